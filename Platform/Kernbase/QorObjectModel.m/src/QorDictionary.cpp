@@ -1,0 +1,837 @@
+#include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorBaseUnknown.h"
+#include "Kernbase/QorHandle.h"
+#include "Kernbase/QorImplementationAdapter.h"
+#include "Kernbase/QorMetaClass.h"
+#include "QorObjectAnchor.h"
+#include "QorRegistry.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+void QorDictionaryWarn(const std::string& text);
+
+namespace {
+
+bool IsNoType(const std::string& t) { return t.empty() || t == "QorNull" || t == "QorNULL"; }
+
+struct ExtRecord {
+  bool live = false;
+  bool dead = false;  // superseded (library loaded) or unusable (library failed)
+  std::string className;
+  std::string interfaceName;
+  std::string library;
+  int classKind = 0;
+  QorMetaClass* classMeta = nullptr;      // live
+  QorMetaClass* interfaceMeta = nullptr;  // live
+  QorTieCreateFunction create = nullptr;  // live
+  std::vector<std::string> fileLateTypes; // dormant
+  std::string fileIid;                    // dormant: resolved lazily through interface records
+  std::string precondName;                // dormant
+
+  std::vector<std::string> LateTypes() const
+  {
+    std::vector<std::string> r;
+    if (live) {
+      for (auto& t : classMeta->GetLateTypes())
+        if (!IsNoType(t)) r.push_back(t);
+      if (classKind == QorKindClass) r.push_back(className);
+    } else {
+      for (auto& t : fileLateTypes)
+        if (!IsNoType(t)) r.push_back(t);
+    }
+    return r;
+  }
+};
+
+struct IfaceRecord {
+  bool live = false;
+  std::string name;
+  GUID iid{};
+  std::string parent;
+  std::string library;
+  QorMetaClass* meta = nullptr;
+};
+
+struct CmdRecord {
+  bool live = false;
+  bool dead = false;
+  std::string className;
+  std::string library;
+  QorCommandCreateFunction create = nullptr;
+};
+
+struct PrecondBinding {
+  std::string className, interfaceName, functionName, library;
+  QorPreconditionFunction function;
+};
+
+struct Registry {
+  std::recursive_mutex mutex;
+  std::vector<std::unique_ptr<ExtRecord>> exts;
+  std::vector<std::unique_ptr<IfaceRecord>> ifaces;
+  std::vector<std::unique_ptr<CmdRecord>> cmds;
+  std::vector<PrecondBinding> preconds;
+  std::map<std::string, QorMetaClass*> classMetas;
+  std::map<std::string, QorMetaClass*> lateTypeMetas;
+  std::map<std::string, std::string> lateTypeParents;
+  std::map<std::string, std::string> libraryFolders;  // from dictionary files
+  std::set<std::string> loadedLibraries;             // loaded by the dictionary
+  std::set<std::string> failedLibraries;
+  bool filesRead = false;
+  bool indexDirty = true;
+  std::map<std::string, std::vector<ExtRecord*>> byType;
+
+  IfaceRecord* FindIface(const GUID& iid)
+  {
+    for (auto& i : ifaces)
+      if (i->iid == iid && i->live) return i.get();
+    for (auto& i : ifaces)
+      if (i->iid == iid) return i.get();
+    return nullptr;
+  }
+  IfaceRecord* FindIface(const std::string& name)
+  {
+    for (auto& i : ifaces)
+      if (i->name == name && i->live) return i.get();
+    for (auto& i : ifaces)
+      if (i->name == name) return i.get();
+    return nullptr;
+  }
+
+  // True when interface name is iid's interface or derives it.
+  bool InterfaceDerives(const std::string& name, const GUID& iid)
+  {
+    std::string n = name;
+    for (int depth = 0; depth < 64 && !n.empty(); ++depth) {
+      IfaceRecord* r = FindIface(n);
+      if (!r) return false;
+      if (r->iid == iid) return true;
+      n = r->parent;
+    }
+    return false;
+  }
+
+  bool RecordIid(ExtRecord* r, GUID& out)
+  {
+    if (r->live) {
+      out = r->interfaceMeta->GetClassId();
+      return true;
+    }
+    IfaceRecord* i = FindIface(r->interfaceName);
+    if (i) {
+      out = i->iid;
+      return true;
+    }
+    return QorGuidFromString(r->fileIid.c_str(), out) != 0;
+  }
+
+  void Reindex()
+  {
+    if (!indexDirty) return;
+    byType.clear();
+    for (auto& r : exts) {
+      if (r->dead) continue;
+      for (auto& t : r->LateTypes()) byType[t].push_back(r.get());
+    }
+    indexDirty = false;
+  }
+
+  QorPreconditionFunction PrecondOf(const ExtRecord* r)
+  {
+    for (auto& p : preconds)
+      if (p.className == r->className && p.interfaceName == r->interfaceName) return p.function;
+    return nullptr;
+  }
+};
+
+Registry& R()
+{
+  static Registry* registry = new Registry;  // never destroyed: static destructors may still use it
+  return *registry;
+}
+
+std::string BaseName(const std::string& path)
+{
+  auto p = path.rfind('/');
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+std::string LibraryNameFromFile(const std::string& file)
+{
+  std::string b = BaseName(file);
+  if (b.rfind("lib", 0) == 0) b = b.substr(3);
+  auto p = b.find(".so");
+  if (p != std::string::npos) b = b.substr(0, p);
+  return b;
+}
+
+std::string KernbaseFolder()
+{
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&QorDictionaryFolders), &info) && info.dli_fname) {
+    std::string f = info.dli_fname;
+    auto p = f.rfind('/');
+    if (p != std::string::npos) return f.substr(0, p);
+  }
+  return ".";
+}
+
+std::vector<std::string> Split(const std::string& s, char sep)
+{
+  std::vector<std::string> out;
+  std::string cur;
+  std::istringstream in(s);
+  while (std::getline(in, cur, sep))
+    if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+bool LibraryLoadedNow(const std::string& library)
+{
+  std::string soname = "lib" + library + ".so";
+  void* h = dlopen(soname.c_str(), RTLD_NOLOAD | RTLD_LAZY);
+  if (h) {
+    dlclose(h);
+    return true;
+  }
+  return false;
+}
+
+void ReadFile(Registry& r, const std::string& path)
+{
+  std::ifstream in(path);
+  if (!in) return;
+  std::string folder = path.substr(0, path.rfind('/'));
+  std::string library = LibraryNameFromFile(path.substr(0, path.rfind('.')));
+  bool skipRecords = false;
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ls(line);
+    std::string tag;
+    ls >> tag;
+    if (tag == "library") {
+      ls >> library;
+      if (!r.libraryFolders.count(library)) r.libraryFolders[library] = folder;
+      // A loaded library's records are live already.
+      skipRecords = LibraryLoadedNow(library);
+    } else if (tag == "iface") {
+      auto rec = std::make_unique<IfaceRecord>();
+      std::string iid;
+      ls >> rec->name >> iid >> rec->parent;
+      if (rec->parent == "-") rec->parent.clear();
+      if (rec->name.empty() || !QorGuidFromString(iid.c_str(), rec->iid)) {
+        QorDictionaryWarn(path + ":" + std::to_string(lineNo) + ": malformed interface record");
+        continue;
+      }
+      if (r.FindIface(rec->name)) continue;
+      rec->library = library;
+      r.ifaces.push_back(std::move(rec));
+    } else if (tag == "ext") {
+      if (skipRecords) continue;
+      auto rec = std::make_unique<ExtRecord>();
+      std::string types, extra;
+      ls >> rec->className >> rec->classKind >> rec->interfaceName >> types;
+      while (ls >> extra) {
+        if (extra.rfind("precond=", 0) == 0) rec->precondName = extra.substr(8);
+        if (extra.rfind("iid=", 0) == 0) rec->fileIid = extra.substr(4);
+      }
+      if (rec->className.empty() || rec->interfaceName.empty() || types.empty()) {
+        QorDictionaryWarn(path + ":" + std::to_string(lineNo) + ": malformed extension record");
+        continue;
+      }
+      rec->fileLateTypes = Split(types, ',');
+      rec->library = library;
+      r.exts.push_back(std::move(rec));
+    } else if (tag == "class") {
+      if (skipRecords) continue;
+      auto rec = std::make_unique<CmdRecord>();
+      ls >> rec->className;
+      if (rec->className.empty()) continue;
+      rec->library = library;
+      r.cmds.push_back(std::move(rec));
+    }
+  }
+  r.indexDirty = true;
+}
+
+void EnsureFilesRead(Registry& r)
+{
+  if (r.filesRead) return;
+  r.filesRead = true;
+  for (auto& folder : QorDictionaryFolders()) {
+    std::vector<std::string> files;
+    if (DIR* d = opendir(folder.c_str())) {
+      while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n.size() > 8 && n.compare(n.size() - 8, 8, ".qordict") == 0) files.push_back(folder + "/" + n);
+      }
+      closedir(d);
+    }
+    std::sort(files.begin(), files.end());
+    for (auto& f : files) ReadFile(r, f);
+  }
+}
+
+// Dormant records of a library are superseded once it is loaded.
+void RetireDormant(Registry& r, const std::string& library)
+{
+  for (auto& e : r.exts)
+    if (!e->live && e->library == library) e->dead = true;
+  for (auto& c : r.cmds)
+    if (!c->live && c->library == library) c->dead = true;
+  r.indexDirty = true;
+}
+
+bool LoadLibraryLocked(Registry& r, const std::string& library)
+{
+  if (library.empty()) return false;
+  if (r.loadedLibraries.count(library)) return true;
+  if (r.failedLibraries.count(library)) return false;
+  if (library.find('/') != std::string::npos || library.find("..") != std::string::npos) {
+    r.failedLibraries.insert(library);
+    QorDictionaryWarn("refused library name \"" + library + "\"");
+    return false;
+  }
+  if (LibraryLoadedNow(library)) {
+    r.loadedLibraries.insert(library);
+    RetireDormant(r, library);
+    return true;
+  }
+  std::string file = "lib" + library + ".so";
+  std::vector<std::string> candidates;
+  auto f = r.libraryFolders.find(library);
+  if (f != r.libraryFolders.end()) candidates.push_back(f->second + "/" + file);
+  for (auto& folder : QorDictionaryFolders()) candidates.push_back(folder + "/" + file);
+  std::string lastError = "not found";
+  for (auto& c : candidates) {
+    if (access(c.c_str(), F_OK) != 0) continue;
+    dlerror();
+    void* h = dlopen(c.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (h) {
+      r.loadedLibraries.insert(library);
+      RetireDormant(r, library);
+      return true;
+    }
+    const char* e = dlerror();
+    lastError = e ? e : "dlopen failed";
+    break;
+  }
+  r.failedLibraries.insert(library);
+  RetireDormant(r, library);
+  QorDictionaryWarn("cannot load library \"" + library + "\": " + lastError);
+  return false;
+}
+
+// In-progress resolutions: a nested query of the same (object, interface) fails.
+thread_local std::vector<std::pair<const QorBaseUnknown*, GUID>> tResolving;
+
+struct ResolveGuard {
+  bool entered = false;
+  ResolveGuard(const QorBaseUnknown* o, const GUID& iid)
+  {
+    for (auto& p : tResolving)
+      if (p.first == o && p.second == iid) return;
+    tResolving.emplace_back(o, iid);
+    entered = true;
+  }
+  ~ResolveGuard()
+  {
+    if (entered) tResolving.pop_back();
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+std::string QorLibraryOfAddress(const void* address)
+{
+  Dl_info info{};
+  if (!address || !dladdr(address, &info) || !info.dli_fname) return "";
+  std::string f = info.dli_fname;
+  if (f.find(".so") == std::string::npos) return "";
+  return LibraryNameFromFile(f);
+}
+
+void QorRegistryTouch()
+{
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  r.indexDirty = true;
+}
+
+QorMetaClass* QorRegistryBaseMeta()
+{
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  auto it = r.classMetas.find("QorBaseUnknown");
+  if (it != r.classMetas.end()) return it->second;
+  QorMetaClass* m = new QorMetaClass(&IID_QorBaseUnknown, "QorBaseUnknown", nullptr, nullptr, QorKindClass);
+  m->SetFWname("Kernbase");
+  r.classMetas["QorBaseUnknown"] = m;
+  return m;
+}
+
+QorMetaClass* fct_RetrieveMetaObject(const char* className, int kind, QorMetaClass* base, const char* lateType,
+                                     const char* frameworkName)
+{
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  auto it = r.classMetas.find(className);
+  if (it != r.classMetas.end()) return it->second;
+  QorMetaClass* m = new QorMetaClass(nullptr, className, base, nullptr, kind);
+  m->SetFWname(frameworkName);
+  if (lateType && !IsNoType(lateType)) m->SetExtensionOf(fct_FindMetaObject(lateType));
+  r.classMetas[className] = m;
+  r.indexDirty = true;
+  return m;
+}
+
+QorMetaClass* fct_FindMetaObject(const char* lateType)
+{
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  std::string t = lateType ? lateType : "";
+  auto it = r.lateTypeMetas.find(t);
+  if (it != r.lateTypeMetas.end()) return it->second;
+  QorMetaClass* m = new QorMetaClass(nullptr, t.c_str(), nullptr, nullptr, QorKindLateType);
+  r.lateTypeMetas[t] = m;
+  return m;
+}
+
+void AddDictionary(const IID& iid, const CLSID&, const char* name, const char*, const char* library,
+                   QorMetaClass* meta, const char*, const char*, int, int, int)
+{
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  for (auto& i : r.ifaces) {
+    if (!i->live) continue;
+    if (i->iid == iid && i->name != name) {
+      char text[39];
+      QorGuidToString(iid, text);
+      QorDictionaryWarn(std::string("interface ") + name + " refused: identifier " + text + " already names " +
+                        i->name);
+      return;
+    }
+    if (i->iid == iid) return;
+  }
+  auto rec = std::make_unique<IfaceRecord>();
+  rec->live = true;
+  rec->name = name;
+  rec->iid = iid;
+  rec->meta = meta;
+  QorMetaClass* parent = meta ? meta->GetBaseMetaObject() : nullptr;
+  if (parent && parent->GetTypeOfClass() == QorKindInterface) rec->parent = parent->IsA();
+  rec->library = library && *library ? library : QorLibraryOfAddress(&iid);
+  r.ifaces.push_back(std::move(rec));
+  r.indexDirty = true;
+}
+
+QorFillDictionary::QorFillDictionary(const IID&, const CLSID&, QorMetaClass*, void*) {}
+
+QorFillDictionary::QorFillDictionary(QorMetaClass* classMeta, QorMetaClass* interfaceMeta,
+                                     QorTieCreateFunction create, void*)
+{
+  if (!classMeta || !interfaceMeta || !create) return;
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  for (auto& e : r.exts)
+    if (e->live && e->classMeta == classMeta && e->interfaceMeta == interfaceMeta) return;  // identical
+  auto rec = std::make_unique<ExtRecord>();
+  rec->live = true;
+  rec->className = classMeta->IsA();
+  rec->interfaceName = interfaceMeta->IsA();
+  rec->classKind = classMeta->GetTypeOfClass();
+  rec->classMeta = classMeta;
+  rec->interfaceMeta = interfaceMeta;
+  rec->create = create;
+  rec->library = QorLibraryOfAddress(reinterpret_cast<const void*>(create));
+  // A different class already serving (type, interface) keeps it: warn.
+  for (auto& t : rec->LateTypes())
+    for (auto& e : r.exts)
+      if (e->live && !e->dead && e->interfaceMeta == interfaceMeta && e->classMeta != classMeta) {
+        auto lt = e->LateTypes();
+        if (std::find(lt.begin(), lt.end(), t) != lt.end())
+          QorDictionaryWarn("extension " + rec->className + " of " + t + " for " + rec->interfaceName +
+                            " ignored: served by " + e->className);
+      }
+  r.exts.push_back(std::move(rec));
+  r.indexDirty = true;
+}
+
+QorFillCommandDictionary::QorFillCommandDictionary(const char* className, QorCommandCreateFunction create)
+{
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  for (auto& c : r.cmds)
+    if (c->live && c->className == className) return;
+  auto rec = std::make_unique<CmdRecord>();
+  rec->live = true;
+  rec->className = className;
+  rec->create = create;
+  rec->library = QorLibraryOfAddress(reinterpret_cast<const void*>(create));
+  r.cmds.push_back(std::move(rec));
+}
+
+QorFillPrecondition::QorFillPrecondition(const char* className, const char* interfaceName, const char* functionName,
+                                         QorPreconditionFunction function)
+{
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  r.preconds.push_back({className, interfaceName, functionName,
+                        QorLibraryOfAddress(reinterpret_cast<const void*>(function)), function});
+}
+
+QorFillExtensionOf::QorFillExtensionOf(QorMetaClass* classMeta, const char* lateType)
+{
+  if (classMeta && lateType) classMeta->SetExtensionOf(fct_FindMetaObject(lateType));
+}
+
+// ---------------------------------------------------------------------------------------------
+void QorDeclareLateType(const char* type, const char* superType)
+{
+  if (!type || !*type) return;
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  std::string super = superType ? superType : "";
+  auto it = r.lateTypeParents.find(type);
+  if (it != r.lateTypeParents.end()) {
+    if (it->second != super)
+      QorDictionaryWarn(std::string("late type ") + type + " keeps parent " + it->second + ", not " + super);
+    return;
+  }
+  // Refuse a declaration that would close a cycle.
+  for (std::string t = super; !t.empty();) {
+    if (t == type) {
+      QorDictionaryWarn(std::string("late type ") + type + ": cycle through " + super + " refused");
+      return;
+    }
+    auto p = r.lateTypeParents.find(t);
+    t = p == r.lateTypeParents.end() ? "" : p->second;
+  }
+  r.lateTypeParents[type] = super;
+  r.indexDirty = true;
+}
+
+std::string QorLateTypeParent(const char* type)
+{
+  if (!type) return "";
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  auto it = r.lateTypeParents.find(type);
+  if (it != r.lateTypeParents.end()) return it->second;
+  auto c = r.classMetas.find(type);
+  if (c != r.classMetas.end() && c->second->GetBaseMetaObject()) return c->second->GetBaseMetaObject()->IsA();
+  return "";
+}
+
+std::vector<std::string> QorTypeChain(const QorBaseUnknown* object)
+{
+  std::vector<std::string> chain;
+  if (!object) return chain;
+  const QorBaseUnknown* o = object->GetImpl();
+  if (!o) return chain;
+  std::string t = o->IsA();
+  while (!t.empty() && chain.size() < 256) {
+    if (std::find(chain.begin(), chain.end(), t) != chain.end()) break;
+    if (!IsNoType(t)) chain.push_back(t);
+    t = QorLateTypeParent(t.c_str());
+  }
+  return chain;
+}
+
+int QorLateTypeIsAKindOf(const char* type, const char* name)
+{
+  if (!type || !name) return 0;
+  std::string t = type;
+  for (int depth = 0; depth < 256 && !t.empty(); ++depth) {
+    if (t == name) return 1;
+    t = QorLateTypeParent(t.c_str());
+  }
+  return 0;
+}
+
+QorMetaClass* QorFindInterfaceMeta(const IID& iid)
+{
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  for (auto& i : r.ifaces)
+    if (i->live && i->iid == iid) return i->meta;
+  return nullptr;
+}
+
+const IID* QorFindInterfaceId(const char* interfaceName)
+{
+  if (!interfaceName) return nullptr;
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  EnsureFilesRead(r);
+  IfaceRecord* i = r.FindIface(std::string(interfaceName));
+  return i ? &i->iid : nullptr;
+}
+
+HRESULT QorDictionaryQuery(QorBaseUnknown* object, const IID& iid, void** out)
+{
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!object) return E_INVALIDARG;
+  QorBaseUnknown* impl = object->GetImpl();
+  if (!impl) return E_NOINTERFACE;
+  ResolveGuard guard(impl, iid);
+  if (!guard.entered) return E_NOINTERFACE;
+
+  Registry& r = R();
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    QorTieCreateFunction create = nullptr;
+    QorPreconditionFunction precond = nullptr;
+    {
+      std::unique_lock<std::recursive_mutex> lock(r.mutex);
+      EnsureFilesRead(r);
+      std::vector<std::string> chain = QorTypeChain(impl);
+      r.Reindex();
+      ExtRecord* found = nullptr;
+      // Most specific type first; within a type, the first record registered.
+      for (auto& t : chain) {
+        auto it = r.byType.find(t);
+        if (it == r.byType.end()) continue;
+        for (ExtRecord* rec : it->second) {
+          GUID rid;
+          if (!rec->dead && r.RecordIid(rec, rid) && rid == iid) {
+            found = rec;
+            break;
+          }
+        }
+        if (found) break;
+      }
+      // Else a record of an interface that derives the requested one.
+      if (!found)
+        for (auto& t : chain) {
+          auto it = r.byType.find(t);
+          if (it == r.byType.end()) continue;
+          for (ExtRecord* rec : it->second)
+            if (!rec->dead && r.InterfaceDerives(rec->interfaceName, iid)) {
+              found = rec;
+              break;
+            }
+          if (found) break;
+        }
+      if (!found) return E_NOINTERFACE;
+      if (!found->live) {
+        std::string lib = found->library;
+        LoadLibraryLocked(r, lib);
+        found->dead = true;  // loaded: the live record replaces it; failed: unusable
+        r.indexDirty = true;
+        continue;
+      }
+      create = found->create;
+      precond = r.PrecondOf(found);
+    }
+    if (precond && !precond(impl, iid)) return E_NOINTERFACE;
+    IUnknown* adapter = create(impl, nullptr);
+    if (!adapter) return E_FAIL;
+    *out = adapter;
+    return S_OK;
+  }
+  return E_NOINTERFACE;
+}
+
+// ---------------------------------------------------------------------------------------------
+int QorLoadLibrary(const char* library)
+{
+  if (!library || !*library) return 0;
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  EnsureFilesRead(r);
+  return LoadLibraryLocked(r, library) ? 1 : 0;
+}
+
+int QorIsLibraryLoaded(const char* library)
+{
+  if (!library || !*library) return 0;
+  return LibraryLoadedNow(library) ? 1 : 0;
+}
+
+QorBaseUnknown* QorCreateObjectByName(const char* library, const char* className)
+{
+  if (!className || !*className) return nullptr;
+  Registry& r = R();
+  std::unique_lock<std::recursive_mutex> lock(r.mutex);
+  EnsureFilesRead(r);
+  if (library && *library && !LoadLibraryLocked(r, library)) return nullptr;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    CmdRecord* cmd = nullptr;
+    for (auto& c : r.cmds)
+      if (!c->dead && c->className == className && (c->live || !cmd)) {
+        cmd = c.get();
+        if (c->live) break;
+      }
+    if (cmd && cmd->live) {
+      QorCommandCreateFunction fn = cmd->create;
+      lock.unlock();
+      return fn();
+    }
+    if (cmd) {
+      std::string lib = cmd->library;
+      if (!LoadLibraryLocked(r, lib)) {
+        cmd->dead = true;
+        return nullptr;
+      }
+      cmd->dead = true;
+      continue;
+    }
+    auto m = r.classMetas.find(className);
+    if (m != r.classMetas.end() && m->second->GetCreator()) {
+      QorCreatorFunction fn = m->second->GetCreator();
+      lock.unlock();
+      return fn();
+    }
+    // A dormant extension record names the class: its library holds the creator.
+    for (auto& e : r.exts)
+      if (!e->live && !e->dead && e->className == className) {
+        std::string lib = e->library;
+        LoadLibraryLocked(r, lib);
+        e->dead = true;
+        goto again;
+      }
+    QorDictionaryWarn(std::string("no creation of class \"") + className + "\"");
+    return nullptr;
+  again:;
+  }
+  return nullptr;
+}
+
+QorBaseUnknown* QorCreateLateTypedObject(const char* lateType) { return new QorImplementationAdapter(lateType); }
+
+// ---------------------------------------------------------------------------------------------
+std::vector<std::string> QorDictionaryFolders()
+{
+  std::vector<std::string> folders;
+  const char* env = getenv("QOR_DICTIONARY_PATH");
+  if (env && *env) folders = Split(env, ':');
+  if (folders.empty()) folders.push_back(KernbaseFolder());
+  return folders;
+}
+
+void QorDictionaryRescan()
+{
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  r.exts.erase(std::remove_if(r.exts.begin(), r.exts.end(), [](auto& e) { return !e->live; }), r.exts.end());
+  r.cmds.erase(std::remove_if(r.cmds.begin(), r.cmds.end(), [](auto& c) { return !c->live; }), r.cmds.end());
+  r.ifaces.erase(std::remove_if(r.ifaces.begin(), r.ifaces.end(), [](auto& i) { return !i->live; }),
+                 r.ifaces.end());
+  r.failedLibraries.clear();
+  r.filesRead = false;
+  r.indexDirty = true;
+}
+
+std::vector<QorDictionaryRecord> QorDictionaryListRecords(const char* library)
+{
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  EnsureFilesRead(r);
+  std::vector<QorDictionaryRecord> out;
+  auto want = [&](const std::string& lib) { return !library || lib == library; };
+  for (int pass = 0; pass < 2; ++pass) {
+    bool live = pass == 0;
+    for (auto& i : r.ifaces)
+      if (i->live == live && want(i->library)) {
+        QorDictionaryRecord d{QorDictionaryRecord::Interface};
+        d.library = i->library;
+        d.name = i->name;
+        d.interfaceName = i->parent;
+        char text[39];
+        QorGuidToString(i->iid, text);
+        d.iid = text;
+        d.live = live;
+        out.push_back(d);
+      }
+    for (auto& e : r.exts)
+      if (e->live == live && !(live ? false : e->dead) && want(e->library)) {
+        QorDictionaryRecord d{QorDictionaryRecord::Extension};
+        d.library = e->library;
+        d.name = e->className;
+        d.interfaceName = e->interfaceName;
+        d.classKind = e->classKind;
+        d.lateTypes = e->LateTypes();
+        d.live = live;
+        d.precondition = e->precondName;
+        for (auto& p : r.preconds)
+          if (live && p.className == e->className && p.interfaceName == e->interfaceName) d.precondition = p.functionName;
+        out.push_back(d);
+      }
+    for (auto& c : r.cmds)
+      if (c->live == live && !(live ? false : c->dead) && want(c->library)) {
+        QorDictionaryRecord d{QorDictionaryRecord::Command};
+        d.library = c->library;
+        d.name = c->className;
+        d.live = live;
+        out.push_back(d);
+      }
+  }
+  return out;
+}
+
+std::vector<std::string> QorMetaClass::ListOfSupportedClass(const char* interfaceName)
+{
+  std::vector<std::string> out;
+  if (!interfaceName) return out;
+  for (auto& d : QorDictionaryListRecords())
+    if (d.kind == QorDictionaryRecord::Extension && d.interfaceName == interfaceName &&
+        std::find(out.begin(), out.end(), d.name) == out.end())
+      out.push_back(d.name);
+  return out;
+}
+
+int QorDictionaryWriteFile(const char* libraryPath, const char* outputPath)
+{
+  if (!libraryPath || !outputPath) return 0;
+  std::string library = LibraryNameFromFile(libraryPath);
+  std::ostringstream os;
+  os << "# Dictionary records of lib" << library << ".so (generated at build time)\n";
+  os << "library " << library << "\n";
+  for (auto& d : QorDictionaryListRecords(library.c_str())) {
+    if (!d.live) continue;
+    switch (d.kind) {
+    case QorDictionaryRecord::Interface:
+      os << "iface " << d.name << " " << d.iid << " " << (d.interfaceName.empty() ? "-" : d.interfaceName) << "\n";
+      break;
+    case QorDictionaryRecord::Extension: {
+      if (d.lateTypes.empty()) break;
+      os << "ext " << d.name << " " << d.classKind << " " << d.interfaceName << " ";
+      for (size_t i = 0; i < d.lateTypes.size(); ++i) os << (i ? "," : "") << d.lateTypes[i];
+      if (const IID* iid = QorFindInterfaceId(d.interfaceName.c_str())) {
+        char text[39];
+        QorGuidToString(*iid, text);
+        os << " iid=" << text;
+      }
+      if (!d.precondition.empty()) os << " precond=" << d.precondition;
+      os << "\n";
+      break;
+    }
+    case QorDictionaryRecord::Command:
+      os << "class " << d.name << "\n";
+      break;
+    }
+  }
+  std::string tmp = std::string(outputPath) + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    if (!out) return 0;
+    out << os.str();
+    if (!out.flush()) return 0;
+  }
+  return rename(tmp.c_str(), outputPath) == 0 ? 1 : 0;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Handles: hold nothing or one counted reference to an object through one of its interfaces.
+#include "Kernbase/QorBaseUnknown.h"
+
+class QorBaseUnknown_var {
+public:
+  QorBaseUnknown_var() : _p(nullptr) {}
+  QorBaseUnknown_var(decltype(nullptr)) : _p(nullptr) {}
+  // Holds p with one more reference (no query).
+  QorBaseUnknown_var(QorBaseUnknown* p) : _p(p) { if (_p) _p->AddRef(); }
+  QorBaseUnknown_var(const QorBaseUnknown_var& h) : _p(h._p) { if (_p) _p->AddRef(); }
+  QorBaseUnknown_var(QorBaseUnknown_var&& h) noexcept : _p(h._p) { h._p = nullptr; }
+  ~QorBaseUnknown_var() { if (_p) _p->Release(); }
+
+  QorBaseUnknown_var& operator=(const QorBaseUnknown_var& h) { Reset(h._p, true); return *this; }
+  QorBaseUnknown_var& operator=(QorBaseUnknown_var&& h) noexcept
+  {
+    if (this != &h) { QorBaseUnknown* old = _p; _p = h._p; h._p = nullptr; if (old) old->Release(); }
+    return *this;
+  }
+  QorBaseUnknown_var& operator=(QorBaseUnknown* p) { Reset(p, true); return *this; }
+
+  QorBaseUnknown* operator->() const;
+  operator QorBaseUnknown*() const { return _p; }
+  explicit operator bool() const { return _p != nullptr; }
+
+  // Replaces the held reference by p queried for iid; empty when p is null or lacks it.
+  void CastTo(const IID& iid);
+  // Empties the handle.
+  void Release() { Reset(nullptr, false); }
+  QorBaseUnknown* Ptr() const { return _p; }
+
+protected:
+  // Holds p queried for iid (empty when null or not offered), releasing the former reference.
+  void CastFrom(QorBaseUnknown* p, const IID& iid);
+  void Reset(QorBaseUnknown* p, bool addRef);
+  [[noreturn]] static void RaiseNullHandle();
+
+  QorBaseUnknown* _p;
+};
+
+// Handles compare the objects behind the interfaces (two empty handles are equal).
+bool operator==(const QorBaseUnknown_var& a, const QorBaseUnknown_var& b);
+inline bool operator!=(const QorBaseUnknown_var& a, const QorBaseUnknown_var& b) { return !(a == b); }
+
+extern const QorBaseUnknown_var NULL_var;
+
+// Handle class of an interface I whose parent handle is PH.
+#define QOR_DECLARE_HANDLE(I, PH)                                                          \
+  class I##_var : public PH {                                                              \
+  public:                                                                                  \
+    I##_var() {}                                                                           \
+    I##_var(decltype(nullptr)) {}                                                          \
+    I##_var(QorBaseUnknown* p) { CastFrom(p, IID_##I); }                                   \
+    I##_var(I* p) { Reset(p, true); }                                                      \
+    I##_var(const I##_var& h) : PH() { CastFrom(h._p, IID_##I); }                          \
+    I##_var(I##_var&& h) noexcept : PH() { _p = h._p; h._p = nullptr; }                    \
+    I##_var(const QorBaseUnknown_var& h) { CastFrom(h.Ptr(), IID_##I); }                   \
+    I##_var& operator=(const QorBaseUnknown_var& h) { CastFrom(h.Ptr(), IID_##I); return *this; } \
+    I##_var& operator=(QorBaseUnknown* p) { CastFrom(p, IID_##I); return *this; }          \
+    I##_var& operator=(I* p) { Reset(p, true); return *this; }                             \
+    I##_var& operator=(const I##_var& h) { Reset(h._p, true); return *this; }              \
+    I##_var& operator=(I##_var&& h) noexcept                                               \
+    {                                                                                      \
+      if (this != &h) { QorBaseUnknown* old = _p; _p = h._p; h._p = nullptr; if (old) old->Release(); } \
+      return *this;                                                                        \
+    }                                                                                      \
+    I* operator->() const { if (!_p) RaiseNullHandle(); return static_cast<I*>(_p); }      \
+    operator I*() const { return static_cast<I*>(_p); }                                    \
+    explicit operator bool() const { return _p != nullptr; }                               \
+  };

@@ -1,0 +1,59 @@
+// Dictionary files, on-demand loading and creation by class name.
+#include "QorTestInterfaces.h"
+#include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorMetaClass.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+TEST(Dictionary, ExtensionFromAnUnlinkedLibraryIsLoadedOnFirstQuery)
+{
+  ASSERT_FALSE(QorIsLibraryLoaded("QorTestDormant"));
+  auto classes = QorMetaClass::ListOfSupportedClass("QorITestOther");
+  EXPECT_NE(std::find(classes.begin(), classes.end(), "QorETestDormant"), classes.end());  // dormant record listed
+  EXPECT_FALSE(QorIsLibraryLoaded("QorTestDormant"));
+
+  QorBaseUnknown* o = new QorTestObject("TestDormant", 0);
+  QorITestOther_var other(o);
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->Other(3), 30);
+  EXPECT_TRUE(QorIsLibraryLoaded("QorTestDormant"));
+  // Its precondition came with it.
+  QorITestRoot_var guarded(o);
+  EXPECT_FALSE(guarded);
+  o->Release();
+
+  QorBaseUnknown* cmd = QorCreateObjectByName(nullptr, "QorTestDormantCommand");
+  ASSERT_NE(cmd, nullptr);
+  EXPECT_STREQ(cmd->IsA(), "QorTestDormantCommand");
+  cmd->Release();
+}
+
+TEST(Dictionary, CreationByNameFailsCleanly)
+{
+  QorBaseUnknown* cmd = QorCreateObjectByName(nullptr, "QorTestCommand");
+  ASSERT_NE(cmd, nullptr);
+  cmd->Release();
+  EXPECT_EQ(QorCreateObjectByName(nullptr, "QorNoSuchClass"), nullptr);
+  EXPECT_EQ(QorCreateObjectByName("QorNoSuchLibrary", "QorTestCommand"), nullptr);
+  EXPECT_EQ(QorCreateObjectByName("../evil", "QorTestCommand"), nullptr);
+  EXPECT_EQ(QorLoadLibrary("QorNoSuchLibrary"), 0);
+}
+
+TEST(Dictionary, GeneratedFileListsOnlyTheLibrarysOwnRecords)
+{
+  std::string folder = QorDictionaryFolders().front();
+  std::ifstream in(folder + "/QorTestImpl.qordict");
+  ASSERT_TRUE(in) << folder;
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string text = s.str();
+  EXPECT_NE(text.find("library QorTestImpl\n"), std::string::npos);
+  EXPECT_NE(text.find("ext QorETestRootData 2 QorITestRoot TestRoot"), std::string::npos);
+  EXPECT_NE(text.find("ext QorETestTwo 2 QorITestOther TestA,TestB,TestSelf"), std::string::npos);
+  EXPECT_NE(text.find("precond=QorTestGuardPreCond"), std::string::npos);
+  EXPECT_NE(text.find("class QorTestCommand\n"), std::string::npos);
+  EXPECT_EQ(text.find("iface "), std::string::npos);  // the interfaces are QorTestItf's
+  EXPECT_EQ(text.find("QorBaseUnknown"), std::string::npos);
+}

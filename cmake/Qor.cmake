@@ -1,0 +1,71 @@
+# Declaration helpers: a framework library, a test executable, message catalogues.
+#
+#   qor_library(<Name> MODULES <A.m> ... [LINKS <lib> ...] [NO_DICTIONARY])
+#     Shared library built from <Module>.m/src/*.cpp of the current framework
+#     folder; the framework's include/ folder is its public include path.
+#     After each build its dictionary file <Name>.qordict is written beside it.
+#
+#   qor_test(<Exe> SOURCES <f.cpp> ... [LINKS <lib> ...])
+#     GoogleTest executable; its tests are named "<Framework>.<Suite>.<Case>",
+#     <Framework> being the name of the current framework folder.
+#
+#   qor_messages(<folder>)
+#     Copies the message (*.msg) and resource (*.rsc) catalogues of a folder
+#     into the build's catalogue folder.
+
+function(qor_library name)
+  cmake_parse_arguments(Q "NO_DICTIONARY" "" "MODULES;LINKS;SOURCES" ${ARGN})
+  set(srcs ${Q_SOURCES})
+  foreach(m ${Q_MODULES})
+    file(GLOB msrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${m}/src/*.cpp
+                                      ${CMAKE_CURRENT_SOURCE_DIR}/${m}/src/*.c)
+    list(APPEND srcs ${msrcs})
+  endforeach()
+  add_library(${name} SHARED ${srcs})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
+  foreach(m ${Q_MODULES})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${m}/src)
+      target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${m}/src)
+    endif()
+  endforeach()
+  if(Q_LINKS)
+    target_link_libraries(${name} PUBLIC ${Q_LINKS})
+  endif()
+  if(NOT Q_NO_DICTIONARY)
+    qor_dictionary(${name})
+  endif()
+endfunction()
+
+# Writes <lib>.qordict beside the library after each build of it.
+function(qor_dictionary name)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND qordictgen $<TARGET_FILE:${name}> ${QOR_LIB_DIR}/${name}.qordict
+    COMMENT "Dictionary of ${name}"
+    VERBATIM)
+  add_dependencies(${name} qordictgen)
+endfunction()
+
+function(qor_test exe)
+  cmake_parse_arguments(Q "" "" "SOURCES;LINKS" ${ARGN})
+  get_filename_component(fw ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(fw STREQUAL "tests")
+    get_filename_component(fwdir ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+    get_filename_component(fw ${fwdir} NAME)
+  endif()
+  add_executable(${exe} ${Q_SOURCES})
+  target_link_libraries(${exe} PRIVATE ${Q_LINKS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${exe}
+    TEST_PREFIX "${fw}."
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QOR_MSG_PATH=${QOR_MSG_DIR};QOR_DICTIONARY_PATH=${QOR_LIB_DIR}")
+endfunction()
+
+function(qor_messages folder)
+  file(GLOB cats CONFIGURE_DEPENDS ${folder}/*.msg ${folder}/*.rsc)
+  foreach(c ${cats})
+    get_filename_component(n ${c} NAME)
+    configure_file(${c} ${QOR_MSG_DIR}/${n} COPYONLY)
+  endforeach()
+endfunction()
