@@ -1,0 +1,3 @@
+#include "Kernbase/QorList.h"
+
+QorCollecRoot::~QorCollecRoot() = default;

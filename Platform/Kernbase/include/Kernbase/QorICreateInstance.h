@@ -1,0 +1,6 @@
+#pragma once
+// Creation extensions: a late type (often a class name) answers this interface to make new instances.
+#include "Kernbase/QorTie.h"
+
+#define QorICreateInstance_OPS(X) X(HRESULT, CreateInstance, (void** oInstance), (oInstance), )
+QOR_DECLARE_INTERFACE(QorICreateInstance, QorBaseUnknown, QorICreateInstance_OPS)
