@@ -1,14 +1,14 @@
+#include "Kernbase/QorTrace.h"
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 static std::atomic<int> gWarnings{0};
 
+// Number of warnings the dictionary reported (load failures, conflicting records, bad files).
 int QorDictionaryWarningCount() { return gWarnings.load(); }
 
 void QorDictionaryWarn(const std::string& text)
 {
   ++gWarnings;
-  if (getenv("QOR_TRACE")) std::fprintf(stderr, "[QorDictionary] %s\n", text.c_str());
+  QorKernbaseTrace("QorDictionary").TraPrint(1, text.c_str());
 }

@@ -92,6 +92,8 @@ std::vector<QorDictionaryRecord> QorDictionaryListRecords(const char* library = 
 int QorDictionaryWriteFile(const char* libraryPath, const char* outputPath);
 // Folders searched for *.qordict files ($QOR_DICTIONARY_PATH, else the folder of Kernbase).
 std::vector<std::string> QorDictionaryFolders();
+// Number of warnings reported on the "QorDictionary" channel so far.
+int QorDictionaryWarningCount();
 // Forgets the files read so far (tests that write dictionary files).
 void QorDictionaryRescan();
 

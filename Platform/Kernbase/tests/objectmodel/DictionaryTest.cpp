@@ -2,6 +2,7 @@
 #include "QorTestInterfaces.h"
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorMetaClass.h"
+#include "Kernbase/QorICreateInstance.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <fstream>
@@ -56,4 +57,33 @@ TEST(Dictionary, GeneratedFileListsOnlyTheLibrarysOwnRecords)
   EXPECT_NE(text.find("class QorTestCommand\n"), std::string::npos);
   EXPECT_EQ(text.find("iface "), std::string::npos);  // the interfaces are QorTestItf's
   EXPECT_EQ(text.find("QorBaseUnknown"), std::string::npos);
+}
+
+TEST(Dictionary, ClassInstancesThroughCreationExtensions)
+{
+  void* out = nullptr;
+  ASSERT_EQ(QorCreateClassInstance("QorTestDormantService", IID_QorITestOther, &out), S_OK);
+  auto* other = static_cast<QorITestOther*>(static_cast<QorBaseUnknown*>(out));
+  EXPECT_EQ(other->Other(2), 200);
+  other->Release();
+
+  struct Row { const char* name; const IID* iid; };
+  Row failures[] = {
+      {"QorTestNullService", &IID_QorITestOther},     // S_OK with a null instance
+      {"QorTestDormantService", &IID_QorITestRoot},   // the instance lacks the interface
+      {"QorNoSuchService", &IID_QorITestOther},       // nothing creates it
+  };
+  for (auto& r : failures) {
+    out = reinterpret_cast<void*>(1);
+    EXPECT_TRUE(FAILED(QorCreateClassInstance(r.name, *r.iid, &out))) << r.name;
+    EXPECT_EQ(out, nullptr) << r.name;
+  }
+}
+
+TEST(Dictionary, LoadFailureIsReportedOnce)
+{
+  int before = QorDictionaryWarningCount();
+  EXPECT_EQ(QorLoadLibrary("QorMissingLibrary"), 0);
+  EXPECT_EQ(QorLoadLibrary("QorMissingLibrary"), 0);
+  EXPECT_EQ(QorDictionaryWarningCount(), before + 1);
 }

@@ -70,7 +70,8 @@ TEST_F(Settings, SavedValuesReadBackInAFreshRepository)
   // Nothing but the file is left in the folder.
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(_dir.Path()))
-    files += entry.is_regular_file() ? 1 : 0, (void)entry;
+    if (entry.is_regular_file())
+      ++files;
   EXPECT_EQ(files, 1);
 }
 

@@ -31,3 +31,39 @@ class QorTestDormantCommand : public QorBaseUnknown {
 };
 QOR_IMPLEMENT_CLASS(QorTestDormantCommand, QorBaseUnknown, QorKindClass, "QorNull", "QorTestDormant")
 QOR_COMMAND(QorTestDormantCommand)
+
+// A service made by class name through its creation extension.
+#include "Kernbase/QorICreateInstance.h"
+class QorTestDormantService : public QorBaseUnknown {
+  QOR_DECLARE_CLASS(QorTestDormantService)
+public:
+  int Other(int f) { return 100 * f; }
+};
+QOR_IMPLEMENT_CLASS(QorTestDormantService, QorBaseUnknown, QorKindClass, "QorNull", "QorTestDormant")
+QOR_TIE(QorITestOther, QorTestDormantService)
+
+class QorTestDormantServiceCreator : public QorBaseUnknown {
+  QOR_DECLARE_CLASS(QorTestDormantServiceCreator)
+public:
+  HRESULT CreateInstance(void** out)
+  {
+    *out = new QorTestDormantService;
+    return S_OK;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorTestDormantServiceCreator, QorBaseUnknown, QorKindCodeExtension, "QorTestDormantService",
+                    "QorTestDormant")
+QOR_TIE(QorICreateInstance, QorTestDormantServiceCreator)
+
+// A creator that answers success without an instance.
+class QorTestNullCreator : public QorBaseUnknown {
+  QOR_DECLARE_CLASS(QorTestNullCreator)
+public:
+  HRESULT CreateInstance(void** out)
+  {
+    *out = nullptr;
+    return S_OK;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorTestNullCreator, QorBaseUnknown, QorKindCodeExtension, "QorTestNullService", "QorTestDormant")
+QOR_TIE(QorICreateInstance, QorTestNullCreator)
