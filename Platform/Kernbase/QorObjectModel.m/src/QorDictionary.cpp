@@ -698,16 +698,19 @@ QorBaseUnknown* QorCreateObjectByName(const char* library, const char* className
       return fn();
     }
     // A dormant extension record names the class: its library holds the creator.
+    ExtRecord* dormant = nullptr;
     for (auto& e : r.exts)
       if (!e->live && !e->dead && e->className == className) {
-        std::string lib = e->library;
-        LoadLibraryLocked(r, lib);
-        e->dead = true;
-        goto again;
+        dormant = e.get();
+        break;
       }
-    QorDictionaryWarn(std::string("no creation of class \"") + className + "\"");
-    return nullptr;
-  again:;
+    if (!dormant) {
+      QorDictionaryWarn(std::string("no creation of class \"") + className + "\"");
+      return nullptr;
+    }
+    std::string lib = dormant->library;
+    LoadLibraryLocked(r, lib);
+    dormant->dead = true;
   }
   return nullptr;
 }
@@ -748,7 +751,8 @@ std::vector<QorDictionaryRecord> QorDictionaryListRecords(const char* library)
     bool live = pass == 0;
     for (auto& i : r.ifaces)
       if (i->live == live && want(i->library)) {
-        QorDictionaryRecord d{QorDictionaryRecord::Interface};
+        QorDictionaryRecord d;
+        d.kind = QorDictionaryRecord::Interface;
         d.library = i->library;
         d.name = i->name;
         d.interfaceName = i->parent;
@@ -760,7 +764,8 @@ std::vector<QorDictionaryRecord> QorDictionaryListRecords(const char* library)
       }
     for (auto& e : r.exts)
       if (e->live == live && !(live ? false : e->dead) && want(e->library)) {
-        QorDictionaryRecord d{QorDictionaryRecord::Extension};
+        QorDictionaryRecord d;
+        d.kind = QorDictionaryRecord::Extension;
         d.library = e->library;
         d.name = e->className;
         d.interfaceName = e->interfaceName;
@@ -774,7 +779,8 @@ std::vector<QorDictionaryRecord> QorDictionaryListRecords(const char* library)
       }
     for (auto& c : r.cmds)
       if (c->live == live && !(live ? false : c->dead) && want(c->library)) {
-        QorDictionaryRecord d{QorDictionaryRecord::Command};
+        QorDictionaryRecord d;
+        d.kind = QorDictionaryRecord::Command;
         d.library = c->library;
         d.name = c->className;
         d.live = live;

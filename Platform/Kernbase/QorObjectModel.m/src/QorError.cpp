@@ -105,9 +105,14 @@ void QorError::Throw(const char* file, int line, int)
   Setup(file, line);
   _history.emplace_back(_file, _line);
   ThrowTyped();
+  std::abort();  // every class's ThrowTyped throws
 }
 
-void QorError::Throw() { ThrowTyped(); }
+void QorError::Throw()
+{
+  ThrowTyped();
+  std::abort();
+}
 
 void QorError::ThrowTyped() { throw this; }
 
@@ -139,6 +144,7 @@ void QorError::Flush() { delete this; }
 [[noreturn]] void QorRaiseKernbaseError(const char* key, const char* file, int line)
 {
   (new QorInternalError(0, key, "QorKernbaseErrorMsg"))->Throw(file, line, 0);
+  std::abort();
 }
 
 static std::atomic<int> gAssertFailures{0};

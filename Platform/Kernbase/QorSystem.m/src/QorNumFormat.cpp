@@ -58,7 +58,7 @@ struct Conversion
 {
   std::size_t begin = 0; // offset of '%'
   std::size_t end = 0;   // offset after the conversion character
-  std::string spec;      // '%', flags, width, precision (length modifier dropped)
+  std::string head;      // '%', flags, width, precision (length modifier dropped)
   int lengthBits = 0;    // 8 (hh), 16 (h), 32 (none), 64 (l, ll, j, z, t)
   char conv = 0;
 };
@@ -90,7 +90,7 @@ bool ParseFormat(const char* format, Conversion& cv)
       if (!ReadSmallNumber(p))
         return false;
     }
-    cv.spec.assign(start, p);
+    cv.head.assign(start, p);
     cv.lengthBits = 32;
     if (p[0] == 'h' && p[1] == 'h')
       cv.lengthBits = 8, p += 2;
@@ -149,7 +149,7 @@ bool QorFormatNum(std::string& out, const char* format, const QorNumArg& value)
   // Normalise the value to what the conversion reads.
   QorNumArg v = value;
   std::string fmt(format, cv.begin);
-  fmt += cv.spec;
+  fmt += cv.head;
   switch (cv.conv)
   {
   case 'd':

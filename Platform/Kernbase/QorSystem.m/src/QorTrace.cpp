@@ -1,5 +1,7 @@
 #include "Kernbase/QorTrace.h"
 
+#include "QorNumFormat.h"
+
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
@@ -69,12 +71,12 @@ std::string_view Trim(std::string_view v)
   return v;
 }
 
-void Parse(const char* spec, std::vector<Switch>& out)
+void Parse(const char* text, std::vector<Switch>& out)
 {
   out.clear();
-  if (!spec)
+  if (!text)
     return;
-  std::string_view rest(spec);
+  std::string_view rest(text);
   while (!rest.empty())
   {
     std::size_t comma = rest.find(',');
@@ -131,7 +133,9 @@ void AppendFormatted(std::string& out, const char* format, ...)
   char buf[64];
   va_list ap;
   va_start(ap, format);
+  locale_t old = uselocale(QorCLocale()); // "%g" writes a decimal point whatever the process locale
   int n = std::vsnprintf(buf, sizeof buf, format, ap);
+  uselocale(old);
   va_end(ap);
   if (n > 0)
     out.append(buf, static_cast<std::size_t>(n < static_cast<int>(sizeof buf) ? n : static_cast<int>(sizeof buf) - 1));
@@ -195,12 +199,14 @@ void QorTrace::Emit(std::string& body) const
 void QorTrace::TraPrint(int level, const char* text)
 {
   bool accepted = IsActive(level) != 0;
+  if (!accepted && !__atomic_load_n(&_hasPending, __ATOMIC_ACQUIRE))
+    return; // a channel switched off takes no lock
   std::lock_guard<std::mutex> guard(State().lock);
   if (!accepted && !_hasPending)
     return;
   std::string body;
   body.swap(_pending);
-  _hasPending = false;
+  __atomic_store_n(&_hasPending, false, __ATOMIC_RELEASE);
   if (accepted && text)
     body += text;
   Emit(body);
@@ -214,7 +220,7 @@ QorTrace& QorTrace::TraPutText(const char* text, int level)
   std::lock_guard<std::mutex> guard(State().lock);
   if (text)
     _pending += text;
-  _hasPending = true;
+  __atomic_store_n(&_hasPending, true, __ATOMIC_RELEASE);
   return *this;
 }
 
@@ -224,7 +230,7 @@ QorTrace& QorTrace::TraPutLong(long value, int level)
     return *this;
   std::lock_guard<std::mutex> guard(State().lock);
   AppendFormatted(_pending, "%ld", value);
-  _hasPending = true;
+  __atomic_store_n(&_hasPending, true, __ATOMIC_RELEASE);
   return *this;
 }
 
@@ -234,7 +240,7 @@ QorTrace& QorTrace::TraPutDouble(double value, int level)
     return *this;
   std::lock_guard<std::mutex> guard(State().lock);
   AppendFormatted(_pending, "%g", value);
-  _hasPending = true;
+  __atomic_store_n(&_hasPending, true, __ATOMIC_RELEASE);
   return *this;
 }
 
@@ -244,7 +250,7 @@ QorTrace& QorTrace::TraPutHex(unsigned long value, int level)
     return *this;
   std::lock_guard<std::mutex> guard(State().lock);
   AppendFormatted(_pending, "%lx", value);
-  _hasPending = true;
+  __atomic_store_n(&_hasPending, true, __ATOMIC_RELEASE);
   return *this;
 }
 
@@ -256,21 +262,23 @@ QorTrace& QorTrace::TraPutHex(const void* address, int level)
 void QorTrace::TraEndLine(int level)
 {
   bool accepted = IsActive(level) != 0;
+  if (!accepted && !__atomic_load_n(&_hasPending, __ATOMIC_ACQUIRE))
+    return; // a channel switched off takes no lock
   std::lock_guard<std::mutex> guard(State().lock);
   if (!accepted && !_hasPending)
     return;
   std::string body;
   body.swap(_pending);
-  _hasPending = false;
+  __atomic_store_n(&_hasPending, false, __ATOMIC_RELEASE);
   Emit(body);
   _pending.clear();
 }
 
-void QorTrace::SetActivation(const char* spec)
+void QorTrace::SetActivation(const char* text)
 {
   TraceState& st = State();
   std::lock_guard<std::mutex> guard(st.lock);
-  Parse(spec ? spec : std::getenv("QOR_TRACE"), st.switches);
+  Parse(text ? text : std::getenv("QOR_TRACE"), st.switches);
   Changed(st);
 }
 
@@ -288,18 +296,18 @@ std::string QorTrace::GetActivation()
 {
   TraceState& st = State();
   std::lock_guard<std::mutex> guard(st.lock);
-  std::string spec;
+  std::string text;
   for (const Switch& sw : st.switches)
   {
-    if (!spec.empty())
-      spec += ',';
+    if (!text.empty())
+      text += ',';
     if (sw.maxLevel < 0)
-      spec += '-';
-    spec += sw.pattern;
+      text += '-';
+    text += sw.pattern;
     if (sw.maxLevel >= 0 && sw.maxLevel != INT_MAX)
-      spec += ':' + std::to_string(sw.maxLevel);
+      text += ':' + std::to_string(sw.maxLevel);
   }
-  return spec;
+  return text;
 }
 
 QorTrace& QorKernbaseTrace(const char* channel)

@@ -107,49 +107,81 @@ void AppendUtf8ToUtf16(std::u16string& out, const char* text, std::size_t byteCo
 {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   const unsigned char* end = p + byteCount;
-  out.reserve(out.size() + byteCount);
+  // Every byte gives at most one code unit (a 4-byte sequence gives two), so byteCount bounds the output.
+  std::size_t base = out.size();
+  out.resize(base + byteCount);
+  char16_t* w = out.data() + base;
   while (p < end)
   {
     if (*p < 0x80)
-      out.push_back(static_cast<char16_t>(*p++));
+    {
+      *w++ = static_cast<char16_t>(*p++);
+      continue;
+    }
+    char32_t cp = DecodeMultiByte(p, end);
+    if (cp < 0x10000)
+      *w++ = static_cast<char16_t>(cp);
     else
-      PushCodePoint(out, DecodeMultiByte(p, end));
+    {
+      cp -= 0x10000;
+      *w++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *w++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    }
   }
+  std::size_t used = static_cast<std::size_t>(w - out.data());
+  out.resize(used);
+  if (byteCount > 64 && used - base < byteCount / 2)
+    out.shrink_to_fit(); // mostly multi-byte text: give back the spare room
 }
 
 void AppendUtf16ToUtf8(std::string& out, std::u16string_view t)
 {
-  out.reserve(out.size() + t.size());
+  // Exact size first, so that the text holds no spare capacity.
+  std::size_t size = 0;
+  for (std::size_t k = 0; k < t.size();)
+  {
+    if (t[k] < 0x80)
+    {
+      ++size;
+      ++k;
+    }
+    else
+      size += static_cast<std::size_t>(Utf8Length(NextUtf16(t, k)));
+  }
+  std::size_t base = out.size();
+  out.resize(base + size);
+  char* w = out.data() + base;
   std::size_t i = 0;
   while (i < t.size())
   {
     char32_t cp = t[i];
     if (cp < 0x80)
     {
-      out.push_back(static_cast<char>(cp));
+      *w++ = static_cast<char>(cp);
       ++i;
       continue;
     }
     cp = NextUtf16(t, i);
     if (cp < 0x800)
     {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *w++ = static_cast<char>(0xC0 | (cp >> 6));
+      *w++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
     else if (cp < 0x10000)
     {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *w++ = static_cast<char>(0xE0 | (cp >> 12));
+      *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *w++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
     else
     {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *w++ = static_cast<char>(0xF0 | (cp >> 18));
+      *w++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *w++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
+  out.resize(static_cast<std::size_t>(w - out.data()));
 }
 } // namespace QorUtf
 
@@ -182,6 +214,11 @@ QorUnicodeString::QorUnicodeString(std::u16string&& text) noexcept : _text(std::
 QorUnicodeString::QorUnicodeString(std::u16string_view text) : _text(text) {}
 
 QorUnicodeString::QorUnicodeString(const std::string& utf8)
+{
+  QorUtf::AppendUtf8ToUtf16(_text, utf8.data(), utf8.size());
+}
+
+QorUnicodeString::QorUnicodeString(std::string_view utf8)
 {
   QorUtf::AppendUtf8ToUtf16(_text, utf8.data(), utf8.size());
 }

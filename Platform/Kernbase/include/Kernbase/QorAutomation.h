@@ -13,6 +13,11 @@ public:
   static const char* ClassName();
   QorBaseDispatch() {}
   QorBaseDispatch(const QorBaseDispatch& o) : QorBaseUnknown(o) {}
+  QorBaseDispatch& operator=(const QorBaseDispatch& o)
+  {
+    QorBaseUnknown::operator=(o);
+    return *this;
+  }
   ~QorBaseDispatch() override {}
   template <class Top, class Impl> using TieFwd = QorTieRoot<Top, Impl>;
 };

@@ -75,7 +75,7 @@ int QorIsLibraryLoaded(const char* library);
 
 // One record as listed by the dictionary (live or dormant).
 struct QorDictionaryRecord {
-  enum Kind { Interface, Extension, Command } kind;
+  enum Kind { Interface, Extension, Command } kind = Interface;
   std::string library;           // "X" of libX.so; empty when unknown
   std::string name;              // interface name, or class name
   std::string interfaceName;     // extension: its interface; interface: its parent

@@ -4,8 +4,8 @@
 // function CreateTIE<Interface><Class> and its dictionary record.
 //
 // Declaring an interface (header):
-//   #define QorIBend_OPS(X)                                        \
-//     X(int, GetRadius, (double& oRadius), (oRadius), )            \
+//   #define QorIBend_OPS(X)                                        <backslash>
+//     X(int, GetRadius, (double& oRadius), (oRadius), )            <backslash>
 //     X(int, IsSmooth, (), (), const)
 //   QOR_DECLARE_INTERFACE(QorIBend, QorBaseUnknown, QorIBend_OPS)
 // and in one source of the declaring library:

@@ -48,8 +48,8 @@ public:
   // Highest level printed, or -1 when the channel is off.
   int GetMaxLevel() const;
 
-  // Replaces the switches by `spec` (QOR_TRACE syntax); null reads QOR_TRACE again.
-  static void SetActivation(const char* spec);
+  // Replaces the switches by `text` (QOR_TRACE syntax); null reads QOR_TRACE again.
+  static void SetActivation(const char* text);
   // Adds one switch after the current ones: maxLevel >= 0 prints up to that level, < 0 switches off.
   static void SetActivation(const char* pattern, int maxLevel);
   // The current switches in QOR_TRACE syntax (to restore them).

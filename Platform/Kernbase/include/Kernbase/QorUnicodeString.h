@@ -26,6 +26,7 @@ public:
   QorUnicodeString(std::u16string&& text) noexcept;
   QorUnicodeString(std::u16string_view text);
   QorUnicodeString(const std::string& utf8);
+  explicit QorUnicodeString(std::string_view utf8);
   QorUnicodeString(const std::wstring& text);
   QorUnicodeString(const QorString& text);
   QorUnicodeString(const QorUnicodeString& other);

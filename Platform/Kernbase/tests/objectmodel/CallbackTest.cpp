@@ -23,6 +23,8 @@ public:
   bool deleteSelf = false;
 };
 
+}  // namespace
+
 class Modified : public QorNotification {
   QOR_DECLARE_CLASS(Modified)
 public:
@@ -31,8 +33,6 @@ public:
   static int alive;
 };
 int Modified::alive = 0;
-
-}  // namespace
 
 QOR_IMPLEMENT_CLASS_NOCREATE(Modified, QorNotification, QorKindClass, "QorNull", "KernbaseTests")
 

@@ -8,8 +8,6 @@
 #include <fstream>
 #include <filesystem>
 
-namespace {
-
 class TestInputError : public QorInputError {
   QOR_DECLARE_ERROR(TestInputError)
 public:
@@ -21,11 +19,17 @@ public:
 };
 int TestInputError::alive = 0;
 
+namespace {
+
 const QorErrDsc kTable[] = {
     {0x20001, "TestInp1", "", ""}, {0x20002, "TestInp2", "", ""}, {0x20003, "TestInp3", "", ""},
 };
 
-[[noreturn]] void Raise() { (new TestInputError(0x20002, "TestInp2", "QorTestErrorMsg"))->Throw(__FILE__, 42, 0); }
+[[noreturn]] void Raise()
+{
+  (new TestInputError(0x20002, "TestInp2", "QorTestErrorMsg"))->Throw(__FILE__, 42, 0);
+  std::abort();
+}
 
 }  // namespace
 

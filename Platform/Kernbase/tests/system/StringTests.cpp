@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
@@ -119,17 +120,15 @@ TEST(UnicodeString, BuildFromNum)
 
 TEST(UnicodeString, BuildFromNumIgnoresProcessLocale)
 {
-  const char* old = std::setlocale(LC_NUMERIC, nullptr);
-  std::string saved = old ? old : "C";
-  const char* used = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
-    if ((used = std::setlocale(LC_NUMERIC, name)))
-      break;
-  if (!used)
-    GTEST_SKIP() << "no locale with a decimal comma installed";
-  QorUnicodeString s = QorUnicodeString::FromNum("%g", 0.25);
-  std::setlocale(LC_NUMERIC, saved.c_str());
-  EXPECT_EQ(s, "0.25");
+  ScopedCommaLocale comma;
+  if (!comma.Active())
+    GTEST_SKIP() << "localedef cannot build a test locale";
+  char native[16];
+  std::snprintf(native, sizeof native, "%g", 0.25);
+  ASSERT_STREQ(native, "0,25"); // the process locale is in force
+  EXPECT_EQ(QorUnicodeString::FromNum("%g", 0.25), "0.25");
+  EXPECT_EQ(QorUnicodeString::FromNum("%.1f", -3), "-3.0");
+  EXPECT_EQ(QorString::FromNum("%g", 1.5), "1.5");
 }
 
 TEST(UnicodeString, SearchReplaceAndCut)

@@ -125,6 +125,18 @@ TEST_F(Trace, FragmentsMakeOneLine)
   EXPECT_EQ(GetCapturedStderr(), "[dump] 123456789abcdef0\n[dump] " + longText + "\n");
 }
 
+TEST_F(Trace, DoublesIgnoreTheProcessLocale)
+{
+  ScopedCommaLocale comma;
+  if (!comma.Active())
+    GTEST_SKIP() << "localedef cannot build a test locale";
+  QorTrace::SetActivation("ShPerfoTrace");
+  QorTrace t("ShPerfoTrace", "", 0, "STDERR", 1024);
+  CaptureStderr();
+  t.TraPutDouble(0.25).TraEndLine();
+  EXPECT_EQ(GetCapturedStderr(), "0.25\n");
+}
+
 TEST_F(Trace, KernbaseChannelsLiveForTheProcess)
 {
   QorTrace& a = QorKernbaseTrace("QorDictionary");
