@@ -75,16 +75,16 @@ protected:
   std::vector<std::pair<std::string, int>> _history;
 };
 
+// Class information, typed raise and clone of an error class C.
+#define QOR_ERROR_MEMBERS(C)                                                            \
+  QOR_DECLARE_CLASS(C)                                                                  \
+public:                                                                                 \
+  [[noreturn]] void ThrowTyped() override { throw this; }                               \
+  QorError* CloneSelf() const override { return new (std::nothrow) C(*this); }
+
 class QorInputError : public QorError {
 public:
-  static QorMetaClass* meta_object;
-  static QorMetaClass* MetaObject();
-  static const CLSID& ClassId();
-  static const char* ClassName();
-  static QorBaseUnknown* CreateItself();
-  QorMetaClass* GetMetaObject() const override;
-  [[noreturn]] void ThrowTyped() override { throw this; }
-  QorError* CloneSelf() const override { return new (std::nothrow) QorInputError(*this); }
+  QOR_ERROR_MEMBERS(QorInputError)
 
   QorInputError() {}
   explicit QorInputError(unsigned int id) : QorError(id) {}
@@ -94,14 +94,7 @@ public:
 
 class QorInternalError : public QorError {
 public:
-  static QorMetaClass* meta_object;
-  static QorMetaClass* MetaObject();
-  static const CLSID& ClassId();
-  static const char* ClassName();
-  static QorBaseUnknown* CreateItself();
-  QorMetaClass* GetMetaObject() const override;
-  [[noreturn]] void ThrowTyped() override { throw this; }
-  QorError* CloneSelf() const override { return new (std::nothrow) QorInternalError(*this); }
+  QOR_ERROR_MEMBERS(QorInternalError)
 
   QorInternalError() {}
   explicit QorInternalError(unsigned int id) : QorError(id) {}
@@ -111,10 +104,7 @@ public:
 
 // Members of an error class C (its constructors are written by the class).
 #define QOR_DECLARE_ERROR(C)                                                            \
-  QOR_DECLARE_CLASS(C)                                                                  \
-public:                                                                                 \
-  [[noreturn]] void ThrowTyped() override { throw this; }                               \
-  QorError* CloneSelf() const override { return new (std::nothrow) C(*this); }          \
+  QOR_ERROR_MEMBERS(C)                                                                  \
   void GetErrorTable(unsigned int* length, const QorErrDsc** table) const override;     \
                                                                                         \
 private:
