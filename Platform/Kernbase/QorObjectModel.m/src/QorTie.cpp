@@ -148,7 +148,7 @@ QorMetaClass* QorTieMetaObject(const IID& iid, QorMetaClass* interfaceMeta, QorM
 }
 
 QorMetaClass* QorMakeInterfaceMeta(const IID& iid, const char* name, QorMetaClass* parent, const char* framework,
-                                   const char* automationName)
+                                   const char* automationName, const void* origin)
 {
   QorMetaClass* m = new QorMetaClass(&iid, name, parent, nullptr, QorKindInterface);
   if (automationName) {
@@ -156,7 +156,9 @@ QorMetaClass* QorMakeInterfaceMeta(const IID& iid, const char* name, QorMetaClas
     m->SetAlias(*automationName ? automationName
                                 : (std::string(name).rfind("QorIA", 0) == 0 ? name + 5 : name));
   }
-  AddDictionary(iid, CLSID_QorMetaClass, name, "MetaObject", nullptr, m, "", "", 1, 0, 1);
+  std::string library = QorLibraryOfAddress(origin);
+  AddDictionary(iid, CLSID_QorMetaClass, name, "MetaObject", library.empty() ? nullptr : library.c_str(), m, "", "",
+                1, 0, 1);
   m->SetFWname(framework);
   return m;
 }

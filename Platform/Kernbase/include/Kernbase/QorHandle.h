@@ -1,6 +1,7 @@
 #pragma once
 // Handles: hold nothing or one counted reference to an object through one of its interfaces.
 #include "Kernbase/QorBaseUnknown.h"
+#include "Kernbase/QorList.h"
 
 class QorBaseUnknown_var {
 public:
@@ -69,3 +70,6 @@ extern const QorBaseUnknown_var NULL_var;
     operator I*() const { return static_cast<I*>(_p); }                                    \
     explicit operator bool() const { return _p != nullptr; }                               \
   };
+
+// Value list of handles (one reference per element; elements compare by object).
+typedef QorListVal<QorBaseUnknown_var> QorListValQorBaseUnknown_var;

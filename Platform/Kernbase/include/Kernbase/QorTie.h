@@ -183,7 +183,8 @@ IUnknown* QorTieCreate(QorBaseUnknown* object, QorBaseUnknown* second, bool reus
   {                                                                                      \
     if (!meta_object)                                                                    \
       meta_object = QorMakeInterfaceMeta(IID_##I, #I, Parent::MetaObject(), framework,   \
-                                         automationName);                                \
+                                         automationName,                                 \
+                                         reinterpret_cast<const void*>(&I::MetaObject)); \
     return meta_object;                                                                  \
   }                                                                                      \
   const IID& I::ClassId() { return MetaObject()->GetClassId(); }                         \
@@ -194,8 +195,9 @@ IUnknown* QorTieCreate(QorBaseUnknown* object, QorBaseUnknown* second, bool reus
   QOR_IMPLEMENT_INTERFACE_EX(I, Parent, iidText, framework, nullptr)
 
 // Interface metaobject creation: stored, automation name set, registered, framework named.
+// origin: an address of code of the declaring library (its library is the record's).
 QorMetaClass* QorMakeInterfaceMeta(const IID& iid, const char* name, QorMetaClass* parent, const char* framework,
-                                   const char* automationName);
+                                   const char* automationName, const void* origin);
 // Identifier from its braced text, evaluated at compile time (a malformed literal does not compile).
 consteval unsigned QorHexDigit_(char c)
 {

@@ -1,0 +1,8 @@
+#pragma once
+// Automation interface "AnnotationSets" of annotations; declared only.
+#include "Kernbase/QorAutomation.h"
+#include "QorTPSInterfaces/QorIAAnnotationSet.h"
+
+#define QorIAAnnotationSets_OPS(X) \
+  X(HRESULT, Item, (long iIndex, QorIAAnnotationSet*& oItem), (iIndex, oItem), )
+QOR_DECLARE_INTERFACE(QorIAAnnotationSets, QorIACollection, QorIAAnnotationSets_OPS)

@@ -1,0 +1,6 @@
+#pragma once
+// Automation interface "NonSemanticDatumSimple" of annotations; declared only.
+#include "Kernbase/QorAutomation.h"
+#include "QorTPSInterfaces/QorIAAnnotation.h"
+
+QOR_DECLARE_INTERFACE(QorIANonSemanticDatumSimple, QorIAAnnotation, QOR_NO_OPS)

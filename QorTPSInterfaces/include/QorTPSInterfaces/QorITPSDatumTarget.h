@@ -1,0 +1,8 @@
+#pragma once
+// Datum target (super type QorITPSDatum).
+#include "QorTPSInterfaces/QorITPSDatumSimple.h"
+
+#define QorITPSDatumTarget_OPS(X) \
+  X(HRESULT, GetDatum, (QorITPSDatumSimple** oDatum), (oDatum), ) \
+  X(HRESULT, GetTargetElement, (QorBaseUnknown** oElement), (oElement), )
+QOR_DECLARE_INTERFACE(QorITPSDatumTarget, QorBaseUnknown, QorITPSDatumTarget_OPS)

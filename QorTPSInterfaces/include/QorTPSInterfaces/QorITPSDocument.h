@@ -1,0 +1,7 @@
+#pragma once
+// Tolerancing content of a document: its tolerancing sets.
+#include "QorTPSInterfaces/QorITPSList.h"
+
+#define QorITPSDocument_OPS(X) \
+  X(HRESULT, GetSets, (QorITPSList** ioSets), (ioSets), )
+QOR_DECLARE_INTERFACE(QorITPSDocument, QorBaseUnknown, QorITPSDocument_OPS)

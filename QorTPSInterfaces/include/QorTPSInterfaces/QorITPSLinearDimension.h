@@ -1,0 +1,5 @@
+#pragma once
+// Kind of tolerancing object (super type QorITPSDimension); marker.
+#include "Kernbase/QorTie.h"
+
+QOR_DECLARE_INTERFACE(QorITPSLinearDimension, QorBaseUnknown, QOR_NO_OPS)

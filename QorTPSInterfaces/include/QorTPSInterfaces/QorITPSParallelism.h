@@ -1,0 +1,5 @@
+#pragma once
+// Kind of tolerancing object (super type QorITPSOrientation); marker.
+#include "Kernbase/QorTie.h"
+
+QOR_DECLARE_INTERFACE(QorITPSParallelism, QorBaseUnknown, QOR_NO_OPS)

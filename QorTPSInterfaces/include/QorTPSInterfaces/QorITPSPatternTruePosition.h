@@ -1,0 +1,5 @@
+#pragma once
+// Kind of tolerancing object (super type QorITPSForm); marker.
+#include "Kernbase/QorTie.h"
+
+QOR_DECLARE_INTERFACE(QorITPSPatternTruePosition, QorBaseUnknown, QOR_NO_OPS)

@@ -1,0 +1,5 @@
+#pragma once
+// Kind of tolerancing object (super type QorITPSPosition); marker.
+#include "Kernbase/QorTie.h"
+
+QOR_DECLARE_INTERFACE(QorITPSPositionOfASurface, QorBaseUnknown, QOR_NO_OPS)

@@ -1,0 +1,5 @@
+#pragma once
+// Kind (super type) of tolerancing object; marker.
+#include "Kernbase/QorTie.h"
+
+QOR_DECLARE_INTERFACE(QorITPSRunOut, QorBaseUnknown, QOR_NO_OPS)

@@ -1,0 +1,11 @@
+#pragma once
+// Tolerancing set.
+#include "QorTPSInterfaces/QorITPSList.h"
+
+// GetComponents appends the set's objects, as QorITPSComponent, after the listed items (the list is created
+// when *ioComponents is null); E_FAIL when ioComponents is null.
+
+#define QorITPSSet_OPS(X) \
+  X(HRESULT, Reserved1, (void* iReserved), (iReserved), ) \
+  X(HRESULT, GetComponents, (QorITPSList** ioComponents), (ioComponents), )
+QOR_DECLARE_INTERFACE(QorITPSSet, QorBaseUnknown, QorITPSSet_OPS)

@@ -1,0 +1,5 @@
+#pragma once
+// Kind of tolerancing object (super type QorITPSRunOut); marker.
+#include "Kernbase/QorTie.h"
+
+QOR_DECLARE_INTERFACE(QorITPSTotalRunOut, QorBaseUnknown, QOR_NO_OPS)

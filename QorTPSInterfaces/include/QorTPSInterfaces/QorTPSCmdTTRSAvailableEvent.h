@@ -1,0 +1,12 @@
+#pragma once
+// Related surfaces made available to a command.
+#include "QorTPSInterfaces/QorTPSEvent.h"
+
+class QorTPSCmdTTRSAvailableEvent : public QorTPSEvent {
+  QOR_DECLARE_CLASS(QorTPSCmdTTRSAvailableEvent)
+public:
+  QorTPSCmdTTRSAvailableEvent();
+  QorTPSCmdTTRSAvailableEvent(const QorTPSCmdTTRSAvailableEvent& other);
+  QorTPSCmdTTRSAvailableEvent& operator=(const QorTPSCmdTTRSAvailableEvent& other);
+  ~QorTPSCmdTTRSAvailableEvent() override;
+};

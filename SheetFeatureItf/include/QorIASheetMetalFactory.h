@@ -1,0 +1,10 @@
+#pragma once
+// QorIASheetMetalFactory: automation factory of a part's sheet-metal parameters.
+#include "Kernbase/QorAutomation.h"
+#include "QorShfItfTypes.h"
+
+// Operations in table order; callers address them by position.
+#define QorIASheetMetalFactory_OPS(X) \
+  X(HRESULT, GetSheetMetalParameters, (QorIASheetMetalParameters*& oParameters), (oParameters), )
+
+QOR_DECLARE_INTERFACE(QorIASheetMetalFactory, QorIAFactory, QorIASheetMetalFactory_OPS)

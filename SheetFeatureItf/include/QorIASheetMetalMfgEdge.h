@@ -1,0 +1,10 @@
+#pragma once
+// QorIASheetMetalMfgEdge: automation face of an edge of a flattened part.
+#include "Kernbase/QorAutomation.h"
+#include "QorShfItfTypes.h"
+
+// Operations in table order; callers address them by position.
+#define QorIASheetMetalMfgEdge_OPS(X) \
+  X(HRESULT, get_Length, (double& oLength), (oLength), )
+
+QOR_DECLARE_INTERFACE(QorIASheetMetalMfgEdge, QorIABase, QorIASheetMetalMfgEdge_OPS)

@@ -1,0 +1,9 @@
+#pragma once
+// QorIRecognizeGenerator: the thickness that the recognition generator finds in an existing solid.
+#include "QorShfItfTypes.h"
+
+// Operations in table order; callers address them by position.
+#define QorIRecognizeGenerator_OPS(X) \
+  X(int, GetComputedThickness, (double& oThickness), (oThickness), )
+
+QOR_DECLARE_INTERFACE(QorIRecognizeGenerator, QorBaseUnknown, QorIRecognizeGenerator_OPS)

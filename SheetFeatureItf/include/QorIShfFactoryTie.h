@@ -1,0 +1,6 @@
+#pragma once
+// Forwarders of the QorIShfFactory adapter. Include after the platform's full headers, before
+// QOR_TIE(QorIShfFactory, <class>).
+#include "QorIShfFactory.h"
+
+QOR_DEFINE_TIE_FORWARDERS(QorIShfFactory)

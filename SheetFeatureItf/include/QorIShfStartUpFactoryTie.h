@@ -1,0 +1,6 @@
+#pragma once
+// Forwarders of the QorIShfStartUpFactory adapter. Include after the platform's full headers, before
+// QOR_TIE(QorIShfStartUpFactory, <class>).
+#include "QorIShfStartUpFactory.h"
+
+QOR_DEFINE_TIE_FORWARDERS(QorIShfStartUpFactory)

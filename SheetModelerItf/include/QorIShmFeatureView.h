@@ -1,0 +1,10 @@
+#pragma once
+// QorIShmFeatureView: the view in which a feature was defined.
+#include "QorShmItfTypes.h"
+
+// Operations in table order; callers address them by position.
+#define QorIShmFeatureView_OPS(X) \
+  X(QorShmViewKind, GetDefinitionView, (), (), ) \
+  X(int, IsDefinitionViewCurrent, (), (), const)
+
+QOR_DECLARE_INTERFACE(QorIShmFeatureView, QorBaseUnknown, QorIShmFeatureView_OPS)

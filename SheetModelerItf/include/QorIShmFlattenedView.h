@@ -1,0 +1,9 @@
+#pragma once
+// QorIShmFlattenedView: marker of the flattened view.
+#include "QorShmItfTypes.h"
+#include "QorIShmViewSwitch.h"
+
+// No operation of its own.
+#define QorIShmFlattenedView_OPS(X)
+
+QOR_DECLARE_INTERFACE(QorIShmFlattenedView, QorIShmViewSwitch, QorIShmFlattenedView_OPS)

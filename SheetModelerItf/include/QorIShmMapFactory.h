@@ -1,0 +1,18 @@
+#pragma once
+// QorIShmMapFactory: creation of stored transformations in a feature container.
+#include "QorShmItfTypes.h"
+#include "QorShmDeferredTie.h"
+
+// Operations in table order; callers address them by position.
+#define QorIShmMapFactory_LIST(X) \
+  X(QorISpecObject_var, CreateListTransfo, (const QorIContainer_var& iContainer), (iContainer), ) \
+  X(QorISpecObject_var, CreateTransfo, \
+    (const QorIContainer_var& iContainer, QorShmMapTransfoType iType), \
+    (iContainer, iType), )
+
+// Its operations pass platform values by value: the adapter's forwarders are defined by
+// "QorIShmMapFactoryTie.h" (see QorShmDeferredTie.h).
+#define QorIShmMapFactory_OPS(X) QorIShmMapFactory_LIST(QOR_DEFERRED_OP_##X)
+#define QorIShmMapFactory_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIShmMapFactory, R, N, P, A, Q)
+
+QOR_DECLARE_INTERFACE(QorIShmMapFactory, QorBaseUnknown, QorIShmMapFactory_OPS)

@@ -1,0 +1,6 @@
+#pragma once
+// Forwarders of the QorIShmMapFactory adapter. Include after the platform's full headers, before
+// QOR_TIE(QorIShmMapFactory, <class>).
+#include "QorIShmMapFactory.h"
+
+QOR_DEFINE_TIE_FORWARDERS(QorIShmMapFactory)

@@ -1,0 +1,6 @@
+#pragma once
+// Forwarders of the QorIShmMapServices adapter. Include after the platform's full headers, before
+// QOR_TIE(QorIShmMapServices, <class>).
+#include "QorIShmMapServices.h"
+
+QOR_DEFINE_TIE_FORWARDERS(QorIShmMapServices)

@@ -1,0 +1,6 @@
+#pragma once
+// Forwarders of the QorIShmMapStartUpFactory adapter. Include after the platform's full headers, before
+// QOR_TIE(QorIShmMapStartUpFactory, <class>).
+#include "QorIShmMapStartUpFactory.h"
+
+QOR_DEFINE_TIE_FORWARDERS(QorIShmMapStartUpFactory)

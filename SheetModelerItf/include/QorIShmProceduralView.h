@@ -1,0 +1,8 @@
+#pragma once
+// QorIShmProceduralView: marker of the procedural view.
+#include "QorShmItfTypes.h"
+
+// No operation of its own.
+#define QorIShmProceduralView_OPS(X)
+
+QOR_DECLARE_INTERFACE(QorIShmProceduralView, QorBaseUnknown, QorIShmProceduralView_OPS)

@@ -1,0 +1,8 @@
+#pragma once
+// QorIShmViewSwitch: marker of a view switch.
+#include "QorShmItfTypes.h"
+
+// No operation of its own.
+#define QorIShmViewSwitch_OPS(X)
+
+QOR_DECLARE_INTERFACE(QorIShmViewSwitch, QorBaseUnknown, QorIShmViewSwitch_OPS)
