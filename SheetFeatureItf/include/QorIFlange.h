@@ -1,7 +1,7 @@
 #pragma once
 // QorIFlange: the swept flange.
 #include "QorShfItfTypes.h"
-#include "QorShmDeferredTie.h"
+#include "Kernbase/QorTie.h"
 
 // Operations in table order. The last 2 follow the first 22 so that the
 // implementations' further operations are reachable; callers address all of them by position.
@@ -34,7 +34,7 @@
   X(int, GetGuideEdges, (QorListValQorISpecObject_var& ioEdges), (ioEdges), )
 
 // Its operations pass platform values by value: the adapter's forwarders are defined by
-// "QorIFlangeTie.h" (see QorShmDeferredTie.h).
+// "QorIFlangeTie.h" (deferred forwarders, Kernbase/QorTie.h).
 #define QorIFlange_OPS(X) QorIFlange_LIST(QOR_DEFERRED_OP_##X)
 #define QorIFlange_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIFlange, R, N, P, A, Q)
 

@@ -1,7 +1,7 @@
 #pragma once
 // QorIShfFactory: creates the sheet-metal features of a part; offered by the part's feature container.
 #include "QorShfItfTypes.h"
-#include "QorShmDeferredTie.h"
+#include "Kernbase/QorTie.h"
 
 // Operations in table order; callers address them by position.
 #define QorIShfFactory_LIST(X) \
@@ -79,7 +79,7 @@
     (iFeature, iPlane, iUnused, oFace), )
 
 // Its operations pass platform values by value: the adapter's forwarders are defined by
-// "QorIShfFactoryTie.h" (see QorShmDeferredTie.h).
+// "QorIShfFactoryTie.h" (deferred forwarders, Kernbase/QorTie.h).
 #define QorIShfFactory_OPS(X) QorIShfFactory_LIST(QOR_DEFERRED_OP_##X)
 #define QorIShfFactory_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIShfFactory, R, N, P, A, Q)
 

@@ -1,7 +1,7 @@
 #pragma once
 // QorIShfStartUpFactory: finds or creates the sheet-metal feature types (startups) of a feature container.
 #include "QorShfItfTypes.h"
-#include "QorShmDeferredTie.h"
+#include "Kernbase/QorTie.h"
 
 // Operations in table order. The last 1 follow the first 18 so that the
 // implementations' further operations are reachable; callers address all of them by position.
@@ -27,7 +27,7 @@
   X(QorISpecObject_var, GetWallOnEdgeStartUp, (), (), )
 
 // Its operations pass platform values by value: the adapter's forwarders are defined by
-// "QorIShfStartUpFactoryTie.h" (see QorShmDeferredTie.h).
+// "QorIShfStartUpFactoryTie.h" (deferred forwarders, Kernbase/QorTie.h).
 #define QorIShfStartUpFactory_OPS(X) QorIShfStartUpFactory_LIST(QOR_DEFERRED_OP_##X)
 #define QorIShfStartUpFactory_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIShfStartUpFactory, R, N, P, A, Q)
 

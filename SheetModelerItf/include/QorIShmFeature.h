@@ -1,7 +1,7 @@
 #pragma once
 // QorIShmFeature: generic services of every sheet-metal feature.
 #include "QorShmItfTypes.h"
-#include "QorShmDeferredTie.h"
+#include "Kernbase/QorTie.h"
 
 // Operations in table order; callers address them by position.
 #define QorIShmFeature_LIST(X) \
@@ -17,7 +17,7 @@
   X(int, GetCCPProtection, (), (), )
 
 // Its operations pass platform values by value: the adapter's forwarders are defined by
-// "QorIShmFeatureTie.h" (see QorShmDeferredTie.h).
+// "QorIShmFeatureTie.h" (deferred forwarders, Kernbase/QorTie.h).
 #define QorIShmFeature_OPS(X) QorIShmFeature_LIST(QOR_DEFERRED_OP_##X)
 #define QorIShmFeature_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIShmFeature, R, N, P, A, Q)
 

@@ -1,7 +1,7 @@
 #pragma once
 // QorIShmMapFactory: creation of stored transformations in a feature container.
 #include "QorShmItfTypes.h"
-#include "QorShmDeferredTie.h"
+#include "Kernbase/QorTie.h"
 
 // Operations in table order; callers address them by position.
 #define QorIShmMapFactory_LIST(X) \
@@ -11,7 +11,7 @@
     (iContainer, iType), )
 
 // Its operations pass platform values by value: the adapter's forwarders are defined by
-// "QorIShmMapFactoryTie.h" (see QorShmDeferredTie.h).
+// "QorIShmMapFactoryTie.h" (deferred forwarders, Kernbase/QorTie.h).
 #define QorIShmMapFactory_OPS(X) QorIShmMapFactory_LIST(QOR_DEFERRED_OP_##X)
 #define QorIShmMapFactory_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIShmMapFactory, R, N, P, A, Q)
 

@@ -2,7 +2,7 @@
 // QorIShmMapServices: flatten and unflatten services per feature kind; each fills output bodies with their
 // journals.
 #include "QorShmItfTypes.h"
-#include "QorShmDeferredTie.h"
+#include "Kernbase/QorTie.h"
 
 // Operations in table order; callers address them by position.
 #define QorIShmMapServices_LIST(X) \
@@ -102,7 +102,7 @@
      iFlatJournal, oFourth, iFourthJournal), )
 
 // Its operations pass platform values by value: the adapter's forwarders are defined by
-// "QorIShmMapServicesTie.h" (see QorShmDeferredTie.h).
+// "QorIShmMapServicesTie.h" (deferred forwarders, Kernbase/QorTie.h).
 #define QorIShmMapServices_OPS(X) QorIShmMapServices_LIST(QOR_DEFERRED_OP_##X)
 #define QorIShmMapServices_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIShmMapServices, R, N, P, A, Q)
 

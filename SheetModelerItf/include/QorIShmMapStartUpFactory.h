@@ -1,7 +1,7 @@
 #pragma once
 // QorIShmMapStartUpFactory: the startups of the stored transformations.
 #include "QorShmItfTypes.h"
-#include "QorShmDeferredTie.h"
+#include "Kernbase/QorTie.h"
 
 // Operations in table order; callers address them by position.
 #define QorIShmMapStartUpFactory_LIST(X) \
@@ -9,7 +9,7 @@
   X(QorISpecObject_var, CreateTransfoStartUp, (QorShmMapTransfoType iType), (iType), )
 
 // Its operations pass platform values by value: the adapter's forwarders are defined by
-// "QorIShmMapStartUpFactoryTie.h" (see QorShmDeferredTie.h).
+// "QorIShmMapStartUpFactoryTie.h" (deferred forwarders, Kernbase/QorTie.h).
 #define QorIShmMapStartUpFactory_OPS(X) QorIShmMapStartUpFactory_LIST(QOR_DEFERRED_OP_##X)
 #define QorIShmMapStartUpFactory_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIShmMapStartUpFactory, R, N, P, A, Q)
 

@@ -1,7 +1,7 @@
 #pragma once
 // QorIShmPart: the sheet-metal part: its parameters feature, reference feature and current feature.
 #include "QorShmItfTypes.h"
-#include "QorShmDeferredTie.h"
+#include "Kernbase/QorTie.h"
 
 // Operations in table order; callers address them by position.
 #define QorIShmPart_LIST(X) \
@@ -12,7 +12,7 @@
   X(HRESULT, SetCurrentFeature, (), (), )
 
 // Its operations pass platform values by value: the adapter's forwarders are defined by
-// "QorIShmPartTie.h" (see QorShmDeferredTie.h).
+// "QorIShmPartTie.h" (deferred forwarders, Kernbase/QorTie.h).
 #define QorIShmPart_OPS(X) QorIShmPart_LIST(QOR_DEFERRED_OP_##X)
 #define QorIShmPart_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIShmPart, R, N, P, A, Q)
 

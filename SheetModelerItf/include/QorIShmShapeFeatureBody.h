@@ -2,7 +2,7 @@
 // QorIShmShapeFeatureBody: per-view inputs, outputs, bodies and results of a feature, and its closest
 // sheet-metal neighbours.
 #include "QorShmItfTypes.h"
-#include "QorShmDeferredTie.h"
+#include "Kernbase/QorTie.h"
 
 // Operations in table order; callers address them by position.
 #define QorIShmShapeFeatureBody_LIST(X) \
@@ -32,7 +32,7 @@
   X(HRESULT, GetResult, (const QorUnicodeString& iName, QorISpecObject_var& oResult), (iName, oResult), )
 
 // Its operations pass platform values by value: the adapter's forwarders are defined by
-// "QorIShmShapeFeatureBodyTie.h" (see QorShmDeferredTie.h).
+// "QorIShmShapeFeatureBodyTie.h" (deferred forwarders, Kernbase/QorTie.h).
 #define QorIShmShapeFeatureBody_OPS(X) QorIShmShapeFeatureBody_LIST(QOR_DEFERRED_OP_##X)
 #define QorIShmShapeFeatureBody_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIShmShapeFeatureBody, R, N, P, A, Q)
 

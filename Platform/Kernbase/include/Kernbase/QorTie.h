@@ -147,6 +147,24 @@ IUnknown* QorTieCreate(QorBaseUnknown* object, QorBaseUnknown* second, bool reus
 #define QOR_OP_PURE(R, N, P, A, Q) virtual R N P Q = 0;
 #define QOR_OP_FWD(R, N, P, A, Q) R N P Q override { return this->TieInstance()->N A; }
 
+// Deferred forwarders. An interface whose operations take or give platform values by value that its
+// header only declares ahead cannot have its forwarders defined there (the compiler needs those types
+// complete). Its header spells the operations once as <I>_LIST(X), with
+//   #define <I>_OPS(X) <I>_LIST(QOR_DEFERRED_OP_##X)
+//   #define <I>_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(<I>, R, N, P, A, Q)
+// so that the interface gets pure operations and the adapter declared-only forwarders; a companion
+// header "<I>Tie.h" holds QOR_DEFINE_TIE_FORWARDERS(<I>), which an implementing library includes after
+// the full headers of those types and before QOR_TIE.
+#define QOR_DEFERRED_OP_QOR_OP_PURE(R, N, P, A, Q) QOR_OP_PURE(R, N, P, A, Q)
+#define QOR_DEFERRED_OP_QOR_OP_FWD(R, N, P, A, Q) R N P Q override;
+#define QOR_DEFERRED_FWD_DEF(I, R, N, P, A, Q) \
+  template <class Top, class Impl>             \
+  R I::TieFwd<Top, Impl>::N P Q                \
+  {                                            \
+    return this->TieInstance()->N A;           \
+  }
+#define QOR_DEFINE_TIE_FORWARDERS(I) I##_LIST(I##_FWD)
+
 // Interface class I deriving interface Parent, with operations OPS; also its handle and forwarders.
 #define QOR_DECLARE_INTERFACE_BASE(I, Parent, ParentHandle, OPS)                        \
   extern const IID IID_##I;                                                              \
