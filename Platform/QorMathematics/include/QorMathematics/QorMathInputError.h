@@ -1,0 +1,26 @@
+#pragma once
+// Input error of the mathematics: raised on degenerate input (a line from two coincident points, a
+// direction from a null vector, a plane from parallel directions, the inverse of a singular
+// transformation). Raised as a pointer; the catcher releases it with Flush().
+#include "Kernbase/QorError.h"
+
+class QorMathInputError : public QorInputError {
+  QOR_DECLARE_ERROR(QorMathInputError)
+public:
+  QorMathInputError(unsigned int id, const char* key, const char* catalogue) : QorInputError(id, key, catalogue) {}
+  explicit QorMathInputError(unsigned int id) : QorInputError(id) {}
+  QorMathInputError(const QorMathInputError& other) : QorInputError(other) {}
+};
+
+// Identifiers of the errors (catalogue "QorMathErrorMsg").
+enum QorMathInputErrorId : unsigned int {
+  QorMathErrDegenerateLine = 0x4D0001,
+  QorMathErrNullDirection = 0x4D0002,
+  QorMathErrDegeneratePlane = 0x4D0003,
+  QorMathErrSingularTransformation = 0x4D0004,
+  QorMathErrBadCoefficientCount = 0x4D0005
+};
+
+// Raises the error of that identifier at the caller's location.
+[[noreturn]] void QorMathRaise(QorMathInputErrorId id, const char* file, int line);
+#define QOR_MATH_RAISE(id) QorMathRaise(id, __FILE__, __LINE__)
