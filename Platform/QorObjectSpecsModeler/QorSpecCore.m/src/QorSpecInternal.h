@@ -1,0 +1,541 @@
+#pragma once
+// Internal model of the documents and specification modeler, shared by the library's modules.
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorEarlyData.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorObjectSpecsModeler/QorSpecEvents.h"
+#include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+#include "QorObjectSpecsModeler/QorSpecObjectImpl.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class QorSpecContainer;
+class QorSpecAttributeImpl;
+
+namespace QorSpm {
+
+using Obj = QorSpecObjectImpl;
+
+// ---------------------------------------------------------------------------------------------
+// Strong reference to an object of the object model.
+template <class T>
+class Ref {
+public:
+  Ref() = default;
+  Ref(T* p) : _p(p) { if (_p) _p->AddRef(); }
+  Ref(const Ref& o) : _p(o._p) { if (_p) _p->AddRef(); }
+  Ref(Ref&& o) noexcept : _p(o._p) { o._p = nullptr; }
+  ~Ref() { if (_p) _p->Release(); }
+  Ref& operator=(const Ref& o) { Reset(o._p); return *this; }
+  Ref& operator=(Ref&& o) noexcept
+  {
+    if (this != &o) { T* old = _p; _p = o._p; o._p = nullptr; if (old) old->Release(); }
+    return *this;
+  }
+  Ref& operator=(T* p) { Reset(p); return *this; }
+  void Reset(T* p = nullptr)
+  {
+    if (p) p->AddRef();
+    T* old = _p;
+    _p = p;
+    if (old) old->Release();
+  }
+  // Takes over a reference the caller owns.
+  static Ref Adopt(T* p) { Ref r; r._p = p; return r; }
+  T* Get() const { return _p; }
+  T* operator->() const { return _p; }
+  explicit operator bool() const { return _p != nullptr; }
+  bool operator==(const Ref& o) const { return _p == o._p; }
+
+private:
+  T* _p = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Interned names: attribute names, types. Id 0 is the empty name.
+uint32_t NameId(const QorUnicodeString& name);
+uint32_t NameId(std::u16string_view name);
+// Id of a name already interned, 0 otherwise.
+uint32_t FindNameId(const QorUnicodeString& name);
+const QorUnicodeString& NameOf(uint32_t id);
+uint32_t NameCount();
+
+// ---------------------------------------------------------------------------------------------
+// Values of attributes.
+struct Blob {
+  std::string type;
+  std::vector<unsigned char> bytes;
+};
+// An external link whose target could not be found (kept so that it is saved again).
+struct Unresolved {
+  QorUnicodeString document;   // storage name of the pointed document
+  uint32_t container = 0;      // index of the container in that document
+  uint32_t tag = 0;
+};
+
+struct Value {
+  enum Type : uint8_t { None, Int, Dbl, Bool, Str, Oct, Object, External, BlobV, UnresolvedV };
+  Type type = None;
+  union {
+    int64_t i;
+    double d;
+  };
+  Ref<Obj> o;
+  std::shared_ptr<const void> h;  // std::u16string, Blob or Unresolved
+
+  Value() : i(0) {}
+  Value(const Value& v) : type(v.type), i(v.i), o(v.o), h(v.h) {}
+  Value(Value&& v) noexcept : type(v.type), i(v.i), o(std::move(v.o)), h(std::move(v.h)) { v.type = None; }
+  Value& operator=(const Value& v)
+  {
+    type = v.type; i = v.i; o = v.o; h = v.h;
+    return *this;
+  }
+  Value& operator=(Value&& v) noexcept
+  {
+    type = v.type; i = v.i; o = std::move(v.o); h = std::move(v.h); v.type = None;
+    return *this;
+  }
+
+  static Value MakeInt(int64_t v) { Value r; r.type = Int; r.i = v; return r; }
+  static Value MakeDbl(double v) { Value r; r.type = Dbl; r.d = v; return r; }
+  static Value MakeBool(bool v) { Value r; r.type = Bool; r.i = v ? 1 : 0; return r; }
+  static Value MakeOct(int v) { Value r; r.type = Oct; r.i = v & 0xFF; return r; }
+  static Value MakeStr(const QorUnicodeString& s)
+  {
+    Value r; r.type = Str; r.h = std::make_shared<const std::u16string>(s.ToU16String()); return r;
+  }
+  static Value MakeObj(Obj* p) { Value r; if (p) { r.type = Object; r.o = p; } return r; }
+  static Value MakeExt(Obj* p) { Value r; if (p) { r.type = External; r.o = p; } return r; }
+  static Value MakeBlob(std::string type, std::vector<unsigned char> bytes)
+  {
+    Value r; r.type = BlobV;
+    auto b = std::make_shared<Blob>(); b->type = std::move(type); b->bytes = std::move(bytes);
+    r.h = b; return r;
+  }
+  static Value MakeUnresolved(const Unresolved& u)
+  {
+    Value r; r.type = UnresolvedV; r.h = std::make_shared<const Unresolved>(u); return r;
+  }
+
+  bool IsSet() const { return type != None; }
+  Obj* ObjPtr() const { return (type == Object || type == External) ? o.Get() : nullptr; }
+  const std::u16string& Str16() const;
+  const Blob* BlobPtr() const { return type == BlobV ? static_cast<const Blob*>(h.get()) : nullptr; }
+  const Unresolved* UnresolvedPtr() const { return type == UnresolvedV ? static_cast<const Unresolved*>(h.get()) : nullptr; }
+  bool SameAs(const Value& v) const;
+};
+
+// Value type an attribute kind holds.
+Value::Type ValueTypeOfKind(int kind);
+bool KindHoldsObject(int kind);   // 23, 26
+bool ValidKind(int kind);
+
+// ---------------------------------------------------------------------------------------------
+enum SlotBits : uint8_t { SlotHidden = 1 };
+
+// One attribute of an object (of a startup: one declaration).
+struct Slot {
+  uint32_t name = 0;
+  uint8_t kind = 0;
+  uint8_t elem = 0;
+  uint8_t quality = 0;
+  uint8_t bits = 0;
+  int32_t flag = 0;
+  int32_t behaviour = 0;
+  Value value;                                // single value
+  std::unique_ptr<std::vector<Value>> list;    // list value (kind 25)
+  Ref<Obj> linkObj;                            // source of the link
+  uint32_t linkName = 0;
+  QorSpecAttributeImpl* cache = nullptr;       // attribute object handed out (weak)
+
+  Slot() = default;
+  Slot(Slot&&) noexcept = default;
+  Slot& operator=(Slot&&) noexcept = default;
+  Slot Clone() const;                          // copy without the cache
+  bool IsList() const { return kind == tk_list; }
+  int ValueKind() const { return kind == tk_list ? elem : kind; }
+};
+
+// A startup's own definition.
+struct StartupDef {
+  uint32_t type = 0;
+  uint32_t parentType = 0;
+  Ref<Obj> parent;                             // parent startup, or null
+  bool ready = false;
+  std::vector<std::pair<uint32_t, uint8_t>> qualityOverrides;  // inherited attributes made in/out here
+};
+
+enum class Role : uint8_t { StartUp, Feature, Early };
+
+}  // namespace QorSpm
+
+// State of one specification object.
+struct QorSpecData {
+  QorSpm::Obj* self = nullptr;
+  QorSpm::Role role = QorSpm::Role::Feature;
+  QorSpecContainer* container = nullptr;  // the container it belongs to (one reference; SetContainer)
+  uint32_t tag = 0;
+  bool attached = false;                  // a member of its container (not deleted)
+  bool disposed = false;
+  QorUnicodeString name;
+  QorSpm::Ref<QorSpm::Obj> startup;       // the startup it derives from (features)
+  QorSpm::Ref<QorSpm::Obj> reference;     // what it is an instance of (the startup for a reference)
+  std::unique_ptr<QorSpm::Unresolved> unresolvedReference;  // a reference in a document not loaded
+  std::unique_ptr<QorSpm::StartupDef> def;  // startups
+  std::vector<QorSpm::Slot> slots;
+  std::unique_ptr<std::unordered_map<uint32_t, uint32_t>> index;  // name -> slot position (large objects)
+  QorSpm::Obj* father = nullptr;          // aggregating object (weak)
+  uint32_t fatherAttr = 0;
+  int childMode = 0;
+  // Reverse indices (attached objects only): (owner, attribute) holding this object as a value, one
+  // entry per occurrence; (receiver, attribute) linked to an attribute of this object.
+  std::vector<std::pair<QorSpm::Obj*, uint32_t>> referrers;
+  std::vector<std::pair<QorSpm::Obj*, uint32_t>> receivers;
+  // Instances made from this object (weak), in creation order.
+  std::vector<QorSpm::Obj*> instances;
+  // Update state.
+  uint64_t stamp = 0;
+  uint64_t buildStamp = 0;
+  uint64_t passId = 0;
+  uint64_t passDoneStamp = 0;
+  uint64_t memoClock = 0;
+  int8_t memoUpToDate = -1;
+  bool updating = false;
+  QorMfErrUpdate* updateError = nullptr;
+  // Implementation values (bodies of a result).
+  std::unique_ptr<QorListValQorBaseUnknown_var> implValues;
+  // Events.
+  QorNotificationDispatcher* dispatcher = nullptr;  // one reference
+  int redrawCount = 0;
+
+  // Position of the attribute of that name, or -1.
+  int Find(uint32_t name) const;
+  QorSpm::Slot* FindSlot(uint32_t name)
+  {
+    int i = Find(name);
+    return i < 0 ? nullptr : &slots[size_t(i)];
+  }
+  void IndexChanged();
+};
+
+class QorSpecContainer;
+
+struct QorDocData {
+  QorDocument* self = nullptr;
+  QorUnicodeString type;
+  QorUnicodeString name;
+  QorUnicodeString path;                  // file once saved
+  bool saved = false;
+  bool readOnly = false;
+  bool closing = false;
+  uint64_t changes = 0;
+  uint64_t savedChanges = 0;
+  QorSpecContainer* root = nullptr;       // one reference
+  std::vector<QorSpecContainer*> containers;  // member containers, creation order, one reference each
+  QorListValQorBaseUnknown_var roots;
+  QorNotificationDispatcher* dispatcher = nullptr;
+  std::vector<QorUnicodeString> pointed;  // storage names of documents pointed to when loaded/saved
+};
+
+// A container of specification objects.
+class QorSpecContainer : public QorImplementationAdapter {
+  QOR_DECLARE_CLASS(QorSpecContainer)
+public:
+  QorSpecContainer(const char* lateType, QorDocData* doc);
+  ~QorSpecContainer() override;
+  HRESULT QueryInterface(const IID& iid, void** out) override;
+  using QorImplementationAdapter::QueryInterface;
+
+  // QorIContainer
+  QorUnicodeString GetContainerType();
+  HRESULT ListMembersHere(const char* iInterface, int& oCount, QorBaseUnknown**& oMembers);
+  QorListValQorBaseUnknown_var* ListMembers(const char* iInterface);
+  QorISpecObject* FindMemberByTag(unsigned int iTag);
+  QorISpecObject* FindMemberByName(const QorUnicodeString& iName);
+  QorDocument* GetDocument();
+  // QorICatalogManager
+  QorBaseUnknown* OpenCatalog(const QorUnicodeString& iName, const char* iInterface);
+  int IsCatalogOpen(const QorUnicodeString& iName);
+  QorListValQorUnicodeString ListOpenCatalogs();
+  // QorIFactoryOfContainers (root container)
+  QorBaseUnknown* CreateContainer(const char* iType, const char* iInterface, void* iReserved);
+  // QorIModelEvents
+  HRESULT Dispatch(QorNotification* iNotification);
+  QorNotificationDispatcher* GetDispatcher();
+  HRESULT ConnectTo(QorBaseUnknown* iChild);
+  HRESULT DeconnectFrom(QorBaseUnknown* iChild);
+
+  bool IsRoot() const { return _isRoot; }
+  bool IsCatalog() const { return !_catalogName.IsEmpty(); }
+  const QorUnicodeString& CatalogName() const { return _catalogName; }
+  QorSpecContainer* Owner() const { return _owner; }
+  QorDocData* Doc() const { return _doc; }
+  void ForgetDocument() { _doc = nullptr; }
+  int IndexInDocument() const;
+
+  // Members: tag -> object (one reference each).
+  std::map<uint32_t, QorSpm::Obj*> members;
+  std::unordered_map<std::u16string, QorSpm::Obj*> byName;      // features and early objects
+  std::unordered_map<std::u16string, QorSpm::Obj*> startups;     // startups by name
+  std::vector<std::pair<QorUnicodeString, QorSpecContainer*>> catalogs;  // open catalogues, one reference each
+  std::unordered_map<std::u16string, uint32_t> nameHints;       // "<prefix>" -> lowest number maybe free
+  uint32_t nextTag = 1;
+
+  void SetRoot(bool r) { _isRoot = r; }
+  void SetCatalog(const QorUnicodeString& name, QorSpecContainer* owner)
+  {
+    _catalogName = name;
+    _owner = owner;
+  }
+  // Releases every member (document close).
+  void DisposeAll();
+
+private:
+  QorDocData* _doc;
+  bool _isRoot = false;
+  QorUnicodeString _catalogName;
+  QorSpecContainer* _owner = nullptr;
+  QorNotificationDispatcher* _dispatcher = nullptr;
+};
+
+// Attribute objects handed out (one per attribute while held).
+class QorSpecAttributeImpl : public QorISpecAttribute {
+  QOR_DECLARE_CLASS(QorSpecAttributeImpl)
+public:
+  QorSpecAttributeImpl(QorSpm::Obj* owner, uint32_t name);
+  ~QorSpecAttributeImpl() override;
+
+  QorUnicodeString GetName() override;
+  int GetKind() override;
+  int GetElementKind() override;
+  int GetQuality() override;
+  HRESULT SetQuality(int iQuality) override;
+  QorISpecObject* GetOwner() override;
+  int IsValuated() override;
+  HRESULT Unset() override;
+  QorISpecObject* GetSpecObject(int iPosition) override;
+  HRESULT SetSpecObject(QorBaseUnknown* iValue, int iPosition, int iFlag1, int iFlag2) override;
+  int GetInteger(int iPosition) override;
+  HRESULT SetInteger(int iValue, int iPosition) override;
+  double GetDouble(int iPosition) override;
+  HRESULT SetDouble(double iValue, int iPosition) override;
+  int GetBoolean(int iPosition) override;
+  HRESULT SetBoolean(int iValue, int iPosition) override;
+  QorUnicodeString GetString(int iPosition) override;
+  HRESULT SetString(const QorUnicodeString& iValue, int iPosition) override;
+  int GetOctet(int iPosition) override;
+  HRESULT SetOctet(int iValue, int iPosition) override;
+  QorListValdouble* GetListDouble() override;
+  HRESULT SetListDouble(const QorListValdouble& iValues) override;
+  QorListValQorISpecObject_var* ListValues() override;
+  int Size() override;
+  HRESULT RemoveAll() override;
+  HRESULT RemoveValue(QorBaseUnknown* iValue) override;
+  HRESULT RemovePosition(int iPosition) override;
+  HRESULT InsertSpecObject(QorBaseUnknown* iValue, int iPosition) override;
+  int Locate(QorBaseUnknown* iValue) override;
+  HRESULT Link(QorISpecAttribute* iSource, int iFlag) override;
+  QorISpecAttribute* GetLinkedAttribute() override;
+  HRESULT SetBehaviour(int iValue) override;
+  int GetBehaviour() override;
+  HRESULT SetAttrFlag(int iValue) override;
+  int GetAttrFlag() override;
+  HRESULT SetExternal(QorBaseUnknown* iTarget) override;
+  QorBaseUnknown* GetExternal() override;
+  HRESULT SetBlob(const QorString& iType, const void* iData, std::size_t iSize) override;
+  HRESULT GetBlob(QorString& oType, std::vector<unsigned char>& oData) override;
+
+  QorSpm::Obj* Owner() const { return _owner.Get(); }
+  uint32_t NameIdOf() const { return _name; }
+  void Detach() { _detached = true; }
+  bool Detached() const { return _detached; }
+
+private:
+  QorSpm::Ref<QorSpm::Obj> _owner;
+  uint32_t _name;
+  bool _detached = false;
+};
+
+namespace QorSpm {
+
+// ---------------------------------------------------------------------------------------------
+// Access helpers.
+inline QorSpecData* D(Obj* o) { return o ? o->Data() : nullptr; }
+Obj* AsObj(QorBaseUnknown* p);
+QorSpecContainer* AsContainer(QorBaseUnknown* p);
+QorDocument* AsDocument(QorBaseUnknown* p);
+QorDocData* DocOf(Obj* o);
+QorDocData* DocOf(QorSpecContainer* c);
+
+// Interface pointers of objects (one reference each, null when refused).
+QorISpecObject* SpecItf(Obj* o);
+QorISpecAttribute* AttrItf(Obj* owner, uint32_t name);
+QorIContainer* ContainerItf(QorSpecContainer* c);
+QorBaseUnknown* QueryByName(QorBaseUnknown* p, const char* iface);  // one reference
+
+// Process-wide change clock (stamps of the update engine).
+uint64_t Tick();
+uint64_t Clock();
+// Records that an object changed: its stamp and its document's change counter.
+void Touch(Obj* o);
+void TouchDoc(QorDocData* d);
+
+// ---------------------------------------------------------------------------------------------
+// Objects.
+Obj* NewObject(Role role);                 // detached, one reference (the creator's)
+// The container an object belongs to; the object keeps it alive (its document may go first).
+void SetContainer(Obj* o, QorSpecContainer* c);
+bool IsStartUp(Obj* o);
+uint32_t TypeOf(Obj* o);                   // startup: own type; others: the startup chain's type
+Obj* StartupOf(Obj* o);                    // the startup at the end of the reference chain
+// Effective attribute declarations of a startup (inherited first, overrides applied).
+void EffectiveDecls(Obj* startup, std::vector<Slot>& out);
+const Slot* EffectiveDecl(Obj* startup, uint32_t name, Slot& scratch);
+bool IsSubType(Obj* o, const QorUnicodeString& type);
+void DeclareStartupType(Obj* startup);
+
+// Places a new object in a container (tag, name) and records its creation. Takes no reference from
+// the caller; the container keeps one.
+void AttachNew(Obj* o, QorSpecContainer* c, const QorUnicodeString& requestedName);
+// Name rules.
+QorUnicodeString UniqueName(QorSpecContainer* c, const QorUnicodeString& requested, const QorUnicodeString& type);
+void SetNameLogged(Obj* o, const QorUnicodeString& name);
+
+// Creates an instance of a startup (or an instance copy of a reference).
+Obj* Instantiate(Obj* startup, QorSpecContainer* c, const QorUnicodeString& name);
+// Finds or creates startups.
+Obj* FindStartUpIn(QorSpecContainer* c, uint32_t name, uint32_t type);
+Obj* FindStartUpByType(QorSpecContainer* c, uint32_t type);
+Obj* CreateStartUpIn(QorSpecContainer* c, const QorUnicodeString& name, const QorUnicodeString& type,
+                     const QorUnicodeString& parentType, Obj* parent);
+
+// ---------------------------------------------------------------------------------------------
+// Attributes: primitive changes (recorded for undo). Names are interned ids.
+Slot* GetSlot(Obj* o, uint32_t name);
+void SetScalar(Obj* o, uint32_t name, Value v);
+void ListInsert(Obj* o, uint32_t name, size_t index, Value v);
+void ListErase(Obj* o, uint32_t name, size_t index);
+void SetLinkRaw(Obj* o, uint32_t name, Obj* src, uint32_t srcName);
+enum class Meta { Quality, Flag, Behaviour };
+void SetMeta(Obj* o, uint32_t name, Meta which, int v);
+void AddSlot(Obj* o, Slot s, int position = -1);
+void RemoveSlot(Obj* o, uint32_t name);
+void SetQualityOverride(Obj* startup, uint32_t name, int quality);
+void SetDefinitionReady(Obj* startup);
+
+// Attributes: operations with their rules (cascades, checks).
+// Declares an attribute (or applies the quality to an existing one of the same kinds); its name id,
+// 0 when refused. Raises QorInternalError when the name exists with other kinds.
+uint32_t AddAttribute(Obj* o, const QorUnicodeString& name, int kind, int elem, int quality, uint8_t bits = 0);
+// The slot at the end of an attribute's link chain (itself when not linked); null for a broken chain.
+Slot* ChainEnd(Obj* o, uint32_t name, Obj** endOwner = nullptr);
+// Sets a value through the link chain; an owned object replaced is deleted.
+HRESULT WriteScalar(Obj* o, uint32_t name, Value v);
+HRESULT WriteAt(Obj* o, uint32_t name, int position, Value v);   // 0: single/append, i: replace/append
+HRESULT InsertAt(Obj* o, uint32_t name, int position, Value v);  // before position (1..size+1)
+HRESULT EraseAt(Obj* o, uint32_t name, int position, bool deleteOwned);
+HRESULT ClearAttr(Obj* o, uint32_t name, bool deleteOwned);     // unset / empty the list
+const Value* ReadAt(Obj* o, uint32_t name, int position);       // through the chain; null when absent
+int ListSizeOf(Obj* o, uint32_t name);
+void Link(Obj* o, uint32_t name, Obj* src, uint32_t srcName);  // raises on kind mismatch or cycle
+HRESULT RemoveAttributeFull(Obj* o, uint32_t name);
+// Detaches an owned object from its father's attribute (without deleting it) and appends it to a
+// new father's list attribute (null father: detached).
+HRESULT MoveChild(Obj* child, uint32_t oldAttr, Obj* newFather, uint32_t newAttr);
+// Aggregates a child under an object through its descendants list.
+HRESULT AddDescendant(Obj* father, Obj* child, int position = -1);
+uint32_t DescendantsName();
+// Ordered list of the children aggregated under an object (every kind-26 value, in attribute order).
+void ChildrenOf(Obj* o, std::vector<Obj*>& out);
+// Value from an interface pointer for an attribute of that kind (null for a refused object).
+bool ValueFromObject(QorBaseUnknown* p, int kind, Value& out);
+
+// Inverse links and pointing objects, in document order.
+void InverseLinks(Obj* o, uint32_t nameFilter, std::vector<std::pair<Obj*, uint32_t>>& out);
+// Document order key of an object.
+std::pair<int, uint32_t> OrderKey(Obj* o);
+
+// ---------------------------------------------------------------------------------------------
+// Deletion.
+void BoundaryRemoveClosure(const std::vector<Obj*>& objects, std::vector<Obj*>& out);
+void RemoveObjects(const std::vector<Obj*>& objects);
+// Disposal of a detached object for good: its values are released (breaks reference cycles).
+void Dispose(Obj* o);
+// Reverse index maintenance.
+void RegisterOutgoing(Obj* o);
+void UnregisterOutgoing(Obj* o);
+void Detach(Obj* o);   // leaves its container (recorded)
+void DetachRaw(Obj* o);  // leaves its container (not recorded)
+void Reattach(Obj* o); // back into its container with its tag and name
+// Hook run for every object removed (knowledge relations).
+typedef void (*RemoveHook)(const std::vector<Obj*>& removed);
+void AddRemoveHook(RemoveHook hook);
+// Before a document closes: what other documents hold of it becomes unresolved links.
+void DetachForeignReferences(QorDocData* d);
+// Resolves the unresolved links of a document against the documents of the session.
+void ResolvePending(QorDocData* d);
+
+// ---------------------------------------------------------------------------------------------
+// Update engine.
+int EngineUpdate(Obj* o, const QorIDomain_var& domain);
+int IsUpToDateDeep(Obj* o);
+void Dependencies(Obj* o, std::vector<Obj*>& out);
+void DeclareDependencyType(uint32_t type);
+
+// ---------------------------------------------------------------------------------------------
+// Undo log.
+struct Entry {
+  QorDocData* doc = nullptr;
+  virtual ~Entry() = default;
+  virtual void Undo() = 0;
+  virtual void Redo() = 0;
+  // The entry leaves the log: done = its change stays in effect.
+  virtual void Drop(bool done) {}
+  virtual bool Mentions(QorDocData* d) const { return doc == d; }
+  virtual void Created(std::vector<Obj*>&) const {}
+};
+bool Recording();
+void Record(std::unique_ptr<Entry> e);
+// Runs code without recording.
+struct NoRecord {
+  NoRecord();
+  ~NoRecord();
+  bool _was;
+};
+void ForgetDocument(QorDocData* d);
+void ForgetDocumentInClipboard(QorDocData* d);
+
+// ---------------------------------------------------------------------------------------------
+// Events.
+QorNotificationDispatcher* DispatcherOf(Obj* o);
+void DispatchModel(QorBaseUnknown* object, QorNotification* n);
+void DispatchDelete(Obj* o);
+void DispatchModifyOnRoot(QorDocData* d);
+void ForgetConnections(QorBaseUnknown* object);
+
+// ---------------------------------------------------------------------------------------------
+// Documents and catalogues.
+QorSpecContainer* NewContainer(QorDocData* d, const char* type);
+QorSpecContainer* OpenCatalogIn(QorSpecContainer* c, const QorUnicodeString& name);
+bool CatalogAvailable(const QorUnicodeString& name);
+void InstallPlatformCatalogs();
+QorDocument* NewDocumentObject(const char* type);
+void RegisterDocument(QorDocument* doc);
+void UnregisterDocument(QorDocument* doc);
+QorUnicodeString NextDocumentName(const QorUnicodeString& type);
+
+// Dump of an object (text).
+std::string DumpText(Obj* o);
+
+// Trace channel of the modeler.
+class QorTraceRef;
+void Trace(int level, const std::string& text);
+
+}  // namespace QorSpm

@@ -1,0 +1,252 @@
+// Document files: atomic saving, loading with checks, catalogue files.
+#include "QorSpecStorage.h"
+
+#include "QorObjectSpecsModeler/QorUndoLog.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace QorSpm {
+namespace {
+QorUnicodeString ErrnoText(int e) { return QorUnicodeString(std::strerror(e)); }
+
+// The full path of a file (its folder resolved); the text itself when it cannot be resolved.
+QorUnicodeString FullPath(const QorUnicodeString& path)
+{
+  std::string p = path.ToUtf8();
+  char buf[PATH_MAX];
+  if (::realpath(p.c_str(), buf)) return QorUnicodeString(buf);
+  size_t slash = p.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+  std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+  if (::realpath(dir.c_str(), buf)) {
+    std::string r = buf;
+    if (r.back() != '/') r += '/';
+    return QorUnicodeString(r + base);
+  }
+  return path;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out, int& err)
+{
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    err = errno;
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return false;
+  }
+  out.clear();
+  out.reserve(size_t(st.st_size));
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, size_t(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+// Writes the bytes to a new file beside the target, flushes it to the disk and renames it over the
+// target: a crash or a full disk never leaves a half-written file in place of the former one.
+void WriteAtomically(const std::string& path, const std::string& bytes)
+{
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  static unsigned counter = 0;
+  std::string tmp = dir + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) QorSpecRaiseInput("SpmSaveWrite", __FILE__, __LINE__, QorUnicodeString(path), ErrnoText(errno));
+  auto fail = [&](int e) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    QorSpecRaiseInput("SpmSaveWrite", __FILE__, __LINE__, QorUnicodeString(path), ErrnoText(e));
+  };
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    done += size_t(n);
+  }
+  if (::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) {
+    int e = errno;
+    ::unlink(tmp.c_str());
+    QorSpecRaiseInput("SpmSaveWrite", __FILE__, __LINE__, QorUnicodeString(path), ErrnoText(e));
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    int e = errno;
+    ::unlink(tmp.c_str());
+    QorSpecRaiseInput("SpmSaveWrite", __FILE__, __LINE__, QorUnicodeString(path), ErrnoText(e));
+  }
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+}  // namespace
+
+// Links to documents that were not loaded are resolved when these documents are in the session.
+void ResolvePending(QorDocData* d)
+{
+  for (QorSpecContainer* c : d->containers)
+    for (auto& m : c->members) {
+      Obj* o = m.second;
+      for (auto& s : o->Data()->slots) {
+        auto fix = [&](Value& v) {
+          const Unresolved* u = v.UnresolvedPtr();
+          if (!u) return;
+          QorDocument* other = QorSession::GetPtrSession()->FindDocument(u->document);
+          if (!other || u->container >= other->Data()->containers.size()) return;
+          auto& mm = other->Data()->containers[u->container]->members;
+          auto it = mm.find(u->tag);
+          if (it == mm.end()) return;
+          Value nv = s.ValueKind() == tk_external ? Value::MakeExt(it->second) : Value::MakeObj(it->second);
+          v = nv;
+          if (o->Data()->attached) it->second->Data()->referrers.emplace_back(o, s.name);
+        };
+        if (s.list)
+          for (auto& v : *s.list) fix(v);
+        else
+          fix(s.value);
+      }
+    }
+}
+
+
+QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
+{
+  QorUnicodeString path = FullPath(iPath);
+  if (QorDocument* loaded = QorSession::GetPtrSession()->FindDocument(path)) return loaded;
+  std::string bytes;
+  int err = 0;
+  if (!ReadWholeFile(path.ToUtf8(), bytes, err))
+    QorSpecRaiseInput("SpmFileOpen", __FILE__, __LINE__, path, ErrnoText(err));
+  size_t off = 0, size = 0;
+  CheckFrame(bytes, path, off, size);
+  QorDocument* doc = NewDocumentObject("QorPart");
+  QorDocData* d = doc->Data();
+  // The document's containers come from the file.
+  for (QorSpecContainer* c : d->containers) c->Release();
+  d->containers.clear();
+  LoadTarget t;
+  t.mode = LoadTarget::Document;
+  t.doc = d;
+  t.path = path;
+  try {
+    ReadBody(reinterpret_cast<const uint8_t*>(bytes.data()) + off, size, t);
+  } catch (...) {
+    doc->Release();
+    throw;
+  }
+  doc->SetLateType(d->type.CastToCharPtr());
+  d->path = path;
+  d->saved = true;
+  RegisterDocument(doc);
+  doc->Release();
+  // Documents this one points to: already loaded, else at their recorded path.
+  if (t.unresolved) {
+    for (auto& p : d->pointed) {
+      if (QorSession::GetPtrSession()->FindDocument(p)) continue;
+      std::string f = p.ToUtf8();
+      struct stat st;
+      if (::stat(f.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      QorDocument* other = nullptr;
+      QorUnicodeString message;
+      if (FAILED(QorDocumentServices::Open(p, other, &message)))
+        Trace(1, "pointed document " + f + " not loaded: " + message.ToUtf8());
+    }
+    ResolvePending(d);
+  }
+  // Documents loaded before may point to this one.
+  for (QorDocument* other : QorSession::GetPtrSession()->ListDocuments())
+    if (other != doc) ResolvePending(other->Data());
+  d->savedChanges = d->changes;
+  return doc;
+}
+
+void SaveDocumentFile(QorDocument* doc, const QorUnicodeString& iPath)
+{
+  QorDocData* d = doc->Data();
+  SaveScope scope;
+  scope.doc = d;
+  scope.policy = SaveScope::Foreign;
+  uint32_t records = 0;
+  std::string body = WriteBody(scope, records);
+  std::string file = FrameFile(body, records);
+  WriteAtomically(iPath.ToUtf8(), file);
+  d->pointed = scope.pointed;
+}
+
+bool LoadCatalogFile(const QorUnicodeString& path, QorSpecContainer* catalog)
+{
+  std::string bytes;
+  int err = 0;
+  if (!ReadWholeFile(path.ToUtf8(), bytes, err)) return false;
+  size_t off = 0, size = 0;
+  CheckFrame(bytes, path, off, size);
+  LoadTarget t;
+  t.mode = LoadTarget::Catalogue;
+  t.destination = catalog;
+  t.path = path;
+  ReadBody(reinterpret_cast<const uint8_t*>(bytes.data()) + off, size, t);
+  return true;
+}
+}  // namespace QorSpm
+
+using namespace QorSpm;
+
+QorDocument* QorDocumentServices::Open(const QorUnicodeString& iPath)
+{
+  if (iPath.IsEmpty()) QorSpecRaiseInput("SpmFileOpen", __FILE__, __LINE__, iPath, QorUnicodeString("no path"));
+  return LoadDocumentFile(iPath);
+}
+
+void QorDocumentServices::Save(QorDocument* iDocument)
+{
+  if (!iDocument) QorSpecRaiseInput("SpmSaveNoDocument", __FILE__, __LINE__);
+  QorDocData* d = iDocument->Data();
+  if (!d->saved) QorSpecRaiseInput("SpmSaveNeverSaved", __FILE__, __LINE__, d->name);
+  if (d->readOnly) QorSpecRaiseInput("SpmSaveReadOnly", __FILE__, __LINE__, d->path);
+  SaveDocumentFile(iDocument, d->path);
+  d->savedChanges = d->changes;
+}
+
+void QorDocumentServices::SaveAs(QorDocument* iDocument, const QorUnicodeString& iPath)
+{
+  if (!iDocument) QorSpecRaiseInput("SpmSaveNoDocument", __FILE__, __LINE__);
+  if (iPath.IsEmpty()) QorSpecRaiseInput("SpmSaveWrite", __FILE__, __LINE__, iPath, QorUnicodeString("no path"));
+  QorDocData* d = iDocument->Data();
+  QorUnicodeString path = FullPath(iPath);
+  if (d->readOnly && d->saved && path == d->path) QorSpecRaiseInput("SpmSaveReadOnly", __FILE__, __LINE__, d->path);
+  QorDocument* other = QorSession::GetPtrSession()->FindDocument(path);
+  if (other && other != iDocument) QorSpecRaiseInput("SpmSaveOpenElsewhere", __FILE__, __LINE__, path);
+  SaveDocumentFile(iDocument, path);
+  d->path = path;
+  d->saved = true;
+  d->savedChanges = d->changes;
+}

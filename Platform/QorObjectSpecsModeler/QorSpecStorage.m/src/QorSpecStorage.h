@@ -1,0 +1,63 @@
+#pragma once
+// Writing and reading the document format (documents, catalogue files, copy extracts).
+#include "QorSpecInternal.h"
+#include "QorSpecStream.h"
+
+#include <functional>
+
+namespace QorSpm {
+
+// Record tags of the body.
+enum RecordTag : uint8_t {
+  RecDocument = 1,
+  RecStrings = 2,
+  RecContainer = 3,
+  RecObject = 4,
+  RecValues = 5,
+  RecEarly = 6,
+  RecRoots = 7,
+  RecPointed = 8,
+  RecEnd = 9
+};
+
+// What to write.
+struct SaveScope {
+  QorDocData* doc = nullptr;                    // containers and their indices come from it
+  enum Policy { Foreign, Keep, Break } policy = Foreign;
+  // Objects written, in order (empty: every member of the document's containers).
+  std::vector<Obj*> objects;
+  std::vector<Ref<Obj>>* externals = nullptr;   // Keep: objects outside the scope kept by reference
+  bool roots = true;
+  // Storage names of the documents pointed to (filled while writing).
+  std::vector<QorUnicodeString> pointed;
+};
+
+// The body bytes and the number of records.
+std::string WriteBody(SaveScope& scope, uint32_t& records);
+// The whole file: header (magic, version, lengths, checksums) then the body.
+std::string FrameFile(const std::string& body, uint32_t records);
+
+// Where to read.
+struct LoadTarget {
+  enum Mode { Document, Paste, Catalogue } mode = Document;
+  QorDocData* doc = nullptr;                    // Document: the new document
+  QorSpecContainer* destination = nullptr;      // Paste, Catalogue
+  std::vector<Ref<Obj>>* externals = nullptr;   // Paste: objects kept by reference
+  QorUnicodeString path;                        // for messages
+  // Paste: the objects made, in order, each with the (container, tag) it had in the source.
+  std::vector<Obj*> created;
+  std::vector<std::pair<uint32_t, uint32_t>> sources;
+  // Document: unresolved links to other documents met.
+  bool unresolved = false;
+};
+
+// Reads a body (records), raising QorInputError for a damaged one.
+void ReadBody(const uint8_t* data, size_t size, LoadTarget& target);
+// Checks the file framing; the body's position and size.
+void CheckFrame(const std::string& file, const QorUnicodeString& path, size_t& bodyOffset, size_t& bodySize);
+
+// Document files.
+QorDocument* LoadDocumentFile(const QorUnicodeString& path);
+void SaveDocumentFile(QorDocument* doc, const QorUnicodeString& path);
+
+}  // namespace QorSpm

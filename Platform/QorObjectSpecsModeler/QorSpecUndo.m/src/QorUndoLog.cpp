@@ -1,0 +1,318 @@
+// The session's undo log: transactions, user steps, rollback.
+#include "QorSpecInternal.h"
+
+#include "QorObjectSpecsModeler/QorUndoLog.h"
+
+#include <algorithm>
+#include <deque>
+#include <set>
+
+using namespace QorSpm;
+
+namespace {
+struct Txn {
+  std::vector<std::unique_ptr<Entry>> entries;
+  bool undoAtEnd = false;
+  bool implicit = false;
+};
+
+struct Log {
+  std::vector<Txn> open;         // open transactions, outermost first
+  std::deque<Txn> undo, redo;    // user steps
+  bool enabled = true;
+  int replaying = 0;
+  int quiet = 0;                 // NoRecord nesting
+  size_t maxSteps = 50;
+  long entries = 0;
+};
+
+Log& L()
+{
+  static Log* l = new Log;
+  return *l;
+}
+
+void DropTxn(Txn& t, bool done)
+{
+  Log& l = L();
+  // Latest changes first, so that objects are disposed of after what refers to them.
+  for (auto it = t.entries.rbegin(); it != t.entries.rend(); ++it) {
+    (*it)->Drop(done);
+    --l.entries;
+  }
+  t.entries.clear();
+}
+
+void Touched(const Txn& t, std::set<QorDocData*>& docs)
+{
+  for (auto& e : t.entries)
+    if (e->doc) docs.insert(e->doc);
+}
+
+void Replay(Txn& t, bool backwards)
+{
+  Log& l = L();
+  ++l.replaying;
+  std::set<QorDocData*> docs;
+  Touched(t, docs);
+  try {
+    if (backwards)
+      for (auto it = t.entries.rbegin(); it != t.entries.rend(); ++it) (*it)->Undo();
+    else
+      for (auto& e : t.entries) e->Redo();
+  } catch (...) {
+    --l.replaying;
+    throw;
+  }
+  --l.replaying;
+  for (QorDocData* d : docs) {
+    TouchDoc(d);
+    DispatchModifyOnRoot(d);
+  }
+}
+
+void PushStep(Txn&& t)
+{
+  Log& l = L();
+  if (t.entries.empty()) return;
+  for (auto& r : l.redo) DropTxn(r, false);
+  l.redo.clear();
+  t.implicit = false;
+  t.undoAtEnd = false;
+  l.undo.push_back(std::move(t));
+  while (l.undo.size() > l.maxSteps) {
+    DropTxn(l.undo.front(), true);
+    l.undo.pop_front();
+  }
+}
+
+void CloseImplicit()
+{
+  Log& l = L();
+  if (l.open.size() == 1 && l.open.front().implicit) {
+    Txn t = std::move(l.open.front());
+    l.open.clear();
+    PushStep(std::move(t));
+  }
+}
+
+void EndTop(bool rollback)
+{
+  Log& l = L();
+  if (l.open.empty()) return;
+  Txn t = std::move(l.open.back());
+  l.open.pop_back();
+  if (rollback || t.undoAtEnd) {
+    Replay(t, true);
+    DropTxn(t, false);
+    return;
+  }
+  if (!l.open.empty()) {
+    auto& parent = l.open.back().entries;
+    for (auto& e : t.entries) parent.push_back(std::move(e));
+    return;
+  }
+  PushStep(std::move(t));
+}
+}  // namespace
+
+namespace QorSpm {
+bool Recording()
+{
+  Log& l = L();
+  return l.enabled && !l.replaying && !l.quiet;
+}
+
+void Record(std::unique_ptr<Entry> e)
+{
+  if (!Recording()) {
+    e->Drop(true);
+    return;
+  }
+  Log& l = L();
+  if (l.open.empty()) {
+    l.open.emplace_back();
+    l.open.back().implicit = true;
+  }
+  l.open.back().entries.push_back(std::move(e));
+  ++l.entries;
+}
+
+NoRecord::NoRecord() : _was(true) { ++L().quiet; }
+NoRecord::~NoRecord() { --L().quiet; }
+
+void ForgetDocument(QorDocData* d)
+{
+  Log& l = L();
+  auto purge = [&](Txn& t, bool done) {
+    std::vector<std::unique_ptr<Entry>> keep;
+    for (auto& e : t.entries) {
+      if (e->Mentions(d)) {
+        e->Drop(done);
+        --l.entries;
+      } else {
+        keep.push_back(std::move(e));
+      }
+    }
+    t.entries.swap(keep);
+  };
+  for (auto& t : l.open) purge(t, true);
+  for (auto& t : l.undo) purge(t, true);
+  for (auto& t : l.redo) purge(t, false);
+  auto empty = [](const Txn& t) { return t.entries.empty(); };
+  l.undo.erase(std::remove_if(l.undo.begin(), l.undo.end(), empty), l.undo.end());
+  l.redo.erase(std::remove_if(l.redo.begin(), l.redo.end(), empty), l.redo.end());
+}
+}  // namespace QorSpm
+
+int QorUndoLog::Begin()
+{
+  Log& l = L();
+  CloseImplicit();
+  l.open.emplace_back();
+  return int(l.open.size());
+}
+
+void QorUndoLog::RequestUndoAtEnd()
+{
+  Log& l = L();
+  if (!l.open.empty()) l.open.back().undoAtEnd = true;
+}
+
+void QorUndoLog::End() { EndTop(false); }
+
+void QorUndoLog::Commit()
+{
+  Log& l = L();
+  if (l.open.size() == 1 && l.open.front().implicit) CloseImplicit();
+}
+
+void QorUndoLog::Rollback() { EndTop(true); }
+
+int QorUndoLog::GetDepth()
+{
+  Log& l = L();
+  if (l.open.size() == 1 && l.open.front().implicit) return 0;
+  return int(l.open.size());
+}
+
+int QorUndoLog::Undo()
+{
+  Log& l = L();
+  if (!l.open.empty() && !(l.open.size() == 1 && l.open.front().implicit)) return 0;
+  CloseImplicit();
+  if (l.undo.empty()) return 0;
+  Txn t = std::move(l.undo.back());
+  l.undo.pop_back();
+  Replay(t, true);
+  l.redo.push_back(std::move(t));
+  return 1;
+}
+
+int QorUndoLog::Redo()
+{
+  Log& l = L();
+  if (!l.open.empty() && !(l.open.size() == 1 && l.open.front().implicit)) return 0;
+  if (l.open.size() == 1 && !l.open.front().entries.empty()) return 0;  // new changes since the undo
+  l.open.clear();
+  if (l.redo.empty()) return 0;
+  Txn t = std::move(l.redo.back());
+  l.redo.pop_back();
+  Replay(t, false);
+  l.undo.push_back(std::move(t));
+  return 1;
+}
+
+int QorUndoLog::CanUndo()
+{
+  Log& l = L();
+  return !l.undo.empty() || (l.open.size() == 1 && l.open.front().implicit && !l.open.front().entries.empty());
+}
+
+int QorUndoLog::CanRedo() { return !L().redo.empty(); }
+
+void QorUndoLog::SetMaxSteps(int iCount)
+{
+  Log& l = L();
+  l.maxSteps = iCount < 1 ? 1 : size_t(iCount);
+  while (l.undo.size() > l.maxSteps) {
+    DropTxn(l.undo.front(), true);
+    l.undo.pop_front();
+  }
+}
+
+namespace {
+struct GlobalEntry : Entry {
+  void (*undo)(void*);
+  void (*redo)(void*);
+  void (*release)(void*);
+  void* data;
+  void Undo() override
+  {
+    if (undo) undo(data);
+  }
+  void Redo() override
+  {
+    if (redo) redo(data);
+  }
+  ~GlobalEntry() override
+  {
+    if (release) release(data);
+  }
+};
+struct FunctionEntry : Entry {
+  std::function<void()> undo, redo;
+  void Undo() override
+  {
+    if (undo) undo();
+  }
+  void Redo() override
+  {
+    if (redo) redo();
+  }
+};
+}  // namespace
+
+void QorUndoLog::AddGlobalUndo(void (*iUndo)(void*), void (*iRedo)(void*), void* iData, void (*iFree)(void*))
+{
+  auto e = std::make_unique<GlobalEntry>();
+  e->undo = iUndo;
+  e->redo = iRedo;
+  e->release = iFree;
+  e->data = iData;
+  QorSpm::Record(std::move(e));
+}
+
+void QorUndoLog::Record(QorDocument* iDocument, std::function<void()> iUndo, std::function<void()> iRedo)
+{
+  auto e = std::make_unique<FunctionEntry>();
+  e->doc = iDocument ? iDocument->Data() : nullptr;
+  e->undo = std::move(iUndo);
+  e->redo = std::move(iRedo);
+  QorSpm::Record(std::move(e));
+}
+
+void QorUndoLog::SetEnabled(int iEnabled)
+{
+  Log& l = L();
+  if (!iEnabled && l.enabled) {
+    // Changes recorded so far stay as they are.
+    CloseImplicit();
+  }
+  l.enabled = iEnabled != 0;
+}
+
+int QorUndoLog::IsEnabled() { return L().enabled ? 1 : 0; }
+
+void QorUndoLog::Clear()
+{
+  Log& l = L();
+  for (auto it = l.open.rbegin(); it != l.open.rend(); ++it) DropTxn(*it, true);
+  l.open.clear();
+  for (auto it = l.undo.rbegin(); it != l.undo.rend(); ++it) DropTxn(*it, true);
+  l.undo.clear();
+  for (auto& t : l.redo) DropTxn(t, false);
+  l.redo.clear();
+}
+
+long QorUndoLog::GetEntryCount() { return L().entries; }

@@ -1,0 +1,313 @@
+// The update engine: change stamps, dependencies through input attributes and link chains, builds
+// in dependency order, cycles, relaunches and update errors.
+#include "QorSpecInternal.h"
+
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+using namespace QorSpm;
+
+namespace {
+std::unordered_set<uint32_t>& DependencyTypes()
+{
+  static auto* s = new std::unordered_set<uint32_t>;
+  return *s;
+}
+
+bool IsDependencyObject(Obj* t)
+{
+  auto& types = DependencyTypes();
+  if (types.empty() || !t) return false;
+  for (Obj* s = StartupOf(t); s; s = s->Data()->def->parent.Get())
+    if (types.count(s->Data()->def->type)) return true;
+  return false;
+}
+
+int gDepth = 0;        // nesting of engine calls; 0 outside any update
+uint64_t gPass = 0;    // current update pass
+const int kMaxRelaunches = 8;
+
+struct DepthGuard {
+  int saved;
+  DepthGuard() : saved(gDepth) {}
+  ~DepthGuard() { gDepth = saved; }
+};
+
+uint64_t Latest(Obj* o) { return std::max(o->Data()->stamp, o->Data()->buildStamp); }
+
+void CallUpdate(Obj* o, const QorIDomain_var& dom)
+{
+  QorISpecObject* s = SpecItf(o);
+  if (!s) return;
+  try {
+    s->Update(dom);
+  } catch (...) {
+    s->Release();
+    throw;
+  }
+  s->Release();
+}
+
+void Attach(Obj* o, QorMfErrUpdate* e)
+{
+  QorSpecData* d = o->Data();
+  if (d->updateError) d->updateError->Flush();
+  d->updateError = e ? static_cast<QorMfErrUpdate*>(e->CloneSelf()) : nullptr;
+}
+
+// Post-order of what o depends on (o excluded), skipping what this pass already did.
+void UpstreamOrder(Obj* o, std::vector<Obj*>& order)
+{
+  std::unordered_set<Obj*> visited{o};
+  struct Frame {
+    Obj* obj;
+    std::vector<Obj*> deps;
+    size_t next = 0;
+  };
+  std::vector<Frame> stack;
+  stack.push_back({o, {}});
+  Dependencies(o, stack.back().deps);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next < f.deps.size()) {
+      Obj* n = f.deps[f.next++];
+      if (visited.count(n) || n->Data()->passId == gPass) continue;
+      visited.insert(n);
+      Frame nf{n, {}};
+      Dependencies(n, nf.deps);
+      stack.push_back(std::move(nf));
+      continue;
+    }
+    if (f.obj != o) order.push_back(f.obj);
+    stack.pop_back();
+  }
+}
+
+int Core(Obj* o, const QorIDomain_var& dom)
+{
+  QorSpecData* d = o->Data();
+  if (d->updating) {
+    auto* e = new QorMfErrUpdateCycle();
+    e->SetDiagnostic(1, QorUnicodeString("Update cycle."));
+    e->AddSickFeature(QorISpecObject_var(static_cast<QorBaseUnknown*>(o)));
+    e->Throw(__FILE__, __LINE__);
+  }
+  if (d->passId == gPass && d->passDoneStamp > d->stamp) return 0;
+  Ref<Obj> hold(o);
+  d->updating = true;
+  ++gDepth;
+  struct Reset {
+    QorSpecData* d;
+    ~Reset()
+    {
+      d->updating = false;
+      --gDepth;
+    }
+  } reset{d};
+  std::vector<Obj*> deps;
+  Dependencies(o, deps);
+  std::vector<Ref<Obj>> holdDeps(deps.begin(), deps.end());
+  for (Obj* dep : deps) CallUpdate(dep, dom);
+  bool clean = d->buildStamp > d->stamp;
+  for (Obj* dep : deps)
+    if (clean && Latest(dep) >= d->buildStamp) clean = false;
+  if (!clean) {
+    QorISpecObject* s = SpecItf(o);
+    if (s) {
+      try {
+        s->Build();
+      } catch (QorMfErrUpdate* e) {
+        s->Release();
+        if (!e->IsAKindOf("QorMfErrRelaunchUpdate") && !e->IsAKindOf("QorMfErrUpdateCycle")) {
+          if (!e->GetSickFeatureCount()) e->AddSickFeature(QorISpecObject_var(static_cast<QorBaseUnknown*>(o)));
+          Attach(o, e);
+        } else if (!e->GetSickFeatureCount()) {
+          e->AddSickFeature(QorISpecObject_var(static_cast<QorBaseUnknown*>(o)));
+        }
+        throw;
+      } catch (...) {
+        s->Release();
+        throw;
+      }
+      s->Release();
+    }
+    d->buildStamp = Tick();
+    if (d->updateError) Attach(o, nullptr);
+  }
+  d->passId = gPass;
+  d->passDoneStamp = Tick();
+  return 0;
+}
+
+// One request from outside any update: passes until no relaunch is asked.
+template <class Body>
+int TopLevel(Body body)
+{
+  for (int relaunch = 0;; ++relaunch) {
+    DepthGuard guard;
+    ++gPass;
+    gDepth = 1;
+    try {
+      body();
+      return 0;
+    } catch (QorMfErrRelaunchUpdate* e) {
+      if (relaunch < kMaxRelaunches) {
+        Trace(2, "update relaunched");
+        e->Flush();
+        continue;
+      }
+      auto* err = new QorMfErrUpdate(e->GetSickFeatures());
+      e->Flush();
+      err->SetDiagnostic(1, QorUnicodeString("Update relaunched too many times."));
+      QorListValQorISpecObject_var sick = err->GetSickFeatures();
+      if (sick.Size()) Attach(AsObj(sick[sick.Size()]), err);
+      err->Throw(__FILE__, __LINE__);
+    }
+  }
+}
+}  // namespace
+
+namespace QorSpm {
+void DeclareDependencyType(uint32_t type)
+{
+  if (type) DependencyTypes().insert(type);
+}
+
+void Dependencies(Obj* o, std::vector<Obj*>& out)
+{
+  out.clear();
+  std::vector<Obj*> excluded{o};
+  for (Obj* f = o->Data()->father; f && excluded.size() < 100000; f = f->Data()->father) excluded.push_back(f);
+  auto add = [&](Obj* t) {
+    if (!t || !t->Data()->attached) return;
+    if (std::find(excluded.begin(), excluded.end(), t) != excluded.end()) return;
+    if (std::find(out.begin(), out.end(), t) != out.end()) return;
+    out.push_back(t);
+  };
+  for (auto& s : o->Data()->slots) {
+    int vk = s.ValueKind();
+    if (!KindHoldsObject(vk)) continue;
+    Obj* endOwner = nullptr;
+    Slot* end = s.linkObj ? ChainEnd(o, s.name, &endOwner) : &s;
+    if (!end) continue;
+    bool input = s.quality == QorAttrIn;
+    auto visit = [&](const Value& v) {
+      Obj* t = v.type == Value::Object ? v.o.Get() : nullptr;
+      if (t && (input || IsDependencyObject(t))) add(t);
+    };
+    if (end->list)
+      for (auto& v : *end->list) visit(v);
+    else
+      visit(end->value);
+    if (input && s.linkObj && endOwner && endOwner != o) add(endOwner);
+  }
+}
+
+int EngineUpdate(Obj* o, const QorIDomain_var& dom)
+{
+  if (gDepth > 0) return Core(o, dom);
+  if (IsUpToDateDeep(o)) return 0;
+  Ref<Obj> hold(o);
+  return TopLevel([&] {
+    std::vector<Obj*> order;
+    UpstreamOrder(o, order);
+    std::vector<Ref<Obj>> holdAll(order.begin(), order.end());
+    for (Obj* n : order)
+      if (n->Data()->passId != gPass) CallUpdate(n, dom);
+    Core(o, dom);
+  });
+}
+
+int IsUpToDateDeep(Obj* root)
+{
+  uint64_t now = Clock();
+  QorSpecData* rd = root->Data();
+  if (rd->memoClock == now && rd->memoUpToDate >= 0) return rd->memoUpToDate;
+  // Iterative post-order; an object met again while in progress closes a cycle (never up to date).
+  struct Frame {
+    Obj* obj;
+    std::vector<Obj*> deps;
+    size_t next = 0;
+    bool ok;
+  };
+  std::unordered_set<Obj*> inProgress;
+  std::vector<Frame> stack;
+  auto push = [&](Obj* n) {
+    Frame f{n, {}, 0, n->Data()->buildStamp > n->Data()->stamp};
+    Dependencies(n, f.deps);
+    inProgress.insert(n);
+    stack.push_back(std::move(f));
+  };
+  push(root);
+  int result = 0;
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    QorSpecData* fd = f.obj->Data();
+    if (f.ok && f.next < f.deps.size()) {
+      Obj* n = f.deps[f.next++];
+      QorSpecData* nd = n->Data();
+      if (Latest(n) >= fd->buildStamp) {
+        f.ok = false;
+        continue;
+      }
+      if (inProgress.count(n)) {
+        f.ok = false;
+        continue;
+      }
+      if (nd->memoClock == now && nd->memoUpToDate >= 0) {
+        if (!nd->memoUpToDate) f.ok = false;
+        continue;
+      }
+      push(n);
+      continue;
+    }
+    bool ok = f.ok;
+    fd->memoClock = now;
+    fd->memoUpToDate = ok ? 1 : 0;
+    inProgress.erase(f.obj);
+    stack.pop_back();
+    if (stack.empty()) result = ok ? 1 : 0;
+    else if (!ok) stack.back().ok = false;
+  }
+  return result;
+}
+}  // namespace QorSpm
+
+int QorSpecObjectBatchUpdate(const QorListValQorISpecObject_var& iObjects, const QorIDomain_var& iDomain)
+{
+  std::vector<Ref<Obj>> targets;
+  for (auto& h : iObjects)
+    if (Obj* o = AsObj(h)) targets.emplace_back(o);
+  if (targets.empty()) return 0;
+  if (gDepth > 0) {
+    for (auto& t : targets) CallUpdate(t.Get(), iDomain);
+    return 0;
+  }
+  return TopLevel([&] {
+    for (auto& t : targets) {
+      if (t->Data()->passId == gPass && t->Data()->passDoneStamp > t->Data()->stamp) continue;
+      std::vector<Obj*> order;
+      UpstreamOrder(t.Get(), order);
+      std::vector<Ref<Obj>> holdAll(order.begin(), order.end());
+      for (Obj* n : order)
+        if (n->Data()->passId != gPass) CallUpdate(n, iDomain);
+      CallUpdate(t.Get(), iDomain);
+    }
+  });
+}
+
+QorMfErrUpdate* QorSpecGetUpdateError(QorBaseUnknown* iFeature)
+{
+  Obj* o = AsObj(iFeature);
+  return o ? o->Data()->updateError : nullptr;
+}
+
+void QorSpecSetUpdateError(QorBaseUnknown* iFeature, QorMfErrUpdate* iError)
+{
+  if (Obj* o = AsObj(iFeature)) Attach(o, iError);
+}
+
+void QorSpecDeclareDependencyType(const QorUnicodeString& iType) { DeclareDependencyType(NameId(iType)); }

@@ -1,0 +1,92 @@
+#pragma once
+// Documents, the document session and the document services.
+//
+// A document ("QorPart", "QorProduct", ... its type is also its late type) holds a root container
+// whose members are the document's containers (at most one per type): the specification container
+// "QorFeatCont" (every document), the product container "QorProdCont" (products) and any other made
+// through QorIFactoryOfContainers. A new document is named "<Type minus Qor><n>.<Type>" ("Part1.QorPart");
+// until saved its storage name is that name, afterwards the file's full path. Documents live in the
+// session until closed; the pointers handed out carry no reference.
+#include "Kernbase/QorImplementationAdapter.h"
+#include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+
+struct QorDocData;
+
+class QorDocument : public QorImplementationAdapter {
+  QOR_DECLARE_CLASS(QorDocument)
+public:
+  ~QorDocument() override;
+  HRESULT QueryInterface(const IID& iid, void** out) override;
+  using QorImplementationAdapter::QueryInterface;
+
+  // Full path of the file, or the session-unique name of a document never saved.
+  QorUnicodeString GetStorageName() const;
+  // "QorPart", "QorProduct", ...
+  QorUnicodeString GetDocumentType() const;
+  QorUnicodeString GetName() const;
+  // Renames a document never saved (its storage name follows); E_FAIL once it has a file.
+  HRESULT SetName(const QorUnicodeString& iName);
+
+  bool IsSaved() const;
+  // True when the document changed since it was created, last saved or loaded.
+  bool IsModified() const;
+  void SetReadOnly(bool iReadOnly);
+  bool IsReadOnly() const;
+
+  // Containers (one reference each, null when absent).
+  QorIContainer* GetRootContainer();
+  QorIContainer* GetSpecContainer();
+  QorIContainer* GetContainer(const char* iType);
+  // Root objects in order.
+  QorListValQorBaseUnknown_var GetRoots();
+  // Adds a root object (the first root is the part feature of a part, the root product of a product).
+  HRESULT AddRoot(QorBaseUnknown* iObject);
+  HRESULT ReplaceRoot(int iPosition, QorBaseUnknown* iObject);
+
+  QorDocData* Data() const { return _d; }
+
+private:
+  friend struct QorDocAccess;
+  QorDocument(const char* iType);
+  QorDocData* _d;
+};
+
+class QorDocumentServices {
+public:
+  // A new empty document of that type in the session with its containers and root object (a
+  // "MechanicalPart" feature for "QorPart", an "ASMPRODUCT" product for "QorProduct"); null for an
+  // unknown type. Types: "QorPart", "QorProduct", "QorDrawing", "model", "catalog", "cgr",
+  // "QorAnalysis", "QorMaterial".
+  static QorDocument* New(const char* iType);
+  // Loads a document file (or answers the loaded document of that path). Raises QorInputError with
+  // a clear message on a missing, damaged or foreign file.
+  static QorDocument* Open(const QorUnicodeString& iPath);
+  // Writes the document to its file (atomically). Raises QorInputError when the document was never
+  // saved, is read-only, or the file cannot be written; the former file is then left intact.
+  static void Save(QorDocument* iDocument);
+  // Writes the document to a new path, which becomes its storage name.
+  static void SaveAs(QorDocument* iDocument, const QorUnicodeString& iPath);
+  // Non-raising forms: S_OK, or E_FAIL with the error's message.
+  static HRESULT Open(const QorUnicodeString& iPath, QorDocument*& oDocument, QorUnicodeString* oMessage);
+  static HRESULT Save(QorDocument* iDocument, QorUnicodeString* oMessage);
+  static HRESULT SaveAs(QorDocument* iDocument, const QorUnicodeString& iPath, QorUnicodeString* oMessage);
+  // Ends a document: its objects are disposed of (remove(1)) and it leaves the session.
+  static HRESULT Close(QorDocument* iDocument);
+};
+
+class QorSession {
+public:
+  // The session (made on first request).
+  static QorSession* GetPtrSession();
+  // Loaded documents in load or creation order.
+  int GetDocumentCount() const;
+  QorDocument* GetDocument(int iPosition) const;  // 1-based
+  QorListPtr<QorDocument> ListDocuments() const;
+  // The loaded document of that storage name, or null.
+  QorDocument* FindDocument(const QorUnicodeString& iStorageName) const;
+  // Closes every document.
+  void CloseAll();
+
+private:
+  QorSession() = default;
+};

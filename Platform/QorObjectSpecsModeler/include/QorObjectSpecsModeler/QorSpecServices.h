@@ -1,0 +1,48 @@
+#pragma once
+// Startups, tags, batch update, references and instances.
+#include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+
+class QorMfErrUpdate;
+
+// A startup of the container (its own startups first, then those of the catalogues open in it, in
+// opening order) whose name and type equal the texts; queried for iInterface. One reference; null
+// when none.
+QorISpecObject* FindStartUp(const char* iInterface, const QorUnicodeString& iName, const QorUnicodeString& iType,
+                            const QorIContainer_var& iContainer);
+
+// Creates a startup (feature type) in the container. The parent is the given startup, else the
+// startup of type iParentType found in the container, else none. The new type inherits the parent's
+// attributes and is declared as a late type deriving the parent type. A name the container already
+// has answers the existing startup when type and parent agree, and raises QorInternalError otherwise.
+// One reference.
+QorISpecObject* CreateStartUp(const QorUnicodeString& iName, const QorUnicodeString& iType, const char* iInterface,
+                              const QorIContainer_var& iContainer, const QorUnicodeString& iParentType,
+                              const QorISpecObject_var& iParent);
+
+// Updates every listed object once, in list order, in one update pass. Answers 0.
+int QorSpecObjectBatchUpdate(const QorListValQorISpecObject_var& iObjects, const QorIDomain_var& iDomain);
+
+// Persistent tag of an object in its container (0 for an object outside any container).
+unsigned int QorMfGetDiezele(QorBaseUnknown* iObject);
+// The object of that tag in the container the context designates (a container, or any object of it);
+// null when absent or deleted. One reference.
+QorISpecObject* QorMfFindSpecObject(unsigned int iTag, QorBaseUnknown* iContext);
+
+// A new instance copy of a reference object in a container: its reference is iReference, its
+// attributes hold the reference's values (references kept, owned objects replaced by their own
+// instance copies), and every object aggregated under the reference gets an instance copy under it.
+// One reference.
+QorISpecObject* QorSpecInstantiateReference(const QorISpecObject_var& iReference, const QorIContainer_var& iContainer,
+                                            const QorUnicodeString& iName);
+// The direct instances of a reference object in creation order; null when it has none.
+QorListValQorISpecObject_var* QorSpecListAllInstances(const QorISpecObject_var& iReference);
+
+// Update errors attached to features: the engine attaches a copy of the update error a feature's
+// build throws and clears it at its next successful build. The error stays owned by the feature.
+QorMfErrUpdate* QorSpecGetUpdateError(QorBaseUnknown* iFeature);
+// Attaches a copy of the error (null clears).
+void QorSpecSetUpdateError(QorBaseUnknown* iFeature, QorMfErrUpdate* iError);
+
+// Objects of this type (or a sub-type) are dependencies of every feature that holds them in, or
+// reads them through, any attribute whatever its quality (knowledge parameters).
+void QorSpecDeclareDependencyType(const QorUnicodeString& iType);

@@ -1,0 +1,52 @@
+#pragma once
+// Transactions and undo of the specification modeler.
+//
+// Every change the modeler makes (object creation and deletion, attribute values, links, flags,
+// qualities, names, attributes added or removed) is recorded in the session's undo log. Changes are
+// grouped in transactions: Begin opens one (nested in the current one, if any), End closes it. A
+// transaction marked with RequestUndoAtEnd is rolled back at its End; otherwise it merges into its
+// father, and a top-level transaction becomes one user undo step. Changes made outside any
+// transaction go into an implicit one that the next Begin, or Commit, closes as a user step.
+// Rollback and user undo dispose of objects created in the undone changes with remove(1) and send
+// QorModify to the root of every document they touched.
+#include "QorObjectSpecsModeler/QorSpecTypes.h"
+
+#include <functional>
+
+class QorUndoLog {
+public:
+  // Opens a transaction; answers its depth (1 for a top-level one).
+  static int Begin();
+  // The current transaction is to be undone at its end (a command's "undo at end").
+  static void RequestUndoAtEnd();
+  // Ends the current transaction (rolled back when marked, else kept).
+  static void End();
+  // Closes the implicit transaction (changes outside any transaction) as one user step.
+  static void Commit();
+  // Undoes the changes of the current transaction now and ends it.
+  static void Rollback();
+  // Depth of open transactions (0 outside any).
+  static int GetDepth();
+
+  // User undo and redo of whole steps: 1 when a step was replayed, 0 when there was none.
+  static int Undo();
+  static int Redo();
+  static int CanUndo();
+  static int CanRedo();
+  // Most user steps kept (oldest dropped first); default 50.
+  static void SetMaxSteps(int iCount);
+
+  // A step made of two functions (a change the modeler does not see), recorded in the current
+  // transaction. iFree, when given, is called with iData when the entry is dropped.
+  static void AddGlobalUndo(void (*iUndo)(void*), void (*iRedo)(void*), void* iData, void (*iFree)(void*) = nullptr);
+  // A change of another library's own state, recorded with the document it belongs to.
+  static void Record(QorDocument* iDocument, std::function<void()> iUndo, std::function<void()> iRedo);
+
+  // Switches recording off (loading, bulk generation); recording is on by default.
+  static void SetEnabled(int iEnabled);
+  static int IsEnabled();
+  // Forgets every step and transaction.
+  static void Clear();
+  // Number of elementary changes recorded and not yet dropped (diagnostics).
+  static long GetEntryCount();
+};

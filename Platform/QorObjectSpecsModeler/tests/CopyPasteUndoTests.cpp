@@ -1,0 +1,301 @@
+// Copy, paste, early records and undo.
+#include "SpecTestSupport.h"
+
+#include "Kernbase/QorICreateInstance.h"
+
+// A copy/paste extension that records the source of each pasted object.
+static std::vector<std::string> gAssociations;
+class QorESpmTestCCP : public ObjectCCP_SPEC {
+  QOR_DECLARE_CLASS(QorESpmTestCCP)
+public:
+  int Update(QorBaseUnknown_Associations& a, const QorFormat* f, QorListValQorBaseUnknown_var& p) override
+  {
+    QorISpecObject_var me(GetImpl());
+    QorISpecObject_var src(a.WasAssociatedTo(GetImpl()));
+    gAssociations.push_back(me->GetName().ToUtf8() + "<-" + (src ? src->GetName().ToUtf8() : "?"));
+    return ObjectCCP_SPEC::Update(a, f, p);
+  }
+};
+QOR_IMPLEMENT_CLASS(QorESpmTestCCP, ObjectCCP_SPEC, QorKindCodeExtension, "SpmCopied", "QorSpmTests")
+QOR_TIE(QorICutAndPastable, QorESpmTestCCP)
+
+// A feature type with every attribute these tests use.
+static QorISpecObject_var Feature(SpecTest& t, const QorIContainer_var& c)
+{
+  QorISpecObject* s = CreateStartUp("SpmCopied", "SpmCopied", "QorISpecObject", c, "", QorISpecObject_var());
+  QorISpecObject_var su(s);
+  s->Release();
+  for (auto [n, k] : std::vector<std::pair<const char*, int>>{
+           {"ref", tk_specobject}, {"ref2", tk_specobject}, {"comp", tk_component}, {"early", tk_component},
+           {"value", tk_double}, {"count", tk_integer}}) {
+    QorISpecAttribute* a = su->AddAttribute(n, k, 0);
+    a->Release();
+  }
+  QorISpecAttribute* l = su->AddAttribute("refs", tk_list, tk_specobject, 0);
+  l->Release();
+  return su;
+}
+
+class CopyTest : public SpecTest {
+protected:
+  void SetUp() override
+  {
+    SpecTest::SetUp();
+    src = NewPart(c1);
+    dst = NewPart(c2);
+    su = Feature(*this, c1);
+    sketch = New(su, c1, "Sketch");
+    F = New(su, c1, "F");
+    C = New(su, c1, "C");
+    Attr(F, "comp")->SetSpecObject(C, 0, 0, 0);
+    Attr(C, "ref")->SetSpecObject(F, 0, 0, 0);   // inside the boundary
+    Attr(F, "ref")->SetSpecObject(sketch, 0, 0, 0);  // outside it
+    Attr(F, "ref2")->Link(Attr(C, "ref"), 0);
+    Attr(F, "value")->SetDouble(2.5, 0);
+    QorEarlyFeatContainer ec(c1);
+    early = new QorSpmTestEarly("SpmRec", &ec);
+    QorIEarlySpec_var es(static_cast<QorBaseUnknown*>(early));
+    es->SetDouble(7.25, 1);
+    es->SetSpecObject(sketch, 1, 0, 0);
+    es->SetSpecObject(C, 2, 0, 0);
+    es->SetBoolean(1, 1);
+    Attr(F, "early")->SetSpecObject(early, 0, 0, 0);
+    early->Release();
+    gAssociations.clear();
+  }
+  QorListValQorBaseUnknown_var* Paste(const QorFormat* format, const QorIContainer_var& into)
+  {
+    QorListValQorBaseUnknown_var sel;
+    sel.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(F)));
+    QorBaseUnknown* ex = QorSpecCopy(sel, format);
+    if (!ex) return nullptr;
+    QorListValQorBaseUnknown_var* pasted = QorSpecPaste(ex, into, format);
+    ex->Release();
+    return pasted;
+  }
+  QorDocument *src = nullptr, *dst = nullptr;
+  QorIContainer_var c1, c2;
+  QorISpecObject_var su, sketch, F, C;
+  QorSpmTestEarly* early = nullptr;
+};
+
+TEST_F(CopyTest, CopiesRemapWhatIsInsideTheBoundaryAndFormatsDecideTheRest)
+{
+  struct Case {
+    const QorFormat* format;
+    bool keepsOutside;
+  };
+  for (Case k : {Case{nullptr, true}, Case{QorFormat::BreakLink(), false}}) {
+    gAssociations.clear();
+    QorListValQorBaseUnknown_var* pasted = Paste(k.format, c2);
+    ASSERT_TRUE(pasted);
+    ASSERT_EQ(pasted->Size(), 3);  // the feature, its component and its early object
+    QorISpecObject_var F2((*pasted)[1].Ptr());
+    QorISpecObject_var C2 = Obj(Attr(F2, "comp")->GetSpecObject(0));
+    ASSERT_TRUE(C2);
+    EXPECT_NE(C2, C);
+    EXPECT_EQ(Obj(C2->GetFather()), F2);
+    EXPECT_EQ(Obj(Attr(C2, "ref")->GetSpecObject(0)), F2);
+    EXPECT_EQ(Obj(Attr(F2, "ref2")->GetLinkedAttribute()), Attr(C2, "ref"));
+    EXPECT_EQ(Attr(F2, "value")->GetDouble(0), 2.5);
+    EXPECT_EQ(Obj(F2->GetFeatContainer()), c2);
+    if (k.keepsOutside) EXPECT_EQ(Obj(Attr(F2, "ref")->GetSpecObject(0)), sketch);
+    else EXPECT_EQ(Attr(F2, "ref")->IsValuated(), 0);
+    // The early object is copied with its record.
+    QorIEarlySpec_var e2(static_cast<QorBaseUnknown*>(Obj(Attr(F2, "early")->GetSpecObject(0))));
+    ASSERT_TRUE(e2);
+    EXPECT_NE(static_cast<QorBaseUnknown*>(e2)->GetImpl(), static_cast<QorBaseUnknown*>(early));
+    EXPECT_EQ(e2->GetDouble(1), 7.25);
+    EXPECT_EQ(e2->GetBoolean(1), 1);
+    EXPECT_EQ(Obj(e2->GetSpecObject(2)), C2);
+    EXPECT_EQ(Obj(e2->GetSpecObject(1)), k.keepsOutside ? sketch : QorISpecObject_var());
+    // Update received the associations (pasted <- source).
+    EXPECT_EQ(gAssociations, (std::vector<std::string>{Name(F2) + "<-F", Name(C2) + "<-C"}));
+    delete pasted;
+  }
+  // The source is untouched.
+  EXPECT_EQ(Obj(Attr(F, "comp")->GetSpecObject(0)), C);
+}
+
+TEST_F(CopyTest, PastingIntoTheSameContainerRenamesAndCutDeletesTheSource)
+{
+  QorListValQorBaseUnknown_var* pasted = Paste(nullptr, c1);
+  ASSERT_TRUE(pasted);
+  QorISpecObject_var F2((*pasted)[1].Ptr());
+  EXPECT_EQ(Name(F2), "F.1");
+  delete pasted;
+
+  QorListValQorBaseUnknown_var sel;
+  sel.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(F)));
+  QorBaseUnknown* ex = QorSpecCut(sel, nullptr);
+  ASSERT_TRUE(ex);
+  EXPECT_FALSE(Obj(F->GetFeatContainer()));
+  EXPECT_FALSE(Obj(C->GetFeatContainer()));
+  QorListValQorBaseUnknown_var* again = QorSpecPaste(ex, c2, nullptr);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(Name(QorISpecObject_var((*again)[1].Ptr())), "F");
+  delete again;
+  ex->Release();
+}
+
+TEST_F(CopyTest, APasteIsUndoneWithItsTransaction)
+{
+  std::string before = DumpDocument(dst);
+  QorUndoLog::Begin();
+  QorListValQorBaseUnknown_var* pasted = Paste(nullptr, c2);
+  ASSERT_TRUE(pasted);
+  QorUndoLog::RequestUndoAtEnd();
+  QorUndoLog::End();
+  EXPECT_EQ(DumpDocument(dst), before);
+  for (auto& p : *pasted) EXPECT_FALSE(Obj(QorISpecObject_var(p.Ptr())->GetFeatContainer()));
+  delete pasted;
+}
+
+class UndoTest : public SpecTest {
+protected:
+  void SetUp() override
+  {
+    SpecTest::SetUp();
+    doc = NewPart(c);
+    su = Feature(*this, c);
+    keep = New(su, c, "Keep");
+    victim = New(su, c, "Victim");
+    comp = New(su, c, "VictimComp");
+    Attr(victim, "comp")->SetSpecObject(comp, 0, 0, 0);
+    Attr(keep, "refs")->SetSpecObject(victim, 0, 0, 0);
+    Attr(keep, "ref")->SetSpecObject(comp, 0, 0, 0);
+    Attr(keep, "ref2")->Link(Attr(victim, "ref"), 0);
+    Attr(victim, "ref")->SetSpecObject(keep, 0, 0, 0);
+    QorUndoLog::Commit();
+  }
+  void ChangeAll()
+  {
+    QorISpecObject_var made = New(su, c, "Made");
+    Attr(made, "value")->SetDouble(3.0, 0);
+    Attr(made, "refs")->SetSpecObject(keep, 0, 0, 0);
+    Attr(keep, "value")->SetDouble(42.0, 0);
+    Attr(keep, "count")->SetAttrFlag(1);
+    Add(keep, "added", tk_string);
+    keep->SetName("Kept");
+    QorListValQorBaseUnknown_var del;
+    del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(victim)));
+    QorSpecDelete(del);
+  }
+  QorDocument* doc = nullptr;
+  QorIContainer_var c;
+  QorISpecObject_var su, keep, victim, comp;
+};
+
+TEST_F(UndoTest, UndoAtEndRestoresTheModelExactly)
+{
+  std::string before = DumpDocument(doc);
+  unsigned tag = QorMfGetDiezele(victim);
+  int modifies = 0;
+  QorISpecObject_var root(doc->GetRoots()[1].Ptr());
+  QorNotificationDispatcher* rd = QorIModelEvents_var(static_cast<QorBaseUnknown*>(root))->GetDispatcher();
+  QorAddCallback(nullptr, rd, rd->GetConnexion(),
+                 [&](QorCallbackEvent, void*, QorNotification* n, void*, QorCallback) {
+                   if (n->IsAKindOf("QorModify")) ++modifies;
+                 },
+                 nullptr);
+  EXPECT_EQ(QorUndoLog::Begin(), 1);
+  ChangeAll();
+  EXPECT_NE(DumpDocument(doc), before);
+  QorUndoLog::RequestUndoAtEnd();
+  QorUndoLog::End();
+  EXPECT_EQ(DumpDocument(doc), before);
+  EXPECT_EQ(Obj(QorMfFindSpecObject(tag, c)), victim);
+  EXPECT_EQ(Obj(Attr(keep, "refs")->GetSpecObject(1)), victim);
+  EXPECT_EQ(Obj(Attr(keep, "ref2")->GetLinkedAttribute()), Attr(victim, "ref"));
+  EXPECT_EQ(Obj(comp->GetFather()), victim);
+  EXPECT_FALSE(Obj(c->FindMemberByName("Made")));
+  EXPECT_EQ(modifies, 1);
+}
+
+TEST_F(UndoTest, ACommandIsOneUserStepThatUndoAndRedoReplay)
+{
+  std::string before = DumpDocument(doc);
+  QorUndoLog::Begin();
+  ChangeAll();
+  QorUndoLog::End();
+  std::string after = DumpDocument(doc);
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  EXPECT_EQ(DumpDocument(doc), before);
+  ASSERT_EQ(QorUndoLog::Redo(), 1);
+  EXPECT_EQ(DumpDocument(doc), after);
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  EXPECT_EQ(QorUndoLog::Undo(), 1);  // the set-up (outside any command) was one step too
+  EXPECT_EQ(QorUndoLog::Undo(), 0);
+}
+
+TEST_F(UndoTest, ANestedRollbackKeepsTheFathersEarlierChanges)
+{
+  QorUndoLog::Begin();
+  Attr(keep, "value")->SetDouble(1.0, 0);
+  EXPECT_EQ(QorUndoLog::Begin(), 2);
+  Attr(keep, "count")->SetInteger(7, 0);
+  Attr(keep, "value")->SetDouble(9.0, 0);
+  QorUndoLog::RequestUndoAtEnd();
+  QorUndoLog::End();
+  EXPECT_EQ(Attr(keep, "value")->GetDouble(0), 1.0);
+  EXPECT_EQ(Attr(keep, "count")->IsValuated(), 0);
+  // A finished sub-command merges into its father and is undone with it.
+  QorUndoLog::Begin();
+  Attr(keep, "count")->SetInteger(5, 0);
+  QorUndoLog::End();
+  QorUndoLog::RequestUndoAtEnd();
+  QorUndoLog::End();
+  EXPECT_EQ(Attr(keep, "value")->IsValuated(), 0);
+  EXPECT_EQ(Attr(keep, "count")->IsValuated(), 0);
+  EXPECT_EQ(QorUndoLog::GetDepth(), 0);
+}
+
+TEST_F(UndoTest, AGlobalUndoObjectIsOneStep)
+{
+  static int state = 0;
+  state = 1;
+  QorUndoLog::Begin();
+  QorUndoLog::AddGlobalUndo([](void*) { state = 0; }, [](void*) { state = 1; }, nullptr);
+  QorUndoLog::End();
+  QorUndoLog::Undo();
+  EXPECT_EQ(state, 0);
+  QorUndoLog::Redo();
+  EXPECT_EQ(state, 1);
+}
+
+TEST_F(CopyTest, HandlesAndCopiesOutliveTheirDocumentSafely)
+{
+  QorListValQorBaseUnknown_var sel;
+  sel.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(F)));
+  QorBaseUnknown* ex = QorSpecCopy(sel, nullptr);
+  ASSERT_TRUE(ex);
+  QorSetClipboard(ex);
+  ex->Release();
+  EXPECT_EQ(QorClipIsDocSource(src), 1);
+  QorListValQorBaseUnknown_var del;
+  del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(C)));
+  QorSpecDelete(del);  // C stays in the undo log, detached
+
+  QorDocumentServices::Close(src);
+  EXPECT_EQ(QorClipIsDocSource(src), 0);
+  // Handles on objects of the closed document answer without effect.
+  for (auto& o : {F, C, sketch}) {
+    EXPECT_FALSE(Obj(o->GetFeatContainer()));
+    EXPECT_FALSE(o->GetName().IsEmpty());
+    EXPECT_EQ(Attr(F, "value")->SetDouble(1.0, 0), E_FAIL);
+    o->Dump();
+    QorILinkableObject_var l(static_cast<QorBaseUnknown*>(o));
+    EXPECT_EQ(l->GetDocument(), nullptr);
+  }
+  QorUndoLog::Undo();
+  // The copy pastes; what it pointed at in the closed document is gone.
+  QorListValQorBaseUnknown_var* pasted = QorSpecPaste(QorGetClipboard(), c2, nullptr);
+  ASSERT_TRUE(pasted);
+  QorISpecObject_var F2((*pasted)[1].Ptr());
+  EXPECT_EQ(Attr(F2, "ref")->IsValuated(), 0);
+  EXPECT_TRUE(Obj(Attr(F2, "comp")->GetSpecObject(0)));
+  delete pasted;
+  QorOpenClipboard();
+  QorCloseClipboard();
+  EXPECT_EQ(QorGetClipboard(), nullptr);
+}

@@ -1,0 +1,453 @@
+// Document files: round trips, refusal of damaged or foreign files, atomic saving.
+#include "SpecTestSupport.h"
+
+#include "QorSpecInternal.h"
+#include "QorSpecStorage.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+std::string DumpDocument(QorDocument* d)
+{
+  std::ostringstream os;
+  QorDocData* dd = d->Data();
+  os << "document " << dd->type.ToUtf8() << "\n";
+  for (QorSpecContainer* c : dd->containers) {
+    os << "container " << c->GetLateType() << " catalogues=";
+    for (auto& cat : c->catalogs) os << cat.first.ToUtf8() << ";";
+    os << "\n";
+    for (auto& m : c->members) os << QorSpm::DumpText(m.second);
+  }
+  os << "roots:";
+  for (auto& r : dd->roots) os << " " << QorSpm::AsObj(r.Ptr())->Data()->name.ToUtf8();
+  os << "\n";
+  return os.str();
+}
+
+namespace {
+std::string TempDir()
+{
+  char tmpl[] = "/tmp/qorspm-XXXXXX";
+  const char* d = mkdtemp(tmpl);
+  return d ? d : "/tmp";
+}
+
+std::string ReadFile(const std::string& p)
+{
+  std::ifstream f(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& p, const std::string& bytes)
+{
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::vector<std::string> Entries(const std::string& dir)
+{
+  std::vector<std::string> r;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") r.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+// The message key of the refusal of a file ("" when it loads).
+std::string OpenRefusal(const std::string& path)
+{
+  try {
+    QorDocument* d = QorDocumentServices::Open(QorUnicodeString(path));
+    QorDocumentServices::Close(d);
+  } catch (QorInputError* e) {
+    std::string k = e->GetMsgId();
+    EXPECT_FALSE(e->GetNLSMessage().IsEmpty());
+    e->Flush();
+    return k;
+  } catch (QorError* e) {
+    std::string k = std::string("other:") + e->GetMsgId();
+    e->Flush();
+    return k;
+  }
+  return "";
+}
+}  // namespace
+
+class PersistenceTest : public SpecTest {
+protected:
+  void SetUp() override
+  {
+    SpecTest::SetUp();
+    dir = TempDir();
+  }
+  void TearDown() override
+  {
+    SpecTest::TearDown();
+    for (auto& e : Entries(dir)) ::unlink((dir + "/" + e).c_str());
+    ::rmdir(dir.c_str());
+  }
+
+  // A part with every attribute kind, links, lists, owned trees, descendants, early records,
+  // instance copies, flags and a link to a product document.
+  QorDocument* BuildPart(int features, QorDocument* product)
+  {
+    QorIContainer_var c;
+    QorDocument* d = NewPart(c);
+    QorICatalogManager_var cm(static_cast<QorBaseUnknown*>(c));
+    QorBaseUnknown* lit = cm->OpenCatalog("Literals.feat", "QorIContainer");
+    if (lit) lit->Release();
+    QorISpecObject_var base = StartUp(c, "SpmBase", "MechanicalFormFeature");
+    Add(base, "i", tk_integer, QorAttrIn);
+    Add(base, "d", tk_double);
+    Add(base, "b", tk_boolean);
+    Add(base, "s", tk_string);
+    Add(base, "o", tk_octet);
+    Add(base, "blob", tk_blob);
+    Add(base, "ext", tk_external);
+    Add(base, "comp", tk_component, QorAttrIn);
+    Add(base, "early", tk_component);
+    AddList(base, "refs", tk_specobject, QorAttrIn);
+    AddList(base, "reals", tk_double);
+    AddList(base, "names", tk_string);
+    QorISpecObject_var derived = StartUp(c, "SpmDerived", "SpmBase");
+    Add(derived, "extra", tk_specobject, QorAttrOut);
+    Attr(derived, "d")->SetQuality(QorAttrOut);
+    derived->MakeDefinitionReady();
+    QorISpecObject_var pocket = Obj(FindStartUp("QorISpecObject", "Pocket", "Pocket", c));
+
+    QorISpecObject_var productRoot;
+    if (product) productRoot = QorISpecObject_var(product->GetRoots()[1].Ptr());
+    QorEarlyFeatContainer ec(c);
+    std::vector<QorISpecObject_var> all;
+    for (int k = 0; k < features; ++k) {
+      QorISpecObject_var f = New(k % 7 == 3 ? pocket : (k % 2 ? derived : base), c);
+      if (!Attr(f, "i")) {  // pockets: a few attributes of their own
+        Add(f, "i", tk_integer, QorAttrIn);
+        AddList(f, "refs", tk_specobject, QorAttrIn);
+      } else {
+        Attr(f, "d")->SetDouble(k * 0.1 - 3.0, 0);
+        Attr(f, "b")->SetBoolean(k % 3 == 0, 0);
+        Attr(f, "s")->SetString(QorUnicodeString(("Feature \xc3\xa9\xe2\x82\xac " + std::to_string(k)).c_str()), 0);
+        Attr(f, "o")->SetOctet(k % 256, 0);
+        unsigned char bytes[5] = {0, 1, 2, 255, static_cast<unsigned char>(k)};
+        if (k % 5 == 0) Attr(f, "blob")->SetBlob("QorBody", bytes, sizeof bytes);
+        QorListValdouble reals{double(k), -0.0, 1e300, 1.0 / 3.0};
+        Attr(f, "reals")->SetListDouble(reals);
+        Attr(f, "names")->SetString("a", 0);
+        Attr(f, "names")->SetString("", 0);
+        QorISpecObject_var comp = New(base, c);
+        Attr(f, "comp")->SetSpecObject(comp, 0, 0, 0);
+        QorISpecObject_var sub = New(base, c);
+        Attr(comp, "comp")->SetSpecObject(sub, 0, 0, 0);
+        Attr(sub, "refs")->SetSpecObject(f, 0, 0, 0);
+        if (productRoot && k % 10 == 1) Attr(f, "ext")->SetExternal(productRoot);
+        if (k % 9 == 2) {
+          auto* e = new QorSpmTestEarly("SpmRec", &ec);
+          QorIEarlySpec_var es(static_cast<QorBaseUnknown*>(e));
+          es->SetSpecObject(comp, 1, 0, 0);
+          es->SetSpecObject(f, 2, 0, 0);
+          es->SetDouble(k + 0.5, 1);
+          es->SetInteger(-k, 1);
+          es->SetBoolean(1, 1);
+          Attr(f, "early")->SetSpecObject(e, 0, 0, 0);
+          e->Release();
+        }
+        Attr(f, "refs")->SetAttrFlag(k);
+        Attr(f, "s")->SetBehaviour(k % 2);
+      }
+      Attr(f, "i")->SetInteger(k * 1000 - 7, 0);
+      if (!all.empty()) {
+        Attr(f, "refs")->SetSpecObject(all.back(), 0, 0, 0);
+        if (k % 4 == 0) Attr(f, "refs")->SetSpecObject(all.front(), 0, 0, 0);
+      }
+      if (k % 11 == 5 && Attr(f, "extra")) Attr(f, "extra")->Link(Attr(all[size_t(k / 2)], "ResultOUT"), 0);
+      if (k % 13 == 6) {
+        Add(f, "instanceOnly", tk_integer)->SetInteger(k, 0);
+        QorINewDescendants_var(static_cast<QorBaseUnknown*>(f))->AddChild(New(base, c));
+      }
+      if (!all.empty()) Attr(f, "ResultIN")->Link(Attr(all.back(), "ResultOUT"), 0);
+      all.push_back(f);
+    }
+    // A deleted feature leaves a gap in the tags; an instance copy of a feature with its tree.
+    QorListValQorBaseUnknown_var del;
+    del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(all[2])));
+    QorSpecDelete(del);
+    Obj(QorSpecInstantiateReference(all[4], c, "Instance"));
+    return d;
+  }
+
+  std::string dir;
+};
+
+TEST_F(PersistenceTest, ADocumentRoundTripsWithNothingLost)
+{
+  QorDocument* product = QorDocumentServices::New("QorProduct");
+  std::string productPath = dir + "/Pipe.QorProduct";
+  QorDocumentServices::SaveAs(product, QorUnicodeString(productPath));
+  QorDocument* part = BuildPart(300, product);
+  std::string path = dir + "/Part1.QorPart";
+  EXPECT_TRUE(part->IsModified());
+  QorDocumentServices::SaveAs(part, QorUnicodeString(path));
+  EXPECT_TRUE(part->IsSaved());
+  EXPECT_FALSE(part->IsModified());
+  EXPECT_EQ(part->GetStorageName().ToUtf8(), path);
+  std::string before = DumpDocument(part);
+  uint32_t nextTag = part->Data()->containers[0]->nextTag;
+
+  // A fresh session: the pointed product document is found at its path.
+  Reset();
+  QorDocument* loaded = QorDocumentServices::Open(QorUnicodeString(path));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(DumpDocument(loaded), before);
+  EXPECT_FALSE(loaded->IsModified());
+  EXPECT_TRUE(loaded->IsSaved());
+  EXPECT_EQ(QorSession::GetPtrSession()->GetDocumentCount(), 2);
+  EXPECT_TRUE(QorSession::GetPtrSession()->FindDocument(QorUnicodeString(productPath)));
+  // Opening it again answers the loaded document.
+  EXPECT_EQ(QorDocumentServices::Open(QorUnicodeString(path)), loaded);
+
+  // Saving the loaded document again gives the same bytes.
+  std::string again = dir + "/Again.QorPart";
+  QorDocumentServices::SaveAs(loaded, QorUnicodeString(again));
+  EXPECT_EQ(ReadFile(again), ReadFile(path));
+
+  // The loaded model works: links read through, updates run, new tags follow the old ones.
+  QorIContainer_var c(loaded->GetSpecContainer());
+  static_cast<QorIContainer*>(c)->Release();
+  QorISpecObject_var f10 = Obj(c->FindMemberByName("SpmDerived.2"));
+  ASSERT_TRUE(f10);
+  EXPECT_TRUE(Obj(Attr(f10, "ResultIN")->GetLinkedAttribute()));
+  EXPECT_EQ(f10->Update(QorIDomain_var()), 0);
+  QorISpecObject_var base = Obj(FindStartUp("QorISpecObject", "SpmBase", "SpmBase", c));
+  QorISpecObject_var fresh = New(base, c);
+  EXPECT_EQ(QorMfGetDiezele(fresh), nextTag);
+}
+
+TEST_F(PersistenceTest, DamagedTruncatedAndForeignFilesAreRefused)
+{
+  QorDocument* part = BuildPart(40, nullptr);
+  std::string path = dir + "/Good.QorPart";
+  QorDocumentServices::SaveAs(part, QorUnicodeString(path));
+  Reset();
+  std::string good = ReadFile(path);
+  ASSERT_GT(good.size(), 100u);
+  std::string bad = dir + "/Bad.QorPart";
+
+  struct Case {
+    std::string bytes;
+    const char* key;
+  };
+  std::vector<Case> cases;
+  for (size_t n : {size_t(0), size_t(7), size_t(39), size_t(40), good.size() / 2, good.size() - 1})
+    cases.push_back({good.substr(0, n), n < 8 ? "SpmFileNotDocument" : "SpmFileTruncated"});
+  for (size_t pos : {size_t(12), size_t(20), size_t(45), good.size() / 3, good.size() - 2}) {
+    std::string b = good;
+    b[pos] = char(b[pos] ^ 0x5A);
+    cases.push_back({b, "SpmFileCorrupted"});
+  }
+  cases.push_back({"solid\nfacet normal 0 0 1\n", "SpmFileNotDocument"});
+  cases.push_back({good + "trailing", "SpmFileDamaged"});
+  {  // a newer format
+    std::string b = good;
+    b[8] = 2;
+    uint32_t crc = QorSpm::Crc32(b.data(), 36);
+    for (int i = 0; i < 4; ++i) b[size_t(36 + i)] = char((crc >> (8 * i)) & 0xFF);
+    cases.push_back({b, "SpmFileVersion"});
+  }
+  {  // a record this version does not know, checksums intact
+    std::string body = good.substr(40);
+    std::string end = body.substr(body.size() - 2);  // the end record: tag and empty length
+    body = body.substr(0, body.size() - 2) + std::string("\x4D\x01\x00", 3) + end;
+    cases.push_back({QorSpm::FrameFile(body, 0), "SpmFileUnknownField"});
+  }
+  for (auto& k : cases) {
+    WriteFile(bad, k.bytes);
+    EXPECT_EQ(OpenRefusal(bad), k.key) << "size " << k.bytes.size();
+    EXPECT_EQ(QorSession::GetPtrSession()->GetDocumentCount(), 0);
+  }
+  EXPECT_EQ(OpenRefusal(dir + "/missing.QorPart"), "SpmFileOpen");
+  EXPECT_EQ(OpenRefusal(dir), "SpmFileOpen");
+}
+
+TEST_F(PersistenceTest, MutatedBodiesWithValidChecksumsAreRefusedWithoutCrashing)
+{
+  QorDocument* part = BuildPart(12, nullptr);
+  std::string path = dir + "/Fuzz.QorPart";
+  QorDocumentServices::SaveAs(part, QorUnicodeString(path));
+  Reset();
+  std::string good = ReadFile(path);
+  std::string body = good.substr(40);
+  std::mt19937 rng(20240612);
+  int refused = 0, loaded = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string b = body;
+    int edits = 1 + int(rng() % 3);
+    for (int e = 0; e < edits; ++e) {
+      size_t pos = rng() % b.size();
+      switch (rng() % 3) {
+        case 0: b[pos] = char(rng()); break;
+        case 1: b[pos] = char(0xFF); break;
+        default: b.erase(pos, 1 + rng() % 4); break;
+      }
+    }
+    WriteFile(path, QorSpm::FrameFile(b, 0));
+    std::string r = OpenRefusal(path);
+    if (r.empty()) ++loaded;
+    else {
+      EXPECT_TRUE(r.rfind("Spm", 0) == 0) << r;
+      ++refused;
+    }
+    QorSession::GetPtrSession()->CloseAll();
+    QorUndoLog::Clear();
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(refused + loaded, 400);
+}
+
+TEST_F(PersistenceTest, SavingIsAtomicAndRespectsReadOnly)
+{
+  QorDocument* part = BuildPart(20, nullptr);
+  std::string path = dir + "/Atomic.QorPart";
+  EXPECT_TRUE(Raises<QorInputError>([&] { QorDocumentServices::Save(part); }) == "SpmSaveNeverSaved");
+  QorDocumentServices::SaveAs(part, QorUnicodeString(path));
+  std::string saved = ReadFile(path);
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"Atomic.QorPart"}));
+
+  // More content, then a full disk during the save: the former file stays, no temporary is left.
+  QorIContainer_var c(part->GetSpecContainer());
+  static_cast<QorIContainer*>(c)->Release();
+  QorISpecObject_var base = Obj(FindStartUp("QorISpecObject", "SpmBase", "SpmBase", c));
+  for (int i = 0; i < 200; ++i) Attr(New(base, c), "s")->SetString("filler filler filler filler", 0);
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = saved.size();
+  setrlimit(RLIMIT_FSIZE, &small);
+  std::string key = Raises<QorInputError>([&] { QorDocumentServices::Save(part); });
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(key, "SpmSaveWrite");
+  EXPECT_EQ(ReadFile(path), saved);
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"Atomic.QorPart"}));
+  EXPECT_TRUE(part->IsModified());
+
+  // A path that cannot be replaced: nothing is written.
+  ::mkdir((dir + "/Folder.QorPart").c_str(), 0755);
+  ::close(::open((dir + "/Folder.QorPart/x").c_str(), O_CREAT | O_WRONLY, 0644));
+  EXPECT_EQ(Raises<QorInputError>([&] { QorDocumentServices::SaveAs(part, QorUnicodeString(dir + "/Folder.QorPart")); }),
+            "SpmSaveWrite");
+  EXPECT_EQ(Raises<QorInputError>([&] { QorDocumentServices::SaveAs(part, QorUnicodeString(dir + "/no/such/dir/P.QorPart")); }),
+            "SpmSaveWrite");
+  ::unlink((dir + "/Folder.QorPart/x").c_str());
+  ::rmdir((dir + "/Folder.QorPart").c_str());
+
+  QorDocumentServices::Save(part);
+  EXPECT_FALSE(part->IsModified());
+  part->SetReadOnly(true);
+  EXPECT_EQ(Raises<QorInputError>([&] { QorDocumentServices::Save(part); }), "SpmSaveReadOnly");
+  QorUnicodeString message;
+  EXPECT_EQ(QorDocumentServices::Save(part, &message), E_FAIL);
+  EXPECT_FALSE(message.IsEmpty());
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"Atomic.QorPart"}));
+}
+
+TEST_F(PersistenceTest, ACatalogueFileProvidesItsStartups)
+{
+  QorIContainer_var c;
+  QorDocument* d = NewPart(c);
+  QorISpecObject_var t = StartUp(c, "FileType", "MechanicalFormFeature");
+  Add(t, "fromFile", tk_double);
+  // Only startups go into a catalogue file.
+  for (auto& r : d->GetRoots()) {
+    QorListValQorBaseUnknown_var del;
+    del.Append(r);
+    QorSpecDelete(del);
+  }
+  d->Data()->roots.RemoveAll();
+  QorDocumentServices::SaveAs(d, QorUnicodeString(dir + "/SpmFile.feat"));
+  Reset();
+  setenv("QOR_CATALOG_PATH", dir.c_str(), 1);
+  QorIContainer_var c2;
+  NewPart(c2);
+  QorICatalogManager_var cm(static_cast<QorBaseUnknown*>(c2));
+  QorBaseUnknown* cat = cm->OpenCatalog("SpmFile.feat", "QorIContainer");
+  unsetenv("QOR_CATALOG_PATH");
+  ASSERT_TRUE(cat);
+  cat->Release();
+  QorISpecObject_var fromFile = Obj(FindStartUp("QorISpecObject", "FileType", "FileType", c2));
+  ASSERT_TRUE(fromFile);
+  EXPECT_TRUE(Attr(New(fromFile, c2), "fromFile"));
+  EXPECT_EQ(fromFile->IsSubTypeOf("MechanicalShapeFeature"), 1);
+}
+
+TEST_F(PersistenceTest, LinksToOtherDocumentsSurviveClosingAndLoading)
+{
+  QorDocument* product = QorDocumentServices::New("QorProduct");
+  std::string productPath = dir + "/Pipe.QorProduct";
+  QorDocumentServices::SaveAs(product, QorUnicodeString(productPath));
+  QorISpecObject_var target(product->GetRoots()[1].Ptr());
+  QorIContainer_var c;
+  QorDocument* part = NewPart(c);
+  QorISpecObject_var su = StartUp(c, "SpmLinker");
+  Add(su, "ext", tk_external);
+  Add(su, "ref", tk_specobject);
+  QorISpecObject_var f = New(su, c, "Linker");
+  Attr(f, "ext")->SetExternal(target);
+  Attr(f, "ref")->SetSpecObject(target, 0, 0, 0);
+  QorIDocLinks_var links(static_cast<QorBaseUnknown*>(part));
+  QorListValQorUnicodeString linked = links->ListLinkedDocuments();
+  ASSERT_EQ(linked.Size(), 1);
+  EXPECT_EQ(linked[1].ToUtf8(), productPath);
+  QorListValQorUnicodeString pointing;
+  QorIDocLinks_var(static_cast<QorBaseUnknown*>(product))->IsPointedBy(pointing);
+  EXPECT_EQ(pointing.Size(), 1);
+
+  // Closing the pointed document leaves unresolved links that are saved as they are.
+  QorDocumentServices::Close(product);
+  target = QorISpecObject_var();
+  EXPECT_EQ(Obj(Attr(f, "ref")->GetSpecObject(0)), QorISpecObject_var());
+  EXPECT_EQ(Attr(f, "ext")->GetExternal(), nullptr);
+  std::string partPath = dir + "/Linker.QorPart";
+  QorDocumentServices::SaveAs(part, QorUnicodeString(partPath));
+  Reset();
+
+  // Loading the pointing document loads the pointed one from its path and resolves the links.
+  QorDocument* loaded = QorDocumentServices::Open(QorUnicodeString(partPath));
+  QorDocument* loadedProduct = QorSession::GetPtrSession()->FindDocument(QorUnicodeString(productPath));
+  ASSERT_TRUE(loadedProduct);
+  QorIContainer_var lc(loaded->GetSpecContainer());
+  static_cast<QorIContainer*>(lc)->Release();
+  QorISpecObject_var lf = Obj(lc->FindMemberByName("Linker"));
+  QorISpecObject_var root(loadedProduct->GetRoots()[1].Ptr());
+  EXPECT_EQ(Obj(Attr(lf, "ref")->GetSpecObject(0)), root);
+  QorBaseUnknown* ext = Attr(lf, "ext")->GetExternal();
+  ASSERT_TRUE(ext);
+  EXPECT_EQ(ext->GetImpl(), static_cast<QorBaseUnknown*>(root)->GetImpl());
+  ext->Release();
+
+  // Without the pointed file the document still loads; opening the pointed one later resolves.
+  Reset();
+  std::string moved = dir + "/Moved.QorProduct";
+  ::rename(productPath.c_str(), moved.c_str());
+  loaded = QorDocumentServices::Open(QorUnicodeString(partPath));
+  lc = QorIContainer_var(loaded->GetSpecContainer());
+  static_cast<QorIContainer*>(lc)->Release();
+  lf = Obj(lc->FindMemberByName("Linker"));
+  EXPECT_EQ(Attr(lf, "ext")->GetExternal(), nullptr);
+  ::rename(moved.c_str(), productPath.c_str());
+  loadedProduct = QorDocumentServices::Open(QorUnicodeString(productPath));
+  root = QorISpecObject_var(loadedProduct->GetRoots()[1].Ptr());
+  EXPECT_EQ(Obj(Attr(lf, "ref")->GetSpecObject(0)), root);
+}

@@ -1,0 +1,203 @@
+// The update engine: order, up-to-date state, cycles, relaunches and update errors.
+#include "SpecTestSupport.h"
+
+static std::vector<std::string> gBuilds;
+static int gRelaunchesLeft = 0;
+static bool gFail = false;
+
+// The build of the test types: records its name; may ask for a relaunch or fail.
+class QorESpmTestStep : public QorSpecObjectExt {
+  QOR_DECLARE_CLASS(QorESpmTestStep)
+public:
+  int Build() override
+  {
+    std::string n = GetName().ToUtf8();
+    gBuilds.push_back(n);
+    if (n.rfind("Relaunch", 0) == 0 && gRelaunchesLeft != 0) {
+      if (gRelaunchesLeft > 0) --gRelaunchesLeft;
+      (new QorMfErrRelaunchUpdate())->Throw(__FILE__, __LINE__);
+    }
+    if (gFail && n.rfind("Fail", 0) == 0) {
+      auto* e = new QorMfErrUpdate();
+      e->SetDiagnostic(1, "The wall cannot be built.");
+      e->Throw(__FILE__, __LINE__);
+    }
+    return 0;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorESpmTestStep, QorSpecObjectExt, QorKindDataExtension, "SpmStep", "QorSpmTests")
+QOR_TIE(QorISpecObject, QorESpmTestStep)
+
+class UpdateTest : public SpecTest {
+protected:
+  void SetUp() override
+  {
+    SpecTest::SetUp();
+    NewPart(c);
+    step = StartUp(c, "SpmStep");
+    Add(step, "ResultIN", tk_specobject, QorAttrIn);
+    Add(step, "ResultOUT", tk_specobject, QorAttrOut);
+    Add(step, "Angle", tk_double);
+    Add(step, "Back", tk_specobject);  // a back-reference (quality 0): not a dependency
+    gBuilds.clear();
+    gRelaunchesLeft = 0;
+    gFail = false;
+  }
+  // A chain: each feature's input is linked to the output of the one before.
+  std::vector<QorISpecObject_var> Chain(const std::vector<std::string>& names)
+  {
+    std::vector<QorISpecObject_var> r;
+    for (auto& n : names) {
+      QorISpecObject_var f = New(step, c, n.c_str());
+      QorISpecObject_var result = New(step, c, (n + "_Result").c_str());
+      Attr(f, "ResultOUT")->SetSpecObject(result, 0, 0, 0);
+      if (!r.empty()) {
+        Attr(f, "ResultIN")->Link(Attr(r.back(), "ResultOUT"), 0);
+        Attr(r.back(), "Back")->SetSpecObject(f, 0, 0, 0);
+      }
+      r.push_back(f);
+    }
+    gBuilds.clear();
+    return r;
+  }
+  static int UpToDate(const QorISpecObject_var& f) { return f->IsUpToDate(QorIDomain_var()); }
+  QorIContainer_var c;
+  QorISpecObject_var step;
+};
+
+TEST_F(UpdateTest, AChainUpdatesInOrderAndAChangeUpstreamOutdatesExactlyWhatFollows)
+{
+  auto ch = Chain({"A", "B", "C", "D"});
+  for (auto& f : ch) EXPECT_EQ(UpToDate(f), 0);
+  EXPECT_EQ(ch[3]->Update(QorIDomain_var()), 0);
+  // Each feature after what it reads (the result features have their trivial build too).
+  std::vector<std::string> features;
+  for (auto& b : gBuilds)
+    if (b.find('_') == std::string::npos) features.push_back(b);
+  EXPECT_EQ(features, (std::vector<std::string>{"A", "B", "C", "D"}));
+  for (auto& f : ch) EXPECT_EQ(UpToDate(f), 1);
+
+  gBuilds.clear();
+  EXPECT_EQ(ch[3]->Update(QorIDomain_var()), 0);
+  EXPECT_TRUE(gBuilds.empty());
+
+  Attr(ch[1], "Angle")->SetDouble(90.0, 0);
+  EXPECT_EQ(UpToDate(ch[0]), 1);
+  EXPECT_EQ(UpToDate(ch[1]), 0);
+  EXPECT_EQ(UpToDate(ch[2]), 0);
+  EXPECT_EQ(UpToDate(ch[3]), 0);
+  ch[3]->Update(QorIDomain_var());
+  EXPECT_EQ(gBuilds, (std::vector<std::string>{"B", "C", "D"}));
+
+  // Forcing a feature out of date rebuilds it and what follows.
+  gBuilds.clear();
+  ch[2]->SetUpToDate(0);
+  EXPECT_EQ(UpToDate(ch[1]), 1);
+  EXPECT_EQ(UpToDate(ch[3]), 0);
+  QorListValQorISpecObject_var batch;
+  batch.Append(ch[3]);
+  batch.Append(ch[2]);
+  QorSpecObjectBatchUpdate(batch, QorIDomain_var());
+  EXPECT_EQ(gBuilds, (std::vector<std::string>{"C", "D"}));
+}
+
+TEST_F(UpdateTest, ComponentsReadingTheFeaturesResultsBuildFirstAndCyclesAreRefused)
+{
+  // A folded component whose input ends on the previous feature's output; the flat-pattern component
+  // reads the folded output: folded builds before flat pattern.
+  auto ch = Chain({"Prev"});
+  QorISpecObject_var feature = New(step, c, "Wall");
+  Add(feature, "FD", tk_component, QorAttrIn);
+  Add(feature, "FP", tk_component, QorAttrIn);
+  QorISpecObject_var fp = New(step, c, "WallFP"), fd = New(step, c, "WallFD");
+  Attr(feature, "FP")->SetSpecObject(fp, 0, 0, 0);
+  Attr(feature, "FD")->SetSpecObject(fd, 0, 0, 0);
+  Attr(feature, "ResultIN")->Link(Attr(ch[0], "ResultOUT"), 0);
+  Attr(fd, "ResultIN")->Link(Attr(feature, "ResultIN"), 0);
+  Attr(fd, "ResultOUT")->SetSpecObject(New(step, c, "FDResult"), 0, 0, 0);
+  Attr(fp, "ResultIN")->Link(Attr(fd, "ResultOUT"), 0);
+  gBuilds.clear();
+  feature->Update(QorIDomain_var());
+  std::vector<std::string> order;
+  for (auto& b : gBuilds)
+    if (b == "Prev" || b == "WallFD" || b == "WallFP" || b == "Wall") order.push_back(b);
+  EXPECT_EQ(order, (std::vector<std::string>{"Prev", "WallFD", "WallFP", "Wall"}));
+
+  // A real cycle.
+  QorISpecObject_var x = New(step, c, "X"), y = New(step, c, "Y");
+  Attr(x, "ResultIN")->SetSpecObject(y, 0, 0, 0);
+  Attr(y, "ResultIN")->SetSpecObject(x, 0, 0, 0);
+  EXPECT_EQ(Raises<QorMfErrUpdateCycle>([&] { x->Update(QorIDomain_var()); }), "SpmUpdateCycle");
+  // The engine is usable again afterwards.
+  Attr(y, "ResultIN")->Unset();
+  EXPECT_EQ(x->Update(QorIDomain_var()), 0);
+  EXPECT_EQ(UpToDate(x), 1);
+}
+
+TEST_F(UpdateTest, RelaunchesRunTheUpdateAgainAndAreBounded)
+{
+  QorISpecObject_var f = New(step, c, "Relaunch");
+  gRelaunchesLeft = 1;
+  EXPECT_EQ(f->Update(QorIDomain_var()), 0);
+  EXPECT_EQ(gBuilds, (std::vector<std::string>{"Relaunch", "Relaunch"}));
+  EXPECT_EQ(UpToDate(f), 1);
+
+  gBuilds.clear();
+  f->SetUpToDate(0);
+  gRelaunchesLeft = -1;  // always
+  QorMfErrUpdate* caught = nullptr;
+  try {
+    f->Update(QorIDomain_var());
+  } catch (QorMfErrUpdate* e) {
+    caught = e;
+  }
+  ASSERT_TRUE(caught);
+  EXPECT_FALSE(caught->IsAKindOf("QorMfErrRelaunchUpdate"));
+  EXPECT_EQ(caught->GetDiagnostic().ToUtf8(), "Update relaunched too many times.");
+  EXPECT_EQ(gBuilds.size(), 9u);  // the first run and 8 relaunches
+  ASSERT_EQ(caught->GetSickFeatures().Size(), 1);
+  EXPECT_EQ(caught->GetSickFeatures()[1], f);
+  caught->Flush();
+  EXPECT_EQ(UpToDate(f), 0);
+}
+
+TEST_F(UpdateTest, AFailedBuildKeepsItsErrorUntilItBuildsAgain)
+{
+  auto ch = Chain({"A"});
+  QorISpecObject_var f = New(step, c, "FailWall");
+  Attr(f, "ResultIN")->Link(Attr(ch[0], "ResultOUT"), 0);
+  gFail = true;
+  std::string message;
+  try {
+    f->Update(QorIDomain_var());
+  } catch (QorMfErrUpdate* e) {
+    message = e->GetNLSMessage().ToUtf8();
+    e->Flush();
+  }
+  EXPECT_EQ(message, "The wall cannot be built.");
+  EXPECT_EQ(UpToDate(f), 0);
+  EXPECT_EQ(UpToDate(ch[0]), 1);  // what it depends on was built before
+  QorMfErrUpdate* attached = QorSpecGetUpdateError(f);
+  ASSERT_TRUE(attached);
+  EXPECT_EQ(attached->GetDiagnostic().ToUtf8(), "The wall cannot be built.");
+  gFail = false;
+  f->Update(QorIDomain_var());
+  EXPECT_FALSE(QorSpecGetUpdateError(f));
+}
+
+TEST_F(UpdateTest, ALongChainUpdatesWithoutDeepRecursion)
+{
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) names.push_back("F" + std::to_string(i));
+  QorUndoLog::SetEnabled(0);
+  auto ch = Chain(names);
+  QorUndoLog::SetEnabled(1);
+  ch.back()->Update(QorIDomain_var());
+  EXPECT_EQ(UpToDate(ch.back()), 1);
+  Attr(ch[1500], "Angle")->SetDouble(1.0, 0);
+  EXPECT_EQ(UpToDate(ch[1499]), 1);
+  EXPECT_EQ(UpToDate(ch.back()), 0);
+  gBuilds.clear();
+  ch.back()->Update(QorIDomain_var());
+  EXPECT_EQ(gBuilds.size(), 1500u);
+}
