@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 #include <unistd.h>
 
 void QorDictionaryWarn(const std::string& text);
@@ -90,6 +91,9 @@ struct Registry {
   bool filesRead = false;
   bool indexDirty = true;
   std::map<std::string, std::vector<ExtRecord*>> byType;
+  // Caches valid until the next change of records, types or files (cleared by Reindex).
+  std::unordered_map<std::string, std::vector<std::string>> chainCache;
+  std::unordered_map<std::string, ExtRecord*> resolveCache;  // type + raw IID -> record or null
 
   IfaceRecord* FindIface(const GUID& iid)
   {
@@ -143,6 +147,8 @@ struct Registry {
       if (r->dead) continue;
       for (auto& t : r->LateTypes()) byType[t].push_back(r.get());
     }
+    chainCache.clear();
+    resolveCache.clear();
     indexDirty = false;
   }
 
@@ -333,6 +339,48 @@ bool LoadLibraryLocked(Registry& r, const std::string& library)
   RetireDormant(r, library);
   QorDictionaryWarn("cannot load library \"" + library + "\": " + lastError);
   return false;
+}
+
+// Type chain of a type name, cached until the next change.
+const std::vector<std::string>& TypeChainLocked(Registry& r, const std::string& type)
+{
+  auto it = r.chainCache.find(type);
+  if (it != r.chainCache.end()) return it->second;
+  std::vector<std::string> chain;
+  std::string t = type;
+  while (!t.empty() && chain.size() < 256) {
+    if (std::find(chain.begin(), chain.end(), t) != chain.end()) break;
+    if (!IsNoType(t)) chain.push_back(t);
+    auto p = r.lateTypeParents.find(t);
+    if (p != r.lateTypeParents.end()) {
+      t = p->second;
+      continue;
+    }
+    auto c = r.classMetas.find(t);
+    t = c != r.classMetas.end() && c->second->GetBaseMetaObject() ? c->second->GetBaseMetaObject()->IsA() : "";
+  }
+  return r.chainCache.emplace(type, std::move(chain)).first->second;
+}
+
+// The record serving iid for a type chain: most specific type first, the first record registered
+// within a type; else a record of an interface deriving iid.
+ExtRecord* Resolve(Registry& r, const std::vector<std::string>& chain, const GUID& iid)
+{
+  for (auto& t : chain) {
+    auto it = r.byType.find(t);
+    if (it == r.byType.end()) continue;
+    for (ExtRecord* rec : it->second) {
+      GUID rid;
+      if (!rec->dead && r.RecordIid(rec, rid) && rid == iid) return rec;
+    }
+  }
+  for (auto& t : chain) {
+    auto it = r.byType.find(t);
+    if (it == r.byType.end()) continue;
+    for (ExtRecord* rec : it->second)
+      if (!rec->dead && r.InterfaceDerives(rec->interfaceName, iid)) return rec;
+  }
+  return nullptr;
 }
 
 // In-progress resolutions: a nested query of the same (object, interface) fails.
@@ -539,17 +587,14 @@ std::string QorLateTypeParent(const char* type)
 
 std::vector<std::string> QorTypeChain(const QorBaseUnknown* object)
 {
-  std::vector<std::string> chain;
-  if (!object) return chain;
+  if (!object) return {};
   const QorBaseUnknown* o = object->GetImpl();
-  if (!o) return chain;
-  std::string t = o->IsA();
-  while (!t.empty() && chain.size() < 256) {
-    if (std::find(chain.begin(), chain.end(), t) != chain.end()) break;
-    if (!IsNoType(t)) chain.push_back(t);
-    t = QorLateTypeParent(t.c_str());
-  }
-  return chain;
+  if (!o) return {};
+  std::string type = o->IsA();
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  r.Reindex();
+  return TypeChainLocked(r, type);
 }
 
 int QorLateTypeIsAKindOf(const char* type, const char* name)
@@ -599,34 +644,19 @@ HRESULT QorDictionaryQuery(QorBaseUnknown* object, const IID& iid, void** out)
     {
       std::unique_lock<std::recursive_mutex> lock(r.mutex);
       EnsureFilesRead(r);
-      std::vector<std::string> chain = QorTypeChain(impl);
       r.Reindex();
+      std::string type = impl->IsA();
+      std::string key = type;
+      key.push_back('\0');
+      key.append(reinterpret_cast<const char*>(&iid), sizeof(GUID));
       ExtRecord* found = nullptr;
-      // Most specific type first; within a type, the first record registered.
-      for (auto& t : chain) {
-        auto it = r.byType.find(t);
-        if (it == r.byType.end()) continue;
-        for (ExtRecord* rec : it->second) {
-          GUID rid;
-          if (!rec->dead && r.RecordIid(rec, rid) && rid == iid) {
-            found = rec;
-            break;
-          }
-        }
-        if (found) break;
+      auto cached = r.resolveCache.find(key);
+      if (cached != r.resolveCache.end()) {
+        found = cached->second;
+      } else {
+        found = Resolve(r, TypeChainLocked(r, type), iid);
+        r.resolveCache.emplace(std::move(key), found);
       }
-      // Else a record of an interface that derives the requested one.
-      if (!found)
-        for (auto& t : chain) {
-          auto it = r.byType.find(t);
-          if (it == r.byType.end()) continue;
-          for (ExtRecord* rec : it->second)
-            if (!rec->dead && r.InterfaceDerives(rec->interfaceName, iid)) {
-              found = rec;
-              break;
-            }
-          if (found) break;
-        }
       if (!found) return E_NOINTERFACE;
       if (!found->live) {
         std::string lib = found->library;
