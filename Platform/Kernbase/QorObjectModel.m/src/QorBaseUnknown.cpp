@@ -193,12 +193,12 @@ void QorObjectAnchor::ObjectDying(QorBaseUnknown* object)
   _adapters.clear();
 }
 
-void QorAddLifetimeObserver(QorBaseUnknown* object, QorObjectAnchor::Observer fn, void* data)
+void QorAddLifetimeObserver(QorBaseUnknown* object, QorLifetimeObserver fn, void* data)
 {
   if (object) object->GetAnchor(true)->AddObserver(fn, data);
 }
 
-void QorRemoveLifetimeObserver(QorBaseUnknown* object, QorObjectAnchor::Observer fn, void* data)
+void QorRemoveLifetimeObserver(QorBaseUnknown* object, QorLifetimeObserver fn, void* data)
 {
   if (object)
     if (QorObjectAnchor* a = object->GetAnchor(false)) a->RemoveObserver(fn, data);

@@ -1,12 +1,13 @@
 #pragma once
 // Per-object registry state, owned by the object.
 #include "Kernbase/QorBaseUnknown.h"
+#include "Kernbase/QorLifetime.h"
 #include <utility>
 #include <vector>
 
 class QorObjectAnchor {
 public:
-  typedef void (*Observer)(QorBaseUnknown* dying, void* data);
+  typedef QorLifetimeObserver Observer;
 
   QorBaseUnknown* FindAdapter(const IID& iid) const;
   void LinkAdapter(const IID& iid, QorBaseUnknown* adapter);
@@ -27,9 +28,6 @@ private:
   std::vector<std::pair<Observer, void*>> _observers;
 };
 
-// Object-lifetime observers (weak references held by other services).
-void QorAddLifetimeObserver(QorBaseUnknown* object, QorObjectAnchor::Observer fn, void* data);
-void QorRemoveLifetimeObserver(QorBaseUnknown* object, QorObjectAnchor::Observer fn, void* data);
 
 // The object the next QorBaseUnknown constructed on this thread is bound to (extensions).
 void QorSetPendingBinding(QorBaseUnknown* object);
