@@ -59,10 +59,18 @@ QorBaseUnknown* Tie_Construct(QorBaseUnknown*, QorMetaClass* tieMeta, QorTieLink
       if (instance) instance->SetImpl(impl);
     }
     link.instanceKind = QorKindCodeExtension;
-  } else {
+  } else if (!classMeta || impl->GetMetaObject()->IsAKindOf(classMeta->IsA()) || !creator) {
     // The object implements the interface itself.
     instance = impl;
     link.instanceKind = QorKindClass;
+  } else {
+    // An object whose late type is the class's name (a bare object made by name): a new
+    // instance of the class serves it.
+    QorSetPendingBinding(impl);
+    instance = creator();
+    QorSetPendingBinding(nullptr);
+    if (instance) instance->SetImpl(impl);
+    link.instanceKind = QorKindCodeExtension;
   }
   link.object = impl;
   impl->AddRef();

@@ -272,3 +272,12 @@ TEST(LateTypes, PlainClassesServeTheirOwnInterfacesAndTheirChildren)
   EXPECT_EQ(a->Other(1), 2);
   EXPECT_EQ(b->Other(2), 3);
 }
+
+TEST(LateTypes, ABareObjectOfAClassNameIsServedByANewInstance)
+{
+  Obj bare(QorCreateLateTypedObject("QorTestPlain"));
+  QorITestOther_var other(bare.p);
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->Other(1), 2);
+  EXPECT_EQ(other->GetImpl(), bare.p);
+}
