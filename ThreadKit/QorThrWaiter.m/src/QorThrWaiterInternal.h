@@ -1,0 +1,18 @@
+#pragma once
+// What the queues use of the descriptor waiter and of the hidden window (the main loop).
+class QorThrMessageQueue;
+class QorSocketConnector;
+
+// Loads the main-loop library and installs the window's handlers, once; true when it is there.
+bool QorThrWindowEnsure();
+// Posts one round of the queue to the main thread. 0, or -1 without window.
+int QorThrWindowPostQueue(QorThrMessageQueue* queue);
+
+// The waiter accepts connections on the connector and puts the messages read from them into the
+// queue. 0, or -1 when it cannot watch the connector.
+int QorThrWaiterRegisterConnector(QorThrMessageQueue* queue, QorSocketConnector* connector);
+// Forgets the queue's connector and closes the connections accepted for it.
+void QorThrWaiterUnregisterQueue(QorThrMessageQueue* queue);
+
+// One main-thread round of a queue that reacts from the main loop (none for a queue destroyed since).
+void QorThrServeQueueRound(QorThrMessageQueue* queue);

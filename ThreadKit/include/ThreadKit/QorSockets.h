@@ -1,0 +1,68 @@
+#pragma once
+// QorSockets: one TCP/IPv4 connection, opened as a client by Connect or handed out by Accept.
+// Blocks (Send/Receive) are prefixed by their 32-bit length in network byte order; typed values go
+// through << and >> in the binary protocol (default) or the text protocol.
+#include "ThreadKit/QorSocketConnector.h"
+
+enum QorSocketOptions { QorSockNoDelay = 0 };
+enum QorSocketProtocol { QorSockBinary = 0, QorSockText = 1 };
+// Connection kinds and states.
+enum { QorSockAccepted = 1, QorSockClient = 2 };
+enum { QorSockConnected = 0, QorSockUnconnected = 12289 };
+
+struct QorSocketsRecord;
+
+// A text buffer of known size for >>: the text is cut to size - 1 characters and terminated.
+struct QorSocketText {
+  char* buffer;
+  unsigned size;
+};
+
+class QorSockets {
+public:
+  // A connector makes an accepted connection on the socket; without one, a client not connected.
+  QorSockets(unsigned int socket = (unsigned int)-1, QorSocketConnector* connector = nullptr);
+  // Copies share the connection.
+  QorSockets(const QorSockets& other);
+  QorSockets& operator=(const QorSockets& other);
+  // Closes the socket when it is open.
+  virtual ~QorSockets();
+
+  // Connects to the port on the host (the loop-back address when host is null).
+  int Connect(unsigned short port, const char* host);
+  int ConnectService(const char* service, const char* host, const char* protocol);
+  int Close();
+  unsigned short GetPort();
+  unsigned int GetHandler();
+
+  int Send(const void* data, unsigned size);
+  // Receives one block into buffer; 16393 when it is larger than size (it stays unread, its size in
+  // *blockSize).
+  int Receive(void* buffer, unsigned size, unsigned* blockSize);
+  // 0 readable, 16395 time ran out, 12290 error; -1 waits without limit.
+  int Wait(int milliseconds);
+  int Peek(void* buffer, int size, unsigned offset, int unused);
+  int BasicSend(const void* data, unsigned size);
+  int BasicReceive(void* buffer, unsigned size, int peek);
+  int SetOptions(QorSocketOptions option);
+  // Switches to the text protocol for good.
+  int SetProtocol(QorSocketProtocol protocol);
+
+  QorSockets& operator<<(int value);
+  QorSockets& operator<<(float value);
+  QorSockets& operator<<(double value);
+  QorSockets& operator<<(const char* text);
+  QorSockets& operator>>(int& value);
+  QorSockets& operator>>(float& value);
+  QorSockets& operator>>(double& value);
+  // A text longer than the buffer is not written past it: in the binary protocol its block stays
+  // unread and the buffer is empty; in the text protocol the connection is closed.
+  QorSockets& operator>>(QorSocketText text);
+  template <unsigned N>
+  QorSockets& operator>>(char (&buffer)[N]) { return *this >> QorSocketText{buffer, N}; }
+
+private:
+  int StringifiedReceive(char* buffer);
+  void Drop();
+  QorSocketsRecord* _record;
+};

@@ -1,0 +1,275 @@
+// The descriptor waiter and the main thread's loop: descriptor callbacks, main-loop queues, the
+// main thread's queue and socket events.
+#include "TestSupport.h"
+#include "ThreadKit/QorSocketConnector.h"
+#include "ThreadKit/QorSockets.h"
+#include "ThreadKit/QorThrWaiter.h"
+#include "ThreadKit/QorThreads.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono;
+
+namespace {
+
+struct Calls {
+  std::atomic<int> count{0};
+  unsigned long threadId = 0;
+  void* user = nullptr;
+  QorDescCB* first = nullptr;
+  QorDescCB* second = nullptr;
+  bool drain = true;
+  int sleepMs = 0;
+  std::atomic<bool> inside{false};
+};
+
+int OnReadable(void* user, QorDescCB* record, QorDescCB* same)
+{
+  Calls* c = static_cast<Calls*>(user);
+  c->inside = true;
+  c->threadId = QorThreads::GetCurrentThreadId();
+  c->user = user;
+  c->first = record;
+  c->second = same;
+  if (c->drain) {
+    char b[64];
+    (void)!read(record->fd, b, sizeof b);
+  }
+  if (c->sleepMs) std::this_thread::sleep_for(milliseconds(c->sleepMs));
+  ++c->count;
+  c->inside = false;
+  return 0;
+}
+
+// A pipe; its read end is removed from the waiter when the test ends (also after a failure).
+struct PipeEnds {
+  int r = -1, w = -1;
+  PipeEnds()
+  {
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) == 0) {
+      r = p[0];
+      w = p[1];
+    }
+  }
+  ~PipeEnds()
+  {
+    QorSimpleFDrmv(r);
+    close(r);
+    close(w);
+  }
+  void Poke() { (void)!write(w, "z", 1); }
+};
+
+} // namespace
+
+TEST(DescriptorWaiter, NullRecordsAndUnknownDescriptors)
+{
+  QorDescCB record{5000, &OnReadable, nullptr};
+  EXPECT_EQ(QorSimpleFDadd(3, nullptr), 1);
+  EXPECT_EQ(QorSimpleFDadd(5000, &record), 1); // outside the tables
+  EXPECT_EQ(QorSimpleFDrmv(1999), nullptr);
+  EXPECT_EQ(QorSimpleFDrmv(-1), nullptr);
+}
+
+TEST(DescriptorWaiter, CallbackRunsOnceInTheMainLoopPerReadiness)
+{
+  PipeEnds p;
+  Calls calls;
+  QorDescCB record{p.r, &OnReadable, &calls};
+  ASSERT_EQ(QorSimpleFDadd(p.r, &record), 0);
+  p.Poke();
+  ASSERT_TRUE(RunLoopUntil([&] { return calls.count.load() == 1; }));
+  EXPECT_EQ(calls.threadId, QorThreads::GetCurrentThreadId());
+  EXPECT_EQ(calls.user, &calls);
+  EXPECT_EQ(calls.first, &record);
+  EXPECT_EQ(calls.second, &record);
+  // Watched again after the callback returned.
+  p.Poke();
+  ASSERT_TRUE(RunLoopUntil([&] { return calls.count.load() == 2; }));
+  EXPECT_EQ(QorSimpleFDrmv(p.r), &record);
+  EXPECT_EQ(QorSimpleFDrmv(p.r), nullptr);
+}
+
+TEST(DescriptorWaiter, AHeldDescriptorIsPostedOnceUntilItsCallbackRan)
+{
+  PipeEnds p;
+  Calls calls;
+  calls.drain = false; // stays readable
+  QorDescCB record{p.r, &OnReadable, &calls};
+  ASSERT_EQ(QorSimpleFDadd(p.r, &record), 0);
+  p.Poke();
+  ASSERT_TRUE(WaitFor([] { return MainLoop::Pending() >= 1; }));
+  std::this_thread::sleep_for(milliseconds(50));
+  EXPECT_EQ(MainLoop::Pending(), 1);
+  MainLoop::RunFor(0);
+  EXPECT_EQ(calls.count.load(), 1);
+  QorSimpleFDrmv(p.r);
+}
+
+TEST(DescriptorWaiter, RemovalBeforeAPostedDispatchRunsCancelsIt)
+{
+  PipeEnds p;
+  Calls calls;
+  QorDescCB record{p.r, &OnReadable, &calls};
+  ASSERT_EQ(QorSimpleFDadd(p.r, &record), 0);
+  p.Poke();
+  ASSERT_TRUE(WaitFor([] { return MainLoop::Pending() >= 1; }));
+  EXPECT_EQ(QorSimpleFDrmv(p.r), &record);
+  MainLoop::RunFor(20);
+  EXPECT_EQ(calls.count.load(), 0);
+}
+
+TEST(DescriptorWaiter, RemovalFromAnotherThreadWaitsForARunningCallback)
+{
+  PipeEnds p;
+  Calls calls;
+  calls.sleepMs = 100;
+  QorDescCB record{p.r, &OnReadable, &calls};
+  ASSERT_EQ(QorSimpleFDadd(p.r, &record), 0);
+  p.Poke();
+  std::atomic<bool> removed{false};
+  std::atomic<int> countAtRemoval{-1};
+  std::thread remover([&] {
+    WaitFor([&] { return calls.inside.load(); });
+    QorSimpleFDrmv(p.r);
+    countAtRemoval = calls.count.load();
+    removed = true;
+  });
+  RunLoopUntil([&] { return removed.load(); });
+  remover.join();
+  EXPECT_EQ(countAtRemoval.load(), 1); // returned only after the callback had finished
+}
+
+// A descriptor removed, closed and its number registered again at once: readiness the waiter saw
+// for the old registration is not applied to the new one.
+TEST(DescriptorWaiter, ANumberRegisteredAgainIsServedForItsNewRecord)
+{
+  for (int round = 0; round < 100; ++round) {
+    Calls old;
+    {
+      PipeEnds p;
+      QorDescCB record{p.r, &OnReadable, &old};
+      ASSERT_EQ(QorSimpleFDadd(p.r, &record), 0);
+      p.Poke();
+      if (round % 2) std::this_thread::sleep_for(microseconds(200));
+    } // removed and closed
+    Calls fresh;
+    PipeEnds p;
+    QorDescCB record{p.r, &OnReadable, &fresh};
+    ASSERT_EQ(QorSimpleFDadd(p.r, &record), 0);
+    p.Poke();
+    ASSERT_TRUE(RunLoopUntil([&] { return fresh.count.load() == 1; })) << "round " << round;
+    EXPECT_EQ(old.count.load(), 0);
+  }
+}
+
+TEST(DescriptorWaiter, TheSixtyFifthWatchedDescriptorIsNotWaitedOn)
+{
+  // The waiter's own wake descriptor is the first of the 64 watched.
+  std::vector<std::unique_ptr<PipeEnds>> pipes;
+  std::vector<std::unique_ptr<Calls>> calls;
+  std::vector<QorDescCB> records(64);
+  for (int i = 0; i < 64; ++i) {
+    pipes.push_back(std::make_unique<PipeEnds>());
+    calls.push_back(std::make_unique<Calls>());
+    records[i] = QorDescCB{pipes[i]->r, &OnReadable, calls[i].get()};
+    ASSERT_EQ(QorSimpleFDadd(pipes[i]->r, &records[i]), 0);
+  }
+  pipes[63]->Poke(); // the 65th
+  pipes[62]->Poke(); // the 64th
+  ASSERT_TRUE(RunLoopUntil([&] { return calls[62]->count.load() == 1; }));
+  MainLoop::RunFor(50);
+  EXPECT_EQ(calls[63]->count.load(), 0);
+  for (int i = 0; i < 64; ++i) QorSimpleFDrmv(pipes[i]->r);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(MainLoopQueues, PutsFromAnyThreadAreHandledInTheMainLoop)
+{
+  RecordingQueue q;
+  EXPECT_EQ(q.ReactFromMainLoop(), -1);
+  std::thread producer([&] {
+    for (int i = 0; i < 5; ++i) {
+      QorThrMessage* m = new QorThrMessage;
+      q.PutMsg(m);
+      m->Release();
+    }
+  });
+  producer.join();
+  ASSERT_TRUE(RunLoopUntil([&] { return q.Count() == 5; }));
+  for (const Handled& h : q.Take()) EXPECT_EQ(h.threadId, QorThreads::GetCurrentThreadId());
+  EXPECT_EQ(q.CeaseReactingFromMainLoop(), -1);
+  QorThrMessage* m = new QorThrMessage;
+  q.PutMsg(m);
+  m->Release();
+  MainLoop::RunFor(20);
+  EXPECT_EQ(q.Count(), 0u);
+}
+
+TEST(MainLoopQueues, ARoundPostedForADestroyedQueueIsDropped)
+{
+  auto* q = new RecordingQueue;
+  q->ReactFromMainLoop();
+  MainLoop::RunFor(0);
+  QorThrMessage* m = new QorThrMessage;
+  q->PutMsg(m);
+  m->Release();
+  ASSERT_EQ(MainLoop::Pending(), 1);
+  delete q;
+  MainLoop::RunFor(20); // must not touch the destroyed queue
+  EXPECT_EQ(MainLoop::Pending(), 0);
+}
+
+TEST(MainLoopQueues, TheMainThreadQueueComesFromThePlatformLibrary)
+{
+  QorThrMessageQueue* q = QorThrMessageQueue::GetMainThreadMessageQueue();
+  ASSERT_NE(q, nullptr);
+  MainLoop::RunFor(0);
+  EXPECT_EQ(q, QorThrMessageQueue::GetMainThreadMessageQueue());
+  std::thread([&] {
+    QorThrMessage* m = new QorThrMessage;
+    q->PutMsg(m);
+    m->Release();
+  }).join();
+  EXPECT_EQ(MainLoop::Pending(), 1);
+  MainLoop::RunFor(20);
+  EXPECT_EQ(MainLoop::Pending(), 0);
+}
+
+// A socket event is never taken for a queue: an attached socket that no queue serves runs nothing,
+// and a queue round still comes only from puts.
+TEST(MainLoopQueues, SocketEventsAreToldApartFromQueueRounds)
+{
+  MainLoop::RunFor(0);
+  RecordingQueue q;
+  q.ReactFromMainLoop();
+  QorSocketConnector c(0, 10);
+  ASSERT_EQ(c.Declare(), 0);
+  QorSockets client;
+  ASSERT_EQ(client.Connect(c.GetPort(), "127.0.0.1"), 0);
+  QorSockets* server = nullptr;
+  ASSERT_EQ(c.Accept(&server), 0);
+  int fd = (int)server->GetHandler();
+  EXPECT_EQ(QorThrWinAttach(1, fd), 0);
+  EXPECT_NE(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  client.BasicSend("data", 4);
+  std::this_thread::sleep_for(milliseconds(20));
+  MainLoop::RunFor(0); // the readiness is posted as a socket event...
+  EXPECT_EQ(MainLoop::Pending(), 1);
+  MainLoop::RunFor(20); // ...which runs no queue
+  EXPECT_EQ(q.Count(), 0u);
+  EXPECT_EQ(q.emptyRounds, 0);
+  EXPECT_EQ(QorThrWinDetach(0, fd), -1);
+  EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(QorThrWinDetach(0, fd), 0); // not attached any more
+  delete server;
+}
