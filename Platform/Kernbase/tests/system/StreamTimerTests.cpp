@@ -5,6 +5,7 @@
 #include "Kernbase/QorUnicodeString.h"
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -105,10 +106,10 @@ TEST(Timer, CpuAndElapsedTimesAddUpUntilReset)
   EXPECT_EQ(t.GetCPUTime(), 0);
   EXPECT_EQ(t.GetElapsedTime(), 0);
   t.Start();
-  // Busy for about 20 ms of CPU.
+  // Busy for 20 ms of CPU time (however loaded the machine is).
   volatile double sink = 0;
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
-  while (std::chrono::steady_clock::now() < until)
+  std::clock_t until = std::clock() + CLOCKS_PER_SEC / 50;
+  while (std::clock() < until)
     for (int k = 0; k < 1000; ++k)
       sink = sink + std::sqrt(static_cast<double>(k));
   t.Stop();
