@@ -1,0 +1,614 @@
+// Bodies: domains, the walk of their cells, freeze and completion, queries.
+#include "QorTopologyInternal.h"
+#include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorMetaClass.h"
+
+#include <BRepBndLib.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <BRepLib.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <GProp_GProps.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopExp.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
+
+#include <algorithm>
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorBody, QorGeometry, QorKindClass, "QorNull", "QorGeometricObjects")
+
+void QorTransferFromFactory(QorGeometry* iObject)
+{
+  QorGeoFactory* f = iObject ? iObject->GetContainer() : nullptr;
+  if (f && f->Owns(iObject)) f->Remove(iObject, 0);
+}
+
+QorBody::QorBody(QorGeoFactory* iFactory) : QorGeometry(iFactory), _bd(new QorBodyData) {}
+
+QorBody::~QorBody()
+{
+  for (QorDomain* d : _bd->domains) {
+    if (d->GetDomainData()->body == this) d->GetDomainData()->body = nullptr;
+    d->Release();
+  }
+  delete _bd->cache;
+  delete _bd;
+}
+
+int QorBody::IsATypeOf(unsigned int iType) const { return iType == QorBodyType || QorGeometry::IsATypeOf(iType); }
+
+int QorBody::GetNumberOfDomains() const { return static_cast<int>(_bd->domains.size()); }
+
+QorDomain* QorBody::GetDomain(int iIndex) const
+{
+  if (iIndex < 1 || iIndex > static_cast<int>(_bd->domains.size())) return nullptr;
+  return _bd->domains[iIndex - 1];
+}
+
+int QorBody::AddDomain(QorDomain* iDomain)
+{
+  if (!iDomain || _bd->frozen) return 0;
+  if (std::find(_bd->domains.begin(), _bd->domains.end(), iDomain) != _bd->domains.end()) return 0;
+  iDomain->AddRef();
+  QorTransferFromFactory(iDomain);
+  iDomain->GetDomainData()->body = this;
+  _bd->domains.push_back(iDomain);
+  _bd->edits++;
+  return 1;
+}
+
+int QorBody::RemoveDomain(QorDomain* iDomain)
+{
+  if (_bd->frozen) return 0;
+  auto it = std::find(_bd->domains.begin(), _bd->domains.end(), iDomain);
+  if (it == _bd->domains.end()) return 0;
+  _bd->domains.erase(it);
+  if (iDomain->GetDomainData()->body == this) iDomain->GetDomainData()->body = nullptr;
+  iDomain->Release();
+  _bd->edits++;
+  return 1;
+}
+
+QorDomain* QorBody::CreateDomain(int iDimension, int iKind1, int iKind2)
+{
+  QorGeoFactory* f = GetContainer();
+  QorDomain* d;
+  switch (iDimension) {
+    case 1: d = new QorWire(f, iKind1, iKind2); break;
+    case 2: d = new QorShell(f, iKind1, iKind2); break;
+    case 3: d = new QorLump(f, iKind1, iKind2); break;
+    default: d = new QorDomain(f, iDimension, iKind1, iKind2); break;
+  }
+  QorGeoFactoryAdopt(f, d, 1);
+  return d;
+}
+
+QorDomain* QorBody::CreateDomain(int iKind) { return CreateDomain(2, iKind, iKind); }
+QorWire* QorBody::CreateWire() { return static_cast<QorWire*>(CreateDomain(1, 3, 3)); }
+QorShell* QorBody::CreateShell() { return static_cast<QorShell*>(CreateDomain(2, 3, 3)); }
+
+QorVertex* QorBody::CreateVertex(QorPoint* iPoint)
+{
+  QorVertex* v = new QorVertex(GetContainer());
+  v->GetCellData()->handMade = true;
+  v->GetCellData()->boundsBuilt = true;
+  v->GetCellData()->dirty = true;
+  QorGeoFactoryAdopt(GetContainer(), v, 1);
+  if (iPoint) v->SetPoint(iPoint);
+  return v;
+}
+
+QorEdge* QorBody::CreateEdge()
+{
+  QorEdge* e = new QorEdge(GetContainer());
+  e->GetCellData()->handMade = true;
+  e->GetCellData()->boundsBuilt = true;
+  e->GetCellData()->dirty = true;
+  QorGeoFactoryAdopt(GetContainer(), e, 1);
+  return e;
+}
+
+QorFace* QorBody::CreateFace()
+{
+  QorFace* f = new QorFace(GetContainer());
+  f->GetCellData()->handMade = true;
+  f->GetCellData()->boundsBuilt = true;
+  f->GetCellData()->dirty = true;
+  QorGeoFactoryAdopt(GetContainer(), f, 1);
+  return f;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The walk.
+
+static void Visit(QorBodyCache& c, QorCell* cell)
+{
+  if (!c.all.insert(cell).second) return;
+  int dim = cell->GetDimension();
+  if (dim >= 0 && dim <= 3) c.cells[dim].push_back(cell);
+  QorEnsureBounds(cell);
+  for (QorDomain* d : cell->GetCellData()->bounds)
+    for (auto& u : d->GetDomainData()->uses) {
+      c.bounded[u.first].emplace_back(cell, u.second);
+      Visit(c, u.first);
+    }
+}
+
+const QorBodyCache& QorGetBodyCache(const QorBody* iBody)
+{
+  QorBodyData* bd = iBody->GetBodyData();
+  if (bd->cache && bd->cache->edits == bd->edits && bd->cache->cellStamp == QorCellEditStamp()) return *bd->cache;
+  delete bd->cache;
+  bd->cache = new QorBodyCache;
+  QorBodyCache& c = *bd->cache;
+  c.edits = bd->edits;
+  c.cellStamp = QorCellEditStamp();
+  for (QorDomain* d : bd->domains)
+    for (auto& u : d->GetDomainData()->uses) {
+      if (u.first->GetDimension() == 2 && !c.skinUse.count(u.first)) c.skinUse[u.first] = u.second;
+      Visit(c, u.first);
+    }
+  return c;
+}
+
+short QorFaceUseInBody(const QorFace* iFace, const QorBody* iBody)
+{
+  if (!iFace || !iBody) return 2;
+  const QorBodyCache& c = QorGetBodyCache(iBody);
+  auto it = c.bounded.find(iFace);
+  if (it != c.bounded.end())
+    for (auto& p : it->second)
+      if (p.first->GetDimension() == 3) return p.second;
+  auto s = c.skinUse.find(iFace);
+  return s == c.skinUse.end() ? 2 : s->second;
+}
+
+int QorBody::GetAllCells(QorListPtrQorCell& oCells, int iDimension) const
+{
+  if (iDimension < 0 || iDimension > 3) return 0;
+  const QorBodyCache& c = QorGetBodyCache(this);
+  oCells.Reserve(oCells.Size() + static_cast<int>(c.cells[iDimension].size()));
+  for (QorCell* cell : c.cells[iDimension]) oCells.Append(cell);
+  return static_cast<int>(c.cells[iDimension].size());
+}
+
+int QorBody::GetNumberOfCells(int iDimension) const
+{
+  if (iDimension < 0 || iDimension > 3) return 0;
+  return static_cast<int>(QorGetBodyCache(this).cells[iDimension].size());
+}
+
+int QorBody::Contains(const QorCell* iCell) const { return QorGetBodyCache(this).all.count(iCell) ? 1 : 0; }
+
+int QorBody::GetHighestDimension() const
+{
+  int d = -1;
+  for (QorDomain* dom : _bd->domains) d = std::max(d, dom->GetDimension());
+  return d;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Shape, freeze, completion.
+
+static TopoDS_Shape BuildBodyShape(QorBody* b)
+{
+  QorBodyData* bd = b->GetBodyData();
+  if (!bd->shape.IsNull() && bd->shapeEdits == bd->edits && bd->shapeCellStamp == QorCellEditStamp()) return bd->shape;
+  // A shape given with the body stays valid while no hand edit happened anywhere.
+  if (!bd->shape.IsNull() && bd->shapeEdits == bd->edits) {
+    bool handEdited = false;
+    for (QorDomain* d : bd->domains) {
+      TopoDS_Shape before = d->GetDomainData()->shape;
+      TopoDS_Shape after = QorBuildDomainShape(d);
+      if (!before.IsSame(after)) handEdited = true;
+    }
+    bd->shapeCellStamp = QorCellEditStamp();
+    if (!handEdited) return bd->shape;
+  }
+  BRep_Builder builder;
+  TopoDS_Compound comp;
+  builder.MakeCompound(comp);
+  for (QorDomain* d : bd->domains) {
+    TopoDS_Shape s = QorBuildDomainShape(d);
+    if (!s.IsNull()) builder.Add(comp, s);
+  }
+  bd->shape = comp;
+  bd->shapeEdits = bd->edits;
+  bd->shapeCellStamp = QorCellEditStamp();
+  return comp;
+}
+
+TopoDS_Shape QorOcct::BodyShape(QorBody* iBody)
+{
+  if (!iBody) return TopoDS_Shape();
+  iBody->Freeze();
+  return BuildBodyShape(iBody);
+}
+
+int QorBody::Freeze()
+{
+  try {
+    BuildBodyShape(this);
+  } catch (Standard_Failure&) {
+    return 0;
+  }
+  _bd->frozen = true;
+  return 1;
+}
+
+int QorBody::Complete()
+{
+  if (_bd->completed && _bd->frozen) return 1;
+  if (!Freeze()) return 0;
+  try {
+    // Tolerances of hand-built parts are brought in line; shapes keep their identity.
+    BRepLib::UpdateTolerances(_bd->shape, Standard_False);
+  } catch (Standard_Failure&) {
+  }
+  _bd->completed = true;
+  return 1;
+}
+
+int QorBody::IsFrozen() const { return _bd->frozen ? 1 : 0; }
+int QorBody::IsModifiable() const { return _bd->frozen ? 0 : 1; }
+
+int QorBody::Completed(unsigned char, const char*)
+{
+  Complete();
+  return 1;
+}
+
+int QorBody::Check() const
+{
+  TopoDS_Shape s = QorOcct::BodyShape(const_cast<QorBody*>(this));
+  if (s.IsNull()) return 0;
+  try {
+    BRepCheck_Analyzer a(s);
+    if (a.IsValid()) return 0;
+    int n = 0;
+    TopTools_IndexedMapOfShape m;
+    TopExp::MapShapes(s, m);
+    for (int i = 1; i <= m.Extent(); ++i)
+      if (m(i).ShapeType() != TopAbs_COMPOUND && !a.IsValid(m(i))) ++n;
+    return n ? n : 1;
+  } catch (Standard_Failure&) {
+    return 1;
+  }
+}
+
+void QorBody::GetBoundingBox(QorMathBox& oBox) const
+{
+  oBox.SetToEmpty();
+  TopoDS_Shape s = QorOcct::BodyShape(const_cast<QorBody*>(this));
+  if (s.IsNull()) return;
+  try {
+    Bnd_Box b;
+    BRepBndLib::AddOptimal(s, b, Standard_False, Standard_False);
+    if (b.IsVoid()) return;
+    double x0, y0, z0, x1, y1, z1;
+    b.Get(x0, y0, z0, x1, y1, z1);
+    oBox = QorMathBox(QorMathPoint(x0, y0, z0), QorMathPoint(x1, y1, z1));
+  } catch (Standard_Failure&) {
+  }
+}
+
+double QorBody::GetVolume() const
+{
+  TopoDS_Shape s = QorOcct::BodyShape(const_cast<QorBody*>(this));
+  double v = 0.0;
+  for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) {
+    GProp_GProps g;
+    BRepGProp::VolumeProperties(ex.Current(), g);
+    v += g.Mass();
+  }
+  return v;
+}
+
+double QorBody::GetArea() const
+{
+  TopoDS_Shape s = QorOcct::BodyShape(const_cast<QorBody*>(this));
+  GProp_GProps g;
+  BRepGProp::SurfaceProperties(s, g);
+  return g.Mass();
+}
+
+void QorBody::GetAllLinks(QorListPtrQorGeometry& oLinks) const
+{
+  for (QorDomain* d : _bd->domains) oLinks.Append(d);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Queries.
+
+int QorBody::GetCommonEdges(const QorListPtrQorCell& iFaces1, const QorListPtrQorCell& iFaces2,
+                            QorListPtrQorCell& oEdges, QorRawCollint& oPositions1, QorRawCollint& oPositions2) const
+{
+  const QorBodyCache& c = QorGetBodyCache(this);
+  std::unordered_map<const QorCell*, int> p1, p2;
+  for (int i = 1; i <= iFaces1.Size(); ++i) p1.emplace(iFaces1[i], i);
+  for (int i = 1; i <= iFaces2.Size(); ++i) p2.emplace(iFaces2[i], i);
+  int n = 0;
+  for (QorCell* e : c.cells[1]) {
+    auto it = c.bounded.find(e);
+    if (it == c.bounded.end()) continue;
+    int a = 0, b = 0;
+    for (auto& f : it->second) {
+      auto x = p1.find(f.first);
+      if (x != p1.end() && !a) a = x->second;
+      auto y = p2.find(f.first);
+      if (y != p2.end() && !b) b = y->second;
+    }
+    if (a && b) {
+      oEdges.Append(e);
+      oPositions1.Append(a);
+      oPositions2.Append(b);
+      ++n;
+    }
+  }
+  return n;
+}
+
+int QorBody::GetRelatedFaces(const QorListPtrQorCell& iSupport, QorListPtrQorCell& oFaces) const
+{
+  if (iSupport.Size() == 0 || iSupport[1]->GetDimension() != 2) return 0;
+  QorFace* support = static_cast<QorFace*>(iSupport[1]);
+  QorSurface* ss = support->GetSurface();
+  if (!ss) return 0;
+  const QorBodyCache& c = QorGetBodyCache(this);
+  std::vector<QorFace*> todo{support};
+  std::unordered_set<const QorCell*> seen{support};
+  int n = 0;
+  while (!todo.empty()) {
+    QorFace* f = todo.back();
+    todo.pop_back();
+    for (QorDomain* loop : f->GetCellData()->bounds)
+      for (auto& u : loop->GetDomainData()->uses) {
+        auto it = c.bounded.find(u.first);
+        if (it == c.bounded.end()) continue;
+        for (auto& g : it->second) {
+          if (g.first->GetDimension() != 2 || seen.count(g.first)) continue;
+          seen.insert(g.first);
+          QorFace* gf = static_cast<QorFace*>(g.first);
+          QorSurface* gs = gf->GetSurface();
+          if (gs && (gs == ss || gs->IsConfused(ss))) {
+            oFaces.Append(gf);
+            todo.push_back(gf);
+            ++n;
+          }
+        }
+      }
+  }
+  return n;
+}
+
+int QorBody::OrderEdges(const QorListPtrQorCell& iEdges, QorListPtrQorCell& oOrdered, QorRawCollint& oCounts,
+                        QorRawCollint* oOrientations) const
+{
+  std::vector<QorEdge*> left;
+  for (QorCell* c : iEdges)
+    if (c && c->GetDimension() == 1) left.push_back(static_cast<QorEdge*>(c));
+  int chains = 0;
+  while (!left.empty()) {
+    std::vector<std::pair<QorEdge*, short>> chain{{left.front(), 1}};
+    left.erase(left.begin());
+    bool grown = true;
+    while (grown) {
+      grown = false;
+      QorVertex* tail = chain.back().second == 1 ? chain.back().first->GetEndVertex() : chain.back().first->GetStartVertex();
+      QorVertex* head = chain.front().second == 1 ? chain.front().first->GetStartVertex() : chain.front().first->GetEndVertex();
+      for (auto it = left.begin(); it != left.end(); ++it) {
+        QorEdge* e = *it;
+        QorVertex* s = e->GetStartVertex();
+        QorVertex* t = e->GetEndVertex();
+        if (tail && s && tail->IsIdentical(s)) chain.push_back({e, 1});
+        else if (tail && t && tail->IsIdentical(t)) chain.push_back({e, -1});
+        else if (head && t && head->IsIdentical(t)) chain.insert(chain.begin(), {e, 1});
+        else if (head && s && head->IsIdentical(s)) chain.insert(chain.begin(), {e, -1});
+        else continue;
+        left.erase(it);
+        grown = true;
+        break;
+      }
+    }
+    for (auto& p : chain) {
+      oOrdered.Append(p.first);
+      if (oOrientations) oOrientations->Append(p.second);
+    }
+    oCounts.Append(static_cast<int>(chain.size()));
+    ++chains;
+  }
+  return chains;
+}
+
+QorSmartBodyDuplicator* QorBody::CreateSmartDuplicator(QorBody* iSource, QorTpkJournalList* iJournal)
+{
+  return new QorSmartBodyDuplicator(this, iSource, iJournal);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Bodies from kernel shapes.
+
+static QorDomain* NewBodyDomain(QorBody* b, int dim)
+{
+  QorGeoFactory* f = b->GetContainer();
+  QorDomain* d;
+  switch (dim) {
+    case 1: d = new QorWire(f); break;
+    case 2: d = new QorShell(f); break;
+    case 3: d = new QorLump(f); break;
+    default: d = new QorDomain(f, 0); break;
+  }
+  d->GetDomainData()->body = b;
+  b->GetBodyData()->domains.push_back(d); // creation reference
+  return d;
+}
+
+static void Use(QorDomain* d, const QorCell_var& c, short o)
+{
+  if (!c) return;
+  c->AddRef();
+  d->GetDomainData()->uses.emplace_back(c.Ptr(), o);
+}
+
+namespace
+{
+struct Pending {
+  Pending(QorBody* iBody, QorGeoFactory* iFactory) : body(iBody), f(iFactory) {}
+  QorBody* body;
+  QorGeoFactory* f;
+  QorDomain* faces = nullptr;
+  QorDomain* edges = nullptr;
+  QorDomain* vertices = nullptr;
+  BRep_Builder b;
+  TopoDS_Shell faceShell;
+  TopoDS_Wire edgeWire;
+  TopoDS_Compound vertexComp;
+  void Close()
+  {
+    if (faces) {
+      faceShell.Closed(BRep_Tool::IsClosed(faceShell));
+      faces->GetDomainData()->shape = faceShell;
+      faces->GetDomainData()->fromKernel = true;
+    }
+    if (edges) {
+      edges->GetDomainData()->shape = edgeWire;
+      edges->GetDomainData()->fromKernel = true;
+    }
+    if (vertices) {
+      vertices->GetDomainData()->shape = vertexComp;
+      vertices->GetDomainData()->fromKernel = true;
+    }
+    faces = edges = vertices = nullptr;
+  }
+  void Add(const TopoDS_Shape& s)
+  {
+    switch (s.ShapeType()) {
+      case TopAbs_COMPOUND:
+        for (TopoDS_Iterator it(s); it.More(); it.Next()) Add(it.Value());
+        break;
+      case TopAbs_COMPSOLID: {
+        Close();
+        QorDomain* d = NewBodyDomain(body, 3);
+        for (TopoDS_Iterator it(s); it.More(); it.Next()) {
+          QorCell_var c = QorOcct::Cell(f, it.Value());
+          Use(d, c, QorOcct::UseOrientation(c, it.Value()));
+        }
+        d->GetDomainData()->shape = s;
+        d->GetDomainData()->fromKernel = true;
+        break;
+      }
+      case TopAbs_SOLID: {
+        Close();
+        QorDomain* d = NewBodyDomain(body, 3);
+        QorCell_var c = QorOcct::Cell(f, s);
+        Use(d, c, QorOcct::UseOrientation(c, s));
+        d->GetDomainData()->shape = s;
+        d->GetDomainData()->fromKernel = true;
+        break;
+      }
+      case TopAbs_SHELL: {
+        Close();
+        QorDomain* d = NewBodyDomain(body, 2);
+        for (TopoDS_Iterator it(s); it.More(); it.Next()) {
+          if (it.Value().ShapeType() != TopAbs_FACE) continue;
+          QorCell_var c = QorOcct::Cell(f, it.Value());
+          Use(d, c, QorOcct::UseOrientation(c, it.Value()));
+        }
+        d->GetDomainData()->shape = s;
+        d->GetDomainData()->fromKernel = true;
+        break;
+      }
+      case TopAbs_FACE: {
+        if (!faces) {
+          Close();
+          faces = NewBodyDomain(body, 2);
+          b.MakeShell(faceShell);
+        }
+        QorCell_var c = QorOcct::Cell(f, s);
+        Use(faces, c, QorOcct::UseOrientation(c, s));
+        b.Add(faceShell, s);
+        break;
+      }
+      case TopAbs_WIRE: {
+        Close();
+        QorDomain* d = NewBodyDomain(body, 1);
+        std::vector<TopoDS_Shape> ordered;
+        int count = 0;
+        for (TopoDS_Iterator it(s); it.More(); it.Next()) ++count;
+        for (BRepTools_WireExplorer ex(TopoDS::Wire(s)); ex.More(); ex.Next()) ordered.push_back(ex.Current());
+        if (static_cast<int>(ordered.size()) != count) {
+          ordered.clear();
+          for (TopExp_Explorer ex(s, TopAbs_EDGE); ex.More(); ex.Next()) ordered.push_back(ex.Current());
+        }
+        for (const TopoDS_Shape& e : ordered) {
+          QorCell_var c = QorOcct::Cell(f, e);
+          Use(d, c, QorOcct::UseOrientation(c, e));
+        }
+        d->GetDomainData()->shape = s;
+        d->GetDomainData()->fromKernel = true;
+        break;
+      }
+      case TopAbs_EDGE: {
+        if (!edges) {
+          Close();
+          edges = NewBodyDomain(body, 1);
+          b.MakeWire(edgeWire);
+        }
+        QorCell_var c = QorOcct::Cell(f, s);
+        Use(edges, c, QorOcct::UseOrientation(c, s));
+        b.Add(edgeWire, s);
+        break;
+      }
+      case TopAbs_VERTEX: {
+        if (!vertices) {
+          Close();
+          vertices = NewBodyDomain(body, 0);
+          b.MakeCompound(vertexComp);
+        }
+        QorCell_var c = QorOcct::Cell(f, s);
+        Use(vertices, c, 1);
+        b.Add(vertexComp, s);
+        break;
+      }
+      default: break;
+    }
+  }
+};
+} // namespace
+
+void QorOcct::AddDomains(QorBody* iBody, const TopoDS_Shape& iShape)
+{
+  if (!iBody || iShape.IsNull()) return;
+  QorBodyData* bd = iBody->GetBodyData();
+  Pending p{iBody, iBody->GetContainer()};
+  p.Add(iShape);
+  p.Close();
+  bd->edits++;
+}
+
+QorBody* QorOcct::MakeBody(QorGeoFactory* iFactory, const TopoDS_Shape& iShape, bool iComplete)
+{
+  QorBody* b = iFactory->CreateBody();
+  if (iShape.IsNull()) {
+    if (iComplete) b->Complete();
+    return b;
+  }
+  AddDomains(b, iShape);
+  QorBodyData* bd = b->GetBodyData();
+  // The body's shape is the given one: nothing to rebuild.
+  bd->shape = iShape;
+  bd->shapeEdits = bd->edits;
+  bd->shapeCellStamp = QorCellEditStamp();
+  if (iComplete) {
+    bd->frozen = true;
+    bd->completed = true;
+  }
+  return b;
+}

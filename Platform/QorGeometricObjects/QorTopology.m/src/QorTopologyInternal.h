@@ -1,0 +1,23 @@
+#pragma once
+// Caches and helpers shared by the topology sources.
+#include "QorGeometricObjects/QorOcct.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+// What a body knows of its cells once walked: the cells of each dimension in the body's order, the
+// cells each cell bounds there (with orientations), and the use of faces in its skins.
+class QorBodyCache {
+public:
+  unsigned long edits = 0, cellStamp = 0;
+  std::vector<QorCell*> cells[4];
+  std::unordered_set<const QorCell*> all;
+  std::unordered_map<const QorCell*, std::vector<std::pair<QorCell*, short>>> bounded;
+  std::unordered_map<const QorCell*, short> skinUse;
+};
+
+const QorBodyCache& QorGetBodyCache(const QorBody* iBody);
+TopoDS_Shape QorBuildDomainShape(QorDomain* iDomain);
+// An object made by hand is held by its factory until a body, domain or cell takes it: the taker has
+// added its reference, the factory drops its own.
+void QorTransferFromFactory(QorGeometry* iObject);

@@ -1,0 +1,293 @@
+// The topology model over kernel shapes: structure, orientation, sharing, hand building, freeze.
+#include "QorGeometricObjects/QorOcct.h"
+#include "QorGeometricObjects/QorCopies.h"
+
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+class TopologyTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    f = new QorGeoFactory;
+    f->Release();
+  }
+  // The reference box: a 100 x 50 rectangle extruded by 2.
+  QorBody* Box()
+  {
+    BRepBuilderAPI_MakePolygon p(gp_Pnt(0, 0, 0), gp_Pnt(100, 0, 0), gp_Pnt(100, 50, 0), gp_Pnt(0, 50, 0), Standard_True);
+    TopoDS_Face face = BRepBuilderAPI_MakeFace(p.Wire(), Standard_True).Face();
+    return QorOcct::MakeBody(f, BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, 2)).Shape());
+  }
+  QorListPtrQorCell Cells(QorBody* b, int d)
+  {
+    QorListPtrQorCell l;
+    b->GetAllCells(l, d);
+    return l;
+  }
+  QorGeoFactory_var f;
+};
+} // namespace
+
+TEST_F(TopologyTest, BoxStructureAndOrientation)
+{
+  QorBody* b = Box();
+  ASSERT_EQ(b->GetNumberOfDomains(), 1);
+  QorDomain* lump = b->GetDomain(1);
+  EXPECT_EQ(lump->GetDimension(), 3);
+  int k1, k2;
+  lump->GetKinds(k1, k2);
+  EXPECT_EQ(k1, 3);
+  EXPECT_EQ(k2, 3);
+  ASSERT_EQ(lump->GetNumberOfCells(), 1);
+  QorVolume* v = dynamic_cast<QorVolume*>(lump->GetCell(1));
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->GetNumberOfShells(), 1);
+  QorShell* shell = v->GetShell(1);
+  EXPECT_EQ(shell->GetNumberOfFaces(), 6);
+  EXPECT_EQ(shell->GetVolume(), v);
+  EXPECT_NEAR(b->GetVolume(), 10000.0, 1e-6);
+  EXPECT_EQ(b->Check(), 0);
+  QorMathPoint centre(50, 25, 1);
+  // Oriented normals point into the box: (orientation in shell) x (on surface) x (surface normal).
+  for (int i = 1; i <= shell->GetNumberOfFaces(); ++i) {
+    short use = 0;
+    QorFace* face = shell->GetFace(i, &use);
+    short os = 0;
+    QorSurface* s = face->GetSurface(&os);
+    QorMathPoint p;
+    QorSurParam uv;
+    ASSERT_TRUE(face->GetSamplePoint(p, &uv));
+    QorMathVector n = double(use * os) * s->EvalNormal(uv);
+    EXPECT_GT(n.Dot(centre - p), 0.0) << "face " << i;
+    QorMathDirection on;
+    ASSERT_TRUE(face->GetOrientedNormal(b, p, on));
+    EXPECT_NEAR(on.Dot(n), 1.0, 1e-12);
+    // The outward side for QorIOrientation.
+    QorIOrientation_var io(face);
+    ASSERT_TRUE(io);
+    EXPECT_EQ(io->GetOrientation(b), -(use * os));
+  }
+  // Each edge bounds two faces of the body and is used twice by the loops.
+  QorListPtrQorCell edges = Cells(b, 1);
+  EXPECT_EQ(edges.Size(), 12);
+  std::map<QorCell*, int> uses;
+  for (QorCell* fc : Cells(b, 2))
+    for (int i = 1; i <= fc->GetNumberOfBoundingDomains(); ++i)
+      for (int k = 1; k <= fc->GetBoundingDomain(i)->GetNumberOfCells(); ++k) uses[fc->GetBoundingDomain(i)->GetCell(k)]++;
+  for (QorCell* e : edges) {
+    QorListPtrQorCell faces;
+    QorRawCollint o;
+    EXPECT_EQ(e->GetBoundedCells(b, faces, &o), 2);
+    // Run in opposite directions by its two faces as the shell uses them (loops follow the surface).
+    auto faceSign = [&](QorCell* fc) {
+      int pos = 0;
+      short use = 0;
+      shell->GetCellPosition(fc, pos, use);
+      return use * static_cast<QorFace*>(fc)->GetOrientationOnSurface();
+    };
+    EXPECT_EQ(o[1] * faceSign(faces[1]) * o[2] * faceSign(faces[2]), -1);
+    EXPECT_EQ(uses[e], 2);
+    // Vertex 0 is the start.
+    QorEdge* ed = static_cast<QorEdge*>(e);
+    EXPECT_EQ(ed->GetBoundingDomain(1)->GetCell(1), ed->GetVertex(0));
+  }
+  EXPECT_EQ(Cells(b, 0).Size(), 8);
+  // Loops run counter-clockwise about the surface normal.
+  for (QorCell* fc : Cells(b, 2)) {
+    QorFace* face = static_cast<QorFace*>(fc);
+    QorLoop* loop = face->GetLoop(1);
+    ASSERT_TRUE(loop->IsOuter());
+    QorMathVector area;
+    for (int k = 1; k <= loop->GetNumberOfCells(); ++k) {
+      short o = 1;
+      QorEdge* e = static_cast<QorEdge*>(loop->GetCell(k, &o));
+      QorMathPoint a = (o == 1 ? e->GetStartVertex() : e->GetEndVertex())->GetMathPoint();
+      QorMathPoint c = (o == 1 ? e->GetEndVertex() : e->GetStartVertex())->GetMathPoint();
+      area += (a - QorMathPoint()).Cross(c - QorMathPoint());
+    }
+    QorMathPoint p;
+    QorSurParam uv;
+    face->GetSamplePoint(p, &uv);
+    EXPECT_GT(area.Dot(face->GetSurface()->EvalNormal(uv)), 0.0);
+  }
+}
+
+TEST_F(TopologyTest, CellsAreSharedByDomainsAndCopies)
+{
+  QorBody* b = Box();
+  QorListPtrQorCell faces = Cells(b, 2);
+  QorBody* other = f->CreateBody();
+  QorDomain* d = other->CreateDomain(2, 3, 3);
+  for (QorCell* c : faces) d->AddCell(c, 1);
+  ASSERT_TRUE(other->AddDomain(d));
+  // The same objects, not copies, and the same cell for the same kernel face.
+  QorListPtrQorCell again = Cells(other, 2);
+  EXPECT_EQ(again, faces);
+  EXPECT_EQ(d->RemoveCell(faces[1]), 1);
+  EXPECT_EQ(other->GetNumberOfCells(2), 5);
+  EXPECT_EQ(b->GetNumberOfCells(2), 6);
+  QorCell* kept = faces[2];
+  EXPECT_EQ(QorOcct::Cell(f, QorOcct::CellShape(kept)).Ptr(), kept);
+  // A face absent from a body bounds nothing there; an edge of it still bounds faces in the box.
+  QorListPtrQorCell up;
+  EXPECT_EQ(faces[1]->GetNumberOfBoundedCells(other), 0);
+  // Frozen bodies take no more domains.
+  other->Freeze();
+  EXPECT_EQ(other->IsModifiable(), 0);
+  QorDomain* late = other->CreateDomain(2, 3, 3);
+  EXPECT_EQ(other->AddDomain(late), 0);
+  f->Remove(late);
+}
+
+TEST_F(TopologyTest, BuildBodyFromFaceEdgesGivesClosedWire)
+{
+  QorBody* b = Box();
+  QorFace* top = nullptr;
+  for (QorCell* c : Cells(b, 2))
+    if (std::abs(c->GetBoundingBox().GetCenter().GetZ() - 2.0) < 1e-9) top = static_cast<QorFace*>(c);
+  ASSERT_NE(top, nullptr);
+  QorLoop* loop = top->GetLoop(1);
+  QorListPtrQorCell edges;
+  QorRawCollint o;
+  for (int k = 1; k <= loop->GetNumberOfCells(); ++k) {
+    short s = 1;
+    edges.Append(loop->GetCell(k, &s));
+    o.Append(s);
+  }
+  QorBody* w = QorTopBodyTools::BuildBody(f, edges, o, 1);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->GetNumberOfDomains(), 1);
+  QorWire* wire = dynamic_cast<QorWire*>(w->GetDomain(1));
+  ASSERT_NE(wire, nullptr);
+  EXPECT_TRUE(wire->IsValid());
+  EXPECT_EQ(w->Check(), 0);
+  // Reversed, still valid, edges in reverse order.
+  QorWire* rev = wire->Reverse();
+  EXPECT_TRUE(rev->IsValid());
+  short r1 = 0, w4 = 0;
+  EXPECT_EQ(rev->GetCell(1, &r1), wire->GetCell(4, &w4));
+  EXPECT_EQ(r1, -w4);
+  // Two separate edges make two wires; no cell makes no body.
+  QorListPtrQorCell apart;
+  QorRawCollint ones;
+  apart.Append(edges[1]);
+  apart.Append(edges[3]);
+  ones.Append(1);
+  ones.Append(1);
+  EXPECT_EQ(QorTopBodyTools::BuildBody(f, apart, ones, 1)->GetNumberOfDomains(), 2);
+  EXPECT_EQ(QorTopBodyTools::BuildBody(f, QorListPtrQorCell(), QorRawCollint(), 1), nullptr);
+}
+
+TEST_F(TopologyTest, HandBuiltEdgeAndLoop)
+{
+  // A triangle built by hand: vertices, edges on lines, one wire.
+  QorBody* b = f->CreateBody();
+  QorMathPoint p[3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
+  QorVertex* v[3];
+  for (int i = 0; i < 3; ++i) v[i] = b->CreateVertex(f->CreateCartesianPoint(p[i]));
+  QorWire* w = b->CreateWire();
+  for (int i = 0; i < 3; ++i) {
+    QorEdge* e = b->CreateEdge();
+    QorLine* l = f->CreateLine(p[i], p[(i + 1) % 3]);
+    e->AddVertex(v[i], 1);
+    e->AddVertex(v[(i + 1) % 3], -1);
+    e->SetCurve(f->CreateEdgeCurve(l), 1);
+    w->AddCell(e, 1);
+  }
+  b->AddDomain(w);
+  ASSERT_TRUE(b->Complete());
+  EXPECT_TRUE(w->IsValid());
+  EXPECT_EQ(b->Check(), 0);
+  EXPECT_EQ(b->GetNumberOfCells(0), 3);
+  // The built edges keep their identity and answer their geometry.
+  QorEdge* e1 = static_cast<QorEdge*>(w->GetCell(1));
+  EXPECT_EQ(e1->GetStartVertex(), v[0]);
+  EXPECT_NEAR(e1->GetLength(), 10.0, 1e-9);
+  EXPECT_TRUE(e1->GetCurve()->IsATypeOf(QorLineType));
+  EXPECT_EQ(QorOcct::Cell(f, QorOcct::CellShape(e1)).Ptr(), e1);
+  // The factory keeps exactly the bodies not removed.
+  QorBody* extra = f->CreateBody();
+  EXPECT_EQ(f->GetNumberOfBodies(), 2);
+  f->Remove(extra);
+  EXPECT_EQ(f->GetNumberOfBodies(), 1);
+  f->Remove(b);
+  EXPECT_EQ(f->GetNumberOfBodies(), 0);
+}
+
+TEST_F(TopologyTest, FactoryTagsAndContainer)
+{
+  QorLine* l = f->CreateLine(QorMathPoint(0, 0, 0), QorMathPoint(3, 4, 0));
+  ASSERT_NE(l, nullptr);
+  EXPECT_GT(l->GetPersistentTag(), 0u);
+  QorITpkContainer_var c(f.Ptr());
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->FindObjectFromTag(l->GetPersistentTag()), static_cast<QorITpkObject*>(l));
+  EXPECT_EQ(c->FindObjectFromTag(0), nullptr);
+  EXPECT_EQ(c->FindObjectFromTag(999999), nullptr);
+  EXPECT_STREQ(f->IsA(), "TpkGeom");
+  EXPECT_STREQ(f->CreatePlane(QorMathPlane())->IsA(), "QorPlaneTpk");
+  EXPECT_DOUBLE_EQ(f->GetResolution(0), 1.0e-3);
+  EXPECT_NEAR(l->GetLength(), 5.0, 1e-12);
+  unsigned long tag = l->GetPersistentTag();
+  // Removed and released: its tag finds nothing and is never given again.
+  f->Remove(l);
+  EXPECT_EQ(f->FindGeometryFromTag(tag), nullptr);
+  EXPECT_GT(f->CreateBody()->GetPersistentTag(), tag);
+  // The factory is created by name as the document's geometry container.
+  QorBaseUnknown* byName = QorCreateObjectByName("QorGeometricObjects", "QorGeoFactory");
+  ASSERT_NE(byName, nullptr);
+  EXPECT_STREQ(byName->IsA(), "TpkGeom");
+  byName->Release();
+}
+
+TEST_F(TopologyTest, MovedCopiesComeBackAndLandOnPrescribedSurfaces)
+{
+  QorBody* b = Box();
+  // A rigid move and its inverse give the body back in place; sources stay untouched.
+  QorMathTransformation t(QorMathLine(QorMathPoint(0, 0, 0), QorMathVector(0, 0, 1)), 90.0);
+  t = QorMathTransformation(QorMathVector(10, 0, 0)) * t;
+  QorTransfoManager there(t, f, 0);
+  there.Add(b);
+  ASSERT_EQ(there.Run(), 0);
+  QorBody* moved = dynamic_cast<QorBody*>(there.ReadImage(b));
+  ASSERT_NE(moved, nullptr);
+  QorTransfoManager back(t.Inverse(), f, 0);
+  back.Add(moved);
+  ASSERT_EQ(back.Run(), 0);
+  QorBody* again = dynamic_cast<QorBody*>(back.ReadImage(moved));
+  ASSERT_NE(again, nullptr);
+  QorListPtrQorCell v0 = Cells(b, 0), v1 = Cells(again, 0);
+  ASSERT_EQ(v0.Size(), v1.Size());
+  for (int i = 1; i <= v0.Size(); ++i)
+    EXPECT_LT(static_cast<QorVertex*>(v0[i])->GetMathPoint().DistanceTo(static_cast<QorVertex*>(v1[i])->GetMathPoint()),
+              f->GetResolution(0));
+  EXPECT_NEAR(b->GetBoundingBox().GetLow().GetX(), 0.0, 1e-12);
+  // A face whose support has a prescribed image lies on that image.
+  QorFace* top = nullptr;
+  for (QorCell* c : Cells(b, 2))
+    if (std::abs(c->GetBoundingBox().GetCenter().GetZ() - 2.0) < 1e-9) top = static_cast<QorFace*>(c);
+  ASSERT_NE(top, nullptr);
+  QorPlane* image = f->CreatePlane(QorMathPlane(QorMathPoint(0, 0, 2.0 + 1e-7), QorMathVector(0, 0, 1)));
+  QorTransfoManager lift(QorMathTransformation(), f, 0);
+  lift.Add(b);
+  lift.Add(top->GetSurface(), image);
+  ASSERT_EQ(lift.Run(), 0);
+  QorBody* lifted = dynamic_cast<QorBody*>(lift.ReadImage(b));
+  ASSERT_NE(lifted, nullptr);
+  int onImage = 0;
+  for (QorCell* c : Cells(lifted, 2))
+    if (static_cast<QorFace*>(c)->GetSurface() == image || static_cast<QorFace*>(c)->GetSurface()->IsConfused(image)) {
+      ++onImage;
+      QorMathPoint p;
+      ASSERT_TRUE(static_cast<QorFace*>(c)->GetSamplePoint(p));
+      EXPECT_NEAR(p.GetZ(), 2.0 + 1e-7, 1e-12);
+    }
+  EXPECT_EQ(onImage, 1);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Helpers shared by the modeler's sources.
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace QorMf {
+
+// Handle from a raw pointer carrying one reference (the reference is taken over).
+template <class H, class T>
+H Take(T* p)
+{
+  H h(p);
+  if (p) p->Release();
+  return h;
+}
+inline QorISpecObject_var Spec(QorISpecObject* p) { return Take<QorISpecObject_var>(p); }
+inline QorISpecObject_var Spec(QorBaseUnknown* p) { return QorISpecObject_var(p); }
+
+std::string Utf8(const QorUnicodeString& s);
+// Ordered features of a body (its descendants).
+std::vector<QorISpecObject_var> BodyFeatures(const QorISpecObject_var& iBody);
+// Bodies of a part, main body first.
+std::vector<QorISpecObject_var> PartBodies(const QorISpecObject_var& iPart);
+bool IsBody(const QorISpecObject_var& o);
+bool IsShape(const QorISpecObject_var& o);
+// The body holding a feature (its father when the father is a body).
+QorISpecObject_var BodyOf(const QorISpecObject_var& iFeature);
+// Relinks the result chain of a body from its list.
+void RelinkBody(const QorISpecObject_var& iBody);
+// The output result solid of a shape feature, created on demand.
+QorISpecObject_var ResultOut(const QorISpecObject_var& iFeature, bool iCreate);
+// Bodies of the result solid a feature's input resolves to.
+QorListValQorBaseUnknown_var InputBodies(const QorISpecObject_var& iFeature);
+// Removes bodies from their factory.
+void DropBodies(const QorListValQorBaseUnknown_var& iBodies, const QorListValQorBaseUnknown_var& iKeep);
+
+// Storage of results with the document (QorMfStorage.cpp).
+// Runs a write on an object; an object up to date before it stays up to date.
+void WriteKeepingState(const QorISpecObject_var& iObject, const std::function<void()>& iWrite);
+// Writes a holder's result bodies into its stored attribute.
+void StoreResult(const QorISpecObject_var& iHolder, const QorListValQorBaseUnknown_var& iBodies);
+// Writes a holder's naming scope (cells of its first body by position).
+void StoreScopeText(const QorISpecObject_var& iHolder, QorBody* iBody, QorBrpScope* iScope);
+// Records what an up-to-date feature's build read.
+void RecordSignature(const QorISpecObject_var& iFeature);
+// Reads the stored results of a loaded part into its new factory and marks current features up to date.
+void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory);
+
+}  // namespace QorMf

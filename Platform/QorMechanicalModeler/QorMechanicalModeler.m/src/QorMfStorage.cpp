@@ -1,0 +1,339 @@
+// Results kept with the document.
+//
+// A feature's result bodies are written, when set, into its binary attribute "_MfResult" (type
+// "QorBodies": a 32-bit count, then per body a 64-bit byte count and the bytes of QorWriteBody); the
+// naming scope of that result into the string attribute "_MfScope" (one line per named cell: dimension,
+// position among the body's cells of that dimension, then the identities). A feature that was up to
+// date before such a write stays up to date.
+//
+// Each mechanical feature also keeps, once updated, the signature of what its build read ("_MfSig":
+// its own values and those of the non-mechanical objects it holds). When a loaded part first needs
+// its geometry, the stored results are read back into the part's factory, scopes are rebuilt, and
+// every feature whose signature still matches and whose inputs are themselves current is marked up
+// to date, so the part shows its results without rebuilding; anything else rebuilds at the next
+// update.
+#include "QorMfInternal.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorBodyStorage.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace QorMf {
+
+namespace {
+bool IsInternalName(const std::string& n)
+{
+  return n.rfind("_Mf", 0) == 0 || n == "ResultOUT" || n == "_FtrList" || n == "_CurrentFeature" || n == "_UsedBy";
+}
+
+QorISpecAttribute_var Ensure(const QorISpecObject_var& o, const char* name, int kind)
+{
+  QorISpecAttribute_var a = QorMfAttr(o, name);
+  if (!a) a = Take<QorISpecAttribute_var>(o->AddAttribute(name, kind, QorAttrNeutral));
+  return a;
+}
+
+void PutU64(std::vector<unsigned char>& b, uint64_t v)
+{
+  for (int i = 0; i < 8; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+uint64_t GetU64(const unsigned char* p)
+{
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v |= uint64_t(p[i]) << (8 * i);
+  return v;
+}
+
+void ValueText(std::ostream& os, const QorISpecAttribute_var& a, int kind, int pos, int depth);
+
+// Values of an object's own attributes (internal ones left out), held objects by tag; the values of
+// held non-mechanical objects (parameters) are included one level deep.
+void ObjectText(std::ostream& os, const QorISpecObject_var& o, int depth)
+{
+  QorListValQorISpecAttribute_var* attrs = o->ListAttributes();
+  if (!attrs) return;
+  for (auto& a : *attrs) {
+    std::string n = a->GetName().ToUtf8();
+    if (IsInternalName(n)) continue;
+    int kind = a->GetKind();
+    os << n << ':' << kind << ':' << a->GetQuality();
+    if (QorISpecAttribute_var src = Take<QorISpecAttribute_var>(a->GetLinkedAttribute())) {
+      QorISpecObject_var owner = Spec(src->GetOwner());
+      os << "@L" << QorMfGetDiezele(owner) << '.' << src->GetName().ToUtf8();
+      os << ';';
+      continue;
+    }
+    if (!a->IsValuated()) {
+      os << "=;";
+      continue;
+    }
+    if (kind == tk_list) {
+      int ek = a->GetElementKind();
+      if (ek == tk_double) {
+        QorListValdouble* v = a->GetListDouble();
+        os << "=[";
+        if (v)
+          for (double x : *v) os << x << ',';
+        delete v;
+        os << ']';
+      } else {
+        int n2 = a->Size();
+        os << "=[";
+        for (int i = 1; i <= n2; ++i) ValueText(os, a, ek, i, depth), os << ',';
+        os << ']';
+      }
+    } else {
+      os << '=';
+      ValueText(os, a, kind, 0, depth);
+    }
+    os << ';';
+  }
+  delete attrs;
+}
+
+void ValueText(std::ostream& os, const QorISpecAttribute_var& a, int kind, int pos, int depth)
+{
+  os.precision(17);
+  switch (kind) {
+    case tk_octet: os << a->GetOctet(pos); break;
+    case tk_string: os << '"' << a->GetString(pos).ToUtf8() << '"'; break;
+    case tk_double: os << a->GetDouble(pos); break;
+    case tk_boolean: os << a->GetBoolean(pos); break;
+    case tk_integer: os << a->GetInteger(pos); break;
+    case tk_blob: {
+      QorString t;
+      std::vector<unsigned char> bytes;
+      a->GetBlob(t, bytes);
+      os << "blob" << bytes.size();
+      break;
+    }
+    case tk_specobject:
+    case tk_component: {
+      QorISpecObject_var h = Spec(a->GetSpecObject(pos));
+      if (!h) break;
+      os << '#' << QorMfGetDiezele(h);
+      if (depth == 0 && !h->IsSubTypeOf("GeometricalElement3D") && !h->IsSubTypeOf("MechanicalPart")) {
+        os << '{';
+        ObjectText(os, h, depth + 1);
+        os << '}';
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+std::string Signature(const QorISpecObject_var& f)
+{
+  std::ostringstream os;
+  os << f->GetType().ToUtf8() << '|';
+  ObjectText(os, f, 0);
+  return os.str();
+}
+
+// The objects a feature's build reads: what its input attributes hold (through their links).
+std::vector<QorISpecObject_var> Inputs(const QorISpecObject_var& f)
+{
+  std::vector<QorISpecObject_var> r;
+  QorListValQorISpecAttribute_var* attrs = f->ListAttributes();
+  if (!attrs) return r;
+  for (auto& a : *attrs) {
+    if (a->GetQuality() != QorAttrIn) continue;
+    int kind = a->GetKind() == tk_list ? a->GetElementKind() : a->GetKind();
+    if (kind != tk_specobject && kind != tk_component) continue;
+    if (QorISpecAttribute_var src = Take<QorISpecAttribute_var>(a->GetLinkedAttribute()))
+      if (QorISpecObject_var owner = Spec(src->GetOwner())) r.push_back(owner);
+    int n = a->GetKind() == tk_list ? a->Size() : 1;
+    for (int i = a->GetKind() == tk_list ? 1 : 0; i <= (a->GetKind() == tk_list ? n : 0); ++i)
+      if (QorISpecObject_var h = Spec(a->GetSpecObject(i))) r.push_back(h);
+  }
+  delete attrs;
+  return r;
+}
+}  // namespace
+
+void WriteKeepingState(const QorISpecObject_var& iObject, const std::function<void()>& iWrite)
+{
+  if (!iObject) return;
+  int was = iObject->IsUpToDate(QorIDomain_var());
+  iWrite();
+  if (was) iObject->SetUpToDate(1);
+}
+
+void StoreResult(const QorISpecObject_var& iHolder, const QorListValQorBaseUnknown_var& iBodies)
+{
+  std::vector<unsigned char> bytes;
+  uint32_t n = 0;
+  std::vector<unsigned char> payload;
+  for (auto& b : iBodies)
+    if (auto* body = dynamic_cast<QorBody*>(b.Ptr())) {
+      std::vector<unsigned char> one;
+      if (!QorWriteBody(body, one)) continue;
+      PutU64(payload, one.size());
+      payload.insert(payload.end(), one.begin(), one.end());
+      ++n;
+    }
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(n >> (8 * i)));
+  bytes.insert(bytes.end(), payload.begin(), payload.end());
+  WriteKeepingState(iHolder, [&] {
+    QorISpecAttribute_var a = Ensure(iHolder, "_MfResult", tk_blob);
+    if (a) a->SetBlob(QorString("QorBodies"), bytes.data(), bytes.size());
+    // The former scope named the former result.
+    if (QorISpecAttribute_var s = QorMfAttr(iHolder, "_MfScope"))
+      if (s->IsValuated()) s->Unset();
+  });
+}
+
+void StoreScopeText(const QorISpecObject_var& iHolder, QorBody* iBody, QorBrpScope* iScope)
+{
+  std::ostringstream os;
+  if (iBody && iScope)
+    for (int dim : {2, 1, 0}) {
+      QorListPtrQorCell cells;
+      iBody->GetAllCells(cells, dim);
+      for (int k = 1; k <= cells.Size(); ++k) {
+        auto ids = iScope->GetIdentities(cells[k]);
+        if (ids.empty()) continue;
+        os << dim << ' ' << k;
+        for (auto& id : ids) os << '\t' << id;
+        os << '\n';
+      }
+    }
+  std::string text = os.str();
+  WriteKeepingState(iHolder, [&] {
+    QorISpecAttribute_var a = Ensure(iHolder, "_MfScope", tk_string);
+    if (a) a->SetString(QorUnicodeString(text.c_str()), 0);
+    if (QorISpecAttribute_var t = Ensure(iHolder, "_MfScopeTag", tk_integer))
+      t->SetInteger(int(iScope ? iScope->GetCreatingTag() : 0), 0);
+  });
+}
+
+void RecordSignature(const QorISpecObject_var& iFeature)
+{
+  if (!iFeature || !iFeature->IsUpToDate(QorIDomain_var())) return;
+  std::string sig = Signature(iFeature);
+  QorISpecAttribute_var a = QorMfAttr(iFeature, "_MfSig");
+  if (a && a->IsValuated() && a->GetString(0).ToUtf8() == sig) return;
+  WriteKeepingState(iFeature, [&] {
+    QorISpecAttribute_var s = Ensure(iFeature, "_MfSig", tk_string);
+    if (s) s->SetString(QorUnicodeString(sig.c_str()), 0);
+  });
+}
+
+static void RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac)
+{
+  QorISpecAttribute_var a = QorMfAttr(f, "_MfResult");
+  QorString type;
+  std::vector<unsigned char> bytes;
+  if (!a || !a->IsValuated() || FAILED(a->GetBlob(type, bytes)) || bytes.size() < 4) return;
+  uint32_t n = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+  size_t at = 4;
+  QorListValQorBaseUnknown_var bodies;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (bytes.size() - at < 8) break;
+    uint64_t len = GetU64(&bytes[at]);
+    at += 8;
+    if (len > bytes.size() - at) break;
+    QorBody* b = QorReadBody(fac, &bytes[at], size_t(len));
+    at += size_t(len);
+    if (b) bodies.Append(QorBaseUnknown_var(b));
+  }
+  QorListValQorBaseUnknown_var* all = f->GetImplementationValue("");
+  QorListValQorBaseUnknown_var nv;
+  for (auto& o : *all)
+    if (!dynamic_cast<QorBody*>(o.Ptr()) && !dynamic_cast<QorBrpScope*>(o.Ptr())) nv.Append(o);
+  delete all;
+  for (auto& b : bodies) nv.Append(b);
+  // The scope of the first body.
+  QorISpecAttribute_var st = QorMfAttr(f, "_MfScope");
+  QorBody* first = bodies.Size() ? dynamic_cast<QorBody*>(bodies[1].Ptr()) : nullptr;
+  if (first && st && st->IsValuated()) {
+    auto* scope = new QorBrpScope();
+    if (QorISpecAttribute_var t = QorMfAttr(f, "_MfScopeTag"))
+      if (t->IsValuated()) scope->SetCreatingTag(static_cast<unsigned int>(t->GetInteger(0)));
+    std::map<int, QorListPtrQorCell> cells;
+    for (int dim : {2, 1, 0}) first->GetAllCells(cells[dim], dim);
+    std::istringstream in(st->GetString(0).ToUtf8());
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream ls(line);
+      std::string head;
+      std::getline(ls, head, '\t');
+      int dim = -1, k = 0;
+      std::istringstream(head) >> dim >> k;
+      if (!cells.count(dim) || k < 1 || k > cells[dim].Size()) continue;
+      std::vector<std::string> ids;
+      std::string id;
+      while (std::getline(ls, id, '\t'))
+        if (!id.empty()) ids.push_back(id);
+      scope->Set(cells[dim][k], ids);
+    }
+    nv.Append(QorBaseUnknown_var(scope));
+    scope->Release();
+  }
+  f->SetImplementationValue(nv);
+}
+
+void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
+{
+  QorIContainer_var c = Take<QorIContainer_var>(iPart->GetFeatContainer());
+  if (!c || !iFactory) return;
+  QorListValQorBaseUnknown_var* members = c->ListMembers("QorISpecObject");
+  if (!members) return;
+  std::vector<QorISpecObject_var> feats;
+  for (auto& m : *members)
+    if (QorISpecObject_var f{m.Ptr()})
+      if (!f->IsStartUp()) feats.push_back(f);
+  delete members;
+  bool any = false;
+  for (auto& f : feats)
+    if (QorISpecAttribute_var a = QorMfAttr(f, "_MfResult"))
+      if (a->IsValuated()) {
+        RestoreOne(f, iFactory);
+        any = true;
+      }
+  if (!any) return;
+
+  // Which features are current: signature unchanged and every input current.
+  std::map<QorBaseUnknown*, int> state;  // 0 visiting, 1 current, 2 not
+  std::vector<QorISpecObject_var> order;
+  std::function<bool(const QorISpecObject_var&)> current = [&](const QorISpecObject_var& f) -> bool {
+    QorBaseUnknown* key = static_cast<QorBaseUnknown*>(f);
+    auto it = state.find(key);
+    if (it != state.end()) return it->second == 1;
+    state[key] = 0;
+    bool ok = true;
+    if (f->IsSubTypeOf(MfSolidGeom())) {
+      // A result solid is current with the feature that owns it.
+      QorISpecObject_var owner = Spec(f->GetFather());
+      ok = owner && current(owner);
+    } else if (QorISpecAttribute_var sig = QorMfAttr(f, "_MfSig")) {
+      ok = sig->IsValuated() && sig->GetString(0).ToUtf8() == Signature(f);
+      for (auto& in : Inputs(f))
+        if (ok && (in->IsSubTypeOf("GeometricalElement3D") || QorMfAttr(in, "_MfSig"))) ok = current(in);
+    } else {
+      // A body has no build of its own: current with its inputs. Any other feature without a
+      // signature was never updated.
+      ok = f->IsSubTypeOf("MechanicalTool") || f->IsSubTypeOf("WsmTool");
+      for (auto& in : Inputs(f))
+        if (ok && (in->IsSubTypeOf("GeometricalElement3D") || QorMfAttr(in, "_MfSig"))) ok = current(in);
+    }
+    state[key] = ok ? 1 : 2;
+    if (ok) order.push_back(f);
+    return ok;
+  };
+  for (auto& f : feats)
+    if (f->IsSubTypeOf("GeometricalElement3D")) current(f);
+  // Inputs first, so that each feature is marked after what it reads.
+  for (auto& f : order) f->SetUpToDate(1);
+}
+
+}  // namespace QorMf

@@ -1,0 +1,518 @@
+// Naming scopes, B-rep accesses and B-rep features.
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMfInternal.h"
+
+#include "QorGeometricObjects/QorOcct.h"
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorCurve.h"
+#include "QorGeometricObjects/QorTpkJournal.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <cmath>
+#include <sstream>
+
+using namespace QorMf;
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorBrpScope, QorBaseUnknown, QorKindClass, "QorNull", "QorMechanicalModeler")
+
+std::vector<std::string> QorBrpScope::GetIdentities(const QorCell* c) const
+{
+  auto it = _ids.find(c);
+  return it == _ids.end() ? std::vector<std::string>() : it->second;
+}
+
+std::vector<std::string> QorBrpScope::GetLabels(const QorCell* c) const
+{
+  std::vector<std::string> r;
+  for (auto& id : GetIdentities(c)) {
+    // "T<tag>|<label>|..." : the label is the second field.
+    size_t a = id.find('|'), b = a == std::string::npos ? a : id.find('|', a + 1);
+    r.push_back(a == std::string::npos ? std::string() : id.substr(a + 1, b - a - 1));
+  }
+  return r;
+}
+
+namespace {
+// The feature holding a result: its output solid for a shape feature, else itself.
+QorISpecObject_var Holder(const QorISpecObject_var& f)
+{
+  if (IsShape(f)) {
+    QorISpecObject_var s = ResultOut(f, false);
+    if (s) return s;
+  }
+  return f;
+}
+
+void StoreScope(const QorISpecObject_var& holder, QorBrpScope* scope, QorBody* body = nullptr)
+{
+  StoreScopeText(holder, body ? body : QorMfGetResultBody(holder), scope);
+  QorListValQorBaseUnknown_var* all = holder->GetImplementationValue("");
+  QorListValQorBaseUnknown_var nv;
+  for (auto& o : *all)
+    if (!dynamic_cast<QorBrpScope*>(o.Ptr())) nv.Append(o);
+  delete all;
+  if (scope) nv.Append(QorBaseUnknown_var(scope));
+  holder->SetImplementationValue(nv);
+}
+
+void CollectItems(QorTpkJournalList* j, std::vector<QorTpkJournalItem*>& out)
+{
+  if (!j) return;
+  for (int i = 1; i <= j->GetNumberOfElements(); ++i) {
+    QorTpkJournal* e = j->GetElement(i);
+    if (!e || !e->IsActive()) continue;
+    if (auto* it = e->CastToReportItem()) out.push_back(it);
+    else if (auto* l = e->CastToReportList()) CollectItems(l, out);
+  }
+}
+}  // namespace
+
+QorBrpScope* QorMfFindScopeOf(QorBaseUnknown* iFeature)
+{
+  QorISpecObject_var f(iFeature);
+  if (!f) return nullptr;
+  QorListValQorBaseUnknown_var* all = f->GetImplementationValue("");
+  QorBrpScope* s = nullptr;
+  for (auto& o : *all)
+    if (auto* x = dynamic_cast<QorBrpScope*>(o.Ptr())) s = x;
+  delete all;
+  return s;
+}
+
+void QorMfDeleteScope(const QorIContainer_var&, const QorISpecObject_var& iFeature)
+{
+  if (iFeature && QorMfFindScopeOf(iFeature)) StoreScope(iFeature, nullptr);
+}
+
+QorISpecObject_var QorMfFindFeature(QorBrpScope* iScope, QorBaseUnknown* iContext)
+{
+  if (!iScope) return {};
+  return Spec(QorMfFindSpecObject(iScope->GetCreatingTag(), iContext));
+}
+
+void QorMfNameCells(const QorISpecObject_var& iHolder, QorBody* iBody,
+                    const std::vector<std::pair<QorCell*, std::string>>& iNames)
+{
+  auto* scope = new QorBrpScope();
+  scope->SetCreatingTag(QorMfGetDiezele(iHolder));
+  for (auto& n : iNames) scope->Set(n.first, {n.second});
+  StoreScope(iHolder, scope, iBody);
+  scope->Release();
+}
+
+static void NameWith(const QorISpecObject_var& iFeature, const QorISpecObject_var& iHolder, QorBody* iResult,
+                     QorTpkJournalList* iJournal, const QorListValQorISpecObject_var& iInputs);
+
+void QorMfNameResult(const QorISpecObject_var& iFeature, QorBody* iResult, QorTpkJournalList* iJournal)
+{
+  if (!iFeature || !iResult) return;
+  // Inputs: the input result and the profile the feature reads.
+  QorListValQorISpecObject_var inputs;
+  if (QorISpecObject_var in = QorMfHeld(QorMfAttr(iFeature, "ResultIN"))) inputs.Append(in);
+  if (QorISpecObject_var p = QorMfHeld(QorMfAttr(iFeature, "Profile"))) inputs.Append(p);
+  NameWith(iFeature, Holder(iFeature), iResult, iJournal, inputs);
+}
+
+static void NameWith(const QorISpecObject_var& iFeature, const QorISpecObject_var& iHolder, QorBody* iResult,
+                     QorTpkJournalList* iJournal, const QorListValQorISpecObject_var& iInputs)
+{
+  if (!iFeature || !iResult || !iHolder) return;
+  unsigned int tag = QorMfGetDiezele(iFeature);
+  std::vector<std::pair<QorBody*, QorBrpScope*>> inputs;
+  for (auto& i : iInputs) {
+    QorISpecObject_var h = Holder(i);
+    for (auto& b : QorMfGetResultBodies(h))
+      if (auto* body = dynamic_cast<QorBody*>(b.Ptr())) inputs.push_back({body, QorMfFindScopeOf(h)});
+  }
+
+  std::vector<QorTpkJournalItem*> items;
+  CollectItems(iJournal, items);
+  std::map<const QorGeometry*, std::vector<std::string>> memo;
+  std::map<std::string, int> ordinals;
+  std::set<const QorGeometry*> visiting;
+
+  std::function<std::vector<std::string>(QorGeometry*)> trace = [&](QorGeometry* g) -> std::vector<std::string> {
+    auto m = memo.find(g);
+    if (m != memo.end()) return m->second;
+    std::vector<std::string> ids;
+    if (visiting.count(g)) return ids;
+    visiting.insert(g);
+    auto* cell = dynamic_cast<QorCell*>(g);
+    bool done = false;
+    for (auto& in : inputs)
+      if (cell && in.first->Contains(cell)) {
+        if (in.second) ids = in.second->GetIdentities(cell);
+        done = true;
+        break;
+      }
+    if (!done)
+      for (auto it = items.rbegin(); it != items.rend() && !done; ++it) {
+        QorTpkJournalItem* item = *it;
+        int type = item->GetType();
+        if (type == QorTpkDeletion || type == QorTpkReserved) continue;
+        const QorListPtrQorGeometry& last = item->GetLastObjs();
+        bool hit = false;
+        for (int k = 1; k <= last.Size(); ++k)
+          if (last[k] == g) hit = true;
+        if (!hit) continue;
+        done = true;
+        const QorListPtrQorGeometry& first = item->GetFirstObjs();
+        if (type == QorTpkCreation) {
+          std::set<std::string> src;
+          for (int k = 1; k <= first.Size(); ++k)
+            for (auto& s : trace(first[k])) src.insert(s);
+          int info = item->GetAssociatedInfo() ? item->GetAssociatedInfo()->GetNumber() : -1;
+          std::ostringstream key;
+          key << "T" << tag << "|" << (info >= 0 ? std::to_string(info) : std::string()) << "|";
+          for (auto& s : src) key << "(" << s << ")";
+          std::string k = key.str();
+          ids.push_back(k + "#" + std::to_string(ordinals[k]++));
+        } else {
+          std::set<std::string> u;
+          for (int k = 1; k <= first.Size(); ++k)
+            for (auto& s : trace(first[k])) u.insert(s);
+          ids.assign(u.begin(), u.end());
+        }
+      }
+    if (!done) {
+      // A caller's curve an input edge was made from stands for that edge.
+      if (auto* curve = dynamic_cast<QorCurve*>(g))
+        for (auto& in : inputs) {
+          QorListPtrQorCell edges;
+          in.first->GetAllCells(edges, 1);
+          for (int k = 1; k <= edges.Size() && !done; ++k) {
+            auto* e = static_cast<QorEdge*>(edges[k]);
+            if (e->GetSourceCurve() == curve || e->GetCurve() == curve) {
+              if (in.second) ids = in.second->GetIdentities(e);
+              done = true;
+            }
+          }
+        }
+    }
+    if (!done && cell) {
+      std::string k = "T" + std::to_string(tag) + "||";
+      ids.push_back(k + "#" + std::to_string(ordinals[k]++));
+    }
+    visiting.erase(g);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    memo[g] = ids;
+    return ids;
+  };
+
+  auto* scope = new QorBrpScope();
+  scope->SetCreatingTag(tag);
+  for (int dim : {2, 1}) {
+    QorListPtrQorCell cells;
+    iResult->GetAllCells(cells, dim);
+    for (int k = 1; k <= cells.Size(); ++k) scope->Set(cells[k], trace(cells[k]));
+  }
+  StoreScope(iHolder, scope, iResult);
+  scope->Release();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Accesses.
+class QorMfBRepAccess : public QorBaseUnknown {
+  QOR_DECLARE_CLASS(QorMfBRepAccess)
+public:
+  QorMfBRepAccess() = default;
+  QorISpecObject_var element;
+  QorCell* cell = nullptr;
+  HRESULT QueryInterface(const IID& iid, void** out) override;
+  using QorBaseUnknown::QueryInterface;
+
+  QorISpecObject_var GetFeature()
+  {
+    QorBrpScope* s = GetScope();
+    std::vector<std::string> ids = s ? s->GetIdentities(cell) : std::vector<std::string>();
+    if (ids.empty()) return element;
+    unsigned long tag = std::stoul(ids.front().substr(1, ids.front().find('|') - 1));
+    return Spec(QorMfFindSpecObject(static_cast<unsigned int>(tag), element));
+  }
+  HRESULT GetCells(QorListPtrQorCell& o)
+  {
+    if (cell) o.Append(cell);
+    return S_OK;
+  }
+  QorBrpScope* GetScope() { return QorMfFindScopeOf(element); }
+  QorISpecObject_var GetGeometricalElement() { return element; }
+  QorISpecObject_var Featurize(int iMode);
+  QorISpecObject_var FeaturizeIn(const QorBaseUnknown_var& iContext, const QorBaseUnknown_var&)
+  {
+    QorISpecObject_var ctx(iContext.Ptr());
+    if (ctx) element = ctx;
+    return Featurize(MfPermanentBody);
+  }
+};
+QOR_IMPLEMENT_CLASS_NOCREATE(QorMfBRepAccess, QorBaseUnknown, QorKindClass, "QorNull", "QorMechanicalModeler")
+QOR_TIE(QorIBRepAccess, QorMfBRepAccess)
+QOR_TIE(QorIRSur, QorMfBRepAccess)
+QOR_TIE(QorIREdge, QorMfBRepAccess)
+QOR_TIE(QorIFeaturize, QorMfBRepAccess)
+
+HRESULT QorMfBRepAccess::QueryInterface(const IID& iid, void** out)
+{
+  QorTieCreateFunction f = nullptr;
+  if (iid == IID_QorIBRepAccess) f = &CreateTIEQorIBRepAccessQorMfBRepAccess;
+  else if (iid == IID_QorIFeaturize) f = &CreateTIEQorIFeaturizeQorMfBRepAccess;
+  else if (iid == IID_QorIRSur && cell && cell->GetDimension() == 2) f = &CreateTIEQorIRSurQorMfBRepAccess;
+  else if (iid == IID_QorIREdge && cell && cell->GetDimension() == 1) f = &CreateTIEQorIREdgeQorMfBRepAccess;
+  if (f) {
+    IUnknown* a = f(this, nullptr);
+    if (!a) return E_NOINTERFACE;
+    *out = a;
+    return S_OK;
+  }
+  return QorBaseUnknown::QueryInterface(iid, out);
+}
+
+QorIBRepAccess_var QorBRepDecode(const QorIContainer_var&, QorCell* iCell, const QorISpecObject_var& iElement)
+{
+  if (!iCell || !iElement) return {};
+  auto* a = new QorMfBRepAccess();
+  a->element = Holder(iElement);
+  a->cell = iCell;
+  QorIBRepAccess_var r(static_cast<QorBaseUnknown*>(a));
+  a->Release();
+  return r;
+}
+
+HRESULT QorBRepDecodeNamed(const QorISpecObject_var& iOwner, const QorUnicodeString& iName,
+                           const QorISpecObject_var& iElement, QorListPtrQorCell& oCells)
+{
+  std::string label = iName == QorUnicodeString("Top") ? "2" : iName == QorUnicodeString("Bottom") ? "1" : "";
+  if (label.empty()) return E_FAIL;
+  std::string prefix = "T" + std::to_string(QorMfGetDiezele(iOwner)) + "|" + label + "|";
+  QorISpecObject_var h = Holder(iElement);
+  QorBrpScope* s = QorMfFindScopeOf(h);
+  QorBody* body = QorMfGetResultBody(h);
+  if (!s || !body) return E_FAIL;
+  QorListPtrQorCell faces;
+  body->GetAllCells(faces, 2);
+  for (int k = 1; k <= faces.Size(); ++k)
+    for (auto& id : s->GetIdentities(faces[k]))
+      if (id.rfind(prefix, 0) == 0) {
+        oCells.Append(faces[k]);
+        break;
+      }
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// B-rep features.
+namespace {
+std::vector<std::string> StoredIds(const QorISpecObject_var& f)
+{
+  std::vector<std::string> r;
+  auto a = QorMfAttr(f, "_Ids");
+  if (!a || !a->IsValuated()) return r;
+  std::istringstream in(a->GetString(0).ToUtf8());
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) r.push_back(line);
+  return r;
+}
+
+int Resolve(const QorISpecObject_var& f, const QorISpecObject_var& iElement, QorListPtrQorCell& oCells)
+{
+  QorISpecObject_var el = iElement ? Holder(iElement) : QorMfHeld(QorMfAttr(f, "Element"));
+  int dim = f->IsSubTypeOf("MfBRepEdge") ? 1 : f->IsSubTypeOf("MfBRepVertex") ? 0 : 2;
+  std::vector<std::string> want = StoredIds(f);
+  QorBrpScope* s = QorMfFindScopeOf(el);
+  QorBody* body = QorMfGetResultBody(el);
+  if (want.empty() || !s || !body) return 0;
+  QorListPtrQorCell cells;
+  body->GetAllCells(cells, dim);
+  std::vector<std::pair<double, QorCell*>> found;
+  QorListValdouble* hint = nullptr;
+  if (auto h = QorMfAttr(f, "_Hint")) hint = h->GetListDouble();
+  for (int k = 1; k <= cells.Size(); ++k) {
+    std::vector<std::string> have = s->GetIdentities(cells[k]);
+    bool all = std::all_of(want.begin(), want.end(),
+                           [&](const std::string& w) { return std::find(have.begin(), have.end(), w) != have.end(); });
+    if (!all) continue;
+    double d = 0.0;
+    if (hint && hint->Size() == 3) {
+      QorMathBox box;
+      cells[k]->GetBoundingBox(box);
+      QorMathPoint c = box.GetCenter();
+      d = std::hypot(c.GetX() - (*hint)[1], std::hypot(c.GetY() - (*hint)[2], c.GetZ() - (*hint)[3]));
+    }
+    found.push_back({d, cells[k]});
+  }
+  delete hint;
+  std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (auto& x : found) oCells.Append(x.second);
+  return int(found.size());
+}
+}  // namespace
+
+QorISpecObject_var QorMfBRepAccess::Featurize(int)
+{
+  if (!cell || !element) return {};
+  QorIContainer_var c = Take<QorIContainer_var>(element->GetFeatContainer());
+  const char* type = cell->GetDimension() == 2 ? "MfBRepFace" : cell->GetDimension() == 1 ? "MfBRepEdge" : "MfBRepVertex";
+  QorISpecObject_var su = Spec(FindStartUp("QorISpecObject", type, type, c));
+  if (!su) (new QorMfErrNullPointerAccess(type))->Throw(__FILE__, __LINE__);
+  QorISpecObject_var f = Spec(su->Instanciate("", c, 0));
+  Take<QorISpecAttribute_var>(f->AddAttribute("Element", tk_specobject, QorAttrNeutral))->SetSpecObject(element, 0, 0, 0);
+  std::string ids;
+  if (QorBrpScope* s = GetScope())
+    for (auto& id : s->GetIdentities(cell)) ids += id + "\n";
+  Take<QorISpecAttribute_var>(f->AddAttribute("_Ids", tk_string, QorAttrNeutral))->SetString(ids.c_str(), 0);
+  QorMathBox box;
+  cell->GetBoundingBox(box);
+  QorMathPoint p = box.GetCenter();
+  QorListValdouble h;
+  h.Append(p.GetX());
+  h.Append(p.GetY());
+  h.Append(p.GetZ());
+  Take<QorISpecAttribute_var>(f->AddAttribute("_Hint", tk_list, tk_double, QorAttrNeutral))->SetListDouble(h);
+  return f;
+}
+
+class QorMfBRepFeatureExt : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorMfBRepFeatureExt)
+public:
+  QorISpecObject_var Self() { return QorISpecObject_var(GetImpl()); }
+  QorBody* GetBody() { return QorMfGetResultBody(GetGeometricalElement()); }
+  QorISpecObject_var GetGeometricalElement() { return QorMfHeld(QorMfAttr(Self(), "Element")); }
+  HRESULT GetCells(const QorISpecObject_var& iElement, QorListPtrQorCell& oCells)
+  {
+    Resolve(Self(), iElement, oCells);
+    return S_OK;
+  }
+  int IsResolvable(const QorISpecObject_var& iElement)
+  {
+    QorListPtrQorCell c;
+    return Resolve(Self(), iElement, c) > 0 ? 1 : 0;
+  }
+  HRESULT GetCells(const QorISpecObject_var& iElement, QorListPtrQorCell& oCells, QorRawCollint& oOrient)
+  {
+    Resolve(Self(), iElement, oCells);
+    for (int k = 1; k <= oCells.Size(); ++k) oOrient.Append(1);
+    return S_OK;
+  }
+  int IsSame(const QorBaseUnknown_var& iOther)
+  {
+    QorISpecObject_var o(iOther.Ptr());
+    return o && StoredIds(o) == StoredIds(Self()) ? 1 : 0;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorMfBRepFeatureExt, QorExtensionAdapter, QorKindCodeExtension, "MfBRepFace", "QorMechanicalModeler")
+QOR_EXTENSION_OF(QorMfBRepFeatureExt, "MfBRepEdge")
+QOR_EXTENSION_OF(QorMfBRepFeatureExt, "MfBRepVertex")
+QOR_TIE(QorIMfBRep, QorMfBRepFeatureExt)
+QOR_TIE(QorIMfRsur, QorMfBRepFeatureExt)
+QOR_TIE(QorIMfRedge, QorMfBRepFeatureExt)
+
+// ---------------------------------------------------------------------------------------------
+// Procedural reports. A report's open sub-reports live while the build runs; they are kept per
+// feature outside the document (a report is never saved).
+namespace {
+struct SubReport {
+  QorListValQorISpecObject_var inputs;
+  QorListValQorUnicodeString keys;
+  int mode = 0;
+  QorISpecObject_var target;
+  QorTpkJournalList* journal = nullptr;
+  bool ownsJournal = true;
+};
+std::map<QorBaseUnknown*, std::vector<SubReport>>& Reports()
+{
+  static auto* m = new std::map<QorBaseUnknown*, std::vector<SubReport>>;
+  return *m;
+}
+void Close(SubReport& r)
+{
+  if (r.ownsJournal) delete r.journal;
+  r.journal = nullptr;
+}
+}  // namespace
+
+class QorMfProcReportExt : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorMfProcReportExt)
+public:
+  QorISpecObject_var Self() { return QorISpecObject_var(GetImpl()); }
+  std::vector<SubReport>& Open() { return Reports()[GetImpl()]; }
+
+  HRESULT CreateProcReport(const QorListValQorISpecObject_var& iInputs, const QorListValQorUnicodeString& iKeys,
+                           int iMode, const QorISpecObject_var& iTarget)
+  {
+    SubReport r;
+    r.inputs = iInputs;
+    r.keys = iKeys;
+    r.mode = iMode;
+    r.target = iTarget;
+    r.journal = new QorTpkJournalList();
+    Open().push_back(std::move(r));
+    return S_OK;
+  }
+  QorTpkJournalList* GetProcJournal()
+  {
+    auto& o = Open();
+    return o.empty() ? nullptr : o.back().journal;
+  }
+  HRESULT SetProcJournal(QorTpkJournalList* iJournal)
+  {
+    auto& o = Open();
+    if (o.empty()) return E_FAIL;
+    if (o.back().journal == iJournal) return S_OK;
+    Close(o.back());
+    o.back().journal = iJournal;
+    o.back().ownsJournal = false;  // the caller's
+    return S_OK;
+  }
+  HRESULT StoreProcReport(QorBody* iBody, int iNewShape, int iDestination)
+  {
+    return StoreProcReport(iBody, iNewShape, iDestination, QorISpecObject_var());
+  }
+  HRESULT StoreProcReport(QorBody* iBody, int, int iDestination, const QorISpecObject_var& iTarget)
+  {
+    auto& o = Open();
+    if (o.empty() || !iBody) return E_FAIL;
+    // The sub-report: the one opened for that target, else the last of that mode, else the last.
+    int at = -1;
+    if (iDestination == 2 && iTarget)
+      for (int i = int(o.size()) - 1; i >= 0 && at < 0; --i)
+        if (o[size_t(i)].mode == 2 && o[size_t(i)].target == iTarget) at = i;
+    for (int i = int(o.size()) - 1; i >= 0 && at < 0; --i)
+      if (o[size_t(i)].mode == iDestination) at = i;
+    if (at < 0) at = int(o.size()) - 1;
+    SubReport& r = o[size_t(at)];
+    QorISpecObject_var self = Self();
+    QorISpecObject_var dest;
+    if (iDestination == 0) dest = self;
+    else if (iDestination == 1) dest = ResultOut(self, true);
+    else dest = iTarget ? iTarget : r.target;
+    if (!dest) return E_FAIL;
+    QorListValQorBaseUnknown_var l;
+    l.Append(QorBaseUnknown_var(iBody));
+    QorMfSetResultBodies(dest, l);
+    NameWith(self, dest, iBody, r.journal, r.inputs);
+    Close(r);
+    o.erase(o.begin() + at);
+    if (o.empty()) Reports().erase(GetImpl());
+    return S_OK;
+  }
+  int IsProcReportOpen()
+  {
+    auto it = Reports().find(GetImpl());
+    return it != Reports().end() && !it->second.empty() ? 1 : 0;
+  }
+  void EndProcReport()
+  {
+    auto it = Reports().find(GetImpl());
+    if (it == Reports().end()) return;
+    for (auto& r : it->second) Close(r);
+    Reports().erase(it);
+  }
+  void AbandonProcReport() { EndProcReport(); }
+  void PrepareProcReports(int) {}
+};
+QOR_IMPLEMENT_CLASS(QorMfProcReportExt, QorExtensionAdapter, QorKindCodeExtension, "GeometricalElement3D",
+                    "QorMechanicalModeler")
+QOR_TIE(QorIMfProcReport, QorMfProcReportExt)

@@ -1,0 +1,52 @@
+#pragma once
+// Naming scopes and B-rep references.
+//
+// A scope names the cells of one stored result: each cell has the identities of the creation nodes
+// it descends from (its grandfathers). An identity is stable across rebuilds: the creating feature's
+// tag, the creation's information number (its label: "1" bottom/start cap, "2" top/end cap, "0" side),
+// the identities of what it was made from, and an ordinal among equal keys. A B-rep reference stores
+// the identities of its cell and resolves, in a later result, to the cells whose identities contain
+// them all; none means the element disappeared (not resolvable, no error).
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMathematics/QorMathPoint.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class QorBrpScope : public QorBaseUnknown {
+  QOR_DECLARE_CLASS(QorBrpScope)
+public:
+  QorBrpScope() = default;
+  int GetNbNodes() const { return int(_ids.size()); }
+  // Grandfather identities of a cell (empty when the scope does not name it).
+  std::vector<std::string> GetIdentities(const QorCell* iCell) const;
+  // Labels of the cell's grandfathers.
+  std::vector<std::string> GetLabels(const QorCell* iCell) const;
+  void Set(const QorCell* iCell, std::vector<std::string> iIds) { _ids[iCell] = std::move(iIds); }
+  const std::map<const QorCell*, std::vector<std::string>>& Nodes() const { return _ids; }
+  unsigned int GetCreatingTag() const { return _tag; }
+  void SetCreatingTag(unsigned int t) { _tag = t; }
+
+private:
+  std::map<const QorCell*, std::vector<std::string>> _ids;
+  unsigned int _tag = 0;
+};
+
+// The scope of a feature's stored result (null when none).
+QorBrpScope* QorMfFindScopeOf(QorBaseUnknown* iFeature);
+// Deletes it (a feature without scope: no-op).
+void QorMfDeleteScope(const QorIContainer_var& iScopeContainer, const QorISpecObject_var& iFeature);
+// The feature whose build created the scope.
+QorISpecObject_var QorMfFindFeature(QorBrpScope* iScope, QorBaseUnknown* iContext);
+// Names a result stored by a feature's build from its journal and the scopes of its inputs.
+void QorMfNameResult(const QorISpecObject_var& iFeature, QorBody* iResult, QorTpkJournalList* iJournal);
+// Names given cells explicitly (a sketch names its edges by their 2D elements).
+void QorMfNameCells(const QorISpecObject_var& iHolder, QorBody* iBody,
+                    const std::vector<std::pair<QorCell*, std::string>>& iNames);
+// A B-rep access to a cell of an element's result (a face answers QorIRSur, an edge QorIREdge).
+QorIBRepAccess_var QorBRepDecode(const QorIContainer_var& iContainer, QorCell* iCell,
+                                 const QorISpecObject_var& iElement);
+// Cells of an owner's named item ("Top", "Bottom") in an element's result.
+HRESULT QorBRepDecodeNamed(const QorISpecObject_var& iOwner, const QorUnicodeString& iName,
+                           const QorISpecObject_var& iElement, QorListPtr<QorCell>& oCells);

@@ -1,0 +1,133 @@
+#pragma once
+// Platform constants, errors, services and base classes of mechanical features.
+//
+// A shape feature's result chain: its "ResultIN" is linked to the "ResultOUT" of the previous shape
+// feature of its body (or to the body's "ResultIN"); its "ResultOUT" holds its output result solid
+// (an "MfSolidGeom" feature appended to its "_FtrList"), whose bodies are the solid's implementation
+// value. A body's "ResultOUT" is linked to the "ResultOUT" of its last shape feature.
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorObjectSpecsModeler/QorSpecObjectExt.h"
+
+#include "Kernbase/QorError.h"
+
+// Startup late types and keys.
+const QorUnicodeString& MfSolidGeom();
+const QorUnicodeString& MfRoot();
+const QorUnicodeString& MfShapeFeature();
+const QorUnicodeString& MfInternalFeature();
+const QorUnicodeString& MaResultIN();
+const QorUnicodeString& MaActivity();
+const QorUnicodeString& MfKeyNone();
+const QorUnicodeString& MfKeyExtrudedFrom();
+enum { MfNoFeaturization = 0, MfPermanentBody = 1 };
+
+class QorKeySetMechMod {
+public:
+  // Key of the string attribute holding a feature's user alias ("Alias").
+  static QorUnicodeString GetKeyMechanicalFeatureMMAlias();
+};
+
+// A missing platform object; its text names it.
+class QorMfErrNullPointerAccess : public QorInternalError {
+  QOR_DECLARE_ERROR(QorMfErrNullPointerAccess)
+public:
+  QorMfErrNullPointerAccess();
+  explicit QorMfErrNullPointerAccess(const char* iWhat);
+  QorMfErrNullPointerAccess(const QorMfErrNullPointerAccess&) = default;
+  const char* GetWhat() const { return _what.c_str(); }
+  QorUnicodeString GetNLSMessage() const override;
+private:
+  std::string _what;
+};
+
+// Part-design errors (catalogue "QorPrtErrorMsg").
+class QorPrtInputError : public QorInputError {
+  QOR_DECLARE_ERROR(QorPrtInputError)
+public:
+  QorPrtInputError(unsigned int iId = 0x20001, const char* iKey = "PrtInp1");
+  QorPrtInputError(const QorPrtInputError&) = default;
+};
+class QorPrtInternalError : public QorInternalError {
+  QOR_DECLARE_ERROR(QorPrtInternalError)
+public:
+  QorPrtInternalError(unsigned int iId = 0x20001, const char* iKey = "PrtInt1");
+  QorPrtInternalError(const QorPrtInternalError&) = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Services.
+
+// The part feature of any object of a part document (the document's first root); empty when none.
+QorISpecObject_var QorMfGetPart(QorBaseUnknown* iObject);
+// The geometry factory of the part document holding the object (made on first request, lives with
+// the part). Null outside a part document.
+QorGeoFactory* QorMfGetGeoFactory(QorBaseUnknown* iObject);
+// An attribute of an object (empty when absent).
+QorISpecAttribute_var QorMfAttr(const QorISpecObject_var& iObject, const char* iName);
+// The feature held at position 0 by the attribute (following its link source).
+QorISpecObject_var QorMfHeld(const QorISpecAttribute_var& iAttribute);
+// The bodies held by a feature as its result (implementation value, or the stored copy after a load).
+QorListValQorBaseUnknown_var QorMfGetResultBodies(const QorISpecObject_var& iFeature);
+// Replaces a feature's result bodies (the former ones leave the geometry factory). The bodies are
+// also kept in the feature's stored attribute so that the result survives save and load.
+void QorMfSetResultBodies(const QorISpecObject_var& iFeature, const QorListValQorBaseUnknown_var& iBodies);
+// The first body of a feature's result (its own result, else its output result solid's).
+QorBody* QorMfGetResultBody(const QorISpecObject_var& iFeature);
+// The result body a shape feature receives (the bodies of the solid its "ResultIN" resolves to).
+QorBody* QorMfGetInputBody(const QorISpecObject_var& iFeature);
+// Updates a whole part: its bodies in part order, the features of each body in list order (the
+// list re-read after each feature). The first error thrown reaches the caller.
+void QorMfUpdatePart(const QorISpecObject_var& iPart);
+
+// The process-wide interface through which the mechanical UI asks results.
+class QorMMUIResultAccess {
+public:
+  static void SetInterface(const IID& iIID);
+  static const IID& GetInterface();
+  // The result feature of a feature through the current interface; the feature itself when it
+  // offers neither the interface nor a result.
+  static QorISpecObject_var GetResultFeature(const QorISpecObject_var& iFeature);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Base classes of builds.
+
+// Base of mechanical features: an inactive feature is not built; its outputs pass its input through.
+class QorMfMechanicalFeature : public QorSpecObjectExt {
+  QOR_DECLARE_CLASS(QorMfMechanicalFeature)
+public:
+  int Update(const QorIDomain_var& iDomain) override;
+  int Build() override;
+  // The feature as a specification object.
+  QorISpecObject_var Self() const;
+};
+
+// Base of every build class; served on "MechanicalShapeFeature" for QorISpecObject,
+// QorIShapeFeatureProperties, QorIMechanicalProperties and QorISlaveGeometry.
+class QorMfShapeFeature : public QorMfMechanicalFeature {
+  QOR_DECLARE_CLASS(QorMfShapeFeature)
+public:
+  int Build() override;
+  virtual int BuildShape();
+  QorListValQorBaseUnknown_var* GetImplementationValue(const char* iType) override;
+
+  virtual int IsAContextualFeature();
+  virtual int IsAFreeFormFeature();
+  virtual QorUnicodeString GetPolarity();
+  virtual QorListValQorISpecObject_var GiveMeYourFavoriteSketches();
+  virtual QorListValQorISpecObject_var GiveMeYourBRepSpecifications();
+  virtual int HasAnAxis(const QorBaseUnknown_var& iAxis);
+  virtual int HasAnAxis();
+  virtual QorListValQorISpecObject_var GetBoundingPlane();
+  virtual int CanBePatterned();
+
+  virtual int IsInactive();
+  virtual void Activate();
+  virtual void InActivate();
+  virtual int IsSlave();
+  virtual QorISpecObject_var IsSlaveTo();
+};
+
+// Precondition of the mechanical properties: a shape feature that lies in a part.
+QOR_EXPORT int QorMfShapeMfPropertiesPreCond(QorBaseUnknown* iObject, const IID& iIID);

@@ -1,0 +1,436 @@
+// Parts, the procedural view, builds of pads, pockets and patterns, update errors, references, files.
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
+
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+class PartTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    QorSession::GetPtrSession()->CloseAll();
+    doc = QorDocumentServices::New("QorPart");
+    Bind();
+  }
+  void TearDown() override { QorSession::GetPtrSession()->CloseAll(); }
+  void Bind()
+  {
+    QorIContainer* c = doc->GetSpecContainer();
+    cont = c;
+    c->Release();
+    part = QorISpecObject_var(doc->GetRoots()[1].Ptr());
+    prt = QorIPrtPart_var(static_cast<QorBaseUnknown*>(part));
+    body = QorISpecObject_var(static_cast<QorBaseUnknown*>(prt->GetMainTool()));
+  }
+  QorISpecObject_var Sketch(double w, double h, double z = 0.0, double x0 = 0.0, double y0 = 0.0)
+  {
+    QorISketchFactory_var f(static_cast<QorBaseUnknown*>(cont));
+    QorISpecObject_var s = f->CreateSketch(QorMathPoint(0, 0, z), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0),
+                                           QorISpecObject_var());
+    QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
+    sk->OpenEdition();
+    int l1 = sk->CreateLine(x0, y0, x0 + w, y0), l2 = sk->CreateLine(x0 + w, y0, x0 + w, y0 + h);
+    int l3 = sk->CreateLine(x0 + w, y0 + h, x0, y0 + h), l4 = sk->CreateLine(x0, y0 + h, x0, y0);
+    sk->CreateAutoConstraints(0, 255, 1);
+    sk->CreateConstraint(l1, 0, 0, QorSkHorizontal, 0, 0);
+    sk->CreateConstraint(l3, 0, 0, QorSkHorizontal, 0, 0);
+    sk->CreateConstraint(l2, 0, 0, QorSkVertical, 0, 0);
+    sk->CreateConstraint(l4, 0, 0, QorSkVertical, 0, 0);
+    sk->SetFixed(sk->GetStartPoint(l1), 1);
+    widthCst = sk->CreateConstraint(sk->GetStartPoint(l1), sk->GetEndPoint(l1), 0, QorSkDistance, 0, 1);
+    heightCst = sk->CreateConstraint(l1, l3, 0, QorSkDistance, 0, 1);
+    sk->CloseEdition(0);
+    QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(s))->Insert(QorISpecObject_var());
+    return s;
+  }
+  QorIPrtFactory_var Factory() { return QorIPrtFactory_var(static_cast<QorBaseUnknown*>(cont)); }
+  static void Insert(const QorISpecObject_var& f, const QorISpecObject_var& anchor = QorISpecObject_var())
+  {
+    ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(f))->Insert(anchor), S_OK);
+  }
+  double Volume()
+  {
+    QorMfUpdatePart(part);
+    QorBody* b = QorMfGetResultBody(body);
+    return b ? b->GetVolume() : -1.0;
+  }
+  QorISpecObject_var InputOf(const QorISpecObject_var& f)
+  {
+    QorISpecAttribute_var in = QorMfAttr(f, "ResultIN");
+    QorISpecAttribute_var src(in ? in->GetLinkedAttribute() : nullptr);
+    if (src) src->Release();
+    return src ? QorISpecObject_var(src->GetOwner()) : QorISpecObject_var();
+  }
+  QorDocument* doc = nullptr;
+  QorIContainer_var cont;
+  QorISpecObject_var part, body;
+  QorIPrtPart_var prt;
+  int widthCst = 0, heightCst = 0;
+};
+
+std::vector<std::string> Names(const QorISpecObject_var& body)
+{
+  std::vector<std::string> r;
+  QorINewDescendants_var d(static_cast<QorBaseUnknown*>(body));
+  for (int i = 1; i <= d->GetChildrenCount(); ++i) {
+    QorBaseUnknown* c = d->GetChild(i);
+    r.push_back(QorISpecObject_var(c)->GetName().ToUtf8());
+    c->Release();
+  }
+  return r;
+}
+}  // namespace
+
+TEST_F(PartTest, PadPocketAndPatternBuildRealSolidsAndFollowTheSketch)
+{
+  QorISpecObject_var s = Sketch(40, 30);
+  QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
+  Insert(pad);
+  EXPECT_NEAR(Volume(), 40 * 30 * 10, 1e-3);
+
+  QorISpecObject_var s2 = Sketch(4, 5, 10, 5, 5);
+  QorISpecObject_var pocket = Factory()->CreatePocket(s2, 1, 20);
+  Insert(pocket);
+  EXPECT_NEAR(Volume(), 12000 - 4 * 5 * 10, 1e-3);
+  QorISpecObject_var pattern = Factory()->CreateRectPattern(pocket, 3, 10, 2, 12);
+  Insert(pattern);
+  EXPECT_NEAR(Volume(), 12000 - 6 * 200, 1e-3);
+  EXPECT_EQ(Names(body), (std::vector<std::string>{"Sketch", "Pad", "Sketch.1", "Pocket", "RectPattern"}));
+
+  // The sketch changes: everything after it rebuilds in order.
+  QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
+  sk->SetConstraintValue(widthCst, 50.0);
+  sk->Solve();
+  EXPECT_NEAR(Volume(), 50 * 30 * 10 - 6 * 200, 1e-3);
+}
+
+TEST_F(PartTest, InsertionLinksThePreviousOutputAndRemovalRelinks)
+{
+  QorISpecObject_var s = Sketch(10, 10);
+  QorISpecObject_var a = Factory()->CreatePad(s, 10, 0);
+  Insert(a);
+  EXPECT_EQ(prt->GetCurrentFeature(), a);
+  EXPECT_EQ(InputOf(a), body);  // first shape feature: the body's input
+  QorISpecObject_var s2 = Sketch(10, 10, 10);
+  QorISpecObject_var b = Factory()->CreatePad(s2, 5, 0);
+  Insert(b);
+  EXPECT_EQ(InputOf(b), a);  // after the sketch: chained to the previous shape feature
+  QorIMechanicalTool_var tool(static_cast<QorBaseUnknown*>(body));
+  EXPECT_EQ(tool->GetResultShapeFeature(), b);
+  EXPECT_NEAR(Volume(), 1500, 1e-3);
+
+  // Inserted after the first pad: between the two.
+  QorISpecObject_var s3 = Sketch(2, 2, 20);
+  QorISpecObject_var c = Factory()->CreatePad(s3, 3, 0);
+  Insert(c, a);
+  EXPECT_EQ(InputOf(c), a);
+  EXPECT_EQ(InputOf(b), c);
+  EXPECT_EQ(prt->GetCurrentFeature(), c);
+  EXPECT_NEAR(Volume(), 1512, 1e-3);
+  // Anchored on the body: first in it.
+  EXPECT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(c))->Insert(a), E_FAIL);  // already placed
+  // Removal relinks and the previous feature becomes current.
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(c))->Remove(), S_OK);
+  EXPECT_EQ(InputOf(b), a);
+  EXPECT_EQ(prt->GetCurrentFeature(), a);
+  EXPECT_NEAR(Volume(), 1500, 1e-3);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(b))->Remove(), S_OK);
+  EXPECT_EQ(tool->GetResultShapeFeature(), a);
+  EXPECT_NEAR(Volume(), 1000, 1e-3);
+}
+
+TEST_F(PartTest, AFailingBuildAttachesItsErrorAndThePartKeepsItsLastResult)
+{
+  QorISpecObject_var s = Sketch(10, 10);
+  QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
+  Insert(pad);
+  ASSERT_NEAR(Volume(), 1000, 1e-3);
+  // A pocket without a profile cannot build.
+  QorISpecObject_var pocket = Factory()->CreatePocket(QorISpecObject_var(), 5, 0);
+  Insert(pocket);
+  std::string text;
+  try {
+    QorMfUpdatePart(part);
+  } catch (QorMfErrUpdate* e) {
+    text = e->GetDiagnostic().ToUtf8();
+    e->Flush();
+  }
+  EXPECT_EQ(text, "The profile is missing.");
+  QorIUpdateError_var ue(static_cast<QorBaseUnknown*>(pocket));
+  ASSERT_TRUE(ue);
+  EXPECT_EQ(ue->IsInError(), 1);
+  EXPECT_EQ(ue->GetUpdateError()->GetDiagnostic().ToUtf8(), "The profile is missing.");
+  EXPECT_EQ(QorIUpdateError_var(static_cast<QorBaseUnknown*>(pad))->IsInError(), 0);
+  EXPECT_EQ(QorIMfProcReport_var(static_cast<QorBaseUnknown*>(pocket))->IsProcReportOpen(), 0);
+  // The pad's result is still there.
+  EXPECT_NEAR(QorMfGetResultBody(pad)->GetVolume(), 1000, 1e-3);
+  ue->UnsetUpdateError();
+  EXPECT_EQ(ue->IsInError(), 0);
+}
+
+TEST_F(PartTest, AReferencedFaceIsFoundAfterAnUpstreamChangeOrReportedLost)
+{
+  QorISpecObject_var s = Sketch(20, 10);
+  QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
+  Insert(pad);
+  ASSERT_NEAR(Volume(), 2000, 1e-3);
+  QorListPtrQorCell top;
+  ASSERT_EQ(QorBRepDecodeNamed(pad, "Top", pad, top), S_OK);
+  ASSERT_EQ(top.Size(), 1);
+  QorIBRepAccess_var acc = QorBRepDecode(cont, top[1], pad);
+  ASSERT_TRUE(QorIRSur_var(static_cast<QorBaseUnknown*>(acc)));
+  QorISpecObject_var ref = QorIFeaturize_var(static_cast<QorBaseUnknown*>(acc))->Featurize(MfPermanentBody);
+  QorIMfRsur_var rs(static_cast<QorBaseUnknown*>(ref));
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->IsResolvable(pad), 1);
+
+  QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
+  sk->SetConstraintValue(widthCst, 30.0);
+  sk->Solve();
+  ASSERT_NEAR(Volume(), 3000, 1e-3);
+  QorListPtrQorCell found;
+  rs->GetCells(pad, found);
+  ASSERT_EQ(found.Size(), 1);
+  auto* face = static_cast<QorFace*>(found[1]);
+  EXPECT_NEAR(face->GetArea(), 300.0, 1e-3);
+  QorMathBox box;
+  face->GetBoundingBox(box);
+  EXPECT_NEAR(box.GetCenter().GetZ(), 10.0, 1e-3);
+
+  // A pocket through the whole top: the face is gone.
+  QorISpecObject_var s2 = Sketch(40, 20, 10, -5, -5);
+  QorISpecObject_var pocket = Factory()->CreatePocket(s2, 1, 2);
+  Insert(pocket);
+  ASSERT_NEAR(Volume(), 30 * 10 * 8, 1e-3);
+  EXPECT_EQ(rs->IsResolvable(pocket), 0);
+  QorListPtrQorCell none;
+  rs->GetCells(pocket, none);
+  EXPECT_EQ(none.Size(), 0);
+}
+
+TEST_F(PartTest, APartRoundTripsThroughItsFileAndRebuildsTheSameVolumes)
+{
+  QorISpecObject_var s = Sketch(40, 30);
+  Insert(Factory()->CreatePad(s, 10, 0));
+  QorISpecObject_var s2 = Sketch(4, 5, 10, 5, 5);
+  QorISpecObject_var pocket = Factory()->CreatePocket(s2, 1, 20);
+  Insert(pocket);
+  Insert(Factory()->CreateRectPattern(pocket, 2, 10, 1, 0));
+  double before = Volume();
+  ASSERT_NEAR(before, 12000 - 400, 1e-3);
+  std::string path = "/tmp/qorprt_" + std::to_string(getpid()) + ".QorPart";
+  QorDocumentServices::SaveAs(doc, path.c_str());
+  QorSession::GetPtrSession()->CloseAll();
+  doc = QorDocumentServices::Open(path.c_str());
+  ASSERT_TRUE(doc);
+  Bind();
+  EXPECT_EQ(Names(body), (std::vector<std::string>{"Sketch", "Pad", "Sketch.1", "Pocket", "RectPattern"}));
+  EXPECT_NEAR(Volume(), before, 1e-3);
+  std::remove(path.c_str());
+}
+
+namespace {
+bool UpToDate(const QorISpecObject_var& f) { return f->IsUpToDate(QorIDomain_var()) != 0; }
+// Takes over the reference an operation handed out.
+QorISpecObject_var Own(QorISpecObject* p)
+{
+  QorISpecObject_var h(p);
+  if (p) p->Release();
+  return h;
+}
+std::string TempPath(const char* tag) { return "/tmp/qorprt_" + std::string(tag) + std::to_string(getpid()) + ".QorPart"; }
+}  // namespace
+
+TEST_F(PartTest, ALoadedPartShowsItsStoredResultsAndItsReferencesResolve)
+{
+  QorISpecObject_var s = Sketch(40, 30);
+  QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
+  Insert(pad);
+  QorISpecObject_var s2 = Sketch(4, 5, 10, 5, 5);
+  QorISpecObject_var pocket = Factory()->CreatePocket(s2, 1, 20);
+  Insert(pocket);
+  QorISpecObject_var pattern = Factory()->CreateRectPattern(pocket, 2, 10, 1, 0);
+  Insert(pattern);
+  ASSERT_NEAR(Volume(), 12000 - 400, 1e-3);
+  // A face of the pad referenced in the final result.
+  QorListPtrQorCell bottom;
+  ASSERT_EQ(QorBRepDecodeNamed(pad, "Bottom", pattern, bottom), S_OK);
+  ASSERT_EQ(bottom.Size(), 1);
+  QorISpecObject_var ref =
+      QorIFeaturize_var(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, bottom[1], pattern)))->Featurize(MfPermanentBody);
+  ASSERT_TRUE(ref);
+  unsigned int refTag = QorMfGetDiezele(ref), patTag = QorMfGetDiezele(pattern);
+  std::string path = TempPath("stored");
+  QorDocumentServices::SaveAs(doc, path.c_str());
+  QorSession::GetPtrSession()->CloseAll();
+  doc = QorDocumentServices::Open(path.c_str());
+  std::remove(path.c_str());
+  ASSERT_TRUE(doc);
+  Bind();
+
+  // The results are there without any update, and every feature is current.
+  QorBody* shown = QorMfGetResultBody(body);
+  ASSERT_TRUE(shown);
+  EXPECT_NEAR(shown->GetVolume(), 12000 - 400, 1e-3);
+  QorMfGetGeoFactory(part);
+  for (auto& f : {"Sketch", "Pad", "Sketch.1", "Pocket", "RectPattern"}) {
+    QorISpecObject_var x = Own(cont->FindMemberByName(f));
+    ASSERT_TRUE(x) << f;
+    EXPECT_TRUE(UpToDate(x)) << f;
+  }
+  // An update builds nothing: the shown body stays the same object.
+  QorMfUpdatePart(part);
+  EXPECT_EQ(QorMfGetResultBody(body), shown);
+
+  // The saved reference resolves to the same face.
+  QorISpecObject_var pat = Own(QorMfFindSpecObject(patTag, cont));
+  QorIMfRsur_var rs(static_cast<QorBaseUnknown*>(Own(QorMfFindSpecObject(refTag, cont))));
+  ASSERT_TRUE(pat);
+  ASSERT_TRUE(rs);
+  QorListPtrQorCell found;
+  rs->GetCells(pat, found);
+  ASSERT_EQ(found.Size(), 1);
+  EXPECT_NEAR(static_cast<QorFace*>(found[1])->GetArea(), 40 * 30 - 2 * 20, 1e-3);  // two pockets go through it
+  // And the loaded part still follows its sketch.
+  QorISpecObject_var sk0 = Own(cont->FindMemberByName("Sketch"));
+  QorISketch_var sk(static_cast<QorBaseUnknown*>(sk0));
+  QorSkModel m = sk->GetModel();
+  int width = 0;
+  for (auto& c : m.constraints)
+    if (c.kind == QorSkDistance && std::abs(c.value - 40) < 1e-6) width = c.id;
+  ASSERT_NE(width, 0);
+  sk->SetConstraintValue(width, 50.0);
+  sk->Solve();
+  EXPECT_NEAR(Volume(), 15000 - 400, 1e-3);
+  found.RemoveAll();
+  rs->GetCells(pat, found);
+  ASSERT_EQ(found.Size(), 1);
+  EXPECT_NEAR(static_cast<QorFace*>(found[1])->GetArea(), 50 * 30 - 2 * 20, 1e-3);
+}
+
+TEST_F(PartTest, AChangeMadeAfterTheLastUpdateIsRebuiltAfterLoad)
+{
+  QorISpecObject_var s = Sketch(10, 10);
+  QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
+  Insert(pad);
+  QorISpecObject_var s2 = Sketch(10, 10, 10);
+  QorISpecObject_var pad2 = Factory()->CreatePad(s2, 5, 0);
+  Insert(pad2);
+  ASSERT_NEAR(Volume(), 1500, 1e-3);
+  // Edited but not updated before saving: the first pad's height, the second sketch's width.
+  QorIPrism_var(static_cast<QorBaseUnknown*>(pad))->SetFirstLimitLength(20);
+  QorISketch_var(static_cast<QorBaseUnknown*>(s2))->SetConstraintValue(widthCst, 20.0);
+  QorISketch_var(static_cast<QorBaseUnknown*>(s2))->Solve();
+  std::string path = TempPath("edited");
+  QorDocumentServices::SaveAs(doc, path.c_str());
+  QorSession::GetPtrSession()->CloseAll();
+  doc = QorDocumentServices::Open(path.c_str());
+  std::remove(path.c_str());
+  ASSERT_TRUE(doc);
+  Bind();
+  QorISpecObject_var p1 = Own(cont->FindMemberByName("Pad")), p2 = Own(cont->FindMemberByName("Pad.1"));
+  ASSERT_TRUE(p1 && p2);
+  QorMfGetGeoFactory(part);
+  EXPECT_FALSE(UpToDate(p1));
+  EXPECT_FALSE(UpToDate(p2));
+  // 10x10x20 united with 20x10x5 at z 10..15 (half of it inside the first pad)
+  EXPECT_NEAR(Volume(), 2000 + 1000 - 500, 1e-3);
+}
+
+TEST_F(PartTest, ReplacedResultsLeaveTheGeometryFactory)
+{
+  QorISpecObject_var s = Sketch(40, 30);
+  Insert(Factory()->CreatePad(s, 10, 0));
+  QorISpecObject_var s2 = Sketch(4, 5, 10, 5, 5);
+  QorISpecObject_var pocket = Factory()->CreatePocket(s2, 1, 20);
+  Insert(pocket);
+  Insert(Factory()->CreateRectPattern(pocket, 3, 10, 2, 12));
+  ASSERT_NEAR(Volume(), 12000 - 1200, 1e-3);
+  QorGeoFactory* fac = QorMfGetGeoFactory(part);
+  int bodies = fac->GetNumberOfBodies();
+  // sketches (2), pad, pocket and pattern results
+  EXPECT_EQ(bodies, 5);
+  QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
+  for (double w : {41.0, 42.0, 43.0, 44.0}) {
+    sk->SetConstraintValue(widthCst, w);
+    sk->Solve();
+    EXPECT_NEAR(Volume(), w * 300 - 1200, 1e-3);
+    EXPECT_EQ(fac->GetNumberOfBodies(), bodies);
+  }
+}
+
+TEST_F(PartTest, AReportStoresWhereItIsToldAndAnAbandonedOneChangesNothing)
+{
+  QorISpecObject_var s = Sketch(10, 10);
+  QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
+  Insert(pad);
+  ASSERT_NEAR(Volume(), 1000, 1e-3);
+  QorISpecObject_var target = Factory()->CreatePad(s, 5, 0);  // not inserted
+  QorIPrtToolShape_var tool(static_cast<QorBaseUnknown*>(pad));
+  QorIMfProcReport_var rep(static_cast<QorBaseUnknown*>(pad));
+  ASSERT_TRUE(rep);
+  QorListValQorISpecObject_var inputs;
+  inputs.Append(s);
+  QorListValQorUnicodeString keys;
+  keys.Append(MfKeyExtrudedFrom());
+  auto solid = [&] { return QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pad))->GetResultOUT(); };
+  struct Row {
+    int newShape, destination;
+    bool targetAtStore, targetAtOpening;
+    int where;  // 0 the feature itself, 1 its output solid, 2 the target
+  } rows[] = {{1, 0, false, false, 0}, {0, 1, false, false, 1}, {1, 2, true, false, 2}, {0, 2, false, true, 2}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.newShape * 10 + r.destination);
+    QorBody* b = tool->MakeToolBody();
+    rep->CreateProcReport(inputs, keys, r.destination, r.targetAtOpening ? target : QorISpecObject_var());
+    ASSERT_EQ(rep->StoreProcReport(b, r.newShape, r.destination, r.targetAtStore ? target : QorISpecObject_var()), S_OK);
+    EXPECT_EQ(rep->IsProcReportOpen(), 0);
+    QorISpecObject_var dest = r.where == 0 ? pad : r.where == 1 ? solid() : target;
+    QorListValQorBaseUnknown_var got = QorMfGetResultBodies(dest);
+    ASSERT_EQ(got.Size(), 1);
+    EXPECT_EQ(got[1].Ptr(), static_cast<QorBaseUnknown*>(b));
+    // The stored result is named: its top face descends from the profile's extrusion.
+    QorBrpScope* scope = QorMfFindScopeOf(dest);
+    ASSERT_TRUE(scope);
+    EXPECT_EQ(QorMfFindFeature(scope, cont), pad);
+  }
+
+  // Three open sub-reports route by target and mode; the last opened stays current.
+  rep->CreateProcReport(inputs, keys, 1, QorISpecObject_var());
+  QorTpkJournalList* jA = rep->GetProcJournal();
+  rep->CreateProcReport(inputs, keys, 2, target);
+  QorTpkJournalList* jB = rep->GetProcJournal();
+  rep->CreateProcReport(inputs, keys, 0, QorISpecObject_var());
+  QorTpkJournalList* jC = rep->GetProcJournal();
+  EXPECT_TRUE(jA != jB && jB != jC);
+  ASSERT_EQ(rep->StoreProcReport(tool->MakeToolBody(), 1, 2, target), S_OK);
+  EXPECT_EQ(rep->GetProcJournal(), jC);
+  ASSERT_EQ(rep->StoreProcReport(tool->MakeToolBody(), 1, 0), S_OK);
+  EXPECT_EQ(rep->GetProcJournal(), jA);
+  ASSERT_EQ(rep->StoreProcReport(tool->MakeToolBody(), 1, 1), S_OK);
+  EXPECT_EQ(rep->IsProcReportOpen(), 0);
+
+  // Abandoned: every destination keeps what it held.
+  QorBody* before = QorMfGetResultBody(solid());
+  QorBody* own = QorMfGetResultBody(pad);
+  rep->CreateProcReport(inputs, keys, 1, QorISpecObject_var());
+  QorBody* unused = tool->MakeToolBody();
+  rep->AbandonProcReport();
+  EXPECT_EQ(rep->IsProcReportOpen(), 0);
+  EXPECT_EQ(rep->GetProcJournal(), nullptr);
+  EXPECT_EQ(rep->StoreProcReport(unused, 1, 1), E_FAIL);
+  EXPECT_EQ(QorMfGetResultBody(solid()), before);
+  EXPECT_EQ(QorMfGetResultBody(pad), own);
+  QorMfGetGeoFactory(part)->Remove(unused);
+}

@@ -1,0 +1,589 @@
+// Sketches: the model stored in the sketch's attributes, edition, solving and the result body.
+#include "QorSketcherInterfaces/QorSketcher.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+
+#include "QorGeometricObjects/QorOcct.h"
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorCurve.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
+#include "QorTopologicalOperators/QorSkinWireOperators.h"
+
+#include <cmath>
+#include <map>
+#include <algorithm>
+
+QOR_IMPLEMENT_INTERFACE(QorISketchFactory, QorBaseUnknown, "{3B02EFE3-D1E1-4D29-8C1D-B0EF9A775027}", "QorSketcherInterfaces")
+QOR_IMPLEMENT_INTERFACE(QorISketch, QorBaseUnknown, "{4D25C429-A25F-4035-9A7A-F74AD1970870}", "QorSketcherInterfaces")
+
+namespace {
+template <class H, class T>
+H Take(T* p)
+{
+  H h(p);
+  if (p) p->Release();
+  return h;
+}
+
+QorSkModel Load(const QorISpecObject_var& s)
+{
+  QorSkModel m;
+  auto a = QorMfAttr(s, "_SkData");
+  QorListValdouble* v = a ? a->GetListDouble() : nullptr;
+  if (!v || v->Size() < 3) {
+    delete v;
+    return m;
+  }
+  int k = 1;
+  auto next = [&]() { return k <= v->Size() ? (*v)[k++] : 0.0; };
+  m.nextId = int(next());
+  int ne = int(next()), nc = int(next());
+  for (int i = 0; i < ne; ++i) {
+    QorSkElement e;
+    e.id = int(next());
+    e.type = int(next());
+    e.u = next();
+    e.v = next();
+    for (int& p : e.p) p = int(next());
+    e.r = next();
+    e.fixed = int(next());
+    e.construction = int(next());
+    m.elements.push_back(e);
+  }
+  for (int i = 0; i < nc; ++i) {
+    QorSkConstraint c;
+    c.id = int(next());
+    c.kind = int(next());
+    for (int& e : c.e) e = int(next());
+    c.value = next();
+    c.i1 = int(next());
+    c.i2 = int(next());
+    m.constraints.push_back(c);
+  }
+  delete v;
+  return m;
+}
+
+void Save(const QorISpecObject_var& s, const QorSkModel& m)
+{
+  QorListValdouble v;
+  v.Append(m.nextId);
+  v.Append(double(m.elements.size()));
+  v.Append(double(m.constraints.size()));
+  for (auto& e : m.elements)
+    for (double x : {double(e.id), double(e.type), e.u, e.v, double(e.p[0]), double(e.p[1]), double(e.p[2]), e.r,
+                     double(e.fixed), double(e.construction)})
+      v.Append(x);
+  for (auto& c : m.constraints)
+    for (double x : {double(c.id), double(c.kind), double(c.e[0]), double(c.e[1]), double(c.e[2]), c.value,
+                     double(c.i1), double(c.i2)})
+      v.Append(x);
+  auto a = QorMfAttr(s, "_SkData");
+  if (!a) a = Take<QorISpecAttribute_var>(s->AddAttribute("_SkData", tk_list, tk_double, QorAttrNeutral));
+  a->SetListDouble(v);
+}
+
+void GetAxis(const QorISpecObject_var& s, QorMathPoint& o, QorMathDirection& h, QorMathDirection& w)
+{
+  o = QorMathPoint();
+  h = QorMathDirection(1, 0, 0);
+  w = QorMathDirection(0, 1, 0);
+  auto a = QorMfAttr(s, "_Axis");
+  QorListValdouble* v = a ? a->GetListDouble() : nullptr;
+  if (v && v->Size() == 9) {
+    o = QorMathPoint((*v)[1], (*v)[2], (*v)[3]);
+    h = QorMathDirection((*v)[4], (*v)[5], (*v)[6]);
+    w = QorMathDirection((*v)[7], (*v)[8], (*v)[9]);
+  }
+  delete v;
+}
+
+// Chains of bounded curves joined by shared end points, in creation order of their first element.
+struct Chain {
+  std::vector<int> elems;
+  std::vector<int> orient;
+  bool closed = false;
+};
+
+std::vector<Chain> Chains(const QorSkModel& m)
+{
+  std::vector<const QorSkElement*> curves;
+  for (auto& e : m.elements)
+    if (!e.construction && (e.type == QorSkLine || e.type == QorSkArc || e.type == QorSkCircle)) curves.push_back(&e);
+  auto pos = [&](int id, double& u, double& v) {
+    const QorSkElement* p = m.Find(id);
+    u = p ? p->u : 0;
+    v = p ? p->v : 0;
+  };
+  auto ends = [&](const QorSkElement* c, int which, double& u, double& v) {
+    pos(c->type == QorSkLine ? c->p[which] : c->p[1 + which], u, v);
+  };
+  auto same = [](double u1, double v1, double u2, double v2) { return std::hypot(u1 - u2, v1 - v2) < 1e-6; };
+  std::vector<bool> used(curves.size(), false);
+  std::vector<Chain> r;
+  for (size_t i = 0; i < curves.size(); ++i) {
+    if (used[i]) continue;
+    used[i] = true;
+    Chain ch;
+    ch.elems.push_back(curves[i]->id);
+    ch.orient.push_back(1);
+    if (curves[i]->type == QorSkCircle) {
+      ch.closed = true;
+      r.push_back(ch);
+      continue;
+    }
+    double su, sv, eu, ev;
+    ends(curves[i], 0, su, sv);
+    ends(curves[i], 1, eu, ev);
+    bool grown = true;
+    while (grown && !same(su, sv, eu, ev)) {
+      grown = false;
+      for (size_t j = 0; j < curves.size(); ++j) {
+        if (used[j] || curves[j]->type == QorSkCircle) continue;
+        double a1, b1, a2, b2;
+        ends(curves[j], 0, a1, b1);
+        ends(curves[j], 1, a2, b2);
+        if (same(a1, b1, eu, ev)) {
+          ch.elems.push_back(curves[j]->id), ch.orient.push_back(1), eu = a2, ev = b2;
+        } else if (same(a2, b2, eu, ev)) {
+          ch.elems.push_back(curves[j]->id), ch.orient.push_back(-1), eu = a1, ev = b1;
+        } else continue;
+        used[j] = true;
+        grown = true;
+        break;
+      }
+    }
+    ch.closed = same(su, sv, eu, ev);
+    r.push_back(ch);
+  }
+  return r;
+}
+}  // namespace
+
+class QorSkSketchExt : public QorMfMechanicalFeature {
+  QOR_DECLARE_CLASS(QorSkSketchExt)
+public:
+  // QorISketch.
+  HRESULT OpenEdition()
+  {
+    _edition = 1;
+    return S_OK;
+  }
+  HRESULT CloseEdition(int)
+  {
+    _edition = 0;
+    QorSkModel m = Load(Self());
+    if (!m.Solve(Tolerance())) Fail();
+    Save(Self(), m);
+    return S_OK;
+  }
+  int IsInEdition() { return _edition; }
+  HRESULT GetAbsoluteAxis(QorMathPoint& o, QorMathDirection& h, QorMathDirection& v)
+  {
+    GetAxis(Self(), o, h, v);
+    return S_OK;
+  }
+  HRESULT SetAbsoluteAxis(const QorMathPoint& o, const QorMathDirection& h, const QorMathDirection& v)
+  {
+    auto a = QorMfAttr(Self(), "_Axis");
+    if (!a) a = Take<QorISpecAttribute_var>(Self()->AddAttribute("_Axis", tk_list, tk_double, QorAttrNeutral));
+    QorListValdouble l;
+    for (double x : {o.GetX(), o.GetY(), o.GetZ(), h.GetX(), h.GetY(), h.GetZ(), v.GetX(), v.GetY(), v.GetZ()})
+      l.Append(x);
+    return a->SetListDouble(l);
+  }
+  QorISpecObject_var GetSupport() { return QorMfHeld(QorMfAttr(Self(), "Support")); }
+
+  int AddPoint(QorSkModel& m, double u, double v)
+  {
+    QorSkElement e;
+    e.id = m.nextId++;
+    e.type = QorSkPoint;
+    e.u = u;
+    e.v = v;
+    m.elements.push_back(e);
+    return e.id;
+  }
+  template <class F>
+  int Edit(F f)
+  {
+    QorSkModel m = Load(Self());
+    int r = f(m);
+    Save(Self(), m);
+    return r;
+  }
+  int CreatePoint(double u, double v)
+  {
+    return Edit([&](QorSkModel& m) { return AddPoint(m, u, v); });
+  }
+  int CreateLine(double u1, double v1, double u2, double v2)
+  {
+    return Edit([&](QorSkModel& m) {
+      QorSkElement e;
+      e.type = QorSkLine;
+      e.p[0] = AddPoint(m, u1, v1);
+      e.p[1] = AddPoint(m, u2, v2);
+      e.id = m.nextId++;
+      m.elements.push_back(e);
+      return e.id;
+    });
+  }
+  int CreateConstructionLine(int iPoint, double du, double dv)
+  {
+    return Edit([&](QorSkModel& m) {
+      if (!m.Find(iPoint)) return 0;
+      QorSkElement e;
+      e.type = QorSkConstructionLine;
+      e.p[0] = iPoint;
+      e.u = du;
+      e.v = dv;
+      e.construction = 1;
+      e.id = m.nextId++;
+      m.elements.push_back(e);
+      return e.id;
+    });
+  }
+  int CreateArc(double uc, double vc, double r, double a1, double a2)
+  {
+    return Edit([&](QorSkModel& m) {
+      QorSkElement e;
+      e.type = QorSkArc;
+      e.p[0] = AddPoint(m, uc, vc);
+      e.p[1] = AddPoint(m, uc + r * std::cos(a1), vc + r * std::sin(a1));
+      e.p[2] = AddPoint(m, uc + r * std::cos(a2), vc + r * std::sin(a2));
+      e.id = m.nextId++;
+      m.elements.push_back(e);
+      return e.id;
+    });
+  }
+  int CreateCircle(double uc, double vc, double r)
+  {
+    return Edit([&](QorSkModel& m) {
+      QorSkElement e;
+      e.type = QorSkCircle;
+      e.p[0] = AddPoint(m, uc, vc);
+      e.r = r;
+      e.id = m.nextId++;
+      m.elements.push_back(e);
+      return e.id;
+    });
+  }
+  int CreateConstraint(int e1, int e2, int e3, int kind, int i1, int i2)
+  {
+    return Edit([&](QorSkModel& m) {
+      if (!m.Find(e1)) return 0;
+      QorSkConstraint c;
+      c.id = m.nextId++;
+      c.kind = kind;
+      c.e[0] = e1;
+      c.e[1] = e2;
+      c.e[2] = e3;
+      c.i1 = i1;
+      c.i2 = i2;
+      c.value = m.Measure(c);  // dimensions start at the current value
+      m.constraints.push_back(c);
+      return c.id;
+    });
+  }
+  int CreateAutoConstraints(int iCurve, int, int)
+  {
+    return Edit([&](QorSkModel& m) {
+      std::vector<int> ends, all;
+      for (auto& e : m.elements) {
+        if (e.type == QorSkLine || e.type == QorSkArc) {
+          int a = e.type == QorSkLine ? 0 : 1;
+          for (int k = a; k < a + 2; ++k) {
+            all.push_back(e.p[k]);
+            if (!iCurve || e.id == iCurve) ends.push_back(e.p[k]);
+          }
+        }
+      }
+      for (auto& e : m.elements)
+        if (e.type == QorSkPoint && std::find(all.begin(), all.end(), e.id) == all.end()) all.push_back(e.id);
+      int made = 0;
+      for (int p : ends)
+        for (int q : all) {
+          if (p == q) continue;
+          const QorSkElement *a = m.Find(p), *b = m.Find(q);
+          if (std::hypot(a->u - b->u, a->v - b->v) > Tolerance()) continue;
+          bool exists = false;
+          for (auto& c : m.constraints)
+            if (c.kind == QorSkCoincidence && ((c.e[0] == p && c.e[1] == q) || (c.e[0] == q && c.e[1] == p)))
+              exists = true;
+          if (exists) continue;
+          QorSkConstraint c;
+          c.id = m.nextId++;
+          c.kind = QorSkCoincidence;
+          c.e[0] = p;
+          c.e[1] = q;
+          m.constraints.push_back(c);
+          ++made;
+        }
+      return made;
+    });
+  }
+  int EndPoint(int curve, int which)
+  {
+    QorSkModel m = Load(Self());
+    const QorSkElement* e = m.Find(curve);
+    if (!e) return 0;
+    if (e->type == QorSkLine) return e->p[which];
+    if (e->type == QorSkArc) return e->p[1 + which];
+    return 0;
+  }
+  int GetStartPoint(int c) { return EndPoint(c, 0); }
+  int GetEndPoint(int c) { return EndPoint(c, 1); }
+  int GetCenterPoint(int c)
+  {
+    QorSkModel m = Load(Self());
+    const QorSkElement* e = m.Find(c);
+    return e && (e->type == QorSkArc || e->type == QorSkCircle) ? e->p[0] : 0;
+  }
+  HRESULT GetCoordinates(int p, double& u, double& v)
+  {
+    QorSkModel m = Load(Self());
+    const QorSkElement* e = m.Find(p);
+    if (!e || e->type != QorSkPoint) return E_FAIL;
+    u = e->u;
+    v = e->v;
+    return S_OK;
+  }
+  HRESULT SetCoordinates(int p, double u, double v)
+  {
+    return Edit([&](QorSkModel& m) {
+             QorSkElement* e = m.Find(p);
+             if (!e || e->type != QorSkPoint) return 0;
+             e->u = u;
+             e->v = v;
+             return 1;
+           })
+               ? S_OK
+               : E_FAIL;
+  }
+  HRESULT SetFixed(int p, int f)
+  {
+    return Edit([&](QorSkModel& m) {
+             QorSkElement* e = m.Find(p);
+             if (!e) return 0;
+             e->fixed = f;
+             return 1;
+           })
+               ? S_OK
+               : E_FAIL;
+  }
+  HRESULT SetConstraintValue(int id, double val)
+  {
+    return Edit([&](QorSkModel& m) {
+             for (auto& c : m.constraints)
+               if (c.id == id) {
+                 c.value = val;
+                 return 1;
+               }
+             return 0;
+           })
+               ? S_OK
+               : E_FAIL;
+  }
+  double GetConstraintValue(int id)
+  {
+    QorSkModel m = Load(Self());
+    for (auto& c : m.constraints)
+      if (c.id == id) return c.value;
+    return 0.0;
+  }
+  HRESULT RemoveElement(int id)
+  {
+    return Edit([&](QorSkModel& m) {
+             size_t n = m.elements.size();
+             m.elements.erase(std::remove_if(m.elements.begin(), m.elements.end(), [&](auto& e) { return e.id == id; }),
+                              m.elements.end());
+             m.constraints.erase(std::remove_if(m.constraints.begin(), m.constraints.end(),
+                                                [&](auto& c) {
+                                                  return c.id == id || c.e[0] == id || c.e[1] == id || c.e[2] == id;
+                                                }),
+                                 m.constraints.end());
+             return m.elements.size() != n ? 1 : 0;
+           })
+               ? S_OK
+               : E_FAIL;
+  }
+  int Solve()
+  {
+    QorSkModel m = Load(Self());
+    if (!m.Solve(Tolerance())) {
+      Attach();
+      return 0;
+    }
+    Save(Self(), m);
+    return 1;
+  }
+  QorSkModel GetModel() { return Load(Self()); }
+  int GetDomainCount() { return int(Chains(Load(Self())).size()); }
+  int IsSingleProfile() { return GetDomainCount() == 1 ? 1 : 0; }
+  int IsClosed()
+  {
+    auto ch = Chains(Load(Self()));
+    if (ch.empty()) return 0;
+    for (auto& c : ch)
+      if (!c.closed) return 0;
+    return 1;
+  }
+
+  // Build: solve, then the result body.
+  int Build() override
+  {
+    QorISpecObject_var self = Self();
+    QorSkModel m = Load(self);
+    if (!m.Solve(Tolerance())) Fail();
+    QorGeoFactory* fac = QorMfGetGeoFactory(GetImpl());
+    if (!fac) return 0;
+    QorMathPoint o;
+    QorMathDirection h, w;
+    GetAxis(self, o, h, w);
+    auto at = [&](int id) {
+      const QorSkElement* p = m.Find(id);
+      return QorMathPoint(o.GetX() + p->u * h.GetX() + p->v * w.GetX(), o.GetY() + p->u * h.GetY() + p->v * w.GetY(),
+                          o.GetZ() + p->u * h.GetZ() + p->v * w.GetZ());
+    };
+    QorBody* body = nullptr;
+    std::map<QorCurve*, int> curveOf;
+    for (auto& ch : Chains(m)) {
+      QorListPtrQorCurve curves;
+      QorRawCollint orient;
+      for (size_t k = 0; k < ch.elems.size(); ++k) {
+        const QorSkElement* e = m.Find(ch.elems[k]);
+        QorCurve* c = nullptr;
+        if (e->type == QorSkLine) c = fac->CreateLine(at(e->p[0]), at(e->p[1]));
+        else if (e->type == QorSkCircle) {
+          QorMathPoint ctr = at(e->p[0]);
+          c = fac->CreateCircle(QorMathPlane(ctr, h, w), e->r, 0.0, 2 * M_PI);
+        } else if (e->type == QorSkArc) {
+          const QorSkElement* cc = m.Find(e->p[0]);
+          const QorSkElement* s = m.Find(e->p[1]);
+          const QorSkElement* t = m.Find(e->p[2]);
+          double r = std::hypot(s->u - cc->u, s->v - cc->v);
+          double a1 = std::atan2(s->v - cc->v, s->u - cc->u), a2 = std::atan2(t->v - cc->v, t->u - cc->u);
+          if (a2 <= a1) a2 += 2 * M_PI;
+          double am = 0.5 * (a1 + a2);
+          QorSkElement mid;
+          QorMathPoint pm(o.GetX() + (cc->u + r * std::cos(am)) * h.GetX() + (cc->v + r * std::sin(am)) * w.GetX(),
+                          o.GetY() + (cc->u + r * std::cos(am)) * h.GetY() + (cc->v + r * std::sin(am)) * w.GetY(),
+                          o.GetZ() + (cc->u + r * std::cos(am)) * h.GetZ() + (cc->v + r * std::sin(am)) * w.GetZ());
+          c = fac->CreateArc(at(e->p[1]), pm, at(e->p[2]));
+        }
+        if (!c) continue;
+        curves.Append(c);
+        orient.Append(ch.orient[k]);
+        curveOf[c] = e->id;
+      }
+      QorWireOperator op(fac, curves, orient, body, 0);
+      if (op.Run() != 0) continue;
+      QorBody* made = op.GetResult();
+      if (!body) body = made;
+    }
+    QorListValQorBaseUnknown_var l;
+    std::vector<std::pair<QorCell*, std::string>> names;
+    if (body) {
+      body->Complete();
+      l.Append(QorBaseUnknown_var(body));
+      QorListPtrQorCell edges;
+      body->GetAllCells(edges, 1);
+      unsigned int tag = QorMfGetDiezele(self);
+      for (int k = 1; k <= edges.Size(); ++k) {
+        auto* e = static_cast<QorEdge*>(edges[k]);
+        auto it = curveOf.find(e->GetSourceCurve());
+        if (it != curveOf.end()) names.push_back({e, "S" + std::to_string(tag) + ":E" + std::to_string(it->second)});
+      }
+    }
+    QorMfSetResultBodies(self, l);
+    QorMfNameCells(self, body, names);
+    return 1;
+  }
+
+  // QorIPrtProfile.
+  int GetElementCount() { return 1; }
+  QorISpecObject_var GetElement(int i) { return i == 1 ? Self() : QorISpecObject_var(); }
+  HRESULT AddElement(const QorISpecObject_var&) { return E_FAIL; }
+  int GetContourCount()
+  {
+    QorBody* b = GetProfileBody();
+    return b ? b->GetNumberOfDomains() : 0;
+  }
+  HRESULT GetContour(int i, QorListPtrQorCell& oEdges, QorRawCollint& oOrient, int& oCount)
+  {
+    QorBody* b = GetProfileBody();
+    QorDomain* d = b && i >= 1 && i <= b->GetNumberOfDomains() ? b->GetDomain(i) : nullptr;
+    oCount = 0;
+    if (!d) return E_FAIL;
+    for (int k = 1; k <= d->GetNumberOfCells(); ++k) {
+      short o = 1;
+      QorCell* c = d->GetCell(k, &o);
+      oEdges.Append(c);
+      oOrient.Append(o);
+      ++oCount;
+    }
+    return S_OK;
+  }
+  HRESULT GetProfilePlane(QorMathPlane& oPlane)
+  {
+    QorMathPoint o;
+    QorMathDirection h, w;
+    GetAxis(Self(), o, h, w);
+    oPlane = QorMathPlane(o, h, w);
+    return S_OK;
+  }
+  QorBody* GetProfileBody()
+  {
+    QorISpecObject_var self = Self();
+    if (!self->IsUpToDate(QorIDomain_var())) self->Update(QorIDomain_var());
+    return QorMfGetResultBody(self);
+  }
+
+private:
+  double Tolerance()
+  {
+    QorGeoFactory* f = QorMfGetGeoFactory(GetImpl());
+    return f ? f->GetResolution(0) : 1e-3;
+  }
+  void Attach()
+  {
+    QorMfErrUpdate e;
+    e.SetDiagnostic(1, "Sketch : constraints cannot be satisfied.");
+    e.AddSickFeature(Self());
+    QorSpecSetUpdateError(GetImpl(), &e);
+  }
+  [[noreturn]] void Fail()
+  {
+    auto* e = new QorMfErrUpdate();
+    e->SetDiagnostic(1, "Sketch : constraints cannot be satisfied.");
+    e->AddSickFeature(Self());
+    e->Throw(__FILE__, __LINE__);
+  }
+  int _edition = 0;
+};
+QOR_IMPLEMENT_CLASS(QorSkSketchExt, QorMfMechanicalFeature, QorKindDataExtension, "PRTSketch", "QorSketcherInterfaces")
+QOR_TIE(QorISpecObject, QorSkSketchExt)
+QOR_TIE(QorISketch, QorSkSketchExt)
+QOR_TIE(QorIPrtProfile, QorSkSketchExt)
+
+class QorSkFactoryExt : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorSkFactoryExt)
+public:
+  QorISpecObject_var CreateSketch(const QorMathPoint& o, const QorMathDirection& h, const QorMathDirection& v,
+                                  const QorISpecObject_var& support)
+  {
+    QorIContainer_var c(GetImpl());
+    QorISpecObject_var su = Take<QorISpecObject_var>(FindStartUp("QorISpecObject", "PRTSketch", "PRTSketch", c));
+    if (!su) (new QorMfErrNullPointerAccess("PRTSketch"))->Throw(__FILE__, __LINE__);
+    QorISpecObject_var s = Take<QorISpecObject_var>(su->Instanciate("Sketch", c, 0));
+    QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
+    sk->SetAbsoluteAxis(o, h, v);
+    Take<QorISpecAttribute_var>(s->AddAttribute("Support", tk_specobject, QorAttrNeutral))->SetSpecObject(support, 0, 0, 0);
+    Save(s, QorSkModel());
+    return s;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorSkFactoryExt, QorExtensionAdapter, QorKindCodeExtension, "QorFeatCont", "QorSketcherInterfaces")
+QOR_TIE(QorISketchFactory, QorSkFactoryExt)

@@ -1,0 +1,51 @@
+#pragma once
+// Sketches ("PRTSketch"): 2D elements in the sketch's axis system (model mm, radians), constraints and
+// the result body (one wire per connected chain of bounded curves, made at update). A sketch is also
+// a profile (QorIPrtProfile) and a mechanical feature.
+//
+// Elements and constraints are named by the integer identifiers the creation operations answer
+// (0 = refused). Creating a line, an arc or a circle creates its end and centre points.
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMathematics/QorMathPoint.h"
+#include "QorMathematics/QorMathDirection.h"
+#include "QorSketcherInterfaces/QorSketchSolver.h"
+
+// Sketch factory of a part's feature container.
+#define QorISketchFactory_OPS(X)                                                                           \
+  X(QorISpecObject_var, CreateSketch,                                                                      \
+    (const QorMathPoint& iOrigin, const QorMathDirection& iH, const QorMathDirection& iV,                  \
+     const QorISpecObject_var& iSupport),                                                                  \
+    (iOrigin, iH, iV, iSupport), )
+QOR_DECLARE_INTERFACE(QorISketchFactory, QorBaseUnknown, QorISketchFactory_OPS)
+
+#define QorISketch_OPS(X)                                                                                   \
+  X(HRESULT, OpenEdition, (), (), )                                                                         \
+  X(HRESULT, CloseEdition, (int iMode), (iMode), )                                                          \
+  X(int, IsInEdition, (), (), )                                                                             \
+  X(HRESULT, GetAbsoluteAxis, (QorMathPoint & oOrigin, QorMathDirection & oH, QorMathDirection & oV),       \
+    (oOrigin, oH, oV), )                                                                                    \
+  X(HRESULT, SetAbsoluteAxis, (const QorMathPoint& iOrigin, const QorMathDirection& iH, const QorMathDirection& iV), \
+    (iOrigin, iH, iV), )                                                                                    \
+  X(QorISpecObject_var, GetSupport, (), (), )                                                               \
+  X(int, CreatePoint, (double u, double v), (u, v), )                                                       \
+  X(int, CreateLine, (double u1, double v1, double u2, double v2), (u1, v1, u2, v2), )                      \
+  X(int, CreateConstructionLine, (int iPoint, double du, double dv), (iPoint, du, dv), )                    \
+  X(int, CreateArc, (double uc, double vc, double r, double a1, double a2), (uc, vc, r, a1, a2), )           \
+  X(int, CreateCircle, (double uc, double vc, double r), (uc, vc, r), )                                     \
+  X(int, CreateConstraint, (int e1, int e2, int e3, int iKind, int i1, int i2), (e1, e2, e3, iKind, i1, i2), ) \
+  X(int, CreateAutoConstraints, (int iCurve, int iMask, int iMode), (iCurve, iMask, iMode), )               \
+  X(int, GetStartPoint, (int iCurve), (iCurve), )                                                           \
+  X(int, GetEndPoint, (int iCurve), (iCurve), )                                                             \
+  X(int, GetCenterPoint, (int iCurve), (iCurve), )                                                          \
+  X(HRESULT, GetCoordinates, (int iPoint, double& u, double& v), (iPoint, u, v), )                          \
+  X(HRESULT, SetCoordinates, (int iPoint, double u, double v), (iPoint, u, v), )                            \
+  X(HRESULT, SetFixed, (int iPoint, int iFixed), (iPoint, iFixed), )                                        \
+  X(HRESULT, SetConstraintValue, (int iConstraint, double iValue), (iConstraint, iValue), )                 \
+  X(double, GetConstraintValue, (int iConstraint), (iConstraint), )                                         \
+  X(HRESULT, RemoveElement, (int iElement), (iElement), )                                                   \
+  X(int, Solve, (), (), )                                                                                   \
+  X(QorSkModel, GetModel, (), (), )                                                                         \
+  X(int, GetDomainCount, (), (), )                                                                          \
+  X(int, IsSingleProfile, (), (), )                                                                         \
+  X(int, IsClosed, (), (), )
+QOR_DECLARE_INTERFACE(QorISketch, QorBaseUnknown, QorISketch_OPS)

@@ -1,0 +1,54 @@
+#pragma once
+// Shared helpers of the operator sources: kernel shapes of inputs, history translation, results.
+#include "QorGeometricObjects/QorOcct.h"
+#include "QorTopologicalOperators/QorTopOperator.h"
+
+#include <BRepTools_History.hxx>
+#include <Precision.hxx>
+#include <Standard_Failure.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <functional>
+#include <vector>
+
+namespace QorOps
+{
+// Fuzzy value of booleans and splits that combine independently built bodies.
+inline constexpr double kFuzzy = 1.0e-5;
+
+inline double Resolution(QorGeoFactory* f) { return f ? f->GetResolution(0) : 1.0e-3; }
+
+// The lists of one journal item.
+inline QorListPtrQorGeometry List(std::initializer_list<QorGeometry*> l)
+{
+  QorListPtrQorGeometry r;
+  for (QorGeometry* g : l)
+    if (g) r.Append(g);
+  return r;
+}
+
+// Reports the history of an operation whose arguments are the given shapes: for each face, edge and
+// volume of the arguments absent from the result, its images there (23 one, 24 several, 25 when several
+// argument cells end in one), or its deletion (26); for each result edge generated from argument faces,
+// a creation from those faces (21) when iSections.
+void ReportHistory(QorTpkJournalList* iJournal, QorGeoFactory* iFactory, const std::vector<TopoDS_Shape>& iArguments,
+                   const BRepTools_History& iHistory, const TopoDS_Shape& iResult, bool iSections, bool iEdges = true);
+
+// The origin reported for a lateral face swept from an edge: the edge's source curve when a wire
+// operator made it from a caller's curve, else the edge.
+QorGeometry* SweepOrigin(QorCell* iEdge);
+
+// The cell of a body for one of its sub-shapes (the body's cells are made on first need).
+QorCell* InputCell(QorBody* iBody, const TopoDS_Shape& iShape);
+
+// A body of the factory for a kernel result (completed unless the freeze mode is 0).
+QorBody* MakeResult(QorGeoFactory* iFactory, const TopoDS_Shape& iShape, int iFreeze);
+
+// True when the shape has no sub-shape.
+bool IsEmpty(const TopoDS_Shape& iShape);
+
+// Keeps the solids of a shape oriented outwards (positive volume).
+TopoDS_Shape OrientSolids(const TopoDS_Shape& iShape);
+} // namespace QorOps

@@ -1,0 +1,486 @@
+// Thickening of skins made of planar and cylindrical faces meeting tangentially: the offset faces,
+// the lateral faces along the skin's boundary and the journal are built directly.
+#include "QorOperatorsInternal.h"
+#include "QorTopologicalOperators/QorThickenOperators.h"
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepGProp_Face.hxx>
+#include <BRepLib.hxx>
+#include <BRepPrimAPI_MakeHalfSpace.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomAPI_PointsToBSpline.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <ShapeFix_Edge.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <map>
+#include <unordered_map>
+
+class QorThickenData {
+public:
+  std::vector<std::pair<QorEdge*, QorSurface*>> surfaces; // one reference each
+  ~QorThickenData()
+  {
+    for (auto& p : surfaces) {
+      p.first->Release();
+      p.second->Release();
+    }
+  }
+};
+
+namespace
+{
+// How a skin face moves along its oriented normal.
+struct FaceOffset {
+  bool cylinder = false;
+  gp_Dir n;          // plane: the oriented normal
+  gp_Ax3 axis;       // cylinder: its frame
+  double radius = 0; // cylinder: its radius
+  double sigma = 1;  // cylinder: +1 when the oriented normal points away from the axis
+  Handle(Geom_Surface) surface;
+
+  gp_Vec Normal(const gp_Pnt& p) const
+  {
+    if (!cylinder) return gp_Vec(n);
+    gp_Lin l(axis.Axis());
+    gp_Vec r(l.Location(), p);
+    gp_Vec along(axis.Direction());
+    r -= along * r.Dot(along);
+    if (r.Magnitude() < 1e-12) return gp_Vec(0, 0, 0);
+    return r.Normalized() * sigma;
+  }
+  gp_Pnt Map(const gp_Pnt& p, double d) const { return p.Translated(Normal(p) * d); }
+  Handle(Geom_Surface) Surface(double d) const
+  {
+    if (!cylinder) {
+      Handle(Geom_Surface) s = Handle(Geom_Surface)::DownCast(surface->Translated(gp_Vec(n) * d));
+      return s;
+    }
+    double r = radius + sigma * d;
+    if (r <= Precision::Confusion()) return Handle(Geom_Surface)();
+    return new Geom_CylindricalSurface(axis, r);
+  }
+  // The image of an edge curve at offset d, over the same parameters.
+  Handle(Geom_Curve) Curve(const Handle(Geom_Curve)& c, double t0, double t1, double d) const
+  {
+    Handle(Geom_Curve) b = c;
+    while (auto t = Handle(Geom_TrimmedCurve)::DownCast(b)) b = t->BasisCurve();
+    if (!cylinder) return Handle(Geom_Curve)::DownCast(b->Translated(gp_Vec(n) * d));
+    gp_Dir a = axis.Direction();
+    if (auto l = Handle(Geom_Line)::DownCast(b)) {
+      if (l->Position().Direction().IsParallel(a, 1e-9)) {
+        gp_Vec m = Normal(l->Position().Location()) * d;
+        return Handle(Geom_Curve)::DownCast(l->Translated(m));
+      }
+    }
+    if (auto ci = Handle(Geom_Circle)::DownCast(b)) {
+      gp_Lin al(axis.Axis());
+      if (ci->Axis().Direction().IsParallel(a, 1e-9) && al.Distance(ci->Location()) < 1e-9) {
+        double r = ci->Radius() + sigma * d;
+        if (r <= Precision::Confusion()) return Handle(Geom_Curve)();
+        Handle(Geom_Circle) nc = Handle(Geom_Circle)::DownCast(ci->Copy());
+        nc->SetRadius(r);
+        return nc;
+      }
+    }
+    // Any other curve: its mapped points, over the same parameters.
+    const int n = 33;
+    TColgp_Array1OfPnt pts(1, n);
+    TColStd_Array1OfReal par(1, n);
+    for (int i = 1; i <= n; ++i) {
+      double t = t0 + (t1 - t0) * (i - 1) / (n - 1);
+      pts(i) = Map(c->Value(t), d);
+      par(i) = t;
+    }
+    GeomAPI_PointsToBSpline fit(pts, par, 3, 8, GeomAbs_C2, 1e-6);
+    if (!fit.IsDone()) return Handle(Geom_Curve)();
+    Handle(Geom_Curve) r(fit.Curve().get());
+    return r;
+  }
+};
+
+bool Offsetting(const TopoDS_Face& f, FaceOffset& o)
+{
+  BRepAdaptor_Surface a(f, Standard_False);
+  TopLoc_Location loc;
+  o.surface = BRep_Tool::Surface(f, loc);
+  if (!loc.IsIdentity()) o.surface = Handle(Geom_Surface)::DownCast(o.surface->Transformed(loc.Transformation()));
+  // The oriented normal at the middle of the face.
+  double u1, u2, v1, v2;
+  BRepTools::UVBounds(f, u1, u2, v1, v2);
+  BRepGProp_Face gf(f);
+  gp_Pnt p;
+  gp_Vec nrm;
+  gf.Normal(0.5 * (u1 + u2), 0.5 * (v1 + v2), p, nrm);
+  if (nrm.Magnitude() < 1e-12) return false;
+  if (a.GetType() == GeomAbs_Plane) {
+    o.cylinder = false;
+    o.n = gp_Dir(nrm);
+    return true;
+  }
+  if (a.GetType() == GeomAbs_Cylinder) {
+    gp_Cylinder c = a.Cylinder();
+    o.cylinder = true;
+    o.axis = c.Position();
+    o.radius = c.Radius();
+    gp_Lin l(o.axis.Axis());
+    gp_Vec r(l.Location(), p);
+    gp_Vec along(o.axis.Direction());
+    r -= along * r.Dot(along);
+    o.sigma = r.Dot(nrm) >= 0.0 ? 1.0 : -1.0;
+    return true;
+  }
+  return false;
+}
+
+// Normal of the plane in which a closed wire runs counter-clockwise (Newell), through its points.
+bool WirePlane(const TopoDS_Wire& w, gp_Pln& oPlane)
+{
+  std::vector<gp_Pnt> pts;
+  for (TopExp_Explorer ex(w, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    double t0, t1;
+    Handle(Geom_Curve) c = BRep_Tool::Curve(e, t0, t1);
+    if (c.IsNull()) continue;
+    const int n = 8;
+    for (int i = 0; i < n; ++i) {
+      double t = e.Orientation() == TopAbs_REVERSED ? t1 - (t1 - t0) * i / n : t0 + (t1 - t0) * i / n;
+      pts.push_back(c->Value(t));
+    }
+  }
+  if (pts.size() < 3) return false;
+  gp_XYZ nrm(0, 0, 0), centre(0, 0, 0);
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const gp_XYZ& a = pts[i].XYZ();
+    const gp_XYZ& b = pts[(i + 1) % pts.size()].XYZ();
+    nrm += a.Crossed(b);
+    centre += a;
+  }
+  if (nrm.Modulus() < 1e-12) return false;
+  centre /= double(pts.size());
+  gp_Dir nd(nrm);
+  // Planar only when every point lies in the plane.
+  for (const gp_Pnt& p : pts)
+    if (std::abs(gp_Vec(gp_Pnt(centre), p).Dot(gp_Vec(nd))) > 1e-6) return false;
+  oPlane = gp_Pln(gp_Pnt(centre), nd);
+  return true;
+}
+} // namespace
+
+QorThickenOp::QorThickenOp(QorGeoFactory* iFactory, QorBody* iSkin, double iOffset, QorTpkJournalList* iJournal)
+    : QorThickenOp(iFactory, iSkin, 0.0, iOffset, iJournal)
+{
+}
+
+QorThickenOp::QorThickenOp(QorGeoFactory* iFactory, QorBody* iSkin, double iOffset1, double iOffset2,
+                           QorTpkJournalList* iJournal)
+    : QorTopOperator(iFactory, iJournal), _skin(iSkin), _o1(iOffset1), _o2(iOffset2), _d(new QorThickenData)
+{
+  if (_skin) _skin->AddRef();
+}
+
+QorThickenOp::~QorThickenOp()
+{
+  delete _d;
+  if (_skin) _skin->Release();
+}
+
+int QorThickenOp::SetSurfaceForEdge(QorEdge* iEdge, QorSurface* iSurface)
+{
+  if (!iEdge || !iSurface) return 0;
+  iEdge->AddRef();
+  iSurface->AddRef();
+  _d->surfaces.emplace_back(iEdge, iSurface);
+  return 1;
+}
+
+int QorThickenOp::Run()
+{
+  SetResult(nullptr);
+  if (!_skin || std::abs(_o2 - _o1) <= Precision::Confusion()) return 1;
+  QorGeoFactory* fac = GetFactory();
+  try {
+    QorOcct::BodyShape(_skin);
+    // The skin's faces as used (their kernel normal is the oriented normal).
+    std::vector<std::pair<QorFace*, TopoDS_Face>> faces;
+    for (int i = 1; i <= _skin->GetNumberOfDomains(); ++i) {
+      QorDomain* d = _skin->GetDomain(i);
+      if (d->GetDimension() != 2) continue;
+      for (int k = 1; k <= d->GetNumberOfCells(); ++k) {
+        short u = 1;
+        QorCell* c = d->GetCell(k, &u);
+        faces.emplace_back(static_cast<QorFace*>(c), TopoDS::Face(QorOcct::UseShape(c, u)));
+      }
+    }
+    if (faces.empty()) return 1;
+    std::vector<FaceOffset> offs(faces.size());
+    for (std::size_t i = 0; i < faces.size(); ++i)
+      if (!Offsetting(faces[i].second, offs[i])) return 1;
+
+    const double lo = std::min(_o1, _o2), hi = std::max(_o1, _o2);
+    BRep_Builder B;
+    // Edges: uses and the face moving them; vertices likewise.
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    std::map<int, std::size_t> edgeOwner; // edge index -> face index
+    TopTools_IndexedMapOfShape vertices;
+    std::map<int, std::size_t> vertexOwner;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      for (TopExp_Explorer ex(faces[i].second, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopoDS_Shape& e = ex.Current();
+        int idx = edgeFaces.FindIndex(e);
+        if (!idx) {
+          idx = edgeFaces.Add(e, TopTools_ListOfShape());
+          edgeOwner[idx] = i;
+        }
+        edgeFaces.ChangeFromIndex(idx).Append(faces[i].second);
+      }
+      for (TopExp_Explorer ex(faces[i].second, TopAbs_VERTEX); ex.More(); ex.Next()) {
+        int idx = vertices.FindIndex(ex.Current());
+        if (!idx) {
+          idx = vertices.Add(ex.Current());
+          vertexOwner[idx] = i;
+        }
+      }
+    }
+    // Faces meeting at an edge must move it alike (tangent skins).
+    for (int k = 1; k <= edgeFaces.Extent(); ++k) {
+      const TopoDS_Edge& e = TopoDS::Edge(edgeFaces.FindKey(k));
+      double t0, t1;
+      Handle(Geom_Curve) c = BRep_Tool::Curve(e, t0, t1);
+      if (c.IsNull()) continue;
+      gp_Pnt m = c->Value(0.5 * (t0 + t1));
+      gp_Vec ref = offs[edgeOwner[k]].Normal(m);
+      for (std::size_t i = 0; i < faces.size(); ++i)
+        for (TopTools_ListOfShape::Iterator it(edgeFaces.FindFromIndex(k)); it.More(); it.Next())
+          if (it.Value().IsSame(faces[i].second) && offs[i].Normal(m).Angle(ref) > 1e-6) return 1;
+    }
+
+    // Vertices and edges at both levels.
+    std::vector<TopoDS_Vertex> vLo(vertices.Extent() + 1), vHi(vertices.Extent() + 1);
+    for (int k = 1; k <= vertices.Extent(); ++k) {
+      gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vertices(k)));
+      const FaceOffset& o = offs[vertexOwner[k]];
+      B.MakeVertex(vLo[k], o.Map(p, lo), Precision::Confusion());
+      B.MakeVertex(vHi[k], o.Map(p, hi), Precision::Confusion());
+    }
+    std::vector<TopoDS_Edge> eLo(edgeFaces.Extent() + 1), eHi(edgeFaces.Extent() + 1);
+    for (int k = 1; k <= edgeFaces.Extent(); ++k) {
+      TopoDS_Edge e = TopoDS::Edge(edgeFaces.FindKey(k).Oriented(TopAbs_FORWARD));
+      double t0, t1;
+      TopLoc_Location loc;
+      Handle(Geom_Curve) c = BRep_Tool::Curve(e, loc, t0, t1);
+      if (c.IsNull()) return 1;
+      if (!loc.IsIdentity()) c = Handle(Geom_Curve)::DownCast(c->Transformed(loc.Transformation()));
+      TopoDS_Vertex v1, v2;
+      TopExp::Vertices(e, v1, v2);
+      int i1 = vertices.FindIndex(v1), i2 = vertices.FindIndex(v2);
+      const FaceOffset& o = offs[edgeOwner[k]];
+      for (int level = 0; level < 2; ++level) {
+        double d = level ? hi : lo;
+        Handle(Geom_Curve) mc = o.Curve(c, t0, t1, d);
+        if (mc.IsNull()) return 1;
+        std::vector<TopoDS_Vertex>& vs = level ? vHi : vLo;
+        BRepBuilderAPI_MakeEdge mk(mc, vs[i1], vs[i2], t0, t1);
+        if (!mk.IsDone()) return 1;
+        (level ? eHi : eLo)[k] = mk.Edge();
+      }
+    }
+    // Offset faces: the one further along the normal keeps the face's orientation, the other is reversed.
+    std::vector<TopoDS_Face> fLo(faces.size()), fHi(faces.size());
+    ShapeFix_Edge fixer;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      TopoDS_Face fwd = TopoDS::Face(faces[i].second.Oriented(TopAbs_FORWARD));
+      for (int level = 0; level < 2; ++level) {
+        double d = level ? hi : lo;
+        Handle(Geom_Surface) s = offs[i].Surface(d);
+        if (s.IsNull()) return 1;
+        TopoDS_Face nf;
+        B.MakeFace(nf, s, Precision::Confusion());
+        for (TopoDS_Iterator wi(fwd); wi.More(); wi.Next()) {
+          if (wi.Value().ShapeType() != TopAbs_WIRE) continue;
+          TopoDS_Wire nw;
+          B.MakeWire(nw);
+          for (TopoDS_Iterator ei(wi.Value(), Standard_False); ei.More(); ei.Next()) {
+            int k = edgeFaces.FindIndex(ei.Value());
+            if (!k) return 1;
+            B.Add(nw, (level ? eHi : eLo)[k].Oriented(ei.Value().Orientation()));
+          }
+          nw.Closed(wi.Value().Closed());
+          B.Add(nf, nw.Oriented(wi.Value().Orientation()));
+        }
+        if (offs[i].cylinder) {
+          for (TopExp_Explorer ex(nf, TopAbs_EDGE); ex.More(); ex.Next()) {
+            const TopoDS_Edge& ne = TopoDS::Edge(ex.Current());
+            double f0, f1;
+            if (BRep_Tool::CurveOnSurface(ne, nf, f0, f1).IsNull())
+              fixer.FixAddPCurve(ne, nf, BRep_Tool::IsClosed(ne, nf));
+          }
+        }
+        TopAbs_Orientation o = faces[i].second.Orientation();
+        if (!level) o = TopAbs::Reverse(o);
+        (level ? fHi : fLo)[i] = TopoDS::Face(nf.Oriented(o));
+      }
+    }
+    // Lateral faces along the boundary edges, with the vertical edges at their vertices.
+    std::map<int, TopoDS_Edge> vertical;
+    auto verticalAt = [&](const TopoDS_Vertex& v) {
+      int k = vertices.FindIndex(v);
+      auto it = vertical.find(k);
+      if (it != vertical.end()) return it->second;
+      TopoDS_Edge e = BRepBuilderAPI_MakeEdge(vLo[k], vHi[k]).Edge();
+      vertical[k] = e;
+      return e;
+    };
+    std::vector<std::pair<int, TopoDS_Face>> laterals; // edge index, face
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      for (TopExp_Explorer ex(faces[i].second, TopAbs_EDGE); ex.More(); ex.Next()) {
+        int k = edgeFaces.FindIndex(ex.Current());
+        int uses = 0;
+        for (TopTools_ListOfShape::Iterator it(edgeFaces.FindFromIndex(k)); it.More(); it.Next()) ++uses;
+        // A seam (twice in one face) or an edge between two faces bounds no lateral face.
+        if (uses != 1 || BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), faces[i].second)) continue;
+        if (BRep_Tool::Degenerated(TopoDS::Edge(ex.Current()))) continue;
+        TopAbs_Orientation sigma = ex.Current().Orientation();
+        TopoDS_Edge a = TopoDS::Edge(eLo[k].Oriented(sigma));
+        TopoDS_Edge b = TopoDS::Edge(eHi[k].Oriented(TopAbs::Reverse(sigma)));
+        TopoDS_Vertex p, q;
+        TopExp::Vertices(TopoDS::Edge(ex.Current()), p, q, Standard_True);
+        // Vertices of the original edge map to the level vertices with the same index.
+        TopoDS_Wire w;
+        B.MakeWire(w);
+        B.Add(w, a);
+        B.Add(w, verticalAt(q).Oriented(TopAbs_FORWARD));
+        B.Add(w, b);
+        B.Add(w, verticalAt(p).Oriented(TopAbs_REVERSED));
+        w.Closed(Standard_True);
+        gp_Pln pl;
+        if (!WirePlane(w, pl)) return 1;
+        BRepBuilderAPI_MakeFace mf(pl, w, Standard_True);
+        if (!mf.IsDone()) return 1;
+        laterals.emplace_back(k, mf.Face());
+      }
+    }
+    TopoDS_Shell shell;
+    B.MakeShell(shell);
+    for (auto& f : fLo) B.Add(shell, f);
+    for (auto& f : fHi) B.Add(shell, f);
+    for (auto& l : laterals) B.Add(shell, l.second);
+    shell.Closed(BRep_Tool::IsClosed(shell));
+    TopoDS_Solid solid;
+    B.MakeSolid(solid);
+    B.Add(solid, shell);
+    BRepLib::SameParameter(solid, Precision::Confusion());
+    if (!BRepLib::OrientClosedSolid(solid)) return 1;
+    TopoDS_Shape result = solid;
+
+    // Lateral faces on given surfaces: trim the solid by the surface's side holding the skin face.
+    std::unique_ptr<BRepTools_History> trimHist;
+    std::vector<std::pair<int, TopoDS_Face>> trimFaces; // edge index, half-space face
+    double res = QorOps::Resolution(fac);
+    for (auto& es : _d->surfaces) {
+      TopoDS_Shape esh = QorOcct::CellShape(es.first);
+      int k = edgeFaces.FindIndex(esh);
+      if (!k) continue;
+      const TopoDS_Face* lateral = nullptr;
+      for (auto& l : laterals)
+        if (l.first == k) lateral = &l.second;
+      if (!lateral) continue;
+      Handle(Geom_Surface) gs = QorOcct::Surface(es.second);
+      if (gs.IsNull()) continue;
+      // Already on it?
+      bool on = true;
+      for (TopExp_Explorer vx(*lateral, TopAbs_VERTEX); vx.More() && on; vx.Next()) {
+        GeomAPI_ProjectPointOnSurf pr(BRep_Tool::Pnt(TopoDS::Vertex(vx.Current())), gs);
+        on = pr.NbPoints() > 0 && pr.LowerDistance() <= res;
+      }
+      if (on) continue;
+      auto pl = Handle(Geom_Plane)::DownCast(gs);
+      if (pl.IsNull()) continue;
+      // Reference point: the skin face's centre, half way through the thickness.
+      const TopoDS_Face& sf = TopoDS::Face(edgeFaces.FindFromIndex(k).First());
+      GProp_GProps g;
+      BRepGProp::SurfaceProperties(sf, g);
+      std::size_t owner = edgeOwner[k];
+      gp_Pnt inside = offs[owner].Map(g.CentreOfMass(), 0.5 * (lo + hi));
+      double big = 1.0e4;
+      TopoDS_Face hf = BRepBuilderAPI_MakeFace(pl->Pln(), -big, big, -big, big).Face();
+      BRepPrimAPI_MakeHalfSpace hs(hf, inside);
+      BRepAlgoAPI_Common common(result, hs.Solid());
+      common.SetFuzzyValue(QorOps::kFuzzy);
+      if (!common.IsDone() || QorOps::IsEmpty(common.Shape())) continue;
+      if (!trimHist) trimHist = std::make_unique<BRepTools_History>();
+      trimHist->Merge(common.History());
+      result = common.Shape();
+      trimFaces.emplace_back(k, hf);
+    }
+    for (TopExp_Explorer sx(result, TopAbs_SOLID); sx.More(); sx.Next()) {
+      result = sx.Current();
+      break;
+    }
+
+    SetResult(QorOps::MakeResult(fac, result, GetFreezeMode()));
+    QorTpkJournalList* j = GetJournal();
+    if (!j) return 0;
+    TopTools_IndexedMapOfShape in;
+    TopExp::MapShapes(result, in);
+    auto images = [&](const TopoDS_Shape& s) {
+      std::vector<TopoDS_Shape> r;
+      if (in.Contains(s)) r.push_back(s);
+      else if (trimHist)
+        for (TopTools_ListOfShape::Iterator it(trimHist->Modified(s)); it.More(); it.Next())
+          if (in.Contains(it.Value())) r.push_back(it.Value());
+      return r;
+    };
+    auto report = [&](QorGeometry* origin, const TopoDS_Shape& made, int info) {
+      for (const TopoDS_Shape& img : images(made)) {
+        QorCell_var cell = QorOcct::Cell(fac, img);
+        j->ReportCreation(QorOps::List({origin}), cell.Ptr(), new QorTpkJournalInfo(info));
+      }
+    };
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      // Offset 1 gives information 1, offset 2 information 2.
+      const TopoDS_Face& at1 = _o1 <= _o2 ? fLo[i] : fHi[i];
+      const TopoDS_Face& at2 = _o1 <= _o2 ? fHi[i] : fLo[i];
+      report(faces[i].first, at1, 1);
+      report(faces[i].first, at2, 2);
+    }
+    std::vector<int> trimmed;
+    for (auto& t : trimFaces) {
+      QorCell* edge = QorOps::InputCell(_skin, edgeFaces.FindKey(t.first));
+      report(QorOps::SweepOrigin(edge), t.second, 0);
+      trimmed.push_back(t.first);
+    }
+    for (auto& l : laterals) {
+      if (std::find(trimmed.begin(), trimmed.end(), l.first) != trimmed.end()) continue;
+      QorCell* edge = QorOps::InputCell(_skin, edgeFaces.FindKey(l.first));
+      report(QorOps::SweepOrigin(edge), l.second, 0);
+    }
+    return 0;
+  } catch (Standard_Failure&) {
+    SetResult(nullptr);
+    return 1;
+  }
+}

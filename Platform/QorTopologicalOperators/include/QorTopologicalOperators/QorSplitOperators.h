@@ -1,0 +1,39 @@
+#pragma once
+// Splits. QorDynCreateSplit: the body cut by a surface or a skin body, type 1 keeping the matter on
+// the side the splitting surface's normal points to, type 2 the other side (with a bounded splitting
+// skin, only the pieces it separates are judged). Journal: cut faces 23 or 24, faces on the splitting
+// surface ([splitting face] -> face), faces of the discarded side 26.
+// CreateHybDisconnectShell: every face a wire crosses is cut (24: face -> pieces, largest first), new
+// edges along the wire ([wire edge] -> edge).
+#include "QorTopologicalOperators/QorTopOperator.h"
+
+class QorDynCreateSplit : public QorTopOperator {
+public:
+  QorDynCreateSplit(QorGeoFactory* iFactory, QorBody* iBody, int iType, QorTpkJournalList* iJournal = nullptr);
+  ~QorDynCreateSplit() override;
+  void SetSplittingSurface(QorSurface* iSurface);
+  void SetSplittingBody(QorBody* iSkin);
+  int Run() override;
+
+private:
+  QorBody* _body;
+  int _type;
+  QorSurface* _surface = nullptr;
+  QorBody* _skin = nullptr;
+};
+
+class QorHybDisconnect : public QorTopOperator {
+public:
+  QorHybDisconnect(QorGeoFactory* iFactory, QorBody* iShell, QorBody* iWire, QorTpkJournalList* iJournal);
+  ~QorHybDisconnect() override;
+  // 0 keeps every piece.
+  void SetQueryMode(int iMode) { _mode = iMode; }
+  int Run() override;
+
+private:
+  QorBody* _shell;
+  QorBody* _wire;
+  int _mode = 0;
+};
+QorHybDisconnect* CreateHybDisconnectShell(QorGeoFactory* iFactory, QorBody* iShell, QorBody* iWire,
+                                           QorTpkJournalList* iJournal);

@@ -1,0 +1,26 @@
+#pragma once
+// Thickening of skins. QorThickenOp: the solid between the skin offset by offset 1 and by offset 2
+// along each face's oriented normal (one offset o means (0, o)). Journal: the face at offset 1
+// ([skin face] -> face, information 1), at offset 2 (information 2), lateral faces ([skin boundary
+// edge] -> face, information 0). The skin itself is not part of the result.
+// Planar and cylindrical skin faces (and skins whose faces meet tangentially) are built exactly.
+#include "QorTopologicalOperators/QorTopOperator.h"
+
+class QorThickenData;
+
+class QorThickenOp : public QorTopOperator {
+public:
+  QorThickenOp(QorGeoFactory* iFactory, QorBody* iSkin, double iOffset, QorTpkJournalList* iJournal = nullptr);
+  QorThickenOp(QorGeoFactory* iFactory, QorBody* iSkin, double iOffset1, double iOffset2,
+               QorTpkJournalList* iJournal = nullptr);
+  ~QorThickenOp() override;
+  // The lateral face built on a boundary edge lies on the given surface (the solid is trimmed by it).
+  // Edges not on the skin's boundary are ignored.
+  int SetSurfaceForEdge(QorEdge* iEdge, QorSurface* iSurface);
+  int Run() override;
+
+private:
+  QorBody* _skin;
+  double _o1, _o2;
+  QorThickenData* _d;
+};

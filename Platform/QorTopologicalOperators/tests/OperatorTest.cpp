@@ -1,0 +1,374 @@
+// Booleans, prisms, thickening, splits, moves and copies with their journals, on small fixtures.
+#include "OperatorTestSupport.h"
+#include "QorGeometricObjects/QorCopies.h"
+#include "QorTopologicalOperators/QorSplitOperators.h"
+#include "QorTopologicalOperators/QorTransformationOperators.h"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <gp_Circ.hxx>
+
+#include <cmath>
+#include <set>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// Every face of the result is an unchanged input face or traced back (request 1) to input cells only.
+void ExpectFacesTraced(QorBody* result, QorTpkJournalList* j, std::initializer_list<QorBody*> inputs)
+{
+  std::set<const QorGeometry*> in;
+  for (QorBody* b : inputs)
+    for (int d = 0; d <= 3; ++d)
+      for (QorCell* c : Cells(b, d)) in.insert(c);
+  for (QorCell* face : Cells(result, 2)) {
+    if (in.count(face)) continue;
+    QorListPtrQorGeometry firsts;
+    j->FindFirsts(face, firsts, 1);
+    ASSERT_GT(firsts.Size(), 0);
+    for (QorGeometry* g : firsts) EXPECT_TRUE(in.count(g)) << "face #" << face->GetPersistentTag() << " traced to a foreign object";
+  }
+}
+} // namespace
+
+using Operators = GeoFixture;
+
+TEST_F(Operators, PrismCapsAndLateralFaces)
+{
+  QorBody* rect = Rect(0, 0, 100, 50);
+  QorTpkJournalList j;
+  QorTopCreatePrism prism(f, rect, QorMathDirection(0, 0, 1), 2.0, -3.0, &j);
+  ASSERT_EQ(prism.Run(), 0);
+  QorBody* r = prism.GetResult();
+  EXPECT_NEAR(r->GetVolume(), 100.0 * 50.0 * 5.0, 25000.0 * 1e-6);
+  EXPECT_EQ(r->Check(), 0);
+  QorCell* profileFace = Cells(rect, 2)[1];
+  auto caps1 = Items(&j, [](QorTpkJournalItem* it) { return it->GetType() == 21 && InfoOf(it) == 1; });
+  auto caps2 = Items(&j, [](QorTpkJournalItem* it) { return it->GetType() == 21 && InfoOf(it) == 2; });
+  auto lateral = Items(&j, [](QorTpkJournalItem* it) { return it->GetType() == 21 && InfoOf(it) == 0; });
+  ASSERT_EQ(caps1.size(), 1u);
+  ASSERT_EQ(caps2.size(), 1u);
+  EXPECT_EQ(caps1[0]->GetFirstObjs()[1], profileFace);
+  EXPECT_NEAR(BoxOf(static_cast<QorCell*>(caps1[0]->GetConstructedObject())).GetCenter().GetZ(), 2.0, 1e-9);
+  EXPECT_NEAR(BoxOf(static_cast<QorCell*>(caps2[0]->GetConstructedObject())).GetCenter().GetZ(), -3.0, 1e-9);
+  ASSERT_EQ(lateral.size(), 4u);
+  std::set<QorGeometry*> fromEdges;
+  for (auto* it : lateral) fromEdges.insert(it->GetFirstObjs()[1]);
+  std::set<QorGeometry*> edges;
+  for (QorCell* e : Cells(rect, 1)) edges.insert(e);
+  EXPECT_EQ(fromEdges, edges);
+  EXPECT_EQ(r->GetNumberOfCells(2), 6);
+  ExpectFacesTraced(r, &j, {rect});
+}
+
+TEST_F(Operators, PrismOfWireOperatorProfileTracesLateralFacesToCurves)
+{
+  QorMathPoint p[4] = {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {0, 5, 0}};
+  QorCurve* curves[4];
+  int orient[4] = {1, 1, 1, 1};
+  for (int i = 0; i < 4; ++i) curves[i] = f->CreateLine(p[i], p[(i + 1) % 4]);
+  QorWireOperator wop(f, 4, curves, orient);
+  ASSERT_EQ(wop.Run(), 0);
+  QorBody* wire = wop.GetResult();
+  ASSERT_EQ(wire->GetNumberOfDomains(), 1);
+  EXPECT_TRUE(static_cast<QorWire*>(wire->GetDomain(1))->IsValid());
+  QorShellFromWireOperator* sh = CreateShellFromClosedWire(f, wire, f->CreatePlane(QorMathPlane()), nullptr);
+  ASSERT_EQ(sh->Run(), 0);
+  QorBody* skin = sh->GetResult();
+  delete sh;
+  QorTpkJournalList j;
+  QorTopCreatePrism prism(f, skin, QorMathDirection(0, 0, 1), 0.0, 1.0, &j);
+  ASSERT_EQ(prism.Run(), 0);
+  auto lateral = Items(&j, [](QorTpkJournalItem* it) { return it->GetType() == 21 && InfoOf(it) == 0; });
+  ASSERT_EQ(lateral.size(), 4u);
+  std::set<QorGeometry*> origins, made(curves, curves + 4);
+  for (auto* it : lateral) origins.insert(it->GetFirstObjs()[1]);
+  EXPECT_EQ(origins, made);
+}
+
+TEST_F(Operators, PrismUpToInclinedPlane)
+{
+  QorBody* strip = Rect(0, 0, 10, 2);
+  // Plane rising along x: z = 5 + x / 2.
+  QorPlane* limit = f->CreatePlane(QorMathPlane(QorMathPoint(0, 0, 5), QorMathVector(-0.5, 0, 1)));
+  QorTpkJournalList j;
+  QorTopCreatePrism prism(f, strip, QorMathDirection(0, 0, 1), 0.0, 1.0, &j);
+  prism.SetLimit(1, 3, 0, 0.0, limit, nullptr);
+  ASSERT_EQ(prism.Run(), 0);
+  QorBody* r = prism.GetResult();
+  // Mean height 7.5 over 10 x 2.
+  EXPECT_NEAR(r->GetVolume(), 150.0, 150.0 * 1e-6);
+  auto onLimit = Items(&j, [&](QorTpkJournalItem* it) { return it->GetType() == 21 && it->GetFirstObjs()[1] == limit; });
+  ASSERT_EQ(onLimit.size(), 1u);
+  EXPECT_EQ(onLimit[0]->GetAssociatedInfo(), nullptr);
+  // No other creation item without information.
+  EXPECT_EQ(Items(&j, [](QorTpkJournalItem* it) { return it->GetType() == 21 && !it->GetAssociatedInfo(); }).size(), 1u);
+}
+
+TEST_F(Operators, ThickenPlanarSkinBothWays)
+{
+  struct Case {
+    double offset, zLow, zHigh, zInfo1, zInfo2;
+  } cases[] = {{2.0, 0.0, 2.0, 0.0, 2.0}, {-2.0, -2.0, 0.0, 0.0, -2.0}};
+  for (const Case& c : cases) {
+    QorBody* skin = Rect(0, 0, 10, 10);
+    QorTpkJournalList j;
+    QorThickenOp op(f, skin, c.offset, &j);
+    ASSERT_EQ(op.Run(), 0);
+    QorBody* r = op.GetResult();
+    EXPECT_NEAR(r->GetVolume(), 200.0, 200.0 * 1e-6);
+    EXPECT_EQ(r->Check(), 0);
+    QorMathBox b = r->GetBoundingBox();
+    EXPECT_NEAR(b.GetLow().GetZ(), c.zLow, 1e-9);
+    EXPECT_NEAR(b.GetHigh().GetZ(), c.zHigh, 1e-9);
+    auto i1 = Items(&j, [](QorTpkJournalItem* it) { return InfoOf(it) == 1; });
+    auto i2 = Items(&j, [](QorTpkJournalItem* it) { return InfoOf(it) == 2; });
+    ASSERT_EQ(i1.size(), 1u);
+    ASSERT_EQ(i2.size(), 1u);
+    EXPECT_NEAR(BoxOf(static_cast<QorCell*>(i1[0]->GetConstructedObject())).GetCenter().GetZ(), c.zInfo1, 1e-9);
+    EXPECT_NEAR(BoxOf(static_cast<QorCell*>(i2[0]->GetConstructedObject())).GetCenter().GetZ(), c.zInfo2, 1e-9);
+    EXPECT_EQ(Items(&j, [](QorTpkJournalItem* it) { return InfoOf(it) == 0; }).size(), 4u);
+    ExpectFacesTraced(r, &j, {skin});
+    // The oriented normals of the result's faces point into the matter.
+    for (QorCell* face : Cells(r, 2)) {
+      QorMathPoint p;
+      ASSERT_TRUE(static_cast<QorFace*>(face)->GetSamplePoint(p));
+      QorMathDirection n;
+      ASSERT_TRUE(static_cast<QorFace*>(face)->GetOrientedNormal(r, p, n));
+      EXPECT_GT(n.Dot(b.GetCenter() - p), 0.0);
+    }
+  }
+}
+
+TEST_F(Operators, ThickenLateralFaceOnGivenSurface)
+{
+  QorBody* skin = Rect(0, 0, 10, 10);
+  QorEdge* side = nullptr;
+  for (QorCell* e : Cells(skin, 1))
+    if (std::abs(BoxOf(e).GetCenter().GetX() - 10.0) < 1e-9) side = static_cast<QorEdge*>(e);
+  ASSERT_NE(side, nullptr);
+  // Through the edge, leaning inwards: x = 10 - z.
+  QorPlane* lean = f->CreatePlane(QorMathPlane(QorMathPoint(10, 0, 0), QorMathVector(1, 0, 1)));
+  QorTpkJournalList j;
+  QorThickenOp op(f, skin, 2.0, &j);
+  op.SetSurfaceForEdge(side, lean);
+  ASSERT_EQ(op.Run(), 0);
+  QorBody* r = op.GetResult();
+  EXPECT_NEAR(r->GetVolume(), 200.0 - 20.0, 1e-6 * 180.0);
+  auto fromSide = Items(&j, [&](QorTpkJournalItem* it) { return it->GetType() == 21 && it->GetFirstObjs()[1] == side; });
+  ASSERT_EQ(fromSide.size(), 1u);
+  QorFace* lateral = static_cast<QorFace*>(fromSide[0]->GetConstructedObject());
+  QorMathPoint p;
+  ASSERT_TRUE(lateral->GetSamplePoint(p));
+  EXPECT_NEAR(p.GetX() + p.GetZ(), 10.0, 1e-7);
+  ExpectFacesTraced(r, &j, {skin});
+}
+
+TEST_F(Operators, UnionMergesCoplanarFacesAndReportsSections)
+{
+  QorBody* a = Box(0, 0, 0, 10, 10, 10);
+  QorBody* b = Box(5, 0, 0, 15, 5, 10);
+  QorTpkJournalList j;
+  QorDynCreateBoolean op(f, QorBooleanUnion, a, b, &j);
+  ASSERT_EQ(op.Run(), 0);
+  QorBody* r = op.GetResult();
+  EXPECT_EQ(r->GetNumberOfCells(3), 1);
+  EXPECT_NEAR(r->GetVolume(), 1250.0, 1250.0 * 1e-6);
+  EXPECT_EQ(r->Check(), 0);
+  // The bottom, top and front faces of both boxes merged.
+  auto faceMerges = Items(&j, [](QorTpkJournalItem* it) {
+    return it->GetType() == 25 && it->GetLastObjs()[1]->GetDimension() == 2;
+  });
+  EXPECT_EQ(faceMerges.size(), 3u);
+  // The concave edge: made from a face of each box.
+  std::set<QorGeometry*> facesA, facesB;
+  for (QorCell* c : Cells(a, 2)) facesA.insert(c);
+  for (QorCell* c : Cells(b, 2)) facesB.insert(c);
+  auto sections = Items(&j, [&](QorTpkJournalItem* it) {
+    if (it->GetType() != 21 || it->GetFirstObjs().Size() != 2) return false;
+    QorGeometry* x = it->GetFirstObjs()[1];
+    QorGeometry* y = it->GetFirstObjs()[2];
+    return (facesA.count(x) && facesB.count(y)) || (facesA.count(y) && facesB.count(x));
+  });
+  EXPECT_GE(sections.size(), 1u);
+  ExpectFacesTraced(r, &j, {a, b});
+  // Faces the kernel leaves alone are the same cell objects in the result, and get no item.
+  int kept = 0;
+  for (QorBody* in : {a, b})
+    for (QorCell* c : Cells(in, 2)) {
+      if (!r->Contains(c)) continue;
+      ++kept;
+      EXPECT_TRUE(Items(&j, [&](QorTpkJournalItem* it) { return it->GetFirstObjs().Locate(c) || it->GetLastObjs().Locate(c); }).empty());
+    }
+  EXPECT_GE(kept, 1);
+}
+
+TEST_F(Operators, SubtractionAndIntersectionVolumes)
+{
+  struct Case {
+    int type;
+    std::function<QorBody*(GeoFixture*)> tool;
+    double volume;
+  };
+  QorBody* box = Box(0, 0, 0, 20, 20, 10);
+  QorBody* cyl = QorOcct::MakeBody(f, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, -1), gp::DZ()), 5.0, 12.0).Shape());
+  QorTpkJournalList j;
+  QorDynCreateBoolean cut(f, QorBooleanSubtraction, box, cyl, &j);
+  ASSERT_EQ(cut.Run(), 0);
+  QorBody* r = cut.GetResult();
+  double expected = 4000.0 - kPi * 25.0 * 10.0;
+  EXPECT_NEAR(r->GetVolume(), expected, expected * 1e-6);
+  ExpectFacesTraced(r, &j, {box, cyl});
+  // The hole's face comes from the cylinder's face (23).
+  QorCell* lateral = nullptr;
+  for (QorCell* c : Cells(cyl, 2))
+    if (static_cast<QorFace*>(c)->GetSurface()->IsATypeOf(QorCylinderType)) lateral = c;
+  ASSERT_NE(lateral, nullptr);
+  QorListPtrQorGeometry lasts;
+  j.FindLasts(lateral, lasts, 0);
+  ASSERT_EQ(lasts.Size(), 1);
+  EXPECT_TRUE(Cells(r, 2).Locate(static_cast<QorCell*>(lasts[1])));
+  auto mods = Items(&j, [&](QorTpkJournalItem* it) { return it->GetType() == 23 && it->GetFirstObjs()[1] == lateral; });
+  EXPECT_EQ(mods.size(), 1u);
+
+  QorTpkJournalList j2;
+  QorDynCreateBoolean common(f, QorBooleanIntersection, Box(0, 0, 0, 10, 10, 10), Box(5, 5, 5, 15, 15, 15), &j2);
+  ASSERT_EQ(common.Run(), 0);
+  EXPECT_NEAR(common.GetResult()->GetVolume(), 125.0, 125.0 * 1e-6);
+
+  // Disjoint common part: an empty result, run code 0.
+  QorDynCreateBoolean none(f, QorBooleanIntersection, Box(0, 0, 0, 1, 1, 1), Box(5, 5, 5, 6, 6, 6), nullptr);
+  ASSERT_EQ(none.Run(), 0);
+  EXPECT_EQ(none.GetResult()->GetNumberOfDomains(), 0);
+}
+
+TEST_F(Operators, SplitKeepsTheSideOfItsType)
+{
+  for (int type : {1, 2}) {
+    QorBody* box = Box(0, 0, 0, 10, 10, 10);
+    QorPlane* mid = f->CreatePlane(QorMathPlane(QorMathPoint(0, 0, 5), QorMathVector(0, 0, 1)));
+    QorTpkJournalList j;
+    QorDynCreateSplit split(f, box, type, &j);
+    split.SetSplittingSurface(mid);
+    ASSERT_EQ(split.Run(), 0);
+    QorBody* r = split.GetResult();
+    EXPECT_NEAR(r->GetVolume(), 500.0, 500.0 * 1e-6);
+    QorMathBox b = r->GetBoundingBox();
+    EXPECT_NEAR(b.GetCenter().GetZ(), type == 1 ? 7.5 : 2.5, 1e-9);
+    auto fromPlane = Items(&j, [&](QorTpkJournalItem* it) { return it->GetType() == 21 && it->GetFirstObjs()[1] == mid; });
+    ASSERT_EQ(fromPlane.size(), 1u);
+    EXPECT_NEAR(BoxOf(static_cast<QorCell*>(fromPlane[0]->GetConstructedObject())).GetCenter().GetZ(), 5.0, 1e-9);
+  }
+}
+
+TEST_F(Operators, DisconnectShellByCircle)
+{
+  QorBody* box = Box(0, 0, 0, 20, 20, 5);
+  QorCell* top = nullptr;
+  for (QorCell* c : Cells(box, 2))
+    if (std::abs(BoxOf(c).GetCenter().GetZ() - 5.0) < 1e-9) top = c;
+  ASSERT_NE(top, nullptr);
+  QorListPtrQorCell one;
+  one.Append(top);
+  QorRawCollint o;
+  o.Append(1);
+  QorBody* skin = QorTopBodyTools::BuildBody(f, one, o);
+  TopoDS_Edge circle = BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(10, 10, 5), gp::DZ()), 4.0)).Edge();
+  QorBody* wire = QorOcct::MakeBody(f, BRepBuilderAPI_MakeWire(circle).Wire());
+  QorTpkJournalList j;
+  QorHybDisconnect* op = CreateHybDisconnectShell(f, skin, wire, &j);
+  op->SetQueryMode(0);
+  ASSERT_EQ(op->Run(), 0);
+  QorBody* r = op->GetResult();
+  delete op;
+  auto splits = Items(&j, [](QorTpkJournalItem* it) { return it->GetType() == 24; });
+  ASSERT_EQ(splits.size(), 1u);
+  EXPECT_EQ(splits[0]->GetFirstObjs()[1], top);
+  ASSERT_EQ(splits[0]->GetLastObjs().Size(), 2);
+  // Largest piece first: the ring with two loops, then the disc with one.
+  QorFace* ring = static_cast<QorFace*>(splits[0]->GetLastObjs()[1]);
+  QorFace* disc = static_cast<QorFace*>(splits[0]->GetLastObjs()[2]);
+  EXPECT_EQ(ring->GetNumberOfLoops(), 2);
+  EXPECT_EQ(disc->GetNumberOfLoops(), 1);
+  EXPECT_NEAR(disc->GetArea(), kPi * 16.0, 1e-6);
+  EXPECT_EQ(r->GetNumberOfCells(2), 2);
+}
+
+TEST_F(Operators, TransformationModesAndCopies)
+{
+  QorBody* box = Box(0, 0, 0, 10, 10, 10);
+  int cells = 0;
+  for (int d = 0; d <= 3; ++d) cells += box->GetNumberOfCells(d);
+  for (int mode : {0, 1}) {
+    QorTpkJournalList j;
+    QorDynCreateTransformation* t = new QorDynCreateTransformation(f, box, &j);
+    t->SetTransformation(QorMathTransformation(QorMathVector(10, 0, 0)));
+    t->SetMode(mode);
+    ASSERT_EQ(t->Run(), 0);
+    QorBody* moved = t->GetResult();
+    EXPECT_NEAR(moved->GetBoundingBox().GetLow().GetX(), 10.0, 1e-9);
+    EXPECT_NEAR(box->GetBoundingBox().GetLow().GetX(), 0.0, 1e-9);
+    EXPECT_EQ(static_cast<int>(Items(&j, [&](QorTpkJournalItem* it) { return it->GetType() == (mode ? 21 : 23); }).size()), cells);
+    QorBody_var keep = box;
+    delete t;
+    // Mode 0 consumed the input: the factory no longer holds it.
+    EXPECT_EQ(f->Owns(box), mode == 0 ? 0 : 1);
+    if (mode == 0) box = Box(0, 0, 0, 10, 10, 10);
+  }
+  // Clone report: one 23 per cell, faces first.
+  QorCloneManager clone(f, 1);
+  clone.Add(box);
+  ASSERT_EQ(clone.Run(), 0);
+  QorTpkJournalList jc;
+  clone.WriteReport(&jc, 23, 1);
+  auto cellItems = Items(&jc, [](QorTpkJournalItem* it) { return it->GetType() == 23 && it->GetFirstObjs()[1]->IsACell(); });
+  EXPECT_EQ(static_cast<int>(cellItems.size()), cells);
+  EXPECT_EQ(cellItems.front()->GetFirstObjs()[1]->GetDimension(), 2);
+  // Duplicator: an image for every cell, traced back to its source.
+  QorBody* target = f->CreateBody();
+  QorTpkJournalList jd;
+  QorSmartBodyDuplicator* dup = target->CreateSmartDuplicator(box, &jd);
+  dup->SetFullDuplication(1);
+  ASSERT_EQ(dup->Run(), 0);
+  for (int d = 0; d <= 3; ++d)
+    for (QorCell* c : Cells(box, d)) {
+      QorCell* img = dup->GetImage(c);
+      ASSERT_NE(img, nullptr);
+      EXPECT_NE(img, c);
+      QorListPtrQorGeometry firsts;
+      jd.FindFirsts(img, firsts, 0);
+      ASSERT_EQ(firsts.Size(), 1);
+      EXPECT_EQ(firsts[1], c);
+    }
+  delete dup;
+  EXPECT_NEAR(target->GetVolume(), 1000.0, 1e-6);
+}
+
+TEST_F(Operators, UntakenResultsAreRemovedWithTheOperator)
+{
+  QorBody* a = Box(0, 0, 0, 2, 2, 2);
+  QorBody* b = Box(1, 1, 1, 3, 3, 3);
+  int before = f->GetNumberOfBodies();
+  {
+    QorDynCreateBoolean op(f, QorBooleanUnion, a, b, nullptr);
+    ASSERT_EQ(op.Run(), 0);
+    EXPECT_EQ(f->GetNumberOfBodies(), before + 1);
+  }
+  EXPECT_EQ(f->GetNumberOfBodies(), before);
+  QorBody* kept = nullptr;
+  {
+    QorDynCreateBoolean op(f, QorBooleanSubtraction, a, b, nullptr);
+    ASSERT_EQ(op.Run(), 0);
+    kept = op.GetResult();
+  }
+  EXPECT_EQ(f->GetNumberOfBodies(), before + 1);
+  EXPECT_TRUE(f->Owns(kept));
+  EXPECT_NEAR(kept->GetVolume(), 7.0, 1e-9);
+  // A second run replaces an untaken first result.
+  QorTopCreatePrism prism(f, Rect(0, 0, 1, 1), QorMathDirection(0, 0, 1), 0.0, 1.0, nullptr);
+  int withRect = f->GetNumberOfBodies();
+  ASSERT_EQ(prism.Run(), 0);
+  ASSERT_EQ(prism.Run(), 0);
+  EXPECT_EQ(f->GetNumberOfBodies(), withRect + 1);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Base 3D view of products: BuildRep gives a new 3D bag; SetGraphicAttribut applies the object's graphic
+// properties to the representation and runs after each build made by GetRep.
+#include "QorVisualization/QorExtIVisu.h"
+
+class QorAsmPart3DView : public QorExtIVisu {
+  QOR_DECLARE_CLASS(QorAsmPart3DView)
+public:
+  QorAsmPart3DView();
+  ~QorAsmPart3DView() override;
+
+  QorRep* GetRep() override;
+  // A new, empty Qor3DBagRep.
+  QorRep* BuildRep() override;
+  // Base behaviour: the show state of the object's graphic properties (0 hides the kept representation,
+  // any other value shows it).
+  virtual void SetGraphicAttribut();
+};
