@@ -107,7 +107,10 @@ protected:
     QorICatalogManager_var cm(static_cast<QorBaseUnknown*>(c));
     QorBaseUnknown* lit = cm->OpenCatalog("Literals.feat", "QorIContainer");
     if (lit) lit->Release();
-    QorISpecObject_var base = StartUp(c, "SpmBase", "MechanicalFormFeature");
+    // A root of its own: mechanical types get the part modeler's builds when its library is installed.
+    QorISpecObject_var base = StartUp(c, "SpmBase");
+    Add(base, "ResultIN", tk_specobject, QorAttrIn);
+    Add(base, "ResultOUT", tk_specobject, QorAttrOut);
     Add(base, "i", tk_integer, QorAttrIn);
     Add(base, "d", tk_double);
     Add(base, "b", tk_boolean);
@@ -124,7 +127,10 @@ protected:
     Add(derived, "extra", tk_specobject, QorAttrOut);
     Attr(derived, "d")->SetQuality(QorAttrOut);
     derived->MakeDefinitionReady();
-    QorISpecObject_var pocket = Obj(FindStartUp("QorISpecObject", "Pocket", "Pocket", c));
+    QorISpecObject_var pocket = StartUp(c, "SpmOther");  // a third type, with few attributes
+    Add(pocket, "ResultIN", tk_specobject, QorAttrIn);
+    Add(pocket, "ResultOUT", tk_specobject, QorAttrOut);
+    pocket->MakeDefinitionReady();
 
     QorISpecObject_var productRoot;
     if (product) productRoot = QorISpecObject_var(product->GetRoots()[1].Ptr());
