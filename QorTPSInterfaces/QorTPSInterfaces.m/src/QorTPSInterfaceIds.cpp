@@ -2,7 +2,6 @@
 #include "QorTPSInterfaces/QorTPSInterfaces.h"
 
 // Stand-in platform bases (see QorTPSPlatformBases.h).
-QOR_IMPLEMENT_INTERFACE(QorIVisu, QorBaseUnknown, "{D366A125-3FF7-4099-B8AD-DACDFDF553FE}", "QorVisualization")
 QOR_IMPLEMENT_INTERFACE(QorIWorkbenchAddin, QorBaseUnknown, "{DBE68214-7EDD-4C4C-AF40-4BD511FD6BB4}",
                         "QorApplicationFrame")
 
