@@ -1,9 +1,6 @@
 // Identifiers and metaobjects of the tolerancing interfaces.
 #include "QorTPSInterfaces/QorTPSInterfaces.h"
 
-// Stand-in platform bases (see QorTPSPlatformBases.h).
-QOR_IMPLEMENT_INTERFACE(QorIWorkbenchAddin, QorBaseUnknown, "{DBE68214-7EDD-4C4C-AF40-4BD511FD6BB4}",
-                        "QorApplicationFrame")
 
 QOR_IMPLEMENT_INTERFACE(QorITPSList, QorBaseUnknown, "{75A60F9B-4006-11D3-A92C-006094B99C4B}", "QorTPSInterfaces")
 QOR_IMPLEMENT_INTERFACE(QorITPS, QorBaseUnknown, "{F4A2D390-3DDC-11D3-A929-006094B99C4B}", "QorTPSInterfaces")

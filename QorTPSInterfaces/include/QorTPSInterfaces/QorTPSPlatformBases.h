@@ -1,14 +1,7 @@
 #pragma once
-// Platform bases of the tolerancing visualisation and add-in interfaces: the platform's visualisation
-// interface, and the workbench add-in interface (declared here until the application frame provides it;
-// only its slot count, two operations, is relied on).
+// Platform bases of the tolerancing visualisation and add-in interfaces.
 #include "Kernbase/QorTie.h"
 
 #include "QorVisualization/QorIVisu.h"
 
-class QorCmdContainer;
-
-#define QorIWorkbenchAddin_OPS(X)                \
-  X(void, CreateCommands, (), (), )             \
-  X(QorCmdContainer*, CreateToolbars, (), (), )
-QOR_DECLARE_INTERFACE(QorIWorkbenchAddin, QorBaseUnknown, QorIWorkbenchAddin_OPS)
+#include "QorApplicationFrame/QorWorkbenchInterfaces.h"

@@ -1,0 +1,131 @@
+// The dialog builder.
+#include "Dlgpanel/QorDlgBuilder.h"
+#include "Dlgpanel/QorDlgControls.h"
+#include "Kernbase/QorEnv.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+std::vector<std::string> ResourceFolders()
+{
+  std::vector<std::string> folders;
+  if (const char* p = QorGetEnv("QOR_MSG_PATH")) {
+    std::string s = p, cur;
+    for (char c : s) {
+      if (c == ':') {
+        if (!cur.empty()) folders.push_back(cur);
+        cur.clear();
+      } else {
+        cur += c;
+      }
+    }
+    if (!cur.empty()) folders.push_back(cur);
+    return folders;
+  }
+  // share/qor/msg beside the libraries' folder.
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void*>(&ResourceFolders), &info) && info.dli_fname) {
+    std::string lib = info.dli_fname;
+    auto slash = lib.rfind('/');
+    if (slash != std::string::npos) folders.push_back(lib.substr(0, slash) + "/../share/qor/msg");
+  }
+  return folders;
+}
+
+bool ParseInt(const std::string& t, int& v)
+{
+  if (t.empty()) return false;
+  char* end = nullptr;
+  long r = std::strtol(t.c_str(), &end, 0);
+  if (!end || *end) return false;
+  v = int(r);
+  return true;
+}
+}  // namespace
+
+int QorDlgBuilder::Build(QorDialog* iParent, const char* iName)
+{
+  _error.clear();
+  if (!iName || !*iName) {
+    _error = "no description name";
+    return 0;
+  }
+  // The name is a plain file name: no folder may be named through it.
+  std::string name = iName;
+  if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+    _error = "bad description name " + name;
+    return 0;
+  }
+  for (const std::string& folder : ResourceFolders()) {
+    std::ifstream in(folder + "/" + name + ".dlg");
+    if (!in) continue;
+    std::stringstream text;
+    text << in.rdbuf();
+    return BuildFromText(iParent, text.str());
+  }
+  _error = "no description " + name + ".dlg";
+  return 0;
+}
+
+int QorDlgBuilder::BuildFromText(QorDialog* iParent, const std::string& iText)
+{
+  _error.clear();
+  std::istringstream lines(iText);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    auto hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream in(line);
+    std::vector<std::string> t;
+    for (std::string w; in >> w;) t.push_back(w);
+    if (t.empty()) continue;
+    auto fail = [&](const std::string& why) {
+      _error = "line " + std::to_string(number) + ": " + why;
+      return 0;
+    };
+    if (t.size() != 4 && t.size() != 9) return fail("4 or 9 fields expected");
+    int style = 0;
+    if (!ParseInt(t[3], style)) return fail("bad style " + t[3]);
+    QorDialog* parent = iParent;
+    if (t[2] != "-") {
+      auto it = _controls.find(t[2]);
+      if (it == _controls.end()) return fail("unknown parent " + t[2]);
+      parent = it->second;
+    }
+    if (_controls.count(t[1])) return fail("control " + t[1] + " made twice");
+    const std::string& kind = t[0];
+    QorString n(t[1]);
+    QorDialog* c = nullptr;
+    if (kind == "frame") c = new QorDlgFrame(parent, n, style);
+    else if (kind == "label") c = new QorDlgLabel(parent, n, style);
+    else if (kind == "editor") c = new QorDlgEditor(parent, n, style);
+    else if (kind == "combo") c = new QorDlgCombo(parent, n, style);
+    else if (kind == "list") c = new QorDlgSelectorList(parent, n, style);
+    else if (kind == "multilist") c = new QorDlgMultiList(parent, n, style);
+    else if (kind == "push") c = new QorDlgPushButton(parent, n, style);
+    else if (kind == "check") c = new QorDlgCheckButton(parent, n, style);
+    else return fail("unknown kind " + kind);
+    _controls[t[1]] = c;
+    if (t.size() == 9) {
+      int g[5];
+      for (int i = 0; i < 5; ++i)
+        if (!ParseInt(t[size_t(4 + i)], g[i])) return fail("bad grid value " + t[size_t(4 + i)]);
+      c->SetGridConstraints(g[0], g[1], g[2], g[3], g[4]);
+    }
+  }
+  return 1;
+}
+
+QorDialog* QorDlgBuilder::GetControl(const char* iName) const
+{
+  if (!iName) return nullptr;
+  auto it = _controls.find(iName);
+  return it == _controls.end() ? nullptr : it->second;
+}

@@ -1,0 +1,810 @@
+// The headless user: sessions, user actions and read-back.
+#include "QorUIDriver/QorUISession.h"
+
+#include "Dlgpanel/QorDlgControls.h"
+#include "Dlgpanel/QorDlgDialog.h"
+#include "QorApplicationFrame/QorCommandHeader.h"
+#include "QorApplicationFrame/QorFrameExtensions.h"
+#include "QorDialogEngine/QorDiaNoEngine.h"
+#include "QorDialogEngine/QorDiaNotifications.h"
+#include "QorDialogEngine/QorStateCommand.h"
+#include "Kernbase/QorDictionary.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
+
+#ifdef QOR_UI_WITH_VISUALIZATION
+#include "QorVisualization/QorIVisu.h"
+#include "QorVisualization/QorPixelImage.h"
+#include "QorVisualization/QorRep.h"
+#include "QorVisualization/QorViewpoint.h"
+#include "QorVisualization/QorVisManager.h"
+#include "QorVisualization/QorVisRender.h"
+#endif
+#ifdef QOR_UI_WITH_GEOMETRY
+#include "QorGeometricObjects/QorBodyStorage.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
+#endif
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+QOR_IMPLEMENT_INTERFACE(QorIUIPathResolution, QorBaseUnknown, "{8B4E2D71-6C3A-4F95-A2D8-1E7C9B5F3A26}", "QorUIDriver")
+
+namespace {
+std::vector<std::string> Split(const std::string& iText, char iSep)
+{
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : iText) {
+    if (c == iSep) {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
+}
+
+bool ParseDouble(const std::string& iText, double& oValue)
+{
+  if (iText.empty()) return false;
+  char* end = nullptr;
+  oValue = std::strtod(iText.c_str(), &end);
+  return end && *end == 0;
+}
+
+bool ParseInt(const std::string& iText, int& oValue)
+{
+  if (iText.empty()) return false;
+  char* end = nullptr;
+  long v = std::strtol(iText.c_str(), &end, 10);
+  if (!end || *end) return false;
+  oValue = int(v);
+  return true;
+}
+
+bool ParsePoint(const std::string& iText, double oPoint[3])
+{
+  std::string t = iText;
+  if (!t.empty() && t[0] == '@') t = t.substr(1);
+  if (!t.empty() && t.front() == '(' && t.back() == ')') t = t.substr(1, t.size() - 2);
+  std::vector<std::string> c = Split(t, ',');
+  if (c.size() != 3) return false;
+  for (int i = 0; i < 3; ++i)
+    if (!ParseDouble(c[size_t(i)], oPoint[i])) return false;
+  return true;
+}
+
+// Names of sub-elements in path texts, asked of the object above them.
+std::string SubElementName(QorBaseUnknown* iParent, QorBaseUnknown* iChild)
+{
+  QorIUIPathResolution_var r(iParent);
+  return r ? r->GetChildName(iChild).ToStdString() : std::string();
+}
+
+QorDiaNoEngine* Engine()
+{
+  QorFrmEditor* e = QorFrmEditor::GetCurrentEditor();
+  return e ? e->GetDialogEngine() : QorDiaNoEngine::GetCurrent();
+}
+
+// The specification child of a parent by name: a member of the document whose father is the parent,
+// else one lying below it, else the only member of that name.
+QorBaseUnknown* FindSpecChild(QorDocument* iDoc, QorBaseUnknown* iParent, const std::string& iName)
+{
+  if (!iDoc) return nullptr;
+  QorIContainer* c = iDoc->GetSpecContainer();
+  if (!c) return nullptr;
+  QorListValQorBaseUnknown_var* members = c->ListMembers("QorISpecObject");
+  c->Release();
+  QorBaseUnknown* parent = iParent ? iParent->GetImpl() : nullptr;
+  QorBaseUnknown *direct = nullptr, *below = nullptr, *any = nullptr;
+  int named = 0;
+  for (int i = 1; members && i <= members->Size(); ++i) {
+    QorISpecObject_var spec((*members)[i]);
+    if (!spec || std::string(spec->GetName().CastToCharPtr()) != iName) continue;
+    ++named;
+    any = spec->GetImpl();
+    QorISpecObject* f = spec->GetFather();
+    QorISpecObject_var father(f);
+    if (f) f->Release();
+    if (father && father->GetImpl() == parent) {
+      direct = spec->GetImpl();
+      break;
+    }
+    for (int guard = 0; father && guard < 1000; ++guard) {
+      if (father->GetImpl() == parent) {
+        if (!below) below = spec->GetImpl();
+        break;
+      }
+      QorISpecObject* up = father->GetFather();
+      father = up;
+      if (up) up->Release();
+    }
+  }
+  QorBaseUnknown* r = direct ? direct : below ? below : (named == 1 ? any : nullptr);
+  if (r) r->AddRef();
+  delete members;
+  return r;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Dialogs
+
+QorDialog* QorUIDialog::Get() const { return QorDialog::FindWindow(_name.c_str()); }
+
+std::string QorUIDialog::Dump() const
+{
+  QorDialog* w = Get();
+  return w ? w->Dump() : "no dialog " + _name + "\n";
+}
+
+std::string QorUIDialog::Find(const std::string& iControl, QorDialog*& oControl) const
+{
+  oControl = nullptr;
+  QorDialog* w = Get();
+  if (!w) return "no dialog " + _name;
+  oControl = (iControl.empty() || iControl == _name) ? w : w->FindChild(iControl.c_str());
+  if (!oControl) return "no control " + iControl + " in " + _name;
+  return "";
+}
+
+std::string QorUIDialog::Push(const std::string& iControl) const
+{
+  QorDialog* c = nullptr;
+  std::string err = Find(iControl, c);
+  if (!err.empty()) return err;
+  if (auto* b = dynamic_cast<QorDlgPushButton*>(c)) return b->UserPush();
+  return iControl + " is no push button";
+}
+
+std::string QorUIDialog::SetText(const std::string& iControl, const std::string& iText) const
+{
+  QorDialog* c = nullptr;
+  std::string err = Find(iControl, c);
+  if (!err.empty()) return err;
+  if (auto* e = dynamic_cast<QorDlgEditor*>(c)) return e->UserSetText(QorUnicodeString(iText));
+  if (auto* co = dynamic_cast<QorDlgCombo*>(c)) return co->UserSelect(QorUnicodeString(iText));
+  return iControl + " is no editor";
+}
+
+std::string QorUIDialog::SetValue(const std::string& iControl, double iValue) const
+{
+  QorDialog* c = nullptr;
+  std::string err = Find(iControl, c);
+  if (!err.empty()) return err;
+  if (QorDlgSpinner* s = c->GetSpinner()) {
+    std::string why = c->CheckUserInput();
+    return why.empty() ? s->UserSetValue(iValue) : why;
+  }
+  if (auto* e = dynamic_cast<QorDlgEditor*>(c)) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", iValue);
+    return e->UserSetText(QorUnicodeString(buf));
+  }
+  return iControl + " holds no value";
+}
+
+std::string QorUIDialog::Spin(const std::string& iControl, int iSteps) const
+{
+  QorDialog* c = nullptr;
+  std::string err = Find(iControl, c);
+  if (!err.empty()) return err;
+  QorDlgSpinner* s = c->GetSpinner();
+  if (!s) return iControl + " is no spinner";
+  std::string why = c->CheckUserInput();
+  return why.empty() ? s->UserSpin(iSteps) : why;
+}
+
+std::string QorUIDialog::Select(const std::string& iControl, const std::string& iLine) const
+{
+  QorDialog* c = nullptr;
+  std::string err = Find(iControl, c);
+  if (!err.empty()) return err;
+  int index = -1;
+  bool isIndex = ParseInt(iLine, index);
+  if (auto* co = dynamic_cast<QorDlgCombo*>(c)) {
+    int byText = co->Locate(QorUnicodeString(iLine));
+    if (byText >= 0 || !isIndex) return co->UserSelect(QorUnicodeString(iLine));
+    return co->UserSelect(index);
+  }
+  if (auto* l = dynamic_cast<QorDlgSelectorList*>(c)) {
+    int byText = l->Locate(QorUnicodeString(iLine));
+    if (byText >= 0 || !isIndex) return l->UserSelect(QorUnicodeString(iLine));
+    return l->UserSelect(index);
+  }
+  if (auto* m = dynamic_cast<QorDlgMultiList*>(c)) {
+    if (!isIndex) return "a row index is expected";
+    return m->UserSelect(index);
+  }
+  if (auto* ib = dynamic_cast<QorDlgIconBox*>(c)) {
+    if (!isIndex) return "an icon index is expected";
+    return ib->UserSelect(index);
+  }
+  if (auto* tc = dynamic_cast<QorDlgTabContainer*>(c)) return tc->UserSelect(iLine.c_str());
+  return iControl + " offers no choice";
+}
+
+std::string QorUIDialog::SetState(const std::string& iControl, int iOn) const
+{
+  QorDialog* c = nullptr;
+  std::string err = Find(iControl, c);
+  if (!err.empty()) return err;
+  if (auto* b = dynamic_cast<QorDlgCheckButton*>(c)) return b->UserSetState(iOn);
+  return iControl + " is no check button";
+}
+
+std::string QorUIDialog::Toggle(const std::string& iControl) const
+{
+  QorDialog* c = nullptr;
+  std::string err = Find(iControl, c);
+  if (!err.empty()) return err;
+  if (auto* b = dynamic_cast<QorDlgCheckButton*>(c)) return b->UserToggle();
+  return iControl + " is no check button";
+}
+
+std::string QorUIDialog::Set(const std::string& iControl, const std::string& iValue) const
+{
+  QorDialog* c = nullptr;
+  std::string err = Find(iControl, c);
+  if (!err.empty()) return err;
+  double v = 0;
+  if (c->GetSpinner()) {
+    if (!ParseDouble(iValue, v)) return "a number is expected";
+    return SetValue(iControl, v);
+  }
+  if (dynamic_cast<QorDlgEditor*>(c)) return SetText(iControl, iValue);
+  if (dynamic_cast<QorDlgCheckButton*>(c)) {
+    if (iValue == "on" || iValue == "1" || iValue == "true") return SetState(iControl, 1);
+    if (iValue == "off" || iValue == "0" || iValue == "false") return SetState(iControl, 0);
+    return "on or off is expected";
+  }
+  if (auto* f = dynamic_cast<QorDlgFile*>(c)) return f->UserChoose(QorUnicodeString(iValue));
+  return Select(iControl, iValue);
+}
+
+std::string QorUIDialog::OK() const
+{
+  auto* d = dynamic_cast<QorDlgDialog*>(Get());
+  return d ? d->UserOK() : "no dialog " + _name;
+}
+
+std::string QorUIDialog::Apply() const
+{
+  auto* d = dynamic_cast<QorDlgDialog*>(Get());
+  return d ? d->UserApply() : "no dialog " + _name;
+}
+
+std::string QorUIDialog::Cancel() const
+{
+  auto* d = dynamic_cast<QorDlgDialog*>(Get());
+  return d ? d->UserCancel() : "no dialog " + _name;
+}
+
+std::string QorUIDialog::Close() const
+{
+  auto* d = dynamic_cast<QorDlgDialog*>(Get());
+  return d ? d->UserClose() : "no dialog " + _name;
+}
+
+std::string QorUIDialog::Choose(const std::string& iPath) const
+{
+  auto* f = dynamic_cast<QorDlgFile*>(Get());
+  return f ? f->UserChoose(QorUnicodeString(iPath)) : "no file dialog " + _name;
+}
+
+std::string QorUIDialog::GetValue(const std::string& iControl) const
+{
+  QorDialog* c = nullptr;
+  if (!Find(iControl, c).empty()) return "";
+  if (QorDlgSpinner* s = c->GetSpinner()) return s->GetValueText();
+  return c->GetValueText();
+}
+
+std::string QorUIDialog::GetTitle(const std::string& iControl) const
+{
+  QorDialog* c = nullptr;
+  if (!Find(iControl, c).empty()) return "";
+  return c->GetTitle().CastToCharPtr();
+}
+
+int QorUIDialog::IsSensitive(const std::string& iControl) const
+{
+  QorDialog* c = nullptr;
+  if (!Find(iControl, c).empty()) return 0;
+  return c->IsSensitive();
+}
+
+int QorUIDialog::IsVisible(const std::string& iControl) const
+{
+  QorDialog* c = nullptr;
+  if (!Find(iControl, c).empty()) return 0;
+  return c->IsShown();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Session
+
+QorUISession::QorUISession()
+{
+  QorMessageLog::Get().Clear();
+  QorSetPathNamingHook(&SubElementName);
+  QorApplicationFrame::GetFrame()->GetMainWindow();
+}
+
+QorUISession::~QorUISession()
+{
+  {
+    QorDiaTransaction t;
+    if (QorApplicationFrame::Exists())
+      for (QorFrmEditor* e : QorApplicationFrame::GetFrame()->GetEditors()) e->GetDialogEngine()->Empty();
+    QorDiaNoEngine::GetDefault()->Empty();
+  }
+  QorApplicationFrame::Reset();
+  for (QorDocument* d : _documents) QorDocumentServices::Close(d);
+  _documents.clear();
+  QorDiaEngineServices::Reset();
+}
+
+QorFrmEditor* QorUISession::OpenEditor(QorDocument* iDocument)
+{
+  QorDiaTransaction t;
+  return QorApplicationFrame::GetFrame()->OpenEditor(iDocument);
+}
+
+QorFrmEditor* QorUISession::NewDocument(const char* iType, std::string* oError)
+{
+  QorDocument* d = QorDocumentServices::New(iType);
+  if (!d) {
+    if (oError) *oError = std::string("cannot create a document of type ") + (iType ? iType : "");
+    return nullptr;
+  }
+  _documents.push_back(d);
+  QorUndoLog::Commit();
+  return OpenEditor(d);
+}
+
+QorFrmEditor* QorUISession::OpenDocument(const std::string& iPath, std::string* oError)
+{
+  QorDocument* d = nullptr;
+  QorUnicodeString message;
+  if (FAILED(QorDocumentServices::Open(QorUnicodeString(iPath), d, &message)) || !d) {
+    if (oError) *oError = std::string("cannot open ") + iPath + ": " + message.CastToCharPtr();
+    return nullptr;
+  }
+  if (std::find(_documents.begin(), _documents.end(), d) == _documents.end()) _documents.push_back(d);
+  QorUndoLog::Commit();
+  if (QorFrmEditor* e = QorApplicationFrame::GetFrame()->FindEditor(d)) {
+    SetCurrentEditor(e);
+    return e;
+  }
+  return OpenEditor(d);
+}
+
+void QorUISession::SetCurrentEditor(QorFrmEditor* iEditor)
+{
+  QorDiaTransaction t;
+  QorApplicationFrame::GetFrame()->SetCurrentEditor(iEditor);
+}
+
+void QorUISession::CloseEditor(QorFrmEditor* iEditor)
+{
+  QorDiaTransaction t;
+  QorApplicationFrame::GetFrame()->CloseEditor(iEditor);
+}
+
+QorFrmEditor* QorUISession::GetEditor() const { return QorFrmEditor::GetCurrentEditor(); }
+
+QorDocument* QorUISession::GetDocument() const
+{
+  QorFrmEditor* e = GetEditor();
+  return e ? e->GetDocument() : nullptr;
+}
+
+std::string QorUISession::EnterWorkbench(const std::string& iName)
+{
+  QorDiaTransaction t;
+  return QorApplicationFrame::GetFrame()->EnterWorkbench(QorString(iName)) ? "" : "no workbench " + iName;
+}
+
+std::string QorUISession::StartHeader(const std::string& iHeader)
+{
+  QorCommandHeader* h = QorApplicationFrame::GetFrame()->GetHeader(QorString(iHeader));
+  if (!h) return "no header " + iHeader;
+  QorDiaTransaction t;
+  int before = h->GetStartCount();
+  QorCommand* c = h->StartCommand();
+  _started = c ? c : h->GetLastCommand();
+  if (!c && !h->GetLastCommand() && h->GetStartCount() > before && !h->GetCommandClass().IsEmpty())
+    return "header " + iHeader + " started nothing (" + h->GetLibrary().ToStdString() + ":" +
+           h->GetCommandClass().ToStdString() + ")";
+  return "";
+}
+
+std::string QorUISession::StartCommand(const std::string& iLibrary, const std::string& iClass)
+{
+  QorDiaTransaction t;
+  QorBaseUnknown* o = QorCreateObjectByName(iLibrary.empty() ? nullptr : iLibrary.c_str(), iClass.c_str());
+  auto* c = dynamic_cast<QorCommand*>(o);
+  if (!c) {
+    if (o) o->Release();
+    return "no command " + iClass + " in " + iLibrary;
+  }
+  _started = c;
+  Engine()->Start(c);
+  return "";
+}
+
+QorCommand* QorUISession::GetStartedCommand() const
+{
+  return QorCommand::IsAlive(_started) && _started->IsRunning() ? _started : nullptr;
+}
+
+QorPathElement* QorUISession::PathTo(const std::string& iChain, std::string* oError) const
+{
+  QorFrmEditor* e = GetEditor();
+  if (!e) {
+    if (oError) *oError = "no editor";
+    return nullptr;
+  }
+  auto* path = new QorPathElement(e->GetUIActivePath());
+  std::vector<std::string> segments = Split(iChain, '/');
+  QorBaseUnknown* cur = path->GetLeaf();
+  size_t i = 0;
+  if (!segments.empty() && cur && QorPathObjectName(cur) == segments[0]) i = 1;
+  for (; i < segments.size(); ++i) {
+    const std::string& seg = segments[i];
+    if (seg[0] == '@') {
+      double p[3];
+      if (!ParsePoint(seg, p)) {
+        if (oError) *oError = "bad point " + seg;
+        path->Release();
+        return nullptr;
+      }
+      auto* pt = new QorGraphicElementIntersection(p[0], p[1], p[2]);
+      path->AddChildElement(pt);
+      pt->Release();
+      continue;
+    }
+    QorBaseUnknown* child = FindSpecChild(e->GetDocument(), cur, seg);
+    if (!child && cur) {
+      QorIUIPathResolution_var r(cur);
+      if (r) child = r->ResolveChild(seg.c_str());
+    }
+    if (!child) {
+      if (oError) *oError = "no object " + seg + " under " + (cur ? QorPathObjectName(cur) : std::string("the top"));
+      path->Release();
+      return nullptr;
+    }
+    path->AddChildElement(child);
+    child->Release();
+    cur = path->GetLeaf();
+  }
+  return path;
+}
+
+QorPathElement* QorUISession::PathTo(QorBaseUnknown* iObject) const
+{
+  QorFrmEditor* e = GetEditor();
+  auto* path = e ? new QorPathElement(e->GetUIActivePath()) : new QorPathElement;
+  if (!iObject) return path;
+  // The object's specification fathers below the UI-active object.
+  std::vector<QorBaseUnknown*> chain;
+  QorBaseUnknown* top = path->GetLeaf() ? path->GetLeaf()->GetImpl() : nullptr;
+  QorISpecObject_var spec(iObject);
+  for (int guard = 0; spec && guard < 1000 && spec->GetImpl() != top; ++guard) {
+    chain.push_back(spec->GetImpl());
+    QorISpecObject* f = spec->GetFather();
+    spec = f;
+    if (f) f->Release();
+  }
+  if (chain.empty()) chain.push_back(iObject);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) path->AddChildElement(*it);
+  return path;
+}
+
+std::string QorUISession::Preselect(const std::vector<std::string>& iChains)
+{
+  QorFrmEditor* e = GetEditor();
+  if (!e) return "no editor";
+  QorDiaTransaction t;
+  for (const std::string& c : iChains) {
+    std::string err;
+    QorPathElement* p = PathTo(c, &err);
+    if (!p) return err;
+    e->GetCSO()->AddElement(p, 1);
+    p->Release();
+  }
+  return "";
+}
+
+std::string QorUISession::Pick(QorPathElement* iPath)
+{
+  if (!iPath) return "no path";
+  QorDiaTransaction t;
+  Engine()->Pick(iPath);
+  return "";
+}
+
+std::string QorUISession::Pick(const std::string& iChain)
+{
+  std::string err;
+  QorPathElement* p = PathTo(iChain, &err);
+  if (!p) return err;
+  std::string r = Pick(p);
+  p->Release();
+  return r;
+}
+
+std::string QorUISession::Pick(const std::string& iChain, const double iPoint[3])
+{
+  std::string err;
+  QorPathElement* p = PathTo(iChain, &err);
+  if (!p) return err;
+  auto* pt = new QorGraphicElementIntersection(iPoint[0], iPoint[1], iPoint[2]);
+  p->AddChildElement(pt);
+  pt->Release();
+  std::string r = Pick(p);
+  p->Release();
+  return r;
+}
+
+std::string QorUISession::Indicate(const double iPoint[3], int iFinal, int iModifiers)
+{
+  QorDiaTransaction t;
+  Engine()->Indicate(iPoint, iFinal, iModifiers);
+  return "";
+}
+
+std::string QorUISession::DoubleClick()
+{
+  QorDiaTransaction t;
+  Engine()->Emit(nullptr, new QorEditNotification(-1));
+  return "";
+}
+
+std::string QorUISession::Edit(const std::string& iChain)
+{
+  std::string err;
+  QorPathElement* p = PathTo(iChain, &err);
+  if (!p) return err;
+  QorDiaTransaction t;
+  QorIEdit_var edit(p->GetLeaf());
+  if (!edit) {
+    p->Release();
+    return iChain + " cannot be edited";
+  }
+  QorCommand* c = edit->Activate(p);
+  p->Release();
+  if (!c) return iChain + ": its edit extension answered no command";
+  _started = c;
+  Engine()->Start(c);
+  return "";
+}
+
+std::vector<std::string> QorUISession::ContextMenu(const std::string& iChain, std::string* oError)
+{
+  QorPathElement* p = PathTo(iChain, oError);
+  if (!p) return {};
+  QorDiaTransaction t;
+  std::vector<std::string> items = QorFrmContextMenu(p);
+  p->Release();
+  return items;
+}
+
+std::string QorUISession::StartMenuItem(const std::string& iChain, const std::string& iItem)
+{
+  std::string err;
+  QorPathElement* p = PathTo(iChain, &err);
+  if (!p) return err;
+  QorDiaTransaction t;
+  int found = 0;
+  QorCommand* c = QorFrmStartMenuItem(p, iItem.c_str(), &found);
+  p->Release();
+  if (!found) return "no item " + iItem + " in the menu of " + iChain;
+  _started = c;
+  return "";
+}
+
+std::string QorUISession::Undo()
+{
+  QorDiaTransaction t;
+  return QorUndoLog::Undo() ? "" : "nothing to undo";
+}
+
+std::string QorUISession::Redo()
+{
+  QorDiaTransaction t;
+  return QorUndoLog::Redo() ? "" : "nothing to redo";
+}
+
+std::string QorUISession::Save()
+{
+  QorDocument* d = GetDocument();
+  if (!d) return "no document";
+  if (!d->IsSaved()) return "the document was never saved: use save-as";
+  QorUnicodeString message;
+  if (FAILED(QorDocumentServices::Save(d, &message))) return message.CastToCharPtr();
+  return "";
+}
+
+std::string QorUISession::SaveAs(const std::string& iPath)
+{
+  QorDocument* d = GetDocument();
+  if (!d) return "no document";
+  QorUnicodeString message;
+  if (FAILED(QorDocumentServices::SaveAs(d, QorUnicodeString(iPath), &message))) return message.CastToCharPtr();
+  return "";
+}
+
+std::string QorUISession::ExportStep(const std::string& iPath)
+{
+  QorDocument* d = GetDocument();
+  if (!d) return "no document";
+#ifdef QOR_UI_WITH_GEOMETRY
+  // The document's geometry: its "TpkGeom" container, or the factory its root part holds.
+  QorGeoFactory* factory = nullptr;
+  if (QorIContainer* c = d->GetContainer("TpkGeom")) {
+    factory = dynamic_cast<QorGeoFactory*>(static_cast<QorBaseUnknown*>(c)->GetImpl());
+    if (factory) factory->AddRef();
+    c->Release();
+  }
+  QorListValQorBaseUnknown_var roots = d->GetRoots();
+  if (!factory && roots.Size()) {
+    QorISpecObject_var root(roots[1].Ptr());
+    QorListValQorBaseUnknown_var* v = root ? root->GetImplementationValue("TpkGeom") : nullptr;
+    for (int i = 1; v && i <= v->Size() && !factory; ++i)
+      if ((factory = dynamic_cast<QorGeoFactory*>((*v)[i].Ptr()))) factory->AddRef();
+    delete v;
+  }
+  if (!factory) return "export-step: the document holds no geometry";
+  QorListPtrQorBody bodies;
+  factory->GetBodies(bodies);
+  std::string r;
+  if (bodies.Size() == 0) r = "export-step: the document holds no body";
+  else if (!QorExportStep(bodies, iPath.c_str())) r = "export-step: cannot write " + iPath;
+  factory->Release();
+  return r;
+#else
+  (void)iPath;
+  return "export-step: not available (no geometry library in this build)";
+#endif
+}
+
+std::string QorUISession::SetView(const std::string& iView)
+{
+  static const char* const views[] = {"iso", "front", "back", "left", "right", "top", "bottom"};
+  for (const char* v : views)
+    if (iView == v) {
+      _view = iView;
+      return "";
+    }
+  return "no view " + iView;
+}
+
+int QorUISession::CanRender()
+{
+#ifdef QOR_UI_WITH_VISUALIZATION
+  return 1;
+#else
+  return 0;
+#endif
+}
+
+std::string QorUISession::RenderImage(const std::string& iPath, int iWidth, int iHeight)
+{
+  QorDocument* d = GetDocument();
+  _renderNote.clear();
+  if (!d) return "no document";
+#ifdef QOR_UI_WITH_VISUALIZATION
+  static const char* const views[] = {"iso", "front", "back", "left", "right", "top", "bottom"};
+  int view = 0;
+  for (int i = 0; i < 7; ++i)
+    if (_view == views[i]) view = i;
+  QorListValQorBaseUnknown_var roots = d->GetRoots();
+  QorBaseUnknown* root = roots.Size() ? (QorBaseUnknown*)roots[1] : nullptr;
+  auto* vp = new Qor3DViewpoint;
+  vp->SetStandardView(Qor3DViewpoint::StandardView(view));
+  QorListValIID interfaces;
+  interfaces.Append(IID_QorI3DGeoVisu);
+  std::string r;
+  HRESULT hr = E_FAIL;
+  // The root's representation tree; when the root has none, the document's objects that have one.
+  std::vector<QorBaseUnknown*> attached;
+  if (root && SUCCEEDED(QorVisManager::GetVisManager()->AttachTo(root, vp, interfaces))) attached.push_back(root);
+  if (vp->GetRepCount() == 0) {
+    QorIContainer* c = d->GetSpecContainer();
+    QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
+    if (c) c->Release();
+    for (int i = 1; members && i <= members->Size(); ++i) {
+      QorI3DGeoVisu_var visu((*members)[i]);
+      if (!visu) continue;
+      QorBaseUnknown* o = (*members)[i];
+      if (SUCCEEDED(QorVisManager::GetVisManager()->AttachTo(o, vp, interfaces))) {
+        o->AddRef();
+        attached.push_back(o);
+      }
+    }
+    delete members;
+  }
+  if (vp->GetRepCount() > 0) {
+    std::vector<QorRep*> reps;
+    for (int i = 1; i <= vp->GetRepCount(); ++i) reps.push_back(vp->GetRep(i));
+    QorRenderOptions options;
+    options.width = iWidth;
+    options.height = iHeight;
+    options.viewpoint = vp;
+    hr = QorRenderRepsToFile(reps.data(), int(reps.size()), options, iPath.c_str(), nullptr);
+  } else if (QorPixelImage* image = QorRenderDocumentPreview(d, iWidth, iHeight)) {
+    // Nothing attached: the document's preview (its own representation).
+    hr = image->Write(nullptr, iPath.c_str());
+    image->Release();
+  } else {
+    // Nothing to draw: a blank image, and a note saying so.
+    auto* blank = new QorPixelImage(iWidth, iHeight);
+    hr = blank->Write(nullptr, iPath.c_str());
+    blank->Release();
+    _renderNote = "nothing to draw: blank image";
+  }
+  for (QorBaseUnknown* o : attached) {
+    QorVisManager::GetVisManager()->DetachFrom(o, vp, interfaces);
+    if (o != root) o->Release();
+  }
+  vp->Release();
+  if (FAILED(hr)) r = "render: cannot render the document to " + iPath;
+  return r;
+#else
+  (void)iPath;
+  (void)iWidth;
+  (void)iHeight;
+  return "render: not available (no visualisation in this build)";
+#endif
+}
+
+const std::vector<QorMessageEntry>& QorUISession::Messages() const { return QorMessageLog::Get().GetEntries(); }
+
+std::string QorUISession::Commands() const
+{
+  std::string text;
+  for (QorCommand* c : Engine()->ListAllRunning()) {
+    std::string line = c->IsA();
+    if (!c->GetName().IsEmpty()) line += " " + c->GetName().ToStdString();
+    if (auto* sc = dynamic_cast<QorStateCommand*>(c)) {
+      line += std::string(" state=") + sc->GetCurrentStateName();
+      if (QorDialogState* s = sc->GetCurrentState())
+        for (QorDialogAgent* a : s->GetListeningAgents())
+          if (a->IsOutputSet() && !dynamic_cast<QorStateCommand*>(a))
+            line += " " + a->GetName().ToStdString() + "=" + a->GetValueText();
+    }
+    text += line + "\n";
+  }
+  return text.empty() ? "none\n" : text;
+}
+
+std::string QorUISession::CSO() const
+{
+  QorFrmEditor* e = GetEditor();
+  return e ? e->GetCSO()->GetText() : "empty";
+}
+std::string QorUISession::HSO() const
+{
+  QorFrmEditor* e = GetEditor();
+  return e ? e->GetHSO()->GetText() : "empty";
+}
+std::string QorUISession::PSO() const
+{
+  QorFrmEditor* e = GetEditor();
+  return e ? e->GetPSO()->GetText() : "empty";
+}
+std::string QorUISession::ISO() const
+{
+  QorFrmEditor* e = GetEditor();
+  return e ? e->GetISO()->GetText() : "empty";
+}
+
+std::string QorUISession::WorkbenchDump() const { return QorApplicationFrame::GetFrame()->DumpWorkbench(); }

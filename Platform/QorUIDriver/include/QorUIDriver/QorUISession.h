@@ -1,0 +1,136 @@
+#pragma once
+// The headless user: a session creates the application frame and plays the user's actions on it
+// (start a command, pick, set a control, OK, Cancel, undo ...), each as one transaction, and reads
+// back what the user would see (panels, messages, running commands, selection sets, workbench).
+//
+// Driver calls answer "" when the action was done, else why it was refused (a hidden or insensitive
+// control, an unknown object, a header that started nothing ...): a user could not have done it.
+// Objects are named by alias chains from the current editor's UI-active object ("PartBody/Sketch.1");
+// a name that is no specification child is asked of the object above it through QorIUIPathResolution
+// (faces and edges named by the mechanical area), a pick point is written "@x,y,z".
+#include "QorApplicationFrame/QorFrmEditor.h"
+#include "QorDialogEngine/QorMessageLog.h"
+#include "Kernbase/QorTie.h"
+
+#include <string>
+#include <vector>
+
+class QorCommand;
+class QorDialog;
+class QorDocument;
+
+// Sub-elements of an object by a stable name (a face, an edge): one reference, null when unknown; and
+// back, the name of a sub-element ("" when it is none of the object's).
+#define QorIUIPathResolution_OPS(X)                                        \
+  X(QorBaseUnknown*, ResolveChild, (const char* iName), (iName), )         \
+  X(QorString, GetChildName, (QorBaseUnknown* iChild), (iChild), )
+QOR_DECLARE_INTERFACE(QorIUIPathResolution, QorBaseUnknown, QorIUIPathResolution_OPS)
+
+// A live dialog seen by the user, addressed by its dialog name.
+class QorUIDialog {
+public:
+  QorUIDialog(const std::string& iName) : _name(iName) {}
+  // The window (null when no live dialog has that name).
+  QorDialog* Get() const;
+  std::string Dump() const;
+
+  std::string Push(const std::string& iControl) const;
+  // Editor text; spinner or parameter frame value; combo or list line (index or text); check on/off.
+  std::string Set(const std::string& iControl, const std::string& iValue) const;
+  std::string SetText(const std::string& iControl, const std::string& iText) const;
+  std::string SetValue(const std::string& iControl, double iValue) const;
+  std::string Spin(const std::string& iControl, int iSteps) const;
+  std::string Select(const std::string& iControl, const std::string& iLineOrIndex) const;
+  std::string SetState(const std::string& iControl, int iOn) const;
+  std::string Toggle(const std::string& iControl) const;
+  std::string OK() const;
+  std::string Apply() const;
+  std::string Cancel() const;
+  std::string Close() const;
+  std::string Choose(const std::string& iPath) const;
+
+  // Read-back of a control: its value as Dump shows it, its title, sensitivity and visibility.
+  std::string GetValue(const std::string& iControl) const;
+  std::string GetTitle(const std::string& iControl) const;
+  int IsSensitive(const std::string& iControl) const;
+  int IsVisible(const std::string& iControl) const;
+
+private:
+  std::string Find(const std::string& iControl, QorDialog*& oControl) const;
+  std::string _name;
+};
+
+class QorUISession {
+public:
+  // Creates the frame (main window, layout, header registry with the platform headers) and empties
+  // the message log.
+  QorUISession();
+  // Cancels every command, closes the editors and the documents the session opened, and resets the
+  // frame and engine state it owns.
+  ~QorUISession();
+  QorUISession(const QorUISession&) = delete;
+  QorUISession& operator=(const QorUISession&) = delete;
+
+  // Documents and editors.
+  QorFrmEditor* OpenEditor(QorDocument* iDocument);
+  // A new document of a type ("QorPart", "QorProduct") or a document file; its editor becomes current.
+  QorFrmEditor* NewDocument(const char* iType, std::string* oError = nullptr);
+  QorFrmEditor* OpenDocument(const std::string& iPath, std::string* oError = nullptr);
+  void SetCurrentEditor(QorFrmEditor* iEditor);
+  void CloseEditor(QorFrmEditor* iEditor);
+  QorFrmEditor* GetEditor() const;
+  QorDocument* GetDocument() const;
+
+  std::string EnterWorkbench(const std::string& iName);
+  std::string StartHeader(const std::string& iHeader);
+  std::string StartCommand(const std::string& iLibrary, const std::string& iClass);
+  // The command last started by StartHeader or StartCommand (null when it ended).
+  QorCommand* GetStartedCommand() const;
+
+  // Paths: alias chain from the UI-active object (one reference for the caller), or null and why.
+  QorPathElement* PathTo(const std::string& iChain, std::string* oError = nullptr) const;
+  QorPathElement* PathTo(QorBaseUnknown* iObject) const;
+  std::string Preselect(const std::vector<std::string>& iChains);
+  std::string Pick(const std::string& iChain);
+  std::string Pick(const std::string& iChain, const double iPoint[3]);
+  std::string Pick(QorPathElement* iPath);
+  // Indicates a point (no object): "last modified" while not final, the output on the final click.
+  std::string Indicate(const double iPoint[3], int iFinal, int iModifiers = 0);
+  std::string DoubleClick();
+  std::string Edit(const std::string& iChain);
+  std::vector<std::string> ContextMenu(const std::string& iChain, std::string* oError = nullptr);
+  std::string StartMenuItem(const std::string& iChain, const std::string& iItem);
+
+  QorUIDialog Dialog(const std::string& iName) const { return QorUIDialog(iName); }
+
+  std::string Undo();
+  std::string Redo();
+  std::string Save();
+  std::string SaveAs(const std::string& iPath);
+  std::string ExportStep(const std::string& iPath);
+  // Standard view used by renders: "iso", "front", "back", "left", "right", "top", "bottom".
+  std::string SetView(const std::string& iView);
+  const std::string& GetView() const { return _view; }
+  // Renders the current document's root to a PNG or JPEG file ("not available" when this build has no
+  // visualisation).
+  std::string RenderImage(const std::string& iPath, int iWidth = 800, int iHeight = 600);
+  static int CanRender();
+  // What the last render drew ("" when it drew the document, else why the image is blank).
+  const std::string& GetRenderNote() const { return _renderNote; }
+
+  // Read-back.
+  const std::vector<QorMessageEntry>& Messages() const;
+  // One line per running command, outermost first: class, name, state, valued agents.
+  std::string Commands() const;
+  std::string CSO() const;
+  std::string HSO() const;
+  std::string PSO() const;
+  std::string ISO() const;
+  std::string WorkbenchDump() const;
+
+private:
+  std::vector<QorDocument*> _documents;
+  QorCommand* _started = nullptr;
+  std::string _view = "iso";
+  std::string _renderNote;
+};

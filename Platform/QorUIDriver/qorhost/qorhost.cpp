@@ -1,0 +1,516 @@
+// qorhost: the scriptable stand-in for the interactive platform. Runs a script of user actions on a
+// headless session and reports each command's panels and messages as text.
+//
+//   qorhost <script-file>
+//
+// Exit code: 0 when every action and check succeeded, 1 at the first failing action or check (after
+// printing what is relevant), 2 on a malformed line or an unreadable script. The script format is
+// described in docs/qorhost-script.md.
+#include "QorUIDriver/QorUISession.h"
+
+#include "Dlgpanel/QorDialog.h"
+#include "Dlgpanel/QorDlgControls.h"
+#include "Dlgpanel/QorDlgDialog.h"
+#include "QorDialogEngine/QorDiaNoEngine.h"
+#include "QorDialogEngine/QorStateCommand.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Malformed {
+  std::string why;
+};
+
+// Tokens separated by blanks; "double quotes" keep blanks; a '#' outside quotes starts a comment.
+std::vector<std::string> Tokenize(const std::string& iLine)
+{
+  std::vector<std::string> tokens;
+  std::string cur;
+  bool inQuotes = false, has = false;
+  for (size_t i = 0; i < iLine.size(); ++i) {
+    char c = iLine[i];
+    if (inQuotes) {
+      if (c == '"') inQuotes = false;
+      else if (c == '\\' && i + 1 < iLine.size()) cur += iLine[++i];
+      else cur += c;
+      continue;
+    }
+    if (c == '"') {
+      inQuotes = true;
+      has = true;
+      continue;
+    }
+    if (c == '#') break;
+    if (c == ' ' || c == '\t' || c == '\r') {
+      if (has) tokens.push_back(cur);
+      cur.clear();
+      has = false;
+      continue;
+    }
+    cur += c;
+    has = true;
+  }
+  if (inQuotes) throw Malformed{"unclosed quote"};
+  if (has) tokens.push_back(cur);
+  return tokens;
+}
+
+class Host {
+public:
+  Host()
+  {
+    QorMessageLog::Get().SetListener([](const QorMessageEntry& e) {
+      std::cout << "  message " << e.dialog << " \"" << e.title << "\": " << e.text;
+      if (!e.key.empty() && e.key != e.text) std::cout << " [" << e.key << "]";
+      std::cout << "\n";
+    });
+  }
+  ~Host() { QorMessageLog::Get().SetListener(nullptr); }
+
+  // 0 done, 1 failed.
+  int Run(const std::vector<std::string>& t);
+
+private:
+  void Need(const std::vector<std::string>& t, size_t iMin, size_t iMax, const char* iUsage)
+  {
+    if (t.size() < iMin || t.size() > iMax) throw Malformed{std::string("usage: ") + iUsage};
+  }
+  int Fail(const std::string& iWhy, const std::string& iDump = "")
+  {
+    std::cout << "FAILED: " << iWhy << "\n";
+    if (!iDump.empty()) std::cout << iDump;
+    return 1;
+  }
+  int Act(const std::string& iResult)
+  {
+    if (!iResult.empty()) return Fail(iResult);
+    return 0;
+  }
+  void ReportPanels();
+  std::string PrimaryValue(const std::string& iDialog, const std::string& iControl, std::string* oError);
+  int DoAction(const std::vector<std::string>& t, bool& oKnown);
+
+  QorUISession _session;
+  std::map<QorDialog*, std::string> _shown;  // last dump printed per window
+  size_t _messagesChecked = 0;
+};
+
+void Host::ReportPanels()
+{
+  std::map<QorDialog*, std::string> now;
+  for (QorDialog* w : QorDialog::ListWindows()) {
+    if (!w->IsShown() || dynamic_cast<QorDlgNotify*>(w)) continue;
+    std::string dump = w->Dump();
+    now[w] = dump;
+    auto it = _shown.find(w);
+    if (it == _shown.end() || it->second != dump) std::cout << "  panel " << w->GetName().ToStdString() << ":\n" << dump;
+  }
+  for (auto& s : _shown)
+    if (!now.count(s.first)) {
+      bool alive = false;
+      for (QorDialog* w : QorDialog::ListWindows()) alive |= w == s.first;
+      if (alive) std::cout << "  panel " << s.first->GetName().ToStdString() << " hidden\n";
+      else std::cout << "  panel closed\n";
+    }
+  _shown = now;
+}
+
+std::string Host::PrimaryValue(const std::string& iDialog, const std::string& iControl, std::string* oError)
+{
+  QorDialog* w = QorDialog::FindWindow(iDialog.c_str());
+  if (!w) {
+    *oError = "no dialog " + iDialog;
+    return "";
+  }
+  QorDialog* c = iControl == iDialog ? w : w->FindChild(iControl.c_str());
+  if (!c) {
+    *oError = "no control " + iControl + " in " + iDialog;
+    return "";
+  }
+  char buf[64];
+  if (QorDlgSpinner* s = c->GetSpinner()) {
+    std::snprintf(buf, sizeof buf, "%g", s->GetValue());
+    return buf;
+  }
+  if (auto* e = dynamic_cast<QorDlgEditor*>(c)) return e->GetText().CastToCharPtr();
+  if (auto* b = dynamic_cast<QorDlgCheckButton*>(c)) return b->GetValueText();
+  if (auto* co = dynamic_cast<QorDlgCombo*>(c)) return co->GetFieldText().CastToCharPtr();
+  if (auto* l = dynamic_cast<QorDlgSelectorList*>(c)) {
+    std::string s;
+    for (int i : l->GetSelection()) s += (s.empty() ? "" : ",") + std::string(l->GetLine(i).CastToCharPtr());
+    return s;
+  }
+  if (dynamic_cast<QorDlgLabel*>(c) || dynamic_cast<QorDlgPushButton*>(c)) return c->GetTitle().CastToCharPtr();
+  return c->GetValueText();
+}
+
+int Host::DoAction(const std::vector<std::string>& t, bool& oKnown)
+{
+  oKnown = true;
+  const std::string& cmd = t[0];
+  if (cmd == "open") {
+    Need(t, 2, 2, "open <file>|part|product");
+    std::string err;
+    QorFrmEditor* e = nullptr;
+    if (t[1] == "part") e = _session.NewDocument("QorPart", &err);
+    else if (t[1] == "product") e = _session.NewDocument("QorProduct", &err);
+    else e = _session.OpenDocument(t[1], &err);
+    if (!e) return Fail(err);
+    std::cout << "  document " << _session.GetDocument()->GetName().CastToCharPtr() << "\n";
+    return 0;
+  }
+  if (cmd == "new") {
+    Need(t, 2, 2, "new <document type>");
+    std::string err;
+    if (!_session.NewDocument(t[1].c_str(), &err)) return Fail(err);
+    std::cout << "  document " << _session.GetDocument()->GetName().CastToCharPtr() << "\n";
+    return 0;
+  }
+  if (cmd == "workbench") {
+    Need(t, 2, 2, "workbench <name>");
+    return Act(_session.EnterWorkbench(t[1]));
+  }
+  if (cmd == "start") {
+    Need(t, 2, 2, "start <header>");
+    return Act(_session.StartHeader(t[1]));
+  }
+  if (cmd == "start-class") {
+    Need(t, 3, 3, "start-class <library> <class>");
+    return Act(_session.StartCommand(t[1], t[2]));
+  }
+  if (cmd == "preselect") {
+    Need(t, 2, 64, "preselect <path>...");
+    return Act(_session.Preselect(std::vector<std::string>(t.begin() + 1, t.end())));
+  }
+  if (cmd == "pick") {
+    Need(t, 2, 3, "pick <path> [@x,y,z]");
+    std::string chain = t[1];
+    if (t.size() == 3) {
+      if (t[2].empty() || t[2][0] != '@') throw Malformed{"a pick point is written @x,y,z"};
+      chain += "/" + t[2];
+    }
+    return Act(_session.Pick(chain));
+  }
+  if (cmd == "indicate") {
+    Need(t, 2, 4, "indicate x,y,z [final] [modifiers]");
+    double p[3];
+    std::vector<std::string> c;
+    std::string cur;
+    for (char ch : t[1]) {
+      if (ch == ',') {
+        c.push_back(cur);
+        cur.clear();
+      } else {
+        cur += ch;
+      }
+    }
+    c.push_back(cur);
+    if (c.size() != 3) throw Malformed{"a point is written x,y,z"};
+    for (int i = 0; i < 3; ++i) {
+      char* end = nullptr;
+      p[i] = std::strtod(c[size_t(i)].c_str(), &end);
+      if (!end || *end || c[size_t(i)].empty()) throw Malformed{"a point is written x,y,z"};
+    }
+    int final = 0, modifiers = 0;
+    for (size_t i = 2; i < t.size(); ++i) {
+      if (t[i] == "final") final = 1;
+      else modifiers = std::atoi(t[i].c_str());
+    }
+    return Act(_session.Indicate(p, final, modifiers));
+  }
+  if (cmd == "doubleclick") {
+    Need(t, 1, 1, "doubleclick");
+    return Act(_session.DoubleClick());
+  }
+  if (cmd == "edit") {
+    Need(t, 2, 2, "edit <path>");
+    return Act(_session.Edit(t[1]));
+  }
+  if (cmd == "menu") {
+    Need(t, 2, 2, "menu <path>");
+    std::string err;
+    std::vector<std::string> items = _session.ContextMenu(t[1], &err);
+    if (!err.empty()) return Fail(err);
+    std::cout << "  menu:";
+    for (auto& i : items) std::cout << " " << i;
+    std::cout << "\n";
+    return 0;
+  }
+  if (cmd == "menu-start") {
+    Need(t, 3, 3, "menu-start <path> <item>");
+    return Act(_session.StartMenuItem(t[1], t[2]));
+  }
+  if (cmd == "push") {
+    Need(t, 3, 3, "push <dialog> <control>");
+    return Act(_session.Dialog(t[1]).Push(t[2]));
+  }
+  if (cmd == "set") {
+    Need(t, 4, 4, "set <dialog> <control> <value>");
+    return Act(_session.Dialog(t[1]).Set(t[2], t[3]));
+  }
+  if (cmd == "text") {
+    Need(t, 4, 4, "text <dialog> <control> <text>");
+    return Act(_session.Dialog(t[1]).SetText(t[2], t[3]));
+  }
+  if (cmd == "spin") {
+    Need(t, 4, 4, "spin <dialog> <control> <steps>");
+    char* end = nullptr;
+    long n = std::strtol(t[3].c_str(), &end, 10);
+    if (!end || *end) throw Malformed{"steps must be an integer"};
+    return Act(_session.Dialog(t[1]).Spin(t[2], int(n)));
+  }
+  if (cmd == "select") {
+    Need(t, 4, 4, "select <dialog> <control> <index|line>");
+    return Act(_session.Dialog(t[1]).Select(t[2], t[3]));
+  }
+  if (cmd == "check") {
+    Need(t, 4, 4, "check <dialog> <control> on|off");
+    if (t[3] != "on" && t[3] != "off") throw Malformed{"check takes on or off"};
+    return Act(_session.Dialog(t[1]).SetState(t[2], t[3] == "on"));
+  }
+  if (cmd == "file") {
+    Need(t, 3, 3, "file <dialog> <path>");
+    return Act(_session.Dialog(t[1]).Choose(t[2]));
+  }
+  if (cmd == "ok" || cmd == "cancel" || cmd == "close" || cmd == "apply") {
+    Need(t, 2, 2, "ok|cancel|close|apply <dialog>");
+    QorUIDialog d = _session.Dialog(t[1]);
+    return Act(cmd == "ok" ? d.OK() : cmd == "cancel" ? d.Cancel() : cmd == "close" ? d.Close() : d.Apply());
+  }
+  if (cmd == "undo" || cmd == "redo") {
+    Need(t, 1, 1, "undo|redo");
+    return Act(cmd == "undo" ? _session.Undo() : _session.Redo());
+  }
+  if (cmd == "view") {
+    Need(t, 2, 2, "view iso|front|back|left|right|top|bottom");
+    return Act(_session.SetView(t[1]));
+  }
+  if (cmd == "save") {
+    Need(t, 1, 1, "save");
+    return Act(_session.Save());
+  }
+  if (cmd == "save-as") {
+    Need(t, 2, 2, "save-as <file>");
+    return Act(_session.SaveAs(t[1]));
+  }
+  if (cmd == "export-step") {
+    Need(t, 2, 2, "export-step <file>");
+    return Act(_session.ExportStep(t[1]));
+  }
+  if (cmd == "render" || cmd == "render-png") {
+    Need(t, 2, 4, "render <file> [width height]");
+    int w = 800, h = 600;
+    if (t.size() != 2) {
+      if (t.size() != 4) throw Malformed{"render takes a width and a height together"};
+      w = std::atoi(t[2].c_str());
+      h = std::atoi(t[3].c_str());
+      if (w < 1 || h < 1) throw Malformed{"render sizes must be positive"};
+    }
+    std::string r = _session.RenderImage(t[1], w, h);
+    if (!QorUISession::CanRender()) {
+      std::cout << "  " << r << "\n";
+      return 0;
+    }
+    if (r.empty()) std::cout << "  rendered " << t[1] << (_session.GetRenderNote().empty() ? "" : " (" + _session.GetRenderNote() + ")") << "\n";
+    return Act(r);
+  }
+  oKnown = false;
+  return 0;
+}
+
+int Host::Run(const std::vector<std::string>& t)
+{
+  const std::string& cmd = t[0];
+  // Checks.
+  if (cmd == "expect-refused") {
+    if (t.size() < 2) throw Malformed{"usage: expect-refused <action ...>"};
+    std::vector<std::string> action(t.begin() + 1, t.end());
+    std::ostringstream silent;
+    std::streambuf* old = std::cout.rdbuf(silent.rdbuf());
+    bool known = false;
+    int r = 0;
+    try {
+      r = DoAction(action, known);
+    } catch (...) {
+      std::cout.rdbuf(old);
+      throw;
+    }
+    std::cout.rdbuf(old);
+    if (!known) throw Malformed{"unknown action " + action[0]};
+    if (r == 0) return Fail("the action was not refused: " + action[0]);
+    std::string why = silent.str();
+    auto p = why.find("FAILED: ");
+    std::cout << "  refused: " << (p == std::string::npos ? why : why.substr(p + 8));
+    ReportPanels();
+    return 0;
+  }
+  if (cmd == "expect-message") {
+    Need(t, 2, 2, "expect-message <key or text>|none");
+    const auto& msgs = _session.Messages();
+    std::string dump;
+    bool found = false;
+    for (size_t i = _messagesChecked; i < msgs.size(); ++i) {
+      found |= msgs[i].key == t[1] || msgs[i].text == t[1];
+      dump += "  " + msgs[i].dialog + ": " + msgs[i].text + "\n";
+    }
+    if (t[1] == "none") {
+      if (msgs.size() > _messagesChecked) return Fail("messages were shown", dump);
+      return 0;
+    }
+    _messagesChecked = msgs.size();
+    if (!found) return Fail("no message " + t[1], dump.empty() ? "  (no message since the last check)\n" : dump);
+    return 0;
+  }
+  if (cmd == "expect-state") {
+    Need(t, 3, 3, "expect-state <command class> <state>");
+    QorDiaNoEngine* e = QorFrmEditor::GetCurrentEditor() ? QorFrmEditor::GetCurrentEditor()->GetDialogEngine()
+                                                          : QorDiaNoEngine::GetCurrent();
+    for (QorCommand* c : e->ListAllRunning())
+      if (auto* sc = dynamic_cast<QorStateCommand*>(c))
+        if (t[1] == sc->IsA() && t[2] == sc->GetCurrentStateName()) return 0;
+    return Fail("no command " + t[1] + " in state " + t[2], _session.Commands());
+  }
+  if (cmd == "expect-command") {
+    Need(t, 2, 2, "expect-command <class>|none");
+    std::string cmds = _session.Commands();
+    if (t[1] == "none") return cmds == "none\n" ? 0 : Fail("commands still run", cmds);
+    if (cmds.find(t[1] + " ") == 0 || cmds.find("\n" + t[1] + " ") != std::string::npos ||
+        cmds.find(t[1] + "\n") != std::string::npos)
+      return 0;
+    return Fail("no running command " + t[1], cmds);
+  }
+  if (cmd == "expect") {
+    Need(t, 4, 4, "expect <dialog> <control> <value>");
+    std::string err;
+    std::string v = PrimaryValue(t[1], t[2], &err);
+    if (!err.empty()) return Fail(err, _session.Dialog(t[1]).Dump());
+    if (v != t[3]) return Fail(t[1] + "." + t[2] + " is \"" + v + "\", not \"" + t[3] + "\"", _session.Dialog(t[1]).Dump());
+    return 0;
+  }
+  if (cmd == "expect-title") {
+    Need(t, 4, 4, "expect-title <dialog> <control> <title>");
+    std::string v = _session.Dialog(t[1]).GetTitle(t[2]);
+    if (v != t[3]) return Fail(t[1] + "." + t[2] + " is titled \"" + v + "\"", _session.Dialog(t[1]).Dump());
+    return 0;
+  }
+  if (cmd == "expect-lines") {
+    Need(t, 4, 4, "expect-lines <dialog> <control> <line|line|...>");
+    QorDialog* w = QorDialog::FindWindow(t[1].c_str());
+    QorDialog* c = w ? w->FindChild(t[2].c_str()) : nullptr;
+    std::string lines;
+    if (auto* co = dynamic_cast<QorDlgCombo*>(c))
+      for (int i = 0; i < co->GetLineCount(); ++i) lines += (i ? "|" : "") + std::string(co->GetLine(i).CastToCharPtr());
+    else if (auto* l = dynamic_cast<QorDlgSelectorList*>(c))
+      for (int i = 0; i < l->GetLineCount(); ++i) lines += (i ? "|" : "") + std::string(l->GetLine(i).CastToCharPtr());
+    else
+      return Fail("no list " + t[2] + " in " + t[1], _session.Dialog(t[1]).Dump());
+    if (lines != t[3]) return Fail("lines are \"" + lines + "\"", _session.Dialog(t[1]).Dump());
+    return 0;
+  }
+  if (cmd == "expect-sensitive" || cmd == "expect-visible") {
+    Need(t, 4, 4, "expect-sensitive|expect-visible <dialog> <control> yes|no");
+    if (t[3] != "yes" && t[3] != "no") throw Malformed{"yes or no expected"};
+    QorUIDialog d = _session.Dialog(t[1]);
+    int v = cmd == "expect-sensitive" ? d.IsSensitive(t[2]) : d.IsVisible(t[2]);
+    if ((v != 0) != (t[3] == "yes")) return Fail(t[1] + "." + t[2] + " " + cmd.substr(7) + " is " + (v ? "yes" : "no"), d.Dump());
+    return 0;
+  }
+  if (cmd == "expect-cso" || cmd == "expect-hso" || cmd == "expect-pso") {
+    Need(t, 2, 2, "expect-cso|expect-hso|expect-pso empty|<path>");
+    std::string set = cmd == "expect-cso" ? _session.CSO() : cmd == "expect-hso" ? _session.HSO() : _session.PSO();
+    if (set != t[1]) return Fail(cmd.substr(7) + " is " + set, set + "\n");
+    return 0;
+  }
+  if (cmd == "dump") {
+    Need(t, 2, 2, "dump <dialog>|cso|hso|pso|iso|commands|messages|workbench");
+    const std::string& w = t[1];
+    if (w == "cso") std::cout << _session.CSO() << "\n";
+    else if (w == "hso") std::cout << _session.HSO() << "\n";
+    else if (w == "pso") std::cout << _session.PSO() << "\n";
+    else if (w == "iso") std::cout << _session.ISO() << "\n";
+    else if (w == "commands") std::cout << _session.Commands();
+    else if (w == "workbench") std::cout << _session.WorkbenchDump();
+    else if (w == "messages") {
+      for (auto& m : _session.Messages()) std::cout << m.dialog << " \"" << m.title << "\": " << m.text << "\n";
+    } else
+      std::cout << _session.Dialog(w).Dump();
+    return 0;
+  }
+  if (cmd == "echo") {
+    for (size_t i = 1; i < t.size(); ++i) std::cout << (i > 1 ? " " : "") << t[i];
+    std::cout << "\n";
+    return 0;
+  }
+  bool known = false;
+  int r = DoAction(t, known);
+  if (!known) throw Malformed{"unknown command " + cmd};
+  ReportPanels();
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc != 2) {
+    std::cerr << "usage: qorhost <script-file>\n";
+    return 2;
+  }
+  std::ifstream in(argv[1]);
+  if (!in) {
+    std::cerr << "qorhost: cannot read " << argv[1] << "\n";
+    return 2;
+  }
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  // Unclosed quotes and unknown commands are found before anything runs; wrong arguments when the
+  // line is reached.
+  static const char* const known[] = {
+      "open", "new", "workbench", "start", "start-class", "preselect", "pick", "indicate", "doubleclick", "edit",
+      "menu", "menu-start", "push", "set", "text", "spin", "select", "check", "file", "ok", "cancel", "close",
+      "apply", "undo", "redo", "view", "save", "save-as", "export-step", "render", "render-png", "expect-refused",
+      "expect-message", "expect-state", "expect-command", "expect", "expect-title", "expect-lines",
+      "expect-sensitive", "expect-visible", "expect-cso", "expect-hso", "expect-pso", "dump", "echo"};
+  std::vector<std::vector<std::string>> script;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    try {
+      script.push_back(Tokenize(lines[i]));
+      const std::vector<std::string>& t = script.back();
+      for (size_t k = 0; k < t.size() && k < 2; ++k) {
+        if (k == 1 && t[0] != "expect-refused") break;
+        bool ok = false;
+        for (const char* c : known) ok |= t[k] == c;
+        if (!ok) throw Malformed{"unknown command " + t[k]};
+      }
+    } catch (const Malformed& m) {
+      std::cerr << argv[1] << ":" << i + 1 << ": " << m.why << "\n";
+      return 2;
+    }
+  }
+  int status = 0;
+  {
+    Host host;
+    for (size_t i = 0; i < script.size() && status == 0; ++i) {
+      if (script[i].empty()) continue;
+      std::cout << "> " << lines[i] << "\n";
+      try {
+        status = host.Run(script[i]);
+      } catch (const Malformed& m) {
+        std::cerr << argv[1] << ":" << i + 1 << ": " << m.why << "\n";
+        status = 2;
+      }
+      std::cout.flush();
+    }
+  }
+  std::cout << (status == 0 ? "OK\n" : status == 1 ? "FAILED\n" : "MALFORMED\n");
+  return status;
+}
