@@ -56,6 +56,7 @@ function(qor_test exe)
   endif()
   add_executable(${exe} ${Q_SOURCES})
   target_link_libraries(${exe} PRIVATE ${Q_LINKS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/Platform/Kernbase/tests/support)
   gtest_discover_tests(${exe}
     TEST_PREFIX "${fw}."
     DISCOVERY_MODE PRE_TEST
