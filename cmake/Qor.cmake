@@ -10,8 +10,8 @@
 #     <Framework> being the name of the current framework folder.
 #
 #   qor_messages(<folder>)
-#     Copies the message (*.msg) and resource (*.rsc) catalogues of a folder
-#     into the build's catalogue folder.
+#     Copies the message (*.msg) and resource (*.rsc) catalogues and the dialog
+#     descriptions (*.dlg) of a folder into the build's catalogue folder.
 
 function(qor_library name)
   cmake_parse_arguments(Q "NO_DICTIONARY" "" "MODULES;LINKS;SOURCES" ${ARGN})
@@ -64,7 +64,7 @@ function(qor_test exe)
 endfunction()
 
 function(qor_messages folder)
-  file(GLOB cats CONFIGURE_DEPENDS ${folder}/*.msg ${folder}/*.rsc)
+  file(GLOB cats CONFIGURE_DEPENDS ${folder}/*.msg ${folder}/*.rsc ${folder}/*.dlg)
   foreach(c ${cats})
     get_filename_component(n ${c} NAME)
     configure_file(${c} ${QOR_MSG_DIR}/${n} COPYONLY)

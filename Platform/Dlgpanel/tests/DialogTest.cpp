@@ -241,11 +241,23 @@ TEST_F(DialogTest, TheBuilderMakesAFramesControlsFromADescription)
   };
   for (const Case& c : {Case{"bogus _X - 0", "line 1: unknown kind bogus"},
                         Case{"label _Y _Nowhere 0", "line 1: unknown parent _Nowhere"},
-                        Case{"label _Z - 0 1 2", "line 1: 4 or 9 fields expected"}}) {
+                        Case{"label _Z - 0 1 2", "line 1: 4 or 9 fields expected"},
+                        Case{"label _W - 0x1FFFFFFFF", "line 1: bad style 0x1FFFFFFFF"},
+                        Case{"label _V - 0 0 0 1 1 99999999999", "line 1: bad grid value 99999999999"},
+                        Case{"\n\nlabel _U - 0 # ok\nlabel _U - 0", "line 4: control _U made twice"}}) {
     QorDlgBuilder b;
     EXPECT_EQ(b.BuildFromText(page, c.text), 0);
     EXPECT_EQ(b.GetError(), c.error);
   }
+  // A faulty line of a description file is named with its file and line; the lines before it are built.
+  auto* bad = new QorDlgFrame(panel, "_BadPage", 0);
+  QorDlgBuilder faulty;
+  EXPECT_EQ(faulty.Build(bad, "QorDlgBadPage"), 0);
+  EXPECT_EQ(faulty.GetError(), "QorDlgBadPage.dlg line 4: unknown kind slider");
+  EXPECT_TRUE(faulty.GetControl("_GoodLabel"));
+  EXPECT_FALSE(faulty.GetControl("_After"));
+  EXPECT_EQ(faulty.Build(bad, "QorDlgTestPage"), 1);
+  EXPECT_FALSE(faulty.GetControl("_GoodLabel")) << "controls of an earlier build are forgotten";
   QorDlgBuilder missing;
   EXPECT_EQ(missing.Build(page, "../QorDlgTestPage"), 0);
   EXPECT_EQ(missing.Build(page, "NoSuchPage"), 0);

@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -37,13 +39,16 @@ std::vector<std::string> ResourceFolders()
   return folders;
 }
 
+// A decimal or hexadecimal number that fits 32 bits (style bits may use the sign bit).
 bool ParseInt(const std::string& t, int& v)
 {
   if (t.empty()) return false;
   char* end = nullptr;
-  long r = std::strtol(t.c_str(), &end, 0);
-  if (!end || *end) return false;
-  v = int(r);
+  errno = 0;
+  long long r = std::strtoll(t.c_str(), &end, 0);
+  if (!end || *end || errno == ERANGE) return false;
+  if (r < INT32_MIN || r > 0xFFFFFFFFLL) return false;
+  v = int(static_cast<uint32_t>(r));
   return true;
 }
 }  // namespace
@@ -66,7 +71,9 @@ int QorDlgBuilder::Build(QorDialog* iParent, const char* iName)
     if (!in) continue;
     std::stringstream text;
     text << in.rdbuf();
-    return BuildFromText(iParent, text.str());
+    if (BuildFromText(iParent, text.str())) return 1;
+    _error = name + ".dlg " + _error;
+    return 0;
   }
   _error = "no description " + name + ".dlg";
   return 0;
@@ -75,6 +82,8 @@ int QorDlgBuilder::Build(QorDialog* iParent, const char* iName)
 int QorDlgBuilder::BuildFromText(QorDialog* iParent, const std::string& iText)
 {
   _error.clear();
+  // Controls of an earlier build may be gone with their parent.
+  _controls.clear();
   std::istringstream lines(iText);
   std::string line;
   int number = 0;

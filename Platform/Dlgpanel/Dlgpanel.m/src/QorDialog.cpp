@@ -172,10 +172,21 @@ QorUnicodeString QorDialog::LookupResourceTitle()
     if (GetResourceValueFromKey("Title", text)) return text;
     return QorUnicodeString();
   }
-  // Dotted names from the window's first child down to the control.
+  // Dotted names from the window's first child down to the control. A frame between them with
+  // resources of its own (a page built from its description) is asked first, with the names below it.
   std::string dotted;
-  for (const QorDialog* d = this; d && d != w; d = d->_parent)
+  for (QorDialog* d = this; d && d != w; d = d->_parent) {
+    if (d != this) {
+      QorString own = d->GetResourceFilename(0);
+      if (!own.IsEmpty()) {
+        QorUnicodeString v;
+        if (SUCCEEDED(QorMsgCatalog::GetResourceValue(own.CastToCharPtr(), (dotted + ".Title").c_str(), v))) return v;
+        std::string key = GetName().ToStdString() + ".Title";
+        if (SUCCEEDED(QorMsgCatalog::GetResourceValue(own.CastToCharPtr(), key.c_str(), v))) return v;
+      }
+    }
     dotted = d->GetName().ToStdString() + (dotted.empty() ? "" : "." + dotted);
+  }
   if (w->GetResourceValueFromKey((dotted + ".Title").c_str(), text)) return text;
   if (w->GetResourceValueFromKey((GetName().ToStdString() + ".Title").c_str(), text)) return text;
   return QorUnicodeString();

@@ -21,9 +21,10 @@ public:
   int Build(QorDialog* iParent, const char* iName);
   // Builds from the text of a description.
   int BuildFromText(QorDialog* iParent, const std::string& iText);
-  // The control of that name (null when none); it belongs to its parent.
+  // The control of that name made by the last build (null when none); it belongs to its parent.
   QorDialog* GetControl(const char* iName) const;
-  // Why the last build failed ("" after a success).
+  // Why the last build failed ("" after a success): "<Name>.dlg line <n>: <reason>" (without the
+  // file name for a text).
   const std::string& GetError() const { return _error; }
 
 private:

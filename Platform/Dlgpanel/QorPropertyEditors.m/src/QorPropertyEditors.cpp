@@ -1,0 +1,147 @@
+// Property editor interfaces, the editor and factory bases, and the editor manager.
+#include "Dlgpanel/QorPropertyEditors.h"
+#include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorMetaClass.h"
+#include "Kernbase/QorTrace.h"
+#include "QorDialogEngine/QorPathElement.h"
+
+#include <algorithm>
+#include <map>
+
+QOR_IMPLEMENT_INTERFACE(QorIRootProperties, QorBaseUnknown, "{E27BBA44-6BB9-4319-8C4F-42C8EABA4C63}",
+                        "QorPropertyEditors")
+QOR_IMPLEMENT_INTERFACE(QorIEditProperties, QorBaseUnknown, "{966D1C75-9EE9-49DB-BFFE-960C08F1A099}",
+                        "QorPropertyEditors")
+QOR_IMPLEMENT_INTERFACE(QorIGraphicPropertiesEditorFactory, QorIGenericFactory,
+                        "{DC6CDC82-6EBB-4642-8E0F-F8B26DB9409E}", "QorPropertyEditors")
+
+// ---------------------------------------------------------------------------------------------------
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorProperties, QorExtensionAdapter, QorKindDataExtension, "QorNull",
+                             "QorPropertyEditors")
+QorProperties::QorProperties() = default;
+QorProperties::~QorProperties() = default;
+
+QorListValQorString QorProperties::GetEditorNames()
+{
+  QorListValQorString names;
+  names.Append(QorString("QorGraphicPropertiesEditor"));
+  return names;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorEditor, QorImplementationAdapter, QorKindClass, "QorNull", "QorPropertyEditors")
+QorEditor::QorEditor() = default;
+QorEditor::~QorEditor() = default;
+
+void QorEditor::BuildEditor(QorDialog*) {}
+void QorEditor::CloseWindowFromEditor() {}
+QorUnicodeString QorEditor::GetEditorTitle() { return QorUnicodeString(); }
+void QorEditor::SetPropertyValue(const QorListValQorBaseUnknown_var&) {}
+void QorEditor::SetUserSettingsValue() {}
+void QorEditor::ResetUserSettingsValue() {}
+void QorEditor::CommitModification(QorSettingRepository*) {}
+void QorEditor::CommitModification(const QorListValQorBaseUnknown_var&) {}
+void QorEditor::CancelModification(QorSettingRepository*) {}
+void QorEditor::CancelModification() {}
+int QorEditor::QueryAcceptDocument(QorBaseUnknown*) { return 1; }
+void QorEditor::SetEditorSize(int&) {}
+QorGlobalUndo* QorEditor::GetUndoFromEditor() { return nullptr; }
+
+void QorEditor::ExtractFromSelection(QorListValQorBaseUnknown_var& oObjects, const QorListValQorBaseUnknown_var& iPaths)
+{
+  for (int i = 1; i <= iPaths.Size(); ++i) {
+    auto* path = dynamic_cast<QorPathElement*>(iPaths[i].Ptr());
+    QorBaseUnknown* leaf = path ? path->GetLeaf() : iPaths[i].Ptr();
+    if (leaf) oObjects.Append(QorBaseUnknown_var(leaf));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorEditorFactory, QorExtensionAdapter, QorKindDataExtension, "QorNull",
+                             "QorPropertyEditors")
+QorEditorFactory::QorEditorFactory() = default;
+QorEditorFactory::~QorEditorFactory() = default;
+unsigned char QorEditorFactory::Support(const QorUnicodeString&) { return 0; }
+QorBaseUnknown* QorEditorFactory::Create(const QorUnicodeString&) { return nullptr; }
+
+QorBaseUnknown* QorEditorFactory::Answer(QorBaseUnknown* iEditor, const QorUnicodeString& iInterfaceName)
+{
+  if (!iEditor) return nullptr;
+  void* p = nullptr;
+  iEditor->QueryInterface(iInterfaceName.CastToCharPtr(), &p);
+  iEditor->Release();
+  return static_cast<QorBaseUnknown*>(p);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorEditorManager, QorImplementationAdapter, QorKindClass, "QorEditorManager",
+                             "QorPropertyEditors")
+QorEditorManager::QorEditorManager() : QorImplementationAdapter("QorEditorManager") {}
+QorEditorManager::~QorEditorManager() = default;
+
+namespace {
+QorTrace& EditorTrace()
+{
+  static QorTrace t("QorPropertyEditors");
+  return t;
+}
+
+bool DerivesGenericFactory(const std::string& iInterface, const std::map<std::string, std::string>& iParents)
+{
+  std::string n = iInterface;
+  for (int guard = 0; guard < 64 && !n.empty(); ++guard) {
+    if (n == "QorIGenericFactory") return true;
+    auto it = iParents.find(n);
+    if (it == iParents.end()) return false;
+    n = it->second;
+  }
+  return false;
+}
+}  // namespace
+
+std::vector<std::string> QorEditorManager::ListFactoryInterfaces() const
+{
+  std::vector<QorDictionaryRecord> records = QorDictionaryListRecords();
+  std::map<std::string, std::string> parents;
+  for (const QorDictionaryRecord& r : records)
+    if (r.kind == QorDictionaryRecord::Interface) parents[r.name] = r.interfaceName;
+  std::vector<std::string> factories;
+  for (const QorDictionaryRecord& r : records) {
+    if (r.kind != QorDictionaryRecord::Extension) continue;
+    if (std::find(r.lateTypes.begin(), r.lateTypes.end(), "QorEditorManager") == r.lateTypes.end()) continue;
+    if (!DerivesGenericFactory(r.interfaceName, parents)) continue;
+    if (std::find(factories.begin(), factories.end(), r.interfaceName) == factories.end())
+      factories.push_back(r.interfaceName);
+  }
+  return factories;
+}
+
+QorBaseUnknown* QorEditorManager::CreateEditor(const QorUnicodeString& iEditorName, const char* iInterfaceName,
+                                               int* oSupported)
+{
+  if (oSupported) *oSupported = 0;
+  if (!iInterfaceName) return nullptr;
+  for (const std::string& f : ListFactoryInterfaces()) {
+    const IID* iid = QorFindInterfaceId(f.c_str());
+    if (!iid) continue;
+    void* p = nullptr;
+    if (FAILED(QueryInterface(*iid, &p)) || !p) {
+      EditorTrace().TraPrint(1, "editor factory " + f + " could not be made");
+      continue;
+    }
+    auto* factory = static_cast<QorIGenericFactory*>(static_cast<QorBaseUnknown*>(p));
+    if (factory->Support(iEditorName) != 1) {
+      factory->Release();
+      continue;
+    }
+    if (oSupported) *oSupported = 1;
+    QorBaseUnknown* editor = factory->Create(QorUnicodeString(iInterfaceName));
+    factory->Release();
+    return editor;
+  }
+  return nullptr;
+}

@@ -1,0 +1,2 @@
+# Resources of the property dialog.
+Title = Properties
