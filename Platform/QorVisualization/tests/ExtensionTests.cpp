@@ -132,6 +132,22 @@ TEST_F(VisuExtension, HiddenObjectsGiveHiddenRepresentations)
   QorRep* r = RepOf(kid);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->GetShowMode(), 1);
+  EXPECT_EQ(r->GetCheckMode(), 0);
+}
+
+// An object in check mode gives representations that record it; a rebuild follows the object.
+TEST_F(VisuExtension, CheckModeRecordedOnRepresentations)
+{
+  QorIGraphicProperties_var props(kid);
+  ASSERT_TRUE(props);
+  props->SetCheckMode(1);
+  QorRep* r = RepOf(kid);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->GetCheckMode(), 1);
+  EXPECT_EQ(r->GetShowMode(), 0);
+  props->SetCheckMode(0);
+  QorI3DGeoVisu_var(kid)->ModifyRep();
+  EXPECT_EQ(RepOf(kid)->GetCheckMode(), 0);
 }
 
 TEST_F(VisuExtension, IdentificatorClearedWhenTheObjectGoes)
@@ -170,4 +186,85 @@ TEST(LineicProperties, DefaultsAndValues)
   p.GetShowMode(v);
   EXPECT_EQ(v, 0);
   EXPECT_EQ(p.MigrateToVisProperties(), S_OK);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Graphic properties of geometric specification objects.
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+
+namespace
+{
+// Sketches of the test are drawn as a point.
+class QorEVisTestSketchVisu : public QorExtIVisu {
+  QOR_DECLARE_CLASS(QorEVisTestSketchVisu)
+public:
+  QorRep* BuildRep() override { return new Qor3DPointRep(QorMathPointf(0, 0, 0), 3); }
+};
+QOR_IMPLEMENT_CLASS(QorEVisTestSketchVisu, QorExtIVisu, QorKindDataExtension, "PRTSketch", "QorVisualizationTests")
+QOR_TIE(QorI3DGeoVisu, QorEVisTestSketchVisu)
+} // namespace
+
+// Show state and check mode are kept with a feature, and a change rebuilds its representation with the
+// new look; objects outside the geometric types have none.
+TEST(GeomGraphicProperties, ShowStateAndCheckModeFollowTheDisplay)
+{
+  QorDocument* doc = QorDocumentServices::New("QorPart");
+  ASSERT_NE(doc, nullptr);
+  QorIContainer* raw = doc->GetSpecContainer();
+  ASSERT_NE(raw, nullptr);
+  QorIContainer_var c(raw);
+  raw->Release();
+  QorISpecObject* rawSu = FindStartUp("QorISpecObject", "PRTSketch", "PRTSketch", c);
+  ASSERT_NE(rawSu, nullptr);
+  QorISpecObject_var su(rawSu);
+  rawSu->Release();
+  QorISpecObject* rawSketch = su->Instanciate("Sketch.1", c, 0);
+  ASSERT_NE(rawSketch, nullptr);
+  QorISpecObject_var sketch(rawSketch);
+  rawSketch->Release();
+
+  {
+    QorIGraphicProperties_var props(sketch);
+    ASSERT_TRUE(props);
+    EXPECT_EQ(props->GetShowState(), 1);
+    EXPECT_EQ(props->GetCheckMode(), 0);
+  }
+  QorI3DGeoVisu_var visu(sketch);
+  ASSERT_TRUE(visu);
+  QorRep* shown = visu->GetRep();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetShowMode(), 0);
+  shown->AddRef();
+  {
+    QorIGraphicProperties_var props(sketch);
+    EXPECT_EQ(props->SetShowState(0), S_OK);
+    EXPECT_EQ(props->SetCheckMode(5), S_OK);
+  }
+  // The change unreferenced the kept representation; the next one carries the new look.
+  EXPECT_TRUE(shown->IsDestroyed());
+  shown->Release();
+  EXPECT_EQ(visu->GiveRep(), nullptr);
+  QorRep* hidden = visu->GetRep();
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_EQ(hidden->GetShowMode(), 1);
+  EXPECT_EQ(hidden->GetCheckMode(), 1);
+  {
+    // Kept with the object, whatever handle reads it.
+    QorIGraphicProperties_var props(sketch);
+    EXPECT_EQ(props->GetShowState(), 0);
+    EXPECT_EQ(props->GetCheckMode(), 1);
+    // Setting the same value again changes nothing.
+    props->SetShowState(0);
+    EXPECT_EQ(visu->GiveRep(), hidden);
+    props->SetShowState(1);
+  }
+  EXPECT_EQ(visu->GetRep()->GetShowMode(), 0);
+
+  // The part object is no geometric element.
+  QorListValQorBaseUnknown_var roots = doc->GetRoots();
+  ASSERT_GE(roots.Size(), 1);
+  QorIGraphicProperties_var none(roots[1].Ptr());
+  EXPECT_FALSE(none);
+  QorDocumentServices::Close(doc);
 }

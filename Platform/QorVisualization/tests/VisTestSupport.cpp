@@ -123,8 +123,12 @@ public:
     if (Node()) Node()->showState = s;
     return S_OK;
   }
-  int GetCheckMode() { return 0; }
-  HRESULT SetCheckMode(int) { return S_OK; }
+  int GetCheckMode() { return Node() ? Node()->checkMode : 0; }
+  HRESULT SetCheckMode(int m)
+  {
+    if (Node()) Node()->checkMode = m;
+    return S_OK;
+  }
 
 private:
   VisTestNode* Node() { return dynamic_cast<VisTestNode*>(GetImpl()); }

@@ -18,6 +18,7 @@ public:
   std::vector<VisTestNode*> kids;
   VisTestNode* father = nullptr;
   int showState = 1;
+  int checkMode = 0;
   // Drawn as a box of this size at this place (0: a bag of the kids only).
   double size = 0.0;
   double origin[3] = {0, 0, 0};

@@ -55,6 +55,8 @@ QorRep* QorExtIVisu::GetRep()
   _rep = r;
   QorIGraphicProperties_var props(object);
   if (props && props->GetShowState() == 0) r->SetShowMode(1, 0);
+  // An object in check mode (a sketch) is drawn with its constraint diagnosis.
+  if (props && props->GetCheckMode()) r->SetCheckMode(1);
   Subscribe();
   return _rep;
 }
@@ -157,13 +159,19 @@ void QorExtIVisu::Subscribe()
           [this](QorCallbackEvent e, void*, QorNotification* n, void*, QorCallback) { OnEvent(e, n); }, nullptr);
     }
   }
+  // Dialog agents publish their modify signal themselves.
+  if (!_agentId) {
+    _agentId = QorAddCallback(
+        this, object, "QorAgentModified",
+        [this](QorCallbackEvent e, void*, QorNotification* n, void*, QorCallback) { OnEvent(e, n); }, nullptr);
+  }
 }
 
 void QorExtIVisu::Unsubscribe()
 {
   // Every subscription of this extension, whatever its publisher (which may be gone already).
   QorRemoveSubscriberCallbacks(this, nullptr);
-  _eventId = _redrawId = 0;
+  _eventId = _redrawId = _agentId = 0;
 }
 
 void QorExtIVisu::OnEvent(QorCallbackEvent, QorNotification* iEvent)

@@ -29,14 +29,21 @@ QorPixelImage* QorRenderDocumentPreview(QorDocument* iDocument, int iWidth, int 
     QorI3DGeoVisu_var visu3D(root);
     QorI2DGeoVisu_var visu2D(root);
     if (visu3D) {
-      // Attached for the time of the drawing, so that the whole tree is built.
-      auto* vp = new Qor3DViewpoint;
-      QorListValIID only;
-      only.Append(IID_QorI3DGeoVisu);
-      QorVisManager::GetVisManager()->AttachTo(root, vp, only);
+      // Attached for the time of the drawing, so that the whole tree is built; detached whatever the
+      // building raises.
+      struct Attached {
+        QorBaseUnknown* root;
+        Qor3DViewpoint* vp = new Qor3DViewpoint;
+        QorListValIID only;
+        explicit Attached(QorBaseUnknown* r) : root(r) { only.Append(IID_QorI3DGeoVisu); }
+        ~Attached()
+        {
+          QorVisManager::GetVisManager()->DetachFrom(root, vp, only);
+          vp->Release();
+        }
+      } attached(root);
+      QorVisManager::GetVisManager()->AttachTo(root, attached.vp, attached.only);
       if (QorRep* rep = visu3D->GetRep()) img = Print3D(rep, iWidth, iHeight);
-      QorVisManager::GetVisManager()->DetachFrom(root, vp, only);
-      vp->Release();
     } else if (visu2D) {
       if (QorRep* rep = visu2D->GetRep()) {
         auto* print = new QorPrint2DRepImage(rep);

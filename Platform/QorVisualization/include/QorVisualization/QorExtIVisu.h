@@ -8,7 +8,8 @@
 // the object's model events (QorIModelEvents) and redraw requests. A QorModify, QorCreate or redraw event
 // delivered for the object (or propagated from an object connected below it) unreferences the
 // representation; a QorDelete of the object destroys it; the constraint events set the recorded
-// "constraints shown" flag. Viewers rebuild what they show on their next Draw.
+// "constraints shown" flag. The modify signal of a dialog agent ("QorAgentModified" published by the agent)
+// unreferences it too. Viewers rebuild what they show on their next Draw.
 //
 // Ownership: the kept representation belongs to the extension; UnreferenceRep destroys it unless a bag
 // holds it (the bag then owns it).
@@ -50,7 +51,7 @@ private:
   QorRep* _rep = nullptr;
   bool _borrowed = false;             // kept by another extension: one reference held here
   QorBaseUnknown* _object = nullptr;  // the extended object, recorded at the first build (not held)
-  QorCallback _eventId = 0, _redrawId = 0;
+  QorCallback _eventId = 0, _redrawId = 0, _agentId = 0;
   int _builds = 0;
   bool _inBuild = false;
 };
