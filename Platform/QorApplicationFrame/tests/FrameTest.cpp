@@ -2,12 +2,18 @@
 #include "QorApplicationFrame/QorCmdAccess.h"
 #include "QorApplicationFrame/QorCommandHeader.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
+#include "QorApplicationFrame/QorFrmSaveCommands.h"
+#include "QorApplicationFrame/QorNavigInterfaces.h"
+#include "Dlgpanel/QorDialog.h"
 #include "QorDialogEngine/QorDiaNoEngine.h"
 #include "QorUIDriver/QorUISession.h"
 #include "Kernbase/QorDictionary.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 
+#include "QorTestSupport.h"
+
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,8 +112,11 @@ TEST_F(FrameTest, HeadersLastOneWinsAndMissingLibrariesStartNothing)
   ASSERT_TRUE(check);
   EXPECT_EQ(session->StartHeader("QorVltBatchModeGlobal"), "");
   EXPECT_EQ(check->GetCheck(), 1);
-  check->SetCheck(0, 0);
+  // The check state is reached through any header pointer (a plain header has none).
+  QorCommandHeader::GetHeaderFromList("QorVltBatchModeGlobal")->SetCheck(0, 0);
   EXPECT_EQ(check->GetCheck(), 0);
+  QorCommandHeader::GetHeaderFromList("SketchHeader")->SetCheck(1, 0);
+  EXPECT_EQ(QorCommandHeader::GetHeaderFromList("SketchHeader")->GetCheck(), 0);
 }
 
 TEST_F(FrameTest, ContextualMenusFollowThePlatformItemsUnlessThePreconditionRefuses)
@@ -163,4 +172,181 @@ TEST_F(FrameTest, SwitchingEditorsDispatchesDeactivatedThenActivated)
   EXPECT_EQ(first->GetHeaderRefreshCount(), 1);
   EXPECT_EQ(first->GetLastHeaderRefreshPart(), root->GetImpl());
   for (QorCallback id : ids) QorRemoveCallback(cm, id);
+}
+
+TEST_F(FrameTest, TheSpecificationTreeFollowsNavigationAndTheNodesOfTheMostSpecificType)
+{
+  ASSERT_EQ(session->StartCommand("QorUITestFixture", "QorUIFixtureTreeCom"), "");
+  std::string part = session->GetEditor()->GetUIActivePath().GetText();
+  // Group.1 has specification children; Nav.1 lists its own (the target, then itself: shown, not
+  // followed); Sub.1 has no node type of its own and takes its parent type's; Special.1 has its own;
+  // the legacy node writes its look through QorIGraphNode.
+  EXPECT_EQ(session->TreeDump(), part + " icon=MechanicalPart mask=- mark=-1\n"
+                                        "  Group.1 icon=UIFixtureGroup mask=- mark=-1\n"
+                                        "    Target.A icon=I_FixtureTarget mask=- mark=1\n"
+                                        "    Sub.1 icon=I_FixtureTarget mask=I_MaskUnresolved mark=0\n"
+                                        "    Special.1 icon=I_Special mask=- mark=-1\n"
+                                        "  Nav.1 icon=UIFixtureNav mask=- mark=-1\n"
+                                        "    Target.A icon=I_FixtureTarget mask=- mark=1\n"
+                                        "    Nav.1 icon=UIFixtureNav mask=- mark=-1\n"
+                                        "  Legacy element icon=I_Legacy mask=- mark=-1\n");
+
+  // Built on demand; a refresh recomputes the looks of the nodes built.
+  std::vector<QorNavigInstance*> roots = QorFrmBuildSpecTree(session->GetDocument());
+  ASSERT_EQ(roots.size(), 1u);
+  QorNavigInstance* group = roots[0]->GetChildren().at(0);
+  QorNavigInstance* target = group->GetChildren().at(0);
+  EXPECT_STREQ(target->IsA(), "UIFixtureTarget_node");
+  EXPECT_EQ(target->GetChildren().size(), 0u);
+  target->Select(1);
+  EXPECT_EQ(target->IsSelected(), 1);
+  QorISpecObject_var spec(target->GetObject());
+  ASSERT_TRUE(spec);
+  spec->SetName("Target.B");
+  EXPECT_EQ(target->GetCurrentMark(), 1);
+  roots[0]->Refresh();
+  EXPECT_EQ(std::string(target->GetText().CastToCharPtr()), "Target.B");
+  EXPECT_EQ(target->GetCurrentMark(), 0);
+  // A node without node extension keeps the default look.
+  EXPECT_EQ(std::string(group->GetIcon().CastToCharPtr()), "UIFixtureGroup");
+  for (QorNavigInstance* r : roots) r->Release();
+}
+
+namespace {
+// The callback events of a save command, as they come.
+struct SaveEvents {
+  std::vector<std::string> events;
+  void Watch(QorCommand* iCommand)
+  {
+    for (const char* name : {QorFrmSaveCommand::SaveBoxSaveCancelled, QorFrmSaveCommand::SaveBoxHasBeenDeleted,
+                             QorFrmSaveCommand::SavAsBoxSaveCancelled, QorFrmSaveCommand::SavAsBoxHasBeenDeleted}) {
+      std::string n = name;
+      QorAddCallback(nullptr, iCommand, name,
+                     [this, n](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { events.push_back(n); },
+                     nullptr);
+    }
+  }
+  // Starts a save header as a waiting command does: the running command comes back first.
+  QorCommand* Start(const char* iHeader)
+  {
+    events.clear();
+    QorDiaTransaction t;
+    QorCommand* c = QorCommandHeader::GetHeaderFromList(iHeader)->StartCommand();
+    if (c) Watch(c);
+    EXPECT_TRUE(events.empty());
+    return c;
+  }
+};
+}  // namespace
+
+TEST_F(FrameTest, SaveHeadersAreSharedAndTellTheirEndOnTheRunningCommand)
+{
+  TempDir dir;
+  ASSERT_EQ(session->EnterWorkbench("UIFixtureWorkshop"), "");
+  ASSERT_EQ(session->StartHeader("FixtureCreate"), "");
+  const std::string waiting = "QorUIFixtureCreateCom QorUIFixtureCreateCom state=PickState\n";
+  QorDocument* doc = session->GetDocument();
+  SaveEvents save;
+
+  // Save as, cancelled: the creation command still waits.
+  ASSERT_TRUE(save.Start("FileSaveAs"));
+  ASSERT_TRUE(QorFrmSaveCommand::GetWaiting());
+  EXPECT_TRUE(QorDialog::FindWindow("SavAsBox"));
+  EXPECT_NE(session->Commands().find(waiting), std::string::npos);
+  EXPECT_EQ(session->AnswerSaveBox(""), "");
+  EXPECT_EQ(save.events, (std::vector<std::string>{"SavAsBox::SaveCancelled", "SavAsBox::HasBeenDeleted"}));
+  EXPECT_FALSE(doc->IsSaved());
+  EXPECT_EQ(session->Commands(), waiting);
+
+  // Save of a document never saved: its box, then the file.
+  ASSERT_TRUE(save.Start("FileSave"));
+  EXPECT_TRUE(QorDialog::FindWindow("SaveBox"));
+  std::string file = dir.File("saved.QorPart");
+  EXPECT_EQ(session->AnswerSaveBox(file), "");
+  EXPECT_EQ(save.events, std::vector<std::string>{"SaveBox::HasBeenDeleted"});
+  EXPECT_TRUE(doc->IsSaved());
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(session->AnswerSaveBox(file), "no save box is waiting");
+
+  // Save of a saved document: no box, done at the end of the starting transaction.
+  std::filesystem::remove(file);
+  ASSERT_TRUE(save.Start("FileSave"));
+  EXPECT_FALSE(QorFrmSaveCommand::GetWaiting());
+  EXPECT_EQ(save.events, std::vector<std::string>{"SaveBox::HasBeenDeleted"});
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(session->Commands(), waiting);
+
+  // A file that cannot be written: the user is told and the save counts as cancelled.
+  size_t messages = session->Messages().size();
+  ASSERT_TRUE(save.Start("FileSaveAs"));
+  EXPECT_EQ(session->AnswerSaveBox(dir.File("missing/x.QorPart")), "");
+  EXPECT_EQ(save.events, (std::vector<std::string>{"SavAsBox::SaveCancelled", "SavAsBox::HasBeenDeleted"}));
+  EXPECT_EQ(session->Messages().size(), messages + 1);
+  EXPECT_EQ(std::string(doc->GetStorageName().CastToCharPtr()), file);
+
+  // A box still open when its editor closes: the waiters are told the save was cancelled.
+  ASSERT_TRUE(save.Start("FileSaveAs"));
+  QorFrmEditor* editor = session->GetEditor();
+  ASSERT_EQ(session->StartHeader("FileClose"), "");
+  EXPECT_EQ(save.events, (std::vector<std::string>{"SavAsBox::SaveCancelled", "SavAsBox::HasBeenDeleted"}));
+  EXPECT_FALSE(QorFrmSaveCommand::GetWaiting());
+  // The document is closed with its editor and windows.
+  EXPECT_EQ(session->GetEditor(), nullptr);
+  EXPECT_TRUE(QorApplicationFrame::GetFrame()->GetEditors().empty());
+  for (QorFrmWindow* w : QorFrmLayout::GetCurrentLayout()->GetWindowList()) EXPECT_NE(w->GetEditor(), editor);
+  EXPECT_EQ(session->Commands(), "none\n");
+}
+
+TEST_F(FrameTest, IsolationIsOfferedForSheetMetalMembersOnly)
+{
+  ASSERT_EQ(session->StartCommand("QorUITestFixture", "QorUIFixtureTreeCom"), "");
+  std::string err;
+  EXPECT_EQ(session->ContextMenu("Group.1/Special.1", &err),
+            (std::vector<std::string>{"Cut", "Copy", "Paste", "Delete", "Properties", "PrtEditParm", "PrtIsolate", "-",
+                                      "FixtureCreate"}));
+  EXPECT_EQ(err, "");
+  // Its command's library is not part of this build: nothing starts.
+  EXPECT_EQ(session->StartMenuItem("Group.1/Special.1", "PrtIsolate"), "");
+  EXPECT_EQ(session->Commands(), "none\n");
+  EXPECT_EQ(session->StartMenuItem("Group.1/Target.A", "PrtIsolate"),
+            "no item PrtIsolate in the menu of Group.1/Target.A");
+}
+
+TEST_F(FrameTest, APartEditedInItsAssemblySitsAtTheInstancesAbsolutePosition)
+{
+  ASSERT_EQ(session->EnterWorkbench("UIFixtureWorkshop"), "");
+  ASSERT_EQ(session->StartHeader("FixtureSetup"), "");  // Target.1 in the part document
+  std::string part = session->GetEditor()->GetUIActivePath().GetText();
+  QorFrmEditor* product = session->NewDocument("QorProduct");
+  ASSERT_TRUE(product);
+  ASSERT_EQ(session->StartCommand("QorUITestFixture", "QorUIFixtureAssemblyCom"), "");
+  std::string root = product->GetUIActivePath().GetText();
+
+  ASSERT_EQ(session->EditInContext("Inst.1/Sub.1"), "");
+  QorPathElement ui = product->GetUIActivePath();
+  EXPECT_EQ(ui.GetText(), root + "/Inst.1/Sub.1/QorInPlace3DSite/" + part);
+  // Sub.1's origin: (10, 0, 0) turned a quarter about z, then moved by (100, 0, 0).
+  QorMathPoint origin = product->GetTransformation() * QorMathPoint(0, 0, 0);
+  EXPECT_NEAR(origin.GetX(), 100.0, 1e-9);
+  EXPECT_NEAR(origin.GetY(), 10.0, 1e-9);
+  EXPECT_NEAR(origin.GetZ(), 0.0, 1e-9);
+  QorBaseUnknown* found = ui.SearchObject("QorInPlace3DSite");
+  auto* site = dynamic_cast<QorInPlace3DSite*>(found);
+  ASSERT_TRUE(site);
+  EXPECT_NEAR((site->GetTransformation() * QorMathPoint(0, 0, 0)).GetX(), 100.0, 1e-9);
+  found->Release();
+  // Names below the part are those of the part's document.
+  std::string err;
+  QorPathElement* target = session->PathTo("Target.1", &err);
+  ASSERT_TRUE(target) << err;
+  EXPECT_EQ(target->GetText(), ui.GetText() + "/Target.1");
+  target->Release();
+
+  // Refusals leave the editor as it was; "" returns to the root product.
+  EXPECT_EQ(session->EditInContext("Plain.1"), "Plain.1 is no product");
+  EXPECT_EQ(session->EditInContext("Nope"), "no object Nope under " + root);
+  EXPECT_EQ(product->GetUIActivePath().GetText(), ui.GetText());
+  EXPECT_EQ(session->EditInContext(""), "");
+  EXPECT_EQ(product->GetUIActivePath().GetText(), root);
+  EXPECT_NEAR((product->GetTransformation() * QorMathPoint(0, 0, 0)).GetX(), 0.0, 1e-9);
 }

@@ -7,6 +7,8 @@
 // printing what is relevant), 2 on a malformed line or an unreadable script. The script format is
 // described in docs/qorhost-script.md.
 #include "QorUIDriver/QorUISession.h"
+#include "QorUIDriver/QorUIManipulation.h"
+#include "QorUIDriver/QorUIProperties.h"
 
 #include "Dlgpanel/QorDialog.h"
 #include "Dlgpanel/QorDlgControls.h"
@@ -249,6 +251,25 @@ int Host::DoAction(const std::vector<std::string>& t, bool& oKnown)
     Need(t, 3, 3, "menu-start <path> <item>");
     return Act(_session.StartMenuItem(t[1], t[2]));
   }
+  if (cmd == "click-rep") {
+    Need(t, 2, 2, "click-rep <manipulator>");
+    return Act(QorUIClickManipulator(_session, t[1]));
+  }
+  if (cmd == "drag") {
+    Need(t, 3, 64, "drag <manipulator> <distance>...");
+    std::vector<double> distances;
+    for (size_t i = 2; i < t.size(); ++i) {
+      char* end = nullptr;
+      double d = std::strtod(t[i].c_str(), &end);
+      if (t[i].empty() || !end || *end) throw Malformed{"distances are numbers (mm)"};
+      distances.push_back(d);
+    }
+    return Act(QorUIDragAlong(_session, t[1], distances));
+  }
+  if (cmd == "properties") {
+    Need(t, 2, 64, "properties <path>...");
+    return Act(EditProperties(_session, std::vector<std::string>(t.begin() + 1, t.end())));
+  }
   if (cmd == "push") {
     Need(t, 3, 3, "push <dialog> <control>");
     return Act(_session.Dialog(t[1]).Push(t[2]));
@@ -301,6 +322,10 @@ int Host::DoAction(const std::vector<std::string>& t, bool& oKnown)
   if (cmd == "save-as") {
     Need(t, 2, 2, "save-as <file>");
     return Act(_session.SaveAs(t[1]));
+  }
+  if (cmd == "save-box") {
+    Need(t, 2, 2, "save-box <file>|cancel");
+    return Act(_session.AnswerSaveBox(t[1] == "cancel" ? std::string() : t[1]));
   }
   if (cmd == "export-step") {
     Need(t, 2, 2, "export-step <file>");
@@ -430,8 +455,33 @@ int Host::Run(const std::vector<std::string>& t)
     if (set != t[1]) return Fail(cmd.substr(7) + " is " + set, set + "\n");
     return 0;
   }
+  if (cmd == "tree") {
+    Need(t, 1, 1, "tree");
+    std::cout << _session.TreeDump();
+    return 0;
+  }
+  if (cmd == "expect-node") {
+    Need(t, 5, 5, "expect-node <text> <icon> <mask>|- <mark>");
+    std::string tree = _session.TreeDump();
+    std::string want = t[1] + " icon=" + t[2] + " mask=" + t[3] + " mark=" + t[4];
+    std::istringstream lines(tree);
+    for (std::string line; std::getline(lines, line);) {
+      size_t b = line.find_first_not_of(' ');
+      if (b != std::string::npos && line.substr(b) == want) return 0;
+    }
+    return Fail("no node " + want, tree);
+  }
+  if (cmd == "expect-saved") {
+    Need(t, 2, 2, "expect-saved yes|no");
+    if (t[1] != "yes" && t[1] != "no") throw Malformed{"yes or no expected"};
+    QorDocument* d = _session.GetDocument();
+    if (!d) return Fail("no document");
+    if (d->IsSaved() != (t[1] == "yes"))
+      return Fail(std::string("the document is ") + (d->IsSaved() ? "saved" : "not saved"));
+    return 0;
+  }
   if (cmd == "dump") {
-    Need(t, 2, 2, "dump <dialog>|cso|hso|pso|iso|commands|messages|workbench");
+    Need(t, 2, 2, "dump <dialog>|cso|hso|pso|iso|commands|messages|workbench|tree|viewer");
     const std::string& w = t[1];
     if (w == "cso") std::cout << _session.CSO() << "\n";
     else if (w == "hso") std::cout << _session.HSO() << "\n";
@@ -439,6 +489,8 @@ int Host::Run(const std::vector<std::string>& t)
     else if (w == "iso") std::cout << _session.ISO() << "\n";
     else if (w == "commands") std::cout << _session.Commands();
     else if (w == "workbench") std::cout << _session.WorkbenchDump();
+    else if (w == "tree") std::cout << _session.TreeDump();
+    else if (w == "viewer") std::cout << _session.ViewerDump();
     else if (w == "messages") {
       for (auto& m : _session.Messages()) std::cout << m.dialog << " \"" << m.title << "\": " << m.text << "\n";
     } else
@@ -476,10 +528,11 @@ int main(int argc, char** argv)
   // line is reached.
   static const char* const known[] = {
       "open", "new", "workbench", "start", "start-class", "preselect", "pick", "indicate", "doubleclick", "edit",
-      "menu", "menu-start", "push", "set", "text", "spin", "select", "check", "file", "ok", "cancel", "close",
-      "apply", "undo", "redo", "view", "save", "save-as", "export-step", "render", "render-png", "expect-refused",
+      "menu", "menu-start", "click-rep", "drag", "properties", "push", "set", "text", "spin", "select", "check", "file", "ok", "cancel", "close",
+      "apply", "undo", "redo", "view", "save", "save-as", "save-box", "export-step", "render", "render-png", "expect-refused",
       "expect-message", "expect-state", "expect-command", "expect", "expect-title", "expect-lines",
-      "expect-sensitive", "expect-visible", "expect-cso", "expect-hso", "expect-pso", "dump", "echo"};
+      "expect-sensitive", "expect-visible", "expect-cso", "expect-hso", "expect-pso", "expect-node", "expect-saved",
+      "tree", "dump", "echo"};
   std::vector<std::vector<std::string>> script;
   for (size_t i = 0; i < lines.size(); ++i) {
     try {

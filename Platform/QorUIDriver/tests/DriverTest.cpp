@@ -206,6 +206,19 @@ TEST_F(DriverTest, SaveAndRender)
   std::remove(png.c_str());
 }
 
+#ifdef QOR_TEST_WITH_VISUALIZATION
+TEST_F(DriverTest, TheViewerDumpShowsTheRepresentationsWithTheirLooks)
+{
+  // The part has no representation: each target's square of red lines is shown, pickable.
+  const std::string line = "  Qor3DLineRep color=255 rgba=200,0,0,255 type=0 transparency=- show=shown pick=1 highlight=0\n";
+  const std::string bag = "Qor3DBagRep color=255 type=0 transparency=- show=shown pick=1 highlight=0\n" + line + line +
+                          line + line;
+  EXPECT_EQ(session->ViewerDump(), bag + bag);
+  // Nothing stays attached: a second dump builds the same.
+  EXPECT_EQ(session->ViewerDump(), bag + bag);
+}
+#endif
+
 TEST_F(DriverTest, ExportStepWritesTheBodiesOfTheDocumentsGeometry)
 {
 #ifdef QOR_TEST_WITH_GEOMETRY

@@ -98,6 +98,10 @@ int QorFrmEditor::IsActiveDocument(QorFrmEditor* iEditor, QorDocument* iDocument
   return oActive;
 }
 
+QOR_IMPLEMENT_CLASS_NOCREATE(QorInPlace3DSite, QorBaseUnknown, QorKindClass, "QorNull", "QorApplicationFrame")
+QorInPlace3DSite::QorInPlace3DSite(const QorMathTransformation& iPosition) : _position(iPosition) {}
+QorInPlace3DSite::~QorInPlace3DSite() = default;
+
 // ---------------------------------------------------------------------------------------------------
 // Layout and windows
 

@@ -2,6 +2,7 @@
 #include "QorApplicationFrame/QorCommandHeader.h"
 #include "QorApplicationFrame/QorFrameExtensions.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
+#include "QorApplicationFrame/QorFrmSaveCommands.h"
 #include "QorDialogEngine/QorDiaNoEngine.h"
 #include "QorDialogEngine/QorMessageLog.h"
 #include "Kernbase/QorDictionary.h"
@@ -234,6 +235,27 @@ void UpdateUIActive()
   if (spec) spec->Update(QorIDomain_var());
 }
 
+// Isolation of a sheet-metal member of the current set: the sheet-metal design command (its library
+// loaded through the dictionary); nothing for other objects or when the library is absent.
+QorCommand* StartIsolateOfCSO()
+{
+  QorFrmEditor* e = QorFrmEditor::GetCurrentEditor();
+  if (!e || !e->GetCSO()->GetSize()) return nullptr;
+  QorBaseUnknown* leaf = e->GetCSO()->GetElement(1)->GetLeaf();
+  void* p = nullptr;
+  if (!leaf || FAILED(leaf->QueryInterface("QorIShmMember", &p)) || !p) return nullptr;
+  static_cast<QorBaseUnknown*>(p)->Release();
+  QorBaseUnknown* o = QorCreateObjectByName("SheetDesignUI", "QorSheIsolateCom");
+  auto* cmd = dynamic_cast<QorCommand*>(o);
+  if (!cmd) {
+    if (o) o->Release();
+    HeaderTrace().TraPrint(1, "header PrtIsolate: no command QorSheIsolateCom in SheetDesignUI");
+    return nullptr;
+  }
+  e->GetDialogEngine()->Start(cmd);
+  return cmd;
+}
+
 QorCommand* StartEditOfCSO()
 {
   QorFrmEditor* e = QorFrmEditor::GetCurrentEditor();
@@ -257,15 +279,19 @@ void QorApplicationFrame::MakePlatformHeaders()
   });
   new QorFrmFunctionHeader("UpdateHeader", [] { return RunStub("UpdateHeader", UpdateUIActive); });
   new QorFrmFunctionHeader("UpdateHeaderAsm", [] { return RunStub("UpdateHeaderAsm", UpdateUIActive); });
-  new QorFrmFunctionHeader("FileSave", [] {
-    return RunStub("FileSave", [] {
+  for (int saveAs = 0; saveAs <= 1; ++saveAs)
+    new QorFrmFunctionHeader(saveAs ? "FileSaveAs" : "FileSave", [saveAs] {
       QorFrmEditor* e = QorFrmEditor::GetCurrentEditor();
-      if (!e || !e->GetDocument()) return;
-      QorUnicodeString message;
-      if (FAILED(QorDocumentServices::Save(e->GetDocument(), &message)))
-        QorMessageLog::Get().Append("FileSave", "Save", message.CastToCharPtr(), 0);
+      if (!e || !e->GetDocument()) return static_cast<QorCommand*>(nullptr);
+      // A waiting save box is modal: nothing else starts meanwhile.
+      if (QorFrmSaveCommand::GetWaiting()) {
+        HeaderTrace().TraPrint(1, "a save box is waiting: no other save starts");
+        return static_cast<QorCommand*>(nullptr);
+      }
+      auto* c = new QorFrmSaveCommand(saveAs, e->GetDocument());
+      e->GetDialogEngine()->Start(c);
+      return static_cast<QorCommand*>(c);
     });
-  });
   new QorFrmFunctionHeader("FileClose", [] {
     return RunStub("FileClose", [] {
       QorFrmEditor* e = QorFrmEditor::GetCurrentEditor();
@@ -276,13 +302,14 @@ void QorApplicationFrame::MakePlatformHeaders()
     });
   });
   new QorFrmFunctionHeader("PrtEditParm", [] { return StartEditOfCSO(); });
+  new QorFrmFunctionHeader("PrtIsolate", [] { return StartIsolateOfCSO(); });
   new QorCheckHeader("QorVltBatchModeGlobal");
   new QorVaultrixHeader("QorVltLifeCycleRegister", "", "");
   new QorVaultrixHeader("QorVltLifeCycleApprove", "", "");
   for (const char* n : {"SketchHeader", "CreateConstraint", "ConstraintWithPanel", "SetCurrentFeature",
                         "ParentChildren", "QorExitWorkbench", "QorHybridPartPoint", "QorHybridPartLine",
                         "QorHybridPartPlane", "ConnectCheckerHead", "DraftAnalysisHead", "GaussCurvatureHead",
-                        "PrtResetProp", "FileSaveAs", "PrtEditComponent", "PrtIsolate", "PrtReorder", "PrtActivate",
+                        "PrtResetProp", "PrtEditComponent", "PrtReorder", "PrtActivate",
                         "PrtUpdateLink"}) {
     std::string name = n;
     new QorFrmFunctionHeader(n, [name] { return RunStub(name.c_str()); });

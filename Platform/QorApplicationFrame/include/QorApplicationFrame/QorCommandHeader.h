@@ -40,6 +40,13 @@ public:
   // Availability (never blocks a start in headless mode; recorded and shown in dumps).
   virtual int IsAvailable() { return _available; }
   void SetAvailable(int iAvailable) { _available = iAvailable; }
+  // Check state of toggle headers (a plain header has none: ignored, 0).
+  virtual void SetCheck(int iState, int iNotify = 1)
+  {
+    (void)iState;
+    (void)iNotify;
+  }
+  virtual int GetCheck() const { return 0; }
 
   const QorString& GetName() const { return _name; }
   const QorString& GetLibrary() const { return _library; }
@@ -85,8 +92,8 @@ public:
   ~QorCheckHeader() override;
   QorCommand* StartCommand() override;
   // Sets the state; iNotify != 0 dispatches "QorCheckHeaderChanged" on the header.
-  void SetCheck(int iState, int iNotify = 1);
-  int GetCheck() const { return _state; }
+  void SetCheck(int iState, int iNotify = 1) override;
+  int GetCheck() const override { return _state; }
 
 private:
   int _state;

@@ -97,6 +97,19 @@ private:
   QorFrmEditor* _editor;
 };
 
+// The site of a part edited inside an assembly: on the UI-active path between the instance and the
+// part; its transformation is the instance's absolute position (the editor's GetTransformation).
+class QorInPlace3DSite : public QorBaseUnknown {
+  QOR_DECLARE_CLASS(QorInPlace3DSite)
+public:
+  explicit QorInPlace3DSite(const QorMathTransformation& iPosition = QorMathTransformation());
+  ~QorInPlace3DSite() override;
+  QorMathTransformation GetTransformation() const { return _position; }
+
+private:
+  QorMathTransformation _position;
+};
+
 class QorFrmWindow : public QorBaseUnknown {
   QOR_DECLARE_CLASS(QorFrmWindow)
 public:

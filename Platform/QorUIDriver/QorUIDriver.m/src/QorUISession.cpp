@@ -5,6 +5,8 @@
 #include "Dlgpanel/QorDlgDialog.h"
 #include "QorApplicationFrame/QorCommandHeader.h"
 #include "QorApplicationFrame/QorFrameExtensions.h"
+#include "QorApplicationFrame/QorFrmSaveCommands.h"
+#include "QorApplicationFrame/QorNavigInterfaces.h"
 #include "QorDialogEngine/QorDiaNoEngine.h"
 #include "QorDialogEngine/QorDiaNotifications.h"
 #include "QorDialogEngine/QorStateCommand.h"
@@ -12,6 +14,8 @@
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
+#include "QorProductStructure/QorIMovable.h"
+#include "QorProductStructure/QorIProduct.h"
 
 #ifdef QOR_UI_WITH_VISUALIZATION
 #include "QorVisualization/QorIVisu.h"
@@ -96,8 +100,12 @@ QorDiaNoEngine* Engine()
 // else one lying below it, else the only member of that name.
 QorBaseUnknown* FindSpecChild(QorDocument* iDoc, QorBaseUnknown* iParent, const std::string& iName)
 {
-  if (!iDoc) return nullptr;
-  QorIContainer* c = iDoc->GetSpecContainer();
+  // The parent's own container (a part edited in an assembly lies in its own document), else the
+  // document's.
+  QorIContainer* c = nullptr;
+  QorISpecObject_var parentSpec(iParent);
+  if (parentSpec) c = parentSpec->GetFeatContainer();
+  if (!c && iDoc) c = iDoc->GetSpecContainer();
   if (!c) return nullptr;
   QorListValQorBaseUnknown_var* members = c->ListMembers("QorISpecObject");
   c->Release();
@@ -346,7 +354,12 @@ QorUISession::~QorUISession()
     QorDiaNoEngine::GetDefault()->Empty();
   }
   QorApplicationFrame::Reset();
-  for (QorDocument* d : _documents) QorDocumentServices::Close(d);
+  // The session keeps a reference on its documents: one closed meanwhile ("FileClose") is still
+  // valid here, and closing it again does nothing.
+  for (QorDocument* d : _documents) {
+    QorDocumentServices::Close(d);
+    d->Release();
+  }
   _documents.clear();
   QorDiaEngineServices::Reset();
 }
@@ -364,6 +377,7 @@ QorFrmEditor* QorUISession::NewDocument(const char* iType, std::string* oError)
     if (oError) *oError = std::string("cannot create a document of type ") + (iType ? iType : "");
     return nullptr;
   }
+  d->AddRef();
   _documents.push_back(d);
   QorUndoLog::Commit();
   return OpenEditor(d);
@@ -377,7 +391,10 @@ QorFrmEditor* QorUISession::OpenDocument(const std::string& iPath, std::string* 
     if (oError) *oError = std::string("cannot open ") + iPath + ": " + message.CastToCharPtr();
     return nullptr;
   }
-  if (std::find(_documents.begin(), _documents.end(), d) == _documents.end()) _documents.push_back(d);
+  if (std::find(_documents.begin(), _documents.end(), d) == _documents.end()) {
+    d->AddRef();
+    _documents.push_back(d);
+  }
   QorUndoLog::Commit();
   if (QorFrmEditor* e = QorApplicationFrame::GetFrame()->FindEditor(d)) {
     SetCurrentEditor(e);
@@ -396,6 +413,53 @@ void QorUISession::CloseEditor(QorFrmEditor* iEditor)
 {
   QorDiaTransaction t;
   QorApplicationFrame::GetFrame()->CloseEditor(iEditor);
+}
+
+std::string QorUISession::EditInContext(const std::string& iInstanceChain)
+{
+  QorFrmEditor* e = GetEditor();
+  if (!e) return "no editor";
+  QorDiaTransaction t;
+  // Back to the root object first.
+  QorPathElement root;
+  QorListValQorBaseUnknown_var roots = e->GetDocument() ? e->GetDocument()->GetRoots() : QorListValQorBaseUnknown_var();
+  if (roots.Size() >= 1) root.AddChildElement(roots[1]);
+  QorPathElement previous = e->GetUIActivePath();
+  QorMathTransformation previousT = e->GetTransformation();
+  e->SetUIActiveObject(&root);
+  e->SetTransformation(QorMathTransformation());
+  if (iInstanceChain.empty()) return "";
+  std::string err;
+  QorPathElement* path = PathTo(iInstanceChain, &err);
+  QorIProduct_var product(path ? path->GetLeaf() : nullptr);
+  QorILinkableObject_var part;
+  if (path && !product) err = iInstanceChain + " is no product";
+  else if (path && (FAILED(product->GetLinkedDocument(part, nullptr)) || !part))
+    err = iInstanceChain + " has no part to edit";
+  if (!err.empty()) {
+    if (path) path->Release();
+    e->SetUIActiveObject(&previous);
+    e->SetTransformation(previousT);
+    return err;
+  }
+  // The instance's absolute position: the positions along the path, each in its father's frame.
+  QorMathTransformation position;
+  path->InitToTopElement();
+  for (QorBaseUnknown* o = path->NextChildElement(); o; o = path->NextChildElement()) {
+    QorIMovable_var movable(o);
+    if (!movable || o == path->GetTop()) continue;
+    QorMathTransformation local;
+    int context = 0;
+    if (SUCCEEDED(movable->GetPosition(local, QorIMovable_var(), context, 1))) position = position * local;
+  }
+  auto* site = new QorInPlace3DSite(position);
+  path->AddChildElement(site);
+  site->Release();
+  path->AddChildElement(static_cast<QorBaseUnknown*>(part));
+  e->SetUIActiveObject(path);
+  e->SetTransformation(position);
+  path->Release();
+  return "";
 }
 
 QorFrmEditor* QorUISession::GetEditor() const { return QorFrmEditor::GetCurrentEditor(); }
@@ -642,6 +706,13 @@ std::string QorUISession::SaveAs(const std::string& iPath)
   return "";
 }
 
+std::string QorUISession::AnswerSaveBox(const std::string& iPath)
+{
+  QorFrmSaveCommand* c = QorFrmSaveCommand::GetWaiting();
+  if (!c) return "no save box is waiting";
+  return c->Answer(iPath);
+}
+
 std::string QorUISession::ExportStep(const std::string& iPath)
 {
   QorDocument* d = GetDocument();
@@ -696,6 +767,66 @@ int QorUISession::CanRender()
 #endif
 }
 
+#ifdef QOR_UI_WITH_VISUALIZATION
+namespace {
+// The document's representations in a viewpoint: the root's tree; when the root has none, the
+// document's objects that have one. Answers the objects attached (the root without reference, the
+// others with one).
+std::vector<QorBaseUnknown*> AttachDocument(QorDocument* iDoc, Qor3DViewpoint* iVp, QorBaseUnknown*& oRoot)
+{
+  QorListValIID interfaces;
+  interfaces.Append(IID_QorI3DGeoVisu);
+  QorListValQorBaseUnknown_var roots = iDoc->GetRoots();
+  oRoot = roots.Size() ? (QorBaseUnknown*)roots[1] : nullptr;
+  std::vector<QorBaseUnknown*> attached;
+  if (oRoot && SUCCEEDED(QorVisManager::GetVisManager()->AttachTo(oRoot, iVp, interfaces))) attached.push_back(oRoot);
+  if (iVp->GetRepCount() == 0) {
+    QorIContainer* c = iDoc->GetSpecContainer();
+    QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
+    if (c) c->Release();
+    for (int i = 1; members && i <= members->Size(); ++i) {
+      QorI3DGeoVisu_var visu((*members)[i]);
+      if (!visu) continue;
+      QorBaseUnknown* o = (*members)[i];
+      if (SUCCEEDED(QorVisManager::GetVisManager()->AttachTo(o, iVp, interfaces))) {
+        o->AddRef();
+        attached.push_back(o);
+      }
+    }
+    delete members;
+  }
+  return attached;
+}
+
+void DetachDocument(const std::vector<QorBaseUnknown*>& iAttached, QorBaseUnknown* iRoot, Qor3DViewpoint* iVp)
+{
+  QorListValIID interfaces;
+  interfaces.Append(IID_QorI3DGeoVisu);
+  for (QorBaseUnknown* o : iAttached) {
+    QorVisManager::GetVisManager()->DetachFrom(o, iVp, interfaces);
+    if (o != iRoot) o->Release();
+  }
+}
+
+void DumpRep(const QorRep* iRep, int iDepth, std::string& ioText)
+{
+  if (!iRep || iDepth > 64) return;
+  const QorGraphicAttributeSet& a = iRep->GetGraphicAttributeSet();
+  int red = 0, green = 0, blue = 0, alpha = 0;
+  std::string rgba;
+  if (a.GetColorRGBA(red, green, blue, alpha))
+    rgba = " rgba=" + std::to_string(red) + "," + std::to_string(green) + "," + std::to_string(blue) + "," +
+           std::to_string(alpha);
+  ioText += std::string(size_t(2 * iDepth), ' ') + iRep->IsA() + " color=" + std::to_string(a.GetColorIndex()) + rgba +
+            " type=" + std::to_string(a.GetType()) +
+            " transparency=" + (a.IsTransparent() ? std::to_string(a.GetOpacity()) : std::string("-")) +
+            " show=" + (iRep->IsHidden() ? "hidden" : "shown") + " pick=" + std::to_string(iRep->GetPickMode()) +
+            " highlight=" + std::to_string(iRep->GetHighlightMode()) + "\n";
+  for (int i = 1; i <= iRep->GetChildCount(); ++i) DumpRep(iRep->GetChild(i), iDepth + 1, ioText);
+}
+}  // namespace
+#endif
+
 std::string QorUISession::RenderImage(const std::string& iPath, int iWidth, int iHeight)
 {
   QorDocument* d = GetDocument();
@@ -706,32 +837,12 @@ std::string QorUISession::RenderImage(const std::string& iPath, int iWidth, int 
   int view = 0;
   for (int i = 0; i < 7; ++i)
     if (_view == views[i]) view = i;
-  QorListValQorBaseUnknown_var roots = d->GetRoots();
-  QorBaseUnknown* root = roots.Size() ? (QorBaseUnknown*)roots[1] : nullptr;
   auto* vp = new Qor3DViewpoint;
   vp->SetStandardView(Qor3DViewpoint::StandardView(view));
-  QorListValIID interfaces;
-  interfaces.Append(IID_QorI3DGeoVisu);
   std::string r;
   HRESULT hr = E_FAIL;
-  // The root's representation tree; when the root has none, the document's objects that have one.
-  std::vector<QorBaseUnknown*> attached;
-  if (root && SUCCEEDED(QorVisManager::GetVisManager()->AttachTo(root, vp, interfaces))) attached.push_back(root);
-  if (vp->GetRepCount() == 0) {
-    QorIContainer* c = d->GetSpecContainer();
-    QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
-    if (c) c->Release();
-    for (int i = 1; members && i <= members->Size(); ++i) {
-      QorI3DGeoVisu_var visu((*members)[i]);
-      if (!visu) continue;
-      QorBaseUnknown* o = (*members)[i];
-      if (SUCCEEDED(QorVisManager::GetVisManager()->AttachTo(o, vp, interfaces))) {
-        o->AddRef();
-        attached.push_back(o);
-      }
-    }
-    delete members;
-  }
+  QorBaseUnknown* root = nullptr;
+  std::vector<QorBaseUnknown*> attached = AttachDocument(d, vp, root);
   if (vp->GetRepCount() > 0) {
     std::vector<QorRep*> reps;
     for (int i = 1; i <= vp->GetRepCount(); ++i) reps.push_back(vp->GetRep(i));
@@ -751,10 +862,7 @@ std::string QorUISession::RenderImage(const std::string& iPath, int iWidth, int 
     blank->Release();
     _renderNote = "nothing to draw: blank image";
   }
-  for (QorBaseUnknown* o : attached) {
-    QorVisManager::GetVisManager()->DetachFrom(o, vp, interfaces);
-    if (o != root) o->Release();
-  }
+  DetachDocument(attached, root, vp);
   vp->Release();
   if (FAILED(hr)) r = "render: cannot render the document to " + iPath;
   return r;
@@ -805,6 +913,30 @@ std::string QorUISession::ISO() const
 {
   QorFrmEditor* e = GetEditor();
   return e ? e->GetISO()->GetText() : "empty";
+}
+
+std::string QorUISession::ViewerDump() const
+{
+  QorDocument* d = GetDocument();
+  if (!d) return "no document\n";
+#ifdef QOR_UI_WITH_VISUALIZATION
+  auto* vp = new Qor3DViewpoint;
+  QorBaseUnknown* root = nullptr;
+  std::vector<QorBaseUnknown*> attached = AttachDocument(d, vp, root);
+  std::string text;
+  for (int i = 1; i <= vp->GetRepCount(); ++i) DumpRep(vp->GetRep(i), 0, text);
+  DetachDocument(attached, root, vp);
+  vp->Release();
+  return text.empty() ? "empty\n" : text;
+#else
+  return "not available (no visualisation in this build)\n";
+#endif
+}
+
+std::string QorUISession::TreeDump() const
+{
+  QorDocument* d = GetDocument();
+  return d ? QorFrmDumpSpecTree(d) : "no document\n";
 }
 
 std::string QorUISession::WorkbenchDump() const { return QorApplicationFrame::GetFrame()->DumpWorkbench(); }

@@ -78,6 +78,11 @@ public:
   QorFrmEditor* OpenDocument(const std::string& iPath, std::string* oError = nullptr);
   void SetCurrentEditor(QorFrmEditor* iEditor);
   void CloseEditor(QorFrmEditor* iEditor);
+  // Edits the part of a product instance inside the current (product) editor: the UI-active path
+  // becomes [root product, ..., instance, QorInPlace3DSite, part] and the editor's transformation the
+  // instance's absolute position. The chain names the instance from the root product; "" returns to
+  // the root product (identity).
+  std::string EditInContext(const std::string& iInstanceChain);
   QorFrmEditor* GetEditor() const;
   QorDocument* GetDocument() const;
 
@@ -105,8 +110,11 @@ public:
 
   std::string Undo();
   std::string Redo();
+  // Direct saves of the current document (no command, no box).
   std::string Save();
   std::string SaveAs(const std::string& iPath);
+  // Answers the waiting save box of "FileSave" / "FileSaveAs": a path saves there, "" cancels.
+  std::string AnswerSaveBox(const std::string& iPath);
   std::string ExportStep(const std::string& iPath);
   // Standard view used by renders: "iso", "front", "back", "left", "right", "top", "bottom".
   std::string SetView(const std::string& iView);
@@ -127,6 +135,13 @@ public:
   std::string PSO() const;
   std::string ISO() const;
   std::string WorkbenchDump() const;
+  // The current document's specification tree, built afresh: one line per node, indented by depth,
+  // with its text, icon, mask ("-" for none) and current mark.
+  std::string TreeDump() const;
+  // The representations of the current document as a viewer shows them, built afresh: one line per
+  // representation, indented by depth: class, colour index, type, transparency (opacity, "-" when
+  // opaque), show mode, pick mode and highlight.
+  std::string ViewerDump() const;
 
 private:
   std::vector<QorDocument*> _documents;

@@ -10,6 +10,11 @@
 #include "QorApplicationFrame/QorCommandHeader.h"
 #include "QorApplicationFrame/QorFrameExtensions.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
+#include "QorApplicationFrame/QorNavigInterfaces.h"
+#include "QorIShmMember.h"
+#include "QorMathematics/QorMathLine.h"
+#include "QorProductStructure/QorIMovable.h"
+#include "QorProductStructure/QorIProduct.h"
 #include "QorApplicationFrame/QorWorkbenchInterfaces.h"
 #include "QorDialogEngine/QorDiaNotifications.h"
 #include "QorDialogEngine/QorMessageLog.h"
@@ -373,7 +378,8 @@ QOR_TIE(QorIEdit, QorUIFixtureEdit)
 QOR_EXPORT int QorUIFixtureMenuPreCond(QorBaseUnknown* iObject, const IID&)
 {
   QorISpecObject_var s(iObject);
-  return s && std::string(s->GetName().CastToCharPtr()) == "Target.1";
+  std::string name = s ? s->GetName().CastToCharPtr() : "";
+  return name == "Target.1" || name == "Special.1";
 }
 
 class QorUIFixtureMenu : public QorMMUIContextualSubMenu {
@@ -384,6 +390,7 @@ public:
     RemoveOldChain();
     QorCmdAccess *first = nullptr, *last = nullptr;
     UpdateFirstAndLast(AddEditParmItem(last), first, last);
+    UpdateFirstAndLast(AddIsolateItem(last), first, last);
     auto* sep = new QorCmdSeparator("Separator1", 2);
     last->SetNext(sep);
     UpdateFirstAndLast(sep, first, last);
@@ -532,3 +539,218 @@ public:
 QOR_IMPLEMENT_CLASS(QorUIFixtureInit, QorExtensionAdapter, QorKindDataExtension, "UIFixtureWorkshop_init",
                     "QorUITestFixture")
 QOR_TIE(QorIWorkbenchInitialization, QorUIFixtureInit)
+
+// ---------------------------------------------------------------------------------------------------
+// The specification tree: a command that aggregates a small tree under the part, the children of
+// navigable objects and the looks of their nodes.
+
+namespace {
+QorISpecObject_var TypedInstance(const QorIContainer_var& c, const char* iType, const char* iParentType,
+                                 const char* iName)
+{
+  QorISpecObject* su = FindStartUp("QorISpecObject", iType, iType, c);
+  if (!su) su = CreateStartUp(iType, iType, "QorISpecObject", c, iParentType, QorISpecObject_var());
+  QorISpecObject_var startUp(su);
+  if (su) su->Release();
+  if (!startUp) return QorISpecObject_var();
+  QorISpecObject* f = startUp->Instanciate(iName, c, 0);
+  QorISpecObject_var r(f);
+  if (f) f->Release();
+  return r;
+}
+
+void Aggregate(QorBaseUnknown* iFather, const QorISpecObject_var& iChild)
+{
+  QorIDescendants_var d(iFather);
+  if (d && iChild) d->Append(iChild);
+}
+
+// A member of the current document by name.
+QorBaseUnknown_var Member(const char* iName)
+{
+  QorIContainer_var c = CurrentContainer();
+  QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
+  QorBaseUnknown_var r;
+  for (int i = 1; members && i <= members->Size() && !r; ++i) {
+    QorISpecObject_var s((*members)[i]);
+    if (s && !s->IsStartUp() && std::string(s->GetName().CastToCharPtr()) == iName) r = (*members)[i];
+  }
+  delete members;
+  return r;
+}
+}  // namespace
+
+// Part: Group.1 (Target.A, Sub.1, Special.1), Nav.1 (navigable), Legacy.1 (a legacy node look).
+class QorUIFixtureTreeCom : public QorCommand {
+  QOR_DECLARE_CLASS(QorUIFixtureTreeCom)
+public:
+  QorUIFixtureTreeCom() : QorCommand("QorUIFixtureTreeCom", QorCommandModeShared)
+  {
+    QorIContainer_var c = CurrentContainer();
+    QorFrmEditor* e = QorFrmEditor::GetCurrentEditor();
+    QorBaseUnknown* part = e ? e->GetUIActivePath().GetLeaf() : nullptr;
+    if (c && part) {
+      QorISpecObject_var group = TypedInstance(c, "UIFixtureGroup", "", "Group.1");
+      Aggregate(part, group);
+      QorISpecObject_var target = TypedInstance(c, "UIFixtureTarget", "", "Target.A");
+      Aggregate(group, target);
+      Aggregate(group, TypedInstance(c, "UIFixtureSubTarget", "UIFixtureTarget", "Sub.1"));
+      Aggregate(group, TypedInstance(c, "UIFixtureSpecial", "UIFixtureTarget", "Special.1"));
+      Aggregate(part, TypedInstance(c, "UIFixtureNav", "", "Nav.1"));
+      Aggregate(part, TypedInstance(c, "UIFixtureLegacy", "", "Legacy.1"));
+    }
+    RequestDelayedDestruction();
+  }
+};
+QOR_IMPLEMENT_CLASS(QorUIFixtureTreeCom, QorCommand, QorKindClass, "QorNull", "QorUITestFixture")
+QOR_COMMAND(QorUIFixtureTreeCom)
+
+// A navigable object lists the target, then itself (a loop the tree must not follow).
+class QorUIFixtureNavigate : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorUIFixtureNavigate)
+public:
+  QorListValQorUnicodeString* GetIdentificators() { return new QorListValQorUnicodeString; }
+  QorListValQorBaseUnknown_var* GetChildren()
+  {
+    auto* l = new QorListValQorBaseUnknown_var;
+    QorBaseUnknown_var target = Member("Target.A");
+    if (target) l->Append(target);
+    l->Append(QorBaseUnknown_var(GetImpl()));
+    return l;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorUIFixtureNavigate, QorExtensionAdapter, QorKindDataExtension, "UIFixtureNav",
+                    "QorUITestFixture")
+QOR_TIE(QorINavigateObject, QorUIFixtureNavigate)
+
+// Node of targets (and of their subtypes without a node of their own): the target icon; "Target.A"
+// is the current one; "Sub.1" shows the error mask.
+class QorUIFixtureTargetNode : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorUIFixtureTargetNode)
+public:
+  void UpdateElem(QorNavigInstance* iInstance)
+  {
+    QorISpecObject_var s(iInstance->GetObject());
+    std::string name = s ? s->GetName().CastToCharPtr() : "";
+    iInstance->SetIcon("I_FixtureTarget");
+    if (name == "Sub.1") iInstance->SetMask("I_MaskUnresolved");
+    iInstance->SetCurrentMark(name == "Target.A" ? 1 : 0);
+  }
+  void SelectElem(QorNavigInstance* iInstance, int iSelected) { iInstance->SetSelected(iSelected); }
+  int IsElemSelected(QorNavigInstance* iInstance) { return iInstance->IsSelected(); }
+};
+QOR_IMPLEMENT_CLASS(QorUIFixtureTargetNode, QorExtensionAdapter, QorKindDataExtension, "UIFixtureTarget_node",
+                    "QorUITestFixture")
+QOR_TIE(QorINavigModify, QorUIFixtureTargetNode)
+
+// The node of the special subtype has its own look.
+class QorUIFixtureSpecialNode : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorUIFixtureSpecialNode)
+public:
+  void UpdateElem(QorNavigInstance* iInstance) { iInstance->SetIcon("I_Special"); }
+  void SelectElem(QorNavigInstance*, int) {}
+  int IsElemSelected(QorNavigInstance*) { return 0; }
+};
+QOR_IMPLEMENT_CLASS(QorUIFixtureSpecialNode, QorExtensionAdapter, QorKindDataExtension, "UIFixtureSpecial_node",
+                    "QorUITestFixture")
+QOR_TIE(QorINavigModify, QorUIFixtureSpecialNode)
+
+// A legacy element writes its node through QorIGraphNode.
+class QorUIFixtureLegacyNode : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorUIFixtureLegacyNode)
+public:
+  void UpdateElem(QorNavigInstance* iInstance)
+  {
+    QorIGraphNode_var node(static_cast<QorBaseUnknown*>(iInstance));
+    if (!node) return;
+    node->Reset(0);
+    node->SetImage("I_Legacy");
+    QorListValQorUnicodeString texts;
+    texts.Append(QorUnicodeString("Legacy"));
+    texts.Append(QorUnicodeString("element"));
+    node->SetTexts(texts);
+  }
+  void SelectElem(QorNavigInstance*, int) {}
+  int IsElemSelected(QorNavigInstance*) { return 0; }
+};
+QOR_IMPLEMENT_CLASS(QorUIFixtureLegacyNode, QorExtensionAdapter, QorKindDataExtension, "UIFixtureLegacy_node",
+                    "QorUITestFixture")
+QOR_TIE(QorINavigModify, QorUIFixtureLegacyNode)
+
+// The special targets are sheet-metal members (their menu offers isolation).
+class QorUIFixtureMember : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorUIFixtureMember)
+public:
+  QorShmViewKind GetDefinitionView() { return 0; }
+  int IsDefinitionViewCurrent() const { return 1; }
+};
+QOR_IMPLEMENT_CLASS(QorUIFixtureMember, QorExtensionAdapter, QorKindCodeExtension, "UIFixtureSpecial",
+                    "QorUITestFixture")
+QOR_TIE(QorIShmMember, QorUIFixtureMember)
+
+// ---------------------------------------------------------------------------------------------------
+// An assembly in the current product document: Inst.1 (turned 90 degrees about z, then moved by
+// (100, 0, 0)) holding Sub.1 (moved by (10, 0, 0) in Inst.1's frame), and Plain.1 (no product). Every
+// instance shows the root of the first part document of the session.
+
+class QorUIFixtureAssemblyCom : public QorCommand {
+  QOR_DECLARE_CLASS(QorUIFixtureAssemblyCom)
+public:
+  QorUIFixtureAssemblyCom() : QorCommand("QorUIFixtureAssemblyCom", QorCommandModeShared)
+  {
+    QorFrmEditor* e = QorFrmEditor::GetCurrentEditor();
+    QorBaseUnknown* root = e ? e->GetUIActivePath().GetLeaf() : nullptr;
+    QorISpecObject_var rootSpec(root);
+    QorIContainer* rc = rootSpec ? rootSpec->GetFeatContainer() : nullptr;
+    QorIContainer_var c(rc);
+    if (rc) rc->Release();
+    if (c && root) {
+      QorISpecObject_var inst = TypedInstance(c, "UIFixtureInstance", "", "Inst.1");
+      Aggregate(root, inst);
+      Aggregate(inst, TypedInstance(c, "UIFixtureInstance", "", "Sub.1"));
+      Aggregate(root, TypedInstance(c, "UIFixtureGroup", "", "Plain.1"));
+    }
+    RequestDelayedDestruction();
+  }
+};
+QOR_IMPLEMENT_CLASS(QorUIFixtureAssemblyCom, QorCommand, QorKindClass, "QorNull", "QorUITestFixture")
+QOR_COMMAND(QorUIFixtureAssemblyCom)
+
+class QorUIFixtureInstanceExt : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorUIFixtureInstanceExt)
+public:
+  QorIProduct* GetReferenceProduct()
+  {
+    void* p = nullptr;
+    GetImpl()->QueryInterface(IID_QorIProduct, &p);
+    return static_cast<QorIProduct*>(p);
+  }
+  HRESULT GetLinkedDocument(QorILinkableObject_var& oDocument, void*)
+  {
+    QorListPtr<QorDocument> docs = QorSession::GetPtrSession()->ListDocuments();
+    for (int i = 1; i <= docs.Size(); ++i) {
+      QorDocument* d = docs[i];
+      if (!d || std::string(d->GetDocumentType().CastToCharPtr()) != "QorPart") continue;
+      QorListValQorBaseUnknown_var roots = d->GetRoots();
+      if (roots.Size() < 1) continue;
+      oDocument = QorILinkableObject_var(roots[1].Ptr());
+      return oDocument ? S_OK : E_FAIL;
+    }
+    return E_FAIL;
+  }
+  HRESULT GetPosition(QorMathTransformation& oPosition, const QorIMovable_var&, int&, int)
+  {
+    QorISpecObject_var s(GetImpl());
+    std::string name = s ? s->GetName().CastToCharPtr() : "";
+    if (name == "Inst.1")
+      oPosition = QorMathTransformation(QorMathVector(100, 0, 0)) *
+                  QorMathTransformation(QorMathLine(QorMathPoint(0, 0, 0), QorMathVector(0, 0, 1)), 90.0);
+    else
+      oPosition = QorMathTransformation(QorMathVector(10, 0, 0));
+    return S_OK;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorUIFixtureInstanceExt, QorExtensionAdapter, QorKindCodeExtension, "UIFixtureInstance",
+                    "QorUITestFixture")
+QOR_TIE(QorIProduct, QorUIFixtureInstanceExt)
+QOR_TIE(QorIMovable, QorUIFixtureInstanceExt)

@@ -1,0 +1,149 @@
+// Faces and edges of mechanical results named in driver paths: under a feature (or a body, for its
+// result solid) "Face.N" and "Edge.N" are the N-th face and edge of the result; the path's leaf is the
+// B-rep access of that cell (QorIRSur for a face, QorIREdge for an edge; both QorIBRepAccess and
+// QorIFeaturize). The same cell of the same result gives the same access, so that equal picks make
+// equal paths.
+#include "QorUIDriver/QorUIMechanicalPaths.h"
+
+#include "QorGeometricObjects/QorBody.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+// The element whose result holds the cells named under an object: a body's result solid, else the
+// object itself.
+QorISpecObject_var ResultElement(QorBaseUnknown* iObject)
+{
+  QorIMechanicalTool_var tool(iObject);
+  if (tool) {
+    QorISpecObject_var r = tool->GetResultShapeFeature();
+    if (r) return r;
+  }
+  return QorISpecObject_var(iObject);
+}
+
+QorBody* ResultBody(const QorISpecObject_var& iElement)
+{
+  QorIGeometricalElement_var g(static_cast<QorBaseUnknown*>(iElement));
+  return g ? g->GetBody() : nullptr;
+}
+
+// "Face.N" (dimension 2) or "Edge.N" (dimension 1), N >= 1.
+bool ParseName(const char* iName, int& oDimension, int& oIndex)
+{
+  if (!iName) return false;
+  const char* rest = nullptr;
+  if (!std::strncmp(iName, "Face.", 5)) {
+    oDimension = 2;
+    rest = iName + 5;
+  } else if (!std::strncmp(iName, "Edge.", 5)) {
+    oDimension = 1;
+    rest = iName + 5;
+  } else {
+    return false;
+  }
+  if (!*rest || *rest == '0') return false;
+  char* end = nullptr;
+  long n = std::strtol(rest, &end, 10);
+  if (!end || *end || n < 1 || n > 1000000) return false;
+  oIndex = int(n);
+  return true;
+}
+}  // namespace
+
+class QorUIMechanicalPaths : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorUIMechanicalPaths)
+public:
+  ~QorUIMechanicalPaths() override { Forget(); }
+
+  QorBaseUnknown* ResolveChild(const char* iName)
+  {
+    int dimension = 0, index = 0;
+    if (!ParseName(iName, dimension, index)) return nullptr;
+    QorISpecObject_var element = ResultElement(GetImpl());
+    QorBody* body = element ? ResultBody(element) : nullptr;
+    if (!body) return nullptr;
+    QorListPtrQorCell cells;
+    body->GetAllCells(cells, dimension);
+    if (index > cells.Size()) return nullptr;
+    QorCell* cell = cells[index];
+    Sync(body);
+    auto it = _accesses.find(cell);
+    if (it == _accesses.end()) {
+      QorIBRepAccess_var access = QorBRepDecode(QorIContainer_var(), cell, element);
+      if (!access) return nullptr;
+      QorBaseUnknown* impl = access->GetImpl();
+      impl->AddRef();
+      it = _accesses.emplace(cell, impl).first;
+    }
+    it->second->AddRef();
+    return it->second;
+  }
+
+  QorString GetChildName(QorBaseUnknown* iChild)
+  {
+    QorIBRepAccess_var access(iChild);
+    if (!access) return QorString();
+    QorListPtrQorCell cells;
+    access->GetCells(cells);
+    if (cells.Size() < 1 || !cells[1]) return QorString();
+    return QorString(QorUICellName(GetImpl(), cells[1]));
+  }
+
+private:
+  // Accesses of cells no longer in the result (rebuilt since) are dropped.
+  void Sync(QorBody* iBody)
+  {
+    if (iBody == _body) return;
+    Forget();
+    _body = iBody;
+  }
+  void Forget()
+  {
+    for (auto& a : _accesses) a.second->Release();
+    _accesses.clear();
+    _body = nullptr;
+  }
+  QorBody* _body = nullptr;                        // the result the accesses were made in
+  std::map<QorCell*, QorBaseUnknown*> _accesses;   // one reference each
+};
+QOR_IMPLEMENT_CLASS(QorUIMechanicalPaths, QorExtensionAdapter, QorKindDataExtension, "GeometricalElement3D",
+                    "QorUIDriverMech")
+QOR_TIE(QorIUIPathResolution, QorUIMechanicalPaths)
+
+std::string QorUICellName(QorBaseUnknown* iFeature, QorCell* iCell)
+{
+  QorBody* body = iFeature && iCell ? ResultBody(ResultElement(iFeature)) : nullptr;
+  if (!body || !body->Contains(iCell)) return "";
+  int dimension = iCell->GetDimension();
+  if (dimension != 1 && dimension != 2) return "";
+  QorListPtrQorCell all;
+  body->GetAllCells(all, dimension);
+  for (int i = 1; i <= all.Size(); ++i)
+    if (all[i] == iCell) return (dimension == 2 ? "Face." : "Edge.") + std::to_string(i);
+  return "";
+}
+
+QorPathElement* QorUIPathToCell(const QorUISession& iSession, QorBaseUnknown* iFeature, QorCell* iCell,
+                                const double* iPoint)
+{
+  std::string name = QorUICellName(iFeature, iCell);
+  QorIUIPathResolution_var resolution(iFeature);
+  if (name.empty() || !resolution) return nullptr;
+  QorBaseUnknown* access = resolution->ResolveChild(name.c_str());
+  if (!access) return nullptr;
+  QorPathElement* path = iSession.PathTo(iFeature);
+  path->AddChildElement(access);
+  access->Release();
+  if (iPoint) {
+    auto* pt = new QorGraphicElementIntersection(iPoint[0], iPoint[1], iPoint[2]);
+    path->AddChildElement(pt);
+    pt->Release();
+  }
+  return path;
+}

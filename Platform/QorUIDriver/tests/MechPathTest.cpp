@@ -1,0 +1,178 @@
+// Faces and edges of a mechanical result named in driver paths: the path's leaf is the B-rep access
+// of the cell, reached through the dictionary (the driver does not link the mechanical modeler).
+#include "QorUIDriver/QorUIMechanicalPaths.h"
+
+#include "QorApplicationFrame/QorNavigInterfaces.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
+#include "QorGeometricObjects/QorBody.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
+#include "Kernbase/QorError.h"
+#include "Kernbase/QorDictionary.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+template <class H, class V>
+H As(const V& o)
+{
+  return H(static_cast<QorBaseUnknown*>(o));
+}
+
+bool Answers(QorBaseUnknown* iObject, const char* iInterface)
+{
+  void* p = nullptr;
+  if (!iObject || FAILED(iObject->QueryInterface(iInterface, &p)) || !p) return false;
+  static_cast<QorBaseUnknown*>(p)->Release();
+  return true;
+}
+
+// A part holding a 20 x 10 x 5 pad.
+class MechPathTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    try {
+      Build();
+    } catch (QorError* e) {
+      std::string why = e->GetNLSMessage().CastToCharPtr();
+      e->Flush();
+      FAIL() << why;
+    }
+  }
+  void Build()
+  {
+    QorUndoLog::Clear();
+    session = new QorUISession;
+    ASSERT_TRUE(session->NewDocument("QorPart"));
+    QorDocument* doc = session->GetDocument();
+    QorIContainer* c = doc->GetSpecContainer();
+    QorIContainer_var cont(c);
+    c->Release();
+    part = QorISpecObject_var(doc->GetRoots()[1].Ptr());
+    QorISpecObject_var s = As<QorISketchFactory_var>(cont)->CreateSketch(
+        QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0), QorISpecObject_var());
+    QorISketch_var sk = As<QorISketch_var>(s);
+    sk->OpenEdition();
+    sk->CreateLine(0, 0, 20, 0);
+    sk->CreateLine(20, 0, 20, 10);
+    sk->CreateLine(20, 10, 0, 10);
+    sk->CreateLine(0, 10, 0, 0);
+    sk->CloseEdition(0);
+    ASSERT_EQ(As<QorIPrtProceduralView_var>(s)->Insert(QorISpecObject_var()), S_OK);
+    pad = As<QorIPrtFactory_var>(cont)->CreatePad(s, 5, 0);
+    ASSERT_EQ(As<QorIPrtProceduralView_var>(pad)->Insert(QorISpecObject_var()), S_OK);
+    QorMfUpdatePart(part);
+    QorBody* result = QorMfGetResultBody(pad);
+    ASSERT_TRUE(result);
+    ASSERT_NEAR(result->GetVolume(), 1000.0, 1e-6);
+    padName = pad->GetName().CastToCharPtr();
+    QorISpecObject_var body(static_cast<QorBaseUnknown*>(As<QorIPrtPart_var>(part)->GetMainTool()));
+    bodyName = body->GetName().CastToCharPtr();
+  }
+  void TearDown() override
+  {
+    pad = QorISpecObject_var();
+    part = QorISpecObject_var();
+    delete session;
+    QorSession::GetPtrSession()->CloseAll();
+    QorUndoLog::Clear();
+  }
+  QorUISession* session = nullptr;
+  QorISpecObject_var part, pad;
+  std::string padName, bodyName;
+};
+}  // namespace
+
+TEST_F(MechPathTest, FacesAndEdgesOfAResultAreBRepAccessesNamedStably)
+{
+  // The driver finds the naming through the dictionary: the record of mechanical features.
+  bool recorded = false;
+  for (const QorDictionaryRecord& r : QorDictionaryListRecords("QorUIDriverMech"))
+    recorded |= r.kind == QorDictionaryRecord::Extension && r.interfaceName == "QorIUIPathResolution" &&
+                r.lateTypes == std::vector<std::string>{"GeometricalElement3D"};
+  EXPECT_TRUE(recorded);
+  const std::string feature = bodyName + "/" + padName;
+  struct Case {
+    std::string name;
+    bool face;
+  };
+  for (const Case& c : {Case{"Face.1", true}, Case{"Face.6", true}, Case{"Edge.1", false}, Case{"Edge.12", false}}) {
+    SCOPED_TRACE(c.name);
+    std::string err;
+    QorPathElement* p = session->PathTo(feature + "/" + c.name, &err);
+    ASSERT_TRUE(p) << err;
+    QorBaseUnknown* leaf = p->GetLeaf();
+    // (The access also answers the other of the two: its class's dictionary records serve both.)
+    EXPECT_TRUE(Answers(leaf, c.face ? "QorIRSur" : "QorIREdge"));
+    EXPECT_TRUE(Answers(leaf, "QorIBRepAccess"));
+    EXPECT_TRUE(Answers(leaf, "QorIFeaturize"));
+    QorIBRepAccess_var access(leaf);
+    ASSERT_TRUE(access);
+    QorListPtrQorCell cells;
+    access->GetCells(cells);
+    ASSERT_EQ(cells.Size(), 1);
+    EXPECT_EQ(cells[1]->GetDimension(), c.face ? 2 : 1);
+    EXPECT_TRUE(QorMfGetResultBody(pad)->Contains(cells[1]));
+    // The path reads back with the same name.
+    EXPECT_EQ(p->GetText(), session->GetEditor()->GetUIActivePath().GetText() + "/" + feature + "/" + c.name);
+    p->Release();
+  }
+  // Names that are no cell of the result.
+  for (const char* bad : {"Face.7", "Edge.13", "Face.0", "Face.x", "Vertex.1", "Face.-1"}) {
+    std::string err;
+    QorPathElement* p = session->PathTo(feature + "/" + bad, &err);
+    EXPECT_FALSE(p) << bad;
+    if (p) p->Release();
+    EXPECT_EQ(err, std::string("no object ") + bad + " under " + padName);
+  }
+  // The same face picked twice is one element of the current set.
+  ASSERT_EQ(session->Preselect({feature + "/Face.2", feature + "/Face.2", feature + "/Edge.3"}), "");
+  EXPECT_EQ(session->GetEditor()->GetCSO()->GetSize(), 2);
+  // A body names the faces of its result solid.
+  std::string err;
+  QorPathElement* p = session->PathTo(bodyName + "/Face.1", &err);
+  ASSERT_TRUE(p) << err;
+  EXPECT_TRUE(Answers(p->GetLeaf(), "QorIRSur"));
+  p->Release();
+}
+
+TEST_F(MechPathTest, ThePartsTreeShowsItsBodyAndFeatures)
+{
+  std::string tree = session->TreeDump();
+  EXPECT_NE(tree.find("\n  " + bodyName + " icon="), std::string::npos) << tree;
+  // (Its mark is the part-design node's: 1 for the current feature when that library is present.)
+  EXPECT_NE(tree.find("\n    " + padName + " icon=Pad mask=- mark="), std::string::npos) << tree;
+}
+
+TEST_F(MechPathTest, APathToACellNamesItLikeTheAliasChain)
+{
+  QorBody* result = QorMfGetResultBody(pad);
+  QorListPtrQorCell faces, vertices;
+  result->GetAllCells(faces, 2);
+  result->GetAllCells(vertices, 0);
+  ASSERT_EQ(faces.Size(), 6);
+  ASSERT_GT(vertices.Size(), 0);
+  double at[3] = {5, 5, 5};
+  QorPathElement* p = QorUIPathToCell(*session, pad, faces[4], at);
+  ASSERT_TRUE(p);
+  const std::string chain = bodyName + "/" + padName + "/Face.4";
+  EXPECT_EQ(QorUICellName(pad, faces[4]), "Face.4");
+  std::string err;
+  QorPathElement* byName = session->PathTo(chain + "/@5,5,5", &err);
+  ASSERT_TRUE(byName) << err;
+  EXPECT_EQ(p->GetText(), byName->GetText());
+  // Both lead to the same access of the cell.
+  QorPathElement* plain = session->PathTo(chain);
+  QorPathElement* again = QorUIPathToCell(*session, pad, faces[4]);
+  EXPECT_EQ(plain->GetLeaf(), again->GetLeaf());
+  again->Release();
+  // A vertex and a cell of no result are not named.
+  EXPECT_FALSE(QorUIPathToCell(*session, pad, vertices[1]));
+  EXPECT_EQ(QorUICellName(part, faces[4]), "");
+  p->Release();
+  byName->Release();
+  plain->Release();
+}
