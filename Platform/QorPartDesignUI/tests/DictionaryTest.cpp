@@ -1,0 +1,37 @@
+// Headers reach the commands through the dictionary alone: this executable does not link the
+// part-design UI library, which is loaded when a header first names it.
+#include "Kernbase/QorDictionary.h"
+#include "QorApplicationFrame/QorCommandHeader.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
+#include "QorUIDriver/QorUISession.h"
+
+#include <gtest/gtest.h>
+
+TEST(HeaderStart, CommandsAreCreatedByClassNameFromTheirLibrary)
+{
+  QorUndoLog::Clear();
+  {
+    QorUISession session;
+    ASSERT_TRUE(session.NewDocument("QorPart"));
+    EXPECT_FALSE(QorIsLibraryLoaded("QorPartDesignUI"));
+    new QorCommandHeader("PrtPocket", "QorPartDesignUI", "QorPrtCreatePocketCom", nullptr, 0);
+    new QorCommandHeader("PrtRectPattern", "QorPartDesignUI", "QorPrtCreateRectangularPatternCommand", nullptr, 0);
+    new QorMMUIModelHeader("PrtTriFillet", "QorPartDesignUI", "QorPrtCreateTriFilletCommand", nullptr, 40);
+    ASSERT_EQ(session.StartHeader("PrtPocket"), "");
+    EXPECT_TRUE(QorIsLibraryLoaded("QorPartDesignUI"));
+    EXPECT_EQ(session.Commands(), "QorPrtCreatePocketCom QorPrtCreatePocketCom state=ProfileState\n");
+    // An exclusive start cancels the pocket command.
+    ASSERT_EQ(session.StartHeader("PrtRectPattern"), "");
+    EXPECT_EQ(session.Commands(),
+              "QorPrtCreateRectangularPatternCommand QorPrtCreateRectangularPatternCommand state=ItemState\n");
+    // A command named but not provided says so and ends; the running command goes on.
+    ASSERT_EQ(session.StartHeader("PrtTriFillet"), "");
+    ASSERT_EQ(session.Messages().size(), 1u);
+    EXPECT_EQ(session.Messages()[0].text, "The command QorPrtCreateTriFilletCommand is not available.");
+    EXPECT_EQ(session.Commands(),
+              "QorPrtCreateRectangularPatternCommand QorPrtCreateRectangularPatternCommand state=ItemState\n");
+  }
+  QorSession::GetPtrSession()->CloseAll();
+  QorUndoLog::Clear();
+}
