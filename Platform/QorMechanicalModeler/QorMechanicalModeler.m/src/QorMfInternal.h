@@ -52,3 +52,6 @@ void RecordSignature(const QorISpecObject_var& iFeature);
 void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory);
 
 }  // namespace QorMf
+
+// Forgets the build record of a removed feature.
+void QorMfForgetBuildRecord(QorBaseUnknown* iObject);

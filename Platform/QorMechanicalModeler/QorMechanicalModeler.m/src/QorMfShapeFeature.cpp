@@ -3,6 +3,7 @@
 
 #include "QorGeometricObjects/QorBody.h"
 #include "QorLiteralFeatures/QorKweServices.h"
+#include "QorMechanicalModeler/QorMfCCP.h"
 
 using namespace QorMf;
 
@@ -33,6 +34,7 @@ QOR_IMPLEMENT_CLASS(QorMfShapeFeature, QorMfMechanicalFeature, QorKindDataExtens
 QOR_TIE(QorISpecObject, QorMfShapeFeature)
 QOR_TIE(QorIShapeFeatureProperties, QorMfShapeFeature)
 QOR_TIE(QorIMechanicalProperties, QorMfShapeFeature)
+QOR_TIE(QorIMechanicalCCP, QorMfShapeFeature)
 QOR_TIE(QorISlaveGeometry, QorMfShapeFeature)
 QOR_PRECONDITION(QorMfShapeFeature, QorIMechanicalProperties, QorMfShapeMfPropertiesPreCond)
 
@@ -70,6 +72,12 @@ int QorMfShapeFeature::HasAnAxis(const QorBaseUnknown_var&) { return 0; }
 int QorMfShapeFeature::HasAnAxis() { return 0; }
 QorListValQorISpecObject_var QorMfShapeFeature::GetBoundingPlane() { return {}; }
 int QorMfShapeFeature::CanBePatterned() { return 1; }
+QorListValQorISpecObject_var QorMfShapeFeature::GiveMeYourFavoriteSpecifications() { return {}; }
+int QorMfShapeFeature::IsElementValidForPaste(QorPathElement* iPath) { return QorMfPathHoldsSolidBody(iPath); }
+QorMathPoint QorMfShapeFeature::GetAnchorPoint() { return QorMathPoint(); }
+QorMathDirection QorMfShapeFeature::GetReferenceNormal() { return QorMathDirection(); }
+int QorMfShapeFeature::CanBeDeleted(const QorListValQorISpecObject_var&) { return 1; }
+int QorMfShapeFeature::CanBeCopied() { return 1; }
 
 static QorIRweParm_var ActivityParm(const QorISpecObject_var& f, bool create)
 {
@@ -114,127 +122,185 @@ int QorMfShapeMfPropertiesPreCond(QorBaseUnknown* iObject, const IID&)
 
 // ---------------------------------------------------------------------------------------------
 // Results of a shape feature, default plugs, result access, update errors.
-class QorMfShapeBody : public QorExtensionAdapter {
-  QOR_DECLARE_CLASS(QorMfShapeBody)
-public:
-  QorISpecObject_var Self() const { return ObjOf(this); }
-  virtual QorISpecObject_var GetResultOUT() { return ResultOut(Self(), true); }
-  virtual int SetBodyOUT(const QorBaseUnknown_var& iBody)
-  {
-    QorListValQorBaseUnknown_var l;
-    if (iBody) l.Append(iBody);
-    return SetBodyOUT(&l);
-  }
-  virtual int SetBodyOUT(QorListValQorBaseUnknown_var* iBodies)
-  {
-    QorISpecObject_var s = GetResultOUT();
-    if (!s || !iBodies) return 0;
-    QorMfSetResultBodies(s, *iBodies);
-    return 1;
-  }
-  virtual QorListValQorBaseUnknown_var* GetBodyIN(const char* iClass)
-  {
-    auto* r = new QorListValQorBaseUnknown_var;
-    for (auto& b : InputBodies(Self()))
-      if (!iClass || !*iClass || b->IsAKindOf(iClass)) r->Append(b);
-    return r;
-  }
-  QorListValQorBaseUnknown_var* GetShape(const char* iClass)
-  {
-    auto* r = new QorListValQorBaseUnknown_var;
-    QorListValQorBaseUnknown_var* own = Self()->GetImplementationValue("QorBody");
-    for (auto& b : *own)
-      if (!iClass || !*iClass || b->IsAKindOf(iClass)) r->Append(b);
-    delete own;
-    return r;
-  }
-  void SetShape(const QorBaseUnknown_var& iBody)
-  {
-    QorListValQorBaseUnknown_var l;
-    if (iBody) l.Append(iBody);
-    QorMfSetResultBodies(Self(), l);
-  }
-  QorISpecObject_var Neighbour(int dir)
-  {
-    auto l = BodyFeatures(BodyOf(Self()));
-    int at = -1;
-    for (size_t i = 0; i < l.size(); ++i)
-      if (l[i] == Self()) at = int(i);
-    if (at < 0) return {};
-    for (int i = at + dir; i >= 0 && i < int(l.size()); i += dir)
-      if (IsShape(l[size_t(i)])) return l[size_t(i)];
-    return {};
-  }
-  QorISpecObject_var GetPreviousShape() { return Neighbour(-1); }
-  QorISpecObject_var GetNextShape() { return Neighbour(1); }
-  QorISpecObject_var GetFeature() { return Self(); }
+QorISpecObject_var QorMfShapeBody::Self() const { return ObjOf(this); }
 
-  // Default plugs.
-  HRESULT GetInPlugs(QorListValQorISpecAttribute_var& oIn)
-  {
-    if (auto a = QorMfAttr(Self(), "ResultIN")) oIn.Append(a);
-    return S_OK;
-  }
-  HRESULT GetOutPlugs(QorListValQorISpecAttribute_var& oOut)
-  {
-    if (auto a = QorMfAttr(Self(), "ResultOUT")) oOut.Append(a);
-    return S_OK;
-  }
-  HRESULT GetInOutPlugs(QorListValQorISpecAttribute_var& oIn, QorListValQorISpecAttribute_var& oOut)
-  {
-    GetInPlugs(oIn);
-    return GetOutPlugs(oOut);
-  }
-  HRESULT GetInOutPlugsWith(const QorISpecObject_var& iAdded, QorListValQorISpecAttribute_var& oIn,
-                            QorListValQorISpecAttribute_var& oOut)
-  {
-    QorIShapeInOutPlugs_var p(static_cast<QorBaseUnknown*>(iAdded));
-    if (!p || FAILED(p->GetInPlugs(oIn))) {
-      oIn.RemoveAll();
-      if (auto a = QorMfAttr(iAdded, "ResultIN")) oIn.Append(a);
-    }
-    return GetOutPlugs(oOut);
-  }
-  HRESULT UpdateAfterInsertion(const QorISpecObject_var&, const QorISpecObject_var&) { return S_OK; }
+QorISpecObject_var QorMfShapeBody::GetResultOUT() { return ResultOut(Self(), true); }
 
-  // Result access.
-  HRESULT GetGeoFeature(QorISpecObject** oFeature)
-  {
-    if (!oFeature) return E_FAIL;
-    QorISpecObject_var s = Self();
-    *oFeature = s;
-    s->AddRef();
-    return S_OK;
-  }
-  HRESULT GetResultFeature(QorISpecObject** oFeature)
-  {
-    if (!oFeature) return E_FAIL;
-    QorISpecObject_var s = GetResultOUT();
-    *oFeature = s;
-    if (!s) return E_FAIL;
-    s->AddRef();
-    return S_OK;
-  }
-  HRESULT GetSymbol(QorBaseUnknown**) { return E_NOTIMPL; }
+int QorMfShapeBody::SetBodyOUT(const QorBaseUnknown_var& iBody)
+{
+  QorListValQorBaseUnknown_var l;
+  if (iBody) l.Append(iBody);
+  return SetBodyOUT(&l);
+}
 
-  // Update errors.
-  HRESULT SetUpdateError(QorMfErrUpdate* iError)
-  {
-    QorSpecSetUpdateError(GetImpl(), iError);
-    return S_OK;
+int QorMfShapeBody::SetBodyOUT(QorListValQorBaseUnknown_var* iBodies)
+{
+  QorISpecObject_var s = GetResultOUT();
+  if (!s || !iBodies) return 0;
+  QorMfSetResultBodies(s, *iBodies);
+  return 1;
+}
+
+QorListValQorBaseUnknown_var* QorMfShapeBody::GetBodyIN(const char* iClass)
+{
+  auto* r = new QorListValQorBaseUnknown_var;
+  for (auto& b : InputBodies(Self()))
+    if (!iClass || !*iClass || b->IsAKindOf(iClass)) r->Append(b);
+  return r;
+}
+
+QorListValQorBaseUnknown_var* QorMfShapeBody::GetShape(const char* iClass)
+{
+  auto* r = new QorListValQorBaseUnknown_var;
+  QorListValQorBaseUnknown_var* own = Self()->GetImplementationValue("QorBody");
+  for (auto& b : *own)
+    if (!iClass || !*iClass || b->IsAKindOf(iClass)) r->Append(b);
+  delete own;
+  return r;
+}
+
+void QorMfShapeBody::SetShape(const QorBaseUnknown_var& iBody)
+{
+  QorListValQorBaseUnknown_var l;
+  if (iBody) l.Append(iBody);
+  QorMfSetResultBodies(Self(), l);
+}
+
+QorISpecObject_var QorMfShapeBody::Neighbour(int dir)
+{
+  auto l = BodyFeatures(BodyOf(Self()));
+  int at = -1;
+  for (size_t i = 0; i < l.size(); ++i)
+    if (l[i] == Self()) at = int(i);
+  if (at < 0) return {};
+  for (int i = at + dir; i >= 0 && i < int(l.size()); i += dir)
+    if (IsShape(l[size_t(i)])) return l[size_t(i)];
+  return {};
+}
+
+QorISpecObject_var QorMfShapeBody::GetPreviousShape() { return Neighbour(-1); }
+
+QorISpecObject_var QorMfShapeBody::GetNextShape() { return Neighbour(1); }
+
+QorISpecObject_var QorMfShapeBody::GetFeature() { return Self(); }
+
+HRESULT QorMfShapeBody::GetInPlugs(QorListValQorISpecAttribute_var& oIn)
+{
+  if (auto a = QorMfAttr(Self(), "ResultIN")) oIn.Append(a);
+  return S_OK;
+}
+
+HRESULT QorMfShapeBody::GetOutPlugs(QorListValQorISpecAttribute_var& oOut)
+{
+  if (auto a = QorMfAttr(Self(), "ResultOUT")) oOut.Append(a);
+  return S_OK;
+}
+
+HRESULT QorMfShapeBody::GetInOutPlugs(QorListValQorISpecAttribute_var& oIn, QorListValQorISpecAttribute_var& oOut)
+{
+  GetInPlugs(oIn);
+  return GetOutPlugs(oOut);
+}
+
+HRESULT QorMfShapeBody::GetInOutPlugsWith(const QorISpecObject_var& iAdded, QorListValQorISpecAttribute_var& oIn, QorListValQorISpecAttribute_var& oOut)
+{
+  QorIShapeInOutPlugs_var p(static_cast<QorBaseUnknown*>(iAdded));
+  if (!p || FAILED(p->GetInPlugs(oIn))) {
+    oIn.RemoveAll();
+    if (auto a = QorMfAttr(iAdded, "ResultIN")) oIn.Append(a);
   }
-  HRESULT UnsetUpdateError()
-  {
-    QorSpecSetUpdateError(GetImpl(), nullptr);
-    return S_OK;
-  }
-  int IsInError() { return QorSpecGetUpdateError(GetImpl()) ? 1 : 0; }
-  QorMfErrUpdate* GetUpdateError() { return QorSpecGetUpdateError(GetImpl()); }
-};
+  return GetOutPlugs(oOut);
+}
+
+HRESULT QorMfShapeBody::UpdateAfterInsertion(const QorISpecObject_var&, const QorISpecObject_var&) { return S_OK; }
+
+HRESULT QorMfShapeBody::GetFeatureInOnCurrentContext(QorISpecObject_var& oFeature)
+{
+  oFeature = QorMfHeld(QorMfAttr(Self(), "ResultIN"));
+  return oFeature ? S_OK : E_FAIL;
+}
+
+HRESULT QorMfShapeBody::GetFeatureOutOnCurrentContext(QorISpecObject_var& oFeature)
+{
+  oFeature = GetResultOUT();
+  return oFeature ? S_OK : E_FAIL;
+}
+
+HRESULT QorMfShapeBody::GetBodyInOnCurrentContext(QorBody_var& oBody)
+{
+  oBody = QorBody_var(QorMfGetInputBody(Self()));
+  return oBody ? S_OK : E_FAIL;
+}
+
+HRESULT QorMfShapeBody::GetBodyOutOnCurrentContext(QorBody_var& oBody)
+{
+  QorISpecObject_var out = GetResultOUT();
+  QorListValQorBaseUnknown_var b = out ? QorMfGetResultBodies(out) : QorListValQorBaseUnknown_var();
+  oBody = QorBody_var(b.Size() ? dynamic_cast<QorBody*>(b[1].Ptr()) : nullptr);
+  return oBody ? S_OK : E_FAIL;
+}
+
+HRESULT QorMfShapeBody::GetAttributeInOnCurrentContext(QorISpecAttribute_var& oAttribute)
+{
+  oAttribute = QorMfAttr(Self(), "ResultIN");
+  return oAttribute ? S_OK : E_FAIL;
+}
+
+HRESULT QorMfShapeBody::GetAttributeOutOnCurrentContext(QorISpecAttribute_var& oAttribute)
+{
+  oAttribute = QorMfAttr(Self(), "ResultOUT");
+  return oAttribute ? S_OK : E_FAIL;
+}
+
+HRESULT QorMfShapeBody::GetAttributesInOnCurrentContext(QorListValQorISpecAttribute_var& oAttributes) { return GetInPlugs(oAttributes); }
+
+HRESULT QorMfShapeBody::GetAttributesOutOnCurrentContext(QorListValQorISpecAttribute_var& oAttributes)
+{
+  return GetOutPlugs(oAttributes);
+}
+
+HRESULT QorMfShapeBody::GetGeoFeature(QorISpecObject** oFeature)
+{
+  if (!oFeature) return E_FAIL;
+  QorISpecObject_var s = Self();
+  *oFeature = s;
+  s->AddRef();
+  return S_OK;
+}
+
+HRESULT QorMfShapeBody::GetResultFeature(QorISpecObject** oFeature)
+{
+  if (!oFeature) return E_FAIL;
+  QorISpecObject_var s = GetResultOUT();
+  *oFeature = s;
+  if (!s) return E_FAIL;
+  s->AddRef();
+  return S_OK;
+}
+
+HRESULT QorMfShapeBody::GetSymbol(QorBaseUnknown**) { return E_NOTIMPL; }
+
+HRESULT QorMfShapeBody::SetUpdateError(QorMfErrUpdate* iError)
+{
+  QorSpecSetUpdateError(GetImpl(), iError);
+  return S_OK;
+}
+
+HRESULT QorMfShapeBody::UnsetUpdateError()
+{
+  QorSpecSetUpdateError(GetImpl(), nullptr);
+  return S_OK;
+}
+
+int QorMfShapeBody::IsInError() { return QorSpecGetUpdateError(GetImpl()) ? 1 : 0; }
+
+QorMfErrUpdate* QorMfShapeBody::GetUpdateError() { return QorSpecGetUpdateError(GetImpl()); }
+
 QOR_IMPLEMENT_CLASS(QorMfShapeBody, QorExtensionAdapter, QorKindCodeExtension, "MechanicalShapeFeature",
                     "QorMechanicalModeler")
 QOR_TIE(QorIShapeFeatureBody, QorMfShapeBody)
 QOR_TIE(QorIShapeInOutPlugs, QorMfShapeBody)
+QOR_TIE(QorIShapeInOutAccess, QorMfShapeBody)
 QOR_TIE(QorIMMResultAccess, QorMfShapeBody)
 QOR_TIE(QorIUpdateError, QorMfShapeBody)
 
@@ -302,3 +368,20 @@ QorISpecObject_var QorMMUIResultAccess::GetResultFeature(const QorISpecObject_va
   }
   return iFeature;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Ancestry of shape features: their favourite sketches.
+class QorMfAncestryExt : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorMfAncestryExt)
+public:
+  QorListValQorBaseUnknown_var GetAncestry()
+  {
+    QorListValQorBaseUnknown_var r;
+    if (QorIShapeFeatureProperties_var p{GetImpl()})
+      for (auto& s : p->GiveMeYourFavoriteSketches()) r.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(s)));
+    return r;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorMfAncestryExt, QorExtensionAdapter, QorKindCodeExtension, "MechanicalShapeFeature",
+                    "QorMechanicalModeler")
+QOR_TIE(QorIAncestry, QorMfAncestryExt)

@@ -6,6 +6,9 @@
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorCurve.h"
 #include "QorGeometricObjects/QorTpkJournal.h"
+#include "QorGeometricObjects/QorDomain.h"
+#include "QorGeometricObjects/QorGeometry.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
 
 #include <algorithm>
 #include <functional>
@@ -214,6 +217,53 @@ static void NameWith(const QorISpecObject_var& iFeature, const QorISpecObject_va
 }
 
 // ---------------------------------------------------------------------------------------------
+// Adjacency of cells within a body.
+namespace {
+void AddOnce(QorListPtrQorCell& l, QorCell* c)
+{
+  for (int k = 1; k <= l.Size(); ++k)
+    if (l[k] == c) return;
+  l.Append(c);
+}
+void Below(QorCell* c, int dim, QorListPtrQorCell& out)
+{
+  if (c->GetDimension() == dim) return AddOnce(out, c);
+  if (c->GetDimension() < dim) return;
+  for (int d = 1; d <= c->GetNumberOfBoundingDomains(); ++d) {
+    QorDomain* dom = c->GetBoundingDomain(d);
+    for (int k = 1; k <= dom->GetNumberOfCells(); ++k) Below(dom->GetCell(k), dim, out);
+  }
+}
+void Above(QorCell* c, QorBody* body, int dim, QorListPtrQorCell& out)
+{
+  if (c->GetDimension() == dim) return AddOnce(out, c);
+  if (c->GetDimension() > dim) return;
+  QorListPtrQorCell up;
+  c->GetBoundedCells(body, up);
+  for (int k = 1; k <= up.Size(); ++k) Above(up[k], body, dim, out);
+}
+}  // namespace
+
+void QorMfAdjacentCells(QorCell* iCell, QorBody* iBody, int iDimension, QorListPtrQorCell& oCells)
+{
+  if (!iCell || !iBody) return;
+  int d = iCell->GetDimension();
+  if (iDimension < d) return Below(iCell, iDimension, oCells);
+  if (iDimension > d) return Above(iCell, iBody, iDimension, oCells);
+  // Same dimension: the neighbours across a shared boundary (vertices: across an edge).
+  QorListPtrQorCell via, found;
+  if (d == 0) Above(iCell, iBody, 1, via);
+  else Below(iCell, d - 1, via);
+  for (int k = 1; k <= via.Size(); ++k) {
+    QorListPtrQorCell n;
+    if (d == 0) Below(via[k], 0, n);
+    else Above(via[k], iBody, d, n);
+    for (int m = 1; m <= n.Size(); ++m)
+      if (n[m] != iCell) AddOnce(oCells, n[m]);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Accesses.
 class QorMfBRepAccess : public QorBaseUnknown {
   QOR_DECLARE_CLASS(QorMfBRepAccess)
@@ -224,14 +274,39 @@ public:
   HRESULT QueryInterface(const IID& iid, void** out) override;
   using QorBaseUnknown::QueryInterface;
 
-  QorISpecObject_var GetFeature()
+  // The creating feature of the cell's first grandfather.
+  QorISpecObject_var RawFeature()
   {
     QorBrpScope* s = GetScope();
     std::vector<std::string> ids = s ? s->GetIdentities(cell) : std::vector<std::string>();
-    if (ids.empty()) return element;
-    unsigned long tag = std::stoul(ids.front().substr(1, ids.front().find('|') - 1));
-    return Spec(QorMfFindSpecObject(static_cast<unsigned int>(tag), element));
+    if (ids.empty() || ids.front().size() < 2) return element;
+    unsigned long tag = std::strtoul(ids.front().c_str() + 1, nullptr, 10);
+    QorISpecObject_var f = Spec(QorMfFindSpecObject(static_cast<unsigned int>(tag), element));
+    return f ? f : element;
   }
+  // The raw feature, replaced by the answer of its late type's decode method when it has one; while
+  // that method runs, this access answers the raw feature.
+  QorISpecObject_var GetFeature()
+  {
+    QorISpecObject_var raw = RawFeature();
+    if (decoding || !raw) return raw;
+    QorIDecodeMethod_var method(static_cast<QorBaseUnknown*>(raw));
+    if (!method) return raw;
+    decoding = true;
+    QorISpecObject* decoded = nullptr;
+    HRESULT hr = E_FAIL;
+    QorIBRepAccess_var self(static_cast<QorBaseUnknown*>(this));
+    try {
+      hr = method->DecodeFeature(self, &decoded);
+    } catch (...) {
+      decoding = false;
+      throw;
+    }
+    decoding = false;
+    QorISpecObject_var r = Spec(decoded);
+    return SUCCEEDED(hr) && r ? r : raw;
+  }
+  bool decoding = false;
   HRESULT GetCells(QorListPtrQorCell& o)
   {
     if (cell) o.Append(cell);
@@ -239,6 +314,14 @@ public:
   }
   QorBrpScope* GetScope() { return QorMfFindScopeOf(element); }
   QorISpecObject_var GetGeometricalElement() { return element; }
+  HRESULT GetAdjacentCells(int iDimension, QorListPtrQorCell& oCells)
+  {
+    QorBody* body = QorMfGetResultBody(element);
+    if (!cell || !body || !body->Contains(cell)) return E_FAIL;
+    QorMfAdjacentCells(cell, body, iDimension, oCells);
+    return S_OK;
+  }
+  HRESULT Decode(const QorISpecObject_var& iElement, int, QorListValQorBaseUnknown_var& oAccesses);
   QorISpecObject_var Featurize(int iMode);
   QorISpecObject_var FeaturizeIn(const QorBaseUnknown_var& iContext, const QorBaseUnknown_var&)
   {
@@ -267,6 +350,26 @@ HRESULT QorMfBRepAccess::QueryInterface(const IID& iid, void** out)
     return S_OK;
   }
   return QorBaseUnknown::QueryInterface(iid, out);
+}
+
+HRESULT QorMfBRepAccess::Decode(const QorISpecObject_var& iElement, int, QorListValQorBaseUnknown_var& oAccesses)
+{
+  QorBrpScope* mine = GetScope();
+  std::vector<std::string> want = mine && cell ? mine->GetIdentities(cell) : std::vector<std::string>();
+  QorISpecObject_var h = Holder(iElement);
+  QorBrpScope* s = QorMfFindScopeOf(h);
+  QorBody* body = QorMfGetResultBody(h);
+  if (want.empty() || !s || !body) return E_FAIL;
+  QorListPtrQorCell cells;
+  body->GetAllCells(cells, cell->GetDimension());
+  for (int k = 1; k <= cells.Size(); ++k) {
+    std::vector<std::string> have = s->GetIdentities(cells[k]);
+    if (!std::all_of(want.begin(), want.end(),
+                     [&](const std::string& w) { return std::find(have.begin(), have.end(), w) != have.end(); }))
+      continue;
+    if (QorIBRepAccess_var a = QorBRepDecode(QorIContainer_var(), cells[k], h)) oAccesses.Append(QorBaseUnknown_var(a.Ptr()));
+  }
+  return S_OK;
 }
 
 QorIBRepAccess_var QorBRepDecode(const QorIContainer_var&, QorCell* iCell, const QorISpecObject_var& iElement)
@@ -401,6 +504,68 @@ public:
     QorISpecObject_var o(iOther.Ptr());
     return o && StoredIds(o) == StoredIds(Self()) ? 1 : 0;
   }
+  HRESULT GetAdjacentSurfaces(const QorISpecObject_var& iElement, QorListValQorBaseUnknown_var& oFaces)
+  {
+    QorISpecObject_var el = iElement ? Holder(iElement) : GetGeometricalElement();
+    QorBody* body = QorMfGetResultBody(el);
+    QorListPtrQorCell cells, near;
+    Resolve(Self(), el, cells);
+    if (!body) return E_FAIL;
+    for (int k = 1; k <= cells.Size(); ++k) QorMfAdjacentCells(cells[k], body, 2, near);
+    for (int k = 1; k <= near.Size(); ++k)
+      if (QorIBRepAccess_var a = QorBRepDecode(QorIContainer_var(), near[k], el)) oFaces.Append(QorBaseUnknown_var(a.Ptr()));
+    return S_OK;
+  }
+  QorFace* GetFirstFace()
+  {
+    QorListPtrQorCell c;
+    Resolve(Self(), QorISpecObject_var(), c);
+    for (int k = 1; k <= c.Size(); ++k)
+      if (c[k]->GetDimension() == 2) return static_cast<QorFace*>(c[k]);
+    return nullptr;
+  }
+  QorSurface* GetFirstSurface()
+  {
+    QorFace* f = GetFirstFace();
+    return f ? f->GetSurface() : nullptr;
+  }
+  HRESULT GetSurfaces(QorListPtr<QorSurface>& oSurfaces)
+  {
+    QorListPtrQorCell c;
+    Resolve(Self(), QorISpecObject_var(), c);
+    for (int k = 1; k <= c.Size(); ++k)
+      if (c[k]->GetDimension() == 2)
+        if (QorSurface* s = static_cast<QorFace*>(c[k])->GetSurface()) oSurfaces.Append(s);
+    return S_OK;
+  }
+  // The creating features of the stored grandfathers, each once, in grandfather order.
+  HRESULT GetFeatures(QorListValQorISpecObject_var& oFeatures)
+  {
+    std::set<unsigned long> seen;
+    for (auto& id : StoredIds(Self())) {
+      if (id.size() < 2 || id[0] != 'T') continue;
+      unsigned long tag = std::strtoul(id.c_str() + 1, nullptr, 10);
+      if (!seen.insert(tag).second) continue;
+      if (QorISpecObject_var f = Spec(QorMfFindSpecObject(static_cast<unsigned int>(tag), GetImpl()))) oFeatures.Append(f);
+    }
+    return S_OK;
+  }
+  // QorIOrientation: +1/-1, the use of the first resolved face in the body (its element's result when
+  // null); +1 when not found.
+  int GetOrientation(QorBody* iBody) const
+  {
+    auto* self = const_cast<QorMfBRepFeatureExt*>(this);
+    QorListPtrQorCell c;
+    Resolve(self->Self(), QorISpecObject_var(), c);
+    QorBody* body = iBody ? iBody : self->GetBody();
+    if (!c.Size() || !body) return 1;
+    for (int d = 1; d <= body->GetNumberOfDomains(); ++d) {
+      int pos = 0;
+      short o = 1;
+      if (body->GetDomain(d)->GetCellPosition(c[1], pos, o) && pos > 0) return o < 0 ? -1 : 1;
+    }
+    return 1;
+  }
 };
 QOR_IMPLEMENT_CLASS(QorMfBRepFeatureExt, QorExtensionAdapter, QorKindCodeExtension, "MfBRepFace", "QorMechanicalModeler")
 QOR_EXTENSION_OF(QorMfBRepFeatureExt, "MfBRepEdge")
@@ -408,6 +573,12 @@ QOR_EXTENSION_OF(QorMfBRepFeatureExt, "MfBRepVertex")
 QOR_TIE(QorIMfBRep, QorMfBRepFeatureExt)
 QOR_TIE(QorIMfRsur, QorMfBRepFeatureExt)
 QOR_TIE(QorIMfRedge, QorMfBRepFeatureExt)
+QOR_TIE(QorIMfWireRedge, QorMfBRepFeatureExt)
+QOR_TIE(QorIMfFedge, QorMfBRepFeatureExt)
+QOR_TIE(QorIMfFsur, QorMfBRepFeatureExt)
+QOR_TIE(QorIMfGeom, QorMfBRepFeatureExt)
+QOR_TIE(QorIMove, QorMfBRepFeatureExt)
+QOR_TIE(QorIOrientation, QorMfBRepFeatureExt)
 
 // ---------------------------------------------------------------------------------------------
 // Procedural reports. A report's open sub-reports live while the build runs; they are kept per
@@ -470,11 +641,23 @@ public:
   {
     return StoreProcReport(iBody, iNewShape, iDestination, QorISpecObject_var());
   }
-  HRESULT StoreProcReport(QorBody* iBody, int, int iDestination, const QorISpecObject_var& iTarget)
+  HRESULT StoreProcReport(QorBody* iBody, const QorListValQorISpecObject_var& iExtraInputs,
+                          const QorListValQorUnicodeString& iExtraKeys, int iDestination, const QorISpecObject_var& iTarget)
+  {
+    // The extra inputs join the inputs of the sub-report the store will use.
+    int at = Pick(iDestination, iTarget);
+    if (at < 0) return E_FAIL;
+    SubReport& r = Open()[size_t(at)];
+    for (int i = 1; i <= iExtraInputs.Size(); ++i) {
+      r.inputs.Append(iExtraInputs[i]);
+      r.keys.Append(i <= iExtraKeys.Size() ? iExtraKeys[i] : MfKeyNone());
+    }
+    return StoreProcReport(iBody, 0, iDestination, iTarget);
+  }
+  // The sub-report a store uses: the one opened for that target, else the last of that mode, else the last.
+  int Pick(int iDestination, const QorISpecObject_var& iTarget)
   {
     auto& o = Open();
-    if (o.empty() || !iBody) return E_FAIL;
-    // The sub-report: the one opened for that target, else the last of that mode, else the last.
     int at = -1;
     if (iDestination == 2 && iTarget)
       for (int i = int(o.size()) - 1; i >= 0 && at < 0; --i)
@@ -482,6 +665,13 @@ public:
     for (int i = int(o.size()) - 1; i >= 0 && at < 0; --i)
       if (o[size_t(i)].mode == iDestination) at = i;
     if (at < 0) at = int(o.size()) - 1;
+    return at;
+  }
+  HRESULT StoreProcReport(QorBody* iBody, int, int iDestination, const QorISpecObject_var& iTarget)
+  {
+    auto& o = Open();
+    if (o.empty() || !iBody) return E_FAIL;
+    int at = Pick(iDestination, iTarget);
     SubReport& r = o[size_t(at)];
     QorISpecObject_var self = Self();
     QorISpecObject_var dest;
@@ -516,3 +706,168 @@ public:
 QOR_IMPLEMENT_CLASS(QorMfProcReportExt, QorExtensionAdapter, QorKindCodeExtension, "GeometricalElement3D",
                     "QorMechanicalModeler")
 QOR_TIE(QorIMfProcReport, QorMfProcReportExt)
+
+// ---------------------------------------------------------------------------------------------
+// Decoding by name, by key, by body and in a scope.
+QorIBRepAccess_var QorBRepDecode(const QorIContainer_var& iContainer, QorCell* iCell, QorBody* iBody)
+{
+  if (!iContainer || !iCell || !iBody) return {};
+  QorListValQorBaseUnknown_var* members = iContainer->ListMembers("QorISpecObject");
+  QorISpecObject_var holder;
+  if (members)
+    for (auto& m : *members) {
+      QorISpecObject_var f(m.Ptr());
+      if (!f || f->IsStartUp() || holder) continue;
+      for (auto& b : QorMfGetResultBodies(f))
+        if (b.Ptr() == static_cast<QorBaseUnknown*>(iBody)) holder = f;
+    }
+  delete members;
+  return holder ? QorBRepDecode(iContainer, iCell, holder) : QorIBRepAccess_var();
+}
+
+QorIBRepAccess_var QorBRepDecodeInScope(const QorIContainer_var& iScopeContainer, QorCell* iCell,
+                                        const QorISpecObject_var& iFeature)
+{
+  return QorBRepDecode(iScopeContainer, iCell, iFeature);
+}
+
+namespace {
+QorListValQorBaseUnknown_var Accesses(const QorISpecObject_var& iElement, const QorListPtrQorCell& iCells)
+{
+  QorListValQorBaseUnknown_var r;
+  QorIContainer_var c = iElement ? Take<QorIContainer_var>(iElement->GetFeatContainer()) : QorIContainer_var();
+  for (int k = 1; k <= iCells.Size(); ++k)
+    if (QorIBRepAccess_var a = QorBRepDecode(c, iCells[k], iElement)) r.Append(QorBaseUnknown_var(a.Ptr()));
+  return r;
+}
+
+// The generation sources written in a creation identity "T<tag>|<label>|(s1)(s2)#n" (top level only).
+std::vector<std::string> DirectSources(const std::string& id)
+{
+  std::vector<std::string> r;
+  size_t a = id.find('|'), b = a == std::string::npos ? a : id.find('|', a + 1);
+  if (b == std::string::npos) return r;
+  int depth = 0;
+  size_t start = 0;
+  for (size_t i = b + 1; i < id.size(); ++i) {
+    if (id[i] == '(') {
+      if (depth++ == 0) start = i + 1;
+    } else if (id[i] == ')') {
+      if (--depth == 0) r.push_back(id.substr(start, i - start));
+    } else if (depth == 0 && id[i] == '#') {
+      break;
+    }
+  }
+  return r;
+}
+
+// The identities of a cell in the scope of whatever feature holds it.
+std::vector<std::string> IdentitiesOf(QorCell* iCell, const QorISpecObject_var& iContext)
+{
+  QorIContainer_var c = Take<QorIContainer_var>(iContext->GetFeatContainer());
+  QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
+  std::vector<std::string> ids;
+  if (members)
+    for (auto& m : *members) {
+      QorISpecObject_var f(m.Ptr());
+      if (!f || f->IsStartUp() || !ids.empty()) continue;
+      for (auto& b : QorMfGetResultBodies(f))
+        if (auto* body = dynamic_cast<QorBody*>(b.Ptr()); body && body->Contains(iCell))
+          if (QorBrpScope* s = QorMfFindScopeOf(f)) ids = s->GetIdentities(iCell);
+    }
+  delete members;
+  return ids;
+}
+}  // namespace
+
+QorListValQorBaseUnknown_var QorBRepDecode(const QorISpecObject_var& iOwner, const QorUnicodeString& iName,
+                                           const QorISpecObject_var& iElement)
+{
+  QorListPtrQorCell cells;
+  if (FAILED(QorBRepDecodeNamed(iOwner, iName, iElement, cells))) return {};
+  return Accesses(Holder(iElement), cells);
+}
+
+QorListValQorBaseUnknown_var QorBRepDecode(const QorISpecObject_var& iOwner, const QorUnicodeString& iKey,
+                                           QorCell* iInputCell, const QorISpecObject_var& iElement)
+{
+  if (!iOwner || !iInputCell || !iElement) return {};
+  if (iKey != MfKeyExtrudedFrom() && iKey != MfKeyNone()) return {};
+  std::vector<std::string> from = IdentitiesOf(iInputCell, iOwner);
+  if (from.empty()) return {};
+  std::string prefix = "T" + std::to_string(QorMfGetDiezele(iOwner)) + "|";
+  QorISpecObject_var h = Holder(iElement);
+  QorBrpScope* s = QorMfFindScopeOf(h);
+  QorBody* body = QorMfGetResultBody(h);
+  if (!s || !body) return {};
+  QorListPtrQorCell found;
+  for (int dim : {2, 1}) {
+    QorListPtrQorCell cells;
+    body->GetAllCells(cells, dim);
+    for (int k = 1; k <= cells.Size(); ++k) {
+      bool hit = false;
+      for (auto& id : s->GetIdentities(cells[k])) {
+        if (id.rfind(prefix, 0) != 0) continue;
+        for (auto& src : DirectSources(id))
+          if (std::find(from.begin(), from.end(), src) != from.end()) hit = true;
+      }
+      if (hit) found.Append(cells[k]);
+    }
+    // Faces when there are any, else edges (a wire profile's swept edges).
+    if (found.Size()) break;
+  }
+  return Accesses(h, found);
+}
+
+QorBody* QorMfTopoServices::CreateInternalBody(const QorListPtrQorCell& iCells)
+{
+  if (!iCells.Size() || !iCells[1]) return nullptr;
+  QorGeoFactory* fac = iCells[1]->GetContainer();
+  if (!fac) return nullptr;
+  QorBody* body = fac->CreateBody();
+  std::map<int, QorDomain*> domains;
+  for (int k = 1; k <= iCells.Size(); ++k) {
+    QorCell* c = iCells[k];
+    if (!c) continue;
+    int d = c->GetDimension();
+    if (!domains.count(d)) {
+      domains[d] = body->CreateDomain(d, 3, 3);
+      body->AddDomain(domains[d]);
+    }
+    domains[d]->AddCell(c, 1);
+  }
+  return body;
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a feature contributed to an element, and its named items.
+class QorMfGeometryAccessExt : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorMfGeometryAccessExt)
+public:
+  HRESULT GetContributedCells(const QorISpecObject_var& iElement, QorListPtrQorCell& oCells)
+  {
+    QorISpecObject_var h = Holder(iElement);
+    QorBrpScope* s = QorMfFindScopeOf(h);
+    QorBody* body = QorMfGetResultBody(h);
+    if (!s || !body) return E_FAIL;
+    std::string prefix = "T" + std::to_string(QorMfGetDiezele(GetImpl())) + "|";
+    for (int dim : {2, 1}) {
+      QorListPtrQorCell cells;
+      body->GetAllCells(cells, dim);
+      for (int k = 1; k <= cells.Size(); ++k)
+        for (auto& id : s->GetIdentities(cells[k]))
+          if (id.rfind(prefix, 0) == 0) {
+            oCells.Append(cells[k]);
+            break;
+          }
+    }
+    return S_OK;
+  }
+  HRESULT GetNamedCells(const QorUnicodeString& iName, const QorISpecObject_var& iElement, QorListPtrQorCell& oCells)
+  {
+    return QorBRepDecodeNamed(QorISpecObject_var(GetImpl()), iName, iElement, oCells);
+  }
+};
+QOR_IMPLEMENT_CLASS(QorMfGeometryAccessExt, QorExtensionAdapter, QorKindCodeExtension, "GeometricalElement3D",
+                    "QorMechanicalModeler")
+QOR_TIE(QorIMfGeometryAccess, QorMfGeometryAccessExt)

@@ -13,6 +13,10 @@ class QorCell;
 class QorBrpScope;
 class QorTpkJournalList;
 class QorMfErrUpdate;
+class QorFace;
+class QorBody_var;
+class QorMathLine;
+class QorSurface;
 
 // Any body of a part: solid body ("MechanicalTool") or geometric set ("WsmTool").
 QOR_DECLARE_INTERFACE(QorIBasicTool, QorBaseUnknown, QOR_NO_OPS)
@@ -150,6 +154,10 @@ QOR_DECLARE_INTERFACE(QorISlaveGeometry, QorBaseUnknown, QorISlaveGeometry_OPS)
   X(HRESULT, StoreProcReport, (QorBody * iBody, int iNewShape, int iDestination), (iBody, iNewShape, iDestination), ) \
   X(HRESULT, StoreProcReport, (QorBody * iBody, int iNewShape, int iDestination, const QorISpecObject_var& iTarget), \
     (iBody, iNewShape, iDestination, iTarget), )                                                                   \
+  X(HRESULT, StoreProcReport,                                                                                      \
+    (QorBody * iBody, const QorListValQorISpecObject_var& iExtraInputs, const QorListValQorUnicodeString& iExtraKeys, \
+     int iDestination, const QorISpecObject_var& iTarget),                                                         \
+    (iBody, iExtraInputs, iExtraKeys, iDestination, iTarget), )                                                    \
   X(int, IsProcReportOpen, (), (), )                                                                               \
   X(void, EndProcReport, (), (), )                                                                                 \
   X(void, AbandonProcReport, (), (), )                                                                             \
@@ -157,11 +165,18 @@ QOR_DECLARE_INTERFACE(QorISlaveGeometry, QorBaseUnknown, QorISlaveGeometry_OPS)
 QOR_DECLARE_INTERFACE(QorIMfProcReport, QorBaseUnknown, QorIMfProcReport_OPS)
 
 // A transient reference to cells of a result.
-#define QorIBRepAccess_OPS(X)                                                       \
-  X(QorISpecObject_var, GetFeature, (), (), )                                       \
-  X(HRESULT, GetCells, (QorListPtr<QorCell> & oCells), (oCells), )                  \
-  X(QorBrpScope*, GetScope, (), (), )                                               \
-  X(QorISpecObject_var, GetGeometricalElement, (), (), )
+// GetAdjacentCells: the cells of that dimension of the same result next to the access's cell (its
+// boundary below, the cells using it above, the neighbours sharing a boundary at its own dimension).
+// Decode: the accesses to the cells of another element's result that carry all the names of this
+// cell (mode 2 is the one used).
+#define QorIBRepAccess_OPS(X)                                                                         \
+  X(QorISpecObject_var, GetFeature, (), (), )                                                         \
+  X(HRESULT, GetCells, (QorListPtr<QorCell> & oCells), (oCells), )                                    \
+  X(QorBrpScope*, GetScope, (), (), )                                                                 \
+  X(QorISpecObject_var, GetGeometricalElement, (), (), )                                              \
+  X(HRESULT, GetAdjacentCells, (int iDimension, QorListPtr<QorCell>& oCells), (iDimension, oCells), )  \
+  X(HRESULT, Decode, (const QorISpecObject_var& iElement, int iMode, QorListValQorBaseUnknown_var& oAccesses), \
+    (iElement, iMode, oAccesses), )
 QOR_DECLARE_INTERFACE(QorIBRepAccess, QorBaseUnknown, QorIBRepAccess_OPS)
 QOR_DECLARE_INTERFACE(QorIRSur, QorIBRepAccess, QOR_NO_OPS)
 QOR_DECLARE_INTERFACE(QorIREdge, QorIBRepAccess, QOR_NO_OPS)
@@ -177,7 +192,9 @@ QOR_DECLARE_INTERFACE(QorIFeaturize, QorBaseUnknown, QorIFeaturize_OPS)
 #define QorIMfBRep_OPS(X)                                                                                      \
   X(QorBody*, GetBody, (), (), )                                                                               \
   X(QorISpecObject_var, GetGeometricalElement, (), (), )                                                       \
-  X(HRESULT, GetCells, (const QorISpecObject_var& iElement, QorListPtr<QorCell>& oCells), (iElement, oCells), )
+  X(HRESULT, GetCells, (const QorISpecObject_var& iElement, QorListPtr<QorCell>& oCells), (iElement, oCells), ) \
+  X(HRESULT, GetAdjacentSurfaces, (const QorISpecObject_var& iElement, QorListValQorBaseUnknown_var& oFaces),    \
+    (iElement, oFaces), )
 QOR_DECLARE_INTERFACE(QorIMfBRep, QorBaseUnknown, QorIMfBRep_OPS)
 
 // Face reference: resolution after upstream rebuilds.
@@ -202,3 +219,94 @@ QOR_DECLARE_INTERFACE(QorIMfRedge, QorBaseUnknown, QorIMfRedge_OPS)
                              QorListPtr<QorCell>& oCells),                                                        \
     (iName, iElement, oCells), )
 QOR_DECLARE_INTERFACE(QorIMfGeometryAccess, QorBaseUnknown, QorIMfGeometryAccess_OPS)
+
+// The features whose results created a referenced cell, in the order of its grandfathers.
+#define QorIMove_OPS(X) X(HRESULT, GetFeatures, (QorListValQorISpecObject_var & oFeatures), (oFeatures), )
+QOR_DECLARE_INTERFACE(QorIMove, QorBaseUnknown, QorIMove_OPS)
+
+// A featurised face: its first resolved face and that face's surface (null when not resolvable).
+#define QorIMfFsur_OPS(X)                      \
+  X(QorFace*, GetFirstFace, (), (), )          \
+  X(QorSurface*, GetFirstSurface, (), (), )
+QOR_DECLARE_INTERFACE(QorIMfFsur, QorBaseUnknown, QorIMfFsur_OPS)
+
+// An edge reference into a wire body (a sketch result).
+#define QorIMfWireRedge_OPS(X)                                                                                  \
+  X(int, IsResolvable, (const QorISpecObject_var& iElement), (iElement), )                                      \
+  X(HRESULT, GetCells, (const QorISpecObject_var& iElement, QorListPtr<QorCell>& oCells), (iElement, oCells), )
+QOR_DECLARE_INTERFACE(QorIMfWireRedge, QorBaseUnknown, QorIMfWireRedge_OPS)
+
+// An edge feature.
+#define QorIMfFedge_OPS(X) \
+  X(HRESULT, GetCells, (const QorISpecObject_var& iElement, QorListPtr<QorCell>& oCells), (iElement, oCells), )
+QOR_DECLARE_INTERFACE(QorIMfFedge, QorBaseUnknown, QorIMfFedge_OPS)
+
+// Geometry of a support feature: the surfaces of its resolved faces.
+#define QorIMfGeom_OPS(X) X(HRESULT, GetSurfaces, (QorListPtr<QorSurface> & oSurfaces), (oSurfaces), )
+QOR_DECLARE_INTERFACE(QorIMfGeom, QorBaseUnknown, QorIMfGeom_OPS)
+
+// The plain input and output of a shape feature in the current context: the "ResultIN"/"ResultOUT"
+// attributes, the result features they hold (input: the one its linked source holds) and their single
+// bodies.
+#define QorIShapeInOutAccess_OPS(X)                                                                       \
+  X(HRESULT, GetFeatureInOnCurrentContext, (QorISpecObject_var & oFeature), (oFeature), )                 \
+  X(HRESULT, GetFeatureOutOnCurrentContext, (QorISpecObject_var & oFeature), (oFeature), )                \
+  X(HRESULT, GetBodyInOnCurrentContext, (QorBody_var & oBody), (oBody), )                                 \
+  X(HRESULT, GetBodyOutOnCurrentContext, (QorBody_var & oBody), (oBody), )                                \
+  X(HRESULT, GetAttributeInOnCurrentContext, (QorISpecAttribute_var & oAttribute), (oAttribute), )        \
+  X(HRESULT, GetAttributeOutOnCurrentContext, (QorISpecAttribute_var & oAttribute), (oAttribute), )       \
+  X(HRESULT, GetAttributesInOnCurrentContext, (QorListValQorISpecAttribute_var & oAttributes), (oAttributes), ) \
+  X(HRESULT, GetAttributesOutOnCurrentContext, (QorListValQorISpecAttribute_var & oAttributes), (oAttributes), )
+QOR_DECLARE_INTERFACE(QorIShapeInOutAccess, QorBaseUnknown, QorIShapeInOutAccess_OPS)
+
+// Activity of features that pass it on to their components.
+#define QorIMechanicalActivity_OPS(X) \
+  X(HRESULT, Activate, (), (), )      \
+  X(HRESULT, Deactivate, (), (), )
+QOR_DECLARE_INTERFACE(QorIMechanicalActivity, QorBaseUnknown, QorIMechanicalActivity_OPS)
+
+// A boolean-operation feature of a body and the body it brings in.
+#define QorIPrtBooleanOperation_OPS(X) X(QorISpecObject_var, GetBroughtBody, (), (), )
+QOR_DECLARE_INTERFACE(QorIPrtBooleanOperation, QorBaseUnknown, QorIPrtBooleanOperation_OPS)
+
+// The visible feature that stands for a hidden element (a component answers its father).
+#define QorIMfHiddenGeomElt_OPS(X) X(HRESULT, GetVisibleFeature, (QorISpecObject_var & oFeature), (oFeature), )
+QOR_DECLARE_INTERFACE(QorIMfHiddenGeomElt, QorBaseUnknown, QorIMfHiddenGeomElt_OPS)
+
+// The feature(s) a hidden tool belongs to.
+#define QorIMfShapeAccess_OPS(X) X(int, GetShapeFeatures, (QorListValQorISpecObject_var & oFeatures), (oFeatures), )
+QOR_DECLARE_INTERFACE(QorIMfShapeAccess, QorBaseUnknown, QorIMfShapeAccess_OPS)
+
+// Tells the mechanical UI that an object's state changed (the argument is 0).
+#define QorIMMNotifier_OPS(X) X(HRESULT, NotifyChange, (int iWhat), (iWhat), )
+QOR_DECLARE_INTERFACE(QorIMMNotifier, QorBaseUnknown, QorIMMNotifier_OPS)
+
+// The specifications a feature derives from (its sketches); shown by the tree. Default for shape
+// features: their favourite sketches.
+#define QorIAncestry_OPS(X) X(QorListValQorBaseUnknown_var, GetAncestry, (), (), )
+QOR_DECLARE_INTERFACE(QorIAncestry, QorBaseUnknown, QorIAncestry_OPS)
+
+// Tree view of a feature's external elements.
+#define QorIExternalView_OPS(X)                                                                           \
+  X(HRESULT, GetExternalInputs, (const QorListValQorISpecObject_var& iInputs, QorListValQorISpecObject_var& oExternal), \
+    (iInputs, oExternal), )                                                                               \
+  X(QorListValQorISpecObject_var, GetFavoriteSpecifications, (), (), )                                    \
+  X(QorISpecObject_var, GetOutputFeature, (const QorListValQorISpecObject_var& iView), (iView), )
+QOR_DECLARE_INTERFACE(QorIExternalView, QorBaseUnknown, QorIExternalView_OPS)
+
+// Turns a generative feature into plain features.
+#define QorIIsolate_OPS(X) X(int, Isolate, (), (), )
+QOR_DECLARE_INTERFACE(QorIIsolate, QorBaseUnknown, QorIIsolate_OPS)
+
+// Additional axes of a generated feature for a named request ("Unfolded": the flattened position); the
+// lines are new, the caller deletes them. 0 (S_OK) on success.
+#define QorIGenFeatureRequest_OPS(X)                                                                   \
+  X(HRESULT, GetAdditionalAxis, (const QorUnicodeString& iRequest, QorListPtr<QorMathLine>& oAxes), \
+    (iRequest, oAxes), )
+QOR_DECLARE_INTERFACE(QorIGenFeatureRequest, QorBaseUnknown, QorIGenFeatureRequest_OPS)
+
+// Hook of a late type asked when an access is turned into its feature: S_OK with a feature (one
+// reference) replaces the raw feature; during the call the access answers the raw feature.
+#define QorIDecodeMethod_OPS(X)                                                                     \
+  X(HRESULT, DecodeFeature, (QorIBRepAccess * iAccess, QorISpecObject * *oFeature), (iAccess, oFeature), )
+QOR_DECLARE_INTERFACE(QorIDecodeMethod, QorBaseUnknown, QorIDecodeMethod_OPS)

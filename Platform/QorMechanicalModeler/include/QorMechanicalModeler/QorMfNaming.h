@@ -50,3 +50,27 @@ QorIBRepAccess_var QorBRepDecode(const QorIContainer_var& iContainer, QorCell* i
 // Cells of an owner's named item ("Top", "Bottom") in an element's result.
 HRESULT QorBRepDecodeNamed(const QorISpecObject_var& iOwner, const QorUnicodeString& iName,
                            const QorISpecObject_var& iElement, QorListPtr<QorCell>& oCells);
+
+// An access to a cell of a result body (the feature holding that body is searched in the container).
+QorIBRepAccess_var QorBRepDecode(const QorIContainer_var& iContainer, QorCell* iCell, QorBody* iBody);
+// Accesses to the cells of an owner's named item ("Top", "Bottom") in an element's result.
+QorListValQorBaseUnknown_var QorBRepDecode(const QorISpecObject_var& iOwner, const QorUnicodeString& iName,
+                                           const QorISpecObject_var& iElement);
+// Accesses to the cells the owner generated from a cell of one of its inputs (key MfKeyExtrudedFrom:
+// the faces swept from a profile edge), in an element's result.
+QorListValQorBaseUnknown_var QorBRepDecode(const QorISpecObject_var& iOwner, const QorUnicodeString& iKey,
+                                           QorCell* iInputCell, const QorISpecObject_var& iElement);
+// A cell decoded in the naming scope of a given feature's result.
+QorIBRepAccess_var QorBRepDecodeInScope(const QorIContainer_var& iScopeContainer, QorCell* iCell,
+                                        const QorISpecObject_var& iFeature);
+
+class QorMfTopoServices {
+public:
+  // A temporary body, in the cells' geometry factory, holding the given cells (one domain per
+  // dimension met); the caller removes it. Null without cells.
+  static QorBody* CreateInternalBody(const QorListPtr<QorCell>& iCells);
+};
+
+// Cells of a body next to a cell: its boundary below, the cells using it above, the neighbours
+// sharing a boundary at its own dimension.
+void QorMfAdjacentCells(QorCell* iCell, QorBody* iBody, int iDimension, QorListPtr<QorCell>& oCells);

@@ -9,7 +9,13 @@
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecObjectExt.h"
 
+#include "QorMathematics/QorMathPoint.h"
+#include "QorMathematics/QorMathDirection.h"
+
 #include "Kernbase/QorError.h"
+
+class QorPathElement;
+class QorBody_var;
 
 // Startup late types and keys.
 const QorUnicodeString& MfSolidGeom();
@@ -104,7 +110,7 @@ public:
 };
 
 // Base of every build class; served on "MechanicalShapeFeature" for QorISpecObject,
-// QorIShapeFeatureProperties, QorIMechanicalProperties and QorISlaveGeometry.
+// QorIShapeFeatureProperties, QorIMechanicalCCP, QorIMechanicalProperties and QorISlaveGeometry.
 class QorMfShapeFeature : public QorMfMechanicalFeature {
   QOR_DECLARE_CLASS(QorMfShapeFeature)
 public:
@@ -122,11 +128,78 @@ public:
   virtual QorListValQorISpecObject_var GetBoundingPlane();
   virtual int CanBePatterned();
 
+  // Copy/paste questions (QorIMechanicalCCP): no favourite specification, a path holding a solid
+  // body accepts the paste, no anchor point or normal, deletion and copy allowed.
+  virtual QorListValQorISpecObject_var GiveMeYourFavoriteSpecifications();
+  virtual int IsElementValidForPaste(QorPathElement* iPath);
+  virtual QorMathPoint GetAnchorPoint();
+  virtual QorMathDirection GetReferenceNormal();
+  virtual int CanBeDeleted(const QorListValQorISpecObject_var& iDeleted);
+  virtual int CanBeCopied();
+
   virtual int IsInactive();
   virtual void Activate();
   virtual void InActivate();
   virtual int IsSlave();
   virtual QorISpecObject_var IsSlaveTo();
+};
+
+// Results of a shape feature (served on "MechanicalShapeFeature" for QorIShapeFeatureBody,
+// QorIShapeInOutPlugs, QorIShapeInOutAccess, QorIMMResultAccess and QorIUpdateError). Derived
+// extensions override the four virtuals and register their own records.
+class QorMfShapeBody : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorMfShapeBody)
+public:
+  // The feature as a specification object.
+  QorISpecObject_var Self() const;
+  virtual QorISpecObject_var GetResultOUT();
+  virtual int SetBodyOUT(const QorBaseUnknown_var& iBody);
+  virtual int SetBodyOUT(QorListValQorBaseUnknown_var* iBodies);
+  virtual QorListValQorBaseUnknown_var* GetBodyIN(const char* iClass);
+  QorListValQorBaseUnknown_var* GetShape(const char* iClass);
+  void SetShape(const QorBaseUnknown_var& iBody);
+  QorISpecObject_var GetPreviousShape();
+  QorISpecObject_var GetNextShape();
+  QorISpecObject_var GetFeature();
+  // Default plugs.
+  HRESULT GetInPlugs(QorListValQorISpecAttribute_var& oIn);
+  HRESULT GetOutPlugs(QorListValQorISpecAttribute_var& oOut);
+  HRESULT GetInOutPlugs(QorListValQorISpecAttribute_var& oIn, QorListValQorISpecAttribute_var& oOut);
+  HRESULT GetInOutPlugsWith(const QorISpecObject_var& iAdded, QorListValQorISpecAttribute_var& oIn,
+                            QorListValQorISpecAttribute_var& oOut);
+  HRESULT UpdateAfterInsertion(const QorISpecObject_var&, const QorISpecObject_var&);
+  // In/out access in the current context.
+  HRESULT GetFeatureInOnCurrentContext(QorISpecObject_var& oFeature);
+  HRESULT GetFeatureOutOnCurrentContext(QorISpecObject_var& oFeature);
+  HRESULT GetBodyInOnCurrentContext(QorBody_var& oBody);
+  HRESULT GetBodyOutOnCurrentContext(QorBody_var& oBody);
+  HRESULT GetAttributeInOnCurrentContext(QorISpecAttribute_var& oAttribute);
+  HRESULT GetAttributeOutOnCurrentContext(QorISpecAttribute_var& oAttribute);
+  HRESULT GetAttributesInOnCurrentContext(QorListValQorISpecAttribute_var& oAttributes);
+  HRESULT GetAttributesOutOnCurrentContext(QorListValQorISpecAttribute_var& oAttributes);
+  // Result access.
+  HRESULT GetGeoFeature(QorISpecObject** oFeature);
+  HRESULT GetResultFeature(QorISpecObject** oFeature);
+  HRESULT GetSymbol(QorBaseUnknown**);
+  // Update errors.
+  HRESULT SetUpdateError(QorMfErrUpdate* iError);
+  HRESULT UnsetUpdateError();
+  int IsInError();
+  QorMfErrUpdate* GetUpdateError();
+
+private:
+  QorISpecObject_var Neighbour(int iDirection);
+};
+
+// Life cycle of mechanical features (LifeCycleObject on "GeometricalElement3D"): removal takes the
+// feature out of its body's procedural view (its neighbours are relinked) and deletes its results and
+// naming scope. Derived life-cycle extensions run their own step first, then call this one.
+class QorMf3DGeometricalElement : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorMf3DGeometricalElement)
+public:
+  QorMf3DGeometricalElement();
+  ~QorMf3DGeometricalElement() override;
+  virtual void remove(int iMode);
 };
 
 // Precondition of the mechanical properties: a shape feature that lies in a part.
