@@ -1,15 +1,20 @@
 // Sketches: the model stored in the sketch's attributes, edition, solving and the result body.
-#include "QorSketcherInterfaces/QorSketcher.h"
+#include "QorSketchInternal.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorMechanicalModeler/QorMfReferenceGeometry.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 
 #include "QorGeometricObjects/QorOcct.h"
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorCurve.h"
+#include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorSurface.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorTopologicalOperators/QorSkinWireOperators.h"
+#include "QorLiteralFeatures/QorKweServices.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
 
 #include <cmath>
 #include <map>
@@ -18,15 +23,7 @@
 QOR_IMPLEMENT_INTERFACE(QorISketchFactory, QorBaseUnknown, "{3B02EFE3-D1E1-4D29-8C1D-B0EF9A775027}", "QorSketcherInterfaces")
 QOR_IMPLEMENT_INTERFACE(QorISketch, QorBaseUnknown, "{4D25C429-A25F-4035-9A7A-F74AD1970870}", "QorSketcherInterfaces")
 
-namespace {
-template <class H, class T>
-H Take(T* p)
-{
-  H h(p);
-  if (p) p->Release();
-  return h;
-}
-
+namespace QorSk {
 QorSkModel Load(const QorISpecObject_var& s)
 {
   QorSkModel m;
@@ -63,6 +60,12 @@ QorSkModel Load(const QorISpecObject_var& s)
     m.constraints.push_back(c);
   }
   delete v;
+  for (auto& c : m.constraints)
+    if (IsDimensionKind(c.kind))
+      if (QorIRweParm_var p = ValueParameter(s, c.id, false)) {
+        if (c.kind == QorSkAngle) c.value = p->GetValue();
+        else if (QorIParmAsStored_var st = QorIParmAsStored_var(static_cast<QorBaseUnknown*>(p))) c.value = st->GetStoredValue();
+      }
   return m;
 }
 
@@ -98,6 +101,121 @@ void GetAxis(const QorISpecObject_var& s, QorMathPoint& o, QorMathDirection& h, 
     w = QorMathDirection((*v)[7], (*v)[8], (*v)[9]);
   }
   delete v;
+}
+
+void SetAxis(const QorISpecObject_var& s, const QorMathPoint& o, const QorMathDirection& h, const QorMathDirection& v)
+{
+  auto a = QorMfAttr(s, "_Axis");
+  if (!a) a = Take<QorISpecAttribute_var>(s->AddAttribute("_Axis", tk_list, tk_double, QorAttrNeutral));
+  QorListValdouble l;
+  for (double x : {o.GetX(), o.GetY(), o.GetZ(), h.GetX(), h.GetY(), h.GetZ(), v.GetX(), v.GetY(), v.GetZ()})
+    l.Append(x);
+  a->SetListDouble(l);
+}
+
+int IsDimensionKind(int k) { return k == QorSkDistance || k == QorSkAngle || k == QorSkRadius; }
+
+static std::string ParmKey(int id) { return "_SkParm" + std::to_string(id); }
+
+QorIRweParm_var ValueParameter(const QorISpecObject_var& s, int id, bool create)
+{
+  auto a = QorMfAttr(s, ParmKey(id).c_str());
+  QorIRweParm_var p(a ? static_cast<QorBaseUnknown*>(QorMfHeld(a)) : nullptr);
+  if (p || !create) return p;
+  QorSkConstraint* c = nullptr;
+  QorSkModel m = Load(s);
+  for (auto& k : m.constraints)
+    if (k.id == id) c = &k;
+  if (!c || !IsDimensionKind(c->kind)) return {};
+  QorILinkableObject_var l(static_cast<QorBaseUnknown*>(s));
+  QorDocument* d = l ? l->GetDocument() : nullptr;
+  QorIRweParmFactory_var fac = d ? QorKweServices::GetFactory(d) : QorIRweParmFactory_var();
+  if (!fac) return {};
+  std::string n = std::to_string(id);
+  if (c->kind == QorSkAngle) p = fac->CreateAngle(QorUnicodeString(("Angle." + n).c_str()), c->value);
+  else p = fac->CreateLength(QorUnicodeString(((c->kind == QorSkRadius ? "Radius." : "Length.") + n).c_str()), c->value / 1000.0);
+  if (!p) return {};
+  p->SetUserAccess(0);
+  // An input: a change of the parameter puts the sketch out of date.
+  if (!a) a = Take<QorISpecAttribute_var>(s->AddAttribute(QorUnicodeString(ParmKey(id).c_str()), tk_specobject, QorAttrIn));
+  a->SetSpecObject(p, 0, 0, 0);
+  return p;
+}
+
+void DropParameters(const QorISpecObject_var& s, const QorSkModel& m)
+{
+  QorListValQorISpecAttribute_var* all = s->ListAttributes();
+  if (!all) return;
+  for (int i = 1; i <= all->Size(); ++i) {
+    std::string n = (*all)[i]->GetName().ToUtf8();
+    if (n.rfind("_SkParm", 0) != 0) continue;
+    int id = std::atoi(n.c_str() + 7);
+    bool alive = false;
+    for (auto& c : m.constraints)
+      if (c.id == id) alive = true;
+    if (!alive) s->RemoveAttribute((*all)[i]);
+  }
+  delete all;
+}
+
+std::map<int, std::vector<int>> LoadIdentifiers(const QorISpecObject_var& s)
+{
+  std::map<int, std::vector<int>> r;
+  auto a = QorMfAttr(s, "_SkIdents");
+  QorListValdouble* v = a ? a->GetListDouble() : nullptr;
+  if (!v) return r;
+  for (int k = 1; k + 1 <= v->Size();) {
+    int id = int((*v)[k]), n = int((*v)[k + 1]);
+    k += 2;
+    std::vector<int>& ids = r[id];
+    for (int j = 0; j < n && k <= v->Size(); ++j) ids.push_back(int((*v)[k++]));
+  }
+  delete v;
+  return r;
+}
+
+void SaveIdentifiers(const QorISpecObject_var& s, const std::map<int, std::vector<int>>& ids)
+{
+  QorListValdouble l;
+  for (auto& [id, list] : ids) {
+    l.Append(id);
+    l.Append(double(list.size()));
+    for (int x : list) l.Append(x);
+  }
+  auto a = QorMfAttr(s, "_SkIdents");
+  if (!a) a = Take<QorISpecAttribute_var>(s->AddAttribute("_SkIdents", tk_list, tk_double, QorAttrNeutral));
+  a->SetListDouble(l);
+}
+
+// A plane feature's plane, else the first planar face of a face feature or of the feature's result.
+int SupportPlane(const QorISpecObject_var& f, QorMathPoint& o, QorMathDirection& h, QorMathDirection& v)
+{
+  if (!f) return 0;
+  if (!f->IsUpToDate(QorIDomain_var())) f->Update(QorIDomain_var());
+  if (QorIWsmPlane_var wp{static_cast<QorBaseUnknown*>(f)}) {
+    QorMathPlane p;
+    if (FAILED(wp->GetPlane(p))) return 0;
+    o = p.GetOrigin();
+    h = p.GetFirstDirection();
+    v = p.GetSecondDirection();
+    return 1;
+  }
+  QorListPtrQorCell faces;
+  if (QorIMfBRep_var b{static_cast<QorBaseUnknown*>(f)}) b->GetCells(QorISpecObject_var(), faces);
+  else if (QorBody* body = QorMfGetResultBody(f)) body->GetAllCells(faces, 2);
+  for (int k = 1; k <= faces.Size(); ++k)
+    if (faces[k]->GetDimension() == 2)
+      if (auto* pl = dynamic_cast<QorPlane*>(static_cast<QorFace*>(faces[k])->GetSurface())) {
+        pl->GetAxis(o, h, v);
+        return 1;
+      }
+  return 0;
+}
+
+double Tolerance(const QorISpecObject_var& s)
+{
+  QorGeoFactory* f = QorMfGetGeoFactory(s);
+  return f ? f->GetResolution(0) : 1e-3;
 }
 
 // Chains of bounded curves joined by shared end points, in creation order of their first element.
@@ -160,7 +278,8 @@ std::vector<Chain> Chains(const QorSkModel& m)
   }
   return r;
 }
-}  // namespace
+}  // namespace QorSk
+using namespace QorSk;
 
 class QorSkSketchExt : public QorMfMechanicalFeature {
   QOR_DECLARE_CLASS(QorSkSketchExt)
@@ -182,17 +301,13 @@ public:
   int IsInEdition() { return _edition; }
   HRESULT GetAbsoluteAxis(QorMathPoint& o, QorMathDirection& h, QorMathDirection& v)
   {
-    GetAxis(Self(), o, h, v);
+    QorSk::GetAxis(Self(), o, h, v);
     return S_OK;
   }
   HRESULT SetAbsoluteAxis(const QorMathPoint& o, const QorMathDirection& h, const QorMathDirection& v)
   {
-    auto a = QorMfAttr(Self(), "_Axis");
-    if (!a) a = Take<QorISpecAttribute_var>(Self()->AddAttribute("_Axis", tk_list, tk_double, QorAttrNeutral));
-    QorListValdouble l;
-    for (double x : {o.GetX(), o.GetY(), o.GetZ(), h.GetX(), h.GetY(), h.GetZ(), v.GetX(), v.GetY(), v.GetZ()})
-      l.Append(x);
-    return a->SetListDouble(l);
+    SetAxis(Self(), o, h, v);
+    return S_OK;
   }
   QorISpecObject_var GetSupport() { return QorMfHeld(QorMfAttr(Self(), "Support")); }
 
@@ -375,16 +490,21 @@ public:
   }
   HRESULT SetConstraintValue(int id, double val)
   {
-    return Edit([&](QorSkModel& m) {
-             for (auto& c : m.constraints)
-               if (c.id == id) {
-                 c.value = val;
-                 return 1;
-               }
-             return 0;
-           })
-               ? S_OK
-               : E_FAIL;
+    int kind = Edit([&](QorSkModel& m) {
+      for (auto& c : m.constraints)
+        if (c.id == id) {
+          c.value = val;
+          return c.kind;
+        }
+      return 0;
+    });
+    if (!kind) return E_FAIL;
+    // The value parameter drives the constraint: it takes the new value.
+    if (QorIRweParm_var p = ValueParameter(Self(), id, false)) {
+      if (kind == QorSkAngle) p->Valuate(val);
+      else if (QorIParmAsStored_var st = QorIParmAsStored_var(static_cast<QorBaseUnknown*>(p))) st->SetStoredValue(val);
+    }
+    return S_OK;
   }
   double GetConstraintValue(int id)
   {
@@ -393,21 +513,45 @@ public:
       if (c.id == id) return c.value;
     return 0.0;
   }
+  // Removes an element or a constraint. A removed point takes the curves built on it along, and every
+  // removed element its constraints, so that nothing refers to a missing element.
   HRESULT RemoveElement(int id)
   {
-    return Edit([&](QorSkModel& m) {
-             size_t n = m.elements.size();
-             m.elements.erase(std::remove_if(m.elements.begin(), m.elements.end(), [&](auto& e) { return e.id == id; }),
-                              m.elements.end());
-             m.constraints.erase(std::remove_if(m.constraints.begin(), m.constraints.end(),
-                                                [&](auto& c) {
-                                                  return c.id == id || c.e[0] == id || c.e[1] == id || c.e[2] == id;
-                                                }),
-                                 m.constraints.end());
-             return m.elements.size() != n ? 1 : 0;
-           })
-               ? S_OK
-               : E_FAIL;
+    QorSkModel m = Load(Self());
+    if (!m.Find(id)) {
+      size_t n = m.constraints.size();
+      m.constraints.erase(std::remove_if(m.constraints.begin(), m.constraints.end(), [&](auto& c) { return c.id == id; }),
+                          m.constraints.end());
+      if (m.constraints.size() == n) return E_FAIL;
+    } else {
+      std::vector<int> gone{id};
+      for (bool grew = true; grew;) {
+        grew = false;
+        for (auto& e : m.elements) {
+          if (std::find(gone.begin(), gone.end(), e.id) != gone.end()) continue;
+          int uses = e.type == QorSkLine ? 2 : e.type == QorSkArc ? 3 : e.type == QorSkPoint ? 0 : 1;
+          for (int k = 0; k < uses; ++k)
+            if (std::find(gone.begin(), gone.end(), e.p[k]) != gone.end()) {
+              gone.push_back(e.id);
+              grew = true;
+              break;
+            }
+        }
+      }
+      auto isGone = [&](int x) { return x && std::find(gone.begin(), gone.end(), x) != gone.end(); };
+      m.elements.erase(std::remove_if(m.elements.begin(), m.elements.end(), [&](auto& e) { return isGone(e.id); }),
+                       m.elements.end());
+      m.constraints.erase(std::remove_if(m.constraints.begin(), m.constraints.end(),
+                                         [&](auto& c) { return isGone(c.e[0]) || isGone(c.e[1]) || isGone(c.e[2]); }),
+                          m.constraints.end());
+      auto ids = LoadIdentifiers(Self());
+      bool changed = false;
+      for (int g : gone) changed |= ids.erase(g) > 0;
+      if (changed) SaveIdentifiers(Self(), ids);
+    }
+    Save(Self(), m);
+    DropParameters(Self(), m);
+    return S_OK;
   }
   int Solve()
   {
@@ -422,6 +566,34 @@ public:
   QorSkModel GetModel() { return Load(Self()); }
   int GetDomainCount() { return int(Chains(Load(Self())).size()); }
   int IsSingleProfile() { return GetDomainCount() == 1 ? 1 : 0; }
+  QorI2DWFFactory_var GetWFFactory();
+  QorI2DAxis_var GetAxis();
+  HRESULT GetGeometry(const char* iInterface, QorListValQorBaseUnknown_var& oList);
+  QorPlane* GetPlane()
+  {
+    QorGeoFactory* f = QorMfGetGeoFactory(GetImpl());
+    if (!f) return nullptr;
+    QorMathPoint o;
+    QorMathDirection h, v;
+    QorSk::GetAxis(Self(), o, h, v);
+    QorMathPlane axis(o, h, v);
+    auto* pl = _planeTag ? dynamic_cast<QorPlane*>(f->FindGeometryFromTag(_planeTag)) : nullptr;
+    if (pl && pl->SetAxis(axis)) return pl;
+    pl = f->CreatePlane(axis);
+    _planeTag = pl ? pl->GetPersistentTag() : 0;
+    return pl;
+  }
+  HRESULT GetContourElements(int i, QorListValQorBaseUnknown_var& oCurves, QorRawCollint& oOrient)
+  {
+    QorSkModel m = Load(Self());
+    std::vector<Chain> ch = Chains(m);
+    if (i < 1 || i > int(ch.size())) return E_FAIL;
+    for (size_t k = 0; k < ch[size_t(i - 1)].elems.size(); ++k) {
+      oCurves.Append(QorSkElementObject(Self(), ch[size_t(i - 1)].elems[k]));
+      oOrient.Append(ch[size_t(i - 1)].orient[k]);
+    }
+    return S_OK;
+  }
   int IsClosed()
   {
     auto ch = Chains(Load(Self()));
@@ -436,12 +608,18 @@ public:
   {
     QorISpecObject_var self = Self();
     QorSkModel m = Load(self);
+    std::vector<double> before;
+    for (auto& e : m.elements) before.insert(before.end(), {e.u, e.v});
     if (!m.Solve(Tolerance())) Fail();
+    // Values changed through their parameters move the points: the sketch keeps the solved positions.
+    std::vector<double> after;
+    for (auto& e : m.elements) after.insert(after.end(), {e.u, e.v});
+    if (after != before) Save(self, m);
     QorGeoFactory* fac = QorMfGetGeoFactory(GetImpl());
     if (!fac) return 0;
     QorMathPoint o;
     QorMathDirection h, w;
-    GetAxis(self, o, h, w);
+    QorSk::GetAxis(self, o, h, w);
     auto at = [&](int id) {
       const QorSkElement* p = m.Find(id);
       return QorMathPoint(o.GetX() + p->u * h.GetX() + p->v * w.GetX(), o.GetY() + p->u * h.GetY() + p->v * w.GetY(),
@@ -491,10 +669,14 @@ public:
       QorListPtrQorCell edges;
       body->GetAllCells(edges, 1);
       unsigned int tag = QorMfGetDiezele(self);
+      auto idents = LoadIdentifiers(self);
       for (int k = 1; k <= edges.Size(); ++k) {
         auto* e = static_cast<QorEdge*>(edges[k]);
         auto it = curveOf.find(e->GetSourceCurve());
-        if (it != curveOf.end()) names.push_back({e, "S" + std::to_string(tag) + ":E" + std::to_string(it->second)});
+        if (it == curveOf.end()) continue;
+        auto id = idents.find(it->second);
+        int first = id != idents.end() && !id->second.empty() ? id->second.front() : it->second;
+        names.push_back({e, "S" + std::to_string(tag) + ":E" + std::to_string(first)});
       }
     }
     QorMfSetResultBodies(self, l);
@@ -530,7 +712,7 @@ public:
   {
     QorMathPoint o;
     QorMathDirection h, w;
-    GetAxis(Self(), o, h, w);
+    QorSk::GetAxis(Self(), o, h, w);
     oPlane = QorMathPlane(o, h, w);
     return S_OK;
   }
@@ -542,11 +724,7 @@ public:
   }
 
 private:
-  double Tolerance()
-  {
-    QorGeoFactory* f = QorMfGetGeoFactory(GetImpl());
-    return f ? f->GetResolution(0) : 1e-3;
-  }
+  double Tolerance() { return QorSk::Tolerance(Self()); }
   void Attach()
   {
     QorMfErrUpdate e;
@@ -562,11 +740,19 @@ private:
     e->Throw(__FILE__, __LINE__);
   }
   int _edition = 0;
+  unsigned long _planeTag = 0;
 };
 QOR_IMPLEMENT_CLASS(QorSkSketchExt, QorMfMechanicalFeature, QorKindDataExtension, "PRTSketch", "QorSketcherInterfaces")
 QOR_TIE(QorISpecObject, QorSkSketchExt)
 QOR_TIE(QorISketch, QorSkSketchExt)
 QOR_TIE(QorIPrtProfile, QorSkSketchExt)
+
+QorI2DWFFactory_var QorSkSketchExt::GetWFFactory() { return MakeFactory(Self()); }
+QorI2DAxis_var QorSkSketchExt::GetAxis() { return MakeAxis(Self()); }
+HRESULT QorSkSketchExt::GetGeometry(const char* iInterface, QorListValQorBaseUnknown_var& oList)
+{
+  return ListObjects(Self(), iInterface, oList);
+}
 
 class QorSkFactoryExt : public QorExtensionAdapter {
   QOR_DECLARE_CLASS(QorSkFactoryExt)
@@ -583,6 +769,14 @@ public:
     Take<QorISpecAttribute_var>(s->AddAttribute("Support", tk_specobject, QorAttrNeutral))->SetSpecObject(support, 0, 0, 0);
     Save(s, QorSkModel());
     return s;
+  }
+  // A sketch on a plane feature: origin and axes of the plane's face.
+  QorISpecObject_var CreateSketch(const QorISpecObject_var& plane, int)
+  {
+    QorMathPoint o;
+    QorMathDirection h(1, 0, 0), v(0, 1, 0);
+    if (!SupportPlane(plane, o, h, v)) return {};
+    return CreateSketch(o, h, v, plane);
   }
 };
 QOR_IMPLEMENT_CLASS(QorSkFactoryExt, QorExtensionAdapter, QorKindCodeExtension, "QorFeatCont", "QorSketcherInterfaces")

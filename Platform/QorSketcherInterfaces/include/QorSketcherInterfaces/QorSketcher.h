@@ -4,18 +4,27 @@
 // a profile (QorIPrtProfile) and a mechanical feature.
 //
 // Elements and constraints are named by the integer identifiers the creation operations answer
-// (0 = refused). Creating a line, an arc or a circle creates its end and centre points.
+// (0 = refused). Creating a line, an arc or a circle creates its end and centre points. Removing a
+// point removes the curves built on it; removing an element removes the constraints on it.
+// GetGeometry lists the element and constraint objects answering an interface (QorSketchObjects.h);
+// GetPlane answers the sketch's plane as a surface of the document's geometry factory (made on first
+// request, kept by the factory, following the absolute axis); GetContourElements gives the 2D curves of a contour (1-based, the result's domains in order) with
+// their orientation along it.
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMathematics/QorMathPoint.h"
 #include "QorMathematics/QorMathDirection.h"
 #include "QorSketcherInterfaces/QorSketchSolver.h"
+#include "QorSketcherInterfaces/QorSketchObjects.h"
+
+class QorPlane;
 
 // Sketch factory of a part's feature container.
 #define QorISketchFactory_OPS(X)                                                                           \
   X(QorISpecObject_var, CreateSketch,                                                                      \
     (const QorMathPoint& iOrigin, const QorMathDirection& iH, const QorMathDirection& iV,                  \
      const QorISpecObject_var& iSupport),                                                                  \
-    (iOrigin, iH, iV, iSupport), )
+    (iOrigin, iH, iV, iSupport), )                                                                        \
+  X(QorISpecObject_var, CreateSketch, (const QorISpecObject_var& iPlane, int iMode), (iPlane, iMode), )
 QOR_DECLARE_INTERFACE(QorISketchFactory, QorBaseUnknown, QorISketchFactory_OPS)
 
 #define QorISketch_OPS(X)                                                                                   \
@@ -47,5 +56,11 @@ QOR_DECLARE_INTERFACE(QorISketchFactory, QorBaseUnknown, QorISketchFactory_OPS)
   X(QorSkModel, GetModel, (), (), )                                                                         \
   X(int, GetDomainCount, (), (), )                                                                          \
   X(int, IsSingleProfile, (), (), )                                                                         \
-  X(int, IsClosed, (), (), )
+  X(int, IsClosed, (), (), )                                                                                \
+  X(QorI2DWFFactory_var, GetWFFactory, (), (), )                                                            \
+  X(QorI2DAxis_var, GetAxis, (), (), )                                                                      \
+  X(HRESULT, GetGeometry, (const char* iInterface, QorListValQorBaseUnknown_var& oList), (iInterface, oList), ) \
+  X(QorPlane*, GetPlane, (), (), )                                                                          \
+  X(HRESULT, GetContourElements, (int iContour, QorListValQorBaseUnknown_var& oCurves, QorRawCollint& oOrientations), \
+    (iContour, oCurves, oOrientations), )
 QOR_DECLARE_INTERFACE(QorISketch, QorBaseUnknown, QorISketch_OPS)
