@@ -55,7 +55,8 @@ TEST_F(FrameTest, AWorkshopIsFoundThroughTheDictionaryAndItsStarterStartsAnUnlin
                                        "addin CreateToolbars", "DoTransition  -> UIFixtureWorkshop", "Init"};
   EXPECT_EQ(log, expected);
   QorApplicationFrame* frame = QorApplicationFrame::GetFrame();
-  EXPECT_EQ(frame->GetCustomInterfaces(2).size(), 1u);
+  // Edition, and select-and-move when the fixture has the visualisation.
+  EXPECT_EQ(frame->GetCustomInterfaces(2).size(), QOR_FRAME_TEST_SELECT_MOVE ? 2u : 1u);
   EXPECT_EQ(frame->GetAddinInterface(), "QorIUIFixtureAddin");
   EXPECT_TRUE(frame->GetHeader("FixtureAddinHeader"));
 
@@ -117,6 +118,18 @@ TEST_F(FrameTest, HeadersLastOneWinsAndMissingLibrariesStartNothing)
   EXPECT_EQ(check->GetCheck(), 0);
   QorCommandHeader::GetHeaderFromList("SketchHeader")->SetCheck(1, 0);
   EXPECT_EQ(QorCommandHeader::GetHeaderFromList("SketchHeader")->GetCheck(), 0);
+  // The part editor's update and current-feature headers name part-design commands, created through
+  // the dictionary (the frame does not link the mechanical modeler).
+  struct {
+    const char* header;
+    const char* command;
+  } named[] = {{"UpdateHeader", "QorPrtUpdateHeaderCom"}, {"SetCurrentFeature", "QorPrtSetCurrentFeatureCom"}};
+  for (auto& n : named) {
+    QorCommandHeader* h = frame->GetHeader(n.header);
+    ASSERT_TRUE(h) << n.header;
+    EXPECT_EQ(h->GetLibrary(), "QorPartDesignUI") << n.header;
+    EXPECT_EQ(h->GetCommandClass(), n.command) << n.header;
+  }
 }
 
 TEST_F(FrameTest, ContextualMenusFollowThePlatformItemsUnlessThePreconditionRefuses)

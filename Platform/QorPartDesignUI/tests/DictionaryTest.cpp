@@ -31,6 +31,13 @@ TEST(HeaderStart, CommandsAreCreatedByClassNameFromTheirLibrary)
     EXPECT_EQ(session.Messages()[0].text, "The command QorPrtCreateTriFilletCommand is not available.");
     EXPECT_EQ(session.Commands(),
               "QorPrtCreateRectangularPatternCommand QorPrtCreateRectangularPatternCommand state=ItemState\n");
+    // The frame's part-editor headers name their part-design commands: the current-feature command
+    // replaces the exclusive one, the update runs beside it and ends.
+    ASSERT_EQ(session.StartHeader("SetCurrentFeature"), "");
+    EXPECT_EQ(session.Commands(), "QorPrtSetCurrentFeatureCom QorPrtSetCurrentFeatureCom state=FeatureState\n");
+    ASSERT_EQ(session.StartHeader("UpdateHeader"), "");
+    EXPECT_EQ(session.Commands(), "QorPrtSetCurrentFeatureCom QorPrtSetCurrentFeatureCom state=FeatureState\n");
+    EXPECT_EQ(session.Messages().size(), 1u);
   }
   QorSession::GetPtrSession()->CloseAll();
   QorUndoLog::Clear();

@@ -444,3 +444,82 @@ TEST_F(PartDesignUITest, ACreationErrorIsShownAndAnEmptyCreationEndsTheCommandWi
   ASSERT_EQ(Pick(hole), "");
   EXPECT_TRUE(session->Dialog("PocketPanel").Get());
 }
+
+namespace {
+// The path chain of an object below the UI-active part, as scripts and preselections name it.
+std::string ChainOf(QorUISession* iSession, const QorISpecObject_var& iObject)
+{
+  QorPathElement* p = iSession->PathTo(static_cast<QorBaseUnknown*>(iObject));
+  std::string chain = p->GetText();
+  p->Release();
+  return chain.substr(chain.find('/') + 1);
+}
+}  // namespace
+
+TEST_F(PartDesignUITest, SetCurrentFeatureHeaderTakesTheSelectedOrPickedFeature)
+{
+  MakeBlock();
+  QorISpecObject_var pocket = Factory()->CreatePocket(hole, 3, 0);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(pocket))->Insert(QorISpecObject_var()), S_OK);
+  QorMfUpdatePart(part);
+  QorUndoLog::Commit();
+  QorIPrtPart_var prt(static_cast<QorBaseUnknown*>(part));
+  ASSERT_EQ(prt->GetCurrentFeature()->GetImpl(), pocket->GetImpl());
+  QorISpecObject_var pad = Find("Pad");
+
+  // A selected feature is taken at once: the command ends.
+  ASSERT_EQ(session->Preselect({ChainOf(session, pad)}), "");
+  ASSERT_EQ(session->StartHeader("SetCurrentFeature"), "");
+  EXPECT_EQ(session->Commands(), "none\n");
+  EXPECT_EQ(prt->GetCurrentFeature()->GetImpl(), pad->GetImpl());
+  EXPECT_TRUE(session->Messages().empty()) << LastMessage();
+  // One undo step gives the former current feature back.
+  EXPECT_EQ(session->Undo(), "");
+  EXPECT_EQ(prt->GetCurrentFeature()->GetImpl(), pocket->GetImpl());
+
+  // Without selection it waits for a pick.
+  session->GetEditor()->GetCSO()->Empty();
+  ASSERT_EQ(session->StartHeader("SetCurrentFeature"), "");
+  EXPECT_EQ(session->Commands(), "QorPrtSetCurrentFeatureCom QorPrtSetCurrentFeatureCom state=FeatureState\n");
+  ASSERT_EQ(Pick(pad), "");
+  EXPECT_EQ(session->Commands(), "none\n");
+  EXPECT_EQ(prt->GetCurrentFeature()->GetImpl(), pad->GetImpl());
+
+  // A sketch outside the bodies cannot be current: said, and the pick is asked again.
+  QorISketchFactory_var f(static_cast<QorBaseUnknown*>(cont));
+  QorISpecObject_var loose = f->CreateSketch(QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0),
+                                             QorMathDirection(0, 1, 0), QorISpecObject_var());
+  QorUndoLog::Commit();
+  session->GetEditor()->GetCSO()->Empty();
+  ASSERT_EQ(session->StartHeader("SetCurrentFeature"), "");
+  ASSERT_EQ(Pick(loose), "");
+  ASSERT_EQ(session->Messages().size(), 1u);
+  EXPECT_EQ(session->Messages()[0].dialog, "QorPrtSetCurrentFeature");
+  EXPECT_EQ(session->Commands(), "QorPrtSetCurrentFeatureCom QorPrtSetCurrentFeatureCom state=FeatureState\n");
+  EXPECT_EQ(prt->GetCurrentFeature()->GetImpl(), pad->GetImpl());
+  ASSERT_EQ(Pick(pocket), "");
+  EXPECT_EQ(session->Commands(), "none\n");
+  EXPECT_EQ(prt->GetCurrentFeature()->GetImpl(), pocket->GetImpl());
+}
+
+TEST_F(PartDesignUITest, UpdateHeaderUpdatesTheCurrentPartAndShowsAnUpdateError)
+{
+  MakeBlock();
+  QorISpecObject_var pocket = Factory()->CreatePocket(hole, 3, 0);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(pocket))->Insert(QorISpecObject_var()), S_OK);
+  QorUndoLog::Commit();
+  // Not updated yet: the body has no pocketed result until the header runs.
+  ASSERT_GT(std::abs(Volume() - (kBlock - kHole * 3)), 1.0);
+  ASSERT_EQ(session->StartHeader("UpdateHeader"), "");
+  EXPECT_EQ(session->Commands(), "none\n");
+  EXPECT_TRUE(session->Messages().empty()) << LastMessage();
+  EXPECT_NEAR(Volume(), kBlock - kHole * 3, 1e-3);
+
+  // The pad removed: the pocket has nothing to cut, and the update error is shown.
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(Find("Pad")))->Remove(), S_OK);
+  QorUndoLog::Commit();
+  ASSERT_EQ(session->StartHeader("UpdateHeader"), "");
+  EXPECT_EQ(session->Commands(), "none\n");
+  ASSERT_EQ(session->Messages().size(), 1u);
+  EXPECT_EQ(LastMessage(), "Pocket : there is no material to remove.");
+}

@@ -17,6 +17,10 @@
 #include "QorDialogEngine/QorStateCommand.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 
+#include "QorDialogEngine/QorPathElement.h"
+#include "QorMathematics/QorMathVector.h"
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -64,6 +68,29 @@ std::vector<std::string> Tokenize(const std::string& iLine)
   if (inQuotes) throw Malformed{"unclosed quote"};
   if (has) tokens.push_back(cur);
   return tokens;
+}
+
+// "x,y,z" as three numbers; false when malformed.
+bool ParseTriple(const std::string& iText, double oValues[3])
+{
+  std::vector<std::string> c;
+  std::string cur;
+  for (char ch : iText) {
+    if (ch == ',') {
+      c.push_back(cur);
+      cur.clear();
+    } else {
+      cur += ch;
+    }
+  }
+  c.push_back(cur);
+  if (c.size() != 3) return false;
+  for (int i = 0; i < 3; ++i) {
+    char* end = nullptr;
+    oValues[i] = std::strtod(c[size_t(i)].c_str(), &end);
+    if (!end || *end || c[size_t(i)].empty()) return false;
+  }
+  return true;
 }
 
 class Host {
@@ -265,6 +292,16 @@ int Host::DoAction(const std::vector<std::string>& t, bool& oKnown)
       distances.push_back(d);
     }
     return Act(QorUIDragAlong(_session, t[1], distances));
+  }
+  if (cmd == "select-move") {
+    Need(t, 3, 64, "select-move <path> <dx,dy,dz>...");
+    std::vector<QorMathTransformation> moves;
+    for (size_t i = 2; i < t.size(); ++i) {
+      double d[3];
+      if (!ParseTriple(t[i], d)) throw Malformed{"a move is written dx,dy,dz (mm)"};
+      moves.emplace_back(QorMathVector(d[0], d[1], d[2]));
+    }
+    return Act(QorUISelectMove(_session, t[1], moves));
   }
   if (cmd == "properties") {
     Need(t, 2, 64, "properties <path>...");
@@ -471,6 +508,29 @@ int Host::Run(const std::vector<std::string>& t)
     }
     return Fail("no node " + want, tree);
   }
+  if (cmd == "expect-volume") {
+    Need(t, 3, 4, "expect-volume <path> <mm3> [tolerance]");
+    char* end = nullptr;
+    double want = std::strtod(t[2].c_str(), &end);
+    if (t[2].empty() || !end || *end) throw Malformed{"the volume is a number (mm3)"};
+    double tolerance = 1e-3;
+    if (t.size() == 4) {
+      tolerance = std::strtod(t[3].c_str(), &end);
+      if (t[3].empty() || !end || *end || tolerance < 0) throw Malformed{"the tolerance is a positive number"};
+    }
+    std::string err;
+    QorPathElement* p = _session.PathTo(t[1], &err);
+    if (!p) return Fail(err);
+    QorIUIVolume_var v(p->GetLeaf());
+    p->Release();
+    double got = 0;
+    if (!v || FAILED(v->GetVolume(got))) return Fail(t[1] + " has no solid");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6g", got);
+    if (std::abs(got - want) > tolerance) return Fail("the volume of " + t[1] + " is " + buf + ", not " + t[2]);
+    std::cout << "  volume " << buf << "\n";
+    return 0;
+  }
   if (cmd == "expect-saved") {
     Need(t, 2, 2, "expect-saved yes|no");
     if (t[1] != "yes" && t[1] != "no") throw Malformed{"yes or no expected"};
@@ -528,10 +588,10 @@ int main(int argc, char** argv)
   // line is reached.
   static const char* const known[] = {
       "open", "new", "workbench", "start", "start-class", "preselect", "pick", "indicate", "doubleclick", "edit",
-      "menu", "menu-start", "click-rep", "drag", "properties", "push", "set", "text", "spin", "select", "check", "file", "ok", "cancel", "close",
+      "menu", "menu-start", "click-rep", "drag", "select-move", "properties", "push", "set", "text", "spin", "select", "check", "file", "ok", "cancel", "close",
       "apply", "undo", "redo", "view", "save", "save-as", "save-box", "export-step", "render", "render-png", "expect-refused",
       "expect-message", "expect-state", "expect-command", "expect", "expect-title", "expect-lines",
-      "expect-sensitive", "expect-visible", "expect-cso", "expect-hso", "expect-pso", "expect-node", "expect-saved",
+      "expect-sensitive", "expect-visible", "expect-cso", "expect-hso", "expect-pso", "expect-node", "expect-volume", "expect-saved",
       "tree", "dump", "echo"};
   std::vector<std::vector<std::string>> script;
   for (size_t i = 0; i < lines.size(); ++i) {

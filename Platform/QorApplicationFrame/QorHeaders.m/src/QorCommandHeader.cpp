@@ -277,7 +277,9 @@ void QorApplicationFrame::MakePlatformHeaders()
     if (QorCommand* ex = e->GetExclusive()) e->CancelCommand(ex);
     return static_cast<QorCommand*>(nullptr);
   });
-  new QorFrmFunctionHeader("UpdateHeader", [] { return RunStub("UpdateHeader", UpdateUIActive); });
+  // The part editor's update and current-feature headers start part-design commands by class.
+  new QorCommandHeader("UpdateHeader", "QorPartDesignUI", "QorPrtUpdateHeaderCom", nullptr, 0);
+  new QorCommandHeader("SetCurrentFeature", "QorPartDesignUI", "QorPrtSetCurrentFeatureCom", nullptr, 0);
   new QorFrmFunctionHeader("UpdateHeaderAsm", [] { return RunStub("UpdateHeaderAsm", UpdateUIActive); });
   for (int saveAs = 0; saveAs <= 1; ++saveAs)
     new QorFrmFunctionHeader(saveAs ? "FileSaveAs" : "FileSave", [saveAs] {
@@ -306,7 +308,7 @@ void QorApplicationFrame::MakePlatformHeaders()
   new QorCheckHeader("QorVltBatchModeGlobal");
   new QorVaultrixHeader("QorVltLifeCycleRegister", "", "");
   new QorVaultrixHeader("QorVltLifeCycleApprove", "", "");
-  for (const char* n : {"SketchHeader", "CreateConstraint", "ConstraintWithPanel", "SetCurrentFeature",
+  for (const char* n : {"SketchHeader", "CreateConstraint", "ConstraintWithPanel",
                         "ParentChildren", "QorExitWorkbench", "QorHybridPartPoint", "QorHybridPartLine",
                         "QorHybridPartPlane", "ConnectCheckerHead", "DraftAnalysisHead", "GaussCurvatureHead",
                         "PrtResetProp", "PrtEditComponent", "PrtReorder", "PrtActivate",

@@ -166,6 +166,33 @@ public:
 // changes and ends.
 QorStateCommand* QorPrtCreateModifyPanelCommand(const QorISpecObject_var& iFeature);
 
+// The command of the "UpdateHeader" header: updates the part of the current editor's UI-active object
+// through QorPrtUpdateCom (outside a part document, the UI-active object updates itself); an update
+// error is shown. Its work is done at its creation; it ends at once (shared: a running command goes on).
+class QorPrtUpdateHeaderCom : public QorCommand {
+  QOR_DECLARE_CLASS(QorPrtUpdateHeaderCom)
+public:
+  QorPrtUpdateHeaderCom();
+  ~QorPrtUpdateHeaderCom() override;
+};
+
+// The command of the "SetCurrentFeature" header: "FeatureState" waits for a mechanical feature (a
+// selected one values the agent at once) and makes it the current feature of its part. A feature that
+// cannot be current (outside the part's bodies) is said ("QorPrtSetCurrentFeature") and another pick
+// is asked.
+class QorPrtSetCurrentFeatureCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorPrtSetCurrentFeatureCom)
+public:
+  QorPrtSetCurrentFeatureCom();
+  ~QorPrtSetCurrentFeatureCom() override;
+  void BuildGraph() override;
+  QorPathElementAgent* GetFeatureAgent() const { return _featureAgent; }
+
+protected:
+  bool MakeCurrent(void*);
+  QorPathElementAgent* _featureAgent;
+};
+
 // Commands named by the part editor's headers that this build does not provide: starting one shows
 // "The command <class> is not available." (dialog "QorPrtNotAvailable") and ends.
 class QorPrtUnavailableCommand : public QorCommand {

@@ -35,6 +35,7 @@
 #include <sstream>
 
 QOR_IMPLEMENT_INTERFACE(QorIUIPathResolution, QorBaseUnknown, "{8B4E2D71-6C3A-4F95-A2D8-1E7C9B5F3A26}", "QorUIDriver")
+QOR_IMPLEMENT_INTERFACE(QorIUIVolume, QorBaseUnknown, "{3D7A9C15-4E2B-4A86-B1F0-6C8E2D5A9B47}", "QorUIDriver")
 
 namespace {
 std::vector<std::string> Split(const std::string& iText, char iSep)

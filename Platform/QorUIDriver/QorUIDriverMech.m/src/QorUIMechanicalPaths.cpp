@@ -8,6 +8,7 @@
 #include "QorGeometricObjects/QorBody.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -147,3 +148,22 @@ QorPathElement* QorUIPathToCell(const QorUISession& iSession, QorBaseUnknown* iF
   }
   return path;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Volumes of mechanical results for the driver's checks.
+class QorUIMechanicalVolume : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorUIMechanicalVolume)
+public:
+  HRESULT GetVolume(double& oVolume)
+  {
+    QorISpecObject_var element = ResultElement(GetImpl());
+    QorBody* body = ResultBody(element);
+    if (!body && element) body = QorMfGetResultBody(element);
+    if (!body) return E_FAIL;
+    oVolume = body->GetVolume();
+    return S_OK;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorUIMechanicalVolume, QorExtensionAdapter, QorKindDataExtension, "GeometricalElement3D",
+                    "QorUIDriverMech")
+QOR_TIE(QorIUIVolume, QorUIMechanicalVolume)

@@ -26,6 +26,12 @@ class QorDocument;
   X(QorString, GetChildName, (QorBaseUnknown* iChild), (iChild), )
 QOR_DECLARE_INTERFACE(QorIUIPathResolution, QorBaseUnknown, QorIUIPathResolution_OPS)
 
+// The volume (mm3) of the solid an object stands for (a feature's result, a body's result solid):
+// E_FAIL when it has none. Implemented by the areas that own such objects (reached through the
+// dictionary).
+#define QorIUIVolume_OPS(X) X(HRESULT, GetVolume, (double& oVolume), (oVolume), )
+QOR_DECLARE_INTERFACE(QorIUIVolume, QorBaseUnknown, QorIUIVolume_OPS)
+
 // A live dialog seen by the user, addressed by its dialog name.
 class QorUIDialog {
 public:

@@ -29,10 +29,12 @@
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #ifdef QOR_FIXTURE_WITH_VISUALIZATION
 #include "QorVisualization/Qor3DRep.h"
+#include "QorVisualization/QorIArrSelectMove3D.h"
 #include "QorVisualization/QorExtIVisu.h"
 #include "QorVisualization/QorIVisu.h"
 #endif
 
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -405,6 +407,46 @@ QOR_IMPLEMENT_CLASS(QorUIFixtureMenu, QorMMUIContextualSubMenu, QorKindDataExten
 QOR_TIE(QorIContextualSubMenu, QorUIFixtureMenu)
 QOR_PRECONDITION(QorUIFixtureMenu, QorIContextualSubMenu, QorUIFixtureMenuPreCond)
 
+#ifdef QOR_FIXTURE_WITH_VISUALIZATION
+// Targets move by select-and-move: the last move is kept, and End says where the target went
+// (message "UIFixtureMoved": "<name> moved by dx,dy,dz in <n> steps").
+class QorUIFixtureMove : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorUIFixtureMove)
+public:
+  int Init(QorBaseUnknown*)
+  {
+    _steps = 0;
+    _last = QorMathTransformation();
+    return 0;
+  }
+  int BeginMove(const QorMathTransformation& iMove) { return Step(iMove); }
+  int Move(const QorMathTransformation& iMove) { return Step(iMove); }
+  int EndMove(const QorMathTransformation& iMove) { return Step(iMove); }
+  int End()
+  {
+    QorISpecObject_var spec(GetImpl());
+    QorMathVector v = _last.GetVector();
+    char buf[128];
+    std::snprintf(buf, sizeof buf, " moved by %g,%g,%g in %d steps", v.GetX(), v.GetY(), v.GetZ(), _steps);
+    QorMessageLog::Get().Append("UIFixtureMoved", "Information",
+                                (spec ? std::string(spec->GetName().ToUtf8()) : std::string("?")) + buf, 0);
+    return 0;
+  }
+
+private:
+  int Step(const QorMathTransformation& iMove)
+  {
+    ++_steps;
+    _last = iMove;
+    return 0;
+  }
+  int _steps = 0;
+  QorMathTransformation _last;
+};
+QOR_IMPLEMENT_CLASS(QorUIFixtureMove, QorExtensionAdapter, QorKindDataExtension, "UIFixtureTarget", "QorUITestFixture")
+QOR_TIE(QorIArrSelectMove3D, QorUIFixtureMove)
+#endif
+
 // ---------------------------------------------------------------------------------------------------
 // The workshop.
 
@@ -466,6 +508,9 @@ public:
   {
     Log("GetCustomInterfaces");
     if (oList2) oList2->Append(IID_QorIEdit);
+#ifdef QOR_FIXTURE_WITH_VISUALIZATION
+    if (oList2) oList2->Append(IID_QorIArrSelectMove3D);
+#endif
   }
 };
 QOR_IMPLEMENT_CLASS_NOCREATE(QorUIFixtureWorkshop, QorBaseUnknown, QorKindClass, "QorNull", "QorUITestFixture")

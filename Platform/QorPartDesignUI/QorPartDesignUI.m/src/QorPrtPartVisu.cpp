@@ -1,0 +1,38 @@
+// The 3D look of a part: the result solid of each of its solid bodies, tessellated at the display
+// accuracy. Built when a viewer or a rendering attaches the part; an update of the part (its model
+// events) or a new attachment builds it again.
+#ifdef QOR_PRT_UI_WITH_VISUALIZATION
+#include "Kernbase/QorDictionary.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorVisualization/Qor3DRep.h"
+#include "QorVisualization/QorExtIVisu.h"
+#include "QorVisualization/QorIVisu.h"
+#include "QorVisualization/QorSurfacicRep.h"
+#include "QorVisualization/QorVisBody.h"
+
+class QorPrtPartVisu : public QorExtIVisu {
+  QOR_DECLARE_CLASS(QorPrtPartVisu)
+public:
+  QorRep* BuildRep() override
+  {
+    QorIPrtPart_var part(GetImpl());
+    if (!part) return nullptr;
+    QorListValQorISpecObject_var bodies;
+    part->GetBodies(bodies);
+    Qor3DBagRep* bag = nullptr;
+    for (int i = 1; i <= bodies.Size(); ++i) {
+      QorIMechanicalTool_var tool(static_cast<QorBaseUnknown*>(bodies[i]));
+      QorISpecObject_var result = tool ? tool->GetResultShapeFeature() : QorISpecObject_var();
+      QorBody* body = result ? QorMfGetResultBody(result) : nullptr;
+      QorSurfacicRep* rep = body ? QorBuildBodyRep(body) : nullptr;
+      if (!rep) continue;
+      if (!bag) bag = new Qor3DBagRep;
+      bag->AddChild(rep);
+    }
+    // A part without solid shows nothing: the other objects of its document are drawn instead.
+    return bag;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorPrtPartVisu, QorExtIVisu, QorKindDataExtension, "MechanicalPart", "QorPartDesignUI")
+QOR_TIE(QorI3DGeoVisu, QorPrtPartVisu)
+#endif
