@@ -9,12 +9,16 @@
 #include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorLiteralFeatures/QorKweServices.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
 
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 template <class H, class S>
@@ -318,6 +322,132 @@ TEST_F(PatternTest, ACircularPatternRotatesItsInstancesAboutItsAxis)
   QorISpecObject_var site = Factory()->CreateSite();
   As<QorIPrtSite_var>(site)->SetInstanceState(0, 2, 0);
   QorMfAttr(pattern, "Site")->SetSpecObject(site, 0, 0, 0);
+  EXPECT_NEAR(Volume(), 8000 - 3 * 80, 1e-3);
+}
+
+TEST_F(PatternTest, ACircularPatternBuildsItsRadialRows)
+{
+  Pad(60, 60, 5, 0, -30, -30);
+  QorISpecObject_var pocket = Factory()->CreatePocket(Sketch(4, 4, 5, 10, -2), 1, 10);  // centre (12, 0)
+  Insert(pocket);
+  ASSERT_NEAR(Volume(), 18000 - 80, 1e-3);
+  QorISpecObject_var pattern =
+      Factory()->CreateCircPattern(pocket, QorMathPoint(0, 0, 0), QorMathDirection(0, 0, 1), 4, 0, 1);
+  QorMfAttr(pattern, "RadialNumber")->SetInteger(2, 0);
+  QorMfAttr(pattern, "RadialStep")->SetDouble(8.0, 0);
+  Insert(pattern);
+  // Two rows (radius 12 and 20) of four.
+  EXPECT_NEAR(Volume(), 18000 - 8 * 80, 1e-3);
+  std::unique_ptr<QorMathGridOfVectors> grid(As<QorIPrtPattern_var>(pattern)->GetGrid());
+  ASSERT_EQ(grid->GetFirstDirectionCount(), 2);
+  ASSERT_EQ(grid->GetSecondDirectionCount(), 4);
+  EXPECT_NEAR(grid->GetVector(2, 1).GetX(), 8, 1e-9);
+  EXPECT_NEAR(grid->GetVector(2, 1).GetY(), 0, 1e-9);
+  // Every instance is where it belongs: the wall of its hole nearest the axis, at radius r - 2.
+  auto wallAt = [&](double r, int k) {
+    QorBody* result = QorMfGetResultBody(body);
+    QorListPtrQorCell faces;
+    if (result) result->GetAllCells(faces, 2);
+    double x = (r - 2) * std::cos(k * M_PI / 2), y = (r - 2) * std::sin(k * M_PI / 2);
+    for (int f = 1; f <= faces.Size(); ++f) {
+      QorMathBox box;
+      faces[f]->GetBoundingBox(box);
+      QorMathPoint c = box.GetCenter();
+      if (std::hypot(c.GetX() - x, c.GetY() - y) < 1e-3 && std::fabs(c.GetZ() - 2.5) < 1e-3) return true;
+    }
+    return false;
+  };
+  for (int k = 0; k < 4; ++k)
+    for (double r : {12.0, 20.0}) EXPECT_TRUE(wallAt(r, k)) << "radius " << r << ", position " << k;
+  // The radial rows follow their step; a site suppresses one instance of the outer row.
+  QorMfAttr(pattern, "RadialStep")->SetDouble(6.0, 0);
+  EXPECT_NEAR(Volume(), 18000 - 8 * 80, 1e-3);
+  QorISpecObject_var site = Factory()->CreateSite();
+  As<QorIPrtSite_var>(site)->SetInstanceState(1, 3, 0);
+  QorMfAttr(pattern, "Site")->SetSpecObject(site, 0, 0, 0);
+  EXPECT_NEAR(Volume(), 18000 - 7 * 80, 1e-3);
+}
+
+namespace {
+const std::vector<std::string> kRectLayout = {"Item",  "Line1", "Line2", "Sens1", "Sens2",   "Nb1",  "Nb2",  "Step1",
+                                              "Step2", "Nu",    "Nv",    "i",     "j",       "AngleXY", "Site", "Shape"};
+const std::vector<std::string> kCircLayout = {
+    "Item",          "Direction",       "OriginPoint", "RadialNumber", "AngularNumber", "RadialStep",
+    "AngularStep",   "RadialPosition",  "AngularPosition", "i",        "j",             "AxialSens",
+    "AngleXY",       "InstanceRotation", "CompleteCrown", "Site",      "Shape"};
+}  // namespace
+
+TEST_F(PatternTest, PatternStartupsDeclareTheirLayoutAndInstancesCarryIt)
+{
+  Pad(40, 40, 5, 0, -20, -20);
+  QorISpecObject_var pocket = Factory()->CreatePocket(Sketch(4, 4, 5, 10, -2), 1, 10);
+  Insert(pocket);
+  struct Row {
+    const char* type;
+    const std::vector<std::string>* names;
+    QorISpecObject_var made;
+  } rows[] = {{"RectPattern", &kRectLayout, Factory()->CreateRectPattern(pocket, 2, 10, 1, 0)},
+              {"CircPattern", &kCircLayout,
+               Factory()->CreateCircPattern(pocket, QorMathPoint(), QorMathDirection(0, 0, 1), 3, 0, 1)}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.type);
+    QorISpecObject_var su(FindStartUp("QorISpecObject", r.type, r.type, cont));
+    ASSERT_TRUE(su);
+    su->Release();  // FindStartUp handed out a reference
+    QorISpecObject_var plain(su->Instanciate("", cont, 0));
+    ASSERT_TRUE(plain);
+    plain->Release();
+    for (const std::string& n : *r.names) {
+      EXPECT_TRUE(QorMfAttr(su, n.c_str())) << "startup lacks " << n;
+      EXPECT_TRUE(QorMfAttr(plain, n.c_str())) << "instance lacks " << n;
+      EXPECT_TRUE(QorMfAttr(r.made, n.c_str())) << "factory pattern lacks " << n;
+    }
+  }
+}
+
+TEST_F(PatternTest, APatternSavedWithoutSomeLayoutAttributesLoadsAndBuilds)
+{
+  Pad(40, 40, 5, 0, -20, -20);
+  QorISpecObject_var pocket = Factory()->CreatePocket(Sketch(4, 4, 5, 10, -2), 1, 10);
+  Insert(pocket);
+  QorISpecObject_var rect = Factory()->CreateRectPattern(pocket, 2, 5, 1, 0);
+  Insert(rect);
+  QorISpecObject_var circ =
+      Factory()->CreateCircPattern(pocket, QorMathPoint(), QorMathDirection(0, 0, 1), 2, 0, 1);
+  Insert(circ);
+  ASSERT_NEAR(Volume(), 8000 - 3 * 80, 1e-3);
+  // As written before the startups declared them: some layout attributes missing from the instances.
+  for (auto& [f, names] : {std::pair{rect, std::vector<const char*>{"Sens1", "Sens2", "Nu", "Nv", "AngleXY", "Shape", "i"}},
+                           std::pair{circ, std::vector<const char*>{"RadialNumber", "RadialStep", "AxialSens",
+                                                                    "InstanceRotation", "OriginPoint", "j"}}})
+    for (const char* n : names) {
+      QorISpecAttribute_var a = QorMfAttr(f, n);
+      ASSERT_TRUE(a) << n;
+      ASSERT_EQ(f->RemoveAttribute(a), S_OK) << n;
+      EXPECT_FALSE(QorMfAttr(f, n)) << n;
+    }
+  QorIPrism_var(static_cast<QorBaseUnknown*>(pocket))->SetFirstLimitLength(2);  // forces a rebuild
+  EXPECT_NEAR(Volume(), 8000 - 3 * 80, 1e-3);
+  std::string path = "/tmp/qorprt_layout" + std::to_string(getpid()) + ".QorPart";
+  QorDocumentServices::SaveAs(doc, path.c_str());
+  QorSession::GetPtrSession()->CloseAll();
+  doc = QorDocumentServices::Open(path.c_str());
+  std::remove(path.c_str());
+  ASSERT_TRUE(doc);
+  QorIContainer* c = doc->GetSpecContainer();
+  cont = c;
+  c->Release();
+  part = QorISpecObject_var(doc->GetRoots()[1].Ptr());
+  prt = As<QorIPrtPart_var>(part);
+  body = QorISpecObject_var(static_cast<QorBaseUnknown*>(prt->GetMainTool()));
+  QorISpecObject_var loaded(cont->FindMemberByName("CircPattern"));
+  ASSERT_TRUE(loaded);
+  loaded->Release();
+  EXPECT_FALSE(QorMfAttr(loaded, "RadialNumber"));
+  QorISpecObject_var pocket2(cont->FindMemberByName("Pocket"));
+  ASSERT_TRUE(pocket2);
+  pocket2->Release();
+  QorIPrism_var(static_cast<QorBaseUnknown*>(pocket2))->SetFirstLimitLength(10);
   EXPECT_NEAR(Volume(), 8000 - 3 * 80, 1e-3);
 }
 
@@ -748,4 +878,103 @@ TEST_F(CopyPasteTest, ThePlainPasteDriverPlacesTheFeaturesAtTheCurrentPosition)
   EXPECT_EQ(prt->GetCurrentFeature(), feats[6]);
   // Two separate 10 x 10 holes now.
   EXPECT_NEAR(Volume(), 12000 - 2000, 1e-3);
+}
+
+// ---------------------------------------------------------------------------------------------
+TEST_F(NamingTest, AnAccessAnswersTheReferenceInterfaceOfItsDimensionOnly)
+{
+  QorISpecObject_var pad = Pad(20, 10, 10);
+  ASSERT_NEAR(Volume(), 2000, 1e-3);
+  QorBody* result = QorMfGetResultBody(pad);
+  ASSERT_TRUE(result);
+  struct Row {
+    int dim;
+    bool rsur, redge;
+  } rows[] = {{2, true, false}, {1, false, true}, {0, false, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.dim);
+    QorListPtrQorCell cells;
+    result->GetAllCells(cells, r.dim);
+    ASSERT_GT(cells.Size(), 0);
+    QorIBRepAccess_var acc = QorBRepDecode(cont, cells[1], pad);
+    ASSERT_TRUE(acc);
+    for (const auto& [iid, expected] : {std::pair{&IID_QorIRSur, r.rsur}, std::pair{&IID_QorIREdge, r.redge}}) {
+      void* p = reinterpret_cast<void*>(1);
+      HRESULT hr = acc->QueryInterface(*iid, &p);
+      EXPECT_EQ(hr == S_OK, expected);
+      if (hr == S_OK) static_cast<IUnknown*>(p)->Release();
+      else EXPECT_EQ(hr, E_NOINTERFACE);
+    }
+    EXPECT_EQ(bool(QorIRSur_var(acc.Ptr())), r.rsur);
+    EXPECT_EQ(bool(QorIREdge_var(acc.Ptr())), r.redge);
+    EXPECT_TRUE(QorIFeaturize_var(acc.Ptr()));
+    EXPECT_TRUE(QorIBRepAccess_var(acc.Ptr()));
+  }
+}
+
+TEST_F(NamingTest, AnAccessFollowsItsCellAcrossUpdatesOrReportsItselfLost)
+{
+  QorISpecObject_var pad = Pad(20, 10, 10);
+  // A 4 x 4 pocket 3 deep from the bottom: its floor is a face the pocket made.
+  QorISpecObject_var pocket = Factory()->CreatePocket(Sketch(4, 4, 0, 5, 3), 3, 0);
+  Insert(pocket);
+  ASSERT_NEAR(Volume(), 2000 - 48, 1e-3);
+  auto floorOf = [&]() -> QorCell* {
+    QorBody* b = QorMfGetResultBody(pocket);
+    QorListPtrQorCell faces;
+    if (b) b->GetAllCells(faces, 2);
+    for (int k = 1; k <= faces.Size(); ++k) {
+      QorMathBox box;
+      faces[k]->GetBoundingBox(box);
+      if (std::fabs(box.GetCenter().GetZ() - 3) < 1e-6 && std::fabs(static_cast<QorFace*>(faces[k])->GetArea() - 16) < 1e-6)
+        return faces[k];
+    }
+    return nullptr;
+  };
+  QorCell* floor = floorOf();
+  ASSERT_TRUE(floor);
+  QorIBRepAccess_var acc = QorBRepDecode(cont, floor, pocket);
+  ASSERT_TRUE(acc);
+  ASSERT_TRUE(acc->GetScope());
+  const std::vector<std::string> ids = acc->GetScope()->GetIdentities(floor);
+  ASSERT_FALSE(ids.empty());
+  const QorISpecObject_var named = acc->GetFeature();
+  ASSERT_TRUE(named);
+
+  // Upstream change: the pad grows, the pocket's result is built again and the access follows.
+  As<QorIPrism_var>(pad)->SetFirstLimitLength(12);
+  ASSERT_NEAR(Volume(), 2400 - 48, 1e-3);
+  QorListPtrQorCell cells;
+  ASSERT_EQ(acc->GetCells(cells), S_OK);
+  ASSERT_EQ(cells.Size(), 1);
+  EXPECT_EQ(cells[1], floorOf());
+  EXPECT_TRUE(QorMfGetResultBody(pocket)->Contains(cells[1]));
+  EXPECT_NEAR(static_cast<QorFace*>(cells[1])->GetArea(), 16, 1e-6);
+  ASSERT_TRUE(acc->GetScope());
+  EXPECT_EQ(acc->GetScope()->GetIdentities(cells[1]), ids);
+  QorListPtrQorCell near;
+  EXPECT_EQ(acc->GetAdjacentCells(2, near), S_OK);
+  EXPECT_EQ(near.Size(), 4);
+  EXPECT_EQ(acc->GetFeature(), named);
+
+  // The pad becomes thinner than the pocket: the pocket goes through and its floor is gone.
+  As<QorIPrism_var>(pad)->SetFirstLimitLength(2);
+  ASSERT_NEAR(Volume(), 400 - 32, 1e-3);
+  cells.RemoveAll();
+  EXPECT_EQ(acc->GetCells(cells), E_FAIL);
+  EXPECT_EQ(cells.Size(), 0);
+  near.RemoveAll();
+  EXPECT_EQ(acc->GetAdjacentCells(1, near), E_FAIL);
+  EXPECT_EQ(near.Size(), 0);
+  EXPECT_EQ(acc->GetScope(), nullptr);
+  EXPECT_FALSE(QorIFeaturize_var(acc.Ptr())->Featurize(MfPermanentBody));
+  EXPECT_TRUE(QorIRSur_var(acc.Ptr()));  // still a face access
+
+  // Thick again: the same face by identity.
+  As<QorIPrism_var>(pad)->SetFirstLimitLength(10);
+  ASSERT_NEAR(Volume(), 2000 - 48, 1e-3);
+  cells.RemoveAll();
+  ASSERT_EQ(acc->GetCells(cells), S_OK);
+  ASSERT_EQ(cells.Size(), 1);
+  EXPECT_EQ(cells[1], floorOf());
 }

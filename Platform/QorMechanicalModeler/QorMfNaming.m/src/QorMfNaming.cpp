@@ -265,20 +265,99 @@ void QorMfAdjacentCells(QorCell* iCell, QorBody* iBody, int iDimension, QorListP
 
 // ---------------------------------------------------------------------------------------------
 // Accesses.
+namespace {
+std::vector<std::string> IdentitiesOf(QorCell* iCell, const QorISpecObject_var& iContext);
+
+// The bodies of an element's result.
+QorListValQorBaseUnknown_var ResultBodies(const QorISpecObject_var& iElement)
+{
+  QorListValQorBaseUnknown_var b = QorMfGetResultBodies(iElement);
+  if (b.Size() == 0)
+    if (QorBody* one = QorMfGetResultBody(iElement)) b.Append(QorBaseUnknown_var(one));
+  return b;
+}
+
+bool HasAll(const std::vector<std::string>& have, const std::vector<std::string>& want)
+{
+  return std::all_of(want.begin(), want.end(),
+                     [&](const std::string& w) { return std::find(have.begin(), have.end(), w) != have.end(); });
+}
+
+QorMathPoint Centre(QorCell* c)
+{
+  QorMathBox box;
+  c->GetBoundingBox(box);
+  return box.GetCenter();
+}
+}  // namespace
+
+// An access names a cell of an element's result by the identities of the cell's grandfathers. The
+// cell pointer is used only while the result it was taken in is still the element's result (its
+// body and scope are held, so that comparing them cannot be fooled by a reused address); once the
+// element's result is stored again, the access resolves its identities in the new result, nearest
+// to where the cell was, and reports itself lost (no cell, E_FAIL) when nothing carries them.
 class QorMfBRepAccess : public QorBaseUnknown {
   QOR_DECLARE_CLASS(QorMfBRepAccess)
 public:
   QorMfBRepAccess() = default;
   QorISpecObject_var element;
-  QorCell* cell = nullptr;
+  int dim = -1;
+  std::vector<std::string> ids;
+  QorMathPoint hint;
   HRESULT QueryInterface(const IID& iid, void** out) override;
   using QorBaseUnknown::QueryInterface;
+
+  void Bind(QorCell* iCell)
+  {
+    dim = iCell->GetDimension();
+    hint = Centre(iCell);
+    QorBrpScope* s = QorMfFindScopeOf(element);
+    for (auto& b : ResultBodies(element))
+      if (auto* body = dynamic_cast<QorBody*>(b.Ptr()); body && body->Contains(iCell)) {
+        cell = iCell;
+        heldBody = b;
+        heldScope = QorBaseUnknown_var(s);
+        if (s) ids = s->GetIdentities(iCell);
+        return;
+      }
+    // A cell of another result: known by its identities only.
+    ids = IdentitiesOf(iCell, element);
+  }
+  // The cell in the element's current result; null when lost.
+  QorCell* Cell()
+  {
+    QorBrpScope* s = QorMfFindScopeOf(element);
+    QorListValQorBaseUnknown_var bodies = ResultBodies(element);
+    if (cell && heldScope.Ptr() == static_cast<QorBaseUnknown*>(s))
+      for (auto& b : bodies)
+        if (b.Ptr() == heldBody.Ptr()) return cell;
+    cell = nullptr;
+    heldBody = QorBaseUnknown_var();
+    heldScope = QorBaseUnknown_var(s);
+    if (ids.empty() || !s) return nullptr;
+    double best = 0.0;
+    for (auto& b : bodies) {
+      auto* body = dynamic_cast<QorBody*>(b.Ptr());
+      if (!body) continue;
+      QorListPtrQorCell cells;
+      body->GetAllCells(cells, dim);
+      for (int k = 1; k <= cells.Size(); ++k) {
+        if (!HasAll(s->GetIdentities(cells[k]), ids)) continue;
+        QorMathPoint c = Centre(cells[k]);
+        double d = std::hypot(c.GetX() - hint.GetX(), std::hypot(c.GetY() - hint.GetY(), c.GetZ() - hint.GetZ()));
+        if (cell && d >= best) continue;
+        cell = cells[k];
+        best = d;
+        heldBody = b;
+      }
+    }
+    return cell;
+  }
+  QorBody* Body() { return Cell() ? dynamic_cast<QorBody*>(heldBody.Ptr()) : nullptr; }
 
   // The creating feature of the cell's first grandfather.
   QorISpecObject_var RawFeature()
   {
-    QorBrpScope* s = GetScope();
-    std::vector<std::string> ids = s ? s->GetIdentities(cell) : std::vector<std::string>();
     if (ids.empty() || ids.front().size() < 2) return element;
     unsigned long tag = std::strtoul(ids.front().c_str() + 1, nullptr, 10);
     QorISpecObject_var f = Spec(QorMfFindSpecObject(static_cast<unsigned int>(tag), element));
@@ -309,26 +388,32 @@ public:
   bool decoding = false;
   HRESULT GetCells(QorListPtrQorCell& o)
   {
-    if (cell) o.Append(cell);
+    QorCell* c = Cell();
+    if (!c) return E_FAIL;
+    o.Append(c);
     return S_OK;
   }
-  QorBrpScope* GetScope() { return QorMfFindScopeOf(element); }
+  QorBrpScope* GetScope() { return Cell() ? QorMfFindScopeOf(element) : nullptr; }
   QorISpecObject_var GetGeometricalElement() { return element; }
   HRESULT GetAdjacentCells(int iDimension, QorListPtrQorCell& oCells)
   {
-    QorBody* body = QorMfGetResultBody(element);
-    if (!cell || !body || !body->Contains(cell)) return E_FAIL;
+    QorBody* body = Body();
+    if (!body) return E_FAIL;
     QorMfAdjacentCells(cell, body, iDimension, oCells);
     return S_OK;
   }
   HRESULT Decode(const QorISpecObject_var& iElement, int, QorListValQorBaseUnknown_var& oAccesses);
-  QorISpecObject_var Featurize(int iMode);
+  QorISpecObject_var Featurize(int) { return FeaturizeInto(element); }
   QorISpecObject_var FeaturizeIn(const QorBaseUnknown_var& iContext, const QorBaseUnknown_var&)
   {
     QorISpecObject_var ctx(iContext.Ptr());
-    if (ctx) element = ctx;
-    return Featurize(MfPermanentBody);
+    return FeaturizeInto(ctx ? Holder(ctx) : element);
   }
+  QorISpecObject_var FeaturizeInto(const QorISpecObject_var& iElement);
+
+private:
+  QorCell* cell = nullptr;
+  QorBaseUnknown_var heldBody, heldScope;
 };
 QOR_IMPLEMENT_CLASS_NOCREATE(QorMfBRepAccess, QorBaseUnknown, QorKindClass, "QorNull", "QorMechanicalModeler")
 QOR_TIE(QorIBRepAccess, QorMfBRepAccess)
@@ -341,8 +426,14 @@ HRESULT QorMfBRepAccess::QueryInterface(const IID& iid, void** out)
   QorTieCreateFunction f = nullptr;
   if (iid == IID_QorIBRepAccess) f = &CreateTIEQorIBRepAccessQorMfBRepAccess;
   else if (iid == IID_QorIFeaturize) f = &CreateTIEQorIFeaturizeQorMfBRepAccess;
-  else if (iid == IID_QorIRSur && cell && cell->GetDimension() == 2) f = &CreateTIEQorIRSurQorMfBRepAccess;
-  else if (iid == IID_QorIREdge && cell && cell->GetDimension() == 1) f = &CreateTIEQorIREdgeQorMfBRepAccess;
+  else if (iid == IID_QorIRSur || iid == IID_QorIREdge) {
+    // A face answers QorIRSur only, an edge QorIREdge only (the class's dictionary records list both).
+    if (dim != (iid == IID_QorIRSur ? 2 : 1)) {
+      if (out) *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    f = iid == IID_QorIRSur ? &CreateTIEQorIRSurQorMfBRepAccess : &CreateTIEQorIREdgeQorMfBRepAccess;
+  }
   if (f) {
     IUnknown* a = f(this, nullptr);
     if (!a) return E_NOINTERFACE;
@@ -354,19 +445,14 @@ HRESULT QorMfBRepAccess::QueryInterface(const IID& iid, void** out)
 
 HRESULT QorMfBRepAccess::Decode(const QorISpecObject_var& iElement, int, QorListValQorBaseUnknown_var& oAccesses)
 {
-  QorBrpScope* mine = GetScope();
-  std::vector<std::string> want = mine && cell ? mine->GetIdentities(cell) : std::vector<std::string>();
   QorISpecObject_var h = Holder(iElement);
   QorBrpScope* s = QorMfFindScopeOf(h);
   QorBody* body = QorMfGetResultBody(h);
-  if (want.empty() || !s || !body) return E_FAIL;
+  if (ids.empty() || !s || !body) return E_FAIL;
   QorListPtrQorCell cells;
-  body->GetAllCells(cells, cell->GetDimension());
+  body->GetAllCells(cells, dim);
   for (int k = 1; k <= cells.Size(); ++k) {
-    std::vector<std::string> have = s->GetIdentities(cells[k]);
-    if (!std::all_of(want.begin(), want.end(),
-                     [&](const std::string& w) { return std::find(have.begin(), have.end(), w) != have.end(); }))
-      continue;
+    if (!HasAll(s->GetIdentities(cells[k]), ids)) continue;
     if (QorIBRepAccess_var a = QorBRepDecode(QorIContainer_var(), cells[k], h)) oAccesses.Append(QorBaseUnknown_var(a.Ptr()));
   }
   return S_OK;
@@ -377,7 +463,7 @@ QorIBRepAccess_var QorBRepDecode(const QorIContainer_var&, QorCell* iCell, const
   if (!iCell || !iElement) return {};
   auto* a = new QorMfBRepAccess();
   a->element = Holder(iElement);
-  a->cell = iCell;
+  a->Bind(iCell);
   QorIBRepAccess_var r(static_cast<QorBaseUnknown*>(a));
   a->Release();
   return r;
@@ -453,22 +539,21 @@ int Resolve(const QorISpecObject_var& f, const QorISpecObject_var& iElement, Qor
 }
 }  // namespace
 
-QorISpecObject_var QorMfBRepAccess::Featurize(int)
+QorISpecObject_var QorMfBRepAccess::FeaturizeInto(const QorISpecObject_var& iElement)
 {
-  if (!cell || !element) return {};
-  QorIContainer_var c = Take<QorIContainer_var>(element->GetFeatContainer());
-  const char* type = cell->GetDimension() == 2 ? "MfBRepFace" : cell->GetDimension() == 1 ? "MfBRepEdge" : "MfBRepVertex";
-  QorISpecObject_var su = Spec(FindStartUp("QorISpecObject", type, type, c));
+  // A lost access names nothing to featurise.
+  QorCell* c = Cell();
+  if (!c || !iElement) return {};
+  QorIContainer_var cont = Take<QorIContainer_var>(iElement->GetFeatContainer());
+  const char* type = dim == 2 ? "MfBRepFace" : dim == 1 ? "MfBRepEdge" : "MfBRepVertex";
+  QorISpecObject_var su = Spec(FindStartUp("QorISpecObject", type, type, cont));
   if (!su) (new QorMfErrNullPointerAccess(type))->Throw(__FILE__, __LINE__);
-  QorISpecObject_var f = Spec(su->Instanciate("", c, 0));
-  Take<QorISpecAttribute_var>(f->AddAttribute("Element", tk_specobject, QorAttrNeutral))->SetSpecObject(element, 0, 0, 0);
-  std::string ids;
-  if (QorBrpScope* s = GetScope())
-    for (auto& id : s->GetIdentities(cell)) ids += id + "\n";
-  Take<QorISpecAttribute_var>(f->AddAttribute("_Ids", tk_string, QorAttrNeutral))->SetString(ids.c_str(), 0);
-  QorMathBox box;
-  cell->GetBoundingBox(box);
-  QorMathPoint p = box.GetCenter();
+  QorISpecObject_var f = Spec(su->Instanciate("", cont, 0));
+  Take<QorISpecAttribute_var>(f->AddAttribute("Element", tk_specobject, QorAttrNeutral))->SetSpecObject(iElement, 0, 0, 0);
+  std::string text;
+  for (auto& id : ids) text += id + "\n";
+  Take<QorISpecAttribute_var>(f->AddAttribute("_Ids", tk_string, QorAttrNeutral))->SetString(text.c_str(), 0);
+  QorMathPoint p = Centre(c);
   QorListValdouble h;
   h.Append(p.GetX());
   h.Append(p.GetY());

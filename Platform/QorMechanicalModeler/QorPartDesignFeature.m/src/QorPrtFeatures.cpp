@@ -933,7 +933,9 @@ public:
   {
     return Prism("Pocket", "Pocket", p, a, b);
   }
-  // Attributes of both pattern kinds; "Shape" is filled by modelers that adapt the pattern.
+  // Pattern layouts are declared by the "RectPattern"/"CircPattern" startups: the factory only sets
+  // values ("Shape" is filled by modelers that adapt the pattern). The setters add an attribute only
+  // for a startup of an older catalogue that lacks it.
   void Common(const QorISpecObject_var& f, const QorISpecObject_var& item)
   {
     SetObj(f, "Item", item, QorAttrIn);
@@ -964,9 +966,9 @@ public:
   {
     QorISpecObject_var f = Make("CircPattern", "MechanicalFormFeature", "CircPattern");
     Common(f, item);
-    QorISpecObject_var axis = CreateAxis(o, d.GetVector());
-    auto a = Take<QorISpecAttribute_var>(f->AddAttribute("Direction", tk_component, QorAttrIn));
-    a->SetSpecObject(axis, 0, 0, 0);
+    auto a = QorMfAttr(f, "Direction");
+    if (!a) a = Take<QorISpecAttribute_var>(f->AddAttribute("Direction", tk_component, QorAttrIn));
+    a->SetSpecObject(CreateAxis(o, d.GetVector()), 0, 0, 0);
     SetObj(f, "OriginPoint", QorISpecObject_var(), QorAttrIn);
     SetInt(f, "RadialNumber", 1);
     SetInt(f, "AngularNumber", n);

@@ -394,8 +394,42 @@ HRESULT BuildPartDesign(QorIContainer* cat)
   if (!form) return E_FAIL;
   form->Release();
   Su(cat, "Pocket", "MechanicalFormFeature");
-  Su(cat, "RectPattern", "MechanicalFormFeature");
-  Su(cat, "CircPattern", "MechanicalFormFeature");
+  // Pattern layouts: every instance carries them (the factories fill them).
+  Su(cat, "RectPattern", "MechanicalFormFeature",
+     {{"Item", tk_specobject, tk_specobject, QorAttrIn},
+      {"Line1", tk_specobject, tk_specobject, QorAttrIn},
+      {"Line2", tk_specobject, tk_specobject, QorAttrIn},
+      {"Sens1", tk_integer, tk_integer, QorAttrNeutral},
+      {"Sens2", tk_integer, tk_integer, QorAttrNeutral},
+      {"Nb1", tk_integer, tk_integer, QorAttrNeutral},
+      {"Nb2", tk_integer, tk_integer, QorAttrNeutral},
+      {"Step1", tk_double, tk_double, QorAttrNeutral},
+      {"Step2", tk_double, tk_double, QorAttrNeutral},
+      {"Nu", tk_integer, tk_integer, QorAttrNeutral},
+      {"Nv", tk_integer, tk_integer, QorAttrNeutral},
+      {"i", tk_integer, tk_integer, QorAttrNeutral},
+      {"j", tk_integer, tk_integer, QorAttrNeutral},
+      {"AngleXY", tk_double, tk_double, QorAttrNeutral},
+      {"Site", tk_specobject, tk_specobject, QorAttrIn},
+      {"Shape", tk_specobject, tk_specobject, QorAttrNeutral}});
+  Su(cat, "CircPattern", "MechanicalFormFeature",
+     {{"Item", tk_specobject, tk_specobject, QorAttrIn},
+      {"Direction", tk_component, tk_component, QorAttrIn},
+      {"OriginPoint", tk_specobject, tk_specobject, QorAttrIn},
+      {"RadialNumber", tk_integer, tk_integer, QorAttrNeutral},
+      {"AngularNumber", tk_integer, tk_integer, QorAttrNeutral},
+      {"RadialStep", tk_double, tk_double, QorAttrNeutral},
+      {"AngularStep", tk_double, tk_double, QorAttrNeutral},
+      {"RadialPosition", tk_integer, tk_integer, QorAttrNeutral},
+      {"AngularPosition", tk_integer, tk_integer, QorAttrNeutral},
+      {"i", tk_integer, tk_integer, QorAttrNeutral},
+      {"j", tk_integer, tk_integer, QorAttrNeutral},
+      {"AxialSens", tk_integer, tk_integer, QorAttrNeutral},
+      {"AngleXY", tk_double, tk_double, QorAttrNeutral},
+      {"InstanceRotation", tk_integer, tk_integer, QorAttrNeutral},
+      {"CompleteCrown", tk_integer, tk_integer, QorAttrNeutral},
+      {"Site", tk_specobject, tk_specobject, QorAttrIn},
+      {"Shape", tk_specobject, tk_specobject, QorAttrNeutral}});
   Su(cat, "PrtAxis", "GeometricalElement3D");
   Su(cat, "PrtProfile", "GeometricalElement3D");
   Su(cat, "PrtPrismLimit", "GeometricalElement3D");
