@@ -89,35 +89,11 @@ QorTrace& EditorTrace()
   static QorTrace t("QorPropertyEditors");
   return t;
 }
-
-bool DerivesGenericFactory(const std::string& iInterface, const std::map<std::string, std::string>& iParents)
-{
-  std::string n = iInterface;
-  for (int guard = 0; guard < 64 && !n.empty(); ++guard) {
-    if (n == "QorIGenericFactory") return true;
-    auto it = iParents.find(n);
-    if (it == iParents.end()) return false;
-    n = it->second;
-  }
-  return false;
-}
 }  // namespace
 
 std::vector<std::string> QorEditorManager::ListFactoryInterfaces() const
 {
-  std::vector<QorDictionaryRecord> records = QorDictionaryListRecords();
-  std::map<std::string, std::string> parents;
-  for (const QorDictionaryRecord& r : records)
-    if (r.kind == QorDictionaryRecord::Interface) parents[r.name] = r.interfaceName;
-  std::vector<std::string> factories;
-  for (const QorDictionaryRecord& r : records) {
-    if (r.kind != QorDictionaryRecord::Extension) continue;
-    if (std::find(r.lateTypes.begin(), r.lateTypes.end(), "QorEditorManager") == r.lateTypes.end()) continue;
-    if (!DerivesGenericFactory(r.interfaceName, parents)) continue;
-    if (std::find(factories.begin(), factories.end(), r.interfaceName) == factories.end())
-      factories.push_back(r.interfaceName);
-  }
-  return factories;
+  return QorListGenericFactories("QorEditorManager");
 }
 
 QorBaseUnknown* QorEditorManager::CreateEditor(const QorUnicodeString& iEditorName, const char* iInterfaceName,

@@ -353,20 +353,33 @@ std::vector<QorCommandHeader*> QorApplicationFrame::ListHeaders() const
 // ---------------------------------------------------------------------------------------------------
 // Workbenches
 
-namespace {
-// Interfaces deriving QorIGenericFactory, by the dictionary's interface records.
-bool DerivesGenericFactory(const std::string& iInterface, const std::map<std::string, std::string>& iParents)
+std::vector<std::string> QorListGenericFactories(const char* iLateType)
 {
-  std::string n = iInterface;
-  for (int guard = 0; guard < 64 && !n.empty(); ++guard) {
-    if (n == "QorIGenericFactory") return true;
-    auto it = iParents.find(n);
-    if (it == iParents.end()) return false;
-    n = it->second;
+  std::vector<QorDictionaryRecord> records = QorDictionaryListRecords();
+  std::map<std::string, std::string> parents;
+  for (const QorDictionaryRecord& r : records)
+    if (r.kind == QorDictionaryRecord::Interface) parents[r.name] = r.interfaceName;
+  auto derives = [&parents](std::string n) {
+    for (int guard = 0; guard < 64 && !n.empty(); ++guard) {
+      if (n == "QorIGenericFactory") return true;
+      auto it = parents.find(n);
+      if (it == parents.end()) return false;
+      n = it->second;
+    }
+    return false;
+  };
+  std::vector<std::string> factories;
+  for (const QorDictionaryRecord& r : records) {
+    if (r.kind != QorDictionaryRecord::Extension) continue;
+    if (std::find(r.lateTypes.begin(), r.lateTypes.end(), iLateType) == r.lateTypes.end()) continue;
+    if (!derives(r.interfaceName)) continue;
+    if (std::find(factories.begin(), factories.end(), r.interfaceName) == factories.end())
+      factories.push_back(r.interfaceName);
   }
-  return false;
+  return factories;
 }
 
+namespace {
 template <class Config>
 void RunConfiguration(Config* iConfig, QorApplicationFrame* iFrame, const QorString& iName,
                       std::set<std::string>& ioCreated, std::map<std::string, QorCmdWorkbench*>& ioTrees,
@@ -405,18 +418,7 @@ int QorApplicationFrame::EnterWorkbench(const QorString& iName)
   std::string name = iName.ToStdString();
   QorUnicodeString uname(iName);
   _wbLog.push_back("EnterWorkbench " + name);
-  std::vector<QorDictionaryRecord> records = QorDictionaryListRecords();
-  std::map<std::string, std::string> parents;
-  for (const QorDictionaryRecord& r : records)
-    if (r.kind == QorDictionaryRecord::Interface) parents[r.name] = r.interfaceName;
-  std::vector<std::string> factories;
-  for (const QorDictionaryRecord& r : records) {
-    if (r.kind != QorDictionaryRecord::Extension) continue;
-    if (std::find(r.lateTypes.begin(), r.lateTypes.end(), "QorApplicationFrame") == r.lateTypes.end()) continue;
-    if (!DerivesGenericFactory(r.interfaceName, parents)) continue;
-    if (std::find(factories.begin(), factories.end(), r.interfaceName) == factories.end())
-      factories.push_back(r.interfaceName);
-  }
+  std::vector<std::string> factories = QorListGenericFactories("QorApplicationFrame");
   QorBaseUnknown* config = nullptr;
   for (const std::string& f : factories) {
     const IID* iid = QorFindInterfaceId(f.c_str());
@@ -465,7 +467,7 @@ int QorApplicationFrame::EnterWorkbench(const QorString& iName)
   // Addins of the workbench: every record implementing its addin interface.
   if (!_addin.empty()) {
     const IID* addinIid = QorFindInterfaceId(_addin.c_str());
-    for (const QorDictionaryRecord& r : records) {
+    for (const QorDictionaryRecord& r : QorDictionaryListRecords()) {
       if (!addinIid || r.kind != QorDictionaryRecord::Extension || r.interfaceName != _addin) continue;
       void* a = nullptr;
       if (SUCCEEDED(QorCreateClassInstance(r.name.c_str(), *addinIid, &a)) && a) {

@@ -6,6 +6,9 @@
 #include "Kernbase/QorTie.h"
 #include "Kernbase/QorUnicodeString.h"
 
+#include <string>
+#include <vector>
+
 class QorCmdWorkbench;
 class QorCmdContainer;
 
@@ -18,6 +21,10 @@ using QorListOfIID = QorListVal<IID>;
   X(unsigned char, Support, (const QorUnicodeString& iName), (iName), )     \
   X(QorBaseUnknown*, Create, (const QorUnicodeString& iName), (iName), )
 QOR_DECLARE_INTERFACE(QorIGenericFactory, QorBaseUnknown, QorIGenericFactory_OPS)
+
+// Names of the interfaces deriving QorIGenericFactory that the dictionary's extension records
+// register on the late type, in record order, each once.
+std::vector<std::string> QorListGenericFactories(const char* iLateType);
 
 // Configuration of a part-editor workshop or workbench.
 #define QorIPrtWksConfiguration_OPS(X)                                                             \
