@@ -14,6 +14,8 @@
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 
+#include "QorPrtTestSketches.h"
+
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
@@ -45,16 +47,8 @@ protected:
   // A w x h rectangle at (x0, y0) on the plane z, inserted at the current position.
   QorISpecObject_var Sketch(double w, double h, double z = 0.0, double x0 = 0.0, double y0 = 0.0)
   {
-    QorISpecObject_var s = As<QorISketchFactory_var>(cont)->CreateSketch(
-        QorMathPoint(0, 0, z), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0), QorISpecObject_var());
-    QorISketch_var sk = As<QorISketch_var>(s);
-    sk->OpenEdition();
-    sk->CreateLine(x0, y0, x0 + w, y0);
-    sk->CreateLine(x0 + w, y0, x0 + w, y0 + h);
-    sk->CreateLine(x0 + w, y0 + h, x0, y0 + h);
-    sk->CreateLine(x0, y0 + h, x0, y0);
-    sk->CreateAutoConstraints(0, 255, 1);
-    sk->CloseEdition(0);
+    QorISpecObject_var s = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), x0, y0, w, h, z);
+    As<QorISketch_var>(s)->CloseEdition(0);
     Insert(s);
     return s;
   }

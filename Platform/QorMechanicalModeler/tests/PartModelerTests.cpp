@@ -10,6 +10,8 @@
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 
+#include "QorPrtTestSketches.h"
+
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <unistd.h>
@@ -35,14 +37,10 @@ protected:
   }
   QorISpecObject_var Sketch(double w, double h, double z = 0.0, double x0 = 0.0, double y0 = 0.0)
   {
-    QorISketchFactory_var f(static_cast<QorBaseUnknown*>(cont));
-    QorISpecObject_var s = f->CreateSketch(QorMathPoint(0, 0, z), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0),
-                                           QorISpecObject_var());
+    int l[4];
+    QorISpecObject_var s = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), x0, y0, w, h, z, l);
     QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
-    sk->OpenEdition();
-    int l1 = sk->CreateLine(x0, y0, x0 + w, y0), l2 = sk->CreateLine(x0 + w, y0, x0 + w, y0 + h);
-    int l3 = sk->CreateLine(x0 + w, y0 + h, x0, y0 + h), l4 = sk->CreateLine(x0, y0 + h, x0, y0);
-    sk->CreateAutoConstraints(0, 255, 1);
+    const int l1 = l[0], l2 = l[1], l3 = l[2], l4 = l[3];
     sk->CreateConstraint(l1, 0, 0, QorSkHorizontal, 0, 0);
     sk->CreateConstraint(l3, 0, 0, QorSkHorizontal, 0, 0);
     sk->CreateConstraint(l2, 0, 0, QorSkVertical, 0, 0);

@@ -14,6 +14,8 @@
 #include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorUIDriver/QorUISession.h"
 
+#include "QorPrtTestSketches.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,17 +62,8 @@ protected:
   }
   QorISpecObject_var Sketch(double x0, double y0, double w, double h)
   {
-    QorISketchFactory_var f(static_cast<QorBaseUnknown*>(cont));
-    QorISpecObject_var s = f->CreateSketch(QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0),
-                                           QorISpecObject_var());
-    QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
-    sk->OpenEdition();
-    sk->CreateLine(x0, y0, x0 + w, y0);
-    sk->CreateLine(x0 + w, y0, x0 + w, y0 + h);
-    sk->CreateLine(x0 + w, y0 + h, x0, y0 + h);
-    sk->CreateLine(x0, y0 + h, x0, y0);
-    sk->CreateAutoConstraints(0, 255, 1);
-    sk->CloseEdition(0);
+    QorISpecObject_var s = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), x0, y0, w, h);
+    QorISketch_var(static_cast<QorBaseUnknown*>(s))->CloseEdition(0);
     QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(s))->Insert(QorISpecObject_var());
     return s;
   }

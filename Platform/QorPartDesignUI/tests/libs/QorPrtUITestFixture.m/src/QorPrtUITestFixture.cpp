@@ -14,22 +14,14 @@
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 
+#include "QorPrtTestSketches.h"
+
 namespace {
 QorISpecObject_var Rectangle(const QorIContainer_var& iContainer, double x0, double y0, double w, double h)
 {
-  QorISketchFactory_var f(static_cast<QorBaseUnknown*>(iContainer));
-  if (!f) return QorISpecObject_var();
-  QorISpecObject_var s = f->CreateSketch(QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0),
-                                         QorISpecObject_var());
-  QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
-  if (!sk) return QorISpecObject_var();
-  sk->OpenEdition();
-  sk->CreateLine(x0, y0, x0 + w, y0);
-  sk->CreateLine(x0 + w, y0, x0 + w, y0 + h);
-  sk->CreateLine(x0 + w, y0 + h, x0, y0 + h);
-  sk->CreateLine(x0, y0 + h, x0, y0);
-  sk->CreateAutoConstraints(0, 255, 1);
-  sk->CloseEdition(0);
+  QorISpecObject_var s = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(iContainer), x0, y0, w, h);
+  if (!s) return s;
+  QorISketch_var(static_cast<QorBaseUnknown*>(s))->CloseEdition(0);
   QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(s))->Insert(QorISpecObject_var());
   return s;
 }
