@@ -39,6 +39,10 @@ QorListValQorBaseUnknown_var InputBodies(const QorISpecObject_var& iFeature);
 // Removes bodies from their factory.
 void DropBodies(const QorListValQorBaseUnknown_var& iBodies, const QorListValQorBaseUnknown_var& iKeep);
 
+// A new instance of the startup of the late type, made from the parent's startup when the container
+// has none yet.
+QorISpecObject_var MakeIn(const QorIContainer_var& c, const char* type, const char* parent, const char* name);
+
 // Storage of results with the document (QorMfStorage.cpp).
 // Runs a write on an object; an object up to date before it stays up to date.
 void WriteKeepingState(const QorISpecObject_var& iObject, const std::function<void()>& iWrite);

@@ -105,8 +105,7 @@ QorBody* Apply(QorGeoFactory* fac, QorBody* input, QorBody* tool, bool remove, Q
 
 // ---------------------------------------------------------------------------------------------
 // Sub-objects of prisms and patterns.
-namespace {
-QorISpecObject_var MakeIn(const QorIContainer_var& c, const char* type, const char* parent, const char* name)
+QorISpecObject_var QorMf::MakeIn(const QorIContainer_var& c, const char* type, const char* parent, const char* name)
 {
   QorISpecObject_var su = Spec(FindStartUp("QorISpecObject", type, type, c));
   if (!su) {
@@ -117,6 +116,7 @@ QorISpecObject_var MakeIn(const QorIContainer_var& c, const char* type, const ch
   return Spec(su->Instanciate(name, c, 0));
 }
 
+namespace {
 QorMathVector Vec(const QorISpecObject_var& f, const char* n, const QorMathVector& def)
 {
   auto a = QorMfAttr(f, n);

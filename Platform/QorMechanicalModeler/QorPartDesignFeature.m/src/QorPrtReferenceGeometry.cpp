@@ -23,17 +23,6 @@ QOR_IMPLEMENT_INTERFACE(QorIMechanicalStartUpsFactory, QorBaseUnknown, "{F3C7B1E
                         "QorMechanicalModeler")
 
 namespace {
-QorISpecObject_var MakeFeature(const QorIContainer_var& c, const char* type, const char* parent, const char* name)
-{
-  QorISpecObject_var su = Spec(FindStartUp("QorISpecObject", type, type, c));
-  if (!su) {
-    QorISpecObject_var p = Spec(FindStartUp("QorISpecObject", parent, parent, c));
-    if (!p) (new QorMfErrNullPointerAccess(parent))->Throw(__FILE__, __LINE__);
-    su = Spec(CreateStartUp(type, type, "QorISpecObject", c, parent, p));
-  }
-  return Spec(su->Instanciate(name, c, 0));
-}
-
 QorISpecAttribute_var Attr(const QorISpecObject_var& f, const char* n, int kind, int quality, int elementKind = 0)
 {
   QorISpecAttribute_var a = QorMfAttr(f, n);
@@ -168,7 +157,7 @@ public:
   QorISpecObject_var CreatePlane(const QorMathPlane& p, const QorUnicodeString& name)
   {
     QorISpecObject_var f =
-        MakeFeature(Cont(), "WsmPlane", "WsmGeom", name.IsEmpty() ? "Plane" : name.ToUtf8().c_str());
+        MakeIn(Cont(), "WsmPlane", "WsmGeom", name.IsEmpty() ? "Plane" : name.ToUtf8().c_str());
     WritePlane(f, p);
     return f;
   }
@@ -176,7 +165,7 @@ public:
                                       const QorISpecObject_var& angle)
   {
     if (!line || !face || !angle) return {};
-    QorISpecObject_var f = MakeFeature(Cont(), "WsmPlane", "WsmGeom", "Plane");
+    QorISpecObject_var f = MakeIn(Cont(), "WsmPlane", "WsmGeom", "Plane");
     Attr(f, "Line", tk_specobject, QorAttrIn)->SetSpecObject(line, 0, 0, 0);
     Attr(f, "Face", tk_specobject, QorAttrIn)->SetSpecObject(face, 0, 0, 0);
     Attr(f, "Angle", tk_specobject, QorAttrIn)->SetSpecObject(angle, 0, 0, 0);
@@ -220,7 +209,7 @@ public:
     if (!fac || !QorWriteBody(source, bytes)) return {};
     QorBody* copy = QorReadBody(fac, bytes.data(), bytes.size());
     if (!copy) return {};
-    QorISpecObject_var d = MakeFeature(Cont(), "WsmDatum", "WsmGeom", "Datum");
+    QorISpecObject_var d = MakeIn(Cont(), "WsmDatum", "WsmGeom", "Datum");
     Attr(d, "DatumType", tk_integer, QorAttrNeutral)->SetInteger(iType, 0);
     QorListValQorBaseUnknown_var l;
     l.Append(QorBaseUnknown_var(copy));
