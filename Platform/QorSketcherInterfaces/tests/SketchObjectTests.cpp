@@ -754,3 +754,198 @@ TEST_F(SketchObjects, RestoredIdentifiersKeepSideFaceReferences)
     if (restore) EXPECT_NEAR(static_cast<QorFace*>(found[1])->GetArea(), 50.0, 1e-6);
   }
 }
+
+// A diameter dimension: its parameter ("Diameter.<id>", a length) drives the circle at the next
+// update, and the display shows it as a diameter (type 16) with its value.
+TEST_F(SketchObjects, DiameterDimensionDrivesItsCircle)
+{
+  QorI2DCircle_var circle = fac->CreateCircle(4, -2, 3);
+  QorICst_var dia = fac->CreateConstraint(B(circle), {}, {}, QorSkDiameter, 0, 0);
+  ASSERT_TRUE(dia);
+  EXPECT_EQ(dia->IsDimension(), 1);
+  EXPECT_NEAR(dia->GetValue(), 6.0, 1e-12);
+  QorIRweParm_var p = dia->GetValueParameter();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->GetUserAccess(), 0);
+  QorIParmAsStored_var st(static_cast<QorBaseUnknown*>(p));
+  EXPECT_NEAR(st->GetStoredValue(), 6.0, 1e-9);
+  ASSERT_EQ(st->SetStoredValue(17.0), S_OK);
+  EXPECT_FALSE(sketch->IsUpToDate(QorIDomain_var()));
+  sketch->Update(QorIDomain_var());
+  EXPECT_NEAR(circle->GetRadius(), 8.5, 1e-5);
+  EXPECT_NEAR(dia->Measure(), 17.0, 1e-5);
+  double u, v;
+  ASSERT_EQ(circle->GetCenter(u, v), S_OK);
+  EXPECT_NEAR(u, 4.0, 1e-6);  // the smallest move: the centre stays
+  EXPECT_NEAR(v, -2.0, 1e-6);
+  EXPECT_NEAR(DomainLengths()[0], 17.0 * M_PI, 1e-4);
+  // Through the constraint: the parameter follows; solving moves the circle.
+  ASSERT_EQ(dia->SetValue(5.0), S_OK);
+  EXPECT_NEAR(p->GetValue(), 0.005, 1e-12);
+  ASSERT_EQ(sk->Solve(), 1);
+  EXPECT_NEAR(circle->GetRadius(), 2.5, 1e-5);
+
+  QorIDimCst_var dc(dia.Ptr());
+  ASSERT_TRUE(dc);
+  EXPECT_EQ(dc->GetType(), 16);
+  QorIDimVisualization_var vis(static_cast<QorBaseUnknown*>(sketch));
+  QorDimContext ctx;
+  QorDimSolution sol(&ctx, QorDimSolution::M_ELEMENTS | QorDimSolution::M_DIMMATH);
+  ASSERT_EQ(vis->GetSolution(&sol), S_OK);
+  ASSERT_EQ(sol.GetDimMathCount(), 1);
+  EXPECT_EQ(sol.GetDimMath(1)->GetType(), 16);
+  EXPECT_NEAR(sol.GetDimMath(1)->GetValue(), 5.0, 1e-9);
+  EXPECT_EQ(QorI2DWFGeometry_var(sol.GetDimMath(1)->GetElement(1).Ptr())->GetElementId(),
+            QorI2DWFGeometry_var(circle.Ptr())->GetElementId());
+}
+
+// Circular edges projected onto sketches parallel to their plane: the rim of a pad of a disc gives a
+// circle (centre and radius exact) that follows the pad when the disc's diameter changes; an arc drawn
+// in another sketch gives an arc, counter-clockwise in the target whichever way the target faces.
+// Seen edgewise, the closed rim gives its end points only (no zero-length chord).
+TEST_F(SketchObjects, CircularEdgesProjectExactly)
+{
+  QorISpecObject_var part = QorMfGetPart(static_cast<QorBaseUnknown*>(cont));
+  QorI2DCircle_var disc = fac->CreateCircle(3, 4, 5);
+  QorICst_var dia = fac->CreateConstraint(B(disc), {}, {}, QorSkDiameter, 0, 0);
+  ASSERT_TRUE(dia);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(sketch))->Insert(QorISpecObject_var()), S_OK);
+  QorISpecObject_var pad = QorIPrtFactory_var(static_cast<QorBaseUnknown*>(cont))->CreatePad(sketch, 10, 0);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(pad))->Insert(QorISpecObject_var()), S_OK);
+  QorMfUpdatePart(part);
+  ASSERT_NEAR(QorMfGetResultBody(pad)->GetVolume(), 10 * M_PI * 25, 1e-4);
+
+  // The far circular edges (away from the sketch plane) as edge features.
+  auto farEdge = [&](double length) {
+    QorListPtrQorCell edges;
+    QorMfGetResultBody(pad)->GetAllCells(edges, 1);
+    for (int k = 1; k <= edges.Size(); ++k) {
+      auto* e = static_cast<QorEdge*>(edges[k]);
+      QorMathBox box;
+      e->GetBoundingBox(box);
+      if (std::fabs(e->GetLength() - length) < 1e-6 && std::fabs(std::fabs(box.GetCenter().GetZ()) - 10) < 1e-6)
+        return QorIFeaturize_var(QorBRepDecode(cont, e, pad).Ptr())->Featurize(MfPermanentBody);
+    }
+    return QorISpecObject_var();
+  };
+  QorISpecObject_var rim = farEdge(10 * M_PI);
+  ASSERT_TRUE(rim);
+
+  // A parallel sketch with its own origin.
+  QorISketchFactory_var sf(static_cast<QorBaseUnknown*>(cont));
+  QorISpecObject_var target = sf->CreateSketch(QorMathPoint(1, 1, 40), QorMathDirection(1, 0, 0),
+                                               QorMathDirection(0, 1, 0), QorISpecObject_var());
+  QorISketch_var tk(static_cast<QorBaseUnknown*>(target));
+  QorListValQorBaseUnknown_var outs;
+  QorI2DOperator_var op = tk->GetWFFactory()->CreateProjection(rim, outs, 0);
+  ASSERT_TRUE(op);
+  ASSERT_EQ(outs.Size(), 2);  // the centre and the circle
+  QorI2DCircle_var pc(outs[2].Ptr());
+  ASSERT_TRUE(pc);
+  EXPECT_EQ(pc->IsArc(), 0);
+  EXPECT_EQ(QorI2DWFGeometry_var(outs[2].Ptr())->GetTypeName(), std::string("2DCircle"));
+  double u, v;
+  pc->GetCenter(u, v);
+  EXPECT_NEAR(u, 2.0, 1e-6);
+  EXPECT_NEAR(v, 3.0, 1e-6);
+  EXPECT_NEAR(pc->GetRadius(), 5.0, 1e-6);
+  // Fixed in the target: a point kept on the projected circle cannot make it grow.
+  QorI2DPoint_var on = tk->GetWFFactory()->CreatePoint(20, 3);
+  ASSERT_TRUE(tk->GetWFFactory()->CreateConstraint(B(on), outs[2], {}, QorSkCoincidence, 0, 1));
+  ASSERT_EQ(tk->Solve(), 1);
+  EXPECT_NEAR(pc->GetRadius(), 5.0, 1e-9);
+  Uv(on, u, v);
+  EXPECT_NEAR(std::hypot(u - 2, v - 3), 5.0, 1e-5);
+
+  // The profile's diameter changes: the pad, then the projection follow.
+  QorIParmAsStored_var(static_cast<QorBaseUnknown*>(dia->GetValueParameter()))->SetStoredValue(16.0);
+  QorMfUpdatePart(part);
+  ASSERT_NEAR(QorMfGetResultBody(pad)->GetVolume(), 10 * M_PI * 64, 1e-3);
+  target->Update(QorIDomain_var());
+  EXPECT_NEAR(pc->GetRadius(), 8.0, 1e-6);
+  pc->GetCenter(u, v);
+  EXPECT_NEAR(u, 2.0, 1e-6);
+  Uv(on, u, v);
+  EXPECT_NEAR(std::hypot(u - 2, v - 3), 8.0, 1e-5);
+
+  // An arc of radius 6 about (30, 0) through (30, 6), in a sketch of its own, onto a sketch facing
+  // either way.
+  QorISpecObject_var arcSketch = NewSketch(-5.0);
+  QorI2DWFFactory_var af = QorISketch_var(static_cast<QorBaseUnknown*>(arcSketch))->GetWFFactory();
+  ASSERT_TRUE(af->CreateArc(af->CreatePoint(36, 0), af->CreatePoint(30, 6), af->CreatePoint(24, 0), 1));
+  arcSketch->Update(QorIDomain_var());
+  QorISpecObject_var arcEdge = arcSketch;
+  for (double side : {1.0, -1.0}) {
+    QorISpecObject_var t2 = sf->CreateSketch(QorMathPoint(0, 0, -25), QorMathDirection(1, 0, 0),
+                                             QorMathDirection(0, side, 0), QorISpecObject_var());
+    QorListValQorBaseUnknown_var o;
+    ASSERT_TRUE(QorISketch_var(static_cast<QorBaseUnknown*>(t2))->GetWFFactory()->CreateProjection(arcEdge, o, 0));
+    ASSERT_EQ(o.Size(), 4) << side;  // the arc's ends, its centre and the arc
+    QorI2DCircle_var arc(o[4].Ptr());
+    ASSERT_TRUE(arc);
+    EXPECT_EQ(arc->IsArc(), 1);
+    EXPECT_NEAR(arc->GetRadius(), 6.0, 1e-6);
+    double a1, a2;
+    ASSERT_EQ(arc->GetLimits(a1, a2), S_OK);
+    EXPECT_NEAR(a2 - a1, M_PI, 1e-6) << side;
+    // Its middle is the projection of the edge's middle, (30, 6) in the part.
+    arc->GetCenter(u, v);
+    double am = 0.5 * (a1 + a2);
+    EXPECT_NEAR(u + 6 * std::cos(am), 30.0, 1e-6) << side;
+    EXPECT_NEAR(v + 6 * std::sin(am), 6.0 * side, 1e-6) << side;
+    // The arc becomes an edge of the target's result.
+    t2->Update(QorIDomain_var());
+    QorBody* body = QorMfGetResultBody(t2);
+    ASSERT_TRUE(body);
+    QorListPtrQorCell edges;
+    body->GetAllCells(edges, 1);
+    ASSERT_EQ(edges.Size(), 1);
+    EXPECT_NEAR(static_cast<QorEdge*>(edges[1])->GetLength(), 6 * M_PI, 1e-6);
+  }
+
+  // Seen edgewise (a sketch across the disc): the closed edge gives its end point only.
+  QorISpecObject_var across = sf->CreateSketch(QorMathPoint(0, 0, 0), QorMathDirection(0, 1, 0),
+                                               QorMathDirection(0, 0, 1), QorISpecObject_var());
+  QorListValQorBaseUnknown_var o;
+  ASSERT_TRUE(QorISketch_var(static_cast<QorBaseUnknown*>(across))->GetWFFactory()->CreateProjection(rim, o, 0));
+  ASSERT_EQ(o.Size(), 2);
+  EXPECT_TRUE(QorI2DPoint_var(o[1].Ptr()));
+  EXPECT_TRUE(QorI2DPoint_var(o[2].Ptr()));
+}
+
+// Constraints that cannot hold: closing the edition answers E_FAIL without throwing, the points stay
+// and the sketch carries the update error; once satisfiable, solving clears it.
+TEST_F(SketchObjects, UnsatisfiableConstraintsKeepPositionsAndReportOnTheSketch)
+{
+  sk->OpenEdition();
+  QorI2DLine_var l = fac->CreateLine(0, 0, 10, 0);
+  QorI2DPoint_var a = QorI2DCurve_var(l.Ptr())->GetStartPoint(), b = QorI2DCurve_var(l.Ptr())->GetEndPoint();
+  ASSERT_TRUE(fac->CreateConstraint(B(a), {}, {}, QorSkFix, 0, 0));
+  QorICst_var d1 = fac->CreateConstraint(B(a), B(b), {}, QorSkDistance, 0, 1);
+  QorICst_var d2 = fac->CreateConstraint(B(a), B(b), {}, QorSkDistance, 0, 1);
+  ASSERT_TRUE(d1 && d2);
+  d1->SetValue(12.0);
+  d2->SetValue(20.0);
+  HRESULT hr = S_OK;
+  try {
+    hr = sk->CloseEdition(0);
+  } catch (QorError* e) {
+    ADD_FAILURE() << "CloseEdition threw: " << Message(e);
+  }
+  EXPECT_EQ(hr, E_FAIL);
+  EXPECT_EQ(sk->IsInEdition(), 0);
+  double u, v;
+  Uv(b, u, v);
+  EXPECT_DOUBLE_EQ(u, 10.0);
+  EXPECT_DOUBLE_EQ(v, 0.0);
+  QorMfErrUpdate* err = QorSpecGetUpdateError(static_cast<QorBaseUnknown*>(sketch));
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->GetDiagnostic().ToUtf8(), std::string("Sketch : constraints cannot be satisfied."));
+  EXPECT_EQ(sk->Solve(), 0);
+
+  d2->SetValue(12.0);
+  ASSERT_EQ(sk->Solve(), 1);
+  Uv(b, u, v);
+  EXPECT_NEAR(std::hypot(u, v), 12.0, 1e-5);
+  EXPECT_FALSE(QorSpecGetUpdateError(static_cast<QorBaseUnknown*>(sketch)));
+}

@@ -102,3 +102,54 @@ TEST(SketchSolver, OverConstrainedKeepsPositions)
   EXPECT_DOUBLE_EQ(m.Find(b)->u, 10.0);
   EXPECT_DOUBLE_EQ(m.Find(b)->v, 0.0);
 }
+
+// Radius and diameter dimensions drive circles and arcs: the circle's own radius is solved for, an
+// arc's through its end points. A fixed circle keeps its radius (the dimension cannot hold).
+TEST(SketchSolver, RadiusAndDiameterDriveCirclesAndArcs)
+{
+  struct Case {
+    const char* name;
+    bool arc;
+    int kind;
+    double value, radius;
+  } cases[] = {{"circle diameter", false, QorSkDiameter, 14.0, 7.0},
+               {"circle radius", false, QorSkRadius, 2.5, 2.5},
+               {"arc diameter", true, QorSkDiameter, 9.0, 4.5},
+               {"arc radius", true, QorSkRadius, 6.0, 6.0}};
+  for (const Case& k : cases) {
+    QorSkModel m;
+    QorSkElement c;
+    c.id = m.nextId++;
+    c.p[0] = Pt(m, 1, 2);
+    m.Find(c.p[0])->fixed = 1;
+    if (k.arc) {
+      c.type = QorSkArc;
+      c.p[1] = Pt(m, 5, 2);
+      c.p[2] = Pt(m, 1, 6);
+    } else {
+      c.type = QorSkCircle;
+      c.r = 4.0;
+    }
+    m.elements.push_back(c);
+    Cst(m, k.kind, c.id, 0, 0.0);
+    EXPECT_NEAR(m.Measure(m.constraints.back()), k.kind == QorSkDiameter ? 8.0 : 4.0, 1e-12) << k.name;
+    m.constraints.back().value = k.value;
+    ASSERT_EQ(m.Solve(1e-6), 1) << k.name;
+    const QorSkElement* e = m.Find(c.id);
+    double r = k.arc ? std::hypot(m.Find(e->p[1])->u - 1, m.Find(e->p[1])->v - 2) : e->r;
+    EXPECT_NEAR(r, k.radius, 1e-5) << k.name;
+    if (k.arc) EXPECT_NEAR(std::hypot(m.Find(e->p[2])->u - 1, m.Find(e->p[2])->v - 2), k.radius, 1e-5) << k.name;
+  }
+  // A fixed circle: not solvable, nothing moves.
+  QorSkModel m;
+  QorSkElement c;
+  c.id = m.nextId++;
+  c.type = QorSkCircle;
+  c.p[0] = Pt(m, 0, 0);
+  c.r = 3.0;
+  c.fixed = 1;
+  m.elements.push_back(c);
+  Cst(m, QorSkDiameter, c.id, 0, 10.0);
+  EXPECT_EQ(m.Solve(1e-6), 0);
+  EXPECT_DOUBLE_EQ(m.Find(c.id)->r, 3.0);
+}

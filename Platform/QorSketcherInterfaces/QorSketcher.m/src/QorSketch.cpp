@@ -113,7 +113,10 @@ void SetAxis(const QorISpecObject_var& s, const QorMathPoint& o, const QorMathDi
   a->SetListDouble(l);
 }
 
-int IsDimensionKind(int k) { return k == QorSkDistance || k == QorSkAngle || k == QorSkRadius; }
+int IsDimensionKind(int k)
+{
+  return k == QorSkDistance || k == QorSkAngle || k == QorSkRadius || k == QorSkDiameter;
+}
 
 static std::string ParmKey(int id) { return "_SkParm" + std::to_string(id); }
 
@@ -133,7 +136,10 @@ QorIRweParm_var ValueParameter(const QorISpecObject_var& s, int id, bool create)
   if (!fac) return {};
   std::string n = std::to_string(id);
   if (c->kind == QorSkAngle) p = fac->CreateAngle(QorUnicodeString(("Angle." + n).c_str()), c->value);
-  else p = fac->CreateLength(QorUnicodeString(((c->kind == QorSkRadius ? "Radius." : "Length.") + n).c_str()), c->value / 1000.0);
+  else {
+    const char* prefix = c->kind == QorSkRadius ? "Radius." : c->kind == QorSkDiameter ? "Diameter." : "Length.";
+    p = fac->CreateLength(QorUnicodeString((prefix + n).c_str()), c->value / 1000.0);
+  }
   if (!p) return {};
   p->SetUserAccess(0);
   // An input: a change of the parameter puts the sketch out of date.
@@ -290,13 +296,11 @@ public:
     _edition = 1;
     return S_OK;
   }
+  // Not converged: the positions stay, the sketch carries the update error and E_FAIL is answered.
   HRESULT CloseEdition(int)
   {
     _edition = 0;
-    QorSkModel m = Load(Self());
-    if (!m.Solve(Tolerance())) Fail();
-    Save(Self(), m);
-    return S_OK;
+    return Solve() ? S_OK : E_FAIL;
   }
   int IsInEdition() { return _edition; }
   HRESULT GetAbsoluteAxis(QorMathPoint& o, QorMathDirection& h, QorMathDirection& v)
@@ -561,6 +565,7 @@ public:
       return 0;
     }
     Save(Self(), m);
+    QorSpecSetUpdateError(GetImpl(), nullptr);  // satisfied again
     return 1;
   }
   QorSkModel GetModel() { return Load(Self()); }
@@ -609,11 +614,12 @@ public:
     QorISpecObject_var self = Self();
     QorSkModel m = Load(self);
     std::vector<double> before;
-    for (auto& e : m.elements) before.insert(before.end(), {e.u, e.v});
+    for (auto& e : m.elements) before.insert(before.end(), {e.u, e.v, e.r});
     if (!m.Solve(Tolerance())) Fail();
-    // Values changed through their parameters move the points: the sketch keeps the solved positions.
+    // Values changed through their parameters move the points (and driven circles' radii): the sketch
+    // keeps the solved positions.
     std::vector<double> after;
-    for (auto& e : m.elements) after.insert(after.end(), {e.u, e.v});
+    for (auto& e : m.elements) after.insert(after.end(), {e.u, e.v, e.r});
     if (after != before) Save(self, m);
     QorGeoFactory* fac = QorMfGetGeoFactory(GetImpl());
     if (!fac) return 0;

@@ -22,7 +22,7 @@ void Save(const QorISpecObject_var& iSketch, const QorSkModel& iModel);
 void GetAxis(const QorISpecObject_var& iSketch, QorMathPoint& oOrigin, QorMathDirection& oH, QorMathDirection& oV);
 void SetAxis(const QorISpecObject_var& iSketch, const QorMathPoint& iOrigin, const QorMathDirection& iH,
              const QorMathDirection& iV);
-// 1 for the constraint kinds that carry a value (distance, angle, radius).
+// 1 for the constraint kinds that carry a value (distance, angle, radius, diameter).
 int IsDimensionKind(int iKind);
 // The value parameter of a constraint (made when iCreate and the sketch lies in a document).
 QorIRweParm_var ValueParameter(const QorISpecObject_var& iSketch, int iConstraint, bool iCreate);

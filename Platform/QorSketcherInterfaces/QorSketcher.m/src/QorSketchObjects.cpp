@@ -403,6 +403,8 @@ public:
         return 7;
       case QorSkRadius:
         return 13;
+      case QorSkDiameter:
+        return 16;
       default:
         return 0;
     }
@@ -540,7 +542,7 @@ public:
   {
     static const int known[] = {QorSkDistance, QorSkAngle,   QorSkCenter,     QorSkTangency,  QorSkCoincidence,
                                 QorSkParallel, QorSkPerpendicular, QorSkHorizontal, QorSkRadius, QorSkFix,
-                                QorSkVertical};
+                                QorSkVertical, QorSkDiameter};
     if (std::find(std::begin(known), std::end(known), kind) == std::end(known)) return {};
     int ids[3] = {IdIn(a, sketch), IdIn(b, sketch), IdIn(c, sketch)};
     const QorBaseUnknown_var* given[3] = {&a, &b, &c};

@@ -1,10 +1,16 @@
 // Projection operators: 3D vertices and edges projected orthogonally onto a sketch as fixed elements,
-// projected again at each update of the operator.
+// projected again at each update of the operator. Circles and circular arcs lying in a plane parallel
+// to the sketch project exactly (a circle or an arc); other curved edges give their chord.
 #include "QorSketchInternal.h"
 
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorOcct.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <TopoDS.hxx>
+#include <gp_Circ.hxx>
 
 #include <cmath>
 
@@ -15,12 +21,73 @@ using namespace QorSk;
 namespace {
 const char* kOperatorType = "Sk2DOperator";
 
-// The points of a 3D element: a vertex gives one, an edge its two ends. The cells of a B-rep reference
-// are resolved in the context element when one is given; a feature's own result gives its first edge,
-// else its first vertex.
-std::vector<QorMathPoint> ElementPoints(const QorISpecObject_var& e, const QorISpecObject_var& context)
+// Sketch coordinates of the orthogonal projection of a point.
+void Project(const QorISpecObject_var& sketch, const QorMathPoint& p, double& u, double& v)
 {
-  std::vector<QorMathPoint> r;
+  QorMathPoint o;
+  QorMathDirection h, w;
+  GetAxis(sketch, o, h, w);
+  double dx = p.GetX() - o.GetX(), dy = p.GetY() - o.GetY(), dz = p.GetZ() - o.GetZ();
+  u = dx * h.GetX() + dy * h.GetY() + dz * h.GetZ();
+  v = dx * w.GetX() + dy * w.GetY() + dz * w.GetZ();
+}
+
+// What a 3D element projects to, in sketch coordinates: points (a vertex gives one, an edge its two
+// ends) and, for a circular edge parallel to the sketch, its circle: centre and radius, and for an
+// arc its ends taken counter-clockwise in the sketch.
+struct Projected {
+  enum Kind { None, Points, Circle, Arc } kind = None;
+  std::vector<std::pair<double, double>> pts;
+  double cu = 0, cv = 0, r = 0;
+};
+
+// A circular edge in a plane parallel to the sketch: its centre and radius, and (for an arc) its ends
+// ordered counter-clockwise about the sketch normal. 0 for any other edge.
+int ProjectCircular(const QorISpecObject_var& sketch, QorEdge* ed, Projected& out)
+{
+  TopoDS_Shape sh = QorOcct::CellShape(ed);
+  if (sh.IsNull() || sh.ShapeType() != TopAbs_EDGE) return 0;
+  BRepAdaptor_Curve crv(TopoDS::Edge(sh));
+  if (crv.GetType() != GeomAbs_Circle) return 0;
+  gp_Circ circ = crv.Circle();
+  QorMathPoint o;
+  QorMathDirection h, w;
+  GetAxis(sketch, o, h, w);
+  gp_Dir n = gp_Dir(h.GetX(), h.GetY(), h.GetZ()).Crossed(gp_Dir(w.GetX(), w.GetY(), w.GetZ()));
+  if (!circ.Axis().Direction().IsParallel(n, 1e-9)) return 0;
+  Project(sketch, QorOcct::Point(circ.Location()), out.cu, out.cv);
+  out.r = circ.Radius();
+  double len = crv.LastParameter() - crv.FirstParameter();
+  if (len >= 2 * M_PI - 1e-9) {
+    out.kind = Projected::Circle;
+    return 1;
+  }
+  double su, sv, eu, ev, mu, mv;
+  Project(sketch, QorOcct::Point(crv.Value(crv.FirstParameter())), su, sv);
+  Project(sketch, QorOcct::Point(crv.Value(crv.LastParameter())), eu, ev);
+  Project(sketch, QorOcct::Point(crv.Value(0.5 * (crv.FirstParameter() + crv.LastParameter()))), mu, mv);
+  // The sketch's arcs run counter-clockwise from start to end: the middle of the edge must lie on that
+  // sweep, else the ends are swapped.
+  auto ang = [&](double u, double v) { return std::atan2(v - out.cv, u - out.cu); };
+  double a1 = ang(su, sv), a2 = ang(eu, ev), am = ang(mu, mv);
+  auto sweep = [](double from, double to) {
+    double d = std::fmod(to - from, 2 * M_PI);
+    return d < 0 ? d + 2 * M_PI : d;
+  };
+  if (sweep(a1, am) > sweep(a1, a2)) {
+    std::swap(su, eu);
+    std::swap(sv, ev);
+  }
+  out.kind = Projected::Arc;
+  out.pts = {{su, sv}, {eu, ev}};
+  return 1;
+}
+
+// The projection of a 3D element. The cells of a B-rep reference are resolved in the context element
+// when one is given; a feature's own result gives its first edge, else its first vertex.
+Projected ProjectElement(const QorISpecObject_var& sketch, const QorISpecObject_var& e, const QorISpecObject_var& context)
+{
+  Projected r;
   if (!e) return r;
   if (!e->IsUpToDate(QorIDomain_var())) e->Update(QorIDomain_var());
   QorListPtrQorCell cells;
@@ -32,23 +99,19 @@ std::vector<QorMathPoint> ElementPoints(const QorISpecObject_var& e, const QorIS
     if (!cells.Size()) body->GetAllCells(cells, 0);
   }
   QorCell* c = cells.Size() ? cells[1] : nullptr;
-  if (auto* v = dynamic_cast<QorVertex*>(c)) r.push_back(v->GetMathPoint());
+  auto add = [&](const QorMathPoint& p) {
+    double u, v;
+    Project(sketch, p, u, v);
+    r.pts.emplace_back(u, v);
+  };
+  if (auto* v = dynamic_cast<QorVertex*>(c)) add(v->GetMathPoint());
   else if (auto* ed = dynamic_cast<QorEdge*>(c)) {
-    if (ed->GetStartVertex()) r.push_back(ed->GetStartVertex()->GetMathPoint());
-    if (ed->GetEndVertex()) r.push_back(ed->GetEndVertex()->GetMathPoint());
+    if (ProjectCircular(sketch, ed, r)) return r;
+    if (ed->GetStartVertex()) add(ed->GetStartVertex()->GetMathPoint());
+    if (ed->GetEndVertex()) add(ed->GetEndVertex()->GetMathPoint());
   }
+  if (!r.pts.empty()) r.kind = Projected::Points;
   return r;
-}
-
-// Sketch coordinates of the orthogonal projection of a point.
-void Project(const QorISpecObject_var& sketch, const QorMathPoint& p, double& u, double& v)
-{
-  QorMathPoint o;
-  QorMathDirection h, w;
-  GetAxis(sketch, o, h, w);
-  double dx = p.GetX() - o.GetX(), dy = p.GetY() - o.GetY(), dz = p.GetZ() - o.GetZ();
-  u = dx * h.GetX() + dy * h.GetY() + dz * h.GetZ();
-  v = dx * w.GetX() + dy * w.GetY() + dz * w.GetZ();
 }
 
 std::vector<int> Outputs(const QorISpecObject_var& op)
@@ -99,26 +162,35 @@ public:
   QorISpecObject_var GetOperatorSketch() { return Father(Self()); }
 
   // Projects the element again and moves the outputs (an element that no longer resolves leaves them).
+  // A projected circle or arc takes the new centre, radius and ends; otherwise the output points take
+  // the projected points in order.
   int Build() override
   {
     QorISpecObject_var self = Self(), s = Father(self);
     if (!s) return 1;
     TrackElement(self);
-    std::vector<QorMathPoint> pts = ElementPoints(GetInput(), QorMfHeld(QorMfAttr(self, "Context")));
+    Projected pr = ProjectElement(s, GetInput(), QorMfHeld(QorMfAttr(self, "Context")));
     std::vector<int> outs = Outputs(self);
     QorSkModel m = Load(s);
     bool moved = false;
-    for (size_t k = 0; k < outs.size() && k < pts.size(); ++k) {
-      QorSkElement* e = m.Find(outs[k]);
-      if (!e || e->type != QorSkPoint) continue;
-      double u, v;
-      Project(s, pts[k], u, v);
-      if (std::hypot(u - e->u, v - e->v) > 0) {
-        e->u = u;
-        e->v = v;
-        moved = true;
-      }
-    }
+    auto place = [&](int id, double u, double v) {
+      QorSkElement* e = m.Find(id);
+      if (!e || e->type != QorSkPoint || (e->u == u && e->v == v)) return;
+      e->u = u;
+      e->v = v;
+      moved = true;
+    };
+    QorSkElement* curve = outs.empty() ? nullptr : m.Find(outs.back());
+    if (curve && curve->type == QorSkCircle && pr.kind == Projected::Circle) {
+      place(curve->p[0], pr.cu, pr.cv);
+      if (curve->r != pr.r) curve->r = pr.r, moved = true;
+    } else if (curve && curve->type == QorSkArc && pr.kind == Projected::Arc) {
+      place(curve->p[0], pr.cu, pr.cv);
+      place(curve->p[1], pr.pts[0].first, pr.pts[0].second);
+      place(curve->p[2], pr.pts[1].first, pr.pts[1].second);
+    } else if (!curve || (curve->type != QorSkCircle && curve->type != QorSkArc)) {
+      for (size_t k = 0; k < outs.size() && k < pr.pts.size(); ++k) place(outs[k], pr.pts[k].first, pr.pts[k].second);
+    }  // a circle or an arc no longer parallel to the sketch keeps its place
     if (moved) Save(s, m);
     return 1;
   }
@@ -130,8 +202,8 @@ QOR_TIE(QorI2DOperator, QorSkOperatorExt)
 QorI2DOperator_var QorSk::CreateProjection(const QorISpecObject_var& s, const QorISpecObject_var& e,
                                            QorListValQorBaseUnknown_var& out)
 {
-  std::vector<QorMathPoint> pts = ElementPoints(e, QorISpecObject_var());
-  if (!s || pts.empty()) return {};
+  Projected pr = ProjectElement(s, e, QorISpecObject_var());
+  if (!s || pr.kind == Projected::None) return {};
   QorIContainer_var c = Take<QorIContainer_var>(s->GetFeatContainer());
   QorISpecObject_var su = Take<QorISpecObject_var>(FindStartUp("QorISpecObject", kOperatorType, kOperatorType, c));
   if (!su)
@@ -142,29 +214,50 @@ QorI2DOperator_var QorSk::CreateProjection(const QorISpecObject_var& s, const Qo
   if (!op) return {};
   Take<QorISpecAttribute_var>(op->AddAttribute("Support", tk_specobject, QorAttrIn))->SetSpecObject(e, 0, 0, 0);
 
-  // The outputs: fixed points, and the line between the ends of an edge.
+  // The outputs, all fixed: a point; an edge's ends and the line between them; an arc's ends, its
+  // centre and the arc; a circle's centre and the circle (its radius fixed too).
   QorSkModel m = Load(s);
   QorListValdouble ids;
   std::vector<int> made;
-  for (auto& p : pts) {
+  auto point = [&](double u, double v) {
     QorSkElement pt;
     pt.id = m.nextId++;
-    Project(s, p, pt.u, pt.v);
+    pt.u = u;
+    pt.v = v;
     pt.fixed = 1;
     m.elements.push_back(pt);
     made.push_back(pt.id);
-    ids.Append(pt.id);
+    return pt.id;
+  };
+  auto curve = [&](QorSkElement el) {
+    el.id = m.nextId++;
+    el.fixed = 1;
+    m.elements.push_back(el);
+    made.push_back(el.id);
+  };
+  QorSkElement el;
+  if (pr.kind == Projected::Circle) {
+    el.type = QorSkCircle;
+    el.p[0] = point(pr.cu, pr.cv);
+    el.r = pr.r;
+    curve(el);
+  } else if (pr.kind == Projected::Arc) {
+    el.type = QorSkArc;
+    el.p[1] = point(pr.pts[0].first, pr.pts[0].second);
+    el.p[2] = point(pr.pts[1].first, pr.pts[1].second);
+    el.p[0] = point(pr.cu, pr.cv);
+    curve(el);
+  } else {
+    for (auto& p : pr.pts) point(p.first, p.second);
+    // A closed edge seen edgewise has coincident ends: no line between them.
+    if (made.size() == 2 && std::hypot(pr.pts[0].first - pr.pts[1].first, pr.pts[0].second - pr.pts[1].second) > Tolerance(s)) {
+      el.type = QorSkLine;
+      el.p[0] = made[0];
+      el.p[1] = made[1];
+      curve(el);
+    }
   }
-  if (made.size() == 2) {
-    QorSkElement l;
-    l.type = QorSkLine;
-    l.p[0] = made[0];
-    l.p[1] = made[1];
-    l.id = m.nextId++;
-    m.elements.push_back(l);
-    made.push_back(l.id);
-    ids.Append(l.id);
-  }
+  for (int id : made) ids.Append(id);
   Save(s, m);
   Take<QorISpecAttribute_var>(op->AddAttribute("_Outputs", tk_list, tk_double, QorAttrNeutral))->SetListDouble(ids);
   TrackElement(op);

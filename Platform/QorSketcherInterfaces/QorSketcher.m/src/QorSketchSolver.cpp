@@ -77,6 +77,8 @@ double QorSkModel::Measure(const QorSkConstraint& c) const
       return 0.0;
     case QorSkRadius:
       return IsCurveCircle(*a) ? Radius(*this, *a) : 0.0;
+    case QorSkDiameter:
+      return IsCurveCircle(*a) ? 2.0 * Radius(*this, *a) : 0.0;
     default:
       return 0.0;
   }
@@ -99,6 +101,7 @@ void QorSkModel::Residuals(std::vector<double>& r) const
       case QorSkDistance:
       case QorSkAngle:
       case QorSkRadius:
+      case QorSkDiameter:
         r.push_back(Measure(c) - c.value);
         break;
       case QorSkCenter:
@@ -143,14 +146,20 @@ void QorSkModel::Residuals(std::vector<double>& r) const
 int QorSkModel::Solve(double tol)
 {
   std::vector<double*> x;
-  std::vector<int> fixedIds;
-  for (auto& c : constraints)
+  std::vector<int> fixedIds, sized;
+  for (auto& c : constraints) {
     if (c.kind == QorSkFix) fixedIds.push_back(c.e[0]);
-  for (auto& e : elements)
-    if (e.type == QorSkPoint && !e.fixed && std::find(fixedIds.begin(), fixedIds.end(), e.id) == fixedIds.end()) {
+    if (c.kind == QorSkRadius || c.kind == QorSkDiameter) sized.push_back(c.e[0]);
+  }
+  auto has = [](const std::vector<int>& l, int id) { return std::find(l.begin(), l.end(), id) != l.end(); };
+  for (auto& e : elements) {
+    if (e.fixed || has(fixedIds, e.id)) continue;
+    if (e.type == QorSkPoint) {
       x.push_back(&e.u);
       x.push_back(&e.v);
-    }
+    } else if (e.type == QorSkCircle && has(sized, e.id))
+      x.push_back(&e.r);
+  }
   std::vector<double> r;
   Residuals(r);
   auto norm2 = [](const std::vector<double>& v) {

@@ -74,7 +74,7 @@ QOR_DECLARE_INTERFACE(QorIPointGraphicProperties, QorBaseUnknown, QorIPointGraph
   X(HRESULT, SetIdentifiers, (const QorRawCollint& iIdentifiers), (iIdentifiers), )
 QOR_DECLARE_INTERFACE(QorI2DGeomReport, QorBaseUnknown, QorI2DGeomReport_OPS)
 
-// A constraint of a sketch. A dimension (distance, angle, radius) has a value parameter, a length in
+// A constraint of a sketch. A dimension (distance, angle, radius, diameter) has a value parameter, a length in
 // mm or an angle, made on first request and held by the sketch: the parameter drives the constraint,
 // so valuating it and solving (or updating the sketch) moves the geometry. Relations answer no
 // parameter. GetValue/SetValue act in sketch units (mm, radians) and keep the parameter in step.
@@ -94,10 +94,13 @@ QOR_DECLARE_INTERFACE(QorI2DGeomReport, QorBaseUnknown, QorI2DGeomReport_OPS)
 QOR_DECLARE_INTERFACE(QorICst, QorBaseUnknown, QorICst_OPS)
 
 // A projection of a 3D element (a vertex or an edge reference, or a feature whose result is a point or
-// holds edges) onto the sketch plane: its outputs are fixed points of the sketch (and, for an edge, the
-// line between them). A feature of the sketch ("Sk2DOperator", aggregated under it, in its input
-// "Support"; QorIReplace replaces it): its update projects the element again (resolved in the input
-// element when one is set) and moves the outputs; the sketch updates after it.
+// holds edges) onto the sketch plane: its outputs are fixed elements of the sketch, the curve last. A
+// vertex gives a point; a circle in a plane parallel to the sketch its centre and the circle; such an
+// arc its two ends, its centre and the arc (counter-clockwise in the sketch); any other edge its two
+// ends and the line between them (none when the ends coincide). A feature of the sketch
+// ("Sk2DOperator", aggregated under it, in its input "Support"; QorIReplace replaces it): its update
+// projects the element again (resolved in the input element when one is set) and moves the outputs
+// (a circle or an arc also takes the new radius); the sketch updates after it.
 #define QorI2DOperator_OPS(X)                                                                  \
   X(HRESULT, GetOutputs, (QorListValQorBaseUnknown_var & oOutputs), (oOutputs), )              \
   X(HRESULT, SetInputElement, (const QorISpecObject_var& iElement), (iElement), )              \
@@ -106,7 +109,7 @@ QOR_DECLARE_INTERFACE(QorICst, QorBaseUnknown, QorICst_OPS)
 QOR_DECLARE_INTERFACE(QorI2DOperator, QorBaseUnknown, QorI2DOperator_OPS)
 
 // The 2D wireframe factory of a sketch. Elements given to CreateConstraint are element objects of the
-// sketch, 3D elements (which take part through a new projection: its point, or the line of an edge),
+// sketch, 3D elements (which take part through a new projection: its point, or the curve of an edge),
 // or null; CreateAutoConstraints answers the coincidences it made.
 #define QorI2DWFFactory_OPS(X)                                                                              \
   X(QorI2DPoint_var, CreatePoint, (double iU, double iV), (iU, iV), )                                       \

@@ -1,6 +1,8 @@
 #pragma once
 // The sketch solver: places a sketch's free points so that its constraints hold. Damped least
-// squares (Levenberg-Marquardt) on the free point coordinates, starting from the current positions.
+// squares (Levenberg-Marquardt) on the free point coordinates, starting from the current positions. A
+// circle's radius is solved for only when a radius or diameter dimension drives it (and the circle is
+// neither fixed nor under a fix constraint); otherwise the solver keeps it.
 #include <vector>
 
 // Element types of a sketch model.
@@ -18,6 +20,7 @@ enum QorSkConstraintKind {
   QorSkHorizontal = 12,    // line
   QorSkRadius = 13,        // circle or arc
   QorSkFix = 14,           // point
+  QorSkDiameter = 16,      // circle or arc
   QorSkVertical = 100      // line
 };
 
@@ -27,7 +30,7 @@ struct QorSkElement {
   double u = 0.0, v = 0.0;  // point coordinates; construction line direction (u, v)
   int p[3] = {0, 0, 0};     // line: start, end; arc: centre, start, end; circle and construction line: centre/origin
   double r = 0.0;           // circle radius
-  int fixed = 0;            // point not moved by the solver
+  int fixed = 0;            // point (or circle radius) not moved by the solver
   int construction = 0;     // not part of the result
 };
 
@@ -49,7 +52,7 @@ public:
   const QorSkElement* Find(int id) const;
   // Residuals of every constraint (and of the arcs' equal radii) at the current positions.
   void Residuals(std::vector<double>& oRes) const;
-  // The current value a dimension constraint measures (distance, angle, radius).
+  // The current value a dimension constraint measures (distance, angle, radius, diameter).
   double Measure(const QorSkConstraint& c) const;
   // Solves in place. Not converged (or a tolerance not reached): positions restored, answers 0.
   int Solve(double iTolerance);
