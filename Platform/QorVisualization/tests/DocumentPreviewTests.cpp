@@ -2,6 +2,8 @@
 #include "VisTestSupport.h"
 #include "Kernbase/QorError.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "QorProductStructure/QorIAsmGraphicProperties.h"
 #include "QorVisualization/QorFileDescriptor.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,7 @@ namespace
 {
 bool gFailBuild = false;
 
-// The root product of the test documents shows a red box (or raises an error when asked to).
+// The root product of the test documents shows a bag holding a red box (or raises an error when asked to).
 class QorEVisTestProductVisu : public QorExtIVisu {
   QOR_DECLARE_CLASS(QorEVisTestProductVisu)
 public:
@@ -22,7 +24,9 @@ public:
     if (gFailBuild) QOR_THROW(new QorError(1, "VisTestBuildFailed", "QorVisualizationTests"));
     QorSurfacicRep* box = VisTestBoxRep(40, 20, 10);
     box->SetColorRGBA(220, 30, 30, 255);
-    return box;
+    auto* bag = new Qor3DBagRep;
+    bag->AddChild(box);
+    return bag;
   }
 };
 QOR_IMPLEMENT_CLASS(QorEVisTestProductVisu, QorExtIVisu, QorKindDataExtension, "ASMPRODUCT", "QorVisualizationTests")
@@ -141,4 +145,131 @@ TEST(Preview, ErrorWhileBuildingGivesNoPreview)
   EXPECT_EQ(img->GetHeight(), 80);
   img->Release();
   d->Release();
+}
+
+// A product's colour and show state (QorIAsmGraphicProperties) are drawn: the colour goes over what its
+// representation holds, with the opacity given; show state 0 hides it, any other value is kept and shows it.
+TEST(ProductLook, ColourAndShowStateOfAProductAreDrawn)
+{
+  QorDocument* doc = QorDocumentServices::New("QorProduct");
+  ASSERT_NE(doc, nullptr);
+  QorListValQorBaseUnknown_var roots = doc->GetRoots();
+  ASSERT_GE(roots.Size(), 1);
+  QorBaseUnknown* product = roots[1].Ptr();
+  QorI3DGeoVisu_var visu(product);
+  ASSERT_TRUE(visu);
+  auto* viewer = new Qor3DViewer(nullptr, QorString("ProductLook"), 0, 120, 80);
+  viewer->SetGraduatedBackground(0);
+  QorListValIID only3D;
+  only3D.Append(IID_QorI3DGeoVisu);
+  ASSERT_EQ(QorVisManager::GetVisManager()->AttachTo(product, viewer->GetMainViewpoint(), only3D), S_OK);
+  auto hues = [viewer](char iHue) {
+    QorPixelImage* img = viewer->Render();
+    int n = img ? VisTestCountHue(*img, iHue) : -1;
+    if (img) img->Release();
+    return n;
+  };
+  // No colour set: the representation keeps its own.
+  QorRep* rep = visu->GetRep();
+  ASSERT_NE(rep, nullptr);
+  int r, g, b, a;
+  EXPECT_EQ(rep->GetGraphicAttributeSet().GetColorRGBA(r, g, b, a), 0);
+  EXPECT_GT(hues('r'), 100);
+  EXPECT_EQ(hues('b'), 0);
+
+  QorIAsmGraphicProperties_var props(product);
+  ASSERT_TRUE(props);
+  EXPECT_EQ(props->SetColor(-4, 20, 300, -1), S_OK);
+  EXPECT_EQ(visu->GiveRep(), nullptr) << "the change unreferences the representation";
+  EXPECT_EQ(hues('r'), 0);
+  EXPECT_GT(hues('b'), 100);
+  rep = visu->GetRep();
+  ASSERT_NE(rep, nullptr);
+  ASSERT_TRUE(rep->GetGraphicAttributeSet().GetColorRGBA(r, g, b, a));
+  EXPECT_EQ(std::vector<int>({r, g, b}), std::vector<int>({0, 20, 255}));
+  EXPECT_FALSE(rep->GetGraphicAttributeSet().IsTransparent());
+
+  props->SetColor(0, 20, 255, 128);
+  rep = visu->GetRep();
+  EXPECT_TRUE(rep->GetGraphicAttributeSet().IsTransparent());
+  EXPECT_EQ(rep->GetGraphicAttributeSet().GetOpacity(), 128);
+  props->SetColor(0, 0, 255, -1);  // keeps the opacity
+  EXPECT_EQ(visu->GetRep()->GetGraphicAttributeSet().GetOpacity(), 128);
+
+  props->SetShowState(0);
+  EXPECT_TRUE(visu->GetRep()->IsHidden());
+  EXPECT_EQ(hues('b'), 0);
+  props->SetShowState(7);
+  int state = 0;
+  EXPECT_EQ(props->GetShowState(state), S_OK);
+  EXPECT_EQ(state, 7);
+  EXPECT_FALSE(visu->GetRep()->IsHidden());
+  EXPECT_GT(hues('b'), 100);
+
+  // The object's own graphic properties hide it too.
+  QorIGraphicProperties_var own(product);
+  ASSERT_TRUE(own);
+  own->SetShowState(0);
+  EXPECT_TRUE(visu->GetRep()->IsHidden());
+  own->SetShowState(1);
+
+  viewer->Release();
+  QorDocumentServices::Close(doc);
+}
+
+// The 3D view base of products: an empty bag, shown or hidden and coloured after the product's properties.
+class QorEVisTestSubProductView : public QorAsmPart3DView {
+  QOR_DECLARE_CLASS(QorEVisTestSubProductView)
+public:
+  QorRep* BuildRep() override
+  {
+    QorRep* bag = QorAsmPart3DView::BuildRep();
+    static_cast<Qor3DBagRep*>(bag)->AddChild(VisTestBoxRep(10, 10, 10));
+    return bag;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorEVisTestSubProductView, QorAsmPart3DView, QorKindDataExtension, "VisTestSubProduct",
+                    "QorVisualizationTests")
+QOR_TIE(QorI3DGeoVisu, QorEVisTestSubProductView)
+
+TEST(ProductLook, PartViewOfAProductTypeTakesItsProperties)
+{
+  QorDocument* doc = QorDocumentServices::New("QorProduct");
+  ASSERT_NE(doc, nullptr);
+  QorIContainer* raw = doc->GetSpecContainer();
+  ASSERT_NE(raw, nullptr);
+  QorIContainer_var c(raw);
+  raw->Release();
+  QorISpecObject* rawSu = CreateStartUp(QorUnicodeString("VisTestSubProduct"), QorUnicodeString("VisTestSubProduct"),
+                                        "QorISpecObject", c, QorUnicodeString("ASMPRODUCT"), QorISpecObject_var());
+  ASSERT_NE(rawSu, nullptr);
+  QorISpecObject_var su(rawSu);
+  rawSu->Release();
+  QorISpecObject* rawProduct = su->Instanciate("Sub.1", c, 0);
+  ASSERT_NE(rawProduct, nullptr);
+  QorISpecObject_var product(rawProduct);
+  rawProduct->Release();
+
+  QorI3DGeoVisu_var visu(product);
+  ASSERT_TRUE(visu);
+  QorRep* rep = visu->GetRep();
+  ASSERT_NE(rep, nullptr);
+  EXPECT_STREQ(rep->IsA(), "Qor3DBagRep");
+  EXPECT_EQ(rep->GetChildCount(), 1);
+  EXPECT_FALSE(rep->IsHidden());
+  int r, g, b, a;
+  EXPECT_FALSE(rep->GetGraphicAttributeSet().GetColorRGBA(r, g, b, a));
+
+  QorIAsmGraphicProperties_var props(product);
+  ASSERT_TRUE(props);
+  props->SetColor(10, 200, 30, -1);
+  props->SetShowState(0);
+  rep = visu->GetRep();
+  EXPECT_TRUE(rep->IsHidden());
+  ASSERT_TRUE(rep->GetGraphicAttributeSet().GetColorRGBA(r, g, b, a));
+  EXPECT_EQ(std::vector<int>({r, g, b}), std::vector<int>({10, 200, 30}));
+  EXPECT_EQ(rep->GetGraphicAttributeSet().GetInheritanceMode(), QorGraphicAttributeSet::InheritColor);
+  props->SetShowState(2);
+  EXPECT_FALSE(visu->GetRep()->IsHidden());
+  QorDocumentServices::Close(doc);
 }

@@ -261,10 +261,14 @@ TEST(GeomGraphicProperties, ShowStateAndCheckModeFollowTheDisplay)
   }
   EXPECT_EQ(visu->GetRep()->GetShowMode(), 0);
 
-  // The part object is no geometric element.
+  // The part object has its own properties.
   QorListValQorBaseUnknown_var roots = doc->GetRoots();
   ASSERT_GE(roots.Size(), 1);
-  QorIGraphicProperties_var none(roots[1].Ptr());
-  EXPECT_FALSE(none);
+  QorIGraphicProperties_var part(roots[1].Ptr());
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->GetShowState(), 1);
+  part->SetShowState(0);
+  EXPECT_EQ(QorIGraphicProperties_var(roots[1].Ptr())->GetShowState(), 0);
+  EXPECT_EQ(QorIGraphicProperties_var(sketch)->GetShowState(), 1);
   QorDocumentServices::Close(doc);
 }

@@ -127,6 +127,36 @@ TEST_F(ViewerAttach, PathsAttachTheirTopAndViewpointsForgetAttachments)
   EXPECT_EQ(m->GetAttachmentCount(own), 0);
 }
 
+// An attachment made for the next refresh asks nothing and builds nothing until the viewer draws; a root
+// answering no listed interface is asked again at each refresh; either detaches like any attachment.
+TEST_F(ViewerAttach, AttachmentsOnRefreshWaitForTheDrawing)
+{
+  QorVisManager* m = QorVisManager::GetVisManager();
+  ASSERT_EQ(m->AttachOnRefresh(root, vp, Only3D()), S_OK);
+  EXPECT_EQ(m->AttachOnRefresh(root, vp, Only3D()), S_FALSE);
+  EXPECT_EQ(m->AttachOnRefresh(nullptr, vp, Only3D()), E_INVALIDARG);
+  EXPECT_TRUE(VisTestBuildLog().empty());
+  EXPECT_EQ(m->GetAttachedRep(root, vp), nullptr);
+  viewer->Draw();
+  EXPECT_FALSE(VisTestBuildLog().empty());
+  QorRep* rep = m->GetAttachedRep(root, vp);
+  ASSERT_NE(rep, nullptr);
+  EXPECT_TRUE(vp->HasRep(rep));
+
+  QorBaseUnknown* mute = QorCreateLateTypedObject("VisTestNothingDrawn");
+  QorListValIID only2D;
+  only2D.Append(IID_QorI2DGeoVisu);
+  ASSERT_EQ(m->AttachOnRefresh(mute, vp, only2D), S_OK);
+  viewer->Draw();
+  EXPECT_EQ(m->GetAttachmentCount(vp), 2);
+  EXPECT_EQ(vp->GetRepCount(), 1);
+  EXPECT_EQ(m->DetachFrom(mute, vp, only2D), S_OK);
+  EXPECT_EQ(m->DetachFrom(root, vp, Only3D()), S_OK);
+  EXPECT_EQ(m->GetAttachmentCount(vp), 0);
+  EXPECT_EQ(vp->GetRepCount(), 0);
+  mute->Release();
+}
+
 TEST_F(ViewerAttach, ViewerEventsAndCurrentViewer)
 {
   struct Counter : QorEventSubscriber {

@@ -12,6 +12,12 @@
 #ifdef QOR_FRAME_WITH_KNOWLEDGE
 #include "QorLiteralFeatures/QorKweServices.h"
 #endif
+#ifdef QOR_FRAME_WITH_VISUALIZATION
+#include "QorVisualization/QorIVisu.h"
+#include "QorVisualization/QorViewer.h"
+#include "QorVisualization/QorViewpoint.h"
+#include "QorVisualization/QorVisManager.h"
+#endif
 
 #include <algorithm>
 #include <functional>
@@ -115,22 +121,39 @@ QorFrmLayout* QorFrmLayout::GetCurrentLayout()
   return gLayout;
 }
 
+namespace {
+// The viewer of the current window becomes the current viewer.
+void FollowCurrentWindow(QorFrmWindow* iWindow)
+{
+#ifdef QOR_FRAME_WITH_VISUALIZATION
+  if (iWindow && iWindow->GetViewer()) QorViewer::SetCurrentViewer(iWindow->GetViewer());
+#else
+  (void)iWindow;
+#endif
+}
+}  // namespace
+
 void QorFrmLayout::SetCurrentWindow(QorFrmWindow* iWindow)
 {
-  if (!iWindow || std::find(_windows.begin(), _windows.end(), iWindow) != _windows.end()) _current = iWindow;
+  if (!iWindow || std::find(_windows.begin(), _windows.end(), iWindow) != _windows.end()) {
+    _current = iWindow;
+    FollowCurrentWindow(iWindow);
+  }
 }
 
 void QorFrmLayout::AddWindow(QorFrmWindow* iWindow)
 {
   if (!iWindow || std::find(_windows.begin(), _windows.end(), iWindow) != _windows.end()) return;
   _windows.push_back(iWindow);
-  _current = iWindow;
+  SetCurrentWindow(iWindow);
 }
 
 void QorFrmLayout::RemoveWindow(QorFrmWindow* iWindow)
 {
-  _windows.erase(std::remove(_windows.begin(), _windows.end(), iWindow), _windows.end());
-  if (_current == iWindow) _current = _windows.empty() ? nullptr : _windows.back();
+  auto it = std::find(_windows.begin(), _windows.end(), iWindow);
+  if (it == _windows.end()) return;
+  _windows.erase(it);
+  if (_current == iWindow) SetCurrentWindow(_windows.empty() ? nullptr : _windows.back());
 }
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorFrmWindow, QorBaseUnknown, QorKindClass, "QorNull", "QorApplicationFrame")
@@ -145,34 +168,152 @@ QorFrmWindow::QorFrmWindow(const QorString& iName, QorFrmEditor* iEditor) : _edi
 QorFrmWindow::~QorFrmWindow()
 {
   if (gLayout) gLayout->RemoveWindow(this);
+  SetViewer(nullptr);
+}
+
+void QorFrmWindow::SetViewer(QorViewer* iViewer)
+{
+  if (iViewer == _viewer) return;
+#ifdef QOR_FRAME_WITH_VISUALIZATION
+  QorViewer* old = _viewer;
+  _viewer = iViewer;
+  if (_viewer) _viewer->AddRef();
+  if (gLayout && gLayout->GetCurrentWindow() == this) FollowCurrentWindow(this);
+  if (old) old->Release();
+#else
+  _viewer = iViewer;
+#endif
+}
+
+void QorFrmWindow::SetCurrentCamera(QorICamera* iCamera)
+{
+  _camera = iCamera;
+#ifdef QOR_FRAME_WITH_VISUALIZATION
+  if (auto* v3 = dynamic_cast<Qor3DViewer*>(_viewer); v3 && iCamera) v3->SetCurrentCamera(iCamera);
+#endif
 }
 
 void QorFrmWindow::DeleteWindow()
 {
   QorFrmLayout* layout = QorFrmLayout::GetCurrentLayout();
+  QorFrmEditor* editor = _editor;
   layout->RemoveWindow(this);
-  layout->GetCallbackManager()->DispatchCallbacks(WINDOW_DELETED, new QorNotification(-1), this);
+  AddRef();  // a subscriber may release what it was given
+  layout->GetCallbackManager()->DispatchCallbacks(WINDOW_DELETED, new QorFrmWindowNotification(this), this);
   Release();
+  Release();
+  // The last window of an editor closes the editor (unless the editor is closing already).
+  if (!editor || editor->_closing || !gFrame) return;
+  const std::vector<QorFrmEditor*>& editors = gFrame->GetEditors();
+  if (std::find(editors.begin(), editors.end(), editor) == editors.end()) return;
+  for (QorFrmWindow* w : layout->GetWindowList())
+    if (w->GetEditor() == editor) return;
+  gFrame->CloseEditor(editor);
 }
 
 QorFrmWindow* QorFrmWindow::Duplicate()
 {
   auto* w = new QorFrmWindow(_baseName, _editor);
-  w->_viewer = _viewer;
+  w->SetViewer(_viewer);
+  w->_camera = _camera;
+  w->_selectable = _selectable;
   return w;
 }
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorFrmWindowNotification, QorNotification, QorKindClass, "QorNull", "QorApplicationFrame")
+QorFrmWindowNotification::QorFrmWindowNotification(QorFrmWindow* iWindow) : QorNotification(-1), _window(iWindow) {}
+QorFrmWindowNotification::~QorFrmWindowNotification() = default;
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorFrmNavigGraphicWindow, QorFrmWindow, QorKindClass, "QorNull", "QorApplicationFrame")
 QorFrmNavigGraphicWindow::QorFrmNavigGraphicWindow(const QorString& iName, QorFrmEditor* iEditor)
     : QorFrmWindow(iName, iEditor)
 {
+#ifdef QOR_FRAME_WITH_VISUALIZATION
+  auto* viewer = new Qor3DViewer(this, iName);
+  SetViewer(viewer);
+  viewer->Release();
+  Attach();
+#endif
 }
-QorFrmNavigGraphicWindow::~QorFrmNavigGraphicWindow() = default;
+
+QorFrmNavigGraphicWindow::~QorFrmNavigGraphicWindow() { Detach(); }
+
+#ifdef QOR_FRAME_WITH_VISUALIZATION
+namespace {
+QorListValIID Visu3D()
+{
+  QorListValIID l;
+  l.Append(IID_QorI3DGeoVisu);
+  return l;
+}
+}  // namespace
+#endif
+
+void QorFrmNavigGraphicWindow::Attach()
+{
+#ifdef QOR_FRAME_WITH_VISUALIZATION
+  QorViewer* viewer = GetViewer();
+  if (!viewer || !_editor) return;
+  _attachedTo = viewer;
+  _attachedTo->AddRef();
+  QorViewpoint* vp = viewer->GetMainViewpoint();
+  QorVisManager* m = QorVisManager::GetVisManager();
+  QorPathElement path = _editor->GetUIActivePath();
+  if (QorBaseUnknown* top = path.GetTop()) {
+    // Its representation is built when the viewer is first drawn (nothing is built while nothing draws).
+    if (SUCCEEDED(m->AttachOnRefresh(top, vp, Visu3D()))) {
+      _root = top;
+      _root->AddRef();
+    }
+  }
+  m->AttachHSOTo(_editor->GetHSO(), vp);
+  m->AttachPSOTo(_editor->GetPSO(), vp);
+#endif
+}
+
+void QorFrmNavigGraphicWindow::Detach()
+{
+#ifdef QOR_FRAME_WITH_VISUALIZATION
+  if (!_attachedTo) return;
+  QorViewpoint* vp = _attachedTo->GetMainViewpoint();
+  QorVisManager* m = QorVisManager::GetVisManager();
+  if (_editor) {
+    m->DetachHSOFrom(_editor->GetHSO(), vp);
+    m->DetachPSOFrom(_editor->GetPSO(), vp);
+  }
+  if (_root) {
+    m->DetachFrom(_root, vp, Visu3D());
+    _root->Release();
+    _root = nullptr;
+  }
+  QorViewer* v = _attachedTo;
+  _attachedTo = nullptr;
+  v->Release();
+#endif
+}
 
 QorFrmWindow* QorFrmNavigGraphicWindow::Duplicate()
 {
   auto* w = new QorFrmNavigGraphicWindow(GetBaseName(), _editor);
-  w->SetViewer(GetViewer());
+  if (IsViewerSelectable()) w->SetViewerSelectable();
+#ifdef QOR_FRAME_WITH_VISUALIZATION
+  // Same content, seen from the same place.
+  auto* from = dynamic_cast<Qor3DViewer*>(GetViewer());
+  auto* to = dynamic_cast<Qor3DViewer*>(w->GetViewer());
+  if (from && to) {
+    Qor3DViewpoint* a = from->GetMain3DViewpoint();
+    Qor3DViewpoint* b = to->GetMain3DViewpoint();
+    b->SetProjectionType(a->GetProjectionType());
+    b->SetViewAngle(a->GetViewAngle());
+    b->SetUp(a->GetUp());
+    if (!a->IsFraming()) {
+      b->SetEye(a->GetEye());
+      b->SetTarget(a->GetTarget());
+      b->SetField(a->GetField());
+    }
+  }
+  if (QorICamera* c = GetCurrentCamera()) w->SetCurrentCamera(c);
+#endif
   return w;
 }
 
@@ -289,6 +430,7 @@ void QorApplicationFrame::CloseEditor(QorFrmEditor* iEditor)
     QorDiaTransaction t;
     iEditor->GetDialogEngine()->Empty();
   }
+  iEditor->_closing = true;
   for (QorFrmWindow* w : std::vector<QorFrmWindow*>(QorFrmLayout::GetCurrentLayout()->GetWindowList()))
     if (w->GetEditor() == iEditor) w->DeleteWindow();
   _editors.erase(std::find(_editors.begin(), _editors.end(), iEditor));

@@ -68,6 +68,7 @@ public:
 
 private:
   friend class QorApplicationFrame;
+  friend class QorFrmWindow;
   explicit QorFrmEditor(QorDocument* iDocument);
   ~QorFrmEditor() override;
 
@@ -82,6 +83,7 @@ private:
   QorMathTransformation _transformation;
   int _headerRefreshes = 0;
   QorBaseUnknown* _lastRefreshPart = nullptr;  // no reference (identity only)
+  bool _closing = false;                       // CloseEditor is deleting its windows
 };
 
 // The notification of editor events (EDITOR_ACTIVATED, EDITOR_DEACTIVATED, EDITOR_CLOSE_ENDED): the
@@ -110,25 +112,29 @@ private:
   QorMathTransformation _position;
 };
 
+// Windows of the layout. A window holds one reference on its viewer. DeleteWindow leaves the layout,
+// dispatches WINDOW_DELETED (a QorFrmWindowNotification carrying the window) on the layout's callback
+// manager, destroys the window and, when it was the last window of its editor, closes the editor.
 class QorFrmWindow : public QorBaseUnknown {
   QOR_DECLARE_CLASS(QorFrmWindow)
 public:
   static const char* const WINDOW_DELETED;
-  // The window joins the current layout.
+  // The window joins the current layout and becomes its current window.
   QorFrmWindow(const QorString& iName, QorFrmEditor* iEditor);
   ~QorFrmWindow() override;
   QorFrmEditor* GetEditor() const { return _editor; }
   QorViewer* GetViewer() const { return _viewer; }
-  void SetViewer(QorViewer* iViewer) { _viewer = iViewer; }
-  // Leaves the layout, dispatches WINDOW_DELETED, then is destroyed.
+  void SetViewer(QorViewer* iViewer);
   virtual void DeleteWindow();
+  // A new window of the same editor showing the same viewer (it becomes the current window).
   virtual QorFrmWindow* Duplicate();
   const QorString& GetBaseName() const { return _baseName; }
   void SetBaseName(const QorString& iName) { _baseName = iName; }
   virtual void ReadSettings() {}
   void SetViewerSelectable() { _selectable = 1; }
+  int IsViewerSelectable() const { return _selectable; }
   virtual void InitViewCommand() {}
-  void SetCurrentCamera(QorICamera* iCamera) { _camera = iCamera; }
+  void SetCurrentCamera(QorICamera* iCamera);
   QorICamera* GetCurrentCamera() const { return _camera; }
 
 protected:
@@ -141,13 +147,34 @@ private:
   int _selectable = 0;
 };
 
-// The document window of 3D editors.
+// The notification of WINDOW_DELETED: the window (no reference; it is destroyed after the dispatch).
+class QorFrmWindowNotification : public QorNotification {
+  QOR_DECLARE_CLASS(QorFrmWindowNotification)
+public:
+  explicit QorFrmWindowNotification(QorFrmWindow* iWindow);
+  ~QorFrmWindowNotification() override;
+  QorFrmWindow* GetWindow() const { return _window; }
+
+private:
+  QorFrmWindow* _window;
+};
+
+// The document window of 3D editors: a Qor3DViewer whose main viewpoint shows the editor's root object
+// (its QorI3DGeoVisu representation, built when the viewer is first drawn) with the highlight of the
+// editor's HSO and the preselection of its PSO. A duplicate has its own viewer showing the same content
+// from the same camera.
 class QorFrmNavigGraphicWindow : public QorFrmWindow {
   QOR_DECLARE_CLASS(QorFrmNavigGraphicWindow)
 public:
   QorFrmNavigGraphicWindow(const QorString& iName, QorFrmEditor* iEditor);
   ~QorFrmNavigGraphicWindow() override;
   QorFrmWindow* Duplicate() override;
+
+private:
+  void Attach();
+  void Detach();
+  QorBaseUnknown* _root = nullptr;  // attached root (one reference), null when nothing is attached
+  QorViewer* _attachedTo = nullptr; // the viewer whose viewpoint holds the attachments (one reference)
 };
 
 class QorFrmLayout {

@@ -3,6 +3,7 @@
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorMetaClass.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
+#include "QorProductStructure/QorIAsmGraphicProperties.h"
 #include "QorVisualization/Qor3DRep.h"
 #include "QorVisualization/QorIGraphicProperties.h"
 
@@ -30,7 +31,11 @@ void QorAsmPart3DView::SetGraphicAttribut()
   QorRep* r = GiveRep();
   if (!r) return;
   QorIGraphicProperties_var props(GetImpl());
-  if (props) r->SetShowMode(props->GetShowState() == 0 ? 1 : 0, 0);
+  int hidden = props && props->GetShowState() == 0;
+  int red, green, blue, opacity, colorSet, show;
+  if (QorAsmGetGraphicProperties(GetImpl(), red, green, blue, opacity, colorSet, show) && show == 0) hidden = 1;
+  r->SetShowMode(hidden, 0);
+  QorVisApplyProductLook(GetImpl(), r);
 }
 
 // Lineic graphic properties.

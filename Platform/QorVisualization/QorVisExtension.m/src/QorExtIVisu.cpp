@@ -3,6 +3,7 @@
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorMetaClass.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
+#include "QorProductStructure/QorIAsmGraphicProperties.h"
 #include "QorVisualization/QorIGraphicProperties.h"
 #include "QorVisualization/QorRep.h"
 #include "QorVisualization/QorRepPath.h"
@@ -57,11 +58,29 @@ QorRep* QorExtIVisu::GetRep()
   if (props && props->GetShowState() == 0) r->SetShowMode(1, 0);
   // An object in check mode (a sketch) is drawn with its constraint diagnosis.
   if (props && props->GetCheckMode()) r->SetCheckMode(1);
+  QorVisApplyProductLook(object, r);
   Subscribe();
   return _rep;
 }
 
 QorRep* QorExtIVisu::BuildRep() { return nullptr; }
+
+void QorVisApplyProductLook(QorBaseUnknown* iObject, QorRep* iRep)
+{
+  if (!iRep) return;
+  int red, green, blue, opacity, colorSet, show;
+  if (!QorAsmGetGraphicProperties(iObject, red, green, blue, opacity, colorSet, show)) return;
+  if (show == 0) iRep->SetShowMode(1, 0);
+  if (!colorSet) return;
+  // The instance's colour goes over everything drawn below it.
+  iRep->SetColorRGBA(red, green, blue, 255);
+  iRep->SetInheritanceMode(QorGraphicAttributeSet::InheritColor);
+  if (opacity >= 0) {
+    QorGraphicAttributeSet& a = iRep->GetGraphicAttributeSet();
+    a.SetTransparency(opacity < 255 ? 1 : 0);
+    a.SetOpacity(opacity);
+  }
+}
 
 void QorExtIVisu::ModifyRep()
 {

@@ -1,5 +1,5 @@
-// Graphic properties of the geometric specification objects (features, sketches, profiles, tools: every
-// type deriving "GeometricalElement3D"): show state (1 shown, 0 hidden) and check mode, kept with the
+// Graphic properties of the drawn specification objects (features, sketches, profiles, tools: every type
+// deriving "GeometricalElement3D"; the part "MechanicalPart"; products, "ASMPRODUCT"): show state (1 shown, 0 hidden) and check mode, kept with the
 // object and not journaled for undo. A change dispatches QorModify on the object, so its representations
 // are rebuilt with the new look (QorExtIVisu reads both when it builds).
 #include "Kernbase/QorDictionary.h"
@@ -44,4 +44,6 @@ private:
 };
 QOR_IMPLEMENT_CLASS(QorEGeomGraphicProperties, QorExtensionAdapter, QorKindDataExtension, "GeometricalElement3D",
                     "QorVisualization")
+QOR_EXTENSION_OF(QorEGeomGraphicProperties, "MechanicalPart")
+QOR_EXTENSION_OF(QorEGeomGraphicProperties, "ASMPRODUCT")
 QOR_TIE(QorIGraphicProperties, QorEGeomGraphicProperties)

@@ -16,6 +16,7 @@ struct QorVisManager::Attachment {
   QorRep* rep = nullptr; // one reference
   QorBaseUnknown* selectionCommand = nullptr;
   int flags[3] = {0, 0, 0};
+  bool pending = false; // not asked yet (AttachOnRefresh)
 };
 
 struct QorVisManager::SetLink {
@@ -106,6 +107,22 @@ HRESULT QorVisManager::AttachTo(QorBaseUnknown* iRoot, QorViewpoint* iViewpoint,
   }
   visu->Release();
   ApplyLooks(iViewpoint);
+  return S_OK;
+}
+
+HRESULT QorVisManager::AttachOnRefresh(QorBaseUnknown* iRoot, QorViewpoint* iViewpoint,
+                                      const QorListValIID& iInterfaces)
+{
+  if (!iRoot || !iViewpoint || iInterfaces.Size() == 0) return E_INVALIDARG;
+  QorBaseUnknown* root = Impl(iRoot);
+  for (Attachment* a : _attachments)
+    if (a->viewpoint == iViewpoint && Impl(a->root) == root && SameList(a->interfaces, iInterfaces)) return S_FALSE;
+  auto* a = new Attachment;
+  a->root = root;
+  a->viewpoint = iViewpoint;
+  a->interfaces = iInterfaces;
+  a->pending = true;
+  _attachments.push_back(a);
   return S_OK;
 }
 
@@ -239,7 +256,7 @@ void QorVisManager::ApplyLooks(QorViewpoint* iViewpoint)
       std::vector<QorBaseUnknown*> path;
       for (const auto& h : held) path.push_back(h.Ptr());
       for (Attachment* a : _attachments) {
-        if (a->viewpoint != iViewpoint) continue;
+        if (a->viewpoint != iViewpoint || a->pending) continue;
         if (QorRep* r = RepOfPath(path, *a)) {
           SetLook(r, l->highlight, 1);
           r->AddRef();
@@ -255,6 +272,17 @@ void QorVisManager::Refresh(QorViewpoint* iViewpoint)
   if (!iViewpoint) return;
   for (Attachment* a : _attachments) {
     if (a->viewpoint != iViewpoint) continue;
+    if (a->pending) {
+      // Asked now; a root answering none of the interfaces is asked again at the next refresh.
+      for (const IID& iid : a->interfaces)
+        if (QorIVisu* v = VisuOf(a->root.Ptr(), iid)) {
+          v->Release();
+          a->used = iid;
+          a->pending = false;
+          break;
+        }
+      if (a->pending) continue;
+    }
     QorIVisu* visu = VisuOf(a->root.Ptr(), a->used);
     QorRep* r = visu ? visu->GetRep() : nullptr;
     if (visu) visu->Release();

@@ -12,7 +12,7 @@ public:
   QorRep* GetRep() override;
   // A new, empty Qor3DBagRep.
   QorRep* BuildRep() override;
-  // Base behaviour: the show state of the object's graphic properties (0 hides the kept representation,
-  // any other value shows it).
+  // Base behaviour: the show states of the object's graphic properties and product properties (0 in
+  // either hides the kept representation, otherwise it is shown) and the product's colour.
   virtual void SetGraphicAttribut();
 };

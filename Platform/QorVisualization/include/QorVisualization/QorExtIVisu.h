@@ -4,7 +4,8 @@
 // one derived from QorIVisu).
 //
 // Caching: GetRep keeps the representation BuildRep made, sets its model identificator to the extended
-// object unless BuildRep set one, hides it when the object's graphic properties say so, and subscribes to
+// object unless BuildRep set one, hides it when the object's graphic properties say so, gives it the look of
+// a product instance (QorVisApplyProductLook), and subscribes to
 // the object's model events (QorIModelEvents) and redraw requests. A QorModify, QorCreate or redraw event
 // delivered for the object (or propagated from an object connected below it) unreferences the
 // representation; a QorDelete of the object destroys it; the constraint events set the recorded
@@ -55,6 +56,10 @@ private:
   int _builds = 0;
   bool _inBuild = false;
 };
+
+// The look a product instance asks for (QorIAsmGraphicProperties): show state 0 hides iRep; a colour set on
+// the instance is imposed on iRep's subtree, with its opacity when one was given. Nothing for other objects.
+void QorVisApplyProductLook(QorBaseUnknown* iObject, QorRep* iRep);
 
 // Clears the model identificator of every live representation naming iObject (its implementation).
 // Called when the object goes.

@@ -28,6 +28,10 @@ public:
   HRESULT AttachTo(QorBaseUnknown* iRoot, QorViewpoint* iViewpoint, const QorListValIID& iInterfaces,
                    QorBaseUnknown* iSelectionCommand = nullptr, int iFlag1 = 0, int iFlag2 = 0, int iFlag3 = 0);
   HRESULT DetachFrom(QorBaseUnknown* iRoot, QorViewpoint* iViewpoint, const QorListValIID& iInterfaces);
+  // Attaches iRoot without asking it anything now: it is asked for its visualisation (and its
+  // representation built) when the viewpoint is next refreshed (Draw, Render, Reframe). Held by one
+  // reference until detached; E_INVALIDARG as AttachTo, S_FALSE when the attachment exists already.
+  HRESULT AttachOnRefresh(QorBaseUnknown* iRoot, QorViewpoint* iViewpoint, const QorListValIID& iInterfaces);
   // Object paths: the path's top object is attached.
   template <class Path>
     requires requires(Path* p) { p->InitToTopElement(); p->NextChildElement(); p->CurrentElement(); }
