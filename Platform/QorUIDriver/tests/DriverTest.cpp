@@ -9,7 +9,9 @@
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 
 #ifdef QOR_TEST_WITH_VISUALIZATION
+#include "QorVisualization/Qor3DRep.h"
 #include "QorVisualization/QorPixelImage.h"
+#include "QorVisualization/QorViewer.h"
 #endif
 #ifdef QOR_TEST_WITH_GEOMETRY
 #include "QorGeometricObjects/QorGeoFactory.h"
@@ -216,6 +218,28 @@ TEST_F(DriverTest, TheViewerDumpShowsTheRepresentationsWithTheirLooks)
   EXPECT_EQ(session->ViewerDump(), bag + bag);
   // Nothing stays attached: a second dump builds the same.
   EXPECT_EQ(session->ViewerDump(), bag + bag);
+}
+
+TEST_F(DriverTest, TheViewerDumpReadsTheCurrentWindowsViewerOnceItShowsSomething)
+{
+  // The part's window shows nothing (the part has no representation): the dump builds its own.
+  QorFrmWindow* window = QorFrmLayout::GetCurrentLayout()->GetCurrentWindow();
+  ASSERT_TRUE(window);
+  ASSERT_EQ(window->GetEditor(), session->GetEditor());
+  QorViewer* viewer = window->GetViewer();
+  ASSERT_TRUE(viewer);
+  const std::string built = session->ViewerDump();
+  EXPECT_NE(built.find("Qor3DBagRep"), std::string::npos);
+  // What the window shows, marks included, after drawing it.
+  auto* shown = new Qor3DBagRep;
+  shown->SetHighlightMode(1);
+  ASSERT_TRUE(viewer->AddRep(shown));
+  const int draws = viewer->GetDrawCount();
+  EXPECT_EQ(session->ViewerDump(), "Qor3DBagRep color=255 type=0 transparency=- show=shown pick=1 highlight=1\n");
+  EXPECT_EQ(viewer->GetDrawCount(), draws + 1);
+  viewer->RemoveRep(shown);
+  shown->Destroy();
+  EXPECT_EQ(session->ViewerDump(), built);
 }
 #endif
 

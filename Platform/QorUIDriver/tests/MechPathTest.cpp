@@ -3,6 +3,7 @@
 #include "QorUIDriver/QorUIMechanicalPaths.h"
 
 #include "QorApplicationFrame/QorNavigInterfaces.h"
+#include "QorDialogEngine/QorCSO.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
@@ -176,3 +177,23 @@ TEST_F(MechPathTest, APathToACellNamesItLikeTheAliasChain)
   byName->Release();
   plain->Release();
 }
+
+#ifdef QOR_TEST_WITH_VISUALIZATION
+// The dump reads the editor's window: the part's representation is built when the window's viewer is
+// drawn, and the highlight of the editor's HSO shows on it.
+TEST_F(MechPathTest, TheViewerDumpIsWhatTheWindowShowsWithItsHighlight)
+{
+  const std::string plain = session->ViewerDump();
+  EXPECT_NE(plain.find("QorSurfacicRep"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("highlight=1"), std::string::npos) << plain;
+  QorPathElement* p = session->PathTo(bodyName + "/" + padName);
+  ASSERT_TRUE(p);
+  QorCSO* hso = session->GetEditor()->GetHSO();
+  hso->AddElement(p);
+  p->Release();
+  const std::string marked = session->ViewerDump();
+  EXPECT_NE(marked.find("highlight=1"), std::string::npos) << marked;
+  hso->Empty();
+  EXPECT_EQ(session->ViewerDump(), plain);
+}
+#endif

@@ -21,6 +21,7 @@
 #include "QorVisualization/QorIVisu.h"
 #include "QorVisualization/QorPixelImage.h"
 #include "QorVisualization/QorRep.h"
+#include "QorVisualization/QorViewer.h"
 #include "QorVisualization/QorViewpoint.h"
 #include "QorVisualization/QorVisManager.h"
 #include "QorVisualization/QorVisRender.h"
@@ -921,10 +922,20 @@ std::string QorUISession::ViewerDump() const
   QorDocument* d = GetDocument();
   if (!d) return "no document\n";
 #ifdef QOR_UI_WITH_VISUALIZATION
+  std::string text;
+  // What the current window of the document's editor shows, brought up to date (highlight and
+  // preselection marks included); when it shows nothing, the document's own representations.
+  QorFrmWindow* window = QorFrmLayout::GetCurrentLayout()->GetCurrentWindow();
+  QorViewer* viewer = window && window->GetEditor() == GetEditor() ? window->GetViewer() : nullptr;
+  if (viewer && viewer->GetMainViewpoint()) {
+    viewer->Draw();
+    QorViewpoint* shown = viewer->GetMainViewpoint();
+    for (int i = 1; i <= shown->GetRepCount(); ++i) DumpRep(shown->GetRep(i), 0, text);
+    if (!text.empty()) return text;
+  }
   auto* vp = new Qor3DViewpoint;
   QorBaseUnknown* root = nullptr;
   std::vector<QorBaseUnknown*> attached = AttachDocument(d, vp, root);
-  std::string text;
   for (int i = 1; i <= vp->GetRepCount(); ++i) DumpRep(vp->GetRep(i), 0, text);
   DetachDocument(attached, root, vp);
   vp->Release();

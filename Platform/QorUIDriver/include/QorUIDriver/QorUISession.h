@@ -144,8 +144,9 @@ public:
   // The current document's specification tree, built afresh: one line per node, indented by depth,
   // with its text, icon, mask ("-" for none) and current mark.
   std::string TreeDump() const;
-  // The representations of the current document as a viewer shows them, built afresh: one line per
-  // representation, indented by depth: class, colour index, type, transparency (opacity, "-" when
+  // What the current window's viewer shows (drawn first) when that window is the current editor's;
+  // otherwise, or when it shows nothing, the current document's representations built afresh in a
+  // temporary viewpoint. One line per representation, indented by depth: class, colour index, type, transparency (opacity, "-" when
   // opaque), show mode, pick mode and highlight.
   std::string ViewerDump() const;
 
