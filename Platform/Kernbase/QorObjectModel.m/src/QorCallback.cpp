@@ -94,9 +94,7 @@ void Dying(QorBaseUnknown* object, void*)
   for (auto& [pub, subs] : c.byPublisher)
     for (auto& s : subs)
       if (!s->removed && (s->subscriber == object || s->publisher == object)) {
-        s->removed = true;
-        QorBaseUnknown* other = s->subscriber == object ? s->publisher : s->subscriber;
-        if (other != object) Unwatch(c, other);
+        Drop(c, s);  // the dying object is no longer watched: only the other side is unwatched
         touched.push_back(pub);
       }
   for (auto* p : touched) Compact(c, p);
@@ -199,6 +197,6 @@ QorCallbackManager* GetDefaultCallbackManager(QorBaseUnknown* object)
   if (it != c.managers.end()) return it->second;
   auto* m = new QorCallbackManager;
   c.managers[object] = m;
-  if (c.observed[object]++ == 0) QorAddLifetimeObserver(object, &Dying, nullptr);
+  Watch(c, object);
   return m;
 }

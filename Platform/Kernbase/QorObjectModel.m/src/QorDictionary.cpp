@@ -341,6 +341,16 @@ bool LoadLibraryLocked(Registry& r, const std::string& library)
   return false;
 }
 
+// Parent of a type: its declared late-type parent, else its class's base class; "" when none.
+std::string ParentLocked(Registry& r, const std::string& type)
+{
+  auto it = r.lateTypeParents.find(type);
+  if (it != r.lateTypeParents.end()) return it->second;
+  auto c = r.classMetas.find(type);
+  if (c != r.classMetas.end() && c->second->GetBaseMetaObject()) return c->second->GetBaseMetaObject()->IsA();
+  return "";
+}
+
 // Type chain of a type name, cached until the next change.
 const std::vector<std::string>& TypeChainLocked(Registry& r, const std::string& type)
 {
@@ -351,13 +361,7 @@ const std::vector<std::string>& TypeChainLocked(Registry& r, const std::string& 
   while (!t.empty() && chain.size() < 256) {
     if (std::find(chain.begin(), chain.end(), t) != chain.end()) break;
     if (!IsNoType(t)) chain.push_back(t);
-    auto p = r.lateTypeParents.find(t);
-    if (p != r.lateTypeParents.end()) {
-      t = p->second;
-      continue;
-    }
-    auto c = r.classMetas.find(t);
-    t = c != r.classMetas.end() && c->second->GetBaseMetaObject() ? c->second->GetBaseMetaObject()->IsA() : "";
+    t = ParentLocked(r, t);
   }
   return r.chainCache.emplace(type, std::move(chain)).first->second;
 }
@@ -578,11 +582,7 @@ std::string QorLateTypeParent(const char* type)
   if (!type) return "";
   Registry& r = R();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
-  auto it = r.lateTypeParents.find(type);
-  if (it != r.lateTypeParents.end()) return it->second;
-  auto c = r.classMetas.find(type);
-  if (c != r.classMetas.end() && c->second->GetBaseMetaObject()) return c->second->GetBaseMetaObject()->IsA();
-  return "";
+  return ParentLocked(r, type);
 }
 
 std::vector<std::string> QorTypeChain(const QorBaseUnknown* object)

@@ -51,7 +51,10 @@ QorBaseUnknown* Tie_Construct(QorBaseUnknown*, QorMetaClass* tieMeta, QorTieLink
       }
     }
     link.instanceKind = QorKindDataExtension;
-  } else if (classKind == QorKindCodeExtension) {
+  } else if (classKind == QorKindCodeExtension ||
+             (classMeta && creator && !impl->GetMetaObject()->IsAKindOf(classMeta->IsA()))) {
+    // A code extension, or an object whose late type is the class's name (a bare object made by
+    // name): a new instance of the class serves it.
     if (creator) {
       QorSetPendingBinding(impl);
       instance = creator();
@@ -59,18 +62,10 @@ QorBaseUnknown* Tie_Construct(QorBaseUnknown*, QorMetaClass* tieMeta, QorTieLink
       if (instance) instance->SetImpl(impl);
     }
     link.instanceKind = QorKindCodeExtension;
-  } else if (!classMeta || impl->GetMetaObject()->IsAKindOf(classMeta->IsA()) || !creator) {
+  } else {
     // The object implements the interface itself.
     instance = impl;
     link.instanceKind = QorKindClass;
-  } else {
-    // An object whose late type is the class's name (a bare object made by name): a new
-    // instance of the class serves it.
-    QorSetPendingBinding(impl);
-    instance = creator();
-    QorSetPendingBinding(nullptr);
-    if (instance) instance->SetImpl(impl);
-    link.instanceKind = QorKindCodeExtension;
   }
   link.object = impl;
   impl->AddRef();

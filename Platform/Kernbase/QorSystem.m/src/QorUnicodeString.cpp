@@ -86,6 +86,23 @@ inline char32_t NextUtf16(std::u16string_view t, std::size_t& i)
 
 inline int Utf8Length(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
 
+// Number of UTF-8 bytes of UTF-16 text (an unpaired surrogate counts as U+FFFD).
+std::size_t Utf8Size(std::u16string_view t)
+{
+  std::size_t size = 0;
+  for (std::size_t k = 0; k < t.size();)
+  {
+    if (t[k] < 0x80)
+    {
+      ++size;
+      ++k;
+    }
+    else
+      size += static_cast<std::size_t>(Utf8Length(NextUtf16(t, k)));
+  }
+  return size;
+}
+
 void AppendWide(std::u16string& out, const wchar_t* text, std::size_t count)
 {
   out.reserve(out.size() + count);
@@ -137,19 +154,8 @@ void AppendUtf8ToUtf16(std::u16string& out, const char* text, std::size_t byteCo
 void AppendUtf16ToUtf8(std::string& out, std::u16string_view t)
 {
   // Exact size first, so that the text holds no spare capacity.
-  std::size_t size = 0;
-  for (std::size_t k = 0; k < t.size();)
-  {
-    if (t[k] < 0x80)
-    {
-      ++size;
-      ++k;
-    }
-    else
-      size += static_cast<std::size_t>(Utf8Length(NextUtf16(t, k)));
-  }
   std::size_t base = out.size();
-  out.resize(base + size);
+  out.resize(base + Utf8Size(t));
   char* w = out.data() + base;
   std::size_t i = 0;
   while (i < t.size())
@@ -300,10 +306,7 @@ const char* QorUnicodeString::CastToCharPtr() const
 
 int QorUnicodeString::GetLengthInByte() const
 {
-  std::size_t n = 0, i = 0;
-  while (i < _text.size())
-    n += static_cast<std::size_t>(Utf8Length(NextUtf16(_text, i)));
-  return ClampToInt(n);
+  return ClampToInt(Utf8Size(_text));
 }
 
 std::string QorUnicodeString::ToUtf8() const

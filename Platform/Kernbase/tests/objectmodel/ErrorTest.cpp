@@ -2,11 +2,8 @@
 #include "QorTestInterfaces.h"
 #include "Kernbase/QorError.h"
 #include "Kernbase/QorMsgCatalog.h"
-#include <unistd.h>
+#include "QorTestSupport.h"
 #include <gtest/gtest.h>
-#include <cstdlib>
-#include <fstream>
-#include <filesystem>
 
 class TestInputError : public QorInputError {
   QOR_DECLARE_ERROR(TestInputError)
@@ -77,28 +74,25 @@ TEST(Errors, TablesAndClones)
 
 TEST(Errors, MessageTextWithAndWithoutCatalogue)
 {
-  auto dir = std::filesystem::temp_directory_path() / ("qor-err-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "QorTestErrorMsg.msg") << "InvalidSectionDiameter = Invalid diameter {1}\n";
-  const char* old = getenv("QOR_MSG_PATH");
-  std::string saved = old ? old : "";
-  setenv("QOR_MSG_PATH", dir.c_str(), 1);
-  QorMsgCatalog::ReloadCatalogs();
+  TempDir dir;
+  dir.Write("QorTestErrorMsg.msg", "InvalidSectionDiameter = Invalid diameter {1}\n");
+  {
+    ScopedEnv msgPath("QOR_MSG_PATH", dir.Path().c_str());
+    QorMsgCatalog::ReloadCatalogs();
 
-  struct Row { const char* key; double value; const char* expected; };
-  Row rows[] = {
-      {"InvalidSectionDiameter", 0.25, "Invalid diameter 0.25"},
-      {"InvalidSectionDiameter", -3.0, "Invalid diameter -3"},
-      {"MissingKey", 0.25, "MissingKey (0.25)"},
-  };
-  for (auto& r : rows) {
-    TestInputError e(1, r.key, "QorTestErrorMsg");
-    QorUnicodeString p;
-    p.BuildFromNum("%g", r.value);
-    e.SetNLSParameters(1, &p);
-    EXPECT_STREQ(e.GetNLSMessage().CastToCharPtr(), r.expected);
+    struct Row { const char* key; double value; const char* expected; };
+    Row rows[] = {
+        {"InvalidSectionDiameter", 0.25, "Invalid diameter 0.25"},
+        {"InvalidSectionDiameter", -3.0, "Invalid diameter -3"},
+        {"MissingKey", 0.25, "MissingKey (0.25)"},
+    };
+    for (auto& r : rows) {
+      TestInputError e(1, r.key, "QorTestErrorMsg");
+      QorUnicodeString p;
+      p.BuildFromNum("%g", r.value);
+      e.SetNLSParameters(1, &p);
+      EXPECT_STREQ(e.GetNLSMessage().CastToCharPtr(), r.expected);
+    }
   }
-  if (old) setenv("QOR_MSG_PATH", saved.c_str(), 1); else unsetenv("QOR_MSG_PATH");
   QorMsgCatalog::ReloadCatalogs();
-  std::filesystem::remove_all(dir);
 }
