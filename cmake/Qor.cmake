@@ -9,6 +9,10 @@
 #     GoogleTest executable; its tests are named "<Framework>.<Suite>.<Case>",
 #     <Framework> being the name of the current framework folder.
 #
+#   qor_header_check(<Lib> <TestExe>)
+#     Every public header of the framework (but the "<Interface>Tie.h" companions)
+#     compiles alone against <Lib>; built with <TestExe>.
+#
 #   qor_messages(<folder>)
 #     Copies the message (*.msg) and resource (*.rsc) catalogues and the dialog
 #     descriptions (*.dlg) of a folder into the build's catalogue folder.
@@ -61,6 +65,22 @@ function(qor_test exe)
     TEST_PREFIX "${fw}."
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QOR_MSG_PATH=${QOR_MSG_DIR};QOR_DICTIONARY_PATH=${QOR_LIB_DIR}")
+endfunction()
+
+function(qor_header_check lib exe)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/../include/*.h)
+  set(units)
+  foreach(h ${headers})
+    get_filename_component(n ${h} NAME_WE)
+    if(NOT n MATCHES "Tie$")
+      set(unit ${CMAKE_CURRENT_BINARY_DIR}/headers/${n}.cpp)
+      file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${n}.h\"\n")
+      list(APPEND units ${unit})
+    endif()
+  endforeach()
+  add_library(${lib}Headers OBJECT ${units})
+  target_link_libraries(${lib}Headers PRIVATE ${lib})
+  add_dependencies(${exe} ${lib}Headers)
 endfunction()
 
 function(qor_messages folder)

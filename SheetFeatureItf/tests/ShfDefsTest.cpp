@@ -3,11 +3,10 @@
 #include "ShfAttributeNameTable.h"
 
 #include "Kernbase/QorMsgCatalog.h"
+#include "QorTestSupport.h"
 #include <gtest/gtest.h>
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
-#include <unistd.h>
 
 TEST(ShfDefs, ConstantTexts)
 {
@@ -52,26 +51,18 @@ namespace {
 // Points the catalogue search at one folder for the duration of a test.
 class CatalogueFolder {
 public:
-  explicit CatalogueFolder(const std::string& folder)
+  explicit CatalogueFolder(const std::string& folder) : _env(std::in_place, "QOR_MSG_PATH", folder.c_str())
   {
-    const char* old = std::getenv("QOR_MSG_PATH");
-    _had = old != nullptr;
-    if (old) _old = old;
-    setenv("QOR_MSG_PATH", folder.c_str(), 1);
     QorMsgCatalog::ReloadCatalogs();
   }
   ~CatalogueFolder()
   {
-    if (_had)
-      setenv("QOR_MSG_PATH", _old.c_str(), 1);
-    else
-      unsetenv("QOR_MSG_PATH");
+    _env.reset();
     QorMsgCatalog::ReloadCatalogs();
   }
 
 private:
-  bool _had = false;
-  std::string _old;
+  std::optional<ScopedEnv> _env;
 };
 
 std::string Public(const char* name) { return QorShfDefs::GetNLSPublicName(name).CastToCharPtr(); }
@@ -96,14 +87,11 @@ TEST(ShfDefs, PublicNameFromTheCatalogue)
 
 TEST(ShfDefs, PublicNameWithoutCatalogue)
 {
-  const std::filesystem::path empty = std::filesystem::temp_directory_path() / ("shf-nls-" + std::to_string(getpid()));
-  std::filesystem::create_directories(empty);
-  {
-    CatalogueFolder folder(empty.string());
-    EXPECT_EQ(Public("ShePart"), "ShePart");
-    EXPECT_EQ(QorShfDefs::GetNLSPublicName(QorShfDefs::strUserStamp), QorShfDefs::strUserStamp);
-  }
-  std::filesystem::remove_all(empty);
+  TempDir empty;
+  ASSERT_FALSE(empty.Path().empty());
+  CatalogueFolder folder(empty.Path());
+  EXPECT_EQ(Public("ShePart"), "ShePart");
+  EXPECT_EQ(QorShfDefs::GetNLSPublicName(QorShfDefs::strUserStamp), QorShfDefs::strUserStamp);
 }
 
 TEST(ShfDefs, ShippedCatalogueNamesEveryTypeAndKind)

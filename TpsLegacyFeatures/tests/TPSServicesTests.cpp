@@ -2,9 +2,10 @@
 #include "TPSTestObjects.h"
 #include "Kernbase/QorICreateInstance.h"
 #include "Kernbase/QorMsgCatalog.h"
+#include "QorTestSupport.h"
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -61,7 +62,7 @@ TEST(TPSServicesByName, LoadedOnDemandThroughTheDictionary)
 
 TEST(TPSServicesByName, PurifyHookReportsEveryConstructionAndDestruction)
 {
-  setenv("TPSPURIFY", "1", 1);
+  ScopedEnv purify("TPSPURIFY", "1");
   QorTPSPurifyEnv = -1;
   testing::internal::CaptureStdout();
   QorITPSServices* services = QorTestCreateService<QorITPSServices>("QorTPSServicesImpl");
@@ -71,7 +72,6 @@ TEST(TPSServicesByName, PurifyHookReportsEveryConstructionAndDestruction)
   services->Release();
   ttrs->Release();
   std::string out = testing::internal::GetCapturedStdout();
-  unsetenv("TPSPURIFY");
   QorTPSPurifyEnv = -1;
   std::string line = "===========> QorITPSPurify KO KO KO\n";
   EXPECT_EQ(out, line + line + line + line);  // no probe: two constructions, two destructions
@@ -79,9 +79,10 @@ TEST(TPSServicesByName, PurifyHookReportsEveryConstructionAndDestruction)
 
 struct TypeTexts : ::testing::Test {
   QorITPSServices* services = nullptr;
+  std::optional<ScopedEnv> msgPath;
   void SetUp() override
   {
-    setenv("QOR_MSG_PATH", QOR_TPS_TEST_MSG_DIR, 1);
+    msgPath.emplace("QOR_MSG_PATH", QOR_TPS_TEST_MSG_DIR);
     QorMsgCatalog::ReloadCatalogs();
     services = QorTestCreateService<QorITPSServices>("QorTPSServicesImpl");
     ASSERT_NE(services, nullptr);
@@ -89,6 +90,8 @@ struct TypeTexts : ::testing::Test {
   void TearDown() override
   {
     if (services) services->Release();
+    msgPath.reset();
+    QorMsgCatalog::ReloadCatalogs();
   }
 };
 

@@ -5,6 +5,7 @@
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,13 +71,14 @@ struct MappedLocation {
   QorMathPoint position;
   QorMathVector first, second;
 };
-// E_FAIL when the product cannot be placed or the location cannot be read; S_FALSE when the connector
-// has no location.
+// E_FAIL when the product is no legacy plant product, cannot be placed or the location cannot be read;
+// otherwise S_OK, out left empty when the connector has no location.
 HRESULT MapLocation(const QorIMovable_var& axis, const QorIProduct_var& product, const QorIAECConnector_var& connector,
-                    MappedLocation& out)
+                    std::optional<MappedLocation>& out)
 {
+  if (FAILED(QorRouLgvAECServices::IsLgvAECProduct(product))) return E_FAIL;
   QorIAECLocation_var location(connector);
-  if (!location) return S_FALSE;
+  if (!location) return S_OK;
   QorIMovable_var movable(product);
   if (!movable) return E_FAIL;
   QorMathTransformation T;
@@ -85,9 +87,7 @@ HRESULT MapLocation(const QorIMovable_var& axis, const QorIProduct_var& product,
   double p[3], d1[3], d2[3];
   if (FAILED(location->GetPosition(p)) || FAILED(location->GetDirections(d1, d2))) return E_FAIL;
   if (!Finite(p) || !Finite(d1) || !Finite(d2)) return E_FAIL;
-  out.position = T * QorMathPoint(p);
-  out.first = T * QorMathVector(d1);
-  out.second = T * QorMathVector(d2);
+  out = MappedLocation{T * QorMathPoint(p), T * QorMathVector(d1), T * QorMathVector(d2)};
   return S_OK;
 }
 }  // namespace
@@ -155,48 +155,39 @@ QorListValQorIAECConnector_var* QorRouLgvAECServices::ListFreeEndConnectors(cons
 HRESULT QorRouLgvAECServices::GetPosition(const QorIMovable_var& iAxis, const QorIProduct_var& iProduct,
                                           const QorIAECConnector_var& iConnector, QorMathPoint& oPosition)
 {
-  HRESULT rc = IsLgvAECProduct(iProduct);
-  if (FAILED(rc)) return rc;
-  MappedLocation location;
-  HRESULT mapped = MapLocation(iAxis, iProduct, iConnector, location);
-  if (FAILED(mapped)) return E_FAIL;
-  if (mapped == S_OK) oPosition = location.position;
-  return rc;
+  std::optional<MappedLocation> location;
+  if (FAILED(MapLocation(iAxis, iProduct, iConnector, location))) return E_FAIL;
+  if (location) oPosition = location->position;
+  return S_OK;
 }
 
 HRESULT QorRouLgvAECServices::GetAlign(const QorIMovable_var& iAxis, const QorIProduct_var& iProduct,
                                        const QorIAECConnector_var& iConnector, QorMathDirection& oAlign)
 {
-  HRESULT rc = IsLgvAECProduct(iProduct);
-  if (FAILED(rc)) return rc;
-  MappedLocation location;
-  HRESULT mapped = MapLocation(iAxis, iProduct, iConnector, location);
-  if (FAILED(mapped)) return E_FAIL;
-  if (mapped != S_OK) return rc;
+  std::optional<MappedLocation> location;
+  if (FAILED(MapLocation(iAxis, iProduct, iConnector, location))) return E_FAIL;
+  if (!location) return S_OK;
   try {
-    oAlign = QorMathDirection(location.first);
+    oAlign = QorMathDirection(location->first);
   } catch (QorMathInputError* error) {  // a null first direction
     error->Flush();
     return E_FAIL;
   }
-  return rc;
+  return S_OK;
 }
 
 HRESULT QorRouLgvAECServices::GetUp(const QorIMovable_var& iAxis, const QorIProduct_var& iProduct,
                                     const QorIAECConnector_var& iConnector, QorMathDirection& oUp)
 {
-  HRESULT rc = IsLgvAECProduct(iProduct);
-  if (FAILED(rc)) return rc;
-  MappedLocation location;
-  HRESULT mapped = MapLocation(iAxis, iProduct, iConnector, location);
-  if (FAILED(mapped)) return E_FAIL;
-  if (mapped != S_OK) return rc;
+  std::optional<MappedLocation> location;
+  if (FAILED(MapLocation(iAxis, iProduct, iConnector, location))) return E_FAIL;
+  if (!location) return S_OK;
   try {
-    QorMathDirection first(location.first), second(location.second);
+    QorMathDirection first(location->first), second(location->second);
     oUp = QorMathDirection(first.Cross(second));
   } catch (QorMathInputError* error) {  // a null direction, or two parallel ones
     error->Flush();
     return E_FAIL;
   }
-  return rc;
+  return S_OK;
 }

@@ -41,8 +41,7 @@ HRESULT QorTPSListImpl::AddAt(int iIndex, QorBaseUnknown* iItem)
 
 HRESULT QorTPSListImpl::Remove(QorBaseUnknown* iItem)
 {
-  if (!_list->items.Locate(iItem)) return E_FAIL;
-  _list->items.RemoveValue(iItem);
+  if (!_list->items.RemoveValue(iItem)) return E_FAIL;
   if (iItem) iItem->Release();
   return S_OK;
 }

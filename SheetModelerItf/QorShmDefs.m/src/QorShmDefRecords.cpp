@@ -19,14 +19,7 @@ QorShmObjDef::QorShmObjDef(const QorUnicodeString& iName, const QorUnicodeString
 
 QorShmObjDef::QorShmObjDef(const QorShmObjDef& iOther) = default;
 
-QorShmObjDef& QorShmObjDef::operator=(const QorShmObjDef& iOther)
-{
-  startUpName = iOther.startUpName;
-  startUpType = iOther.startUpType;
-  parentName = iOther.parentName;
-  parentType = iOther.parentType;
-  return *this;
-}
+QorShmObjDef& QorShmObjDef::operator=(const QorShmObjDef& iOther) = default;
 
 QorShmObjDef::~QorShmObjDef() = default;
 

@@ -32,7 +32,9 @@ Added AddTTRS(QorITTRS* ttrs, QorITTRSList** list)
   return SUCCEEDED((*list)->AddAt(0, ttrs)) ? Added::Inserted : Added::Failed;
 }
 
-HRESULT FailAndRelease(QorITTRSList** list)
+// Releases the result list, nulls it and answers E_FAIL.
+template <class List>
+HRESULT FailAndRelease(List** list)
 {
   if (*list) (*list)->Release();
   *list = nullptr;
@@ -58,13 +60,6 @@ HRESULT AddGeometricElements(QorITTRS* ttrs, QorIUnknownList* result)
     if (FAILED(rc)) return E_FAIL;
   }
   return S_OK;
-}
-
-HRESULT FailAndRelease(QorIUnknownList** list)
-{
-  if (*list) (*list)->Release();
-  *list = nullptr;
-  return E_FAIL;
 }
 
 }  // namespace
