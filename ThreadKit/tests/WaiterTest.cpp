@@ -191,6 +191,37 @@ TEST(DescriptorWaiter, TheSixtyFifthWatchedDescriptorIsNotWaitedOn)
   for (int i = 0; i < 64; ++i) QorSimpleFDrmv(pipes[i]->r);
 }
 
+// Registering a descriptor again replaces its record; one removal unwatches it and frees its place
+// among the 64 watched.
+TEST(DescriptorWaiter, ADescriptorRegisteredTwiceIsUnwatchedByOneRemoval)
+{
+  Calls first, second;
+  {
+    int twice[2];
+    ASSERT_EQ(pipe2(twice, O_CLOEXEC), 0);
+    QorDescCB a{twice[0], &OnReadable, &first}, b{twice[0], &OnReadable, &second};
+    ASSERT_EQ(QorSimpleFDadd(twice[0], &a), 0);
+    ASSERT_EQ(QorSimpleFDadd(twice[0], &b), 0);
+    EXPECT_EQ(QorSimpleFDrmv(twice[0]), &b); // removed once only
+    close(twice[0]);
+    close(twice[1]);
+  }
+  // With the wake descriptor, 63 more fill the watched set only if the place above was freed.
+  std::vector<std::unique_ptr<PipeEnds>> pipes;
+  std::vector<std::unique_ptr<Calls>> calls;
+  std::vector<QorDescCB> records(63);
+  for (int i = 0; i < 63; ++i) {
+    pipes.push_back(std::make_unique<PipeEnds>());
+    calls.push_back(std::make_unique<Calls>());
+    records[i] = QorDescCB{pipes[i]->r, &OnReadable, calls[i].get()};
+    ASSERT_EQ(QorSimpleFDadd(pipes[i]->r, &records[i]), 0);
+  }
+  pipes[62]->Poke();
+  EXPECT_TRUE(RunLoopUntil([&] { return calls[62]->count.load() == 1; }));
+  EXPECT_EQ(first.count.load() + second.count.load(), 0);
+  for (int i = 0; i < 63; ++i) QorSimpleFDrmv(pipes[i]->r);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TEST(MainLoopQueues, PutsFromAnyThreadAreHandledInTheMainLoop)

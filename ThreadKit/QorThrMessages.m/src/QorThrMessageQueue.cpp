@@ -61,20 +61,9 @@ public:
     _headLock.Lock();
     QorThrMessage* m = nullptr;
     Chunk* done = nullptr;
-    if (_headIndex == kSlots) {
-      Chunk* next = _head->next.load(std::memory_order_acquire);
-      if (next) {
-        done = _head;
-        _head = next;
-        _headIndex = 0;
-      }
-    }
-    if (_headIndex < kSlots) {
-      m = _head->slots[_headIndex].load(std::memory_order_acquire);
-      if (m) ++_headIndex;
-    }
+    if (!EmptyLocked()) m = TakeLocked(done);
     _headLock.Unlock();
-    if (done) FreeChunk(done);
+    FreeChunks(done);
     return m;
   }
 
@@ -114,11 +103,7 @@ public:
   bool Empty()
   {
     _headLock.Lock();
-    bool empty;
-    if (_headIndex < kSlots)
-      empty = _head->slots[_headIndex].load(std::memory_order_acquire) == nullptr;
-    else
-      empty = _head->next.load(std::memory_order_acquire) == nullptr;
+    bool empty = EmptyLocked();
     _headLock.Unlock();
     return empty;
   }
@@ -141,6 +126,13 @@ private:
     return c;
   }
   static void FreeChunk(Chunk* c) { QorThrPoolFree(c, sizeof(Chunk)); }
+
+  // Under the head lock. A chunk is chained on only with its first slot written.
+  bool EmptyLocked()
+  {
+    if (_headIndex < kSlots) return _head->slots[_headIndex].load(std::memory_order_acquire) == nullptr;
+    return _head->next.load(std::memory_order_acquire) == nullptr;
+  }
 
   // Under the head lock: the messages listed now, counted from the head.
   size_t CountListed()

@@ -44,7 +44,6 @@ public:
   int watched[kWatchMax] = {};
   QorThrWaiter* partner = nullptr;
   QorThrWaiter* parent = nullptr;
-  unsigned long changes = 0;
   QorThrMessageQueue* queue[kTable] = {};
   QorSocketConnector* connector[kTable] = {};
   QorSockets* connection[kTable] = {};
@@ -104,6 +103,8 @@ void QorThrWaiter::Wake()
 
 bool QorThrWaiter::AddWatched(int d)
 {
+  // Listed once however often it is registered: one removal unwatches it.
+  if (std::find(watched, watched + watchedCount, d) != watched + watchedCount) return true;
   if (watchedCount >= kWatchMax) return false;
   watched[watchedCount++] = d;
   if (bound <= (unsigned)d) bound = (unsigned)d + 1;
@@ -141,7 +142,6 @@ void QorThrWaiter::CloseConnection(int d)
   queue[d] = nullptr;
   connector[d] = nullptr;
   ++registration[d];
-  ++changes;
   if (q) {
     QorThrMessage* closed = new QorThrConnexionCloseMsg(q);
     q->PutMsg(QorThrMessage_var(closed));
@@ -172,7 +172,6 @@ void QorThrWaiter::AcceptOn(int d)
     delete reader[e];
     reader[e] = new QorThrConnectionReader;
     ++registration[e];
-    ++changes;
   }
 }
 
@@ -283,7 +282,6 @@ int QorThrWaiterRegisterConnector(QorThrMessageQueue* q, QorSocketConnector* c)
   w->callback[fd] = nullptr;
   w->hold[fd] = 0;
   ++w->registration[fd];
-  ++w->changes;
   w->Wake();
   w->lock.Unlock();
   return 0;
@@ -304,7 +302,6 @@ void QorThrWaiterUnregisterQueue(QorThrMessageQueue* q)
     w->queue[d] = nullptr;
     ++w->registration[d];
   }
-  ++w->changes;
   w->Wake();
   w->lock.Unlock();
 }
@@ -365,7 +362,6 @@ int QorSimpleFDadd(int fd, QorDescCB* record)
   ++w->registration[fd];
   if (w->bound <= (unsigned)fd) w->bound = (unsigned)fd + 1;
   w->AddWatched(fd); // a full set leaves it unwatched
-  ++w->changes;
   w->Wake();
   w->lock.Unlock();
   return 0;
@@ -386,7 +382,6 @@ QorDescCB* QorSimpleFDrmv(int fd)
     if (w->watched[i] == fd) {
       std::copy(w->watched + i + 1, w->watched + w->watchedCount, w->watched + i);
       --w->watchedCount;
-      ++w->changes;
       w->Wake();
       break;
     }

@@ -25,7 +25,6 @@ struct Work {
 struct Watch {
   QorMainLoopFdCallback callback;
   void* userData;
-  unsigned long serial;
 };
 
 struct Loop {
@@ -35,7 +34,6 @@ struct Loop {
   std::deque<Work> works;
   QorMainLoopHandler handlers[QorMainLoopKindCount] = {};
   std::unordered_map<int, Watch> watches;
-  unsigned long serial = 0;
   std::atomic<bool> quit{false};
 
   Loop()
@@ -93,9 +91,10 @@ struct Loop {
       }
       Watch w{};
       {
+        // Unwatched since the wait returned, by another thread or an earlier callback: skip.
         std::lock_guard<std::mutex> guard(mutex);
         auto it = watches.find(fd);
-        if (it == watches.end()) continue; // unwatched since the wait returned
+        if (it == watches.end()) continue;
         w = it->second;
       }
       int e = 0;
@@ -103,12 +102,6 @@ struct Loop {
       if (events[i].events & EPOLLOUT) e |= QorMainLoopWrite;
       if (events[i].events & (EPOLLHUP | EPOLLRDHUP)) e |= QorMainLoopHangUp;
       if (events[i].events & EPOLLERR) e |= QorMainLoopError;
-      {
-        // Unwatched (or watched anew) by an earlier callback of this round: skip.
-        std::lock_guard<std::mutex> guard(mutex);
-        auto it = watches.find(fd);
-        if (it == watches.end() || it->second.serial != w.serial) continue;
-      }
       w.callback(fd, e, w.userData);
       ++n;
     }
@@ -160,7 +153,7 @@ int QorMainLoopWatchFd(int fd, int events, QorMainLoopFdCallback callback, void*
   std::lock_guard<std::mutex> guard(l.mutex);
   bool known = l.watches.count(fd) != 0;
   if (epoll_ctl(l.epoll, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &ev) != 0) return -1;
-  l.watches[fd] = Watch{callback, userData, ++l.serial};
+  l.watches[fd] = Watch{callback, userData};
   return 0;
 }
 
