@@ -16,10 +16,10 @@ work=$(mktemp -d /tmp/specmodeler-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export QOR_DICTIONARY_PATH=$build/lib QOR_MSG_PATH=$build/share/qor/msg
 for n in $sizes; do
-  "$exe" "$n" --dir "$work" | { [ "$n" = "${sizes%% *}" ] && cat || tail -n +2; }
+  "$exe" "$n" --dir "$work" | tee "$work/times-$n.txt" | { [ "$n" = "${sizes%% *}" ] && cat || tail -n +2; }
 done
 echo
 echo "load time per feature (linear loading keeps it flat):"
 for n in $sizes; do
-  "$exe" "$n" --dir "$work" | awk -v n="$n" '$2 == "load" { printf "  %6d features: %8.2f us/feature\n", n, $5 }'
+  awk -v n="$n" '$2 == "load" { printf "  %6d features: %8.2f us/feature\n", n, $5 }' "$work/times-$n.txt"
 done

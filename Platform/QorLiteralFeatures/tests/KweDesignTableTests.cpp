@@ -229,8 +229,7 @@ TEST_F(KweTable, SurviveSaveAndLoad)
   double allowanceBefore = Stored(allowance);
   EXPECT_NEAR(allowanceBefore, -4.4586, 5e-5);
 
-  std::string file = ::testing::TempDir() + "/kwe-" + std::to_string(::getpid()) + "-Saved.QorPart";
-  files.push_back(file);
+  std::string file = tmp.File("Saved.QorPart");
   QorDocumentServices::SaveAs(doc, QorUnicodeString(file));
   Reset();
   QorDocument* loaded = QorDocumentServices::Open(QorUnicodeString(file));

@@ -8,6 +8,7 @@
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
+#include "QorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,7 @@ protected:
     ASSERT_TRUE(factory);
     QorEditorContext::SetCurrentDocument(doc);
   }
-  void TearDown() override
-  {
-    Reset();
-    for (auto& f : files) ::unlink(f.c_str());
-  }
+  void TearDown() override { Reset(); }
   static void Reset()
   {
     QorEditorContext::SetCurrentDocument(nullptr);
@@ -57,10 +54,8 @@ protected:
   // A text file in the test's temporary folder (removed at the end).
   std::string WriteFile(const std::string& name, const std::string& text)
   {
-    std::string path = ::testing::TempDir() + "/kwe-" + std::to_string(::getpid()) + "-" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    files.push_back(path);
-    return path;
+    tmp.Write(name, text);
+    return tmp.File(name);
   }
 
   QorIRweParm_var Length(const char* name, double si) { return factory->CreateLength(name, si); }
@@ -111,7 +106,7 @@ protected:
   QorDocument* doc = nullptr;
   QorIContainer_var cont;
   QorIRweParmFactory_var factory;
-  std::vector<std::string> files;
+  TempDir tmp;  // removed with its content after the documents are closed
 };
 
 // Counts the value-change events of a parameter.

@@ -1,4 +1,5 @@
 // Document files: round trips, refusal of damaged or foreign files, atomic saving.
+#include "QorTestSupport.h"
 #include "SpecTestSupport.h"
 
 #include "QorSpecInternal.h"
@@ -33,13 +34,6 @@ std::string DumpDocument(QorDocument* d)
 }
 
 namespace {
-std::string TempDir()
-{
-  char tmpl[] = "/tmp/qorspm-XXXXXX";
-  const char* d = mkdtemp(tmpl);
-  return d ? d : "/tmp";
-}
-
 std::string ReadFile(const std::string& p)
 {
   std::ifstream f(p, std::ios::binary);
@@ -86,17 +80,6 @@ std::string OpenRefusal(const std::string& path)
 
 class PersistenceTest : public SpecTest {
 protected:
-  void SetUp() override
-  {
-    SpecTest::SetUp();
-    dir = TempDir();
-  }
-  void TearDown() override
-  {
-    SpecTest::TearDown();
-    for (auto& e : Entries(dir)) ::unlink((dir + "/" + e).c_str());
-    ::rmdir(dir.c_str());
-  }
 
   // A part with every attribute kind, links, lists, owned trees, descendants, early records,
   // instance copies, flags and a link to a product document.
@@ -193,7 +176,8 @@ protected:
     return d;
   }
 
-  std::string dir;
+  TempDir tmp;  // removed with its content after the documents are closed
+  const std::string dir = tmp.Path();
 };
 
 TEST_F(PersistenceTest, ADocumentRoundTripsWithNothingLost)

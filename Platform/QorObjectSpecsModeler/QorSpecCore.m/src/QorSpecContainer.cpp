@@ -3,12 +3,12 @@
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorEnv.h"
+#include "Kernbase/QorSystemHelpers.h"
 #include "QorObjectSpecsModeler/QorCutAndPaste.h"
 #include "QorObjectSpecsModeler/QorSpecCatalog.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -253,8 +253,7 @@ QorUnicodeString CatalogFile(const QorUnicodeString& name)
   QorListValQorUnicodeString folders = QorSpecCatalogFolders();
   for (auto& f : folders) {
     std::string p = f.ToUtf8() + "/" + n;
-    struct stat st;
-    if (::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return QorUnicodeString(p);
+    if (LinkExistUnicodeName(p.c_str())) return QorUnicodeString(p);
   }
   return QorUnicodeString();
 }

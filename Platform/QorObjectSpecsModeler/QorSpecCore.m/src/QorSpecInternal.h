@@ -507,7 +507,6 @@ void Record(std::unique_ptr<Entry> e);
 struct NoRecord {
   NoRecord();
   ~NoRecord();
-  bool _was;
 };
 void ForgetDocument(QorDocData* d);
 void ForgetDocumentInClipboard(QorDocData* d);

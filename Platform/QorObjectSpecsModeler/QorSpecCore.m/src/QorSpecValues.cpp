@@ -4,13 +4,20 @@
 #include "Kernbase/QorTrace.h"
 
 #include <cstring>
-#include <mutex>
+#include <functional>
+#include <string_view>
 
 namespace QorSpm {
 
 namespace {
+// Hash that lets lookups take a view without building a string.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::u16string_view s) const noexcept { return std::hash<std::u16string_view>{}(s); }
+};
+
 struct NameTable {
-  std::unordered_map<std::u16string, uint32_t> ids;
+  std::unordered_map<std::u16string, uint32_t, NameHash, std::equal_to<>> ids;
   std::vector<QorUnicodeString*> names;
   NameTable()
   {
@@ -28,7 +35,7 @@ NameTable& Names()
 uint32_t NameId(std::u16string_view name)
 {
   NameTable& t = Names();
-  auto it = t.ids.find(std::u16string(name));
+  auto it = t.ids.find(name);
   if (it != t.ids.end()) return it->second;
   uint32_t id = uint32_t(t.names.size());
   t.names.push_back(new QorUnicodeString(std::u16string(name)));
@@ -41,7 +48,7 @@ uint32_t NameId(const QorUnicodeString& name) { return NameId(name.View()); }
 uint32_t FindNameId(const QorUnicodeString& name)
 {
   NameTable& t = Names();
-  auto it = t.ids.find(name.ToU16String());
+  auto it = t.ids.find(name.View());
   return it == t.ids.end() ? 0 : it->second;
 }
 

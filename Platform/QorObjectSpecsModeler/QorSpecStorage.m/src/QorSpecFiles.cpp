@@ -1,6 +1,7 @@
 // Document files: atomic saving, loading with checks, catalogue files.
 #include "QorSpecStorage.h"
 
+#include "Kernbase/QorSystemHelpers.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 
 #include <cerrno>
@@ -15,15 +16,22 @@ namespace QorSpm {
 namespace {
 QorUnicodeString ErrnoText(int e) { return QorUnicodeString(std::strerror(e)); }
 
+// Splits a path at its last '/': the folder ("." when there is none) and the file part.
+void SplitFolder(const std::string& path, std::string& dir, std::string& base)
+{
+  size_t slash = path.rfind('/');
+  dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  base = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // The full path of a file (its folder resolved); the text itself when it cannot be resolved.
 QorUnicodeString FullPath(const QorUnicodeString& path)
 {
   std::string p = path.ToUtf8();
   char buf[PATH_MAX];
   if (::realpath(p.c_str(), buf)) return QorUnicodeString(buf);
-  size_t slash = p.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
-  std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+  std::string dir, base;
+  SplitFolder(p, dir, base);
   if (::realpath(dir.c_str(), buf)) {
     std::string r = buf;
     if (r.back() != '/') r += '/';
@@ -39,7 +47,7 @@ bool ReadWholeFile(const std::string& path, std::string& out, int& err)
     err = errno;
     return false;
   }
-  struct stat st;
+  struct stat st {};  // read below even when fstat fails
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     err = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
@@ -67,9 +75,8 @@ bool ReadWholeFile(const std::string& path, std::string& out, int& err)
 // target: a crash or a full disk never leaves a half-written file in place of the former one.
 void WriteAtomically(const std::string& path, const std::string& bytes)
 {
-  size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string dir, base;
+  SplitFolder(path, dir, base);
   static unsigned counter = 0;
   std::string tmp = dir + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -173,8 +180,7 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
     for (auto& p : d->pointed) {
       if (QorSession::GetPtrSession()->FindDocument(p)) continue;
       std::string f = p.ToUtf8();
-      struct stat st;
-      if (::stat(f.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (!LinkExistUnicodeName(f.c_str())) continue;
       QorDocument* other = nullptr;
       QorUnicodeString message;
       if (FAILED(QorDocumentServices::Open(p, other, &message)))

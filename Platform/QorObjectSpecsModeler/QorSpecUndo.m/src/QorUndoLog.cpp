@@ -32,6 +32,12 @@ Log& L()
   return *l;
 }
 
+// Only the transaction opened by a change outside any Begin is open.
+bool OnlyImplicit(const Log& l) { return l.open.size() == 1 && l.open.front().implicit; }
+
+// An explicit transaction is open.
+bool InExplicit(const Log& l) { return !l.open.empty() && !OnlyImplicit(l); }
+
 void DropTxn(Txn& t, bool done)
 {
   Log& l = L();
@@ -41,6 +47,15 @@ void DropTxn(Txn& t, bool done)
     --l.entries;
   }
   t.entries.clear();
+}
+
+// Drops the oldest user steps beyond the limit.
+void TrimUndo(Log& l)
+{
+  while (l.undo.size() > l.maxSteps) {
+    DropTxn(l.undo.front(), true);
+    l.undo.pop_front();
+  }
 }
 
 void Touched(const Txn& t, std::set<QorDocData*>& docs)
@@ -80,16 +95,13 @@ void PushStep(Txn&& t)
   t.implicit = false;
   t.undoAtEnd = false;
   l.undo.push_back(std::move(t));
-  while (l.undo.size() > l.maxSteps) {
-    DropTxn(l.undo.front(), true);
-    l.undo.pop_front();
-  }
+  TrimUndo(l);
 }
 
 void CloseImplicit()
 {
   Log& l = L();
-  if (l.open.size() == 1 && l.open.front().implicit) {
+  if (OnlyImplicit(l)) {
     Txn t = std::move(l.open.front());
     l.open.clear();
     PushStep(std::move(t));
@@ -138,7 +150,7 @@ void Record(std::unique_ptr<Entry> e)
   ++l.entries;
 }
 
-NoRecord::NoRecord() : _was(true) { ++L().quiet; }
+NoRecord::NoRecord() { ++L().quiet; }
 NoRecord::~NoRecord() { --L().quiet; }
 
 void ForgetDocument(QorDocData* d)
@@ -184,7 +196,7 @@ void QorUndoLog::End() { EndTop(false); }
 void QorUndoLog::Commit()
 {
   Log& l = L();
-  if (l.open.size() == 1 && l.open.front().implicit) CloseImplicit();
+  if (OnlyImplicit(l)) CloseImplicit();
 }
 
 void QorUndoLog::Rollback() { EndTop(true); }
@@ -192,14 +204,14 @@ void QorUndoLog::Rollback() { EndTop(true); }
 int QorUndoLog::GetDepth()
 {
   Log& l = L();
-  if (l.open.size() == 1 && l.open.front().implicit) return 0;
+  if (OnlyImplicit(l)) return 0;
   return int(l.open.size());
 }
 
 int QorUndoLog::Undo()
 {
   Log& l = L();
-  if (!l.open.empty() && !(l.open.size() == 1 && l.open.front().implicit)) return 0;
+  if (InExplicit(l)) return 0;
   CloseImplicit();
   if (l.undo.empty()) return 0;
   Txn t = std::move(l.undo.back());
@@ -212,7 +224,7 @@ int QorUndoLog::Undo()
 int QorUndoLog::Redo()
 {
   Log& l = L();
-  if (!l.open.empty() && !(l.open.size() == 1 && l.open.front().implicit)) return 0;
+  if (InExplicit(l)) return 0;
   if (l.open.size() == 1 && !l.open.front().entries.empty()) return 0;  // new changes since the undo
   l.open.clear();
   if (l.redo.empty()) return 0;
@@ -226,7 +238,7 @@ int QorUndoLog::Redo()
 int QorUndoLog::CanUndo()
 {
   Log& l = L();
-  return !l.undo.empty() || (l.open.size() == 1 && l.open.front().implicit && !l.open.front().entries.empty());
+  return !l.undo.empty() || (OnlyImplicit(l) && !l.open.front().entries.empty());
 }
 
 int QorUndoLog::CanRedo() { return !L().redo.empty(); }
@@ -235,10 +247,7 @@ void QorUndoLog::SetMaxSteps(int iCount)
 {
   Log& l = L();
   l.maxSteps = iCount < 1 ? 1 : size_t(iCount);
-  while (l.undo.size() > l.maxSteps) {
-    DropTxn(l.undo.front(), true);
-    l.undo.pop_front();
-  }
+  TrimUndo(l);
 }
 
 namespace {

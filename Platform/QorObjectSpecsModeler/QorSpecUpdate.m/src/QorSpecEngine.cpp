@@ -38,6 +38,9 @@ struct DepthGuard {
 
 uint64_t Latest(Obj* o) { return std::max(o->Data()->stamp, o->Data()->buildStamp); }
 
+// Updated by this pass and not changed since.
+bool DoneThisPass(const QorSpecData* d) { return d->passId == gPass && d->passDoneStamp > d->stamp; }
+
 void CallUpdate(Obj* o, const QorIDomain_var& dom)
 {
   QorISpecObject* s = SpecItf(o);
@@ -86,6 +89,16 @@ void UpstreamOrder(Obj* o, std::vector<Obj*>& order)
   }
 }
 
+// Updates what o depends on, upstream first, except what this pass already did.
+void UpdateUpstream(Obj* o, const QorIDomain_var& dom)
+{
+  std::vector<Obj*> order;
+  UpstreamOrder(o, order);
+  std::vector<Ref<Obj>> holdAll(order.begin(), order.end());
+  for (Obj* n : order)
+    if (n->Data()->passId != gPass) CallUpdate(n, dom);
+}
+
 int Core(Obj* o, const QorIDomain_var& dom)
 {
   QorSpecData* d = o->Data();
@@ -95,7 +108,7 @@ int Core(Obj* o, const QorIDomain_var& dom)
     e->AddSickFeature(QorISpecObject_var(static_cast<QorBaseUnknown*>(o)));
     e->Throw(__FILE__, __LINE__);
   }
-  if (d->passId == gPass && d->passDoneStamp > d->stamp) return 0;
+  if (DoneThisPass(d)) return 0;
   Ref<Obj> hold(o);
   d->updating = true;
   ++gDepth;
@@ -212,11 +225,7 @@ int EngineUpdate(Obj* o, const QorIDomain_var& dom)
   if (IsUpToDateDeep(o)) return 0;
   Ref<Obj> hold(o);
   return TopLevel([&] {
-    std::vector<Obj*> order;
-    UpstreamOrder(o, order);
-    std::vector<Ref<Obj>> holdAll(order.begin(), order.end());
-    for (Obj* n : order)
-      if (n->Data()->passId != gPass) CallUpdate(n, dom);
+    UpdateUpstream(o, dom);
     Core(o, dom);
   });
 }
@@ -288,12 +297,8 @@ int QorSpecObjectBatchUpdate(const QorListValQorISpecObject_var& iObjects, const
   }
   return TopLevel([&] {
     for (auto& t : targets) {
-      if (t->Data()->passId == gPass && t->Data()->passDoneStamp > t->Data()->stamp) continue;
-      std::vector<Obj*> order;
-      UpstreamOrder(t.Get(), order);
-      std::vector<Ref<Obj>> holdAll(order.begin(), order.end());
-      for (Obj* n : order)
-        if (n->Data()->passId != gPass) CallUpdate(n, iDomain);
+      if (DoneThisPass(t->Data())) continue;
+      UpdateUpstream(t.Get(), iDomain);
       CallUpdate(t.Get(), iDomain);
     }
   });
