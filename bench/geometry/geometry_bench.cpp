@@ -16,15 +16,16 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <execinfo.h>
-#include <map>
 #include <string>
 #include <sys/time.h>
 #include <vector>
@@ -303,7 +304,7 @@ QorBody* Bend(QorGeoFactory* f, QorBody* part, QorCell* outer1, QorCell* outer2,
   return whole;
 }
 
-// The face of a part lying on a plane (point and normal), the one containing a point.
+// The (last) face of a part containing a point.
 QorCell* FaceAt(QorBody* part, const QorMathPoint& p)
 {
   QorCell* best = nullptr;
@@ -421,12 +422,10 @@ int main(int argc, char** argv)
   double v = Staircase(f, bends, 30.0, 1.0, 20.0, 2.0, &done);
   auto t3 = std::chrono::steady_clock::now();
   s2.End();
-  double wall = 30.0 * 20.0 * 1.0;
-  double expected = (bends + 1) * wall + 0.0; // reported for information: sharp corners replaced by bends
-  (void)expected;
   std::printf("%d bends in a row: %d made, part %.3f mm3, %d bodies left in the factory\n", bends, done, v,
               f->GetNumberOfBodies());
-  Report("50 bends (whole part)", Ms(t3 - t2), s2);
-  Report("50 bends (per bend)", Ms(t3 - t2) / std::max(done, 1), s2);
+  std::string label = std::to_string(bends) + " bends";
+  Report((label + " (whole part)").c_str(), Ms(t3 - t2), s2);
+  Report((label + " (per bend)").c_str(), Ms(t3 - t2) / std::max(done, 1), s2);
   return done == bends ? 0 : 1;
 }

@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
 // A linked-cell attribute of the "QORSHM" domain: the tag of another cell.
 class TestLinkAttr : public QorTpkStreamAttribute {
 public:
@@ -368,7 +366,7 @@ TEST_F(Bend, LBracketVolumesAndLinks)
     ASSERT_NE(r.bend, nullptr) << c.what;
     // The bend spans the narrower wall, or the wider one for type 5.
     double W = c.ext.type == 5 ? c.W1 : c.W2;
-    double bendVolume = kPi / 4.0 * ((R + T) * (R + T) - R * R) * W;
+    double bendVolume = QorPI / 4.0 * ((R + T) * (R + T) - R * R) * W;
     EXPECT_NEAR(r.bend->GetVolume(), bendVolume, 1e-6 * bendVolume) << c.what;
     EXPECT_EQ(r.bend->Check(), 0) << c.what;
     double nulls = 2.0 * (R + T) * T * c.W2 - T * T * c.W2;

@@ -9,11 +9,6 @@
 #include <cmath>
 #include <set>
 
-namespace
-{
-constexpr double kPi = 3.14159265358979323846;
-}
-
 using GeoOperators = GeoFixture;
 
 TEST_F(GeoOperators, RevolutionCapsOnlyWhenOpen)
@@ -22,7 +17,7 @@ TEST_F(GeoOperators, RevolutionCapsOnlyWhenOpen)
     double start, end;
     size_t caps;
     double volume;
-  } cases[] = {{0.0, 90.0, 2, kPi / 4 * (25.0 - 9.0) * 2.0}, {0.0, 360.0, 0, kPi * (25.0 - 9.0) * 2.0}};
+  } cases[] = {{0.0, 90.0, 2, QorPI / 4 * (25.0 - 9.0) * 2.0}, {0.0, 360.0, 0, QorPI * (25.0 - 9.0) * 2.0}};
   for (const Case& c : cases) {
     // Ring section in the plane y = 0: x from 3 to 5, z from 0 to 2.
     BRepBuilderAPI_MakePolygon p(gp_Pnt(3, 0, 0), gp_Pnt(5, 0, 0), gp_Pnt(5, 0, 2), gp_Pnt(3, 0, 2), Standard_True);
@@ -120,7 +115,7 @@ TEST_F(GeoOperators, EdgeFilletOfABoxEdge)
   QorDynCreateFillet fillet(f, box, &j);
   fillet.Append(new QorDynEdgeFilletRibbon(edges, radii, 1, nullptr, 0));
   ASSERT_EQ(fillet.Run(), 0);
-  double expected = 1000.0 - (4.0 - kPi) * 10.0;
+  double expected = 1000.0 - (4.0 - QorPI) * 10.0;
   EXPECT_NEAR(fillet.GetResult()->GetVolume(), expected, 1e-6 * expected);
   auto made = Items(&j, [](QorTpkJournalItem* it) { return it->GetType() == 21 && it->GetFirstObjs().Size() == 2; });
   ASSERT_EQ(made.size(), 1u);
@@ -147,7 +142,7 @@ TEST_F(GeoOperators, FaceFaceRibbonPlaneAgainstCylinder)
   // (y, z) = (10, 0) at a right angle; the fillet of radius 2 lies above the plane, outside the cylinder.
   QorBody* flat = Rect(0, -30, 20, 0);
   Handle(Geom_CylindricalSurface) cyl = new Geom_CylindricalSurface(gp_Ax3(gp_Pnt(0, 10, 0), gp::DX(), gp::DZ()), 10.0);
-  QorBody* rolled = QorOcct::MakeBody(f, BRepBuilderAPI_MakeFace(cyl, 0.0, kPi / 2, 0.0, 20.0, 1e-7).Face());
+  QorBody* rolled = QorOcct::MakeBody(f, BRepBuilderAPI_MakeFace(cyl, 0.0, QorPI / 2, 0.0, 20.0, 1e-7).Face());
   QorListPtrQorFace f1, f2;
   f1.Append(static_cast<QorFace*>(Cells(flat, 2)[1]));
   f2.Append(static_cast<QorFace*>(Cells(rolled, 2)[1]));
@@ -213,7 +208,7 @@ TEST_F(GeoOperators, ProjectionsIntersectionsAndDistances)
   ASSERT_EQ(i1->GetNumberOfPoints(), 1);
   EXPECT_NEAR(i1->GetPoint(1).GetZ(), 7.0, 1e-9);
   delete i1;
-  QorCircle* circle = f->CreateCircle(QorMathPlane(), 5.0, 0.0, 2 * kPi);
+  QorCircle* circle = f->CreateCircle(QorMathPlane(), 5.0, 0.0, 2 * QorPI);
   QorLine* across = f->CreateLine(QorMathPoint(-10, 3, 0), QorMathPoint(10, 3, 0));
   QorIntersectionOperator* i2 = CreateIntersection(f, across, static_cast<QorCurve*>(circle));
   ASSERT_EQ(i2->Run(), 0);

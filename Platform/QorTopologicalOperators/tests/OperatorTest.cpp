@@ -13,8 +13,6 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
 // Every face of the result is an unchanged input face or traced back (request 1) to input cells only.
 void ExpectFacesTraced(QorBody* result, QorTpkJournalList* j, std::initializer_list<QorBody*> inputs)
 {
@@ -217,7 +215,7 @@ TEST_F(Operators, SubtractionAndIntersectionVolumes)
   QorDynCreateBoolean cut(f, QorBooleanSubtraction, box, cyl, &j);
   ASSERT_EQ(cut.Run(), 0);
   QorBody* r = cut.GetResult();
-  double expected = 4000.0 - kPi * 25.0 * 10.0;
+  double expected = 4000.0 - QorPI * 25.0 * 10.0;
   EXPECT_NEAR(r->GetVolume(), expected, expected * 1e-6);
   ExpectFacesTraced(r, &j, {box, cyl});
   // The hole's face comes from the cylinder's face (23).
@@ -291,7 +289,7 @@ TEST_F(Operators, DisconnectShellByCircle)
   QorFace* disc = static_cast<QorFace*>(splits[0]->GetLastObjs()[2]);
   EXPECT_EQ(ring->GetNumberOfLoops(), 2);
   EXPECT_EQ(disc->GetNumberOfLoops(), 1);
-  EXPECT_NEAR(disc->GetArea(), kPi * 16.0, 1e-6);
+  EXPECT_NEAR(disc->GetArea(), QorPI * 16.0, 1e-6);
   EXPECT_EQ(r->GetNumberOfCells(2), 2);
 }
 

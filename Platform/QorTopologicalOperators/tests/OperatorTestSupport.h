@@ -1,6 +1,7 @@
 #pragma once
 // Fixtures of the operator tests: a factory, boxes and rectangles, journal queries.
 #include "QorGeometricObjects/QorOcct.h"
+#include "QorMathematics/QorMathConstants.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 #include "QorTopologicalOperators/QorSkinWireOperators.h"
 #include "QorTopologicalOperators/QorSweepOperators.h"

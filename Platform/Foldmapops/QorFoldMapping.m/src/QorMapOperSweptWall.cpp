@@ -188,8 +188,6 @@ int QorMapOperSweptWall::Run()
     }
     Handle(Geom_Surface) sf = Fit(form), sp = Fit(flat);
     if (sf.IsNull() || sp.IsNull()) return 1;
-    double u1, u2, v1, v2;
-    sp->Bounds(u1, u2, v1, v2);
     TopoDS_Face ff = BRepBuilderAPI_MakeFace(sf, Precision::Confusion()).Face();
     TopoDS_Face fp = BRepBuilderAPI_MakeFace(sp, Precision::Confusion()).Face();
     TopoDS_Face rf = BRepBuilderAPI_MakeFace(sp, Precision::Confusion()).Face();

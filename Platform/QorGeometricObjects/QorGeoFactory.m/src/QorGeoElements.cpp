@@ -55,6 +55,16 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorGenericSurface, QorSurface, QorKindClass, "QorNu
 
 QorMathDirection QorOcct::Direction(const gp_Dir& d) { return QorMathDirection(QorMathDirection::Unit{}, d.X(), d.Y(), d.Z()); }
 
+QorMathBox QorOcct::Box(const Bnd_Box& b)
+{
+  QorMathBox r;
+  r.SetToEmpty();
+  if (b.IsVoid()) return r;
+  double x0, y0, z0, x1, y1, z1;
+  b.Get(x0, y0, z0, x1, y1, z1);
+  return QorMathBox(QorMathPoint(x0, y0, z0), QorMathPoint(x1, y1, z1));
+}
+
 gp_Trsf QorOcct::Trsf(const QorMathTransformation& t)
 {
   double c[12];
@@ -409,10 +419,7 @@ void QorCurve::GetBoundingBox(QorMathBox& oBox) const
     Bnd_Box b;
     GeomAdaptor_Curve a(_cd->curve, _cd->t0, _cd->t1);
     BndLib_Add3dCurve::AddOptimal(a, _cd->t0, _cd->t1, 0.0, b);
-    if (b.IsVoid()) return;
-    double x0, y0, z0, x1, y1, z1;
-    b.Get(x0, y0, z0, x1, y1, z1);
-    oBox = QorMathBox(QorMathPoint(x0, y0, z0), QorMathPoint(x1, y1, z1));
+    oBox = QorOcct::Box(b);
   } catch (Standard_Failure&) {
   }
 }
@@ -697,10 +704,7 @@ void QorSurface::GetBoundingBox(QorMathBox& oBox) const
     Bnd_Box b;
     GeomAdaptor_Surface a(_sd->surface, _sd->u1, _sd->u2, _sd->v1, _sd->v2);
     BndLib_AddSurface::AddOptimal(a, _sd->u1, _sd->u2, _sd->v1, _sd->v2, 0.0, b);
-    if (b.IsVoid()) return;
-    double x0, y0, z0, x1, y1, z1;
-    b.Get(x0, y0, z0, x1, y1, z1);
-    oBox = QorMathBox(QorMathPoint(x0, y0, z0), QorMathPoint(x1, y1, z1));
+    oBox = QorOcct::Box(b);
   } catch (Standard_Failure&) {
   }
 }

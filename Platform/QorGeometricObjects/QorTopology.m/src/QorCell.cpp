@@ -532,10 +532,7 @@ void QorCell::GetBoundingBox(QorMathBox& oBox) const
   try {
     Bnd_Box b;
     BRepBndLib::AddOptimal(s, b, Standard_False, Standard_False);
-    if (b.IsVoid()) return;
-    double x0, y0, z0, x1, y1, z1;
-    b.Get(x0, y0, z0, x1, y1, z1);
-    oBox = QorMathBox(QorMathPoint(x0, y0, z0), QorMathPoint(x1, y1, z1));
+    oBox = QorOcct::Box(b);
   } catch (Standard_Failure&) {
   }
 }

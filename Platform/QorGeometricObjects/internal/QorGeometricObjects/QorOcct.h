@@ -31,6 +31,8 @@
 #include <unordered_map>
 #include <vector>
 
+class Bnd_Box;
+
 // ---------------------------------------------------------------------------------------------------
 // Internal data.
 
@@ -146,6 +148,8 @@ inline QorMathVector Vector(const gp_Vec& v) { return QorMathVector(v.X(), v.Y()
 inline QorMathVector Vector(const gp_Dir& v) { return QorMathVector(v.X(), v.Y(), v.Z()); }
 QorMathDirection Direction(const gp_Dir& d);
 gp_Trsf Trsf(const QorMathTransformation& t);
+// The box of a kernel box (empty when void).
+QorMathBox Box(const Bnd_Box& b);
 QorMathTransformation Transformation(const gp_Trsf& t);
 // Frame of a math plane (origin, normal, first direction as X).
 gp_Ax3 Ax3(const QorMathPlane& p);

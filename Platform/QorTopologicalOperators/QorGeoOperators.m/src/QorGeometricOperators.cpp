@@ -230,6 +230,20 @@ int QorPointOnFacePosition(const QorMathPoint& iPoint, QorFace* iFace) { return 
 
 // ---------------------------------------------------------------------------------------------------
 
+// The point of a surface nearest to a point: its parameters, distance and position; false when none.
+static bool NearestOnSurface(const QorMathPoint& iPoint, QorSurface* iSurface, QorSurParam& oUV, double& oDistance,
+                             QorMathPoint& oNearest)
+{
+  GeomAPI_ProjectPointOnSurf pr(QorOcct::Pnt(iPoint), QorOcct::Surface(iSurface));
+  if (!pr.IsDone() || pr.NbPoints() == 0) return false;
+  double u, v;
+  pr.LowerDistanceParameters(u, v);
+  oUV = QorSurParam(u, v);
+  oDistance = pr.LowerDistance();
+  oNearest = QorOcct::Point(pr.NearestPoint());
+  return true;
+}
+
 QorDistanceOperator::QorDistanceOperator(QorGeoFactory* iFactory, const QorMathPoint& iPoint, QorSurface* iSurface, int)
     : QorGeoOperator(iFactory), _form(1), _point(iPoint), _surface(iSurface), _points(0)
 {
@@ -261,15 +275,8 @@ int QorDistanceOperator::Run()
 {
   try {
     if (_form == 1) {
-      if (!_surface) return 1;
-      GeomAPI_ProjectPointOnSurf pr(QorOcct::Pnt(_point), QorOcct::Surface(_surface));
-      if (!pr.IsDone() || pr.NbPoints() == 0) return 1;
-      double u, v;
-      pr.LowerDistanceParameters(u, v);
-      _uv = QorSurParam(u, v);
-      _distance = pr.LowerDistance();
+      if (!_surface || !NearestOnSurface(_point, _surface, _uv, _distance, _m2)) return 1;
       _m1 = _point;
-      _m2 = QorOcct::Point(pr.NearestPoint());
       return 0;
     }
     if (_form == 2) {
@@ -331,14 +338,7 @@ int QorDistanceMinPtSur::Run()
 {
   if (!_surface) return 1;
   try {
-    GeomAPI_ProjectPointOnSurf pr(QorOcct::Pnt(_point), QorOcct::Surface(_surface));
-    if (!pr.IsDone() || pr.NbPoints() == 0) return 1;
-    double u, v;
-    pr.LowerDistanceParameters(u, v);
-    _uv = QorSurParam(u, v);
-    _distance = pr.LowerDistance();
-    _closest = QorOcct::Point(pr.NearestPoint());
-    return 0;
+    return NearestOnSurface(_point, _surface, _uv, _distance, _closest) ? 0 : 1;
   } catch (Standard_Failure&) {
     return 1;
   }
