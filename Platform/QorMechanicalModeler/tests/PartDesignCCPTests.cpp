@@ -20,7 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
+#include "QorTestSupport.h"
 
 namespace {
 template <class H, class S>
@@ -422,11 +422,11 @@ TEST_F(PatternTest, APatternSavedWithoutSomeLayoutAttributesLoadsAndBuilds)
     }
   QorIPrism_var(static_cast<QorBaseUnknown*>(pocket))->SetFirstLimitLength(2);  // forces a rebuild
   EXPECT_NEAR(Volume(), 8000 - 3 * 80, 1e-3);
-  std::string path = "/tmp/qorprt_layout" + std::to_string(getpid()) + ".QorPart";
+  TempDir dir;
+  const std::string path = dir.File("layout.QorPart");
   QorDocumentServices::SaveAs(doc, path.c_str());
   QorSession::GetPtrSession()->CloseAll();
   doc = QorDocumentServices::Open(path.c_str());
-  std::remove(path.c_str());
   ASSERT_TRUE(doc);
   QorIContainer* c = doc->GetSpecContainer();
   cont = c;

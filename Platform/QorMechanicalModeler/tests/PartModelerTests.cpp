@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdio>
-#include <unistd.h>
+#include "QorTestSupport.h"
 
 namespace {
 class PartTest : public ::testing::Test {
@@ -227,7 +227,8 @@ TEST_F(PartTest, APartRoundTripsThroughItsFileAndRebuildsTheSameVolumes)
   Insert(Factory()->CreateRectPattern(pocket, 2, 10, 1, 0));
   double before = Volume();
   ASSERT_NEAR(before, 12000 - 400, 1e-3);
-  std::string path = "/tmp/qorprt_" + std::to_string(getpid()) + ".QorPart";
+  TempDir dir;
+  const std::string path = dir.File("part.QorPart");
   QorDocumentServices::SaveAs(doc, path.c_str());
   QorSession::GetPtrSession()->CloseAll();
   doc = QorDocumentServices::Open(path.c_str());
@@ -235,7 +236,6 @@ TEST_F(PartTest, APartRoundTripsThroughItsFileAndRebuildsTheSameVolumes)
   Bind();
   EXPECT_EQ(Names(body), (std::vector<std::string>{"Sketch", "Pad", "Sketch.1", "Pocket", "RectPattern"}));
   EXPECT_NEAR(Volume(), before, 1e-3);
-  std::remove(path.c_str());
 }
 
 namespace {
@@ -247,7 +247,6 @@ QorISpecObject_var Own(QorISpecObject* p)
   if (p) p->Release();
   return h;
 }
-std::string TempPath(const char* tag) { return "/tmp/qorprt_" + std::string(tag) + std::to_string(getpid()) + ".QorPart"; }
 }  // namespace
 
 TEST_F(PartTest, ALoadedPartShowsItsStoredResultsAndItsReferencesResolve)
@@ -269,11 +268,11 @@ TEST_F(PartTest, ALoadedPartShowsItsStoredResultsAndItsReferencesResolve)
       QorIFeaturize_var(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, bottom[1], pattern)))->Featurize(MfPermanentBody);
   ASSERT_TRUE(ref);
   unsigned int refTag = QorMfGetDiezele(ref), patTag = QorMfGetDiezele(pattern);
-  std::string path = TempPath("stored");
+  TempDir dir;
+  const std::string path = dir.File("stored.QorPart");
   QorDocumentServices::SaveAs(doc, path.c_str());
   QorSession::GetPtrSession()->CloseAll();
   doc = QorDocumentServices::Open(path.c_str());
-  std::remove(path.c_str());
   ASSERT_TRUE(doc);
   Bind();
 
@@ -330,11 +329,11 @@ TEST_F(PartTest, AChangeMadeAfterTheLastUpdateIsRebuiltAfterLoad)
   QorIPrism_var(static_cast<QorBaseUnknown*>(pad))->SetFirstLimitLength(20);
   QorISketch_var(static_cast<QorBaseUnknown*>(s2))->SetConstraintValue(widthCst, 20.0);
   QorISketch_var(static_cast<QorBaseUnknown*>(s2))->Solve();
-  std::string path = TempPath("edited");
+  TempDir dir;
+  const std::string path = dir.File("edited.QorPart");
   QorDocumentServices::SaveAs(doc, path.c_str());
   QorSession::GetPtrSession()->CloseAll();
   doc = QorDocumentServices::Open(path.c_str());
-  std::remove(path.c_str());
   ASSERT_TRUE(doc);
   Bind();
   QorISpecObject_var p1 = Own(cont->FindMemberByName("Pad")), p2 = Own(cont->FindMemberByName("Pad.1"));

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 #include <cstdio>
-#include <unistd.h>
+#include "QorTestSupport.h"
 
 namespace {
 class SketchObjects : public ::testing::Test {
@@ -592,11 +592,11 @@ TEST_F(SketchObjects, ParametersAndProjectionsSurviveSaveAndLoad)
   ASSERT_TRUE(QorISketch_var(static_cast<QorBaseUnknown*>(target))->GetWFFactory()->CreateProjection(sketch, outs, 0));
   target->Update(QorIDomain_var());
   std::string name = sketch->GetName().ToUtf8();
-  std::string path = "/tmp/qorsketch_objects" + std::to_string(::getpid()) + ".QorPart";
+  TempDir dir;
+  const std::string path = dir.File("objects.QorPart");
   QorDocumentServices::SaveAs(doc, path.c_str());
   QorSession::GetPtrSession()->CloseAll();
   doc = QorDocumentServices::Open(path.c_str());
-  std::remove(path.c_str());
   ASSERT_TRUE(doc);
   QorIContainer* c = doc->GetSpecContainer();
   cont = c;

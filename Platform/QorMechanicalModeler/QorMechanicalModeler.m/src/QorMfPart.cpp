@@ -11,12 +11,6 @@ QorISpecObject_var ObjOf(const QorBaseUnknown* ext)
   return QorISpecObject_var(const_cast<QorBaseUnknown*>(ext)->GetImpl());
 }
 
-QorISpecAttribute_var PartAttr(const QorISpecObject_var& part, const char* name)
-{
-  QorISpecAttribute_var a = QorMfAttr(part, name);
-  if (!a && part) a = Take<QorISpecAttribute_var>(part->AddAttribute(name, tk_specobject, QorAttrNeutral));
-  return a;
-}
 
 QorISpecObject_var NewBody(const QorISpecObject_var& part, const QorUnicodeString& name)
 {
@@ -83,7 +77,7 @@ public:
     }
     if (!IsBody(f) && !BodyOf(f)) return E_FAIL;
     if (QorMfGetPart(f) != Part()) return E_FAIL;
-    PartAttr(Part(), "_CurrentFeature")->SetSpecObject(f, 0, 0, 0);
+    QorMfEnsureAttr(Part(), "_CurrentFeature", tk_specobject)->SetSpecObject(f, 0, 0, 0);
     return S_OK;
   }
 };
@@ -169,8 +163,7 @@ public:
   }
   HRESULT SetUsedBy(const QorISpecObject_var& iConsumer)
   {
-    QorISpecAttribute_var a = QorMfAttr(Self(), "_UsedBy");
-    if (!a) a = Take<QorISpecAttribute_var>(Self()->AddAttribute("_UsedBy", tk_specobject, QorAttrNeutral));
+    QorISpecAttribute_var a = QorMfEnsureAttr(Self(), "_UsedBy", tk_specobject);
     return a ? a->SetSpecObject(iConsumer, 0, 0, 0) : E_FAIL;
   }
   QorISpecObject_var GetUsedBy() { return QorMfHeld(QorMfAttr(Self(), "_UsedBy")); }

@@ -188,6 +188,16 @@ QorISpecAttribute_var QorMfAttr(const QorISpecObject_var& iObject, const char* i
   return Take<QorISpecAttribute_var>(iObject->GetAttribute(iName));
 }
 
+QorISpecAttribute_var QorMfEnsureAttr(const QorISpecObject_var& iObject, const char* iName, int iKind, int iQuality,
+                                      int iElementKind)
+{
+  QorISpecAttribute_var a = QorMfAttr(iObject, iName);
+  if (!a && iObject)
+    a = Take<QorISpecAttribute_var>(iKind == tk_list ? iObject->AddAttribute(iName, iKind, iElementKind, iQuality)
+                                                     : iObject->AddAttribute(iName, iKind, iQuality));
+  return a;
+}
+
 QorISpecObject_var QorMfHeld(const QorISpecAttribute_var& iAttribute)
 {
   if (!iAttribute) return {};
@@ -299,7 +309,7 @@ void QorMfUpdatePart(const QorISpecObject_var& iPart)
   if (!iPart) return;
   QorMfGetGeoFactory(iPart);
   for (auto& body : PartBodies(iPart)) {
-    // Results are not stored with the document: a loaded feature has none until rebuilt.
+    // A current feature whose output holds no result (none was stored) is rebuilt.
     for (auto& f : BodyFeatures(body)) {
       if (!IsShape(f) || !f->IsUpToDate(QorIDomain_var())) continue;
       QorISpecObject_var s = ResultOut(f, false);

@@ -34,13 +34,6 @@ bool IsInternalName(const std::string& n)
   return n.rfind("_Mf", 0) == 0 || n == "ResultOUT" || n == "_FtrList" || n == "_CurrentFeature" || n == "_UsedBy";
 }
 
-QorISpecAttribute_var Ensure(const QorISpecObject_var& o, const char* name, int kind)
-{
-  QorISpecAttribute_var a = QorMfAttr(o, name);
-  if (!a) a = Take<QorISpecAttribute_var>(o->AddAttribute(name, kind, QorAttrNeutral));
-  return a;
-}
-
 void PutU64(std::vector<unsigned char>& b, uint64_t v)
 {
   for (int i = 0; i < 8; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
@@ -184,7 +177,7 @@ void StoreResult(const QorISpecObject_var& iHolder, const QorListValQorBaseUnkno
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(n >> (8 * i)));
   bytes.insert(bytes.end(), payload.begin(), payload.end());
   WriteKeepingState(iHolder, [&] {
-    QorISpecAttribute_var a = Ensure(iHolder, "_MfResult", tk_blob);
+    QorISpecAttribute_var a = QorMfEnsureAttr(iHolder, "_MfResult", tk_blob);
     if (a) a->SetBlob(QorString("QorBodies"), bytes.data(), bytes.size());
     // The former scope named the former result.
     if (QorISpecAttribute_var s = QorMfAttr(iHolder, "_MfScope"))
@@ -209,9 +202,9 @@ void StoreScopeText(const QorISpecObject_var& iHolder, QorBody* iBody, QorBrpSco
     }
   std::string text = os.str();
   WriteKeepingState(iHolder, [&] {
-    QorISpecAttribute_var a = Ensure(iHolder, "_MfScope", tk_string);
+    QorISpecAttribute_var a = QorMfEnsureAttr(iHolder, "_MfScope", tk_string);
     if (a) a->SetString(QorUnicodeString(text.c_str()), 0);
-    if (QorISpecAttribute_var t = Ensure(iHolder, "_MfScopeTag", tk_integer))
+    if (QorISpecAttribute_var t = QorMfEnsureAttr(iHolder, "_MfScopeTag", tk_integer))
       t->SetInteger(int(iScope ? iScope->GetCreatingTag() : 0), 0);
   });
 }
@@ -223,7 +216,7 @@ void RecordSignature(const QorISpecObject_var& iFeature)
   QorISpecAttribute_var a = QorMfAttr(iFeature, "_MfSig");
   if (a && a->IsValuated() && a->GetString(0).ToUtf8() == sig) return;
   WriteKeepingState(iFeature, [&] {
-    QorISpecAttribute_var s = Ensure(iFeature, "_MfSig", tk_string);
+    QorISpecAttribute_var s = QorMfEnsureAttr(iFeature, "_MfSig", tk_string);
     if (s) s->SetString(QorUnicodeString(sig.c_str()), 0);
   });
 }

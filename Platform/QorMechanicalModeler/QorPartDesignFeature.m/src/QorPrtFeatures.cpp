@@ -54,21 +54,15 @@ int Int(const QorISpecObject_var& f, const char* n, int def = 0)
 }
 void SetDbl(const QorISpecObject_var& f, const char* n, double v)
 {
-  auto a = QorMfAttr(f, n);
-  if (!a) a = Take<QorISpecAttribute_var>(f->AddAttribute(n, tk_double, QorAttrNeutral));
-  a->SetDouble(v, 0);
+  QorMfEnsureAttr(f, n, tk_double)->SetDouble(v, 0);
 }
 void SetInt(const QorISpecObject_var& f, const char* n, int v)
 {
-  auto a = QorMfAttr(f, n);
-  if (!a) a = Take<QorISpecAttribute_var>(f->AddAttribute(n, tk_integer, QorAttrNeutral));
-  a->SetInteger(v, 0);
+  QorMfEnsureAttr(f, n, tk_integer)->SetInteger(v, 0);
 }
 void SetObj(const QorISpecObject_var& f, const char* n, const QorISpecObject_var& v, int quality)
 {
-  auto a = QorMfAttr(f, n);
-  if (!a) a = Take<QorISpecAttribute_var>(f->AddAttribute(n, tk_specobject, quality));
-  a->SetSpecObject(v, 0, 0, 0);
+  QorMfEnsureAttr(f, n, tk_specobject, quality)->SetSpecObject(v, 0, 0, 0);
 }
 
 // A procedural report open for one build: abandoned when the build leaves without storing.
@@ -128,8 +122,7 @@ QorMathVector Vec(const QorISpecObject_var& f, const char* n, const QorMathVecto
 }
 void SetVec(const QorISpecObject_var& f, const char* n, double x, double y, double z)
 {
-  auto a = QorMfAttr(f, n);
-  if (!a) a = Take<QorISpecAttribute_var>(f->AddAttribute(n, tk_list, tk_double, QorAttrNeutral));
+  QorISpecAttribute_var a = QorMfEnsureAttr(f, n, tk_list, QorAttrNeutral, tk_double);
   QorListValdouble v;
   v.Append(x);
   v.Append(y);
@@ -341,8 +334,7 @@ public:
   HRESULT AddElement(const QorISpecObject_var& e)
   {
     if (!e) return E_FAIL;
-    auto a = QorMfAttr(Self(), "Elements");
-    if (!a) a = Take<QorISpecAttribute_var>(Self()->AddAttribute("Elements", tk_list, tk_specobject, QorAttrIn));
+    QorISpecAttribute_var a = QorMfEnsureAttr(Self(), "Elements", tk_list, QorAttrIn, tk_specobject);
     // Sketches first.
     int pos = a->Size() + 1;
     if (e->IsSubTypeOf("PRTSketch"))
@@ -416,8 +408,7 @@ public:
   }
   HRESULT SetInstanceState(int i, int j, int s)
   {
-    auto a = QorMfAttr(Self(), "States");
-    if (!a) a = Take<QorISpecAttribute_var>(Self()->AddAttribute("States", tk_list, tk_double, QorAttrNeutral));
+    QorISpecAttribute_var a = QorMfEnsureAttr(Self(), "States", tk_list, QorAttrNeutral, tk_double);
     QorListValdouble* v = a->IsValuated() ? a->GetListDouble() : nullptr;
     QorListValdouble n;
     if (v)
@@ -966,8 +957,7 @@ public:
   {
     QorISpecObject_var f = Make("CircPattern", "MechanicalFormFeature", "CircPattern");
     Common(f, item);
-    auto a = QorMfAttr(f, "Direction");
-    if (!a) a = Take<QorISpecAttribute_var>(f->AddAttribute("Direction", tk_component, QorAttrIn));
+    QorISpecAttribute_var a = QorMfEnsureAttr(f, "Direction", tk_component, QorAttrIn);
     a->SetSpecObject(CreateAxis(o, d.GetVector()), 0, 0, 0);
     SetObj(f, "OriginPoint", QorISpecObject_var(), QorAttrIn);
     SetInt(f, "RadialNumber", 1);

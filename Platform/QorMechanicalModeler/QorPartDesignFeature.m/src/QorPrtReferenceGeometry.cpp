@@ -23,22 +23,13 @@ QOR_IMPLEMENT_INTERFACE(QorIMechanicalStartUpsFactory, QorBaseUnknown, "{F3C7B1E
                         "QorMechanicalModeler")
 
 namespace {
-QorISpecAttribute_var Attr(const QorISpecObject_var& f, const char* n, int kind, int quality, int elementKind = 0)
-{
-  QorISpecAttribute_var a = QorMfAttr(f, n);
-  if (!a)
-    a = Take<QorISpecAttribute_var>(kind == tk_list ? f->AddAttribute(n, kind, elementKind, quality)
-                                                    : f->AddAttribute(n, kind, quality));
-  return a;
-}
-
 void WritePlane(const QorISpecObject_var& f, const QorMathPlane& p)
 {
   QorListValdouble v;
   const QorMathPoint& o = p.GetOrigin();
   const QorMathDirection &a = p.GetFirstDirection(), &b = p.GetSecondDirection();
   for (double x : {o.GetX(), o.GetY(), o.GetZ(), a.GetX(), a.GetY(), a.GetZ(), b.GetX(), b.GetY(), b.GetZ()}) v.Append(x);
-  Attr(f, "Plane", tk_list, QorAttrNeutral, tk_double)->SetListDouble(v);
+  QorMfEnsureAttr(f, "Plane", tk_list, QorAttrNeutral, tk_double)->SetListDouble(v);
 }
 
 bool ReadPlane(const QorISpecObject_var& f, QorMathPlane& p)
@@ -166,9 +157,9 @@ public:
   {
     if (!line || !face || !angle) return {};
     QorISpecObject_var f = MakeIn(Cont(), "WsmPlane", "WsmGeom", "Plane");
-    Attr(f, "Line", tk_specobject, QorAttrIn)->SetSpecObject(line, 0, 0, 0);
-    Attr(f, "Face", tk_specobject, QorAttrIn)->SetSpecObject(face, 0, 0, 0);
-    Attr(f, "Angle", tk_specobject, QorAttrIn)->SetSpecObject(angle, 0, 0, 0);
+    QorMfEnsureAttr(f, "Line", tk_specobject, QorAttrIn)->SetSpecObject(line, 0, 0, 0);
+    QorMfEnsureAttr(f, "Face", tk_specobject, QorAttrIn)->SetSpecObject(face, 0, 0, 0);
+    QorMfEnsureAttr(f, "Angle", tk_specobject, QorAttrIn)->SetSpecObject(angle, 0, 0, 0);
     f->SetUpToDate(0);
     return f;
   }
@@ -185,7 +176,7 @@ public:
       QorMathPlane pl;
       if (FacePlane(f, pl)) {
         QorISpecObject_var d = CreatePlane(pl, QorUnicodeString("Datum"));
-        Attr(d, "DatumType", tk_integer, QorAttrNeutral)->SetInteger(iType, 0);
+        QorMfEnsureAttr(d, "DatumType", tk_integer, QorAttrNeutral)->SetInteger(iType, 0);
         return d;
       }
       if (QorIMfBRep_var b{iElement.Ptr()}) {
@@ -199,7 +190,7 @@ public:
     if (cells.Size() == 1 && cells[1]->GetDimension() == 2)
       if (auto* pl = dynamic_cast<QorPlane*>(static_cast<QorFace*>(cells[1])->GetSurface())) {
         QorISpecObject_var d = CreatePlane(pl->GetMathPlane(), QorUnicodeString("Datum"));
-        Attr(d, "DatumType", tk_integer, QorAttrNeutral)->SetInteger(iType, 0);
+        QorMfEnsureAttr(d, "DatumType", tk_integer, QorAttrNeutral)->SetInteger(iType, 0);
         return d;
       }
     if (!source) return {};
@@ -210,7 +201,7 @@ public:
     QorBody* copy = QorReadBody(fac, bytes.data(), bytes.size());
     if (!copy) return {};
     QorISpecObject_var d = MakeIn(Cont(), "WsmDatum", "WsmGeom", "Datum");
-    Attr(d, "DatumType", tk_integer, QorAttrNeutral)->SetInteger(iType, 0);
+    QorMfEnsureAttr(d, "DatumType", tk_integer, QorAttrNeutral)->SetInteger(iType, 0);
     QorListValQorBaseUnknown_var l;
     l.Append(QorBaseUnknown_var(copy));
     QorMfSetResultBodies(d, l);

@@ -71,6 +71,10 @@ QorISpecObject_var QorMfGetPart(QorBaseUnknown* iObject);
 QorGeoFactory* QorMfGetGeoFactory(QorBaseUnknown* iObject);
 // An attribute of an object (empty when absent).
 QorISpecAttribute_var QorMfAttr(const QorISpecObject_var& iObject, const char* iName);
+// An attribute of an object, added with the kind and quality given (element kind for lists) when
+// absent; empty for a null object.
+QorISpecAttribute_var QorMfEnsureAttr(const QorISpecObject_var& iObject, const char* iName, int iKind,
+                                      int iQuality = QorAttrNeutral, int iElementKind = 0);
 // The feature held at position 0 by the attribute (following its link source).
 QorISpecObject_var QorMfHeld(const QorISpecAttribute_var& iAttribute);
 // The bodies held by a feature as its result (implementation value, or the stored copy after a load).

@@ -83,8 +83,7 @@ void Save(const QorISpecObject_var& s, const QorSkModel& m)
     for (double x : {double(c.id), double(c.kind), double(c.e[0]), double(c.e[1]), double(c.e[2]), c.value,
                      double(c.i1), double(c.i2)})
       v.Append(x);
-  auto a = QorMfAttr(s, "_SkData");
-  if (!a) a = Take<QorISpecAttribute_var>(s->AddAttribute("_SkData", tk_list, tk_double, QorAttrNeutral));
+  QorISpecAttribute_var a = QorMfEnsureAttr(s, "_SkData", tk_list, QorAttrNeutral, tk_double);
   a->SetListDouble(v);
 }
 
@@ -105,8 +104,7 @@ void GetAxis(const QorISpecObject_var& s, QorMathPoint& o, QorMathDirection& h, 
 
 void SetAxis(const QorISpecObject_var& s, const QorMathPoint& o, const QorMathDirection& h, const QorMathDirection& v)
 {
-  auto a = QorMfAttr(s, "_Axis");
-  if (!a) a = Take<QorISpecAttribute_var>(s->AddAttribute("_Axis", tk_list, tk_double, QorAttrNeutral));
+  QorISpecAttribute_var a = QorMfEnsureAttr(s, "_Axis", tk_list, QorAttrNeutral, tk_double);
   QorListValdouble l;
   for (double x : {o.GetX(), o.GetY(), o.GetZ(), h.GetX(), h.GetY(), h.GetZ(), v.GetX(), v.GetY(), v.GetZ()})
     l.Append(x);
@@ -188,8 +186,7 @@ void SaveIdentifiers(const QorISpecObject_var& s, const std::map<int, std::vecto
     l.Append(double(list.size()));
     for (int x : list) l.Append(x);
   }
-  auto a = QorMfAttr(s, "_SkIdents");
-  if (!a) a = Take<QorISpecAttribute_var>(s->AddAttribute("_SkIdents", tk_list, tk_double, QorAttrNeutral));
+  QorISpecAttribute_var a = QorMfEnsureAttr(s, "_SkIdents", tk_list, QorAttrNeutral, tk_double);
   a->SetListDouble(l);
 }
 

@@ -229,8 +229,7 @@ public:
   HRESULT SetSymbol(int iSymbol)
   {
     Check();
-    auto a = QorMfAttr(sketch, "_SkSymbols");
-    if (!a) a = Take<QorISpecAttribute_var>(sketch->AddAttribute("_SkSymbols", tk_list, tk_double, QorAttrNeutral));
+    QorISpecAttribute_var a = QorMfEnsureAttr(sketch, "_SkSymbols", tk_list, QorAttrNeutral, tk_double);
     QorListValdouble* v = a->GetListDouble();
     QorListValdouble l;
     for (int k = 1; v && k + 1 <= v->Size(); k += 2)
@@ -612,8 +611,7 @@ public:
     if (!(iName == QorUnicodeString("Support"))) return E_FAIL;
     QorISpecObject_var support(iNew);
     if (iNew && !support) return E_FAIL;
-    auto a = QorMfAttr(sketch, "Support");
-    if (!a) a = Take<QorISpecAttribute_var>(sketch->AddAttribute("Support", tk_specobject, QorAttrNeutral));
+    QorISpecAttribute_var a = QorMfEnsureAttr(sketch, "Support", tk_specobject);
     if (support) a->SetSpecObject(support, 0, 0, 0);
     else a->Unset();
     QorMathPoint o;
@@ -672,8 +670,7 @@ public:
   HRESULT SetPropertyMode(int iMode)
   {
     QorISpecObject_var s(GetImpl());
-    auto a = QorMfAttr(s, "_SkPropertyMode");
-    if (!a) a = Take<QorISpecAttribute_var>(s->AddAttribute("_SkPropertyMode", tk_integer, QorAttrNeutral));
+    QorISpecAttribute_var a = QorMfEnsureAttr(s, "_SkPropertyMode", tk_integer);
     return a->SetInteger(iMode, 0);
   }
   int GetPropertyMode()
@@ -692,8 +689,7 @@ public:
   HRESULT ShowSketch(int iShow, int)
   {
     QorISpecObject_var s(GetImpl());
-    auto a = QorMfAttr(s, "_SkShown");
-    if (!a) a = Take<QorISpecAttribute_var>(s->AddAttribute("_SkShown", tk_integer, QorAttrNeutral));
+    QorISpecAttribute_var a = QorMfEnsureAttr(s, "_SkShown", tk_integer);
     return a->SetInteger(iShow ? 1 : 0, 0);
   }
   int IsSketchShown()

@@ -154,8 +154,7 @@ public:
   }
   HRESULT SetInputElement(const QorISpecObject_var& e)
   {
-    auto a = QorMfAttr(Self(), "Context");
-    if (!a) a = Take<QorISpecAttribute_var>(Self()->AddAttribute("Context", tk_specobject, QorAttrIn));
+    QorISpecAttribute_var a = QorMfEnsureAttr(Self(), "Context", tk_specobject, QorAttrIn);
     return e ? a->SetSpecObject(e, 0, 0, 0) : a->Unset();
   }
   QorISpecObject_var GetInput() { return QorMfHeld(QorMfAttr(Self(), "Support")); }
@@ -264,8 +263,7 @@ QorI2DOperator_var QorSk::CreateProjection(const QorISpecObject_var& s, const Qo
 
   // Aggregated under the sketch, and an input of it: the sketch updates after its operators.
   QorINewDescendants_var(static_cast<QorBaseUnknown*>(s))->AddChild(op);
-  auto a = QorMfAttr(s, "_SkOperators");
-  if (!a) a = Take<QorISpecAttribute_var>(s->AddAttribute("_SkOperators", tk_list, tk_specobject, QorAttrIn));
+  QorISpecAttribute_var a = QorMfEnsureAttr(s, "_SkOperators", tk_list, QorAttrIn, tk_specobject);
   a->SetSpecObject(op, 0, 0, 0);
   op->SetUpToDate(1);
   for (int id : made) out.Append(QorSkElementObject(s, id));
