@@ -197,18 +197,20 @@ void QorDialog::SetGridConstraints(int iRow, int iColumn, int iRowSpan, int iCol
   _grid = {iRow, iColumn, iRowSpan, iColumnSpan, iJustification, true};
 }
 
-void QorDialog::SetGridRowResizable(int iRow, int iResizable)
+namespace {
+void SetMember(std::vector<int>& ioSet, int iValue, int iMember)
 {
-  auto it = std::find(_resizableRows.begin(), _resizableRows.end(), iRow);
-  if (iResizable && it == _resizableRows.end()) _resizableRows.push_back(iRow);
-  if (!iResizable && it != _resizableRows.end()) _resizableRows.erase(it);
+  auto it = std::find(ioSet.begin(), ioSet.end(), iValue);
+  if (iMember && it == ioSet.end()) ioSet.push_back(iValue);
+  if (!iMember && it != ioSet.end()) ioSet.erase(it);
 }
+}  // namespace
+
+void QorDialog::SetGridRowResizable(int iRow, int iResizable) { SetMember(_resizableRows, iRow, iResizable); }
 
 void QorDialog::SetGridColumnResizable(int iColumn, int iResizable)
 {
-  auto it = std::find(_resizableColumns.begin(), _resizableColumns.end(), iColumn);
-  if (iResizable && it == _resizableColumns.end()) _resizableColumns.push_back(iColumn);
-  if (!iResizable && it != _resizableColumns.end()) _resizableColumns.erase(it);
+  SetMember(_resizableColumns, iColumn, iResizable);
 }
 
 std::string QorDialog::CheckUserInput() const

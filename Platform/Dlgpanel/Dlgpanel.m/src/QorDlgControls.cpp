@@ -29,6 +29,18 @@ std::string LineList(const std::vector<QorUnicodeString>& lines, const std::vect
   }
   return s + "]";
 }
+
+// The first iSize selected indices into oIndices (when given); their count.
+int CopySelection(const std::vector<int>& iSelected, int* oIndices, int iSize)
+{
+  int n = 0;
+  for (int s : iSelected) {
+    if (n >= iSize) break;
+    if (oIndices) oIndices[n] = s;
+    ++n;
+  }
+  return n;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -372,16 +384,7 @@ void QorDlgSelectorList::SelectAll(int iNotify)
 
 void QorDlgSelectorList::ClearSelect() { _selected.clear(); }
 
-int QorDlgSelectorList::GetSelect(int* oIndices, int iSize) const
-{
-  int n = 0;
-  for (int s : _selected) {
-    if (n >= iSize) break;
-    if (oIndices) oIndices[n] = s;
-    ++n;
-  }
-  return n;
-}
+int QorDlgSelectorList::GetSelect(int* oIndices, int iSize) const { return CopySelection(_selected, oIndices, iSize); }
 
 std::string QorDlgSelectorList::GetValueText() { return LineList(_lines, _selected); }
 
@@ -474,16 +477,7 @@ void QorDlgMultiList::SetSelect(int iRow, int iNotify)
   }
 }
 
-int QorDlgMultiList::GetSelect(int* oRows, int iSize) const
-{
-  int n = 0;
-  for (int s : _selected) {
-    if (n >= iSize) break;
-    if (oRows) oRows[n] = s;
-    ++n;
-  }
-  return n;
-}
+int QorDlgMultiList::GetSelect(int* oRows, int iSize) const { return CopySelection(_selected, oRows, iSize); }
 
 void QorDlgMultiList::SetColumnVisibility(int iColumn, int iVisible)
 {

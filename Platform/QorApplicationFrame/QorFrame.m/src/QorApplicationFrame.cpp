@@ -523,7 +523,7 @@ std::vector<std::string> QorListGenericFactories(const char* iLateType)
 
 namespace {
 template <class Config>
-void RunConfiguration(Config* iConfig, QorApplicationFrame* iFrame, const QorString& iName,
+void RunConfiguration(Config* iConfig, const QorString& iName,
                       std::set<std::string>& ioCreated, std::map<std::string, QorCmdWorkbench*>& ioTrees,
                       std::string& oAddin, std::vector<IID>& oCustom1, std::vector<IID>& oCustom2,
                       std::vector<std::string>& ioLog)
@@ -551,7 +551,6 @@ void RunConfiguration(Config* iConfig, QorApplicationFrame* iFrame, const QorStr
   for (int i = 1; i <= l1.Size(); ++i) oCustom1.push_back(l1[i]);
   for (int i = 1; i <= l2.Size(); ++i) oCustom2.push_back(l2[i]);
   ioLog.push_back("GetCustomInterfaces " + std::to_string(l1.Size()) + " " + std::to_string(l2.Size()));
-  (void)iFrame;
 }
 }  // namespace
 
@@ -600,10 +599,10 @@ int QorApplicationFrame::EnterWorkbench(const QorString& iName)
   }
   QorString workshop = prt ? QorString("PrtWorkshop") : QorString("PRDWorkshop");
   if (prt) {
-    RunConfiguration(prt, this, iName, _commandsCreated, _trees, _addin, _custom1, _custom2, _wbLog);
+    RunConfiguration(prt, iName, _commandsCreated, _trees, _addin, _custom1, _custom2, _wbLog);
     prt->Release();
   } else {
-    RunConfiguration(prd, this, iName, _commandsCreated, _trees, _addin, _custom1, _custom2, _wbLog);
+    RunConfiguration(prd, iName, _commandsCreated, _trees, _addin, _custom1, _custom2, _wbLog);
     prd->Release();
   }
   // Addins of the workbench: every record implementing its addin interface.

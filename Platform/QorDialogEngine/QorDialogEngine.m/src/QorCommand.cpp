@@ -84,15 +84,15 @@ QorCallback QorCommand::AddAnalyseNotificationCB(QorCommand* iSender, QorNotific
   cb.prototype = iNotification;
   cb.method = iMethod;
   cb.data = iData;
-  cb.alive = true;
   core.callbacks.push_back(cb);
   return cb.id;
 }
 
 void QorCommand::RemoveAnalyseNotificationCB(QorCallback iId)
 {
-  for (auto& cb : QorDiaCore::Get().callbacks)
-    if (cb.id == iId) cb.alive = false;
+  auto& l = QorDiaCore::Get().callbacks;
+  l.erase(std::remove_if(l.begin(), l.end(), [iId](const QorDiaCore::AnalyseCB& cb) { return cb.id == iId; }),
+          l.end());
 }
 
 // Both requests wait for the end of the current transaction (or of the next one when none is open:

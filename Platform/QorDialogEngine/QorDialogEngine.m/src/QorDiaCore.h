@@ -13,6 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
+class QorCSO;
+
 class QorDiaCore {
 public:
   static QorDiaCore& Get();
@@ -50,7 +52,6 @@ public:
     QorNotification* prototype;
     QorCommandMethod method;
     void* data;
-    bool alive;
   };
   std::vector<AnalyseCB> callbacks;
   QorCallback nextId = 1;
@@ -71,6 +72,8 @@ public:
   void EndCommand(QorCommand* cmd, int cancelled, int forceUndo);
   // The running state command whose current state listens to the agent (null when none).
   QorStateCommand* ListeningOwner(QorDialogAgent* agent);
+  // An agent without value takes the first member of the set it matches.
+  void OfferCSOTo(QorPathElementAgent* agent, QorCSO* cso);
   std::vector<QorCommand*> AllRunning();
 
   // Error boundary: runs f; a QorError is shown for cmd and answers 1, any other exception is

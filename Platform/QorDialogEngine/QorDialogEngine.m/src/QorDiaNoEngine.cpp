@@ -38,8 +38,9 @@ QorDiaCore& QorDiaCore::Get()
 void QorDiaCore::Forget(QorCommand* c)
 {
   live.erase(c);
-  for (auto& cb : callbacks)
-    if (cb.receiver == c || cb.sender == c) cb.alive = false;
+  callbacks.erase(std::remove_if(callbacks.begin(), callbacks.end(),
+                                 [c](const AnalyseCB& cb) { return cb.receiver == c || cb.sender == c; }),
+                  callbacks.end());
   for (auto& q : queue) {
     if (q.sender == c) q.sender = nullptr;
     if (q.target == c) {
@@ -143,10 +144,10 @@ void QorDiaCore::RunCallbacks(QorCommand* sender, QorNotification* n)
   // Copy: callbacks added meanwhile start with the next notification; removed ones are skipped.
   std::vector<QorCallback> ids;
   for (auto& cb : callbacks)
-    if (cb.alive && cb.sender == sender) ids.push_back(cb.id);
+    if (cb.sender == sender) ids.push_back(cb.id);
   for (QorCallback id : ids) {
     auto it = std::find_if(callbacks.begin(), callbacks.end(), [&](const AnalyseCB& c) { return c.id == id; });
-    if (it == callbacks.end() || !it->alive || !IsAlive(it->receiver)) continue;
+    if (it == callbacks.end() || !IsAlive(it->receiver)) continue;
     if (it->prototype && n != it->prototype && !n->IsAKindOf(it->className.c_str())) continue;
     if (!it->prototype && !it->className.empty() && !n->IsAKindOf(it->className.c_str())) continue;
     QorCommand* receiver = it->receiver;
@@ -232,6 +233,17 @@ QorStateCommand* QorDiaCore::ListeningOwner(QorDialogAgent* agent)
   return nullptr;
 }
 
+void QorDiaCore::OfferCSOTo(QorPathElementAgent* agent, QorCSO* cso)
+{
+  if (!IsAlive(agent) || agent->IsOutputSet()) return;
+  for (int i = 1; cso && i <= cso->GetSize(); ++i)
+    if (QorPathElement* m = agent->MatchPick(cso->GetElement(i))) {
+      agent->Valuate(m, nullptr);
+      m->Release();
+      return;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Errors
 
@@ -315,17 +327,8 @@ void QorDiaCore::StartCore(QorCommand* cmd, QorCommand* parent, QorDiaNoEngine* 
       return;
     }
     // CSO clients are offered the current set at start.
-    for (QorDialogAgent* a : sc->_csoClients) {
-      auto* pa = dynamic_cast<QorPathElementAgent*>(a);
-      if (!IsAlive(pa) || pa->IsOutputSet()) continue;
-      QorCSO* cso = engine ? engine->GetCSO() : nullptr;
-      for (int i = 1; cso && i <= cso->GetSize(); ++i)
-        if (QorPathElement* m = pa->MatchPick(cso->GetElement(i))) {
-          pa->Valuate(m, nullptr);
-          m->Release();
-          break;
-        }
-    }
+    if (engine && !sc->_csoClients.empty())
+      for (QorDialogAgent* a : sc->_csoClients) OfferCSOTo(dynamic_cast<QorPathElementAgent*>(a), engine->GetCSO());
     sc->EnterState(sc->_initial, true);
   }
 }
@@ -670,9 +673,6 @@ void QorDiaEngineServices::Reset()
     QorDiaTransaction t;
     for (QorDiaNoEngine* e : std::vector<QorDiaNoEngine*>(core.engines)) e->Empty();
   }
-  core.callbacks.erase(std::remove_if(core.callbacks.begin(), core.callbacks.end(),
-                                      [](const QorDiaCore::AnalyseCB& c) { return !c.alive; }),
-                       core.callbacks.end());
   core.firingLimit = 100;
 }
 

@@ -155,17 +155,7 @@ void QorOtherDocumentAgent::CommandEnded(QorCommand* iCommand, int iType)
   if (iType == 0)
     if (auto* md = dynamic_cast<QorMultiDocumentCommand*>(iCommand)) {
       QorBaseUnknown* v = md->GetReturnValue();
-      bool ok = false;
-      if (v) {
-        void* p = nullptr;
-        if (SUCCEEDED(v->QueryInterface(_type.c_str(), &p)) && p) {
-          static_cast<QorBaseUnknown*>(p)->Release();
-          ok = true;
-        } else {
-          ok = v->IsAKindOf(_type.c_str()) != 0;
-        }
-      }
-      if (ok) Valuate(v, nullptr);
+      if (Answers(v, _type)) Valuate(v, nullptr);
     }
   if (_editorAtStart) QorDiaEditorHookSet(_editorAtStart);
   _editorAtStart = nullptr;

@@ -138,11 +138,19 @@ QorDiaCondition* QorStateCommand::NotCondition(QorDiaCondition* iCondition)
   return c;
 }
 
-QorDiaCondition* QorStateCommand::AndCondition(QorDiaCondition* iFirst, QorDiaCondition* iSecond)
+namespace {
+std::vector<QorCommand*> NamedAgentsOf(QorDiaCondition* iFirst, QorDiaCondition* iSecond)
 {
   std::vector<QorCommand*> named;
   if (iFirst) named = iFirst->GetNamedAgents();
   if (iSecond) named.insert(named.end(), iSecond->GetNamedAgents().begin(), iSecond->GetNamedAgents().end());
+  return named;
+}
+}  // namespace
+
+QorDiaCondition* QorStateCommand::AndCondition(QorDiaCondition* iFirst, QorDiaCondition* iSecond)
+{
+  std::vector<QorCommand*> named = NamedAgentsOf(iFirst, iSecond);
   auto* c = new QorDiaCondition(
       [iFirst, iSecond]() { return (!iFirst || iFirst->Evaluate()) && (!iSecond || iSecond->Evaluate()); }, named);
   _conditions.push_back(c);
@@ -151,9 +159,7 @@ QorDiaCondition* QorStateCommand::AndCondition(QorDiaCondition* iFirst, QorDiaCo
 
 QorDiaCondition* QorStateCommand::OrCondition(QorDiaCondition* iFirst, QorDiaCondition* iSecond)
 {
-  std::vector<QorCommand*> named;
-  if (iFirst) named = iFirst->GetNamedAgents();
-  if (iSecond) named.insert(named.end(), iSecond->GetNamedAgents().begin(), iSecond->GetNamedAgents().end());
+  std::vector<QorCommand*> named = NamedAgentsOf(iFirst, iSecond);
   auto* c = new QorDiaCondition(
       [iFirst, iSecond]() { return (iFirst && iFirst->Evaluate()) || (iSecond && iSecond->Evaluate()); }, named);
   _conditions.push_back(c);
@@ -243,22 +249,26 @@ void QorStateCommand::InitializeChart()
 // ---------------------------------------------------------------------------------------------------
 // Passes
 
+namespace {
+// A state is passed through when it has no listening agent or a valued one.
+bool WantsPass(const QorDialogState* iState)
+{
+  std::vector<QorDialogAgent*> listening = iState->GetListeningAgents();
+  if (listening.empty()) return true;
+  for (QorDialogAgent* a : listening)
+    if (QorCommand::IsAlive(a) && a->IsOutputSet()) return true;
+  return false;
+}
+}  // namespace
+
 void QorStateCommand::OfferCSO(QorDialogState* iState)
 {
   QorDiaCore& core = QorDiaCore::Get();
   QorCSO* cso = GetEngine() ? GetEngine()->GetCSO() : QorDiaNoEngine::GetCurrent()->GetCSO();
   if (!cso || !cso->GetSize()) return;
-  for (QorCommand* c : iState->_agents) {
-    auto* pa = dynamic_cast<QorPathElementAgent*>(c);
-    if (!core.IsAlive(pa) || pa->IsOutputSet()) continue;
-    if (std::find(_csoClients.begin(), _csoClients.end(), pa) == _csoClients.end()) continue;
-    for (int i = 1; i <= cso->GetSize(); ++i)
-      if (QorPathElement* m = pa->MatchPick(cso->GetElement(i))) {
-        pa->Valuate(m, nullptr);
-        m->Release();
-        break;
-      }
-  }
+  for (QorCommand* c : iState->_agents)
+    if (std::find(_csoClients.begin(), _csoClients.end(), c) != _csoClients.end())
+      core.OfferCSOTo(dynamic_cast<QorPathElementAgent*>(c), cso);
 }
 
 void QorStateCommand::EnterState(QorDialogState* iState, bool iPass)
@@ -278,12 +288,7 @@ void QorStateCommand::EnterState(QorDialogState* iState, bool iPass)
   _inPass = wasInPass;
   if (!_running || _current != iState) return;
   OfferCSO(iState);
-  bool pass = false;
-  std::vector<QorDialogAgent*> listening = iState->GetListeningAgents();
-  if (listening.empty()) pass = true;
-  for (QorDialogAgent* a : listening)
-    if (core.IsAlive(a) && a->IsOutputSet()) pass = true;
-  if (_passAgain) pass = true;
+  bool pass = _passAgain || WantsPass(iState);
   if (pass && iPass) {
     if (_inPass) _passAgain = 1;
     else RunPass();
@@ -361,11 +366,7 @@ void QorStateCommand::RunPass()
         EnterState(target, false);
         if (!_running) break;
         // A pass runs on the target when it has no listening agent or a valued one.
-        bool pass = _passAgain;
-        std::vector<QorDialogAgent*> listening = target->GetListeningAgents();
-        if (listening.empty()) pass = true;
-        for (QorDialogAgent* a : listening)
-          if (core.IsAlive(a) && a->IsOutputSet()) pass = true;
+        bool pass = _passAgain || WantsPass(target);
         _passAgain = 0;
         again = pass;
         break;
