@@ -232,23 +232,7 @@ int Host::DoAction(const std::vector<std::string>& t, bool& oKnown)
   if (cmd == "indicate") {
     Need(t, 2, 4, "indicate x,y,z [final] [modifiers]");
     double p[3];
-    std::vector<std::string> c;
-    std::string cur;
-    for (char ch : t[1]) {
-      if (ch == ',') {
-        c.push_back(cur);
-        cur.clear();
-      } else {
-        cur += ch;
-      }
-    }
-    c.push_back(cur);
-    if (c.size() != 3) throw Malformed{"a point is written x,y,z"};
-    for (int i = 0; i < 3; ++i) {
-      char* end = nullptr;
-      p[i] = std::strtod(c[size_t(i)].c_str(), &end);
-      if (!end || *end || c[size_t(i)].empty()) throw Malformed{"a point is written x,y,z"};
-    }
+    if (!ParseTriple(t[1], p)) throw Malformed{"a point is written x,y,z"};
     int final = 0, modifiers = 0;
     for (size_t i = 2; i < t.size(); ++i) {
       if (t[i] == "final") final = 1;

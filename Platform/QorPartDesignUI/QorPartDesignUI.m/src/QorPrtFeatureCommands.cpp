@@ -11,14 +11,6 @@
 #include "QorDialogEngine/QorPathElementAgent.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 
-namespace {
-bool EndedCancelled(QorStateCommand* iCommand)
-{
-  auto* end = dynamic_cast<QorStateAgentEndNotification*>(iCommand->GetLastNotification());
-  return end && end->GetType() == 1;
-}
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------------
 // Prism creation.
 
@@ -57,7 +49,7 @@ void QorPrtCreatePrismCom::BuildGraph()
   AddTransition(init, profile, nullptr);
   AddTransition(profile, _modifyState, Condition(&QorPrtCreatePrismCom::CreateOnPick));
   AddTransition(profile, nullptr, Condition(&QorPrtCreatePrismCom::IsCreationEmpty));
-  AddTransition(_modifyState, GetCancelState(), Condition([this] { return EndedCancelled(this); }));
+  AddTransition(_modifyState, GetCancelState(), Condition([this] { return QorPrtUI::EndedCancelled(this); }));
   AddTransition(_modifyState, nullptr, Condition([this] { return !_modify || _modify->IsOutputSet(); }));
 }
 
@@ -90,8 +82,7 @@ bool QorPrtCreatePrismCom::IsCreationEmpty(void*) { return _empty != 0; }
 
 int QorPrtCreatePrismCom::Cancel(QorCommand*, QorNotification* iNotification)
 {
-  auto* n = dynamic_cast<QorStateCancelNotification*>(iNotification);
-  if (n && n->GetType() == 1) ExecuteUndoAtEnd();
+  QorPrtUI::UndoOnUserCancel(this, iNotification);
   return 0;
 }
 
@@ -183,7 +174,7 @@ void QorPrtCreatePatternCommand::BuildGraph()
   AddTransition(init, item, nullptr);
   AddTransition(item, _modifyState, Condition(&QorPrtCreatePatternCommand::CreateOnPick));
   AddTransition(item, nullptr, Condition(&QorPrtCreatePatternCommand::IsCreationEmpty));
-  AddTransition(_modifyState, GetCancelState(), Condition([this] { return EndedCancelled(this); }));
+  AddTransition(_modifyState, GetCancelState(), Condition([this] { return QorPrtUI::EndedCancelled(this); }));
   AddTransition(_modifyState, nullptr, Condition([this] { return !_modify || _modify->IsOutputSet(); }));
 }
 
@@ -211,8 +202,7 @@ bool QorPrtCreatePatternCommand::IsCreationEmpty(void*) { return _empty != 0; }
 
 int QorPrtCreatePatternCommand::Cancel(QorCommand*, QorNotification* iNotification)
 {
-  auto* n = dynamic_cast<QorStateCancelNotification*>(iNotification);
-  if (n && n->GetType() == 1) ExecuteUndoAtEnd();
+  QorPrtUI::UndoOnUserCancel(this, iNotification);
   return 0;
 }
 

@@ -183,8 +183,7 @@ public:
   int Cancel(QorCommand*, QorNotification* iNotification) override
   {
     _panel->SetVisibility(QorDlgHidden);
-    auto* n = dynamic_cast<QorStateCancelNotification*>(iNotification);
-    if (n && n->GetType() == 1) ExecuteUndoAtEnd();
+    QorPrtUI::UndoOnUserCancel(this, iNotification);
     return 0;
   }
   void BuildGraph() override

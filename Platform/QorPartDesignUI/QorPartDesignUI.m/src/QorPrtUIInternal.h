@@ -4,6 +4,8 @@
 
 class QorError;
 class QorCommand;
+class QorNotification;
+class QorStateCommand;
 
 namespace QorPrtUI {
 // A user default of part design (setting repository "PartDesign"), else the fallback.
@@ -12,4 +14,8 @@ double DefaultValue(const char* iName, double iFallback);
 QorIPrtFactory_var FactoryOf(const QorISpecObject_var& iFeature);
 // Shows an error through the command's error display and releases it.
 void ShowError(QorCommand* iCommand, QorError* iError);
+// Whether the command's sub-command ended by a cancel.
+bool EndedCancelled(QorStateCommand* iCommand);
+// A cancel of the user (not an interruption) undoes the command's changes.
+void UndoOnUserCancel(QorStateCommand* iCommand, QorNotification* iNotification);
 }  // namespace QorPrtUI

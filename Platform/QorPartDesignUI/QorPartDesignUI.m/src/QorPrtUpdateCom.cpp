@@ -33,6 +33,18 @@ void ShowError(QorCommand* iCommand, QorError* iError)
   if (iCommand) iCommand->HandleCommandError(iError);
   iError->Flush();
 }
+
+bool EndedCancelled(QorStateCommand* iCommand)
+{
+  auto* end = dynamic_cast<QorStateAgentEndNotification*>(iCommand->GetLastNotification());
+  return end && end->GetType() == 1;
+}
+
+void UndoOnUserCancel(QorStateCommand* iCommand, QorNotification* iNotification)
+{
+  auto* n = dynamic_cast<QorStateCancelNotification*>(iNotification);
+  if (n && n->GetType() == 1) iCommand->ExecuteUndoAtEnd();
+}
 }  // namespace QorPrtUI
 
 // ---------------------------------------------------------------------------------------------------
@@ -88,16 +100,12 @@ void QorPrtEditCmd::BuildGraph()
     return;
   }
   init->AddDialogAgent(_sub);
-  AddTransition(init, GetCancelState(), Condition([this] {
-                  auto* end = dynamic_cast<QorStateAgentEndNotification*>(GetLastNotification());
-                  return end && end->GetType() == 1;
-                }));
+  AddTransition(init, GetCancelState(), Condition([this] { return QorPrtUI::EndedCancelled(this); }));
   AddTransition(init, nullptr, IsOutputSetCondition(_sub));
 }
 
 int QorPrtEditCmd::Cancel(QorCommand*, QorNotification* iNotification)
 {
-  auto* n = dynamic_cast<QorStateCancelNotification*>(iNotification);
-  if (n && n->GetType() == 1) ExecuteUndoAtEnd();
+  QorPrtUI::UndoOnUserCancel(this, iNotification);
   return 0;
 }

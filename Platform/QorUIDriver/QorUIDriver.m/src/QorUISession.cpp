@@ -835,12 +835,9 @@ std::string QorUISession::RenderImage(const std::string& iPath, int iWidth, int 
   _renderNote.clear();
   if (!d) return "no document";
 #ifdef QOR_UI_WITH_VISUALIZATION
-  static const char* const views[] = {"iso", "front", "back", "left", "right", "top", "bottom"};
-  int view = 0;
-  for (int i = 0; i < 7; ++i)
-    if (_view == views[i]) view = i;
+  const int view = Qor3DViewpoint::StandardViewFromName(_view.c_str());
   auto* vp = new Qor3DViewpoint;
-  vp->SetStandardView(Qor3DViewpoint::StandardView(view));
+  vp->SetStandardView(Qor3DViewpoint::StandardView(view < 0 ? 0 : view));
   std::string r;
   HRESULT hr = E_FAIL;
   QorBaseUnknown* root = nullptr;

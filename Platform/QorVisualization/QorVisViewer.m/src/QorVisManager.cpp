@@ -8,27 +8,6 @@
 
 #include <algorithm>
 
-struct QorVisManager::Attachment {
-  QorBaseUnknown_var root;
-  QorViewpoint* viewpoint = nullptr;
-  QorListValIID interfaces;
-  IID used{};
-  QorRep* rep = nullptr; // one reference
-  QorBaseUnknown* selectionCommand = nullptr;
-  int flags[3] = {0, 0, 0};
-  bool pending = false; // not asked yet (AttachOnRefresh)
-};
-
-struct QorVisManager::SetLink {
-  QorBaseUnknown* set = nullptr; // not held: the set's owner detaches it
-  QorViewpoint* viewpoint = nullptr;
-  bool highlight = true; // HSO: highlight; PSO: preselection
-  std::vector<std::vector<QorBaseUnknown_var>> paths;
-  std::vector<QorRep*> looked; // one reference each
-  std::function<std::vector<std::vector<QorBaseUnknown*>>()> reader; // reads the set (selection sets)
-  QorEventSubscriber* subscriber = nullptr; // follows the set's changes (owned)
-};
-
 namespace
 {
 QorBaseUnknown* Impl(QorBaseUnknown* p) { return p && p->GetImpl() ? p->GetImpl() : p; }
@@ -57,6 +36,42 @@ void SetLook(QorRep* r, bool highlight, int on)
 }
 } // namespace
 
+struct QorVisManager::Attachment {
+  QorBaseUnknown_var root;
+  QorViewpoint* viewpoint = nullptr;
+  QorListValIID interfaces;
+  IID used{};
+  QorRep* rep = nullptr; // one reference
+  QorBaseUnknown* selectionCommand = nullptr;
+  int flags[3] = {0, 0, 0};
+  bool pending = false; // not asked yet (AttachOnRefresh)
+
+  bool Is(QorViewpoint* iViewpoint, QorBaseUnknown* iRootImpl, const QorListValIID& iInterfaces) const
+  {
+    return viewpoint == iViewpoint && Impl(root) == iRootImpl && SameList(interfaces, iInterfaces);
+  }
+};
+
+struct QorVisManager::SetLink {
+  QorBaseUnknown* set = nullptr; // not held: the set's owner detaches it
+  QorViewpoint* viewpoint = nullptr;
+  bool highlight = true; // HSO: highlight; PSO: preselection
+  std::vector<std::vector<QorBaseUnknown_var>> paths;
+  std::vector<QorRep*> looked; // one reference each
+  std::function<std::vector<std::vector<QorBaseUnknown*>>()> reader; // reads the set (selection sets)
+  QorEventSubscriber* subscriber = nullptr; // follows the set's changes (owned)
+
+  // Takes the looks off the representations marked and lets them go.
+  void ClearLooks()
+  {
+    for (QorRep* r : looked) {
+      if (!r->IsDestroyed()) SetLook(r, highlight, 0);
+      r->Release();
+    }
+    looked.clear();
+  }
+};
+
 void QorVisManager::DropLink(SetLink* iLink)
 {
   if (iLink->subscriber) {
@@ -81,7 +96,7 @@ HRESULT QorVisManager::AttachTo(QorBaseUnknown* iRoot, QorViewpoint* iViewpoint,
   if (!iRoot || !iViewpoint || iInterfaces.Size() == 0) return E_INVALIDARG;
   QorBaseUnknown* root = Impl(iRoot);
   for (Attachment* a : _attachments)
-    if (a->viewpoint == iViewpoint && Impl(a->root) == root && SameList(a->interfaces, iInterfaces)) return S_FALSE;
+    if (a->Is(iViewpoint, root, iInterfaces)) return S_FALSE;
   QorIVisu* visu = nullptr;
   IID used{};
   for (const IID& iid : iInterfaces)
@@ -116,7 +131,7 @@ HRESULT QorVisManager::AttachOnRefresh(QorBaseUnknown* iRoot, QorViewpoint* iVie
   if (!iRoot || !iViewpoint || iInterfaces.Size() == 0) return E_INVALIDARG;
   QorBaseUnknown* root = Impl(iRoot);
   for (Attachment* a : _attachments)
-    if (a->viewpoint == iViewpoint && Impl(a->root) == root && SameList(a->interfaces, iInterfaces)) return S_FALSE;
+    if (a->Is(iViewpoint, root, iInterfaces)) return S_FALSE;
   auto* a = new Attachment;
   a->root = root;
   a->viewpoint = iViewpoint;
@@ -131,7 +146,7 @@ HRESULT QorVisManager::DetachFrom(QorBaseUnknown* iRoot, QorViewpoint* iViewpoin
   QorBaseUnknown* root = Impl(iRoot);
   for (auto it = _attachments.begin(); it != _attachments.end(); ++it) {
     Attachment* a = *it;
-    if (a->viewpoint != iViewpoint || Impl(a->root) != root || !(SameList(a->interfaces, iInterfaces))) continue;
+    if (!a->Is(iViewpoint, root, iInterfaces)) continue;
     _attachments.erase(it);
     if (a->rep) {
       iViewpoint->RemoveRep(a->rep);
@@ -191,10 +206,7 @@ HRESULT QorVisManager::DetachHSOFrom(QorBaseUnknown* iSet, QorViewpoint* iViewpo
     SetLink* l = *it;
     if (l->set != iSet || l->viewpoint != iViewpoint) continue;
     _sets.erase(it);
-    for (QorRep* r : l->looked) {
-      if (!r->IsDestroyed()) SetLook(r, l->highlight, 0);
-      r->Release();
-    }
+    l->ClearLooks();
     DropLink(l);
     ApplyLooks(iViewpoint);
     return S_OK;
@@ -244,13 +256,7 @@ void QorVisManager::ApplyLooks(QorViewpoint* iViewpoint)
   for (SetLink* l : _sets)
     if (l->viewpoint == iViewpoint) links.push_back(l);
   // Every look goes off first, so that a representation in two sets keeps both looks.
-  for (SetLink* l : links) {
-    for (QorRep* r : l->looked) {
-      if (!r->IsDestroyed()) SetLook(r, l->highlight, 0);
-      r->Release();
-    }
-    l->looked.clear();
-  }
+  for (SetLink* l : links) l->ClearLooks();
   for (SetLink* l : links)
     for (const auto& held : l->paths) {
       std::vector<QorBaseUnknown*> path;
@@ -337,10 +343,7 @@ void QorVisManager::ForgetViewpoint(QorViewpoint* iViewpoint)
       continue;
     }
     it = _sets.erase(it);
-    for (QorRep* r : l->looked) {
-      if (!r->IsDestroyed()) SetLook(r, l->highlight, 0);
-      r->Release();
-    }
+    l->ClearLooks();
     DropLink(l);
   }
 }
