@@ -51,13 +51,19 @@ function(qor_dictionary name)
   add_dependencies(${name} qordictgen)
 endfunction()
 
-function(qor_test exe)
-  cmake_parse_arguments(Q "" "" "SOURCES;LINKS" ${ARGN})
+# Name of the framework whose folder (or tests/ folder below it) is being read.
+function(qor_framework_name out)
   get_filename_component(fw ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   if(fw STREQUAL "tests")
     get_filename_component(fwdir ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
     get_filename_component(fw ${fwdir} NAME)
   endif()
+  set(${out} ${fw} PARENT_SCOPE)
+endfunction()
+
+function(qor_test exe)
+  cmake_parse_arguments(Q "" "" "SOURCES;LINKS" ${ARGN})
+  qor_framework_name(fw)
   add_executable(${exe} ${Q_SOURCES})
   target_link_libraries(${exe} PRIVATE ${Q_LINKS} GTest::gtest GTest::gtest_main)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/Platform/Kernbase/tests/support)
@@ -89,4 +95,32 @@ function(qor_messages folder)
     get_filename_component(n ${c} NAME)
     configure_file(${c} ${QOR_MSG_DIR}/${n} COPYONLY)
   endforeach()
+endfunction()
+
+#   qor_fuzz(<Exe> SOURCES <f.cpp> ... [LINKS <lib> ...] [CORPUS <dir> ...] [SECONDS <s>])
+#     Fuzz target: the sources define LLVMFuzzerTestOneInput. Built with the seeded mutation driver of the
+#     test support folder, and run as the test "<Framework>.Fuzz.<Exe>" for a few seconds (SECONDS, default 3;
+#     QOR_FUZZ_SECONDS overrides at run time) from the CORPUS folders with a fixed seed. With clang and
+#     -DQOR_LIBFUZZER=ON the target is a libFuzzer binary instead (run by hand, for longer campaigns).
+option(QOR_LIBFUZZER "Build fuzz targets with libFuzzer (clang only)" OFF)
+function(qor_fuzz exe)
+  cmake_parse_arguments(Q "" "SECONDS" "SOURCES;LINKS;CORPUS" ${ARGN})
+  qor_framework_name(fw)
+  if(NOT Q_SECONDS)
+    set(Q_SECONDS 3)
+  endif()
+  if(QOR_LIBFUZZER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_executable(${exe} ${Q_SOURCES})
+    target_compile_options(${exe} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${exe} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    add_executable(${exe} ${Q_SOURCES} ${PROJECT_SOURCE_DIR}/Platform/Kernbase/tests/support/QorFuzzDriver.cpp)
+  endif()
+  target_link_libraries(${exe} PRIVATE ${Q_LINKS})
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/Platform/Kernbase/tests/support)
+  add_test(NAME ${fw}.Fuzz.${exe}
+           COMMAND ${exe} --seconds ${Q_SECONDS} --seed 1 ${Q_CORPUS}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${fw}.Fuzz.${exe} PROPERTIES
+    ENVIRONMENT "QOR_MSG_PATH=${QOR_MSG_DIR};QOR_DICTIONARY_PATH=${QOR_LIB_DIR}")
 endfunction()
