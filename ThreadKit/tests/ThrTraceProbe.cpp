@@ -2,6 +2,7 @@
 // test needs to build the expected lines is written on the standard error stream as "expect ..."
 // (or on standard output when the trace goes to standard error).
 #include "ThreadKit/QorResourceLock.h"
+#include "ThreadKit/QorSockets.h"
 #include "ThreadKit/QorThrMessageQueue.h"
 #include "ThreadKit/QorThreads.h"
 #include "ThreadKit/QorWaitingPoint.h"
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -80,6 +82,20 @@ int main(int argc, char** argv)
     queue.PutMsg(m);
     m->Release();
     queue.ReactFromMainLoop();
+    return 0;
+  }
+  if (scenario == "refused") {
+    // A connection refused by its peer, then a peer whose message names no class: both refusals.
+    QorSockets refused;
+    if (refused.Connect((unsigned short)atoi(argv[2]), "127.0.0.1") != QorSockConnectRefused) return 3;
+    QorThrMessageQueue receiver;
+    if (receiver.AcceptExternConnections(0) != 0) return 4;
+    QorSockets peer;
+    if (peer.Connect(receiver.GetPort(), "127.0.0.1") != 0) return 5;
+    const char unknown[] = {0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 'X', 'Y'};
+    if (peer.BasicSend(unknown, sizeof unknown) != 0) return 6;
+    char byte;
+    if (peer.BasicReceive(&byte, 1, 0) != QorSockReceiveFailed) return 7; // closed by the receiver
     return 0;
   }
   if (scenario == "unconditional") {

@@ -35,6 +35,11 @@ public:
   }
   QorThreads* seenCurrent = nullptr;
   unsigned long seenId = 0;
+  bool* destroyed = nullptr;
+  ~SelfAware() override
+  {
+    if (destroyed) *destroyed = true;
+  }
 };
 
 } // namespace
@@ -117,6 +122,13 @@ TEST(Threads, SubclassBeginRunsOnTheNewThreadWhichIsRegistered)
   EXPECT_EQ(t.seenCurrent, &t);
   EXPECT_EQ(t.seenId, t.GetThreadId());
   EXPECT_EQ(QorThreads::GetCurrentThread(), nullptr); // the test thread has no object
+
+  // Deleted through the base class, the subclass's destructor runs too.
+  bool destroyed = false;
+  QorThreads* other = new SelfAware;
+  static_cast<SelfAware*>(other)->destroyed = &destroyed;
+  delete other;
+  EXPECT_TRUE(destroyed);
 }
 
 TEST(Threads, MainThreadObjectIsOneRunningObjectWithIdentifierZero)

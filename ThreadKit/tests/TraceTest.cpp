@@ -82,6 +82,23 @@ TEST(Trace, SocketSwitchAloneWritesOnlyUnconditionalLines)
   EXPECT_TRUE(std::regex_search(r.out, loader)) << r.out;
 }
 
+// Refused connections and refused messages are told on the kit's trace only, never on the standard
+// error stream of the process.
+TEST(Trace, RefusalsGoToTheTraceOnly)
+{
+  std::string port = std::to_string(UnusedPort());
+  ProbeResult quiet = RunProbe({"refused", port}, {});
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.err, "");
+  ProbeResult traced = RunProbe({"refused", port}, {{"QorSocketDebug", "STDOUT"}});
+  EXPECT_EQ(traced.status, 0) << traced.err;
+  EXPECT_EQ(traced.err, "");
+  std::regex refusal(std::string(kPrefix) + R"(Error \d+ trying to connect 127\.0\.0\.1 - )" + port + "\n");
+  EXPECT_TRUE(std::regex_search(traced.out, refusal)) << traced.out;
+  EXPECT_NE(traced.out.find("Invalid QorThrMessage : /Y/QorThrMsgCreateX/"), std::string::npos) << traced.out;
+}
+
 TEST(Trace, ReadLockWritesWaitLockAndStartInOrder)
 {
   ProbeResult r = RunProbe({"readlock"}, {{"QorThrDebug", "STDOUT"}});

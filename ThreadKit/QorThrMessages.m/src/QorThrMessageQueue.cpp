@@ -2,7 +2,6 @@
 #include "ThreadKit/QorSocketConnector.h"
 #include "ThreadKit/QorSockets.h"
 #include "ThreadKit/QorWaitingPoint.h"
-#include "QorThrLibrary.h"
 #include "QorThrPool.h"
 #include "QorThrTrace.h"
 #include "QorThrWaiterInternal.h"
@@ -372,8 +371,6 @@ void QorThrMessageQueue::Wait(int process, int timeout, QorMsgQStopPolicy stop)
 long QorThrMessageQueue::ReactFromMainLoop()
 {
   if (QorThrTracing()) QorThrTraceEvent("evt=rfml | mq=0x%lx \n", QOR_THR_ADDR(this));
-  static void* addFd = QorThrLoadSymbol("QorSysMainThreadMQ", "MainThreadAddFD"); // resolved, kept
-  (void)addFd;
   QorThrWindowEnsure();
   {
     LiveQueues& l = Live();
@@ -389,8 +386,6 @@ long QorThrMessageQueue::ReactFromMainLoop()
 
 long QorThrMessageQueue::CeaseReactingFromMainLoop()
 {
-  static void* remFd = QorThrLoadSymbol("QorSysMainThreadMQ", "MainThreadRemFD"); // resolved, kept
-  (void)remFd;
   QorThrQueuePrivate* p = _private;
   p->lock.Lock();
   p->mainLoop.store(0);
@@ -420,14 +415,8 @@ unsigned short QorThrMessageQueue::GetPort()
 QorThrMessageQueue* QorThrMessageQueue::GetMainThreadMessageQueue()
 {
   static QorThrMessageQueue* mainQueue = [] {
-    typedef QorThrMessageQueue* (*Install)();
-    Install install = reinterpret_cast<Install>(QorThrLoadSymbol("QorSysMainThreadMQ", "InstallQorMainThreadMessageQueue"));
-    if (!install) {
-      QorThrTraceAlways(" Problem finding symbol InstallQorMainThreadMessageQueue  \n");
-      return (QorThrMessageQueue*)nullptr;
-    }
-    QorThrMessageQueue* q = install();
-    QorThrWindowEnsure();
+    QorThrMessageQueue* q = QorThrWindowMainQueue();
+    if (!q) QorThrTraceAlways(" Problem finding symbol InstallQorMainThreadMessageQueue  \n");
     return q;
   }();
   return mainQueue;

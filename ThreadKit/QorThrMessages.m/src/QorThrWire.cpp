@@ -325,7 +325,6 @@ bool QorThrConnectionReader::Deliver(QorThrMessageQueue* queue)
         if (!loadName[i]) loadName[i] = '?';
       Printable(className);
       Printable(loadName);
-      fprintf(stderr, "Invalid QorThrMessage : /%s/QorThrMsgCreate%.200s/\n", loadName, className);
       QorThrTraceAlways("Invalid QorThrMessage : /%s/QorThrMsgCreate%.200s/\n", loadName, className);
       return false;
     }

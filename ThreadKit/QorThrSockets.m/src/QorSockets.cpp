@@ -1,5 +1,6 @@
 #include "ThreadKit/QorSockets.h"
 #include "QorThrSocketStart.h"
+#include "QorThrTrace.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -97,7 +98,7 @@ int QorSockets::Connect(unsigned short port, const char* host)
     rc = connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
-    fprintf(stderr, "Error %d trying to connect %s - %d\n ", errno, used, (int)addr.sin_port);
+    QorThrTraceAlways("Error %d trying to connect %s - %d\n", errno, used, (int)port);
     close(s);
     return QorSockConnectRefused;
   }

@@ -193,7 +193,7 @@ void QorThrWaiter::ServeOne(int d, short revents, unsigned long seenRegistration
     } else {
       hold[d] = -1;
       FdDispatch* f = new FdDispatch{d, callback[d], registration[d]};
-      if (QorThrWindowPost(QorMainLoopDescriptorCallback, f, 0) != 0) delete f; // stays held: no window
+      if (QorThrWindowPost(QorThrLoopDescriptorCallback, f, 0) != 0) delete f; // stays held: no window
     }
   }
   lock.Unlock();
@@ -257,7 +257,7 @@ unsigned long Self() { return QorThreads::GetCurrentThreadId(); }
 
 void OnSocketReady(int fd, int events, void*)
 {
-  QorThrWindowPost(QorMainLoopSocketEvent, reinterpret_cast<void*>((intptr_t)fd), events);
+  QorThrWindowPost(QorThrLoopSocketEvent, reinterpret_cast<void*>((intptr_t)fd), events);
 }
 
 } // namespace
@@ -398,7 +398,7 @@ QorDescCB* QorSimpleFDrmv(int fd)
 int QorThrWinAttach(int all, int socket)
 {
   if (socket < 0) return -1;
-  int events = QorMainLoopRead | QorMainLoopHangUp | QorMainLoopEdge | (all ? QorMainLoopWrite : 0);
+  int events = QorThrLoopRead | QorThrLoopHangUp | QorThrLoopEdge | (all ? QorThrLoopWrite : 0);
   int flags = fcntl(socket, F_GETFL);
   if (flags < 0) return -1;
   if (QorThrWindowWatch(socket, events, &OnSocketReady, nullptr) != 0) return -1;

@@ -3,8 +3,11 @@
 class QorThrMessageQueue;
 class QorSocketConnector;
 
-// Loads the main-loop library and installs the window's handlers, once; true when it is there.
+// Finds the registered main loop (loading its library by name when none is) and installs the
+// window's handlers, once; true when it is there.
 bool QorThrWindowEnsure();
+// The main thread's queue of the main-loop library, or null without it.
+QorThrMessageQueue* QorThrWindowMainQueue();
 // Posts one round of the queue to the main thread. 0, or -1 without window.
 int QorThrWindowPostQueue(QorThrMessageQueue* queue);
 

@@ -2,29 +2,25 @@
 #include "QorThrLibrary.h"
 #include "QorThrWaiterInternal.h"
 
-#include <dlfcn.h>
+#include <mutex>
 
 namespace {
 
-struct Window {
-  int (*post)(int, void*, intptr_t) = nullptr;
-  int (*setHandler)(int, QorMainLoopHandler) = nullptr;
-  int (*watch)(int, int, QorMainLoopFdCallback, void*) = nullptr;
-  int (*unwatch)(int) = nullptr;
-};
-
-Window gWindow;
+std::mutex gRegisterMutex;
+bool gRegistered = false;
+QorThrMainLoopEntries gEntries{};
+QorThrMainLoopEntries gWindow{}; // set once the window's handlers are installed
 
 void OnWork(int kind, void* payload, intptr_t param)
 {
   switch (kind) {
-  case QorMainLoopQueueRound: // "WM_QORSOCKETMESSAGE" posted by a queue
+  case QorThrLoopQueueRound: // "WM_QORSOCKETMESSAGE" posted by a queue
     QorThrServeQueueRound(static_cast<QorThrMessageQueue*>(payload));
     break;
-  case QorMainLoopDescriptorCallback: // "WM_QORFDMESSAGE"
+  case QorThrLoopDescriptorCallback: // "WM_QORFDMESSAGE"
     QorThrWaiterDispatchDescriptor(payload);
     break;
-  case QorMainLoopSocketEvent: // "WM_QORSOCKETMESSAGE" asked by QorThrWinAttach
+  case QorThrLoopSocketEvent: // "WM_QORSOCKETMESSAGE" asked by QorThrWinAttach
     QorThrWaiterSocketEvent((int)(intptr_t)payload, param);
     break;
   default:
@@ -32,24 +28,36 @@ void OnWork(int kind, void* payload, intptr_t param)
   }
 }
 
+bool Registered(QorThrMainLoopEntries& entries)
+{
+  std::lock_guard<std::mutex> guard(gRegisterMutex);
+  entries = gEntries;
+  return gRegistered;
+}
+
 bool Create()
 {
-  void* library = QorThrLoadSymbol("QorSysMainThreadMQ", nullptr);
-  if (!library) return false;
-  Window w;
-  w.post = reinterpret_cast<decltype(w.post)>(dlsym(library, "QorMainLoopPost"));
-  w.setHandler = reinterpret_cast<decltype(w.setHandler)>(dlsym(library, "QorMainLoopSetHandler"));
-  w.watch = reinterpret_cast<decltype(w.watch)>(dlsym(library, "QorMainLoopWatchFd"));
-  w.unwatch = reinterpret_cast<decltype(w.unwatch)>(dlsym(library, "QorMainLoopUnwatchFd"));
-  if (!w.post || !w.setHandler || !w.watch || !w.unwatch) return false;
-  w.setHandler(QorMainLoopQueueRound, &OnWork);
-  w.setHandler(QorMainLoopDescriptorCallback, &OnWork);
-  w.setHandler(QorMainLoopSocketEvent, &OnWork);
-  gWindow = w;
+  QorThrMainLoopEntries e;
+  // A process that links the main-loop library registered it as it started; else it is loaded
+  // by name, and registers itself as it loads.
+  if (!Registered(e) && (!QorThrLoadSymbol("QorSysMainThreadMQ", nullptr) || !Registered(e))) return false;
+  e.setHandler(QorThrLoopQueueRound, &OnWork);
+  e.setHandler(QorThrLoopDescriptorCallback, &OnWork);
+  e.setHandler(QorThrLoopSocketEvent, &OnWork);
+  gWindow = e;
   return true;
 }
 
 } // namespace
+
+void QorThrRegisterMainLoop(const QorThrMainLoopEntries& entries)
+{
+  if (!entries.setHandler || !entries.post || !entries.watch || !entries.unwatch || !entries.mainQueue) return;
+  std::lock_guard<std::mutex> guard(gRegisterMutex);
+  if (gRegistered) return;
+  gEntries = entries;
+  gRegistered = true;
+}
 
 bool QorThrWindowEnsure()
 {
@@ -63,12 +71,9 @@ int QorThrWindowPost(int kind, void* payload, intptr_t param)
   return gWindow.post(kind, payload, param);
 }
 
-int QorThrWindowPostQueue(QorThrMessageQueue* queue)
-{
-  return QorThrWindowPost(QorMainLoopQueueRound, queue, 0);
-}
+int QorThrWindowPostQueue(QorThrMessageQueue* queue) { return QorThrWindowPost(QorThrLoopQueueRound, queue, 0); }
 
-int QorThrWindowWatch(int fd, int events, QorMainLoopFdCallback callback, void* userData)
+int QorThrWindowWatch(int fd, int events, QorThrLoopFdCallback callback, void* userData)
 {
   if (!QorThrWindowEnsure()) return -1;
   return gWindow.watch(fd, events, callback, userData);
@@ -78,4 +83,10 @@ int QorThrWindowUnwatch(int fd)
 {
   if (!QorThrWindowEnsure()) return -1;
   return gWindow.unwatch(fd);
+}
+
+QorThrMessageQueue* QorThrWindowMainQueue()
+{
+  if (!QorThrWindowEnsure()) return nullptr;
+  return gWindow.mainQueue();
 }

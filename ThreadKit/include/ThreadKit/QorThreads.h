@@ -28,7 +28,7 @@ public:
   QorThreads(const QorThreads& other);
   QorThreads& operator=(const QorThreads& other);
   // The thread must not be running any more: the destructor neither waits for it nor stops it.
-  ~QorThreads();
+  virtual ~QorThreads();
 
   // 0 when a system thread was created, 1 when the thread was already starting or running,
   // -1 when the system refused a new thread.

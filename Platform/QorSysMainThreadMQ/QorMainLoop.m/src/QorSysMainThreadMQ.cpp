@@ -1,6 +1,7 @@
-// Entry points the thread kit resolves by name: the main thread's queue and descriptors served by
-// the main loop itself.
+// The main loop's registration with the thread kit, the main thread's queue and descriptors served
+// by the main loop itself.
 #include "QorSysMainThreadMQ/QorSysMainThreadMQ.h"
+#include "ThreadKit/QorThrMainLoop.h"
 #include "ThreadKit/QorThrMessageQueue.h"
 #include "ThreadKit/QorThrWaiter.h"
 
@@ -38,6 +39,22 @@ void OnDescriptor(int fd, int, void*)
   }
   if (record->function) record->function(record->userData, record, record);
 }
+
+constexpr bool Same(int a, int b) { return a == b; }
+static_assert(Same(QorMainLoopQueueRound, QorThrLoopQueueRound) &&
+              Same(QorMainLoopDescriptorCallback, QorThrLoopDescriptorCallback) &&
+              Same(QorMainLoopSocketEvent, QorThrLoopSocketEvent));
+static_assert(Same(QorMainLoopRead, QorThrLoopRead) && Same(QorMainLoopWrite, QorThrLoopWrite) &&
+              Same(QorMainLoopHangUp, QorThrLoopHangUp) && Same(QorMainLoopEdge, QorThrLoopEdge));
+
+// The kit finds this loop as soon as the library is loaded, whether linked or loaded by name.
+struct RegisterWithThreadKit {
+  RegisterWithThreadKit()
+  {
+    QorThrRegisterMainLoop(QorThrMainLoopEntries{&QorMainLoopSetHandler, &QorMainLoopPost, &QorMainLoopWatchFd,
+                                                 &QorMainLoopUnwatchFd, &InstallQorMainThreadMessageQueue});
+  }
+} gRegisterWithThreadKit;
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
-// Entry points that the thread kit resolves by name in libQorSysMainThreadMQ.so.
+// Entry points of libQorSysMainThreadMQ.so beside its loop; the library registers its loop and the
+// main thread's queue with the thread kit as it loads. They stay exported for callers that resolve them
+// by name.
 #include "QorSysMainThreadMQ/QorMainLoop.h"
 
 class QorThrMessageQueue;
