@@ -115,6 +115,34 @@ TEST(Formula, ParseErrorsNamePosition)
   EXPECT_FALSE(QorKweFormula::Parse(std::string(100000, '-') + "1").IsValid());
 }
 
+// A long flat text (operand runs, not nesting) parses, evaluates and is destroyed without deep recursion.
+TEST(Formula, LongChainsOfOperands)
+{
+  auto repeat = [](const std::string& first, const std::string& step, int n) {
+    std::string t = first;
+    t.reserve(first.size() + step.size() * size_t(n));
+    for (int i = 0; i < n; ++i) t += step;
+    return t;
+  };
+  const int n = 300000;
+  struct Case {
+    std::string text;
+    double value;
+  } cases[] = {
+      {repeat("1", "+1", n), n + 1.0},
+      {repeat("0", "-a1", n), -2.0 * n},
+      {repeat("a1", "*1", n), 2},
+      {repeat("a2", "/1", n) + "*2+1", 7},
+      {repeat("(1", "+1", n) + ")*2-(a1" + repeat("", "*a3", n) + ")", 2.0 * (n + 1) - 2},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(Eval(c.text, {2, 3, 1}), c.value, 1e-9) << c.text.substr(0, 20);
+  // Errors inside a long run still name their operator.
+  QorKweFormula f = QorKweFormula::Parse(repeat("1", "+1", 1000) + "/(a1-2)");
+  double v = 0;
+  EXPECT_FALSE(f.Evaluate({2}, v));
+  EXPECT_EQ(f.ErrorPosition(), 2002) << f.ErrorText();
+}
+
 // Evaluation errors leave the value alone and name the operation's position.
 TEST(Formula, EvaluationErrors)
 {

@@ -441,3 +441,55 @@ TEST_F(PersistenceTest, LinksToOtherDocumentsSurviveClosingAndLoading)
   root = QorISpecObject_var(loadedProduct->GetRoots()[1].Ptr());
   EXPECT_EQ(Obj(Attr(lf, "ref")->GetSpecObject(0)), root);
 }
+
+// An ownership chain of any depth saves and loads in time linear in its length; objects that own one
+// another in a cycle are refused.
+TEST_F(PersistenceTest, DeepOwnershipChainsLoadAndCyclesAreRefused)
+{
+  QorIContainer_var c;
+  QorDocument* d = NewPart(c);
+  QorISpecObject_var su = StartUp(c, "SpmNode");
+  Add(su, "comp", tk_component);
+  const int depth = 200000;
+  // Made from the bottom up: each new father has no ancestor to check.
+  QorISpecObject_var top = New(su, c);
+  for (int i = 1; i < depth; ++i) {
+    QorISpecObject_var father = New(su, c, i + 1 == depth ? "Top" : "");
+    Attr(father, "comp")->SetSpecObject(top, 0, 0, 0);
+    top = father;
+  }
+  std::string path = dir + "/Deep.QorPart";
+  QorDocumentServices::SaveAs(d, QorUnicodeString(path));
+  top = QorISpecObject_var();
+  Reset();
+  QorDocument* loaded = QorDocumentServices::Open(QorUnicodeString(path));
+  QorIContainer_var lc(loaded->GetSpecContainer());
+  static_cast<QorIContainer*>(lc)->Release();
+  QorSpm::Obj* o = QorSpm::AsObj(Obj(lc->FindMemberByName("Top")));
+  ASSERT_TRUE(o);
+  int length = 1;
+  while (QorSpm::Slot* s = QorSpm::GetSlot(o, QorSpm::NameId(QorUnicodeString("comp")))) {
+    QorSpm::Obj* child = s->value.o.Get();
+    if (!child) break;
+    EXPECT_EQ(child->Data()->father, o);
+    o = child;
+    ++length;
+  }
+  EXPECT_EQ(length, depth);
+
+  // Two objects owning each other (made behind the modeler's back) are refused at load.
+  Reset();
+  QorIContainer_var c2;
+  QorDocument* d2 = NewPart(c2);
+  QorISpecObject_var su2 = StartUp(c2, "SpmNode");
+  Add(su2, "comp", tk_component);
+  QorISpecObject_var a = New(su2, c2, "A"), b = New(su2, c2, "B");
+  Attr(a, "comp")->SetSpecObject(b, 0, 0, 0);
+  QorSpm::GetSlot(QorSpm::AsObj(b), QorSpm::NameId(QorUnicodeString("comp")))->value =
+      QorSpm::Value::MakeObj(QorSpm::AsObj(a));
+  std::string cyclic = dir + "/Cyclic.QorPart";
+  QorDocumentServices::SaveAs(d2, QorUnicodeString(cyclic));
+  QorSpm::GetSlot(QorSpm::AsObj(b), QorSpm::NameId(QorUnicodeString("comp")))->value = QorSpm::Value();
+  Reset();
+  EXPECT_EQ(OpenRefusal(cyclic), "SpmFileDamaged");
+}

@@ -1,5 +1,6 @@
 // Parser and evaluator of the formula language: a recursive-descent parser building a small tree,
-// evaluated with the relation's argument values.
+// evaluated with the relation's argument values. A run of '+'/'-' or '*'/'/' is one node with a kid per
+// operand, so a long flat text costs neither stack depth to parse, evaluate or destroy.
 #include "QorLiteralFeatures/QorKweFormula.h"
 
 #include <cctype>
@@ -11,7 +12,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxDepth = 200;  // nesting limit: deep texts fail cleanly instead of exhausting the stack
 
-enum class Op { Number, Argument, Neg, Add, Sub, Mul, Div, Pow, Call };
+enum class Op { Number, Argument, Neg, Pow, Call, Chain };
+enum class ChainOp { Add, Sub, Mul, Div };
 
 enum class Fn { Log, Ln, Log10, Exp, Sqrt, Abs, Sin, Cos, Tan, Asin, Acos, Atan, Floor, Ceil, Round, Min, Max };
 
@@ -45,6 +47,9 @@ public:
   const FnInfo* fn = nullptr;
   int position = 1;  // of the token that made the node
   std::vector<std::unique_ptr<QorKweFormulaNode>> kids;
+  // Chain: ops[i] at text position at[i] applies kids[i + 1] to the value so far.
+  std::vector<ChainOp> ops;
+  std::vector<int> at;
 };
 
 namespace {
@@ -100,6 +105,20 @@ private:
     n->position = position;
     return n;
   }
+  // Appends `b` with the operator to the chain holding the value so far (made on the first operator).
+  // A chain is a left fold, so whatever chain `a` is, applying `op b` after it keeps the meaning.
+  static NodePtr Chain(ChainOp op, int position, NodePtr a, NodePtr b)
+  {
+    if (a->op != Op::Chain) {
+      NodePtr c = Make(Op::Chain, a->position);
+      c->kids.push_back(std::move(a));
+      a = std::move(c);
+    }
+    a->kids.push_back(std::move(b));
+    a->ops.push_back(op);
+    a->at.push_back(position);
+    return a;
+  }
   static NodePtr Binary(Op op, int position, NodePtr a, NodePtr b)
   {
     NodePtr n = Make(op, position);
@@ -119,10 +138,10 @@ private:
     for (;;) {
       SkipBlanks();
       if (_p >= _t.size() || (_t[_p] != '+' && _t[_p] != '-')) return n;
-      Op op = _t[_p] == '+' ? Op::Add : Op::Sub;
+      ChainOp op = _t[_p] == '+' ? ChainOp::Add : ChainOp::Sub;
       int at = Pos();
       ++_p;
-      n = Binary(op, at, std::move(n), Product(depth + 1));
+      n = Chain(op, at, std::move(n), Product(depth + 1));
     }
   }
   NodePtr Product(int depth)
@@ -132,10 +151,10 @@ private:
     for (;;) {
       SkipBlanks();
       if (_p >= _t.size() || (_t[_p] != '*' && _t[_p] != '/')) return n;
-      Op op = _t[_p] == '*' ? Op::Mul : Op::Div;
+      ChainOp op = _t[_p] == '*' ? ChainOp::Mul : ChainOp::Div;
       int at = Pos();
       ++_p;
-      n = Binary(op, at, std::move(n), Unary(depth + 1));
+      n = Chain(op, at, std::move(n), Unary(depth + 1));
     }
   }
   NodePtr Unary(int depth)
@@ -287,19 +306,27 @@ double Eval(const Node& n, const std::vector<double>& args)
         return fail("the argument a" + std::to_string(n.index) + " is not given");
       return args[size_t(n.index - 1)];
     case Op::Neg: return -Eval(*n.kids[0], args);
-    case Op::Add: return Eval(*n.kids[0], args) + Eval(*n.kids[1], args);
-    case Op::Sub: return Eval(*n.kids[0], args) - Eval(*n.kids[1], args);
-    case Op::Mul: return Eval(*n.kids[0], args) * Eval(*n.kids[1], args);
-    case Op::Div: {
-      double a = Eval(*n.kids[0], args), b = Eval(*n.kids[1], args);
-      if (b == 0) return fail("division by zero");
-      return a / b;
-    }
     case Op::Pow: {
       double a = Eval(*n.kids[0], args), b = Eval(*n.kids[1], args);
       if (a == 0 && b < 0) return fail("zero raised to a negative power");
       if (a < 0 && b != std::floor(b)) return fail("a negative number raised to a fractional power");
       return std::pow(a, b);
+    }
+    case Op::Chain: {
+      double v = Eval(*n.kids[0], args);
+      for (size_t i = 0; i < n.ops.size(); ++i) {
+        double b = Eval(*n.kids[i + 1], args);
+        switch (n.ops[i]) {
+          case ChainOp::Add: v += b; break;
+          case ChainOp::Sub: v -= b; break;
+          case ChainOp::Mul: v *= b; break;
+          case ChainOp::Div:
+            if (b == 0) throw EvalError{n.at[i], "division by zero"};
+            v /= b;
+            break;
+        }
+      }
+      return v;
     }
     case Op::Call: break;
   }

@@ -456,6 +456,29 @@ struct ObjInfo {
   bool mapped = false;  // paste: an existing startup of the destination stands for it
 };
 
+// Whether following `next` from one of `starts` comes back to a node of the same walk. Each node is
+// walked once (a mark tells whether a walk through it ended), so a chain of any length costs its length.
+template <class N, class Next>
+bool FormsCycle(const std::vector<N*>& starts, Next next)
+{
+  enum : uint8_t { OnWalk = 1, Ends = 2 };
+  std::unordered_map<N*, uint8_t> mark;
+  std::vector<N*> walk;
+  for (N* start : starts) {
+    walk.clear();
+    for (N* n = start; n; n = next(n)) {
+      auto [it, fresh] = mark.try_emplace(n, OnWalk);
+      if (!fresh) {
+        if (it->second == OnWalk) return true;
+        break;
+      }
+      walk.push_back(n);
+    }
+    for (N* n : walk) mark[n] = Ends;
+  }
+  return false;
+}
+
 class Loader {
 public:
   explicit Loader(LoadTarget& t) : _t(t) {}
@@ -814,13 +837,11 @@ private:
       }
     }
     // Startup chains end.
-    for (uint64_t k : _order) {
-      Obj* o = _objects[k].obj;
-      if (!IsStartUp(o)) continue;
-      int steps = 0;
-      for (Obj* s = o; s; s = s->Data()->def->parent.Get())
-        if (++steps > 10000) throw Damaged{"startups derive from one another in a cycle"};
-    }
+    std::vector<Obj*> startups;
+    for (uint64_t k : _order)
+      if (IsStartUp(_objects[k].obj)) startups.push_back(_objects[k].obj);
+    if (FormsCycle(startups, [](Obj* s) { return s->Data()->def->parent.Get(); }))
+      throw Damaged{"startups derive from one another in a cycle"};
     for (uint64_t k : _order) {
       Obj* o = _objects[k].obj;
       if (IsStartUp(o)) DeclareStartupType(o);
@@ -1078,17 +1099,13 @@ private:
       s->linkObj = l.src;
       s->linkName = l.srcName;
     }
-    for (auto& l : _links) {
-      int steps = 0;
-      for (Slot* s = GetSlot(l.owner, l.name); s && s->linkObj; s = GetSlot(s->linkObj.Get(), s->linkName))
-        if (++steps > 100000) throw Damaged{"links form a cycle"};
-    }
+    std::vector<Slot*> linked;
+    for (auto& l : _links) linked.push_back(GetSlot(l.owner, l.name));
+    if (FormsCycle(linked, [](Slot* s) { return s->linkObj ? GetSlot(s->linkObj.Get(), s->linkName) : nullptr; }))
+      throw Damaged{"links form a cycle"};
     // Fathers end.
-    for (Obj* child : _owned) {
-      int steps = 0;
-      for (Obj* f = child; f; f = f->Data()->father)
-        if (++steps > 100000) throw Damaged{"objects own one another in a cycle"};
-    }
+    if (FormsCycle(std::vector<Obj*>(_owned.begin(), _owned.end()), [](Obj* o) { return o->Data()->father; }))
+      throw Damaged{"objects own one another in a cycle"};
     // Place the objects.
     if (_t.mode == LoadTarget::Paste) {
       for (uint64_t k : _order) {
