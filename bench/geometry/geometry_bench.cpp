@@ -10,6 +10,7 @@
 #include "QorTopologicalOperators/QorSkinWireOperators.h"
 #include "QorTopologicalOperators/QorSweepOperators.h"
 #include "QorTopologicalOperators/QorThickenOperators.h"
+#include "../support/QorBenchSampler.h"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -17,86 +18,16 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <dlfcn.h>
-#include <execinfo.h>
 #include <string>
-#include <sys/time.h>
 #include <vector>
-
-// ---------------------------------------------------------------------------------------------------
-// Sampling profiler.
 
 namespace
 {
-enum Owner { kKernel, kPlatform, kDriver, kUnknown, kOwners };
-std::atomic<long> gSamples[kOwners];
-std::atomic<bool> gOn{false};
-
-Owner Classify(void* pc)
-{
-  Dl_info info;
-  if (!dladdr(pc, &info) || !info.dli_fname) return kUnknown;
-  const char* base = std::strrchr(info.dli_fname, '/');
-  base = base ? base + 1 : info.dli_fname;
-  if (std::strncmp(base, "libTK", 5) == 0) return kKernel;
-  if (std::strncmp(base, "libQor", 6) == 0 || std::strncmp(base, "libFoldmapops", 13) == 0 ||
-      std::strncmp(base, "libKernbase", 11) == 0)
-    return kPlatform;
-  if (std::strstr(base, "qor_geometry_bench")) return kDriver;
-  return kUnknown; // system library: its caller decides
-}
-
-void OnSample(int, siginfo_t*, void*)
-{
-  if (!gOn.load(std::memory_order_relaxed)) return;
-  void* frames[64];
-  int n = backtrace(frames, 64);
-  // frames[0..1] are the handler and the signal trampoline.
-  for (int i = 2; i < n; ++i) {
-    Owner o = Classify(frames[i]);
-    if (o != kUnknown) {
-      gSamples[o]++;
-      return;
-    }
-  }
-  gSamples[kUnknown]++;
-}
-
-void StartProfiler()
-{
-  void* warm[4];
-  backtrace(warm, 4); // loads the unwinder outside the handler
-  struct sigaction sa{};
-  sa.sa_sigaction = &OnSample;
-  sa.sa_flags = SA_SIGINFO | SA_RESTART;
-  sigaction(SIGPROF, &sa, nullptr);
-  itimerval t{};
-  t.it_interval.tv_usec = 500;
-  t.it_value.tv_usec = 500;
-  setitimer(ITIMER_PROF, &t, nullptr);
-}
-
-struct Share {
-  long s[kOwners] = {};
-  void Begin()
-  {
-    for (int i = 0; i < kOwners; ++i) gSamples[i] = 0;
-    gOn = true;
-  }
-  void End()
-  {
-    gOn = false;
-    for (int i = 0; i < kOwners; ++i) s[i] = gSamples[i];
-  }
-  long Total() const { return s[0] + s[1] + s[2] + s[3]; }
-};
+using namespace QorBench;
 
 // ---------------------------------------------------------------------------------------------------
 // The bend, as the bend operator builds it.
@@ -400,7 +331,7 @@ int main(int argc, char** argv)
 {
   int repeats = argc > 1 ? std::atoi(argv[1]) : 50;
   int bends = argc > 2 ? std::atoi(argv[2]) : 50;
-  StartProfiler();
+  StartProfiler("qor_geometry_bench");
   QorGeoFactory_var f = new QorGeoFactory;
   f->Release();
 
