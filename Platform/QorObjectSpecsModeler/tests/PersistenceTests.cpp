@@ -493,3 +493,58 @@ TEST_F(PersistenceTest, DeepOwnershipChainsLoadAndCyclesAreRefused)
   Reset();
   EXPECT_EQ(OpenRefusal(cyclic), "SpmFileDamaged");
 }
+
+TEST_F(PersistenceTest, OpeningADocumentResolvesTheLinksOfEveryHolderInTheSession)
+{
+  QorDocument* product = QorDocumentServices::New("QorProduct");
+  std::string productPath = dir + "/Held.QorProduct";
+  QorDocumentServices::SaveAs(product, QorUnicodeString(productPath));
+  QorISpecObject_var target(product->GetRoots()[1].Ptr());
+  // Holders in two documents; one of them deleted while the product is closed, then brought back.
+  QorIContainer_var ca, cb;
+  NewPart(ca);
+  NewPart(cb);
+  auto linker = [&](const QorIContainer_var& c, const char* name) {
+    QorISpecObject_var su = Obj(FindStartUp("QorISpecObject", "SpmHolder", "SpmHolder", c));
+    if (!su) {
+      su = StartUp(c, "SpmHolder");
+      Add(su, "ext", tk_external);
+    }
+    QorISpecObject_var f = New(su, c, name);
+    Attr(f, "ext")->SetExternal(target);
+    return f;
+  };
+  QorISpecObject_var kept = linker(ca, "Kept"), deleted = linker(ca, "Deleted"), other = linker(cb, "Other");
+  QorUndoLog::Commit();
+  QorDocumentServices::Close(product);
+  target = QorISpecObject_var();
+  QorUndoLog::Begin();
+  QorListValQorBaseUnknown_var del;
+  del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(deleted)));
+  QorSpecDelete(del);
+  QorUndoLog::End();
+  auto resolved = [&](const QorISpecObject_var& f) {
+    QorBaseUnknown* ext = Attr(f, "ext")->GetExternal();
+    if (ext) ext->Release();
+    return ext != nullptr;
+  };
+  for (auto& f : {kept, deleted, other}) EXPECT_FALSE(resolved(f));
+
+  product = QorDocumentServices::Open(QorUnicodeString(productPath));
+  EXPECT_TRUE(resolved(kept));
+  EXPECT_TRUE(resolved(other));
+  EXPECT_FALSE(resolved(deleted));  // out of its container meanwhile
+
+  // Back in its container, it resolves when the product comes again.
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  EXPECT_FALSE(resolved(deleted));
+  QorDocumentServices::Close(product);
+  product = QorDocumentServices::Open(QorUnicodeString(productPath));
+  QorISpecObject_var root(product->GetRoots()[1].Ptr());
+  for (auto& f : {kept, deleted, other}) {
+    QorBaseUnknown* ext = Attr(f, "ext")->GetExternal();
+    ASSERT_TRUE(ext) << f->GetName().ToUtf8();
+    EXPECT_EQ(ext->GetImpl(), static_cast<QorBaseUnknown*>(root)->GetImpl());
+    ext->Release();
+  }
+}

@@ -24,6 +24,10 @@ void EraseOne(std::vector<std::pair<Obj*, uint32_t>>& v, Obj* owner, uint32_t na
 
 void IndexValue(Obj* owner, uint32_t name, const Value& v, bool add)
 {
+  if (const Unresolved* u = v.UnresolvedPtr()) {
+    if (add) NotePending(owner, *u);
+    return;
+  }
   Obj* t = v.ObjPtr();
   if (!t) return;
   if (add)
@@ -810,6 +814,7 @@ void DetachForeignReferences(QorDocData* d)
           if (v.ObjPtr() != o || s->ValueKind() == tk_component) return;
           IndexValue(r.first, r.second, v, false);
           v = Value::MakeUnresolved(u);
+          IndexValue(r.first, r.second, v, true);
         };
         if (s->list)
           for (auto& v : *s->list) fix(v);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -242,6 +243,10 @@ struct QorDocData {
   QorListValQorBaseUnknown_var roots;
   QorNotificationDispatcher* dispatcher = nullptr;
   std::vector<QorUnicodeString> pointed;  // storage names of documents pointed to when loaded/saved
+  // Objects holding unresolved links, by storage name of the pointed document: (container index << 32
+  // | tag) of each holder. An entry may be stale (the value changed since); a holder is registered
+  // again whenever it receives an unresolved value.
+  std::unordered_map<std::u16string, std::unordered_set<uint64_t>> pendingLinks;
 };
 
 // A container of specification objects.
@@ -479,7 +484,11 @@ typedef void (*RemoveHook)(const std::vector<Obj*>& removed);
 void AddRemoveHook(RemoveHook hook);
 // Before a document closes: what other documents hold of it becomes unresolved links.
 void DetachForeignReferences(QorDocData* d);
-// Resolves the unresolved links of a document against the documents of the session.
+// Records that an object holds an unresolved link (IndexValue does it for attached objects).
+void NotePending(Obj* holder, const Unresolved& u);
+// Resolves the unresolved links of a document's objects to one document of the session.
+void ResolvePending(QorDocData* d, const QorUnicodeString& target);
+// Resolves the unresolved links of a document's objects to every document of the session.
 void ResolvePending(QorDocData* d);
 
 // ---------------------------------------------------------------------------------------------

@@ -117,33 +117,64 @@ void WriteAtomically(const std::string& path, const std::string& bytes)
 
 }  // namespace
 
-// Links to documents that were not loaded are resolved when these documents are in the session.
-void ResolvePending(QorDocData* d)
+void NotePending(Obj* holder, const Unresolved& u)
 {
-  for (QorSpecContainer* c : d->containers)
-    for (auto& m : c->members) {
-      Obj* o = m.second;
-      for (auto& s : o->Data()->slots) {
-        auto fix = [&](Value& v) {
-          const Unresolved* u = v.UnresolvedPtr();
-          if (!u) return;
-          QorDocument* other = QorSession::GetPtrSession()->FindDocument(u->document);
-          if (!other || u->container >= other->Data()->containers.size()) return;
-          auto& mm = other->Data()->containers[u->container]->members;
-          auto it = mm.find(u->tag);
-          if (it == mm.end()) return;
-          Value nv = s.ValueKind() == tk_external ? Value::MakeExt(it->second) : Value::MakeObj(it->second);
-          v = nv;
-          if (o->Data()->attached) it->second->Data()->referrers.emplace_back(o, s.name);
-        };
-        if (s.list)
-          for (auto& v : *s.list) fix(v);
-        else
-          fix(s.value);
-      }
-    }
+  QorSpecData* hd = holder->Data();
+  QorDocData* d = DocOf(holder);
+  int cidx = hd->container ? hd->container->IndexInDocument() : -1;
+  if (!d || cidx < 0) return;
+  d->pendingLinks[u.document.ToU16String()].insert((uint64_t(uint32_t(cidx)) << 32) | hd->tag);
 }
 
+// Links to documents that were not loaded are resolved when these documents are in the session.
+void ResolvePending(QorDocData* d, const QorUnicodeString& target)
+{
+  auto pending = d->pendingLinks.find(target.ToU16String());
+  if (pending == d->pendingLinks.end()) return;
+  QorDocument* other = QorSession::GetPtrSession()->FindDocument(target);
+  if (!other) return;
+  // Holders still unresolved afterwards register again.
+  std::unordered_set<uint64_t> holders = std::move(pending->second);
+  d->pendingLinks.erase(pending);
+  const auto& targets = other->Data()->containers;
+  for (uint64_t h : holders) {
+    uint32_t cidx = uint32_t(h >> 32), tag = uint32_t(h);
+    if (cidx >= d->containers.size()) continue;
+    auto& members = d->containers[cidx]->members;
+    auto m = members.find(tag);
+    if (m == members.end()) continue;  // deleted: registers again if it comes back
+    Obj* o = m->second;
+    for (auto& s : o->Data()->slots) {
+      auto fix = [&](Value& v) {
+        const Unresolved* u = v.UnresolvedPtr();
+        if (!u || !(u->document == target)) return;
+        Obj* found = nullptr;
+        if (u->container < targets.size()) {
+          auto& mm = targets[u->container]->members;
+          auto it = mm.find(u->tag);
+          if (it != mm.end()) found = it->second;
+        }
+        if (!found) {
+          NotePending(o, *u);
+          return;
+        }
+        v = s.ValueKind() == tk_external ? Value::MakeExt(found) : Value::MakeObj(found);
+        found->Data()->referrers.emplace_back(o, s.name);
+      };
+      if (s.list)
+        for (auto& v : *s.list) fix(v);
+      else
+        fix(s.value);
+    }
+  }
+}
+
+void ResolvePending(QorDocData* d)
+{
+  std::vector<QorUnicodeString> targets;
+  for (auto& p : d->pendingLinks) targets.emplace_back(p.first);
+  for (auto& t : targets) ResolvePending(d, t);
+}
 
 QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
 {
@@ -190,7 +221,7 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
   }
   // Documents loaded before may point to this one.
   for (QorDocument* other : QorSession::GetPtrSession()->ListDocuments())
-    if (other != doc) ResolvePending(other->Data());
+    if (other != doc) ResolvePending(other->Data(), path);
   d->savedChanges = d->changes;
   return doc;
 }

@@ -533,6 +533,13 @@ private:
     return _strings[i];
   }
   QorUnicodeString U(uint32_t i) const { return QorUnicodeString(S(i)); }
+  // The document of the session of that storage name (string index); none is loaded while reading.
+  QorDocument* DocumentNamed(uint32_t i)
+  {
+    auto it = _docs.find(i);
+    if (it == _docs.end()) it = _docs.emplace(i, QorSession::GetPtrSession()->FindDocument(U(i))).first;
+    return it->second;
+  }
 
   void End(ByteReader& r, const char* what)
   {
@@ -639,7 +646,7 @@ private:
         return s;
       }
       case RefForeign: {
-        QorDocument* other = QorSession::GetPtrSession()->FindDocument(U(p.a));
+        QorDocument* other = DocumentNamed(p.a);
         Obj* o = nullptr;
         if (other && p.b < other->Data()->containers.size()) {
           auto& m = other->Data()->containers[p.b]->members;
@@ -890,12 +897,13 @@ private:
       }
       case Value::UnresolvedV: {
         Unresolved u;
-        u.document = U(r.Var32());
+        uint32_t document = r.Var32();
+        u.document = U(document);
         u.container = r.Var32();
         u.tag = r.Var32();
         if (_t.mode != LoadTarget::Document) return v;
         // Try again now: the pointed document may have been loaded since.
-        QorDocument* other = QorSession::GetPtrSession()->FindDocument(u.document);
+        QorDocument* other = DocumentNamed(document);
         Obj* target = nullptr;
         if (other && u.container < other->Data()->containers.size()) {
           auto& m = other->Data()->containers[u.container]->members;
@@ -1161,6 +1169,7 @@ private:
   std::vector<LinkFix> _links;
   std::vector<Obj*> _roots;
   std::vector<QorUnicodeString> _pointed;
+  std::unordered_map<uint32_t, QorDocument*> _docs;
 };
 }  // namespace
 
