@@ -172,19 +172,84 @@ TEST(Sockets, TextProtocolBytes)
   EXPECT_EQ(d, -0.25);
 }
 
-// A peer announcing a text longer than the buffer (or a negative length) cannot overflow it: the
-// connection is closed instead.
+// A peer announcing a text longer than the buffer (or a negative length, or one that does not fit
+// an int, such as 2^32 + 5 which would wrap to 5) cannot overflow it: the connection is closed
+// instead and the read state tells why.
 TEST(Sockets, TextProtocolOversizeTextClosesTheConnection)
 {
-  for (const char* announce : {"100\n", "-5\n", "99999999999\n"}) {
+  struct Case {
+    const char* announce;
+    int state;
+  } cases[] = {{"100\n", QorSockBlockTooLarge},
+               {"-5\n", QorSockBlockTooLarge},
+               {"99999999999\n", QorSockReceiveIncomplete},
+               {"4294967301\n", QorSockReceiveIncomplete},
+               {"x\n", QorSockReceiveIncomplete}};
+  for (const Case& c : cases) {
     Pair p;
     p.server->SetProtocol(QorSockText);
-    ASSERT_EQ(p.client.BasicSend(announce, (unsigned)strlen(announce)), 0);
+    ASSERT_EQ(p.client.BasicSend(c.announce, (unsigned)strlen(c.announce)), 0);
     ASSERT_EQ(p.client.BasicSend("0123456789", 10), 0);
     char text[8] = "intact";
     *p.server >> text;
-    EXPECT_STREQ(text, "") << announce;
-    EXPECT_EQ(p.server->GetHandler(), 0xFFFFFFFFu) << announce;
+    EXPECT_STREQ(text, "") << c.announce;
+    EXPECT_EQ(p.server->GetHandler(), 0xFFFFFFFFu) << c.announce;
+    EXPECT_EQ(p.server->GetReadState(), c.state) << c.announce;
+  }
+}
+
+// The operators keep their results (a closed peer reads as 0 in the text protocol; a binary text
+// too long for its buffer reads as "" and stays unread) while the read state reports each failure.
+TEST(Sockets, ReadStateReportsWhatTheOperatorsCouldNotRead)
+{
+  {
+    Pair p;
+    p.client << "a text of twenty-six bytes" << 5;
+    char small[8];
+    *p.server >> small;
+    EXPECT_STREQ(small, "");
+    EXPECT_EQ(p.server->GetReadState(), QorSockBlockTooLarge);
+    char big[64];
+    int i = 0;
+    *p.server >> big >> i;
+    EXPECT_STREQ(big, "a text of twenty-six bytes");
+    EXPECT_EQ(i, 5);
+    EXPECT_EQ(p.server->GetReadState(), QorSockBlockTooLarge); // the first failure is kept
+    p.server->ClearReadState();
+    EXPECT_EQ(p.server->GetReadState(), 0);
+    p.client << 2.5; // a double where an int is read: the value is kept and the block left
+    i = 7;
+    *p.server >> i;
+    EXPECT_EQ(i, 7);
+    EXPECT_EQ(p.server->GetReadState(), QorSockReceiveIncomplete);
+    p.server->ClearReadState();
+    double d = 1;
+    *p.server >> d;
+    EXPECT_EQ(d, 2.5);
+    EXPECT_EQ(p.server->GetReadState(), 0);
+    p.client.Close();
+    *p.server >> d;
+    EXPECT_EQ(d, 2.5);
+    EXPECT_EQ(p.server->GetReadState(), QorSockReceiveFailed);
+  }
+  {
+    Pair p;
+    p.server->SetProtocol(QorSockText);
+    p.client.SetProtocol(QorSockText);
+    p.client << 12;
+    int i = 0;
+    *p.server >> i;
+    EXPECT_EQ(i, 12);
+    EXPECT_EQ(p.server->GetReadState(), 0);
+    ASSERT_EQ(p.client.BasicSend("4294967301\n", 11), 0);
+    *p.server >> i;
+    EXPECT_EQ(p.server->GetReadState(), QorSockReceiveIncomplete);
+    p.server->ClearReadState();
+    p.client.Close();
+    i = 9;
+    *p.server >> i;
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(p.server->GetReadState(), QorSockReceiveFailed);
   }
 }
 
@@ -198,5 +263,6 @@ TEST(Sockets, StringifiedTokensKeepAtMost63Characters)
   double d = 0;
   *p.server >> d; // reads 64 bytes, keeps 63
   EXPECT_GT(d, 1e62);
+  EXPECT_EQ(p.server->GetReadState(), QorSockReceiveIncomplete);
   EXPECT_EQ(p.Read(7), "111111\n");
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -26,6 +27,7 @@ struct QorSocketsRecord {
   QorSocketConnector* connector = nullptr;
   char hostName[256] = {};
   char separator = '\n';
+  int readState = 0; // first failure of the reading operators
   std::atomic<int> refs{1};
 };
 
@@ -263,6 +265,37 @@ int QorSockets::SetProtocol(QorSocketProtocol)
 
 namespace {
 bool IsText(QorSocketsRecord* r) { return r && r->protocol == QorSockText; }
+
+// A text-protocol integer: 0, or 16391 when the token is no number or does not fit an int.
+int ParseInt(const char* token, long long* value)
+{
+  errno = 0;
+  char* end = nullptr;
+  long long v = strtoll(token, &end, 10);
+  *value = v;
+  if (end == token || errno == ERANGE || v < INT_MIN || v > INT_MAX) return QorSockReceiveIncomplete;
+  return 0;
+}
+
+// A binary block read for a value of `size` bytes: 0, or the failure.
+int BlockState(int rc, unsigned block, unsigned size)
+{
+  if (rc == QorSockBlockTooLarge) return QorSockReceiveIncomplete;
+  if (rc) return rc;
+  return block == size ? 0 : QorSockReceiveIncomplete;
+}
+} // namespace
+
+int QorSockets::GetReadState() { return _record ? _record->readState : QorSockNoRecord; }
+
+void QorSockets::ClearReadState()
+{
+  if (_record) _record->readState = 0;
+}
+
+void QorSockets::ReadFailed(int code)
+{
+  if (_record && code && !_record->readState) _record->readState = code;
 }
 
 QorSockets& QorSockets::operator<<(int value)
@@ -320,12 +353,18 @@ QorSockets& QorSockets::operator>>(int& value)
 {
   if (IsText(_record)) {
     char token[64];
-    StringifiedReceive(token);
-    value = (int)strtol(token, nullptr, 10);
+    int rc = StringifiedReceive(token);
+    long long v = 0;
+    int parsed = ParseInt(token, &v);
+    value = (int)v;
+    ReadFailed(rc ? rc : parsed);
   } else {
     uint32_t v = 0;
     unsigned block = 0;
-    if (Receive(&v, 4, &block) == 0 && block == 4) value = (int)ntohl(v);
+    int rc = Receive(&v, 4, &block);
+    rc = BlockState(rc, block, 4);
+    if (rc == 0) value = (int)ntohl(v);
+    ReadFailed(rc);
   }
   return *this;
 }
@@ -334,12 +373,17 @@ QorSockets& QorSockets::operator>>(float& value)
 {
   if (IsText(_record)) {
     char token[64];
-    StringifiedReceive(token);
-    value = strtof(token, nullptr);
+    int rc = StringifiedReceive(token);
+    char* end = nullptr;
+    value = strtof(token, &end);
+    ReadFailed(rc ? rc : (end == token ? QorSockReceiveIncomplete : 0));
   } else {
     float v = 0;
     unsigned block = 0;
-    if (Receive(&v, sizeof v, &block) == 0 && block == sizeof v) value = v;
+    int rc = Receive(&v, sizeof v, &block);
+    rc = BlockState(rc, block, sizeof v);
+    if (rc == 0) value = v;
+    ReadFailed(rc);
   }
   return *this;
 }
@@ -348,12 +392,17 @@ QorSockets& QorSockets::operator>>(double& value)
 {
   if (IsText(_record)) {
     char token[64];
-    StringifiedReceive(token);
-    value = strtod(token, nullptr);
+    int rc = StringifiedReceive(token);
+    char* end = nullptr;
+    value = strtod(token, &end);
+    ReadFailed(rc ? rc : (end == token ? QorSockReceiveIncomplete : 0));
   } else {
     double v = 0;
     unsigned block = 0;
-    if (Receive(&v, sizeof v, &block) == 0 && block == sizeof v) value = v;
+    int rc = Receive(&v, sizeof v, &block);
+    rc = BlockState(rc, block, sizeof v);
+    if (rc == 0) value = v;
+    ReadFailed(rc);
   }
   return *this;
 }
@@ -363,44 +412,64 @@ QorSockets& QorSockets::operator>>(QorSocketText text)
   if (!text.buffer || text.size == 0) return *this;
   text.buffer[0] = 0;
   if (IsText(_record)) {
-    int length = -1;
-    *this >> length;
-    if (length < 0 || (unsigned)length >= text.size) {
-      // The peer's length does not fit: the rest of the stream cannot be read in step any more.
+    char token[64];
+    int rc = StringifiedReceive(token);
+    long long length = -1;
+    if (rc == 0) rc = ParseInt(token, &length);
+    if (rc == 0 && (length < 0 || (unsigned long long)length >= text.size)) rc = QorSockBlockTooLarge;
+    if (rc) {
+      // The peer's length is missing or does not fit: the rest of the stream cannot be read in
+      // step any more.
+      ReadFailed(rc);
       Close();
       return *this;
     }
-    if (BasicReceive(text.buffer, (unsigned)length, 0) != 0) {
+    rc = BasicReceive(text.buffer, (unsigned)length, 0);
+    if (rc != 0) {
       text.buffer[0] = 0;
+      ReadFailed(rc);
       return *this;
     }
     text.buffer[length] = 0;
     char separator;
-    BasicReceive(&separator, 1, 0);
+    ReadFailed(BasicReceive(&separator, 1, 0));
     return *this;
   }
   unsigned block = 0;
   int rc = Receive(nullptr, 0, &block); // learns the length; an empty block is consumed here
-  if (rc != QorSockBlockTooLarge || block > text.size) return *this;
-  if (Receive(text.buffer, text.size, &block) != 0) {
+  if (rc == 0) return *this;
+  if (rc != QorSockBlockTooLarge || block > text.size) {
+    ReadFailed(rc);
+    return *this;
+  }
+  rc = Receive(text.buffer, text.size, &block);
+  if (rc != 0) {
     text.buffer[0] = 0;
+    ReadFailed(rc);
     return *this;
   }
   text.buffer[block < text.size ? block : text.size - 1] = 0;
   return *this;
 }
 
+// One token up to the separator, at most 63 characters kept: 0, 16388 when the peer closed or the
+// read failed first, 16391 when no separator came within 64 bytes.
 int QorSockets::StringifiedReceive(char* buffer)
 {
   char separator = _record ? _record->separator : '\n';
   for (int i = 0; i < 64; ++i) {
-    if (BasicReceive(buffer + i, 1, 0) != 0) {
+    int rc = BasicReceive(buffer + i, 1, 0);
+    if (rc != 0) {
+      buffer[i] = 0;
+      return rc == QorSockNotConnected ? rc : QorSockReceiveFailed;
+    }
+    if (buffer[i] == separator) {
       buffer[i] = 0;
       return 0;
     }
-    if (buffer[i] == separator || i == 63) {
+    if (i == 63) {
       buffer[i] = 0;
-      return 0;
+      return QorSockReceiveIncomplete;
     }
   }
   return 0;

@@ -56,13 +56,23 @@ public:
   QorSockets& operator>>(float& value);
   QorSockets& operator>>(double& value);
   // A text longer than the buffer is not written past it: in the binary protocol its block stays
-  // unread and the buffer is empty; in the text protocol the connection is closed.
+  // unread and the buffer is empty; in the text protocol the connection is closed, as it is for a
+  // length that is negative or does not fit an int.
   QorSockets& operator>>(QorSocketText text);
   template <unsigned N>
   QorSockets& operator>>(char (&buffer)[N]) { return *this >> QorSocketText{buffer, N}; }
 
+  // Whether the reading operators got what they were asked: 0 while every >> since the connection
+  // was made (or since ClearReadState) read a whole value, else the code of the first that did not:
+  // 16388 the peer closed or the read failed, 16393 a text longer than its buffer, 16391 a value or
+  // length that does not fit its type or a block of the wrong size. The operators' results are as
+  // described above whatever the state.
+  int GetReadState();
+  void ClearReadState();
+
 private:
   int StringifiedReceive(char* buffer);
+  void ReadFailed(int code);
   void Drop();
   QorSocketsRecord* _record;
 };
