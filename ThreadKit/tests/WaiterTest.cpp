@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -74,7 +77,7 @@ TEST(DescriptorWaiter, NullRecordsAndUnknownDescriptors)
 {
   QorDescCB record{5000, &OnReadable, nullptr};
   EXPECT_EQ(QorSimpleFDadd(3, nullptr), 1);
-  EXPECT_EQ(QorSimpleFDadd(5000, &record), 1); // outside the tables
+  EXPECT_EQ(QorSimpleFDadd(5000, &record), 1); // not open
   EXPECT_EQ(QorSimpleFDrmv(1999), nullptr);
   EXPECT_EQ(QorSimpleFDrmv(-1), nullptr);
 }
@@ -171,28 +174,38 @@ TEST(DescriptorWaiter, ANumberRegisteredAgainIsServedForItsNewRecord)
   }
 }
 
-TEST(DescriptorWaiter, TheSixtyFifthWatchedDescriptorIsNotWaitedOn)
+// No bound on the number of descriptors or on their numbers: 100 pipes, and one numbered above 2048.
+TEST(DescriptorWaiter, EveryDescriptorIsWaitedOnWhateverItsNumber)
 {
-  // The waiter's own wake descriptor is the first of the 64 watched.
   std::vector<std::unique_ptr<PipeEnds>> pipes;
   std::vector<std::unique_ptr<Calls>> calls;
-  std::vector<QorDescCB> records(64);
-  for (int i = 0; i < 64; ++i) {
+  std::vector<QorDescCB> records(101);
+  for (int i = 0; i < 101; ++i) {
     pipes.push_back(std::make_unique<PipeEnds>());
     calls.push_back(std::make_unique<Calls>());
-    records[i] = QorDescCB{pipes[i]->r, &OnReadable, calls[i].get()};
-    ASSERT_EQ(QorSimpleFDadd(pipes[i]->r, &records[i]), 0);
   }
-  pipes[63]->Poke(); // the 65th
-  pipes[62]->Poke(); // the 64th
-  ASSERT_TRUE(RunLoopUntil([&] { return calls[62]->count.load() == 1; }));
-  MainLoop::RunFor(50);
-  EXPECT_EQ(calls[63]->count.load(), 0);
-  for (int i = 0; i < 64; ++i) QorSimpleFDrmv(pipes[i]->r);
+  rlimit files{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+  int high = -1;
+  if (files.rlim_cur > 3001) high = fcntl(pipes[100]->r, F_DUPFD_CLOEXEC, 3000);
+  if (high >= 0) {
+    close(pipes[100]->r);
+    pipes[100]->r = high;
+  }
+  for (int i = 0; i < 101; ++i) {
+    records[i] = QorDescCB{pipes[i]->r, &OnReadable, calls[i].get()};
+    ASSERT_EQ(QorSimpleFDadd(pipes[i]->r, &records[i]), 0) << i;
+  }
+  for (int i : {0, 64, 65, 99, 100}) pipes[i]->Poke();
+  ASSERT_TRUE(RunLoopUntil([&] {
+    return calls[0]->count + calls[64]->count + calls[65]->count + calls[99]->count + calls[100]->count == 5;
+  }));
+  if (high < 0) std::printf("descriptor above 2048 not tried: limit %lu\n", (unsigned long)files.rlim_cur);
+  EXPECT_GE(pipes[100]->r, high < 0 ? 0 : 2048);
+  for (int i = 0; i < 101; ++i) QorSimpleFDrmv(pipes[i]->r);
 }
 
-// Registering a descriptor again replaces its record; one removal unwatches it and frees its place
-// among the 64 watched.
+// Registering a descriptor again replaces its record; one removal unwatches it.
 TEST(DescriptorWaiter, ADescriptorRegisteredTwiceIsUnwatchedByOneRemoval)
 {
   Calls first, second;
@@ -206,7 +219,6 @@ TEST(DescriptorWaiter, ADescriptorRegisteredTwiceIsUnwatchedByOneRemoval)
     close(twice[0]);
     close(twice[1]);
   }
-  // With the wake descriptor, 63 more fill the watched set only if the place above was freed.
   std::vector<std::unique_ptr<PipeEnds>> pipes;
   std::vector<std::unique_ptr<Calls>> calls;
   std::vector<QorDescCB> records(63);

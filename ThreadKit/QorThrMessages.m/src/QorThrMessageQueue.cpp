@@ -7,7 +7,10 @@
 #include "QorThrWaiterInternal.h"
 #include "QorThrWire.h"
 
+#include "Kernbase/QorEnv.h"
+
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -44,11 +47,13 @@ public:
         message->Release();
         return -1;
       }
+      Counted(_appended);
       c->slots[0].store(message, std::memory_order_relaxed);
       _tail->next.store(c, std::memory_order_release); // the chunk is seen with its first slot
       _tail = c;
       _tailIndex = 1;
     } else {
+      Counted(_appended); // before the message can be taken: the count never goes below zero
       _tail->slots[_tailIndex++].store(message, std::memory_order_release);
     }
     _tailLock.Unlock();
@@ -99,6 +104,13 @@ public:
     return all;
   }
 
+  // Messages listed now (read without the locks).
+  long Count()
+  {
+    long taken = _taken.load(std::memory_order_acquire);
+    return _appended.load(std::memory_order_acquire) - taken;
+  }
+
   bool Empty()
   {
     _headLock.Lock();
@@ -109,6 +121,12 @@ public:
 
 private:
   static constexpr int kSlots = 62; // a chunk of 512 bytes
+
+  // Steps a counter that only the holder of its lock changes.
+  static void Counted(std::atomic<long>& counter)
+  {
+    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  }
 
   struct Chunk {
     std::atomic<Chunk*> next;
@@ -159,6 +177,7 @@ private:
       _head = next;
       _headIndex = 0;
     }
+    Counted(_taken);
     return _head->slots[_headIndex++].load(std::memory_order_acquire);
   }
 
@@ -175,9 +194,11 @@ private:
   alignas(64) QorMutex _headLock;
   Chunk* _head;
   int _headIndex = 0;
+  std::atomic<long> _taken{0};
   alignas(64) QorMutex _tailLock;
   Chunk* _tail;
   int _tailIndex = 0;
+  std::atomic<long> _appended{0};
   alignas(64) char _end[1];
 };
 
@@ -195,7 +216,55 @@ LiveQueues& Live()
   return *l;
 }
 
+// The process's default limits: the environment's, read at the first use.
+struct DefaultLimits {
+  std::mutex mutex;
+  QorThrQueueLimits limits;
+  DefaultLimits()
+  {
+    limits = QorThrQueueLimits{10000, 256, 30000, 10000};
+    auto read = [](const char* name, long fallback) {
+      const char* v = QorGetEnv(name);
+      long n = v ? strtol(v, nullptr, 10) : 0;
+      return n > 0 && n <= INT_MAX ? n : fallback;
+    };
+    limits.queuedMessages = read("QorThrQueueLimit", limits.queuedMessages);
+    limits.connections = (int)read("QorThrConnectionLimit", limits.connections);
+    limits.idleMilliseconds = (int)read("QorThrIdleTimeout", limits.idleMilliseconds);
+    limits.sendMilliseconds = (int)read("QorThrSendTimeout", limits.sendMilliseconds);
+  }
+};
+
+DefaultLimits& Defaults()
+{
+  static DefaultLimits* d = new DefaultLimits;
+  return *d;
+}
+
+// Positive fields of `from` replace those of `to`.
+void Merge(QorThrQueueLimits& to, const QorThrQueueLimits& from)
+{
+  if (from.queuedMessages > 0) to.queuedMessages = from.queuedMessages;
+  if (from.connections > 0) to.connections = from.connections;
+  if (from.idleMilliseconds > 0) to.idleMilliseconds = from.idleMilliseconds;
+  if (from.sendMilliseconds > 0) to.sendMilliseconds = from.sendMilliseconds;
+}
+
 } // namespace
+
+QorThrQueueLimits QorThrMessageQueue::GetDefaultLimits()
+{
+  DefaultLimits& d = Defaults();
+  std::lock_guard<std::mutex> guard(d.mutex);
+  return d.limits;
+}
+
+void QorThrMessageQueue::SetDefaultLimits(const QorThrQueueLimits& limits)
+{
+  DefaultLimits& d = Defaults();
+  std::lock_guard<std::mutex> guard(d.mutex);
+  Merge(d.limits, limits);
+}
 
 struct QorThrQueuePrivate {
   std::atomic<int> refs{1};
@@ -208,7 +277,21 @@ struct QorThrQueuePrivate {
   QorSocketConnector* connector = nullptr;
   QorSockets* connection = nullptr;
   QorThrConnectionWriter* writer = nullptr;
-  std::mutex setup; // Connect and AcceptExternConnections, one at a time
+  std::mutex setup; // Connect, AcceptExternConnections and the limits, one at a time
+  QorThrQueueLimits limits = QorThrMessageQueue::GetDefaultLimits();
+  std::atomic<long> queuedLimit{limits.queuedMessages}; // read by the waiter for every message
+  // The waiter stopped reading connections of this queue until it has room again.
+  alignas(64) std::atomic<bool> readersPaused{false};
+
+  static QorThrQueuePrivate* Of(QorThrMessageQueue* queue) { return queue->_private; }
+
+  // After a take: wakes the waiter when the queue has room again for connections it stopped reading.
+  void TakenFrom()
+  {
+    if (readersPaused.load(std::memory_order_relaxed) && list.Count() <= queuedLimit.load() / 2 &&
+        readersPaused.exchange(false))
+      QorThrWaiterWake();
+  }
 
   ~QorThrQueuePrivate()
   {
@@ -269,6 +352,7 @@ QorThrMessage_var QorThrMessageQueue::GetFirstMessage()
   QorThrMessage* m = p->list.TakeFirst();
   QorThrMessage_var handle;
   if (m) handle = QorThrMessage_var::Adopt(m); // the list's reference passes to the handle
+  p->TakenFrom();
   return handle;
 }
 
@@ -278,10 +362,38 @@ QorThrMessage_var QorThrMessageQueue::GetLastMessage()
   QorThrMessage* m = p->list.TakeLast();
   QorThrMessage_var handle;
   if (m) handle = QorThrMessage_var::Adopt(m);
+  p->TakenFrom();
   return handle;
 }
 
-QorThrMessage** QorThrMessageQueue::GetMessages() { return _private->list.TakeAll(); }
+QorThrMessage** QorThrMessageQueue::GetMessages()
+{
+  QorThrMessage** all = _private->list.TakeAll();
+  _private->TakenFrom();
+  return all;
+}
+
+long QorThrMessageQueue::CountMessages() { return _private->list.Count(); }
+
+void QorThrMessageQueue::SetLimits(const QorThrQueueLimits& limits)
+{
+  QorThrQueuePrivate* p = _private;
+  std::lock_guard<std::mutex> guard(p->setup);
+  Merge(p->limits, limits);
+  p->queuedLimit.store(p->limits.queuedMessages);
+  if (p->writer) p->writer->SetSendTimeout(p->limits.sendMilliseconds);
+  QorThrWaiterWake(); // a larger bound lets paused connections go on
+}
+
+QorThrQueueLimits QorThrMessageQueue::GetLimits()
+{
+  std::lock_guard<std::mutex> guard(_private->setup);
+  return _private->limits;
+}
+
+void QorThrQueueReadersPaused(QorThrMessageQueue* queue) { QorThrQueuePrivate::Of(queue)->readersPaused.store(true); }
+
+long QorThrQueueLimit(QorThrMessageQueue* queue) { return QorThrQueuePrivate::Of(queue)->queuedLimit.load(); }
 
 long QorThrMessageQueue::Connect(const char* host, unsigned short port)
 {
@@ -293,7 +405,7 @@ long QorThrMessageQueue::Connect(const char* host, unsigned short port)
   if (!p->connection) p->connection = new QorSockets;
   if (p->connection->Connect(port, host) != 0) return QorMsgQConnectFailed;
   p->connection->SetOptions(QorSockNoDelay); // the writer gathers messages itself
-  p->writer = new QorThrConnectionWriter(p->connection);
+  p->writer = new QorThrConnectionWriter(p->connection, p->limits.sendMilliseconds);
   p->lock.Lock();
   p->flags.fetch_or(FlagConnected, std::memory_order_release);
   p->mainLoop = 0;
@@ -311,7 +423,8 @@ long QorThrMessageQueue::AcceptExternConnectionsOn(const char* address, unsigned
   QorThrQueuePrivate* p = _private;
   std::lock_guard<std::mutex> guard(p->setup);
   if (p->flags.load() & FlagAccepting) return QorMsgQAlreadyAccepting;
-  QorSocketConnector* connector = new QorSocketConnector(port, 10);
+  // A backlog that holds a burst of connections while the waiter accepts them.
+  QorSocketConnector* connector = new QorSocketConnector(port, 128);
   if ((address && connector->SetAddress(address) != 0) || connector->Declare() != 0) {
     delete connector;
     return QorMsgQConnectorFailed;

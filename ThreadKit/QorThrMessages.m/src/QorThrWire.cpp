@@ -4,6 +4,7 @@
 #include "QorThrTrace.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
@@ -13,12 +14,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
-const size_t kHighWater = 1u << 20;   // a putter waits while this much is unsent
-const size_t kReadChunk = 256u << 10;  // bytes asked from the socket at a time
-const size_t kPumpLimit = 4u << 20;    // bytes read per readiness before other descriptors get a turn
+const size_t kHighWater = 1u << 20;    // a putter waits while this much is unsent
+const size_t kScratch = 256u << 10;    // bytes asked from the socket at a time
+const size_t kMinRoom = 64u << 10;     // free bytes a reader's own buffer is grown to offer
+const size_t kPumpLimit = 1u << 20;    // bytes read per readiness before other descriptors get a turn
+const int kCloseGraceMs = 500;         // what a queue being destroyed gives a peer that takes nothing
+const int kPollSliceMs = 50;           // a waiting sender looks at the stop request this often
 const int kSenderSpins = 1000;         // about 20 microseconds
 const long long kSparseNs = 50000;     // a put this long after the last direct send may go directly
 
@@ -28,16 +33,20 @@ long long NowNs()
       .count();
 }
 
-// Sends the parts whole (one system call when the socket takes them at once); false on failure.
-bool SendAll(int socket, iovec* parts, int count)
+// Sends what the socket takes now of the parts (one system call when it takes them all); the bytes
+// sent, or -1 on failure.
+long SendNow(int socket, iovec* parts, int count)
 {
+  long sent = 0;
   while (count > 0) {
     msghdr m{};
     m.msg_iov = parts;
     m.msg_iovlen = (size_t)count;
-    ssize_t n = sendmsg(socket, &m, MSG_NOSIGNAL);
+    ssize_t n = sendmsg(socket, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return sent;
+    if (n <= 0) return -1;
+    sent += n;
     size_t done = (size_t)n;
     while (count > 0 && done >= parts->iov_len) {
       done -= parts->iov_len;
@@ -49,7 +58,15 @@ bool SendAll(int socket, iovec* parts, int count)
       parts->iov_len -= done;
     }
   }
-  return true;
+  return sent;
+}
+
+// The scratch buffer of the reading thread: what a connection sends is read here, and only the
+// bytes of a message not yet whole are kept by the connection.
+char* Scratch()
+{
+  thread_local std::unique_ptr<char[]> scratch(new char[kScratch]);
+  return scratch.get();
 }
 
 inline void Pause()
@@ -90,8 +107,8 @@ uint16_t GetBE16(const char* p)
 
 // ---------------------------------------------------------------------------------------------
 
-QorThrConnectionWriter::QorThrConnectionWriter(QorSockets* connection)
-    : _connection(connection), _socket((int)connection->GetHandler())
+QorThrConnectionWriter::QorThrConnectionWriter(QorSockets* connection, int sendMilliseconds)
+    : _connection(connection), _socket((int)connection->GetHandler()), _sendMilliseconds(sendMilliseconds)
 {
   _thread = std::thread([this] { Loop(); });
 }
@@ -99,15 +116,28 @@ QorThrConnectionWriter::QorThrConnectionWriter(QorSockets* connection)
 QorThrConnectionWriter::~QorThrConnectionWriter()
 {
   {
-    std::unique_lock<std::mutex> lock(_mutex);
+    std::lock_guard<std::mutex> lock(_mutex);
     _stop = true;
     _work.notify_one();
-    // A peer that reads nothing would hold the sender in send for ever: give it a few seconds.
-    if (!_space.wait_for(lock, std::chrono::seconds(5), [&] { return _size == 0 && !_sending; }))
-      shutdown(_socket, SHUT_RDWR);
   }
-  _thread.join();
+  _thread.join(); // the sender gives up on a peer that takes nothing within the close grace
   free(_buffer);
+}
+
+bool QorThrConnectionWriter::Prepend(const char* data, size_t size)
+{
+  size_t used = _size;
+  if (used + size > _capacity) {
+    size_t capacity = std::max(_capacity * 2, std::max(used + size, (size_t)64 << 10));
+    char* grown = static_cast<char*>(realloc(_buffer, capacity));
+    if (!grown) return false;
+    _buffer = grown;
+    _capacity = capacity;
+  }
+  memmove(_buffer + size, _buffer, used);
+  memcpy(_buffer, data, size);
+  _size.fetch_add(size, std::memory_order_relaxed);
+  return true;
 }
 
 int QorThrConnectionWriter::Put(QorThrMessage* message)
@@ -139,6 +169,7 @@ int QorThrConnectionWriter::Put(QorThrMessage* message)
   bool sendHere = false;
   {
     std::unique_lock<std::mutex> lock(_mutex);
+    // The sender empties the buffer, or closes the connection of a peer that takes nothing.
     _space.wait(lock, [&] { return _size < kHighWater || _broken || _stop; });
     if (!_broken && !_stop && _senderIdle && !_sending && _size == 0) {
       // Sparse traffic (the sender went to sleep, and no message went out just now): sending here
@@ -151,7 +182,7 @@ int QorThrConnectionWriter::Put(QorThrMessage* message)
       }
     }
     if (!sendHere && _size + total > _capacity) {
-      size_t capacity = std::max(_capacity * 2, std::max(total, (size_t)64 << 10));
+      size_t capacity = std::max(_capacity * 2, std::max(_size + total, (size_t)64 << 10));
       char* grown = static_cast<char*>(realloc(_buffer, capacity));
       if (grown) {
         _buffer = grown;
@@ -180,15 +211,23 @@ int QorThrConnectionWriter::Put(QorThrMessage* message)
                       {const_cast<char*>(className), classLength},
                       {const_cast<char*>(loadName), loadLength},
                       {data, (size_t)size}};
-    bool sent = SendAll(_socket, parts, size ? 4 : 3);
+    long sent = SendNow(_socket, parts, size ? 4 : 3);
+    std::string rest;
+    if (sent >= 0 && (size_t)sent < total) {
+      // The socket is full: the sender sends the rest, ahead of what others put meanwhile.
+      rest.reserve(total);
+      rest.append(header, QorThrWireHeader).append(className, classLength).append(loadName, loadLength);
+      if (size) rest.append(static_cast<const char*>(data), (size_t)size);
+      rest.erase(0, (size_t)sent);
+    }
     std::lock_guard<std::mutex> lock(_mutex);
     _sending = false;
-    if (!sent) {
+    if (sent < 0 || (!rest.empty() && !Prepend(rest.data(), rest.size()))) {
       _broken = true;
       _size = 0;
       rc = -1;
     }
-    if (_size > 0 && _senderIdle) { // puts of other threads meanwhile
+    if (_size > 0 && _senderIdle) { // the rest, or puts of other threads meanwhile
       _senderIdle = false;
       _work.notify_one();
     }
@@ -196,6 +235,33 @@ int QorThrConnectionWriter::Put(QorThrMessage* message)
   }
   free(data);
   return rc;
+}
+
+bool QorThrConnectionWriter::SendOut(const char* data, size_t size)
+{
+  size_t done = 0;
+  long long lastProgress = NowNs();
+  while (done < size) {
+    ssize_t n = send(_socket, data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      done += (size_t)n;
+      lastProgress = NowNs();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+    int timeout = _sendMilliseconds.load();
+    if (_stop.load()) timeout = std::min(timeout, kCloseGraceMs);
+    long long waited = (NowNs() - lastProgress) / 1000000;
+    if (waited >= timeout) {
+      QorThrTraceAlways("evt=ERROR | msg=peer took no byte for %d ms, connection %d closed \n", timeout, _socket);
+      shutdown(_socket, SHUT_RDWR);
+      return false;
+    }
+    pollfd p{_socket, POLLOUT, 0};
+    poll(&p, 1, (int)std::min<long long>(timeout - waited, kPollSliceMs));
+  }
+  return true;
 }
 
 void QorThrConnectionWriter::Loop()
@@ -225,18 +291,15 @@ void QorThrConnectionWriter::Loop()
     _sending = true;
     _space.notify_all();
     lock.unlock();
-    int rc = _connection->BasicSend(out, (unsigned)outSize);
+    bool sent = SendOut(out, outSize);
     lock.lock();
     _sending = false;
-    if (rc != 0) {
+    if (!sent) {
       _broken = true;
       _size = 0;
     }
     if (_size == 0) _space.notify_all();
-    if (_broken) {
-      while (!_stop) _work.wait(lock);
-      break;
-    }
+    if (_broken) break; // puts fail from now on
   }
   free(out);
   _space.notify_all();
@@ -244,37 +307,97 @@ void QorThrConnectionWriter::Loop()
 
 // ---------------------------------------------------------------------------------------------
 
-QorThrConnectionReader::QorThrConnectionReader() { _buffer.resize(kReadChunk); }
+QorThrConnectionReader::~QorThrConnectionReader() { free(_data); }
 
-bool QorThrConnectionReader::Pump(int socket, QorThrMessageQueue* queue)
+bool QorThrConnectionReader::Reserve(size_t room)
+{
+  if (_capacity - _size >= room) return true;
+  // Doubling what is held: the buffer stays within twice the bytes received.
+  size_t capacity = std::max(_capacity * 2, _size + room);
+  char* grown = static_cast<char*>(realloc(_data, capacity));
+  if (!grown) return false;
+  _data = grown;
+  _capacity = capacity;
+  return true;
+}
+
+bool QorThrConnectionReader::Keep(const char* data, size_t size)
+{
+  if (_capacity > kMinRoom && size < _capacity / 4) {
+    // A large message went through: give its room back.
+    char* fresh = size ? static_cast<char*>(malloc(size)) : nullptr;
+    if (size && !fresh) return false;
+    if (size) memcpy(fresh, data, size);
+    free(_data);
+    _data = fresh;
+    _capacity = _size = size;
+    return true;
+  }
+  _size = 0;
+  if (size == 0) return true;
+  if (!Reserve(size)) return false;
+  memmove(_data, data, size);
+  _size = size;
+  return true;
+}
+
+int QorThrConnectionReader::Pump(int socket, QorThrMessageQueue* queue, long limit)
 {
   size_t taken = 0;
   for (;;) {
-    // Room for at least one read chunk after the bytes kept.
-    if (_start > 0 && (_start == _end || _buffer.size() - _end < kReadChunk / 2)) {
-      memmove(_buffer.data(), _buffer.data() + _start, _end - _start);
-      _end -= _start;
-      _start = 0;
+    // A message of more than half the scratch is gathered in the connection's own buffer, grown as
+    // its bytes arrive; anything smaller is read into the scratch after the bytes kept.
+    bool scratch = _size < kScratch / 2;
+    char* buffer;
+    size_t held = _size, room;
+    if (scratch) {
+      buffer = Scratch();
+      if (held) memcpy(buffer, _data, held);
+      room = kScratch - held;
+    } else {
+      if (!Reserve(kMinRoom)) return Failed;
+      buffer = _data;
+      room = _capacity - held;
     }
-    if (_buffer.size() - _end < kReadChunk / 2) _buffer.resize(_buffer.size() + kReadChunk);
-    ssize_t n = recv(socket, _buffer.data() + _end, _buffer.size() - _end, MSG_DONTWAIT);
+    ssize_t n = recv(socket, buffer + held, room, MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Open;
     if (n <= 0) {
-      if (_end > _start) QorThrTraceAlways("evt=ERROR | msg=connection cut inside a QorThrMessage \n");
-      return false;
+      if (held) QorThrTraceAlways("evt=ERROR | msg=connection cut inside a QorThrMessage \n");
+      return Failed;
     }
-    _end += (size_t)n;
+    size_t end = held + (size_t)n;
     taken += (size_t)n;
-    if (!Deliver(queue)) return false;
-    if (taken >= kPumpLimit) return true;
+    size_t start = 0;
+    int result = Deliver(buffer, start, end, queue, limit);
+    if (!scratch) _size = end;
+    if (result == Failed || !Keep(buffer + start, end - start)) return Failed;
+    if (result != Open) return result;
+    if (taken >= kPumpLimit) return Open;
   }
 }
 
-bool QorThrConnectionReader::Deliver(QorThrMessageQueue* queue)
+int QorThrConnectionReader::Drain(QorThrMessageQueue* queue, long limit)
 {
-  while (_end - _start >= QorThrWireHeader) {
-    const char* h = _buffer.data() + _start;
+  size_t start = 0;
+  int result = Deliver(_data, start, _size, queue, limit);
+  if (result == Failed || !Keep(_data + start, _size - start)) return Failed;
+  return result;
+}
+
+int QorThrConnectionReader::Feed(const char* bytes, size_t size, QorThrMessageQueue* queue, long limit)
+{
+  if (size && (!Reserve(size))) return Failed;
+  if (size) memcpy(_data + _size, bytes, size);
+  _size += size;
+  return Drain(queue, limit);
+}
+
+int QorThrConnectionReader::Deliver(const char* buffer, size_t& start, size_t end, QorThrMessageQueue* queue,
+                                    long limit)
+{
+  while (end - start >= QorThrWireHeader) {
+    const char* h = buffer + start;
     size_t loadLength = GetBE16(h + 4);
     size_t classLength = GetBE16(h + 6);
     size_t dataLength = GetLE32(h + 8);
@@ -282,19 +405,11 @@ bool QorThrConnectionReader::Deliver(QorThrMessageQueue* queue)
         dataLength > (size_t)QorThrMaxMessageData) {
       QorThrTraceAlways("evt=ERROR | msg=QorThrMessage lengths refused: %zu %zu %zu \n", classLength, loadLength,
                         dataLength);
-      return false;
+      return Failed;
     }
     size_t total = QorThrWireHeader + classLength + loadLength + dataLength;
-    if (_end - _start < total) {
-      // Keep gathering; make room for the whole message.
-      if (_buffer.size() - _start < total + kReadChunk / 2) {
-        memmove(_buffer.data(), _buffer.data() + _start, _end - _start);
-        _end -= _start;
-        _start = 0;
-        if (_buffer.size() < total + kReadChunk) _buffer.resize(total + kReadChunk);
-      }
-      return true;
-    }
+    if (end - start < total) return Open; // keep gathering
+    if (limit > 0 && queue->CountMessages() >= limit) return Full;
     char className[1024];
     char loadName[256];
     memcpy(className, h + QorThrWireHeader, classLength);
@@ -307,8 +422,8 @@ bool QorThrConnectionReader::Deliver(QorThrMessageQueue* queue)
     if (strlen(className) != classLength || strlen(loadName) != loadLength) {
       // A name with a zero byte inside is refused below under its printable form.
     } else if (_lastCreate && _lastKey.size() == classLength + loadLength + 1 &&
-        memcmp(_lastKey.data(), loadName, loadLength) == 0 &&
-        memcmp(_lastKey.data() + loadLength + 1, className, classLength) == 0) {
+               memcmp(_lastKey.data(), loadName, loadLength) == 0 &&
+               memcmp(_lastKey.data() + loadLength + 1, className, classLength) == 0) {
       create = reinterpret_cast<QorThrMsgCreateFunction>(_lastCreate);
     } else {
       create = QorThrFindMessageClass(className, loadName);
@@ -326,12 +441,11 @@ bool QorThrConnectionReader::Deliver(QorThrMessageQueue* queue)
       Printable(className);
       Printable(loadName);
       QorThrTraceAlways("Invalid QorThrMessage : /%s/QorThrMsgCreate%.200s/\n", loadName, className);
-      return false;
+      return Failed;
     }
     message->Unstream(dataLength ? data : nullptr, (long)dataLength);
-    _start += total;
+    start += total;
     queue->PutMsg(QorThrMessage_var::Adopt(message)); // the creation's reference
   }
-  if (_start == _end) _start = _end = 0;
-  return true;
+  return Open;
 }

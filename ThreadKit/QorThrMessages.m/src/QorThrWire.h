@@ -19,20 +19,28 @@ enum { QorThrWireHeader = 16 };
 
 // Sends a connected queue's messages. Put serialises a message into the outgoing buffer; a sender
 // thread writes the buffer in large pieces, so a burst of puts costs few system calls while each
-// message stays whole and in order.
+// message stays whole and in order. A putter waits while a bounded amount is unsent; a peer that
+// takes no byte for the send timeout has its connection closed, so no put waits longer than that.
 class QorThrConnectionWriter {
 public:
-  explicit QorThrConnectionWriter(QorSockets* connection);
-  // Sends what is buffered (waiting at most a few seconds for a peer that does not read), then stops.
+  QorThrConnectionWriter(QorSockets* connection, int sendMilliseconds);
+  // Sends what is buffered, giving a peer that takes nothing at most 500 ms (or the send timeout
+  // when shorter), then stops.
   ~QorThrConnectionWriter();
   // 0, or -1 when the connection broke or the message cannot travel (names or data too long).
   int Put(QorThrMessage* message);
+  void SetSendTimeout(int milliseconds) { _sendMilliseconds.store(milliseconds); }
 
 private:
   void Loop();
+  // Writes the bytes while the peer takes them; false when it failed or took nothing in time.
+  bool SendOut(const char* data, size_t size);
+  // Under the mutex: puts bytes a putter could not send ahead of those buffered since.
+  bool Prepend(const char* data, size_t size);
 
   QorSockets* _connection;
   int _socket;
+  std::atomic<int> _sendMilliseconds;
   std::mutex _mutex;
   std::condition_variable _work;  // the sender waits for data
   std::condition_variable _space; // putters wait while the buffer is full, the destructor for the end
@@ -43,27 +51,44 @@ private:
   bool _senderIdle = false;
   long long _lastDirect = 0; // when a putter last sent directly
   bool _sending = false;
-  bool _stop = false;
+  std::atomic<bool> _stop{false};
   bool _broken = false;
   std::thread _thread;
 };
 
 // Reads messages from an accepted connection without ever blocking: bytes are gathered until a
-// message is whole, so a slow or cut peer holds up nobody.
+// message is whole, so a slow or cut peer holds up nobody. The bytes kept grow with those received,
+// never with the length a header announces.
 class QorThrConnectionReader {
 public:
-  QorThrConnectionReader();
-  // Reads what the socket holds and puts each whole message into the queue. False when the
-  // connection ended, failed, or sent a message that is refused (oversize length, unknown class,
-  // a name that is no plain name); the reason is traced.
-  bool Pump(int socket, QorThrMessageQueue* queue);
+  enum { Failed = 0, Open = 1, Full = 2 };
+  QorThrConnectionReader() = default;
+  ~QorThrConnectionReader();
+  QorThrConnectionReader(const QorThrConnectionReader&) = delete;
+  QorThrConnectionReader& operator=(const QorThrConnectionReader&) = delete;
+
+  // Reads what the socket holds (a bounded share per call) and puts each whole message into the
+  // queue while it lists fewer than `limit` messages (no bound when limit <= 0). Failed when the
+  // connection ended, failed or sent a message that is refused (oversize length, unknown class, a
+  // name that is no plain name; the reason is traced); Full when the queue reached its limit, the
+  // bytes not delivered being kept; else Open.
+  int Pump(int socket, QorThrMessageQueue* queue, long limit);
+  // Delivers the whole messages kept (after Full) as Pump does.
+  int Drain(QorThrMessageQueue* queue, long limit);
+  // Takes bytes as if the connection had sent them.
+  int Feed(const char* bytes, size_t size, QorThrMessageQueue* queue, long limit);
+  // Bytes kept: part of a message, or messages waiting for room in the queue.
+  size_t Kept() const { return _size; }
 
 private:
-  bool Deliver(QorThrMessageQueue* queue);
+  int Deliver(const char* data, size_t& start, size_t end, QorThrMessageQueue* queue, long limit);
+  // Keeps the bytes not delivered; false when memory ran out.
+  bool Keep(const char* data, size_t size);
+  bool Reserve(size_t room);
 
-  std::vector<char> _buffer;
-  size_t _start = 0;
-  size_t _end = 0;
+  char* _data = nullptr; // C allocator
+  size_t _size = 0;
+  size_t _capacity = 0;
   std::string _lastKey; // the class met last and its creation function
   void* _lastCreate = nullptr;
 };

@@ -9,10 +9,11 @@
 #include "QorThrWire.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -20,38 +21,67 @@
 
 namespace {
 
-enum { kTable = 2048, kWatchMax = 64 };
+const int kEvents = 256;
+const int kSweepMs = 100;   // paused, idle and resting descriptors are looked at this often
+const int kRestMs = 100;    // a listener that ran out of descriptors rests this long
+const int kAcceptBatch = 64; // connections accepted per readiness before others get a turn
+
+long long NowMs()
+{
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A descriptor the watcher serves.
+struct Entry {
+  enum Kind { Listener, Connection, Callback } kind;
+  int fd;
+  uint32_t generation;            // tells a descriptor's registrations apart in the wait's results
+  bool inSet = false;             // in the epoll set
+  QorThrMessageQueue* queue = nullptr;
+  QorSocketConnector* connector = nullptr; // listener (the queue's)
+  int connections = 0;                     // listener: connections served
+  long long restUntil = 0;                 // listener: out of descriptors, not watched until then
+  QorSockets* connection = nullptr;        // connection (owned)
+  QorThrConnectionReader* reader = nullptr;
+  Entry* listener = nullptr;
+  long long lastRead = 0;  // connection: when bytes last came
+  bool paused = false;     // connection: not read while its queue is full
+  QorDescCB* callback = nullptr;
+  bool held = false;       // callback: posted, not yet run
+};
 
 // The descriptor waiter: a starter thread that runs the watcher, and the watcher, whose single wait
-// covers every served descriptor. Only the watcher's tables are used.
+// covers every served descriptor in an epoll set. Only the watcher's tables are used.
 class QorThrWaiter : public QorThreads {
 public:
   explicit QorThrWaiter(QorThrWaiter* parent);
   long Begin(void* argument) override;
 
   // Under the lock.
+  Entry* Find(int fd) { return fd >= 0 && (size_t)fd < entries.size() ? entries[fd] : nullptr; }
+  Entry* Make(int fd, Entry::Kind kind);
+  bool Watch(Entry* e, uint32_t events);
+  void Unwatch(Entry* e);
+  void Forget(Entry* e);
+  void CloseConnection(Entry* c, bool tellQueue);
+  Entry* IdleLongest(Entry* listener);
+  void AcceptOn(Entry* listener, long long now);
+  void ServeConnection(Entry* c, long long now);
+  void Pause(Entry* c);
+  void Sweep(long long now);
   void Wake();
-  bool AddWatched(int d);
-  void RemoveWatched(int d);
-  void CloseConnection(int d);
-  void AcceptOn(int d);
 
   void Serve();
-  void ServeOne(int d, short revents, unsigned long seenRegistration);
 
-  unsigned bound = 0;
-  int watchedCount = 0;
-  int watched[kWatchMax] = {};
   QorThrWaiter* partner = nullptr;
   QorThrWaiter* parent = nullptr;
-  QorThrMessageQueue* queue[kTable] = {};
-  QorSocketConnector* connector[kTable] = {};
-  QorSockets* connection[kTable] = {};
-  QorDescCB* callback[kTable] = {};
-  int hold[kTable] = {};
-  QorThrConnectionReader* reader[kTable] = {};
-  unsigned long registration[kTable] = {}; // stepped on every add and removal of a descriptor
+  std::vector<Entry*> entries; // by descriptor
+  uint32_t nextGeneration = 1;
+  int connectionCount = 0; // connections and resting listeners: the wait then wakes to sweep
+  int restingCount = 0;
   QorMutex lock;
+  int epoll = -1;
   int wakeRead = -1;
   int wakeWrite = -1;
 
@@ -65,8 +95,12 @@ public:
 struct FdDispatch {
   int fd;
   QorDescCB* record;
-  unsigned long registration;
+  uint32_t generation;
 };
+
+const uint64_t kWakeKey = ~(uint64_t)0;
+
+uint64_t KeyOf(const Entry* e) { return ((uint64_t)e->generation << 32) | (uint32_t)e->fd; }
 
 QorThrWaiter::QorThrWaiter(QorThrWaiter* parentWaiter) : QorThreads("WaiterThread", nullptr, -1), parent(parentWaiter)
 {
@@ -75,11 +109,14 @@ QorThrWaiter::QorThrWaiter(QorThrWaiter* parentWaiter) : QorThreads("WaiterThrea
     return;
   }
   int pipeEnds[2];
-  if (pipe2(pipeEnds, O_NONBLOCK | O_CLOEXEC) == 0) {
+  epoll = epoll_create1(EPOLL_CLOEXEC);
+  if (epoll >= 0 && pipe2(pipeEnds, O_NONBLOCK | O_CLOEXEC) == 0) {
     wakeRead = pipeEnds[0];
     wakeWrite = pipeEnds[1];
-    watched[watchedCount++] = wakeRead;
-    bound = (unsigned)wakeRead + 1;
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = kWakeKey;
+    epoll_ctl(epoll, EPOLL_CTL_ADD, wakeRead, &ev);
   } else {
     QorThrTraceAlways("evt=ERROR | msg=waiter cannot make its wake pipe \n");
   }
@@ -101,145 +138,205 @@ void QorThrWaiter::Wake()
   if (wakeWrite >= 0) (void)!write(wakeWrite, &m, 1); // a full pipe wakes the watcher anyway
 }
 
-bool QorThrWaiter::AddWatched(int d)
+Entry* QorThrWaiter::Make(int fd, Entry::Kind kind)
 {
-  // Listed once however often it is registered: one removal unwatches it.
-  if (std::find(watched, watched + watchedCount, d) != watched + watchedCount) return true;
-  if (watchedCount >= kWatchMax) return false;
-  watched[watchedCount++] = d;
-  if (bound <= (unsigned)d) bound = (unsigned)d + 1;
-  return true;
+  if ((size_t)fd >= entries.size()) entries.resize((size_t)fd + 1 + entries.size() / 2, nullptr);
+  Entry* e = new Entry{};
+  e->kind = kind;
+  e->fd = fd;
+  e->generation = nextGeneration++;
+  entries[fd] = e;
+  return e;
 }
 
-void QorThrWaiter::RemoveWatched(int d)
+bool QorThrWaiter::Watch(Entry* e, uint32_t events)
 {
-  for (int i = 0; i < watchedCount; ++i)
-    if (watched[i] == d) {
-      std::copy(watched + i + 1, watched + watchedCount, watched + i);
-      --watchedCount;
-      break;
-    }
-  if ((unsigned)d + 1 == bound) {
-    unsigned highest = 0;
-    bool any = false;
-    for (int i = 0; i < watchedCount; ++i)
-      if (watched[i] < d && (unsigned)watched[i] >= highest) {
-        highest = (unsigned)watched[i];
-        any = true;
-      }
-    bound = any ? highest + 1 : (unsigned)d;
-  }
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.u64 = KeyOf(e);
+  int rc = epoll_ctl(epoll, e->inSet ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, e->fd, &ev);
+  if (rc != 0 && errno == EEXIST) rc = epoll_ctl(epoll, EPOLL_CTL_MOD, e->fd, &ev); // left by an earlier record
+  else if (rc != 0 && errno == ENOENT) rc = epoll_ctl(epoll, EPOLL_CTL_ADD, e->fd, &ev); // closed meanwhile
+  e->inSet = rc == 0;
+  return rc == 0;
 }
 
-void QorThrWaiter::CloseConnection(int d)
+void QorThrWaiter::Unwatch(Entry* e)
 {
-  QorThrMessageQueue* q = queue[d];
-  RemoveWatched(d);
-  delete connection[d]; // closes the socket
-  delete reader[d];
-  connection[d] = nullptr;
-  reader[d] = nullptr;
-  queue[d] = nullptr;
-  connector[d] = nullptr;
-  ++registration[d];
-  if (q) {
+  if (e->inSet) epoll_ctl(epoll, EPOLL_CTL_DEL, e->fd, nullptr); // fails harmlessly once closed
+  e->inSet = false;
+}
+
+void QorThrWaiter::Forget(Entry* e)
+{
+  Unwatch(e);
+  if (e->kind == Entry::Connection) --connectionCount;
+  if (e->restUntil) --restingCount;
+  entries[e->fd] = nullptr;
+  delete e;
+}
+
+void QorThrWaiter::CloseConnection(Entry* c, bool tellQueue)
+{
+  QorThrMessageQueue* q = c->queue;
+  Unwatch(c);
+  delete c->connection; // closes the socket
+  delete c->reader;
+  if (c->listener) --c->listener->connections;
+  Forget(c);
+  if (q && tellQueue) {
     QorThrMessage* closed = new QorThrConnexionCloseMsg(q);
     q->PutMsg(QorThrMessage_var(closed));
     closed->Release();
   }
 }
 
-void QorThrWaiter::AcceptOn(int d)
+// The listener's connection that has read nothing for the longest time and holds no partial
+// message, or null.
+Entry* QorThrWaiter::IdleLongest(Entry* listener)
 {
-  QorThrMessageQueue* q = queue[d];
-  QorSocketConnector* c = connector[d];
-  for (;;) {
+  Entry* found = nullptr;
+  for (Entry* e : entries)
+    if (e && e->listener == listener && !e->paused && e->reader->Kept() == 0 &&
+        (!found || e->lastRead < found->lastRead))
+      found = e;
+  return found;
+}
+
+void QorThrWaiter::AcceptOn(Entry* l, long long now)
+{
+  QorThrMessageQueue* q = l->queue;
+  int limit = q->GetLimits().connections;
+  for (int i = 0; i < kAcceptBatch; ++i) {
     QorSockets* s = nullptr;
-    if (c->Accept(&s) != 0 || !s) break;
-    int e = (int)s->GetHandler();
-    if (e < 0 || e >= kTable || watchedCount >= kWatchMax) {
-      QorThrTraceAlways("evt=ERROR | msg=no room to watch connection %d, closed \n", e);
-      delete s;
-      continue;
+    errno = 0;
+    if (l->connector->Accept(&s) != 0 || !s) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // Waiting would find the listener ready at once again: it rests a moment instead.
+        QorThrTraceAlways("evt=ERROR | msg=no descriptor left to accept on port %u (errno %d) \n",
+                          (unsigned)l->connector->GetPort(), errno);
+        Unwatch(l);
+        l->restUntil = now + kRestMs;
+        ++restingCount;
+      }
+      return;
     }
-    s->SetOptions(QorSockNoDelay); // replies go out at once
-    AddWatched(e);
-    connection[e] = s;
-    queue[e] = q;
-    connector[e] = nullptr;
-    callback[e] = nullptr;
-    hold[e] = 0;
-    delete reader[e];
-    reader[e] = new QorThrConnectionReader;
-    ++registration[e];
+    int fd = (int)s->GetHandler();
+    if (l->connections >= limit) {
+      Entry* idle = IdleLongest(l);
+      if (!idle) {
+        QorThrTraceAlways("evt=ERROR | msg=connection limit %d reached on port %u, connection %d refused \n", limit,
+                          (unsigned)l->connector->GetPort(), fd);
+        delete s;
+        continue;
+      }
+      QorThrTraceAlways("evt=ERROR | msg=connection limit %d reached on port %u, connection %d idle longest closed \n",
+                        limit, (unsigned)l->connector->GetPort(), idle->fd);
+      CloseConnection(idle, true);
+    }
+    if (Entry* old = Find(fd)) Forget(old); // a callback record left on a number closed since
+    s->SetOptions(QorSockNoDelay);          // replies go out at once
+    Entry* c = Make(fd, Entry::Connection);
+    c->queue = q;
+    c->connection = s;
+    c->reader = new QorThrConnectionReader;
+    c->listener = l;
+    c->lastRead = now;
+    ++connectionCount;
+    ++l->connections;
+    if (!Watch(c, EPOLLIN)) CloseConnection(c, true);
   }
 }
 
-void QorThrWaiter::ServeOne(int d, short revents, unsigned long seenRegistration)
+void QorThrWaiter::Pause(Entry* c)
 {
-  lock.Lock();
-  if (registration[d] != seenRegistration) { // removed or registered anew since the wait began
-    lock.Unlock();
-    return;
-  }
-  QorThrMessageQueue* q = queue[d];
-  if (q && connection[d]) {
-    if (!reader[d]->Pump(d, q)) CloseConnection(d);
-  } else if (q && connector[d]) {
-    AcceptOn(d);
-  } else if (!q && callback[d] && !hold[d]) {
-    if (revents & POLLNVAL) {
-      RemoveWatched(d); // closed without being removed: nothing to wait for
-    } else {
-      hold[d] = -1;
-      FdDispatch* f = new FdDispatch{d, callback[d], registration[d]};
-      if (QorThrWindowPost(QorThrLoopDescriptorCallback, f, 0) != 0) delete f; // stays held: no window
+  Unwatch(c);
+  c->paused = true;
+  QorThrQueueReadersPaused(c->queue);
+}
+
+void QorThrWaiter::ServeConnection(Entry* c, long long now)
+{
+  c->lastRead = now;
+  int result = c->reader->Pump(c->fd, c->queue, QorThrQueueLimit(c->queue));
+  if (result == QorThrConnectionReader::Failed) CloseConnection(c, true);
+  else if (result == QorThrConnectionReader::Full) Pause(c);
+}
+
+void QorThrWaiter::Sweep(long long now)
+{
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Entry* e = entries[i];
+    if (!e) continue;
+    if (e->kind == Entry::Listener && e->restUntil && now >= e->restUntil) {
+      e->restUntil = 0;
+      --restingCount;
+      Watch(e, EPOLLIN);
+    } else if (e->kind == Entry::Connection && e->paused) {
+      long limit = QorThrQueueLimit(e->queue);
+      if (e->queue->CountMessages() > limit / 2) {
+        QorThrQueueReadersPaused(e->queue); // still full: wake again at the next take
+        continue;
+      }
+      int result = e->reader->Drain(e->queue, limit);
+      if (result == QorThrConnectionReader::Failed) {
+        CloseConnection(e, true);
+      } else if (result == QorThrConnectionReader::Open) {
+        e->paused = false;
+        e->lastRead = now;
+        if (!Watch(e, EPOLLIN)) CloseConnection(e, true);
+      } else {
+        QorThrQueueReadersPaused(e->queue);
+      }
+    } else if (e->kind == Entry::Connection && e->reader->Kept() > 0) {
+      int idle = e->queue->GetLimits().idleMilliseconds;
+      if (now - e->lastRead >= idle) {
+        QorThrTraceAlways("evt=ERROR | msg=connection %d silent inside a QorThrMessage for %d ms, closed \n", e->fd,
+                          idle);
+        CloseConnection(e, true);
+      }
     }
   }
-  lock.Unlock();
 }
 
 void QorThrWaiter::Serve()
 {
-  std::vector<pollfd> fds;
-  std::vector<unsigned long> seen; // the registration of each descriptor waited on
-  struct Ready {
-    int fd;
-    short revents;
-    unsigned long registration;
-  };
-  std::vector<Ready> ready;
+  epoll_event events[kEvents];
+  long long nextSweep = 0;
   for (;;) {
-    fds.clear();
-    seen.clear();
     lock.Lock();
-    unsigned n = std::min(bound, (unsigned)kTable);
-    for (int i = 0; i < watchedCount; ++i) {
-      int d = watched[i];
-      if (d == wakeRead || ((unsigned)d < n && !hold[d])) {
-        fds.push_back(pollfd{d, POLLIN, 0});
-        seen.push_back(d == wakeRead ? 0 : registration[d]);
-      }
-    }
+    bool sweeping = connectionCount > 0 || restingCount > 0;
     lock.Unlock();
-    if (poll(fds.data(), fds.size(), -1) <= 0) continue; // an error of the wait is ignored
-    ready.clear();
-    for (size_t i = 0; i < fds.size(); ++i) {
-      const pollfd& p = fds[i];
-      if (!p.revents) continue;
-      if (p.fd == wakeRead) {
+    int n = epoll_wait(epoll, events, kEvents, sweeping ? kSweepMs : -1);
+    long long now = NowMs();
+    bool woken = false;
+    lock.Lock();
+    for (int i = 0; i < n; ++i) {
+      uint64_t key = events[i].data.u64;
+      if (key == kWakeKey) {
         char drain[256];
         while (read(wakeRead, drain, sizeof drain) > 0) {
         }
+        woken = true;
         continue;
       }
-      ready.push_back(Ready{p.fd, p.revents, seen[i]});
+      Entry* e = Find((int)(uint32_t)key);
+      if (!e || e->generation != (uint32_t)(key >> 32)) continue; // removed or registered anew since
+      if (e->kind == Entry::Connection) {
+        if (!e->paused) ServeConnection(e, now);
+      } else if (e->kind == Entry::Listener) {
+        if (!e->restUntil) AcceptOn(e, now);
+      } else if (!e->held) {
+        e->held = true; // watched once only (EPOLLONESHOT) until the callback ran
+        FdDispatch* f = new FdDispatch{e->fd, e->callback, e->generation};
+        if (QorThrWindowPost(QorThrLoopDescriptorCallback, f, 0) != 0) delete f; // stays held: no window
+      }
     }
-    if (n == 0) continue;
-    std::sort(ready.begin(), ready.end(), [](const Ready& a, const Ready& b) { return a.fd < b.fd; });
-    ready.erase(std::unique(ready.begin(), ready.end(), [](const Ready& a, const Ready& b) { return a.fd == b.fd; }),
-                ready.end());
-    for (const Ready& r : ready) ServeOne(r.fd, r.revents, r.registration);
+    if (woken || now >= nextSweep) {
+      Sweep(now);
+      nextSweep = now + kSweepMs;
+    }
+    lock.Unlock();
   }
 }
 
@@ -264,45 +361,34 @@ void OnSocketReady(int fd, int events, void*)
 
 // ---------------------------------------------------------------------------------------------
 
+void QorThrWaiterWake() { Watcher()->Wake(); }
+
 int QorThrWaiterRegisterConnector(QorThrMessageQueue* q, QorSocketConnector* c)
 {
   int fd = (int)c->GetHandler();
-  if (fd < 0 || fd >= kTable) return -1;
+  if (fd < 0) return -1;
   int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return -1;
   QorThrWaiter* w = Watcher();
   w->lock.Lock();
-  if (!w->AddWatched(fd)) {
-    w->lock.Unlock();
-    return -1;
-  }
-  w->queue[fd] = q;
-  w->connector[fd] = c;
-  w->connection[fd] = nullptr;
-  w->callback[fd] = nullptr;
-  w->hold[fd] = 0;
-  ++w->registration[fd];
-  w->Wake();
+  if (Entry* old = w->Find(fd)) w->Forget(old);
+  Entry* l = w->Make(fd, Entry::Listener);
+  l->queue = q;
+  l->connector = c;
+  bool watched = w->Watch(l, EPOLLIN);
+  if (!watched) w->Forget(l);
   w->lock.Unlock();
-  return 0;
+  return watched ? 0 : -1;
 }
 
 void QorThrWaiterUnregisterQueue(QorThrMessageQueue* q)
 {
   QorThrWaiter* w = Watcher();
   w->lock.Lock();
-  for (int d = 0; d < kTable; ++d) {
-    if (w->queue[d] != q) continue;
-    w->RemoveWatched(d);
-    delete w->connection[d];
-    delete w->reader[d];
-    w->connection[d] = nullptr;
-    w->reader[d] = nullptr;
-    w->connector[d] = nullptr;
-    w->queue[d] = nullptr;
-    ++w->registration[d];
-  }
-  w->Wake();
+  for (Entry* e : w->entries)
+    if (e && e->queue == q && e->kind == Entry::Connection) w->CloseConnection(e, false);
+  for (Entry* e : w->entries)
+    if (e && e->queue == q) w->Forget(e);
   w->lock.Unlock();
 }
 
@@ -310,9 +396,13 @@ void QorThrWaiterDispatchDescriptor(void* payload)
 {
   FdDispatch* f = static_cast<FdDispatch*>(payload);
   QorThrWaiter* w = Watcher();
+  auto sameRecord = [&] {
+    Entry* e = w->Find(f->fd);
+    return e && e->kind == Entry::Callback && e->callback == f->record && e->generation == f->generation ? e : nullptr;
+  };
   w->lock.Lock();
   // The registration may have been removed (or replaced) after the dispatch was posted.
-  bool current = w->callback[f->fd] == f->record && w->registration[f->fd] == f->registration;
+  bool current = sameRecord() != nullptr;
   if (current) {
     std::lock_guard<std::mutex> guard(w->dispatchMutex);
     w->dispatching = f->record;
@@ -329,9 +419,9 @@ void QorThrWaiterDispatchDescriptor(void* payload)
     }
     w->dispatchCv.notify_all();
     w->lock.Lock();
-    if (w->registration[f->fd] == f->registration) {
-      w->hold[f->fd] = 0;
-      w->Wake();
+    if (Entry* e = sameRecord()) {
+      e->held = false;
+      w->Watch(e, EPOLLIN | EPOLLONESHOT);
     }
     w->lock.Unlock();
   }
@@ -340,51 +430,46 @@ void QorThrWaiterDispatchDescriptor(void* payload)
 
 void QorThrWaiterSocketEvent(int socket, intptr_t)
 {
-  if (socket < 0 || socket >= kTable) return;
   QorThrWaiter* w = Watcher();
   w->lock.Lock();
-  QorThrMessageQueue* q = w->queue[socket];
+  Entry* e = w->Find(socket);
+  QorThrMessageQueue* q = e && e->kind != Entry::Callback ? e->queue : nullptr;
   w->lock.Unlock();
   if (q) QorThrServeQueueRound(q);
 }
 
 int QorSimpleFDadd(int fd, QorDescCB* record)
 {
-  if (!record || fd < 0 || fd >= kTable) return 1;
+  if (!record || fd < 0) return 1;
   QorThrWindowEnsure();
   QorThrWaiter* w = Watcher();
   w->lock.Lock();
-  w->queue[fd] = nullptr;
-  w->connector[fd] = nullptr;
-  w->connection[fd] = nullptr;
-  w->hold[fd] = 0;
-  w->callback[fd] = record;
-  ++w->registration[fd];
-  if (w->bound <= (unsigned)fd) w->bound = (unsigned)fd + 1;
-  w->AddWatched(fd); // a full set leaves it unwatched
-  w->Wake();
+  Entry* old = w->Find(fd);
+  if (old && old->kind != Entry::Callback) { // a connection or listener of the kit's own
+    w->lock.Unlock();
+    return 1;
+  }
+  bool inSet = old && old->inSet;
+  if (old) { // registered again: the new record replaces the old one
+    w->entries[fd] = nullptr;
+    delete old;
+  }
+  Entry* e = w->Make(fd, Entry::Callback);
+  e->callback = record;
+  e->inSet = inSet;
+  bool watched = w->Watch(e, EPOLLIN | EPOLLONESHOT);
+  if (!watched) w->Forget(e);
   w->lock.Unlock();
-  return 0;
+  return watched ? 0 : 1;
 }
 
 QorDescCB* QorSimpleFDrmv(int fd)
 {
-  if (fd < 0 || fd >= kTable) return nullptr;
   QorThrWaiter* w = Watcher();
   w->lock.Lock();
-  QorDescCB* record = w->callback[fd];
-  w->callback[fd] = nullptr;
-  if (record) {
-    w->hold[fd] = 0;
-    ++w->registration[fd];
-  }
-  for (int i = 0; i < w->watchedCount; ++i)
-    if (w->watched[i] == fd) {
-      std::copy(w->watched + i + 1, w->watched + w->watchedCount, w->watched + i);
-      --w->watchedCount;
-      w->Wake();
-      break;
-    }
+  Entry* e = w->Find(fd);
+  QorDescCB* record = e && e->kind == Entry::Callback ? e->callback : nullptr;
+  if (record) w->Forget(e);
   w->lock.Unlock();
   if (record) {
     // A callback already running in the main thread finishes before the record is handed back.

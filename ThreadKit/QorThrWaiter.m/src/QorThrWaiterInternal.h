@@ -17,5 +17,12 @@ int QorThrWaiterRegisterConnector(QorThrMessageQueue* queue, QorSocketConnector*
 // Forgets the queue's connector and closes the connections accepted for it.
 void QorThrWaiterUnregisterQueue(QorThrMessageQueue* queue);
 
+// Wakes the waiter: it looks again at the connections it stopped reading.
+void QorThrWaiterWake();
+// The queue's bound of messages read from connections, and the mark that the waiter stopped reading
+// some of them (the queue wakes the waiter when it has room again).
+long QorThrQueueLimit(QorThrMessageQueue* queue);
+void QorThrQueueReadersPaused(QorThrMessageQueue* queue);
+
 // One main-thread round of a queue that reacts from the main loop (none for a queue destroyed since).
 void QorThrServeQueueRound(QorThrMessageQueue* queue);

@@ -34,6 +34,23 @@ enum {
   QorThrMaxMessageData = 64 * 1024 * 1024
 };
 
+// What a queue lets its peers hold. Every queue starts with the process's defaults, which come from
+// the environment variable of each field when it holds a positive number, else the value shown.
+struct QorThrQueueLimits {
+  // QorThrQueueLimit (10000): messages read from connections and not yet taken. At the limit the
+  // queue stops reading its connections until the owner has taken half of them; nothing is dropped.
+  long queuedMessages;
+  // QorThrConnectionLimit (256): connections an accepting queue serves at once. One more closes the
+  // connection idle longest (one not inside a message), or is refused when none is idle.
+  int connections;
+  // QorThrIdleTimeout (30000 ms): an accepted connection silent this long inside a message is closed.
+  int idleMilliseconds;
+  // QorThrSendTimeout (10000 ms): a connected queue whose peer takes no byte this long while
+  // messages wait is closed; its puts fail from then on. A queue being destroyed waits at most
+  // 500 ms of that for its last messages.
+  int sendMilliseconds;
+};
+
 class QorSockets;
 class QorSocketConnector;
 struct QorThrQueuePrivate;
@@ -83,6 +100,16 @@ public:
   // messages into this queue. A derived queue that accepts connections calls it first in its own
   // destructor, so that no put reaches it while it is being destroyed.
   void CloseExternConnections();
+
+  // The queue's limits; fields that are not positive are left as they are. Limits of a connected
+  // queue apply to puts made after the call.
+  void SetLimits(const QorThrQueueLimits& limits);
+  QorThrQueueLimits GetLimits();
+  // Messages listed now.
+  long CountMessages();
+  // Limits of the queues made later in this process (fields that are not positive are left).
+  static void SetDefaultLimits(const QorThrQueueLimits& limits);
+  static QorThrQueueLimits GetDefaultLimits();
 
   // The main thread's queue (from the platform library "QorSysMainThreadMQ"), or null.
   static QorThrMessageQueue* GetMainThreadMessageQueue();

@@ -14,7 +14,9 @@ struct QorDescCB {
 };
 
 extern "C" {
-// 0 when registered; 1 when the record is null or the descriptor outside 0..2047.
+// 0 when registered; 1 when the record is null, the descriptor negative or one the system cannot wait
+// on (not open, a regular file), or a connection of the kit's own queues. Any number of descriptors,
+// of any number, may be registered.
 int QorSimpleFDadd(int fd, QorDescCB* record);
 // The record that was registered for the descriptor, or null. Once it returns, the record's function
 // is not running and will not be called (unless it is the caller, inside that function).
