@@ -36,18 +36,9 @@ QorThrQueueLimits Limits(long queued, int connections, int idleMs, int sendMs)
   return QorThrQueueLimits{queued, connections, idleMs, sendMs};
 }
 
-QorThrMessage* TestMessage(const std::string& bytes)
-{
-  QorThrMsgCreateFunction create = QorThrFindMessageClass("QorThrTestMsg", "ThrTestMessages");
-  if (!create) return nullptr;
-  QorThrMessage* m = create();
-  m->Unstream(bytes.data(), (long)bytes.size());
-  return m;
-}
-
 int Put(QorThrMessageQueue& q, const std::string& bytes)
 {
-  QorThrMessage* m = TestMessage(bytes);
+  QorThrMessage* m = NewTestMessage(bytes);
   if (!m) return -2;
   int rc = q.PutMsg(m);
   m->Release();

@@ -22,16 +22,6 @@ std::string TestPayload()
   return s;
 }
 
-// A message of the test library, created through the class registry (which loads the library).
-QorThrMessage* NewTestMessage(const std::string& bytes)
-{
-  QorThrMsgCreateFunction create = QorThrFindMessageClass("QorThrTestMsg", "ThrTestMessages");
-  if (!create) return nullptr;
-  QorThrMessage* m = create();
-  m->Unstream(bytes.data(), (long)bytes.size());
-  return m;
-}
-
 // Sends a good message on a fresh connection and expects it, then the close of that connection:
 // the receiver is still serving.
 void ExpectStillServing(RecordingQueue& receiver)

@@ -117,6 +117,15 @@ unsigned short UnusedPort()
   return port;
 }
 
+QorThrMessage* NewTestMessage(const std::string& bytes)
+{
+  QorThrMsgCreateFunction create = QorThrFindMessageClass("QorThrTestMsg", "ThrTestMessages");
+  if (!create) return nullptr;
+  QorThrMessage* m = create();
+  m->Unstream(bytes.data(), (long)bytes.size());
+  return m;
+}
+
 std::string WireMessage(const std::string& className, const std::string& loadName, const std::string& data)
 {
   std::string w(16, '\0');

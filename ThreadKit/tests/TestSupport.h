@@ -26,6 +26,9 @@ bool RawRecv(int fd, void* data, size_t size, int ms = 3000);
 bool RawSeesClose(int fd, int ms = 3000);
 unsigned short UnusedPort();
 
+// A message of the test library, created through the class registry (which loads the library).
+QorThrMessage* NewTestMessage(const std::string& bytes);
+
 // One message on the wire.
 std::string WireMessage(const std::string& className, const std::string& loadName, const std::string& data);
 
