@@ -1,5 +1,6 @@
 // Document files: round trips, refusal of damaged or foreign files, atomic saving.
 #include "QorTestSupport.h"
+#include "Kernbase/QorCrc32.h"
 #include "SpecTestSupport.h"
 
 #include "QorSpecInternal.h"
@@ -251,7 +252,7 @@ TEST_F(PersistenceTest, DamagedTruncatedAndForeignFilesAreRefused)
   {  // a newer format
     std::string b = good;
     b[8] = 2;
-    uint32_t crc = QorSpm::Crc32(b.data(), 36);
+    uint32_t crc = QorCrc32(b.data(), 36);
     for (int i = 0; i < 4; ++i) b[size_t(36 + i)] = char((crc >> (8 * i)) & 0xFF);
     cases.push_back({b, "SpmFileVersion"});
   }
@@ -547,4 +548,42 @@ TEST_F(PersistenceTest, OpeningADocumentResolvesTheLinksOfEveryHolderInTheSessio
     EXPECT_EQ(ext->GetImpl(), static_cast<QorBaseUnknown*>(root)->GetImpl());
     ext->Release();
   }
+}
+
+// A file without write permission (whoever runs the test) opens read-only and is never replaced; a
+// temporary left by a writer killed mid-save, even one that had this process's pid, neither blocks the
+// next save nor stays.
+TEST_F(PersistenceTest, ReadOnlyFilesAreKeptAndStaleTemporariesRemoved)
+{
+  QorDocument* part = BuildPart(10, nullptr);
+  std::string path = dir + "/Kept.QorPart";
+  std::string left = "." + std::string("Kept.QorPart") + ".tmp-" + std::to_string(::getpid()) + "-1";
+  WriteFile(dir + "/" + left, "half a document");
+  QorDocumentServices::SaveAs(part, QorUnicodeString(path));
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"Kept.QorPart"}));
+  std::string saved = ReadFile(path);
+
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  Reset();
+  QorDocument* loaded = QorDocumentServices::Open(QorUnicodeString(path));
+  EXPECT_TRUE(loaded->IsReadOnly());
+  EXPECT_EQ(Raises<QorInputError>([&] { QorDocumentServices::Save(loaded); }), "SpmSaveReadOnly");
+  // Read-only set aside by the caller, the file itself still refuses, and so does a save-as onto it.
+  loaded->SetReadOnly(false);
+  EXPECT_EQ(Raises<QorInputError>([&] { QorDocumentServices::Save(loaded); }), "SpmSaveReadOnly");
+  QorDocument* other = BuildPart(3, nullptr);
+  EXPECT_EQ(Raises<QorInputError>([&] { QorDocumentServices::SaveAs(other, QorUnicodeString(dir + "/Kept.QorPart")); }),
+            "SpmSaveOpenElsewhere");
+  QorDocumentServices::Close(loaded);
+  EXPECT_EQ(Raises<QorInputError>([&] { QorDocumentServices::SaveAs(other, QorUnicodeString(path)); }),
+            "SpmSaveReadOnly");
+  ::chmod(path.c_str(), 0644);
+  EXPECT_EQ(ReadFile(path), saved);
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"Kept.QorPart"}));
+
+  // Writable again: it opens for writing.
+  Reset();
+  loaded = QorDocumentServices::Open(QorUnicodeString(path));
+  EXPECT_FALSE(loaded->IsReadOnly());
+  QorDocumentServices::Save(loaded);
 }

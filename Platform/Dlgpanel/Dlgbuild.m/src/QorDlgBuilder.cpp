@@ -1,44 +1,16 @@
 // The dialog builder.
 #include "Dlgpanel/QorDlgBuilder.h"
 #include "Dlgpanel/QorDlgControls.h"
-#include "Kernbase/QorEnv.h"
-
-#include <dlfcn.h>
+#include "Kernbase/QorFiles.h"
+#include "Kernbase/QorFolders.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 namespace {
-std::vector<std::string> ResourceFolders()
-{
-  std::vector<std::string> folders;
-  if (const char* p = QorGetEnv("QOR_MSG_PATH")) {
-    std::string s = p, cur;
-    for (char c : s) {
-      if (c == ':') {
-        if (!cur.empty()) folders.push_back(cur);
-        cur.clear();
-      } else {
-        cur += c;
-      }
-    }
-    if (!cur.empty()) folders.push_back(cur);
-    return folders;
-  }
-  // share/qor/msg beside the libraries' folder.
-  Dl_info info;
-  if (dladdr(reinterpret_cast<void*>(&ResourceFolders), &info) && info.dli_fname) {
-    std::string lib = info.dli_fname;
-    auto slash = lib.rfind('/');
-    if (slash != std::string::npos) folders.push_back(lib.substr(0, slash) + "/../share/qor/msg");
-  }
-  return folders;
-}
-
 // A decimal or hexadecimal number that fits 32 bits (style bits may use the sign bit).
 bool ParseInt(const std::string& t, int& v)
 {
@@ -66,12 +38,10 @@ int QorDlgBuilder::Build(QorDialog* iParent, const char* iName)
     _error = "bad description name " + name;
     return 0;
   }
-  for (const std::string& folder : ResourceFolders()) {
-    std::ifstream in(folder + "/" + name + ".dlg");
-    if (!in) continue;
-    std::stringstream text;
-    text << in.rdbuf();
-    if (BuildFromText(iParent, text.str())) return 1;
+  for (const std::string& folder : QorMessageFolders()) {
+    std::string text;
+    if (QorReadWholeFile(folder + "/" + name + ".dlg", text) != 0) continue;
+    if (BuildFromText(iParent, text)) return 1;
     _error = name + ".dlg " + _error;
     return 0;
   }
@@ -84,20 +54,15 @@ int QorDlgBuilder::BuildFromText(QorDialog* iParent, const std::string& iText)
   _error.clear();
   // Controls of an earlier build may be gone with their parent.
   _controls.clear();
-  std::istringstream lines(iText);
-  std::string line;
-  int number = 0;
-  while (std::getline(lines, line)) {
-    ++number;
-    auto hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    std::istringstream in(line);
+  return QorForEachLine(iText, [&](std::string_view line, int number) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream in{std::string(line)};
     std::vector<std::string> t;
     for (std::string w; in >> w;) t.push_back(w);
-    if (t.empty()) continue;
+    if (t.empty()) return true;
     auto fail = [&](const std::string& why) {
       _error = "line " + std::to_string(number) + ": " + why;
-      return 0;
+      return false;
     };
     if (t.size() != 4 && t.size() != 9) return fail("4 or 9 fields expected");
     int style = 0;
@@ -128,8 +93,8 @@ int QorDlgBuilder::BuildFromText(QorDialog* iParent, const std::string& iText)
         if (!ParseInt(t[size_t(4 + i)], g[i])) return fail("bad grid value " + t[size_t(4 + i)]);
       c->SetGridConstraints(g[0], g[1], g[2], g[3], g[4]);
     }
-  }
-  return 1;
+    return true;
+  }) ? 1 : 0;
 }
 
 QorDialog* QorDlgBuilder::GetControl(const char* iName) const

@@ -1,5 +1,7 @@
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorBaseUnknown.h"
+#include "Kernbase/QorFiles.h"
+#include "Kernbase/QorFolders.h"
 #include "Kernbase/QorHandle.h"
 #include "Kernbase/QorImplementationAdapter.h"
 #include "Kernbase/QorMetaClass.h"
@@ -10,7 +12,6 @@
 #include <dlfcn.h>
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -181,17 +182,6 @@ std::string LibraryNameFromFile(const std::string& file)
   return b;
 }
 
-std::string KernbaseFolder()
-{
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&QorDictionaryFolders), &info) && info.dli_fname) {
-    std::string f = info.dli_fname;
-    auto p = f.rfind('/');
-    if (p != std::string::npos) return f.substr(0, p);
-  }
-  return ".";
-}
-
 std::vector<std::string> Split(const std::string& s, char sep)
 {
   std::vector<std::string> out;
@@ -215,17 +205,14 @@ bool LibraryLoadedNow(const std::string& library)
 
 void ReadFile(Registry& r, const std::string& path)
 {
-  std::ifstream in(path);
-  if (!in) return;
+  std::string text;
+  if (QorReadWholeFile(path, text) != 0) return;
   std::string folder = path.substr(0, path.rfind('/'));
   std::string library = LibraryNameFromFile(path.substr(0, path.rfind('.')));
   bool skipRecords = false;
-  std::string line;
-  int lineNo = 0;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream ls(line);
+  QorForEachLine(text, [&](std::string_view line, int lineNo) {
+    if (line.empty() || line[0] == '#') return;
+    std::istringstream ls{std::string(line)};
     std::string tag;
     ls >> tag;
     if (tag == "library") {
@@ -240,13 +227,13 @@ void ReadFile(Registry& r, const std::string& path)
       if (rec->parent == "-") rec->parent.clear();
       if (rec->name.empty() || !QorGuidFromString(iid.c_str(), rec->iid)) {
         QorDictionaryWarn(path + ":" + std::to_string(lineNo) + ": malformed interface record");
-        continue;
+        return;
       }
-      if (r.FindIface(rec->name)) continue;
+      if (r.FindIface(rec->name)) return;
       rec->library = library;
       r.ifaces.push_back(std::move(rec));
     } else if (tag == "ext") {
-      if (skipRecords) continue;
+      if (skipRecords) return;
       auto rec = std::make_unique<ExtRecord>();
       std::string types, extra;
       ls >> rec->className >> rec->classKind >> rec->interfaceName >> types;
@@ -256,20 +243,20 @@ void ReadFile(Registry& r, const std::string& path)
       }
       if (rec->className.empty() || rec->interfaceName.empty() || types.empty()) {
         QorDictionaryWarn(path + ":" + std::to_string(lineNo) + ": malformed extension record");
-        continue;
+        return;
       }
       rec->fileLateTypes = Split(types, ',');
       rec->library = library;
       r.exts.push_back(std::move(rec));
     } else if (tag == "class") {
-      if (skipRecords) continue;
+      if (skipRecords) return;
       auto rec = std::make_unique<CmdRecord>();
       ls >> rec->className;
-      if (rec->className.empty()) continue;
+      if (rec->className.empty()) return;
       rec->library = library;
       r.cmds.push_back(std::move(rec));
     }
-  }
+  });
   r.indexDirty = true;
 }
 
@@ -750,11 +737,7 @@ QorBaseUnknown* QorCreateLateTypedObject(const char* lateType) { return new QorI
 // ---------------------------------------------------------------------------------------------
 std::vector<std::string> QorDictionaryFolders()
 {
-  std::vector<std::string> folders;
-  const char* env = getenv("QOR_DICTIONARY_PATH");
-  if (env && *env) folders = Split(env, ':');
-  if (folders.empty()) folders.push_back(KernbaseFolder());
-  return folders;
+  return QorSearchFolders("QOR_DICTIONARY_PATH", "");
 }
 
 void QorDictionaryRescan()
@@ -862,12 +845,5 @@ int QorDictionaryWriteFile(const char* libraryPath, const char* outputPath)
       break;
     }
   }
-  std::string tmp = std::string(outputPath) + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    if (!out) return 0;
-    out << os.str();
-    if (!out.flush()) return 0;
-  }
-  return rename(tmp.c_str(), outputPath) == 0 ? 1 : 0;
+  return QorWriteFileAtomically(outputPath, os.str()) == 0 ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "Kernbase/QorSettingRepository.h"
 
+#include "Kernbase/QorFiles.h"
 #include "Kernbase/QorString.h"
 #include "Kernbase/QorTrace.h"
 #include "Kernbase/QorUnicodeString.h"
@@ -55,9 +56,10 @@ std::string SettingsFolder()
   return std::string();
 }
 
+// A key starting with '#' would read back as a comment line.
 bool ValidKey(const char* key)
 {
-  return key && *key && !std::strpbrk(key, "\t\n\r");
+  return key && *key && *key != '#' && !std::strpbrk(key, "\t\n\r");
 }
 
 void Escape(std::string& out, std::string_view text)
@@ -238,22 +240,6 @@ bool MakeFolders(const std::string& folder)
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteAll(int fd, const std::string& data)
-{
-  std::size_t done = 0;
-  while (done < data.size())
-  {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0)
-    {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 } // namespace
 
 struct QorSettingRepository::Impl
@@ -269,47 +255,26 @@ struct QorSettingRepository::Impl
     settings.clear();
     if (path.empty())
       return true;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-    {
-      if (errno == ENOENT)
-        return true;
-      Warn("cannot read " + path + ": " + std::strerror(errno));
-      return false;
-    }
     std::string text;
-    char buf[16384];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-      text.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok)
+    if (int e = QorReadWholeFile(path, text))
     {
-      Warn("cannot read " + path);
+      if (e == ENOENT)
+        return true;
+      Warn("cannot read " + path + ": " + std::strerror(e));
       return false;
     }
-    std::string_view all(text);
-    int lineNo = 0;
-    while (!all.empty())
-    {
-      std::size_t nl = all.find('\n');
-      std::string_view line = all.substr(0, nl);
-      all = nl == std::string_view::npos ? std::string_view() : all.substr(nl + 1);
-      ++lineNo;
-      if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
+    QorForEachLine(text, [&](std::string_view line, int lineNo) {
       if (line.empty() || line.front() == '#')
-        continue;
+        return;
       std::string key;
       Setting s;
       if (!ParseLine(line, key, s))
       {
         Warn(path + ":" + std::to_string(lineNo) + ": unreadable setting skipped");
-        continue;
+        return;
       }
       settings[key] = std::move(s);
-    }
+    });
     return true;
   }
 
@@ -497,19 +462,9 @@ HRESULT QorSettingRepository::SaveRepository()
   for (const auto& [key, setting] : _impl->settings)
     FormatLine(text, key, setting);
 
-  std::string tmp = folder + "/." + _impl->name + ".settings.XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0)
+  if (int e = QorWriteFileAtomically(path, text))
   {
-    Warn("cannot create a temporary file in " + folder + ": " + std::strerror(errno));
-    return E_FAIL;
-  }
-  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0)
-  {
-    Warn("cannot write " + path + ": " + std::strerror(errno));
-    ::unlink(tmp.c_str());
+    Warn("cannot write " + path + ": " + std::strerror(e));
     return E_FAIL;
   }
   return S_OK;

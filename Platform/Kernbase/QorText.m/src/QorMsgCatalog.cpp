@@ -1,16 +1,17 @@
 #include "Kernbase/QorMsgCatalog.h"
 
+#include "Kernbase/QorFiles.h"
+#include "Kernbase/QorFolders.h"
+#include "Kernbase/QorSystemHelpers.h"
 #include "Kernbase/QorTrace.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <map>
 #include <mutex>
 #include <string_view>
-#include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
 
@@ -101,27 +102,21 @@ void ParseCatalog(const std::string& text, Data& data)
   std::string_view all(text);
   if (all.size() >= 3 && all.substr(0, 3) == "\xEF\xBB\xBF")
     all.remove_prefix(3);
-  int lineNo = 0;
-  while (!all.empty())
-  {
-    std::size_t nl = all.find('\n');
-    std::string_view line = all.substr(0, nl);
-    all = nl == std::string_view::npos ? std::string_view() : all.substr(nl + 1);
-    ++lineNo;
+  QorForEachLine(all, [&](std::string_view line, int lineNo) {
     line = Trim(line);
     if (line.empty() || line.front() == '#')
-      continue;
+      return;
     std::size_t eq = line.find('=');
     if (eq == std::string_view::npos)
     {
       Warn(data.path, lineNo, "line without '=' ignored");
-      continue;
+      return;
     }
     std::string_view key = Trim(line.substr(0, eq));
     if (key.empty())
     {
       Warn(data.path, lineNo, "line without key ignored");
-      continue;
+      return;
     }
     std::string_view value = Trim(line.substr(eq + 1));
     std::string text;
@@ -130,7 +125,7 @@ void ParseCatalog(const std::string& text, Data& data)
       if (!Unquote(value, text))
       {
         Warn(data.path, lineNo, "malformed quoted text ignored");
-        continue;
+        return;
       }
     }
     else
@@ -138,61 +133,7 @@ void ParseCatalog(const std::string& text, Data& data)
     auto [it, inserted] = data.entries.try_emplace(std::string(key), text);
     if (!inserted)
       Warn(data.path, lineNo, ("duplicate key '" + std::string(key) + "' ignored").c_str());
-  }
-}
-
-bool ReadFile(const std::string& path, std::string& out)
-{
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f)
-    return false;
-  char buf[16384];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    out.append(buf, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
-bool IsRegularFile(const std::string& path)
-{
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Folder holding the Kernbase library, found from the address of this function.
-std::string LibraryFolder()
-{
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) || !info.dli_fname)
-    return std::string();
-  std::string path = info.dli_fname;
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-std::vector<std::string> SearchPath()
-{
-  std::vector<std::string> folders;
-  const char* env = std::getenv("QOR_MSG_PATH");
-  if (env)
-  {
-    std::string_view rest(env);
-    while (!rest.empty())
-    {
-      std::size_t colon = rest.find(':');
-      std::string_view item = rest.substr(0, colon);
-      rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-      if (!item.empty())
-        folders.emplace_back(item);
-    }
-    return folders;
-  }
-  std::string lib = LibraryFolder();
-  if (!lib.empty())
-    folders.push_back(lib + "/../share/qor/msg");
-  return folders;
+  });
 }
 
 // A catalogue name is a plain file name: no folder part.
@@ -222,13 +163,13 @@ const Data* Acquire(const char* name, const char* ext)
   if (it == reg.files.end())
   {
     const Data* loaded = nullptr;
-    for (const std::string& folder : SearchPath())
+    for (const std::string& folder : QorMessageFolders())
     {
       std::string path = folder + "/" + file;
-      if (!IsRegularFile(path))
+      if (!LinkExistUnicodeName(path.c_str()))
         continue;
       std::string text;
-      if (!ReadFile(path, text))
+      if (QorReadWholeFile(path, text) != 0)
       {
         Warn(path, 0, "unreadable catalogue");
         continue;

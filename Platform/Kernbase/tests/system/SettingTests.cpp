@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using testing::internal::CaptureStderr;
@@ -35,7 +37,7 @@ TEST_F(Settings, SavedValuesReadBackInAFreshRepository)
   unsigned colors[] = {255, 0, 4294967295u};
   double reals[] = {0.1, -3.0, std::numeric_limits<double>::infinity()};
   QorUnicodeString texts[] = {"QorDrawing", "", "tab\there\nline\\back", "Épaisseur"};
-  QorString cuv("CATPart");
+  QorString cuv("QorPart");
   EXPECT_EQ(repo->WriteSetting("nbtype", &nbtype), S_OK);
   EXPECT_EQ(repo->WriteSetting("colors", colors, 3), S_OK);
   EXPECT_EQ(repo->WriteSetting("reals", reals, 3), S_OK);
@@ -61,7 +63,7 @@ TEST_F(Settings, SavedValuesReadBackInAFreshRepository)
     EXPECT_EQ(t[k], texts[k]) << k;
   QorString s;
   EXPECT_EQ(fresh.ReadSetting("CuvType0", &s), S_OK);
-  EXPECT_EQ(s, "CATPart");
+  EXPECT_EQ(s, "QorPart");
   QorUnicodeString first;
   EXPECT_EQ(fresh.ReadSetting("VltType0", &first, 1), S_OK); // fewer values than stored
   EXPECT_EQ(first, "QorDrawing");
@@ -97,6 +99,10 @@ TEST_F(Settings, MissingKeysAndMismatchesLeaveDefaults)
   EXPECT_EQ(repo.WriteSetting("a\tb", &v), E_INVALIDARG);
   EXPECT_EQ(repo.WriteSetting("a", &v, 0), E_INVALIDARG);
   EXPECT_EQ(repo.WriteSetting("a", static_cast<int*>(nullptr)), E_INVALIDARG);
+  // A key that would read back as a comment line is refused; '#' further in is kept.
+  EXPECT_EQ(repo.WriteSetting("#hidden", &v), E_INVALIDARG);
+  EXPECT_EQ(repo.WriteSetting("#", &v), E_INVALIDARG);
+  ASSERT_EQ(repo.WriteSetting("a#b", &v), S_OK);
   EXPECT_EQ(repo.RemoveSetting("color1"), S_OK);
   EXPECT_EQ(repo.RemoveSetting("color1"), S_FALSE);
 
@@ -110,6 +116,32 @@ TEST_F(Settings, MissingKeysAndMismatchesLeaveDefaults)
   EXPECT_EQ(repo.ReloadRepository(), S_OK);
   EXPECT_EQ(repo.ReadSetting("Code_page", &page), S_OK);
   EXPECT_EQ(page, 1);
+  EXPECT_EQ(repo.GetValueCount("a#b"), 1);
+  EXPECT_EQ(repo.GetValueCount("#hidden"), 0);
+}
+
+// Saving goes through the atomic file replacement: a read-only file is left alone (whoever runs the
+// test), and temporaries of a writer killed mid-save are removed.
+TEST_F(Settings, SavingRespectsReadOnlyFilesAndRemovesStaleTemporaries)
+{
+  std::string path = _dir.File("QorTestLocked.settings");
+  _dir.Write("QorTestLocked.settings", "k\ti\t1\t1\n");
+  std::string stale = _dir.File(".QorTestLocked.settings.tmp-" + std::to_string(getpid()) + "-1");
+  _dir.Write(".QorTestLocked.settings.tmp-" + std::to_string(getpid()) + "-1", "half");
+  QorSettingRepository repo("QorTestLocked");
+  int v = 2;
+  ASSERT_EQ(repo.WriteSetting("k", &v), S_OK);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_EQ(repo.SaveRepository(), E_FAIL);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  EXPECT_EQ(repo.SaveRepository(), S_OK);
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  QorSettingRepository fresh("QorTestLocked");
+  int read = 0;
+  EXPECT_EQ(fresh.ReadSetting("k", &read), S_OK);
+  EXPECT_EQ(read, 2);
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0644));
 }
 
 TEST_F(Settings, CorruptLinesAreSkippedWithAWarning)

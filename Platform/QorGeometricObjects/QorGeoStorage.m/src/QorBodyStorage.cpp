@@ -1,6 +1,7 @@
 // Storage of bodies (kernel binary shape + side table of domains, tags and attributes) and STEP export.
 #include "QorGeometricObjects/QorBodyStorage.h"
 #include "QorGeometricObjects/QorOcct.h"
+#include "Kernbase/QorCrc32.h"
 #include "Kernbase/QorStream.h"
 #include "Kernbase/QorUnicodeString.h"
 
@@ -87,24 +88,6 @@ void WriteAttributes(QorMemoryStream& s, const std::vector<Owner>& owners)
 }
 
 bool ReadLong(QorMemoryStream& s, long& v) { return s.ReadLong(v) == S_OK; }
-
-// CRC-32 (IEEE) of a byte range: a damaged buffer is refused before the kernel reads it.
-unsigned long Crc32(const unsigned char* p, std::size_t n)
-{
-  static unsigned long table[256];
-  static bool ready = false;
-  if (!ready) {
-    for (unsigned long i = 0; i < 256; ++i) {
-      unsigned long c = i;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320UL ^ (c >> 1) : c >> 1;
-      table[i] = c;
-    }
-    ready = true;
-  }
-  unsigned long c = 0xFFFFFFFFUL;
-  for (std::size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-  return (c ^ 0xFFFFFFFFUL) & 0xFFFFFFFFUL;
-}
 } // namespace
 
 int QorWriteBody(QorBody* iBody, std::vector<unsigned char>& oBytes)
@@ -193,7 +176,7 @@ int QorWriteBody(QorBody* iBody, std::vector<unsigned char>& oBytes)
     h.WriteLong(kVersion);
     if (s.GetSize() > 0x7FFFFFFFu) return 0;
     h.WriteLong(static_cast<long>(s.GetSize()));
-    unsigned long crc = Crc32(s.GetBuffer(), s.GetSize());
+    unsigned long crc = QorCrc32(s.GetBuffer(), s.GetSize());
     unsigned char c4[4] = {static_cast<unsigned char>(crc), static_cast<unsigned char>(crc >> 8),
                            static_cast<unsigned char>(crc >> 16), static_cast<unsigned char>(crc >> 24)};
     h.WriteBytes(c4, 4);
@@ -217,7 +200,7 @@ static QorBody* ReadBodyFrom(QorGeoFactory* iFactory, QorMemoryStream& in)
   const unsigned char* data = in.GetBuffer() + in.GetReadPosition();
   unsigned long crc = c4[0] | (static_cast<unsigned long>(c4[1]) << 8) | (static_cast<unsigned long>(c4[2]) << 16) |
                       (static_cast<unsigned long>(c4[3]) << 24);
-  if (Crc32(data, static_cast<std::size_t>(payload)) != crc) return nullptr;
+  if (QorCrc32(data, static_cast<std::size_t>(payload)) != crc) return nullptr;
   in.SetReadPosition(in.GetReadPosition() + static_cast<std::size_t>(payload));
   QorMemoryStream s(data, static_cast<std::size_t>(payload));
   long shapeSize = 0;

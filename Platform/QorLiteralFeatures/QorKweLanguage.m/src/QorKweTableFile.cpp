@@ -2,13 +2,12 @@
 #include "QorLiteralFeatures/QorKweTableFile.h"
 #include "QorLiteralFeatures/QorKweUnits.h"
 
+#include "Kernbase/QorFiles.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 std::string Trim(const std::string& s)
@@ -73,14 +72,10 @@ bool ParseText(const std::string& text, QorKweTableContent& out, std::string& me
   QorKweTableContent c;
   char sep = 0;
   bool header = false;
-  int lineNo = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    ++lineNo;
-    start = end == std::string::npos ? text.size() + 1 : end + 1;
+  bool parsed = QorForEachLine(std::string_view(text).substr(start), [&](std::string_view view, int lineNo) {
+    std::string line(view);
     std::string t = Trim(line);
-    if (t.empty() || t[0] == '#') continue;
+    if (t.empty() || t[0] == '#') return true;
     if (!header) {
       sep = line.find('\t') != std::string::npos ? '\t' : line.find(';') != std::string::npos ? ';' : 0;
       std::set<std::string> seen;
@@ -114,7 +109,7 @@ bool ParseText(const std::string& text, QorKweTableContent& out, std::string& me
         c.units.push_back(unit);
       }
       header = true;
-      continue;
+      return true;
     }
     std::vector<std::string> cells = Split(line, sep);
     if (cells.size() != c.columns.size()) {
@@ -123,7 +118,9 @@ bool ParseText(const std::string& text, QorKweTableContent& out, std::string& me
       return false;
     }
     for (auto& x : cells) c.cells.push_back(std::move(x));
-  }
+    return true;
+  });
+  if (!parsed) return false;
   if (!header) {
     message = "it holds no header line";
     return false;
@@ -150,42 +147,20 @@ bool Read(const std::string& path, QorKweTableContent& out, std::string& message
       return false;
     }
   }
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    message = std::string("it cannot be read: ") + std::strerror(errno);
-    return false;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  std::string text;
+  int e = QorReadWholeFile(path, text, size_t(kMaxBytes));
+  if (e == EISDIR || e == EINVAL) {
     message = "it is not a file";
     return false;
   }
-  if (st.st_size > kMaxBytes) {
-    ::close(fd);
+  if (e == EFBIG) {
     message = "it is larger than " + std::to_string(kMaxBytes / (1024 * 1024)) + " MB";
     return false;
   }
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      message = std::string("it cannot be read: ") + std::strerror(e);
-      return false;
-    }
-    if (n == 0) break;
-    text.append(buf, size_t(n));
-    if (long(text.size()) > kMaxBytes) {
-      ::close(fd);
-      message = "it is larger than " + std::to_string(kMaxBytes / (1024 * 1024)) + " MB";
-      return false;
-    }
+  if (e) {
+    message = std::string("it cannot be read: ") + std::strerror(e);
+    return false;
   }
-  ::close(fd);
   return ParseText(text, out, message);
 }
 

@@ -2,13 +2,11 @@
 #include "QorSpecInternal.h"
 
 #include "Kernbase/QorDictionary.h"
-#include "Kernbase/QorEnv.h"
+#include "Kernbase/QorFolders.h"
 #include "Kernbase/QorSystemHelpers.h"
 #include "QorObjectSpecsModeler/QorCutAndPaste.h"
 #include "QorObjectSpecsModeler/QorSpecCatalog.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
@@ -197,17 +195,6 @@ CatalogRegistry& Catalogs()
   static auto* r = new CatalogRegistry;
   return *r;
 }
-
-std::string LibraryFolder()
-{
-  Dl_info info;
-  if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) && info.dli_fname) {
-    std::string p = info.dli_fname;
-    size_t slash = p.rfind('/');
-    return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
-  }
-  return ".";
-}
 }  // namespace
 
 void QorSpecRegisterCatalog(const char* iName, QorSpecCatalogBuildFunction iBuild)
@@ -225,19 +212,7 @@ void QorSpecHideCatalog(const char* iName, int iHidden)
 QorListValQorUnicodeString QorSpecCatalogFolders()
 {
   QorListValQorUnicodeString r;
-  const char* env = QorGetEnv("QOR_CATALOG_PATH");
-  if (env && *env) {
-    std::string s = env;
-    size_t start = 0;
-    while (start <= s.size()) {
-      size_t colon = s.find(':', start);
-      std::string part = s.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-      if (!part.empty()) r.Append(QorUnicodeString(part));
-      if (colon == std::string::npos) break;
-      start = colon + 1;
-    }
-  }
-  if (!r.Size()) r.Append(QorUnicodeString(LibraryFolder() + "/../share/qor/catalogs"));
+  for (const std::string& f : QorSearchFolders("QOR_CATALOG_PATH", "../share/qor/catalogs")) r.Append(QorUnicodeString(f));
   return r;
 }
 

@@ -1,6 +1,7 @@
 // Document files: atomic saving, loading with checks, catalogue files.
 #include "QorSpecStorage.h"
 
+#include "Kernbase/QorFiles.h"
 #include "Kernbase/QorSystemHelpers.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 
@@ -40,79 +41,13 @@ QorUnicodeString FullPath(const QorUnicodeString& path)
   return path;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out, int& err)
-{
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    err = errno;
-    return false;
-  }
-  struct stat st {};  // read below even when fstat fails
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    return false;
-  }
-  out.clear();
-  out.reserve(size_t(st.st_size));
-  char buf[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, size_t(n));
-  }
-  ::close(fd);
-  return true;
-}
-
-// Writes the bytes to a new file beside the target, flushes it to the disk and renames it over the
-// target: a crash or a full disk never leaves a half-written file in place of the former one.
+// Writes the file through the platform's atomic replacement: a crash or a full disk never leaves a
+// half-written file in place of the former one. A read-only file is not replaced.
 void WriteAtomically(const std::string& path, const std::string& bytes)
 {
-  std::string dir, base;
-  SplitFolder(path, dir, base);
-  static unsigned counter = 0;
-  std::string tmp = dir + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) QorSpecRaiseInput("SpmSaveWrite", __FILE__, __LINE__, QorUnicodeString(path), ErrnoText(errno));
-  auto fail = [&](int e) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
+  if (QorFileIsReadOnly(path.c_str())) QorSpecRaiseInput("SpmSaveReadOnly", __FILE__, __LINE__, QorUnicodeString(path));
+  if (int e = QorWriteFileAtomically(path, bytes))
     QorSpecRaiseInput("SpmSaveWrite", __FILE__, __LINE__, QorUnicodeString(path), ErrnoText(e));
-  };
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    done += size_t(n);
-  }
-  if (::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    int e = errno;
-    ::unlink(tmp.c_str());
-    QorSpecRaiseInput("SpmSaveWrite", __FILE__, __LINE__, QorUnicodeString(path), ErrnoText(e));
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    int e = errno;
-    ::unlink(tmp.c_str());
-    QorSpecRaiseInput("SpmSaveWrite", __FILE__, __LINE__, QorUnicodeString(path), ErrnoText(e));
-  }
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
 }
 
 }  // namespace
@@ -181,8 +116,7 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
   QorUnicodeString path = FullPath(iPath);
   if (QorDocument* loaded = QorSession::GetPtrSession()->FindDocument(path)) return loaded;
   std::string bytes;
-  int err = 0;
-  if (!ReadWholeFile(path.ToUtf8(), bytes, err))
+  if (int err = QorReadWholeFile(path.ToUtf8(), bytes))
     QorSpecRaiseInput("SpmFileOpen", __FILE__, __LINE__, path, ErrnoText(err));
   size_t off = 0, size = 0;
   CheckFrame(bytes, path, off, size);
@@ -204,6 +138,8 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
   doc->SetLateType(d->type.CastToCharPtr());
   d->path = path;
   d->saved = true;
+  // A file this process may not write opens read-only.
+  d->readOnly = QorFileIsReadOnly(path.CastToCharPtr()) != 0;
   RegisterDocument(doc);
   doc->Release();
   // Documents this one points to: already loaded, else at their recorded path.
@@ -242,8 +178,7 @@ void SaveDocumentFile(QorDocument* doc, const QorUnicodeString& iPath)
 bool LoadCatalogFile(const QorUnicodeString& path, QorSpecContainer* catalog)
 {
   std::string bytes;
-  int err = 0;
-  if (!ReadWholeFile(path.ToUtf8(), bytes, err)) return false;
+  if (QorReadWholeFile(path.ToUtf8(), bytes) != 0) return false;
   size_t off = 0, size = 0;
   CheckFrame(bytes, path, off, size);
   LoadTarget t;

@@ -2,6 +2,7 @@
 // docs/document-format.md). Reading checks every length, index, kind and reference.
 #include "QorSpecStorage.h"
 
+#include "Kernbase/QorCrc32.h"
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorICreateInstance.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
@@ -14,24 +15,6 @@
 namespace QorSpm {
 
 // ---------------------------------------------------------------------------------------------
-uint32_t Crc32(const void* data, size_t size, uint32_t crc)
-{
-  static uint32_t table[256];
-  static bool ready = false;
-  if (!ready) {
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[i] = c;
-    }
-    ready = true;
-  }
-  crc = ~crc;
-  const auto* p = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
-
 namespace {
 const char kMagic[8] = {'\x89', 'Q', 'O', 'R', 'D', 'O', 'C', '\n'};
 const uint16_t kMajor = 1;
@@ -398,10 +381,10 @@ std::string FrameFile(const std::string& body, uint32_t records)
   h.U16(kMinor);
   h.U32(0);
   h.U64(body.size());
-  h.U32(Crc32(body.data(), body.size()));
+  h.U32(QorCrc32(body.data(), body.size()));
   h.U32(records);
   h.U32(0);
-  h.U32(Crc32(h.Buffer().data(), h.Size()));
+  h.U32(QorCrc32(h.Buffer().data(), h.Size()));
   std::string out = std::move(h.Buffer());
   out += body;
   return out;
@@ -421,14 +404,14 @@ void CheckFrame(const std::string& file, const QorUnicodeString& path, size_t& b
   (void)r.U32();
   (void)r.U32();
   uint32_t headerCrc = r.U32();
-  if (Crc32(p, kHeaderSize - 4) != headerCrc) QorSpecRaiseInput("SpmFileCorrupted", __FILE__, __LINE__, path);
+  if (QorCrc32(p, kHeaderSize - 4) != headerCrc) QorSpecRaiseInput("SpmFileCorrupted", __FILE__, __LINE__, path);
   if (major != kMajor || flags != 0)
     QorSpecRaiseInput("SpmFileVersion", __FILE__, __LINE__, path,
                       QorUnicodeString(std::to_string(major) + "." + std::to_string(minor)));
   if (size > file.size() - kHeaderSize) QorSpecRaiseInput("SpmFileTruncated", __FILE__, __LINE__, path);
   if (size < file.size() - kHeaderSize)
     QorSpecRaiseInput("SpmFileDamaged", __FILE__, __LINE__, path, QorUnicodeString("bytes follow the document"));
-  if (Crc32(p + kHeaderSize, size_t(size)) != crc) QorSpecRaiseInput("SpmFileCorrupted", __FILE__, __LINE__, path);
+  if (QorCrc32(p + kHeaderSize, size_t(size)) != crc) QorSpecRaiseInput("SpmFileCorrupted", __FILE__, __LINE__, path);
   bodyOffset = kHeaderSize;
   bodySize = size_t(size);
 }

@@ -1,14 +1,12 @@
 #pragma once
-// Byte encoding of the document format: little-endian integers, LEB128 varints, CRC-32, and a reader
-// that checks every length against the bytes that remain.
+// Byte encoding of the document format: little-endian integers, LEB128 varints, and a reader that
+// checks every length against the bytes that remain.
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace QorSpm {
-
-uint32_t Crc32(const void* data, size_t size, uint32_t crc = 0);
 
 class ByteWriter {
 public:

@@ -1,6 +1,7 @@
 // Pixel images and their PNG (libpng) and JPEG (libjpeg) files.
 #include "QorVisualization/QorPixelImage.h"
 #include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorFiles.h"
 #include "Kernbase/QorMetaClass.h"
 #include "Kernbase/QorUnicodeString.h"
 
@@ -14,7 +15,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <string>
-#include <unistd.h>
+#include <cstdlib>
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorPixelImage, QorBaseUnknown, QorKindClass, "QorNull", "QorVisualization")
 
@@ -40,14 +41,8 @@ Format FormatOf(const char* iFormat, const char* iPath)
   return (iFormat && *iFormat) ? Format::None : Format::Png;
 }
 
-// A temporary name beside the target, unique to this process and call.
-std::string TempName(const char* iPath)
-{
-  static unsigned long counter = 0;
-  return std::string(iPath) + ".part" + std::to_string(long(getpid())) + "_" + std::to_string(++counter);
-}
-
-bool WritePng(const std::string& path, int w, int h, const unsigned char* px)
+// Encodes the image into `out`.
+bool EncodePng(std::string& out, int w, int h, const unsigned char* px)
 {
   png_image img;
   std::memset(&img, 0, sizeof img);
@@ -55,7 +50,13 @@ bool WritePng(const std::string& path, int w, int h, const unsigned char* px)
   img.width = png_uint_32(w);
   img.height = png_uint_32(h);
   img.format = PNG_FORMAT_RGB;
-  int ok = png_image_write_to_file(&img, path.c_str(), 0, px, 0, nullptr);
+  png_alloc_size_t size = 0;
+  int ok = png_image_write_to_memory(&img, nullptr, &size, 0, px, 0, nullptr);
+  if (ok) {
+    out.resize(size);
+    ok = png_image_write_to_memory(&img, out.data(), &size, 0, px, 0, nullptr);
+    out.resize(size);
+  }
   png_image_free(&img);
   return ok != 0;
 }
@@ -71,11 +72,11 @@ extern "C" void QorVisJpegErrorExit(j_common_ptr info)
 }
 extern "C" void QorVisJpegSilent(j_common_ptr) {}
 
-// No object with a destructor lives between setjmp and longjmp here.
-bool WriteJpeg(const char* path, int w, int h, const unsigned char* px, int quality)
+// Encodes the image into `out`. No object with a destructor lives between setjmp and longjmp here.
+bool EncodeJpeg(std::string& out, int w, int h, const unsigned char* px, int quality)
 {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
   jpeg_compress_struct cinfo;
   JpegError err;
   cinfo.err = jpeg_std_error(&err.mgr);
@@ -83,11 +84,11 @@ bool WriteJpeg(const char* path, int w, int h, const unsigned char* px, int qual
   err.mgr.output_message = QorVisJpegSilent;
   if (setjmp(err.jump)) {
     jpeg_destroy_compress(&cinfo);
-    std::fclose(f);
+    std::free(buffer);
     return false;
   }
   jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, f);
+  jpeg_mem_dest(&cinfo, &buffer, &size);
   cinfo.image_width = JDIMENSION(w);
   cinfo.image_height = JDIMENSION(h);
   cinfo.input_components = 3;
@@ -101,7 +102,9 @@ bool WriteJpeg(const char* path, int w, int h, const unsigned char* px, int qual
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
-  return std::fclose(f) == 0;
+  out.assign(reinterpret_cast<const char*>(buffer), size);
+  std::free(buffer);
+  return true;
 }
 
 // Fills w, h and the pixel buffer (allocated with malloc; the caller frees it).
@@ -193,11 +196,9 @@ HRESULT QorPixelImage::Write(const char* iFormat, const char* iPath) const
   if (!iPath || !*iPath) return E_FAIL;
   Format f = FormatOf(iFormat, iPath);
   if (f == Format::None) return E_FAIL;
-  std::string tmp = TempName(iPath);
-  bool ok = f == Format::Png ? WritePng(tmp, _w, _h, _px.data()) : WriteJpeg(tmp.c_str(), _w, _h, _px.data(), _quality);
-  if (ok && std::rename(tmp.c_str(), iPath) == 0) return S_OK;
-  std::remove(tmp.c_str());
-  return E_FAIL;
+  std::string bytes;
+  bool ok = f == Format::Png ? EncodePng(bytes, _w, _h, _px.data()) : EncodeJpeg(bytes, _w, _h, _px.data(), _quality);
+  return ok && QorWriteFileAtomically(iPath, bytes) == 0 ? S_OK : E_FAIL;
 }
 
 HRESULT QorPixelImage::Write(const char* iFormat, const QorUnicodeString& iPath) const
