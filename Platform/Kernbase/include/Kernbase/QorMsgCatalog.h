@@ -2,8 +2,8 @@
 // Message and resource catalogues.
 //
 // A catalogue is a UTF-8 file: "<Name>.msg" for messages, "<Name>.rsc" for resources, found in the first
-// folder of QOR_MSG_PATH (colon-separated) that holds it; when QOR_MSG_PATH is unset the folder is
-// share/qor/msg beside the platform library's folder (<lib>/../share/qor/msg). Lines:
+// folder of QOR_MSG_PATH (colon-separated) that holds it; when QOR_MSG_PATH is unset or lists no folder
+// the folder is share/qor/msg beside the platform library's folder (QorMessageFolders). Lines:
 //     # comment
 //     Key = text of the message        (text trimmed)
 //     Key = "  exact text\n"          (quoted: kept exactly; escapes \n \t \" \\)
