@@ -270,6 +270,37 @@ TEST(PixelImage, WriteFailuresLeaveNoFile)
   EXPECT_EQ(QorPixelImage::Read(junk.c_str()), nullptr);
 }
 
+// Sizes out of bounds are refused by every entry before anything is allocated (a 100000 x 100000 image
+// would need 30 GB, 2000000000 x 2 would run for hours); the largest sides are still drawn.
+TEST(Render, ImageSizesAreBounded)
+{
+  QorSurfacicRep* box = VisTestBoxRep(10, 10, 10);
+  std::string path = VisTestPath("bounded.png");
+  struct Size {
+    int w, h;
+  };
+  for (Size s : {Size{100000, 100000}, Size{2000000000, 2}, Size{2, 2000000000}, Size{QorRenderMaxSide + 1, 1},
+                 Size{QorRenderMaxSide, QorRenderMaxSide}, Size{0, 10}, Size{10, -1}}) {
+    SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
+    EXPECT_FALSE(QorRenderSizeIsValid(s.w, s.h));
+    EXPECT_EQ(Render(box, s.w, s.h), nullptr);
+    EXPECT_EQ(QorRenderRepToFile(box, nullptr, s.w, s.h, path.c_str()), E_INVALIDARG);
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+  }
+  for (Size s : {Size{QorRenderMaxSide, 1}, Size{1, QorRenderMaxSide}, Size{1, 1}}) {
+    SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
+    EXPECT_TRUE(QorRenderSizeIsValid(s.w, s.h));
+    QorPixelImage* img = Render(box, s.w, s.h);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->GetWidth(), s.w);
+    EXPECT_EQ(img->GetHeight(), s.h);
+    img->Release();
+  }
+  EXPECT_TRUE(QorRenderSizeIsValid(8192, 8192));
+  EXPECT_FALSE(QorRenderSizeIsValid(8192, 8193));
+  box->Destroy();
+}
+
 #if QOR_VIS_WITH_GEOMETRY
 TEST(Render, GeometryBodyToPng)
 {
@@ -279,6 +310,7 @@ TEST(Render, GeometryBodyToPng)
   ASSERT_NE(body, nullptr);
   const int red[3] = {255, 0, 0};
   std::string path = VisTestPath("body.png");
+  EXPECT_EQ(QorRenderBodyToFile(body, nullptr, 100000, 100000, path.c_str(), "PNG", red), E_INVALIDARG);
   ASSERT_EQ(QorRenderBodyToFile(body, nullptr, 160, 120, path.c_str(), "PNG", red), S_OK);
   QorPixelImage* img = QorPixelImage::Read(path.c_str());
   ASSERT_NE(img, nullptr);
@@ -303,6 +335,7 @@ TEST(Preview, LoadedDocumentFirstRoot)
   } else {
     ASSERT_EQ(doc->AddRoot(node), S_OK);
   }
+  EXPECT_EQ(QorRenderDocumentPreview(doc, 100000, 100000), nullptr);
   QorPixelImage* img = QorRenderDocumentPreview(doc);
   ASSERT_NE(img, nullptr);
   EXPECT_EQ(img->GetWidth(), 756);

@@ -87,7 +87,7 @@ QorPixelImage* QorPrint2DRepImage::Rasterize(int iWidth)
 // Host entry points.
 QorPixelImage* QorRenderReps(QorRep* const* iReps, int iCount, const QorRenderOptions& iOptions)
 {
-  if (!iReps || iCount < 1 || iOptions.width < 1 || iOptions.height < 1) return nullptr;
+  if (!iReps || iCount < 1 || !QorRenderSizeIsValid(iOptions.width, iOptions.height)) return nullptr;
   QorVisRenderRequest req;
   for (int i = 0; i < iCount; ++i)
     if (iReps[i]) req.reps.push_back(iReps[i]);
@@ -128,7 +128,7 @@ HRESULT QorRenderRepToFile(QorRep* iRep, const Qor3DViewpoint* iViewpoint, int i
 HRESULT QorRenderBodyToFile(QorBody* iBody, const Qor3DViewpoint* iViewpoint, int iWidth, int iHeight,
                             const char* iPath, const char* iFormat, const int* iRGB)
 {
-  if (!iBody || !iPath || !*iPath || iWidth < 1 || iHeight < 1) return E_INVALIDARG;
+  if (!iBody || !iPath || !*iPath || !QorRenderSizeIsValid(iWidth, iHeight)) return E_INVALIDARG;
   QorSurfacicRep* rep = QorBuildBodyRep(iBody);
   if (!rep) return E_FAIL;
   if (iRGB) rep->SetColorRGBA(iRGB[0], iRGB[1], iRGB[2], 255);

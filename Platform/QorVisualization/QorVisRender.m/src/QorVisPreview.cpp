@@ -21,7 +21,7 @@ QorPixelImage* Print3D(QorRep* iRep, int iWidth, int iHeight)
 
 QorPixelImage* QorRenderDocumentPreview(QorDocument* iDocument, int iWidth, int iHeight)
 {
-  if (!iDocument || iWidth < 1 || iHeight < 1) return nullptr;
+  if (!iDocument || !QorRenderSizeIsValid(iWidth, iHeight)) return nullptr;
   QorPixelImage* img = nullptr;
   QorListValQorBaseUnknown_var roots = iDocument->GetRoots();
   if (roots.Size() >= 1 && roots[1]) {

@@ -4,6 +4,7 @@
 #include "QorVisualization/QorPixelImage.h"
 #include "QorVisualization/QorRep.h"
 #include "QorVisualization/QorViewpoint.h"
+#include "QorVisualization/QorVisRender.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +58,7 @@ void ViewOf2D(const Qor2DViewpoint* vp, const QorVisCollector& bounds, QorVisVie
 
 QorPixelImage* QorVisRenderImage(const QorVisRenderRequest& iRequest)
 {
-  if (iRequest.width < 1 || iRequest.height < 1) return nullptr;
+  if (!QorRenderSizeIsValid(iRequest.width, iRequest.height)) return nullptr;
   bool is2D = iRequest.viewpoint2D || iRequest.plane2D;
   QorVisRGBA defaultColour;
   if (iRequest.defaultColour) defaultColour = *iRequest.defaultColour;

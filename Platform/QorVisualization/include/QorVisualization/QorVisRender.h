@@ -3,8 +3,8 @@
 // into an image or an image file.
 //
 // A null viewpoint gives the isometric view framing everything. Format "PNG" or "JPEG" (null: from the
-// file's extension, PNG by default). Results: S_OK; E_INVALIDARG for no representation, a size below 1 or
-// no path; E_FAIL when the file cannot be written (unknown format included) or (bodies) the body gives nothing
+// file's extension, PNG by default). Results: S_OK; E_INVALIDARG for no representation, a size out of
+// bounds (below 1, or beyond the maximum below) or no path; E_FAIL when the file cannot be written (unknown format included) or (bodies) the body gives nothing
 // to draw.
 #include "Kernbase/QorBase.h"
 
@@ -12,6 +12,17 @@ class QorRep;
 class QorBody;
 class QorPixelImage;
 class Qor3DViewpoint;
+
+// Largest image drawn: QorRenderMaxSide pixels per side and QorRenderMaxPixels pixels in all (64
+// megapixels, about 0.5 GB with the depth buffer).
+constexpr int QorRenderMaxSide = 16384;
+constexpr long long QorRenderMaxPixels = 64LL * 1024 * 1024;
+// 1 when an image of that size may be drawn.
+inline int QorRenderSizeIsValid(int iWidth, int iHeight)
+{
+  return iWidth >= 1 && iHeight >= 1 && iWidth <= QorRenderMaxSide && iHeight <= QorRenderMaxSide &&
+         (long long)iWidth * iHeight <= QorRenderMaxPixels;
+}
 
 struct QorRenderOptions {
   int width = 800;
@@ -22,7 +33,7 @@ struct QorRenderOptions {
   int drawEdges = 1;
 };
 
-// New reference; null when nothing can be drawn (no representation, size below 1).
+// New reference; null when nothing can be drawn (no representation, size out of bounds).
 QorPixelImage* QorRenderReps(QorRep* const* iReps, int iCount, const QorRenderOptions& iOptions);
 HRESULT QorRenderRepsToFile(QorRep* const* iReps, int iCount, const QorRenderOptions& iOptions, const char* iPath,
                             const char* iFormat = nullptr);
@@ -37,5 +48,5 @@ class QorDocument;
 // Preview of a loaded document: its first root drawn through its 3D visualisation (attached to a 3D
 // viewpoint for the time of the drawing, iWidth x iHeight), else through its 2D visualisation on a white
 // drawing support (iWidth wide), else the document's own 3D representation. New reference; null when
-// there is nothing to draw.
+// there is nothing to draw or the size is out of bounds.
 QorPixelImage* QorRenderDocumentPreview(QorDocument* iDocument, int iWidth = 756, int iHeight = 506);
