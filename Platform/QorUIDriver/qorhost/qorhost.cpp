@@ -6,6 +6,7 @@
 // Exit code: 0 when every action and check succeeded, 1 at the first failing action or check (after
 // printing what is relevant), 2 on a malformed line or an unreadable script. The script format is
 // described in docs/qorhost-script.md.
+#include "QorHostScript.h"
 #include "QorUIDriver/QorUISession.h"
 #include "QorUIDriver/QorUIManipulation.h"
 #include "QorUIDriver/QorUIProperties.h"
@@ -20,9 +21,12 @@
 #include "QorDialogEngine/QorPathElement.h"
 #include "QorMathematics/QorMathVector.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -32,43 +36,7 @@
 
 namespace {
 
-struct Malformed {
-  std::string why;
-};
-
-// Tokens separated by blanks; "double quotes" keep blanks; a '#' outside quotes starts a comment.
-std::vector<std::string> Tokenize(const std::string& iLine)
-{
-  std::vector<std::string> tokens;
-  std::string cur;
-  bool inQuotes = false, has = false;
-  for (size_t i = 0; i < iLine.size(); ++i) {
-    char c = iLine[i];
-    if (inQuotes) {
-      if (c == '"') inQuotes = false;
-      else if (c == '\\' && i + 1 < iLine.size()) cur += iLine[++i];
-      else cur += c;
-      continue;
-    }
-    if (c == '"') {
-      inQuotes = true;
-      has = true;
-      continue;
-    }
-    if (c == '#') break;
-    if (c == ' ' || c == '\t' || c == '\r') {
-      if (has) tokens.push_back(cur);
-      cur.clear();
-      has = false;
-      continue;
-    }
-    cur += c;
-    has = true;
-  }
-  if (inQuotes) throw Malformed{"unclosed quote"};
-  if (has) tokens.push_back(cur);
-  return tokens;
-}
+using Malformed = QorHostMalformed;
 
 // "x,y,z" as three numbers; false when malformed.
 bool ParseTriple(const std::string& iText, double oValues[3])
@@ -91,6 +59,17 @@ bool ParseTriple(const std::string& iText, double oValues[3])
     if (!end || *end || c[size_t(i)].empty()) return false;
   }
   return true;
+}
+
+// An image side: a positive integer (the session refuses sizes beyond its maximum).
+int ParseSize(const std::string& iText)
+{
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(iText.c_str(), &end, 10);
+  if (iText.empty() || !end || *end) throw Malformed{"render sizes are integers"};
+  if (v < 1) throw Malformed{"render sizes must be positive"};
+  return errno == ERANGE || v > INT_MAX ? INT_MAX : int(v);
 }
 
 class Host {
@@ -336,13 +315,14 @@ int Host::DoAction(const std::vector<std::string>& t, bool& oKnown)
     Need(t, 2, 2, "view iso|front|back|left|right|top|bottom");
     return Act(_session.SetView(t[1]));
   }
-  if (cmd == "save") {
-    Need(t, 1, 1, "save");
-    return Act(_session.Save());
-  }
-  if (cmd == "save-as") {
-    Need(t, 2, 2, "save-as <file>");
-    return Act(_session.SaveAs(t[1]));
+  if (cmd == "save" || cmd == "save-as") {
+    if (cmd == "save") Need(t, 1, 1, "save");
+    else Need(t, 2, 2, "save-as <file>");
+    std::string r = cmd == "save" ? _session.Save() : _session.SaveAs(t[1]);
+    if (!r.empty()) return Fail(r);
+    QorDocument* d = _session.GetDocument();
+    std::cout << "  saved " << d->GetName().CastToCharPtr() << " to " << d->GetStorageName().CastToCharPtr() << "\n";
+    return 0;
   }
   if (cmd == "save-box") {
     Need(t, 2, 2, "save-box <file>|cancel");
@@ -350,16 +330,21 @@ int Host::DoAction(const std::vector<std::string>& t, bool& oKnown)
   }
   if (cmd == "export-step") {
     Need(t, 2, 2, "export-step <file>");
-    return Act(_session.ExportStep(t[1]));
+    std::vector<std::string> bodies;
+    std::string r = _session.ExportStep(t[1], &bodies);
+    if (!r.empty()) return Fail(r);
+    std::cout << "  exported";
+    for (size_t i = 0; i < bodies.size(); ++i) std::cout << (i ? ", " : " ") << bodies[i];
+    std::cout << " to " << t[1] << "\n";
+    return 0;
   }
   if (cmd == "render" || cmd == "render-png") {
     Need(t, 2, 4, "render <file> [width height]");
     int w = 800, h = 600;
     if (t.size() != 2) {
       if (t.size() != 4) throw Malformed{"render takes a width and a height together"};
-      w = std::atoi(t[2].c_str());
-      h = std::atoi(t[3].c_str());
-      if (w < 1 || h < 1) throw Malformed{"render sizes must be positive"};
+      w = ParseSize(t[2]);
+      h = ParseSize(t[3]);
     }
     std::string r = _session.RenderImage(t[1], w, h);
     if (!QorUISession::CanRender()) {
@@ -418,9 +403,7 @@ int Host::Run(const std::vector<std::string>& t)
   }
   if (cmd == "expect-state") {
     Need(t, 3, 3, "expect-state <command class> <state>");
-    QorDiaNoEngine* e = QorFrmEditor::GetCurrentEditor() ? QorFrmEditor::GetCurrentEditor()->GetDialogEngine()
-                                                          : QorDiaNoEngine::GetCurrent();
-    for (QorCommand* c : e->ListAllRunning())
+    for (QorCommand* c : QorUISession::GetEngine()->ListAllRunning())
       if (auto* sc = dynamic_cast<QorStateCommand*>(c))
         if (t[1] == sc->IsA() && t[2] == sc->GetCurrentStateName()) return 0;
     return Fail("no command " + t[1] + " in state " + t[2], _session.Commands());
@@ -509,8 +492,9 @@ int Host::Run(const std::vector<std::string>& t)
     p->Release();
     double got = 0;
     if (!v || FAILED(v->GetVolume(got))) return Fail(t[1] + " has no solid");
+    // Enough digits to compare at 1e-9 relative.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6g", got);
+    std::snprintf(buf, sizeof buf, "%.12g", got);
     if (std::abs(got - want) > tolerance) return Fail("the volume of " + t[1] + " is " + buf + ", not " + t[2]);
     std::cout << "  volume " << buf << "\n";
     return 0;
@@ -561,46 +545,35 @@ int main(int argc, char** argv)
     std::cerr << "usage: qorhost <script-file>\n";
     return 2;
   }
-  std::ifstream in(argv[1]);
-  if (!in) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(argv[1], ec)) {
+    std::cerr << "qorhost: " << argv[1] << " is a folder, not a script\n";
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
     std::cerr << "qorhost: cannot read " << argv[1] << "\n";
     return 2;
   }
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
   // Unclosed quotes and unknown commands are found before anything runs; wrong arguments when the
   // line is reached.
-  static const char* const known[] = {
-      "open", "new", "workbench", "start", "start-class", "preselect", "pick", "indicate", "doubleclick", "edit",
-      "menu", "menu-start", "click-rep", "drag", "select-move", "properties", "push", "set", "text", "spin", "select", "check", "file", "ok", "cancel", "close",
-      "apply", "undo", "redo", "view", "save", "save-as", "save-box", "export-step", "render", "render-png", "expect-refused",
-      "expect-message", "expect-state", "expect-command", "expect", "expect-title", "expect-lines",
-      "expect-sensitive", "expect-visible", "expect-cso", "expect-hso", "expect-pso", "expect-node", "expect-volume", "expect-saved",
-      "tree", "dump", "echo"};
-  std::vector<std::vector<std::string>> script;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    try {
-      script.push_back(Tokenize(lines[i]));
-      const std::vector<std::string>& t = script.back();
-      for (size_t k = 0; k < t.size() && k < 2; ++k) {
-        if (k == 1 && t[0] != "expect-refused") break;
-        bool ok = false;
-        for (const char* c : known) ok |= t[k] == c;
-        if (!ok) throw Malformed{"unknown command " + t[k]};
-      }
-    } catch (const Malformed& m) {
-      std::cerr << argv[1] << ":" << i + 1 << ": " << m.why << "\n";
-      return 2;
-    }
+  QorHostScript script;
+  size_t bad = 0;
+  std::string why = QorHostParse(text.str(), script, bad);
+  if (!why.empty()) {
+    std::cerr << argv[1] << ":" << bad << ": " << why << "\n";
+    return 2;
   }
   int status = 0;
   {
     Host host;
-    for (size_t i = 0; i < script.size() && status == 0; ++i) {
-      if (script[i].empty()) continue;
-      std::cout << "> " << lines[i] << "\n";
+    for (size_t i = 0; i < script.words.size() && status == 0; ++i) {
+      if (script.words[i].empty()) continue;
+      std::cout << "> " << script.lines[i] << "\n";
       try {
-        status = host.Run(script[i]);
+        status = host.Run(script.words[i]);
       } catch (const Malformed& m) {
         std::cerr << argv[1] << ":" << i + 1 << ": " << m.why << "\n";
         status = 2;

@@ -247,19 +247,24 @@ TEST_F(DriverTest, ExportStepWritesTheBodiesOfTheDocumentsGeometry)
 {
 #ifdef QOR_TEST_WITH_GEOMETRY
   std::string path = ::testing::TempDir() + "ui-driver.stp";
+  // A part exports the solids of its bodies: the fixture's part has none.
+  EXPECT_NE(session->ExportStep(path), "");
+  // Another document exports the bodies of its geometry, here the factory its root holds with one face.
+  ASSERT_TRUE(session->NewDocument("QorProduct"));
   EXPECT_EQ(session->ExportStep(path), "export-step: the document holds no geometry");
-  // The part holds its geometry factory (as the mechanical area keeps it) with one face.
   auto* factory = new QorGeoFactory;
   QorPlane* plane = factory->CreatePlane(QorMathPlane());
   QorSkinOperator skin(factory, plane, QorMathBox(QorMathPoint(0, 0, 0), QorMathPoint(10, 10, 0)), nullptr);
   ASSERT_EQ(skin.Run(), 0);
   QorListValQorBaseUnknown_var roots = session->GetDocument()->GetRoots();
-  QorISpecObject_var part(roots[1].Ptr());
+  QorISpecObject_var root(roots[1].Ptr());
   QorListValQorBaseUnknown_var values;
   values.Append(QorBaseUnknown_var(factory));
-  part->SetImplementationValue(values);
+  root->SetImplementationValue(values);
   factory->Release();
-  EXPECT_EQ(session->ExportStep(path), "");
+  std::vector<std::string> names;
+  EXPECT_EQ(session->ExportStep(path, &names), "");
+  EXPECT_EQ(names, std::vector<std::string>{"body.1"});
   std::ifstream in(path);
   std::string first;
   std::getline(in, first);

@@ -13,6 +13,16 @@
 #include "Kernbase/QorError.h"
 #include "Kernbase/QorDictionary.h"
 
+#include "QorPrtTestSketches.h"
+
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <STEPControl_Reader.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,6 +30,21 @@ template <class H, class V>
 H As(const V& o)
 {
   return H(static_cast<QorBaseUnknown*>(o));
+}
+
+// The volumes of the solids of a STEP file, in increasing order (empty when unreadable).
+std::vector<double> StepSolidVolumes(const std::string& iPath)
+{
+  STEPControl_Reader reader;
+  std::vector<double> volumes;
+  if (reader.ReadFile(iPath.c_str()) != IFSelect_RetDone || reader.TransferRoots() < 1) return volumes;
+  for (TopExp_Explorer x(reader.OneShape(), TopAbs_SOLID); x.More(); x.Next()) {
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(x.Current(), props);
+    volumes.push_back(props.Mass());
+  }
+  std::sort(volumes.begin(), volumes.end());
+  return volumes;
 }
 
 bool Answers(QorBaseUnknown* iObject, const char* iInterface)
@@ -197,3 +222,62 @@ TEST_F(MechPathTest, TheViewerDumpIsWhatTheWindowShowsWithItsHighlight)
   EXPECT_EQ(session->ViewerDump(), plain);
 }
 #endif
+
+// A part of several features in two solid bodies (and an empty one) exports its result, one solid per
+// body with the body's volume, never the intermediate results; the same right after opening it.
+TEST_F(MechPathTest, ExportStepWritesOneSolidPerBodyAlsoRightAfterOpen)
+{
+  QorIContainer* c = session->GetDocument()->GetSpecContainer();
+  QorIContainer_var spec(c);
+  c->Release();
+  auto sketch = [&](double x0, double y0, double w, double h) {
+    QorISpecObject_var s = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(spec), x0, y0, w, h);
+    As<QorISketch_var>(s)->CloseEdition(0);
+    As<QorIPrtProceduralView_var>(s)->Insert(QorISpecObject_var());
+    return s;
+  };
+  QorIPrtFactory_var factory = As<QorIPrtFactory_var>(spec);
+  QorISpecObject_var pocket = factory->CreatePocket(sketch(2, 2, 4, 4), 2, 0);
+  ASSERT_EQ(As<QorIPrtProceduralView_var>(pocket)->Insert(QorISpecObject_var()), S_OK);
+  QorIPrtPart_var prt = As<QorIPrtPart_var>(part);
+  QorISpecObject_var other = prt->CreateBody("Body.2");
+  ASSERT_EQ(As<QorIPrtManagement_var>(part)->SetCurrentFeature(other), S_OK);
+  QorISpecObject_var padB = factory->CreatePad(sketch(30, 0, 10, 10), 3, 0);
+  ASSERT_EQ(As<QorIPrtProceduralView_var>(padB)->Insert(QorISpecObject_var()), S_OK);
+  prt->CreateBody("Body.3");
+  QorMfUpdatePart(part);
+  const double first = QorMfGetResultBody(pocket)->GetVolume();
+  ASSERT_NEAR(first, 1000 - 32, 1e-6);
+  ASSERT_NEAR(QorMfGetResultBody(padB)->GetVolume(), 300, 1e-6);
+
+  const std::string step = ::testing::TempDir() + "mech-export.step";
+  const std::string file = ::testing::TempDir() + "mech-export.QorPart";
+  std::remove(file.c_str());
+  std::vector<std::string> names;
+  ASSERT_EQ(session->ExportStep(step, &names), "");
+  EXPECT_EQ(names, (std::vector<std::string>{bodyName, "Body.2"}));
+  std::vector<double> volumes = StepSolidVolumes(step);
+  ASSERT_EQ(volumes.size(), 2u);
+  EXPECT_NEAR(volumes[0], 300, 1e-6);
+  EXPECT_NEAR(volumes[1], first, 1e-6);
+  ASSERT_EQ(session->SaveAs(file), "");
+
+  // A new session opens the file and exports at once: the stored results are read on demand.
+  pocket = padB = other = pad = part = QorISpecObject_var();
+  spec = QorIContainer_var();
+  delete session;
+  QorSession::GetPtrSession()->CloseAll();
+  session = new QorUISession;
+  std::string err;
+  ASSERT_TRUE(session->OpenDocument(file, &err)) << err;
+  std::remove(step.c_str());
+  names.clear();
+  ASSERT_EQ(session->ExportStep(step, &names), "");
+  EXPECT_EQ(names, (std::vector<std::string>{bodyName, "Body.2"}));
+  std::vector<double> reopened = StepSolidVolumes(step);
+  ASSERT_EQ(reopened.size(), 2u);
+  EXPECT_NEAR(reopened[0], volumes[0], 1e-6);
+  EXPECT_NEAR(reopened[1], volumes[1], 1e-6);
+  std::remove(step.c_str());
+  std::remove(file.c_str());
+}

@@ -430,9 +430,25 @@ int QorReadFactory(QorGeoFactory* iFactory, const void* iBytes, std::size_t iCou
   return read;
 }
 
+namespace {
+// The kernel's messages (the translator's statistics and banners) are kept off the program's output
+// while it runs.
+class QuietKernel {
+public:
+  QuietKernel() : _printers(Message::DefaultMessenger()->Printers()) { Message::DefaultMessenger()->ChangePrinters().Clear(); }
+  ~QuietKernel() { Message::DefaultMessenger()->ChangePrinters() = _printers; }
+  QuietKernel(const QuietKernel&) = delete;
+  QuietKernel& operator=(const QuietKernel&) = delete;
+
+private:
+  Message_SequenceOfPrinters _printers;
+};
+}  // namespace
+
 int QorExportStep(const QorListPtrQorBody& iBodies, const char* iPath)
 {
   if (!iPath || !*iPath) return 0;
+  QuietKernel quiet;
   try {
     BRep_Builder b;
     TopoDS_Compound comp;

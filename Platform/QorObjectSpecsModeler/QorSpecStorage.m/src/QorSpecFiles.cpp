@@ -25,6 +25,14 @@ void SplitFolder(const std::string& path, std::string& dir, std::string& base)
   base = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A document read from or saved to a file is named after the file.
+QorUnicodeString FileNameOf(const QorUnicodeString& path)
+{
+  std::string dir, base;
+  SplitFolder(path.ToUtf8(), dir, base);
+  return QorUnicodeString(base.c_str());
+}
+
 // The full path of a file (its folder resolved); the text itself when it cannot be resolved.
 QorUnicodeString FullPath(const QorUnicodeString& path)
 {
@@ -140,6 +148,7 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
   d->saved = true;
   // A file this process may not write opens read-only.
   d->readOnly = QorFileIsReadOnly(path.CastToCharPtr()) != 0;
+  d->name = FileNameOf(path);
   RegisterDocument(doc);
   doc->Release();
   // Documents this one points to: already loaded, else at their recorded path.
@@ -220,5 +229,6 @@ void QorDocumentServices::SaveAs(QorDocument* iDocument, const QorUnicodeString&
   SaveDocumentFile(iDocument, path);
   d->path = path;
   d->saved = true;
+  d->name = FileNameOf(path);
   d->savedChanges = d->changes;
 }

@@ -5,7 +5,8 @@
 // whose members are the document's containers (at most one per type): the specification container
 // "QorFeatCont" (every document), the product container "QorProdCont" (products) and any other made
 // through QorIFactoryOfContainers. A new document is named "<Type minus Qor><n>.<Type>" ("Part1.QorPart");
-// until saved its storage name is that name, afterwards the file's full path. Documents live in the
+// until saved its storage name is that name, afterwards the file's full path. A document opened from or
+// saved to a file is named after the file ("Bracket.QorPart"). Documents live in the
 // session until closed; the pointers handed out carry no reference.
 #include "Kernbase/QorImplementationAdapter.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"

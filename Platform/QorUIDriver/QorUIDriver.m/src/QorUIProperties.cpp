@@ -15,8 +15,7 @@ const char* const kPropertyDialog = "QorPropertyDialog";
 
 QorCSO* CurrentCSO()
 {
-  QorFrmEditor* e = QorFrmEditor::GetCurrentEditor();
-  QorDiaNoEngine* engine = e ? e->GetDialogEngine() : QorDiaNoEngine::GetCurrent();
+  QorDiaNoEngine* engine = QorUISession::GetEngine();
   return engine ? engine->GetCSO() : nullptr;
 }
 }  // namespace

@@ -1,5 +1,6 @@
 // The headless user: sessions, user actions and read-back.
 #include "QorUIDriver/QorUISession.h"
+#include "QorUIDriver/QorUIProperties.h"
 
 #include "Dlgpanel/QorDlgControls.h"
 #include "Dlgpanel/QorDlgDialog.h"
@@ -37,6 +38,7 @@
 
 QOR_IMPLEMENT_INTERFACE(QorIUIPathResolution, QorBaseUnknown, "{8B4E2D71-6C3A-4F95-A2D8-1E7C9B5F3A26}", "QorUIDriver")
 QOR_IMPLEMENT_INTERFACE(QorIUIVolume, QorBaseUnknown, "{3D7A9C15-4E2B-4A86-B1F0-6C8E2D5A9B47}", "QorUIDriver")
+QOR_IMPLEMENT_INTERFACE(QorIUIResultBodies, QorBaseUnknown, "{E21275BE-0F36-48AF-84AE-F1D32528D4D1}", "QorUIDriver")
 
 namespace {
 std::vector<std::string> Split(const std::string& iText, char iSep)
@@ -90,12 +92,6 @@ std::string SubElementName(QorBaseUnknown* iParent, QorBaseUnknown* iChild)
 {
   QorIUIPathResolution_var r(iParent);
   return r ? r->GetChildName(iChild).ToStdString() : std::string();
-}
-
-QorDiaNoEngine* Engine()
-{
-  QorFrmEditor* e = QorFrmEditor::GetCurrentEditor();
-  return e ? e->GetDialogEngine() : QorDiaNoEngine::GetCurrent();
 }
 
 // The specification child of a parent by name: a member of the document whose father is the parent,
@@ -466,6 +462,12 @@ std::string QorUISession::EditInContext(const std::string& iInstanceChain)
 
 QorFrmEditor* QorUISession::GetEditor() const { return QorFrmEditor::GetCurrentEditor(); }
 
+QorDiaNoEngine* QorUISession::GetEngine()
+{
+  QorFrmEditor* e = QorFrmEditor::GetCurrentEditor();
+  return e ? e->GetDialogEngine() : QorDiaNoEngine::GetCurrent();
+}
+
 QorDocument* QorUISession::GetDocument() const
 {
   QorFrmEditor* e = GetEditor();
@@ -502,7 +504,7 @@ std::string QorUISession::StartCommand(const std::string& iLibrary, const std::s
     return "no command " + iClass + " in " + iLibrary;
   }
   _started = c;
-  Engine()->Start(c);
+  GetEngine()->Start(c);
   return "";
 }
 
@@ -593,7 +595,7 @@ std::string QorUISession::Pick(QorPathElement* iPath)
 {
   if (!iPath) return "no path";
   QorDiaTransaction t;
-  Engine()->Pick(iPath);
+  GetEngine()->Pick(iPath);
   return "";
 }
 
@@ -623,14 +625,14 @@ std::string QorUISession::Pick(const std::string& iChain, const double iPoint[3]
 std::string QorUISession::Indicate(const double iPoint[3], int iFinal, int iModifiers)
 {
   QorDiaTransaction t;
-  Engine()->Indicate(iPoint, iFinal, iModifiers);
+  GetEngine()->Indicate(iPoint, iFinal, iModifiers);
   return "";
 }
 
 std::string QorUISession::DoubleClick()
 {
   QorDiaTransaction t;
-  Engine()->Emit(nullptr, new QorEditNotification(-1));
+  GetEngine()->Emit(nullptr, new QorEditNotification(-1));
   return "";
 }
 
@@ -649,7 +651,7 @@ std::string QorUISession::Edit(const std::string& iChain)
   p->Release();
   if (!c) return iChain + ": its edit extension answered no command";
   _started = c;
-  Engine()->Start(c);
+  GetEngine()->Start(c);
   return "";
 }
 
@@ -668,11 +670,20 @@ std::string QorUISession::StartMenuItem(const std::string& iChain, const std::st
   std::string err;
   QorPathElement* p = PathTo(iChain, &err);
   if (!p) return err;
+  // The platform's Properties item opens the property dialog of the object; its clipboard and
+  // delete items have no headless counterpart.
+  if (iItem == "Properties") {
+    std::string why = EditProperties(*this, std::vector<QorPathElement*>{p});
+    p->Release();
+    return why;
+  }
   QorDiaTransaction t;
   int found = 0;
   QorCommand* c = QorFrmStartMenuItem(p, iItem.c_str(), &found);
   p->Release();
   if (!found) return "no item " + iItem + " in the menu of " + iChain;
+  if (!c && (iItem == "Cut" || iItem == "Copy" || iItem == "Paste" || iItem == "Delete"))
+    return "menu item " + iItem + " is not available in this session";
   _started = c;
   return "";
 }
@@ -715,36 +726,45 @@ std::string QorUISession::AnswerSaveBox(const std::string& iPath)
   return c->Answer(iPath);
 }
 
-std::string QorUISession::ExportStep(const std::string& iPath)
+std::string QorUISession::ExportStep(const std::string& iPath, std::vector<std::string>* oBodies)
 {
   QorDocument* d = GetDocument();
   if (!d) return "no document";
 #ifdef QOR_UI_WITH_GEOMETRY
-  // The document's geometry: its "TpkGeom" container, or the factory its root part holds.
-  QorGeoFactory* factory = nullptr;
-  if (QorIContainer* c = d->GetContainer("TpkGeom")) {
-    factory = dynamic_cast<QorGeoFactory*>(static_cast<QorBaseUnknown*>(c)->GetImpl());
-    if (factory) factory->AddRef();
-    c->Release();
-  }
-  QorListValQorBaseUnknown_var roots = d->GetRoots();
-  if (!factory && roots.Size()) {
-    QorISpecObject_var root(roots[1].Ptr());
-    QorListValQorBaseUnknown_var* v = root ? root->GetImplementationValue("TpkGeom") : nullptr;
-    for (int i = 1; v && i <= v->Size() && !factory; ++i)
-      if ((factory = dynamic_cast<QorGeoFactory*>((*v)[i].Ptr()))) factory->AddRef();
-    delete v;
-  }
-  if (!factory) return "export-step: the document holds no geometry";
   QorListPtrQorBody bodies;
-  factory->GetBodies(bodies);
-  std::string r;
-  if (bodies.Size() == 0) r = "export-step: the document holds no body";
-  else if (!QorExportStep(bodies, iPath.c_str())) r = "export-step: cannot write " + iPath;
-  factory->Release();
-  return r;
+  std::vector<std::string> names;
+  QorListValQorBaseUnknown_var roots = d->GetRoots();
+  // A part exports its result: the part's driver extension loads stored results on demand.
+  QorIUIResultBodies_var part(roots.Size() ? roots[1].Ptr() : nullptr);
+  std::vector<QorUIResultBody> results;
+  if (part && SUCCEEDED(part->GetResultBodies(results))) {
+    if (results.empty()) return "export-step: the part has no solid";
+    for (const QorUIResultBody& r : results) {
+      bodies.Append(r.body);
+      names.push_back(r.name);
+    }
+  } else {
+    // Any other document: every body of its "TpkGeom" container, or of the factory its root holds.
+    QorGeoFactory* factory = nullptr;
+    if (QorIContainer* c = d->GetContainer("TpkGeom")) {
+      factory = dynamic_cast<QorGeoFactory*>(static_cast<QorBaseUnknown*>(c)->GetImpl());
+      c->Release();
+    }
+    QorISpecObject_var root(roots.Size() ? roots[1].Ptr() : nullptr);
+    QorListValQorBaseUnknown_var* v = !factory && root ? root->GetImplementationValue("TpkGeom") : nullptr;
+    for (int i = 1; v && i <= v->Size() && !factory; ++i) factory = dynamic_cast<QorGeoFactory*>((*v)[i].Ptr());
+    delete v;
+    if (!factory) return "export-step: the document holds no geometry";
+    factory->GetBodies(bodies);
+    if (bodies.Size() == 0) return "export-step: the document holds no body";
+    for (int i = 1; i <= bodies.Size(); ++i) names.push_back("body." + std::to_string(i));
+  }
+  if (!QorExportStep(bodies, iPath.c_str())) return "export-step: cannot write " + iPath;
+  if (oBodies) *oBodies = names;
+  return "";
 #else
   (void)iPath;
+  (void)oBodies;
   return "export-step: not available (no geometry library in this build)";
 #endif
 }
@@ -835,6 +855,10 @@ std::string QorUISession::RenderImage(const std::string& iPath, int iWidth, int 
   _renderNote.clear();
   if (!d) return "no document";
 #ifdef QOR_UI_WITH_VISUALIZATION
+  if (!QorRenderSizeIsValid(iWidth, iHeight))
+    return "render: " + std::to_string(iWidth) + " x " + std::to_string(iHeight) + " is no image size (1 to " +
+           std::to_string(QorRenderMaxSide) + " pixels a side, " + std::to_string(QorRenderMaxPixels) +
+           " pixels in all)";
   const int view = Qor3DViewpoint::StandardViewFromName(_view.c_str());
   auto* vp = new Qor3DViewpoint;
   vp->SetStandardView(Qor3DViewpoint::StandardView(view < 0 ? 0 : view));
@@ -878,7 +902,7 @@ const std::vector<QorMessageEntry>& QorUISession::Messages() const { return QorM
 std::string QorUISession::Commands() const
 {
   std::string text;
-  for (QorCommand* c : Engine()->ListAllRunning()) {
+  for (QorCommand* c : GetEngine()->ListAllRunning()) {
     std::string line = c->IsA();
     if (!c->GetName().IsEmpty()) line += " " + c->GetName().ToStdString();
     if (auto* sc = dynamic_cast<QorStateCommand*>(c)) {

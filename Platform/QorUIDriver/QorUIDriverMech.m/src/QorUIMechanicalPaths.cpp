@@ -167,3 +167,28 @@ public:
 QOR_IMPLEMENT_CLASS(QorUIMechanicalVolume, QorExtensionAdapter, QorKindDataExtension, "GeometricalElement3D",
                     "QorUIDriverMech")
 QOR_TIE(QorIUIVolume, QorUIMechanicalVolume)
+
+// ---------------------------------------------------------------------------------------------------
+// A part's result for exports: the result solid of each solid body, read from the stored result
+// when the part was loaded and its geometry not yet asked for.
+class QorUIMechanicalResult : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorUIMechanicalResult)
+public:
+  HRESULT GetResultBodies(std::vector<QorUIResultBody>& oBodies)
+  {
+    oBodies.clear();
+    QorIPrtPart_var part(GetImpl());
+    QorListValQorISpecObject_var bodies;
+    if (!part || FAILED(part->GetBodies(bodies))) return E_FAIL;
+    for (const QorISpecObject_var& b : bodies) {
+      QorIMechanicalTool_var tool(static_cast<QorBaseUnknown*>(b));
+      QorISpecObject_var result = tool ? tool->GetResultShapeFeature() : QorISpecObject_var();
+      QorBody* body = result ? QorMfGetResultBody(result) : nullptr;
+      if (body && body->GetHighestDimension() == 3) oBodies.push_back({b->GetName().CastToCharPtr(), body});
+    }
+    return S_OK;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorUIMechanicalResult, QorExtensionAdapter, QorKindDataExtension, "MechanicalPart",
+                    "QorUIDriverMech")
+QOR_TIE(QorIUIResultBodies, QorUIMechanicalResult)

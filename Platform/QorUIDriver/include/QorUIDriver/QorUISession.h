@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+class QorBody;
 class QorCommand;
+class QorDiaNoEngine;
 class QorDialog;
 class QorDocument;
 
@@ -31,6 +33,17 @@ QOR_DECLARE_INTERFACE(QorIUIPathResolution, QorBaseUnknown, QorIUIPathResolution
 // dictionary).
 #define QorIUIVolume_OPS(X) X(HRESULT, GetVolume, (double& oVolume), (oVolume), )
 QOR_DECLARE_INTERFACE(QorIUIVolume, QorBaseUnknown, QorIUIVolume_OPS)
+
+// The result a part exports: one body per solid body of the part that has a solid, in the part's
+// order, each with the name of its body. E_FAIL when the object is no part. Implemented on the part
+// by the mechanical area's driver library (reached through the dictionary).
+struct QorUIResultBody {
+  std::string name;
+  QorBody* body = nullptr;
+};
+#define QorIUIResultBodies_OPS(X) \
+  X(HRESULT, GetResultBodies, (std::vector<QorUIResultBody> & oBodies), (oBodies), )
+QOR_DECLARE_INTERFACE(QorIUIResultBodies, QorBaseUnknown, QorIUIResultBodies_OPS)
 
 // A live dialog seen by the user, addressed by its dialog name.
 class QorUIDialog {
@@ -90,6 +103,8 @@ public:
   // the root product (identity).
   std::string EditInContext(const std::string& iInstanceChain);
   QorFrmEditor* GetEditor() const;
+  // The current editor's dialog engine, else the current engine.
+  static QorDiaNoEngine* GetEngine();
   QorDocument* GetDocument() const;
 
   std::string EnterWorkbench(const std::string& iName);
@@ -121,12 +136,15 @@ public:
   std::string SaveAs(const std::string& iPath);
   // Answers the waiting save box of "FileSave" / "FileSaveAs": a path saves there, "" cancels.
   std::string AnswerSaveBox(const std::string& iPath);
-  std::string ExportStep(const std::string& iPath);
+  // Writes the document's geometry to a STEP file: a part's result (one solid per body that has
+  // one), else every body of the document's geometry container. The names of the bodies written in
+  // oBodies when asked.
+  std::string ExportStep(const std::string& iPath, std::vector<std::string>* oBodies = nullptr);
   // Standard view used by renders: "iso", "front", "back", "left", "right", "top", "bottom".
   std::string SetView(const std::string& iView);
   const std::string& GetView() const { return _view; }
   // Renders the current document's root to a PNG or JPEG file ("not available" when this build has no
-  // visualisation).
+  // visualisation); sizes beyond the renderer's maximum (QorRenderSizeIsValid) are refused.
   std::string RenderImage(const std::string& iPath, int iWidth = 800, int iHeight = 600);
   static int CanRender();
   // What the last render drew ("" when it drew the document, else why the image is blank).

@@ -1,0 +1,78 @@
+// qorhost scripts as text.
+#include "QorHostScript.h"
+
+std::vector<std::string> QorHostTokenize(const std::string& iLine)
+{
+  std::vector<std::string> tokens;
+  std::string cur;
+  bool inQuotes = false, has = false;
+  for (size_t i = 0; i < iLine.size(); ++i) {
+    char c = iLine[i];
+    if (inQuotes) {
+      if (c == '"') inQuotes = false;
+      else if (c == '\\' && i + 1 < iLine.size()) cur += iLine[++i];
+      else cur += c;
+      continue;
+    }
+    if (c == '"') {
+      inQuotes = true;
+      has = true;
+      continue;
+    }
+    if (c == '#') break;
+    if (c == ' ' || c == '\t' || c == '\r') {
+      if (has) tokens.push_back(cur);
+      cur.clear();
+      has = false;
+      continue;
+    }
+    cur += c;
+    has = true;
+  }
+  if (inQuotes) throw QorHostMalformed{"unclosed quote"};
+  if (has) tokens.push_back(cur);
+  return tokens;
+}
+
+int QorHostIsCommand(const std::string& iWord)
+{
+  static const char* const known[] = {
+      "open", "new", "workbench", "start", "start-class", "preselect", "pick", "indicate", "doubleclick", "edit",
+      "menu", "menu-start", "click-rep", "drag", "select-move", "properties", "push", "set", "text", "spin",
+      "select", "check", "file", "ok", "cancel", "close", "apply", "undo", "redo", "view", "save", "save-as",
+      "save-box", "export-step", "render", "render-png", "expect-refused", "expect-message", "expect-state",
+      "expect-command", "expect", "expect-title", "expect-lines", "expect-sensitive", "expect-visible",
+      "expect-cso", "expect-hso", "expect-pso", "expect-node", "expect-volume", "expect-saved", "tree", "dump",
+      "echo"};
+  for (const char* c : known)
+    if (iWord == c) return 1;
+  return 0;
+}
+
+std::string QorHostParse(const std::string& iText, QorHostScript& oScript, std::size_t& oLine)
+{
+  oScript = QorHostScript();
+  oLine = 0;
+  size_t start = 0;
+  while (start < iText.size()) {
+    size_t end = iText.find('\n', start);
+    if (end == std::string::npos) end = iText.size();
+    oScript.lines.push_back(iText.substr(start, end - start));
+    start = end + 1;
+  }
+  for (size_t i = 0; i < oScript.lines.size(); ++i) {
+    try {
+      std::vector<std::string> t = QorHostTokenize(oScript.lines[i]);
+      // The command, and the action a refusal check names.
+      for (size_t k = 0; k < t.size() && k < 2; ++k) {
+        if (k == 1 && t[0] != "expect-refused") break;
+        if (!QorHostIsCommand(t[k])) throw QorHostMalformed{"unknown command " + t[k]};
+      }
+      oScript.words.push_back(std::move(t));
+    } catch (const QorHostMalformed& m) {
+      oLine = i + 1;
+      return m.why;
+    }
+  }
+  return "";
+}

@@ -1,0 +1,174 @@
+// qorhost as a user runs it: scripts written to a folder and run by the program, what it prints and the
+// files it writes read back (the STEP file's solids and volumes, the PNG image).
+#include "QorVisualization/QorPixelImage.h"
+
+#include "QorTestSupport.h"
+
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <STEPControl_Reader.hxx>
+#include <TopExp_Explorer.hxx>
+
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+struct HostRun {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string ReadFile(const std::string& iPath)
+{
+  std::ifstream in(iPath, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs qorhost in the folder on the script argument.
+HostRun RunHost(const TempDir& iDir, const std::string& iScript)
+{
+  const std::string command = "cd '" + iDir.Path() + "' && '" QORHOST_EXE "' '" + iScript + "' > host.out 2> host.err";
+  HostRun r;
+  int status = std::system(command.c_str());
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = ReadFile(iDir.File("host.out"));
+  r.err = ReadFile(iDir.File("host.err"));
+  return r;
+}
+
+HostRun RunScript(const TempDir& iDir, const std::string& iName, const std::string& iText)
+{
+  iDir.Write(iName, iText);
+  return RunHost(iDir, iName);
+}
+
+std::vector<double> StepSolidVolumes(const std::string& iPath)
+{
+  STEPControl_Reader reader;
+  std::vector<double> volumes;
+  if (reader.ReadFile(iPath.c_str()) != IFSelect_RetDone || reader.TransferRoots() < 1) return volumes;
+  for (TopExp_Explorer x(reader.OneShape(), TopAbs_SOLID); x.More(); x.Next()) {
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(x.Current(), props);
+    volumes.push_back(props.Mass());
+  }
+  return volumes;
+}
+
+// The number printed after a prefix at the start of a line ("  volume 11933.3333333").
+double PrintedNumber(const std::string& iOut, const std::string& iPrefix)
+{
+  size_t at = iOut.find("\n" + iPrefix);
+  if (at == std::string::npos) return NAN;
+  return std::strtod(iOut.c_str() + at + 1 + iPrefix.size(), nullptr);
+}
+}  // namespace
+
+// A part of several features (a padded block with a pocket) built, saved, then opened by another run and
+// exported at once: the STEP file holds the part's one solid with the volume the first run printed.
+TEST(Host, APartSavedThenOpenedExportsItsResultAndRenders)
+{
+  TempDir dir;
+  HostRun build = RunScript(dir, "build.qor",
+                            "open part\n"
+                            "workbench PrtUIFixtureWorkshop\n"
+                            "start PrtFixtureBlock\n"
+                            "start PrtPocket\n"
+                            "pick PartBody/Sketch.1\n"
+                            "set PocketPanel _FirstLengthFrameSpinner 3.3333333333\n"
+                            "ok PocketPanel\n"
+                            "expect-volume PartBody 11933.333333334 1e-6\n"
+                            "save-as bracket.QorPart\n"
+                            "save\n");
+  ASSERT_EQ(build.code, 0) << build.out << build.err;
+  const std::string saved = "\n  saved bracket.QorPart to " + dir.File("bracket.QorPart") + "\n";
+  EXPECT_NE(build.out.find("> save-as bracket.QorPart" + saved), std::string::npos) << build.out;
+  EXPECT_NE(build.out.find("> save" + saved), std::string::npos) << build.out;
+  const double printed = PrintedNumber(build.out, "  volume ");
+
+  HostRun open = RunScript(dir, "export.qor",
+                           "open bracket.QorPart\n"
+                           "export-step bracket.step\n"
+                           "view bottom\n"
+                           "render bracket.png 160 120\n");
+  ASSERT_EQ(open.code, 0) << open.out << open.err;
+  EXPECT_NE(open.out.find("\n  document bracket.QorPart\n"), std::string::npos) << open.out;
+  EXPECT_NE(open.out.find("\n  exported PartBody to bracket.step\n"), std::string::npos) << open.out;
+  // Nothing but the script's report: no banner of the kernel's translator.
+  EXPECT_EQ(open.out.find("*****"), std::string::npos) << open.out;
+  EXPECT_EQ(open.out.find('\x1b'), std::string::npos) << open.out;
+
+  std::vector<double> volumes = StepSolidVolumes(dir.File("bracket.step"));
+  ASSERT_EQ(volumes.size(), 1u);
+  EXPECT_NEAR(volumes[0], 12000 - 20 * 3.3333333333, 1e-6);
+  // The printed volume compares at 1e-9 relative.
+  EXPECT_LT(std::abs(printed - volumes[0]) / volumes[0], 1e-9) << build.out;
+
+  QorPixelImage* image = QorPixelImage::Read(dir.File("bracket.png").c_str());
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetWidth(), 160);
+  EXPECT_EQ(image->GetHeight(), 120);
+  int drawn = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) {
+      int r = 0, g = 0, b = 0;
+      image->GetPixel(x, y, r, g, b);
+      drawn += r != 255 || g != 255 || b != 255;
+    }
+  EXPECT_GT(drawn, 2000);
+  image->Release();
+}
+
+// Scripts and lines a run cannot carry out end with a message and a non-zero exit, never OK (a line's
+// refusal exits 1, a line or script that cannot be read 2).
+TEST(Host, WhatCannotRunIsReportedAndFails)
+{
+  TempDir dir;
+  ::mkdir(dir.File("folder.qor").c_str(), 0755);
+  struct Case {
+    std::string script;  // a file name, or the line run after a fixture setup
+    int code;
+    std::string said;  // on the output or the error stream
+  };
+  const std::string setup = "open part\nworkbench UIFixtureWorkshop\nstart FixtureSetup\n";
+  for (const Case& c : {Case{"folder.qor", 2, "folder.qor is a folder, not a script"},
+                        Case{"missing.qor", 2, "cannot read missing.qor"},
+                        Case{"render big.png 100000 100000", 1, "100000 x 100000 is no image size"},
+                        Case{"render long.png 2000000000 2", 1, "2000000000 x 2 is no image size"},
+                        Case{"render long.png 99999999999 2", 1, "is no image size"},
+                        Case{"render flat.png 0 5", 2, "render sizes must be positive"},
+                        Case{"render flat.png 12x 5", 2, "render sizes are integers"},
+                        Case{"menu-start Target.1 Properties", 1, "Target.1 has no properties"},
+                        Case{"menu-start Target.1 Delete", 1, "menu item Delete is not available"}}) {
+    SCOPED_TRACE(c.script);
+    HostRun r = c.script.find(' ') == std::string::npos ? RunHost(dir, c.script)
+                                                         : RunScript(dir, "case.qor", setup + c.script + "\n");
+    EXPECT_EQ(r.code, c.code) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.out.find("\nOK\n"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(access(dir.File("big.png").c_str(), F_OK), -1);
+}
+
+// The part script the demo plays makes its files: the part, its one solid in STEP, two images.
+TEST(Host, TheDemoPartScriptMakesItsFiles)
+{
+  TempDir dir;
+  HostRun r = RunHost(dir, QOR_DEMO_SCRIPT);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  std::vector<double> volumes = StepSolidVolumes(dir.File("demo-part.step"));
+  ASSERT_EQ(volumes.size(), 1u);
+  EXPECT_NEAR(volumes[0], 11940, 1e-6);
+  for (const char* png : {"demo-part.png", "demo-part-bottom.png"}) {
+    QorPixelImage* image = QorPixelImage::Read(dir.File(png).c_str());
+    ASSERT_NE(image, nullptr) << png;
+    EXPECT_EQ(image->GetWidth(), 800);
+    image->Release();
+  }
+  EXPECT_EQ(access(dir.File("demo-part.QorPart").c_str(), R_OK), 0);
+}
