@@ -277,13 +277,28 @@ struct QorThrQueuePrivate {
   QorSocketConnector* connector = nullptr;
   QorSockets* connection = nullptr;
   QorThrConnectionWriter* writer = nullptr;
-  std::mutex setup; // Connect, AcceptExternConnections and the limits, one at a time
-  QorThrQueueLimits limits = QorThrMessageQueue::GetDefaultLimits();
-  std::atomic<long> queuedLimit{limits.queuedMessages}; // read by the waiter for every message
+  std::mutex setup; // Connect, AcceptExternConnections and SetLimits, one at a time
+  // Read without a lock: the waiter reads them under its own lock, which setup is taken before.
+  std::atomic<long> queuedLimit;
+  std::atomic<int> connectionLimit, idleLimit, sendLimit;
   // The waiter stopped reading connections of this queue until it has room again.
   alignas(64) std::atomic<bool> readersPaused{false};
 
+  QorThrQueuePrivate() { StoreLimits(QorThrMessageQueue::GetDefaultLimits()); }
+
   static QorThrQueuePrivate* Of(QorThrMessageQueue* queue) { return queue->_private; }
+
+  QorThrQueueLimits Limits()
+  {
+    return QorThrQueueLimits{queuedLimit.load(), connectionLimit.load(), idleLimit.load(), sendLimit.load()};
+  }
+  void StoreLimits(const QorThrQueueLimits& limits)
+  {
+    queuedLimit.store(limits.queuedMessages);
+    connectionLimit.store(limits.connections);
+    idleLimit.store(limits.idleMilliseconds);
+    sendLimit.store(limits.sendMilliseconds);
+  }
 
   // After a take: wakes the waiter when the queue has room again for connections it stopped reading.
   void TakenFrom()
@@ -379,16 +394,16 @@ void QorThrMessageQueue::SetLimits(const QorThrQueueLimits& limits)
 {
   QorThrQueuePrivate* p = _private;
   std::lock_guard<std::mutex> guard(p->setup);
-  Merge(p->limits, limits);
-  p->queuedLimit.store(p->limits.queuedMessages);
-  if (p->writer) p->writer->SetSendTimeout(p->limits.sendMilliseconds);
+  QorThrQueueLimits merged = p->Limits();
+  Merge(merged, limits);
+  p->StoreLimits(merged);
+  if (p->writer) p->writer->SetSendTimeout(merged.sendMilliseconds);
   QorThrWaiterWake(); // a larger bound lets paused connections go on
 }
 
 QorThrQueueLimits QorThrMessageQueue::GetLimits()
 {
-  std::lock_guard<std::mutex> guard(_private->setup);
-  return _private->limits;
+  return _private->Limits();
 }
 
 void QorThrQueueReadersPaused(QorThrMessageQueue* queue) { QorThrQueuePrivate::Of(queue)->readersPaused.store(true); }
@@ -405,7 +420,7 @@ long QorThrMessageQueue::Connect(const char* host, unsigned short port)
   if (!p->connection) p->connection = new QorSockets;
   if (p->connection->Connect(port, host) != 0) return QorMsgQConnectFailed;
   p->connection->SetOptions(QorSockNoDelay); // the writer gathers messages itself
-  p->writer = new QorThrConnectionWriter(p->connection, p->limits.sendMilliseconds);
+  p->writer = new QorThrConnectionWriter(p->connection, p->sendLimit.load());
   p->lock.Lock();
   p->flags.fetch_or(FlagConnected, std::memory_order_release);
   p->mainLoop = 0;
