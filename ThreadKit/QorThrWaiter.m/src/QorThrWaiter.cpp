@@ -46,6 +46,7 @@ struct Entry {
   QorThrConnectionReader* reader = nullptr;
   Entry* listener = nullptr;
   long long lastRead = 0;  // connection: when bytes last came
+  uint64_t readOrder = 0;  // connection: the order of that among all connections
   bool paused = false;     // connection: not read while its queue is full
   QorDescCB* callback = nullptr;
   bool held = false;       // callback: posted, not yet run
@@ -78,6 +79,7 @@ public:
   QorThrWaiter* parent = nullptr;
   std::vector<Entry*> entries; // by descriptor
   uint32_t nextGeneration = 1;
+  uint64_t readCount = 0; // orders the connections' reads
   int connectionCount = 0; // connections and resting listeners: the wait then wakes to sweep
   int restingCount = 0;
   QorMutex lock;
@@ -198,7 +200,7 @@ Entry* QorThrWaiter::IdleLongest(Entry* listener)
   Entry* found = nullptr;
   for (Entry* e : entries)
     if (e && e->listener == listener && !e->paused && e->reader->Kept() == 0 &&
-        (!found || e->lastRead < found->lastRead))
+        (!found || e->readOrder < found->readOrder))
       found = e;
   return found;
 }
@@ -242,6 +244,7 @@ void QorThrWaiter::AcceptOn(Entry* l, long long now)
     c->reader = new QorThrConnectionReader;
     c->listener = l;
     c->lastRead = now;
+    c->readOrder = ++readCount;
     ++connectionCount;
     ++l->connections;
     if (!Watch(c, EPOLLIN)) CloseConnection(c, true);
@@ -258,6 +261,7 @@ void QorThrWaiter::Pause(Entry* c)
 void QorThrWaiter::ServeConnection(Entry* c, long long now)
 {
   c->lastRead = now;
+  c->readOrder = ++readCount;
   int result = c->reader->Pump(c->fd, c->queue, QorThrQueueLimit(c->queue));
   if (result == QorThrConnectionReader::Failed) CloseConnection(c, true);
   else if (result == QorThrConnectionReader::Full) Pause(c);
