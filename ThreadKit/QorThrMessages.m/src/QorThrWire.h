@@ -58,8 +58,8 @@ private:
 
 // Reads messages from an accepted connection without ever blocking: bytes are gathered until a
 // message is whole, so a slow or cut peer holds up nobody. The bytes kept grow with those received,
-// never with the length a header announces.
-class QorThrConnectionReader {
+// never with the length a header announces. Exported for the kit's fuzz target.
+class __attribute__((visibility("default"))) QorThrConnectionReader {
 public:
   enum { Failed = 0, Open = 1, Full = 2 };
   QorThrConnectionReader() = default;
