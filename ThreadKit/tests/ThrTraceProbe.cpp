@@ -98,6 +98,20 @@ int main(int argc, char** argv)
     if (peer.BasicReceive(&byte, 1, 0) != QorSockReceiveFailed) return 7; // closed by the receiver
     return 0;
   }
+  if (scenario == "limit") {
+    // A queue serving one connection at a time: a second closes the first, idle.
+    QorThrMessageQueue receiver;
+    receiver.SetLimits(QorThrQueueLimits{0, 1, 0, 0});
+    if (receiver.AcceptExternConnections(0) != 0) return 3;
+    Expect("port", receiver.GetPort());
+    QorSockets first, second;
+    if (first.Connect(receiver.GetPort(), "127.0.0.1") != 0) return 4;
+    usleep(50000);
+    if (second.Connect(receiver.GetPort(), "127.0.0.1") != 0) return 5;
+    char byte;
+    if (first.BasicReceive(&byte, 1, 0) != QorSockReceiveFailed) return 6; // closed by the receiver
+    return 0;
+  }
   if (scenario == "unconditional") {
     // With no main-loop library in the dictionary folders: the loader's lines.
     if (QorThrMessageQueue::GetMainThreadMessageQueue() != nullptr) return 3;

@@ -99,6 +99,17 @@ TEST(Trace, RefusalsGoToTheTraceOnly)
   EXPECT_NE(traced.out.find("Invalid QorThrMessage : /Y/QorThrMsgCreateX/"), std::string::npos) << traced.out;
 }
 
+TEST(Trace, AConnectionLimitReachedIsTold)
+{
+  ProbeResult r = RunProbe({"limit"}, {{"QorSocketDebug", "STDOUT"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto e = Expected(r.err);
+  ASSERT_EQ(e["port"].size(), 1u);
+  std::regex told(std::string(kPrefix) + "evt=ERROR \\| msg=connection limit 1 reached on port " +
+                  std::to_string(e["port"][0]) + ", connection \\d+ idle longest closed \n");
+  EXPECT_TRUE(std::regex_search(r.out, told)) << r.out;
+}
+
 TEST(Trace, ReadLockWritesWaitLockAndStartInOrder)
 {
   ProbeResult r = RunProbe({"readlock"}, {{"QorThrDebug", "STDOUT"}});

@@ -3,6 +3,13 @@
 // Every thread-kit message is a full message object: created, queued (or streamed, sent, rebuilt by
 // its class on the receiving side and queued), handled and released.
 //
+// Both libraries run with the same bounds: between threads neither bounds its queue (a thread-kit
+// put never waits; ZeroMQ's high-water marks are lifted); over TCP the receiver holds at most the
+// thread kit's queue limit of messages (ZeroMQ's receive mark) and the sender at most the kit's
+// megabyte of unsent bytes (ZeroMQ's send mark, in messages of that size). Both receive one
+// message per call ("one message per round"); the rows "all messages per round" show the thread
+// kit's batch hand-over against the same ZeroMQ figure.
+//
 //   threadkit_bench [--messages N] [--rounds R] [--size BYTES] [--runs N] [--only MEASURE]
 #include "ThreadKit/QorThrMessageQueue.h"
 #include "ThreadKit/QorThreads.h"
@@ -25,6 +32,21 @@
 namespace {
 
 int gSize = 64;
+
+// ZeroMQ's high-water marks (0: none).
+void Bound(void* socket, int send, int receive)
+{
+  zmq_setsockopt(socket, ZMQ_SNDHWM, &send, sizeof send);
+  zmq_setsockopt(socket, ZMQ_RCVHWM, &receive, sizeof receive);
+}
+
+// The thread kit's bounds over TCP, in messages of the benchmark's size.
+int TcpReceiveBound() { return (int)QorThrMessageQueue::GetDefaultLimits().queuedMessages; }
+int TcpSendBound()
+{
+  int wire = 16 + 14 + 14 + gSize; // header, class and load names, data
+  return (1 << 20) / wire;
+}
 
 long long Now()
 {
@@ -176,8 +198,10 @@ Result ZmqInProcess(long n)
 {
   void* ctx = zmq_ctx_new();
   void* pull = zmq_socket(ctx, ZMQ_PAIR);
+  Bound(pull, 0, 0);
   zmq_bind(pull, "inproc://bench");
   void* push = zmq_socket(ctx, ZMQ_PAIR);
+  Bound(push, 0, 0);
   zmq_connect(push, "inproc://bench");
   std::vector<char> payload((size_t)gSize, 'x');
   long long start = Now();
@@ -273,10 +297,10 @@ void Say(long long v)
 }
 
 // Child: receives n thread-kit messages, answers the time the last one was handled.
-int ChildThreadKitReceive(long n)
+int ChildThreadKitReceive(long n, QorMsgQSchedulePolicy policy)
 {
   CountingQueue q;
-  q.SetPolicy(QorMsgQAllAtOnce);
+  q.SetPolicy(policy);
   q.target = n;
   q.AcceptExternConnections(0);
   Say(q.GetPort());
@@ -302,6 +326,7 @@ int ChildZmqReceive(long n)
 {
   void* ctx = zmq_ctx_new();
   void* pull = zmq_socket(ctx, ZMQ_PULL);
+  Bound(pull, 0, TcpReceiveBound());
   zmq_bind(pull, "tcp://127.0.0.1:*");
   char endpoint[128];
   size_t len = sizeof endpoint;
@@ -334,9 +359,9 @@ int ChildZmqEcho(long rounds)
   return 0;
 }
 
-Result ThreadKitOverTcp(long n)
+Result ThreadKitOverTcp(long n, QorMsgQSchedulePolicy policy)
 {
-  Child c = Spawn({"--child", "tk-receive", std::to_string(n)});
+  Child c = Spawn({"--child", policy == QorMsgQAllAtOnce ? "tk-receive-all" : "tk-receive", std::to_string(n)});
   long long port = ReadLine(c);
   QorThrMessageQueue sender;
   if (sender.Connect("127.0.0.1", (unsigned short)port) != 0) exit(2);
@@ -376,6 +401,7 @@ Result ZmqOverTcp(long n)
   long long port = ReadLine(c);
   void* ctx = zmq_ctx_new();
   void* push = zmq_socket(ctx, ZMQ_PUSH);
+  Bound(push, TcpSendBound(), 0);
   std::string endpoint = "tcp://127.0.0.1:" + std::to_string(port);
   zmq_connect(push, endpoint.c_str());
   std::vector<char> payload((size_t)gSize, 'x');
@@ -442,7 +468,8 @@ int main(int argc, char** argv)
     else if (a == "--child" && i + 2 < argc) {
       std::string mode = argv[i + 1];
       long n = atol(argv[i + 2]);
-      if (mode == "tk-receive") return ChildThreadKitReceive(n);
+      if (mode == "tk-receive") return ChildThreadKitReceive(n, QorMsgQOneByOne);
+      if (mode == "tk-receive-all") return ChildThreadKitReceive(n, QorMsgQAllAtOnce);
       if (mode == "tk-echo" && i + 3 < argc) return ChildThreadKitEcho(n, (unsigned short)atoi(argv[i + 3]));
       if (mode == "zmq-receive") return ChildZmqReceive(n);
       if (mode == "zmq-echo") return ChildZmqEcho(n);
@@ -454,7 +481,8 @@ int main(int argc, char** argv)
       Result r;
       if (only == "tk-threads") r = ThreadKitInProcess(messages, QorMsgQOneByOne);
       else if (only == "tk-threads-all") r = ThreadKitInProcess(messages, QorMsgQAllAtOnce);
-      else if (only == "tk-tcp") r = ThreadKitOverTcp(messages);
+      else if (only == "tk-tcp") r = ThreadKitOverTcp(messages, QorMsgQOneByOne);
+      else if (only == "tk-tcp-all") r = ThreadKitOverTcp(messages, QorMsgQAllAtOnce);
       else if (only == "tk-threads-rtt") r = ThreadKitInProcessLatency(rounds);
       else if (only == "tk-tcp-rtt") r = ThreadKitOverTcpLatency(rounds);
       else if (only == "zmq-threads") r = ZmqInProcess(messages);
@@ -476,7 +504,10 @@ int main(int argc, char** argv)
                            [&] { return ZmqInProcess(messages); }, true);
   auto [tk2, zin2] = BestOf(runs, [&] { return ThreadKitInProcess(messages, QorMsgQAllAtOnce); },
                             [&] { return ZmqInProcess(messages); }, true);
-  auto [tkt, zt] = BestOf(runs, [&] { return ThreadKitOverTcp(messages); }, [&] { return ZmqOverTcp(messages); }, true);
+  auto [tkt, zt] = BestOf(runs, [&] { return ThreadKitOverTcp(messages, QorMsgQOneByOne); },
+                          [&] { return ZmqOverTcp(messages); }, true);
+  auto [tkt2, zt2] = BestOf(runs, [&] { return ThreadKitOverTcp(messages, QorMsgQAllAtOnce); },
+                            [&] { return ZmqOverTcp(messages); }, true);
   auto [tkl, zl] = BestOf(runs, [&] { return ThreadKitInProcessLatency(rounds); },
                           [&] { return ZmqInProcessLatency(rounds); }, false);
   auto [tktl, ztl] = BestOf(runs, [&] { return ThreadKitOverTcpLatency(rounds); },
@@ -485,7 +516,9 @@ int main(int argc, char** argv)
   printf("\nthroughput (messages/s)                 thread kit       ZeroMQ    ratio\n");
   printf("  two threads, one message per round   %12.0f %12.0f   %5.2f\n", tk0.rate, zin.rate, tk0.rate / zin.rate);
   printf("  two threads, all messages per round  %12.0f %12.0f   %5.2f\n", tk2.rate, zin2.rate, tk2.rate / zin2.rate);
-  printf("  two processes, loop-back TCP         %12.0f %12.0f   %5.2f\n", tkt.rate, zt.rate, tkt.rate / zt.rate);
+  printf("  two processes, one message per round %12.0f %12.0f   %5.2f\n", tkt.rate, zt.rate, tkt.rate / zt.rate);
+  printf("  two processes, all messages per round%12.0f %12.0f   %5.2f\n", tkt2.rate, zt2.rate, tkt2.rate / zt2.rate);
+  printf("  (TCP bounds: %d messages received, %d sent, for both)\n", TcpReceiveBound(), TcpSendBound());
   printf("\nround trip (microseconds)               thread kit       ZeroMQ    ratio\n");
   printf("  two threads                          %12.2f %12.2f   %5.2f\n", tkl.latency, zl.latency,
          tkl.latency / zl.latency);
