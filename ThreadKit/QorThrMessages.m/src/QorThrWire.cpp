@@ -396,6 +396,7 @@ int QorThrConnectionReader::Feed(const char* bytes, size_t size, QorThrMessageQu
 int QorThrConnectionReader::Deliver(const char* buffer, size_t& start, size_t end, QorThrMessageQueue* queue,
                                     long limit)
 {
+  long room = 0; // messages the queue takes before its count is read again
   while (end - start >= QorThrWireHeader) {
     const char* h = buffer + start;
     size_t loadLength = GetBE16(h + 4);
@@ -409,7 +410,11 @@ int QorThrConnectionReader::Deliver(const char* buffer, size_t& start, size_t en
     }
     size_t total = QorThrWireHeader + classLength + loadLength + dataLength;
     if (end - start < total) return Open; // keep gathering
-    if (limit > 0 && queue->CountMessages() >= limit) return Full;
+    if (limit > 0 && room <= 0) {
+      room = limit - queue->CountMessages(); // read once per batch: the count is the owner's to change
+      if (room <= 0) return Full;
+    }
+    --room;
     char className[1024];
     char loadName[256];
     memcpy(className, h + QorThrWireHeader, classLength);
