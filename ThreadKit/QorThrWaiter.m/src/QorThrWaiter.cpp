@@ -12,6 +12,7 @@
 #include <sys/epoll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -344,11 +345,14 @@ void QorThrWaiter::Serve()
   }
 }
 
+std::atomic<QorThrWaiter*> gWatcher{nullptr};
+
 QorThrWaiter* Watcher()
 {
   static QorThrWaiter* watcher = [] {
     QorThrWaiter* starter = new QorThrWaiter(nullptr); // builds its watcher; both live until the end
     starter->Run();
+    gWatcher.store(starter->partner);
     return starter->partner;
   }();
   return watcher;
@@ -365,7 +369,10 @@ void OnSocketReady(int fd, int events, void*)
 
 // ---------------------------------------------------------------------------------------------
 
-void QorThrWaiterWake() { Watcher()->Wake(); }
+void QorThrWaiterWake()
+{
+  if (QorThrWaiter* w = gWatcher.load()) w->Wake(); // no waiter yet: nothing it reads to look at
+}
 
 int QorThrWaiterRegisterConnector(QorThrMessageQueue* q, QorSocketConnector* c)
 {
