@@ -8,11 +8,13 @@
 #include "Kernbase/QorUnicodeString.h"
 #include "LegacyDataAdmin/QorLgvCSInstance.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -66,6 +68,25 @@ const Page Pages[] = {
 };
 
 void PrintTo(const Page& page, std::ostream* out) { *out << page.file << " / " << page.iconv; }
+
+// Double-byte pages where several codes share a character (NEC and IBM extensions), installed as user
+// code sets: a double-byte font-code file with a single-byte partner, read by code-set number.
+struct SharedCodesPage
+{
+  const char* iconv;
+  int number;
+  const char* file;
+  const char* partnerFile;
+};
+
+const SharedCodesPage SharedCodesPages[] = {
+  {"IBM943", 332, "FCUSER13", "FCUSER9"},
+  {"CP932", 333, "FCUSER14", "FCUSER10"},
+};
+
+void PrintTo(const SharedCodesPage& page, std::ostream* out) { *out << page.file << " / " << page.iconv; }
+
+Page AsPage(const SharedCodesPage& page) { return {page.file, page.iconv, nullptr, 2, false, page.number}; }
 
 // ---------------------------------------------------------------------------------------------------
 // iconv, one text at a time.
@@ -272,6 +293,18 @@ protected:
       if (fromCharmap)
         FromCharmap.insert(page.file);
       LdaWriteTable(Folder("ref1"), page.file, table);
+      Generated.insert(page.file);
+    }
+    for (const SharedCodesPage& page : SharedCodesPages)
+    {
+      LdaTable table, singles;
+      if (!ReadIconv(AsPage(page), table))
+        continue;
+      for (const auto& [code, value] : table)
+        if (code <= 0xFF)
+          singles.emplace_back(code, value);
+      LdaWriteTable(Folder("ref1"), page.file, table, true);
+      LdaWriteTable(Folder("ref1"), page.partnerFile, singles, true);
       Generated.insert(page.file);
     }
   }
@@ -495,6 +528,130 @@ INSTANTIATE_TEST_SUITE_P(CodePages, AgainstIconv, testing::ValuesIn(Pages),
 INSTANTIATE_TEST_SUITE_P(CodePages, CodeSetAgainstIconv, testing::ValuesIn(PagesOfCodeSets()),
                          [](const testing::TestParamInfo<Page>& info) {
                            return std::string(info.param.file) + "_" + std::to_string(info.param.number);
+                         });
+
+// ---------------------------------------------------------------------------------------------------
+// Tables and conversions of a code set must not depend on whether its first use reads legacy text or
+// writes it.
+
+// Forgets every cached table, as in a new process.
+void ForgetTables()
+{
+  QorLgvCSTransTables cache; // its destructor empties the process-wide cache
+}
+
+struct Tables
+{
+  std::vector<char16_t> forward;
+  std::vector<QorLgvCSCode> inverse;
+};
+
+Tables ReadTables(int number, bool inverseFirst)
+{
+  ForgetTables();
+  char16_t* forward = nullptr;
+  QorLgvCSCode* inverse = nullptr;
+  int size = 0, inverseSize = 0, index = -1;
+  auto readInverse = [&] { EXPECT_TRUE(QorLgvCSFile::ReadLgvCSFile(number, inverse, inverseSize, index)); };
+  if (inverseFirst)
+    readInverse();
+  EXPECT_TRUE(QorLgvCSFile::ReadLgvCSFile(number, forward, size, index));
+  if (!inverseFirst)
+    readInverse();
+  Tables t;
+  if (forward && inverse)
+  {
+    t.forward.assign(forward, forward + size);
+    t.inverse.assign(inverse, inverse + inverseSize);
+  }
+  return t;
+}
+
+class CallOrder : public testing::TestWithParam<SharedCodesPage>
+{
+protected:
+  void SetUp() override
+  {
+    if (!Tree::Generated.count(GetParam().file))
+      GTEST_SKIP() << "iconv does not know " << GetParam().iconv << " here";
+  }
+  void TearDown() override { ForgetTables(); }
+};
+
+TEST_P(CallOrder, TablesAgreeWithIconvWhicheverSideIsReadFirst)
+{
+  const SharedCodesPage& page = GetParam();
+  const Tables legacyFirst = ReadTables(page.number, true), unicodeFirst = ReadTables(page.number, false);
+  ASSERT_EQ(legacyFirst.forward.size(), 65536u);
+  ASSERT_EQ(unicodeFirst.forward.size(), 65536u);
+  EXPECT_TRUE(legacyFirst.forward == unicodeFirst.forward);
+  EXPECT_TRUE(std::equal(legacyFirst.inverse.begin(), legacyFirst.inverse.end(), unicodeFirst.inverse.begin(),
+                         unicodeFirst.inverse.end(),
+                         [](QorLgvCSCode a, QorLgvCSCode b) { return a.Code() == b.Code(); }));
+
+  // Every double-byte code iconv reads as one character, in both orders; the page has codes sharing
+  // a character, or the test would prove nothing.
+  Iconv toUnicode("UTF-16LE", page.iconv);
+  std::map<char16_t, int> codesOf;
+  std::vector<std::string> wrong;
+  for (unsigned code : Codes(AsPage(page)))
+  {
+    std::string out;
+    if (code <= 0xFF || !toUnicode.Convert(CodeText(AsPage(page), code), out) || FromUtf16le(out).size() != 1)
+      continue;
+    char16_t u = FromUtf16le(out)[0];
+    ++codesOf[u];
+    for (const Tables* t : {&legacyFirst, &unicodeFirst})
+      if (t->forward[code] != u && wrong.size() < 20)
+      {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s first: %04X reads U+%04X, iconv U+%04X",
+                      t == &legacyFirst ? "legacy" : "Unicode", code, static_cast<unsigned>(t->forward[code]),
+                      static_cast<unsigned>(u));
+        wrong.push_back(text);
+      }
+  }
+  EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
+  int shared = 0;
+  for (const auto& [u, n] : codesOf)
+    shared += n > 1 ? n : 0;
+  EXPECT_GT(shared, 300);
+}
+
+TEST_P(CallOrder, FixedLengthConversionsReadWhatTheyWrite)
+{
+  // U+2160 (ROMAN NUMERAL ONE) has two codes on these pages: 8754 and FA4A.
+  const SharedCodesPage& page = GetParam();
+  const std::string numeral = "\xE2\x85\xA0";
+  SessionAs session("SJIS");
+  for (bool writeFirst : {true, false})
+  {
+    SCOPED_TRACE(writeFirst ? "legacy text written first" : "legacy text read first");
+    ForgetTables();
+    std::string legacy(3, '#'), narrow(4, '#');
+    char* to = legacy.data();
+    char* from = narrow.data();
+    auto write = [&] { return QorLgvCSInstance::ConvertCuvTextToLgvText(page.number, numeral.data(), 3, to, 2); };
+    if (writeFirst)
+    {
+      ASSERT_EQ(write(), 1);
+    }
+    ASSERT_EQ(QorLgvCSInstance::ConvertLgvTextToCuvText(page.number, "\x87\x54", 2, from, 3), 1);
+    EXPECT_EQ(Hex(narrow), Hex(numeral + std::string(1, '\0')));
+    if (!writeFirst)
+    {
+      ASSERT_EQ(write(), 1);
+    }
+    ASSERT_EQ(QorLgvCSInstance::ConvertLgvTextToCuvText(page.number, legacy.data(), 2, from, 3), 1);
+    EXPECT_EQ(Hex(narrow), Hex(numeral + std::string(1, '\0'))) << "written as " << Hex(legacy);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedCodes, CallOrder, testing::ValuesIn(SharedCodesPages),
+                         [](const testing::TestParamInfo<SharedCodesPage>& info) {
+                           std::string name = info.param.iconv;
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
                          });
 
 TEST(Generation, CharacterMapsUsedWhereTheSystemHasThem)

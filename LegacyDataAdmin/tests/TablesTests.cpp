@@ -255,8 +255,8 @@ TEST(Files, InverseTablesFromFilesAndDerived)
   EXPECT_EQ(inverse[0xFF71].Code(), 0xB1);
   EXPECT_EQ(inverse[0x41].Code(), 0x41);
   EXPECT_FALSE(inverse[0x42].IsAssigned());
-  // Its forward table derived from the inverse one keeps double-byte codes in place and the
-  // unassigned codes at "_".
+  // Its forward table, in the same cache entry, keeps double-byte codes in place and the unassigned
+  // codes at "_".
   char16_t* forward = nullptr;
   int forwardIndex = -1;
   ASSERT_TRUE(QorLgvCSFile::ReadLgvCSFile(33, forward, size, forwardIndex));

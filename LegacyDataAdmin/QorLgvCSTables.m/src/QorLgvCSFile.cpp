@@ -195,17 +195,6 @@ int QorLgvCSFile::ReadLgvCSFileStream(std::istream* stream, int size, char16_t* 
   });
 }
 
-int QorLgvCSFile::ReadLgvCSFileStream(std::istream* stream, int size, QorLgvCSCode* table, unsigned char* assigned)
-{
-  if (!table || size > QorLgvCSDoubleByteSize)
-    return 0;
-  return ReadTable(stream, size, [&](int code, char16_t value) {
-    table[value] = QorLgvCSCode{static_cast<unsigned char>(code > 255 ? code >> 8 : 0),
-                                static_cast<unsigned char>(code & 0xFF)};
-    SetBit(assigned, code);
-  });
-}
-
 int QorLgvCSFile::ReadLgvCSFile(int number, char16_t*& table, int& size, int& cacheIndex)
 {
   table = nullptr;
@@ -241,7 +230,9 @@ int QorLgvCSFile::ReadNumber(int number, char16_t** forward, QorLgvCSCode** inve
 
 // Table of a file, with the single-byte part of a partner code set for a double-byte number. A table
 // merged with a partner is cached under "<file>+<partner file>": code sets sharing a double-byte file
-// with different partners keep tables of their own.
+// with different partners keep tables of their own. The files are always read into the forward table
+// and the inverse one is derived from it: reading an inverse table first would lose every code that
+// shares its character with another, and results would depend on the order of the calls.
 int QorLgvCSFile::ReadFile(const char* file, int type, int partner, char16_t** forward, QorLgvCSCode** inverse,
                            int& size, int& cacheIndex)
 {
@@ -262,25 +253,42 @@ int QorLgvCSFile::ReadFile(const char* file, int type, int partner, char16_t** f
   int cachedSize = 0, cachedInverseSize = 0;
   int index = QorLgvCSTransTables::IsExistTransTableFileName(key.c_str(), cachedForward, cachedSize,
                                                              cachedInverse, cachedInverseSize);
-  if (index >= 0)
+  if (index < 0)
   {
-    const unsigned char* assigned = QorLgvCSTransTables::_LgvCSTransTables[index].Assigned;
-    if (forward && cachedForward)
+    if (forwardSize == 0)
+      return 0;
+    auto bits = std::make_unique<unsigned char[]>(QorLgvCSAssignedBytes);
+    std::unique_ptr<char16_t[]> table(new char16_t[forwardSize]);
+    std::fill_n(table.get(), forwardSize, QorLgvCSUnassigned);
+    auto readOne = [&](const char* name, int tableSize) {
+      std::ifstream* stream = nullptr;
+      int ok = LoadLgvCSFile(name, stream);
+      if (ok)
+        ok = ReadLgvCSFileStream(stream, tableSize, table.get(), bits.get());
+      delete stream;
+      return ok;
+    };
+    if (!readOne(file, forwardSize))
+      return 0;
+    if (partnerFile && !readOne(partnerFile, QorLgvCSSingleByteSize))
+      return 0;
+    cachedForward = table.release();
+    cachedSize = forwardSize;
+    index = QorLgvCSTransTables::AddTransTable(cachedForward, forwardSize, key.c_str(), -1, bits.get());
+    if (index < 0)
     {
-      *forward = cachedForward;
-      size = cachedSize;
-      cacheIndex = index;
-      return 1;
+      cacheIndex = -1;
+      return 0;
     }
-    if (inverse && cachedInverse)
+  }
+
+  if (forward)
+  {
+    if (!cachedForward)
     {
-      *inverse = cachedInverse;
-      size = cachedInverseSize;
-      cacheIndex = index;
-      return 1;
-    }
-    if (forward && cachedInverse && forwardSize > 0)
-    {
+      // An entry given only its inverse table.
+      if (forwardSize == 0 || !cachedInverse)
+        return 0;
       auto* built = new char16_t[forwardSize];
       std::fill_n(built, forwardSize, QorLgvCSUnassigned);
       auto bits = std::make_unique<unsigned char[]>(QorLgvCSAssignedBytes);
@@ -297,88 +305,36 @@ int QorLgvCSFile::ReadFile(const char* file, int type, int partner, char16_t** f
         cacheIndex = -1;
         return 0;
       }
-      *forward = built;
-      size = forwardSize;
-      cacheIndex = index;
-      return 1;
+      cachedForward = built;
+      cachedSize = forwardSize;
     }
-    if (inverse && cachedForward)
+    *forward = cachedForward;
+    size = cachedSize;
+    cacheIndex = index;
+    return 1;
+  }
+
+  if (!cachedInverse)
+  {
+    auto* built = new QorLgvCSCode[QorLgvCSInverseSize];
+    std::fill_n(built, QorLgvCSInverseSize, QorLgvCSNoCode);
+    if (QorLgvCSTransTables::BuildTableInversFromTable(cachedForward, cachedSize, built, QorLgvCSInverseSize,
+                                                       QorLgvCSTransTables::_LgvCSTransTables[index].Assigned) != 0)
     {
-      auto* built = new QorLgvCSCode[QorLgvCSInverseSize];
-      std::fill_n(built, QorLgvCSInverseSize, QorLgvCSNoCode);
-      if (QorLgvCSTransTables::BuildTableInversFromTable(cachedForward, cachedSize, built, QorLgvCSInverseSize,
-                                                         assigned) != 0)
-      {
-        delete[] built;
-        cacheIndex = -1;
-        return 0;
-      }
-      if (QorLgvCSTransTables::AddTransTableInvers(built, QorLgvCSInverseSize, key.c_str(), index) != index)
-      {
-        cacheIndex = -1;
-        return 0;
-      }
-      *inverse = built;
-      size = QorLgvCSInverseSize;
-      cacheIndex = index;
-      return 1;
+      delete[] built;
+      cacheIndex = -1;
+      return 0;
     }
-    return 0;
-  }
-
-  if (forwardSize == 0)
-    return 0;
-  auto bits = std::make_unique<unsigned char[]>(QorLgvCSAssignedBytes);
-  std::unique_ptr<char16_t[]> newForward;
-  std::unique_ptr<QorLgvCSCode[]> newInverse;
-  if (forward)
-  {
-    newForward.reset(new char16_t[forwardSize]);
-    std::fill_n(newForward.get(), forwardSize, QorLgvCSUnassigned);
-  }
-  else
-  {
-    newInverse.reset(new QorLgvCSCode[QorLgvCSInverseSize]);
-    std::fill_n(newInverse.get(), QorLgvCSInverseSize, QorLgvCSNoCode);
-  }
-  auto readOne = [&](const char* name, int tableSize) {
-    std::ifstream* stream = nullptr;
-    int ok = LoadLgvCSFile(name, stream);
-    if (ok)
-      ok = forward ? ReadLgvCSFileStream(stream, tableSize, newForward.get(), bits.get())
-                   : ReadLgvCSFileStream(stream, tableSize, newInverse.get(), bits.get());
-    delete stream;
-    return ok;
-  };
-  if (!readOne(file, forwardSize))
-    return 0;
-  if (partnerFile && !readOne(partnerFile, QorLgvCSSingleByteSize))
-    return 0;
-
-  if (forward)
-  {
-    char16_t* table = newForward.release();
-    index = QorLgvCSTransTables::AddTransTable(table, forwardSize, key.c_str(), -1, bits.get());
-    if (index < 0)
+    if (QorLgvCSTransTables::AddTransTableInvers(built, QorLgvCSInverseSize, key.c_str(), index) != index)
     {
       cacheIndex = -1;
       return 0;
     }
-    *forward = table;
-    size = forwardSize;
+    cachedInverse = built;
+    cachedInverseSize = QorLgvCSInverseSize;
   }
-  else
-  {
-    QorLgvCSCode* table = newInverse.release();
-    index = QorLgvCSTransTables::AddTransTableInvers(table, QorLgvCSInverseSize, key.c_str(), -1, bits.get());
-    if (index < 0)
-    {
-      cacheIndex = -1;
-      return 0;
-    }
-    *inverse = table;
-    size = QorLgvCSInverseSize;
-  }
+  *inverse = cachedInverse;
+  size = cachedInverseSize;
   cacheIndex = index;
   return 1;
 }

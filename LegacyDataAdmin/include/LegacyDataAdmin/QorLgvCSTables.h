@@ -180,7 +180,9 @@ public:
 // Tables are cached under the file name; the table of a double-byte code set merged with the single-
 // byte part of its partner is cached under "<file>+<partner file>" (code sets sharing a double-byte
 // file with different partners keep their own tables). A double-byte code set without a partner
-// takes its single-byte part from its own file.
+// takes its single-byte part from its own file. A file is always read into a forward table; the
+// inverse table is derived from it (a single-byte code wins over a double-byte one of the same
+// character, otherwise the higher code), whichever of the two is asked for first.
 class QorLgvCSFile
 {
 public:
@@ -195,7 +197,6 @@ public:
 private:
   static int LoadLgvCSFile(const char* name, std::ifstream*& stream);
   static int ReadLgvCSFileStream(std::istream* stream, int size, char16_t* table, unsigned char* assigned);
-  static int ReadLgvCSFileStream(std::istream* stream, int size, QorLgvCSCode* table, unsigned char* assigned);
   static int ReadNumber(int number, char16_t** forward, QorLgvCSCode** inverse, int& size, int& cacheIndex);
   static int ReadFile(const char* file, int type, int partner, char16_t** forward, QorLgvCSCode** inverse,
                       int& size, int& cacheIndex);
