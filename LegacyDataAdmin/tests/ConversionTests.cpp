@@ -5,8 +5,11 @@
 #include "LegacyDataAdmin/QorLgvCSInstance.h"
 #include "LegacyDataAdmin/QorLgvRoutines.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
@@ -88,6 +91,15 @@ std::string Bytes(std::initializer_list<int> list)
 }
 
 std::string WithEnd(const std::string& s) { return s + std::string(1, '\0'); }
+
+// Legacy text of a file and its conversion: ok 1 with the text, or 0 with an empty one.
+struct TextCase
+{
+  const char* file;
+  std::string bytes;
+  int ok;
+  std::u16string text;
+};
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -121,13 +133,7 @@ TEST(LegacyToUnicode, ShiftedDoubleByteText)
 
 TEST(LegacyToUnicode, PairedAndSingleByteText)
 {
-  struct Case
-  {
-    const char* file;
-    std::string bytes;
-    int ok;
-    std::u16string text;
-  } cases[] = {
+  const TextCase cases[] = {
     {"CPIA932", "\x82\xA0", 1, u"\u3042"},
     {"CPIA932", "\x82\xA0" "AB\x82\xA2", 1, u"\u3042AB\u3044"},
     {"CPIA932", "\x82" "A", 1, u"_A"},  // unassigned pair: the first byte alone
@@ -140,7 +146,7 @@ TEST(LegacyToUnicode, PairedAndSingleByteText)
     {"CPDEUS", "\xC1\x0F", 0, u""},
     {"CPDEUS", "\xC1\x3F", 0, u""},
   };
-  for (const Case& c : cases)
+  for (const TextCase& c : cases)
   {
     int ok = -1;
     std::u16string got = ToUnicode(c.file, c.bytes, &ok);
@@ -174,6 +180,69 @@ TEST(LegacyToUnicode, Arguments)
   EXPECT_TRUE(result.IsEmpty());
   // A file of the table that is not installed.
   EXPECT_EQ(QorLgvCSInstance::ConvertLgvTextToUnicodeText("CPXI9", "A", result), 0);
+}
+
+TEST(LegacyToUnicode, ResultsUsedAgain)
+{
+  // Each conversion into the same result strings, longer and shorter texts in turn, and a failure.
+  const TextCase cases[] = {
+    {"CPXI1", std::string(300, 'a'), 1, std::u16string(300, u'a')},
+    {"CPXI1", "caf\xE9", 1, u"caf\u00E9"},
+    {"CPIA932", "\x82\xA0\x82\xA2", 1, u"\u3042\u3044"},
+    {"CPIA932", "A\x7F", 0, u""},
+    {"CPIE930", Bytes({SO, 0x44, 0x81, 0x44, 0x83, SI}), 1, u"\u3042\u3044"},
+    {"CPXI1", "", 1, u""},
+    {"CPXI1", std::string(1000, 'b'), 1, std::u16string(1000, u'b')},
+  };
+  QorUnicodeString unicode;
+  std::string back = "left over";
+  for (const TextCase& c : cases)
+  {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(QorLgvCSInstance::ConvertLgvTextToUnicodeText(c.file, c.bytes.c_str(), unicode), c.ok);
+    EXPECT_EQ(unicode.ToU16String(), c.text);
+    EXPECT_EQ(QorLgvCSInstance::ConvertUnicodeTextToLgvText(c.file, unicode, back), 1);
+    EXPECT_EQ(back, c.ok ? c.bytes : "");
+  }
+}
+
+TEST(LegacyToUnicode, BufferFormStopsAtTheZeroByte)
+{
+  // Each text ends, with its zero byte, on the last byte of a page followed by an unreadable page; the
+  // count given goes well past it.
+  const long page = ::sysconf(_SC_PAGESIZE);
+  void* map = ::mmap(nullptr, static_cast<std::size_t>(2 * page), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  char* guard = static_cast<char*>(map) + page;
+  ASSERT_EQ(::mprotect(guard, static_cast<std::size_t>(page), PROT_NONE), 0);
+  struct Case
+  {
+    const char* file;
+    std::string bytes;
+    std::u16string text;
+  } cases[] = {
+    {"CPXI1", "caf\xE9", u"caf\u00E9"},
+    {"CPXI1", std::string(21, 'x'), std::u16string(21, u'x')}, // the unrolled path
+    {"CPDEUS", "\xC1\x81", u"Aa"},
+    {"CPIE930", "\xC1", u"A"},
+    {"CPIE930", Bytes({0xC1, SO, 0x44, 0x81, SI}), u"A\u3042"},
+    {"CPIA932", "\x82\xA0" "A", u"\u3042A"},
+    {"CPIA932", "", u""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    char* at = guard - c.bytes.size() - 1;
+    std::memcpy(at, c.bytes.c_str(), c.bytes.size() + 1);
+    std::u16string out(c.bytes.size() + 64, u'#');
+    int length = -1;
+    EXPECT_EQ(QorLgvCSInstance::ConvertLgvTextToUCS2(c.file, at, static_cast<int>(c.bytes.size()) + 64, out.data(),
+                                                     length),
+              1);
+    EXPECT_EQ(out.substr(0, static_cast<std::size_t>(std::max(length, 0))), c.text);
+  }
+  ::munmap(map, static_cast<std::size_t>(2 * page));
 }
 
 TEST(UnicodeToLegacy, FillersWidthsAndShifts)

@@ -113,7 +113,8 @@ void TextBenchmark(const char* file, const char* charset, std::size_t megabytes,
   });
   bool bufferSame = static_cast<std::size_t>(byteCount) == size && std::memcmp(bytes.data(), text.data(), size) == 0;
 
-  // The library's string forms: each run makes a new 200 MB (100 MB) result.
+  // The library's string forms, converting into the same result strings run after run as a caller
+  // converting text after text does.
   QorUnicodeString unicode;
   if (!QorLgvCSInstance::ConvertLgvTextToUnicodeText(file, "A", unicode))
   {

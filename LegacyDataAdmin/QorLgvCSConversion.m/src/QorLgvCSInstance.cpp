@@ -21,8 +21,7 @@ int QorLgvCSInstance::_NODBCS = 0;
 namespace
 {
 constexpr char16_t Failing = 0xFFFE;    // a legacy code mapped to it fails the conversion
-constexpr std::uint32_t Stop = 0x10000; // marks of the per-conversion byte table
-constexpr std::uint32_t Fail = 0x20000;
+constexpr std::uint32_t Fail = 0x10000; // mark of the per-conversion byte table
 
 // Value of a single byte after the ISO 646 reduction.
 char16_t Reduce(char16_t v)
@@ -33,8 +32,8 @@ char16_t Reduce(char16_t v)
   return v;
 }
 
-// Single-byte text without shift characters: one lookup per byte in a table that folds the zero
-// byte (end), the failing codes and the reduction in.
+// Single-byte text without shift characters or zero bytes: one lookup per byte in a table that folds
+// the failing codes and the reduction in.
 bool SingleBytes(const unsigned char* p, int count, char16_t* out, int& length, bool ebcdic)
 {
   std::uint32_t map[256];
@@ -44,7 +43,6 @@ bool SingleBytes(const unsigned char* p, int count, char16_t* out, int& length, 
     char16_t v = forward[b];
     map[b] = v == Failing ? Fail : Reduce(v);
   }
-  map[0] = Stop;
   if (ebcdic)
     map[QorLgvCSShiftOut] = map[QorLgvCSShiftIn] = Fail;
 
@@ -68,8 +66,6 @@ bool SingleBytes(const unsigned char* p, int count, char16_t* out, int& length, 
   for (; i < count; ++i)
   {
     std::uint32_t v = map[p[i]];
-    if (v == Stop)
-      break;
     if (v == Fail)
       return false;
     out[i] = static_cast<char16_t>(v);
@@ -212,6 +208,8 @@ int QorLgvCSInstance::LgvCStoUCS2(const unsigned char* bytes, int count, char16_
   int needed = _LgvCSSRCNByteMax == 2 ? QorLgvCSDoubleByteSize : QorLgvCSSingleByteSize;
   if (_TransTableSize < needed)
     return 0;
+  // Nothing past the terminating zero is read: the text may end at the end of its memory.
+  count = static_cast<int>(::strnlen(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count)));
   bool ok;
   if (count == 0)
     ok = true;
@@ -226,13 +224,28 @@ int QorLgvCSInstance::LgvCStoUCS2(const unsigned char* bytes, int count, char16_
   return ok ? 1 : 0;
 }
 
+namespace
+{
+// Sizes a result string for a conversion writing at most `room` units in place. Storage the string
+// already has is reused (only what grows is cleared first), unless it is far larger than needed.
+template <class String>
+void MakeRoom(String& result, std::size_t room)
+{
+  if (result.capacity() > 2 * room + 64)
+    String().swap(result);
+  result.resize(room);
+}
+} // namespace
+
 int QorLgvCSInstance::LgvCStoUCS2(const unsigned char* bytes, int count, std::u16string& result, int& length)
 {
-  result.clear();
   length = 0;
   if (count < 0)
+  {
+    result.clear();
     return 0;
-  result.resize(static_cast<std::size_t>(count)); // never more characters than bytes
+  }
+  MakeRoom(result, static_cast<std::size_t>(count)); // never more characters than bytes
   int ok = LgvCStoUCS2(bytes, count, result.data(), length);
   result.resize(static_cast<std::size_t>(length));
   return ok;
@@ -265,14 +278,20 @@ int QorLgvCSInstance::UCS2toLgvCS(const char16_t* text, int count, char* out, in
     ++n;
   int w = 0;
 
-  if (_NODBCS)
+  if (!doubleByte)
   {
+    // One byte a character: its code, or "_" for a character without one. A character that needs two
+    // bytes becomes "_" too without double-byte output, and fails a single-byte code set.
+    bool wide = false;
     for (int i = 0; i < n; ++i)
     {
       QorLgvCSCode e = inverse[text[i]];
-      out[w++] = e.High != 0 ? singleFiller : static_cast<char>(e.Low);
+      wide |= e.High != 0 && e.IsAssigned();
+      out[i] = e.High != 0 ? singleFiller : static_cast<char>(e.Low);
     }
-    length = w;
+    if (wide && !_NODBCS)
+      return 0;
+    length = n;
     return 1;
   }
 
@@ -326,12 +345,14 @@ int QorLgvCSInstance::UCS2toLgvCS(const char16_t* text, int count, char* out, in
 
 int QorLgvCSInstance::UCS2toLgvCS(const char16_t* text, int count, std::string& result, int& length, int& mode)
 {
-  result.clear();
   length = 0;
   mode = 1;
   if (count < 0)
+  {
+    result.clear();
     return 0;
-  result.resize(static_cast<std::size_t>(count) * 2);
+  }
+  MakeRoom(result, static_cast<std::size_t>(count) * 2);
   int ok = UCS2toLgvCS(text, count, result.data(), length, mode);
   result.resize(static_cast<std::size_t>(length));
   return ok;
@@ -418,22 +439,26 @@ int QorLgvCSInstance::ConvertUCS2ToLgvText(const char* file, const char16_t* tex
     return 0;
   int mode = 1;
   // Room for SO before the text (SI after it) of a double-byte EBCDIC text.
-  if (!UCS2toLgvCS(text, count, output + 1, length, mode))
+  bool shifts = _LgvCSSRCNByteMax == 2 && _LgvCSSRCBaseCoding == QorLgvCSEBCDIC;
+  if (!UCS2toLgvCS(text, count, shifts ? output + 1 : output, length, mode))
     return 0;
-  if (mode == 2 && _LgvCSSRCBaseCoding == QorLgvCSEBCDIC && length > 0)
+  if (!shifts || length == 0)
+    return 1;
+  if (mode == 2)
   {
     output[0] = static_cast<char>(QorLgvCSShiftOut);
     output[length + 1] = static_cast<char>(QorLgvCSShiftIn);
     length += 2;
   }
-  else if (length > 0)
+  else
     std::memmove(output, output + 1, static_cast<std::size_t>(length));
   return 1;
 }
 
 int QorLgvCSInstance::ConvertLgvTextToUnicodeText(const char* file, const char* text, QorUnicodeString& result)
 {
-  result.Clear();
+  // Converted in the result's own storage (a result used again keeps its room).
+  std::u16string units = result.Release();
   if (!text || !QorLgvCSFileDefinition::IsAvailable(file))
     return 0;
   if (!*text)
@@ -441,7 +466,6 @@ int QorLgvCSInstance::ConvertLgvTextToUnicodeText(const char* file, const char* 
   std::size_t count = std::strlen(text);
   if (count > 0x7FFFFFFF || !UseFile(file, false))
     return 0;
-  std::u16string units;
   int length = 0;
   if (!LgvCStoUCS2(reinterpret_cast<const unsigned char*>(text), static_cast<int>(count), units, length))
     return 0;
@@ -451,15 +475,17 @@ int QorLgvCSInstance::ConvertLgvTextToUnicodeText(const char* file, const char* 
 
 int QorLgvCSInstance::ConvertUnicodeTextToLgvText(const char* file, const QorUnicodeString& text, std::string& result)
 {
-  result.clear();
-  int index = QorLgvCSFileDefinition::IsAvailable(file);
-  int type = QorLgvCSFileDefinition::GetTypeFromFile(index);
-  if (!index || (type != QorLgvCSSingleByte && type != QorLgvCSDoubleByte))
-    return 0;
-  if (text.IsEmpty())
-    return 1;
-  // Converted in the result's own storage (a result used again keeps its room).
-  result.resize(static_cast<std::size_t>(text.GetLengthInChar()) * 2 + 2);
+  int type = QorLgvCSFileDefinition::GetTypeFromFile(QorLgvCSFileDefinition::IsAvailable(file));
+  bool known = type == QorLgvCSSingleByte || type == QorLgvCSDoubleByte;
+  if (!known || text.IsEmpty())
+  {
+    result.clear();
+    return known ? 1 : 0;
+  }
+  // Converted in the result's own storage (a result used again keeps its room): one byte a character
+  // for a single-byte file, two and the shift characters for a double-byte one.
+  std::size_t units = static_cast<std::size_t>(text.GetLengthInChar());
+  MakeRoom(result, type == QorLgvCSSingleByte ? units : units * 2 + 2);
   int length = 0;
   int ok = ConvertUCS2ToLgvText(file, text.ToU16String().data(), text.GetLengthInChar(), result.data(), length);
   result.resize(static_cast<std::size_t>(ok ? length : 0));

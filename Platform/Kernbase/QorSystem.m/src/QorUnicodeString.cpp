@@ -486,6 +486,12 @@ QorUnicodeString QorUnicodeString::SubString(int position, int length) const
   return QorUnicodeString(_text.substr(pos, len));
 }
 
+std::u16string QorUnicodeString::Release() noexcept
+{
+  Changed();
+  return std::exchange(_text, std::u16string());
+}
+
 void QorUnicodeString::Clear() noexcept
 {
   _text.clear();

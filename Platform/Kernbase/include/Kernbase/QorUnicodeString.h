@@ -55,6 +55,9 @@ public:
   // New wchar_t (UTF-32) text allocated with new[]; the caller frees it with delete[].
   wchar_t* ConvertToWChar() const;
 
+  // Takes the text out with its storage (to be filled and given back by move), leaving the string empty.
+  std::u16string Release() noexcept;
+
   QorUnicodeString& Append(const QorUnicodeString& text);
   QorUnicodeString& Append(const char* utf8);
   QorUnicodeString& operator+=(const QorUnicodeString& text) { return Append(text); }

@@ -222,6 +222,11 @@ TEST(UnicodeString, ConcatenationAndCharBufferFollowChanges)
   EXPECT_STREQ(moved.CastToCharPtr(), "xyz");
   s = "again";
   EXPECT_STREQ(s.CastToCharPtr(), "again");
+  // The text taken out leaves the string empty, its UTF-8 text included.
+  std::u16string text = s.Release();
+  EXPECT_EQ(text, u"again");
+  EXPECT_EQ(s.IsEmpty(), 1);
+  EXPECT_STREQ(s.CastToCharPtr(), "");
 }
 
 TEST(UnicodeString, CharBufferOfConstStringIsSharedAcrossThreads)
