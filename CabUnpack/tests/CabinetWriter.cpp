@@ -1,5 +1,7 @@
 #include "CabinetWriter.h"
 
+#include <zlib.h>
+
 namespace cabtest {
 namespace {
 
@@ -15,6 +17,23 @@ void put32(std::string& s, std::uint32_t v) {
 
 void set32(std::string& s, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t le32(const std::string& s, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(s[at + i]);
+    return v;
+}
+
+// Data block checksum: little-endian words exclusive-ored, a last partial word most significant
+// byte first, then the word of the two sizes.
+std::uint32_t blockSum(const std::string& block, std::uint32_t sizes) {
+    std::uint32_t sum = sizes;
+    std::size_t i = 0;
+    for (; i + 4 <= block.size(); i += 4) sum ^= le32(block, i);
+    std::uint32_t tail = 0;
+    for (; i < block.size(); ++i) tail = tail << 8 | static_cast<unsigned char>(block[i]);
+    return sum ^ tail;
 }
 
 }  // namespace
@@ -70,9 +89,10 @@ std::string serialize(const RawCabinet& cab) {
         for (std::size_t b = 0; b < folder.blocks.size(); ++b) {
             const auto& block = folder.blocks[b];
             const bool sized = b < folder.uncompressed.size() && folder.uncompressed[b] >= 0;
-            put32(data, cab.blockChecksum);
-            put16(data, static_cast<std::uint32_t>(block.size()));
-            put16(data, static_cast<std::uint32_t>(sized ? folder.uncompressed[b] : block.size()));
+            const auto sizes = static_cast<std::uint32_t>(
+                (block.size() & 0xFFFF) | (sized ? folder.uncompressed[b] : block.size()) << 16);
+            put32(data, cab.sumBlocks ? blockSum(block, sizes) : cab.blockChecksum);
+            put32(data, sizes);
             data += block;
         }
     }
@@ -98,6 +118,31 @@ std::string makeCabinet(const std::vector<Entry>& entries) {
     for (std::size_t at = 0; at < all.size(); at += 32768) folder.blocks.push_back(all.substr(at, 32768));
     cab.folders.push_back(folder);
     return serialize(cab);
+}
+
+std::vector<std::string> mszipBlocks(const std::string& data, std::vector<int>& sizes) {
+    std::vector<std::string> blocks;
+    sizes.clear();
+    for (std::size_t at = 0; at < data.size(); at += 32768) {
+        const std::string frame = data.substr(at, 32768);
+        z_stream z{};
+        deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        if (at > 0)
+            deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(data.data() + at - 32768), 32768);
+        std::string out(deflateBound(&z, static_cast<uLong>(frame.size())) + 2, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(frame.data()));
+        z.avail_in = static_cast<uInt>(frame.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + 2);
+        z.avail_out = static_cast<uInt>(out.size() - 2);
+        deflate(&z, Z_FINISH);
+        out.resize(out.size() - z.avail_out);
+        deflateEnd(&z);
+        out[0] = 'C';
+        out[1] = 'K';
+        blocks.push_back(out);
+        sizes.push_back(static_cast<int>(frame.size()));
+    }
+    return blocks;
 }
 
 std::uint16_t dosDate(int year, int month, int day) {

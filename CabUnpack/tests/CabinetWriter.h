@@ -37,6 +37,7 @@ struct RawCabinet {
     std::vector<RawFolder> folders;
     std::vector<RawFile> files;
     std::uint32_t blockChecksum = 0;  // written into every data block; 0 means "none"
+    bool sumBlocks = false;           // the right checksum in every data block instead
 };
 
 std::string serialize(const RawCabinet& cab);
@@ -48,6 +49,10 @@ struct Entry {
     std::uint16_t attribs = 0x20;
 };
 std::string makeCabinet(const std::vector<Entry>& entries);
+
+// MSZIP data blocks of `data`: 32 KB frames, each "CK" and a deflate stream whose history is the
+// frame before; the frames' sizes go to `sizes`.
+std::vector<std::string> mszipBlocks(const std::string& data, std::vector<int>& sizes);
 
 std::uint16_t dosDate(int year, int month, int day);
 std::uint16_t dosTime(int hour, int minute, int second);

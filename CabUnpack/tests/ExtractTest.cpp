@@ -1,7 +1,6 @@
 // Runs the CabUnpack program on cabinets made by gcab and on hand-made ones.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -12,22 +11,6 @@
 using namespace cabtest;
 
 namespace {
-
-std::string randomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(rng());
-    return s;
-}
-
-std::string text(std::size_t n, unsigned seed) {
-    static const char* words[] = {"cabinet ", "folder ", "block ", "stream ", "name\n", "data "};
-    std::mt19937 rng(seed);
-    std::string s;
-    while (s.size() < n) s += words[rng() % 6];
-    s.resize(n);
-    return s;
-}
 
 bool hasTempFiles(const fs::path& root) {
     for (const auto& e : listTree(root))

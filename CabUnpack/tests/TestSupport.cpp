@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <signal.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -138,6 +139,22 @@ bool haveProgram(const std::string& name) {
     while (std::getline(dirs, dir, ':'))
         if (!dir.empty() && ::access((fs::path(dir) / name).c_str(), X_OK) == 0) return true;
     return false;
+}
+
+std::string randomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) c = static_cast<char>(rng());
+    return s;
+}
+
+std::string text(std::size_t n, unsigned seed) {
+    static const char* words[] = {"cabinet ", "folder ", "block ", "stream ", "name\n", "data "};
+    std::mt19937 rng(seed);
+    std::string s;
+    while (s.size() < n) s += words[rng() % 6];
+    s.resize(n);
+    return s;
 }
 
 }  // namespace cabtest

@@ -45,4 +45,8 @@ std::vector<std::string> compareTrees(const fs::path& expected, const fs::path& 
 
 bool haveProgram(const std::string& name);
 
+// Deterministic test data: random bytes, and text of a few repeated words.
+std::string randomBytes(std::size_t n, unsigned seed);
+std::string text(std::size_t n, unsigned seed);
+
 }  // namespace cabtest

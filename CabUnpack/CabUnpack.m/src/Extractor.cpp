@@ -76,8 +76,8 @@ struct Extractor::OutputHandle : Handle {
     FileWriter* writer = nullptr;
 };
 
-Extractor::Extractor(std::string cabinetPath, std::string targetFolder)
-    : cabinetPath_(std::move(cabinetPath)), tree_(std::move(targetFolder)) {
+Extractor::Extractor(std::string cabinetPath, std::string targetFolder, Mszip mszip)
+    : cabinetPath_(std::move(cabinetPath)), tree_(std::move(targetFolder)), mszip_(mszip) {
     const auto slash = cabinetPath_.rfind('/');
     cabinetFolder_ = slash == std::string::npos ? "" : cabinetPath_.substr(0, slash + 1);
     system_.open = &Extractor::sysOpen;
@@ -95,6 +95,8 @@ Extractor::Extractor(std::string cabinetPath, std::string targetFolder)
 }
 
 Extractor::~Extractor() {
+    decoder_.reset();
+    if (cabinetFd_ >= 0) ::close(cabinetFd_);
     if (cabd_ != nullptr) {
         if (first_ != nullptr) cabd_->close(cabd_, first_);
         mspack_destroy_cab_decompressor(cabd_);
@@ -272,6 +274,7 @@ void Extractor::extractAll() {
         fail(printableName(first_->filename), error);
         return;
     }
+    prepareOwnDecoding();
     std::map<std::size_t, std::string> brokenFolders;
     for (const auto& [index, file] : files) {
         const std::string name =
@@ -302,10 +305,18 @@ std::string Extractor::extractFile(mscabd_file* file, const std::string& name,
         fail(shownName, error + ", not extracted");
         return {};
     }
-    writer_->begin(std::move(folder), path->file, shownName);
-    outputReady_ = true;
-    const int e = cabd_->extract(cabd_, file, kOutputName);
-    outputReady_ = false;
+    writer_->begin(folder, path->file, shownName);
+    const Own own = decodeOwn(*file, folderIndex);
+    int e = own == Own::Done ? MSPACK_ERR_OK : MSPACK_ERR_WRITE;
+    if (own == Own::NotTaken || own == Own::Abandoned) {
+        if (own == Own::Abandoned) {  // the library decodes the file again, reporting its faults
+            writer_->discard();
+            writer_->begin(std::move(folder), path->file, shownName);
+        }
+        outputReady_ = true;
+        e = cabd_->extract(cabd_, file, kOutputName);
+        outputReady_ = false;
+    }
     if (e != MSPACK_ERR_OK) {
         writer_->discard();
         if (e == MSPACK_ERR_WRITE) {  // already reported by the writer
@@ -337,6 +348,59 @@ std::string Extractor::extractFile(mscabd_file* file, const std::string& name,
         meta.dosAttributes = static_cast<unsigned>(file->attribs) & 0x27u;
     writer_->commit(meta);
     return {};
+}
+
+// The own MSZIP decoder serves a cabinet that is not part of a set, whose folders read from its
+// header agree with the library's.
+void Extractor::prepareOwnDecoding() {
+    if (mszip_ != Mszip::Own || (first_->flags & (MSCAB_HDR_PREVCAB | MSCAB_HDR_NEXTCAB)) != 0 ||
+        first_->next != nullptr || !keptFiles_.empty())
+        return;
+    cabinetFd_ = ::open(cabinetPath_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (cabinetFd_ < 0) return;
+    auto layouts = readFolderLayouts(cabinetFd_);
+    if (!layouts) return;
+    std::size_t i = 0;
+    for (const mscabd_folder* f = first_->folders; f != nullptr; f = f->next, ++i)
+        if (i >= layouts->size() || (*layouts)[i].blocks != f->num_blocks ||
+            (*layouts)[i].compression != f->comp_type)
+            return;
+    if (i != layouts->size()) return;
+    layouts_ = std::move(*layouts);
+    leftToLibrary_.assign(layouts_.size(), false);
+    decoder_ = std::make_unique<MszipDecoder>(cabinetFd_);
+}
+
+Extractor::Own Extractor::decodeOwn(const mscabd_file& file, std::size_t folderIndex) {
+    constexpr std::uint64_t kFrame = 32768;
+    if (!decoder_ || folderIndex >= layouts_.size() || leftToLibrary_[folderIndex] ||
+        (layouts_[folderIndex].compression & 0x000F) != MSCAB_COMP_MSZIP)
+        return Own::NotTaken;
+    const std::uint64_t begin = file.offset, end = begin + file.length;
+    // Beyond the folder's blocks: the library reports it.
+    if (end > layouts_[folderIndex].blocks * kFrame) return Own::NotTaken;
+    // Files come by offset within a folder; one that starts earlier than the frame at hand (a
+    // repeated range) starts the folder again.
+    if (decoderFolder_ != folderIndex || begin < decoder_->frameStart()) {
+        decoder_->start(layouts_[folderIndex]);
+        decoderFolder_ = folderIndex;
+    }
+    bool wrote = false;
+    while (true) {
+        const std::uint64_t frameStart = decoder_->frameStart();
+        const std::uint64_t frameEnd = frameStart + decoder_->frameSize();
+        const std::uint64_t from = std::max(begin, frameStart), to = std::min(end, frameEnd);
+        if (from < to) {
+            if (!writer_->write(decoder_->frame() + (from - frameStart), to - from)) return Own::WriteFailed;
+            wrote = true;
+        }
+        if (frameEnd >= end) return Own::Done;
+        if (!decoder_->next()) {
+            leftToLibrary_[folderIndex] = true;
+            decoderFolder_ = static_cast<std::size_t>(-1);
+            return wrote ? Own::Abandoned : Own::NotTaken;
+        }
+    }
 }
 
 // --- mspack_system adapter -----------------------------------------------------------------------

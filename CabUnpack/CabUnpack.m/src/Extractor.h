@@ -8,6 +8,7 @@
 #include <mspack.h>
 
 #include "FileWriter.h"
+#include "MszipDecoder.h"
 #include "OutputTree.h"
 
 namespace cabunpack {
@@ -17,7 +18,11 @@ namespace cabunpack {
 // cabinets and writes the files through.
 class Extractor {
 public:
-    Extractor(std::string cabinetPath, std::string targetFolder);
+    // Who decodes MSZIP folders: the program's own decoder where it can (falling back to the
+    // library's for anything it does not decode), or the library's alone.
+    enum class Mszip { Own, Library };
+
+    Extractor(std::string cabinetPath, std::string targetFolder, Mszip mszip = Mszip::Own);
     ~Extractor();
     Extractor(const Extractor&) = delete;
     Extractor& operator=(const Extractor&) = delete;
@@ -59,6 +64,10 @@ private:
     std::string extractFile(mscabd_file* file, const std::string& name,
                             std::size_t folderIndex, std::size_t lastFolder);
     void fail(const std::string& subject, const std::string& why);
+    enum class Own { Done, WriteFailed, NotTaken, Abandoned };
+    void prepareOwnDecoding();
+    // Writes the file's data with the own MSZIP decoder; Abandoned after writing part of it.
+    Own decodeOwn(const mscabd_file& file, std::size_t folderIndex);
 
     std::string cabinetPath_;
     std::string cabinetFolder_;
@@ -73,6 +82,13 @@ private:
     bool outputReady_ = false;  // a file has been begun for the running extract()
     int lastOpenErrno_ = 0;
     bool ok_ = true;
+
+    Mszip mszip_;
+    int cabinetFd_ = -1;
+    std::vector<FolderLayout> layouts_;           // by folder index, when the own decoder is used
+    std::vector<bool> leftToLibrary_;             // folders the own decoder stopped in
+    std::unique_ptr<MszipDecoder> decoder_;
+    std::size_t decoderFolder_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace cabunpack
