@@ -1,6 +1,8 @@
 // qorhost scripts as text.
 #include "QorHostScript.h"
 
+#include "Kernbase/QorFiles.h"
+
 std::vector<std::string> QorHostTokenize(const std::string& iLine)
 {
   std::vector<std::string> tokens;
@@ -53,13 +55,7 @@ std::string QorHostParse(const std::string& iText, QorHostScript& oScript, std::
 {
   oScript = QorHostScript();
   oLine = 0;
-  size_t start = 0;
-  while (start < iText.size()) {
-    size_t end = iText.find('\n', start);
-    if (end == std::string::npos) end = iText.size();
-    oScript.lines.push_back(iText.substr(start, end - start));
-    start = end + 1;
-  }
+  QorForEachLine(iText, [&](std::string_view iLine, int) { oScript.lines.emplace_back(iLine); });
   for (size_t i = 0; i < oScript.lines.size(); ++i) {
     try {
       std::vector<std::string> t = QorHostTokenize(oScript.lines[i]);

@@ -22,6 +22,6 @@ struct QorHostScript {
   std::vector<std::vector<std::string>> words;  // one entry per line read (empty for blank lines)
 };
 
-// Reads a whole script's text (lines end with "\n"). "" when every line can be run, else why not and
+// Reads a whole script's text (lines end with "\n", a "\r" before it is dropped). "" when every line can be run, else why not and
 // the failing line's number (from 1) in oLine, the words of the lines before it in oScript.
 std::string QorHostParse(const std::string& iText, QorHostScript& oScript, std::size_t& oLine);

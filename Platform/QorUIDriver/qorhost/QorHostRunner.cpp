@@ -1,0 +1,538 @@
+// qorhost's script lines played on a headless session.
+#include "QorHostRunner.h"
+#include "QorUIDriver/QorUISession.h"
+#include "QorUIDriver/QorUIManipulation.h"
+#include "QorUIDriver/QorUIProperties.h"
+
+#include "Dlgpanel/QorDialog.h"
+#include "Dlgpanel/QorDlgControls.h"
+#include "Dlgpanel/QorDlgDialog.h"
+#include "QorDialogEngine/QorDiaNoEngine.h"
+#include "QorDialogEngine/QorStateCommand.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+
+#include "QorDialogEngine/QorPathElement.h"
+#include "QorMathematics/QorMathVector.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Malformed = QorHostMalformed;
+
+// "x,y,z" as three numbers; false when malformed.
+bool ParseTriple(const std::string& iText, double oValues[3])
+{
+  std::vector<std::string> c;
+  std::string cur;
+  for (char ch : iText) {
+    if (ch == ',') {
+      c.push_back(cur);
+      cur.clear();
+    } else {
+      cur += ch;
+    }
+  }
+  c.push_back(cur);
+  if (c.size() != 3) return false;
+  for (int i = 0; i < 3; ++i) {
+    char* end = nullptr;
+    oValues[i] = std::strtod(c[size_t(i)].c_str(), &end);
+    if (!end || *end || c[size_t(i)].empty()) return false;
+  }
+  return true;
+}
+
+// An image side: a positive integer (the session refuses sizes beyond its maximum).
+int ParseSize(const std::string& iText)
+{
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(iText.c_str(), &end, 10);
+  if (iText.empty() || !end || *end) throw Malformed{"render sizes are integers"};
+  if (v < 1) throw Malformed{"render sizes must be positive"};
+  return errno == ERANGE || v > INT_MAX ? INT_MAX : int(v);
+}
+
+}  // namespace
+
+class QorHostRunner::Host {
+public:
+  Host()
+  {
+    QorMessageLog::Get().SetListener([](const QorMessageEntry& e) {
+      std::cout << "  message " << e.dialog << " \"" << e.title << "\": " << e.text;
+      if (!e.key.empty() && e.key != e.text) std::cout << " [" << e.key << "]";
+      std::cout << "\n";
+    });
+  }
+  ~Host() { QorMessageLog::Get().SetListener(nullptr); }
+
+  // 0 done, 1 failed.
+  int Run(const std::vector<std::string>& t);
+
+private:
+  void Need(const std::vector<std::string>& t, size_t iMin, size_t iMax, const char* iUsage)
+  {
+    if (t.size() < iMin || t.size() > iMax) throw Malformed{std::string("usage: ") + iUsage};
+  }
+  int Fail(const std::string& iWhy, const std::string& iDump = "")
+  {
+    std::cout << "FAILED: " << iWhy << "\n";
+    if (!iDump.empty()) std::cout << iDump;
+    return 1;
+  }
+  int Act(const std::string& iResult)
+  {
+    if (!iResult.empty()) return Fail(iResult);
+    return 0;
+  }
+  void ReportPanels();
+  std::string PrimaryValue(const std::string& iDialog, const std::string& iControl, std::string* oError);
+  int DoAction(const std::vector<std::string>& t, bool& oKnown);
+
+  QorUISession _session;
+  std::map<QorDialog*, std::string> _shown;  // last dump printed per window
+  size_t _messagesChecked = 0;
+};
+
+void QorHostRunner::Host::ReportPanels()
+{
+  std::map<QorDialog*, std::string> now;
+  for (QorDialog* w : QorDialog::ListWindows()) {
+    if (!w->IsShown() || dynamic_cast<QorDlgNotify*>(w)) continue;
+    std::string dump = w->Dump();
+    now[w] = dump;
+    auto it = _shown.find(w);
+    if (it == _shown.end() || it->second != dump) std::cout << "  panel " << w->GetName().ToStdString() << ":\n" << dump;
+  }
+  for (auto& s : _shown)
+    if (!now.count(s.first)) {
+      bool alive = false;
+      for (QorDialog* w : QorDialog::ListWindows()) alive |= w == s.first;
+      if (alive) std::cout << "  panel " << s.first->GetName().ToStdString() << " hidden\n";
+      else std::cout << "  panel closed\n";
+    }
+  _shown = now;
+}
+
+std::string QorHostRunner::Host::PrimaryValue(const std::string& iDialog, const std::string& iControl, std::string* oError)
+{
+  QorDialog* w = QorDialog::FindWindow(iDialog.c_str());
+  if (!w) {
+    *oError = "no dialog " + iDialog;
+    return "";
+  }
+  QorDialog* c = iControl == iDialog ? w : w->FindChild(iControl.c_str());
+  if (!c) {
+    *oError = "no control " + iControl + " in " + iDialog;
+    return "";
+  }
+  char buf[64];
+  if (QorDlgSpinner* s = c->GetSpinner()) {
+    std::snprintf(buf, sizeof buf, "%g", s->GetValue());
+    return buf;
+  }
+  if (auto* e = dynamic_cast<QorDlgEditor*>(c)) return e->GetText().CastToCharPtr();
+  if (auto* b = dynamic_cast<QorDlgCheckButton*>(c)) return b->GetValueText();
+  if (auto* co = dynamic_cast<QorDlgCombo*>(c)) return co->GetFieldText().CastToCharPtr();
+  if (auto* l = dynamic_cast<QorDlgSelectorList*>(c)) {
+    std::string s;
+    for (int i : l->GetSelection()) s += (s.empty() ? "" : ",") + std::string(l->GetLine(i).CastToCharPtr());
+    return s;
+  }
+  if (dynamic_cast<QorDlgLabel*>(c) || dynamic_cast<QorDlgPushButton*>(c)) return c->GetTitle().CastToCharPtr();
+  return c->GetValueText();
+}
+
+int QorHostRunner::Host::DoAction(const std::vector<std::string>& t, bool& oKnown)
+{
+  oKnown = true;
+  const std::string& cmd = t[0];
+  if (cmd == "open") {
+    Need(t, 2, 2, "open <file>|part|product");
+    std::string err;
+    QorFrmEditor* e = nullptr;
+    if (t[1] == "part") e = _session.NewDocument("QorPart", &err);
+    else if (t[1] == "product") e = _session.NewDocument("QorProduct", &err);
+    else e = _session.OpenDocument(t[1], &err);
+    if (!e) return Fail(err);
+    std::cout << "  document " << _session.GetDocument()->GetName().CastToCharPtr() << "\n";
+    return 0;
+  }
+  if (cmd == "new") {
+    Need(t, 2, 2, "new <document type>");
+    std::string err;
+    if (!_session.NewDocument(t[1].c_str(), &err)) return Fail(err);
+    std::cout << "  document " << _session.GetDocument()->GetName().CastToCharPtr() << "\n";
+    return 0;
+  }
+  if (cmd == "workbench") {
+    Need(t, 2, 2, "workbench <name>");
+    return Act(_session.EnterWorkbench(t[1]));
+  }
+  if (cmd == "start") {
+    Need(t, 2, 2, "start <header>");
+    return Act(_session.StartHeader(t[1]));
+  }
+  if (cmd == "start-class") {
+    Need(t, 3, 3, "start-class <library> <class>");
+    return Act(_session.StartCommand(t[1], t[2]));
+  }
+  if (cmd == "preselect") {
+    Need(t, 2, 64, "preselect <path>...");
+    return Act(_session.Preselect(std::vector<std::string>(t.begin() + 1, t.end())));
+  }
+  if (cmd == "pick") {
+    Need(t, 2, 3, "pick <path> [@x,y,z]");
+    std::string chain = t[1];
+    if (t.size() == 3) {
+      if (t[2].empty() || t[2][0] != '@') throw Malformed{"a pick point is written @x,y,z"};
+      chain += "/" + t[2];
+    }
+    return Act(_session.Pick(chain));
+  }
+  if (cmd == "indicate") {
+    Need(t, 2, 4, "indicate x,y,z [final] [modifiers]");
+    double p[3];
+    if (!ParseTriple(t[1], p)) throw Malformed{"a point is written x,y,z"};
+    int final = 0, modifiers = 0;
+    for (size_t i = 2; i < t.size(); ++i) {
+      if (t[i] == "final") final = 1;
+      else modifiers = std::atoi(t[i].c_str());
+    }
+    return Act(_session.Indicate(p, final, modifiers));
+  }
+  if (cmd == "doubleclick") {
+    Need(t, 1, 1, "doubleclick");
+    return Act(_session.DoubleClick());
+  }
+  if (cmd == "edit") {
+    Need(t, 2, 2, "edit <path>");
+    return Act(_session.Edit(t[1]));
+  }
+  if (cmd == "menu") {
+    Need(t, 2, 2, "menu <path>");
+    std::string err;
+    std::vector<std::string> items = _session.ContextMenu(t[1], &err);
+    if (!err.empty()) return Fail(err);
+    std::cout << "  menu:";
+    for (auto& i : items) std::cout << " " << i;
+    std::cout << "\n";
+    return 0;
+  }
+  if (cmd == "menu-start") {
+    Need(t, 3, 3, "menu-start <path> <item>");
+    return Act(_session.StartMenuItem(t[1], t[2]));
+  }
+  if (cmd == "click-rep") {
+    Need(t, 2, 2, "click-rep <manipulator>");
+    return Act(QorUIClickManipulator(_session, t[1]));
+  }
+  if (cmd == "drag") {
+    Need(t, 3, 64, "drag <manipulator> <distance>...");
+    std::vector<double> distances;
+    for (size_t i = 2; i < t.size(); ++i) {
+      char* end = nullptr;
+      double d = std::strtod(t[i].c_str(), &end);
+      if (t[i].empty() || !end || *end) throw Malformed{"distances are numbers (mm)"};
+      distances.push_back(d);
+    }
+    return Act(QorUIDragAlong(_session, t[1], distances));
+  }
+  if (cmd == "select-move") {
+    Need(t, 3, 64, "select-move <path> <dx,dy,dz>...");
+    std::vector<QorMathTransformation> moves;
+    for (size_t i = 2; i < t.size(); ++i) {
+      double d[3];
+      if (!ParseTriple(t[i], d)) throw Malformed{"a move is written dx,dy,dz (mm)"};
+      moves.emplace_back(QorMathVector(d[0], d[1], d[2]));
+    }
+    return Act(QorUISelectMove(_session, t[1], moves));
+  }
+  if (cmd == "properties") {
+    Need(t, 2, 64, "properties <path>...");
+    return Act(EditProperties(_session, std::vector<std::string>(t.begin() + 1, t.end())));
+  }
+  if (cmd == "push") {
+    Need(t, 3, 3, "push <dialog> <control>");
+    return Act(_session.Dialog(t[1]).Push(t[2]));
+  }
+  if (cmd == "set") {
+    Need(t, 4, 4, "set <dialog> <control> <value>");
+    return Act(_session.Dialog(t[1]).Set(t[2], t[3]));
+  }
+  if (cmd == "text") {
+    Need(t, 4, 4, "text <dialog> <control> <text>");
+    return Act(_session.Dialog(t[1]).SetText(t[2], t[3]));
+  }
+  if (cmd == "spin") {
+    Need(t, 4, 4, "spin <dialog> <control> <steps>");
+    char* end = nullptr;
+    long n = std::strtol(t[3].c_str(), &end, 10);
+    if (!end || *end) throw Malformed{"steps must be an integer"};
+    return Act(_session.Dialog(t[1]).Spin(t[2], int(n)));
+  }
+  if (cmd == "select") {
+    Need(t, 4, 4, "select <dialog> <control> <index|line>");
+    return Act(_session.Dialog(t[1]).Select(t[2], t[3]));
+  }
+  if (cmd == "check") {
+    Need(t, 4, 4, "check <dialog> <control> on|off");
+    if (t[3] != "on" && t[3] != "off") throw Malformed{"check takes on or off"};
+    return Act(_session.Dialog(t[1]).SetState(t[2], t[3] == "on"));
+  }
+  if (cmd == "file") {
+    Need(t, 3, 3, "file <dialog> <path>");
+    return Act(_session.Dialog(t[1]).Choose(t[2]));
+  }
+  if (cmd == "ok" || cmd == "cancel" || cmd == "close" || cmd == "apply") {
+    Need(t, 2, 2, "ok|cancel|close|apply <dialog>");
+    QorUIDialog d = _session.Dialog(t[1]);
+    return Act(cmd == "ok" ? d.OK() : cmd == "cancel" ? d.Cancel() : cmd == "close" ? d.Close() : d.Apply());
+  }
+  if (cmd == "undo" || cmd == "redo") {
+    Need(t, 1, 1, "undo|redo");
+    return Act(cmd == "undo" ? _session.Undo() : _session.Redo());
+  }
+  if (cmd == "view") {
+    Need(t, 2, 2, "view iso|front|back|left|right|top|bottom");
+    return Act(_session.SetView(t[1]));
+  }
+  if (cmd == "save" || cmd == "save-as") {
+    if (cmd == "save") Need(t, 1, 1, "save");
+    else Need(t, 2, 2, "save-as <file>");
+    std::string r = cmd == "save" ? _session.Save() : _session.SaveAs(t[1]);
+    if (!r.empty()) return Fail(r);
+    QorDocument* d = _session.GetDocument();
+    std::cout << "  saved " << d->GetName().CastToCharPtr() << " to " << d->GetStorageName().CastToCharPtr() << "\n";
+    return 0;
+  }
+  if (cmd == "save-box") {
+    Need(t, 2, 2, "save-box <file>|cancel");
+    return Act(_session.AnswerSaveBox(t[1] == "cancel" ? std::string() : t[1]));
+  }
+  if (cmd == "export-step") {
+    Need(t, 2, 2, "export-step <file>");
+    std::vector<std::string> bodies;
+    std::string r = _session.ExportStep(t[1], &bodies);
+    if (!r.empty()) return Fail(r);
+    std::cout << "  exported";
+    for (size_t i = 0; i < bodies.size(); ++i) std::cout << (i ? ", " : " ") << bodies[i];
+    std::cout << " to " << t[1] << "\n";
+    return 0;
+  }
+  if (cmd == "render" || cmd == "render-png") {
+    Need(t, 2, 4, "render <file> [width height]");
+    int w = 800, h = 600;
+    if (t.size() != 2) {
+      if (t.size() != 4) throw Malformed{"render takes a width and a height together"};
+      w = ParseSize(t[2]);
+      h = ParseSize(t[3]);
+    }
+    std::string r = _session.RenderImage(t[1], w, h);
+    if (!QorUISession::CanRender()) {
+      std::cout << "  " << r << "\n";
+      return 0;
+    }
+    if (r.empty()) std::cout << "  rendered " << t[1] << (_session.GetRenderNote().empty() ? "" : " (" + _session.GetRenderNote() + ")") << "\n";
+    return Act(r);
+  }
+  oKnown = false;
+  return 0;
+}
+
+int QorHostRunner::Host::Run(const std::vector<std::string>& t)
+{
+  const std::string& cmd = t[0];
+  // Checks.
+  if (cmd == "expect-refused") {
+    if (t.size() < 2) throw Malformed{"usage: expect-refused <action ...>"};
+    std::vector<std::string> action(t.begin() + 1, t.end());
+    std::ostringstream silent;
+    std::streambuf* old = std::cout.rdbuf(silent.rdbuf());
+    bool known = false;
+    int r = 0;
+    try {
+      r = DoAction(action, known);
+    } catch (...) {
+      std::cout.rdbuf(old);
+      throw;
+    }
+    std::cout.rdbuf(old);
+    if (!known) throw Malformed{"unknown action " + action[0]};
+    if (r == 0) return Fail("the action was not refused: " + action[0]);
+    std::string why = silent.str();
+    auto p = why.find("FAILED: ");
+    std::cout << "  refused: " << (p == std::string::npos ? why : why.substr(p + 8));
+    ReportPanels();
+    return 0;
+  }
+  if (cmd == "expect-message") {
+    Need(t, 2, 2, "expect-message <key or text>|none");
+    const auto& msgs = _session.Messages();
+    std::string dump;
+    bool found = false;
+    for (size_t i = _messagesChecked; i < msgs.size(); ++i) {
+      found |= msgs[i].key == t[1] || msgs[i].text == t[1];
+      dump += "  " + msgs[i].dialog + ": " + msgs[i].text + "\n";
+    }
+    if (t[1] == "none") {
+      if (msgs.size() > _messagesChecked) return Fail("messages were shown", dump);
+      return 0;
+    }
+    _messagesChecked = msgs.size();
+    if (!found) return Fail("no message " + t[1], dump.empty() ? "  (no message since the last check)\n" : dump);
+    return 0;
+  }
+  if (cmd == "expect-state") {
+    Need(t, 3, 3, "expect-state <command class> <state>");
+    for (QorCommand* c : QorUISession::GetEngine()->ListAllRunning())
+      if (auto* sc = dynamic_cast<QorStateCommand*>(c))
+        if (t[1] == sc->IsA() && t[2] == sc->GetCurrentStateName()) return 0;
+    return Fail("no command " + t[1] + " in state " + t[2], _session.Commands());
+  }
+  if (cmd == "expect-command") {
+    Need(t, 2, 2, "expect-command <class>|none");
+    std::string cmds = _session.Commands();
+    if (t[1] == "none") return cmds == "none\n" ? 0 : Fail("commands still run", cmds);
+    if (cmds.find(t[1] + " ") == 0 || cmds.find("\n" + t[1] + " ") != std::string::npos ||
+        cmds.find(t[1] + "\n") != std::string::npos)
+      return 0;
+    return Fail("no running command " + t[1], cmds);
+  }
+  if (cmd == "expect") {
+    Need(t, 4, 4, "expect <dialog> <control> <value>");
+    std::string err;
+    std::string v = PrimaryValue(t[1], t[2], &err);
+    if (!err.empty()) return Fail(err, _session.Dialog(t[1]).Dump());
+    if (v != t[3]) return Fail(t[1] + "." + t[2] + " is \"" + v + "\", not \"" + t[3] + "\"", _session.Dialog(t[1]).Dump());
+    return 0;
+  }
+  if (cmd == "expect-title") {
+    Need(t, 4, 4, "expect-title <dialog> <control> <title>");
+    std::string v = _session.Dialog(t[1]).GetTitle(t[2]);
+    if (v != t[3]) return Fail(t[1] + "." + t[2] + " is titled \"" + v + "\"", _session.Dialog(t[1]).Dump());
+    return 0;
+  }
+  if (cmd == "expect-lines") {
+    Need(t, 4, 4, "expect-lines <dialog> <control> <line|line|...>");
+    QorDialog* w = QorDialog::FindWindow(t[1].c_str());
+    QorDialog* c = w ? w->FindChild(t[2].c_str()) : nullptr;
+    std::string lines;
+    if (auto* co = dynamic_cast<QorDlgCombo*>(c))
+      for (int i = 0; i < co->GetLineCount(); ++i) lines += (i ? "|" : "") + std::string(co->GetLine(i).CastToCharPtr());
+    else if (auto* l = dynamic_cast<QorDlgSelectorList*>(c))
+      for (int i = 0; i < l->GetLineCount(); ++i) lines += (i ? "|" : "") + std::string(l->GetLine(i).CastToCharPtr());
+    else
+      return Fail("no list " + t[2] + " in " + t[1], _session.Dialog(t[1]).Dump());
+    if (lines != t[3]) return Fail("lines are \"" + lines + "\"", _session.Dialog(t[1]).Dump());
+    return 0;
+  }
+  if (cmd == "expect-sensitive" || cmd == "expect-visible") {
+    Need(t, 4, 4, "expect-sensitive|expect-visible <dialog> <control> yes|no");
+    if (t[3] != "yes" && t[3] != "no") throw Malformed{"yes or no expected"};
+    QorUIDialog d = _session.Dialog(t[1]);
+    int v = cmd == "expect-sensitive" ? d.IsSensitive(t[2]) : d.IsVisible(t[2]);
+    if ((v != 0) != (t[3] == "yes")) return Fail(t[1] + "." + t[2] + " " + cmd.substr(7) + " is " + (v ? "yes" : "no"), d.Dump());
+    return 0;
+  }
+  if (cmd == "expect-cso" || cmd == "expect-hso" || cmd == "expect-pso") {
+    Need(t, 2, 2, "expect-cso|expect-hso|expect-pso empty|<path>");
+    std::string set = cmd == "expect-cso" ? _session.CSO() : cmd == "expect-hso" ? _session.HSO() : _session.PSO();
+    if (set != t[1]) return Fail(cmd.substr(7) + " is " + set, set + "\n");
+    return 0;
+  }
+  if (cmd == "tree") {
+    Need(t, 1, 1, "tree");
+    std::cout << _session.TreeDump();
+    return 0;
+  }
+  if (cmd == "expect-node") {
+    Need(t, 5, 5, "expect-node <text> <icon> <mask>|- <mark>");
+    std::string tree = _session.TreeDump();
+    std::string want = t[1] + " icon=" + t[2] + " mask=" + t[3] + " mark=" + t[4];
+    std::istringstream lines(tree);
+    for (std::string line; std::getline(lines, line);) {
+      size_t b = line.find_first_not_of(' ');
+      if (b != std::string::npos && line.substr(b) == want) return 0;
+    }
+    return Fail("no node " + want, tree);
+  }
+  if (cmd == "expect-volume") {
+    Need(t, 3, 4, "expect-volume <path> <mm3> [tolerance]");
+    char* end = nullptr;
+    double want = std::strtod(t[2].c_str(), &end);
+    if (t[2].empty() || !end || *end) throw Malformed{"the volume is a number (mm3)"};
+    double tolerance = 1e-3;
+    if (t.size() == 4) {
+      tolerance = std::strtod(t[3].c_str(), &end);
+      if (t[3].empty() || !end || *end || tolerance < 0) throw Malformed{"the tolerance is a positive number"};
+    }
+    std::string err;
+    QorPathElement* p = _session.PathTo(t[1], &err);
+    if (!p) return Fail(err);
+    QorIUIVolume_var v(p->GetLeaf());
+    p->Release();
+    double got = 0;
+    if (!v || FAILED(v->GetVolume(got))) return Fail(t[1] + " has no solid");
+    // Enough digits to compare at 1e-9 relative.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.12g", got);
+    if (std::abs(got - want) > tolerance) return Fail("the volume of " + t[1] + " is " + buf + ", not " + t[2]);
+    std::cout << "  volume " << buf << "\n";
+    return 0;
+  }
+  if (cmd == "expect-saved") {
+    Need(t, 2, 2, "expect-saved yes|no");
+    if (t[1] != "yes" && t[1] != "no") throw Malformed{"yes or no expected"};
+    QorDocument* d = _session.GetDocument();
+    if (!d) return Fail("no document");
+    if (d->IsSaved() != (t[1] == "yes"))
+      return Fail(std::string("the document is ") + (d->IsSaved() ? "saved" : "not saved"));
+    return 0;
+  }
+  if (cmd == "dump") {
+    Need(t, 2, 2, "dump <dialog>|cso|hso|pso|iso|commands|messages|workbench|tree|viewer");
+    const std::string& w = t[1];
+    if (w == "cso") std::cout << _session.CSO() << "\n";
+    else if (w == "hso") std::cout << _session.HSO() << "\n";
+    else if (w == "pso") std::cout << _session.PSO() << "\n";
+    else if (w == "iso") std::cout << _session.ISO() << "\n";
+    else if (w == "commands") std::cout << _session.Commands();
+    else if (w == "workbench") std::cout << _session.WorkbenchDump();
+    else if (w == "tree") std::cout << _session.TreeDump();
+    else if (w == "viewer") std::cout << _session.ViewerDump();
+    else if (w == "messages") {
+      for (auto& m : _session.Messages()) std::cout << m.dialog << " \"" << m.title << "\": " << m.text << "\n";
+    } else
+      std::cout << _session.Dialog(w).Dump();
+    return 0;
+  }
+  if (cmd == "echo") {
+    for (size_t i = 1; i < t.size(); ++i) std::cout << (i > 1 ? " " : "") << t[i];
+    std::cout << "\n";
+    return 0;
+  }
+  bool known = false;
+  int r = DoAction(t, known);
+  if (!known) throw Malformed{"unknown command " + cmd};
+  ReportPanels();
+  return r;
+}
+
+
+QorHostRunner::QorHostRunner() : _host(new Host) {}
+QorHostRunner::~QorHostRunner() { delete _host; }
+int QorHostRunner::Run(const std::vector<std::string>& iWords) { return _host->Run(iWords); }
