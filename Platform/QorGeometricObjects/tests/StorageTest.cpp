@@ -5,8 +5,15 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
 #include <string>
 
 namespace
@@ -46,6 +53,59 @@ QorGeoFactory_var NewFactory()
   QorGeoFactory_var f = new QorGeoFactory;
   f->Release();
   return f;
+}
+
+using Bytes = std::vector<unsigned char>;
+
+// A stored body: 20 bytes of header, then the kernel shape's size and bytes, then the side table.
+const std::size_t kShapeAt = 24;
+std::size_t ShapeSize(const Bytes& b)
+{
+  std::int32_t n;
+  std::memcpy(&n, &b[20], 4);
+  return static_cast<std::size_t>(n);
+}
+// Position of a text in the kernel shape of a stored body.
+std::size_t Find(const Bytes& b, const std::string& text)
+{
+  auto it = std::search(b.begin() + kShapeAt, b.begin() + static_cast<long>(kShapeAt + ShapeSize(b)), text.begin(), text.end());
+  return static_cast<std::size_t>(it - b.begin());
+}
+// The stored body with its kernel shape replaced (sizes and checksum made right).
+Bytes WithShape(const Bytes& b, const std::string& shape)
+{
+  const auto size = [](std::size_t n) { return std::string(reinterpret_cast<const char*>(&n), 4); };
+  std::string side(b.begin() + static_cast<long>(kShapeAt + ShapeSize(b)), b.end());
+  std::string payload = size(shape.size()) + shape + side;
+  std::string all = std::string(b.begin(), b.begin() + 12) + size(payload.size()) + std::string(4, '\0') + payload;
+  Bytes out(all.begin(), all.end());
+  EXPECT_TRUE(QorResealBody(out));
+  return out;
+}
+template <class T> std::string Raw(T v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); }
+
+Bytes ReadFile(const std::filesystem::path& p)
+{
+  std::ifstream in(p, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// What a read body is made of: volume, cells per dimension, tags of the body and its cells.
+struct Summary {
+  double volume;
+  std::vector<int> cells;
+  std::vector<unsigned long> tags;
+};
+Summary Summarize(QorBody* b)
+{
+  Summary s{b->GetVolume(), {}, {b->GetPersistentTag()}};
+  for (int d = 0; d <= 3; ++d) {
+    QorListPtrQorCell l;
+    b->GetAllCells(l, d);
+    s.cells.push_back(l.Size());
+    for (QorCell* c : l) s.tags.push_back(c->GetPersistentTag());
+  }
+  return s;
 }
 } // namespace
 
@@ -222,4 +282,79 @@ TEST(Storage, FactoryRoundTripAndStepExport)
   EXPECT_NE(text.find("MANIFOLD_SOLID_BREP"), std::string::npos);
   std::remove(path.c_str());
   EXPECT_EQ(QorExportStep(bodies, "/nonexistent-folder/x.step"), 0);
+}
+
+TEST(Storage, HostileKernelShapesAreRefusedWithoutCrashOrLargeAllocation)
+{
+  QorGeoFactory_var f = NewFactory();
+  Bytes box;
+  ASSERT_EQ(QorWriteBody(QorOcct::MakeBody(f, BRepPrimAPI_MakeBox(1, 2, 3).Shape()), box), 1);
+  const std::size_t shapeEnd = kShapeAt + ShapeSize(box);
+  const std::string head = "\nOpen CASCADE Topology V4, (c) Open Cascade\nLocations 0\nCurve2ds 0\n";
+  const std::string empty = "Polygon3D 0\nPolygonOnTriangulations 0\n";
+  auto patched = [&](std::size_t at, const std::string& with) {
+    Bytes b = box;
+    std::memcpy(&b[at], with.data(), with.size());
+    EXPECT_TRUE(QorResealBody(b));
+    return b;
+  };
+  std::string nested = head + "Curves 1\n";
+  for (int i = 0; i < 5000; ++i) nested += '\x08' + Raw(0.0) + Raw(1.0); // trimmed curves, each of the next
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      // The root compound's last child, then the root itself, with an orientation beyond EXTERNAL.
+      {"child orientation", patched(shapeEnd - 19, "\x07")},
+      {"root orientation", patched(shapeEnd - 9, "\x09")},
+      {"shape type", patched(Find(box, "TShapes") + 11, "\x0C")},
+      {"curve count", patched(Find(box, "Curves ") + 7, "9")},
+      // The first coordinate of the first 2D line ("Curve2ds 24\n", its type byte, its point).
+      {"nan coordinate", patched(Find(box, "Curve2ds") + 13, Raw(std::numeric_limits<double>::quiet_NaN()))},
+      {"huge coordinate", patched(Find(box, "Curve2ds") + 13, Raw(1e300))},
+      // Counts the kernel would allocate for before finding the bytes missing (gigabytes each).
+      {"curve poles", WithShape(box, head + "Curves 1\n\x07" + std::string(2, '\0') + Raw<std::uint16_t>(3) +
+                                         Raw<std::int32_t>(0x10000000) + Raw<std::int32_t>(2) + std::string(64, '\0'))},
+      {"surface poles", WithShape(box, head + "Curves 0\n" + empty + "Surfaces 1\n\x09" + std::string(4, '\0') +
+                                           Raw<std::uint16_t>(3) + Raw<std::uint16_t>(3) + Raw<std::int32_t>(65536) +
+                                           Raw<std::int32_t>(65536) + Raw<std::int32_t>(2) + Raw<std::int32_t>(2))},
+      {"triangulation nodes", WithShape(box, head + "Curves 0\n" + empty + "Surfaces 0\nTriangulations 1\n" +
+                                                 Raw<std::int32_t>(0x7FFFFFFF) + Raw<std::int32_t>(1) + std::string(10, '\0'))},
+      {"location ahead", WithShape(box, "\nOpen CASCADE Topology V4, (c) Open Cascade\nLocations 1\n\x02" +
+                                            Raw<std::int32_t>(5) + Raw<std::int32_t>(1) + Raw<std::int32_t>(0))},
+      {"deep nesting", WithShape(box, nested)},
+  };
+  int before = f->GetNumberOfBodies();
+  for (const auto& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(QorReadBody(f, c.bytes.data(), c.bytes.size()), nullptr) << c.what;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0) << c.what;
+  }
+  EXPECT_EQ(f->GetNumberOfBodies(), before);
+}
+
+// Real bodies, and bodies the reader took but could not store again: a cell tag at the top of the 32 bits
+// (the factory's next tags were not storable), axis components whose derived values were subnormal, a seam
+// with a subnormal parameter range (the wire ordering never ended).
+TEST(Storage, ReadBodiesAreWrittenAndReadBackTheSame)
+{
+  std::vector<std::pair<std::string, Bytes>> stored;
+  for (const auto& e : std::filesystem::directory_iterator(QOR_BODY_BLOBS))
+    stored.emplace_back(e.path().filename().string(), ReadFile(e.path()));
+  ASSERT_GE(stored.size(), 5u);
+  for (const auto& [name, bytes] : stored) {
+    QorGeoFactory_var f = NewFactory();
+    QorBody* b = QorReadBody(f, bytes.data(), bytes.size());
+    ASSERT_NE(b, nullptr) << name;
+    Summary first = Summarize(b);
+    Bytes again;
+    ASSERT_EQ(QorWriteBody(b, again), 1) << name;
+    QorGeoFactory_var g = NewFactory();
+    QorBody* b2 = QorReadBody(g, again.data(), again.size());
+    ASSERT_NE(b2, nullptr) << name;
+    Summary second = Summarize(b2);
+    EXPECT_NEAR(second.volume, first.volume, 1e-9 * std::max(1.0, std::fabs(first.volume))) << name;
+    EXPECT_EQ(second.cells, first.cells) << name;
+    EXPECT_EQ(second.tags, first.tags) << name;
+  }
 }

@@ -3,6 +3,7 @@
 #include "QorGeometricObjects/QorCopies.h"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRep_Builder.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <gtest/gtest.h>
@@ -290,4 +291,23 @@ TEST_F(TopologyTest, MovedCopiesComeBackAndLandOnPrescribedSurfaces)
       EXPECT_NEAR(p.GetZ(), 2.0 + 1e-7, 1e-12);
     }
   EXPECT_EQ(onImage, 1);
+}
+
+TEST_F(TopologyTest, BoundsThatCannotBeMadeLeaveNothingBehind)
+{
+  // A face without a surface: its loop cannot be ordered, the kernel throws half way through.
+  BRep_Builder b;
+  TopoDS_Face face;
+  b.MakeFace(face);
+  b.Add(face, BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0), gp_Pnt(0, 1, 0), Standard_True).Wire());
+  TopoDS_Compound comp;
+  b.MakeCompound(comp);
+  b.Add(comp, face);
+  QorBody* body = QorOcct::MakeBody(f, comp);
+  QorListPtrQorCell faces = Cells(body, 2);
+  ASSERT_EQ(faces.Size(), 1);
+  EXPECT_EQ(faces[1]->GetNumberOfBoundingDomains(), 0);
+  // With the body gone, no object of it stays in the factory.
+  f->Remove(body, 0);
+  EXPECT_EQ(f->GetFactoryData()->byTag.size(), 0u);
 }

@@ -8,12 +8,14 @@
 
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
+#include "QorGeometricObjects/QorOcct.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 
 #include "QorPrtTestSketches.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstring>
 #include "QorTestSupport.h"
 
 namespace {
@@ -343,6 +345,43 @@ TEST_F(PartTest, AChangeMadeAfterTheLastUpdateIsRebuiltAfterLoad)
   EXPECT_FALSE(UpToDate(p2));
   // 10x10x20 united with 20x10x5 at z 10..15 (half of it inside the first pad)
   EXPECT_NEAR(Volume(), 2000 + 1000 - 500, 1e-3);
+}
+
+TEST_F(PartTest, AStoredResultThatCannotBeReadIsBuiltAgain)
+{
+  QorISpecObject_var s = Sketch(10, 10);
+  QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
+  Insert(pad);
+  ASSERT_NEAR(Volume(), 1000, 1e-3);
+  // The pad's stored result (on its output solid: a body count, then each body's size and bytes) gets an orientation out of
+  // range in its kernel shape: the root compound's last child; the body's checksum is made right, and the
+  // document's are written by the save.
+  QorISpecAttribute_var stored = QorMfAttr(QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pad))->GetResultOUT(), "_MfResult");
+  ASSERT_TRUE(stored);
+  QorString type;
+  std::vector<unsigned char> blob;
+  ASSERT_EQ(stored->GetBlob(type, blob), S_OK);
+  std::vector<unsigned char> one(blob.begin() + 12, blob.end());
+  std::int32_t shape;
+  std::memcpy(&shape, &one[20], 4);
+  one[24 + static_cast<std::size_t>(shape) - 19] = 7;
+  ASSERT_TRUE(QorResealBody(one));
+  std::copy(one.begin(), one.end(), blob.begin() + 12);
+  stored->SetBlob(type, blob.data(), blob.size());
+  TempDir dir;
+  const std::string path = dir.File("unreadable.QorPart");
+  QorDocumentServices::SaveAs(doc, path.c_str());
+  QorSession::GetPtrSession()->CloseAll();
+  doc = QorDocumentServices::Open(path.c_str());
+  ASSERT_TRUE(doc);
+  Bind();
+  // The first geometry request reads the results: the pad's is refused, so the pad is built again.
+  QorMfGetGeoFactory(part);
+  QorISpecObject_var p = Own(cont->FindMemberByName("Pad"));
+  ASSERT_TRUE(p);
+  EXPECT_FALSE(UpToDate(p));
+  EXPECT_NEAR(Volume(), 1000, 1e-3);
+  EXPECT_TRUE(UpToDate(p));
 }
 
 TEST_F(PartTest, ReplacedResultsLeaveTheGeometryFactory)

@@ -20,6 +20,7 @@
 #include <TopoDS_Iterator.hxx>
 
 #include <cstring>
+#include <new>
 #include <sstream>
 
 // Declared by the topology sources.
@@ -31,11 +32,13 @@ namespace
 const char kMagic[8] = {'Q', 'O', 'R', 'B', 'O', 'D', 'Y', '1'};
 const char kFactoryMagic[8] = {'Q', 'O', 'R', 'G', 'E', 'O', 'F', '1'};
 const long kVersion = 1;
+// Highest stored tag taken back: the factory's next tags must stay within the 32 bits a body stores.
+const unsigned long kLastRestoredTag = 0x3FFFFFFFUL;
 
 // Gives an object a stored tag unless another live object of the factory has it.
 void RestoreTag(QorGeometry* g, long tag)
 {
-  if (!g || tag <= 0) return;
+  if (!g || tag <= 0 || static_cast<unsigned long>(tag) > kLastRestoredTag) return;
   QorGeoFactory* f = g->GetContainer();
   if (!f) return;
   QorGeoFactoryData* fd = f->GetFactoryData();
@@ -57,7 +60,16 @@ struct Owner {
   QorGeometry* object;
 };
 
-void WriteAttributes(QorMemoryStream& s, const std::vector<Owner>& owners)
+// Writes that remember a failure (a value beyond 32 bits), so that a body is never stored half written.
+struct Out {
+  QorMemoryStream s;
+  bool ok = true;
+  void Long(long v) { ok = ok && s.WriteLong(v) == S_OK; }
+  void Bytes(const void* p, std::size_t n) { ok = ok && s.WriteBytes(p, n) == S_OK; }
+  void String(const QorUnicodeString& t) { ok = ok && s.WriteString(t) == S_OK; }
+};
+
+void WriteAttributes(Out& s, const std::vector<Owner>& owners)
 {
   long count = 0;
   for (const Owner& o : owners) {
@@ -66,7 +78,7 @@ void WriteAttributes(QorMemoryStream& s, const std::vector<Owner>& owners)
     for (QorTpkAttribute* a : attrs)
       if (a->IsPersistent() && dynamic_cast<QorTpkStreamAttribute*>(a)) ++count;
   }
-  s.WriteLong(count);
+  s.Long(count);
   for (const Owner& o : owners) {
     QorListPtrQorTpkAttribute attrs;
     o.object->GetListAttribute(attrs);
@@ -76,13 +88,13 @@ void WriteAttributes(QorMemoryStream& s, const std::vector<Owner>& owners)
       const QorTpkAttrId* id = sa->GetTpkAttrId();
       QorTpkStream bytes;
       sa->Stream(bytes);
-      s.WriteLong(o.kind);
-      s.WriteLong(o.ref);
-      s.WriteLong(o.ref2);
-      s.WriteString(QorUnicodeString(id && id->domainName ? id->domainName : ""));
-      s.WriteString(QorUnicodeString(id && id->className ? id->className : ""));
-      s.WriteLong(static_cast<long>(bytes.GetSize()));
-      if (bytes.GetSize()) s.WriteBytes(bytes.GetBuffer(), bytes.GetSize());
+      s.Long(o.kind);
+      s.Long(o.ref);
+      s.Long(o.ref2);
+      s.String(QorUnicodeString(id && id->domainName ? id->domainName : ""));
+      s.String(QorUnicodeString(id && id->className ? id->className : ""));
+      s.Long(static_cast<long>(bytes.GetSize()));
+      if (bytes.GetSize()) s.Bytes(bytes.GetBuffer(), bytes.GetSize());
     }
   }
 }
@@ -116,26 +128,26 @@ int QorWriteBody(QorBody* iBody, std::vector<unsigned char>& oBytes)
     TopTools_IndexedMapOfShape map;
     TopExp::MapShapes(comp, map);
 
-    QorMemoryStream s; // the payload, after the header
-    s.WriteLong(static_cast<long>(sb.size()));
-    s.WriteBytes(sb.data(), sb.size());
-    s.WriteLong(static_cast<long>(iBody->GetPersistentTag()));
+    Out out; // the payload, after the header
+    out.Long(static_cast<long>(sb.size()));
+    out.Bytes(sb.data(), sb.size());
+    out.Long(static_cast<long>(iBody->GetPersistentTag()));
     std::vector<Owner> owners{{0, 0, 0, iBody}};
-    s.WriteLong(nd);
+    out.Long(nd);
     for (int i = 1; i <= nd; ++i) {
       QorDomain* d = iBody->GetDomain(i);
       int dim, k1, k2;
       d->GetDefinition(dim, k1, k2);
-      s.WriteLong(static_cast<long>(d->GetPersistentTag()));
-      s.WriteLong(dim);
-      s.WriteLong(k1);
-      s.WriteLong(k2);
-      s.WriteLong(d->GetNumberOfCells());
+      out.Long(static_cast<long>(d->GetPersistentTag()));
+      out.Long(dim);
+      out.Long(k1);
+      out.Long(k2);
+      out.Long(d->GetNumberOfCells());
       for (int j = 1; j <= d->GetNumberOfCells(); ++j) {
         short o = 1;
         QorCell* c = d->GetCell(j, &o);
-        s.WriteLong(map.FindIndex(QorOcct::CellShape(c)));
-        s.WriteLong(o);
+        out.Long(map.FindIndex(QorOcct::CellShape(c)));
+        out.Long(o);
       }
       owners.push_back({1, i, 0, d});
     }
@@ -146,30 +158,32 @@ int QorWriteBody(QorBody* iBody, std::vector<unsigned char>& oBytes)
       iBody->GetAllCells(l, dim);
       for (QorCell* c : l) cells.push_back(c);
     }
-    s.WriteLong(static_cast<long>(cells.size()));
+    out.Long(static_cast<long>(cells.size()));
     for (QorCell* c : cells) {
       QorCellData* cd = c->GetCellData();
       long index = map.FindIndex(cd->shape);
-      s.WriteLong(index);
-      s.WriteLong(cd->shape.Orientation() == TopAbs_REVERSED ? 1 : 0);
-      s.WriteLong(static_cast<long>(c->GetPersistentTag()));
+      out.Long(index);
+      out.Long(cd->shape.Orientation() == TopAbs_REVERSED ? 1 : 0);
+      out.Long(static_cast<long>(c->GetPersistentTag()));
       long geomTag = 0, geom3dTag = 0;
       if (cd->geometry) {
         geomTag = static_cast<long>(cd->geometry->GetPersistentTag());
         if (auto* ec = dynamic_cast<QorEdgeCurve*>(cd->geometry))
           if (ec->GetCurve3D()) geom3dTag = static_cast<long>(ec->GetCurve3D()->GetPersistentTag());
       }
-      s.WriteLong(geomTag);
-      s.WriteLong(geom3dTag);
+      out.Long(geomTag);
+      out.Long(geom3dTag);
       long nb = cd->boundsBuilt ? static_cast<long>(cd->bounds.size()) : 0;
-      s.WriteLong(nb);
+      out.Long(nb);
       for (long k = 0; k < nb; ++k) {
-        s.WriteLong(static_cast<long>(cd->bounds[k]->GetPersistentTag()));
+        out.Long(static_cast<long>(cd->bounds[k]->GetPersistentTag()));
         owners.push_back({3, index, k + 1, cd->bounds[k]});
       }
       owners.push_back({2, index, 0, c});
     }
-    WriteAttributes(s, owners);
+    WriteAttributes(out, owners);
+    if (!out.ok) return 0;
+    const QorMemoryStream& s = out.s;
     // Header: magic, version, payload size and checksum (32-bit values), then the payload.
     QorMemoryStream h;
     h.WriteBytes(kMagic, sizeof kMagic);
@@ -207,14 +221,18 @@ static QorBody* ReadBodyFrom(QorGeoFactory* iFactory, QorMemoryStream& in)
   if (!ReadLong(s, shapeSize) || shapeSize < 0 || static_cast<std::size_t>(shapeSize) > s.GetRemaining()) return nullptr;
   std::string sb(static_cast<std::size_t>(shapeSize), '\0');
   if (shapeSize && s.ReadBytes(sb.data(), sb.size()) != S_OK) return nullptr;
+  // The kernel's reader trusts the bytes: they are walked first, and what it builds is checked before use.
+  if (!QorScanShapeBytes(sb.data(), sb.size())) return nullptr;
   TopoDS_Shape comp;
   try {
     std::istringstream in(sb, std::ios::binary);
     BinTools::Read(comp, in);
   } catch (Standard_Failure&) {
     return nullptr;
+  } catch (std::bad_alloc&) {
+    return nullptr;
   }
-  if (comp.IsNull()) return nullptr;
+  if (comp.IsNull() || comp.ShapeType() != TopAbs_COMPOUND || !QorSoundShape(comp)) return nullptr;
   TopTools_IndexedMapOfShape map;
   TopExp::MapShapes(comp, map);
   std::vector<TopoDS_Shape> children;
@@ -375,6 +393,20 @@ static QorBody* ReadBodyFrom(QorGeoFactory* iFactory, QorMemoryStream& in)
   return body.Ptr();
 }
 
+bool QorResealBody(std::vector<unsigned char>& ioBytes)
+{
+  const std::size_t head = sizeof kMagic + 12; // magic, version, payload size, checksum
+  if (ioBytes.size() < head || std::memcmp(ioBytes.data(), kMagic, sizeof kMagic) != 0) return false;
+  QorMemoryStream s(ioBytes.data() + sizeof kMagic, 8);
+  long version = 0, payload = 0;
+  if (!ReadLong(s, version) || !ReadLong(s, payload) || payload < 0 ||
+      static_cast<std::size_t>(payload) > ioBytes.size() - head)
+    return false;
+  unsigned long crc = QorCrc32(ioBytes.data() + head, static_cast<std::size_t>(payload));
+  for (int i = 0; i < 4; ++i) ioBytes[sizeof kMagic + 8 + i] = static_cast<unsigned char>(crc >> (8 * i));
+  return true;
+}
+
 QorBody* QorReadBody(QorGeoFactory* iFactory, const void* iBytes, std::size_t iCount, std::size_t* oUsed)
 {
   if (!iFactory || !iBytes) return nullptr;
@@ -426,7 +458,9 @@ int QorReadFactory(QorGeoFactory* iFactory, const void* iBytes, std::size_t iCou
     ++read;
   }
   QorGeoFactoryData* fd = iFactory->GetFactoryData();
-  if (nextTag > 0 && fd->nextTag < static_cast<unsigned long>(nextTag)) fd->nextTag = static_cast<unsigned long>(nextTag);
+  if (nextTag > 0 && static_cast<unsigned long>(nextTag) <= kLastRestoredTag + 1 &&
+      fd->nextTag < static_cast<unsigned long>(nextTag))
+    fd->nextTag = static_cast<unsigned long>(nextTag);
   return read;
 }
 

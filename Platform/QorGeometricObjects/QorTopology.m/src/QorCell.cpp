@@ -183,7 +183,12 @@ void QorEnsureBounds(const QorCell* iCell)
           }
         for (const TopoDS_Wire& w : wires) {
           QorDomain* loop = NewBoundDomain(c, 1, w);
-          LoopUses(loop, f, w, face);
+          try {
+            LoopUses(loop, f, w, face);
+          } catch (...) {
+            loop->Release();
+            throw;
+          }
           d->bounds.push_back(loop);
         }
         break;

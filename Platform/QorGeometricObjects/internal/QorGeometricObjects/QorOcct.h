@@ -135,6 +135,16 @@ short QorFaceUseInBody(const QorFace* iFace, const QorBody* iBody);
 // Bounding domains of a cell, made from its shape on first need.
 void QorEnsureBounds(const QorCell* iCell);
 
+// Stored bodies. True when a kernel binary shape can be handed to the kernel's reader: counts fit the bytes,
+// indices name what comes before them, enumerated values and reals are in range; subnormal reals are set to
+// zero in place (QorShapeBytesScan.cpp).
+bool QorScanShapeBytes(void* ioBytes, std::size_t iCount);
+// True when every shape under iShape has an orientation in range and a type its parent may hold.
+bool QorSoundShape(const TopoDS_Shape& iShape);
+// Recomputes the checksum in the header of a stored body after its payload was changed (tests and fuzzing
+// reach the reader past the checksum this way); false when the bytes have no body header.
+bool QorResealBody(std::vector<unsigned char>& ioBytes);
+
 // ---------------------------------------------------------------------------------------------------
 // Bridge.
 namespace QorOcct

@@ -221,23 +221,32 @@ void RecordSignature(const QorISpecObject_var& iFeature)
   });
 }
 
-static void RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac)
+// Puts the stored result back on the feature; false when some of it cannot be read (the feature is then
+// built again).
+static bool RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac)
 {
   QorISpecAttribute_var a = QorMfAttr(f, "_MfResult");
   QorString type;
   std::vector<unsigned char> bytes;
-  if (!a || !a->IsValuated() || FAILED(a->GetBlob(type, bytes)) || bytes.size() < 4) return;
+  if (!a || !a->IsValuated() || FAILED(a->GetBlob(type, bytes)) || bytes.size() < 4) return false;
   uint32_t n = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
   size_t at = 4;
   QorListValQorBaseUnknown_var bodies;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (bytes.size() - at < 8) break;
+  bool whole = true;
+  for (uint32_t i = 0; i < n && whole; ++i) {
+    whole = bytes.size() - at >= 8;
+    if (!whole) break;
     uint64_t len = GetU64(&bytes[at]);
     at += 8;
-    if (len > bytes.size() - at) break;
-    QorBody* b = QorReadBody(fac, &bytes[at], size_t(len));
-    at += size_t(len);
+    whole = len <= bytes.size() - at;
+    QorBody* b = whole ? QorReadBody(fac, &bytes[at], size_t(len)) : nullptr;
+    at += whole ? size_t(len) : 0;
     if (b) bodies.Append(QorBaseUnknown_var(b));
+    else whole = false;
+  }
+  if (!whole) {
+    for (auto& b : bodies) fac->Remove(b.Ptr(), 0);
+    return false;
   }
   QorListValQorBaseUnknown_var* all = f->GetImplementationValue("");
   QorListValQorBaseUnknown_var nv;
@@ -273,6 +282,7 @@ static void RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac)
     scope->Release();
   }
   f->SetImplementationValue(nv);
+  return true;
 }
 
 void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
@@ -287,10 +297,15 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
       if (!f->IsStartUp()) feats.push_back(f);
   delete members;
   bool any = false;
+  std::set<QorBaseUnknown*> unread;  // features whose stored result cannot be read
   for (auto& f : feats)
     if (QorISpecAttribute_var a = QorMfAttr(f, "_MfResult"))
       if (a->IsValuated()) {
-        RestoreOne(f, iFactory);
+        if (!RestoreOne(f, iFactory)) {
+          // A result solid is built by the feature that owns it.
+          QorISpecObject_var builder = f->IsSubTypeOf(MfSolidGeom()) ? Spec(f->GetFather()) : f;
+          unread.insert(static_cast<QorBaseUnknown*>(builder ? builder : f));
+        }
         any = true;
       }
   if (!any) return;
@@ -304,7 +319,9 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
     if (it != state.end()) return it->second == 1;
     state[key] = 0;
     bool ok = true;
-    if (f->IsSubTypeOf(MfSolidGeom())) {
+    if (unread.count(key)) {
+      ok = false;  // built again
+    } else if (f->IsSubTypeOf(MfSolidGeom())) {
       // A result solid is current with the feature that owns it.
       QorISpecObject_var owner = Spec(f->GetFather());
       ok = owner && current(owner);
