@@ -11,25 +11,22 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 constexpr char SO = 0x0E, SI = 0x0F;
 
-class Tree : public LdaFileTree
-{
+class Tree : public LdaFileTree {
 protected:
   void Populate() override
   {
     const std::string ref = Folder("ref1");
     // EBCDIC-based double-byte: a few single bytes, a few pairs, a failing code.
-    LdaTable ebcdicDbcs = {{0x40, 0x20},     {0xC1, 'A'},      {0xC2, 'B'},      {0x81, 'a'},
-                           {0x6D, '_'},      {0x4B, '.'},      {0x3F, 0xFFFE},   {0x4040, 0x3000},
+    LdaTable ebcdicDbcs = {{0x40, 0x20},     {0xC1, 'A'},      {0xC2, 'B'},     {0x81, 'a'},
+                           {0x6D, '_'},      {0x4B, '.'},      {0x3F, 0xFFFE},  {0x4040, 0x3000},
                            {0x4481, 0x3042}, {0x4483, 0x3044}, {0x426D, 0xFF3F}};
     LdaWriteTable(ref, "CPIE930", ebcdicDbcs);
     // ASCII-based double-byte without shift characters, and its single-byte part.
     LdaTable sjis = LdaAsciiTable(), sjisSingle = LdaAsciiTable();
-    for (LdaTable* t : {&sjis, &sjisSingle})
-    {
+    for (LdaTable* t : {&sjis, &sjisSingle}) {
       t->emplace_back(0xB1, 0xFF71);
       t->emplace_back(0xE9, 0x00E9);
       t->emplace_back(0x7F, 0xFFFE);
@@ -39,12 +36,10 @@ protected:
     LdaWriteTable(ref, "CPIA932S", sjisSingle);
     // ISO 8859-1, and an EBCDIC single-byte national variant.
     LdaTable latin1;
-    for (unsigned c = 1; c < 256; ++c)
-      latin1.emplace_back(c, c);
+    for (unsigned c = 1; c < 256; ++c) latin1.emplace_back(c, c);
     LdaWriteTable(ref, "CPXI1", latin1);
     LdaTable ebcdic = {{0x40, ' '}, {0x6D, '_'}, {0x4B, '.'}, {0x3F, 0xFFFE}};
-    for (unsigned k = 0; k < 9; ++k)
-    {
+    for (unsigned k = 0; k < 9; ++k) {
       ebcdic.emplace_back(0xC1 + k, 'A' + k);
       ebcdic.emplace_back(0x81 + k, 'a' + k);
     }
@@ -58,8 +53,7 @@ std::u16string ToUnicode(const char* file, const std::string& bytes, int* ok = n
 {
   QorUnicodeString result("not empty");
   int r = QorLgvCSInstance::ConvertLgvTextToUnicodeText(file, bytes.c_str(), result);
-  if (ok)
-    *ok = r;
+  if (ok) *ok = r;
   return result.ToU16String();
 }
 
@@ -68,8 +62,8 @@ std::string ToCuv(int codeSet, const std::string& text, int outputLength, int* o
 {
   std::string buffer(static_cast<std::size_t>(outputLength) + 1, '#');
   char* out = buffer.data();
-  *ok = QorLgvCSInstance::ConvertLgvTextToCuvText(codeSet, text.data(), static_cast<int>(text.size()), out,
-                                                 outputLength);
+  *ok =
+      QorLgvCSInstance::ConvertLgvTextToCuvText(codeSet, text.data(), static_cast<int>(text.size()), out, outputLength);
   return buffer;
 }
 
@@ -77,24 +71,22 @@ std::string ToLgv(int codeSet, const std::string& text, int outputLength, int* o
 {
   std::string buffer(static_cast<std::size_t>(outputLength) + 1, '#');
   char* out = buffer.data();
-  *ok = QorLgvCSInstance::ConvertCuvTextToLgvText(codeSet, text.data(), static_cast<int>(text.size()), out,
-                                                 outputLength);
+  *ok =
+      QorLgvCSInstance::ConvertCuvTextToLgvText(codeSet, text.data(), static_cast<int>(text.size()), out, outputLength);
   return buffer;
 }
 
 std::string Bytes(std::initializer_list<int> list)
 {
   std::string s;
-  for (int b : list)
-    s += static_cast<char>(b);
+  for (int b : list) s += static_cast<char>(b);
   return s;
 }
 
 std::string WithEnd(const std::string& s) { return s + std::string(1, '\0'); }
 
 // Legacy text of a file and its conversion: ok 1 with the text, or 0 with an empty one.
-struct TextCase
-{
+struct TextCase {
   const char* file;
   std::string bytes;
   int ok;
@@ -105,25 +97,23 @@ struct TextCase
 // ---------------------------------------------------------------------------------------------------
 TEST(LegacyToUnicode, ShiftedDoubleByteText)
 {
-  struct Case
-  {
+  struct Case {
     std::string bytes;
     int ok;
     std::u16string text;
   } cases[] = {
-    {Bytes({SO, 0x44, 0x81, SI}), 1, u"\u3042"},
-    {Bytes({0xC1, SO, 0x44, 0x81, 0x44, 0x83, SI, 0xC2}), 1, u"A\u3042\u3044B"},
-    {Bytes({SO, 0x40, 0x40, SI, 0x40}), 1, u"\u3000 "},
-    {Bytes({SO, 0x44, 0x81}), 0, u""},             // stretch left open
-    {Bytes({SO, 0x44, 0x81, 0x44}), 0, u""},       // a half pair at the end
-    {Bytes({0xC1, SI}), 0, u""},                   // SI outside a stretch
-    {Bytes({SI, 0xC1, 0xC2}), 0, u""},
-    {Bytes({SO, SO, 0x44, 0x81, SI}), 0, u""},     // SO inside a stretch
-    {Bytes({0xC1, 0x3F, 0xC2}), 0, u""},           // mapped to U+FFFE
-    {Bytes({SO, 0x45, 0x45, SI}), 1, u"_"},        // unassigned pair
+      {Bytes({SO, 0x44, 0x81, SI}), 1, u"\u3042"},
+      {Bytes({0xC1, SO, 0x44, 0x81, 0x44, 0x83, SI, 0xC2}), 1, u"A\u3042\u3044B"},
+      {Bytes({SO, 0x40, 0x40, SI, 0x40}), 1, u"\u3000 "},
+      {Bytes({SO, 0x44, 0x81}), 0, u""},       // stretch left open
+      {Bytes({SO, 0x44, 0x81, 0x44}), 0, u""}, // a half pair at the end
+      {Bytes({0xC1, SI}), 0, u""},             // SI outside a stretch
+      {Bytes({SI, 0xC1, 0xC2}), 0, u""},
+      {Bytes({SO, SO, 0x44, 0x81, SI}), 0, u""}, // SO inside a stretch
+      {Bytes({0xC1, 0x3F, 0xC2}), 0, u""},       // mapped to U+FFFE
+      {Bytes({SO, 0x45, 0x45, SI}), 1, u"_"},    // unassigned pair
   };
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     int ok = -1;
     std::u16string got = ToUnicode("CPIE930", c.bytes, &ok);
     EXPECT_EQ(ok, c.ok) << testing::PrintToString(c.bytes);
@@ -134,20 +124,19 @@ TEST(LegacyToUnicode, ShiftedDoubleByteText)
 TEST(LegacyToUnicode, PairedAndSingleByteText)
 {
   const TextCase cases[] = {
-    {"CPIA932", "\x82\xA0", 1, u"\u3042"},
-    {"CPIA932", "\x82\xA0" "AB\x82\xA2", 1, u"\u3042AB\u3044"},
-    {"CPIA932", "\x82" "A", 1, u"_A"},  // unassigned pair: the first byte alone
-    {"CPIA932", "A", 1, u"A"},
-    {"CPIA932", "A\xB1\xE9", 1, u"A\uFF71\u00E9"},
-    {"CPIA932", "A\x7F", 0, u""},
-    {"CPXI1", "caf\xE9", 1, u"caf\u00E9"},
-    {"CPDEUS", "\xC1\x81\x6D\x4B", 1, u"Aa_."},
-    {"CPDEUS", "\xC1\x0E\xC2", 0, u""}, // shift characters in a single-byte EBCDIC text
-    {"CPDEUS", "\xC1\x0F", 0, u""},
-    {"CPDEUS", "\xC1\x3F", 0, u""},
+      {"CPIA932", "\x82\xA0", 1, u"\u3042"},
+      {"CPIA932", "\x82\xA0\x41\x42\x82\xA2", 1, u"\u3042AB\u3044"},
+      {"CPIA932", "\x82\x41", 1, u"_A"}, // unassigned pair: the first byte alone
+      {"CPIA932", "A", 1, u"A"},
+      {"CPIA932", "A\xB1\xE9", 1, u"A\uFF71\u00E9"},
+      {"CPIA932", "A\x7F", 0, u""},
+      {"CPXI1", "caf\xE9", 1, u"caf\u00E9"},
+      {"CPDEUS", "\xC1\x81\x6D\x4B", 1, u"Aa_."},
+      {"CPDEUS", "\xC1\x0E\xC2", 0, u""}, // shift characters in a single-byte EBCDIC text
+      {"CPDEUS", "\xC1\x0F", 0, u""},
+      {"CPDEUS", "\xC1\x3F", 0, u""},
   };
-  for (const TextCase& c : cases)
-  {
+  for (const TextCase& c : cases) {
     int ok = -1;
     std::u16string got = ToUnicode(c.file, c.bytes, &ok);
     EXPECT_EQ(ok, c.ok) << c.file << " " << testing::PrintToString(c.bytes);
@@ -169,8 +158,7 @@ TEST(LegacyToUnicode, Arguments)
   int ok = -1;
   EXPECT_EQ(ToUnicode("CPXI1", "", &ok), u"");
   EXPECT_EQ(ok, 1);
-  for (const char* file : {"cpxi1", "NOFILE", static_cast<const char*>(nullptr)})
-  {
+  for (const char* file : {"cpxi1", "NOFILE", static_cast<const char*>(nullptr)}) {
     QorUnicodeString result("left over");
     EXPECT_EQ(QorLgvCSInstance::ConvertLgvTextToUnicodeText(file, "A", result), 0);
     EXPECT_TRUE(result.IsEmpty());
@@ -186,18 +174,17 @@ TEST(LegacyToUnicode, ResultsUsedAgain)
 {
   // Each conversion into the same result strings, longer and shorter texts in turn, and a failure.
   const TextCase cases[] = {
-    {"CPXI1", std::string(300, 'a'), 1, std::u16string(300, u'a')},
-    {"CPXI1", "caf\xE9", 1, u"caf\u00E9"},
-    {"CPIA932", "\x82\xA0\x82\xA2", 1, u"\u3042\u3044"},
-    {"CPIA932", "A\x7F", 0, u""},
-    {"CPIE930", Bytes({SO, 0x44, 0x81, 0x44, 0x83, SI}), 1, u"\u3042\u3044"},
-    {"CPXI1", "", 1, u""},
-    {"CPXI1", std::string(1000, 'b'), 1, std::u16string(1000, u'b')},
+      {"CPXI1", std::string(300, 'a'), 1, std::u16string(300, u'a')},
+      {"CPXI1", "caf\xE9", 1, u"caf\u00E9"},
+      {"CPIA932", "\x82\xA0\x82\xA2", 1, u"\u3042\u3044"},
+      {"CPIA932", "A\x7F", 0, u""},
+      {"CPIE930", Bytes({SO, 0x44, 0x81, 0x44, 0x83, SI}), 1, u"\u3042\u3044"},
+      {"CPXI1", "", 1, u""},
+      {"CPXI1", std::string(1000, 'b'), 1, std::u16string(1000, u'b')},
   };
   QorUnicodeString unicode;
   std::string back = "left over";
-  for (const TextCase& c : cases)
-  {
+  for (const TextCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
     EXPECT_EQ(QorLgvCSInstance::ConvertLgvTextToUnicodeText(c.file, c.bytes.c_str(), unicode), c.ok);
     EXPECT_EQ(unicode.ToU16String(), c.text);
@@ -211,35 +198,33 @@ TEST(LegacyToUnicode, BufferFormStopsAtTheZeroByte)
   // Each text ends, with its zero byte, on the last byte of a page followed by an unreadable page; the
   // count given goes well past it.
   const long page = ::sysconf(_SC_PAGESIZE);
-  void* map = ::mmap(nullptr, static_cast<std::size_t>(2 * page), PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* map =
+      ::mmap(nullptr, static_cast<std::size_t>(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(map, MAP_FAILED);
   char* guard = static_cast<char*>(map) + page;
   ASSERT_EQ(::mprotect(guard, static_cast<std::size_t>(page), PROT_NONE), 0);
-  struct Case
-  {
+  struct Case {
     const char* file;
     std::string bytes;
     std::u16string text;
   } cases[] = {
-    {"CPXI1", "caf\xE9", u"caf\u00E9"},
-    {"CPXI1", std::string(21, 'x'), std::u16string(21, u'x')}, // the unrolled path
-    {"CPDEUS", "\xC1\x81", u"Aa"},
-    {"CPIE930", "\xC1", u"A"},
-    {"CPIE930", Bytes({0xC1, SO, 0x44, 0x81, SI}), u"A\u3042"},
-    {"CPIA932", "\x82\xA0" "A", u"\u3042A"},
-    {"CPIA932", "", u""},
+      {"CPXI1", "caf\xE9", u"caf\u00E9"},
+      {"CPXI1", std::string(21, 'x'), std::u16string(21, u'x')}, // the unrolled path
+      {"CPDEUS", "\xC1\x81", u"Aa"},
+      {"CPIE930", "\xC1", u"A"},
+      {"CPIE930", Bytes({0xC1, SO, 0x44, 0x81, SI}), u"A\u3042"},
+      {"CPIA932", "\x82\xA0\x41", u"\u3042A"},
+      {"CPIA932", "", u""},
   };
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
     char* at = guard - c.bytes.size() - 1;
     std::memcpy(at, c.bytes.c_str(), c.bytes.size() + 1);
     std::u16string out(c.bytes.size() + 64, u'#');
     int length = -1;
-    EXPECT_EQ(QorLgvCSInstance::ConvertLgvTextToUCS2(c.file, at, static_cast<int>(c.bytes.size()) + 64, out.data(),
-                                                     length),
-              1);
+    EXPECT_EQ(
+        QorLgvCSInstance::ConvertLgvTextToUCS2(c.file, at, static_cast<int>(c.bytes.size()) + 64, out.data(), length),
+        1);
     EXPECT_EQ(out.substr(0, static_cast<std::size_t>(std::max(length, 0))), c.text);
   }
   ::munmap(map, static_cast<std::size_t>(2 * page));
@@ -247,30 +232,28 @@ TEST(LegacyToUnicode, BufferFormStopsAtTheZeroByte)
 
 TEST(UnicodeToLegacy, FillersWidthsAndShifts)
 {
-  struct Case
-  {
+  struct Case {
     const char* file;
     std::u16string text;
     int ok;
     std::string bytes;
   } cases[] = {
-    {"CPIE930", u"\u3042\u3044", 1, Bytes({SO, 0x44, 0x81, 0x44, 0x83, SI})},
-    {"CPIE930", u"AB", 1, "\xC1\xC2"},
-    {"CPIE930", u"A\u3042", 0, ""},                                         // mixed widths
-    {"CPIE930", u"\u3042A", 0, ""},
-    {"CPIE930", u"\u4E00\u3042", 1, Bytes({SO, 0x42, 0x6D, 0x44, 0x81, SI})}, // double filler first
-    {"CPIE930", u"\u4E00A", 1, "\x6D\xC1"},
-    {"CPIE930", u"\u4E00\u4E01", 1, "\x6D\x6D"},                            // nothing assigned
-    {"CPIE930", u"\u3042\u4E00", 1, Bytes({SO, 0x44, 0x81, 0x42, 0x6D, SI})},
-    {"CPIE930", u"A\u4E00", 1, "\xC1\x6D"},
-    {"CPIA932", u"\u3042\u3044", 1, "\x82\xA0\x82\xA2"},
-    {"CPIA932", u"AB\u00E9", 1, "AB\xE9"},
-    {"CPXI1", u"caf\u00E9\u20AC", 1, "caf\xE9_"},
-    {"CPDEUS", u"Aa_", 1, "\xC1\x81\x6D"},
-    {"CPXI1", u"", 1, ""},
+      {"CPIE930", u"\u3042\u3044", 1, Bytes({SO, 0x44, 0x81, 0x44, 0x83, SI})},
+      {"CPIE930", u"AB", 1, "\xC1\xC2"},
+      {"CPIE930", u"A\u3042", 0, ""}, // mixed widths
+      {"CPIE930", u"\u3042A", 0, ""},
+      {"CPIE930", u"\u4E00\u3042", 1, Bytes({SO, 0x42, 0x6D, 0x44, 0x81, SI})}, // double filler first
+      {"CPIE930", u"\u4E00A", 1, "\x6D\xC1"},
+      {"CPIE930", u"\u4E00\u4E01", 1, "\x6D\x6D"}, // nothing assigned
+      {"CPIE930", u"\u3042\u4E00", 1, Bytes({SO, 0x44, 0x81, 0x42, 0x6D, SI})},
+      {"CPIE930", u"A\u4E00", 1, "\xC1\x6D"},
+      {"CPIA932", u"\u3042\u3044", 1, "\x82\xA0\x82\xA2"},
+      {"CPIA932", u"AB\u00E9", 1, "AB\xE9"},
+      {"CPXI1", u"caf\u00E9\u20AC", 1, "caf\xE9_"},
+      {"CPDEUS", u"Aa_", 1, "\xC1\x81\x6D"},
+      {"CPXI1", u"", 1, ""},
   };
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     std::string got = "left over";
     int ok = QorLgvCSInstance::ConvertUnicodeTextToLgvText(c.file, QorUnicodeString(c.text), got);
     EXPECT_EQ(ok, c.ok) << c.file;
@@ -344,7 +327,7 @@ TEST(FixedLength, NarrowToLegacy)
     EXPECT_EQ(ToLgv(60, std::string("a\0b", 3), 4, &ok), WithEnd("a b "));
     EXPECT_EQ(ToLgv(20, "Ab", 4, &ok), WithEnd("\xC1\x82\x40\x40")); // EBCDIC blanks
     // A single-byte session writes double-byte characters as the single-byte filler.
-    EXPECT_EQ(ToLgv(34, "\xE3\x81\x82" "A", 4, &ok), WithEnd("\x6D\xC1\x40\x40"));
+    EXPECT_EQ(ToLgv(34, "\xE3\x81\x82\x41", 4, &ok), WithEnd("\x6D\xC1\x40\x40"));
     EXPECT_EQ(ok, 1);
   }
   SessionAs session("SJIS");
@@ -369,26 +352,24 @@ TEST(FixedLength, NarrowToLegacy)
 TEST(EntryPoints, TrcodewStatuses)
 {
   SessionAs session("ISO-8859-1");
-  struct Case
-  {
+  struct Case {
     int source, target;
     std::string text;
     int length, destinationLength;
     int result, status;
     std::string destination;
   } cases[] = {
-    {60, 120, "caf\xE9", 4, 6, 0, 0, "caf .."}, // the length bytes only; é does not fit whole
-    {60, 120, "ab", 0, 6, 1, 1, "......"},
-    {60, 120, "ab", -3, 6, 1, 1, "......"},
-    {60, 120, "abc", 3, 2, 1, 2, "......"},
-    {60, 59, "abc", 3, 6, 1, 3, "......"},
-    {60, 120, std::string("\0bc", 3), 3, 6, 0, 0, "   ..."},
-    {34, 120, Bytes({SO, 0x44, 0x81}), 3, 6, 1, 4, "   ..."},
-    {4, 120, "abc", 3, 6, 1, 4, "   ..."},
-    {20, 120, "\xC1\x82", 2, 2, 0, 0, "Ab...."},
+      {60, 120, "caf\xE9", 4, 6, 0, 0, "caf .."}, // the length bytes only; é does not fit whole
+      {60, 120, "ab", 0, 6, 1, 1, "......"},
+      {60, 120, "ab", -3, 6, 1, 1, "......"},
+      {60, 120, "abc", 3, 2, 1, 2, "......"},
+      {60, 59, "abc", 3, 6, 1, 3, "......"},
+      {60, 120, std::string("\0bc", 3), 3, 6, 0, 0, "   ..."},
+      {34, 120, Bytes({SO, 0x44, 0x81}), 3, 6, 1, 4, "   ..."},
+      {4, 120, "abc", 3, 6, 1, 4, "   ..."},
+      {20, 120, "\xC1\x82", 2, 2, 0, 0, "Ab...."},
   };
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
     std::string text = c.text, destination(6, '.');
     int source = c.source, target = c.target, length = c.length, destinationLength = c.destinationLength;
@@ -402,22 +383,20 @@ TEST(EntryPoints, TrcodewStatuses)
 TEST(EntryPoints, TrccuvlgvodewStatuses)
 {
   SessionAs session("ISO-8859-1");
-  struct Case
-  {
+  struct Case {
     int source, target;
     std::string text;
     int length;
     int result, status;
     std::string destination;
   } cases[] = {
-    {120, 20, "Ab", 2, 0, 0, "\xC1\x82...."},
-    {120, 60, "caf\xC3\xA9", 5, 0, 0, "caf\xE9 ."},
-    {60, 60, "ab", 2, 1, 3, "......"},
-    {120, 20, std::string("\0b", 2), 2, 0, 0, "\x40\x40...."},
-    {120, 34, "\xE3\x81\x82", 3, 0, 0, "\x6D\x40\x40..."},
+      {120, 20, "Ab", 2, 0, 0, "\xC1\x82...."},
+      {120, 60, "caf\xC3\xA9", 5, 0, 0, "caf\xE9 ."},
+      {60, 60, "ab", 2, 1, 3, "......"},
+      {120, 20, std::string("\0b", 2), 2, 0, 0, "\x40\x40...."},
+      {120, 34, "\xE3\x81\x82", 3, 0, 0, "\x6D\x40\x40..."},
   };
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
     std::string text = c.text, destination(6, '.');
     int source = c.source, target = c.target, length = c.length, destinationLength = 6;
@@ -448,23 +427,28 @@ TEST(EntryPoints, SessionQueries)
 // ---------------------------------------------------------------------------------------------------
 TEST(Session, LocaleNamesMapOntoTheTable)
 {
-  struct Case
-  {
+  struct Case {
     const char* codeset;
     const char* row;
     int number, type, language;
   } cases[] = {
-    {"ISO-8859-1", "ISO8859-1", 60, 1, 0}, {"ISO8859-2", "ISO8859-2", 61, 1, 0},
-    {"iso88595", "ISO8859-5", 65, 1, 0},   {"EUC-KR", "eucKR", 80, 2, 2},
-    {"CP949", "949", 80, 2, 2},            {"GB2312", "GB2312", 82, 2, 4},
-    {"EUC-CN", "eucCN", 82, 2, 4},         {"GBK", "936", 82, 2, 4},
-    {"EUC-TW", "IBM-eucTW", 81, 2, 3},     {"SHIFT_JIS", "SJIS", 33, 2, 1},
-    {"WINDOWS-31J", "932", 33, 2, 1},      {"IBM-932", "IBM-932", 33, 2, 1},
-    {"PCK", "PCK", 33, 2, 1},              {"CP1252", "1252", 60, 1, 0},
-    {"5601", "5601", 80, 2, 2},
+      {"ISO-8859-1", "ISO8859-1", 60, 1, 0},
+      {"ISO8859-2", "ISO8859-2", 61, 1, 0},
+      {"iso88595", "ISO8859-5", 65, 1, 0},
+      {"EUC-KR", "eucKR", 80, 2, 2},
+      {"CP949", "949", 80, 2, 2},
+      {"GB2312", "GB2312", 82, 2, 4},
+      {"EUC-CN", "eucCN", 82, 2, 4},
+      {"GBK", "936", 82, 2, 4},
+      {"EUC-TW", "IBM-eucTW", 81, 2, 3},
+      {"SHIFT_JIS", "SJIS", 33, 2, 1},
+      {"WINDOWS-31J", "932", 33, 2, 1},
+      {"IBM-932", "IBM-932", 33, 2, 1},
+      {"PCK", "PCK", 33, 2, 1},
+      {"CP1252", "1252", 60, 1, 0},
+      {"5601", "5601", 80, 2, 2},
   };
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.codeset);
     ASSERT_STREQ(QorCuvCSSession::SessionName(c.codeset), c.row);
     int number = 0, type = 0, language = 0;
@@ -486,31 +470,27 @@ TEST(Session, KeepKatakana)
 {
   {
     SessionAs session("SJIS");
-    for (int n : {3, 10, 25, 31, 45})
-      EXPECT_EQ(QorCuvCSSession::IsKeepKATAKANA(n), 1) << n;
+    for (int n : {3, 10, 25, 31, 45}) EXPECT_EQ(QorCuvCSSession::IsKeepKATAKANA(n), 1) << n;
     EXPECT_EQ(QorCuvCSSession::GetIsKeepKATAKANA(), 1);
-    for (int n : {33, 60, 0})
-      EXPECT_EQ(QorCuvCSSession::IsKeepKATAKANA(n), 0) << n;
+    for (int n : {33, 60, 0}) EXPECT_EQ(QorCuvCSSession::IsKeepKATAKANA(n), 0) << n;
     EXPECT_EQ(QorCuvCSSession::GetIsKeepKATAKANA(), 0);
   }
   SessionAs session("EUC-KR");
   EXPECT_EQ(QorCuvCSSession::IsKeepKATAKANA(31), 0);
 }
 
-namespace
-{
+namespace {
 // Exit code of a child process: 0 when InitSession gives the expected number, type and language.
 int SessionOfTheEnvironment(int number, int type, int language)
 {
   QorCuvCSSession::InitSession();
   return QorCuvCSSession::GetSessionLgvNum() == number && QorCuvCSSession::GetSessionType() == type &&
-             QorCuvCSSession::GetSessionLang() == language
-           ? 0
-           : 1;
+                 QorCuvCSSession::GetSessionLang() == language
+             ? 0
+             : 1;
 }
 
-struct LocaleCase
-{
+struct LocaleCase {
   const char* source;
   const char* charmap;
   const char* name;
@@ -525,12 +505,10 @@ const std::string& TestLocales()
 {
   static TempDir dir;
   static const std::string path = [] {
-    if (const char* inherited = std::getenv("QOR_LDA_TEST_LOCALES"))
-      return std::string(inherited);
-    for (const LocaleCase& c : LocaleCases)
-    {
-      std::string command = std::string("localedef -c -i ") + c.source + " -f " + c.charmap + " " + dir.Path() +
-                            "/" + c.name + " >/dev/null 2>&1";
+    if (const char* inherited = std::getenv("QOR_LDA_TEST_LOCALES")) return std::string(inherited);
+    for (const LocaleCase& c : LocaleCases) {
+      std::string command = std::string("localedef -c -i ") + c.source + " -f " + c.charmap + " " + dir.Path() + "/" +
+                            c.name + " >/dev/null 2>&1";
       [[maybe_unused]] int ignored = std::system(command.c_str());
     }
     ::setenv("QOR_LDA_TEST_LOCALES", dir.Path().c_str(), 1);
@@ -548,16 +526,13 @@ TEST(Session, InitSessionFromTheLocale)
     EXPECT_EXIT(std::exit(SessionOfTheEnvironment(59, 1, 0)), testing::ExitedWithCode(0), "");
   }
   int built = 0;
-  for (const LocaleCase& c : LocaleCases)
-  {
-    if (!std::filesystem::exists(TestLocales() + "/" + c.name))
-      continue;
+  for (const LocaleCase& c : LocaleCases) {
+    if (!std::filesystem::exists(TestLocales() + "/" + c.name)) continue;
     ++built;
     ScopedEnv path("LOCPATH", TestLocales().c_str());
     ScopedEnv all("LC_ALL", c.name);
     EXPECT_EXIT(std::exit(SessionOfTheEnvironment(c.number, c.type, c.language)), testing::ExitedWithCode(0), "")
-      << c.name;
+        << c.name;
   }
-  if (!built)
-    GTEST_SKIP() << "localedef cannot build the test locales here";
+  if (!built) GTEST_SKIP() << "localedef cannot build the test locales here";
 }

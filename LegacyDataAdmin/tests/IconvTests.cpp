@@ -23,56 +23,53 @@
 #include <zlib.h>
 #endif
 
-namespace
-{
+namespace {
 constexpr char SO = 0x0E, SI = 0x0F;
 const char* const CharmapFolder = "/usr/share/i18n/charmaps";
 
-struct Page
-{
+struct Page {
   const char* file;    // code-page file of the library
   const char* iconv;   // iconv's name
   const char* charmap; // system character map, null: generated from iconv
   int type;            // 1 single-byte, 2 double-byte
   bool ebcdic;
-  int number;          // a code-set number reading only this file (0: none)
+  int number; // a code-set number reading only this file (0: none)
 };
 
 // The pages both know. CPDEUS and the other EBCDIC national files are paired here with IBM's
 // national EBCDIC pages to exercise the EBCDIC single-byte path.
 const Page Pages[] = {
-  {"CPXI1", "ISO-8859-1", "ISO-8859-1", 1, false, 60},
-  {"CPXI2", "ISO-8859-2", "ISO-8859-2", 1, false, 61},
-  {"CPXI3", "ISO-8859-3", "ISO-8859-3", 1, false, 0},
-  {"CPXI4", "ISO-8859-4", "ISO-8859-4", 1, false, 0},
-  {"CPXI5", "ISO-8859-5", "ISO-8859-5", 1, false, 65},
-  {"CPXI7", "ISO-8859-7", "ISO-8859-7", 1, false, 0},
-  {"CPXI8", "ISO-8859-8", "ISO-8859-8", 1, false, 0},
-  {"CPXI9", "ISO-8859-9", "ISO-8859-9", 1, false, 0},
-  {"CPXI646", "ANSI_X3.4-1968", "ANSI_X3.4-1968", 1, false, 59},
-  {"CPIA850", "IBM850", "IBM850", 1, false, 30},
-  {"CPIA932S", "IBM-932", nullptr, 1, false, 31},
-  {"CPDEUS", "IBM037", "IBM037", 1, true, 20},
-  {"CPDEDT", "IBM273", "IBM273", 1, true, 23},
-  {"CPDEUK", "IBM285", "IBM285", 1, true, 21},
-  {"CPDEIT", "IBM280", "IBM280", 1, true, 24},
-  {"CPDEFR", "IBM297", "IBM297", 1, true, 26},
-  {"CPDESW", "IBM500", "IBM500", 1, true, 22},
-  {"CPIA932", "IBM-932", nullptr, 2, false, 0},
-  {"CPEKR", "EUC-KR", "EUC-KR", 2, false, 0},
-  {"CPECN", "EUC-CN", "GB2312", 2, false, 0},
-  {"CPEJP", "EUC-JP", "EUC-JP", 2, false, 0},
-  {"CPETW", "EUC-TW", "EUC-TW", 2, false, 0},
-  {"CPIE930", "IBM930", nullptr, 2, true, 34},
-  {"CPIE933", "IBM933", nullptr, 2, true, 35},
+    {"CPXI1", "ISO-8859-1", "ISO-8859-1", 1, false, 60},
+    {"CPXI2", "ISO-8859-2", "ISO-8859-2", 1, false, 61},
+    {"CPXI3", "ISO-8859-3", "ISO-8859-3", 1, false, 0},
+    {"CPXI4", "ISO-8859-4", "ISO-8859-4", 1, false, 0},
+    {"CPXI5", "ISO-8859-5", "ISO-8859-5", 1, false, 65},
+    {"CPXI7", "ISO-8859-7", "ISO-8859-7", 1, false, 0},
+    {"CPXI8", "ISO-8859-8", "ISO-8859-8", 1, false, 0},
+    {"CPXI9", "ISO-8859-9", "ISO-8859-9", 1, false, 0},
+    {"CPXI646", "ANSI_X3.4-1968", "ANSI_X3.4-1968", 1, false, 59},
+    {"CPIA850", "IBM850", "IBM850", 1, false, 30},
+    {"CPIA932S", "IBM-932", nullptr, 1, false, 31},
+    {"CPDEUS", "IBM037", "IBM037", 1, true, 20},
+    {"CPDEDT", "IBM273", "IBM273", 1, true, 23},
+    {"CPDEUK", "IBM285", "IBM285", 1, true, 21},
+    {"CPDEIT", "IBM280", "IBM280", 1, true, 24},
+    {"CPDEFR", "IBM297", "IBM297", 1, true, 26},
+    {"CPDESW", "IBM500", "IBM500", 1, true, 22},
+    {"CPIA932", "IBM-932", nullptr, 2, false, 0},
+    {"CPEKR", "EUC-KR", "EUC-KR", 2, false, 0},
+    {"CPECN", "EUC-CN", "GB2312", 2, false, 0},
+    {"CPEJP", "EUC-JP", "EUC-JP", 2, false, 0},
+    {"CPETW", "EUC-TW", "EUC-TW", 2, false, 0},
+    {"CPIE930", "IBM930", nullptr, 2, true, 34},
+    {"CPIE933", "IBM933", nullptr, 2, true, 35},
 };
 
 void PrintTo(const Page& page, std::ostream* out) { *out << page.file << " / " << page.iconv; }
 
 // Double-byte pages where several codes share a character (NEC and IBM extensions), installed as user
 // code sets: a double-byte font-code file with a single-byte partner, read by code-set number.
-struct SharedCodesPage
-{
+struct SharedCodesPage {
   const char* iconv;
   int number;
   const char* file;
@@ -80,8 +77,8 @@ struct SharedCodesPage
 };
 
 const SharedCodesPage SharedCodesPages[] = {
-  {"IBM943", 332, "FCUSER13", "FCUSER9"},
-  {"CP932", 333, "FCUSER14", "FCUSER10"},
+    {"IBM943", 332, "FCUSER13", "FCUSER9"},
+    {"CP932", 333, "FCUSER14", "FCUSER10"},
 };
 
 void PrintTo(const SharedCodesPage& page, std::ostream* out) { *out << page.file << " / " << page.iconv; }
@@ -90,14 +87,12 @@ Page AsPage(const SharedCodesPage& page) { return {page.file, page.iconv, nullpt
 
 // ---------------------------------------------------------------------------------------------------
 // iconv, one text at a time.
-class Iconv
-{
+class Iconv {
 public:
   Iconv(const char* to, const char* from) : _cd(::iconv_open(to, from)) {}
   ~Iconv()
   {
-    if (Ok())
-      ::iconv_close(_cd);
+    if (Ok()) ::iconv_close(_cd);
   }
   Iconv(const Iconv&) = delete;
   Iconv& operator=(const Iconv&) = delete;
@@ -112,10 +107,8 @@ public:
     std::size_t srcLeft = in.size();
     char* dst = out.data();
     std::size_t dstLeft = out.size();
-    if (::iconv(_cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) || srcLeft != 0)
-      return false;
-    if (::iconv(_cd, nullptr, nullptr, &dst, &dstLeft) == static_cast<std::size_t>(-1))
-      return false;
+    if (::iconv(_cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) || srcLeft != 0) return false;
+    if (::iconv(_cd, nullptr, nullptr, &dst, &dstLeft) == static_cast<std::size_t>(-1)) return false;
     out.resize(out.size() - dstLeft);
     return true;
   }
@@ -135,8 +128,7 @@ std::u16string FromUtf16le(const std::string& bytes)
 std::string ToUtf16le(const std::u16string& text)
 {
   std::string s;
-  for (char16_t c : text)
-  {
+  for (char16_t c : text) {
     s += static_cast<char>(c & 0xFF);
     s += static_cast<char>(c >> 8);
   }
@@ -147,8 +139,7 @@ std::string Hex(const std::string& bytes)
 {
   std::string s;
   char b[4];
-  for (unsigned char c : bytes)
-  {
+  for (unsigned char c : bytes) {
     std::snprintf(b, sizeof b, "%02X", c);
     s += b;
   }
@@ -159,8 +150,7 @@ std::string Hex(const std::u16string& text)
 {
   std::string s;
   char b[8];
-  for (char16_t c : text)
-  {
+  for (char16_t c : text) {
     std::snprintf(b, sizeof b, "%sU+%04X", s.empty() ? "" : " ", static_cast<unsigned>(c));
     s += b;
   }
@@ -171,16 +161,12 @@ std::string Hex(const std::u16string& text)
 std::string CodeText(const Page& page, unsigned code)
 {
   std::string s;
-  if (code > 0xFF)
-  {
-    if (page.ebcdic)
-      s += SO;
+  if (code > 0xFF) {
+    if (page.ebcdic) s += SO;
     s += static_cast<char>(code >> 8);
     s += static_cast<char>(code & 0xFF);
-    if (page.ebcdic)
-      s += SI;
-  }
-  else
+    if (page.ebcdic) s += SI;
+  } else
     s += static_cast<char>(code);
   return s;
 }
@@ -191,14 +177,11 @@ std::vector<unsigned> Codes(const Page& page)
 {
   std::vector<unsigned> codes;
   for (unsigned b = 1; b < 256; ++b)
-    if (!(page.type == 2 && page.ebcdic && (b == 0x0E || b == 0x0F)))
-      codes.push_back(b);
-  if (page.type == 2)
-  {
+    if (!(page.type == 2 && page.ebcdic && (b == 0x0E || b == 0x0F))) codes.push_back(b);
+  if (page.type == 2) {
     unsigned low = page.ebcdic ? 0x40 : 0x81;
     for (unsigned lead = low; lead <= 0xFE; ++lead)
-      for (unsigned trail = 0x40; trail <= 0xFE; ++trail)
-        codes.push_back(lead << 8 | trail);
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) codes.push_back(lead << 8 | trail);
   }
   return codes;
 }
@@ -211,42 +194,35 @@ bool ReadCharmap(const char* name, LdaTable& table)
 #if QOR_LDA_WITH_ZLIB
   std::string path = std::string(CharmapFolder) + "/" + name + ".gz";
   gzFile in = ::gzopen(path.c_str(), "rb");
-  if (!in)
-    return false;
+  if (!in) return false;
   std::string text;
   char buffer[65536];
-  for (int n; (n = ::gzread(in, buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<std::size_t>(n));
+  for (int n; (n = ::gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
   ::gzclose(in);
   std::istringstream lines(text);
   std::string line;
   bool inMap = false;
-  while (std::getline(lines, line))
-  {
+  while (std::getline(lines, line)) {
     if (line.rfind("CHARMAP", 0) == 0)
       inMap = true;
     else if (line.rfind("END CHARMAP", 0) == 0)
       break;
-    else if (inMap && line.rfind("<U", 0) == 0)
-    {
+    else if (inMap && line.rfind("<U", 0) == 0) {
       // "<UXXXX> /xHH[/xHH] name"; ranges ("..") and sequences ("<U...><U...>") are left out.
       std::size_t close = line.find('>');
       if (close == std::string::npos || close + 1 >= line.size() || (line[close + 1] != ' ' && line[close + 1] != '\t'))
         continue;
       unsigned long u = std::strtoul(line.substr(2, close - 2).c_str(), nullptr, 16);
-      if (u > 0xFFFF)
-        continue;
+      if (u > 0xFFFF) continue;
       std::size_t pos = line.find_first_not_of(" \t", close + 1);
       unsigned code = 0;
       int bytes = 0;
-      while (pos != std::string::npos && pos + 4 <= line.size() && line.compare(pos, 2, "/x") == 0)
-      {
+      while (pos != std::string::npos && pos + 4 <= line.size() && line.compare(pos, 2, "/x") == 0) {
         code = code << 8 | static_cast<unsigned>(std::strtoul(line.substr(pos + 2, 2).c_str(), nullptr, 16));
         ++bytes;
         pos += 4;
       }
-      if (bytes >= 1 && bytes <= 2 && code != 0)
-        table.emplace_back(code, static_cast<unsigned>(u));
+      if (bytes >= 1 && bytes <= 2 && code != 0) table.emplace_back(code, static_cast<unsigned>(u));
     }
   }
   return !table.empty();
@@ -261,22 +237,17 @@ bool ReadCharmap(const char* name, LdaTable& table)
 bool ReadIconv(const Page& page, LdaTable& table)
 {
   Iconv toUnicode("UTF-16LE", page.iconv);
-  if (!toUnicode.Ok())
-    return false;
-  for (unsigned code : Codes(page))
-  {
+  if (!toUnicode.Ok()) return false;
+  for (unsigned code : Codes(page)) {
     std::string out;
-    if (!toUnicode.Convert(CodeText(page, code), out))
-      continue;
+    if (!toUnicode.Convert(CodeText(page, code), out)) continue;
     std::u16string u = FromUtf16le(out);
-    if (u.size() == 1 && !(u[0] >= 0xD800 && u[0] < 0xE000))
-      table.emplace_back(code, u[0]);
+    if (u.size() == 1 && !(u[0] >= 0xD800 && u[0] < 0xE000)) table.emplace_back(code, u[0]);
   }
   return !table.empty();
 }
 
-class Tree : public LdaFileTree
-{
+class Tree : public LdaFileTree {
 public:
   static inline std::set<std::string> Generated;
   static inline std::set<std::string> FromCharmap;
@@ -284,25 +255,19 @@ public:
 protected:
   void Populate() override
   {
-    for (const Page& page : Pages)
-    {
+    for (const Page& page : Pages) {
       LdaTable table;
       bool fromCharmap = page.charmap && ReadCharmap(page.charmap, table);
-      if (!fromCharmap && !ReadIconv(page, table))
-        continue;
-      if (fromCharmap)
-        FromCharmap.insert(page.file);
+      if (!fromCharmap && !ReadIconv(page, table)) continue;
+      if (fromCharmap) FromCharmap.insert(page.file);
       LdaWriteTable(Folder("ref1"), page.file, table);
       Generated.insert(page.file);
     }
-    for (const SharedCodesPage& page : SharedCodesPages)
-    {
+    for (const SharedCodesPage& page : SharedCodesPages) {
       LdaTable table, singles;
-      if (!ReadIconv(AsPage(page), table))
-        continue;
+      if (!ReadIconv(AsPage(page), table)) continue;
       for (const auto& [code, value] : table)
-        if (code <= 0xFF)
-          singles.emplace_back(code, value);
+        if (code <= 0xFF) singles.emplace_back(code, value);
       LdaWriteTable(Folder("ref1"), page.file, table, true);
       LdaWriteTable(Folder("ref1"), page.partnerFile, singles, true);
       Generated.insert(page.file);
@@ -314,8 +279,7 @@ protected:
 
 // ---------------------------------------------------------------------------------------------------
 // Codes where the library and iconv differ by design.
-struct Difference
-{
+struct Difference {
   const char* file;
   const char* what; // "to" (legacy to Unicode) or "from" (Unicode to legacy)
   unsigned code;    // legacy code, or the character
@@ -329,8 +293,7 @@ std::set<std::string> Expected(const char* file)
 {
   std::set<std::string> s;
   for (const Difference& d : KnownDifferences)
-    if (std::strcmp(d.file, file) == 0)
-    {
+    if (std::strcmp(d.file, file) == 0) {
       char text[32];
       std::snprintf(text, sizeof text, "%s %04X", d.what, d.code);
       s.insert(text);
@@ -338,8 +301,7 @@ std::set<std::string> Expected(const char* file)
   return s;
 }
 
-class AgainstIconv : public testing::TestWithParam<Page>
-{
+class AgainstIconv : public testing::TestWithParam<Page> {
 protected:
   void SetUp() override
   {
@@ -359,46 +321,36 @@ TEST_P(AgainstIconv, EveryCodeBothWays)
     char text[32];
     std::snprintf(text, sizeof text, "%s %04X", what, code);
     found.insert(text);
-    if (details.size() < 40)
-      details.push_back(std::string(text) + ": " + detail);
+    if (details.size() < 40) details.push_back(std::string(text) + ": " + detail);
   };
   std::set<char16_t> characters;
-  for (unsigned code : Codes(page))
-  {
+  for (unsigned code : Codes(page)) {
     const std::string legacy = CodeText(page, code);
     QorUnicodeString lib;
-    if (!QorLgvCSInstance::ConvertLgvTextToUnicodeText(page.file, legacy.c_str(), lib))
-    {
+    if (!QorLgvCSInstance::ConvertLgvTextToUnicodeText(page.file, legacy.c_str(), lib)) {
       differ("to", code, "library refuses");
       continue;
     }
     std::string out;
     bool known = toUnicode.Convert(legacy, out);
     std::u16string ic = FromUtf16le(out);
-    if (known && ic.size() == 1)
-    {
+    if (known && ic.size() == 1) {
       characters.insert(ic[0]);
-      if (lib.ToU16String() != ic)
-        differ("to", code, "library " + Hex(lib.ToU16String()) + ", iconv " + Hex(ic));
-    }
-    else if (!known)
-    {
+      if (lib.ToU16String() != ic) differ("to", code, "library " + Hex(lib.ToU16String()) + ", iconv " + Hex(ic));
+    } else if (!known) {
       // Unassigned in iconv: the library gives "_" (a pair read as two single bytes for double-byte
       // pages without shift characters).
       std::u16string unassigned = u"_";
-      if (code > 0xFF && !page.ebcdic)
-      {
+      if (code > 0xFF && !page.ebcdic) {
         QorUnicodeString lead, trail;
         QorLgvCSInstance::ConvertLgvTextToUnicodeText(page.file, CodeText(page, code >> 8).c_str(), lead);
         QorLgvCSInstance::ConvertLgvTextToUnicodeText(page.file, CodeText(page, code & 0xFF).c_str(), trail);
         unassigned = lead.ToU16String() + trail.ToU16String();
       }
-      if (lib.ToU16String() != unassigned)
-        differ("to", code, "library " + Hex(lib.ToU16String()) + ", iconv refuses");
+      if (lib.ToU16String() != unassigned) differ("to", code, "library " + Hex(lib.ToU16String()) + ", iconv refuses");
     }
   }
-  for (char16_t c : characters)
-  {
+  for (char16_t c : characters) {
     std::string lib, ic;
     ASSERT_EQ(QorLgvCSInstance::ConvertUnicodeTextToLgvText(page.file, QorUnicodeString(std::u16string(1, c)), lib), 1);
     if (!fromUnicode.Convert(ToUtf16le(std::u16string(1, c)), ic) || lib != ic)
@@ -416,23 +368,18 @@ TEST_P(AgainstIconv, WholeTexts)
   std::string singles, doubles;
   std::set<std::string> differing;
   for (const Difference& d : KnownDifferences)
-    if (std::strcmp(d.file, page.file) == 0 && std::strcmp(d.what, "to") == 0)
-      differing.insert(CodeText(page, d.code));
-  for (unsigned code : Codes(page))
-  {
+    if (std::strcmp(d.file, page.file) == 0 && std::strcmp(d.what, "to") == 0) differing.insert(CodeText(page, d.code));
+  for (unsigned code : Codes(page)) {
     std::string legacy = CodeText(page, code), out;
-    if (differing.count(legacy) || !toUnicode.Convert(legacy, out) || FromUtf16le(out).size() != 1)
-      continue;
+    if (differing.count(legacy) || !toUnicode.Convert(legacy, out) || FromUtf16le(out).size() != 1) continue;
     if (code <= 0xFF)
       singles += legacy;
     else if ((code >> 8) % 7 == 0)
       doubles += page.ebcdic ? legacy.substr(1, 2) : legacy;
   }
   std::vector<std::string> texts = {singles};
-  if (!doubles.empty())
-    texts.push_back(page.ebcdic ? std::string(1, SO) + doubles + SI : doubles);
-  for (const std::string& text : texts)
-  {
+  if (!doubles.empty()) texts.push_back(page.ebcdic ? std::string(1, SO) + doubles + SI : doubles);
+  for (const std::string& text : texts) {
     QorUnicodeString lib;
     ASSERT_EQ(QorLgvCSInstance::ConvertLgvTextToUnicodeText(page.file, text.c_str(), lib), 1);
     std::string ic;
@@ -441,8 +388,7 @@ TEST_P(AgainstIconv, WholeTexts)
     std::string back, icBack;
     ASSERT_EQ(QorLgvCSInstance::ConvertUnicodeTextToLgvText(page.file, lib, back), 1);
     ASSERT_TRUE(fromUnicode.Convert(ic, icBack));
-    if (!Expected(page.file).empty())
-      continue; // pages whose mapping back differs on some characters
+    if (!Expected(page.file).empty()) continue; // pages whose mapping back differs on some characters
     EXPECT_EQ(Hex(back), Hex(icBack));
   }
 }
@@ -457,16 +403,15 @@ void CheckFixedLength(const Page& page, const std::string& text, bool back)
   int length = static_cast<int>(expected.size());
   std::string output(static_cast<std::size_t>(length) + 1, '#');
   char* out = output.data();
-  ASSERT_EQ(QorLgvCSInstance::ConvertLgvTextToCuvText(page.number, text.data(), static_cast<int>(text.size()), out,
-                                                     length),
-            1);
+  ASSERT_EQ(
+      QorLgvCSInstance::ConvertLgvTextToCuvText(page.number, text.data(), static_cast<int>(text.size()), out, length),
+      1);
   EXPECT_EQ(output, expected + std::string(1, '\0'));
-  if (!back)
-    return;
+  if (!back) return;
   std::string legacy(text.size() + 1, '#');
   char* to = legacy.data();
   ASSERT_EQ(QorLgvCSInstance::ConvertCuvTextToLgvText(page.number, expected.data(), length, to,
-                                                     static_cast<int>(text.size())),
+                                                      static_cast<int>(text.size())),
             1);
   EXPECT_EQ(Hex(legacy), Hex(text + std::string(1, '\0')));
 }
@@ -476,14 +421,11 @@ std::vector<Page> PagesOfCodeSets()
 {
   std::vector<Page> pages;
   for (const Page& page : Pages)
-    if (page.number)
-      pages.push_back(page);
+    if (page.number) pages.push_back(page);
   return pages;
 }
 
-class CodeSetAgainstIconv : public AgainstIconv
-{
-};
+class CodeSetAgainstIconv : public AgainstIconv {};
 
 TEST_P(CodeSetAgainstIconv, FixedLengthTexts)
 {
@@ -491,8 +433,7 @@ TEST_P(CodeSetAgainstIconv, FixedLengthTexts)
   Iconv toUnicode("UTF-16LE", page.iconv);
   std::set<std::string> differing;
   for (const Difference& d : KnownDifferences)
-    if (std::strcmp(d.file, page.file) == 0)
-      differing.insert(CodeText(page, d.code));
+    if (std::strcmp(d.file, page.file) == 0) differing.insert(CodeText(page, d.code));
   auto plain = [&](unsigned code) {
     std::string legacy = CodeText(page, code), out;
     return !differing.count(legacy) && toUnicode.Convert(legacy, out) && FromUtf16le(out).size() == 1;
@@ -500,19 +441,16 @@ TEST_P(CodeSetAgainstIconv, FixedLengthTexts)
   // Single bytes (without the lead bytes of pages without shift characters).
   std::string singles;
   for (unsigned code = 0x20; code < 0x100; ++code)
-    if (plain(code) && !(page.type == 2 && !page.ebcdic && code >= 0x80))
-      singles += CodeText(page, code);
+    if (plain(code) && !(page.type == 2 && !page.ebcdic && code >= 0x80)) singles += CodeText(page, code);
   {
     SessionAs session("ISO-8859-1");
     CheckFixedLength(page, singles, Expected(page.file).empty());
   }
-  if (page.type == 2 && page.ebcdic)
-  {
+  if (page.type == 2 && page.ebcdic) {
     // A double-byte stretch; back into legacy bytes under a double-byte session.
     std::string pairs;
     for (unsigned code = 0x4141; code < 0x7FFF && pairs.size() < 200; code += 0x53)
-      if (plain(code))
-        pairs += CodeText(page, code).substr(1, 2);
+      if (plain(code)) pairs += CodeText(page, code).substr(1, 2);
     std::string stretch = std::string(1, SO) + pairs + SI;
     {
       SessionAs session("ISO-8859-1");
@@ -540,8 +478,7 @@ void ForgetTables()
   QorLgvCSTransTables cache; // its destructor empties the process-wide cache
 }
 
-struct Tables
-{
+struct Tables {
   std::vector<char16_t> forward;
   std::vector<QorLgvCSCode> inverse;
 };
@@ -553,27 +490,22 @@ Tables ReadTables(int number, bool inverseFirst)
   QorLgvCSCode* inverse = nullptr;
   int size = 0, inverseSize = 0, index = -1;
   auto readInverse = [&] { EXPECT_TRUE(QorLgvCSFile::ReadLgvCSFile(number, inverse, inverseSize, index)); };
-  if (inverseFirst)
-    readInverse();
+  if (inverseFirst) readInverse();
   EXPECT_TRUE(QorLgvCSFile::ReadLgvCSFile(number, forward, size, index));
-  if (!inverseFirst)
-    readInverse();
+  if (!inverseFirst) readInverse();
   Tables t;
-  if (forward && inverse)
-  {
+  if (forward && inverse) {
     t.forward.assign(forward, forward + size);
     t.inverse.assign(inverse, inverse + inverseSize);
   }
   return t;
 }
 
-class CallOrder : public testing::TestWithParam<SharedCodesPage>
-{
+class CallOrder : public testing::TestWithParam<SharedCodesPage> {
 protected:
   void SetUp() override
   {
-    if (!Tree::Generated.count(GetParam().file))
-      GTEST_SKIP() << "iconv does not know " << GetParam().iconv << " here";
+    if (!Tree::Generated.count(GetParam().file)) GTEST_SKIP() << "iconv does not know " << GetParam().iconv << " here";
   }
   void TearDown() override { ForgetTables(); }
 };
@@ -594,16 +526,13 @@ TEST_P(CallOrder, TablesAgreeWithIconvWhicheverSideIsReadFirst)
   Iconv toUnicode("UTF-16LE", page.iconv);
   std::map<char16_t, int> codesOf;
   std::vector<std::string> wrong;
-  for (unsigned code : Codes(AsPage(page)))
-  {
+  for (unsigned code : Codes(AsPage(page))) {
     std::string out;
-    if (code <= 0xFF || !toUnicode.Convert(CodeText(AsPage(page), code), out) || FromUtf16le(out).size() != 1)
-      continue;
+    if (code <= 0xFF || !toUnicode.Convert(CodeText(AsPage(page), code), out) || FromUtf16le(out).size() != 1) continue;
     char16_t u = FromUtf16le(out)[0];
     ++codesOf[u];
     for (const Tables* t : {&legacyFirst, &unicodeFirst})
-      if (t->forward[code] != u && wrong.size() < 20)
-      {
+      if (t->forward[code] != u && wrong.size() < 20) {
         char text[64];
         std::snprintf(text, sizeof text, "%s first: %04X reads U+%04X, iconv U+%04X",
                       t == &legacyFirst ? "legacy" : "Unicode", code, static_cast<unsigned>(t->forward[code]),
@@ -613,8 +542,7 @@ TEST_P(CallOrder, TablesAgreeWithIconvWhicheverSideIsReadFirst)
   }
   EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
   int shared = 0;
-  for (const auto& [u, n] : codesOf)
-    shared += n > 1 ? n : 0;
+  for (const auto& [u, n] : codesOf) shared += n > 1 ? n : 0;
   EXPECT_GT(shared, 300);
 }
 
@@ -624,22 +552,19 @@ TEST_P(CallOrder, FixedLengthConversionsReadWhatTheyWrite)
   const SharedCodesPage& page = GetParam();
   const std::string numeral = "\xE2\x85\xA0";
   SessionAs session("SJIS");
-  for (bool writeFirst : {true, false})
-  {
+  for (bool writeFirst : {true, false}) {
     SCOPED_TRACE(writeFirst ? "legacy text written first" : "legacy text read first");
     ForgetTables();
     std::string legacy(3, '#'), narrow(4, '#');
     char* to = legacy.data();
     char* from = narrow.data();
     auto write = [&] { return QorLgvCSInstance::ConvertCuvTextToLgvText(page.number, numeral.data(), 3, to, 2); };
-    if (writeFirst)
-    {
+    if (writeFirst) {
       ASSERT_EQ(write(), 1);
     }
     ASSERT_EQ(QorLgvCSInstance::ConvertLgvTextToCuvText(page.number, "\x87\x54", 2, from, 3), 1);
     EXPECT_EQ(Hex(narrow), Hex(numeral + std::string(1, '\0')));
-    if (!writeFirst)
-    {
+    if (!writeFirst) {
       ASSERT_EQ(write(), 1);
     }
     ASSERT_EQ(QorLgvCSInstance::ConvertLgvTextToCuvText(page.number, legacy.data(), 2, from, 3), 1);
@@ -659,10 +584,8 @@ TEST(Generation, CharacterMapsUsedWhereTheSystemHasThem)
 #if QOR_LDA_WITH_ZLIB
   if (!std::filesystem::exists(std::string(CharmapFolder) + "/ISO-8859-1.gz"))
     GTEST_SKIP() << "no character maps on this system: every file came from iconv";
-  for (const Page& page : Pages)
-  {
-    if (page.charmap && std::filesystem::exists(std::string(CharmapFolder) + "/" + page.charmap + ".gz"))
-    {
+  for (const Page& page : Pages) {
+    if (page.charmap && std::filesystem::exists(std::string(CharmapFolder) + "/" + page.charmap + ".gz")) {
       EXPECT_TRUE(Tree::FromCharmap.count(page.file)) << page.file;
     }
   }

@@ -11,24 +11,20 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-class Tree : public LdaFileTree
-{
+namespace {
+class Tree : public LdaFileTree {
 protected:
   void Populate() override
   {
     const std::string ref = Folder("ref1");
     LdaTable ebcdic = {{0x40, ' '}, {0x6D, '_'}, {0x4B, '.'}};
-    for (unsigned k = 0; k < 9; ++k)
-    {
+    for (unsigned k = 0; k < 9; ++k) {
       ebcdic.emplace_back(0xC1 + k, 'A' + k);
       ebcdic.emplace_back(0x81 + k, 'a' + k);
     }
     LdaWriteTable(ref, "CPDEUS", ebcdic);
     LdaTable latin1;
-    for (unsigned c = 1; c < 256; ++c)
-      latin1.emplace_back(c, c);
+    for (unsigned c = 1; c < 256; ++c) latin1.emplace_back(c, c);
     LdaWriteTable(ref, "CPXI1", latin1);
   }
 };
@@ -36,8 +32,7 @@ protected:
 [[maybe_unused]] const auto* const TreeEnvironment = testing::AddGlobalTestEnvironment(new Tree);
 
 // The context block, field by field.
-struct Context
-{
+struct Context {
   int marker, state, sourceCodeSet, sourceFormat, sourceOrder, targetCodeSet, targetFormat, targetOrder;
   unsigned char direction;
   int doubleByteSession[2];
@@ -73,8 +68,7 @@ int InitWriting(int codeSet, int format, int order)
 }
 
 // Records what the routines hand to the legacy-model library.
-class RecordingModel : public QorLgvModelAccess
-{
+class RecordingModel : public QorLgvModelAccess {
 public:
   RecordingModel() { QorLgvSetModelAccess(this); }
   ~RecordingModel() override { QorLgvSetModelAccess(nullptr); }
@@ -97,8 +91,7 @@ public:
   void Rewind() override { _next = 0; }
   int NextRecord(QorLgvModelRecord& record) override
   {
-    if (_next >= records.size())
-      return 0;
+    if (_next >= records.size()) return 0;
     record = records[_next];
     record.Data = data[_next].data();
     record.Length = static_cast<int>(data[_next].size());
@@ -136,14 +129,12 @@ std::vector<unsigned char> MemoryBytes(const std::vector<T>& values)
 // ---------------------------------------------------------------------------------------------------
 TEST(CodeSets, ValidityMarkWordsPartnersAndBases)
 {
-  for (int n : {1, 2, 11, 12, 33, 47, 60, 120, 320, 335})
-  {
+  for (int n : {1, 2, 11, 12, 33, 47, 60, 120, 320, 335}) {
     int status = -1;
     EXPECT_EQ(trcver(n, status), 0) << n;
     EXPECT_EQ(status, 0);
   }
-  for (int n : {0, 4, 34, 35, 41, 44, 46, 83, 336, 512, 513, -1})
-  {
+  for (int n : {0, 4, 34, 35, 41, 44, 46, 83, 336, 512, 513, -1}) {
     int status = -1;
     EXPECT_EQ(trcver(n, status), 1) << n;
     EXPECT_EQ(status, 745);
@@ -163,12 +154,10 @@ TEST(CodeSets, ValidityMarkWordsPartnersAndBases)
   EXPECT_EQ(codeSet, 4);
   EXPECT_EQ(status, 745);
 
-  struct Case
-  {
+  struct Case {
     int number, singleByte, base;
   } cases[] = {{33, 31, 2}, {60, 60, 4}, {47, 0, 1}, {12, 1, 2}, {80, 59, 2}, {20, 20, 1}, {11, 0, 0}, {120, 0, 4}};
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     int n = c.number, out = -1, base = -1;
     EXPECT_EQ(trcsbc(n, out, status), 0);
     EXPECT_EQ(out, c.singleByte) << n;
@@ -184,13 +173,11 @@ TEST(CodeSets, ValidityMarkWordsPartnersAndBases)
 TEST(CodeSets, NationalVariantsReadAnew)
 {
   QorSettingRepository* repository = QorSettingRepository::GetRepository("Interoperability");
-  struct Case
-  {
+  struct Case {
     int setting, ascii, ebcdic;
   } cases[] = {{-1, 5, 20}, {0, 11, 26}, {1, 5, 20}, {2, 8, 23}, {3, 9, 24},
                {4, 10, 25}, {5, 7, 22},  {6, 6, 21}, {7, 5, 20}, {8, 5, 20}};
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     int value = c.setting;
     if (value < 0)
       repository->RemoveSetting("Code_page");
@@ -203,8 +190,7 @@ TEST(CodeSets, NationalVariantsReadAnew)
     EXPECT_EQ(out, c.ebcdic) << c.setting;
   }
   repository->RemoveSetting("Code_page");
-  for (int n : {0, 3, 12, 60, 999})
-  {
+  for (int n : {0, 3, 12, 60, 999}) {
     int out = -1;
     trcqz(n, out);
     EXPECT_EQ(out, n);
@@ -213,13 +199,11 @@ TEST(CodeSets, NationalVariantsReadAnew)
 
 TEST(CodeSets, ItemAndMarkDefaults)
 {
-  struct Case
-  {
+  struct Case {
     int kind, mark, result, codeSet, format, status;
-  } cases[] = {{1, 0, 0, 2, 1, 0}, {2, 1, 0, 1, 2, 0},   {1, 67, 0, 33, 1, 0},
+  } cases[] = {{1, 0, 0, 2, 1, 0}, {2, 1, 0, 1, 2, 0},      {1, 67, 0, 33, 1, 0},
                {2, 8, 0, 4, 2, 0}, {3, 67, 1, -1, -1, 747}, {0, 0, 1, -1, -1, 747}};
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     int kind = c.kind, mark = c.mark, codeSet = -1, format = -1, status = -1;
     EXPECT_EQ(trcitm(kind, mark, codeSet, format, status), c.result);
     EXPECT_EQ(codeSet, c.codeSet);
@@ -446,11 +430,11 @@ TEST(Context, LanguageMarksOfTheModel)
   SessionAs session("SJIS"); // language 1
   // Data written most significant byte first: first words are stored byte-swapped.
   auto be = [](std::uint32_t v) { return static_cast<std::int32_t>(__builtin_bswap32(v)); };
-  model.Add(200, 1, {be(0x02)});       // type 128 and above: ignored
-  model.Add(5, 0, {be(0x03)});         // lead word 0: ignored
-  model.Add(5, 1, {be(0x41), 7});      // marked: written back without the mark
-  model.Add(6, 1, {be(0x01)});         // Japanese: 1 -> 12
-  model.Add(7, 1, {be(0x02)});         // already changed: stays
+  model.Add(200, 1, {be(0x02)});  // type 128 and above: ignored
+  model.Add(5, 0, {be(0x03)});    // lead word 0: ignored
+  model.Add(5, 1, {be(0x41), 7}); // marked: written back without the mark
+  model.Add(6, 1, {be(0x01)});    // Japanese: 1 -> 12
+  model.Add(7, 1, {be(0x02)});    // already changed: stays
   int mark = 0, kind = 2, order = 1, state = -1, status = -1;
   EXPECT_EQ(verlng(mark, kind, order, state, status), 0);
   EXPECT_EQ(status, 0);
@@ -464,12 +448,10 @@ TEST(Context, LanguageMarksOfTheModel)
   EXPECT_EQ(model.written[0].second, (std::vector<std::int32_t>{be(0x01), 7}));
 
   // The mark word's code set; languages 2 to 4; guarded entry points.
-  struct Case
-  {
+  struct Case {
     int mark, word, codeSet;
   } cases[] = {{2 * 3, 0x01, 13}, {0, 0x02, 14}, {0, 0x03, 15}, {0, 0x04, 82}, {2 * 60, 0x01, 60}};
-  for (const Case& k : cases)
-  {
+  for (const Case& k : cases) {
     RecordingModel m;
     m.Add(1, 1, {static_cast<std::int32_t>(k.word)});
     int w = k.mark, kd = 2, o = 2;
@@ -489,13 +471,11 @@ TEST(Context, LanguageMarksOfTheModel)
 TEST(Context, GuardedWritingInit)
 {
   SessionAs session("ISO-8859-1");
-  struct Case
-  {
+  struct Case {
     int codeSet, format, order, status, target;
   } cases[] = {{20, 1, 1, 0, 20}, {2, 1, 1, 0, 20}, {60, 2, 1, 0, 60}, {20, 2, 1, 1, -1},
                {60, 1, 1, 1, -1}, {4, 2, 1, 1, -1}, {60, 2, 3, 1, -1}};
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     int state = -1, status = -1;
     Init(33, 1, 1);
     cvtcuvlgv(c.codeSet, c.format, c.order, state, status);
@@ -515,40 +495,26 @@ TEST(Context, GuardedWritingInit)
 // ---------------------------------------------------------------------------------------------------
 TEST(Reals, Trans4Cases)
 {
-  struct Case
-  {
+  struct Case {
     int direction;
     std::uint32_t in, out;
     int status;
   } cases[] = {
-    {0, 0x41100000, 0x3F800000, 0}, // 1.0
-    {0, 0xC1100000, 0xBF800000, 0},
-    {0, 0xC2640000, 0xC2C80000, 0}, // -100
-    {0, 0x00000000, 0, 0},
-    {0, 0x85000000, 0, 0},          // zero fraction, any exponent and sign
-    {0, 0x41010000, 0x3D800000, 4}, // unnormalised 1/16
-    {0, 0x7FFFFFFF, 0x7F7FFFFF, 7},
-    {0, 0xFFFFFFFF, 0xFF7FFFFF, 7},
-    {0, 0x00100000, 0x00000000, 5},
-    {0, 0x20100000, 0x00020000, 6}, // 2^-132
-    {0, 0xA0100000, 0x80020000, 6},
-    {1, 0x3F800000, 0x41100000, 0},
-    {1, 0xBF800000, 0xC1100000, 0},
-    {1, 0x80000000, 0x00000000, 0},
-    {1, 0x7F800000, 0x7FFFFFFF, 1},
-    {1, 0xFF800000, 0xFFFFFFFF, 1},
-    {1, 0x7FC00000, 0x7FFFFFFF, 2},
-    {1, 0xFFC00001, 0x7FFFFFFF, 2},
-    {1, 0x00400000, 0x21200000, 3},
-    {1, 0x00000001, 0x1B800000, 3},
-    {1, 0x3F800001, 0x41100000, 0}, // rounded down
-    {1, 0x3F800004, 0x41100000, 0}, // tie to even
-    {1, 0x3F80000C, 0x41100002, 0}, // tie to even, up
-    {1, 0x7F7FFFFF, 0x60FFFFFF, 0},
-    {5, 0x12345678, 0x12345678, 0},
+      {0, 0x41100000, 0x3F800000, 0},                                 // 1.0
+      {0, 0xC1100000, 0xBF800000, 0}, {0, 0xC2640000, 0xC2C80000, 0}, // -100
+      {0, 0x00000000, 0, 0},          {0, 0x85000000, 0, 0},          // zero fraction, any exponent and sign
+      {0, 0x41010000, 0x3D800000, 4},                                 // unnormalised 1/16
+      {0, 0x7FFFFFFF, 0x7F7FFFFF, 7}, {0, 0xFFFFFFFF, 0xFF7FFFFF, 7}, {0, 0x00100000, 0x00000000, 5},
+      {0, 0x20100000, 0x00020000, 6}, // 2^-132
+      {0, 0xA0100000, 0x80020000, 6}, {1, 0x3F800000, 0x41100000, 0}, {1, 0xBF800000, 0xC1100000, 0},
+      {1, 0x80000000, 0x00000000, 0}, {1, 0x7F800000, 0x7FFFFFFF, 1}, {1, 0xFF800000, 0xFFFFFFFF, 1},
+      {1, 0x7FC00000, 0x7FFFFFFF, 2}, {1, 0xFFC00001, 0x7FFFFFFF, 2}, {1, 0x00400000, 0x21200000, 3},
+      {1, 0x00000001, 0x1B800000, 3}, {1, 0x3F800001, 0x41100000, 0}, // rounded down
+      {1, 0x3F800004, 0x41100000, 0},                                 // tie to even
+      {1, 0x3F80000C, 0x41100002, 0},                                 // tie to even, up
+      {1, 0x7F7FFFFF, 0x60FFFFFF, 0}, {5, 0x12345678, 0x12345678, 0},
   };
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     std::uint32_t v = c.in;
     int direction = c.direction, status = -1;
     EXPECT_EQ(trans4(v, direction, status), c.status ? 1 : 0);
@@ -560,36 +526,34 @@ TEST(Reals, Trans4Cases)
 TEST(Reals, Trans8Cases)
 {
   auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
-  struct Case
-  {
+  struct Case {
     int direction;
     std::uint64_t in, out;
     int status;
   } cases[] = {
-    {1, bits(1.0), 0x4110000000000000ull, 0},
-    {1, bits(-1.0), 0xC110000000000000ull, 0},
-    {1, bits(0.1), 0x401999999999999Aull, 0},
-    {1, bits(-0.0), 0, 0},
-    {1, bits(std::ldexp(1.0, -256)), 0x0110000000000000ull, 0},
-    {1, bits(std::ldexp(1.0, -257)), 0x0080000000000000ull, 0},
-    {1, bits(std::ldexp(1.0, -261)), 0, 5},
-    {1, bits(1e300), 0x7FFFFFFFFFFFFFFFull, 7},
-    {1, bits(-1e300), 0xFFFFFFFFFFFFFFFFull, 7},
-    {1, 0x7FF0000000000000ull, 0x7FFFFFFFFFFFFFFFull, 1},
-    {1, 0xFFF0000000000000ull, 0xFFFFFFFFFFFFFFFFull, 1},
-    {1, 0xFFF8000000000000ull, 0x7FFFFFFFFFFFFFFFull, 2},
-    {1, 0x0000000000000001ull, 0, 3},
-    {0, 0x4110000000000000ull, bits(1.0), 0},
-    {0, 0x401999999999999Aull, bits(0.1), 0},
-    {0, 0x4101000000000000ull, bits(1.0 / 16), 4},
-    {0, 0x0000000000000001ull, 0, 8},
-    {0, 0x4FFFFFFFFFFFFFFFull, bits(std::ldexp(1.0, 60)), 0}, // rounding carries out
-    {0, 0x7FFFFFFFFFFFFFFFull, bits(std::ldexp(1.0, 252)), 0},
-    {0, 0xC000000000000000ull, 0, 0},
-    {2, 0x1234ull, 0x1234ull, 0},
+      {1, bits(1.0), 0x4110000000000000ull, 0},
+      {1, bits(-1.0), 0xC110000000000000ull, 0},
+      {1, bits(0.1), 0x401999999999999Aull, 0},
+      {1, bits(-0.0), 0, 0},
+      {1, bits(std::ldexp(1.0, -256)), 0x0110000000000000ull, 0},
+      {1, bits(std::ldexp(1.0, -257)), 0x0080000000000000ull, 0},
+      {1, bits(std::ldexp(1.0, -261)), 0, 5},
+      {1, bits(1e300), 0x7FFFFFFFFFFFFFFFull, 7},
+      {1, bits(-1e300), 0xFFFFFFFFFFFFFFFFull, 7},
+      {1, 0x7FF0000000000000ull, 0x7FFFFFFFFFFFFFFFull, 1},
+      {1, 0xFFF0000000000000ull, 0xFFFFFFFFFFFFFFFFull, 1},
+      {1, 0xFFF8000000000000ull, 0x7FFFFFFFFFFFFFFFull, 2},
+      {1, 0x0000000000000001ull, 0, 3},
+      {0, 0x4110000000000000ull, bits(1.0), 0},
+      {0, 0x401999999999999Aull, bits(0.1), 0},
+      {0, 0x4101000000000000ull, bits(1.0 / 16), 4},
+      {0, 0x0000000000000001ull, 0, 8},
+      {0, 0x4FFFFFFFFFFFFFFFull, bits(std::ldexp(1.0, 60)), 0}, // rounding carries out
+      {0, 0x7FFFFFFFFFFFFFFFull, bits(std::ldexp(1.0, 252)), 0},
+      {0, 0xC000000000000000ull, 0, 0},
+      {2, 0x1234ull, 0x1234ull, 0},
   };
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     std::uint64_t v = c.in;
     int direction = c.direction, status = -1;
     EXPECT_EQ(trans8(v, direction, status), c.status ? 1 : 0);
@@ -602,10 +566,10 @@ TEST(Reals, Trans8RoundTripsEveryExactValue)
 {
   // IEEE doubles within the IBM exponent range go to IBM exactly and come back unchanged.
   std::uint64_t state = 0x9E3779B97F4A7C15ull;
-  for (int k = 0; k < 100000; ++k)
-  {
+  for (int k = 0; k < 100000; ++k) {
     state ^= state << 13, state ^= state >> 7, state ^= state << 17;
-    double d = std::bit_cast<double>((state & 0x800FFFFFFFFFFFFFull) | (static_cast<std::uint64_t>(768 + k % 500) << 52));
+    double d =
+        std::bit_cast<double>((state & 0x800FFFFFFFFFFFFFull) | (static_cast<std::uint64_t>(768 + k % 500) << 52));
     std::uint64_t v = std::bit_cast<std::uint64_t>(d);
     int one = 1, zero = 0, status = -1;
     trans8(v, one, status);
@@ -628,23 +592,18 @@ TEST(Reals, ArraysMatchTheSingleValues)
   const int n = 20000;
   std::vector<std::uint32_t> w4(n);
   std::vector<std::uint64_t> w8(n);
-  for (int i = 0; i < n; ++i)
-  {
-    if (i < n / 2)
-    {
+  for (int i = 0; i < n; ++i) {
+    if (i < n / 2) {
       w4[i] = static_cast<std::uint32_t>(next());
       w8[i] = next();
-    }
-    else
-    {
+    } else {
       double v = std::ldexp(static_cast<double>(next() >> 11), -53 + static_cast<int>(next() % 40) - 20);
       w4[i] = std::bit_cast<std::uint32_t>(static_cast<float>(v));
       w8[i] = std::bit_cast<std::uint64_t>(v);
     }
   }
   for (int direction : {0, 1})
-    for (int order : {2, 1})
-    {
+    for (int order : {2, 1}) {
       SCOPED_TRACE(testing::Message() << "direction " << direction << " order " << order);
       int codeSet = 20, format = 1, st = 0, status = 0;
       if (direction == 0)
@@ -654,15 +613,12 @@ TEST(Reals, ArraysMatchTheSingleValues)
       // Legacy data is big-endian when the order is 1: swapped before (reading) or after (writing).
       std::vector<std::uint32_t> a4 = w4, e4 = w4;
       std::vector<std::uint64_t> a8 = w8, e8 = w8;
-      for (int i = 0; i < n; ++i)
-      {
+      for (int i = 0; i < n; ++i) {
         int d = direction, s = 0;
-        if (order == 1 && direction == 0)
-          e4[i] = __builtin_bswap32(e4[i]), e8[i] = __builtin_bswap64(e8[i]);
+        if (order == 1 && direction == 0) e4[i] = __builtin_bswap32(e4[i]), e8[i] = __builtin_bswap64(e8[i]);
         trans4(e4[i], d, s);
         trans8(e8[i], d, s);
-        if (order == 1 && direction == 1)
-          e4[i] = __builtin_bswap32(e4[i]), e8[i] = __builtin_bswap64(e8[i]);
+        if (order == 1 && direction == 1) e4[i] = __builtin_bswap32(e4[i]), e8[i] = __builtin_bswap64(e8[i]);
       }
       int count = n;
       cvtr4(a4.data(), count);

@@ -9,11 +9,9 @@
 #include <cstring>
 #include <memory>
 
-namespace
-{
+namespace {
 // Reference folders "ref1", an empty element and "ref2/" (with the trailing separator).
-class Tree : public LdaFileTree
-{
+class Tree : public LdaFileTree {
 public:
   Tree() : LdaFileTree("{root}/ref1;;{root}/ref2/") {}
 
@@ -23,14 +21,12 @@ protected:
     const std::string ref1 = Folder("ref1"), ref2 = Folder("ref2");
     // Partial ASCII: A-Z and "_" only.
     LdaTable partial;
-    for (unsigned c = 'A'; c <= 'Z'; ++c)
-      partial.emplace_back(c, c);
+    for (unsigned c = 'A'; c <= 'Z'; ++c) partial.emplace_back(c, c);
     partial.emplace_back(0x5F, 0x5F);
     LdaWriteTable(ref1, "CPDAUS", partial);
     // Only in the second folder.
     LdaTable latin1;
-    for (unsigned c = 1; c < 256; ++c)
-      latin1.emplace_back(c, c);
+    for (unsigned c = 1; c < 256; ++c) latin1.emplace_back(c, c);
     LdaWriteTable(ref2, "CPXI1", latin1);
     // Only as a font-code file.
     LdaWriteTable(ref2, "FCQZIT", {{0x41, 0x2200}}, true);
@@ -52,14 +48,14 @@ protected:
     auto bad = [&](const char* name, const std::string& text) {
       LdaWriteText(ref1 + "/NLS/codepage/" + name + ".codepage", text);
     };
-    bad("CPXI3", "41 41\n42 42\n");                                        // no start line
-    bad("CPXI4", "*START CP*\na\nb\n41 41\n42 42\n");                        // cut short
-    bad("CPXI5", "*START CP*\na\nb\n41 41\n100 41\n*END CP*\n");             // code beyond the table
-    bad("CPXI7", "*START CP*\na\nb\n41 41\n42 zz\n*END CP*\n");              // not two numbers
-    bad("CPXI8", "*START CP*\na\nb\n41 10000\n*END CP*\n");                  // beyond UCS-2
-    bad("CPXI9", "*START CP*\nonly one skipped line");                       // ends in the header
-    bad("CPIE881", "*START CP*\na\nb\n41 41 \n4142\n*END CP*\n");            // one number only
-    bad("CPIE882", "*START CP*\na\nb\n41 123456789\n*END CP*\n");           // beyond 32 bits
+    bad("CPXI3", "41 41\n42 42\n");                               // no start line
+    bad("CPXI4", "*START CP*\na\nb\n41 41\n42 42\n");             // cut short
+    bad("CPXI5", "*START CP*\na\nb\n41 41\n100 41\n*END CP*\n");  // code beyond the table
+    bad("CPXI7", "*START CP*\na\nb\n41 41\n42 zz\n*END CP*\n");   // not two numbers
+    bad("CPXI8", "*START CP*\na\nb\n41 10000\n*END CP*\n");       // beyond UCS-2
+    bad("CPXI9", "*START CP*\nonly one skipped line");            // ends in the header
+    bad("CPIE881", "*START CP*\na\nb\n41 41 \n4142\n*END CP*\n"); // one number only
+    bad("CPIE882", "*START CP*\na\nb\n41 123456789\n*END CP*\n"); // beyond 32 bits
   }
 };
 
@@ -70,8 +66,8 @@ int CacheCount() { return QorLgvCSTransTables::_LgvCSTransTablesNumber; }
 
 int AssignedInverse(const QorLgvCSCode* inverse)
 {
-  return static_cast<int>(std::count_if(inverse, inverse + QorLgvCSInverseSize,
-                                        [](QorLgvCSCode c) { return c.IsAssigned(); }));
+  return static_cast<int>(
+      std::count_if(inverse, inverse + QorLgvCSInverseSize, [](QorLgvCSCode c) { return c.IsAssigned(); }));
 }
 } // namespace
 
@@ -79,24 +75,21 @@ int AssignedInverse(const QorLgvCSCode* inverse)
 TEST(Definitions, CodeSetTable)
 {
   int defined = 0;
-  for (int n = -1; n <= 340; ++n)
-    defined += QorLgvCSTableDefinition::IsAvailable(n) ? 1 : 0;
+  for (int n = -1; n <= 340; ++n) defined += QorLgvCSTableDefinition::IsAvailable(n) ? 1 : 0;
   EXPECT_EQ(defined, 81);
 
-  struct Case
-  {
+  struct Case {
     int number;
     const char* name;
     int type, base, sbcs;
     const char* file;
-  } cases[] = {{1, "ASCII-QZ", 1, 2, 0, nullptr},     {2, "EBCDIC-QZ", 1, 1, 0, nullptr},
+  } cases[] = {{1, "ASCII-QZ", 1, 2, 0, nullptr},        {2, "EBCDIC-QZ", 1, 1, 0, nullptr},
                {13, "ASCII-JP-KJI", 2, 2, 3, "CPIA932"}, {27, "EBCDIC-QZ-KJI", 2, 1, 2, "CPIE930"},
-               {33, "IBM-932", 2, 2, 31, "CPIA932"},  {47, "EBCDIC-KJI", 2, 1, 45, "CPIE930"},
-               {80, "EUC-KR", 2, 2, 59, "CPEKR"},     {120, "UCS_2", 8, 4, 0, nullptr},
-               {320, "USER1", 1, 2, 0, "FCUSER1"},    {331, "USER12", 1, 2, 0, "FCUSER12"},
-               {332, "USER13", 2, 2, 328, "FCUSER13"}, {335, "USER16", 2, 2, 331, "FCUSER16"}};
-  for (const Case& c : cases)
-  {
+               {33, "IBM-932", 2, 2, 31, "CPIA932"},     {47, "EBCDIC-KJI", 2, 1, 45, "CPIE930"},
+               {80, "EUC-KR", 2, 2, 59, "CPEKR"},        {120, "UCS_2", 8, 4, 0, nullptr},
+               {320, "USER1", 1, 2, 0, "FCUSER1"},       {331, "USER12", 1, 2, 0, "FCUSER12"},
+               {332, "USER13", 2, 2, 328, "FCUSER13"},   {335, "USER16", 2, 2, 331, "FCUSER16"}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
     EXPECT_TRUE(QorLgvCSTableDefinition::IsAvailable(c.number));
     EXPECT_STREQ(QorLgvCSTableDefinition::GetNameFromNum(c.number), c.name);
@@ -105,8 +98,7 @@ TEST(Definitions, CodeSetTable)
     EXPECT_EQ(QorLgvCSTableDefinition::GetSBCSFromNum(c.number), c.sbcs);
     EXPECT_STREQ(QorLgvCSTableDefinition::GetFileFromNum(c.number), c.file);
   }
-  for (int n : {0, 4, 336, -5, 1000})
-  {
+  for (int n : {0, 4, 336, -5, 1000}) {
     EXPECT_FALSE(QorLgvCSTableDefinition::IsAvailable(n));
     EXPECT_EQ(QorLgvCSTableDefinition::GetNameFromNum(n), nullptr);
     EXPECT_EQ(QorLgvCSTableDefinition::GetTypeFromNum(n), 0);
@@ -115,8 +107,7 @@ TEST(Definitions, CodeSetTable)
   }
   // Every file a code set names is in the file table, with the same type and base.
   for (int n = 1; n < QorLgvCSTableDefinition::Count; ++n)
-    if (const char* file = QorLgvCSTableDefinition::GetFileFromNum(n))
-    {
+    if (const char* file = QorLgvCSTableDefinition::GetFileFromNum(n)) {
       int index = QorLgvCSFileDefinition::IsAvailable(file);
       ASSERT_GT(index, 0) << file;
       EXPECT_EQ(QorLgvCSFileDefinition::GetTypeFromFile(index), QorLgvCSTableDefinition::GetTypeFromNum(n)) << n;
@@ -137,10 +128,9 @@ TEST(Definitions, FileTable)
   EXPECT_EQ(QorLgvCSFileDefinition::IsAvailable(nullptr), 0);
   EXPECT_EQ(QorLgvCSFileDefinition::GetTypeFromFile(31), 2);
   EXPECT_EQ(QorLgvCSFileDefinition::GetBaseFromFile(31), 1);
-  EXPECT_EQ(QorLgvCSFileDefinition::GetTypeFromFile(70), 1);  // FCUSER12
-  EXPECT_EQ(QorLgvCSFileDefinition::GetTypeFromFile(71), 2);  // FCUSER13
-  for (int i : {0, 75, -1})
-  {
+  EXPECT_EQ(QorLgvCSFileDefinition::GetTypeFromFile(70), 1); // FCUSER12
+  EXPECT_EQ(QorLgvCSFileDefinition::GetTypeFromFile(71), 2); // FCUSER13
+  for (int i : {0, 75, -1}) {
     EXPECT_EQ(QorLgvCSFileDefinition::GetTypeFromFile(i), 0);
     EXPECT_EQ(QorLgvCSFileDefinition::GetBaseFromFile(i), 0);
   }
@@ -165,8 +155,7 @@ TEST(Files, FoundAlongThePathInOrder)
   EXPECT_FALSE(QorLgvCSFile::ReadLgvCSFile("CPDEUS", table, size, index));
   EXPECT_FALSE(QorLgvCSFile::ReadLgvCSFile("NOSUCHFILE", table, size, index));
   EXPECT_FALSE(QorLgvCSFile::ReadLgvCSFile(static_cast<const char*>(nullptr), table, size, index));
-  for (int n : {0, 1, 2, 4, 120, 336})
-    EXPECT_FALSE(QorLgvCSFile::ReadLgvCSFile(n, table, size, index)) << n;
+  for (int n : {0, 1, 2, 4, 120, 336}) EXPECT_FALSE(QorLgvCSFile::ReadLgvCSFile(n, table, size, index)) << n;
 }
 
 TEST(Files, PartialTableAndCache)
@@ -203,8 +192,7 @@ TEST(Files, LenientFormatIsRead)
 
 TEST(Files, MalformedFilesFailAndLeaveTheCache)
 {
-  for (const char* name : {"CPXI3", "CPXI4", "CPXI5", "CPXI7", "CPXI8", "CPXI9", "CPIE881", "CPIE882"})
-  {
+  for (const char* name : {"CPXI3", "CPXI4", "CPXI5", "CPXI7", "CPXI8", "CPXI9", "CPIE881", "CPIE882"}) {
     SCOPED_TRACE(name);
     int count = CacheCount();
     char16_t* table = reinterpret_cast<char16_t*>(8);
@@ -236,11 +224,10 @@ TEST(Files, DoubleByteTablesWithTheirPartners)
   ASSERT_TRUE(QorLgvCSFile::ReadLgvCSFile("CPIA932", plain, size, indexFile));
   EXPECT_NE(index13, index33);
   EXPECT_NE(index13, indexFile);
-  EXPECT_EQ(jp[0x41], u'a');        // CPDA932S
-  EXPECT_EQ(ibm[0x41], u'A');       // CPDAUS
-  EXPECT_EQ(plain[0x41], 0xFF21);   // the double-byte file alone
-  for (char16_t* t : {jp, ibm, plain})
-    EXPECT_EQ(t[0x82A0], 0x3042);
+  EXPECT_EQ(jp[0x41], u'a');      // CPDA932S
+  EXPECT_EQ(ibm[0x41], u'A');     // CPDAUS
+  EXPECT_EQ(plain[0x41], 0xFF21); // the double-byte file alone
+  for (char16_t* t : {jp, ibm, plain}) EXPECT_EQ(t[0x82A0], 0x3042);
   EXPECT_EQ(jp[0xB1], QorLgvCSUnassigned);
 }
 
@@ -298,7 +285,7 @@ TEST(TransTables, BuildInverseFromForward)
     assigned[code >> 3] |= static_cast<unsigned char>(1 << (code & 7));
   };
   assign(0xC1, u'A');
-  assign(0x6D, u'_'); // the set's own underscore
+  assign(0x6D, u'_');   // the set's own underscore
   assign(0x8260, u'A'); // a double-byte duplicate loses to the single byte
   assign(0x4481, 0x3042);
   std::unique_ptr<QorLgvCSCode[]> inverse(new QorLgvCSCode[65536]);
@@ -369,14 +356,12 @@ TEST(TransTables, EntriesAndLookups)
   EXPECT_EQ(inverseSize, 65536);
 }
 
-namespace
-{
+namespace {
 // Child-process bodies of the tests below: exit code 0 when the behaviour holds.
 int FillTheCache()
 {
   while (CacheCount() < QorLgvCSTransTables::MaxTables)
-    if (QorLgvCSTransTables::AddTransTable(new char16_t[256](), 256, "FILLER", -1) < 0)
-      return 2;
+    if (QorLgvCSTransTables::AddTransTable(new char16_t[256](), 256, "FILLER", -1) < 0) return 2;
   bool refused = QorLgvCSTransTables::AddTransTable(new char16_t[256](), 256, "ONE-TOO-MANY", -1) == -1 &&
                  CacheCount() == QorLgvCSTransTables::MaxTables;
   char16_t* table = nullptr;
@@ -418,11 +403,9 @@ TEST(Files, SearchPathReadOnceUnsetAndOverlongRefused)
 }
 
 // ---------------------------------------------------------------------------------------------------
-namespace
-{
+namespace {
 // The setting "Code_page" of the process's repository, removed again at scope end.
-class CodePageSetting
-{
+class CodePageSetting {
 public:
   CodePageSetting() : _repository(QorSettingRepository::GetRepository("Interoperability")) {}
   ~CodePageSetting()
@@ -445,12 +428,10 @@ TEST(Interop, DefaultCodePageFromTheSetting)
   setting.Remove();
   EXPECT_EQ(QorLgvCSInterop::GetDefaultQZCP(), 9);
   EXPECT_EQ(QorLgvCSInterop::Default_QZ_Code_Page, 9);
-  struct Case
-  {
+  struct Case {
     int value, page;
   } cases[] = {{0, 1}, {1, 2}, {4, 5}, {7, 8}, {8, 9}, {9, 9}, {-1, 9}, {100, 9}};
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     setting.Set(c.value);
     EXPECT_EQ(QorLgvCSInterop::GetDefaultQZCP(), c.page) << c.value;
   }
@@ -474,13 +455,11 @@ TEST(Interop, DefaultCodePageFromTheRepositoryFile)
 TEST(Interop, NationalVariantsOfTheGenericCodeSets)
 {
   CodePageSetting setting;
-  struct Case
-  {
+  struct Case {
     int value, ascii, ebcdic;
   } cases[] = {{0, 11, 26}, {1, 5, 20}, {2, 8, 23}, {3, 9, 24}, {4, 10, 25},
                {5, 5, 20},  {6, 7, 22}, {7, 6, 21}, {8, 5, 20}};
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     setting.Set(c.value);
     QorLgvCSInterop::Default_QZ_Code_Page = 0;
     EXPECT_EQ(QorLgvCSInterop::GetQZLgvCS(1), c.ascii) << c.value;
@@ -492,6 +471,5 @@ TEST(Interop, NationalVariantsOfTheGenericCodeSets)
   EXPECT_EQ(QorLgvCSInterop::GetQZLgvCS(1), 8);
   setting.Set(3);
   EXPECT_EQ(QorLgvCSInterop::GetQZLgvCS(1), 8);
-  for (int n : {0, 3, 33, 120, -4})
-    EXPECT_EQ(QorLgvCSInterop::GetQZLgvCS(n), n);
+  for (int n : {0, 3, 33, 120, -4}) EXPECT_EQ(QorLgvCSInterop::GetQZLgvCS(n), n);
 }

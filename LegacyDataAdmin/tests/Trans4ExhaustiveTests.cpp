@@ -17,22 +17,18 @@
 #include <tuple>
 #include <vector>
 
-namespace
-{
-struct Result
-{
+namespace {
+struct Result {
   std::uint32_t value;
   int status;
 };
 
 // 2^k for k = -300 ... 300.
-struct Powers
-{
+struct Powers {
   std::array<double, 601> p;
   Powers()
   {
-    for (int k = -300; k <= 300; ++k)
-      p[k + 300] = std::ldexp(1.0, k);
+    for (int k = -300; k <= 300; ++k) p[k + 300] = std::ldexp(1.0, k);
   }
   double operator()(int k) const { return p[k + 300]; }
 };
@@ -44,16 +40,12 @@ Result IbmToIeeeReference(std::uint32_t v)
   const std::uint32_t sign = v & 0x80000000u;
   const int c = static_cast<int>((v >> 24) & 0x7F);
   const std::uint32_t f = v & 0xFFFFFF;
-  if (f == 0)
-    return {0, 0};
+  if (f == 0) return {0, 0};
   int status = (f & 0xF00000) == 0 ? 4 : 0;
   const double x = static_cast<double>(f) * Pow2(4 * c - 280); // exact
-  if (x >= Pow2(128))
-    return {sign | 0x7F7FFFFFu, 7};
-  if (x < Pow2(-149))
-    return {0, 5};
-  if (x < Pow2(-126))
-    status = 6;
+  if (x >= Pow2(128)) return {sign | 0x7F7FFFFFu, 7};
+  if (x < Pow2(-149)) return {0, 5};
+  if (x < Pow2(-126)) status = 6;
   const float r = static_cast<float>(x); // rounds to nearest even, subnormals included
   return {sign | std::bit_cast<std::uint32_t>(r), status};
 }
@@ -63,20 +55,17 @@ Result IeeeToIbmReference(std::uint32_t v)
 {
   const std::uint32_t sign = v & 0x80000000u;
   const std::uint32_t e = (v >> 23) & 0xFF, f = v & 0x7FFFFF;
-  if (e == 0 && f == 0)
-    return {0, 0};
-  if (e == 0xFF)
-    return f == 0 ? Result{sign | 0x7FFFFFFFu, 1} : Result{0x7FFFFFFFu, 2};
+  if (e == 0 && f == 0) return {0, 0};
+  if (e == 0xFF) return f == 0 ? Result{sign | 0x7FFFFFFFu, 1} : Result{0x7FFFFFFFu, 2};
   const double x = std::fabs(static_cast<double>(std::bit_cast<float>(v)));
   // x = m * 2^ex with m in [0.5, 1); the hexadecimal exponent p gives x / 16^p in [1/16, 1).
   const int ex = static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7FF) - 1022;
-  int p = (ex + 3 + 400) / 4 - 100; // ceil(ex / 4) for negative ex too
+  int p = (ex + 3 + 400) / 4 - 100;       // ceil(ex / 4) for negative ex too
   double fraction = x * Pow2(24 - 4 * p); // exact, below 2^24
   const double twoTo52 = 4503599627370496.0;
   const double shifted = fraction + twoTo52; // rounds to an integer, ties to even
   fraction = shifted - twoTo52;
-  if (fraction == 16777216.0)
-  {
+  if (fraction == 16777216.0) {
     fraction = 1048576.0;
     ++p;
   }
@@ -85,9 +74,7 @@ Result IeeeToIbmReference(std::uint32_t v)
 
 constexpr int Parts = 8;
 
-class Trans4Exhaustive : public testing::TestWithParam<std::tuple<int, int>>
-{
-};
+class Trans4Exhaustive : public testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(Trans4Exhaustive, MatchesTheReference)
 {
@@ -113,8 +100,7 @@ TEST_P(Trans4Exhaustive, MatchesTheReference)
     std::uint64_t bad = 0;
     auto report = [&](const char* what, std::uint32_t in, std::uint32_t got, int gotStatus, std::uint32_t expected,
                       int expectedStatus) {
-      if (++bad > 3)
-        return;
+      if (++bad > 3) return;
       char text[160];
       std::snprintf(text, sizeof text, "%s of %08X: got %08X status %d, expected %08X status %d", what, in, got,
                     gotStatus, expected, expectedStatus);
@@ -123,11 +109,9 @@ TEST_P(Trans4Exhaustive, MatchesTheReference)
     };
     constexpr int Block = 4096;
     std::vector<std::uint32_t> single(Block), array(Block);
-    for (std::uint64_t block = from; block < to; block += Block)
-    {
+    for (std::uint64_t block = from; block < to; block += Block) {
       const int n = static_cast<int>(std::min<std::uint64_t>(Block, to - block));
-      for (int k = 0; k < n; ++k)
-      {
+      for (int k = 0; k < n; ++k) {
         const std::uint32_t in = static_cast<std::uint32_t>(block + static_cast<std::uint64_t>(k));
         std::uint32_t value = in;
         int dir = direction, st = -1;
@@ -149,14 +133,11 @@ TEST_P(Trans4Exhaustive, MatchesTheReference)
   };
   std::vector<std::thread> pool;
   const std::uint64_t step = (end - begin + threads - 1) / threads;
-  for (unsigned t = 0; t < threads; ++t)
-  {
+  for (unsigned t = 0; t < threads; ++t) {
     std::uint64_t from = begin + t * step, to = std::min(end, from + step);
-    if (from < to)
-      pool.emplace_back(work, from, to);
+    if (from < to) pool.emplace_back(work, from, to);
   }
-  for (std::thread& t : pool)
-    t.join();
+  for (std::thread& t : pool) t.join();
   EXPECT_EQ(mismatches.load(), 0u) << testing::PrintToString(samples);
 }
 

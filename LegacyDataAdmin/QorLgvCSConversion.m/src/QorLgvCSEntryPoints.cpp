@@ -5,32 +5,24 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 constexpr int UCS2CodeSet = 120;
 
-enum class Direction
-{
-  ToCurrent,
-  ToLegacy
-};
+enum class Direction { ToCurrent, ToLegacy };
 
 // Shared body of trcodew and trccuvlgvodew.
 int Translate(Direction direction, int source, int target, char* text, int length, char* destination,
               int destinationLength, int& status)
 {
-  if (length <= 0 || !text || !destination)
-  {
+  if (length <= 0 || !text || !destination) {
     status = 1;
     return 1;
   }
-  if (destinationLength < length)
-  {
+  if (destinationLength < length) {
     status = 2;
     return 1;
   }
-  if ((direction == Direction::ToCurrent ? target : source) != UCS2CodeSet)
-  {
+  if ((direction == Direction::ToCurrent ? target : source) != UCS2CodeSet) {
     status = 3;
     return 1;
   }
@@ -39,8 +31,7 @@ int Translate(Direction direction, int source, int target, char* text, int lengt
   if (direction == Direction::ToLegacy &&
       QorLgvCSTableDefinition::GetBaseFromNum(QorLgvCSInterop::GetQZLgvCS(target)) == QorLgvCSEBCDIC)
     blank = 0x40;
-  if (text[0] == 0)
-  {
+  if (text[0] == 0) {
     std::memset(destination, blank, static_cast<std::size_t>(length));
     status = 0;
     return 0;
@@ -49,10 +40,9 @@ int Translate(Direction direction, int source, int target, char* text, int lengt
   std::string buffer(static_cast<std::size_t>(length) + 1, ' ');
   char* out = buffer.data();
   int ok = direction == Direction::ToCurrent
-             ? QorLgvCSInstance::ConvertLgvTextToCuvText(source, copy.c_str(), length, out, length)
-             : QorLgvCSInstance::ConvertCuvTextToLgvText(target, copy.c_str(), length, out, length);
-  if (!ok)
-  {
+               ? QorLgvCSInstance::ConvertLgvTextToCuvText(source, copy.c_str(), length, out, length)
+               : QorLgvCSInstance::ConvertCuvTextToLgvText(target, copy.c_str(), length, out, length);
+  if (!ok) {
     std::memset(destination, blank, static_cast<std::size_t>(length));
     status = 4;
     return 1;
@@ -63,8 +53,7 @@ int Translate(Direction direction, int source, int target, char* text, int lengt
 }
 } // namespace
 
-int trcodew(int& source, int& target, char* text, int& length, char* destination, int& destinationLength,
-            int& status)
+int trcodew(int& source, int& target, char* text, int& length, char* destination, int& destinationLength, int& status)
 {
   return Translate(Direction::ToCurrent, source, target, text, length, destination, destinationLength, status);
 }

@@ -18,8 +18,7 @@ int QorLgvCSInstance::_ISO646Only = 0;
 int QorLgvCSInstance::_LgvCSKeepKATAKANA = 0;
 int QorLgvCSInstance::_NODBCS = 0;
 
-namespace
-{
+namespace {
 constexpr char16_t Failing = 0xFFFE;    // a legacy code mapped to it fails the conversion
 constexpr std::uint32_t Fail = 0x10000; // mark of the per-conversion byte table
 
@@ -38,21 +37,17 @@ bool SingleBytes(const unsigned char* p, int count, char16_t* out, int& length, 
 {
   std::uint32_t map[256];
   const char16_t* forward = QorLgvCSInstance::_TransTable;
-  for (int b = 0; b < 256; ++b)
-  {
+  for (int b = 0; b < 256; ++b) {
     char16_t v = forward[b];
     map[b] = v == Failing ? Fail : Reduce(v);
   }
-  if (ebcdic)
-    map[QorLgvCSShiftOut] = map[QorLgvCSShiftIn] = Fail;
+  if (ebcdic) map[QorLgvCSShiftOut] = map[QorLgvCSShiftIn] = Fail;
 
   int i = 0;
-  while (i + 8 <= count)
-  {
+  while (i + 8 <= count) {
     std::uint32_t v0 = map[p[i]], v1 = map[p[i + 1]], v2 = map[p[i + 2]], v3 = map[p[i + 3]];
     std::uint32_t v4 = map[p[i + 4]], v5 = map[p[i + 5]], v6 = map[p[i + 6]], v7 = map[p[i + 7]];
-    if ((v0 | v1 | v2 | v3 | v4 | v5 | v6 | v7) > 0xFFFF)
-      break;
+    if ((v0 | v1 | v2 | v3 | v4 | v5 | v6 | v7) > 0xFFFF) break;
     out[i] = static_cast<char16_t>(v0);
     out[i + 1] = static_cast<char16_t>(v1);
     out[i + 2] = static_cast<char16_t>(v2);
@@ -63,11 +58,9 @@ bool SingleBytes(const unsigned char* p, int count, char16_t* out, int& length, 
     out[i + 7] = static_cast<char16_t>(v7);
     i += 8;
   }
-  for (; i < count; ++i)
-  {
+  for (; i < count; ++i) {
     std::uint32_t v = map[p[i]];
-    if (v == Fail)
-      return false;
+    if (v == Fail) return false;
     out[i] = static_cast<char16_t>(v);
   }
   length = i;
@@ -82,18 +75,15 @@ bool ShiftedBytes(const unsigned char* p, int count, char16_t* out, int& length)
   bool dbcs = false;
   auto single = [&](unsigned char b) {
     char16_t v = forward[b];
-    if (v == Failing)
-      return false;
+    if (v == Failing) return false;
     out[n++] = Reduce(v);
     return true;
   };
   int i = 0;
   bool ended = false;
-  while (count - i >= 2 && !ended)
-  {
+  while (count - i >= 2 && !ended) {
     unsigned char b1 = p[i], b2 = p[i + 1];
-    if (!dbcs)
-    {
+    if (!dbcs) {
       if (b1 == 0)
         ended = true;
       else if (b1 == QorLgvCSShiftOut)
@@ -106,39 +96,29 @@ bool ShiftedBytes(const unsigned char* p, int count, char16_t* out, int& length)
         ++i;
       continue;
     }
-    if (b1 == 0)
-      return false;
-    if (b2 == 0)
-    {
-      if (b1 != QorLgvCSShiftIn)
-        return false;
+    if (b1 == 0) return false;
+    if (b2 == 0) {
+      if (b1 != QorLgvCSShiftIn) return false;
       dbcs = false;
       ended = true;
       continue;
     }
-    if (b1 == QorLgvCSShiftOut)
-      return false;
-    if (b1 == QorLgvCSShiftIn)
-    {
+    if (b1 == QorLgvCSShiftOut) return false;
+    if (b1 == QorLgvCSShiftIn) {
       dbcs = false;
       ++i;
       continue;
     }
     char16_t v = forward[(b1 << 8) | b2];
-    if (v == Failing)
-      return false;
+    if (v == Failing) return false;
     out[n++] = v;
     i += 2;
   }
-  if (!ended && i < count && p[i] != 0)
-  {
+  if (!ended && i < count && p[i] != 0) {
     unsigned char b = p[i];
-    if (!dbcs)
-    {
-      if (b == QorLgvCSShiftOut || b == QorLgvCSShiftIn || !single(b))
-        return false;
-    }
-    else if (b == QorLgvCSShiftIn)
+    if (!dbcs) {
+      if (b == QorLgvCSShiftOut || b == QorLgvCSShiftIn || !single(b)) return false;
+    } else if (b == QorLgvCSShiftIn)
       dbcs = false;
     else
       return false;
@@ -158,30 +138,22 @@ bool PairedBytes(const unsigned char* p, int count, char16_t* out, int& length)
   int i = 0;
   auto single = [&](unsigned char b) {
     char16_t v = forward[b];
-    if (v == Failing)
-      return false;
+    if (v == Failing) return false;
     out[n++] = Reduce(v);
     return true;
   };
-  while (count - i >= 2 && p[i] != 0 && p[i + 1] != 0)
-  {
+  while (count - i >= 2 && p[i] != 0 && p[i + 1] != 0) {
     char16_t v = forward[(p[i] << 8) | p[i + 1]];
-    if (v == Failing)
-      return false;
-    if (v == QorLgvCSUnassigned)
-    {
-      if (!single(p[i]))
-        return false;
+    if (v == Failing) return false;
+    if (v == QorLgvCSUnassigned) {
+      if (!single(p[i])) return false;
       ++i;
-    }
-    else
-    {
+    } else {
       out[n++] = v;
       i += 2;
     }
   }
-  if (i < count && p[i] != 0 && !single(p[i]))
-    return false;
+  if (i < count && p[i] != 0 && !single(p[i])) return false;
   length = n;
   return true;
 }
@@ -191,11 +163,9 @@ bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 // Length of the longest prefix of UTF-8 text, at most room bytes, that ends on a character boundary.
 int WholeCharacters(const char* text, int length, int room)
 {
-  if (length <= room)
-    return length;
+  if (length <= room) return length;
   int n = room;
-  while (n > 0 && IsContinuation(static_cast<unsigned char>(text[n])))
-    --n;
+  while (n > 0 && IsContinuation(static_cast<unsigned char>(text[n]))) --n;
   return n;
 }
 } // namespace
@@ -203,11 +173,9 @@ int WholeCharacters(const char* text, int length, int room)
 int QorLgvCSInstance::LgvCStoUCS2(const unsigned char* bytes, int count, char16_t* result, int& length)
 {
   length = 0;
-  if (!bytes || !result || count < 0 || (_LgvCSSRCNByteMax != 1 && _LgvCSSRCNByteMax != 2) || !_TransTable)
-    return 0;
+  if (!bytes || !result || count < 0 || (_LgvCSSRCNByteMax != 1 && _LgvCSSRCNByteMax != 2) || !_TransTable) return 0;
   int needed = _LgvCSSRCNByteMax == 2 ? QorLgvCSDoubleByteSize : QorLgvCSSingleByteSize;
-  if (_TransTableSize < needed)
-    return 0;
+  if (_TransTableSize < needed) return 0;
   // Nothing past the terminating zero is read: the text may end at the end of its memory.
   count = static_cast<int>(::strnlen(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count)));
   bool ok;
@@ -219,20 +187,17 @@ int QorLgvCSInstance::LgvCStoUCS2(const unsigned char* bytes, int count, char16_
     ok = ShiftedBytes(bytes, count, result, length);
   else
     ok = PairedBytes(bytes, count, result, length);
-  if (!ok)
-    length = 0;
+  if (!ok) length = 0;
   return ok ? 1 : 0;
 }
 
-namespace
-{
+namespace {
 // Sizes a result string for a conversion writing at most `room` units in place. Storage the string
 // already has is reused (only what grows is cleared first), unless it is far larger than needed.
 template <class String>
 void MakeRoom(String& result, std::size_t room)
 {
-  if (result.capacity() > 2 * room + 64)
-    String().swap(result);
+  if (result.capacity() > 2 * room + 64) String().swap(result);
   result.resize(room);
 }
 } // namespace
@@ -240,8 +205,7 @@ void MakeRoom(String& result, std::size_t room)
 int QorLgvCSInstance::LgvCStoUCS2(const unsigned char* bytes, int count, std::u16string& result, int& length)
 {
   length = 0;
-  if (count < 0)
-  {
+  if (count < 0) {
     result.clear();
     return 0;
   }
@@ -258,39 +222,31 @@ int QorLgvCSInstance::UCS2toLgvCS(const char16_t* text, int count, char* out, in
   if (!text || !out || count < 0 || (_LgvCSSRCNByteMax != 1 && _LgvCSSRCNByteMax != 2) || !_TransTableInvers ||
       _TransTableInversSize < QorLgvCSInverseSize)
     return 0;
-  if (count == 0)
-    return 1;
+  if (count == 0) return 1;
   const QorLgvCSCode* inverse = _TransTableInvers;
   QorLgvCSCode underscore = inverse[0x5F];
-  if (!underscore.IsAssigned())
-    return 0;
+  if (!underscore.IsAssigned()) return 0;
   const char singleFiller = static_cast<char>(underscore.Low);
   QorLgvCSCode doubleFiller = QorLgvCSNoCode;
   bool doubleByte = _LgvCSSRCNByteMax == 2 && !_NODBCS;
-  if (doubleByte)
-  {
+  if (doubleByte) {
     doubleFiller = inverse[0xFF3F];
-    if (!doubleFiller.IsAssigned())
-      return 0;
+    if (!doubleFiller.IsAssigned()) return 0;
   }
   int n = 0;
-  while (n < count && text[n] != 0)
-    ++n;
+  while (n < count && text[n] != 0) ++n;
   int w = 0;
 
-  if (!doubleByte)
-  {
+  if (!doubleByte) {
     // One byte a character: its code, or "_" for a character without one. A character that needs two
     // bytes becomes "_" too without double-byte output, and fails a single-byte code set.
     bool wide = false;
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
       QorLgvCSCode e = inverse[text[i]];
       wide |= e.High != 0 && e.IsAssigned();
       out[i] = e.High != 0 ? singleFiller : static_cast<char>(e.Low);
     }
-    if (wide && !_NODBCS)
-      return 0;
+    if (wide && !_NODBCS) return 0;
     length = n;
     return 1;
   }
@@ -298,47 +254,38 @@ int QorLgvCSInstance::UCS2toLgvCS(const char16_t* text, int count, char* out, in
   auto filler = [&](int m) {
     if (m == 1)
       out[w++] = singleFiller;
-    else
-    {
+    else {
       out[w++] = static_cast<char>(doubleFiller.High);
       out[w++] = static_cast<char>(doubleFiller.Low);
     }
   };
   int i = 0;
   mode = 0;
-  if (n > 0 && !inverse[text[0]].IsAssigned())
-  {
+  if (n > 0 && !inverse[text[0]].IsAssigned()) {
     // Leading unassigned characters take the width of the first assigned one.
     int j = 1;
-    while (j < n && !inverse[text[j]].IsAssigned())
-      ++j;
+    while (j < n && !inverse[text[j]].IsAssigned()) ++j;
     mode = j < n && inverse[text[j]].High != 0 && doubleByte ? 2 : 1;
-    for (int k = 0; k < j; ++k)
-      filler(mode);
+    for (int k = 0; k < j; ++k) filler(mode);
     i = j;
   }
-  for (; i < n; ++i)
-  {
+  for (; i < n; ++i) {
     QorLgvCSCode e = inverse[text[i]];
-    if (!e.IsAssigned())
-    {
+    if (!e.IsAssigned()) {
       filler(mode);
       continue;
     }
     int width = e.High != 0 ? 2 : 1;
     if (mode == 0)
       mode = width;
-    else if (width != mode)
-    {
+    else if (width != mode) {
       length = 0;
       return 0;
     }
-    if (width == 2)
-      out[w++] = static_cast<char>(e.High);
+    if (width == 2) out[w++] = static_cast<char>(e.High);
     out[w++] = static_cast<char>(e.Low);
   }
-  if (mode == 0)
-    mode = 1;
+  if (mode == 0) mode = 1;
   length = w;
   return 1;
 }
@@ -347,8 +294,7 @@ int QorLgvCSInstance::UCS2toLgvCS(const char16_t* text, int count, std::string& 
 {
   length = 0;
   mode = 1;
-  if (count < 0)
-  {
+  if (count < 0) {
     result.clear();
     return 0;
   }
@@ -361,20 +307,16 @@ int QorLgvCSInstance::UCS2toLgvCS(const char16_t* text, int count, std::string& 
 int QorLgvCSInstance::FindSubString(const char*& text, int& remaining, int& skipped)
 {
   skipped = 0;
-  if (!text || remaining <= 0)
-    return 0;
-  while (skipped < remaining && text[skipped] == 0)
-    ++skipped;
-  if (skipped == remaining)
-  {
+  if (!text || remaining <= 0) return 0;
+  while (skipped < remaining && text[skipped] == 0) ++skipped;
+  if (skipped == remaining) {
     text += skipped;
     remaining = 0;
     return 0;
   }
   text += skipped;
   int run = 0;
-  while (skipped + run < remaining && text[run] != 0)
-    ++run;
+  while (skipped + run < remaining && text[run] != 0) ++run;
   remaining -= skipped + run;
   return run;
 }
@@ -382,31 +324,24 @@ int QorLgvCSInstance::FindSubString(const char*& text, int& remaining, int& skip
 int QorLgvCSInstance::UseFile(const char* file, bool inverse)
 {
   int index = QorLgvCSFileDefinition::IsAvailable(file);
-  if (!index)
-    return 0;
+  if (!index) return 0;
   int type = QorLgvCSFileDefinition::GetTypeFromFile(index);
-  if (type != QorLgvCSSingleByte && type != QorLgvCSDoubleByte)
-    return 0;
+  if (type != QorLgvCSSingleByte && type != QorLgvCSDoubleByte) return 0;
   char16_t* table = nullptr;
   int size = 0, rank = -1;
-  if (!QorLgvCSFile::ReadLgvCSFile(file, table, size, rank))
-    return 0;
-  if (inverse)
-  {
+  if (!QorLgvCSFile::ReadLgvCSFile(file, table, size, rank)) return 0;
+  if (inverse) {
     // The inverse table of a file: derived from its forward table, kept in the same cache entry.
     QorLgvCSTransTableStruct& entry = QorLgvCSTransTables::_LgvCSTransTables[rank];
-    if (!entry.TableInvers)
-    {
+    if (!entry.TableInvers) {
       auto* built = new QorLgvCSCode[QorLgvCSInverseSize];
       std::fill_n(built, QorLgvCSInverseSize, QorLgvCSNoCode);
-      if (QorLgvCSTransTables::BuildTableInversFromTable(table, size, built, QorLgvCSInverseSize,
-                                                         entry.Assigned) != 0)
-      {
+      if (QorLgvCSTransTables::BuildTableInversFromTable(table, size, built, QorLgvCSInverseSize, entry.Assigned) !=
+          0) {
         delete[] built;
         return 0;
       }
-      if (QorLgvCSTransTables::AddTransTableInvers(built, QorLgvCSInverseSize, entry.FileName, rank) != rank)
-        return 0;
+      if (QorLgvCSTransTables::AddTransTableInvers(built, QorLgvCSInverseSize, entry.FileName, rank) != rank) return 0;
     }
     _TransTableInvers = entry.TableInvers;
     _TransTableInversSize = entry.TableInversSize;
@@ -422,35 +357,27 @@ int QorLgvCSInstance::UseFile(const char* file, bool inverse)
   return 1;
 }
 
-int QorLgvCSInstance::ConvertLgvTextToUCS2(const char* file, const char* text, int count, char16_t* output,
-                                           int& length)
+int QorLgvCSInstance::ConvertLgvTextToUCS2(const char* file, const char* text, int count, char16_t* output, int& length)
 {
   length = 0;
-  if (!text || !output || count < 0 || !UseFile(file, false))
-    return 0;
+  if (!text || !output || count < 0 || !UseFile(file, false)) return 0;
   return LgvCStoUCS2(reinterpret_cast<const unsigned char*>(text), count, output, length);
 }
 
-int QorLgvCSInstance::ConvertUCS2ToLgvText(const char* file, const char16_t* text, int count, char* output,
-                                           int& length)
+int QorLgvCSInstance::ConvertUCS2ToLgvText(const char* file, const char16_t* text, int count, char* output, int& length)
 {
   length = 0;
-  if (!text || !output || count < 0 || !UseFile(file, true))
-    return 0;
+  if (!text || !output || count < 0 || !UseFile(file, true)) return 0;
   int mode = 1;
   // Room for SO before the text (SI after it) of a double-byte EBCDIC text.
   bool shifts = _LgvCSSRCNByteMax == 2 && _LgvCSSRCBaseCoding == QorLgvCSEBCDIC;
-  if (!UCS2toLgvCS(text, count, shifts ? output + 1 : output, length, mode))
-    return 0;
-  if (!shifts || length == 0)
-    return 1;
-  if (mode == 2)
-  {
+  if (!UCS2toLgvCS(text, count, shifts ? output + 1 : output, length, mode)) return 0;
+  if (!shifts || length == 0) return 1;
+  if (mode == 2) {
     output[0] = static_cast<char>(QorLgvCSShiftOut);
     output[length + 1] = static_cast<char>(QorLgvCSShiftIn);
     length += 2;
-  }
-  else
+  } else
     std::memmove(output, output + 1, static_cast<std::size_t>(length));
   return 1;
 }
@@ -459,16 +386,12 @@ int QorLgvCSInstance::ConvertLgvTextToUnicodeText(const char* file, const char* 
 {
   // Converted in the result's own storage (a result used again keeps its room).
   std::u16string units = result.Release();
-  if (!text || !QorLgvCSFileDefinition::IsAvailable(file))
-    return 0;
-  if (!*text)
-    return 1;
+  if (!text || !QorLgvCSFileDefinition::IsAvailable(file)) return 0;
+  if (!*text) return 1;
   std::size_t count = std::strlen(text);
-  if (count > 0x7FFFFFFF || !UseFile(file, false))
-    return 0;
+  if (count > 0x7FFFFFFF || !UseFile(file, false)) return 0;
   int length = 0;
-  if (!LgvCStoUCS2(reinterpret_cast<const unsigned char*>(text), static_cast<int>(count), units, length))
-    return 0;
+  if (!LgvCStoUCS2(reinterpret_cast<const unsigned char*>(text), static_cast<int>(count), units, length)) return 0;
   result = QorUnicodeString(std::move(units));
   return 1;
 }
@@ -477,8 +400,7 @@ int QorLgvCSInstance::ConvertUnicodeTextToLgvText(const char* file, const QorUni
 {
   int type = QorLgvCSFileDefinition::GetTypeFromFile(QorLgvCSFileDefinition::IsAvailable(file));
   bool known = type == QorLgvCSSingleByte || type == QorLgvCSDoubleByte;
-  if (!known || text.IsEmpty())
-  {
+  if (!known || text.IsEmpty()) {
     result.clear();
     return known ? 1 : 0;
   }
@@ -502,8 +424,7 @@ int QorLgvCSInstance::ConvertLgvTextToCuvText(int codeSet, const char* text, int
   output[outputLength] = 0;
   char16_t* table = nullptr;
   int size = 0, rank = -1;
-  if (!QorLgvCSFile::ReadLgvCSFile(codeSet, table, size, rank))
-    return 0;
+  if (!QorLgvCSFile::ReadLgvCSFile(codeSet, table, size, rank)) return 0;
   _TransTable = table;
   _TransTableSize = size;
   _TransTableRank = rank;
@@ -512,33 +433,28 @@ int QorLgvCSInstance::ConvertLgvTextToCuvText(int codeSet, const char* text, int
   int remaining = textLength;
   int position = 0;
   int skipped = 0;
-  while (int run = FindSubString(t, remaining, skipped))
-  {
+  while (int run = FindSubString(t, remaining, skipped)) {
     position += skipped;
     int room = std::max(outputLength - position, 0);
     int type = QorLgvCSTableDefinition::GetTypeFromNum(codeSet);
-    if (type != QorLgvCSSingleByte && type != QorLgvCSDoubleByte)
-      return 0;
+    if (type != QorLgvCSSingleByte && type != QorLgvCSDoubleByte) return 0;
     _LgvCSSRCNByteMax = type;
     _LgvCSSRCBaseCoding = QorLgvCSTableDefinition::GetBaseFromNum(codeSet);
     QorCuvCSSession::InitSession();
     if (QorCuvCSSession::GetSessionType() == 1)
       _ISO646Only = 0;
-    else
-    {
+    else {
       _ISO646Only = 1;
       _LgvCSKeepKATAKANA = QorCuvCSSession::GetIsKeepKATAKANA();
     }
     std::u16string units;
     int length = 0;
-    if (!LgvCStoUCS2(reinterpret_cast<const unsigned char*>(t), run, units, length))
-      return 0;
+    if (!LgvCStoUCS2(reinterpret_cast<const unsigned char*>(t), run, units, length)) return 0;
     QorUnicodeString converted(std::move(units));
     const char* narrow = converted.CastToCharPtr();
     int narrowLength = converted.GetLengthInByte();
     int amount = WholeCharacters(narrow, narrowLength, room);
-    if (amount > 0)
-      std::memcpy(output + position, narrow, static_cast<std::size_t>(amount));
+    if (amount > 0) std::memcpy(output + position, narrow, static_cast<std::size_t>(amount));
     position += amount;
     t += run;
   }
@@ -557,8 +473,7 @@ int QorLgvCSInstance::ConvertCuvTextToLgvText(int codeSet, const char* text, int
   output[outputLength] = 0;
   QorLgvCSCode* inverse = nullptr;
   int size = 0, rank = -1;
-  if (!QorLgvCSFile::ReadLgvCSFile(codeSet, inverse, size, rank))
-    return 0;
+  if (!QorLgvCSFile::ReadLgvCSFile(codeSet, inverse, size, rank)) return 0;
   _TransTableInvers = inverse;
   _TransTableInversSize = size;
   _TransTableRank = rank;
@@ -567,13 +482,11 @@ int QorLgvCSInstance::ConvertCuvTextToLgvText(int codeSet, const char* text, int
   int remaining = textLength;
   int position = 0;
   int skipped = 0;
-  while (int run = FindSubString(t, remaining, skipped))
-  {
+  while (int run = FindSubString(t, remaining, skipped)) {
     position += skipped;
     int room = std::max(outputLength - position, 0);
     int type = QorLgvCSTableDefinition::GetTypeFromNum(codeSet);
-    if (type != QorLgvCSSingleByte && type != QorLgvCSDoubleByte)
-      return 0;
+    if (type != QorLgvCSSingleByte && type != QorLgvCSDoubleByte) return 0;
     _LgvCSSRCNByteMax = type;
     _LgvCSSRCBaseCoding = base;
     QorCuvCSSession::InitSession();
@@ -581,36 +494,27 @@ int QorLgvCSInstance::ConvertCuvTextToLgvText(int codeSet, const char* text, int
     QorUnicodeString unicode(t, static_cast<std::size_t>(run));
     std::string bytes;
     int length = 0, mode = 1;
-    if (!UCS2toLgvCS(unicode.ToU16String().data(), unicode.GetLengthInChar(), bytes, length, mode))
-      return 0;
+    if (!UCS2toLgvCS(unicode.ToU16String().data(), unicode.GetLengthInChar(), bytes, length, mode)) return 0;
     if (position < outputLength)
       std::memset(output + position, blank, static_cast<std::size_t>(outputLength - position));
-    if (mode == 2 && room % 2 != 0)
-      return 0;
+    if (mode == 2 && room % 2 != 0) return 0;
     char* at = output + std::min(position, outputLength);
     int amount;
-    if (mode == 2 && base == QorLgvCSEBCDIC)
-    {
+    if (mode == 2 && base == QorLgvCSEBCDIC) {
       // SO, the pairs that fit, SI.
       amount = std::min(length + 2, room);
-      if (amount >= 2)
-      {
+      if (amount >= 2) {
         int inside = (amount - 2) & ~1;
         at[0] = static_cast<char>(QorLgvCSShiftOut);
         std::memcpy(at + 1, bytes.data(), static_cast<std::size_t>(inside));
         at[1 + inside] = static_cast<char>(QorLgvCSShiftIn);
         amount = inside + 2;
-      }
-      else
+      } else
         amount = 0;
-    }
-    else
-    {
+    } else {
       amount = std::min(length, room);
-      if (mode == 2)
-        amount &= ~1;
-      if (amount > 0)
-        std::memcpy(at, bytes.data(), static_cast<std::size_t>(amount));
+      if (mode == 2) amount &= ~1;
+      if (amount > 0) std::memcpy(at, bytes.data(), static_cast<std::size_t>(amount));
     }
     position += amount;
     t += run;

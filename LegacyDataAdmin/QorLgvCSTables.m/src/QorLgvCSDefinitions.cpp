@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 using Def = QorLgvCSDefinitionStruct;
 
 constexpr std::array<Def, QorLgvCSTableDefinition::Count> MakeCodeSets()
@@ -78,17 +77,13 @@ constexpr std::array<Def, QorLgvCSTableDefinition::Count> MakeCodeSets()
   set(315, "QZDT", 1, 2, 0, "FCQZDT");
   set(316, "QZFC", 1, 2, 0, "FCQZFC");
   set(317, "QZSD", 1, 2, 0, "FCQZSD");
-  constexpr const char* users[] = {"USER1",  "USER2",  "USER3",  "USER4",  "USER5",  "USER6",
-                                   "USER7",  "USER8",  "USER9",  "USER10", "USER11", "USER12",
-                                   "USER13", "USER14", "USER15", "USER16"};
-  constexpr const char* userFiles[] = {"FCUSER1",  "FCUSER2",  "FCUSER3",  "FCUSER4",
-                                       "FCUSER5",  "FCUSER6",  "FCUSER7",  "FCUSER8",
-                                       "FCUSER9",  "FCUSER10", "FCUSER11", "FCUSER12",
+  constexpr const char* users[] = {"USER1", "USER2",  "USER3",  "USER4",  "USER5",  "USER6",  "USER7",  "USER8",
+                                   "USER9", "USER10", "USER11", "USER12", "USER13", "USER14", "USER15", "USER16"};
+  constexpr const char* userFiles[] = {"FCUSER1",  "FCUSER2",  "FCUSER3",  "FCUSER4",  "FCUSER5",  "FCUSER6",
+                                       "FCUSER7",  "FCUSER8",  "FCUSER9",  "FCUSER10", "FCUSER11", "FCUSER12",
                                        "FCUSER13", "FCUSER14", "FCUSER15", "FCUSER16"};
-  for (int k = 0; k < 12; ++k)
-    set(320 + k, users[k], 1, 2, 0, userFiles[k]);
-  for (int k = 12; k < 16; ++k)
-    set(320 + k, users[k], 2, 2, 316 + k, userFiles[k]); // 332 -> 328 ... 335 -> 331
+  for (int k = 0; k < 12; ++k) set(320 + k, users[k], 1, 2, 0, userFiles[k]);
+  for (int k = 12; k < 16; ++k) set(320 + k, users[k], 2, 2, 316 + k, userFiles[k]); // 332 -> 328 ... 335 -> 331
   return t;
 }
 
@@ -99,31 +94,25 @@ constexpr std::array<FileDef, QorLgvCSFileDefinition::Count> MakeFiles()
   std::array<FileDef, QorLgvCSFileDefinition::Count> t{};
   int n = 1;
   auto add = [&](const char* name, int type, int base) { t[n++] = FileDef{name, type, base}; };
-  for (const char* f : {"CPDA932S", "CPDADT", "CPDAFR", "CPDAIT", "CPDAJP", "CPDASW", "CPDAUK", "CPDAUS"})
-    add(f, 1, 2);
-  for (const char* f : {"CPDEDT", "CPDEFR", "CPDEIT", "CPDEJP", "CPDESW", "CPDEUK", "CPDEUS"})
-    add(f, 1, 1);
-  for (const char* f : {"CPECN", "CPEJP", "CPEKR", "CPETW"})
-    add(f, 2, 2);
+  for (const char* f : {"CPDA932S", "CPDADT", "CPDAFR", "CPDAIT", "CPDAJP", "CPDASW", "CPDAUK", "CPDAUS"}) add(f, 1, 2);
+  for (const char* f : {"CPDEDT", "CPDEFR", "CPDEIT", "CPDEJP", "CPDESW", "CPDEUK", "CPDEUS"}) add(f, 1, 1);
+  for (const char* f : {"CPECN", "CPEJP", "CPEKR", "CPETW"}) add(f, 2, 2);
   add("CPIA850", 1, 2);
   add("CPIA932", 2, 2);
   add("CPIA932S", 1, 2);
   add("CPIA938", 2, 2);
-  for (const char* f : {"CPIE881", "CPIE882", "CPIE883", "CPIE884", "CPIE886", "CPIE887", "CPIE888"})
-    add(f, 1, 1);
+  for (const char* f : {"CPIE881", "CPIE882", "CPIE883", "CPIE884", "CPIE886", "CPIE887", "CPIE888"}) add(f, 1, 1);
   add("CPIE930", 2, 1);
   add("CPIE933", 2, 1);
   for (const char* f : {"CPXI1", "CPXI2", "CPXI3", "CPXI4", "CPXI5", "CPXI646", "CPXI7", "CPXI8", "CPXI9"})
     add(f, 1, 4);
-  for (const char* f : {"FCQZDC", "FCQZDT", "FCQZES", "FCQZFC", "FCQZFT", "FCQZHB", "FCQZIS", "FCQZIT",
-                        "FCQZJP", "FCQZSD", "FCQZUK", "FCQZUS", "FCS932", "FCSET9", "FCSF01", "FCSF02",
-                        "FCSF03", "FCUSER1", "FCUSER2", "FCUSER3", "FCUSER4", "FCUSER5", "FCUSER6",
-                        "FCUSER7", "FCUSER8", "FCUSER9", "FCUSER10", "FCUSER11", "FCUSER12"})
+  for (const char* f :
+       {"FCQZDC",  "FCQZDT",  "FCQZES",  "FCQZFC",  "FCQZFT",  "FCQZHB",  "FCQZIS",   "FCQZIT",   "FCQZJP",  "FCQZSD",
+        "FCQZUK",  "FCQZUS",  "FCS932",  "FCSET9",  "FCSF01",  "FCSF02",  "FCSF03",   "FCUSER1",  "FCUSER2", "FCUSER3",
+        "FCUSER4", "FCUSER5", "FCUSER6", "FCUSER7", "FCUSER8", "FCUSER9", "FCUSER10", "FCUSER11", "FCUSER12"})
     add(f, 1, 2);
-  for (const char* f : {"FCUSER13", "FCUSER14", "FCUSER15", "FCUSER16"})
-    add(f, 2, 2);
-  if (n != QorLgvCSFileDefinition::Count)
-    throw "file table size"; // not a constant expression: stops the build
+  for (const char* f : {"FCUSER13", "FCUSER14", "FCUSER15", "FCUSER16"}) add(f, 2, 2);
+  if (n != QorLgvCSFileDefinition::Count) throw "file table size"; // not a constant expression: stops the build
   return t;
 }
 
@@ -131,15 +120,12 @@ bool InRange(int number) { return number >= 1 && number < QorLgvCSTableDefinitio
 } // namespace
 
 constinit const std::array<QorLgvCSDefinitionStruct, QorLgvCSTableDefinition::Count>
-  QorLgvCSTableDefinition::_QorLgvCSTable = MakeCodeSets();
+    QorLgvCSTableDefinition::_QorLgvCSTable = MakeCodeSets();
 
 constinit const std::array<QorLgvCSFileDefStruct, QorLgvCSFileDefinition::Count>
-  QorLgvCSFileDefinition::_QorLgvCSFileTable = MakeFiles();
+    QorLgvCSFileDefinition::_QorLgvCSFileTable = MakeFiles();
 
-int QorLgvCSTableDefinition::IsAvailable(int number)
-{
-  return InRange(number) && _QorLgvCSTable[number].Name ? 1 : 0;
-}
+int QorLgvCSTableDefinition::IsAvailable(int number) { return InRange(number) && _QorLgvCSTable[number].Name ? 1 : 0; }
 
 const char* QorLgvCSTableDefinition::GetNameFromNum(int number)
 {
@@ -151,28 +137,17 @@ const char* QorLgvCSTableDefinition::GetFileFromNum(int number)
   return InRange(number) ? _QorLgvCSTable[number].File : nullptr;
 }
 
-int QorLgvCSTableDefinition::GetTypeFromNum(int number)
-{
-  return InRange(number) ? _QorLgvCSTable[number].Type : 0;
-}
+int QorLgvCSTableDefinition::GetTypeFromNum(int number) { return InRange(number) ? _QorLgvCSTable[number].Type : 0; }
 
-int QorLgvCSTableDefinition::GetBaseFromNum(int number)
-{
-  return InRange(number) ? _QorLgvCSTable[number].Base : 0;
-}
+int QorLgvCSTableDefinition::GetBaseFromNum(int number) { return InRange(number) ? _QorLgvCSTable[number].Base : 0; }
 
-int QorLgvCSTableDefinition::GetSBCSFromNum(int number)
-{
-  return InRange(number) ? _QorLgvCSTable[number].SBCS : 0;
-}
+int QorLgvCSTableDefinition::GetSBCSFromNum(int number) { return InRange(number) ? _QorLgvCSTable[number].SBCS : 0; }
 
 int QorLgvCSFileDefinition::IsAvailable(const char* file)
 {
-  if (!file)
-    return 0;
+  if (!file) return 0;
   for (int k = 1; k < Count; ++k)
-    if (std::strcmp(_QorLgvCSFileTable[k].Name, file) == 0)
-      return k;
+    if (std::strcmp(_QorLgvCSFileTable[k].Name, file) == 0) return k;
   return 0;
 }
 

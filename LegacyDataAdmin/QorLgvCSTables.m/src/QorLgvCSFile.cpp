@@ -11,8 +11,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
-namespace
-{
+namespace {
 // Copy of "QorReffilesPath", kept once found.
 constexpr std::size_t PathRoom = 1024;
 char SearchPath[PathRoom] = {};
@@ -20,11 +19,9 @@ bool SearchPathKnown = false;
 
 bool KeepSearchPath()
 {
-  if (SearchPathKnown)
-    return true;
+  if (SearchPathKnown) return true;
   const char* value = QorGetEnv("QorReffilesPath");
-  if (!value)
-    return false;
+  if (!value) return false;
   std::size_t n = std::strlen(value);
   if (n >= PathRoom) // refused whole rather than cut: a cut folder name would name another folder
     return false;
@@ -46,21 +43,19 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 // Reads one hexadecimal number (optional "0x") from text at pos; false when none or beyond 32 bits.
 bool ReadHex(std::string_view text, std::size_t& pos, unsigned long& value)
 {
-  while (pos < text.size() && IsBlank(text[pos]))
-    ++pos;
-  if (pos + 1 < text.size() && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X'))
-    pos += 2;
+  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  if (pos + 1 < text.size() && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X')) pos += 2;
   std::size_t start = pos;
   unsigned long v = 0;
-  while (pos < text.size())
-  {
+  while (pos < text.size()) {
     char c = text[pos];
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    if (d < 0)
-      break;
+    int d = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1;
+    if (d < 0) break;
     v = v * 16 + static_cast<unsigned long>(d);
-    if (v > 0xFFFFFFFFul)
-      return false;
+    if (v > 0xFFFFFFFFul) return false;
     ++pos;
   }
   value = v;
@@ -72,27 +67,22 @@ bool ReadHex(std::string_view text, std::size_t& pos, unsigned long& value)
 bool ParseAssignment(std::string_view line, unsigned long& code, unsigned long& value)
 {
   std::size_t pos = 0;
-  if (!ReadHex(line, pos, code) || pos >= line.size() || !IsBlank(line[pos]))
-    return false;
-  if (!ReadHex(line, pos, value))
-    return false;
+  if (!ReadHex(line, pos, code) || pos >= line.size() || !IsBlank(line[pos])) return false;
+  if (!ReadHex(line, pos, value)) return false;
   return pos == line.size() || IsBlank(line[pos]);
 }
 
 bool GetLine(std::istream& in, std::string& line)
 {
-  if (!std::getline(in, line))
-    return false;
-  if (!line.empty() && line.back() == '\r')
-    line.pop_back();
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
 
 bool BlankLine(std::string_view line)
 {
   for (char c : line)
-    if (!IsBlank(c))
-      return false;
+    if (!IsBlank(c)) return false;
   return true;
 }
 
@@ -102,33 +92,24 @@ bool BlankLine(std::string_view line)
 template <class Store>
 int ReadTable(std::istream* stream, int size, Store store)
 {
-  if (!stream || !*stream || size <= 0)
-    return 0;
+  if (!stream || !*stream || size <= 0) return 0;
   std::string line;
   bool started = false;
   while (GetLine(*stream, line))
-    if (StartsWith(line, "*START CP*"))
-    {
+    if (StartsWith(line, "*START CP*")) {
       started = true;
       break;
     }
-  if (!started)
-    return 0;
+  if (!started) return 0;
   for (int skip = 0; skip < 2; ++skip)
-    if (!GetLine(*stream, line))
-      return 0;
+    if (!GetLine(*stream, line)) return 0;
   int read = 0;
-  while (read < size)
-  {
-    if (!GetLine(*stream, line))
-      return 0; // cut short
-    if (StartsWith(line, "*END CP*"))
-      return 1;
-    if (BlankLine(line))
-      continue;
+  while (read < size) {
+    if (!GetLine(*stream, line)) return 0; // cut short
+    if (StartsWith(line, "*END CP*")) return 1;
+    if (BlankLine(line)) continue;
     unsigned long code = 0, value = 0;
-    if (!ParseAssignment(line, code, value) || code >= static_cast<unsigned long>(size) || value > 0xFFFF)
-      return 0;
+    if (!ParseAssignment(line, code, value) || code >= static_cast<unsigned long>(size) || value > 0xFFFF) return 0;
     store(static_cast<int>(code), static_cast<char16_t>(value));
     ++read;
   }
@@ -137,8 +118,7 @@ int ReadTable(std::istream* stream, int size, Store store)
 
 void SetBit(unsigned char* bits, int code)
 {
-  if (bits)
-    bits[code >> 3] |= static_cast<unsigned char>(1u << (code & 7));
+  if (bits) bits[code >> 3] |= static_cast<unsigned char>(1u << (code & 7));
 }
 
 int SizeOfType(int type)
@@ -149,33 +129,24 @@ int SizeOfType(int type)
 
 int QorLgvCSFile::LoadLgvCSFile(const char* name, std::ifstream*& stream)
 {
-  if (!name)
-    return 0;
+  if (!name) return 0;
   delete stream;
   stream = nullptr;
-  if (!KeepSearchPath())
-    return 0;
+  if (!KeepSearchPath()) return 0;
   std::string_view path(SearchPath);
   std::size_t start = 0;
-  while (start <= path.size() && !stream)
-  {
+  while (start <= path.size() && !stream) {
     std::size_t end = path.find(';', start);
-    if (end == std::string_view::npos)
-      end = path.size();
+    if (end == std::string_view::npos) end = path.size();
     std::string folder(path.substr(start, end - start));
     start = end + 1;
-    if (folder.empty())
-      continue;
-    if (folder.back() != '/')
-      folder += '/';
-    for (const char* kind : {"codepage", "fontcode"})
-    {
+    if (folder.empty()) continue;
+    if (folder.back() != '/') folder += '/';
+    for (const char* kind : {"codepage", "fontcode"}) {
       std::string file = folder + "NLS/" + kind + "/" + name + "." + kind;
-      if (!IsRegularFile(file))
-        continue;
+      if (!IsRegularFile(file)) continue;
       auto* s = new std::ifstream(file, std::ios::in | std::ios::binary);
-      if (s->is_open() && s->good())
-      {
+      if (s->is_open() && s->good()) {
         stream = s;
         break;
       }
@@ -187,8 +158,7 @@ int QorLgvCSFile::LoadLgvCSFile(const char* name, std::ifstream*& stream)
 
 int QorLgvCSFile::ReadLgvCSFileStream(std::istream* stream, int size, char16_t* table, unsigned char* assigned)
 {
-  if (!table || size > QorLgvCSDoubleByteSize)
-    return 0;
+  if (!table || size > QorLgvCSDoubleByteSize) return 0;
   return ReadTable(stream, size, [&](int code, char16_t value) {
     table[code] = value;
     SetBit(assigned, code);
@@ -211,20 +181,17 @@ int QorLgvCSFile::ReadLgvCSFile(const char* file, char16_t*& table, int& size, i
 {
   table = nullptr;
   int index = QorLgvCSFileDefinition::IsAvailable(file);
-  if (!index)
-    return 0;
+  if (!index) return 0;
   return ReadFile(file, QorLgvCSFileDefinition::GetTypeFromFile(index), 0, &table, nullptr, size, cacheIndex);
 }
 
 int QorLgvCSFile::ReadNumber(int number, char16_t** forward, QorLgvCSCode** inverse, int& size, int& cacheIndex)
 {
   const char* file = QorLgvCSTableDefinition::GetFileFromNum(number);
-  if (!QorLgvCSTableDefinition::IsAvailable(number) || !file)
-    return 0;
+  if (!QorLgvCSTableDefinition::IsAvailable(number) || !file) return 0;
   int type = QorLgvCSTableDefinition::GetTypeFromNum(number);
-  int partner = type == QorLgvCSDoubleByte
-                  ? QorLgvCSInterop::GetQZLgvCS(QorLgvCSTableDefinition::GetSBCSFromNum(number))
-                  : 0;
+  int partner =
+      type == QorLgvCSDoubleByte ? QorLgvCSInterop::GetQZLgvCS(QorLgvCSTableDefinition::GetSBCSFromNum(number)) : 0;
   return ReadFile(file, type, partner, forward, inverse, size, cacheIndex);
 }
 
@@ -237,71 +204,57 @@ int QorLgvCSFile::ReadFile(const char* file, int type, int partner, char16_t** f
                            int& size, int& cacheIndex)
 {
   const char* partnerFile = nullptr;
-  if (partner != 0)
-  {
+  if (partner != 0) {
     partnerFile = QorLgvCSTableDefinition::GetFileFromNum(partner);
-    if (!partnerFile)
-      return 0;
+    if (!partnerFile) return 0;
   }
   std::string key(file);
-  if (partnerFile)
-    key.append("+").append(partnerFile);
+  if (partnerFile) key.append("+").append(partnerFile);
   int forwardSize = SizeOfType(type);
 
   char16_t* cachedForward = nullptr;
   QorLgvCSCode* cachedInverse = nullptr;
   int cachedSize = 0, cachedInverseSize = 0;
-  int index = QorLgvCSTransTables::IsExistTransTableFileName(key.c_str(), cachedForward, cachedSize,
-                                                             cachedInverse, cachedInverseSize);
-  if (index < 0)
-  {
-    if (forwardSize == 0)
-      return 0;
+  int index = QorLgvCSTransTables::IsExistTransTableFileName(key.c_str(), cachedForward, cachedSize, cachedInverse,
+                                                             cachedInverseSize);
+  if (index < 0) {
+    if (forwardSize == 0) return 0;
     auto bits = std::make_unique<unsigned char[]>(QorLgvCSAssignedBytes);
     std::unique_ptr<char16_t[]> table(new char16_t[forwardSize]);
     std::fill_n(table.get(), forwardSize, QorLgvCSUnassigned);
     auto readOne = [&](const char* name, int tableSize) {
       std::ifstream* stream = nullptr;
       int ok = LoadLgvCSFile(name, stream);
-      if (ok)
-        ok = ReadLgvCSFileStream(stream, tableSize, table.get(), bits.get());
+      if (ok) ok = ReadLgvCSFileStream(stream, tableSize, table.get(), bits.get());
       delete stream;
       return ok;
     };
-    if (!readOne(file, forwardSize))
-      return 0;
-    if (partnerFile && !readOne(partnerFile, QorLgvCSSingleByteSize))
-      return 0;
+    if (!readOne(file, forwardSize)) return 0;
+    if (partnerFile && !readOne(partnerFile, QorLgvCSSingleByteSize)) return 0;
     cachedForward = table.release();
     cachedSize = forwardSize;
     index = QorLgvCSTransTables::AddTransTable(cachedForward, forwardSize, key.c_str(), -1, bits.get());
-    if (index < 0)
-    {
+    if (index < 0) {
       cacheIndex = -1;
       return 0;
     }
   }
 
-  if (forward)
-  {
-    if (!cachedForward)
-    {
+  if (forward) {
+    if (!cachedForward) {
       // An entry given only its inverse table.
-      if (forwardSize == 0 || !cachedInverse)
-        return 0;
+      if (forwardSize == 0 || !cachedInverse) return 0;
       auto* built = new char16_t[forwardSize];
       std::fill_n(built, forwardSize, QorLgvCSUnassigned);
       auto bits = std::make_unique<unsigned char[]>(QorLgvCSAssignedBytes);
       if (QorLgvCSTransTables::BuildTableFromTableInvers(cachedInverse, cachedInverseSize, built, forwardSize,
-                                                         bits.get()) != 0)
-      {
+                                                         bits.get()) != 0) {
         delete[] built;
         cacheIndex = -1;
         return 0;
       }
       // AddTransTable frees a table it refuses.
-      if (QorLgvCSTransTables::AddTransTable(built, forwardSize, key.c_str(), index, bits.get()) != index)
-      {
+      if (QorLgvCSTransTables::AddTransTable(built, forwardSize, key.c_str(), index, bits.get()) != index) {
         cacheIndex = -1;
         return 0;
       }
@@ -314,19 +267,16 @@ int QorLgvCSFile::ReadFile(const char* file, int type, int partner, char16_t** f
     return 1;
   }
 
-  if (!cachedInverse)
-  {
+  if (!cachedInverse) {
     auto* built = new QorLgvCSCode[QorLgvCSInverseSize];
     std::fill_n(built, QorLgvCSInverseSize, QorLgvCSNoCode);
     if (QorLgvCSTransTables::BuildTableInversFromTable(cachedForward, cachedSize, built, QorLgvCSInverseSize,
-                                                       QorLgvCSTransTables::_LgvCSTransTables[index].Assigned) != 0)
-    {
+                                                       QorLgvCSTransTables::_LgvCSTransTables[index].Assigned) != 0) {
       delete[] built;
       cacheIndex = -1;
       return 0;
     }
-    if (QorLgvCSTransTables::AddTransTableInvers(built, QorLgvCSInverseSize, key.c_str(), index) != index)
-    {
+    if (QorLgvCSTransTables::AddTransTableInvers(built, QorLgvCSInverseSize, key.c_str(), index) != index) {
       cacheIndex = -1;
       return 0;
     }

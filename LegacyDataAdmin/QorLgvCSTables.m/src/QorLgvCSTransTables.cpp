@@ -6,8 +6,7 @@
 QorLgvCSTransTableStruct QorLgvCSTransTables::_LgvCSTransTables[QorLgvCSTransTables::MaxTables] = {};
 int QorLgvCSTransTables::_LgvCSTransTablesNumber = 0;
 
-namespace
-{
+namespace {
 // Frees the cache when the library unloads.
 QorLgvCSTransTables CacheOwner;
 
@@ -18,8 +17,7 @@ void Set(unsigned char* bits, int code) { bits[code >> 3] |= static_cast<unsigne
 int NewEntry(const char* fileName)
 {
   int& count = QorLgvCSTransTables::_LgvCSTransTablesNumber;
-  if (count >= QorLgvCSTransTables::MaxTables)
-    return -1;
+  if (count >= QorLgvCSTransTables::MaxTables) return -1;
   QorLgvCSTransTableStruct& e = QorLgvCSTransTables::_LgvCSTransTables[count];
   e = QorLgvCSTransTableStruct{};
   std::size_t n = std::strlen(fileName);
@@ -30,8 +28,7 @@ int NewEntry(const char* fileName)
 
 void KeepAssigned(QorLgvCSTransTableStruct& e, const unsigned char* assigned)
 {
-  if (!assigned || e.Assigned)
-    return;
+  if (!assigned || e.Assigned) return;
   e.Assigned = new unsigned char[QorLgvCSAssignedBytes];
   std::memcpy(e.Assigned, assigned, QorLgvCSAssignedBytes);
 }
@@ -45,43 +42,37 @@ bool ValidIndex(int cacheIndex)
 int QorLgvCSTransTables::AddTransTable(char16_t* table, int size, const char* fileName, int cacheIndex,
                                        const unsigned char* assigned)
 {
-  if (!table || size <= 0 || !fileName || !ValidIndex(cacheIndex))
-  {
+  if (!table || size <= 0 || !fileName || !ValidIndex(cacheIndex)) {
     delete[] table;
     return -1;
   }
   int index = cacheIndex == -1 ? NewEntry(fileName) : cacheIndex;
-  if (index < 0)
-  {
+  if (index < 0) {
     delete[] table;
     return -1;
   }
   QorLgvCSTransTableStruct& e = _LgvCSTransTables[index];
-  if (e.Table != table)
-    delete[] e.Table;
+  if (e.Table != table) delete[] e.Table;
   e.Table = table;
   e.TableSize = size;
   KeepAssigned(e, assigned);
   return index;
 }
 
-int QorLgvCSTransTables::AddTransTableInvers(QorLgvCSCode* table, int size, const char* fileName,
-                                             int cacheIndex, const unsigned char* assigned)
+int QorLgvCSTransTables::AddTransTableInvers(QorLgvCSCode* table, int size, const char* fileName, int cacheIndex,
+                                             const unsigned char* assigned)
 {
-  if (!table || size <= 0 || !fileName || !ValidIndex(cacheIndex))
-  {
+  if (!table || size <= 0 || !fileName || !ValidIndex(cacheIndex)) {
     delete[] table;
     return -1;
   }
   int index = cacheIndex == -1 ? NewEntry(fileName) : cacheIndex;
-  if (index < 0)
-  {
+  if (index < 0) {
     delete[] table;
     return -1;
   }
   QorLgvCSTransTableStruct& e = _LgvCSTransTables[index];
-  if (e.TableInvers != table)
-    delete[] e.TableInvers;
+  if (e.TableInvers != table) delete[] e.TableInvers;
   e.TableInvers = table;
   e.TableInversSize = size;
   KeepAssigned(e, assigned);
@@ -95,13 +86,10 @@ int QorLgvCSTransTables::IsExistTransTableFileName(const char* fileName, char16_
   size = 0;
   tableInvers = nullptr;
   inversSize = 0;
-  if (!fileName)
-    return -1;
-  for (int k = 0; k < _LgvCSTransTablesNumber; ++k)
-  {
+  if (!fileName) return -1;
+  for (int k = 0; k < _LgvCSTransTablesNumber; ++k) {
     const QorLgvCSTransTableStruct& e = _LgvCSTransTables[k];
-    if (e.FileName && std::strcmp(e.FileName, fileName) == 0)
-    {
+    if (e.FileName && std::strcmp(e.FileName, fileName) == 0) {
       table = e.Table;
       size = e.Table ? e.TableSize : 0;
       tableInvers = e.TableInvers;
@@ -112,23 +100,18 @@ int QorLgvCSTransTables::IsExistTransTableFileName(const char* fileName, char16_
   return -1;
 }
 
-int QorLgvCSTransTables::BuildTableFromTableInvers(const QorLgvCSCode* tableInvers, int inversSize,
-                                                   char16_t* table, int size, unsigned char* assigned)
+int QorLgvCSTransTables::BuildTableFromTableInvers(const QorLgvCSCode* tableInvers, int inversSize, char16_t* table,
+                                                   int size, unsigned char* assigned)
 {
-  if (!tableInvers || !table || inversSize < 0 || size <= 0 || inversSize > QorLgvCSInverseSize)
-    return -1;
+  if (!tableInvers || !table || inversSize < 0 || size <= 0 || inversSize > QorLgvCSInverseSize) return -1;
   // Check first so that a refused inverse table leaves the forward table untouched.
   for (int u = 0; u < inversSize; ++u)
-    if (tableInvers[u].IsAssigned() && tableInvers[u].Code() >= size)
-      return -1;
-  for (int u = 0; u < inversSize; ++u)
-  {
-    if (!tableInvers[u].IsAssigned())
-      continue;
+    if (tableInvers[u].IsAssigned() && tableInvers[u].Code() >= size) return -1;
+  for (int u = 0; u < inversSize; ++u) {
+    if (!tableInvers[u].IsAssigned()) continue;
     int code = tableInvers[u].Code();
     table[code] = static_cast<char16_t>(u);
-    if (assigned)
-      Set(assigned, code);
+    if (assigned) Set(assigned, code);
   }
   return 0;
 }
@@ -136,23 +119,16 @@ int QorLgvCSTransTables::BuildTableFromTableInvers(const QorLgvCSCode* tableInve
 int QorLgvCSTransTables::BuildTableInversFromTable(const char16_t* table, int size, QorLgvCSCode* tableInvers,
                                                    int inversSize, const unsigned char* assigned)
 {
-  if (!table || !tableInvers || size < 0 || size > QorLgvCSDoubleByteSize || inversSize <= 0)
-    return -1;
-  auto isAssigned = [&](int code) {
-    return assigned ? IsSet(assigned, code) : table[code] != QorLgvCSUnassigned;
-  };
+  if (!table || !tableInvers || size < 0 || size > QorLgvCSDoubleByteSize || inversSize <= 0) return -1;
+  auto isAssigned = [&](int code) { return assigned ? IsSet(assigned, code) : table[code] != QorLgvCSUnassigned; };
   for (int code = 0; code < size; ++code)
-    if (isAssigned(code) && table[code] >= inversSize)
-      return -1;
-  for (int code = 0; code < size; ++code)
-  {
-    if (!isAssigned(code))
-      continue;
+    if (isAssigned(code) && table[code] >= inversSize) return -1;
+  for (int code = 0; code < size; ++code) {
+    if (!isAssigned(code)) continue;
     QorLgvCSCode& e = tableInvers[table[code]];
     bool single = code < 256;
     // A single-byte code keeps its place against a later double-byte one.
-    if (!single && e.IsAssigned() && e.High == 0)
-      continue;
+    if (!single && e.IsAssigned() && e.High == 0) continue;
     e = QorLgvCSCode{static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code & 0xFF)};
   }
   return 0;
@@ -160,8 +136,7 @@ int QorLgvCSTransTables::BuildTableInversFromTable(const char16_t* table, int si
 
 QorLgvCSTransTables::~QorLgvCSTransTables()
 {
-  for (int k = 0; k < _LgvCSTransTablesNumber; ++k)
-  {
+  for (int k = 0; k < _LgvCSTransTablesNumber; ++k) {
     QorLgvCSTransTableStruct& e = _LgvCSTransTables[k];
     delete[] e.Table;
     delete[] e.TableInvers;

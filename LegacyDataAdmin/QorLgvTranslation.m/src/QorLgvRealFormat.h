@@ -4,14 +4,12 @@
 // fraction below the radix point. Dropped bits round to nearest, ties to even.
 #include <cstdint>
 
-namespace QorLgvReal
-{
+namespace QorLgvReal {
 // m >> s rounded to nearest, ties to even (0 <= s < 64).
 template <class U>
 inline U RoundShift(U m, int s)
 {
-  if (s == 0)
-    return m;
+  if (s == 0) return m;
   U q = m >> s;
   U rest = m & ((U(1) << s) - 1);
   U half = U(1) << (s - 1);
@@ -24,27 +22,21 @@ inline std::uint32_t IeeeToIbm4Any(std::uint32_t v, int& status)
   const std::uint32_t sign = v & 0x80000000u;
   const std::uint32_t e = (v >> 23) & 0xFF;
   const std::uint32_t f = v & 0x7FFFFF;
-  if (e == 0xFF)
-  {
-    if (f == 0)
-    {
+  if (e == 0xFF) {
+    if (f == 0) {
       status = 1;
       return sign | 0x7FFFFFFFu;
     }
     status = 2;
     return 0x7FFFFFFFu;
   }
-  if (e == 0)
-  {
-    if (f == 0)
-      return 0;
+  if (e == 0) {
+    if (f == 0) return 0;
     status = 3;
-    if (f & 0x600000)
-      return sign | (33u << 24) | RoundShift<std::uint32_t>(f, 1);
+    if (f & 0x600000) return sign | (33u << 24) | RoundShift<std::uint32_t>(f, 1);
     std::uint32_t fraction = f << 3;
     std::uint32_t exponent = 32;
-    while ((fraction & 0xF00000) == 0)
-    {
+    while ((fraction & 0xF00000) == 0) {
       fraction <<= 4;
       --exponent;
     }
@@ -53,8 +45,7 @@ inline std::uint32_t IeeeToIbm4Any(std::uint32_t v, int& status)
   const std::uint32_t t = e + 133;
   std::uint32_t exponent = t >> 2;
   std::uint32_t fraction = RoundShift<std::uint32_t>(0x800000 | f, static_cast<int>(3 - (t & 3)));
-  if (fraction == 0x1000000)
-  {
+  if (fraction == 0x1000000) {
     fraction = 0x100000;
     ++exponent;
   }
@@ -67,13 +58,10 @@ inline std::uint32_t IbmToIeee4Any(std::uint32_t v, int& status)
   const std::uint32_t sign = v & 0x80000000u;
   int c = static_cast<int>((v >> 24) & 0x7F);
   std::uint32_t fraction = v & 0xFFFFFF;
-  if (fraction == 0)
-    return 0;
-  if ((fraction & 0xF00000) == 0)
-  {
+  if (fraction == 0) return 0;
+  if ((fraction & 0xF00000) == 0) {
     status = 4;
-    do
-    {
+    do {
       fraction <<= 4;
       --c;
     } while ((fraction & 0xF00000) == 0);
@@ -82,15 +70,12 @@ inline std::uint32_t IbmToIeee4Any(std::uint32_t v, int& status)
   const int shift = __builtin_clz(fraction) - 8;
   const std::uint32_t m = fraction << shift;
   const int e = 4 * c - 130 - shift;
-  if (e >= 255)
-  {
+  if (e >= 255) {
     status = 7;
     return sign | 0x7F7FFFFFu;
   }
-  if (e >= 1)
-    return sign | (static_cast<std::uint32_t>(e) << 23) | (m & 0x7FFFFF);
-  if (e < -22)
-  {
+  if (e >= 1) return sign | (static_cast<std::uint32_t>(e) << 23) | (m & 0x7FFFFF);
+  if (e < -22) {
     status = 5;
     return 0;
   }
@@ -104,30 +89,24 @@ inline std::uint64_t IeeeToIbm8Any(std::uint64_t v, int& status)
   const std::uint64_t sign = v & 0x8000000000000000ull;
   const int e = static_cast<int>((v >> 52) & 0x7FF);
   const std::uint64_t f = v & 0xFFFFFFFFFFFFFull;
-  if (e == 0x7FF)
-  {
-    if (f == 0)
-    {
+  if (e == 0x7FF) {
+    if (f == 0) {
       status = 1;
       return sign | 0x7FFFFFFFFFFFFFFFull;
     }
     status = 2;
     return 0x7FFFFFFFFFFFFFFFull;
   }
-  if (e == 0)
-  {
-    if (f != 0)
-      status = 3;
+  if (e == 0) {
+    if (f != 0) status = 3;
     return 0;
   }
   const int d = e - 763;
-  if (d < 0)
-  {
+  if (d < 0) {
     status = 5;
     return 0;
   }
-  if (d / 4 >= 128)
-  {
+  if (d / 4 >= 128) {
     status = 7;
     return sign | 0x7FFFFFFFFFFFFFFFull;
   }
@@ -141,16 +120,12 @@ inline std::uint64_t IbmToIeee8Any(std::uint64_t v, int& status)
   const std::uint64_t sign = v & 0x8000000000000000ull;
   int c = static_cast<int>((v >> 56) & 0x7F);
   std::uint64_t fraction = v & 0xFFFFFFFFFFFFFFull;
-  if (fraction == 0)
-    return 0;
-  if ((fraction >> 52) == 0)
-  {
+  if (fraction == 0) return 0;
+  if ((fraction >> 52) == 0) {
     status = 4;
-    do
-    {
+    do {
       fraction <<= 4;
-      if (--c < 0)
-      {
+      if (--c < 0) {
         status = 8;
         return 0;
       }
@@ -160,8 +135,7 @@ inline std::uint64_t IbmToIeee8Any(std::uint64_t v, int& status)
   const int drop = 63 - __builtin_clzll(fraction) - 52;
   std::uint64_t m = RoundShift<std::uint64_t>(fraction, drop);
   std::uint64_t e = static_cast<std::uint64_t>(4 * c + 763 + drop);
-  if (m >> 53)
-  {
+  if (m >> 53) {
     m >>= 1;
     ++e;
   }
@@ -183,8 +157,7 @@ __attribute__((noinline)) inline std::uint32_t IbmToIeee4Rare(std::uint32_t v, i
 inline std::uint32_t IeeeToIbm4(std::uint32_t v, int& status)
 {
   const std::uint32_t e = (v >> 23) & 0xFF;
-  if (__builtin_expect(e - 1 >= 254, 0))
-    return IeeeToIbm4Rare(v, status);
+  if (__builtin_expect(e - 1 >= 254, 0)) return IeeeToIbm4Rare(v, status);
   status = 0;
   const std::uint32_t t = e + 133;
   const std::uint32_t s = 3 - (t & 3);
@@ -247,12 +220,7 @@ inline std::uint64_t IbmToIeee8(std::uint64_t v, int& status)
 
 // Whole arrays in place (any alignment), with the same results as the functions above; `swap`
 // reverses the bytes of each value before (reading legacy data) or after (writing it) the conversion.
-enum class Swap
-{
-  None,
-  Before,
-  After
-};
+enum class Swap { None, Before, After };
 void IeeeToIbm4Array(void* values, int count, Swap swap);
 void IbmToIeee4Array(void* values, int count, Swap swap);
 void IeeeToIbm8Array(void* values, int count, Swap swap);

@@ -5,24 +5,20 @@
 
 #include <array>
 
-namespace
-{
+namespace {
 using Table = std::array<QorLgvTrcCodeSet, QorLgvTrcCodeSets + 1>;
 
 void Text(char* to, int room, const char* from)
 {
   int k = 0;
-  for (; from && from[k] && k < room; ++k)
-    to[k] = from[k];
-  for (; k < room; ++k)
-    to[k] = ' ';
+  for (; from && from[k] && k < room; ++k) to[k] = from[k];
+  for (; k < room; ++k) to[k] = ' ';
 }
 
 constexpr bool OneOf(int n, std::initializer_list<int> list)
 {
   for (int v : list)
-    if (v == n)
-      return true;
+    if (v == n) return true;
   return false;
 }
 
@@ -31,11 +27,9 @@ constexpr bool OneOf(int n, std::initializer_list<int> list)
 Table MakeTable()
 {
   Table t{};
-  for (int n = 1; n < QorLgvCSTableDefinition::Count; ++n)
-  {
+  for (int n = 1; n < QorLgvCSTableDefinition::Count; ++n) {
     const QorLgvCSDefinitionStruct& d = QorLgvCSTableDefinition::_QorLgvCSTable[n];
-    if (!d.Name || OneOf(n, {34, 35, 41, 42, 43, 44, 46, 83}))
-      continue;
+    if (!d.Name || OneOf(n, {34, 35, 41, 42, 43, 44, 46, 83})) continue;
     QorLgvTrcCodeSet& e = t[n];
     Text(e.Name, 24, d.Name);
     Text(e.File, 8, d.File);
@@ -44,8 +38,7 @@ Table MakeTable()
     e.SBCS = n == 47 ? 0 : d.SBCS;
     e.Generic = OneOf(n, {1, 2, 3, 12, 13, 14, 15, 27, 28}) ? 1 : 0;
     e.Valid = 1;
-    if (OneOf(n, {11, 26, 30, 40}))
-      e.Type = e.Base = 0;
+    if (OneOf(n, {11, 26, 30, 40})) e.Type = e.Base = 0;
     e.Low = 0;
     e.High = 255;
     if (OneOf(n, {12, 13, 33, 91}))
@@ -102,8 +95,7 @@ int trcrmk(int& markWord, int& codeSet, int& status)
 
 int trcsbc(int& codeSet, int& singleByte, int& status)
 {
-  if (trcver(codeSet, status))
-    return 1;
+  if (trcver(codeSet, status)) return 1;
   const QorLgvTrcCodeSet* e = QorLgvTrcFind(codeSet);
   singleByte = e->Type == 1 ? codeSet : e->SBCS;
   return 0;
@@ -111,8 +103,7 @@ int trcsbc(int& codeSet, int& singleByte, int& status)
 
 int trcbas(int& codeSet, int& base, int& status)
 {
-  if (trcver(codeSet, status))
-    return 1;
+  if (trcver(codeSet, status)) return 1;
   base = QorLgvTrcFind(codeSet)->Base;
   return 0;
 }
@@ -120,8 +111,7 @@ int trcbas(int& codeSet, int& base, int& status)
 int trcqz(int& codeSet, int& national)
 {
   national = codeSet;
-  if (codeSet == 1 || codeSet == 2)
-  {
+  if (codeSet == 1 || codeSet == 2) {
     int page = QorLgvCSInterop::GetDefaultQZCP();
     int base = codeSet == 1 ? 11 : 26;
     national = base + NationalOffset[page >= 1 && page <= 9 ? page : 9];
@@ -131,17 +121,14 @@ int trcqz(int& codeSet, int& national)
 
 int trcitm(int& kind, int& markWord, int& codeSet, int& realFormat, int& status)
 {
-  if (kind != 1 && kind != 2)
-  {
+  if (kind != 1 && kind != 2) {
     status = QorLgvTrcInvalidArgument;
     return 1;
   }
-  if (markWord != 0 && markWord != 1)
-  {
+  if (markWord != 0 && markWord != 1) {
     int ignored = 0;
     trcrmk(markWord, codeSet, ignored);
-  }
-  else
+  } else
     codeSet = kind == 1 ? 2 : 1;
   realFormat = kind;
   status = 0;
@@ -150,8 +137,7 @@ int trcitm(int& kind, int& markWord, int& codeSet, int& realFormat, int& status)
 
 int trcmti(int& codeSet, int& kind, int& realFormat, int& realFormatOut, int& markWord, int& status)
 {
-  if ((kind != 1 && kind != 2) || (realFormat != 1 && realFormat != 2))
-  {
+  if ((kind != 1 && kind != 2) || (realFormat != 1 && realFormat != 2)) {
     status = QorLgvTrcInvalidArgument;
     return 1;
   }

@@ -9,8 +9,7 @@
 
 QorLgvTrcContext QorLgvContext = {};
 
-namespace
-{
+namespace {
 constexpr int UCS2CodeSet = 120;
 
 QorLgvModelAccess DefaultModel;
@@ -29,24 +28,18 @@ template <int Size>
 void Swap(void* values, int count)
 {
   auto* p = static_cast<unsigned char*>(values);
-  for (int k = 0; k < count; ++k, p += Size)
-  {
-    if constexpr (Size == 2)
-    {
+  for (int k = 0; k < count; ++k, p += Size) {
+    if constexpr (Size == 2) {
       std::uint16_t w;
       std::memcpy(&w, p, 2);
       w = __builtin_bswap16(w);
       std::memcpy(p, &w, 2);
-    }
-    else if constexpr (Size == 4)
-    {
+    } else if constexpr (Size == 4) {
       std::uint32_t w;
       std::memcpy(&w, p, 4);
       w = __builtin_bswap32(w);
       std::memcpy(p, &w, 4);
-    }
-    else
-    {
+    } else {
       std::uint64_t w;
       std::memcpy(&w, p, 8);
       w = __builtin_bswap64(w);
@@ -92,15 +85,11 @@ template <int Size>
 int ConvertIntegers(void* values, int count, void* copy)
 {
   Model->Debug("I", values, count > 0 ? count * Size : 0);
-  if (count <= 0 || !values)
-    return 0;
+  if (count <= 0 || !values) return 0;
   std::size_t bytes = static_cast<std::size_t>(count) * Size;
-  if (!Reading() && copy)
-    std::memmove(copy, values, bytes);
-  if (OrdersDiffer())
-    Swap<Size>(values, count);
-  if (Reading() && copy)
-    std::memmove(copy, values, bytes);
+  if (!Reading() && copy) std::memmove(copy, values, bytes);
+  if (OrdersDiffer()) Swap<Size>(values, count);
+  if (Reading() && copy) std::memmove(copy, values, bytes);
   return 0;
 }
 } // namespace
@@ -114,10 +103,8 @@ void QorLgvModelAccess::Igraplus(int&, int&) {}
 void QorLgvModelAccess::Debug(const char*, const void*, int) {}
 int QorLgvModelAccess::Copy(const char* source, int length, char* destination)
 {
-  if (length < 0 || (length > 0 && (!source || !destination)))
-    return 1;
-  if (length > 0)
-    std::memmove(destination, source, static_cast<std::size_t>(length));
+  if (length < 0 || (length > 0 && (!source || !destination))) return 1;
+  if (length > 0) std::memmove(destination, source, static_cast<std::size_t>(length));
   return 0;
 }
 
@@ -141,13 +128,11 @@ int trcinit(int& codeSet, int& realFormat, int& integerOrder, int& state, int& s
   initsess();
   int session = 0;
   getsessnum(session);
-  if (codeSet == 59 || codeSet == UCS2CodeSet || codeSet == session)
-  {
+  if (codeSet == 59 || codeSet == UCS2CodeSet || codeSet == session) {
     c.TargetCodeSet = codeSet;
     c.State = 2;
   }
-  if (Agree(c))
-    c.State = 0;
+  if (Agree(c)) c.State = 0;
   state = c.State;
   return 0;
 }
@@ -172,15 +157,13 @@ int trccuvlgvinit(int& codeSet, int& realFormat, int& integerOrder, int& state, 
   int session = 0, type = 0;
   getsessnum(session);
   getsesstype(type);
-  bool isoSessionTarget = target == 82 || target == 81 || target == 80 || target == 33 || target == 65 ||
-                          target == 61 || target == 60;
-  if ((session == 59 && isoSessionTarget) || (type == 1 && session == target))
-  {
+  bool isoSessionTarget =
+      target == 82 || target == 81 || target == 80 || target == 33 || target == 65 || target == 61 || target == 60;
+  if ((session == 59 && isoSessionTarget) || (type == 1 && session == target)) {
     c.SourceCodeSet = target;
     c.State = 2;
   }
-  if (Agree(c))
-    c.State = 0;
+  if (Agree(c)) c.State = 0;
   if (session != target && (session == 33 || (session >= 80 && session <= 82)))
     c.DoubleByteSession[0] = c.DoubleByteSession[1] = 1;
   state = c.State;
@@ -190,8 +173,7 @@ int trccuvlgvinit(int& codeSet, int& realFormat, int& integerOrder, int& state, 
 int cvtinit(int& markWord, int& kind, int& integerOrder, int& state, int& status)
 {
   int codeSet = 0, realFormat = 0;
-  if (trcitm(kind, markWord, codeSet, realFormat, status))
-    return 1;
+  if (trcitm(kind, markWord, codeSet, realFormat, status)) return 1;
   return trcinit(codeSet, realFormat, integerOrder, state, status);
 }
 
@@ -200,53 +182,43 @@ int verlng(int& markWord, int& kind, int& integerOrder, int& state, int& status)
   state = 0;
   status = 0;
   int codeSet = 0, realFormat = 0;
-  if (trcitm(kind, markWord, codeSet, realFormat, status))
-    return 1;
+  if (trcitm(kind, markWord, codeSet, realFormat, status)) return 1;
   initsess();
   int language = 0;
   getsesslang(language);
 
   Model->Rewind();
   QorLgvModelRecord record;
-  while (Model->NextRecord(record))
-  {
-    if (record.Type >= 128 || !record.Data || record.Length < 1)
-      continue;
-    if (record.LeadWord == 0)
-      continue;
+  while (Model->NextRecord(record)) {
+    if (record.Type >= 128 || !record.Data || record.Length < 1) continue;
+    if (record.LeadWord == 0) continue;
     std::uint32_t first = static_cast<std::uint32_t>(record.Data[0]);
-    if (integerOrder == 1)
-      first = __builtin_bswap32(first);
+    if (integerOrder == 1) first = __builtin_bswap32(first);
     bool marked = (first & 0x40) != 0;
-    if (!marked)
-    {
-      switch (first & 0x3F)
-      {
-      case 1:
-        codeSet = codeSet == 1 ? 12 : codeSet == 3 ? 13 : codeSet;
-        break;
-      case 2:
-        codeSet = codeSet == 1 ? 14 : codeSet;
-        break;
-      case 3:
-        codeSet = codeSet == 1 ? 15 : codeSet;
-        break;
-      case 4:
-        codeSet = codeSet == 1 ? 82 : codeSet;
-        break;
-      default:
-        break;
+    if (!marked) {
+      switch (first & 0x3F) {
+        case 1:
+          codeSet = codeSet == 1 ? 12 : codeSet == 3 ? 13 : codeSet;
+          break;
+        case 2:
+          codeSet = codeSet == 1 ? 14 : codeSet;
+          break;
+        case 3:
+          codeSet = codeSet == 1 ? 15 : codeSet;
+          break;
+        case 4:
+          codeSet = codeSet == 1 ? 82 : codeSet;
+          break;
+        default:
+          break;
       }
     }
-    if (language != 0 && marked)
-    {
+    if (language != 0 && marked) {
       std::vector<std::int32_t> copy(record.Data, record.Data + record.Length);
       std::uint32_t cleared = first & ~0x40u;
-      if (integerOrder == 1)
-        cleared = __builtin_bswap32(cleared);
+      if (integerOrder == 1) cleared = __builtin_bswap32(cleared);
       copy[0] = static_cast<std::int32_t>(cleared);
-      if (Model->WriteRecord(record, copy.data()) != 0)
-        return 1;
+      if (Model->WriteRecord(record, copy.data()) != 0) return 1;
     }
   }
   return trcinit(codeSet, realFormat, integerOrder, state, status);
@@ -255,8 +227,7 @@ int verlng(int& markWord, int& kind, int& integerOrder, int& state, int& status)
 void cvtoolw(int markWord, int kind, int integerOrder, int& state, int& status)
 {
   status = 1;
-  if ((kind != 1 && kind != 2) || (integerOrder != 1 && integerOrder != 2))
-    return;
+  if ((kind != 1 && kind != 2) || (integerOrder != 1 && integerOrder != 2)) return;
   int mode = 1, argument = 0;
   Model->Igraplus(mode, argument);
   verlng(markWord, kind, integerOrder, state, status);
@@ -265,18 +236,15 @@ void cvtoolw(int markWord, int kind, int integerOrder, int& state, int& status)
 void cvtcuvlgv(int codeSet, int realFormat, int integerOrder, int& state, int& status)
 {
   status = 1;
-  if (!QorLgvCSTableDefinition::IsAvailable(codeSet))
-    return;
+  if (!QorLgvCSTableDefinition::IsAvailable(codeSet)) return;
   int expected = QorLgvCSTableDefinition::GetBaseFromNum(codeSet) == QorLgvCSEBCDIC ? 1 : 2;
-  if (realFormat != expected || (integerOrder != 1 && integerOrder != 2))
-    return;
+  if (realFormat != expected || (integerOrder != 1 && integerOrder != 2)) return;
   trccuvlgvinit(codeSet, realFormat, integerOrder, state, status);
 }
 
 int cvtoolu(void* buffer)
 {
-  if (!buffer)
-    return 1;
+  if (!buffer) return 1;
   std::memcpy(buffer, &QorLgvContext, sizeof QorLgvContext);
   return 0;
 }
@@ -288,54 +256,41 @@ int trctrc(char* source, int& sourceLength, char* destination, int& destinationL
   status = 0;
   int check = 0;
   int sourceCodeSet = c.SourceCodeSet, targetCodeSet = c.TargetCodeSet;
-  if (trcver(sourceCodeSet, check) || trcver(targetCodeSet, check))
-  {
+  if (trcver(sourceCodeSet, check) || trcver(targetCodeSet, check)) {
     status = QorLgvTrcInvalidCodeSet;
     return 1;
   }
-  if (c.State == 2)
-  {
+  if (c.State == 2) {
     status = QorLgvTrcInvalidArgument;
-    if (destinationLength >= sourceLength && sourceLength >= 0 &&
-        Model->Copy(source, sourceLength, destination) == 0)
-    {
+    if (destinationLength >= sourceLength && sourceLength >= 0 && Model->Copy(source, sourceLength, destination) == 0) {
       status = 0;
       return 0;
     }
     return 1;
   }
-  if (Reading())
-  {
-    if (c.TargetCodeSet != UCS2CodeSet)
-    {
+  if (Reading()) {
+    if (c.TargetCodeSet != UCS2CodeSet) {
       status = QorLgvTrcUnsupportedDirection;
       return 1;
     }
     int type = TypeOf(c.SourceCodeSet);
-    if (type != 1 && type != 2)
-    {
+    if (type != 1 && type != 2) {
       status = QorLgvTrcInvalidArgument;
       return 1;
     }
-    return trcodew(sourceCodeSet, targetCodeSet, source, sourceLength, destination, destinationLength, status)
-             ? 1
-             : 0;
+    return trcodew(sourceCodeSet, targetCodeSet, source, sourceLength, destination, destinationLength, status) ? 1 : 0;
   }
-  if (c.SourceCodeSet != UCS2CodeSet)
-  {
+  if (c.SourceCodeSet != UCS2CodeSet) {
     status = QorLgvTrcUnsupportedDirection;
     return 1;
   }
   int type = TypeOf(c.TargetCodeSet);
-  if (type != 1 && type != 2)
-  {
+  if (type != 1 && type != 2) {
     status = QorLgvTrcInvalidArgument;
     return 1;
   }
-  return trccuvlgvodew(sourceCodeSet, targetCodeSet, source, sourceLength, destination, destinationLength,
-                       status)
-           ? 1
-           : 0;
+  return trccuvlgvodew(sourceCodeSet, targetCodeSet, source, sourceLength, destination, destinationLength, status) ? 1
+                                                                                                                   : 0;
 }
 
 int cvtbyte(void* data, int& byteCount)
@@ -352,15 +307,12 @@ int cvtunused(void* data, int& byteCount)
 
 int cvtcoc(char* text, int& length)
 {
-  if (length <= 0 || !text)
-    return 1;
+  if (length <= 0 || !text) return 1;
   Model->Debug("C", text, length);
   int sourceBase = 0, targetBase = 0, status = 0;
   int sourceCodeSet = QorLgvContext.SourceCodeSet, targetCodeSet = QorLgvContext.TargetCodeSet;
-  if (trcbas(sourceCodeSet, sourceBase, status) || trcbas(targetCodeSet, targetBase, status))
-    return 1;
-  if (sourceBase == QorLgvCSEBCDIC && targetBase != QorLgvCSEBCDIC)
-    return TranslateField(text, length);
+  if (trcbas(sourceCodeSet, sourceBase, status) || trcbas(targetCodeSet, targetBase, status)) return 1;
+  if (sourceBase == QorLgvCSEBCDIC && targetBase != QorLgvCSEBCDIC) return TranslateField(text, length);
   return 0;
 }
 
@@ -368,20 +320,16 @@ int cvtcos(char* text, int& length) { return cvtcoc(text, length); }
 
 int cvtcrc(char* text, int& length)
 {
-  if (length <= 0 || !text)
-    return 1;
-  if (QorLgvContext.State != 1)
-    return 0;
+  if (length <= 0 || !text) return 1;
+  if (QorLgvContext.State != 1) return 0;
   Model->Debug("C", text, length);
   return TranslateField(text, length);
 }
 
 int crcabe(int&, char* text, int& length)
 {
-  if (length <= 0 || !text)
-    return 1;
-  if (QorLgvContext.State != 1)
-    return 0;
+  if (length <= 0 || !text) return 1;
+  if (QorLgvContext.State != 1) return 0;
   return TranslateField(text, length);
 }
 
@@ -391,42 +339,36 @@ int cvti4(void* values, int& count, void* copy) { return ConvertIntegers<4>(valu
 int cvtr4(void* values, int& count)
 {
   Model->Debug("R", values, count > 0 ? count * 4 : 0);
-  if (count > 0 && values)
-    ConvertReals(values, count, 4);
+  if (count > 0 && values) ConvertReals(values, count, 4);
   return 0;
 }
 
 int cvtr8(void* values, int& count)
 {
   Model->Debug("R", values, count > 0 ? count * 8 : 0);
-  if (count > 0 && values)
-    ConvertReals(values, count, 8);
+  if (count > 0 && values) ConvertReals(values, count, 8);
   return 0;
 }
 
 int swapi2(void* values, int& count)
 {
-  if (values && count > 0)
-    Swap<2>(values, count);
+  if (values && count > 0) Swap<2>(values, count);
   return 0;
 }
 
 int swapi4(void* values, int& count)
 {
-  if (values && count > 0)
-    QorLgvReal::SwapArray4(values, count);
+  if (values && count > 0) QorLgvReal::SwapArray4(values, count);
   return 0;
 }
 
 int swapr8(void* values, int& count)
 {
-  if (values && count > 0)
-    QorLgvReal::SwapArray8(values, count);
+  if (values && count > 0) QorLgvReal::SwapArray8(values, count);
   return 0;
 }
 
-namespace
-{
+namespace {
 __attribute__((noinline)) int Trans4AnyValue(std::uint32_t& value, int direction, int& status)
 {
   status = 0;
@@ -443,22 +385,17 @@ int trans4(std::uint32_t& value, int& direction, int& status)
   // Common values here, everything else (and other directions) in one call.
   const std::uint32_t v = value;
   const int d = direction;
-  if (d == 1)
-  {
-    if (__builtin_expect(((v >> 23) & 0xFF) - 1 < 254, 1))
-    {
+  if (d == 1) {
+    if (__builtin_expect(((v >> 23) & 0xFF) - 1 < 254, 1)) {
       int s;
       value = QorLgvReal::IeeeToIbm4(v, s);
       status = 0;
       return 0;
     }
-  }
-  else if (d == 0)
-  {
+  } else if (d == 0) {
     const std::uint32_t fraction = v & 0xFFFFFF;
     const int e = 4 * static_cast<int>((v >> 24) & 0x7F) - 130 - (__builtin_clz(fraction | 1) - 8);
-    if (__builtin_expect((fraction >= 0x100000) & (static_cast<unsigned>(e - 1) < 254u), 1))
-    {
+    if (__builtin_expect((fraction >= 0x100000) & (static_cast<unsigned>(e - 1) < 254u), 1)) {
       int s;
       value = QorLgvReal::IbmToIeee4(v, s);
       status = 0;
@@ -480,16 +417,13 @@ int trans8(std::uint64_t& value, int& direction, int& status)
 
 int power(double& result, double& base, int& exponent)
 {
-  if (exponent < 0)
-  {
+  if (exponent < 0) {
     result = 0;
     return 1;
   }
   double r = 1.0, b = base;
-  for (int e = exponent; e > 0; e >>= 1)
-  {
-    if (e & 1)
-      r *= b;
+  for (int e = exponent; e > 0; e >>= 1) {
+    if (e & 1) r *= b;
     b *= b;
   }
   result = r;

@@ -14,8 +14,7 @@ class QorUnicodeString;
 inline constexpr unsigned char QorLgvCSShiftOut = 0x0E; // SO: a double-byte stretch starts
 inline constexpr unsigned char QorLgvCSShiftIn = 0x0F;  // SI: it ends
 
-class QorLgvCSInstance
-{
+class QorLgvCSInstance {
 public:
   // Tables in use.
   static char16_t* _TransTable;
@@ -55,13 +54,11 @@ public:
   // before the first character (or double-byte pair) that does not fit whole. Output[outputLength]
   // gets a terminating zero. 1 on success, 0 on failure (partial output may remain).
   // Legacy bytes of code set codeSet to narrow text:
-  static int ConvertLgvTextToCuvText(int codeSet, const char* text, int textLength, char*& output,
-                                     int outputLength);
+  static int ConvertLgvTextToCuvText(int codeSet, const char* text, int textLength, char*& output, int outputLength);
   // Narrow text to legacy bytes of code set codeSet (blanks 0x40 for EBCDIC-based code sets; a
   // double-byte run of an EBCDIC-based code set is written between SO and SI; a double-byte run
   // meeting an odd room left fails):
-  static int ConvertCuvTextToLgvText(int codeSet, const char* text, int textLength, char*& output,
-                                     int outputLength);
+  static int ConvertCuvTextToLgvText(int codeSet, const char* text, int textLength, char*& output, int outputLength);
 
 private:
   static int LgvCStoUCS2(const unsigned char* bytes, int count, std::u16string& result, int& length);
@@ -77,13 +74,12 @@ private:
 // The code set of the running session, taken from the locale of the calling thread (the process's
 // locale from the environment when the thread runs under the "C" locale) and mapped onto the names of
 // the session table.
-class QorCuvCSSession
-{
+class QorCuvCSSession {
 public:
-  static wchar_t _CuvCSName[17];  // name of the session table's row, at most 16 characters
-  static int _CuvCSLgvNum;        // legacy code-set number
-  static int _CuvCSType;          // 1 single-byte, 2 double-byte session
-  static int _CuvCSLang;          // 0 Western, 1 Japanese, 2 Korean, 3 traditional, 4 simplified Chinese
+  static wchar_t _CuvCSName[17]; // name of the session table's row, at most 16 characters
+  static int _CuvCSLgvNum;       // legacy code-set number
+  static int _CuvCSType;         // 1 single-byte, 2 double-byte session
+  static int _CuvCSLang;         // 0 Western, 1 Japanese, 2 Korean, 3 traditional, 4 simplified Chinese
   static int _CuvCSKeepKATAKANA;
 
   // Computes the session once per process; later calls do nothing.

@@ -14,19 +14,9 @@
 #include <iosfwd>
 
 // Code-set types.
-enum : int
-{
-  QorLgvCSSingleByte = 1,
-  QorLgvCSDoubleByte = 2,
-  QorLgvCSUCS2 = 8
-};
+enum : int { QorLgvCSSingleByte = 1, QorLgvCSDoubleByte = 2, QorLgvCSUCS2 = 8 };
 // Code-set bases.
-enum : int
-{
-  QorLgvCSEBCDIC = 1,
-  QorLgvCSASCII = 2,
-  QorLgvCSISO = 4
-};
+enum : int { QorLgvCSEBCDIC = 1, QorLgvCSASCII = 2, QorLgvCSISO = 4 };
 
 // Mark of a forward-table entry that no file assigned ("_").
 inline constexpr char16_t QorLgvCSUnassigned = 95;
@@ -38,8 +28,7 @@ inline constexpr int QorLgvCSInverseSize = 65536;
 inline constexpr int QorLgvCSAssignedBytes = QorLgvCSDoubleByteSize / 8;
 
 // One entry of an inverse table: the legacy code of a UCS-2 value.
-struct QorLgvCSCode
-{
+struct QorLgvCSCode {
   unsigned char High; // 0 for a single-byte code
   unsigned char Low;
 
@@ -50,8 +39,7 @@ inline constexpr QorLgvCSCode QorLgvCSNoCode = {0xFF, 0xFF};
 
 // ---------------------------------------------------------------------------------------------------
 // Code-set definitions, indexed by code-set number 0 to 335.
-struct QorLgvCSDefinitionStruct
-{
+struct QorLgvCSDefinitionStruct {
   const char* Name; // null: number not defined
   int Type;         // QorLgvCSSingleByte, QorLgvCSDoubleByte or QorLgvCSUCS2
   int Base;         // QorLgvCSEBCDIC, QorLgvCSASCII or QorLgvCSISO
@@ -59,8 +47,7 @@ struct QorLgvCSDefinitionStruct
   const char* File; // file name without folder or extension, null when none
 };
 
-class QorLgvCSTableDefinition
-{
+class QorLgvCSTableDefinition {
 public:
   static constexpr int Count = 336;
   static const std::array<QorLgvCSDefinitionStruct, Count> _QorLgvCSTable;
@@ -78,15 +65,13 @@ public:
 
 // ---------------------------------------------------------------------------------------------------
 // Code-page and font-code files known to the library, indexed 1 to 74 (record 0 empty).
-struct QorLgvCSFileDefStruct
-{
+struct QorLgvCSFileDefStruct {
   const char* Name;
   int Type;
   int Base;
 };
 
-class QorLgvCSFileDefinition
-{
+class QorLgvCSFileDefinition {
 public:
   static constexpr int Count = 75;
   static const std::array<QorLgvCSFileDefStruct, Count> _QorLgvCSFileTable;
@@ -101,8 +86,7 @@ public:
 // ---------------------------------------------------------------------------------------------------
 // The default national variant ("QZ code page") of the generic code sets 1 (ASCII-QZ) and 2
 // (EBCDIC-QZ), from the setting "Code_page" of the repository "Interoperability".
-class QorLgvCSInterop
-{
+class QorLgvCSInterop {
 public:
   // 0 until computed by GetQZLgvCS, then 1 to 9.
   static int Default_QZ_Code_Page;
@@ -119,8 +103,7 @@ public:
 
 // ---------------------------------------------------------------------------------------------------
 // Cache of translation tables, at most 64 entries, found by file name.
-struct QorLgvCSTransTableStruct
-{
+struct QorLgvCSTransTableStruct {
   char16_t* Table;           // forward table or null
   int TableSize;             // 256 or 65,536 (0 without table)
   QorLgvCSCode* TableInvers; // inverse table or null
@@ -129,8 +112,7 @@ struct QorLgvCSTransTableStruct
   unsigned char* Assigned;   // QorLgvCSAssignedBytes: bit (code & 7) of byte code / 8 set when assigned
 };
 
-class QorLgvCSTransTables
-{
+class QorLgvCSTransTables {
 public:
   static constexpr int MaxTables = 64;
   static QorLgvCSTransTableStruct _LgvCSTransTables[MaxTables];
@@ -148,20 +130,20 @@ public:
 
   // Index of the entry of that file name with both its tables (null and 0 when absent), or -1 with
   // every output cleared.
-  static int IsExistTransTableFileName(const char* fileName, char16_t*& table, int& size,
-                                       QorLgvCSCode*& tableInvers, int& inversSize);
+  static int IsExistTransTableFileName(const char* fileName, char16_t*& table, int& size, QorLgvCSCode*& tableInvers,
+                                       int& inversSize);
 
   // Forward table from an inverse one: every assigned inverse entry u with legacy code c sets
   // table[c] = u; entries left alone keep their value. -1 when a code is beyond `size`. `assigned`
   // (optional, QorLgvCSAssignedBytes) receives the bits of the codes set.
-  static int BuildTableFromTableInvers(const QorLgvCSCode* tableInvers, int inversSize, char16_t* table,
-                                       int size, unsigned char* assigned = nullptr);
+  static int BuildTableFromTableInvers(const QorLgvCSCode* tableInvers, int inversSize, char16_t* table, int size,
+                                       unsigned char* assigned = nullptr);
   // Inverse table from a forward one: every assigned forward entry c with value u sets
   // tableInvers[u] = c (both bytes); a single-byte code wins over a double-byte one, otherwise the
   // later code wins. An entry is assigned when its bit is set in `assigned`, or, without the map, when
   // it does not hold 95. -1 when a value is beyond `inversSize`.
-  static int BuildTableInversFromTable(const char16_t* table, int size, QorLgvCSCode* tableInvers,
-                                       int inversSize, const unsigned char* assigned = nullptr);
+  static int BuildTableInversFromTable(const char16_t* table, int size, QorLgvCSCode* tableInvers, int inversSize,
+                                       const unsigned char* assigned = nullptr);
 
   // Frees every table and name of the cache.
   ~QorLgvCSTransTables();
@@ -183,8 +165,7 @@ public:
 // takes its single-byte part from its own file. A file is always read into a forward table; the
 // inverse table is derived from it (a single-byte code wins over a double-byte one of the same
 // character, otherwise the higher code), whichever of the two is asked for first.
-class QorLgvCSFile
-{
+class QorLgvCSFile {
 public:
   // Forward table of a code-set number (a double-byte number gets the single-byte part of its
   // partner's national code set), or of a file of the file table. 1 with the table, its size and its
@@ -198,6 +179,6 @@ private:
   static int LoadLgvCSFile(const char* name, std::ifstream*& stream);
   static int ReadLgvCSFileStream(std::istream* stream, int size, char16_t* table, unsigned char* assigned);
   static int ReadNumber(int number, char16_t** forward, QorLgvCSCode** inverse, int& size, int& cacheIndex);
-  static int ReadFile(const char* file, int type, int partner, char16_t** forward, QorLgvCSCode** inverse,
-                      int& size, int& cacheIndex);
+  static int ReadFile(const char* file, int type, int partner, char16_t** forward, QorLgvCSCode** inverse, int& size,
+                      int& cacheIndex);
 };

@@ -9,27 +9,20 @@
 #include <cstdint>
 
 // Status codes of the routines.
-enum : int
-{
-  QorLgvTrcInvalidCodeSet = 745,
-  QorLgvTrcUnsupportedDirection = 746,
-  QorLgvTrcInvalidArgument = 747
-};
+enum : int { QorLgvTrcInvalidCodeSet = 745, QorLgvTrcUnsupportedDirection = 746, QorLgvTrcInvalidArgument = 747 };
 
 // One record of the current legacy model, as the routines see it.
-struct QorLgvModelRecord
-{
-  int Type = 0;                  // record type
-  std::int32_t* Data = nullptr;  // first data word
-  int Length = 0;                // data words
-  std::int32_t LeadWord = 0;     // the data word two places before the first one
-  void* Handle = nullptr;        // the model library's own reference to the record
+struct QorLgvModelRecord {
+  int Type = 0;                 // record type
+  std::int32_t* Data = nullptr; // first data word
+  int Length = 0;               // data words
+  std::int32_t LeadWord = 0;    // the data word two places before the first one
+  void* Handle = nullptr;       // the model library's own reference to the record
 };
 
 // The legacy-model library the routines rely on, installed by the program that hosts them. The
 // default walks no record, copies with memmove, and ignores the positioning call and the debug hook.
-class QorLgvModelAccess
-{
+class QorLgvModelAccess {
 public:
   virtual ~QorLgvModelAccess();
   // Record walk of the current model: Rewind, then NextRecord until it answers 0.
@@ -54,8 +47,7 @@ extern "C" {
 // trcodew: legacy code set `source` to narrow text (target must be 120); trccuvlgvodew: narrow text
 // (source must be 120) to legacy code set `target`. Status 1 length <= 0, 2 destination too short,
 // 3 wrong source/target, 4 conversion failed (destination blanked); 0 on success.
-int trcodew(int& source, int& target, char* text, int& length, char* destination, int& destinationLength,
-            int& status);
+int trcodew(int& source, int& target, char* text, int& length, char* destination, int& destinationLength, int& status);
 int trccuvlgvodew(int& source, int& target, char* text, int& length, char* destination, int& destinationLength,
                   int& status);
 
@@ -89,8 +81,8 @@ void cvtcuvlgv(int codeSet, int realFormat, int integerOrder, int& state, int& s
 int cvtoolu(void* buffer);
 
 // Translation of one text by the context; the two trailing arguments are not used.
-int trctrc(char* source, int& sourceLength, char* destination, int& destinationLength, int& status,
-           int unused1, int unused2);
+int trctrc(char* source, int& sourceLength, char* destination, int& destinationLength, int& status, int unused1,
+           int unused2);
 
 // Data conversion in place by the context.
 int cvtbyte(void* data, int& byteCount);

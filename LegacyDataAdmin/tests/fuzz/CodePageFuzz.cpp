@@ -10,8 +10,7 @@
 #include <fstream>
 #include <string>
 
-namespace
-{
+namespace {
 std::filesystem::path Root;
 const char* const Files[] = {"CPXI1", "CPIA932", "CPIE930"};
 
@@ -25,8 +24,7 @@ void RemoveRoot()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
   char name[] = "/tmp/qor-codepage-fuzz-XXXXXX";
-  if (!::mkdtemp(name))
-    std::abort();
+  if (!::mkdtemp(name)) std::abort();
   Root = name;
   std::atexit(RemoveRoot);
   std::filesystem::create_directories(Root / "NLS/codepage");
@@ -38,8 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  for (const char* file : Files)
-  {
+  for (const char* file : Files) {
     std::ofstream out(Root / "NLS/codepage" / (std::string(file) + ".codepage"), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
@@ -47,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QorLgvCSTransTables cache; // its destructor forgets the tables of the previous input
   }
   // By code-set number, the inverse table first (ISO 8859-1 and IBM-930, read from CPXI1 and CPIE930).
-  for (int number : {60, 34})
-  {
+  for (int number : {60, 34}) {
     QorLgvCSCode* inverse = nullptr;
     char16_t* forward = nullptr;
     int length = 0, index = -1;
@@ -56,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QorLgvCSFile::ReadLgvCSFile(number, forward, length, index);
   }
   static const char legacy[] = "A\x82\xA0\x0E\x44\x81\x0F\xE9";
-  for (const char* file : Files)
-  {
+  for (const char* file : Files) {
     QorUnicodeString unicode;
     QorLgvCSInstance::ConvertLgvTextToUnicodeText(file, legacy, unicode);
     std::string back;
