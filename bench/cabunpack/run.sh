@@ -2,7 +2,8 @@
 # Extraction benchmark: CabUnpack against cabextract on the same MSZIP cabinet of about 200 MB of
 # mixed files made by gcab, in the same run. Reports the best wall time of each, the ratio and the
 # peak memory (maximum resident set size from /usr/bin/time -v), plus CabUnpack's peak memory on a
-# cabinet a quarter of the size, to show that memory does not grow with the cabinet.
+# cabinet a quarter of the size, to show that memory does not grow with the cabinet. CPU time (user
+# and system, best run) is shown too: wall time depends on the disk's write-back as well.
 #
 # Usage: bench/cabunpack/run.sh [CabUnpack-executable]   (env: SIZE_MB=200 RUNS=3 WORK=<dir>)
 set -euo pipefail
@@ -26,7 +27,7 @@ mapfile -t files < "$work/files"
 (cd "$work/in" && gcab -c -z "$work/quarter.cab" "${files[@]:0:${#files[@]}/4}")
 cat "$work/big.cab" "$work/quarter.cab" > /dev/null  # warm the page cache
 
-# measure NAME CABINET COMMAND... -> prints "seconds maxrss_kb"
+# measure COMMAND... -> prints "seconds maxrss_kb cpu_seconds" (cpu: user + system)
 measure() {
   local out=$work/out log=$work/time.log
   rm -rf "$out"; mkdir -p "$out"
@@ -34,7 +35,8 @@ measure() {
   local wall rss
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' "$log")
   rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$log")
-  echo "$wall $rss"
+  cpu=$(awk -F': ' '/User time|System time/ {s += $2} END {print s}' "$log")
+  echo "$wall $rss $cpu"
 }
 
 best() { sort -n | head -1; }
@@ -52,11 +54,13 @@ ours_t=$(printf '%s\n' "${ours[@]}" | best | cut -d' ' -f1)
 theirs_t=$(printf '%s\n' "${theirs[@]}" | best | cut -d' ' -f1)
 ours_rss=$(printf '%s\n' "${ours[@]}" | awk '{print $2}' | sort -n | tail -1)
 theirs_rss=$(printf '%s\n' "${theirs[@]}" | awk '{print $2}' | sort -n | tail -1)
+ours_cpu=$(printf '%s\n' "${ours[@]}" | awk '{print $3}' | sort -n | head -1)
+theirs_cpu=$(printf '%s\n' "${theirs[@]}" | awk '{print $3}' | sort -n | head -1)
 echo "cabinet: ${cab_mb} MB MSZIP, ${data_mib} MiB in $(wc -l < "$work/files") files; best of $runs runs"
 awk -v o="$ours_t" -v t="$theirs_t" -v d="$data_mib" -v orss="$ours_rss" -v trss="$theirs_rss" \
-    -v srss="$(echo "$small" | cut -d' ' -f2)" 'BEGIN {
-  printf "CabUnpack : %6.2f s  %6.0f MiB/s  peak RSS %6d KB\n", o, d / o, orss
-  printf "cabextract: %6.2f s  %6.0f MiB/s  peak RSS %6d KB\n", t, d / t, trss
-  printf "ratio cabextract/CabUnpack time: %.2f (above 1: CabUnpack is faster)\n", t / o
+    -v ocpu="$ours_cpu" -v tcpu="$theirs_cpu" -v srss="$(echo "$small" | cut -d' ' -f2)" 'BEGIN {
+  printf "CabUnpack : %6.2f s  %6.0f MiB/s  cpu %5.2f s  peak RSS %6d KB\n", o, d / o, ocpu, orss
+  printf "cabextract: %6.2f s  %6.0f MiB/s  cpu %5.2f s  peak RSS %6d KB\n", t, d / t, tcpu, trss
+  printf "ratio cabextract/CabUnpack time: %.2f, cpu time: %.2f (above 1: CabUnpack is faster)\n", t / o, tcpu / ocpu
   printf "CabUnpack peak RSS on the quarter-size cabinet: %d KB\n", srss
 }'
