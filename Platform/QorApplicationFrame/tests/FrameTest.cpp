@@ -56,7 +56,7 @@ TEST_F(FrameTest, AWorkshopIsFoundThroughTheDictionaryAndItsStarterStartsAnUnlin
   EXPECT_EQ(log, expected);
   QorApplicationFrame* frame = QorApplicationFrame::GetFrame();
   // Edition, and select-and-move when the fixture has the visualisation.
-  EXPECT_EQ(frame->GetCustomInterfaces(2).size(), QOR_FRAME_TEST_SELECT_MOVE ? 2u : 1u);
+  EXPECT_EQ(frame->GetCustomInterfaces(2).size(), 2u);
   EXPECT_EQ(frame->GetAddinInterface(), "QorIUIFixtureAddin");
   EXPECT_TRUE(frame->GetHeader("FixtureAddinHeader"));
 

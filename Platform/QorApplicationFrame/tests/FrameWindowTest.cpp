@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#if QOR_FRAME_TEST_VIEWER
 #include "Kernbase/QorDictionary.h"
 #include "QorVisualization/Qor3DRep.h"
 #include "QorVisualization/QorExtIVisu.h"
@@ -195,4 +194,3 @@ TEST_F(FrameWindowTest, ClosingAnEditorDeletesEachOfItsWindowsOnce)
   a->Release();
   b->Release();
 }
-#endif

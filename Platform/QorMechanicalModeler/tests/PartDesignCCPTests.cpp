@@ -5,7 +5,7 @@
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
-#include "QorDialogEngine/QorPathElement.h"
+#include "Kernbase/QorPathElement.h"
 #include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorLiteralFeatures/QorKweServices.h"
 #include "QorObjectSpecsModeler/QorDocument.h"

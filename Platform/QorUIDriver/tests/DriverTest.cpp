@@ -8,17 +8,13 @@
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 
-#ifdef QOR_TEST_WITH_VISUALIZATION
 #include "QorVisualization/Qor3DRep.h"
 #include "QorVisualization/QorPixelImage.h"
 #include "QorVisualization/QorViewer.h"
-#endif
-#ifdef QOR_TEST_WITH_GEOMETRY
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorMathematics/QorMathBox.h"
 #include "QorTopologicalOperators/QorSkinWireOperators.h"
 #include <fstream>
-#endif
 
 #include <gtest/gtest.h>
 
@@ -184,7 +180,6 @@ TEST_F(DriverTest, SaveAndRender)
   EXPECT_EQ(session->SetView("sideways"), "no view sideways");
   std::string png = ::testing::TempDir() + "ui-driver.png";
   std::string r = session->RenderImage(png, 64, 48);
-#ifdef QOR_TEST_WITH_VISUALIZATION
   // The part has no representation: its targets (which have one) are drawn.
   EXPECT_EQ(r, "");
   EXPECT_EQ(session->GetRenderNote(), "");
@@ -201,14 +196,10 @@ TEST_F(DriverTest, SaveAndRender)
     }
   EXPECT_GT(dark, 0);
   image->Release();
-#else
-  EXPECT_EQ(r, "render: not available (no visualisation in this build)");
-#endif
   std::remove(path.c_str());
   std::remove(png.c_str());
 }
 
-#ifdef QOR_TEST_WITH_VISUALIZATION
 TEST_F(DriverTest, TheViewerDumpShowsTheRepresentationsWithTheirLooks)
 {
   // The part has no representation: each target's square of red lines is shown, pickable.
@@ -241,11 +232,9 @@ TEST_F(DriverTest, TheViewerDumpReadsTheCurrentWindowsViewerOnceItShowsSomething
   shown->Destroy();
   EXPECT_EQ(session->ViewerDump(), built);
 }
-#endif
 
 TEST_F(DriverTest, ExportStepWritesTheBodiesOfTheDocumentsGeometry)
 {
-#ifdef QOR_TEST_WITH_GEOMETRY
   std::string path = ::testing::TempDir() + "ui-driver.stp";
   // A part exports the solids of its bodies: the fixture's part has none.
   EXPECT_NE(session->ExportStep(path), "");
@@ -270,7 +259,4 @@ TEST_F(DriverTest, ExportStepWritesTheBodiesOfTheDocumentsGeometry)
   std::getline(in, first);
   EXPECT_EQ(first.rfind("ISO-10303-21", 0), 0u);
   std::remove(path.c_str());
-#else
-  EXPECT_EQ(session->ExportStep("x.stp"), "export-step: not available (no geometry library in this build)");
-#endif
 }

@@ -203,7 +203,6 @@ TEST_F(MechPathTest, APathToACellNamesItLikeTheAliasChain)
   plain->Release();
 }
 
-#ifdef QOR_TEST_WITH_VISUALIZATION
 // The dump reads the editor's window: the part's representation is built when the window's viewer is
 // drawn, and the highlight of the editor's HSO shows on it.
 TEST_F(MechPathTest, TheViewerDumpIsWhatTheWindowShowsWithItsHighlight)
@@ -221,7 +220,6 @@ TEST_F(MechPathTest, TheViewerDumpIsWhatTheWindowShowsWithItsHighlight)
   hso->Empty();
   EXPECT_EQ(session->ViewerDump(), plain);
 }
-#endif
 
 // A part of several features in two solid bodies (and an empty one) exports its result, one solid per
 // body with the body's volume, never the intermediate results; the same right after opening it.

@@ -6,10 +6,8 @@
 #include <fstream>
 #include <unistd.h>
 
-#if QOR_VIS_WITH_GEOMETRY
 #include "QorGeometricObjects/QorOcct.h"
 #include <BRepPrimAPI_MakeBox.hxx>
-#endif
 
 namespace
 {
@@ -301,7 +299,6 @@ TEST(Render, ImageSizesAreBounded)
   box->Destroy();
 }
 
-#if QOR_VIS_WITH_GEOMETRY
 TEST(Render, GeometryBodyToPng)
 {
   QorGeoFactory* factory = new QorGeoFactory;
@@ -318,7 +315,6 @@ TEST(Render, GeometryBodyToPng)
   img->Release();
   factory->Release();
 }
-#endif
 
 #include "QorObjectSpecsModeler/QorDocument.h"
 

@@ -284,7 +284,6 @@ TEST(Viewpoint2D, ReframeOnAndOrigin)
   viewer->Release();
 }
 
-#if QOR_VIS_TEST_DIALOG
 #include "QorDialogEngine/QorCSO.h"
 #include "QorDialogEngine/QorPathElement.h"
 
@@ -319,4 +318,3 @@ TEST_F(ViewerAttach, EditorSetsFollowTheirContent)
   EXPECT_EQ(m->DetachFrom(rootPath, vp, Only3D()), S_OK);
   for (QorBaseUnknown* o : std::initializer_list<QorBaseUnknown*>{pa, pb, hsoSet, psoSet, rootPath}) o->Release();
 }
-#endif

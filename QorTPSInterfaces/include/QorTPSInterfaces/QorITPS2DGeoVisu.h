@@ -1,5 +1,5 @@
 #pragma once
 // Visualisation of a tolerancing object in the browser's 2D viewer (adds nothing to QorIVisu).
-#include "QorTPSInterfaces/QorTPSPlatformBases.h"
+#include "QorVisualization/QorIVisu.h"
 
 QOR_DECLARE_INTERFACE(QorITPS2DGeoVisu, QorIVisu, QOR_NO_OPS)

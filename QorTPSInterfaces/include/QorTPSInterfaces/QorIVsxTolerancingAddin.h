@@ -1,5 +1,5 @@
 #pragma once
 // Add-in of the tolerancing workbench, found by its identifier.
-#include "QorTPSInterfaces/QorTPSPlatformBases.h"
+#include "QorApplicationFrame/QorWorkbenchInterfaces.h"
 
 QOR_DECLARE_INTERFACE(QorIVsxTolerancingAddin, QorIWorkbenchAddin, QOR_NO_OPS)

@@ -44,9 +44,14 @@ TEST(Dictionary, CreationByNameFailsCleanly)
 
 TEST(Dictionary, GeneratedFileListsOnlyTheLibrarysOwnRecords)
 {
-  std::string folder = QorDictionaryFolders().front();
-  std::ifstream in(folder + "/QorTestImpl.qordict");
-  ASSERT_TRUE(in) << folder;
+  // The fixture's file sits in one of the dictionary folders, beside its library.
+  std::ifstream in;
+  for (const std::string& folder : QorDictionaryFolders()) {
+    in.open(folder + "/QorTestImpl.qordict");
+    if (in) break;
+    in.clear();
+  }
+  ASSERT_TRUE(in);
   std::stringstream s;
   s << in.rdbuf();
   std::string text = s.str();

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the tests of every framework: environment changes undone at scope end, temporary folders.
+// Helpers shared by the tests of every framework (library QorTestSupport): environment changes undone at
+// scope end, temporary folders.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,22 +12,8 @@
 class ScopedEnv
 {
 public:
-  ScopedEnv(const char* name, const char* value) : _name(name)
-  {
-    if (const char* old = std::getenv(name))
-      _old = old;
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedEnv()
-  {
-    if (_old)
-      ::setenv(_name.c_str(), _old->c_str(), 1);
-    else
-      ::unsetenv(_name.c_str());
-  }
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
@@ -39,27 +26,14 @@ private:
 class TempDir
 {
 public:
-  TempDir()
-  {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qortest.XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    _path = made ? made : "";
-  }
-  ~TempDir()
-  {
-    std::error_code ec;
-    if (!_path.empty())
-      std::filesystem::remove_all(_path, ec);
-  }
+  TempDir();
+  ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& Path() const { return _path; }
   std::string File(const std::string& name) const { return _path + "/" + name; }
-  void Write(const std::string& name, const std::string& content) const
-  {
-    std::ofstream(File(name), std::ios::binary) << content;
-  }
+  void Write(const std::string& name, const std::string& content) const;
 
 private:
   std::string _path;

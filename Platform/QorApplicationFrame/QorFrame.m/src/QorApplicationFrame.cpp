@@ -9,15 +9,11 @@
 #include "Kernbase/QorMetaClass.h"
 #include "Kernbase/QorTrace.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
-#ifdef QOR_FRAME_WITH_KNOWLEDGE
 #include "QorLiteralFeatures/QorKweServices.h"
-#endif
-#ifdef QOR_FRAME_WITH_VISUALIZATION
 #include "QorVisualization/QorIVisu.h"
 #include "QorVisualization/QorViewer.h"
 #include "QorVisualization/QorViewpoint.h"
 #include "QorVisualization/QorVisManager.h"
-#endif
 
 #include <algorithm>
 #include <functional>
@@ -125,11 +121,7 @@ namespace {
 // The viewer of the current window becomes the current viewer.
 void FollowCurrentWindow(QorFrmWindow* iWindow)
 {
-#ifdef QOR_FRAME_WITH_VISUALIZATION
   if (iWindow && iWindow->GetViewer()) QorViewer::SetCurrentViewer(iWindow->GetViewer());
-#else
-  (void)iWindow;
-#endif
 }
 }  // namespace
 
@@ -174,23 +166,17 @@ QorFrmWindow::~QorFrmWindow()
 void QorFrmWindow::SetViewer(QorViewer* iViewer)
 {
   if (iViewer == _viewer) return;
-#ifdef QOR_FRAME_WITH_VISUALIZATION
   QorViewer* old = _viewer;
   _viewer = iViewer;
   if (_viewer) _viewer->AddRef();
   if (gLayout && gLayout->GetCurrentWindow() == this) FollowCurrentWindow(this);
   if (old) old->Release();
-#else
-  _viewer = iViewer;
-#endif
 }
 
 void QorFrmWindow::SetCurrentCamera(QorICamera* iCamera)
 {
   _camera = iCamera;
-#ifdef QOR_FRAME_WITH_VISUALIZATION
   if (auto* v3 = dynamic_cast<Qor3DViewer*>(_viewer); v3 && iCamera) v3->SetCurrentCamera(iCamera);
-#endif
 }
 
 void QorFrmWindow::DeleteWindow()
@@ -228,17 +214,14 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorFrmNavigGraphicWindow, QorFrmWindow, QorKindClas
 QorFrmNavigGraphicWindow::QorFrmNavigGraphicWindow(const QorString& iName, QorFrmEditor* iEditor)
     : QorFrmWindow(iName, iEditor)
 {
-#ifdef QOR_FRAME_WITH_VISUALIZATION
   auto* viewer = new Qor3DViewer(this, iName);
   SetViewer(viewer);
   viewer->Release();
   Attach();
-#endif
 }
 
 QorFrmNavigGraphicWindow::~QorFrmNavigGraphicWindow() { Detach(); }
 
-#ifdef QOR_FRAME_WITH_VISUALIZATION
 namespace {
 QorListValIID Visu3D()
 {
@@ -247,11 +230,9 @@ QorListValIID Visu3D()
   return l;
 }
 }  // namespace
-#endif
 
 void QorFrmNavigGraphicWindow::Attach()
 {
-#ifdef QOR_FRAME_WITH_VISUALIZATION
   QorViewer* viewer = GetViewer();
   if (!viewer || !_editor) return;
   _attachedTo = viewer;
@@ -268,12 +249,10 @@ void QorFrmNavigGraphicWindow::Attach()
   }
   m->AttachHSOTo(_editor->GetHSO(), vp);
   m->AttachPSOTo(_editor->GetPSO(), vp);
-#endif
 }
 
 void QorFrmNavigGraphicWindow::Detach()
 {
-#ifdef QOR_FRAME_WITH_VISUALIZATION
   if (!_attachedTo) return;
   QorViewpoint* vp = _attachedTo->GetMainViewpoint();
   QorVisManager* m = QorVisManager::GetVisManager();
@@ -289,14 +268,12 @@ void QorFrmNavigGraphicWindow::Detach()
   QorViewer* v = _attachedTo;
   _attachedTo = nullptr;
   v->Release();
-#endif
 }
 
 QorFrmWindow* QorFrmNavigGraphicWindow::Duplicate()
 {
   auto* w = new QorFrmNavigGraphicWindow(GetBaseName(), _editor);
   if (IsViewerSelectable()) w->SetViewerSelectable();
-#ifdef QOR_FRAME_WITH_VISUALIZATION
   // Same content, seen from the same place.
   auto* from = dynamic_cast<Qor3DViewer*>(GetViewer());
   auto* to = dynamic_cast<Qor3DViewer*>(w->GetViewer());
@@ -313,7 +290,6 @@ QorFrmWindow* QorFrmNavigGraphicWindow::Duplicate()
     }
   }
   if (QorICamera* c = GetCurrentCamera()) w->SetCurrentCamera(c);
-#endif
   return w;
 }
 
@@ -408,9 +384,7 @@ void QorApplicationFrame::SetCurrentEditor(QorFrmEditor* iEditor)
   if (previous) DispatchEditorEvent(QorFrmEditor::EDITOR_DEACTIVATED, previous);
   _current = iEditor;
   QorDiaNoEngine::SetCurrent(iEditor ? iEditor->GetDialogEngine() : nullptr);
-#ifdef QOR_FRAME_WITH_KNOWLEDGE
   QorEditorContext::SetCurrentDocument(iEditor ? iEditor->GetDocument() : nullptr);
-#endif
   if (iEditor) {
     // The editor's first window becomes the current one.
     for (QorFrmWindow* w : QorFrmLayout::GetCurrentLayout()->GetWindowList())
@@ -437,9 +411,7 @@ void QorApplicationFrame::CloseEditor(QorFrmEditor* iEditor)
   if (_current == iEditor) {
     _current = nullptr;
     QorDiaNoEngine::SetCurrent(nullptr);
-#ifdef QOR_FRAME_WITH_KNOWLEDGE
     QorEditorContext::SetCurrentDocument(nullptr);
-#endif
     if (!_editors.empty() && !_resetting) SetCurrentEditor(_editors.back());
   }
   DispatchEditorEvent(QorFrmEditor::EDITOR_CLOSE_ENDED, iEditor);

@@ -1,6 +1,5 @@
-// The knowledge types of "Literals.feat": parameters, manipulators, relations, design tables and their
-// data sheets, the literals root and the relation set. The platform's own part of the catalogue
-// provides "Literal" and "Relation"; this builder completes it.
+// The knowledge types of "Literals.feat": the base types of parameters and relations, parameters,
+// manipulators, relations, design tables and their data sheets, the literals root and the relation set.
 #include "QorKweInternal.h"
 
 #include "Kernbase/QorImplementationAdapter.h"
@@ -53,6 +52,10 @@ HRESULT QorKweCatalog::BuildCatalog(QorIContainer* cat)
   auto step = [&](HRESULT r) {
     if (FAILED(r)) hr = r;
   };
+  // The base type of parameters is always a dependency of the features that hold or read one.
+  step(Declare(cat, "Literal", nullptr, {}));
+  step(Declare(cat, "Relation", nullptr, {}));
+  QorSpecDeclareDependencyType(QorUnicodeString("Literal"));
   step(Declare(cat, kManipulatorType, nullptr,
                {{aLow, tk_double, 0}, {aLowIncluded, tk_integer, 0}, {aHigh, tk_double, 0},
                 {aHighIncluded, tk_integer, 0}, {aHasRange, tk_integer, 0}, {aStep, tk_double, 0},

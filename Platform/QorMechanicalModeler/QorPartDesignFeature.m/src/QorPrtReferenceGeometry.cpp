@@ -3,7 +3,7 @@
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorMfInternal.h"
 
-#include "QorDialogEngine/QorPathElement.h"
+#include "Kernbase/QorPathElement.h"
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorBodyStorage.h"
 #include "QorGeometricObjects/QorCurve.h"

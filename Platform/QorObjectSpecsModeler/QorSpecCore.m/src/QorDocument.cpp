@@ -332,18 +332,14 @@ QorDocument* QorDocumentServices::New(const char* iType)
   d->name = NextDocumentName(QorUnicodeString(iType));
   RegisterDocument(doc);
   doc->Release();
-  QorSpecContainer* spec = d->containers.front();
   std::string base = d->name.ToUtf8();
   base = base.substr(0, base.rfind('.'));
   try {
-    if (!std::strcmp(iType, "QorPart")) {
-      OpenCatalogIn(spec, QorUnicodeString("MechMod.feat"));
-      OpenCatalogIn(spec, QorUnicodeString("PartDesign.feat"));
-      Obj* su = FindStartUpIn(spec, NameId(QorUnicodeString("MechanicalPart")), NameId(QorUnicodeString("MechanicalPart")));
-      if (su) {
-        Obj* part = Instantiate(su, spec, QorUnicodeString(base));
-        doc->AddRoot(part);
-      }
+    // The library that owns the document type gives its roots.
+    void* builder = nullptr;
+    if (SUCCEEDED(doc->QueryInterface(IID_QorIDocumentRootBuilder, &builder)) && builder) {
+      static_cast<QorIDocumentRootBuilder*>(builder)->BuildRoots(doc, QorUnicodeString(base));
+      static_cast<QorBaseUnknown*>(builder)->Release();
     } else if (!std::strcmp(iType, "QorProduct")) {
       QorSpecContainer* prod = NewContainer(d, "QorProdCont");
       Obj* su = CreateStartUpIn(prod, QorUnicodeString("ASMPRODUCT"), QorUnicodeString("ASMPRODUCT"), QorUnicodeString(), nullptr);

@@ -251,17 +251,8 @@ bool RunDictionaryBuilder(const QorUnicodeString& name, QorSpecContainer* cat)
 }
 }  // namespace
 
-bool CatalogAvailable(const QorUnicodeString& name)
-{
-  InstallPlatformCatalogs();
-  std::string n = name.ToUtf8();
-  if (Catalogs().hidden.count(n)) return false;
-  return Catalogs().builders.count(n) || !CatalogFile(name).IsEmpty();
-}
-
 QorSpecContainer* OpenCatalogIn(QorSpecContainer* c, const QorUnicodeString& name)
 {
-  InstallPlatformCatalogs();
   if (!c || name.IsEmpty()) return nullptr;
   for (auto& cat : c->catalogs)
     if (cat.first == name) return cat.second;
@@ -309,127 +300,6 @@ QorSpecContainer* NewContainer(QorDocData* d, const char* type)
   auto* c = new QorSpecContainer(type, d);
   d->containers.push_back(c);
   return c;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The platform's catalogues.
-namespace {
-void Su(QorIContainer* cat, const char* name, const char* parent,
-        std::initializer_list<std::tuple<const char*, int, int, int>> attributes = {})
-{
-  QorISpecObject* parentSu = nullptr;
-  if (parent && *parent) parentSu = FindStartUp("QorISpecObject", parent, parent, QorIContainer_var(cat));
-  QorISpecObject* su = CreateStartUp(name, name, "QorISpecObject", QorIContainer_var(cat), parent ? parent : "",
-                                     QorISpecObject_var(parentSu));
-  if (parentSu) parentSu->Release();
-  if (!su) return;
-  for (auto& a : attributes) {
-    QorISpecAttribute* at = std::get<1>(a) == tk_list
-                                ? su->AddAttribute(std::get<0>(a), tk_list, std::get<2>(a), std::get<3>(a))
-                                : su->AddAttribute(std::get<0>(a), std::get<1>(a), std::get<3>(a));
-    if (at) at->Release();
-  }
-  su->MakeDefinitionReady();
-  su->Release();
-}
-
-HRESULT BuildMechMod(QorIContainer* cat)
-{
-  Su(cat, "GeometricalElement3D", nullptr);
-  Su(cat, "MechanicalShapeFeature", "GeometricalElement3D",
-     {{"ResultIN", tk_specobject, tk_specobject, QorAttrIn},
-      {"ResultOUT", tk_specobject, tk_specobject, QorAttrOut},
-      {"Activity", tk_specobject, tk_specobject, QorAttrNeutral}});
-  Su(cat, "MechanicalFormFeature", "MechanicalShapeFeature", {{"_FtrList", tk_list, tk_component, QorAttrNeutral}});
-  Su(cat, "MfShapeFeature", "MechanicalShapeFeature");
-  Su(cat, "MechanicalTool", "GeometricalElement3D",
-     {{"ResultIN", tk_specobject, tk_specobject, QorAttrIn},
-      {"ResultOUT", tk_specobject, tk_specobject, QorAttrOut},
-      {"_FtrList", tk_list, tk_component, QorAttrNeutral}});
-  Su(cat, "MfSolidGeom", "GeometricalElement3D");
-  Su(cat, "MfInternalFeature", "GeometricalElement3D");
-  Su(cat, "MfRoot", nullptr);
-  Su(cat, "MechanicalPart", nullptr);
-  Su(cat, "PRTSketch", "GeometricalElement3D");
-  Su(cat, "WsmGeom", "GeometricalElement3D");
-  Su(cat, "WsmPlane", "WsmGeom");
-  Su(cat, "WsmTool", "GeometricalElement3D");
-  Su(cat, "MfBRepFace", "GeometricalElement3D");
-  Su(cat, "MfBRepEdge", "GeometricalElement3D");
-  Su(cat, "MfBRepVertex", "GeometricalElement3D");
-  return S_OK;
-}
-
-HRESULT BuildPartDesign(QorIContainer* cat)
-{
-  // Parents come from "MechMod.feat", opened in the same container before.
-  QorISpecObject* form = FindStartUp("QorISpecObject", "MechanicalFormFeature", "MechanicalFormFeature",
-                                     QorIContainer_var(cat));
-  if (!form) return E_FAIL;
-  form->Release();
-  Su(cat, "Pocket", "MechanicalFormFeature");
-  // Pattern layouts: every instance carries them (the factories fill them).
-  Su(cat, "RectPattern", "MechanicalFormFeature",
-     {{"Item", tk_specobject, tk_specobject, QorAttrIn},
-      {"Line1", tk_specobject, tk_specobject, QorAttrIn},
-      {"Line2", tk_specobject, tk_specobject, QorAttrIn},
-      {"Sens1", tk_integer, tk_integer, QorAttrNeutral},
-      {"Sens2", tk_integer, tk_integer, QorAttrNeutral},
-      {"Nb1", tk_integer, tk_integer, QorAttrNeutral},
-      {"Nb2", tk_integer, tk_integer, QorAttrNeutral},
-      {"Step1", tk_double, tk_double, QorAttrNeutral},
-      {"Step2", tk_double, tk_double, QorAttrNeutral},
-      {"Nu", tk_integer, tk_integer, QorAttrNeutral},
-      {"Nv", tk_integer, tk_integer, QorAttrNeutral},
-      {"i", tk_integer, tk_integer, QorAttrNeutral},
-      {"j", tk_integer, tk_integer, QorAttrNeutral},
-      {"AngleXY", tk_double, tk_double, QorAttrNeutral},
-      {"Site", tk_specobject, tk_specobject, QorAttrIn},
-      {"Shape", tk_specobject, tk_specobject, QorAttrNeutral}});
-  Su(cat, "CircPattern", "MechanicalFormFeature",
-     {{"Item", tk_specobject, tk_specobject, QorAttrIn},
-      {"Direction", tk_component, tk_component, QorAttrIn},
-      {"OriginPoint", tk_specobject, tk_specobject, QorAttrIn},
-      {"RadialNumber", tk_integer, tk_integer, QorAttrNeutral},
-      {"AngularNumber", tk_integer, tk_integer, QorAttrNeutral},
-      {"RadialStep", tk_double, tk_double, QorAttrNeutral},
-      {"AngularStep", tk_double, tk_double, QorAttrNeutral},
-      {"RadialPosition", tk_integer, tk_integer, QorAttrNeutral},
-      {"AngularPosition", tk_integer, tk_integer, QorAttrNeutral},
-      {"i", tk_integer, tk_integer, QorAttrNeutral},
-      {"j", tk_integer, tk_integer, QorAttrNeutral},
-      {"AxialSens", tk_integer, tk_integer, QorAttrNeutral},
-      {"AngleXY", tk_double, tk_double, QorAttrNeutral},
-      {"InstanceRotation", tk_integer, tk_integer, QorAttrNeutral},
-      {"CompleteCrown", tk_integer, tk_integer, QorAttrNeutral},
-      {"Site", tk_specobject, tk_specobject, QorAttrIn},
-      {"Shape", tk_specobject, tk_specobject, QorAttrNeutral}});
-  Su(cat, "PrtAxis", "GeometricalElement3D");
-  Su(cat, "PrtProfile", "GeometricalElement3D");
-  Su(cat, "PrtPrismLimit", "GeometricalElement3D");
-  Su(cat, "PrtSite", "GeometricalElement3D");
-  return S_OK;
-}
-
-// Knowledge types: the base type of parameters (always a dependency of the features that hold or
-// read one) and of relations. Parameters and relations keep their state in their attributes.
-HRESULT BuildLiterals(QorIContainer* cat)
-{
-  Su(cat, "Literal", nullptr);
-  Su(cat, "Relation", nullptr);
-  DeclareDependencyType(NameId(QorUnicodeString("Literal")));
-  return S_OK;
-}
-}  // namespace
-
-void InstallPlatformCatalogs()
-{
-  static bool done = false;
-  if (done) return;
-  done = true;
-  QorSpecRegisterCatalog("MechMod.feat", &BuildMechMod);
-  QorSpecRegisterCatalog("PartDesign.feat", &BuildPartDesign);
-  QorSpecRegisterCatalog("Literals.feat", &BuildLiterals);
 }
 
 }  // namespace QorSpm

@@ -2,6 +2,9 @@
 #include "QorObjectSpecsModeler/QorCutAndPaste.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+#include "Kernbase/QorPathElement.h"
+
+#include <string>
 
 #define QOR_SPM_FW "QorObjectSpecsModeler"
 QOR_IMPLEMENT_INTERFACE(QorIDomain, QorBaseUnknown, "{607A8AA7-596B-4A03-8D55-9DD314D7490D}", QOR_SPM_FW)
@@ -30,3 +33,16 @@ QOR_IMPLEMENT_INTERFACE(QorISpecEvents, QorBaseUnknown, "{86C1AA4E-2CCA-4E72-A61
 QOR_IMPLEMENT_INTERFACE(QorICutAndPastable, QorBaseUnknown, "{99AF30FC-A8A0-4749-9464-1DBA07308539}", QOR_SPM_FW)
 QOR_IMPLEMENT_INTERFACE(QorIEarlySpec, QorBaseUnknown, "{8D1C8E42-DF9C-4E31-86EE-5FCADF50B2C2}", QOR_SPM_FW)
 QOR_IMPLEMENT_INTERFACE(QorICatalogBuilder, QorBaseUnknown, "{3C2D5660-52CC-4524-92C0-D6C27C12B3CE}", QOR_SPM_FW)
+QOR_IMPLEMENT_INTERFACE(QorIDocumentRootBuilder, QorBaseUnknown, "{E4E46492-2592-4ACB-9559-F6D5E9A41ACF}", QOR_SPM_FW)
+
+// Paths show a feature by its name.
+namespace {
+std::string SpecAlias(QorBaseUnknown* iObject)
+{
+  QorISpecObject_var spec(iObject);
+  if (!spec) return std::string();
+  QorUnicodeString n = spec->GetName();
+  return n.IsEmpty() ? std::string() : std::string(n.CastToCharPtr());
+}
+const bool gPathAlias = (QorSetPathAliasHook(&SpecAlias), true);
+}  // namespace

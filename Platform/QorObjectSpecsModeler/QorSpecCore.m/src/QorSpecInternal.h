@@ -532,8 +532,6 @@ void ForgetConnections(QorBaseUnknown* object);
 // Documents and catalogues.
 QorSpecContainer* NewContainer(QorDocData* d, const char* type);
 QorSpecContainer* OpenCatalogIn(QorSpecContainer* c, const QorUnicodeString& name);
-bool CatalogAvailable(const QorUnicodeString& name);
-void InstallPlatformCatalogs();
 QorDocument* NewDocumentObject(const char* type);
 void RegisterDocument(QorDocument* doc);
 void UnregisterDocument(QorDocument* doc);

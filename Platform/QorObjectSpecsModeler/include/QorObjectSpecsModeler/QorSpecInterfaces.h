@@ -256,3 +256,10 @@ QOR_DECLARE_INTERFACE(QorIEarlySpec, QorBaseUnknown, QorIEarlySpec_OPS)
 // ("SheetModeler.feat"); opening the catalogue loads the library and fills the catalogue container.
 #define QorICatalogBuilder_OPS(X) X(HRESULT, BuildCatalog, (QorIContainer* iCatalog), (iCatalog), )
 QOR_DECLARE_INTERFACE(QorICatalogBuilder, QorBaseUnknown, QorICatalogBuilder_OPS)
+
+// Builder of the roots of a new document: a library registers one on the late type named like the
+// document type ("QorPart"); a new document of that type loads the library and is given its roots.
+class QorDocument;
+#define QorIDocumentRootBuilder_OPS(X) \
+  X(HRESULT, BuildRoots, (QorDocument* iDocument, const QorUnicodeString& iName), (iDocument, iName), )
+QOR_DECLARE_INTERFACE(QorIDocumentRootBuilder, QorBaseUnknown, QorIDocumentRootBuilder_OPS)

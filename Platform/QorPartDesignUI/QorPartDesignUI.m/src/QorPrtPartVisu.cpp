@@ -1,7 +1,6 @@
 // The 3D look of a part: the result solid of each of its solid bodies, tessellated at the display
 // accuracy. Built when a viewer or a rendering attaches the part; an update of the part (its model
 // events) or a new attachment builds it again.
-#ifdef QOR_PRT_UI_WITH_VISUALIZATION
 #include "Kernbase/QorDictionary.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorVisualization/Qor3DRep.h"
@@ -35,4 +34,3 @@ public:
 };
 QOR_IMPLEMENT_CLASS(QorPrtPartVisu, QorExtIVisu, QorKindDataExtension, "MechanicalPart", "QorPartDesignUI")
 QOR_TIE(QorI3DGeoVisu, QorPrtPartVisu)
-#endif

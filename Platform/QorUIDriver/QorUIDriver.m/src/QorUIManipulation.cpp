@@ -4,7 +4,6 @@
 #include "QorDialogEngine/QorDialogAgent.h"
 #include "QorDialogEngine/QorPathElement.h"
 
-#if QOR_UI_WITH_VISUALIZATION
 #include "QorVisualization/QorIArrSelectMove3D.h"
 #include "QorVisualization/QorIVisu.h"
 #include "QorVisualization/QorManipulator.h"
@@ -145,24 +144,3 @@ std::string QorUISelectMove(QorUISession& iSession, const std::string& iChain,
   p->Release();
   return why;
 }
-
-#else
-
-std::string QorUIClickRep(QorUISession&, QorBaseUnknown*) { return "not available"; }
-std::string QorUIClickManipulator(QorUISession&, const std::string&) { return "not available"; }
-std::string QorUIDrag(QorUISession&, QorManipulator*, const std::vector<QorMathAxis>&) { return "not available"; }
-std::string QorUIDrag(QorUISession&, QorManipulator*, const std::vector<QorMathPoint>&) { return "not available"; }
-std::string QorUIDrag(QorUISession&, const std::string&, const std::vector<QorMathPoint>&) { return "not available"; }
-std::string QorUIDragAlong(QorUISession&, const std::string&, const std::vector<double>&) { return "not available"; }
-std::string QorUIContext(QorUISession&, QorManipulator*) { return "not available"; }
-std::string QorUIEditValue(QorUISession&, QorManipulator*) { return "not available"; }
-std::string QorUISelectMove(QorUISession&, QorPathElement*, const std::vector<QorMathTransformation>&)
-{
-  return "not available";
-}
-std::string QorUISelectMove(QorUISession&, const std::string&, const std::vector<QorMathTransformation>&)
-{
-  return "not available";
-}
-
-#endif

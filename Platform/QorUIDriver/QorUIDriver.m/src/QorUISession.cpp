@@ -18,7 +18,6 @@
 #include "QorProductStructure/QorIMovable.h"
 #include "QorProductStructure/QorIProduct.h"
 
-#ifdef QOR_UI_WITH_VISUALIZATION
 #include "QorVisualization/QorIVisu.h"
 #include "QorVisualization/QorPixelImage.h"
 #include "QorVisualization/QorRep.h"
@@ -26,11 +25,8 @@
 #include "QorVisualization/QorViewpoint.h"
 #include "QorVisualization/QorVisManager.h"
 #include "QorVisualization/QorVisRender.h"
-#endif
-#ifdef QOR_UI_WITH_GEOMETRY
 #include "QorGeometricObjects/QorBodyStorage.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -730,7 +726,6 @@ std::string QorUISession::ExportStep(const std::string& iPath, std::vector<std::
 {
   QorDocument* d = GetDocument();
   if (!d) return "no document";
-#ifdef QOR_UI_WITH_GEOMETRY
   QorListPtrQorBody bodies;
   std::vector<std::string> names;
   QorListValQorBaseUnknown_var roots = d->GetRoots();
@@ -762,11 +757,6 @@ std::string QorUISession::ExportStep(const std::string& iPath, std::vector<std::
   if (!QorExportStep(bodies, iPath.c_str())) return "export-step: cannot write " + iPath;
   if (oBodies) *oBodies = names;
   return "";
-#else
-  (void)iPath;
-  (void)oBodies;
-  return "export-step: not available (no geometry library in this build)";
-#endif
 }
 
 std::string QorUISession::SetView(const std::string& iView)
@@ -782,14 +772,9 @@ std::string QorUISession::SetView(const std::string& iView)
 
 int QorUISession::CanRender()
 {
-#ifdef QOR_UI_WITH_VISUALIZATION
   return 1;
-#else
-  return 0;
-#endif
 }
 
-#ifdef QOR_UI_WITH_VISUALIZATION
 namespace {
 // The document's representations in a viewpoint: the root's tree; when the root has none, the
 // document's objects that have one. Answers the objects attached (the root without reference, the
@@ -847,14 +832,12 @@ void DumpRep(const QorRep* iRep, int iDepth, std::string& ioText)
   for (int i = 1; i <= iRep->GetChildCount(); ++i) DumpRep(iRep->GetChild(i), iDepth + 1, ioText);
 }
 }  // namespace
-#endif
 
 std::string QorUISession::RenderImage(const std::string& iPath, int iWidth, int iHeight)
 {
   QorDocument* d = GetDocument();
   _renderNote.clear();
   if (!d) return "no document";
-#ifdef QOR_UI_WITH_VISUALIZATION
   if (!QorRenderSizeIsValid(iWidth, iHeight))
     return "render: " + std::to_string(iWidth) + " x " + std::to_string(iHeight) + " is no image size (1 to " +
            std::to_string(QorRenderMaxSide) + " pixels a side, " + std::to_string(QorRenderMaxPixels) +
@@ -889,12 +872,6 @@ std::string QorUISession::RenderImage(const std::string& iPath, int iWidth, int 
   vp->Release();
   if (FAILED(hr)) r = "render: cannot render the document to " + iPath;
   return r;
-#else
-  (void)iPath;
-  (void)iWidth;
-  (void)iHeight;
-  return "render: not available (no visualisation in this build)";
-#endif
 }
 
 const std::vector<QorMessageEntry>& QorUISession::Messages() const { return QorMessageLog::Get().GetEntries(); }
@@ -942,7 +919,6 @@ std::string QorUISession::ViewerDump() const
 {
   QorDocument* d = GetDocument();
   if (!d) return "no document\n";
-#ifdef QOR_UI_WITH_VISUALIZATION
   std::string text;
   // What the current window of the document's editor shows, brought up to date (highlight and
   // preselection marks included); when it shows nothing, the document's own representations.
@@ -961,9 +937,6 @@ std::string QorUISession::ViewerDump() const
   DetachDocument(attached, root, vp);
   vp->Release();
   return text.empty() ? "empty\n" : text;
-#else
-  return "not available (no visualisation in this build)\n";
-#endif
 }
 
 std::string QorUISession::TreeDump() const

@@ -19,10 +19,8 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 
-#if QOR_VIS_WITH_GEOMETRY
 #include "Kernbase/QorError.h"
 #include "QorGeometricObjects/QorOcct.h"
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -191,7 +189,6 @@ QorSurfacicRep* QorBuildShapeRep(const void* iShape, int iLODCount)
 
 QorSurfacicRep* QorBuildBodyRep(QorBody* iBody, int iLODCount)
 {
-#if QOR_VIS_WITH_GEOMETRY
   if (!iBody) return nullptr;
   TopoDS_Shape shape;
   try {
@@ -201,9 +198,4 @@ QorSurfacicRep* QorBuildBodyRep(QorBody* iBody, int iLODCount)
     return nullptr;
   }
   return QorBuildShapeRep(&shape, iLODCount);
-#else
-  (void)iBody;
-  (void)iLODCount;
-  return nullptr;
-#endif
 }

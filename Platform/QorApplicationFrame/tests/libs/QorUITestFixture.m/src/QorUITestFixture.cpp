@@ -5,7 +5,7 @@
 // callbacks of the frame object (the text as publisher data).
 #include "Dlgpanel/QorDlgControls.h"
 #include "Dlgpanel/QorDlgDialog.h"
-#include "Dlgpanel/QorIRweParamFrame.h"
+#include "QorRweEditorUI/QorIRweParamFrame.h"
 #include "QorApplicationFrame/QorCmdAccess.h"
 #include "QorApplicationFrame/QorCommandHeader.h"
 #include "QorApplicationFrame/QorFrameExtensions.h"
@@ -27,12 +27,10 @@
 #include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
-#ifdef QOR_FIXTURE_WITH_VISUALIZATION
 #include "QorVisualization/Qor3DRep.h"
 #include "QorVisualization/QorIArrSelectMove3D.h"
 #include "QorVisualization/QorExtIVisu.h"
 #include "QorVisualization/QorIVisu.h"
-#endif
 
 #include <cstdio>
 #include <map>
@@ -341,7 +339,6 @@ private:
 QOR_IMPLEMENT_CLASS(QorUIFixtureFaces, QorExtensionAdapter, QorKindDataExtension, "UIFixtureTarget", "QorUITestFixture")
 QOR_TIE(QorIUIPathResolution, QorUIFixtureFaces)
 
-#ifdef QOR_FIXTURE_WITH_VISUALIZATION
 // A target is drawn as a square of lines (offset by its place among the targets).
 class QorUIFixtureTargetVisu : public QorExtIVisu {
   QOR_DECLARE_CLASS(QorUIFixtureTargetVisu)
@@ -361,7 +358,6 @@ public:
 };
 QOR_IMPLEMENT_CLASS(QorUIFixtureTargetVisu, QorExtIVisu, QorKindDataExtension, "UIFixtureTarget", "QorUITestFixture")
 QOR_TIE(QorI3DGeoVisu, QorUIFixtureTargetVisu)
-#endif
 
 // Edit extension of made features: a new creation command.
 class QorUIFixtureEdit : public QorExtIEdit {
@@ -407,7 +403,6 @@ QOR_IMPLEMENT_CLASS(QorUIFixtureMenu, QorMMUIContextualSubMenu, QorKindDataExten
 QOR_TIE(QorIContextualSubMenu, QorUIFixtureMenu)
 QOR_PRECONDITION(QorUIFixtureMenu, QorIContextualSubMenu, QorUIFixtureMenuPreCond)
 
-#ifdef QOR_FIXTURE_WITH_VISUALIZATION
 // Targets move by select-and-move: the last move is kept, and End says where the target went
 // (message "UIFixtureMoved": "<name> moved by dx,dy,dz in <n> steps").
 class QorUIFixtureMove : public QorExtensionAdapter {
@@ -445,7 +440,6 @@ private:
 };
 QOR_IMPLEMENT_CLASS(QorUIFixtureMove, QorExtensionAdapter, QorKindDataExtension, "UIFixtureTarget", "QorUITestFixture")
 QOR_TIE(QorIArrSelectMove3D, QorUIFixtureMove)
-#endif
 
 // ---------------------------------------------------------------------------------------------------
 // The workshop.
@@ -508,9 +502,7 @@ public:
   {
     Log("GetCustomInterfaces");
     if (oList2) oList2->Append(IID_QorIEdit);
-#ifdef QOR_FIXTURE_WITH_VISUALIZATION
     if (oList2) oList2->Append(IID_QorIArrSelectMove3D);
-#endif
   }
 };
 QOR_IMPLEMENT_CLASS_NOCREATE(QorUIFixtureWorkshop, QorBaseUnknown, QorKindClass, "QorNull", "QorUITestFixture")

@@ -3,7 +3,7 @@
 
 #include "Dlgpanel/QorDlgBuilder.h"
 #include "Dlgpanel/QorDlgControls.h"
-#include "Dlgpanel/QorPropertyEditors.h"
+#include "QorPropertyEditors/QorPropertyEditors.h"
 #include "QorDialogEngine/QorPathElement.h"
 #include "QorVisualization/QorIGraphicProperties.h"
 #include "Kernbase/QorDictionary.h"

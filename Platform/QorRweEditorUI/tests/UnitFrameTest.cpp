@@ -1,5 +1,5 @@
 // Unit editors of knowledge magnitudes.
-#include "Dlgpanel/QorIRweParamFrame.h"
+#include "QorRweEditorUI/QorIRweParamFrame.h"
 #include "QorDialogEngine/QorDiaNoEngine.h"
 #include "QorLiteralFeatures/QorKweServices.h"
 

@@ -1,5 +1,5 @@
 // The property dialog and the properties command.
-#include "Dlgpanel/QorPropertyDialog.h"
+#include "QorPropertyEditors/QorPropertyDialog.h"
 #include "Dlgpanel/QorDlgControls.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorDialogEngine/QorCSO.h"

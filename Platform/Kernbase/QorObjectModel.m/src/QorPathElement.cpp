@@ -1,8 +1,7 @@
 // Paths of objects and the pick intersection element.
-#include "QorDialogEngine/QorPathElement.h"
+#include "Kernbase/QorPathElement.h"
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorMetaClass.h"
-#include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
 #include <cstdio>
 
@@ -168,9 +167,11 @@ int QorPathElement::IsEqual(QorBaseUnknown* iOther) const
 }
 
 namespace {
+std::string (*gAliasHook)(QorBaseUnknown*) = nullptr;
 std::string (*gNamingHook)(QorBaseUnknown*, QorBaseUnknown*) = nullptr;
 }
 
+void QorSetPathAliasHook(std::string (*iHook)(QorBaseUnknown*)) { gAliasHook = iHook; }
 void QorSetPathNamingHook(std::string (*iHook)(QorBaseUnknown*, QorBaseUnknown*)) { gNamingHook = iHook; }
 
 std::string QorPathObjectName(QorBaseUnknown* iObject, QorBaseUnknown* iParent)
@@ -183,10 +184,9 @@ std::string QorPathObjectName(QorBaseUnknown* iObject, QorBaseUnknown* iParent)
     std::snprintf(buf, sizeof buf, "@(%g,%g,%g)", p[0], p[1], p[2]);
     return buf;
   }
-  QorISpecObject_var spec(iObject);
-  if (spec) {
-    QorUnicodeString n = spec->GetName();
-    if (!n.IsEmpty()) return n.CastToCharPtr();
+  if (gAliasHook) {
+    std::string n = gAliasHook(iObject);
+    if (!n.empty()) return n;
   }
   if (gNamingHook && iParent) {
     std::string n = gNamingHook(iParent, iObject);

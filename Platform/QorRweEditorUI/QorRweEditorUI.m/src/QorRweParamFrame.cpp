@@ -1,5 +1,5 @@
 // In-panel editors of knowledge parameters.
-#include "Dlgpanel/QorIRweParamFrame.h"
+#include "QorRweEditorUI/QorIRweParamFrame.h"
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorImplementationAdapter.h"
 #include "Kernbase/QorMetaClass.h"

@@ -1,5 +1,5 @@
 // Property editor interfaces, the editor and factory bases, and the editor manager.
-#include "Dlgpanel/QorPropertyEditors.h"
+#include "QorPropertyEditors/QorPropertyEditors.h"
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorMetaClass.h"
 #include "Kernbase/QorTrace.h"

@@ -7,7 +7,7 @@
 // the selection gets no page. OK commits every editor, Cancel and the close box cancel them; then the
 // editors are closed and the dialog goes with its command.
 #include "Dlgpanel/QorDlgDialog.h"
-#include "Dlgpanel/QorPropertyEditors.h"
+#include "QorPropertyEditors/QorPropertyEditors.h"
 #include "QorDialogEngine/QorPathElement.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // selections that show nothing and faulty page descriptions are reported.
 #include "QorPropertyTestEditors.h"
 
-#include "Dlgpanel/QorPropertyEditors.h"
+#include "QorPropertyEditors/QorPropertyEditors.h"
 #include "QorDialogEngine/QorMessageLog.h"
 #include "QorDialogEngine/QorPathElement.h"
 #include "QorUIDriver/QorUIProperties.h"
