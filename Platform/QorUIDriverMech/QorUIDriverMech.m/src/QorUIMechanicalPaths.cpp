@@ -3,7 +3,7 @@
 // B-rep access of that cell (QorIRSur for a face, QorIREdge for an edge; both QorIBRepAccess and
 // QorIFeaturize). The same cell of the same result gives the same access, so that equal picks make
 // equal paths.
-#include "QorUIDriver/QorUIMechanicalPaths.h"
+#include "QorUIDriverMech/QorUIMechanicalPaths.h"
 
 #include "QorGeometricObjects/QorBody.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"

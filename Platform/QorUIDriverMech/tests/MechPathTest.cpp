@@ -1,6 +1,6 @@
 // Faces and edges of a mechanical result named in driver paths: the path's leaf is the B-rep access
 // of the cell, reached through the dictionary (the driver does not link the mechanical modeler).
-#include "QorUIDriver/QorUIMechanicalPaths.h"
+#include "QorUIDriverMech/QorUIMechanicalPaths.h"
 
 #include "QorApplicationFrame/QorNavigInterfaces.h"
 #include "QorDialogEngine/QorCSO.h"
