@@ -19,9 +19,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#if QOR_LDA_WITH_ZLIB
 #include <zlib.h>
-#endif
 
 namespace {
 constexpr char SO = 0x0E, SI = 0x0F;
@@ -191,7 +189,6 @@ std::vector<unsigned> Codes(const Page& page)
 // one or two bytes.
 bool ReadCharmap(const char* name, LdaTable& table)
 {
-#if QOR_LDA_WITH_ZLIB
   std::string path = std::string(CharmapFolder) + "/" + name + ".gz";
   gzFile in = ::gzopen(path.c_str(), "rb");
   if (!in) return false;
@@ -226,11 +223,6 @@ bool ReadCharmap(const char* name, LdaTable& table)
     }
   }
   return !table.empty();
-#else
-  (void)name;
-  (void)table;
-  return false;
-#endif
 }
 
 // Assignments of a page from iconv: every code that iconv turns into one character of the BMP.
@@ -581,7 +573,6 @@ INSTANTIATE_TEST_SUITE_P(SharedCodes, CallOrder, testing::ValuesIn(SharedCodesPa
 
 TEST(Generation, CharacterMapsUsedWhereTheSystemHasThem)
 {
-#if QOR_LDA_WITH_ZLIB
   if (!std::filesystem::exists(std::string(CharmapFolder) + "/ISO-8859-1.gz"))
     GTEST_SKIP() << "no character maps on this system: every file came from iconv";
   for (const Page& page : Pages) {
@@ -589,8 +580,5 @@ TEST(Generation, CharacterMapsUsedWhereTheSystemHasThem)
       EXPECT_TRUE(Tree::FromCharmap.count(page.file)) << page.file;
     }
   }
-#else
-  GTEST_SKIP() << "built without zlib: every file came from iconv";
-#endif
 }
 } // namespace
