@@ -1,0 +1,140 @@
+#pragma once
+// Procedural routines of the legacy-model libraries. Every argument is passed by reference; texts are
+// fixed-length, with their lengths as hidden trailing arguments in the order of the text arguments.
+// A result whose low bit is set means failure; the error code is the last explicit argument (0 success).
+// Record reads take the caller's capacity in their count arguments and never write past it (error 3).
+#include <cstdint>
+
+class QorIAEntity;
+
+// Codes produced by the store.
+enum : int32_t {
+  LgvNoModel = 1,
+  LgvUnknownElement = 2,
+  LgvBadArgument = 3,
+  LgvNotDeclared = 7,
+  LgvWrongType = 27,
+  LgvAllocation = 198,
+  LgvUnknownStack = 199,
+  LgvElementLength = 200,
+  LgvNoMoreLinks = 954,
+  LgvNoOwner = 1702,
+  LgvNotOfApplication = 1771,
+};
+
+extern "C" {
+
+// Element database.
+int32_t girtps(const int32_t* model, const int32_t* element, int32_t* type, int32_t* subtype, int32_t* detail,
+               int32_t* error);
+int32_t gmdrdv(const int32_t* model, const int32_t* element, const int32_t* record, int32_t* exists,
+               int32_t* intCount, int32_t* ints, int32_t* singleCount, float* singles, int32_t* realCount,
+               double* reals, int32_t* wordCount, char* words, int32_t* error, int32_t wordLength);
+int32_t gmdrdl(const int32_t* model, const int32_t* element, const int32_t* record, int32_t* exists,
+               int32_t* intCount, int32_t* singleCount, int32_t* realCount, int32_t* wordCount, int32_t* error);
+int32_t gmdrnd(const int32_t* model, const int32_t* element, int32_t* count, int32_t* error);
+// `count`: capacity of `records` on input, number of records on output.
+int32_t gmdrds(const int32_t* model, const int32_t* element, int32_t* count, int32_t* records, int32_t* error);
+int32_t gmares(const int32_t* model, const int32_t* element, int32_t* owner, int32_t* error);
+int32_t gmuppl(const char* application, int32_t* error, int32_t applicationLength);
+int32_t gmasel(const int32_t* model, const int32_t* set, const int32_t* code, const int32_t* cursor,
+               const int32_t* direction, int32_t* next, int32_t* end, int32_t* error);
+int32_t gmasst(const int32_t* model, const int32_t* workspace, const int32_t* mode, const int32_t* cursor,
+               int32_t* next, int32_t* end, int32_t* error);
+int32_t girele(const int32_t* model, const int32_t* solid, int32_t* first, int32_t* second, int32_t* error);
+int32_t girsbw(const int32_t* model, const int32_t* element, int32_t* solid, const int32_t* a, const int32_t* b,
+               const int32_t* c, const int32_t* d, int32_t* error);
+int32_t gisfws(const int32_t* model, const int32_t* element, int32_t* workspace, int32_t* error);
+int32_t giset1(const int32_t* model, const int32_t* selector, const int32_t* mode, const int32_t* cursor,
+               int32_t* next, int32_t* end, int32_t* error);
+// `count`: capacity of `list` on input, length of the list on output.
+int32_t girdti(const int32_t* model, const int32_t* element, int32_t* count, int32_t* list, int32_t* error);
+
+// Model selection, links and satellites.
+int32_t giuchg(const int32_t* slot);
+int32_t giucnz(const int32_t* element, int32_t* reference, int32_t* error);
+int32_t giucnv(const int32_t* element, int32_t* type, int32_t* subtype, int32_t* reference, int32_t* error);
+int32_t uwlsca(const int32_t* mode, const int32_t* element, const int32_t* cursor, int32_t* target, int32_t* next,
+               int32_t* end, int32_t* error);
+int32_t uwlxxx(const int32_t* mode, const int32_t* reference, const int32_t* attribute, const int32_t* link,
+               const int32_t* position, int32_t* value, int32_t* error);
+// Satellites of an entity: `array` null gives the count; otherwise at most `count` entries are filled.
+int32_t mmsexp(QorIAEntity* entity, int32_t* count, QorIAEntity** array);
+// Satellite entry; `name` is allocated with malloc (the caller frees it). Answers the error code.
+int32_t mmslec(QorIAEntity* satellite, int32_t* record, int32_t* second, char** name, int32_t* spare1,
+               int32_t* spare2, QorIAEntity** owner);
+
+// Stacks, buffers and the error service.
+int32_t gusini(const int32_t* length, int32_t* handle, int32_t* error);
+int32_t guspus(const int32_t* handle, const void* element, int32_t* count, int32_t* error);
+int32_t gusrea(const int32_t* handle, const int32_t* index, void* element, int32_t* error);
+int32_t gusinf(const int32_t* handle, int32_t* length, int32_t* count, int32_t* error);
+int32_t gusend(const int32_t* handle, int32_t* error);
+int32_t infpil(const int32_t* handle, int32_t* length, int32_t* count);
+int32_t lecpil(const int32_t* handle, const int32_t* index, void* element);
+int32_t finpil(const int32_t* handle);
+int32_t giali4(const int32_t* count, int32_t** buffer, int32_t* error);
+int32_t gialcn(const int32_t* count, char** buffer, int32_t* error);
+int32_t giall1(const int32_t* count, uint8_t** buffer, int32_t* error);
+int32_t giares(void* buffer);
+int32_t giuope(const char* name, int32_t nameLength);
+int32_t giuclo(const int32_t* failed);
+int32_t giufin(const int32_t* code);
+int32_t guedis(const int32_t* code, const int32_t* zero);
+
+// Texts and parameters.
+int32_t bcnv(const int32_t* value, const int32_t* format, const int32_t* width, const int32_t* decimals, char* text,
+             int32_t textLength);
+int32_t crcsup(const char* words, const int32_t* count, char* text, int32_t* length, int32_t wordsLength,
+               int32_t textLength);
+int32_t gyrcpn(const int32_t* model, const char* name, const int32_t* a, const int32_t* b, char* value,
+               int32_t* scratch, int32_t* error, int32_t nameLength, int32_t valueLength);
+int32_t tcbcus(char* text, int32_t textLength);
+
+// Geometry and topology relations.
+int32_t girkrs(const int32_t* element, const int32_t* mode, int32_t* stack, int32_t* count);
+int32_t soitbr(const int32_t* support, const int32_t* surface, int32_t* stack);
+int32_t solepa(const int32_t* solid, const int32_t* mode, int32_t* stack, int32_t* second, int32_t* count);
+int32_t gsfaed(const int32_t* model, const int32_t* edge, int32_t* face, int32_t* error);
+int32_t gsfisk(const int32_t* model, const int32_t* element, int32_t* stack, int32_t* error);
+int32_t lecnpa(const int32_t* element, int32_t* count);
+int32_t lecpth(const int32_t* element, int32_t* path);
+int32_t lecpa2(const int32_t* path, const int32_t* index, int32_t* entry);  // entry: type, element
+int32_t lectyp(const int32_t* entry, int32_t* type);
+int32_t giurec(const int32_t* entry, int32_t* element);
+int32_t lecpts(const int32_t* element, double* point);
+int32_t lauprt(int32_t* state);
+int32_t lprton();
+int32_t lprtoff();
+
+}  // extern "C"
+
+// Legacy model and entity objects.
+class QorIAModel {
+ public:
+  // `slot` when it names a live model, else 0.
+  static int32_t CheckAdress(int32_t slot);
+  static QorIAModel* GetCurrent();
+  static QorIAModel* FromSlot(int32_t slot);
+  void MakeCurrent();
+  int32_t Slot() const { return slot_; }
+  int32_t GetQorIAMnum() const;
+  QorIAEntity* EntityFromJele(int32_t element);
+  explicit QorIAModel(int32_t slot) : slot_(slot) {}
+
+ private:
+  int32_t slot_;
+};
+
+class QorIAEntity {
+ public:
+  QorIAEntity(int32_t slot, int32_t element) : slot_(slot), element_(element) {}
+  int32_t GetJele() const { return element_; }
+  QorIAModel* IsOfModel() const;
+  // Property 0: the element name (at most 72 characters, blank-padded into `text`).
+  int32_t GetBasicProperty(int32_t property, char* text, int32_t textLength) const;
+
+ private:
+  int32_t slot_;
+  int32_t element_;
+};

@@ -1,0 +1,99 @@
+// "model" documents: round trip of a built model and refusal of damaged files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "LgvFixture.h"
+
+namespace {
+
+struct ModelFile : ::testing::Test {
+  void SetUp() override { Lgv::Session::Get().CloseAll(); }
+  void TearDown() override { Lgv::Session::Get().CloseAll(); }
+};
+
+LgvFixture& Sample(LgvFixture& f)
+{
+  int32_t set = f.tolSet(f.solid());
+  int32_t face = f.face();
+  int32_t t = f.ttrs(set, 1, {face});
+  f.cls(t, 6, true);
+  f.item(t, 1201).ints({2, 10}).reals({0.05, 0.0}).words({"FLAT", "a b%-"});
+  f.item(t, 1001).ints({0}).words({"A"});
+  f.textRecord(f.annotation(t, 1201), {"LINE ONE", "-"});
+  f.parameter("UNMSTD", "ANSI Y14.5");
+  f.model().Find(face)->point = std::array<double, 3>{0.1, -2.0, 1e-300};
+  f.model().Find(face)->path = {{28, face}, {0, 0}};
+  f.model().cuts[{face, face}] = {face};
+  return f;
+}
+
+TEST_F(ModelFile, RoundTripKeepsEverything)
+{
+  LgvFixture f("a.model");
+  Sample(f).build();
+  std::string text = Lgv::SaveModelText(f.model());
+  std::string error;
+  int32_t slot = Lgv::LoadModelText(text, error);
+  ASSERT_NE(slot, 0) << error;
+  EXPECT_EQ(QorIAModel::GetCurrent()->Slot(), slot);
+  EXPECT_EQ(Lgv::SaveModelText(*Lgv::Session::Get().FindModel(slot)), text);
+}
+
+TEST_F(ModelFile, FileSaveAndLoad)
+{
+  LgvFixture f;
+  auto path = std::filesystem::path(::testing::TempDir()) / "lgv-roundtrip.model";
+  ASSERT_EQ(Sample(f).save(path.string()), 0);
+  std::string error;
+  int32_t slot = Lgv::LoadModelFile(path.string(), error);
+  ASSERT_NE(slot, 0) << error;
+  EXPECT_EQ(Lgv::Session::Get().FindModel(slot)->path, path.string());
+  EXPECT_EQ(Lgv::LoadModelFile(path.string() + ".none", error), 0);
+  std::filesystem::remove(path);
+}
+
+TEST_F(ModelFile, DamagedFilesAreRefusedWithTheirLine)
+{
+  const std::string head = "QORLGV-MODEL 1\nelement 1 1000 1 0 - -\n";
+  struct Case {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"", "not a model file"},
+      {"QORDOC 1\nend\n", "line 1: not a model file"},
+      {"QORLGV-MODEL 2\nend\n", "line 1: unknown format version 2"},
+      {head, "truncated"},
+      {head + "element 2 130 1 0 SING -\nrecord 2 100 5 1 2\nend\n", "line 4: integer count 5 exceeds"},
+      {head + "element 2 130 1 0 SING -\nrecord 2 100 2147483647 1\nend\n", "line 4: integer count 2147483647 exceeds"},
+      {head + "element 2 130 1 0 - -\nrecord 2 100 0 0 0 1 TOOLONGWORD\nend\n", "line 4: word longer than 8"},
+      {head + "element 2 130 1 0 - -\nlink 1 2 0 9 0\nend\n", "line 4: element 9 does not exist"},
+      {head + "element 2 777 1 0 - -\nend\n", "line 3: unknown element type 777"},
+      {head + "element 2 130 1 0 - -\nelement 2 130 1 0 - -\nend\n", "line 4: element 2 repeated"},
+      {head + "record 5 100 0 0 0 0\nend\n", "line 3: element 5 is not defined above"},
+      {head + "element 2 130 1 0 - -\nrecord 2 100 1 x 0 0 0\nend\n", "line 4: bad integer 'x'"},
+      {head + "element 2 130 1 0 - -\nrecord 2 100 0 0 1 nan 0\nend\n", "line 4: bad real 'nan'"},
+      {head + "element 2 130 1 0 - -\nrecord 2 100 0 0 0 0 7\nend\n", "line 4: unexpected data"},
+      {head + "end\nelement 2 130 1 0 - -\n", "line 4: data after the end line"},
+      {head + "bogus 1\nend\n", "line 3: unknown line 'bogus'"},
+      {head + "element 2 130 1 0 %4 -\nend\n", "line 3: bad escape"},
+      {"QORLGV-MODEL 1\nend\n", "no model master"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(Lgv::LoadModelText(c.text, error), 0) << c.text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error << " / expected " << c.message;
+    EXPECT_EQ(QorIAModel::GetCurrent(), nullptr) << "a refused file leaves no model";
+  }
+}
+
+TEST_F(ModelFile, SeedFilesLoad)
+{
+  for (const auto& entry : std::filesystem::directory_iterator(LGV_FUZZ_SEEDS)) {
+    std::string error;
+    EXPECT_NE(Lgv::LoadModelFile(entry.path().string(), error), 0) << error;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// Records, links, satellites, sets, stacks, buffers and failure injection of the legacy-model store.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "LgvFixture.h"
+
+namespace {
+
+const int32_t kCurrent = 1;
+
+struct Store : ::testing::Test {
+  void SetUp() override { Lgv::Session::Get().CloseAll(); }
+  void TearDown() override { Lgv::Session::Get().CloseAll(); }
+  void Declare()
+  {
+    int32_t err = 0;
+    ASSERT_EQ(gmuppl("TOLERANC", &err, 8), 0);
+  }
+};
+
+TEST_F(Store, RecordReadsRespectCapacityAndDeclaration)
+{
+  LgvFixture f;
+  int32_t e = f.element(130, 1);
+  f.record(e, 500).ints({1, 2, 3, 4, 5}).reals({2.5}).words({"AB", "CDEFGHIJ"});
+  f.build();
+  int32_t rec = 500, exists = -1, ni = 5, ns = 0, nr = 3, nw = 2, err = 0, ints[8] = {}, one = 0;
+  double reals[3] = {};
+  char words[16];
+  // Before the application is declared.
+  EXPECT_EQ(gmdrdv(&kCurrent, &e, &rec, &exists, &ni, ints, &ns, nullptr, &nr, reals, &nw, words, &err, 8) & 1, 1);
+  EXPECT_EQ(err, 7);
+  Declare();
+  ni = 5, nr = 3, nw = 2;
+  EXPECT_EQ(gmdrdv(&kCurrent, &e, &rec, &exists, &ni, ints, &ns, nullptr, &nr, reals, &nw, words, &err, 8), 0);
+  EXPECT_EQ(exists, 1);
+  EXPECT_EQ(ni, 5);
+  EXPECT_EQ(ints[4], 5);
+  EXPECT_EQ(reals[0], 2.5);
+  EXPECT_EQ(std::string(words, 16), "AB      CDEFGHIJ");
+  // Capacity 2 on a 5-integer record: two values written, error 3.
+  int32_t small[4] = {0, 0, -9, -9};
+  ni = 2, nr = 3, nw = 2;
+  EXPECT_EQ(gmdrdv(&kCurrent, &e, &rec, &exists, &ni, small, &ns, nullptr, &nr, reals, &nw, words, &err, 8) & 1, 1);
+  EXPECT_EQ(err, 3);
+  EXPECT_EQ(small[1], 2);
+  EXPECT_EQ(small[2], -9);
+  // Absent record: success, exists 0, counts 0.
+  rec = 501, ni = 5;
+  EXPECT_EQ(gmdrdv(&kCurrent, &e, &rec, &exists, &ni, ints, &ns, nullptr, &nr, reals, &nw, words, &err, 8), 0);
+  EXPECT_EQ(exists, 0);
+  EXPECT_EQ(ni + nr + nw, 0);
+  // Unknown element.
+  int32_t none = 999;
+  EXPECT_EQ(gmdrdl(&kCurrent, &none, &rec, &exists, &ni, &ns, &nr, &nw, &err) & 1, 1);
+  EXPECT_EQ(err, 2);
+  // Record list, capacity respected.
+  int32_t list[1] = {0}, count = 1;
+  f.record(e, 7);
+  EXPECT_EQ(gmdrds(&kCurrent, &e, &count, list, &err) & 1, 1);
+  EXPECT_EQ(err, 3);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(list[0], 7);
+  EXPECT_EQ(gmdrnd(&kCurrent, &e, &one, &err), 0);
+  EXPECT_EQ(one, 2);
+}
+
+TEST_F(Store, NoModelFailsWithOne)
+{
+  int32_t e = 1, t, s, d, err = 0;
+  EXPECT_EQ(girtps(&kCurrent, &e, &t, &s, &d, &err) & 1, 1);
+  EXPECT_EQ(err, 1);
+}
+
+TEST_F(Store, LinkScanAndAttributes)
+{
+  LgvFixture f;
+  int32_t a = f.element(37, 1), b = f.element(130, 1), lone = f.element(130, 1);
+  int32_t l1 = f.link(a, 101, b, 1), l2 = f.link(a, -1021, b);
+  f.build();
+  int32_t mode = 1, cursor = 0, target, next, end, err = 0;
+  ASSERT_EQ(uwlsca(&mode, &a, &cursor, &target, &next, &end, &err), 0);
+  EXPECT_EQ(next, l1);
+  EXPECT_EQ(target, b);
+  cursor = next;
+  ASSERT_EQ(uwlsca(&mode, &a, &cursor, &target, &next, &end, &err), 0);
+  EXPECT_EQ(next, l2);
+  cursor = next;
+  EXPECT_EQ(uwlsca(&mode, &a, &cursor, &target, &next, &end, &err) & 1, 1);
+  EXPECT_EQ(err, 954);
+  EXPECT_EQ(end, 1);
+  cursor = 0;
+  EXPECT_EQ(uwlsca(&mode, &lone, &cursor, &target, &next, &end, &err) & 1, 1);
+  EXPECT_EQ(err, 954);
+  // Attributes by link number, whatever existing element is given as reference.
+  struct Case {
+    int32_t attribute, link, value;
+  } cases[] = {{2, l1, 1}, {3, l1, b}, {5, l1, 101}, {5, l2, -1021}, {2, l2, 0}};
+  for (const Case& c : cases) {
+    int32_t pos = 0, value = -7;
+    ASSERT_EQ(uwlxxx(&mode, &lone, &c.attribute, &c.link, &pos, &value, &err), 0);
+    EXPECT_EQ(value, c.value) << c.attribute << " " << c.link;
+  }
+}
+
+TEST_F(Store, SatellitesAndEntries)
+{
+  LgvFixture f;
+  int32_t t = f.ttrs(0, 1, {});
+  int32_t s1 = f.item(t, 1201).ints({2}).sat(), s2 = f.item(t, 1601).ints({4}).sat();
+  f.build();
+  QorIAEntity* owner = QorIAModel::GetCurrent()->EntityFromJele(t);
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(owner, QorIAModel::GetCurrent()->EntityFromJele(t));
+  int32_t count = 0;
+  ASSERT_EQ(mmsexp(owner, &count, nullptr), 0);
+  ASSERT_EQ(count, 2);
+  QorIAEntity* sats[2] = {};
+  count = 1;  // capacity
+  ASSERT_EQ(mmsexp(owner, &count, sats), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(sats[1], nullptr);
+  count = 2;
+  mmsexp(owner, &count, sats);
+  EXPECT_EQ(sats[0]->GetJele(), s1);
+  EXPECT_EQ(sats[1]->GetJele(), s2);
+  int32_t rec, second, sp1, sp2;
+  char* name = nullptr;
+  QorIAEntity* back = nullptr;
+  ASSERT_EQ(mmslec(sats[1], &rec, &second, &name, &sp1, &sp2, &back), 0);
+  EXPECT_STREQ(name, "TOLERANC.SAT");
+  EXPECT_EQ(rec, 1601);
+  EXPECT_EQ(back, owner);
+  std::free(name);
+}
+
+TEST_F(Store, SetWalksBothWaysAndBySubtype)
+{
+  LgvFixture f;
+  int32_t set = f.tolSet(f.solid());
+  int32_t a = f.ttrs(set, 1, {}), b = f.ttrs(set, 20, {}), c = f.ttrs(set, 1, {});
+  f.build();
+  auto walk = [&](int32_t code, int32_t dir) {
+    std::vector<int32_t> out;
+    int32_t cursor = 0, next, end = 0, err;
+    while (gmasel(&kCurrent, &set, &code, &cursor, &dir, &next, &end, &err) == 0 && !end) out.push_back(cursor = next);
+    return out;
+  };
+  EXPECT_EQ(walk(0, 1), (std::vector<int32_t>{a, b, c}));
+  EXPECT_EQ(walk(0, -1), (std::vector<int32_t>{c, b, a}));
+  EXPECT_EQ(walk(1, 1), (std::vector<int32_t>{a, c}));
+  int32_t owner, err;
+  ASSERT_EQ(gmares(&kCurrent, &b, &owner, &err), 0);
+  EXPECT_EQ(owner, set);
+  int32_t loose = f.ttrs(0, 1, {}), face = f.face();
+  EXPECT_EQ(gmares(&kCurrent, &loose, &owner, &err) & 1, 1);
+  EXPECT_EQ(err, 1702);
+  EXPECT_EQ(gmares(&kCurrent, &face, &owner, &err) & 1, 1);
+  EXPECT_EQ(err, 1771);
+}
+
+TEST_F(Store, StacksAndBuffers)
+{
+  Lgv::Session& s = Lgv::Session::Get();
+  int32_t len = 4, h = 0, err = 0, count = 0;
+  ASSERT_EQ(gusini(&len, &h, &err), 0);
+  for (int32_t v : {10, 20, 30}) guspus(&h, &v, &count, &err);
+  EXPECT_EQ(count, 3);
+  int32_t index = 2, out = 0;
+  ASSERT_EQ(gusrea(&h, &index, &out, &err), 0);
+  EXPECT_EQ(out, 20);
+  struct Case {
+    int32_t handle, index, code;
+  } cases[] = {{h, 0, 3}, {h, 4, 3}, {h + 100, 1, 199}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(gusrea(&c.handle, &c.index, &out, &err) & 1, 1);
+    EXPECT_EQ(err, c.code);
+  }
+  int32_t bad = 0;
+  EXPECT_EQ(gusini(&bad, &out, &err) & 1, 1);
+  EXPECT_EQ(err, 200);
+  EXPECT_EQ(s.LiveStacks(), 1);
+  gusend(&h, &err);
+  EXPECT_EQ(s.LiveStacks(), 0);
+  EXPECT_EQ(gusend(&h, &err) & 1, 1);
+  EXPECT_EQ(err, 199);
+  int32_t n = 10, * buf = nullptr;
+  ASSERT_EQ(giali4(&n, &buf, &err), 0);
+  EXPECT_EQ(s.LiveBuffers(), 1);
+  giares(buf);
+  EXPECT_EQ(s.LiveBuffers(), 0);
+  n = 0;
+  EXPECT_EQ(giali4(&n, &buf, &err) & 1, 1);
+  EXPECT_EQ(err, 198);
+  EXPECT_EQ(buf, nullptr);
+}
+
+TEST_F(Store, FailureInjectionIsOneShot)
+{
+  LgvFixture f;
+  int32_t set = f.tolSet(f.solid());
+  int32_t t = f.ttrs(set, 1, {});
+  f.fail("gmares", t, 1771);
+  f.build();
+  int32_t owner, err;
+  EXPECT_EQ(gmares(&kCurrent, &t, &owner, &err) & 1, 1);
+  EXPECT_EQ(err, 1771);
+  EXPECT_EQ(gmares(&kCurrent, &t, &owner, &err), 0);
+  EXPECT_EQ(owner, set);
+}
+
+TEST_F(Store, SlotsAreHandlesOfLiveModels)
+{
+  LgvFixture a, b;
+  int32_t sa = a.slot(), sb = b.slot();
+  EXPECT_NE(sa, sb);
+  EXPECT_EQ(QorIAModel::CheckAdress(sa), sa);
+  EXPECT_EQ(QorIAModel::CheckAdress(1), 0);
+  EXPECT_EQ(QorIAModel::GetCurrent()->Slot(), sb);
+  // A live slot selects its own model whatever is current.
+  int32_t ea = a.element(130, 3), t, st, d, err;
+  ASSERT_EQ(girtps(&sa, &ea, &t, &st, &d, &err), 0);
+  EXPECT_EQ(st, 3);
+  EXPECT_EQ(girtps(&sb, &ea, &t, &st, &d, &err) & 1, 1);
+  Lgv::Session::Get().CloseModel(sa);
+  EXPECT_EQ(QorIAModel::CheckAdress(sa), 0);
+  EXPECT_EQ(QorIAModel::FromSlot(sb)->GetQorIAMnum(), QorIAModel::GetCurrent()->GetQorIAMnum());
+}
+
+TEST_F(Store, TextHelpers)
+{
+  char text[3];
+  struct Case {
+    int32_t value;
+    const char* text;
+  } cases[] = {{123, "123"}, {23, " 23"}, {5, "  5"}, {1234, "***"}};
+  int32_t fmt = 103, width = 3, dec = 0;
+  for (const Case& c : cases) {
+    bcnv(&c.value, &fmt, &width, &dec, text, 3);
+    EXPECT_EQ(std::string(text, 3), c.text);
+  }
+  char out[12];
+  int32_t count = 2, length = 0;
+  crcsup("DATUM   A       ", &count, out, &length, 8, 12);
+  EXPECT_EQ(length, 9);
+  EXPECT_EQ(std::string(out, 12), "DATUM   A   ");
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#pragma once
+// Builder of legacy models for tests and sample files: elements, TTRS with their headers, tolerancing items
+// with their satellites, links, annotations and failure injection.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "LegacyModel/LgvStore.h"
+
+class LgvFixture {
+ public:
+  // Values of one record, set in a chain.
+  class RecordRef {
+   public:
+    RecordRef(Lgv::Record& r, int32_t satellite) : r_(r), satellite_(satellite) {}
+    RecordRef& ints(std::vector<int32_t> v) { r_.ints = std::move(v); return *this; }
+    RecordRef& singles(std::vector<float> v) { r_.singles = std::move(v); return *this; }
+    RecordRef& reals(std::vector<double> v) { r_.reals = std::move(v); return *this; }
+    RecordRef& words(std::vector<std::string> v);
+    int32_t sat() const { return satellite_; }
+    operator int32_t() const { return satellite_; }
+
+   private:
+    Lgv::Record& r_;
+    int32_t satellite_;
+  };
+
+  explicit LgvFixture(std::string path = "fixture.model");
+  int32_t slot() const { return slot_; }
+  Lgv::Model& model();
+
+  int32_t element(int32_t type, int32_t subtype, int32_t detail = 0);
+  int32_t solid();
+  // Tolerancing set of a solid (kind-1 link; subtype 2: without solid).
+  int32_t tolSet(int32_t solid, int32_t subtype = 1);
+  int32_t face();
+  int32_t view();
+  // TTRS member of `set` (0: none) with kind-0 links to its components.
+  int32_t ttrs(int32_t set, int32_t subtype, std::vector<int32_t> components, int32_t type = 130);
+  void cls(int32_t ttrs, int32_t magnitude, bool imposed = false);
+  void composition(int32_t ttrs, int32_t code);
+  void headerNumber(int32_t ttrs, float number);
+  void mark(int32_t ttrs, int32_t value);
+  RecordRef record(int32_t element, int32_t number);
+  // Item record on a TTRS and its satellite ("TOLERANC.SAT"); RecordRef::sat() gives the satellite.
+  RecordRef item(int32_t ttrs, int32_t number);
+  int32_t satellite(int32_t owner, int32_t number, const std::string& name = "TOLERANC.SAT");
+  int32_t link(int32_t from, int32_t kind, int32_t target, int32_t flag = 0);
+  void target(int32_t ttrs, int32_t record, int32_t element) { link(ttrs, 1000 * record, element); }
+  // Annotation drawing item `record` of `ttrs`: links of kind r (annotation to TTRS) and -r (TTRS to annotation).
+  int32_t annotation(int32_t ttrs, int32_t record);
+  void textRecord(int32_t element, const std::vector<std::string>& lines);
+  void fail(const std::string& routine, int32_t element, int32_t code);
+  void parameter(const std::string& name, const std::string& value);
+  // Writes the TTRS headers not given explicitly; answers the model slot.
+  int32_t build();
+  int save(const std::string& path);
+
+ private:
+  struct TtrsInfo {
+    int32_t number;
+    int32_t cls = 1;
+    int32_t composition = 0;
+    float headerNumber = 0.0f;
+    bool hasNumber = false;
+  };
+  TtrsInfo* info(int32_t ttrs);
+  int32_t slot_;
+  std::vector<TtrsInfo> ttrs_;
+};
