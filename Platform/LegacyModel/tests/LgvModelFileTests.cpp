@@ -79,6 +79,8 @@ TEST_F(ModelFile, DamagedFilesAreRefusedWithTheirLine)
       {head + "bogus 1\nend\n", "line 3: unknown line 'bogus'"},
       {head + "element 2 130 1 0 %4 -\nend\n", "line 3: bad escape"},
       {"QORLGV-MODEL 1\nend\n", "no model master"},
+      {head + "element 2 130 1 0 - -\nelement 3 151 1 0 - -\nsatellite 2 3\nsatellite 2 3\nend\n", "line 6: satellite 3 repeated"},
+      {head + "element 2 1003 1 0 - -\nelement 3 130 1 0 - -\nmember 2 3\nmember 2 3\nend\n", "line 6: member 3 repeated"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -1,4 +1,5 @@
 // "model" documents: a versioned line-oriented text of the store's content (docs/legacy-model-format.md).
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -235,6 +236,8 @@ std::unique_ptr<Model> Parse(const std::string& text)
       Element& owner = need(l, l.Int("element"));
       int32_t sat = l.Int("satellite");
       need(l, sat);
+      if (std::find(owner.satellites.begin(), owner.satellites.end(), sat) != owner.satellites.end())
+        l.Refuse("satellite " + std::to_string(sat) + " repeated");
       owner.satellites.push_back(sat);
     } else if (key == "entry") {
       Element& sat = need(l, l.Int("satellite"));
@@ -251,6 +254,8 @@ std::unique_ptr<Model> Parse(const std::string& text)
       if (set.type != 1003) l.Refuse("members belong to sets (type 1003)");
       int32_t member = l.Int("member");
       need(l, member);
+      if (std::find(set.members.begin(), set.members.end(), member) != set.members.end())
+        l.Refuse("member " + std::to_string(member) + " repeated");
       set.members.push_back(member);
     } else if (key == "wsset") {
       int32_t ws = l.Int("workspace");
@@ -258,6 +263,8 @@ std::unique_ptr<Model> Parse(const std::string& text)
       if (!w) l.Refuse("workspace " + std::to_string(ws) + " is not defined above");
       int32_t set = l.Int("set");
       need(l, set);
+      if (std::find(w->sets.begin(), w->sets.end(), set) != w->sets.end())
+        l.Refuse("set " + std::to_string(set) + " repeated");
       w->sets.push_back(set);
     } else if (key == "supports" || key == "surfaces" || key == "faces" || key == "list") {
       Element& e = need(l, l.Int("element"));
