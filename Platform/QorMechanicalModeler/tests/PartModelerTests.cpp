@@ -14,6 +14,8 @@
 #include "QorPrtTestSketches.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include "QorTestSupport.h"
@@ -177,6 +179,89 @@ TEST_F(PartTest, AFailingBuildAttachesItsErrorAndThePartKeepsItsLastResult)
   EXPECT_NEAR(QorMfGetResultBody(pad)->GetVolume(), 1000, 1e-3);
   ue->UnsetUpdateError();
   EXPECT_EQ(ue->IsInError(), 0);
+}
+
+TEST_F(PartTest, ABuildThatFailsInTheKernelKeepsTheLastResult)
+{
+  QorISpecObject_var s = Sketch(10, 10);
+  QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
+  Insert(pad);
+  ASSERT_NEAR(Volume(), 1000, 1e-3);
+  // A pocket too shallow for the kernel to build: new, then after a good build of it.
+  QorISpecObject_var s2 = Sketch(4, 4, 10, 3, 3);
+  QorISpecObject_var pocket = Factory()->CreatePocket(s2, 0, 1e-7);
+  Insert(pocket);
+  QorIUpdateError_var ue(static_cast<QorBaseUnknown*>(pocket));
+  QorIPrism_var prism(static_cast<QorBaseUnknown*>(pocket));
+  for (double good : {1000.0, 1000.0 - 16}) {
+    std::string text;
+    try {
+      QorMfUpdatePart(part);
+    } catch (QorMfErrUpdate* e) {
+      text = e->GetDiagnostic().ToUtf8();
+      e->Flush();
+    }
+    EXPECT_EQ(text, "The prism cannot be computed.");
+    EXPECT_EQ(ue->IsInError(), 1);
+    QorBody* b = QorMfGetResultBody(body);
+    ASSERT_TRUE(b) << good;
+    EXPECT_NEAR(b->GetVolume(), good, 1e-3);
+    ue->UnsetUpdateError();
+    prism->SetSecondLimitLength(1);
+    ASSERT_NEAR(Volume(), 1000 - 16, 1e-3);
+    prism->SetSecondLimitLength(1e-7);
+  }
+}
+
+TEST_F(PartTest, NonFiniteLengthsAreRefusedWhereTheyAreSet)
+{
+  QorISpecObject_var s = Sketch(10, 10);
+  QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
+  Insert(pad);
+  ASSERT_NEAR(Volume(), 1000, 1e-3);
+  QorIPrism_var prism(static_cast<QorBaseUnknown*>(pad));
+  QorIPrismLimit_var limit(static_cast<QorBaseUnknown*>(Factory()->CreatePrismLimit(4)));
+  ASSERT_TRUE(limit);
+  for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(prism->SetFirstLimitLength(bad), E_INVALIDARG);
+    EXPECT_EQ(prism->SetSecondLimitLength(bad), E_INVALIDARG);
+    EXPECT_EQ(limit->SetLength(bad), E_INVALIDARG);
+    EXPECT_EQ(limit->GetLength(), 4);
+    EXPECT_FALSE(Factory()->CreatePad(s, bad, 0));
+    EXPECT_FALSE(Factory()->CreatePocket(s, 5, bad));
+    EXPECT_FALSE(Factory()->CreatePrismLimit(bad));
+    EXPECT_FALSE(Factory()->CreateRectPattern(pad, 2, bad, 1, 0));
+    EXPECT_FALSE(Factory()->CreateCircPattern(pad, QorMathPoint(), QorMathDirection(0, 0, 1), 4, bad, 0));
+  }
+  EXPECT_EQ(prism->GetFirstLimitLength(), 10);
+  EXPECT_EQ(prism->GetSecondLimitLength(), 0);
+  EXPECT_NEAR(Volume(), 1000, 1e-3);
+}
+
+TEST_F(PartTest, APatternOfTooManyInstancesFailsWithItsBound)
+{
+  QorISpecObject_var s = Sketch(10, 10);
+  QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
+  Insert(pad);
+  QorISpecObject_var pocket = Factory()->CreatePocket(Sketch(1, 1, 10, 1, 1), 0, 2);
+  Insert(pocket);
+  ASSERT_NEAR(Volume(), 1000 - 2, 1e-3);
+  QorISpecObject_var pattern = Factory()->CreateRectPattern(pocket, 1000, 0.001, 1000, 0.001);
+  Insert(pattern);
+  std::string text;
+  auto start = std::chrono::steady_clock::now();
+  try {
+    QorMfUpdatePart(part);
+  } catch (QorMfErrUpdate* e) {
+    text = e->GetDiagnostic().ToUtf8();
+    e->Flush();
+  }
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+  EXPECT_EQ(text, "Pattern : more than " + std::to_string(QorPrtMaxPatternInstances) + " instances.");
+  // The part keeps its last result.
+  ASSERT_TRUE(QorMfGetResultBody(body));
+  EXPECT_NEAR(QorMfGetResultBody(body)->GetVolume(), 1000 - 2, 1e-3);
 }
 
 TEST_F(PartTest, AReferencedFaceIsFoundAfterAnUpstreamChangeOrReportedLost)

@@ -47,7 +47,17 @@ int QorMfShapeFeature::Build()
     if (out) QorMfSetResultBodies(out, InputBodies(self));
     return 1;
   }
-  return BuildShape();
+  try {
+    return BuildShape();
+  } catch (QorError* e) {
+    // A failed build keeps the last good result: an output that never held one passes its input on, so
+    // the body and the features after this one still have a solid; the error stays on the feature.
+    if (!e->IsAKindOf("QorMfErrRelaunchUpdate") && !e->IsAKindOf("QorMfErrUpdateCycle")) {
+      QorISpecObject_var out = ResultOut(self, true);
+      if (out && out != self && QorMfGetResultBodies(out).Size() == 0) QorMfSetResultBodies(out, InputBodies(self));
+    }
+    throw;
+  }
 }
 
 int QorMfShapeFeature::BuildShape() { return 0; }

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 
 using namespace QorMf;
 
@@ -259,6 +260,7 @@ public:
   int GetType() { return Int(Self(), "Type", 0); }
   HRESULT SetLength(double l)
   {
+    if (!std::isfinite(l)) return E_INVALIDARG;
     SetDbl(Self(), "Length", l);
     return S_OK;
   }
@@ -663,6 +665,10 @@ int PatternShape(const QorISpecObject_var& self)
   QorGeoFactory* fac = QorMfGetGeoFactory(self);
   QorBody* input = QorMfGetInputBody(self);
   if (!input) Fail(self, "Pattern : there is no input body.");
+  int n1 = 1, n2 = 1;
+  GridCounts(self, n1, n2);
+  if (static_cast<long long>(n1) * n2 > QorPrtMaxPatternInstances)
+    Fail(self, ("Pattern : more than " + std::to_string(QorPrtMaxPatternInstances) + " instances.").c_str());
   QorIPrtSite_var site(static_cast<QorBaseUnknown*>(QorMfHeld(QorMfAttr(self, "Site"))));
   QorListValQorISpecObject_var inputs;
   QorListValQorUnicodeString keys;
@@ -673,8 +679,6 @@ int PatternShape(const QorISpecObject_var& self)
   QorBody* tool = recorded ? recorded : ts->MakeToolBody();
   bool ownTool = !recorded;
   QorBody* current = input;
-  int n1 = 1, n2 = 1;
-  GridCounts(self, n1, n2);
   int i0 = Int(self, "i", 0), j0 = Int(self, "j", 0);
   for (int i = 0; i < n1; ++i)
     for (int j = 0; j < n2; ++j) {
@@ -733,6 +737,7 @@ public:
   // QorIPrism.
   HRESULT SetLength(const char* limit, const char* attr, double v)
   {
+    if (!std::isfinite(v)) return E_INVALIDARG;
     if (QorIPrismLimit_var l = prt::Limit(Self(), limit)) l->SetLength(v);
     else SetDbl(Self(), attr, v);
     return S_OK;
@@ -911,6 +916,7 @@ public:
   }
   QorISpecObject_var Prism(const char* type, const char* name, const QorISpecObject_var& profile, double a, double b)
   {
+    if (!std::isfinite(a) || !std::isfinite(b)) return {};
     QorISpecObject_var f = Make(type, "MechanicalFormFeature", name);
     SetObj(f, "Profile", profile, QorAttrIn);
     InitPrism(f);
@@ -938,6 +944,7 @@ public:
   }
   QorISpecObject_var CreateRectPattern(const QorISpecObject_var& item, int n1, double s1, int n2, double s2)
   {
+    if (!std::isfinite(s1) || !std::isfinite(s2)) return {};
     QorISpecObject_var f = Make("RectPattern", "MechanicalFormFeature", "RectPattern");
     Common(f, item);
     SetObj(f, "Line1", QorISpecObject_var(), QorAttrIn);
@@ -955,6 +962,7 @@ public:
   QorISpecObject_var CreateCircPattern(const QorISpecObject_var& item, const QorMathPoint& o, const QorMathDirection& d,
                                        int n, double step, int crown)
   {
+    if (!std::isfinite(step)) return {};
     QorISpecObject_var f = Make("CircPattern", "MechanicalFormFeature", "CircPattern");
     Common(f, item);
     QorISpecAttribute_var a = QorMfEnsureAttr(f, "Direction", tk_component, QorAttrIn);
@@ -981,6 +989,7 @@ public:
   }
   QorISpecObject_var CreatePrismLimit(double l)
   {
+    if (!std::isfinite(l)) return {};
     QorISpecObject_var f = Make("PrtPrismLimit", "GeometricalElement3D", "Limit");
     QorIPrismLimit_var lim(static_cast<QorBaseUnknown*>(f));
     lim->SetType(0);

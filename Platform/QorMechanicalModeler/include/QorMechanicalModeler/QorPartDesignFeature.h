@@ -110,8 +110,15 @@ QOR_DECLARE_INTERFACE(QorIPrtSite, QorBaseUnknown, QorIPrtSite_OPS)
   X(int, IsPatternedWithBody, (), (), )
 QOR_DECLARE_INTERFACE(QorIPrtToPattern, QorBaseUnknown, QorIPrtToPattern_OPS)
 
+// Most instances a pattern builds (both counts multiplied): a pattern asking for more fails its build
+// with a message saying so. Each instance is a boolean operation on the growing body, so a build's time
+// grows faster than its count (about 100 instances of a small pocket take seconds, 400 minutes).
+constexpr int QorPrtMaxPatternInstances = 200;
+
 // Factory of part-design features (on the part's feature container). Features are made in the
-// container and not inserted: the caller inserts them (QorIPrtProceduralView::Insert).
+// container and not inserted: the caller inserts them (QorIPrtProceduralView::Insert). Lengths and
+// steps must be finite: given another value, a factory method makes nothing (null) and the length
+// setters (QorIPrism, QorIPrismLimit) answer E_INVALIDARG, the value unchanged.
 #define QorIPrtFactory_OPS(X)                                                                               \
   X(QorISpecObject_var, CreatePad, (const QorISpecObject_var& iProfile, double iFirst, double iSecond),      \
     (iProfile, iFirst, iSecond), )                                                                          \
