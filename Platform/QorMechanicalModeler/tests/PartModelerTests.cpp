@@ -3,6 +3,7 @@
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
+#include "QorObjectSpecsModeler/QorCutAndPaste.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 
@@ -489,6 +490,69 @@ TEST_F(PartTest, ReplacedResultsLeaveTheGeometryFactory)
     EXPECT_NEAR(Volume(), w * 300 - 1200, 1e-3);
     EXPECT_EQ(fac->GetNumberOfBodies(), bodies);
   }
+}
+
+// A body an inactive feature passes through stays in the factory while that feature holds it, also
+// after the feature was deleted and brought back, or the part saved and loaded.
+TEST_F(PartTest, ABodyPassedThroughStaysInTheFactoryWhileAFeatureHoldsIt)
+{
+  QorISpecObject_var s = Sketch(10, 10);
+  const int width = widthCst;
+  Insert(Factory()->CreatePad(s, 10, 0));
+  QorISpecObject_var top = Factory()->CreatePad(Sketch(4, 4, 10), 5, 0);
+  Insert(top);
+  QorIMechanicalProperties_var(static_cast<QorBaseUnknown*>(top))->InActivate();
+  // Built: the inactive pad passes the pad's body on.
+  ASSERT_NEAR(Volume(), 1000, 1e-3);
+  double w = 10;
+  auto widen = [&] {
+    QorISketch_var sk(static_cast<QorBaseUnknown*>(Own(cont->FindMemberByName("Sketch"))));
+    sk->SetConstraintValue(width, ++w);
+    sk->Solve();
+  };
+  auto check = [&](const char* when) {
+    QorISpecObject_var pad = Own(cont->FindMemberByName("Pad"));
+    QorISpecObject_var passing = Own(cont->FindMemberByName("Pad.1"));
+    ASSERT_TRUE(pad && passing) << when;
+    QorGeoFactory* fac = QorMfGetGeoFactory(part);
+    QorBody* passed = QorMfGetResultBody(passing);
+    ASSERT_TRUE(passed) << when;
+    ASSERT_EQ(passed, QorMfGetResultBody(pad)) << when;
+    const int bodies = fac->GetNumberOfBodies();
+    const double volume = passed->GetVolume();
+    // The pad alone rebuilds: the inactive pad still holds its former body.
+    widen();
+    pad->Update(QorIDomain_var());
+    EXPECT_EQ(fac->GetNumberOfBodies(), bodies + 1) << when;
+    EXPECT_NEAR(passed->GetVolume(), volume, 1e-3) << when;
+    // Once the inactive pad takes the new body, the former one leaves.
+    EXPECT_NEAR(Volume(), w * 100, 1e-3) << when;
+    EXPECT_EQ(fac->GetNumberOfBodies(), bodies) << when;
+  };
+  check("built");
+
+  QorUndoLog::Begin();
+  QorListValQorBaseUnknown_var del;
+  del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(top)));
+  QorSpecDelete(del);
+  QorUndoLog::End();
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  widen();
+  ASSERT_NEAR(Volume(), w * 100, 1e-3);
+  check("deleted and brought back");
+
+  TempDir dir;
+  const std::string path = dir.File("passing.QorPart");
+  QorDocumentServices::SaveAs(doc, path.c_str());
+  top = QorISpecObject_var();
+  QorSession::GetPtrSession()->CloseAll();
+  doc = QorDocumentServices::Open(path.c_str());
+  ASSERT_TRUE(doc);
+  Bind();
+  // The loaded results are copies: a rebuild shares the body again.
+  widen();
+  ASSERT_NEAR(Volume(), w * 100, 1e-3);
+  check("loaded");
 }
 
 TEST_F(PartTest, AReportStoresWhereItIsToldAndAnAbandonedOneChangesNothing)

@@ -3,6 +3,8 @@
 
 #include "Kernbase/QorICreateInstance.h"
 
+#include <set>
+
 // A copy/paste extension that records the source of each pasted object.
 static std::vector<std::string> gAssociations;
 class QorESpmTestCCP : public ObjectCCP_SPEC {
@@ -210,6 +212,33 @@ TEST_F(UndoTest, UndoAtEndRestoresTheModelExactly)
   EXPECT_EQ(Obj(comp->GetFather()), victim);
   EXPECT_FALSE(Obj(c->FindMemberByName("Made")));
   EXPECT_EQ(modifies, 1);
+}
+
+TEST_F(UndoTest, ImplementationHoldersFollowChangesDeletionAndUndo)
+{
+  QorBaseUnknown* value = static_cast<QorBaseUnknown*>(comp);
+  auto holders = [&] {
+    std::set<std::string> r;
+    for (auto& h : QorSpecListImplementationHolders(c, value)) r.insert(h->GetName().ToUtf8());
+    return r;
+  };
+  QorListValQorBaseUnknown_var held;
+  held.Append(QorBaseUnknown_var(value));
+  victim->SetImplementationValue(held);
+  keep->SetImplementationValue(held);
+  EXPECT_EQ(holders(), (std::set<std::string>{"Keep", "Victim"}));
+  QorUndoLog::Begin();
+  QorListValQorBaseUnknown_var del;
+  del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(victim)));
+  QorSpecDelete(del);
+  QorUndoLog::End();
+  EXPECT_EQ(holders(), (std::set<std::string>{"Keep"}));
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  EXPECT_EQ(holders(), (std::set<std::string>{"Keep", "Victim"}));
+  keep->SetImplementationValue(QorListValQorBaseUnknown_var());
+  EXPECT_EQ(holders(), (std::set<std::string>{"Victim"}));
+  ASSERT_EQ(QorUndoLog::Redo(), 1);
+  EXPECT_TRUE(holders().empty());
 }
 
 TEST_F(UndoTest, ACommandIsOneUserStepThatUndoAndRedoReplay)

@@ -264,28 +264,18 @@ void QorMfSetResultBodies(const QorISpecObject_var& iFeature, const QorListValQo
   iFeature->SetImplementationValue(nv);
   StoreResult(iFeature, iBodies);
   // A replaced body leaves the factory unless another feature still holds it (pass-through).
+  QorIContainer_var c = Take<QorIContainer_var>(iFeature->GetFeatContainer());
   QorListValQorBaseUnknown_var gone;
   for (auto& b : old) {
     bool kept = false;
     for (auto& n : iBodies)
       if (n.Ptr() == b.Ptr()) kept = true;
+    if (c)
+      for (auto& h : QorSpecListImplementationHolders(c, b.Ptr()))
+        if (h != iFeature) kept = true;
     if (!kept) gone.Append(b);
   }
-  if (gone.Size() == 0) return;
-  QorListValQorBaseUnknown_var held;
-  QorIContainer_var c = Take<QorIContainer_var>(iFeature->GetFeatContainer());
-  QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
-  if (members)
-    for (auto& m : *members) {
-      QorISpecObject_var f(m.Ptr());
-      if (!f || f == iFeature) continue;
-      QorListValQorBaseUnknown_var* v = f->GetImplementationValue("");
-      for (auto& o : *v)
-        if (dynamic_cast<QorBody*>(o.Ptr())) held.Append(o);
-      delete v;
-    }
-  delete members;
-  DropBodies(gone, held);
+  DropBodies(gone, QorListValQorBaseUnknown_var());
 }
 
 QorBody* QorMfGetResultBody(const QorISpecObject_var& iFeature)

@@ -70,6 +70,7 @@ void QorSpecContainer::DisposeAll()
   m.swap(members);
   byName.clear();
   startups.clear();
+  implHolders.clear();
   for (auto& e : m) {
     QorSpecData* d = e.second->Data();
     UnregisterOutgoing(e.second);

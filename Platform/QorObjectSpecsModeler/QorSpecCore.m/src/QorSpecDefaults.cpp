@@ -74,7 +74,9 @@ HRESULT QorSpecObjectExt::SetImplementationValue(const QorListValQorBaseUnknown_
 {
   Obj* o = GetSpecImpl();
   if (!o) return E_FAIL;
+  IndexImplValues(o, false);
   o->Data()->implValues = std::make_unique<QorListValQorBaseUnknown_var>(iObjects);
+  IndexImplValues(o, true);
   return S_OK;
 }
 

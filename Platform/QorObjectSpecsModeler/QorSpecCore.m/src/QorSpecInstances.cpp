@@ -247,6 +247,22 @@ QorListValQorISpecObject_var* QorSpecListAllInstances(const QorISpecObject_var& 
   return l;
 }
 
+QorListValQorISpecObject_var QorSpecListImplementationHolders(const QorIContainer_var& iContainer,
+                                                              QorBaseUnknown* iValue)
+{
+  QorListValQorISpecObject_var l;
+  QorSpecContainer* c = AsContainer(iContainer);
+  if (!c || !iValue) return l;
+  auto it = c->implHolders.find(iValue);
+  if (it == c->implHolders.end()) return l;
+  for (Obj* h : it->second)
+    if (QorISpecObject* s = SpecItf(h)) {
+      l.Append(QorISpecObject_var(s));
+      s->Release();
+    }
+  return l;
+}
+
 HRESULT QorSpecObjectExt::SynchronizeAllInstances(QorListValQorISpecAttribute_var* iAttributes,
                                                   QorListValQorISpecObject_var* oInstances)
 {

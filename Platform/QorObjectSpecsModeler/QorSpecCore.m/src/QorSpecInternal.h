@@ -291,6 +291,8 @@ public:
   std::unordered_map<std::u16string, QorSpm::Obj*> startups;     // startups by name
   std::vector<std::pair<QorUnicodeString, QorSpecContainer*>> catalogs;  // open catalogues, one reference each
   std::unordered_map<std::u16string, uint32_t> nameHints;       // "<prefix>" -> lowest number maybe free
+  // Implementation value -> attached members holding it (one entry per occurrence).
+  std::unordered_map<QorBaseUnknown*, std::vector<QorSpm::Obj*>> implHolders;
   uint32_t nextTag = 1;
 
   void SetRoot(bool r) { _isRoot = r; }
@@ -479,6 +481,8 @@ void UnregisterOutgoing(Obj* o);
 void Detach(Obj* o);   // leaves its container (recorded)
 void DetachRaw(Obj* o);  // leaves its container (not recorded)
 void Reattach(Obj* o); // back into its container with its tag and name
+// Enters or removes an attached object's implementation values in its container's index.
+void IndexImplValues(Obj* o, bool add);
 // Hook run for every object removed (knowledge relations).
 typedef void (*RemoveHook)(const std::vector<Obj*>& removed);
 void AddRemoveHook(RemoveHook hook);

@@ -494,7 +494,28 @@ void Reattach(Obj* o)
     c->byName[d->name.ToU16String()] = o;
   d->attached = true;
   RegisterOutgoing(o);
+  IndexImplValues(o, true);
   Touch(o);
+}
+
+void IndexImplValues(Obj* o, bool add)
+{
+  QorSpecData* d = o->Data();
+  if (!d->attached || !d->container || !d->implValues) return;
+  auto& index = d->container->implHolders;
+  for (auto& v : *d->implValues) {
+    if (!v) continue;
+    if (add) {
+      index[v.Ptr()].push_back(o);
+      continue;
+    }
+    auto it = index.find(v.Ptr());
+    if (it == index.end()) continue;
+    auto& holders = it->second;
+    auto h = std::find(holders.begin(), holders.end(), o);
+    if (h != holders.end()) holders.erase(h);
+    if (holders.empty()) index.erase(it);
+  }
 }
 
 void DetachRaw(Obj* o)
@@ -504,6 +525,7 @@ void DetachRaw(Obj* o)
   if (!c || !d->attached) return;
   Ref<Obj> hold(o);
   UnregisterOutgoing(o);
+  IndexImplValues(o, false);
   d->attached = false;
   auto m = c->members.find(d->tag);
   if (m != c->members.end() && m->second == o) c->members.erase(m);

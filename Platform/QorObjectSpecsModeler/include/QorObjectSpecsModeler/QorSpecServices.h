@@ -37,6 +37,11 @@ QorISpecObject* QorSpecInstantiateReference(const QorISpecObject_var& iReference
 // The direct instances of a reference object in creation order; null when it has none.
 QorListValQorISpecObject_var* QorSpecListAllInstances(const QorISpecObject_var& iReference);
 
+// The members of the container holding the object among their implementation values
+// (SetImplementationValue), deleted members excepted; in no particular order.
+QorListValQorISpecObject_var QorSpecListImplementationHolders(const QorIContainer_var& iContainer,
+                                                              QorBaseUnknown* iValue);
+
 // Update errors attached to features: the engine attaches a copy of the update error a feature's
 // build throws and clears it at its next successful build. The error stays owned by the feature.
 QorMfErrUpdate* QorSpecGetUpdateError(QorBaseUnknown* iFeature);
