@@ -12,13 +12,34 @@ using namespace QorSpm;
 namespace {
 typedef std::unordered_map<Obj*, Obj*> CopyMap;
 
-// Makes detached instance copies of o and of everything aggregated under it (pre-order).
-Obj* MakeCopies(Obj* o, CopyMap& map, std::vector<Obj*>& order)
+// The startup a copy made in container c uses: the same startup in c's document (from the same catalogue
+// opened there, or of the same name and type), so the copy's document can be loaded on its own.
+Obj* StartUpIn(Obj* startup, QorSpecContainer* c)
+{
+  QorSpecContainer* sc = startup ? startup->Data()->container : nullptr;
+  if (!c || !sc) return startup;
+  QorSpecContainer* home = sc->IsCatalog() ? sc->Owner() : sc;
+  if (DocOf(home) == DocOf(c)) return startup;
+  Obj* local = nullptr;
+  if (sc->IsCatalog()) {
+    if (QorSpecContainer* cat = OpenCatalogIn(c, sc->CatalogName())) {
+      auto it = cat->startups.find(startup->Data()->name.ToU16String());
+      if (it != cat->startups.end()) local = it->second;
+    }
+  } else {
+    local = FindStartUpIn(c, NameId(startup->Data()->name), startup->Data()->def->type);
+  }
+  return local ? local : startup;
+}
+
+// Makes detached instance copies of o and of everything aggregated under it (pre-order), their startups
+// taken in the target container's document when given.
+Obj* MakeCopies(Obj* o, CopyMap& map, std::vector<Obj*>& order, QorSpecContainer* target = nullptr)
 {
   QorSpecData* od = o->Data();
   Obj* c = NewObject(od->role == Role::StartUp ? Role::Feature : od->role);
   QorSpecData* cd = c->Data();
-  cd->startup = od->startup;
+  cd->startup = target ? StartUpIn(od->startup.Get(), target) : od->startup;
   cd->reference = o;
   cd->name = od->name;
   cd->childMode = od->childMode;
@@ -27,7 +48,7 @@ Obj* MakeCopies(Obj* o, CopyMap& map, std::vector<Obj*>& order)
   order.push_back(c);
   std::vector<Obj*> kids;
   ChildrenOf(o, kids);
-  for (Obj* k : kids) MakeCopies(k, map, order);
+  for (Obj* k : kids) MakeCopies(k, map, order, target);
   return c;
 }
 
@@ -155,7 +176,7 @@ void SyncValue(Obj* ref, Obj* inst, uint32_t name)
       // A sub-object new under the reference gets its copy.
       CopyMap cm;
       std::vector<Obj*> order;
-      MakeCopies(k, cm, order);
+      MakeCopies(k, cm, order, inst->Data()->container);
       FillAndAttach(cm, order, inst->Data()->container, nullptr, QorUnicodeString());
       for (Obj* o : order) o->Release();
       c = cm[k];
@@ -221,7 +242,7 @@ QorISpecObject* QorSpecInstantiateReference(const QorISpecObject_var& iReference
   if (!c || c->IsRoot() || c->IsCatalog()) return nullptr;
   CopyMap map;
   std::vector<Obj*> order;
-  Obj* top = MakeCopies(r, map, order);
+  Obj* top = MakeCopies(r, map, order, c);
   FillAndAttach(map, order, c, top, iName);
   QorISpecObject* result = SpecItf(top);
   for (Obj* o : order) o->Release();

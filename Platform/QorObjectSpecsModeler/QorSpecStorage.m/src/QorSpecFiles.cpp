@@ -87,7 +87,26 @@ void ResolvePending(QorDocData* d, const QorUnicodeString& target)
     auto m = members.find(tag);
     if (m == members.end()) continue;  // deleted: registers again if it comes back
     Obj* o = m->second;
-    for (auto& s : o->Data()->slots) {
+    QorSpecData* od = o->Data();
+    if (od->unresolvedReference && od->unresolvedReference->document == target) {
+      // The object is an instance of an object of the target document.
+      const Unresolved& u = *od->unresolvedReference;
+      Obj* found = nullptr;
+      if (u.container < targets.size()) {
+        auto& mm = targets[u.container]->members;
+        auto it = mm.find(u.tag);
+        if (it != mm.end()) found = it->second;
+      }
+      if (!found) {
+        NotePending(o, u);
+      } else if (!IsStartUp(found) && found->Data()->startup && od->startup &&
+                 TypeOf(found) == TypeOf(od->startup.Get())) {
+        od->reference = found;
+        found->Data()->instances.push_back(o);
+        od->unresolvedReference.reset();
+      }
+    }
+    for (auto& s : od->slots) {
       auto fix = [&](Value& v) {
         const Unresolved* u = v.UnresolvedPtr();
         if (!u || !(u->document == target)) return;

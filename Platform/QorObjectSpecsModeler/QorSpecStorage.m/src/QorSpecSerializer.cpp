@@ -819,6 +819,7 @@ private:
           d->unresolvedReference = std::make_unique<Unresolved>(u);
           ref = su;
           _t.unresolved = true;
+          if (_t.mode == LoadTarget::Document) NotePending(o, u);
         }
         if (!ref) throw Damaged{"a feature's reference is missing"};
         if (ref != su && (IsStartUp(ref) || TypeOf(ref) != TypeOf(su))) throw Damaged{"a feature's reference has another type"};

@@ -5,17 +5,7 @@
 //   GetShowState / SetShowState: 1 shown (default), 0 hidden; any other value is kept and given back.
 //   Setting a value dispatches QorModify through the instance's model events.
 // Implementations written against the first operation alone answer E_NOTIMPL to the later ones.
-#include "Kernbase/QorTie.h"
-
-#define QOR_ASM_OPTIONAL_QOR_OP_PURE(R, N, P, A, Q) QOR_OP_PURE(R, N, P, A, Q)
-#define QOR_ASM_OPTIONAL_QOR_OP_FWD(R, N, P, A, Q)                   \
-  R N P Q override                                                    \
-  {                                                                   \
-    if constexpr (requires { this->TieInstance()->N A; })             \
-      return this->TieInstance()->N A;                                \
-    else                                                              \
-      return E_NOTIMPL;                                               \
-  }
+#include "QorProductStructure/QorPrdOptional.h"
 
 #define QorIAsmGraphicProperties_OPS(X)                                                                     \
   X(HRESULT, SetColor, (int iRed, int iGreen, int iBlue, int iOpacity), (iRed, iGreen, iBlue, iOpacity), ) \

@@ -1,0 +1,324 @@
+// Product structure: references and instances across documents, positions, navigation, common ancestors,
+// instance names, notifications and persistence.
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecEvents.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
+#include "QorProductStructure/QorProductStructure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+template <class V, class P>
+V Adopt(P* p)
+{
+  V v(p);
+  if (p) p->Release();
+  return v;
+}
+
+QorIProduct_var Root(QorDocument* d) { return Adopt<QorIProduct_var>(PrdGiveDocRootProduct(d)); }
+
+// A new reference product named iName in the product container of d, of a type deriving "ASMPRODUCT".
+QorIProduct_var NewReference(QorDocument* d, const char* iName, const char* iType = "ASMPRODUCT")
+{
+  QorIContainer_var c = Adopt<QorIContainer_var>(d->GetContainer("QorProdCont"));
+  QorISpecObject_var base = Adopt<QorISpecObject_var>(FindStartUp("QorISpecObject", "ASMPRODUCT", "ASMPRODUCT", c));
+  QorISpecObject_var su = base;
+  if (std::string(iType) != "ASMPRODUCT")
+    su = Adopt<QorISpecObject_var>(CreateStartUp(iType, iType, "QorISpecObject", c, "ASMPRODUCT", base));
+  QorIAsmPiecesFactory_var f(static_cast<QorBaseUnknown*>(c));
+  QorIProduct* made = nullptr;
+  if (!f || f->CreateReference(iName, su, 1, made) != S_OK) return QorIProduct_var();
+  return Adopt<QorIProduct_var>(made);
+}
+
+QorIProduct_var Add(const QorIProduct_var& father, const QorIProduct_var& ref)
+{
+  return Adopt<QorIProduct_var>(father->AddProduct(ref, QorIContainer_var()));
+}
+
+bool Same(QorBaseUnknown* a, QorBaseUnknown* b)
+{
+  return (!a && !b) || (a && b && a->GetImpl() == b->GetImpl());
+}
+
+std::string Name(const QorIProduct_var& p)
+{
+  QorUnicodeString n;
+  QorIPrdProperties_var(static_cast<QorBaseUnknown*>(p))->GetInstanceName(n);
+  return n.ToUtf8();
+}
+
+QorMathTransformation Translation(double x, double y, double z) { return QorMathTransformation(QorMathVector(x, y, z)); }
+
+void ExpectNear(const QorMathTransformation& a, const QorMathTransformation& b)
+{
+  double ca[12], cb[12];
+  a.GetCoef(ca);
+  b.GetCoef(cb);
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(ca[i], cb[i], 1e-9) << "coefficient " << i;
+}
+
+QorMathTransformation Abs(const QorIProduct_var& p)
+{
+  QorMathTransformation t;
+  QorIMovable_var(static_cast<QorBaseUnknown*>(p))->GetAbsPosition(t);
+  return t;
+}
+
+class ProductStructure : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    Reset();
+    dir = (std::filesystem::temp_directory_path() / ("qorprd-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override
+  {
+    Reset();
+    std::filesystem::remove_all(dir);
+  }
+  static void Reset()
+  {
+    QorUndoLog::Clear();
+    QorSession::GetPtrSession()->CloseAll();
+    QorUndoLog::Clear();
+  }
+  // R0 > A (RA at (100,0,0)) > B (RB, 90 degrees about Z then (0,50,0)); R0 > C (RC). RA and RB lie in
+  // a second document.
+  void Build()
+  {
+    doc = QorDocumentServices::New("QorProduct");
+    parts = QorDocumentServices::New("QorProduct");
+    R0 = Root(doc);
+    RA = NewReference(parts, "RA");
+    RB = NewReference(parts, "RB");
+    RC = NewReference(doc, "RC");
+    ASSERT_TRUE(R0 && RA && RB && RC);
+    A = Add(R0, RA);
+    B = Add(RA, RB);
+    C = Add(R0, RC);
+    ASSERT_TRUE(A && B && C);
+    QorIMovable_var(static_cast<QorBaseUnknown*>(A))->SetPosition(Translation(100, 0, 0), QorIMovable_var(), nullptr, 1);
+    QorMathTransformation rot(QorMathLine(QorMathPoint(0, 0, 0), QorMathVector(0, 0, 1)), 90.0);
+    QorIMovable_var(static_cast<QorBaseUnknown*>(B))
+        ->SetPosition(Translation(0, 50, 0) * rot, QorIMovable_var(), nullptr, 1);
+    QorIMovable_var(static_cast<QorBaseUnknown*>(C))->SetPosition(Translation(0, 0, 20), QorIMovable_var(), nullptr, 1);
+  }
+  std::string dir;
+  QorDocument *doc = nullptr, *parts = nullptr;
+  QorIProduct_var R0, RA, RB, RC, A, B, C;
+};
+}  // namespace
+
+TEST_F(ProductStructure, PositionsLookupsAndCommonAncestors)
+{
+  Build();
+  // B's origin sits at (100,50,0) and its X axis runs along Y.
+  QorMathTransformation absB = Abs(B);
+  QorMathPoint o = absB * QorMathPoint(0, 0, 0), x = absB * QorMathPoint(1, 0, 0);
+  EXPECT_NEAR(o.GetX(), 100, 1e-9);
+  EXPECT_NEAR(o.GetY(), 50, 1e-9);
+  EXPECT_NEAR(x.GetX(), 100, 1e-9);
+  EXPECT_NEAR(x.GetY(), 51, 1e-9);
+  ExpectNear(Abs(RB), absB);  // a reference stands for its first instance
+  ExpectNear(Abs(R0), QorMathTransformation());
+
+  int ctx = 0;
+  QorMathTransformation bc;
+  QorIMovable_var mb(static_cast<QorBaseUnknown*>(B)), mc(static_cast<QorBaseUnknown*>(C));
+  ASSERT_EQ(mb->GetPosition(bc, mc, ctx, 1), S_OK);
+  ExpectNear(bc, Abs(C).Inverse() * absB);
+  QorMathTransformation t = Translation(5, 6, 7) * QorMathTransformation(QorMathLine(QorMathPoint(0, 0, 0), QorMathVector(1, 0, 0)), 30.0);
+  ASSERT_EQ(mb->SetPosition(t, mc, nullptr, 1), S_OK);
+  ASSERT_EQ(mb->GetPosition(bc, mc, ctx, 1), S_OK);
+  ExpectNear(bc, t);
+  // Applied in C's frame, then undone in C's frame.
+  ASSERT_EQ(mb->ApplyTransformation(Translation(1, 2, 3), mc, nullptr, 1), S_OK);
+  mb->GetPosition(bc, mc, ctx, 1);
+  ExpectNear(bc, Translation(1, 2, 3) * t);
+  mb->ApplyTransformation(Translation(-1, -2, -3), mc, nullptr, 1);
+  mb->GetPosition(bc, mc, ctx, 1);
+  ExpectNear(bc, t);
+  // A reference has no position of its own.
+  EXPECT_EQ(QorIMovable_var(static_cast<QorBaseUnknown*>(RA))->SetPosition(t, QorIMovable_var(), nullptr, 1), E_FAIL);
+  EXPECT_EQ(QorIMovable_var(static_cast<QorBaseUnknown*>(RA))->ApplyTransformation(t, QorIMovable_var(), nullptr, 1),
+            E_FAIL);
+
+  // Reference tests, fathers, lookups.
+  EXPECT_EQ(RA->IsReference(), 0);
+  EXPECT_LT(A->IsReference(), 0);
+  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(B->GetReferenceProduct()), RB));
+  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(RA->GetReferenceProduct()), RA));
+  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(B->GetFatherProduct()), RA));
+  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(RA->GetFatherProduct()), R0));
+  EXPECT_FALSE(Adopt<QorIProduct_var>(R0->GetFatherProduct()));
+  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(B->FindInstance(R0)), B));
+  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(RB->FindInstance(R0)), B));
+  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(RA->FindInstance(R0)), A));
+  EXPECT_FALSE(Adopt<QorIProduct_var>(RC->FindInstance(RA)));
+
+  QorDocument* other = QorDocumentServices::New("QorProduct");
+  QorIProduct_var stranger = Root(other);
+  struct Case {
+    QorIProduct_var a, b, expected;
+  } cases[] = {{B, C, R0}, {B, A, A}, {B, B, B}, {A, C, R0}, {B, stranger, QorIProduct_var()}};
+  for (auto& k : cases) {
+    QorIProduct_var got = Adopt<QorIProduct_var>(PrdFindCommonAncestor(k.a, k.b));
+    EXPECT_TRUE(Same(got, k.expected)) << Name(k.a) << " / " << Name(k.b);
+  }
+
+  // Children by interface, null when none; navigation lists products.
+  QorListValQorBaseUnknown_var* kids = R0->ListChildren("QorIProduct");
+  ASSERT_TRUE(kids);
+  ASSERT_EQ(kids->Size(), 2);
+  EXPECT_TRUE(Same((*kids)[1].Ptr(), A));
+  EXPECT_TRUE(Same((*kids)[2].Ptr(), C));
+  delete kids;
+  EXPECT_EQ(RB->ListChildren("QorIProduct"), nullptr);
+  QorListValQorBaseUnknown_var* nav = QorIAsmNavigateStruct_var(static_cast<QorBaseUnknown*>(A))->ListChildren();
+  ASSERT_TRUE(nav);
+  EXPECT_EQ(nav->Size(), 1);
+  delete nav;
+  QorILinkableObject_var linked;
+  ASSERT_EQ(B->GetLinkedDocument(linked, nullptr), S_OK);
+  EXPECT_EQ(linked->GetDocument(), parts);
+  EXPECT_FALSE(QorIProductInSession_var(static_cast<QorBaseUnknown*>(B))->GetGraphicRepresentation());
+}
+
+TEST_F(ProductStructure, SharedReferencesRemovalAndCycles)
+{
+  Build();
+  // A second instance of RA: B shows under both.
+  QorIProduct_var A2 = Add(R0, RA);
+  ASSERT_TRUE(A2);
+  QorIProduct_var extra = Add(A2, RC);  // added through one instance, listed under the other
+  ASSERT_TRUE(extra);
+  QorListValQorBaseUnknown_var* kids = A->ListChildren("QorIProduct");
+  ASSERT_TRUE(kids);
+  EXPECT_EQ(kids->Size(), 2);
+  delete kids;
+  QorListValQorISpecObject_var* all = QorProdListAllInstances(QorISpecObject_var(static_cast<QorBaseUnknown*>(RA)));
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->Size(), 2);
+  delete all;
+
+  // Cycles are refused: a reference under itself or under what it contains.
+  struct Case {
+    QorIProduct_var father, ref;
+  } refused[] = {{A, RA}, {B, RA}, {extra, R0}, {RA, R0}, {R0, A}};
+  for (auto& k : refused) EXPECT_FALSE(Adopt<QorIProduct_var>(k.father->AddProduct(k.ref, QorIContainer_var())));
+  kids = RA->ListChildren(nullptr);
+  ASSERT_TRUE(kids);
+  EXPECT_EQ(kids->Size(), 2);
+  delete kids;
+
+  // Removing one instance of RA leaves the other and the reference.
+  int removedOnRoot = 0;
+  auto* listener = new QorEventSubscriber;
+  QorNotificationDispatcher* d = QorIModelEvents_var(static_cast<QorBaseUnknown*>(R0))->GetDispatcher();
+  QorAddCallback(listener, d, d->GetConnexion(),
+                 [&](QorCallbackEvent, void*, QorNotification* n, void*, QorCallback) {
+                   if (dynamic_cast<QorPrdProductRemovedNotification*>(n)) ++removedOnRoot;
+                 },
+                 nullptr);
+  EXPECT_EQ(R0->RemoveProduct(A2), S_OK);
+  EXPECT_EQ(removedOnRoot, 1);
+  EXPECT_EQ(R0->RemoveProduct(A2), E_FAIL);
+  EXPECT_EQ(R0->RemoveProduct(B), E_FAIL);  // not its child
+  kids = R0->ListChildren("QorIProduct");
+  ASSERT_TRUE(kids);
+  EXPECT_EQ(kids->Size(), 2);
+  delete kids;
+  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(RB->FindInstance(R0)), B));
+  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(A->GetReferenceProduct()), RA));
+  QorRemoveSubscriberCallbacks(listener, nullptr);
+  listener->Release();
+}
+
+TEST_F(ProductStructure, AMoveNotifiesTheMovedInstanceOnly)
+{
+  Build();
+  int moved[2] = {0, 0};
+  QorIProduct_var watched[2] = {A, B};
+  auto* listener = new QorEventSubscriber;
+  for (int i = 0; i < 2; ++i) {
+    QorNotificationDispatcher* d = QorIModelEvents_var(static_cast<QorBaseUnknown*>(watched[i]))->GetDispatcher();
+    int* count = &moved[i];
+    QorAddCallback(listener, d, d->GetConnexion(),
+                   [count](QorCallbackEvent, void*, QorNotification* n, void*, QorCallback) {
+                     if (dynamic_cast<QorPrdMovedNotification*>(n)) ++*count;
+                   },
+                   nullptr);
+  }
+  QorIMovable_var(static_cast<QorBaseUnknown*>(B))->SetPosition(Translation(1, 0, 0), QorIMovable_var(), nullptr, 1);
+  EXPECT_EQ(moved[0], 0);
+  EXPECT_EQ(moved[1], 1);
+  QorIMovable_var(static_cast<QorBaseUnknown*>(B))->ApplyTransformation(Translation(1, 0, 0), QorIMovable_var(), nullptr, 1);
+  EXPECT_EQ(moved[1], 2);
+  QorRemoveSubscriberCallbacks(listener, nullptr);
+  listener->Release();
+}
+
+TEST_F(ProductStructure, InstanceNamesTakeTheSmallestFreeNumber)
+{
+  doc = QorDocumentServices::New("QorProduct");
+  R0 = Root(doc);
+  QorIProduct_var S = NewReference(doc, "RoutableSegmentsString", "RoutableSegmentsString");
+  ASSERT_TRUE(S);
+  QorIProduct_var i1 = Add(R0, S), i2 = Add(R0, S), i3 = Add(R0, S);
+  EXPECT_EQ(Name(i1), "RoutableSegmentsString.1");
+  EXPECT_EQ(Name(i2), "RoutableSegmentsString.2");
+  EXPECT_EQ(Name(i3), "RoutableSegmentsString.3");
+  EXPECT_EQ(QorISpecObject_var(static_cast<QorBaseUnknown*>(i3))->GetType().ToUtf8(), "RoutableSegmentsString");
+  ASSERT_EQ(R0->RemoveProduct(i2), S_OK);
+  EXPECT_EQ(Name(Add(R0, S)), "RoutableSegmentsString.2");
+  // Renaming does not enforce uniqueness.
+  EXPECT_EQ(QorIPrdProperties_var(static_cast<QorBaseUnknown*>(i3))->SetInstanceName("RoutableSegmentsString.1"), S_OK);
+  EXPECT_EQ(Name(i3), "RoutableSegmentsString.1");
+  // A new root replaces the former one, which stays in the container.
+  QorIProduct_var R1 = NewReference(doc, "Other");
+  ASSERT_EQ(PrdReplaceRoot(doc, R1), S_OK);
+  EXPECT_TRUE(Same(Root(doc), R1));
+  EXPECT_EQ(PrdReplaceRoot(doc, i1), E_FAIL);
+}
+
+TEST_F(ProductStructure, StructureSavesAndLoadsAcrossDocuments)
+{
+  Build();
+  std::string partsPath = dir + "/Parts.QorProduct", docPath = dir + "/Top.QorProduct";
+  QorUnicodeString message;
+  ASSERT_EQ(QorDocumentServices::SaveAs(parts, QorUnicodeString(partsPath.c_str()), &message), S_OK) << message.ToUtf8();
+  ASSERT_EQ(QorDocumentServices::SaveAs(doc, QorUnicodeString(docPath.c_str()), &message), S_OK) << message.ToUtf8();
+  QorMathTransformation absB = Abs(B);
+  R0 = RA = RB = RC = A = B = C = QorIProduct_var();
+  Reset();
+
+  QorDocument* top = nullptr;
+  ASSERT_EQ(QorDocumentServices::Open(QorUnicodeString(docPath.c_str()), top, &message), S_OK) << message.ToUtf8();
+  QorIProduct_var root = Root(top);
+  ASSERT_TRUE(root);
+  QorListValQorBaseUnknown_var* kids = root->ListChildren("QorIProduct");
+  ASSERT_TRUE(kids);
+  ASSERT_EQ(kids->Size(), 2);
+  QorIProduct_var a((*kids)[1].Ptr()), c((*kids)[2].Ptr());
+  delete kids;
+  EXPECT_EQ(Name(a), "RA.1");
+  EXPECT_EQ(Name(c), "RC.1");
+  kids = a->ListChildren("QorIProduct");
+  ASSERT_TRUE(kids);
+  QorIProduct_var b((*kids)[1].Ptr());
+  delete kids;
+  ExpectNear(Abs(b), absB);
+  QorILinkableObject_var linked;
+  ASSERT_EQ(b->GetLinkedDocument(linked, nullptr), S_OK);
+  EXPECT_EQ(linked->GetDocument()->GetStorageName().ToUtf8(), partsPath);
+  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(PrdFindCommonAncestor(b, c)), root));
+}
