@@ -385,385 +385,468 @@ TopoDS_Shape ReliefRegion(const TopoDS_Shape& shell, const gp_Pln& support, cons
 }
 } // namespace
 
-int QorDynCreateFillet::RunFaceFace(QorDynFaceFaceFilletRibbon* r)
+// A face-to-face ribbon being built, step by step: its two sides (the plane first), the fillet axis and the
+// range along it, the end reliefs and extensions, the pieces of the supports it replaces, the shell of the
+// pieces and the fillet face, and the journal of that shell.
+class QorFaceFaceRibbonData
 {
-  QorGeoFactory* fac = GetFactory();
-  const double rho = r->_radius;
-  if (rho <= Precision::Confusion()) RaiseSupports("the radius is not positive");
+public:
+  QorFaceFaceRibbonData(QorDynFaceFaceFilletRibbon* iRibbon, double iRadius, int iEdgeReporting)
+      : r(iRibbon), rho(iRadius), edgeReporting(iEdgeReporting)
+  {
+  }
+  void ReadSides();
+  void PlaceAxis();
+  void CrossDirections();
+  void AxialRange();
+  bool HasEndingShells() const { return r->_segmentation == 0 && r->_callback; }
+  void AddEndingShells(QorGeoFactory* fac, QorBody* work);
+  void AddEndExtensions();
+  void CutPieces();
+  void Sew();
+  const TopoDS_Shape& Result() const { return result; }
+  void Report(QorTpkJournalList* j, QorGeoFactory* fac);
+
+private:
+  void PlacePlanePlaneAxis();
+  void PlacePlaneCylinderAxis();
+  TopoDS_Shape Strip(const Side& s) const;
+  TopoDS_Shape PieceTools(const Side& s, const TopoDS_Shape& strip) const;
+  QorListPtrQorGeometry PieceOrigins(const Side* s, const TopoDS_Shape* edge) const;
+
+  QorDynFaceFaceFilletRibbon* r;
+  const double rho;
+  const int edgeReporting;
   Side s1, s2;
+  bool swapped = false;
+  gp_Dir a;
+  gp_Vec av;
+  gp_Pnt C0;
+  double t0 = 0, t1 = 0;
+  BRepTools_History hist;
+  std::vector<TopoDS_Shape> supports;
+  std::vector<std::vector<TopoDS_Face>> pieces = std::vector<std::vector<TopoDS_Face>>(2);
+  TopoDS_Face finalFillet;
+  TopTools_IndexedMapOfShape filletEdges, in;
+  TopoDS_Shape result;
+};
+
+void QorFaceFaceRibbonData::ReadSides()
+{
+  if (rho <= Precision::Confusion()) RaiseSupports("the radius is not positive");
   if (!ReadSide(r->_f1, r->_b1, r->_o1, s1) || !ReadSide(r->_f2, r->_b2, r->_o2, s2))
     RaiseSupports("the supports are not planes or cylinders on one surface");
   if (s1.cylinder && s2.cylinder) RaiseSupports("both supports are cylinders");
-  bool swapped = false;
   if (s1.cylinder) {
     std::swap(s1, s2);
     swapped = true;
   }
+}
+
+// Fillet axis: a line at the radius from both supports on the ribbon's side.
+void QorFaceFaceRibbonData::PlaceAxis()
+{
+  if (!s2.cylinder) PlacePlanePlaneAxis();
+  else PlacePlaneCylinderAxis();
+  av = gp_Vec(a);
+  Extent(s1, C0, a);
+  Extent(s2, C0, a);
+}
+
+void QorFaceFaceRibbonData::PlacePlanePlaneAxis()
+{
+  gp_Vec m1 = gp_Vec(s1.plane.Axis().Direction()) * s1.side;
+  gp_Vec m2 = gp_Vec(s2.plane.Axis().Direction()) * s2.side;
+  gp_Vec cr = m1.Crossed(m2);
+  if (cr.Magnitude() < 1e-9) RaiseSupports("the supports are parallel");
+  a = gp_Dir(cr);
+  gp_Vec n[3] = {m1, m2, gp_Vec(a)};
+  double d[3] = {m1.Dot(gp_Vec(s1.plane.Location().XYZ())) + rho, m2.Dot(gp_Vec(s2.plane.Location().XYZ())) + rho,
+                 gp_Vec(a).Dot(gp_Vec(s1.plane.Location().XYZ()))};
+  if (!Solve3(n, d, C0)) RaiseSupports("the supports are parallel");
+  double e[3] = {d[0] - rho, d[1] - rho, gp_Vec(a).Dot(gp_Vec(C0.XYZ()))};
+  Solve3(n, e, s1.S0);
+  s2.S0 = s1.S0;
+  s1.T0 = C0.Translated(-m1 * rho);
+  s2.T0 = C0.Translated(-m2 * rho);
+}
+
+// Plane against a cylinder whose axis is parallel to the plane.
+void QorFaceFaceRibbonData::PlacePlaneCylinderAxis()
+{
+  gp_Vec m1 = gp_Vec(s1.plane.Axis().Direction()) * s1.side;
+  a = s2.cyl.Axis().Direction();
+  if (std::abs(gp_Vec(a).Dot(m1)) > 1e-9) RaiseSupports("the cylinder's axis crosses the plane");
+  gp_Pnt o = s2.cyl.Location();
+  double R = s2.cyl.Radius();
+  // Which way the fillet lies from the cylinder: outside when its normal on the ribbon's side
+  // points away from the axis.
+  bool outside = s2.sigma * s2.side > 0;
+  double Rc = outside ? R + rho : R - rho;
+  if (Rc <= Precision::Confusion()) RaiseSupports("the radius does not fit inside the cylinder");
+  // Section plane through the cylinder's axis point, normal a: C on the line m1.X = m1.A + rho and
+  // on the circle of radius Rc about o.
+  av = gp_Vec(a);
+  double dist = m1.Dot(gp_Vec(o, s1.plane.Location())) + rho; // signed offset of the line from o along m1
+  if (std::abs(dist) > Rc) RaiseSupports("the supports are too far apart for the radius");
+  gp_Vec along = av.Crossed(m1).Normalized();
+  double h = std::sqrt(std::max(0.0, Rc * Rc - dist * dist));
+  gp_Pnt c1 = o.Translated(m1 * dist + along * h), c2 = o.Translated(m1 * dist - along * h);
+  // The solution nearer both supports' faces.
+  auto centreOf = [](const Side& s) {
+    gp_XYZ c(0, 0, 0);
+    int n = 0;
+    for (const TopoDS_Face& f : s.faces)
+      for (TopExp_Explorer ex(f, TopAbs_VERTEX); ex.More(); ex.Next()) {
+        c += BRep_Tool::Pnt(TopoDS::Vertex(ex.Current())).XYZ();
+        ++n;
+      }
+    return gp_Pnt(c / std::max(n, 1));
+  };
+  gp_Pnt mid((centreOf(s1).XYZ() + centreOf(s2).XYZ()) / 2.0);
+  auto flat = [&](const gp_Pnt& p) { return p.Translated(-av * gp_Vec(o, p).Dot(av)); };
+  gp_Pnt mf = flat(mid);
+  C0 = flat(c1).Distance(mf) <= flat(c2).Distance(mf) ? c1 : c2;
+  s1.T0 = C0.Translated(-m1 * rho);
+  gp_Vec oc(o, C0);
+  s2.T0 = o.Translated(oc.Normalized() * R);
+  // Sharp line: where the plane meets the cylinder, nearest the fillet.
+  double dd = m1.Dot(gp_Vec(o, s1.plane.Location()));
+  if (std::abs(dd) > R) RaiseSupports("the plane does not meet the cylinder");
+  double hh = std::sqrt(std::max(0.0, R * R - dd * dd));
+  gp_Pnt k1 = o.Translated(m1 * dd + along * hh), k2 = o.Translated(m1 * dd - along * hh);
+  s1.S0 = k1.Distance(C0) <= k2.Distance(C0) ? k1 : k2;
+  s2.S0 = s1.S0;
+}
+
+// Directions from each tangent line towards the sharp line, across the axis.
+void QorFaceFaceRibbonData::CrossDirections()
+{
+  for (Side* s : {&s1, &s2}) {
+    gp_Vec v(s->T0, s->S0);
+    if (s->cylinder) {
+      // The tangent of the cylinder at the tangent line, towards the sharp line.
+      gp_Vec radial(s->cyl.Location(), s->T0);
+      radial -= av * radial.Dot(av);
+      gp_Vec tg = av.Crossed(radial);
+      if (tg.Dot(v) < 0) tg.Reverse();
+      v = tg;
+    }
+    v -= av * v.Dot(av);
+    if (v.Magnitude() < 1e-9) RaiseSupports("the radius leaves no piece to replace");
+    s->v1 = v.Normalized();
+  }
+}
+
+// The ribbon's range along the axis: where both supports face each other, or all of both.
+void QorFaceFaceRibbonData::AxialRange()
+{
+  bool overlap = r->_segmentation == 0 && (r->_relimitation == 1 || r->_maxOption == 1 || r->_maxOption == 2);
+  if (overlap) {
+    t0 = std::max(s1.lo, s2.lo);
+    t1 = std::min(s1.hi, s2.hi);
+  } else {
+    t0 = std::min(s1.lo, s2.lo);
+    t1 = std::max(s1.hi, s2.hi);
+  }
+  if (t1 - t0 <= Precision::Confusion()) RaiseSupports("the supports do not face each other along the axis");
+}
+
+// Ending shells asked of the callback at both ends; a planar support keeps the relief they trace on it.
+void QorFaceFaceRibbonData::AddEndingShells(QorGeoFactory* fac, QorBody* work)
+{
+  // Sizing body: both supports.
+  QorBody_var sizing = fac->CreateBody();
+  QorDomain* sd = sizing->CreateDomain(2, 3, 3);
+  for (Side* s : {&s1, &s2})
+    for (QorFace* f : s->cells) sd->AddCell(f, 1);
+  sizing->AddDomain(sd);
+  sizing->Freeze();
+  for (int end = 0; end < 2; ++end) {
+    double te = end == 0 ? t0 : t1;
+    gp_Vec into = end == 0 ? av : -av;
+    std::vector<Side*> sides;
+    if (r->_relimitation == 1 && r->_maxOption == 0) {
+      for (Side* s : {&s1, &s2})
+        if (end == 0 ? s->lo < te - 1e-7 : s->hi > te + 1e-7) sides.push_back(s);
+      if (sides.empty()) sides.push_back(swapped ? &s2 : &s1);
+    } else {
+      sides = {&s1, &s2};
+    }
+    for (Side* s : sides) {
+      gp_Pnt point = s->T0.Translated(av * te);
+      gp_Vec v2 = s->OrientedNormal(point);
+      unsigned char flag = v2.Crossed(s->v1).Dot(into) > 0 ? 1 : 0;
+      QorShell* shell = nullptr;
+      QorFace* face = nullptr;
+      QorSurParam uv;
+      QorMathVector out;
+      r->_callback(QorOcct::Point(point), QorOcct::Vector(s->v1), QorOcct::Vector(v2), flag, sizing, work, shell, face,
+                   uv, out);
+      if (!shell || s->cylinder) continue;
+      gp_Vec ov = QorOcct::Vec(out);
+      if (ov.Magnitude() < 1e-12 || ov.Normalized().Dot(s->v1) > 1.0 - 1e-9) continue; // a plane: the end itself
+      TopoDS_Shape region = ReliefRegion(QorOcct::DomainShape(shell), s->plane, point, s->v1);
+      if (!region.IsNull()) s->regions.push_back(region);
+    }
+  }
+  fac->Remove(sizing, 0);
+}
+
+// Extensions of the wider support's piece beyond the ends (max options 1 and 2).
+void QorFaceFaceRibbonData::AddEndExtensions()
+{
+  if (r->_segmentation != 0 || (r->_maxOption != 1 && r->_maxOption != 2)) return;
+  for (int end = 0; end < 2; ++end) {
+    double te = end == 0 ? t0 : t1;
+    double dir = end == 0 ? -1.0 : 1.0;
+    for (Side* s : {&s1, &s2}) {
+      if (s->cylinder || !(end == 0 ? s->lo < te - 1e-7 : s->hi > te + 1e-7)) continue;
+      gp_Pnt T = s->T0.Translated(av * te), S = s->S0.Translated(av * te);
+      gp_Pnt B = S.Translated(av * (dir * rho));
+      if (r->_maxOption == 1) {
+        TopoDS_Face tri = Polygon({T, S, B});
+        if (!tri.IsNull()) s->regions.push_back(tri);
+      } else {
+        double rr = T.Distance(S);
+        gp_Dir x(gp_Vec(S, T)), y(av * dir);
+        gp_Ax2 ax(S, gp_Dir(gp_Vec(x).Crossed(gp_Vec(y))), x);
+        gp_Circ circ(ax, rr);
+        TopoDS_Edge arc = BRepBuilderAPI_MakeEdge(circ, 0.0, M_PI / 2.0).Edge();
+        gp_Pnt end2 = S.Translated(gp_Vec(y) * rr);
+        BRepBuilderAPI_MakeWire mw(BRepBuilderAPI_MakeEdge(S, T).Edge(), arc, BRepBuilderAPI_MakeEdge(end2, S).Edge());
+        if (mw.IsDone()) {
+          BRepBuilderAPI_MakeFace mf(s->plane, mw.Wire(), Standard_True);
+          if (mf.IsDone()) s->regions.push_back(mf.Face());
+        }
+      }
+    }
+  }
+}
+
+// The strip of a support between its tangent and sharp lines over the ribbon's range.
+TopoDS_Shape QorFaceFaceRibbonData::Strip(const Side& s) const
+{
+  if (!s.cylinder)
+    return Polygon({s.T0.Translated(av * t0), s.S0.Translated(av * t0), s.S0.Translated(av * t1), s.T0.Translated(av * t1)});
+  gp_Ax3 frame = s.cyl.Position();
+  double u0, u1;
+  // Rotation from the tangent line to the sharp line about the cylinder's axis.
+  gp_Ax3 f(frame.Location(), frame.Direction(), frame.XDirection());
+  double at = AngleOf(f, s.T0), as = AngleOf(f, s.S0);
+  u0 = std::min(at, as);
+  u1 = std::max(at, as);
+  if (u1 - u0 > M_PI) std::swap(u0, u1), u1 += 2.0 * M_PI;
+  double base = gp_Vec(frame.Location(), C0).Dot(gp_Vec(frame.Direction())) *
+                (gp_Vec(frame.Direction()).Dot(av) > 0 ? 1.0 : -1.0);
+  double v0 = (t0 + base) * (gp_Vec(frame.Direction()).Dot(av) > 0 ? 1.0 : -1.0);
+  double v1 = (t1 + base) * (gp_Vec(frame.Direction()).Dot(av) > 0 ? 1.0 : -1.0);
+  return CylinderPatch(frame, s.cyl.Radius(), u0, u1, std::min(v0, v1), std::max(v0, v1));
+}
+
+// What cuts a support's piece out: the strip, or one region of the strip with its notches and extensions.
+TopoDS_Shape QorFaceFaceRibbonData::PieceTools(const Side& s, const TopoDS_Shape& strip) const
+{
+  if (s.regions.empty()) return strip;
+  // Region faces turned alike (along the support's normal) so that they unify.
+  auto aligned = [&](const TopoDS_Shape& face) {
+    TopoDS_Face fc = TopoDS::Face(face);
+    double a1, a2, b1, b2;
+    BRepTools::UVBounds(fc, a1, a2, b1, b2);
+    BRepGProp_Face g(fc);
+    gp_Pnt p;
+    gp_Vec n;
+    g.Normal(0.5 * (a1 + a2), 0.5 * (b1 + b2), p, n);
+    return n.Dot(s.OrientedNormal(p)) < 0 ? TopoDS_Shape(fc.Reversed()) : TopoDS_Shape(fc);
+  };
+  BRepAlgoAPI_Fuse fuse;
+  TopTools_ListOfShape fa, ft;
+  fa.Append(aligned(strip));
+  for (const TopoDS_Shape& reg : s.regions) ft.Append(aligned(reg));
+  fuse.SetArguments(fa);
+  fuse.SetTools(ft);
+  fuse.SetFuzzyValue(QorOps::kFuzzy);
+  fuse.Build();
+  if (!fuse.IsDone() || fuse.HasErrors()) RaiseSupports("the relief cannot be added to the piece");
+  ShapeUpgrade_UnifySameDomain u(fuse.Shape(), Standard_True, Standard_True, Standard_False);
+  u.Build();
+  return u.Shape();
+}
+
+// Replaced pieces: each support's faces within its strip (and its added regions).
+void QorFaceFaceRibbonData::CutPieces()
+{
+  for (int k = 0; k < 2; ++k) {
+    Side& s = k == 0 ? s1 : s2;
+    TopoDS_Shape strip = Strip(s);
+    if (strip.IsNull()) RaiseSupports("the replaced piece cannot be made");
+    BRep_Builder b;
+    TopoDS_Compound faces, tools;
+    b.MakeCompound(faces);
+    b.MakeCompound(tools);
+    for (const TopoDS_Face& f : s.faces) b.Add(faces, f);
+    b.Add(tools, PieceTools(s, strip));
+    supports.push_back(faces);
+    BRepAlgoAPI_Common common;
+    TopTools_ListOfShape args, tl;
+    args.Append(faces);
+    tl.Append(tools);
+    common.SetArguments(args);
+    common.SetTools(tl);
+    common.SetFuzzyValue(QorOps::kFuzzy);
+    common.SetNonDestructive(Standard_True);
+    common.Build();
+    if (!common.IsDone() || common.HasErrors()) RaiseSupports("the supports cannot be cut");
+    hist.Merge(common.History());
+    TopoDS_Shape piece = common.Shape();
+    if (!s.regions.empty()) {
+      ShapeUpgrade_UnifySameDomain u(piece, Standard_True, Standard_True, Standard_False);
+      u.Build();
+      piece = u.Shape();
+      hist.Merge(u.History());
+    }
+    for (TopExp_Explorer ex(piece, TopAbs_FACE); ex.More(); ex.Next()) {
+      TopoDS_Face pf = TopoDS::Face(ex.Current());
+      // Pieces keep the supports' orientation.
+      double u1, u2, v1, v2;
+      BRepTools::UVBounds(pf, u1, u2, v1, v2);
+      BRepGProp_Face g(pf);
+      gp_Pnt p;
+      gp_Vec n;
+      g.Normal(0.5 * (u1 + u2), 0.5 * (v1 + v2), p, n);
+      if (n.Dot(s.OrientedNormal(p)) < 0) pf.Reverse();
+      pieces[k].push_back(pf);
+    }
+  }
+  if (pieces[0].empty() || pieces[1].empty()) RaiseSupports("a support has nothing to replace");
+}
+
+// The fillet face, and the shell of it and the pieces sewn on their common edges.
+void QorFaceFaceRibbonData::Sew()
+{
+  // Fillet face: about the axis between the tangent lines, on the sharp line's side.
+  gp_Ax3 frame(C0, a, gp_Dir(gp_Vec(C0, s1.T0)));
+  double u0, u1;
+  ArcRange(frame, s1.T0, s2.T0, s1.S0, u0, u1);
+  TopoDS_Face fillet = CylinderPatch(frame, rho, u0, u1, t0, t1);
+
+  BRepBuilderAPI_Sewing sew(1.0e-4);
+  for (auto& pk : pieces)
+    for (auto& p : pk) sew.Add(p);
+  sew.Add(fillet);
+  sew.Perform();
+  auto sewn = [&](const TopoDS_Shape& x) {
+    if (sew.IsModifiedSubShape(x)) return sew.ModifiedSubShape(x);
+    if (sew.IsModified(x)) return sew.Modified(x);
+    return x;
+  };
+  BRepTools_History sewHist;
+  TopTools_IndexedMapOfShape before;
+  for (auto& pk : pieces)
+    for (auto& p : pk) TopExp::MapShapes(p, before);
+  TopExp::MapShapes(fillet, before);
+  for (int i = 1; i <= before.Extent(); ++i) {
+    const TopoDS_Shape& x = before(i);
+    if (x.ShapeType() != TopAbs_FACE && x.ShapeType() != TopAbs_EDGE) continue;
+    TopoDS_Shape y = sewn(x);
+    if (!y.IsNull() && !y.IsSame(x)) sewHist.AddModified(x, y);
+  }
+  hist.Merge(sewHist);
+  // The shell with the wanted orientations (pieces into the walls, fillet away from its axis).
+  BRep_Builder b;
+  TopoDS_Shell shell;
+  b.MakeShell(shell);
+  for (int k = 0; k < 2; ++k)
+    for (auto& p : pieces[k]) {
+      TopoDS_Face f = TopoDS::Face(sewn(p));
+      f.Orientation(p.Orientation());
+      b.Add(shell, f);
+    }
+  finalFillet = TopoDS::Face(sewn(fillet));
+  finalFillet.Orientation(TopAbs_FORWARD);
+  b.Add(shell, finalFillet);
+  result = shell;
+}
+
+// The faces of a side whose piece touches the fillet face (or the given edge).
+QorListPtrQorGeometry QorFaceFaceRibbonData::PieceOrigins(const Side* s, const TopoDS_Shape* edge) const
+{
+  QorListPtrQorGeometry l;
+  for (std::size_t i = 0; i < s->faces.size(); ++i) {
+    bool touches = false;
+    std::vector<TopoDS_Shape> imgs;
+    for (TopTools_ListOfShape::Iterator it(hist.Modified(s->faces[i])); it.More(); it.Next()) imgs.push_back(it.Value());
+    if (in.Contains(s->faces[i])) imgs.push_back(s->faces[i]);
+    for (const TopoDS_Shape& img : imgs)
+      for (TopExp_Explorer ex(img, TopAbs_EDGE); ex.More() && !touches; ex.Next())
+        touches = edge ? ex.Current().IsSame(*edge) : filletEdges.Contains(ex.Current());
+    if (touches) l.Append(s->cells[i]);
+  }
+  return l;
+}
+
+void QorFaceFaceRibbonData::Report(QorTpkJournalList* j, QorGeoFactory* fac)
+{
+  // Sides in the caller's order.
+  const Side* side1 = swapped ? &s2 : &s1;
+  const Side* side2 = swapped ? &s1 : &s2;
+  std::vector<TopoDS_Shape> args = swapped ? std::vector<TopoDS_Shape>{supports[1], supports[0]} : supports;
+  QorOps::ReportHistory(j, fac, args, hist, result, false, edgeReporting != 0);
+  // Fillet face: from every support face whose piece it touches.
+  TopExp::MapShapes(finalFillet, TopAbs_EDGE, filletEdges);
+  TopExp::MapShapes(result, in);
+  QorListPtrQorGeometry fromBoth = PieceOrigins(side1, nullptr);
+  fromBoth.Append(PieceOrigins(side2, nullptr));
+  if (fromBoth.Size() == 0)
+    for (const Side* s : {side1, side2})
+      for (QorFace* c : s->cells) fromBoth.Append(c);
+  QorCell_var filletCell = QorOcct::Cell(fac, finalFillet);
+  j->ReportCreation(fromBoth, filletCell.Ptr());
+  if (!edgeReporting) return;
+  // Tangent edges from their side's faces; the other edges of the fillet face from it.
+  for (int i = 1; i <= filletEdges.Extent(); ++i) {
+    const TopoDS_Shape& e = filletEdges(i);
+    QorListPtrQorGeometry origins;
+    for (const Side* s : {side1, side2}) {
+      QorListPtrQorGeometry l = PieceOrigins(s, &e);
+      if (l.Size() == 0) {
+        // An edge on this side's tangent line without a sewn piece still comes from that side.
+        gp_Lin tl(s->T0, a);
+        TopoDS_Vertex va, vb;
+        TopExp::Vertices(TopoDS::Edge(e), va, vb);
+        if (!va.IsNull() && !vb.IsNull() && tl.Distance(BRep_Tool::Pnt(va)) < 1e-6 && tl.Distance(BRep_Tool::Pnt(vb)) < 1e-6 &&
+            BRep_Tool::Pnt(va).Distance(BRep_Tool::Pnt(vb)) > 1e-6)
+          for (QorFace* c : s->cells) l.Append(c);
+      }
+      origins.Append(l);
+    }
+    QorCell_var ec = QorOcct::Cell(fac, e);
+    if (origins.Size()) j->ReportCreation(origins, ec.Ptr());
+    else j->ReportCreation(QorOps::List({filletCell}), ec.Ptr());
+  }
+}
+
+int QorDynCreateFillet::RunFaceFace(QorDynFaceFaceFilletRibbon* r)
+{
+  QorGeoFactory* fac = GetFactory();
+  QorFaceFaceRibbonData ribbon(r, r->_radius, r->_edgeReporting);
+  ribbon.ReadSides();
   QorBody_var work; // the callback's target body
   try {
-    // Fillet axis: a line at the radius from both supports on the ribbon's side.
-    gp_Dir a;
-    gp_Pnt C0;
-    gp_Vec m1 = gp_Vec(s1.plane.Axis().Direction()) * s1.side;
-    if (!s2.cylinder) {
-      gp_Vec m2 = gp_Vec(s2.plane.Axis().Direction()) * s2.side;
-      gp_Vec cr = m1.Crossed(m2);
-      if (cr.Magnitude() < 1e-9) RaiseSupports("the supports are parallel");
-      a = gp_Dir(cr);
-      gp_Vec n[3] = {m1, m2, gp_Vec(a)};
-      double d[3] = {m1.Dot(gp_Vec(s1.plane.Location().XYZ())) + rho, m2.Dot(gp_Vec(s2.plane.Location().XYZ())) + rho,
-                     gp_Vec(a).Dot(gp_Vec(s1.plane.Location().XYZ()))};
-      if (!Solve3(n, d, C0)) RaiseSupports("the supports are parallel");
-      double e[3] = {d[0] - rho, d[1] - rho, gp_Vec(a).Dot(gp_Vec(C0.XYZ()))};
-      Solve3(n, e, s1.S0);
-      s2.S0 = s1.S0;
-      s1.T0 = C0.Translated(-m1 * rho);
-      s2.T0 = C0.Translated(-m2 * rho);
-    } else {
-      // Plane against a cylinder whose axis is parallel to the plane.
-      a = s2.cyl.Axis().Direction();
-      if (std::abs(gp_Vec(a).Dot(m1)) > 1e-9) RaiseSupports("the cylinder's axis crosses the plane");
-      gp_Pnt o = s2.cyl.Location();
-      double R = s2.cyl.Radius();
-      // Which way the fillet lies from the cylinder: outside when its normal on the ribbon's side
-      // points away from the axis.
-      bool outside = s2.sigma * s2.side > 0;
-      double Rc = outside ? R + rho : R - rho;
-      if (Rc <= Precision::Confusion()) RaiseSupports("the radius does not fit inside the cylinder");
-      // Section plane through the cylinder's axis point, normal a: C on the line m1.X = m1.A + rho and
-      // on the circle of radius Rc about o.
-      gp_Vec av(a);
-      double dist = m1.Dot(gp_Vec(o, s1.plane.Location())) + rho; // signed offset of the line from o along m1
-      if (std::abs(dist) > Rc) RaiseSupports("the supports are too far apart for the radius");
-      gp_Vec along = av.Crossed(m1).Normalized();
-      double h = std::sqrt(std::max(0.0, Rc * Rc - dist * dist));
-      gp_Pnt c1 = o.Translated(m1 * dist + along * h), c2 = o.Translated(m1 * dist - along * h);
-      // The solution nearer both supports' faces.
-      auto centreOf = [](const Side& s) {
-        gp_XYZ c(0, 0, 0);
-        int n = 0;
-        for (const TopoDS_Face& f : s.faces)
-          for (TopExp_Explorer ex(f, TopAbs_VERTEX); ex.More(); ex.Next()) {
-            c += BRep_Tool::Pnt(TopoDS::Vertex(ex.Current())).XYZ();
-            ++n;
-          }
-        return gp_Pnt(c / std::max(n, 1));
-      };
-      gp_Pnt mid((centreOf(s1).XYZ() + centreOf(s2).XYZ()) / 2.0);
-      auto flat = [&](const gp_Pnt& p) { return p.Translated(-av * gp_Vec(o, p).Dot(av)); };
-      gp_Pnt mf = flat(mid);
-      C0 = flat(c1).Distance(mf) <= flat(c2).Distance(mf) ? c1 : c2;
-      s1.T0 = C0.Translated(-m1 * rho);
-      gp_Vec oc(o, C0);
-      s2.T0 = o.Translated(oc.Normalized() * R);
-      // Sharp line: where the plane meets the cylinder, nearest the fillet.
-      double dd = m1.Dot(gp_Vec(o, s1.plane.Location()));
-      if (std::abs(dd) > R) RaiseSupports("the plane does not meet the cylinder");
-      double hh = std::sqrt(std::max(0.0, R * R - dd * dd));
-      gp_Pnt k1 = o.Translated(m1 * dd + along * hh), k2 = o.Translated(m1 * dd - along * hh);
-      s1.S0 = k1.Distance(C0) <= k2.Distance(C0) ? k1 : k2;
-      s2.S0 = s1.S0;
-    }
-    gp_Vec av(a);
-    Extent(s1, C0, a);
-    Extent(s2, C0, a);
-    // Directions from each tangent line towards the sharp line, across the axis.
-    for (Side* s : {&s1, &s2}) {
-      gp_Vec v(s->T0, s->S0);
-      if (s->cylinder) {
-        // The tangent of the cylinder at the tangent line, towards the sharp line.
-        gp_Vec radial(s->cyl.Location(), s->T0);
-        radial -= av * radial.Dot(av);
-        gp_Vec tg = av.Crossed(radial);
-        if (tg.Dot(v) < 0) tg.Reverse();
-        v = tg;
-      }
-      v -= av * v.Dot(av);
-      if (v.Magnitude() < 1e-9) RaiseSupports("the radius leaves no piece to replace");
-      s->v1 = v.Normalized();
-    }
-    double t0, t1;
-    bool overlap = r->_segmentation == 0 && (r->_relimitation == 1 || r->_maxOption == 1 || r->_maxOption == 2);
-    if (overlap) {
-      t0 = std::max(s1.lo, s2.lo);
-      t1 = std::min(s1.hi, s2.hi);
-    } else {
-      t0 = std::min(s1.lo, s2.lo);
-      t1 = std::max(s1.hi, s2.hi);
-    }
-    if (t1 - t0 <= Precision::Confusion()) RaiseSupports("the supports do not face each other along the axis");
-
-    // Ending shells.
-    const bool callback = r->_segmentation == 0 && r->_callback;
-    if (callback) {
+    ribbon.PlaceAxis();
+    ribbon.CrossDirections();
+    ribbon.AxialRange();
+    if (ribbon.HasEndingShells()) {
       work = fac->CreateBody();
-      // Sizing body: both supports.
-      QorBody_var sizing = fac->CreateBody();
-      QorDomain* sd = sizing->CreateDomain(2, 3, 3);
-      for (Side* s : {&s1, &s2})
-        for (QorFace* f : s->cells) sd->AddCell(f, 1);
-      sizing->AddDomain(sd);
-      sizing->Freeze();
-      for (int end = 0; end < 2; ++end) {
-        double te = end == 0 ? t0 : t1;
-        gp_Vec into = end == 0 ? av : -av;
-        std::vector<Side*> sides;
-        if (r->_relimitation == 1 && r->_maxOption == 0) {
-          for (Side* s : {&s1, &s2})
-            if (end == 0 ? s->lo < te - 1e-7 : s->hi > te + 1e-7) sides.push_back(s);
-          if (sides.empty()) sides.push_back(swapped ? &s2 : &s1);
-        } else {
-          sides = {&s1, &s2};
-        }
-        for (Side* s : sides) {
-          gp_Pnt point = s->T0.Translated(av * te);
-          gp_Vec v2 = s->OrientedNormal(point);
-          unsigned char flag = v2.Crossed(s->v1).Dot(into) > 0 ? 1 : 0;
-          QorShell* shell = nullptr;
-          QorFace* face = nullptr;
-          QorSurParam uv;
-          QorMathVector out;
-          r->_callback(QorOcct::Point(point), QorOcct::Vector(s->v1), QorOcct::Vector(v2), flag, sizing, work, shell, face,
-                       uv, out);
-          if (!shell || s->cylinder) continue;
-          gp_Vec ov = QorOcct::Vec(out);
-          if (ov.Magnitude() < 1e-12 || ov.Normalized().Dot(s->v1) > 1.0 - 1e-9) continue; // a plane: the end itself
-          TopoDS_Shape region = ReliefRegion(QorOcct::DomainShape(shell), s->plane, point, s->v1);
-          if (!region.IsNull()) s->regions.push_back(region);
-        }
-      }
-      fac->Remove(sizing, 0);
+      ribbon.AddEndingShells(fac, work);
     }
-    // Extensions of the wider support's piece beyond the ends (max options 1 and 2).
-    if (r->_segmentation == 0 && (r->_maxOption == 1 || r->_maxOption == 2)) {
-      for (int end = 0; end < 2; ++end) {
-        double te = end == 0 ? t0 : t1;
-        double dir = end == 0 ? -1.0 : 1.0;
-        for (Side* s : {&s1, &s2}) {
-          if (s->cylinder || !(end == 0 ? s->lo < te - 1e-7 : s->hi > te + 1e-7)) continue;
-          gp_Pnt T = s->T0.Translated(av * te), S = s->S0.Translated(av * te);
-          gp_Pnt B = S.Translated(av * (dir * rho));
-          if (r->_maxOption == 1) {
-            TopoDS_Face tri = Polygon({T, S, B});
-            if (!tri.IsNull()) s->regions.push_back(tri);
-          } else {
-            double rr = T.Distance(S);
-            gp_Dir x(gp_Vec(S, T)), y(av * dir);
-            gp_Ax2 ax(S, gp_Dir(gp_Vec(x).Crossed(gp_Vec(y))), x);
-            gp_Circ circ(ax, rr);
-            TopoDS_Edge arc = BRepBuilderAPI_MakeEdge(circ, 0.0, M_PI / 2.0).Edge();
-            gp_Pnt end2 = S.Translated(gp_Vec(y) * rr);
-            BRepBuilderAPI_MakeWire mw(BRepBuilderAPI_MakeEdge(S, T).Edge(), arc, BRepBuilderAPI_MakeEdge(end2, S).Edge());
-            if (mw.IsDone()) {
-              BRepBuilderAPI_MakeFace mf(s->plane, mw.Wire(), Standard_True);
-              if (mf.IsDone()) s->regions.push_back(mf.Face());
-            }
-          }
-        }
-      }
-    }
-
-    // Replaced pieces: each support's faces within its strip (and its added regions).
-    BRepTools_History hist;
-    std::vector<TopoDS_Shape> supports;
-    std::vector<std::vector<TopoDS_Face>> pieces(2);
-    for (int k = 0; k < 2; ++k) {
-      Side& s = k == 0 ? s1 : s2;
-      TopoDS_Shape strip;
-      if (!s.cylinder) {
-        strip = Polygon({s.T0.Translated(av * t0), s.S0.Translated(av * t0), s.S0.Translated(av * t1), s.T0.Translated(av * t1)});
-      } else {
-        gp_Ax3 frame = s.cyl.Position();
-        double u0, u1;
-        // Rotation from the tangent line to the sharp line about the cylinder's axis.
-        gp_Ax3 f(frame.Location(), frame.Direction(), frame.XDirection());
-        double at = AngleOf(f, s.T0), as = AngleOf(f, s.S0);
-        u0 = std::min(at, as);
-        u1 = std::max(at, as);
-        if (u1 - u0 > M_PI) std::swap(u0, u1), u1 += 2.0 * M_PI;
-        double base = gp_Vec(frame.Location(), C0).Dot(gp_Vec(frame.Direction())) *
-                      (gp_Vec(frame.Direction()).Dot(av) > 0 ? 1.0 : -1.0);
-        double v0 = (t0 + base) * (gp_Vec(frame.Direction()).Dot(av) > 0 ? 1.0 : -1.0);
-        double v1 = (t1 + base) * (gp_Vec(frame.Direction()).Dot(av) > 0 ? 1.0 : -1.0);
-        strip = CylinderPatch(frame, s.cyl.Radius(), u0, u1, std::min(v0, v1), std::max(v0, v1));
-      }
-      if (strip.IsNull()) RaiseSupports("the replaced piece cannot be made");
-      BRep_Builder b;
-      TopoDS_Compound faces, tools;
-      b.MakeCompound(faces);
-      b.MakeCompound(tools);
-      for (const TopoDS_Face& f : s.faces) b.Add(faces, f);
-      if (s.regions.empty()) {
-        b.Add(tools, strip);
-      } else {
-        // One region: the strip with its notches and extensions.
-        // Region faces turned alike (along the support's normal) so that they unify.
-        auto aligned = [&](const TopoDS_Shape& face) {
-          TopoDS_Face fc = TopoDS::Face(face);
-          double a1, a2, b1, b2;
-          BRepTools::UVBounds(fc, a1, a2, b1, b2);
-          BRepGProp_Face g(fc);
-          gp_Pnt p;
-          gp_Vec n;
-          g.Normal(0.5 * (a1 + a2), 0.5 * (b1 + b2), p, n);
-          return n.Dot(s.OrientedNormal(p)) < 0 ? TopoDS_Shape(fc.Reversed()) : TopoDS_Shape(fc);
-        };
-        BRepAlgoAPI_Fuse fuse;
-        TopTools_ListOfShape fa, ft;
-        fa.Append(aligned(strip));
-        for (const TopoDS_Shape& reg : s.regions) ft.Append(aligned(reg));
-        fuse.SetArguments(fa);
-        fuse.SetTools(ft);
-        fuse.SetFuzzyValue(QorOps::kFuzzy);
-        fuse.Build();
-        if (!fuse.IsDone() || fuse.HasErrors()) RaiseSupports("the relief cannot be added to the piece");
-        ShapeUpgrade_UnifySameDomain u(fuse.Shape(), Standard_True, Standard_True, Standard_False);
-        u.Build();
-        b.Add(tools, u.Shape());
-      }
-      supports.push_back(faces);
-      BRepAlgoAPI_Common common;
-      TopTools_ListOfShape args, tl;
-      args.Append(faces);
-      tl.Append(tools);
-      common.SetArguments(args);
-      common.SetTools(tl);
-      common.SetFuzzyValue(QorOps::kFuzzy);
-      common.SetNonDestructive(Standard_True);
-      common.Build();
-      if (!common.IsDone() || common.HasErrors()) RaiseSupports("the supports cannot be cut");
-      hist.Merge(common.History());
-      TopoDS_Shape piece = common.Shape();
-      if (!s.regions.empty()) {
-        ShapeUpgrade_UnifySameDomain u(piece, Standard_True, Standard_True, Standard_False);
-        u.Build();
-        piece = u.Shape();
-        hist.Merge(u.History());
-      }
-      for (TopExp_Explorer ex(piece, TopAbs_FACE); ex.More(); ex.Next()) {
-        TopoDS_Face pf = TopoDS::Face(ex.Current());
-        // Pieces keep the supports' orientation.
-        double u1, u2, v1, v2;
-        BRepTools::UVBounds(pf, u1, u2, v1, v2);
-        BRepGProp_Face g(pf);
-        gp_Pnt p;
-        gp_Vec n;
-        g.Normal(0.5 * (u1 + u2), 0.5 * (v1 + v2), p, n);
-        if (n.Dot(s.OrientedNormal(p)) < 0) pf.Reverse();
-        pieces[k].push_back(pf);
-      }
-    }
-    if (pieces[0].empty() || pieces[1].empty()) RaiseSupports("a support has nothing to replace");
-
-    // Fillet face: about the axis between the tangent lines, on the sharp line's side.
-    gp_Ax3 frame(C0, a, gp_Dir(gp_Vec(C0, s1.T0)));
-    double u0, u1;
-    ArcRange(frame, s1.T0, s2.T0, s1.S0, u0, u1);
-    TopoDS_Face fillet = CylinderPatch(frame, rho, u0, u1, t0, t1);
-
-    // Sewing: the pieces and the fillet share their common edges.
-    BRepBuilderAPI_Sewing sew(1.0e-4);
-    for (auto& pk : pieces)
-      for (auto& p : pk) sew.Add(p);
-    sew.Add(fillet);
-    sew.Perform();
-    auto sewn = [&](const TopoDS_Shape& x) {
-      if (sew.IsModifiedSubShape(x)) return sew.ModifiedSubShape(x);
-      if (sew.IsModified(x)) return sew.Modified(x);
-      return x;
-    };
-    BRepTools_History sewHist;
-    TopTools_IndexedMapOfShape before;
-    for (auto& pk : pieces)
-      for (auto& p : pk) TopExp::MapShapes(p, before);
-    TopExp::MapShapes(fillet, before);
-    for (int i = 1; i <= before.Extent(); ++i) {
-      const TopoDS_Shape& x = before(i);
-      if (x.ShapeType() != TopAbs_FACE && x.ShapeType() != TopAbs_EDGE) continue;
-      TopoDS_Shape y = sewn(x);
-      if (!y.IsNull() && !y.IsSame(x)) sewHist.AddModified(x, y);
-    }
-    hist.Merge(sewHist);
-    // The shell with the wanted orientations (pieces into the walls, fillet away from its axis).
-    BRep_Builder b;
-    TopoDS_Shell shell;
-    b.MakeShell(shell);
-    std::vector<TopoDS_Face> finalPieces[2];
-    for (int k = 0; k < 2; ++k)
-      for (auto& p : pieces[k]) {
-        TopoDS_Face f = TopoDS::Face(sewn(p));
-        f.Orientation(p.Orientation());
-        finalPieces[k].push_back(f);
-        b.Add(shell, f);
-      }
-    TopoDS_Face finalFillet = TopoDS::Face(sewn(fillet));
-    finalFillet.Orientation(TopAbs_FORWARD);
-    b.Add(shell, finalFillet);
-    TopoDS_Shape result = shell;
+    ribbon.AddEndExtensions();
+    ribbon.CutPieces();
+    ribbon.Sew();
     if (work) fac->Remove(work, 0);
     work.Release();
-
-    QorBody* body = QorOps::MakeResult(fac, result, GetFreezeMode());
-    SetResult(body);
-    QorTpkJournalList* j = GetJournal();
-    if (!j) return 0;
-    // Sides in the caller's order.
-    Side* side1 = swapped ? &s2 : &s1;
-    Side* side2 = swapped ? &s1 : &s2;
-    std::vector<TopoDS_Face>* fp1 = swapped ? &finalPieces[1] : &finalPieces[0];
-    std::vector<TopoDS_Face>* fp2 = swapped ? &finalPieces[0] : &finalPieces[1];
-    std::vector<TopoDS_Shape> args = swapped ? std::vector<TopoDS_Shape>{supports[1], supports[0]} : supports;
-    QorOps::ReportHistory(j, fac, args, hist, result, false, r->_edgeReporting != 0);
-    // Fillet face: from every support face whose piece it touches.
-    TopTools_IndexedMapOfShape filletEdges;
-    TopExp::MapShapes(finalFillet, TopAbs_EDGE, filletEdges);
-    TopTools_IndexedMapOfShape in;
-    TopExp::MapShapes(result, in);
-    auto pieceOrigins = [&](Side* s, std::vector<TopoDS_Face>* fps, const TopoDS_Shape* edge) {
-      QorListPtrQorGeometry l;
-      for (std::size_t i = 0; i < s->faces.size(); ++i) {
-        bool touches = false;
-        std::vector<TopoDS_Shape> imgs;
-        for (TopTools_ListOfShape::Iterator it(hist.Modified(s->faces[i])); it.More(); it.Next()) imgs.push_back(it.Value());
-        if (in.Contains(s->faces[i])) imgs.push_back(s->faces[i]);
-        for (const TopoDS_Shape& img : imgs)
-          for (TopExp_Explorer ex(img, TopAbs_EDGE); ex.More() && !touches; ex.Next())
-            touches = edge ? ex.Current().IsSame(*edge) : filletEdges.Contains(ex.Current());
-        if (touches) l.Append(s->cells[i]);
-      }
-      (void)fps;
-      return l;
-    };
-    QorListPtrQorGeometry fromBoth = pieceOrigins(side1, fp1, nullptr);
-    fromBoth.Append(pieceOrigins(side2, fp2, nullptr));
-    if (fromBoth.Size() == 0)
-      for (Side* s : {side1, side2})
-        for (QorFace* c : s->cells) fromBoth.Append(c);
-    QorCell_var filletCell = QorOcct::Cell(fac, finalFillet);
-    j->ReportCreation(fromBoth, filletCell.Ptr());
-    if (r->_edgeReporting) {
-      // Tangent edges from their side's faces; the other edges of the fillet face from it.
-      for (int i = 1; i <= filletEdges.Extent(); ++i) {
-        const TopoDS_Shape& e = filletEdges(i);
-        QorListPtrQorGeometry origins;
-        for (Side* s : {side1, side2}) {
-          QorListPtrQorGeometry l = pieceOrigins(s, nullptr, &e);
-          if (l.Size() == 0) {
-            // An edge on this side's tangent line without a sewn piece still comes from that side.
-            gp_Lin tl(s->T0, a);
-            TopoDS_Vertex va, vb;
-            TopExp::Vertices(TopoDS::Edge(e), va, vb);
-            if (!va.IsNull() && !vb.IsNull() && tl.Distance(BRep_Tool::Pnt(va)) < 1e-6 && tl.Distance(BRep_Tool::Pnt(vb)) < 1e-6 &&
-                BRep_Tool::Pnt(va).Distance(BRep_Tool::Pnt(vb)) > 1e-6)
-              for (QorFace* c : s->cells) l.Append(c);
-          }
-          origins.Append(l);
-        }
-        QorCell_var ec = QorOcct::Cell(fac, e);
-        if (origins.Size()) j->ReportCreation(origins, ec.Ptr());
-        else j->ReportCreation(QorOps::List({filletCell}), ec.Ptr());
-      }
-    }
+    SetResult(QorOps::MakeResult(fac, ribbon.Result(), GetFreezeMode()));
+    if (QorTpkJournalList* j = GetJournal()) ribbon.Report(j, fac);
     return 0;
   } catch (Standard_Failure&) {
     if (work) fac->Remove(work, 0);
