@@ -217,267 +217,344 @@ int QorThickenOp::SetSurfaceForEdge(QorEdge* iEdge, QorSurface* iSurface)
   return 1;
 }
 
+namespace
+{
+// A thickening being built, step by step: the skin's faces and how they move, their edges and vertices,
+// the vertices, edges and faces at both levels, the lateral faces along the boundary, the solid, its trim
+// on given surfaces, and the journal. A step answering false leaves the skin unthickened.
+class ThickenBuild
+{
+public:
+  ThickenBuild(double iOffset1, double iOffset2)
+      : o1(iOffset1), o2(iOffset2), lo(std::min(iOffset1, iOffset2)), hi(std::max(iOffset1, iOffset2))
+  {
+  }
+  bool ReadSkin(QorBody* skin);
+  void MapEdgesAndVertices();
+  bool TangentAtEdges();
+  bool LevelVerticesAndEdges();
+  bool OffsetFaces();
+  bool LateralFaces();
+  bool Solid();
+  void TrimOnSurfaces(const std::vector<std::pair<QorEdge*, QorSurface*>>& surfaces, double res);
+  const TopoDS_Shape& Result() const { return result; }
+  void Report(QorTpkJournalList* j, QorGeoFactory* fac, QorBody* skin);
+
+private:
+  const double o1, o2, lo, hi;
+  BRep_Builder B;
+  std::vector<std::pair<QorFace*, TopoDS_Face>> faces; // as used: their kernel normal is the oriented normal
+  std::vector<FaceOffset> offs;
+  TopTools_IndexedDataMapOfShapeListOfShape edgeFaces; // edge -> faces using it
+  std::map<int, std::size_t> edgeOwner;                // edge index -> the face moving it
+  TopTools_IndexedMapOfShape vertices;
+  std::map<int, std::size_t> vertexOwner;
+  std::vector<TopoDS_Vertex> vLo, vHi;
+  std::vector<TopoDS_Edge> eLo, eHi;
+  std::vector<TopoDS_Face> fLo, fHi;
+  std::vector<std::pair<int, TopoDS_Face>> laterals;  // edge index, face
+  TopoDS_Shape result;
+  std::unique_ptr<BRepTools_History> trimHist;
+  std::vector<std::pair<int, TopoDS_Face>> trimFaces; // edge index, half-space face
+};
+
+bool ThickenBuild::ReadSkin(QorBody* skin)
+{
+  QorOcct::BodyShape(skin);
+  for (int i = 1; i <= skin->GetNumberOfDomains(); ++i) {
+    QorDomain* d = skin->GetDomain(i);
+    if (d->GetDimension() != 2) continue;
+    for (int k = 1; k <= d->GetNumberOfCells(); ++k) {
+      short u = 1;
+      QorCell* c = d->GetCell(k, &u);
+      faces.emplace_back(static_cast<QorFace*>(c), TopoDS::Face(QorOcct::UseShape(c, u)));
+    }
+  }
+  if (faces.empty()) return false;
+  offs.resize(faces.size());
+  for (std::size_t i = 0; i < faces.size(); ++i)
+    if (!Offsetting(faces[i].second, offs[i])) return false;
+  return true;
+}
+
+// Edges: uses and the face moving them; vertices likewise.
+void ThickenBuild::MapEdgesAndVertices()
+{
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    for (TopExp_Explorer ex(faces[i].second, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Shape& e = ex.Current();
+      int idx = edgeFaces.FindIndex(e);
+      if (!idx) {
+        idx = edgeFaces.Add(e, TopTools_ListOfShape());
+        edgeOwner[idx] = i;
+      }
+      edgeFaces.ChangeFromIndex(idx).Append(faces[i].second);
+    }
+    for (TopExp_Explorer ex(faces[i].second, TopAbs_VERTEX); ex.More(); ex.Next()) {
+      int idx = vertices.FindIndex(ex.Current());
+      if (!idx) {
+        idx = vertices.Add(ex.Current());
+        vertexOwner[idx] = i;
+      }
+    }
+  }
+}
+
+// Faces meeting at an edge must move it alike (tangent skins).
+bool ThickenBuild::TangentAtEdges()
+{
+  for (int k = 1; k <= edgeFaces.Extent(); ++k) {
+    const TopoDS_Edge& e = TopoDS::Edge(edgeFaces.FindKey(k));
+    double t0, t1;
+    Handle(Geom_Curve) c = BRep_Tool::Curve(e, t0, t1);
+    if (c.IsNull()) continue;
+    gp_Pnt m = c->Value(0.5 * (t0 + t1));
+    gp_Vec ref = offs[edgeOwner[k]].Normal(m);
+    for (std::size_t i = 0; i < faces.size(); ++i)
+      for (TopTools_ListOfShape::Iterator it(edgeFaces.FindFromIndex(k)); it.More(); it.Next())
+        if (it.Value().IsSame(faces[i].second) && offs[i].Normal(m).Angle(ref) > 1e-6) return false;
+  }
+  return true;
+}
+
+// Vertices and edges at both levels.
+bool ThickenBuild::LevelVerticesAndEdges()
+{
+  vLo.resize(vertices.Extent() + 1);
+  vHi.resize(vertices.Extent() + 1);
+  for (int k = 1; k <= vertices.Extent(); ++k) {
+    gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vertices(k)));
+    const FaceOffset& o = offs[vertexOwner[k]];
+    B.MakeVertex(vLo[k], o.Map(p, lo), Precision::Confusion());
+    B.MakeVertex(vHi[k], o.Map(p, hi), Precision::Confusion());
+  }
+  eLo.resize(edgeFaces.Extent() + 1);
+  eHi.resize(edgeFaces.Extent() + 1);
+  for (int k = 1; k <= edgeFaces.Extent(); ++k) {
+    TopoDS_Edge e = TopoDS::Edge(edgeFaces.FindKey(k).Oriented(TopAbs_FORWARD));
+    double t0, t1;
+    TopLoc_Location loc;
+    Handle(Geom_Curve) c = BRep_Tool::Curve(e, loc, t0, t1);
+    if (c.IsNull()) return false;
+    if (!loc.IsIdentity()) c = Handle(Geom_Curve)::DownCast(c->Transformed(loc.Transformation()));
+    TopoDS_Vertex v1, v2;
+    TopExp::Vertices(e, v1, v2);
+    int i1 = vertices.FindIndex(v1), i2 = vertices.FindIndex(v2);
+    const FaceOffset& o = offs[edgeOwner[k]];
+    for (int level = 0; level < 2; ++level) {
+      double d = level ? hi : lo;
+      Handle(Geom_Curve) mc = o.Curve(c, t0, t1, d);
+      if (mc.IsNull()) return false;
+      std::vector<TopoDS_Vertex>& vs = level ? vHi : vLo;
+      BRepBuilderAPI_MakeEdge mk(mc, vs[i1], vs[i2], t0, t1);
+      if (!mk.IsDone()) return false;
+      (level ? eHi : eLo)[k] = mk.Edge();
+    }
+  }
+  return true;
+}
+
+// Offset faces: the one further along the normal keeps the face's orientation, the other is reversed.
+bool ThickenBuild::OffsetFaces()
+{
+  fLo.resize(faces.size());
+  fHi.resize(faces.size());
+  ShapeFix_Edge fixer;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    TopoDS_Face fwd = TopoDS::Face(faces[i].second.Oriented(TopAbs_FORWARD));
+    for (int level = 0; level < 2; ++level) {
+      double d = level ? hi : lo;
+      Handle(Geom_Surface) s = offs[i].Surface(d);
+      if (s.IsNull()) return false;
+      TopoDS_Face nf;
+      B.MakeFace(nf, s, Precision::Confusion());
+      for (TopoDS_Iterator wi(fwd); wi.More(); wi.Next()) {
+        if (wi.Value().ShapeType() != TopAbs_WIRE) continue;
+        TopoDS_Wire nw;
+        B.MakeWire(nw);
+        for (TopoDS_Iterator ei(wi.Value(), Standard_False); ei.More(); ei.Next()) {
+          int k = edgeFaces.FindIndex(ei.Value());
+          if (!k) return false;
+          B.Add(nw, (level ? eHi : eLo)[k].Oriented(ei.Value().Orientation()));
+        }
+        nw.Closed(wi.Value().Closed());
+        B.Add(nf, nw.Oriented(wi.Value().Orientation()));
+      }
+      if (offs[i].cylinder) {
+        for (TopExp_Explorer ex(nf, TopAbs_EDGE); ex.More(); ex.Next()) {
+          const TopoDS_Edge& ne = TopoDS::Edge(ex.Current());
+          double f0, f1;
+          if (BRep_Tool::CurveOnSurface(ne, nf, f0, f1).IsNull()) fixer.FixAddPCurve(ne, nf, BRep_Tool::IsClosed(ne, nf));
+        }
+      }
+      TopAbs_Orientation o = faces[i].second.Orientation();
+      if (!level) o = TopAbs::Reverse(o);
+      (level ? fHi : fLo)[i] = TopoDS::Face(nf.Oriented(o));
+    }
+  }
+  return true;
+}
+
+// Lateral faces along the boundary edges, with the vertical edges at their vertices.
+bool ThickenBuild::LateralFaces()
+{
+  std::map<int, TopoDS_Edge> vertical;
+  auto verticalAt = [&](const TopoDS_Vertex& v) {
+    int k = vertices.FindIndex(v);
+    auto it = vertical.find(k);
+    if (it != vertical.end()) return it->second;
+    TopoDS_Edge e = BRepBuilderAPI_MakeEdge(vLo[k], vHi[k]).Edge();
+    vertical[k] = e;
+    return e;
+  };
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    for (TopExp_Explorer ex(faces[i].second, TopAbs_EDGE); ex.More(); ex.Next()) {
+      int k = edgeFaces.FindIndex(ex.Current());
+      int uses = 0;
+      for (TopTools_ListOfShape::Iterator it(edgeFaces.FindFromIndex(k)); it.More(); it.Next()) ++uses;
+      // A seam (twice in one face) or an edge between two faces bounds no lateral face.
+      if (uses != 1 || BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), faces[i].second)) continue;
+      if (BRep_Tool::Degenerated(TopoDS::Edge(ex.Current()))) continue;
+      TopAbs_Orientation sigma = ex.Current().Orientation();
+      TopoDS_Edge a = TopoDS::Edge(eLo[k].Oriented(sigma));
+      TopoDS_Edge b = TopoDS::Edge(eHi[k].Oriented(TopAbs::Reverse(sigma)));
+      TopoDS_Vertex p, q;
+      TopExp::Vertices(TopoDS::Edge(ex.Current()), p, q, Standard_True);
+      // Vertices of the original edge map to the level vertices with the same index.
+      TopoDS_Wire w;
+      B.MakeWire(w);
+      B.Add(w, a);
+      B.Add(w, verticalAt(q).Oriented(TopAbs_FORWARD));
+      B.Add(w, b);
+      B.Add(w, verticalAt(p).Oriented(TopAbs_REVERSED));
+      w.Closed(Standard_True);
+      gp_Pln pl;
+      if (!WirePlane(w, pl)) return false;
+      BRepBuilderAPI_MakeFace mf(pl, w, Standard_True);
+      if (!mf.IsDone()) return false;
+      laterals.emplace_back(k, mf.Face());
+    }
+  }
+  return true;
+}
+
+// The solid bounded by the faces of both levels and the lateral faces.
+bool ThickenBuild::Solid()
+{
+  TopoDS_Shell shell;
+  B.MakeShell(shell);
+  for (auto& f : fLo) B.Add(shell, f);
+  for (auto& f : fHi) B.Add(shell, f);
+  for (auto& l : laterals) B.Add(shell, l.second);
+  shell.Closed(BRep_Tool::IsClosed(shell));
+  TopoDS_Solid solid;
+  B.MakeSolid(solid);
+  B.Add(solid, shell);
+  BRepLib::SameParameter(solid, Precision::Confusion());
+  if (!BRepLib::OrientClosedSolid(solid)) return false;
+  result = solid;
+  return true;
+}
+
+// Lateral faces on given surfaces: trim the solid by the surface's side holding the skin face.
+void ThickenBuild::TrimOnSurfaces(const std::vector<std::pair<QorEdge*, QorSurface*>>& surfaces, double res)
+{
+  for (auto& es : surfaces) {
+    TopoDS_Shape esh = QorOcct::CellShape(es.first);
+    int k = edgeFaces.FindIndex(esh);
+    if (!k) continue;
+    const TopoDS_Face* lateral = nullptr;
+    for (auto& l : laterals)
+      if (l.first == k) lateral = &l.second;
+    if (!lateral) continue;
+    Handle(Geom_Surface) gs = QorOcct::Surface(es.second);
+    if (gs.IsNull()) continue;
+    // Already on it?
+    bool on = true;
+    for (TopExp_Explorer vx(*lateral, TopAbs_VERTEX); vx.More() && on; vx.Next()) {
+      GeomAPI_ProjectPointOnSurf pr(BRep_Tool::Pnt(TopoDS::Vertex(vx.Current())), gs);
+      on = pr.NbPoints() > 0 && pr.LowerDistance() <= res;
+    }
+    if (on) continue;
+    auto pl = Handle(Geom_Plane)::DownCast(gs);
+    if (pl.IsNull()) continue;
+    // Reference point: the skin face's centre, half way through the thickness.
+    const TopoDS_Face& sf = TopoDS::Face(edgeFaces.FindFromIndex(k).First());
+    GProp_GProps g;
+    BRepGProp::SurfaceProperties(sf, g);
+    std::size_t owner = edgeOwner[k];
+    gp_Pnt inside = offs[owner].Map(g.CentreOfMass(), 0.5 * (lo + hi));
+    double big = 1.0e4;
+    TopoDS_Face hf = BRepBuilderAPI_MakeFace(pl->Pln(), -big, big, -big, big).Face();
+    BRepPrimAPI_MakeHalfSpace hs(hf, inside);
+    BRepAlgoAPI_Common common(result, hs.Solid());
+    common.SetFuzzyValue(QorOps::kFuzzy);
+    if (!common.IsDone() || QorOps::IsEmpty(common.Shape())) continue;
+    if (!trimHist) trimHist = std::make_unique<BRepTools_History>();
+    trimHist->Merge(common.History());
+    result = common.Shape();
+    trimFaces.emplace_back(k, hf);
+  }
+  for (TopExp_Explorer sx(result, TopAbs_SOLID); sx.More(); sx.Next()) {
+    result = sx.Current();
+    break;
+  }
+}
+
+// Offset faces from their skin face (information 1 for the first offset, 2 for the second), lateral
+// and trimming faces from the boundary edge's origin.
+void ThickenBuild::Report(QorTpkJournalList* j, QorGeoFactory* fac, QorBody* skin)
+{
+  TopTools_IndexedMapOfShape in;
+  TopExp::MapShapes(result, in);
+  auto images = [&](const TopoDS_Shape& s) {
+    std::vector<TopoDS_Shape> r;
+    if (in.Contains(s)) r.push_back(s);
+    else if (trimHist)
+      for (TopTools_ListOfShape::Iterator it(trimHist->Modified(s)); it.More(); it.Next())
+        if (in.Contains(it.Value())) r.push_back(it.Value());
+    return r;
+  };
+  auto report = [&](QorGeometry* origin, const TopoDS_Shape& made, int info) {
+    for (const TopoDS_Shape& img : images(made)) {
+      QorCell_var cell = QorOcct::Cell(fac, img);
+      j->ReportCreation(QorOps::List({origin}), cell.Ptr(), new QorTpkJournalInfo(info));
+    }
+  };
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const TopoDS_Face& at1 = o1 <= o2 ? fLo[i] : fHi[i];
+    const TopoDS_Face& at2 = o1 <= o2 ? fHi[i] : fLo[i];
+    report(faces[i].first, at1, 1);
+    report(faces[i].first, at2, 2);
+  }
+  std::vector<int> trimmed;
+  for (auto& t : trimFaces) {
+    QorCell* edge = QorOps::InputCell(skin, edgeFaces.FindKey(t.first));
+    report(QorOps::SweepOrigin(edge), t.second, 0);
+    trimmed.push_back(t.first);
+  }
+  for (auto& l : laterals) {
+    if (std::find(trimmed.begin(), trimmed.end(), l.first) != trimmed.end()) continue;
+    QorCell* edge = QorOps::InputCell(skin, edgeFaces.FindKey(l.first));
+    report(QorOps::SweepOrigin(edge), l.second, 0);
+  }
+}
+} // namespace
+
 int QorThickenOp::Run()
 {
   SetResult(nullptr);
   if (!_skin || std::abs(_o2 - _o1) <= Precision::Confusion()) return 1;
   QorGeoFactory* fac = GetFactory();
   try {
-    QorOcct::BodyShape(_skin);
-    // The skin's faces as used (their kernel normal is the oriented normal).
-    std::vector<std::pair<QorFace*, TopoDS_Face>> faces;
-    for (int i = 1; i <= _skin->GetNumberOfDomains(); ++i) {
-      QorDomain* d = _skin->GetDomain(i);
-      if (d->GetDimension() != 2) continue;
-      for (int k = 1; k <= d->GetNumberOfCells(); ++k) {
-        short u = 1;
-        QorCell* c = d->GetCell(k, &u);
-        faces.emplace_back(static_cast<QorFace*>(c), TopoDS::Face(QorOcct::UseShape(c, u)));
-      }
-    }
-    if (faces.empty()) return 1;
-    std::vector<FaceOffset> offs(faces.size());
-    for (std::size_t i = 0; i < faces.size(); ++i)
-      if (!Offsetting(faces[i].second, offs[i])) return 1;
-
-    const double lo = std::min(_o1, _o2), hi = std::max(_o1, _o2);
-    BRep_Builder B;
-    // Edges: uses and the face moving them; vertices likewise.
-    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
-    std::map<int, std::size_t> edgeOwner; // edge index -> face index
-    TopTools_IndexedMapOfShape vertices;
-    std::map<int, std::size_t> vertexOwner;
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-      for (TopExp_Explorer ex(faces[i].second, TopAbs_EDGE); ex.More(); ex.Next()) {
-        const TopoDS_Shape& e = ex.Current();
-        int idx = edgeFaces.FindIndex(e);
-        if (!idx) {
-          idx = edgeFaces.Add(e, TopTools_ListOfShape());
-          edgeOwner[idx] = i;
-        }
-        edgeFaces.ChangeFromIndex(idx).Append(faces[i].second);
-      }
-      for (TopExp_Explorer ex(faces[i].second, TopAbs_VERTEX); ex.More(); ex.Next()) {
-        int idx = vertices.FindIndex(ex.Current());
-        if (!idx) {
-          idx = vertices.Add(ex.Current());
-          vertexOwner[idx] = i;
-        }
-      }
-    }
-    // Faces meeting at an edge must move it alike (tangent skins).
-    for (int k = 1; k <= edgeFaces.Extent(); ++k) {
-      const TopoDS_Edge& e = TopoDS::Edge(edgeFaces.FindKey(k));
-      double t0, t1;
-      Handle(Geom_Curve) c = BRep_Tool::Curve(e, t0, t1);
-      if (c.IsNull()) continue;
-      gp_Pnt m = c->Value(0.5 * (t0 + t1));
-      gp_Vec ref = offs[edgeOwner[k]].Normal(m);
-      for (std::size_t i = 0; i < faces.size(); ++i)
-        for (TopTools_ListOfShape::Iterator it(edgeFaces.FindFromIndex(k)); it.More(); it.Next())
-          if (it.Value().IsSame(faces[i].second) && offs[i].Normal(m).Angle(ref) > 1e-6) return 1;
-    }
-
-    // Vertices and edges at both levels.
-    std::vector<TopoDS_Vertex> vLo(vertices.Extent() + 1), vHi(vertices.Extent() + 1);
-    for (int k = 1; k <= vertices.Extent(); ++k) {
-      gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vertices(k)));
-      const FaceOffset& o = offs[vertexOwner[k]];
-      B.MakeVertex(vLo[k], o.Map(p, lo), Precision::Confusion());
-      B.MakeVertex(vHi[k], o.Map(p, hi), Precision::Confusion());
-    }
-    std::vector<TopoDS_Edge> eLo(edgeFaces.Extent() + 1), eHi(edgeFaces.Extent() + 1);
-    for (int k = 1; k <= edgeFaces.Extent(); ++k) {
-      TopoDS_Edge e = TopoDS::Edge(edgeFaces.FindKey(k).Oriented(TopAbs_FORWARD));
-      double t0, t1;
-      TopLoc_Location loc;
-      Handle(Geom_Curve) c = BRep_Tool::Curve(e, loc, t0, t1);
-      if (c.IsNull()) return 1;
-      if (!loc.IsIdentity()) c = Handle(Geom_Curve)::DownCast(c->Transformed(loc.Transformation()));
-      TopoDS_Vertex v1, v2;
-      TopExp::Vertices(e, v1, v2);
-      int i1 = vertices.FindIndex(v1), i2 = vertices.FindIndex(v2);
-      const FaceOffset& o = offs[edgeOwner[k]];
-      for (int level = 0; level < 2; ++level) {
-        double d = level ? hi : lo;
-        Handle(Geom_Curve) mc = o.Curve(c, t0, t1, d);
-        if (mc.IsNull()) return 1;
-        std::vector<TopoDS_Vertex>& vs = level ? vHi : vLo;
-        BRepBuilderAPI_MakeEdge mk(mc, vs[i1], vs[i2], t0, t1);
-        if (!mk.IsDone()) return 1;
-        (level ? eHi : eLo)[k] = mk.Edge();
-      }
-    }
-    // Offset faces: the one further along the normal keeps the face's orientation, the other is reversed.
-    std::vector<TopoDS_Face> fLo(faces.size()), fHi(faces.size());
-    ShapeFix_Edge fixer;
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-      TopoDS_Face fwd = TopoDS::Face(faces[i].second.Oriented(TopAbs_FORWARD));
-      for (int level = 0; level < 2; ++level) {
-        double d = level ? hi : lo;
-        Handle(Geom_Surface) s = offs[i].Surface(d);
-        if (s.IsNull()) return 1;
-        TopoDS_Face nf;
-        B.MakeFace(nf, s, Precision::Confusion());
-        for (TopoDS_Iterator wi(fwd); wi.More(); wi.Next()) {
-          if (wi.Value().ShapeType() != TopAbs_WIRE) continue;
-          TopoDS_Wire nw;
-          B.MakeWire(nw);
-          for (TopoDS_Iterator ei(wi.Value(), Standard_False); ei.More(); ei.Next()) {
-            int k = edgeFaces.FindIndex(ei.Value());
-            if (!k) return 1;
-            B.Add(nw, (level ? eHi : eLo)[k].Oriented(ei.Value().Orientation()));
-          }
-          nw.Closed(wi.Value().Closed());
-          B.Add(nf, nw.Oriented(wi.Value().Orientation()));
-        }
-        if (offs[i].cylinder) {
-          for (TopExp_Explorer ex(nf, TopAbs_EDGE); ex.More(); ex.Next()) {
-            const TopoDS_Edge& ne = TopoDS::Edge(ex.Current());
-            double f0, f1;
-            if (BRep_Tool::CurveOnSurface(ne, nf, f0, f1).IsNull())
-              fixer.FixAddPCurve(ne, nf, BRep_Tool::IsClosed(ne, nf));
-          }
-        }
-        TopAbs_Orientation o = faces[i].second.Orientation();
-        if (!level) o = TopAbs::Reverse(o);
-        (level ? fHi : fLo)[i] = TopoDS::Face(nf.Oriented(o));
-      }
-    }
-    // Lateral faces along the boundary edges, with the vertical edges at their vertices.
-    std::map<int, TopoDS_Edge> vertical;
-    auto verticalAt = [&](const TopoDS_Vertex& v) {
-      int k = vertices.FindIndex(v);
-      auto it = vertical.find(k);
-      if (it != vertical.end()) return it->second;
-      TopoDS_Edge e = BRepBuilderAPI_MakeEdge(vLo[k], vHi[k]).Edge();
-      vertical[k] = e;
-      return e;
-    };
-    std::vector<std::pair<int, TopoDS_Face>> laterals; // edge index, face
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-      for (TopExp_Explorer ex(faces[i].second, TopAbs_EDGE); ex.More(); ex.Next()) {
-        int k = edgeFaces.FindIndex(ex.Current());
-        int uses = 0;
-        for (TopTools_ListOfShape::Iterator it(edgeFaces.FindFromIndex(k)); it.More(); it.Next()) ++uses;
-        // A seam (twice in one face) or an edge between two faces bounds no lateral face.
-        if (uses != 1 || BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), faces[i].second)) continue;
-        if (BRep_Tool::Degenerated(TopoDS::Edge(ex.Current()))) continue;
-        TopAbs_Orientation sigma = ex.Current().Orientation();
-        TopoDS_Edge a = TopoDS::Edge(eLo[k].Oriented(sigma));
-        TopoDS_Edge b = TopoDS::Edge(eHi[k].Oriented(TopAbs::Reverse(sigma)));
-        TopoDS_Vertex p, q;
-        TopExp::Vertices(TopoDS::Edge(ex.Current()), p, q, Standard_True);
-        // Vertices of the original edge map to the level vertices with the same index.
-        TopoDS_Wire w;
-        B.MakeWire(w);
-        B.Add(w, a);
-        B.Add(w, verticalAt(q).Oriented(TopAbs_FORWARD));
-        B.Add(w, b);
-        B.Add(w, verticalAt(p).Oriented(TopAbs_REVERSED));
-        w.Closed(Standard_True);
-        gp_Pln pl;
-        if (!WirePlane(w, pl)) return 1;
-        BRepBuilderAPI_MakeFace mf(pl, w, Standard_True);
-        if (!mf.IsDone()) return 1;
-        laterals.emplace_back(k, mf.Face());
-      }
-    }
-    TopoDS_Shell shell;
-    B.MakeShell(shell);
-    for (auto& f : fLo) B.Add(shell, f);
-    for (auto& f : fHi) B.Add(shell, f);
-    for (auto& l : laterals) B.Add(shell, l.second);
-    shell.Closed(BRep_Tool::IsClosed(shell));
-    TopoDS_Solid solid;
-    B.MakeSolid(solid);
-    B.Add(solid, shell);
-    BRepLib::SameParameter(solid, Precision::Confusion());
-    if (!BRepLib::OrientClosedSolid(solid)) return 1;
-    TopoDS_Shape result = solid;
-
-    // Lateral faces on given surfaces: trim the solid by the surface's side holding the skin face.
-    std::unique_ptr<BRepTools_History> trimHist;
-    std::vector<std::pair<int, TopoDS_Face>> trimFaces; // edge index, half-space face
-    double res = QorOps::Resolution(fac);
-    for (auto& es : _d->surfaces) {
-      TopoDS_Shape esh = QorOcct::CellShape(es.first);
-      int k = edgeFaces.FindIndex(esh);
-      if (!k) continue;
-      const TopoDS_Face* lateral = nullptr;
-      for (auto& l : laterals)
-        if (l.first == k) lateral = &l.second;
-      if (!lateral) continue;
-      Handle(Geom_Surface) gs = QorOcct::Surface(es.second);
-      if (gs.IsNull()) continue;
-      // Already on it?
-      bool on = true;
-      for (TopExp_Explorer vx(*lateral, TopAbs_VERTEX); vx.More() && on; vx.Next()) {
-        GeomAPI_ProjectPointOnSurf pr(BRep_Tool::Pnt(TopoDS::Vertex(vx.Current())), gs);
-        on = pr.NbPoints() > 0 && pr.LowerDistance() <= res;
-      }
-      if (on) continue;
-      auto pl = Handle(Geom_Plane)::DownCast(gs);
-      if (pl.IsNull()) continue;
-      // Reference point: the skin face's centre, half way through the thickness.
-      const TopoDS_Face& sf = TopoDS::Face(edgeFaces.FindFromIndex(k).First());
-      GProp_GProps g;
-      BRepGProp::SurfaceProperties(sf, g);
-      std::size_t owner = edgeOwner[k];
-      gp_Pnt inside = offs[owner].Map(g.CentreOfMass(), 0.5 * (lo + hi));
-      double big = 1.0e4;
-      TopoDS_Face hf = BRepBuilderAPI_MakeFace(pl->Pln(), -big, big, -big, big).Face();
-      BRepPrimAPI_MakeHalfSpace hs(hf, inside);
-      BRepAlgoAPI_Common common(result, hs.Solid());
-      common.SetFuzzyValue(QorOps::kFuzzy);
-      if (!common.IsDone() || QorOps::IsEmpty(common.Shape())) continue;
-      if (!trimHist) trimHist = std::make_unique<BRepTools_History>();
-      trimHist->Merge(common.History());
-      result = common.Shape();
-      trimFaces.emplace_back(k, hf);
-    }
-    for (TopExp_Explorer sx(result, TopAbs_SOLID); sx.More(); sx.Next()) {
-      result = sx.Current();
-      break;
-    }
-
-    SetResult(QorOps::MakeResult(fac, result, GetFreezeMode()));
-    QorTpkJournalList* j = GetJournal();
-    if (!j) return 0;
-    TopTools_IndexedMapOfShape in;
-    TopExp::MapShapes(result, in);
-    auto images = [&](const TopoDS_Shape& s) {
-      std::vector<TopoDS_Shape> r;
-      if (in.Contains(s)) r.push_back(s);
-      else if (trimHist)
-        for (TopTools_ListOfShape::Iterator it(trimHist->Modified(s)); it.More(); it.Next())
-          if (in.Contains(it.Value())) r.push_back(it.Value());
-      return r;
-    };
-    auto report = [&](QorGeometry* origin, const TopoDS_Shape& made, int info) {
-      for (const TopoDS_Shape& img : images(made)) {
-        QorCell_var cell = QorOcct::Cell(fac, img);
-        j->ReportCreation(QorOps::List({origin}), cell.Ptr(), new QorTpkJournalInfo(info));
-      }
-    };
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-      // Offset 1 gives information 1, offset 2 information 2.
-      const TopoDS_Face& at1 = _o1 <= _o2 ? fLo[i] : fHi[i];
-      const TopoDS_Face& at2 = _o1 <= _o2 ? fHi[i] : fLo[i];
-      report(faces[i].first, at1, 1);
-      report(faces[i].first, at2, 2);
-    }
-    std::vector<int> trimmed;
-    for (auto& t : trimFaces) {
-      QorCell* edge = QorOps::InputCell(_skin, edgeFaces.FindKey(t.first));
-      report(QorOps::SweepOrigin(edge), t.second, 0);
-      trimmed.push_back(t.first);
-    }
-    for (auto& l : laterals) {
-      if (std::find(trimmed.begin(), trimmed.end(), l.first) != trimmed.end()) continue;
-      QorCell* edge = QorOps::InputCell(_skin, edgeFaces.FindKey(l.first));
-      report(QorOps::SweepOrigin(edge), l.second, 0);
-    }
+    ThickenBuild t(_o1, _o2);
+    if (!t.ReadSkin(_skin)) return 1;
+    t.MapEdgesAndVertices();
+    if (!t.TangentAtEdges() || !t.LevelVerticesAndEdges() || !t.OffsetFaces() || !t.LateralFaces() || !t.Solid())
+      return 1;
+    t.TrimOnSurfaces(_d->surfaces, QorOps::Resolution(fac));
+    SetResult(QorOps::MakeResult(fac, t.Result(), GetFreezeMode()));
+    if (QorTpkJournalList* j = GetJournal()) t.Report(j, fac, _skin);
     return 0;
   } catch (Standard_Failure&) {
     SetResult(nullptr);
