@@ -12,7 +12,6 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
-#include <BRepGProp_Face.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -263,12 +262,8 @@ bool ReadSide(const std::vector<QorFace*>& cells, QorBody* body, double orientat
   }
   if (s.faces.empty()) return false;
   BRepAdaptor_Surface a(s.faces.front(), Standard_False);
-  double u1, u2, v1, v2;
-  BRepTools::UVBounds(s.faces.front(), u1, u2, v1, v2);
-  BRepGProp_Face gf(s.faces.front());
   gp_Pnt p;
-  gp_Vec n;
-  gf.Normal(0.5 * (u1 + u2), 0.5 * (v1 + v2), p, n);
+  gp_Vec n = QorOps::MidNormal(s.faces.front(), p);
   if (n.Magnitude() < 1e-12) return false;
   if (a.GetType() == GeomAbs_Plane) {
     s.plane = gp_Pln(p, gp_Dir(n)); // the plane with its normal along the oriented normal
@@ -651,12 +646,8 @@ TopoDS_Shape QorFaceFaceRibbonData::PieceTools(const Side& s, const TopoDS_Shape
   // Region faces turned alike (along the support's normal) so that they unify.
   auto aligned = [&](const TopoDS_Shape& face) {
     TopoDS_Face fc = TopoDS::Face(face);
-    double a1, a2, b1, b2;
-    BRepTools::UVBounds(fc, a1, a2, b1, b2);
-    BRepGProp_Face g(fc);
     gp_Pnt p;
-    gp_Vec n;
-    g.Normal(0.5 * (a1 + a2), 0.5 * (b1 + b2), p, n);
+    gp_Vec n = QorOps::MidNormal(fc, p);
     return n.Dot(s.OrientedNormal(p)) < 0 ? TopoDS_Shape(fc.Reversed()) : TopoDS_Shape(fc);
   };
   BRepAlgoAPI_Fuse fuse;
@@ -708,12 +699,8 @@ void QorFaceFaceRibbonData::CutPieces()
     for (TopExp_Explorer ex(piece, TopAbs_FACE); ex.More(); ex.Next()) {
       TopoDS_Face pf = TopoDS::Face(ex.Current());
       // Pieces keep the supports' orientation.
-      double u1, u2, v1, v2;
-      BRepTools::UVBounds(pf, u1, u2, v1, v2);
-      BRepGProp_Face g(pf);
       gp_Pnt p;
-      gp_Vec n;
-      g.Normal(0.5 * (u1 + u2), 0.5 * (v1 + v2), p, n);
+      gp_Vec n = QorOps::MidNormal(pf, p);
       if (n.Dot(s.OrientedNormal(p)) < 0) pf.Reverse();
       pieces[k].push_back(pf);
     }

@@ -8,6 +8,7 @@
 #include <Standard_Failure.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include <functional>
@@ -48,6 +49,9 @@ QorBody* MakeResult(QorGeoFactory* iFactory, const TopoDS_Shape& iShape, int iFr
 
 // True when the shape has no sub-shape.
 bool IsEmpty(const TopoDS_Shape& iShape);
+
+// The face's normal as the face is oriented, and its point, at the middle of its parameter box.
+gp_Vec MidNormal(const TopoDS_Face& iFace, gp_Pnt& oPoint);
 
 // Keeps the solids of a shape oriented outwards (positive volume).
 TopoDS_Shape OrientSolids(const TopoDS_Shape& iShape);

@@ -7,7 +7,6 @@
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepGProp_Face.hxx>
 #include <BRepLib.hxx>
 #include <BRepPrimAPI_MakeHalfSpace.hxx>
 #include <BRepTools.hxx>
@@ -129,12 +128,8 @@ bool Offsetting(const TopoDS_Face& f, FaceOffset& o)
   o.surface = BRep_Tool::Surface(f, loc);
   if (!loc.IsIdentity()) o.surface = Handle(Geom_Surface)::DownCast(o.surface->Transformed(loc.Transformation()));
   // The oriented normal at the middle of the face.
-  double u1, u2, v1, v2;
-  BRepTools::UVBounds(f, u1, u2, v1, v2);
-  BRepGProp_Face gf(f);
   gp_Pnt p;
-  gp_Vec nrm;
-  gf.Normal(0.5 * (u1 + u2), 0.5 * (v1 + v2), p, nrm);
+  gp_Vec nrm = QorOps::MidNormal(f, p);
   if (nrm.Magnitude() < 1e-12) return false;
   if (a.GetType() == GeomAbs_Plane) {
     o.cylinder = false;

@@ -3,6 +3,8 @@
 
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepGProp.hxx>
+#include <BRepGProp_Face.hxx>
+#include <BRepTools.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
@@ -239,6 +241,16 @@ bool QorOps::IsEmpty(const TopoDS_Shape& iShape)
   for (TopoDS_Iterator it(iShape); it.More(); it.Next())
     if (!IsEmpty(it.Value())) return false;
   return true;
+}
+
+gp_Vec QorOps::MidNormal(const TopoDS_Face& iFace, gp_Pnt& oPoint)
+{
+  double u1, u2, v1, v2;
+  BRepTools::UVBounds(iFace, u1, u2, v1, v2);
+  BRepGProp_Face g(iFace);
+  gp_Vec n;
+  g.Normal(0.5 * (u1 + u2), 0.5 * (v1 + v2), oPoint, n);
+  return n;
 }
 
 TopoDS_Shape QorOps::OrientSolids(const TopoDS_Shape& iShape)
