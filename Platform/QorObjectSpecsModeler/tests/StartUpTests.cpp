@@ -39,6 +39,27 @@ static std::string Who(const QorISpecObject_var& o)
   return w ? w->Who() : "none";
 }
 
+// The owner of the "QorMaterial" document type in these tests: a new material holds one "SpmMaterial"
+// feature named like the document.
+class QorESpmTestMaterialRoots : public QorBaseUnknown {
+  QOR_DECLARE_CLASS(QorESpmTestMaterialRoots)
+public:
+  HRESULT BuildRoots(QorDocument* iDocument, const QorUnicodeString& iName)
+  {
+    QorIContainer* ci = iDocument->GetSpecContainer();
+    QorIContainer_var c(ci);
+    if (ci) ci->Release();
+    QorISpecObject* su = CreateStartUp("SpmMaterial", "SpmMaterial", "QorISpecObject", c, "", QorISpecObject_var());
+    QorISpecObject* root = su ? su->Instanciate(iName, c, 0) : nullptr;
+    HRESULT hr = root ? iDocument->AddRoot(root) : E_FAIL;
+    if (root) root->Release();
+    if (su) su->Release();
+    return hr;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorESpmTestMaterialRoots, QorBaseUnknown, QorKindCodeExtension, "QorMaterial", "QorSpmTests")
+QOR_TIE(QorIDocumentRootBuilder, QorESpmTestMaterialRoots)
+
 static int gCatalogBuilds = 0;
 static HRESULT BuildTestCatalog(QorIContainer* cat)
 {
@@ -148,6 +169,29 @@ TEST_F(SpecTest, PlatformCataloguesProvideTheMechanicalTypes)
   QorListValQorBaseUnknown_var roots = d->GetRoots();
   ASSERT_EQ(roots.Size(), 1);
   EXPECT_STREQ(roots[1]->GetImpl()->IsA(), "MechanicalPart");
+}
+
+TEST_F(SpecTest, ANewDocumentGetsItsRootsFromTheOwnerOfItsType)
+{
+  struct Row {
+    const char* type;
+    const char* rootType;  // null: no root
+  };
+  for (const Row& row : {Row{"QorMaterial", "SpmMaterial"}, Row{"QorDrawing", nullptr}}) {
+    QorDocument* d = QorDocumentServices::New(row.type);
+    ASSERT_TRUE(d) << row.type;
+    QorListValQorBaseUnknown_var roots = d->GetRoots();
+    if (!row.rootType) {
+      EXPECT_EQ(roots.Size(), 0) << row.type;
+      continue;
+    }
+    ASSERT_EQ(roots.Size(), 1) << row.type;
+    QorISpecObject_var root(roots[1].Ptr());
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->IsSubTypeOf(row.rootType), 1);
+    std::string name = d->GetStorageName().ToUtf8();
+    EXPECT_EQ(root->GetName().ToUtf8(), name.substr(0, name.rfind('.')));
+  }
 }
 
 TEST_F(SpecTest, CataloguesAreFoundByNameOpenedOnceAndShadowedByTheContainer)

@@ -54,10 +54,10 @@ private:
 
 class QorDocumentServices {
 public:
-  // A new empty document of that type in the session with its containers and root object (a
-  // "MechanicalPart" feature for "QorPart", an "ASMPRODUCT" product for "QorProduct"); null for an
-  // unknown type. Types: "QorPart", "QorProduct", "QorDrawing", "model", "catalog", "cgr",
-  // "QorAnalysis", "QorMaterial".
+  // A new empty document of that type in the session with its containers and root objects: those the
+  // QorIDocumentRootBuilder extension of the type gives (the mechanical modeler's part feature for
+  // "QorPart"), an "ASMPRODUCT" product for "QorProduct"; null for an unknown type. Types: "QorPart",
+  // "QorProduct", "QorDrawing", "model", "catalog", "cgr", "QorAnalysis", "QorMaterial".
   static QorDocument* New(const char* iType);
   // Loads a document file (or answers the loaded document of that path). Raises QorInputError with
   // a clear message on a missing, damaged or foreign file.
