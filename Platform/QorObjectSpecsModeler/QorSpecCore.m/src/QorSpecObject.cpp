@@ -742,6 +742,20 @@ QorISpecObject* CreateStartUp(const QorUnicodeString& iName, const QorUnicodeStr
   return r;
 }
 
+HRESULT QorSpecRemoveStartUp(const QorISpecObject_var& iStartUp)
+{
+  Obj* s = AsObj(iStartUp);
+  if (!s || !IsStartUp(s) || !s->Data()->attached || !s->Data()->instances.empty()) return E_FAIL;
+  QorSpecContainer* c = s->Data()->container;
+  if (!c) return E_FAIL;
+  for (auto& entry : c->startups)
+    if (entry.second != s && entry.second->Data()->def && entry.second->Data()->def->parent.Get() == s) return E_FAIL;
+  for (auto& member : c->members)
+    if (member.second->Data()->startup.Get() == s) return E_FAIL;
+  Detach(s);
+  return S_OK;
+}
+
 unsigned int QorMfGetDiezele(QorBaseUnknown* iObject)
 {
   Obj* o = AsObj(iObject);

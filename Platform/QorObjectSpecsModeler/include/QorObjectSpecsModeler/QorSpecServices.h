@@ -19,6 +19,11 @@ QorISpecObject* CreateStartUp(const QorUnicodeString& iName, const QorUnicodeStr
                               const QorIContainer_var& iContainer, const QorUnicodeString& iParentType,
                               const QorISpecObject_var& iParent);
 
+// Removes a startup from its container: E_FAIL for an object that is no startup, a startup with
+// instances, or one another startup derives from. Lets a caller take back the startups of a family it
+// could not finish.
+HRESULT QorSpecRemoveStartUp(const QorISpecObject_var& iStartUp);
+
 // Updates every listed object once, in list order, in one update pass. Answers 0.
 int QorSpecObjectBatchUpdate(const QorListValQorISpecObject_var& iObjects, const QorIDomain_var& iDomain);
 

@@ -1,0 +1,36 @@
+// Error classes of the modeler and their tables.
+#include "QorShmErrors.h"
+#include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorMetaClass.h"
+
+const char* const QorShmIntErrDefs::ShmIntErr1 = "ShmIntErr1";
+const QorUnicodeString QorShmIntErrDefs::strShmErrMsgFile("QorShmErrorMsg");
+const char* const QorShmInputErrDefs::ShmInputErr1 = "ShmInputErr1";
+const char* const QorShmInputErrDefs::ShmInputErr2 = "ShmInputErr2";
+const char* const QorShmInputErrDefs::ShmInputErr3 = "ShmInputErr3";
+const char* const QorShmInputErrDefs::ShmInputErr4 = "ShmInputErr4";
+const char* const QorShmInputErrDefs::ShmInputErr5 = "ShmInputErr5";
+const char* const QorShmInputErrDefs::ShmInputErr6 = "ShmInputErr6";
+const QorUnicodeString QorShmInputErrDefs::strShmErrMsgFile("QorShmErrorMsg");
+const char* const QorShmTopoErrDefs::ShmTopoErr1 = "ShmTopoErr1";
+const QorUnicodeString QorShmTopoErrDefs::strShmErrMsgFile("QorShmTopoErrorMsg");
+
+const QorErrDsc QorShmIntError::errorTable[] = {{0x20001, "ShmIntErr1", nullptr, nullptr}};
+const unsigned int QorShmIntError::errorTableLength = 1;
+const QorErrDsc QorShmInputError::errorTable[] = {
+    {0x20001, "ShmInputErr1", nullptr, nullptr}, {0x20002, "ShmInputErr2", nullptr, nullptr},
+    {0x20003, "ShmInputErr3", nullptr, nullptr}, {0x20004, "ShmInputErr4", nullptr, nullptr},
+    {0x20005, "ShmInputErr5", nullptr, nullptr}, {0x20006, "ShmInputErr6", nullptr, nullptr}};
+const unsigned int QorShmInputError::errorTableLength = 6;
+const QorErrDsc QorShmTopoError::errorTable[] = {{0x50001, "ShmTopoErr1", nullptr, nullptr}};
+const unsigned int QorShmTopoError::errorTableLength = 1;
+
+QOR_IMPLEMENT_ERROR(QorShmIntError, QorInternalError, "SheetModeler", QorShmIntError::errorTable)
+QOR_IMPLEMENT_ERROR(QorShmInputError, QorInputError, "SheetModeler", QorShmInputError::errorTable)
+QOR_IMPLEMENT_ERROR(QorShmTopoError, QorInternalError, "SheetModeler", QorShmTopoError::errorTable)
+
+void QorShmRaiseInternal(const char* iFile, int iLine)
+{
+  (new QorShmIntError(0x20001, QorShmIntErrDefs::ShmIntErr1, "QorShmErrorMsg"))->Throw(iFile, iLine);
+  throw;  // not reached: Throw does not return
+}

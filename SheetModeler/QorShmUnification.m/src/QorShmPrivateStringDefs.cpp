@@ -1,0 +1,42 @@
+// The modeler's key strings, constructed at load in declaration order.
+#include "QorShmPrivateStringDefs.h"
+
+const QorUnicodeString QorShmPrivateStringDefs::strISO("QorISpecObject");
+const QorUnicodeString QorShmPrivateStringDefs::strIATT("QorISpecAttribute");
+const QorUnicodeString QorShmPrivateStringDefs::ResultIN("ResultIN");
+const QorUnicodeString QorShmPrivateStringDefs::ResultOUT("ResultOUT");
+const QorUnicodeString QorShmPrivateStringDefs::FormFeature("MechanicalFormFeature");
+const QorUnicodeString QorShmPrivateStringDefs::MechTool("MechanicalTool");
+const QorUnicodeString QorShmPrivateStringDefs::strFtrList("_FtrList");
+const QorUnicodeString QorShmPrivateStringDefs::strCompFD("ShmComponentFD");
+const QorUnicodeString QorShmPrivateStringDefs::strCompFP("ShmComponentFP");
+const QorUnicodeString QorShmPrivateStringDefs::strRelays("ShmRelays");
+const QorUnicodeString QorShmPrivateStringDefs::strShmTool("ShmTool");
+const QorUnicodeString QorShmPrivateStringDefs::strShmRI_FD("ResultIN_ShmFD");
+const QorUnicodeString QorShmPrivateStringDefs::strShmRO_FD("ResultOUT_ShmFD");
+const QorUnicodeString QorShmPrivateStringDefs::strShmRI_FP("ResultIN_ShmFP");
+const QorUnicodeString QorShmPrivateStringDefs::strShmRO_FP("ResultOUT_ShmFP");
+const QorUnicodeString QorShmPrivateStringDefs::strShmRI_UMFD("ResultIN_ShmUMFD");
+const QorUnicodeString QorShmPrivateStringDefs::strShmRO_UMFD("ResultOUT_ShmUMFD");
+const QorUnicodeString QorShmPrivateStringDefs::strShmRI_UMFP("ResultIN_ShmUMFP");
+const QorUnicodeString QorShmPrivateStringDefs::strShmRO_UMFP("ResultOUT_ShmUMFP");
+const QorUnicodeString QorShmPrivateStringDefs::strShmRI_DEF("ResultIN_ShmDEF");
+const QorUnicodeString QorShmPrivateStringDefs::strShmGeneratedTool("ShmGeneratedTool");
+const QorUnicodeString QorShmPrivateStringDefs::VisuDefaultResult("ShmDefaultResult");
+const QorUnicodeString QorShmPrivateStringDefs::InOutPlugsKind("ShmIOPlugsKind");
+const QorUnicodeString QorShmPrivateStringDefs::strShmRelay("ShmRelay");
+const QorUnicodeString QorShmPrivateStringDefs::strThrough("ShmThrough");
+const QorUnicodeString QorShmPrivateStringDefs::strBase("ShmBase");
+const QorUnicodeString QorShmPrivateStringDefs::strShmFPViewOnOff("FlattenedViewOnOff");
+const QorUnicodeString QorShmPrivateStringDefs::strNone("None");
+const QorUnicodeString QorShmPrivateStringDefs::strShePart("ShePart");
+const QorUnicodeString QorShmPrivateStringDefs::strWallRef("WallRef");
+const QorUnicodeString QorShmPrivateStringDefs::OldCurrentFeatureFD("ShmOldCurrFeatFD");
+const QorUnicodeString QorShmPrivateStringDefs::OldCurrentFeatureFP("ShmOldCurrFeatFP");
+const QorUnicodeString QorShmPrivateStringDefs::strPrtAdd("Add");
+const QorUnicodeString QorShmPrivateStringDefs::strFDDefinedPrefix("Flattenable");
+const QorUnicodeString QorShmPrivateStringDefs::strFPDefinedPrefix("Foldable");
+const QorUnicodeString QorShmPrivateStringDefs::MMCatalog("MechMod.feat");
+const QorUnicodeString QorShmPrivateStringDefs::PDFCatalog("PartDesign.feat");
+const QorUnicodeString QorShmPrivateStringDefs::RWECatalog("Literals.feat");
+const QorUnicodeString QorShmPrivateStringDefs::SHMCatalog("SheetModeler.feat");
