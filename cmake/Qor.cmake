@@ -444,4 +444,25 @@ function(_qor_check_layers)
   _qor_write_layer_graph("${product}")
 endfunction()
 
+
+#   qor_check_framework_list(<folder> [EXCEPT <name> ...])
+#     Every sub-folder of <folder> with a CMakeLists.txt must be in the folder's list of frameworks
+#     (added by add_subdirectory): a framework left out of the list is not built, which configure refuses.
+function(qor_check_framework_list folder)
+  cmake_parse_arguments(Q "" "" "EXCEPT" ${ARGN})
+  get_property(listed DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  file(GLOB present LIST_DIRECTORIES true CONFIGURE_DEPENDS ${folder}/*/CMakeLists.txt)
+  set(missing)
+  foreach(file ${present})
+    get_filename_component(sub ${file} DIRECTORY)
+    get_filename_component(name ${sub} NAME)
+    if(NOT sub IN_LIST listed AND NOT name IN_LIST Q_EXCEPT)
+      list(APPEND missing ${name})
+    endif()
+  endforeach()
+  if(missing)
+    message(FATAL_ERROR "Frameworks not in the list of ${folder}/CMakeLists.txt: ${missing}")
+  endif()
+endfunction()
+
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _qor_check_layers)
