@@ -19,10 +19,15 @@ QorISpecObject_var StartUp(QorIContainer* iCatalog, const char* iName, const cha
   return r;
 }
 
-void Link(const QorISpecObject_var& iStartUp, const char* iAttribute)
+void Add(const QorISpecObject_var& iStartUp, const char* iAttribute, int iKind, int iElement = 0)
 {
-  if (QorISpecAttribute* a = iStartUp ? iStartUp->AddAttribute(iAttribute, tk_specobject, 0) : nullptr) a->Release();
+  QorISpecAttribute* a = nullptr;
+  if (iStartUp)
+    a = iElement ? iStartUp->AddAttribute(iAttribute, iKind, iElement, 0) : iStartUp->AddAttribute(iAttribute, iKind, 0);
+  if (a) a->Release();
 }
+
+void Link(const QorISpecObject_var& iStartUp, const char* iAttribute) { Add(iStartUp, iAttribute, tk_specobject); }
 }  // namespace
 
 class QorRouCatalog : public QorBaseUnknown {
@@ -33,7 +38,20 @@ public:
     QorISpecObject_var section = StartUp(iCatalog, "RoutableSection", "");
     QorISpecObject_var round = StartUp(iCatalog, "RoutableRoundSection", "RoutableSection");
     QorISpecObject_var rect = StartUp(iCatalog, "RoutableRectSection", "RoutableSection");
-    if (!section || !round || !rect) return E_FAIL;
+    // Strings are products; their sub-objects are aggregated by the string's reference product.
+    QorISpecObject_var product = StartUp(iCatalog, "ASMPRODUCT", "");
+    QorISpecObject_var string = StartUp(iCatalog, "RoutableString", "ASMPRODUCT");
+    QorISpecObject_var segments = StartUp(iCatalog, "RoutableSegmentsString", "RoutableString");
+    QorISpecObject_var sub = StartUp(iCatalog, "RoutableSubObject", "");
+    QorISpecObject_var segment = StartUp(iCatalog, "RoutableSegment", "RoutableSubObject");
+    QorISpecObject_var node = StartUp(iCatalog, "RoutableNode", "RoutableSubObject");
+    if (!section || !round || !rect || !product || !string || !segments || !sub || !segment || !node) return E_FAIL;
+    Add(string, "HasNodes", tk_list, tk_component);
+    Add(string, "HasSection", tk_component);
+    Add(string, "VisuMode", tk_integer);
+    Add(string, "_Connectors", tk_list, tk_component);
+    Add(segments, "HasSegments", tk_list, tk_component);
+    Link(sub, "HasNetwork");
     Link(round, "QorRouOutsideDiameter");
     Link(rect, "QorRouOutsideWidth");
     Link(rect, "QorRouOutsideHeight");

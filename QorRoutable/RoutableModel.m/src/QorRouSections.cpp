@@ -162,6 +162,7 @@ public:
   }
 };
 QOR_IMPLEMENT_CLASS(QorRouRoundSection, QorBaseUnknown, QorKindDataExtension, "RoutableRoundSection", "QorRoutable")
+QOR_TIE(QorIRouSection, QorRouRoundSection)
 QOR_TIE(QorIRouRoundSection, QorRouRoundSection)
 
 class QorRouRectSection : public QorRouSection {
@@ -201,4 +202,5 @@ public:
   }
 };
 QOR_IMPLEMENT_CLASS(QorRouRectSection, QorBaseUnknown, QorKindDataExtension, "RoutableRectSection", "QorRoutable")
+QOR_TIE(QorIRouSection, QorRouRectSection)
 QOR_TIE(QorIRouRectSection, QorRouRectSection)
