@@ -16,7 +16,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <sstream>
+#include <cstring>
 #include <unordered_map>
 #include <unistd.h>
 
@@ -72,6 +74,22 @@ struct CmdRecord {
   QorCommandCreateFunction create = nullptr;
 };
 
+struct GuidHash {
+  size_t operator()(const GUID& g) const
+  {
+    uint64_t a, b;
+    std::memcpy(&a, &g, 8);
+    std::memcpy(&b, reinterpret_cast<const char*>(&g) + 8, 8);
+    return std::hash<uint64_t>()(a ^ (b * 0x9E3779B97F4A7C15ull));
+  }
+};
+
+// What a resolved (type, interface) pair calls; a null create means "no such interface".
+struct ResolvedCall {
+  QorTieCreateFunction create = nullptr;
+  QorPreconditionFunction precond = nullptr;
+};
+
 struct PrecondBinding {
   std::string className, interfaceName, functionName, library;
   QorPreconditionFunction function;
@@ -92,25 +110,102 @@ struct Registry {
   bool filesRead = false;
   bool indexDirty = true;
   std::map<std::string, std::vector<ExtRecord*>> byType;
+  // Hashed look-ups; an interface's live record is preferred over its dormant one.
+  std::unordered_map<GUID, IfaceRecord*, GuidHash> ifaceById;
+  std::unordered_map<std::string, IfaceRecord*> ifaceByName;
+  std::unordered_map<std::string, std::vector<CmdRecord*>> cmdsByName;
+  std::unordered_map<std::string, QorPreconditionFunction> precondByPair;  // class + '\0' + interface
+  std::unordered_map<QorMetaClass*, std::vector<ExtRecord*>> liveExtsByIface;
+  std::unordered_map<std::string, std::string> classLibrary;  // class name -> library defining it
+  std::vector<std::string> conflicts;                          // records refused or doubled, both libraries named
   // Caches valid until the next change of records, types or files (cleared by Reindex).
   std::unordered_map<std::string, std::vector<std::string>> chainCache;
   std::unordered_map<std::string, ExtRecord*> resolveCache;  // type + raw IID -> record or null
+  // Resolutions of live records, read without the registry lock; emptied by every change (Dirty).
+  std::shared_mutex fastMutex;
+  std::unordered_map<std::string, ResolvedCall> fastCache;
+
+  // Records, types or files changed: indexes and caches must be recomputed.
+  void Dirty()
+  {
+    indexDirty = true;
+    std::unique_lock<std::shared_mutex> lock(fastMutex);
+    fastCache.clear();
+  }
+
+  void IndexIface(IfaceRecord* i)
+  {
+    auto put = [&](IfaceRecord*& slot) {
+      if (!slot || (i->live && !slot->live)) slot = i;
+    };
+    if (i->live) {  // a dormant record of the same name or identifier no longer answers
+      auto n = ifaceByName.find(i->name);
+      if (n != ifaceByName.end() && !n->second->live && n->second->iid != i->iid) ifaceById.erase(n->second->iid);
+    }
+    put(ifaceById[i->iid]);
+    put(ifaceByName[i->name]);
+  }
+  void IndexCmd(CmdRecord* c) { cmdsByName[c->className].push_back(c); }
+  void ReindexLists()
+  {
+    ifaceById.clear();
+    ifaceByName.clear();
+    cmdsByName.clear();
+    for (auto& i : ifaces) IndexIface(i.get());
+    for (auto& c : cmds) IndexCmd(c.get());
+  }
 
   IfaceRecord* FindIface(const GUID& iid)
   {
-    for (auto& i : ifaces)
-      if (i->iid == iid && i->live) return i.get();
-    for (auto& i : ifaces)
-      if (i->iid == iid) return i.get();
-    return nullptr;
+    auto it = ifaceById.find(iid);
+    return it == ifaceById.end() ? nullptr : it->second;
   }
   IfaceRecord* FindIface(const std::string& name)
   {
-    for (auto& i : ifaces)
-      if (i->name == name && i->live) return i.get();
-    for (auto& i : ifaces)
-      if (i->name == name) return i.get();
-    return nullptr;
+    auto it = ifaceByName.find(name);
+    return it == ifaceByName.end() ? nullptr : it->second;
+  }
+
+  // Records the library defining a class; a second library naming the same class is a conflict.
+  void NoteClass(const std::string& className, const std::string& library)
+  {
+    if (library.empty()) return;
+    auto [it, added] = classLibrary.emplace(className, library);
+    if (!added && it->second != library)
+      Conflict("class " + className + " is defined twice: in " + it->second + " and in " + library);
+  }
+
+  void Conflict(const std::string& text)
+  {
+    conflicts.push_back(text);
+    QorDictionaryWarn(text);
+  }
+
+  // Adds an interface record unless its name or identifier is taken; a clash names both libraries.
+  bool AddIface(std::unique_ptr<IfaceRecord> rec)
+  {
+    if (IfaceRecord* same = FindIface(rec->name)) {
+      if (same->iid != rec->iid) {
+        char a[39], b[39];
+        QorGuidToString(same->iid, a);
+        QorGuidToString(rec->iid, b);
+        Conflict("interface " + rec->name + " has two identifiers: " + a + " in " + same->library + ", " + b +
+                 " in " + rec->library);
+        if (!rec->live || same->live) return false;  // a live record replaces a dormant one
+      } else if (!rec->live || same->live) {
+        return false;
+      }
+    } else if (IfaceRecord* other = FindIface(rec->iid)) {
+      char a[39];
+      QorGuidToString(rec->iid, a);
+      Conflict(std::string("identifier ") + a + " names two interfaces: " + other->name + " in " + other->library +
+               ", " + rec->name + " in " + rec->library);
+      if (!rec->live || other->live) return false;
+    }
+    IfaceRecord* raw = rec.get();
+    ifaces.push_back(std::move(rec));
+    IndexIface(raw);
+    return true;
   }
 
   // True when interface name is iid's interface or derives it.
@@ -155,9 +250,8 @@ struct Registry {
 
   QorPreconditionFunction PrecondOf(const ExtRecord* r)
   {
-    for (auto& p : preconds)
-      if (p.className == r->className && p.interfaceName == r->interfaceName) return p.function;
-    return nullptr;
+    auto it = precondByPair.find(r->className + '\0' + r->interfaceName);
+    return it == precondByPair.end() ? nullptr : it->second;
   }
 };
 
@@ -203,13 +297,21 @@ bool LibraryLoadedNow(const std::string& library)
   return false;
 }
 
-void ReadFile(Registry& r, const std::string& path)
+// The records of one dictionary file, each with its library.
+struct ParsedDictionary {
+  std::vector<std::unique_ptr<IfaceRecord>> ifaces;
+  std::vector<std::unique_ptr<ExtRecord>> exts;
+  std::vector<std::unique_ptr<CmdRecord>> cmds;
+  std::vector<std::pair<std::string, std::string>> libraries;  // library, folder
+};
+
+ParsedDictionary ParseFile(const std::string& path)
 {
+  ParsedDictionary d;
   std::string text;
-  if (QorReadWholeFile(path, text) != 0) return;
+  if (QorReadWholeFile(path, text) != 0) return d;
   std::string folder = path.substr(0, path.rfind('/'));
   std::string library = LibraryNameFromFile(path.substr(0, path.rfind('.')));
-  bool skipRecords = false;
   QorForEachLine(text, [&](std::string_view line, int lineNo) {
     if (line.empty() || line[0] == '#') return;
     std::istringstream ls{std::string(line)};
@@ -217,9 +319,7 @@ void ReadFile(Registry& r, const std::string& path)
     ls >> tag;
     if (tag == "library") {
       ls >> library;
-      if (!r.libraryFolders.count(library)) r.libraryFolders[library] = folder;
-      // A loaded library's records are live already.
-      skipRecords = LibraryLoadedNow(library);
+      d.libraries.emplace_back(library, folder);
     } else if (tag == "iface") {
       auto rec = std::make_unique<IfaceRecord>();
       std::string iid;
@@ -229,11 +329,9 @@ void ReadFile(Registry& r, const std::string& path)
         QorDictionaryWarn(path + ":" + std::to_string(lineNo) + ": malformed interface record");
         return;
       }
-      if (r.FindIface(rec->name)) return;
       rec->library = library;
-      r.ifaces.push_back(std::move(rec));
+      d.ifaces.push_back(std::move(rec));
     } else if (tag == "ext") {
-      if (skipRecords) return;
       auto rec = std::make_unique<ExtRecord>();
       std::string types, extra;
       ls >> rec->className >> rec->classKind >> rec->interfaceName >> types;
@@ -247,35 +345,65 @@ void ReadFile(Registry& r, const std::string& path)
       }
       rec->fileLateTypes = Split(types, ',');
       rec->library = library;
-      r.exts.push_back(std::move(rec));
+      d.exts.push_back(std::move(rec));
     } else if (tag == "class") {
-      if (skipRecords) return;
       auto rec = std::make_unique<CmdRecord>();
       ls >> rec->className;
       if (rec->className.empty()) return;
       rec->library = library;
-      r.cmds.push_back(std::move(rec));
+      d.cmds.push_back(std::move(rec));
     }
   });
-  r.indexDirty = true;
+  return d;
+}
+
+void ReadFile(Registry& r, const std::string& path)
+{
+  ParsedDictionary d = ParseFile(path);
+  for (auto& [library, folder] : d.libraries)
+    if (!r.libraryFolders.count(library)) r.libraryFolders[library] = folder;
+  for (auto& rec : d.ifaces) r.AddIface(std::move(rec));
+  // A loaded library's records are live already.
+  std::map<std::string, bool> loaded;
+  auto isLoaded = [&](const std::string& lib) {
+    auto it = loaded.find(lib);
+    return it != loaded.end() ? it->second : (loaded[lib] = LibraryLoadedNow(lib));
+  };
+  for (auto& rec : d.exts) {
+    if (isLoaded(rec->library)) continue;
+    r.NoteClass(rec->className, rec->library);
+    r.exts.push_back(std::move(rec));
+  }
+  for (auto& rec : d.cmds) {
+    if (isLoaded(rec->library)) continue;
+    r.NoteClass(rec->className, rec->library);
+    r.IndexCmd(rec.get());
+    r.cmds.push_back(std::move(rec));
+  }
+  r.Dirty();
+}
+
+// The dictionary files of a folder, in name order.
+std::vector<std::string> DictionaryFilesOf(const std::string& folder)
+{
+  std::vector<std::string> files;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n.size() > 8 && n.compare(n.size() - 8, 8, ".qordict") == 0) files.push_back(folder + "/" + n);
+    }
+    closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 void EnsureFilesRead(Registry& r)
 {
   if (r.filesRead) return;
   r.filesRead = true;
-  for (auto& folder : QorDictionaryFolders()) {
-    std::vector<std::string> files;
-    if (DIR* d = opendir(folder.c_str())) {
-      while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n.size() > 8 && n.compare(n.size() - 8, 8, ".qordict") == 0) files.push_back(folder + "/" + n);
-      }
-      closedir(d);
-    }
-    std::sort(files.begin(), files.end());
-    for (auto& f : files) ReadFile(r, f);
-  }
+  for (auto& folder : QorDictionaryFolders())
+    for (auto& f : DictionaryFilesOf(folder)) ReadFile(r, f);
 }
 
 // Dormant records of a library are superseded once it is loaded.
@@ -285,7 +413,7 @@ void RetireDormant(Registry& r, const std::string& library)
     if (!e->live && e->library == library) e->dead = true;
   for (auto& c : r.cmds)
     if (!c->live && c->library == library) c->dead = true;
-  r.indexDirty = true;
+  r.Dirty();
 }
 
 bool LoadLibraryLocked(Registry& r, const std::string& library)
@@ -408,7 +536,7 @@ void QorRegistryTouch()
 {
   Registry& r = R();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
-  r.indexDirty = true;
+  r.Dirty();
 }
 
 QorMetaClass* QorRegistryBaseMeta()
@@ -434,7 +562,7 @@ QorMetaClass* fct_RetrieveMetaObject(const char* className, int kind, QorMetaCla
   m->SetFWname(frameworkName);
   if (lateType && !IsNoType(lateType)) m->SetExtensionOf(fct_FindMetaObject(lateType));
   r.classMetas[className] = m;
-  r.indexDirty = true;
+  r.Dirty();
   return m;
 }
 
@@ -455,17 +583,6 @@ void AddDictionary(const IID& iid, const CLSID&, const char* name, const char*, 
 {
   Registry& r = R();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
-  for (auto& i : r.ifaces) {
-    if (!i->live) continue;
-    if (i->iid == iid && i->name != name) {
-      char text[39];
-      QorGuidToString(iid, text);
-      QorDictionaryWarn(std::string("interface ") + name + " refused: identifier " + text + " already names " +
-                        i->name);
-      return;
-    }
-    if (i->iid == iid) return;
-  }
   auto rec = std::make_unique<IfaceRecord>();
   rec->live = true;
   rec->name = name;
@@ -474,8 +591,7 @@ void AddDictionary(const IID& iid, const CLSID&, const char* name, const char*, 
   QorMetaClass* parent = meta ? meta->GetBaseMetaObject() : nullptr;
   if (parent && parent->GetTypeOfClass() == QorKindInterface) rec->parent = parent->IsA();
   rec->library = library && *library ? library : QorLibraryOfAddress(&iid);
-  r.ifaces.push_back(std::move(rec));
-  r.indexDirty = true;
+  if (r.AddIface(std::move(rec))) r.Dirty();
 }
 
 QorFillDictionary::QorFillDictionary(const IID&, const CLSID&, QorMetaClass*, void*) {}
@@ -486,8 +602,9 @@ QorFillDictionary::QorFillDictionary(QorMetaClass* classMeta, QorMetaClass* inte
   if (!classMeta || !interfaceMeta || !create) return;
   Registry& r = R();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
-  for (auto& e : r.exts)
-    if (e->live && e->classMeta == classMeta && e->interfaceMeta == interfaceMeta) return;  // identical
+  std::vector<ExtRecord*>& sameIface = r.liveExtsByIface[interfaceMeta];
+  for (ExtRecord* e : sameIface)
+    if (e->classMeta == classMeta) return;  // identical
   auto rec = std::make_unique<ExtRecord>();
   rec->live = true;
   rec->className = classMeta->IsA();
@@ -499,28 +616,34 @@ QorFillDictionary::QorFillDictionary(QorMetaClass* classMeta, QorMetaClass* inte
   rec->library = QorLibraryOfAddress(reinterpret_cast<const void*>(create));
   // A different class already serving (type, interface) keeps it: warn.
   for (auto& t : rec->LateTypes())
-    for (auto& e : r.exts)
-      if (e->live && !e->dead && e->interfaceMeta == interfaceMeta && e->classMeta != classMeta) {
+    for (ExtRecord* e : sameIface)
+      if (!e->dead) {
         auto lt = e->LateTypes();
         if (std::find(lt.begin(), lt.end(), t) != lt.end())
           QorDictionaryWarn("extension " + rec->className + " of " + t + " for " + rec->interfaceName +
                             " ignored: served by " + e->className);
       }
+  r.NoteClass(rec->className, rec->library);
+  sameIface.push_back(rec.get());
   r.exts.push_back(std::move(rec));
-  r.indexDirty = true;
+  r.Dirty();
 }
 
 QorFillCommandDictionary::QorFillCommandDictionary(const char* className, QorCommandCreateFunction create)
 {
   Registry& r = R();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
-  for (auto& c : r.cmds)
-    if (c->live && c->className == className) return;
+  auto same = r.cmdsByName.find(className);
+  if (same != r.cmdsByName.end())
+    for (CmdRecord* c : same->second)
+      if (c->live) return;
   auto rec = std::make_unique<CmdRecord>();
   rec->live = true;
   rec->className = className;
   rec->create = create;
   rec->library = QorLibraryOfAddress(reinterpret_cast<const void*>(create));
+  r.NoteClass(rec->className, rec->library);
+  r.IndexCmd(rec.get());
   r.cmds.push_back(std::move(rec));
 }
 
@@ -531,6 +654,8 @@ QorFillPrecondition::QorFillPrecondition(const char* className, const char* inte
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
   r.preconds.push_back({className, interfaceName, functionName,
                         QorLibraryOfAddress(reinterpret_cast<const void*>(function)), function});
+  r.precondByPair.emplace(std::string(className) + '\0' + interfaceName, function);
+  r.Dirty();
 }
 
 QorFillExtensionOf::QorFillExtensionOf(QorMetaClass* classMeta, const char* lateType)
@@ -561,7 +686,7 @@ void QorDeclareLateType(const char* type, const char* superType)
     t = p == r.lateTypeParents.end() ? "" : p->second;
   }
   r.lateTypeParents[type] = super;
-  r.indexDirty = true;
+  r.Dirty();
 }
 
 std::string QorLateTypeParent(const char* type)
@@ -599,9 +724,8 @@ QorMetaClass* QorFindInterfaceMeta(const IID& iid)
 {
   Registry& r = R();
   std::lock_guard<std::recursive_mutex> lock(r.mutex);
-  for (auto& i : r.ifaces)
-    if (i->live && i->iid == iid) return i->meta;
-  return nullptr;
+  IfaceRecord* i = r.FindIface(iid);
+  return i && i->live ? i->meta : nullptr;
 }
 
 const IID* QorFindInterfaceId(const char* interfaceName)
@@ -625,41 +749,58 @@ HRESULT QorDictionaryQuery(QorBaseUnknown* object, const IID& iid, void** out)
   if (!guard.entered) return E_NOINTERFACE;
 
   Registry& r = R();
+  std::string key = impl->IsA();
+  key.push_back('\0');
+  key.append(reinterpret_cast<const char*>(&iid), sizeof(GUID));
+  auto call = [&](const ResolvedCall& c) -> HRESULT {
+    if (!c.create) return E_NOINTERFACE;
+    if (c.precond && !c.precond(impl, iid)) return E_NOINTERFACE;
+    IUnknown* adapter = c.create(impl, nullptr);
+    if (!adapter) return E_FAIL;
+    *out = adapter;
+    return S_OK;
+  };
+  {
+    std::shared_lock<std::shared_mutex> fast(r.fastMutex);
+    auto hit = r.fastCache.find(key);
+    if (hit != r.fastCache.end()) {
+      ResolvedCall c = hit->second;
+      fast.unlock();
+      return call(c);
+    }
+  }
   for (int attempt = 0; attempt < 16; ++attempt) {
-    QorTieCreateFunction create = nullptr;
-    QorPreconditionFunction precond = nullptr;
+    ResolvedCall resolved;
     {
       std::unique_lock<std::recursive_mutex> lock(r.mutex);
       EnsureFilesRead(r);
       r.Reindex();
       std::string type = impl->IsA();
-      std::string key = type;
-      key.push_back('\0');
-      key.append(reinterpret_cast<const char*>(&iid), sizeof(GUID));
       ExtRecord* found = nullptr;
       auto cached = r.resolveCache.find(key);
       if (cached != r.resolveCache.end()) {
         found = cached->second;
       } else {
         found = Resolve(r, TypeChainLocked(r, type), iid);
-        r.resolveCache.emplace(std::move(key), found);
+        r.resolveCache.emplace(key, found);
       }
-      if (!found) return E_NOINTERFACE;
+      if (!found) {
+        std::unique_lock<std::shared_mutex> fast(r.fastMutex);
+        r.fastCache.emplace(key, ResolvedCall{});
+        return E_NOINTERFACE;
+      }
       if (!found->live) {
         std::string lib = found->library;
         LoadLibraryLocked(r, lib);
         found->dead = true;  // loaded: the live record replaces it; failed: unusable
-        r.indexDirty = true;
+        r.Dirty();
         continue;
       }
-      create = found->create;
-      precond = r.PrecondOf(found);
+      resolved = {found->create, r.PrecondOf(found)};
+      std::unique_lock<std::shared_mutex> fast(r.fastMutex);
+      r.fastCache.emplace(key, resolved);
     }
-    if (precond && !precond(impl, iid)) return E_NOINTERFACE;
-    IUnknown* adapter = create(impl, nullptr);
-    if (!adapter) return E_FAIL;
-    *out = adapter;
-    return S_OK;
+    return call(resolved);
   }
   return E_NOINTERFACE;
 }
@@ -689,11 +830,13 @@ QorBaseUnknown* QorCreateObjectByName(const char* library, const char* className
   if (library && *library && !LoadLibraryLocked(r, library)) return nullptr;
   for (int attempt = 0; attempt < 4; ++attempt) {
     CmdRecord* cmd = nullptr;
-    for (auto& c : r.cmds)
-      if (!c->dead && c->className == className && (c->live || !cmd)) {
-        cmd = c.get();
-        if (c->live) break;
-      }
+    auto named = r.cmdsByName.find(className);
+    if (named != r.cmdsByName.end())
+      for (CmdRecord* c : named->second)
+        if (!c->dead && (c->live || !cmd)) {
+          cmd = c;
+          if (c->live) break;
+        }
     if (cmd && cmd->live) {
       QorCommandCreateFunction fn = cmd->create;
       lock.unlock();
@@ -748,9 +891,13 @@ void QorDictionaryRescan()
   r.cmds.erase(std::remove_if(r.cmds.begin(), r.cmds.end(), [](auto& c) { return !c->live; }), r.cmds.end());
   r.ifaces.erase(std::remove_if(r.ifaces.begin(), r.ifaces.end(), [](auto& i) { return !i->live; }),
                  r.ifaces.end());
+  r.ReindexLists();
+  r.classLibrary.clear();
+  for (auto& e : r.exts) r.classLibrary.emplace(e->className, e->library);
+  for (auto& c : r.cmds) r.classLibrary.emplace(c->className, c->library);
   r.failedLibraries.clear();
   r.filesRead = false;
-  r.indexDirty = true;
+  r.Dirty();
 }
 
 std::vector<QorDictionaryRecord> QorDictionaryListRecords(const char* library)
@@ -846,4 +993,59 @@ int QorDictionaryWriteFile(const char* libraryPath, const char* outputPath)
     }
   }
   return QorWriteFileAtomically(outputPath, os.str()) == 0 ? 1 : 0;
+}
+
+std::vector<std::string> QorDictionaryConflicts(const char* library, const char* folder)
+{
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  std::vector<std::string> out = r.conflicts;
+  if (!folder) return out;
+  std::string own = library ? library : "";
+  // Every interface and class of the folder's files (but the library's own file) and of the live library.
+  std::map<std::string, std::pair<GUID, std::string>> ifaceByName;  // name -> identifier, library
+  std::map<GUID, std::pair<std::string, std::string>> nameById;     // identifier -> name, library
+  std::map<std::string, std::string> classes;                        // class -> library
+  auto iface = [&](const std::string& name, const GUID& iid, const std::string& lib) {
+    char a[39], b[39];
+    auto [n, newName] = ifaceByName.emplace(name, std::make_pair(iid, lib));
+    if (!newName && n->second.first != iid && n->second.second != lib) {
+      QorGuidToString(n->second.first, a);
+      QorGuidToString(iid, b);
+      out.push_back("interface " + name + " has two identifiers: " + a + " in " + n->second.second + ", " + b +
+                    " in " + lib);
+    }
+    auto [i, newId] = nameById.emplace(iid, std::make_pair(name, lib));
+    if (!newId && i->second.first != name && i->second.second != lib) {
+      QorGuidToString(iid, a);
+      out.push_back(std::string("identifier ") + a + " names two interfaces: " + i->second.first + " in " +
+                    i->second.second + ", " + name + " in " + lib);
+    }
+  };
+  auto cls = [&](const std::string& name, const std::string& lib) {
+    auto [c, added] = classes.emplace(name, lib);
+    if (!added && c->second != lib)
+      out.push_back("class " + name + " is defined twice: in " + c->second + " and in " + lib);
+  };
+  if (!own.empty())
+    for (auto& d : QorDictionaryListRecords(own.c_str())) {
+      if (!d.live) continue;
+      GUID g{};
+      if (d.kind == QorDictionaryRecord::Interface && QorGuidFromString(d.iid.c_str(), g))
+        iface(d.name, g, own);
+      else if (d.kind != QorDictionaryRecord::Interface)
+        cls(d.name, own);
+    }
+  for (auto& f : DictionaryFilesOf(folder)) {
+    ParsedDictionary d = ParseFile(f);
+    for (auto& i : d.ifaces)
+      if (i->library != own) iface(i->name, i->iid, i->library);
+    for (auto& e : d.exts)
+      if (e->library != own) cls(e->className, e->library);
+    for (auto& c : d.cmds)
+      if (c->library != own) cls(c->className, c->library);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
 }

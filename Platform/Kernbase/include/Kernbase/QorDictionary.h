@@ -90,6 +90,10 @@ struct QorDictionaryRecord {
 std::vector<QorDictionaryRecord> QorDictionaryListRecords(const char* library = nullptr);
 // Writes the dictionary file of a library: its live records whose code or data lies in it.
 int QorDictionaryWriteFile(const char* libraryPath, const char* outputPath);
+// Records that clash, each naming both libraries: an interface name with two identifiers, an identifier with
+// two names, a class defined by two libraries. Those met in this process so far, and, with a folder, those
+// between the live records of library (null: none) and every other library's dictionary file in the folder.
+std::vector<std::string> QorDictionaryConflicts(const char* library = nullptr, const char* folder = nullptr);
 // Folders searched for *.qordict files ($QOR_DICTIONARY_PATH, else the folder of Kernbase).
 std::vector<std::string> QorDictionaryFolders();
 // Number of warnings reported on the "QorDictionary" channel so far.

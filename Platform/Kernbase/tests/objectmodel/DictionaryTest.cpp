@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include "QorTestSupport.h"
 
 TEST(Dictionary, ExtensionFromAnUnlinkedLibraryIsLoadedOnFirstQuery)
 {
@@ -91,4 +92,41 @@ TEST(Dictionary, LoadFailureIsReportedOnce)
   EXPECT_EQ(QorLoadLibrary("QorMissingLibrary"), 0);
   EXPECT_EQ(QorLoadLibrary("QorMissingLibrary"), 0);
   EXPECT_EQ(QorDictionaryWarningCount(), before + 1);
+}
+
+TEST(Dictionary, ClashingRecordsAreReportedWithBothLibraries)
+{
+  // Files of three libraries: an interface with two identifiers, an identifier with two names, and classes
+  // defined twice.
+  std::vector<std::string> got = QorDictionaryConflicts(nullptr, QOR_TEST_CONFLICT_DIR);
+  std::vector<std::string> want = {
+      "class QorCBar is defined twice: in LibB and in LibC",
+      "class QorCFoo is defined twice: in LibA and in LibB",
+      "identifier {11111111-1111-1111-1111-111111111111} names two interfaces: QorIFoo in LibA, QorIBaz in LibC",
+      "interface QorIFoo has two identifiers: {11111111-1111-1111-1111-111111111111} in LibA, "
+      "{22222222-2222-2222-2222-222222222222} in LibB",
+  };
+  EXPECT_EQ(got, want);
+}
+
+TEST(Dictionary, FileClashingWithALiveInterfaceIsReportedAndTheLiveOneKept)
+{
+  const IID* live = QorFindInterfaceId("QorITestRoot");
+  ASSERT_NE(live, nullptr);
+  GUID before = *live;
+  TempDir dir;
+  dir.Write("QorRogue.qordict", "library QorRogue\niface QorITestRoot {33333333-3333-3333-3333-333333333333} -\n");
+  {
+    ScopedEnv path("QOR_DICTIONARY_PATH", dir.Path().c_str());
+    QorDictionaryRescan();
+    ASSERT_NE(QorFindInterfaceId("QorITestRoot"), nullptr);  // reads the folder
+    EXPECT_TRUE(*QorFindInterfaceId("QorITestRoot") == before);
+    auto conflicts = QorDictionaryConflicts();
+    bool named = std::any_of(conflicts.begin(), conflicts.end(), [](const std::string& c) {
+      return c.find("QorITestRoot has two identifiers") != std::string::npos &&
+             c.find("in QorTestItf") != std::string::npos && c.find("in QorRogue") != std::string::npos;
+    });
+    EXPECT_TRUE(named);
+  }
+  QorDictionaryRescan();
 }

@@ -2,7 +2,7 @@
 // Graphic properties of objects.
 //   QorIGraphicProperties (specification objects): show state (1 shown, 0 hidden: hidden objects are not
 //   drawn) and check mode (yes/no: a sketch in check mode is drawn with its constraint diagnosis).
-//   QorIPointGraphicProperties: point symbol.
+//   (The point symbol of sketch points, QorIPointGraphicProperties, is the sketcher's.)
 //   QorILineicGraphicProperties: colour, line type, thickness, show and pick modes of lineic objects.
 #include "Kernbase/QorTie.h"
 
@@ -14,11 +14,6 @@ class QorGraphicAttributeSet;
   X(int, GetCheckMode, (), (), )                                   \
   X(HRESULT, SetCheckMode, (int iMode), (iMode), )
 QOR_DECLARE_INTERFACE(QorIGraphicProperties, QorBaseUnknown, QorIGraphicProperties_OPS)
-
-#define QorIPointGraphicProperties_OPS(X)                           \
-  X(HRESULT, SetSymbol, (int iSymbol), (iSymbol), )                \
-  X(HRESULT, GetSymbol, (int& oSymbol), (oSymbol), )
-QOR_DECLARE_INTERFACE(QorIPointGraphicProperties, QorBaseUnknown, QorIPointGraphicProperties_OPS)
 
 #define QorILineicGraphicProperties_OPS(X)                                                              \
   X(HRESULT, SetColor, (int iRed, int iGreen, int iBlue), (iRed, iGreen, iBlue), )                     \
