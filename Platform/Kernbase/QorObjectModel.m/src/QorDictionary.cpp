@@ -1038,6 +1038,9 @@ std::vector<std::string> QorDictionaryConflicts(const char* library, const char*
     }
   for (auto& f : DictionaryFilesOf(folder)) {
     ParsedDictionary d = ParseFile(f);
+    // A file left behind by a library that no longer exists (renamed, removed) speaks for nothing.
+    std::string lib = LibraryNameFromFile(f.substr(0, f.rfind('.')));
+    if (access((std::string(folder) + "/lib" + lib + ".so").c_str(), F_OK) != 0) continue;
     for (auto& i : d.ifaces)
       if (i->library != own) iface(i->name, i->iid, i->library);
     for (auto& e : d.exts)
