@@ -195,17 +195,18 @@ function(qor_messages folder)
   endforeach()
 endfunction()
 
-#   qor_fuzz(<Exe> SOURCES <f.cpp> ... [LINKS <lib> ...] [CORPUS <dir> ...] [SECONDS <s>])
+#   qor_fuzz(<Exe> SOURCES <f.cpp> ... [LINKS <lib> ...] [CORPUS <dir> ...] [RUNS <n>])
 #     Fuzz target: the sources define LLVMFuzzerTestOneInput. Built with the seeded mutation driver of the
-#     test support folder, and run as the test "<Framework>.Fuzz.<Exe>" for a few seconds (SECONDS, default 3;
-#     QOR_FUZZ_SECONDS overrides at run time) from the CORPUS folders with a fixed seed. With clang and
-#     -DQOR_LIBFUZZER=ON the target is a libFuzzer binary instead (run by hand, for longer campaigns).
+#     test support folder, and run as the test "<Framework>.Fuzz.<Exe>": RUNS mutated inputs (default 1000;
+#     pick a count that takes a few seconds) from the CORPUS folders with a fixed seed, so every machine runs the
+#     same inputs (bounded by 120 s on a very slow one). QOR_FUZZ_SECONDS=S at run time fuzzes by time instead.
+#     With clang and -DQOR_LIBFUZZER=ON the target is a libFuzzer binary (run by hand, for longer campaigns).
 option(QOR_LIBFUZZER "Build fuzz targets with libFuzzer (clang only)" OFF)
 function(qor_fuzz exe)
-  cmake_parse_arguments(Q "" "SECONDS" "SOURCES;LINKS;CORPUS" ${ARGN})
+  cmake_parse_arguments(Q "" "RUNS" "SOURCES;LINKS;CORPUS" ${ARGN})
   qor_framework_name(fw)
-  if(NOT Q_SECONDS)
-    set(Q_SECONDS 3)
+  if(NOT Q_RUNS)
+    set(Q_RUNS 1000)
   endif()
   if(QOR_LIBFUZZER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_executable(${exe} ${Q_SOURCES})
@@ -216,7 +217,7 @@ function(qor_fuzz exe)
   endif()
   target_link_libraries(${exe} PRIVATE ${Q_LINKS} QorTestSupport)
   add_test(NAME ${fw}.Fuzz.${exe}
-           COMMAND ${exe} --seconds ${Q_SECONDS} --seed 1 ${Q_CORPUS}
+           COMMAND ${exe} --runs ${Q_RUNS} --seconds 120 --seed 1 ${Q_CORPUS}
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${fw}.Fuzz.${exe} PROPERTIES
     ENVIRONMENT "${QOR_TEST_ENVIRONMENT}")

@@ -2,7 +2,8 @@
 // corpus by a seeded generator, so a run is reproducible. Under clang with -fsanitize=fuzzer this file is left out
 // and libFuzzer drives the same target.
 //
-//   <target> [--seconds S] [--runs N] [--seed K] [--max-len L] [--timeout T] CORPUS-DIR-OR-FILE ...
+//   <target> [--runs N] [--seconds S] [--seed K] [--max-len L] [--timeout T] CORPUS-DIR-OR-FILE ...
+//     N mutated inputs (0: no count), within S seconds at most; QOR_FUZZ_SECONDS=S runs by time alone.
 //   <target> --replay FILE ...      runs each file once (a crash file written by an earlier run)
 //
 // An input that crashes or runs past the timeout is written to "crash-<run>" in the current folder first.
@@ -236,8 +237,11 @@ int main(int argc, char** argv)
     else
       inputs.push_back(a);
   }
-  if (const char* s = std::getenv("QOR_FUZZ_SECONDS"))
+  // A longer campaign by time, whatever count the test gives.
+  if (const char* s = std::getenv("QOR_FUZZ_SECONDS")) {
     seconds = std::atof(s);
+    runs = 0;
+  }
   if (LLVMFuzzerInitialize)
     LLVMFuzzerInitialize(&argc, &argv);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGALRM})
@@ -260,11 +264,12 @@ int main(int argc, char** argv)
   auto start = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
   unsigned long done = 0;
-  while ((runs && done < runs) || (!runs && elapsed() < seconds)) {
+  // A count keeps a run the same on any machine; the time bounds it where a machine is very slow.
+  while ((!runs || done < runs) && elapsed() < seconds) {
     RunOne(m.Mutate(seeds), timeout);
     ++done;
   }
-  std::printf("fuzz: %zu seeds, %lu mutated inputs in %.1f s, seed %llu\n", seeds.size(), done, elapsed(),
-              (unsigned long long)seed);
+  std::printf("fuzz: %zu seeds, %lu mutated inputs in %.1f s, seed %llu%s\n", seeds.size(), done, elapsed(),
+              (unsigned long long)seed, runs && done < runs ? " (time bound reached before the count)" : "");
   return 0;
 }
