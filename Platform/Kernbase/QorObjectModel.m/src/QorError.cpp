@@ -104,14 +104,13 @@ void QorError::Throw(const char* file, int line, int)
 {
   Setup(file, line);
   _history.emplace_back(_file, _line);
-  ThrowTyped();
-  std::abort();  // every class's ThrowTyped throws
+  Throw();
 }
 
 void QorError::Throw()
 {
   ThrowTyped();
-  std::abort();
+  throw this;  // a class whose ThrowTyped returns is still thrown, as an error
 }
 
 void QorError::ThrowTyped() { throw this; }
@@ -141,10 +140,15 @@ void QorError::GetErrorTable(unsigned int* length, const QorErrDsc** table) cons
 void QorError::Flush() { delete this; }
 
 // ---------------------------------------------------------------------------------------------
-[[noreturn]] void QorRaiseKernbaseError(const char* key, const char* file, int line)
+void QorRaise(QorError* error, const char* file, int line, std::initializer_list<QorUnicodeString> parameters)
 {
-  (new QorInternalError(0, key, "QorKernbaseErrorMsg"))->Throw(file, line, 0);
-  std::abort();
+  if (parameters.size()) error->SetNLSParameters(int(parameters.size()), parameters.begin());
+  error->Throw(file, line, 0);
+}
+
+void QorRaiseKernbaseError(const char* key, const char* file, int line)
+{
+  QorRaise(new QorInternalError(0, key, "QorKernbaseErrorMsg"), file, line);
 }
 
 static std::atomic<int> gAssertFailures{0};

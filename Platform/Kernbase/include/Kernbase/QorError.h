@@ -3,6 +3,7 @@
 // and released with Flush.
 #include "Kernbase/QorBaseUnknown.h"
 #include "Kernbase/QorUnicodeString.h"
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <vector>
@@ -39,9 +40,10 @@ public:
   virtual QorUnicodeString GetNLSMessage() const;
   virtual void Display() const;
   virtual void PrintHistory() const;
-  // Records the location and throws this error; without arguments throws it again unchanged.
-  [[noreturn]] virtual void Throw(const char* file, int line, int reserved = 0);
-  [[noreturn]] virtual void Throw();
+  // Records the location and throws this error as its own class; without arguments throws it again
+  // unchanged.
+  [[noreturn]] void Throw(const char* file, int line, int reserved = 0);
+  [[noreturn]] void Throw();
   virtual QorError* SetNLSParameters(int count, const QorUnicodeString* parameters);
   virtual QorError* SetNLSParameters(int count, const char* const* parameters);
   const std::vector<QorUnicodeString>& GetNLSParameters() const { return _params; }
@@ -123,8 +125,13 @@ private:
 #define QOR_CATCH(C, variable) } catch (C * variable) {
 #define QOR_CATCH_OTHERS } catch (...) {
 #define QOR_END_TRY }
-// Raises a new error of class C made from the arguments, at the current location.
-#define QOR_THROW(error) (error)->Throw(__FILE__, __LINE__, 0)
+// Raising: error is made with new; it takes the message parameters when any are given, records file
+// and line, and is thrown as its own class. The one way platform code raises:
+//   QOR_RAISE(new QorInputError(0, "Key", "Catalogue"), path, reason);
+[[noreturn]] void QorRaise(QorError* error, const char* file, int line,
+                           std::initializer_list<QorUnicodeString> parameters = {});
+#define QOR_RAISE(error, ...) QorRaise((error), __FILE__, __LINE__, {__VA_ARGS__})
+#define QOR_THROW(error) QOR_RAISE(error)
 
 // Assertions write a line, are counted and, unless QOR_ASSERT_ABORT is set, let the caller go on.
 void QorAssertFailed(const char* condition, const char* file, int line);

@@ -3,12 +3,21 @@
 #include "Kernbase/QorBaseUnknown.h"
 #include "Kernbase/QorList.h"
 
+// Tag of the handle constructors that take over the reference their pointer carries (a pointer
+// returned with a reference for the caller): QorIContainer_var c(o->GetFeatContainer(), QorAdopt);
+struct QorAdoptTag {
+  explicit constexpr QorAdoptTag() = default;
+};
+inline constexpr QorAdoptTag QorAdopt{};
+
 class QorBaseUnknown_var {
 public:
   QorBaseUnknown_var() : _p(nullptr) {}
   QorBaseUnknown_var(decltype(nullptr)) : _p(nullptr) {}
   // Holds p with one more reference (no query).
   QorBaseUnknown_var(QorBaseUnknown* p) : _p(p) { if (_p) _p->AddRef(); }
+  // Holds p, taking over the reference it carries.
+  QorBaseUnknown_var(QorBaseUnknown* p, QorAdoptTag) : _p(p) {}
   QorBaseUnknown_var(const QorBaseUnknown_var& h) : _p(h._p) { if (_p) _p->AddRef(); }
   QorBaseUnknown_var(QorBaseUnknown_var&& h) noexcept : _p(h._p) { h._p = nullptr; }
   ~QorBaseUnknown_var() { if (_p) _p->Release(); }
@@ -54,6 +63,9 @@ extern const QorBaseUnknown_var NULL_var;
     I##_var(decltype(nullptr)) {}                                                          \
     I##_var(QorBaseUnknown* p) { CastFrom(p, IID_##I); }                                   \
     I##_var(I* p) { Reset(p, true); }                                                      \
+    /* take over the reference p carries (p queried for I when not an I) */                \
+    I##_var(I* p, QorAdoptTag) { _p = p; }                                                 \
+    I##_var(QorBaseUnknown* p, QorAdoptTag) { CastFrom(p, IID_##I); if (p) p->Release(); } \
     I##_var(const I##_var& h) : PH() { CastFrom(h._p, IID_##I); }                          \
     I##_var(I##_var&& h) noexcept : PH() { _p = h._p; h._p = nullptr; }                    \
     I##_var(const QorBaseUnknown_var& h) { CastFrom(h.Ptr(), IID_##I); }                   \

@@ -22,11 +22,13 @@ const QorErrDsc kTable[] = {
     {0x20001, "TestInp1", "", ""}, {0x20002, "TestInp2", "", ""}, {0x20003, "TestInp3", "", ""},
 };
 
-[[noreturn]] void Raise()
-{
-  (new TestInputError(0x20002, "TestInp2", "QorTestErrorMsg"))->Throw(__FILE__, 42, 0);
-  std::abort();
-}
+[[noreturn]] void Raise() { (new TestInputError(0x20002, "TestInp2", "QorTestErrorMsg"))->Throw(__FILE__, 42, 0); }
+
+// An error class without the class members: its raise falls back to the base class's.
+class BareError : public QorInputError {
+public:
+  BareError() : QorInputError(7, "Bare", "QorTestErrorMsg") {}
+};
 
 }  // namespace
 
@@ -53,6 +55,42 @@ TEST(Errors, CaughtByClassRethrownAndFlushed)
   // Raised inside Kernbase, caught here.
   QorITestRoot_var empty;
   EXPECT_THROW(empty->Value(), QorInternalError*);
+}
+
+TEST(Errors, RaiseSetsParametersAndLocation)
+{
+  struct Row { QorError* error; std::initializer_list<QorUnicodeString> params; const char* kind; };
+  Row rows[] = {
+      {new TestInputError(0x20001, "TestInp1", "QorTestErrorMsg"), {"a", "b"}, "TestInputError"},
+      {new QorInternalError(0, "Other", "QorTestErrorMsg"), {}, "QorInternalError"},
+      {new BareError(), {"x"}, "QorInputError"},
+  };
+  for (Row& r : rows) {
+    QorError* caught = nullptr;
+    const int line = 77;
+    try {
+      QorRaise(r.error, "raiser.cpp", line, r.params);
+    } catch (QorError* e) {
+      caught = e;
+    }
+    ASSERT_EQ(caught, r.error);
+    EXPECT_TRUE(caught->IsAKindOf(r.kind)) << r.kind;
+    EXPECT_EQ(caught->GetSourceLine(), line);
+    EXPECT_STREQ(caught->GetSourceName(), "raiser.cpp");
+    ASSERT_EQ(caught->GetNLSParameters().size(), r.params.size());
+    for (size_t i = 0; i < r.params.size(); ++i)
+      EXPECT_TRUE(caught->GetNLSParameters()[i] == r.params.begin()[i]);
+    caught->Flush();
+  }
+  // The typed raise is caught by the error's own class.
+  bool typed = false;
+  try {
+    QOR_RAISE(new TestInputError(0x20003));
+  } catch (TestInputError* e) {
+    typed = true;
+    e->Flush();
+  }
+  EXPECT_TRUE(typed);
 }
 
 TEST(Errors, TablesAndClones)

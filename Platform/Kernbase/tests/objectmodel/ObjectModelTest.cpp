@@ -101,6 +101,36 @@ TEST(Glue, AdaptersAreSharedOrMadeAnew)
   EXPECT_EQ(plain.p->GetRefCount(), 1u);
 }
 
+TEST(Glue, AdoptingHandlesTakeOverTheReferenceTheyAreGiven)
+{
+  Obj o(new QorTestObject("TestRoot"));
+  // Same interface, queried, not offered: each handle leaves exactly the references it held.
+  o.p->AddRef();
+  { QorBaseUnknown_var h(o.p, QorAdopt); EXPECT_EQ(o.p->GetRefCount(), 2u); }
+  EXPECT_EQ(o.p->GetRefCount(), 1u);
+  o.p->AddRef();
+  {
+    QorITestRoot_var h(o.p, QorAdopt);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->GetImpl(), o.p);
+  }
+  EXPECT_EQ(o.p->GetRefCount(), 1u);
+  o.p->AddRef();
+  { QorITestDerived_var lacking(o.p, QorAdopt); EXPECT_FALSE(lacking); }
+  EXPECT_EQ(o.p->GetRefCount(), 1u);
+  // A pointer of the handle's own interface, as a getter returns it.
+  void* q = nullptr;
+  ASSERT_EQ(o.p->QueryInterface(IID_QorITestRoot, &q), S_OK);
+  unsigned long queried = o.p->GetRefCount();
+  {
+    QorITestRoot_var h(static_cast<QorITestRoot*>(static_cast<QorBaseUnknown*>(q)), QorAdopt);
+    EXPECT_EQ(o.p->GetRefCount(), queried);
+    QorITestRoot_var none(static_cast<QorITestRoot*>(nullptr), QorAdopt);
+    EXPECT_FALSE(none);
+  }
+  EXPECT_EQ(o.p->GetRefCount(), 1u);
+}
+
 TEST(Glue, DerivedInterfaceAnswersBothIdentifiers)
 {
   Obj o(new QorTestObject("TestMid"));

@@ -66,6 +66,7 @@ class QorMathCurve;
     C##_var(decltype(nullptr)) {}                                                                    \
     C##_var(QorBaseUnknown* p) { Reset(dynamic_cast<C*>(p), true); }                                 \
     C##_var(C* p) { Reset(p, true); }                                                                \
+    C##_var(C* p, QorAdoptTag) { _p = p; }                                                           \
     C##_var(const C##_var& h) : PH() { Reset(h._p, true); }                                          \
     C##_var(C##_var&& h) noexcept : PH() { _p = h._p; h._p = nullptr; }                              \
     C##_var(const QorBaseUnknown_var& h) { Reset(dynamic_cast<C*>(h.Ptr()), true); }                 \

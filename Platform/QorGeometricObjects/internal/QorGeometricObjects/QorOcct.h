@@ -194,8 +194,8 @@ QorSurface_var WrapSurface(QorGeoFactory* iFactory, const Handle(Geom_Surface)& 
 QorPCurve* WrapPCurve(QorGeoFactory* iFactory, QorSurface* iSurface, const Handle(Geom2d_Curve)& iCurve, double iT0,
                       double iT1, int iKind, bool iOwned);
 
-// Errors: raises QorInternalError "TopOpeFailure" (catalogue "QorGeometricObjectsMsg") with a text.
-[[noreturn]] void RaiseFailure(const char* iWhat, const char* iFile, int iLine);
 } // namespace QorOcct
 
-#define QOR_TOPO_FAILURE(what) QorOcct::RaiseFailure(what, __FILE__, __LINE__)
+// Raises QorInternalError "TopOpeFailure" (catalogue "QorGeometricObjectsMsg") with a text.
+#define QOR_TOPO_FAILURE(what) \
+  QOR_RAISE(new QorInternalError(0x47450001u, "TopOpeFailure", "QorGeometricObjectsMsg"), QorUnicodeString(what))

@@ -16,13 +16,13 @@ HRESULT Declare(QorIContainer* cat, const char* type, const char* parent, std::i
   QorIContainer_var c(cat);
   QorISpecObject_var parentSu;
   if (parent && *parent) {
-    parentSu = QorKwe::Adopt<QorISpecObject_var>(
-        FindStartUp("QorISpecObject", QorUnicodeString(parent), QorUnicodeString(parent), c));
+    parentSu = QorISpecObject_var(
+        FindStartUp("QorISpecObject", QorUnicodeString(parent), QorUnicodeString(parent), c), QorAdopt);
     if (!parentSu) return E_FAIL;
   }
-  QorISpecObject_var su = QorKwe::Adopt<QorISpecObject_var>(
+  QorISpecObject_var su = QorISpecObject_var(
       CreateStartUp(QorUnicodeString(type), QorUnicodeString(type), "QorISpecObject", c,
-                    QorUnicodeString(parent ? parent : ""), parentSu));
+                    QorUnicodeString(parent ? parent : ""), parentSu), QorAdopt);
   if (!su) return E_FAIL;
   for (auto& a : attributes) {
     int kind = std::get<1>(a);

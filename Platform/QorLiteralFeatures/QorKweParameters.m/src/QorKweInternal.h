@@ -14,6 +14,7 @@
 //   data sheet  "KweDataSheet": FilePath (3), ColumnNames, ColumnUnits, Cells (25 of 3), RowCount (28)
 //   root        "KweLiteralsRoot": Parameters (25 of 26), RelationSet (26)
 //   set         "KweRelationSet": Relations (25 of 23)
+#include "Kernbase/QorError.h"
 #include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorLiteralFeatures/QorKweFormula.h"
 #include "QorLiteralFeatures/QorKweServices.h"
@@ -75,15 +76,6 @@ inline constexpr const char* aParameters = "Parameters";
 inline constexpr const char* aRelationSet = "RelationSet";
 inline constexpr const char* aRelations = "Relations";
 
-// Handle holding a reference handed over by a call (the call's reference is released).
-template <class V, class P>
-V Adopt(P* p)
-{
-  V v(p);
-  if (p) p->Release();
-  return v;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Attribute access by name (missing attribute: defaults, E_FAIL on writes).
 QorISpecAttribute_var Attr(QorISpecObject* o, const char* name);
@@ -134,11 +126,6 @@ void SetDiagnostic(QorISpecObject* rel, const std::string& text);
 std::string GetDiagnosticOf(QorISpecObject* rel);
 void ForgetDiagnostic(QorBaseUnknown* impl);
 
-// Raising.
-[[noreturn]] void RaiseInput(const char* key, const char* file, int line, const QorUnicodeString& p1 = {},
-                             const QorUnicodeString& p2 = {}, const QorUnicodeString& p3 = {});
-[[noreturn]] void RaiseInternal(const char* key, const char* file, int line, const QorUnicodeString& p1 = {},
-                                const QorUnicodeString& p2 = {}, const QorUnicodeString& p3 = {});
 void Trace(int level, const std::string& text);
 
 // ---------------------------------------------------------------------------------------------

@@ -28,7 +28,7 @@ const char* ParmType(QorKweMagnitude k)
 QorISpecAttribute_var Attr(QorISpecObject* o, const char* name)
 {
   if (!o) return QorISpecAttribute_var();
-  return Adopt<QorISpecAttribute_var>(o->GetAttribute(QorUnicodeString(name)));
+  return QorISpecAttribute_var(o->GetAttribute(QorUnicodeString(name)), QorAdopt);
 }
 
 double GetDouble(QorISpecObject* o, const char* name, double dflt)
@@ -70,7 +70,7 @@ HRESULT SetString(QorISpecObject* o, const char* name, const QorUnicodeString& v
 QorISpecObject_var GetObject(QorISpecObject* o, const char* name)
 {
   QorISpecAttribute_var a = Attr(o, name);
-  return a ? Adopt<QorISpecObject_var>(a->GetSpecObject(0)) : QorISpecObject_var();
+  return a ? QorISpecObject_var(a->GetSpecObject(0), QorAdopt) : QorISpecObject_var();
 }
 
 HRESULT SetObject(QorISpecObject* o, const char* name, QorBaseUnknown* v)
@@ -87,7 +87,7 @@ std::vector<QorISpecObject_var> GetObjects(QorISpecObject* o, const char* name)
   if (!a) return r;
   int n = a->Size();
   r.reserve(size_t(n));
-  for (int i = 1; i <= n; ++i) r.push_back(Adopt<QorISpecObject_var>(a->GetSpecObject(i)));
+  for (int i = 1; i <= n; ++i) r.push_back(QorISpecObject_var(a->GetSpecObject(i), QorAdopt));
   return r;
 }
 
@@ -167,7 +167,7 @@ QorKweMagnitude ParmKind(QorISpecObject* parm)
 
 QorIContainer_var ContainerOf(QorISpecObject* o)
 {
-  return o ? Adopt<QorIContainer_var>(o->GetFeatContainer()) : QorIContainer_var();
+  return o ? QorIContainer_var(o->GetFeatContainer(), QorAdopt) : QorIContainer_var();
 }
 
 QorDocument* DocumentOf(QorBaseUnknown* o)
@@ -187,9 +187,9 @@ QorISpecObject_var CreateObject(QorIContainer* c, const char* type, const QorUni
     if (cat) cat->Release();
   }
   QorISpecObject_var su =
-      Adopt<QorISpecObject_var>(FindStartUp("QorISpecObject", QorUnicodeString(type), QorUnicodeString(type), cv));
-  if (!su) RaiseInternal("KweNoStartUp", __FILE__, __LINE__, QorUnicodeString(type));
-  return Adopt<QorISpecObject_var>(su->Instanciate(name, cv, 0));
+      QorISpecObject_var(FindStartUp("QorISpecObject", QorUnicodeString(type), QorUnicodeString(type), cv), QorAdopt);
+  if (!su) QOR_RAISE(new QorInternalError(0, "KweNoStartUp", QOR_KWE_CATALOG), QorUnicodeString(type));
+  return QorISpecObject_var(su->Instanciate(name, cv, 0), QorAdopt);
 }
 
 void RemoveObjects(const std::vector<QorISpecObject_var>& objects)
@@ -227,7 +227,7 @@ std::vector<QorISpecObject_var> Holders(QorISpecObject* o, const char* name)
   std::unordered_set<QorBaseUnknown*> seen;
   for (auto& a : *attrs) {
     if (!a) continue;
-    QorISpecObject_var owner = Adopt<QorISpecObject_var>(a->GetOwner());
+    QorISpecObject_var owner = QorISpecObject_var(a->GetOwner(), QorAdopt);
     if (owner && seen.insert(owner->GetImpl()).second) r.push_back(owner);
   }
   delete attrs;
@@ -241,7 +241,7 @@ const char* kRootName = "KweLiteralsRoot";
 QorISpecObject_var LiteralsRootOf(QorIContainer* c, bool create)
 {
   if (!c) return QorISpecObject_var();
-  QorISpecObject_var root = Adopt<QorISpecObject_var>(c->FindMemberByName(QorUnicodeString(kRootName)));
+  QorISpecObject_var root = QorISpecObject_var(c->FindMemberByName(QorUnicodeString(kRootName)), QorAdopt);
   if (root && IsType(root, kRootType)) return root;
   root = QorISpecObject_var();
   if (QorListValQorBaseUnknown_var* all = c->ListMembers("QorISpecObject")) {
@@ -271,7 +271,7 @@ QorISpecObject_var RelationSetOf(QorIContainer* c, bool create)
 
 QorIContainer_var SpecContainerOf(QorDocument* d)
 {
-  return d ? Adopt<QorIContainer_var>(d->GetSpecContainer()) : QorIContainer_var();
+  return d ? QorIContainer_var(d->GetSpecContainer(), QorAdopt) : QorIContainer_var();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -319,32 +319,6 @@ std::string GetDiagnosticOf(QorISpecObject* rel)
 }
 
 void ForgetDiagnostic(QorBaseUnknown* impl) { Diagnostics().erase(impl); }
-
-namespace {
-void SetParams(QorError* e, const QorUnicodeString& a, const QorUnicodeString& b, const QorUnicodeString& c)
-{
-  QorUnicodeString p[3] = {a, b, c};
-  e->SetNLSParameters(3, p);
-}
-}  // namespace
-
-void RaiseInput(const char* key, const char* file, int line, const QorUnicodeString& a, const QorUnicodeString& b,
-                const QorUnicodeString& c)
-{
-  auto* e = new QorInputError(0, key, QOR_KWE_CATALOG);
-  SetParams(e, a, b, c);
-  e->Throw(file, line);
-  __builtin_unreachable();
-}
-
-void RaiseInternal(const char* key, const char* file, int line, const QorUnicodeString& a,
-                   const QorUnicodeString& b, const QorUnicodeString& c)
-{
-  auto* e = new QorInternalError(0, key, QOR_KWE_CATALOG);
-  SetParams(e, a, b, c);
-  e->Throw(file, line);
-  __builtin_unreachable();
-}
 
 void Trace(int level, const std::string& text)
 {

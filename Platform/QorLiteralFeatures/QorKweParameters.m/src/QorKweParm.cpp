@@ -342,7 +342,7 @@ void QorKweParmExt::remove(int mode)
       if (IsType(rel, kTableType)) {
         for (int i = ListSize(rel, aBoundParms); i >= 1; --i) {
           QorISpecAttribute_var a = Attr(rel, aBoundParms);
-          QorISpecObject_var p = a ? Adopt<QorISpecObject_var>(a->GetSpecObject(i)) : QorISpecObject_var();
+          QorISpecObject_var p = a ? QorISpecObject_var(a->GetSpecObject(i), QorAdopt) : QorISpecObject_var();
           if (p && SameObject(p, s)) {
             RemoveAt(rel, aBoundParms, i);
             RemoveAt(rel, aBoundColumns, i);

@@ -403,7 +403,7 @@ void ActivateRelation(QorISpecObject* rel)
     if (WouldCycle(rel)) {
       std::string text = "the relation \"" + rel->GetName().ToUtf8() + "\" would close a cycle of relations";
       SetLastError(text);
-      RaiseInternal("KweRelationCycle", __FILE__, __LINE__, rel->GetName());
+      QOR_RAISE(new QorInternalError(0, "KweRelationCycle", QOR_KWE_CATALOG), rel->GetName());
     }
     SetInt(rel, aActive, 1);
   }

@@ -211,7 +211,7 @@ QorKweTableContent ReadTableFile(const QorUnicodeString& path)
   std::string message;
   if (!QorKweTableFile::Read(path.ToUtf8(), content, message)) {
     SetLastError(message);
-    RaiseInput("KweTableFile", __FILE__, __LINE__, path, QorUnicodeString(message));
+    QOR_RAISE(new QorInputError(0, "KweTableFile", QOR_KWE_CATALOG), path, QorUnicodeString(message));
   }
   return content;
 }
@@ -401,7 +401,7 @@ QorIRweParm_var QorKweSheetExt::GetBoundParameter(int col)
   QorISpecObject_var s = Self();
   QorUnicodeString name = GetStringAt(s, aColumnNames, col);
   if (name.IsEmpty() || !s) return QorIRweParm_var();
-  QorISpecObject_var table = Adopt<QorISpecObject_var>(s->GetFather());
+  QorISpecObject_var table = QorISpecObject_var(s->GetFather(), QorAdopt);
   if (!table || !IsType(table, kTableType)) return QorIRweParm_var();
   std::vector<QorUnicodeString> columns = GetStrings(table, aBoundColumns);
   std::vector<QorISpecObject_var> parms = GetObjects(table, aBoundParms);

@@ -21,6 +21,5 @@ enum QorMathInputErrorId : unsigned int {
   QorMathErrBadCoefficientCount = 0x4D0005
 };
 
-// Raises the error of that identifier at the caller's location.
-[[noreturn]] void QorMathRaise(QorMathInputErrorId id, const char* file, int line);
-#define QOR_MATH_RAISE(id) QorMathRaise(id, __FILE__, __LINE__)
+// Raises the error of that identifier at the caller's location (its key comes from the class's table).
+#define QOR_MATH_RAISE(id) QOR_RAISE(new QorMathInputError(id, nullptr, "QorMathErrorMsg"))

@@ -10,15 +10,7 @@
 
 namespace QorMf {
 
-// Handle from a raw pointer carrying one reference (the reference is taken over).
-template <class H, class T>
-H Take(T* p)
-{
-  H h(p);
-  if (p) p->Release();
-  return h;
-}
-inline QorISpecObject_var Spec(QorISpecObject* p) { return Take<QorISpecObject_var>(p); }
+inline QorISpecObject_var Spec(QorISpecObject* p) { return QorISpecObject_var(p, QorAdopt); }
 inline QorISpecObject_var Spec(QorBaseUnknown* p) { return QorISpecObject_var(p); }
 
 std::string Utf8(const QorUnicodeString& s);

@@ -14,7 +14,7 @@ QorISpecObject_var ObjOf(const QorBaseUnknown* ext)
 
 QorISpecObject_var NewBody(const QorISpecObject_var& part, const QorUnicodeString& name)
 {
-  QorIContainer_var c = Take<QorIContainer_var>(part->GetFeatContainer());
+  QorIContainer_var c = QorIContainer_var(part->GetFeatContainer(), QorAdopt);
   QorISpecObject_var su = Spec(FindStartUp("QorISpecObject", "MechanicalTool", "MechanicalTool", c));
   if (!su) (new QorMfErrNullPointerAccess("MechanicalTool"))->Throw(__FILE__, __LINE__);
   QorISpecObject_var body = Spec(su->Instanciate(name, c, 0));

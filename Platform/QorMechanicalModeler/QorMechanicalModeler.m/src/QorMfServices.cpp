@@ -94,7 +94,7 @@ static std::vector<QorISpecAttribute_var> Plugs(const QorISpecObject_var& f, boo
 static void LinkIfNeeded(const QorISpecAttribute_var& in, const QorISpecAttribute_var& src)
 {
   if (!in) return;
-  QorISpecAttribute_var cur = Take<QorISpecAttribute_var>(in->GetLinkedAttribute());
+  QorISpecAttribute_var cur = QorISpecAttribute_var(in->GetLinkedAttribute(), QorAdopt);
   if (src && cur && cur == src) return;
   if (!src && !cur) return;
   in->Link(src, 0);
@@ -141,14 +141,14 @@ QorISpecObject_var ResultOut(const QorISpecObject_var& iFeature, bool iCreate)
 {
   QorISpecAttribute_var out = QorMfAttr(iFeature, "ResultOUT");
   if (!out) return {};
-  QorISpecAttribute_var src = Take<QorISpecAttribute_var>(out->GetLinkedAttribute());
+  QorISpecAttribute_var src = QorISpecAttribute_var(out->GetLinkedAttribute(), QorAdopt);
   if (src) {
     QorISpecObject_var owner = Spec(src->GetOwner());
     return QorMfHeld(src) ? QorMfHeld(src) : (owner && owner != iFeature ? ResultOut(owner, iCreate) : QorISpecObject_var());
   }
   QorISpecObject_var held = Spec(out->GetSpecObject(0));
   if (held || !iCreate) return held;
-  QorIContainer_var c = Take<QorIContainer_var>(iFeature->GetFeatContainer());
+  QorIContainer_var c = QorIContainer_var(iFeature->GetFeatContainer(), QorAdopt);
   QorISpecObject_var su = Spec(FindStartUp("QorISpecObject", MfSolidGeom(), MfSolidGeom(), c));
   if (!su) (new QorMfErrNullPointerAccess("MfSolidGeom"))->Throw(__FILE__, __LINE__);
   QorISpecObject_var solid = Spec(su->Instanciate("", c, 0));
@@ -185,7 +185,7 @@ using namespace QorMf;
 QorISpecAttribute_var QorMfAttr(const QorISpecObject_var& iObject, const char* iName)
 {
   if (!iObject) return {};
-  return Take<QorISpecAttribute_var>(iObject->GetAttribute(iName));
+  return QorISpecAttribute_var(iObject->GetAttribute(iName), QorAdopt);
 }
 
 QorISpecAttribute_var QorMfEnsureAttr(const QorISpecObject_var& iObject, const char* iName, int iKind, int iQuality,
@@ -193,8 +193,8 @@ QorISpecAttribute_var QorMfEnsureAttr(const QorISpecObject_var& iObject, const c
 {
   QorISpecAttribute_var a = QorMfAttr(iObject, iName);
   if (!a && iObject)
-    a = Take<QorISpecAttribute_var>(iKind == tk_list ? iObject->AddAttribute(iName, iKind, iElementKind, iQuality)
-                                                     : iObject->AddAttribute(iName, iKind, iQuality));
+    a = QorISpecAttribute_var(iKind == tk_list ? iObject->AddAttribute(iName, iKind, iElementKind, iQuality)
+                                                     : iObject->AddAttribute(iName, iKind, iQuality), QorAdopt);
   return a;
 }
 
@@ -264,7 +264,7 @@ void QorMfSetResultBodies(const QorISpecObject_var& iFeature, const QorListValQo
   iFeature->SetImplementationValue(nv);
   StoreResult(iFeature, iBodies);
   // A replaced body leaves the factory unless another feature still holds it (pass-through).
-  QorIContainer_var c = Take<QorIContainer_var>(iFeature->GetFeatContainer());
+  QorIContainer_var c = QorIContainer_var(iFeature->GetFeatContainer(), QorAdopt);
   QorListValQorBaseUnknown_var gone;
   for (auto& b : old) {
     bool kept = false;

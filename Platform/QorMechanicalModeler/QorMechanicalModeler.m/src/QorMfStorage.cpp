@@ -58,7 +58,7 @@ void ObjectText(std::ostream& os, const QorISpecObject_var& o, int depth)
     if (IsInternalName(n)) continue;
     int kind = a->GetKind();
     os << n << ':' << kind << ':' << a->GetQuality();
-    if (QorISpecAttribute_var src = Take<QorISpecAttribute_var>(a->GetLinkedAttribute())) {
+    if (QorISpecAttribute_var src = QorISpecAttribute_var(a->GetLinkedAttribute(), QorAdopt)) {
       QorISpecObject_var owner = Spec(src->GetOwner());
       os << "@L" << QorMfGetDiezele(owner) << '.' << src->GetName().ToUtf8();
       os << ';';
@@ -142,7 +142,7 @@ std::vector<QorISpecObject_var> Inputs(const QorISpecObject_var& f)
     if (a->GetQuality() != QorAttrIn) continue;
     int kind = a->GetKind() == tk_list ? a->GetElementKind() : a->GetKind();
     if (kind != tk_specobject && kind != tk_component) continue;
-    if (QorISpecAttribute_var src = Take<QorISpecAttribute_var>(a->GetLinkedAttribute()))
+    if (QorISpecAttribute_var src = QorISpecAttribute_var(a->GetLinkedAttribute(), QorAdopt))
       if (QorISpecObject_var owner = Spec(src->GetOwner())) r.push_back(owner);
     int n = a->GetKind() == tk_list ? a->Size() : 1;
     for (int i = a->GetKind() == tk_list ? 1 : 0; i <= (a->GetKind() == tk_list ? n : 0); ++i)
@@ -287,7 +287,7 @@ static bool RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac)
 
 void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
 {
-  QorIContainer_var c = Take<QorIContainer_var>(iPart->GetFeatContainer());
+  QorIContainer_var c = QorIContainer_var(iPart->GetFeatContainer(), QorAdopt);
   if (!c || !iFactory) return;
   QorListValQorBaseUnknown_var* members = c->ListMembers("QorISpecObject");
   if (!members) return;

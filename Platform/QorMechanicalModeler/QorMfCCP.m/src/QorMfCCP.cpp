@@ -56,7 +56,7 @@ void ForEachInput(const QorISpecObject_var& f, F&& fn)
   if (!attrs) return;
   for (auto& a : *attrs) {
     if (a->GetQuality() != QorAttrIn) continue;
-    if (QorISpecAttribute_var src = Take<QorISpecAttribute_var>(a->GetLinkedAttribute())) continue;
+    if (QorISpecAttribute_var src = QorISpecAttribute_var(a->GetLinkedAttribute(), QorAdopt)) continue;
     for (auto& h : Held(a)) fn(h);
   }
   delete attrs;
@@ -66,7 +66,7 @@ void ForEachInput(const QorISpecObject_var& f, F&& fn)
 std::vector<QorISpecObject_var> Referencers(const QorISpecObject_var& o)
 {
   std::vector<QorISpecObject_var> r;
-  QorIContainer_var c = Take<QorIContainer_var>(o->GetFeatContainer());
+  QorIContainer_var c = QorIContainer_var(o->GetFeatContainer(), QorAdopt);
   QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
   if (!members) return r;
   for (auto& m : *members) {
@@ -195,7 +195,7 @@ int QorMfDefaultObjectCCP::BoundaryExtract(QorListValQorBaseUnknown_var& ioObjec
   QorListValQorISpecAttribute_var* attrs = self->ListAttributes();
   if (attrs)
     for (auto& a : *attrs) {
-      if (QorISpecAttribute_var src = Take<QorISpecAttribute_var>(a->GetLinkedAttribute())) continue;
+      if (QorISpecAttribute_var src = QorISpecAttribute_var(a->GetLinkedAttribute(), QorAdopt)) continue;
       for (auto& h : Held(a)) {
         if (InList(ioObjects, h)) continue;
         bool parameter = h->IsSubTypeOf("Literal");
@@ -245,13 +245,13 @@ QorListValQorBaseUnknown_var* PasteResult(QorMfResultExtract* ex, QorBaseUnknown
   QorISpecObject_var part;
   if (auto* path = dynamic_cast<QorPathElement*>(iPath)) {
     void* p = nullptr;
-    if (SUCCEEDED(path->Search(IID_QorIPrtPart, &p)) && p) part = Take<QorISpecObject_var>(static_cast<QorBaseUnknown*>(p));
+    if (SUCCEEDED(path->Search(IID_QorIPrtPart, &p)) && p) part = QorISpecObject_var(static_cast<QorBaseUnknown*>(p), QorAdopt);
   }
   if (!part && iDestination) part = QorMfGetPart(iDestination);
   QorIPrtPart_var prt(static_cast<QorBaseUnknown*>(part));
   QorGeoFactory* fac = QorMfGetGeoFactory(part);
   if (!prt || !fac) return nullptr;
-  QorIContainer_var c = Take<QorIContainer_var>(part->GetFeatContainer());
+  QorIContainer_var c = QorIContainer_var(part->GetFeatContainer(), QorAdopt);
   QorISpecObject_var su = Spec(FindStartUp("QorISpecObject", MfSolidGeom(), MfSolidGeom(), c));
   if (!su) return nullptr;
   QorISpecObject_var body = prt->CreateBody(QorUnicodeString("Body"));
@@ -309,7 +309,7 @@ QorListValQorBaseUnknown_var* QorMfDefaultObjectCCP::Paste(QorBaseUnknown* iExtr
     if (!m->IsElementValidForPaste(path)) return nullptr;
   // Features go into the part's feature container.
   QorBaseUnknown* into = iDestination;
-  if (dest) into = Take<QorIContainer_var>(dest->GetFeatContainer());
+  if (dest) into = QorIContainer_var(dest->GetFeatContainer(), QorAdopt);
   QorIContainer_var keep(into);
   QorListValQorBaseUnknown_var* pasted = ObjectCCP_SPEC::Paste(iExtract, into, iFormat, path);
   if (!pasted) return nullptr;

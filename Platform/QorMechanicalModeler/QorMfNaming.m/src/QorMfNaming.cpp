@@ -544,21 +544,21 @@ QorISpecObject_var QorMfBRepAccess::FeaturizeInto(const QorISpecObject_var& iEle
   // A lost access names nothing to featurise.
   QorCell* c = Cell();
   if (!c || !iElement) return {};
-  QorIContainer_var cont = Take<QorIContainer_var>(iElement->GetFeatContainer());
+  QorIContainer_var cont = QorIContainer_var(iElement->GetFeatContainer(), QorAdopt);
   const char* type = dim == 2 ? "MfBRepFace" : dim == 1 ? "MfBRepEdge" : "MfBRepVertex";
   QorISpecObject_var su = Spec(FindStartUp("QorISpecObject", type, type, cont));
   if (!su) (new QorMfErrNullPointerAccess(type))->Throw(__FILE__, __LINE__);
   QorISpecObject_var f = Spec(su->Instanciate("", cont, 0));
-  Take<QorISpecAttribute_var>(f->AddAttribute("Element", tk_specobject, QorAttrNeutral))->SetSpecObject(iElement, 0, 0, 0);
+  QorISpecAttribute_var(f->AddAttribute("Element", tk_specobject, QorAttrNeutral), QorAdopt)->SetSpecObject(iElement, 0, 0, 0);
   std::string text;
   for (auto& id : ids) text += id + "\n";
-  Take<QorISpecAttribute_var>(f->AddAttribute("_Ids", tk_string, QorAttrNeutral))->SetString(text.c_str(), 0);
+  QorISpecAttribute_var(f->AddAttribute("_Ids", tk_string, QorAttrNeutral), QorAdopt)->SetString(text.c_str(), 0);
   QorMathPoint p = Centre(c);
   QorListValdouble h;
   h.Append(p.GetX());
   h.Append(p.GetY());
   h.Append(p.GetZ());
-  Take<QorISpecAttribute_var>(f->AddAttribute("_Hint", tk_list, tk_double, QorAttrNeutral))->SetListDouble(h);
+  QorISpecAttribute_var(f->AddAttribute("_Hint", tk_list, tk_double, QorAttrNeutral), QorAdopt)->SetListDouble(h);
   return f;
 }
 
@@ -820,7 +820,7 @@ namespace {
 QorListValQorBaseUnknown_var Accesses(const QorISpecObject_var& iElement, const QorListPtrQorCell& iCells)
 {
   QorListValQorBaseUnknown_var r;
-  QorIContainer_var c = iElement ? Take<QorIContainer_var>(iElement->GetFeatContainer()) : QorIContainer_var();
+  QorIContainer_var c = iElement ? QorIContainer_var(iElement->GetFeatContainer(), QorAdopt) : QorIContainer_var();
   for (int k = 1; k <= iCells.Size(); ++k)
     if (QorIBRepAccess_var a = QorBRepDecode(c, iCells[k], iElement)) r.Append(QorBaseUnknown_var(a.Ptr()));
   return r;
@@ -849,7 +849,7 @@ std::vector<std::string> DirectSources(const std::string& id)
 // The identities of a cell in the scope of whatever feature holds it.
 std::vector<std::string> IdentitiesOf(QorCell* iCell, const QorISpecObject_var& iContext)
 {
-  QorIContainer_var c = Take<QorIContainer_var>(iContext->GetFeatContainer());
+  QorIContainer_var c = QorIContainer_var(iContext->GetFeatContainer(), QorAdopt);
   QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
   std::vector<std::string> ids;
   if (members)

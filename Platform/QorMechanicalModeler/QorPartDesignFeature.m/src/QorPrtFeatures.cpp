@@ -438,11 +438,11 @@ double DefaultValue(const QorUnicodeString& name, double fallback)
 // Creates the direction axis and the two limits of a prism when missing.
 void InitPrism(const QorISpecObject_var& f)
 {
-  QorIContainer_var c = Take<QorIContainer_var>(f->GetFeatContainer());
+  QorIContainer_var c = QorIContainer_var(f->GetFeatContainer(), QorAdopt);
   auto component = [&](const char* attr, const char* type, const char* name) {
     QorISpecAttribute_var a = QorMfAttr(f, attr);
     if (a && a->IsValuated()) return QorMfHeld(a);
-    if (!a) a = Take<QorISpecAttribute_var>(f->AddAttribute(attr, tk_component, QorAttrIn));
+    if (!a) a = QorISpecAttribute_var(f->AddAttribute(attr, tk_component, QorAttrIn), QorAdopt);
     QorISpecObject_var o = MakeIn(c, type, "GeometricalElement3D", name);
     a->SetSpecObject(o, 0, 0, 0);
     return o;

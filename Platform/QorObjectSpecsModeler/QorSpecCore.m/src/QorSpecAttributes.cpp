@@ -415,7 +415,7 @@ uint32_t AddAttribute(Obj* o, const QorUnicodeString& nameText, int kind, int el
   const Slot* existing = IsStartUp(o) ? EffectiveDecl(o, name, scratch) : d->FindSlot(name);
   if (existing) {
     if (existing->kind != kind || existing->elem != elem)
-      QorSpecRaiseInternal("SpmAttributeKind", __FILE__, __LINE__, nameText);
+      QOR_SPEC_RAISE_INTERNAL("SpmAttributeKind", nameText);
     if (existing->quality != quality) {
       if (d->FindSlot(name))
         SetMeta(o, name, Meta::Quality, quality);
@@ -634,7 +634,7 @@ void ClearOwn(Obj* o, uint32_t name)
 void Link(Obj* o, uint32_t name, Obj* src, uint32_t srcName)
 {
   Slot* s = GetSlot(o, name);
-  if (!s) QorSpecRaiseInternal("SpmNoAttribute", __FILE__, __LINE__, NameOf(name));
+  if (!s) QOR_SPEC_RAISE_INTERNAL("SpmNoAttribute", NameOf(name));
   if (!src) {
     if (!s->linkObj) return;
     SetLinkRaw(o, name, nullptr, 0);
@@ -642,15 +642,15 @@ void Link(Obj* o, uint32_t name, Obj* src, uint32_t srcName)
     return;
   }
   Slot* ss = GetSlot(src, srcName);
-  if (!ss) QorSpecRaiseInternal("SpmNoAttribute", __FILE__, __LINE__, NameOf(srcName));
+  if (!ss) QOR_SPEC_RAISE_INTERNAL("SpmNoAttribute", NameOf(srcName));
   if (ss->kind != s->kind || ss->elem != s->elem)
-    QorSpecRaiseInternal("SpmLinkKind", __FILE__, __LINE__, NameOf(name), NameOf(srcName));
+    QOR_SPEC_RAISE_INTERNAL("SpmLinkKind", NameOf(name), NameOf(srcName));
   // A link that would close a cycle.
   Obj* co = src;
   Slot* cs = ss;
   uint32_t cn = srcName;
   for (int guard = 0; guard < 100000; ++guard) {
-    if (co == o && cn == name) QorSpecRaiseInternal("SpmLinkCycle", __FILE__, __LINE__, NameOf(name));
+    if (co == o && cn == name) QOR_SPEC_RAISE_INTERNAL("SpmLinkCycle", NameOf(name));
     if (!cs || !cs->linkObj) break;
     co = cs->linkObj.Get();
     cn = cs->linkName;

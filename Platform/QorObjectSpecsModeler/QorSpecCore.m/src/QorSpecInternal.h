@@ -47,8 +47,6 @@ public:
     _p = p;
     if (old) old->Release();
   }
-  // Takes over a reference the caller owns.
-  static Ref Adopt(T* p) { Ref r; r._p = p; return r; }
   T* Get() const { return _p; }
   T* operator->() const { return _p; }
   explicit operator bool() const { return _p != nullptr; }

@@ -642,10 +642,10 @@ Obj* FindStartUpByType(QorSpecContainer* c, uint32_t type)
 Obj* CreateStartUpIn(QorSpecContainer* c, const QorUnicodeString& name, const QorUnicodeString& type,
                      const QorUnicodeString& parentTypeText, Obj* parent)
 {
-  if (!c || name.IsEmpty() || type.IsEmpty()) QorSpecRaiseInternal("SpmStartUpBadArgs", __FILE__, __LINE__, name);
+  if (!c || name.IsEmpty() || type.IsEmpty()) QOR_SPEC_RAISE_INTERNAL("SpmStartUpBadArgs", name);
   uint32_t typeId = NameId(type);
   uint32_t parentType = parentTypeText.IsEmpty() ? 0 : NameId(parentTypeText);
-  if (parent && !IsStartUp(parent)) QorSpecRaiseInternal("SpmStartUpBadArgs", __FILE__, __LINE__, name);
+  if (parent && !IsStartUp(parent)) QOR_SPEC_RAISE_INTERNAL("SpmStartUpBadArgs", name);
   if (!parent && parentType) parent = FindStartUpByType(c, parentType);
   if (parent) parentType = parent->Data()->def->type;
   auto it = c->startups.find(name.ToU16String());
@@ -653,7 +653,7 @@ Obj* CreateStartUpIn(QorSpecContainer* c, const QorUnicodeString& name, const Qo
     StartupDef* def = it->second->Data()->def.get();
     if (def->type == typeId && def->parentType == parentType && (!parent || def->parent.Get() == parent))
       return it->second;
-    QorSpecRaiseInternal("SpmStartUpConflict", __FILE__, __LINE__, name, type);
+    QOR_SPEC_RAISE_INTERNAL("SpmStartUpConflict", name, type);
   }
   Obj* o = NewObject(Role::StartUp);
   StartupDef* def = o->Data()->def.get();

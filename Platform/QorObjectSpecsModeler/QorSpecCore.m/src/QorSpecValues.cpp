@@ -219,29 +219,3 @@ QorMfErrUpdateCycle::QorMfErrUpdateCycle() { _key = "SpmUpdateCycle"; }
 QorMfErrUpdateCycle::~QorMfErrUpdateCycle() = default;
 QorMfErrRelaunchUpdate::QorMfErrRelaunchUpdate() { _key = "SpmUpdateRelaunch"; }
 QorMfErrRelaunchUpdate::~QorMfErrRelaunchUpdate() = default;
-
-static void Params(QorError* e, const QorUnicodeString& a, const QorUnicodeString& b, const QorUnicodeString& c)
-{
-  QorUnicodeString p[3] = {a, b, c};
-  int n = !c.IsEmpty() ? 3 : !b.IsEmpty() ? 2 : !a.IsEmpty() ? 1 : 0;
-  if (n) e->SetNLSParameters(n, p);
-}
-
-void QorSpecRaiseInternal(const char* iKey, const char* iFile, int iLine, const QorUnicodeString& a,
-                          const QorUnicodeString& b, const QorUnicodeString& c)
-{
-  auto* e = new QorInternalError(0, iKey, QOR_SPM_CATALOG);
-  Params(e, a, b, c);
-  QorSpm::Trace(1, std::string("internal error ") + iKey + " " + e->GetNLSMessage().ToUtf8());
-  e->Throw(iFile, iLine);
-  __builtin_unreachable();
-}
-
-void QorSpecRaiseInput(const char* iKey, const char* iFile, int iLine, const QorUnicodeString& a,
-                       const QorUnicodeString& b, const QorUnicodeString& c)
-{
-  auto* e = new QorInputError(0, iKey, QOR_SPM_CATALOG);
-  Params(e, a, b, c);
-  e->Throw(iFile, iLine);
-  __builtin_unreachable();
-}

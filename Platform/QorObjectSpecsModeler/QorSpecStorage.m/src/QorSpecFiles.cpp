@@ -53,9 +53,9 @@ QorUnicodeString FullPath(const QorUnicodeString& path)
 // half-written file in place of the former one. A read-only file is not replaced.
 void WriteAtomically(const std::string& path, const std::string& bytes)
 {
-  if (QorFileIsReadOnly(path.c_str())) QorSpecRaiseInput("SpmSaveReadOnly", __FILE__, __LINE__, QorUnicodeString(path));
+  if (QorFileIsReadOnly(path.c_str())) QOR_SPEC_RAISE_INPUT("SpmSaveReadOnly", QorUnicodeString(path));
   if (int e = QorWriteFileAtomically(path, bytes))
-    QorSpecRaiseInput("SpmSaveWrite", __FILE__, __LINE__, QorUnicodeString(path), ErrnoText(e));
+    QOR_SPEC_RAISE_INPUT("SpmSaveWrite", QorUnicodeString(path), ErrnoText(e));
 }
 
 }  // namespace
@@ -144,7 +144,7 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
   if (QorDocument* loaded = QorSession::GetPtrSession()->FindDocument(path)) return loaded;
   std::string bytes;
   if (int err = QorReadWholeFile(path.ToUtf8(), bytes))
-    QorSpecRaiseInput("SpmFileOpen", __FILE__, __LINE__, path, ErrnoText(err));
+    QOR_SPEC_RAISE_INPUT("SpmFileOpen", path, ErrnoText(err));
   size_t off = 0, size = 0;
   CheckFrame(bytes, path, off, size);
   QorDocument* doc = NewDocumentObject("QorPart");
@@ -222,29 +222,29 @@ using namespace QorSpm;
 
 QorDocument* QorDocumentServices::Open(const QorUnicodeString& iPath)
 {
-  if (iPath.IsEmpty()) QorSpecRaiseInput("SpmFileOpen", __FILE__, __LINE__, iPath, QorUnicodeString("no path"));
+  if (iPath.IsEmpty()) QOR_SPEC_RAISE_INPUT("SpmFileOpen", iPath, QorUnicodeString("no path"));
   return LoadDocumentFile(iPath);
 }
 
 void QorDocumentServices::Save(QorDocument* iDocument)
 {
-  if (!iDocument) QorSpecRaiseInput("SpmSaveNoDocument", __FILE__, __LINE__);
+  if (!iDocument) QOR_SPEC_RAISE_INPUT("SpmSaveNoDocument");
   QorDocData* d = iDocument->Data();
-  if (!d->saved) QorSpecRaiseInput("SpmSaveNeverSaved", __FILE__, __LINE__, d->name);
-  if (d->readOnly) QorSpecRaiseInput("SpmSaveReadOnly", __FILE__, __LINE__, d->path);
+  if (!d->saved) QOR_SPEC_RAISE_INPUT("SpmSaveNeverSaved", d->name);
+  if (d->readOnly) QOR_SPEC_RAISE_INPUT("SpmSaveReadOnly", d->path);
   SaveDocumentFile(iDocument, d->path);
   d->savedChanges = d->changes;
 }
 
 void QorDocumentServices::SaveAs(QorDocument* iDocument, const QorUnicodeString& iPath)
 {
-  if (!iDocument) QorSpecRaiseInput("SpmSaveNoDocument", __FILE__, __LINE__);
-  if (iPath.IsEmpty()) QorSpecRaiseInput("SpmSaveWrite", __FILE__, __LINE__, iPath, QorUnicodeString("no path"));
+  if (!iDocument) QOR_SPEC_RAISE_INPUT("SpmSaveNoDocument");
+  if (iPath.IsEmpty()) QOR_SPEC_RAISE_INPUT("SpmSaveWrite", iPath, QorUnicodeString("no path"));
   QorDocData* d = iDocument->Data();
   QorUnicodeString path = FullPath(iPath);
-  if (d->readOnly && d->saved && path == d->path) QorSpecRaiseInput("SpmSaveReadOnly", __FILE__, __LINE__, d->path);
+  if (d->readOnly && d->saved && path == d->path) QOR_SPEC_RAISE_INPUT("SpmSaveReadOnly", d->path);
   QorDocument* other = QorSession::GetPtrSession()->FindDocument(path);
-  if (other && other != iDocument) QorSpecRaiseInput("SpmSaveOpenElsewhere", __FILE__, __LINE__, path);
+  if (other && other != iDocument) QOR_SPEC_RAISE_INPUT("SpmSaveOpenElsewhere", path);
   SaveDocumentFile(iDocument, path);
   d->path = path;
   d->saved = true;

@@ -393,8 +393,8 @@ std::string FrameFile(const std::string& body, uint32_t records)
 void CheckFrame(const std::string& file, const QorUnicodeString& path, size_t& bodyOffset, size_t& bodySize)
 {
   const auto* p = reinterpret_cast<const uint8_t*>(file.data());
-  if (file.size() < 8 || std::memcmp(p, kMagic, 8) != 0) QorSpecRaiseInput("SpmFileNotDocument", __FILE__, __LINE__, path);
-  if (file.size() < kHeaderSize) QorSpecRaiseInput("SpmFileTruncated", __FILE__, __LINE__, path);
+  if (file.size() < 8 || std::memcmp(p, kMagic, 8) != 0) QOR_SPEC_RAISE_INPUT("SpmFileNotDocument", path);
+  if (file.size() < kHeaderSize) QOR_SPEC_RAISE_INPUT("SpmFileTruncated", path);
   ByteReader r(p + 8, kHeaderSize - 8);
   uint16_t major = r.U16();
   uint16_t minor = r.U16();
@@ -404,14 +404,13 @@ void CheckFrame(const std::string& file, const QorUnicodeString& path, size_t& b
   (void)r.U32();
   (void)r.U32();
   uint32_t headerCrc = r.U32();
-  if (QorCrc32(p, kHeaderSize - 4) != headerCrc) QorSpecRaiseInput("SpmFileCorrupted", __FILE__, __LINE__, path);
+  if (QorCrc32(p, kHeaderSize - 4) != headerCrc) QOR_SPEC_RAISE_INPUT("SpmFileCorrupted", path);
   if (major != kMajor || flags != 0)
-    QorSpecRaiseInput("SpmFileVersion", __FILE__, __LINE__, path,
-                      QorUnicodeString(std::to_string(major) + "." + std::to_string(minor)));
-  if (size > file.size() - kHeaderSize) QorSpecRaiseInput("SpmFileTruncated", __FILE__, __LINE__, path);
+    QOR_SPEC_RAISE_INPUT("SpmFileVersion", path, QorUnicodeString(std::to_string(major) + "." + std::to_string(minor)));
+  if (size > file.size() - kHeaderSize) QOR_SPEC_RAISE_INPUT("SpmFileTruncated", path);
   if (size < file.size() - kHeaderSize)
-    QorSpecRaiseInput("SpmFileDamaged", __FILE__, __LINE__, path, QorUnicodeString("bytes follow the document"));
-  if (QorCrc32(p + kHeaderSize, size_t(size)) != crc) QorSpecRaiseInput("SpmFileCorrupted", __FILE__, __LINE__, path);
+    QOR_SPEC_RAISE_INPUT("SpmFileDamaged", path, QorUnicodeString("bytes follow the document"));
+  if (QorCrc32(p + kHeaderSize, size_t(size)) != crc) QOR_SPEC_RAISE_INPUT("SpmFileCorrupted", path);
   bodyOffset = kHeaderSize;
   bodySize = size_t(size);
 }
@@ -566,7 +565,7 @@ private:
       c->nextTag = std::max<uint32_t>(nextTag, 1);
       for (auto& cat : cats) {
         if (!OpenCatalogIn(c, cat))
-          QorSpecRaiseInput("SpmLoadCatalog", __FILE__, __LINE__, _t.path, cat);
+          QOR_SPEC_RAISE_INPUT("SpmLoadCatalog", _t.path, cat);
       }
     } else if (_t.mode == LoadTarget::Paste) {
       c = _t.destination;
@@ -576,7 +575,7 @@ private:
       QorSpecContainer* owner = c->Owner();
       for (auto& cat : cats)
         if (owner && !(cat == c->CatalogName()) && !OpenCatalogIn(owner, cat))
-          QorSpecRaiseInput("SpmLoadCatalog", __FILE__, __LINE__, _t.path, cat);
+          QOR_SPEC_RAISE_INPUT("SpmLoadCatalog", _t.path, cat);
     }
     _containers.push_back(c);
   }
@@ -625,7 +624,7 @@ private:
               if (it != c.second->startups.end()) s = it->second;
             }
         if (!s && _t.mode == LoadTarget::Paste && owner) s = FindStartUpIn(owner, NameId(U(p.c)), 0);
-        if (!s) QorSpecRaiseInput("SpmLoadStartUp", __FILE__, __LINE__, _t.path, U(p.c), cat);
+        if (!s) QOR_SPEC_RAISE_INPUT("SpmLoadStartUp", _t.path, U(p.c), cat);
         return s;
       }
       case RefForeign: {
@@ -745,7 +744,7 @@ private:
 
     if (role == Role::Early) {
       o = MakeEarly(className);
-      if (!o) QorSpecRaiseInput("SpmLoadEarlyClass", __FILE__, __LINE__, _t.path, className);
+      if (!o) QOR_SPEC_RAISE_INPUT("SpmLoadEarlyClass", _t.path, className);
       auto* e = static_cast<QorEarlySpecAttr*>(o);
       e->Init(typeName, nullptr, nullptr);
     } else {
@@ -971,7 +970,7 @@ private:
     QorUnicodeString recName = U(r.Var32());
     uint8_t flag = r.U8();
     QorEarlyData* data = QorCreateEarlyData(recName);
-    if (!data) QorSpecRaiseInput("SpmLoadEarlyRecord", __FILE__, __LINE__, _t.path, recName);
+    if (!data) QOR_SPEC_RAISE_INPUT("SpmLoadEarlyRecord", _t.path, recName);
     e->SetData(data);
     data->SetFlag(flag);
     uint8_t present = r.U8();
@@ -1178,10 +1177,10 @@ void ReadBody(const uint8_t* data, size_t size, LoadTarget& target)
     loader.Run(data, size);
   } catch (Damaged& d) {
     cleanup();
-    QorSpecRaiseInput("SpmFileDamaged", __FILE__, __LINE__, target.path, QorUnicodeString(d.what));
+    QOR_SPEC_RAISE_INPUT("SpmFileDamaged", target.path, QorUnicodeString(d.what));
   } catch (Loader::Unknown& u) {
     cleanup();
-    QorSpecRaiseInput("SpmFileUnknownField", __FILE__, __LINE__, target.path, QorUnicodeString(u.what));
+    QOR_SPEC_RAISE_INPUT("SpmFileUnknownField", target.path, QorUnicodeString(u.what));
   } catch (...) {
     cleanup();
     throw;

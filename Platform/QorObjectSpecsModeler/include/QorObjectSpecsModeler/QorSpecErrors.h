@@ -48,13 +48,9 @@ public:
   ~QorMfErrRelaunchUpdate() override;
 };
 
-// Raising helpers: an internal error (misuse by a caller) or an input error (refused input, files)
-// of the modeler's catalogue, with up to three parameters.
-[[noreturn]] void QorSpecRaiseInternal(const char* iKey, const char* iFile, int iLine,
-                                       const QorUnicodeString& iP1 = QorUnicodeString(),
-                                       const QorUnicodeString& iP2 = QorUnicodeString(),
-                                       const QorUnicodeString& iP3 = QorUnicodeString());
-[[noreturn]] void QorSpecRaiseInput(const char* iKey, const char* iFile, int iLine,
-                                    const QorUnicodeString& iP1 = QorUnicodeString(),
-                                    const QorUnicodeString& iP2 = QorUnicodeString(),
-                                    const QorUnicodeString& iP3 = QorUnicodeString());
+// Raise an internal error (misuse by a caller) or an input error (refused input, files) of the
+// modeler's catalogue with its message parameters.
+#define QOR_SPEC_RAISE_INTERNAL(key, ...) \
+  QorRaise(new QorInternalError(0, key, QOR_SPM_CATALOG), __FILE__, __LINE__, {__VA_ARGS__})
+#define QOR_SPEC_RAISE_INPUT(key, ...) \
+  QorRaise(new QorInputError(0, key, QOR_SPM_CATALOG), __FILE__, __LINE__, {__VA_ARGS__})

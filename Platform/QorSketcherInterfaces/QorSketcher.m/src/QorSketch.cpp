@@ -141,7 +141,7 @@ QorIRweParm_var ValueParameter(const QorISpecObject_var& s, int id, bool create)
   if (!p) return {};
   p->SetUserAccess(0);
   // An input: a change of the parameter puts the sketch out of date.
-  if (!a) a = Take<QorISpecAttribute_var>(s->AddAttribute(QorUnicodeString(ParmKey(id).c_str()), tk_specobject, QorAttrIn));
+  if (!a) a = QorISpecAttribute_var(s->AddAttribute(QorUnicodeString(ParmKey(id).c_str()), tk_specobject, QorAttrIn), QorAdopt);
   a->SetSpecObject(p, 0, 0, 0);
   return p;
 }
@@ -764,12 +764,12 @@ public:
                                   const QorISpecObject_var& support)
   {
     QorIContainer_var c(GetImpl());
-    QorISpecObject_var su = Take<QorISpecObject_var>(FindStartUp("QorISpecObject", "PRTSketch", "PRTSketch", c));
+    QorISpecObject_var su = QorISpecObject_var(FindStartUp("QorISpecObject", "PRTSketch", "PRTSketch", c), QorAdopt);
     if (!su) (new QorMfErrNullPointerAccess("PRTSketch"))->Throw(__FILE__, __LINE__);
-    QorISpecObject_var s = Take<QorISpecObject_var>(su->Instanciate("Sketch", c, 0));
+    QorISpecObject_var s = QorISpecObject_var(su->Instanciate("Sketch", c, 0), QorAdopt);
     QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
     sk->SetAbsoluteAxis(o, h, v);
-    Take<QorISpecAttribute_var>(s->AddAttribute("Support", tk_specobject, QorAttrNeutral))->SetSpecObject(support, 0, 0, 0);
+    QorISpecAttribute_var(s->AddAttribute("Support", tk_specobject, QorAttrNeutral), QorAdopt)->SetSpecObject(support, 0, 0, 0);
     Save(s, QorSkModel());
     return s;
   }

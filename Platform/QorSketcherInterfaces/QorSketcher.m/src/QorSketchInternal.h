@@ -9,13 +9,6 @@
 #include <vector>
 
 namespace QorSk {
-template <class H, class T>
-H Take(T* p)
-{
-  H h(p);
-  if (p) p->Release();
-  return h;
-}
 // The model stored in the sketch; dimension values follow their value parameters.
 QorSkModel Load(const QorISpecObject_var& iSketch);
 void Save(const QorISpecObject_var& iSketch, const QorSkModel& iModel);

@@ -124,7 +124,7 @@ std::vector<int> Outputs(const QorISpecObject_var& op)
   return r;
 }
 
-QorISpecObject_var Father(const QorISpecObject_var& op) { return Take<QorISpecObject_var>(op->GetFather()); }
+QorISpecObject_var Father(const QorISpecObject_var& op) { return QorISpecObject_var(op->GetFather(), QorAdopt); }
 
 // A B-rep reference resolves in its element lazily: the operator takes that element as an input of
 // its own, so that a change of the element puts the operator (and its sketch) out of date.
@@ -135,7 +135,7 @@ void TrackElement(const QorISpecObject_var& op)
   QorISpecObject_var ge = b ? b->GetGeometricalElement() : QorISpecObject_var();
   auto a = QorMfAttr(op, "_SupportElement");
   if (QorMfHeld(a) == ge) return;
-  if (!a) a = Take<QorISpecAttribute_var>(op->AddAttribute("_SupportElement", tk_specobject, QorAttrIn));
+  if (!a) a = QorISpecAttribute_var(op->AddAttribute("_SupportElement", tk_specobject, QorAttrIn), QorAdopt);
   if (ge) a->SetSpecObject(ge, 0, 0, 0);
   else a->Unset();
 }
@@ -203,15 +203,15 @@ QorI2DOperator_var QorSk::CreateProjection(const QorISpecObject_var& s, const Qo
 {
   Projected pr = ProjectElement(s, e, QorISpecObject_var());
   if (!s || pr.kind == Projected::None) return {};
-  QorIContainer_var c = Take<QorIContainer_var>(s->GetFeatContainer());
-  QorISpecObject_var su = Take<QorISpecObject_var>(FindStartUp("QorISpecObject", kOperatorType, kOperatorType, c));
+  QorIContainer_var c = QorIContainer_var(s->GetFeatContainer(), QorAdopt);
+  QorISpecObject_var su = QorISpecObject_var(FindStartUp("QorISpecObject", kOperatorType, kOperatorType, c), QorAdopt);
   if (!su)
-    su = Take<QorISpecObject_var>(
-        CreateStartUp(kOperatorType, kOperatorType, "QorISpecObject", c, "GeometricalElement3D", QorISpecObject_var()));
+    su = QorISpecObject_var(
+        CreateStartUp(kOperatorType, kOperatorType, "QorISpecObject", c, "GeometricalElement3D", QorISpecObject_var()), QorAdopt);
   if (!su) return {};
-  QorISpecObject_var op = Take<QorISpecObject_var>(su->Instanciate("Projection", c, 0));
+  QorISpecObject_var op = QorISpecObject_var(su->Instanciate("Projection", c, 0), QorAdopt);
   if (!op) return {};
-  Take<QorISpecAttribute_var>(op->AddAttribute("Support", tk_specobject, QorAttrIn))->SetSpecObject(e, 0, 0, 0);
+  QorISpecAttribute_var(op->AddAttribute("Support", tk_specobject, QorAttrIn), QorAdopt)->SetSpecObject(e, 0, 0, 0);
 
   // The outputs, all fixed: a point; an edge's ends and the line between them; an arc's ends, its
   // centre and the arc; a circle's centre and the circle (its radius fixed too).
@@ -258,7 +258,7 @@ QorI2DOperator_var QorSk::CreateProjection(const QorISpecObject_var& s, const Qo
   }
   for (int id : made) ids.Append(id);
   Save(s, m);
-  Take<QorISpecAttribute_var>(op->AddAttribute("_Outputs", tk_list, tk_double, QorAttrNeutral))->SetListDouble(ids);
+  QorISpecAttribute_var(op->AddAttribute("_Outputs", tk_list, tk_double, QorAttrNeutral), QorAdopt)->SetListDouble(ids);
   TrackElement(op);
 
   // Aggregated under the sketch, and an input of it: the sketch updates after its operators.

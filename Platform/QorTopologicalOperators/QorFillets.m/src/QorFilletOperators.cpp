@@ -35,13 +35,10 @@
 
 namespace
 {
-[[noreturn]] void RaiseSupports(const char* what)
+// Refused supports of a face-face ribbon; raised with the reason as parameter.
+QorError* SupportsError()
 {
-  QorInternalError* e = new QorInternalError(0x47450002u, "FaceFaceRibbonSupports", "QorGeometricObjectsMsg");
-  const char* params[1] = {what};
-  e->SetNLSParameters(1, params);
-  e->Throw(__FILE__, __LINE__, 0);
-  __builtin_unreachable();
+  return new QorInternalError(0x47450002u, "FaceFaceRibbonSupports", "QorGeometricObjectsMsg");
 }
 } // namespace
 
@@ -428,10 +425,10 @@ private:
 
 void QorFaceFaceRibbonData::ReadSides()
 {
-  if (rho <= Precision::Confusion()) RaiseSupports("the radius is not positive");
+  if (rho <= Precision::Confusion()) QOR_RAISE(SupportsError(), "the radius is not positive");
   if (!ReadSide(r->_f1, r->_b1, r->_o1, s1) || !ReadSide(r->_f2, r->_b2, r->_o2, s2))
-    RaiseSupports("the supports are not planes or cylinders on one surface");
-  if (s1.cylinder && s2.cylinder) RaiseSupports("both supports are cylinders");
+    QOR_RAISE(SupportsError(), "the supports are not planes or cylinders on one surface");
+  if (s1.cylinder && s2.cylinder) QOR_RAISE(SupportsError(), "both supports are cylinders");
   if (s1.cylinder) {
     std::swap(s1, s2);
     swapped = true;
@@ -453,12 +450,12 @@ void QorFaceFaceRibbonData::PlacePlanePlaneAxis()
   gp_Vec m1 = gp_Vec(s1.plane.Axis().Direction()) * s1.side;
   gp_Vec m2 = gp_Vec(s2.plane.Axis().Direction()) * s2.side;
   gp_Vec cr = m1.Crossed(m2);
-  if (cr.Magnitude() < 1e-9) RaiseSupports("the supports are parallel");
+  if (cr.Magnitude() < 1e-9) QOR_RAISE(SupportsError(), "the supports are parallel");
   a = gp_Dir(cr);
   gp_Vec n[3] = {m1, m2, gp_Vec(a)};
   double d[3] = {m1.Dot(gp_Vec(s1.plane.Location().XYZ())) + rho, m2.Dot(gp_Vec(s2.plane.Location().XYZ())) + rho,
                  gp_Vec(a).Dot(gp_Vec(s1.plane.Location().XYZ()))};
-  if (!Solve3(n, d, C0)) RaiseSupports("the supports are parallel");
+  if (!Solve3(n, d, C0)) QOR_RAISE(SupportsError(), "the supports are parallel");
   double e[3] = {d[0] - rho, d[1] - rho, gp_Vec(a).Dot(gp_Vec(C0.XYZ()))};
   Solve3(n, e, s1.S0);
   s2.S0 = s1.S0;
@@ -471,19 +468,19 @@ void QorFaceFaceRibbonData::PlacePlaneCylinderAxis()
 {
   gp_Vec m1 = gp_Vec(s1.plane.Axis().Direction()) * s1.side;
   a = s2.cyl.Axis().Direction();
-  if (std::abs(gp_Vec(a).Dot(m1)) > 1e-9) RaiseSupports("the cylinder's axis crosses the plane");
+  if (std::abs(gp_Vec(a).Dot(m1)) > 1e-9) QOR_RAISE(SupportsError(), "the cylinder's axis crosses the plane");
   gp_Pnt o = s2.cyl.Location();
   double R = s2.cyl.Radius();
   // Which way the fillet lies from the cylinder: outside when its normal on the ribbon's side
   // points away from the axis.
   bool outside = s2.sigma * s2.side > 0;
   double Rc = outside ? R + rho : R - rho;
-  if (Rc <= Precision::Confusion()) RaiseSupports("the radius does not fit inside the cylinder");
+  if (Rc <= Precision::Confusion()) QOR_RAISE(SupportsError(), "the radius does not fit inside the cylinder");
   // Section plane through the cylinder's axis point, normal a: C on the line m1.X = m1.A + rho and
   // on the circle of radius Rc about o.
   av = gp_Vec(a);
   double dist = m1.Dot(gp_Vec(o, s1.plane.Location())) + rho; // signed offset of the line from o along m1
-  if (std::abs(dist) > Rc) RaiseSupports("the supports are too far apart for the radius");
+  if (std::abs(dist) > Rc) QOR_RAISE(SupportsError(), "the supports are too far apart for the radius");
   gp_Vec along = av.Crossed(m1).Normalized();
   double h = std::sqrt(std::max(0.0, Rc * Rc - dist * dist));
   gp_Pnt c1 = o.Translated(m1 * dist + along * h), c2 = o.Translated(m1 * dist - along * h);
@@ -507,7 +504,7 @@ void QorFaceFaceRibbonData::PlacePlaneCylinderAxis()
   s2.T0 = o.Translated(oc.Normalized() * R);
   // Sharp line: where the plane meets the cylinder, nearest the fillet.
   double dd = m1.Dot(gp_Vec(o, s1.plane.Location()));
-  if (std::abs(dd) > R) RaiseSupports("the plane does not meet the cylinder");
+  if (std::abs(dd) > R) QOR_RAISE(SupportsError(), "the plane does not meet the cylinder");
   double hh = std::sqrt(std::max(0.0, R * R - dd * dd));
   gp_Pnt k1 = o.Translated(m1 * dd + along * hh), k2 = o.Translated(m1 * dd - along * hh);
   s1.S0 = k1.Distance(C0) <= k2.Distance(C0) ? k1 : k2;
@@ -528,7 +525,7 @@ void QorFaceFaceRibbonData::CrossDirections()
       v = tg;
     }
     v -= av * v.Dot(av);
-    if (v.Magnitude() < 1e-9) RaiseSupports("the radius leaves no piece to replace");
+    if (v.Magnitude() < 1e-9) QOR_RAISE(SupportsError(), "the radius leaves no piece to replace");
     s->v1 = v.Normalized();
   }
 }
@@ -544,7 +541,8 @@ void QorFaceFaceRibbonData::AxialRange()
     t0 = std::min(s1.lo, s2.lo);
     t1 = std::max(s1.hi, s2.hi);
   }
-  if (t1 - t0 <= Precision::Confusion()) RaiseSupports("the supports do not face each other along the axis");
+  if (t1 - t0 <= Precision::Confusion())
+    QOR_RAISE(SupportsError(), "the supports do not face each other along the axis");
 }
 
 // Ending shells asked of the callback at both ends; a planar support keeps the relief they trace on it.
@@ -658,7 +656,7 @@ TopoDS_Shape QorFaceFaceRibbonData::PieceTools(const Side& s, const TopoDS_Shape
   fuse.SetTools(ft);
   fuse.SetFuzzyValue(QorOps::kFuzzy);
   fuse.Build();
-  if (!fuse.IsDone() || fuse.HasErrors()) RaiseSupports("the relief cannot be added to the piece");
+  if (!fuse.IsDone() || fuse.HasErrors()) QOR_RAISE(SupportsError(), "the relief cannot be added to the piece");
   ShapeUpgrade_UnifySameDomain u(fuse.Shape(), Standard_True, Standard_True, Standard_False);
   u.Build();
   return u.Shape();
@@ -670,7 +668,7 @@ void QorFaceFaceRibbonData::CutPieces()
   for (int k = 0; k < 2; ++k) {
     Side& s = k == 0 ? s1 : s2;
     TopoDS_Shape strip = Strip(s);
-    if (strip.IsNull()) RaiseSupports("the replaced piece cannot be made");
+    if (strip.IsNull()) QOR_RAISE(SupportsError(), "the replaced piece cannot be made");
     BRep_Builder b;
     TopoDS_Compound faces, tools;
     b.MakeCompound(faces);
@@ -687,7 +685,7 @@ void QorFaceFaceRibbonData::CutPieces()
     common.SetFuzzyValue(QorOps::kFuzzy);
     common.SetNonDestructive(Standard_True);
     common.Build();
-    if (!common.IsDone() || common.HasErrors()) RaiseSupports("the supports cannot be cut");
+    if (!common.IsDone() || common.HasErrors()) QOR_RAISE(SupportsError(), "the supports cannot be cut");
     hist.Merge(common.History());
     TopoDS_Shape piece = common.Shape();
     if (!s.regions.empty()) {
@@ -705,7 +703,7 @@ void QorFaceFaceRibbonData::CutPieces()
       pieces[k].push_back(pf);
     }
   }
-  if (pieces[0].empty() || pieces[1].empty()) RaiseSupports("a support has nothing to replace");
+  if (pieces[0].empty() || pieces[1].empty()) QOR_RAISE(SupportsError(), "a support has nothing to replace");
 }
 
 // The fillet face, and the shell of it and the pieces sewn on their common edges.
