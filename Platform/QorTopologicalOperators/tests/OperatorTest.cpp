@@ -92,7 +92,8 @@ TEST_F(Operators, PrismUpToInclinedPlane)
   QorPlane* limit = f->CreatePlane(QorMathPlane(QorMathPoint(0, 0, 5), QorMathVector(-0.5, 0, 1)));
   QorTpkJournalList j;
   QorTopCreatePrism prism(f, strip, QorMathDirection(0, 0, 1), 0.0, 1.0, &j);
-  prism.SetLimit(1, 3, 0, 0.0, limit, nullptr);
+  EXPECT_EQ(prism.SetLimit(2, 3, 0, 0.0, limit, nullptr), E_INVALIDARG);  // no third end
+  ASSERT_EQ(prism.SetLimit(1, 3, 0, 0.0, limit, nullptr), S_OK);
   ASSERT_EQ(prism.Run(), 0);
   QorBody* r = prism.GetResult();
   // Mean height 7.5 over 10 x 2.

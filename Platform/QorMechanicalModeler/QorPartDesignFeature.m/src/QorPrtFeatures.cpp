@@ -486,11 +486,11 @@ bool SetUpTo(QorTopCreatePrism& prism, int which, QorIPrismLimit_var& lim, QorGe
   QorListPtrQorCell cells;
   if (lim->GetType() == 4 && SUCCEEDED(lim->GetCells(cells)) && cells.Size() > 0) {
     QorBody* body = lim->GetBody();
-    return body && prism.SetLimitCells(which, cells, body, lim->GetPropagationType()) == 1;
+    return body && SUCCEEDED(prism.SetLimitCells(which, cells, body, lim->GetPropagationType()));
   }
   QorMathPlane pl;
   if (FAILED(lim->GetGeometry(pl))) return false;
-  return prism.SetLimit(which, 3, 0, 0.0, fac->CreatePlane(pl), nullptr) == 1;
+  return SUCCEEDED(prism.SetLimit(which, 3, 0, 0.0, fac->CreatePlane(pl), nullptr));
 }
 
 // The prism of the profile between its limits (a new body the caller owns).

@@ -105,10 +105,10 @@ QorTopCreatePrism::~QorTopCreatePrism()
   if (_profile) _profile->Release();
 }
 
-int QorTopCreatePrism::SetLimit(int iWhich, int iKind, int iFlag, double iOffset, QorGeometry* iGeometry, QorBody* iBody,
-                                int, int)
+HRESULT QorTopCreatePrism::SetLimit(int iWhich, int iKind, int iFlag, double iOffset, QorGeometry* iGeometry,
+                                    QorBody* iBody, int, int)
 {
-  if (iWhich != 0 && iWhich != 1) return 0;
+  if (iWhich != 0 && iWhich != 1) return E_INVALIDARG;
   Limit& l = _d->limits[iWhich];
   l.Clear();
   l.kind = iKind;
@@ -126,18 +126,18 @@ int QorTopCreatePrism::SetLimit(int iWhich, int iKind, int iFlag, double iOffset
     iBody->AddRef();
     l.body = iBody;
   }
-  return 1;
+  return S_OK;
 }
 
-int QorTopCreatePrism::SetLimitCells(int iWhich, const QorListPtrQorCell& iCells, QorBody* iBody, int iPropagation)
+HRESULT QorTopCreatePrism::SetLimitCells(int iWhich, const QorListPtrQorCell& iCells, QorBody* iBody, int iPropagation)
 {
-  if (!SetLimit(iWhich, 4, 0, 0.0, nullptr, iBody, iPropagation)) return 0;
+  if (HRESULT hr = SetLimit(iWhich, 4, 0, 0.0, nullptr, iBody, iPropagation); FAILED(hr)) return hr;
   for (QorCell* c : iCells)
     if (c) {
       c->AddRef();
       _d->limits[iWhich].cells.push_back(c);
     }
-  return 1;
+  return S_OK;
 }
 
 // The tool shape of an up-to limit and the objects its faces come from.

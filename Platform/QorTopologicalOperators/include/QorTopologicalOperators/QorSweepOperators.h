@@ -22,10 +22,12 @@ public:
   // Limit of one end (iWhich 0 start, 1 end). Kinds: 0 offset (iOffset), 2 up to the first encounter
   // with iBody, 3 up to a geometry (iGeometry: a plane or other surface), 4 up to cells of iBody (use
   // SetLimitCells). iFlag 1 adds iOffset beyond a limit. iPropagation and iReserved are accepted.
-  int SetLimit(int iWhich, int iKind, int iFlag, double iOffset, QorGeometry* iGeometry, QorBody* iBody,
-               int iPropagation = 0, int iReserved = 0);
+  // E_INVALIDARG for another iWhich.
+  [[nodiscard]] HRESULT SetLimit(int iWhich, int iKind, int iFlag, double iOffset, QorGeometry* iGeometry,
+                                 QorBody* iBody, int iPropagation = 0, int iReserved = 0);
   // Kind 4: up to the given cells of a body.
-  int SetLimitCells(int iWhich, const QorListPtrQorCell& iCells, QorBody* iBody, int iPropagation = 0);
+  [[nodiscard]] HRESULT SetLimitCells(int iWhich, const QorListPtrQorCell& iCells, QorBody* iBody,
+                                      int iPropagation = 0);
   int Run() override;
 
 private:
