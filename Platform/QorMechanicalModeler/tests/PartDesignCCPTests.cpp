@@ -803,8 +803,7 @@ TEST_F(NamingTest, AdjacentCellsAndDecodingIntoALaterResult)
 }
 
 // A decode method on pockets (this test program only): a pocket's cells stand for its profile.
-namespace {
-QorISpecObject_var gSeenInside;
+static QorISpecObject_var gSeenInside;
 class QorMfTestPocketDecode : public QorExtensionAdapter {
   QOR_DECLARE_CLASS(QorMfTestPocketDecode)
 public:
@@ -818,7 +817,6 @@ public:
     return S_OK;
   }
 };
-}  // namespace
 QOR_IMPLEMENT_CLASS(QorMfTestPocketDecode, QorExtensionAdapter, QorKindCodeExtension, "Pocket", "QorMechanicalModelerTests")
 QOR_TIE(QorIDecodeMethod, QorMfTestPocketDecode)
 

@@ -751,7 +751,9 @@ TEST_F(SketchObjects, RestoredIdentifiersKeepSideFaceReferences)
     QorListPtrQorCell found;
     ref->GetCells(pad, found);
     ASSERT_EQ(found.Size(), restore ? 1 : 0);
-    if (restore) EXPECT_NEAR(static_cast<QorFace*>(found[1])->GetArea(), 50.0, 1e-6);
+    if (restore) {
+      EXPECT_NEAR(static_cast<QorFace*>(found[1])->GetArea(), 50.0, 1e-6);
+    }
   }
 }
 

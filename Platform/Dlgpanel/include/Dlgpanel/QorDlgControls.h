@@ -125,6 +125,7 @@ public:
   int Locate(const QorUnicodeString& iText) const;
 
 protected:
+  ~QorDlgLineList() = default;  // a mixin, never deleted through this base
   virtual void LineReplaced(int iIndex) {}
   virtual void LineInserted(int iIndex) {}
   virtual void LinesCleared() {}

@@ -58,8 +58,8 @@ private:
 public:                                                       \
   static QorMetaClass* meta_object;                           \
   static QorMetaClass* MetaObject();                          \
-  static const CLSID& ClassId();                              \
-  static const char* ClassName();                             \
+  [[maybe_unused]] static const CLSID& ClassId();             \
+  [[maybe_unused]] static const char* ClassName();            \
   static QorBaseUnknown* CreateItself();                      \
   QorMetaClass* GetMetaObject() const override;               \
                                                               \
