@@ -77,14 +77,6 @@ void Report(long n, const char* what, const Phase& p, const char* extra = "")
   std::fflush(stdout);
 }
 
-template <class H, class T>
-H Adopt(T* p)
-{
-  H h(p);
-  if (p) p->Release();
-  return h;
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Parts.
 
@@ -128,7 +120,7 @@ void Insert(Part& p, const QorISpecObject_var& f)
 void Bind(Part& p, QorDocument* doc)
 {
   p.doc = doc;
-  p.cont = Adopt<QorIContainer_var>(doc->GetSpecContainer());
+  p.cont = QorIContainer_var(doc->GetSpecContainer(), QorAdopt);
   p.part = QorISpecObject_var(doc->GetRoots()[1].Ptr());
   p.prt = QorIPrtPart_var(static_cast<QorBaseUnknown*>(p.part));
 }
@@ -224,7 +216,7 @@ std::string DocPath(const std::string& dir, int i) { return dir + "/Linked" + st
 
 QorISpecAttribute_var Attr(const QorISpecObject_var& o, const char* name)
 {
-  return Adopt<QorISpecAttribute_var>(o->GetAttribute(name));
+  return QorISpecAttribute_var(o->GetAttribute(name), QorAdopt);
 }
 
 // m documents of k objects each; object j of document i points to object j of documents i + 1 and i - 1.
@@ -236,15 +228,15 @@ void MakeLinkedDocuments(const std::string& dir, int m, int k)
   for (int i = 0; i < m; ++i) {
     QorDocument* d = QorDocumentServices::New("QorPart");
     QorDocumentServices::SaveAs(d, QorUnicodeString(DocPath(dir, i)));
-    QorIContainer_var c = Adopt<QorIContainer_var>(d->GetSpecContainer());
-    QorISpecObject_var form = Adopt<QorISpecObject_var>(
-        FindStartUp("QorISpecObject", "MechanicalFormFeature", "MechanicalFormFeature", c));
-    QorISpecObject_var su =
-        Adopt<QorISpecObject_var>(CreateStartUp("BenchLinker", "BenchLinker", "QorISpecObject", c, "MechanicalFormFeature", form));
-    for (const char* a : {"Next", "Previous"}) Adopt<QorISpecAttribute_var>(su->AddAttribute(a, tk_external, 0));
-    Adopt<QorISpecAttribute_var>(su->AddAttribute("Length", tk_double, 0));
+    QorIContainer_var c = QorIContainer_var(d->GetSpecContainer(), QorAdopt);
+    QorISpecObject_var form = QorISpecObject_var(
+        FindStartUp("QorISpecObject", "MechanicalFormFeature", "MechanicalFormFeature", c), QorAdopt);
+    QorISpecObject_var su(
+        CreateStartUp("BenchLinker", "BenchLinker", "QorISpecObject", c, "MechanicalFormFeature", form), QorAdopt);
+    for (const char* a : {"Next", "Previous"}) QorISpecAttribute_var(su->AddAttribute(a, tk_external, 0), QorAdopt);
+    QorISpecAttribute_var(su->AddAttribute("Length", tk_double, 0), QorAdopt);
     for (int j = 0; j < k; ++j) {
-      QorISpecObject_var o = Adopt<QorISpecObject_var>(su->Instanciate("", c, 0));
+      QorISpecObject_var o = QorISpecObject_var(su->Instanciate("", c, 0), QorAdopt);
       Attr(o, "Length")->SetDouble(double(j), 0);
       objects[size_t(i)].push_back(o);
     }
@@ -268,7 +260,7 @@ bool LinksResolved(const std::string& dir, int m)
   for (int i = 0; i < m; ++i) {
     QorDocument* d = QorSession::GetPtrSession()->FindDocument(QorUnicodeString(DocPath(dir, i)));
     if (!d) return false;
-    QorIContainer_var c = Adopt<QorIContainer_var>(d->GetSpecContainer());
+    QorIContainer_var c = QorIContainer_var(d->GetSpecContainer(), QorAdopt);
     QorListValQorBaseUnknown_var* members = c->ListMembers("QorISpecObject");
     bool ok = true;
     for (auto& mb : *members) {
