@@ -138,7 +138,9 @@ TEST(SketchSolver, RadiusAndDiameterDriveCirclesAndArcs)
     const QorSkElement* e = m.Find(c.id);
     double r = k.arc ? std::hypot(m.Find(e->p[1])->u - 1, m.Find(e->p[1])->v - 2) : e->r;
     EXPECT_NEAR(r, k.radius, 1e-5) << k.name;
-    if (k.arc) EXPECT_NEAR(std::hypot(m.Find(e->p[2])->u - 1, m.Find(e->p[2])->v - 2), k.radius, 1e-5) << k.name;
+    if (k.arc) {
+      EXPECT_NEAR(std::hypot(m.Find(e->p[2])->u - 1, m.Find(e->p[2])->v - 2), k.radius, 1e-5) << k.name;
+    }
   }
   // A fixed circle: not solvable, nothing moves.
   QorSkModel m;

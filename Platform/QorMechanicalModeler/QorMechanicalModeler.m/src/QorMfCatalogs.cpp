@@ -138,7 +138,7 @@ QOR_TIE(QorIDocumentRootBuilder, QorMfPartDocument)
 
 HRESULT QorMfPartDocument::BuildRoots(QorDocument* iDocument, const QorUnicodeString& iName)
 {
-  QorIContainer_var spec = Take<QorIContainer_var>(iDocument->GetSpecContainer());
+  QorIContainer_var spec = QorIContainer_var(iDocument->GetSpecContainer(), QorAdopt);
   QorICatalogManager_var catalogs(static_cast<QorBaseUnknown*>(spec));
   if (!catalogs) return E_FAIL;
   for (const char* name : {"MechMod.feat", "PartDesign.feat"})
