@@ -14,33 +14,25 @@
 #include <unistd.h>
 
 namespace {
-template <class V, class P>
-V Adopt(P* p)
-{
-  V v(p);
-  if (p) p->Release();
-  return v;
-}
-
-QorIProduct_var Root(QorDocument* d) { return Adopt<QorIProduct_var>(PrdGiveDocRootProduct(d)); }
+QorIProduct_var Root(QorDocument* d) { return QorIProduct_var(PrdGiveDocRootProduct(d), QorAdopt); }
 
 // A new reference product named iName in the product container of d, of a type deriving "ASMPRODUCT".
 QorIProduct_var NewReference(QorDocument* d, const char* iName, const char* iType = "ASMPRODUCT")
 {
-  QorIContainer_var c = Adopt<QorIContainer_var>(d->GetContainer("QorProdCont"));
-  QorISpecObject_var base = Adopt<QorISpecObject_var>(FindStartUp("QorISpecObject", "ASMPRODUCT", "ASMPRODUCT", c));
+  QorIContainer_var c = QorIContainer_var(d->GetContainer("QorProdCont"), QorAdopt);
+  QorISpecObject_var base = QorISpecObject_var(FindStartUp("QorISpecObject", "ASMPRODUCT", "ASMPRODUCT", c), QorAdopt);
   QorISpecObject_var su = base;
   if (std::string(iType) != "ASMPRODUCT")
-    su = Adopt<QorISpecObject_var>(CreateStartUp(iType, iType, "QorISpecObject", c, "ASMPRODUCT", base));
+    su = QorISpecObject_var(CreateStartUp(iType, iType, "QorISpecObject", c, "ASMPRODUCT", base), QorAdopt);
   QorIAsmPiecesFactory_var f(static_cast<QorBaseUnknown*>(c));
   QorIProduct* made = nullptr;
   if (!f || f->CreateReference(iName, su, 1, made) != S_OK) return QorIProduct_var();
-  return Adopt<QorIProduct_var>(made);
+  return QorIProduct_var(made, QorAdopt);
 }
 
 QorIProduct_var Add(const QorIProduct_var& father, const QorIProduct_var& ref)
 {
-  return Adopt<QorIProduct_var>(father->AddProduct(ref, QorIContainer_var()));
+  return QorIProduct_var(father->AddProduct(ref, QorIContainer_var()), QorAdopt);
 }
 
 bool Same(QorBaseUnknown* a, QorBaseUnknown* b)
@@ -155,15 +147,15 @@ TEST_F(ProductStructure, PositionsLookupsAndCommonAncestors)
   // Reference tests, fathers, lookups.
   EXPECT_EQ(RA->IsReference(), 0);
   EXPECT_LT(A->IsReference(), 0);
-  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(B->GetReferenceProduct()), RB));
-  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(RA->GetReferenceProduct()), RA));
-  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(B->GetFatherProduct()), RA));
-  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(RA->GetFatherProduct()), R0));
-  EXPECT_FALSE(Adopt<QorIProduct_var>(R0->GetFatherProduct()));
-  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(B->FindInstance(R0)), B));
-  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(RB->FindInstance(R0)), B));
-  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(RA->FindInstance(R0)), A));
-  EXPECT_FALSE(Adopt<QorIProduct_var>(RC->FindInstance(RA)));
+  EXPECT_TRUE(Same(QorIProduct_var(B->GetReferenceProduct(), QorAdopt), RB));
+  EXPECT_TRUE(Same(QorIProduct_var(RA->GetReferenceProduct(), QorAdopt), RA));
+  EXPECT_TRUE(Same(QorIProduct_var(B->GetFatherProduct(), QorAdopt), RA));
+  EXPECT_TRUE(Same(QorIProduct_var(RA->GetFatherProduct(), QorAdopt), R0));
+  EXPECT_FALSE(QorIProduct_var(R0->GetFatherProduct(), QorAdopt));
+  EXPECT_TRUE(Same(QorIProduct_var(B->FindInstance(R0), QorAdopt), B));
+  EXPECT_TRUE(Same(QorIProduct_var(RB->FindInstance(R0), QorAdopt), B));
+  EXPECT_TRUE(Same(QorIProduct_var(RA->FindInstance(R0), QorAdopt), A));
+  EXPECT_FALSE(QorIProduct_var(RC->FindInstance(RA), QorAdopt));
 
   QorDocument* other = QorDocumentServices::New("QorProduct");
   QorIProduct_var stranger = Root(other);
@@ -171,7 +163,7 @@ TEST_F(ProductStructure, PositionsLookupsAndCommonAncestors)
     QorIProduct_var a, b, expected;
   } cases[] = {{B, C, R0}, {B, A, A}, {B, B, B}, {A, C, R0}, {B, stranger, QorIProduct_var()}};
   for (auto& k : cases) {
-    QorIProduct_var got = Adopt<QorIProduct_var>(PrdFindCommonAncestor(k.a, k.b));
+    QorIProduct_var got = QorIProduct_var(PrdFindCommonAncestor(k.a, k.b), QorAdopt);
     EXPECT_TRUE(Same(got, k.expected)) << Name(k.a) << " / " << Name(k.b);
   }
 
@@ -214,7 +206,7 @@ TEST_F(ProductStructure, SharedReferencesRemovalAndCycles)
   struct Case {
     QorIProduct_var father, ref;
   } refused[] = {{A, RA}, {B, RA}, {extra, R0}, {RA, R0}, {R0, A}};
-  for (auto& k : refused) EXPECT_FALSE(Adopt<QorIProduct_var>(k.father->AddProduct(k.ref, QorIContainer_var())));
+  for (auto& k : refused) EXPECT_FALSE(QorIProduct_var(k.father->AddProduct(k.ref, QorIContainer_var()), QorAdopt));
   kids = RA->ListChildren(nullptr);
   ASSERT_TRUE(kids);
   EXPECT_EQ(kids->Size(), 2);
@@ -237,8 +229,8 @@ TEST_F(ProductStructure, SharedReferencesRemovalAndCycles)
   ASSERT_TRUE(kids);
   EXPECT_EQ(kids->Size(), 2);
   delete kids;
-  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(RB->FindInstance(R0)), B));
-  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(A->GetReferenceProduct()), RA));
+  EXPECT_TRUE(Same(QorIProduct_var(RB->FindInstance(R0), QorAdopt), B));
+  EXPECT_TRUE(Same(QorIProduct_var(A->GetReferenceProduct(), QorAdopt), RA));
   QorRemoveSubscriberCallbacks(listener, nullptr);
   listener->Release();
 }
@@ -320,5 +312,5 @@ TEST_F(ProductStructure, StructureSavesAndLoadsAcrossDocuments)
   QorILinkableObject_var linked;
   ASSERT_EQ(b->GetLinkedDocument(linked, nullptr), S_OK);
   EXPECT_EQ(linked->GetDocument()->GetStorageName().ToUtf8(), partsPath);
-  EXPECT_TRUE(Same(Adopt<QorIProduct_var>(PrdFindCommonAncestor(b, c)), root));
+  EXPECT_TRUE(Same(QorIProduct_var(PrdFindCommonAncestor(b, c), QorAdopt), root));
 }

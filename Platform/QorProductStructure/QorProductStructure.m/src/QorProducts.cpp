@@ -20,15 +20,6 @@ const char* const kPosition = "_Position";
 const char* const kInstanceName = "_InstanceName";
 const int kMaxDepth = 10000;  // father chains longer than this are taken as broken
 
-// Takes over the reference of a raw interface pointer.
-template <class V, class P>
-V Adopt(P* p)
-{
-  V v(p);
-  if (p) p->Release();
-  return v;
-}
-
 QorISpecObject_var Spec(QorBaseUnknown* o) { return o ? QorISpecObject_var(o) : QorISpecObject_var(); }
 
 bool Same(QorBaseUnknown* a, QorBaseUnknown* b) { return a && b && a->GetImpl() == b->GetImpl(); }
@@ -39,7 +30,7 @@ bool IsProduct(const QorISpecObject_var& s) { return s && !s->IsStartUp() && s->
 QorISpecObject_var RefOf(const QorISpecObject_var& s)
 {
   if (!s) return s;
-  QorISpecObject_var r = Adopt<QorISpecObject_var>(s->GetReference());
+  QorISpecObject_var r = QorISpecObject_var(s->GetReference(), QorAdopt);
   if (!r || r->IsStartUp()) return s;
   return r;
 }
@@ -48,14 +39,14 @@ bool IsInstanceSpec(const QorISpecObject_var& s) { return s && !Same(RefOf(s), s
 
 QorISpecAttribute_var Attr(const QorISpecObject_var& s, const char* name)
 {
-  return s ? Adopt<QorISpecAttribute_var>(s->GetAttribute(name)) : QorISpecAttribute_var();
+  return s ? QorISpecAttribute_var(s->GetAttribute(name), QorAdopt) : QorISpecAttribute_var();
 }
 
 QorISpecAttribute_var EnsureAttr(const QorISpecObject_var& s, const char* name, int kind, int elem = 0)
 {
   QorISpecAttribute_var a = Attr(s, name);
   if (a) return a;
-  return Adopt<QorISpecAttribute_var>(elem ? s->AddAttribute(name, kind, elem, 0) : s->AddAttribute(name, kind, 0));
+  return QorISpecAttribute_var(elem ? s->AddAttribute(name, kind, elem, 0) : s->AddAttribute(name, kind, 0), QorAdopt);
 }
 
 // The instances listed under a reference, in insertion order.
@@ -65,7 +56,7 @@ std::vector<QorISpecObject_var> ChildrenOf(const QorISpecObject_var& ref)
   QorISpecAttribute_var a = Attr(ref, kProducts);
   if (!a) return out;
   for (int i = 1, n = a->Size(); i <= n; ++i) {
-    QorISpecObject_var c = Adopt<QorISpecObject_var>(a->GetSpecObject(i));
+    QorISpecObject_var c = QorISpecObject_var(a->GetSpecObject(i), QorAdopt);
     if (c) out.push_back(c);
   }
   return out;
@@ -87,7 +78,7 @@ QorISpecObject_var FatherOf(const QorISpecObject_var& s)
   if (!IsProduct(s)) return QorISpecObject_var();
   if (IsInstanceSpec(s)) {
     QorISpecAttribute_var a = Attr(s, kFather);
-    return a ? Adopt<QorISpecObject_var>(a->GetSpecObject(0)) : QorISpecObject_var();
+    return a ? QorISpecObject_var(a->GetSpecObject(0), QorAdopt) : QorISpecObject_var();
   }
   std::vector<QorISpecObject_var> inst = InstancesOf(s);
   for (auto& i : inst) {
@@ -204,7 +195,7 @@ public:
   {
     oDocument = QorILinkableObject_var();
     QorISpecObject_var ref = RefOf(Self());
-    QorIContainer_var c = ref ? Adopt<QorIContainer_var>(ref->GetFeatContainer()) : QorIContainer_var();
+    QorIContainer_var c = ref ? QorIContainer_var(ref->GetFeatContainer(), QorAdopt) : QorIContainer_var();
     QorDocument* doc = c ? c->GetDocument() : nullptr;
     if (!doc) return E_FAIL;
     QorListValQorBaseUnknown_var roots = doc->GetRoots();
@@ -237,10 +228,10 @@ public:
     QorISpecObject_var fatherRef = RefOf(self);
     std::set<QorBaseUnknown*> seen;
     if (Contains(r, fatherRef, seen)) return nullptr;
-    QorIContainer_var c = Adopt<QorIContainer_var>(fatherRef->GetFeatContainer());
+    QorIContainer_var c = QorIContainer_var(fatherRef->GetFeatContainer(), QorAdopt);
     if (!c) return nullptr;
     QorUnicodeString name = NextInstanceName(fatherRef, r->GetName());
-    QorISpecObject_var inst = Adopt<QorISpecObject_var>(QorSpecInstantiateReference(r, c, name));
+    QorISpecObject_var inst = QorISpecObject_var(QorSpecInstantiateReference(r, c, name), QorAdopt);
     if (!inst) return nullptr;
     QorISpecAttribute_var list = EnsureAttr(fatherRef, kProducts, tk_list, tk_specobject);
     QorISpecAttribute_var father = EnsureAttr(inst, kFather, tk_specobject);
@@ -432,7 +423,7 @@ public:
     oProduct = nullptr;
     QorIContainer_var c(GetImpl());
     if (!c || !iStartUp || !iStartUp->IsStartUp() || !iStartUp->IsSubTypeOf("ASMPRODUCT")) return E_FAIL;
-    QorISpecObject_var made = Adopt<QorISpecObject_var>(iStartUp->Instanciate(iName, c, 0));
+    QorISpecObject_var made = QorISpecObject_var(iStartUp->Instanciate(iName, c, 0), QorAdopt);
     oProduct = ProductItf(made);
     return oProduct ? S_OK : E_FAIL;
   }
@@ -467,7 +458,7 @@ QorIProduct* PrdGiveDocRootProduct(QorBaseUnknown* iDocument)
   QorDocument* doc = dynamic_cast<QorDocument*>(iDocument ? iDocument->GetImpl() : nullptr);
   if (!doc && iDocument) {
     QorISpecObject_var s(iDocument);
-    QorIContainer_var c = s ? Adopt<QorIContainer_var>(s->GetFeatContainer()) : QorIContainer_var(iDocument);
+    QorIContainer_var c = s ? QorIContainer_var(s->GetFeatContainer(), QorAdopt) : QorIContainer_var(iDocument);
     doc = c ? c->GetDocument() : nullptr;
   }
   if (!doc) return nullptr;
@@ -523,7 +514,7 @@ QorIProduct* QorPrdProductOf(QorBaseUnknown* iObject)
   QorISpecObject_var s = Spec(iObject);
   for (int guard = 0; s && guard < kMaxDepth; ++guard) {
     if (IsProduct(s)) return ProductItf(s);
-    s = Adopt<QorISpecObject_var>(s->GetFather());
+    s = QorISpecObject_var(s->GetFather(), QorAdopt);
   }
   return nullptr;
 }
