@@ -14,14 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-template <class V, class P>
-V Adopt(P* p)
-{
-  V v(p);
-  if (p) p->Release();
-  return v;
-}
-
 class RouSections : public ::testing::Test {
 protected:
   void SetUp() override
@@ -29,7 +21,7 @@ protected:
     QorSession::GetPtrSession()->CloseAll();
     QorDocument* doc = QorDocumentServices::New("QorPart");
     ASSERT_TRUE(doc);
-    cont = Adopt<QorIContainer_var>(doc->GetSpecContainer());
+    cont = QorIContainer_var(doc->GetSpecContainer(), QorAdopt);
     QorICatalogManager_var cm(static_cast<QorBaseUnknown*>(cont));
     ASSERT_TRUE(cm);
     QorBaseUnknown* cat = cm->OpenCatalog("QorRoutable.feat", "QorIContainer");
@@ -45,8 +37,8 @@ protected:
   }
   QorISpecObject_var New(const char* iType)
   {
-    QorISpecObject_var su = Adopt<QorISpecObject_var>(FindStartUp("QorISpecObject", iType, iType, cont));
-    return su ? Adopt<QorISpecObject_var>(su->Instanciate(iType, cont, 0)) : QorISpecObject_var();
+    QorISpecObject_var su = QorISpecObject_var(FindStartUp("QorISpecObject", iType, iType, cont), QorAdopt);
+    return su ? QorISpecObject_var(su->Instanciate(iType, cont, 0), QorAdopt) : QorISpecObject_var();
   }
   QorIContainer_var cont;
 };
@@ -81,7 +73,7 @@ TEST_F(RouSections, DimensionsAreMetreParametersSharedWithInstances)
   EXPECT_EQ(QorISpecObject_var(params[1].Ptr())->GetName().ToUtf8(), "QorRouOutsideWidth");
 
   // An instance reads the reference's dimensions; writing through it writes the reference.
-  QorISpecObject_var inst = Adopt<QorISpecObject_var>(QorSpecInstantiateReference(rect, cont, "Copy"));
+  QorISpecObject_var inst = QorISpecObject_var(QorSpecInstantiateReference(rect, cont, "Copy"), QorAdopt);
   QorIRouRectSection_var ri(static_cast<QorBaseUnknown*>(inst));
   ASSERT_TRUE(ri);
   ri->SetWidth(300.0);

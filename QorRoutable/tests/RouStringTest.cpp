@@ -20,14 +20,6 @@
 #include <unistd.h>
 
 namespace {
-template <class V, class P>
-V Adopt(P* p)
-{
-  V v(p);
-  if (p) p->Release();
-  return v;
-}
-
 bool Same(QorBaseUnknown* a, QorBaseUnknown* b) { return a && b && a->GetImpl() == b->GetImpl(); }
 
 // A segments string reference instanced twice under the root of a product document.
@@ -38,7 +30,7 @@ protected:
     Reset();
     doc = QorDocumentServices::New("QorProduct");
     ASSERT_TRUE(doc);
-    QorIContainer_var prod = Adopt<QorIContainer_var>(doc->GetContainer("QorProdCont"));
+    QorIContainer_var prod = QorIContainer_var(doc->GetContainer("QorProdCont"), QorAdopt);
     QorBaseUnknown* cat = QorICatalogManager_var(static_cast<QorBaseUnknown*>(prod))->OpenCatalog("QorRoutable.feat", "QorIContainer");
     ASSERT_TRUE(cat);
     cat->Release();
@@ -46,10 +38,10 @@ protected:
     ASSERT_TRUE(su);
     QorIProduct* made = nullptr;
     ASSERT_EQ(QorIAsmPiecesFactory_var(static_cast<QorBaseUnknown*>(prod))->CreateReference("Pipe", su, 1, made), S_OK);
-    reference = Adopt<QorIProduct_var>(made);
-    QorIProduct_var root = Adopt<QorIProduct_var>(PrdGiveDocRootProduct(doc));
-    first = Adopt<QorIProduct_var>(root->AddProduct(reference, QorIContainer_var()));
-    second = Adopt<QorIProduct_var>(root->AddProduct(reference, QorIContainer_var()));
+    reference = QorIProduct_var(made, QorAdopt);
+    QorIProduct_var root = QorIProduct_var(PrdGiveDocRootProduct(doc), QorAdopt);
+    first = QorIProduct_var(root->AddProduct(reference, QorIContainer_var()), QorAdopt);
+    second = QorIProduct_var(root->AddProduct(reference, QorIContainer_var()), QorAdopt);
     ASSERT_TRUE(first && second);
   }
   void TearDown() override
@@ -92,7 +84,7 @@ TEST_F(RouString, SectionsAreMadeOnTheReferenceAndSeenFromEachInstance)
   ASSERT_TRUE(rect);
   // Handed out as the instance of the first string, its dimensions on the reference section.
   QorISpecObject_var rs(static_cast<QorBaseUnknown*>(rect));
-  EXPECT_TRUE(Same(Adopt<QorISpecObject_var>(rs->GetFather()), first));
+  EXPECT_TRUE(Same(QorISpecObject_var(rs->GetFather(), QorAdopt), first));
   EXPECT_FALSE(IsRefSubObject(rs));
   double w = 0, h = 0;
   rect->GetWidth(w);
@@ -195,7 +187,7 @@ TEST_F(RouString, TheSectionSavesAndLoads)
   Reset();
   QorDocument* loaded = nullptr;
   ASSERT_EQ(QorDocumentServices::Open(QorUnicodeString(path.c_str()), loaded, &message), S_OK) << message.ToUtf8();
-  QorIProduct_var root = Adopt<QorIProduct_var>(PrdGiveDocRootProduct(loaded));
+  QorIProduct_var root = QorIProduct_var(PrdGiveDocRootProduct(loaded), QorAdopt);
   QorListValQorBaseUnknown_var* kids = root->ListChildren("QorIRouString");
   ASSERT_TRUE(kids);
   ASSERT_EQ(kids->Size(), 2);

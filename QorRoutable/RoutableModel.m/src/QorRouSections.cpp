@@ -13,14 +13,6 @@
 #include "QorRouStringTopology.h"
 
 namespace {
-template <class V, class P>
-V Adopt(P* p)
-{
-  V v(p);
-  if (p) p->Release();
-  return v;
-}
-
 // The feature holding the dimensions.
 QorISpecObject_var RefSubObject(QorBaseUnknown* iSection) { return GetRefSubObject(QorISpecObject_var(iSection)); }
 
@@ -36,9 +28,10 @@ QorTrace& Trace()
 void ReadDimension(QorBaseUnknown* iSection, const char* iAttribute, const char* iWho, double& oValue)
 {
   QorISpecObject_var ref = RefSubObject(iSection);
-  QorISpecAttribute_var a = ref ? Adopt<QorISpecAttribute_var>(ref->GetAttribute(iAttribute)) : QorISpecAttribute_var();
+  QorISpecAttribute_var a;
+  if (ref) a = QorISpecAttribute_var(ref->GetAttribute(iAttribute), QorAdopt);
   if (!a) return;
-  QorIRweParm_var p = Adopt<QorIRweParm_var>(a->GetSpecObject(0));
+  QorIRweParm_var p = QorIRweParm_var(a->GetSpecObject(0), QorAdopt);
   if (!p) {
     Trace().TraPrint(2, std::string(iWho) + " - attribute exists but does not refer to a Rwe Parm object");
     oValue = 1.0;
@@ -51,16 +44,18 @@ void ReadDimension(QorBaseUnknown* iSection, const char* iAttribute, const char*
 void WriteDimension(QorBaseUnknown* iSection, const char* iAttribute, double iValue)
 {
   QorISpecObject_var ref = RefSubObject(iSection);
-  QorISpecAttribute_var a = ref ? Adopt<QorISpecAttribute_var>(ref->GetAttribute(iAttribute)) : QorISpecAttribute_var();
+  QorISpecAttribute_var a;
+  if (ref) a = QorISpecAttribute_var(ref->GetAttribute(iAttribute), QorAdopt);
   if (!a) return;
-  QorIRweParm_var p = Adopt<QorIRweParm_var>(a->GetSpecObject(0));
+  QorIRweParm_var p = QorIRweParm_var(a->GetSpecObject(0), QorAdopt);
   if (p) {
     p->Valuate(ModelToMKS(iValue));
   } else {
     Trace().TraPrint(3, std::string(iAttribute) + ": new parameter");
-    QorIContainer_var c = Adopt<QorIContainer_var>(ref->GetFeatContainer());
+    QorIContainer_var c = QorIContainer_var(ref->GetFeatContainer(), QorAdopt);
     QorIRweParmFactory_var f(static_cast<QorBaseUnknown*>(c));
-    if (!f && c && c->GetDocument()) f = QorIRweParmFactory_var(Adopt<QorIContainer_var>(c->GetDocument()->GetSpecContainer()).Ptr());
+    if (!f && c && c->GetDocument())
+      f = QorIRweParmFactory_var(QorIContainer_var(c->GetDocument()->GetSpecContainer(), QorAdopt).Ptr());
     if (!f) return;
     p = f->CreateLength(iAttribute, ModelToMKS(iValue));
     if (!p) return;
@@ -72,9 +67,10 @@ void WriteDimension(QorBaseUnknown* iSection, const char* iAttribute, double iVa
 void AppendParam(QorBaseUnknown* iSection, const char* iAttribute, QorListValQorBaseUnknown_var& ioList)
 {
   QorISpecObject_var ref = RefSubObject(iSection);
-  QorISpecAttribute_var a = ref ? Adopt<QorISpecAttribute_var>(ref->GetAttribute(iAttribute)) : QorISpecAttribute_var();
+  QorISpecAttribute_var a;
+  if (ref) a = QorISpecAttribute_var(ref->GetAttribute(iAttribute), QorAdopt);
   if (!a) return;
-  QorISpecObject_var p = Adopt<QorISpecObject_var>(a->GetSpecObject(0));
+  QorISpecObject_var p = QorISpecObject_var(a->GetSpecObject(0), QorAdopt);
   if (!QorIRweParm_var(static_cast<QorBaseUnknown*>(p))) {
     Trace().TraPrint(2, std::string("ListParams - attribute ") + iAttribute + " exists but does not refer to a Rwe Parm object");
     return;

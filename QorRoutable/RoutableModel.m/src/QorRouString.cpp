@@ -11,13 +11,6 @@
 #include "QorRouStringTopology.h"
 
 namespace {
-template <class V, class P>
-V Adopt(P* p)
-{
-  V v(p);
-  if (p) p->Release();
-  return v;
-}
 }  // namespace
 
 class QorRouString : public QorBaseUnknown {
@@ -27,10 +20,11 @@ public:
   {
     oNodes.RemoveAll();
     QorISpecObject_var self(GetImpl());
-    QorISpecAttribute_var a = self ? Adopt<QorISpecAttribute_var>(self->GetAttribute("HasNodes")) : QorISpecAttribute_var();
+    QorISpecAttribute_var a;
+    if (self) a = QorISpecAttribute_var(self->GetAttribute("HasNodes"), QorAdopt);
     if (!a) return S_OK;
     for (int i = 1, n = a->Size(); i <= n; ++i) {
-      QorIRouNode_var node(Adopt<QorISpecObject_var>(a->GetSpecObject(i)).Ptr());
+      QorIRouNode_var node(QorISpecObject_var(a->GetSpecObject(i), QorAdopt).Ptr());
       if (node) oNodes.Append(node);
     }
     return S_OK;
@@ -39,7 +33,7 @@ public:
   {
     oSection = QorIRouSection_var();
     QorISpecAttribute_var a = RefAttr("HasSection");
-    QorISpecObject_var s = a ? Adopt<QorISpecObject_var>(a->GetSpecObject(0)) : QorISpecObject_var();
+    QorISpecObject_var s = a ? QorISpecObject_var(a->GetSpecObject(0), QorAdopt) : QorISpecObject_var();
     if (s) oSection = QorIRouSection_var(GetInstSubObject(QorISpecObject_var(GetImpl()), s).Ptr());
     return S_OK;
   }
@@ -106,12 +100,12 @@ private:
   {
     QorIProduct_var p(GetImpl());
     QorIProduct* r = p ? p->GetReferenceProduct() : nullptr;
-    return Adopt<QorISpecObject_var>(r ? static_cast<QorBaseUnknown*>(r) : nullptr);
+    return QorISpecObject_var(r ? static_cast<QorBaseUnknown*>(r) : nullptr, QorAdopt);
   }
   QorISpecAttribute_var RefAttr(const char* iName)
   {
     QorISpecObject_var ref = Reference();
-    return ref ? Adopt<QorISpecAttribute_var>(ref->GetAttribute(iName)) : QorISpecAttribute_var();
+    return ref ? QorISpecAttribute_var(ref->GetAttribute(iName), QorAdopt) : QorISpecAttribute_var();
   }
   // Makes the new section first and removes the former one only once the new one exists, so a string
   // never loses its section to a failed replacement.
@@ -120,10 +114,10 @@ private:
     QorIRouObject_var object(GetImpl());
     if (!object) return E_FAIL;
     QorISpecAttribute_var a = RefAttr("HasSection");
-    QorISpecObject_var old = a ? Adopt<QorISpecObject_var>(a->GetSpecObject(0)) : QorISpecObject_var();
+    QorISpecObject_var old = a ? QorISpecObject_var(a->GetSpecObject(0), QorAdopt) : QorISpecObject_var();
     HRESULT rc = object->AddSection(QorString(iClassName), oSection);
     if (!oSection) return E_FAIL;
-    QorIContainer_var stillThere = old ? Adopt<QorIContainer_var>(old->GetFeatContainer()) : QorIContainer_var();
+    QorIContainer_var stillThere = old ? QorIContainer_var(old->GetFeatContainer(), QorAdopt) : QorIContainer_var();
     if (stillThere) object->RemoveSection(QorIRouSection_var(static_cast<QorBaseUnknown*>(old)));
     return rc;
   }

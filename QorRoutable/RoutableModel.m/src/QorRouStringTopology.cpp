@@ -4,14 +4,6 @@
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 
 namespace {
-template <class V, class P>
-V Adopt(P* p)
-{
-  V v(p);
-  if (p) p->Release();
-  return v;
-}
-
 bool Same(QorBaseUnknown* a, QorBaseUnknown* b) { return a && b && a->GetImpl() == b->GetImpl(); }
 
 const int kMaxChain = 10000;  // reference chains longer than this are taken as broken
@@ -20,20 +12,20 @@ const int kMaxChain = 10000;  // reference chains longer than this are taken as 
 QorISpecObject_var FindClass(const char* iTypeName, const QorIContainer_var& iContainer)
 {
   if (!iTypeName || !iContainer) return QorISpecObject_var();
-  return Adopt<QorISpecObject_var>(FindStartUp("QorISpecObject", iTypeName, iTypeName, iContainer));
+  return QorISpecObject_var(FindStartUp("QorISpecObject", iTypeName, iTypeName, iContainer), QorAdopt);
 }
 
 QorISpecObject_var GetRefSubObject(const QorISpecObject_var& iFeature)
 {
   if (!iFeature) return iFeature;
-  QorISpecObject_var startup = Adopt<QorISpecObject_var>(iFeature->GetStartUp());
+  QorISpecObject_var startup = QorISpecObject_var(iFeature->GetStartUp(), QorAdopt);
   if (!startup) return QorISpecObject_var();
   QorISpecObject_var current = iFeature;
-  QorISpecObject_var next = Adopt<QorISpecObject_var>(current->GetReference());
+  QorISpecObject_var next = QorISpecObject_var(current->GetReference(), QorAdopt);
   for (int guard = 0; next && guard < kMaxChain; ++guard) {
     if (Same(next, startup) || next->IsStartUp()) return current;
     current = next;
-    next = Adopt<QorISpecObject_var>(current->GetReference());
+    next = QorISpecObject_var(current->GetReference(), QorAdopt);
   }
   return QorISpecObject_var();
 }
@@ -54,7 +46,7 @@ QorISpecObject_var GetInstSubObject(const QorISpecObject_var& iFather, const Qor
     found = (*all)[all->Size()];
   } else {
     for (int i = 1; i <= all->Size() && !found; ++i) {
-      QorISpecObject_var f = Adopt<QorISpecObject_var>((*all)[i]->GetFather());
+      QorISpecObject_var f = QorISpecObject_var((*all)[i]->GetFather(), QorAdopt);
       if (Same(f, iFather)) found = (*all)[i];
     }
   }
@@ -66,9 +58,9 @@ QorISpecObject_var FindSubObject(const QorISpecObject_var& iFather, const QorISp
 {
   QorISpecObject_var x = iFeature;
   for (int guard = 0; x && !x->IsStartUp() && guard < kMaxChain; ++guard) {
-    QorISpecObject_var f = Adopt<QorISpecObject_var>(x->GetFather());
+    QorISpecObject_var f = QorISpecObject_var(x->GetFather(), QorAdopt);
     if (Same(f, iFather)) return x;
-    x = Adopt<QorISpecObject_var>(x->GetReference());
+    x = QorISpecObject_var(x->GetReference(), QorAdopt);
   }
   return QorISpecObject_var();
 }
