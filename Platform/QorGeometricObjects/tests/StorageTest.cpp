@@ -322,6 +322,22 @@ TEST(Storage, HostileKernelShapesAreRefusedWithoutCrashOrLargeAllocation)
                                                  Raw<std::int32_t>(0x7FFFFFFF) + Raw<std::int32_t>(1) + std::string(10, '\0'))},
       {"location ahead", WithShape(box, "\nOpen CASCADE Topology V4, (c) Open Cascade\nLocations 1\n\x02" +
                                             Raw<std::int32_t>(5) + Raw<std::int32_t>(1) + Raw<std::int32_t>(0))},
+      // Directions the kernel would normalise into values that are not numbers: the first 2D line's, the
+      // first plane's second axis made its first.
+      {"zero direction", patched(Find(box, "Curve2ds") + 29, std::string(16, '\0'))},
+      {"parallel axes", patched(Find(box, "Surfaces") + 60, std::string(box.begin() + static_cast<long>(Find(box, "Surfaces") + 36),
+                                                                     box.begin() + static_cast<long>(Find(box, "Surfaces") + 60)))},
+      // A product of locations that is the identity, which the reader leaves out of its table, and the
+      // root's child placed by it.
+      {"identity location", [&] {
+         Bytes b = ReadFile(std::string(QOR_BODY_BLOBS) + "/located_box");
+         std::string shape(b.begin() + kShapeAt, b.begin() + static_cast<long>(kShapeAt + ShapeSize(b)));
+         std::size_t at = shape.find("Locations 1\n") + 12 + 1 + 96;
+         shape.replace(shape.find("Locations 1\n"), 12, "Locations 2\n");
+         shape.insert(at, "\x02" + Raw<std::int32_t>(1) + Raw<std::int32_t>(0) + Raw<std::int32_t>(0));
+         shape.replace(shape.size() - 14, 4, Raw<std::int32_t>(2));
+         return WithShape(b, shape);
+       }()},
       {"deep nesting", WithShape(box, nested)},
   };
   int before = f->GetNumberOfBodies();

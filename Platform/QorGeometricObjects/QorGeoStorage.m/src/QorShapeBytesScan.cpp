@@ -4,7 +4,7 @@
 // nesting. The walk follows the reader step by step and refuses the buffer when a count asks for more bytes
 // than are left, an index names something not read before it, an enumerated byte is out of range, curves or
 // surfaces nest deeper than kMaxNesting, or bytes are left over. What passes can be read with allocations
-// bounded by a small multiple of the buffer's size. Subnormal reals are set to zero on the way.
+// bounded by a small multiple of the buffer's size. Reals nearer zero than 1e-100 are set to zero on the way.
 #include "QorGeometricObjects/QorOcct.h"
 
 #include <TopoDS_Iterator.hxx>
@@ -22,6 +22,8 @@ namespace
 const char kHeader[] = "\nOpen CASCADE Topology V4, (c) Open Cascade\n";
 const int kMaxNesting = 16;
 const double kLargest = 2e100;  // Precision::Infinite()
+const double kSmallest = 1e-100;
+const int kMaxLocationPairs = 64;
 const int kMaxContinuity = 6;   // GeomAbs_CN
 const int kMaxOrientation = 3;  // TopAbs_EXTERNAL
 const int kMaxShapeType = 7;    // TopAbs_VERTEX
@@ -39,14 +41,15 @@ const unsigned kParents[8] = {
 };
 
 // A real the reader may take: finite and within the kernel's infinity (what the kernel derives from larger
-// ones overflows into values it cannot read again). Subnormal values are flushed to zero in place: the kernel's
-// wire ordering never ends on subnormal parameter ranges, and its own results may hold such values.
+// ones overflows into values it cannot read again). Values nearer zero than kSmallest, subnormal ones
+// included, are set to zero in place: their squares underflow and the kernel derives infinities from them,
+// and its wire ordering never ends on subnormal parameter ranges.
 template <class T> bool Plain(unsigned char* p)
 {
   T v;
   std::memcpy(&v, p, sizeof v);
   int c = std::fpclassify(v);
-  if (c == FP_SUBNORMAL) {
+  if (c == FP_SUBNORMAL || (c == FP_NORMAL && std::fabs(v) < static_cast<T>(kSmallest))) {
     v = 0;
     std::memcpy(p, &v, sizeof v);
     return true;
@@ -154,15 +157,23 @@ private:
     for (std::size_t i = 0; i < n; ++i) {
       int type = 0;
       if (!Byte(type)) return false;
+      elementary.push_back(type == 1);
       if (type == 1) {
         if (!Reals(12)) return false;
       } else if (type == 2) {
-        // (index, power) pairs over the locations before this one, ended by a zero index.
-        for (;;) {
+        // (index, power) pairs over elementary locations before this one, ended by a zero index. As the
+        // writer puts them: some pairs, no zero power, no index twice in a row, so that the product is
+        // never the identity (which the reader would leave out of its table, shifting the indices after).
+        std::int32_t last = 0;
+        for (int pairs = 0;; ++pairs) {
           std::int32_t l = 0, power = 0;
-          if (!Int(l) || l < 0 || static_cast<std::size_t>(l) > i) return false;
-          if (!l) break;
-          if (!Int(power)) return false;
+          if (!Int(l) || l < 0 || static_cast<std::size_t>(l) > i || pairs > kMaxLocationPairs) return false;
+          if (!l) {
+            if (!pairs) return false;
+            break;
+          }
+          if (!elementary[static_cast<std::size_t>(l) - 1] || l == last || !Int(power) || !power) return false;
+          last = l;
         }
       } else {
         return false;
@@ -170,6 +181,46 @@ private:
     }
     _locations = n;
     return true;
+  }
+
+  // Reals read into v (after the checks of Reals).
+  bool Values(int n, double* v)
+  {
+    unsigned char* at = _p;
+    if (!Reals(static_cast<std::uint64_t>(n))) return false;
+    std::memcpy(v, at, 8 * static_cast<std::size_t>(n));
+    return true;
+  }
+  // A direction of dim coordinates: not zero. The reader trusts the kernel's check, which its release
+  // build leaves out, and would make coordinates that are not numbers.
+  bool Dir(int dim, double* d)
+  {
+    if (!Values(dim, d)) return false;
+    double n = 0;
+    for (int i = 0; i < dim; ++i) n += d[i] * d[i];
+    return n > 0;
+  }
+  bool Dir(int dim)
+  {
+    double d[3];
+    return Dir(dim, d);
+  }
+  // A placement: a point, then directions of which the first two must not be parallel.
+  bool Frame(int dim, int dirs)
+  {
+    double d[3][3] = {};
+    if (!Reals(static_cast<std::uint64_t>(dim))) return false;
+    for (int k = 0; k < dirs; ++k)
+      if (!Dir(dim, d[k])) return false;
+    double c[3] = {d[0][1] * d[1][2] - d[0][2] * d[1][1], d[0][2] * d[1][0] - d[0][0] * d[1][2],
+                   d[0][0] * d[1][1] - d[0][1] * d[1][0]};
+    double n0 = 0, n1 = 0, nc = 0;
+    for (int i = 0; i < 3; ++i) {
+      n0 += d[0][i] * d[0][i];
+      n1 += d[1][i] * d[1][i];
+      nc += c[i] * c[i];
+    }
+    return nc > 1e-12 * n0 * n1;
   }
 
   // Poles of 'dim' coordinates, with weights when rational, then knots with multiplicities.
@@ -189,9 +240,9 @@ private:
     int type = 0;
     if (depth > kMaxNesting || !Byte(type)) return false;
     switch (type) {
-      case 1: return Reals(4);                                  // line: point, direction
-      case 2: case 4: return Reals(7);                          // circle, parabola
-      case 3: case 5: return Reals(8);                          // ellipse, hyperbola
+      case 1: return Reals(2) && Dir(2);                        // line: point, direction
+      case 2: case 4: return Frame(2, 2) && Reals(1);           // circle, parabola: placement, radius or focal
+      case 3: case 5: return Frame(2, 2) && Reals(2);           // ellipse, hyperbola
       case 6: return Bezier(2);
       case 7: return BSpline(2);
       case 8: return Reals(2) && Curve2d(depth + 1);            // trimmed
@@ -204,13 +255,13 @@ private:
     int type = 0;
     if (depth > kMaxNesting || !Byte(type)) return false;
     switch (type) {
-      case 1: return Reals(6);
-      case 2: case 4: return Reals(13);
-      case 3: case 5: return Reals(14);
+      case 1: return Reals(3) && Dir(3);
+      case 2: case 4: return Frame(3, 3) && Reals(1);
+      case 3: case 5: return Frame(3, 3) && Reals(2);
       case 6: return Bezier(3);
       case 7: return BSpline(3);
       case 8: return Reals(2) && Curve(depth + 1);
-      case 9: return Reals(4) && Curve(depth + 1);              // offset, direction
+      case 9: return Reals(1) && Dir(3) && Curve(depth + 1);    // offset, direction
       default: return false;
     }
   }
@@ -231,11 +282,11 @@ private:
     int type = 0;
     if (depth > kMaxNesting || !Byte(type)) return false;
     switch (type) {
-      case 1: return Reals(12);                                 // plane: axis placement
-      case 2: case 4: return Reals(13);                         // cylinder, sphere
-      case 3: case 5: return Reals(14);                         // cone, torus
-      case 6: return Reals(3) && Curve(depth + 1);              // extrusion
-      case 7: return Reals(6) && Curve(depth + 1);              // revolution
+      case 1: return Frame(3, 3);                               // plane: axis placement
+      case 2: case 4: return Frame(3, 3) && Reals(1);           // cylinder, sphere
+      case 3: case 5: return Frame(3, 3) && Reals(2);           // cone, torus
+      case 6: return Dir(3) && Curve(depth + 1);                // extrusion
+      case 7: return Reals(3) && Dir(3) && Curve(depth + 1);    // revolution
       case 8: {
         int ur = 0, vr = 0, ud = 0, vd = 0;
         return Byte(ur) && Byte(vr) && ExtChar(ud) && ExtChar(vd) &&
@@ -393,6 +444,7 @@ private:
   std::size_t _locations = 0, _curves2d = 0, _curves = 0, _polygons = 0, _polygonsOnTri = 0, _surfaces = 0,
               _triangulations = 0, _table = 0;
   std::vector<unsigned char> _shapes;
+  std::vector<bool> elementary; // per location: a transformation, not a product
 };
 } // namespace
 

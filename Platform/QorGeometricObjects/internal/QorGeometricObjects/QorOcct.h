@@ -136,8 +136,8 @@ short QorFaceUseInBody(const QorFace* iFace, const QorBody* iBody);
 void QorEnsureBounds(const QorCell* iCell);
 
 // Stored bodies. True when a kernel binary shape can be handed to the kernel's reader: counts fit the bytes,
-// indices name what comes before them, enumerated values and reals are in range; subnormal reals are set to
-// zero in place (QorShapeBytesScan.cpp).
+// indices name what comes before them, enumerated values and reals are in range; reals nearer zero than
+// 1e-100 are set to zero in place (QorShapeBytesScan.cpp).
 bool QorScanShapeBytes(void* ioBytes, std::size_t iCount);
 // True when every shape under iShape has an orientation in range and a type its parent may hold.
 bool QorSoundShape(const TopoDS_Shape& iShape);
