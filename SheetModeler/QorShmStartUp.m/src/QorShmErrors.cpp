@@ -31,6 +31,5 @@ QOR_IMPLEMENT_ERROR(QorShmTopoError, QorInternalError, "SheetModeler", QorShmTop
 
 void QorShmRaiseInternal(const char* iFile, int iLine)
 {
-  (new QorShmIntError(0x20001, QorShmIntErrDefs::ShmIntErr1, "QorShmErrorMsg"))->Throw(iFile, iLine);
-  throw;  // not reached: Throw does not return
+  QorRaise(new QorShmIntError(0x20001, QorShmIntErrDefs::ShmIntErr1, "QorShmErrorMsg"), iFile, iLine);
 }
