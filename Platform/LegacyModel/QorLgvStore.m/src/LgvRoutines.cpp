@@ -22,7 +22,7 @@ int32_t Fail(int32_t* error, int32_t code)
 {
   if (error) *error = code;
   S().pendingError = code;
-  return code | 1;
+  return 1;
 }
 
 int32_t Ok(int32_t* error)
