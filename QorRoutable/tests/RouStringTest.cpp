@@ -173,6 +173,38 @@ TEST_F(RouString, UnknownSectionTypesAndEmptyHandlesChangeNothing)
   EXPECT_EQ(object->RemoveSegment(QorIRouSegment_var()), S_OK);
 }
 
+// A string whose container offers no section type: a new section cannot be made, so the former one stays.
+TEST(RouStringAlone, AFailedReplacementKeepsTheFormerSection)
+{
+  QorSession::GetPtrSession()->CloseAll();
+  QorDocument* doc = QorDocumentServices::New("QorProduct");
+  QorIContainer_var prod(doc->GetContainer("QorProdCont"), QorAdopt);
+  QorISpecObject_var base(FindStartUp("QorISpecObject", "ASMPRODUCT", "ASMPRODUCT", prod), QorAdopt);
+  QorISpecObject_var type(
+      CreateStartUp("RoutableString", "RoutableString", "QorISpecObject", prod, "ASMPRODUCT", base), QorAdopt);
+  QorISpecAttribute_var(type->AddAttribute("HasSection", tk_component, 0), QorAdopt);
+  QorISpecObject_var other(
+      CreateStartUp("RoutableSection", "RoutableSection", "QorISpecObject", prod, "", QorISpecObject_var()), QorAdopt);
+  QorISpecObject_var string(type->Instanciate("Lone", prod, 0), QorAdopt);
+  QorISpecObject_var old(other->Instanciate("Old", prod, 0), QorAdopt);
+  QorISpecAttribute_var(string->GetAttribute("HasSection"), QorAdopt)->SetSpecObject(old, 0, 0, 0);
+  ASSERT_TRUE(QorIRouSection_var(static_cast<QorBaseUnknown*>(old)));
+
+  QorIRouString_var s(static_cast<QorBaseUnknown*>(string));
+  ASSERT_TRUE(s);
+  QorIRouRoundSection_var round;
+  EXPECT_EQ(s->AddRoundSection(50.0, round), E_FAIL);
+  EXPECT_FALSE(round);
+  QorISpecObject_var kept(QorISpecAttribute_var(string->GetAttribute("HasSection"), QorAdopt)->GetSpecObject(0),
+                          QorAdopt);
+  EXPECT_TRUE(kept && kept->GetImpl() == old->GetImpl());
+  EXPECT_TRUE(QorIContainer_var(old->GetFeatContainer(), QorAdopt));
+  QorIRouRectSection_var rect;
+  EXPECT_EQ(s->AddRectSection(10.0, 5.0, rect), E_FAIL);
+  EXPECT_TRUE(QorIContainer_var(old->GetFeatContainer(), QorAdopt));
+  QorSession::GetPtrSession()->CloseAll();
+}
+
 TEST_F(RouString, TheSectionSavesAndLoads)
 {
   QorIRouRoundSection_var round;
