@@ -251,3 +251,30 @@ QOR_IMPLEMENT_CLASS(QorMfFeatureExt, QorExtensionAdapter, QorKindCodeExtension, 
                     "QorMechanicalModeler")
 QOR_TIE(QorIMechanicalFeature, QorMfFeatureExt)
 QOR_TIE(QorIPrtProceduralView, QorMfFeatureExt)
+
+// ---------------------------------------------------------------------------------------------
+// User alias of mechanical features.
+class QorMfAliasExt : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorMfAliasExt)
+public:
+  void SetAlias(const QorUnicodeString& iAlias)
+  {
+    QorISpecObject_var f = ObjOf(this);
+    const std::string key = QorKeySetMechMod::GetKeyMechanicalFeatureMMAlias().ToUtf8();
+    if (iAlias.IsEmpty()) {
+      if (QorISpecAttribute_var a = QorMfAttr(f, key.c_str())) a->Unset();
+      return;
+    }
+    if (QorISpecAttribute_var a = QorMfEnsureAttr(f, key.c_str(), tk_string)) a->SetString(iAlias, 0);
+  }
+  QorUnicodeString GetAlias()
+  {
+    QorISpecObject_var f = ObjOf(this);
+    QorISpecAttribute_var a = QorMfAttr(f, QorKeySetMechMod::GetKeyMechanicalFeatureMMAlias().ToUtf8().c_str());
+    if (a && a->IsValuated() && !a->GetString(0).IsEmpty()) return a->GetString(0);
+    return f ? f->GetName() : QorUnicodeString();
+  }
+};
+QOR_IMPLEMENT_CLASS(QorMfAliasExt, QorExtensionAdapter, QorKindCodeExtension, "GeometricalElement3D",
+                    "QorMechanicalModeler")
+QOR_TIE(QorIAlias, QorMfAliasExt)

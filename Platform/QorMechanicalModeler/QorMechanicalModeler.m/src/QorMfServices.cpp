@@ -65,7 +65,14 @@ std::vector<QorISpecObject_var> BodyFeatures(const QorISpecObject_var& iBody)
   return r;
 }
 
-std::vector<QorISpecObject_var> PartBodies(const QorISpecObject_var& iPart) { return BodyFeatures(iPart); }
+// The part's bodies among its children (a part also holds other features, its sheet-metal parameters).
+std::vector<QorISpecObject_var> PartBodies(const QorISpecObject_var& iPart)
+{
+  std::vector<QorISpecObject_var> r;
+  for (auto& c : BodyFeatures(iPart))
+    if (IsBody(c) || c->IsSubTypeOf("WsmTool")) r.push_back(c);
+  return r;
+}
 
 QorISpecObject_var BodyOf(const QorISpecObject_var& iFeature)
 {
@@ -117,7 +124,17 @@ void RelinkBody(const QorISpecObject_var& iBody)
     return;
   }
   // First: each input plug from the body's attribute of the same name.
-  for (auto& a : Plugs(shapes.front(), true)) LinkIfNeeded(a, QorMfAttr(iBody, Utf8(a->GetName()).c_str()));
+  // A plug the body has no attribute for keeps a link to another attribute of its own feature (a
+  // sheet-metal feature's folded input reads its plain input), which its insertion made.
+  for (auto& a : Plugs(shapes.front(), true)) {
+    QorISpecAttribute_var src = QorMfAttr(iBody, Utf8(a->GetName()).c_str());
+    if (!src) {
+      QorISpecAttribute_var cur = Take<QorISpecAttribute_var>(a->GetLinkedAttribute());
+      QorISpecObject_var curOwner = cur ? Spec(cur->GetOwner()) : QorISpecObject_var();
+      if (curOwner && curOwner == shapes.front()) continue;
+    }
+    LinkIfNeeded(a, src);
+  }
   for (size_t i = 1; i < shapes.size(); ++i) {
     const auto& P = shapes[i - 1];
     const auto& N = shapes[i];

@@ -88,6 +88,11 @@ void QorPrtGraphModify::UpdateElem(QorNavigInstance* iInstance)
   QorUnicodeString icon = iInstance->GetIcon(), mask = iInstance->GetMask();
   int mark = iInstance->GetCurrentMark();
   GetLook(iInstance, icon, mask, mark);
+  // The node shows the feature's alias.
+  if (QorIAlias_var alias{iInstance->GetObject()}) {
+    QorUnicodeString text = alias->GetAlias();
+    if (!text.IsEmpty()) iInstance->SetText(text);
+  }
   iInstance->SetIcon(icon);
   iInstance->SetMask(mask);
   iInstance->SetCurrentMark(mark);
