@@ -224,7 +224,11 @@ TEST_F(ShmBodyTest, CaughtBuildErrorIsCarriedByTheVisibleFeature)
 TEST_F(ShmBodyTest, SavedPartReopensWithItsFamiliesComponentsAndRecords)
 {
   QorIShmPart_var(static_cast<QorBaseUnknown*>(part))->SetSheetMetalParametersFeature(Parameters());
-  QorISpecObject_var wall = CreateWall();
+  QorListValQorShmAttrMap three;
+  three.Append(QorShmAttrMap(23, 23, 0, "Sketch", 1, 4, "", 0));
+  three.Append(QorShmAttrMap(28, 28, 0, "Length", 0, 1, "Length", 0));
+  three.Append(QorShmAttrMap(28, 28, 0, "Angle", 0, 3, "Angle", 0));
+  QorISpecObject_var wall = CreateWall(0, three);
   Insert(wall, MainBody());
   QorISpecObject_var automatic = CreateAuto();
   const std::string wallName = Name(wall), autoName = Name(automatic);
@@ -254,6 +258,14 @@ TEST_F(ShmBodyTest, SavedPartReopensWithItsFamiliesComponentsAndRecords)
   EXPECT_EQ(snapshot(wallBack, autoBack), before);
   // The reopened family goes on: a new wall reuses the stored startups.
   const int startUps = OwnStartUpCount();
-  EXPECT_TRUE(CreateWall());
+  EXPECT_TRUE(CreateWall(0, three));
   EXPECT_EQ(OwnStartUpCount(), startUps);
+  // A layout grown by one attribute: the stored wall needs the upgrade once.
+  QorListValQorShmAttrMap four;
+  four.Append(QorShmAttrMap(7, 7, 0, "Radius", 0, 3, "Radius", 0));
+  four.Append(three);
+  EXPECT_EQ(factory->ReferenceUpgradeNeeded(four, wallBack), S_OK);
+  EXPECT_EQ(factory->UpgradeReference(four, wallBack), S_OK);
+  EXPECT_EQ(LinkOf(Held(wallBack, "ShmComponentFD"), "Radius"), "Wall.Radius");
+  EXPECT_EQ(factory->ReferenceUpgradeNeeded(four, wallBack), E_FAIL);
 }

@@ -367,6 +367,28 @@ TEST_F(PartDesignUITest, TheNodeLookMarksTheCurrentFeatureAndAnInactiveOne)
   EXPECT_EQ(look(pocket), "Pocket|I_MaskInactive|0");
 }
 
+TEST_F(PartDesignUITest, TheNodeShowsTheFeaturesAlias)
+{
+  MakeBlock();
+  QorISpecObject_var pad = Find("Pad");
+  auto text = [](const QorISpecObject_var& f) {
+    auto* node = new QorNavigInstance(static_cast<QorBaseUnknown*>(f));
+    node->UpdateLook();
+    std::string r = node->GetText().ToUtf8();
+    node->Release();
+    return r;
+  };
+  QorIAlias_var alias(static_cast<QorBaseUnknown*>(pad));
+  ASSERT_TRUE(alias);
+  EXPECT_EQ(alias->GetAlias().ToUtf8(), "Pad");
+  alias->SetAlias("Base block");
+  EXPECT_EQ(text(pad), "Base block");
+  EXPECT_EQ(pad->GetName().ToUtf8(), "Pad");
+  alias->SetAlias("");
+  EXPECT_EQ(alias->GetAlias().ToUtf8(), "Pad");
+  EXPECT_EQ(text(pad), "Pad");
+}
+
 TEST_F(PartDesignUITest, FilletCommandsAreNamedButNotAvailable)
 {
   EXPECT_EQ(session->StartHeader("PrtFillet"), "");
