@@ -56,13 +56,6 @@ private:
   QorISpecObject_var _feature;
 };
 
-// Handle of a raw pointer that carries one reference (the reference is taken over).
-template <class H, class P> H QorShmOwn(P* iPointer)
-{
-  H handle(iPointer);
-  if (iPointer) iPointer->Release();
-  return handle;
-}
 // An attribute of a feature by name (empty when absent or the feature is null).
 QorISpecAttribute_var QorShmAttr(const QorISpecObject_var& iFeature, const QorUnicodeString& iName);
 // The feature an attribute holds at position 0 (through its link), empty when none.

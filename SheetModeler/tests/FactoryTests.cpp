@@ -127,8 +127,8 @@ TEST_F(ShmPartTest, BadInputRaisesTheInternalErrorAndLeavesNothingBehind)
 TEST_F(ShmPartTest, FamilyThatCannotBeFinishedLeavesNoStartUp)
 {
   // "Wall_FD" taken by a startup of another type: the family fails after "Wall" was made.
-  QorISpecObject_var intruder = QorShmOwn<QorISpecObject_var>(
-      CreateStartUp("Wall_FD", "Other", "QorISpecObject", cont, "", QorISpecObject_var()));
+  QorISpecObject_var intruder = QorISpecObject_var(
+      CreateStartUp("Wall_FD", "Other", "QorISpecObject", cont, "", QorISpecObject_var()), QorAdopt);
   QorISpecObject_var wall;
   EXPECT_NE(RaisedKey([&] {
               factory->CreateFeature(part, 0, Def("Wall", "ShmRoot"), Def("Wall_FD", "ShmSubRoot"),
@@ -145,8 +145,8 @@ TEST_F(ShmPartTest, FamilyThatCannotBeFinishedLeavesNoStartUp)
   // The evolutive startup stands or falls with its relay and tool (internal startups made in a
   // container without the modeler's catalogue).
   Bind(QorDocumentServices::New("QorPart"));
-  QorISpecObject_var tool = QorShmOwn<QorISpecObject_var>(
-      CreateStartUp("ShmTool", "Other", "QorISpecObject", cont, "", QorISpecObject_var()));
+  QorISpecObject_var tool = QorISpecObject_var(
+      CreateStartUp("ShmTool", "Other", "QorISpecObject", cont, "", QorISpecObject_var()), QorAdopt);
   EXPECT_NE(RaisedKey([&] { startUps->CreateInternalStartUps(); }), "");
   EXPECT_TRUE(StartUp("ShmRoot"));
   EXPECT_FALSE(StartUp("ShmEvolutive"));

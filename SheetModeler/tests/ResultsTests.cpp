@@ -30,7 +30,7 @@ protected:
   QorISpecObject_var Pocket()
   {
     QorISpecObject_var su = StartUp("Pocket");
-    return QorShmOwn<QorISpecObject_var>(su->Instanciate("", cont, 0));
+    return QorISpecObject_var(su->Instanciate("", cont, 0), QorAdopt);
   }
   static void Insert(const QorISpecObject_var& iFeature, const QorISpecObject_var& iAnchor)
   {
@@ -38,9 +38,9 @@ protected:
   }
   QorISpecObject_var Parameters()
   {
-    QorISpecObject_var su = QorShmOwn<QorISpecObject_var>(
-        CreateStartUp("ShePart", "ShePart", "QorISpecObject", cont, "", QorISpecObject_var()));
-    return QorShmOwn<QorISpecObject_var>(su->Instanciate("", cont, 0));
+    QorISpecObject_var su = QorISpecObject_var(
+        CreateStartUp("ShePart", "ShePart", "QorISpecObject", cont, "", QorISpecObject_var()), QorAdopt);
+    return QorISpecObject_var(su->Instanciate("", cont, 0), QorAdopt);
   }
 };
 
@@ -117,7 +117,7 @@ TEST_F(ShmBodyTest, ComponentsAnswerTheirViewDualAliasAndOwner)
   EXPECT_EQ(out.Size(), 5);
   EXPECT_EQ(plugs->GetInPlugs(in), E_NOTIMPL);
   // A component no owner references has no view.
-  QorISpecObject_var orphan = QorShmOwn<QorISpecObject_var>(StartUp("Wall_FD")->Instanciate("", cont, 0));
+  QorISpecObject_var orphan = QorISpecObject_var(StartUp("Wall_FD")->Instanciate("", cont, 0), QorAdopt);
   EXPECT_EQ(RaisedKey([&] { QorIShmComponent_var(static_cast<QorBaseUnknown*>(orphan))->GetDual(dual); }),
             "ShmIntErr1");
   EXPECT_FALSE(dual);
@@ -143,8 +143,8 @@ TEST_F(ShmBodyTest, InsertionPlugsLinksAndReferenceFeature)
   // Who each plug reads: (feature, attribute) -> (feature, attribute).
   auto source = [](const QorISpecObject_var& f, const char* n) {
     QorISpecAttribute_var a = QorShmAttr(f, n);
-    QorISpecAttribute_var s = a ? QorShmOwn<QorISpecAttribute_var>(a->GetLinkedAttribute()) : QorISpecAttribute_var();
-    return s ? Name(QorShmOwn<QorISpecObject_var>(s->GetOwner())) + "." + s->GetName().ToUtf8() : std::string("none");
+    QorISpecAttribute_var s = a ? QorISpecAttribute_var(a->GetLinkedAttribute(), QorAdopt) : QorISpecAttribute_var();
+    return s ? Name(QorISpecObject_var(s->GetOwner(), QorAdopt)) + "." + s->GetName().ToUtf8() : std::string("none");
   };
   const std::string w1 = Name(wall1), w2 = Name(wall2);
   struct Link {
@@ -252,8 +252,8 @@ TEST_F(ShmBodyTest, SavedPartReopensWithItsFamiliesComponentsAndRecords)
   QorDocumentServices::SaveAs(doc, path.c_str());
   QorSession::GetPtrSession()->CloseAll();
   Bind(QorDocumentServices::Open(path.c_str()));
-  QorISpecObject_var wallBack = QorShmOwn<QorISpecObject_var>(cont->FindMemberByName(wallName.c_str()));
-  QorISpecObject_var autoBack = QorShmOwn<QorISpecObject_var>(cont->FindMemberByName(autoName.c_str()));
+  QorISpecObject_var wallBack = QorISpecObject_var(cont->FindMemberByName(wallName.c_str()), QorAdopt);
+  QorISpecObject_var autoBack = QorISpecObject_var(cont->FindMemberByName(autoName.c_str()), QorAdopt);
   ASSERT_TRUE(wallBack && autoBack);
   EXPECT_EQ(snapshot(wallBack, autoBack), before);
   // The reopened family goes on: a new wall reuses the stored startups.

@@ -30,7 +30,7 @@ void ShmPartTest::TearDown() { QorSession::GetPtrSession()->CloseAll(); }
 void ShmPartTest::Bind(QorDocument* iDocument)
 {
   doc = iDocument;
-  cont = QorShmOwn<QorIContainer_var>(doc->GetSpecContainer());
+  cont = QorIContainer_var(doc->GetSpecContainer(), QorAdopt);
   part = QorISpecObject_var(doc->GetRoots()[1].Ptr());
   factory = QorIShmFactory_var(static_cast<QorBaseUnknown*>(cont));
   startUps = QorIShmStartUpFactory_var(static_cast<QorBaseUnknown*>(cont));
@@ -56,7 +56,7 @@ QorISpecObject_var ShmPartTest::CreateAuto()
 
 QorISpecObject_var ShmPartTest::StartUp(const char* iName)
 {
-  return QorShmOwn<QorISpecObject_var>(FindStartUp("QorISpecObject", iName, iName, cont));
+  return QorISpecObject_var(FindStartUp("QorISpecObject", iName, iName, cont), QorAdopt);
 }
 
 int ShmPartTest::OwnStartUpCount()
@@ -73,9 +73,9 @@ std::string ShmPartTest::LinkOf(const QorISpecObject_var& iFeature, const char* 
 {
   QorISpecAttribute_var a = QorShmAttr(iFeature, iName);
   if (!a) return "missing";
-  QorISpecAttribute_var source = QorShmOwn<QorISpecAttribute_var>(a->GetLinkedAttribute());
+  QorISpecAttribute_var source = QorISpecAttribute_var(a->GetLinkedAttribute(), QorAdopt);
   if (!source) return "none";
-  QorISpecObject_var owner = QorShmOwn<QorISpecObject_var>(source->GetOwner());
+  QorISpecObject_var owner = QorISpecObject_var(source->GetOwner(), QorAdopt);
   std::string who = owner == iFeature ? "self" : owner->GetType().ToUtf8();
   return who + "." + source->GetName().ToUtf8();
 }

@@ -15,7 +15,7 @@ void CreateWallTraced(bool iTraced)
     ::unsetenv("QORKX_SHMTRACES");
   QorTrace::SetActivation("Shm*");
   QorDocument* doc = QorDocumentServices::New("QorPart");
-  QorIContainer_var cont = QorShmOwn<QorIContainer_var>(doc->GetSpecContainer());
+  QorIContainer_var cont = QorIContainer_var(doc->GetSpecContainer(), QorAdopt);
   QorISpecObject_var part(doc->GetRoots()[1].Ptr());
   QorIShmFactory_var factory(static_cast<QorBaseUnknown*>(cont));
   QorISpecObject_var wall;

@@ -100,7 +100,7 @@ HRESULT QorEShmFeature::SetBaseFeature(const char* iAttributeName, const QorISpe
     a->SetSpecObject(iBase, 0, 0, 0);
   } else if (count == 1) {
     QorShmTraceNote("QorEShmFeature::SetBaseFeature - Evolutive Case");
-    QorISpecObject_var relay = QorShmOwn<QorISpecObject_var>(through->GetOwner());
+    QorISpecObject_var relay = QorISpecObject_var(through->GetOwner(), QorAdopt);
     if (!relay) QOR_SHM_RAISE();
     a->SetSpecObject(relay, 0, 0, 0);
     QorIShmFeature_var base(static_cast<QorBaseUnknown*>(iBase));

@@ -114,7 +114,7 @@ HRESULT QorEShmInOutPlugs::UpdateAfterInsertion(const QorISpecObject_var& iPrevi
     QorISpecAttribute_var in = QorShmAttr(self, Keys::ResultIN);
     QorISpecAttribute_var inFD = QorShmAttr(self, Keys::strShmRI_FD);
     if (!in || !inFD) QOR_SHM_RAISE();
-    if (QorShmOwn<QorISpecAttribute_var>(inFD->GetLinkedAttribute()) == in) {
+    if (QorISpecAttribute_var(inFD->GetLinkedAttribute(), QorAdopt) == in) {
       QorShmTraceNote("::::> QorEShmInOutPlugs::UpdateAfterInsertion - IN_FD Already On IN");
     } else {
       QorShmTraceNote("::::> QorEShmInOutPlugs::UpdateAfterInsertion - IN_FD Put On IN");

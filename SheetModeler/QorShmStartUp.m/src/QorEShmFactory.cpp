@@ -211,7 +211,7 @@ HRESULT QorEShmFactory::AddAttributesToStartUps(const QorListValQorShmAttrMap& i
   QorShmTraceFrame frame("QorEShmFactory::AddAttributesToStartUps");
   QorIContainer_var container = Container();
   auto find = [&](const QorUnicodeString& name) {
-    QorISpecObject_var su = QorShmOwn<QorISpecObject_var>(FindStartUp("QorISpecObject", name, name, container));
+    QorISpecObject_var su = QorISpecObject_var(FindStartUp("QorISpecObject", name, name, container), QorAdopt);
     if (!su) QOR_SHM_RAISE();
     return su;
   };
@@ -270,7 +270,7 @@ HRESULT QorEShmFactory::ReferenceUpgradeNeeded(const QorListValQorShmAttrMap& iM
         if (answer != E_FAIL) break;
         QorISpecAttribute_var target = QorShmAttr(t, m.secondName);
         if (!target) QOR_SHM_RAISE();
-        QorISpecAttribute_var linked = QorShmOwn<QorISpecAttribute_var>(target->GetLinkedAttribute());
+        QorISpecAttribute_var linked = QorISpecAttribute_var(target->GetLinkedAttribute(), QorAdopt);
         if (!(linked == sourceAttr)) answer = S_OK;
       }
     }

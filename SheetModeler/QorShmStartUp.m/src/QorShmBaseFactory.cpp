@@ -15,9 +15,9 @@ QorISpecObject_var QorShmStartUpSet::Create(const QorUnicodeString& iName, const
                                             const QorISpecObject_var& iParent)
 {
   QorISpecObject_var before =
-      QorShmOwn<QorISpecObject_var>(FindStartUp("QorISpecObject", iName, iType, iContainer));
-  QorISpecObject_var made = QorShmOwn<QorISpecObject_var>(
-      CreateStartUp(iName, iType, Keys::strISO.ToUtf8().c_str(), iContainer, iParentType, iParent));
+      QorISpecObject_var(FindStartUp("QorISpecObject", iName, iType, iContainer), QorAdopt);
+  QorISpecObject_var made = QorISpecObject_var(
+      CreateStartUp(iName, iType, Keys::strISO.ToUtf8().c_str(), iContainer, iParentType, iParent), QorAdopt);
   if (made && made != before) _made.push_back(made);
   return made;
 }
@@ -32,12 +32,12 @@ struct AttrDef {
 void AddAll(const QorISpecObject_var& iStartUp, std::initializer_list<AttrDef> iDefs)
 {
   for (const AttrDef& d : iDefs)
-    if (!QorShmOwn<QorISpecAttribute_var>(iStartUp->AddAttribute(*d.name, d.kind, d.quality))) QOR_SHM_RAISE();
+    if (!QorISpecAttribute_var(iStartUp->AddAttribute(*d.name, d.kind, d.quality), QorAdopt)) QOR_SHM_RAISE();
 }
 
 QorISpecObject_var Find(const QorIContainer_var& iContainer, const QorUnicodeString& iName)
 {
-  return QorShmOwn<QorISpecObject_var>(FindStartUp("QorISpecObject", iName, iName, iContainer));
+  return QorISpecObject_var(FindStartUp("QorISpecObject", iName, iName, iContainer), QorAdopt);
 }
 
 // Runs a creator in the frame of the base factory: traced, its output cleared on error.
@@ -81,7 +81,7 @@ int QorShmBaseFactory::CreateSU(const QorIContainer_var& iContainer, const QorUn
 int QorShmBaseFactory::FindSU(const QorIContainer_var& iContainer, const QorUnicodeString& iName,
                               const QorUnicodeString& iType, QorISpecObject_var& oStartUp)
 {
-  oStartUp = QorShmOwn<QorISpecObject_var>(FindStartUp("QorISpecObject", iName, iType, iContainer));
+  oStartUp = QorISpecObject_var(FindStartUp("QorISpecObject", iName, iType, iContainer), QorAdopt);
   return 0;
 }
 
@@ -136,7 +136,7 @@ int QorShmBaseFactory::CreateEvolutiveSU(const QorIContainer_var& iContainer, Qo
                                         iContainer, QorShmStringDefs::strShmRoot, root);
     if (!su) QOR_SHM_RAISE();
     QorISpecObject_var relays = su;
-    if (!QorShmOwn<QorISpecAttribute_var>(relays->AddAttribute(Keys::strRelays, 25, 26, 0))) QOR_SHM_RAISE();
+    if (!QorISpecAttribute_var(relays->AddAttribute(Keys::strRelays, 25, 26, 0), QorAdopt)) QOR_SHM_RAISE();
     QorISpecObject_var relay, tool;
     const bool relayExisted = bool(Find(iContainer, Keys::strShmRelay));
     CreateRelaySU(iContainer, relay);

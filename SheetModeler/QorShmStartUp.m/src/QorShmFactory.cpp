@@ -68,7 +68,7 @@ int QorShmFactory::FindSU(const QorIContainer_var& iContainer, const QorShmObjDe
       [&] {
         ClearAll(oFeature, oFolded, oFlat);
         auto find = [&](const QorShmObjDef& d) {
-          return QorShmOwn<QorISpecObject_var>(FindStartUp("QorISpecObject", d.startUpName, d.startUpType, iContainer));
+          return QorISpecObject_var(FindStartUp("QorISpecObject", d.startUpName, d.startUpType, iContainer), QorAdopt);
         };
         oFeature = find(iFeature);
         if (_foldedPresent) oFolded = find(iFolded);
@@ -151,9 +151,9 @@ void QorShmFactory::AddAttribute(QorISpecAttribute_var& oAttribute, const QorBas
         QorISpecObject_var object(iObject);
         if (!object) QOR_SHM_RAISE();
         if (iKind == iElementKind)
-          oAttribute = QorShmOwn<QorISpecAttribute_var>(object->AddAttribute(iName, iKind, iQuality));
+          oAttribute = QorISpecAttribute_var(object->AddAttribute(iName, iKind, iQuality), QorAdopt);
         else if (iKind == 25)
-          oAttribute = QorShmOwn<QorISpecAttribute_var>(object->AddAttribute(iName, 25, iElementKind, iQuality));
+          oAttribute = QorISpecAttribute_var(object->AddAttribute(iName, 25, iElementKind, iQuality), QorAdopt);
         else
           QOR_SHM_RAISE();
       },
@@ -237,7 +237,7 @@ void QorShmFactory::AddAttributeDefinitionView(const QorISpecObject_var& iFeatur
   QorShmTraceNote(" -> <- QorShmFactory::AddAttributeDefinitionView");
   if (!iFeature) QOR_SHM_RAISE();
   QorISpecAttribute_var a = QorShmAttr(iFeature, Keys::strShmFPViewOnOff);
-  if (!a) a = QorShmOwn<QorISpecAttribute_var>(iFeature->AddAttribute(Keys::strShmFPViewOnOff, 28, 1));
+  if (!a) a = QorISpecAttribute_var(iFeature->AddAttribute(Keys::strShmFPViewOnOff, 28, 1), QorAdopt);
   if (!a) QOR_SHM_RAISE();
   a->SetInteger(_definitionView == QorShmViewFlat ? 1 : 0, 0);
 }
@@ -255,7 +255,7 @@ int QorShmFactory::CreateFeature(const QorIContainer_var& iContainer, const QorB
         QorISpecObject_var suFeature, suFolded, suFlat;
         GetApplicativeStartUps(iContainer, iFeature, iFolded, iFlat, iMaps, suFeature, suFolded, suFlat);
         auto instantiate = [&](const QorISpecObject_var& su) {
-          QorISpecObject_var o = QorShmOwn<QorISpecObject_var>(su->Instanciate(QorUnicodeString(), iContainer, 0));
+          QorISpecObject_var o = QorISpecObject_var(su->Instanciate(QorUnicodeString(), iContainer, 0), QorAdopt);
           if (!o) QOR_SHM_RAISE();
           return o;
         };

@@ -160,12 +160,12 @@ int QorShmEvolutiveFeatureFactory::SetInternalConsistencyReference(const QorBase
     QorISpecObject_var owner = QorShmFather(generator);
     if (!owner) QOR_SHM_RAISE();
     LinkAttr(generator, Keys::ResultOUT, generator, Keys::strShmRO_FD);
-    QorIContainer_var container = QorShmOwn<QorIContainer_var>(owner->GetFeatContainer());
+    QorIContainer_var container = QorIContainer_var(owner->GetFeatContainer(), QorAdopt);
     if (!container) QOR_SHM_RAISE();
     QorISpecObject_var toolSU =
-        QorShmOwn<QorISpecObject_var>(FindStartUp("QorISpecObject", Keys::strShmTool, Keys::strShmTool, container));
+        QorISpecObject_var(FindStartUp("QorISpecObject", Keys::strShmTool, Keys::strShmTool, container), QorAdopt);
     if (!toolSU) QOR_SHM_RAISE();
-    QorISpecObject_var tool = QorShmOwn<QorISpecObject_var>(toolSU->Instanciate(QorUnicodeString(), container, 0));
+    QorISpecObject_var tool = QorISpecObject_var(toolSU->Instanciate(QorUnicodeString(), container, 0), QorAdopt);
     if (!tool) QOR_SHM_RAISE();
     QorISpecAttribute_var generated = QorShmAttr(generator, Keys::strShmGeneratedTool);
     if (!generated) QOR_SHM_RAISE();
@@ -205,8 +205,8 @@ int QorShmAdaptedFeatureFactory::FindSU(const QorIContainer_var& iContainer, con
                                         QorISpecObject_var& oStartUp)
 {
   return Framed("QorShmAdaptedFeatureFactory::FindSU", [&] {
-    oStartUp = QorShmOwn<QorISpecObject_var>(
-        FindStartUp("QorISpecObject", iDefinition.startUpName, iDefinition.startUpType, iContainer));
+    oStartUp = QorISpecObject_var(
+        FindStartUp("QorISpecObject", iDefinition.startUpName, iDefinition.startUpType, iContainer), QorAdopt);
   });
 }
 
@@ -217,8 +217,8 @@ int QorShmAdaptedFeatureFactory::CreateSU(const QorIContainer_var& iContainer, c
   int rc = FindSU(iContainer, iDefinition, oStartUp);
   if (!oStartUp) {
     QorShmTraceNote("QorShmAdaptedFeatureFactory::CreateSU - Creation de StartUp");
-    QorISpecObject_var parent = QorShmOwn<QorISpecObject_var>(
-        FindStartUp("QorISpecObject", iDefinition.parentType, iDefinition.parentType, iContainer));
+    QorISpecObject_var parent = QorISpecObject_var(
+        FindStartUp("QorISpecObject", iDefinition.parentType, iDefinition.parentType, iContainer), QorAdopt);
     if (!parent) QOR_SHM_RAISE();
     QorShmStartUpSet made;
     QorISpecObject_var su =
@@ -231,7 +231,7 @@ int QorShmAdaptedFeatureFactory::CreateSU(const QorIContainer_var& iContainer, c
                 {&Keys::strShmRO_UMFD, 23, 2}, {&Keys::strShmRI_UMFP, 23, 1}, {&Keys::strShmRO_UMFP, 23, 2},
                 {&Keys::strShmFPViewOnOff, 28, 1}};
     for (auto& d : defs)
-      if (!QorShmOwn<QorISpecAttribute_var>(su->AddAttribute(*d.name, d.kind, d.quality))) QOR_SHM_RAISE();
+      if (!QorISpecAttribute_var(su->AddAttribute(*d.name, d.kind, d.quality), QorAdopt)) QOR_SHM_RAISE();
     made.Keep();
     oStartUp = su;
   }
@@ -260,7 +260,7 @@ int QorShmAdaptedFeatureFactory::Create(const QorIContainer_var& iContainer, con
     QorISpecObject_var su;
     CreateSU(iContainer, iDefinition, su);
     if (!su) QOR_SHM_RAISE();
-    QorISpecObject_var feature = QorShmOwn<QorISpecObject_var>(su->Instanciate(QorUnicodeString(), iContainer, 0));
+    QorISpecObject_var feature = QorISpecObject_var(su->Instanciate(QorUnicodeString(), iContainer, 0), QorAdopt);
     if (!feature) QOR_SHM_RAISE();
     SetDefinitionView(feature, iDefinitionView);
     if (QorGetEnv("SHM_FEATURE_DUMP")) feature->Dump();

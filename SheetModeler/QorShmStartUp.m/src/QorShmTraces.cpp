@@ -82,19 +82,19 @@ void QorShmTraceObject(const char* iLabel, const QorISpecObject_var& iFeature)
 QorISpecAttribute_var QorShmAttr(const QorISpecObject_var& iFeature, const QorUnicodeString& iName)
 {
   if (!iFeature) return QorISpecAttribute_var();
-  return QorShmOwn<QorISpecAttribute_var>(iFeature->GetAttribute(iName));
+  return QorISpecAttribute_var(iFeature->GetAttribute(iName), QorAdopt);
 }
 
 QorISpecObject_var QorShmHeld(const QorISpecAttribute_var& iAttribute)
 {
   if (!iAttribute || !iAttribute->IsValuated()) return QorISpecObject_var();
-  return QorShmOwn<QorISpecObject_var>(iAttribute->GetSpecObject(0));
+  return QorISpecObject_var(iAttribute->GetSpecObject(0), QorAdopt);
 }
 
 QorISpecObject_var QorShmFather(const QorISpecObject_var& iFeature)
 {
   if (!iFeature) return QorISpecObject_var();
-  return QorShmOwn<QorISpecObject_var>(iFeature->GetFather());
+  return QorISpecObject_var(iFeature->GetFather(), QorAdopt);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -109,7 +109,7 @@ QorISpecAttribute_var QorShmEasyObject::_GetAttribute_(const QorUnicodeString& i
 {
   QorISpecAttribute_var a = QorShmAttr(_feature, iName);
   if (a) return a;
-  a = QorShmOwn<QorISpecAttribute_var>(_feature->AddAttribute(iName, iKind, 0));
+  a = QorISpecAttribute_var(_feature->AddAttribute(iName, iKind, 0), QorAdopt);
   if (!a) QOR_SHM_RAISE();
   QorShmTraceNote(" QorShmEasyObject::_GetAttribute_ - Attribute Creation OK");
   return a;
@@ -132,7 +132,7 @@ QorISpecObject_var QorShmEasyObject::_GetObject_(const QorUnicodeString& iName)
   QorISpecAttribute_var a = QorShmAttr(_feature, iName);
   if (!a || !a->IsValuated()) return QorISpecObject_var();
   QorShmTraceNote(" QorShmEasyObject::_GetObject_ - Attribute Access OK");
-  QorISpecObject_var held = QorShmOwn<QorISpecObject_var>(a->GetSpecObject(0));
+  QorISpecObject_var held = QorISpecObject_var(a->GetSpecObject(0), QorAdopt);
   if (!held) QOR_SHM_RAISE();
   return held;
 }

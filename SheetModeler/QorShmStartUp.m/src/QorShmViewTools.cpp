@@ -93,7 +93,7 @@ HRESULT QorShmRelay::SetFeature(const QorIShmAutoFeature_var& iAutoFeature)
   QorShmTraceNote(" -> <- QorShmRelay::SetFeature");
   if (!iAutoFeature) QOR_SHM_RAISE();
   QorISpecAttribute_var base = QorShmAttr(_relay, Keys::strBase);
-  if (!base) base = QorShmOwn<QorISpecAttribute_var>(_relay->AddAttribute(Keys::strBase, 23, 1));
+  if (!base) base = QorISpecAttribute_var(_relay->AddAttribute(Keys::strBase, 23, 1), QorAdopt);
   if (!base) QOR_SHM_RAISE();
   if (!base->IsValuated()) base->SetSpecObject(iAutoFeature, 0, 0, 0);
   return S_OK;

@@ -54,7 +54,7 @@ bool Offers(const QorISpecObject_var& iObject, const IID& iIID)
 
 bool LinkedTo(const QorISpecAttribute_var& iTarget, const QorISpecAttribute_var& iSource)
 {
-  return QorShmOwn<QorISpecAttribute_var>(iTarget->GetLinkedAttribute()) == iSource;
+  return QorISpecAttribute_var(iTarget->GetLinkedAttribute(), QorAdopt) == iSource;
 }
 }  // namespace
 
@@ -73,7 +73,7 @@ int QorEShmToolInOutPlugs::UpdateAfterInsertion(const QorISpecObject_var& iPrevi
     for (const QorUnicodeString* name : names) {
       QorISpecAttribute_var onTool = QorShmAttr(tool, *name);
       if (!onTool) {
-        onTool = QorShmOwn<QorISpecAttribute_var>(tool->AddAttribute(*name, 23, quality));
+        onTool = QorISpecAttribute_var(tool->AddAttribute(*name, 23, quality), QorAdopt);
         if (!onTool) QOR_SHM_RAISE();
       }
       QorISpecAttribute_var onInserted = QorShmAttr(iInserted, *name);

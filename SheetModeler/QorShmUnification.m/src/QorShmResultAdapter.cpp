@@ -77,7 +77,7 @@ QorISpecObject_var QorShmResultAdapter::GetResultIN(QorShmViewKind iView)
   QorISpecAttribute_var in;
   GetAttributeIN(iView, in);
   if (!in) return QorISpecObject_var();
-  QorISpecAttribute_var source = QorShmOwn<QorISpecAttribute_var>(in->GetLinkedAttribute());
+  QorISpecAttribute_var source = QorISpecAttribute_var(in->GetLinkedAttribute(), QorAdopt);
   return source ? QorShmHeld(source) : QorISpecObject_var();
 }
 
@@ -160,11 +160,11 @@ HRESULT QorShmResultAdapter::GetResult(const QorUnicodeString& iName, QorISpecOb
   oResult = QorISpecObject_var();
   QorISpecAttribute_var a = QorShmAttr(_feature, iName);
   if (!a) {
-    a = QorShmOwn<QorISpecAttribute_var>(_feature->AddAttribute(iName, 23, 0));
+    a = QorISpecAttribute_var(_feature->AddAttribute(iName, 23, 0), QorAdopt);
     if (!a) QOR_SHM_RAISE();
     QorShmTraceNote("QorShmResultAdapter::GetResult - Attribute Creation OK");
   }
-  if (QorShmOwn<QorISpecAttribute_var>(a->GetLinkedAttribute())) QOR_SHM_RAISE();
+  if (QorISpecAttribute_var(a->GetLinkedAttribute(), QorAdopt)) QOR_SHM_RAISE();
   oResult = GetSolid(a, _feature);
   return S_OK;
 }
@@ -186,14 +186,14 @@ QorISpecObject_var QorShmSolidAdapter::GetSolid(QorISpecAttribute_var iAttribute
   QorISpecObject_var solid = QorShmHeld(iAttribute);
   if (!solid) {
     QorShmTraceNote("QorShmSolidAdapter::GetSolid - Instanciation Case");
-    QorIContainer_var container = QorShmOwn<QorIContainer_var>(iOwner->GetFeatContainer());
+    QorIContainer_var container = QorIContainer_var(iOwner->GetFeatContainer(), QorAdopt);
     QorISpecObject_var startUp =
-        QorShmOwn<QorISpecObject_var>(FindStartUp("QorISpecObject", MfSolidGeom(), MfSolidGeom(), container));
+        QorISpecObject_var(FindStartUp("QorISpecObject", MfSolidGeom(), MfSolidGeom(), container), QorAdopt);
     if (!startUp) QOR_SHM_RAISE();
     // The owner's list is checked first: a solid no list owns would stay in the container for good.
     QorISpecAttribute_var list = QorShmAttr(iOwner, Keys::strFtrList);
     if (!list) QOR_SHM_RAISE();
-    solid = QorShmOwn<QorISpecObject_var>(startUp->Instanciate(QorUnicodeString(), container, 0));
+    solid = QorISpecObject_var(startUp->Instanciate(QorUnicodeString(), container, 0), QorAdopt);
     if (!solid) QOR_SHM_RAISE();
     list->SetSpecObject(solid, list->Size() + 1, 0, 0);
     iAttribute->SetSpecObject(solid, 0, 0, 0);

@@ -129,8 +129,8 @@ void RelinkBody(const QorISpecObject_var& iBody)
   for (auto& a : Plugs(shapes.front(), true)) {
     QorISpecAttribute_var src = QorMfAttr(iBody, Utf8(a->GetName()).c_str());
     if (!src) {
-      QorISpecAttribute_var cur = Take<QorISpecAttribute_var>(a->GetLinkedAttribute());
-      QorISpecObject_var curOwner = cur ? Spec(cur->GetOwner()) : QorISpecObject_var();
+      QorISpecAttribute_var cur(a->GetLinkedAttribute(), QorAdopt);
+      QorISpecObject_var curOwner = cur ? QorISpecObject_var(cur->GetOwner(), QorAdopt) : QorISpecObject_var();
       if (curOwner && curOwner == shapes.front()) continue;
     }
     LinkIfNeeded(a, src);
