@@ -56,6 +56,8 @@ private:
   QorISpecObject_var _feature;
 };
 
+// 1 when the object offers the interface.
+bool QorShmOffers(const QorBaseUnknown* iObject, const IID& iIID);
 // An attribute of a feature by name (empty when absent or the feature is null).
 QorISpecAttribute_var QorShmAttr(const QorISpecObject_var& iFeature, const QorUnicodeString& iName);
 // The feature an attribute holds at position 0 (through its link), empty when none.

@@ -32,19 +32,6 @@ private:
 QOR_IMPLEMENT_CLASS(QorEShmInOutPlugs, QorExtensionAdapter, QorKindDataExtension, "ShmRoot", "SheetModeler")
 QOR_TIE(QorIShapeInOutPlugs, QorEShmInOutPlugs)
 
-namespace {
-bool Offers(const QorBaseUnknown* iObject, const IID& iIID)
-{
-  if (!iObject) return false;
-  QorBaseUnknown* answer = nullptr;
-  if (FAILED(const_cast<QorBaseUnknown*>(iObject)->QueryInterface(iIID, reinterpret_cast<void**>(&answer))) ||
-      !answer)
-    return false;
-  answer->Release();
-  return true;
-}
-}  // namespace
-
 HRESULT QorEShmInOutPlugs::GetInPlugs(QorListValQorISpecAttribute_var& oIn)
 {
   QorShmTraceObject(":::> QorEShmInOutPlugs::GetInPlugs - this is ", Self());
@@ -79,13 +66,13 @@ HRESULT QorEShmInOutPlugs::GetInOutPlugsWith(const QorISpecObject_var& iAdded, Q
   oIn.RemoveAll();
   oOut.RemoveAll();
   const HRESULT inResult = added ? added->GetInPlugs(oIn) : E_FAIL;
-  if (Offers(iAdded, IID_QorIShmFeature)) {
+  if (QorShmOffers(iAdded, IID_QorIShmFeature)) {
     const HRESULT rc = GetOutPlugs(oOut);
     frame.Done();
     return rc;
   }
   if (SUCCEEDED(inResult)) {
-    if (Offers(iAdded, IID_QorIShmMember)) {
+    if (QorShmOffers(iAdded, IID_QorIShmMember)) {
       QorShmTraceNote("QorEShmInOutPlugs::GetInOutPlugs - feature_added is SHM->PDF Feature");
       QorShmProcAttr(Self(), 1).ListOUTAttributes(oOut);
       frame.Done();
@@ -110,7 +97,7 @@ HRESULT QorEShmInOutPlugs::UpdateAfterInsertion(const QorISpecObject_var& iPrevi
   QorShmTraceObject(":::> QorEShmInOutPlugs::UpdateAfterInsertion - this  is ", self);
   QorShmTraceObject(":::> QorEShmInOutPlugs::UpdateAfterInsertion - Next  is ", iNext);
   QorIShmFeature_var shm(static_cast<QorBaseUnknown*>(self));
-  if ((!shm || !shm->IsGenerated()) && (!iPrevious || !Offers(iPrevious, IID_QorIShmFeature))) {
+  if ((!shm || !shm->IsGenerated()) && (!iPrevious || !QorShmOffers(iPrevious, IID_QorIShmFeature))) {
     QorISpecAttribute_var in = QorShmAttr(self, Keys::ResultIN);
     QorISpecAttribute_var inFD = QorShmAttr(self, Keys::strShmRI_FD);
     if (!in || !inFD) QOR_SHM_RAISE();
@@ -133,8 +120,8 @@ HRESULT QorEShmInOutPlugs::UpdateAfterInsertion(const QorISpecObject_var& iPrevi
   if (prt && shmPart && QorBaseUnknown_var(static_cast<QorBaseUnknown*>(prt->GetMainTool())) ==
                             QorBaseUnknown_var(static_cast<QorBaseUnknown*>(father))) {
     QorISpecObject_var reference = shmPart->GetReferenceFeature();
-    const bool candidate = !reference || (!Offers(iPrevious, IID_QorIShmMember) && !(reference == self));
-    if (candidate && Offers(self, IID_QorIShmRefFeature)) {
+    const bool candidate = !reference || (!QorShmOffers(iPrevious, IID_QorIShmMember) && !(reference == self));
+    if (candidate && QorShmOffers(self, IID_QorIShmRefFeature)) {
       QorShmTraceNote(" --------------------------------------------------");
       QorShmTraceNote(" -----> Reference Feature treatment - Revaluation  ");
       QorShmTraceNote(" --------------------------------------------------");

@@ -79,6 +79,17 @@ void QorShmTraceObject(const char* iLabel, const QorISpecObject_var& iFeature)
   if (QorShmActivation()) QorShmPrint(QorShmDevlptChannel(), QorUnicodeString(iLabel), iFeature);
 }
 
+bool QorShmOffers(const QorBaseUnknown* iObject, const IID& iIID)
+{
+  if (!iObject) return false;
+  QorBaseUnknown* answer = nullptr;
+  if (FAILED(const_cast<QorBaseUnknown*>(iObject)->QueryInterface(iIID, reinterpret_cast<void**>(&answer))) ||
+      !answer)
+    return false;
+  answer->Release();
+  return true;
+}
+
 QorISpecAttribute_var QorShmAttr(const QorISpecObject_var& iFeature, const QorUnicodeString& iName)
 {
   if (!iFeature) return QorISpecAttribute_var();

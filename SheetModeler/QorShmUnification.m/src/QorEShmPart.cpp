@@ -32,15 +32,6 @@ QOR_IMPLEMENT_CLASS(QorEShmPart, QorExtensionAdapter, QorKindCodeExtension, "Mec
 QOR_TIE(QorIShmPart, QorEShmPart)
 
 namespace {
-bool Offers(const QorISpecObject_var& iObject, const IID& iIID)
-{
-  if (!iObject) return false;
-  QorBaseUnknown* answer = nullptr;
-  if (FAILED(iObject->QueryInterface(iIID, reinterpret_cast<void**>(&answer))) || !answer) return false;
-  answer->Release();
-  return true;
-}
-
 void Case(const char* iText)
 {
   if (QorShmActivation()) QorShmItgPdfChannel().TraPrint(int(QorShmGetLevel()), iText);
@@ -66,8 +57,8 @@ QorISpecObject_var QorEShmPart::GetSheetMetalParametersFeature()
 
 HRESULT QorEShmPart::SetReferenceFeature(const QorISpecObject_var& iFeature)
 {
-  if (iFeature && !Offers(iFeature, IID_QorIShmFeature)) QOR_SHM_RAISE();
-  if (Offers(iFeature, IID_QorIShmAutoFeature)) QOR_SHM_RAISE();
+  if (iFeature && !QorShmOffers(iFeature, IID_QorIShmFeature)) QOR_SHM_RAISE();
+  if (QorShmOffers(iFeature, IID_QorIShmAutoFeature)) QOR_SHM_RAISE();
   QorISpecObject_var parameters = GetSheetMetalParametersFeature();
   if (!parameters) QOR_SHM_RAISE();
   QorShmEasyObject(parameters)._SetObject_(Keys::strWallRef, iFeature);
@@ -102,12 +93,12 @@ HRESULT QorEShmPart::SetCurrentFeature()
   }
   QorISpecObject_var before = records._GetObject_(beforeKey);
   QorISpecObject_var chosen;
-  const bool currentIsShape = Offers(current, IID_QorIShapeFeatureBody);
-  const bool currentIsMember = Offers(current, IID_QorIShmMember);
-  if (view == QorShmViewFolded && Offers(before, IID_QorIShapeFeatureBody) && !Offers(before, IID_QorIShmMember)) {
+  const bool currentIsShape = QorShmOffers(current, IID_QorIShapeFeatureBody);
+  const bool currentIsMember = QorShmOffers(current, IID_QorIShmMember);
+  if (view == QorShmViewFolded && QorShmOffers(before, IID_QorIShapeFeatureBody) && !QorShmOffers(before, IID_QorIShmMember)) {
     Case("-> <- CCFAS - Case 1 - Optimization: Old Current Feature Found");
     chosen = before;
-  } else if (Offers(current, IID_QorIBasicTool)) {
+  } else if (QorShmOffers(current, IID_QorIBasicTool)) {
     Case("-> <- CCFAS - Case 2 - Invariant Tool");
     chosen = current;
   } else if (currentIsShape && currentIsMember) {

@@ -43,15 +43,6 @@ QOR_TIE(QorIShmToolInOutPlugs, QorEShmGenToolInOutPlugs)
 QOR_TIE(QorIMfShapeAccess, QorEShmGenToolInOutPlugs)
 
 namespace {
-bool Offers(const QorISpecObject_var& iObject, const IID& iIID)
-{
-  if (!iObject) return false;
-  QorBaseUnknown* answer = nullptr;
-  if (FAILED(iObject->QueryInterface(iIID, reinterpret_cast<void**>(&answer))) || !answer) return false;
-  answer->Release();
-  return true;
-}
-
 bool LinkedTo(const QorISpecAttribute_var& iTarget, const QorISpecAttribute_var& iSource)
 {
   return QorISpecAttribute_var(iTarget->GetLinkedAttribute(), QorAdopt) == iSource;
@@ -65,7 +56,7 @@ int QorEShmToolInOutPlugs::UpdateAfterInsertion(const QorISpecObject_var& iPrevi
   QorISpecObject_var tool = Tool();
   for (int pass = 0; pass < 2; ++pass) {
     const QorISpecObject_var& neighbour = pass == 0 ? iPrevious : iNext;
-    if (!neighbour || Offers(neighbour, IID_QorIShmMember)) continue;
+    if (!neighbour || QorShmOffers(neighbour, IID_QorIShmMember)) continue;
     const int quality = pass == 0 ? 1 : 2;
     const QorUnicodeString* names[3] = {pass == 0 ? &Keys::strShmRI_UMFD : &Keys::strShmRO_UMFD,
                                         pass == 0 ? &Keys::strShmRI_UMFP : &Keys::strShmRO_UMFP,
@@ -97,7 +88,7 @@ int QorEShmToolInOutPlugs::UpdateAfterInsertion(const QorISpecObject_var& iPrevi
 int QorEShmToolInOutPlugs::SpecialUpdateAfterInsertion(const QorISpecObject_var&, const QorISpecObject_var&,
                                                        const QorISpecObject_var& iNext)
 {
-  if (iNext && !Offers(iNext, IID_QorIShmFeature)) {
+  if (iNext && !QorShmOffers(iNext, IID_QorIShmFeature)) {
     if (QorISpecAttribute_var out = QorShmAttr(Tool(), Keys::strShmRO_FD)) {
       QorShmTraceNote("QorEShmToolInOutPlugs::UpdateAfterInsertion - UNSET TO DO");
       out->Unset();
@@ -153,7 +144,7 @@ int QorEShmGenToolInOutPlugs::SpecialUpdateAfterInsertion(const QorISpecObject_v
                                                           const QorISpecObject_var& iNext)
 {
   const int rc = QorEShmToolInOutPlugs::SpecialUpdateAfterInsertion(iPrevious, iInserted, iNext);
-  if (!iNext && Offers(iInserted, IID_QorIShmMember) && !Offers(iInserted, IID_QorIShmFeature)) {
+  if (!iNext && QorShmOffers(iInserted, IID_QorIShmMember) && !QorShmOffers(iInserted, IID_QorIShmFeature)) {
     QorISpecAttribute_var out = QorShmAttr(Tool(), Keys::strShmRO_FD);
     QorISpecAttribute_var last = QorShmAttr(iInserted, Keys::ResultOUT);
     if (out && last) {
