@@ -33,6 +33,16 @@ public:
 QOR_IMPLEMENT_CLASS(QorESpmTestShape, QorExtensionAdapter, QorKindDataExtension, "MechanicalShapeFeature", "QorSpmTests")
 QOR_TIE(QorISpmTestWho, QorESpmTestShape)
 
+// A life-cycle extension that records what it is told.
+static std::vector<std::string> gRemoved;
+class QorESpmTestMortal : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorESpmTestMortal)
+public:
+  void remove(int iMode) { gRemoved.push_back(QorISpecObject_var(GetImpl())->GetName().ToUtf8() + ":" + std::to_string(iMode)); }
+};
+QOR_IMPLEMENT_CLASS(QorESpmTestMortal, QorExtensionAdapter, QorKindCodeExtension, "SpmMortal", "QorSpmTests")
+QOR_TIE(LifeCycleObject, QorESpmTestMortal)
+
 static std::string Who(const QorISpecObject_var& o)
 {
   QorISpmTestWho_var w(static_cast<QorBaseUnknown*>(o));
@@ -118,6 +128,27 @@ TEST_F(SpecTest, DerivedStartupInheritsAttributesAndExtensions)
   Add(A, "late", tk_string);
   EXPECT_FALSE(Attr(b2, "late"));
   EXPECT_TRUE(Attr(New(B, c), "late"));
+}
+
+TEST_F(SpecTest, ClosingADocumentTellsTheObjectsWhoseTypeHasALifeCycleExtension)
+{
+  // The dictionary answers from the records of a library it has not loaded, and leaves it so.
+  ASSERT_EQ(QorIsLibraryLoaded("QorLiteralFeatures"), 0);
+  EXPECT_EQ(QorDictionaryHasRecord("KweParm", IID_LifeCycleObject), 1);
+  EXPECT_EQ(QorIsLibraryLoaded("QorLiteralFeatures"), 0);
+  QorIContainer_var c;
+  QorDocument* d = NewPart(c);
+  QorISpecObject_var mortal = StartUp(c, "SpmMortal"), child = StartUp(c, "SpmMortalChild", "SpmMortal"),
+                     plain = StartUp(c, "SpmPlain");
+  New(mortal, c, "A");
+  New(plain, c, "B");
+  New(child, c, "C");
+  EXPECT_EQ(QorDictionaryHasRecord("SpmMortalChild", IID_LifeCycleObject), 1);
+  EXPECT_EQ(QorDictionaryHasRecord("SpmPlain", IID_LifeCycleObject), 0);
+  gRemoved.clear();
+  mortal = child = plain = QorISpecObject_var();
+  QorDocumentServices::Close(d);
+  EXPECT_EQ(gRemoved, (std::vector<std::string>{"A:1", "C:1"}));
 }
 
 TEST_F(SpecTest, QualityOnInheritedAttributeActsOnTheStartupAndItsSubTypes)

@@ -502,6 +502,23 @@ ExtRecord* Resolve(Registry& r, const std::vector<std::string>& chain, const GUI
   return nullptr;
 }
 
+// Key of the resolution caches: type + raw IID.
+std::string ResolveKey(const std::string& type, const GUID& iid)
+{
+  std::string key = type;
+  key.push_back('\0');
+  key.append(reinterpret_cast<const char*>(&iid), sizeof(GUID));
+  return key;
+}
+
+// Resolve for a type, cached until the next change.
+ExtRecord* ResolveCached(Registry& r, const std::string& key, const std::string& type, const GUID& iid)
+{
+  auto cached = r.resolveCache.find(key);
+  if (cached == r.resolveCache.end()) cached = r.resolveCache.emplace(key, Resolve(r, TypeChainLocked(r, type), iid)).first;
+  return cached->second;
+}
+
 // In-progress resolutions: a nested query of the same (object, interface) fails.
 thread_local std::vector<std::pair<const QorBaseUnknown*, GUID>> tResolving;
 
@@ -749,9 +766,7 @@ HRESULT QorDictionaryQuery(QorBaseUnknown* object, const IID& iid, void** out)
   if (!guard.entered) return E_NOINTERFACE;
 
   Registry& r = R();
-  std::string key = impl->IsA();
-  key.push_back('\0');
-  key.append(reinterpret_cast<const char*>(&iid), sizeof(GUID));
+  const std::string type = impl->IsA(), key = ResolveKey(type, iid);
   auto call = [&](const ResolvedCall& c) -> HRESULT {
     if (!c.create) return E_NOINTERFACE;
     if (c.precond && !c.precond(impl, iid)) return E_NOINTERFACE;
@@ -775,15 +790,7 @@ HRESULT QorDictionaryQuery(QorBaseUnknown* object, const IID& iid, void** out)
       std::unique_lock<std::recursive_mutex> lock(r.mutex);
       EnsureFilesRead(r);
       r.Reindex();
-      std::string type = impl->IsA();
-      ExtRecord* found = nullptr;
-      auto cached = r.resolveCache.find(key);
-      if (cached != r.resolveCache.end()) {
-        found = cached->second;
-      } else {
-        found = Resolve(r, TypeChainLocked(r, type), iid);
-        r.resolveCache.emplace(key, found);
-      }
+      ExtRecord* found = ResolveCached(r, key, type, iid);
       if (!found) {
         std::unique_lock<std::shared_mutex> fast(r.fastMutex);
         r.fastCache.emplace(key, ResolvedCall{});
@@ -803,6 +810,16 @@ HRESULT QorDictionaryQuery(QorBaseUnknown* object, const IID& iid, void** out)
     return call(resolved);
   }
   return E_NOINTERFACE;
+}
+
+int QorDictionaryHasRecord(const char* type, const IID& iid)
+{
+  if (!type || !*type) return 0;
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  EnsureFilesRead(r);
+  r.Reindex();
+  return ResolveCached(r, ResolveKey(type, iid), type, iid) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------

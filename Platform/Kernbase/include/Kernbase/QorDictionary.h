@@ -59,6 +59,8 @@ const IID* QorFindInterfaceId(const char* interfaceName);
 
 // Resolution of QueryInterface(object, iid) through the records of the object's type chain.
 HRESULT QorDictionaryQuery(QorBaseUnknown* object, const IID& iid, void** out);
+// 1 when a record of the type chain serves iid, whether its library is loaded or not; loads nothing.
+int QorDictionaryHasRecord(const char* type, const IID& iid);
 
 // Creation by class name: loads the library when given (name "X" is libX.so), then calls the
 // class's fctCreate record, else its metaobject's creator. Null when nothing creates it.

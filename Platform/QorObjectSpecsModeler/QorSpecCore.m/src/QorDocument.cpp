@@ -1,6 +1,7 @@
 // Documents, the session and the document services.
 #include "QorSpecInternal.h"
 
+#include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorSystemHelpers.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
@@ -363,11 +364,16 @@ HRESULT QorDocumentServices::Close(QorDocument* iDocument)
   iDocument->AddRef();
   {
     NoRecord quiet;
-    // Every object is disposed of.
+    // Every object is disposed of: those whose type has a life-cycle extension are told (the
+    // built-in one does nothing), without loading libraries for the others.
+    std::unordered_map<std::string, bool> told;
     for (QorSpecContainer* c : d->containers) {
       std::vector<Ref<Obj>> objs;
       for (auto& m : c->members) objs.emplace_back(m.second);
       for (auto& o : objs) {
+        auto type = told.try_emplace(o->IsA(), false);
+        if (type.second) type.first->second = QorDictionaryHasRecord(o->IsA(), IID_LifeCycleObject) != 0;
+        if (!type.first->second) continue;
         void* lc = nullptr;
         if (SUCCEEDED(o->QueryInterface(IID_LifeCycleObject, &lc)) && lc) {
           static_cast<LifeCycleObject*>(lc)->remove(1);
