@@ -646,6 +646,23 @@ TEST_F(Routines, CoveringTtrsAndCombinedExtraction)
   EXPECT_EQ(Take(stack), (std::vector<int32_t>{tol}));
 }
 
+TEST_F(Routines, CoveringWalkEndsOnACyclicComposition)
+{
+  LgvFixture f;
+  int32_t solid = f.solid(), set = f.tolSet(solid), g = f.face();
+  f.model().Find(g)->solid = solid;
+  int32_t s = f.ttrs(set, 1, {g});
+  int32_t loopA = f.ttrs(set, 3, {s}), loopB = f.ttrs(set, 3, {loopA});
+  f.link(loopA, 0, loopB);
+  f.build();
+  int32_t h = 0, four = 4, n = 0, error = 0, count = 0, stack = 0;
+  gusini(&four, &h, &error);
+  guspus(&h, &g, &n, &error);
+  ASSERT_EQ(gt3xss(&kModel, &h, &count, &stack, &error), 0);
+  EXPECT_EQ(Take(stack), (std::vector<int32_t>{s, loopA, loopB}));
+  gusend(&h, &error);
+}
+
 TEST_F(Routines, AnnotationReaders)
 {
   LgvFixture f;

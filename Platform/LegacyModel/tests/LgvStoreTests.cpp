@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "LegacyModel/QorLgvBinding.h"
 #include "LgvFixture.h"
 
 namespace {
@@ -227,6 +228,37 @@ TEST_F(Store, SlotsAreHandlesOfLiveModels)
   Lgv::Session::Get().CloseModel(sa);
   EXPECT_EQ(QorIAModel::CheckAdress(sa), 0);
   EXPECT_EQ(QorIAModel::FromSlot(sb)->GetQorIAMnum(), QorIAModel::GetCurrent()->GetQorIAMnum());
+}
+
+TEST_F(Store, BindingGivesOneObjectPerElementAndModel)
+{
+  LgvFixture a, b;
+  int32_t ta = a.ttrs(0, 21, {}), sa = a.satellite(ta, 1201);
+  int32_t tb = b.ttrs(0, 21, {});
+  ASSERT_EQ(ta, tb) << "the same element number in both models";
+  QorBaseUnknown* byName = QorIABindInterface(ta, "QorBaseUnknown", a.slot());
+  QorBaseUnknown* byIid = QorIABindInterface(ta, IID_QorBaseUnknown, a.slot());
+  QorBaseUnknown* other = QorIABindInterface(tb, "QorBaseUnknown", b.slot());
+  ASSERT_NE(byName, nullptr);
+  EXPECT_EQ(byName, byIid);
+  EXPECT_NE(byName, other);
+  EXPECT_STREQ(byName->IsA(), "Qor_*TOLERANC_TTR1");
+  QorBaseUnknown* sat = QorIABindInterface(sa, "QorImplementationOrvex", a.slot());
+  ASSERT_NE(sat, nullptr);
+  EXPECT_STREQ(sat->IsA(), "Qor_151_1");
+  EXPECT_EQ(static_cast<QorImplementationOrvex*>(sat)->GetJele(), sa);
+  EXPECT_EQ(static_cast<QorImplementationOrvex*>(sat)->GetQorIAEntity(), QorIAModel::FromSlot(a.slot())->EntityFromJele(sa));
+  EXPECT_EQ(QorIABindInterface(ta, "QorINoSuchInterface", a.slot()), nullptr);
+  EXPECT_EQ(QorIABindInterface(999, "QorBaseUnknown", a.slot()), nullptr);
+  // The store keeps one reference until the model is closed.
+  EXPECT_EQ(byName->GetRefCount(), 3u);
+  byIid->Release();
+  sat->Release();
+  Lgv::Session::Get().CloseModel(a.slot());
+  EXPECT_EQ(QorIAModel::CheckAdress(a.slot()), 0);
+  EXPECT_EQ(byName->GetRefCount(), 1u) << "released by the closed model";
+  byName->Release();
+  other->Release();
 }
 
 TEST_F(Store, TextHelpers)

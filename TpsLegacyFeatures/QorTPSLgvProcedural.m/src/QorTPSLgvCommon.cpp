@@ -229,6 +229,22 @@ int32_t ReadEntry(const int32_t* model, int32_t satellite, Entry& e)
   return error;
 }
 
+int32_t SatelliteOfRecord(const int32_t* model, int32_t owner, int32_t record, int32_t& satellite)
+{
+  satellite = 0;
+  std::vector<int32_t> sats;
+  if (int32_t e = Satellites(model, owner, sats)) return e;
+  for (int32_t s : sats) {
+    Entry en;
+    ReadEntry(model, s, en);
+    if (en.IsTolerancing() && en.record == record) {
+      satellite = s;
+      break;
+    }
+  }
+  return 0;
+}
+
 int32_t FamilyOf(int32_t record)
 {
   int32_t u = (record - 401) / 200;

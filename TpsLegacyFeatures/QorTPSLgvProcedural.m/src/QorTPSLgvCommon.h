@@ -90,6 +90,8 @@ struct Entry {
   bool IsTolerancing() const { return name.compare(0, 12, "TOLERANC.SAT") == 0 && name.size() >= 12; }
 };
 int32_t ReadEntry(const int32_t* model, int32_t satellite, Entry& e);
+// Satellite named "TOLERANC.SAT" of item `record` among the satellites of `owner` (0 when none).
+int32_t SatelliteOfRecord(const int32_t* model, int32_t owner, int32_t record, int32_t& satellite);
 
 // Family of an item record number.
 int32_t FamilyOf(int32_t record);

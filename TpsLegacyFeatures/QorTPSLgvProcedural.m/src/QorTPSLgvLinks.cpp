@@ -312,17 +312,7 @@ int32_t SatelliteOf(const int32_t* model, int32_t kind, int32_t target, int32_t&
   }
   int32_t r = kind;
   if (r > 1601) r = 1601 + 10 * ((r - 1601) / 10);
-  std::vector<int32_t> sats;
-  if (int32_t e = Satellites(model, owner, sats)) return e;
-  for (int32_t s : sats) {
-    Entry en;
-    ReadEntry(model, s, en);
-    if (en.IsTolerancing() && en.record == r) {
-      satellite = s;
-      break;
-    }
-  }
-  return 0;
+  return SatelliteOfRecord(model, owner, r, satellite);
 }
 
 }  // namespace

@@ -24,23 +24,6 @@ int32_t ReadHeader(const int32_t* model, int32_t element, Header& h)
   return error;
 }
 
-// Satellite named "TOLERANC.SAT" of `record` among the satellites of `owner` (0 when none).
-int32_t SatelliteOfRecord(const int32_t* model, int32_t owner, int32_t record, int32_t& satellite)
-{
-  satellite = 0;
-  std::vector<int32_t> sats;
-  if (int32_t e = Satellites(model, owner, sats)) return e;
-  for (int32_t s : sats) {
-    Entry en;
-    ReadEntry(model, s, en);
-    if (en.IsTolerancing() && en.record == record) {
-      satellite = s;
-      return 0;
-    }
-  }
-  return 0;
-}
-
 bool ValidChoice(int32_t family, int32_t choice)
 {
   switch (family) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "LegacyModel/QorLgvBinding.h"
+
 Lgv::ErrorContext gmacer = {};
 
 namespace Lgv {
@@ -16,6 +18,12 @@ bool IsKnownType(int32_t type)
     default:
       return false;
   }
+}
+
+Model::~Model()
+{
+  for (auto& [element, object] : bound)
+    if (object) object->Release();
 }
 
 Element* Model::Find(int32_t number)

@@ -12,6 +12,8 @@
 
 #include "LegacyModel/LgvProcedural.h"
 
+class QorImplementationOrvex;
+
 namespace Lgv {
 
 // One numbered record of an element.
@@ -78,6 +80,10 @@ bool IsKnownType(int32_t type);
 
 class Model {
  public:
+  Model() = default;
+  Model(const Model&) = delete;
+  Model& operator=(const Model&) = delete;
+  ~Model();  // releases the bound objects
   int32_t slot = 0;
   int32_t number = 0;  // 1, 2, ... in creation order
   std::string path;
@@ -88,6 +94,7 @@ class Model {
   std::map<std::string, std::string> parameters;                    // model parameters (gyrcpn)
   std::unique_ptr<QorIAModel> object;
   std::map<int32_t, std::unique_ptr<QorIAEntity>> entities;  // one per element, made on first use
+  std::map<int32_t, QorImplementationOrvex*> bound;           // one reference held per bound object
 
   Element* Find(int32_t number);
   const Element* Find(int32_t number) const;
