@@ -1,0 +1,176 @@
+// Turn geometry of segments strings: limited lines, the arcs of turns, the support bend radius and the
+// length of a string with turns, together with the turn-radius check.
+#include "QorMathematics/QorMathConstants.h"
+#include "QorRouSegmentsStringServices.h"
+#include "QorRouTurnGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+void ExpectPoint(const QorMathPoint& p, double x, double y, double z)
+{
+  EXPECT_NEAR(p.GetX(), x, 1e-9);
+  EXPECT_NEAR(p.GetY(), y, 1e-9);
+  EXPECT_NEAR(p.GetZ(), z, 1e-9);
+}
+void ExpectVector(const QorMathVector& v, double x, double y, double z) { ExpectPoint(QorMathPoint(0, 0, 0) + v, x, y, z); }
+
+bool Finite(const QorRouTurnArc& a)
+{
+  double c[3], n[3], s[3];
+  a.center.GetCoord(c);
+  a.normal.GetCoord(n);
+  a.startDirection.GetCoord(s);
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(c[i]) || !std::isfinite(n[i]) || !std::isfinite(s[i])) return false;
+  return std::isfinite(a.radius) && std::isfinite(a.startAngle) && std::isfinite(a.endAngle);
+}
+
+void ExpectDegenerate(const QorRouTurnArc& a, const QorMathPoint& t)
+{
+  EXPECT_TRUE(Finite(a));
+  ExpectPoint(a.center, t.GetX(), t.GetY(), t.GetZ());
+  ExpectVector(a.normal, 0, 0, 1);
+  ExpectVector(a.startDirection, 1, 0, 0);
+  EXPECT_EQ(a.radius, 0.0);
+  EXPECT_EQ(a.endAngle, 0.0);
+}
+}  // namespace
+
+// The string (0,0,0), (1000,0,0), (1000,1000,0) with the turn at its middle node: each segment's piece
+// between its tangent points plus the arc at its second node, the arc counted once.
+TEST(RouTurnGeometry, StringWithOneTurnAtSeveralRadii)
+{
+  const QorMathPoint a(0, 0, 0), b(1000, 0, 0), c(1000, 1000, 0);
+  const QorMathDirection x(1, 0, 0), y(0, 1, 0);
+  EXPECT_NEAR(QorRouTurnAngle(x, y), 90.0, 1e-9);
+
+  struct Case {
+    double radius;
+    QorRouNodeGeomStatus status;
+    double length;
+  };
+  const Case cases[] = {{0.0, TurnFits, 2000.0},
+                        {100.0, TurnFits, 1800.0 + 50.0 * QorPI},
+                        {1000.0, TurnFits, 500.0 * QorPI + 0.002},  // both pieces keep their token length
+                        {1200.0, TurnDoesNotFit, 0.0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.radius);
+    QorMathLine seg1, seg2;
+    ASSERT_TRUE(QorRouLimitedLine(x, a, b, seg1));
+    ASSERT_TRUE(QorRouLimitedLine(y, b, c, seg2));
+    QorMathPoint t1, t2;
+    EXPECT_EQ(QorRouSegmentsStringServices::CheckTurnRadius(seg1, seg2, k.radius, t1, t2), k.status);
+    if (k.status != TurnFits) continue;
+    ExpectPoint(t1, 1000.0 - k.radius, 0, 0);
+    ExpectPoint(t2, 1000.0, k.radius, 0);
+
+    QorMathLine piece1, piece2;
+    ASSERT_TRUE(QorRouTurnLimitedLine(x, a, t1, piece1));
+    ASSERT_TRUE(QorRouTurnLimitedLine(y, t2, c, piece2));
+    const QorRouTurnArc arcOn1 = QorRouNodeArc(x, y, false, t1, k.radius);
+    const QorRouTurnArc arcOn2 = QorRouNodeArc(x, y, true, t2, k.radius);
+    const QorRouTurnArc atEnd = QorRouNodeArc(y, y, false, c, 0.0);
+    ExpectPoint(arcOn1.center, 1000.0 - k.radius, k.radius, 0);
+    ExpectPoint(arcOn2.center, 1000.0 - k.radius, k.radius, 0);
+    ExpectDegenerate(atEnd, c);
+    const double length = piece1.GetLength() + arcOn1.radius * arcOn1.endAngle + piece2.GetLength() +
+                          atEnd.radius * atEnd.endAngle;
+    EXPECT_NEAR(length, k.length, 1e-6);
+  }
+  EXPECT_NEAR(1800.0 + 50.0 * QorPI, 1957.08, 0.005);
+}
+
+// A left turn from X to Y at the origin with radius r: the arc seen from either segment.
+TEST(RouTurnGeometry, ArcOfALeftTurnFromBothSegments)
+{
+  const double r = 25.0;
+  const QorMathDirection d1(1, 0, 0), d2(0, 1, 0);
+  const QorRouTurnArc atFirst = QorRouNodeArc(d1, d2, true, QorMathPoint(0, r, 0), r);
+  ExpectPoint(atFirst.center, -r, r, 0);
+  ExpectVector(atFirst.normal, 0, 0, -1);
+  ExpectVector(atFirst.startDirection, 1, 0, 0);
+  const QorRouTurnArc atSecond = QorRouNodeArc(d1, d2, false, QorMathPoint(-r, 0, 0), r);
+  ExpectPoint(atSecond.center, -r, r, 0);
+  ExpectVector(atSecond.normal, 0, 0, 1);
+  ExpectVector(atSecond.startDirection, 0, -1, 0);
+  for (const QorRouTurnArc& a : {atFirst, atSecond}) {
+    EXPECT_EQ(a.radius, r);
+    EXPECT_EQ(a.startAngle, 0.0);
+    EXPECT_NEAR(a.endAngle, QorPI / 2.0, 1e-12);
+  }
+}
+
+// An interior node where the segments run on in one line (either way) has no turn plane: the arc is
+// degenerate and finite instead of a raised error or NaN; so is an arc of a non-finite radius.
+TEST(RouTurnGeometry, CollinearOrBadTurnsGiveDegenerateArcs)
+{
+  const QorMathDirection x(1, 0, 0);
+  const QorMathPoint t(500, 0, 0);
+  for (bool first : {true, false}) {
+    ExpectDegenerate(QorRouNodeArc(x, x, first, t, 100.0), t);
+    ExpectDegenerate(QorRouNodeArc(x, -x, first, t, 100.0), t);
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(Finite(QorRouNodeArc(x, QorMathDirection(0, 1, 0), true, t, nan)));
+  EXPECT_NEAR(QorRouTurnAngle(x, x), 0.0, 1e-12);
+}
+
+TEST(RouTurnGeometry, LimitedAndTurnLimitedLines)
+{
+  const QorMathDirection x(1, 0, 0);
+  // Nodes in the line's direction and against it; coincident nodes (a zero-length segment) give no line.
+  QorMathLine l;
+  ASSERT_TRUE(QorRouLimitedLine(x, QorMathPoint(0, 0, 0), QorMathPoint(300, 0, 0), l));
+  ExpectPoint(l.GetOrigin(), 0, 0, 0);
+  ExpectPoint(l.EvalPoint(1.0), 300, 0, 0);
+  ASSERT_TRUE(QorRouLimitedLine(x, QorMathPoint(300, 0, 0), QorMathPoint(0, 0, 0), l));
+  ExpectPoint(l.GetOrigin(), 0, 0, 0);
+  ExpectPoint(l.EvalPoint(1.0), 300, 0, 0);
+  const QorMathLine before = l;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(QorRouLimitedLine(x, QorMathPoint(7, 0, 0), QorMathPoint(7, 0, 0), l));
+  EXPECT_FALSE(QorRouLimitedLine(x, QorMathPoint(7, 0, 0), QorMathPoint(nan, 0, 0), l));
+  EXPECT_TRUE(l == before);
+
+  QorMathLine piece = before;
+  EXPECT_FALSE(QorRouTurnLimitedLine(x, QorMathPoint(600, 0, 0), QorMathPoint(400, 0, 0), piece));  // overlap
+  EXPECT_TRUE(piece == before);
+  EXPECT_FALSE(QorRouTurnLimitedLine(x, QorMathPoint(nan, 0, 0), QorMathPoint(400, 0, 0), piece));
+  EXPECT_TRUE(piece == before);
+  for (double gap : {0.0, 1.0e-9}) {  // turns that meet
+    ASSERT_TRUE(QorRouTurnLimitedLine(x, QorMathPoint(500, 0, 0), QorMathPoint(500 + gap, 0, 0), piece));
+    ExpectVector(piece.GetVector(), 0.001, 0, 0);
+  }
+  ASSERT_TRUE(QorRouTurnLimitedLine(x, QorMathPoint(100, 0, 0), QorMathPoint(900, 0, 0), piece));
+  ExpectPoint(piece.EvalPoint(1.0), 900, 0, 0);
+}
+
+// The turn centre lies R from centre line 1 towards segment 2; the radius seen from support line 1 is the
+// centre's distance from it.
+TEST(RouTurnGeometry, SupportBendRadius)
+{
+  const QorMathLine s1(QorMathPoint(0, 0, 0), QorMathVector(1000, 0, 0));
+  const QorMathLine s2(QorMathPoint(1000, 0, 0), QorMathVector(0, 1000, 0));
+  struct Case {
+    QorMathPoint centreOrigin;
+    double radius;
+    double expected;
+  };
+  const Case cases[] = {{QorMathPoint(0, 0, 0), 100.0, 100.0},
+                        {QorMathPoint(0, 50, 0), 100.0, 150.0},
+                        {QorMathPoint(0, -50, 20), 100.0, 50.0},
+                        {QorMathPoint(0, 0, 0), 0.0, 0.0},
+                        {QorMathPoint(0, 0, 0), -5.0, 0.0},
+                        {QorMathPoint(0, 0, 0), std::numeric_limits<double>::quiet_NaN(), 0.0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.expected);
+    const QorMathLine c1(k.centreOrigin, QorMathVector(1000, 0, 0));
+    EXPECT_NEAR(QorRouSupportBendRadius(s1, s2, c1, k.radius), k.expected, 1e-9);
+  }
+  const QorMathLine parallel(QorMathPoint(0, 300, 0), QorMathVector(-1000, 0, 0));
+  EXPECT_EQ(QorRouSupportBendRadius(s1, parallel, s1, 100.0), 0.0);
+}
