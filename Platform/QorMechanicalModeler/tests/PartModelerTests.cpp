@@ -10,6 +10,7 @@
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorGeometricObjects/QorOcct.h"
+#include "QorGeometricObjects/QorTpkAttribute.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 
 #include "QorPrtTestSketches.h"
@@ -20,6 +21,8 @@
 #include <cstdio>
 #include <cstring>
 #include "QorTestSupport.h"
+
+#include <Standard_Failure.hxx>
 
 namespace {
 class PartTest : public ::testing::Test {
@@ -464,6 +467,55 @@ TEST_F(PartTest, AStoredResultThatCannotBeReadIsBuiltAgain)
   // The first geometry request reads the results: the pad's is refused, so the pad is built again.
   QorMfGetGeoFactory(part);
   QorISpecObject_var p = Own(cont->FindMemberByName("Pad"));
+  ASSERT_TRUE(p);
+  EXPECT_FALSE(UpToDate(p));
+  EXPECT_NEAR(Volume(), 1000, 1e-3);
+  EXPECT_TRUE(UpToDate(p));
+}
+
+namespace {
+// An attribute the body writer cannot stream: a body carrying it is refused.
+class UnwritableAttr : public QorTpkStreamAttribute {
+public:
+  void Stream(QorTpkStream&) override { throw Standard_Failure("not streamable"); }
+};
+}  // namespace
+
+TEST_F(PartTest, AResultBodyThatCannotBeStoredIsAnUpdateErrorAndIsBuiltAgainAfterLoad)
+{
+  QorISpecObject_var s = Sketch(10, 10);
+  QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
+  Insert(pad);
+  ASSERT_NEAR(Volume(), 1000, 1e-3);
+  // A pattern of one instance passes its input on: the pad's body, which can no longer be written.
+  QorBody* padBody = QorMfGetResultBody(pad);
+  ASSERT_TRUE(padBody);
+  padBody->PutAttribute(new UnwritableAttr);
+  QorISpecObject_var pattern = Factory()->CreateRectPattern(pad, 1, 10, 1, 10);
+  Insert(pattern);
+  std::string text;
+  try {
+    QorMfUpdatePart(part);
+  } catch (QorMfErrUpdate* e) {
+    text = e->GetDiagnostic().ToUtf8();
+    e->Flush();
+  }
+  EXPECT_EQ(text, "A result body cannot be stored.");
+  QorIUpdateError_var ue(static_cast<QorBaseUnknown*>(pattern));
+  ASSERT_TRUE(ue);
+  EXPECT_EQ(ue->IsInError(), 1);
+  EXPECT_FALSE(UpToDate(pattern));
+  EXPECT_EQ(QorIUpdateError_var(static_cast<QorBaseUnknown*>(pad))->IsInError(), 0);
+  // Saved and opened again: no result is read as the pattern's, the pattern builds again.
+  TempDir dir;
+  const std::string path = dir.File("unwritable.QorPart");
+  QorDocumentServices::SaveAs(doc, path.c_str());
+  QorSession::GetPtrSession()->CloseAll();
+  doc = QorDocumentServices::Open(path.c_str());
+  ASSERT_TRUE(doc);
+  Bind();
+  QorMfGetGeoFactory(part);
+  QorISpecObject_var p = Own(cont->FindMemberByName("RectPattern"));
   ASSERT_TRUE(p);
   EXPECT_FALSE(UpToDate(p));
   EXPECT_NEAR(Volume(), 1000, 1e-3);

@@ -161,6 +161,24 @@ void WriteKeepingState(const QorISpecObject_var& iObject, const std::function<vo
   if (was) iObject->SetUpToDate(1);
 }
 
+namespace {
+// A result that cannot be written: the former stored result goes (it named a former build), and the feature
+// that builds the holder is in error rather than saved without the body.
+[[noreturn]] void RefuseResult(const QorISpecObject_var& iHolder)
+{
+  WriteKeepingState(iHolder, [&] {
+    for (const char* n : {"_MfResult", "_MfScope"})
+      if (QorISpecAttribute_var a = QorMfAttr(iHolder, n))
+        if (a->IsValuated()) a->Unset();
+  });
+  QorISpecObject_var builder = iHolder->IsSubTypeOf(MfSolidGeom()) ? Spec(iHolder->GetFather()) : iHolder;
+  auto* e = new QorMfErrUpdate();
+  e->SetDiagnostic(1, "A result body cannot be stored.");
+  e->AddSickFeature(builder ? builder : iHolder);
+  e->Throw(__FILE__, __LINE__);
+}
+}  // namespace
+
 void StoreResult(const QorISpecObject_var& iHolder, const QorListValQorBaseUnknown_var& iBodies)
 {
   std::vector<unsigned char> bytes;
@@ -169,7 +187,7 @@ void StoreResult(const QorISpecObject_var& iHolder, const QorListValQorBaseUnkno
   for (auto& b : iBodies)
     if (auto* body = dynamic_cast<QorBody*>(b.Ptr())) {
       std::vector<unsigned char> one;
-      if (!QorWriteBody(body, one)) continue;
+      if (!QorWriteBody(body, one)) RefuseResult(iHolder);
       PutU64(payload, one.size());
       payload.insert(payload.end(), one.begin(), one.end());
       ++n;
