@@ -1,10 +1,12 @@
 #pragma once
 // Turn geometry of segments strings (exported by RoutableModel): a segment's line cut to its nodes or to
-// the tangent points of its turns, the arc of a turn, the turn radius seen from the support line, and the
-// length of a run of turns. Model lengths; angles of arcs in radians. No function raises.
+// the tangent points of its turns, the arc of a turn, the turn radius seen from the support line, the turn
+// angle and where the lines of a node's two segments meet. Model lengths; arc angles in radians. No
+// function raises.
 #include "QorMathematics/QorMathDirection.h"
 #include "QorMathematics/QorMathLine.h"
 #include "QorMathematics/QorMathPoint.h"
+#include "QorRouTypes.h"
 
 // Arc of one turn as seen from one of its segments. Rotating the start direction about the normal by a
 // positive angle runs along the arc away from that segment. Degenerate (centre at the tangent point, K,
@@ -42,3 +44,24 @@ double QorRouSupportBendRadius(const QorMathLine& iSupport1, const QorMathLine& 
 
 // Signed angle in degrees from d1 to d2 about d1 x d2: 0 straight on, 90 at a right angle.
 double QorRouTurnAngle(const QorMathDirection& iD1, const QorMathDirection& iD2);
+
+// Where the lines of a node's two segments meet. A missing segment is a null line (segment 1 is the one
+// ending at the node, segment 2 the one starting there). Points 1 and 2 lie on the lines of segments 1
+// and 2; the node's point P stands in where the lines give no single meeting point. 0.01 decides.
+//   Support lines: coinciding, both P, SuprtLinesSkew when the node is broken else SuprtLinesInt;
+//   parallel, P projected on each, SuprtLinesInt (point 2 = point 1) when the feet are closer than 0.01
+//   else SuprtLinesSkew; otherwise the closest points, SuprtLinesSkew when 0.01 or more apart else
+//   SuprtLinesInt with point 2 = point 1.
+//   Centre lines: SuprtLinesSkew when the support lines pass each other (the closest points of the centre
+//   lines when they cross, else P projected on each); SuprtLinesIntAndCntrLinesSkew when the centre lines
+//   pass each other (P projected on each); SuprtLinesIntAndCntrLinesInt at their single meeting point;
+//   else SuprtLinesColinearAndCntrLinesColinear with P projected on centre line 1.
+//   One segment: ExtremityNodeConnected, P projected on its line. None: ExtremityNodeConnected, points
+//   untouched.
+QorRouNodeGeomStatus QorRouSupportLinesPoint(const QorMathLine* iSupport1, const QorMathLine* iSupport2,
+                                             const QorMathPoint& iNodePoint, bool iBroken, QorMathPoint& oPoint1,
+                                             QorMathPoint& oPoint2);
+QorRouNodeGeomStatus QorRouCenterLinesPoint(const QorMathLine* iSupport1, const QorMathLine* iCenter1,
+                                            const QorMathLine* iSupport2, const QorMathLine* iCenter2,
+                                            const QorMathPoint& iNodePoint, QorMathPoint& oPoint1,
+                                            QorMathPoint& oPoint2);

@@ -174,3 +174,82 @@ TEST(RouTurnGeometry, SupportBendRadius)
   const QorMathLine parallel(QorMathPoint(0, 300, 0), QorMathVector(-1000, 0, 0));
   EXPECT_EQ(QorRouSupportBendRadius(s1, parallel, s1, 100.0), 0.0);
 }
+
+// Where the support lines of a node's segments meet, for crossing, skew, coinciding and parallel lines
+// and for a node with one segment or none.
+TEST(RouTurnGeometry, SupportLinesPoint)
+{
+  const QorMathPoint node(1000, 0, 0), untouched(-1, -2, -3);
+  const QorMathLine alongX(QorMathPoint(0, 0, 0), QorMathVector(1000, 0, 0));
+  const QorMathLine upY(node, QorMathVector(0, 1000, 0));
+  const QorMathLine skewY(QorMathPoint(1000, 0, 0.02), QorMathVector(0, 1000, 0));
+  const QorMathLine onX(node, QorMathVector(1000, 0, 0));
+  const QorMathLine nearX(QorMathPoint(1000, 0.005, 0), QorMathVector(1000, 0, 0));
+  const QorMathLine farX(QorMathPoint(1000, 50, 0), QorMathVector(1000, 0, 0));
+  struct Case {
+    const char* name;
+    const QorMathLine* l1;
+    const QorMathLine* l2;
+    bool broken;
+    QorRouNodeGeomStatus status;
+    QorMathPoint p1, p2;
+  };
+  const Case cases[] = {
+      {"crossing", &alongX, &upY, false, SuprtLinesInt, node, node},
+      {"skew", &alongX, &skewY, false, SuprtLinesSkew, node, QorMathPoint(1000, 0, 0.02)},
+      {"coinciding", &alongX, &onX, false, SuprtLinesInt, node, node},
+      {"coinciding broken", &alongX, &onX, true, SuprtLinesSkew, node, node},
+      {"parallel close", &alongX, &nearX, false, SuprtLinesInt, node, node},
+      {"parallel apart", &alongX, &farX, false, SuprtLinesSkew, node, QorMathPoint(1000, 50, 0)},
+      {"first only", &farX, nullptr, false, ExtremityNodeConnected, QorMathPoint(1000, 50, 0), QorMathPoint(1000, 50, 0)},
+      {"second only", nullptr, &upY, false, ExtremityNodeConnected, node, node},
+      {"no segment", nullptr, nullptr, false, ExtremityNodeConnected, untouched, untouched},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    QorMathPoint p1 = untouched, p2 = untouched;
+    EXPECT_EQ(QorRouSupportLinesPoint(k.l1, k.l2, node, k.broken, p1, p2), k.status);
+    ExpectPoint(p1, k.p1.GetX(), k.p1.GetY(), k.p1.GetZ());
+    ExpectPoint(p2, k.p2.GetX(), k.p2.GetY(), k.p2.GetZ());
+  }
+}
+
+// Centre lines 50 off the support lines towards the turn meet at (950, 50, 0); lifted, crossing skew
+// support lines, running on in one line, and a node with one segment or none.
+TEST(RouTurnGeometry, CenterLinesPoint)
+{
+  const QorMathPoint node(1000, 0, 0), untouched(-1, -2, -3);
+  const QorMathLine s1(QorMathPoint(0, 0, 0), QorMathVector(1000, 0, 0)), s2(node, QorMathVector(0, 1000, 0));
+  const QorMathLine c1(QorMathPoint(0, 50, 0), QorMathVector(1000, 0, 0));
+  const QorMathLine c2(QorMathPoint(950, 0, 0), QorMathVector(0, 1000, 0));
+  const QorMathLine c2Lifted(QorMathPoint(950, 0, 1), QorMathVector(0, 1000, 0));
+  const QorMathLine s2Skew(QorMathPoint(1000, 0, 5), QorMathVector(0, 1000, 0));
+  const QorMathLine c2Skew(QorMathPoint(950, 0, 5), QorMathVector(0, 1000, 0));
+  const QorMathLine s2On(node, QorMathVector(1000, 0, 0)), c2On(QorMathPoint(1000, 50, 0), QorMathVector(1000, 0, 0));
+  struct Case {
+    const char* name;
+    const QorMathLine *s1, *c1, *s2, *c2;
+    QorRouNodeGeomStatus status;
+    QorMathPoint p1, p2;
+  };
+  const Case cases[] = {
+      {"crossing", &s1, &c1, &s2, &c2, SuprtLinesIntAndCntrLinesInt, QorMathPoint(950, 50, 0), QorMathPoint(950, 50, 0)},
+      {"centre lines lifted", &s1, &c1, &s2, &c2Lifted, SuprtLinesIntAndCntrLinesSkew, QorMathPoint(1000, 50, 0),
+       QorMathPoint(950, 0, 1)},
+      {"support lines skew", &s1, &c1, &s2Skew, &c2Skew, SuprtLinesSkew, QorMathPoint(950, 50, 0),
+       QorMathPoint(950, 50, 5)},
+      {"straight on", &s1, &c1, &s2On, &c2On, SuprtLinesColinearAndCntrLinesColinear, QorMathPoint(1000, 50, 0),
+       QorMathPoint(1000, 50, 0)},
+      {"first only", &s1, &c1, nullptr, nullptr, ExtremityNodeConnected, QorMathPoint(1000, 50, 0),
+       QorMathPoint(1000, 50, 0)},
+      {"second only", nullptr, nullptr, &s2, &c2, ExtremityNodeConnected, QorMathPoint(950, 0, 0), QorMathPoint(950, 0, 0)},
+      {"no segment", nullptr, nullptr, nullptr, nullptr, ExtremityNodeConnected, untouched, untouched},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    QorMathPoint p1 = untouched, p2 = untouched;
+    EXPECT_EQ(QorRouCenterLinesPoint(k.s1, k.c1, k.s2, k.c2, node, p1, p2), k.status);
+    ExpectPoint(p1, k.p1.GetX(), k.p1.GetY(), k.p1.GetZ());
+    ExpectPoint(p2, k.p2.GetX(), k.p2.GetY(), k.p2.GetZ());
+  }
+}

@@ -68,3 +68,85 @@ double QorRouTurnAngle(const QorMathDirection& iD1, const QorMathDirection& iD2)
 {
   return iD1.GetVector().AngleTo(iD2, iD1.Cross(iD2));
 }
+
+namespace {
+const double kMeet = 0.01;  // lines closer than this meet; points closer than this coincide
+
+QorMathPoint Foot(const QorMathPoint& iPoint, const QorMathLine& iLine)
+{
+  QorMathPoint foot;
+  iLine.Projection(iPoint, &foot);
+  return foot;
+}
+
+// One segment or none: the node's point projected on the line of the segment there is.
+QorRouNodeGeomStatus AtExtremity(const QorMathLine* iLine1, const QorMathLine* iLine2, const QorMathPoint& iNodePoint,
+                                 QorMathPoint& oPoint1, QorMathPoint& oPoint2)
+{
+  const QorMathLine* line = iLine1 ? iLine1 : iLine2;
+  if (line) oPoint1 = oPoint2 = Foot(iNodePoint, *line);
+  return ExtremityNodeConnected;
+}
+}  // namespace
+
+QorRouNodeGeomStatus QorRouSupportLinesPoint(const QorMathLine* iSupport1, const QorMathLine* iSupport2,
+                                             const QorMathPoint& iNodePoint, bool iBroken, QorMathPoint& oPoint1,
+                                             QorMathPoint& oPoint2)
+{
+  if (!iSupport1 || !iSupport2) return AtExtremity(iSupport1, iSupport2, iNodePoint, oPoint1, oPoint2);
+  double s1 = 0.0, s2 = 0.0;
+  int g = 0;
+  const double d = iSupport1->Distance(*iSupport2, s1, s2, g);
+  if (g == 2) {
+    oPoint1 = oPoint2 = iNodePoint;
+    return iBroken ? SuprtLinesSkew : SuprtLinesInt;
+  }
+  if (g == 0) {
+    oPoint1 = Foot(iNodePoint, *iSupport1);
+    oPoint2 = Foot(iNodePoint, *iSupport2);
+    if (oPoint1.DistanceTo(oPoint2) >= kMeet) return SuprtLinesSkew;
+    oPoint2 = oPoint1;
+    return SuprtLinesInt;
+  }
+  if (d >= kMeet) {
+    oPoint1 = iSupport1->EvalPoint(s1);
+    oPoint2 = iSupport2->EvalPoint(s2);
+    return SuprtLinesSkew;
+  }
+  oPoint1 = oPoint2 = iSupport1->EvalPoint(s1);
+  return SuprtLinesInt;
+}
+
+QorRouNodeGeomStatus QorRouCenterLinesPoint(const QorMathLine* iSupport1, const QorMathLine* iCenter1,
+                                            const QorMathLine* iSupport2, const QorMathLine* iCenter2,
+                                            const QorMathPoint& iNodePoint, QorMathPoint& oPoint1,
+                                            QorMathPoint& oPoint2)
+{
+  if (!iSupport1 || !iCenter1 || !iSupport2 || !iCenter2)
+    return AtExtremity(iSupport1 ? iCenter1 : nullptr, iSupport2 ? iCenter2 : nullptr, iNodePoint, oPoint1, oPoint2);
+  double s1 = 0.0, s2 = 0.0, c1 = 0.0, c2 = 0.0;
+  int gSL = 0, gCL = 0;
+  const double dSL = iSupport1->Distance(*iSupport2, s1, s2, gSL);
+  const double dCL = iCenter1->Distance(*iCenter2, c1, c2, gCL);
+  if (dSL >= kMeet) {
+    if (gSL == 1) {
+      oPoint1 = iCenter1->EvalPoint(c1);
+      oPoint2 = iCenter2->EvalPoint(c2);
+    } else {
+      oPoint1 = Foot(iNodePoint, *iCenter1);
+      oPoint2 = Foot(iNodePoint, *iCenter2);
+    }
+    return SuprtLinesSkew;
+  }
+  if (dCL >= kMeet) {
+    oPoint1 = Foot(iNodePoint, *iCenter1);
+    oPoint2 = Foot(iNodePoint, *iCenter2);
+    return SuprtLinesIntAndCntrLinesSkew;
+  }
+  if (gCL == 1) {
+    oPoint1 = oPoint2 = iCenter1->EvalPoint(c1);
+    return SuprtLinesIntAndCntrLinesInt;
+  }
+  oPoint1 = oPoint2 = Foot(iNodePoint, *iCenter1);
+  return SuprtLinesColinearAndCntrLinesColinear;
+}
