@@ -109,6 +109,9 @@ function(qor_library name)
     list(APPEND srcs ${msrcs})
   endforeach()
   add_library(${name} SHARED ${srcs})
+  # A library exports its public headers' declarations (each a default-visibility region) and the dictionary's
+  # entry points; everything else stays inside it.
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden)
   set_target_properties(${name} PROPERTIES QOR_LAYER ${Q_LAYER} QOR_UI "${Q_UI}")
   if(NOT Q_TEST)
     _qor_folder_layer(${Q_LAYER} "${Q_UI}")

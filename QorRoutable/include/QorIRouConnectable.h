@@ -2,6 +2,7 @@
 // Product carrying connectors in its "_Connectors" list.
 // Operations in their contractual order; results S_OK or E_FAIL unless noted. Axis arguments are
 // reference movables (empty: the owning product's coordinates); lengths in model units.
+#pragma GCC visibility push(default)
 #include "QorRouTypes.h"
 
 //   1 AddConnector: "PointConnector" placed at the point
@@ -17,3 +18,4 @@
   X(HRESULT, ListConnectors, (const IID& iInterface, QorListValQorIRouConnector_var& ioConnectors), (iInterface, ioConnectors), ) \
   X(HRESULT, SwapConnectors, (const QorIRouConnector_var& iConnector1, const QorIRouConnector_var& iConnector2), (iConnector1, iConnector2), )
 QOR_DECLARE_INTERFACE(QorIRouConnectable, QorBaseUnknown, QorIRouConnectable_OPS)
+#pragma GCC visibility pop

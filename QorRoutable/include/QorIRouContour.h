@@ -2,6 +2,7 @@
 // Planar closed contour.
 // Operations in their contractual order; results S_OK or E_FAIL unless noted. Axis arguments are
 // reference movables (empty: the owning product's coordinates); lengths in model units.
+#pragma GCC visibility push(default)
 #include "QorRouTypes.h"
 
 //   1 GetPrisms: prisms using it as a positive or negative contour
@@ -18,3 +19,4 @@ QOR_DECLARE_INTERFACE(QorIRouContour, QorBaseUnknown, QorIRouContour_OPS)
 
 extern template class QorListDetail::ListCore<QorIRouContour_var>;
 extern template class QorListVal<QorIRouContour_var>;
+#pragma GCC visibility pop

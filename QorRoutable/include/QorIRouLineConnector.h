@@ -2,6 +2,7 @@
 // Line connector.
 // Operations in their contractual order; results S_OK or E_FAIL unless noted. Axis arguments are
 // reference movables (empty: the owning product's coordinates); lengths in model units.
+#pragma GCC visibility push(default)
 #include "QorRouTypes.h"
 #include "QorIRouConnector.h"
 
@@ -12,3 +13,4 @@ QOR_DECLARE_INTERFACE(QorIRouLineConnector, QorIRouConnector, QorIRouLineConnect
 
 extern template class QorListDetail::ListCore<QorIRouLineConnector_var>;
 extern template class QorListVal<QorIRouLineConnector_var>;
+#pragma GCC visibility pop

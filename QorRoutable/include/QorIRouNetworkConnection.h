@@ -3,6 +3,7 @@
 // connections also offer QorIRouConnection); the dictionary parent is the base object.
 // Operations in their contractual order; results S_OK or E_FAIL unless noted. Axis arguments are
 // reference movables (empty: the owning product's coordinates); lengths in model units.
+#pragma GCC visibility push(default)
 #include "QorRouTypes.h"
 
 //   1 Delete: clears the links kept to it, then deletes it; nothing once deleted
@@ -22,3 +23,4 @@
   X(HRESULT, IsValid, (unsigned char iDeleteWhenInvalid), (iDeleteWhenInvalid), ) \
   X(HRESULT, MarkForDeletion, (), (), )
 QOR_DECLARE_INTERFACE(QorIRouNetworkConnection, QorBaseUnknown, QorIRouNetworkConnection_OPS)
+#pragma GCC visibility pop

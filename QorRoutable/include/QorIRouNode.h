@@ -3,6 +3,7 @@
 // interface); the dictionary parent is the base object.
 // Operations in their contractual order; results S_OK or E_FAIL unless noted. Axis arguments are
 // reference movables (empty: the owning product's coordinates); lengths in model units.
+#pragma GCC visibility push(default)
 #include "QorRouTypes.h"
 
 //   1 Parent: routable product owning the sub-object
@@ -67,3 +68,4 @@ QOR_DECLARE_INTERFACE(QorIRouNode, QorBaseUnknown, QorIRouNode_OPS)
 
 extern template class QorListDetail::ListCore<QorIRouNode_var>;
 extern template class QorListVal<QorIRouNode_var>;
+#pragma GCC visibility pop

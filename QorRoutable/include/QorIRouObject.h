@@ -2,6 +2,7 @@
 // Feature holder of a routable product.
 // Operations in their contractual order; results S_OK or E_FAIL unless noted. Axis arguments are
 // reference movables (empty: the owning product's coordinates); lengths in model units.
+#pragma GCC visibility push(default)
 #include "QorRouTypes.h"
 
 //   1 AddSegment: new "RoutableSegment" feature
@@ -19,3 +20,4 @@
   X(HRESULT, RemoveNode, (const QorIRouNode_var& iNode), (iNode), ) \
   X(HRESULT, RemoveSection, (const QorIRouSection_var& iSection), (iSection), )
 QOR_DECLARE_INTERFACE(QorIRouObject, QorBaseUnknown, QorIRouObject_OPS)
+#pragma GCC visibility pop

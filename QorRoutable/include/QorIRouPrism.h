@@ -2,6 +2,7 @@
 // Volume between two planes bounded by contours.
 // Operations in their contractual order; results S_OK or E_FAIL unless noted. Axis arguments are
 // reference movables (empty: the owning product's coordinates); lengths in model units.
+#pragma GCC visibility push(default)
 #include "QorRouTypes.h"
 
 //   11 GetHeight: distance between the bottom and the top plane
@@ -24,3 +25,4 @@ QOR_DECLARE_INTERFACE(QorIRouPrism, QorBaseUnknown, QorIRouPrism_OPS)
 
 extern template class QorListDetail::ListCore<QorIRouPrism_var>;
 extern template class QorListVal<QorIRouPrism_var>;
+#pragma GCC visibility pop

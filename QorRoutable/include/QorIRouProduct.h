@@ -2,6 +2,7 @@
 // Routable product.
 // Operations in their contractual order; results S_OK or E_FAIL unless noted. Axis arguments are
 // reference movables (empty: the owning product's coordinates); lengths in model units.
+#pragma GCC visibility push(default)
 #include "QorRouTypes.h"
 
 //   1 AddSegmentsString: AddRoutable, then Initialize(axis, points) on the new string
@@ -29,3 +30,4 @@
   X(HRESULT, SetProductInstanceName, (const QorUnicodeString& iName), (iName), ) \
   X(HRESULT, GetProductInstanceName, (QorUnicodeString& oName), (oName), )
 QOR_DECLARE_INTERFACE(QorIRouProduct, QorBaseUnknown, QorIRouProduct_OPS)
+#pragma GCC visibility pop

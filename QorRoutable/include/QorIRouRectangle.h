@@ -2,6 +2,7 @@
 // Rectangular contour.
 // Operations in their contractual order; results S_OK or E_FAIL unless noted. Axis arguments are
 // reference movables (empty: the owning product's coordinates); lengths in model units.
+#pragma GCC visibility push(default)
 #include "QorRouTypes.h"
 #include "QorIRouContour.h"
 
@@ -17,3 +18,4 @@
   X(HRESULT, GetLimitedEdgeLine, (const QorIMovable_var& iAxis, const QorIRouLineConnector_var& iConnector, QorMathLine& oLine), (iAxis, iConnector, oLine), ) \
   X(HRESULT, FlipLineConnectors, (), (), )
 QOR_DECLARE_INTERFACE(QorIRouRectangle, QorIRouContour, QorIRouRectangle_OPS)
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // separate interface); the dictionary parent is the base object.
 // Operations in their contractual order; results S_OK or E_FAIL unless noted. Axis arguments are
 // reference movables (empty: the owning product's coordinates); lengths in model units.
+#pragma GCC visibility push(default)
 #include "QorRouTypes.h"
 
 //   1 Parent: routable product owning the sub-object
@@ -55,3 +56,4 @@ QOR_DECLARE_INTERFACE(QorIRouSegment, QorBaseUnknown, QorIRouSegment_OPS)
 
 extern template class QorListDetail::ListCore<QorIRouSegment_var>;
 extern template class QorListVal<QorIRouSegment_var>;
+#pragma GCC visibility pop

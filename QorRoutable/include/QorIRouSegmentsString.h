@@ -2,6 +2,7 @@
 // String of segments (operations 1 to 8 are QorIRouString's).
 // Operations in their contractual order; results S_OK or E_FAIL unless noted. Axis arguments are
 // reference movables (empty: the owning product's coordinates); lengths in model units.
+#pragma GCC visibility push(default)
 #include "QorRouTypes.h"
 #include "QorIRouString.h"
 
@@ -19,3 +20,4 @@
   X(HRESULT, ListNetworkConnections, (QorListValQorIRouConnection_var& oConnections), (oConnections), ) \
   X(HRESULT, GetStringLength, (const QorIMovable_var& iAxis, double& oLength), (iAxis, oLength), )
 QOR_DECLARE_INTERFACE(QorIRouSegmentsString, QorIRouString, QorIRouSegmentsString_OPS)
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // Run of nodes with a section.
 // Operations in their contractual order; results S_OK or E_FAIL unless noted. Axis arguments are
 // reference movables (empty: the owning product's coordinates); lengths in model units.
+#pragma GCC visibility push(default)
 #include "QorRouTypes.h"
 
 //   2 GetSection: empty when none
@@ -19,3 +20,4 @@
   X(HRESULT, SetNoSection, (), (), ) \
   X(HRESULT, GetEndPoints, (QorIRouNode_var& oNode1, QorIRouNode_var& oNode2), (oNode1, oNode2), )
 QOR_DECLARE_INTERFACE(QorIRouString, QorBaseUnknown, QorIRouString_OPS)
+#pragma GCC visibility pop

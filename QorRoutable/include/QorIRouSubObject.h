@@ -2,6 +2,7 @@
 // Node or segment of a routable product.
 // Operations in their contractual order; results S_OK or E_FAIL unless noted. Axis arguments are
 // reference movables (empty: the owning product's coordinates); lengths in model units.
+#pragma GCC visibility push(default)
 #include "QorRouTypes.h"
 
 //   1 Parent: routable product owning the sub-object
@@ -15,3 +16,4 @@
   X(HRESULT, ListConnections, (QorListValQorIRouConnection_var& oConnections), (oConnections), ) \
   X(HRESULT, ListConnectors, (QorListValQorIRouConnector_var& oConnectors), (oConnectors), )
 QOR_DECLARE_INTERFACE(QorIRouSubObject, QorBaseUnknown, QorIRouSubObject_OPS)
+#pragma GCC visibility pop

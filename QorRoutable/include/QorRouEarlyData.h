@@ -8,6 +8,7 @@
 //   "SegmentDataOUT" record "SegmentOUT": links 1 "Node1", 2 "Node2"
 //   "PrismData"      record "Prism":      links 1 "TopPlaneCtr", 2 "BottomPlaneCtr"; integer 1 "PrismVisuMode"
 // Records are copied only through Copy, which gives the copy storage of its own.
+#pragma GCC visibility push(default)
 #include "QorObjectSpecsModeler/QorEarlyData.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
@@ -87,3 +88,4 @@ public:
 private:
   QorEarlyFeatContainer* _container;
 };
+#pragma GCC visibility pop

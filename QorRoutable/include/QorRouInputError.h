@@ -4,6 +4,7 @@
 //   3 "ConcatenateStringsNotInSameAssembly", 4 "ConcatenateInvalidNodeOnMaster",
 //   5 "ConcatenateInvalidNodeOnSlave", 6 "ConcatenateNodesNotCoincide".
 // Its error table is empty: every error is made with its number, key and catalogue.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorError.h"
 
 class QorRouInputError : public QorInputError {
@@ -17,3 +18,4 @@ public:
 // A QorRouInputError of that number, key and catalogue "QorRoutable"; with iValue, its one message
 // parameter is the value written with "%g".
 QorRouInputError* QorRouNewInputError(unsigned int iId, const char* iKey, const double* iValue = nullptr);
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Read access to the connectors of products that come from a legacy plant model.
+#pragma GCC visibility push(default)
 #include "QorRouTypes.h"
 #include "Plantrevitf/QorIAECInterfaces.h"
 
@@ -29,3 +30,4 @@ private:
   // connected connectable: a new list, or null when none remains or the connectable has no connectors.
   static QorListValQorIAECConnector_var* ListFreeEndConnectors(const QorIAECConnectable_var& iConnectable);
 };
+#pragma GCC visibility pop

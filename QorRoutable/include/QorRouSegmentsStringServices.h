@@ -2,6 +2,7 @@
 // Geometric services on runs of segments: the route between two segment ends, the closest point of a
 // segment, the mirror move of a whole string and the turn-radius check at a node. Static and stateless;
 // no service raises. Lengths in model units; 0.01 is the coincidence tolerance throughout.
+#pragma GCC visibility push(default)
 #include "QorRouTypes.h"
 
 class QorRouSegmentsStringServices : public QorBaseUnknown {
@@ -48,3 +49,4 @@ public:
                                               const double& iRadius, QorMathPoint& oTangentPoint1,
                                               QorMathPoint& oTangentPoint2);
 };
+#pragma GCC visibility pop

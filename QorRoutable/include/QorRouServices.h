@@ -1,6 +1,7 @@
 #pragma once
 // Unit conversion between model lengths (millimetres) and the metres knowledge parameters store, and
 // the colouring of every instance of a product.
+#pragma GCC visibility push(default)
 #include "QorRouTypes.h"
 
 // Model units to metres: the value times 0.001.
@@ -18,3 +19,4 @@ public:
   static void SetAllColor(const QorIProduct_var& iProduct, const double& iRed, const double& iGreen,
                           const double& iBlue);
 };
+#pragma GCC visibility pop

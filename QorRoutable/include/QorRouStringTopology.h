@@ -7,6 +7,7 @@
 //   GetInstSubObject: the instance of iReference whose father is iFather; iReference itself when there is
 //     none; with an empty father, the last instance.
 //   FindSubObject: the first element of the feature's reference chain whose father is iFather; empty when none.
+#pragma GCC visibility push(default)
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
 QorISpecObject_var FindClass(const char* iTypeName, const QorIContainer_var& iContainer);
@@ -14,3 +15,4 @@ QorISpecObject_var GetRefSubObject(const QorISpecObject_var& iFeature);
 int IsRefSubObject(const QorISpecObject_var& iFeature);
 QorISpecObject_var GetInstSubObject(const QorISpecObject_var& iFather, const QorISpecObject_var& iReference);
 QorISpecObject_var FindSubObject(const QorISpecObject_var& iFather, const QorISpecObject_var& iFeature);
+#pragma GCC visibility pop

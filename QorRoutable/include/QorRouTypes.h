@@ -1,5 +1,6 @@
 #pragma once
 // Value types, enumerations, handles and lists shared by the routable interfaces.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorList.h"
 #include "Kernbase/QorString.h"
 #include "Kernbase/QorTie.h"
@@ -76,3 +77,4 @@ enum QorRouPrismVisuMode : int { QorRouPrismVisuFlat = 0, QorRouPrismVisuSolid =
 
 // Section type codes of QorIRouSection::GetSectionType.
 enum QorRouSectionType : int { QorRouRectangularSectionType = 1, QorRouRoundSectionType = 2 };
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Every routable interface.
+#pragma GCC visibility push(default)
 #include "QorIRouBranchConnection.h"
 #include "QorIRouConnectable.h"
 #include "QorIRouConnection.h"
@@ -26,3 +27,4 @@
 #include "QorIRouSegmentsString.h"
 #include "QorIRouString.h"
 #include "QorIRouSubObject.h"
+#pragma GCC visibility pop

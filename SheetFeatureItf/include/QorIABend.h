@@ -1,5 +1,6 @@
 #pragma once
 // QorIABend: automation face of a bend.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorAutomation.h"
 #include "QorShfItfTypes.h"
 
@@ -10,3 +11,4 @@
   X(HRESULT, get_KFactor, (double& oKFactor), (oKFactor), )
 
 QOR_DECLARE_INTERFACE(QorIABend, QorIABase, QorIABend_OPS)
+#pragma GCC visibility pop

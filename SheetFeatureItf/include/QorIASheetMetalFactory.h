@@ -1,5 +1,6 @@
 #pragma once
 // QorIASheetMetalFactory: automation factory of a part's sheet-metal parameters.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorAutomation.h"
 #include "QorShfItfTypes.h"
 
@@ -8,3 +9,4 @@
   X(HRESULT, GetSheetMetalParameters, (QorIASheetMetalParameters*& oParameters), (oParameters), )
 
 QOR_DECLARE_INTERFACE(QorIASheetMetalFactory, QorIAFactory, QorIASheetMetalFactory_OPS)
+#pragma GCC visibility pop

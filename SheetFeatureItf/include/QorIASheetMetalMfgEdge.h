@@ -1,5 +1,6 @@
 #pragma once
 // QorIASheetMetalMfgEdge: automation face of an edge of a flattened part.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorAutomation.h"
 #include "QorShfItfTypes.h"
 
@@ -8,3 +9,4 @@
   X(HRESULT, get_Length, (double& oLength), (oLength), )
 
 QOR_DECLARE_INTERFACE(QorIASheetMetalMfgEdge, QorIABase, QorIASheetMetalMfgEdge_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIASheetMetalMfgFace: automation face of a face of a flattened part.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorAutomation.h"
 #include "QorShfItfTypes.h"
 
@@ -10,3 +11,4 @@
   X(HRESULT, GetLoop, (long iIndex, QorIASheetMetalMfgLoop*& oLoop), (iIndex, oLoop), )
 
 QOR_DECLARE_INTERFACE(QorIASheetMetalMfgFace, QorIABase, QorIASheetMetalMfgFace_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIASheetMetalMfgLoop: automation face of a loop of a flattened face.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorAutomation.h"
 #include "QorShfItfTypes.h"
 
@@ -9,3 +10,4 @@
   X(HRESULT, GetEdge, (long iIndex, QorIASheetMetalMfgEdge*& oEdge), (iIndex, oEdge), )
 
 QOR_DECLARE_INTERFACE(QorIASheetMetalMfgLoop, QorIABase, QorIASheetMetalMfgLoop_OPS)
+#pragma GCC visibility pop

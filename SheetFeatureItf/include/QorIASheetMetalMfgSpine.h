@@ -1,5 +1,6 @@
 #pragma once
 // QorIASheetMetalMfgSpine: automation face of the spine of a flattened part.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorAutomation.h"
 #include "QorShfItfTypes.h"
 
@@ -9,3 +10,4 @@
   X(HRESULT, GetFace, (long iIndex, QorIASheetMetalMfgFace*& oFace), (iIndex, oFace), )
 
 QOR_DECLARE_INTERFACE(QorIASheetMetalMfgSpine, QorIABase, QorIASheetMetalMfgSpine_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIASheetMetalParameters: automation face of the sheet-metal parameters.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorAutomation.h"
 #include "QorShfItfTypes.h"
 
@@ -8,3 +9,4 @@
   X(HRESULT, get_Thickness, (double& oThickness), (oThickness), )
 
 QOR_DECLARE_INTERFACE(QorIASheetMetalParameters, QorIABase, QorIASheetMetalParameters_OPS)
+#pragma GCC visibility pop

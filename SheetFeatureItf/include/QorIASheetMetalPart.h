@@ -1,5 +1,6 @@
 #pragma once
 // QorIASheetMetalPart: automation face of a sheet-metal part.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorAutomation.h"
 #include "QorShfItfTypes.h"
 
@@ -8,3 +9,4 @@
   X(HRESULT, get_SheetMetalParameters, (QorIASheetMetalParameters*& oParameters), (oParameters), )
 
 QOR_DECLARE_INTERFACE(QorIASheetMetalPart, QorIABase, QorIASheetMetalPart_OPS)
+#pragma GCC visibility pop

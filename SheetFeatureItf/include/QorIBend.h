@@ -1,5 +1,6 @@
 #pragma once
 // QorIBend: a bend between two walls.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 
 // Operations in table order. The last 3 follow the first 34 so that the
@@ -44,3 +45,4 @@
   X(int, SetBuildCornerRelieves, (const QorISpecObject_var& iRelief), (iRelief), )
 
 QOR_DECLARE_INTERFACE(QorIBend, QorBaseUnknown, QorIBend_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIBendExtremity: the relief at each end of a bend.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 
 // Operations in table order; callers address them by position.
@@ -13,3 +14,4 @@
   X(int, GetReliefAxialLength, (double& oLength), (oLength), )
 
 QOR_DECLARE_INTERFACE(QorIBendExtremity, QorBaseUnknown, QorIBendExtremity_OPS)
+#pragma GCC visibility pop

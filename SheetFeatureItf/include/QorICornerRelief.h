@@ -1,5 +1,6 @@
 #pragma once
 // QorICornerRelief: the corner relief where bends meet.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 
 // Operations in table order. The last 3 follow the first 16 so that the
@@ -26,3 +27,4 @@
   X(int, GetDualShape, (QorISpecObject_var& oSolid), (oSolid), )
 
 QOR_DECLARE_INTERFACE(QorICornerRelief, QorBaseUnknown, QorICornerRelief_OPS)
+#pragma GCC visibility pop

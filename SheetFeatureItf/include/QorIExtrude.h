@@ -1,5 +1,6 @@
 #pragma once
 // QorIExtrude: the extruded wall, also answered by the rolled wall for its extrusion.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 
 // Operations in table order; callers address them by position.
@@ -29,3 +30,4 @@
   X(int, GetEndLimitType, (int& oType), (oType), )
 
 QOR_DECLARE_INTERFACE(QorIExtrude, QorBaseUnknown, QorIExtrude_OPS)
+#pragma GCC visibility pop

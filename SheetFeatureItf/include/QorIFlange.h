@@ -1,5 +1,6 @@
 #pragma once
 // QorIFlange: the swept flange.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 #include "Kernbase/QorTie.h"
 
@@ -39,3 +40,4 @@
 #define QorIFlange_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIFlange, R, N, P, A, Q)
 
 QOR_DECLARE_INTERFACE(QorIFlange, QorBaseUnknown, QorIFlange_OPS)
+#pragma GCC visibility pop

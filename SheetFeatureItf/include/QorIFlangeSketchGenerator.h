@@ -1,5 +1,6 @@
 #pragma once
 // QorIFlangeSketchGenerator: draws a flange profile from an angle, a radius and a length.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 
 // Operations in table order; callers address them by position.
@@ -24,3 +25,4 @@
   X(int, GetSupport, (QorISpecObject_var& oSupport), (oSupport), )
 
 QOR_DECLARE_INTERFACE(QorIFlangeSketchGenerator, QorBaseUnknown, QorIFlangeSketchGenerator_OPS)
+#pragma GCC visibility pop

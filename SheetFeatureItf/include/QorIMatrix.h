@@ -1,5 +1,6 @@
 #pragma once
 // QorIMatrix: the die of a stamp.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 
 // Operations in table order. The last 3 follow the first 21 so that the
@@ -35,3 +36,4 @@
   X(int, MoveSketchToPoint, (const QorMathPoint& iPoint), (iPoint), )
 
 QOR_DECLARE_INTERFACE(QorIMatrix, QorBaseUnknown, QorIMatrix_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIPunch: the punch of a stamp: its kind, dimensions, placement inputs and stamping direction.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 
 // Operations in table order. The last 3 follow the first 59 so that the
@@ -73,3 +74,4 @@
   X(int, MoveSketchToPoint, (const QorMathPoint& iPoint), (iPoint), )
 
 QOR_DECLARE_INTERFACE(QorIPunch, QorBaseUnknown, QorIPunch_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIRelief: a relief feature ("Relief": "ReliefType", "ReliefRadialLength", "ReliefAxialLength").
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 
 // Operations in table order; callers address them by position.
@@ -16,3 +17,4 @@
   X(int, SetSupport, (const QorISpecObject_var& iSupport), (iSupport), )
 
 QOR_DECLARE_INTERFACE(QorIRelief, QorBaseUnknown, QorIRelief_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIRolledWall: the rolled (cylindrical) wall.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 
 // Operations in table order. The last 2 follow the first 5 so that the
@@ -14,3 +15,4 @@
   X(int, GetExtrusionExtent, (double& oRadius), (oRadius), )
 
 QOR_DECLARE_INTERFACE(QorIRolledWall, QorBaseUnknown, QorIRolledWall_OPS)
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // QorISheetMetalParameters: the part's sheet-metal parameters feature: thickness, K-factor, design table,
 // reference feature.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 
 // Operations in table order; callers address them by position.
@@ -27,3 +28,4 @@
   X(int, GetCornerReliefRule, (QorISpecObject_var& oRule), (oRule), )
 
 QOR_DECLARE_INTERFACE(QorISheetMetalParameters, QorBaseUnknown, QorISheetMetalParameters_OPS)
+#pragma GCC visibility pop

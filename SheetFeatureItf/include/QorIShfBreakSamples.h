@@ -1,6 +1,7 @@
 #pragma once
 // QorIShfBreakSamples: bend radius, angle and allowance of the parameters feature or of a bend, with their
 // sample tables.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 
 // Operations in table order. The last 2 follow the first 15 so that the
@@ -27,3 +28,4 @@
   X(int, UpdateFromBendTable, (), (), )
 
 QOR_DECLARE_INTERFACE(QorIShfBreakSamples, QorBaseUnknown, QorIShfBreakSamples_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIShfFactory: creates the sheet-metal features of a part; offered by the part's feature container.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 #include "Kernbase/QorTie.h"
 
@@ -84,3 +85,4 @@
 #define QorIShfFactory_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIShfFactory, R, N, P, A, Q)
 
 QOR_DECLARE_INTERFACE(QorIShfFactory, QorBaseUnknown, QorIShfFactory_OPS)
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // QorIShfPrism: a wall, stamp or extrusion seen as a prism: a sketch swept along a direction over a
 // thickness.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 
 // Operations in table order. The last 1 follow the first 17 so that the
@@ -26,3 +27,4 @@
   X(int, GetDirectionVector, (double oPoint[3]), (oPoint), )
 
 QOR_DECLARE_INTERFACE(QorIShfPrism, QorBaseUnknown, QorIShfPrism_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIShfSketch: sheet-metal queries on a sketch.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 
 // Operations in table order. The last 1 follow the first 8 so that the
@@ -16,3 +17,4 @@
   X(int, GetBoundingBox, (double oCentre[3]), (oCentre), )
 
 QOR_DECLARE_INTERFACE(QorIShfSketch, QorBaseUnknown, QorIShfSketch_OPS)
+#pragma GCC visibility pop

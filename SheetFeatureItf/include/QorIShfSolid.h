@@ -1,5 +1,6 @@
 #pragma once
 // QorIShfSolid: the top and bottom faces of a folded or flat-pattern result.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 
 // Operations in table order; callers address them by position.
@@ -15,3 +16,4 @@
     (iFeature, ioCount, oFaces), )
 
 QOR_DECLARE_INTERFACE(QorIShfSolid, QorBaseUnknown, QorIShfSolid_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIShfStartUpFactory: finds or creates the sheet-metal feature types (startups) of a feature container.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 #include "Kernbase/QorTie.h"
 
@@ -32,3 +33,4 @@
 #define QorIShfStartUpFactory_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIShfStartUpFactory, R, N, P, A, Q)
 
 QOR_DECLARE_INTERFACE(QorIShfStartUpFactory, QorBaseUnknown, QorIShfStartUpFactory_OPS)
+#pragma GCC visibility pop

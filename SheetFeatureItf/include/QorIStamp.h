@@ -1,5 +1,6 @@
 #pragma once
 // QorIStamp: the stamp: its punch, die, relief and folded scar.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 
 // Operations in table order; callers address them by position.
@@ -13,3 +14,4 @@
   X(int, GetFoldedScar, (QorISpecObject_var& oScar), (oScar), )
 
 QOR_DECLARE_INTERFACE(QorIStamp, QorBaseUnknown, QorIStamp_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIWall: the planar sheet-metal wall.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 
 // Operations in table order; callers address them by position.
@@ -16,3 +17,4 @@
   X(int, GetListTransfo, (QorIShmMapListTransfo_var& oListTransfo), (oListTransfo), )
 
 QOR_DECLARE_INTERFACE(QorIWall, QorBaseUnknown, QorIWall_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIWallOnEdge: a wall raised on an edge of the part, drawn by a profile sketch it builds itself.
+#pragma GCC visibility push(default)
 #include "QorShfItfTypes.h"
 
 // Operations in table order. The last 1 follow the first 41 so that the
@@ -60,3 +61,4 @@
   X(int, GetSupportWall, (const QorISpecObject_var& iEdge, QorISpecObject_var& oWall), (iEdge, oWall), )
 
 QOR_DECLARE_INTERFACE(QorIWallOnEdge, QorBaseUnknown, QorIWallOnEdge_OPS)
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // Named constants of the sheet-metal feature family that are not attribute keys: the late type of
 // the parameters feature, the stamp and flange kinds, and the names and comments of the relations and
 // design tables made in parts. Their texts are stored in parts or shown to users; they never change.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorUnicodeString.h"
 
 class QorShfDefs {
@@ -55,3 +56,4 @@ public:
   // text other than empty or a single blank is missing.
   static QorUnicodeString GetNLSPublicName(const QorUnicodeString& iName);
 };
+#pragma GCC visibility pop

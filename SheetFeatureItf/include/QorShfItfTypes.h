@@ -1,5 +1,6 @@
 #pragma once
 // Types named by the sheet-metal feature interfaces.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 #include "Kernbase/QorUnicodeString.h"
 #include "QorShmPlatformTypes.h"
@@ -15,3 +16,4 @@ class QorIASheetMetalMfgEdge;
 class QorIASheetMetalMfgFace;
 class QorIASheetMetalMfgLoop;
 class QorIASheetMetalParameters;
+#pragma GCC visibility pop

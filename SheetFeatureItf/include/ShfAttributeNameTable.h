@@ -15,6 +15,7 @@
 //                        0.5; 0 while 20*a1 <= a2, 0.5 once a1 >= 5*a2.
 //   AllowanceFormula     bend allowance from the bend radius a1, the thickness a2, the K-factor a3 and
 //                        the bend angle a4.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorUnicodeString.h"
 
 // The table: X(member, text), in table order.
@@ -182,3 +183,4 @@ struct QorShfAttributeNames {
 
 // This source file's set.
 static const QorShfAttributeNames<QorUnicodeString> ShfAttributeNameTable;
+#pragma GCC visibility pop

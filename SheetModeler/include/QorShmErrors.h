@@ -1,6 +1,7 @@
 #pragma once
 // Error classes of the sheet-metal modeler: internal inconsistencies, refused user actions and
 // topology an operator cannot handle. Each maps its ids to keys of its message catalogue.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorError.h"
 
 class QorShmIntErrDefs {
@@ -62,3 +63,4 @@ public:
 // Raises QorShmIntError "ShmIntErr1" of "QorShmErrorMsg" at the given location.
 [[noreturn]] void QorShmRaiseInternal(const char* iFile, int iLine);
 #define QOR_SHM_RAISE() QorShmRaiseInternal(__FILE__, __LINE__)
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // Factories of sheet-metal startups and features: the modeler's internal startups, the feature family
 // factories (plain and evolutive, from three object definitions and attribute maps) and the adapted
 // feature factory. Objects made on the stack for one call.
+#pragma GCC visibility push(default)
 #include "QorShmAttrMap.h"
 #include "QorShmItfTypes.h"
 #include "QorShmObjDef.h"
@@ -98,3 +99,4 @@ public:
   int FindSU(const QorIContainer_var& iContainer, const QorShmObjDef& iDefinition, QorISpecObject_var& oStartUp);
   void SetDefinitionView(const QorISpecObject_var& iFeature, QorShmViewKind iDefinitionView);
 };
+#pragma GCC visibility pop

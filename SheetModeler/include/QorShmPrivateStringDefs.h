@@ -2,6 +2,7 @@
 // Keys of the modeler: attribute keys it stores on features, components, tools, relays and the part
 // (a stored format: never change a text), type and interface names it passes, and its prerequisite
 // catalogues in opening order.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorUnicodeString.h"
 
 class QorShmPrivateStringDefs {
@@ -48,3 +49,4 @@ public:
   static const QorUnicodeString RWECatalog;  // "Literals.feat"
   static const QorUnicodeString SHMCatalog;  // "SheetModeler.feat"
 };
+#pragma GCC visibility pop

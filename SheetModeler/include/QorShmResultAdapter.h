@@ -2,6 +2,7 @@
 // Per-view results of a feature: the input and output result attributes of each view on the feature's
 // geometrical feature (its folded or flat-pattern component), the result solids they hold (made on first
 // request and listed in the owner's "_FtrList"), their bodies, and the closest sheet-metal neighbours.
+#pragma GCC visibility push(default)
 #include "QorIShmFeatureView.h"
 #include "QorIShmShapeFeatureBody.h"
 #include "QorShmViewTools.h"
@@ -80,3 +81,4 @@ private:
 
 // 1 when the object offers the platform's shape-feature body.
 QOR_EXPORT int QorIShmShapeFeatureBodyPreCond(QorBaseUnknown* iObject);
+#pragma GCC visibility pop

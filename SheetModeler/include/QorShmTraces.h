@@ -5,6 +5,7 @@
 // name on "ShmStack" on entry, "<- " and its name on exit, and " >>> Framework SheetModeler - Exception
 // catched in " and its name on "ShmException" when a platform error passes through it; one-line
 // operations and notes write "Trace " and their text on "ShmDevlpt".
+#pragma GCC visibility push(default)
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 #include "Kernbase/QorTrace.h"
 
@@ -64,3 +65,4 @@ QorISpecAttribute_var QorShmAttr(const QorISpecObject_var& iFeature, const QorUn
 QorISpecObject_var QorShmHeld(const QorISpecAttribute_var& iAttribute);
 // The father of a feature.
 QorISpecObject_var QorShmFather(const QorISpecObject_var& iFeature);
+#pragma GCC visibility pop

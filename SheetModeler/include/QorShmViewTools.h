@@ -1,6 +1,7 @@
 #pragma once
 // Views of a feature: the component attribute of a view and its dual, the result attributes a feature
 // carries by feature kind and view, and the wrapper of a relay feature.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 #include "QorIShmAutoFeature.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
@@ -57,3 +58,4 @@ public:
 private:
   QorISpecObject_var _relay;
 };
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIShmAutoFeature: an automatic (evolutive) sheet-metal feature, one that generates other features.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 
 // Operations in table order; callers address them by position.
@@ -13,3 +14,4 @@
     (iGeneratorBehaviour, iToolBehaviour), )
 
 QOR_DECLARE_INTERFACE(QorIShmAutoFeature, QorBaseUnknown, QorIShmAutoFeature_OPS)
+#pragma GCC visibility pop

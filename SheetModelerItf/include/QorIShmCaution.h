@@ -1,5 +1,6 @@
 #pragma once
 // QorIShmCaution: the part's insertion and navigation rules.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 
 // Operations in table order; callers address them by position.
@@ -12,3 +13,4 @@
   X(HRESULT, IsInCurrentView, (const QorISpecObject_var& iFeature), (iFeature), )
 
 QOR_DECLARE_INTERFACE(QorIShmCaution, QorBaseUnknown, QorIShmCaution_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIShmComponent: the folded or flat-pattern component of a sheet-metal feature.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 
 // Operations in table order; callers address them by position.
@@ -10,3 +11,4 @@
   X(QorShmViewKind, GetViewType, (), (), )
 
 QOR_DECLARE_INTERFACE(QorIShmComponent, QorBaseUnknown, QorIShmComponent_OPS)
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // QorIShmFactory: creation of sheet-metal feature instances from definition records; offered by the feature
 // container.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 #include "QorShmObjDef.h"
 #include "QorShmAttrMap.h"
@@ -29,3 +30,4 @@
     (iMaps, iFeature), )
 
 QOR_DECLARE_INTERFACE(QorIShmFactory, QorBaseUnknown, QorIShmFactory_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIShmFeature: generic services of every sheet-metal feature.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 #include "Kernbase/QorTie.h"
 
@@ -22,3 +23,4 @@
 #define QorIShmFeature_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIShmFeature, R, N, P, A, Q)
 
 QOR_DECLARE_INTERFACE(QorIShmFeature, QorBaseUnknown, QorIShmFeature_OPS)
+#pragma GCC visibility pop

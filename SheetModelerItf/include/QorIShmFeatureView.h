@@ -1,5 +1,6 @@
 #pragma once
 // QorIShmFeatureView: the view in which a feature was defined.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 
 // Operations in table order; callers address them by position.
@@ -8,3 +9,4 @@
   X(int, IsDefinitionViewCurrent, (), (), const)
 
 QOR_DECLARE_INTERFACE(QorIShmFeatureView, QorBaseUnknown, QorIShmFeatureView_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIShmFlattenedView: marker of the flattened view.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 #include "QorIShmViewSwitch.h"
 
@@ -7,3 +8,4 @@
 #define QorIShmFlattenedView_OPS(X)
 
 QOR_DECLARE_INTERFACE(QorIShmFlattenedView, QorIShmViewSwitch, QorIShmFlattenedView_OPS)
+#pragma GCC visibility pop

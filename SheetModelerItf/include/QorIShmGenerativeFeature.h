@@ -1,6 +1,7 @@
 #pragma once
 // QorIShmGenerativeFeature: a generator: the component that holds the features an automatic feature
 // produces.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 
 // Operations in table order; callers address them by position.
@@ -13,3 +14,4 @@
     (iInterfaceName, ioFeatures), )
 
 QOR_DECLARE_INTERFACE(QorIShmGenerativeFeature, QorBaseUnknown, QorIShmGenerativeFeature_OPS)
+#pragma GCC visibility pop

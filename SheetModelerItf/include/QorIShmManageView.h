@@ -1,5 +1,6 @@
 #pragma once
 // QorIShmManageView: the part's view manager (folded or flattened).
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 
 // Operations in table order; callers address them by position.
@@ -12,3 +13,4 @@
   X(void, ClearMarker, (), (), )
 
 QOR_DECLARE_INTERFACE(QorIShmManageView, QorBaseUnknown, QorIShmManageView_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIShmMapFactory: creation of stored transformations in a feature container.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 #include "Kernbase/QorTie.h"
 
@@ -16,3 +17,4 @@
 #define QorIShmMapFactory_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIShmMapFactory, R, N, P, A, Q)
 
 QOR_DECLARE_INTERFACE(QorIShmMapFactory, QorBaseUnknown, QorIShmMapFactory_OPS)
+#pragma GCC visibility pop

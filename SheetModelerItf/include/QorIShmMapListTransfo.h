@@ -1,5 +1,6 @@
 #pragma once
 // QorIShmMapListTransfo: the ordered list of transformations stored on a feature, one per linked feature.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 
 // Operations in table order; callers address them by position.
@@ -21,3 +22,4 @@
   X(int, Dump, (), (), )
 
 QOR_DECLARE_INTERFACE(QorIShmMapListTransfo, QorBaseUnknown, QorIShmMapListTransfo_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIShmMapRequirements: what the unfolding needs to know of a feature.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 
 // Operations in table order. The last 1 follow the first 15 so that the
@@ -29,3 +30,4 @@
     (iFeature, oListTransfo), )
 
 QOR_DECLARE_INTERFACE(QorIShmMapRequirements, QorBaseUnknown, QorIShmMapRequirements_OPS)
+#pragma GCC visibility pop

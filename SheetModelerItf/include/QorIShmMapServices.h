@@ -1,6 +1,7 @@
 #pragma once
 // QorIShmMapServices: flatten and unflatten services per feature kind; each fills output bodies with their
 // journals.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 #include "Kernbase/QorTie.h"
 
@@ -107,3 +108,4 @@
 #define QorIShmMapServices_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIShmMapServices, R, N, P, A, Q)
 
 QOR_DECLARE_INTERFACE(QorIShmMapServices, QorBaseUnknown, QorIShmMapServices_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIShmMapStartUpFactory: the startups of the stored transformations.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 #include "Kernbase/QorTie.h"
 
@@ -14,3 +15,4 @@
 #define QorIShmMapStartUpFactory_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIShmMapStartUpFactory, R, N, P, A, Q)
 
 QOR_DECLARE_INTERFACE(QorIShmMapStartUpFactory, QorBaseUnknown, QorIShmMapStartUpFactory_OPS)
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // QorIShmMapTransfo: one stored transformation linked to one feature; base of the rigid, cylindrical and
 // swept kinds.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 
 // Operations in table order; callers address them by position.
@@ -17,3 +18,4 @@
   X(int, Dump, (), (), )
 
 QOR_DECLARE_INTERFACE(QorIShmMapTransfo, QorBaseUnknown, QorIShmMapTransfo_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIShmMapTransfoCyl: cylindrical transformation of a bend.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 #include "QorIShmMapTransfo.h"
 
@@ -18,3 +19,4 @@
   X(int, Dump, (const QorITpkContainer_var& iContainer), (iContainer), )
 
 QOR_DECLARE_INTERFACE(QorIShmMapTransfoCyl, QorIShmMapTransfo, QorIShmMapTransfoCyl_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorIShmMapTransfoRig: rigid transformation of a wall (12 coefficients).
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 #include "QorIShmMapTransfo.h"
 
@@ -9,3 +10,4 @@
   X(int, GetMatrix, (double* oMatrix), (oMatrix), )
 
 QOR_DECLARE_INTERFACE(QorIShmMapTransfoRig, QorIShmMapTransfo, QorIShmMapTransfoRig_OPS)
+#pragma GCC visibility pop

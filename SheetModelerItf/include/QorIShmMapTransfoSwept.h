@@ -1,5 +1,6 @@
 #pragma once
 // QorIShmMapTransfoSwept: swept transformation of a flange.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 #include "QorIShmMapTransfo.h"
 
@@ -24,3 +25,4 @@
   X(int, GetFormSplineSurf, (QorBody_var& oSurface), (oSurface), )
 
 QOR_DECLARE_INTERFACE(QorIShmMapTransfoSwept, QorIShmMapTransfo, QorIShmMapTransfoSwept_OPS)
+#pragma GCC visibility pop

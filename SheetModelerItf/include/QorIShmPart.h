@@ -1,5 +1,6 @@
 #pragma once
 // QorIShmPart: the sheet-metal part: its parameters feature, reference feature and current feature.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 #include "Kernbase/QorTie.h"
 
@@ -17,3 +18,4 @@
 #define QorIShmPart_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIShmPart, R, N, P, A, Q)
 
 QOR_DECLARE_INTERFACE(QorIShmPart, QorBaseUnknown, QorIShmPart_OPS)
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // QorIShmShapeFeatureBody: per-view inputs, outputs, bodies and results of a feature, and its closest
 // sheet-metal neighbours.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 #include "Kernbase/QorTie.h"
 
@@ -37,3 +38,4 @@
 #define QorIShmShapeFeatureBody_FWD(R, N, P, A, Q) QOR_DEFERRED_FWD_DEF(QorIShmShapeFeatureBody, R, N, P, A, Q)
 
 QOR_DECLARE_INTERFACE(QorIShmShapeFeatureBody, QorBaseUnknown, QorIShmShapeFeatureBody_OPS)
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // QorIShmStartUpFactory: creation of sheet-metal feature types (startups) from definition records; offered
 // by the feature container.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 #include "QorShmObjDef.h"
 #include "QorShmAttrMap.h"
@@ -27,3 +28,4 @@
     (iMaps, iFeature, iFolded, iFlat), )
 
 QOR_DECLARE_INTERFACE(QorIShmStartUpFactory, QorBaseUnknown, QorIShmStartUpFactory_OPS)
+#pragma GCC visibility pop

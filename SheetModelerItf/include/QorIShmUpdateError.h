@@ -1,5 +1,6 @@
 #pragma once
 // QorIShmUpdateError: update-error handling of sheet-metal features.
+#pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 
 // Operations in table order; callers address them by position.
@@ -9,3 +10,4 @@
   X(int, HasUpdateError, (), (), )
 
 QOR_DECLARE_INTERFACE(QorIShmUpdateError, QorBaseUnknown, QorIShmUpdateError_OPS)
+#pragma GCC visibility pop

@@ -10,6 +10,7 @@
 //   *Quality           0 neither input nor output, 1 input, 2 output
 //
 // At creation the attribute of the second placement is made to reference that of the first.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorList.h"
 #include "Kernbase/QorUnicodeString.h"
 
@@ -41,3 +42,4 @@ public:
 extern template class QorListDetail::ListCore<QorShmAttrMap>;
 extern template class QorListVal<QorShmAttrMap>;
 QOR_DECLARE_LISTV(QorShmAttrMap);
+#pragma GCC visibility pop

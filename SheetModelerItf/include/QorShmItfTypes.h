@@ -1,5 +1,6 @@
 #pragma once
 // Types shared by the interfaces of the sheet-metal modeler.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 #include "QorShmPlatformTypes.h"
 
@@ -32,3 +33,4 @@ class QorShmGraph;
 class QorIShmMapListTransfo_var;
 class QorIShmMapTransfo_var;
 class QorIShmShapeFeatureBody_var;
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // Definition of one sheet-metal feature type (startup): its name and type, and the name and type of
 // the startup it derives from (one of the modeler's internal startups, or a platform type for an
 // adapted feature). "None" in any of the four names marks an absent definition.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorUnicodeString.h"
 
 struct QorShmObjDef {
@@ -20,3 +21,4 @@ struct QorShmObjDef {
   // 1 when any of the four names is "None".
   int IsAbsent() const;
 };
+#pragma GCC visibility pop

@@ -4,6 +4,7 @@
 // The interfaces take and give these types by reference, by pointer or as handles, so their names are
 // enough here; the libraries that implement or call the interfaces include the platform's full headers,
 // which declare the same names.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorHandle.h"
 #include "Kernbase/QorList.h"
 
@@ -58,3 +59,4 @@ using QorListPtrQorSurface = QorListPtr<QorSurface>;
 
 // Mechanical modeler.
 class QorMfErrUpdate;
+#pragma GCC visibility pop

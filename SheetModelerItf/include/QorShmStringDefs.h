@@ -1,5 +1,6 @@
 #pragma once
 // Names of the modeler's internal startups, from which every sheet-metal feature type derives.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorUnicodeString.h"
 
 class QorShmStringDefs {
@@ -11,3 +12,4 @@ public:
   static const QorUnicodeString strShmSubRoot;    // "ShmSubRoot": folded and flat-pattern components
   static const QorUnicodeString strShmGenerator;  // "ShmGenerator": component of an automatic feature
 };
+#pragma GCC visibility pop

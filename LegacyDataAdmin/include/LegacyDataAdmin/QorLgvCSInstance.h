@@ -5,6 +5,7 @@
 // become UCS-2 through a forward table and on to QorUnicodeString or the platform's narrow text
 // (UTF-8); UCS-2 goes back through an inverse table. The conversion state below is process-wide and
 // set by every conversion: one conversion at a time, from one thread.
+#pragma GCC visibility push(default)
 #include "LegacyDataAdmin/QorLgvCSTables.h"
 
 #include <string>
@@ -99,3 +100,4 @@ public:
   // Sets the session from a locale's code-set name ("ISO646", 59, 1, 0 when no row stands for it).
   static void SetSession(const char* codeset);
 };
+#pragma GCC visibility pop

@@ -9,6 +9,7 @@
 //
 // Nothing here is thread-safe: the tables, the cache and the search path are process-wide and used
 // from one thread at a time.
+#pragma GCC visibility push(default)
 #include <array>
 #include <cstdint>
 #include <iosfwd>
@@ -182,3 +183,4 @@ private:
   static int ReadFile(const char* file, int type, int partner, char16_t** forward, QorLgvCSCode** inverse, int& size,
                       int& cacheIndex);
 };
+#pragma GCC visibility pop

@@ -6,6 +6,7 @@
 // is converted: code set of the characters, floating-point format (1 IBM hexadecimal, 2 IEEE 754) and
 // integer byte order (1 most significant byte first, 2 least significant first) on both sides. The
 // running system is code set 120 (UCS_2), format 2, order 2. Not re-entrant: one thread at a time.
+#pragma GCC visibility push(default)
 #include <cstdint>
 
 // Status codes of the routines.
@@ -111,3 +112,4 @@ int trans8(std::uint64_t& value, int& direction, int& status);
 // result = base ** exponent; exponent < 0 gives 0 and returns 1.
 int power(double& result, double& base, int& exponent);
 }
+#pragma GCC visibility pop

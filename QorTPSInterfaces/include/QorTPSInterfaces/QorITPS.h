@@ -1,5 +1,6 @@
 #pragma once
 // Root interface of a tolerancing object (tolerance, dimension, datum or text annotation).
+#pragma GCC visibility push(default)
 #include "QorTPSInterfaces/QorITTRSList.h"
 
 // GetTTRS: a new list (the caller's) holding at index 0 the related surface of the toleranced element;
@@ -9,3 +10,4 @@
   X(HRESULT, Reserved1, (void* iReserved), (iReserved), ) \
   X(HRESULT, GetTTRS, (QorITTRSList** oTTRS), (oTTRS), )
 QOR_DECLARE_INTERFACE(QorITPS, QorBaseUnknown, QorITPS_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Declared only: nothing implements or calls it.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 
 #define QorITPSAnnotationPlane_OPS(X) \
@@ -15,3 +16,4 @@
   X(HRESULT, Reserved10, (), (), ) \
   X(HRESULT, Reserved11, (), (), )
 QOR_DECLARE_INTERFACE(QorITPSAnnotationPlane, QorBaseUnknown, QorITPSAnnotationPlane_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Datum reference frame (super type QorITPSDatum).
+#pragma GCC visibility push(default)
 #include "QorTPSInterfaces/QorITPSList.h"
 
 // GetDatumRank: 1 primary, 2 secondary, 3 tertiary, the datum matched by implementation identity;
@@ -12,3 +13,4 @@
   X(HRESULT, GetDatumPrecedence, (QorBaseUnknown* iDatum, int* oRank), (iDatum, oRank), ) \
   X(HRESULT, GetDatumRank, (QorBaseUnknown* iDatum, int* oRank), (iDatum, oRank), )
 QOR_DECLARE_INTERFACE(QorITPSDatumSystem, QorBaseUnknown, QorITPSDatumSystem_OPS)
+#pragma GCC visibility pop

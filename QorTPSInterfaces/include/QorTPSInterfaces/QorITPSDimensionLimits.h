@@ -1,5 +1,6 @@
 #pragma once
 // Limits of a toleranced dimension.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 
 // Limit modes answered by GetLimitMode; GetLimits fails unless the mode is QorTPSLimitNumeric.
@@ -17,3 +18,4 @@ enum QorTPSLimitMode {
   X(HRESULT, Reserved2, (void* iReserved), (iReserved), ) \
   X(HRESULT, GetLimitMode, (int* oMode), (oMode), )
 QOR_DECLARE_INTERFACE(QorITPSDimensionLimits, QorBaseUnknown, QorITPSDimensionLimits_OPS)
+#pragma GCC visibility pop

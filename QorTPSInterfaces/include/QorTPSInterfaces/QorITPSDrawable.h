@@ -1,5 +1,6 @@
 #pragma once
 // Declared only: nothing implements or calls it.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 
 #define QorITPSDrawable_OPS(X) \
@@ -10,3 +11,4 @@
   X(HRESULT, Reserved5, (), (), ) \
   X(HRESULT, Reserved6, (), (), )
 QOR_DECLARE_INTERFACE(QorITPSDrawable, QorBaseUnknown, QorITPSDrawable_OPS)
+#pragma GCC visibility pop

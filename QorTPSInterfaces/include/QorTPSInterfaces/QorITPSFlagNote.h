@@ -1,5 +1,6 @@
 #pragma once
 // Flag note (super type QorITPSText).
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 
 // GetText: a new text, deleted by the caller: the lines of each text block joined by newlines, the blocks
@@ -9,3 +10,4 @@
   X(HRESULT, Reserved1, (void* iReserved), (iReserved), ) \
   X(HRESULT, GetText, (wchar_t** oText), (oText), )
 QOR_DECLARE_INTERFACE(QorITPSFlagNote, QorBaseUnknown, QorITPSFlagNote_OPS)
+#pragma GCC visibility pop

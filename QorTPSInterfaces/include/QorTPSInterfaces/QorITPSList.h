@@ -1,6 +1,7 @@
 #pragma once
 // Reference-counted list of tolerancing objects (items are base objects, indexes from 0). Made only through
 // QorCreateQorITPSList.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 
 #define QorITPSList_OPS(X)                                                         \
@@ -14,3 +15,4 @@ QOR_DECLARE_INTERFACE(QorITPSList, QorBaseUnknown, QorITPSList_OPS)
 // given (one more reference on each). E_FAIL with *oList untouched when oList is null; E_FAIL with *oList null
 // when the source cannot be read.
 HRESULT QorCreateQorITPSList(const QorITPSList* iSource, QorITPSList** oList);
+#pragma GCC visibility pop

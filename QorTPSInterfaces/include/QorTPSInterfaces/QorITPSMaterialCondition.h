@@ -1,5 +1,6 @@
 #pragma once
 // Material-condition modifiers of a tolerance and of its datums.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 
 // Codes answered by GetMaterialCondition.
@@ -15,3 +16,4 @@ enum QorTPSMaterialConditionCode {
   X(HRESULT, Reserved1, (void* iArg1, void* iArg2), (iArg1, iArg2), ) \
   X(HRESULT, GetMaterialCondition, (int* oCode, QorBaseUnknown* iDatum), (oCode, iDatum), )
 QOR_DECLARE_INTERFACE(QorITPSMaterialCondition, QorBaseUnknown, QorITPSMaterialCondition_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Debugging probe counting creations and deletions of the tolerancing classes (class "QorTPSPurifyImpl").
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 #include "Kernbase/QorString.h"
 
@@ -16,3 +17,4 @@ void QorTPSPurifyProbe(const char* iClassName, int iCreation);
   X(HRESULT, RecordCreation, (QorString iClassName), (iClassName), ) \
   X(HRESULT, Reserved1, (), (), )
 QOR_DECLARE_INTERFACE(QorITPSPurify, QorBaseUnknown, QorITPSPurify_OPS)
+#pragma GCC visibility pop

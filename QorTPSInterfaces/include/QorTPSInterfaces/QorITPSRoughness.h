@@ -1,5 +1,6 @@
 #pragma once
 // Roughness: a kind that is its own super type.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 
 #define QorITPSRoughness_OPS(X) \
@@ -10,3 +11,4 @@
   X(HRESULT, Reserved5, (void* iArg1, void* iArg2), (iArg1, iArg2), ) \
   X(HRESULT, Reserved6, (void* iArg1, void* iArg2), (iArg1, iArg2), )
 QOR_DECLARE_INTERFACE(QorITPSRoughness, QorBaseUnknown, QorITPSRoughness_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Kind of a tolerancing object and the value interfaces it answers.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 
 // GetType and GetSuperType point at exported identifiers (IID_QorITPSFlatness ...), never freed.
@@ -13,3 +14,4 @@
   X(HRESULT, GetAllowedInterfaces, (int* oCount, const IID*** oInterfaces), (oCount, oInterfaces), ) \
   X(HRESULT, GetInterfaces, (int* oCount, const IID*** oInterfaces), (oCount, oInterfaces), )
 QOR_DECLARE_INTERFACE(QorITPSSemanticValidity, QorBaseUnknown, QorITPSSemanticValidity_OPS)
+#pragma GCC visibility pop

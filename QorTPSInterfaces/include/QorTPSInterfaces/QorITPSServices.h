@@ -1,5 +1,6 @@
 #pragma once
 // Type texts and related surfaces of tolerancing objects; created by the class name "QorTPSServicesImpl".
+#pragma GCC visibility push(default)
 #include "Kernbase/QorUnicodeString.h"
 #include "QorTPSInterfaces/QorITPS.h"
 #include "QorTPSInterfaces/QorITPSSet.h"
@@ -13,3 +14,4 @@
   X(HRESULT, GetTypeResource, (QorITPS* iTPS, QorUnicodeString& oText), (iTPS, oText), ) \
   X(HRESULT, GetTTRSOfSet, (QorITPSSet* iSet, QorITTRSList** oTTRS), (iSet, oTTRS), )
 QOR_DECLARE_INTERFACE(QorITPSServices, QorBaseUnknown, QorITPSServices_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Tolerancing set.
+#pragma GCC visibility push(default)
 #include "QorTPSInterfaces/QorITPSList.h"
 
 // GetComponents appends the set's objects, as QorITPSComponent, after the listed items (the list is created
@@ -9,3 +10,4 @@
   X(HRESULT, Reserved1, (void* iReserved), (iReserved), ) \
   X(HRESULT, GetComponents, (QorITPSList** ioComponents), (ioComponents), )
 QOR_DECLARE_INTERFACE(QorITPSSet, QorBaseUnknown, QorITPSSet_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,7 @@
 #pragma once
 // Kind of tolerancing object (super type QorITPSPosition); marker.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 
 QOR_DECLARE_INTERFACE(QorITPSSymmetry, QorBaseUnknown, QOR_NO_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Decomposition of related surfaces; created by the class name "QorTPSTTRSServicesImpl".
+#pragma GCC visibility push(default)
 #include "Kernbase/QorIUnknownList.h"
 #include "QorTPSInterfaces/QorITTRSList.h"
 
@@ -13,3 +14,4 @@ enum QorTPSSurfacesMode { QorTPSElementaryTTRS = 0, QorTPSGeometricElements = 1,
   X(HRESULT, GetSurfaces, (QorITTRS* iTTRS, int iMode, QorIUnknownList** ioSurfaces), (iTTRS, iMode, ioSurfaces), ) \
   X(HRESULT, GetElementaryTTRS, (QorITTRS* iTTRS, QorITTRSList** ioTTRS, int iAddSelf), (iTTRS, ioTTRS, iAddSelf), )
 QOR_DECLARE_INTERFACE(QorITPSTTRSServices, QorBaseUnknown, QorITPSTTRSServices_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // A tolerance seen from the element it applies to. The operations answer values, not result codes.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 #include "Kernbase/QorHandle.h"
 #include "Kernbase/QorList.h"
@@ -11,3 +12,4 @@ QOR_DECLARE_LISTV(QorBaseUnknown_var);
   X(QorBaseUnknown_var, GetDefaultTolerance, (), (), ) \
   X(QorListValQorBaseUnknown_var, GetDefaultTolerances, (), (), )
 QOR_DECLARE_INTERFACE(QorITechProdSpecification, QorBaseUnknown, QorITechProdSpecification_OPS)
+#pragma GCC visibility pop

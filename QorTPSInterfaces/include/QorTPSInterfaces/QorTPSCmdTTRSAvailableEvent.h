@@ -1,5 +1,6 @@
 #pragma once
 // Related surfaces made available to a command.
+#pragma GCC visibility push(default)
 #include "QorTPSInterfaces/QorTPSEvent.h"
 
 class QorTPSCmdTTRSAvailableEvent : public QorTPSEvent {
@@ -10,3 +11,4 @@ public:
   QorTPSCmdTTRSAvailableEvent& operator=(const QorTPSCmdTTRSAvailableEvent& other);
   ~QorTPSCmdTTRSAvailableEvent() override;
 };
+#pragma GCC visibility pop

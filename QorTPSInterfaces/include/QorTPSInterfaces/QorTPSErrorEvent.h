@@ -1,6 +1,7 @@
 #pragma once
 // Raised when the tolerancing data of a model cannot be built; subscribers listen under
 // QorTPSErrorEvent::ClassName() on the layout's callback manager.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorUnicodeString.h"
 #include "QorTPSInterfaces/QorTPSEvent.h"
 
@@ -19,3 +20,4 @@ private:
   int _errorCode;
   QorUnicodeString _errorText;
 };
+#pragma GCC visibility pop

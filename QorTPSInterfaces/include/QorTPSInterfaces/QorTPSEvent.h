@@ -1,5 +1,6 @@
 #pragma once
 // Base of the tolerancing notifications. Not created by class name.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorCallback.h"
 
 class QorTPSEvent : public QorNotification {
@@ -10,3 +11,4 @@ public:
   QorTPSEvent& operator=(const QorTPSEvent& other);
   ~QorTPSEvent() override;
 };
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Every tolerancing interface, the list creation functions and the events.
+#pragma GCC visibility push(default)
 #include "QorTPSInterfaces/QorITPS.h"
 #include "QorTPSInterfaces/QorITPSComponent.h"
 #include "QorTPSInterfaces/QorITPSSet.h"
@@ -80,3 +81,4 @@
 #include "QorTPSInterfaces/QorTPSEvent.h"
 #include "QorTPSInterfaces/QorTPSErrorEvent.h"
 #include "QorTPSInterfaces/QorTPSCmdTTRSAvailableEvent.h"
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#include "Kernbase/QorDictionary.h"
 // Messages on a connection: a 16-byte header (4 reserved bytes; load-name and class-name lengths,
 // 16-bit network order; data length, 32-bit little-endian; trailer, 32-bit network order), then the
 // class name, the load name and the data.
@@ -59,7 +60,7 @@ private:
 // Reads messages from an accepted connection without ever blocking: bytes are gathered until a
 // message is whole, so a slow or cut peer holds up nobody. The bytes kept grow with those received,
 // never with the length a header announces. Exported for the kit's fuzz target.
-class __attribute__((visibility("default"))) QorThrConnectionReader {
+class QOR_VISIBLE_FOR_TESTS QorThrConnectionReader {
 public:
   enum { Failed = 0, Open = 1, Full = 2 };
   QorThrConnectionReader() = default;

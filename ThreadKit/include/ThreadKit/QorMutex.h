@@ -1,6 +1,7 @@
 #pragma once
 // QorMutex: a thread-owned recursive lock; the owner may take it again, each take needing its release.
 // The system mutex is made at the first operation that needs it.
+#pragma GCC visibility push(default)
 #include <atomic>
 
 struct QorMutexRecord;
@@ -36,3 +37,4 @@ private:
 
   std::atomic<QorMutexRecord*> _record;
 };
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // QorResourceLock: a readers/writer lock. Several readers or one writer; a writer holds the mutex for
 // its whole write section, so readers arriving meanwhile wait until WriteUnlock.
+#pragma GCC visibility push(default)
 #include "ThreadKit/QorMutex.h"
 #include "ThreadKit/QorWaitingPoint.h"
 
@@ -23,3 +24,4 @@ private:
   QorWaitingPoint _point;
   std::atomic<int> _readers; // changed under the mutex; read without it by a waiting writer
 };
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // QorSocketConnector: a TCP/IPv4 listening endpoint.
+#pragma GCC visibility push(default)
 class QorSockets;
 struct QorSocketConnectorRecord;
 
@@ -58,3 +59,4 @@ private:
   void Drop();
   QorSocketConnectorRecord* _record;
 };
+#pragma GCC visibility pop

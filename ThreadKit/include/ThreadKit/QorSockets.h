@@ -2,6 +2,7 @@
 // QorSockets: one TCP/IPv4 connection, opened as a client by Connect or handed out by Accept.
 // Blocks (Send/Receive) are prefixed by their 32-bit length in network byte order; typed values go
 // through << and >> in the binary protocol (default) or the text protocol.
+#pragma GCC visibility push(default)
 #include "ThreadKit/QorSocketConnector.h"
 
 enum QorSocketOptions { QorSockNoDelay = 0 };
@@ -76,3 +77,4 @@ private:
   void Drop();
   QorSocketsRecord* _record;
 };
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // What the thread kit asks of the main thread's loop (its hidden window). The main-loop library
 // registers its entry points here when it is loaded; the kit loads that library by name
 // ("QorSysMainThreadMQ") the first time it needs the loop and finds none registered.
+#pragma GCC visibility push(default)
 #include <cstdint>
 
 class QorThrMessageQueue;
@@ -40,3 +41,4 @@ struct QorThrMainLoopEntries {
 // Called once by the main-loop library as it is loaded; every entry must be set. A later call
 // replaces nothing.
 void QorThrRegisterMainLoop(const QorThrMainLoopEntries& entries);
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // QorThrMessage: the reference-counted thread-kit message, its handle, and the classes a process can
 // rebuild from a connection.
+#pragma GCC visibility push(default)
 #include "ThreadKit/QorMutex.h"
 
 #include <atomic>
@@ -137,3 +138,4 @@ struct QorThrMessageClassRecord {
   extern "C" __attribute__((visibility("default"))) QorThrMessage* QorThrMsgCreate##C() { return new C; } \
   static QorBaseUnknown* qorThrMsgMark_##C() { return nullptr; }                                    \
   static QorThrMessageClassRecord qorThrMsgRecord_##C(#C, loadName, &QorThrMsgCreate##C, &qorThrMsgMark_##C);
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // QorThrMessageQueue: messages put from any thread, handled by the queue's owner in Wait; a queue can
 // send its messages to a remote queue over TCP, accept connections from remote queues, and be served
 // from the main thread's loop.
+#pragma GCC visibility push(default)
 #include "ThreadKit/QorThrMessage.h"
 
 // Messages handled per round.
@@ -118,3 +119,4 @@ private:
   friend struct QorThrQueuePrivate;
   QorThrQueuePrivate* _private;
 };
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // Descriptors served in the main thread: an application registers a descriptor with a callback
 // record; when the descriptor becomes readable the kit's waiter thread has the callback run once in
 // the main thread's loop, and watches the descriptor again after it returned.
+#pragma GCC visibility push(default)
 
 struct QorDescCB;
 // Called in the main thread with (user data, record, record); the result is ignored.
@@ -27,3 +28,4 @@ int QorThrWinAttach(int all, int socket);
 // Cancels that; the socket is blocking again. -1 when done, 0 when refused.
 int QorThrWinDetach(int unused, int socket);
 }
+#pragma GCC visibility pop

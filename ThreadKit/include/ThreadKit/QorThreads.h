@@ -1,6 +1,7 @@
 #pragma once
 // QorThreads: a thread object that runs a function, or an overridden Begin, on a system thread of its
 // own; the process-wide registry of thread objects and the main-thread object.
+#pragma GCC visibility push(default)
 #include "ThreadKit/QorMutex.h"
 #include "ThreadKit/QorWaitingPoint.h"
 
@@ -86,3 +87,4 @@ private:
   static unsigned long IdOf(QorThreads* thread);
   QorThreadsNode* _head;
 };
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 //
 // Latching mode: Broadcast opens the point, every present and later waiter passes until Reset.
 // Pulse mode: Broadcast releases the threads waiting at that moment and leaves the point closed.
+#pragma GCC visibility push(default)
 
 struct QorWaitingPointRecord;
 
@@ -29,3 +30,4 @@ private:
   void Drop();
   QorWaitingPointRecord* _record;
 };
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // Procedural reader of legacy tolerancing data. Calling convention of the legacy-model routines: every
 // argument by reference, the error code last (0 success), fixed-length texts with hidden trailing lengths,
 // a result whose low bit set means failure. Stacks returned belong to the caller (gusend).
+#pragma GCC visibility push(default)
 #include <cstdint>
 
 // Error codes of the reader.
@@ -148,3 +149,4 @@ int32_t girpth(const int32_t* model, const int32_t* element, int32_t* first, int
                int32_t* error);
 
 }  // extern "C"
+#pragma GCC visibility pop

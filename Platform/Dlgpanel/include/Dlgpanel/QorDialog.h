@@ -9,6 +9,7 @@
 // Resource titles: a control's title is looked up under "<dotted names from the window's first child
 // down to the control>.Title", then "<control name>.Title"; a window's under "Title"; in the resource
 // catalogues named by the window's GetResourceFilename(0), (1), ... until a name is empty or repeats.
+#pragma GCC visibility push(default)
 #include "QorDialogEngine/QorCommand.h"
 
 #include <string>
@@ -139,3 +140,4 @@ private:
   std::vector<QorNotification*> _owned;
   unsigned long _serial;
 };
+#pragma GCC visibility pop

@@ -8,6 +8,7 @@
 //     <kind> <name> <parent> <style> [<row> <column> <rowSpan> <columnSpan> <justification>]
 // kinds: frame, label, editor, combo, list, multilist, push, check; the parent is "-" (the frame the
 // builder fills) or the name of a control made before; numbers may be written in hexadecimal (0x...).
+#pragma GCC visibility push(default)
 #include "Dlgpanel/QorDialog.h"
 
 #include <map>
@@ -31,3 +32,4 @@ private:
   std::map<std::string, QorDialog*> _controls;
   std::string _error;
 };
+#pragma GCC visibility pop

@@ -6,6 +6,7 @@
 // appends); reading, rewriting and selection are 0-based. Rewriting a line (0x80) deselects it.
 // User actions (names starting with "User") check that a user can reach the control, change it and
 // emit its notification; they answer "" when done, else why they were refused.
+#pragma GCC visibility push(default)
 #include "Dlgpanel/QorDialog.h"
 #include "Dlgpanel/QorDlgNotifications.h"
 
@@ -376,3 +377,4 @@ public:
 private:
   QorDlgSpinner* _spinner = nullptr;
 };
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // Windows: dialog boxes (OK, Cancel, close box; Apply for frame dialogs), notify windows and file
 // dialogs. Windows start hidden.
+#pragma GCC visibility push(default)
 #include "Dlgpanel/QorDialog.h"
 #include "Dlgpanel/QorDlgNotifications.h"
 
@@ -102,3 +103,4 @@ private:
   int _activeFilter = 0;
   QorUnicodeString _selection;
 };
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // Notifications emitted by dialogs and controls. Each dialog owns one prototype per event (made with
 // mode 0) and emits it each time; callbacks and agents match by class.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorCallback.h"
 
 #define QOR_DLG_NOTIFICATION(C)                    \
@@ -25,3 +26,4 @@ QOR_DLG_NOTIFICATION(QorListSelectNotification)
 QOR_DLG_NOTIFICATION(QorIconBoxSelectNotification)
 QOR_DLG_NOTIFICATION(QorTabSelectNotification)
 QOR_DLG_NOTIFICATION(QorSpinnerModifyNotification)
+#pragma GCC visibility pop

@@ -20,6 +20,7 @@
 // Mapping form: MapBody carries a body lying on Sf (or its footprint on Sf) to Sp point by point
 // (Sf(u, v) to Sp(u, v); flag 1 the reverse), limited to the second body's extent when one is given.
 // The operator is a factory object: the caller frees it with the factory's Remove.
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathAxis.h"
 #include "QorTopologicalOperators/QorTopOperator.h"
 
@@ -80,3 +81,4 @@ QorMapOperSweptWall* CreateQorMapOperSweptWall(QorGeoFactory* iFactory, QorBody*
                                                const QorMathDirection& iSecondNormal, double iThickness,
                                                QorTpkJournalList* iJournal);
 QorMapOperSweptWall* CreateQorMapOperSweptWall(QorGeoFactory* iFactory, int iFlag, QorTpkJournalList* iJournal);
+#pragma GCC visibility pop

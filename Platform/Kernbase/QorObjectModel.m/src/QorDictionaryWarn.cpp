@@ -1,3 +1,4 @@
+#include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorTrace.h"
 #include <atomic>
 #include <string>

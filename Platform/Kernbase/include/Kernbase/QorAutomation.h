@@ -1,5 +1,6 @@
 #pragma once
 // Automation bases: the dispatch base object and the base interfaces of automation interfaces.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 
 class QorIAApplication;
@@ -42,3 +43,4 @@ QOR_DECLARE_INTERFACE(QorIACollection, QorIABase, QorIACollection_OPS)
 // name less "QorIA" (or the given name).
 #define QOR_IMPLEMENT_AUTOMATION_INTERFACE(I, Parent, iidText, framework) \
   QOR_IMPLEMENT_INTERFACE_EX(I, Parent, iidText, framework, "")
+#pragma GCC visibility pop

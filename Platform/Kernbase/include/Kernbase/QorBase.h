@@ -1,5 +1,6 @@
 #pragma once
 // Identifiers, result codes and the forward declarations every interface header needs.
+#pragma GCC visibility push(default)
 #include <cstdint>
 #include <cstring>
 
@@ -56,3 +57,4 @@ class QorMetaClass;
 extern const IID IID_QorBaseUnknown;
 extern const IID IID_IUnknown;
 extern const CLSID CLSID_QorMetaClass;
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // The base object of every class and interface: reference counting, interface queries,
 // identity and class information.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBase.h"
 
 class QorObjectAnchor;
@@ -64,3 +65,4 @@ public:                                                       \
   QorMetaClass* GetMetaObject() const override;               \
                                                               \
 private:
+#pragma GCC visibility pop

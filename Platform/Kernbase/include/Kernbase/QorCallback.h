@@ -2,6 +2,7 @@
 // Notifications and callbacks: a subscriber's method runs for every notification of a given name
 // (or class) that a publisher dispatches. Delivery is synchronous and in registration order.
 // Subscribers and publishers are held weakly: a destroyed one is never called.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBaseUnknown.h"
 #include <functional>
 
@@ -79,3 +80,4 @@ public:
 
 // The callback manager of an object, made on first request and destroyed with the object.
 QorCallbackManager* GetDefaultCallbackManager(QorBaseUnknown* object);
+#pragma GCC visibility pop

@@ -1,11 +1,14 @@
 #pragma once
 // The class dictionary: interface and extension records, late types and their ancestry,
 // preconditions, creation by class name and on-demand loading of libraries.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBase.h"
 #include <string>
 #include <vector>
 
 #define QOR_EXPORT extern "C" __attribute__((visibility("default")))
+// An internal declaration (module header under src/) that the library's own white-box tests reach.
+#define QOR_VISIBLE_FOR_TESTS __attribute__((visibility("default")))
 
 typedef IUnknown* (*QorTieCreateFunction)(QorBaseUnknown* object, QorBaseUnknown* second);
 typedef QorBaseUnknown* (*QorCommandCreateFunction)();
@@ -141,3 +144,4 @@ void QorDictionaryRescan();
 // Precondition binding of the record (C, I) to the exported function F.
 #define QOR_PRECONDITION(C, I, F) \
   static QorFillPrecondition qorPre_##C##_##I(#C, #I, #F, &F);
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Environment variables. Names are case-sensitive; nothing is cached (callers cache when they need to).
+#pragma GCC visibility push(default)
 
 // The value of the variable (valid until the variable changes), "" when set to an empty value, null
 // when unset.
@@ -9,3 +10,4 @@ const char* QorGetEnv(const char* name);
 // null it receives a malloc'ed copy of the value that the caller frees with free(), or null when the
 // variable is not defined.
 int QorGetEnvValue(const char* name, char** value);
+#pragma GCC visibility pop

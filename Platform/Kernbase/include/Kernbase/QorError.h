@@ -1,6 +1,7 @@
 #pragma once
 // Errors: objects made with new, raised as pointers with their source location, caught by class
 // and released with Flush.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBaseUnknown.h"
 #include "Kernbase/QorUnicodeString.h"
 #include <initializer_list>
@@ -137,3 +138,4 @@ private:
 void QorAssertFailed(const char* condition, const char* file, int line);
 int QorAssertFailureCount();
 #define QOR_ASSERT(cond) ((cond) ? (void)0 : QorAssertFailed(#cond, __FILE__, __LINE__))
+#pragma GCC visibility pop

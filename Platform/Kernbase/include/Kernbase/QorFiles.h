@@ -1,5 +1,6 @@
 #pragma once
 // Whole files: reading, line iteration, atomic replacement and the read-only state of a file.
+#pragma GCC visibility push(default)
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,3 +43,4 @@ int QorWriteFileAtomically(const std::string& path, std::string_view bytes);
 // the class of this process's user (owner, group or others, checked for a privileged user too), or its
 // file system refuses writing. 0 otherwise, also when there is no such file.
 int QorFileIsReadOnly(const char* path);
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Folders of the installed libraries and of their resources, and search paths.
+#pragma GCC visibility push(default)
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,3 +22,4 @@ std::vector<std::string> QorSearchFolders(const char* variable, const char* besi
 // Folders of the message and resource catalogues and of the dialog descriptions: $QOR_MSG_PATH, else
 // share/qor/msg beside the libraries.
 std::vector<std::string> QorMessageFolders();
+#pragma GCC visibility pop

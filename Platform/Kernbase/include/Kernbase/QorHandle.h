@@ -1,5 +1,6 @@
 #pragma once
 // Handles: hold nothing or one counted reference to an object through one of its interfaces.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBaseUnknown.h"
 #include "Kernbase/QorList.h"
 
@@ -85,3 +86,4 @@ extern const QorBaseUnknown_var NULL_var;
 
 // Value list of handles (one reference per element; elements compare by object).
 typedef QorListVal<QorBaseUnknown_var> QorListValQorBaseUnknown_var;
+#pragma GCC visibility pop

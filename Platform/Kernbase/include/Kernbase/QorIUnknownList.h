@@ -1,5 +1,6 @@
 #pragma once
 // A zero-based list object of IUnknown pointers reached through an interface.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 #include <vector>
 
@@ -25,3 +26,4 @@ public:
 private:
   std::vector<IUnknown*> _items;
 };
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // Implementation objects: objects with their own identity and a late type, served by the
 // extensions registered for that late type and its ancestors.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBaseUnknown.h"
 #include <string>
 
@@ -28,3 +29,4 @@ public:
   QorExtensionAdapter();
   ~QorExtensionAdapter() override;
 };
+#pragma GCC visibility pop

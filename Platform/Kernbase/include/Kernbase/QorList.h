@@ -13,6 +13,7 @@
 // Sorting is stable: QuickSort(cmp) keeps the order of elements cmp finds equal. For QorListVal<T> the
 // comparison receives pointers to two elements, for QorListPtr<T> the two element pointers; it answers
 // <0, 0 or >0. RemoveAll(mode) accepts and ignores its argument.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorKernbaseRaise.h"
 
 #include <cstddef>
@@ -439,3 +440,4 @@ QOR_DECLARE_LISTV(QorUnicodeString);
 QOR_DECLARE_LISTV(QorString);
 QOR_DECLARE_LISTV(int);
 QOR_DECLARE_LISTV(double);
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Metaobjects: the run-time description of classes, interfaces, adapters and late types.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBase.h"
 #include <string>
 #include <vector>
@@ -69,3 +70,4 @@ QorMetaClass* fct_RetrieveMetaObject(const char* className, int kind, QorMetaCla
                                      const char* frameworkName);
 // Metaobject of a late type (created on first call).
 QorMetaClass* fct_FindMetaObject(const char* lateType);
+#pragma GCC visibility pop

@@ -10,6 +10,7 @@
 // A later duplicate of a key is ignored with a warning on the "QorMsgCatalog" trace channel. Message texts
 // hold parameters {1}..{9}; a parameter not given leaves its placeholder. Each file is read once per
 // process (ReloadCatalogs forgets what was read).
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBase.h"
 #include "Kernbase/QorUnicodeString.h"
 
@@ -76,3 +77,4 @@ public:
 private:
   const QorMsgCatalog::Data* _data = nullptr;
 };
+#pragma GCC visibility pop

@@ -6,6 +6,7 @@
 // InitToTopElement puts it at 0 and NextChildElement moves it towards the leaf. CurrentElement answers
 // the object at the cursor (null outside 1..n). The path holds one reference per object. Two paths
 // are equal when they hold the same implementations in the same order.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBaseUnknown.h"
 #include "Kernbase/QorTie.h"
 
@@ -93,3 +94,4 @@ std::string QorPathObjectName(QorBaseUnknown* iObject, QorBaseUnknown* iParent =
 void QorSetPathAliasHook(std::string (*iHook)(QorBaseUnknown* iObject));
 // Names objects that have no specification name (an empty answer: no name).
 void QorSetPathNamingHook(std::string (*iHook)(QorBaseUnknown* iParent, QorBaseUnknown* iChild));
+#pragma GCC visibility pop

@@ -11,6 +11,7 @@
 // of them; otherwise E_FAIL and `values` keep what the caller put there (its defaults). WriteSetting
 // changes the repository in memory; SaveRepository writes the file (a temporary file renamed over it).
 // Every operation is serialised by the repository's lock.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBase.h"
 
 class QorUnicodeString;
@@ -63,3 +64,4 @@ public:
 private:
   Impl* _impl;
 };
+#pragma GCC visibility pop

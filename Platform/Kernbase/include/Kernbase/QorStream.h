@@ -2,6 +2,7 @@
 // Byte streams. QorStream writes and reads typed values in a fixed byte order, whatever the machine:
 // a long is a 32-bit signed little-endian integer, a double an IEEE-754 binary64 little-endian value,
 // a string a 32-bit byte count followed by its UTF-8 bytes. Derived streams supply WriteBytes/ReadBytes.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBase.h"
 
 #include <cstddef>
@@ -70,3 +71,4 @@ private:
   std::vector<unsigned char> _bytes;
   std::size_t _read = 0;
 };
+#pragma GCC visibility pop

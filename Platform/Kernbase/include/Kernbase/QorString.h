@@ -2,6 +2,7 @@
 // QorString: the platform's 8-bit string (class names, late types, library names, header names).
 // Text is taken as UTF-8 when converted to or from QorUnicodeString. Positions are 0-based byte offsets;
 // order is lexicographic by unsigned byte.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorUnicodeString.h"
 
 #include <compare>
@@ -100,3 +101,4 @@ struct std::hash<QorString>
 {
   std::size_t operator()(const QorString& s) const noexcept { return std::hash<std::string_view>{}(s.View()); }
 };
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // Small system helpers: development stage, file access, path splitting, file extensions, memory cost.
 // Paths accept '/' and '\' as folder separators.
+#pragma GCC visibility push(default)
 #include <cstddef>
 
 class QorString;
@@ -34,3 +35,4 @@ int LinkExistUnicodeName(const char* path);
 // gives to such a block (at least `size`); 0 for a null object. The object itself is never read, so the
 // call is safe for objects of any storage (stack, static, inside other blocks).
 std::size_t RealMemCost(const void* object, std::size_t size);
+#pragma GCC visibility pop

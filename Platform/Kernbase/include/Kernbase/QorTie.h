@@ -12,6 +12,7 @@
 //   QOR_IMPLEMENT_INTERFACE(QorIBend, QorBaseUnknown, "{...}", "SheetFeatureItf")
 // Binding a class (source of the implementing library):
 //   QOR_TIE(QorIBend, QorEShfBend)
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBaseUnknown.h"
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorHandle.h"
@@ -264,3 +265,4 @@ template <class I, class C> using QorTie = typename I::template TieFwd<I, C>;
 #define QOR_TIE(I, C) QOR_TIE_EX(I, C, true)
 // Plain adapter, made anew for each request.
 #define QOR_TIE_PLAIN(I, C) QOR_TIE_EX(I, C, false)
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // QorTimer: measures process CPU time and elapsed (monotonic) time between Start and Stop, in
 // milliseconds. Successive Start/Stop periods add up until Reset; a reading taken while the timer runs
 // includes the running period.
+#pragma GCC visibility push(default)
 
 class QorTimer
 {
@@ -31,3 +32,4 @@ private:
   long long _elapsedStart = 0;
   bool _running = false;
 };
+#pragma GCC visibility pop

@@ -12,6 +12,7 @@
 // TraEndLine or the next TraPrint completes. Lines of a level above the channel's maximum are dropped.
 // Output "STDOUT" writes to standard output, anything else to standard error; mode 1 flushes after each
 // line. The size is a hint: lines are never truncated. Writes of all channels are serialised.
+#pragma GCC visibility push(default)
 #include <string>
 
 class QorTrace
@@ -71,3 +72,4 @@ private:
 // Process-lifetime channel of the platform library ("QorDictionary", "QorAssert", "QorErrorHistory" ...),
 // titled "[<channel>] ", built on first request and never destroyed.
 QorTrace& QorKernbaseTrace(const char* channel);
+#pragma GCC visibility pop

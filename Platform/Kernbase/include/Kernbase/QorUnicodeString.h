@@ -7,6 +7,7 @@
 // Positions are 0-based and counted in UTF-16 code units; order is lexicographic by code unit.
 // Construction and destruction use no registry or global state, so constants may be built and destroyed
 // by static initialisers in any order.
+#pragma GCC visibility push(default)
 #include <compare>
 #include <cstddef>
 #include <string>
@@ -117,6 +118,8 @@ private:
   std::u16string _text;
   mutable std::string* _utf8 = nullptr; // cache of CastToCharPtr, built on demand
 };
+QorUnicodeString operator+(const QorUnicodeString& a, const QorUnicodeString& b);
+QorUnicodeString operator+(QorUnicodeString&& a, const QorUnicodeString& b);
 
 namespace QorUtf
 {
@@ -133,3 +136,4 @@ struct std::hash<QorUnicodeString>
     return std::hash<std::u16string_view>{}(s.View());
   }
 };
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // fixed-length, with their lengths as hidden trailing arguments in the order of the text arguments.
 // A result whose low bit is set means failure; the error code is the last explicit argument (0 success).
 // Record reads take the caller's capacity in their count arguments and never write past it (error 3).
+#pragma GCC visibility push(default)
 #include <cstdint>
 
 class QorIAEntity;
@@ -138,3 +139,4 @@ class QorIAEntity {
   int32_t slot_;
   int32_t element_;
 };
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // In-memory store of legacy models: elements, numbered records, links, satellites, sets, workspaces and
 // the geometry and topology relations kept as data. The procedural routines (LgvProcedural.h) read it;
 // the fixture builder and the model file loader fill it.
+#pragma GCC visibility push(default)
 #include <array>
 #include <cstdint>
 #include <map>
@@ -188,3 +189,4 @@ int SaveModelFile(const Model& model, const std::string& path);
 }  // namespace Lgv
 
 extern "C" Lgv::ErrorContext gmacer;
+#pragma GCC visibility pop

@@ -4,6 +4,7 @@
 // connectables; a connectable (also QorIAECElement when it is an element) has connectors and knows the
 // connectables connected to it; a connector offers a location: a position and two directions, in
 // model millimetres.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorList.h"
 #include "Kernbase/QorTie.h"
 
@@ -35,3 +36,4 @@ QOR_DECLARE_INTERFACE(QorIAECElement, QorBaseUnknown, QOR_NO_OPS)
   X(HRESULT, GetPosition, (double oPosition[3]), (oPosition), )                        \
   X(HRESULT, GetDirections, (double oFirst[3], double oSecond[3]), (oFirst, oSecond), )
 QOR_DECLARE_INTERFACE(QorIAECLocation, QorBaseUnknown, QorIAECLocation_OPS)
+#pragma GCC visibility pop

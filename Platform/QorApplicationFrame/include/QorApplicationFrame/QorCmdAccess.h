@@ -3,6 +3,7 @@
 // starters (bound to a header by name) and separators. A container's first item is its child, the
 // others follow through SetNext. An item owns its child and the items after it: destroying the
 // workbench destroys the tree.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBaseUnknown.h"
 #include "Kernbase/QorString.h"
 #include "Kernbase/QorUnicodeString.h"
@@ -122,3 +123,4 @@ public:
 
 // The starter of a tree (first match depth first, menu bar included) of that name, or null.
 QorCmdStarter* QorFindStarter(QorCmdAccess* iTree, const char* iName);
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // flags. A header made under a name is known by that name (the last one made wins; the earlier is
 // destroyed). Starting a header loads its library through the dictionary, creates the command by
 // class name, hands it the argument and starts it in the current editor's command manager.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBaseUnknown.h"
 #include "Kernbase/QorString.h"
 #include "Kernbase/QorTie.h"
@@ -161,3 +162,4 @@ private:
 // Refresh of header availability for a part, found on the editor (late type "QorFrmEditor").
 #define QorIMMUICmdHeaderManager_OPS(X) X(HRESULT, UpdateHeaders, (QorBaseUnknown* iPart), (iPart), )
 QOR_DECLARE_INTERFACE(QorIMMUICmdHeaderManager, QorBaseUnknown, QorIMMUICmdHeaderManager_OPS)
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // Extensions the frame asks of objects: edition (double click, edit entries), components,
 // contextual sub-menus and their builder.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorImplementationAdapter.h"
 #include "Kernbase/QorTie.h"
 #include "QorObjectSpecsModeler/QorSpecTypes.h"
@@ -90,3 +91,4 @@ std::vector<std::string> QorFrmContextMenu(QorPathElement* iPath);
 // Starts the item of that name of the menu (the path becomes the current set first): the running
 // command or null. oFound tells whether the item exists.
 QorCommand* QorFrmStartMenuItem(QorPathElement* iPath, const char* iItem, int* oFound = nullptr);
+#pragma GCC visibility pop

@@ -8,6 +8,7 @@
 // Switching the current editor dispatches EDITOR_DEACTIVATED for the previous one, then
 // EDITOR_ACTIVATED, on the current layout's callback manager; closing one dispatches
 // EDITOR_CLOSE_ENDED.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorCallback.h"
 #include "Kernbase/QorImplementationAdapter.h"
 #include "Kernbase/QorString.h"
@@ -268,3 +269,4 @@ private:
   std::string _addin;
   bool _resetting = false;
 };
+#pragma GCC visibility pop

@@ -9,6 +9,7 @@
 // or the save failed: a message window tells why) then HasBeenDeleted (every case), with the prefix
 // of its box ("SaveBox::" or "SavAsBox::"), then ends. The header's StartCommand answers the running
 // command before any of this, so that the caller can subscribe to the events.
+#pragma GCC visibility push(default)
 #include "QorDialogEngine/QorCommand.h"
 
 #include <string>
@@ -51,3 +52,4 @@ private:
   int _started = 0;
   int _finished = 0;
 };
+#pragma GCC visibility pop

@@ -8,6 +8,7 @@
 // the object's type chain). A node's look is computed on build and on each refresh: the default
 // (icon = the object's late type, no mask, current mark -1), then the node's QorINavigModify, whose
 // UpdateElem refines it (it may write through QorIGraphNode).
+#pragma GCC visibility push(default)
 #include "Kernbase/QorImplementationAdapter.h"
 #include "Kernbase/QorTie.h"
 #include "QorObjectSpecsModeler/QorSpecTypes.h"
@@ -98,3 +99,4 @@ QOR_DECLARE_INTERFACE(QorIGraphNode, QorBaseUnknown, QorIGraphNode_OPS)
 std::vector<QorNavigInstance*> QorFrmBuildSpecTree(QorDocument* iDocument);
 // The dump of a document's whole tree ("empty\n" when it has no root).
 std::string QorFrmDumpSpecTree(QorDocument* iDocument);
+#pragma GCC visibility pop

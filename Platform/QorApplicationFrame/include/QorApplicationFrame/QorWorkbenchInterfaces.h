@@ -1,6 +1,7 @@
 #pragma once
 // Workshops and workbenches: factories extending the frame object (late type "QorApplicationFrame")
 // serve configuration names; a configuration creates the command headers and builds the workbench.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorImplementationAdapter.h"
 #include "Kernbase/QorList.h"
 #include "Kernbase/QorTie.h"
@@ -89,3 +90,4 @@ public:
   virtual int DoTransition(const QorString& iFromWS, const QorString& iFromWB, const QorString& iToWS,
                            const QorString& iToWB);
 };
+#pragma GCC visibility pop

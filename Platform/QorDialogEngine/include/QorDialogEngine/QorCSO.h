@@ -7,6 +7,7 @@
 // EndAddElements, Empty once when something was removed; Reset empties without dispatch. Every set
 // also publishes "QorSelectionSetChanged" (null notification) on each change, for displays that
 // follow highlight and preselection.
+#pragma GCC visibility push(default)
 #include "QorDialogEngine/QorPathElement.h"
 
 #include <string>
@@ -50,3 +51,4 @@ private:
   int _pending = 0;
   int _updates = 0;
 };
+#pragma GCC visibility pop

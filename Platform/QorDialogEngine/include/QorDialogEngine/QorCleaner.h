@@ -1,5 +1,6 @@
 #pragma once
 // Objects kept alive until the end of the current command transaction.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBaseUnknown.h"
 
 class QorCleaner {
@@ -8,3 +9,4 @@ public:
   // when no transaction is open).
   static void DeleteOnTransactionEnd(QorBaseUnknown* iObject);
 };
+#pragma GCC visibility pop

@@ -5,6 +5,7 @@
 // (methods run when another command emits a notification) and the engine's life-cycle requests
 // (delayed destruction, status change). Notifications sent with SendNotification are queued and
 // delivered when the sending code has returned, within the current transaction (QorDiaNoEngine.h).
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBaseUnknown.h"
 #include "Kernbase/QorCallback.h"
 #include "Kernbase/QorString.h"
@@ -159,3 +160,4 @@ private:
   std::vector<QorDialogState*> _inStates;  // states that hold this object
   QorDialogAgent* _startedByAgent = nullptr;  // other-document agent that runs it
 };
+#pragma GCC visibility pop

@@ -11,6 +11,7 @@
 // delivered first in first out until the queue is empty; then, in order, handed-over notifications
 // are released, the cleaner's objects released, delayed destructions run in request order and
 // pending re-activations run (each as a new transaction).
+#pragma GCC visibility push(default)
 #include "QorDialogEngine/QorCommand.h"
 
 #include <functional>
@@ -113,3 +114,4 @@ public:
   // Trace channel of the engine ("QorDialogEngine").
   static void Trace(int iLevel, const std::string& iText);
 };
+#pragma GCC visibility pop

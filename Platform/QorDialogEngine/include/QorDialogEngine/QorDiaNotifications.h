@@ -1,5 +1,6 @@
 #pragma once
 // Notifications of the dialog engine.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorCallback.h"
 
 // Handed to Cancel when a command ends: type 1 cancelled (undo), 0 ended normally.
@@ -41,3 +42,4 @@ public:
   explicit QorCSOChangeNotification(int iMode = -1);
   ~QorCSOChangeNotification() override;
 };
+#pragma GCC visibility pop

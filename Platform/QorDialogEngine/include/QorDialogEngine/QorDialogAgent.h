@@ -2,6 +2,7 @@
 // Dialog agents: the inputs a state command waits for. An agent is valued by a notification it
 // accepts (AcceptOnNotify), by a pick (path-element agents), or from code (Accept); it stays valued
 // until InitializeAcquisition. Agents placed in a state of a running command listen there.
+#pragma GCC visibility push(default)
 #include "QorDialogEngine/QorCommand.h"
 
 #include <string>
@@ -73,3 +74,4 @@ private:
   int _modifyCount = 0;
   int _lastModified = 0;
 };
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // Agents valued by indicated points (the pointer on a plane, no object picked): each move makes the
 // agent "last modified" with the point (IsLastModifiedCondition holds once, until the next event);
 // a click (final indication) values it. The modifier keys travel with the event.
+#pragma GCC visibility push(default)
 #include "QorDialogEngine/QorDialogAgent.h"
 
 class QorIndicationAgent : public QorDialogAgent {
@@ -23,3 +24,4 @@ private:
   int _hasPoint = 0;
   int _modifiers = 0;
 };
+#pragma GCC visibility pop

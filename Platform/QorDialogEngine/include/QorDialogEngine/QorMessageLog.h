@@ -2,6 +2,7 @@
 // The log of blocking windows: every modal notify window and every error the engine shows appends
 // one entry (dialog name, title, text, style) and returns as if the user had pressed OK. A test may
 // queue answers for the next windows.
+#pragma GCC visibility push(default)
 class QorError;
 #include <functional>
 #include <string>
@@ -40,3 +41,4 @@ private:
   std::vector<int> _answers;
   std::function<void(const QorMessageEntry&)> _listener;
 };
+#pragma GCC visibility pop

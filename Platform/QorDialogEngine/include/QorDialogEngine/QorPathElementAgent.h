@@ -4,6 +4,7 @@
 //
 // The type "QorGraphicElementIntersection" never makes a match on its own: it rides along with a match
 // on another type, and the intersection leaf stays in the value only for agents that list it.
+#pragma GCC visibility push(default)
 #include "QorDialogEngine/QorPathElement.h"
 #include "QorDialogEngine/QorStateCommand.h"
 
@@ -100,3 +101,4 @@ public:
 private:
   QorBaseUnknown* _return = nullptr;
 };
+#pragma GCC visibility pop

@@ -7,6 +7,7 @@
 // then the command enters the target (null ends the command, the cancel state cancels it). A pass
 // runs on entering a state that has no listening agent or a valued one, on each valuation of a
 // listening agent, and when a sub-command ends.
+#pragma GCC visibility push(default)
 #include "QorDialogEngine/QorDialogAgent.h"
 
 #include <functional>
@@ -185,3 +186,4 @@ private:
   unsigned long _firingGeneration = 0;
   int _firings = 0;
 };
+#pragma GCC visibility pop

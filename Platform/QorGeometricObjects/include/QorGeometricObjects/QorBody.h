@@ -5,6 +5,7 @@
 // the body's kernel shape and refuses further domains (IsModifiable answers 0); completion is freezing
 // plus a validity fix-up. Both are idempotent. Operators freeze the bodies they read; every body an
 // operator returns is completed.
+#pragma GCC visibility push(default)
 #include "QorGeometricObjects/QorCell.h"
 #include "QorGeometricObjects/QorDomain.h"
 
@@ -85,3 +86,4 @@ private:
   QorBodyData* _bd;
 };
 QOR_DECLARE_GEO_HANDLE(QorBody, QorGeometry_var)
+#pragma GCC visibility pop

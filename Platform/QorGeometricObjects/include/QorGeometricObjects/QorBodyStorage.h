@@ -15,6 +15,7 @@
 //   QorBody* b = QorReadBody(factory, bytes.data(), bytes.size());   // null on a malformed buffer
 // A factory's whole content (its bodies, in order, and its tag counter) is stored the same way with
 // QorWriteFactory / QorReadFactory.
+#pragma GCC visibility push(default)
 #include "QorGeometricObjects/QorGeoTypes.h"
 #include <cstddef>
 #include <string>
@@ -38,3 +39,4 @@ int QorExportStep(const QorListPtrQorBody& iBodies, const char* iPath);
 int QorExportStep(QorBody* iBody, const char* iPath);
 // Debug writer: the body's shape in the kernel's text format.
 int QorDebugWriteBody(QorBody* iBody, const char* iPath);
+#pragma GCC visibility pop

@@ -9,6 +9,7 @@
 // face's use. The oriented normal of a face in a body is (orientation of the face in its domain) x
 // (orientation of the face on its surface) x (surface normal); in a shell that bounds a volume it
 // points into the matter, in a skin it is the normal the skin was made with.
+#pragma GCC visibility push(default)
 #include "QorGeometricObjects/QorGeometry.h"
 #include "QorMathematics/QorMathPoint.h"
 
@@ -136,3 +137,4 @@ public:
   double GetVolume() const;
 };
 QOR_DECLARE_GEO_HANDLE(QorVolume, QorCell_var)
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // Copies of geometry: the smart duplicator of a body, the clone manager (deep copies into a factory,
 // possibly another document's) and the transformation manager (moved copies).
+#pragma GCC visibility push(default)
 #include "QorGeometricObjects/QorGeoTypes.h"
 #include "QorMathematics/QorMathTransformation.h"
 
@@ -67,3 +68,4 @@ private:
   QorGeoFactory* _factory;
   QorCopyData* _d;
 };
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // Curves of a factory. A curve keeps its own parametrisation; its limits are the parameter range in
 // use (the trimming of the edge that uses it). Edge curves are the geometry of edges: their 3D curve
 // first, then the curves on the adjacent surfaces.
+#pragma GCC visibility push(default)
 #include "QorGeometricObjects/QorGeometry.h"
 #include "QorMathematics/QorMathDirection.h"
 #include "QorMathematics/QorMathPoint.h"
@@ -145,3 +146,4 @@ private:
   QorListPtrQorCurve _onSurfaces; // one reference each
 };
 QOR_DECLARE_GEO_HANDLE(QorEdgeCurve, QorCurve_var)
+#pragma GCC visibility pop

@@ -4,6 +4,7 @@
 // vertex pair, the loops of a face and the shells of a volume. A domain has a dimension and two kind
 // codes; every domain the platform makes has the kinds (3, 3), and its "type" is the first kind.
 // A domain created by a body belongs to it once the body adds it.
+#pragma GCC visibility push(default)
 #include "QorGeometricObjects/QorGeometry.h"
 
 class QorDomainData;
@@ -104,3 +105,4 @@ public:
   QorVolume* GetVolume(int iIndex) const;
 };
 QOR_DECLARE_GEO_HANDLE(QorLump, QorDomain_var)
+#pragma GCC visibility pop

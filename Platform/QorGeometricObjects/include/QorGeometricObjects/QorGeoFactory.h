@@ -6,6 +6,7 @@
 // Ownership: the factory keeps one reference on each object it creates until Remove; objects created
 // here are answered as borrowed pointers (a handle made from one holds its own reference). Cells and
 // domains live as long as a body, a domain, a cell or a journal uses them.
+#pragma GCC visibility push(default)
 #include "QorGeometricObjects/QorGeometry.h"
 #include "QorMathematics/QorMathAxis.h"
 #include "QorMathematics/QorMathPlane.h"
@@ -89,3 +90,4 @@ QOR_DECLARE_GEO_HANDLE(QorGeoFactory, QorITpkContainer_var)
 
 // The factory's own objects get their tag and enter its ownership through this call (platform use).
 void QorGeoFactoryAdopt(QorGeoFactory* iFactory, QorGeometry* iObject, int iOwned);
+#pragma GCC visibility pop

@@ -4,6 +4,7 @@
 //
 // Handles (<Class>_var) hold one reference to an object of the class (or of a derived class); made from
 // an object of another class they are empty. Lists of pointers never hold references.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorHandle.h"
 #include "Kernbase/QorList.h"
 
@@ -194,3 +195,4 @@ enum QorTpkMode { QorTpkModeNone = 0, QorTpkModeExplicit = 1, QorTpkModeImplicit
 
 // Software configuration of an operator (accepted and ignored).
 class QorSoftwareConfiguration;
+#pragma GCC visibility pop

@@ -5,6 +5,7 @@
 // Objects are reference counted (QorBaseUnknown). A factory keeps one reference on the objects it was
 // asked to create until they are removed from it; cells and domains are held by the domains and
 // bodies that use them, and by the journals that name them.
+#pragma GCC visibility push(default)
 #include "QorGeometricObjects/QorGeoTypes.h"
 #include "Kernbase/QorTie.h"
 #include "QorMathematics/QorMathBox.h"
@@ -116,3 +117,4 @@ private:
   QorGeometryData* _gd;
 };
 QOR_DECLARE_GEO_HANDLE(QorGeometry, QorBaseUnknown_var)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Points of a factory and laws.
+#pragma GCC visibility push(default)
 #include "QorGeometricObjects/QorGeometry.h"
 #include "QorMathematics/QorMathPoint.h"
 
@@ -65,3 +66,4 @@ private:
   double _value, _low, _high;
 };
 QOR_DECLARE_GEO_HANDLE(QorLaw, QorGeometry_var)
+#pragma GCC visibility pop

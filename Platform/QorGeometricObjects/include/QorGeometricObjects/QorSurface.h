@@ -1,6 +1,7 @@
 #pragma once
 // Surfaces of a factory. The normal of a surface is its own (u-derivative x v-derivative), not the
 // oriented normal of a face using it.
+#pragma GCC visibility push(default)
 #include "QorGeometricObjects/QorGeometry.h"
 #include "QorMathematics/QorMathAxis.h"
 #include "QorMathematics/QorMathPlane.h"
@@ -87,3 +88,4 @@ public:
   QorGenericSurface(QorGeoFactory* iFactory, std::unique_ptr<QorSurfaceData> iData);
 };
 QOR_DECLARE_GEO_HANDLE(QorGenericSurface, QorSurface_var)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Tools over bodies built from existing cells.
+#pragma GCC visibility push(default)
 #include "QorGeometricObjects/QorBody.h"
 
 class QorTopBodyTools {
@@ -38,3 +39,4 @@ private:
   QorListPtrQorCell _cells;
   int _cursor = 0;
 };
+#pragma GCC visibility pop

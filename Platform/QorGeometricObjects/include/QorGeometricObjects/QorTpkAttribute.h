@@ -8,6 +8,7 @@
 // binder (the late type named like the domain, answering QorITpkDomainBinder) is asked for, which
 // loads the library that registers it; an attribute still unknown is kept as opaque bytes and written
 // back unchanged.
+#pragma GCC visibility push(default)
 #include "QorGeometricObjects/QorGeoTypes.h"
 #include "Kernbase/QorStream.h"
 #include "Kernbase/QorTie.h"
@@ -133,3 +134,4 @@ private:
 // Binder of an attribute domain: the extension of the late type named like the domain answers it.
 #define QorITpkDomainBinder_OPS(X) X(const char*, GetDomainName, (), (), const)
 QOR_DECLARE_INTERFACE(QorITpkDomainBinder, QorBaseUnknown, QorITpkDomainBinder_OPS)
+#pragma GCC visibility pop

@@ -18,6 +18,7 @@
 //   request 2: also 21, but each step only towards objects of the searched object's dimension.
 // Deletion wins over modification. An object the journal never mentions is its own first origin and
 // last image. Results: duplicates removed, order of first finding.
+#pragma GCC visibility push(default)
 #include "QorGeometricObjects/QorGeoTypes.h"
 #include <iosfwd>
 #include <vector>
@@ -187,3 +188,4 @@ private:
   QorBody* _result;
   std::vector<std::pair<QorBody*, int>> _inputs;
 };
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // Kernel side of the geometry and topology objects: their internal data and the bridge between them
 // and the kernel's shapes and geometries. Included by the platform's own sources only (never by a
 // public header).
+#pragma GCC visibility push(default)
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorCurve.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
@@ -199,3 +200,4 @@ QorPCurve* WrapPCurve(QorGeoFactory* iFactory, QorSurface* iSurface, const Handl
 // Raises QorInternalError "TopOpeFailure" (catalogue "QorGeometricObjectsMsg") with a text.
 #define QOR_TOPO_FAILURE(what) \
   QOR_RAISE(new QorInternalError(0x47450001u, "TopOpeFailure", "QorGeometricObjectsMsg"), QorUnicodeString(what))
+#pragma GCC visibility pop

@@ -14,6 +14,7 @@
 // sqrt, abs, sin, cos, tan, asin, acos, atan (radians), floor, ceil, round (half away from zero), min and
 // max (two or more arguments). Names are case-sensitive. Arguments and results are SI values (metres,
 // radians). Positions in messages count characters of the text from 1.
+#pragma GCC visibility push(default)
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,3 +56,4 @@ private:
   mutable int _errorPosition = 0;
   mutable std::string _errorMessage;
 };
+#pragma GCC visibility pop

@@ -6,6 +6,7 @@
 // (features) of the container they were made in: they answer QorISpecObject, keep their state in their
 // attributes, and are saved, copied and undone with the document. Operations returning a handle add no
 // reference the caller must release.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorCallback.h"
 #include "QorLiteralFeatures/QorKweTypes.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
@@ -213,3 +214,4 @@ private:
   QorBaseUnknown* _parm;  // one reference
   double _old, _new;
 };
+#pragma GCC visibility pop

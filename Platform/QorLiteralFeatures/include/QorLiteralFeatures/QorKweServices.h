@@ -1,5 +1,6 @@
 #pragma once
 // Knowledge services: relation sets of the editor, parameter lookup by name, magnitudes.
+#pragma GCC visibility push(default)
 #include "QorLiteralFeatures/QorKweInterfaces.h"
 
 class QorDocument;
@@ -41,3 +42,4 @@ public:
   // "LENGTH", "ANGLE", "REAL", "INTEGER", "BOOLEAN", "STRING"; empty for another name.
   static QorIRweMagnitude_var FindMagnitude(const QorUnicodeString& iName);
 };
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // Reader of design-table files (docs/design-table-format.md): UTF-8 text, a header line of column names
 // (each optionally followed by its unit in parentheses: "Thickness (mm)"), then one line per row;
 // cells separated by tabs or by ";" (the header line decides); "#" lines are comments.
+#pragma GCC visibility push(default)
 #include <string>
 #include <vector>
 
@@ -23,3 +24,4 @@ bool Read(const std::string& iPath, QorKweTableContent& oContent, std::string& o
 // Parses the text of a file (same rules).
 bool ParseText(const std::string& iText, QorKweTableContent& oContent, std::string& oMessage);
 }  // namespace QorKweTableFile
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Common types of knowledge parameters, relations and design tables.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorHandle.h"
 #include "Kernbase/QorList.h"
 #include "Kernbase/QorTie.h"
@@ -49,3 +50,4 @@ using QorListValQorIRweRelation_var = QorListVal<QorIRweRelation_var>;
 
 // Catalogue of the knowledge messages.
 #define QOR_KWE_CATALOG "QorLiteralFeatures"
+#pragma GCC visibility pop

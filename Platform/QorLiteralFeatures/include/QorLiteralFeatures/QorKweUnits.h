@@ -5,6 +5,7 @@
 // BOOLEAN and STRING values as given. The stored value (QorIParmAsStored), manipulator ranges and
 // steps, spinners and the text form of a value are in model units: a LENGTH stored = SI x 1000
 // (millimetres), an ANGLE stored = SI x 180/pi (degrees), every other magnitude stored = SI.
+#pragma GCC visibility push(default)
 #include <string>
 
 enum class QorKweMagnitude : int { Length = 1, Angle = 2, Real = 3, Integer = 4, Boolean = 5, String = 6 };
@@ -39,3 +40,4 @@ bool ParseValue(QorKweMagnitude iMagnitude, const std::string& iText, double& oS
 // Parses a plain decimal number (no unit, optional sign and exponent), the whole text. False otherwise.
 bool ParseNumber(const std::string& iText, double& oValue);
 }  // namespace QorKweUnits
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // 2D points, vectors, directions and lines (double precision).
 // Angles in degrees. A 2D line, like a 3D one, keeps a non-normalised vector (parameters 0 and 1 at the
 // two points it was made from) and cannot be made from points closer than 1.0e-6 mm (QorMathInputError).
+#pragma GCC visibility push(default)
 #include <iosfwd>
 
 class QorMathVector2D {
@@ -124,3 +125,4 @@ inline int Intersect(const QorMathLine2D& line1, const QorMathLine2D& line2, dou
 {
   return QorMathLine2D::Intersect(line1, line2, oT1, oT2);
 }
+#pragma GCC visibility pop

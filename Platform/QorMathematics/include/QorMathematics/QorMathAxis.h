@@ -1,5 +1,6 @@
 #pragma once
 // Axis system: an origin and three unit directions (not checked for orthogonality).
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathDirection.h"
 #include "QorMathematics/QorMathPoint.h"
 
@@ -30,3 +31,4 @@ private:
   QorMathPoint _origin;
   QorMathDirection _dir[3];
 };
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Axis-aligned box given by its low and high corners; empty until a point is added.
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathPoint.h"
 
 class QorMathBox {
@@ -34,3 +35,4 @@ private:
   QorMathPoint _low, _high;
   bool _empty;
 };
+#pragma GCC visibility pop

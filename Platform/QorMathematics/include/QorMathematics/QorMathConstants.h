@@ -1,5 +1,6 @@
 #pragma once
 // Constants of the mathematics. Lengths are model millimetres.
+#pragma GCC visibility push(default)
 
 // Pi and the angle unit factors (multiply degrees by QorDegreeToRadian to get radians).
 inline constexpr double QorPI = 3.14159265358979323846;
@@ -19,3 +20,4 @@ inline constexpr double QorMathAngularTolerance = 1.0e-9; // radians: parallel, 
 inline constexpr double QorMathLengthTolerance = 1.0e-6;  // mm: coinciding lines, line parallel to a plane
 // Shortest vector a direction can be made from.
 inline constexpr double QorMathNullVectorLength = 1.0e-12;
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Math curves of edges (told apart by their class name) and the grid of offsets of a pattern.
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathAxis.h"
 #include "QorMathematics/QorMathVector.h"
 #include <vector>
@@ -41,3 +42,4 @@ private:
   int _n1, _n2;
   std::vector<QorMathVector> _v;
 };
+#pragma GCC visibility pop

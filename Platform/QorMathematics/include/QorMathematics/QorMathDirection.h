@@ -1,6 +1,7 @@
 #pragma once
 // 3D unit direction. Always unit length: building one from a vector not longer than 1.0e-12 raises
 // QorMathInputError. Converts implicitly to a vector.
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathVector.h"
 
 class QorMathDirection {
@@ -53,3 +54,4 @@ std::ostream& operator<<(std::ostream& os, const QorMathDirection& d);
 inline constexpr QorMathDirection QorMathI(QorMathDirection::Unit{}, 1.0, 0.0, 0.0);
 inline constexpr QorMathDirection QorMathJ(QorMathDirection::Unit{}, 0.0, 1.0, 0.0);
 inline constexpr QorMathDirection QorMathK(QorMathDirection::Unit{}, 0.0, 0.0, 1.0);
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // Input error of the mathematics: raised on degenerate input (a line from two coincident points, a
 // direction from a null vector, a plane from parallel directions, the inverse of a singular
 // transformation). Raised as a pointer; the catcher releases it with Flush().
+#pragma GCC visibility push(default)
 #include "Kernbase/QorError.h"
 
 class QorMathInputError : public QorInputError {
@@ -23,3 +24,4 @@ enum QorMathInputErrorId : unsigned int {
 
 // Raises the error of that identifier at the caller's location (its key comes from the class's table).
 #define QOR_MATH_RAISE(id) QOR_RAISE(new QorMathInputError(id, nullptr, "QorMathErrorMsg"))
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // 3D line: an origin and a vector that is NOT normalised, so that a line made from two points runs
 // from parameter 0 at the first to parameter 1 at the second (limited lines rely on it).
 // A line whose vector is shorter than 1.0e-6 mm cannot be made: QorMathInputError.
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathDirection.h"
 #include "QorMathematics/QorMathPoint.h"
 
@@ -64,3 +65,4 @@ inline bool operator!=(const QorMathLine& a, const QorMathLine& b) { return !(a 
 std::ostream& operator<<(std::ostream& os, const QorMathLine& l);
 
 QOR_DECLARE_LISTV(QorMathLine);
+#pragma GCC visibility pop

@@ -4,6 +4,7 @@
 // A plane given by a point and a normal n takes as first direction the unit vector of a - (a.n) n, a being
 // the global axis least aligned with n (ties: x, then y, then z), and as second direction n x first:
 // normal +z gives (x, y), +x gives (y, z), +y gives (x, -z) ... (second = n x first).
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathLine.h"
 
 class QorMathPlane {
@@ -55,3 +56,4 @@ inline int Intersect(const QorMathPlane& plane, const QorMathLine& line, double&
   return plane.Intersect(line, oU, oV, oT);
 }
 std::ostream& operator<<(std::ostream& os, const QorMathPlane& p);
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // 3D cartesian point (double precision) and its value list.
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathVector.h"
 #include "Kernbase/QorList.h"
 
@@ -59,3 +60,4 @@ inline bool operator!=(const QorMathPoint& a, const QorMathPoint& b) { return !(
 std::ostream& operator<<(std::ostream& os, const QorMathPoint& p);
 
 QOR_DECLARE_LISTV(QorMathPoint);
+#pragma GCC visibility pop

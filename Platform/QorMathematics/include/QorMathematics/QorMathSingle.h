@@ -1,6 +1,7 @@
 #pragma once
 // Single-precision values for display data, and the float matrices of placements. Conversions from
 // double round to nearest.
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMath2D.h"
 #include "QorMathematics/QorMathDirection.h"
 #include "QorMathematics/QorMathPoint.h"
@@ -80,3 +81,4 @@ public:
 private:
   float _m[4][4];
 };
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // Affine transformation p -> M p + T. Its 12 coefficients are the image of the x axis, of the y axis,
 // of the z axis (the columns of M) and the translation T, each as (x, y, z). The product X * Y applies
 // Y first. Rotation angles are in degrees, right-handed about the line's direction.
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathAxis.h"
 #include "QorMathematics/QorMathPlane.h"
 
@@ -60,3 +61,4 @@ private:
 bool operator==(const QorMathTransformation& a, const QorMathTransformation& b);
 inline bool operator!=(const QorMathTransformation& a, const QorMathTransformation& b) { return !(a == b); }
 std::ostream& operator<<(std::ostream& os, const QorMathTransformation& t);
+#pragma GCC visibility pop

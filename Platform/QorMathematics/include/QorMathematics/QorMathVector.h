@@ -1,5 +1,6 @@
 #pragma once
 // 3D vector (double precision).
+#pragma GCC visibility push(default)
 #include <iosfwd>
 
 class QorMathVector {
@@ -69,3 +70,4 @@ inline bool operator==(const QorMathVector& a, const QorMathVector& b)
 }
 inline bool operator!=(const QorMathVector& a, const QorMathVector& b) { return !(a == b); }
 std::ostream& operator<<(std::ostream& os, const QorMathVector& v);
+#pragma GCC visibility pop

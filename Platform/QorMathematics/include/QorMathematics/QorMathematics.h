@@ -1,5 +1,6 @@
 #pragma once
 // Every class of the mathematics.
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMath2D.h"
 #include "QorMathematics/QorMathAxis.h"
 #include "QorMathematics/QorMathBox.h"
@@ -13,3 +14,4 @@
 #include "QorMathematics/QorMathSingle.h"
 #include "QorMathematics/QorMathTransformation.h"
 #include "QorMathematics/QorMathVector.h"
+#pragma GCC visibility pop

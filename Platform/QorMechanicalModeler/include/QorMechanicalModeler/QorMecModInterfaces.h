@@ -5,6 +5,7 @@
 //
 // Lengths are model millimetres. Handles answered by value carry their own reference; raw interface
 // pointers answered by operations carry one reference the caller releases.
+#pragma GCC visibility push(default)
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
 class QorGeoFactory;
@@ -318,3 +319,4 @@ QOR_DECLARE_INTERFACE(QorIGenFeatureRequest, QorBaseUnknown, QorIGenFeatureReque
 #define QorIDecodeMethod_OPS(X)                                                                     \
   X(HRESULT, DecodeFeature, (QorIBRepAccess * iAccess, QorISpecObject * *oFeature), (iAccess, oFeature), )
 QOR_DECLARE_INTERFACE(QorIDecodeMethod, QorBaseUnknown, QorIDecodeMethod_OPS)
+#pragma GCC visibility pop

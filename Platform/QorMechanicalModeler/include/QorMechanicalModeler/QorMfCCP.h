@@ -14,6 +14,7 @@
 //
 // Format "QorPrtResult": a solid body copied as its result; pasting it under a part makes one new
 // solid body whose input result is that copy.
+#pragma GCC visibility push(default)
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorObjectSpecsModeler/QorCutAndPaste.h"
 #include "QorMathematics/QorMathPoint.h"
@@ -107,3 +108,4 @@ public:
 HRESULT QorMfSearchDestination(QorPathElement* iPath, QorBaseUnknown_var& oDestination);
 // 1 when the path holds a solid body or a part.
 int QorMfPathHoldsSolidBody(QorPathElement* iPath);
+#pragma GCC visibility pop

@@ -7,6 +7,7 @@
 // the identities of what it was made from, and an ordinal among equal keys. A B-rep reference stores
 // the identities of its cell and resolves, in a later result, to the cells whose identities contain
 // them all; none means the element disappeared (not resolvable, no error).
+#pragma GCC visibility push(default)
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMathematics/QorMathPoint.h"
 
@@ -74,3 +75,4 @@ public:
 // Cells of a body next to a cell: its boundary below, the cells using it above, the neighbours
 // sharing a boundary at its own dimension.
 void QorMfAdjacentCells(QorCell* iCell, QorBody* iBody, int iDimension, QorListPtr<QorCell>& oCells);
+#pragma GCC visibility pop

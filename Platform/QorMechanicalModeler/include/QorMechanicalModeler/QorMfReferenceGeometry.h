@@ -6,6 +6,7 @@
 // the parameter's stored value) with the plane of a face (a plane feature or a planar face feature):
 // at angle 0 it is the face's plane moved onto the line; it follows the line, the face and the
 // parameter at update. Plane and datum features are made in the container and not inserted.
+#pragma GCC visibility push(default)
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMathematics/QorMathPlane.h"
 
@@ -43,3 +44,4 @@ QOR_DECLARE_INTERFACE(QorIDatumFactory, QorBaseUnknown, QorIDatumFactory_OPS)
 // The startup of body-holding features (MfSolidGeom); empty when the container lacks it.
 #define QorIMechanicalStartUpsFactory_OPS(X) X(QorISpecObject_var, GetBodyFeatureStartUp, (), (), )
 QOR_DECLARE_INTERFACE(QorIMechanicalStartUpsFactory, QorBaseUnknown, QorIMechanicalStartUpsFactory_OPS)
+#pragma GCC visibility pop

@@ -5,6 +5,7 @@
 // feature of its body (or to the body's "ResultIN"); its "ResultOUT" holds its output result solid
 // (an "MfSolidGeom" feature appended to its "_FtrList"), whose bodies are the solid's implementation
 // value. A body's "ResultOUT" is linked to the "ResultOUT" of its last shape feature.
+#pragma GCC visibility push(default)
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecObjectExt.h"
@@ -208,3 +209,4 @@ public:
 
 // Precondition of the mechanical properties: a shape feature that lies in a part.
 QOR_EXPORT int QorMfShapeMfPropertiesPreCond(QorBaseUnknown* iObject, const IID& iIID);
+#pragma GCC visibility pop

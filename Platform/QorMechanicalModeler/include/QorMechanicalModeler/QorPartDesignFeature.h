@@ -5,6 +5,7 @@
 // normal between -second and +first length; the pad unites the prism with its input result, the
 // pocket removes it. A pattern repeats its item's tool at every built instance of its grid except the
 // item's own position and applies it with the item's polarity.
+#pragma GCC visibility push(default)
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMathematics/QorMathPlane.h"
@@ -211,3 +212,4 @@ public:
   int Build() override;
   int BuildShape() override;
 };
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#include "Kernbase/QorDictionary.h"
 // Internal model of the documents and specification modeler, shared by the library's modules.
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorEarlyData.h"
@@ -58,7 +59,7 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 // Interned names: attribute names, types. Id 0 is the empty name.
-uint32_t NameId(const QorUnicodeString& name);
+QOR_VISIBLE_FOR_TESTS uint32_t NameId(const QorUnicodeString& name);
 uint32_t NameId(std::u16string_view name);
 // Id of a name already interned, 0 otherwise.
 uint32_t FindNameId(const QorUnicodeString& name);
@@ -373,7 +374,7 @@ namespace QorSpm {
 // ---------------------------------------------------------------------------------------------
 // Access helpers.
 inline QorSpecData* D(Obj* o) { return o ? o->Data() : nullptr; }
-Obj* AsObj(QorBaseUnknown* p);
+QOR_VISIBLE_FOR_TESTS Obj* AsObj(QorBaseUnknown* p);
 QorSpecContainer* AsContainer(QorBaseUnknown* p);
 QorDocument* AsDocument(QorBaseUnknown* p);
 QorDocData* DocOf(Obj* o);
@@ -423,7 +424,7 @@ Obj* CreateStartUpIn(QorSpecContainer* c, const QorUnicodeString& name, const Qo
 
 // ---------------------------------------------------------------------------------------------
 // Attributes: primitive changes (recorded for undo). Names are interned ids.
-Slot* GetSlot(Obj* o, uint32_t name);
+QOR_VISIBLE_FOR_TESTS Slot* GetSlot(Obj* o, uint32_t name);
 void SetScalar(Obj* o, uint32_t name, Value v);
 void ListInsert(Obj* o, uint32_t name, size_t index, Value v);
 void ListErase(Obj* o, uint32_t name, size_t index);
@@ -540,7 +541,7 @@ void UnregisterDocument(QorDocument* doc);
 QorUnicodeString NextDocumentName(const QorUnicodeString& type);
 
 // Dump of an object (text).
-std::string DumpText(Obj* o);
+QOR_VISIBLE_FOR_TESTS std::string DumpText(Obj* o);
 
 // Trace channel of the modeler.
 class QorTraceRef;

@@ -1,4 +1,5 @@
 #pragma once
+#include "Kernbase/QorDictionary.h"
 // Writing and reading the document format (documents, catalogue files, copy extracts).
 #include "QorSpecInternal.h"
 #include "QorSpecStream.h"
@@ -35,7 +36,7 @@ struct SaveScope {
 // The body bytes and the number of records.
 std::string WriteBody(SaveScope& scope, uint32_t& records);
 // The whole file: header (magic, version, lengths, checksums) then the body.
-std::string FrameFile(const std::string& body, uint32_t records);
+QOR_VISIBLE_FOR_TESTS std::string FrameFile(const std::string& body, uint32_t records);
 
 // Where to read.
 struct LoadTarget {

@@ -15,6 +15,7 @@
 // are kept); "QorSpecBreakLink" unsets them in the copy. BoundaryExtract and BoundaryRemove answer 0
 // when done and 1 when the object refuses; Paste, Create and Update answer 1 on success, 0 on failure;
 // Remove answers 0.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorImplementationAdapter.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
@@ -162,3 +163,4 @@ void QorSetClipboard(QorBaseUnknown* iExtract);
 QorBaseUnknown* QorGetClipboard();
 // 1 when the clipboard holds a copy made from that document.
 int QorClipIsDocSource(QorDocument* iDocument);
+#pragma GCC visibility pop

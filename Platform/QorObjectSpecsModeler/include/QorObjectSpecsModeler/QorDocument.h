@@ -8,6 +8,7 @@
 // until saved its storage name is that name, afterwards the file's full path. A document opened from or
 // saved to a file is named after the file ("Bracket.QorPart"). Documents live in the
 // session until closed; the pointers handed out carry no reference.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorImplementationAdapter.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
@@ -91,3 +92,4 @@ public:
 private:
   QorSession() = default;
 };
+#pragma GCC visibility pop

@@ -7,6 +7,7 @@
 // Allocate* give empty storage). The record is found again by name: its factory class is
 // "QorEarlyDataFactory<record name>", created through the QorICreateInstance extension registered on
 // that class name. An early spec object's type name is the name of its record.
+#pragma GCC visibility push(default)
 #include "QorObjectSpecsModeler/QorSpecObjectImpl.h"
 
 #include <string>
@@ -188,3 +189,4 @@ private:
   QorUnicodeString _typeName;
   QorEarlyData* _data = nullptr;
 };
+#pragma GCC visibility pop

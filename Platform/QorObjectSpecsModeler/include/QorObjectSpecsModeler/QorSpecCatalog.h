@@ -12,6 +12,7 @@
 //     QOR_TIE(QorICatalogBuilder, QorShmCatalog)
 // A catalogue no builder provides is read from a document file of that name in the catalogue folders
 // ($QOR_CATALOG_PATH, colon-separated; default share/qor/catalogs beside the libraries).
+#pragma GCC visibility push(default)
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
 typedef HRESULT (*QorSpecCatalogBuildFunction)(QorIContainer* iCatalog);
@@ -22,3 +23,4 @@ void QorSpecRegisterCatalog(const char* iName, QorSpecCatalogBuildFunction iBuil
 void QorSpecHideCatalog(const char* iName, int iHidden);
 // Folders searched for catalogue files.
 QorListValQorUnicodeString QorSpecCatalogFolders();
+#pragma GCC visibility pop

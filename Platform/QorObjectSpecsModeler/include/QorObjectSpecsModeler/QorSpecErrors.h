@@ -1,6 +1,7 @@
 #pragma once
 // Errors of the modeler. Update errors are thrown by builds and by the update engine; their
 // diagnostic is the user-visible text.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorError.h"
 #include "QorObjectSpecsModeler/QorSpecTypes.h"
 
@@ -54,3 +55,4 @@ public:
   QorRaise(new QorInternalError(0, key, QOR_SPM_CATALOG), __FILE__, __LINE__, {__VA_ARGS__})
 #define QOR_SPEC_RAISE_INPUT(key, ...) \
   QorRaise(new QorInputError(0, key, QOR_SPM_CATALOG), __FILE__, __LINE__, {__VA_ARGS__})
+#pragma GCC visibility pop

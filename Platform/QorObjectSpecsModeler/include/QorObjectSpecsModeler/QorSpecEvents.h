@@ -6,6 +6,7 @@
 // synchronously to the object's subscribers, then to its model fathers (objects it was connected to
 // with ConnectTo, else its specification father, then its container's document root), each callback
 // once per dispatch.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorCallback.h"
 #include "QorObjectSpecsModeler/QorSpecTypes.h"
 
@@ -111,3 +112,4 @@ public:
 
 // Number of redraw requests an object received (a display-less session reads it).
 int QorSpecGetRedrawCount(QorBaseUnknown* iObject);
+#pragma GCC visibility pop

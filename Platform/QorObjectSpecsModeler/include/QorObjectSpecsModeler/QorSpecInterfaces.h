@@ -6,6 +6,7 @@
 // "not found" is a null pointer, never an error; a returned list pointer is a new list the caller
 // deletes. Positions in lists are 1-based. Interface names given as text are class names
 // ("QorISpecObject", "QorIContainer", "QorBaseUnknown" ...).
+#pragma GCC visibility push(default)
 #include "QorObjectSpecsModeler/QorSpecTypes.h"
 
 // Update scope argument; callers pass an empty handle.
@@ -263,3 +264,4 @@ class QorDocument;
 #define QorIDocumentRootBuilder_OPS(X) \
   X(HRESULT, BuildRoots, (QorDocument* iDocument, const QorUnicodeString& iName), (iDocument, iName), )
 QOR_DECLARE_INTERFACE(QorIDocumentRootBuilder, QorBaseUnknown, QorIDocumentRootBuilder_OPS)
+#pragma GCC visibility pop

@@ -8,6 +8,7 @@
 //   remove  - life cycle: an override runs its own work, then the base remove;
 //   GetImplementationValue - the implementation objects of a class held by the object;
 //   Dump    - writes the object's text on the trace channel "QorSpecDump" (QOR_TRACE=QorSpecDump).
+#pragma GCC visibility push(default)
 #include "Kernbase/QorImplementationAdapter.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
@@ -58,3 +59,4 @@ public:
   // The extended object.
   QorSpecObjectImpl* GetSpecImpl() const;
 };
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // Its late type is its startup's type; it answers the interfaces of the extensions registered on
 // that type and its ancestors, and the platform's defaults for the interfaces no extension serves.
 // Its state lives in the modeler (see QorSpecInterfaces.h for the operations).
+#pragma GCC visibility push(default)
 #include "Kernbase/QorImplementationAdapter.h"
 #include "QorObjectSpecsModeler/QorSpecTypes.h"
 
@@ -30,3 +31,4 @@ protected:
 private:
   QorSpecData* _d;
 };
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Startups, tags, batch update, references and instances.
+#pragma GCC visibility push(default)
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
 class QorMfErrUpdate;
@@ -56,3 +57,4 @@ void QorSpecSetUpdateError(QorBaseUnknown* iFeature, QorMfErrUpdate* iError);
 // Objects of this type (or a sub-type) are dependencies of every feature that holds them in, or
 // reads them through, any attribute whatever its quality (knowledge parameters).
 void QorSpecDeclareDependencyType(const QorUnicodeString& iType);
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // Common types of the documents and specification modeler: attribute kinds, qualities, the lists
 // the interfaces hand out, and forward declarations.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorHandle.h"
 #include "Kernbase/QorList.h"
 #include "Kernbase/QorString.h"
@@ -54,3 +55,4 @@ using QorListValQorISpecAttrKey_var = QorListVal<QorISpecAttrKey_var>;
 using QorListPtrQorFormat = QorListPtr<QorFormat>;
 using QorListValQorUnicodeString = QorListVal<QorUnicodeString>;
 using QorListValdouble = QorListVal<double>;
+#pragma GCC visibility pop

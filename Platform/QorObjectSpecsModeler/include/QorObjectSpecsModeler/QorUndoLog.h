@@ -9,6 +9,7 @@
 // transaction go into an implicit one that the next Begin, or Commit, closes as a user step.
 // Rollback and user undo dispose of objects created in the undone changes with remove(1) and send
 // QorModify to the root of every document they touched.
+#pragma GCC visibility push(default)
 #include "QorObjectSpecsModeler/QorSpecTypes.h"
 
 #include <functional>
@@ -50,3 +51,4 @@ public:
   // Number of elementary changes recorded and not yet dropped (diagnostics).
   static long GetEntryCount();
 };
+#pragma GCC visibility pop

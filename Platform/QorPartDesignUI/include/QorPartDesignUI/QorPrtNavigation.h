@@ -2,6 +2,7 @@
 // Specification-tree support of mechanical features: the children and the look of a feature's node
 // (the tree and its interfaces are the application frame's), and the model events that show or hide
 // the constraints of a feature.
+#pragma GCC visibility push(default)
 #include "QorApplicationFrame/QorNavigInterfaces.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorObjectSpecsModeler/QorSpecTypes.h"
@@ -52,3 +53,4 @@ public:
   QorMuiRemoveConstraint(const CLSID& iClassId, int iFlag, QorBaseUnknown* iObject = nullptr, int iMode = -1);
   ~QorMuiRemoveConstraint() override;
 };
+#pragma GCC visibility pop

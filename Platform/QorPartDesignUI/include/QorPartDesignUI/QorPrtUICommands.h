@@ -5,6 +5,7 @@
 // Creation commands pick their input, create the feature in the current transaction, then run the
 // feature's modify panel as a sub-command: OK updates the part (QorPrtUpdateCom), Cancel undoes
 // everything the command did. Edit commands run the same panel on an existing feature.
+#pragma GCC visibility push(default)
 #include "QorDialogEngine/QorStateCommand.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
@@ -211,3 +212,4 @@ QOR_PRT_UNAVAILABLE_COMMAND(QorPrtCreateFilletCommand)
 QOR_PRT_UNAVAILABLE_COMMAND(QorPrtCreateVarFilletCommand)
 QOR_PRT_UNAVAILABLE_COMMAND(QorPrtCreateFaceFilletCommand)
 QOR_PRT_UNAVAILABLE_COMMAND(QorPrtCreateTriFilletCommand)
+#pragma GCC visibility pop

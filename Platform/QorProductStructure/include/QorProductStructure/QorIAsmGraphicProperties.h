@@ -5,6 +5,7 @@
 //   GetShowState / SetShowState: 1 shown (default), 0 hidden; any other value is kept and given back.
 //   Setting a value dispatches QorModify through the instance's model events.
 // Implementations written against the first operation alone answer E_NOTIMPL to the later ones.
+#pragma GCC visibility push(default)
 #include "QorProductStructure/QorPrdOptional.h"
 
 #define QorIAsmGraphicProperties_OPS(X)                                                                     \
@@ -18,3 +19,4 @@ QOR_DECLARE_INTERFACE(QorIAsmGraphicProperties, QorBaseUnknown, QorIAsmGraphicPr
 // QorIAsmGraphicProperties; oColorSet 1 once a colour was set on it, oOpacity -1 while none was given.
 int QorAsmGetGraphicProperties(QorBaseUnknown* iObject, int& oRed, int& oGreen, int& oBlue, int& oOpacity,
                                int& oColorSet, int& oShowState);
+#pragma GCC visibility pop

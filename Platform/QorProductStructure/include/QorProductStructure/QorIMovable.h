@@ -7,6 +7,7 @@
 //   ApplyTransformation: composes iTransformation (acting in iReference's frame, or the father's when
 //     empty) onto the position.
 // Set and apply answer E_FAIL on a reference product (it has no position) and change nothing then.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 #include "QorMathematics/QorMathTransformation.h"
 #include "QorProductStructure/QorPrdOptional.h"
@@ -27,3 +28,4 @@ class QorIMovable_var;
                         int* ioContext, int iFlag),                                                    \
                        (iTransformation, iReference, ioContext, iFlag), )
 QOR_DECLARE_INTERFACE(QorIMovable, QorBaseUnknown, QorIMovable_OPS)
+#pragma GCC visibility pop

@@ -14,6 +14,7 @@
 //   IsReference: 0 for a reference product, -1 for an instance.
 //   RemoveProduct: removes the instance iChild from under this product; E_FAIL when it is not a child.
 // Pointers handed out carry one reference; null means "none".
+#pragma GCC visibility push(default)
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 #include "QorProductStructure/QorPrdOptional.h"
 
@@ -30,3 +31,4 @@ class QorIProduct;
   QOR_ASM_OPTIONAL_##X(int, IsReference, (), (), )                                                          \
   QOR_ASM_OPTIONAL_##X(HRESULT, RemoveProduct, (QorIProduct* iChild), (iChild), )
 QOR_DECLARE_INTERFACE(QorIProduct, QorBaseUnknown, QorIProduct_OPS)
+#pragma GCC visibility pop

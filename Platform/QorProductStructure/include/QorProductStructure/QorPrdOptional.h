@@ -1,6 +1,7 @@
 #pragma once
 // Operations an implementation may leave out: its adapter answers E_NOTIMPL (an empty value for results
 // that are not HRESULT), so implementations written against an interface's first operations still build.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 
 #include <type_traits>
@@ -23,3 +24,4 @@ R QorPrdNotImplemented()
     else                                                  \
       return QorPrdNotImplemented<R>();                   \
   }
+#pragma GCC visibility pop

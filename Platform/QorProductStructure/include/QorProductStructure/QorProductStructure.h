@@ -3,6 +3,7 @@
 // product lives in a document's product container ("QorProdCont"); an instance of a reference R under a
 // product P is an instance copy of R kept in the container of P's reference and listed by that reference,
 // so every instance of P sees it. R may lie in another document.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorCallback.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorProductStructure/QorIAsmGraphicProperties.h"
@@ -77,3 +78,4 @@ public:
   virtual int Build();
   virtual int Update(const QorIDomain_var& iDomain);
 };
+#pragma GCC visibility pop

@@ -6,6 +6,7 @@
 // selected object (the leaf of the first path); an editor whose extraction or filter keeps nothing of
 // the selection gets no page. OK commits every editor, Cancel and the close box cancel them; then the
 // editors are closed and the dialog goes with its command.
+#pragma GCC visibility push(default)
 #include "Dlgpanel/QorDlgDialog.h"
 #include "QorPropertyEditors/QorPropertyEditors.h"
 #include "QorDialogEngine/QorPathElement.h"
@@ -73,3 +74,4 @@ private:
   int _started = 0;
   int _ended = 0;
 };
+#pragma GCC visibility pop

@@ -11,6 +11,7 @@
 //     null), tab title from GetTitle; on OK CommitModification(filtered), on Cancel
 //     CancelModification(filtered); CloseWindowFromEditor when the dialog goes.
 // Lists of paths hold QorPathElement objects.
+#pragma GCC visibility push(default)
 #include "QorApplicationFrame/QorWorkbenchInterfaces.h"
 #include "Kernbase/QorHandle.h"
 #include "Kernbase/QorImplementationAdapter.h"
@@ -117,3 +118,4 @@ public:
 
 // The factory interface of the platform's graphic-properties page ("QorGraphicPropertiesEditor").
 QOR_DECLARE_INTERFACE(QorIGraphicPropertiesEditorFactory, QorIGenericFactory, QOR_NO_OPS)
+#pragma GCC visibility pop

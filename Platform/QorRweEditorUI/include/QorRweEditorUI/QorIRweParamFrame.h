@@ -5,6 +5,7 @@
 // (its boolean setter, QorRwe::True) makes the spinner editable; QorRwe::False shows it read-only.
 // A user edit takes the parameter from the relation that drove it; every change of the parameter
 // refreshes the spinner.
+#pragma GCC visibility push(default)
 #include "Dlgpanel/QorDlgControls.h"
 #include "Kernbase/QorTie.h"
 
@@ -45,3 +46,4 @@ private:
   QorRweMagnitudeSource* _source = nullptr;  // owned by the spinner
   QorNotification* _modify;
 };
+#pragma GCC visibility pop

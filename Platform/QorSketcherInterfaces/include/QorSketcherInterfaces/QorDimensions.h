@@ -5,6 +5,7 @@
 // Dimension type codes (QorIDimCst::GetType): 2 distance, 6 length (of one line), 7 angle, 13 radius,
 // 16 diameter; relations (coincidence, horizontal, vertical, centre, fix...) answer 0. Only those five
 // types are displayable (QorDimIsDisplayable).
+#pragma GCC visibility push(default)
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 #include "QorMathematics/QorMathPlane.h"
 #include "Kernbase/QorImplementationAdapter.h"
@@ -131,3 +132,4 @@ public:
   // The feature's dimension constraints (QorIDimCst descendants), in order.
   virtual QorListValQorBaseUnknown_var ListDimConstraints();
 };
+#pragma GCC visibility pop

@@ -6,6 +6,7 @@
 // element's identifier); it reads and writes the sketch on every call. Once the element has been
 // removed from its sketch, every operation except Exists raises QorInputError "SkElementRemoved"
 // (catalogue "QorSketcherInterfaces").
+#pragma GCC visibility push(default)
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMathematics/QorMathPoint.h"
 #include "QorMathematics/QorMathDirection.h"
@@ -159,3 +160,4 @@ QorBaseUnknown_var QorSkElementObject(const QorISpecObject_var& iSketch, int iEl
 QorICst_var QorSkConstraintObject(const QorISpecObject_var& iSketch, int iConstraint);
 // The sketch element identifier an element object stands for (0 for anything else).
 int QorSkElementIdOf(QorBaseUnknown* iObject);
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // squares (Levenberg-Marquardt) on the free point coordinates, starting from the current positions. A
 // circle's radius is solved for only when a radius or diameter dimension drives it (and the circle is
 // neither fixed nor under a fix constraint); otherwise the solver keeps it.
+#pragma GCC visibility push(default)
 #include <vector>
 
 // Element types of a sketch model.
@@ -57,3 +58,4 @@ public:
   // Solves in place. Not converged (or a tolerance not reached): positions restored, answers 0.
   int Solve(double iTolerance);
 };
+#pragma GCC visibility pop

@@ -10,6 +10,7 @@
 // GetPlane answers the sketch's plane as a surface of the document's geometry factory (made on first
 // request, kept by the factory, following the absolute axis); GetContourElements gives the 2D curves of a contour (1-based, the result's domains in order) with
 // their orientation along it.
+#pragma GCC visibility push(default)
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMathematics/QorMathPoint.h"
 #include "QorMathematics/QorMathDirection.h"
@@ -64,3 +65,4 @@ QOR_DECLARE_INTERFACE(QorISketchFactory, QorBaseUnknown, QorISketchFactory_OPS)
   X(HRESULT, GetContourElements, (int iContour, QorListValQorBaseUnknown_var& oCurves, QorRawCollint& oOrientations), \
     (iContour, oCurves, oOrientations), )
 QOR_DECLARE_INTERFACE(QorISketch, QorBaseUnknown, QorISketch_OPS)
+#pragma GCC visibility pop

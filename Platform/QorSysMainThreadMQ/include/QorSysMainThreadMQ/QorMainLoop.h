@@ -1,6 +1,7 @@
 #pragma once
 // The main thread's event loop: work posted from any thread and descriptors watched, both run on the
 // thread that runs the loop. It stands in for the main thread's window and its window messages.
+#pragma GCC visibility push(default)
 #include <cstdint>
 
 #define QOR_MAINLOOP_EXPORT extern "C" __attribute__((visibility("default")))
@@ -45,3 +46,4 @@ QOR_MAINLOOP_EXPORT int QorMainLoopRunFor(int milliseconds);
 QOR_MAINLOOP_EXPORT void QorMainLoopQuit(void);
 // Works posted and not yet run.
 QOR_MAINLOOP_EXPORT int QorMainLoopPending(void);
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // Entry points of libQorSysMainThreadMQ.so beside its loop; the library registers its loop and the
 // main thread's queue with the thread kit as it loads. They stay exported for callers that resolve them
 // by name.
+#pragma GCC visibility push(default)
 #include "QorSysMainThreadMQ/QorMainLoop.h"
 
 class QorThrMessageQueue;
@@ -19,3 +20,4 @@ QOR_MAINLOOP_EXPORT QorDescCB* MainThreadRemFD(int fd);
 // Handler of the main thread's queue: called in the main loop with each message (never empty).
 typedef int (*QorMainThreadMessageHandler)(QorThrMessage* message, void* context);
 QOR_MAINLOOP_EXPORT void QorMainThreadSetMessageHandler(QorMainThreadMessageHandler handler, void* context);
+#pragma GCC visibility pop

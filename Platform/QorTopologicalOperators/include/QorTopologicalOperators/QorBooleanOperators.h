@@ -4,6 +4,7 @@
 // collinear edges). Journal: 23 (one image), 24 (several), 25 (several argument cells into one), 21 for
 // section edges from the pair of faces that made them, 26 for argument faces and edges not in the
 // result; cells passed unchanged get no item.
+#pragma GCC visibility push(default)
 #include "QorTopologicalOperators/QorTopOperator.h"
 
 enum QorBooleanType { QorBooleanUnion = 1, QorBooleanIntersection = 2, QorBooleanSubtraction = 3 };
@@ -44,3 +45,4 @@ public:
   // +1: the part of the second body inside the first; -1: the part outside. The body belongs to the caller.
   QorBody* RelimitBody(QorBody* iFirst, QorBody* iSecond, int iSide);
 };
+#pragma GCC visibility pop

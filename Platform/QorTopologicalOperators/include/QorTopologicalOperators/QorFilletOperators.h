@@ -25,6 +25,7 @@
 // Journal: support face -> its piece (23, 24 for several pieces), cut support edges -> their part (23),
 // fillet face ([every support face it touches] -> face), tangent edge of side k ([support face of side
 // k] -> edge), end edges ([fillet face] -> edge), support edges left out (26).
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathVector.h"
 #include "QorTopologicalOperators/QorTopOperator.h"
 #include <vector>
@@ -117,3 +118,4 @@ private:
   QorBody* _body = nullptr;
   std::vector<QorDynFilletRibbon*> _ribbons;
 };
+#pragma GCC visibility pop

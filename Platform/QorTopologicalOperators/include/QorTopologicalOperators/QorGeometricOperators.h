@@ -1,6 +1,7 @@
 #pragma once
 // Projections, intersections, distances and the point-on-face position. Skill values are accepted
 // and ignored. Points these operators create in the factory belong to the caller (removed by it).
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathDirection.h"
 #include "QorMathematics/QorMathPoint.h"
 #include "QorTopologicalOperators/QorTopOperator.h"
@@ -188,3 +189,4 @@ private:
   QorPoint* _p2 = nullptr;
 };
 QorDistanceTopoOperator* CreateDistanceMinTopo(QorGeoFactory* iFactory, QorBody* iFirst, QorBody* iSecond, int iPointMode = 1);
+#pragma GCC visibility pop

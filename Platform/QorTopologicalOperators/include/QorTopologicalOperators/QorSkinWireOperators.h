@@ -2,6 +2,7 @@
 // Skins (one-face shells) and wires. Journals: a skin face ([curves or wire edges] -> face); a wire
 // operator writes nothing for the edges it makes from curves (each edge keeps its curve as its source);
 // an assembly reports each piece edge replaced by its edge in the assembled wire (23).
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathBox.h"
 #include <vector>
 #include "QorTopologicalOperators/QorTopOperator.h"
@@ -104,3 +105,4 @@ QorParallelOperator* CreateTopParallel(QorGeoFactory* iFactory, QorBody* iWire, 
                                        QorTpkJournalList* iJournal = nullptr);
 QorParallelOperator* CreateTopOpParallel(QorGeoFactory* iFactory, QorBody* iWire, QorBody* iSkin, QorLaw* iLaw, int iSide,
                                          QorTpkJournalList* iJournal = nullptr);
+#pragma GCC visibility pop

@@ -5,6 +5,7 @@
 // surface ([splitting face] -> face), faces of the discarded side 26.
 // CreateHybDisconnectShell: every face a wire crosses is cut (24: face -> pieces, largest first), new
 // edges along the wire ([wire edge] -> edge).
+#pragma GCC visibility push(default)
 #include "QorTopologicalOperators/QorTopOperator.h"
 
 class QorDynCreateSplit : public QorTopOperator {
@@ -37,3 +38,4 @@ private:
 };
 QorHybDisconnect* CreateHybDisconnectShell(QorGeoFactory* iFactory, QorBody* iShell, QorBody* iWire,
                                            QorTpkJournalList* iJournal);
+#pragma GCC visibility pop

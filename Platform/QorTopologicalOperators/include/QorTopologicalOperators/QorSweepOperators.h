@@ -6,6 +6,7 @@
 //   ([limiting cell or surface] -> face).
 //   revolution: lateral faces 0, caps 1 and 2 when the angle is not 360.
 //   sweep: swept faces ([profile edge] -> face), no information.
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathAxis.h"
 #include "QorMathematics/QorMathDirection.h"
 #include "QorTopologicalOperators/QorTopOperator.h"
@@ -100,3 +101,4 @@ public:
   static int Run(QorAdvancedPrism* iPrism) { return iPrism ? iPrism->Run() : 1; }
   static QorBody* GetResult(QorAdvancedPrism* iPrism) { return iPrism ? iPrism->GetResult() : nullptr; }
 };
+#pragma GCC visibility pop

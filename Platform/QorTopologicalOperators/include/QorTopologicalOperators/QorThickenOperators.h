@@ -4,6 +4,7 @@
 // ([skin face] -> face, information 1), at offset 2 (information 2), lateral faces ([skin boundary
 // edge] -> face, information 0). The skin itself is not part of the result.
 // Planar and cylindrical skin faces (and skins whose faces meet tangentially) are built exactly.
+#pragma GCC visibility push(default)
 #include "QorTopologicalOperators/QorTopOperator.h"
 
 class QorThickenData;
@@ -24,3 +25,4 @@ private:
   double _o1, _o2;
   QorThickenData* _d;
 };
+#pragma GCC visibility pop

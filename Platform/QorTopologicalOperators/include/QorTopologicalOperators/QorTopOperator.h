@@ -5,6 +5,7 @@
 // an operator are frozen by it; the bodies it returns are completed (unless a freeze mode 0 asks to
 // leave them open). Kernel exceptions never leave an operator: they become a non-zero run code, or a
 // QorInternalError ("TopOpeFailure") for the fillets.
+#pragma GCC visibility push(default)
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorGeometricObjects/QorTpkJournal.h"
@@ -70,3 +71,4 @@ private:
   QorBody* _booleanResult = nullptr;
   bool _booleanOwned = false;
 };
+#pragma GCC visibility pop

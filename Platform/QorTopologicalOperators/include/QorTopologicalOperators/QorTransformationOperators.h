@@ -2,6 +2,7 @@
 // Moved bodies. Mode 0: the body is moved in place (23 per cell; the input is consumed: the operator
 // removes it from the factory when deleted). Mode 1: the input stays and the moved cells are reported
 // as created from their sources (21 per cell).
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathTransformation.h"
 #include "QorTopologicalOperators/QorTopOperator.h"
 
@@ -20,3 +21,4 @@ private:
   int _mode = 0;
   bool _consumed = false;
 };
+#pragma GCC visibility pop

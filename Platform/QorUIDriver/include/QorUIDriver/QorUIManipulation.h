@@ -4,6 +4,7 @@
 // (no handle there, a hidden or unpickable handle, an object that cannot be moved ...). Each manipulator
 // event and each select-and-move step is one transaction: its callbacks and agents have run when the
 // next one starts.
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathAxis.h"
 #include "QorMathematics/QorMathTransformation.h"
 
@@ -37,3 +38,4 @@ std::string QorUISelectMove(QorUISession& iSession, QorPathElement* iPath,
                             const std::vector<QorMathTransformation>& iMoves);
 std::string QorUISelectMove(QorUISession& iSession, const std::string& iChain,
                             const std::vector<QorMathTransformation>& iMoves);
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // The user's property dialog: the objects are selected, then their properties asked for. The dialog
 // ("QorPropertyDialog", one tab page per property editor) is then read and acted on through
 // QorUISession::Dialog like any panel: OK commits the editors, Cancel leaves the objects as they were.
+#pragma GCC visibility push(default)
 #include "QorUIDriver/QorUISession.h"
 
 #include <string>
@@ -13,3 +14,4 @@
 std::string EditProperties(QorUISession& ioSession, const std::vector<std::string>& iChains);
 // The same with paths (the caller keeps its references).
 std::string EditProperties(QorUISession& ioSession, const std::vector<QorPathElement*>& iPaths);
+#pragma GCC visibility pop

@@ -8,6 +8,7 @@
 // Objects are named by alias chains from the current editor's UI-active object ("PartBody/Sketch.1");
 // a name that is no specification child is asked of the object above it through QorIUIPathResolution
 // (faces and edges named by the mechanical area), a pick point is written "@x,y,z".
+#pragma GCC visibility push(default)
 #include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorDialogEngine/QorMessageLog.h"
 #include "Kernbase/QorTie.h"
@@ -174,3 +175,4 @@ private:
   std::string _view = "iso";
   std::string _renderNote;
 };
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // 2D representations: the base with its bounding box, bags placed by 3x3 matrices, polygons, annotation
 // texts, annotations of legacy drafting elements, and the placement of 2D representations in a 3D plane.
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathSingle.h"
 #include "QorVisualization/Qor3DRep.h"
 
@@ -169,3 +170,4 @@ private:
   QorMathPointf _o;
   QorMathDirectionf _d1, _d2;
 };
+#pragma GCC visibility pop

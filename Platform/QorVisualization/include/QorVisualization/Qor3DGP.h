@@ -3,6 +3,7 @@
 // and fixed-size arrows. A primitive belongs to the representation it is added to.
 //
 // Faces index their vertex array with float offsets: 3 x vertex index.
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathSingle.h"
 #include <string>
 #include <vector>
@@ -183,3 +184,4 @@ private:
   QorMathVectorf _d;
   int _length, _head, _style;
 };
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // 3D representations: the base with its bounding sphere, bags, custom representations of graphic
 // primitives, lines, arcs and points.
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathSingle.h"
 #include "QorVisualization/Qor3DGP.h"
 #include "QorVisualization/QorRep.h"
@@ -166,3 +167,4 @@ private:
   QorMathPointf _p;
   int _symbol;
 };
+#pragma GCC visibility pop

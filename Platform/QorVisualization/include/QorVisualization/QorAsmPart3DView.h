@@ -1,6 +1,7 @@
 #pragma once
 // Base 3D view of products: BuildRep gives a new 3D bag; SetGraphicAttribut applies the object's graphic
 // properties to the representation and runs after each build made by GetRep.
+#pragma GCC visibility push(default)
 #include "QorVisualization/QorExtIVisu.h"
 
 class QorAsmPart3DView : public QorExtIVisu {
@@ -16,3 +17,4 @@ public:
   // either hides the kept representation, otherwise it is shown) and the product's colour.
   virtual void SetGraphicAttribut();
 };
+#pragma GCC visibility pop

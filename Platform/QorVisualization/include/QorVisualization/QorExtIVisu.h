@@ -14,6 +14,7 @@
 //
 // Ownership: the kept representation belongs to the extension; UnreferenceRep destroys it unless a bag
 // holds it (the bag then owns it).
+#pragma GCC visibility push(default)
 #include "Kernbase/QorCallback.h"
 #include "Kernbase/QorImplementationAdapter.h"
 
@@ -64,3 +65,4 @@ void QorVisApplyProductLook(QorBaseUnknown* iObject, QorRep* iRep);
 // Clears the model identificator of every live representation naming iObject (its implementation).
 // Called when the object goes.
 void QorVisForgetObject(QorBaseUnknown* iObject);
+#pragma GCC visibility pop

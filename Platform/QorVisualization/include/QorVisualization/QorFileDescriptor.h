@@ -7,6 +7,7 @@
 //   the previews of loaded documents are (QorRenderDocumentPreview: isometric view fitted to the bounding
 //   sphere, white background), then unloaded. A document the session had loaded already is drawn as it is
 //   and stays loaded. New reference; null when the file cannot be loaded or has nothing to draw.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 #include "Kernbase/QorUnicodeString.h"
 
@@ -34,3 +35,4 @@ private:
   QorFileDescriptor(const QorUnicodeString& iPath, const QorUnicodeString& iType);
   QorUnicodeString _path, _type;
 };
+#pragma GCC visibility pop

@@ -11,6 +11,7 @@
 // An attribute set gives a colour when its index is not 255 (an entry of the colour table) or when an RGBA
 // colour was given with the index 255. A representation whose inheritance mode has the bit 4 imposes its
 // colour on everything below it.
+#pragma GCC visibility push(default)
 class QorGraphicAttributeSet {
 public:
   enum : unsigned int {
@@ -89,3 +90,4 @@ private:
 // The project's 256-entry colour table (indices 244-255 are the platform colours the system uses; 255 is
 // the default grey). Index outside 0-255: 0 and the default grey.
 int QorGetColorTableEntry(int iIndex, int& oRed, int& oGreen, int& oBlue);
+#pragma GCC visibility pop

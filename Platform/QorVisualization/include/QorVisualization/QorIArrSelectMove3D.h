@@ -9,6 +9,7 @@
 //
 // QorVisSelectMove is the platform's select-and-move machinery: it owns the handle managers' list and runs
 // the calls above in order, each as one transaction of the dialog engine.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 #include "QorMathematics/QorMathTransformation.h"
 
@@ -50,3 +51,4 @@ private:
   std::vector<QorBaseUnknown*> _managers;
   int _lastCount = 0;
 };
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // 3D cameras: a name, an eye point, a sight direction, an up direction, a target, a type (0 conic with a
 // view angle in degrees, 1 parallel with a zoom) and the two projection values.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 #include "Kernbase/QorUnicodeString.h"
 #include "QorMathematics/QorMathDirection.h"
@@ -60,3 +61,4 @@ private:
   int _type = 1;
   double _zoom = 1.0, _angle = 30.0;
 };
+#pragma GCC visibility pop

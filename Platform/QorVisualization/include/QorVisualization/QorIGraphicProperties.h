@@ -4,6 +4,7 @@
 //   drawn) and check mode (yes/no: a sketch in check mode is drawn with its constraint diagnosis).
 //   (The point symbol of sketch points, QorIPointGraphicProperties, is the sketcher's.)
 //   QorILineicGraphicProperties: colour, line type, thickness, show and pick modes of lineic objects.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 
 class QorGraphicAttributeSet;
@@ -59,3 +60,4 @@ private:
   int _rgb[3] = {255, 255, 255};
   int _lineType = 1, _thickness = 1, _show = 1, _pick = 1;
 };
+#pragma GCC visibility pop

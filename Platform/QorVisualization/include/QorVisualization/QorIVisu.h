@@ -8,6 +8,7 @@
 //   BuildRepPath the path of representations from the top of the display tree to the kept one (new
 //              reference, null when nothing is kept)
 //   BuildHighlightLook, DecodeGraphic: highlight look of a representation; reaction to a model event
+#pragma GCC visibility push(default)
 #include "Kernbase/QorCallback.h"
 #include "Kernbase/QorTie.h"
 
@@ -29,3 +30,4 @@ QOR_DECLARE_INTERFACE(QorIVisu, QorBaseUnknown, QorIVisu_OPS)
 QOR_DECLARE_INTERFACE(QorI3DGeoVisu, QorIVisu, QOR_NO_OPS)
 // 2D geometric visualisation (2D viewpoints, drawings).
 QOR_DECLARE_INTERFACE(QorI2DGeoVisu, QorIVisu, QOR_NO_OPS)
+#pragma GCC visibility pop

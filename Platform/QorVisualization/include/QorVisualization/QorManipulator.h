@@ -18,6 +18,7 @@
 // through the origin the manipulation started from; with a translation plane, on the plane through that
 // origin parallel to the given plane. Only the origin moves; the directions of the position are kept.
 // Outside a manipulation SetPosition takes the position as given (programs place the handle).
+#pragma GCC visibility push(default)
 #include "QorDialogEngine/QorCommand.h"
 #include "QorMathematics/QorMathAxis.h"
 #include "QorMathematics/QorMathPlane.h"
@@ -190,3 +191,4 @@ private:
   QorManipulator* _manipulator;
   int _range, _style;
 };
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // The object a representation stands for. The identificator does not hold a reference on the object: the
 // visualisation extension of the object clears every identificator naming it when the object goes.
+#pragma GCC visibility push(default)
 class QorBaseUnknown;
 
 class QorModelIdentificator {
@@ -24,3 +25,4 @@ private:
   QorBaseUnknown* _object;
   bool _set;
 };
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // An RGB image (8 bits per component, rows from the top) and its PNG and JPEG files.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBaseUnknown.h"
 #include <vector>
 
@@ -38,3 +39,4 @@ private:
   int _quality = 90;
   std::vector<unsigned char> _px;
 };
+#pragma GCC visibility pop

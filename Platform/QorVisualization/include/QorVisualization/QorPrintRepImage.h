@@ -5,6 +5,7 @@
 //   2D: the representation's bounding box framed with a margin; the height follows from the width.
 // Rasterize gives a new pixel image (one reference, the caller's); the print image holds one reference
 // on its representation.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBaseUnknown.h"
 
 class QorRep;
@@ -44,3 +45,4 @@ private:
   QorRep* _rep;
   float _bg[3] = {1.0f, 1.0f, 1.0f};
 };
+#pragma GCC visibility pop

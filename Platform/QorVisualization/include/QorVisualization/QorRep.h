@@ -11,6 +11,7 @@
 // representation stays readable while such references remain and reports IsDestroyed().
 //
 // Hierarchy positions (GetParent, GetChild) run from 1. Everything runs on the main thread.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBaseUnknown.h"
 #include "QorVisualization/QorGraphicAttributeSet.h"
 #include "QorVisualization/QorModelIdentificator.h"
@@ -122,3 +123,4 @@ private:
   int _checkMode = 0;
   bool _destroyed = false;
 };
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // A path of representations from the top (position 1) to the leaf, with a walk cursor as the editor's
 // object paths: InitToLeafElement then NextFatherElement gives the leaf, and so on up to the top. The path
 // holds one reference on each representation. Released by its owner (Release).
+#pragma GCC visibility push(default)
 #include "QorVisualization/QorRep.h"
 
 class QorRepPath : public QorBaseUnknown {
@@ -30,3 +31,4 @@ private:
   std::vector<QorRep*> _reps;
   int _cursor = 0;
 };
+#pragma GCC visibility pop

@@ -6,6 +6,7 @@
 // Element numbers (from 0): the faces in the order they were added, then the edges. Levels of detail are
 // numbered from 0 in the order they were added. The representation owns the faces, edges and attribute
 // sets added to it.
+#pragma GCC visibility push(default)
 #include "QorVisualization/Qor3DRep.h"
 
 class QorSurfacicRep : public Qor3DRep {
@@ -55,3 +56,4 @@ private:
   float _geomSag = 0.0f;
   int _editMode = 1;
 };
+#pragma GCC visibility pop

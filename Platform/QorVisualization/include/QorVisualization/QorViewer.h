@@ -6,6 +6,7 @@
 //
 // The last viewer made becomes the current one when there is none; the frame makes its current window's
 // viewer current with SetCurrentViewer.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorCallback.h"
 #include "Kernbase/QorString.h"
 #include "QorVisualization/QorViewpoint.h"
@@ -129,3 +130,4 @@ public:
                         int iHeight = 600);
   ~QorNavigation2DViewer() override;
 };
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 #pragma once
 // Viewpoints: what a viewer shows (the representations added to it, one reference each, never destroyed
 // by the viewpoint; a representation destroyed elsewhere is dropped) and from where.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBaseUnknown.h"
 #include "QorMathematics/QorMath2D.h"
 #include "QorMathematics/QorMathDirection.h"
@@ -104,3 +105,4 @@ private:
   double _ox = 0.0, _oy = 0.0, _fw = 100.0, _fh = 100.0;
   bool _fit = true;
 };
+#pragma GCC visibility pop

@@ -4,6 +4,7 @@
 //   "AccuracyMode" (int, default 0: proportional; any other value: fixed)
 //   "FixedAccuracy" (float, a model length, default 0.2)
 //   "ProportionalAccuracy" (float, default 0.2)
+#pragma GCC visibility push(default)
 
 // Name of the repository.
 extern const char* const QorVisAccuracyRepository;
@@ -15,3 +16,4 @@ float QorGet3DProportionnalAccuracy();
 // Chordal deviation (sag) for tessellating an object whose bounding radius is iSize: the fixed accuracy
 // in fixed mode, proportional accuracy x iSize x 0.01 in proportional mode; never below 1.0e-6 x iSize.
 double QorGet3DSagForSize(double iSize);
+#pragma GCC visibility pop

@@ -8,6 +8,7 @@
 // (the editor's HSO or PSO) is attached to viewpoints; whenever its content changes, its owner hands the
 // object paths it holds (top to leaf) to SetSetContent, and the representation of each path's leaf (or of
 // the nearest object above it that has one) gets the look; looks are applied again after each rebuild.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBaseUnknown.h"
 #include "Kernbase/QorList.h"
 #include <functional>
@@ -109,3 +110,4 @@ private:
   std::vector<Attachment*> _attachments;
   std::vector<SetLink*> _sets;
 };
+#pragma GCC visibility pop

@@ -6,6 +6,7 @@
 // file's extension, PNG by default). Results: S_OK; E_INVALIDARG for no representation, a size out of
 // bounds (below 1, or beyond the maximum below) or no path; E_FAIL when the file cannot be written (unknown format included) or (bodies) the body gives nothing
 // to draw.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorBase.h"
 
 class QorRep;
@@ -50,3 +51,4 @@ class QorDocument;
 // drawing support (iWidth wide), else the document's own 3D representation. New reference; null when
 // there is nothing to draw or the size is out of bounds.
 QorPixelImage* QorRenderDocumentPreview(QorDocument* iDocument, int iWidth = 756, int iHeight = 506);
+#pragma GCC visibility pop

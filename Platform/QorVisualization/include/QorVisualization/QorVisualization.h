@@ -1,5 +1,6 @@
 #pragma once
 // The visualisation framework.
+#pragma GCC visibility push(default)
 #include "QorVisualization/Qor2DRep.h"
 #include "QorVisualization/Qor3DGP.h"
 #include "QorVisualization/Qor3DRep.h"
@@ -25,3 +26,4 @@
 #include "QorVisualization/QorVisManager.h"
 #include "QorVisualization/QorVisRender.h"
 #include "QorVisualization/QorVisShape.h"
+#pragma GCC visibility pop

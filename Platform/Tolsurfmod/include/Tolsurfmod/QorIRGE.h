@@ -1,5 +1,6 @@
 #pragma once
 // Reference geometric element of a related surface (TTRS): its class, its geometry and the surface it stands for.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorHandle.h"
 #include "Kernbase/QorTie.h"
 
@@ -17,3 +18,4 @@ class QorPlane_var;
   X(HRESULT, Reserved5, (), (), )                                                                            \
   X(HRESULT, Reserved6, (), (), )
 QOR_DECLARE_INTERFACE(QorIRGE, QorBaseUnknown, QorIRGE_OPS)
+#pragma GCC visibility pop

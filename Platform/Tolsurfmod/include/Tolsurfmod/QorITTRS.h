@@ -1,5 +1,6 @@
 #pragma once
 // Related surface (TTRS): an elementary TTRS is made of surfaces, a composed TTRS of other TTRS.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorList.h"
 #include "Tolsurfmod/QorIRGE.h"
 
@@ -22,3 +23,4 @@ enum QorTTRSNature { QorTTRSElementary = 0, QorTTRSComposed = 1 };
   X(int, GetEnvelopeState, (), (), )                                                                        \
   X(HRESULT, Reserved12, (), (), )
 QOR_DECLARE_INTERFACE(QorITTRS, QorBaseUnknown, QorITTRS_OPS)
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 #pragma once
 // Reference-counted list of related surfaces, indexed from 0. Made only through QorCreateQorITTRSList.
+#pragma GCC visibility push(default)
 #include "Tolsurfmod/QorITTRS.h"
 
 #define QorITTRSList_OPS(X)                                                       \
@@ -13,3 +14,4 @@ QOR_DECLARE_INTERFACE(QorITTRSList, QorBaseUnknown, QorITTRSList_OPS)
 // source is given. E_FAIL, with *oList untouched, when oList is null; E_FAIL with *oList null when
 // reading the source fails.
 HRESULT QorCreateQorITTRSList(const QorITTRSList* iSource, QorITTRSList** oList);
+#pragma GCC visibility pop

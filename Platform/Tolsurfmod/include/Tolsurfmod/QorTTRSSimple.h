@@ -1,6 +1,7 @@
 #pragma once
 // In-memory related surfaces: an elementary TTRS stands on surfaces (any objects), a composed TTRS on
 // other TTRS. Each answers QorITTRS itself; the reference geometric elements it hands out answer QorIRGE.
+#pragma GCC visibility push(default)
 #include "Tolsurfmod/QorITTRS.h"
 
 class QorTTRSSimple : public QorITTRS {
@@ -68,3 +69,4 @@ private:
   QorTTRSSimple* _ttrs;
   QorBaseUnknown_var _surface;
 };
+#pragma GCC visibility pop

@@ -6,6 +6,7 @@
 //     text), "PropTestNoSuchEditor" (no factory).
 //   "PropTestPlain": the generic properties alone (graphic page), no graphic properties.
 //   "PropTestBare": no properties.
+#pragma GCC visibility push(default)
 #include "Kernbase/QorString.h"
 #include "Kernbase/QorTie.h"
 
@@ -19,3 +20,4 @@ QOR_DECLARE_INTERFACE(QorIPropTestValue, QorBaseUnknown, QorIPropTestValue_OPS)
 
 // Calls made on the test editors, in order ("<editor> <operation> [detail]").
 std::vector<std::string>& PropTestLog();
+#pragma GCC visibility pop

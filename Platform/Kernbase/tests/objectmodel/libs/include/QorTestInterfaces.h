@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 #include "Kernbase/QorTie.h"
 
 #define QorITestRoot_OPS(X)                       \
@@ -45,3 +46,4 @@ class QorTestPlainChild : public QorTestPlain {
 };
 QOR_EXPORT IUnknown* CreateTIEQorITestRootQorETestRootData(QorBaseUnknown*, QorBaseUnknown*);
 QOR_EXPORT IUnknown* CreateTIEQorITestOtherQorTestPlain(QorBaseUnknown*, QorBaseUnknown*);
+#pragma GCC visibility pop
