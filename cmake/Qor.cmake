@@ -86,6 +86,20 @@ function(qor_layer layer)
   _qor_folder_layer(${layer} "${Q_UI}")
 endfunction()
 
+# Public headers are the library's interface: each is a default-visibility region (the library is built
+# with hidden visibility), so what it declares is exported and nothing else is.
+function(qor_check_public_headers dir)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${dir}/*.h)
+  foreach(h ${headers})
+    file(STRINGS ${h} push REGEX "^#pragma GCC visibility push\\(default\\)")
+    file(STRINGS ${h} pop REGEX "^#pragma GCC visibility pop")
+    if(NOT push OR NOT pop)
+      message(FATAL_ERROR "${h}: a public header declares the library's interface: put its declarations between "
+                          "'#pragma GCC visibility push(default)' and '#pragma GCC visibility pop'")
+    endif()
+  endforeach()
+endfunction()
+
 function(qor_library name)
   cmake_parse_arguments(Q "NO_DICTIONARY;UI;TEST" "LAYER" "MODULES;LINKS;SOURCES" ${ARGN})
   if(NOT Q_LAYER AND Q_TEST)
@@ -123,6 +137,7 @@ function(qor_library name)
   endif()
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    qor_check_public_headers(${CMAKE_CURRENT_SOURCE_DIR}/include)
   endif()
   foreach(m ${Q_MODULES})
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${m}/src)
