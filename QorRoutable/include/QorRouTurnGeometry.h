@@ -3,6 +3,7 @@
 // the tangent points of its turns, the arc of a turn, the turn radius seen from the support line, the turn
 // angle and where the lines of a node's two segments meet. Model lengths; arc angles in radians. No
 // function raises.
+#pragma GCC visibility push(default)
 #include "QorMathematics/QorMathDirection.h"
 #include "QorMathematics/QorMathLine.h"
 #include "QorMathematics/QorMathPoint.h"
@@ -65,3 +66,4 @@ QorRouNodeGeomStatus QorRouCenterLinesPoint(const QorMathLine* iSupport1, const 
                                             const QorMathLine* iSupport2, const QorMathLine* iCenter2,
                                             const QorMathPoint& iNodePoint, QorMathPoint& oPoint1,
                                             QorMathPoint& oPoint2);
+#pragma GCC visibility pop

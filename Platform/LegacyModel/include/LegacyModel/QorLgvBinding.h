@@ -2,6 +2,7 @@
 // Objects bound to legacy elements by late type: "Qor_<type>_<subtype>", or "Qor_*<application>_<word>" for
 // an element that carries an application type word. One object per (model, element), kept by the store
 // until its model is closed.
+#pragma GCC visibility push(default)
 #include <cstdint>
 #include <string>
 
@@ -35,3 +36,4 @@ std::string QorLgvLateType(int32_t slot, int32_t element);
 // a new reference; null for an unknown element or a refused query.
 QorBaseUnknown* QorIABindInterface(int32_t element, const char* interfaceName, int32_t slot);
 QorBaseUnknown* QorIABindInterface(int32_t element, const IID& iid, int32_t slot);
+#pragma GCC visibility pop
