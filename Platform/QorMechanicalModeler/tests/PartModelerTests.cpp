@@ -34,6 +34,17 @@ protected:
     Bind();
   }
   void TearDown() override { QorSession::GetPtrSession()->CloseAll(); }
+  // Saves the part into dir under name, closes every document and opens the saved one again.
+  bool Reopen(const TempDir& dir, const char* name)
+  {
+    const std::string path = dir.File(name);
+    QorDocumentServices::SaveAs(doc, path.c_str());
+    QorSession::GetPtrSession()->CloseAll();
+    doc = QorDocumentServices::Open(path.c_str());
+    if (!doc) return false;
+    Bind();
+    return true;
+  }
   void Bind()
   {
     QorIContainer* c = doc->GetSpecContainer();
@@ -319,12 +330,7 @@ TEST_F(PartTest, APartRoundTripsThroughItsFileAndRebuildsTheSameVolumes)
   double before = Volume();
   ASSERT_NEAR(before, 12000 - 400, 1e-3);
   TempDir dir;
-  const std::string path = dir.File("part.QorPart");
-  QorDocumentServices::SaveAs(doc, path.c_str());
-  QorSession::GetPtrSession()->CloseAll();
-  doc = QorDocumentServices::Open(path.c_str());
-  ASSERT_TRUE(doc);
-  Bind();
+  ASSERT_TRUE(Reopen(dir, "part.QorPart"));
   EXPECT_EQ(Names(body), (std::vector<std::string>{"Sketch", "Pad", "Sketch.1", "Pocket", "RectPattern"}));
   EXPECT_NEAR(Volume(), before, 1e-3);
 }
@@ -360,12 +366,7 @@ TEST_F(PartTest, ALoadedPartShowsItsStoredResultsAndItsReferencesResolve)
   ASSERT_TRUE(ref);
   unsigned int refTag = QorMfGetDiezele(ref), patTag = QorMfGetDiezele(pattern);
   TempDir dir;
-  const std::string path = dir.File("stored.QorPart");
-  QorDocumentServices::SaveAs(doc, path.c_str());
-  QorSession::GetPtrSession()->CloseAll();
-  doc = QorDocumentServices::Open(path.c_str());
-  ASSERT_TRUE(doc);
-  Bind();
+  ASSERT_TRUE(Reopen(dir, "stored.QorPart"));
 
   // The results are there without any update, and every feature is current.
   QorBody* shown = QorMfGetResultBody(body);
@@ -421,12 +422,7 @@ TEST_F(PartTest, AChangeMadeAfterTheLastUpdateIsRebuiltAfterLoad)
   QorISketch_var(static_cast<QorBaseUnknown*>(s2))->SetConstraintValue(widthCst, 20.0);
   QorISketch_var(static_cast<QorBaseUnknown*>(s2))->Solve();
   TempDir dir;
-  const std::string path = dir.File("edited.QorPart");
-  QorDocumentServices::SaveAs(doc, path.c_str());
-  QorSession::GetPtrSession()->CloseAll();
-  doc = QorDocumentServices::Open(path.c_str());
-  ASSERT_TRUE(doc);
-  Bind();
+  ASSERT_TRUE(Reopen(dir, "edited.QorPart"));
   QorISpecObject_var p1 = Own(cont->FindMemberByName("Pad")), p2 = Own(cont->FindMemberByName("Pad.1"));
   ASSERT_TRUE(p1 && p2);
   QorMfGetGeoFactory(part);
@@ -458,12 +454,7 @@ TEST_F(PartTest, AStoredResultThatCannotBeReadIsBuiltAgain)
   std::copy(one.begin(), one.end(), blob.begin() + 12);
   stored->SetBlob(type, blob.data(), blob.size());
   TempDir dir;
-  const std::string path = dir.File("unreadable.QorPart");
-  QorDocumentServices::SaveAs(doc, path.c_str());
-  QorSession::GetPtrSession()->CloseAll();
-  doc = QorDocumentServices::Open(path.c_str());
-  ASSERT_TRUE(doc);
-  Bind();
+  ASSERT_TRUE(Reopen(dir, "unreadable.QorPart"));
   // The first geometry request reads the results: the pad's is refused, so the pad is built again.
   QorMfGetGeoFactory(part);
   QorISpecObject_var p = Own(cont->FindMemberByName("Pad"));
@@ -508,12 +499,7 @@ TEST_F(PartTest, AResultBodyThatCannotBeStoredIsAnUpdateErrorAndIsBuiltAgainAfte
   EXPECT_EQ(QorIUpdateError_var(static_cast<QorBaseUnknown*>(pad))->IsInError(), 0);
   // Saved and opened again: no result is read as the pattern's, the pattern builds again.
   TempDir dir;
-  const std::string path = dir.File("unwritable.QorPart");
-  QorDocumentServices::SaveAs(doc, path.c_str());
-  QorSession::GetPtrSession()->CloseAll();
-  doc = QorDocumentServices::Open(path.c_str());
-  ASSERT_TRUE(doc);
-  Bind();
+  ASSERT_TRUE(Reopen(dir, "unwritable.QorPart"));
   QorMfGetGeoFactory(part);
   QorISpecObject_var p = Own(cont->FindMemberByName("RectPattern"));
   ASSERT_TRUE(p);
@@ -593,14 +579,9 @@ TEST_F(PartTest, ABodyPassedThroughStaysInTheFactoryWhileAFeatureHoldsIt)
   ASSERT_NEAR(Volume(), w * 100, 1e-3);
   check("deleted and brought back");
 
-  TempDir dir;
-  const std::string path = dir.File("passing.QorPart");
-  QorDocumentServices::SaveAs(doc, path.c_str());
   top = QorISpecObject_var();
-  QorSession::GetPtrSession()->CloseAll();
-  doc = QorDocumentServices::Open(path.c_str());
-  ASSERT_TRUE(doc);
-  Bind();
+  TempDir dir;
+  ASSERT_TRUE(Reopen(dir, "passing.QorPart"));
   // The loaded results are copies: a rebuild shares the body again.
   widen();
   ASSERT_NEAR(Volume(), w * 100, 1e-3);
