@@ -102,9 +102,27 @@ TEST_F(FrameTest, HeadersLastOneWinsAndMissingLibrariesStartNothing)
   QorApplicationFrame* frame = QorApplicationFrame::GetFrame();
   EXPECT_EQ(frame->GetHeaderCount("FixtureDup"), 2);
   EXPECT_EQ(frame->GetHeader("FixtureDup")->GetCommandClass(), "QorUIFixtureSetupCom");
-  EXPECT_EQ(session->StartHeader("FixtureMissing"),
-            "header FixtureMissing started nothing (QorNoSuchLibrary:QorNoSuchCommand)");
-  EXPECT_EQ(session->Commands(), "none\n");
+  // A header whose command is not there is refused with the reason, naming the command class.
+  new QorCommandHeader("FixtureNoClass", "QorUITestFixture", "QorNoSuchCommand", nullptr, 0);
+  new QorCommandHeader("FixtureNoCommand", "QorUITestFixture", "QorUIFixtureAddin", nullptr, 0);
+  struct {
+    const char* header;
+    const char* refusal;
+  } refused[] = {
+      {"FixtureMissing", "header FixtureMissing started nothing: the library QorNoSuchLibrary of the command class "
+                         "QorNoSuchCommand is not there"},
+      {"FixtureNoClass", "header FixtureNoClass started nothing: no command class QorNoSuchCommand in the library "
+                         "QorUITestFixture"},
+      {"FixtureNoCommand", "header FixtureNoCommand started nothing: the class QorUIFixtureAddin of QorUITestFixture "
+                           "is no command"},
+  };
+  for (auto& r : refused) {
+    EXPECT_EQ(session->StartHeader(r.header), r.refusal);
+    EXPECT_EQ(session->Commands(), "none\n") << r.header;
+  }
+  // A start that works clears the reason of an earlier refusal.
+  ASSERT_EQ(session->StartHeader("FixtureDup"), "");
+  EXPECT_EQ(frame->GetHeader("FixtureDup")->GetStartError(), "");
   EXPECT_EQ(session->StartHeader("NoSuchHeader"), "no header NoSuchHeader");
   // A platform header: a stub that ends at once; a check header toggles.
   EXPECT_EQ(session->StartHeader("SketchHeader"), "");

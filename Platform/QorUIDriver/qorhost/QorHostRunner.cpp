@@ -504,7 +504,7 @@ int QorHostRunner::Host::Run(const std::vector<std::string>& t)
     return 0;
   }
   if (cmd == "dump") {
-    Need(t, 2, 2, "dump <dialog>|cso|hso|pso|iso|commands|messages|workbench|tree|viewer");
+    Need(t, 2, 2, "dump <dialog>|cso|hso|pso|iso|commands|messages|workbench|headers|tree|viewer");
     const std::string& w = t[1];
     if (w == "cso") std::cout << _session.CSO() << "\n";
     else if (w == "hso") std::cout << _session.HSO() << "\n";
@@ -512,6 +512,7 @@ int QorHostRunner::Host::Run(const std::vector<std::string>& t)
     else if (w == "iso") std::cout << _session.ISO() << "\n";
     else if (w == "commands") std::cout << _session.Commands();
     else if (w == "workbench") std::cout << _session.WorkbenchDump();
+    else if (w == "headers") std::cout << _session.HeadersDump();
     else if (w == "tree") std::cout << _session.TreeDump();
     else if (w == "viewer") std::cout << _session.ViewerDump();
     else if (w == "messages") {

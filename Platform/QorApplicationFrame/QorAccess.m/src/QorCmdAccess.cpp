@@ -168,3 +168,45 @@ QorCmdStarter* QorFindStarter(QorCmdAccess* iTree, const char* iName)
   }
   return nullptr;
 }
+
+QorCmdAccess* QorCmdAccessChain::Add(QorCmdAccess* iItem)
+{
+  if (_last) _last->SetNext(iItem);
+  else _container->SetChild(iItem);
+  _last = iItem;
+  return iItem;
+}
+
+namespace {
+void SetNames(QorCmdAccess* iItem, const char* iCustomer, const char* iAnchor)
+{
+  if (iCustomer) iItem->SetCustomerName(iCustomer);
+  if (iAnchor) iItem->SetAnchorName(iAnchor);
+}
+}  // namespace
+
+QorCmdStarter* QorCmdAccessChain::Starter(const char* iName, const char* iHeader, const char* iCustomer,
+                                          const char* iAnchor)
+{
+  auto* s = new QorCmdStarter(iName, 1);
+  if (iHeader) s->SetCommand(iHeader, 0);
+  SetNames(s, iCustomer, iAnchor);
+  Add(s);
+  return s;
+}
+
+QorCmdSeparator* QorCmdAccessChain::Separator(const char* iName, const char* iAnchor)
+{
+  auto* s = new QorCmdSeparator(iName, 1);
+  SetNames(s, nullptr, iAnchor);
+  Add(s);
+  return s;
+}
+
+QorCmdContainer* QorCmdAccessChain::Container(const char* iName, const char* iCustomer, const char* iAnchor)
+{
+  auto* c = new QorCmdContainer(iName, 1);
+  SetNames(c, iCustomer, iAnchor);
+  Add(c);
+  return c;
+}

@@ -17,6 +17,7 @@ QOR_IMPLEMENT_INTERFACE(QorIPrtWksConfiguration, QorBaseUnknown, "{B24D6E19-7A3C
 QOR_IMPLEMENT_INTERFACE(QorIPRDWorkshopConfiguration, QorBaseUnknown, "{5C81A3F7-2E6D-4B9A-8F04-1D7E9B3C6A73}",
                         "QorPrsWksPRDWorkshop")
 QOR_IMPLEMENT_INTERFACE(QorIWorkbench, QorBaseUnknown, "{D0E4B6A1-8F2C-4735-A9E1-3B5D7C9F2E84}", "QorApplicationFrame")
+QOR_IMPLEMENT_INTERFACE(QorISelectMove3D, QorBaseUnknown, "{5E9C2A74-B81D-4F36-9A0E-C7D34F1B6E28}", "OrvexApplicationFrame")
 QOR_IMPLEMENT_INTERFACE(QorIWorkbenchAddin, QorBaseUnknown, "{7A2F9C3E-1B5D-4E68-B7A0-4C8E2D6F1A95}",
                         "QorApplicationFrame")
 QOR_IMPLEMENT_INTERFACE(QorIWorkbenchInitialization, QorBaseUnknown, "{E8B1D4C6-3A7F-4291-8C5E-9F0A2B6D4CA6}",

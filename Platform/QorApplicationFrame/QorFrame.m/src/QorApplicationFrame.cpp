@@ -425,6 +425,7 @@ void QorApplicationFrame::RegisterHeader(QorCommandHeader* iHeader)
 {
   std::string name = iHeader->GetName().ToStdString();
   ++_headerCounts[name];
+  _headerLog.push_back(name);
   auto it = _headers.find(name);
   if (it != _headers.end()) {
     QorCommandHeader* old = it->second;
@@ -629,4 +630,20 @@ std::string QorApplicationFrame::DumpWorkbench() const
   QorCmdWorkbench* wb = GetWorkbench(_workbench);
   if (!wb) return "no workbench\n";
   return wb->Dump(0);
+}
+
+std::string QorApplicationFrame::DumpHeaders() const
+{
+  std::string text;
+  for (QorCommandHeader* h : ListHeaders()) {
+    std::string name = h->GetName().ToStdString();
+    text += name + " " + h->IsA();
+    if (!h->GetCommandClass().IsEmpty())
+      text += " [" + h->GetLibrary().ToStdString() + ":" + h->GetCommandClass().ToStdString() + "]";
+    text += " flags=" + std::to_string(h->GetStateFlags());
+    if (int made = GetHeaderCount(h->GetName()); made > 1) text += " made=" + std::to_string(made);
+    if (dynamic_cast<QorCheckHeader*>(h)) text += std::string(" check=") + (h->GetCheck() ? "on" : "off");
+    text += "\n";
+  }
+  return text;
 }

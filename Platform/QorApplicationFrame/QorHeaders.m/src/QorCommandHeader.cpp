@@ -82,13 +82,18 @@ QorUnicodeString QorCommandHeader::GetResourceText(const char* iWhat)
 QorCommand* QorCommandHeader::StartByClass()
 {
   ++_starts;
+  _startError.clear();
   if (_class.IsEmpty()) return nullptr;
-  QorBaseUnknown* o = QorCreateObjectByName(_library.IsEmpty() ? nullptr : _library.CastToCharPtr(),
-                                            _class.CastToCharPtr());
+  std::string cls = _class.ToStdString(), lib = _library.ToStdString();
+  QorBaseUnknown* o = nullptr;
+  if (!lib.empty() && !QorLoadLibrary(lib.c_str()))
+    _startError = "the library " + lib + " of the command class " + cls + " is not there";
+  else if (!(o = QorCreateObjectByName(lib.empty() ? nullptr : lib.c_str(), cls.c_str())))
+    _startError = "no command class " + cls + (lib.empty() ? std::string() : " in the library " + lib);
   auto* cmd = dynamic_cast<QorCommand*>(o);
   if (!cmd) {
-    HeaderTrace().TraPrint(1, "header " + _name.ToStdString() + ": no command " + _class.ToStdString() + " in " +
-                                  _library.ToStdString());
+    if (o) _startError = "the class " + cls + " of " + lib + " is no command";
+    HeaderTrace().TraPrint(1, "header " + _name.ToStdString() + ": " + _startError);
     if (o) o->Release();
     return nullptr;
   }

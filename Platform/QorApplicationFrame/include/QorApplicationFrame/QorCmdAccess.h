@@ -121,6 +121,25 @@ public:
   const char* GetKindName() const override { return "Separator"; }
 };
 
+// Fills a container in order: the first item becomes its child, each further one the next of the item
+// before. The makers create the item (persistence 1), set what is given (a null text sets nothing), add
+// it and answer it.
+class QorCmdAccessChain {
+public:
+  explicit QorCmdAccessChain(QorCmdContainer* iContainer) : _container(iContainer) {}
+  QorCmdAccess* Add(QorCmdAccess* iItem);
+  // A starter bound to the header (its own name's header when iHeader is null).
+  QorCmdStarter* Starter(const char* iName, const char* iHeader = nullptr, const char* iCustomer = nullptr,
+                         const char* iAnchor = nullptr);
+  QorCmdSeparator* Separator(const char* iName, const char* iAnchor = nullptr);
+  QorCmdContainer* Container(const char* iName, const char* iCustomer = nullptr, const char* iAnchor = nullptr);
+  QorCmdAccess* GetLast() const { return _last; }
+
+private:
+  QorCmdContainer* _container;
+  QorCmdAccess* _last = nullptr;
+};
+
 // The starter of a tree (first match depth first, menu bar included) of that name, or null.
 QorCmdStarter* QorFindStarter(QorCmdAccess* iTree, const char* iName);
 #pragma GCC visibility pop

@@ -35,6 +35,9 @@ public:
   // The command last started through this header (null when none; no reference).
   QorCommand* GetLastCommand() const { return _last; }
   int GetStartCount() const { return _starts; }
+  // Why the last start created no command ("" when it did): the library or the class is missing, or
+  // the class is no command.
+  const std::string& GetStartError() const { return _startError; }
 
   void SetRepeatability(int iRepeat) { _repeatability = iRepeat; }
   int GetRepeatability() const { return _repeatability; }
@@ -71,6 +74,7 @@ protected:
   int _available = 1;
   int _starts = 0;
   QorCommand* _last = nullptr;
+  std::string _startError;
 };
 
 // A header whose start runs a function of the frame (platform headers).

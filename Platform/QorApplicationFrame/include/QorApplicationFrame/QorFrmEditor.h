@@ -229,6 +229,8 @@ public:
   // How many headers were made under that name.
   int GetHeaderCount(const QorString& iName) const;
   std::vector<QorCommandHeader*> ListHeaders() const;
+  // Names of the headers made, in the order of their construction (a name made twice is there twice).
+  const std::vector<std::string>& GetHeaderLog() const { return _headerLog; }
 
   // Enters a workbench: 1 when a workshop factory served the name.
   int EnterWorkbench(const QorString& iName);
@@ -244,6 +246,10 @@ public:
   const std::string& GetAddinInterface() const { return _addin; }
   // Text of the current workbench: toolbars, icon boxes, menus, starters with their headers.
   std::string DumpWorkbench() const;
+  // Text of the header registry: one line per header in the order names were first made: name, header
+  // class, [library:command class], state flags, how many were made under the name when more than one,
+  // the check state of toggles.
+  std::string DumpHeaders() const;
 
   // Internal: header registry.
   void RegisterHeader(QorCommandHeader* iHeader);
@@ -261,6 +267,7 @@ private:
   std::map<std::string, QorCommandHeader*> _headers;
   std::map<std::string, int> _headerCounts;
   std::vector<std::string> _headerOrder;
+  std::vector<std::string> _headerLog;
   QorString _workbench, _workshop;
   std::map<std::string, QorCmdWorkbench*> _trees;
   std::set<std::string> _commandsCreated;

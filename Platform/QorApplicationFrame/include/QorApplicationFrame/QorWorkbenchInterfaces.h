@@ -46,6 +46,10 @@ QOR_DECLARE_INTERFACE(QorIPRDWorkshopConfiguration, QorBaseUnknown, QorIPRDWorks
 // Base of workbench toolbar interfaces.
 QOR_DECLARE_INTERFACE(QorIWorkbench, QorBaseUnknown, QOR_NO_OPS)
 
+// The frame's select-and-move of objects in 3D, listed by workbenches that move objects with the mouse
+// (first list of GetCustomInterfaces).
+QOR_DECLARE_INTERFACE(QorISelectMove3D, QorBaseUnknown, QOR_NO_OPS)
+
 // Base of the addin interfaces: an addin adds headers and toolbars to a workbench.
 #define QorIWorkbenchAddin_OPS(X)                     \
   X(void, CreateCommands, (), (), )                   \

@@ -270,6 +270,26 @@ QOR_DECLARE_INTERFACE(QorIMechanicalActivity, QorBaseUnknown, QorIMechanicalActi
 #define QorIPrtBooleanOperation_OPS(X) X(QorISpecObject_var, GetBroughtBody, (), (), )
 QOR_DECLARE_INTERFACE(QorIPrtBooleanOperation, QorBaseUnknown, QorIPrtBooleanOperation_OPS)
 
+// A feature imported from another document (a copy with link): its source and the state of the link.
+// IsSynchronized answers 1 while the copy matches its source, 0 when the link has to be updated.
+#define QorIMechanicalImport_OPS(X)                                             \
+  X(QorBaseUnknown_var, GetSource, (), (), )                                    \
+  X(QorUnicodeString, GetSourceDocumentName, (), (), )                          \
+  X(HRESULT, SetSource, (const QorBaseUnknown_var& iSource), (iSource), )       \
+  X(int, IsLinkActive, (), (), )                                                \
+  X(HRESULT, SetLinkActive, (int iActive), (iActive), )                         \
+  X(int, IsSynchronized, (), (), )                                              \
+  X(HRESULT, Synchronize, (), (), )
+QOR_DECLARE_INTERFACE(QorIMechanicalImport, QorBaseUnknown, QorIMechanicalImport_OPS)
+
+// The visualisation group of a shape-design body (the bodies shown or hidden together with it).
+// IsCollapsed answers 1 while the group is shown collapsed in the tree, 0 when expanded.
+#define QorIVisuGroupManage_OPS(X)                      \
+  X(QorISpecObject_var, GetGroup, (), (), )             \
+  X(int, IsCollapsed, (), (), )                         \
+  X(HRESULT, SetCollapsed, (int iCollapsed), (iCollapsed), )
+QOR_DECLARE_INTERFACE(QorIVisuGroupManage, QorBaseUnknown, QorIVisuGroupManage_OPS)
+
 // The visible feature that stands for a hidden element (a component answers its father).
 #define QorIMfHiddenGeomElt_OPS(X) X(HRESULT, GetVisibleFeature, (QorISpecObject_var & oFeature), (oFeature), )
 QOR_DECLARE_INTERFACE(QorIMfHiddenGeomElt, QorBaseUnknown, QorIMfHiddenGeomElt_OPS)

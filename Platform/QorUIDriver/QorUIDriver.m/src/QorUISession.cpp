@@ -484,9 +484,8 @@ std::string QorUISession::StartHeader(const std::string& iHeader)
   int before = h->GetStartCount();
   QorCommand* c = h->StartCommand();
   _started = c ? c : h->GetLastCommand();
-  if (!c && !h->GetLastCommand() && h->GetStartCount() > before && !h->GetCommandClass().IsEmpty())
-    return "header " + iHeader + " started nothing (" + h->GetLibrary().ToStdString() + ":" +
-           h->GetCommandClass().ToStdString() + ")";
+  if (!c && h->GetStartCount() > before && !h->GetStartError().empty())
+    return "header " + iHeader + " started nothing: " + h->GetStartError();
   return "";
 }
 
@@ -946,3 +945,4 @@ std::string QorUISession::TreeDump() const
 }
 
 std::string QorUISession::WorkbenchDump() const { return QorApplicationFrame::GetFrame()->DumpWorkbench(); }
+std::string QorUISession::HeadersDump() const { return QorApplicationFrame::GetFrame()->DumpHeaders(); }

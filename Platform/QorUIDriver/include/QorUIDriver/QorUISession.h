@@ -160,6 +160,8 @@ public:
   std::string PSO() const;
   std::string ISO() const;
   std::string WorkbenchDump() const;
+  // The header registry (QorApplicationFrame::DumpHeaders).
+  std::string HeadersDump() const;
   // The current document's specification tree, built afresh: one line per node, indented by depth,
   // with its text, icon, mask ("-" for none) and current mark.
   std::string TreeDump() const;
