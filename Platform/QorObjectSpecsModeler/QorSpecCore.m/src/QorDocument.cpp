@@ -313,8 +313,10 @@ QorListPtr<QorDocument> QorSession::ListDocuments() const
 
 QorDocument* QorSession::FindDocument(const QorUnicodeString& iStorageName) const
 {
-  for (QorDocument* d : Docs())
-    if (d->GetStorageName() == iStorageName) return d;
+  for (QorDocument* d : Docs()) {
+    const QorDocData* dd = d->Data();
+    if ((dd->saved ? dd->path : dd->name) == iStorageName) return d;
+  }
   return nullptr;
 }
 

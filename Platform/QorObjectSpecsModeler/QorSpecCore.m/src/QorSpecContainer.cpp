@@ -66,8 +66,8 @@ void QorSpecContainer::DisposeAll()
     cat.second->Release();
   }
   catalogs.clear();
-  std::map<uint32_t, Obj*> m;
-  m.swap(members);
+  TagIndex m;
+  m.Swap(members);
   byName.clear();
   startups.clear();
   implHolders.clear();
@@ -148,8 +148,8 @@ HRESULT QorSpecContainer::ListMembersHere(const char* iInterface, int& oCount, Q
 
 QorISpecObject* QorSpecContainer::FindMemberByTag(unsigned int iTag)
 {
-  auto it = members.find(iTag);
-  return it == members.end() ? nullptr : SpecItf(it->second);
+  Obj* o = members.Find(iTag);
+  return o ? SpecItf(o) : nullptr;
 }
 
 QorISpecObject* QorSpecContainer::FindMemberByName(const QorUnicodeString& iName)

@@ -67,6 +67,43 @@ const QorUnicodeString& NameOf(uint32_t id);
 uint32_t NameCount();
 
 // ---------------------------------------------------------------------------------------------
+// Members of a container by tag: walked in tag order, found by hashing (a load resolves every link
+// to another document by its target's tag).
+class TagIndex {
+public:
+  using const_iterator = std::map<uint32_t, Obj*>::const_iterator;
+  const_iterator begin() const { return _ordered.begin(); }
+  const_iterator end() const { return _ordered.end(); }
+  size_t size() const { return _ordered.size(); }
+  bool empty() const { return _ordered.empty(); }
+  // The member of that tag, or null.
+  Obj* Find(uint32_t tag) const
+  {
+    auto it = _hashed.find(tag);
+    return it == _hashed.end() ? nullptr : it->second;
+  }
+  void Set(uint32_t tag, Obj* o)
+  {
+    _ordered[tag] = o;
+    _hashed[tag] = o;
+  }
+  void Erase(uint32_t tag)
+  {
+    _ordered.erase(tag);
+    _hashed.erase(tag);
+  }
+  void Swap(TagIndex& other) noexcept
+  {
+    _ordered.swap(other._ordered);
+    _hashed.swap(other._hashed);
+  }
+
+private:
+  std::map<uint32_t, Obj*> _ordered;
+  std::unordered_map<uint32_t, Obj*> _hashed;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Values of attributes.
 struct Blob {
   std::string type;
@@ -285,7 +322,7 @@ public:
   int IndexInDocument() const;
 
   // Members: tag -> object (one reference each).
-  std::map<uint32_t, QorSpm::Obj*> members;
+  QorSpm::TagIndex members;
   std::unordered_map<std::u16string, QorSpm::Obj*> byName;      // features and early objects
   std::unordered_map<std::u16string, QorSpm::Obj*> startups;     // startups by name
   std::vector<std::pair<QorUnicodeString, QorSpecContainer*>> catalogs;  // open catalogues, one reference each

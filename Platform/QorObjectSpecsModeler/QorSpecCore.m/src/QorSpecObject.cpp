@@ -486,7 +486,7 @@ void Reattach(Obj* o)
   QorSpecData* d = o->Data();
   QorSpecContainer* c = d->container;
   if (!c || d->attached) return;
-  c->members[d->tag] = o;
+  c->members.Set(d->tag, o);
   o->AddRef();
   if (d->role == Role::StartUp)
     c->startups[d->name.ToU16String()] = o;
@@ -527,8 +527,7 @@ void DetachRaw(Obj* o)
   UnregisterOutgoing(o);
   IndexImplValues(o, false);
   d->attached = false;
-  auto m = c->members.find(d->tag);
-  if (m != c->members.end() && m->second == o) c->members.erase(m);
+  if (c->members.Find(d->tag) == o) c->members.Erase(d->tag);
   auto& names = d->role == Role::StartUp ? c->startups : c->byName;
   auto n = names.find(d->name.ToU16String());
   if (n != names.end() && n->second == o) names.erase(n);
@@ -768,6 +767,6 @@ QorISpecObject* QorMfFindSpecObject(unsigned int iTag, QorBaseUnknown* iContext)
   if (!c)
     if (Obj* o = AsObj(iContext)) c = o->Data()->container;
   if (!c) return nullptr;
-  auto it = c->members.find(iTag);
-  return it == c->members.end() ? nullptr : SpecItf(it->second);
+  Obj* o = c->members.Find(iTag);
+  return o ? SpecItf(o) : nullptr;
 }

@@ -72,6 +72,7 @@ void NotePending(Obj* holder, const Unresolved& u)
 // Links to documents that were not loaded are resolved when these documents are in the session.
 void ResolvePending(QorDocData* d, const QorUnicodeString& target)
 {
+  if (d->pendingLinks.empty()) return;
   auto pending = d->pendingLinks.find(target.ToU16String());
   if (pending == d->pendingLinks.end()) return;
   QorDocument* other = QorSession::GetPtrSession()->FindDocument(target);
@@ -80,23 +81,19 @@ void ResolvePending(QorDocData* d, const QorUnicodeString& target)
   std::unordered_set<uint64_t> holders = std::move(pending->second);
   d->pendingLinks.erase(pending);
   const auto& targets = other->Data()->containers;
+  auto targetOf = [&](const Unresolved& u) {
+    return u.container < targets.size() ? targets[u.container]->members.Find(u.tag) : nullptr;
+  };
   for (uint64_t h : holders) {
     uint32_t cidx = uint32_t(h >> 32), tag = uint32_t(h);
     if (cidx >= d->containers.size()) continue;
-    auto& members = d->containers[cidx]->members;
-    auto m = members.find(tag);
-    if (m == members.end()) continue;  // deleted: registers again if it comes back
-    Obj* o = m->second;
+    Obj* o = d->containers[cidx]->members.Find(tag);
+    if (!o) continue;  // deleted: registers again if it comes back
     QorSpecData* od = o->Data();
     if (od->unresolvedReference && od->unresolvedReference->document == target) {
       // The object is an instance of an object of the target document.
       const Unresolved& u = *od->unresolvedReference;
-      Obj* found = nullptr;
-      if (u.container < targets.size()) {
-        auto& mm = targets[u.container]->members;
-        auto it = mm.find(u.tag);
-        if (it != mm.end()) found = it->second;
-      }
+      Obj* found = targetOf(u);
       if (!found) {
         NotePending(o, u);
       } else if (!IsStartUp(found) && found->Data()->startup && od->startup &&
@@ -110,12 +107,7 @@ void ResolvePending(QorDocData* d, const QorUnicodeString& target)
       auto fix = [&](Value& v) {
         const Unresolved* u = v.UnresolvedPtr();
         if (!u || !(u->document == target)) return;
-        Obj* found = nullptr;
-        if (u->container < targets.size()) {
-          auto& mm = targets[u->container]->members;
-          auto it = mm.find(u->tag);
-          if (it != mm.end()) found = it->second;
-        }
+        Obj* found = targetOf(*u);
         if (!found) {
           NotePending(o, *u);
           return;
@@ -170,6 +162,10 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
   d->name = FileNameOf(path);
   RegisterDocument(doc);
   doc->Release();
+  // Documents loaded before may point to this one: resolved now, while their objects were touched
+  // last, before the documents this one points to are loaded.
+  for (QorDocument* other : QorSession::GetPtrSession()->ListDocuments())
+    if (other != doc) ResolvePending(other->Data(), path);
   // Documents this one points to: already loaded, else at their recorded path.
   if (t.unresolved) {
     for (auto& p : d->pointed) {
@@ -183,9 +179,6 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
     }
     ResolvePending(d);
   }
-  // Documents loaded before may point to this one.
-  for (QorDocument* other : QorSession::GetPtrSession()->ListDocuments())
-    if (other != doc) ResolvePending(other->Data(), path);
   d->savedChanges = d->changes;
   return doc;
 }

@@ -630,11 +630,7 @@ private:
       case RefForeign: {
         QorDocument* other = DocumentNamed(p.a);
         Obj* o = nullptr;
-        if (other && p.b < other->Data()->containers.size()) {
-          auto& m = other->Data()->containers[p.b]->members;
-          auto it = m.find(p.c);
-          if (it != m.end()) o = it->second;
-        }
+        if (other && p.b < other->Data()->containers.size()) o = other->Data()->containers[p.b]->members.Find(p.c);
         if (!o) {
           if (unresolved) *unresolved = true;
           if (u) {
@@ -888,11 +884,8 @@ private:
         // Try again now: the pointed document may have been loaded since.
         QorDocument* other = DocumentNamed(document);
         Obj* target = nullptr;
-        if (other && u.container < other->Data()->containers.size()) {
-          auto& m = other->Data()->containers[u.container]->members;
-          auto it = m.find(u.tag);
-          if (it != m.end()) target = it->second;
-        }
+        if (other && u.container < other->Data()->containers.size())
+          target = other->Data()->containers[u.container]->members.Find(u.tag);
         if (target) {
           v = kind == tk_external ? Value::MakeExt(target) : Value::MakeObj(target);
         } else {
