@@ -1,0 +1,296 @@
+// The part's views: swap between folded and flattened with the current feature chosen for the new view,
+// the result shown per view, the insertion and navigation rules, the tree children and menus.
+#include "ShmTestFixture.h"
+
+#include "QorIShmAutoFeature.h"
+#include "QorIShmCaution.h"
+#include "QorIShmFeature.h"
+#include "QorIShmGenerativeFeature.h"
+#include "QorIShmManageView.h"
+#include "QorIShmPart.h"
+#include "QorIShmRefFeature.h"
+#include "QorIShmResultAccess.h"
+#include "QorIShmShapeFeatureBody.h"
+
+#include "QorApplicationFrame/QorCmdAccess.h"
+#include "QorApplicationFrame/QorFrameExtensions.h"
+#include "QorApplicationFrame/QorFrmEditor.h"
+#include "QorApplicationFrame/QorNavigInterfaces.h"
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorOcct.h"
+#include "Kernbase/QorEnv.h"
+
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+std::string Name(const QorBaseUnknown* iObject)
+{
+  QorISpecObject_var f(const_cast<QorBaseUnknown*>(iObject));
+  return f ? f->GetName().ToUtf8() : "none";
+}
+
+class ShmViewTest : public ShmPartTest {
+protected:
+  void SetUp() override
+  {
+    ShmPartTest::SetUp();
+    QorISpecObject_var su = QorISpecObject_var(
+        CreateStartUp("ShePart", "ShePart", "QorISpecObject", cont, "", QorISpecObject_var()), QorAdopt);
+    parameters = QorISpecObject_var(su->Instanciate("", cont, 0), QorAdopt);
+    shmPart = QorIShmPart_var(static_cast<QorBaseUnknown*>(part));
+    ASSERT_EQ(shmPart->SetSheetMetalParametersFeature(parameters), 0);
+    prt = QorIPrtPart_var(static_cast<QorBaseUnknown*>(part));
+    manager = QorIShmManageView_var(static_cast<QorBaseUnknown*>(part));
+    caution = QorIShmCaution_var(static_cast<QorBaseUnknown*>(part));
+    ASSERT_TRUE(manager && caution);
+  }
+  void TearDown() override
+  {
+    if (QorApplicationFrame::Exists()) QorApplicationFrame::Reset();
+    ShmPartTest::TearDown();
+  }
+  QorISpecObject_var MainBody() { return QorISpecObject_var(static_cast<QorBaseUnknown*>(prt->GetMainTool())); }
+  QorISpecObject_var Pocket() { return QorISpecObject_var(StartUp("Pocket")->Instanciate("", cont, 0), QorAdopt); }
+  static void Insert(const QorISpecObject_var& iFeature, const QorISpecObject_var& iAnchor)
+  {
+    ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(iFeature))->Insert(iAnchor), S_OK);
+  }
+  void MakeCurrent(const QorISpecObject_var& iFeature)
+  {
+    QorIPrtManagement_var(static_cast<QorBaseUnknown*>(part))->SetCurrentFeature(iFeature);
+  }
+  QorShmViewKind View()
+  {
+    QorShmViewKind v = -1;
+    EXPECT_EQ(manager->GetCurrentView(v), 1);
+    return v;
+  }
+  // A flat pattern of dx x dy x dz mm on the feature's flattened output.
+  void Flatten(const QorISpecObject_var& iFeature, double dx, double dy, double dz)
+  {
+    QorGeoFactory* factory = QorIPrtContainer_var(static_cast<QorBaseUnknown*>(cont))->GetGeometricContainer();
+    QorBody_var body(QorOcct::MakeBody(factory, BRepPrimAPI_MakeBox(dx, dy, dz).Shape()));
+    ASSERT_EQ(QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(iFeature))->SetBodyOUT(1, body), S_OK);
+  }
+  static double Volume(QorISpecObject* iResult)
+  {
+    QorIGeometricalElement_var geometry(iResult);
+    QorBody* body = geometry ? geometry->GetBody() : nullptr;
+    return body ? body->GetVolume() : -1;
+  }
+  // The result the flattened display shows for a feature.
+  static double ShownFlat(const QorISpecObject_var& iFeature)
+  {
+    QorIShmResultAccessFP_var access(static_cast<QorBaseUnknown*>(iFeature));
+    QorISpecObject* result = nullptr;
+    if (!access || FAILED(access->GetResultFeature(&result)) || !result) return -1;
+    const double v = Volume(result);
+    result->Release();
+    return v;
+  }
+
+  QorISpecObject_var parameters;
+  QorIShmPart_var shmPart;
+  QorIPrtPart_var prt;
+  QorIShmManageView_var manager;
+  QorIShmCaution_var caution;
+};
+}  // namespace
+
+// Walls may serve as the part's reference feature (as the features library's walls do).
+TEST_F(ShmViewTest, SwapKeepsTheWallAndMovesAPocketToTheClosestMember)
+{
+  QorISpecObject_var wall1 = CreateWall(), wall2 = CreateWall();
+  Insert(wall1, MainBody());
+  Insert(wall2, wall1);
+  MakeCurrent(wall2);
+  EXPECT_EQ(View(), 0);
+  EXPECT_EQ(manager->IsViewSwapable(), 0);  // no flat pattern yet
+  Flatten(wall1, 40, 20, 1);
+  Flatten(wall2, 60, 20, 1);
+  EXPECT_EQ(manager->IsViewSwapable(), 1);
+
+  // A wall current: kept (both records are the wall); the flattened display shows flat patterns.
+  EXPECT_EQ(manager->SwapView(), 1);
+  EXPECT_EQ(View(), 1);
+  EXPECT_TRUE(QorMMUIResultAccess::GetInterface() == IID_QorIShmResultAccessFP);
+  EXPECT_EQ(prt->GetCurrentFeature(), wall2);
+  EXPECT_EQ(Held(parameters, "ShmOldCurrFeatFP"), wall2);
+  EXPECT_EQ(Held(parameters, "ShmOldCurrFeatFD"), wall2);
+  EXPECT_NEAR(ShownFlat(wall2), 60 * 20 * 1, 1e-6);
+  EXPECT_EQ(manager->IsViewSwapable(), 1);  // flattened: always
+  EXPECT_EQ(manager->SwapView(), 1);
+  EXPECT_EQ(View(), 0);
+  EXPECT_TRUE(QorMMUIResultAccess::GetInterface() == IID_QorIMMResultAccess);
+
+  // A pocket after the last wall: flattened, the closest previous member is current and the pocket shows
+  // its flat pattern; back folded, the pocket is current again.
+  QorISpecObject_var pocket = Pocket();
+  Insert(pocket, wall2);
+  MakeCurrent(pocket);
+  EXPECT_EQ(caution->IsFeatureNavigable(pocket), 1);
+  EXPECT_EQ(manager->SwapView(), 1);
+  EXPECT_EQ(prt->GetCurrentFeature(), wall2);
+  EXPECT_EQ(Held(parameters, "ShmOldCurrFeatFD"), pocket);
+  EXPECT_NEAR(ShownFlat(pocket), 60 * 20 * 1, 1e-6);
+  EXPECT_EQ(caution->IsFeatureNavigable(pocket), 0);
+  EXPECT_EQ(caution->IsFeatureNavigable(wall1), 1);
+  EXPECT_EQ(caution->IsNecessaryToHideExternalCommands(), 1);
+  EXPECT_EQ(caution->IsInCurrentView(wall1), E_FAIL);
+  EXPECT_EQ(manager->SwapView(), 1);
+  EXPECT_EQ(prt->GetCurrentFeature(), pocket);
+  EXPECT_EQ(caution->IsInCurrentView(wall1), S_OK);
+  EXPECT_EQ(caution->IsNecessaryToHideExternalCommands(), 0);
+
+  // A pocket before every wall: no swap, and nothing to show flattened.
+  QorISpecObject_var first = Pocket();
+  Insert(first, MainBody());
+  MakeCurrent(first);
+  EXPECT_EQ(manager->IsViewSwapable(), 0);
+  EXPECT_EQ(ShownFlat(first), -1);
+}
+
+TEST_F(ShmViewTest, SwapOfAPartAnotherEditorShowsIsDeclined)
+{
+  QorISpecObject_var wall = CreateWall();
+  Insert(wall, MainBody());
+  Flatten(wall, 10, 10, 1);
+  // Another part in the current editor: declined, nothing changes.
+  QorDocument* other = QorDocumentServices::New("QorPart");
+  QorApplicationFrame::GetFrame()->OpenEditor(other);
+  ASSERT_TRUE(QorFrmEditor::GetCurrentEditor());
+  const QorISpecObject_var current = prt->GetCurrentFeature();
+  EXPECT_EQ(manager->SwapView(), 0);
+  EXPECT_EQ(View(), 0);
+  EXPECT_EQ(prt->GetCurrentFeature(), current);
+  EXPECT_FALSE(Held(parameters, "ShmOldCurrFeatFP"));
+  // Its own editor: the swap goes on and the editor's headers are refreshed for the part.
+  QorFrmEditor* own = QorApplicationFrame::GetFrame()->OpenEditor(doc);
+  const int refreshes = own->GetHeaderRefreshCount();
+  EXPECT_EQ(manager->SwapView(), 1);
+  EXPECT_EQ(View(), 1);
+  EXPECT_EQ(own->GetHeaderRefreshCount(), refreshes + 1);
+}
+
+TEST_F(ShmViewTest, ProceduralViewIsReadOncePerProcess)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* value;
+    int code;
+  } cases[] = {{nullptr, 11}, {"0", 0}, {"1", 12}, {"2", 13}, {"3", 11}};
+  for (const auto& c : cases) {
+    auto run = [&] {
+      if (c.value)
+        setenv("QORKX_SHMPROCVIEW", c.value, 1);
+      else
+        unsetenv("QORKX_SHMPROCVIEW");
+      QorShmViewKind first = -1, second = -1;
+      GetDualViewValues(first, second);
+      setenv("QORKX_SHMPROCVIEW", "0", 1);  // read once: a later change is ignored
+      QorShmViewKind again1 = -1, again2 = -1;
+      GetDualViewValues(again1, again2);
+      std::exit(again1 == first && again2 == second ? first * 10 + second : 99);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(c.code), "") << (c.value ? c.value : "unset");
+  }
+}
+
+TEST_F(ShmViewTest, InsertionRules)
+{
+  QorISpecObject_var wall1 = CreateWall(), wall2 = CreateWall(), automatic = CreateAuto(), pocket = Pocket();
+  Insert(wall1, MainBody());
+  Insert(wall2, wall1);
+  Insert(automatic, wall2);
+  Insert(pocket, automatic);
+  shmPart->SetReferenceFeature(wall1);
+  QorISpecObject_var generated = CreateWall();
+  QorIShmGenerativeFeature_var(static_cast<QorBaseUnknown*>(Held(automatic, "ShmComponentFD")))->AppendToResult(generated);
+  QorISpecObject_var tool = Held(Held(automatic, "ShmComponentFD"), "ShmGeneratedTool");
+  QorISpecObject_var body2 = prt->CreateBody("Body.2");
+  ASSERT_TRUE(body2);
+  QorISpecObject_var newPad = Pocket(), newWall = CreateWall();
+  const struct {
+    const char* what;
+    QorISpecObject_var destination, candidate;
+    std::string key;  // "" accepted
+  } cases[] = {
+      {"pad after a generated feature", generated, newPad, "ShmInputErr6"},
+      {"pad between two walls", wall1, newPad, "ShmInputErr1"},
+      {"pad after the last member", automatic, newPad, ""},
+      {"wall in a second body", body2, newWall, "ShmInputErr2"},
+      {"wall in the generated tool", tool, newWall, ""},
+      {"wall after a pad that follows members", pocket, newWall, "ShmInputErr3"},
+      {"wall before the reference", MainBody(), newWall, "ShmInputErr5"},
+      {"wall between walls", wall1, newWall, ""},
+      {"no candidate", wall1, QorISpecObject_var(), "ShmIntErr1"},
+      {"candidate on itself", wall1, wall1, "ShmIntErr1"},
+  };
+  for (const auto& c : cases) {
+    std::string key = RaisedKey([&] { EXPECT_EQ(caution->Insertable(c.destination, c.candidate), 1) << c.what; });
+    EXPECT_EQ(key, c.key) << c.what;
+  }
+  // No destination: after the current feature.
+  MakeCurrent(automatic);
+  EXPECT_EQ(RaisedKey([&] { caution->Insertable(QorISpecObject_var(), newPad); }), "");
+  MakeCurrent(wall1);
+  EXPECT_EQ(RaisedKey([&] { caution->Insertable(QorISpecObject_var(), newPad); }), "ShmInputErr1");
+  // Flattened, no part-design feature is inserted anywhere.
+  Flatten(wall2, 10, 10, 1);
+  MakeCurrent(wall2);
+  ASSERT_EQ(manager->SwapView(), 1);
+  EXPECT_EQ(RaisedKey([&] { caution->Insertable(automatic, newPad); }), "ShmInputErr4");
+}
+
+TEST_F(ShmViewTest, TreeShowsGeneratedFeaturesUnderTheAutomaticFeatureAndMenusFollowGeneration)
+{
+  QorISpecObject_var wall = CreateWall(), automatic = CreateAuto();
+  Insert(wall, MainBody());
+  Insert(automatic, wall);
+  QorISpecObject_var g1 = CreateWall(), g2 = CreateWall();
+  QorIShmGenerativeFeature_var generator(static_cast<QorBaseUnknown*>(Held(automatic, "ShmComponentFD")));
+  generator->AppendToResult(g1);
+  generator->AppendToResult(g2);
+  auto children = [](const QorISpecObject_var& f) {
+    std::vector<std::string> names;
+    QorINavigateObject_var navigate(static_cast<QorBaseUnknown*>(f));
+    if (!navigate) return std::vector<std::string>{"no navigation"};
+    std::unique_ptr<QorListValQorBaseUnknown_var> list(navigate->GetChildren());
+    for (int i = 1; list && i <= list->Size(); ++i) names.push_back(Name((*list)[i].Ptr()));
+    return names;
+  };
+  const std::vector<std::string> generated{Name(g1), Name(g2)};
+  EXPECT_EQ(children(automatic), generated);
+  EXPECT_EQ(children(wall), std::vector<std::string>{});
+  Flatten(wall, 10, 10, 1);
+  MakeCurrent(wall);
+  ASSERT_EQ(manager->SwapView(), 1);
+  EXPECT_EQ(children(automatic), generated);  // in every view
+
+  // Menus, in an editor of the part.
+  QorApplicationFrame::GetFrame()->OpenEditor(doc);
+  auto menu = [](const QorISpecObject_var& f) {
+    std::vector<std::string> names;
+    QorIContextualSubMenu_var sub(static_cast<QorBaseUnknown*>(f));
+    if (!sub) return std::vector<std::string>{"no menu"};
+    for (QorCmdAccess* item = sub->GetSubMenu(); item; item = item->GetNext()) names.push_back(item->GetName().ToStdString());
+    return names;
+  };
+  EXPECT_EQ(menu(wall), (std::vector<std::string>{"PrtEditParm", "Separator1", "PrtReorder", "PrtActivate", "Separator2",
+                                                  "PrtResetProp"}));
+  EXPECT_EQ(menu(wall), menu(wall));  // a fresh chain each time
+  EXPECT_EQ(menu(g1), (std::vector<std::string>{"PrtActivate", "Separator2", "PrtResetProp"}));
+}
+
+TEST_F(ShmViewTest, PartWithoutParametersHasNoRules)
+{
+  QorSession::GetPtrSession()->CloseAll();
+  Bind(QorDocumentServices::New("QorPart"));
+  EXPECT_FALSE(QorIShmCaution_var(static_cast<QorBaseUnknown*>(part)));
+  QorShmViewKind v = -1;
+  QorIShmManageView_var(static_cast<QorBaseUnknown*>(part))->GetCurrentView(v);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(QorIShmPart_var(static_cast<QorBaseUnknown*>(part))->SetCurrentFeature(), 0);
+}
