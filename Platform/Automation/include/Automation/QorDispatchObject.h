@@ -1,0 +1,58 @@
+#pragma once
+// Base of automation objects served by DISPID: Invoke checks and decodes the arguments and calls OnInvoke.
+// A member that does not exist, a wrong argument count or type raises QorDispatchFault in OnInvoke, which
+// Invoke answers as its code (DISP_E_MEMBERNOTFOUND, DISP_E_BADPARAMCOUNT, DISP_E_TYPEMISMATCH,
+// DISP_E_EXCEPTION with a description).
+#pragma GCC visibility push(default)
+#include "Automation/QorOleTypes.h"
+#include "Kernbase/QorUnicodeString.h"
+#include <stdexcept>
+#include <string>
+
+class QorDispatchFault : public std::runtime_error {
+public:
+  QorDispatchFault(HRESULT hr, const std::string& what) : std::runtime_error(what), _hr(hr) {}
+  HRESULT GetCode() const noexcept { return _hr; }
+
+private:
+  HRESULT _hr;
+};
+
+class QorDispatchArgs {
+public:
+  explicit QorDispatchArgs(DISPPARAMS* params) : _params(params) {}
+  unsigned Count() const noexcept { return _params ? _params->cArgs : 0; }
+  // Raises DISP_E_BADPARAMCOUNT unless there are exactly n arguments.
+  void Expect(unsigned n) const;
+  int16_t I2(unsigned i) const;
+  int32_t I4(unsigned i) const;
+  bool Bool(unsigned i) const;
+  QorUnicodeString Text(unsigned i) const;
+  IDispatch* Dispatch(unsigned i) const; // borrowed, null allowed
+  int16_t& RefI2(unsigned i) const;
+  int32_t& RefI4(unsigned i) const;
+  const VARIANT& Raw(unsigned i) const;
+
+private:
+  DISPPARAMS* _params;
+};
+
+class QorDispatchObject : public QorBaseUnknown {
+public:
+  HRESULT Invoke(DISPID id, const IID& riid, unsigned long lcid, unsigned short flags, DISPPARAMS* params,
+                 VARIANT* result, EXCEPINFO* excepInfo, unsigned int* argErr) override;
+  ~QorDispatchObject() override = default;
+
+protected:
+  // Serves one member; result may be null (the caller wants none). Raises QorDispatchFault.
+  virtual void OnInvoke(DISPID id, WORD kind, const QorDispatchArgs& args, VARIANT* result) = 0;
+  [[noreturn]] static void NoMember(DISPID id, WORD kind);
+};
+
+// Result setters (no-ops on a null result).
+void QorSetResult(VARIANT* result, int16_t value);
+void QorSetResult(VARIANT* result, int32_t value);
+void QorSetResultBool(VARIANT* result, bool value);
+void QorSetResult(VARIANT* result, const QorUnicodeString& value);
+void QorSetResult(VARIANT* result, IDispatch* value); // adds a reference; null allowed
+#pragma GCC visibility pop

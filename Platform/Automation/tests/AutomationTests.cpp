@@ -1,0 +1,225 @@
+// Automation types, the dispatch holder over a served object, and the class registry.
+#include "Automation/QorComRuntime.h"
+#include "Automation/QorDispatchDriver.h"
+#include "Automation/QorDispatchObject.h"
+#include "WinCompat/QorWinRegistry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Variant, ValuesRoundTripAndCoerceWhereTheyFit)
+{
+  const std::u16string long300(300, u'x');
+  struct TextCase {
+    QorUnicodeString text;
+  } texts[] = {{QorUnicodeString()}, {QorUnicodeString("Orvex Part")}, {QorUnicodeString("Prüfteil €")},
+               {QorUnicodeString(long300)}};
+  for (auto& c : texts) {
+    VARIANT v = BuildVariant(c.text);
+    EXPECT_EQ(v.vt, VT_BSTR);
+    EXPECT_EQ(SysStringLen(v.bstrVal), uint32_t(c.text.GetLengthInChar()));
+    QorUnicodeString back;
+    EXPECT_TRUE(QorVariantToText(v, back));
+    EXPECT_EQ(back.ToUtf8(), c.text.ToUtf8());
+    VARIANT copy;
+    VariantInit(&copy);
+    EXPECT_EQ(VariantCopy(&copy, &v), S_OK);
+    EXPECT_NE(copy.bstrVal, v.bstrVal);
+    VariantClear(&copy);
+    VariantClear(&v);
+    EXPECT_EQ(v.vt, VT_EMPTY);
+  }
+  EXPECT_EQ(QorBstrToString(nullptr).GetLengthInChar(), 0);
+  EXPECT_EQ(SysStringLen(nullptr), 0u);
+
+  struct NumberCase {
+    VARIANT v;
+    bool i2;
+    int16_t i2Value;
+    bool i4;
+    bool boolean;
+  } numbers[] = {{BuildVariant(int16_t(-7)), true, -7, true, true},   {BuildVariant(int32_t(32767)), true, 32767, true, true},
+                 {BuildVariant(int32_t(32768)), false, 0, true, true}, {BuildVariant(int32_t(-40000)), false, 0, true, true},
+                 {BuildVariant(int32_t(0)), true, 0, true, true},      {BuildVariantBool(true), false, 0, false, true}};
+  for (auto& c : numbers) {
+    int16_t s = 0;
+    int32_t l = 0;
+    bool b = false;
+    EXPECT_EQ(QorVariantToI2(c.v, s), c.i2);
+    if (c.i2) {
+      EXPECT_EQ(s, c.i2Value);
+    }
+    EXPECT_EQ(QorVariantToI4(c.v, l), c.i4);
+    EXPECT_EQ(QorVariantToBool(c.v, b), c.boolean);
+    QorUnicodeString text;
+    EXPECT_FALSE(QorVariantToText(c.v, text));
+  }
+  VARIANT t = BuildVariantBool(true), f = BuildVariantBool(false);
+  EXPECT_EQ(t.boolVal, VARIANT_TRUE);
+  EXPECT_EQ(f.boolVal, VARIANT_FALSE);
+
+  // By-reference values read through, and a VARIANT by reference holding an index.
+  int16_t shortOut = 5;
+  int32_t longOut = 70000;
+  VARIANT refShort, refLong, index = BuildVariant(int32_t(3)), refVar;
+  VariantInit(&refShort);
+  VariantInit(&refLong);
+  VariantInit(&refVar);
+  refShort.vt = VT_BYREF | VT_I2;
+  refShort.piVal = &shortOut;
+  refLong.vt = VT_BYREF | VT_I4;
+  refLong.plVal = &longOut;
+  refVar.vt = VT_BYREF | VT_VARIANT;
+  refVar.pvarVal = &index;
+  int32_t l = 0;
+  int16_t s = 0;
+  EXPECT_TRUE(QorVariantToI2(refShort, s));
+  EXPECT_EQ(s, 5);
+  EXPECT_FALSE(QorVariantToI2(refLong, s));
+  EXPECT_TRUE(QorVariantToI4(refVar, l));
+  EXPECT_EQ(l, 3);
+}
+
+TEST(Variant, ArraysOfTextsCopyAndBoundTheirIndex)
+{
+  const QorUnicodeString texts[] = {"Orvex Product", "Orvex Part", "Orvex Model"};
+  VARIANT v = BuildSafeArrayVariant(texts, 3);
+  ASSERT_EQ(v.vt, VT_ARRAY | VT_BSTR);
+  int32_t upper = 0;
+  EXPECT_EQ(SafeArrayGetUBound(v.parray, 1, &upper), S_OK);
+  EXPECT_EQ(upper, 2);
+  for (int32_t i = 0; i < 3; ++i) {
+    BSTR item = nullptr;
+    EXPECT_EQ(SafeArrayGetElement(v.parray, &i, &item), S_OK);
+    EXPECT_EQ(QorBstrToString(item).ToUtf8(), texts[i].ToUtf8());
+    SysFreeString(item);
+  }
+  int32_t bad = 3;
+  BSTR item = nullptr;
+  EXPECT_EQ(SafeArrayGetElement(v.parray, &bad, &item), DISP_E_BADINDEX);
+  bad = -1;
+  EXPECT_EQ(SafeArrayPutElement(v.parray, &bad, nullptr), DISP_E_BADINDEX);
+  VARIANT copy;
+  VariantInit(&copy);
+  VariantCopy(&copy, &v);
+  VariantClear(&v);
+  int32_t one = 1;
+  EXPECT_EQ(SafeArrayGetElement(copy.parray, &one, &item), S_OK);
+  EXPECT_EQ(QorBstrToString(item).ToUtf8(), "Orvex Part");
+  SysFreeString(item);
+  VariantClear(&copy);
+  EXPECT_EQ(SafeArrayCreateVector(VT_I4, 0, 2), nullptr);
+}
+
+// A served object: member 1 (method, I2, BSTR) → I4; member 2 (get) → itself; member 3 (method, I4&) sets 42.
+class Served : public QorDispatchObject {
+public:
+  static int live;
+  Served() { ++live; }
+  ~Served() override { --live; }
+
+protected:
+  void OnInvoke(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 1 && kind == DISPATCH_METHOD) {
+      a.Expect(2);
+      return QorSetResult(r, int32_t(a.I2(0) + a.Text(1).GetLengthInChar()));
+    }
+    if (id == 2 && kind == DISPATCH_PROPERTYGET) return a.Expect(0), QorSetResult(r, static_cast<IDispatch*>(this));
+    if (id == 3 && kind == DISPATCH_METHOD) return a.Expect(1), void(a.RefI4(0) = 42);
+    NoMember(id, kind);
+  }
+};
+int Served::live = 0;
+
+TEST(Dispatch, TheHolderCallsMembersAndTurnsFailuresIntoExceptions)
+{
+  {
+    QorDispatchDriver d(new Served);
+    int32_t sum = 0;
+    d.InvokeHelper(1, DISPATCH_METHOD, VT_I4, &sum, int16_t(5), "abc");
+    EXPECT_EQ(sum, 8);
+    IDispatch* self = nullptr;
+    d.InvokeHelper(2, DISPATCH_PROPERTYGET, VT_DISPATCH, &self);
+    EXPECT_EQ(self, d.Get());
+    self->Release();
+    int32_t out = 0;
+    d.InvokeHelper(3, DISPATCH_METHOD, VT_EMPTY, nullptr, &out);
+    EXPECT_EQ(out, 42);
+
+    struct Bad {
+      const char* what;
+      HRESULT code;
+      std::function<void()> call;
+    } bad[] = {
+      {"unknown member", DISP_E_MEMBERNOTFOUND, [&] { d.InvokeHelper(9, DISPATCH_METHOD, VT_EMPTY, nullptr); }},
+      {"wrong kind", DISP_E_MEMBERNOTFOUND, [&] { d.InvokeHelper(2, DISPATCH_METHOD, VT_EMPTY, nullptr); }},
+      {"missing argument", DISP_E_BADPARAMCOUNT, [&] { d.InvokeHelper(1, DISPATCH_METHOD, VT_I4, &sum, int16_t(1)); }},
+      {"text for a number", DISP_E_TYPEMISMATCH, [&] { d.InvokeHelper(1, DISPATCH_METHOD, VT_I4, &sum, "x", "y"); }},
+      {"I4 out of I2 range", DISP_E_TYPEMISMATCH, [&] { d.InvokeHelper(1, DISPATCH_METHOD, VT_I4, &sum, int32_t(70000), "y"); }},
+      {"value for a reference", DISP_E_TYPEMISMATCH, [&] { d.InvokeHelper(3, DISPATCH_METHOD, VT_EMPTY, nullptr, int32_t(1)); }},
+      {"result of another type", DISP_E_TYPEMISMATCH, [&] {
+         QorUnicodeString text;
+         d.InvokeHelper(1, DISPATCH_METHOD, VT_BSTR, &text, int16_t(1), "y");
+       }},
+    };
+    for (auto& b : bad) {
+      try {
+        b.call();
+        ADD_FAILURE() << b.what << ": no exception";
+      } catch (const QorOleDispatchException& e) {
+        EXPECT_EQ(e.GetCode(), b.code) << b.what;
+      }
+    }
+    EXPECT_EQ(sum, 8) << "a failed call leaves the result untouched";
+  }
+  EXPECT_EQ(Served::live, 0);
+
+  QorDispatchDriver empty;
+  int32_t untouched = 7;
+  empty.InvokeHelper(1, DISPATCH_METHOD, VT_I4, &untouched, int16_t(1), "a");
+  EXPECT_EQ(untouched, 7);
+}
+
+TEST(Dispatch, DetachGivesThePointerUpWithoutReleasingIt)
+{
+  auto* s = new Served;
+  {
+    QorDispatchDriver d(s);
+    EXPECT_EQ(d.DetachDispatch(), s);
+    EXPECT_TRUE(d.IsEmpty());
+  }
+  EXPECT_EQ(Served::live, 1);
+  s->Release();
+  EXPECT_EQ(Served::live, 0);
+}
+
+TEST(ClassRegistry, ProgIdsAreLookedUpInTheRegistryOnly)
+{
+  QorRegistryParseText("[HKEY_CLASSES_ROOT\\Known.Class\\CLSID]\n@=\"{6B1E0001-51A2-4C7E-9D10-3A5500000009}\"\n"
+                       "[HKEY_CLASSES_ROOT\\Broken.Class\\CLSID]\n@=\"not a clsid\"\n"
+                       "[HKEY_CLASSES_ROOT\\CLSID\\{6B1E0001-51A2-4C7E-9D10-3A5500000009}\\InprocServer32]\n"
+                       "@=\"/no/such/library.so\"\n");
+  CLSID clsid;
+  EXPECT_EQ(CLSIDFromProgID(u"Known.Class", &clsid), S_OK);
+  EXPECT_EQ(clsid.Data1, 0x6B1E0001u);
+  EXPECT_EQ(CLSIDFromProgID(u"Unknown.Class", &clsid), CO_E_CLASSSTRING);
+  EXPECT_EQ(CLSIDFromProgID(u"Broken.Class", &clsid), CO_E_CLASSSTRING);
+  // A ProgID cannot reach another key of the registry.
+  EXPECT_EQ(CLSIDFromProgID(u"CLSID\\{6B1E0001-51A2-4C7E-9D10-3A5500000009}\\..\\..\\Known.Class", &clsid),
+            CO_E_CLASSSTRING);
+  EXPECT_EQ(QorCLSIDFromProgID("Known.Class/../x", &clsid), CO_E_CLASSSTRING);
+  IDispatch* p = nullptr;
+  QorCLSIDFromProgID("Known.Class", &clsid);
+  EXPECT_EQ(QorCoCreateInstance(clsid, &p), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(p, nullptr);
+  QorDispatchDriver d;
+  EXPECT_THROW(d.CreateDispatch("Known.Class"), QorOleException);
+  EXPECT_THROW(d.CreateDispatch("Unknown.Class"), QorOleException);
+  EXPECT_EQ(CoInitialize(nullptr) == S_OK || CoInitialize(nullptr) == S_FALSE, true);
+  EXPECT_EQ(CoInitialize(nullptr), S_FALSE);
+  QorRegistryUseFile();
+}
+
+} // namespace

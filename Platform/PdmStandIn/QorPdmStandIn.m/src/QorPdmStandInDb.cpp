@@ -1,0 +1,207 @@
+// The stand-in's database, fixture text and call log.
+#include "QorPdmStandInDb.h"
+
+#include "PdmStandIn/QorPdmStandIn.h"
+#include "Kernbase/QorEnv.h"
+#include "Kernbase/QorFiles.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+std::mutex gLogLock;
+std::vector<std::string> gLog;
+
+const char* const kFileTypes[] = {"Orvex Product", "Orvex Part",     "Orvex Model", "Orvex Material",
+                                  "Orvex Analysis", "Orvex Catalog", "Orvex cgr",   "Orvex Drawing"};
+} // namespace
+
+QorPdmDatabase& QorPdmDb()
+{
+  static QorPdmDatabase* db = [] {
+    auto* d = new QorPdmDatabase;
+    d->Defaults();
+    const char* fixture = QorGetEnv("QOR_PDM_STANDIN_DB");
+    if (fixture && *fixture) {
+      std::string text, error;
+      if (QorReadWholeFile(fixture, text, 16u << 20) == 0 && !d->Load(text, error)) {
+        std::fprintf(stderr, "qor-pdm-standin: fixture %s: %s\n", fixture, error.c_str());
+        d->Defaults();
+      }
+    }
+    return d;
+  }();
+  return *db;
+}
+
+void QorPdmDatabase::Defaults()
+{
+  *this = QorPdmDatabase();
+  int16_t id = 101;
+  for (const char* name : kFileTypes) {
+    QorPdmClass c;
+    c.id = id++;
+    c.kind = 1;
+    c.name = name;
+    c.attributes = {"FILE_NAME", "FILE_TYPE", "CLASS_NAME", "STATE", "DIRECTORY", "CAD_REF_FILE_NAME",
+                    "CN_PART_NUMBER", "CN_REVISION", "CN_DEFINITION", "CN_NOMENCLATURE", "CN_DESCRIPTION"};
+    classes[c.id] = c;
+  }
+  config["$Admin\\Orvex\\BATCH_MODE"] = "FALSE";
+  descriptors["CopyFile"] = 1;
+}
+
+bool QorPdmTokens(const std::string& line, std::vector<std::string>& out)
+{
+  out.clear();
+  size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    if (c == ' ' || c == '\t') {
+      ++i;
+      continue;
+    }
+    std::string word;
+    if (c == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char d = line[i++];
+        if (d == '\\' && i < line.size()) word += line[i++];
+        else if (d == '"') {
+          closed = true;
+          break;
+        } else word += d;
+      }
+      if (!closed) return false;
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') word += line[i++];
+    }
+    out.push_back(word);
+  }
+  return true;
+}
+
+bool QorPdmDatabase::Load(const std::string& text, std::string& error)
+{
+  bool ok = true;
+  QorForEachLine(text, [&](std::string_view raw, int number) {
+    std::string line(raw);
+    std::vector<std::string> t;
+    if (!QorPdmTokens(line, t)) {
+      error = "line " + std::to_string(number) + ": unterminated text";
+      return ok = false;
+    }
+    if (t.empty() || t[0][0] == '#') return true;
+    const std::string& what = t[0];
+    try {
+      if (what == "class" && t.size() >= 4) {
+        QorPdmClass c;
+        long id = std::stol(t[1]);
+        if (id < INT16_MIN || id > INT16_MAX) throw std::out_of_range("class id");
+        c.id = int16_t(id);
+        c.kind = int32_t(std::stol(t[2]));
+        c.name = t[3];
+        c.attributes.assign(t.begin() + 4, t.end());
+        classes[c.id] = c;
+      } else if (what == "app" && t.size() >= 2) {
+        QorPdmApplication& a = applications[t[1]];
+        for (size_t k = 2; k < t.size(); ++k) a.fileTypes.push_back(t[k]);
+      } else if (what == "config" && t.size() == 3) {
+        config[t[1]] = t[2];
+      } else {
+        error = "line " + std::to_string(number) + ": not understood";
+        return ok = false;
+      }
+    } catch (const std::exception&) {
+      error = "line " + std::to_string(number) + ": bad number";
+      return ok = false;
+    }
+    return true;
+  });
+  return ok;
+}
+
+const QorPdmClass* QorPdmDatabase::ClassById(int16_t id) const
+{
+  auto it = classes.find(id);
+  return it == classes.end() ? nullptr : &it->second;
+}
+
+const QorPdmClass* QorPdmDatabase::ClassByName(const std::string& name) const
+{
+  for (auto& [id, c] : classes)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+int16_t QorPdmDatabase::Descriptor(const std::string& name)
+{
+  auto it = descriptors.find(name);
+  if (it != descriptors.end()) return it->second;
+  int16_t next = 2;
+  for (auto& [n, id] : descriptors) next = std::max<int16_t>(next, int16_t(id + 1));
+  descriptors[name] = next;
+  return next;
+}
+
+void QorPdmLog(const std::string& line)
+{
+  std::lock_guard<std::mutex> g(gLogLock);
+  std::string numbered = std::to_string(gLog.size() + 1) + " " + line;
+  gLog.push_back(numbered);
+  const char* file = QorGetEnv("QOR_PDM_STANDIN_LOG");
+  if (file && *file) {
+    int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      std::string out = std::to_string(::getpid()) + " " + numbered + "\n";
+      ssize_t w = ::write(fd, out.data(), out.size());
+      (void)w;
+      ::close(fd);
+    }
+  }
+}
+
+bool QorPdmStandInReset(const std::string& fixture, std::string* error)
+{
+  QorPdmDatabase& db = QorPdmDb();
+  db.Defaults();
+  std::string e;
+  bool ok = db.Load(fixture, e);
+  if (!ok) {
+    db.Defaults();
+    if (error) *error = e;
+  }
+  QorPdmStandInClearLog();
+  return ok;
+}
+
+std::vector<std::string> QorPdmStandInCallLog()
+{
+  std::lock_guard<std::mutex> g(gLogLock);
+  return gLog;
+}
+
+void QorPdmStandInClearLog()
+{
+  std::lock_guard<std::mutex> g(gLogLock);
+  gLog.clear();
+}
+
+bool QorPdmStandInQuitRequested() { return QorPdmDb().quitRequested; }
+
+std::string QorPdmStandInConfigValue(const std::string& path)
+{
+  auto& c = QorPdmDb().config;
+  auto it = c.find(path);
+  return it == c.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> QorPdmStandInApplicationFileTypes(const std::string& application)
+{
+  auto& a = QorPdmDb().applications;
+  auto it = a.find(application);
+  return it == a.end() ? std::vector<std::string>() : it->second.fileTypes;
+}

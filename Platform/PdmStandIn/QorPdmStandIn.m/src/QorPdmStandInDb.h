@@ -1,0 +1,38 @@
+#pragma once
+// The stand-in's database (one per process) and its call log.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct QorPdmClass {
+  int16_t id = 0;
+  int32_t kind = 1;
+  std::string name;
+  std::vector<std::string> attributes;
+};
+
+struct QorPdmApplication {
+  std::vector<std::string> fileTypes;      // in the order added
+  std::map<std::string, int16_t> classOf;  // file type → class id of its stored link
+};
+
+struct QorPdmDatabase {
+  std::map<int16_t, QorPdmClass> classes;
+  std::map<std::string, QorPdmApplication> applications; // known applications
+  std::map<std::string, std::string> config;
+  std::map<std::string, int16_t> descriptors; // operation name → id
+  bool quitRequested = false;
+
+  void Defaults();
+  // Reads fixture text over the defaults; false with the faulty line in `error`.
+  bool Load(const std::string& text, std::string& error);
+  const QorPdmClass* ClassById(int16_t id) const;
+  const QorPdmClass* ClassByName(const std::string& name) const;
+  int16_t Descriptor(const std::string& name);
+};
+
+QorPdmDatabase& QorPdmDb();
+void QorPdmLog(const std::string& line);
+// Splits a fixture line into words and quoted texts; false on an unterminated quote.
+bool QorPdmTokens(const std::string& line, std::vector<std::string>& out);

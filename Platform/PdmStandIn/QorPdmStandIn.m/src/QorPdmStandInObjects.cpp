@@ -1,0 +1,730 @@
+// The stand-in's automation objects: each member answered from the database, each call logged.
+#include "PdmStandIn/QorPdmStandIn.h"
+#include "QorPdmStandInDb.h"
+
+#include "Automation/QorComRuntime.h"
+#include "Automation/QorDispatchObject.h"
+#include "Kernbase/QorDictionary.h"
+
+#include <atomic>
+#include <cstdio>
+
+const CLSID CLSID_QorPdmStandInApplication = QOR_GUID(0x6B1E0001, 0x51A2, 0x4C7E, 0x9D, 0x10, 0x3A, 0x55, 0x00, 0x00, 0x00, 0x01);
+const CLSID CLSID_QorPdmStandInCad = QOR_GUID(0x6B1E0001, 0x51A2, 0x4C7E, 0x9D, 0x10, 0x3A, 0x55, 0x00, 0x00, 0x00, 0x02);
+const CLSID CLSID_QorPdmStandInGuiServices = QOR_GUID(0x6B1E0001, 0x51A2, 0x4C7E, 0x9D, 0x10, 0x3A, 0x55, 0x00, 0x00, 0x00, 0x03);
+const CLSID CLSID_QorPdmStandInConfig = QOR_GUID(0x6B1E0001, 0x51A2, 0x4C7E, 0x9D, 0x10, 0x3A, 0x55, 0x00, 0x00, 0x00, 0x04);
+const CLSID CLSID_QorPdmStandInRecordList = QOR_GUID(0x6B1E0001, 0x51A2, 0x4C7E, 0x9D, 0x10, 0x3A, 0x55, 0x00, 0x00, 0x00, 0x05);
+
+namespace {
+
+std::atomic<int> gLive{0};
+std::atomic<int> gNextNumber{1};
+
+constexpr WORD M = DISPATCH_METHOD, G = DISPATCH_PROPERTYGET, P = DISPATCH_PROPERTYPUT;
+
+std::string Quote(const QorUnicodeString& s) { return "\"" + s.ToUtf8() + "\""; }
+
+class Obj : public QorDispatchObject {
+public:
+  explicit Obj(const char* kind) : _kind(kind), _number(gNextNumber++) { ++gLive; }
+  ~Obj() override { --gLive; }
+  std::string Name() const { return _kind + "#" + std::to_string(_number); }
+
+protected:
+  void OnInvoke(DISPID id, WORD kind, const QorDispatchArgs& args, VARIANT* result) final
+  {
+    std::string head = Name() + " " + (kind == M ? "m" : kind == G ? "g" : kind == P ? "p" : "?") +
+                       std::to_string(id) + " (" + Args(args, false) + ")";
+    try {
+      Serve(id, kind, args, result);
+    } catch (const QorDispatchFault& f) {
+      char code[16];
+      std::snprintf(code, sizeof code, "0x%08X", unsigned(f.GetCode()));
+      QorPdmLog(head + " -> error " + code);
+      throw;
+    }
+    std::string refs = Args(args, true);
+    QorPdmLog(head + " -> " + (result ? Value(*result) : std::string("none")) + (refs.empty() ? "" : " " + refs));
+  }
+  virtual void Serve(DISPID id, WORD kind, const QorDispatchArgs& args, VARIANT* result) = 0;
+  // Hands a new object to the caller (its creation reference is dropped once the result holds one).
+  static void Give(VARIANT* result, Obj* o)
+  {
+    QorSetResult(result, static_cast<IDispatch*>(o));
+    if (o) o->Release();
+  }
+
+  static std::string Value(const VARIANT& v)
+  {
+    switch (v.vt) {
+    case VT_EMPTY: return "none";
+    case VT_I2: return "i2:" + std::to_string(v.iVal);
+    case VT_I4: return "i4:" + std::to_string(v.lVal);
+    case VT_BOOL: return v.boolVal ? "TRUE" : "FALSE";
+    case VT_BSTR: return Quote(QorBstrToString(v.bstrVal));
+    case VT_DISPATCH: {
+      if (!v.pdispVal) return "null";
+      auto* o = dynamic_cast<Obj*>(v.pdispVal);
+      return o ? o->Name() : "foreign";
+    }
+    case VT_ARRAY | VT_BSTR: {
+      std::string s = "[";
+      for (uint32_t i = 0; v.parray && i < v.parray->count; ++i)
+        s += (i ? "," : "") + Quote(QorBstrToString(v.parray->items[i]));
+      return s + "]";
+    }
+    case VT_BYREF | VT_I2: return v.piVal ? "&i2:" + std::to_string(*v.piVal) : "&null";
+    case VT_BYREF | VT_I4: return v.plVal ? "&i4:" + std::to_string(*v.plVal) : "&null";
+    case VT_BYREF | VT_VARIANT: return v.pvarVal ? "v:" + Value(*v.pvarVal) : "v:null";
+    default: return "vt:" + std::to_string(v.vt);
+    }
+  }
+  // The arguments, or (refsOnly) the by-reference values after the call.
+  static std::string Args(const QorDispatchArgs& args, bool refsOnly)
+  {
+    std::string s;
+    for (unsigned i = 0; i < args.Count(); ++i) {
+      const VARIANT& v = args.Raw(i);
+      bool ref = v.vt == (VT_BYREF | VT_I2) || v.vt == (VT_BYREF | VT_I4);
+      if (refsOnly && !ref) continue;
+      if (!s.empty()) s += refsOnly ? " " : ", ";
+      s += Value(v);
+    }
+    return s;
+  }
+
+private:
+  std::string _kind;
+  int _number;
+};
+
+// A held child object made on first request.
+template <class T> class Held {
+public:
+  ~Held()
+  {
+    if (_p) _p->Release();
+  }
+  template <class... A> T* Get(A&&... a)
+  {
+    if (!_p) _p = new T(std::forward<A>(a)...);
+    return _p;
+  }
+  void Set(T* p)
+  {
+    if (p) p->AddRef();
+    if (_p) _p->Release();
+    _p = p;
+  }
+  T* Peek() const { return _p; }
+
+private:
+  T* _p = nullptr;
+};
+
+void Lend(VARIANT* result, Obj* o) { QorSetResult(result, static_cast<IDispatch*>(o)); }
+
+class Text : public Obj { // a holder of one text (member 1 or 2)
+public:
+  Text(const char* kind, std::string t, DISPID member) : Obj(kind), _t(std::move(t)), _member(member) {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    a.Expect(0);
+    if (id == _member && kind == G) return QorSetResult(r, QorUnicodeString(_t));
+    NoMember(id, kind);
+  }
+
+private:
+  std::string _t;
+  DISPID _member;
+};
+
+class Collection : public Obj {
+public:
+  Collection() : Obj("Collection") {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 8 && kind == M) {
+      a.Expect(1);
+      a.Dispatch(0);
+      return QorSetResult(r, int32_t(++_count));
+    }
+    NoMember(id, kind);
+  }
+
+private:
+  int _count = 0;
+};
+
+class ClassObj : public Obj {
+public:
+  explicit ClassObj(int16_t id) : Obj("Class"), _id(id) {}
+  int16_t Id() const { return _id; }
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    const QorPdmClass* c = QorPdmDb().ClassById(_id);
+    if (!c) throw QorDispatchFault(DISP_E_EXCEPTION, "class removed");
+    if (id == 6 && kind == M) {
+      a.Expect(1);
+      std::string attr = a.Text(0).ToUtf8();
+      bool has = false;
+      for (auto& x : c->attributes) has = has || x == attr;
+      return QorSetResultBool(r, has);
+    }
+    a.Expect(0);
+    if (id == 11 && kind == G) return QorSetResult(r, c->kind);
+    if (id == 2 && kind == G) return QorSetResult(r, QorUnicodeString(c->name));
+    NoMember(id, kind);
+  }
+
+private:
+  int16_t _id;
+};
+
+class Descriptor : public Obj {
+public:
+  explicit Descriptor(int16_t id) : Obj("Descriptor"), _id(id) {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    a.Expect(0);
+    if (id == 1 && kind == G) return QorSetResult(r, _id);
+    NoMember(id, kind);
+  }
+
+private:
+  int16_t _id;
+};
+
+class Metadata : public Obj {
+public:
+  Metadata() : Obj("Metadata") {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    a.Expect(1);
+    if (id == 11 && kind == G) return Give(r, new Descriptor(QorPdmDb().Descriptor(a.Text(0).ToUtf8())));
+    if (id == 19 && kind == G) {
+      const QorPdmClass* c = QorPdmDb().ClassById(a.I2(0));
+      return Give(r, c ? new ClassObj(c->id) : nullptr);
+    }
+    if (id == 20 && kind == G) {
+      const QorPdmClass* c = QorPdmDb().ClassByName(a.Text(0).ToUtf8());
+      return Give(r, c ? new ClassObj(c->id) : nullptr);
+    }
+    NoMember(id, kind);
+  }
+};
+
+class Config : public Obj {
+public:
+  Config() : Obj("Config") {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 2 && kind == P) {
+      a.Expect(1);
+      _ini = a.Text(0).ToUtf8();
+      return;
+    }
+    if (id == 16 && kind == G) {
+      a.Expect(1);
+      return QorSetResult(r, QorUnicodeString(QorPdmStandInConfigValue(a.Text(0).ToUtf8())));
+    }
+    if (id == 16 && kind == P) {
+      a.Expect(2);
+      QorPdmDb().config[a.Text(0).ToUtf8()] = a.Text(1).ToUtf8();
+      return;
+    }
+    NoMember(id, kind);
+  }
+
+private:
+  std::string _ini;
+};
+
+class RecordList : public Obj {
+public:
+  RecordList() : Obj("RecordList") {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 14 && kind == G) return a.Expect(0), QorSetResult(r, int32_t(_rows.size()));
+    if (id == 15 && kind == G) return a.Expect(0), QorSetResult(r, int32_t(_columns.size()));
+    if (id == 20 && kind == M) {
+      a.Expect(3);
+      std::string name = a.Text(0).ToUtf8();
+      a.I2(1);
+      a.I4(2);
+      if (Column(name) < 0) _columns.push_back(name);
+      return;
+    }
+    if (id == 54 && kind == G) return a.Expect(1), QorSetResult(r, int32_t(Column(a.Text(0).ToUtf8())));
+    if (id == 55 && kind == G) {
+      a.Expect(1);
+      int32_t i = a.I4(0);
+      if (i < 0 || size_t(i) >= _columns.size()) throw QorDispatchFault(DISP_E_BADINDEX, "no such column");
+      return QorSetResult(r, QorUnicodeString(_columns[size_t(i)]));
+    }
+    if (id == 17 && kind == P) {
+      a.Expect(3);
+      int32_t c = a.I4(0);
+      if (c < 0 || size_t(c) >= _columns.size()) throw QorDispatchFault(DISP_E_BADINDEX, "no such column");
+      Cell(_columns[size_t(c)], a.I4(1), true).number = a.I2(2);
+      return;
+    }
+    if ((id == 18 || id == 59) && kind == G) {
+      a.Expect(2);
+      std::string col = a.Text(0).ToUtf8();
+      int32_t row = a.I4(1);
+      const CellValue* v = Find(col, row);
+      if (id == 18) return QorSetResult(r, int32_t(v ? v->number : 0));
+      return QorSetResult(r, QorUnicodeString(v ? v->text : std::string()));
+    }
+    if (id == 18 && kind == P) {
+      a.Expect(3);
+      Cell(a.Text(0).ToUtf8(), a.I4(1), true).number = a.I4(2);
+      return;
+    }
+    if (id == 59 && kind == P) {
+      a.Expect(3);
+      Cell(a.Text(0).ToUtf8(), a.I4(1), true).text = a.Text(2).ToUtf8();
+      return;
+    }
+    if (id == 94 && kind == P) {
+      a.Expect(4);
+      a.Text(2);
+      Cell(a.Text(0).ToUtf8(), a.I4(1), true).text = a.Text(3).ToUtf8();
+      return;
+    }
+    NoMember(id, kind);
+  }
+
+private:
+  struct CellValue {
+    int32_t number = 0;
+    std::string text;
+  };
+  int Column(const std::string& name) const
+  {
+    for (size_t i = 0; i < _columns.size(); ++i)
+      if (_columns[i] == name) return int(i);
+    return -1;
+  }
+  const CellValue* Find(const std::string& col, int32_t row) const
+  {
+    if (row < 0 || size_t(row) >= _rows.size()) return nullptr;
+    auto it = _rows[size_t(row)].find(col);
+    return it == _rows[size_t(row)].end() ? nullptr : &it->second;
+  }
+  CellValue& Cell(const std::string& col, int32_t row, bool)
+  {
+    if (row < 0 || size_t(row) > _rows.size()) throw QorDispatchFault(DISP_E_BADINDEX, "row beyond the end");
+    if (Column(col) < 0) _columns.push_back(col);
+    if (size_t(row) == _rows.size()) _rows.emplace_back();
+    return _rows[size_t(row)][col];
+  }
+  std::vector<std::string> _columns;
+  std::vector<std::map<std::string, CellValue>> _rows;
+};
+
+class Utility : public Obj {
+public:
+  Utility() : Obj("Utility") {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 13 && kind == M) {
+      a.Expect(3);
+      a.Dispatch(0);
+      a.Dispatch(1);
+      a.Bool(2);
+      return QorSetResultBool(r, true);
+    }
+    NoMember(id, kind);
+  }
+};
+
+class Registry : public Obj {
+public:
+  Registry() : Obj("Registry")
+  {
+    auto* u = new Utility;
+    _services.emplace_back("VzxUtil", u);
+  }
+  ~Registry() override
+  {
+    for (auto& [n, s] : _services)
+      if (s) s->Release();
+  }
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 0 && kind == G) {
+      a.Expect(1);
+      std::string name = a.Text(0).ToUtf8();
+      for (auto& [n, s] : _services)
+        if (n == name) return QorSetResult(r, s);
+      return QorSetResult(r, static_cast<IDispatch*>(nullptr));
+    }
+    if (id == 1 && kind == M) {
+      a.Expect(2);
+      std::string name = a.Text(0).ToUtf8();
+      IDispatch* s = a.Dispatch(1);
+      if (s) s->AddRef();
+      _services.emplace_back(name, s);
+      return QorSetResult(r, int32_t(0));
+    }
+    NoMember(id, kind);
+  }
+
+private:
+  std::vector<std::pair<std::string, IDispatch*>> _services;
+};
+
+class Selection : public Obj {
+public:
+  Selection() : Obj("Selection") {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 1 && kind == G) return a.Expect(0), QorSetResult(r, int32_t(0));
+    if (id == 0 && kind == G) return a.Expect(1), a.I4(0), QorSetResult(r, static_cast<IDispatch*>(nullptr));
+    NoMember(id, kind);
+  }
+};
+
+class Query : public Obj {
+public:
+  Query() : Obj("Query") {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if ((id == 0x60020005 || id == 8 || id == 7) && kind == M) return a.Expect(1), a.I4(0), Give(r, new Collection);
+    if (id == 4 && kind == M) return a.Expect(0), Give(r, new Selection);
+    NoMember(id, kind);
+  }
+};
+
+class GuiServices : public Obj {
+public:
+  GuiServices() : Obj("GuiServices") {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    a.Expect(0);
+    if (id == 11 && kind == G) return Lend(r, _query.Get());
+    NoMember(id, kind);
+  }
+
+private:
+  Held<Query> _query;
+};
+
+class Factory : public Obj {
+public:
+  Factory() : Obj("Factory") {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 8 && kind == M) return a.Expect(0), Give(r, new Collection);
+    NoMember(id, kind);
+  }
+};
+
+class Session : public Obj {
+public:
+  Session() : Obj("Session") {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 6 && kind == M) {
+      a.Expect(3);
+      a.Text(0);
+      a.Text(1);
+      a.Bool(2);
+      _open = true;
+      return Lend(r, this);
+    }
+    a.Expect(0);
+    if (kind == G) {
+      if (id == 9) return Lend(r, _metadata.Get());
+      if (id == 10) return Lend(r, _config.Get());
+      if (id == 12) return Lend(r, _factory.Get());
+      if (id == 15) return Lend(r, _registry.Get());
+    }
+    NoMember(id, kind);
+  }
+
+private:
+  bool _open = false;
+  Held<Metadata> _metadata;
+  Held<Config> _config;
+  Held<Factory> _factory;
+  Held<Registry> _registry;
+};
+
+// ---- settings catalogue and the application's file types
+
+class LinkObj : public Obj {
+public:
+  LinkObj(std::string app, std::string fileType) : Obj("FileTypeLink"), _app(std::move(app)), _type(std::move(fileType)) {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 1 && kind == P) {
+      a.Expect(1);
+      auto* c = dynamic_cast<ClassObj*>(a.Dispatch(0));
+      if (!c) throw QorDispatchFault(DISP_E_TYPEMISMATCH, "class expected");
+      _class = c->Id();
+      return;
+    }
+    if (id == 2 && kind == P) return a.Expect(1), void(_flag = a.Bool(0));
+    if (id == 3 && kind == M) {
+      a.Expect(0);
+      auto it = QorPdmDb().applications.find(_app);
+      if (it == QorPdmDb().applications.end() || !_class) throw QorDispatchFault(DISP_E_EXCEPTION, "nothing to store");
+      it->second.classOf[_type] = _class;
+      return;
+    }
+    if (id == 1 && kind == G) {
+      a.Expect(0);
+      int16_t cls = 0;
+      auto it = QorPdmDb().applications.find(_app);
+      if (it != QorPdmDb().applications.end()) {
+        auto c = it->second.classOf.find(_type);
+        if (c != it->second.classOf.end()) cls = c->second;
+      }
+      return Give(r, cls && QorPdmDb().ClassById(cls) ? new ClassObj(cls) : nullptr);
+    }
+    NoMember(id, kind);
+  }
+
+private:
+  std::string _app, _type;
+  int16_t _class = 0;
+  bool _flag = false;
+};
+
+class FileTypeObj : public Obj {
+public:
+  FileTypeObj(std::string app, std::string name) : Obj("FileType"), _app(std::move(app)), _name(std::move(name)) {}
+  const std::string& App() const { return _app; }
+  const std::string& TypeName() const { return _name; }
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    a.Expect(0);
+    if (id == 2 && kind == G) return Give(r, new Text("FileTypeName", _name, 2));
+    if (id == 8 && kind == G) return Give(r, new LinkObj(_app, _name));
+    NoMember(id, kind);
+  }
+
+private:
+  std::string _app, _name;
+};
+
+class FileTypes : public Obj {
+public:
+  explicit FileTypes(std::string app) : Obj("FileTypes"), _app(std::move(app)) {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    std::vector<std::string> types = QorPdmStandInApplicationFileTypes(_app);
+    if (id == 4 && kind == G) return a.Expect(0), QorSetResult(r, int32_t(types.size()));
+    if (id == 3 && kind == G) {
+      a.Expect(1);
+      int32_t i = a.I4(0);
+      return Give(r, i >= 0 && size_t(i) < types.size() ? new FileTypeObj(_app, types[size_t(i)]) : nullptr);
+    }
+    if (id == 1 && kind == M) {
+      a.Expect(1);
+      std::string name = a.Text(0).ToUtf8();
+      for (auto& t : types)
+        if (t == name) return Give(r, new FileTypeObj(_app, name));
+      return Give(r, nullptr);
+    }
+    NoMember(id, kind);
+  }
+
+private:
+  std::string _app;
+};
+
+class AppSettings : public Obj {
+public:
+  explicit AppSettings(std::string app) : Obj("AppSettings"), _app(std::move(app)) {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    a.Expect(0);
+    if (id == 15 && kind == G) return Give(r, new FileTypes(_app));
+    if (id == 1 && kind == G) return Give(r, nullptr);
+    NoMember(id, kind);
+  }
+
+private:
+  std::string _app;
+};
+
+class AppEntry : public Obj {
+public:
+  explicit AppEntry(std::string app) : Obj("AppEntry"), _app(std::move(app)) {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 6 && kind == M) return a.Expect(1), _types.push_back(a.Text(0).ToUtf8());
+    if (id == 4 && kind == M) {
+      a.Expect(0);
+      QorPdmApplication& app = QorPdmDb().applications[_app];
+      for (auto& t : _types) {
+        bool known = false;
+        for (auto& k : app.fileTypes) known = known || k == t;
+        if (!known) app.fileTypes.push_back(t);
+      }
+      return;
+    }
+    NoMember(id, kind);
+  }
+
+private:
+  std::string _app;
+  std::vector<std::string> _types;
+};
+
+class Catalogue : public Obj {
+public:
+  Catalogue() : Obj("Catalogue") {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    auto& apps = QorPdmDb().applications;
+    if (id == 13 && kind == M) return a.Expect(1), QorSetResultBool(r, apps.count(a.Text(0).ToUtf8()) > 0);
+    if (id == 12 && kind == M) {
+      a.Expect(2);
+      a.Text(1);
+      return Give(r, new AppEntry(a.Text(0).ToUtf8()));
+    }
+    if (id == 8 && kind == M) {
+      a.Expect(1);
+      auto* t = dynamic_cast<FileTypeObj*>(a.Dispatch(0));
+      return Give(r, t ? new LinkObj(t->App(), t->TypeName()) : nullptr);
+    }
+    if (id == 10 && kind == G) {
+      a.Expect(1);
+      std::string app = a.Text(0).ToUtf8();
+      return Give(r, apps.count(app) ? new AppSettings(app) : nullptr);
+    }
+    NoMember(id, kind);
+  }
+};
+
+class PropertiesManager : public Obj {
+public:
+  PropertiesManager() : Obj("PropertiesManager") {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT*) override
+  {
+    if (id == 10 && kind == M) return a.Expect(2), a.Text(0), void(a.I4(1));
+    NoMember(id, kind);
+  }
+};
+
+class Administration : public Obj {
+public:
+  Administration() : Obj("Administration") {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if ((id == 1 || id == 9) && kind == M) return a.Expect(1), void(a.Text(0));
+    if (id == 2 && kind == G) return a.Expect(0), Give(r, new PropertiesManager);
+    NoMember(id, kind);
+  }
+};
+
+class Cad : public Obj {
+public:
+  explicit Cad(Session* session) : Obj("CAD") { _session.Set(session); }
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 1 && kind == M) {
+      a.Expect(1);
+      _app = a.Text(0).ToUtf8();
+      _open = true;
+      return QorSetResult(r, int16_t(0));
+    }
+    if (id == 2 && kind == M) return a.Expect(0), void(_open = false);
+    if (id == 35 && kind == M) {
+      a.Expect(3);
+      a.Text(0);
+      a.Text(1);
+      a.Text(2);
+      return QorSetResult(r, int16_t(0));
+    }
+    if (id == 3 && kind == G) return a.Expect(0), Lend(r, _session.Peek());
+    if (id == 30 && kind == G) return a.Expect(0), Give(r, new Catalogue);
+    if (id == 31 && kind == G) return a.Expect(0), Give(r, new Administration);
+    NoMember(id, kind);
+  }
+
+private:
+  Held<Session> _session;
+  std::string _app;
+  bool _open = false;
+};
+
+class Entry : public Obj {
+public:
+  Entry() : Obj("EngineEntry") {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    a.Expect(0);
+    if (id == 1 && kind == G) return QorSetResult(r, QorUnicodeString("standin"));
+    if (id == 7 && kind == G) return QorSetResult(r, QorUnicodeString("standin-db"));
+    NoMember(id, kind);
+  }
+};
+
+class Engine : public Obj {
+public:
+  Engine() : Obj("Engine") {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 2 && kind == G) return a.Expect(1), a.I4(0) == 0 ? Give(r, new Entry) : Give(r, nullptr);
+    if (id == 5 && kind == M) return a.Expect(2), a.Text(0), a.Text(1), Give(r, new Session);
+    NoMember(id, kind);
+  }
+};
+
+class Application : public Obj {
+public:
+  Application() : Obj("Application") {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 1 && kind == G) return a.Expect(0), Lend(r, _engine.Get());
+    if ((id == 2) && kind == M) return a.Expect(1), void(a.Dispatch(0));
+    if (id == 3 && kind == M) return a.Expect(1), SessionOf(a), Give(r, new GuiServices);
+    if (id == 4 && kind == M) return a.Expect(0), Give(r, new RecordList);
+    if (id == 8 && kind == M) return a.Expect(0);
+    if (id == 10 && kind == M) return a.Expect(0), void(QorPdmDb().quitRequested = true);
+    if (id == 11 && kind == M) return a.Expect(1), Give(r, new Cad(SessionOf(a)));
+    NoMember(id, kind);
+  }
+
+private:
+  static Session* SessionOf(const QorDispatchArgs& a)
+  {
+    auto* s = dynamic_cast<Session*>(a.Dispatch(0));
+    if (!s) throw QorDispatchFault(DISP_E_TYPEMISMATCH, "session expected");
+    return s;
+  }
+  Held<Engine> _engine;
+};
+
+} // namespace
+
+HRESULT QorPdmStandInCreate(const CLSID& clsid, IDispatch** out)
+{
+  if (!out) return E_POINTER;
+  QorPdmDb();
+  *out = nullptr;
+  if (clsid == CLSID_QorPdmStandInApplication) *out = new Application;
+  else if (clsid == CLSID_QorPdmStandInCad) {
+    auto* s = new Session;
+    *out = new Cad(s);
+    s->Release();
+  } else if (clsid == CLSID_QorPdmStandInGuiServices) *out = new GuiServices;
+  else if (clsid == CLSID_QorPdmStandInConfig) *out = new Config;
+  else if (clsid == CLSID_QorPdmStandInRecordList) *out = new RecordList;
+  else return REGDB_E_CLASSNOTREG;
+  return S_OK;
+}
+
+int QorPdmStandInLiveObjects() { return gLive.load(); }
+
+QOR_EXPORT HRESULT QorAutomationCreateObject(const CLSID* clsid, IDispatch** out)
+{
+  if (!clsid) return E_POINTER;
+  return QorPdmStandInCreate(*clsid, out);
+}

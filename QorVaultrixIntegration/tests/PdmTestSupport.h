@@ -1,0 +1,15 @@
+#pragma once
+// Registry and stand-in set-ups shared by the PDM integration's tests.
+#include <string>
+#include <vector>
+
+// Registry text registering the stand-in library for a ProgID (one of the five the PDM serves).
+std::string PdmRegisterInProcess(const char* progId);
+// Registry text of the four in-process classes (the application is not among them).
+std::string PdmInProcessRegistry();
+// "HomeDir" naming `home` (its LocalConfig/Vaurix32.ini decides the mode).
+std::string PdmHomeDir(const std::string& home);
+// The stand-in's call log without call numbers and object numbers.
+std::vector<std::string> PdmLog();
+// Lines of the log that contain `text`.
+std::vector<std::string> PdmLogLines(const std::string& text);
