@@ -1,0 +1,453 @@
+// The thicken, wall and bend operators on real geometry: volumes, journals, links and what they leave in the
+// geometry factory.
+#include "ShmGeoFixture.h"
+
+#include "QorShmLinkedCellAttr.h"
+#include "QorShmTechnoBendOperator.h"
+#include "QorShmTechnoWallOperators.h"
+#include "QorShmThickenOp.h"
+#include "QorShmTopoTools.h"
+
+#include "QorIBendExtremity.h"
+
+#include "QorGeometricObjects/QorSurface.h"
+#include "QorMathematics/QorMathConstants.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
+#include "QorTopologicalOperators/QorFilletOperators.h"
+#include "QorTopologicalOperators/QorSkinWireOperators.h"
+#include "Kernbase/QorImplementationAdapter.h"
+
+#include <cmath>
+
+// The bend extremity the tests give: its values are the test's.
+struct TestExtremityValues {
+  int type = 0;
+  double radial = 0.0, axial = 0.0;
+};
+static TestExtremityValues gExtremity;
+
+class QorShmTestBendExtremity : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorShmTestBendExtremity)
+public:
+  int GetBendExtremityTypeParm(QorISpecObject_var&) { return 0; }
+  int GetBendExtremityType(int& oType)
+  {
+    oType = gExtremity.type;
+    return 1;
+  }
+  int SetBendExtremityType(const int& iType)
+  {
+    gExtremity.type = iType;
+    return 1;
+  }
+  int GetReliefRadialLengthParm(QorISpecObject_var&) { return 0; }
+  int GetReliefRadialLength(double& oLength)
+  {
+    oLength = gExtremity.radial;
+    return 1;
+  }
+  int GetReliefAxialLengthParm(QorISpecObject_var&) { return 0; }
+  int GetReliefAxialLength(double& oLength)
+  {
+    oLength = gExtremity.axial;
+    return 1;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorShmTestBendExtremity, QorExtensionAdapter, QorKindCodeExtension, "ShmTestBendExtremity",
+                    "SheetOperatorsTests")
+QOR_TIE(QorIBendExtremity, QorShmTestBendExtremity)
+
+namespace
+{
+class ShmOperators : public ShmGeoTest {
+protected:
+  void TearDown() override { QorSession::GetPtrSession()->CloseAll(); }
+  // One bend extremity feature of the given values, in a new part.
+  QorListValQorISpecObject_var Extremity(int iType, double iRadial, double iAxial)
+  {
+    gExtremity = {iType, iRadial, iAxial};
+    if (!cont) {
+      QorSession::GetPtrSession()->CloseAll();
+      QorDocument* doc = QorDocumentServices::New("QorPart");
+      cont = QorIContainer_var(doc->GetSpecContainer(), QorAdopt);
+      startUp = QorISpecObject_var(CreateStartUp("ShmTestBendExtremity", "ShmTestBendExtremity", "QorISpecObject", cont, "",
+                                                 QorISpecObject_var()),
+                                   QorAdopt);
+    }
+    QorListValQorISpecObject_var l;
+    l.Append(QorISpecObject_var(startUp->Instanciate("", cont, 0), QorAdopt));
+    return l;
+  }
+  QorIContainer_var cont;
+  QorISpecObject_var startUp;
+};
+
+TEST_F(ShmOperators, ThickenReportsTheSkinDeletedAndForgetsTheOffsetFacesOrigins)
+{
+  struct Case {
+    const char* what;
+    double o1, o2;
+    double zLow, zHigh;
+  } cases[] = {{"one offset +2", 2.0, 0.0, 0.0, 2.0}, {"offsets +1 and -1", 1.0, -1.0, -1.0, 1.0}, {"one offset -2", -2.0, 0.0, -2.0, 0.0}};
+  for (const Case& c : cases) {
+    QorBody_var skin = Rect(0, 0, 100, 50);
+    QorTpkJournalList j;
+    QorShmThickenOp op(f, skin, c.o1, c.o2, &j);
+    EXPECT_EQ(op.Run(), 0) << c.what;
+    QorBody_var solid(op.GetResult());
+    ASSERT_TRUE(solid) << c.what;
+    EXPECT_NEAR(solid->GetVolume(), 10000.0, 1e-6) << c.what;
+    const QorMathBox box = solid->GetBoundingBox();
+    EXPECT_NEAR(box.GetLow().GetZ(), c.zLow, 1e-9) << c.what;
+    EXPECT_NEAR(box.GetHigh().GetZ(), c.zHigh, 1e-9) << c.what;
+    // The journal is flat; the skin's face is deleted; the offset faces come from nothing.
+    for (int i = 1; i <= j.GetNumberOfElements(); ++i) EXPECT_NE(j.GetElement(i)->CastToReportItem(), nullptr) << c.what;
+    auto deleted = Items(&j, [](QorTpkJournalItem* it) { return it->GetType() == QorTpkDeletion; });
+    ASSERT_EQ(deleted.size(), 1u) << c.what;
+    EXPECT_EQ(deleted[0]->GetFirstObjs()[1], Cells(skin, 2)[1]) << c.what;
+    auto offset = Items(&j, [](QorTpkJournalItem* it) { return it->GetType() == QorTpkCreation && (InfoOf(it) == 1 || InfoOf(it) == 2); });
+    ASSERT_EQ(offset.size(), 2u) << c.what;
+    for (auto* it : offset) EXPECT_EQ(it->GetFirstObjs().Size(), 0) << c.what;
+    auto lateral = Items(&j, [](QorTpkJournalItem* it) { return it->GetType() == QorTpkCreation && InfoOf(it) == 0; });
+    EXPECT_EQ(lateral.size(), 4u) << c.what;
+  }
+}
+
+TEST_F(ShmOperators, PlanarWallOnTheSideOfItsOrientation)
+{
+  QorSurface_var plane(f->CreatePlane(QorMathPlane()));
+  struct Case {
+    const char* what;
+    short orientation;
+    double zLow, zHigh;
+  } cases[] = {{"orientation +1", 1, 0.0, 2.0}, {"orientation -1", -1, -2.0, 0.0}};
+  for (const Case& c : cases) {
+    // A valid closed profile beside an open one: the open one is skipped.
+    QorBody_var profile = f->CreateBody();
+    QorBody_var open = Wire({{0, 0, 0}, {10, -5, 0}}, false);
+    QorBody_var closed = Wire({{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}}, true);
+    QorShmTopoTools::Copy(QorDomain_var(open->GetDomain(1)), profile);
+    QorShmTopoTools::Copy(QorDomain_var(closed->GetDomain(1)), profile);
+    const int before = f->GetNumberOfBodies();
+    QorTpkJournalList j;
+    QorShmTechnoPrismOperator op(f, profile, 2.0, plane, c.orientation, &j);
+    ASSERT_EQ(op.Run(), 1) << c.what;
+    QorBody_var wall(op.GetResult());
+    ASSERT_TRUE(wall) << c.what;
+    EXPECT_NEAR(wall->GetVolume(), 10000.0, 1e-6) << c.what;
+    EXPECT_NEAR(wall->GetBoundingBox().GetLow().GetZ(), c.zLow, 1e-9) << c.what;
+    EXPECT_NEAR(wall->GetBoundingBox().GetHigh().GetZ(), c.zHigh, 1e-9) << c.what;
+    EXPECT_EQ(wall->Check(), 0) << c.what;
+    // Only the wall is left.
+    EXPECT_EQ(f->GetNumberOfBodies(), before + 1) << c.what;
+    // The faces at the two offsets come from nothing.
+    auto offset = Items(&j, [](QorTpkJournalItem* it) { return it->GetType() == QorTpkCreation && (InfoOf(it) == 1 || InfoOf(it) == 2); });
+    ASSERT_EQ(offset.size(), 2u) << c.what;
+    for (auto* it : offset) EXPECT_EQ(it->GetFirstObjs().Size(), 0) << c.what;
+  }
+  // A profile without domains, or with invalid wires only: 0 and no result.
+  for (QorBody_var profile : {QorBody_var(f->CreateBody()), QorBody_var(Wire({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false))}) {
+    QorShmTechnoPrismOperator op(f, profile, 2.0, plane, 1, nullptr);
+    EXPECT_EQ(op.Run(), 0);
+    EXPECT_EQ(op.GetResult(), nullptr);
+  }
+}
+
+TEST_F(ShmOperators, RolledWallOfAnArc)
+{
+  // A quarter circle of radius 20 in the plane z = 0, extruded along z, thickness 2.
+  const double r = 20.0, t = 2.0;
+  struct Case {
+    const char* what;
+    double l1, l2, o1, o2;
+    double rIn, rOut;
+    double zLow, zHigh;
+  } cases[] = {
+      {"centred, lengths -100 and 0", -100.0, 0.0, t / 2, t / 2, r - t / 2, r + t / 2, -100.0, 0.0},
+      {"lengths 10 and 5: from 10 down to -5", 10.0, 5.0, t / 2, t / 2, r - t / 2, r + t / 2, -5.0, 10.0},
+      {"on one side", -100.0, 0.0, t, 0.0, r, r + t, -100.0, 0.0},
+      {"on the other side", -100.0, 0.0, 0.0, t, r - t, r, -100.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    QorCurve* arc = f->CreateArc(QorMathPoint(r, 0, 0), QorMathPoint(r / std::sqrt(2.0), r / std::sqrt(2.0), 0),
+                                 QorMathPoint(0, r, 0));
+    QorListPtrQorCurve curves;
+    curves.Append(arc);
+    QorRawCollint orientations;
+    orientations.Append(1);
+    QorWireOperator wop(f, curves, orientations);
+    ASSERT_EQ(wop.Run(), 0);
+    QorBody_var profile(wop.GetResult());
+    QorMathDirection z(0, 0, 1);
+    QorTpkJournalList j;
+    QorShmTechnoRolledWallOperator op(f, profile, z, c.l1, c.l2, c.o1, c.o2, &j);
+    ASSERT_EQ(op.Run(), 1) << c.what;
+    QorBody_var wall(op.GetResult());
+    ASSERT_TRUE(wall) << c.what;
+    const double expected = QorPI / 4.0 * (c.rOut * c.rOut - c.rIn * c.rIn) * (c.zHigh - c.zLow);
+    EXPECT_NEAR(wall->GetVolume(), expected, 1e-6 * expected) << c.what;
+    EXPECT_NEAR(wall->GetBoundingBox().GetLow().GetZ(), c.zLow, 1e-6) << c.what;
+    EXPECT_NEAR(wall->GetBoundingBox().GetHigh().GetZ(), c.zHigh, 1e-6) << c.what;
+    EXPECT_NEAR(wall->GetBoundingBox().GetHigh().GetX(), c.rOut, 1e-6) << c.what;
+  }
+  EXPECT_NEAR(QorPI / 4.0 * (21.0 * 21.0 - 19.0 * 19.0) * 100.0, 6283.19, 0.01);
+}
+
+// The L-bracket: two 1-thick plates 20 wide meeting in a sharp L with outer legs 50 and 30.
+class ShmBend : public ShmOperators {
+protected:
+  void MakeBracket(double W1 = 20.0, double W2 = 20.0, double T = 1.0)
+  {
+    t = T;
+    // The first plate on y in [0, T], the second standing on it at x in [0, T], centred across z.
+    const double z0 = (W1 - W2) / 2;
+    QorDynCreateBoolean u(f, QorBooleanUnion, Box(0, 0, 0, 50, T, W1), Box(0, T, z0, T, 30, z0 + W2), nullptr);
+    u.SetUnification(0);
+    ASSERT_EQ(u.Run(), 0);
+    plates = u.GetResult();
+    // The walls' outer faces (y = 0 and x = 0), with their orientation in the part.
+    QorListPtrQorCell outer1, outer2;
+    for (QorCell* c : Cells(plates, 2)) {
+      const QorMathBox b = c->GetBoundingBox();
+      if (b.GetDy() < 1e-9 && std::abs(b.GetLow().GetY()) < 1e-9) outer1.Append(c);
+      if (b.GetDx() < 1e-9 && std::abs(b.GetLow().GetX()) < 1e-9 && b.GetHigh().GetY() > T + 1e-9) outer2.Append(c);
+    }
+    ASSERT_EQ(outer1.Size(), 1);
+    ASSERT_EQ(outer2.Size(), 1);
+    wall1 = f->CreateBody();
+    wall2 = f->CreateBody();
+    QorShmTopoTools::AddCell(QorCell_var(outer1[1]), plates, wall1);
+    QorShmTopoTools::AddCell(QorCell_var(outer2[1]), plates, wall2);
+    wall1->Complete();
+    wall2->Complete();
+    // The walls' journals tell each edge of their outer faces as made from its neighbour face.
+    QorShmTopoTools::RecordEdgesFromFaces(wall1, plates, &leftJ);
+    QorShmTopoTools::RecordEdgesFromFaces(wall2, plates, &rightJ);
+  }
+  double t = 1.0;
+  QorBody_var plates, wall1, wall2;
+  QorTpkJournalList opJ, leftJ, rightJ, boolJ;
+};
+
+TEST_F(ShmBend, LBracketBendSolidPartAndJournals)
+{
+  MakeBracket();
+  ASSERT_NEAR(plates->GetVolume(), 1580.0, 1e-6);
+  const double R = 2.0;
+  const int before = f->GetNumberOfBodies();
+  QorBody_var bend, part, leftNull, rightNull;
+  {
+    QorShmTechnoBendOperator op(f, wall1, wall2, plates, QorBody_var(), QorBody_var(), R, t,
+                                QorListValQorISpecObject_var(), &opJ, &leftJ, &rightJ, &boolJ);
+    EXPECT_EQ(QorShmTechnoBendOperator::GetCurrentThickness(), t);
+    ASSERT_EQ(op.Run(), 1);
+    EXPECT_EQ(op.GetShape(bend), 1);
+    EXPECT_EQ(op.GetBooleanBody(part), 1);
+    EXPECT_EQ(op.GetLeftNull(leftNull), 1);
+    EXPECT_EQ(op.GetRightNull(rightNull), 1);
+  }
+  EXPECT_EQ(QorShmTechnoBendOperator::GetCurrentThickness(), 0.0);
+  // The bend between radii 2 and 3 over 90 degrees, 20 wide; each null the wall between the sharp and
+  // the tangent line.
+  const double bendVolume = QorPI / 4.0 * ((R + t) * (R + t) - R * R) * 20.0;
+  EXPECT_NEAR(bendVolume, 78.540, 1e-3);
+  EXPECT_NEAR(bend->GetVolume(), bendVolume, 1e-6 * bendVolume);
+  EXPECT_NEAR(leftNull->GetVolume(), (R + t) * t * 20.0, 1e-6);
+  // The second plate stands on the first: its piece starts at the first plate's inner face.
+  EXPECT_NEAR(rightNull->GetVolume(), R * t * 20.0, 1e-6);
+  EXPECT_NEAR(part->GetVolume(), 1558.540, 1e-3);
+  EXPECT_NEAR(part->GetVolume(), 1580.0 - 100.0 + bendVolume, 1e-6);
+  EXPECT_EQ(part->GetNumberOfCells(3), 1);
+  EXPECT_EQ(part->Check(), 0);
+  EXPECT_EQ(bend->Check(), 0);
+  // The results taken are all that the run leaves.
+  EXPECT_EQ(f->GetNumberOfBodies(), before + 4);
+
+  // Each journal keeps its face set: the fillet faces of the operator journal come from both walls and
+  // are deleted in the walls' journals; the pieces of each wall are deleted in the other journals.
+  auto created = [](QorTpkJournalList* j, int n) {
+    return Items(j, [n](QorTpkJournalItem* it) { return it->GetType() == QorTpkCreation && InfoOf(it) == n; });
+  };
+  ASSERT_EQ(created(&opJ, 1).size(), 1u);
+  ASSERT_EQ(created(&opJ, 2).size(), 1u);
+  QorFace* outer = static_cast<QorFace*>(created(&opJ, 1)[0]->GetConstructedObject());
+  EXPECT_NEAR(static_cast<QorCylinder*>(outer->GetSurface())->GetRadius(), R + t, 1e-9);
+  EXPECT_EQ(created(&opJ, 1)[0]->GetFirstObjs().Size(), 0);
+  auto fillets = Items(&opJ, [&](QorTpkJournalItem* it) {
+    return it->GetType() == QorTpkCreation && it->GetFirstObjs().Locate(Cells(wall1, 2)[1]) &&
+           it->GetFirstObjs().Locate(Cells(wall2, 2)[1]);
+  });
+  ASSERT_EQ(fillets.size(), 1u);
+  QorGeometry* filletFace = fillets[0]->GetConstructedObject();
+  auto deletes = [](QorTpkJournalList* j, QorGeometry* g) {
+    return !Items(j, [g](QorTpkJournalItem* it) { return it->GetType() == QorTpkDeletion && it->GetFirstObjs().Locate(g); })
+                .empty();
+  };
+  EXPECT_TRUE(deletes(&leftJ, filletFace));
+  EXPECT_TRUE(deletes(&rightJ, filletFace));
+  EXPECT_TRUE(deletes(&opJ, filletFace)); // the skin thickened away
+  // The piece each wall's face became (its report in the journals), deleted in the two other journals.
+  auto pieceOf = [](QorTpkJournalList* j, QorGeometry* face) -> QorGeometry* {
+    auto r = Items(j, [face](QorTpkJournalItem* it) {
+      return it->GetType() >= QorTpkModification && it->GetType() <= QorTpkMerge && it->GetFirstObjs().Locate(face);
+    });
+    return r.size() == 1 && r[0]->GetLastObjs().Size() == 1 ? r[0]->GetLastObjs()[1] : nullptr;
+  };
+  QorGeometry* leftPiece = pieceOf(&leftJ, Cells(wall1, 2)[1]);
+  QorGeometry* rightPiece = pieceOf(&rightJ, Cells(wall2, 2)[1]);
+  ASSERT_NE(leftPiece, nullptr);
+  ASSERT_NE(rightPiece, nullptr);
+  EXPECT_TRUE(deletes(&opJ, leftPiece));
+  EXPECT_TRUE(deletes(&rightJ, leftPiece));
+  EXPECT_TRUE(deletes(&opJ, rightPiece));
+  EXPECT_TRUE(deletes(&leftJ, rightPiece));
+
+  // The bend's two side faces are linked to the walls' new end faces, which lie on the same planes.
+  QorListPtrQorCell linkedFrom, linkedTo;
+  EXPECT_EQ(QorShmTopoAttrTools::GetLinkedCells(f, bend, linkedFrom, linkedTo, 2), 1);
+  ASSERT_EQ(linkedFrom.Size(), 2);
+  for (int i = 1; i <= 2; ++i) {
+    QorMathPoint p;
+    ASSERT_TRUE(static_cast<QorFace*>(linkedFrom[i])->GetSamplePoint(p));
+    QorSurParam uv;
+    double d = 1.0;
+    static_cast<QorFace*>(linkedTo[i])->GetSurface()->GetParam(p, uv, &d);
+    EXPECT_LT(d, 1e-7);
+    EXPECT_TRUE(part->Contains(linkedTo[i]) || !part->Contains(linkedFrom[i]));
+  }
+
+  // Developed length with K 0.400515: (R + K T) theta, and the flat length a + b + allowance.
+  const double K = 0.400515, theta = QorPI / 2;
+  const double developed = (R + K * t) * theta;
+  EXPECT_NEAR(developed, 3.770720, 1e-6);
+  const double a = 50.0 - (R + t), b = 30.0 - (R + t);
+  EXPECT_NEAR(a + b + developed, 77.770720, 1e-6);
+  // The developed length is the bend's mean arc at the neutral fibre: the bend solid's volume over its
+  // width and thickness gives the arc at mid thickness (K 0.5).
+  EXPECT_NEAR(bend->GetVolume() / (20.0 * t), (R + 0.5 * t) * theta, 1e-6);
+}
+
+TEST_F(ShmBend, ResultsNotTakenAreRemoved)
+{
+  MakeBracket();
+  const int before = f->GetNumberOfBodies();
+  {
+    QorShmTechnoBendOperator op(f, wall1, wall2, plates, QorBody_var(), QorBody_var(), 2.0, t,
+                                QorListValQorISpecObject_var(), &opJ, &leftJ, &rightJ, &boolJ);
+    ASSERT_EQ(op.Run(), 1);
+  }
+  EXPECT_EQ(f->GetNumberOfBodies(), before);
+}
+
+TEST_F(ShmBend, GeneratedRunUnitesTheThickenedSkin)
+{
+  // The skin above the part, normal +z, thickened by -T down onto the part's top face.
+  QorBody_var solid = Box(0, 0, 0, 10, 10, 1);
+  QorBody_var skin = Rect(0, 0, 10, 10, 2.0);
+  const int before = f->GetNumberOfBodies();
+  QorBody_var bend, part, leftNull, rightNull;
+  {
+    QorShmTechnoBendOperator op(f, QorBody_var(), QorBody_var(), solid, QorBody_var(), QorBody_var(), 2.0, 1.0,
+                                QorListValQorISpecObject_var(), &opJ, &leftJ, &rightJ, &boolJ, 1, skin);
+    ASSERT_EQ(op.Run(), 1);
+    EXPECT_EQ(op.GetShape(bend), 1);
+    EXPECT_EQ(op.GetBooleanBody(part), 1);
+    EXPECT_EQ(op.GetLeftNull(leftNull), 0);
+    EXPECT_EQ(op.GetRightNull(rightNull), 0);
+  }
+  EXPECT_NEAR(bend->GetVolume(), 100.0, 1e-6);
+  EXPECT_NEAR(part->GetVolume(), 200.0, 1e-6);
+  EXPECT_EQ(part->GetNumberOfCells(3), 1);
+  // The skin is consumed: the factory holds the two results instead.
+  EXPECT_EQ(f->GetNumberOfBodies(), before + 1);
+}
+
+TEST_F(ShmBend, ExtremityReliefsAndWiderWalls)
+{
+  struct Case {
+    const char* what;
+    int type;
+    double radial, axial;
+    double W1;          // the first wall's width (the second is 20 wide, centred)
+    double notches;     // material of the reliefs cut from the wider wall
+    double bendWidth;   // the bend spans this width
+  } cases[] = {
+      // Notches at both ends: R0 = 2 behind the tangent line, A0 = 4 wide, through the thickness.
+      {"type 1, radial 2, axial 4", 1, 2.0, 4.0, 40.0, 2 * (2.0 + 1.0 + 2.0) * 4.0 * 1.0, 20.0},
+      {"type 1, axial 0: planar ends", 1, 2.0, 0.0, 40.0, 0.0, 20.0},
+      {"type 1, axial -1: planar ends", 1, 2.0, -1.0, 40.0, 0.0, 20.0},
+      {"type 5 spans the wider wall", 5, 0.0, 0.0, 40.0, 0.0, 40.0},
+      {"type 0 on equal walls", 0, 0.0, 0.0, 20.0, 0.0, 20.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    opJ.Clear();
+    leftJ.Clear();
+    rightJ.Clear();
+    boolJ.Clear();
+    MakeBracket(c.W1, 20.0, 1.0);
+    const double R = 2.0;
+    const double platesVolume = 50.0 * t * c.W1 + 30.0 * t * 20.0 - t * t * 20.0;
+    QorBody_var bend, part;
+    QorListValQorISpecObject_var extremities = Extremity(c.type, c.radial, c.axial);
+    {
+      QorShmTechnoBendOperator op(f, wall1, wall2, plates, QorBody_var(), QorBody_var(), R, t, extremities, &opJ, &leftJ,
+                                  &rightJ, &boolJ);
+      ASSERT_EQ(op.Run(), 1);
+      op.GetShape(bend);
+      op.GetBooleanBody(part);
+    }
+    ASSERT_TRUE(bend);
+    ASSERT_TRUE(part);
+    const double bendVolume = QorPI / 4.0 * ((R + t) * (R + t) - R * R) * c.bendWidth;
+    EXPECT_NEAR(bend->GetVolume(), bendVolume, 1e-6 * bendVolume);
+    const double nulls = (R + t) * t * c.bendWidth + (R + t) * t * 20.0 - t * t * 20.0;
+    EXPECT_NEAR(part->GetVolume(), platesVolume - nulls - c.notches + bendVolume, 1e-6 * platesVolume);
+    EXPECT_EQ(part->Check(), 0);
+  }
+}
+
+TEST_F(ShmBend, LimitOptionsAndReliefProfiles)
+{
+  // The ribbon's options per first extremity: checked through the relief profile and through the run
+  // above; here the relief profile in the directions d1 = x, d2 = y from the origin, run-out 100.
+  struct Case {
+    const char* what;
+    int type;
+    double radial, axial;
+    std::vector<double> lengths;
+  } cases[] = {
+      {"type 1", 1, 2.0, 4.0, {2.0, 4.0, 100.0}},
+      {"type 2: a half circle", 2, 2.0, 4.0, {2.0, QorPI * 2.0, 100.0}},
+      {"radial 0", 1, 0.0, 4.0, {4.0, 100.0}},
+      {"axial 0", 1, 2.0, 0.0, {}},
+      {"axial below 0", 2, 2.0, -3.0, {}},
+  };
+  for (const Case& c : cases) {
+    QorListPtrQorCurve curves;
+    curves.Append(nullptr); // emptied first
+    EXPECT_EQ(QorShmTechnoBendOperator::CreateReliefProfile(f, c.type, c.radial, c.axial, 100.0, QorMathPoint(0, 0, 0),
+                                                            QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0), curves),
+              1)
+        << c.what;
+    ASSERT_EQ(curves.Size(), int(c.lengths.size())) << c.what;
+    for (int i = 1; i <= curves.Size(); ++i) EXPECT_NEAR(curves[i]->GetLength(), c.lengths[i - 1], 1e-9) << c.what;
+  }
+  // The half circle runs from (-2, 0) to (-2, 4) through (-4, 2): towards -d1.
+  QorListPtrQorCurve curves;
+  QorShmTechnoBendOperator::CreateReliefProfile(f, 2, 2.0, 4.0, 100.0, QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0),
+                                                QorMathDirection(0, 1, 0), curves);
+  ASSERT_EQ(curves.Size(), 3);
+  QorCircle* half = dynamic_cast<QorCircle*>(curves[2]);
+  ASSERT_NE(half, nullptr);
+  EXPECT_NEAR(half->GetRadius(), 2.0, 1e-12);
+  const QorCrvLimits l = half->GetLimits();
+  EXPECT_NEAR(half->EvalPoint(l.GetStart()).DistanceTo(QorMathPoint(-2, 0, 0)), 0.0, 1e-9);
+  EXPECT_NEAR(half->EvalPoint(l.GetEnd()).DistanceTo(QorMathPoint(-2, 4, 0)), 0.0, 1e-9);
+  EXPECT_NEAR(half->EvalPoint(l.AtRatio(0.5)).DistanceTo(QorMathPoint(-4, 2, 0)), 0.0, 1e-9);
+  // The run-out line ends 100 along d1 from the relief's far corner.
+  EXPECT_NEAR(curves[3]->EvalPoint(curves[3]->GetLimits().GetEnd()).DistanceTo(QorMathPoint(98, 4, 0)), 0.0, 1e-9);
+}
+} // namespace
