@@ -45,7 +45,18 @@ public:
     QorISpecObject_var sub = StartUp(iCatalog, "RoutableSubObject", "");
     QorISpecObject_var segment = StartUp(iCatalog, "RoutableSegment", "RoutableSubObject");
     QorISpecObject_var node = StartUp(iCatalog, "RoutableNode", "RoutableSubObject");
-    if (!section || !round || !rect || !product || !string || !segments || !sub || !segment || !node) return E_FAIL;
+    QorISpecObject_var connector = StartUp(iCatalog, "QorConnector", "");
+    QorISpecObject_var routableConnector = StartUp(iCatalog, "RoutableConnector", "QorConnector");
+    if (!section || !round || !rect || !product || !string || !segments || !sub || !segment || !node || !connector ||
+        !routableConnector)
+      return E_FAIL;
+    Add(routableConnector, "TpkTag", tk_integer);
+    Add(routableConnector, "_CtrGeometry", tk_list, tk_double);
+    Link(routableConnector, "FromNetwork");
+    Add(segment, "SegmentDataIN", tk_component);
+    Add(segment, "SegmentDataOUT", tk_component);
+    Add(node, "NodeDataIN", tk_component);
+    Add(node, "NodeDataOUT", tk_component);
     Add(string, "HasNodes", tk_list, tk_component);
     Add(string, "HasSection", tk_component);
     Add(string, "VisuMode", tk_integer);

@@ -224,7 +224,7 @@ void SyncOne(Obj* ref, Obj* inst, const std::vector<uint32_t>* names)
     // Attributes the reference lost.
     std::vector<uint32_t> gone;
     for (auto& s : inst->Data()->slots)
-      if (!ref->Data()->FindSlot(s.name)) gone.push_back(s.name);
+      if (!ref->Data()->FindSlot(s.name) && !(s.behaviour & QorSpecBehaviourInstanceOwn)) gone.push_back(s.name);
     for (uint32_t g : gone) RemoveAttributeFull(inst, g);
     names = &all;
   }

@@ -100,6 +100,9 @@ QOR_DECLARE_INTERFACE(QorISpecObject, QorBaseUnknown, QorISpecObject_OPS)
   X(HRESULT, SetBlob, (const QorString& iType, const void* iData, std::size_t iSize), (iType, iData, iSize), ) \
   X(HRESULT, GetBlob, (QorString& oType, std::vector<unsigned char>& oData), (oType, oData), )
 QOR_DECLARE_INTERFACE(QorISpecAttribute, QorBaseUnknown, QorISpecAttribute_OPS)
+// Behaviour bit of an attribute an instance holds on its own (a product instance's position, father and
+// name): synchronising the instance with its reference keeps it although the reference has none.
+const int QorSpecBehaviourInstanceOwn = 0x100;
 
 // Key of an attribute by name; usable on any object that has an attribute of that name.
 #define QorISpecAttrKey_OPS(X)            \

@@ -3,6 +3,7 @@
 #include "QorProductStructure/QorIMovable.h"
 #include "QorProductStructure/QorIProduct.h"
 #include "QorProductStructure/QorProductStructure.h"
+#include "QorProductStructure/QorIConnector.h"
 
 QOR_IMPLEMENT_INTERFACE(QorIProduct, QorBaseUnknown, "{A4FF2BCB-4FD8-4B06-8956-5DC730A3CD54}", "QorProductStructure1")
 QOR_IMPLEMENT_INTERFACE(QorIMovable, QorBaseUnknown, "{5794051A-1B78-4C41-BFCD-72EA2BF668B5}", "QorProductStructure1")
@@ -15,3 +16,5 @@ QOR_IMPLEMENT_INTERFACE(QorIAsmNavigateStruct, QorBaseUnknown, "{B83D1C64-2A7E-4
                         "QorProductStructure1")
 QOR_IMPLEMENT_INTERFACE(QorIProductInSession, QorBaseUnknown, "{47E2A9D1-6F3B-4C80-A5D7-1B8E9C4F2A66}",
                         "QorProductStructure1")
+QOR_IMPLEMENT_INTERFACE(QorIConnector, QorBaseUnknown, "{9D4B2E17-3C6A-4F58-B0E1-5A7C8D2F4B91}", "QorProductStructure1")
+QOR_IMPLEMENT_INTERFACE(QorIAlias, QorBaseUnknown, "{2F7A9C3E-81B4-4D6F-A5C2-6E0B3D8F1A47}", "QorProductStructure1")

@@ -7,6 +7,7 @@
 #include "QorObjectSpecsModeler/QorCutAndPaste.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "QorProductStructure/QorIConnector.h"
 #include "QorProductStructure/QorProductStructure.h"
 
 #include <set>
@@ -18,6 +19,7 @@ const char* const kProducts = "_Products";
 const char* const kFather = "_FatherProduct";
 const char* const kPosition = "_Position";
 const char* const kInstanceName = "_InstanceName";
+const char* const kConnectors = "_Connectors";
 const int kMaxDepth = 10000;  // father chains longer than this are taken as broken
 
 QorISpecObject_var Spec(QorBaseUnknown* o) { return o ? QorISpecObject_var(o) : QorISpecObject_var(); }
@@ -47,6 +49,16 @@ QorISpecAttribute_var EnsureAttr(const QorISpecObject_var& s, const char* name, 
   QorISpecAttribute_var a = Attr(s, name);
   if (a) return a;
   return QorISpecAttribute_var(elem ? s->AddAttribute(name, kind, elem, 0) : s->AddAttribute(name, kind, 0), QorAdopt);
+}
+
+// An attribute of an instance product only (position, father, instance name): kept when the instance is
+// synchronised with its reference.
+QorISpecAttribute_var EnsureOwnAttr(const QorISpecObject_var& s, const char* name, int kind, int elem = 0)
+{
+  QorISpecAttribute_var a = EnsureAttr(s, name, kind, elem);
+  if (a && !(a->GetBehaviour() & QorSpecBehaviourInstanceOwn))
+    a->SetBehaviour(a->GetBehaviour() | QorSpecBehaviourInstanceOwn);
+  return a;
 }
 
 // The instances listed under a reference, in insertion order.
@@ -116,7 +128,7 @@ QorMathTransformation LocalOf(const QorISpecObject_var& s)
 
 HRESULT WriteLocal(const QorISpecObject_var& s, const QorMathTransformation& t)
 {
-  QorISpecAttribute_var a = EnsureAttr(s, kPosition, tk_list, tk_double);
+  QorISpecAttribute_var a = EnsureOwnAttr(s, kPosition, tk_list, tk_double);
   if (!a) return E_FAIL;
   double c[12];
   t.GetCoef(c);
@@ -234,8 +246,8 @@ public:
     QorISpecObject_var inst = QorISpecObject_var(QorSpecInstantiateReference(r, c, name), QorAdopt);
     if (!inst) return nullptr;
     QorISpecAttribute_var list = EnsureAttr(fatherRef, kProducts, tk_list, tk_specobject);
-    QorISpecAttribute_var father = EnsureAttr(inst, kFather, tk_specobject);
-    QorISpecAttribute_var iname = EnsureAttr(inst, kInstanceName, tk_string);
+    QorISpecAttribute_var father = EnsureOwnAttr(inst, kFather, tk_specobject);
+    QorISpecAttribute_var iname = EnsureOwnAttr(inst, kInstanceName, tk_string);
     if (!list || !father || !iname || father->SetSpecObject(fatherRef, 0, 0, 0) != S_OK ||
         iname->SetString(name, 0) != S_OK || list->SetSpecObject(inst, list->Size() + 1, 0, 0) != S_OK) {
       QorListValQorBaseUnknown_var del;
@@ -300,6 +312,30 @@ public:
       return E_FAIL;
     }
     return S_OK;
+  }
+
+  QorIConnector* CreateConnector(QorBaseUnknown*, const QorISpecObject_var& iStartUp)
+  {
+    QorISpecObject_var ref = RefOf(Self());
+    if (!ref || !iStartUp || !iStartUp->IsStartUp() || !iStartUp->IsSubTypeOf("QorConnector")) return nullptr;
+    QorIContainer_var c = QorIContainer_var(ref->GetFeatContainer(), QorAdopt);
+    if (!c) return nullptr;
+    QorISpecAttribute_var list = EnsureAttr(ref, kConnectors, tk_list, tk_component);
+    if (!list) return nullptr;
+    QorISpecObject_var made = QorISpecObject_var(iStartUp->Instanciate("", c, 0), QorAdopt);
+    if (!made) return nullptr;
+    QorIConnector* out = nullptr;
+    if (list->SetSpecObject(made, list->Size() + 1, 0, 0) != S_OK ||
+        made->QueryInterface(IID_QorIConnector, reinterpret_cast<void**>(&out)) != S_OK || !out) {
+      if (out) out->Release();
+      int pos = list->Locate(made);
+      if (pos > 0) list->RemovePosition(pos);
+      QorListValQorBaseUnknown_var del;
+      del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(made)));
+      QorSpecDelete(del);
+      return nullptr;
+    }
+    return out;
   }
 
   // QorIMovable
@@ -367,12 +403,16 @@ public:
   {
     QorISpecObject_var self = Self();
     if (!self || iName.IsEmpty()) return E_FAIL;
-    QorISpecAttribute_var a = EnsureAttr(self, kInstanceName, tk_string);
+    QorISpecAttribute_var a = EnsureOwnAttr(self, kInstanceName, tk_string);
     if (!a || a->SetString(iName, 0) != S_OK) return E_FAIL;
     QorIModelEvents_var events(GetImpl());
     if (events) events->Dispatch(new QorModify(GetImpl(), QorModify::ClassId(), 1));
     return S_OK;
   }
+
+  // QorIAlias: the instance name.
+  HRESULT GetAlias(QorUnicodeString& oAlias) { return GetInstanceName(oAlias); }
+  HRESULT SetAlias(const QorUnicodeString& iAlias) { return SetInstanceName(iAlias); }
 
   // QorIAsmNavigateStruct
   QorListValQorBaseUnknown_var* ListChildren() { return ListChildren("QorIProduct"); }
@@ -412,6 +452,40 @@ QOR_TIE(QorIMovable, QorEPrdProduct)
 QOR_TIE(QorIPrdProperties, QorEPrdProduct)
 QOR_TIE(QorIAsmNavigateStruct, QorEPrdProduct)
 QOR_TIE(QorIProductInSession, QorEPrdProduct)
+QOR_TIE(QorIAlias, QorEPrdProduct)
+
+// Connectors of products: the defining element is the connector's only implementation value.
+class QorEPrdConnector : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorEPrdConnector)
+public:
+  QorBaseUnknown* GetDefiningElement()
+  {
+    QorISpecObject_var self = Spec(GetImpl());
+    QorListValQorBaseUnknown_var* v = self ? self->GetImplementationValue("") : nullptr;
+    QorBaseUnknown* out = nullptr;
+    if (v && v->Size() > 0 && (*v)[1]) {
+      out = (*v)[1].Ptr();
+      out->AddRef();
+    }
+    delete v;
+    return out;
+  }
+  HRESULT SetDefiningElement(QorBaseUnknown* iElement)
+  {
+    QorISpecObject_var self = Spec(GetImpl());
+    if (!self) return E_FAIL;
+    QorListValQorBaseUnknown_var v;
+    if (iElement) v.Append(QorBaseUnknown_var(iElement));
+    return self->SetImplementationValue(v);
+  }
+  QorISpecObject* GetConnectable()
+  {
+    QorISpecObject_var self = Spec(GetImpl());
+    return self ? self->GetFather() : nullptr;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorEPrdConnector, QorExtensionAdapter, QorKindCodeExtension, "QorConnector", "QorProductStructure1")
+QOR_TIE(QorIConnector, QorEPrdConnector)
 
 // Pieces factory of the product container.
 class QorEPrdPiecesFactory : public QorExtensionAdapter {

@@ -13,12 +13,16 @@
 //   FindInstance: the instance of this product whose father chain reaches iRoot; null when none.
 //   IsReference: 0 for a reference product, -1 for an instance.
 //   RemoveProduct: removes the instance iChild from under this product; E_FAIL when it is not a child.
+//   CreateConnector: a new connector made from iStartUp (a startup deriving "QorConnector") in the reference
+//     product's container, appended to the reference's "_Connectors" list; iPointed is unused. The
+//     reference-side connector with one reference; null when it cannot be made.
 // Pointers handed out carry one reference; null means "none".
 #pragma GCC visibility push(default)
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 #include "QorProductStructure/QorPrdOptional.h"
 
 class QorIProduct;
+class QorIConnector;
 
 #define QorIProduct_OPS(X)                                                                                   \
   X(QorIProduct*, GetReferenceProduct, (), (), )                                                            \
@@ -29,6 +33,8 @@ class QorIProduct;
                        (iReference, iContainer), )                                                          \
   QOR_ASM_OPTIONAL_##X(QorIProduct*, FindInstance, (QorIProduct* iRoot), (iRoot), )                         \
   QOR_ASM_OPTIONAL_##X(int, IsReference, (), (), )                                                          \
-  QOR_ASM_OPTIONAL_##X(HRESULT, RemoveProduct, (QorIProduct* iChild), (iChild), )
+  QOR_ASM_OPTIONAL_##X(HRESULT, RemoveProduct, (QorIProduct* iChild), (iChild), )                         \
+  QOR_ASM_OPTIONAL_##X(QorIConnector*, CreateConnector, (QorBaseUnknown* iPointed, const QorISpecObject_var& iStartUp), \
+                       (iPointed, iStartUp), )
 QOR_DECLARE_INTERFACE(QorIProduct, QorBaseUnknown, QorIProduct_OPS)
 #pragma GCC visibility pop

@@ -1,0 +1,22 @@
+#pragma once
+// A connector of a product: a feature of a type deriving "QorConnector", listed in its product's
+// "_Connectors", that points to one geometric element (its defining element).
+//   GetDefiningElement: the element (one reference), null when none is set or it was lost.
+//   SetDefiningElement: replaces the element (null clears it). The link lives in the session only: a
+//     loaded document's connectors start without one.
+//   GetConnectable: the feature owning the connector (its product), one reference; null when none.
+#pragma GCC visibility push(default)
+#include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+
+#define QorIConnector_OPS(X)                                                              \
+  X(QorBaseUnknown*, GetDefiningElement, (), (), )                                        \
+  X(HRESULT, SetDefiningElement, (QorBaseUnknown* iElement), (iElement), )                \
+  X(QorISpecObject*, GetConnectable, (), (), )
+QOR_DECLARE_INTERFACE(QorIConnector, QorBaseUnknown, QorIConnector_OPS)
+
+// An object's alias (a product's is its instance name).
+#define QorIAlias_OPS(X)                                                 \
+  X(HRESULT, GetAlias, (QorUnicodeString & oAlias), (oAlias), )         \
+  X(HRESULT, SetAlias, (const QorUnicodeString& iAlias), (iAlias), )
+QOR_DECLARE_INTERFACE(QorIAlias, QorBaseUnknown, QorIAlias_OPS)
+#pragma GCC visibility pop
