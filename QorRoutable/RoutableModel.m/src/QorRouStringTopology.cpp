@@ -64,3 +64,128 @@ QorISpecObject_var FindSubObject(const QorISpecObject_var& iFather, const QorISp
   }
   return QorISpecObject_var();
 }
+
+// ---------------------------------------------------------------------------------------------
+// Links of the string storage.
+#include "QorIRouLineConnector.h"
+#include "QorIRouNode.h"
+#include "QorIRouPlaneConnector.h"
+#include "QorIRouPointConnector.h"
+#include "QorIRouSection.h"
+#include "QorIRouSegment.h"
+#include "QorIRouString.h"
+#include "QorRouModelTools.h"
+
+namespace {
+QorISpecObject_var Ref(QorBaseUnknown* o) { return GetRefSubObject(QorRouTools::Spec(o)); }
+
+void LinkInList(QorBaseUnknown* iString, const char* iList, QorBaseUnknown* iObject, QorBaseUnknown* iBefore)
+{
+  QorISpecObject_var product = QorRouTools::ReferenceProduct(iString);
+  QorISpecAttribute_var list = QorRouTools::Attr(product, iList);
+  QorISpecObject_var obj = Ref(iObject);
+  if (!list || !obj) return;
+  int at = iBefore ? list->Locate(Ref(iBefore)) : 0;
+  if (at > 0)
+    list->InsertSpecObject(obj, at);
+  else
+    list->SetSpecObject(obj, list->Size() + 1, 0, 0);
+  product->SynchronizeAllInstances(nullptr, nullptr);
+}
+
+void WriteLinks(QorBaseUnknown* iOwner, const char* iRecord, QorBaseUnknown* i1, QorBaseUnknown* i2)
+{
+  QorISpecObject_var ref = Ref(iOwner);
+  QorIEarlySpec_var r = QorRouTools::Record(ref, iRecord, true);
+  if (!r) return;
+  if (i1) r->SetSpecObject(Ref(i1), 1, 0, 0);
+  if (i2) r->SetSpecObject(Ref(i2), 2, 0, 0);
+  ref->SynchronizeAllInstances(nullptr, nullptr);
+}
+
+void BackLink(QorBaseUnknown* iConnector, const char* iName, QorBaseUnknown* iTo)
+{
+  QorISpecObject_var c = Ref(iConnector), to = Ref(iTo);
+  QorISpecAttribute_var a = QorRouTools::EnsureAttr(c, iName);
+  if (!a || !to) return;
+  a->SetSpecObject(to, 0, 0, 0);
+  QorISpecAttribute_var tag = QorRouTools::Attr(c, "TpkTag");
+  if (tag) tag->SetAttrFlag(0);
+  c->SynchronizeAllInstances(nullptr, nullptr);
+}
+}  // namespace
+
+void LinkStringSegment(const QorIRouString_var& iString, QorIRouSegment_var& ioSegment, const QorIRouSegment_var& iBefore)
+{
+  if (!iString || !ioSegment) return;
+  LinkInList(iString, "HasSegments", ioSegment, iBefore);
+  ioSegment = QorIRouSegment_var(GetInstSubObject(QorRouTools::Spec(iString), Ref(ioSegment)).Ptr());
+}
+
+void LinkStringNode(const QorIRouString_var& iString, QorIRouNode_var& ioNode, const QorIRouNode_var& iBefore)
+{
+  if (!iString || !ioNode) return;
+  LinkInList(iString, "HasNodes", ioNode, iBefore);
+  ioNode = QorIRouNode_var(GetInstSubObject(QorRouTools::Spec(iString), Ref(ioNode)).Ptr());
+}
+
+void LinkSegmentNodes(const QorIRouSegment_var& iSegment, const QorIRouNode_var& iNode1, const QorIRouNode_var& iNode2)
+{
+  if (iSegment) WriteLinks(iSegment, "SegmentDataOUT", iNode1, iNode2);
+}
+
+void LinkNodeSegments(const QorIRouNode_var& iNode, const QorIRouSegment_var& iSegment1, const QorIRouSegment_var& iSegment2)
+{
+  if (iNode) WriteLinks(iNode, "NodeDataIN", iSegment1, iSegment2);
+}
+
+void UnlinkNodeSegment(const QorIRouNode_var& iNode, int iIndex)
+{
+  QorIEarlySpec_var r = QorRouTools::Record(Ref(iNode), "NodeDataIN", false);
+  if (r) r->SetSpecObject(nullptr, iIndex, 0, 0);
+}
+
+void UnlinkSegmentNode(const QorIRouSegment_var& iSegment, int iIndex)
+{
+  QorIEarlySpec_var r = QorRouTools::Record(Ref(iSegment), "SegmentDataOUT", false);
+  if (r) r->SetSpecObject(nullptr, iIndex, 0, 0);
+}
+
+void SetSegmentSection(const QorIRouSegment_var& iSegment, const QorIRouSection_var& iSection)
+{
+  QorISpecObject_var ref = Ref(iSegment);
+  QorIEarlySpec_var r = QorRouTools::Record(ref, "SegmentDataIN", true);
+  if (!r) return;
+  r->SetSpecObject(Ref(iSection), 3, 0, 0);
+  ref->SynchronizeAllInstances(nullptr, nullptr);
+}
+
+QorIRouSection_var GetSegmentSection(const QorIRouSegment_var& iSegment)
+{
+  QorISpecObject_var seg = QorRouTools::Spec(iSegment);
+  QorIEarlySpec_var r = QorRouTools::Record(GetRefSubObject(seg), "SegmentDataIN", false);
+  QorISpecObject_var s(r ? r->GetSpecObject(3) : nullptr, QorAdopt);
+  if (!s) return QorIRouSection_var();
+  QorISpecObject_var father(seg->GetFather(), QorAdopt);
+  return QorIRouSection_var(GetInstSubObject(father, s).Ptr());
+}
+
+void LinkNodeCtr(const QorIRouNode_var& iNode, const QorIRouPointConnector_var& iConnector)
+{
+  if (iConnector) BackLink(iConnector, "FromNode", iNode);
+}
+
+void LinkSegmentCtrs(const QorIRouSegment_var& iSegment, const QorIRouLineConnector_var& iSupport,
+                     const QorIRouLineConnector_var& iCenter, const QorIRouPlaneConnector_var& iOrientation)
+{
+  if (!iSegment) return;
+  WriteLinks(iSegment, "SegmentDataIN", iSupport, iOrientation);
+  if (iCenter) BackLink(iCenter, "FromSegment", iSegment);
+}
+
+HRESULT SetSlaveSupportLine(const QorIMovable_var& iAxis, const QorMathLine& iLine, const QorIRouSegment_var& iSegment)
+{
+  QorIRouLineConnector_var support;
+  if (!iSegment || iSegment->GetSupportCtr(support) != S_OK || !support) return E_FAIL;
+  return support->SetLine(iAxis, iLine);
+}

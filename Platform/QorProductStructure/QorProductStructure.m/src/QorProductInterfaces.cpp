@@ -17,4 +17,3 @@ QOR_IMPLEMENT_INTERFACE(QorIAsmNavigateStruct, QorBaseUnknown, "{B83D1C64-2A7E-4
 QOR_IMPLEMENT_INTERFACE(QorIProductInSession, QorBaseUnknown, "{47E2A9D1-6F3B-4C80-A5D7-1B8E9C4F2A66}",
                         "QorProductStructure1")
 QOR_IMPLEMENT_INTERFACE(QorIConnector, QorBaseUnknown, "{9D4B2E17-3C6A-4F58-B0E1-5A7C8D2F4B91}", "QorProductStructure1")
-QOR_IMPLEMENT_INTERFACE(QorIAlias, QorBaseUnknown, "{2F7A9C3E-81B4-4D6F-A5C2-6E0B3D8F1A47}", "QorProductStructure1")

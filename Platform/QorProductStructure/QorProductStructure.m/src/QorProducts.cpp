@@ -410,10 +410,6 @@ public:
     return S_OK;
   }
 
-  // QorIAlias: the instance name.
-  HRESULT GetAlias(QorUnicodeString& oAlias) { return GetInstanceName(oAlias); }
-  HRESULT SetAlias(const QorUnicodeString& iAlias) { return SetInstanceName(iAlias); }
-
   // QorIAsmNavigateStruct
   QorListValQorBaseUnknown_var* ListChildren() { return ListChildren("QorIProduct"); }
 
@@ -452,7 +448,6 @@ QOR_TIE(QorIMovable, QorEPrdProduct)
 QOR_TIE(QorIPrdProperties, QorEPrdProduct)
 QOR_TIE(QorIAsmNavigateStruct, QorEPrdProduct)
 QOR_TIE(QorIProductInSession, QorEPrdProduct)
-QOR_TIE(QorIAlias, QorEPrdProduct)
 
 // Connectors of products: the defining element is the connector's only implementation value.
 class QorEPrdConnector : public QorExtensionAdapter {

@@ -14,9 +14,4 @@
   X(QorISpecObject*, GetConnectable, (), (), )
 QOR_DECLARE_INTERFACE(QorIConnector, QorBaseUnknown, QorIConnector_OPS)
 
-// An object's alias (a product's is its instance name).
-#define QorIAlias_OPS(X)                                                 \
-  X(HRESULT, GetAlias, (QorUnicodeString & oAlias), (oAlias), )         \
-  X(HRESULT, SetAlias, (const QorUnicodeString& iAlias), (iAlias), )
-QOR_DECLARE_INTERFACE(QorIAlias, QorBaseUnknown, QorIAlias_OPS)
 #pragma GCC visibility pop

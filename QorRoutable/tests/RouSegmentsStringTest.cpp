@@ -1,0 +1,237 @@
+// Segments strings built from polylines: their nodes, segments and connectors, turn checks and lengths,
+// and the structural edits (insert a node, delete a segment).
+#include "QorIRouConnectable.h"
+#include "QorIRouConnector.h"
+#include "QorIRouNode.h"
+#include "QorIRouSegment.h"
+#include "QorIRouSegmentsString.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
+#include "QorProductStructure/QorProductStructure.h"
+#include "QorRouStringTopology.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+void ExpectPoint(const QorMathPoint& p, double x, double y, double z)
+{
+  EXPECT_NEAR(p.GetX(), x, 1e-6);
+  EXPECT_NEAR(p.GetY(), y, 1e-6);
+  EXPECT_NEAR(p.GetZ(), z, 1e-6);
+}
+
+// A string instanced under the root of a product document, built on (0,0,0), (1000,0,0), (1000,1000,0).
+class RouSegments : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    Reset();
+    doc = QorDocumentServices::New("QorProduct");
+    ASSERT_TRUE(doc);
+    QorIContainer_var prod = QorIContainer_var(doc->GetContainer("QorProdCont"), QorAdopt);
+    QorBaseUnknown* cat =
+        QorICatalogManager_var(static_cast<QorBaseUnknown*>(prod))->OpenCatalog("QorRoutable.feat", "QorIContainer");
+    ASSERT_TRUE(cat);
+    cat->Release();
+    QorIProduct* made = nullptr;
+    ASSERT_EQ(QorIAsmPiecesFactory_var(static_cast<QorBaseUnknown*>(prod))
+                  ->CreateReference("Pipe", FindClass("RoutableSegmentsString", prod), 1, made),
+              S_OK);
+    reference = QorIProduct_var(made, QorAdopt);
+    root = QorIProduct_var(PrdGiveDocRootProduct(doc), QorAdopt);
+    instance = QorIProduct_var(root->AddProduct(reference, QorIContainer_var()), QorAdopt);
+    string = QorIRouSegmentsString_var(static_cast<QorBaseUnknown*>(instance));
+    ASSERT_TRUE(string);
+  }
+  void TearDown() override
+  {
+    string = QorIRouSegmentsString_var();
+    reference = root = instance = QorIProduct_var();
+    Reset();
+  }
+  static void Reset()
+  {
+    QorUndoLog::Clear();
+    QorSession::GetPtrSession()->CloseAll();
+    QorUndoLog::Clear();
+  }
+  HRESULT Build(std::initializer_list<QorMathPoint> iPoints)
+  {
+    QorListValQorMathPoint points;
+    for (auto& p : iPoints) points.Append(p);
+    return string->Initialize(QorIMovable_var(), points);
+  }
+  QorIRouSegment_var Segment(int i)
+  {
+    QorListValQorIRouSegment_var l;
+    string->ListSegments(l);
+    return i <= l.Size() ? l[i] : QorIRouSegment_var();
+  }
+  QorIRouNode_var Node(int i)
+  {
+    QorListValQorIRouNode_var l;
+    string->ListNodes(l);
+    return i <= l.Size() ? l[i] : QorIRouNode_var();
+  }
+  int Count(bool iSegments)
+  {
+    QorListValQorIRouSegment_var s;
+    QorListValQorIRouNode_var n;
+    string->ListSegments(s);
+    string->ListNodes(n);
+    return iSegments ? s.Size() : n.Size();
+  }
+  QorDocument* doc = nullptr;
+  QorIProduct_var reference, root, instance;
+  QorIRouSegmentsString_var string;
+};
+}  // namespace
+
+TEST_F(RouSegments, APolylineMakesSegmentsNodesAndConnectors)
+{
+  ASSERT_EQ(Build({QorMathPoint(0, 0, 0), QorMathPoint(1000, 0, 0), QorMathPoint(1000, 1000, 0)}), S_OK);
+  EXPECT_EQ(Count(true), 2);
+  EXPECT_EQ(Count(false), 3);
+  QorListValQorIRouConnector_var ctrs;
+  QorIRouConnectable_var(static_cast<QorBaseUnknown*>(instance))->ListConnectors(IID_QorIRouConnector, ctrs);
+  EXPECT_EQ(ctrs.Size(), 9);
+
+  // Topology: segment i runs from node i to node i + 1; the instance's sub-objects are handed out.
+  QorIRouNode_var a, b;
+  Segment(2)->GetNodes(a, b);
+  QorMathPoint p;
+  a->GetPoint(QorIMovable_var(), p);
+  ExpectPoint(p, 1000, 0, 0);
+  b->GetPoint(QorIMovable_var(), p);
+  ExpectPoint(p, 1000, 1000, 0);
+  QorISpecObject_var father(QorISpecObject_var(static_cast<QorBaseUnknown*>(b))->GetFather(), QorAdopt);
+  EXPECT_EQ(father->GetImpl(), instance->GetImpl());
+  int pos = -1;
+  Node(1)->GetNodePosition(pos);
+  EXPECT_EQ(pos, 0);
+  Node(2)->GetNodePosition(pos);
+  EXPECT_EQ(pos, 1);
+  Node(3)->GetNodePosition(pos);
+  EXPECT_EQ(pos, 2);
+
+  // Clock planes: horizontal, carried over the turn.
+  QorMathPlane plane;
+  Segment(2)->GetOrientationPlane(QorIMovable_var(), plane);
+  EXPECT_NEAR(std::fabs(plane.GetNormal().GetZ()), 1.0, 1e-9);
+
+  double length = 0;
+  string->GetStringLength(QorIMovable_var(), length);
+  EXPECT_NEAR(length, 2000.0, 1e-6);
+  double angle = 0;
+  QorRouNodeGeomStatus status = QorRouGeomStatusNone;
+  EXPECT_EQ(Node(2)->CalculateAngle(angle, status), S_OK);
+  EXPECT_NEAR(angle, 90.0, 1e-9);
+  EXPECT_EQ(status, SuprtLinesInt);
+  EXPECT_EQ(Node(2)->SetAngleParam(), S_OK);
+  Node(2)->GetAngle(angle);
+  EXPECT_NEAR(angle, M_PI / 2, 1e-9);
+
+  // Bad input changes nothing.
+  EXPECT_EQ(Build({QorMathPoint(0, 0, 0), QorMathPoint(5, 0, 0)}), E_FAIL);  // the product has connectors
+  EXPECT_EQ(Count(true), 2);
+}
+
+TEST_F(RouSegments, TurnsFitOrNotAndShortenTheString)
+{
+  ASSERT_EQ(Build({QorMathPoint(0, 0, 0), QorMathPoint(1000, 0, 0), QorMathPoint(1000, 1000, 0)}), S_OK);
+  QorIRouNode_var n = Node(2);
+  ASSERT_EQ(n->SetBendRadius(100.0), S_OK);
+  double r = 0;
+  n->GetBendRadius(r);
+  EXPECT_NEAR(r, 100.0, 1e-9);
+  QorMathPoint t1, t2;
+  QorRouNodeGeomStatus status = QorRouGeomStatusNone;
+  ASSERT_EQ(n->HasValidTurn(0, QorIMovable_var(), t1, t2, status), S_OK);
+  EXPECT_EQ(status, TurnFits);
+  ExpectPoint(t1, 900, 0, 0);
+  ExpectPoint(t2, 1000, 100, 0);
+  QorMathLine line;
+  QorMathPointf centres[2];
+  QorMathDirectionf normals[2], starts[2];
+  float radii[2], a0[2], a1[2];
+  ASSERT_EQ(Segment(1)->GetTurnLimitedSupportLine(QorIMovable_var(), line, centres, normals, radii, starts, a0, a1), S_OK);
+  EXPECT_NEAR(centres[1].x, 900, 1e-3);
+  EXPECT_NEAR(centres[1].y, 100, 1e-3);
+  double length = 0;
+  string->GetStringLength(QorIMovable_var(), length);
+  EXPECT_NEAR(length, 1800 + 50 * M_PI, 1e-2);  // 1957.08
+
+  struct Case {
+    double radius;
+    QorRouNodeGeomStatus status;
+  } cases[] = {{1000.0, TurnFits}, {1200.0, TurnDoesNotFit}};
+  for (auto& c : cases) {
+    n->SetBendRadius(c.radius);
+    n->HasValidTurn(0, QorIMovable_var(), t1, t2, status);
+    EXPECT_EQ(status, c.status) << c.radius;
+  }
+  // An extremity has no turn.
+  EXPECT_EQ(Node(1)->HasValidTurn(0, QorIMovable_var(), t1, t2, status), E_FAIL);
+  EXPECT_EQ(status, QorRouGeomStatusNone);
+  QorMathPoint q1, q2;
+  Node(1)->GetSupportLinePoint(QorIMovable_var(), q1, q2, status);
+  EXPECT_EQ(status, ExtremityNodeConnected);
+}
+
+TEST_F(RouSegments, InsertingANodeAndDeletingSegmentsKeepTheStringConsistent)
+{
+  ASSERT_EQ(Build({QorMathPoint(0, 0, 0), QorMathPoint(1000, 0, 0), QorMathPoint(1000, 1000, 0)}), S_OK);
+  QorIRouNode_var made;
+  QorIRouSegment_var added;
+  ASSERT_EQ(Segment(1)->InsertNode(QorIMovable_var(), QorMathPoint(400, 0, 0), made, added), S_OK);
+  ASSERT_TRUE(made && added);
+  EXPECT_EQ(Count(true), 3);
+  EXPECT_EQ(Count(false), 4);
+  QorIRouNode_var a, b;
+  Segment(2)->GetNodes(a, b);
+  QorMathPoint p;
+  a->GetPoint(QorIMovable_var(), p);
+  ExpectPoint(p, 400, 0, 0);
+  b->GetPoint(QorIMovable_var(), p);
+  ExpectPoint(p, 1000, 0, 0);
+  Segment(1)->GetNodes(a, b);
+  b->GetPoint(QorIMovable_var(), p);
+  ExpectPoint(p, 400, 0, 0);
+
+  // The middle of three goes: two segments, three nodes, the first now ends where the third starts.
+  QorIRouSegment_var middle = Segment(2);
+  ASSERT_EQ(string->DeleteSegment(middle), S_OK);
+  EXPECT_EQ(Count(true), 2);
+  EXPECT_EQ(Count(false), 3);
+  Segment(1)->GetNodes(a, b);
+  b->GetPoint(QorIMovable_var(), p);
+  ExpectPoint(p, 1000, 0, 0);
+  QorIRouSegment_var s1, s2;
+  b->GetSegments(s1, s2);
+  EXPECT_TRUE(s1 && s2);
+
+  // A segment of another string is refused.
+  QorIRouSegment_var foreign;
+  EXPECT_EQ(string->DeleteSegment(foreign), E_FAIL);
+  EXPECT_EQ(Count(true), 2);
+  // The last segment: its end node goes, the previous node becomes an extremity.
+  QorIRouSegment_var last = Segment(2);
+  ASSERT_EQ(string->DeleteSegment(last), S_OK);
+  EXPECT_EQ(Count(true), 1);
+  EXPECT_EQ(Count(false), 2);
+  unsigned char extremity = 0;
+  Node(2)->IsExtremity(extremity);
+  EXPECT_EQ(extremity, 1);
+}
+
+TEST_F(RouSegments, TooFewOrCoincidentPointsAreRefused)
+{
+  EXPECT_EQ(Build({QorMathPoint(0, 0, 0)}), E_FAIL);
+  EXPECT_EQ(Build({QorMathPoint(0, 0, 0), QorMathPoint(0, 0, 0)}), E_FAIL);
+  EXPECT_EQ(Build({QorMathPoint(0, 0, 0), QorMathPoint(std::nan(""), 0, 0)}), E_FAIL);
+  EXPECT_EQ(Count(true), 0);
+  EXPECT_EQ(Count(false), 0);
+}
