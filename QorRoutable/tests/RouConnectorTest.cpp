@@ -11,6 +11,7 @@
 #include "QorProductStructure/QorProductStructure.h"
 #include "QorRouConnectorGeometry.h"
 #include "QorRouStringTopology.h"
+#include "RouModelFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,55 +23,23 @@
 namespace {
 bool Same(QorBaseUnknown* a, QorBaseUnknown* b) { return a && b && a->GetImpl() == b->GetImpl(); }
 
-void ExpectPoint(const QorMathPoint& p, double x, double y, double z)
-{
-  EXPECT_NEAR(p.GetX(), x, 1e-9);
-  EXPECT_NEAR(p.GetY(), y, 1e-9);
-  EXPECT_NEAR(p.GetZ(), z, 1e-9);
-}
+void ExpectPoint(const QorMathPoint& p, double x, double y, double z) { RouExpectPoint(p, x, y, z, 1e-9); }
 
-// Root R0 of a product document with an instance A of the reference "Pipe" at (100, 0, 0).
-class RouConnector : public ::testing::Test {
+// The string instance A placed at (100, 0, 0) under the root R0.
+class RouConnector : public RouModelFixture {
 protected:
   void SetUp() override
   {
-    Reset();
-    doc = QorDocumentServices::New("QorProduct");
-    ASSERT_TRUE(doc);
-    QorIContainer_var prod = QorIContainer_var(doc->GetContainer("QorProdCont"), QorAdopt);
-    QorBaseUnknown* cat =
-        QorICatalogManager_var(static_cast<QorBaseUnknown*>(prod))->OpenCatalog("QorRoutable.feat", "QorIContainer");
-    ASSERT_TRUE(cat);
-    cat->Release();
-    QorISpecObject_var su = FindClass("RoutableSegmentsString", prod);
-    QorIProduct* made = nullptr;
-    ASSERT_EQ(QorIAsmPiecesFactory_var(static_cast<QorBaseUnknown*>(prod))->CreateReference("Pipe", su, 1, made), S_OK);
-    reference = QorIProduct_var(made, QorAdopt);
-    root = QorIProduct_var(PrdGiveDocRootProduct(doc), QorAdopt);
-    instance = QorIProduct_var(root->AddProduct(reference, QorIContainer_var()), QorAdopt);
-    ASSERT_TRUE(instance);
+    RouModelFixture::SetUp();
     ASSERT_EQ(QorIMovable_var(static_cast<QorBaseUnknown*>(instance))
                   ->SetPosition(QorMathTransformation(QorMathVector(100, 0, 0)), QorIMovable_var(), nullptr, 1),
               S_OK);
-  }
-  void TearDown() override
-  {
-    reference = root = instance = QorIProduct_var();
-    Reset();
-  }
-  static void Reset()
-  {
-    QorUndoLog::Clear();
-    QorSession::GetPtrSession()->CloseAll();
-    QorUndoLog::Clear();
   }
   QorIMovable_var Axis() const { return QorIMovable_var(static_cast<QorBaseUnknown*>(root)); }
   QorIRouConnectable_var Connectable(const QorIProduct_var& p) const
   {
     return QorIRouConnectable_var(static_cast<QorBaseUnknown*>(p));
   }
-  QorDocument* doc = nullptr;
-  QorIProduct_var reference, root, instance;
 };
 }  // namespace
 

@@ -10,53 +10,28 @@
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorProductStructure/QorProductStructure.h"
 #include "QorRouStringTopology.h"
+#include "RouModelFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
-void ExpectPoint(const QorMathPoint& p, double x, double y, double z)
-{
-  EXPECT_NEAR(p.GetX(), x, 1e-6);
-  EXPECT_NEAR(p.GetY(), y, 1e-6);
-  EXPECT_NEAR(p.GetZ(), z, 1e-6);
-}
+void ExpectPoint(const QorMathPoint& p, double x, double y, double z) { RouExpectPoint(p, x, y, z); }
 
-// A string instanced under the root of a product document, built on (0,0,0), (1000,0,0), (1000,1000,0).
-class RouSegments : public ::testing::Test {
+// The string instance's segments string.
+class RouSegments : public RouModelFixture {
 protected:
   void SetUp() override
   {
-    Reset();
-    doc = QorDocumentServices::New("QorProduct");
-    ASSERT_TRUE(doc);
-    QorIContainer_var prod = QorIContainer_var(doc->GetContainer("QorProdCont"), QorAdopt);
-    QorBaseUnknown* cat =
-        QorICatalogManager_var(static_cast<QorBaseUnknown*>(prod))->OpenCatalog("QorRoutable.feat", "QorIContainer");
-    ASSERT_TRUE(cat);
-    cat->Release();
-    QorIProduct* made = nullptr;
-    ASSERT_EQ(QorIAsmPiecesFactory_var(static_cast<QorBaseUnknown*>(prod))
-                  ->CreateReference("Pipe", FindClass("RoutableSegmentsString", prod), 1, made),
-              S_OK);
-    reference = QorIProduct_var(made, QorAdopt);
-    root = QorIProduct_var(PrdGiveDocRootProduct(doc), QorAdopt);
-    instance = QorIProduct_var(root->AddProduct(reference, QorIContainer_var()), QorAdopt);
+    RouModelFixture::SetUp();
     string = QorIRouSegmentsString_var(static_cast<QorBaseUnknown*>(instance));
     ASSERT_TRUE(string);
   }
   void TearDown() override
   {
     string = QorIRouSegmentsString_var();
-    reference = root = instance = QorIProduct_var();
-    Reset();
-  }
-  static void Reset()
-  {
-    QorUndoLog::Clear();
-    QorSession::GetPtrSession()->CloseAll();
-    QorUndoLog::Clear();
+    RouModelFixture::TearDown();
   }
   HRESULT Build(std::initializer_list<QorMathPoint> iPoints)
   {
@@ -84,8 +59,6 @@ protected:
     string->ListNodes(n);
     return iSegments ? s.Size() : n.Size();
   }
-  QorDocument* doc = nullptr;
-  QorIProduct_var reference, root, instance;
   QorIRouSegmentsString_var string;
 };
 }  // namespace
