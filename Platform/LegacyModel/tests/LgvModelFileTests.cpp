@@ -26,6 +26,9 @@ LgvFixture& Sample(LgvFixture& f)
   f.model().Find(face)->point = std::array<double, 3>{0.1, -2.0, 1e-300};
   f.model().Find(face)->path = {{28, face}, {0, 0}};
   f.model().cuts[{face, face}] = {face};
+  f.note(t, {{"FIRST", ""}, {"SECOND"}});
+  f.geometryType(face, 27);
+  f.project(false);
   return f;
 }
 
@@ -38,7 +41,11 @@ TEST_F(ModelFile, RoundTripKeepsEverything)
   int32_t slot = Lgv::LoadModelText(text, error);
   ASSERT_NE(slot, 0) << error;
   EXPECT_EQ(QorIAModel::GetCurrent()->Slot(), slot);
-  EXPECT_EQ(Lgv::SaveModelText(*Lgv::Session::Get().FindModel(slot)), text);
+  const Lgv::Model& loaded = *Lgv::Session::Get().FindModel(slot);
+  EXPECT_EQ(Lgv::SaveModelText(loaded), text);
+  EXPECT_EQ(loaded.project, 0);
+  ASSERT_EQ(loaded.Find(loaded.elements.rbegin()->first)->noteTexts.size(), 2u);
+  EXPECT_EQ(loaded.Find(loaded.elements.rbegin()->first)->noteTexts[0][1], "");
 }
 
 TEST_F(ModelFile, FileSaveAndLoad)
@@ -81,6 +88,9 @@ TEST_F(ModelFile, DamagedFilesAreRefusedWithTheirLine)
       {"QORLGV-MODEL 1\nend\n", "no model master"},
       {head + "element 2 130 1 0 - -\nelement 3 151 1 0 - -\nsatellite 2 3\nsatellite 2 3\nend\n", "line 6: satellite 3 repeated"},
       {head + "element 2 1003 1 0 - -\nelement 3 130 1 0 - -\nmember 2 3\nmember 2 3\nend\n", "line 6: member 3 repeated"},
+      {head + "project 2\nend\n", "line 3: project flag must be 0 or 1"},
+      {head + "element 2 37 2 0 - -\nnote 2 3 a b\nend\n", "line 4: line count 3 exceeds"},
+      {head + "note 4 1 a\nend\n", "line 3: element 4 is not defined above"},
   };
   for (const Case& c : cases) {
     std::string error;

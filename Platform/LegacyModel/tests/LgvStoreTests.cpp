@@ -280,4 +280,77 @@ TEST_F(Store, TextHelpers)
   EXPECT_EQ(std::string(out, 12), "DATUM   A   ");
 }
 
+TEST_F(Store, DraftingNoteTexts)
+{
+  LgvFixture f;
+  int32_t e = f.element(151, 1);
+  int32_t note = f.note(e, {{"ABCDEFGHIJ", "K"}, {}});
+  f.build();
+  int32_t count = -1, err = -1, one = 1, two = 2, three = 3, length = 0;
+  EXPECT_EQ(tcgltn(&note, &count, &err), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(tcglts(&note, &one, &count, &err), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(tcglts(&note, &two, &count, &err), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(tcglts(&note, &three, &count, &err) & 1, 1);
+  EXPECT_EQ(err, 3);
+  // A line longer than the caller's text: the length is the line's, only the capacity is written.
+  char text[6] = {'x', 'x', 'x', 'x', 'x', '#'};
+  EXPECT_EQ(tcgltl(&note, &one, &one, &length, text, &err, 5), 0);
+  EXPECT_EQ(length, 10);
+  EXPECT_EQ(std::string(text, 6), "ABCDE#");
+  EXPECT_EQ(tcgltl(&note, &one, &two, &length, text, &err, 5), 0);
+  EXPECT_EQ(std::string(text, 5), "K    ");
+  EXPECT_EQ(tcgltl(&note, &two, &one, &length, text, &err, 5) & 1, 1);
+  EXPECT_EQ(err, 3);
+  int32_t none = 999;
+  EXPECT_EQ(tcgltn(&none, &count, &err) & 1, 1);
+  EXPECT_EQ(err, 2);
+  // The note hangs on its element by a kind-201 link.
+  const Lgv::Link& l = f.model().links.rbegin()->second;
+  EXPECT_EQ(l.from, e);
+  EXPECT_EQ(l.kind, 201);
+  EXPECT_EQ(l.target, note);
+}
+
+TEST_F(Store, ProjectLayer)
+{
+  EXPECT_EQ(jprjmdl(), 0) << "no current model";
+  LgvFixture f;
+  f.build();
+  EXPECT_EQ(jprjmdl(), 1);
+  f.project(false);
+  EXPECT_EQ(jprjmdl(), 0);
+  EXPECT_EQ(QorIAPrjEntity::GetCurrent(), nullptr);
+  f.currentProject({2});
+  ASSERT_NE(QorIAPrjEntity::GetCurrent(), nullptr);
+  EXPECT_EQ(QorIAPrjEntity::GetCurrent()->ReadPrjTable(2), 0);
+  EXPECT_EQ(QorIAPrjEntity::GetCurrent()->ReadPrjTable(3), 1);
+  Lgv::Session::Get().CloseAll();
+  EXPECT_EQ(QorIAPrjEntity::GetCurrent(), nullptr);
+}
+
+TEST_F(Store, MasterChildrenAndFaceGeometryType)
+{
+  LgvFixture f;
+  int32_t s1 = f.solid();
+  int32_t face = f.face();
+  int32_t set = f.tolSet(s1);
+  f.ttrs(set, 1, {face});
+  int32_t s2 = f.solid();
+  f.geometryType(face, 27);
+  f.build();
+  EXPECT_EQ(Lgv::MasterChildren(f.model()), (std::vector<int32_t>{s1, set, s2}));
+  int32_t record = 0, code = -1;
+  EXPECT_EQ(recfon(&face, &record), 0);
+  EXPECT_EQ(trouverItyprs(&record, &code), 0);
+  EXPECT_EQ(code, 27);
+  EXPECT_EQ(recfon(&s1, &record), 0);
+  EXPECT_EQ(trouverItyprs(&record, &code), 0);
+  EXPECT_EQ(code, 0);
+  int32_t none = 999;
+  EXPECT_EQ(recfon(&none, &record), 1);
+}
+
 }  // namespace

@@ -192,6 +192,9 @@ std::unique_ptr<Model> Parse(const std::string& text)
     } else if (key == "param") {
       std::string name = l.Text("parameter name", 64);
       m.parameters[name] = l.Text("parameter value", 256);
+    } else if (key == "project") {
+      m.project = l.Int("project flag");
+      if (m.project != 0 && m.project != 1) l.Refuse("project flag must be 0 or 1");
     } else if (key == "workspace") {
       int32_t id = l.Int("workspace");
       if (id <= 0 || m.FindWorkspace(id)) l.Refuse("workspace " + std::to_string(id) + " repeated or invalid");
@@ -292,6 +295,15 @@ std::unique_ptr<Model> Parse(const std::string& text)
       int32_t x = l.Int("element");
       refer(number, x);
       (key == "edgeface" ? e.boundedFace : e.solid) = x;
+    } else if (key == "geomtype") {
+      Element& e = need(l, l.Int("element"));
+      e.geometryType = l.Int("geometry type");
+    } else if (key == "note") {
+      Element& e = need(l, l.Int("element"));
+      size_t n = l.Count("line count");
+      std::vector<std::string> lines;
+      for (size_t i = 0; i < n; ++i) lines.push_back(l.Text("note line", 256));
+      e.noteTexts.push_back(std::move(lines));
     } else if (key == "wsof") {
       Element& e = need(l, l.Int("element"));
       e.workspace = l.Int("workspace");
@@ -353,6 +365,7 @@ std::string SaveModelText(const Model& m)
   std::ostringstream o;
   o << kMagic << ' ' << kVersion << '\n';
   for (const auto& [name, value] : m.parameters) o << "param " << Encode(name) << ' ' << Encode(value) << '\n';
+  if (m.project != 1) o << "project " << m.project << '\n';
   for (const Workspace& w : m.workspaces) o << "workspace " << w.id << ' ' << w.type << '\n';
   for (const auto& [n, e] : m.elements)
     o << "element " << n << ' ' << e.type << ' ' << e.subtype << ' ' << e.detail << ' ' << Encode(e.appWord) << ' '
@@ -401,6 +414,12 @@ std::string SaveModelText(const Model& m)
     if (e.boundedFace) o << "edgeface " << n << ' ' << e.boundedFace << '\n';
     if (e.solid) o << "solid " << n << ' ' << e.solid << '\n';
     if (e.workspace) o << "wsof " << n << ' ' << e.workspace << '\n';
+    if (e.geometryType) o << "geomtype " << n << ' ' << e.geometryType << '\n';
+    for (const std::vector<std::string>& text : e.noteTexts) {
+      o << "note " << n << ' ' << text.size();
+      for (const std::string& line : text) o << ' ' << Encode(line);
+      o << '\n';
+    }
   }
   for (const Workspace& w : m.workspaces)
     for (int32_t s : w.sets) o << "wsset " << w.id << ' ' << s << '\n';

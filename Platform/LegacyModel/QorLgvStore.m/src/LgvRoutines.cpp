@@ -854,3 +854,94 @@ int32_t QorIAEntity::GetBasicProperty(int32_t property, char* text, int32_t text
   PutText(text, std::min(textLength, int32_t(72)), e->name);
   return 0;
 }
+
+extern "C" {
+
+int32_t recfon(const int32_t* face, int32_t* record)
+{
+  *record = 0;
+  Model* m = CurrentModel();
+  if (!m || !m->Find(*face)) return 1;
+  *record = *face;
+  return 0;
+}
+
+int32_t trouverItyprs(const int32_t* record, int32_t* code)
+{
+  *code = 0;
+  Model* m = CurrentModel();
+  const Element* e = m ? m->Find(*record) : nullptr;
+  if (!e) return 1;
+  *code = e->geometryType;
+  return 0;
+}
+
+int32_t jprjmdl()
+{
+  Model* m = CurrentModel();
+  return m ? m->project : 0;
+}
+
+int32_t tcgltn(const int32_t* note, int32_t* count, int32_t* error)
+{
+  *count = 0;
+  Model* m = nullptr;
+  Element* e = nullptr;
+  if (int32_t code = Locate("tcgltn", nullptr, note, m, e)) return Fail(error, code);
+  *count = int32_t(e->noteTexts.size());
+  return Ok(error);
+}
+
+int32_t tcglts(const int32_t* note, const int32_t* text, int32_t* count, int32_t* error)
+{
+  *count = 0;
+  Model* m = nullptr;
+  Element* e = nullptr;
+  if (int32_t code = Locate("tcglts", nullptr, note, m, e)) return Fail(error, code);
+  if (*text < 1 || size_t(*text) > e->noteTexts.size()) return Fail(error, LgvBadArgument);
+  *count = int32_t(e->noteTexts[size_t(*text) - 1].size());
+  return Ok(error);
+}
+
+int32_t tcgltl(const int32_t* note, const int32_t* text, const int32_t* line, int32_t* length, char* value,
+               int32_t* error, int32_t lineLength)
+{
+  *length = 0;
+  PutText(value, lineLength, "");
+  Model* m = nullptr;
+  Element* e = nullptr;
+  if (int32_t code = Locate("tcgltl", nullptr, note, m, e)) return Fail(error, code);
+  if (*text < 1 || size_t(*text) > e->noteTexts.size()) return Fail(error, LgvBadArgument);
+  const std::vector<std::string>& lines = e->noteTexts[size_t(*text) - 1];
+  if (*line < 1 || size_t(*line) > lines.size()) return Fail(error, LgvBadArgument);
+  const std::string& l = lines[size_t(*line) - 1];
+  *length = int32_t(l.size());
+  PutText(value, lineLength, l);
+  return Ok(error);
+}
+
+}  // extern "C"
+
+QorIAPrjEntity* QorIAPrjEntity::GetCurrent()
+{
+  static QorIAPrjEntity entity;
+  return S().projectTables ? &entity : nullptr;
+}
+
+int32_t QorIAPrjEntity::ReadPrjTable(int32_t table) const
+{
+  const auto& tables = S().projectTables;
+  return tables && std::find(tables->begin(), tables->end(), table) != tables->end() ? 0 : 1;
+}
+
+namespace Lgv {
+
+std::vector<int32_t> MasterChildren(const Model& model)
+{
+  std::vector<int32_t> out;
+  for (const auto& [n, e] : model.elements)
+    if (e.type == 1001 || e.type == 1003) out.push_back(n);
+  return out;
+}
+
+}  // namespace Lgv

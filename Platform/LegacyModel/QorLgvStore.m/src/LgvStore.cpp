@@ -107,6 +107,7 @@ void Session::CloseAll()
   injections_.clear();
   contexts.clear();
   declared.clear();
+  projectTables.reset();
   pendingError = 0;
 }
 

@@ -104,6 +104,22 @@ int32_t lecpa2(const int32_t* path, const int32_t* index, int32_t* entry);  // e
 int32_t lectyp(const int32_t* entry, int32_t* type);
 int32_t giurec(const int32_t* entry, int32_t* element);
 int32_t lecpts(const int32_t* element, double* point);
+// Geometry type code of a face (0 when none is stored): recfon gives the face's geometry record, trouverItyprs
+// its type code.
+int32_t recfon(const int32_t* face, int32_t* record);
+int32_t trouverItyprs(const int32_t* record, int32_t* code);
+
+// Project layer: the project flag of the current model (0 without a current model).
+int32_t jprjmdl();
+
+// Drafting note texts of the current model (texts and lines counted from 1): the number of texts of a note,
+// the number of lines of a text, one line (its length; at most `lineLength` characters written,
+// blank-padded). Error 2 for an unknown element, 3 for a text or line outside the note.
+int32_t tcgltn(const int32_t* note, int32_t* count, int32_t* error);
+int32_t tcglts(const int32_t* note, const int32_t* text, int32_t* count, int32_t* error);
+int32_t tcgltl(const int32_t* note, const int32_t* text, const int32_t* line, int32_t* length, char* value,
+               int32_t* error, int32_t lineLength);
+
 int32_t lauprt(int32_t* state);
 int32_t lprton();
 int32_t lprtoff();
@@ -125,6 +141,15 @@ class QorIAModel {
 
  private:
   int32_t slot_;
+};
+
+// The current project entity of the session and its tables.
+class QorIAPrjEntity {
+ public:
+  // Null when the session has no current project.
+  static QorIAPrjEntity* GetCurrent();
+  // 0 when the table can be read, 1 otherwise.
+  int32_t ReadPrjTable(int32_t table) const;
 };
 
 class QorIAEntity {

@@ -68,6 +68,9 @@ struct Element {
   int32_t boundedFace = 0;  // gsfaed: face bounded by an edge-like element
   int32_t solid = 0;        // girsbw
   int32_t workspace = 0;    // gisfws (solids)
+  int32_t geometryType = 0;  // geometry type code of a face (recfon)
+  // Drafting note: its texts, each a list of lines (tcgltn, tcglts, tcgltl).
+  std::vector<std::vector<std::string>> noteTexts;
 };
 
 struct Workspace {
@@ -93,6 +96,7 @@ class Model {
   std::vector<Workspace> workspaces;
   std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> cuts;  // (support, surface) -> faces (soitbr)
   std::map<std::string, std::string> parameters;                    // model parameters (gyrcpn)
+  int32_t project = 1;                                              // project flag (jprjmdl)
   std::unique_ptr<QorIAModel> object;
   std::map<int32_t, std::unique_ptr<QorIAEntity>> entities;  // one per element, made on first use
   std::map<int32_t, QorImplementationOrvex*> bound;           // one reference held per bound object
@@ -156,6 +160,9 @@ class Session {
   void* NewBuffer(int64_t bytes);
   bool FreeBuffer(void* buffer);
 
+  // The current project entity and the tables it can read; absent: no current project.
+  std::optional<std::vector<int32_t>> projectTables;
+
   std::vector<std::string> declared;  // applications declared (gmuppl) since the last model was made
   std::vector<std::string> contexts;  // open error contexts (giuope/giuclo)
   int32_t pendingError = 0;
@@ -185,6 +192,10 @@ int32_t LoadModelFile(const std::string& path, std::string& error);
 std::string SaveModelText(const Model& model);
 // 0, or the errno of the failure.
 int SaveModelFile(const Model& model, const std::string& path);
+
+// Children of the model master in the model tree: its solids (type 1001) and tolerancing sets (type 1003),
+// in element-number order.
+std::vector<int32_t> MasterChildren(const Model& model);
 
 }  // namespace Lgv
 

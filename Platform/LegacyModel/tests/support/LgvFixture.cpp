@@ -143,6 +143,14 @@ void LgvFixture::textRecord(int32_t element, const std::vector<std::string>& lin
   for (size_t i = 0; i < all.size(); i += 8) r.words.push_back(all.substr(i, 8));
 }
 
+int32_t LgvFixture::note(int32_t element, const std::vector<std::vector<std::string>>& texts)
+{
+  int32_t n = this->element(37, 2);
+  model().Find(n)->noteTexts = texts;
+  link(element, 201, n);
+  return n;
+}
+
 void LgvFixture::fail(const std::string& routine, int32_t element, int32_t code)
 {
   Session::Get().InjectFailure(routine, element, code);

@@ -51,6 +51,17 @@ class LgvFixture {
   // Annotation drawing item `record` of `ttrs`: links of kind r (annotation to TTRS) and -r (TTRS to annotation).
   int32_t annotation(int32_t ttrs, int32_t record);
   void textRecord(int32_t element, const std::vector<std::string>& lines);
+  // Drafting note of `element` (kind-201 link), each text a list of lines; answers the note element.
+  int32_t note(int32_t element, const std::vector<std::vector<std::string>>& texts);
+  // Element linked to a tolerance satellite as a basic dimension (kind 109).
+  void basicDim(int32_t satellite, int32_t element) { link(satellite, 109, element); }
+  // Default tolerance of an element: linked directly (kind 89) or among its default tolerances (kind 88).
+  void defaultTolerance(int32_t element, int32_t tolerance, bool direct) { link(element, direct ? 89 : 88, tolerance); }
+  // Project layer: the model's project flag, and the tables of the session's current project (none: no
+  // current project).
+  void project(bool on) { model().project = on ? 1 : 0; }
+  void currentProject(std::vector<int32_t> tables) { Lgv::Session::Get().projectTables = std::move(tables); }
+  void geometryType(int32_t face, int32_t code) { model().Find(face)->geometryType = code; }
   void fail(const std::string& routine, int32_t element, int32_t code);
   void parameter(const std::string& name, const std::string& value);
   // Writes the TTRS headers not given explicitly; answers the model slot.
