@@ -49,6 +49,16 @@ int32_t LgvFixture::face()
   return element(24, 1);
 }
 
+int32_t LgvFixture::surface(const std::vector<int32_t>& faces)
+{
+  Lgv::Element* e = model().AddElement(36, 1);
+  int32_t n = e->number;
+  e->supports = faces;
+  e->surfaces = {n};
+  for (int32_t f : faces) model().cuts[{f, n}] = {f};
+  return n;
+}
+
 int32_t LgvFixture::view()
 {
   return element(4, 1);
