@@ -1,0 +1,315 @@
+// Bend unfolding: walks the graph away from the reference wall, turning each wall behind a bend into the
+// plane of the wall before it and developing the bend zone by its cylindrical transformation.
+#include "QorShmMapServices.h"
+#include "QorShmMapSupport.h"
+
+#include "QorIShmMapListTransfo.h"
+#include "QorIShmMapRequirements.h"
+#include "QorIShmMapTransfoRig.h"
+
+#include "QorGeometricObjects/QorSurface.h"
+#include "QorMathematics/QorMathConstants.h"
+#include "QorMathematics/QorMathLine.h"
+#include "QorMathematics/QorMathTransformation.h"
+
+#include <cmath>
+#include <memory>
+
+using namespace QorShmMapSupport;
+
+QorShmMapBend::~QorShmMapBend() = default;
+
+int QorShmMapBend::UnFlatBend(const QorISpecObject_var&) { return 0; }
+
+namespace {
+QorISpecObject_var FeatureOf(QorShmGraphNode* iNode)
+{
+  QorISpecObject_var feature;
+  if (iNode) iNode->GetNodeFeature(feature);
+  return feature;
+}
+
+bool Same(const QorISpecObject_var& a, const QorISpecObject_var& b) { return a && b && a.Ptr() == b.Ptr(); }
+
+// Copies every domain of the source whose mark is none of the given features, keeping its mark.
+void CopyOthers(const QorIContainer_var& iContainer, const QorBody_var& iSource, QorBody_var& ioTarget,
+                const QorISpecObject_var& iFirst, const QorISpecObject_var& iSecond)
+{
+  if (!iSource) return;
+  for (int i = 1; i <= iSource->GetNumberOfDomains(); ++i) {
+    QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, iSource->GetDomain(i));
+    if (Same(mark, iFirst) || Same(mark, iSecond)) continue;
+    QorShmMapTools::AddDomain(iSource, i, ioTarget, mark, nullptr);
+  }
+}
+
+// The body less the tool; a copy of the body when there is no tool.
+QorBody* Cut(QorGeoFactory* iFactory, const QorBody_var& iBody, const QorBody_var& iTool, QorTpkJournalList* iJournal)
+{
+  if (!iTool || iTool->GetNumberOfDomains() == 0) {
+    QorBody_var copy = iFactory->CreateBody();
+    QorShmMapTools::AddDomains(QorIContainer_var(), iBody, copy, QorISpecObject_var(), nullptr);
+    copy->Complete();
+    return copy.Ptr();
+  }
+  return Boolean(iFactory, 3, iBody.Ptr(), iTool.Ptr(), iJournal);
+}
+
+// FP fused with the new piece; the former FP leaves the factory.
+void FuseInto(QorGeoFactory* iFactory, QorBody_var& ioFlat, QorBody* iPiece, QorTpkJournalList* iJournal)
+{
+  if (!iPiece) return;
+  if (!ioFlat || ioFlat->GetNumberOfDomains() == 0) {
+    QorBody_var copy = iFactory->CreateBody();
+    QorShmMapTools::AddDomains(QorIContainer_var(), QorBody_var(iPiece), copy, QorISpecObject_var(), nullptr);
+    copy->Complete();
+    if (ioFlat) Remove(iFactory, ioFlat);
+    ioFlat = copy;
+    return;
+  }
+  QorBody* fused = Boolean(iFactory, 1, ioFlat.Ptr(), iPiece, iJournal);
+  if (!fused) return;
+  Remove(iFactory, ioFlat);
+  ioFlat = fused;
+}
+}  // namespace
+
+int QorShmMapBend::FlatBend(QorIContainer_var& iContainer, const QorISpecObject_var& iBend, QorBody_var iFolded,
+                            QorBody_var iUMFoldedIn, QorBody_var iUMFlatIn, QorBody_var iFlatIn, QorBody_var iNegShape1,
+                            QorBody_var iNegShape2, QorBody_var& oUMFolded, QorTpkJournalList* iJ1,
+                            QorBody_var& oUMFlat, QorTpkJournalList* iJ2, QorBody_var& oFlat, QorTpkJournalList* iJ3,
+                            QorBody_var& oFourth, QorTpkJournalList* iJ4, QorIShmMapListTransfo_var& oListTransfo)
+{
+  QorIShmMapRequirements_var req(iBend);
+  if (!req || !iFolded || !iFolded->GetGeoFactory()) return 0;
+  QorGeoFactory* factory = iFolded->GetGeoFactory();
+  QorShmGraph graph;
+  int status = req->GetMapGraph(&graph);
+  QorISpecObject_var w1, w2;
+  req->GetWall1(w1);
+  req->GetWall2(w2);
+
+  QorShmGraphRoot* root = nullptr;
+  QorShmGraphNode* node = nullptr;
+  graph.GetRootAndNode(iBend, root, node);
+  unsigned char loopLinked = 0, loopFree = 1;
+  if (node) graph.GetNodeState(node, loopLinked, loopFree);
+  QorShmGraphRoot* root1 = nullptr;
+  graph.GetRoot(1, root1);
+  const bool inTree = node && loopFree && root == root1;
+  QorShmGraphRootType type = QorShmGraphTree;
+  if (root1) root1->GetType(type);
+  if (type != QorShmGraphTree) QOR_SHM_MAP_RAISE("Loop in a set of bend");
+
+  QorISpecObject_var fixed = w1, moving = w2;
+  QorBody_var fixedNeg = iNegShape1, movingNeg = iNegShape2;
+  if (inTree) {
+    QorShmGraphNode* father = nullptr;
+    node->GetFatherNode(father);
+    fixed = FeatureOf(father);
+    if (!Same(fixed, w1)) {
+      moving = w1;
+      fixedNeg = iNegShape2;
+      movingNeg = iNegShape1;
+    }
+  }
+
+  QorBody_var f = Marked(iContainer, factory, fixed, iUMFoldedIn, 0);
+  QorBody_var m = Marked(iContainer, factory, moving, iUMFoldedIn, 0);
+  if (f->GetNumberOfDomains() == 0 || m->GetNumberOfDomains() == 0) {
+    Remove(factory, f);
+    Remove(factory, m);
+    return 0;
+  }
+  QorBody_var fCut = Cut(factory, f, fixedNeg, iJ1);
+  QorBody_var mCut = Cut(factory, m, movingNeg, iJ1);
+
+  if (!oUMFolded) oUMFolded = factory->CreateBody();
+  CopyOthers(iContainer, iUMFoldedIn, oUMFolded, fixed, moving);
+  if (fCut) QorShmMapTools::AddDomains(iContainer, fCut, oUMFolded, fixed, nullptr);
+  if (mCut) QorShmMapTools::AddDomains(iContainer, mCut, oUMFolded, moving, nullptr);
+  QorShmMapTools::AddDomains(iContainer, iFolded, oUMFolded, iBend, nullptr);
+  oUMFolded->Complete();
+  if (!fCut || !mCut) status = 0;
+  for (QorBody* b : {f.Ptr(), fCut.Ptr(), m.Ptr(), mCut.Ptr()}) Remove(factory, b);
+
+  if (inTree) {
+    status *= FlatBendInTree(iContainer, iBend, fixed, oUMFolded, iUMFlatIn, iFlatIn, fixedNeg, factory, &graph,
+                             oUMFlat, iJ2, oFlat, iJ3, oFourth, iJ4, oListTransfo);
+  } else {
+    if (!oUMFlat) oUMFlat = factory->CreateBody();
+    if (!oFlat) oFlat = factory->CreateBody();
+    QorShmMapTools::AddDomains(iContainer, iUMFlatIn, oUMFlat, QorISpecObject_var(), nullptr);
+    QorShmMapTools::AddDomains(iContainer, iFlatIn, oFlat, QorISpecObject_var(), nullptr);
+  }
+  for (QorTpkJournalList* j : {iJ1, iJ2, iJ3, iJ4})
+    if (j) j->Tass();
+  return status;
+}
+
+int QorShmMapBend::FlatBendInTree(QorIContainer_var& iContainer, const QorISpecObject_var& iBend,
+                                  const QorISpecObject_var& iFixedWall, QorBody_var iUMFolded, QorBody_var iUMFlatIn,
+                                  QorBody_var iFlatIn, QorBody_var iFixedNegShape, QorGeoFactory* iFactory,
+                                  QorShmGraph* iGraph, QorBody_var& oUMFlat, QorTpkJournalList* iJ2, QorBody_var& oFlat,
+                                  QorTpkJournalList* iJ3, QorBody_var& oFourth, QorTpkJournalList* iJ4,
+                                  QorIShmMapListTransfo_var& oListTransfo)
+{
+  QorIShmMapRequirements_var req(iBend);
+  QorIShmMapTransfo_var fixedTransfo = StoredTransfo(req, iFixedWall);
+  if (!fixedTransfo) QOR_SHM_MAP_RAISE("Internal Error");
+
+  // The negative shape of the fixed wall in the flattened position.
+  QorBody_var nf;
+  if (iFixedNegShape && iFixedNegShape->GetNumberOfDomains() > 0) {
+    std::unique_ptr<QorTpkJournalList> jt(new QorTpkJournalList);
+    if (!fixedTransfo->GetResultBody(QorShmViewFolded, iFixedNegShape, nf, jt.get(), nullptr, nullptr, nullptr,
+                                     nullptr))
+      QOR_SHM_MAP_RAISE("Internal Error");
+    QorShmMapTools tools;
+    tools.DuplicateTpkJournal(jt.get(), iJ2, 0);
+    tools.DuplicateTpkJournal(jt.get(), iJ3, 0);
+  }
+
+  QorBody_var ff = Marked(iContainer, iFactory, iFixedWall, iUMFlatIn, 0);
+  QorBody_var a = Cut(iFactory, ff, nf, iJ2);
+  if (!oUMFlat) oUMFlat = iFactory->CreateBody();
+  CopyOthers(iContainer, iUMFlatIn, oUMFlat, iFixedWall, QorISpecObject_var());
+  if (a) QorShmMapTools::AddDomains(iContainer, a, oUMFlat, iFixedWall, nullptr);
+
+  QorBody_var c = iFactory->CreateBody();
+  QorShmMapTools::AddDomains(iContainer, iFlatIn, c, QorISpecObject_var(), nullptr);
+  c->Complete();
+  QorBody_var b = c->GetNumberOfDomains() > 0 ? QorBody_var(Cut(iFactory, c, nf, iJ3)) : QorBody_var(iFactory->CreateBody());
+  if (oFlat) Remove(iFactory, oFlat);
+  oFlat = b;
+  for (QorBody* body : {ff.Ptr(), a.Ptr(), nf.Ptr(), c.Ptr()}) Remove(iFactory, body);
+
+  int status = RecursiveUnBending(iContainer, iBend, iUMFolded, iFixedNegShape, iFactory, iGraph, req, oUMFlat, iJ2,
+                                  oFlat, iJ3, oFourth, iJ4, oListTransfo);
+  oUMFlat->Complete();
+  if (oFlat) oFlat->Complete();
+  // Flanges hanging softly on the tree are flattened by the flange unfolding, which is not built yet.
+  return status;
+}
+
+int QorShmMapBend::RecursiveUnBending(QorIContainer_var& iContainer, const QorISpecObject_var& iBend,
+                                      QorBody_var iUMFolded, QorBody_var iNegShape, QorGeoFactory* iFactory,
+                                      QorShmGraph* iGraph, QorIShmMapRequirements_var iRequirements,
+                                      QorBody_var& oUMFlat, QorTpkJournalList* iJ2, QorBody_var& oFlat,
+                                      QorTpkJournalList* iJ3, QorBody_var& oFourth, QorTpkJournalList* iJ4,
+                                      QorIShmMapListTransfo_var& oListTransfo)
+{
+  QorShmGraphRoot* root = nullptr;
+  QorShmGraphNode* node = nullptr;
+  if (!iGraph || !iGraph->GetRootAndNode(iBend, root, node)) return 0;
+  QorShmGraphNode* father = nullptr;
+  QorShmGraphNode* son = nullptr;
+  node->GetFatherNode(father);
+  node->GetSonNode(1, son);
+  const QorISpecObject_var f = FeatureOf(father);
+  const QorISpecObject_var s = FeatureOf(son);
+  QorIShmMapRequirements_var reqB(iBend);
+  if (!f || !s || !reqB || !oListTransfo) return 0;
+
+  QorISpecObject_var w1;
+  double a = 0.0, l = 0.0;
+  QorMathAxis x;
+  int status = reqB->GetWall1(w1) * reqB->GetBendAngle(a) * reqB->GetBendLength(l) * reqB->GetAxis(x);
+  const bool firstFixed = Same(w1, f);
+  const double theta = firstFixed ? a : 360.0 - a;
+  const double phi = 360.0 - theta;
+  const QorMathTransformation r(QorMathLine(x.GetOrigin(), x.GetThirdDirection()), phi);
+  QorMathAxis turned = firstFixed ? x : r * x;
+  const QorMathVector d2(turned.GetSecondDirection().GetX(), turned.GetSecondDirection().GetY(),
+                         turned.GetSecondDirection().GetZ());
+  const QorMathVector t = firstFixed ? d2 * l : d2 * (-l);
+  const double alpha = std::fabs(180.0 - std::fabs(180.0 - phi)) * QorDegreeToRadian;
+  const QorMathTransformation m = QorMathTransformation(t) * r;
+
+  QorIShmMapTransfo_var tf = StoredTransfo(iRequirements, f);
+  QorShmMapTransfoType tfType = 0;
+  if (tf) tf->GetType(tfType);
+  QorIShmMapTransfoRig_var tfRig(tf);
+  if (!tfRig || tfType != QorShmTransfoRigid) return 0;
+  double mf[12] = {};
+  tfRig->GetMatrix(mf);
+  const QorMathTransformation ms = QorMathTransformation(mf) * m;
+  double msCoef[12];
+  ms.GetCoef(msCoef);
+  QorIContainer_var container(iBend->GetFeatContainer(), QorAdopt);
+  status *= oListTransfo->AddTransfoRig(container, s, msCoef);
+
+  // The wall behind the bend.
+  QorBody_var sFold = Marked(iContainer, iFactory, s, iUMFolded, 0);
+  QorIShmMapTransfo_var ts;
+  oListTransfo->GetTransfo(s, ts);
+  QorBody_var sFlat;
+  if (!ts || !ts->GetResultBody(QorShmViewFolded, sFold, sFlat, iJ2, nullptr, nullptr, nullptr, nullptr) || !sFlat)
+    status = 0;
+  if (sFlat) {
+    QorShmMapTools::AddDomains(iContainer, sFlat, oUMFlat, s, nullptr);
+    FuseInto(iFactory, oFlat, sFlat.Ptr(), iJ3);
+    KeepFaces(sFlat, iJ3);
+    if (iJ3) iJ3->Tass();
+  }
+
+  // The bend zone.
+  QorIShmMapTransfo_var t1 = StoredTransfo(iRequirements, w1);
+  QorIShmMapTransfoRig_var t1Rig(t1);
+  QorMathAxis flatAxis = x;
+  if (t1Rig) {
+    double c1[12] = {};
+    t1Rig->GetMatrix(c1);
+    flatAxis = QorMathTransformation(c1) * x;
+  } else if (!Same(w1, s)) {
+    status = 0;
+  }
+  status *= oListTransfo->AddTransfoCyl(container, iBend, x, flatAxis, alpha, l);
+
+  QorBody_var bFold = Marked(iContainer, iFactory, iBend, iUMFolded, 0);
+  QorBody_var fFold = Marked(iContainer, iFactory, f, iUMFolded, 0);
+  QorIShmMapTransfo_var tb;
+  oListTransfo->GetTransfo(iBend, tb);
+  QorListPtrQorFace faces3;
+  QorListPtrQorSurface surfaces;
+  QorShmMapTools tools;
+  QorListPtrQorCell bendFaces, negFaces, sFaces;
+  bFold->GetAllCells(bendFaces, 2);
+  if (iNegShape) iNegShape->GetAllCells(negFaces, 2);
+  sFold->GetAllCells(sFaces, 2);
+  for (QorCell* cell : bendFaces) {
+    QorFace* face = static_cast<QorFace*>(cell);
+    unsigned char linked = 0;
+    reqB->IsALinkedFace(face, iBend, linked);
+    if (!linked) continue;
+    for (QorListPtrQorCell* list : {&negFaces, &sFaces}) {
+      if (!list->Locate(cell)) continue;
+      QorFace_var dual;
+      tools.GetDualFace(QorFace_var(face), iJ2, dual);
+      if (!dual || !dual->GetSurface()) continue;
+      faces3.Append(face);
+      surfaces.Append(dual->GetSurface()->GetReferenceSurface());
+    }
+  }
+  QorBody_var bFlat;
+  if (!tb || !tb->GetResultBody(QorShmViewFolded, bFold, bFlat, iJ2, nullptr, nullptr, &faces3, &surfaces) || !bFlat)
+    status = 0;
+  if (bFlat) {
+    QorShmMapTools::AddDomains(iContainer, bFlat, oUMFlat, iBend, nullptr);
+    FuseInto(iFactory, oFlat, bFlat.Ptr(), iJ3);
+    KeepFaces(bFlat, iJ3);
+    if (iJ3) iJ3->Tass();
+  }
+  for (QorBody* body : {sFold.Ptr(), sFlat.Ptr(), bFold.Ptr(), bFlat.Ptr(), fFold.Ptr()}) Remove(iFactory, body);
+
+  // Further out: every bend hanging on the carried wall.
+  int sons = 0;
+  son->GetNbSons(sons);
+  for (int i = 1; i <= sons; ++i) {
+    QorShmGraphNode* next = nullptr;
+    son->GetSonNode(i, next);
+    RecursiveUnBending(iContainer, FeatureOf(next), iUMFolded, iNegShape, iFactory, iGraph, iRequirements, oUMFlat, iJ2,
+                       oFlat, iJ3, oFourth, iJ4, oListTransfo);
+  }
+  return status;
+}

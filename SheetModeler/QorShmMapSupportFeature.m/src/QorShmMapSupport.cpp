@@ -1,0 +1,60 @@
+#include "QorShmMapSupport.h"
+
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
+
+namespace QorShmMapSupport {
+
+QorBody* Boolean(QorGeoFactory* iFactory, int iType, QorBody* iFirst, QorBody* iSecond, QorTpkJournalList* iJournal)
+{
+  if (!iFactory || !iFirst || !iSecond) return nullptr;
+  QorDynCreateBoolean op(iFactory, iType, iFirst, iSecond, iJournal);
+  if (op.Run() != 0) return nullptr;
+  QorBody* result = op.GetResult();
+  if (result && result->GetNumberOfDomains() == 0) {
+    iFactory->Remove(result, 1);
+    return nullptr;
+  }
+  return result;
+}
+
+void Remove(QorGeoFactory* iFactory, QorBody* iBody, int iMode)
+{
+  if (iFactory && iBody) iFactory->Remove(iBody, iMode);
+}
+
+QorBody_var Marked(const QorIContainer_var& iContainer, QorGeoFactory* iFactory, const QorISpecObject_var& iFeature,
+                   const QorBody_var& iBody, unsigned char iKeepMark)
+{
+  QorBody_var out = iFactory->CreateBody();
+  QorShmMapTools::GetBody(iContainer, iFeature, iBody, out, iKeepMark);
+  out->Complete();
+  return out;
+}
+
+QorIShmMapTransfo_var StoredTransfo(const QorIShmMapRequirements_var& iRequirements, const QorISpecObject_var& iFeature)
+{
+  QorIShmMapTransfo_var transfo;
+  if (!iRequirements || !iFeature) return transfo;
+  QorIShmMapListTransfo_var list;
+  iRequirements->GetListTransfo(iFeature, list);
+  if (list) list->GetTransfo(iFeature, transfo);
+  return transfo;
+}
+
+void RaiseUpdate(const char* iText, const char* iFile, int iLine)
+{
+  QorMfErrUpdate* error = new QorMfErrUpdate();
+  error->SetDiagnostic(1, iText);
+  error->Throw(iFile, iLine);
+}
+
+void KeepFaces(QorBody* iBody, QorTpkJournalList* iJournal)
+{
+  if (!iBody || !iJournal) return;
+  QorListPtrQorCell faces;
+  iBody->GetAllCells(faces, 2);
+  for (QorCell* face : faces) iJournal->ReportKeeping(face);
+}
+
+}  // namespace QorShmMapSupport

@@ -1,0 +1,144 @@
+#pragma once
+// Flattening services of the sheet-metal features: QorShmMapServices dispatches each operation of
+// QorIShmMapServices to the per-feature mapping class (wall, bend, flange, rolled wall), built on the stack
+// for one call. A derived extension bound to the feature types offers it as QorIShmMapServices; the feature
+// an operation works on is always the object it is called on. The folding-back operations and the PFF, NFF
+// and CF kinds do nothing and answer 0.
+//
+// The four view results passed around: unmerged folded (every domain a separate domain marked with the
+// feature that made it), unmerged flattened (likewise), flattened (fused), and a fourth body.
+#pragma GCC visibility push(default)
+#include "QorShmItfTypes.h"
+#include "QorShmGraph.h"
+#include "QorShmMapTools.h"
+
+#include "Kernbase/QorImplementationAdapter.h"
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
+#include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+
+class QorIShmMapListTransfo_var;
+class QorIShmMapRequirements_var;
+
+class QorShmMapServices : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorShmMapServices)
+public:
+  QorShmMapServices();
+  ~QorShmMapServices() override;
+  virtual int FlatWall(QorIContainer_var& iContainer, QorBody_var iFolded, QorBody_var iUMFoldedIn,
+                       QorBody_var iUMFlatIn, QorBody_var iFlatIn, QorBody_var& oUMFolded, QorTpkJournalList* iJ1,
+                       QorBody_var& oUMFlat, QorTpkJournalList* iJ2, QorBody_var& oFlat, QorTpkJournalList* iJ3,
+                       QorBody_var& oFourth, QorTpkJournalList* iJ4, QorIShmMapListTransfo_var& oListTransfo);
+  virtual int UnFlatWall(QorBody_var iFolded, QorBody_var iUMFoldedIn, QorBody_var iUMFlatIn, QorBody_var iFlatIn,
+                         QorBody_var& oUMFolded, QorTpkJournalList* iJ1, QorBody_var& oUMFlat, QorTpkJournalList* iJ2,
+                         QorBody_var& oFlat, QorTpkJournalList* iJ3, QorBody_var& oFourth, QorTpkJournalList* iJ4,
+                         QorIShmMapListTransfo_var& oListTransfo);
+  virtual int FlatRolledWall(QorIContainer_var& iContainer, const QorBody_var& iFolded, const QorBody_var& iUMFoldedIn,
+                             const QorBody_var& iUMFlatIn, const QorBody_var& iFlatIn, QorBody_var& oFirst,
+                             QorBody_var& oUMFolded, QorBody_var& oUMFlat, QorBody_var& oFlat, QorTpkJournalList* iJ1,
+                             QorTpkJournalList* iJ2, QorTpkJournalList* iJ3, QorTpkJournalList* iJ4,
+                             QorIShmMapListTransfo_var& oListTransfo);
+  virtual int FlatBend(QorIContainer_var& iContainer, QorBody_var iFolded, QorBody_var iUMFoldedIn,
+                       QorBody_var iUMFlatIn, QorBody_var iFlatIn, QorBody_var iNegShapeWall1,
+                       QorBody_var iNegShapeWall2, QorBody_var& oUMFolded, QorTpkJournalList* iJ1,
+                       QorBody_var& oUMFlat, QorTpkJournalList* iJ2, QorBody_var& oFlat, QorTpkJournalList* iJ3,
+                       QorBody_var& oFourth, QorTpkJournalList* iJ4, QorIShmMapListTransfo_var& oListTransfo);
+  virtual int UnFlatBend(QorBody_var iFolded, QorBody_var iUMFoldedIn, QorBody_var iUMFlatIn, QorBody_var iFlatIn,
+                         QorBody_var iNegShapeWall1, QorBody_var iNegShapeWall2, QorBody_var& oUMFolded,
+                         QorTpkJournalList* iJ1, QorBody_var& oUMFlat, QorTpkJournalList* iJ2, QorBody_var& oFlat,
+                         QorTpkJournalList* iJ3, QorBody_var& oFourth, QorTpkJournalList* iJ4,
+                         QorIShmMapListTransfo_var& oListTransfo);
+  virtual int FlatFlange(QorIContainer_var& iContainer, QorBody_var iFolded, QorBody_var iUMFoldedIn,
+                         QorBody_var iUMFlatIn, QorBody_var iFlatIn, double iThickness1, double iThickness2,
+                         QorBody_var& oUMFolded, QorTpkJournalList* iJ1, QorBody_var& oUMFlat, QorTpkJournalList* iJ2,
+                         QorBody_var& oFlat, QorTpkJournalList* iJ3, QorBody_var& oFourth, QorTpkJournalList* iJ4,
+                         QorIShmMapListTransfo_var& oListTransfo);
+  virtual int UnFlatFlange(QorBody_var iFolded, QorBody_var iUMFoldedIn, QorBody_var iUMFlatIn, QorBody_var iFlatIn,
+                           double iThickness1, double iThickness2, QorBody_var& oUMFolded, QorTpkJournalList* iJ1,
+                           QorBody_var& oUMFlat, QorTpkJournalList* iJ2, QorBody_var& oFlat, QorTpkJournalList* iJ3,
+                           QorBody_var& oFourth, QorTpkJournalList* iJ4, QorIShmMapListTransfo_var& oListTransfo);
+  virtual int FlatPFF(QorBody_var, QorBody_var, QorBody_var, QorBody_var, QorBody_var&, QorTpkJournalList*,
+                      QorBody_var&, QorTpkJournalList*, QorBody_var&, QorTpkJournalList*, QorBody_var&,
+                      QorTpkJournalList*);
+  virtual int UnFlatPFF(QorBody_var, QorBody_var, QorBody_var, QorBody_var, QorBody_var&, QorTpkJournalList*,
+                        QorBody_var&, QorTpkJournalList*, QorBody_var&, QorTpkJournalList*, QorBody_var&,
+                        QorTpkJournalList*);
+  virtual int FlatNFF(QorBody_var, QorBody_var, QorBody_var, QorBody_var, QorBody_var&, QorTpkJournalList*,
+                      QorBody_var&, QorTpkJournalList*, QorBody_var&, QorTpkJournalList*);
+  virtual int UnFlatNFF(QorBody_var, QorBody_var, QorBody_var, QorBody_var, QorBody_var&, QorTpkJournalList*,
+                        QorBody_var&, QorTpkJournalList*, QorBody_var&, QorTpkJournalList*);
+  virtual int FlatCF(QorBody_var, QorBody_var, QorBody_var, QorBody_var, QorBody_var&, QorTpkJournalList*,
+                     QorBody_var&, QorTpkJournalList*, QorBody_var&, QorTpkJournalList*, QorBody_var&,
+                     QorTpkJournalList*);
+  virtual int UnFlatCF(QorBody_var, QorBody_var, QorBody_var, QorBody_var, QorBody_var&, QorTpkJournalList*,
+                       QorBody_var&, QorTpkJournalList*, QorBody_var&, QorTpkJournalList*, QorBody_var&,
+                       QorTpkJournalList*);
+
+protected:
+  QorISpecObject_var Self() const;
+};
+
+// Wall flattening: the reference wall (first node of the graph's first root) stores the identity and enters
+// the flattened results in place; any other wall only enters the unmerged folded result. 0 when the wall
+// has no domain to contribute (the build raises its error).
+class QorShmMapWall {
+public:
+  QorShmMapWall() = default;
+  QorShmMapWall(const QorShmMapWall&) = default;
+  QorShmMapWall& operator=(const QorShmMapWall&) = default;
+  virtual ~QorShmMapWall();
+  virtual int FlatWall(QorIContainer_var& iContainer, const QorISpecObject_var& iWall, QorBody_var iFolded,
+                       QorBody_var iUMFoldedIn, QorBody_var iUMFlatIn, QorBody_var iFlatIn, QorBody_var& oUMFolded,
+                       QorTpkJournalList* iJ1, QorBody_var& oUMFlat, QorTpkJournalList* iJ2, QorBody_var& oFlat,
+                       QorTpkJournalList* iJ3, QorBody_var& oFourth, QorTpkJournalList* iJ4,
+                       QorIShmMapListTransfo_var& oListTransfo);
+  virtual int UnFlatWall(const QorISpecObject_var& iWall);
+};
+
+// Bend unfolding: the wall nearer the reference wall stays, the other one turns about the bend axis into its
+// plane; every bend met further out carries the walls behind it. Stores a rigid transformation per carried
+// wall and a cylindrical one per bend in the bend's list. Raises "Loop in a set of bend" for a loop in the
+// graph's first root.
+class QorShmMapBend {
+public:
+  QorShmMapBend() = default;
+  QorShmMapBend(const QorShmMapBend&) = default;
+  QorShmMapBend& operator=(const QorShmMapBend&) = default;
+  virtual ~QorShmMapBend();
+  virtual int FlatBend(QorIContainer_var& iContainer, const QorISpecObject_var& iBend, QorBody_var iFolded,
+                       QorBody_var iUMFoldedIn, QorBody_var iUMFlatIn, QorBody_var iFlatIn, QorBody_var iNegShape1,
+                       QorBody_var iNegShape2, QorBody_var& oUMFolded, QorTpkJournalList* iJ1, QorBody_var& oUMFlat,
+                       QorTpkJournalList* iJ2, QorBody_var& oFlat, QorTpkJournalList* iJ3, QorBody_var& oFourth,
+                       QorTpkJournalList* iJ4, QorIShmMapListTransfo_var& oListTransfo);
+  virtual int UnFlatBend(const QorISpecObject_var& iBend);
+  virtual int FlatBendInTree(QorIContainer_var& iContainer, const QorISpecObject_var& iBend,
+                             const QorISpecObject_var& iFixedWall, QorBody_var iUMFolded, QorBody_var iUMFlatIn,
+                             QorBody_var iFlatIn, QorBody_var iFixedNegShape, QorGeoFactory* iFactory,
+                             QorShmGraph* iGraph, QorBody_var& oUMFlat, QorTpkJournalList* iJ2, QorBody_var& oFlat,
+                             QorTpkJournalList* iJ3, QorBody_var& oFourth, QorTpkJournalList* iJ4,
+                             QorIShmMapListTransfo_var& oListTransfo);
+  virtual int RecursiveUnBending(QorIContainer_var& iContainer, const QorISpecObject_var& iBend, QorBody_var iUMFolded,
+                                 QorBody_var iNegShape, QorGeoFactory* iFactory, QorShmGraph* iGraph,
+                                 QorIShmMapRequirements_var iRequirements, QorBody_var& oUMFlat, QorTpkJournalList* iJ2,
+                                 QorBody_var& oFlat, QorTpkJournalList* iJ3, QorBody_var& oFourth,
+                                 QorTpkJournalList* iJ4, QorIShmMapListTransfo_var& oListTransfo);
+};
+
+// Rolled-wall flattening in one step: a cylindrical transformation for the rolled wall and the flat wall
+// (the developed neutral fibre, extruded and thickened) added to the flattened results.
+class QorShmMapRolledWall {
+public:
+  QorShmMapRolledWall() = default;
+  QorShmMapRolledWall(const QorShmMapRolledWall&) = default;
+  QorShmMapRolledWall& operator=(const QorShmMapRolledWall&) = default;
+  virtual ~QorShmMapRolledWall();
+  // O1 and J1 are not used; O2, O3 and O4 must be made by the caller. 0 when the flat wall cannot be made.
+  virtual int FlatRolledWall(QorIContainer_var& iContainer, const QorISpecObject_var& iRolledWall,
+                             const QorBody_var& iFolded, const QorBody_var& iUMFoldedIn, const QorBody_var& iUMFlatIn,
+                             const QorBody_var& iFlatIn, QorBody_var& oFirst, QorBody_var& oUMFolded,
+                             QorBody_var& oUMFlat, QorBody_var& oFlat, QorTpkJournalList* iJ1,
+                             QorTpkJournalList* iJ2, QorTpkJournalList* iJ3, QorTpkJournalList* iJ4,
+                             QorIShmMapListTransfo_var& oListTransfo);
+};
+
+#pragma GCC visibility pop

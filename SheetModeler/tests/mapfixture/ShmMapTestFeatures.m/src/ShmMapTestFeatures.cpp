@@ -1,0 +1,155 @@
+#include "ShmMapTestFeatures.h"
+
+#include "QorIShmMapFactory.h"
+#include "QorShmMapServices.h"
+
+#include "Kernbase/QorDictionary.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+
+#include "QorIShmMapServicesTie.h"
+
+#include <map>
+
+namespace {
+std::map<QorBaseUnknown*, ShmMapTestData>& Registry()
+{
+  static auto* registry = new std::map<QorBaseUnknown*, ShmMapTestData>;
+  return *registry;
+}
+}  // namespace
+
+ShmMapTestData& ShmMapTestDataOf(const QorISpecObject_var& iFeature) { return Registry()[iFeature.Ptr()]; }
+
+ShmMapTestPart& ShmMapTestPartDef()
+{
+  static auto* part = new ShmMapTestPart;
+  return *part;
+}
+
+void ShmMapTestReset()
+{
+  Registry().clear();
+  ShmMapTestPartDef() = ShmMapTestPart();
+}
+
+QorISpecObject_var ShmMapTestCreate(const QorIContainer_var& iContainer)
+{
+  QorISpecObject_var startUp(FindStartUp("QorISpecObject", "MapTestFeat", "MapTestFeat", iContainer), QorAdopt);
+  if (!startUp) {
+    startUp = QorISpecObject_var(
+        CreateStartUp("MapTestFeat", "MapTestFeat", "QorISpecObject", iContainer, "", QorISpecObject_var()), QorAdopt);
+    QorISpecAttribute_var(startUp->AddAttribute("ListTransfo", 23, 0), QorAdopt);
+    startUp->MakeDefinitionReady();
+  }
+  QorISpecObject_var feature(startUp->Instanciate("", iContainer, 0), QorAdopt);
+  QorIShmMapFactory_var factory(static_cast<QorBaseUnknown*>(iContainer.Ptr()));
+  QorISpecObject_var list = factory->CreateListTransfo(iContainer);
+  QorISpecAttribute_var(feature->GetAttribute("ListTransfo"), QorAdopt)->SetSpecObject(list.Ptr(), 0, 0, 0);
+  ShmMapTestDataOf(feature).list = QorIShmMapListTransfo_var(list);
+  ShmMapTestPartDef().nodes.push_back(feature);
+  return feature;
+}
+
+// The flattening services of the test features.
+class ShmMapTestServices : public QorShmMapServices {
+  QOR_DECLARE_CLASS(ShmMapTestServices)
+};
+QOR_IMPLEMENT_CLASS(ShmMapTestServices, QorShmMapServices, QorKindDataExtension, "MapTestFeat", "ShmMapTest")
+QOR_TIE(QorIShmMapServices, ShmMapTestServices)
+
+// The mapping requirements of the test features, from their data.
+class ShmMapTestRequirements : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(ShmMapTestRequirements)
+public:
+  int GetTransfoType(int& oType)
+  {
+    oType = 0;
+    return 1;
+  }
+  int GetMapGraph(QorShmGraph* ioGraph)
+  {
+    const ShmMapTestPart& part = ShmMapTestPartDef();
+    std::vector<QorShmGraphNode*> nodes;
+    for (const QorISpecObject_var& f : part.nodes) {
+      QorShmGraphNode* n = nullptr;
+      ioGraph->AddNode(f, n);
+      nodes.push_back(n);
+    }
+    int rc = 1;
+    for (const auto& [a, b] : part.links) rc *= ioGraph->AddLink(nodes[a], nodes[b]);
+    return rc;
+  }
+  int GetAxis(QorMathAxis& oAxis)
+  {
+    oAxis = Data().axis;
+    return 1;
+  }
+  int GetThickness(double& oThickness)
+  {
+    oThickness = 0.0;
+    return 1;
+  }
+  int GetTopFaces(QorListPtrQorFace&) { return 0; }
+  int GetBottomFaces(QorListPtrQorFace&) { return 0; }
+  int GetWall1(QorISpecObject_var& oWall)
+  {
+    oWall = Data().wall1;
+    return 1;
+  }
+  int GetWall2(QorISpecObject_var& oWall)
+  {
+    oWall = Data().wall2;
+    return 1;
+  }
+  int GetBendAngle(double& oAngle)
+  {
+    oAngle = Data().angle;
+    return 1;
+  }
+  int GetBendLength(double& oLength)
+  {
+    oLength = Data().length;
+    return 1;
+  }
+  int GetFirstOrientation(int& oOrientation)
+  {
+    oOrientation = 1;
+    return 1;
+  }
+  int GetSecondOrientation(int& oOrientation)
+  {
+    oOrientation = 1;
+    return 1;
+  }
+  int IsALinkedFace(QorFace*, const QorISpecObject_var&, unsigned char& oLinked)
+  {
+    oLinked = 0;
+    return 1;
+  }
+  int GetListTransfo(QorIShmMapListTransfo_var& oList)
+  {
+    oList = Data().list;
+    return 1;
+  }
+  // The list holding the feature's last transformation: the lists of the graph's features in order.
+  int GetListTransfo(const QorISpecObject_var& iFeature, QorIShmMapListTransfo_var& oList)
+  {
+    oList = QorIShmMapListTransfo_var();
+    for (const QorISpecObject_var& f : ShmMapTestPartDef().nodes) {
+      QorIShmMapListTransfo_var list = ShmMapTestDataOf(f).list;
+      QorIShmMapTransfo_var t;
+      if (list && list->GetTransfo(iFeature, t)) oList = list;
+    }
+    return oList ? 1 : 0;
+  }
+  int GetTransfo(const QorISpecObject_var& iFeature, QorIShmMapTransfo_var& oTransfo)
+  {
+    QorIShmMapListTransfo_var list;
+    return GetListTransfo(iFeature, list) && list->GetTransfo(iFeature, oTransfo) ? 1 : 0;
+  }
+
+private:
+  ShmMapTestData& Data() { return ShmMapTestDataOf(QorISpecObject_var(GetImpl())); }
+};
+QOR_IMPLEMENT_CLASS(ShmMapTestRequirements, QorExtensionAdapter, QorKindDataExtension, "MapTestFeat", "ShmMapTest")
+QOR_TIE(QorIShmMapRequirements, ShmMapTestRequirements)

@@ -1,0 +1,37 @@
+#pragma once
+// Test walls and bends for the mapping: features of late type "MapTestFeat" made in a part's container,
+// answering QorIShmMapRequirements and QorIShmMapServices from data the tests set. The part's graph is
+// the nodes (in order) and the links the tests declare.
+#pragma GCC visibility push(default)
+#include "QorIShmMapListTransfo.h"
+#include "QorIShmMapTransfo.h"
+#include "QorIShmMapRequirements.h"
+#include "QorShmGraph.h"
+
+#include "QorMathematics/QorMathAxis.h"
+#include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+
+#include <utility>
+#include <vector>
+
+struct ShmMapTestData {
+  QorISpecObject_var wall1, wall2;
+  double angle = 0.0;   // degrees
+  double length = 0.0;  // developed length of the bend zone
+  QorMathAxis axis;
+  QorIShmMapListTransfo_var list;
+};
+
+struct ShmMapTestPart {
+  std::vector<QorISpecObject_var> nodes;
+  std::vector<std::pair<int, int>> links;  // positions in nodes, from 0
+};
+
+// Data of a test feature (made on first use).
+ShmMapTestData& ShmMapTestDataOf(const QorISpecObject_var& iFeature);
+ShmMapTestPart& ShmMapTestPartDef();
+// Forgets every feature and the graph.
+void ShmMapTestReset();
+// A new test feature in the container with its own transformation list; it joins the graph's nodes.
+QorISpecObject_var ShmMapTestCreate(const QorIContainer_var& iContainer);
+#pragma GCC visibility pop
