@@ -166,6 +166,11 @@ TEST_F(ShmMapTest, RigidTransformationRoundTrips)
   ASSERT_EQ(rig->GetResultBody(QorShmViewFlat, moved, back, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
   EXPECT_LT(VertexGap(box, back), 1e-6);
   EXPECT_LT(VertexGap(back, box), 1e-6);
+  // An empty body makes no result: 0, the caller's build raises its error.
+  QorBody_var empty = Factory()->CreateBody(), none;
+  empty->Complete();
+  EXPECT_EQ(rig->GetResultBody(QorShmViewFolded, empty, none, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_FALSE(none);
 }
 
 TEST_F(ShmMapTest, CylindricalTransformationKeepsItsDataAndDevelopsTheBend)
@@ -200,6 +205,9 @@ TEST_F(ShmMapTest, CylindricalTransformationKeepsItsDataAndDevelopsTheBend)
   EXPECT_NEAR(flat->GetBoundingBox().GetDy(), L, 1e-7);
   ASSERT_EQ(found->GetResultBody(QorShmViewFlat, flat, back, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
   EXPECT_LT(VertexGap(zone, back), 1e-6);
+  QorBody_var empty = Factory()->CreateBody(), none;
+  empty->Complete();
+  EXPECT_EQ(found->GetResultBody(QorShmViewFolded, empty, none, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
 }
 
 TEST_F(ShmMapTest, TransformationsSurviveSaveAndReopen)

@@ -85,6 +85,28 @@ TEST_F(Operators, PrismOfWireOperatorProfileTracesLateralFacesToCurves)
   EXPECT_EQ(origins, made);
 }
 
+// A line on a plane surface (a curve in the surface's parameters) makes its edge like a 3D line: the wire of
+// the segment from (u, v) = (19, 0) to (19, 31.1) on the plane spanned by x and y, and its prism.
+TEST_F(Operators, WireOperatorOnACurveOnASurface)
+{
+  QorPlane* plane = f->CreatePlane(QorMathPoint(0, 0, 0), QorMathVector(1, 0, 0), QorMathVector(0, 1, 0));
+  QorPLine* line = f->CreatePLine(plane, QorSurParam(19.0, 0.0), QorSurParam(19.0, 31.1));
+  ASSERT_NE(line, nullptr);
+  QorWireOperator wop(f, line, line->GetLimits(), 1);
+  ASSERT_EQ(wop.Run(), 0);
+  QorBody* wire = wop.GetResult();
+  ASSERT_NE(wire, nullptr);
+  QorListPtrQorCell edges = Cells(wire, 1);
+  ASSERT_EQ(edges.Size(), 1);
+  QorEdge* e = static_cast<QorEdge*>(edges[1]);
+  EXPECT_NEAR(e->GetLength(), 31.1, 1e-9);
+  EXPECT_NEAR(e->GetStartVertex()->GetMathPoint().DistanceTo(QorMathPoint(19, 0, 0)), 0.0, 1e-9);
+  EXPECT_EQ(e->GetSourceCurve(), line);
+  QorTopCreatePrism prism(f, wire, QorMathDirection(0, 0, 1), -5.0, 20.0);
+  ASSERT_EQ(prism.Run(), 0);
+  EXPECT_NEAR(prism.GetResult()->GetArea(), 31.1 * 25.0, 1e-6);
+}
+
 TEST_F(Operators, PrismUpToInclinedPlane)
 {
   QorBody* strip = Rect(0, 0, 10, 2);

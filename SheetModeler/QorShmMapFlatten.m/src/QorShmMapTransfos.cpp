@@ -122,7 +122,8 @@ int QorShmMapTransfoRig::GetResultBody(QorShmViewKind iView, const QorBody_var& 
   manager.Add(iBody.Ptr());
   if (manager.Run() != 0) return 0;
   QorBody* image = dynamic_cast<QorBody*>(manager.ReadImage(iBody.Ptr()));
-  if (!image) return 0;
+  // An empty image is no result: the caller's build raises its error.
+  if (!image || image->GetNumberOfDomains() == 0) return 0;
   oResult = image;
   image->Completed(0, "");
   if (iJournal) {
@@ -238,7 +239,7 @@ int QorShmMapTransfoCyl::GetResultBody(QorShmViewKind iView, const QorBody_var& 
                                                          iJournal, ioFaces1, ioFaces2, ioFaces3, ioSurfaces));
   if (!op || op->Run() != 0) return 0;
   QorBody* image = op->GetResult();
-  if (!image) return 0;
+  if (!image || image->GetNumberOfDomains() == 0) return 0;
   oResult = image;
   return 1;
 }
@@ -461,7 +462,8 @@ int QorShmMapTransfoSwept::GetResultBody(QorShmViewKind iView, const QorBody_var
     QorBody* flat = op->GetFlatSplineSurface();
     SetFormSplineSurf(QorBody_var(form), op->GetFormJournal());
     SetFlatSplineSurf(QorBody_var(flat), op->GetFlatJournal());
-    if (QorBody* result = op->GetResult()) {
+    QorBody* result = op->GetResult();
+    if (result && result->GetNumberOfDomains() > 0) {
       oResult = result;
       rc = 1;
     }
@@ -484,7 +486,7 @@ int QorShmMapTransfoSwept::GetResultBody(QorShmViewKind iView, const QorBody_var
   if (!op) return 0;
   QorBody* mapped = op->MapBody(iBody.Ptr(), form.Ptr(), flat.Ptr(), iSecondBody.Ptr(), flag);
   factory->Remove(op);
-  if (!mapped) return 0;
+  if (!mapped || mapped->GetNumberOfDomains() == 0) return 0;
   oResult = mapped;
   return 1;
 }

@@ -58,7 +58,7 @@ QorBody* Cut(QorGeoFactory* iFactory, const QorBody_var& iBody, const QorBody_va
 // FP fused with the new piece; the former FP leaves the factory.
 void FuseInto(QorGeoFactory* iFactory, QorBody_var& ioFlat, QorBody* iPiece, QorTpkJournalList* iJournal)
 {
-  if (!iPiece) return;
+  if (!iPiece || iPiece->GetNumberOfDomains() == 0) return;
   if (!ioFlat || ioFlat->GetNumberOfDomains() == 0) {
     QorBody_var copy = iFactory->CreateBody();
     QorShmMapTools::AddDomains(QorIContainer_var(), QorBody_var(iPiece), copy, QorISpecObject_var(), nullptr);
@@ -244,7 +244,8 @@ int QorShmMapBend::RecursiveUnBending(QorIContainer_var& iContainer, const QorIS
   QorIShmMapTransfo_var ts;
   oListTransfo->GetTransfo(s, ts);
   QorBody_var sFlat;
-  if (!ts || !ts->GetResultBody(QorShmViewFolded, sFold, sFlat, iJ2, nullptr, nullptr, nullptr, nullptr) || !sFlat)
+  if (sFold->GetNumberOfDomains() == 0) status = 0;
+  else if (!ts || !ts->GetResultBody(QorShmViewFolded, sFold, sFlat, iJ2, nullptr, nullptr, nullptr, nullptr) || !sFlat)
     status = 0;
   if (sFlat) {
     QorShmMapTools::AddDomains(iContainer, sFlat, oUMFlat, s, nullptr);
@@ -292,7 +293,8 @@ int QorShmMapBend::RecursiveUnBending(QorIContainer_var& iContainer, const QorIS
     }
   }
   QorBody_var bFlat;
-  if (!tb || !tb->GetResultBody(QorShmViewFolded, bFold, bFlat, iJ2, nullptr, nullptr, &faces3, &surfaces) || !bFlat)
+  if (bFold->GetNumberOfDomains() == 0) status = 0;
+  else if (!tb || !tb->GetResultBody(QorShmViewFolded, bFold, bFlat, iJ2, nullptr, nullptr, &faces3, &surfaces) || !bFlat)
     status = 0;
   if (bFlat) {
     QorShmMapTools::AddDomains(iContainer, bFlat, oUMFlat, iBend, nullptr);

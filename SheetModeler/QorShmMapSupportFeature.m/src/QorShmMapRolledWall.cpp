@@ -69,7 +69,7 @@ int QorShmMapRolledWall::FlatRolledWall(QorIContainer_var& iContainer, const Qor
   QorBody* profile = nullptr;
   if (line) {
     if (iJ3) iJ3->ReportCreation(QorListPtrQorGeometry(), line);
-    QorWireOperator wire(factory, line, line->GetLimits(), 1, nullptr, 1, iJ3);
+      QorWireOperator wire(factory, line, line->GetLimits(), 1, nullptr, 1, iJ3);
     if (wire.Run() == 0) profile = wire.GetResult();
   }
 

@@ -291,12 +291,28 @@ int QorWireOperator::Run()
   QorGeoFactory* f = GetFactory();
   try {
     std::vector<TopoDS_Edge> edges;
+    std::vector<Handle(Geom_Curve)> built;  // the 3D curve of each caller's curve
     for (std::size_t i = 0; i < _curves.size(); ++i) {
       Handle(Geom_Curve) c = QorOcct::Curve(_curves[i]);
-      if (c.IsNull()) return 1;
-      BRepBuilderAPI_MakeEdge me(c, _limits[i].GetLow(), _limits[i].GetHigh());
-      if (!me.IsDone()) return 1;
-      TopoDS_Edge e = me.Edge();
+      TopoDS_Edge e;
+      if (c.IsNull()) {
+        // A curve on a surface: the edge is made on the surface and given its 3D curve.
+        QorPCurve* pc = dynamic_cast<QorPCurve*>(_curves[i]);
+        Handle(Geom2d_Curve) c2 = pc ? pc->GetCurveData()->pcurve : Handle(Geom2d_Curve)();
+        Handle(Geom_Surface) s = pc ? QorOcct::Surface(pc->GetSurface()) : Handle(Geom_Surface)();
+        if (c2.IsNull() || s.IsNull()) return 1;
+        BRepBuilderAPI_MakeEdge me(c2, s, _limits[i].GetLow(), _limits[i].GetHigh());
+        if (!me.IsDone()) return 1;
+        e = me.Edge();
+        if (!BRepLib::BuildCurves3d(e)) return 1;
+        double t0, t1;
+        c = BRep_Tool::Curve(e, t0, t1);
+      } else {
+        BRepBuilderAPI_MakeEdge me(c, _limits[i].GetLow(), _limits[i].GetHigh());
+        if (!me.IsDone()) return 1;
+        e = me.Edge();
+      }
+      built.push_back(c);
       if (_orientations[i] == -1) e.Reverse();
       edges.push_back(e);
     }
@@ -335,8 +351,8 @@ int QorWireOperator::Run()
       Handle(Geom_Curve) ec;
       double t0, t1;
       ec = BRep_Tool::Curve(TopoDS::Edge(QorOcct::CellShape(e)), t0, t1);
-      for (QorCurve* src : _curves)
-        if (QorOcct::Curve(src) == ec) e->SetSourceCurve(src);
+      for (std::size_t i = 0; i < _curves.size(); ++i)
+        if (built[i] == ec) e->SetSourceCurve(_curves[i]);
     }
     return 0;
   } catch (Standard_Failure&) {

@@ -20,6 +20,8 @@ struct ShmMapTestData {
   double length = 0.0;  // developed length of the bend zone
   QorMathAxis axis;
   QorIShmMapListTransfo_var list;
+  // Rolled wall: neutral-fibre radius, extent radius, angle (radians), extrusion lengths, sheet thickness.
+  double rho = 0.0, extent = 0.0, theta = 0.0, e1 = 0.0, e2 = 0.0, thickness = 0.0;
 };
 
 struct ShmMapTestPart {

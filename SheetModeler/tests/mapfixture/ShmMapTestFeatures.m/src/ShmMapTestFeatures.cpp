@@ -1,5 +1,8 @@
 #include "ShmMapTestFeatures.h"
 
+#include "QorIExtrude.h"
+#include "QorIRolledWall.h"
+#include "QorISheetMetalParameters.h"
 #include "QorIShmMapFactory.h"
 #include "QorShmMapServices.h"
 
@@ -153,3 +156,72 @@ private:
 };
 QOR_IMPLEMENT_CLASS(ShmMapTestRequirements, QorExtensionAdapter, QorKindDataExtension, "MapTestFeat", "ShmMapTest")
 QOR_TIE(QorIShmMapRequirements, ShmMapTestRequirements)
+
+// Rolled wall, extrusion and sheet-metal parameters of the test features (the feature is its own parameters
+// feature); operations the mapping does not read answer 0.
+#define SHM_MAP_TEST_STUB(R, N, P, A, Q) \
+  virtual R N P Q { return R(); }
+
+class ShmMapTestRolledStubs : public QorExtensionAdapter {
+public:
+  QorIRolledWall_OPS(SHM_MAP_TEST_STUB)
+};
+class ShmMapTestRolled : public ShmMapTestRolledStubs {
+  QOR_DECLARE_CLASS(ShmMapTestRolled)
+public:
+  int GetShePart(QorISpecObject_var& oShePart) override
+  {
+    oShePart = QorISpecObject_var(GetImpl());
+    return 1;
+  }
+  int GetThickness(double& oRadius) override { return Get(Data().rho, oRadius); }
+  int GetExtrusionExtent(double& oRadius) override { return Get(Data().extent, oRadius); }
+  int GetLimitsDistance(double& oAngle) override { return Get(Data().theta, oAngle); }
+
+private:
+  static int Get(double iValue, double& oValue)
+  {
+    oValue = iValue;
+    return 1;
+  }
+  ShmMapTestData& Data() { return ShmMapTestDataOf(QorISpecObject_var(GetImpl())); }
+};
+QOR_IMPLEMENT_CLASS(ShmMapTestRolled, QorExtensionAdapter, QorKindDataExtension, "MapTestFeat", "ShmMapTest")
+QOR_TIE(QorIRolledWall, ShmMapTestRolled)
+
+class ShmMapTestExtrudeStubs : public QorExtensionAdapter {
+public:
+  QorIExtrude_OPS(SHM_MAP_TEST_STUB)
+};
+class ShmMapTestExtrude : public ShmMapTestExtrudeStubs {
+  QOR_DECLARE_CLASS(ShmMapTestExtrude)
+public:
+  int GetExtrudeLength1(double& oLength) override
+  {
+    oLength = ShmMapTestDataOf(QorISpecObject_var(GetImpl())).e1;
+    return 1;
+  }
+  int GetExtrudeLength2(double& oLength) override
+  {
+    oLength = ShmMapTestDataOf(QorISpecObject_var(GetImpl())).e2;
+    return 1;
+  }
+};
+QOR_IMPLEMENT_CLASS(ShmMapTestExtrude, QorExtensionAdapter, QorKindDataExtension, "MapTestFeat", "ShmMapTest")
+QOR_TIE(QorIExtrude, ShmMapTestExtrude)
+
+class ShmMapTestParametersStubs : public QorExtensionAdapter {
+public:
+  QorISheetMetalParameters_OPS(SHM_MAP_TEST_STUB)
+};
+class ShmMapTestParameters : public ShmMapTestParametersStubs {
+  QOR_DECLARE_CLASS(ShmMapTestParameters)
+public:
+  int GetThickness(double& oThickness) override
+  {
+    oThickness = ShmMapTestDataOf(QorISpecObject_var(GetImpl())).thickness;
+    return 1;
+  }
+};
+QOR_IMPLEMENT_CLASS(ShmMapTestParameters, QorExtensionAdapter, QorKindDataExtension, "MapTestFeat", "ShmMapTest")
+QOR_TIE(QorISheetMetalParameters, ShmMapTestParameters)

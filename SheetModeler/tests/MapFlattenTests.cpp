@@ -1,0 +1,288 @@
+// Flattening on test features: walls and bends of an L-bracket and of a channel unfolded through the
+// features' services, loops, bends out of the tree, and the update errors of a build.
+#include "MapTestSupport.h"
+#include "QorShmMapTools.h"
+
+#include "QorIShmMapServices.h"
+
+#include "QorGeometricObjects/QorSurface.h"
+#include "QorMathematics/QorMathConstants.h"
+#include "QorMathematics/QorMathLine.h"
+#include "QorMathematics/QorMathTransformation.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+constexpr double kT = 2.0, kR = 4.0, kK = 0.400515, kW = 40.0;
+const double kL = (kR + kK * kT) * QorPI / 2;  // developed length of a 90 degree bend: 7.5414
+
+// The diagnostic of the update error the call raises, "" when it raises none.
+std::string UpdateDiagnostic(const std::function<void()>& iCall)
+{
+  try {
+    iCall();
+  } catch (QorMfErrUpdate* error) {
+    std::string text = error->GetDiagnostic().ToUtf8();
+    error->Flush();
+    return text;
+  }
+  return "";
+}
+
+// The four results of one flat-pattern build with their journals.
+struct Results {
+  explicit Results(QorGeoFactory* f)
+      : ufd(f->CreateBody()), ufp(f->CreateBody()), fp(f->CreateBody()), fourth(f->CreateBody())
+  {
+  }
+  QorBody_var ufd, ufp, fp, fourth;
+  QorTpkJournalList j1, j2, j3, j4;
+};
+
+// The features marking the domains of a body, in order.
+std::vector<QorISpecObject_var> Marks(const QorIContainer_var& c, const QorBody_var& b)
+{
+  std::vector<QorISpecObject_var> marks;
+  for (int i = 1; i <= b->GetNumberOfDomains(); ++i) marks.push_back(QorShmMapTools::GetFeature(c, b->GetDomain(i)));
+  return marks;
+}
+}  // namespace
+
+class ShmMapFlattenTest : public ShmMapTest {
+protected:
+  // A wall's flat-pattern build after the previous build's results.
+  int FlatWall(const QorISpecObject_var& iWall, QorBody* iFolded, const Results* iBefore, Results& oAfter)
+  {
+    QorIShmMapServices_var services(iWall);
+    EXPECT_TRUE(services);
+    QorIShmMapListTransfo_var list = ShmMapTestDataOf(iWall).list;
+    list->RemoveAllTransfos();
+    return services->FlatWall(cont, QorBody_var(iFolded), iBefore ? iBefore->ufd : QorBody_var(),
+                              iBefore ? iBefore->ufp : QorBody_var(), iBefore ? iBefore->fp : QorBody_var(), oAfter.ufd,
+                              &oAfter.j1, oAfter.ufp, &oAfter.j2, oAfter.fp, &oAfter.j3, oAfter.fourth, &oAfter.j4,
+                              list);
+  }
+  int FlatBend(const QorISpecObject_var& iBend, QorBody* iFolded, const Results& iBefore, QorBody* iNeg1,
+               QorBody* iNeg2, Results& oAfter)
+  {
+    QorIShmMapServices_var services(iBend);
+    QorIShmMapListTransfo_var list = ShmMapTestDataOf(iBend).list;
+    list->RemoveAllTransfos();
+    return services->FlatBend(cont, QorBody_var(iFolded), iBefore.ufd, iBefore.ufp, iBefore.fp, QorBody_var(iNeg1),
+                              QorBody_var(iNeg2), oAfter.ufd, &oAfter.j1, oAfter.ufp, &oAfter.j2, oAfter.fp, &oAfter.j3,
+                              oAfter.fourth, &oAfter.j4, list);
+  }
+  // A bend about the z axis through the origin, its first wall on the x side (Part of an L-bracket).
+  void BendData(const QorISpecObject_var& iBend, const QorISpecObject_var& iWall1, const QorISpecObject_var& iWall2,
+                const QorMathAxis& iAxis)
+  {
+    ShmMapTestData& d = ShmMapTestDataOf(iBend);
+    d.wall1 = iWall1;
+    d.wall2 = iWall2;
+    d.angle = 90.0;
+    d.length = kL;
+    d.axis = iAxis;
+  }
+};
+
+// L-bracket: legs 50 and 30 to the virtual sharp, t 2, R 4, 90 degrees. The horizontal leg lies along -y
+// at x 4..6, the other along -x at y 4..6; the bend axis is z through the origin.
+TEST_F(ShmMapFlattenTest, LBracketUnfoldsToOnePlanarSolid)
+{
+  QorISpecObject_var w1 = ShmMapTestCreate(cont), bend = ShmMapTestCreate(cont), w2 = ShmMapTestCreate(cont);
+  ShmMapTestPartDef().links = {{0, 1}, {1, 2}};
+  BendData(bend, w1, w2, QorMathAxis());
+  QorBody* leg1 = Box(4, -44, 0, 6, 6, kW);
+  QorBody* leg2 = Box(-24, 4, 0, 6, 6, kW);
+  QorBody* neg1 = Box(4, 0, 0, 6, 6, kW);  // (R + t) x t x W: 480 mm3 each
+  QorBody* neg2 = Box(0, 4, 0, 6, 6, kW);
+  QorBody* zone = Zone(kR, kR + kT, kW, QorPI / 2);
+
+  Results r1(Factory()), r2(Factory()), r3(Factory());
+  ASSERT_EQ(FlatWall(w1, leg1, nullptr, r1), 1);
+  ASSERT_EQ(FlatWall(w2, leg2, &r1, r2), 1);
+  EXPECT_EQ(r2.fp->GetNumberOfDomains(), 1);  // only the reference wall is flattened by walls
+  ASSERT_EQ(FlatBend(bend, zone, r2, neg1, neg2, r3), 1);
+
+  // The flat pattern: one planar solid 44 + 24 + L long, in the reference wall's thickness band.
+  ASSERT_EQ(r3.fp->GetNumberOfDomains(), 1);
+  EXPECT_EQ(r3.fp->Check(), 0);
+  QorMathBox b = r3.fp->GetBoundingBox();
+  EXPECT_NEAR(b.GetDy(), 75.5414, 1e-3);
+  EXPECT_NEAR(b.GetDy() - 80.0, -4.4586, 1e-3);  // the bend allowance against the outer legs
+  EXPECT_NEAR(b.GetLow().GetX(), 4.0, 1e-7);
+  EXPECT_NEAR(b.GetHigh().GetX(), 6.0, 1e-7);
+  EXPECT_NEAR(b.GetLow().GetY(), -44.0, 1e-7);
+  EXPECT_NEAR(r3.fp->GetVolume(), kT * (68.0 + kL) * kW, 1e-6);
+  QorListPtrQorCell faces;
+  r3.fp->GetAllCells(faces, 2);
+  EXPECT_EQ(faces.Size(), 6);
+  for (QorCell* f : faces) EXPECT_TRUE(static_cast<QorFace*>(f)->GetSurface()->IsATypeOf(QorPlaneType));
+
+  // Unmerged results: every feature its own marked domain; the walls trimmed by their negative shapes.
+  EXPECT_EQ(Marks(cont, r3.ufd), (std::vector<QorISpecObject_var>{w1, w2, bend}));
+  EXPECT_NEAR(r3.ufd->GetVolume(), kT * kW * (44.0 + 24.0) + zone->GetVolume(), 1e-6);
+  EXPECT_EQ(Marks(cont, r3.ufp), (std::vector<QorISpecObject_var>{w1, w2, bend}));
+
+  // Stored: the second wall's rigid move T(L.D2).R(270) after the reference, and the bend's cylinder.
+  QorIShmMapListTransfo_var list = ShmMapTestDataOf(bend).list;
+  QorIShmMapTransfo_var rigid, cyl;
+  ASSERT_EQ(list->GetTransfo(w2, rigid), 1);
+  ASSERT_EQ(list->GetTransfo(bend, cyl), 1);
+  double c[12], e[12];
+  QorIShmMapTransfoRig_var(rigid)->GetMatrix(c);
+  (QorMathTransformation(QorMathVector(0, kL, 0)) * QorMathTransformation(QorMathLine(QorMathPoint(), QorMathVector(0, 0, 1)), 270.0))
+      .GetCoef(e);
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(c[i], e[i], 1e-12) << i;
+  double angle = 0, length = 0;
+  QorIShmMapTransfoCyl_var(cyl)->GetBendAngle(angle);
+  QorIShmMapTransfoCyl_var(cyl)->GetBendLength(length);
+  EXPECT_NEAR(angle, QorPI / 2, 1e-12);
+  EXPECT_NEAR(length, 7.5414, 1e-4);
+  EXPECT_EQ(QorShmAttr(QorISpecObject_var(list), "_listTransfo")->Size(), 2);
+  // The reference wall's own list holds the identity.
+  QorIShmMapTransfo_var identity;
+  ASSERT_EQ(ShmMapTestDataOf(w1).list->GetTransfo(w1, identity), 1);
+  QorIShmMapTransfoRig_var(identity)->GetMatrix(c);
+  EXPECT_TRUE(QorMathTransformation(c).IsIdentity());
+}
+
+// A channel wall-bend-wall-bend-wall: the first bend's call carries everything beyond it.
+TEST_F(ShmMapFlattenTest, ChainUnfoldsFromTheFirstBend)
+{
+  QorISpecObject_var w1 = ShmMapTestCreate(cont), b1 = ShmMapTestCreate(cont), w2 = ShmMapTestCreate(cont),
+                     b2 = ShmMapTestCreate(cont), w3 = ShmMapTestCreate(cont);
+  ShmMapTestPartDef().links = {{0, 1}, {1, 2}, {2, 3}, {3, 4}};
+  BendData(b1, w1, w2, QorMathAxis());
+  // The second bend turns the middle wall's far end (x = -20) down again.
+  BendData(b2, w2, w3,
+           QorMathAxis(QorMathPoint(-20, 0, 0), QorMathDirection(0, 1, 0), QorMathDirection(-1, 0, 0),
+                       QorMathDirection(0, 0, 1)));
+  Results r1(Factory()), r2(Factory()), r3(Factory()), r4(Factory());
+  ASSERT_EQ(FlatWall(w1, Box(4, -44, 0, 6, 0, kW), nullptr, r1), 1);
+  ASSERT_EQ(FlatWall(w2, Box(-20, 4, 0, 0, 6, kW), &r1, r2), 1);
+  ASSERT_EQ(FlatWall(w3, Box(-26, -30, 0, -24, 0, kW), &r2, r3), 1);
+  ASSERT_EQ(FlatBend(b1, Zone(kR, kR + kT, kW, QorPI / 2), r3, nullptr, nullptr, r4), 1);
+
+  QorIShmMapListTransfo_var list = ShmMapTestDataOf(b1).list;
+  EXPECT_EQ(QorShmAttr(QorISpecObject_var(list), "_listTransfo")->Size(), 4);
+  QorIShmMapTransfo_var t;
+  for (const QorISpecObject_var& f : {w2, w3}) {
+    ASSERT_EQ(list->GetTransfo(f, t), 1);
+    QorShmMapTransfoType type = 0;
+    t->GetType(type);
+    EXPECT_EQ(type, QorShmTransfoRigid);
+  }
+  // The second bend's zone enters at its own build: the first call carries the walls, stores both cylinders
+  // and develops its own zone.
+  EXPECT_EQ(list->GetTransfo(b1, t), 1);
+  EXPECT_EQ(list->GetTransfo(b2, t), 1);
+  const std::vector<QorISpecObject_var> marks = Marks(cont, r4.ufp);
+  EXPECT_EQ(marks, (std::vector<QorISpecObject_var>{w1, w2, b1, w3}));
+  // W3 lands beyond W2 and the two bend lengths: y from L + 20 + L to L + 20 + L + 30.
+  QorBody_var w3Flat = Factory()->CreateBody();
+  QorShmMapTools::GetBody(cont, w3, r4.ufp, w3Flat, 0);
+  QorMathBox b = w3Flat->GetBoundingBox();
+  EXPECT_NEAR(b.GetLow().GetY(), 2 * kL + 20.0, 1e-6);
+  EXPECT_NEAR(b.GetHigh().GetY(), 2 * kL + 50.0, 1e-6);
+  EXPECT_NEAR(b.GetLow().GetX(), 4.0, 1e-6);
+  EXPECT_NEAR(b.GetHigh().GetX(), 6.0, 1e-6);
+}
+
+TEST_F(ShmMapFlattenTest, LoopAndOutOfTreeBends)
+{
+  QorISpecObject_var w1 = ShmMapTestCreate(cont), bend = ShmMapTestCreate(cont), w2 = ShmMapTestCreate(cont);
+  BendData(bend, w1, w2, QorMathAxis());
+  Results r1(Factory()), r2(Factory());
+  FlatWall(w1, Box(4, -44, 0, 6, 6, kW), nullptr, r1);
+  FlatWall(w2, Box(-24, 4, 0, 6, 6, kW), &r1, r2);
+  QorBody* zone = Zone(kR, kR + kT, kW, QorPI / 2);
+
+  // A loop anywhere in the first root.
+  ShmMapTestPartDef().links = {{0, 1}, {1, 2}, {2, 0}};
+  Results loop(Factory());
+  EXPECT_EQ(UpdateDiagnostic([&] { FlatBend(bend, zone, r2, nullptr, nullptr, loop); }), "Loop in a set of bend");
+
+  // Out of the tree (the bend in a root of its own): the unmerged folded result is built, the flattened
+  // ones are copies of the inputs, nothing is stored.
+  ShmMapTestPartDef().links = {};
+  Results out(Factory());
+  EXPECT_EQ(FlatBend(bend, zone, r2, Box(4, 0, 0, 6, 6, kW), Box(0, 4, 0, 6, 6, kW), out), 1);
+  EXPECT_EQ(out.ufd->GetNumberOfDomains(), 3);
+  EXPECT_NEAR(out.fp->GetVolume(), r2.fp->GetVolume(), 1e-9);
+  EXPECT_EQ(Marks(cont, out.ufp), Marks(cont, r2.ufp));
+  EXPECT_EQ(QorShmAttr(QorISpecObject_var(ShmMapTestDataOf(bend).list), "_listTransfo")->Size(), 0);
+}
+
+// A fixed wall without stored transformation is an update error of the bend's build (not a crash), and a
+// wall that brings no domain makes its build fail.
+TEST_F(ShmMapFlattenTest, MissingInputsFailTheBuild)
+{
+  QorISpecObject_var w1 = ShmMapTestCreate(cont), bend = ShmMapTestCreate(cont), w2 = ShmMapTestCreate(cont);
+  ShmMapTestPartDef().links = {{0, 1}, {1, 2}};
+  BendData(bend, w1, w2, QorMathAxis());
+  Results r1(Factory()), r2(Factory()), r3(Factory()), empty(Factory());
+  FlatWall(w1, Box(4, -44, 0, 6, 6, kW), nullptr, r1);
+  FlatWall(w2, Box(-24, 4, 0, 6, 6, kW), &r1, r2);
+  EXPECT_EQ(FlatWall(w2, Factory()->CreateBody(), &r1, empty), 0);
+  ShmMapTestDataOf(w1).list->RemoveAllTransfos();
+  EXPECT_EQ(UpdateDiagnostic([&] {
+              FlatBend(bend, Zone(kR, kR + kT, kW, QorPI / 2), r2, Box(4, 0, 0, 6, 6, kW), Box(0, 4, 0, 6, 6, kW), r3);
+            }),
+            "Internal Error");
+  // A wall missing from the unmerged folded input: 0, outputs as given.
+  Results r4(Factory());
+  EXPECT_EQ(FlatBend(bend, Zone(kR, kR + kT, kW, QorPI / 2), r1, nullptr, nullptr, r4), 0);
+  EXPECT_EQ(r4.ufd->GetNumberOfDomains(), 0);
+}
+
+// Rolled wall of arc radius 20 over 90 degrees, extent 19, t 2: the neutral fibre rho = 19 + K.t develops to
+// rho.theta and the flat wall is that strip thickened, as a separate domain of each flattened result.
+TEST_F(ShmMapFlattenTest, RolledWallDevelopsItsNeutralFibre)
+{
+  struct Case {
+    double e1, e2, low, high;
+  } cases[] = {{-100.0, 0.0, -100.0, 0.0}, {20.0, 5.0, -5.0, 20.0}};
+  for (const Case& c : cases) {
+    QorISpecObject_var rolled = ShmMapTestCreate(cont);
+    ShmMapTestData& d = ShmMapTestDataOf(rolled);
+    d.rho = 19.0 + kK * kT;
+    d.extent = 19.0;
+    d.theta = QorPI / 2;
+    d.e1 = c.e1;
+    d.e2 = c.e2;
+    d.thickness = kT;
+    EXPECT_NEAR(d.rho, 19.80103, 1e-9);
+    QorIShmMapServices_var services(rolled);
+    QorBody_var first, ufd = Factory()->CreateBody(), ufp = Factory()->CreateBody(), fp = Factory()->CreateBody();
+    QorTpkJournalList j1, j2, j3, j4;
+    ASSERT_EQ(services->FlatRolledWall(cont, QorBody_var(Zone(19, 21, 100, QorPI / 2)), QorBody_var(), QorBody_var(),
+                                       QorBody_var(), first, ufd, ufp, fp, &j1, &j2, &j3, &j4, d.list),
+              1);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(j1.GetNumberOfElements(), 0);
+    const double width = c.high - c.low;
+    ASSERT_EQ(fp->GetNumberOfDomains(), 1);
+    EXPECT_EQ(Marks(cont, fp), std::vector<QorISpecObject_var>{rolled});
+    EXPECT_EQ(Marks(cont, ufd), std::vector<QorISpecObject_var>{rolled});
+    EXPECT_NEAR(fp->GetVolume(), 31.10339 * kT * width, 1e-3 * width / 100.0);
+    QorMathBox b = fp->GetBoundingBox();
+    EXPECT_NEAR(b.GetDy(), 31.10339, 1e-5);
+    EXPECT_NEAR(b.GetLow().GetY(), 0.0, 1e-9);
+    EXPECT_NEAR(b.GetLow().GetZ(), c.low, 1e-9);
+    EXPECT_NEAR(b.GetHigh().GetZ(), c.high, 1e-9);
+    EXPECT_NEAR(b.GetDx(), kT, 1e-9);
+    EXPECT_TRUE(std::fabs(b.GetLow().GetX() - 19.0) < 1e-9 || std::fabs(b.GetHigh().GetX() - 19.0) < 1e-9);
+    QorIShmMapTransfo_var t;
+    ASSERT_EQ(d.list->GetTransfo(rolled, t), 1);
+    double angle = 0, length = 0;
+    QorIShmMapTransfoCyl_var(t)->GetBendAngle(angle);
+    QorIShmMapTransfoCyl_var(t)->GetBendLength(length);
+    EXPECT_NEAR(angle, QorPI / 2, 1e-12);
+    EXPECT_NEAR(length, 31.10339, 1e-5);
+  }
+  EXPECT_NEAR(31.10339 * kT * 100.0, 6220.68, 0.01);
+}
