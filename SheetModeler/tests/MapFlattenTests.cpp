@@ -1,6 +1,7 @@
 // Flattening on test features: walls and bends of an L-bracket and of a channel unfolded through the
 // features' services, loops, bends out of the tree, and the update errors of a build.
 #include "MapTestSupport.h"
+#include "QorShmMapNegAuxFeat.h"
 #include "QorShmMapTools.h"
 
 #include "QorIShmMapServices.h"
@@ -285,4 +286,118 @@ TEST_F(ShmMapFlattenTest, RolledWallDevelopsItsNeutralFibre)
     EXPECT_NEAR(length, 31.10339, 1e-5);
   }
   EXPECT_NEAR(31.10339 * kT * 100.0, 6220.68, 0.01);
+}
+
+// Cut-outs on the flattened L-bracket: a tool is cut into its pieces per support, each carried by the
+// support's stored transformation and taken from the flattened results.
+class ShmMapCutOutTest : public ShmMapFlattenTest {
+protected:
+  void SetUp() override
+  {
+    ShmMapFlattenTest::SetUp();
+    w1 = ShmMapTestCreate(cont);
+    bend = ShmMapTestCreate(cont);
+    w2 = ShmMapTestCreate(cont);
+    cutOut = ShmMapTestCreate(cont);
+    ShmMapTestPartDef().links = {{0, 1}, {1, 2}};
+    BendData(bend, w1, w2, QorMathAxis());
+    Results r1(Factory()), r2(Factory());
+    ASSERT_EQ(FlatWall(w1, Box(4, -44, 0, 6, 6, kW), nullptr, r1), 1);
+    ASSERT_EQ(FlatWall(w2, Box(-24, 4, 0, 6, 6, kW), &r1, r2), 1);
+    folded.reset(new Results(Factory()));
+    ASSERT_EQ(FlatBend(bend, Zone(kR, kR + kT, kW, QorPI / 2), r2, Box(4, 0, 0, 6, 6, kW), Box(0, 4, 0, 6, 6, kW),
+                       *folded),
+              1);
+  }
+  // Volume of the domains of a body marked with the feature.
+  double VolumeOf(const QorBody_var& iBody, const QorISpecObject_var& iFeature)
+  {
+    QorBody_var part = Factory()->CreateBody();
+    QorShmMapTools::GetBody(cont, iFeature, iBody, part, 0);
+    part->Complete();
+    return part->GetVolume();
+  }
+  QorISpecObject_var w1, bend, w2, cutOut;
+  std::unique_ptr<Results> folded;
+};
+
+TEST_F(ShmMapCutOutTest, ToolThroughTheReferenceWall)
+{
+  const double flat = folded->fp->GetVolume();
+  QorIShmMapRequirements_var req(cutOut);
+  QorShmMapNegAuxFeat negative(cont, Factory());
+  QorBody_var c, e, g;
+  QorTpkJournalList j1, j2, j3;
+  // 10 x 10 through the thickness of the reference wall.
+  ASSERT_EQ(negative.Flat(req, QorShmViewFolded, QorBody_var(Box(3, -30, 10, 7, -20, 20)), folded->ufd, c, &j1,
+                          folded->ufp, e, &j2, folded->fp, g, &j3, nullptr, nullptr),
+            1);
+  ASSERT_TRUE(c && e && g);
+  EXPECT_NEAR(g->GetVolume(), flat - 200.0, 1e-6);
+  EXPECT_EQ(g->GetNumberOfDomains(), 1);
+  EXPECT_NEAR(VolumeOf(c, w1), VolumeOf(folded->ufd, w1) - 200.0, 1e-6);
+  EXPECT_NEAR(VolumeOf(e, w1), VolumeOf(folded->ufp, w1) - 200.0, 1e-6);
+  EXPECT_NEAR(VolumeOf(e, w2), VolumeOf(folded->ufp, w2), 1e-9);
+  EXPECT_EQ(Marks(cont, e), Marks(cont, folded->ufp));
+  EXPECT_GT(j1.GetNumberOfItems(), 0);
+}
+
+TEST_F(ShmMapCutOutTest, ToolAcrossWallAndBend)
+{
+  const double flat = folded->fp->GetVolume();
+  QorShmMapNegAuxFeat negative(cont, Factory());
+  QorBody_var c, e, g;
+  QorTpkJournalList j1, j2, j3;
+  // From 5 below the bend's start into the bend zone.
+  ASSERT_EQ(negative.Flat(QorIShmMapRequirements_var(cutOut), QorShmViewFolded, QorBody_var(Box(3, -5, 10, 7, 3, 20)),
+                          folded->ufd, c, &j1, folded->ufp, e, &j2, folded->fp, g, &j3, nullptr, nullptr),
+            1);
+  EXPECT_NEAR(VolumeOf(e, w1), VolumeOf(folded->ufp, w1) - 100.0, 1e-6);
+  const double bendCut = VolumeOf(folded->ufp, bend) - VolumeOf(e, bend);
+  EXPECT_GT(bendCut, 10.0);
+  EXPECT_NEAR(g->GetVolume(), flat - 100.0 - bendCut, 1e-5);
+  EXPECT_LT(VolumeOf(c, bend), VolumeOf(folded->ufd, bend) - 1.0);
+}
+
+TEST_F(ShmMapCutOutTest, ToolMeetingNoSupportChangesNothing)
+{
+  QorShmMapNegAuxFeat negative(cont, Factory());
+  QorBody_var c, e, g;
+  QorTpkJournalList j1, j2, j3;
+  ASSERT_EQ(negative.Flat(QorIShmMapRequirements_var(cutOut), QorShmViewFolded, QorBody_var(Box(100, 100, 0, 110, 110, 10)),
+                          folded->ufd, c, &j1, folded->ufp, e, &j2, folded->fp, g, &j3, nullptr, nullptr),
+            1);
+  EXPECT_NEAR(g->GetVolume(), folded->fp->GetVolume(), 1e-9);
+  EXPECT_NEAR(c->GetVolume(), folded->ufd->GetVolume(), 1e-9);
+  EXPECT_NEAR(e->GetVolume(), folded->ufp->GetVolume(), 1e-9);
+  EXPECT_EQ(Marks(cont, c), Marks(cont, folded->ufd));
+  EXPECT_EQ(j2.GetNumberOfItems(), 0);
+  EXPECT_EQ(j3.GetNumberOfItems(), 0);
+  EXPECT_GT(j1.GetNumberOfItems(), 0);  // the tool's cells deleted
+  // The short form collects nothing either; with the tool through the wall it gives the carried piece.
+  QorBody_var pieces;
+  QorTpkJournalList j;
+  EXPECT_EQ(negative.Flat(QorIShmMapRequirements_var(cutOut), QorShmViewFolded, QorBody_var(Box(100, 100, 0, 110, 110, 10)),
+                          pieces, &j, folded->ufd, folded->ufp, nullptr, nullptr),
+            1);
+  EXPECT_FALSE(pieces);
+  EXPECT_EQ(negative.Flat(QorIShmMapRequirements_var(cutOut), QorShmViewFolded, QorBody_var(Box(3, -30, 10, 7, -20, 20)),
+                          pieces, &j, folded->ufd, folded->ufp, nullptr, nullptr),
+            1);
+  ASSERT_TRUE(pieces);
+  EXPECT_NEAR(pieces->GetVolume(), 200.0, 1e-6);
+}
+
+// A support met by the tool without stored transformation: the update error, not a crash.
+TEST_F(ShmMapCutOutTest, SupportWithoutTransformationFailsTheBuild)
+{
+  ShmMapTestDataOf(w1).list->RemoveAllTransfos();
+  QorShmMapNegAuxFeat negative(cont, Factory());
+  QorBody_var c, e, g;
+  QorTpkJournalList j1, j2, j3;
+  EXPECT_EQ(UpdateDiagnostic([&] {
+              negative.Flat(QorIShmMapRequirements_var(cutOut), QorShmViewFolded, QorBody_var(Box(3, -30, 10, 7, -20, 20)),
+                            folded->ufd, c, &j1, folded->ufp, e, &j2, folded->fp, g, &j3, nullptr, nullptr);
+            }),
+            "Internal Error");
 }

@@ -1,0 +1,55 @@
+#pragma once
+// Flattening of a negative auxiliary feature (a cut-out, a corner relief, the removed part of a stamp): the
+// folded tool is cut into the pieces lying in each support feature (each feature marking a domain of the
+// unmerged folded support), each piece is carried by that feature's stored transformation and taken from
+// the flattened results. The simplified tool is kept until the object is destroyed.
+#pragma GCC visibility push(default)
+#include "QorShmItfTypes.h"
+
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
+#include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+
+class QorIShmMapRequirements_var;
+
+class QorShmMapNegAuxFeat {
+public:
+  QorShmMapNegAuxFeat(const QorIContainer_var& iContainer, QorGeoFactory* iFactory);
+  QorShmMapNegAuxFeat(const QorShmMapNegAuxFeat& iOther);
+  QorShmMapNegAuxFeat& operator=(const QorShmMapNegAuxFeat& iOther);
+  // Removes the kept bodies from the factory.
+  virtual ~QorShmMapNegAuxFeat();
+  // Long form: A the folded tool; B, D, F the unmerged folded, unmerged flattened and flattened supports;
+  // C, E, G their results with the journals J1, J2, J3. The face lists are not used. Raises the update
+  // error "Internal Error" when a support met by the tool has no stored transformation.
+  virtual int Flat(const QorIShmMapRequirements_var& iRequirements, QorShmViewKind iView, QorBody_var iTool,
+                   QorBody_var iUMFolded, QorBody_var& oUMFolded, QorTpkJournalList* iJ1, QorBody_var iUMFlat,
+                   QorBody_var& oUMFlat, QorTpkJournalList* iJ2, QorBody_var iFlat, QorBody_var& oFlat,
+                   QorTpkJournalList* iJ3, QorListPtrQorFace* iFaces1, QorListPtrQorFace* iFaces2);
+  // Short form: the carried pieces of the tool in the supports of C present in D, fused into ioResult.
+  virtual int Flat(const QorIShmMapRequirements_var& iRequirements, QorShmViewKind iView, QorBody_var iTool,
+                   QorBody_var& ioResult, QorTpkJournalList* iJournal, QorBody_var iFolded, QorBody_var iFlat,
+                   QorListPtrQorFace* iFaces1, QorListPtrQorFace* iFaces2);
+  // Each domain's cells fused into one (a single-cell domain kept as it is), into ioResult.
+  int Simplify(QorGeoFactory* iFactory, QorBody_var iBody, QorBody_var& ioResult, QorTpkJournalList* iJournal);
+
+private:
+  QorBody_var Piece(QorBody* iTool, QorBody* iSupport, QorTpkJournalList* iJournal);
+  QorBody_var Carry(const QorIShmMapRequirements_var& iRequirements, QorShmViewKind iView,
+                    const QorISpecObject_var& iSupport, QorBody* iPiece, QorBody* iFlatSupport,
+                    QorTpkJournalList* iJournal);
+
+  QorIContainer_var _container;
+  QorGeoFactory_var _factory;
+  QorListPtrQorBody _kept;
+};
+
+// Positive auxiliary features need nothing: Flat answers 1.
+class QorShmMapPosAuxFeat {
+public:
+  virtual ~QorShmMapPosAuxFeat();
+  virtual int Flat(QorGeoFactory* iFactory, const QorIShmMapRequirements_var& iRequirements, int iSense, QorBody_var,
+                   QorTpkJournalList*, QorBody_var, QorTpkJournalList*, QorBody_var, QorTpkJournalList*, QorBody_var,
+                   QorTpkJournalList*);
+};
+#pragma GCC visibility pop
