@@ -157,8 +157,8 @@ TEST_F(FrameTest, ContextualMenusFollowThePlatformItemsUnlessThePreconditionRefu
   std::string err;
   std::vector<std::string> m1 = session->ContextMenu("Target.1", &err);
   ASSERT_EQ(err, "");
-  EXPECT_EQ(m1, (std::vector<std::string>{"Cut", "Copy", "Paste", "Delete", "Properties", "PrtEditParm", "-",
-                                          "FixtureCreate"}));
+  EXPECT_EQ(m1, (std::vector<std::string>{"Cut", "Copy", "Paste", "Delete", "Properties", "PrtEditParm", "PrtIsolate",
+                                          "-", "FixtureCreate"}));
   std::vector<std::string> m2 = session->ContextMenu("Target.2", &err);
   EXPECT_EQ(m2, (std::vector<std::string>{"Cut", "Copy", "Paste", "Delete", "Properties"}));
   // The edit item runs the object's edit extension on the current set.
@@ -328,7 +328,7 @@ TEST_F(FrameTest, SaveHeadersAreSharedAndTellTheirEndOnTheRunningCommand)
   EXPECT_EQ(session->Commands(), "none\n");
 }
 
-TEST_F(FrameTest, IsolationIsOfferedForSheetMetalMembersOnly)
+TEST_F(FrameTest, IsolationIsOfferedToEveryObjectAndIsolatesSheetMetalMembersOnly)
 {
   ASSERT_EQ(session->StartCommand("QorUITestFixture", "QorUIFixtureTreeCom"), "");
   std::string err;
@@ -341,6 +341,11 @@ TEST_F(FrameTest, IsolationIsOfferedForSheetMetalMembersOnly)
   EXPECT_EQ(session->Commands(), "none\n");
   EXPECT_EQ(session->StartMenuItem("Group.1/Target.A", "PrtIsolate"),
             "no item PrtIsolate in the menu of Group.1/Target.A");
+  // An object that is no sheet-metal member: the item is there and starts nothing.
+  ASSERT_EQ(session->EnterWorkbench("UIFixtureWorkshop"), "");
+  ASSERT_EQ(session->StartHeader("FixtureSetup"), "");
+  EXPECT_EQ(session->StartMenuItem("Target.1", "PrtIsolate"), "");
+  EXPECT_EQ(session->Commands(), "none\n");
 }
 
 TEST_F(FrameTest, APartEditedInItsAssemblySitsAtTheInstancesAbsolutePosition)

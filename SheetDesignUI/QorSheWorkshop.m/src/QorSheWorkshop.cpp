@@ -200,14 +200,7 @@ class SheWorkshopFactory : public QorWorkshopFactory {
   QOR_DECLARE_CLASS(SheWorkshopFactory)
 public:
   unsigned char Support(const QorUnicodeString& iName) { return iName == "SheWorkshop" ? 1 : 0; }
-  QorBaseUnknown* Create(const QorUnicodeString& iName)
-  {
-    auto* w = new SheWorkshop;
-    void* p = nullptr;
-    if (FAILED(w->QueryInterface(iName.CastToCharPtr(), &p))) p = nullptr;
-    w->Release();
-    return static_cast<QorBaseUnknown*>(p);
-  }
+  QorBaseUnknown* Create(const QorUnicodeString& iName) { return QorAnswerByName(new SheWorkshop, iName); }
 };
 QOR_IMPLEMENT_CLASS(SheWorkshopFactory, QorWorkshopFactory, QorKindDataExtension, "QorApplicationFrame",
                     "SheetDesignUI")

@@ -31,6 +31,15 @@ QOR_IMPLEMENT_INTERFACE(QorIContextualSubMenu, QorBaseUnknown, "{6E2C8B4F-9A1D-4
                         "QorApplicationFrame")
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorWorkshopFactory, QorExtensionAdapter, QorKindClass, "QorNull", "QorApplicationFrame")
+QorBaseUnknown* QorAnswerByName(QorBaseUnknown* iNew, const QorUnicodeString& iName)
+{
+  if (!iNew) return nullptr;
+  void* p = nullptr;
+  if (FAILED(iNew->QueryInterface(iName.CastToCharPtr(), &p))) p = nullptr;
+  iNew->Release();
+  return static_cast<QorBaseUnknown*>(p);
+}
+
 QorWorkshopFactory::QorWorkshopFactory() = default;
 QorWorkshopFactory::~QorWorkshopFactory() = default;
 
@@ -127,12 +136,9 @@ QorCmdAccess* QorMMUIContextualSubMenu::AddEditComponentItems(QorCmdAccess* iLas
   return last;
 }
 
+// Every object gets the item; its header isolates sheet-metal members only.
 QorCmdAccess* QorMMUIContextualSubMenu::AddIsolateItem(QorCmdAccess* iLast)
 {
-  void* p = nullptr;
-  QorBaseUnknown* o = GetImpl();
-  if (!o || FAILED(o->QueryInterface("QorIShmMember", &p)) || !p) return nullptr;
-  static_cast<QorBaseUnknown*>(p)->Release();
   return Chain(iLast, "PrtIsolate", "PrtIsolate");
 }
 
@@ -146,10 +152,14 @@ QorCmdAccess* QorMMUIContextualSubMenu::AddActiveInactiveItem(QorCmdAccess* iLas
   return Chain(iLast, "PrtActivate", "PrtActivate");
 }
 
-QorCmdAccess* QorMMUIContextualSubMenu::AddUpdateLinkItem(QorCmdAccess*)
+// Imported features carry a link to update; other objects get no item.
+QorCmdAccess* QorMMUIContextualSubMenu::AddUpdateLinkItem(QorCmdAccess* iLast)
 {
-  // No object of this layer carries a link to update.
-  return nullptr;
+  void* p = nullptr;
+  QorBaseUnknown* o = GetImpl();
+  if (!o || FAILED(o->QueryInterface("QorIMechanicalImport", &p)) || !p) return nullptr;
+  static_cast<QorBaseUnknown*>(p)->Release();
+  return Chain(iLast, "PrtUpdateLink", "PrtUpdateLink");
 }
 
 int QorMMUIContextualSubMenu::IsInUIActive(QorBaseUnknown* iObject)
@@ -203,9 +213,10 @@ std::vector<std::string> QorFrmContextMenu(QorPathElement* iPath)
   return items;
 }
 
-QorCommand* QorFrmStartMenuItem(QorPathElement* iPath, const char* iItem, int* oFound)
+QorCommand* QorFrmStartMenuItem(QorPathElement* iPath, const char* iItem, int* oFound, std::string* oRefusal)
 {
   if (oFound) *oFound = 0;
+  if (oRefusal) oRefusal->clear();
   if (!iPath || !iItem) return nullptr;
   for (const char* p : kPlatformItems)
     if (std::string(p) == iItem) {
@@ -219,5 +230,14 @@ QorCommand* QorFrmStartMenuItem(QorPathElement* iPath, const char* iItem, int* o
     e->GetCSO()->Reset();
     e->GetCSO()->AddElement(iPath, 1);
   }
-  return s->Start();
+  QorString name = s->GetCommand();
+  QorCommandHeader* header = QorApplicationFrame::GetFrame()->GetHeader(name);
+  if (!header) {
+    if (oRefusal) *oRefusal = "no header " + name.ToStdString();
+    return nullptr;
+  }
+  QorCommand* c = header->StartCommand();
+  if (!c && oRefusal && !header->GetStartError().empty())
+    *oRefusal = "header " + name.ToStdString() + " started nothing: " + header->GetStartError();
+  return c;
 }

@@ -89,6 +89,8 @@ protected:
 // Delete, Properties) then the object's sub-menu chain when its extension answers.
 std::vector<std::string> QorFrmContextMenu(QorPathElement* iPath);
 // Starts the item of that name of the menu (the path becomes the current set first): the running
-// command or null. oFound tells whether the item exists.
-QorCommand* QorFrmStartMenuItem(QorPathElement* iPath, const char* iItem, int* oFound = nullptr);
+// command or null. oFound tells whether the item exists; oRefusal receives why its header started
+// nothing ("" when it started or did its work).
+QorCommand* QorFrmStartMenuItem(QorPathElement* iPath, const char* iItem, int* oFound = nullptr,
+                                std::string* oRefusal = nullptr);
 #pragma GCC visibility pop

@@ -70,6 +70,11 @@ QOR_DECLARE_INTERFACE(QorIWorkbenchInitialization, QorBaseUnknown, QorIWorkbench
     (iFromWS, iFromWB, iToWS, iToWB), )
 QOR_DECLARE_INTERFACE(QorIWorkbenchTransition, QorBaseUnknown, QorIWorkbenchTransition_OPS)
 
+// What a factory's Create answers: the new configuration object (whose reference is taken over) asked
+// for the name's 8-bit text (an interface or class name), with one reference; null when it does not
+// answer.
+QorBaseUnknown* QorAnswerByName(QorBaseUnknown* iNew, const QorUnicodeString& iName);
+
 // Implementation bases.
 class QorWorkshopFactory : public QorExtensionAdapter {
   QOR_DECLARE_CLASS(QorWorkshopFactory)

@@ -2,6 +2,7 @@
 #include "QorMfInternal.h"
 
 #include "QorGeometricObjects/QorGeoFactory.h"
+#include "Kernbase/QorPathElement.h"
 
 using namespace QorMf;
 
@@ -84,6 +85,8 @@ public:
 QOR_IMPLEMENT_CLASS(QorMfPartExt, QorExtensionAdapter, QorKindCodeExtension, "MechanicalPart", "QorMechanicalModeler")
 QOR_TIE(QorIPrtPart, QorMfPartExt)
 QOR_TIE(QorIPrtManagement, QorMfPartExt)
+// The part is what an editor makes UI-active.
+QOR_TIE(QorIUIActivate, QorMfPartExt)
 
 // ---------------------------------------------------------------------------------------------
 // The part's feature container.

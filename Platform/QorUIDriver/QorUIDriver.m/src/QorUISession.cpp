@@ -674,9 +674,11 @@ std::string QorUISession::StartMenuItem(const std::string& iChain, const std::st
   }
   QorDiaTransaction t;
   int found = 0;
-  QorCommand* c = QorFrmStartMenuItem(p, iItem.c_str(), &found);
+  std::string refusal;
+  QorCommand* c = QorFrmStartMenuItem(p, iItem.c_str(), &found, &refusal);
   p->Release();
   if (!found) return "no item " + iItem + " in the menu of " + iChain;
+  if (!refusal.empty()) return refusal;
   if (!c && (iItem == "Cut" || iItem == "Copy" || iItem == "Paste" || iItem == "Delete"))
     return "menu item " + iItem + " is not available in this session";
   _started = c;
