@@ -2,7 +2,6 @@
 
 #include "PdmStandIn/QorPdmStandIn.h"
 
-#include <regex>
 
 std::string PdmRegisterInProcess(const char* progId)
 {
@@ -35,13 +34,7 @@ std::string PdmHomeDir(const std::string& home)
   return "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvane\\Vaultrix\\HomeDir]\n@=\"" + escaped + "\"\n";
 }
 
-std::vector<std::string> PdmLog()
-{
-  std::vector<std::string> out;
-  for (const std::string& line : QorPdmStandInCallLog())
-    out.push_back(std::regex_replace(line.substr(line.find(' ') + 1), std::regex("#[0-9]+"), "#"));
-  return out;
-}
+std::vector<std::string> PdmLog() { return QorPdmStandInCalls(); }
 
 std::vector<std::string> PdmLogLines(const std::string& text)
 {
@@ -49,4 +42,28 @@ std::vector<std::string> PdmLogLines(const std::string& text)
   for (const std::string& line : PdmLog())
     if (line.find(text) != std::string::npos) out.push_back(line);
   return out;
+}
+
+std::string PdmRegisterLocalServer()
+{
+  char text[39];
+  QorGuidToString(CLSID_QorPdmStandInApplication, text);
+  return std::string("[HKEY_CLASSES_ROOT\\Vaultrix.Application\\CLSID]\n@=\"") + text +
+         "\"\n[HKEY_CLASSES_ROOT\\CLSID\\" + text + "\\LocalServer32]\n@=\"" + QOR_PDM_STANDIN_PROGRAM + "\"\n";
+}
+
+std::vector<std::string> PdmLogFile(const std::string& path) { return QorPdmStandInCalls(path); }
+
+bool PdmInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected, std::string& missing)
+{
+  size_t at = 0;
+  for (const std::string& e : expected) {
+    while (at < lines.size() && lines[at] != e) ++at;
+    if (at == lines.size()) {
+      missing = e;
+      return false;
+    }
+    ++at;
+  }
+  return true;
 }

@@ -13,3 +13,9 @@ std::string PdmHomeDir(const std::string& home);
 std::vector<std::string> PdmLog();
 // Lines of the log that contain `text`.
 std::vector<std::string> PdmLogLines(const std::string& text);
+// Registry text registering the stand-in program as the local server of "Vaultrix.Application".
+std::string PdmRegisterLocalServer();
+// Lines of a call log file written by stand-in servers, without process ids, call and object numbers.
+std::vector<std::string> PdmLogFile(const std::string& path);
+// True when `expected` appears in `lines` in order (other lines may come between).
+bool PdmInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected, std::string& missing);

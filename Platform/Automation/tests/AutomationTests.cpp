@@ -223,3 +223,87 @@ TEST(ClassRegistry, ProgIdsAreLookedUpInTheRegistryOnly)
 }
 
 } // namespace
+
+// ---- The server side of a connection, fed messages directly.
+#include "QorWire.h"
+
+namespace {
+
+std::string Le32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+std::string Le16(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
+std::string Le64(uint64_t v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
+std::string FrameOf(uint32_t kind, uint32_t sequence, const std::string& payload)
+{
+  return Le32(uint32_t(8 + payload.size())) + Le32(kind) + Le32(sequence) + payload;
+}
+std::string InvokeOf(uint32_t sequence, uint64_t object, int32_t dispid, uint16_t kind, const std::string& args,
+                     uint16_t count)
+{
+  return FrameOf(2, sequence, Le64(object) + Le32(uint32_t(dispid)) + Le16(kind) + Le16(count) + args);
+}
+// The HRESULT of the reply with that sequence in `out`.
+HRESULT ReplyCode(const std::string& out, uint32_t sequence)
+{
+  size_t pos = 0;
+  while (pos + 16 <= out.size()) {
+    uint32_t length, kind, seq, hr;
+    std::memcpy(&length, out.data() + pos, 4);
+    std::memcpy(&kind, out.data() + pos + 4, 4);
+    std::memcpy(&seq, out.data() + pos + 8, 4);
+    std::memcpy(&hr, out.data() + pos + 12, 4);
+    if (kind == 4 && seq == sequence) return HRESULT(hr);
+    pos += 4 + length;
+  }
+  return S_FALSE;
+}
+
+TEST(WireServer, BadCallsAnswerAnErrorAndTheConnectionGoesOn)
+{
+  auto* root = new Served;
+  {
+    QorWire::ServerConnection connection(root);
+    std::string out;
+    ASSERT_TRUE(connection.Feed(reinterpret_cast<const uint8_t*>(FrameOf(1, 1, "").data()), 12, out));
+    EXPECT_EQ(ReplyCode(out, 1), S_OK);
+    EXPECT_EQ(connection.ExportedCount(), 1u);
+    std::string text = Le16(VT_BSTR) + Le32(6) + std::string("a\0b\0c\0", 6);
+    struct Case {
+      const char* what;
+      std::string frame;
+      HRESULT code;
+    } cases[] = {
+      {"good call", InvokeOf(2, 1, 1, DISPATCH_METHOD, Le16(VT_I2) + Le16(4) + text, 2), S_OK},
+      {"unknown object", InvokeOf(3, 99, 1, DISPATCH_METHOD, Le16(VT_I2) + Le16(4) + text, 2), DISP_E_EXCEPTION},
+      {"unknown member", InvokeOf(4, 1, 77, DISPATCH_METHOD, "", 0), DISP_E_MEMBERNOTFOUND},
+      {"wrong argument type", InvokeOf(5, 1, 1, DISPATCH_METHOD, text + text, 2), DISP_E_TYPEMISMATCH},
+      {"reference to an unknown object", InvokeOf(6, 1, 1, DISPATCH_METHOD, Le16(VT_DISPATCH) + std::string(1, '\1') + Le64(42) + text, 2), DISP_E_EXCEPTION},
+    };
+    for (const Case& c : cases) {
+      out.clear();
+      EXPECT_TRUE(connection.Feed(reinterpret_cast<const uint8_t*>(c.frame.data()), c.frame.size(), out)) << c.what;
+      uint32_t sequence;
+      std::memcpy(&sequence, c.frame.data() + 8, 4);
+      EXPECT_EQ(ReplyCode(out, sequence), c.code) << c.what;
+    }
+    // A message cut in two is answered once whole.
+    std::string frame = InvokeOf(7, 1, 1, DISPATCH_METHOD, Le16(VT_I2) + Le16(4) + text, 2);
+    out.clear();
+    EXPECT_TRUE(connection.Feed(reinterpret_cast<const uint8_t*>(frame.data()), 10, out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(connection.Feed(reinterpret_cast<const uint8_t*>(frame.data()) + 10, frame.size() - 10, out));
+    EXPECT_EQ(ReplyCode(out, 7), S_OK);
+    // Malformed: a truncated text inside a whole message, then an oversize length: the connection closes.
+    std::string bad = InvokeOf(8, 1, 1, DISPATCH_METHOD, Le16(VT_BSTR) + Le32(1000), 1);
+    EXPECT_FALSE(connection.Feed(reinterpret_cast<const uint8_t*>(bad.data()), bad.size(), out));
+    EXPECT_FALSE(connection.Feed(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), out)) << "closed";
+  }
+  {
+    QorWire::ServerConnection other(root);
+    std::string out, huge = Le32(QorWire::kMaxMessage + 1);
+    EXPECT_FALSE(other.Feed(reinterpret_cast<const uint8_t*>(huge.data()), huge.size(), out));
+  }
+  root->Release();
+  EXPECT_EQ(Served::live, 0) << "a closed connection releases what it handed out";
+}
+
+} // namespace

@@ -7,7 +7,6 @@
 #include "WinCompat/QorWinRegistry.h"
 
 #include <gtest/gtest.h>
-#include <regex>
 
 namespace {
 
@@ -19,14 +18,7 @@ std::string Registration(const char* progId, const CLSID& clsid)
          text + "\\InprocServer32]\n@=\"" + QOR_PDM_STANDIN_LIBRARY + "\"\n";
 }
 
-// The log without call numbers and object numbers.
-std::vector<std::string> Log()
-{
-  std::vector<std::string> out;
-  for (const std::string& line : QorPdmStandInCallLog())
-    out.push_back(std::regex_replace(line.substr(line.find(' ') + 1), std::regex("#[0-9]+"), "#"));
-  return out;
-}
+std::vector<std::string> Log() { return QorPdmStandInCalls(); }
 
 class StandIn : public ::testing::Test {
 protected:

@@ -1,14 +1,534 @@
-// Out-of-process objects.
+// Out-of-process objects: proxies and their connection on the client side; the socket server.
 #include "QorOutOfProcess.h"
 
-HRESULT QorLocalServerCreate(const CLSID&, const std::string&, IDispatch** out)
+#include "Automation/QorComRuntime.h"
+#include "QorWire.h"
+#include "Kernbase/QorEnv.h"
+#include "Kernbase/QorUnicodeString.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace QorWire;
+
+namespace {
+
+std::string Env(const char* name)
+{
+  const char* v = QorGetEnv(name);
+  return v ? v : "";
+}
+
+std::string ClsidText(const CLSID& clsid)
+{
+  char text[39];
+  QorGuidToString(clsid, text);
+  return text;
+}
+
+int CallTimeoutMs()
+{
+  std::string v = Env("QOR_AUTOMATION_TIMEOUT_MS");
+  int ms = v.empty() ? 0 : std::atoi(v.c_str());
+  return ms > 0 ? ms : 60000;
+}
+
+bool SocketAddress(const CLSID& clsid, sockaddr_un& addr, std::string& path)
+{
+  std::string folder = QorAutomationRuntimeFolder();
+  if (folder.empty()) return false;
+  path = folder + "/" + ClsidText(clsid) + ".sock";
+  if (path.size() >= sizeof addr.sun_path) return false;
+  std::memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+bool PeerIsThisUser(int fd)
+{
+  struct ucred cred;
+  socklen_t len = sizeof cred;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+}
+
+// Writes everything within the time limit; false when the peer is gone or too slow.
+bool SendAll(int fd, const std::string& bytes, int timeoutMs)
+{
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      done += size_t(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, timeoutMs) <= 0) return false;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+// Reads exactly n bytes before the deadline.
+bool ReadAll(int fd, void* out, size_t n, std::chrono::steady_clock::time_point deadline)
+{
+  auto* p = static_cast<uint8_t*>(out);
+  while (n > 0) {
+    int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+    if (left <= 0) return false;
+    pollfd pf{fd, POLLIN, 0};
+    int rc = ::poll(&pf, 1, left);
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc <= 0) return false;
+    ssize_t got = ::recv(fd, p, n, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got;
+    n -= size_t(got);
+  }
+  return true;
+}
+
+std::mutex gChildLock;
+std::vector<pid_t> gChildren; // started servers not reaped yet
+
+class Proxy;
+
+class Connection : public ObjectMap, public std::enable_shared_from_this<Connection> {
+public:
+  explicit Connection(int fd) : _fd(fd), _pid(::getpid()) {}
+  // The process that opened the connection: a forked child opens its own (two processes on one socket
+  // would read each other's replies).
+  pid_t Pid() const { return _pid; }
+  ~Connection() override
+  {
+    if (_fd >= 0) ::close(_fd);
+    QorAutomationReapServers(0);
+  }
+  bool Dead() const { return _dead; }
+  HRESULT Root(IDispatch** out);
+  HRESULT Invoke(uint64_t id, DISPID dispid, unsigned short flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* info);
+  void Drop(uint64_t id, uint32_t count);
+  void Put(Writer& w, IDispatch* object) override;
+  bool Get(uint8_t owner, uint64_t id, IDispatch*& object) override;
+
+private:
+  // Sends a request and reads its reply's payload: false (and the connection is dead) on any failure.
+  bool Call(uint32_t kind, const std::string& payload, std::string& reply);
+  void Kill()
+  {
+    _dead = true;
+    if (_fd >= 0) ::shutdown(_fd, SHUT_RDWR);
+  }
+  int _fd;
+  pid_t _pid;
+  bool _dead = false;
+  uint32_t _sequence = 0;
+  std::recursive_mutex _lock;
+  std::map<uint64_t, Proxy*> _proxies;
+};
+
+class Proxy : public QorBaseUnknown {
+public:
+  Proxy(std::shared_ptr<Connection> connection, uint64_t id) : _connection(std::move(connection)), _id(id) {}
+  ~Proxy() override { _connection->Drop(_id, _remoteRefs); }
+  HRESULT Invoke(DISPID dispid, const IID&, unsigned long, unsigned short flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* info, unsigned int*) override
+  {
+    std::shared_ptr<Connection> keep = _connection;
+    return keep->Invoke(_id, dispid, flags, params, result, info);
+  }
+  const Connection* Owner() const { return _connection.get(); }
+  uint64_t Id() const { return _id; }
+  void OneMore() { ++_remoteRefs; }
+
+private:
+  std::shared_ptr<Connection> _connection;
+  uint64_t _id;
+  uint32_t _remoteRefs = 1;
+};
+
+void Connection::Put(Writer& w, IDispatch* object)
+{
+  if (!object) {
+    w.U8(NullObject);
+    w.U64(0);
+    return;
+  }
+  auto* p = dynamic_cast<Proxy*>(object);
+  if (p && p->Owner() == this) {
+    w.U8(ServerObject);
+    w.U64(p->Id());
+    return;
+  }
+  w.U8(ClientObject);
+  w.U64(0);
+}
+
+bool Connection::Get(uint8_t owner, uint64_t id, IDispatch*& object)
+{
+  if (owner != ServerObject) return false;
+  std::lock_guard<std::recursive_mutex> g(_lock);
+  auto it = _proxies.find(id);
+  if (it != _proxies.end()) {
+    it->second->AddRef();
+    it->second->OneMore();
+    object = it->second;
+    return true;
+  }
+  auto* p = new Proxy(shared_from_this(), id);
+  _proxies[id] = p;
+  object = p;
+  return true;
+}
+
+void Connection::Drop(uint64_t id, uint32_t count)
+{
+  std::lock_guard<std::recursive_mutex> g(_lock);
+  _proxies.erase(id);
+  if (_dead) return;
+  Writer w;
+  w.U64(id);
+  w.U32(count);
+  if (!SendAll(_fd, Frame(Release, ++_sequence, w.bytes), CallTimeoutMs())) Kill();
+}
+
+bool Connection::Call(uint32_t kind, const std::string& payload, std::string& reply)
+{
+  if (_dead) return false;
+  uint32_t sequence = ++_sequence;
+  int timeout = CallTimeoutMs();
+  if (!SendAll(_fd, Frame(kind, sequence, payload), timeout)) return Kill(), false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+  uint32_t length = 0;
+  if (!ReadAll(_fd, &length, 4, deadline) || length < 8 || length > kMaxMessage) return Kill(), false;
+  std::string body(length, '\0');
+  if (!ReadAll(_fd, body.data(), length, deadline)) return Kill(), false;
+  Reader r{reinterpret_cast<const uint8_t*>(body.data()), body.size()};
+  uint32_t replyKind = r.U32(), replySequence = r.U32();
+  if (replyKind != Reply || replySequence != sequence) return Kill(), false;
+  reply.assign(body, 8, std::string::npos);
+  return true;
+}
+
+HRESULT Connection::Root(IDispatch** out)
+{
+  std::lock_guard<std::recursive_mutex> g(_lock);
+  std::string reply;
+  if (!Call(Create, std::string(), reply)) return RPC_E_DISCONNECTED;
+  Reader r{reinterpret_cast<const uint8_t*>(reply.data()), reply.size()};
+  HRESULT hr = HRESULT(r.U32());
+  VARIANT v;
+  if (!GetVariant(r, v, *this, nullptr) || v.vt != VT_DISPATCH) {
+    VariantClear(&v);
+    Kill();
+    return RPC_E_SERVERFAULT;
+  }
+  if (FAILED(hr) || !v.pdispVal) {
+    VariantClear(&v);
+    return FAILED(hr) ? hr : E_FAIL;
+  }
+  *out = v.pdispVal;
+  return S_OK;
+}
+
+HRESULT Connection::Invoke(uint64_t id, DISPID dispid, unsigned short flags, DISPPARAMS* params, VARIANT* result,
+                           EXCEPINFO* info)
+{
+  if (result) VariantInit(result);
+  std::lock_guard<std::recursive_mutex> g(_lock);
+  if (_dead) return RPC_E_DISCONNECTED;
+  unsigned count = params ? params->cArgs : 0;
+  if (count > kMaxArguments) return DISP_E_BADPARAMCOUNT;
+  Writer w;
+  w.U64(id);
+  w.U32(uint32_t(dispid));
+  w.U16(flags);
+  w.U16(uint16_t(count));
+  for (unsigned i = 0; i < count; ++i)
+    if (!PutVariant(w, params->rgvarg[i], *this)) return DISP_E_TYPEMISMATCH;
+  std::string reply;
+  if (!Call(QorWire::Invoke, w.bytes, reply)) return RPC_E_DISCONNECTED;
+  Reader r{reinterpret_cast<const uint8_t*>(reply.data()), reply.size()};
+  HRESULT hr = HRESULT(r.U32());
+  VARIANT value;
+  bool ok = GetVariant(r, value, *this, nullptr);
+  uint16_t refs = r.U16();
+  std::vector<int32_t> refValues;
+  for (uint16_t i = 0; i < refs && !r.bad; ++i) refValues.push_back(int32_t(r.U32()));
+  BSTR description = r.Text();
+  if (!ok || r.bad || r.left != 0) {
+    VariantClear(&value);
+    SysFreeString(description);
+    Kill();
+    return RPC_E_SERVERFAULT;
+  }
+  size_t k = 0;
+  for (unsigned i = 0; i < count && k < refValues.size(); ++i) {
+    VARIANT& a = params->rgvarg[i];
+    if (a.vt == (VT_BYREF | VT_I2) && a.piVal) *a.piVal = int16_t(refValues[k++]);
+    else if (a.vt == (VT_BYREF | VT_I4) && a.plVal) *a.plVal = refValues[k++];
+  }
+  if (result && SUCCEEDED(hr)) *result = value;
+  else VariantClear(&value);
+  if (info && FAILED(hr)) {
+    info->scode = hr;
+    info->bstrDescription = description;
+  } else {
+    SysFreeString(description);
+  }
+  return hr;
+}
+
+std::mutex gConnectionsLock;
+std::map<std::string, std::weak_ptr<Connection>> gConnections;
+
+// A connection to the running object's socket: MK_E_UNAVAILABLE when none answers (a stale socket file is
+// removed).
+HRESULT Connect(const CLSID& clsid, std::shared_ptr<Connection>& out)
+{
+  std::string key = ClsidText(clsid);
+  {
+    std::lock_guard<std::mutex> g(gConnectionsLock);
+    auto it = gConnections.find(key);
+    if (it != gConnections.end()) {
+      out = it->second.lock();
+      if (out && !out->Dead() && out->Pid() == ::getpid()) return S_OK;
+    }
+  }
+  sockaddr_un addr;
+  std::string path;
+  if (!SocketAddress(clsid, addr, path)) return MK_E_UNAVAILABLE;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return MK_E_UNAVAILABLE;
+  if (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) return MK_E_UNAVAILABLE;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return MK_E_UNAVAILABLE;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    int e = errno;
+    ::close(fd);
+    if (e == ECONNREFUSED) ::unlink(path.c_str());
+    return MK_E_UNAVAILABLE;
+  }
+  if (!PeerIsThisUser(fd)) {
+    ::close(fd);
+    return MK_E_UNAVAILABLE;
+  }
+  out = std::make_shared<Connection>(fd);
+  std::lock_guard<std::mutex> g(gConnectionsLock);
+  gConnections[key] = out;
+  return S_OK;
+}
+
+// Splits a command line on blanks (no shell).
+std::vector<std::string> SplitCommand(const std::string& command)
+{
+  std::vector<std::string> out;
+  std::string word;
+  for (char c : command) {
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) out.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) out.push_back(word);
+  return out;
+}
+
+pid_t Start(const std::string& command)
+{
+  std::vector<std::string> words = SplitCommand(command);
+  if (words.empty()) return -1;
+  words.push_back("-Embedding");
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  int null = ::open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+  }
+  ::setsid();
+  ::execv(argv[0], argv.data());
+  ::_exit(127);
+}
+
+} // namespace
+
+std::string QorAutomationRuntimeFolder()
+{
+  std::string folder = Env("QOR_AUTOMATION_DIR");
+  if (folder.empty()) {
+    std::string runtime = Env("XDG_RUNTIME_DIR");
+    folder = runtime.empty() ? "/tmp/qor-automation-" + std::to_string(::getuid()) : runtime + "/qor-automation";
+  }
+  ::mkdir(folder.c_str(), 0700);
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077))
+    return std::string();
+  return folder;
+}
+
+int QorAutomationReapServers(int waitMs)
+{
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  std::lock_guard<std::mutex> g(gChildLock);
+  for (;;) {
+    for (auto it = gChildren.begin(); it != gChildren.end();) {
+      int status;
+      pid_t r = ::waitpid(*it, &status, WNOHANG);
+      if (r == *it || (r < 0 && errno == ECHILD)) it = gChildren.erase(it);
+      else ++it;
+    }
+    if (gChildren.empty() || std::chrono::steady_clock::now() >= deadline) break;
+    ::usleep(5000);
+  }
+  return int(gChildren.size());
+}
+
+HRESULT QorConnectActiveObject(const CLSID& clsid, IDispatch** out)
 {
   *out = nullptr;
+  std::shared_ptr<Connection> connection;
+  HRESULT hr = Connect(clsid, connection);
+  if (FAILED(hr)) return hr;
+  return connection->Root(out);
+}
+
+HRESULT QorLocalServerCreate(const CLSID& clsid, const std::string& command, IDispatch** out)
+{
+  *out = nullptr;
+  QorAutomationReapServers(0);
+  if (SUCCEEDED(QorConnectActiveObject(clsid, out))) return S_OK;
+  pid_t pid = Start(command);
+  if (pid < 0) return CO_E_SERVER_EXEC_FAILURE;
+  {
+    std::lock_guard<std::mutex> g(gChildLock);
+    gChildren.push_back(pid);
+  }
+  for (int i = 0; i < 1000; ++i) {
+    if (SUCCEEDED(QorConnectActiveObject(clsid, out))) return S_OK;
+    int status;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      std::lock_guard<std::mutex> g(gChildLock);
+      std::erase(gChildren, pid);
+      return CO_E_SERVER_EXEC_FAILURE;
+    }
+    ::usleep(10000);
+  }
+  ::kill(pid, SIGTERM);
   return CO_E_SERVER_EXEC_FAILURE;
 }
 
-HRESULT QorConnectActiveObject(const CLSID&, IDispatch** out)
+// ---------------------------------------------------------------------------------------------------
+// Server
+
+namespace {
+struct Served {
+  CLSID clsid;
+  IDispatch* object = nullptr;
+  int listener = -1;
+  std::string path;
+};
+Served gServed;
+} // namespace
+
+HRESULT QorRegisterActiveObject(const CLSID& clsid, IDispatch* object)
 {
-  *out = nullptr;
-  return MK_E_UNAVAILABLE;
+  if (!object) return E_INVALIDARG;
+  sockaddr_un addr;
+  std::string path;
+  if (!SocketAddress(clsid, addr, path)) return E_FAIL;
+  // A socket left by a server that died is replaced; a live one is not taken over.
+  IDispatch* running = nullptr;
+  if (SUCCEEDED(QorConnectActiveObject(clsid, &running))) {
+    running->Release();
+    return E_FAIL;
+  }
+  ::unlink(path.c_str());
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return E_FAIL;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+    ::close(fd);
+    return E_FAIL;
+  }
+  ::chmod(path.c_str(), 0600);
+  object->AddRef();
+  gServed = Served{clsid, object, fd, path};
+  return S_OK;
+}
+
+int QorAutomationServe(const std::function<bool()>& quit)
+{
+  if (gServed.listener < 0) return 1;
+  struct Client {
+    int fd;
+    std::unique_ptr<ServerConnection> state;
+  };
+  std::vector<Client> clients;
+  auto closeClient = [&](size_t i) {
+    clients[i].state->ReleaseAll();
+    ::close(clients[i].fd);
+    clients.erase(clients.begin() + long(i));
+  };
+  for (;;) {
+    if (quit && quit() && clients.empty()) break;
+    std::vector<pollfd> fds;
+    fds.push_back(pollfd{gServed.listener, POLLIN, 0});
+    for (auto& c : clients) fds.push_back(pollfd{c.fd, POLLIN, 0});
+    int rc = ::poll(fds.data(), fds.size(), 100);
+    if (rc < 0 && errno != EINTR) break;
+    if (rc <= 0) continue;
+    // Connections first (indices stay valid while closing from the back).
+    for (size_t i = clients.size(); i-- > 0;) {
+      short ev = fds[i + 1].revents;
+      if (!ev) continue;
+      uint8_t buffer[65536];
+      ssize_t n = ::recv(clients[i].fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (n <= 0) {
+        closeClient(i);
+        continue;
+      }
+      std::string out;
+      bool keep = clients[i].state->Feed(buffer, size_t(n), out);
+      if (!out.empty() && !SendAll(clients[i].fd, out, 10000)) keep = false;
+      if (!keep) closeClient(i);
+    }
+    if (fds[0].revents & POLLIN) {
+      int fd = ::accept4(gServed.listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0) {
+        if (!PeerIsThisUser(fd)) ::close(fd);
+        else clients.push_back(Client{fd, std::make_unique<ServerConnection>(gServed.object)});
+      }
+    }
+  }
+  ::close(gServed.listener);
+  ::unlink(gServed.path.c_str());
+  gServed.object->Release();
+  gServed = Served();
+  return 0;
 }

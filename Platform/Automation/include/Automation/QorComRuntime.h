@@ -21,6 +21,21 @@ HRESULT QorCoCreateInstance(const CLSID& clsid, IDispatch** out);
 // The running object of the class: MK_E_UNAVAILABLE when none runs.
 HRESULT GetActiveObject(const CLSID& clsid, void* reserved, IUnknown** out);
 
+// Server side of out-of-process objects. The running object of a class is offered on the socket
+// "<runtime folder>/<CLSID>.sock"; QorAutomationServe serves its connections on the calling thread, one
+// request at a time, until `quit` answers true and no connection is left (checked every 100 ms). Peers of
+// another user are refused.
+#include <functional>
+#include <string>
+HRESULT QorRegisterActiveObject(const CLSID& clsid, IDispatch* object);
+int QorAutomationServe(const std::function<bool()>& quit);
+// The private runtime folder ($QOR_AUTOMATION_DIR, else $XDG_RUNTIME_DIR/qor-automation, else
+// /tmp/qor-automation-<uid>), made with mode 0700; "" when it cannot be made or is not this user's alone.
+std::string QorAutomationRuntimeFolder();
+// Reaps the local servers this process started that have ended, waiting up to `waitMs` for them: the number
+// still running.
+int QorAutomationReapServers(int waitMs);
+
 // Entry point of an in-process server library.
 typedef HRESULT (*QorAutomationCreateObjectFunction)(const CLSID* clsid, IDispatch** out);
 #pragma GCC visibility pop

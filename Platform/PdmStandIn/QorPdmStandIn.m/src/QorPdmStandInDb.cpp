@@ -184,6 +184,34 @@ std::vector<std::string> QorPdmStandInCallLog()
   return gLog;
 }
 
+std::vector<std::string> QorPdmStandInCalls(const std::string& logFile)
+{
+  std::vector<std::string> lines;
+  if (logFile.empty()) {
+    lines = QorPdmStandInCallLog();
+  } else {
+    std::string text;
+    QorReadWholeFile(logFile, text);
+    QorForEachLine(text, [&](std::string_view line, int) {
+      size_t pid = line.find(' ');
+      lines.emplace_back(pid == std::string_view::npos ? std::string_view() : line.substr(pid + 1));
+    });
+  }
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    size_t number = line.find(' ');
+    std::string call = number == std::string::npos ? std::string() : line.substr(number + 1);
+    std::string clean;
+    for (size_t i = 0; i < call.size(); ++i) {
+      clean += call[i];
+      if (call[i] == '#')
+        while (i + 1 < call.size() && call[i + 1] >= '0' && call[i + 1] <= '9') ++i;
+    }
+    out.push_back(clean);
+  }
+  return out;
+}
+
 void QorPdmStandInClearLog()
 {
   std::lock_guard<std::mutex> g(gLogLock);

@@ -689,6 +689,8 @@ public:
     if (id == 8 && kind == M) return a.Expect(0);
     if (id == 10 && kind == M) return a.Expect(0), void(QorPdmDb().quitRequested = true);
     if (id == 11 && kind == M) return a.Expect(1), Give(r, new Cad(SessionOf(a)));
+    // Test member of the stand-in (not the PDM's): its objects alive in this process.
+    if (id == 1000 && kind == G) return a.Expect(0), QorSetResult(r, int32_t(QorPdmStandInLiveObjects()));
     NoMember(id, kind);
   }
 

@@ -26,6 +26,9 @@ HRESULT QorPdmStandInCreate(const CLSID& clsid, IDispatch** out);
 bool QorPdmStandInReset(const std::string& fixture, std::string* error = nullptr);
 std::vector<std::string> QorPdmStandInCallLog();
 void QorPdmStandInClearLog();
+// The calls of the log kept in memory (or, given a path, of a log file written by servers) without process
+// ids, call numbers and object numbers ("CAD# m1 (\"Orvex\") -> i2:0"), for comparisons.
+std::vector<std::string> QorPdmStandInCalls(const std::string& logFile = std::string());
 // Objects of the stand-in alive in this process.
 int QorPdmStandInLiveObjects();
 // The application was asked to end (application member 10).

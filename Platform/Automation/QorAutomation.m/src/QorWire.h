@@ -1,0 +1,97 @@
+#pragma once
+// The automation protocol's messages (docs/automation-protocol.md): framing, variant encoding, and the
+// server side of one connection, which reads requests and writes replies without any I/O of its own.
+#include "Automation/QorOleTypes.h"
+#include "Kernbase/QorDictionary.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace QorWire {
+constexpr uint32_t kMaxMessage = 16u << 20; // bytes after the length word
+constexpr uint32_t kMaxArguments = 64;
+enum Kind : uint32_t { Create = 1, Invoke = 2, Release = 3, Reply = 4 };
+enum Owner : uint8_t { NullObject = 0, ServerObject = 1, ClientObject = 2 };
+
+// Little-endian writer.
+struct Writer {
+  std::string bytes;
+  void U8(uint8_t v) { bytes.push_back(char(v)); }
+  void U16(uint16_t v) { Raw(&v, 2); }
+  void U32(uint32_t v) { Raw(&v, 4); }
+  void U64(uint64_t v) { Raw(&v, 8); }
+  void Text(const char16_t* text, uint32_t length);
+  void Raw(const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); }
+};
+
+// Reader over one message; any read past the end or malformed value sets `bad`.
+struct Reader {
+  const uint8_t* p;
+  size_t left;
+  bool bad = false;
+  bool Take(void* out, size_t n);
+  uint8_t U8();
+  uint16_t U16();
+  uint32_t U32();
+  uint64_t U64();
+  // A new BSTR (null when bad).
+  BSTR Text();
+};
+
+// One framed message: u32 length of what follows, u32 kind, u32 sequence, payload.
+std::string Frame(uint32_t kind, uint32_t sequence, const std::string& payload);
+
+// How a side maps objects to wire references and back.
+struct ObjectMap {
+  virtual ~ObjectMap() = default;
+  // Writes the reference of an object (null allowed).
+  virtual void Put(Writer& w, IDispatch* object) = 0;
+  // The object of a reference read (a new reference; null for the null reference); false when unknown.
+  virtual bool Get(uint8_t owner, uint64_t id, IDispatch*& object) = 0;
+};
+
+// Encodes a variant; false for a type the protocol does not carry.
+bool PutVariant(Writer& w, const VARIANT& v, ObjectMap& objects);
+// Storage of a by-reference argument on the side that serves the call.
+struct RefSlot {
+  int32_t i4 = 0;
+  int16_t i2 = 0;
+};
+// Decodes a variant into `v` (owning its text, array and reference). By-reference I2 and I4 are read as
+// values into `refStore` slots the variant then points to (the store is reserved beforehand and never
+// grows past its capacity); `nested` forbids a second level.
+bool GetVariant(Reader& r, VARIANT& v, ObjectMap& objects, std::vector<RefSlot>* refStore, bool nested = false);
+
+// The server side of one connection.
+class QOR_VISIBLE_FOR_TESTS ServerConnection : public ObjectMap {
+public:
+  // `root` is the object a Create request is given (a reference is taken).
+  explicit ServerConnection(IDispatch* root);
+  ~ServerConnection() override;
+  // Reads bytes; appends replies to `out`. False when the connection must close (malformed or oversize
+  // message): then nothing more is read.
+  bool Feed(const uint8_t* data, size_t size, std::string& out);
+  // Releases every object the peer still holds (the connection closed).
+  void ReleaseAll();
+  size_t ExportedCount() const { return _exports.size(); }
+
+  void Put(Writer& w, IDispatch* object) override;
+  bool Get(uint8_t owner, uint64_t id, IDispatch*& object) override;
+
+private:
+  bool Handle(uint32_t kind, uint32_t sequence, Reader& r, std::string& out);
+  struct Export {
+    IDispatch* object;
+    uint64_t count;
+  };
+  IDispatch* _root;
+  std::string _in;
+  std::map<uint64_t, Export> _exports;
+  std::map<IDispatch*, uint64_t> _ids;
+  uint64_t _nextId = 1;
+  bool _closed = false;
+};
+} // namespace QorWire

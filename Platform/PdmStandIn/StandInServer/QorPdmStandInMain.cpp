@@ -1,0 +1,24 @@
+// qor-pdm-standin: the stand-in PDM as a local server. Offers its application object as the running object
+// of "Vaultrix.Application" and serves it until the application was asked to end and no client is left.
+#include "PdmStandIn/QorPdmStandIn.h"
+
+#include "Automation/QorComRuntime.h"
+
+#include <csignal>
+#include <cstdio>
+
+int main(int, char**)
+{
+  std::signal(SIGPIPE, SIG_IGN);
+  CoInitialize(nullptr);
+  IDispatch* application = nullptr;
+  if (FAILED(QorPdmStandInCreate(CLSID_QorPdmStandInApplication, &application))) return 1;
+  HRESULT hr = QorRegisterActiveObject(CLSID_QorPdmStandInApplication, application);
+  application->Release();
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "qor-pdm-standin: cannot offer the application (another one runs, or the runtime folder "
+                         "is not private)\n");
+    return 1;
+  }
+  return QorAutomationServe([] { return QorPdmStandInQuitRequested(); });
+}

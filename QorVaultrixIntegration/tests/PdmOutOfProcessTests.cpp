@@ -1,0 +1,161 @@
+// Connection to the stand-in PDM out of process: the first connect's sequence and the registration of the
+// application and its file types, a server started and quit by the integration, a running one attached and
+// left running, and a server that dies.
+#include "PdmTestSupport.h"
+
+#include "QorVaultrixIntegration/QorVltConnection.h"
+#include "QorVaultrixIntegration/QorVltFileTypes.h"
+#include "QorVaultrixIntegration/QorVltPdmLink.h"
+
+#include "Automation/QorComRuntime.h"
+#include "PdmStandIn/QorPdmStandIn.h"
+#include "QorTestSupport.h"
+#include "WinCompat/QorWinRegistry.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace {
+
+class PdmOutOfProcess : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ::mkdir(home.File("LocalConfig").c_str(), 0700);
+    home.Write("LocalConfig/Vaurix32.ini", "[Orvex]\nOutOfProcess=YES\n");
+    QorRegistryParseText(PdmHomeDir(home.Path()) + PdmRegisterLocalServer());
+    runtime = std::make_unique<ScopedEnv>("QOR_AUTOMATION_DIR", home.File("run").c_str());
+    log = std::make_unique<ScopedEnv>("QOR_PDM_STANDIN_LOG", home.File("calls.log").c_str());
+  }
+  void TearDown() override
+  {
+    VaultrixTerminate();
+    if (server > 0) {
+      ::kill(server, SIGTERM);
+      ::waitpid(server, nullptr, 0);
+    }
+    EXPECT_EQ(QorAutomationReapServers(5000), 0);
+    QorRegistryUseFile();
+  }
+  // Starts the stand-in program the way a user would, before the integration connects.
+  void StartServer()
+  {
+    server = ::fork();
+    if (server == 0) {
+      ::execl(QOR_PDM_STANDIN_PROGRAM, QOR_PDM_STANDIN_PROGRAM, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    CLSID clsid;
+    ASSERT_EQ(QorCLSIDFromProgID("Vaultrix.Application", &clsid), S_OK);
+    for (int i = 0; i < 500; ++i) {
+      IUnknown* running = nullptr;
+      if (SUCCEEDED(GetActiveObject(clsid, nullptr, &running))) {
+        running->Release();
+        return;
+      }
+      ::usleep(10000);
+    }
+    FAIL() << "the stand-in did not start";
+  }
+  std::vector<std::string> Log() { return PdmLogFile(home.File("calls.log")); }
+  TempDir home;
+  std::unique_ptr<ScopedEnv> runtime, log;
+  pid_t server = -1;
+};
+
+TEST_F(PdmOutOfProcess, FirstConnectOpensTheSessionAndRegistersTheApplicationAndItsFileTypes)
+{
+  StartServer();
+  ASSERT_EQ(VaultrixInitialize(), 1);
+  EXPECT_TRUE(QorVltIsOutOfProcess());
+  std::vector<std::string> expected = {
+    "Application# g1 () -> Engine#",
+    "Engine# g2 (i4:0) -> EngineEntry#",
+    "Engine# m5 (\"Orvex\", \"VAURIX32.INI\") -> Session#",
+    "EngineEntry# g1 () -> \"standin\"",
+    "EngineEntry# g7 () -> \"standin-db\"",
+    "Session# m6 (\"standin\", \"standin-db\", TRUE) -> Session#",
+    "Application# m3 (Session#) -> GuiServices#",
+    "Application# m11 (Session#) -> CAD#",
+    "CAD# m35 (\"Orvex\", \"\", \"\") -> i2:0",
+    "CAD# g30 () -> Catalogue#",
+    "Catalogue# m13 (\"Orvex\") -> FALSE",
+    "Catalogue# m12 (\"Orvex\", \"\") -> AppEntry#",
+  };
+  const QorUnicodeString* types = QorVltFileTypeNames();
+  for (int i = 0; i < QorVltFileTypeCount; ++i)
+    expected.push_back("AppEntry# m6 (\"" + types[i].ToUtf8() + "\") -> none");
+  expected.push_back("AppEntry# m4 () -> none");
+  for (int i = 0; i < QorVltFileTypeCount; ++i) {
+    expected.push_back("Metadata# g20 (\"" + types[i].ToUtf8() + "\") -> Class#");
+    expected.push_back("FileTypes# m1 (\"" + types[i].ToUtf8() + "\") -> FileType#");
+    expected.push_back("Catalogue# m8 (FileType#) -> FileTypeLink#");
+    expected.push_back("FileTypeLink# p1 (Class#) -> none");
+    expected.push_back("FileTypeLink# p2 (TRUE) -> none");
+    expected.push_back("FileTypeLink# m3 () -> none");
+  }
+  expected.push_back("AppEntry# m4 () -> none");
+  expected.push_back("AppEntry# m4 () -> none");
+  expected.push_back("CAD# m1 (\"Orvex\") -> i2:0");
+  expected.push_back("Config# p2 (\"VAURIX32.INI\") -> none");
+  expected.push_back("Config# g16 (\"$Admin\\Orvex\\BATCH_MODE\") -> \"FALSE\"");
+  std::string missing;
+  EXPECT_TRUE(PdmInOrder(Log(), expected, missing)) << "missing or out of order: " << missing;
+  EXPECT_EQ(PdmLogLines("m12").size(), 0u) << "(in-process log untouched)";
+
+  // The registered types are the PDM's file types now, with their classes.
+  QorListValQorUnicodeString list;
+  EXPECT_EQ(VaultrixGetListOfFileTypes(list), 0);
+  ASSERT_EQ(list.Size(), QorVltFileTypeCount);
+  EXPECT_EQ(list[8].ToUtf8(), "Orvex Drawing");
+  QorUnicodeString className;
+  EXPECT_EQ(GetClassOfFileType("Orvex Part", className), 0);
+  EXPECT_EQ(className.ToUtf8(), "Orvex Part");
+  EXPECT_EQ(GetClassOfFileType("Orvex Unknown", className), E_FAIL);
+
+  // A running server is never quit; a second connect registers nothing.
+  VaultrixTerminate();
+  std::vector<std::string> first = Log();
+  for (const std::string& line : first) EXPECT_EQ(line.find("Application# m10"), std::string::npos) << line;
+  ASSERT_EQ(VaultrixInitialize(), 1);
+  std::vector<std::string> all = Log();
+  ASSERT_GE(all.size(), first.size());
+  std::vector<std::string> again(all.begin() + long(first.size()), all.end());
+  EXPECT_TRUE(PdmInOrder(again, {"Catalogue# m13 (\"Orvex\") -> TRUE", "CAD# m1 (\"Orvex\") -> i2:0"}, missing)) << missing;
+  for (const std::string& line : again) EXPECT_EQ(line.find(" m12 "), std::string::npos) << line;
+  VaultrixTerminate();
+  EXPECT_EQ(::waitpid(server, nullptr, WNOHANG), 0) << "the server the user started still runs";
+}
+
+TEST_F(PdmOutOfProcess, ServerStartedByTheIntegrationIsQuitAndReapedAtDisconnect)
+{
+  ASSERT_EQ(VaultrixInitialize(), 1);
+  EXPECT_EQ(VaultrixGetBatchModeState(), 0);
+  VaultrixTerminate();
+  std::vector<std::string> lines = Log();
+  ASSERT_FALSE(lines.empty());
+  std::string missing;
+  EXPECT_TRUE(PdmInOrder(lines, {"CAD# m2 () -> none", "Application# m10 () -> none"}, missing)) << missing;
+  EXPECT_EQ(QorAutomationReapServers(5000), 0) << "the started server ended and was reaped";
+}
+
+TEST_F(PdmOutOfProcess, AServerThatDiesLeavesTheIntegrationDisconnectedCleanly)
+{
+  StartServer();
+  ASSERT_EQ(VaultrixInitialize(), 1);
+  ::kill(server, SIGKILL);
+  ::waitpid(server, nullptr, 0);
+  server = -1;
+  // Every call fails at once: no list, no batch-mode write is taken for done.
+  QorListValQorUnicodeString list;
+  EXPECT_NE(VaultrixGetListOfFileTypes(list), 0);
+  EXPECT_EQ(list.Size(), 0);
+  VaultrixBatchModeTrue();
+  EXPECT_EQ(VaultrixGetBatchModeState(), 0) << "a failed write leaves the flag";
+  VaultrixTerminate();
+  EXPECT_EQ(VaultrixGetBatchModeState(), -1);
+}
+
+} // namespace
