@@ -53,10 +53,10 @@ public:
     Add(routableConnector, "TpkTag", tk_integer);
     Add(routableConnector, "_CtrGeometry", tk_list, tk_double);
     Link(routableConnector, "FromNetwork");
-    Add(segment, "SegmentDataIN", tk_component);
-    Add(segment, "SegmentDataOUT", tk_component);
-    Add(node, "NodeDataIN", tk_component);
-    Add(node, "NodeDataOUT", tk_component);
+    Link(segment, "SegmentDataIN");
+    Link(segment, "SegmentDataOUT");
+    Link(node, "NodeDataIN");
+    Link(node, "NodeDataOUT");
     Add(string, "HasNodes", tk_list, tk_component);
     Add(string, "HasSection", tk_component);
     Add(string, "VisuMode", tk_integer);

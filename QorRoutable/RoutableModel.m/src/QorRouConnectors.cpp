@@ -530,17 +530,18 @@ private:
     QorListValQorISpecObject_var instances;
     n->SynchronizeAllInstances(nullptr, &instances);
     target->SynchronizeAllInstances(nullptr, nullptr);
+    // Geometry is set through an instance: the last one for a reference product, else this product's.
     QorISpecObject_var x;
+    QorListValQorISpecObject_var* all = QorSpecListAllInstances(n);
     if (oIsRef) {
-      x = n;
+      if (all && all->Size() > 0) x = (*all)[all->Size()];
     } else {
-      QorListValQorISpecObject_var* all = QorSpecListAllInstances(n);
       for (int i = 1; all && i <= all->Size() && !x; ++i) {
         QorISpecObject_var f((*all)[i]->GetFather(), QorAdopt);
         if (Same(f, GetImpl())) x = (*all)[i];
       }
-      delete all;
     }
+    delete all;
     if (!x) {
       oOnRef = QorBaseUnknown_var(static_cast<QorBaseUnknown*>(n));
       return E_FAIL;

@@ -36,7 +36,7 @@ QorISpecObject_var Link(const QorISpecObject_var& iFeature, const char* iName)
 QorIEarlySpec_var Record(const QorISpecObject_var& iFeature, const char* iName, bool iCreate)
 {
   QorISpecAttribute_var a = Attr(iFeature, iName);
-  if (!a && iCreate) a = EnsureAttr(iFeature, iName, tk_component);
+  if (!a && iCreate) a = EnsureAttr(iFeature, iName, tk_specobject);
   if (!a) return QorIEarlySpec_var();
   QorISpecObject_var held(a->GetSpecObject(0), QorAdopt);
   QorIEarlySpec_var r(static_cast<QorBaseUnknown*>(held));

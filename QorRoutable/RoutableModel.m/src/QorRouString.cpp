@@ -5,6 +5,8 @@
 #include "QorIRouObject.h"
 #include "QorIRouRectSection.h"
 #include "QorIRouRoundSection.h"
+#include "QorIRouSegment.h"
+#include "QorIRouSegmentsString.h"
 #include "QorIRouString.h"
 #include "QorProductStructure/QorIProduct.h"
 #include "QorRouInputError.h"
@@ -60,6 +62,7 @@ public:
     oSection = QorIRouRoundSection_var(static_cast<QorBaseUnknown*>(made));
     if (!oSection) return E_FAIL;
     oSection->SetDiameter(iDiameter);
+    GiveToSegments(made);
     return rc;
   }
   HRESULT AddRectSection(double iWidth, double iHeight, QorIRouRectSection_var& oSection)
@@ -73,6 +76,7 @@ public:
     if (!oSection) return E_FAIL;
     oSection->SetWidth(iWidth);
     oSection->SetHeight(iHeight);
+    GiveToSegments(made);
     return rc;
   }
   HRESULT SetNoSection()
@@ -96,6 +100,13 @@ public:
   }
 
 private:
+  void GiveToSegments(const QorIRouSection_var& iSection)
+  {
+    QorIRouSegmentsString_var segments(GetImpl());
+    QorListValQorIRouSegment_var l;
+    if (segments) segments->ListSegments(l);
+    for (int i = 1; i <= l.Size(); ++i) SetSegmentSection(l[i], iSection);
+  }
   QorISpecObject_var Reference()
   {
     QorIProduct_var p(GetImpl());
