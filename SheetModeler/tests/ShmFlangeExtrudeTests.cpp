@@ -1,0 +1,340 @@
+// The flange and extrude-face operators on real geometry.
+#include "ShmGeoFixture.h"
+
+#include "QorShmErrors.h"
+#include "QorShmExtrudeFaceOperator.h"
+#include "QorShmTechnoFlangeOperator.h"
+#include "QorShmTopoTools.h"
+
+#include "QorIFlange.h"
+#include "QorIShmMapListTransfo.h"
+
+#include "QorGeometricObjects/QorSurface.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "Kernbase/QorImplementationAdapter.h"
+
+#include "QorIFlangeTie.h"
+
+#include <cmath>
+
+// The sheet the tests build on: its result and naming scope are the test's.
+static QorBody* gSheetBody = nullptr;
+static QorBrpScope* gSheetScope = nullptr;
+static int gFlangeSide = 0;
+
+class QorShmTestSheetResult : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorShmTestSheetResult)
+public:
+  QorBody* GetBody() { return gSheetBody; }
+  QorListValQorBaseUnknown_var GetBodies()
+  {
+    QorListValQorBaseUnknown_var l;
+    if (gSheetBody) l.Append(QorBaseUnknown_var(gSheetBody));
+    return l;
+  }
+  QorBrpScope* GetScope() { return gSheetScope; }
+  HRESULT SetResult(const QorListValQorBaseUnknown_var&) { return E_NOTIMPL; }
+};
+QOR_IMPLEMENT_CLASS(QorShmTestSheetResult, QorExtensionAdapter, QorKindCodeExtension, "ShmTestSheetResult",
+                    "SheetOperatorsTests")
+QOR_TIE(QorIGeometricalElement, QorShmTestSheetResult)
+
+// A flange recording the thickness side written into it.
+class QorShmTestFlange : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorShmTestFlange)
+public:
+  int GetShePart(QorISpecObject_var&) { return 0; }
+  int GetThickness(double&) { return 0; }
+  int GetReferenceDirection(QorMathDirection&) { return 0; }
+  int GetGuideWire(QorGeoFactory*, QorBody_var&) { return 0; }
+  int GetListGuideCurve(QorListValQorISpecObject_var&) { return 0; }
+  int GetProfileBody(QorBody_var&) { return 0; }
+  int GetSketchProfile(QorISpecObject_var&) { return 0; }
+  int GetProfileSketch(QorISpecObject_var&) { return 0; }
+  int GetOrientThickFlange(int& oOrientation)
+  {
+    oOrientation = gFlangeSide;
+    return 1;
+  }
+  int GetSweepDirectionAt(QorMathVector&, double&) { return 0; }
+  int CheckGuideCurves() { return 0; }
+  int CheckProfile() { return 0; }
+  int IsValidGuideElement(const QorIBRepAccess_var&) { return 0; }
+  int SetListGuideCurve(const QorListValQorISpecObject_var&) { return 0; }
+  int AddGuideCurve(const QorISpecObject_var&) { return 0; }
+  int RemoveGuideCurve(const QorISpecObject_var&) { return 0; }
+  int SetSketchProfile(const QorISpecObject_var&) { return 0; }
+  int SetOrientThickFlange(int iOrientation)
+  {
+    gFlangeSide = iOrientation;
+    return 1;
+  }
+  int SetSweepDirection(QorMathDirection, const double*) { return 0; }
+  int GetGuideEdges(int, QorListValQorISpecObject_var&) { return 0; }
+  int GetListTransfo(QorIShmMapListTransfo_var&) { return 0; }
+  int GetSweepDirection(double&) { return 0; }
+  int GetSweepDirectionAndKFactor(QorMathDirection&, double&) { return 0; }
+  int GetGuideEdges(QorListValQorISpecObject_var&) { return 0; }
+};
+QOR_IMPLEMENT_CLASS(QorShmTestFlange, QorExtensionAdapter, QorKindCodeExtension, "ShmTestFlange", "SheetOperatorsTests")
+QOR_TIE(QorIFlange, QorShmTestFlange)
+
+// A prism limit up to a plane (type 3) whose plane is the test's.
+static QorMathPlane gLimitPlane;
+class QorShmTestPrismLimit : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorShmTestPrismLimit)
+public:
+  HRESULT SetType(int) { return E_NOTIMPL; }
+  int GetType() { return 3; }
+  HRESULT SetLength(double) { return E_NOTIMPL; }
+  double GetLength() { return 0.0; }
+  HRESULT SetLimitingElement(const QorISpecObject_var&) { return E_NOTIMPL; }
+  QorISpecObject_var GetLimitingElement() { return QorISpecObject_var(); }
+  int GetPropagationType() { return 0; }
+  HRESULT SetPropagationType(int) { return E_NOTIMPL; }
+  HRESULT GetGeometry(QorMathPlane& oPlane)
+  {
+    oPlane = gLimitPlane;
+    return S_OK;
+  }
+  HRESULT GetCells(QorListPtr<QorCell>&) { return S_OK; }
+  QorBody* GetBody() { return nullptr; }
+};
+QOR_IMPLEMENT_CLASS(QorShmTestPrismLimit, QorExtensionAdapter, QorKindCodeExtension, "ShmTestPrismLimit",
+                    "SheetOperatorsTests")
+QOR_TIE(QorIPrismLimit, QorShmTestPrismLimit)
+
+namespace
+{
+class ShmFlange : public ShmGeoTest {
+protected:
+  void SetUp() override
+  {
+    ShmGeoTest::SetUp();
+    QorSession::GetPtrSession()->CloseAll();
+    QorDocument* doc = QorDocumentServices::New("QorPart");
+    cont = QorIContainer_var(doc->GetSpecContainer(), QorAdopt);
+    sheet = Instance("ShmTestSheetResult");
+    flange = QorIFlange_var(static_cast<QorBaseUnknown*>(Instance("ShmTestFlange")));
+    // The 50 x 20 x 2 pad; its bottom and top faces named from the sheet's bottom and top, the others sides.
+    pad = Box(0, 0, 0, 50, 20, 2);
+    scope = new QorBrpScope;
+    for (QorCell* c : Cells(pad, 2)) {
+      const QorMathBox b = c->GetBoundingBox();
+      const bool skin = b.GetDz() < 1e-9;
+      scope->Set(c, {skin ? (b.GetLow().GetZ() < 1e-9 ? "T1|1|" : "T1|2|") : "T1|0|"});
+    }
+    gSheetBody = pad;
+    gSheetScope = scope;
+    gFlangeSide = 0;
+  }
+  void TearDown() override
+  {
+    gSheetBody = nullptr;
+    gSheetScope = nullptr;
+    scope->Release();
+    QorSession::GetPtrSession()->CloseAll();
+  }
+  QorISpecObject_var Instance(const char* iType)
+  {
+    QorISpecObject_var su(CreateStartUp(iType, iType, "QorISpecObject", cont, "", QorISpecObject_var()), QorAdopt);
+    return QorISpecObject_var(su->Instanciate("", cont, 0), QorAdopt);
+  }
+  // The pad's edge between the given face planes, as a guide wire of one or more domains.
+  QorEdge* PadEdge(double y, double z)
+  {
+    for (QorCell* c : Cells(pad, 1)) {
+      const QorMathBox b = c->GetBoundingBox();
+      if (b.GetDx() > 1.0 && std::abs(b.GetLow().GetY() - y) < 1e-9 && std::abs(b.GetLow().GetZ() - z) < 1e-9)
+        return static_cast<QorEdge*>(c);
+    }
+    return nullptr;
+  }
+  QorBody_var Guide(const std::vector<QorEdge*>& iDomains)
+  {
+    QorBody_var g = f->CreateBody();
+    for (QorEdge* e : iDomains) {
+      QorWire* w = g->CreateWire();
+      w->AddCell(e, 1);
+      g->AddDomain(w);
+    }
+    g->Complete();
+    return g;
+  }
+  QorIContainer_var cont;
+  QorISpecObject_var sheet;
+  QorIFlange_var flange;
+  QorBody_var pad;
+  QorBrpScope* scope = nullptr;
+};
+
+TEST_F(ShmFlange, FlangeOnTheTopEdgeOfAPad)
+{
+  // A 20 mm profile leaving the top edge at y = 20 in the plane of the pad's top face, across the edge;
+  // then the same profile drawn the other way round, which meets the guide by its end.
+  QorEdge* top = PadEdge(20, 2);
+  ASSERT_NE(top, nullptr);
+  QorBody_var guide = Guide({top});
+  struct Case {
+    const char* what;
+    std::vector<QorMathPoint> profile;
+  } cases[] = {{"profile from the edge", {{0, 20, 2}, {0, 40, 2}}}, {"profile towards the edge", {{0, 40, 2}, {0, 20, 2}}}};
+  std::vector<int> sides;
+  for (const Case& c : cases) {
+    QorBody_var profile = Wire(c.profile, false);
+    QorTpkJournalList j;
+    const int before = f->GetNumberOfBodies();
+    QorBody_var solid;
+    QorMathDirection sweep;
+    {
+      QorShmTechnoFlangeOperator op(f, guide, profile, 2.0, flange, pad, sheet, &j);
+      ASSERT_EQ(op.Run(), 1) << c.what;
+      solid = op.GetResult();
+      sweep = op.GetSweepDir();
+    }
+    ASSERT_TRUE(solid) << c.what;
+    EXPECT_NEAR(solid->GetVolume(), 2000.0, 1e-6) << c.what;
+    EXPECT_EQ(solid->Check(), 0) << c.what;
+    // On the matter side: the sheet continues the pad's thickness.
+    const QorMathBox box = solid->GetBoundingBox();
+    EXPECT_NEAR(box.GetLow().GetZ(), 0.0, 1e-6) << c.what;
+    EXPECT_NEAR(box.GetHigh().GetZ(), 2.0, 1e-6) << c.what;
+    EXPECT_NEAR(box.GetLow().GetY(), 20.0, 1e-6) << c.what;
+    EXPECT_NEAR(box.GetHigh().GetY(), 40.0, 1e-6) << c.what;
+    // Its ends on the pad's side faces x = 0 and x = 50, and its face along the guide on the side face y = 20.
+    EXPECT_NEAR(box.GetLow().GetX(), 0.0, 1e-6) << c.what;
+    EXPECT_NEAR(box.GetHigh().GetX(), 50.0, 1e-6) << c.what;
+    int onSide = 0;
+    for (QorCell* face : Cells(solid, 2)) {
+      const QorMathBox b = face->GetBoundingBox();
+      if (b.GetDy() < 1e-9 && std::abs(b.GetLow().GetY() - 20.0) < 1e-9) ++onSide;
+    }
+    EXPECT_EQ(onSide, 1) << c.what;
+    // The sweep direction is the swept plane's normal.
+    EXPECT_NEAR(std::abs(sweep.GetZ()), 1.0, 1e-9) << c.what;
+    sides.push_back(gFlangeSide);
+    // Only the flange is left; the faces the thickening made carry an information number.
+    EXPECT_EQ(f->GetNumberOfBodies(), before + 1) << c.what;
+    for (QorCell* face : Cells(solid, 2)) {
+      auto made = Items(&j, [face](QorTpkJournalItem* it) { return it->GetType() == QorTpkCreation && it->GetConstructedObject() == face; });
+      ASSERT_EQ(made.size(), 1u) << c.what;
+      EXPECT_GE(InfoOf(made[0]), 0) << c.what;
+    }
+  }
+  // The side written into the flange: +1 or -1, opposite for the two ends.
+  ASSERT_EQ(sides.size(), 2u);
+  EXPECT_TRUE(sides[0] == 1 || sides[0] == -1);
+  EXPECT_EQ(sides[1], -sides[0]);
+}
+
+TEST_F(ShmFlange, FlangeFailuresRaiseTheUpdateError)
+{
+  struct Case {
+    const char* what;
+    std::function<QorBody_var()> guide;
+    std::vector<QorMathPoint> profile;
+    const char* diagnostic;
+  } cases[] = {
+      {"a guide of two domains", [&] { return Guide({PadEdge(20, 2), PadEdge(0, 2)}); }, {{0, 20, 2}, {0, 20, 22}},
+       "Error in the Build of the Folded Shape of Flange (courbe guide)."},
+      {"a profile away from the guide", [&] { return Guide({PadEdge(20, 2)}); }, {{0, 30, 2}, {0, 30, 22}},
+       "Error in the Build of the Folded Shape of Flange (GetSurfaceReference)."},
+  };
+  for (const Case& c : cases) {
+    QorBody_var profile = Wire(c.profile, false);
+    QorShmTechnoFlangeOperator op(f, c.guide(), profile, 2.0, flange, pad, sheet, nullptr);
+    std::string diagnostic;
+    try {
+      op.Run();
+    } catch (QorMfErrUpdate* e) {
+      diagnostic = e->GetDiagnostic().ToUtf8();
+      e->Flush();
+    }
+    EXPECT_EQ(diagnostic, c.diagnostic) << c.what;
+  }
+}
+
+using ShmExtrude = ShmGeoTest;
+
+TEST_F(ShmExtrude, StripExtrudedAlongTheWall)
+{
+  struct Case {
+    const char* what;
+    int type;
+    double yLow, yHigh;
+  } cases[] = {{"type 1: centred", 1, -1.0, 1.0}, {"type 2: one side", 2, 0.0, 2.0}, {"type 3: the other side", 3, -2.0, 0.0}};
+  for (const Case& c : cases) {
+    QorBody_var edgeBody = Wire({{0, 0, 0}, {40, 0, 0}}, false);
+    QorEdge_var edge(Cells(edgeBody, 1)[1]);
+    QorTpkJournalList j;
+    QorShmExtrudeFaceOperator op(f, edge, 1, c.type, QorMathDirection(0, 0, 1), 2.0, 30.0, 0.0, &j);
+    EXPECT_EQ(op.Run(), 0) << c.what;
+    QorBody_var light = op.GetResultLight();
+    ASSERT_TRUE(light) << c.what;
+    EXPECT_NEAR(light->GetVolume(), 2400.0, 1e-6) << c.what;
+    const QorMathBox box = light->GetBoundingBox();
+    EXPECT_NEAR(box.GetLow().GetY(), c.yLow, 1e-9) << c.what;
+    EXPECT_NEAR(box.GetHigh().GetY(), c.yHigh, 1e-9) << c.what;
+    EXPECT_NEAR(box.GetHigh().GetZ(), 30.0, 1e-9) << c.what;
+    QorMathDirection t;
+    op.GetThicknessDirection(t);
+    EXPECT_NEAR(t.GetY(), c.type == 3 ? -1.0 : 1.0, 1e-12) << c.what;
+    // The result: one face of 1200 mm2 on a skin of the strip, through the edge for types 2 and 3.
+    QorBody_var face = op.GetResult();
+    ASSERT_TRUE(face) << c.what;
+    ASSERT_EQ(face->GetNumberOfCells(2), 1) << c.what;
+    EXPECT_NEAR(face->GetArea(), 1200.0, 1e-6) << c.what;
+    const double y = face->GetBoundingBox().GetLow().GetY();
+    EXPECT_TRUE(std::abs(y - c.yLow) < 1e-9 || std::abs(y - c.yHigh) < 1e-9) << c.what;
+    if (c.type != 1) {
+      EXPECT_NEAR(y, 0.0, 1e-9) << c.what;
+    }
+    // The caps of the wall prism carry 1 (start) and 2 (end).
+    EXPECT_EQ(Items(&j, [](QorTpkJournalItem* it) { return it->GetType() == QorTpkCreation && InfoOf(it) == 1; }).size() > 0,
+              true)
+        << c.what;
+  }
+  // No journal: nothing reported, the same geometry.
+  QorBody_var edgeBody = Wire({{0, 0, 0}, {40, 0, 0}}, false);
+  QorShmExtrudeFaceOperator op(f, QorEdge_var(Cells(edgeBody, 1)[1]), 1, 2, QorMathDirection(0, 0, 1), 2.0, 30.0, 0.0,
+                               nullptr);
+  op.Run();
+  ASSERT_TRUE(op.GetResult());
+  EXPECT_NEAR(op.GetResult()->GetArea(), 1200.0, 1e-6);
+}
+TEST_F(ShmFlange, ExtrudedWallUpToAPlane)
+{
+  // The start limit: the plane z = 25 instead of the length 30. The wall's cap on it is numbered 1, and so
+  // are the edges of its first loop.
+  gLimitPlane = QorMathPlane(QorMathPoint(0, 0, 25), QorMathVector(0, 0, 1));
+  QorIPrismLimit_var limit(static_cast<QorBaseUnknown*>(Instance("ShmTestPrismLimit")));
+  ASSERT_TRUE(limit);
+  QorBody_var edgeBody = Wire({{0, 0, 0}, {40, 0, 0}}, false);
+  QorTpkJournalList j;
+  QorShmExtrudeFaceOperator op(f, QorEdge_var(Cells(edgeBody, 1)[1]), 1, 2, limit, QorIPrismLimit_var(),
+                               QorMathDirection(0, 0, 1), 2.0, 30.0, 0.0, &j);
+  EXPECT_EQ(op.Run(), 0);
+  QorBody_var light = op.GetResultLight();
+  ASSERT_TRUE(light);
+  EXPECT_NEAR(light->GetVolume(), 2000.0, 1e-6);
+  ASSERT_TRUE(op.GetResult());
+  EXPECT_NEAR(op.GetResult()->GetArea(), 1000.0, 1e-6);
+  QorCell* cap = nullptr;
+  for (QorCell* c : Cells(light, 2))
+    if (c->GetBoundingBox().GetDz() < 1e-9 && c->GetBoundingBox().GetLow().GetZ() > 24.0) cap = c;
+  ASSERT_NE(cap, nullptr);
+  auto made = Items(&j, [cap](QorTpkJournalItem* it) { return it->GetType() == QorTpkCreation && it->GetConstructedObject() == cap; });
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(InfoOf(made[0]), 1);
+  QorListPtrQorCell capEdges;
+  QorShmTopoTools::ExtractCell(QorCell_var(cap), capEdges, 1);
+  for (QorCell* e : capEdges) {
+    auto edgeMade = Items(&j, [e](QorTpkJournalItem* it) { return it->GetType() == QorTpkCreation && it->GetConstructedObject() == e && InfoOf(it) == 1; });
+    EXPECT_EQ(edgeMade.size(), 1u);
+  }
+}
+} // namespace
