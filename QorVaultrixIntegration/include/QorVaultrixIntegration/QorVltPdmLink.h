@@ -15,6 +15,34 @@ void VaultrixTerminate();
 int VaultrixGetBatchModeState();
 void VaultrixBatchModeTrue();
 void VaultrixBatchModeFalse();
+class QorDocument;
+
+// Saves the document into the PDM (then the documents it points to that the PDM keeps with it, and the
+// comparison of their links); save-as asks the PDM to save it as a new document.
+void VaultrixSave(QorDocument* document, bool unused);
+void VaultrixSaveAs(QorDocument* document, bool unused);
+// Finding documents in the PDM's own windows.
+void VaultrixFindObject();
+void VaultrixFindObjectByAttributes();
+void VaultrixFindObjectByExample();
+void VaultrixLocate(const QorDocument* document, bool unused);
+void VaultrixWhereUsed(const QorDocument* document, bool unused);
+void VaultrixSwitchToVaultrix();
+// Life cycle: register, check in and approve save the document (and its tree) first; each refreshes the
+// session's editors whose documents changed state. Check-out and new release reopen the document from the
+// file the PDM gives (or, with `reuse`, make the open one writable).
+void VaultrixRegister(QorDocument* document, bool unused);
+void VaultrixCheckIn(QorDocument* document, bool unused);
+void VaultrixApprove(QorDocument* document, bool unused);
+void VaultrixCheckOut(QorDocument* document, bool reuse);
+void VaultrixNewRelease(QorDocument* document, bool reuse);
+void VaultrixObsolete(QorDocument* document, bool unused);
+void VaultrixClassManagement();
+void VaultrixPropertiesManagement();
+void VaultrixDefaultLinkSettings();
+// The document's state in the PDM: negative when unknown to it, -2 when it cannot be asked.
+int VaultrixGetObjectState(const QorDocument* document);
+
 // Appends the names of the PDM's file types of this application: 0, or the failure code.
 int VaultrixGetListOfFileTypes(QorListValQorUnicodeString& list);
 #pragma GCC visibility pop

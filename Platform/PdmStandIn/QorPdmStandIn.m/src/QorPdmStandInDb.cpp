@@ -109,6 +109,30 @@ bool QorPdmDatabase::Load(const std::string& text, std::string& error)
       } else if (what == "app" && t.size() >= 2) {
         QorPdmApplication& a = applications[t[1]];
         for (size_t k = 2; k < t.size(); ++k) a.fileTypes.push_back(t[k]);
+      } else if (what == "answer" && t.size() == 4) {
+        // answer <CAD member> "<file>" <code>: that member answers the code for that document, doing nothing
+        long member = std::stol(t[1]), code = std::stol(t[3]);
+        if (code < INT16_MIN || code > INT16_MAX) throw std::out_of_range("code");
+        forced[{int(member), t[2]}] = int16_t(code);
+      } else if (what == "vault" && t.size() == 2) {
+        vault = t[1];
+      } else if (what == "document" && t.size() >= 4) {
+        // document "<file>" <class id> <state> [tree "<child>"...] [general "<child>"...]
+        QorPdmDocument d;
+        d.fileName = t[1];
+        long cls = std::stol(t[2]), state = std::stol(t[3]);
+        if (cls < INT16_MIN || cls > INT16_MAX || state < INT16_MIN || state > INT16_MAX) throw std::out_of_range("id");
+        d.classId = int16_t(cls);
+        d.state = int16_t(state);
+        d.objectId = nextObjectId++;
+        std::vector<std::string>* into = nullptr;
+        for (size_t k = 4; k < t.size(); ++k) {
+          if (t[k] == "tree") into = &d.treeChildren;
+          else if (t[k] == "general") into = &d.generalChildren;
+          else if (into) into->push_back(t[k]);
+          else throw std::invalid_argument("child without its kind");
+        }
+        documents[d.fileName] = d;
       } else if (what == "config" && t.size() == 3) {
         config[t[1]] = t[2];
       } else {
@@ -116,12 +140,18 @@ bool QorPdmDatabase::Load(const std::string& text, std::string& error)
         return ok = false;
       }
     } catch (const std::exception&) {
-      error = "line " + std::to_string(number) + ": bad number";
+      error = "line " + std::to_string(number) + ": bad number or child";
       return ok = false;
     }
     return true;
   });
   return ok;
+}
+
+QorPdmDocument* QorPdmDatabase::Document(const std::string& fileName)
+{
+  auto it = documents.find(fileName);
+  return it == documents.end() ? nullptr : &it->second;
 }
 
 const QorPdmClass* QorPdmDatabase::ClassById(int16_t id) const
@@ -225,6 +255,27 @@ std::string QorPdmStandInConfigValue(const std::string& path)
   auto& c = QorPdmDb().config;
   auto it = c.find(path);
   return it == c.end() ? std::string() : it->second;
+}
+
+int QorPdmStandInDocumentState(const std::string& fileName)
+{
+  QorPdmDocument* d = QorPdmDb().Document(fileName);
+  return d ? d->state : -1;
+}
+
+std::vector<std::string> QorPdmStandInDocumentChildren(const std::string& fileName, bool general)
+{
+  QorPdmDocument* d = QorPdmDb().Document(fileName);
+  if (!d) return {};
+  return general ? d->generalChildren : d->treeChildren;
+}
+
+std::string QorPdmStandInDocumentAttribute(const std::string& fileName, const std::string& attribute)
+{
+  QorPdmDocument* d = QorPdmDb().Document(fileName);
+  if (!d) return std::string();
+  auto it = d->attributes.find(attribute);
+  return it == d->attributes.end() ? std::string() : it->second;
 }
 
 std::vector<std::string> QorPdmStandInApplicationFileTypes(const std::string& application)

@@ -17,7 +17,22 @@ struct QorPdmApplication {
   std::map<std::string, int16_t> classOf;  // file type → class id of its stored link
 };
 
+// A document the PDM holds: its file, object and class ids, state, children and attributes.
+struct QorPdmDocument {
+  std::string fileName;
+  int32_t objectId = 0;
+  int16_t classId = 0;
+  int16_t state = 0;
+  std::vector<std::string> treeChildren, generalChildren;
+  std::map<std::string, std::string> attributes;
+};
+
 struct QorPdmDatabase {
+  std::map<std::string, QorPdmDocument> documents; // by FILE_NAME
+  int32_t nextObjectId = 1000;
+  std::string vault;                               // vault folder ("" : none)
+  std::map<std::pair<int, std::string>, int16_t> forced; // (CAD member, FILE_NAME) → forced answer
+  int32_t defaultProject[2] = {0, 0}, defaultParent[2] = {0, 0};
   std::map<int16_t, QorPdmClass> classes;
   std::map<std::string, QorPdmApplication> applications; // known applications
   std::map<std::string, std::string> config;
@@ -30,6 +45,7 @@ struct QorPdmDatabase {
   const QorPdmClass* ClassById(int16_t id) const;
   const QorPdmClass* ClassByName(const std::string& name) const;
   int16_t Descriptor(const std::string& name);
+  QorPdmDocument* Document(const std::string& fileName);
 };
 
 QorPdmDatabase& QorPdmDb();

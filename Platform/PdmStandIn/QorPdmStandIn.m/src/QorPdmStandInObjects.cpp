@@ -243,6 +243,15 @@ private:
 class RecordList : public Obj {
 public:
   RecordList() : Obj("RecordList") {}
+  size_t RowCount() const { return _rows.size(); }
+  const std::vector<std::string>& ColumnNames() const { return _columns; }
+  std::string TextAt(const std::string& column, size_t row) const
+  {
+    const CellValue* v = Find(column, int32_t(row));
+    return v ? v->text : std::string();
+  }
+  void SetText(const std::string& column, size_t row, const std::string& text) { Cell(column, int32_t(row), true).text = text; }
+  void SetNumber(const std::string& column, size_t row, int32_t n) { Cell(column, int32_t(row), true).number = n; }
   void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
   {
     if (id == 14 && kind == G) return a.Expect(0), QorSetResult(r, int32_t(_rows.size()));
@@ -645,8 +654,134 @@ public:
     if (id == 3 && kind == G) return a.Expect(0), Lend(r, _session.Peek());
     if (id == 30 && kind == G) return a.Expect(0), Give(r, new Catalogue);
     if (id == 31 && kind == G) return a.Expect(0), Give(r, new Administration);
-    NoMember(id, kind);
+    if (kind != M) NoMember(id, kind);
+    QorPdmDatabase& db = QorPdmDb();
+    if (!db.forced.empty() && a.Count() > 0 && a.Raw(0).vt == VT_DISPATCH) {
+      if (auto* record = dynamic_cast<RecordList*>(a.Raw(0).pdispVal); record && record->RowCount() > 0) {
+        auto it = db.forced.find({int(id), record->TextAt("FILE_NAME", record->RowCount() - 1)});
+        if (it != db.forced.end()) return QorSetResult(r, it->second);
+      }
+    }
+    switch (id) {
+    case 33: // save of the document the user asked for
+      a.Expect(3);
+      a.RefI2(1);
+      a.I2(2);
+      return QorSetResult(r, Save(Record(a, 0)));
+    case 10: return a.Expect(1), QorSetResult(r, Save(Record(a, 0)));
+    case 13: return a.Expect(1), QorSetResult(r, Transition(Record(a, 0), 1, false));
+    case 15: return a.Expect(1), QorSetResult(r, Transition(Record(a, 0), 2, false));
+    case 16: return a.Expect(1), QorSetResult(r, Transition(Record(a, 0), 5, false));
+    case 18: return a.Expect(1), QorSetResult(r, Transition(Record(a, 0), 9, false));
+    case 14: return a.Expect(1), QorSetResult(r, Transition(Record(a, 0), 0, true));
+    case 17: return a.Expect(1), QorSetResult(r, Transition(Record(a, 0), 0, true));
+    case 20:
+    case 32: return a.Expect(1), Record(a, 0), QorSetResult(r, int16_t(0));
+    case 21: {
+      a.Expect(3);
+      QorPdmDocument* d = Described(Record(a, 0));
+      int32_t& object = a.RefI4(1);
+      int16_t& cls = a.RefI2(2);
+      if (!d) return QorSetResult(r, int16_t(1));
+      object = d->objectId;
+      cls = d->classId;
+      return QorSetResult(r, int16_t(0));
+    }
+    case 22: {
+      a.Expect(1);
+      QorPdmDocument* d = Described(Record(a, 0));
+      return QorSetResult(r, int16_t(d ? d->state : -1));
+    }
+    case 6:
+    case 7: {
+      a.Expect(2);
+      QorPdmDocument* d = Described(Record(a, 0));
+      RecordList& out = Record(a, 1);
+      if (!d) return QorSetResult(r, int16_t(1));
+      for (const std::string& child : id == 6 ? d->treeChildren : d->generalChildren) {
+        size_t row = out.RowCount();
+        out.SetText("FILE_NAME", row, child);
+        QorPdmDocument* c = db.Document(child);
+        out.SetNumber("STATE", row, c ? c->state : -1);
+      }
+      return QorSetResult(r, int16_t(0));
+    }
+    case 8:
+    case 9: {
+      a.Expect(id == 8 ? 2 : 3);
+      QorPdmDocument* d = Described(Record(a, 0));
+      if (id == 9) Record(a, 1);
+      RecordList& children = Record(a, id == 8 ? 1 : 2);
+      if (!d) return QorSetResult(r, int16_t(1));
+      std::vector<std::string> names;
+      for (size_t row = 0; row < children.RowCount(); ++row) names.push_back(children.TextAt("FILE_NAME", row));
+      (id == 8 ? d->treeChildren : d->generalChildren) = names;
+      return QorSetResult(r, int16_t(0));
+    }
+    case 25:
+    case 26: {
+      a.Expect(2);
+      int32_t* slot = id == 25 ? db.defaultProject : db.defaultParent;
+      slot[0] = a.I4(0);
+      slot[1] = a.I2(1);
+      return QorSetResult(r, int16_t(0));
+    }
+    default: NoMember(id, kind);
+    }
   }
+
+private:
+  static RecordList& Record(const QorDispatchArgs& a, unsigned i)
+  {
+    auto* list = dynamic_cast<RecordList*>(a.Dispatch(i));
+    if (!list) throw QorDispatchFault(DISP_E_TYPEMISMATCH, "record list expected");
+    return *list;
+  }
+  // The document the record's last row describes (null when the PDM does not know it or the record is empty).
+  static QorPdmDocument* Described(const RecordList& record)
+  {
+    if (record.RowCount() == 0) return nullptr;
+    return QorPdmDb().Document(record.TextAt("FILE_NAME", record.RowCount() - 1));
+  }
+  // Saves the described document: made when unknown (state 0), its CN_* attributes kept.
+  static int16_t Save(const RecordList& record)
+  {
+    if (record.RowCount() == 0) return 1;
+    size_t row = record.RowCount() - 1;
+    std::string file = record.TextAt("FILE_NAME", row);
+    if (file.empty()) return 1;
+    QorPdmDatabase& db = QorPdmDb();
+    QorPdmDocument* d = db.Document(file);
+    if (!d) {
+      QorPdmDocument made;
+      made.fileName = file;
+      made.objectId = db.nextObjectId++;
+      const QorPdmClass* c = db.ClassByName(record.TextAt("CLASS_NAME", row));
+      if (!c) c = db.ClassByName(record.TextAt("FILE_TYPE", row));
+      made.classId = c ? c->id : int16_t(0);
+      made.state = 0;
+      d = &(db.documents[file] = made);
+    }
+    for (const std::string& column : record.ColumnNames())
+      if (column.rfind("CN_", 0) == 0) d->attributes[column] = record.TextAt(column, row);
+    return 0;
+  }
+  // A life-cycle step: the new state; check-out and new release also write the vault path of the file into
+  // the record's row 0.
+  static int16_t Transition(RecordList& record, int16_t state, bool writesVaultPath)
+  {
+    QorPdmDocument* d = Described(record);
+    if (!d) return 1;
+    d->state = state;
+    if (writesVaultPath) {
+      std::string name = d->fileName.substr(d->fileName.find_last_of("/\\") + 1);
+      const std::string& vault = QorPdmDb().vault;
+      record.SetText("FILE_NAME", 0, vault.empty() ? d->fileName : vault + "/" + name);
+    }
+    return 0;
+  }
+
+public:
 
 private:
   Held<Session> _session;

@@ -35,6 +35,11 @@ int QorPdmStandInLiveObjects();
 bool QorPdmStandInQuitRequested();
 // A configuration value ("" when absent).
 std::string QorPdmStandInConfigValue(const std::string& path);
+// A document's state (-1 when the PDM does not know it), its hierarchical or general children as last
+// compared, and one of its attributes ("" when absent).
+int QorPdmStandInDocumentState(const std::string& fileName);
+std::vector<std::string> QorPdmStandInDocumentChildren(const std::string& fileName, bool general);
+std::string QorPdmStandInDocumentAttribute(const std::string& fileName, const std::string& attribute);
 // File types an application registered, in order (empty when unknown).
 std::vector<std::string> QorPdmStandInApplicationFileTypes(const std::string& application);
 #pragma GCC visibility pop

@@ -91,8 +91,13 @@ void PointedDocuments(QorDocData* d, std::vector<QorUnicodeString>& out)
     if (!s.IsEmpty() && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
   };
   for (QorSpecContainer* c : d->containers)
-    for (auto& m : c->members)
-      for (auto& s : m.second->Data()->slots) {
+    for (auto& m : c->members) {
+      // An instance of a reference of another document (a product's component) points to that document.
+      QorSpecData* md = m.second->Data();
+      if (md->unresolvedReference) add(md->unresolvedReference->document);
+      QorDocData* rd = md->reference && md->reference->Data()->role != Role::StartUp ? DocOf(md->reference.Get()) : nullptr;
+      if (rd && rd != d) add(rd->self->GetStorageName());
+      for (auto& s : md->slots) {
         if (s.ValueKind() != tk_external && s.ValueKind() != tk_specobject) continue;
         auto visit = [&](const Value& v) {
           if (const Unresolved* u = v.UnresolvedPtr()) add(u->document);
@@ -105,6 +110,7 @@ void PointedDocuments(QorDocData* d, std::vector<QorUnicodeString>& out)
         else
           visit(s.value);
       }
+    }
 }
 }  // namespace
 

@@ -1,0 +1,200 @@
+// Documents into the PDM against the in-process stand-in: the save of a product tree with its link
+// comparison, life-cycle steps and the session refresh, check-out from the vault, default links.
+#include "PdmTestSupport.h"
+
+#include "QorVaultrixIntegration/QorVltPdmLink.h"
+#include "QorVaultrixIntegration/QorVltSessionServices.h"
+#include "QorVaultrixIntegration/QorVltSettings.h"
+
+#include "PdmStandIn/QorPdmStandIn.h"
+#include "QorApplicationFrame/QorFrmEditor.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
+#include "QorProductStructure/QorProductStructure.h"
+#include "Kernbase/QorSettingRepository.h"
+#include "QorTestSupport.h"
+#include "WinCompat/QorWinRegistry.h"
+#include "WinCompat/QorWinServices.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PdmDocuments : public ::testing::Test {
+protected:
+  static void SetUpTestSuite()
+  {
+    static TempDir settings;
+    setenv("QOR_SETTINGS_DIR", settings.Path().c_str(), 1);
+    // The mapping of the tests: products and parts.
+    QorSettingRepository* r = QorSettingRepository::GetRepository("Vaultrix");
+    int n = 2;
+    QorUnicodeString c0("QorProduct"), v0("Orvex Product"), c1("QorPart"), v1("Orvex Part");
+    (void)r->WriteSetting("nbtype", &n);
+    (void)r->WriteSetting("CuvType0", &c0);
+    (void)r->WriteSetting("VltType0", &v0);
+    (void)r->WriteSetting("CuvType1", &c1);
+    (void)r->WriteSetting("VltType1", &v1);
+  }
+  void SetUp() override { Connect(""); }
+  void TearDown() override
+  {
+    VaultrixTerminate();
+    if (QorApplicationFrame::Exists()) QorApplicationFrame::Reset();
+    QorUndoLog::Clear();
+    QorSession::GetPtrSession()->CloseAll();
+    QorUndoLog::Clear();
+    QorRegistryUseFile();
+    QorClearMessageBoxLog();
+  }
+  void Connect(const std::string& fixture)
+  {
+    VaultrixTerminate();
+    QorRegistryParseText(PdmInProcessRegistry());
+    std::string error;
+    ASSERT_TRUE(QorPdmStandInReset("app Orvex \"Orvex Product\" \"Orvex Part\"\n" + fixture, &error)) << error;
+    ASSERT_EQ(VaultrixInitialize(), 1);
+    QorPdmStandInClearLog();
+  }
+  std::string Path(const std::string& name) const { return dir.File(name); }
+  // A product document saved as `name`, with instances of the given documents' root products.
+  QorDocument* Product(const std::string& name, std::vector<QorDocument*> children)
+  {
+    QorDocument* d = QorDocumentServices::New("QorProduct");
+    QorIProduct_var root(PrdGiveDocRootProduct(d), QorAdopt);
+    for (QorDocument* c : children) {
+      QorIProduct_var ref(PrdGiveDocRootProduct(c), QorAdopt);
+      QorIProduct_var instance(root->AddProduct(ref, QorIContainer_var()), QorAdopt);
+      EXPECT_TRUE(ref && instance) << "instance of " << c->GetStorageName().ToUtf8();
+    }
+    QorUnicodeString message;
+    EXPECT_EQ(QorDocumentServices::SaveAs(d, QorUnicodeString(Path(name)), &message), S_OK) << message.ToUtf8();
+    return d;
+  }
+  // Calls of the stand-in's CAD interface that describe documents, as "<member> <file names...>".
+  std::vector<std::string> DocumentCalls()
+  {
+    std::vector<std::string> out;
+    for (const std::string& line : PdmLog()) {
+      for (const char* m : {"CAD# m33 ", "CAD# m10 ", "CAD# m8 ", "CAD# m9 ", "CAD# m13 ", "CAD# m15 "})
+        if (line.rfind(m, 0) == 0) out.push_back(line.substr(5, line.find(' ', 5) - 5));
+    }
+    return out;
+  }
+  TempDir dir;
+};
+
+TEST_F(PdmDocuments, AProductTreeIsSavedOnceEachAndItsLinksCompared)
+{
+  QorDocument* a = Product("A.QorProduct", {});
+  QorDocument* b = Product("B.QorProduct", {});
+  QorDocument* p = Product("P.QorProduct", {a, b, a});
+  QorListPtrQorDocument children;
+  QorListValQorUnicodeString paths, types;
+  ASSERT_EQ(QorIAServices_GetChildren(p, children, paths, types), S_OK);
+  ASSERT_EQ(paths.Size(), 2) << "A used twice is one link";
+  QorPdmStandInClearLog();
+  VaultrixSave(p, false);
+  EXPECT_EQ(DocumentCalls(), (std::vector<std::string>{"m33", "m10", "m10", "m8"}));
+  EXPECT_EQ(QorPdmStandInDocumentState(Path("P.QorProduct")), 0);
+  EXPECT_EQ(QorPdmStandInDocumentState(Path("A.QorProduct")), 0);
+  EXPECT_EQ(QorPdmStandInDocumentChildren(Path("P.QorProduct"), false),
+            (std::vector<std::string>{Path("A.QorProduct"), Path("B.QorProduct")}));
+  EXPECT_EQ(VaultrixGetObjectState(p), 0);
+  EXPECT_EQ(VaultrixGetObjectState(nullptr), -2);
+}
+
+TEST_F(PdmDocuments, ARegisterWhoseComponentSaveFailsRegistersNothingAndRefreshesNothing)
+{
+  QorDocument* a = Product("A.QorProduct", {});
+  QorDocument* p = Product("P.QorProduct", {a});
+  Connect("answer 10 \"" + Path("A.QorProduct") + "\" 1\n");
+  VaultrixRegister(p, false);
+  EXPECT_EQ(DocumentCalls(), (std::vector<std::string>{"m10", "m10"}));
+  EXPECT_EQ(QorPdmStandInDocumentState(Path("P.QorProduct")), 0);
+  // Without the failure the register runs.
+  Connect("");
+  VaultrixRegister(p, false);
+  EXPECT_EQ(DocumentCalls(), (std::vector<std::string>{"m10", "m10", "m8", "m13"}));
+  EXPECT_EQ(QorPdmStandInDocumentState(Path("P.QorProduct")), 1);
+}
+
+TEST_F(PdmDocuments, ACheckInClosesTheChangedDocumentsWindowsAndReopensThoseOfDocumentsUsingIt)
+{
+  QorDocument* a = Product("A.QorProduct", {});
+  QorDocument* p = Product("P.QorProduct", {a});
+  QorApplicationFrame* frame = QorApplicationFrame::GetFrame();
+  QorFrmEditor* ea = frame->OpenEditor(a);
+  QorFrmLayout::GetCurrentLayout()->GetCurrentWindow()->Duplicate();
+  frame->OpenEditor(p);
+  ASSERT_EQ(QorFrmLayout::GetCurrentLayout()->GetWindowList().size(), 3u);
+  (void)ea;
+  VaultrixCheckIn(a, false);
+  EXPECT_EQ(QorPdmStandInDocumentState(Path("A.QorProduct")), 2);
+  // A's windows are gone and not reopened; P's editor was closed and opened again.
+  const auto& editors = frame->GetEditors();
+  ASSERT_EQ(editors.size(), 1u);
+  EXPECT_EQ(editors[0]->GetDocument()->GetStorageName().ToUtf8(), Path("P.QorProduct"));
+  EXPECT_NE(editors[0]->GetDocument(), p) << "reopened";
+  EXPECT_TRUE(QorMessageBoxLog().empty());
+}
+
+TEST_F(PdmDocuments, AWindowWithUnsavedEditsStaysOpenAndTheUserIsTold)
+{
+  QorDocument* a = Product("A.QorProduct", {});
+  QorDocument* p = Product("P.QorProduct", {a});
+  QorApplicationFrame* frame = QorApplicationFrame::GetFrame();
+  frame->OpenEditor(a);
+  frame->OpenEditor(p);
+  // An unsaved edit in P.
+  QorIProduct_var root(PrdGiveDocRootProduct(p), QorAdopt);
+  QorIProduct_var(root->AddProduct(QorIProduct_var(PrdGiveDocRootProduct(a), QorAdopt), QorIContainer_var()), QorAdopt);
+  ASSERT_TRUE(p->IsModified());
+  VaultrixCheckIn(a, false);
+  const auto& editors = frame->GetEditors();
+  ASSERT_EQ(editors.size(), 1u);
+  EXPECT_EQ(editors[0]->GetDocument(), p) << "P's editor stays, with its edits";
+  EXPECT_TRUE(p->IsModified());
+  ASSERT_EQ(QorMessageBoxLog().size(), 1u);
+  EXPECT_NE(QorMessageBoxLog()[0].find("unsaved changes"), std::string::npos);
+}
+
+TEST_F(PdmDocuments, CheckOutReopensFromTheVaultPathThePdmGives)
+{
+  QorDocument* a = Product("A.QorProduct", {});
+  std::filesystem::create_directories(Path("vault"));
+  std::filesystem::copy_file(Path("A.QorProduct"), Path("vault/A.QorProduct"));
+  Connect("vault \"" + Path("vault") + "\"\ndocument \"" + Path("A.QorProduct") + "\" 101 2\n");
+  VaultrixCheckOut(a, false);
+  EXPECT_EQ(QorPdmStandInDocumentState(Path("A.QorProduct")), 0);
+  EXPECT_EQ(QorSession::GetPtrSession()->FindDocument(QorUnicodeString(Path("A.QorProduct"))), nullptr);
+  EXPECT_NE(QorSession::GetPtrSession()->FindDocument(QorUnicodeString(Path("vault/A.QorProduct"))), nullptr);
+}
+
+TEST_F(PdmDocuments, DefaultLinksWithoutUserSettingsAreTheNullIdentifiers)
+{
+  VaultrixDefaultLinkSettings();
+  std::vector<std::string> lines = PdmLogLines("CAD# m2");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "CAD# m25 (i4:-2147483647, i2:-32767) -> i2:0");
+  EXPECT_EQ(lines[1], "CAD# m26 (i4:-2147483647, i2:-32767) -> i2:0");
+  Connect("config \"$User\\\\Orvex\\\\ProjectObjId\" \"12\"\nconfig \"$User\\\\Orvex\\\\ParentClassId\" \"104\"\n");
+  VaultrixDefaultLinkSettings();
+  lines = PdmLogLines("CAD# m2");
+  EXPECT_EQ(lines[0], "CAD# m25 (i4:12, i2:-32767) -> i2:0");
+  EXPECT_EQ(lines[1], "CAD# m26 (i4:-2147483647, i2:104) -> i2:0");
+}
+
+TEST_F(PdmDocuments, NothingIsCalledWhileDisconnectedAndAFailedPdmIsNotDone)
+{
+  QorDocument* a = Product("A.QorProduct", {});
+  VaultrixTerminate();
+  QorPdmStandInClearLog();
+  VaultrixSave(a, false);
+  VaultrixCheckIn(a, false);
+  VaultrixFindObject();
+  EXPECT_TRUE(PdmLog().empty());
+}
+
+} // namespace
