@@ -26,7 +26,8 @@ inline Owner Classify(void* pc)
   base = base ? base + 1 : info.dli_fname;
   if (std::strncmp(base, "libTK", 5) == 0) return kKernel;
   if (std::strncmp(base, "libQor", 6) == 0 || std::strncmp(base, "libFoldmapops", 13) == 0 ||
-      std::strncmp(base, "libKernbase", 11) == 0)
+      std::strncmp(base, "libKernbase", 11) == 0 || std::strncmp(base, "libSheet", 8) == 0 ||
+      std::strncmp(base, "libShm", 6) == 0)
     return kPlatform;
   if (*gDriverName && std::strstr(base, gDriverName)) return kDriver;
   return kUnknown; // system library: its caller decides
