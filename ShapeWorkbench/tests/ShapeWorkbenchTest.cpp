@@ -16,6 +16,7 @@
 #include "QorTestSupport.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <map>
@@ -139,13 +140,23 @@ protected:
 };
 }  // namespace
 
-// Run alone in a process of its own by the environment test: prints the summary.
-TEST(ShapeWorkbenchProbe, Summary)
-{
-  if (!QorGetEnv("SHAPE_WORKBENCH_PROBE")) GTEST_SKIP() << "run by EnvironmentVariablesCountByPresenceOnce";
-  QorUISession session;
-  std::printf("<<<%s>>>\n", Summary().c_str());
-}
+// In a process started by the environment test: prints the summary before any test and ends.
+class ShapeWorkbenchProbe : public ::testing::Environment {
+public:
+  void SetUp() override
+  {
+    if (!QorGetEnv("SHAPE_WORKBENCH_PROBE")) return;
+    std::string summary;
+    {
+      QorUISession session;
+      summary = Summary();
+    }
+    std::printf("<<<%s>>>\n", summary.c_str());
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+};
+const ::testing::Environment* const gProbe = ::testing::AddGlobalTestEnvironment(new ShapeWorkbenchProbe);
 
 namespace {
 // The text with each replacement made at the first place after the former one ("no <text>" when a
@@ -674,7 +685,7 @@ TEST(ShapeWorkbenchEnvironment, VariablesCountByPresenceOnce)
   };
   for (auto& c : cases) {
     std::string command = std::string("env -u TARVOSEN -u USERFEATURE_DEMO -u OPENFEATURE_ZEB3 SHAPE_WORKBENCH_PROBE=1 ") +
-                          c.variables + " '" + self + "' --gtest_filter=ShapeWorkbenchProbe.Summary 2>&1";
+                          c.variables + " '" + self + "' --gtest_filter=ShapeWorkbenchTest.TheVersionSettingDefaultsToFour 2>&1";
     FILE* out = popen(command.c_str(), "r");
     ASSERT_TRUE(out);
     std::string text;
