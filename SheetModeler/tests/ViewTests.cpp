@@ -11,6 +11,10 @@
 #include "QorIShmRefFeature.h"
 #include "QorIShmResultAccess.h"
 #include "QorIShmShapeFeatureBody.h"
+#include "QorShmCCPManager.h"
+
+#include "QorMechanicalModeler/QorMfCCP.h"
+#include "Kernbase/QorPathElement.h"
 
 #include "QorApplicationFrame/QorCmdAccess.h"
 #include "QorApplicationFrame/QorFrameExtensions.h"
@@ -293,4 +297,72 @@ TEST_F(ShmViewTest, PartWithoutParametersHasNoRules)
   QorIShmManageView_var(static_cast<QorBaseUnknown*>(part))->GetCurrentView(v);
   EXPECT_EQ(v, 0);
   EXPECT_EQ(QorIShmPart_var(static_cast<QorBaseUnknown*>(part))->SetCurrentFeature(), 0);
+}
+
+TEST_F(ShmViewTest, CopyPasteAndDeletionRules)
+{
+  QorISpecObject_var wall1 = CreateWall(), wall2 = CreateWall(), automatic = CreateAuto();
+  Insert(wall1, MainBody());
+  Insert(wall2, wall1);
+  Insert(automatic, wall2);
+  ASSERT_EQ(Name(shmPart->GetReferenceFeature()), Name(wall1));
+  QorISpecObject_var generated = CreateWall();
+  QorIShmGenerativeFeature_var(static_cast<QorBaseUnknown*>(Held(automatic, "ShmComponentFD")))->AppendToResult(generated);
+  auto ccp = [](const QorISpecObject_var& f) { return QorIMechanicalCCP_var(static_cast<QorBaseUnknown*>(f)); };
+  auto ccpable = [](const QorISpecObject_var& f, bool iDelete) {
+    int answer = -1;
+    QorUnicodeString message("x");
+    QorICCPable_var c(static_cast<QorBaseUnknown*>(f));
+    if (iDelete)
+      c->CanBeDeleted(QorListValQorBaseUnknown_var(), answer, message);
+    else
+      c->CanBeCopied(QorListValQorBaseUnknown_var(), answer, message);
+    EXPECT_TRUE(message.IsEmpty());
+    return answer;
+  };
+  const struct {
+    const char* what;
+    int answer, expected;
+  } cases[] = {
+      {"reference wall followed by members: delete", ccp(wall1)->CanBeDeleted({}), 0},
+      {"second wall: delete", ccp(wall2)->CanBeDeleted({}), 1},
+      {"wall: copy", ccp(wall2)->CanBeCopied(), 1},
+      {"automatic feature: copy", ccp(automatic)->CanBeCopied(), 0},
+      {"automatic feature: delete", ccp(automatic)->CanBeDeleted({}), 1},
+      {"generated: delete (mechanical)", ccp(generated)->CanBeDeleted({}), 0},
+      {"generated: delete (user)", ccpable(generated, true), 0},
+      {"generated: copy (user)", ccpable(generated, false), 0},
+      {"wall: delete (user)", ccpable(wall2, true), 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.answer, c.expected) << c.what;
+  // Once its protection is lifted, a generated feature passes the mechanical question but not the user's.
+  QorIShmFeature_var(static_cast<QorBaseUnknown*>(generated))->SetCCPProtection(0);
+  EXPECT_EQ(ccp(generated)->CanBeDeleted({}), 1);
+  EXPECT_EQ(ccpable(generated, true), 0);
+  // The last member of the part may go.
+  QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(automatic))->Remove();
+  QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(wall2))->Remove();
+  EXPECT_EQ(ccp(wall1)->CanBeDeleted({}), 1);
+
+  // Paste context: in its definition view anywhere; outside it, on a body only.
+  QorPathElement noBody(static_cast<QorBaseUnknown*>(part)), onBody(static_cast<QorBaseUnknown*>(part));
+  onBody.AddChildElement(MainBody());
+  onBody.AddChildElement(automatic);
+  onBody.AddChildElement(generated);
+  EXPECT_EQ(ccp(wall1)->IsElementValidForPaste(&noBody), 1);
+  EXPECT_EQ(ccp(automatic)->IsElementValidForPaste(&onBody), 0);  // nothing is pasted onto it
+  QorBaseUnknown_var destination;
+  EXPECT_EQ(QorIMfShapeCCP_var(static_cast<QorBaseUnknown*>(wall1))->SearchShapeFeatureDestination(&onBody, destination),
+            S_OK);
+  EXPECT_EQ(Name(destination.Ptr()), Name(automatic));
+  QorPathElement empty;
+  EXPECT_EQ(QorIMfShapeCCP_var(static_cast<QorBaseUnknown*>(wall1))->SearchShapeFeatureDestination(&empty, destination),
+            S_OK);
+  EXPECT_FALSE(destination);
+  Flatten(wall1, 10, 10, 1);
+  MakeCurrent(wall1);
+  ASSERT_EQ(manager->SwapView(), 1);
+  EXPECT_EQ(ccp(wall1)->IsElementValidForPaste(&noBody), 0);
+  EXPECT_EQ(ccp(wall1)->IsElementValidForPaste(&onBody), 1);
+  EXPECT_EQ(RaisedKey([&] { QorShmCCPManager manager(MainBody()); }), "ShmIntErr1");
 }
