@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <tuple>
 #include <vector>
 
@@ -42,12 +43,26 @@ const double kL = (kR + kK * kT) * QorPI / 2;
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void Report(const char* what, double ms, const Share& s)
+// Process CPU time in milliseconds: the figure that holds on a loaded machine.
+double CpuMs()
 {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+void Add(Share& ioTotal, const Share& iPart)
+{
+  for (int i = 0; i < kOwners; ++i) ioTotal.s[i] += iPart.s[i];
+}
+
+void Report(const char* what, double ms, double cpu, const Share& s)
+{
+  std::printf("%-36s wall %9.2f ms   cpu %8.2f ms\n", what, ms, cpu);
   double t = double(std::max(1L, s.Total()));
   double kernel = s.s[kKernel] / t, platform = s.s[kPlatform] / t, driver = s.s[kDriver] / t, other = s.s[kUnknown] / t;
-  std::printf("%-36s %9.2f ms   kernel %5.1f %%   our layer %5.1f %%   driver %5.1f %%   other %4.1f %%   (%ld samples)\n",
-              what, ms, 100 * kernel, 100 * platform, 100 * driver, 100 * other, s.Total());
+  std::printf("%-36s kernel %5.1f %%   our layer %5.1f %%   driver %5.1f %%   other %4.1f %%   (%ld samples)\n", "",
+              100 * kernel, 100 * platform, 100 * driver, 100 * other, s.Total());
 }
 
 gp_Pnt P(const QorMathPoint& p) { return gp_Pnt(p.GetX(), p.GetY(), p.GetZ()); }
@@ -114,7 +129,7 @@ struct Results {
 // One unfolding of the strip through the services: returns the time of the whole build sequence and of the
 // first bend's unbending (the flat pattern), and the flat pattern's volume.
 struct Run {
-  double all = 0, first = 0, volume = 0, length = 0;
+  double all = 0, first = 0, cpu = 0, volume = 0, length = 0;
   int domains = 0;
   std::vector<QorMathTransformation> wallMoves;
 };
@@ -170,6 +185,7 @@ Run UnfoldThroughServices(const Strip& strip, Share* share)
   if (share) share->Begin();
   // The part's feature order: wall, wall, bend, wall, bend ... each build on the results of the one before.
   auto t0 = std::chrono::steady_clock::now();
+  const double c0 = CpuMs();
   wall(0);
   double bendTime = 0.0;
   for (int i = 0; i < bends; ++i) {
@@ -179,6 +195,7 @@ Run UnfoldThroughServices(const Strip& strip, Share* share)
     bendTime += Ms(std::chrono::steady_clock::now() - b0);
   }
   auto t2 = std::chrono::steady_clock::now();
+  run.cpu = CpuMs() - c0;
   if (share) share->End();
   run.first = bendTime;
   run.all = Ms(t2 - t0);
@@ -226,8 +243,9 @@ TopoDS_Shape Unify(const TopoDS_Shape& s)
 }
 
 double PlainKernel(const Strip& strip, const std::vector<QorMathTransformation>& moves, double& oVolume, bool glue = false,
-                   bool unifyEach = true)
+                   bool unifyEach = true, double* oCpu = nullptr)
 {
+  const double c0 = CpuMs();
   const int bends = static_cast<int>(strip.zones.size());
   auto t0 = std::chrono::steady_clock::now();
   TopoDS_Shape flat;
@@ -249,6 +267,7 @@ double PlainKernel(const Strip& strip, const std::vector<QorMathTransformation>&
   }
   if (!unifyEach) flat = Unify(flat);
   auto t1 = std::chrono::steady_clock::now();
+  if (oCpu) *oCpu += CpuMs() - c0;
   GProp_GProps g;
   BRepGProp::VolumeProperties(flat, g);
   oVolume = g.Mass();
@@ -267,32 +286,37 @@ int main(int argc, char** argv)
   std::printf("strip of %d walls and %d bends: flat pattern %d domain(s), %.4f long (expected %.4f), %.3f mm3 "
               "(expected %.3f)\n",
               bends + 1, bends, warm.domains, warm.length, expectedLength, warm.volume, expectedLength * kT * kW);
-  Share ours, kernel;
-  double all = 0, first = 0, plain = 0, plainVolume = 0;
-  ours.Begin();
+  Share ours;
+  double all = 0, bendsOnly = 0, cpu = 0;
   for (int i = 0; i < repeats; ++i) {
-    Run r = UnfoldThroughServices(strip, nullptr);
+    Share one;
+    Run r = UnfoldThroughServices(strip, &one);
+    Add(ours, one);
     all += r.all;
-    first += r.first;
+    bendsOnly += r.first;
+    cpu += r.cpu;
   }
-  ours.End();
-  kernel.Begin();
-  for (int i = 0; i < repeats; ++i) plain += PlainKernel(strip, warm.wallMoves, plainVolume);
-  kernel.End();
+  double plainVolume = 0;
+  struct Variant {
+    bool glue, each;
+    const char* label;
+  } variants[] = {{false, true, "plain kernel, same solids"},
+                  {true, true, "plain kernel, glue, unify each"},
+                  {true, false, "plain kernel, glue, unify once"},
+                  {false, false, "plain kernel, unify once"}};
+  double plainCpu = 0;
+  for (const Variant& v : variants) {
+    Share share;
+    double ms = 0, c = 0;
+    share.Begin();
+    for (int i = 0; i < repeats; ++i) ms += PlainKernel(strip, warm.wallMoves, plainVolume, v.glue, v.each, &c);
+    share.End();
+    if (&v == &variants[0]) plainCpu = c / repeats;
+    Report(v.label, ms / repeats, c / repeats, share);
+  }
   std::printf("plain kernel flat pattern: %.3f mm3\n", plainVolume);
-  for (auto [glue, each, label] : {std::tuple{true, true, "plain kernel, glue, unify each"},
-                                   std::tuple{true, false, "plain kernel, glue, unify once"},
-                                   std::tuple{false, false, "plain kernel, unify once"}}) {
-    Share v;
-    double ms = 0, volume = 0;
-    v.Begin();
-    for (int i = 0; i < repeats; ++i) ms += PlainKernel(strip, warm.wallMoves, volume, glue, each);
-    v.End();
-    Report(label, ms / repeats, v);
-  }
-  Report("bends' unbending (20 builds)", first / repeats, ours);
-  Report("whole flat pattern (41 builds)", all / repeats, ours);
-  Report("plain kernel, same solids", plain / repeats, kernel);
-  std::printf("our layer over the plain kernel: %+.1f %%\n", 100.0 * (all / plain - 1.0));
+  Report("whole flat pattern (41 builds)", all / repeats, cpu / repeats, ours);
+  std::printf("%-36s wall %9.2f ms\n", "of which the 20 bends' builds", bendsOnly / repeats);
+  std::printf("our layer over the plain kernel (cpu): %+.1f %%\n", 100.0 * (cpu / repeats / plainCpu - 1.0));
   return warm.domains == 1 ? 0 : 1;
 }

@@ -49,7 +49,7 @@ QorBody* Cut(QorGeoFactory* iFactory, const QorBody_var& iBody, const QorBody_va
   if (!iTool || iTool->GetNumberOfDomains() == 0) {
     QorBody_var copy = iFactory->CreateBody();
     QorShmMapTools::AddDomains(QorIContainer_var(), iBody, copy, QorISpecObject_var(), nullptr);
-    copy->Complete();
+    copy->Freeze();  // cells of a completed body
     return copy.Ptr();
   }
   return Boolean(iFactory, 3, iBody.Ptr(), iTool.Ptr(), iJournal);
@@ -178,11 +178,13 @@ int QorShmMapBend::FlatBendInTree(QorIContainer_var& iContainer, const QorISpecO
 
   QorBody_var c = iFactory->CreateBody();
   QorShmMapTools::AddDomains(iContainer, iFlatIn, c, QorISpecObject_var(), nullptr);
-  c->Complete();
-  QorBody_var b = c->GetNumberOfDomains() > 0 ? QorBody_var(Cut(iFactory, c, nf, iJ3)) : QorBody_var(iFactory->CreateBody());
+  c->Freeze();
+  // Without negative shape the copy is the flattened result itself.
+  QorBody_var b = nf && nf->GetNumberOfDomains() > 0 && c->GetNumberOfDomains() > 0 ? QorBody_var(Cut(iFactory, c, nf, iJ3)) : c;
   if (oFlat) Remove(iFactory, oFlat);
   oFlat = b;
-  for (QorBody* body : {ff.Ptr(), a.Ptr(), nf.Ptr(), c.Ptr()}) Remove(iFactory, body);
+  for (QorBody* body : {ff.Ptr(), a.Ptr(), nf.Ptr()}) Remove(iFactory, body);
+  if (b.Ptr() != c.Ptr()) Remove(iFactory, c);
 
   int status = RecursiveUnBending(iContainer, iBend, iUMFolded, iFixedNegShape, iFactory, iGraph, req, oUMFlat, iJ2,
                                   oFlat, iJ3, oFourth, iJ4, oListTransfo);

@@ -28,7 +28,8 @@ QorBody_var Marked(const QorIContainer_var& iContainer, QorGeoFactory* iFactory,
 {
   QorBody_var out = iFactory->CreateBody();
   QorShmMapTools::GetBody(iContainer, iFeature, iBody, out, iKeepMark);
-  out->Complete();
+  // Domains of completed bodies: freezing is enough to read it.
+  out->Freeze();
   return out;
 }
 

@@ -138,12 +138,16 @@ public:
   int GetListTransfo(const QorISpecObject_var& iFeature, QorIShmMapListTransfo_var& oList)
   {
     oList = QorIShmMapListTransfo_var();
-    for (const QorISpecObject_var& f : ShmMapTestPartDef().nodes) {
-      QorIShmMapListTransfo_var list = ShmMapTestDataOf(f).list;
+    const std::vector<QorISpecObject_var>& nodes = ShmMapTestPartDef().nodes;
+    for (auto f = nodes.rbegin(); f != nodes.rend(); ++f) {
+      QorIShmMapListTransfo_var list = ShmMapTestDataOf(*f).list;
       QorIShmMapTransfo_var t;
-      if (list && list->GetTransfo(iFeature, t)) oList = list;
+      if (list && list->GetTransfo(iFeature, t)) {
+        oList = list;
+        return 1;
+      }
     }
-    return oList ? 1 : 0;
+    return 0;
   }
   int GetTransfo(const QorISpecObject_var& iFeature, QorIShmMapTransfo_var& oTransfo)
   {
