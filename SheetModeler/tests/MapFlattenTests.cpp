@@ -286,6 +286,21 @@ TEST_F(ShmMapFlattenTest, RolledWallDevelopsItsNeutralFibre)
     EXPECT_NEAR(length, 31.10339, 1e-5);
   }
   EXPECT_NEAR(31.10339 * kT * 100.0, 6220.68, 0.01);
+  // A thickness the thicken cannot use makes no flat wall: 0, and no flat wall in the results.
+  QorISpecObject_var rolled = ShmMapTestCreate(cont);
+  ShmMapTestData& d = ShmMapTestDataOf(rolled);
+  d.rho = 19.8;
+  d.extent = 19.0;
+  d.theta = QorPI / 2;
+  d.e1 = -100.0;
+  d.thickness = 0.0;
+  QorBody_var first, ufd = Factory()->CreateBody(), ufp = Factory()->CreateBody(), fp = Factory()->CreateBody();
+  QorTpkJournalList j1, j2, j3, j4;
+  EXPECT_EQ(QorIShmMapServices_var(rolled)->FlatRolledWall(cont, QorBody_var(Zone(19, 21, 100, QorPI / 2)), QorBody_var(),
+                                                          QorBody_var(), QorBody_var(), first, ufd, ufp, fp, &j1, &j2,
+                                                          &j3, &j4, d.list),
+            0);
+  EXPECT_EQ(fp->GetNumberOfDomains(), 0);
 }
 
 // Cut-outs on the flattened L-bracket: a tool is cut into its pieces per support, each carried by the
