@@ -1,6 +1,8 @@
 // Turn geometry of segments strings: limited lines, the arcs of turns, the support bend radius and the
 // length of a string with turns, together with the turn-radius check.
 #include "QorMathematics/QorMathConstants.h"
+#include "Kernbase/QorDictionary.h"
+#include "QorRouGeomImpl.h"
 #include "QorRouSegmentsStringServices.h"
 #include "QorRouTurnGeometry.h"
 
@@ -252,4 +254,13 @@ TEST(RouTurnGeometry, CenterLinesPoint)
     ExpectPoint(p1, k.p1.GetX(), k.p1.GetY(), k.p1.GetZ());
     ExpectPoint(p2, k.p2.GetX(), k.p2.GetY(), k.p2.GetZ());
   }
+}
+
+// The geometry skeletons exist for derivation only: nothing creates them by name.
+TEST(RouGeomSkeletons, MetaobjectsCreateNoObject)
+{
+  for (const char* name : {"QorRouGeomImpl", "QorRouPlaneImpl"}) EXPECT_EQ(QorCreateObjectByName("RoutableModel", name), nullptr) << name;
+  QorRouPlaneImpl plane;
+  EXPECT_EQ(plane.Check(), 0);
+  EXPECT_TRUE(plane.IsAKindOf("QorRouGeomImpl"));
 }

@@ -1,6 +1,7 @@
 // Connectors of routable products: their geometric element (a point, line or plane of the document's
 // geometry factory), the connector extensions with their kind interfaces and preconditions, and the
 // connectable extension of every product.
+#include "Kernbase/QorError.h"
 #include "Kernbase/QorImplementationAdapter.h"
 #include "QorGeometricObjects/QorCurve.h"
 #include "QorGeometricObjects/QorPoint.h"
@@ -271,9 +272,37 @@ int QorRouPlaneConnectorPreCond(QorBaseUnknown* iObject, const IID& iIID)
 class QorERouConnector : public QorSpecObjectExt {
   QOR_DECLARE_CLASS(QorERouConnector)
 public:
+  // GetSubObject, Delete and remove report an error raised inside: E_FAIL (remove still runs the base
+  // removal).
   HRESULT GetSubObject(QorIRouSubObject_var& oSubObject)
   {
     oSubObject = QorIRouSubObject_var();
+    return Guarded("GetSubObject", [&] { return FindSubObject(oSubObject); });
+  }
+  virtual HRESULT Delete()
+  {
+    return Guarded("Delete", [&] { return DeleteReference(); });
+  }
+  void remove(int iMode) override
+  {
+    Guarded("remove", [&] { return RemoveConnections(); });
+    QorSpecObjectExt::remove(iMode);
+  }
+
+private:
+  template <class F>
+  static HRESULT Guarded(const char* iMethod, F&& iBody)
+  {
+    try {
+      return iBody();
+    } catch (QorError* e) {
+      Trace(1).TraPrint(1, std::string("    ERROR IN: QorERouConnector::") + iMethod);
+      e->Release();
+      return E_FAIL;
+    }
+  }
+  HRESULT FindSubObject(QorIRouSubObject_var& oSubObject)
+  {
     Trace(1).TraPrint(2, "<-> QorERouConnector::GetSubObject");
     QorISpecObject_var self = Spec(GetImpl());
     QorISpecObject_var father(self ? self->GetFather() : nullptr, QorAdopt);
@@ -292,7 +321,7 @@ public:
     if (owner) oSubObject = QorIRouSubObject_var(GetInstSubObject(father, owner).Ptr());
     return S_OK;
   }
-  virtual HRESULT Delete()
+  HRESULT DeleteReference()
   {
     Trace(1).TraPrint(2, "<-> QorERouConnector::Delete");
     QorISpecObject_var ref = GetRefSubObject(Spec(GetImpl()));
@@ -303,7 +332,7 @@ public:
     father->SynchronizeAllInstances(nullptr, nullptr);
     return S_OK;
   }
-  void remove(int iMode) override
+  HRESULT RemoveConnections()
   {
     Trace(1).TraPrint(2, "<-> QorERouConnector::remove");
     QorISpecObject_var self = Spec(GetImpl());
@@ -315,9 +344,10 @@ public:
       for (int i = 1; i <= connections.Size(); ++i)
         if (connections[i]) connections[i]->Delete();
     }
-    QorSpecObjectExt::remove(iMode);
+    return S_OK;
   }
 
+public:
   // Kind getters and setters.
   template <class M>
   HRESULT Get(const QorIMovable_var& iAxis, M& oValue)
