@@ -50,6 +50,17 @@ public:
     if (!section || !round || !rect || !product || !string || !segments || !sub || !segment || !node || !connector ||
         !routableConnector)
       return E_FAIL;
+    QorISpecObject_var contour = StartUp(iCatalog, "RoutableContour", "ASMPRODUCT");
+    QorISpecObject_var loop = StartUp(iCatalog, "RoutableLinesLoop", "RoutableContour");
+    QorISpecObject_var rectangle = StartUp(iCatalog, "RoutableRectangle", "RoutableContour");
+    QorISpecObject_var prism = StartUp(iCatalog, "RoutablePrism", "ASMPRODUCT");
+    if (!contour || !loop || !rectangle || !prism) return E_FAIL;
+    Add(contour, "LineCtrs", tk_list, tk_specobject);
+    Add(contour, "ContourSpecIsBroken", tk_boolean);
+    Add(rectangle, "RectangleDimensions", tk_list, tk_double);
+    Add(prism, "PositiveContours", tk_list, tk_specobject);
+    Add(prism, "NegativeContours", tk_list, tk_specobject);
+    Link(prism, "PrismData");
     Add(routableConnector, "TpkTag", tk_integer);
     Add(routableConnector, "_CtrGeometry", tk_list, tk_double);
     Link(routableConnector, "FromNetwork");
