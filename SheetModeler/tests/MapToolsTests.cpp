@@ -4,6 +4,7 @@
 #include "MapTestSupport.h"
 #include "QorShmMapTools.h"
 
+#include "Kernbase/QorDictionary.h"
 #include "QorGeometricObjects/QorOcct.h"
 #include "QorGeometricObjects/QorSurface.h"
 #include "QorMathematics/QorMathConstants.h"
@@ -198,4 +199,18 @@ TEST_F(ShmMapTest, SweptTransformationComputesThenMaps)
   ASSERT_EQ(swept->GetResultBody(QorShmViewFolded, pin, print, QorBody_var(), &j), 1);
   EXPECT_NEAR(print->GetArea(), 9.0 * QorPI, 1e-3 * 9.0 * QorPI);
   EXPECT_NEAR(print->GetBoundingBox().GetCenter().GetY(), 5.0 * QorPI / 2 + 10.0, 1e-2);
+}
+
+// A stored body with marks is read in a session that loaded nothing of the sheet metal: the binder of the
+// "QORSHM" domain must load the library defining the mark (which also brings the linked cell's).
+TEST(ShmMapBinder, TheDomainBinderComesWithTheMark)
+{
+  int binders = 0;
+  for (const QorDictionaryRecord& r : QorDictionaryListRecords()) {
+    if (r.kind != QorDictionaryRecord::Extension || r.interfaceName != "QorITpkDomainBinder") continue;
+    if (std::find(r.lateTypes.begin(), r.lateTypes.end(), "QORSHM") == r.lateTypes.end()) continue;
+    ++binders;
+    EXPECT_EQ(r.library, "SheetMapping") << r.name;
+  }
+  EXPECT_EQ(binders, 1);
 }

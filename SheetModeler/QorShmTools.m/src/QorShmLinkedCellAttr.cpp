@@ -1,4 +1,4 @@
-// Linked-cell attribute, its tools and the binder of the attribute domain "QORSHM".
+// Linked-cell attribute and its tools (the binder of the attribute domain "QORSHM" is in SheetMapping).
 #include "QorShmLinkedCellAttr.h"
 
 #include "QorGeometricObjects/QorBody.h"
@@ -84,12 +84,3 @@ int QorShmTopoAttrTools::GetLinkedCells(const QorGeoFactory_var& iFactory, const
   return oCells.Size() > 0 && oLinkedCells.Size() > 0 ? 1 : 0;
 }
 
-// The binder of the attribute domain "QORSHM": asking the late type for it loads this library, whose
-// attribute definitions register at load.
-class QorSHMExt : public QorBaseUnknown {
-  QOR_DECLARE_CLASS(QorSHMExt)
-public:
-  const char* GetDomainName() const { return "QORSHM"; }
-};
-QOR_IMPLEMENT_CLASS(QorSHMExt, QorBaseUnknown, QorKindCodeExtension, "QORSHM", "SheetModeler")
-QOR_TIE(QorITpkDomainBinder, QorSHMExt)
