@@ -13,7 +13,7 @@
 #include "QorGeometricObjects/QorTpkJournal.h"
 #include "QorMathematics/QorMathDirection.h"
 #include "QorMathematics/QorMathPoint.h"
-#include "QorObjectSpecsModeler/QorSpecTypes.h"
+#include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
 class QorBrpScope;
 
@@ -101,6 +101,18 @@ public:
   // The first top or bottom face that the edge bounds in the body.
   static int GetFaceSupportedTheEdge(const QorEdge_var& iEdge, const QorBody_var& iBody,
                                      const QorISpecObject_var& iFeature, QorFace_var& oFace);
+  // The edges that each boundary reference designates in the feature's result; 0 at the first reference
+  // designating nothing (what was appended before stays).
+  static int CreateAListOfEdgesFromListSpecObjects(const QorListValQorISpecObject_var& iReferences,
+                                                   QorISpecObject_var iFeature, QorListPtrQorCell& oCells);
+  // A wire body of the edges the references designate in the feature's folded input result, each with its
+  // stable orientation (first form) or with the given orientations (second form); 0 when no edge resolved
+  // or an orientation cannot be found.
+  static int CreateAWireFromList(const QorGeoFactory_var& iFactory, const QorISpecObject_var& iFeature,
+                                 const QorListValQorISpecObject_var& iReferences, QorBody_var& oBody);
+  static int CreateAWireFromList(const QorGeoFactory_var& iFactory, const QorISpecObject_var& iFeature,
+                                 const QorListValQorISpecObject_var& iReferences, QorRawCollint iOrientations,
+                                 QorBody_var& oBody);
   // Orientation of the edge in its top or bottom face times that face's orientation in its volume.
   static int GetStabilisedOrientationOfEdge(const QorEdge_var& iEdge, QorBody_var iBody, QorISpecObject_var iFeature,
                                             short& oOrientation);

@@ -9,6 +9,15 @@ class QorShmTopologicalTools {
 public:
   QorShmTopologicalTools& operator=(const QorShmTopologicalTools&) = default;
 
+  // The edges (with their orientations) that an edge reference designates in the element's result; 1
+  // when there is one.
+  static int GetEdges(const QorISpecObject_var& iEdgeFeature, const QorISpecObject_var& iElement,
+                      QorListPtrQorCell& oCells, QorRawCollint& oOrientations);
+  // The sheet-metal feature owning the one top or bottom face that the edge bounds in the body (the other
+  // face a side face): the creating feature of that face's boundary reference, or its father when it is a
+  // component of a sheet-metal feature. 0 unless exactly one such feature is found.
+  static int GetSupport(const QorIContainer_var& iContainer, const QorCell_var& iEdge, const QorBody_var& iBody,
+                        const QorISpecObject_var& iElement, QorISpecObject_var& ioFeature);
   // The cells the cell bounds in the body (with its orientation in each); 0 when the body does not use it.
   static int GetBoundedCells(const QorCell_var& iCell, const QorBody_var& iBody, QorListPtrQorCell& oCells);
   static int GetBoundedCells(const QorCell_var& iCell, const QorBody_var& iBody, QorListPtrQorCell& oCells,

@@ -5,6 +5,7 @@
 #include "QorShmExtrudeFaceOperator.h"
 #include "QorShmTechnoFlangeOperator.h"
 #include "QorShmTopoTools.h"
+#include "QorShmTopologicalTools.h"
 
 #include "QorIFlange.h"
 #include "QorIShmMapListTransfo.h"
@@ -20,6 +21,8 @@
 #include "QorIFlangeTie.h"
 
 #include <cmath>
+#include <map>
+#include <string>
 
 // The sheet the tests build on: its result and naming scope are the test's.
 static QorBody* gSheetBody = nullptr;
@@ -107,6 +110,35 @@ public:
 QOR_IMPLEMENT_CLASS(QorShmTestPrismLimit, QorExtensionAdapter, QorKindCodeExtension, "ShmTestPrismLimit",
                     "SheetOperatorsTests")
 QOR_TIE(QorIPrismLimit, QorShmTestPrismLimit)
+
+// Edge references designating the cells the test gives them, by the reference's name.
+static std::map<std::string, std::vector<QorCell*>> gDesignated;
+class QorShmTestEdgeRef : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorShmTestEdgeRef)
+public:
+  QorBody* GetBody() { return nullptr; }
+  QorISpecObject_var GetGeometricalElement() { return QorISpecObject_var(); }
+  HRESULT GetCells(const QorISpecObject_var&, QorListPtr<QorCell>& oCells)
+  {
+    for (QorCell* c : Designated()) oCells.Append(c);
+    return S_OK;
+  }
+  HRESULT GetAdjacentSurfaces(const QorISpecObject_var&, QorListValQorBaseUnknown_var&) { return E_NOTIMPL; }
+  HRESULT GetCells(const QorISpecObject_var& iElement, QorListPtr<QorCell>& oCells, QorRawCollint& oOrientations)
+  {
+    GetCells(iElement, oCells);
+    for (size_t i = 0; i < Designated().size(); ++i) oOrientations.Append(1);
+    return S_OK;
+  }
+  int IsSame(const QorBaseUnknown_var&) { return 0; }
+  int IsResolvable(const QorISpecObject_var&) { return Designated().empty() ? 0 : 1; }
+
+private:
+  const std::vector<QorCell*>& Designated() { return gDesignated[QorISpecObject_var(GetImpl())->GetName().ToUtf8()]; }
+};
+QOR_IMPLEMENT_CLASS(QorShmTestEdgeRef, QorExtensionAdapter, QorKindCodeExtension, "ShmTestEdgeRef", "SheetOperatorsTests")
+QOR_TIE(QorIMfBRep, QorShmTestEdgeRef)
+QOR_TIE(QorIMfRedge, QorShmTestEdgeRef)
 
 namespace
 {
@@ -336,5 +368,65 @@ TEST_F(ShmFlange, ExtrudedWallUpToAPlane)
     auto edgeMade = Items(&j, [e](QorTpkJournalItem* it) { return it->GetType() == QorTpkCreation && it->GetConstructedObject() == e && InfoOf(it) == 1; });
     EXPECT_EQ(edgeMade.size(), 1u);
   }
+}
+TEST_F(ShmFlange, EdgesOfTheSheetFromReferencesAndFaces)
+{
+  QorEdge* top = PadEdge(20, 2);
+  ASSERT_NE(top, nullptr);
+  QorEdge* vertical = nullptr;
+  for (QorCell* c : Cells(pad, 1))
+    if (c->GetBoundingBox().GetDz() > 1.0) vertical = static_cast<QorEdge*>(c);
+  ASSERT_NE(vertical, nullptr);
+  QorISpecObject_var su(CreateStartUp("ShmTestEdgeRef", "ShmTestEdgeRef", "QorISpecObject", cont, "", QorISpecObject_var()),
+                        QorAdopt);
+  QorISpecObject_var r1(su->Instanciate("RefTop", cont, 0), QorAdopt), r2(su->Instanciate("RefNone", cont, 0), QorAdopt);
+  gDesignated[r1->GetName().ToUtf8()] = {top};
+  gDesignated[r2->GetName().ToUtf8()] = {};
+  // References resolved into edges; one designating nothing: 0, what came before stays.
+  QorListValQorISpecObject_var refs;
+  refs.Append(r1);
+  QorListPtrQorCell edges;
+  EXPECT_EQ(QorShmTopoTools::CreateAListOfEdgesFromListSpecObjects(refs, sheet, edges), 1);
+  ASSERT_EQ(edges.Size(), 1);
+  EXPECT_EQ(edges[1], top);
+  refs.Append(r2);
+  refs.Append(r1);
+  QorListPtrQorCell partial;
+  EXPECT_EQ(QorShmTopoTools::CreateAListOfEdgesFromListSpecObjects(refs, sheet, partial), 0);
+  EXPECT_EQ(partial.Size(), 1);
+  QorListPtrQorCell found;
+  QorRawCollint orientations;
+  EXPECT_EQ(QorShmTopologicalTools::GetEdges(r1, sheet, found, orientations), 1);
+  EXPECT_EQ(found.Size(), 1);
+  QorListPtrQorCell none;
+  EXPECT_EQ(QorShmTopologicalTools::GetEdges(r2, sheet, none, orientations), 0);
+
+  // The top edge's top face, its stable orientation; an edge between two side faces has none.
+  QorFace_var face;
+  EXPECT_EQ(QorShmTopoTools::GetFaceSupportedTheEdge(QorEdge_var(top), pad, sheet, face), 1);
+  EXPECT_NEAR(face->GetBoundingBox().GetLow().GetZ(), 2.0, 1e-9);
+  short o = 0;
+  EXPECT_EQ(QorShmTopoTools::GetStabilisedOrientationOfEdge(QorEdge_var(top), pad, sheet, o), 1);
+  EXPECT_TRUE(o == 1 || o == -1);
+  EXPECT_EQ(QorShmTopoTools::GetStabilisedOrientationOfEdge(QorEdge_var(vertical), pad, sheet, o), 0);
+  // Climbing from the top edge through its top face to the volume.
+  short climbed = 0;
+  EXPECT_EQ(QorShmTopologicalTools::GetOrientation(pad, sheet, QorCell_var(top), climbed), 1);
+  EXPECT_TRUE(climbed == 1 || climbed == -1);
+  QorListPtrQorCell around;
+  top->GetBoundedCells(pad, around);
+  ASSERT_EQ(around.Size(), 2);
+  EXPECT_EQ(QorShmTopologicalTools::KeepTopBottom(sheet, around), 1);
+  ASSERT_EQ(around.Size(), 1);
+  EXPECT_EQ(around[1], face.Ptr());
+
+  // At the middle of the top edge: away from the matter of the side face (+y) and of the top face (+z).
+  double origin[3], d1[3], d2[3];
+  EXPECT_EQ(QorShmTopoTools::CreatePerpendicularPlaneFromEdge(f, QorEdge_var(top), pad, sheet, origin, d1, d2), 1);
+  EXPECT_NEAR(origin[0], 25.0, 1e-9);
+  EXPECT_NEAR(origin[1], 20.0, 1e-9);
+  EXPECT_NEAR(origin[2], 2.0, 1e-9);
+  EXPECT_NEAR(d1[1], 1.0, 1e-9);
+  EXPECT_NEAR(d2[2], 1.0, 1e-9);
 }
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "QorGeometricObjects/QorPoint.h"
 #include "QorGeometricObjects/QorSurface.h"
+#include "QorGeometricObjects/QorTopBodyTools.h"
+#include "QorIShmShapeFeatureBody.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorTopologicalOperators/QorGeometricOperators.h"
@@ -441,6 +443,7 @@ int QorShmTopoTools::IsATopBottomFace(const QorFace_var& iFace, const QorISpecOb
 int QorShmTopoTools::GetFaceSupportedTheEdge(const QorEdge_var& iEdge, const QorBody_var& iBody,
                                              const QorISpecObject_var& iFeature, QorFace_var& oFace)
 {
+  if (!iBody) return 0;
   QorListPtrQorCell cells;
   iEdge->GetBoundedCells(iBody, cells);
   for (QorCell* c : cells) {
@@ -591,5 +594,68 @@ int QorShmTopoTools::CreatePerpendicularPlaneFromEdge(const QorGeoFactory_var&, 
   middle.GetCoord(oOrigin);
   ds.GetCoord(oFirst);
   dt.GetCoord(oSecond);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Wires from boundary references.
+
+int QorShmTopoTools::CreateAListOfEdgesFromListSpecObjects(const QorListValQorISpecObject_var& iReferences,
+                                                           QorISpecObject_var iFeature, QorListPtrQorCell& oCells)
+{
+  for (int i = 1; i <= iReferences.Size(); ++i) {
+    QorIMfBRep_var reference(static_cast<QorBaseUnknown*>(iReferences[i]));
+    QorListPtr<QorCell> cells;
+    if (reference) reference->GetCells(iFeature, cells);
+    if (cells.Size() == 0) return 0;
+    for (QorCell* c : cells) oCells.Append(c);
+  }
+  return 1;
+}
+
+namespace
+{
+// The folded input result of a sheet-metal feature, and its one body (empty when it has not exactly one).
+QorISpecObject_var FoldedInput(const QorISpecObject_var& iFeature, QorBody_var& oBody)
+{
+  QorIShmShapeFeatureBody_var shape(static_cast<QorBaseUnknown*>(iFeature));
+  QorISpecObject_var input = shape ? shape->GetResultIN(0) : QorISpecObject_var();
+  QorIGeometricalElement_var element(static_cast<QorBaseUnknown*>(input));
+  if (element) {
+    QorListValQorBaseUnknown_var bodies = element->GetBodies();
+    if (bodies.Size() == 1) oBody = QorBody_var(bodies[1]);
+  }
+  return input;
+}
+} // namespace
+
+int QorShmTopoTools::CreateAWireFromList(const QorGeoFactory_var& iFactory, const QorISpecObject_var& iFeature,
+                                         const QorListValQorISpecObject_var& iReferences, QorBody_var& oBody)
+{
+  QorBody_var body;
+  QorISpecObject_var input = FoldedInput(iFeature, body);
+  QorListPtrQorCell edges;
+  CreateAListOfEdgesFromListSpecObjects(iReferences, input, edges);
+  QorRawCollint orientations;
+  for (QorCell* e : edges) {
+    short o = QorOrientUnknown;
+    if (!GetStabilisedOrientationOfEdge(QorEdge_var(e), body, input, o)) return 0;
+    orientations.Append(o);
+  }
+  if (edges.Size() == 0) return 0;
+  oBody = QorTopBodyTools::BuildBody(iFactory, edges, orientations, 1);
+  return 1;
+}
+
+int QorShmTopoTools::CreateAWireFromList(const QorGeoFactory_var& iFactory, const QorISpecObject_var& iFeature,
+                                         const QorListValQorISpecObject_var& iReferences, QorRawCollint iOrientations,
+                                         QorBody_var& oBody)
+{
+  QorBody_var body;
+  QorISpecObject_var input = FoldedInput(iFeature, body);
+  QorListPtrQorCell edges;
+  CreateAListOfEdgesFromListSpecObjects(iReferences, input, edges);
+  if (edges.Size() == 0 || iOrientations.Size() == 0) return 0;
+  oBody = QorTopBodyTools::BuildBody(iFactory, edges, iOrientations, 1);
   return 1;
 }

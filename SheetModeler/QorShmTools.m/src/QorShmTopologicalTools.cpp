@@ -4,6 +4,8 @@
 #include "QorGeometricObjects/QorPoint.h"
 #include "QorGeometricObjects/QorTopBodyTools.h"
 #include "QorTopologicalOperators/QorGeometricOperators.h"
+#include "QorIShmComponent.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
 
 int QorShmTopologicalTools::GetBoundedCells(const QorCell_var& iCell, const QorBody_var& iBody, QorListPtrQorCell& oCells)
 {
@@ -207,4 +209,47 @@ int QorShmTopologicalTools::Reverse(const QorGeoFactory_var&, const QorBody_var&
     ioReversed->AddCell(c, o == 1 ? -1 : 1);
   }
   return 1;
+}
+
+int QorShmTopologicalTools::GetEdges(const QorISpecObject_var& iEdgeFeature, const QorISpecObject_var& iElement,
+                                     QorListPtrQorCell& oCells, QorRawCollint& oOrientations)
+{
+  QorIMfRedge_var reference(static_cast<QorBaseUnknown*>(iEdgeFeature));
+  if (reference) {
+    QorListPtr<QorCell> cells;
+    reference->GetCells(iElement, cells, oOrientations);
+    for (QorCell* c : cells)
+      if (dynamic_cast<QorEdge*>(c)) oCells.Append(c);
+  }
+  return oCells.Size() > 0 ? 1 : 0;
+}
+
+int QorShmTopologicalTools::GetSupport(const QorIContainer_var& iContainer, const QorCell_var& iEdge,
+                                       const QorBody_var& iBody, const QorISpecObject_var& iElement,
+                                       QorISpecObject_var& ioFeature)
+{
+  QorListPtrQorCell faces;
+  iEdge->GetBoundedCells(iBody, faces);
+  if (faces.Size() != 2) return 0;
+  for (QorCell* c : faces) {
+    QorFace* face = dynamic_cast<QorFace*>(c);
+    if (!face) return 0;
+    QorShFaceType type = QorShUnknownFace;
+    QorShmTopoTools::IsATopBottomFace(QorFace_var(face), iElement, type);
+    if (type != QorShTopBottomFace) continue;
+    if (ioFeature) return 0;
+    QorIBRepAccess_var access = QorBRepDecode(iContainer, face, iElement);
+    QorISpecObject_var creator = access ? access->GetFeature() : QorISpecObject_var();
+    if (!creator) return 0;
+    QorISpecObject_var father(creator->GetFather(), QorAdopt);
+    if (!father) return 0;
+    if (QorIShmComponent_var(static_cast<QorBaseUnknown*>(creator))) {
+      ioFeature = father;
+    } else {
+      QorISpecObject_var grandFather(father->GetFather(), QorAdopt);
+      if (!grandFather) return 0;
+      ioFeature = grandFather;
+    }
+  }
+  return ioFeature ? 1 : 0;
 }
