@@ -8,6 +8,10 @@
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorTpkJournal.h"
 #include "Kernbase/QorTimer.h"
+#include "QorMathematics/QorMathAxis.h"
+#include "QorMathematics/QorMathPlane.h"
+#include "QorMathematics/QorMathTransformation.h"
+#include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 #include <string>
 
 class QorTrace;
@@ -54,8 +58,33 @@ public:
   static void QorShFeatureIntDump(const char* iName, int iValue);
   static void QorShFeatureLongDump(const char* iName, long iValue);
   static void QorShFeatureFloatDump(const char* iName, double iValue);
-  // "<name> est NULL.", " n'a pas d'implementation." or " (tag : <tag>) est un(e) <class>.".
+  // Headers of the user-interface and feature channels: level 0 (header 1) or 1 (header 2), not indented.
+  static void QorShUIHeader1(const char* iText);
+  static void QorShUIHeader2(const char* iText);
+  static void QorShFeatureHeader1(const char* iText);
+  static void QorShFeatureHeader2(const char* iText);
+  // Objects: "<name> est NULL.", " n'a pas d'implementation." or " est un(e) <class>."; a feature also
+  // gives its name and address.
+  static void QorShUITrace(const char* iName, const QorBaseUnknown_var& iObject);
+  static void QorShFeatureTrace(const char* iName, const QorBaseUnknown_var& iObject);
+  static void QorShFeatureHandlerDump(const char* iName, const QorBaseUnknown_var& iObject);
+  static void QorShToolsHandlerDump(const char* iName, const QorBaseUnknown_var& iObject);
+  // Topology objects: the same with " (tag : <tag>) est un(e) <class>.".
+  static void QorShTopoTrace(const char* iName, QorGeometry* iObject);
   static void QorShTopoHandlerDump(const char* iName, QorGeometry* iObject);
+  // "  Element n* <i>/<n> : " and the object's description; every element of a list.
+  static void QorShTopoPointerDump(int iIndex, int iCount, QorGeometry* iObject);
+  static void QorShTopoPointersListDump(const QorListPtrQorGeometry& iObjects);
+  static void QorShTopoPointersListDump(const QorListPtrQorCell& iCells);
+  // Mathematics: a line naming the object, then the object's own dump on the standard output.
+  static void QorShTopoDump(const char* iName, const QorMathAxis& iAxis);
+  static void QorShTopoDump(const char* iName, const QorMathTransformation& iTransformation);
+  static void QorShTopoDump(const char* iName, const QorMathPoint& iPoint);
+  static void QorShTopoDump(const char* iName, const QorMathVector& iVector);
+  static void QorShTopoDump(const char* iName, const QorMathPlane& iPlane);
+  static void QorShTopoDump(const char* iName, const QorSurParam& iParam);
+  // "Dump du Scope de <text>." then the naming scope of the feature's result, one line per named cell.
+  static void QorShDumpScope(const char* iText, const QorISpecObject_var& iFeature);
   // Journals: a dump of the journal, and a dump of a flat, tidied copy.
   static void QorShDumpTpkJournal(const char* iText, QorTpkJournalList* iJournal);
   static void QorShTassAndDumpTpkJournal(const char* iText, QorTpkJournalList* iJournal);

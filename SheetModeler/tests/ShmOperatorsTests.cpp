@@ -341,6 +341,39 @@ TEST_F(ShmBend, ResultsNotTakenAreRemoved)
   EXPECT_EQ(f->GetNumberOfBodies(), before);
 }
 
+TEST_F(ShmBend, TrimmingBodiesReduceTheNulls)
+{
+  // The second wall's null is x in [0, 1], y in [1, 3], z in [0, 20]; the first trimming body covers its
+  // lower half and is cut by the first wall's null first. With only the first trimming body the right null
+  // loses that half and the left null stays whole; with none both stay whole.
+  struct Case {
+    const char* what;
+    bool first;
+    double left, right;
+  } cases[] = {{"first trimming body only", true, 60.0, 20.0}, {"no trimming body", false, 60.0, 40.0}};
+  for (const Case& c : cases) {
+    opJ.Clear();
+    leftJ.Clear();
+    rightJ.Clear();
+    boolJ.Clear();
+    MakeBracket();
+    QorBody_var trimming = c.first ? QorBody_var(Box(-1, 0.5, -1, 2, 3.5, 10)) : QorBody_var();
+    QorBody_var leftNull, rightNull, part;
+    {
+      QorShmTechnoBendOperator op(f, wall1, wall2, plates, trimming, QorBody_var(), 2.0, t, QorListValQorISpecObject_var(),
+                                  &opJ, &leftJ, &rightJ, &boolJ);
+      ASSERT_EQ(op.Run(), 1) << c.what;
+      op.GetLeftNull(leftNull);
+      op.GetRightNull(rightNull);
+      op.GetBooleanBody(part);
+    }
+    ASSERT_TRUE(leftNull && rightNull && part) << c.what;
+    EXPECT_NEAR(leftNull->GetVolume(), c.left, 1e-6) << c.what;
+    EXPECT_NEAR(rightNull->GetVolume(), c.right, 1e-6) << c.what;
+    EXPECT_EQ(part->Check(), 0) << c.what;
+  }
+}
+
 TEST_F(ShmBend, GeneratedRunUnitesTheThickenedSkin)
 {
   // The skin above the part, normal +z, thickened by -T down onto the part's top face.

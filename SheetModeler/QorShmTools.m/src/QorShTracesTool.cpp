@@ -5,6 +5,8 @@
 
 #include "QorGeometricObjects/QorBodyStorage.h"
 #include "Kernbase/QorTrace.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
 
 #include <cstdio>
 #include <iostream>
@@ -341,4 +343,102 @@ void QorShTracesTool::QorShPerfoStop(const char* iText, QorTimer& ioTimer)
   t.TraPrint(2, std::string("Stop the perfo mesure for ") + (iText ? iText : "") + ". Results are");
   t.TraPrint(2, "         CPU time : " + std::to_string(ioTimer.GetCPUTime()));
   t.TraPrint(2, "     elapsed time : " + std::to_string(ioTimer.GetElapsedTime()));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Headers, objects, lists, mathematics and scopes.
+
+namespace
+{
+void Header(const char* iChannel, int iLevel, const char* iText)
+{
+  QorShTracesTool::Channel(iChannel).TraPrint(iLevel, iText ? iText : "");
+}
+
+std::string DescribeObject(const QorBaseUnknown_var& iObject, bool iFeature)
+{
+  if (!iObject) return " est NULL.";
+  QorBaseUnknown* impl = iObject->GetImpl();
+  if (!impl) return " n'a pas d'implementation.";
+  std::string r = std::string(" est un(e) ") + impl->IsA() + ".";
+  QorISpecObject_var feature(iObject.Ptr());
+  if (iFeature && feature) {
+    char address[32];
+    std::snprintf(address, sizeof address, "%lx", reinterpret_cast<unsigned long>(feature.Ptr()));
+    r += std::string("   nom: ") + feature->GetName().ToUtf8() + " ;   obj* =" + address;
+  }
+  return r;
+}
+
+void ObjectLine(const char* iChannel, const char* iName, const QorBaseUnknown_var& iObject, bool iFeature)
+{
+  if (!QorShTracesTool::Channel(iChannel).IsActive()) return;
+  Line(iChannel, std::string(iName ? iName : "") + DescribeObject(iObject, iFeature), 2);
+}
+
+template <class T>
+void MathDump(const char* iWhat, const char* iName, const T& iValue)
+{
+  if (!QorShTracesTool::Channel("ShTopoTrace").IsActive()) return;
+  Line("ShTopoTrace", std::string(iWhat) + (iName ? iName : ""), 2);
+  iValue.Dump();
+}
+} // namespace
+
+void QorShTracesTool::QorShUIHeader1(const char* iText) { Header("ShUITrace", 0, iText); }
+void QorShTracesTool::QorShUIHeader2(const char* iText) { Header("ShUITrace", 1, iText); }
+void QorShTracesTool::QorShFeatureHeader1(const char* iText) { Header("ShFeatTrace", 0, iText); }
+void QorShTracesTool::QorShFeatureHeader2(const char* iText) { Header("ShFeatTrace", 1, iText); }
+void QorShTracesTool::QorShUITrace(const char* iName, const QorBaseUnknown_var& iObject) { ObjectLine("ShUITrace", iName, iObject, false); }
+void QorShTracesTool::QorShFeatureTrace(const char* iName, const QorBaseUnknown_var& iObject) { ObjectLine("ShFeatTrace", iName, iObject, true); }
+void QorShTracesTool::QorShFeatureHandlerDump(const char* iName, const QorBaseUnknown_var& iObject) { ObjectLine("ShFeatTrace", iName, iObject, true); }
+void QorShTracesTool::QorShToolsHandlerDump(const char* iName, const QorBaseUnknown_var& iObject) { ObjectLine("ShToolsTrace", iName, iObject, false); }
+void QorShTracesTool::QorShTopoTrace(const char* iName, QorGeometry* iObject) { QorShTopoHandlerDump(iName, iObject); }
+
+void QorShTracesTool::QorShTopoPointerDump(int iIndex, int iCount, QorGeometry* iObject)
+{
+  if (!Channel("ShTopoTrace").IsActive()) return;
+  Line("ShTopoTrace", "  Element n* " + std::to_string(iIndex) + "/" + std::to_string(iCount) + " : " + Describe(iObject), 2);
+}
+
+void QorShTracesTool::QorShTopoPointersListDump(const QorListPtrQorGeometry& iObjects)
+{
+  for (int i = 1; i <= iObjects.Size(); ++i) QorShTopoPointerDump(i, iObjects.Size(), iObjects[i]);
+}
+
+void QorShTracesTool::QorShTopoPointersListDump(const QorListPtrQorCell& iCells)
+{
+  for (int i = 1; i <= iCells.Size(); ++i) QorShTopoPointerDump(i, iCells.Size(), iCells[i]);
+}
+
+void QorShTracesTool::QorShTopoDump(const char* iName, const QorMathAxis& iAxis) { MathDump("Dump du system d'axe : ", iName, iAxis); }
+void QorShTracesTool::QorShTopoDump(const char* iName, const QorMathTransformation& iTransformation)
+{
+  MathDump("Dump de la QorMathTransformation : ", iName, iTransformation);
+}
+void QorShTracesTool::QorShTopoDump(const char* iName, const QorMathPoint& iPoint) { MathDump("Dump du QorMathPoint : ", iName, iPoint); }
+void QorShTracesTool::QorShTopoDump(const char* iName, const QorMathVector& iVector) { MathDump("Dump du QorMathVector : ", iName, iVector); }
+void QorShTracesTool::QorShTopoDump(const char* iName, const QorMathPlane& iPlane) { MathDump("Dump du QorMathPlane : ", iName, iPlane); }
+
+void QorShTracesTool::QorShTopoDump(const char* iName, const QorSurParam& iParam)
+{
+  if (!Channel("ShTopoTrace").IsActive()) return;
+  char uv[64];
+  std::snprintf(uv, sizeof uv, " U=%g V=%g", iParam.GetU(), iParam.GetV());
+  Line("ShTopoTrace", std::string("Dump du QorSurParam : ") + (iName ? iName : "") + uv, 2);
+}
+
+void QorShTracesTool::QorShDumpScope(const char* iText, const QorISpecObject_var& iFeature)
+{
+  QorTrace& t = Channel("ShScopeTrace");
+  if (!t.IsActive()) return;
+  t.TraPrint(2, std::string("Dump du Scope de ") + (iText ? iText : "") + ".");
+  QorIGeometricalElement_var element(static_cast<QorBaseUnknown*>(iFeature));
+  QorBrpScope* scope = element ? element->GetScope() : nullptr;
+  if (!scope) return;
+  for (const auto& node : scope->Nodes()) {
+    std::string line = "  " + std::to_string(node.first->GetPersistentTag()) + " :";
+    for (const std::string& id : node.second) line += " " + id;
+    t.TraPrint(2, line);
+  }
 }
