@@ -23,20 +23,7 @@ namespace {
 
 class PdmDocuments : public ::testing::Test {
 protected:
-  static void SetUpTestSuite()
-  {
-    static TempDir settings;
-    setenv("QOR_SETTINGS_DIR", settings.Path().c_str(), 1);
-    // The mapping of the tests: products and parts.
-    QorSettingRepository* r = QorSettingRepository::GetRepository("Vaultrix");
-    int n = 2;
-    QorUnicodeString c0("QorProduct"), v0("Orvex Product"), c1("QorPart"), v1("Orvex Part");
-    (void)r->WriteSetting("nbtype", &n);
-    (void)r->WriteSetting("CuvType0", &c0);
-    (void)r->WriteSetting("VltType0", &v0);
-    (void)r->WriteSetting("CuvType1", &c1);
-    (void)r->WriteSetting("VltType1", &v1);
-  }
+  static void SetUpTestSuite() { PdmUseMapping({{"QorProduct", "Orvex Product"}, {"QorPart", "Orvex Part"}}); }
   void SetUp() override { Connect(""); }
   void TearDown() override
   {

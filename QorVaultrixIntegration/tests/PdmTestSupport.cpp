@@ -1,6 +1,9 @@
 #include "PdmTestSupport.h"
 
 #include "PdmStandIn/QorPdmStandIn.h"
+#include "Kernbase/QorSettingRepository.h"
+#include "Kernbase/QorUnicodeString.h"
+#include "QorTestSupport.h"
 
 
 std::string PdmRegisterInProcess(const char* progId)
@@ -66,4 +69,18 @@ bool PdmInOrder(const std::vector<std::string>& lines, const std::vector<std::st
     ++at;
   }
   return true;
+}
+
+void PdmUseMapping(const std::vector<std::pair<const char*, const char*>>& pairs)
+{
+  static TempDir settings;
+  setenv("QOR_SETTINGS_DIR", settings.Path().c_str(), 1);
+  QorSettingRepository* r = QorSettingRepository::GetRepository("Vaultrix");
+  int n = int(pairs.size());
+  (void)r->WriteSetting("nbtype", &n);
+  for (int k = 0; k < n; ++k) {
+    QorUnicodeString document(pairs[size_t(k)].first), pdm(pairs[size_t(k)].second);
+    (void)r->WriteSetting(("CuvType" + std::to_string(k)).c_str(), &document);
+    (void)r->WriteSetting(("VltType" + std::to_string(k)).c_str(), &pdm);
+  }
 }

@@ -19,3 +19,6 @@ std::string PdmRegisterLocalServer();
 std::vector<std::string> PdmLogFile(const std::string& path);
 // True when `expected` appears in `lines` in order (other lines may come between).
 bool PdmInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected, std::string& missing);
+// Points QOR_SETTINGS_DIR at a fresh folder (once per process) and stores the file-type mapping given as
+// (document type, PDM file type) pairs.
+void PdmUseMapping(const std::vector<std::pair<const char*, const char*>>& pairs);

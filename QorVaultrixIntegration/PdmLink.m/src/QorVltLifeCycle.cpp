@@ -222,6 +222,46 @@ int VaultrixGetObjectState(const QorDocument* document)
   }
 }
 
+unsigned char VaultrixIsOperationAllowedOnObjectAndAuthorized(const QorDocument* document, const QorUnicodeString* operation)
+{
+  if (!operation) return 0;
+  try {
+    QorDispatchDriver record, session, metadata, factory, object, descriptor, utility;
+    if (DocumentRecord(document, record)) return 0;
+    int32_t objectId = 0;
+    int16_t classId = 0, rc = 1;
+    QorVltCall(QorVltCadInterface(), CadObjectIds, &rc, record.Get(), &objectId, &classId);
+    IDispatch* p = nullptr;
+    QorVltCall(QorVltCadInterface(), CadSession, &p);
+    session.AttachDispatch(p);
+    if (session.IsEmpty()) return 0;
+    if (rc == 0) {
+      p = nullptr;
+      QorVltCall(session, SessionFactory, &p);
+      factory.AttachDispatch(p);
+      p = nullptr;
+      QorVltCall(factory, FactoryNewObject, &p, classId);
+      object.AttachDispatch(p);
+      QorVltCall(object, ObjectSetId, nullptr, objectId);
+      QorVltCall(object, ObjectAskAll, nullptr);
+      QorVltCall(object, ObjectRead, nullptr);
+    }
+    p = nullptr;
+    QorVltCall(session, SessionMetadata, &p);
+    metadata.AttachDispatch(p);
+    p = nullptr;
+    QorVltCall(metadata, MetaDescriptor, &p, *operation);
+    descriptor.AttachDispatch(p);
+    if (descriptor.IsEmpty() || GetUtilityService(utility)) return 0;
+    bool allowed = false;
+    QorVltCall(utility, UtilityAllowed, &allowed, object.Get(), descriptor.Get(), false);
+    return allowed ? 1 : 0;
+  } catch (const QorOleException& e) {
+    Failure("VaultrixIsOperationAllowedOnObjectAndAuthorized", e);
+    return 0;
+  }
+}
+
 namespace {
 // PdmLink answers the session services' questions to the PDM.
 struct InstallAnswers {

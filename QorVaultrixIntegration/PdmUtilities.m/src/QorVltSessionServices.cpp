@@ -4,6 +4,7 @@
 #include "QorVaultrixIntegration/QorVltTrace.h"
 #include "QorVaultrixIntegration/QorVltUtilities.h"
 
+#include "QorApplicationFrame/QorDBInterfaces.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
@@ -245,6 +246,13 @@ QorDocument* QorGetDocInSessionFromPath(QorUnicodeString path)
   }
   QorVltTrace(found ? "<-- QorGetDocInSessionFromPath. QorDocument found" : "<-- QorGetDocInSessionFromPath. QorDocument NOT found");
   return found;
+}
+
+int QorVltIsConnected()
+{
+  if (!QorApplicationFrame::Exists()) return 0;
+  QorIDBConnection_var connection(static_cast<QorBaseUnknown*>(QorApplicationFrame::GetFrame()));
+  return connection ? connection->IsConnected() : 0;
 }
 
 void DocsInSessionWithTheirState(QorListPtrQorDocument& documents, QorRawCollint& states)

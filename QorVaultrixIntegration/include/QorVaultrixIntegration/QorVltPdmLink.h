@@ -42,6 +42,8 @@ void VaultrixPropertiesManagement();
 void VaultrixDefaultLinkSettings();
 // The document's state in the PDM: negative when unknown to it, -2 when it cannot be asked.
 int VaultrixGetObjectState(const QorDocument* document);
+// 1 when the PDM allows the operation on the document's object and the user may do it, else 0.
+unsigned char VaultrixIsOperationAllowedOnObjectAndAuthorized(const QorDocument* document, const QorUnicodeString* operation);
 
 // Appends the names of the PDM's file types of this application: 0, or the failure code.
 int VaultrixGetListOfFileTypes(QorListValQorUnicodeString& list);

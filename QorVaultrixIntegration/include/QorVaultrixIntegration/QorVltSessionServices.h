@@ -27,6 +27,8 @@ long QorIAServices_OpenDoc(QorUnicodeString path, bool alreadyOpen);
 long QorIAServices_HandleClose(QorDocument* document, bool keep);
 // The open document of that path (or file name), null when none.
 QorDocument* QorGetDocInSessionFromPath(QorUnicodeString path);
+// 1 when the frame's PDM connection is up.
+int QorVltIsConnected();
 // The session's documents and their PDM states.
 void DocsInSessionWithTheirState(QorListPtrQorDocument& documents, QorRawCollint& states);
 // After a PDM operation: editors of documents whose state changed are closed; editors of documents pointing

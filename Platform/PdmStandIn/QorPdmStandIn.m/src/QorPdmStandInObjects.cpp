@@ -5,8 +5,10 @@
 #include "Automation/QorComRuntime.h"
 #include "Automation/QorDispatchObject.h"
 #include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorFiles.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 
 const CLSID CLSID_QorPdmStandInApplication = QOR_GUID(0x6B1E0001, 0x51A2, 0x4C7E, 0x9D, 0x10, 0x3A, 0x55, 0x00, 0x00, 0x00, 0x01);
@@ -18,6 +20,13 @@ const CLSID CLSID_QorPdmStandInRecordList = QOR_GUID(0x6B1E0001, 0x51A2, 0x4C7E,
 namespace {
 
 std::atomic<int> gLive{0};
+// What a document member did, appended to its log line: " [<file name>: state <n>]".
+thread_local std::string tNote;
+
+void NoteState(const std::string& file, int state)
+{
+  tNote = " [" + file.substr(file.find_last_of("/\\") + 1) + ": state " + std::to_string(state) + "]";
+}
 std::atomic<int> gNextNumber{1};
 
 constexpr WORD M = DISPATCH_METHOD, G = DISPATCH_PROPERTYGET, P = DISPATCH_PROPERTYPUT;
@@ -35,6 +44,7 @@ protected:
   {
     std::string head = Name() + " " + (kind == M ? "m" : kind == G ? "g" : kind == P ? "p" : "?") +
                        std::to_string(id) + " (" + Args(args, false) + ")";
+    tNote.clear();
     try {
       Serve(id, kind, args, result);
     } catch (const QorDispatchFault& f) {
@@ -44,7 +54,8 @@ protected:
       throw;
     }
     std::string refs = Args(args, true);
-    QorPdmLog(head + " -> " + (result ? Value(*result) : std::string("none")) + (refs.empty() ? "" : " " + refs));
+    QorPdmLog(head + " -> " + (result ? Value(*result) : std::string("none")) + (refs.empty() ? "" : " " + refs) + tNote);
+    tNote.clear();
   }
   virtual void Serve(DISPID id, WORD kind, const QorDispatchArgs& args, VARIANT* result) = 0;
   // Hands a new object to the caller (its creation reference is dropped once the result holds one).
@@ -421,12 +432,62 @@ private:
   Held<Query> _query;
 };
 
+// The attributes of a PDM object read by member 46: integers and texts of its document.
+class AttributeRecord : public Obj {
+public:
+  explicit AttributeRecord(std::map<std::string, std::string> values) : Obj("AttributeRecord"), _values(std::move(values)) {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (kind != G) NoMember(id, kind);
+    if (id == 30) a.Expect(2), a.Text(1);
+    else a.Expect(1);
+    auto it = _values.find(a.Text(0).ToUtf8());
+    std::string value = it == _values.end() ? std::string() : it->second;
+    if (id == 7) return QorSetResult(r, int32_t(std::atol(value.c_str())));
+    if (id == 19 || id == 30) return QorSetResult(r, QorUnicodeString(value));
+    NoMember(id, kind);
+  }
+
+private:
+  std::map<std::string, std::string> _values;
+};
+
+class PdmObject : public Obj {
+public:
+  explicit PdmObject(int16_t classId) : Obj("PdmObject"), _class(classId) {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 18 && kind == G) return a.Expect(0), QorSetResult(r, _id);
+    if (id == 18 && kind == P) return a.Expect(1), void(_id = a.I4(0));
+    if (id == 20 && kind == G) return a.Expect(0), QorSetResult(r, _class);
+    if (id == 4 && kind == M) return a.Expect(1), void(a.Text(0));
+    if ((id == 3 || id == 46) && kind == M) return a.Expect(0);
+    if (id == 6 && kind == G) {
+      a.Expect(0);
+      std::map<std::string, std::string> values;
+      for (auto& [name, d] : QorPdmDb().documents)
+        if (d.objectId == _id) {
+          values = d.attributes;
+          values["FILE_NAME"] = name;
+          values["STATE"] = std::to_string(d.state);
+        }
+      return Give(r, new AttributeRecord(values));
+    }
+    NoMember(id, kind);
+  }
+
+private:
+  int16_t _class;
+  int32_t _id = int32_t(0x80000001);
+};
+
 class Factory : public Obj {
 public:
   Factory() : Obj("Factory") {}
   void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
   {
     if (id == 8 && kind == M) return a.Expect(0), Give(r, new Collection);
+    if (id == 18 && kind == M) return a.Expect(1), Give(r, new PdmObject(a.I2(0)));
     NoMember(id, kind);
   }
 };
@@ -764,6 +825,7 @@ private:
     }
     for (const std::string& column : record.ColumnNames())
       if (column.rfind("CN_", 0) == 0) d->attributes[column] = record.TextAt(column, row);
+    NoteState(d->fileName, d->state);
     return 0;
   }
   // A life-cycle step: the new state; check-out and new release also write the vault path of the file into
@@ -772,10 +834,18 @@ private:
   {
     QorPdmDocument* d = Described(record);
     if (!d) return 1;
+    const std::string& vault = QorPdmDb().vault;
+    std::string name = d->fileName.substr(d->fileName.find_last_of("/\\") + 1);
+    // A check-in keeps the document's file in the vault: written whole (a temporary file renamed) before the
+    // state changes, so the vault holds a whole old or new version.
+    if (state == 2 && !vault.empty()) {
+      std::string bytes;
+      if (QorReadWholeFile(d->fileName, bytes, 1u << 30) != 0 || QorWriteFileAtomically(vault + "/" + name, bytes) != 0)
+        return 1;
+    }
     d->state = state;
+    NoteState(d->fileName, d->state);
     if (writesVaultPath) {
-      std::string name = d->fileName.substr(d->fileName.find_last_of("/\\") + 1);
-      const std::string& vault = QorPdmDb().vault;
       record.SetText("FILE_NAME", 0, vault.empty() ? d->fileName : vault + "/" + name);
     }
     return 0;

@@ -1,0 +1,114 @@
+// The PDM commands on a headless session: the connection object of the frame, commands that need the
+// connection, and the save-first commands with the platform's save box.
+#include "PdmTestSupport.h"
+
+#include "QorVaultrixIntegration/QorVltPdmLink.h"
+#include "QorVaultrixIntegration/QorVltSessionServices.h"
+
+#include "PdmStandIn/QorPdmStandIn.h"
+#include "QorApplicationFrame/QorDBInterfaces.h"
+#include "QorApplicationFrame/QorFrmEditor.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorTestSupport.h"
+#include "QorUIDriver/QorUISession.h"
+#include "Kernbase/QorSettingRepository.h"
+#include "WinCompat/QorWinRegistry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PdmCommands : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { PdmUseMapping({{"QorProduct", "Orvex Product"}}); }
+  void SetUp() override
+  {
+    QorRegistryParseText(PdmInProcessRegistry());
+    ASSERT_TRUE(QorPdmStandInReset("app Orvex \"Orvex Product\"\n"));
+    session = std::make_unique<QorUISession>();
+  }
+  void TearDown() override
+  {
+    session.reset();
+    VaultrixTerminate();
+    QorRegistryUseFile();
+  }
+  QorIDBConnection_var Connection()
+  {
+    return QorIDBConnection_var(static_cast<QorBaseUnknown*>(QorApplicationFrame::GetFrame()));
+  }
+  std::vector<std::string> Saves()
+  {
+    std::vector<std::string> out;
+    for (const std::string& line : PdmLog())
+      if (line.rfind("CAD# m33 ", 0) == 0 || line.rfind("CAD# m15 ", 0) == 0) out.push_back(line.substr(5, 3));
+    return out;
+  }
+  std::unique_ptr<QorUISession> session;
+  TempDir dir;
+};
+
+TEST_F(PdmCommands, TheFramesConnectionConnectsOnceAndCommandsNeedIt)
+{
+  QorIDBConnection_var connection = Connection();
+  ASSERT_TRUE(connection) << "the connection object extends the frame";
+  EXPECT_EQ(connection->IsConnected(), 0);
+  EXPECT_EQ(connection->GetBatchModeSaveStatus(), -1);
+  EXPECT_STREQ(connection->Get_ConnectionStatusChangedEvent(), "QorVltDBConnectionVaultrix_ConnectionStatusChangedEvt");
+  // Disconnected, a command calls nothing.
+  EXPECT_EQ(session->StartCommand("PdmCommands", "QorVltFindDocByQuery"), "");
+  EXPECT_TRUE(PdmLog().empty());
+  EXPECT_EQ(session->StartCommand("PdmCommands", "QorVltConnect"), "");
+  EXPECT_EQ(connection->IsConnected(), 1);
+  EXPECT_EQ(QorVltIsConnected(), 1);
+  QorPdmStandInClearLog();
+  EXPECT_EQ(connection->Connect(), S_OK);
+  EXPECT_TRUE(PdmLog().empty()) << "connecting when connected calls nothing";
+  EXPECT_EQ(session->StartCommand("PdmCommands", "QorVltFindDocByQuery"), "");
+  EXPECT_EQ(PdmLogLines("Query# m1610743813").size(), 1u);
+  connection->SetBatchModeSaveStatus(2);
+  EXPECT_EQ(connection->GetBatchModeSaveStatus(), 0);
+  EXPECT_EQ(session->StartCommand("PdmCommands", "QorVltDisconnect"), "");
+  EXPECT_EQ(connection->IsConnected(), 0);
+}
+
+TEST_F(PdmCommands, ARefusedInitialisationLeavesTheConnectionDown)
+{
+  QorRegistryParseText("");
+  QorIDBConnection_var connection = Connection();
+  EXPECT_EQ(connection->Connect(), S_OK);
+  EXPECT_EQ(connection->IsConnected(), 0);
+}
+
+TEST_F(PdmCommands, SaveSendsASavedDocumentAtOnceAndWaitsForThePlatformsSaveOtherwise)
+{
+  ASSERT_EQ(session->StartCommand("PdmCommands", "QorVltConnect"), "");
+  ASSERT_TRUE(session->NewDocument("QorProduct"));
+  // Never saved: "FileSave" shows its box; cancelling it ends the command without a PDM call.
+  QorPdmStandInClearLog();
+  EXPECT_EQ(session->StartCommand("PdmCommands", "QorVltSave"), "");
+  EXPECT_EQ(session->AnswerSaveBox(""), "");
+  EXPECT_TRUE(Saves().empty());
+  // Saved through the box: the PDM save follows.
+  EXPECT_EQ(session->StartCommand("PdmCommands", "QorVltSave"), "");
+  EXPECT_EQ(session->AnswerSaveBox(dir.File("P.QorProduct")), "");
+  EXPECT_EQ(Saves(), std::vector<std::string>{"m33"});
+  EXPECT_EQ(QorPdmStandInDocumentState(dir.File("P.QorProduct")), 0);
+  // Saved and unmodified: sent at once.
+  QorPdmStandInClearLog();
+  EXPECT_EQ(session->StartCommand("PdmCommands", "QorVltSave"), "");
+  EXPECT_EQ(Saves(), std::vector<std::string>{"m33"});
+  // Check-in of the unmodified document: no save box, the PDM step at once.
+  QorPdmStandInClearLog();
+  EXPECT_EQ(session->StartCommand("PdmCommands", "QorVltLifeCycleCheckIn"), "");
+  EXPECT_EQ(Saves(), std::vector<std::string>{"m15"});
+  EXPECT_EQ(QorPdmStandInDocumentState(dir.File("P.QorProduct")), 2);
+  // Its state changed: its window closed; opened again, the editor tells the PDM state.
+  EXPECT_EQ(QorFrmEditor::GetCurrentEditor(), nullptr);
+  ASSERT_TRUE(session->OpenDocument(dir.File("P.QorProduct")));
+  QorIDBDocument_var state(static_cast<QorBaseUnknown*>(session->GetEditor()));
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->GetDocumentState(nullptr), 2);
+}
+
+} // namespace
