@@ -5,6 +5,7 @@
 #include "QorVaultrixIntegration/QorVltFileTypes.h"
 #include "QorVaultrixIntegration/QorVltMembers.h"
 #include "QorVaultrixIntegration/QorVltPdmLink.h"
+#include "QorVaultrixIntegration/QorVltPreview.h"
 #include "QorVaultrixIntegration/QorVltSessionServices.h"
 #include "QorVaultrixIntegration/QorVltTrace.h"
 
@@ -88,6 +89,7 @@ int16_t SaveLoadedDocument(const QorDocument* document, QorVltSavedList& saved, 
     QorVltTrace((std::string("SaveDocument: ") + e.what()).c_str());
     rc = 1;
   }
+  if (rc == 0) QorCreateDocumentPreview(document);
   if (document && !Saved(saved, document)) saved.push_back(document);
   QorVltTrace("<-- CCADDllApp::SaveDocument");
   return rc;
@@ -109,6 +111,7 @@ int16_t SavePathDocument(const QorUnicodeString& path, const QorUnicodeString& t
     QorVltTrace((std::string("SaveDocument: ") + e.what()).c_str());
     rc = 1;
   }
+  if (rc == 0) QorCreateDocumentPreview(path);
   QorVltTrace("<-- CCADDllApp::SaveDocument");
   return rc;
 }
@@ -209,6 +212,7 @@ void VaultrixSaveAs(QorDocument* document, bool)
     int16_t rc = 1, asked = 1;
     QorVltCall(QorVltCadInterface(), CadSaveAsked, &rc, record.Get(), &asked, int16_t(1));
     saved.push_back(document);
+    if (rc == 0) QorCreateDocumentPreview(document);
     if (rc == 0 && DocumentCanHaveChildren(document)) SaveDocumentTree(document, saved);
   } catch (const QorOleException& e) {
     QorVltTrace((std::string("VaultrixSaveAs: ") + e.what()).c_str());
