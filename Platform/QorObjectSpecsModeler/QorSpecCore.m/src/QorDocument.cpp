@@ -370,6 +370,12 @@ HRESULT QorDocumentServices::Close(QorDocument* iDocument)
   if (d->closing) return S_OK;
   d->closing = true;
   iDocument->AddRef();
+  // A document type with a file format of its own ends what its library made.
+  void* file = nullptr;
+  if (SUCCEEDED(iDocument->QueryInterface(IID_QorIDocumentFile, &file)) && file) {
+    static_cast<QorIDocumentFile*>(file)->Close(iDocument);
+    static_cast<QorBaseUnknown*>(file)->Release();
+  }
   {
     NoRecord quiet;
     // Every object is disposed of: those whose type has a life-cycle extension are told (the

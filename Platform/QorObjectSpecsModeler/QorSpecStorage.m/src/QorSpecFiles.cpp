@@ -1,6 +1,7 @@
 // Document files: atomic saving, loading with checks, catalogue files.
 #include "QorSpecStorage.h"
 
+#include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorFiles.h"
 #include "Kernbase/QorSystemHelpers.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
@@ -130,10 +131,59 @@ void ResolvePending(QorDocData* d)
   for (auto& t : targets) ResolvePending(d, t);
 }
 
+// A file "<name>.<type>" of a document type whose library reads its own format (QorIDocumentFile); null for
+// the other files.
+QorDocument* LoadOwnFormat(const QorUnicodeString& path)
+{
+  std::string p = path.ToUtf8();
+  size_t dot = p.rfind('.'), slash = p.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
+  std::string type = p.substr(dot + 1);
+  if (type.empty() || !QorDictionaryHasRecord(type.c_str(), IID_QorIDocumentFile)) return nullptr;
+  QorDocument* doc = NewDocumentObject(type.c_str());
+  void* out = nullptr;
+  if (FAILED(doc->QueryInterface(IID_QorIDocumentFile, &out)) || !out) {
+    doc->Release();
+    return nullptr;
+  }
+  auto* file = static_cast<QorIDocumentFile*>(static_cast<QorBaseUnknown*>(out));
+  QorUnicodeString message;
+  if (FAILED(file->Load(doc, path, message))) {
+    file->Close(doc);
+    file->Release();
+    doc->Release();
+    QOR_SPEC_RAISE_INPUT("SpmFileOpen", path, message);
+  }
+  file->Release();
+  QorDocData* d = doc->Data();
+  d->path = path;
+  d->saved = true;
+  d->readOnly = QorFileIsReadOnly(path.CastToCharPtr()) != 0;
+  d->name = FileNameOf(path);
+  RegisterDocument(doc);
+  doc->Release();
+  d->savedChanges = d->changes;
+  return doc;
+}
+
+// Writes a document of such a type through its library; false for the other documents.
+bool SaveOwnFormat(QorDocument* doc, const QorUnicodeString& path)
+{
+  void* out = nullptr;
+  if (FAILED(doc->QueryInterface(IID_QorIDocumentFile, &out)) || !out) return false;
+  auto* file = static_cast<QorIDocumentFile*>(static_cast<QorBaseUnknown*>(out));
+  QorUnicodeString message;
+  HRESULT rc = file->Save(doc, path, message);
+  file->Release();
+  if (FAILED(rc)) QOR_SPEC_RAISE_INPUT("SpmSaveWrite", path, message);
+  return true;
+}
+
 QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
 {
   QorUnicodeString path = FullPath(iPath);
   if (QorDocument* loaded = QorSession::GetPtrSession()->FindDocument(path)) return loaded;
+  if (QorDocument* own = LoadOwnFormat(path)) return own;
   std::string bytes;
   if (int err = QorReadWholeFile(path.ToUtf8(), bytes))
     QOR_SPEC_RAISE_INPUT("SpmFileOpen", path, ErrnoText(err));
@@ -185,6 +235,7 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
 
 void SaveDocumentFile(QorDocument* doc, const QorUnicodeString& iPath)
 {
+  if (SaveOwnFormat(doc, iPath)) return;
   QorDocData* d = doc->Data();
   SaveScope scope;
   scope.doc = d;

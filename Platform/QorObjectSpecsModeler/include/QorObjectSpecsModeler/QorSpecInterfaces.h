@@ -267,4 +267,16 @@ class QorDocument;
 #define QorIDocumentRootBuilder_OPS(X) \
   X(HRESULT, BuildRoots, (QorDocument* iDocument, const QorUnicodeString& iName), (iDocument, iName), )
 QOR_DECLARE_INTERFACE(QorIDocumentRootBuilder, QorBaseUnknown, QorIDocumentRootBuilder_OPS)
+
+// Files of a document type stored in a format of its own library ("model": legacy models), registered on
+// the late type named like the document type; a file "<name>.<type>" is opened through it. Load fills the
+// new document (its roots) from the file and Save writes it, S_OK or E_FAIL with a message naming the
+// fault; Close ends what Load or the type's roots made, before the document leaves the session.
+#define QorIDocumentFile_OPS(X)                                                                           \
+  X(HRESULT, Load, (QorDocument * iDocument, const QorUnicodeString& iPath, QorUnicodeString& oMessage),   \
+    (iDocument, iPath, oMessage), )                                                                        \
+  X(HRESULT, Save, (QorDocument * iDocument, const QorUnicodeString& iPath, QorUnicodeString& oMessage),   \
+    (iDocument, iPath, oMessage), )                                                                        \
+  X(void, Close, (QorDocument * iDocument), (iDocument), )
+QOR_DECLARE_INTERFACE(QorIDocumentFile, QorBaseUnknown, QorIDocumentFile_OPS)
 #pragma GCC visibility pop

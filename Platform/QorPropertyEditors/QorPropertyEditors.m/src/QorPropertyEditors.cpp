@@ -6,12 +6,16 @@
 #include "QorDialogEngine/QorPathElement.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <map>
 
 QOR_IMPLEMENT_INTERFACE(QorIRootProperties, QorBaseUnknown, "{E27BBA44-6BB9-4319-8C4F-42C8EABA4C63}",
                         "QorPropertyEditors")
 QOR_IMPLEMENT_INTERFACE(QorIEditProperties, QorBaseUnknown, "{966D1C75-9EE9-49DB-BFFE-960C08F1A099}",
                         "QorPropertyEditors")
+QOR_IMPLEMENT_INTERFACE(QorIProperty, QorBaseUnknown, "{3F9C2B71-5D0E-4A8B-A6C4-91E7D2F05B38}", "QorPropertyEditors")
 QOR_IMPLEMENT_INTERFACE(QorIGraphicPropertiesEditorFactory, QorIGenericFactory,
                         "{DC6CDC82-6EBB-4642-8E0F-F8B26DB9409E}", "QorPropertyEditors")
 
@@ -27,6 +31,40 @@ QorListValQorString QorProperties::GetEditorNames()
   QorListValQorString names;
   names.Append(QorString("QorGraphicPropertiesEditor"));
   return names;
+}
+
+QorListValQorString QorProperties::ListPropertyNames()
+{
+  QorListValQorString names;
+  names.Append(QorString("Identifier"));
+  return names;
+}
+
+HRESULT QorProperties::GetPropertyValue(const QorString& iName, QorPropertyValue& oValue)
+{
+  QorBaseUnknown* object = GetImpl();
+  if (!object || std::strcmp(iName.CastToCharPtr(), "Identifier") != 0) return E_FAIL;
+  oValue = QorPropertyValue(QorUnicodeString(object->IsA()));
+  return S_OK;
+}
+
+HRESULT QorProperties::SetPropertyValue(const QorString&, const QorPropertyValue&)
+{
+  return E_FAIL;
+}
+
+QorUnicodeString QorPropertyValue::ToText() const
+{
+  switch (_kind) {
+    case Text: return _text;
+    case Integer: return QorUnicodeString(std::to_string(_integer).c_str());
+    case Real: {
+      char text[32];
+      std::snprintf(text, sizeof text, "%g", _real);
+      return QorUnicodeString(text);
+    }
+    default: return QorUnicodeString();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -46,14 +46,47 @@ QOR_DECLARE_INTERFACE(QorIRootProperties, QorBaseUnknown, QorIRootProperties_OPS
   X(QorGlobalUndo*, GetUndoFromEditor, (), (), )
 QOR_DECLARE_INTERFACE(QorIEditProperties, QorBaseUnknown, QorIEditProperties_OPS)
 
-// Generic properties of an object: the base of QorIRootProperties extensions. Its editor list is the
-// graphic-properties page alone.
+// The generic value of a property: none, a text, an integer or a real.
+class QorPropertyValue {
+public:
+  enum Kind { None, Text, Integer, Real };
+  QorPropertyValue() = default;
+  explicit QorPropertyValue(const QorUnicodeString& iText) : _kind(Text), _text(iText) {}
+  explicit QorPropertyValue(int iValue) : _kind(Integer), _integer(iValue) {}
+  explicit QorPropertyValue(double iValue) : _kind(Real), _real(iValue) {}
+  Kind GetKind() const { return _kind; }
+  const QorUnicodeString& GetText() const { return _text; }
+  int GetInteger() const { return _integer; }
+  double GetReal() const { return _real; }
+  // The value written as text ("" for none).
+  QorUnicodeString ToText() const;
+
+private:
+  Kind _kind = None;
+  QorUnicodeString _text;
+  int _integer = 0;
+  double _real = 0.0;
+};
+
+// Named properties of an object: their names, read and write (E_FAIL for an unknown or read-only property).
+#define QorIProperty_OPS(X)                                                                                      \
+  X(QorListValQorString, ListPropertyNames, (), (), )                                                           \
+  X(HRESULT, GetPropertyValue, (const QorString& iName, QorPropertyValue& oValue), (iName, oValue), )           \
+  X(HRESULT, SetPropertyValue, (const QorString& iName, const QorPropertyValue& iValue), (iName, iValue), )
+QOR_DECLARE_INTERFACE(QorIProperty, QorBaseUnknown, QorIProperty_OPS)
+
+// Generic properties of an object: the base of QorIProperty and QorIRootProperties extensions. Its editor
+// list is the graphic-properties page alone; its one property, "Identifier", is the object's type name and is
+// read-only.
 class QorProperties : public QorExtensionAdapter {
   QOR_DECLARE_CLASS(QorProperties)
 public:
   QorProperties();
   ~QorProperties() override;
   virtual QorListValQorString GetEditorNames();
+  virtual QorListValQorString ListPropertyNames();
+  virtual HRESULT GetPropertyValue(const QorString& iName, QorPropertyValue& oValue);
+  virtual HRESULT SetPropertyValue(const QorString& iName, const QorPropertyValue& iValue);
 };
 
 // Base of property editors. Every operation does nothing by default, except ExtractFromSelection

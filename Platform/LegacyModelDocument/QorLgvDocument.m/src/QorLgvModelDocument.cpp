@@ -1,0 +1,98 @@
+// "model" documents: a legacy model of the store per document, its master the document's root.
+#include <cstring>
+#include <map>
+
+#include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorTie.h"
+#include "LegacyModel/LgvStore.h"
+#include "LegacyModel/QorLgvBinding.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+
+namespace {
+
+// The legacy model of each open "model" document.
+std::map<QorDocument*, int32_t>& Models()
+{
+  static std::map<QorDocument*, int32_t> models;
+  return models;
+}
+
+HRESULT Attach(QorDocument* doc, int32_t slot)
+{
+  QorBaseUnknown* master = QorIABindInterface(1, "QorBaseUnknown", slot);
+  if (!master) {
+    Lgv::Session::Get().CloseModel(slot);
+    return E_FAIL;
+  }
+  Models()[doc] = slot;
+  HRESULT rc = doc->AddRoot(master);
+  master->Release();
+  return rc;
+}
+
+}  // namespace
+
+class QorLgvModelDocument : public QorBaseUnknown {
+  QOR_DECLARE_CLASS(QorLgvModelDocument)
+public:
+  // A new document: a new empty model (its master) made current.
+  HRESULT BuildRoots(QorDocument* iDocument, const QorUnicodeString&)
+  {
+    if (!iDocument || Models().count(iDocument)) return E_FAIL;
+    return Attach(iDocument, Lgv::Session::Get().NewModel());
+  }
+  HRESULT Load(QorDocument* iDocument, const QorUnicodeString& iPath, QorUnicodeString& oMessage)
+  {
+    if (!iDocument || Models().count(iDocument)) return E_FAIL;
+    std::string error;
+    int32_t slot = Lgv::LoadModelFile(iPath.ToUtf8(), error);
+    if (!slot) {
+      oMessage = QorUnicodeString(error.c_str());
+      return E_FAIL;
+    }
+    return Attach(iDocument, slot);
+  }
+  HRESULT Save(QorDocument* iDocument, const QorUnicodeString& iPath, QorUnicodeString& oMessage)
+  {
+    auto it = Models().find(iDocument);
+    Lgv::Model* model = it == Models().end() ? nullptr : Lgv::Session::Get().FindModel(it->second);
+    if (!model) {
+      oMessage = QorUnicodeString("no legacy model");
+      return E_FAIL;
+    }
+    if (int rc = Lgv::SaveModelFile(*model, iPath.ToUtf8())) {
+      oMessage = QorUnicodeString(std::strerror(rc));
+      return E_FAIL;
+    }
+    model->path = iPath.ToUtf8();
+    return S_OK;
+  }
+  // The model goes with its document: its bound objects are released.
+  void Close(QorDocument* iDocument)
+  {
+    auto it = Models().find(iDocument);
+    if (it == Models().end()) return;
+    Lgv::Session::Get().CloseModel(it->second);
+    Models().erase(it);
+  }
+};
+QOR_IMPLEMENT_CLASS(QorLgvModelDocument, QorBaseUnknown, QorKindCodeExtension, "model", "LegacyModelDocument")
+QOR_TIE(QorIDocumentFile, QorLgvModelDocument)
+QOR_TIE(QorIDocumentRootBuilder, QorLgvModelDocument)
+
+// The model master is the linkable root of its document.
+class QorLgvMasterLink : public QorBaseUnknown {
+  QOR_DECLARE_CLASS(QorLgvMasterLink)
+public:
+  QorDocument* GetDocument()
+  {
+    auto* orvex = dynamic_cast<QorImplementationOrvex*>(GetImpl());
+    if (!orvex) return nullptr;
+    for (const auto& [doc, slot] : Models())
+      if (slot == orvex->GetSlot()) return doc;
+    return nullptr;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorLgvMasterLink, QorBaseUnknown, QorKindCodeExtension, "Qor_1000_1", "LegacyModelDocument")
+QOR_TIE(QorILinkableObject, QorLgvMasterLink)

@@ -1,0 +1,98 @@
+// Legacy models as "model" documents: opened, saved, refused when damaged, closed with their model.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "LegacyModel/QorLgvBinding.h"
+#include "LgvFixture.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "Kernbase/QorFiles.h"
+#include "QorTestSupport.h"
+
+namespace {
+
+struct ModelDocument : ::testing::Test {
+  TempDir dir;
+  void SetUp() override { Lgv::Session::Get().CloseAll(); }
+  void TearDown() override
+  {
+    QorSession::GetPtrSession()->CloseAll();
+    Lgv::Session::Get().CloseAll();
+  }
+  std::string Sample(const char* name)
+  {
+    LgvFixture f;
+    int32_t set = f.tolSet(f.solid());
+    int32_t t = f.ttrs(set, 1, {f.face()});
+    f.item(t, 1201).ints({2}).reals({0.05});
+    std::string path = dir.File(name);
+    EXPECT_EQ(f.save(path), 0);
+    Lgv::Session::Get().CloseAll();
+    return path;
+  }
+};
+
+int32_t SlotOfRoot(QorDocument* doc)
+{
+  QorListValQorBaseUnknown_var roots = doc->GetRoots();
+  if (roots.Size() != 1) return 0;
+  auto* orvex = dynamic_cast<QorImplementationOrvex*>(roots[1]->GetImpl());
+  return orvex && orvex->GetJele() == 1 ? orvex->GetSlot() : 0;
+}
+
+TEST_F(ModelDocument, OpenSaveAndClose)
+{
+  std::string path = Sample("part.model");
+  QorDocument* doc = nullptr;
+  QorUnicodeString message;
+  ASSERT_EQ(QorDocumentServices::Open(QorUnicodeString(path.c_str()), doc, &message), S_OK) << message.ToUtf8();
+  EXPECT_EQ(doc->GetDocumentType().ToUtf8(), "model");
+  EXPECT_EQ(doc->GetName().ToUtf8(), "part.model");
+  int32_t slot = SlotOfRoot(doc);
+  ASSERT_NE(slot, 0);
+  EXPECT_EQ(QorIAModel::GetCurrent()->Slot(), slot) << "opening makes the model current";
+  // The master is the document's linkable root.
+  QorILinkableObject_var link(doc->GetRoots()[1]);
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->GetDocument(), doc);
+  // Opened again: the same document.
+  QorDocument* again = nullptr;
+  ASSERT_EQ(QorDocumentServices::Open(QorUnicodeString(path.c_str()), again, &message), S_OK);
+  EXPECT_EQ(again, doc);
+  // Saved under another name: the same model text.
+  std::string copy = dir.File("copy.model");
+  ASSERT_EQ(QorDocumentServices::SaveAs(doc, QorUnicodeString(copy.c_str()), &message), S_OK) << message.ToUtf8();
+  std::string a, b;
+  ASSERT_EQ(QorReadWholeFile(path, a), 0);
+  ASSERT_EQ(QorReadWholeFile(copy, b), 0);
+  EXPECT_EQ(a, b);
+  // Held objects outlive the document; its model goes with it.
+  QorBaseUnknown_var held(QorIABindInterface(2, "QorBaseUnknown", slot), QorAdopt);
+  ASSERT_EQ(QorDocumentServices::Close(doc), S_OK);
+  EXPECT_EQ(QorIAModel::CheckAdress(slot), 0);
+  EXPECT_TRUE(held);
+}
+
+TEST_F(ModelDocument, DamagedFilesAreRefusedWithTheirLine)
+{
+  std::string path = dir.File("broken.model");
+  std::ofstream(path) << "QORLGV-MODEL 1\nelement 1 1000 1 0 - -\nrecord 1 5 9 1\nend\n";
+  QorDocument* doc = nullptr;
+  QorUnicodeString message;
+  EXPECT_EQ(QorDocumentServices::Open(QorUnicodeString(path.c_str()), doc, &message), E_FAIL);
+  EXPECT_NE(message.ToUtf8().find("line 3: integer count 9 exceeds"), std::string::npos) << message.ToUtf8();
+  EXPECT_EQ(QorSession::GetPtrSession()->GetDocumentCount(), 0);
+  EXPECT_EQ(QorIAModel::GetCurrent(), nullptr);
+}
+
+TEST_F(ModelDocument, NewModelDocumentHasAnEmptyModel)
+{
+  QorDocument* doc = QorDocumentServices::New("model");
+  ASSERT_NE(doc, nullptr);
+  int32_t slot = SlotOfRoot(doc);
+  ASSERT_NE(slot, 0);
+  EXPECT_EQ(Lgv::Session::Get().FindModel(slot)->elements.size(), 1u);
+}
+
+}  // namespace
