@@ -132,6 +132,14 @@ public:
   static int GetVectorInverseMatter(const QorFace_var& iFace, const QorMathPoint& iPoint, const QorBody_var& iBody,
                                     QorMathDirection& oDirection);
 
+  // A sketch on the plane of a planar face, holding the projection of each distinct edge of its loops (the
+  // edges featurized for the feature, listed in oEdges); the face's orientation on its surface in
+  // oOrientation. S_OK; E_FAIL without a sketch factory in the container or for a face on another surface
+  // (the sketch then empty).
+  static long createSketchFromFace(const QorIContainer_var& iContainer, const QorFace_var& iFace, const QorBody_var& iBody,
+                                   const QorISpecObject_var& iFeature, short& oOrientation,
+                                   QorListValQorISpecObject_var& oEdges, QorISpecObject_var& oSketch);
+
 protected:
   static int GetOrientation(const QorCell_var& iCell, const QorDomain_var& iDomain, short& oOrientation);
   static int CopyTpkJournalLine(QorTpkJournalItem* iItem, QorTpkJournalList* iTarget);

@@ -13,6 +13,9 @@
 #include "QorGeometricObjects/QorSurface.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorPrtTestSketches.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
@@ -428,5 +431,77 @@ TEST_F(ShmFlange, EdgesOfTheSheetFromReferencesAndFaces)
   EXPECT_NEAR(origin[2], 2.0, 1e-9);
   EXPECT_NEAR(d1[1], 1.0, 1e-9);
   EXPECT_NEAR(d2[2], 1.0, 1e-9);
+}
+TEST_F(ShmFlange, SketchFromAPlanarFaceOfAPad)
+{
+  // A 40 x 30 pad 10 high, and a round pad beside it.
+  QorISpecObject_var s = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 0, 0, 40, 30);
+  ASSERT_TRUE(s);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(s))->Insert(QorISpecObject_var()), S_OK);
+  QorIPrtFactory_var parts(static_cast<QorBaseUnknown*>(cont));
+  QorISpecObject_var pad = parts->CreatePad(s, 10, 0);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(pad))->Insert(QorISpecObject_var()), S_OK);
+  QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(cont));
+  QorISpecObject_var round = sketches->CreateSketch(QorMathPoint(100, 0, 0), QorMathDirection(1, 0, 0),
+                                                    QorMathDirection(0, 1, 0), QorISpecObject_var());
+  QorISketch_var rk(static_cast<QorBaseUnknown*>(round));
+  rk->OpenEdition();
+  rk->CreateCircle(0, 0, 5);
+  rk->CloseEdition(0);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(round))->Insert(QorISpecObject_var()), S_OK);
+  QorISpecObject_var pin = parts->CreatePad(round, 10, 0);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(pin))->Insert(QorISpecObject_var()), S_OK);
+  QorMfUpdatePart(QorMfGetPart(static_cast<QorBaseUnknown*>(cont)));
+  QorBody_var body(QorMfGetResultBody(pin));
+  ASSERT_TRUE(body);
+  ASSERT_NEAR(body->GetVolume(), 40 * 30 * 10 + 10 * M_PI * 25, 1e-3);
+  QorFace *top = nullptr, *cylinder = nullptr;
+  for (QorCell* c : Cells(body, 2)) {
+    QorFace* face = static_cast<QorFace*>(c);
+    const QorMathBox b = c->GetBoundingBox();
+    if (b.GetDz() < 1e-9 && b.GetLow().GetZ() > 9.0 && b.GetHigh().GetX() < 41.0) top = face;
+    if (dynamic_cast<QorCylinder*>(face->GetSurface())) cylinder = face;
+  }
+  ASSERT_NE(top, nullptr);
+  ASSERT_NE(cylinder, nullptr);
+
+  // The top face: a sketch on its plane with the four edges projected once each.
+  short o = 0;
+  QorListValQorISpecObject_var edges;
+  QorISpecObject_var sketch;
+  EXPECT_EQ(QorShmTopoTools::createSketchFromFace(cont, QorFace_var(top), body, pin, o, edges, sketch), S_OK);
+  EXPECT_TRUE(o == 1 || o == -1);
+  EXPECT_EQ(edges.Size(), 4);
+  QorISketch_var made(static_cast<QorBaseUnknown*>(sketch));
+  ASSERT_TRUE(made);
+  QorMathPoint origin;
+  QorMathDirection h, v;
+  made->GetAbsoluteAxis(origin, h, v);
+  EXPECT_NEAR(origin.GetZ(), 10.0, 1e-9);
+  QorListValQorBaseUnknown_var lines;
+  made->GetGeometry("QorI2DLine", lines);
+  EXPECT_EQ(lines.Size(), 4);
+  // The feature supporting an edge of the top face: the father's father of the feature that made the face.
+  QorEdge* rim = nullptr;
+  for (QorCell* e : Cells(body, 1))
+    if (top->GetLoop(1)->Contains(e)) rim = static_cast<QorEdge*>(e);
+  ASSERT_NE(rim, nullptr);
+  // The pad's top face is named from the top of the sheet in the part's result.
+  QorShFaceType type = QorShUnknownFace;
+  EXPECT_EQ(QorShmTopoTools::IsATopBottomFace(QorFace_var(top), pin, type), 1);
+  EXPECT_EQ(type, QorShTopBottomFace);
+  QorISpecObject_var support;
+  EXPECT_EQ(QorShmTopologicalTools::GetSupport(cont, QorCell_var(rim), body, pin, support), 1);
+  QorISpecObject_var father(pad->GetFather(), QorAdopt);
+  ASSERT_TRUE(father);
+  QorISpecObject_var grandFather(father->GetFather(), QorAdopt);
+  EXPECT_EQ(support.Ptr(), grandFather.Ptr());
+  // A feature given on entry ends the search with 0.
+  EXPECT_EQ(QorShmTopologicalTools::GetSupport(cont, QorCell_var(rim), body, pin, support), 0);
+  // A cylindrical face: E_FAIL and no sketch.
+  QorListValQorISpecObject_var none;
+  QorISpecObject_var noSketch;
+  EXPECT_EQ(QorShmTopoTools::createSketchFromFace(cont, QorFace_var(cylinder), body, pin, o, none, noSketch), E_FAIL);
+  EXPECT_FALSE(noSketch);
 }
 } // namespace

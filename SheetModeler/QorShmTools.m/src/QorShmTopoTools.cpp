@@ -7,6 +7,8 @@
 #include "QorIShmShapeFeatureBody.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorTopologicalOperators/QorGeometricOperators.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -658,4 +660,53 @@ int QorShmTopoTools::CreateAWireFromList(const QorGeoFactory_var& iFactory, cons
   if (edges.Size() == 0 || iOrientations.Size() == 0) return 0;
   oBody = QorTopBodyTools::BuildBody(iFactory, edges, iOrientations, 1);
   return 1;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Sketch from a planar face.
+
+long QorShmTopoTools::createSketchFromFace(const QorIContainer_var& iContainer, const QorFace_var& iFace,
+                                           const QorBody_var& iBody, const QorISpecObject_var& iFeature,
+                                           short& oOrientation, QorListValQorISpecObject_var& oEdges,
+                                           QorISpecObject_var& oSketch)
+{
+  oSketch = QorISpecObject_var();
+  QorISketchFactory_var factory(static_cast<QorBaseUnknown*>(iContainer));
+  if (!factory) return E_FAIL;
+  QorSurface* surface = iFace->GetSurface(&oOrientation);
+  QorSurface* base = surface ? surface->GetBaseSurface() : nullptr;
+  QorPlane* plane = dynamic_cast<QorPlane*>(base);
+  if (!plane || !base->IsATypeOf(QorPlaneType)) return E_FAIL;
+  QorMathPoint origin;
+  QorMathDirection h, v;
+  plane->GetAxis(origin, h, v);
+  oSketch = factory->CreateSketch(origin, h, v, QorISpecObject_var());
+  QorISketch_var sketch(static_cast<QorBaseUnknown*>(oSketch));
+  if (!sketch) return E_FAIL;
+  sketch->OpenEdition();
+  QorI2DWFFactory_var wf = sketch->GetWFFactory();
+
+  // The distinct edges of the face's loops, as edge features of the feature's result.
+  oEdges.RemoveAll();
+  for (int i = 1; i <= iFace->GetNumberOfLoops(); ++i) {
+    QorLoop* loop = iFace->GetLoop(i);
+    for (int k = 1; k <= loop->GetNumberOfCells(); ++k) {
+      QorIFeaturize_var access(QorBRepDecode(iContainer, loop->GetCell(k), iBody.Ptr()).Ptr());
+      QorISpecObject_var edge = access ? access->Featurize(MfPermanentBody) : QorISpecObject_var();
+      if (!edge) continue;
+      bool known = false;
+      for (int j = 1; !known && j <= oEdges.Size(); ++j) {
+        QorIMfRedge_var reference(static_cast<QorBaseUnknown*>(oEdges[j]));
+        known = reference && reference->IsSame(QorBaseUnknown_var(edge.Ptr()));
+      }
+      if (!known) oEdges.Append(edge);
+    }
+  }
+  for (int j = 1; wf && j <= oEdges.Size(); ++j) {
+    QorListValQorBaseUnknown_var outputs;
+    wf->CreateProjection(oEdges[j], outputs, 0);
+  }
+  if (wf) wf->CreateAutoConstraints(QorI2DCurve_var(), 255, 1);
+  sketch->CloseEdition(0);
+  return S_OK;
 }

@@ -354,7 +354,16 @@ QOR_IMPLEMENT_CLASS(QorMfGeomElementExt, QorExtensionAdapter, QorKindCodeExtensi
 QOR_TIE(QorIGeometricalElement, QorMfGeomElementExt)
 
 QorBrpScope* QorMfFindScopeOf(QorBaseUnknown* iFeature);
-QorBrpScope* QorMfGeomElementExt::GetScope() { return QorMfFindScopeOf(GetImpl()); }
+// The scope naming the cells of the result the element answers: its own, or for a shape feature the one of
+// the result solid that holds its result.
+QorBrpScope* QorMfGeomElementExt::GetScope()
+{
+  if (QorBrpScope* s = QorMfFindScopeOf(GetImpl())) return s;
+  QorISpecObject_var self(ObjOf(this));
+  if (!IsShape(self)) return nullptr;
+  QorISpecObject_var out = ResultOut(self, false);
+  return out ? QorMfFindScopeOf(out) : nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------
 static const IID* gResultAccess = nullptr;
