@@ -159,6 +159,69 @@ TEST_F(PdmDocuments, CheckOutReopensFromTheVaultPathThePdmGives)
   EXPECT_NE(QorSession::GetPtrSession()->FindDocument(QorUnicodeString(Path("vault/A.QorProduct"))), nullptr);
 }
 
+TEST_F(PdmDocuments, ALinkWhoseFileMovedIntoTheVaultIsResolvedThroughThePdm)
+{
+  QorDocument* a = Product("A.QorProduct", {});
+  Product("P.QorProduct", {a});
+  QorUndoLog::Clear();
+  QorSession::GetPtrSession()->CloseAll();
+  QorUndoLog::Clear();
+  std::filesystem::create_directories(Path("vault"));
+  std::filesystem::rename(Path("A.QorProduct"), Path("vault/A_v2.QorProduct"));
+  std::filesystem::copy_file(Path("vault/A_v2.QorProduct"), Path("vault/AB.QorProduct"));
+  // The PDM holds P's children: one named otherwise, one in a state that is not usable, the moved file.
+  Connect("document \"" + Path("P.QorProduct") + "\" 101 2 tree \"" + Path("vault/AB.QorProduct") + "\" \"" +
+          Path("vault/A_v2.QorProduct") + "\"\ndocument \"" + Path("vault/AB.QorProduct") + "\" 101 1\ndocument \"" +
+          Path("vault/A_v2.QorProduct") + "\" 101 2\n");
+  QorDocument* p = nullptr;
+  QorUnicodeString message;
+  ASSERT_EQ(QorDocumentServices::Open(QorUnicodeString(Path("P.QorProduct")), p, &message), S_OK) << message.ToUtf8();
+  QorListPtrQorDocument children;
+  QorListValQorUnicodeString paths, types;
+  ASSERT_EQ(QorIAServices_GetChildren(p, children, paths, types), S_OK);
+  ASSERT_EQ(paths.Size(), 1);
+  EXPECT_EQ(paths[1].ToUtf8(), Path("vault/A_v2.QorProduct"));
+  EXPECT_EQ(children[1], nullptr);
+  QorUnicodeString located;
+  EXPECT_EQ(VaultrixLocatePointed(p, QorUnicodeString(Path("A_v2.QorProduct")), located), S_OK);
+  EXPECT_EQ(located.ToUtf8(), Path("vault/A_v2.QorProduct"));
+  EXPECT_EQ(VaultrixLocatePointed(p, QorUnicodeString(Path("a_v2.QorProduct")), located), E_FAIL) << "case counts";
+  QorListValQorUnicodeString all;
+  EXPECT_EQ(VaultrixLinkResolution(Path("P.QorProduct"), "Orvex Product", &all, 1), 0);
+  EXPECT_EQ(all.Size(), 2);
+  QorListValQorUnicodeString usable;
+  EXPECT_EQ(VaultrixLinkResolution(Path("P.QorProduct"), "Orvex Product", &usable, 0), 0);
+  ASSERT_EQ(usable.Size(), 1) << "a child in state 1 is left out";
+  EXPECT_EQ(usable[1].ToUtf8(), Path("vault/A_v2.QorProduct"));
+  QorListValQorUnicodeString none;
+  EXPECT_EQ(VaultrixLinkResolution(Path("P.QorProduct"), "Orvex Model", &none, 1), 0);
+  EXPECT_EQ(none.Size(), 0) << "a model has no children";
+}
+
+TEST_F(PdmDocuments, InsertionGivesThePathsOfTheSelectedDocumentsCopyingThoseInTheVault)
+{
+  Infos* infos = reinterpret_cast<Infos*>(1);
+  int count = -1;
+  VaultrixInsertComponent(&infos, &count);
+  EXPECT_EQ(count, 0) << "empty selection";
+  delete[] infos;
+  Product("A.QorProduct", {});
+  Product("B.QorProduct", {});
+  Product("C.QorProduct", {});
+  std::filesystem::create_directories(Path("copies"));
+  Connect("copies \"" + Path("copies") + "\"\n" + "document \"" + Path("A.QorProduct") + "\" 101 2\n" +
+          "document \"" + Path("B.QorProduct") + "\" 101 3\n" + "document \"" + Path("C.QorProduct") + "\" 101 5\n" +
+          "select \"" + Path("A.QorProduct") + "\" \"" + Path("B.QorProduct") + "\" \"" + Path("C.QorProduct") + "\"\n");
+  VaultrixInsertComponent(&infos, &count);
+  ASSERT_EQ(count, 3);
+  ASSERT_NE(infos, nullptr);
+  EXPECT_EQ(infos[0].path.ToUtf8(), dir.Path() + "\\A.QorProduct") << "usable where it is";
+  EXPECT_EQ(infos[1].path.ToUtf8(), Path("copies") + "\\B.QorProduct") << "copied from the vault";
+  EXPECT_TRUE(std::filesystem::exists(Path("copies/B.QorProduct")));
+  EXPECT_TRUE(infos[2].path.IsEmpty()) << "a state that cannot be inserted";
+  delete[] infos;
+}
+
 TEST_F(PdmDocuments, DefaultLinksWithoutUserSettingsAreTheNullIdentifiers)
 {
   VaultrixDefaultLinkSettings();

@@ -265,7 +265,171 @@ unsigned char VaultrixIsOperationAllowedOnObjectAndAuthorized(const QorDocument*
 namespace {
 // PdmLink answers the session services' questions to the PDM.
 struct InstallAnswers {
-  InstallAnswers() { QorVltSetPdmAnswers(QorVltPdmAnswers{&VaultrixGetObjectState, nullptr}); }
+  InstallAnswers() { QorVltSetPdmAnswers(QorVltPdmAnswers{&VaultrixGetObjectState, &VaultrixLinkResolution}); }
   ~InstallAnswers() { QorVltSetPdmAnswers(QorVltPdmAnswers{nullptr, nullptr}); }
 } gInstallAnswers;
 } // namespace
+
+// ---- Component insertion from the PDM's selection.
+namespace {
+// The attribute record of a PDM object: asks for the record's columns the class has (all when it has none).
+int16_t LoadAttributes(QorDispatchDriver& session, QorDispatchDriver& record, int32_t objectId, int16_t classId,
+                       QorDispatchDriver& attributes)
+{
+  QorDispatchDriver metadata, cls, factory, object;
+  IDispatch* p = nullptr;
+  QorVltCall(session, SessionMetadata, &p);
+  metadata.AttachDispatch(p);
+  p = nullptr;
+  QorVltCall(metadata, MetaClassById, &p, classId);
+  cls.AttachDispatch(p);
+  p = nullptr;
+  QorVltCall(session, SessionFactory, &p);
+  factory.AttachDispatch(p);
+  p = nullptr;
+  QorVltCall(factory, FactoryNewObject, &p, classId);
+  object.AttachDispatch(p);
+  if (object.IsEmpty()) return 1;
+  QorVltCall(object, ObjectSetId, nullptr, objectId);
+  int32_t columns = 0;
+  QorVltCall(record, RecColumns, &columns);
+  if (columns > 0) {
+    for (int32_t c = 0; c < columns; ++c) {
+      QorUnicodeString column;
+      bool has = false;
+      QorVltCall(record, RecColumnName, &column, c);
+      QorVltCall(cls, ClassHasAttribute, &has, column);
+      if (has) QorVltCall(object, ObjectAskAttribute, nullptr, column);
+    }
+  } else {
+    QorVltCall(object, ObjectAskAll, nullptr);
+  }
+  QorVltCall(object, ObjectRead, nullptr);
+  p = nullptr;
+  QorVltCall(object, ObjectAttributes, &p);
+  attributes.AttachDispatch(p);
+  return attributes.IsEmpty() ? 1 : 0;
+}
+
+// Copies an object from the vault: 0 and the copy's folder, else 6.
+int16_t CopyFromVault(QorDispatchDriver& session, QorDispatchDriver& query, int32_t objectId, int16_t classId,
+                      QorUnicodeString& folder)
+{
+  QorDispatchDriver metadata, descriptor, result, options, factory, objects, object, unused;
+  IDispatch* p = nullptr;
+  QorVltCall(session, SessionMetadata, &p);
+  metadata.AttachDispatch(p);
+  p = nullptr;
+  QorVltCall(metadata, MetaDescriptor, &p, "CopyFile");
+  descriptor.AttachDispatch(p);
+  int16_t operation = 0;
+  QorVltCall(descriptor, DescriptorId, &operation);
+  if (CreateRecordList(result) || CreateRecordList(options)) return 6;
+  QorVltCall(options, RecAddColumn, nullptr, "CheckOutForLastPublicOnly", int16_t(2), int32_t(2));
+  QorVltCall(options, RecAddColumn, nullptr, "OPERATION_ID", int16_t(2), int32_t(2));
+  QorVltCall(options, RecPutShort, nullptr, int32_t(0), int32_t(0), int16_t(1));
+  QorVltCall(options, RecPutShort, nullptr, int32_t(1), int32_t(0), operation);
+  p = nullptr;
+  QorVltCall(session, SessionFactory, &p);
+  factory.AttachDispatch(p);
+  p = nullptr;
+  QorVltCall(factory, FactoryCollection, &p);
+  objects.AttachDispatch(p);
+  p = nullptr;
+  QorVltCall(factory, FactoryNewObject, &p, classId);
+  object.AttachDispatch(p);
+  QorVltCall(object, ObjectSetId, nullptr, objectId);
+  QorVltCall(object, ObjectAskAll, nullptr);
+  QorVltCall(object, ObjectRead, nullptr);
+  int32_t added = 0, copied = 0;
+  QorVltCall(objects, CollectionAdd, &added, object.Get());
+  QorVltCall(query, QueryCopy, &copied, objects.Get(), options.Get(), result.Get(), false);
+  if (copied != 1) return 6;
+  QorVltCall(result, RecGetText, &folder, "DIRECTORY", int32_t(0));
+  return 0;
+}
+
+QorUnicodeString Joined(const QorUnicodeString& folder, const QorUnicodeString& file)
+{
+  QorUnicodeString path(folder);
+  path.Append("\\").Append(file);
+  return path;
+}
+} // namespace
+
+void VaultrixInsertComponent(Infos** out, int* count)
+{
+  if (out) *out = nullptr;
+  if (count) *count = 0;
+  if (!out || !count || !Connected()) return;
+  try {
+    QorDispatchDriver gui, query, selection, session;
+    if (GetGuiServices(gui)) return;
+    IDispatch* p = nullptr;
+    QorVltCall(gui, GuiQuery, &p);
+    query.AttachDispatch(p);
+    if (query.IsEmpty()) return;
+    p = nullptr;
+    QorVltCall(query, QuerySelection, &p);
+    selection.AttachDispatch(p);
+    if (selection.IsEmpty()) return;
+    QorVltTrace("Query OK");
+    int32_t n = 0;
+    QorVltCall(selection, SelectionCount, &n);
+    QorVltTrace("selection ", long(n));
+    if (n <= 0) {
+      *out = new Infos[0];
+      return;
+    }
+    p = nullptr;
+    QorVltCall(QorVltCadInterface(), CadSession, &p);
+    session.AttachDispatch(p);
+    Infos* infos = new Infos[size_t(n)];
+    bool copyFailed = false;
+    for (int32_t i = 0; i < n; ++i) {
+      QorDispatchDriver item, record, attributes;
+      p = nullptr;
+      QorVltCall(selection, SelectionItem, &p, i);
+      item.AttachDispatch(p);
+      QorVltTrace("GetItem");
+      if (item.IsEmpty()) continue;
+      int16_t classId = 0;
+      int32_t objectId = 0;
+      QorVltCall(item, ObjectClassId, &classId);
+      QorVltCall(item, ObjectId, &objectId);
+      if (CreateRecordList(record)) continue;
+      QorVltTrace("RecordList created");
+      bool loaded = LoadAttributes(session, record, objectId, classId, attributes) == 0;
+      if (loaded) QorVltTrace("attributes found");
+      if (!loaded || objectId == int32_t(0x80000001)) continue;
+      QorVltTrace("attributes valuated");
+      int32_t state = 0;
+      QorUnicodeString file, directory, reference, path;
+      QorVltCall(attributes, AttrInteger, &state, "STATE");
+      QorVltTrace(" get value as integer", long(state));
+      QorVltCall(attributes, AttrText, &file, "FILE_NAME");
+      QorVltTrace("FILE_NAME", file);
+      if (state == 2) {
+        QorVltCall(attributes, AttrText, &directory, "DIRECTORY");
+        path = Joined(directory, file);
+        QorVltTrace(" doc selected in good state", path);
+      } else if (state == 3) {
+        QorUnicodeString folder;
+        if (CopyFromVault(session, query, objectId, classId, folder) == 0) {
+          QorVltCall(attributes, AttrText, &reference, "CAD_REF_FILE_NAME");
+          path = Joined(folder, reference);
+          QorVltTrace(" doc selected and copied from the vault", path);
+        } else {
+          copyFailed = true;
+        }
+      } else {
+        QorVltTrace("not the good type ");
+      }
+      if (!copyFailed) infos[i].path = path;
+    }
+    *out = infos;
+    *count = n;
+  } catch (const QorOleException& e) {
+    Failure("VaultrixInsertComponent", e);
+  }
+}

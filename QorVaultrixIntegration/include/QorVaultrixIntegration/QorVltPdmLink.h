@@ -17,6 +17,12 @@ void VaultrixBatchModeTrue();
 void VaultrixBatchModeFalse();
 class QorDocument;
 
+// A document chosen in the PDM's window for insertion: its file's full path, and a second text left empty.
+struct Infos {
+  QorUnicodeString path;
+  QorUnicodeString second;
+};
+
 // Saves the document into the PDM (then the documents it points to that the PDM keeps with it, and the
 // comparison of their links); save-as asks the PDM to save it as a new document.
 void VaultrixSave(QorDocument* document, bool unused);
@@ -44,6 +50,18 @@ void VaultrixDefaultLinkSettings();
 int VaultrixGetObjectState(const QorDocument* document);
 // 1 when the PDM allows the operation on the document's object and the user may do it, else 0.
 unsigned char VaultrixIsOperationAllowedOnObjectAndAuthorized(const QorDocument* document, const QorUnicodeString* operation);
+
+// The documents selected in the PDM's window, as a new array the caller deletes with delete[] (null with a
+// count of 0 when none): a document usable where it is gives its folder and file joined by "\", one to be
+// copied from the vault the copy's folder and its file; others, and all after a failed copy, an empty path.
+void VaultrixInsertComponent(Infos** out, int* count);
+
+// The files the PDM holds as children of a document (hierarchical, then general), those in a usable state (0
+// or 2) unless `allStates`: 0, else the failing code.
+int VaultrixLinkResolution(QorUnicodeString parentPath, QorUnicodeString parentType, QorListValQorUnicodeString* children,
+                           unsigned char allStates);
+// The PDM's file of a document the pointing document points to, by file name: S_OK with `path`, else E_FAIL.
+long VaultrixLocatePointed(QorDocument* pointing, const QorUnicodeString& pointedName, QorUnicodeString& path);
 
 // Appends the names of the PDM's file types of this application: 0, or the failure code.
 int VaultrixGetListOfFileTypes(QorListValQorUnicodeString& list);

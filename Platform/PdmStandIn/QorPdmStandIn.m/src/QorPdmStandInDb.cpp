@@ -114,6 +114,10 @@ bool QorPdmDatabase::Load(const std::string& text, std::string& error)
         long member = std::stol(t[1]), code = std::stol(t[3]);
         if (code < INT16_MIN || code > INT16_MAX) throw std::out_of_range("code");
         forced[{int(member), t[2]}] = int16_t(code);
+      } else if (what == "select") {
+        selection.assign(t.begin() + 1, t.end());
+      } else if (what == "copies" && t.size() == 2) {
+        copies = t[1];
       } else if (what == "vault" && t.size() == 2) {
         vault = t[1];
       } else if (what == "document" && t.size() >= 4) {

@@ -32,6 +32,8 @@ struct QorPdmDatabase {
   int32_t nextObjectId = 1000;
   std::string vault;                               // vault folder ("" : none)
   std::map<std::pair<int, std::string>, int16_t> forced; // (CAD member, FILE_NAME) → forced answer
+  std::vector<std::string> selection;                   // the user's selection in the PDM's window (files)
+  std::string copies;                                   // where copies from the vault go
   int32_t defaultProject[2] = {0, 0}, defaultParent[2] = {0, 0};
   std::map<int16_t, QorPdmClass> classes;
   std::map<std::string, QorPdmApplication> applications; // known applications

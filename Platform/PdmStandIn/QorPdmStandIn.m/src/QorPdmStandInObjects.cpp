@@ -38,6 +38,8 @@ public:
   explicit Obj(const char* kind) : _kind(kind), _number(gNextNumber++) { ++gLive; }
   ~Obj() override { --gLive; }
   std::string Name() const { return _kind + "#" + std::to_string(_number); }
+  // The object id of a PDM object (none for other objects).
+  virtual bool PdmId(int32_t&) const { return false; }
 
 protected:
   void OnInvoke(DISPID id, WORD kind, const QorDispatchArgs& args, VARIANT* result) final
@@ -153,11 +155,14 @@ private:
 class Collection : public Obj {
 public:
   Collection() : Obj("Collection") {}
+  const std::vector<int32_t>& Ids() const { return _ids; }
   void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
   {
     if (id == 8 && kind == M) {
       a.Expect(1);
-      a.Dispatch(0);
+      auto* o = dynamic_cast<Obj*>(a.Dispatch(0));
+      int32_t pdmId = 0;
+      if (o && o->PdmId(pdmId)) _ids.push_back(pdmId);
       return QorSetResult(r, int32_t(++_count));
     }
     NoMember(id, kind);
@@ -165,6 +170,7 @@ public:
 
 private:
   int _count = 0;
+  std::vector<int32_t> _ids;
 };
 
 class ClassObj : public Obj {
@@ -396,24 +402,46 @@ private:
   std::vector<std::pair<std::string, IDispatch*>> _services;
 };
 
+// Hands the caller the PDM object of a document.
+void GiveDocumentObject(VARIANT* r, const QorPdmDocument& d);
+
 class Selection : public Obj {
 public:
   Selection() : Obj("Selection") {}
   void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
   {
-    if (id == 1 && kind == G) return a.Expect(0), QorSetResult(r, int32_t(0));
-    if (id == 0 && kind == G) return a.Expect(1), a.I4(0), QorSetResult(r, static_cast<IDispatch*>(nullptr));
+    const std::vector<std::string>& files = QorPdmDb().selection;
+    if (id == 1 && kind == G) return a.Expect(0), QorSetResult(r, int32_t(files.size()));
+    if (id == 0 && kind == G) {
+      a.Expect(1);
+      int32_t i = a.I4(0);
+      QorPdmDocument* d = i >= 0 && size_t(i) < files.size() ? QorPdmDb().Document(files[size_t(i)]) : nullptr;
+      if (!d) return Give(r, nullptr);
+      return GiveDocumentObject(r, *d);
+    }
     NoMember(id, kind);
   }
 };
 
+int32_t CopyFromVault(const Collection& objects, RecordList& result);
+
 class Query : public Obj {
 public:
+  static int32_t Copy(const QorDispatchArgs& a)
+  {
+    auto* objects = dynamic_cast<Collection*>(a.Dispatch(0));
+    a.Dispatch(1);
+    auto* result = dynamic_cast<RecordList*>(a.Dispatch(2));
+    a.Bool(3);
+    if (!objects || !result) throw QorDispatchFault(DISP_E_TYPEMISMATCH, "collection and record lists expected");
+    return CopyFromVault(*objects, *result);
+  }
   Query() : Obj("Query") {}
   void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
   {
     if ((id == 0x60020005 || id == 8 || id == 7) && kind == M) return a.Expect(1), a.I4(0), Give(r, new Collection);
     if (id == 4 && kind == M) return a.Expect(0), Give(r, new Selection);
+    if (id == 14 && kind == M) return a.Expect(4), QorSetResult(r, Copy(a));
     NoMember(id, kind);
   }
 };
@@ -454,7 +482,7 @@ private:
 
 class PdmObject : public Obj {
 public:
-  explicit PdmObject(int16_t classId) : Obj("PdmObject"), _class(classId) {}
+  explicit PdmObject(int16_t classId, int32_t id = int32_t(0x80000001)) : Obj("PdmObject"), _class(classId), _id(id) {}
   void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
   {
     if (id == 18 && kind == G) return a.Expect(0), QorSetResult(r, _id);
@@ -468,7 +496,9 @@ public:
       for (auto& [name, d] : QorPdmDb().documents)
         if (d.objectId == _id) {
           values = d.attributes;
-          values["FILE_NAME"] = name;
+          size_t cut = name.find_last_of("/\\");
+          values["DIRECTORY"] = cut == std::string::npos ? std::string() : name.substr(0, cut);
+          values["FILE_NAME"] = values["CAD_REF_FILE_NAME"] = name.substr(cut == std::string::npos ? 0 : cut + 1);
           values["STATE"] = std::to_string(d.state);
         }
       return Give(r, new AttributeRecord(values));
@@ -476,10 +506,40 @@ public:
     NoMember(id, kind);
   }
 
+  bool PdmId(int32_t& out) const override
+  {
+    out = _id;
+    return true;
+  }
+
 private:
   int16_t _class;
-  int32_t _id = int32_t(0x80000001);
+  int32_t _id;
 };
+
+void GiveDocumentObject(VARIANT* r, const QorPdmDocument& d)
+{
+  auto* o = new PdmObject(d.classId, d.objectId);
+  QorSetResult(r, static_cast<IDispatch*>(o));
+  o->Release();
+}
+
+// Copies the objects' documents into the copy folder: 1 and "DIRECTORY" of row 0 of the result, else 0.
+int32_t CopyFromVault(const Collection& objects, RecordList& result)
+{
+  QorPdmDatabase& db = QorPdmDb();
+  if (db.copies.empty()) return 0;
+  for (int32_t id : objects.Ids())
+    for (auto& [name, d] : db.documents) {
+      if (d.objectId != id) continue;
+      std::string bytes;
+      if (QorReadWholeFile(name, bytes, 1u << 30) != 0 ||
+          QorWriteFileAtomically(db.copies + "/" + name.substr(name.find_last_of("/\\") + 1), bytes) != 0)
+        return 0;
+    }
+  result.SetText("DIRECTORY", 0, db.copies);
+  return 1;
+}
 
 class Factory : public Obj {
 public:

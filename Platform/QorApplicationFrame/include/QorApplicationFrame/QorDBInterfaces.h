@@ -26,4 +26,10 @@ QOR_DECLARE_INTERFACE(QorIDBConnection, QorBaseUnknown, QorIDBConnection_OPS)
   X(unsigned char, IsOperationAllowedOnObjectAndAuthorized,                                              \
     (const QorDocument* iDocument, const QorUnicodeString* iOperation), (iDocument, iOperation), )
 QOR_DECLARE_INTERFACE(QorIDBDocument, QorBaseUnknown, QorIDBDocument_OPS)
+
+// Resolution of a document link through the product-data management, for the document-path services (an
+// extension of the late type "VRXDocPathServices"): S_OK when the resolution is available.
+#define VRXILinkResolution_OPS(X) \
+  X(HRESULT, SolveLink, (QorUnicodeString & ioPointing, QorUnicodeString & ioPointed), (ioPointing, ioPointed), )
+QOR_DECLARE_INTERFACE(VRXILinkResolution, QorBaseUnknown, VRXILinkResolution_OPS)
 #pragma GCC visibility pop
