@@ -27,6 +27,7 @@ LgvFixture& Sample(LgvFixture& f)
   f.model().Find(face)->path = {{28, face}, {0, 0}};
   f.model().cuts[{face, face}] = {face};
   f.note(t, {{"FIRST", ""}, {"SECOND"}});
+  f.window("Top view", 2, {0, 0, 100}, {0, 0, -1}, {0, 1, 0}, 100, 0.6, 1);
   f.geometryType(face, 27);
   f.project(false);
   return f;
@@ -89,6 +90,9 @@ TEST_F(ModelFile, DamagedFilesAreRefusedWithTheirLine)
       {head + "element 2 130 1 0 - -\nelement 3 151 1 0 - -\nsatellite 2 3\nsatellite 2 3\nend\n", "line 6: satellite 3 repeated"},
       {head + "element 2 1003 1 0 - -\nelement 3 130 1 0 - -\nmember 2 3\nmember 2 3\nend\n", "line 6: member 3 repeated"},
       {head + "project 2\nend\n", "line 3: project flag must be 0 or 1"},
+      {head + "window Front 1 0 0 0 0 1 0 0 0 1 10 0.5\nend\n", "line 3: missing zoom"},
+      {head + "udb 1 REQUPLF RTBPLF 1 2.5\nudb 1 REQUPLF RTBPLF 1 3\nend\n", "line 4: user value repeated"},
+      {head + "udb 9 REQUPLF RTBPLF 1 2.5\nend\n", "line 3: element 9 is not defined above"},
       {head + "element 2 37 2 0 - -\nnote 2 3 a b\nend\n", "line 4: line count 3 exceeds"},
       {head + "note 4 1 a\nend\n", "line 3: element 4 is not defined above"},
   };

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "LegacyModel/QorLgvBinding.h"
 #include "LgvFixture.h"
@@ -351,6 +353,55 @@ TEST_F(Store, MasterChildrenAndFaceGeometryType)
   EXPECT_EQ(code, 0);
   int32_t none = 999;
   EXPECT_EQ(recfon(&none, &record), 1);
+}
+
+TEST_F(Store, WindowsAndUserDatabase)
+{
+  LgvFixture f("/tmp/views.model");
+  int32_t t = f.ttrs(0, 1, {f.face()});
+  int32_t a = f.annotation(t, 1201, {1, 0, 0, 2, 1, 0, 3, 0, 1});
+  f.window("Front", 1, {0, -100, 0}, {0, 1, 0}, {0, 0, 1}, 100, 0.5, 2);
+  f.window("Iso", 2, {1, 1, 1}, {-1, -1, -1}, {0, 0, 1}, 50, 0.7, 1);
+  f.build();
+  QorIAModel* m = QorIAModel::GetCurrent();
+  EXPECT_EQ(m->GetPathName(), "/tmp/views.model");
+  std::vector<std::string> names;
+  QorIAEntity* w = nullptr;
+  while (m->ScanWindows(w, w) == 0) {
+    char name[72];
+    ASSERT_EQ(w->GetBasicProperty(0, name, 72), 0);
+    names.emplace_back(name, 5);
+    int32_t type = 0;
+    double eye[3], sight[3], up[3], distance = 0, angle = 0, zoom = 0;
+    ASSERT_EQ(m->ReadWindow(w, type, eye, sight, up, distance, angle, zoom), 0);
+    EXPECT_EQ(type, names.size() == 1 ? 1 : 2);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Front", "Iso  "}));
+  // The nine values of the annotation's plane; a missing one fails with 2201 and writes nothing.
+  int32_t handle = 0, err = 0, code = 178, one = 1, unused = 0;
+  ASSERT_EQ(gmbrjc(&kCurrent, &err, &handle, &err), 0);
+  EXPECT_EQ(handle, 1);
+  std::vector<double> plane;
+  for (int32_t j = 1; j <= 10; ++j) {
+    double v = -7;
+    int32_t rc = gmbrat(&kCurrent, &a, &code, &handle, "REQUPLF ", &one, "RTBPLF  ", &j, &unused, &v, &err, 8, 8);
+    if (j == 10) {
+      EXPECT_EQ(rc & 1, 1);
+      EXPECT_EQ(err, 2201);
+      EXPECT_EQ(v, -7);
+    } else {
+      EXPECT_EQ(rc, 0);
+      plane.push_back(v);
+    }
+  }
+  EXPECT_EQ(plane, (std::vector<double>{1, 0, 0, 2, 1, 0, 3, 0, 1}));
+  // Saved and loaded: the same windows and values.
+  std::string text = Lgv::SaveModelText(f.model());
+  std::string error;
+  int32_t slot = Lgv::LoadModelText(text, error);
+  ASSERT_NE(slot, 0) << error;
+  EXPECT_EQ(Lgv::SaveModelText(*Lgv::Session::Get().FindModel(slot)), text);
+  EXPECT_EQ(Lgv::Session::Get().FindModel(slot)->windows.size(), 2u);
 }
 
 }  // namespace

@@ -195,6 +195,24 @@ std::unique_ptr<Model> Parse(const std::string& text)
     } else if (key == "project") {
       m.project = l.Int("project flag");
       if (m.project != 0 && m.project != 1) l.Refuse("project flag must be 0 or 1");
+    } else if (key == "window") {
+      Window w;
+      w.name = l.Text("window name", 72);
+      w.type = l.Int("projection type");
+      for (auto* v : {&w.eye, &w.sight, &w.up})
+        for (double& c : *v) c = l.Double("coordinate");
+      w.distance = l.Double("target distance");
+      w.angle = l.Double("view angle");
+      w.zoom = l.Double("zoom");
+      m.windows.push_back(std::move(w));
+    } else if (key == "udb") {
+      int32_t element = l.Int("element");
+      need(l, element);
+      std::string table = l.Text("table word", 8), attribute = l.Text("attribute word", 8);
+      int32_t index = l.Int("index");
+      UserKey k{element, table, attribute, index};
+      if (m.userValues.count(k)) l.Refuse("user value repeated");
+      m.userValues[k] = l.Double("value");
     } else if (key == "workspace") {
       int32_t id = l.Int("workspace");
       if (id <= 0 || m.FindWorkspace(id)) l.Refuse("workspace " + std::to_string(id) + " repeated or invalid");
@@ -423,6 +441,15 @@ std::string SaveModelText(const Model& m)
   }
   for (const Workspace& w : m.workspaces)
     for (int32_t s : w.sets) o << "wsset " << w.id << ' ' << s << '\n';
+  for (const Window& w : m.windows) {
+    o << "window " << Encode(w.name) << ' ' << w.type;
+    for (const auto* v : {&w.eye, &w.sight, &w.up})
+      for (double c : *v) o << ' ' << Real(c);
+    o << ' ' << Real(w.distance) << ' ' << Real(w.angle) << ' ' << Real(w.zoom) << '\n';
+  }
+  for (const auto& [k, v] : m.userValues)
+    o << "udb " << std::get<0>(k) << ' ' << Encode(std::get<1>(k)) << ' ' << Encode(std::get<2>(k)) << ' '
+      << std::get<3>(k) << ' ' << Real(v) << '\n';
   for (const auto& [key, faces] : m.cuts) {
     o << "cut " << key.first << ' ' << key.second << ' ' << faces.size();
     for (int32_t f : faces) o << ' ' << f;

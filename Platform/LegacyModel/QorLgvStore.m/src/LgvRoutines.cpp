@@ -834,7 +834,8 @@ int32_t QorIAModel::GetQorIAMnum() const
 QorIAEntity* QorIAModel::EntityFromJele(int32_t element)
 {
   Model* m = S().FindModel(slot_);
-  if (!m || !m->Find(element)) return nullptr;
+  bool window = m && element < 0 && int64_t(-int64_t(element)) <= int64_t(m->windows.size());
+  if (!m || (!window && !m->Find(element))) return nullptr;
   auto& slot = m->entities[element];
   if (!slot) slot = std::make_unique<QorIAEntity>(slot_, element);
   return slot.get();
@@ -849,6 +850,10 @@ int32_t QorIAEntity::GetBasicProperty(int32_t property, char* text, int32_t text
 {
   PutText(text, textLength, "");
   Model* m = S().FindModel(slot_);
+  if (m && element_ < 0 && int64_t(-int64_t(element_)) <= int64_t(m->windows.size()) && property == 0) {
+    PutText(text, std::min(textLength, int32_t(72)), m->windows[size_t(-int64_t(element_) - 1)].name);
+    return 0;
+  }
   const Element* e = m ? m->Find(element_) : nullptr;
   if (!e || property != 0) return LgvBadArgument;
   PutText(text, std::min(textLength, int32_t(72)), e->name);
@@ -945,3 +950,67 @@ std::vector<int32_t> MasterChildren(const Model& model)
 }
 
 }  // namespace Lgv
+
+int32_t QorIAModel::ScanWindows(QorIAEntity* previous, QorIAEntity*& next)
+{
+  next = nullptr;
+  Model* m = S().FindModel(slot_);
+  if (!m) return 1;
+  int64_t index = 0;  // of the window wanted, from 0
+  if (previous) {
+    if (previous->IsOfModel() != this || previous->GetJele() >= 0) return 1;
+    index = -int64_t(previous->GetJele());
+  }
+  if (index >= int64_t(m->windows.size())) return 1;
+  next = EntityFromJele(int32_t(-(index + 1)));
+  return next ? 0 : 1;
+}
+
+int32_t QorIAModel::ReadWindow(QorIAEntity* window, int32_t& type, double eye[3], double sight[3], double up[3],
+                               double& distance, double& angle, double& zoom)
+{
+  Model* m = S().FindModel(slot_);
+  if (!m || !window || window->IsOfModel() != this || window->GetJele() >= 0) return 1;
+  int64_t index = -int64_t(window->GetJele()) - 1;
+  if (index >= int64_t(m->windows.size())) return 1;
+  const Lgv::Window& w = m->windows[size_t(index)];
+  type = w.type;
+  for (int i = 0; i < 3; ++i) eye[i] = w.eye[size_t(i)], sight[i] = w.sight[size_t(i)], up[i] = w.up[size_t(i)];
+  distance = w.distance;
+  angle = w.angle;
+  zoom = w.zoom;
+  return 0;
+}
+
+std::string QorIAModel::GetPathName() const
+{
+  Model* m = S().FindModel(slot_);
+  return m ? m->path : std::string();
+}
+
+extern "C" {
+
+int32_t gmbrjc(const int32_t* model, const int32_t*, int32_t* handle, int32_t* error)
+{
+  *handle = 0;
+  if (!S().Resolve(*model)) return Fail(error, LgvNoModel);
+  *handle = 1;
+  return Ok(error);
+}
+
+int32_t gmbrat(const int32_t* model, const int32_t* element, const int32_t*, const int32_t* handle, const char* table,
+               const int32_t*, const char* attribute, const int32_t* index, int32_t*, double* value, int32_t* error,
+               int32_t tableLength, int32_t attributeLength)
+{
+  Model* m = nullptr;
+  Element* e = nullptr;
+  if (int32_t code = Locate("gmbrat", model, element, m, e)) return Fail(error, code);
+  if (*handle != 1) return Fail(error, LgvBadArgument);
+  auto it = m->userValues.find(
+      Lgv::UserKey{*element, FixedText(table, tableLength), FixedText(attribute, attributeLength), *index});
+  if (it == m->userValues.end()) return Fail(error, LgvNoUserValue);
+  *value = it->second;
+  return Ok(error);
+}
+
+}  // extern "C"

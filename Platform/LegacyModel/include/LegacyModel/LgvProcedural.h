@@ -5,6 +5,7 @@
 // Record reads take the caller's capacity in their count arguments and never write past it (error 3).
 #pragma GCC visibility push(default)
 #include <cstdint>
+#include <string>
 
 class QorIAEntity;
 
@@ -21,6 +22,7 @@ enum : int32_t {
   LgvNoMoreLinks = 954,
   LgvNoOwner = 1702,
   LgvNotOfApplication = 1771,
+  LgvNoUserValue = 2201,
 };
 
 extern "C" {
@@ -109,6 +111,13 @@ int32_t lecpts(const int32_t* element, double* point);
 int32_t recfon(const int32_t* face, int32_t* record);
 int32_t trouverItyprs(const int32_t* record, int32_t* code);
 
+// User database: a handle for a model (1), then the double stored under (element, table word, attribute word,
+// index); a missing value fails with 2201 and writes nothing. `code` and `one` are accepted as given.
+int32_t gmbrjc(const int32_t* model, const int32_t* zero, int32_t* handle, int32_t* error);
+int32_t gmbrat(const int32_t* model, const int32_t* element, const int32_t* code, const int32_t* handle,
+               const char* table, const int32_t* one, const char* attribute, const int32_t* index, int32_t* unused,
+               double* value, int32_t* error, int32_t tableLength, int32_t attributeLength);
+
 // Project layer: the project flag of the current model (0 without a current model).
 int32_t jprjmdl();
 
@@ -137,6 +146,15 @@ class QorIAModel {
   int32_t Slot() const { return slot_; }
   int32_t GetQorIAMnum() const;
   QorIAEntity* EntityFromJele(int32_t element);
+  // Named windows in creation order: the first after `previous` (null: the first one) in `next`; 0 while one
+  // is found, 1 at the end.
+  int32_t ScanWindows(QorIAEntity* previous, QorIAEntity*& next);
+  // A window's projection type, eye, sight and up directions, target distance, view angle and zoom; 0, or 1
+  // for an entity that is none of this model's windows.
+  int32_t ReadWindow(QorIAEntity* window, int32_t& type, double eye[3], double sight[3], double up[3],
+                     double& distance, double& angle, double& zoom);
+  // The model's file path ("" for a model never saved or loaded).
+  std::string GetPathName() const;
   explicit QorIAModel(int32_t slot) : slot_(slot) {}
 
  private:
@@ -154,10 +172,11 @@ class QorIAPrjEntity {
 
 class QorIAEntity {
  public:
+  // Windows are entities too: element -1 is the first window, -2 the second...
   QorIAEntity(int32_t slot, int32_t element) : slot_(slot), element_(element) {}
   int32_t GetJele() const { return element_; }
   QorIAModel* IsOfModel() const;
-  // Property 0: the element name (at most 72 characters, blank-padded into `text`).
+  // Property 0: the element (or window) name (at most 72 characters, blank-padded into `text`).
   int32_t GetBasicProperty(int32_t property, char* text, int32_t textLength) const;
 
  private:

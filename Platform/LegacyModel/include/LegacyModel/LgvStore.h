@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "LegacyModel/LgvProcedural.h"
@@ -73,6 +74,17 @@ struct Element {
   std::vector<std::vector<std::string>> noteTexts;
 };
 
+// A named window (legacy view) of a model.
+struct Window {
+  std::string name;  // at most 72 characters
+  int32_t type = 1;  // projection type: 1 zoom, 2 angle, 4 not a camera
+  std::array<double, 3> eye{}, sight{}, up{};
+  double distance = 0.0, angle = 0.0, zoom = 1.0;
+};
+
+// Key of a user-database value: element, table word, attribute word (blank-trimmed), index.
+using UserKey = std::tuple<int32_t, std::string, std::string, int32_t>;
+
 struct Workspace {
   int32_t id = 0;
   int32_t type = 1;
@@ -97,6 +109,8 @@ class Model {
   std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> cuts;  // (support, surface) -> faces (soitbr)
   std::map<std::string, std::string> parameters;                    // model parameters (gyrcpn)
   int32_t project = 1;                                              // project flag (jprjmdl)
+  std::vector<Window> windows;                                      // creation order
+  std::map<UserKey, double> userValues;                             // user database (gmbrat)
   std::unique_ptr<QorIAModel> object;
   std::map<int32_t, std::unique_ptr<QorIAEntity>> entities;  // one per element, made on first use
   std::map<int32_t, QorImplementationOrvex*> bound;           // one reference held per bound object

@@ -15,9 +15,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string saved = Lgv::SaveModelText(*Lgv::Session::Get().FindModel(slot));
     int32_t again = Lgv::LoadModelText(saved, error);
     if (!again || Lgv::SaveModelText(*Lgv::Session::Get().FindModel(again)) != saved) __builtin_trap();
+    // Every window reads; every user value of every element reads or is missing.
+    QorIAModel* model = QorIAModel::FromSlot(again);
+    QorIAEntity* w = nullptr;
+    for (int guard = 0; model->ScanWindows(w, w) == 0 && guard < 100000; ++guard) {
+      char name[72];
+      w->GetBasicProperty(0, name, 72);
+      int32_t type = 0;
+      double eye[3], sight[3], up[3], distance, angle, zoom;
+      model->ReadWindow(w, type, eye, sight, up, distance, angle, zoom);
+    }
     // Every note text and line of every element reads within its bounds.
     for (const auto& [n, e] : Lgv::Session::Get().FindModel(again)->elements) {
-      int32_t texts = 0, err = 0;
+      int32_t texts = 0, err = 0, handle = 1, code = 178, one = 1, unused = 0;
+      for (int32_t j = 0; j <= 10; ++j) {
+        double v = 0;
+        gmbrat(&again, &n, &code, &handle, "REQUPLF ", &one, "RTBPLF  ", &j, &unused, &v, &err, 8, 8);
+      }
       tcgltn(&n, &texts, &err);
       for (int32_t t = 0; t <= texts + 1; ++t) {
         int32_t lines = 0;

@@ -132,12 +132,34 @@ int32_t LgvFixture::link(int32_t from, int32_t kind, int32_t target, int32_t fla
   return model().AddLink(from, kind, target, flag);
 }
 
-int32_t LgvFixture::annotation(int32_t ttrs, int32_t record)
+int32_t LgvFixture::annotation(int32_t ttrs, int32_t record, const std::array<double, 9>& plane)
 {
   int32_t a = element(37, 1);
   link(a, record, ttrs);
   link(ttrs, -record, a);
+  for (int32_t j = 1; j <= 9; ++j) userValue(a, "REQUPLF", "RTBPLF", j, plane[size_t(j - 1)]);
   return a;
+}
+
+void LgvFixture::userValue(int32_t element, const std::string& table, const std::string& attribute, int32_t index,
+                           double value)
+{
+  model().userValues[Lgv::UserKey{element, table, attribute, index}] = value;
+}
+
+void LgvFixture::userRecord(int32_t element, int32_t number, const std::string& name,
+                            const std::vector<int32_t>& linked)
+{
+  std::vector<std::string> words;
+  for (size_t i = 0; i < name.size(); i += 8) words.push_back(name.substr(i, 8));
+  record(element, number).words(words);
+  for (int32_t e : linked) link(element, number, e);
+}
+
+void LgvFixture::window(const std::string& name, int32_t type, std::array<double, 3> eye, std::array<double, 3> sight,
+                        std::array<double, 3> up, double distance, double angle, double zoom)
+{
+  model().windows.push_back(Lgv::Window{name, type, eye, sight, up, distance, angle, zoom});
 }
 
 void LgvFixture::textRecord(int32_t element, const std::vector<std::string>& lines)

@@ -1,6 +1,7 @@
 #pragma once
 // Builder of legacy models for tests and sample files: elements, TTRS with their headers, tolerancing items
 // with their satellites, links, annotations and failure injection.
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -50,8 +51,20 @@ class LgvFixture {
   int32_t satellite(int32_t owner, int32_t number, const std::string& name = "TOLERANC.SAT");
   int32_t link(int32_t from, int32_t kind, int32_t target, int32_t flag = 0);
   void target(int32_t ttrs, int32_t record, int32_t element) { link(ttrs, 1000 * record, element); }
-  // Annotation drawing item `record` of `ttrs`: links of kind r (annotation to TTRS) and -r (TTRS to annotation).
-  int32_t annotation(int32_t ttrs, int32_t record);
+  // Annotation drawing item `record` of `ttrs`: links of kind r (annotation to TTRS) and -r (TTRS to annotation);
+  // its plane in the user database ("REQUPLF"/"RTBPLF", values 1-9: origin 1, 4, 7; X 2, 5, 8; Y 3, 6, 9),
+  // by default the XY plane at the origin.
+  int32_t annotation(int32_t ttrs, int32_t record,
+                     const std::array<double, 9>& plane = {0, 1, 0, 0, 0, 1, 0, 0, 0});
+  // One user-database value.
+  void userValue(int32_t element, const std::string& table, const std::string& attribute, int32_t index,
+                 double value);
+  // Named user record `number` of an element (its name in words) and the elements linked to the element with
+  // link kind `number`.
+  void userRecord(int32_t element, int32_t number, const std::string& name, const std::vector<int32_t>& linked = {});
+  // A named window of the model.
+  void window(const std::string& name, int32_t type, std::array<double, 3> eye, std::array<double, 3> sight,
+              std::array<double, 3> up, double distance, double angle, double zoom);
   void textRecord(int32_t element, const std::vector<std::string>& lines);
   // Drafting note of `element` (kind-201 link), each text a list of lines; answers the note element.
   int32_t note(int32_t element, const std::vector<std::vector<std::string>>& texts);
