@@ -374,6 +374,51 @@ TEST_F(ShmBend, TrimmingBodiesReduceTheNulls)
   }
 }
 
+TEST_F(ShmBend, ShellPairsWithoutAFilletAreDropped)
+{
+  MakeBracket();
+  // The first plate's end face (x = 50) is parallel to the second wall: no fillet between them.
+  QorCell* end = nullptr;
+  for (QorCell* c : Cells(plates, 2)) {
+    const QorMathBox b = c->GetBoundingBox();
+    if (b.GetDx() < 1e-9 && b.GetLow().GetX() > 49.0) end = c;
+  }
+  ASSERT_NE(end, nullptr);
+  // A first wall of two shells: the pair with the end face is dropped, the bend is the same.
+  QorBody_var twoShells = f->CreateBody();
+  QorShmTopoTools::CopyBody(wall1, twoShells);
+  QorShmTopoTools::AddCell(QorCell_var(end), plates, twoShells);
+  twoShells->Complete();
+  QorBody_var bend, part;
+  {
+    QorShmTechnoBendOperator op(f, twoShells, wall2, plates, QorBody_var(), QorBody_var(), 2.0, t,
+                                QorListValQorISpecObject_var(), &opJ, &leftJ, &rightJ, &boolJ);
+    ASSERT_EQ(op.Run(), 1);
+    op.GetShape(bend);
+    op.GetBooleanBody(part);
+  }
+  ASSERT_TRUE(bend && part);
+  EXPECT_NEAR(bend->GetVolume(), QorPI / 4.0 * 5.0 * 20.0, 1e-6);
+  EXPECT_NEAR(part->GetVolume(), 1558.540, 1e-3);
+
+  // Only that pair: no fillet at all, Run answers 0, nothing is reported and no body is left.
+  QorBody_var endOnly = f->CreateBody();
+  QorShmTopoTools::AddCell(QorCell_var(end), plates, endOnly);
+  endOnly->Complete();
+  QorTpkJournalList op2, left2, right2, bool2;
+  const int before = f->GetNumberOfBodies();
+  {
+    QorShmTechnoBendOperator op(f, endOnly, wall2, plates, QorBody_var(), QorBody_var(), 2.0, t,
+                                QorListValQorISpecObject_var(), &op2, &left2, &right2, &bool2);
+    EXPECT_EQ(op.Run(), 0);
+    QorBody_var none;
+    EXPECT_EQ(op.GetShape(none), 0);
+    EXPECT_EQ(op.GetBooleanBody(none), 0);
+  }
+  EXPECT_EQ(op2.GetNumberOfItems() + left2.GetNumberOfItems() + right2.GetNumberOfItems() + bool2.GetNumberOfItems(), 0);
+  EXPECT_EQ(f->GetNumberOfBodies(), before);
+}
+
 TEST_F(ShmBend, GeneratedRunUnitesTheThickenedSkin)
 {
   // The skin above the part, normal +z, thickened by -T down onto the part's top face.
