@@ -193,6 +193,12 @@ TEST_F(ShmOperators, RolledWallOfAnArc)
     EXPECT_NEAR(wall->GetBoundingBox().GetHigh().GetX(), c.rOut, 1e-6) << c.what;
   }
   EXPECT_NEAR(QorPI / 4.0 * (21.0 * 21.0 - 19.0 * 19.0) * 100.0, 6283.19, 0.01);
+  // A profile giving no surface: the run answers 0 and sets no result.
+  QorBody_var empty = f->CreateBody();
+  QorMathDirection z(0, 0, 1);
+  QorShmTechnoRolledWallOperator op(f, empty, z, -10.0, 0.0, 1.0, 1.0, nullptr);
+  EXPECT_EQ(op.Run(), 0);
+  EXPECT_EQ(op.GetResult(), nullptr);
 }
 
 // The L-bracket: two 1-thick plates 20 wide meeting in a sharp L with outer legs 50 and 30.
