@@ -124,6 +124,40 @@ public:
                                  QorTpkJournalList* iJ4, QorIShmMapListTransfo_var& oListTransfo);
 };
 
+// Flange unfolding: the guide in the folded and flattened states, the profile offset to the flange's
+// reference surface in both, the view normals and the thickness direction make a swept transformation
+// stored for the flange; applied to the flange's domain, thickened and fused with the flattened result.
+// Raises "Loop in a set of Flange" for a loop in the graph's first root, "The Profile is not connected with
+// the Guide." when the profile does not touch the guide, and "Internal Error" when an input is missing.
+class QorShmMapFlange {
+public:
+  QorShmMapFlange() = default;
+  QorShmMapFlange(const QorShmMapFlange&) = default;
+  QorShmMapFlange& operator=(const QorShmMapFlange&) = default;
+  virtual ~QorShmMapFlange();
+  virtual int FlatFlange(QorIContainer_var& iContainer, const QorISpecObject_var& iFlange, QorBody_var iFolded,
+                         QorBody_var iUMFoldedIn, QorBody_var iUMFlatIn, QorBody_var iFlatIn, double iThickness1,
+                         double iThickness2, QorBody_var& oUMFolded, QorTpkJournalList* iJ1, QorBody_var& oUMFlat,
+                         QorTpkJournalList* iJ2, QorBody_var& oFlat, QorTpkJournalList* iJ3, QorBody_var& oFourth,
+                         QorTpkJournalList* iJ4, QorIShmMapListTransfo_var& oListTransfo);
+  virtual int UnFlatFlange(const QorISpecObject_var& iFlange);
+  virtual int FlatFlangeInTree(QorIContainer_var& iContainer, const QorISpecObject_var& iFlange, QorBody_var iUMFolded,
+                               QorBody_var iUMFlatIn, QorBody_var iFlatIn, QorGeoFactory* iFactory, QorShmGraph* iGraph,
+                               double iThickness1, double iThickness2, QorBody_var& oUMFlat, QorTpkJournalList* iJ2,
+                               QorBody_var& oFlat, QorTpkJournalList* iJ3, QorBody_var& oFourth,
+                               QorTpkJournalList* iJ4, QorIShmMapListTransfo_var& oListTransfo,
+                               QorISpecObject_var iCaller);
+  virtual int RecursiveUnFlangeing(QorIContainer_var& iContainer, const QorISpecObject_var& iFlange,
+                                   QorBody_var iUMFolded, QorGeoFactory* iFactory, QorShmGraph* iGraph,
+                                   double iThickness1, double iThickness2, QorIShmMapRequirements_var iRequirements,
+                                   QorBody_var iUMFlatIn, QorBody_var& oUMFlat, QorTpkJournalList* iJ2,
+                                   QorBody_var iFlatIn, QorBody_var& oFlat, QorTpkJournalList* iJ3,
+                                   QorBody_var& oFourth, QorTpkJournalList* iJ4,
+                                   QorIShmMapListTransfo_var& oListTransfo, QorISpecObject_var iCaller);
+  // A new edge on the 3D curve of an edge lying on a bend (1 when made).
+  static int Clean(QorGeoFactory* iFactory, QorEdge* iEdge, QorTpkJournalList* iJournal, QorEdge*& oEdge);
+};
+
 // Rolled-wall flattening in one step: a cylindrical transformation for the rolled wall and the flat wall
 // (the developed neutral fibre, extruded and thickened) added to the flattened results.
 class QorShmMapRolledWall {

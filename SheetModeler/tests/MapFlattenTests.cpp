@@ -6,6 +6,16 @@
 
 #include "QorIShmMapServices.h"
 
+#include "QorGeometricObjects/QorOcct.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <TopoDS_Wire.hxx>
+
 #include "QorGeometricObjects/QorSurface.h"
 #include "QorMathematics/QorMathConstants.h"
 #include "QorMathematics/QorMathLine.h"
@@ -415,4 +425,121 @@ TEST_F(ShmMapCutOutTest, SupportWithoutTransformationFailsTheBuild)
                             folded->ufd, c, &j1, folded->ufp, e, &j2, folded->fp, g, &j3, nullptr, nullptr);
             }),
             "Internal Error");
+}
+
+// A flange on the 50 mm bottom edge of the reference wall (50 x 20 x 2): its profile (the flange's outer skin)
+// in the plane x = 0 leaves the edge outwards along a quarter arc of radius 4, then 16 up. The flange develops
+// into the wall's plane beyond the edge and is fused with the flat pattern.
+class ShmMapFlangeTest : public ShmMapFlattenTest {
+protected:
+  void SetUp() override
+  {
+    ShmMapFlattenTest::SetUp();
+    wall = ShmMapTestCreate(cont);
+    flange = ShmMapTestCreate(cont);
+    ShmMapTestPartDef().links = {{0, 1}};
+    // The wall's result, named by its folded component: bottom faces "1", top "2", sides "0".
+    QorISpecObject_var wallComponent = ShmMapTestCreateHelper(cont, "MapTestComp", wall);
+    pad = Box(0, 0, 0, 50, 20, kT);
+    scope = new QorBrpScope;
+    const std::string tag = "T" + std::to_string(QorMfGetDiezele(wallComponent.Ptr())) + "|";
+    QorListPtrQorCell faces;
+    pad->GetAllCells(faces, 2);
+    for (QorCell* c : faces) {
+      const QorMathBox b = c->GetBoundingBox();
+      const bool skin = b.GetDz() < 1e-9;
+      scope->Set(c, {tag + (skin ? (b.GetLow().GetZ() < 1e-9 ? "1|" : "2|") : "0|")});
+    }
+    QorISpecObject_var sheet = ShmMapTestCreateHelper(cont, "MapTestGeom");
+    ShmMapTestDataOf(sheet).body = pad;
+    ShmMapTestDataOf(sheet).scope = scope;
+    QorListValQorBaseUnknown_var held;
+    held.Append(QorBaseUnknown_var(pad));
+    held.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(scope)));
+    sheet->SetImplementationValue(held);
+    // The flange's folded input is that result; its guide the bottom edge at y = 20.
+    QorISpecObject_var flangeComponent = ShmMapTestCreateHelper(cont, "MapTestComp", flange);
+    ShmMapTestDataOf(flangeComponent).result = sheet;
+    ShmMapTestData& f = ShmMapTestDataOf(flange);
+    f.component = flangeComponent;
+    QorISpecObject_var guide = ShmMapTestCreateHelper(cont, "MapTestEdgeRef");
+    QorListPtrQorCell edges;
+    pad->GetAllCells(edges, 1);
+    for (QorCell* e : edges) {
+      const QorMathBox b = e->GetBoundingBox();
+      if (b.GetDx() > 1.0 && std::fabs(b.GetLow().GetY() - 20.0) < 1e-9 && std::fabs(b.GetLow().GetZ()) < 1e-9)
+        ShmMapTestDataOf(guide).cells.push_back(e);
+    }
+    ASSERT_EQ(ShmMapTestDataOf(guide).cells.size(), 1u);
+    f.guides.Append(guide);
+    f.sketch = ShmMapTestCreateHelper(cont, "MapTestGeom");
+    f.thickness = kT;
+    f.sweep = 1.0;  // the reference surface on the far side: the flat flange continues the wall
+    f.reference = QorMathDirection(0, 0, 1);
+  }
+  void TearDown() override
+  {
+    scope->Release();
+    ShmMapFlattenTest::TearDown();
+  }
+  // The profile in the plane x = 0, moved by dy from the edge.
+  void Profile(double dy)
+  {
+    const double h = 4.0 / std::sqrt(2.0);
+    Handle(Geom_TrimmedCurve) arc =
+        GC_MakeArcOfCircle(gp_Pnt(0, 20 + dy, 0), gp_Pnt(0, 20 + dy + h, 4.0 - h), gp_Pnt(0, 24 + dy, 4)).Value();
+    TopoDS_Edge a = BRepBuilderAPI_MakeEdge(arc).Edge();
+    TopoDS_Edge l = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 24 + dy, 4), gp_Pnt(0, 24 + dy, 20)).Edge();
+    ShmMapTestData& s = ShmMapTestDataOf(ShmMapTestDataOf(flange).sketch);
+    s.body = QorOcct::MakeBody(Factory(), BRepBuilderAPI_MakeWire(a, l).Wire());
+    s.sketchAxis = QorMathAxis(QorMathPoint(0, 20, 0), QorMathDirection(0, 1, 0), QorMathDirection(0, 0, 1),
+                               QorMathDirection(1, 0, 0));
+  }
+  int Flatten(const Results& iWall, Results& oFlange)
+  {
+    QorIShmMapListTransfo_var list = ShmMapTestDataOf(flange).list;
+    list->RemoveAllTransfos();
+    return QorIShmMapServices_var(flange)->FlatFlange(cont, QorBody_var(Box(0, 20, 0, 50, 24, 20)), iWall.ufd, iWall.ufp,
+                                                      iWall.fp, kT, kT, oFlange.ufd, &oFlange.j1, oFlange.ufp,
+                                                      &oFlange.j2, oFlange.fp, &oFlange.j3, oFlange.fourth,
+                                                      &oFlange.j4, list);
+  }
+  QorISpecObject_var wall, flange;
+  QorBody* pad = nullptr;
+  QorBrpScope* scope = nullptr;
+};
+
+TEST_F(ShmMapFlangeTest, FlangeOnAStraightEdgeFlattensIntoTheWallPlane)
+{
+  Profile(0.0);
+  Results r1(Factory()), r2(Factory());
+  ASSERT_EQ(FlatWall(wall, pad, nullptr, r1), 1);
+  ASSERT_EQ(Flatten(r1, r2), 1);
+  // The reference surface lies k.t inside the drawn profile (k = 1: the flange's inner skin, radius 2), and
+  // the flange's thickness continues the wall's band.
+  const double developed = (4.0 - kT) * QorPI / 2 + 16.0;
+  QorMathBox b = r2.fp->GetBoundingBox();
+  ASSERT_EQ(r2.fp->GetNumberOfDomains(), 1);
+  EXPECT_NEAR(b.GetLow().GetZ(), 0.0, 1e-6);
+  EXPECT_NEAR(b.GetHigh().GetZ(), kT, 1e-6);
+  EXPECT_NEAR(b.GetHigh().GetY(), 20.0 + developed, 1e-3);
+  EXPECT_NEAR(r2.fp->GetVolume(), 50.0 * (20.0 + developed) * kT, 0.5);
+  EXPECT_EQ(Marks(cont, r2.ufp), (std::vector<QorISpecObject_var>{wall, flange}));
+  EXPECT_EQ(Marks(cont, r2.ufd), (std::vector<QorISpecObject_var>{wall, flange}));
+  QorIShmMapTransfo_var t;
+  ASSERT_EQ(ShmMapTestDataOf(flange).list->GetTransfo(flange, t), 1);
+  QorShmMapTransfoType type = 0;
+  t->GetType(type);
+  EXPECT_EQ(type, QorShmTransfoSwept);
+}
+
+TEST_F(ShmMapFlangeTest, ProfileOffTheGuideAndLoops)
+{
+  Results r1(Factory()), r2(Factory()), r3(Factory());
+  ASSERT_EQ(FlatWall(wall, pad, nullptr, r1), 1);
+  Profile(0.1);
+  EXPECT_EQ(UpdateDiagnostic([&] { Flatten(r1, r2); }), "The Profile is not connected with the Guide.");
+  Profile(0.0);
+  ShmMapTestPartDef().links = {{0, 1}, {1, 0}};
+  EXPECT_EQ(UpdateDiagnostic([&] { Flatten(r1, r3); }), "Loop in a set of Flange");
 }

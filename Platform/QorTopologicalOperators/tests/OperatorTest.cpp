@@ -7,6 +7,10 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <gp_Circ.hxx>
+#include <GeomAPI_PointsToBSplineSurface.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 
 #include <cmath>
 #include <set>
@@ -105,6 +109,23 @@ TEST_F(Operators, WireOperatorOnACurveOnASurface)
   QorTopCreatePrism prism(f, wire, QorMathDirection(0, 0, 1), -5.0, 20.0);
   ASSERT_EQ(prism.Run(), 0);
   EXPECT_NEAR(prism.GetResult()->GetArea(), 31.1 * 25.0, 1e-6);
+}
+
+// A skin on a spline surface that lies in a plane (as a developed flange is) thickens like a planar one; its
+// edges are known only on the surface.
+TEST_F(Operators, ThickenPlanarSplineSkin)
+{
+  TColgp_Array2OfPnt grid(1, 4, 1, 4);
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j) grid(i, j) = gp_Pnt(10.0 * (i - 1), 5.0 * (j - 1), 0.0);
+  Handle(Geom_BSplineSurface) spline = GeomAPI_PointsToBSplineSurface(grid).Surface();
+  QorBody* skin = QorOcct::MakeBody(f, BRepBuilderAPI_MakeFace(spline, Precision::Confusion()).Face());
+  QorThickenOp thicken(f, skin, 2.0);
+  ASSERT_EQ(thicken.Run(), 0);
+  QorBody* solid = thicken.GetResult();
+  EXPECT_EQ(solid->Check(), 0);
+  EXPECT_NEAR(solid->GetVolume(), 30.0 * 15.0 * 2.0, 1e-6);
+  EXPECT_NEAR(solid->GetBoundingBox().GetDz(), 2.0, 1e-6);
 }
 
 TEST_F(Operators, PrismUpToInclinedPlane)

@@ -67,20 +67,22 @@ int QorShmMapServices::UnFlatBend(QorBody_var, QorBody_var, QorBody_var, QorBody
   return QorShmMapBend().UnFlatBend(Self());
 }
 
-// The flange unfolding is not built yet: nothing is done and 0 lets the flange's build raise its error.
-int QorShmMapServices::FlatFlange(QorIContainer_var&, QorBody_var, QorBody_var, QorBody_var, QorBody_var, double,
-                                  double, QorBody_var&, QorTpkJournalList*, QorBody_var&, QorTpkJournalList*,
-                                  QorBody_var&, QorTpkJournalList*, QorBody_var&, QorTpkJournalList*,
-                                  QorIShmMapListTransfo_var&)
+int QorShmMapServices::FlatFlange(QorIContainer_var& iContainer, QorBody_var iFolded, QorBody_var iUMFoldedIn,
+                                  QorBody_var iUMFlatIn, QorBody_var iFlatIn, double iThickness1, double iThickness2,
+                                  QorBody_var& oUMFolded, QorTpkJournalList* iJ1, QorBody_var& oUMFlat,
+                                  QorTpkJournalList* iJ2, QorBody_var& oFlat, QorTpkJournalList* iJ3,
+                                  QorBody_var& oFourth, QorTpkJournalList* iJ4, QorIShmMapListTransfo_var& oListTransfo)
 {
-  return 0;
+  QorShmMapFlange flange;
+  return flange.FlatFlange(iContainer, Self(), iFolded, iUMFoldedIn, iUMFlatIn, iFlatIn, iThickness1, iThickness2,
+                           oUMFolded, iJ1, oUMFlat, iJ2, oFlat, iJ3, oFourth, iJ4, oListTransfo);
 }
 
 int QorShmMapServices::UnFlatFlange(QorBody_var, QorBody_var, QorBody_var, QorBody_var, double, double, QorBody_var&,
                                     QorTpkJournalList*, QorBody_var&, QorTpkJournalList*, QorBody_var&,
                                     QorTpkJournalList*, QorBody_var&, QorTpkJournalList*, QorIShmMapListTransfo_var&)
 {
-  return 0;
+  return QorShmMapFlange().UnFlatFlange(Self());
 }
 
 int QorShmMapServices::FlatPFF(QorBody_var, QorBody_var, QorBody_var, QorBody_var, QorBody_var&, QorTpkJournalList*,

@@ -3,6 +3,7 @@
 #include "QorOperatorsInternal.h"
 #include "QorTopologicalOperators/QorThickenOperators.h"
 
+#include <GeomLib_IsPlanarSurface.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -131,7 +132,8 @@ bool Offsetting(const TopoDS_Face& f, FaceOffset& o)
   gp_Pnt p;
   gp_Vec nrm = QorOps::MidNormal(f, p);
   if (nrm.Magnitude() < 1e-12) return false;
-  if (a.GetType() == GeomAbs_Plane) {
+  // A plane, or another surface lying in a plane (a developed spline): moved along its normal.
+  if (a.GetType() == GeomAbs_Plane || GeomLib_IsPlanarSurface(o.surface, QorOps::kFuzzy).IsPlanar()) {
     o.cylinder = false;
     o.n = gp_Dir(nrm);
     return true;
@@ -266,6 +268,8 @@ bool ThickenBuild::ReadSkin(QorBody* skin)
     }
   }
   if (faces.empty()) return false;
+  // Edges known only on their surface (a face made on a fitted spline) get their space curve.
+  for (auto& f : faces) BRepLib::BuildCurves3d(f.second);
   offs.resize(faces.size());
   for (std::size_t i = 0; i < faces.size(); ++i)
     if (!Offsetting(faces[i].second, offs[i])) return false;
@@ -375,7 +379,8 @@ bool ThickenBuild::OffsetFaces()
         nw.Closed(wi.Value().Closed());
         B.Add(nf, nw.Oriented(wi.Value().Orientation()));
       }
-      if (offs[i].cylinder) {
+      // Faces off a plane need the curves of their edges on the surface.
+      if (offs[i].cylinder || !Handle(Geom_Plane)::DownCast(offs[i].surface)) {
         for (TopExp_Explorer ex(nf, TopAbs_EDGE); ex.More(); ex.Next()) {
           const TopoDS_Edge& ne = TopoDS::Edge(ex.Current());
           double f0, f1;

@@ -3,7 +3,8 @@
 // along each face's oriented normal (one offset o means (0, o)). Journal: the face at offset 1
 // ([skin face] -> face, information 1), at offset 2 (information 2), lateral faces ([skin boundary
 // edge] -> face, information 0). The skin itself is not part of the result.
-// Planar and cylindrical skin faces (and skins whose faces meet tangentially) are built exactly.
+// Planar and cylindrical skin faces (and skins whose faces meet tangentially) are built exactly; a face on
+// another kind of surface lying in a plane (a developed spline) is thickened as a planar one.
 #pragma GCC visibility push(default)
 #include "QorTopologicalOperators/QorTopOperator.h"
 

@@ -11,6 +11,8 @@
 #include "QorMathematics/QorMathAxis.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
+#include "QorGeometricObjects/QorBody.h"
+
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,18 @@ struct ShmMapTestData {
   QorIShmMapListTransfo_var list;
   // Rolled wall: neutral-fibre radius, extent radius, angle (radians), extrusion lengths, sheet thickness.
   double rho = 0.0, extent = 0.0, theta = 0.0, e1 = 0.0, e2 = 0.0, thickness = 0.0;
+  // Flange: guide references, profile sketch, sweep fraction, reference direction, folded component.
+  QorListValQorISpecObject_var guides;
+  QorISpecObject_var sketch, component;
+  double sweep = 0.0;
+  QorMathDirection reference;
+  // Component: its input result. Geometry holders: their bodies, naming scope and sketch axis; edge
+  // references: the cells they designate.
+  QorISpecObject_var result;
+  QorBody* body = nullptr;
+  QorBaseUnknown* scope = nullptr;
+  QorMathAxis sketchAxis;
+  std::vector<QorCell*> cells;
 };
 
 struct ShmMapTestPart {
@@ -36,4 +50,8 @@ ShmMapTestPart& ShmMapTestPartDef();
 void ShmMapTestReset();
 // A new test feature in the container with its own transformation list; it joins the graph's nodes.
 QorISpecObject_var ShmMapTestCreate(const QorIContainer_var& iContainer);
+// A helper object outside the graph: "MapTestComp" (a component, aggregated under its owner when one is
+// given), "MapTestGeom" (a result holding a body and a scope, or a sketch), "MapTestEdgeRef".
+QorISpecObject_var ShmMapTestCreateHelper(const QorIContainer_var& iContainer, const char* iType,
+                                          const QorISpecObject_var& iOwner = QorISpecObject_var());
 #pragma GCC visibility pop

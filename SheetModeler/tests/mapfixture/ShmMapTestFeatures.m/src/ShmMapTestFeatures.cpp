@@ -1,6 +1,9 @@
 #include "ShmMapTestFeatures.h"
 
 #include "QorIExtrude.h"
+#include "QorIFlange.h"
+#include "QorIShmComponent.h"
+#include "QorIShmFeature.h"
 #include "QorIRolledWall.h"
 #include "QorISheetMetalParameters.h"
 #include "QorIShmMapFactory.h"
@@ -9,6 +12,12 @@
 #include "Kernbase/QorDictionary.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorSketcherInterfaces/QorSketchObjects.h"
+
+#include "QorIFlangeTie.h"
+#include "QorIShmFeatureTie.h"
 #include "QorIShmMapServicesTie.h"
 
 #include <map>
@@ -42,6 +51,7 @@ QorISpecObject_var ShmMapTestCreate(const QorIContainer_var& iContainer)
     startUp = QorISpecObject_var(
         CreateStartUp("MapTestFeat", "MapTestFeat", "QorISpecObject", iContainer, "", QorISpecObject_var()), QorAdopt);
     QorISpecAttribute_var(startUp->AddAttribute("ListTransfo", 23, 0), QorAdopt);
+    QorISpecAttribute_var(startUp->AddAttribute("MapTestComponent", 26, 0), QorAdopt);
     startUp->MakeDefinitionReady();
   }
   QorISpecObject_var feature(startUp->Instanciate("", iContainer, 0), QorAdopt);
@@ -51,6 +61,21 @@ QorISpecObject_var ShmMapTestCreate(const QorIContainer_var& iContainer)
   ShmMapTestDataOf(feature).list = QorIShmMapListTransfo_var(list);
   ShmMapTestPartDef().nodes.push_back(feature);
   return feature;
+}
+
+QorISpecObject_var ShmMapTestCreateHelper(const QorIContainer_var& iContainer, const char* iType,
+                                          const QorISpecObject_var& iOwner)
+{
+  QorISpecObject_var startUp(FindStartUp("QorISpecObject", iType, iType, iContainer), QorAdopt);
+  if (!startUp) {
+    startUp = QorISpecObject_var(CreateStartUp(iType, iType, "QorISpecObject", iContainer, "", QorISpecObject_var()),
+                                 QorAdopt);
+    startUp->MakeDefinitionReady();
+  }
+  QorISpecObject_var helper(startUp->Instanciate("", iContainer, 0), QorAdopt);
+  if (iOwner)
+    QorISpecAttribute_var(iOwner->GetAttribute("MapTestComponent"), QorAdopt)->SetSpecObject(helper.Ptr(), 0, 0, 0);
+  return helper;
 }
 
 // The flattening services of the test features.
@@ -229,3 +254,127 @@ public:
 };
 QOR_IMPLEMENT_CLASS(ShmMapTestParameters, QorExtensionAdapter, QorKindDataExtension, "MapTestFeat", "ShmMapTest")
 QOR_TIE(QorISheetMetalParameters, ShmMapTestParameters)
+
+// Flange data of the test features; their folded component.
+class ShmMapTestFlangeStubs : public QorExtensionAdapter {
+public:
+  QorIFlange_LIST(SHM_MAP_TEST_STUB)
+};
+class ShmMapTestFlange : public ShmMapTestFlangeStubs {
+  QOR_DECLARE_CLASS(ShmMapTestFlange)
+public:
+  int GetThickness(double& oThickness) override
+  {
+    oThickness = Data().thickness;
+    return 1;
+  }
+  int GetReferenceDirection(QorMathDirection& oDirection) override
+  {
+    oDirection = Data().reference;
+    return 1;
+  }
+  int GetListGuideCurve(QorListValQorISpecObject_var& oCurves) override
+  {
+    oCurves = Data().guides;
+    return 1;
+  }
+  int GetSketchProfile(QorISpecObject_var& oProfile) override
+  {
+    oProfile = Data().sketch;
+    return 1;
+  }
+  int GetSweepDirection(double& oValue) override
+  {
+    oValue = Data().sweep;
+    return 1;
+  }
+  int GetOrientThickFlange(int& oOrientation) override
+  {
+    oOrientation = 1;
+    return 1;
+  }
+
+private:
+  ShmMapTestData& Data() { return ShmMapTestDataOf(QorISpecObject_var(GetImpl())); }
+};
+QOR_IMPLEMENT_CLASS(ShmMapTestFlange, QorExtensionAdapter, QorKindDataExtension, "MapTestFeat", "ShmMapTest")
+QOR_TIE(QorIFlange, ShmMapTestFlange)
+
+class ShmMapTestSheetFeatureStubs : public QorExtensionAdapter {
+public:
+  QorIShmFeature_LIST(SHM_MAP_TEST_STUB)
+};
+class ShmMapTestSheetFeature : public ShmMapTestSheetFeatureStubs {
+  QOR_DECLARE_CLASS(ShmMapTestSheetFeature)
+public:
+  int GetComponent(QorShmViewKind iView, QorISpecObject_var& oComponent) override
+  {
+    oComponent = iView == QorShmViewFolded ? ShmMapTestDataOf(QorISpecObject_var(GetImpl())).component : QorISpecObject_var();
+    return oComponent ? 1 : 0;
+  }
+};
+QOR_IMPLEMENT_CLASS(ShmMapTestSheetFeature, QorExtensionAdapter, QorKindDataExtension, "MapTestFeat", "ShmMapTest")
+QOR_TIE(QorIShmFeature, ShmMapTestSheetFeature)
+
+class ShmMapTestComponent : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(ShmMapTestComponent)
+public:
+  int GetResultIN(QorShmViewKind, QorISpecObject_var& oResult)
+  {
+    oResult = ShmMapTestDataOf(QorISpecObject_var(GetImpl())).result;
+    return oResult ? 1 : 0;
+  }
+  int GetResultOUT(QorShmViewKind, QorISpecObject_var&) { return 0; }
+  int GetDual(QorISpecObject_var&) { return 0; }
+  QorShmViewKind GetViewType() { return QorShmViewFolded; }
+};
+QOR_IMPLEMENT_CLASS(ShmMapTestComponent, QorExtensionAdapter, QorKindDataExtension, "MapTestComp", "ShmMapTest")
+QOR_TIE(QorIShmComponent, ShmMapTestComponent)
+
+// A result or a sketch: its body, scope and axis from the test's data.
+class ShmMapTestGeometry : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(ShmMapTestGeometry)
+public:
+  QorBody* GetBody() { return Data().body; }
+  QorListValQorBaseUnknown_var GetBodies()
+  {
+    QorListValQorBaseUnknown_var l;
+    if (Data().body) l.Append(QorBaseUnknown_var(Data().body));
+    return l;
+  }
+  QorBrpScope* GetScope() { return dynamic_cast<QorBrpScope*>(Data().scope); }
+  HRESULT SetResult(const QorListValQorBaseUnknown_var&) { return E_NOTIMPL; }
+  HRESULT GetAxis(QorMathPoint& oOrigin, QorMathDirection& oH, QorMathDirection& oV)
+  {
+    const QorMathAxis& a = Data().sketchAxis;
+    oOrigin = a.GetOrigin();
+    oH = a.GetFirstDirection();
+    oV = a.GetSecondDirection();
+    return S_OK;
+  }
+  QorISpecObject_var GetSketch() { return QorISpecObject_var(GetImpl()); }
+
+private:
+  ShmMapTestData& Data() { return ShmMapTestDataOf(QorISpecObject_var(GetImpl())); }
+};
+QOR_IMPLEMENT_CLASS(ShmMapTestGeometry, QorExtensionAdapter, QorKindDataExtension, "MapTestGeom", "ShmMapTest")
+QOR_TIE(QorIGeometricalElement, ShmMapTestGeometry)
+QOR_TIE(QorI2DAxis, ShmMapTestGeometry)
+
+// An edge reference designating the cells the test gives it.
+class ShmMapTestEdgeRef : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(ShmMapTestEdgeRef)
+public:
+  HRESULT GetCells(const QorISpecObject_var&, QorListPtr<QorCell>& oCells, QorRawCollint& oOrientations)
+  {
+    for (QorCell* c : ShmMapTestDataOf(QorISpecObject_var(GetImpl())).cells) {
+      oCells.Append(c);
+      oOrientations.Append(1);
+    }
+    return S_OK;
+  }
+  int IsSame(const QorBaseUnknown_var&) { return 0; }
+  int IsResolvable(const QorISpecObject_var&) { return 1; }
+};
+QOR_IMPLEMENT_CLASS(ShmMapTestEdgeRef, QorExtensionAdapter, QorKindDataExtension, "MapTestEdgeRef", "ShmMapTest")
+QOR_TIE(QorIMfRedge, ShmMapTestEdgeRef)

@@ -1,0 +1,383 @@
+// Flange unfolding: a swept transformation from the guide and the profile in both states, applied to the
+// flange's domain, thickened and fused with the flattened result.
+#include "QorShmMapServices.h"
+#include "QorShmMapSupport.h"
+#include "QorShmTopoTools.h"
+#include "QorShmTopologicalTools.h"
+
+#include "QorIFlange.h"
+#include "QorIShmComponent.h"
+#include "QorIShmFeature.h"
+#include "QorIShmMapListTransfo.h"
+#include "QorIShmMapRequirements.h"
+#include "QorIShmMapTransfoSwept.h"
+
+#include "QorGeometricObjects/QorCurve.h"
+#include "QorGeometricObjects/QorPoint.h"
+#include "QorGeometricObjects/QorSurface.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorSketcherInterfaces/QorSketchObjects.h"
+#include "QorTopologicalOperators/QorGeometricOperators.h"
+#include "QorTopologicalOperators/QorSkinWireOperators.h"
+#include "QorTopologicalOperators/QorThickenOperators.h"
+
+#include <cmath>
+#include <memory>
+
+using namespace QorShmMapSupport;
+
+#define QOR_SHM_FLANGE_FAIL() QOR_SHM_MAP_RAISE("Internal Error")
+
+QorShmMapFlange::~QorShmMapFlange() = default;
+
+int QorShmMapFlange::UnFlatFlange(const QorISpecObject_var&) { return 0; }
+
+int QorShmMapFlange::FlatFlange(QorIContainer_var& iContainer, const QorISpecObject_var& iFlange, QorBody_var iFolded,
+                                QorBody_var iUMFoldedIn, QorBody_var iUMFlatIn, QorBody_var iFlatIn, double iThickness1,
+                                double iThickness2, QorBody_var& oUMFolded, QorTpkJournalList* iJ1,
+                                QorBody_var& oUMFlat, QorTpkJournalList* iJ2, QorBody_var& oFlat,
+                                QorTpkJournalList* iJ3, QorBody_var& oFourth, QorTpkJournalList* iJ4,
+                                QorIShmMapListTransfo_var& oListTransfo)
+{
+  QorIShmMapRequirements_var req(iFlange);
+  if (!req || !iFolded || !iFolded->GetGeoFactory()) return 0;
+  QorGeoFactory* factory = iFolded->GetGeoFactory();
+  QorShmGraph graph;
+  int status = req->GetMapGraph(&graph);
+  QorShmGraphRoot* root = nullptr;
+  QorShmGraphNode* node = nullptr;
+  status *= graph.GetRootAndNode(iFlange, root, node);
+  unsigned char loopLinked = 0, loopFree = 1;
+  if (node) status *= graph.GetNodeState(node, loopLinked, loopFree);
+  QorShmGraphRoot* root1 = nullptr;
+  graph.GetRoot(1, root1);
+  QorShmGraphRootType type = QorShmGraphTree;
+  if (root1) root1->GetType(type);
+  const bool inTree = node && loopFree && root == root1;
+  if (type != QorShmGraphTree) QOR_SHM_MAP_RAISE("Loop in a set of Flange");
+
+  if (!oUMFolded) oUMFolded = factory->CreateBody();
+  QorShmMapTools::AddDomains(iContainer, iUMFoldedIn, oUMFolded, QorISpecObject_var(), iJ1);
+  QorShmMapTools::AddDomains(iContainer, iFolded, oUMFolded, iFlange, iJ1);
+  oUMFolded->Completed(0, "");
+  if (inTree) {
+    FlatFlangeInTree(iContainer, iFlange, oUMFolded, iUMFlatIn, iFlatIn, factory, &graph, iThickness1, iThickness2,
+                     oUMFlat, iJ2, oFlat, iJ3, oFourth, iJ4, oListTransfo, QorISpecObject_var());
+  } else {
+    if (!oUMFlat) oUMFlat = factory->CreateBody();
+    if (!oFlat) oFlat = factory->CreateBody();
+    QorShmMapTools::AddDomains(iContainer, iUMFlatIn, oUMFlat, QorISpecObject_var(), iJ2);
+    QorShmMapTools::AddDomains(iContainer, iFlatIn, oFlat, QorISpecObject_var(), iJ3);
+    oUMFlat->Completed(0, "");
+    oFlat->Completed(0, "");
+  }
+  return status;
+}
+
+int QorShmMapFlange::FlatFlangeInTree(QorIContainer_var& iContainer, const QorISpecObject_var& iFlange,
+                                      QorBody_var iUMFolded, QorBody_var iUMFlatIn, QorBody_var iFlatIn,
+                                      QorGeoFactory* iFactory, QorShmGraph* iGraph, double iThickness1,
+                                      double iThickness2, QorBody_var& oUMFlat, QorTpkJournalList* iJ2,
+                                      QorBody_var& oFlat, QorTpkJournalList* iJ3, QorBody_var& oFourth,
+                                      QorTpkJournalList* iJ4, QorIShmMapListTransfo_var& oListTransfo,
+                                      QorISpecObject_var iCaller)
+{
+  return RecursiveUnFlangeing(iContainer, iFlange, iUMFolded, iFactory, iGraph, iThickness1, iThickness2,
+                              QorIShmMapRequirements_var(iFlange), iUMFlatIn, oUMFlat, iJ2, iFlatIn, oFlat, iJ3,
+                              oFourth, iJ4, oListTransfo, iCaller);
+}
+
+namespace {
+// One wire body of the pieces (the piece itself when alone; the pieces removed once assembled).
+QorBody_var Assemble(QorGeoFactory* iFactory, const QorListPtrQorBody& iPieces, QorTpkJournalList* iJournal)
+{
+  if (iPieces.Size() == 1) return QorBody_var(iPieces[1]);
+  std::unique_ptr<QorWireAssemblyOperator> op(CreateHybWireAssembly(iFactory, iPieces, iJournal));
+  QorBody_var wire;
+  if (op && op->Run() == 0) wire = op->GetResult();
+  if (wire) wire->Complete();
+  for (QorBody* piece : iPieces) Remove(iFactory, piece, 0);
+  return wire;
+}
+
+QorBody_var SingleBody(const QorISpecObject_var& iFeature)
+{
+  QorIGeometricalElement_var element(iFeature);
+  if (!element) return QorBody_var();
+  QorListValQorBaseUnknown_var bodies = element->GetBodies();
+  if (bodies.Size() != 1) return QorBody_var();
+  return QorBody_var(bodies[1].Ptr());
+}
+}  // namespace
+
+int QorShmMapFlange::Clean(QorGeoFactory* iFactory, QorEdge* iEdge, QorTpkJournalList* iJournal, QorEdge*& oEdge)
+{
+  oEdge = nullptr;
+  if (!iFactory || !iEdge) return 0;
+  short orientation = 2;
+  QorEdgeCurve* curve = iEdge->GetCurve(&orientation);
+  QorCurve* space = curve && curve->IsATypeOf(QorCurve3DType) ? static_cast<QorCurve*>(curve) : nullptr;
+  if (!space) return 0;
+  const QorCrvLimits limits(iEdge->GetStartParam().GetParam(), iEdge->GetEndParam().GetParam());
+  QorWireOperator wire(iFactory, space,
+                       QorCrvLimits(std::min(limits.GetLow(), limits.GetHigh()), std::max(limits.GetLow(), limits.GetHigh())),
+                       orientation == -1 ? -1 : 1, nullptr, 1, nullptr);
+  QorBody* made = wire.Run() == 0 ? wire.GetResult() : nullptr;
+  QorDomain* domain = made ? made->GetDomain(1) : nullptr;
+  oEdge = domain ? dynamic_cast<QorEdge*>(domain->GetCell(1)) : nullptr;
+  if (oEdge && iJournal) iJournal->Report(QorTpkModification, iEdge, oEdge);
+  return oEdge ? 1 : 0;
+}
+
+int QorShmMapFlange::RecursiveUnFlangeing(QorIContainer_var& iContainer, const QorISpecObject_var& iFlange,
+                                          QorBody_var iUMFolded, QorGeoFactory* iFactory, QorShmGraph*, double,
+                                          double, QorIShmMapRequirements_var, QorBody_var iUMFlatIn,
+                                          QorBody_var& oUMFlat, QorTpkJournalList* iJ2, QorBody_var iFlatIn,
+                                          QorBody_var& oFlat, QorTpkJournalList* iJ3, QorBody_var& oFourth,
+                                          QorTpkJournalList* iJ4, QorIShmMapListTransfo_var& oListTransfo,
+                                          QorISpecObject_var iCaller)
+{
+  // 1. Context.
+  const QorISpecObject_var caller = iCaller ? iCaller : iFlange;
+  QorIShmMapRequirements_var r(caller);
+  QorIShmFeature_var sheetFeature(iFlange);
+  QorIFlange_var flange(iFlange);
+  if (!r || !sheetFeature || !flange || !oListTransfo) QOR_SHM_FLANGE_FAIL();
+  QorISpecObject_var component, resultIn;
+  sheetFeature->GetComponent(QorShmViewFolded, component);
+  QorIShmComponent_var folded(component);
+  if (!folded) QOR_SHM_FLANGE_FAIL();
+  folded->GetResultIN(QorShmViewFolded, resultIn);
+  const QorBody_var bf = SingleBody(resultIn);
+  if (!bf) QOR_SHM_FLANGE_FAIL();
+  QorIContainer_var container(iFlange->GetFeatContainer(), QorAdopt);
+  double t = 0.0, k = 0.0;
+  flange->GetThickness(t);
+  flange->GetSweepDirection(k);
+  QorListValQorISpecObject_var guides;
+  flange->GetListGuideCurve(guides);
+  if (guides.Size() == 0) QOR_SHM_FLANGE_FAIL();
+
+  // 2. Guide pieces, each carried by the transformation of the feature it lies on.
+  auto jg = std::make_unique<QorTpkJournalList>();
+  QorListPtrQorBody formPieces, flatPieces;
+  for (const QorISpecObject_var& guide : guides) {
+    QorListPtrQorCell edges;
+    QorRawCollint orientations;
+    if (!QorShmTopologicalTools::GetEdges(guide, resultIn, edges, orientations)) QOR_SHM_FLANGE_FAIL();
+    QorRawCollint climbed;
+    if (QorShmTopologicalTools::GetOrientation(bf, resultIn, edges, climbed) && climbed.Size() == edges.Size())
+      orientations = climbed;
+    QorISpecObject_var support;
+    for (int i = 1; i <= edges.Size() && !support; i += 2)
+      QorShmTopologicalTools::GetSupport(container, QorCell_var(edges[i]), bf, resultIn, support);
+    if (!support) QOR_SHM_FLANGE_FAIL();
+    QorIShmMapTransfo_var ts;
+    r->GetTransfo(support, ts);
+    if (!ts) QOR_SHM_FLANGE_FAIL();
+    QorShmMapTransfoType type = 0;
+    ts->GetType(type);
+    if (type == QorShmTransfoCylindric)
+      for (int i = 1; i <= edges.Size(); ++i) {
+        QorEdge* clean = nullptr;
+        if (Clean(iFactory, static_cast<QorEdge*>(edges[i]), jg.get(), clean)) edges[i] = clean;
+      }
+    QorBody_var pf;
+    if (!QorShmTopologicalTools::Creation(iFactory, edges, orientations, pf) || !pf) QOR_SHM_FLANGE_FAIL();
+    pf->Complete();
+    formPieces.Append(pf.Ptr());
+    QorBody_var pp;
+    if (!ts->GetResultBody(QorShmViewFolded, pf, pp, iJ4, nullptr, nullptr, nullptr, nullptr) || !pp)
+      QOR_SHM_FLANGE_FAIL();
+    pp->Complete();
+    flatPieces.Append(pp.Ptr());
+  }
+  // 3. The guides in both states.
+  const QorBody_var gf = Assemble(iFactory, formPieces, jg.get());
+  const QorBody_var gp = Assemble(iFactory, flatPieces, iJ4);
+  if (!gf || !gp) QOR_SHM_FLANGE_FAIL();
+
+  // 4. The profile and the skin of its plane.
+  QorISpecObject_var sketch;
+  flange->GetSketchProfile(sketch);
+  QorBody_var pb = SingleBody(sketch);
+  QorI2DAxis_var axis(sketch);
+  if (!pb || !axis) QOR_SHM_FLANGE_FAIL();
+  QorMathPoint origin;
+  QorMathDirection h, v;
+  axis->GetAxis(origin, h, v);
+  const QorMathPlane sketchPlane(origin, h, v);
+  QorPlane* plane = iFactory->CreatePlane(sketchPlane);
+  QorSkinOperator skinOperator(iFactory, plane, nullptr, 1, nullptr);
+  QorBody_var skin = skinOperator.Run() == 0 ? QorBody_var(skinOperator.GetResult()) : QorBody_var();
+  if (!skin) QOR_SHM_FLANGE_FAIL();
+
+  // 5. The profile touches the guide.
+  std::unique_ptr<QorDistanceTopoOperator> distance(CreateDistanceMinTopo(iFactory, gf, pb, 1));
+  if (!distance || distance->Run() != 0) QOR_SHM_FLANGE_FAIL();
+  if (distance->GetDistance() >= iFactory->GetResolution(0))
+    QOR_SHM_MAP_RAISE("The Profile is not connected with the Guide.");
+  QorCell* onGuide = distance->GetFirstSupport();
+  QorCell* onProfile = distance->GetSecondSupport();
+  QorPoint* guidePoint = distance->GetFirstPoint();
+  if (!onGuide || !onProfile || !guidePoint) QOR_SHM_FLANGE_FAIL();
+  const QorMathPoint contact = guidePoint->GetMathPoint();
+
+  // 6. The guide edge, traced back to the edge of the folded input.
+  QorCell* eg = onGuide;
+  if (eg->GetDimension() == 0) {
+    QorListPtrQorCell bounded;
+    eg->GetBoundedCells(gf, bounded);
+    eg = bounded.Size() > 0 ? bounded[1] : nullptr;
+  }
+  // On an edge the contact is a point on its curve; at a vertex the distance gives a plain point.
+  if (!eg || (onGuide->GetDimension() == 1 && !dynamic_cast<QorPointOnEdgeCurve*>(guidePoint))) QOR_SHM_FLANGE_FAIL();
+  QorListPtrQorGeometry firsts;
+  jg->FindFirsts(eg, firsts, 0);
+  if (firsts.Size() != 1 || !dynamic_cast<QorEdge*>(firsts[1])) QOR_SHM_FLANGE_FAIL();
+  QorEdge* guideEdge = static_cast<QorEdge*>(firsts[1]);
+  jg.reset();
+
+  // 7. The profile edge at the contact.
+  QorCell* ep = onProfile;
+  QorCell* contactVertex = nullptr;
+  if (ep->GetDimension() == 0) {
+    contactVertex = ep;
+    QorListPtrQorCell bounded;
+    ep->GetBoundedCells(pb, bounded);
+    ep = bounded.Size() > 0 ? bounded[1] : nullptr;
+  }
+  if (!ep) QOR_SHM_FLANGE_FAIL();
+
+  // 8. The profile runs from the guide.
+  QorDomain* first = pb->GetDomain(1);
+  if (!first) QOR_SHM_FLANGE_FAIL();
+  bool reverse = false;
+  if (first->GetNumberOfCells() > 1) reverse = first->GetCell(1) != ep;
+  else reverse = contactVertex && static_cast<QorEdge*>(first->GetCell(1))->GetVertex(0) == contactVertex;
+  if (reverse) {
+    QorBody_var reversed;
+    QorShmTopologicalTools::Reverse(iFactory, pb, reversed);
+    if (!reversed) QOR_SHM_FLANGE_FAIL();
+    reversed->Complete();
+    pb = reversed;
+    first = pb->GetDomain(1);
+  }
+
+  // 9. The thickness vector from the face of the sheet along the guide edge.
+  QorListPtrQorCell around;
+  guideEdge->GetBoundedCells(bf, around);
+  QorShmTopologicalTools::KeepTopBottom(resultIn, around);
+  if (around.Size() != 1) QOR_SHM_FLANGE_FAIL();
+  QorFace* fc = static_cast<QorFace*>(around[1]);
+  short o = 2;
+  QorShmTopologicalTools::GetOrientation(bf, resultIn, QorCell_var(fc), o);
+  if (o == 2) QOR_SHM_FLANGE_FAIL();
+  QorMathVector n(1, 0, 0);
+  QorSurParam param;
+  if (fc->GetSurface() && fc->GetSurface()->GetParam(contact, param)) n = fc->GetSurface()->EvalNormal(param);
+  const QorMathVector thickDir = n * (o * t * k);
+
+  // 10. The side of the offset.
+  short o1 = 1, o2 = 1;
+  QorEdge* e1 = static_cast<QorEdge*>(first->GetCell(1, &o1));
+  QorEdgeCurve* e1Curve = e1->GetCurve(&o2);
+  QorMathPoint at;
+  QorMathVector derivative;
+  e1Curve->Eval(o1 == 1 ? e1->GetStartParam() : e1->GetEndParam(), at, derivative);
+  const QorMathVector tangent = derivative * double(-(o1 * o2));
+  const QorMathVector w = QorMathVector(sketchPlane.GetNormal().GetX(), sketchPlane.GetNormal().GetY(),
+                                        sketchPlane.GetNormal().GetZ());
+  const int side = tangent.Cross(w).Dot(thickDir) > 0.0 ? 1 : -1;
+
+  // 11. The profile offset to the reference surface.
+  std::unique_ptr<QorParallelOperator> parallel(
+      CreateTopOpParallel(iFactory, pb, skin, iFactory->CreateConstantLaw(t * k), side, nullptr));
+  QorBody_var offset = parallel && parallel->Run() == 0 ? QorBody_var(parallel->GetResult()) : QorBody_var();
+  if (!offset) QOR_SHM_FLANGE_FAIL();
+  offset->Complete();
+
+  // 12. Its flattened image, and the form profile of both.
+  QorISpecObject_var support0;
+  QorShmTopologicalTools::GetSupport(container, QorCell_var(guideEdge), bf, resultIn, support0);
+  QorIShmMapTransfo_var t0;
+  if (support0) r->GetTransfo(support0, t0);
+  if (!t0) QOR_SHM_FLANGE_FAIL();
+  QorBody_var offsetFlat;
+  if (!t0->GetResultBody(QorShmViewFolded, offset, offsetFlat, nullptr, nullptr, nullptr, nullptr, nullptr) || !offsetFlat)
+    QOR_SHM_FLANGE_FAIL();
+  offsetFlat->Complete();
+  QorBody_var profile = iFactory->CreateBody();
+  QorShmTopologicalTools::Append(iFactory, offset, profile);
+  QorShmTopologicalTools::Append(iFactory, offsetFlat, profile);
+  profile->Complete();
+  Remove(iFactory, offset, 0);
+  Remove(iFactory, offsetFlat, 0);
+
+  // 13. The swept transformation of the flange.
+  QorMathDirection reference(0, 0, 1);
+  flange->GetReferenceDirection(reference);
+  oListTransfo->AddTransfoSwept(container, iFlange);
+  QorIShmMapTransfo_var stored;
+  oListTransfo->GetTransfo(iFlange, stored);
+  QorIShmMapTransfoSwept_var swept(stored);
+  if (!swept) QOR_SHM_FLANGE_FAIL();
+  swept->SetFormGuide(gf);
+  swept->SetFlatGuide(gp);
+  swept->SetFormProfile(profile);
+  swept->SetViewNormal(reference, reference);
+  swept->SetThickDir(thickDir, t);
+
+  // 14. The flange's domain developed.
+  QorBody_var fb = Marked(iContainer, iFactory, iFlange, iUMFolded, 0);
+  QorBody_var fourth;
+  if (!stored->GetResultBody(QorShmViewFolded, fb, fourth, iJ4, nullptr, nullptr, nullptr, nullptr) || !fourth)
+    QOR_SHM_FLANGE_FAIL();
+  fourth->Complete();
+  Remove(iFactory, fb, 0);
+
+  // 15. The unmerged flattened result.
+  if (!oUMFlat) oUMFlat = iFactory->CreateBody();
+  if (iUMFlatIn && iUMFlatIn.Ptr() != oUMFlat.Ptr())
+    QorShmMapTools::AddDomains(iContainer, iUMFlatIn, oUMFlat, QorISpecObject_var(), iJ2);
+  QorShmMapTools::AddDomains(iContainer, fourth, oUMFlat, iFlange, iJ2);
+  oUMFlat->Complete();
+  if (iJ4 && iJ2) QorShmTopoTools::CopyTpkJournal(iJ4, iJ2);
+
+  // 16. Thickened about the reference surface.
+  // An offset of 0 is the skin itself: the one-offset form.
+  const double below = -k * t, above = (1.0 - k) * t;
+  std::unique_ptr<QorThickenOp> thickenOp(
+      std::fabs(below) < iFactory->GetResolution(0)   ? new QorThickenOp(iFactory, fourth, above, iJ4)
+      : std::fabs(above) < iFactory->GetResolution(0) ? new QorThickenOp(iFactory, fourth, below, iJ4)
+                                                      : new QorThickenOp(iFactory, fourth, below, above, iJ4));
+  QorThickenOp& thicken = *thickenOp;
+  int rcT = thicken.Run();
+  QorBody_var thick = rcT == 0 ? QorBody_var(thicken.GetResult()) : QorBody_var();
+  if (!thick || thick->GetNumberOfDomains() == 0) QOR_SHM_FLANGE_FAIL();
+  thick->Complete();
+  if (iJ4) {
+    QorListPtrQorCell faces;
+    fourth->GetAllCells(faces, 2);
+    QorListPtrQorGeometry deleted;
+    for (QorCell* f : faces) deleted.Append(f);
+    iJ4->Report(QorTpkDeletion, deleted, deleted);
+  }
+  Remove(iFactory, fourth, 0);
+  if (oFourth) Remove(iFactory, oFourth, 0);
+  oFourth = thick;
+  if (iJ4 && iJ3) QorShmTopoTools::CopyTpkJournal(iJ4, iJ3);
+
+  // 17. Fused with the flattened input.
+  QorBody* fused = iFlatIn && iFlatIn->GetNumberOfDomains() > 0 ? Boolean(iFactory, 1, iFlatIn, thick, iJ3) : nullptr;
+  if (!fused) {
+    QorBody_var copy = iFactory->CreateBody();
+    QorShmMapTools::AddDomains(iContainer, thick, copy, QorISpecObject_var(), nullptr);
+    copy->Complete();
+    fused = copy.Ptr();
+  }
+  if (oFlat && oFlat.Ptr() != iFlatIn.Ptr()) Remove(iFactory, oFlat, 0);
+  oFlat = fused;
+  oFlat->Complete();
+  return 1;
+}
