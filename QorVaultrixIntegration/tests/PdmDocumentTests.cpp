@@ -222,6 +222,16 @@ TEST_F(PdmDocuments, InsertionGivesThePathsOfTheSelectedDocumentsCopyingThoseInT
   delete[] infos;
 }
 
+TEST_F(PdmDocuments, ACheckOutToAFileThatIsNotThereKeepsTheOpenDocument)
+{
+  QorDocument* a = Product("A.QorProduct", {});
+  for (const std::string& vault : {Path("no-such-vault"), std::string(5000, 'v')}) {
+    Connect("vault \"" + vault + "\"\ndocument \"" + Path("A.QorProduct") + "\" 101 2\n");
+    VaultrixCheckOut(a, false);
+    EXPECT_EQ(QorSession::GetPtrSession()->FindDocument(QorUnicodeString(Path("A.QorProduct"))), a) << vault.size();
+  }
+}
+
 TEST_F(PdmDocuments, DefaultLinksWithoutUserSettingsAreTheNullIdentifiers)
 {
   VaultrixDefaultLinkSettings();

@@ -10,6 +10,8 @@
 #include "Automation/QorComRuntime.h"
 #include "PdmStandIn/QorPdmStandIn.h"
 #include "QorTestSupport.h"
+#include "QorApplicationFrame/QorFrmEditor.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
 #include "WinCompat/QorWinRegistry.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +156,16 @@ TEST_F(PdmOutOfProcess, AServerThatDiesLeavesTheIntegrationDisconnectedCleanly)
   EXPECT_EQ(list.Size(), 0);
   VaultrixBatchModeTrue();
   EXPECT_EQ(VaultrixGetBatchModeState(), 0) << "a failed write leaves the flag";
+  // A life-cycle step whose calls fail is no "done": nothing is refreshed, no editor closed.
+  QorDocument* d = QorDocumentServices::New("QorProduct");
+  QorUnicodeString message;
+  ASSERT_EQ(QorDocumentServices::SaveAs(d, QorUnicodeString(home.File("D.QorProduct")), &message), S_OK);
+  QorApplicationFrame::GetFrame()->OpenEditor(d);
+  VaultrixCheckIn(d, false);
+  EXPECT_EQ(QorApplicationFrame::GetFrame()->GetEditors().size(), 1u);
+  EXPECT_EQ(QorSession::GetPtrSession()->FindDocument(QorUnicodeString(home.File("D.QorProduct"))), d);
+  QorApplicationFrame::Reset();
+  QorSession::GetPtrSession()->CloseAll();
   VaultrixTerminate();
   EXPECT_EQ(VaultrixGetBatchModeState(), -1);
 }

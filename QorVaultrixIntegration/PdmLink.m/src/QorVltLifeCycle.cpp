@@ -12,6 +12,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
+
+#include "WinCompat/QorWinServices.h"
 
 using namespace QorVlt;
 
@@ -20,6 +23,17 @@ namespace {
 bool Connected() { return QorVltApp().m_connected != 0; }
 
 void Failure(const char* where, const QorOleException& e) { QorVltTrace((std::string(where) + ": " + e.what()).c_str()); }
+
+// A new PDM object of the class, given its id, with all its attributes asked for and read.
+void NewPdmObject(QorDispatchDriver& factory, int16_t classId, int32_t objectId, QorDispatchDriver& object)
+{
+  IDispatch* p = nullptr;
+  QorVltCall(factory, FactoryNewObject, &p, classId);
+  object.AttachDispatch(p);
+  QorVltCall(object, ObjectSetId, nullptr, objectId);
+  QorVltCall(object, ObjectAskAll, nullptr);
+  QorVltCall(object, ObjectRead, nullptr);
+}
 
 void Find(const QorVltMember& member)
 {
@@ -95,7 +109,12 @@ void ReopeningStep(QorDocument* document, bool reuse, const QorVltMember& member
     }
     QorUnicodeString file;
     QorVltCall(record, RecGetText, &file, "FILE_NAME", int32_t(0));
-    if (file.IsEmpty()) return;
+    // The PDM's answer is outside input: a missing or unreadable file leaves the open document as it is.
+    std::string native = QorNativePath(file.ToUtf8());
+    if (native.empty() || ::access(native.c_str(), R_OK) != 0) {
+      QorVltTrace("check-out: the file the PDM gave cannot be read:", file);
+      return;
+    }
     // A document with unsaved edits is not closed (the user is told); nothing else is opened then.
     if (QorIAServices_CloseDoc(document) != S_OK) return;
     QorIAServices_OpenDoc(file, false);
@@ -239,12 +258,7 @@ unsigned char VaultrixIsOperationAllowedOnObjectAndAuthorized(const QorDocument*
       p = nullptr;
       QorVltCall(session, SessionFactory, &p);
       factory.AttachDispatch(p);
-      p = nullptr;
-      QorVltCall(factory, FactoryNewObject, &p, classId);
-      object.AttachDispatch(p);
-      QorVltCall(object, ObjectSetId, nullptr, objectId);
-      QorVltCall(object, ObjectAskAll, nullptr);
-      QorVltCall(object, ObjectRead, nullptr);
+      NewPdmObject(factory, classId, objectId, object);
     }
     p = nullptr;
     QorVltCall(session, SessionMetadata, &p);
@@ -335,12 +349,7 @@ int16_t CopyFromVault(QorDispatchDriver& session, QorDispatchDriver& query, int3
   p = nullptr;
   QorVltCall(factory, FactoryCollection, &p);
   objects.AttachDispatch(p);
-  p = nullptr;
-  QorVltCall(factory, FactoryNewObject, &p, classId);
-  object.AttachDispatch(p);
-  QorVltCall(object, ObjectSetId, nullptr, objectId);
-  QorVltCall(object, ObjectAskAll, nullptr);
-  QorVltCall(object, ObjectRead, nullptr);
+  NewPdmObject(factory, classId, objectId, object);
   int32_t added = 0, copied = 0;
   QorVltCall(objects, CollectionAdd, &added, object.Get());
   QorVltCall(query, QueryCopy, &copied, objects.Get(), options.Get(), result.Get(), false);

@@ -8,6 +8,7 @@
 #include "Kernbase/QorFiles.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 
@@ -20,6 +21,7 @@ const CLSID CLSID_QorPdmStandInRecordList = QOR_GUID(0x6B1E0001, 0x51A2, 0x4C7E,
 namespace {
 
 std::atomic<int> gLive{0};
+std::atomic<long long> gServeNs{0};
 // What a document member did, appended to its log line: " [<file name>: state <n>]".
 thread_local std::string tNote;
 
@@ -47,6 +49,14 @@ protected:
     std::string head = Name() + " " + (kind == M ? "m" : kind == G ? "g" : kind == P ? "p" : "?") +
                        std::to_string(id) + " (" + Args(args, false) + ")";
     tNote.clear();
+    auto start = std::chrono::steady_clock::now();
+    struct Timed {
+      std::chrono::steady_clock::time_point start;
+      ~Timed()
+      {
+        gServeNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+      }
+    } timed{start};
     try {
       Serve(id, kind, args, result);
     } catch (const QorDispatchFault& f) {
@@ -956,6 +966,8 @@ public:
     if (id == 11 && kind == M) return a.Expect(1), Give(r, new Cad(SessionOf(a)));
     // Test member of the stand-in (not the PDM's): its objects alive in this process.
     if (id == 1000 && kind == G) return a.Expect(0), QorSetResult(r, int32_t(QorPdmStandInLiveObjects()));
+    // Test member: microseconds spent serving calls in this process.
+    if (id == 1001 && kind == G) return a.Expect(0), QorSetResult(r, int32_t(QorPdmStandInServeNanoseconds() / 1000));
     NoMember(id, kind);
   }
 
@@ -989,6 +1001,7 @@ HRESULT QorPdmStandInCreate(const CLSID& clsid, IDispatch** out)
 }
 
 int QorPdmStandInLiveObjects() { return gLive.load(); }
+long long QorPdmStandInServeNanoseconds() { return gServeNs.load(); }
 
 QOR_EXPORT HRESULT QorAutomationCreateObject(const CLSID* clsid, IDispatch** out)
 {

@@ -29,6 +29,8 @@ void QorPdmStandInClearLog();
 // The calls of the log kept in memory (or, given a path, of a log file written by servers) without process
 // ids, call numbers and object numbers ("CAD# m1 (\"Orvex\") -> i2:0"), for comparisons.
 std::vector<std::string> QorPdmStandInCalls(const std::string& logFile = std::string());
+// Time spent serving calls in this process, in nanoseconds (benchmarks subtract it from the client's time).
+long long QorPdmStandInServeNanoseconds();
 // Objects of the stand-in alive in this process.
 int QorPdmStandInLiveObjects();
 // The application was asked to end (application member 10).
