@@ -543,3 +543,73 @@ TEST_F(ShmMapFlangeTest, ProfileOffTheGuideAndLoops)
   ShmMapTestPartDef().links = {{0, 1}, {1, 0}};
   EXPECT_EQ(UpdateDiagnostic([&] { Flatten(r1, r3); }), "Loop in a set of Flange");
 }
+
+// The L-bracket with a flange on the free end of its second leg (the edge x = -24 of its inner face y = 4),
+// hung softly on the tree: the bend's unbending flattens it after carrying the leg, beyond the leg's end.
+TEST_F(ShmMapFlattenTest, SoftFlangeFlattenedAtTheEndOfTheBendsUnbending)
+{
+  QorISpecObject_var w1 = ShmMapTestCreate(cont), bend = ShmMapTestCreate(cont), w2 = ShmMapTestCreate(cont),
+                     flange = ShmMapTestCreate(cont);
+  ShmMapTestPartDef().links = {{0, 1}, {1, 2}};
+  ShmMapTestPartDef().softLinks = {{3, {2}}};
+  BendData(bend, w1, w2, QorMathAxis());
+  // The second leg as the flange's folded input, named by its component: inner face "1", outer "2".
+  QorISpecObject_var legComponent = ShmMapTestCreateHelper(cont, "MapTestComp", w2);
+  QorBody* leg = Box(-24, 4, 0, 0, 6, kW);
+  QorBrpScope* scope = new QorBrpScope;
+  const std::string tag = "T" + std::to_string(QorMfGetDiezele(legComponent.Ptr())) + "|";
+  QorListPtrQorCell faces, edges;
+  leg->GetAllCells(faces, 2);
+  for (QorCell* c : faces) {
+    const QorMathBox b = c->GetBoundingBox();
+    const bool skin = b.GetDy() < 1e-9;
+    scope->Set(c, {tag + (skin ? (b.GetLow().GetY() < 4.0 + 1e-9 ? "1|" : "2|") : "0|")});
+  }
+  QorISpecObject_var sheet = ShmMapTestCreateHelper(cont, "MapTestGeom");
+  ShmMapTestDataOf(sheet).body = leg;
+  ShmMapTestDataOf(sheet).scope = scope;
+  QorListValQorBaseUnknown_var held;
+  held.Append(QorBaseUnknown_var(leg));
+  held.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(scope)));
+  sheet->SetImplementationValue(held);
+  QorISpecObject_var flangeComponent = ShmMapTestCreateHelper(cont, "MapTestComp", flange);
+  ShmMapTestDataOf(flangeComponent).result = sheet;
+  ShmMapTestData& f = ShmMapTestDataOf(flange);
+  f.component = flangeComponent;
+  QorISpecObject_var guide = ShmMapTestCreateHelper(cont, "MapTestEdgeRef");
+  leg->GetAllCells(edges, 1);
+  for (QorCell* e : edges) {
+    const QorMathBox b = e->GetBoundingBox();
+    if (b.GetDz() > 1.0 && std::fabs(b.GetLow().GetX() + 24.0) < 1e-9 && std::fabs(b.GetLow().GetY() - 4.0) < 1e-9)
+      ShmMapTestDataOf(guide).cells.push_back(e);
+  }
+  ASSERT_EQ(ShmMapTestDataOf(guide).cells.size(), 1u);
+  f.guides.Append(guide);
+  f.thickness = kT;
+  f.sweep = 1.0;
+  f.reference = QorMathDirection(1, 0, 0);  // the reference wall's normal
+  // The profile in the plane z = 0: leaving the edge along -x, a quarter arc of radius 4 turning to +y, 16 on.
+  const double h = 4.0 / std::sqrt(2.0);
+  Handle(Geom_TrimmedCurve) arc = GC_MakeArcOfCircle(gp_Pnt(-24, 4, 0), gp_Pnt(-24 - h, 8 - h, 0), gp_Pnt(-28, 8, 0)).Value();
+  TopoDS_Edge a = BRepBuilderAPI_MakeEdge(arc).Edge();
+  TopoDS_Edge l = BRepBuilderAPI_MakeEdge(gp_Pnt(-28, 8, 0), gp_Pnt(-28, 24, 0)).Edge();
+  f.sketch = ShmMapTestCreateHelper(cont, "MapTestGeom");
+  ShmMapTestDataOf(f.sketch).body = QorOcct::MakeBody(Factory(), BRepBuilderAPI_MakeWire(a, l).Wire());
+  ShmMapTestDataOf(f.sketch).sketchAxis = QorMathAxis(QorMathPoint(-24, 4, 0), QorMathDirection(-1, 0, 0),
+                                                      QorMathDirection(0, 1, 0), QorMathDirection(0, 0, 1));
+
+  Results r1(Factory()), r2(Factory()), r3(Factory());
+  ASSERT_EQ(FlatWall(w1, Box(4, -44, 0, 6, 6, kW), nullptr, r1), 1);
+  ASSERT_EQ(FlatWall(w2, Box(-24, 4, 0, 6, 6, kW), &r1, r2), 1);
+  ASSERT_EQ(FlatBend(bend, Zone(kR, kR + kT, kW, QorPI / 2), r2, Box(4, 0, 0, 6, 6, kW), Box(0, 4, 0, 6, 6, kW), r3), 1);
+  EXPECT_EQ(Marks(cont, r3.ufp), (std::vector<QorISpecObject_var>{w1, w2, bend, flange}));
+  // One planar solid: the legs, the bend, and the flange developed at its inner skin (pi + 16) beyond the leg.
+  const double length = 44.0 + kL + 24.0 + (4.0 - kT) * QorPI / 2 + 16.0;
+  ASSERT_EQ(r3.fp->GetNumberOfDomains(), 1);
+  QorMathBox b = r3.fp->GetBoundingBox();
+  EXPECT_NEAR(b.GetDy(), length, 1e-3);
+  EXPECT_NEAR(b.GetLow().GetX(), 4.0, 1e-6);
+  EXPECT_NEAR(b.GetHigh().GetX(), 6.0, 1e-6);
+  EXPECT_NEAR(r3.fp->GetVolume(), length * kT * kW, 0.5);
+  scope->Release();
+}

@@ -3,6 +3,7 @@
 #include "QorShmMapServices.h"
 #include "QorShmMapSupport.h"
 
+#include "QorIFlange.h"
 #include "QorIShmMapListTransfo.h"
 #include "QorIShmMapRequirements.h"
 #include "QorIShmMapTransfoRig.h"
@@ -12,6 +13,7 @@
 #include "QorMathematics/QorMathLine.h"
 #include "QorMathematics/QorMathTransformation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -188,9 +190,34 @@ int QorShmMapBend::FlatBendInTree(QorIContainer_var& iContainer, const QorISpecO
 
   int status = RecursiveUnBending(iContainer, iBend, iUMFolded, iFixedNegShape, iFactory, iGraph, req, oUMFlat, iJ2,
                                   oFlat, iJ3, oFourth, iJ4, oListTransfo);
+  // Flanges hanging softly on the tree and absent from the unmerged flattened result: flattened now, with
+  // the bend's requirements giving their supports' transformations; their status does not count.
+  std::vector<QorISpecObject_var> present;
+  for (int i = 1; i <= oUMFlat->GetNumberOfDomains(); ++i)
+    present.push_back(QorShmMapTools::GetFeature(iContainer, oUMFlat->GetDomain(i)));
+  QorShmGraphRoot* root1 = nullptr;
+  QorListPtrQorShmGraphNode softNodes;
+  if (iGraph && iGraph->GetRoot(1, root1)) root1->GetSoftNodes(softNodes);
+  for (QorShmGraphNode* soft : softNodes) {
+    const QorISpecObject_var flange = FeatureOf(soft);
+    QorIFlange_var flangeData(flange);
+    if (!flangeData || std::any_of(present.begin(), present.end(), [&](const QorISpecObject_var& p) { return Same(p, flange); }))
+      continue;
+    int side = 1;
+    double thickness = 0.0;
+    flangeData->GetOrientThickFlange(side);
+    flangeData->GetThickness(thickness);
+    const double d = static_cast<short>(side) * thickness;
+    QorBody_var fourth = iFactory->CreateBody();
+    QorTpkJournalList journal;
+    QorBody_var flatBefore = oFlat;
+    QorShmMapFlange().FlatFlangeInTree(iContainer, flange, iUMFolded, oUMFlat, oFlat, iFactory, iGraph, d, d, oUMFlat,
+                                       iJ2, oFlat, iJ3, fourth, &journal, oListTransfo, iBend);
+    if (flatBefore && flatBefore.Ptr() != oFlat.Ptr()) Remove(iFactory, flatBefore);
+    Remove(iFactory, fourth, 0);
+  }
   oUMFlat->Complete();
   if (oFlat) oFlat->Complete();
-  // Flanges hanging softly on the tree are flattened by the flange unfolding, which is not built yet.
   return status;
 }
 

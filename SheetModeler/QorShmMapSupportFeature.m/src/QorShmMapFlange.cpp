@@ -341,7 +341,8 @@ int QorShmMapFlange::RecursiveUnFlangeing(QorIContainer_var& iContainer, const Q
   if (iUMFlatIn && iUMFlatIn.Ptr() != oUMFlat.Ptr())
     QorShmMapTools::AddDomains(iContainer, iUMFlatIn, oUMFlat, QorISpecObject_var(), iJ2);
   QorShmMapTools::AddDomains(iContainer, fourth, oUMFlat, iFlange, iJ2);
-  oUMFlat->Complete();
+  // The running result of a bend's unbending stays open for the bend to finish.
+  if (iUMFlatIn.Ptr() != oUMFlat.Ptr()) oUMFlat->Complete();
   if (iJ4 && iJ2) QorShmTopoTools::CopyTpkJournal(iJ4, iJ2);
 
   // 16. Thickened about the reference surface.

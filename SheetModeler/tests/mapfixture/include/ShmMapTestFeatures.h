@@ -41,6 +41,7 @@ struct ShmMapTestData {
 struct ShmMapTestPart {
   std::vector<QorISpecObject_var> nodes;
   std::vector<std::pair<int, int>> links;  // positions in nodes, from 0
+  std::vector<std::pair<int, std::vector<int>>> softLinks;  // a node hung softly on the root of the targets
 };
 
 // Data of a test feature (made on first use).

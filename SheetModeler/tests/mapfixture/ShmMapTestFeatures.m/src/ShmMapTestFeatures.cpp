@@ -105,6 +105,11 @@ public:
     }
     int rc = 1;
     for (const auto& [a, b] : part.links) rc *= ioGraph->AddLink(nodes[a], nodes[b]);
+    for (const auto& [n, targets] : part.softLinks) {
+      QorListPtrQorShmGraphNode list;
+      for (int t : targets) list.Append(nodes[t]);
+      rc *= ioGraph->AddSoftLink(nodes[n], &list);
+    }
     return rc;
   }
   int GetAxis(QorMathAxis& oAxis)
