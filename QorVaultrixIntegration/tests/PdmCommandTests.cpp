@@ -111,4 +111,32 @@ TEST_F(PdmCommands, SaveSendsASavedDocumentAtOnceAndWaitsForThePlatformsSaveOthe
   EXPECT_EQ(state->GetDocumentState(nullptr), 2);
 }
 
+TEST_F(PdmCommands, TheFileTypeDialogEditsAndStoresTheMapping)
+{
+  ASSERT_EQ(session->StartCommand("PdmCommands", "QorVltConnect"), "");
+  ASSERT_EQ(session->StartCommand("PdmCommands", "QorVltFileTypeManagement"), "");
+  QorUIDialog dialog = session->Dialog("File_Type_Management");
+  ASSERT_NE(dialog.Get(), nullptr) << "the dialog shows";
+  EXPECT_EQ(dialog.IsSensitive("acceptbouton"), 0) << "both combos on their empty entry";
+  EXPECT_EQ(dialog.IsSensitive("Removebouton"), 0);
+  // A new document type is appended.
+  EXPECT_EQ(dialog.Select("CuvComboType", "QorPart"), "");
+  EXPECT_EQ(dialog.Select("VQXComboType", "Orvex Product"), "");
+  EXPECT_EQ(dialog.IsSensitive("acceptbouton"), 1);
+  EXPECT_EQ(dialog.Push("acceptbouton"), "");
+  // Selecting the first row puts its types into the combos; accepting another PDM type replaces it.
+  EXPECT_EQ(dialog.Select("frmMultiList", "0"), "");
+  EXPECT_NE(dialog.GetValue("CuvComboType").find("*QorProduct"), std::string::npos) << dialog.GetValue("CuvComboType");
+  EXPECT_EQ(dialog.IsSensitive("Removebouton"), 1);
+  EXPECT_EQ(dialog.Push("Removebouton"), "");
+  EXPECT_EQ(dialog.Close(), "") << "closing stores the list like OK";
+  QorSettingRepository* r = QorSettingRepository::GetRepository("Vaultrix");
+  int n = -1;
+  EXPECT_EQ(r->ReadSetting("nbtype", &n), S_OK);
+  EXPECT_EQ(n, 1);
+  QorUnicodeString type;
+  EXPECT_EQ(r->ReadSetting("CuvType0", &type), S_OK);
+  EXPECT_EQ(type.ToUtf8(), "QorPart");
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "QorVaultrixIntegration/QorVltPdmLink.h"
 #include "QorVaultrixIntegration/QorVltSessionServices.h"
 #include "QorVaultrixIntegration/QorVltTrace.h"
+#include "QorVaultrixIntegration/QorVltWindFileType.h"
 
 #include "QorApplicationFrame/QorCommandHeader.h"
 #include "QorApplicationFrame/QorDBInterfaces.h"
@@ -132,6 +133,8 @@ QOR_VLT_COMMAND(QorVltSwitchToVaultrix, QorVltImmediateCommand, QorCommandModeEx
                   Trace("--- QorVltSwitchToVaultrix: VaultrixSwitchToVaultrix");
                   VaultrixSwitchToVaultrix();
                 })
+
+QOR_VLT_IMMEDIATE(QorVltFileTypeManagement, QorCommandModeExclusive, true, { new QorVltWindFileType; })
 
 QOR_VLT_ON_DOCUMENT(QorVltLifeCycleCheckOut, { VaultrixCheckOut(document, flag); })
 QOR_VLT_ON_DOCUMENT(QorVltLifeCycleNewRelease, { VaultrixNewRelease(document, flag); })

@@ -5,14 +5,15 @@
 #include "Kernbase/QorMetaClass.h"
 #include "Kernbase/QorSettingRepository.h"
 #include "Kernbase/QorTrace.h"
+#include "QorVltDiaTrace.h"
 
 #include <algorithm>
 #include <string>
 
 namespace {
-QorTrace gTraceDia("QorVlt_Dia", "Vaultrix (dialog traces)", 0, "STDERR", 1024);
+void Trace(const std::string& text) { QorVltDiaTrace(text); }
 
-void Trace(const std::string& text) { gTraceDia.TraPrint(4, text); }
+QorTrace gTraceDia("QorVlt_Dia", "Vaultrix (dialog traces)", 0, "STDERR", 1024);
 
 struct DefaultPair {
   const char* documentType;
@@ -39,6 +40,8 @@ struct InstallReader {
   ~InstallReader() { QorVltSetSettingsReader(nullptr); }
 } gInstallReader;
 } // namespace
+
+void QorVltDiaTrace(const std::string& text) { gTraceDia.TraPrint(4, text); }
 
 void QorVltFileTypeUtility::VQXFileType(QorUnicodeString type, QorListValQorUnicodeString list, int* result)
 {
