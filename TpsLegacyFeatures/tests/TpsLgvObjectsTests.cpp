@@ -9,7 +9,9 @@
 
 #include "Kernbase/QorCallback.h"
 #include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorPathElement.h"
 #include "LegacyModel/QorLgvBinding.h"
+#include "LegacyModel/QorLgvFaces.h"
 #include "LgvFixture.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorApplicationFrame/QorNavigInterfaces.h"
@@ -86,8 +88,8 @@ struct Model {
     solid = f.solid();
     set = f.tolSet(solid);
     f1 = f.face(), f2 = f.face(), f3 = f.face();
-    s1 = f.surface({f1, f2});
-    s2 = f.surface({f2, f3});
+    s1 = f.surface({f1, f2}, solid);
+    s2 = f.surface({f2, f3}, solid);
     t1 = f.ttrs(set, 1, {s1});
     t2 = f.ttrs(set, 1, {s2});
     t3 = f.ttrs(set, 1, {s1});
@@ -516,10 +518,43 @@ TEST_F(Objects, AdministratorIsSharedPerKeyAndFilledOnce)
   QorTPSLgvDataAdministrator::ReleaseLgvAdministrator(b);  // no longer in the chain: ignored
   QorTPSLgvDataAdministrator::ReleaseLgvAdministrator(nullptr);
   EXPECT_EQ(QorTPSLgvDataAdministrator::GiveLgvAdministrator(nullptr), nullptr);
-  // Surfaces of a face: the later one in the chain first.
-  QorListValQorBaseUnknown_var both = QorTPSSurfacesServices::FsurEquivalentes(Bound(m.f2), Bound(m.solid));
-  EXPECT_EQ(Elements(both), (std::vector<int32_t>{m.s2, m.s1}));
+  EXPECT_EQ(QorTPSLgvDataAdministrator::Count(), 0);
+}
+
+TEST_F(Objects, SurfacesOfFacesAndFacesOfSurfaces)
+{
+  Model m;
+  m.f.geometryType(m.f1, 27);
+  m.f.build();
+  const int32_t number = QorIAModel::GetCurrent()->GetQorIAMnum();
+  // Surfaces holding a face, the later one in the chain first: a face of the model, or of a solid.
+  auto* modelFace = new QorModelSurface(number, m.f2);
+  EXPECT_EQ(Elements(QorTPSSurfacesServices::FsurEquivalentes(modelFace, Bound(m.solid))),
+            (std::vector<int32_t>{m.s2, m.s1}));
+  EXPECT_EQ(Elements(QorTPSSurfacesServices::FsurEquivalentes(modelFace, nullptr)).size(), 0u) << "no solid";
+  modelFace->Release();
+  auto* solidFace = new QorSolFsur(number, {1, m.solid, m.solid}, m.f3);
+  EXPECT_EQ(Elements(QorTPSSurfacesServices::FsurEquivalentes(solidFace, nullptr)), (std::vector<int32_t>{m.s2}));
+  solidFace->Release();
+  EXPECT_EQ(Elements(QorTPSSurfacesServices::FsurEquivalentes(Bound(m.f1), Bound(m.solid))).size(), 0u)
+      << "a bound element is no face object";
   EXPECT_EQ(QorTPSSurfacesServices::GetEquivalent(m.s2, m.solid, QorTPSSurfaceToFaces), (std::vector<int>{m.f2, m.f3}));
+  // Faces of a surface as paths under its solid, from the last to the first: f2 a solid's face, f1 the model's.
+  std::unique_ptr<QorRawCollPV> paths(QorTPSSurfacesServices::SolFsurEquivalentes(Bound(m.s1)));
+  ASSERT_TRUE(paths);
+  ASSERT_EQ(paths->Size(), 2);
+  auto* first = static_cast<QorPathElement*>((*paths)[1]);
+  auto* second = static_cast<QorPathElement*>((*paths)[2]);
+  auto* sol = dynamic_cast<QorSolFsur*>(first->GetLeaf());
+  ASSERT_NE(sol, nullptr);
+  EXPECT_EQ(sol->GetJeleFace(), m.f2);
+  EXPECT_EQ(sol->GetIdentifiers(), (std::vector<int32_t>{1, m.solid, m.solid}));
+  EXPECT_EQ(first->GetTop()->GetImpl(), Bound(m.solid)->GetImpl());
+  ASSERT_TRUE(second->GetLeaf()->IsAKindOf("QorModelSurface"));
+  EXPECT_EQ(static_cast<QorModelSurface*>(second->GetLeaf())->GetJele(), m.f1);
+  first->Release();
+  second->Release();
+  EXPECT_EQ(QorTPSSurfacesServices::SolFsurEquivalentes(Bound(m.t1)), nullptr) << "no surface element";
   EXPECT_EQ(QorTPSLgvDataAdministrator::Count(), 0);
 }
 

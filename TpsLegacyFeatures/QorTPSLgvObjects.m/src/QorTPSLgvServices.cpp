@@ -5,7 +5,9 @@
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorMsgCatalog.h"
+#include "Kernbase/QorPathElement.h"
 #include "LegacyModel/LgvProcedural.h"
+#include "LegacyModel/QorLgvFaces.h"
 #include "QorTPSInterfaces/QorTPSInterfaces.h"
 #include "QorTPSLgvBinding.h"
 #include "QorVisualization/QorIGraphicProperties.h"
@@ -223,11 +225,70 @@ std::vector<int> QorTPSSurfacesServices::GetEquivalent(int iNumber, int iSolidEl
 QorListValQorBaseUnknown_var QorTPSSurfacesServices::FsurEquivalentes(QorBaseUnknown* iFace, QorBaseUnknown* iSolid)
 {
   QorListValQorBaseUnknown_var out;
-  int face = ElementOf(iFace), solid = ElementOf(iSolid);
-  if (!face || !solid) return out;
-  std::vector<int> surfaces = GetEquivalent(face, solid, QorTPSFaceToSurfaces);
+  QorBaseUnknown* face = iFace ? iFace->GetImpl() : nullptr;
+  if (!face) face = iFace;
+  int number = 0, solid = 0;
+  if (face && face->IsAKindOf("QorModelSurface")) {
+    number = static_cast<QorModelSolidComponent*>(face)->GetJele();
+    solid = ElementOf(iSolid);
+  } else if (auto* component = dynamic_cast<QorSolSurfacicElement*>(face)) {
+    solid = component->GetSolid();
+    number = component->GetJeleFace();
+  }
+  if (!solid) return out;
+  std::vector<int> surfaces = GetEquivalent(number, solid, QorTPSFaceToSurfaces);
   for (auto it = surfaces.rbegin(); it != surfaces.rend(); ++it)
     AppendBound(out, {*it}, "QorBaseUnknown", kCurrentModel);
+  return out;
+}
+
+QorRawCollPV* QorTPSSurfacesServices::SolFsurEquivalentes(QorBaseUnknown* iSurface)
+{
+  QorImplementationOrvex* orvex = Orvex(iSurface);
+  if (!orvex) return nullptr;
+  int32_t modelNumber = orvex->GetQorIAMnum(), element = orvex->GetJele(), solidElement = 0, count = 0;
+  solsurf(&element, &solidElement, &count);
+  QorBaseUnknown_var solid(Bind(solidElement, "QorBaseUnknown", kCurrentModel), QorAdopt);
+  if (!solid) return nullptr;
+  std::vector<int> faces = GetEquivalent(element, solidElement, QorTPSSurfaceToFaces);
+  if (faces.empty()) return nullptr;
+  auto* out = new QorRawCollPV;
+  int32_t workspace = 0, ownerSolid = 0;
+  bool workspaceRead = false;
+  auto drop = [&]() {
+    for (int i = 1; i <= out->Size(); ++i) static_cast<QorPathElement*>((*out)[i])->Release();
+    delete out;
+    return nullptr;
+  };
+  for (auto it = faces.rbegin(); it != faces.rend(); ++it) {
+    int32_t face = *it, record = 0, code = 0;
+    QorBaseUnknown* object = nullptr;
+    if (recfon(&face, &record) == 0 && trouverItyprs(&record, &code) == 0 && code == 27) {
+      object = new QorModelSurface(modelNumber, face);
+    } else {
+      if (!workspaceRead) {
+        int32_t model = kCurrentModel, error = 0;
+        gt3qpe(&model, &solidElement, &ownerSolid, &error);
+        int32_t cursor = 0, type = 0, end = 0;
+        for (;;) {
+          int32_t next = 0;
+          if (giswsp(&model, &cursor, &next, &type, &end, &error) || end) break;
+          if (type == 1) {
+            workspace = next;
+            break;
+          }
+          cursor = next;
+        }
+        workspaceRead = true;
+      }
+      if (!workspace) return drop();
+      object = new QorSolFsur(modelNumber, {workspace, ownerSolid, solidElement}, face);
+    }
+    auto* path = new QorPathElement(object);
+    object->Release();
+    path->AddFatherElement(solid);
+    out->Append(path);
+  }
   return out;
 }
 

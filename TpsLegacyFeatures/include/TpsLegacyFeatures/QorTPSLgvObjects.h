@@ -111,7 +111,12 @@ class QorTPSSurfacesServices {
   // The tolerancing surfaces of the solid's tolerancing set that hold the face (element number) or the face
   // numbers of a surface element, read from the data administrator's surface chain.
   static std::vector<int> GetEquivalent(int iNumber, int iSolidElement, int iMode);
-  // The surface elements (bound objects) holding a face of the solid, the last met in the chain first.
+  // The surface elements (bound objects) holding a face (a QorModelSurface, else a solid component such as a
+  // QorSolFsur; iSolid gives the solid of a model surface), the last met in the chain first.
   static QorListValQorBaseUnknown_var FsurEquivalentes(QorBaseUnknown* iFace, QorBaseUnknown* iSolid);
+  // The faces a surface element covers as path elements under its solid, from the last face to the first: a
+  // new list of QorPathElement pointers (the caller releases each and deletes the list), null when there is
+  // none.
+  static QorRawCollPV* SolFsurEquivalentes(QorBaseUnknown* iSurface);
 };
 #pragma GCC visibility pop

@@ -297,6 +297,28 @@ int32_t gmasst(const int32_t* model, const int32_t* workspace, const int32_t* mo
   return Ok(error);
 }
 
+int32_t giswsp(const int32_t* model, const int32_t* cursor, int32_t* workspace, int32_t* type, int32_t* end,
+               int32_t* error)
+{
+  *workspace = *type = 0;
+  *end = 1;
+  Model* m;
+  Element* e;
+  if (int32_t c = Locate("giswsp", model, nullptr, m, e)) return Fail(error, c);
+  size_t i = 0;
+  if (*cursor != 0) {
+    while (i < m->workspaces.size() && m->workspaces[i].id != *cursor) ++i;
+    if (i == m->workspaces.size()) return Fail(error, LgvBadArgument);
+    ++i;
+  }
+  if (i < m->workspaces.size()) {
+    *workspace = m->workspaces[i].id;
+    *type = m->workspaces[i].type;
+    *end = 0;
+  }
+  return Ok(error);
+}
+
 int32_t girele(const int32_t* model, const int32_t* solid, int32_t* first, int32_t* second, int32_t* error)
 {
   *first = *second = 0;
@@ -811,6 +833,12 @@ int32_t QorIAModel::CheckAdress(int32_t slot)
 QorIAModel* QorIAModel::GetCurrent()
 {
   Model* m = S().Current();
+  return m ? m->object.get() : nullptr;
+}
+
+QorIAModel* QorIAModel::FromNumber(int32_t number)
+{
+  Model* m = S().FindModelByNumber(number);
   return m ? m->object.get() : nullptr;
 }
 

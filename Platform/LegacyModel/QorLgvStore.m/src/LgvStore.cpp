@@ -117,6 +117,13 @@ Model* Session::FindModel(int32_t slot)
   return it == models_.end() ? nullptr : it->second.get();
 }
 
+Model* Session::FindModelByNumber(int32_t number)
+{
+  for (auto& [slot, m] : models_)
+    if (m->number == number) return m.get();
+  return nullptr;
+}
+
 Model* Session::Current()
 {
   return FindModel(current_);

@@ -50,6 +50,9 @@ int32_t girsbw(const int32_t* model, const int32_t* element, int32_t* solid, con
 int32_t gisfws(const int32_t* model, const int32_t* element, int32_t* workspace, int32_t* error);
 int32_t giset1(const int32_t* model, const int32_t* selector, const int32_t* mode, const int32_t* cursor,
                int32_t* next, int32_t* end, int32_t* error);
+// Workspaces of a model in order: the one after `cursor` (0: the first) with its type; `end` 1 past the last.
+int32_t giswsp(const int32_t* model, const int32_t* cursor, int32_t* workspace, int32_t* type, int32_t* end,
+               int32_t* error);
 // `count`: capacity of `list` on input, length of the list on output.
 int32_t girdti(const int32_t* model, const int32_t* element, int32_t* count, int32_t* list, int32_t* error);
 
@@ -142,6 +145,8 @@ class QorIAModel {
   static int32_t CheckAdress(int32_t slot);
   static QorIAModel* GetCurrent();
   static QorIAModel* FromSlot(int32_t slot);
+  // The model of a model number (GetQorIAMnum), or null.
+  static QorIAModel* FromNumber(int32_t number);
   void MakeCurrent();
   int32_t Slot() const { return slot_; }
   int32_t GetQorIAMnum() const;

@@ -147,6 +147,7 @@ class Session {
   void CloseModel(int32_t slot);
   void CloseAll();
   Model* FindModel(int32_t slot);
+  Model* FindModelByNumber(int32_t number);
   Model* Current();
   void MakeCurrent(int32_t slot);
   // The model a routine uses: the live slot itself, else the current model, else null (error 1).

@@ -49,13 +49,14 @@ int32_t LgvFixture::face()
   return element(24, 1);
 }
 
-int32_t LgvFixture::surface(const std::vector<int32_t>& faces)
+int32_t LgvFixture::surface(const std::vector<int32_t>& faces, int32_t solid)
 {
   Lgv::Element* e = model().AddElement(36, 1);
   int32_t n = e->number;
+  int32_t on = solid ? solid : n;
   e->supports = faces;
-  e->surfaces = {n};
-  for (int32_t f : faces) model().cuts[{f, n}] = {f};
+  e->surfaces = {on};
+  for (int32_t f : faces) model().cuts[{f, on}] = {f};
   return n;
 }
 

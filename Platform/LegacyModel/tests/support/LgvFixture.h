@@ -36,8 +36,9 @@ class LgvFixture {
   // Tolerancing set of a solid (kind-1 link; subtype 2: without solid).
   int32_t tolSet(int32_t solid, int32_t subtype = 1);
   int32_t face();
-  // Surface element (type 36 subtype 1) covering the faces: its supports, its own surface and the cuts.
-  int32_t surface(const std::vector<int32_t>& faces);
+  // Surface element (type 36 subtype 1) covering the faces of a solid (0: its own): its supports, the solid as
+  // its surface and the faces the supports cut on it.
+  int32_t surface(const std::vector<int32_t>& faces, int32_t solid = 0);
   int32_t view();
   // TTRS member of `set` (0: none) with kind-0 links to its components.
   int32_t ttrs(int32_t set, int32_t subtype, std::vector<int32_t> components, int32_t type = 130);
