@@ -55,6 +55,13 @@ public:
   int GetCellOrientationInACell(QorCell* iCell, QorBody* iBody, short& oOrientation);
   int GetCellOrientationInADomain(QorCell* iCell, QorBody* iBody, short& oOrientation);
 
+  // Faces of a feature's named item in a result feature's geometry: side 1 "Bottom", -1 "Top" (another side
+  // answers 0); 0 when the item names no face.
+  int GetFaces(const QorISpecObject_var& iFeature, short iSide, const QorISpecObject_var& iResult,
+               QorListPtrQorFace& oFaces);
+  int GetFaces(const QorISpecObject_var& iFeature, const QorUnicodeString& iLabel, const QorISpecObject_var& iResult,
+               QorListPtrQorFace& oFaces);
+
   // Axis and tag encodings.
   int ComputeBlocMat(const QorMathAxis& iAxis, QorRawColldouble& oValues);
   int ComputeBlocMat(const QorListPtrQorSurface& iSurfaces, QorRawCollint& oTags);

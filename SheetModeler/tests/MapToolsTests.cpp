@@ -7,6 +7,8 @@
 #include "Kernbase/QorDictionary.h"
 #include "QorGeometricObjects/QorOcct.h"
 #include "QorGeometricObjects/QorSurface.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorMathematics/QorMathConstants.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -213,4 +215,36 @@ TEST(ShmMapBinder, TheDomainBinderComesWithTheMark)
     EXPECT_EQ(r.library, "SheetMapping") << r.name;
   }
   EXPECT_EQ(binders, 1);
+}
+
+// The faces of a feature's named item: its cells labelled bottom (1) or top (2) in the result's naming.
+TEST_F(ShmMapTest, FacesOfAFeaturesNamedItem)
+{
+  QorISpecObject_var wall = ShmMapTestCreate(cont);
+  QorISpecObject_var result = ShmMapTestCreateHelper(cont, "MapTestGeom");
+  QorBody* slab = Box(0, 0, 0, 10, 10, 2);
+  QorBrpScope* scope = new QorBrpScope;
+  const std::string tag = "T" + std::to_string(QorMfGetDiezele(wall.Ptr())) + "|";
+  QorListPtrQorCell cells;
+  slab->GetAllCells(cells, 2);
+  for (QorCell* c : cells) {
+    const QorMathBox b = c->GetBoundingBox();
+    scope->Set(c, {tag + (b.GetDz() < 1e-9 ? (b.GetLow().GetZ() < 1e-9 ? "1|" : "2|") : "0|")});
+  }
+  QorListValQorBaseUnknown_var held;
+  held.Append(QorBaseUnknown_var(slab));
+  held.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(scope)));
+  result->SetImplementationValue(held);
+  QorShmMapTools tools;
+  QorListPtrQorFace top, bottom, none;
+  EXPECT_EQ(tools.GetFaces(wall, short(-1), result, top), 1);
+  EXPECT_EQ(tools.GetFaces(wall, short(1), result, bottom), 1);
+  EXPECT_EQ(tools.GetFaces(wall, short(2), result, none), 0);
+  ASSERT_EQ(top.Size(), 1);
+  ASSERT_EQ(bottom.Size(), 1);
+  EXPECT_NEAR(top[1]->GetBoundingBox().GetLow().GetZ(), 2.0, 1e-9);
+  EXPECT_NEAR(bottom[1]->GetBoundingBox().GetLow().GetZ(), 0.0, 1e-9);
+  // A feature naming nothing in that result.
+  EXPECT_EQ(tools.GetFaces(ShmMapTestCreate(cont), short(-1), result, none), 0);
+  scope->Release();
 }

@@ -5,6 +5,7 @@
 
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorGeometricObjects/QorSurface.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include <memory>
@@ -335,6 +336,25 @@ int QorShmMapTools::GetCellOrientationInADomain(QorCell* iCell, QorBody* iBody, 
     }
   }
   return 0;
+}
+
+// --- Feature faces ---
+
+int QorShmMapTools::GetFaces(const QorISpecObject_var& iFeature, short iSide, const QorISpecObject_var& iResult,
+                             QorListPtrQorFace& oFaces)
+{
+  if (iSide != 1 && iSide != -1) return 0;
+  return GetFaces(iFeature, iSide == 1 ? "Bottom" : "Top", iResult, oFaces);
+}
+
+int QorShmMapTools::GetFaces(const QorISpecObject_var& iFeature, const QorUnicodeString& iLabel,
+                             const QorISpecObject_var& iResult, QorListPtrQorFace& oFaces)
+{
+  QorListPtr<QorCell> cells;
+  if (!iFeature || !iResult || FAILED(QorBRepDecodeNamed(iFeature, iLabel, iResult, cells)) || cells.Size() == 0) return 0;
+  for (QorCell* c : cells)
+    if (QorFace* face = dynamic_cast<QorFace*>(c)) oFaces.Append(face);
+  return 1;
 }
 
 // --- Encodings ---
