@@ -14,7 +14,12 @@
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "WinCompat/QorWinRegistry.h"
 
+#include "Kernbase/QorFiles.h"
+
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,6 +35,8 @@ protected:
     QorRegistryParseText(PdmHomeDir(home.Path()) + PdmRegisterLocalServer());
     runtime = std::make_unique<ScopedEnv>("QOR_AUTOMATION_DIR", home.File("run").c_str());
     log = std::make_unique<ScopedEnv>("QOR_PDM_STANDIN_LOG", home.File("calls.log").c_str());
+    // The server finds its store in the PDM's home (the registry of this test lives in this process only).
+    store = std::make_unique<ScopedEnv>("QOR_PDM_STANDIN_STORE", home.File("standin.sqlite").c_str());
   }
   void TearDown() override
   {
@@ -63,7 +70,7 @@ protected:
   }
   std::vector<std::string> Log() { return PdmLogFile(home.File("calls.log")); }
   TempDir home;
-  std::unique_ptr<ScopedEnv> runtime, log;
+  std::unique_ptr<ScopedEnv> runtime, log, store;
   pid_t server = -1;
 };
 
@@ -141,6 +148,50 @@ TEST_F(PdmOutOfProcess, ServerStartedByTheIntegrationIsQuitAndReapedAtDisconnect
   std::string missing;
   EXPECT_TRUE(PdmInOrder(lines, {"CAD# m2 () -> none", "Application# m10 () -> none"}, missing)) << missing;
   EXPECT_EQ(QorAutomationReapServers(5000), 0) << "the started server ended and was reaped";
+}
+
+TEST_F(PdmOutOfProcess, TheStoreKeepsThePdmAcrossServersEvenOneKilled)
+{
+  // First server, started by the integration: registers the application, saves and checks in a product.
+  ASSERT_EQ(VaultrixInitialize(), 1);
+  QorDocument* d = QorDocumentServices::New("QorProduct");
+  QorUnicodeString message;
+  ASSERT_EQ(QorDocumentServices::SaveAs(d, QorUnicodeString(home.File("D.QorProduct")), &message), S_OK);
+  PdmUseMapping({{"QorProduct", "Orvex Product"}});
+  VaultrixSave(d, false);
+  VaultrixCheckIn(d, false);
+  EXPECT_EQ(VaultrixGetObjectState(d), 2);
+  VaultrixTerminate();
+  ASSERT_EQ(QorAutomationReapServers(5000), 0);
+  // A second server reads the store: nothing to register, the state kept, the file in the vault.
+  ::truncate(home.File("calls.log").c_str(), 0);
+  ASSERT_EQ(VaultrixInitialize(), 1);
+  std::string missing;
+  EXPECT_TRUE(PdmInOrder(Log(), {"Catalogue# m13 (\"Orvex\") -> TRUE"}, missing)) << missing;
+  EXPECT_EQ(VaultrixGetObjectState(d), 2);
+  EXPECT_TRUE(std::filesystem::exists(home.File("vault/D.QorProduct")));
+  // Killed right after a check-out: the store is whole and holds the last state.
+  VaultrixCheckOut(d, true);
+  EXPECT_EQ(VaultrixGetObjectState(d), 0);
+  std::string text;
+  QorReadWholeFile(home.File("calls.log"), text);
+  pid_t pid = std::atoi(text.c_str());
+  ASSERT_GT(pid, 0);
+  ::kill(pid, SIGKILL);
+  QorAutomationReapServers(5000);
+  VaultrixTerminate();
+  sqlite3* store = nullptr;
+  ASSERT_EQ(sqlite3_open(home.File("standin.sqlite").c_str(), &store), SQLITE_OK);
+  sqlite3_stmt* check = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(store, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+  sqlite3_finalize(check);
+  sqlite3_close(store);
+  ASSERT_EQ(VaultrixInitialize(), 1);
+  EXPECT_EQ(VaultrixGetObjectState(d), 0) << "the check-out survived the kill";
+  VaultrixTerminate();
+  QorSession::GetPtrSession()->CloseAll();
 }
 
 TEST_F(PdmOutOfProcess, AServerThatDiesLeavesTheIntegrationDisconnectedCleanly)

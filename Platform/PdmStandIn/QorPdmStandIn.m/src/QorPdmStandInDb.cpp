@@ -24,13 +24,15 @@ QorPdmDatabase& QorPdmDb()
     auto* d = new QorPdmDatabase;
     d->Defaults();
     const char* fixture = QorGetEnv("QOR_PDM_STANDIN_DB");
-    if (fixture && *fixture) {
+    bool fixtureGiven = fixture && *fixture;
+    if (fixtureGiven) {
       std::string text, error;
       if (QorReadWholeFile(fixture, text, 16u << 20) == 0 && !d->Load(text, error)) {
         std::fprintf(stderr, "qor-pdm-standin: fixture %s: %s\n", fixture, error.c_str());
         d->Defaults();
       }
     }
+    QorPdmStoreOpen(*d, fixtureGiven);
     return d;
   }();
   return *db;
@@ -178,6 +180,7 @@ int16_t QorPdmDatabase::Descriptor(const std::string& name)
   int16_t next = 2;
   for (auto& [n, id] : descriptors) next = std::max<int16_t>(next, int16_t(id + 1));
   descriptors[name] = next;
+  dirtyMeta = true;
   return next;
 }
 
@@ -201,6 +204,7 @@ void QorPdmLog(const std::string& line)
 bool QorPdmStandInReset(const std::string& fixture, std::string* error)
 {
   QorPdmDatabase& db = QorPdmDb();
+  std::string vault = db.vault;
   db.Defaults();
   std::string e;
   bool ok = db.Load(fixture, e);
@@ -208,6 +212,8 @@ bool QorPdmStandInReset(const std::string& fixture, std::string* error)
     db.Defaults();
     if (error) *error = e;
   }
+  if (db.vault.empty()) db.vault = vault;
+  QorPdmStoreWriteAll(db);
   QorPdmStandInClearLog();
   return ok;
 }

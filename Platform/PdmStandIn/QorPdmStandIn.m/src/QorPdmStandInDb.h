@@ -1,7 +1,10 @@
 #pragma once
 // The stand-in's database (one per process) and its call log.
+#include "Kernbase/QorDictionary.h"
+
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,9 +51,24 @@ struct QorPdmDatabase {
   const QorPdmClass* ClassByName(const std::string& name) const;
   int16_t Descriptor(const std::string& name);
   QorPdmDocument* Document(const std::string& fileName);
+
+  // What changed since the store last wrote (written by QorPdmStorePersist after each call).
+  std::set<std::string> dirtyDocuments, dirtyConfig, dirtyApplications;
+  bool dirtyMeta = false;
+  void Touch(const QorPdmDocument& d) { dirtyDocuments.insert(d.fileName); }
 };
 
 QorPdmDatabase& QorPdmDb();
 void QorPdmLog(const std::string& line);
 // Splits a fixture line into words and quoted texts; false on an unterminated quote.
 bool QorPdmTokens(const std::string& line, std::vector<std::string>& out);
+
+// The store on disk (an SQLite database): opened when the database is made, written after each call.
+// Path: $QOR_PDM_STANDIN_STORE, else "<PDM home>/standin.sqlite" when the registry names the PDM's home
+// folder; none (memory only) otherwise. A fixture replaces the stored content.
+void QorPdmStoreOpen(QorPdmDatabase& db, bool fixtureGiven);
+void QorPdmStorePersist(QorPdmDatabase& db);
+void QorPdmStoreWriteAll(QorPdmDatabase& db);
+// Lists stored in one text: each item as "<byte length>:<bytes>". False on a malformed text.
+QOR_VISIBLE_FOR_TESTS std::string QorPdmEncodeList(const std::vector<std::string>& items);
+QOR_VISIBLE_FOR_TESTS bool QorPdmDecodeList(const std::string& text, std::vector<std::string>& items);

@@ -65,6 +65,8 @@ protected:
       QorPdmLog(head + " -> error " + code);
       throw;
     }
+    // One transaction per call that changed the database.
+    QorPdmStorePersist(QorPdmDb());
     std::string refs = Args(args, true);
     QorPdmLog(head + " -> " + (result ? Value(*result) : std::string("none")) + (refs.empty() ? "" : " " + refs) + tNote);
     tNote.clear();
@@ -257,7 +259,9 @@ public:
     }
     if (id == 16 && kind == P) {
       a.Expect(2);
-      QorPdmDb().config[a.Text(0).ToUtf8()] = a.Text(1).ToUtf8();
+      std::string path = a.Text(0).ToUtf8();
+      QorPdmDb().config[path] = a.Text(1).ToUtf8();
+      QorPdmDb().dirtyConfig.insert(path);
       return;
     }
     NoMember(id, kind);
@@ -613,6 +617,7 @@ public:
       auto it = QorPdmDb().applications.find(_app);
       if (it == QorPdmDb().applications.end() || !_class) throw QorDispatchFault(DISP_E_EXCEPTION, "nothing to store");
       it->second.classOf[_type] = _class;
+      QorPdmDb().dirtyApplications.insert(_app);
       return;
     }
     if (id == 1 && kind == G) {
@@ -706,6 +711,7 @@ public:
         for (auto& k : app.fileTypes) known = known || k == t;
         if (!known) app.fileTypes.push_back(t);
       }
+      QorPdmDb().dirtyApplications.insert(_app);
       return;
     }
     NoMember(id, kind);
@@ -847,6 +853,7 @@ public:
       std::vector<std::string> names;
       for (size_t row = 0; row < children.RowCount(); ++row) names.push_back(children.TextAt("FILE_NAME", row));
       (id == 8 ? d->treeChildren : d->generalChildren) = names;
+      db.Touch(*d);
       return QorSetResult(r, int16_t(0));
     }
     case 25:
@@ -855,6 +862,7 @@ public:
       int32_t* slot = id == 25 ? db.defaultProject : db.defaultParent;
       slot[0] = a.I4(0);
       slot[1] = a.I2(1);
+      db.dirtyMeta = true;
       return QorSetResult(r, int16_t(0));
     }
     default: NoMember(id, kind);
@@ -895,6 +903,7 @@ private:
     }
     for (const std::string& column : record.ColumnNames())
       if (column.rfind("CN_", 0) == 0) d->attributes[column] = record.TextAt(column, row);
+    db.Touch(*d);
     NoteState(d->fileName, d->state);
     return 0;
   }
@@ -914,6 +923,7 @@ private:
         return 1;
     }
     d->state = state;
+    QorPdmDb().Touch(*d);
     NoteState(d->fileName, d->state);
     if (writesVaultPath) {
       record.SetText("FILE_NAME", 0, vault.empty() ? d->fileName : vault + "/" + name);
