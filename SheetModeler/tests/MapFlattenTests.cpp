@@ -613,3 +613,30 @@ TEST_F(ShmMapFlattenTest, SoftFlangeFlattenedAtTheEndOfTheBendsUnbending)
   EXPECT_NEAR(r3.fp->GetVolume(), length * kT * kW, 0.5);
   scope->Release();
 }
+
+// The operations without work answer 0 and leave every output as given.
+TEST_F(ShmMapFlattenTest, OperationsWithoutWorkAnswerZero)
+{
+  QorISpecObject_var feature = ShmMapTestCreate(cont);
+  QorIShmMapServices_var services(feature);
+  QorBody_var in(Box(0, 0, 0, 1, 1, 1)), n;
+  Results r(Factory());
+  QorIShmMapListTransfo_var list = ShmMapTestDataOf(feature).list;
+  const std::vector<std::pair<const char*, std::function<int()>>> calls = {
+      {"UnFlatWall", [&] { return services->UnFlatWall(in, in, in, in, r.ufd, &r.j1, r.ufp, &r.j2, r.fp, &r.j3, r.fourth, &r.j4, list); }},
+      {"UnFlatBend", [&] { return services->UnFlatBend(in, in, in, in, n, n, r.ufd, &r.j1, r.ufp, &r.j2, r.fp, &r.j3, r.fourth, &r.j4, list); }},
+      {"UnFlatFlange", [&] { return services->UnFlatFlange(in, in, in, in, 1, 1, r.ufd, &r.j1, r.ufp, &r.j2, r.fp, &r.j3, r.fourth, &r.j4, list); }},
+      {"FlatPFF", [&] { return services->FlatPFF(in, in, in, in, r.ufd, &r.j1, r.ufp, &r.j2, r.fp, &r.j3, r.fourth, &r.j4); }},
+      {"UnFlatPFF", [&] { return services->UnFlatPFF(in, in, in, in, r.ufd, &r.j1, r.ufp, &r.j2, r.fp, &r.j3, r.fourth, &r.j4); }},
+      {"FlatNFF", [&] { return services->FlatNFF(in, in, in, in, r.ufd, &r.j1, r.ufp, &r.j2, r.fp, &r.j3); }},
+      {"UnFlatNFF", [&] { return services->UnFlatNFF(in, in, in, in, r.ufd, &r.j1, r.ufp, &r.j2, r.fp, &r.j3); }},
+      {"FlatCF", [&] { return services->FlatCF(in, in, in, in, r.ufd, &r.j1, r.ufp, &r.j2, r.fp, &r.j3, r.fourth, &r.j4); }},
+      {"UnFlatCF", [&] { return services->UnFlatCF(in, in, in, in, r.ufd, &r.j1, r.ufp, &r.j2, r.fp, &r.j3, r.fourth, &r.j4); }},
+  };
+  for (const auto& [name, call] : calls) {
+    EXPECT_EQ(call(), 0) << name;
+    for (QorBody* b : {r.ufd.Ptr(), r.ufp.Ptr(), r.fp.Ptr(), r.fourth.Ptr()}) EXPECT_EQ(b->GetNumberOfDomains(), 0) << name;
+    for (QorTpkJournalList* j : {&r.j1, &r.j2, &r.j3, &r.j4}) EXPECT_EQ(j->GetNumberOfElements(), 0) << name;
+  }
+  EXPECT_EQ(QorShmAttr(QorISpecObject_var(list), "_listTransfo")->Size(), 0);
+}
