@@ -223,7 +223,7 @@ TEST_F(FrameTest, TheSpecificationTreeFollowsNavigationAndTheNodesOfTheMostSpeci
                                         "  Legacy element icon=I_Legacy mask=- mark=-1\n");
 
   // Built on demand; a refresh recomputes the looks of the nodes built.
-  std::vector<QorNavigInstance*> roots = QorFrmBuildSpecTree(session->GetDocument());
+  std::vector<QorRef<QorNavigInstance>> roots = QorFrmBuildSpecTree(session->GetDocument());
   ASSERT_EQ(roots.size(), 1u);
   QorNavigInstance* group = roots[0]->GetChildren().at(0);
   QorNavigInstance* target = group->GetChildren().at(0);
@@ -240,7 +240,10 @@ TEST_F(FrameTest, TheSpecificationTreeFollowsNavigationAndTheNodesOfTheMostSpeci
   EXPECT_EQ(target->GetCurrentMark(), 0);
   // A node without node extension keeps the default look.
   EXPECT_EQ(std::string(group->GetIcon().CastToCharPtr()), "UIFixtureGroup");
-  for (QorNavigInstance* r : roots) r->Release();
+  // The roots are released with their handles, and the nodes under them with the roots.
+  QorRef<QorNavigInstance> root = roots[0];
+  roots.clear();
+  EXPECT_EQ(root->GetRefCount(), 1u);
 }
 
 namespace {

@@ -1,6 +1,8 @@
 // The topology model over kernel shapes: structure, orientation, sharing, hand building, freeze.
 #include "QorGeometricObjects/QorOcct.h"
 #include "QorGeometricObjects/QorCopies.h"
+#include "QorMathematics/QorMathConstants.h"
+#include "QorMathematics/QorMathCurves.h"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRep_Builder.hxx>
@@ -246,6 +248,23 @@ TEST_F(TopologyTest, FactoryTagsAndContainer)
   ASSERT_NE(byName, nullptr);
   EXPECT_STREQ(byName->IsA(), "TpkGeom");
   byName->Release();
+}
+
+TEST_F(TopologyTest, CurvesAnswerTheirMathCurveOwnedByTheCaller)
+{
+  QorMathPlane plane(QorMathPoint(1, 2, 3), QorMathVector(0, 0, 1));
+  QorCircle* circle = f->CreateCircle(plane, 2.5, 0.0, 2 * QorPI);
+  ASSERT_NE(circle, nullptr);
+  std::unique_ptr<QorMathCurve> math = circle->GetMathCurve();
+  auto* c = dynamic_cast<QorMathCircle*>(math.get());
+  ASSERT_NE(c, nullptr);
+  EXPECT_NEAR(c->GetRadius(), 2.5, 1e-12);
+  EXPECT_NEAR(c->GetCenter().DistanceTo(QorMathPoint(1, 2, 3)), 0.0, 1e-12);
+  // An edge curve answers its 3D curve's; a line has none.
+  std::unique_ptr<QorMathCurve> onEdge = f->CreateEdgeCurve(circle)->GetMathCurve();
+  ASSERT_TRUE(dynamic_cast<QorMathCircle*>(onEdge.get()));
+  EXPECT_NEAR(static_cast<QorMathCircle*>(onEdge.get())->GetRadius(), 2.5, 1e-12);
+  EXPECT_EQ(f->CreateLine(QorMathPoint(0, 0, 0), QorMathPoint(3, 4, 0))->GetMathCurve(), nullptr);
 }
 
 TEST_F(TopologyTest, MovedCopiesComeBackAndLandOnPrescribedSurfaces)

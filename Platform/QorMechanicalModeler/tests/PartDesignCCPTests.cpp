@@ -518,7 +518,7 @@ TEST_F(CopyPasteTest, APocketCopiedWithItsSketchIsPastedIntoAnotherBodyAndDelete
   As<QorIMechanicalProperties_var>(pocket)->Activate();
   QorListValQorBaseUnknown_var sel;
   sel.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(pocket)));
-  QorBaseUnknown* ex = QorSpecCopy(sel, nullptr);
+  QorBaseUnknown_var ex = QorSpecCopy(sel, nullptr);
   ASSERT_TRUE(ex);
   // The copy goes to the other body, after its pad: the path is part / body / pad.
   QorPathElement path(part);
@@ -527,7 +527,6 @@ TEST_F(CopyPasteTest, APocketCopiedWithItsSketchIsPastedIntoAnotherBodyAndDelete
   QorICutAndPastable_var ccp = As<QorICutAndPastable_var>(pocket);
   ASSERT_TRUE(ccp);
   std::unique_ptr<QorListValQorBaseUnknown_var> pasted(ccp->Paste(ex, other, nullptr, &path));
-  ex->Release();
   ASSERT_TRUE(pasted);
   QorListValQorISpecObject_var feats = Features(other);
   ASSERT_EQ(feats.Size(), 4);  // sketch, pad, pasted sketch, pasted pocket
@@ -551,7 +550,6 @@ TEST_F(CopyPasteTest, APocketCopiedWithItsSketchIsPastedIntoAnotherBodyAndDelete
   QorPathElement path2(part);
   path2.AddChildElement(body);
   std::unique_ptr<QorListValQorBaseUnknown_var> again(ccp->Paste(ex, body, nullptr, &path2));
-  ex->Release();
   ASSERT_TRUE(again);
   QorListValQorISpecObject_var mainFeats = Features(body);
   ASSERT_EQ(mainFeats.Size(), 6);
@@ -563,14 +561,14 @@ TEST_F(CopyPasteTest, APocketCopiedWithItsSketchIsPastedIntoAnotherBodyAndDelete
   // Deleting the pasted pocket relinks the body's result to the first pocket.
   QorListValQorBaseUnknown_var del;
   del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(pocket2)));
-  EXPECT_EQ(QorSpecDelete(del), 0);
+  EXPECT_EQ(QorSpecDelete(del), S_OK);
   EXPECT_FALSE(Alive(pocket2));
   EXPECT_EQ(As<QorIMechanicalTool_var>(body)->GetResultShapeFeature(), pocket);
   EXPECT_NEAR(Volume(), 11000, 1e-3);
   // Its sketch is left; nothing uses it now, so it can go too.
   QorListValQorBaseUnknown_var del2;
   del2.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(mainFeats[5])));
-  EXPECT_EQ(QorSpecDelete(del2), 0);
+  EXPECT_EQ(QorSpecDelete(del2), S_OK);
   EXPECT_EQ(Features(body).Size(), 4);
 }
 
@@ -593,7 +591,7 @@ TEST_F(CopyPasteTest, DeletionLeavesOutWhatOthersStillUseAndRelinksTheRest)
   ASSERT_EQ(As<QorICCPable_var>(s2)->CanBeDeleted(one, answer, message), S_OK);
   EXPECT_EQ(answer, 0);
   EXPECT_EQ(message.ToUtf8(), s2->GetName().ToUtf8() + " is used by " + pad2->GetName().ToUtf8() + ".");
-  EXPECT_EQ(QorSpecDelete(one), 0);
+  EXPECT_EQ(QorSpecDelete(one), S_OK);
   EXPECT_TRUE(Alive(s2));
   // With its pad, it goes (the pad listed after it).
   QorListValQorBaseUnknown_var both;
@@ -601,7 +599,7 @@ TEST_F(CopyPasteTest, DeletionLeavesOutWhatOthersStillUseAndRelinksTheRest)
   both.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(pad2)));
   ASSERT_EQ(As<QorICCPable_var>(s2)->CanBeDeleted(both, answer, message), S_OK);
   EXPECT_EQ(answer, 1);
-  EXPECT_EQ(QorSpecDelete(both), 0);
+  EXPECT_EQ(QorSpecDelete(both), S_OK);
   EXPECT_FALSE(Alive(s2));
   EXPECT_FALSE(Alive(pad2));
   // The neighbours are relinked and the removed pad's results left the factory.
@@ -617,12 +615,12 @@ TEST_F(CopyPasteTest, DeletionLeavesOutWhatOthersStillUseAndRelinksTheRest)
   ASSERT_NEAR(Volume(), 1500 - 2 * 12, 1e-3);
   QorListValQorBaseUnknown_var lone;
   lone.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(pocket)));
-  EXPECT_EQ(QorSpecDelete(lone), 0);
+  EXPECT_EQ(QorSpecDelete(lone), S_OK);
   EXPECT_TRUE(Alive(pocket));
   QorListValQorBaseUnknown_var pair;
   pair.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(pocket)));
   pair.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(pattern)));
-  EXPECT_EQ(QorSpecDelete(pair), 0);
+  EXPECT_EQ(QorSpecDelete(pair), S_OK);
   EXPECT_FALSE(Alive(pocket));
   EXPECT_FALSE(Alive(pattern));
   EXPECT_NEAR(Volume(), 1500, 1e-3);
@@ -641,11 +639,10 @@ TEST_F(CopyPasteTest, ABodyCopiedAsItsResultIsPastedAsANewSolidBody)
   ASSERT_TRUE(result);
   QorListValQorBaseUnknown_var sel;
   sel.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(body)));
-  QorBaseUnknown* ex = QorSpecCopy(sel, result);
+  QorBaseUnknown_var ex = QorSpecCopy(sel, result);
   ASSERT_TRUE(ex);
   QorPathElement path(part);
   std::unique_ptr<QorListValQorBaseUnknown_var> pasted(ccp->Paste(ex, part, result, &path));
-  ex->Release();
   ASSERT_TRUE(pasted);
   ASSERT_EQ(pasted->Size(), 1);
   QorISpecObject_var tool((*pasted)[1].Ptr());
@@ -855,18 +852,23 @@ TEST_F(CopyPasteTest, ThePlainPasteDriverPlacesTheFeaturesAtTheCurrentPosition)
   ASSERT_NEAR(Volume(), 11000, 1e-3);
   QorListValQorBaseUnknown_var sel;
   sel.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(pocket)));
-  QorBaseUnknown* ex = QorSpecCopy(sel, nullptr);
+  QorBaseUnknown_var ex = QorSpecCopy(sel, nullptr);
   ASSERT_TRUE(ex);
   // Moved before pasting: the copy keeps the profile it was copied with.
   QorISketch_var(static_cast<QorBaseUnknown*>(As<QorIPrism_var>(pocket)->GetProfile()))
       ->SetAbsoluteAxis(QorMathPoint(20, 10, 10), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0));
-  std::unique_ptr<QorListValQorBaseUnknown_var> pasted(QorSpecPaste(ex, cont, nullptr));
-  ex->Release();
-  ASSERT_TRUE(pasted);
+  QorListValQorBaseUnknown_var pasted;
+  ASSERT_EQ(QorSpecPaste(ex, cont, nullptr, pasted), S_OK);
   QorListValQorISpecObject_var feats = Features(body);
   ASSERT_EQ(feats.Size(), 6);
   EXPECT_TRUE(feats[5]->IsSubTypeOf("PRTSketch"));
   EXPECT_TRUE(feats[6]->IsSubTypeOf("Pocket"));
+  // The driver answers what it pasted.
+  for (int i : {5, 6}) {
+    bool listed = false;
+    for (auto& p : pasted) listed = listed || QorISpecObject_var(p.Ptr()) == feats[i];
+    EXPECT_TRUE(listed) << i;
+  }
   EXPECT_EQ(prt->GetCurrentFeature(), feats[6]);
   // Two separate 10 x 10 holes now.
   EXPECT_NEAR(Volume(), 12000 - 2000, 1e-3);

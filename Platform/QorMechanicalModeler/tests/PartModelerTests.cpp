@@ -572,7 +572,7 @@ TEST_F(PartTest, ABodyPassedThroughStaysInTheFactoryWhileAFeatureHoldsIt)
   QorUndoLog::Begin();
   QorListValQorBaseUnknown_var del;
   del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(top)));
-  QorSpecDelete(del);
+  EXPECT_EQ(QorSpecDelete(del), S_OK);
   QorUndoLog::End();
   ASSERT_EQ(QorUndoLog::Undo(), 1);
   widen();

@@ -307,7 +307,7 @@ TEST_F(AttributeTest, ModelEventsReachSubscribersOfTheObjectAndItsFathers)
   got.clear();
   QorListValQorBaseUnknown_var del;
   del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(F)));
-  QorSpecDelete(del);
+  EXPECT_EQ(QorSpecDelete(del), S_OK);
   // F's deletion, then its component's, which reaches F (its father) and the root.
   EXPECT_EQ(got, (std::vector<std::string>{"F:QorDelete", "root:QorDelete", "F:QorDelete", "root:QorDelete"}));
   QorRemoveCallback(rd, idRoot);

@@ -65,14 +65,13 @@ protected:
     early->Release();
     gAssociations.clear();
   }
-  QorListValQorBaseUnknown_var* Paste(const QorFormat* format, const QorIContainer_var& into)
+  // F copied and pasted into a container: what was pasted (empty when the copy or the paste fails).
+  QorListValQorBaseUnknown_var Paste(const QorFormat* format, const QorIContainer_var& into)
   {
-    QorListValQorBaseUnknown_var sel;
+    QorListValQorBaseUnknown_var sel, pasted;
     sel.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(F)));
-    QorBaseUnknown* ex = QorSpecCopy(sel, format);
-    if (!ex) return nullptr;
-    QorListValQorBaseUnknown_var* pasted = QorSpecPaste(ex, into, format);
-    ex->Release();
+    QorBaseUnknown_var ex = QorSpecCopy(sel, format);
+    if (!ex || FAILED(QorSpecPaste(ex, into, format, pasted))) pasted.RemoveAll();
     return pasted;
   }
   QorDocument *src = nullptr, *dst = nullptr;
@@ -89,10 +88,9 @@ TEST_F(CopyTest, CopiesRemapWhatIsInsideTheBoundaryAndFormatsDecideTheRest)
   };
   for (Case k : {Case{nullptr, true}, Case{QorFormat::BreakLink(), false}}) {
     gAssociations.clear();
-    QorListValQorBaseUnknown_var* pasted = Paste(k.format, c2);
-    ASSERT_TRUE(pasted);
-    ASSERT_EQ(pasted->Size(), 3);  // the feature, its component and its early object
-    QorISpecObject_var F2((*pasted)[1].Ptr());
+    QorListValQorBaseUnknown_var pasted = Paste(k.format, c2);
+    ASSERT_EQ(pasted.Size(), 3);  // the feature, its component and its early object
+    QorISpecObject_var F2(pasted[1].Ptr());
     QorISpecObject_var C2 = Obj(Attr(F2, "comp")->GetSpecObject(0));
     ASSERT_TRUE(C2);
     EXPECT_NE(C2, C);
@@ -113,7 +111,6 @@ TEST_F(CopyTest, CopiesRemapWhatIsInsideTheBoundaryAndFormatsDecideTheRest)
     EXPECT_EQ(Obj(e2->GetSpecObject(1)), k.keepsOutside ? sketch : QorISpecObject_var());
     // Update received the associations (pasted <- source).
     EXPECT_EQ(gAssociations, (std::vector<std::string>{Name(F2) + "<-F", Name(C2) + "<-C"}));
-    delete pasted;
   }
   // The source is untouched.
   EXPECT_EQ(Obj(Attr(F, "comp")->GetSpecObject(0)), C);
@@ -121,36 +118,34 @@ TEST_F(CopyTest, CopiesRemapWhatIsInsideTheBoundaryAndFormatsDecideTheRest)
 
 TEST_F(CopyTest, PastingIntoTheSameContainerRenamesAndCutDeletesTheSource)
 {
-  QorListValQorBaseUnknown_var* pasted = Paste(nullptr, c1);
-  ASSERT_TRUE(pasted);
-  QorISpecObject_var F2((*pasted)[1].Ptr());
+  QorListValQorBaseUnknown_var pasted = Paste(nullptr, c1);
+  ASSERT_GT(pasted.Size(), 0);
+  QorISpecObject_var F2(pasted[1].Ptr());
   EXPECT_EQ(Name(F2), "F.1");
-  delete pasted;
 
   QorListValQorBaseUnknown_var sel;
   sel.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(F)));
-  QorBaseUnknown* ex = QorSpecCut(sel, nullptr);
+  QorBaseUnknown_var ex;
+  ASSERT_EQ(QorSpecCut(sel, nullptr, ex), S_OK);
   ASSERT_TRUE(ex);
   EXPECT_FALSE(Obj(F->GetFeatContainer()));
   EXPECT_FALSE(Obj(C->GetFeatContainer()));
-  QorListValQorBaseUnknown_var* again = QorSpecPaste(ex, c2, nullptr);
-  ASSERT_TRUE(again);
-  EXPECT_EQ(Name(QorISpecObject_var((*again)[1].Ptr())), "F");
-  delete again;
-  ex->Release();
+  QorListValQorBaseUnknown_var again;
+  ASSERT_EQ(QorSpecPaste(ex, c2, nullptr, again), S_OK);
+  ASSERT_GT(again.Size(), 0);
+  EXPECT_EQ(Name(QorISpecObject_var(again[1].Ptr())), "F");
 }
 
 TEST_F(CopyTest, APasteIsUndoneWithItsTransaction)
 {
   std::string before = DumpDocument(dst);
   QorUndoLog::Begin();
-  QorListValQorBaseUnknown_var* pasted = Paste(nullptr, c2);
-  ASSERT_TRUE(pasted);
+  QorListValQorBaseUnknown_var pasted = Paste(nullptr, c2);
+  ASSERT_GT(pasted.Size(), 0);
   QorUndoLog::RequestUndoAtEnd();
   QorUndoLog::End();
   EXPECT_EQ(DumpDocument(dst), before);
-  for (auto& p : *pasted) EXPECT_FALSE(Obj(QorISpecObject_var(p.Ptr())->GetFeatContainer()));
-  delete pasted;
+  for (auto& p : pasted) EXPECT_FALSE(Obj(QorISpecObject_var(p.Ptr())->GetFeatContainer()));
 }
 
 class UndoTest : public SpecTest {
@@ -181,7 +176,7 @@ protected:
     keep->SetName("Kept");
     QorListValQorBaseUnknown_var del;
     del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(victim)));
-    QorSpecDelete(del);
+    EXPECT_EQ(QorSpecDelete(del), S_OK);
   }
   QorDocument* doc = nullptr;
   QorIContainer_var c;
@@ -230,7 +225,7 @@ TEST_F(UndoTest, ImplementationHoldersFollowChangesDeletionAndUndo)
   QorUndoLog::Begin();
   QorListValQorBaseUnknown_var del;
   del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(victim)));
-  QorSpecDelete(del);
+  EXPECT_EQ(QorSpecDelete(del), S_OK);
   QorUndoLog::End();
   EXPECT_EQ(holders(), (std::set<std::string>{"Keep"}));
   ASSERT_EQ(QorUndoLog::Undo(), 1);
@@ -296,14 +291,14 @@ TEST_F(CopyTest, HandlesAndCopiesOutliveTheirDocumentSafely)
 {
   QorListValQorBaseUnknown_var sel;
   sel.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(F)));
-  QorBaseUnknown* ex = QorSpecCopy(sel, nullptr);
+  QorBaseUnknown_var ex = QorSpecCopy(sel, nullptr);
   ASSERT_TRUE(ex);
   QorSetClipboard(ex);
-  ex->Release();
+  ex.Release();
   EXPECT_EQ(QorClipIsDocSource(src), 1);
   QorListValQorBaseUnknown_var del;
   del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(C)));
-  QorSpecDelete(del);  // C stays in the undo log, detached
+  EXPECT_EQ(QorSpecDelete(del), S_OK);  // C stays in the undo log, detached
 
   QorDocumentServices::Close(src);
   EXPECT_EQ(QorClipIsDocSource(src), 0);
@@ -318,12 +313,12 @@ TEST_F(CopyTest, HandlesAndCopiesOutliveTheirDocumentSafely)
   }
   QorUndoLog::Undo();
   // The copy pastes; what it pointed at in the closed document is gone.
-  QorListValQorBaseUnknown_var* pasted = QorSpecPaste(QorGetClipboard(), c2, nullptr);
-  ASSERT_TRUE(pasted);
-  QorISpecObject_var F2((*pasted)[1].Ptr());
+  QorListValQorBaseUnknown_var pasted;
+  ASSERT_EQ(QorSpecPaste(QorGetClipboard(), c2, nullptr, pasted), S_OK);
+  ASSERT_GT(pasted.Size(), 0);
+  QorISpecObject_var F2(pasted[1].Ptr());
   EXPECT_EQ(Attr(F2, "ref")->IsValuated(), 0);
   EXPECT_TRUE(Obj(Attr(F2, "comp")->GetSpecObject(0)));
-  delete pasted;
   QorOpenClipboard();
   QorCloseClipboard();
   EXPECT_EQ(QorGetClipboard(), nullptr);

@@ -62,6 +62,6 @@ TEST_F(SpecTest, InstancesFollowTheirReferenceWhenSynchronisedAndReset)
   // Deleting the reference sub-object deletes its instance copies.
   QorListValQorBaseUnknown_var del;
   del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(S)));
-  QorSpecDelete(del);
+  EXPECT_EQ(QorSpecDelete(del), S_OK);
   EXPECT_FALSE(Obj(s1->GetFeatContainer()));
 }

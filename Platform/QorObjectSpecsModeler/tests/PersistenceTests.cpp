@@ -172,7 +172,7 @@ protected:
     // A deleted feature leaves a gap in the tags; an instance copy of a feature with its tree.
     QorListValQorBaseUnknown_var del;
     del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(all[2])));
-    QorSpecDelete(del);
+    EXPECT_EQ(QorSpecDelete(del), S_OK);
     Obj(QorSpecInstantiateReference(all[4], c, "Instance"));
     return d;
   }
@@ -364,7 +364,7 @@ TEST_F(PersistenceTest, ACatalogueFileProvidesItsStartups)
   for (auto& r : d->GetRoots()) {
     QorListValQorBaseUnknown_var del;
     del.Append(r);
-    QorSpecDelete(del);
+    EXPECT_EQ(QorSpecDelete(del), S_OK);
   }
   d->Data()->roots.RemoveAll();
   QorDocumentServices::SaveAs(d, QorUnicodeString(dir + "/SpmFile.feat"));
@@ -522,7 +522,7 @@ TEST_F(PersistenceTest, OpeningADocumentResolvesTheLinksOfEveryHolderInTheSessio
   QorUndoLog::Begin();
   QorListValQorBaseUnknown_var del;
   del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(deleted)));
-  QorSpecDelete(del);
+  EXPECT_EQ(QorSpecDelete(del), S_OK);
   QorUndoLog::End();
   auto resolved = [&](const QorISpecObject_var& f) {
     QorBaseUnknown* ext = Attr(f, "ext")->GetExternal();

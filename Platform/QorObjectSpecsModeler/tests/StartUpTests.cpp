@@ -294,7 +294,7 @@ TEST_F(SpecTest, NamesAreUniqueAndTagsAreNeverReused)
   EXPECT_LT(QorMfGetDiezele(w1), tag2);
   QorListValQorBaseUnknown_var del;
   del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(w2)));
-  ASSERT_EQ(QorSpecDelete(del), 0);
+  ASSERT_EQ(QorSpecDelete(del), S_OK);
   EXPECT_FALSE(Obj(QorMfFindSpecObject(tag2, c)));
   QorISpecObject_var w4 = New(wall, c);
   EXPECT_EQ(Name(w4), "Wall.2");

@@ -84,6 +84,42 @@ extern const QorBaseUnknown_var NULL_var;
     explicit operator bool() const { return _p != nullptr; }                               \
   };
 
+// Handle of an object reached through its class rather than an interface (a tree node, an internal
+// object): holds nothing or one reference, without query. QorRef<T>(p) adds a reference;
+// QorRef<T>(p, QorAdopt) takes over the one p carries.
+template <class T>
+class QorRef {
+public:
+  QorRef() = default;
+  QorRef(T* p) : _p(p) { if (_p) _p->AddRef(); }
+  QorRef(T* p, QorAdoptTag) : _p(p) {}
+  QorRef(const QorRef& o) : _p(o._p) { if (_p) _p->AddRef(); }
+  QorRef(QorRef&& o) noexcept : _p(o._p) { o._p = nullptr; }
+  ~QorRef() { if (_p) _p->Release(); }
+  QorRef& operator=(const QorRef& o) { Reset(o._p); return *this; }
+  QorRef& operator=(QorRef&& o) noexcept
+  {
+    if (this != &o) { T* old = _p; _p = o._p; o._p = nullptr; if (old) old->Release(); }
+    return *this;
+  }
+  QorRef& operator=(T* p) { Reset(p); return *this; }
+  // Holds p with one more reference (null empties), releasing the former one.
+  void Reset(T* p = nullptr)
+  {
+    if (p) p->AddRef();
+    T* old = _p;
+    _p = p;
+    if (old) old->Release();
+  }
+  T* Get() const { return _p; }
+  T* operator->() const { return _p; }
+  explicit operator bool() const { return _p != nullptr; }
+  bool operator==(const QorRef& o) const { return _p == o._p; }
+
+private:
+  T* _p = nullptr;
+};
+
 // Value list of handles (one reference per element; elements compare by object).
 typedef QorListVal<QorBaseUnknown_var> QorListValQorBaseUnknown_var;
 #pragma GCC visibility pop

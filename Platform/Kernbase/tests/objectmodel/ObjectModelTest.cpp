@@ -129,6 +129,24 @@ TEST(Glue, AdoptingHandlesTakeOverTheReferenceTheyAreGiven)
     EXPECT_FALSE(none);
   }
   EXPECT_EQ(o.p->GetRefCount(), 1u);
+  // A handle by class adds a reference, or adopts the one it is given; copies, resets and moves
+  // leave exactly the references held.
+  {
+    QorRef<QorBaseUnknown> held(o.p);
+    EXPECT_EQ(o.p->GetRefCount(), 2u);
+    o.p->AddRef();
+    QorRef<QorBaseUnknown> adopted(o.p, QorAdopt);
+    EXPECT_EQ(o.p->GetRefCount(), 3u);
+    QorRef<QorBaseUnknown> copy = adopted;
+    EXPECT_EQ(o.p->GetRefCount(), 4u);
+    held.Reset();
+    EXPECT_EQ(o.p->GetRefCount(), 3u);
+    held = std::move(copy);
+    EXPECT_EQ(o.p->GetRefCount(), 3u);
+    EXPECT_FALSE(copy);
+    EXPECT_EQ(held.Get(), o.p);
+  }
+  EXPECT_EQ(o.p->GetRefCount(), 1u);
 }
 
 TEST(Glue, DerivedInterfaceAnswersBothIdentifiers)

@@ -201,23 +201,19 @@ QOR_TIE(QorIGraphNode, QorNavigGraphNodeExt)
 
 // ---------------------------------------------------------------------------------------------------
 
-std::vector<QorNavigInstance*> QorFrmBuildSpecTree(QorDocument* iDocument)
+std::vector<QorRef<QorNavigInstance>> QorFrmBuildSpecTree(QorDocument* iDocument)
 {
-  std::vector<QorNavigInstance*> roots;
+  std::vector<QorRef<QorNavigInstance>> roots;
   if (!iDocument) return roots;
   QorListValQorBaseUnknown_var l = iDocument->GetRoots();
   for (int i = 1; i <= l.Size(); ++i)
-    if (l[i].Ptr()) roots.push_back(new QorNavigInstance(l[i].Ptr()));
+    if (l[i].Ptr()) roots.emplace_back(new QorNavigInstance(l[i].Ptr()), QorAdopt);
   return roots;
 }
 
 std::string QorFrmDumpSpecTree(QorDocument* iDocument)
 {
-  std::vector<QorNavigInstance*> roots = QorFrmBuildSpecTree(iDocument);
   std::string text;
-  for (QorNavigInstance* r : roots) {
-    text += r->Dump(0);
-    r->Release();
-  }
+  for (auto& r : QorFrmBuildSpecTree(iDocument)) text += r->Dump(0);
   return text.empty() ? "empty\n" : text;
 }

@@ -95,8 +95,8 @@ QOR_DECLARE_INTERFACE(QorINavigModify, QorBaseUnknown, QorINavigModify_OPS)
   X(HRESULT, SetTexts, (const QorListValQorUnicodeString& iTexts), (iTexts), )
 QOR_DECLARE_INTERFACE(QorIGraphNode, QorBaseUnknown, QorIGraphNode_OPS)
 
-// The root nodes of a document's tree (one per document root; the caller releases them).
-std::vector<QorNavigInstance*> QorFrmBuildSpecTree(QorDocument* iDocument);
+// The root nodes of a document's tree (one per document root).
+std::vector<QorRef<QorNavigInstance>> QorFrmBuildSpecTree(QorDocument* iDocument);
 // The dump of a document's whole tree ("empty\n" when it has no root).
 std::string QorFrmDumpSpecTree(QorDocument* iDocument);
 #pragma GCC visibility pop

@@ -386,7 +386,7 @@ double QorCurve::GetLength() const
   }
 }
 
-QorMathCurve* QorCurve::GetMathCurve() const { return nullptr; }
+std::unique_ptr<QorMathCurve> QorCurve::GetMathCurve() const { return nullptr; }
 
 int QorCurve::IsConfused(const QorCurve* iOther) const
 {
@@ -496,14 +496,14 @@ QorMathDirection QorCircle::GetAxis() const
   return c.IsNull() ? QorMathDirection() : QorOcct::Direction(c->Axis().Direction());
 }
 
-QorMathCurve* QorCircle::GetMathCurve() const
+std::unique_ptr<QorMathCurve> QorCircle::GetMathCurve() const
 {
   auto c = Handle(Geom_Circle)::DownCast(Basis(_cd->curve));
   if (c.IsNull()) return nullptr;
   const gp_Ax2& a = c->Position();
   QorMathAxis axis(QorOcct::Point(a.Location()), QorOcct::Direction(a.XDirection()), QorOcct::Direction(a.YDirection()),
                    QorOcct::Direction(a.Direction()));
-  return new QorMathCircle(axis, c->Radius());
+  return std::make_unique<QorMathCircle>(axis, c->Radius());
 }
 
 QorPCurve::QorPCurve(QorGeoFactory* iFactory, std::unique_ptr<QorCurveData> iData, QorSurface* iSurface)
@@ -590,7 +590,10 @@ void QorEdgeCurve::AddCurveOnSurface(QorPCurve* iCurve)
 QorCrvParam QorEdgeCurve::GetStartParam() const { return QorCrvParam(_cd->t0); }
 QorCrvParam QorEdgeCurve::GetEndParam() const { return QorCrvParam(_cd->t1); }
 
-QorMathCurve* QorEdgeCurve::GetMathCurve() const { return _curve3D ? _curve3D->GetMathCurve() : nullptr; }
+std::unique_ptr<QorMathCurve> QorEdgeCurve::GetMathCurve() const
+{
+  return _curve3D ? _curve3D->GetMathCurve() : nullptr;
+}
 
 void QorEdgeCurve::GetAllLinks(QorListPtrQorGeometry& oLinks) const
 {

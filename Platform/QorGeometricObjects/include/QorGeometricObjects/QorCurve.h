@@ -30,8 +30,8 @@ public:
   virtual int GetParam(const QorMathPoint& iPoint, QorCrvParam& oParam, double* oDistance = nullptr) const;
   // Length between the limits.
   virtual double GetLength() const;
-  // The math curve (QorMathCircle for circles); null when there is none. The caller deletes it.
-  virtual QorMathCurve* GetMathCurve() const;
+  // The math curve (QorMathCircle for circles); null when there is none.
+  virtual std::unique_ptr<QorMathCurve> GetMathCurve() const;
   // 1 when both are the same geometric curve (identity, or equal definition within resolution).
   virtual int IsConfused(const QorCurve* iOther) const;
   void GetBoundingBox(QorMathBox& oBox) const override;
@@ -79,7 +79,7 @@ public:
   QorMathPoint GetCenter() const;
   // Axis of the circle (the normal of its plane).
   QorMathDirection GetAxis() const;
-  QorMathCurve* GetMathCurve() const override;
+  std::unique_ptr<QorMathCurve> GetMathCurve() const override;
 };
 QOR_DECLARE_GEO_HANDLE(QorCircle, QorConic_var)
 
@@ -138,7 +138,7 @@ public:
   void AddCurveOnSurface(QorPCurve* iCurve);
   QorCrvParam GetStartParam() const;
   QorCrvParam GetEndParam() const;
-  QorMathCurve* GetMathCurve() const override;
+  std::unique_ptr<QorMathCurve> GetMathCurve() const override;
   void GetAllLinks(QorListPtrQorGeometry& oLinks) const override;
 
 private:

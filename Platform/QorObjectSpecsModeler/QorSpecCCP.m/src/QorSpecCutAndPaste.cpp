@@ -329,48 +329,42 @@ int ObjectCCP_EARLYSPEC::BoundaryRemove(QorListValQorBaseUnknown_var& ioBoundary
 
 // ---------------------------------------------------------------------------------------------
 // Drivers.
-QorBaseUnknown* QorSpecCopy(const QorListValQorBaseUnknown_var& iObjects, const QorFormat* iFormat)
+QorBaseUnknown_var QorSpecCopy(const QorListValQorBaseUnknown_var& iObjects, const QorFormat* iFormat)
 {
   QorListValQorBaseUnknown_var boundary;
   for (auto& h : iObjects) {
-    QorICutAndPastable* ccp = CCPOf(h.Ptr());
+    QorICutAndPastable_var ccp(CCPOf(h.Ptr()), QorAdopt);
     if (!ccp) continue;
     QorListValQorBaseUnknown_var already = boundary;
-    int r = ccp->BoundaryExtract(boundary, &already, iFormat);
-    ccp->Release();
-    if (r) return nullptr;
+    if (ccp->BoundaryExtract(boundary, &already, iFormat)) return QorBaseUnknown_var();
   }
-  if (!boundary.Size()) return nullptr;
-  QorICutAndPastable* ccp = CCPOf(boundary[1].Ptr());
-  if (!ccp) return nullptr;
-  QorBaseUnknown* ex = ccp->Extract(boundary, iFormat);
-  ccp->Release();
-  return ex;
+  if (!boundary.Size()) return QorBaseUnknown_var();
+  QorICutAndPastable_var ccp(CCPOf(boundary[1].Ptr()), QorAdopt);
+  if (!ccp) return QorBaseUnknown_var();
+  return QorBaseUnknown_var(ccp->Extract(boundary, iFormat), QorAdopt);
 }
 
-QorListValQorBaseUnknown_var* QorSpecPaste(QorBaseUnknown* iExtract, QorBaseUnknown* iDestination,
-                                           const QorFormat* iFormat)
+HRESULT QorSpecPaste(QorBaseUnknown* iExtract, QorBaseUnknown* iDestination, const QorFormat* iFormat,
+                     QorListValQorBaseUnknown_var& oPasted)
 {
+  oPasted.RemoveAll();
   auto* ex = dynamic_cast<QorSpecExtract*>(iExtract);
-  if (!ex) return nullptr;
+  if (!ex) return E_FAIL;
   std::vector<Obj*> pasted, sources;
-  if (!DoPaste(ex, iDestination, pasted, sources)) return nullptr;
-  auto* r = new QorListValQorBaseUnknown_var;
+  if (!DoPaste(ex, iDestination, pasted, sources)) return E_FAIL;
   QorBaseUnknown_Associations assoc;
   for (size_t i = 0; i < pasted.size(); ++i) {
-    r->Append(QorBaseUnknown_var(pasted[i]));
+    oPasted.Append(QorBaseUnknown_var(pasted[i]));
     assoc.Add(pasted[i], sources[i]);
   }
   for (Obj* o : pasted) {
-    QorICutAndPastable* ccp = CCPOf(o);
-    if (!ccp) continue;
-    ccp->Update(assoc, iFormat, *r);
-    ccp->Release();
+    QorICutAndPastable_var ccp(CCPOf(o), QorAdopt);
+    if (ccp) ccp->Update(assoc, iFormat, oPasted);
   }
-  return r;
+  return S_OK;
 }
 
-int QorSpecDelete(const QorListValQorBaseUnknown_var& iObjects)
+HRESULT QorSpecDelete(const QorListValQorBaseUnknown_var& iObjects)
 {
   // Per container: its BoundaryRemove (each object's own rules), then Remove.
   std::vector<std::pair<QorSpecContainer*, QorListValQorBaseUnknown_var>> groups;
@@ -385,26 +379,27 @@ int QorSpecDelete(const QorListValQorBaseUnknown_var& iObjects)
     }
     it->second.Append(QorBaseUnknown_var(o));
   }
-  std::vector<std::pair<QorICutAndPastable*, QorListValQorBaseUnknown_var>> plans;
-  int refused = 0;
+  std::vector<std::pair<QorICutAndPastable_var, QorListValQorBaseUnknown_var>> plans;
+  bool refused = false;
   for (auto& g : groups) {
-    QorICutAndPastable* ccp = CCPOf(g.first);
+    QorICutAndPastable_var ccp(CCPOf(g.first), QorAdopt);
     if (!ccp) continue;
     QorListValQorBaseUnknown_var boundary;
-    if (ccp->BoundaryRemove(boundary, &g.second, nullptr)) refused = 1;
+    if (ccp->BoundaryRemove(boundary, &g.second, nullptr)) refused = true;
     plans.emplace_back(ccp, boundary);
   }
-  if (!refused)
-    for (auto& p : plans) p.first->Remove(p.second, nullptr);
-  for (auto& p : plans) p.first->Release();
-  return refused;
+  if (refused) return E_FAIL;
+  for (auto& p : plans) p.first->Remove(p.second, nullptr);
+  return S_OK;
 }
 
-QorBaseUnknown* QorSpecCut(const QorListValQorBaseUnknown_var& iObjects, const QorFormat* iFormat)
+HRESULT QorSpecCut(const QorListValQorBaseUnknown_var& iObjects, const QorFormat* iFormat, QorBaseUnknown_var& oExtract)
 {
-  QorBaseUnknown* ex = QorSpecCopy(iObjects, iFormat);
-  if (ex) QorSpecDelete(iObjects);
-  return ex;
+  oExtract = QorSpecCopy(iObjects, iFormat);
+  if (!oExtract) return E_FAIL;
+  // The copy is returned whether the deletion is done or not.
+  (void)QorSpecDelete(iObjects);
+  return S_OK;
 }
 
 // ---------------------------------------------------------------------------------------------

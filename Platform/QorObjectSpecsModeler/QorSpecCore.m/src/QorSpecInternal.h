@@ -27,35 +27,7 @@ using Obj = QorSpecObjectImpl;
 // ---------------------------------------------------------------------------------------------
 // Strong reference to an object of the object model.
 template <class T>
-class Ref {
-public:
-  Ref() = default;
-  Ref(T* p) : _p(p) { if (_p) _p->AddRef(); }
-  Ref(const Ref& o) : _p(o._p) { if (_p) _p->AddRef(); }
-  Ref(Ref&& o) noexcept : _p(o._p) { o._p = nullptr; }
-  ~Ref() { if (_p) _p->Release(); }
-  Ref& operator=(const Ref& o) { Reset(o._p); return *this; }
-  Ref& operator=(Ref&& o) noexcept
-  {
-    if (this != &o) { T* old = _p; _p = o._p; o._p = nullptr; if (old) old->Release(); }
-    return *this;
-  }
-  Ref& operator=(T* p) { Reset(p); return *this; }
-  void Reset(T* p = nullptr)
-  {
-    if (p) p->AddRef();
-    T* old = _p;
-    _p = p;
-    if (old) old->Release();
-  }
-  T* Get() const { return _p; }
-  T* operator->() const { return _p; }
-  explicit operator bool() const { return _p != nullptr; }
-  bool operator==(const Ref& o) const { return _p == o._p; }
-
-private:
-  T* _p = nullptr;
-};
+using Ref = QorRef<T>;
 
 // ---------------------------------------------------------------------------------------------
 // Interned names: attribute names, types. Id 0 is the empty name.

@@ -141,17 +141,21 @@ public:
 };
 
 // Drivers of the protocol (what the copy, cut, paste and delete commands run).
-// A copy of the objects with what must go with them; one reference (null when an object refuses).
-QorBaseUnknown* QorSpecCopy(const QorListValQorBaseUnknown_var& iObjects, const QorFormat* iFormat);
-// Pastes an extract into a destination container (or into the container of a destination object);
-// the new list of pasted objects, null on failure.
-QorListValQorBaseUnknown_var* QorSpecPaste(QorBaseUnknown* iExtract, QorBaseUnknown* iDestination,
-                                           const QorFormat* iFormat);
-// A copy followed by the deletion of the objects.
-QorBaseUnknown* QorSpecCut(const QorListValQorBaseUnknown_var& iObjects, const QorFormat* iFormat);
-// Deletes the objects through their containers' BoundaryRemove and Remove; 0 when done, 1 when an
-// object refused (nothing deleted then).
-int QorSpecDelete(const QorListValQorBaseUnknown_var& iObjects);
+// A copy of the objects with what must go with them; empty when there is nothing to copy or an
+// object refuses.
+QorBaseUnknown_var QorSpecCopy(const QorListValQorBaseUnknown_var& iObjects, const QorFormat* iFormat);
+// Pastes an extract into a destination container (or into the container of a destination object):
+// S_OK with the pasted objects in oPasted; E_FAIL when there is no extract or destination, or the
+// paste is refused (oPasted empty then).
+[[nodiscard]] HRESULT QorSpecPaste(QorBaseUnknown* iExtract, QorBaseUnknown* iDestination, const QorFormat* iFormat,
+                                   QorListValQorBaseUnknown_var& oPasted);
+// A copy followed by the deletion of the objects: S_OK with the copy in oExtract; E_FAIL when the
+// copy is refused (oExtract empty then).
+[[nodiscard]] HRESULT QorSpecCut(const QorListValQorBaseUnknown_var& iObjects, const QorFormat* iFormat,
+                                 QorBaseUnknown_var& oExtract);
+// Deletes the objects through their containers' BoundaryRemove and Remove: S_OK when done, E_FAIL
+// when an object refused (nothing deleted then).
+[[nodiscard]] HRESULT QorSpecDelete(const QorListValQorBaseUnknown_var& iObjects);
 
 // The session's clipboard: the extract of the last copy or cut. Opening then closing the clipboard
 // without putting anything in it releases what it holds.

@@ -252,7 +252,7 @@ public:
         iname->SetString(name, 0) != S_OK || list->SetSpecObject(inst, list->Size() + 1, 0, 0) != S_OK) {
       QorListValQorBaseUnknown_var del;
       del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(inst)));
-      QorSpecDelete(del);
+      (void)QorSpecDelete(del);  // the null result reports the failure either way
       return nullptr;
     }
     // A copy of the reference's own children list means nothing on an instance.
@@ -306,7 +306,7 @@ public:
     list->RemovePosition(pos);
     QorListValQorBaseUnknown_var del;
     del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(child)));
-    if (QorSpecDelete(del) != 0) {
+    if (FAILED(QorSpecDelete(del))) {
       list->InsertSpecObject(child, pos);  // refused: the child stays where it was
       if (events) events->ConnectTo(child->GetImpl());
       return E_FAIL;
@@ -332,7 +332,7 @@ public:
       if (pos > 0) list->RemovePosition(pos);
       QorListValQorBaseUnknown_var del;
       del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(made)));
-      QorSpecDelete(del);
+      (void)QorSpecDelete(del);  // the null result reports the failure either way
       return nullptr;
     }
     return out;
