@@ -27,6 +27,7 @@ LgvFixture& Sample(LgvFixture& f)
   f.model().Find(face)->path = {{28, face}, {0, 0}};
   f.model().cuts[{face, face}] = {face};
   f.note(t, {{"FIRST", ""}, {"SECOND"}});
+  f.face({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
   f.window("Top view", 2, {0, 0, 100}, {0, 0, -1}, {0, 1, 0}, 100, 0.6, 1);
   f.geometryType(face, 27);
   f.project(false);
@@ -45,8 +46,16 @@ TEST_F(ModelFile, RoundTripKeepsEverything)
   const Lgv::Model& loaded = *Lgv::Session::Get().FindModel(slot);
   EXPECT_EQ(Lgv::SaveModelText(loaded), text);
   EXPECT_EQ(loaded.project, 0);
-  ASSERT_EQ(loaded.Find(loaded.elements.rbegin()->first)->noteTexts.size(), 2u);
-  EXPECT_EQ(loaded.Find(loaded.elements.rbegin()->first)->noteTexts[0][1], "");
+  const Lgv::Element* note = nullptr;
+  const Lgv::Element* meshed = nullptr;
+  for (const auto& [n, e] : loaded.elements) {
+    if (!e.noteTexts.empty()) note = &e;
+    if (!e.meshVertices.empty()) meshed = &e;
+  }
+  ASSERT_TRUE(note && meshed);
+  ASSERT_EQ(note->noteTexts.size(), 2u);
+  EXPECT_EQ(note->noteTexts[0][1], "");
+  EXPECT_EQ(meshed->meshTriangles, (std::vector<int32_t>{0, 1, 2}));
 }
 
 TEST_F(ModelFile, FileSaveAndLoad)
@@ -90,6 +99,9 @@ TEST_F(ModelFile, DamagedFilesAreRefusedWithTheirLine)
       {head + "element 2 130 1 0 - -\nelement 3 151 1 0 - -\nsatellite 2 3\nsatellite 2 3\nend\n", "line 6: satellite 3 repeated"},
       {head + "element 2 1003 1 0 - -\nelement 3 130 1 0 - -\nmember 2 3\nmember 2 3\nend\n", "line 6: member 3 repeated"},
       {head + "project 2\nend\n", "line 3: project flag must be 0 or 1"},
+      {head + "element 2 24 1 0 - -\nmesh 2 3 0 0 0 1 0 0 0 1 0 1 0 1 3\nend\n", "line 4: vertex index 3 outside"},
+      {head + "element 2 24 1 0 - -\nmesh 2 2 0 0 0 1 0 0 1 0 1 -1\nend\n", "line 4: vertex index -1 outside"},
+      {head + "element 2 24 1 0 - -\nmesh 2 1 0 0 0 5 0\nend\n", "line 4: triangle count 5 exceeds"},
       {head + "window Front 1 0 0 0 0 1 0 0 0 1 10 0.5\nend\n", "line 3: missing zoom"},
       {head + "udb 1 REQUPLF RTBPLF 1 2.5\nudb 1 REQUPLF RTBPLF 1 3\nend\n", "line 4: user value repeated"},
       {head + "udb 9 REQUPLF RTBPLF 1 2.5\nend\n", "line 3: element 9 is not defined above"},

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "LegacyModel/QorLgvBinding.h"
 #include "LgvFixture.h"
@@ -56,6 +57,20 @@ TEST_F(ModelDocument, OpenSaveAndClose)
   QorILinkableObject_var link(doc->GetRoots()[1]);
   ASSERT_TRUE(link);
   EXPECT_EQ(link->GetDocument(), doc);
+  // And the container of the model's objects, by interface.
+  QorIContainer_var container(doc->GetRoots()[1]);
+  ASSERT_TRUE(container);
+  EXPECT_EQ(container->GetDocument(), doc);
+  std::unique_ptr<QorListValQorBaseUnknown_var> all(container->ListMembers("QorImplementationOrvex"));
+  EXPECT_EQ(all->Size(), int(Lgv::Session::Get().FindModel(slot)->elements.size()));
+  std::unique_ptr<QorListValQorBaseUnknown_var> none(container->ListMembers("QorIContainer"));
+  EXPECT_EQ(none->Size(), 1) << "only the master";
+  int count = -1;
+  QorBaseUnknown** members = nullptr;
+  ASSERT_EQ(container->ListMembersHere("QorILinkableObject", count, members), S_OK);
+  ASSERT_EQ(count, 1);
+  members[0]->Release();
+  delete[] members;
   // Opened again: the same document.
   QorDocument* again = nullptr;
   ASSERT_EQ(QorDocumentServices::Open(QorUnicodeString(path.c_str()), again, &message), S_OK);

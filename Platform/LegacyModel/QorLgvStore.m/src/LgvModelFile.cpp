@@ -313,6 +313,22 @@ std::unique_ptr<Model> Parse(const std::string& text)
       int32_t x = l.Int("element");
       refer(number, x);
       (key == "edgeface" ? e.boundedFace : e.solid) = x;
+    } else if (key == "mesh") {
+      Element& e = need(l, l.Int("element"));
+      if (!e.meshVertices.empty()) l.Refuse("second mesh of an element");
+      size_t nv = l.Count("vertex count", 3);
+      for (size_t i = 0; i < nv * 3; ++i) {
+        double v = l.Double("coordinate");
+        if (std::fabs(v) > 3.4e38) l.Refuse("coordinate out of range");
+        e.meshVertices.push_back(float(v));
+      }
+      size_t nt = l.Count("triangle count", 3);
+      for (size_t i = 0; i < nt * 3; ++i) {
+        int32_t k = l.Int("vertex index");
+        if (k < 0 || size_t(k) >= nv) l.Refuse("vertex index " + std::to_string(k) + " outside the mesh");
+        e.meshTriangles.push_back(k);
+      }
+      if (nv == 0) l.Refuse("a mesh without vertices");
     } else if (key == "geomtype") {
       Element& e = need(l, l.Int("element"));
       e.geometryType = l.Int("geometry type");
@@ -433,6 +449,13 @@ std::string SaveModelText(const Model& m)
     if (e.solid) o << "solid " << n << ' ' << e.solid << '\n';
     if (e.workspace) o << "wsof " << n << ' ' << e.workspace << '\n';
     if (e.geometryType) o << "geomtype " << n << ' ' << e.geometryType << '\n';
+    if (!e.meshVertices.empty()) {
+      o << "mesh " << n << ' ' << e.meshVertices.size() / 3;
+      for (float v : e.meshVertices) o << ' ' << Single(v);
+      o << ' ' << e.meshTriangles.size() / 3;
+      for (int32_t k : e.meshTriangles) o << ' ' << k;
+      o << '\n';
+    }
     for (const std::vector<std::string>& text : e.noteTexts) {
       o << "note " << n << ' ' << text.size();
       for (const std::string& line : text) o << ' ' << Encode(line);

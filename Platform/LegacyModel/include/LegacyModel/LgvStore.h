@@ -70,6 +70,10 @@ struct Element {
   int32_t solid = 0;        // girsbw
   int32_t workspace = 0;    // gisfws (solids)
   int32_t geometryType = 0;  // geometry type code of a face (recfon)
+  // Triangle mesh of a face for display: vertex coordinates (x, y, z per vertex) and vertex indices (three per
+  // triangle, each below the vertex count).
+  std::vector<float> meshVertices;
+  std::vector<int32_t> meshTriangles;
   // Drafting note: its texts, each a list of lines (tcgltn, tcglts, tcgltl).
   std::vector<std::vector<std::string>> noteTexts;
 };

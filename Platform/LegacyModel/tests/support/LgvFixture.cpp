@@ -49,6 +49,14 @@ int32_t LgvFixture::face()
   return element(24, 1);
 }
 
+int32_t LgvFixture::face(std::vector<float> vertices, std::vector<int32_t> triangles)
+{
+  int32_t n = face();
+  model().Find(n)->meshVertices = std::move(vertices);
+  model().Find(n)->meshTriangles = std::move(triangles);
+  return n;
+}
+
 int32_t LgvFixture::surface(const std::vector<int32_t>& faces, int32_t solid)
 {
   Lgv::Element* e = model().AddElement(36, 1);

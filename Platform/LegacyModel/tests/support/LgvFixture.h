@@ -36,6 +36,8 @@ class LgvFixture {
   // Tolerancing set of a solid (kind-1 link; subtype 2: without solid).
   int32_t tolSet(int32_t solid, int32_t subtype = 1);
   int32_t face();
+  // A face with a display mesh (vertices x y z, three indices per triangle).
+  int32_t face(std::vector<float> vertices, std::vector<int32_t> triangles);
   // Surface element (type 36 subtype 1) covering the faces of a solid (0: its own): its supports, the solid as
   // its surface and the faces the supports cut on it.
   int32_t surface(const std::vector<int32_t>& faces, int32_t solid = 0);

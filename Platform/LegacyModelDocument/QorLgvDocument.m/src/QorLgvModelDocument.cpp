@@ -1,6 +1,8 @@
 // "model" documents: a legacy model of the store per document, its master the document's root.
 #include <cstring>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorTie.h"
@@ -81,7 +83,8 @@ QOR_IMPLEMENT_CLASS(QorLgvModelDocument, QorBaseUnknown, QorKindCodeExtension, "
 QOR_TIE(QorIDocumentFile, QorLgvModelDocument)
 QOR_TIE(QorIDocumentRootBuilder, QorLgvModelDocument)
 
-// The model master is the linkable root of its document.
+// The model master is the linkable root of its document and the container of the model's objects: the bound
+// objects of every element, in element-number order, that answer an interface.
 class QorLgvMasterLink : public QorBaseUnknown {
   QOR_DECLARE_CLASS(QorLgvMasterLink)
 public:
@@ -93,6 +96,35 @@ public:
       if (slot == orvex->GetSlot()) return doc;
     return nullptr;
   }
+  QorUnicodeString GetContainerType() { return QorUnicodeString("QorLgvModel"); }
+  QorListValQorBaseUnknown_var* ListMembers(const char* iInterface)
+  {
+    auto* list = new QorListValQorBaseUnknown_var;
+    auto* orvex = dynamic_cast<QorImplementationOrvex*>(GetImpl());
+    Lgv::Model* model = orvex ? Lgv::Session::Get().FindModel(orvex->GetSlot()) : nullptr;
+    if (!model || !iInterface) return list;
+    std::vector<int32_t> elements;
+    for (const auto& [n, e] : model->elements) elements.push_back(n);
+    for (int32_t n : elements)
+      if (QorBaseUnknown* member = QorIABindInterface(n, iInterface, model->slot))
+        list->Append(QorBaseUnknown_var(member, QorAdopt));
+    return list;
+  }
+  HRESULT ListMembersHere(const char* iInterface, int& oCount, QorBaseUnknown**& oMembers)
+  {
+    std::unique_ptr<QorListValQorBaseUnknown_var> list(ListMembers(iInterface));
+    oCount = list->Size();
+    oMembers = oCount ? new QorBaseUnknown*[size_t(oCount)] : nullptr;
+    for (int i = 1; i <= oCount; ++i) {
+      oMembers[i - 1] = (*list)[i].Ptr();
+      oMembers[i - 1]->AddRef();
+    }
+    return S_OK;
+  }
+  // Legacy objects are no specification objects.
+  QorISpecObject* FindMemberByTag(unsigned int) { return nullptr; }
+  QorISpecObject* FindMemberByName(const QorUnicodeString&) { return nullptr; }
 };
 QOR_IMPLEMENT_CLASS(QorLgvMasterLink, QorBaseUnknown, QorKindCodeExtension, "Qor_1000_1", "LegacyModelDocument")
 QOR_TIE(QorILinkableObject, QorLgvMasterLink)
+QOR_TIE(QorIContainer, QorLgvMasterLink)
