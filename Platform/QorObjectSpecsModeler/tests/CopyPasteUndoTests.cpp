@@ -21,6 +21,18 @@ public:
 QOR_IMPLEMENT_CLASS(QorESpmTestCCP, ObjectCCP_SPEC, QorKindCodeExtension, "SpmCopied", "QorSpmTests")
 QOR_TIE(QorICutAndPastable, QorESpmTestCCP)
 
+// A feature type whose objects refuse their deletion.
+class QorESpmTestPinned : public ObjectCCP_SPEC {
+  QOR_DECLARE_CLASS(QorESpmTestPinned)
+public:
+  int BoundaryRemove(QorListValQorBaseUnknown_var&, const QorListValQorBaseUnknown_var*, const QorFormat*) override
+  {
+    return 1;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorESpmTestPinned, ObjectCCP_SPEC, QorKindCodeExtension, "SpmPinned", "QorSpmTests")
+QOR_TIE(QorICutAndPastable, QorESpmTestPinned)
+
 // A feature type with every attribute these tests use.
 static QorISpecObject_var Feature(SpecTest& t, const QorIContainer_var& c)
 {
@@ -134,6 +146,33 @@ TEST_F(CopyTest, PastingIntoTheSameContainerRenamesAndCutDeletesTheSource)
   ASSERT_EQ(QorSpecPaste(ex, c2, nullptr, again), S_OK);
   ASSERT_GT(again.Size(), 0);
   EXPECT_EQ(Name(QorISpecObject_var(again[1].Ptr())), "F");
+}
+
+TEST_F(CopyTest, ACutWhoseDeletionIsRefusedFailsAndLeavesEverythingInPlace)
+{
+  QorISpecObject_var pinned(CreateStartUp("SpmPinned", "SpmPinned", "QorISpecObject", c1, "SpmCopied", su), QorAdopt);
+  QorISpecObject_var P = New(pinned, c1, "P");
+  std::string before = DumpDocument(src);
+  // The pinned object alone, and with an object that would go: the copy is made, the deletion refused.
+  for (auto& objects : {std::vector<QorISpecObject_var>{P}, std::vector<QorISpecObject_var>{F, P}}) {
+    QorListValQorBaseUnknown_var sel;
+    for (auto& o : objects) sel.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(o)));
+    ASSERT_TRUE(QorSpecCopy(sel, nullptr));
+    EXPECT_EQ(QorSpecDelete(sel), E_FAIL);
+    QorBaseUnknown_var ex = QorSpecCopy(sel, nullptr);  // a former result, emptied by the failure
+    EXPECT_EQ(QorSpecCut(sel, nullptr, ex), E_FAIL);
+    EXPECT_FALSE(ex);
+    EXPECT_EQ(DumpDocument(src), before);
+    for (auto& o : {P, F, C}) EXPECT_EQ(Obj(o->GetFeatContainer()), c1);
+  }
+  // Without the pinned object, the cut goes through.
+  QorListValQorBaseUnknown_var sel;
+  sel.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(F)));
+  QorBaseUnknown_var ex;
+  EXPECT_EQ(QorSpecCut(sel, nullptr, ex), S_OK);
+  EXPECT_TRUE(ex);
+  EXPECT_FALSE(Obj(F->GetFeatContainer()));
+  EXPECT_EQ(Obj(P->GetFeatContainer()), c1);
 }
 
 TEST_F(CopyTest, APasteIsUndoneWithItsTransaction)

@@ -395,10 +395,15 @@ HRESULT QorSpecDelete(const QorListValQorBaseUnknown_var& iObjects)
 
 HRESULT QorSpecCut(const QorListValQorBaseUnknown_var& iObjects, const QorFormat* iFormat, QorBaseUnknown_var& oExtract)
 {
-  oExtract = QorSpecCopy(iObjects, iFormat);
-  if (!oExtract) return E_FAIL;
-  // The copy is returned whether the deletion is done or not.
-  (void)QorSpecDelete(iObjects);
+  oExtract.Release();
+  QorBaseUnknown_var ex = QorSpecCopy(iObjects, iFormat);
+  if (!ex) return E_FAIL;
+  // A refused deletion is a failed cut: the objects stay where they are and no copy is given.
+  if (FAILED(QorSpecDelete(iObjects))) {
+    Trace(1, "cut refused: an object refuses its deletion");
+    return E_FAIL;
+  }
+  oExtract = ex;
   return S_OK;
 }
 

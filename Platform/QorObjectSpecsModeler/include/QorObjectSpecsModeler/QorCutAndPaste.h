@@ -150,7 +150,7 @@ QorBaseUnknown_var QorSpecCopy(const QorListValQorBaseUnknown_var& iObjects, con
 [[nodiscard]] HRESULT QorSpecPaste(QorBaseUnknown* iExtract, QorBaseUnknown* iDestination, const QorFormat* iFormat,
                                    QorListValQorBaseUnknown_var& oPasted);
 // A copy followed by the deletion of the objects: S_OK with the copy in oExtract; E_FAIL when the
-// copy is refused (oExtract empty then).
+// copy or the deletion is refused (nothing deleted, oExtract empty then).
 [[nodiscard]] HRESULT QorSpecCut(const QorListValQorBaseUnknown_var& iObjects, const QorFormat* iFormat,
                                  QorBaseUnknown_var& oExtract);
 // Deletes the objects through their containers' BoundaryRemove and Remove: S_OK when done, E_FAIL
