@@ -1,0 +1,89 @@
+// Offsets of closed bodies, hollow shells (closed and open) and drafts.
+#include "OperatorTestSupport.h"
+#include "QorTopologicalOperators/QorThickOperators.h"
+
+#include <cmath>
+
+namespace
+{
+// The face of the body whose box centre lies at the point.
+QorCell* FaceAt(QorBody* b, double x, double y, double z)
+{
+  for (QorCell* c : Cells(b, 2)) {
+    QorMathBox box = BoxOf(c);
+    const QorMathPoint m = box.GetCenter();
+    if (std::abs(m.GetX() - x) < 1e-6 && std::abs(m.GetY() - y) < 1e-6 && std::abs(m.GetZ() - z) < 1e-6) return c;
+  }
+  return nullptr;
+}
+} // namespace
+
+using ThickOperators = GeoFixture;
+
+TEST_F(ThickOperators, OffsetOfAClosedBodyAndOfGivenFaces)
+{
+  QorBody* box = Box(0, 0, 0, 10, 10, 10);
+  QorTpkJournalList j;
+  QorThick all(f, box, &j);
+  all.SetDefaultOffsetValue(1.0);
+  ASSERT_EQ(all.Run(), 0);
+  QorBody* grown = all.GetResult();
+  ASSERT_TRUE(grown);
+  EXPECT_NEAR(grown->GetVolume(), 12.0 * 12.0 * 12.0, 1e-6);
+  // Every face of the box has one image.
+  EXPECT_EQ(Items(&j, [](QorTpkJournalItem* it) { return it->GetType() == QorTpkModification; }).size() >= 6, true);
+
+  QorThick one(f, box, nullptr);
+  one.Append(reinterpret_cast<QorFace*>(FaceAt(box, 5, 5, 10)), 2.0);
+  ASSERT_EQ(one.Run(), 0);
+  QorBody* top = one.GetResult();
+  ASSERT_TRUE(top);
+  EXPECT_NEAR(top->GetVolume(), 10.0 * 10.0 * 12.0, 1e-6);
+}
+
+TEST_F(ThickOperators, HollowShellsClosedAndOpen)
+{
+  QorBody* box = Box(0, 0, 0, 10, 10, 10);
+  QorTpkJournalList j;
+  QorDynCreateShell closed(f, box, 0.0, 1.0, &j);
+  ASSERT_EQ(closed.Run(), 0);
+  QorBody* shell = closed.GetResult();
+  ASSERT_TRUE(shell);
+  EXPECT_NEAR(shell->GetVolume(), 12.0 * 12.0 * 12.0 - 1000.0, 1e-6);
+  EXPECT_EQ(Cells(shell, 2).Size(), 12);
+
+  QorDynCreateShell open(f, box, 0.0, 1.0, nullptr);
+  QorListPtrQorCell faces;
+  faces.Append(FaceAt(box, 5, 5, 10));
+  open.SetOpenFaces(faces);
+  ASSERT_EQ(open.Run(), 0);
+  QorBody* cup = open.GetResult();
+  ASSERT_TRUE(cup);
+  EXPECT_NEAR(cup->GetVolume(), 12.0 * 12.0 * 11.0 - 1000.0, 1e-6);
+
+  // Offsets that meet give nothing.
+  QorDynCreateShell flat(f, box, 1.0, 1.0, nullptr);
+  EXPECT_NE(flat.Run(), 0);
+  EXPECT_FALSE(flat.GetResult());
+}
+
+TEST_F(ThickOperators, DraftTurnsFacesAboutTheNeutralPlane)
+{
+  QorBody* box = Box(0, 0, 0, 10, 10, 10);
+  QorBody* base = Rect(-20, -20, 20, 20, 0.0);
+  QorListPtrQorCell sides;
+  sides.Append(FaceAt(box, 10, 5, 5));
+  QorDynCreateDraft draft(f, box, 0, nullptr);
+  draft.Append(sides, 10.0, QorMathDirection(0, 0, 1), Cells(base, 2)[1]);
+  ASSERT_EQ(draft.Run(), 0);
+  QorBody* r = draft.GetResult();
+  ASSERT_TRUE(r);
+  // The side leans inwards or outwards by 10 degrees about its bottom line: a prism of triangle 10 x 10 tan 10.
+  const double wedge = 0.5 * 10.0 * 10.0 * std::tan(10.0 * M_PI / 180.0) * 10.0;
+  EXPECT_NEAR(std::abs(r->GetVolume() - 1000.0), wedge, 1e-6);
+
+  // A neutral element that is not planar is refused.
+  QorDynCreateDraft bad(f, box, 0, nullptr);
+  bad.Append(sides, 10.0, QorMathDirection(0, 0, 1), nullptr);
+  EXPECT_NE(bad.Run(), 0);
+}
