@@ -1,0 +1,211 @@
+// The stamping operator: a point stamp pressed into a plate (stamped body, formed sheet, scar, journals),
+// its bad inputs, and the user-defined run.
+#include "ShmGeoFixture.h"
+
+#include "QorShmTechnoStampingOperator.h"
+
+#include "QorGeometricObjects/QorSurface.h"
+#include "QorMathematics/QorMathBox.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+int Volumes(QorBody* iBody) { return Cells(iBody, 3).Size(); }
+
+QorMathBox BoxOf(QorBody* iBody)
+{
+  QorMathBox b;
+  iBody->GetBoundingBox(b);
+  return b;
+}
+} // namespace
+
+class ShmStamping : public ShmGeoTest {
+protected:
+  // A point stamp's tool body under the plate's bottom face at (50, 50, 0), pressing along +z.
+  QorBody_var PointStamp(double iAngle, double iRadius, QorListPtrQorCell& oOpened)
+  {
+    QorShfPunchType type = QorShfPointStamp;
+    QorMathPoint p(50, 50, 0);
+    QorMathDirection z(0, 0, 1);
+    QorShmTechnoPointPunchOperator op(f, type, 2.0, 20.0, 5.0, iAngle, iRadius, p, z, &punchJournal);
+    EXPECT_EQ(op.Run(), 1);
+    QorListPtrQorFace opened;
+    op.GetOpenedFaces(opened);
+    for (QorFace* face : opened) oOpened.Append(face);
+    return QorBody_var(op.GetResult());
+  }
+  // The stamp's run; the diagnostic of the update error it throws, empty when it succeeds.
+  std::string Stamp(QorBody_var& iPunch, QorBody_var& iPlate, QorListPtrQorCell& iOpened, double iThickness,
+                    double iRimRadius, int& oRun)
+  {
+    QorShfPunchType type = QorShfPointStamp;
+    QorISpecObject_var none;
+    QorIRelief_var relief;
+    QorMathDirection z(0, 0, 1);
+    op = std::make_unique<QorShmTechnoStampingOperator>(f, type, iPunch, iPlate, none, z, iThickness, 5.0, iOpened,
+                                                        &journal, &booleanJournal, &creationJournal, relief, iRimRadius);
+    oRun = 0;
+    try {
+      oRun = op->Run();
+    } catch (QorMfErrUpdate* e) {
+      const std::string text = e->GetDiagnostic().ToUtf8();
+      e->Release();
+      return text;
+    }
+    return std::string();
+  }
+  QorTpkJournalList punchJournal, journal, booleanJournal, creationJournal;
+  std::unique_ptr<QorShmTechnoStampingOperator> op;
+};
+
+TEST_F(ShmStamping, PointStampOnAPlate)
+{
+  QorBody_var plate(Box(0, 0, 0, 100, 100, 2));
+  QorListPtrQorCell opened;
+  QorBody_var punch = PointStamp(90.0, 1.0, opened);
+  ASSERT_EQ(opened.Size(), 1);
+  int run = 0;
+  ASSERT_EQ(Stamp(punch, plate, opened, 2.0, 1.0, run), "");
+  EXPECT_EQ(run, 1);
+
+  // The formed cup: walls of thickness 2 outside the punch, trimmed from 0.4237 t above the pressed face.
+  QorBody* formed = op->GetResult();
+  ASSERT_TRUE(formed);
+  const QorMathBox fb = BoxOf(formed);
+  EXPECT_NEAR(fb.GetLow().GetZ(), 0.4237 * 2.0, 1e-6);
+  EXPECT_NEAR(fb.GetHigh().GetZ(), 7.0, 1e-6);
+  EXPECT_NEAR(fb.GetDx(), 24.0, 1e-6);
+  // Offset punch minus punch above z0 (Pappus for the rounded top corners: the punch's fillet of radius 1
+  // about (9, 4), its offset of radius 3).
+  const double z0 = 0.4237 * 2.0;
+  const auto corner = [](double r) { return 2.0 * M_PI * (9.0 + 4.0 * r / (3.0 * M_PI)) * (M_PI * r * r / 4.0); };
+  const double offsetPunch = M_PI * 144.0 * (4.0 - z0) + M_PI * 81.0 * 3.0 + corner(3.0);
+  const double punchPart = M_PI * 100.0 * (4.0 - z0) + M_PI * 81.0 * 1.0 + corner(1.0);
+  const double cup = offsetPunch - punchPart;
+  EXPECT_NEAR(formed->GetVolume(), cup, 1e-3 * cup);
+
+  // The scar: the disc the thickened punch covers on the face the punch presses on.
+  QorBody_var scar;
+  ASSERT_EQ(op->GetScar(scar), 1);
+  const QorListPtrQorCell scarFaces = Cells(scar, 2);
+  ASSERT_EQ(scarFaces.Size(), 1);
+  const QorMathBox sb = BoxOf(scar);
+  EXPECT_NEAR(sb.GetLow().GetZ(), 0.0, 1e-9);
+  EXPECT_NEAR(sb.GetDx(), 24.0, 1e-6);
+  // The creation journal: the scar's edges, then its face from them.
+  EXPECT_EQ(Items(&creationJournal).size(), Cells(scar, 1).Size() + 1);
+
+  // The stamped body: one closed solid, the plate with its hole and the raised cup.
+  QorBody* stamped = op->GetBooleanResult();
+  ASSERT_TRUE(stamped);
+  EXPECT_EQ(Volumes(stamped), 1);
+  const double plateWithHole = 20000.0 - M_PI * 100.0 * 2.0;
+  // The cup's part inside the plate is plate already; the outer rim (the hole's bottom edge) is filleted
+  // with r + t = 3: a spandrel of area (1 - pi/4) 9 turned about the axis at its centroid.
+  const double inPlate = M_PI * 44.0 * (2.0 - z0);
+  const double spandrel = (1.0 - M_PI / 4.0) * 9.0;
+  const double spandrelCentroid = 10.0 + 3.0 * (10.0 - 3.0 * M_PI) / (3.0 * (4.0 - M_PI));
+  const double rim = 2.0 * M_PI * spandrelCentroid * spandrel;
+  EXPECT_NEAR(stamped->GetVolume(), plateWithHole + cup - inPlate - rim, 0.05);
+  EXPECT_NEAR(BoxOf(stamped).GetHigh().GetZ(), 7.0, 1e-6);
+
+  // Every face of the stamped body is accounted for by the boolean journal.
+  QorTopCheckJournal check(&booleanJournal, stamped);
+  check.AddInputBody(plate, 0);
+  check.AddInputBody(punch, 0);
+  check.AddInputBody(formed, 0);
+  EXPECT_EQ(check.Check(), 0);
+}
+
+TEST_F(ShmStamping, BadInputsRaiseTheUpdateError)
+{
+  QorBody_var plate(Box(0, 0, 0, 100, 100, 2));
+  QorListPtrQorCell opened;
+  QorBody_var punch = PointStamp(90.0, 1.0, opened);
+  int run = 0;
+  // No thickness.
+  EXPECT_EQ(Stamp(punch, plate, opened, 0.0, 1.0, run), "Error in the Build of the Folded Shape of Stamp (Thickness).");
+  // A punch away from the plate covers nothing.
+  QorBody_var far(Box(500, 500, 0, 510, 510, 5));
+  QorListPtrQorCell none;
+  EXPECT_EQ(Stamp(far, plate, none, 2.0, 1.0, run), "Error in the Build of the Folded Shape of Stamp (Boolean).");
+  // An opened face that is not on the punch.
+  QorListPtrQorCell foreign = Cells(plate, 2);
+  EXPECT_EQ(Stamp(punch, plate, foreign, 2.0, 1.0, run),
+            "Error in the Build of the Folded Shape of Stamp (Extract Shell).");
+  // An empty body to stamp.
+  QorBody_var empty(f->CreateBody());
+  EXPECT_EQ(Stamp(punch, empty, opened, 2.0, 1.0, run), "Error in the Build of the Folded Shape of Stamp (Boolean).");
+  EXPECT_EQ(run, 0);
+}
+
+TEST_F(ShmStamping, OperatorQueries)
+{
+  QorBody_var plate(Box(0, 0, 0, 100, 100, 2));
+  QorListPtrQorCell opened;
+  QorBody_var punch = PointStamp(90.0, 1.0, opened);
+  QorShfPunchType type = QorShfPointStamp;
+  QorISpecObject_var none;
+  QorIRelief_var relief;
+  QorMathDirection z(0, 0, 1);
+  QorShmTechnoStampingOperator stamp(f, type, punch, plate, none, z, 2.0, 5.0, opened, &journal, &booleanJournal,
+                                     nullptr, relief, 1.0);
+  QorBody_var scar;
+  EXPECT_EQ(stamp.GetScar(scar), 0);
+  EXPECT_FALSE(scar);
+  // The stamp face is the first plate face across the direction.
+  QorFace_var face = stamp.GetStampFace();
+  ASSERT_TRUE(face);
+  EXPECT_NEAR(std::abs(static_cast<QorPlane*>(face->GetSurface())->GetNormal().GetZ()), 1.0, 1e-12);
+  // Bounding prisms: none for no face; one face's prism alone.
+  QorBody_var bounding;
+  QorGeoFactory_var factory(f);
+  EXPECT_EQ(stamp.CreateBoundingBody(factory, QorListPtrQorFace(), QorRawCollint(), z, 2.0, 9.0, bounding, nullptr), 1);
+  EXPECT_FALSE(bounding);
+  QorBody* square = Rect(0, 0, 10, 10, 0.0);
+  QorListPtrQorFace faces;
+  faces.Append(static_cast<QorFace*>(Cells(square, 2)[1]));
+  QorRawCollint orientations;
+  orientations.Append(1);
+  ASSERT_EQ(stamp.CreateBoundingBody(factory, faces, orientations, z, 2.0, 9.0, bounding, nullptr), 1);
+  ASSERT_TRUE(bounding);
+  EXPECT_NEAR(bounding->GetVolume(), 100.0 * (9.0 - 0.8474), 1e-6);
+  // Modifications become creations; deletions are dropped.
+  QorTpkJournalList source, target;
+  QorListPtrQorGeometry a, b;
+  a.Append(Cells(square, 2)[1]);
+  b.Append(Cells(square, 1)[1]);
+  source.Report(QorTpkModification, a, b);
+  source.Report(QorTpkDeletion, a, a);
+  EXPECT_EQ(stamp.FilterJournal(&source, &target), 1);
+  ASSERT_EQ(target.GetNumberOfElements(), 1);
+  EXPECT_EQ(target.GetElement(1)->CastToReportItem()->GetType(), QorTpkCreation);
+}
+
+TEST_F(ShmStamping, UserDefinedRunWithoutDie)
+{
+  QorBody_var plate(Box(0, 0, 0, 100, 100, 2));
+  QorListPtrQorCell opened;
+  QorBody_var punch = PointStamp(90.0, 1.0, opened);
+  QorShfPunchType type = QorShfPointStamp;
+  QorISpecObject_var none;
+  QorIRelief_var relief;
+  QorMathDirection z(0, 0, 1);
+  QorListPtrQorCell noOpened;
+  QorShmTechnoStampingOperator stamp(f, type, punch, plate, none, z, 2.0, 5.0, noOpened, &journal, &booleanJournal,
+                                     nullptr, relief, 0.0);
+  QorBody_var die;
+  QorSurface_var surface;
+  QorListPtrQorCell cutting;
+  stamp.Set(die, surface, cutting);
+  EXPECT_EQ(stamp.GetOrientationOfStampingSurface(), -1);
+  ASSERT_EQ(stamp.Run(), 1);
+  QorBody* stamped = stamp.GetBooleanResult();
+  ASSERT_TRUE(stamped);
+  EXPECT_EQ(Volumes(stamped), 1);
+  EXPECT_GT(stamped->GetVolume(), 20000.0);
+}
