@@ -114,8 +114,18 @@ HRESULT QorETPSDocumentProd::GetSets(QorITPSList** ioSets)
   return S_OK;
 }
 
+// Node extensions: selection kept on the node, the look their own.
+class QorETPSNodeBase : public QorExtensionAdapter {
+public:
+  void SelectElem(QorNavigInstance* iInstance, int iSelected)
+  {
+    if (iInstance) iInstance->SetSelected(iSelected);
+  }
+  int IsElemSelected(QorNavigInstance* iInstance) { return iInstance ? iInstance->IsSelected() : 0; }
+};
+
 // Tree nodes of legacy tolerances and simple texts: the type's image and name.
-class QorETPSGraphNode : public QorExtensionAdapter {
+class QorETPSGraphNode : public QorETPSNodeBase {
   QOR_DECLARE_CLASS(QorETPSGraphNode)
 public:
   QorETPSGraphNode() { QorTPSPurifyProbe("QorETPSGraphNode", 1); }
@@ -138,11 +148,6 @@ public:
     texts.Append(name);
     node->SetTexts(texts);
   }
-  void SelectElem(QorNavigInstance* iInstance, int iSelected)
-  {
-    if (iInstance) iInstance->SetSelected(iSelected);
-  }
-  int IsElemSelected(QorNavigInstance* iInstance) { return iInstance ? iInstance->IsSelected() : 0; }
 };
 QOR_IMPLEMENT_CLASS(QorETPSGraphNode, QorExtensionAdapter, QorKindDataExtension, "QorTPSSimpleText_node",
                     "TpsLegacyFeatures")
@@ -150,7 +155,7 @@ QOR_EXTENSION_OF(QorETPSGraphNode, "Qor_151_1_node")
 QOR_TIE(QorINavigModify, QorETPSGraphNode)
 
 // Tree nodes of sets: their alias.
-class QorETPSSetGraphNode : public QorExtensionAdapter {
+class QorETPSSetGraphNode : public QorETPSNodeBase {
   QOR_DECLARE_CLASS(QorETPSSetGraphNode)
 public:
   QorETPSSetGraphNode() { QorTPSPurifyProbe("QorETPSSetGraphNode", 1); }
@@ -166,11 +171,6 @@ public:
       node->SetTexts(texts);
     }
   }
-  void SelectElem(QorNavigInstance* iInstance, int iSelected)
-  {
-    if (iInstance) iInstance->SetSelected(iSelected);
-  }
-  int IsElemSelected(QorNavigInstance* iInstance) { return iInstance ? iInstance->IsSelected() : 0; }
 };
 QOR_IMPLEMENT_CLASS(QorETPSSetGraphNode, QorExtensionAdapter, QorKindDataExtension, "Qor_*TOLERANC_TOLP_node",
                     "TpsLegacyFeatures")
