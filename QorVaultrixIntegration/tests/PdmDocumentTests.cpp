@@ -11,6 +11,8 @@
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorProductStructure/QorProductStructure.h"
+#include "QorLiteralFeatures/QorKweInterfaces.h"
+#include "QorLiteralFeatures/QorKweServices.h"
 #include "Kernbase/QorSettingRepository.h"
 #include "QorTestSupport.h"
 #include "WinCompat/QorWinRegistry.h"
@@ -230,6 +232,42 @@ TEST_F(PdmDocuments, ACheckOutToAFileThatIsNotThereKeepsTheOpenDocument)
     VaultrixCheckOut(a, false);
     EXPECT_EQ(QorSession::GetPtrSession()->FindDocument(QorUnicodeString(Path("A.QorProduct"))), a) << vault.size();
   }
+}
+
+TEST_F(PdmDocuments, TheTitleBlockMovesValuesBetweenThePdmAndTheDocumentsProperties)
+{
+  QorDocument* p = Product("P.QorProduct", {});
+  QorIRweParmFactory_var factory = QorKweServices::GetFactory(p);
+  ASSERT_TRUE(factory);
+  ASSERT_TRUE(factory->CreateString("Revision", ""));
+  ASSERT_TRUE(factory->CreateString("Vendor", ""));
+  std::string file = Path("P.QorProduct");
+  Connect("class 201 9 \"Vendors\"\nlookup 201 7 \"Acme Corporation\"\nlookup 201 8 \"Other\"\n"
+          "titleblock \"QorProduct\" \"Revision\" \"CN_REVISION\" 0 1 1 1\n"
+          "titleblock \"QorProduct\" \"Vendor\" \"VENDOR\" 201 4 1 1\n"
+          "document \"" + file + "\" 101 2\nattribute \"" + file + "\" \"CN_REVISION\" \"BX\"\n"
+          "attribute \"" + file + "\" \"VENDOR\" \"7\"\n");
+  EXPECT_EQ(VaultrixLoadTitleBlock(p), 0);
+  QorUnicodeString value;
+  EXPECT_EQ(QorReadDocumentProperty(p, "Revision", value), 0);
+  EXPECT_EQ(value.ToUtf8(), "B") << "cut to the field's maximum length";
+  EXPECT_EQ(QorReadDocumentProperty(p, "Vendor", value), 0);
+  EXPECT_EQ(value.ToUtf8(), "Acme") << "a lookup shows its object's text, cut";
+  EXPECT_EQ(QorReadDocumentProperty(p, "Missing", value), E_FAIL);
+  // Saving writes the text as it is and a lookup as the id of the object of that text.
+  EXPECT_EQ(QorWriteDocumentProperty(p, "Revision", "C"), 0);
+  EXPECT_EQ(QorWriteDocumentProperty(p, "Vendor", "Other"), 0);
+  EXPECT_EQ(VaultrixSaveTitleBlock(p), 0);
+  EXPECT_EQ(QorPdmStandInDocumentAttribute(file, "CN_REVISION"), "C");
+  EXPECT_EQ(QorPdmStandInDocumentAttribute(file, "VENDOR"), "8");
+  // A value matching no lookup object writes nothing for its field.
+  EXPECT_EQ(QorWriteDocumentProperty(p, "Vendor", "Nobody"), 0);
+  EXPECT_EQ(VaultrixSaveTitleBlock(p), 0);
+  EXPECT_EQ(QorPdmStandInDocumentAttribute(file, "VENDOR"), "8");
+  // A document class without a title block.
+  Connect("document \"" + file + "\" 101 2\n");
+  EXPECT_EQ(VaultrixLoadTitleBlock(p), 1);
+  EXPECT_EQ(VaultrixSaveTitleBlock(p), 1);
 }
 
 TEST_F(PdmDocuments, DefaultLinksWithoutUserSettingsAreTheNullIdentifiers)

@@ -141,6 +141,14 @@ QOR_VLT_ON_DOCUMENT(QorVltLifeCycleNewRelease, { VaultrixNewRelease(document, fl
 QOR_VLT_ON_DOCUMENT(QorVltLifeCycleObsolete, { VaultrixObsolete(document, flag); })
 QOR_VLT_ON_DOCUMENT(QorVltLocate, { VaultrixLocate(document, flag); })
 QOR_VLT_ON_DOCUMENT(QorVltWhereUsed, { VaultrixWhereUsed(document, flag); })
+QOR_VLT_ON_DOCUMENT(QorVltLoadProperties, {
+  (void)flag;
+  VaultrixLoadTitleBlock(document);
+})
+QOR_VLT_ON_DOCUMENT(QorVltSaveProperties, {
+  (void)flag;
+  VaultrixSaveTitleBlock(document);
+})
 
 // ---- Save-first commands: the platform's save runs first; the PDM step at the second activation.
 class QorVltSaveFirstCommand : public QorCommand {

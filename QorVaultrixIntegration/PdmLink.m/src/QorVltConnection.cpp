@@ -54,17 +54,6 @@ int16_t CreateInto(QorDispatchDriver& holder, const char* progId, const char* fa
   return 0;
 }
 
-// Takes a DISPATCH member of `from` into `out`: 0, 1 when absent or failing.
-template <class... A>
-int16_t Child(QorDispatchDriver& from, const QorVltMember& member, QorDispatchDriver& out, const A&... args)
-{
-  if (from.IsEmpty()) return 1;
-  IDispatch* p = nullptr;
-  QorVltCall(from, member, &p, args...);
-  out.AttachDispatch(p);
-  return p ? 0 : 1;
-}
-
 // Attaches the application holder to a running instance: 0, else 3.
 int16_t AttachRunning()
 {
@@ -96,7 +85,7 @@ void QuitStartedInstance()
 }
 
 // The session of the CAD interface.
-int16_t CadSessionOf(QorDispatchDriver& session) { return Child(QorVltCadInterface(), CadSession, session); }
+int16_t CadSessionOf(QorDispatchDriver& session) { return QorVltChild(QorVltCadInterface(), CadSession, session); }
 
 int16_t ReadBatchMode()
 {
@@ -193,11 +182,11 @@ int16_t GetGuiServices(QorDispatchDriver& out)
     if (CadSessionOf(session)) return 1;
     if (gOutOfProcess) {
       if (GetApplication()) return 1;
-      return Child(QorVltApplicationHolder(), AppGuiServices, out, session.Get());
+      return QorVltChild(QorVltApplicationHolder(), AppGuiServices, out, session.Get());
     }
     QorDispatchDriver registry;
-    if (Child(session, SessionServices, registry)) return 1;
-    if (Child(registry, RegistryService, out, "VzxGUIService") == 0) return 0;
+    if (QorVltChild(session, SessionServices, registry)) return 1;
+    if (QorVltChild(registry, RegistryService, out, "VzxGUIService") == 0) return 0;
     if (CreateInto(out, kProgGui, "Failed to create IVzxGUIServices object")) return 1;
     int32_t added = 0;
     QorVltCall(registry, RegistryAdd, &added, "VzxGUIService", out.Get());
@@ -214,7 +203,7 @@ int16_t GetConfigObject(QorDispatchDriver& out)
   try {
     QorDispatchDriver session;
     if (CadSessionOf(session)) return 1;
-    return Child(session, SessionConfig, out);
+    return QorVltChild(session, SessionConfig, out);
   } catch (const QorOleException& e) {
     TraceFailure("GetConfigObject", e);
     return 1;
@@ -226,7 +215,7 @@ int16_t CreateRecordList(QorDispatchDriver& out)
   if (gOutOfProcess) {
     try {
       if (GetApplication()) return 1;
-      return Child(QorVltApplicationHolder(), AppNewRecordList, out);
+      return QorVltChild(QorVltApplicationHolder(), AppNewRecordList, out);
     } catch (const QorOleException& e) {
       TraceFailure("CreateRecordList", e);
       return 1;
@@ -240,8 +229,8 @@ int16_t GetUtilityService(QorDispatchDriver& out)
 {
   try {
     QorDispatchDriver session, registry;
-    if (CadSessionOf(session) || Child(session, SessionServices, registry)) return 1;
-    return Child(registry, RegistryService, out, "VzxUtil");
+    if (CadSessionOf(session) || QorVltChild(session, SessionServices, registry)) return 1;
+    return QorVltChild(registry, RegistryService, out, "VzxUtil");
   } catch (const QorOleException& e) {
     TraceFailure("GetUtilityService", e);
     return 1;
@@ -251,7 +240,7 @@ int16_t GetUtilityService(QorDispatchDriver& out)
 int16_t GetSettingsCatalogue(QorDispatchDriver& out)
 {
   try {
-    return Child(QorVltCadInterface(), CadSettingsCatalogue, out);
+    return QorVltChild(QorVltCadInterface(), CadSettingsCatalogue, out);
   } catch (const QorOleException& e) {
     TraceFailure("GetSettingsCatalogue", e);
     return 1;
@@ -261,7 +250,7 @@ int16_t GetSettingsCatalogue(QorDispatchDriver& out)
 int16_t GetAdministration(QorDispatchDriver& out)
 {
   try {
-    return Child(QorVltCadInterface(), CadAdministration, out);
+    return QorVltChild(QorVltCadInterface(), CadAdministration, out);
   } catch (const QorOleException& e) {
     TraceFailure("GetAdministration", e);
     return 1;
@@ -272,8 +261,8 @@ int16_t GetApplicationSettings()
 {
   try {
     QorDispatchDriver catalogue;
-    if (Child(QorVltCadInterface(), CadSettingsCatalogue, catalogue)) return 1;
-    return Child(catalogue, CatalogueSettings, QorVltApplicationSettings(), QorVltApp().m_appName);
+    if (QorVltChild(QorVltCadInterface(), CadSettingsCatalogue, catalogue)) return 1;
+    return QorVltChild(catalogue, CatalogueSettings, QorVltApplicationSettings(), QorVltApp().m_appName);
   } catch (const QorOleException& e) {
     TraceFailure("GetApplicationSettings", e);
     return 1;
@@ -317,12 +306,12 @@ int16_t RegisterCadApplication()
   const QorUnicodeString& appName = QorVltApp().m_appName;
   try {
     QorDispatchDriver catalogue;
-    if (Child(QorVltCadInterface(), CadSettingsCatalogue, catalogue)) return 1;
+    if (QorVltChild(QorVltCadInterface(), CadSettingsCatalogue, catalogue)) return 1;
     bool known = false;
     QorVltCall(catalogue, CatalogueKnows, &known, appName);
     if (known) return 0;
     QorDispatchDriver app;
-    Child(catalogue, CatalogueNewApplication, app, appName, QorUnicodeString());
+    QorVltChild(catalogue, CatalogueNewApplication, app, appName, QorUnicodeString());
     const QorUnicodeString* types = QorVltFileTypeNames();
     if (!app.IsEmpty()) {
       for (int i = 0; i < QorVltFileTypeCount; ++i) QorVltCall(app, AppEntryAddFileType, nullptr, types[i]);
@@ -333,12 +322,12 @@ int16_t RegisterCadApplication()
     for (int i = 0; i < QorVltFileTypeCount; ++i) {
       QorDispatchDriver session, metadata, cls, fileTypes, fileType, link;
       rc = 1;
-      if (CadSessionOf(session) || Child(session, SessionMetadata, metadata)) continue;
-      Child(metadata, MetaClassByName, cls, types[i]);
-      if (settings && Child(QorVltApplicationSettings(), SettingsFileTypes, fileTypes) == 0)
-        Child(fileTypes, FileTypesByName, fileType, types[i]);
+      if (CadSessionOf(session) || QorVltChild(session, SessionMetadata, metadata)) continue;
+      QorVltChild(metadata, MetaClassByName, cls, types[i]);
+      if (settings && QorVltChild(QorVltApplicationSettings(), SettingsFileTypes, fileTypes) == 0)
+        QorVltChild(fileTypes, FileTypesByName, fileType, types[i]);
       if (cls.IsEmpty() || fileType.IsEmpty()) continue;
-      if (Child(catalogue, CatalogueLink, link, fileType.Get())) continue;
+      if (QorVltChild(catalogue, CatalogueLink, link, fileType.Get())) continue;
       QorVltCall(link, LinkSetClass, nullptr, cls.Get());
       QorVltCall(link, LinkSetFlag, nullptr, true);
       QorVltCall(link, LinkStore, nullptr);
@@ -374,16 +363,16 @@ int VaultrixInitialize()
   if (gOutOfProcess) {
     try {
       QorDispatchDriver engine, entry, session, unused, gui;
-      if (GetApplication() || Child(QorVltApplicationHolder(), AppEngine, engine)) return 0;
-      if (Child(engine, EngineEntry, entry, int32_t(0)) ||
-          Child(engine, EngineNewSession, session, app.m_appName, kIniFile))
+      if (GetApplication() || QorVltChild(QorVltApplicationHolder(), AppEngine, engine)) return 0;
+      if (QorVltChild(engine, EngineEntry, entry, int32_t(0)) ||
+          QorVltChild(engine, EngineNewSession, session, app.m_appName, kIniFile))
         return 0;
       QorUnicodeString text1, text7;
       QorVltCall(entry, EntryText1, &text1);
       QorVltCall(entry, EntryText7, &text7);
-      Child(session, SessionOpen, unused, text1, text7, true);
-      Child(QorVltApplicationHolder(), AppGuiServices, gui, session.Get());
-      Child(QorVltApplicationHolder(), AppCadInterface, QorVltCadInterface(), session.Get());
+      QorVltChild(session, SessionOpen, unused, text1, text7, true);
+      QorVltChild(QorVltApplicationHolder(), AppGuiServices, gui, session.Get());
+      QorVltChild(QorVltApplicationHolder(), AppCadInterface, QorVltCadInterface(), session.Get());
       int16_t ready = 1;
       QorVltCall(QorVltCadInterface(), CadReady, &ready, app.m_appName, QorUnicodeString(), QorUnicodeString());
       if (ready == 0) {

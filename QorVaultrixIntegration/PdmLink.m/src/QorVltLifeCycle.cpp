@@ -285,8 +285,6 @@ struct InstallAnswers {
 } // namespace
 
 // ---- Component insertion from the PDM's selection.
-namespace {
-// The attribute record of a PDM object: asks for the record's columns the class has (all when it has none).
 int16_t LoadAttributes(QorDispatchDriver& session, QorDispatchDriver& record, int32_t objectId, int16_t classId,
                        QorDispatchDriver& attributes)
 {
@@ -324,6 +322,8 @@ int16_t LoadAttributes(QorDispatchDriver& session, QorDispatchDriver& record, in
   attributes.AttachDispatch(p);
   return attributes.IsEmpty() ? 1 : 0;
 }
+
+namespace {
 
 // Copies an object from the vault: 0 and the copy's folder, else 6.
 int16_t CopyFromVault(QorDispatchDriver& session, QorDispatchDriver& query, int32_t objectId, int16_t classId,

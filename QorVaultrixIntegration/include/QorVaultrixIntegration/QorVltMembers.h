@@ -153,4 +153,15 @@ void QorVltCall(QorDispatchDriver& object, const QorVltMember& member, void* res
 {
   QorVltInvoke(object, member, result, {QorInvokeArg(args)...});
 }
+
+// Takes a DISPATCH member of `from` into `out`: 0, or 1 when the holder is empty or the member answers null.
+template <class... A>
+int16_t QorVltChild(QorDispatchDriver& from, const QorVltMember& member, QorDispatchDriver& out, const A&... args)
+{
+  if (from.IsEmpty()) return 1;
+  IDispatch* p = nullptr;
+  QorVltCall(from, member, &p, args...);
+  out.AttachDispatch(p);
+  return p ? 0 : 1;
+}
 #pragma GCC visibility pop

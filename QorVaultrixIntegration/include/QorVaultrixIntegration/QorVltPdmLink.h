@@ -56,6 +56,14 @@ unsigned char VaultrixIsOperationAllowedOnObjectAndAuthorized(const QorDocument*
 // copied from the vault the copy's folder and its file; others, and all after a failed copy, an empty path.
 void VaultrixInsertComponent(Infos** out, int* count);
 
+// Moves values between the PDM's attributes of the document and its properties (knowledge parameters) as the
+// PDM's title-block definition of the document's class says: 0 done, 1 otherwise (not connected included).
+int VaultrixLoadTitleBlock(const QorDocument* document);
+int VaultrixSaveTitleBlock(const QorDocument* document);
+// A document property held as a knowledge parameter of the document: 0, else E_FAIL when there is none.
+long QorReadDocumentProperty(QorDocument* document, const QorUnicodeString& name, QorUnicodeString& value);
+long QorWriteDocumentProperty(QorDocument* document, const QorUnicodeString& name, const QorUnicodeString& value);
+
 // The files the PDM holds as children of a document (hierarchical, then general), those in a usable state (0
 // or 2) unless `allStates`: 0, else the failing code.
 int VaultrixLinkResolution(QorUnicodeString parentPath, QorUnicodeString parentType, QorListValQorUnicodeString* children,

@@ -116,8 +116,30 @@ bool QorPdmDatabase::Load(const std::string& text, std::string& error)
         long member = std::stol(t[1]), code = std::stol(t[3]);
         if (code < INT16_MIN || code > INT16_MAX) throw std::out_of_range("code");
         forced[{int(member), t[2]}] = int16_t(code);
+      } else if (what == "titleblock" && t.size() == 8) {
+        // titleblock "<document class>" "<property>" "<column>" <lookup class> <maximum length> <at load> <at save>
+        QorPdmTitleField f;
+        f.property = t[2];
+        f.column = t[3];
+        f.lookupClass = int32_t(std::stol(t[4]));
+        long length = std::stol(t[5]);
+        if (length < 0 || length > INT16_MAX) throw std::out_of_range("length");
+        f.maxLength = int16_t(length);
+        f.atLoad = t[6] != "0";
+        f.atSave = t[7] != "0";
+        titleBlocks[t[1]].push_back(f);
+      } else if (what == "lookup" && t.size() == 4) {
+        // lookup <class id> <id> "<text>"
+        long cls = std::stol(t[1]);
+        if (cls < INT16_MIN || cls > INT16_MAX) throw std::out_of_range("class");
+        lookups[{int16_t(cls), int32_t(std::stol(t[2]))}] = t[3];
       } else if (what == "select") {
         selection.assign(t.begin() + 1, t.end());
+      } else if (what == "attribute" && t.size() == 4) {
+        // attribute "<file>" "<name>" "<value>" (the document is declared first)
+        auto it = documents.find(t[1]);
+        if (it == documents.end()) throw std::invalid_argument("unknown document");
+        it->second.attributes[t[2]] = t[3];
       } else if (what == "copies" && t.size() == 2) {
         copies = t[1];
       } else if (what == "vault" && t.size() == 2) {
@@ -126,6 +148,7 @@ bool QorPdmDatabase::Load(const std::string& text, std::string& error)
         // document "<file>" <class id> <state> [tree "<child>"...] [general "<child>"...]
         QorPdmDocument d;
         d.fileName = t[1];
+        if (documents.count(t[1])) d.attributes = documents[t[1]].attributes;
         long cls = std::stol(t[2]), state = std::stol(t[3]);
         if (cls < INT16_MIN || cls > INT16_MAX || state < INT16_MIN || state > INT16_MAX) throw std::out_of_range("id");
         d.classId = int16_t(cls);

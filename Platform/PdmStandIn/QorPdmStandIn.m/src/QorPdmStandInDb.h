@@ -30,7 +30,17 @@ struct QorPdmDocument {
   std::map<std::string, std::string> attributes;
 };
 
+// One mapping of a title block: a document property and the PDM field that holds it.
+struct QorPdmTitleField {
+  std::string property, column;
+  int32_t lookupClass = 0;
+  int16_t maxLength = 256;
+  bool atLoad = true, atSave = true;
+};
+
 struct QorPdmDatabase {
+  std::map<std::string, std::vector<QorPdmTitleField>> titleBlocks; // by document class name
+  std::map<std::pair<int16_t, int32_t>, std::string> lookups;        // (class, id) → text
   std::map<std::string, QorPdmDocument> documents; // by FILE_NAME
   int32_t nextObjectId = 1000;
   std::string vault;                               // vault folder ("" : none)

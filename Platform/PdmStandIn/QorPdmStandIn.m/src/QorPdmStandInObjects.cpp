@@ -276,6 +276,12 @@ public:
   RecordList() : Obj("RecordList") {}
   size_t RowCount() const { return _rows.size(); }
   const std::vector<std::string>& ColumnNames() const { return _columns; }
+  bool HasCell(const std::string& column, size_t row) const { return Find(column, int32_t(row)) != nullptr; }
+  int32_t NumberAt(const std::string& column, size_t row) const
+  {
+    const CellValue* v = Find(column, int32_t(row));
+    return v ? v->number : 0;
+  }
   std::string TextAt(const std::string& column, size_t row) const
   {
     const CellValue* v = Find(column, int32_t(row));
@@ -555,6 +561,24 @@ int32_t CopyFromVault(const Collection& objects, RecordList& result)
   return 1;
 }
 
+// A lookup object: its text (get 1, or method 2 with FALSE) and its id (get 4).
+class Lookup : public Obj {
+public:
+  Lookup(int32_t id, std::string text, int textMember) : Obj("Lookup"), _id(id), _text(std::move(text)), _textMember(textMember) {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 1 && kind == G && _textMember == 1) return a.Expect(0), QorSetResult(r, QorUnicodeString(_text));
+    if (id == 2 && kind == M && _textMember == 2) return a.Expect(1), a.Bool(0), QorSetResult(r, QorUnicodeString(_text));
+    if (id == 4 && kind == G) return a.Expect(0), QorSetResult(r, _id);
+    NoMember(id, kind);
+  }
+
+private:
+  int32_t _id;
+  std::string _text;
+  int _textMember;
+};
+
 class Factory : public Obj {
 public:
   Factory() : Obj("Factory") {}
@@ -562,6 +586,22 @@ public:
   {
     if (id == 8 && kind == M) return a.Expect(0), Give(r, new Collection);
     if (id == 18 && kind == M) return a.Expect(1), Give(r, new PdmObject(a.I2(0)));
+    auto& lookups = QorPdmDb().lookups;
+    if ((id == 20 || id == 22) && kind == M) {
+      a.Expect(id == 20 ? 2 : 3);
+      auto it = lookups.find({a.I2(0), a.I4(1)});
+      if (id == 22) a.I2(2);
+      if (it == lookups.end()) return Give(r, nullptr);
+      return Give(r, new Lookup(it->first.second, it->second, id == 20 ? 1 : 2));
+    }
+    if (id == 21 && kind == M) {
+      a.Expect(2);
+      int16_t cls = a.I2(0);
+      std::string text = a.Text(1).ToUtf8();
+      for (auto& [key, value] : lookups)
+        if (key.first == cls && value == text) return Give(r, new Lookup(key.second, value, 0));
+      return Give(r, nullptr);
+    }
     NoMember(id, kind);
   }
 };
@@ -682,6 +722,138 @@ private:
   std::string _app;
 };
 
+// ---- title blocks: definitions → list (one entry) → mapping collection → mapping → field list → entry → field
+class TbField : public Obj {
+public:
+  explicit TbField(QorPdmTitleField f) : Obj("TitleField"), _f(std::move(f)) {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    a.Expect(0);
+    if (kind != G) NoMember(id, kind);
+    if (id == 5) return QorSetResult(r, QorUnicodeString(_f.column));
+    if (id == 2) return QorSetResult(r, int16_t(257));
+    if (id == 3) return QorSetResult(r, int16_t(1));
+    if (id == 11) return QorSetResult(r, _f.lookupClass);
+    NoMember(id, kind);
+  }
+
+private:
+  QorPdmTitleField _f;
+};
+
+class TbFieldEntry : public Obj {
+public:
+  explicit TbFieldEntry(QorPdmTitleField f) : Obj("TitleFieldEntry"), _f(std::move(f)) {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    a.Expect(0);
+    if (kind != G) NoMember(id, kind);
+    if (id == 2) return Give(r, new TbField(_f));
+    if (id == 3) return QorSetResultBool(r, _f.atSave);
+    if (id == 5) return QorSetResult(r, _f.maxLength);
+    NoMember(id, kind);
+  }
+
+private:
+  QorPdmTitleField _f;
+};
+
+class TbFieldList : public Obj {
+public:
+  explicit TbFieldList(QorPdmTitleField f) : Obj("TitleFieldList"), _f(std::move(f)) {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 1 && kind == G) return a.Expect(0), QorSetResult(r, int32_t(1));
+    if (id == 2 && kind == G) return a.Expect(1), Give(r, a.I4(0) == 0 ? new TbFieldEntry(_f) : nullptr);
+    NoMember(id, kind);
+  }
+
+private:
+  QorPdmTitleField _f;
+};
+
+class TbMapping : public Obj {
+public:
+  explicit TbMapping(QorPdmTitleField f) : Obj("TitleMapping"), _f(std::move(f)) {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    a.Expect(0);
+    if (kind != G) NoMember(id, kind);
+    if (id == 1) return QorSetResult(r, QorUnicodeString(_f.property));
+    if (id == 3) return QorSetResultBool(r, _f.atLoad);
+    if (id == 5) return Give(r, new TbFieldList(_f));
+    NoMember(id, kind);
+  }
+
+private:
+  QorPdmTitleField _f;
+};
+
+// A collection answering count (1) and items (2, by a VARIANT index) of a list of fields.
+class TbCollection : public Obj {
+public:
+  TbCollection(const char* kind, std::string documentClass, bool ofMappings)
+    : Obj(kind), _class(std::move(documentClass)), _mappings(ofMappings)
+  {
+  }
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    const auto& fields = QorPdmDb().titleBlocks[_class];
+    if (id == 1 && kind == G) return a.Expect(0), QorSetResult(r, int32_t(_mappings ? fields.size() : 1));
+    if (id == 2 && kind == G) {
+      a.Expect(1);
+      int32_t i = a.I4(0);
+      if (!_mappings) return Give(r, i == 0 ? new TbEntry(_class) : nullptr);
+      return Give(r, i >= 0 && size_t(i) < fields.size() ? new TbMapping(fields[size_t(i)]) : nullptr);
+    }
+    NoMember(id, kind);
+  }
+
+private:
+  // The list's one entry: member 4 gives the mapping collection.
+  class TbEntry : public Obj {
+  public:
+    explicit TbEntry(std::string documentClass) : Obj("TitleEntry"), _class(std::move(documentClass)) {}
+    void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+    {
+      if (id == 4 && kind == G) return a.Expect(0), Give(r, new TbCollection("TitleMappings", _class, true));
+      NoMember(id, kind);
+    }
+
+  private:
+    std::string _class;
+  };
+  std::string _class;
+  bool _mappings;
+};
+
+class TbDefinition : public Obj {
+public:
+  explicit TbDefinition(std::string documentClass) : Obj("TitleDefinition"), _class(std::move(documentClass)) {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 4 && kind == G) return a.Expect(0), Give(r, new TbCollection("TitleList", _class, false));
+    NoMember(id, kind);
+  }
+
+private:
+  std::string _class;
+};
+
+class TbDefinitions : public Obj {
+public:
+  TbDefinitions() : Obj("TitleBlocks") {}
+  void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
+  {
+    if (id == 2 && kind == M) {
+      a.Expect(1);
+      std::string cls = a.Text(0).ToUtf8();
+      return Give(r, QorPdmDb().titleBlocks.count(cls) ? new TbDefinition(cls) : nullptr);
+    }
+    NoMember(id, kind);
+  }
+};
+
 class AppSettings : public Obj {
 public:
   explicit AppSettings(std::string app) : Obj("AppSettings"), _app(std::move(app)) {}
@@ -689,7 +861,7 @@ public:
   {
     a.Expect(0);
     if (id == 15 && kind == G) return Give(r, new FileTypes(_app));
-    if (id == 1 && kind == G) return Give(r, nullptr);
+    if (id == 1 && kind == G) return Give(r, new TbDefinitions);
     NoMember(id, kind);
   }
 
@@ -901,8 +1073,13 @@ private:
       made.state = 0;
       d = &(db.documents[file] = made);
     }
-    for (const std::string& column : record.ColumnNames())
-      if (column.rfind("CN_", 0) == 0) d->attributes[column] = record.TextAt(column, row);
+    // Every other column of the row is an attribute of the document (a number when no text was put).
+    for (const std::string& column : record.ColumnNames()) {
+      if (column == "FILE_NAME" || column == "FILE_TYPE" || column == "CLASS_NAME" || !record.HasCell(column, row)) continue;
+      std::string text = record.TextAt(column, row);
+      int32_t number = record.NumberAt(column, row);
+      d->attributes[column] = text.empty() && number ? std::to_string(number) : text;
+    }
     db.Touch(*d);
     NoteState(d->fileName, d->state);
     return 0;
