@@ -13,7 +13,8 @@
 //
 // Usage: qor_partmodeler_bench [N ...] [--docs M] [--objects K] [--repeat R] [--dir DIR]
 //   (defaults: N 200 2000, M 50, K 500, R 5; N 0 runs the documents only). The documents' figures
-//   are the least of R runs (of 10 R for one document): the others are slowed down by other work.
+//   are the least of R runs (one document: the least of 10 opens in each run), the others being
+//   slowed down by other work, and the median of the runs' own ratios.
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
@@ -283,34 +284,39 @@ void RunDocuments(const std::string& dir, int m, int k, int repeats)
   std::string sub = dir + "/linked";
   ::mkdir(sub.c_str(), 0777);
   MakeLinkedDocuments(sub, m, k);
-  // One document alone: the others moved away.
   std::string away = dir + "/away";
   ::mkdir(away.c_str(), 0777);
-  for (int i = 1; i < m; ++i) ::rename(DocPath(sub, i).c_str(), DocPath(away, i).c_str());
-  std::vector<double> ones;
-  for (int r = 0; r < 10 * repeats; ++r) {
-    ones.push_back(Measure([&] { QorDocumentServices::Open(QorUnicodeString(DocPath(sub, 0))); }).seconds);
-    QorSession::GetPtrSession()->CloseAll();
-  }
-  for (int i = 1; i < m; ++i) ::rename(DocPath(away, i).c_str(), DocPath(sub, i).c_str());
-  std::sort(ones.begin(), ones.end());
-  double one = ones.front();
-  std::vector<double> alls, closes;
+  // Each run measures one document alone (the others moved away; least of 10 opens), then all of
+  // them: a run's ratio compares times taken under the same load of the machine.
+  std::vector<double> ones, alls, closes, ratios;
   int loaded = 0;
   bool resolved = true;
   for (int r = 0; r < repeats; ++r) {
-    alls.push_back(Measure([&] { QorDocumentServices::Open(QorUnicodeString(DocPath(sub, 0))); }).seconds);
+    for (int i = 1; i < m; ++i) ::rename(DocPath(sub, i).c_str(), DocPath(away, i).c_str());
+    double one = 1e30;
+    for (int j = 0; j < 10; ++j) {
+      one = std::min(one, Measure([&] { QorDocumentServices::Open(QorUnicodeString(DocPath(sub, 0))); }).seconds);
+      QorSession::GetPtrSession()->CloseAll();
+    }
+    for (int i = 1; i < m; ++i) ::rename(DocPath(away, i).c_str(), DocPath(sub, i).c_str());
+    double all = Measure([&] { QorDocumentServices::Open(QorUnicodeString(DocPath(sub, 0))); }).seconds;
     loaded = QorSession::GetPtrSession()->GetDocumentCount();
     resolved = resolved && LinksResolved(sub, m);
     closes.push_back(Measure([&] { QorSession::GetPtrSession()->CloseAll(); }).seconds);
+    ones.push_back(one);
+    alls.push_back(all);
+    ratios.push_back(all / one);
   }
+  std::sort(ones.begin(), ones.end());
   std::sort(alls.begin(), alls.end());
   std::sort(closes.begin(), closes.end());
-  double all = alls.front(), close = closes.front();
+  std::sort(ratios.begin(), ratios.end());
+  double one = ones.front(), all = alls.front(), close = closes.front(), ratio = ratios[ratios.size() / 2];
   std::printf("documents: %d of %d objects, each linked to the next and previous ones\n", m, k);
   std::printf("  open one alone        %9.2f ms\n", one * 1e3);
   std::printf("  open all %3d          %9.2f ms   = %.1f times one (%d loaded, links %s)\n", m, all * 1e3, all / one,
               loaded, resolved ? "resolved" : "NOT resolved");
+  std::printf("  median of the runs' ratios: %.1f (%d runs)\n", ratio, repeats);
   std::printf("  close all             %9.2f ms\n", close * 1e3);
   for (int i = 0; i < m; ++i) std::remove(DocPath(sub, i).c_str());
   ::rmdir(sub.c_str());
