@@ -16,6 +16,7 @@
 
 #include "Kernbase/QorFiles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -191,6 +192,118 @@ TEST_F(PdmOutOfProcess, TheStoreKeepsThePdmAcrossServersEvenOneKilled)
   ASSERT_EQ(VaultrixInitialize(), 1);
   EXPECT_EQ(VaultrixGetObjectState(d), 0) << "the check-out survived the kill";
   VaultrixTerminate();
+  QorSession::GetPtrSession()->CloseAll();
+}
+
+// A check-in whose server is killed as each of its requests arrives in turn: afterwards the store is whole,
+// the document is in its state before or after, a vault file is a whole copy, and a rerun ends as an
+// uninterrupted one does.
+TEST_F(PdmOutOfProcess, ACheckInKilledAtAnyRequestEndsWholeAndARerunCompletesIt)
+{
+  PdmUseMapping({{"QorProduct", "Orvex Product"}});
+  QorDocument* d = QorDocumentServices::New("QorProduct");
+  QorUnicodeString message;
+  ASSERT_EQ(QorDocumentServices::SaveAs(d, QorUnicodeString(home.File("D.QorProduct")), &message), S_OK);
+  std::string bytes;
+  ASSERT_EQ(QorReadWholeFile(home.File("D.QorProduct"), bytes), 0);
+  auto fresh = [&] {
+    for (const char* f : {"standin.sqlite", "standin.sqlite-wal", "standin.sqlite-shm", "calls.log"})
+      std::filesystem::remove(home.File(f));
+    std::filesystem::remove_all(home.File("vault"));
+  };
+  auto run = [&] {
+    if (VaultrixInitialize()) {
+      VaultrixSave(d, false);
+      VaultrixCheckIn(d, false);
+    }
+    VaultrixTerminate();
+    QorAutomationReapServers(5000);
+  };
+  // The requests of an uninterrupted run.
+  fresh();
+  run();
+  std::string log;
+  QorReadWholeFile(home.File("calls.log"), log);
+  long requests = std::count(log.begin(), log.end(), '\n');
+  ASSERT_GT(requests, 20);
+  long step = std::max(1L, requests / 20);
+  for (long n = 1; n <= requests; n += step) {
+    fresh();
+    {
+      ScopedEnv die("QOR_AUTOMATION_SERVER_DIE_AT", std::to_string(n).c_str());
+      run();
+    }
+    ASSERT_EQ(VaultrixInitialize(), 1) << "a new server reads the store after a kill at request " << n;
+    int state = VaultrixGetObjectState(d);
+    EXPECT_TRUE(state == -1 || state == 0 || state == 2) << "request " << n << ": state " << state;
+    std::string vaulted;
+    if (QorReadWholeFile(home.File("vault/D.QorProduct"), vaulted) == 0) {
+      EXPECT_EQ(vaulted, bytes) << "request " << n;
+    }
+    VaultrixSave(d, false);
+    VaultrixCheckIn(d, false);
+    EXPECT_EQ(VaultrixGetObjectState(d), 2) << "the rerun after request " << n;
+    VaultrixTerminate();
+    QorAutomationReapServers(5000);
+    sqlite3* store = nullptr;
+    ASSERT_EQ(sqlite3_open(home.File("standin.sqlite").c_str(), &store), SQLITE_OK);
+    sqlite3_stmt* check = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(store, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") << "request " << n;
+    sqlite3_finalize(check);
+    sqlite3_close(store);
+  }
+  std::string after;
+  ASSERT_EQ(QorReadWholeFile(home.File("D.QorProduct"), after), 0);
+  EXPECT_EQ(after, bytes) << "the document's file holds its last saved edit";
+  QorSession::GetPtrSession()->CloseAll();
+}
+
+// The same with the client killed as it sends each request in turn (a process of its own): the server goes on,
+// holds nothing of it, and the check-in completes when run again.
+TEST_F(PdmOutOfProcess, ACheckInWhoseClientIsKilledAtAnyRequestCompletesWhenRunAgain)
+{
+  PdmUseMapping({{"QorProduct", "Orvex Product"}});
+  QorDocument* d = QorDocumentServices::New("QorProduct");
+  QorUnicodeString message;
+  ASSERT_EQ(QorDocumentServices::SaveAs(d, QorUnicodeString(home.File("D.QorProduct")), &message), S_OK);
+  StartServer();
+  // The requests of an uninterrupted save and check-in.
+  ASSERT_EQ(VaultrixInitialize(), 1);
+  std::string before;
+  QorReadWholeFile(home.File("calls.log"), before);
+  VaultrixSave(d, false);
+  VaultrixCheckIn(d, false);
+  VaultrixTerminate();
+  std::string after;
+  QorReadWholeFile(home.File("calls.log"), after);
+  long requests = std::count(after.begin(), after.end(), '\n');
+  ASSERT_GT(requests, 20);
+  long step = std::max(1L, requests / 10);
+  int killed = 0;
+  for (long n = 1; n <= requests; n += step) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      ::setenv("QOR_AUTOMATION_CLIENT_DIE_AT", std::to_string(n).c_str(), 1);
+      if (VaultrixInitialize()) {
+        VaultrixSave(d, false);
+        VaultrixCheckIn(d, false);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    killed += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? 1 : 0;
+    ASSERT_EQ(VaultrixInitialize(), 1) << "the server still serves after a client killed at request " << n;
+    int state = VaultrixGetObjectState(d);
+    EXPECT_TRUE(state == 0 || state == 2) << "request " << n << ": state " << state;
+    VaultrixSave(d, false);
+    VaultrixCheckIn(d, false);
+    EXPECT_EQ(VaultrixGetObjectState(d), 2) << "the rerun after request " << n;
+    VaultrixTerminate();
+  }
+  EXPECT_GE(killed, 5) << "the clients died at their requests";
   QorSession::GetPtrSession()->CloseAll();
 }
 

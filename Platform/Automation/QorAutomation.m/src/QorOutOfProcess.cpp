@@ -7,6 +7,7 @@
 #include "Kernbase/QorUnicodeString.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -214,6 +215,11 @@ void Connection::Drop(uint64_t id, uint32_t count)
 bool Connection::Call(uint32_t kind, const std::string& payload, std::string& reply)
 {
   if (_dead) return false;
+  // Test hook: QOR_AUTOMATION_CLIENT_DIE_AT=n kills this client as it is about to send its n-th request.
+  if (const char* dieAt = std::getenv("QOR_AUTOMATION_CLIENT_DIE_AT")) {
+    static long sent = 0;
+    if (++sent == std::atol(dieAt)) ::raise(SIGKILL);
+  }
   uint32_t sequence = ++_sequence;
   int timeout = CallTimeoutMs();
   if (!SendAll(_fd, Frame(kind, sequence, payload), timeout)) return Kill(), false;

@@ -3,6 +3,8 @@
 
 #include "Kernbase/QorUnicodeString.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace QorWire {
@@ -279,8 +281,20 @@ bool ServerConnection::Feed(const uint8_t* data, size_t size, std::string& out)
   return true;
 }
 
+// Test hook: QOR_AUTOMATION_SERVER_DIE_AT=n kills the serving process as its n-th request arrives (crash tests).
+static void DieAtRequest()
+{
+  static long dieAt = [] {
+    const char* v = std::getenv("QOR_AUTOMATION_SERVER_DIE_AT");
+    return v ? std::atol(v) : 0L;
+  }();
+  static long seen = 0;
+  if (dieAt > 0 && ++seen == dieAt) ::raise(SIGKILL);
+}
+
 bool ServerConnection::Handle(uint32_t kind, uint32_t sequence, Reader& r, std::string& out)
 {
+  DieAtRequest();
   Writer reply;
   switch (kind) {
   case Create: {
