@@ -100,6 +100,51 @@ private:
   QorMathDirection _direction, _second;
 };
 
+// Surface stamp (type 4: the area of a closed sketch profile raised) and curve stamp (type 3: a band of
+// width W along a sketched curve, its ends closed by the limits option): the flat region extruded along Z
+// by the height, its sides drafted by 90 - A, its top edges filleted, its bottom thickened by t/2; opened
+// through its bottom. The fillet and the thickening are left out when the kernel cannot make them.
+class QorShmTechnoSurfacePunchOperator : public QorShmTechnoPunchOperator {
+public:
+  QorShmTechnoSurfacePunchOperator(QorGeoFactory_var& iFactory, QorShfPunchType& iType, double iThickness, double iWidth,
+                                   double iHeight, double iAngle, double iRadius, QorISpecObject_var& iSketch,
+                                   QorMathDirection& iDirection, QorShfPunchLimitsOption& iLimits,
+                                   QorTpkJournalList* iJournal);
+  ~QorShmTechnoSurfacePunchOperator() override;
+  // 1 with the tool body; 0 without a single sketch body and plane, or for a flank angle not in (0, 180).
+  int Run() override;
+  double GetRadius() const { return _radius; }
+
+private:
+  QorShfPunchType _type;
+  double _thickness, _width, _height, _angle, _radius;
+  QorISpecObject_var _sketch;
+  QorMathDirection _direction;
+  QorShfPunchLimitsOption _limits;
+};
+
+// Louver (type 6): the sketch profile extruded by the height, its top turned by 90 - A1 about the side
+// face on the open edge (an edge sharp-cornered at both ends), its other sides drafted by A2, the top's
+// edges filleted; opened through its bottom and the face on the open edge.
+class QorShmTechnoLouverPunchOperator : public QorShmTechnoPunchOperator {
+public:
+  QorShmTechnoLouverPunchOperator(QorGeoFactory_var& iFactory, double iThickness, double iHeight, double iAngle1,
+                                  double iAngle2, double iRadius, QorISpecObject_var& iSketch,
+                                  QorMathDirection& iDirection, QorTpkJournalList* iJournal);
+  ~QorShmTechnoLouverPunchOperator() override;
+  // 1 with the tool body; 0 without a single sketch body and plane, or when the outline has no open edge
+  // (no edge sharp-cornered at both ends: a circle, a slot).
+  int Run() override;
+  // The first edge of the body's wires whose both corners are sharp (empty when none). Answers 1.
+  int GetOpenEdge(const QorBody_var& iBody, QorEdge_var& oEdge);
+  double GetRadius() const { return _radius; }
+
+private:
+  double _thickness, _height, _angle1, _angle2, _radius;
+  QorISpecObject_var _sketch;
+  QorMathDirection _direction;
+};
+
 // Copy of a body placed by the rigid move taking the origin to P and the x, y, z axes to D, Z x D, Z.
 class QorShmTechnoPlacement {
 public:

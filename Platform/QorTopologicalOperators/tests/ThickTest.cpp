@@ -1,6 +1,9 @@
 // Offsets of closed bodies, hollow shells (closed and open) and drafts.
 #include "OperatorTestSupport.h"
+#include "QorTopologicalOperators/QorFilletOperators.h"
 #include "QorTopologicalOperators/QorThickOperators.h"
+#include "QorGeometricObjects/QorPoint.h"
+#include "QorMathematics/QorMathPlane.h"
 
 #include <cmath>
 
@@ -86,4 +89,64 @@ TEST_F(ThickOperators, DraftTurnsFacesAboutTheNeutralPlane)
   QorDynCreateDraft bad(f, box, 0, nullptr);
   bad.Append(sides, 10.0, QorMathDirection(0, 0, 1), nullptr);
   EXPECT_NE(bad.Run(), 0);
+}
+
+TEST_F(ThickOperators, FaceOffsetOfARingIsASolid)
+{
+  // A ring 4 high between radii 8 and 12 with its top edges rounded: the kernel answers the offset of its
+  // bottom as a closed shell, which is made a solid.
+  QorBody* outer = QorOcct::MakeBody(f, BRepPrimAPI_MakeCylinder(12.0, 4.0).Shape());
+  QorBody* inner = QorOcct::MakeBody(f, BRepPrimAPI_MakeCylinder(8.0, 4.0).Shape());
+  QorDynCreateBoolean cut(f, QorBooleanSubtraction, outer, inner);
+  ASSERT_EQ(cut.Run(), 0);
+  QorBody* body = cut.GetResult();
+  QorListPtrQorCell top;
+  for (QorCell* e : Cells(body, 1))
+    if (BoxOf(e).GetLow().GetZ() > 3.9) top.Append(e);
+  QorDynCreateFillet fillet(f, body, nullptr);
+  QorDynFilletRadius radius(0.5);
+  QorListPtrQorDynFilletRadius radii;
+  radii.Append(&radius);
+  fillet.Append(new QorDynEdgeFilletRibbon(top, radii, 1, nullptr, 0));
+  ASSERT_EQ(fillet.Run(), 0);
+  QorBody* rounded = fillet.GetResult();
+  QorCell* bottom = nullptr;
+  for (QorCell* c : Cells(rounded, 2))
+    if (BoxOf(c).GetHigh().GetZ() < 1e-6) bottom = c;
+  ASSERT_TRUE(bottom);
+  QorThick thick(f, rounded, nullptr);
+  thick.Append(reinterpret_cast<QorFace*>(bottom), 1.0);
+  ASSERT_EQ(thick.Run(), 0);
+  QorBody* grown = thick.GetResult();
+  ASSERT_TRUE(grown);
+  EXPECT_NEAR(grown->GetVolume(), rounded->GetVolume() + M_PI * (144.0 - 64.0), 1e-3);
+}
+
+TEST_F(ThickOperators, ParallelsOfACircleLieOnBothSides)
+{
+  // The two parallels of a closed circle: one outside, one inside (a centre of mass cannot tell them).
+  QorBody* skin = Rect(-50, -50, 50, 50, 0.0);
+  QorMathPlane frame(QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0));
+  QorCurve* circle = f->CreateCircle(frame, 10.0, 0.0, 2.0 * M_PI);
+  QorListPtrQorCurve curves;
+  curves.Append(circle);
+  QorRawCollint orientations;
+  orientations.Append(1);
+  QorWireOperator wire(f, curves, orientations);
+  ASSERT_EQ(wire.Run(), 0);
+  QorBody* ring = wire.GetResult();
+  QorLaw* law = f->CreateConstantLaw(2.0);
+  double sizes[2];
+  for (int k = 0; k < 2; ++k) {
+    QorParallelOperator* parallel = CreateTopParallel(f, ring, skin, law, k == 0 ? 1 : -1, nullptr);
+    ASSERT_EQ(parallel->Run(), 0);
+    QorBody* side = parallel->GetResult();
+    ASSERT_TRUE(side);
+    QorMathBox b;
+    side->GetBoundingBox(b);
+    sizes[k] = b.GetDx();
+    delete parallel;
+  }
+  EXPECT_NEAR(std::min(sizes[0], sizes[1]), 16.0, 1e-3);
+  EXPECT_NEAR(std::max(sizes[0], sizes[1]), 24.0, 1e-3);
 }

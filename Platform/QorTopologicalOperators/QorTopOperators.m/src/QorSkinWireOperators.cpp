@@ -2,6 +2,9 @@
 #include "QorOperatorsInternal.h"
 #include "QorTopologicalOperators/QorSkinWireOperators.h"
 
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -491,17 +494,17 @@ int QorParallelOperator::Run()
       off.Perform(sgn * dist);
       if (!off.IsDone()) continue;
       TopoDS_Shape r = off.Shape();
-      // Keep the offset lying on the wanted side.
+      // Keep the offset lying on the wanted side: the side of its point nearest to the source's middle
+      // point (a closed offset's centre of mass tells nothing: a circle's offsets share it).
       gp_Pnt q;
       double dmin = 1e300;
       for (TopExp_Explorer ex(r, TopAbs_VERTEX); ex.More(); ex.Next()) {
         gp_Pnt v = BRep_Tool::Pnt(TopoDS::Vertex(ex.Current()));
         if (v.Distance(p0) < dmin) dmin = v.Distance(p0), q = v;
       }
-      GProp_GProps g;
-      BRepGProp::LinearProperties(r, g);
-      gp_Vec side(p0, g.CentreOfMass());
-      if (open) side = gp_Vec(p0, q);
+      BRepExtrema_DistShapeShape nearest(BRepBuilderAPI_MakeVertex(p0).Vertex(), r);
+      if (nearest.IsDone() && nearest.NbSolution() > 0) q = nearest.PointOnShape2(1);
+      gp_Vec side(p0, q);
       if (side.Dot(want) > 0.0) {
         best = r;
         break;

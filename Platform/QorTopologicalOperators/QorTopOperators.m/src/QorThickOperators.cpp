@@ -8,6 +8,10 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_MakeSolid.hxx>
+#include <BRepLib.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS_Solid.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_DraftAngle.hxx>
@@ -109,6 +113,21 @@ Step Images(std::function<const TopTools_ListOfShape&(const TopoDS_Shape&)> modi
   };
 }
 
+// A closed shell made a solid (the offset may answer the shell alone); the faces stay the same.
+TopoDS_Shape Solidify(const TopoDS_Shape& s)
+{
+  if (s.IsNull()) return s;
+  TopExp_Explorer solids(s, TopAbs_SOLID);
+  if (solids.More()) return s;
+  BRepBuilderAPI_MakeSolid make;
+  int n = 0;
+  for (TopExp_Explorer ex(s, TopAbs_SHELL); ex.More(); ex.Next(), ++n) make.Add(TopoDS::Shell(ex.Current()));
+  if (n == 0) return s;
+  TopoDS_Solid solid = make.Solid();
+  BRepLib::OrientClosedSolid(solid);
+  return solid;
+}
+
 bool ValidSolid(const TopoDS_Shape& s)
 {
   if (QorOps::IsEmpty(s)) return false;
@@ -125,7 +144,7 @@ bool Offset(const TopoDS_Shape& s, double o, const std::vector<std::pair<TopoDS_
   mo.Initialize(s, o, 1.0e-6, BRepOffset_Skin, Standard_False, Standard_False, join);
   for (const auto& p : faces) mo.SetOffsetOnFace(p.first, p.second);
   mo.MakeOffsetShape();
-  return mo.IsDone() && ValidSolid(mo.Shape());
+  return mo.IsDone() && ValidSolid(Solidify(mo.Shape()));
 }
 
 // The offset's history answers only for the shapes it knows (others raise).
@@ -200,7 +219,7 @@ int QorThick::Run()
     for (GeomAbs_JoinType join : {GeomAbs_Intersection, GeomAbs_Arc}) {
       BRepOffset_MakeOffset mo;
       if (!Offset(s, _default, faces, join, mo)) continue;
-      BRepBuilderAPI_Copy copy(mo.Shape());
+      BRepBuilderAPI_Copy copy(Solidify(mo.Shape()));
       const TopoDS_Shape r = copy.Shape();
       SetResult(QorOps::MakeResult(GetFactory(), r, GetFreezeMode()));
       Report(GetJournal(), GetFactory(), s, r, {OffsetStep(mo), CopyStep(copy)}, {OffsetGenerated(mo), CopyStep(copy)});
@@ -274,8 +293,8 @@ int QorDynCreateShell::Run()
       if (!Offset(s, hi, {}, join, outer)) continue;
       const bool moved = std::abs(lo) > Precision::Confusion();
       if (moved && !Offset(s, lo, {}, join, inner)) continue;
-      const TopoDS_Shape in = moved ? inner.Shape() : s;
-      BRepAlgoAPI_Cut cut(outer.Shape(), in);
+      const TopoDS_Shape in = moved ? Solidify(inner.Shape()) : s;
+      BRepAlgoAPI_Cut cut(Solidify(outer.Shape()), in);
       if (!cut.IsDone() || cut.HasErrors() || !ValidSolid(cut.Shape())) continue;
       BRepBuilderAPI_Copy copy(cut.Shape());
       const TopoDS_Shape r = copy.Shape();

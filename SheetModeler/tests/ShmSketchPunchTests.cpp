@@ -1,0 +1,132 @@
+// Tool bodies of the sketch-based punches: surface stamp, curve stamp and louver on sketches of a part.
+#include "ShmGeoFixture.h"
+
+#include "QorShmTechnoPunchOperators.h"
+
+#include "QorMathematics/QorMathBox.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "QorPrtTestSketches.h"
+
+#include <cmath>
+
+class ShmSketchPunch : public ShmGeoTest {
+protected:
+  void SetUp() override
+  {
+    QorSession::GetPtrSession()->CloseAll();
+    QorDocument* doc = QorDocumentServices::New("QorPart");
+    cont = QorIContainer_var(doc->GetSpecContainer(), QorAdopt);
+    ShmGeoTest::SetUp();
+    f = QorGeoFactory_var(QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(cont)));
+  }
+  void TearDown() override { QorSession::GetPtrSession()->CloseAll(); }
+  // The sketch inserted and the part updated, so that the sketch has its result body.
+  QorISpecObject_var Updated(const QorISpecObject_var& iSketch)
+  {
+    EXPECT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(iSketch))->Insert(QorISpecObject_var()), S_OK);
+    QorMfUpdatePart(QorMfGetPart(static_cast<QorBaseUnknown*>(cont)));
+    return iSketch;
+  }
+  QorISpecObject_var Circle(double r)
+  {
+    QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(cont));
+    QorISpecObject_var s = sketches->CreateSketch(QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0),
+                                                  QorMathDirection(0, 1, 0), QorISpecObject_var());
+    QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
+    sk->OpenEdition();
+    sk->CreateCircle(0, 0, r);
+    sk->CloseEdition(0);
+    return Updated(s);
+  }
+  QorIContainer_var cont;
+};
+
+TEST_F(ShmSketchPunch, SurfaceStampOfARectangle)
+{
+  QorISpecObject_var rect = Updated(QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 0, 0, 20, 10));
+  ASSERT_TRUE(rect);
+  QorMathDirection z(0, 0, 1);
+  QorShfPunchType type = QorShfSurfaceStamp;
+  QorShfPunchLimitsOption limits = static_cast<QorShfPunchLimitsOption>(0);
+  {
+    // A 90: no draft; top edges filleted with R, bottom grown by t/2.
+    QorShmTechnoSurfacePunchOperator op(f, type, 2.0, 0.0, 5.0, 90.0, 1.0, rect, z, limits, nullptr);
+    ASSERT_EQ(op.Run(), 1);
+    QorBody* tool = op.GetResult();
+    ASSERT_TRUE(tool);
+    QorMathBox b;
+    tool->GetBoundingBox(b);
+    EXPECT_NEAR(b.GetLow().GetZ(), -1.0, 1e-6);
+    EXPECT_NEAR(b.GetHigh().GetZ(), 5.0, 1e-6);
+    EXPECT_NEAR(b.GetDx(), 20.0, 1e-6);
+    // The prism with its top edges rounded: 4 edges of (1 - pi/4) R^2 along the perimeter, corners aside.
+    const double edge = (1.0 - M_PI / 4.0);
+    EXPECT_NEAR(tool->GetVolume(), 20.0 * 10.0 * 6.0 - edge * 2.0 * (18.0 + 8.0), 2.0);
+    QorListPtrQorFace opened;
+    op.GetOpenedFaces(opened);
+    ASSERT_EQ(opened.Size(), 1);
+  }
+  {
+    // A 60: the sides drafted inwards, the top smaller than the base.
+    QorShmTechnoSurfacePunchOperator op(f, type, 2.0, 0.0, 5.0, 60.0, 1.0, rect, z, limits, nullptr);
+    ASSERT_EQ(op.Run(), 1);
+    QorBody* tool = op.GetResult();
+    ASSERT_TRUE(tool);
+    EXPECT_LT(tool->GetVolume(), 20.0 * 10.0 * 5.0);
+    EXPECT_GT(tool->GetVolume(), 0.5 * 20.0 * 10.0 * 5.0);
+  }
+}
+
+TEST_F(ShmSketchPunch, CurveStampRingAlongAClosedCurve)
+{
+  // A closed sketch curve gives a ring-shaped band of width W: radii 8 and 12 about a circle of radius 10.
+  QorISpecObject_var round = Circle(10.0);
+  QorMathDirection z(0, 0, 1);
+  QorShfPunchType type = QorShfCurveStamp;
+  QorShfPunchLimitsOption straight = QorShfStraightEnds;
+  QorTpkJournalList j;
+  QorShmTechnoSurfacePunchOperator op(f, type, 2.0, 4.0, 4.0, 90.0, 0.5, round, z, straight, &j);
+  ASSERT_EQ(op.Run(), 1);
+  QorBody* tool = op.GetResult();
+  ASSERT_TRUE(tool);
+  QorMathBox b;
+  tool->GetBoundingBox(b);
+  EXPECT_NEAR(b.GetDx(), 24.0, 1e-3);
+  EXPECT_NEAR(b.GetLow().GetZ(), -1.0, 1e-6);
+  // The ring 4 high over the sketch plus its bottom grown by t/2, less the rounded top edges.
+  const double ring = M_PI * (144.0 - 64.0);
+  EXPECT_NEAR(tool->GetVolume(), ring * 5.0, 0.01 * ring * 5.0);
+  QorListPtrQorFace opened;
+  op.GetOpenedFaces(opened);
+  EXPECT_EQ(opened.Size(), 1);
+}
+
+TEST_F(ShmSketchPunch, LouverOpenAlongAnEdgeAndRefusedWithoutOne)
+{
+  QorISpecObject_var rect = Updated(QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 0, 0, 20, 10));
+  QorMathDirection z(0, 0, 1);
+  QorTpkJournalList j;
+  QorShmTechnoLouverPunchOperator louver(f, 2.0, 5.0, 60.0, 0.0, 0.0, rect, z, &j);
+  ASSERT_EQ(louver.Run(), 1);
+  EXPECT_NEAR(louver.GetRadius(), 0.01, 1e-12);
+  QorBody* tool = louver.GetResult();
+  ASSERT_TRUE(tool);
+  // The top turned about the face on the open edge: the hood rises to H there and falls away from it.
+  EXPECT_LT(tool->GetVolume(), 20.0 * 10.0 * 5.0);
+  EXPECT_GT(tool->GetVolume(), 0.0);
+  QorMathBox b;
+  tool->GetBoundingBox(b);
+  EXPECT_NEAR(b.GetHigh().GetZ(), 5.0, 1e-3);
+  QorListPtrQorFace opened;
+  louver.GetOpenedFaces(opened);
+  EXPECT_EQ(opened.Size(), 2);
+
+  // A circle has no edge with sharp corners: no neutral face, no louver.
+  QorISpecObject_var round = Circle(5.0);
+  QorShmTechnoLouverPunchOperator none(f, 2.0, 5.0, 60.0, 0.0, 0.0, round, z, nullptr);
+  EXPECT_EQ(none.Run(), 0);
+  EXPECT_FALSE(none.GetResult());
+}
