@@ -10,6 +10,7 @@
 #include "LgvFixture.h"
 #include "TpsLegacyFeatures/QorTPSLgvRoutines.h"
 #include "TpsLgvExercise.h"
+#include "QorTestSupport.h"
 
 namespace {
 
@@ -841,7 +842,8 @@ TEST_F(Routines, RoundTripGivesTheSameOutputsForEveryElement)
   std::string before = TpsLgvExerciseModel(built);
   ASSERT_FALSE(before.empty());
   EXPECT_EQ(Lgv::Session::Get().LiveStacks(), 0);
-  auto path = std::filesystem::path(::testing::TempDir()) / "tps-rich.model";
+  TempDir tmp;
+  auto path = std::filesystem::path(tmp.File("tps-rich.model"));
   ASSERT_EQ(f.save(path.string()), 0);
   if (const char* seeds = std::getenv("TPS_LGV_WRITE_SEED")) std::filesystem::copy_file(path, seeds, std::filesystem::copy_options::overwrite_existing);
   std::string error;

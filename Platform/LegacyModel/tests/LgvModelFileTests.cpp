@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "LgvFixture.h"
+#include "QorTestSupport.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ TEST_F(ModelFile, RoundTripKeepsEverything)
 TEST_F(ModelFile, FileSaveAndLoad)
 {
   LgvFixture f;
-  auto path = std::filesystem::path(::testing::TempDir()) / "lgv-roundtrip.model";
+  TempDir tmp;
+  auto path = std::filesystem::path(tmp.File("lgv-roundtrip.model"));
   ASSERT_EQ(Sample(f).save(path.string()), 0);
   std::string error;
   int32_t slot = Lgv::LoadModelFile(path.string(), error);

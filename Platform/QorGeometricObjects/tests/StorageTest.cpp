@@ -15,6 +15,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include "QorTestSupport.h"
 
 namespace
 {
@@ -274,7 +275,8 @@ TEST(Storage, FactoryRoundTripAndStepExport)
   // New objects of the read factory never take a stored tag.
   EXPECT_GT(g->CreateBody()->GetPersistentTag(), f->CreateBody()->GetPersistentTag() - 1);
 
-  std::string path = ::testing::TempDir() + "qor_geometry_export.step";
+  TempDir tmp;
+  std::string path = tmp.File("qor_geometry_export.step");
   ASSERT_EQ(QorExportStep(bodies, path.c_str()), 1);
   std::ifstream in(path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

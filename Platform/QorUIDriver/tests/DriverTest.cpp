@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include "QorTestSupport.h"
 
 namespace {
 std::vector<std::string> gLog;
@@ -172,13 +173,14 @@ TEST_F(DriverTest, SaveAndRender)
   RunToPanel();
   EXPECT_EQ(session->Dialog("FixturePanel").OK(), "");
   EXPECT_EQ(session->Save(), "the document was never saved: use save-as");
-  std::string path = ::testing::TempDir() + "ui-driver-save.QorPart";
+  TempDir tmp;
+  std::string path = tmp.File("ui-driver-save.QorPart");
   EXPECT_EQ(session->SaveAs(path), "");
   EXPECT_EQ(session->Save(), "");
   EXPECT_TRUE(session->GetDocument()->IsSaved());
   EXPECT_EQ(session->SetView("top"), "");
   EXPECT_EQ(session->SetView("sideways"), "no view sideways");
-  std::string png = ::testing::TempDir() + "ui-driver.png";
+  std::string png = tmp.File("ui-driver.png");
   std::string r = session->RenderImage(png, 64, 48);
   // The part has no representation: its targets (which have one) are drawn.
   EXPECT_EQ(r, "");
@@ -235,7 +237,8 @@ TEST_F(DriverTest, TheViewerDumpReadsTheCurrentWindowsViewerOnceItShowsSomething
 
 TEST_F(DriverTest, ExportStepWritesTheBodiesOfTheDocumentsGeometry)
 {
-  std::string path = ::testing::TempDir() + "ui-driver.stp";
+  TempDir tmp;
+  std::string path = tmp.File("ui-driver.stp");
   // A part exports the solids of its bodies: the fixture's part has none.
   EXPECT_NE(session->ExportStep(path), "");
   // Another document exports the bodies of its geometry, here the factory its root holds with one face.

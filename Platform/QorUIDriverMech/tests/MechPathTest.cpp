@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include "QorTestSupport.h"
 
 namespace {
 template <class H, class V>
@@ -248,8 +249,9 @@ TEST_F(MechPathTest, ExportStepWritesOneSolidPerBodyAlsoRightAfterOpen)
   ASSERT_NEAR(first, 1000 - 32, 1e-6);
   ASSERT_NEAR(QorMfGetResultBody(padB)->GetVolume(), 300, 1e-6);
 
-  const std::string step = ::testing::TempDir() + "mech-export.step";
-  const std::string file = ::testing::TempDir() + "mech-export.QorPart";
+  TempDir tmp;
+  const std::string step = tmp.File("mech-export.step");
+  const std::string file = tmp.File("mech-export.QorPart");
   std::remove(file.c_str());
   std::vector<std::string> names;
   ASSERT_EQ(session->ExportStep(step, &names), "");
