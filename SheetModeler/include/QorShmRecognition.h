@@ -17,6 +17,8 @@
 
 #include <vector>
 
+class QorIMfProcReport_var;
+
 // An edge and its orientation.
 class QorShmEdgeContainer : public QorEdge_var {
 public:
@@ -191,6 +193,20 @@ public:
     _next = iNext;
     return 0;
   }
+  // B-rep decoding into feature references of the part whose feature container is given, for the feature
+  // being built (its procedural report gets the element's journal). Walls: a new base face standing for
+  // the outline, top and bottom references; bends: top and bottom references; pockets: a sketch of the
+  // pocket's face and the references of the side faces around it. Answer 0.
+  long bRepDecodeCreate(const QorIContainer_var& iContainer, const QorIMfProcReport_var& iReport, const QorBody_var& iBody,
+                        const QorISpecObject_var& iFeature);
+  long bRepDecodeCreateBend(const QorIContainer_var& iContainer, const QorIMfProcReport_var& iReport,
+                            const QorBody_var& iBody, const QorISpecObject_var& iFeature);
+  long bRepDecodeCreatePocket(const QorIContainer_var& iContainer, const QorIMfProcReport_var& iReport,
+                              const QorBody_var& iBody, const QorISpecObject_var& iFeature);
+  // A feature rebuilt: faces the second or third attribute already references keep their reference.
+  long bRepDecodeModify(const QorISpecAttribute_var& iFirst, const QorISpecAttribute_var& iSecond,
+                        const QorISpecAttribute_var& iThird, const QorIContainer_var& iContainer,
+                        const QorIMfProcReport_var& iReport, const QorBody_var& iBody, const QorISpecObject_var& iFeature);
   // Next null, type 'u'.
   int cleanObject()
   {
@@ -200,6 +216,9 @@ public:
   }
 
 private:
+  void startReport(const QorIMfProcReport_var& iReport, const QorISpecObject_var& iFeature);
+  QorISpecObject_var newBaseFace(const QorIContainer_var& iContainer);
+  void renewJournal();
   char _type;
   double _radius = 0.0;
   int _wall1 = -1, _wall2 = -1, _orientation1 = 1, _orientation2 = 1;

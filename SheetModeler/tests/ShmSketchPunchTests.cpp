@@ -1,6 +1,8 @@
-// Tool bodies of the sketch-based punches: surface stamp, curve stamp and louver on sketches of a part.
+// On a part: tool bodies of the sketch-based punches (surface stamp, curve stamp, louver) and the decoding
+// of a recognised wall into references of the part's result.
 #include "ShmGeoFixture.h"
 
+#include "QorShmRecognition.h"
 #include "QorShmTechnoPunchOperators.h"
 
 #include "QorMathematics/QorMathBox.h"
@@ -129,4 +131,46 @@ TEST_F(ShmSketchPunch, LouverOpenAlongAnEdgeAndRefusedWithoutOne)
   QorShmTechnoLouverPunchOperator none(f, 2.0, 5.0, 60.0, 0.0, 0.0, round, z, nullptr);
   EXPECT_EQ(none.Run(), 0);
   EXPECT_FALSE(none.GetResult());
+}
+
+TEST_F(ShmSketchPunch, RecognisedWallOfAPadDecodedIntoReferences)
+{
+  // A 100 x 50 pad 2 thick: one wall whose faces become references of the pad's result.
+  QorISpecObject_var s = Updated(QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 0, 0, 100, 50));
+  QorIPrtFactory_var parts(static_cast<QorBaseUnknown*>(cont));
+  QorISpecObject_var pad = parts->CreatePad(s, 2, 0);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(pad))->Insert(QorISpecObject_var()), S_OK);
+  QorMfUpdatePart(QorMfGetPart(static_cast<QorBaseUnknown*>(cont)));
+  QorBody_var body(QorMfGetResultBody(pad));
+  ASSERT_TRUE(body);
+  QorShmFacesRecognizeOperator op(f, body, -1, 2.0);
+  ASSERT_EQ(op.Run(), S_OK);
+  QorShmRecognizedObject wall;
+  ASSERT_EQ(op.nextWall(wall), S_OK);
+  ASSERT_EQ(wall.getType(), 'w');
+  EXPECT_EQ(wall.bRepDecodeCreate(cont, QorIMfProcReport_var(), body, pad), 0);
+  const QorListValQorISpecObject_var tops = wall.getTopListSpec(), bottoms = wall.getBottomListSpec();
+  ASSERT_EQ(tops.Size(), 1);
+  ASSERT_EQ(bottoms.Size(), 1);
+  EXPECT_TRUE(tops[1]);
+  EXPECT_TRUE(bottoms[1]);
+  EXPECT_TRUE(wall.getBaseFaceSpec());
+  // The reference designates the top face in the pad's result.
+  QorIMfRsur_var top(static_cast<QorBaseUnknown*>(tops[1]));
+  ASSERT_TRUE(top);
+  QorListPtr<QorCell> cells;
+  ASSERT_EQ(top->GetCells(pad, cells), S_OK);
+  ASSERT_EQ(cells.Size(), 1);
+  EXPECT_EQ(cells[1], wall.getTopList()[1].Ptr());
+
+  // Rebuilt: the top face keeps the reference the pad already holds in its third attribute; the bottom
+  // face gets a new one.
+  QorISpecAttribute_var none(pad->AddAttribute("ShmTestNone", tk_list, tk_specobject, QorAttrNeutral), QorAdopt);
+  QorISpecAttribute_var held(pad->AddAttribute("ShmTestHeld", tk_list, tk_specobject, QorAttrNeutral), QorAdopt);
+  ASSERT_EQ(held->SetSpecObject(tops[1].Ptr(), 1, 0, 0), S_OK);
+  EXPECT_EQ(wall.bRepDecodeModify(none, none, held, cont, QorIMfProcReport_var(), body, pad), 0);
+  ASSERT_EQ(wall.getTopListSpec().Size(), 1);
+  EXPECT_EQ(wall.getTopListSpec()[1].Ptr(), tops[1].Ptr());
+  ASSERT_EQ(wall.getBottomListSpec().Size(), 1);
+  EXPECT_NE(wall.getBottomListSpec()[1].Ptr(), bottoms[1].Ptr());
 }

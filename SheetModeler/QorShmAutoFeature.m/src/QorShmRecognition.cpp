@@ -3,12 +3,19 @@
 
 #include "QorShmTopoTools.h"
 
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+
 #include "QorGeometricObjects/QorCell.h"
 #include "QorGeometricObjects/QorCopies.h"
 #include "QorGeometricObjects/QorDomain.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorGeometricObjects/QorTopBodyTools.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
+
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfReferenceGeometry.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
 
 #include <cmath>
 
@@ -21,6 +28,159 @@ QorShmRecognizedObject::~QorShmRecognizedObject()
 {
   delete _journal;
   _next = nullptr;
+}
+
+namespace
+{
+// The reference of a face of the body: featurized for the context (the feature's geometrical element, or
+// the feature's container for bends).
+QorISpecObject_var Reference(const QorIContainer_var& iGeometry, QorFace* iFace, const QorBody_var& iBody,
+                             const QorBaseUnknown_var& iContext)
+{
+  QorIFeaturize_var access(QorBRepDecode(iGeometry, iFace, iBody.Ptr()).Ptr());
+  return access ? access->FeaturizeIn(iContext, QorBaseUnknown_var()) : QorISpecObject_var();
+}
+
+// The part's geometry container (the spec container holding its results).
+QorIContainer_var GeometryOf(const QorIContainer_var& iContainer)
+{
+  QorIPrtContainer_var part(static_cast<QorBaseUnknown*>(iContainer));
+  QorIContainer_var geometry = part ? part->GetSpecContainer() : QorIContainer_var();
+  return geometry ? geometry : iContainer;
+}
+
+// The reference among an attribute's values whose first cell in the feature's result is the face.
+bool SearchRSUR(QorFace* iFace, const QorISpecAttribute_var& iAttribute, const QorISpecObject_var& iFeature,
+                QorListValQorISpecObject_var& ioReferences)
+{
+  if (!iAttribute) return false;
+  for (int i = 1; i <= iAttribute->Size(); ++i) {
+    QorISpecObject_var value(iAttribute->GetSpecObject(i), QorAdopt);
+    QorIMfRsur_var reference(static_cast<QorBaseUnknown*>(value));
+    if (!reference) continue;
+    QorListPtr<QorCell> cells;
+    if (reference->GetCells(iFeature, cells) == S_OK && cells.Size() && cells[1] == iFace) {
+      ioReferences.Append(value);
+      return true;
+    }
+  }
+  return false;
+}
+} // namespace
+
+void QorShmRecognizedObject::renewJournal()
+{
+  delete _journal;
+  _journal = new QorTpkJournalList;
+}
+
+void QorShmRecognizedObject::startReport(const QorIMfProcReport_var& iReport, const QorISpecObject_var& iFeature)
+{
+  if (!iReport) return;
+  QorListValQorISpecObject_var inputs;
+  inputs.Append(iFeature);
+  QorListValQorUnicodeString keys;
+  keys.Append(MfKeyNone());
+  iReport->CreateProcReport(inputs, keys, 2, QorISpecObject_var());
+  if (QorTpkJournalList* journal = iReport->GetProcJournal()) {
+    QorShmTopoTools::CopyTpkJournal(_journal, journal);
+    journal->Tass();
+  }
+}
+
+QorISpecObject_var QorShmRecognizedObject::newBaseFace(const QorIContainer_var& iContainer)
+{
+  QorIMechanicalStartUpsFactory_var startups(static_cast<QorBaseUnknown*>(iContainer));
+  QorISpecObject_var startup = startups ? startups->GetBodyFeatureStartUp() : QorISpecObject_var();
+  return startup ? QorISpecObject_var(startup->Instanciate("", iContainer, 0), QorAdopt) : QorISpecObject_var();
+}
+
+long QorShmRecognizedObject::bRepDecodeCreate(const QorIContainer_var& iContainer, const QorIMfProcReport_var& iReport,
+                                              const QorBody_var& iBody, const QorISpecObject_var& iFeature)
+{
+  startReport(iReport, iFeature);
+  _baseFace = newBaseFace(iContainer);
+  if (iReport && _shape && _baseFace) iReport->StoreProcReport(_shape.Ptr(), 1, 2, _baseFace);
+  const QorIContainer_var geometry = GeometryOf(iContainer);
+  const QorBaseUnknown_var element(static_cast<QorBaseUnknown*>(QorIGeometricalElement_var(static_cast<QorBaseUnknown*>(iFeature))));
+  _topSpecs.RemoveAll();
+  _bottomSpecs.RemoveAll();
+  for (const QorShmFaceContainer& fc : _top) _topSpecs.Append(Reference(geometry, fc.Ptr(), iBody, element));
+  for (const QorShmFaceContainer& fc : _bottom) _bottomSpecs.Append(Reference(geometry, fc.Ptr(), iBody, element));
+  renewJournal();
+  return 0;
+}
+
+long QorShmRecognizedObject::bRepDecodeCreateBend(const QorIContainer_var& iContainer, const QorIMfProcReport_var& iReport,
+                                                  const QorBody_var& iBody, const QorISpecObject_var& iFeature)
+{
+  startReport(iReport, iFeature);
+  const QorIContainer_var geometry = GeometryOf(iContainer);
+  const QorBaseUnknown_var context(static_cast<QorBaseUnknown*>(iContainer));
+  _topSpecs.RemoveAll();
+  _bottomSpecs.RemoveAll();
+  for (const QorShmFaceContainer& fc : _top) _topSpecs.Append(Reference(geometry, fc.Ptr(), iBody, context));
+  for (const QorShmFaceContainer& fc : _bottom) _bottomSpecs.Append(Reference(geometry, fc.Ptr(), iBody, context));
+  renewJournal();
+  return 0;
+}
+
+long QorShmRecognizedObject::bRepDecodeCreatePocket(const QorIContainer_var& iContainer, const QorIMfProcReport_var&,
+                                                    const QorBody_var& iBody, const QorISpecObject_var& iFeature)
+{
+  QorListPtrQorCell faces;
+  if (_shape) _shape->GetAllCells(faces, 2);
+  if (faces.Size() == 0) return 0;
+  QorFace* face = static_cast<QorFace*>(faces[1]);
+  short sign = 1;
+  _sketchElements.RemoveAll();
+  QorShmTopoTools::createSketchFromFace(iContainer, QorFace_var(face), iBody, iFeature, sign, _sketchElements, _sketch);
+  _orientation = static_cast<short>(_orientation * sign);
+  // The side faces around the pocket's face.
+  const QorIContainer_var geometry = GeometryOf(iContainer);
+  const QorBaseUnknown_var element(static_cast<QorBaseUnknown*>(QorIGeometricalElement_var(static_cast<QorBaseUnknown*>(iFeature))));
+  _internSpecs.RemoveAll();
+  for (int l = 1; l <= face->GetNumberOfLoops(); ++l) {
+    QorDomain* loop = face->GetLoop(l);
+    for (int k = 1; loop && k <= loop->GetNumberOfCells(); ++k) {
+      QorListPtrQorCell around;
+      loop->GetCell(k)->GetBoundedCells(iBody, around);
+      for (QorCell* c : around) {
+        QorShFaceType type = QorShUnknownFace;
+        QorFace* side = dynamic_cast<QorFace*>(c);
+        if (side && QorShmTopoTools::IsATopBottomFace(QorFace_var(side), iFeature, type) && type == QorShSideFace) {
+          _internSpecs.Append(Reference(geometry, side, iBody, element));
+          break;
+        }
+      }
+    }
+  }
+  return 0;
+}
+
+long QorShmRecognizedObject::bRepDecodeModify(const QorISpecAttribute_var&, const QorISpecAttribute_var& iSecond,
+                                              const QorISpecAttribute_var& iThird, const QorIContainer_var& iContainer,
+                                              const QorIMfProcReport_var&, const QorBody_var& iBody,
+                                              const QorISpecObject_var& iFeature)
+{
+  _baseFace = newBaseFace(iContainer);
+  if (_baseFace && _shape) {
+    QorListValQorBaseUnknown_var bodies;
+    bodies.Append(QorBaseUnknown_var(_shape.Ptr()));
+    QorMfSetResultBodies(_baseFace, bodies);
+  }
+  const QorIContainer_var geometry = GeometryOf(iContainer);
+  const QorBaseUnknown_var element(static_cast<QorBaseUnknown*>(QorIGeometricalElement_var(static_cast<QorBaseUnknown*>(iFeature))));
+  const auto decode = [&](const QorListValQorShmFaceContainer& iFaces, QorListValQorISpecObject_var& oReferences) {
+    oReferences.RemoveAll();
+    for (const QorShmFaceContainer& fc : iFaces)
+      if (!SearchRSUR(fc.Ptr(), iSecond, iFeature, oReferences) && !SearchRSUR(fc.Ptr(), iThird, iFeature, oReferences))
+        oReferences.Append(Reference(geometry, fc.Ptr(), iBody, element));
+  };
+  decode(_top, _topSpecs);
+  decode(_bottom, _bottomSpecs);
+  renewJournal();
+  return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------
