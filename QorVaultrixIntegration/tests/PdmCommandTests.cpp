@@ -9,6 +9,8 @@
 #include "QorApplicationFrame/QorDBInterfaces.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorDialogEngine/QorCSO.h"
+#include "QorProductStructure/QorProductStructure.h"
 #include "QorTestSupport.h"
 #include "QorUIDriver/QorUISession.h"
 #include "Kernbase/QorSettingRepository.h"
@@ -109,6 +111,34 @@ TEST_F(PdmCommands, SaveSendsASavedDocumentAtOnceAndWaitsForThePlatformsSaveOthe
   QorIDBDocument_var state(static_cast<QorBaseUnknown*>(session->GetEditor()));
   ASSERT_TRUE(state);
   EXPECT_EQ(state->GetDocumentState(nullptr), 2);
+}
+
+TEST_F(PdmCommands, InsertComponentAddsTheSelectedDocumentsToTheSelectedProduct)
+{
+  // Files the PDM holds: a product and a drawing, both usable where they are.
+  QorUnicodeString message;
+  QorDocument* a = QorDocumentServices::New("QorProduct");
+  ASSERT_EQ(QorDocumentServices::SaveAs(a, QorUnicodeString(dir.File("A.QorProduct")), &message), S_OK);
+  QorDocument* c = QorDocumentServices::New("QorDrawing");
+  ASSERT_EQ(QorDocumentServices::SaveAs(c, QorUnicodeString(dir.File("C.QorDrawing")), &message), S_OK);
+  QorDocumentServices::Close(a);
+  QorDocumentServices::Close(c);
+  ASSERT_TRUE(QorPdmStandInReset("app Orvex \"Orvex Product\"\ndocument \"" + dir.File("A.QorProduct") +
+                                 "\" 101 2\ndocument \"" + dir.File("C.QorDrawing") + "\" 108 2\nselect \"" +
+                                 dir.File("A.QorProduct") + "\" \"" + dir.File("C.QorDrawing") + "\"\n"));
+  ASSERT_EQ(session->StartCommand("PdmCommands", "QorVltConnect"), "");
+  ASSERT_TRUE(session->NewDocument("QorProduct"));
+  // Nothing selected in the session: the message window, nothing inserted.
+  EXPECT_EQ(session->StartCommand("PdmCommands", "QorVltInsertComponent"), "");
+  EXPECT_NE(session->Dialog("MessageWnd").Get(), nullptr);
+  QorDocument* p = session->GetDocument();
+  QorIProduct_var root(PrdGiveDocRootProduct(p), QorAdopt);
+  session->GetEditor()->GetCSO()->AddElement(static_cast<QorBaseUnknown*>(root));
+  EXPECT_EQ(session->StartCommand("PdmCommands", "QorVltInsertComponent"), "");
+  QorListValQorBaseUnknown_var* children = root->ListChildren("QorIProduct");
+  ASSERT_NE(children, nullptr);
+  EXPECT_EQ(children->Size(), 1) << "the drawing is skipped";
+  delete children;
 }
 
 TEST_F(PdmCommands, TheFileTypeDialogEditsAndStoresTheMapping)

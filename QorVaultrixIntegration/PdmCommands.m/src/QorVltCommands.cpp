@@ -4,6 +4,11 @@
 #include "QorVaultrixIntegration/QorVltSessionServices.h"
 #include "QorVaultrixIntegration/QorVltTrace.h"
 #include "QorVaultrixIntegration/QorVltWindFileType.h"
+#include "QorVaultrixIntegration/QorVltWindows.h"
+#include "QorDialogEngine/QorCSO.h"
+#include "QorDialogEngine/QorPathElement.h"
+#include "QorProductStructure/QorProductStructure.h"
+#include "WinCompat/QorWinServices.h"
 
 #include "QorApplicationFrame/QorCommandHeader.h"
 #include "QorApplicationFrame/QorDBInterfaces.h"
@@ -149,6 +154,70 @@ QOR_VLT_ON_DOCUMENT(QorVltSaveProperties, {
   (void)flag;
   VaultrixSaveTitleBlock(document);
 })
+
+// ---- Insert component: the documents selected in the PDM's window become components of the selected product.
+class QorVltInsertComponent : public QorCommand {
+  QOR_DECLARE_CLASS(QorVltInsertComponent)
+public:
+  QorVltInsertComponent() : QorCommand("QorVltInsertComponent", QorCommandModeExclusive) {}
+  int Activate(QorCommand*, QorNotification*) override
+  {
+    Trace("--> QorVltInsertComponent::Activate");
+    Insert();
+    RequestDelayedDestruction();
+    Trace("<-- QorVltInsertComponent::Activate");
+    return 0;
+  }
+
+private:
+  void Insert()
+  {
+    QorFrmLayout* layout = QorApplicationFrame::Exists() ? QorFrmLayout::GetCurrentLayout() : nullptr;
+    if (!layout) return Trace("<-- not Layout");
+    QorFrmWindow* window = layout->GetCurrentWindow();
+    if (!window) return Trace("<-- no window");
+    QorFrmEditor* editor = window->GetEditor();
+    if (!editor) return Trace("<-- no editor");
+    QorCSO* cso = editor->GetCSO();
+    if (!cso) return Trace("<-- no CSO");
+    if (cso->GetSize() <= 0) {
+      Trace("<-- size <= 0");
+      new QorVQXWndMessage;
+      return;
+    }
+    QorPathElement* path = cso->GetElement(cso->GetSize());
+    if (!path) return Trace("<-- not path");
+    QorBaseUnknown* found = path->SearchObject("QorIProduct");
+    QorIProduct_var product(found);
+    if (found) found->Release();
+    QorIProduct_var reference = product ? QorIProduct_var(product->GetReferenceProduct(), QorAdopt) : QorIProduct_var();
+    if (!product || QorPrdIsAProductFromQorPart(product) || !reference) return Trace("<-- not Valid Product");
+    if (!QorVltIsConnected()) return Trace("<-- not Connected");
+    QorDocument* document = nullptr;
+    bool flag = false;
+    if (QorIAServices_GetCurrentDoc(document, flag) < 0) return Trace("<-- Current editor not retrieved");
+    if (!document || document->GetDocumentType().View() != u"QorProduct") return Trace("<-- Current document type not valid");
+    Trace("    OK. Current document IsA QorProduct");
+    Infos* infos = nullptr;
+    int count = 0;
+    VaultrixInsertComponent(&infos, &count);
+    if (infos && count) QorVltTrace("    NbToInsert:", long(count));
+    for (int i = 0; infos && i < count; ++i) {
+      std::string file = infos[i].path.ToUtf8();
+      if (file.empty() || file.substr(file.find_last_of('.') + 1) == "QorDrawing") continue;
+      // The products collection's add-from-files: the file's root product becomes a component.
+      QorDocument* component = nullptr;
+      QorUnicodeString message;
+      if (FAILED(QorDocumentServices::Open(QorUnicodeString(QorNativePath(file)), component, &message)) || !component)
+        continue;
+      QorIProduct_var root(PrdGiveDocRootProduct(component), QorAdopt);
+      if (root) QorIProduct_var(reference->AddProduct(root, QorIContainer_var()), QorAdopt);
+    }
+    delete[] infos;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorVltInsertComponent, QorCommand, QorKindClass, "QorNull", "PdmCommands")
+QOR_COMMAND(QorVltInsertComponent)
 
 // ---- Save-first commands: the platform's save runs first; the PDM step at the second activation.
 class QorVltSaveFirstCommand : public QorCommand {
