@@ -39,7 +39,7 @@ public:
 
   // Number of points discretising an arc of radius iRadius over iAngle radians at the display accuracy
   // times iFactor (both ends included; at least 2).
-  int ComputeDiscretisationAngle(double iRadius, double iAngle, double iFactor) const;
+  static int ComputeDiscretisationAngle(double iRadius, double iAngle, double iFactor);
 
   // Appends the element numbers of the edges bounding a face of the exact representation (faces from 0:
   // start cap, end cap, side faces; edges numbered after the faces). Nothing for another face.

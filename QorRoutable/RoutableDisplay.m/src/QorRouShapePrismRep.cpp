@@ -95,7 +95,7 @@ void QorRouShapePrismRep::SetLODsag(int iLevel, double iSag)
   if (iLevel > 0 && iLevel < _levels) _sags[size_t(iLevel)] = iSag;
 }
 
-int QorRouShapePrismRep::ComputeDiscretisationAngle(double iRadius, double iAngle, double iFactor) const
+int QorRouShapePrismRep::ComputeDiscretisationAngle(double iRadius, double iAngle, double iFactor)
 {
   double sag = QorGet3DAccuracyMode() ? double(QorGet3DFixedAccuracy()) * iFactor
                                       : double(QorGet3DProportionnalAccuracy()) * iFactor * iRadius * 0.01;
