@@ -11,6 +11,8 @@
 #include "QorIShmRefFeature.h"
 #include "QorIShmResultAccess.h"
 #include "QorIShmShapeFeatureBody.h"
+#include "QorEShmFeatAdapter.h"
+#include "QorIShmMember.h"
 #include "QorShmCCPManager.h"
 
 #include "QorMechanicalModeler/QorMfCCP.h"
@@ -27,6 +29,20 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <cstdlib>
 #include <memory>
+
+// A part-design feature adapted as a sheet-metal member (as the features library's pocket adapter).
+class QorShmTestPocketAdapter : public QorEShmFeatAdapter {
+  QOR_DECLARE_CLASS(QorShmTestPocketAdapter)
+public:
+  using QorEShmFeatAdapter::GetResultFeature;
+  HRESULT GetResultFeature(QorISpecObject** oFeature) { return GetResultFeature(QorShmViewFlat, oFeature); }
+};
+QOR_IMPLEMENT_CLASS(QorShmTestPocketAdapter, QorEShmFeatAdapter, QorKindCodeExtension, "ShmTestPocket",
+                    "SheetModelerTests")
+QOR_TIE(QorIShapeInOutPlugs, QorShmTestPocketAdapter)
+QOR_TIE(QorIShapeInOutAccess, QorShmTestPocketAdapter)
+QOR_TIE(QorIShmResultAccessFP, QorShmTestPocketAdapter)
+QOR_TIE(QorIShmMember, QorShmTestPocketAdapter)
 
 namespace {
 std::string Name(const QorBaseUnknown* iObject)
@@ -297,6 +313,28 @@ TEST_F(ShmViewTest, PartWithoutParametersHasNoRules)
   QorIShmManageView_var(static_cast<QorBaseUnknown*>(part))->GetCurrentView(v);
   EXPECT_EQ(v, 0);
   EXPECT_EQ(QorIShmPart_var(static_cast<QorBaseUnknown*>(part))->SetCurrentFeature(), 0);
+  // Becoming a sheet-metal part refreshes the headers of the editor showing it.
+  QorFrmEditor* editor = QorApplicationFrame::GetFrame()->OpenEditor(doc);
+  const int refreshes = editor->GetHeaderRefreshCount();
+  QorISpecObject_var su(CreateStartUp("ShePart", "ShePart", "QorISpecObject", cont, "", QorISpecObject_var()), QorAdopt);
+  ASSERT_EQ(QorIShmPart_var(static_cast<QorBaseUnknown*>(part))
+                ->SetSheetMetalParametersFeature(QorISpecObject_var(su->Instanciate("", cont, 0), QorAdopt)),
+            0);
+  EXPECT_EQ(editor->GetHeaderRefreshCount(), refreshes + 1);
+  EXPECT_TRUE(QorIShmCaution_var(static_cast<QorBaseUnknown*>(part)));
+}
+
+TEST_F(ShmViewTest, BodyCurrentStaysCurrentInBothViews)
+{
+  QorISpecObject_var wall = CreateWall();
+  Insert(wall, MainBody());
+  Flatten(wall, 10, 10, 1);
+  MakeCurrent(MainBody());
+  ASSERT_EQ(manager->SwapView(), 1);
+  EXPECT_EQ(prt->GetCurrentFeature(), MainBody());
+  EXPECT_EQ(Held(parameters, "ShmOldCurrFeatFP"), MainBody());
+  ASSERT_EQ(manager->SwapView(), 1);
+  EXPECT_EQ(prt->GetCurrentFeature(), MainBody());
 }
 
 TEST_F(ShmViewTest, CopyPasteAndDeletionRules)
@@ -365,4 +403,46 @@ TEST_F(ShmViewTest, CopyPasteAndDeletionRules)
   EXPECT_EQ(ccp(wall1)->IsElementValidForPaste(&noBody), 0);
   EXPECT_EQ(ccp(wall1)->IsElementValidForPaste(&onBody), 1);
   EXPECT_EQ(RaisedKey([&] { QorShmCCPManager manager(MainBody()); }), "ShmIntErr1");
+}
+
+TEST_F(ShmViewTest, AdaptedFeaturePlugsAndResults)
+{
+  QorISpecObject_var wall = CreateWall(), adapted;
+  ASSERT_EQ(factory->CreateAdaptedFeature(part, Def("ShmTestPocket", "Pocket"), 0, adapted), S_OK);
+  Insert(wall, MainBody());
+  Insert(adapted, wall);
+  auto names = [](const QorListValQorISpecAttribute_var& l) {
+    std::string s;
+    for (int i = 1; i <= l.Size(); ++i) s += (i > 1 ? " " : "") + l[i]->GetName().ToUtf8();
+    return s;
+  };
+  QorIShapeInOutPlugs_var plugs(static_cast<QorBaseUnknown*>(adapted));
+  ASSERT_TRUE(plugs);
+  QorListValQorISpecAttribute_var in, out;
+  EXPECT_EQ(plugs->GetInOutPlugs(in, out), S_OK);
+  EXPECT_EQ(names(in), "ResultIN ResultIN_ShmFP ResultIN_ShmUMFD ResultIN_ShmUMFP");
+  EXPECT_EQ(names(out), "ResultOUT ResultOUT_ShmFP ResultOUT_ShmUMFD ResultOUT_ShmUMFP");
+  // Next to another adapted member: its four inputs; next to a part-design feature: the plain result only.
+  QorISpecObject_var other;
+  factory->CreateAdaptedFeature(part, Def("ShmTestPocket", "Pocket"), 0, other);
+  EXPECT_EQ(plugs->GetInOutPlugsWith(other, in, out), S_OK);
+  EXPECT_EQ(in.Size(), 4);
+  EXPECT_EQ(out.Size(), 4);
+  EXPECT_EQ(plugs->GetInOutPlugsWith(Pocket(), in, out), S_OK);
+  EXPECT_EQ(names(in) + "/" + names(out), "ResultIN/ResultOUT");
+  // Flattened result: the flat-pattern output, made once.
+  QorIShmResultAccessFP_var access(static_cast<QorBaseUnknown*>(adapted));
+  QorISpecObject *first = nullptr, *second = nullptr;
+  ASSERT_EQ(access->GetResultFeature(&first), S_OK);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(access->GetResultFeature(&second), S_OK);
+  EXPECT_EQ(first, second);
+  QorISpecObject_var existing;
+  QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(adapted))->GetExistingResultOUT(1, existing);
+  EXPECT_EQ(existing, QorISpecObject_var(first));
+  first->Release();
+  second->Release();
+  QorISpecAttribute_var current;
+  EXPECT_EQ(QorIShapeInOutAccess_var(static_cast<QorBaseUnknown*>(adapted))->GetAttributeOutOnCurrentContext(current), S_OK);
+  EXPECT_EQ(current->GetName().ToUtf8(), "ResultOUT");
 }

@@ -1,5 +1,6 @@
 // The sheet-metal part: its parameters feature, reference feature, and the current feature chosen after
 // a view swap.
+#include "QorIShmEditorLink.h"
 #include "QorShmErrors.h"
 #include "QorShmPrivateStringDefs.h"
 #include "QorShmTraces.h"
@@ -47,6 +48,10 @@ HRESULT QorEShmPart::SetSheetMetalParametersFeature(const QorISpecObject_var& iP
     descendants->AddChild(iParameters);
     descendants->SetChildMode(iParameters, 4);
   }
+  // The availability of the workbench's commands follows the part's new kind.
+  QorIShmEditorLink_var link = QorShmEditorLink();
+  if (link && link->HasCurrentEditor() && SUCCEEDED(link->UpdateHeaders(Part())))
+    QorShmTraceNote(" QorEShmPart::SetSheetMetalParametersFeature - Icones Availability Update OK ");
   return 0;
 }
 
