@@ -25,9 +25,12 @@
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorOcct.h"
 #include "Kernbase/QorEnv.h"
+#include "QorTestSupport.h"
 
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 
 // A part-design feature adapted as a sheet-metal member (as the features library's pocket adapter).
@@ -445,4 +448,53 @@ TEST_F(ShmViewTest, AdaptedFeaturePlugsAndResults)
   QorISpecAttribute_var current;
   EXPECT_EQ(QorIShapeInOutAccess_var(static_cast<QorBaseUnknown*>(adapted))->GetAttributeOutOnCurrentContext(current), S_OK);
   EXPECT_EQ(current->GetName().ToUtf8(), "ResultOUT");
+}
+
+// The user's path: a saved sheet-metal part opened on qorhost shows its generated features under their
+// automatic feature and the sheet-metal menus; reopened, it is folded and keeps its swap records.
+TEST_F(ShmViewTest, SavedPartOnQorhost)
+{
+  QorISpecObject_var wall = CreateWall(), automatic = CreateAuto();
+  Insert(wall, MainBody());
+  Insert(automatic, wall);
+  QorISpecObject_var generated = CreateWall();
+  QorIShmGenerativeFeature_var(static_cast<QorBaseUnknown*>(Held(automatic, "ShmComponentFD")))->AppendToResult(generated);
+  Flatten(wall, 30, 20, 1);
+  MakeCurrent(wall);
+  ASSERT_EQ(manager->SwapView(), 1);
+  ASSERT_EQ(View(), 1);
+  const std::string wallName = Name(wall), autoName = Name(automatic), generatedName = Name(generated);
+  TempDir dir;
+  const std::string path = dir.Path() + "/Sheet.QorPart", script = dir.Path() + "/sheet.qor";
+  QorDocumentServices::SaveAs(doc, path.c_str());
+  {
+    std::ofstream out(script);
+    out << "open " << path << "\ntree\nmenu PartBody/" << wallName << "\nmenu PartBody/" << autoName << "/"
+        << generatedName << "\n";
+  }
+  std::string output;
+  {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((std::string(QORHOST_PATH) + " " + script + " 2>&1").c_str(), "r"),
+                                               pclose);
+    ASSERT_TRUE(pipe);
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, n);
+  }
+  const std::string expected[] = {
+      "  PartBody icon=MechanicalTool mask=- mark=-1\n    " + wallName + " icon=Wall mask=- mark=-1\n    " + autoName +
+          " icon=AutoBend mask=- mark=-1\n      " + generatedName + " icon=Wall mask=- mark=-1\n",
+      "menu: Cut Copy Paste Delete Properties PrtEditParm - PrtReorder PrtActivate - PrtResetProp\n",
+      "menu: Cut Copy Paste Delete Properties PrtActivate - PrtResetProp\n",
+      "\nOK\n",
+  };
+  for (const std::string& e : expected) EXPECT_NE(output.find(e), std::string::npos) << e << "\nin:\n" << output;
+  // Reopened here: folded, the records of the last swap kept.
+  QorSession::GetPtrSession()->CloseAll();
+  Bind(QorDocumentServices::Open(path.c_str()));
+  QorShmViewKind view = -1;
+  QorIShmManageView_var(static_cast<QorBaseUnknown*>(part))->GetCurrentView(view);
+  EXPECT_EQ(view, 0);
+  QorISpecObject_var parametersBack = Held(part, "ShePart");
+  EXPECT_EQ(Name(Held(parametersBack, "ShmOldCurrFeatFP")), wallName);
+  EXPECT_EQ(Name(Held(parametersBack, "ShmOldCurrFeatFD")), wallName);
 }
