@@ -106,6 +106,37 @@ TEST_F(ShmSketchPunch, CurveStampRingAlongAClosedCurve)
   EXPECT_EQ(opened.Size(), 1);
 }
 
+TEST_F(ShmSketchPunch, CurveStampBandAlongAnOpenLine)
+{
+  QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(cont));
+  QorISpecObject_var s = sketches->CreateSketch(QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0),
+                                                QorMathDirection(0, 1, 0), QorISpecObject_var());
+  QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
+  sk->OpenEdition();
+  sk->CreateLine(0, 0, 30, 0);
+  sk->CloseEdition(0);
+  Updated(s);
+  QorMathDirection z(0, 0, 1);
+  QorShfPunchType type = QorShfCurveStamp;
+  struct Case {
+    QorShfPunchLimitsOption limits;
+    double dx;
+  };
+  // Straight ends keep the band's length; arc ends add half a width at each end.
+  for (const Case& c : {Case{QorShfStraightEnds, 30.0}, Case{QorShfArcEnds, 36.0}}) {
+    QorShfPunchLimitsOption limits = c.limits;
+    QorShmTechnoSurfacePunchOperator op(f, type, 2.0, 6.0, 4.0, 90.0, 0.5, s, z, limits, nullptr);
+    ASSERT_EQ(op.Run(), 1) << c.limits;
+    QorBody* tool = op.GetResult();
+    ASSERT_TRUE(tool);
+    QorMathBox b;
+    tool->GetBoundingBox(b);
+    EXPECT_NEAR(b.GetDx(), c.dx, 1e-3) << c.limits;
+    EXPECT_NEAR(b.GetDy(), 6.0, 1e-3) << c.limits;
+    EXPECT_GT(tool->GetVolume(), 0.9 * 30.0 * 6.0 * 5.0) << c.limits;
+  }
+}
+
 TEST_F(ShmSketchPunch, LouverOpenAlongAnEdgeAndRefusedWithoutOne)
 {
   QorISpecObject_var rect = Updated(QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 0, 0, 20, 10));

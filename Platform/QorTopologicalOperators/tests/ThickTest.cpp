@@ -150,3 +150,27 @@ TEST_F(ThickOperators, ParallelsOfACircleLieOnBothSides)
   EXPECT_NEAR(std::min(sizes[0], sizes[1]), 16.0, 1e-3);
   EXPECT_NEAR(std::max(sizes[0], sizes[1]), 24.0, 1e-3);
 }
+
+TEST_F(ThickOperators, ParallelsOfAnOpenLineLieOnTheAskedSide)
+{
+  // A line along x on the skin z = 0 (normal +z): side +1 lies towards N x t = +y, side -1 towards -y.
+  QorBody* skin = Rect(-50, -50, 50, 50, 0.0);
+  QorListPtrQorCurve curves;
+  curves.Append(f->CreateLine(QorMathPoint(0, 0, 0), QorMathPoint(30, 0, 0)));
+  QorRawCollint orientations;
+  orientations.Append(1);
+  QorWireOperator wire(f, curves, orientations);
+  ASSERT_EQ(wire.Run(), 0);
+  QorLaw* law = f->CreateConstantLaw(3.0);
+  for (int side : {1, -1}) {
+    QorParallelOperator* parallel = CreateTopParallel(f, wire.GetResult(), skin, law, side, nullptr);
+    ASSERT_EQ(parallel->Run(), 0);
+    QorBody* offset = parallel->GetResult();
+    ASSERT_TRUE(offset);
+    QorMathBox b;
+    offset->GetBoundingBox(b);
+    EXPECT_NEAR(b.GetDx(), 30.0, 1e-6);
+    EXPECT_NEAR(b.GetCenter().GetY(), 3.0 * side, 1e-6) << side;
+    delete parallel;
+  }
+}

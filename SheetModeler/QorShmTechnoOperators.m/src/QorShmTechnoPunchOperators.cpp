@@ -678,8 +678,8 @@ int QorShmTechnoSurfacePunchOperator::Run()
         } else if (_limits == QorShfArcEnds) {
           const QorMathVector n = normal;
           const QorMathVector de = p2e - p1e, ds = p1s - p2s;
-          const QorMathPoint me = p1e + 0.5 * de + (0.5 * de.Norm()) * QorMathDirection(de.Cross(n)).GetVector();
-          const QorMathPoint ms = p2s + 0.5 * ds + (0.5 * ds.Norm()) * QorMathDirection(ds.Cross(n)).GetVector();
+          const QorMathPoint me = p1e + 0.5 * de + (0.5 * de.Norm()) * QorMathDirection(n.Cross(de)).GetVector();
+          const QorMathPoint ms = p2s + 0.5 * ds + (0.5 * ds.Norm()) * QorMathDirection(n.Cross(ds)).GetVector();
           endCloser = f->CreateArc(p1e, me, p2e);
           startCloser = f->CreateArc(p2s, ms, p1s);
         }

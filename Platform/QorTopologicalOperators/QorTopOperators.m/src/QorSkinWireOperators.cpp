@@ -4,6 +4,8 @@
 
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Geom_OffsetCurve.hxx>
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -489,7 +491,27 @@ int QorParallelOperator::Run()
     gp_Vec want = gp_Vec(n).Crossed(tg) * double(_side >= 0 ? 1 : -1);
     bool open = !w.Closed() && !BRep_Tool::IsClosed(w);
     TopoDS_Shape best;
+    if (open) {
+      // An open wire: each edge's curve offset within the skin's plane towards the wanted side, over the
+      // same parameters (a chain of tangent edges stays joined).
+      BRepBuilderAPI_MakeWire made;
+      for (BRepTools_WireExplorer ex(w); ex.More(); ex.Next()) {
+        const TopoDS_Edge& e = ex.Current();
+        double a, b;
+        Handle(Geom_Curve) c = BRep_Tool::Curve(e, a, b);
+        if (c.IsNull()) return 1;
+        // Geom_OffsetCurve moves along T x N; the side +1 is N x t with t the tangent as traversed.
+        const double d = (e.Orientation() == TopAbs_REVERSED ? 1.0 : -1.0) * (_side >= 0 ? 1.0 : -1.0) * dist;
+        Handle(Geom_Curve) o = new Geom_OffsetCurve(new Geom_TrimmedCurve(c, a, b), d, n);
+        TopoDS_Edge oe = BRepBuilderAPI_MakeEdge(o, a, b).Edge();
+        if (e.Orientation() == TopAbs_REVERSED) oe.Reverse();
+        made.Add(oe);
+        if (!made.IsDone()) return 1;
+      }
+      best = made.Wire();
+    }
     for (double sgn : {1.0, -1.0}) {
+      if (open) break;
       BRepOffsetAPI_MakeOffset off(w, GeomAbs_Intersection, open ? Standard_True : Standard_False);
       off.Perform(sgn * dist);
       if (!off.IsDone()) continue;
