@@ -39,5 +39,11 @@ QorIRouSection_var GetSegmentSection(const QorIRouSegment_var& iSegment);
 void LinkNodeCtr(const QorIRouNode_var& iNode, const QorIRouPointConnector_var& iConnector);
 void LinkSegmentCtrs(const QorIRouSegment_var& iSegment, const QorIRouLineConnector_var& iSupport,
                      const QorIRouLineConnector_var& iCenter, const QorIRouPlaneConnector_var& iOrientation);
+// Moving a segment (a node) with its connectors from string iFrom to string iTo: appended there, then
+// placed at iPosition (1-based) when positive; iSwap 1 exchanges its two nodes (segments).
+void ChangeSegmentFather(const QorIRouSegment_var& iSegment, const QorIRouString_var& iFrom, const QorIRouString_var& iTo,
+                         const int& iPosition, const int& iSwap);
+void ChangeNodeFather(const QorIRouNode_var& iNode, const QorIRouString_var& iFrom, const QorIRouString_var& iTo,
+                      const int& iPosition, const int& iSwap);
 HRESULT SetSlaveSupportLine(const QorIMovable_var& iAxis, const QorMathLine& iLine, const QorIRouSegment_var& iSegment);
 #pragma GCC visibility pop

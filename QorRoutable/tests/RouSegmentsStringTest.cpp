@@ -11,6 +11,12 @@
 #include "QorProductStructure/QorProductStructure.h"
 #include "QorRouStringTopology.h"
 #include "RouModelFixture.h"
+#include "QorIRouProduct.h"
+#include "QorIRouRoundSection.h"
+#include "QorRouInputError.h"
+#include "QorProductStructure/QorIAsmGraphicProperties.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -207,4 +213,144 @@ TEST_F(RouSegments, TooFewOrCoincidentPointsAreRefused)
   EXPECT_EQ(Build({QorMathPoint(0, 0, 0), QorMathPoint(std::nan(""), 0, 0)}), E_FAIL);
   EXPECT_EQ(Count(true), 0);
   EXPECT_EQ(Count(false), 0);
+}
+
+namespace {
+// Strings made under the root by the root's routable product.
+class RouJoin : public RouSegments {
+protected:
+  QorIRouSegmentsString_var Make(std::initializer_list<QorMathPoint> iPoints, const QorIProduct_var& iFather = QorIProduct_var())
+  {
+    QorListValQorMathPoint points;
+    for (auto& p : iPoints) points.Append(p);
+    QorIRouSegmentsString_var s;
+    QorIRouProduct_var(static_cast<QorBaseUnknown*>(iFather ? iFather : root))
+        ->AddSegmentsString(QorIMovable_var(), "RoutableSegmentsString", points, s);
+    return s;
+  }
+  static int Size(const QorIRouSegmentsString_var& s, bool iSegments)
+  {
+    QorListValQorIRouSegment_var g;
+    QorListValQorIRouNode_var n;
+    s->ListSegments(g);
+    s->ListNodes(n);
+    return iSegments ? g.Size() : n.Size();
+  }
+  static QorIRouNode_var NodeOf(const QorIRouSegmentsString_var& s, int i)
+  {
+    QorListValQorIRouNode_var n;
+    s->ListNodes(n);
+    return i <= n.Size() ? n[i] : QorIRouNode_var();
+  }
+  static unsigned int RaisedBy(const std::function<void()>& iCall)
+  {
+    try {
+      iCall();
+    } catch (QorRouInputError* e) {
+      unsigned int id = e->GetId();
+      e->Release();
+      return id;
+    }
+    return 999;
+  }
+};
+}  // namespace
+
+TEST_F(RouJoin, BreakMovesTheSegmentsAfterTheNodeToANewString)
+{
+  QorIRouSegmentsString_var s1 = Make({QorMathPoint(0, 0, 0), QorMathPoint(100, 0, 0), QorMathPoint(200, 0, 0), QorMathPoint(200, 100, 0)});
+  ASSERT_TRUE(s1);
+  QorIRouRoundSection_var section;
+  s1->AddRoundSection(50.0, section);
+  ASSERT_EQ(NodeOf(s1, 3)->SetBendRadius(20.0), S_OK);
+  ASSERT_EQ(NodeOf(s1, 2)->SetBendRadius(10.0), S_OK);
+  QorIAsmGraphicProperties_var(static_cast<QorBaseUnknown*>(s1))->SetColor(10, 20, 30, -1);
+
+  QorIRouSegmentsString_var s2;
+  EXPECT_EQ(s1->Break(NodeOf(s1, 1), s2), E_FAIL);
+  EXPECT_EQ(s1->Break(NodeOf(s1, 4), s2), E_FAIL);
+  EXPECT_EQ(s1->Break(Node(1), s2), E_FAIL);  // a node of another string
+  EXPECT_EQ(Size(s1, true), 3);
+
+  ASSERT_EQ(s1->Break(NodeOf(s1, 2), s2), S_OK);
+  ASSERT_TRUE(s2);
+  EXPECT_EQ(Size(s1, true), 1);
+  EXPECT_EQ(Size(s1, false), 2);
+  EXPECT_EQ(Size(s2, true), 2);
+  EXPECT_EQ(Size(s2, false), 3);
+  QorMathPoint p;
+  NodeOf(s2, 1)->GetPoint(QorIMovable_var(), p);
+  RouExpectPoint(p, 100, 0, 0);
+  NodeOf(s2, 3)->GetPoint(QorIMovable_var(), p);
+  RouExpectPoint(p, 200, 100, 0);
+  double r = -1;
+  NodeOf(s2, 2)->GetBendRadius(r);
+  EXPECT_NEAR(r, 20.0, 1e-9);
+  NodeOf(s1, 2)->GetBendRadius(r);
+  EXPECT_EQ(r, 0.0);
+  QorIRouSection_var carried;
+  s2->GetSection(carried);
+  double d = 0;
+  QorIRouRoundSection_var(static_cast<QorBaseUnknown*>(carried))->GetDiameter(d);
+  EXPECT_NEAR(d, 50.0, 1e-9);
+  int red = 0, green = 0, blue = 0;
+  QorIAsmGraphicProperties_var(static_cast<QorBaseUnknown*>(s2))->GetColor(red, green, blue);
+  EXPECT_EQ(red, 10);
+  EXPECT_EQ(blue, 30);
+  double length = 0;
+  s2->GetStringLength(QorIMovable_var(), length);
+  EXPECT_NEAR(length, 200 - 2 * 20 + 10 * M_PI, 1e-2);  // one right-angle turn of radius 20
+  QorIRouSegment_var g1, g2;
+  NodeOf(s2, 1)->GetSegments(g1, g2);
+  EXPECT_FALSE(g1);
+  EXPECT_TRUE(g2);
+}
+
+TEST_F(RouJoin, ConcatenateJoinsCoincidentEndsOfSiblingStrings)
+{
+  QorIRouSegmentsString_var master = Make({QorMathPoint(0, 0, 0), QorMathPoint(100, 0, 0), QorMathPoint(200, 0, 0)});
+  QorIRouSegmentsString_var slave = Make({QorMathPoint(200, 0, 0), QorMathPoint(300, 0, 0), QorMathPoint(300, 100, 0)});
+  QorIRouSegmentsString_var far = Make({QorMathPoint(200.0011, 0, 0), QorMathPoint(400, 0, 0)});
+  QorIRouSegmentsString_var near = Make({QorMathPoint(0.0005, 0.0005, -0.0005), QorMathPoint(0, -100, 0)});
+  QorIRouSegmentsString_var elsewhere = Make({QorMathPoint(200, 0, 0), QorMathPoint(200, 0, 100)}, instance);
+  ASSERT_TRUE(master && slave && far && near && elsewhere);
+
+  EXPECT_EQ(RaisedBy([&] { master->Concatenate(NodeOf(master, 3), elsewhere, NodeOf(elsewhere, 1)); }), 3u);
+  EXPECT_EQ(RaisedBy([&] { master->Concatenate(NodeOf(master, 2), slave, NodeOf(slave, 1)); }), 4u);
+  EXPECT_EQ(RaisedBy([&] { master->Concatenate(NodeOf(master, 3), slave, NodeOf(slave, 2)); }), 5u);
+  EXPECT_EQ(RaisedBy([&] { master->Concatenate(NodeOf(master, 3), far, NodeOf(far, 1)); }), 6u);
+  EXPECT_EQ(Size(master, true), 2);
+
+  QorListValQorBaseUnknown_var* kids = root->ListChildren("QorIRouSegmentsString");
+  int before = kids->Size();
+  delete kids;
+  ASSERT_EQ(master->Concatenate(NodeOf(master, 3), slave, NodeOf(slave, 1)), S_OK);
+  EXPECT_EQ(Size(master, true), 4);
+  EXPECT_EQ(Size(master, false), 5);
+  kids = root->ListChildren("QorIRouSegmentsString");
+  EXPECT_EQ(kids->Size(), before - 1);
+  delete kids;
+  QorMathPoint p;
+  NodeOf(master, 5)->GetPoint(QorIMovable_var(), p);
+  RouExpectPoint(p, 300, 100, 0);
+  QorListValQorIRouSegment_var segments;
+  master->ListSegments(segments);
+  QorIRouNode_var a, b;
+  segments[3]->GetNodes(a, b);
+  EXPECT_EQ(a->GetImpl(), NodeOf(master, 3)->GetImpl());
+  double length = 0;
+  master->GetStringLength(QorIMovable_var(), length);
+  EXPECT_NEAR(length, 400, 1e-6);
+  // Ends 0.0005 apart on each axis are taken as one.
+  // Case C: the slave comes first, reversed, so every segment runs one way.
+  EXPECT_EQ(master->Concatenate(NodeOf(master, 1), near, NodeOf(near, 1)), S_OK);
+  EXPECT_EQ(Size(master, true), 5);
+  NodeOf(master, 1)->GetPoint(QorIMovable_var(), p);
+  RouExpectPoint(p, 0, -100, 0);
+  master->ListSegments(segments);
+  QorMathLine first;
+  segments[1]->GetSupportLine(QorIMovable_var(), first);
+  EXPECT_NEAR(first.GetDirection().GetY(), 1.0, 1e-9);
+  master->GetStringLength(QorIMovable_var(), length);
+  EXPECT_NEAR(length, 500, 1e-2);
 }

@@ -67,6 +67,7 @@ QorISpecObject_var FindSubObject(const QorISpecObject_var& iFather, const QorISp
 
 // ---------------------------------------------------------------------------------------------
 // Links of the string storage.
+#include "QorIRouConnector.h"
 #include "QorIRouLineConnector.h"
 #include "QorIRouNode.h"
 #include "QorIRouPlaneConnector.h"
@@ -75,6 +76,8 @@ QorISpecObject_var FindSubObject(const QorISpecObject_var& iFather, const QorISp
 #include "QorIRouSegment.h"
 #include "QorIRouString.h"
 #include "QorRouModelTools.h"
+
+#include <vector>
 
 namespace {
 QorISpecObject_var Ref(QorBaseUnknown* o) { return GetRefSubObject(QorRouTools::Spec(o)); }
@@ -188,4 +191,58 @@ HRESULT SetSlaveSupportLine(const QorIMovable_var& iAxis, const QorMathLine& iLi
   QorIRouLineConnector_var support;
   if (!iSegment || iSegment->GetSupportCtr(support) != S_OK || !support) return E_FAIL;
   return support->SetLine(iAxis, iLine);
+}
+
+namespace {
+// Moves a reference feature from its father's list iList to the end of iTo's list, then to iPosition.
+void MoveInList(const QorISpecObject_var& iFeature, const QorISpecObject_var& iTo, const char* iList, int iPosition)
+{
+  if (!iFeature || !iTo || iFeature->ChangeFather(iList, iTo, iList) != S_OK) return;
+  QorISpecAttribute_var list = QorRouTools::Attr(iTo, iList);
+  if (!list || iPosition <= 0 || iPosition >= list->Size()) return;
+  // Everything from iPosition on moves behind the new element, in order.
+  std::vector<QorISpecObject_var> after;
+  for (int i = iPosition, n = list->Size(); i < n; ++i) after.push_back(QorISpecObject_var(list->GetSpecObject(i), QorAdopt));
+  for (auto& f : after)
+    if (f) f->ChangeFather(iList, iTo, iList);
+}
+
+void SwapLinks(const QorISpecObject_var& iFeature, const char* iRecord)
+{
+  QorIEarlySpec_var r = QorRouTools::Record(iFeature, iRecord, false);
+  if (!r) return;
+  QorISpecObject_var a(r->GetSpecObject(1), QorAdopt), b(r->GetSpecObject(2), QorAdopt);
+  r->SetSpecObject(b, 1, 0, 0);
+  r->SetSpecObject(a, 2, 0, 0);
+}
+
+template <class S>
+void ChangeFatherOf(const S& iSub, const QorIRouString_var& iFrom, const QorIRouString_var& iTo, const char* iList,
+                    const char* iRecord, int iPosition, int iSwap)
+{
+  if (!iSub) return;
+  QorISpecObject_var r1 = QorRouTools::ReferenceProduct(iFrom), r2 = QorRouTools::ReferenceProduct(iTo);
+  if (!r2) return;
+  QorListValQorIRouConnector_var ctrs;
+  iSub->ListConnectors(ctrs);
+  QorISpecObject_var sub = Ref(iSub);
+  for (int i = 1; i <= ctrs.Size(); ++i)
+    if (ctrs[i]) MoveInList(Ref(ctrs[i]), r2, "_Connectors", 0);
+  MoveInList(sub, r2, iList, iPosition);
+  if (iSwap == 1) SwapLinks(sub, iRecord);
+  if (r1) r1->SynchronizeAllInstances(nullptr, nullptr);
+  r2->SynchronizeAllInstances(nullptr, nullptr);
+}
+}  // namespace
+
+void ChangeSegmentFather(const QorIRouSegment_var& iSegment, const QorIRouString_var& iFrom, const QorIRouString_var& iTo,
+                         const int& iPosition, const int& iSwap)
+{
+  ChangeFatherOf(iSegment, iFrom, iTo, "HasSegments", "SegmentDataOUT", iPosition, iSwap);
+}
+
+void ChangeNodeFather(const QorIRouNode_var& iNode, const QorIRouString_var& iFrom, const QorIRouString_var& iTo,
+                      const int& iPosition, const int& iSwap)
+{
+  ChangeFatherOf(iNode, iFrom, iTo, "HasNodes", "NodeDataIN", iPosition, iSwap);
 }
