@@ -5,7 +5,13 @@
 #include "Kernbase/QorImplementationAdapter.h"
 #include "QorIRouConnection.h"
 #include "QorIRouLineConnector.h"
+#include "QorIRouBranchConnection.h"
+#include "QorIRouEndConnection.h"
 #include "QorIRouNetworkConnection.h"
+#include "QorIRouNode.h"
+#include "QorIRouPartConnection.h"
+#include "QorIRouPointConnector.h"
+#include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorIRouSection.h"
 #include "QorIRouSegment.h"
 #include "QorMathematics/QorMathLine.h"
@@ -14,6 +20,8 @@
 #include "QorObjectSpecsModeler/QorSpecObjectExt.h"
 #include "QorRouModelTools.h"
 #include "QorRouStringTopology.h"
+
+#include <cmath>
 
 using namespace QorRouTools;
 
@@ -91,3 +99,114 @@ private:
 };
 QOR_IMPLEMENT_CLASS(QorRouBuildSegment, QorSpecObjectExt, QorKindDataExtension, "RoutableSegment", "QorRoutable")
 QOR_TIE(QorISpecObject, QorRouBuildSegment)
+
+// Build of nodes: an inner node sits where its segments' support lines meet (broken when they pass each
+// other 0.001 or more apart); an end sits on its connection's master geometry, or on its own support
+// line when free. A point that cannot be written is reported to the update.
+class QorRouBuildNode : public QorSpecObjectExt {
+  QOR_DECLARE_CLASS(QorRouBuildNode)
+public:
+  int Update(const QorIDomain_var& iDomain) override
+  {
+    QorIRouNode_var node(GetImpl());
+    QorIRouNetworkConnection_var c;
+    if (node && node->GetConnection(c) == S_OK && c) c->IsValid(1);
+    return QorSpecObjectExt::Update(iDomain);
+  }
+  int Build() override
+  {
+    QorISpecObject_var self = Spec(GetImpl());
+    if (!self || !IsRefSubObject(self)) return 0;
+    QorISpecObject_var last = GetInstSubObject(QorISpecObject_var(), self);
+    QorIRouNode_var n(last.Ptr());
+    QorISpecObject_var father(last ? last->GetFather() : nullptr, QorAdopt);
+    QorIMovable_var axis(static_cast<QorBaseUnknown*>(father));
+    if (!n) return 0;
+    QorIRouSegment_var s1, s2;
+    n->GetSegments(s1, s2);
+    bool ok = true;
+    if (s1 && s2) {
+      ok = InternalNode(axis, n, s1, s2);
+    } else if (s1 || s2) {
+      QorIRouSegment_var s = s1 ? s1 : s2;
+      QorIRouNetworkConnection_var c;
+      n->GetConnection(c);
+      QorIRouPartConnection_var part(static_cast<QorBaseUnknown*>(c));
+      QorIRouBranchConnection_var branch(static_cast<QorBaseUnknown*>(c));
+      QorIRouEndConnection_var end(static_cast<QorBaseUnknown*>(c));
+      QorMathLine l, m;
+      QorMathPoint p;
+      if (s->GetSupportLine(axis, l) != S_OK) {
+        ok = false;
+      } else if (part) {
+        QorMathPlane face;
+        QorIProduct_var master;
+        part->GetMasterProduct(master);
+        if (master && part->GetFace(axis, face) == S_OK) {
+          QorMathVector nrm(face.GetNormal().GetX(), face.GetNormal().GetY(), face.GetNormal().GetZ());
+          double den = l.GetVector().Dot(nrm);
+          if (std::fabs(den) > 1e-12) ok = Move(axis, n, l.EvalPoint((face.GetOrigin() - l.GetOrigin()).Dot(nrm) / den));
+          else Trace(3).TraPrint(3, " QorRouBuildNode::PartCnxNode - No Intersection");
+        }
+      } else if (branch) {
+        double t1 = 0, t2 = 0;
+        int g = 0;
+        if (branch->GetMasterLine(axis, m) == S_OK) l.Distance(m, t1, t2, g);
+        if (g == 1) ok = Move(axis, n, l.EvalPoint(t1));
+      } else if (end) {
+        QorMathPoint q, foot;
+        if (end->GetMasterLine(axis, m) == S_OK && end->GetMasterPoint(axis, q) == S_OK) {
+          m.Projection(q, &foot);
+          ok = Move(axis, n, foot);
+        }
+      } else if (n->GetPoint(axis, p) == S_OK) {
+        QorMathPoint foot;
+        l.Projection(p, &foot);
+        ok = Move(axis, n, foot);
+      }
+    }
+    QorIRweParm_var angle;
+    n->GetAngleParam(angle);
+    if (angle) n->SetAngleParam();
+    if (!ok) {
+      auto* e = new QorMfErrUpdate();
+      e->SetDiagnostic(1, "The point of the node cannot be computed");
+      e->AddSickFeature(self);
+      throw e;
+    }
+    return 0;
+  }
+
+private:
+  static bool Move(const QorIMovable_var& iAxis, const QorIRouNode_var& n, const QorMathPoint& p)
+  {
+    if (!std::isfinite(p.GetX()) || !std::isfinite(p.GetY()) || !std::isfinite(p.GetZ())) return false;
+    QorIRouPointConnector_var c;
+    if (n->GetPointCtr(c) != S_OK || !c) return true;
+    return c->SetPoint(iAxis, p) == S_OK;
+  }
+  static bool InternalNode(const QorIMovable_var& iAxis, const QorIRouNode_var& n, const QorIRouSegment_var& s1,
+                           const QorIRouSegment_var& s2)
+  {
+    QorMathLine l1, l2;
+    if (s1->GetSupportLine(iAxis, l1) != S_OK || s2->GetSupportLine(iAxis, l2) != S_OK) return false;
+    double t1 = 0, t2 = 0;
+    int g = 0;
+    l1.Distance(l2, t1, t2, g);
+    bool broken = g == 0;
+    bool ok = true;
+    if (g == 1) {
+      QorMathPoint p1 = l1.EvalPoint(t1), p2 = l2.EvalPoint(t2);
+      if ((p1 - p2).Norm() < 0.001) {
+        Trace(3).TraPrint(3, " QorRouBuildNode::InternalNode - Intersect adjacent segments");
+        ok = Move(iAxis, n, p1);
+      } else {
+        broken = true;
+      }
+    }
+    n->SetBroken(broken ? 1 : 0);
+    return ok;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorRouBuildNode, QorSpecObjectExt, QorKindDataExtension, "RoutableNode", "QorRoutable")
+QOR_TIE(QorISpecObject, QorRouBuildNode)

@@ -5,7 +5,12 @@
 // belonging to the caller's product.
 #include "Kernbase/QorImplementationAdapter.h"
 #include "QorIRouConnectable.h"
+#include "QorIRouBranchConnection.h"
 #include "QorIRouConnection.h"
+#include "QorIRouEndConnection.h"
+#include "QorIRouFactory.h"
+#include "QorIRouNetworkConnectionEventSubscriber.h"
+#include "QorIRouPartConnection.h"
 #include "QorIRouLineConnector.h"
 #include "QorIRouNetworkConnection.h"
 #include "QorIRouNode.h"
@@ -24,6 +29,8 @@
 #include "QorMathematics/QorMathPlane.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecObjectExt.h"
+#include "QorProductStructure/QorIConnector.h"
+#include "QorProductStructure/QorProductStructure.h"
 #include "QorRouModelTools.h"
 #include "QorRouSegmentsStringServices.h"
 #include "QorRouServices.h"
@@ -524,15 +531,24 @@ public:
     oConnectors.RemoveAll();
     QorIRouPointConnector_var p;
     GetPointCtr(p);
-    if (p) oConnectors.Append(QorIRouConnector_var(static_cast<QorBaseUnknown*>(p)));
+    oConnectors.Append(QorIRouConnector_var(static_cast<QorBaseUnknown*>(p)));
     return S_OK;
   }
+  // Its own connection (it is the slave), then those whose master is its point.
   HRESULT ListConnections(QorListValQorIRouConnection_var& oConnections)
   {
     oConnections.RemoveAll();
     QorIRouNetworkConnection_var own;
     GetConnection(own);
     if (own) oConnections.Append(QorIRouConnection_var(static_cast<QorBaseUnknown*>(own)));
+    QorIRouPointConnector_var point;
+    GetPointCtr(point);
+    for (auto& p : Pointing(GetRefSubObject(Spec(point)))) {
+      QorIRouConnection_var c(static_cast<QorBaseUnknown*>(p));
+      bool known = !c;
+      for (int i = 1; i <= oConnections.Size() && !known; ++i) known = Same(oConnections[i], c);
+      if (!known) oConnections.Append(c);
+    }
     return S_OK;
   }
   HRESULT GetSegments(QorIRouSegment_var& oSegment1, QorIRouSegment_var& oSegment2)
@@ -700,17 +716,85 @@ public:
     if (radius) oParameters.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(radius)));
     return S_OK;
   }
+  // This node's segments, then those of other strings that meet it through connections.
   HRESULT ListConnectedSegments(QorListValQorIRouSegment_var& oSegments, QorListValQorIRouNode_var& oNodes)
   {
-    oSegments.RemoveAll();
-    oNodes.RemoveAll();
-    return E_NOTIMPL;
+    ListExternalConnectedSegments(oSegments, oNodes);
+    QorIRouNode_var self(GetImpl());
+    int iN = oNodes.Locate(self);
+    QorIRouSegment_var s1, s2;
+    GetSegments(s1, s2);
+    for (auto& s : {s1, s2}) {
+      if (!s) continue;
+      int is = oSegments.Locate(s);
+      if (is == 0 || iN == 0 || is != iN) {
+        oSegments.Append(s);
+        oNodes.Append(self);
+      }
+    }
+    return S_OK;
   }
+  // Walks the connections reachable from this node; work-list elements that are no network connection
+  // are dropped.
   HRESULT ListExternalConnectedSegments(QorListValQorIRouSegment_var& oSegments, QorListValQorIRouNode_var& oNodes)
   {
     oSegments.RemoveAll();
     oNodes.RemoveAll();
-    return E_NOTIMPL;
+    QorIMovable_var axis(Father().Ptr());
+    QorMathPoint p0;
+    GetPoint(axis, p0);
+    QorListValQorIRouConnection_var work, visited;
+    ListConnections(work);
+    for (int guard = 0; work.Size() > 0 && guard < 100000; ++guard) {
+      QorIRouConnection_var c = work[1];
+      work.RemovePosition(1);
+      QorIRouNetworkConnection_var nc(static_cast<QorBaseUnknown*>(c));
+      if (!nc) continue;
+      auto more = [&](const QorIRouNode_var& n) {
+        QorListValQorIRouConnection_var l;
+        if (n) n->ListConnections(l);
+        for (int i = 1; i <= l.Size(); ++i) work.Append(l[i]);
+      };
+      QorIRouNode_var slave, master;
+      nc->GetSlaveNode(slave);
+      more(slave);
+      QorIRouEndConnection_var end(static_cast<QorBaseUnknown*>(c));
+      if (end) end->GetMasterNode(master);
+      more(master);
+      if (!visited.Locate(c)) visited.Append(c);
+      for (int i = work.Size(); i >= 1; --i)
+        if (visited.Locate(work[i]) || work.Locate(work[i]) != i) work.RemovePosition(i);
+    }
+    auto pair = [&](const QorIRouSegment_var& s, const QorIRouNode_var& n) {
+      int is = oSegments.Locate(s), in = oNodes.Locate(n);
+      if (is && in && is == in) return;
+      oSegments.Append(s);
+      oNodes.Append(n);
+    };
+    auto near = [&](const QorIRouNode_var& n) {
+      QorMathPoint q;
+      return n && n->GetPoint(axis, q) == S_OK && (q - p0).Norm() <= 0.001;
+    };
+    for (int i = 1; i <= visited.Size(); ++i) {
+      QorIRouSegment_var ms;
+      QorIRouNode_var mn;
+      QorIRouEndConnection_var end(static_cast<QorBaseUnknown*>(visited[i]));
+      QorIRouBranchConnection_var branch(static_cast<QorBaseUnknown*>(visited[i]));
+      if (end) {
+        end->GetMasterSegment(ms);
+        end->GetMasterNode(mn);
+      } else if (branch) {
+        branch->GetMasterSegment(ms);
+      }
+      if (!mn || near(mn)) pair(ms, mn);
+      QorIRouNetworkConnection_var nc(static_cast<QorBaseUnknown*>(visited[i]));
+      QorIRouSegment_var ss;
+      QorIRouNode_var sn;
+      nc->GetSlaveSegment(ss);
+      nc->GetSlaveNode(sn);
+      if (sn && near(sn)) pair(ss, sn);
+    }
+    return S_OK;
   }
   HRESULT GetCenterLinePoint(const QorIMovable_var& iAxis, QorMathPoint& oPoint1, QorMathPoint& oPoint2,
                              QorRouNodeGeomStatus& oStatus)
@@ -829,15 +913,75 @@ public:
     oRoute.Append(p);
     return S_OK;
   }
-  HRESULT ConnectToProduct(const QorBaseUnknown_var&, const QorBaseUnknown_var&, const QorBaseUnknown_var&,
-                           QorIRouPartConnection_var&)
+  HRESULT ConnectToProduct(const QorBaseUnknown_var& iAlignmentCtr, const QorBaseUnknown_var& iFaceCtr,
+                           const QorBaseUnknown_var& iOrientationCtr, QorIRouPartConnection_var& oConnection)
   {
-    return E_NOTIMPL;
+    oConnection = QorIRouPartConnection_var();
+    if (!iAlignmentCtr || !iFaceCtr) return S_OK;
+    QorISpecObject_var c = Connect("RoutablePartConnection", ProductOfCtr(iAlignmentCtr), false);
+    QorISpecAttribute_var list = Attr(c, "CnxMasterConnectors");
+    if (list) {
+      list->RemoveAll();
+      for (auto& x : {iAlignmentCtr, iFaceCtr, iOrientationCtr})
+        if (x) list->SetSpecObject(x, list->Size() + 1, 0, 0);
+    }
+    return Finish(c, oConnection);
   }
-  HRESULT ConnectToAECProduct(const QorIProduct_var&, const QorBaseUnknown_var&, QorIRouPartConnection_var&) { return E_NOTIMPL; }
-  HRESULT Branch(const QorBaseUnknown_var&, QorIRouBranchConnection_var&) { return E_NOTIMPL; }
-  HRESULT RouteFromNode(const QorBaseUnknown_var&, const QorBaseUnknown_var&, QorIRouEndConnection_var&) { return E_NOTIMPL; }
+  HRESULT ConnectToAECProduct(const QorIProduct_var& iProduct, const QorBaseUnknown_var& iConnector,
+                              QorIRouPartConnection_var& oConnection)
+  {
+    oConnection = QorIRouPartConnection_var();
+    if (!iConnector || !iProduct) return S_OK;
+    QorISpecObject_var c = Connect("RoutableAECPartConnection", iProduct, false);
+    QorISpecAttribute_var ctr = Attr(c, "CnxMasterAECConnector"), product = Attr(c, "CnxMasterAECProduct");
+    if (ctr && product) {
+      ctr->SetExternal(iConnector.Ptr());
+      product->SetSpecObject(iProduct, 0, 0, 0);
+    }
+    return Finish(c, oConnection);
+  }
+  HRESULT Branch(const QorBaseUnknown_var& iMasterLineCtr, QorIRouBranchConnection_var& oConnection)
+  {
+    oConnection = QorIRouBranchConnection_var();
+    QorISpecObject_var line = GetRefSubObject(Spec(iMasterLineCtr));
+    if (!iMasterLineCtr || !line) return S_OK;
+    QorISpecObject_var c = Connect("RoutableBranchConnection", ProductOfCtr(iMasterLineCtr), false);
+    QorISpecAttribute_var a = Attr(c, "CnxMasterLineConnector");
+    if (a) a->SetSpecObject(line, 0, 0, 0);
+    return Finish(c, oConnection);
+  }
+  HRESULT RouteFromNode(const QorBaseUnknown_var& iMasterPointCtr, const QorBaseUnknown_var& iMasterLineCtr,
+                        QorIRouEndConnection_var& oConnection)
+  {
+    oConnection = QorIRouEndConnection_var();
+    QorISpecObject_var line = GetRefSubObject(Spec(iMasterLineCtr)), point = GetRefSubObject(Spec(iMasterPointCtr));
+    if (!line || !point) return S_OK;
+    QorISpecObject_var c = Connect("RoutableEndConnection", ProductOfCtr(iMasterLineCtr), true);
+    QorISpecAttribute_var list = Attr(c, "CnxMasterConnectors");
+    if (list) {
+      list->RemoveAll();
+      list->SetSpecObject(line, 1, 0, 0);
+      list->SetSpecObject(point, 2, 0, 0);
+    }
+    return Finish(c, oConnection);
+  }
   HRESULT Disconnect() { return DeleteConnection(); }
+
+private:
+  QorISpecObject_var Connect(const char* iType, const QorIProduct_var& iMaster, bool iNodeFirst);
+  static void NameConnection(const QorISpecObject_var& iSub, const QorISpecObject_var& iConnection);
+  static QorIProduct_var ProductOfCtr(const QorBaseUnknown_var& iConnector);
+  template <class H>
+  static HRESULT Finish(const QorISpecObject_var& iConnection, H& oConnection)
+  {
+    if (!iConnection) return S_OK;
+    oConnection = H(iConnection.Ptr());
+    QorIRouNetworkConnectionEventSubscriber_var s(iConnection.Ptr());
+    if (s) s->Subscribe();
+    return S_OK;
+  }
+
+public:
   void remove(int iMode) override
   {
     QorISpecObject_var self = Self();
@@ -855,6 +999,61 @@ public:
     QorSpecObjectExt::remove(iMode);
   }
 };
+// A connection of kind iType in the container of the common ancestor of this node's string and the
+// master product; the node (an extremity) and its segment name it. Empty when nothing was made.
+QorISpecObject_var QorRouNode::Connect(const char* iType, const QorIProduct_var& iMaster, bool)
+{
+  unsigned char extremity = 0;
+  IsExtremity(extremity);
+  QorIProduct_var own(Father().Ptr());
+  if (!extremity || !iMaster || !own) return QorISpecObject_var();
+  QorIProduct_var ancestor(PrdFindCommonAncestor(iMaster, own), QorAdopt);
+  QorIProduct_var ref(ancestor ? ancestor->GetReferenceProduct() : nullptr, QorAdopt);
+  QorISpecObject_var refFeature(static_cast<QorBaseUnknown*>(ref));
+  QorIContainer_var c(refFeature ? refFeature->GetFeatContainer() : nullptr, QorAdopt);
+  QorIRouFactory_var factory(static_cast<QorBaseUnknown*>(c));
+  if (!factory) return QorISpecObject_var();
+  Disconnect();
+  QorIRouConnection_var made;
+  if (factory->CreateConnection(iType, made) != S_OK || !made) return QorISpecObject_var();
+  QorISpecObject_var connection(static_cast<QorBaseUnknown*>(made));
+  QorIRouSegment_var s1, s2;
+  GetSegments(s1, s2);
+  QorIRouSegment_var segment = s1 ? s1 : s2;
+  NameConnection(Ref(), connection);
+  QorISpecObject_var segRef = GetRefSubObject(Spec(segment));
+  NameConnection(segRef, connection);
+  if (segment) {
+    QorIRouLineConnector_var support;
+    QorIRouPlaneConnector_var orientation;
+    segment->GetSupportCtr(support);
+    segment->GetOrientationCtr(orientation);
+    for (QorBaseUnknown* x : {static_cast<QorBaseUnknown*>(support), static_cast<QorBaseUnknown*>(orientation)}) {
+      QorISpecObject_var r = GetRefSubObject(Spec(x));
+      QorISpecAttribute_var a = EnsureAttr(r, "FromNetwork");
+      if (!a) continue;
+      a->SetSpecObject(connection, 0, 0, 0);
+      r->SynchronizeAllInstances(nullptr, nullptr);
+    }
+  }
+  return connection;
+}
+
+void QorRouNode::NameConnection(const QorISpecObject_var& iSub, const QorISpecObject_var& iConnection)
+{
+  QorISpecAttribute_var a = EnsureAttr(iSub, "HasNetwork");
+  if (!a) return;
+  a->SetSpecObject(iConnection, 0, 0, 0);
+  iSub->SynchronizeAllInstances(nullptr, nullptr);
+}
+
+QorIProduct_var QorRouNode::ProductOfCtr(const QorBaseUnknown_var& iConnector)
+{
+  QorIConnector_var c(iConnector.Ptr());
+  QorISpecObject_var owner(c ? c->GetConnectable() : nullptr, QorAdopt);
+  return QorIProduct_var(static_cast<QorBaseUnknown*>(owner));
+}
+
 QOR_IMPLEMENT_CLASS(QorRouNode, QorRouSubObject, QorKindDataExtension, "RoutableNode", "QorRoutable")
 QOR_TIE(QorIRouNode, QorRouNode)
 QOR_TIE(QorIRouSubObject, QorRouNode)

@@ -112,7 +112,8 @@ public:
     _impl = _link.instance ? dynamic_cast<Impl*>(_link.instance) : nullptr;
   }
   ~QorTieRoot() override { Tie_Destruct(this, _link, QorKindTie, _link.count); }
-  bool IsValid() const { return _impl != nullptr; }
+  // Named apart from interface operations (an interface may have its own IsValid).
+  bool TieIsValid() const { return _impl != nullptr; }
 
 protected:
   Impl* TieInstance() const
@@ -135,7 +136,7 @@ IUnknown* QorTieCreate(QorBaseUnknown* object, QorBaseUnknown* second, bool reus
     if (IUnknown* linked = Tie_Link(object, second, I::ClassId())) return linked;
   Tie* tie = new (std::nothrow) Tie(object, second);
   if (!tie) return nullptr;
-  if (!tie->IsValid()) {
+  if (!tie->TieIsValid()) {
     tie->Release();
     return nullptr;
   }

@@ -1,0 +1,248 @@
+// Connections between routable products: branch, end and part connections built from their masters,
+// their validity, deletion and back-links, the factory of the product container, the propagation of a
+// master's move, and the node builder.
+#include "QorIRouBranchConnection.h"
+#include "QorIRouConnectable.h"
+#include "QorIRouConnection.h"
+#include "QorIRouConnector.h"
+#include "QorIRouEndConnection.h"
+#include "QorIRouFactory.h"
+#include "QorIRouLineConnector.h"
+#include "QorIRouNetworkConnection.h"
+#include "QorIRouNetworkConnectionEventSubscriber.h"
+#include "QorIRouNode.h"
+#include "QorIRouPartConnection.h"
+#include "QorIRouPlaneConnector.h"
+#include "QorIRouPointConnector.h"
+#include "QorIRouProduct.h"
+#include "QorIRouSegment.h"
+#include "QorIRouSegmentsString.h"
+#include "QorProductStructure/QorIConnector.h"
+#include "RouModelFixture.h"
+
+#include <cmath>
+
+namespace {
+QorISpecAttribute_var Attr(const QorISpecObject_var& s, const char* n)
+{
+  return s ? QorISpecAttribute_var(s->GetAttribute(n), QorAdopt) : QorISpecAttribute_var();
+}
+
+class RouConnection : public RouModelFixture {
+protected:
+  QorIRouProduct_var Root() const { return QorIRouProduct_var(static_cast<QorBaseUnknown*>(root)); }
+  QorIMovable_var Axis() const { return QorIMovable_var(static_cast<QorBaseUnknown*>(root)); }
+  QorIRouSegmentsString_var Make(std::initializer_list<QorMathPoint> iPoints)
+  {
+    QorListValQorMathPoint points;
+    for (auto& p : iPoints) points.Append(p);
+    QorIRouSegmentsString_var s;
+    Root()->AddSegmentsString(Axis(), "RoutableSegmentsString", points, s);
+    return s;
+  }
+  static QorIRouSegment_var Last(const QorIRouSegmentsString_var& s)
+  {
+    QorListValQorIRouSegment_var l;
+    s->ListSegments(l);
+    return l[l.Size()];
+  }
+  static QorIRouNode_var End(const QorIRouSegmentsString_var& s)
+  {
+    QorListValQorIRouNode_var l;
+    s->ListNodes(l);
+    return l[l.Size()];
+  }
+  // A line connector on the string instance (the master run), given in the root's frame.
+  QorBaseUnknown_var MasterLine(const QorMathLine& iLine)
+  {
+    QorBaseUnknown_var made;
+    QorIRouConnectable_var(static_cast<QorBaseUnknown*>(instance))->AddConnector(Axis(), iLine, made);
+    return made;
+  }
+  static void Rebuild(QorBaseUnknown* iConnection)
+  {
+    QorISpecObject_var s(iConnection);
+    s->SetUpToDate(0);
+    s->Update(QorIDomain_var());
+  }
+  static QorMathLine Support(const QorIRouSegment_var& s, const QorIMovable_var& iAxis)
+  {
+    QorMathLine l;
+    s->GetSupportLine(iAxis, l);
+    return l;
+  }
+};
+}  // namespace
+
+TEST_F(RouConnection, ABranchHangsTheSlaveOnTheMasterLineAndFollowsItsMoves)
+{
+  QorBaseUnknown_var master = MasterLine(QorMathLine(QorMathPoint(0, 0, 0), QorMathVector(1, 0, 0)));
+  QorIRouSegmentsString_var slave = Make({QorMathPoint(50, 130, 10), QorMathPoint(50, 30, 10)});
+  QorIRouBranchConnection_var branch;
+  ASSERT_EQ(End(slave)->Branch(master, branch), S_OK);
+  ASSERT_TRUE(branch);
+  QorIRouSegment_var s;
+  branch->GetSlaveSegment(s);
+  EXPECT_EQ(s->GetImpl(), Last(slave)->GetImpl());
+  QorIRouNetworkConnection_var own;
+  End(slave)->GetConnection(own);
+  EXPECT_EQ(own->GetImpl(), branch->GetImpl());
+  unsigned char subscribed = 0;
+  QorIRouNetworkConnectionEventSubscriber_var(static_cast<QorBaseUnknown*>(branch))->IsSubscribed(subscribed);
+  EXPECT_EQ(subscribed, 1);
+
+  Rebuild(branch);
+  QorMathLine l = Support(Last(slave), Axis());
+  EXPECT_NEAR(l.Distance(QorMathPoint(50, 0, 0)), 0, 1e-9);
+  EXPECT_NEAR(std::fabs(l.GetDirection().GetY()), 1, 1e-12);
+  QorMathPlane plane;
+  Last(slave)->GetOrientationPlane(Axis(), plane);
+  RouExpectPoint(plane.GetOrigin(), 50, 0, 0);
+  EXPECT_EQ(branch->IsValid(0), S_OK);
+
+  // The master run moves up by 7: the move propagates to the slave.
+  QorIRouProduct_var(static_cast<QorBaseUnknown*>(instance))->SetPosition(Axis(), QorMathTransformation(QorMathVector(0, 0, 7)));
+  l = Support(Last(slave), Axis());
+  EXPECT_NEAR(l.Distance(QorMathPoint(50, 0, 7)), 0, 1e-9);
+}
+
+TEST_F(RouConnection, AParallelBranchIsMarkedThenDeletedWithItsBackLinks)
+{
+  QorBaseUnknown_var master = MasterLine(QorMathLine(QorMathPoint(0, 0, 0), QorMathVector(1, 0, 0)));
+  QorIRouSegmentsString_var slave = Make({QorMathPoint(0, 30, 0), QorMathPoint(80, 30, 0)});
+  QorMathLine before = Support(Last(slave), Axis());
+  QorIRouBranchConnection_var branch;
+  ASSERT_EQ(End(slave)->Branch(master, branch), S_OK);
+  ASSERT_TRUE(branch);
+  Rebuild(branch);
+  QorMathLine after = Support(Last(slave), Axis());
+  RouExpectPoint(after.GetOrigin(), before.GetOrigin().GetX(), before.GetOrigin().GetY(), before.GetOrigin().GetZ());
+  EXPECT_EQ(branch->IsValid(0), E_FAIL);  // marked, still there
+  QorIRouNetworkConnection_var own;
+  End(slave)->GetConnection(own);
+  EXPECT_TRUE(own);
+  EXPECT_EQ(branch->IsValid(1), E_FAIL);  // now deleted
+  End(slave)->GetConnection(own);
+  EXPECT_FALSE(own);
+  Last(slave)->GetConnection(own);
+  EXPECT_FALSE(own);
+  QorIRouLineConnector_var support;
+  Last(slave)->GetSupportCtr(support);
+  EXPECT_FALSE(Attr(GetRefSubObject(QorISpecObject_var(static_cast<QorBaseUnknown*>(support))), "FromNetwork"));
+  QorListValQorIRouConnection_var all;
+  QorIContainer_var prod(doc->GetContainer("QorProdCont"), QorAdopt);
+  QorIRouFactory_var(static_cast<QorBaseUnknown*>(prod))->ListConnections(all);
+  EXPECT_EQ(all.Size(), 0);
+}
+
+TEST_F(RouConnection, AnEndFollowsTheMasterPointOnTheMasterLine)
+{
+  QorBaseUnknown_var line = MasterLine(QorMathLine(QorMathPoint(0, 0, 0), QorMathVector(1, 0, 0)));
+  QorBaseUnknown_var point;
+  QorIRouConnectable_var(static_cast<QorBaseUnknown*>(instance))->AddConnector(Axis(), QorMathPoint(40, 5, 0), point);
+  QorIRouSegmentsString_var slave = Make({QorMathPoint(30, 100, 0), QorMathPoint(30, 50, 0)});
+  QorIRouEndConnection_var end;
+  ASSERT_EQ(End(slave)->RouteFromNode(point, line, end), S_OK);
+  ASSERT_TRUE(end);
+  Rebuild(end);
+  QorMathLine l = Support(Last(slave), Axis());
+  EXPECT_NEAR(l.Distance(QorMathPoint(40, 0, 0)), 0, 1e-9);
+  QorMathPoint mp;
+  end->GetMasterPoint(Axis(), mp);
+  RouExpectPoint(mp, 40, 5, 0);
+  // An interior node connects to nothing.
+  QorIRouSegmentsString_var run = Make({QorMathPoint(0, 0, 50), QorMathPoint(10, 0, 50), QorMathPoint(10, 10, 50)});
+  QorListValQorIRouNode_var nodes;
+  run->ListNodes(nodes);
+  QorIRouEndConnection_var none;
+  EXPECT_EQ(nodes[2]->RouteFromNode(point, line, none), S_OK);
+  EXPECT_FALSE(none);
+}
+
+TEST_F(RouConnection, APartAlignsTheStringEndWithItsAlignment)
+{
+  QorIRouConnectable_var part(static_cast<QorBaseUnknown*>(instance));
+  QorBaseUnknown_var align, face;
+  part->AddConnector(Axis(), QorMathLine(QorMathPoint(10, 20, 5), QorMathVector(0, 0, 1)), align);
+  part->AddConnector(Axis(), QorMathPlane(QorMathPoint(0, 0, 0), QorMathVector(0, 0, 1)), face);
+  QorIRouSegmentsString_var slave = Make({QorMathPoint(0, 0, 100), QorMathPoint(0, 50, 100), QorMathPoint(5, 50, 60)});
+  QorIRouPartConnection_var connection;
+  ASSERT_EQ(End(slave)->ConnectToProduct(align, face, QorBaseUnknown_var(), connection), S_OK);
+  ASSERT_TRUE(connection);
+  QorIConnector_var a, f;
+  connection->GetAlignmentCtr(a);
+  connection->GetFaceCtr(f);
+  EXPECT_EQ(a->GetImpl(), align->GetImpl());
+  EXPECT_EQ(f->GetImpl(), face->GetImpl());
+  QorMathLine alignment;
+  ASSERT_EQ(connection->GetAlignment(Axis(), alignment), S_OK);
+  RouExpectPoint(alignment.GetOrigin(), 10, 20, 0);
+  EXPECT_NEAR(alignment.GetDirection().GetZ(), 1, 1e-12);
+  Rebuild(connection);
+  // The last segment arrives at the part: the alignment reversed.
+  QorMathLine l = Support(Last(slave), Axis());
+  EXPECT_NEAR(l.Distance(QorMathPoint(10, 20, 0)), 0, 1e-9);
+  EXPECT_NEAR(l.GetDirection().GetZ(), -1, 1e-12);
+  EXPECT_EQ(connection->IsValid(0), S_OK);
+}
+
+TEST_F(RouConnection, TheFactoryMakesListsAndDeletesItsOwnConnections)
+{
+  QorIContainer_var prod(doc->GetContainer("QorProdCont"), QorAdopt);
+  QorIRouFactory_var factory(static_cast<QorBaseUnknown*>(prod));
+  ASSERT_TRUE(factory);
+  QorIRouConnection_var kept;
+  ASSERT_EQ(factory->CreateConnection("RoutableEndConnection", kept), S_OK);
+  QorIRouConnection_var same = kept;
+  EXPECT_EQ(factory->CreateConnection("Foo", same), E_FAIL);
+  EXPECT_EQ(same->GetImpl(), kept->GetImpl());
+  QorListValQorIRouConnection_var l;
+  factory->ListConnections(l);
+  EXPECT_EQ(l.Size(), 1);
+  // A connection of another document's container is not deleted here.
+  QorDocument* other = QorDocumentServices::New("QorProduct");
+  QorIContainer_var otherProd(other->GetContainer("QorProdCont"), QorAdopt);
+  QorICatalogManager_var(static_cast<QorBaseUnknown*>(otherProd))->OpenCatalog("QorRoutable.feat", "QorIContainer")->Release();
+  QorIRouFactory_var otherFactory(static_cast<QorBaseUnknown*>(otherProd));
+  QorIRouConnection_var foreign;
+  ASSERT_EQ(otherFactory->CreateConnection("RoutableBranchConnection", foreign), S_OK);
+  EXPECT_EQ(factory->DeleteConnection(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(foreign))), E_FAIL);
+  EXPECT_EQ(factory->DeleteConnection(QorBaseUnknown_var()), S_OK);
+  EXPECT_EQ(factory->DeleteConnection(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(kept))), S_OK);
+  factory->ListConnections(l);
+  EXPECT_EQ(l.Size(), 0);
+}
+
+TEST_F(RouConnection, TheNodeBuilderMovesOrBreaksInnerNodes)
+{
+  struct Case {
+    QorMathLine second;  // support line given to segment 2
+    bool moved, broken;
+  } cases[] = {
+      {QorMathLine(QorMathPoint(60, 0, 0), QorMathVector(0, 1, 0)), true, false},         // crossing
+      {QorMathLine(QorMathPoint(60, 0, 0.0005), QorMathVector(0, 1, 0)), true, false},    // 0.0005 apart
+      {QorMathLine(QorMathPoint(60, 0, 0.002), QorMathVector(0, 1, 0)), false, true},     // 0.002 apart
+      {QorMathLine(QorMathPoint(0, 5, 0), QorMathVector(1, 0, 0)), false, true},          // parallel
+      {QorMathLine(QorMathPoint(0, 0, 0), QorMathVector(1, 0, 0)), false, false},         // coinciding
+  };
+  for (auto& c : cases) {
+    QorIRouSegmentsString_var s = Make({QorMathPoint(0, 0, 0), QorMathPoint(100, 0, 0), QorMathPoint(100, 100, 0)});
+    QorListValQorIRouSegment_var g;
+    QorListValQorIRouNode_var n;
+    s->ListSegments(g);
+    s->ListNodes(n);
+    ASSERT_EQ(g[2]->SetSupportLine(Axis(), c.second), S_OK);
+    QorISpecObject_var ref = GetRefSubObject(QorISpecObject_var(static_cast<QorBaseUnknown*>(n[2])));
+    ref->SetUpToDate(0);
+    ref->Update(QorIDomain_var());
+    QorMathPoint p;
+    n[2]->GetPoint(Axis(), p);
+    unsigned char broken = 0;
+    n[2]->IsBroken(broken);
+    EXPECT_EQ(broken, c.broken ? 1 : 0);
+    if (c.moved)
+      RouExpectPoint(p, 60, 0, 0);
+    else
+      RouExpectPoint(p, 100, 0, 0);
+  }
+}
