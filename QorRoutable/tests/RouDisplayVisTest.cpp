@@ -11,6 +11,9 @@
 #include "QorRouPrismRep.h"
 #include "QorVisualization/Qor3DRep.h"
 #include "QorVisualization/QorIVisu.h"
+#include "QorVisualization/QorPixelImage.h"
+#include "QorVisualization/QorViewpoint.h"
+#include "QorVisualization/QorVisRender.h"
 #include "RouDisplayTestSupport.h"
 #include "RouModelFixture.h"
 
@@ -307,4 +310,138 @@ TEST_F(RouDisplayString, BrokenNodeAndMissingSection)
   int thick = 0;
   for (auto* l : Children<Qor3DLineRep>(bag.get())) thick += l->GetGraphicAttributeSet().GetThickness() == 3;
   EXPECT_EQ(thick, 2);
+}
+
+namespace {
+// Draws representations from above (parallel view centred on (950, 400), 1600 mm high) into 400 x 300 pixels.
+QorPixelImage* DrawFromAbove(const std::vector<QorRep*>& iReps)
+{
+  auto* vp = new Qor3DViewpoint;
+  vp->SetProjectionType(1);
+  vp->SetEye(QorMathPoint(950, 400, 20000));
+  vp->SetTarget(QorMathPoint(950, 400, 0));
+  vp->SetUp(QorMathDirection(0, 1, 0));
+  vp->SetField(1600.0);
+  QorRenderOptions options;
+  options.width = 400;
+  options.height = 300;
+  options.viewpoint = vp;
+  QorPixelImage* image = QorRenderReps(iReps.data(), int(iReps.size()), options);
+  vp->Release();
+  return image;
+}
+
+// Something is drawn within 2 pixels of where the world point (x, y) projects.
+bool Drawn(const QorPixelImage& iImage, double x, double y)
+{
+  const double s = 300.0 / 1600.0;
+  const int px = int(std::lround(200.0 + (x - 950.0) * s)), py = int(std::lround(150.0 - (y - 400.0) * s));
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      int r = 255, g = 255, b = 255;
+      if (iImage.GetPixel(px + dx, py + dy, r, g, b) && (r < 240 || g < 240 || b < 240)) return true;
+    }
+  return false;
+}
+}  // namespace
+
+// The string and a prism area beside it, drawn off screen: the legs, the bend and the area show, the rest
+// is background; the same in line display.
+TEST_F(RouDisplayString, SeenInAPicture)
+{
+  QorIRouPrism_var area = Prism(0, 3000, QorRouPrismVisuSolid);
+  ASSERT_EQ(area->AddPositiveContour(
+                QorIRouContour_var(static_cast<QorBaseUnknown*>(Rectangle(400, 250, QorMathVector(1300, 100, 0))))),
+            S_OK);
+  ASSERT_EQ(Node(2)->SetBendRadius(100.0), S_OK);
+  for (int mode : {2, 0}) {
+    SCOPED_TRACE("display mode " + std::to_string(mode));
+    ASSERT_EQ(string->SetVisuMode(QorRouStringVisuMode(mode)), S_OK);
+    RepPtr route = Build(instance), prism = Build(area);
+    QorPixelImage* image = DrawFromAbove({route.get(), prism.get()});
+    ASSERT_TRUE(image);
+    if (const char* keep = std::getenv("ROU_DISPLAY_PICTURE"))
+      image->Write(nullptr, (std::string(keep) + "-" + std::to_string(mode) + ".png").c_str());
+    for (double t : {50.0, 300.0, 600.0, 850.0}) {
+      EXPECT_TRUE(Drawn(*image, t, 0.0)) << "first leg at x = " << t;
+      EXPECT_TRUE(Drawn(*image, 1000.0, 1000.0 - t)) << "second leg at y = " << 1000.0 - t;
+    }
+    const double c = 100.0 * (1.0 - std::sqrt(0.5));
+    EXPECT_TRUE(Drawn(*image, 900.0 + 100.0 * std::sqrt(0.5), c)) << "the bend";
+    EXPECT_TRUE(Drawn(*image, 1500.0, 225.0)) << "the prism area";
+    EXPECT_FALSE(Drawn(*image, 400.0, 500.0)) << "background inside the turn";
+    EXPECT_FALSE(Drawn(*image, 1500.0, 700.0)) << "background beside the area";
+    EXPECT_FALSE(Drawn(*image, 1045.0, -45.0)) << "the bend cuts the corner";
+    image->Release();
+  }
+}
+
+// Bad input gives no NaN vertex: degenerate contours, a plane parallel to the extrusion, a zero-length
+// segment, a contour of fewer than three vertices.
+TEST_F(RouDisplayVis, BadContoursAndPlanes)
+{
+  struct Case {
+    const char* name;
+    std::vector<QorMathPoint> points;
+    double area;  // of the section, 0 when nothing closes
+  };
+  const Case cases[] = {
+      {"two points", {QorMathPoint(0, 0, 0), QorMathPoint(1, 0, 0)}, 0.0},
+      {"coincident points", {QorMathPoint(0, 0, 0), QorMathPoint(0, 0, 0), QorMathPoint(0, 0, 0)}, 0.0},
+      {"collinear points", {QorMathPoint(0, 0, 0), QorMathPoint(1, 0, 0), QorMathPoint(2, 0, 0), QorMathPoint(3, 0, 0)}, 0.0},
+      {"a repeated vertex", {QorMathPoint(0, 0, 0), QorMathPoint(4, 0, 0), QorMathPoint(4, 0, 0), QorMathPoint(0, 4, 0)}, 8.0},
+      {"the first vertex repeated last", {QorMathPoint(0, 0, 0), QorMathPoint(4, 0, 0), QorMathPoint(0, 4, 0), QorMathPoint(0, 0, 0)}, 8.0},
+  };
+  const QorMathPlane parallel(QorMathPoint(0, 0, 0), QorMathVector(1, 0, 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<QorMathPoint> pts = c.points;
+    std::vector<int> perEdge(pts.size(), 2);
+    int edges[1] = {int(pts.size())};
+    const QorMathPlane ends[2] = {QorMathPlane(QorMathPoint(0, 0, 5), QorMathVector(0, 0, 1)), parallel};
+    for (int k = 0; k < 2; ++k) {
+      const QorMathPlane& end = ends[k];
+      const double length = k == 1 ? 1.0 : 5.0;
+      QorRouPrismRep* rep = new QorRouPrismRep(QorMathPlane(), 1, edges, int(pts.size()), int(pts.size()),
+                                               perEdge.data(), pts.data(), QorMathVector(0, 0, 1), end,
+                                               QorMathPlane(), 1, 1);
+      rep->Create();
+      EXPECT_TRUE(RouMeshFinite(*rep));
+      EXPECT_NEAR(std::fabs(RouMeshVolume(*rep)), c.area * length, 1e-9);
+      rep->Destroy();
+    }
+  }
+  // Counts that do not match the points build nothing rather than read past them.
+  std::vector<QorMathPoint> three{QorMathPoint(0, 0, 0), QorMathPoint(1, 0, 0), QorMathPoint(0, 1, 0)};
+  int perEdge[3] = {2, 2, 2}, edges[1] = {5};
+  QorRouPrismRep* wrong = new QorRouPrismRep(QorMathPlane(), 1, edges, 3, 3, perEdge, three.data(),
+                                             QorMathVector(0, 0, 1), QorMathPlane(), QorMathPlane(), 1, 1);
+  wrong->Create();
+  EXPECT_EQ(wrong->GetGeomFaceCount(), 0);
+  wrong->Destroy();
+}
+
+TEST_F(RouDisplayString, ZeroLengthSegment)
+{
+  // A string whose middle segment has no length.
+  QorIRouProduct_var product(static_cast<QorBaseUnknown*>(root));
+  QorListValQorMathPoint points;
+  for (auto& p : {QorMathPoint(0, 0, 0), QorMathPoint(500, 0, 0), QorMathPoint(500, 0, 0), QorMathPoint(500, 500, 0)})
+    points.Append(p);
+  QorIRouSegmentsString_var other;
+  product->AddSegmentsString(Axis(), "RoutableSegmentsString", points, other);
+  if (!other) GTEST_SKIP() << "the model refuses a zero-length segment";
+  QorIRouRoundSection_var round;
+  other->AddRoundSection(50.0, round);
+  for (int mode : {2, 0}) {
+    other->SetVisuMode(QorRouStringVisuMode(mode));
+    RepPtr bag = Build(other);
+    ASSERT_TRUE(bag);
+    for (auto* b : Bodies(bag.get())) EXPECT_TRUE(RouMeshFinite(*b));
+    for (auto* l : Children<Qor3DLineRep>(bag.get())) {
+      QorMathPointf a, e;
+      l->GetPoints(a, e);
+      EXPECT_TRUE(std::isfinite(a.x + a.y + a.z + e.x + e.y + e.z));
+    }
+  }
 }

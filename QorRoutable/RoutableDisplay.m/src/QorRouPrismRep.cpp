@@ -245,17 +245,26 @@ std::vector<int> QorRouPrismRep::TriangulatePolygon(const std::vector<QorMathPoi
   if (n < 3) return out;
   for (const QorMathPoint2D& q : iPoints)
     if (!std::isfinite(q.GetX()) || !std::isfinite(q.GetY())) return out;
+  // A vertex repeating its predecessor adds nothing to the polygon: it is left out of the triangulation.
+  std::vector<int> kept;
+  for (int i = 0; i < n; ++i)
+    if (kept.empty() || iPoints[size_t(i)].DistanceTo(iPoints[size_t(kept.back())]) > 1.0e-6) kept.push_back(i);
+  while (kept.size() > 1 && iPoints[size_t(kept.back())].DistanceTo(iPoints[size_t(kept.front())]) <= 1.0e-6)
+    kept.pop_back();
+  if (kept.size() < 3) return out;
+  std::vector<QorMathPoint2D> p;
+  for (int i : kept) p.push_back(iPoints[size_t(i)]);
   std::vector<Triangle> tris;
-  tris.reserve(size_t(n) * size_t(n + 1) / 2);
-  Incremental(iPoints, tris);
-  RecoverEdges(iPoints, tris);
+  tris.reserve(p.size() * (p.size() + 1) / 2);
+  Incremental(p, tris);
+  RecoverEdges(p, tris);
   for (const Triangle& t : tris) {
-    if (Outside(iPoints, t)) continue;
-    const QorMathPoint2D &a = iPoints[size_t(t[0])], &b = iPoints[size_t(t[1])], &c = iPoints[size_t(t[2])];
+    if (Outside(p, t)) continue;
+    const QorMathPoint2D &a = p[size_t(t[0])], &b = p[size_t(t[1])], &c = p[size_t(t[2])];
     const bool ccw = Angle(b - a, c - a) >= 0;
-    out.push_back(t[0]);
-    out.push_back(ccw ? t[1] : t[2]);
-    out.push_back(ccw ? t[2] : t[1]);
+    out.push_back(kept[size_t(t[0])]);
+    out.push_back(kept[size_t(ccw ? t[1] : t[2])]);
+    out.push_back(kept[size_t(ccw ? t[2] : t[1])]);
   }
   return out;
 }
