@@ -307,3 +307,34 @@ TEST(WireServer, BadCallsAnswerAnErrorAndTheConnectionGoesOn)
 }
 
 } // namespace
+
+// ---- The client side reading what a server sends back.
+#include "QorOutOfProcess.h"
+
+namespace {
+TEST(WireClient, RepliesAreReadOrRefusedWithoutHanging)
+{
+  auto frame = [](uint32_t kind, uint32_t sequence, const std::string& payload) {
+    return Le32(uint32_t(8 + payload.size())) + Le32(kind) + Le32(sequence) + payload;
+  };
+  std::string text = Le16(VT_BSTR) + Le32(8) + std::string("d\0o\0n\0e\0", 8);
+  std::string root = frame(4, 1, Le32(0) + Le16(VT_DISPATCH) + std::string(1, '\1') + Le64(1) + Le16(0) + Le32(0));
+  std::string done = frame(4, 2, Le32(0) + text + Le16(2) + Le32(7) + Le32(9) + Le32(0));
+  std::string refused = frame(4, 2, Le32(uint32_t(DISP_E_MEMBERNOTFOUND)) + Le16(0) + Le16(0) + Le32(0));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    HRESULT code;
+  } cases[] = {
+    {"answered", root + done, S_OK},
+    {"refused by the server", root + refused, DISP_E_MEMBERNOTFOUND},
+    {"cut short", root + done.substr(0, done.size() - 3), RPC_E_DISCONNECTED},
+    {"another sequence", root + frame(4, 9, Le32(0) + Le16(0) + Le16(0) + Le32(0)), RPC_E_DISCONNECTED},
+    {"bytes left over", root + frame(4, 2, Le32(0) + Le16(0) + Le16(0) + Le32(0) + "x"), RPC_E_SERVERFAULT},
+    {"nothing", "", RPC_E_DISCONNECTED},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(QorAutomationReadReplyForTests(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.code)
+      << c.what;
+}
+} // namespace

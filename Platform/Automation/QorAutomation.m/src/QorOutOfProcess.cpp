@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -447,6 +448,48 @@ HRESULT QorLocalServerCreate(const CLSID& clsid, const std::string& command, IDi
   }
   ::kill(pid, SIGTERM);
   return CO_E_SERVER_EXEC_FAILURE;
+}
+
+HRESULT QorAutomationReadReplyForTests(const uint8_t* bytes, size_t size)
+{
+  int fds[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return E_FAIL;
+  size = std::min<size_t>(size, 64u << 10);
+  int buffer = int(2 * size + 4096);
+  ::setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+  ::setsockopt(fds[0], SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+  // The "server" side: the bytes, then the end of the stream; what the client sends is never read.
+  SendAll(fds[1], std::string(reinterpret_cast<const char*>(bytes), size), 1000);
+  ::shutdown(fds[1], SHUT_WR);
+  auto connection = std::make_shared<Connection>(fds[0]);
+  IDispatch* root = nullptr;
+  HRESULT hr = connection->Root(&root);
+  if (SUCCEEDED(hr) && root) {
+    int16_t shortOut = 1;
+    int32_t longOut = 2;
+    QorUnicodeString texts[2] = {"a", "b"};
+    VARIANT args[4];
+    args[0] = BuildVariant(QorUnicodeString("text"));
+    VariantInit(&args[1]);
+    args[1].vt = VT_BYREF | VT_I2;
+    args[1].piVal = &shortOut;
+    VariantInit(&args[2]);
+    args[2].vt = VT_BYREF | VT_I4;
+    args[2].plVal = &longOut;
+    args[3] = BuildSafeArrayVariant(texts, 2);
+    DISPPARAMS params{args, nullptr, 4, 0};
+    VARIANT result;
+    EXCEPINFO info{S_OK, nullptr};
+    hr = root->Invoke(1, IID_QorBaseUnknown, 0, DISPATCH_METHOD, &params, &result, &info, nullptr);
+    VariantClear(&result);
+    SysFreeString(info.bstrDescription);
+    VariantClear(&args[0]);
+    VariantClear(&args[3]);
+    root->Release();
+  }
+  connection.reset();
+  ::close(fds[1]);
+  return hr;
 }
 
 // ---------------------------------------------------------------------------------------------------
