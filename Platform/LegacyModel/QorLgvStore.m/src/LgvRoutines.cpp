@@ -909,6 +909,15 @@ int32_t trouverItyprs(const int32_t* record, int32_t* code)
   return 0;
 }
 
+int32_t ResetDraftingPRJ(int32_t mode)
+{
+  int32_t previous = S().draftingMode;
+  S().draftingMode = mode;
+  return previous;
+}
+
+int32_t GetDraftingPRJ() { return S().draftingMode; }
+
 int32_t jprjmdl()
 {
   Model* m = CurrentModel();

@@ -121,6 +121,11 @@ int32_t gmbrat(const int32_t* model, const int32_t* element, const int32_t* code
                const char* table, const int32_t* one, const char* attribute, const int32_t* index, int32_t* unused,
                double* value, int32_t* error, int32_t tableLength, int32_t attributeLength);
 
+// Drafting layer mode (0 normal, 2 property pages); answers the mode it replaced. Read back with
+// GetDraftingPRJ.
+int32_t ResetDraftingPRJ(int32_t mode);
+int32_t GetDraftingPRJ();
+
 // Project layer: the project flag of the current model (0 without a current model).
 int32_t jprjmdl();
 

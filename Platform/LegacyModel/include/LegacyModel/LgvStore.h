@@ -186,6 +186,7 @@ class Session {
   std::vector<std::string> contexts;  // open error contexts (giuope/giuclo)
   int32_t pendingError = 0;
   int32_t printState = 0;
+  int32_t draftingMode = 0;  // ResetDraftingPRJ
 
  private:
   Session() = default;
