@@ -404,4 +404,36 @@ TEST_F(Store, WindowsAndUserDatabase)
   EXPECT_EQ(Lgv::Session::Get().FindModel(slot)->windows.size(), 2u);
 }
 
+TEST_F(Store, AnnotationDrawingsAreSavedAndLoadedAndBadOnesRefused)
+{
+  LgvFixture f("/tmp/drawing.model");
+  int32_t t = f.ttrs(0, 1, {f.face()});
+  int32_t a = f.annotation(t, 1201);
+  Lgv::Element* e = f.model().Find(a);
+  e->drawnLines.push_back({0, 0, 12.5f, 0, 12.5f, 4});
+  e->drawnTexts.push_back({1, 1, 3, "0.05 A|B"});
+  e->textBox = std::array<float, 4>{0, 12.5f, 0, 4};
+  f.build();
+  std::string text = Lgv::SaveModelText(f.model());
+  std::string error;
+  int32_t slot = Lgv::LoadModelText(text, error);
+  ASSERT_NE(slot, 0) << error;
+  const Lgv::Element* loaded = Lgv::Session::Get().FindModel(slot)->Find(a);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->drawnLines, e->drawnLines);
+  ASSERT_EQ(loaded->drawnTexts.size(), 1u);
+  EXPECT_EQ(loaded->drawnTexts[0].text, "0.05 A|B");
+  EXPECT_EQ(loaded->textBox, e->textBox);
+  EXPECT_EQ(Lgv::SaveModelText(*Lgv::Session::Get().FindModel(slot)), text);
+
+  // Lines of fewer than two points, texts of no height, inverted or non-finite boxes, over-long texts.
+  const std::string head = "QORLGV-MODEL 1\nelement 1 1000 1 0 - -\nelement 2 37 1 0 - -\n";
+  for (const char* bad : {"drawline 2 1 0 0", "drawtext 2 0 0 0 X", "textbox 2 1 0 0 1", "textbox 2 0 1 0 nan",
+                          "drawline 2 2 0 0 1e39 0", "drawline 9 2 0 0 1 1"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(Lgv::LoadModelText(head + bad + "\nend\n", error), 0);
+  }
+  EXPECT_EQ(Lgv::LoadModelText(head + "drawtext 2 0 0 1 " + std::string(300, 'X') + "\nend\n", error), 0);
+}
+
 }  // namespace

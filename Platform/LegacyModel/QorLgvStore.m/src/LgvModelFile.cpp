@@ -146,6 +146,14 @@ std::string Word(std::string w)
   return w;
 }
 
+// A single-precision drawing coordinate.
+float Coordinate(Line& l)
+{
+  double v = l.Double("coordinate");
+  if (std::fabs(v) > 3.4e38) l.Refuse("coordinate out of range");
+  return float(v);
+}
+
 void ReadList(Line& l, std::vector<int32_t>& out, const char* what)
 {
   size_t n = l.Count(what);
@@ -329,6 +337,28 @@ std::unique_ptr<Model> Parse(const std::string& text)
         e.meshTriangles.push_back(k);
       }
       if (nv == 0) l.Refuse("a mesh without vertices");
+    } else if (key == "drawline") {
+      Element& e = need(l, l.Int("element"));
+      size_t n = l.Count("point count", 2);
+      if (n < 2) l.Refuse("a drawn line of fewer than two points");
+      std::vector<float> points;
+      for (size_t i = 0; i < n * 2; ++i) points.push_back(Coordinate(l));
+      e.drawnLines.push_back(std::move(points));
+    } else if (key == "drawtext") {
+      Element& e = need(l, l.Int("element"));
+      DrawnText t;
+      t.x = Coordinate(l);
+      t.y = Coordinate(l);
+      t.size = Coordinate(l);
+      if (!(t.size > 0)) l.Refuse("a drawn text of no height");
+      t.text = l.Text("drawn text", 256);
+      e.drawnTexts.push_back(std::move(t));
+    } else if (key == "textbox") {
+      Element& e = need(l, l.Int("element"));
+      std::array<float, 4> box{};
+      for (float& v : box) v = Coordinate(l);
+      if (box[0] > box[1] || box[2] > box[3]) l.Refuse("a text box whose minimum lies above its maximum");
+      e.textBox = box;
     } else if (key == "geomtype") {
       Element& e = need(l, l.Int("element"));
       e.geometryType = l.Int("geometry type");
@@ -454,6 +484,19 @@ std::string SaveModelText(const Model& m)
       for (float v : e.meshVertices) o << ' ' << Single(v);
       o << ' ' << e.meshTriangles.size() / 3;
       for (int32_t k : e.meshTriangles) o << ' ' << k;
+      o << '\n';
+    }
+    for (const std::vector<float>& line : e.drawnLines) {
+      o << "drawline " << n << ' ' << line.size() / 2;
+      for (float v : line) o << ' ' << Single(v);
+      o << '\n';
+    }
+    for (const DrawnText& t : e.drawnTexts)
+      o << "drawtext " << n << ' ' << Single(t.x) << ' ' << Single(t.y) << ' ' << Single(t.size) << ' ' << Encode(t.text)
+        << '\n';
+    if (e.textBox) {
+      o << "textbox " << n;
+      for (float v : *e.textBox) o << ' ' << Single(v);
       o << '\n';
     }
     for (const std::vector<std::string>& text : e.noteTexts) {

@@ -42,6 +42,12 @@ struct SatelliteEntry {
   int32_t owner = 0;
 };
 
+// A text of a drafting annotation's drawing: its position, height and characters.
+struct DrawnText {
+  float x = 0.0f, y = 0.0f, size = 0.0f;
+  std::string text;
+};
+
 struct PathEntry {
   int32_t type = 0;
   int32_t element = 0;
@@ -76,6 +82,11 @@ struct Element {
   std::vector<int32_t> meshTriangles;
   // Drafting note: its texts, each a list of lines (tcgltn, tcglts, tcgltl).
   std::vector<std::vector<std::string>> noteTexts;
+  // Drawing of a drafting annotation, in the annotation's plane: polylines ((x, y) pairs), texts, and the box
+  // of its text block (x min, x max, y min, y max) when the model gives one.
+  std::vector<std::vector<float>> drawnLines;
+  std::vector<DrawnText> drawnTexts;
+  std::optional<std::array<float, 4>> textBox;
 };
 
 // A named window (legacy view) of a model.

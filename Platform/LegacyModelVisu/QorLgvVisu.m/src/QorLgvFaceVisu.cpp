@@ -60,3 +60,30 @@ QOR_EXTENSION_OF(QorLgvFaceVisu, "QorModelSurface")
 QOR_EXTENSION_OF(QorLgvFaceVisu, "QorSolFsur")
 QOR_TIE(QorI3DGeoVisu, QorLgvFaceVisu)
 QOR_PRECONDITION(QorLgvFaceVisu, QorI3DGeoVisu, QorLgvHasMesh)
+
+// The 3D display of a legacy model, from its master: the meshed faces of its solids, then its annotation sets
+// (each set shows its own content), in element order.
+class QorLgvMasterVisu : public QorExtIVisu {
+  QOR_DECLARE_CLASS(QorLgvMasterVisu)
+public:
+  QorRep* BuildRep() override
+  {
+    auto* orvex = dynamic_cast<QorImplementationOrvex*>(GetImpl());
+    Lgv::Model* model = orvex ? Lgv::Session::Get().FindModel(orvex->GetSlot()) : nullptr;
+    if (!model) return nullptr;
+    auto* bag = new Qor3DBagRep;
+    std::vector<int32_t> shown;
+    for (int32_t type : {24, 1003})
+      for (const auto& [n, e] : model->elements)
+        if (e.type == type) shown.push_back(n);
+    for (int32_t n : shown) {
+      QorBaseUnknown* member = QorIABindInterface(n, IID_QorI3DGeoVisu, model->slot);
+      if (!member) continue;
+      if (QorRep* rep = static_cast<QorI3DGeoVisu*>(member)->GetRep()) bag->AddChild(rep);
+      member->Release();
+    }
+    return bag;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorLgvMasterVisu, QorExtIVisu, QorKindDataExtension, "Qor_1000_1", "LegacyModelVisu")
+QOR_TIE(QorI3DGeoVisu, QorLgvMasterVisu)
