@@ -12,11 +12,17 @@
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecObjectExt.h"
 
-// A feature type whose folded build fails (as a feature library's build meeting bad input).
+// A feature type whose folded build fails (as a feature library's build meeting bad input), or meets an
+// update cycle.
+static bool gCycle = false;
 class QorShmTestFailingBuild : public QorMfShapeFeature {
   QOR_DECLARE_CLASS(QorShmTestFailingBuild)
 public:
-  int Build() override { QOR_RAISE(new QorShmInputError(0x20001, "ShmInputErr1", "QorShmErrorMsg")); }
+  int Build() override
+  {
+    if (gCycle) (new QorMfErrUpdateCycle())->Throw(__FILE__, __LINE__);
+    QOR_RAISE(new QorShmInputError(0x20001, "ShmInputErr1", "QorShmErrorMsg"));
+  }
 };
 QOR_IMPLEMENT_CLASS(QorShmTestFailingBuild, QorMfShapeFeature, QorKindDataExtension, "Failing_FD", "SheetModelerTests")
 QOR_TIE(QorISpecObject, QorShmTestFailingBuild)
@@ -232,5 +238,19 @@ TEST_F(ShmAutoTest, BuildErrorsOfTheGeneratedToolBecomeTheAutomaticFeaturesUpdat
   ASSERT_TRUE(thrown);
   EXPECT_TRUE(thrown->IsAKindOf("QorMfErrUpdate")) << thrown->ClassName();
   EXPECT_TRUE(QorIUpdateError_var(static_cast<QorBaseUnknown*>(automatic))->IsInError());
+  thrown->Flush();
+  // An update cycle passes through as it is.
+  gCycle = true;
+  failing->SetUpToDate(0);
+  automatic->SetUpToDate(0);
+  thrown = nullptr;
+  try {
+    automatic->Update(QorIDomain_var());
+  } catch (QorError* e) {
+    thrown = e;
+  }
+  gCycle = false;
+  ASSERT_TRUE(thrown);
+  EXPECT_TRUE(thrown->IsAKindOf("QorMfErrUpdateCycle"));
   thrown->Flush();
 }

@@ -13,6 +13,7 @@
 #include "QorIShmShapeFeatureBody.h"
 #include "QorEShmFeatAdapter.h"
 #include "QorIShmMember.h"
+#include "QorEShmCCP.h"
 #include "QorShmCCPManager.h"
 
 #include "QorMechanicalModeler/QorMfCCP.h"
@@ -47,6 +48,13 @@ QOR_TIE(QorIShapeInOutAccess, QorShmTestPocketAdapter)
 QOR_TIE(QorIShmResultAccessFP, QorShmTestPocketAdapter)
 QOR_TIE(QorIShmMember, QorShmTestPocketAdapter)
 
+// The parameters' copy/paste as the features library registers it.
+class QorShmTestParmCCP : public QorEShmSheetMetalParmCCP {
+  QOR_DECLARE_CLASS(QorShmTestParmCCP)
+};
+QOR_IMPLEMENT_CLASS(QorShmTestParmCCP, QorEShmSheetMetalParmCCP, QorKindDataExtension, "ShePart", "SheetModelerTests")
+QOR_TIE(QorICutAndPastable, QorShmTestParmCCP)
+
 namespace {
 std::string Name(const QorBaseUnknown* iObject)
 {
@@ -59,15 +67,21 @@ protected:
   void SetUp() override
   {
     ShmPartTest::SetUp();
+    BindRecords();
+    ASSERT_TRUE(manager && caution);
+    EXPECT_EQ(Held(part, "ShePart"), parameters);
+  }
+  // Makes the part bound last a sheet-metal part and takes its interfaces.
+  void BindRecords()
+  {
     QorISpecObject_var su = QorISpecObject_var(
         CreateStartUp("ShePart", "ShePart", "QorISpecObject", cont, "", QorISpecObject_var()), QorAdopt);
     parameters = QorISpecObject_var(su->Instanciate("", cont, 0), QorAdopt);
     shmPart = QorIShmPart_var(static_cast<QorBaseUnknown*>(part));
-    ASSERT_EQ(shmPart->SetSheetMetalParametersFeature(parameters), 0);
+    shmPart->SetSheetMetalParametersFeature(parameters);
     prt = QorIPrtPart_var(static_cast<QorBaseUnknown*>(part));
     manager = QorIShmManageView_var(static_cast<QorBaseUnknown*>(part));
     caution = QorIShmCaution_var(static_cast<QorBaseUnknown*>(part));
-    ASSERT_TRUE(manager && caution);
   }
   void TearDown() override
   {
@@ -497,4 +511,50 @@ TEST_F(ShmViewTest, SavedPartOnQorhost)
   QorISpecObject_var parametersBack = Held(part, "ShePart");
   EXPECT_EQ(Name(Held(parametersBack, "ShmOldCurrFeatFP")), wallName);
   EXPECT_EQ(Name(Held(parametersBack, "ShmOldCurrFeatFD")), wallName);
+}
+
+TEST_F(ShmViewTest, ParametersGoOnlyOnceNoMemberIsLeft)
+{
+  // A feature holding the parameters as its input: the default removal waits for it, the plain one does not.
+  QorISpecObject_var su(CreateStartUp("ShmTestUser", "ShmTestUser", "QorISpecObject", cont, "", QorISpecObject_var()),
+                        QorAdopt);
+  QorISpecAttribute_var(su->AddAttribute("Parms", 23, 1), QorAdopt);
+  QorISpecObject_var user(su->Instanciate("", cont, 0), QorAdopt);
+  QorShmAttr(user, "Parms")->SetSpecObject(parameters, 0, 0, 0);
+  QorICutAndPastable_var ccp(static_cast<QorBaseUnknown*>(parameters));
+  ASSERT_TRUE(ccp);
+  auto inBoundary = [&] {
+    QorListValQorBaseUnknown_var objects, boundary;
+    objects.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(parameters)));
+    ccp->BoundaryRemove(boundary, &objects, nullptr);
+    for (int i = 1; i <= boundary.Size(); ++i)
+      if (boundary[i]->GetImpl() == parameters->GetImpl()) return true;
+    return false;
+  };
+  QorISpecObject_var wall = CreateWall();
+  Insert(wall, MainBody());
+  EXPECT_FALSE(inBoundary());
+  QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(wall))->Remove();
+  EXPECT_TRUE(inBoundary());
+}
+
+TEST_F(ShmViewTest, EditorActivationAppliesTheViewOfThePartShown)
+{
+  // The frame's layout exists before the part's view manager is made: the manager follows the editors.
+  QorApplicationFrame::GetFrame();
+  QorSession::GetPtrSession()->CloseAll();
+  Bind(QorDocumentServices::New("QorPart"));
+  BindRecords();
+  QorISpecObject_var wall = CreateWall();
+  Insert(wall, MainBody());
+  Flatten(wall, 10, 10, 1);
+  MakeCurrent(wall);
+  QorApplicationFrame::GetFrame()->OpenEditor(doc);
+  ASSERT_EQ(manager->SwapView(), 1);
+  EXPECT_TRUE(QorMMUIResultAccess::GetInterface() == IID_QorIShmResultAccessFP);
+  // An editor showing no part, then another part's folded view; back to this part: flattened again.
+  QorApplicationFrame::GetFrame()->OpenEditor(QorDocumentServices::New("QorProduct"));
+  QorMMUIResultAccess::SetInterface(IID_QorIMMResultAccess);
+  QorApplicationFrame::GetFrame()->OpenEditor(doc);
+  EXPECT_TRUE(QorMMUIResultAccess::GetInterface() == IID_QorIShmResultAccessFP);
 }

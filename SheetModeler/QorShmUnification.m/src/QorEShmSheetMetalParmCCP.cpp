@@ -23,8 +23,16 @@ int QorEShmSheetMetalParmCCP::BoundaryRemove(QorListValQorBaseUnknown_var& ioBou
                                              const QorListValQorBaseUnknown_var* iObjects, const QorFormat* iFormat)
 {
   QorShmTraceNote(" -> <- QorEShmSheetMetalParmCCP::BoundaryRemove - Delete?");
+  // The part of the parameters feature (through its container when it is no mechanical feature).
   QorIMechanicalFeature_var mechanical(GetImpl());
-  QorIPrtPart_var part(static_cast<QorBaseUnknown*>(mechanical ? mechanical->GetPart() : QorISpecObject_var()));
+  QorISpecObject_var partObject = mechanical ? mechanical->GetPart() : QorISpecObject_var();
+  if (!partObject) {
+    QorISpecObject_var self(GetImpl());
+    QorIContainer_var container(self ? self->GetFeatContainer() : nullptr, QorAdopt);
+    QorIPrtContainer_var prt(static_cast<QorBaseUnknown*>(container));
+    if (prt) partObject = prt->GetPart();
+  }
+  QorIPrtPart_var part(static_cast<QorBaseUnknown*>(partObject));
   QorINewDescendants_var body(static_cast<QorBaseUnknown*>(part ? part->GetMainTool() : QorIBasicTool_var()));
   std::unique_ptr<QorListValQorBaseUnknown_var> members(body ? body->ListChildren("QorIShmFeature") : nullptr);
   if (!members || members->Size() == 0) return ObjectCCP_SPEC::BoundaryRemove(ioBoundary, iObjects, iFormat);
