@@ -558,3 +558,52 @@ TEST_F(ShmViewTest, EditorActivationAppliesTheViewOfThePartShown)
   QorApplicationFrame::GetFrame()->OpenEditor(doc);
   EXPECT_TRUE(QorMMUIResultAccess::GetInterface() == IID_QorIShmResultAccessFP);
 }
+
+TEST_F(ShmViewTest, ResultAccessPerViewOfWallsAndAutomaticFeatures)
+{
+  QorISpecObject_var wall = CreateWall(), automatic = CreateAuto();
+  Insert(wall, MainBody());
+  Insert(automatic, wall);
+  auto ask = [](const QorISpecObject_var& f, const IID& iid, bool geo) {
+    void* p = nullptr;
+    if (FAILED(static_cast<QorBaseUnknown*>(f)->QueryInterface(iid, &p)) || !p) return QorISpecObject_var();
+    auto* access = static_cast<QorIResultAccess*>(static_cast<QorBaseUnknown*>(p));
+    QorISpecObject* out = nullptr;
+    if (geo)
+      access->GetGeoFeature(&out);
+    else
+      access->GetResultFeature(&out);
+    QorBaseUnknown* symbol = access;
+    EXPECT_EQ(access->GetSymbol(&symbol), E_NOTIMPL);
+    EXPECT_EQ(symbol, nullptr);
+    access->Release();
+    QorISpecObject_var r(out);
+    if (out) out->Release();
+    return r;
+  };
+  QorISpecObject_var fd = Held(wall, "ShmComponentFD"), fp = Held(wall, "ShmComponentFP");
+  // A wall: its folded component stands for it in both views; each view shows its component's output.
+  EXPECT_EQ(ask(wall, IID_QorIMMResultAccess, true), fd);
+  EXPECT_EQ(ask(wall, IID_QorIShmResultAccessFP, true), fd);
+  QorISpecObject_var folded = ask(wall, IID_QorIMMResultAccess, false);
+  ASSERT_TRUE(folded);
+  EXPECT_EQ(folded, QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(fd))->GetResultOUT(0));
+  EXPECT_EQ(ask(wall, IID_QorIShmResultAccess, false), folded);
+  Flatten(wall, 30, 20, 1);
+  QorISpecObject_var flat = ask(wall, IID_QorIShmResultAccessFP, false);
+  EXPECT_NEAR(Volume(flat), 600, 1e-6);
+  // An automatic feature stands for itself; it shows its default result until it generates, then its last
+  // generated feature's output.
+  EXPECT_EQ(ask(automatic, IID_QorIShmResultAccessFP, true), automatic);
+  QorISpecObject_var before = ask(automatic, IID_QorIMMResultAccess, false);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before, Held(Held(automatic, "ShmComponentFD"), "ShmDefaultResult"));
+  QorISpecObject_var g1 = CreateWall(), g2 = CreateWall();
+  QorIShmGenerativeFeature_var generator(static_cast<QorBaseUnknown*>(Held(automatic, "ShmComponentFD")));
+  generator->AppendToResult(g1);
+  generator->AppendToResult(g2);
+  Flatten(g2, 10, 20, 2);
+  EXPECT_NEAR(Volume(ask(automatic, IID_QorIShmResultAccessFP, false)), 400, 1e-6);
+  EXPECT_EQ(ask(automatic, IID_QorIMMResultAccess, false),
+            QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(g2))->GetResultOUT(0));
+}
