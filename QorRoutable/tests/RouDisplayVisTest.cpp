@@ -445,3 +445,38 @@ TEST_F(RouDisplayString, ZeroLengthSegment)
     }
   }
 }
+
+// The product's colour is given to the string's bodies and the rectangle's lines.
+TEST_F(RouDisplayString, ColoursFromTheProduct)
+{
+  QorIAsmGraphicProperties_var props(static_cast<QorBaseUnknown*>(instance));
+  ASSERT_TRUE(props);
+  ASSERT_EQ(props->SetColor(10, 20, 30, -1), S_OK);
+  QorI3DGeoVisu_var visu(static_cast<QorBaseUnknown*>(instance));
+  QorRep* bag = visu->GetRep();
+  ASSERT_TRUE(bag);
+  std::vector<QorRouShapePrismRep*> bodies = Bodies(bag);
+  ASSERT_EQ(bodies.size(), 2u);
+  for (auto* b : bodies) {
+    int r, g, bl, a;
+    ASSERT_TRUE(b->GetGraphicAttributeSet().GetColorRGBA(r, g, bl, a));
+    EXPECT_EQ(std::vector<int>({r, g, bl, a}), std::vector<int>({10, 20, 30, 255}));
+    EXPECT_EQ(b->GetGraphicAttributeSet().GetInheritanceMode(), 4);
+  }
+  visu->UnreferenceRep();
+
+  QorIRouRectangle_var rect = Rectangle(3, 2);
+  QorIAsmGraphicProperties_var rectProps(static_cast<QorBaseUnknown*>(rect));
+  ASSERT_TRUE(rectProps);
+  rectProps->SetColor(200, 100, 50, -1);
+  QorI3DGeoVisu_var rectVisu(static_cast<QorBaseUnknown*>(rect));
+  QorRep* lines = rectVisu->GetRep();
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->GetChildCount(), 4);
+  for (int i = 1; i <= 4; ++i) {
+    int r, g, bl, a;
+    ASSERT_TRUE(lines->GetChild(i)->GetGraphicAttributeSet().GetColorRGBA(r, g, bl, a));
+    EXPECT_EQ(std::vector<int>({r, g, bl}), std::vector<int>({200, 100, 50}));
+  }
+  rectVisu->UnreferenceRep();
+}
