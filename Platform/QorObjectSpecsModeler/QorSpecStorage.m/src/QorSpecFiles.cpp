@@ -6,6 +6,7 @@
 #include "Kernbase/QorSystemHelpers.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -78,9 +79,11 @@ void ResolvePending(QorDocData* d, const QorUnicodeString& target)
   if (pending == d->pendingLinks.end()) return;
   QorDocument* other = QorSession::GetPtrSession()->FindDocument(target);
   if (!other) return;
-  // Holders still unresolved afterwards register again.
-  std::unordered_set<uint64_t> holders = std::move(pending->second);
+  // Holders still unresolved afterwards register again. Walked in tag order: objects read together
+  // lie together in memory.
+  std::vector<uint64_t> holders(pending->second.begin(), pending->second.end());
   d->pendingLinks.erase(pending);
+  std::sort(holders.begin(), holders.end());
   const auto& targets = other->Data()->containers;
   auto targetOf = [&](const Unresolved& u) {
     return u.container < targets.size() ? targets[u.container]->members.Find(u.tag) : nullptr;
