@@ -216,3 +216,25 @@ TEST_F(RouArea, PrismsSumTheirContoursBetweenTheirPlanes)
   EXPECT_EQ(positive.Size(), 0);
   ::unsetenv("ROUTABLE_BYPASS");
 }
+
+TEST_F(RouArea, TheBuildOfALinesLoopTellsWhetherItIsBroken)
+{
+  struct Case {
+    int sides;
+    unsigned char broken;
+  } cases[] = {{4, 0}, {2, 1}};
+  for (auto& c : cases) {
+    QorListValQorIRouLineConnector_var all = Square(10, false), some;
+    for (int i = 1; i <= c.sides; ++i) some.Append(all[i]);
+    QorIRouLinesLoop_var loop = Loop(some);
+    unsigned char broken = 9;
+    loop->GetSpecIsBroken(broken);
+    EXPECT_EQ(broken, 1);  // until built
+    QorIProduct_var ref(QorIProduct_var(static_cast<QorBaseUnknown*>(loop))->GetReferenceProduct(), QorAdopt);
+    QorISpecObject_var feature(static_cast<QorBaseUnknown*>(ref));
+    feature->SetUpToDate(0);
+    feature->Update(QorIDomain_var());
+    loop->GetSpecIsBroken(broken);
+    EXPECT_EQ(broken, c.broken) << c.sides;
+  }
+}

@@ -354,3 +354,19 @@ TEST_F(RouJoin, ConcatenateJoinsCoincidentEndsOfSiblingStrings)
   master->GetStringLength(QorIMovable_var(), length);
   EXPECT_NEAR(length, 500, 1e-2);
 }
+
+TEST_F(RouSegments, TheBuildTurnsASupportRunningAgainstItsNodes)
+{
+  ASSERT_EQ(Build({QorMathPoint(0, 0, 0), QorMathPoint(100, 0, 0)}), S_OK);
+  ASSERT_EQ(Segment(1)->SetSupportLine(QorIMovable_var(), QorMathLine(QorMathPoint(100, 0, 0), QorMathVector(-1, 0, 0))), S_OK);
+  QorISpecObject_var ref(QorIProduct_var(instance->GetReferenceProduct(), QorAdopt).Ptr());
+  ref->SetUpToDate(0);
+  ref->Update(QorIDomain_var());
+  QorMathLine support;
+  Segment(1)->GetSupportLine(QorIMovable_var(), support);
+  RouExpectPoint(support.GetOrigin(), 0, 0, 0);
+  EXPECT_NEAR(support.GetDirection().GetX(), 1, 1e-12);
+  QorMathPlane plane;
+  Segment(1)->GetOrientationPlane(QorIMovable_var(), plane);
+  EXPECT_NEAR(plane.GetFirstDirection().GetX(), 1, 1e-12);
+}

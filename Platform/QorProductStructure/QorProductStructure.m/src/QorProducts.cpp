@@ -510,16 +510,16 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorPrdMultiDeleteNotif, QorNotification, QorKindCla
 QorAsmPartUpdt::QorAsmPartUpdt() {}
 QorAsmPartUpdt::~QorAsmPartUpdt() {}
 int QorAsmPartUpdt::Build() { return 0; }
-int QorAsmPartUpdt::Update(const QorIDomain_var&) { return Build(); }
+int QorAsmPartUpdt::Update(const QorIDomain_var& iDomain) { return QorSpecObjectExt::Update(iDomain); }
 HRESULT QorAsmPartUpdt::QueryInterface(const IID& iid, void** out)
 {
   if (out && iid == IID_QorIProduct) {
     *out = QorPrdProductOf(GetImpl());
     return *out ? S_OK : E_NOINTERFACE;
   }
-  return QorExtensionAdapter::QueryInterface(iid, out);
+  return QorSpecObjectExt::QueryInterface(iid, out);
 }
-QOR_IMPLEMENT_CLASS_NOCREATE(QorAsmPartUpdt, QorExtensionAdapter, QorKindClass, "QorNull",
+QOR_IMPLEMENT_CLASS_NOCREATE(QorAsmPartUpdt, QorSpecObjectExt, QorKindClass, "QorNull",
                              "QorProductStructure1")
 
 QorIProduct* PrdGiveDocRootProduct(QorBaseUnknown* iDocument)

@@ -6,6 +6,7 @@
 #pragma GCC visibility push(default)
 #include "Kernbase/QorCallback.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecObjectExt.h"
 #include "QorProductStructure/QorIAsmGraphicProperties.h"
 #include "QorProductStructure/QorIMovable.h"
 #include "QorProductStructure/QorIProduct.h"
@@ -66,16 +67,16 @@ public:
   explicit QorPrdMultiDeleteNotif(int iMode = -1) : QorNotification(iMode) {}
 };
 
-// Base of the build extensions of features held by products: the product holding the feature answers
-// for it (QueryInterface of QorIProduct goes to that product).
-class QorAsmPartUpdt : public QorExtensionAdapter {
+// Base of the build extensions of features held by products: a feature extension whose product (the
+// product holding the feature) answers QorIProduct for it.
+class QorAsmPartUpdt : public QorSpecObjectExt {
   QOR_DECLARE_CLASS(QorAsmPartUpdt)
 public:
   QorAsmPartUpdt();
   ~QorAsmPartUpdt() override;
   HRESULT QueryInterface(const IID& iid, void** out) override;
-  using QorExtensionAdapter::QueryInterface;
-  virtual int Build();
-  virtual int Update(const QorIDomain_var& iDomain);
+  using QorSpecObjectExt::QueryInterface;
+  int Build() override;
+  int Update(const QorIDomain_var& iDomain) override;
 };
 #pragma GCC visibility pop
