@@ -14,13 +14,18 @@
 #include "QorIRouPartConnection.h"
 #include "QorIRouPlaneConnector.h"
 #include "QorIRouPointConnector.h"
+#include "QorIRouPrism.h"
 #include "QorIRouProduct.h"
+#include "QorIRouRectangle.h"
 #include "QorIRouSegment.h"
 #include "QorIRouSegmentsString.h"
 #include "QorProductStructure/QorIConnector.h"
 #include "RouModelFixture.h"
 
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 QorISpecAttribute_var Attr(const QorISpecObject_var& s, const char* n)
@@ -245,4 +250,63 @@ TEST_F(RouConnection, TheNodeBuilderMovesOrBreaksInnerNodes)
     else
       RouExpectPoint(p, 100, 0, 0);
   }
+}
+
+TEST_F(RouConnection, ConnectionsAndAreasSaveAndLoadAndStillFollowTheirMasters)
+{
+  QorBaseUnknown_var master = MasterLine(QorMathLine(QorMathPoint(0, 0, 0), QorMathVector(1, 0, 0)));
+  QorIRouSegmentsString_var slave = Make({QorMathPoint(50, 130, 10), QorMathPoint(50, 30, 10)});
+  QorIRouBranchConnection_var branch;
+  ASSERT_EQ(End(slave)->Branch(master, branch), S_OK);
+  Rebuild(branch);
+  QorIRouRectangle_var rectangle;
+  Root()->AddRectangle(Axis(), "RoutableRectangle", QorMathTransformation(), 400, 250, rectangle);
+  QorIRouPrism_var prism;
+  Root()->AddPrism(Axis(), "RoutablePrism", QorMathTransformation(), QorMathPlane(QorMathPoint(0, 0, 3000), QorMathVector(0, 0, 1)),
+                   QorMathPlane(QorMathPoint(0, 0, 0), QorMathVector(0, 0, 1)), QorRouPrismVisuSolid, prism, 0, nullptr);
+  prism->AddPositiveContour(QorIRouContour_var(static_cast<QorBaseUnknown*>(rectangle)));
+
+  std::string dir = (std::filesystem::temp_directory_path() / ("qorroucnx-" + std::to_string(::getpid()))).string();
+  std::filesystem::create_directories(dir);
+  std::string path = dir + "/Cnx.QorProduct";
+  QorUnicodeString message;
+  ASSERT_EQ(QorDocumentServices::SaveAs(doc, QorUnicodeString(path.c_str()), &message), S_OK) << message.ToUtf8();
+  master = QorBaseUnknown_var();
+  slave = QorIRouSegmentsString_var();
+  branch = QorIRouBranchConnection_var();
+  rectangle = QorIRouRectangle_var();
+  prism = QorIRouPrism_var();
+  reference = root = instance = QorIProduct_var();
+  Reset();
+  QorDocument* loaded = nullptr;
+  ASSERT_EQ(QorDocumentServices::Open(QorUnicodeString(path.c_str()), loaded, &message), S_OK) << message.ToUtf8();
+  root = QorIProduct_var(PrdGiveDocRootProduct(loaded), QorAdopt);
+  QorIContainer_var prod(loaded->GetContainer("QorProdCont"), QorAdopt);
+  QorListValQorIRouConnection_var all;
+  QorIRouFactory_var(static_cast<QorBaseUnknown*>(prod))->ListConnections(all);
+  ASSERT_EQ(all.Size(), 1);
+  QorIRouBranchConnection_var again(static_cast<QorBaseUnknown*>(all[1]));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->IsValid(0), S_OK);
+  QorIRouSegment_var s;
+  again->GetSlaveSegment(s);
+  ASSERT_TRUE(s);
+  QorIProduct_var runProduct;
+  again->GetMasterProduct(runProduct);
+  ASSERT_TRUE(runProduct);
+  QorListValQorBaseUnknown_var* prisms = root->ListChildren("QorIRouPrism");
+  ASSERT_TRUE(prisms);
+  double area = 0, height = 0;
+  QorMathPoint centre;
+  QorIRouPrism_var p((*prisms)[1].Ptr());
+  delete prisms;
+  p->GetAreaCenterAndSize(Axis(), centre, area);
+  p->GetHeight(height);
+  EXPECT_NEAR(area, 100000, 1e-6);
+  EXPECT_NEAR(height, 3000, 1e-9);
+  // The loaded connection's update subscribes it; a move of its master then reaches the slave.
+  Rebuild(again);
+  QorIRouProduct_var(static_cast<QorBaseUnknown*>(runProduct))->SetPosition(Axis(), QorMathTransformation(QorMathVector(0, 0, 7)));
+  EXPECT_NEAR(Support(s, Axis()).Distance(QorMathPoint(50, 0, 7)), 0, 1e-9);
+  std::filesystem::remove_all(dir);
 }
