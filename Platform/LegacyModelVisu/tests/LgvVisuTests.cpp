@@ -44,4 +44,23 @@ TEST(LgvFaceVisu, FacesWithAMeshAreDrawn)
   EXPECT_EQ(visu->BuildRep(), nullptr);
 }
 
+TEST(LgvFaceVisu, TheMasterShowsTheMeshedFacesOfItsModel)
+{
+  Lgv::Session::Get().CloseAll();
+  LgvFixture f;
+  f.face({0, 0, 0, 10, 0, 0, 0, 10, 0}, {0, 1, 2});
+  f.face();
+  f.face({0, 0, 1, 10, 0, 1, 0, 10, 1}, {0, 1, 2});
+  int32_t slot = f.build();
+  QorBaseUnknown_var master(QorIABindInterface(1, "QorBaseUnknown", slot), QorAdopt);
+  QorI3DGeoVisu_var visu(master);
+  ASSERT_TRUE(visu);
+  QorRep* rep = visu->BuildRep();
+  ASSERT_NE(rep, nullptr);
+  ASSERT_EQ(rep->GetChildCount(), 2);
+  EXPECT_NE(dynamic_cast<QorSurfacicRep*>(rep->GetChild(1)), nullptr);
+  rep->Destroy();
+  Lgv::Session::Get().CloseAll();
+}
+
 }  // namespace

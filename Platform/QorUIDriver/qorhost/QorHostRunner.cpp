@@ -190,6 +190,10 @@ int QorHostRunner::Host::DoAction(const std::vector<std::string>& t, bool& oKnow
     Need(t, 3, 3, "start-class <library> <class>");
     return Act(_session.StartCommand(t[1], t[2]));
   }
+  if (cmd == "end-command") {
+    Need(t, 2, 2, "end-command <class>");
+    return Act(_session.EndCommand(t[1]));
+  }
   if (cmd == "preselect") {
     Need(t, 2, 64, "preselect <path>...");
     return Act(_session.Preselect(std::vector<std::string>(t.begin() + 1, t.end())));

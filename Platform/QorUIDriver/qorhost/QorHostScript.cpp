@@ -39,7 +39,8 @@ std::vector<std::string> QorHostTokenize(const std::string& iLine)
 int QorHostIsCommand(const std::string& iWord)
 {
   static const char* const known[] = {
-      "open", "new", "workbench", "start", "start-class", "preselect", "pick", "indicate", "doubleclick", "edit",
+      "open", "new", "workbench", "start", "start-class", "end-command", "preselect", "pick", "indicate", "doubleclick",
+      "edit",
       "menu", "menu-start", "click-rep", "drag", "select-move", "properties", "push", "set", "text", "spin",
       "select", "check", "file", "ok", "cancel", "close", "apply", "undo", "redo", "view", "save", "save-as",
       "save-box", "export-step", "render", "render-png", "expect-refused", "expect-message", "expect-state",

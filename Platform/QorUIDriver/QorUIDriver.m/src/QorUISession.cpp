@@ -503,6 +503,18 @@ std::string QorUISession::StartCommand(const std::string& iLibrary, const std::s
   return "";
 }
 
+std::string QorUISession::EndCommand(const std::string& iClass)
+{
+  QorDiaTransaction t;
+  std::vector<QorCommand*> running = GetEngine()->ListAllRunning();
+  for (auto it = running.rbegin(); it != running.rend(); ++it)
+    if (iClass == (*it)->IsA()) {
+      GetEngine()->CancelCommand(*it);
+      return "";
+    }
+  return "no running command " + iClass;
+}
+
 QorCommand* QorUISession::GetStartedCommand() const
 {
   return QorCommand::IsAlive(_started) && _started->IsRunning() ? _started : nullptr;

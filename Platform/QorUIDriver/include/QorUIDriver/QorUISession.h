@@ -111,6 +111,8 @@ public:
   std::string EnterWorkbench(const std::string& iName);
   std::string StartHeader(const std::string& iHeader);
   std::string StartCommand(const std::string& iLibrary, const std::string& iClass);
+  // Ends the last started running command of that class as the user does (Escape, or unchecking its header).
+  std::string EndCommand(const std::string& iClass);
   // The command last started by StartHeader or StartCommand (null when it ended).
   QorCommand* GetStartedCommand() const;
 

@@ -1,0 +1,379 @@
+// The browser context shared by the tolerancing browser commands, its warnings and error spy, the update
+// manager and the set-display updates, and the 3D and related-surfaces display commands.
+#include "QorTPSBrowserTools.h"
+#include "TpsBrowserUI/QorTPSBrowser.h"
+
+#include "Dlgpanel/QorDlgDialog.h"
+#include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorMsgCatalog.h"
+#include "LegacyModel/LgvProcedural.h"
+#include "LegacyModel/QorLgvBinding.h"
+#include "QorApplicationFrame/QorFrmEditor.h"
+#include "QorDialogEngine/QorCleaner.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecEvents.h"
+#include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+#include "QorTPSInterfaces/QorTPSErrorEvent.h"
+#include "QorTPSInterfaces/QorTPSInterfaces.h"
+#include "QorVisualization/QorIVisu.h"
+#include "TpsBrowserUI/QorTPSFilter.h"
+#include "TpsLegacyFeatures/QorTPS3DGeoVisu.h"
+#include "TpsLegacyFeatures/QorTPSLgvObjects.h"
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorTPSTolUpdate, QorNotification, QorKindClass, "QorNull", "TpsBrowserUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorTPSFilterModifEvent, QorNotification, QorKindClass, "QorNull", "TpsBrowserUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorTPSSettingsEvent, QorNotification, QorKindClass, "QorNull", "TpsBrowserUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorTPSErrorSpy, QorEventSubscriber, QorKindClass, "QorNull", "TpsBrowserUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorTPSUpdateManager, QorEventSubscriber, QorKindClass, "QorNull", "TpsBrowserUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorTPSBrowserCommand, QorCommand, QorKindClass, "QorNull", "TpsBrowserUI")
+QOR_IMPLEMENT_CLASS(QorTPSCmdVisu3D, QorCommand, QorKindClass, "QorNull", "TpsBrowserUI")
+QOR_IMPLEMENT_CLASS(QorTPSCmdRelatedSurf, QorCommand, QorKindClass, "QorNull", "TpsBrowserUI")
+QOR_COMMAND(QorTPSCmdVisu3D)
+QOR_COMMAND(QorTPSCmdRelatedSurf)
+
+QorRawCollPV* QorTPSServices::_LISTEDEFILTRES = nullptr;
+QorTPSUpdateManager* QorTPSUpdateManager::Command = nullptr;
+
+namespace {
+
+QorCallbackManager* LayoutCallbacks()
+{
+  QorFrmLayout* layout = QorFrmLayout::GetCurrentLayout();
+  return layout ? layout->GetCallbackManager() : nullptr;
+}
+
+QorUnicodeString WarningText(const char* iKey)
+{
+  return QorMsgCatalog::BuildMessage("QorTPSWarning", iKey, nullptr, 0, QorUnicodeString(iKey));
+}
+
+using QorTPSBrowserTools::Items;
+
+// The tolerancing side of a document: the document itself (products), else its root (a legacy model's master).
+QorITPSDocument_var TolerancingDocument(QorDocument* iDocument)
+{
+  QorITPSDocument_var document(iDocument);
+  if (!document && iDocument) {
+    QorListValQorBaseUnknown_var roots = iDocument->GetRoots();
+    if (roots.Size() > 0) document = QorITPSDocument_var(roots[1].operator->());
+  }
+  return document;
+}
+
+QorListValQorBaseUnknown_var SetsOf(QorDocument* iDocument)
+{
+  QorITPSDocument_var document = TolerancingDocument(iDocument);
+  QorListValQorBaseUnknown_var out;
+  if (!document) return out;
+  QorITPSList* sets = nullptr;
+  if (SUCCEEDED(document->GetSets(&sets))) out = Items(sets);
+  if (sets) sets->Release();
+  return out;
+}
+
+QorDocument* CurrentDocument()
+{
+  QorFrmEditor* editor = QorFrmEditor::GetCurrentEditor();
+  return editor ? editor->GetDocument() : nullptr;
+}
+
+// The name of the document holding a set: its linkable document, else the file of its legacy model.
+QorUnicodeString DocumentNameOf(QorBaseUnknown* iSet)
+{
+  QorILinkableObject_var linkable(iSet);
+  if (QorDocument* document = !!linkable ? linkable->GetDocument() : nullptr) return document->GetName();
+  auto* orvex = dynamic_cast<QorImplementationOrvex*>(iSet ? iSet->GetImpl() : nullptr);
+  QorIAModel* model = orvex && QorIAModel::CheckAdress(orvex->GetSlot()) ? QorIAModel::FromSlot(orvex->GetSlot()) : nullptr;
+  if (!model) return QorUnicodeString();
+  std::string path = model->GetPathName();
+  return QorUnicodeString(path.substr(path.find_last_of('/') + 1).c_str());
+}
+
+// Browser context state.
+int gActive = 0;
+QorFrmEditor* gEditor = nullptr;
+
+class QorTPSEditorSpy : public QorEventSubscriber {
+public:
+  QorCallback closeId = 0, deactivateId = 0;
+  void OnEditor(QorCallbackEvent, void*, QorNotification*, void*, QorCallback)
+  {
+    if (!gEditor) return;
+    QorTPSServices::UpdateTolSets(TPSUpdateDelete, gEditor);
+    gEditor = nullptr;
+  }
+};
+QorTPSEditorSpy* gEditorSpy = nullptr;
+
+void DeleteChain(QorRawCollPV*& ioChain, bool iDeleteList)
+{
+  if (!ioChain) return;
+  for (int i = ioChain->Size(); i >= 1; --i) delete static_cast<QorTPSFilter*>((*ioChain)[i]);
+  ioChain->RemoveAll();
+  if (iDeleteList) {
+    delete ioChain;
+    ioChain = nullptr;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+void QorTPSWarning::WndWarningNLS(const QorString& iKey) { WndWarning(WarningText(iKey.CastToCharPtr())); }
+
+void QorTPSWarning::WndWarning(const QorUnicodeString& iText)
+{
+  if (!QorApplicationFrame::Exists()) return;
+  QorDialog* main = QorApplicationFrame::GetFrame()->GetMainWindow();
+  if (!main) return;
+  auto* box = new QorDlgNotify(main, QorString("Toto"));
+  box->DisplayBlocked(iText, WarningText("Warning.Title"));
+  box->RequestDelayedDestruction();
+}
+
+QorTPSErrorSpy::QorTPSErrorSpy()
+{
+  if (QorCallbackManager* callbacks = LayoutCallbacks())
+    _id = AddCallback(callbacks, QorTPSErrorEvent::ClassName(), &QorTPSErrorSpy::OnError, nullptr);
+}
+
+QorTPSErrorSpy::~QorTPSErrorSpy()
+{
+  if (QorCallbackManager* callbacks = LayoutCallbacks(); callbacks && _id) RemoveCallback(callbacks, _id);
+}
+
+void QorTPSErrorSpy::OnError(QorCallbackEvent, void*, QorNotification* iEvent, void*, QorCallback)
+{
+  if (auto* error = dynamic_cast<QorTPSErrorEvent*>(iEvent)) QorTPSWarning::WndWarning(error->GetErrorText());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+void QorTPSServices::UpdateTolSets(QorTPSUpdateMode iMode, QorFrmEditor* iEditor)
+{
+  QorFrmEditor* editor = iEditor ? iEditor : QorFrmEditor::GetCurrentEditor();
+  QorDocument* document = editor ? editor->GetDocument() : nullptr;
+  if (!document) return;
+  QorListValQorBaseUnknown_var sets = SetsOf(document);
+  bool rebuilt = false;
+  for (int i = 1; i <= sets.Size(); ++i) {
+    QorBaseUnknown* set = sets[i].operator->();
+    if (!set) continue;
+    switch (iMode) {
+    case TPSUpdateRebuild:
+      if (QorI3DGeoVisu_var visu(set); !!visu) {
+        visu->UnreferenceRep();
+        rebuilt = true;
+      }
+      break;
+    case TPSUpdateRedraw:
+      if (QorIRedrawEvent_var redraw(set); !!redraw) redraw->Redraw();
+      break;
+    case TPSUpdateDelete:
+      if (QorIModelEvents_var events(set); !!events) {
+        auto* deleted = new QorDelete(set->GetImpl());
+        events->Dispatch(deleted);
+      }
+      break;
+    }
+  }
+  // The document's display holds the sets' displays: it is built again with them.
+  if (rebuilt) {
+    QorListValQorBaseUnknown_var roots = document->GetRoots();
+    for (int i = 1; i <= roots.Size(); ++i)
+      if (QorI3DGeoVisu_var visu(roots[i].operator->()); !!visu) visu->UnreferenceRep();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+QorTPSUpdateManager* QorTPSUpdateManager::CreateUpdateManager()
+{
+  if (!Command) Command = new QorTPSUpdateManager;
+  return Command;
+}
+
+void QorTPSUpdateManager::RemoveUpdateManager()
+{
+  if (Command) Command->Release();
+  Command = nullptr;
+}
+
+QorTPSUpdateManager::QorTPSUpdateManager()
+{
+  _spy = new QorTPSErrorSpy;
+  BuildListes();
+  if (QorCallbackManager* callbacks = LayoutCallbacks())
+    _filterChange = AddCallback(callbacks, QorTPSFilterModifEvent::ClassName(), &QorTPSUpdateManager::UpdateSurFilter,
+                                nullptr);
+}
+
+QorTPSUpdateManager::~QorTPSUpdateManager()
+{
+  if (_spy) _spy->Release();
+  if (QorCallbackManager* callbacks = LayoutCallbacks(); callbacks && _filterChange) RemoveCallback(callbacks, _filterChange);
+}
+
+void QorTPSUpdateManager::BuildListes()
+{
+  QorDocument* document = CurrentDocument();
+  if (!document || !TolerancingDocument(document)) return;
+  QorListValQorBaseUnknown_var sets = SetsOf(document);
+  _sets.RemoveAll();
+  _tolerances.RemoveAll();
+  for (int i = 1; i <= sets.Size(); ++i) {
+    QorITPSSet_var set(sets[i].operator->());
+    if (!set) continue;
+    _sets.Append(sets[i]);
+    QorITPSList* components = nullptr;
+    if (SUCCEEDED(set->GetComponents(&components))) {
+      QorListValQorBaseUnknown_var items = Items(components);
+      for (int k = 1; k <= items.Size(); ++k)
+        if (!QorITPSDatumSystem_var(items[k].operator->())) _tolerances.Append(items[k]);
+    }
+    if (components) components->Release();
+  }
+  PRJWarning();
+}
+
+void QorTPSUpdateManager::PRJWarning()
+{
+  // Each set is judged by the administrator of its own model.
+  QorListValQorUnicodeString failing;
+  for (int i = _sets.Size(); i >= 1; --i) {
+    QorBaseUnknown* set = _sets[i].operator->();
+    TPSLgvAdministrator* administrator = QorTPSLgvDataAdministrator::GiveLgvAdministrator(set ? set->GetImpl() : nullptr);
+    const bool valid = !administrator || administrator->projectValid;
+    QorTPSLgvDataAdministrator::ReleaseLgvAdministrator(administrator);
+    if (valid) continue;
+    QorUnicodeString name = DocumentNameOf(set);
+    if (!failing.Locate(name)) failing.Append(name);
+  }
+  for (int i = _reported.Size(); i >= 1; --i)
+    if (!failing.Locate(_reported[i])) _reported.RemovePosition(i);
+  QorUnicodeString text;
+  for (int i = failing.Size(); i >= 1; --i) {
+    if (_reported.Locate(failing[i])) continue;
+    text += "\n";
+    text += failing[i];
+    _reported.Append(failing[i]);
+  }
+  if (!text.IsEmpty()) {
+    QorUnicodeString message = WarningText("PRJ.Text");
+    message += text;
+    QorTPSWarning::WndWarning(message);
+  }
+}
+
+void QorTPSUpdateManager::ActionVisuTPS()
+{
+  QorListValQorBaseUnknown_var list = _tolerances;
+  for (int i = 1; i <= list.Size(); ++i)
+    if (QorITPSFilteredElement_var mark(list[i].operator->()); !!mark) mark->SetFiltered(0);
+  if (QorTPSFilter::LISTE_DE_FILTRES_COURANT)
+    for (int f = 1; f <= QorTPSFilter::LISTE_DE_FILTRES_COURANT->Size(); ++f)
+      list = static_cast<QorTPSFilter*>((*QorTPSFilter::LISTE_DE_FILTRES_COURANT)[f])->FilterTPSList(list);
+  for (int i = list.Size(); i >= 1; --i)
+    if (QorITPSFilteredElement_var mark(list[i].operator->()); !!mark) mark->SetFiltered(1);
+}
+
+void QorTPSUpdateManager::UpdateVisu()
+{
+  ActionVisuTPS();
+  QorTPSServices::UpdateTolSets(TPSUpdateRebuild, nullptr);
+}
+
+void QorTPSUpdateManager::UpdateSurFilter(QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { UpdateVisu(); }
+
+// ---------------------------------------------------------------------------------------------------------
+int QorTPSBrowserCommand::GetActiveCount() { return gActive; }
+QorFrmEditor* QorTPSBrowserCommand::GetRecordedEditor() { return gEditor; }
+
+QorTPSBrowserCommand::QorTPSBrowserCommand(const QorString& iName) : QorCommand(iName, QorCommandModeUndefined)
+{
+  ++gActive;
+  QorCallbackManager* callbacks = LayoutCallbacks();
+  if ((!gEditor || !gEditorSpy) && callbacks) {
+    if (!gEditorSpy) gEditorSpy = new QorTPSEditorSpy;
+    gEditorSpy->closeId =
+        gEditorSpy->AddCallback(callbacks, QorFrmEditor::EDITOR_CLOSE_ENDED, &QorTPSEditorSpy::OnEditor, nullptr);
+    gEditorSpy->deactivateId =
+        gEditorSpy->AddCallback(callbacks, QorFrmEditor::EDITOR_DEACTIVATED, &QorTPSEditorSpy::OnEditor, nullptr);
+  }
+  if (!gEditor) gEditor = QorFrmEditor::GetCurrentEditor();
+  if (gActive != 1) return;
+  QorTPSUpdateManager* manager = QorTPSUpdateManager::CreateUpdateManager();
+  QorTPSVisuState = 0;
+  if (manager->GetTolSetList().Size() == 0) {
+    QorTPSWarning::WndWarningNLS(QorString("DesignMode.Text"));
+    _declined = 1;
+    RequestDelayedDestruction();
+    return;
+  }
+  if (!QorTPSFilter::LISTE_DE_FILTRES_COURANT) QorTPSFilter::LISTE_DE_FILTRES_COURANT = new QorRawCollPV;
+  if (!QorTPSServices::_LISTEDEFILTRES) QorTPSServices::_LISTEDEFILTRES = new QorRawCollPV;
+  if (GetName() != QorString("QorTPSCmdVisu3D")) QorTPSServices::UpdateTolSets(TPSUpdateRebuild, nullptr);
+  QorTPSServices::UpdateTolSets(TPSUpdateRedraw, nullptr);
+}
+
+QorTPSBrowserCommand::~QorTPSBrowserCommand()
+{
+  if (--gActive > 0) return;
+  QorTPSVisuState = 1;
+  if (gEditorSpy) {
+    if (QorCallbackManager* callbacks = LayoutCallbacks()) {
+      gEditorSpy->RemoveCallback(callbacks, gEditorSpy->closeId);
+      gEditorSpy->RemoveCallback(callbacks, gEditorSpy->deactivateId);
+      gEditorSpy->Release();
+      gEditorSpy = nullptr;
+    }
+    if (_declined) gEditor = nullptr;
+  }
+  if (!_declined) {
+    QorTPSServices::UpdateTolSets(TPSUpdateRedraw, nullptr);
+    QorTPSFilter::DeleteAllFilters();
+    DeleteChain(QorTPSServices::_LISTEDEFILTRES, true);
+    if (gEditor) {
+      if (QorTPSUpdateManager* manager = QorTPSUpdateManager::GetUpdateManager()) {
+        QorListValQorBaseUnknown_var tolerances = manager->GetTPSList();
+        for (int i = 1; i <= tolerances.Size(); ++i)
+          if (QorITPSFilteredElement_var mark(tolerances[i].operator->()); !!mark) mark->SetFiltered(1);
+      }
+      QorTPSServices::UpdateTolSets(TPSUpdateDelete, nullptr);
+    }
+  }
+  QorTPSUpdateManager::RemoveUpdateManager();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+QorTPSCmdVisu3D::QorTPSCmdVisu3D() : QorTPSBrowserCommand(QorString("QorTPSCmdVisu3D"))
+{
+  QorTPSVisuTol3DState = 0;
+  QorTPSServices::UpdateTolSets(TPSUpdateRebuild, nullptr);
+}
+
+QorTPSCmdVisu3D::~QorTPSCmdVisu3D()
+{
+  QorTPSVisuTol3DState = 1;
+  QorTPSServices::UpdateTolSets(TPSUpdateRebuild, nullptr);
+}
+
+QorTPSCmdRelatedSurf::QorTPSCmdRelatedSurf() : QorTPSBrowserCommand(QorString("QorTPSCmdRelatedSurf"))
+{
+  QorTPSVisuRelatedState = 0;
+  QorTPSServices::UpdateTolSets(TPSUpdateRebuild, nullptr);
+  if (QorCallbackManager* callbacks = LayoutCallbacks()) {
+    _subscriber = new QorEventSubscriber;
+    _settings = QorAddCallback(_subscriber, callbacks, QorTPSSettingsEvent::ClassName(),
+                               [](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) {
+                                 QorTPSServices::UpdateTolSets(TPSUpdateRebuild, nullptr);
+                               },
+                               nullptr);
+  }
+}
+
+QorTPSCmdRelatedSurf::~QorTPSCmdRelatedSurf()
+{
+  QorTPSVisuRelatedState = 1;
+  if (QorCallbackManager* callbacks = LayoutCallbacks(); callbacks && _settings) QorRemoveCallback(callbacks, _settings);
+  if (_subscriber) _subscriber->Release();
+  QorTPSServices::UpdateTolSets(TPSUpdateRebuild, nullptr);
+}
