@@ -19,10 +19,13 @@
 #include "QorIRouRectangle.h"
 #include "QorIRouSegment.h"
 #include "QorIRouSegmentsString.h"
+#include "QorLiteralFeatures/QorKweInterfaces.h"
+#include "QorObjectSpecsModeler/QorCutAndPaste.h"
 #include "QorProductStructure/QorIConnector.h"
 #include "RouModelFixture.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -309,4 +312,48 @@ TEST_F(RouConnection, ConnectionsAndAreasSaveAndLoadAndStillFollowTheirMasters)
   QorIRouProduct_var(static_cast<QorBaseUnknown*>(runProduct))->SetPosition(Axis(), QorMathTransformation(QorMathVector(0, 0, 7)));
   EXPECT_NEAR(Support(s, Axis()).Distance(QorMathPoint(50, 0, 7)), 0, 1e-9);
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(RouConnection, CopiesCarryNodeParametersOnlyWhenAskedAndPastedSegmentsLoseTheirConnection)
+{
+  QorIRouSegmentsString_var s = Make({QorMathPoint(0, 0, 0), QorMathPoint(100, 0, 0), QorMathPoint(100, 100, 0)});
+  QorListValQorIRouNode_var nodes;
+  s->ListNodes(nodes);
+  nodes[2]->SetBendRadius(10.0);
+  nodes[2]->SetAngle(1.0);
+  QorISpecObject_var node = GetRefSubObject(QorISpecObject_var(static_cast<QorBaseUnknown*>(nodes[2])));
+  QorICutAndPastable_var ccp(static_cast<QorBaseUnknown*>(node));
+  ASSERT_TRUE(ccp);
+  QorListValQorBaseUnknown_var boundary;
+  ::unsetenv("ROUTABLE_CCP");
+  EXPECT_EQ(ccp->BoundaryExtract(boundary, nullptr, QorFormat::BreakLink()), 0);
+  EXPECT_EQ(boundary.Size(), 0);
+  ::setenv("ROUTABLE_CCP", "1", 1);
+  EXPECT_EQ(ccp->BoundaryExtract(boundary, nullptr, nullptr), 0);  // another format
+  EXPECT_EQ(boundary.Size(), 0);
+  EXPECT_EQ(ccp->BoundaryExtract(boundary, nullptr, QorFormat::BreakLink()), 0);
+  ccp->BoundaryExtract(boundary, nullptr, QorFormat::BreakLink());
+  QorIRweParm_var radius, angle;
+  nodes[2]->GetBendRadiusParam(radius);
+  nodes[2]->GetAngleParam(angle);
+  int r = 0, a = 0;
+  for (int i = 1; i <= boundary.Size(); ++i) {
+    r += boundary[i]->GetImpl() == radius->GetImpl();
+    a += boundary[i]->GetImpl() == angle->GetImpl();
+  }
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(a, 1);
+  ::unsetenv("ROUTABLE_CCP");
+
+  // A pasted segment is tied to no connection.
+  QorBaseUnknown_var master = MasterLine(QorMathLine(QorMathPoint(0, 0, 0), QorMathVector(0, 0, 1)));
+  QorIRouBranchConnection_var branch;
+  ASSERT_EQ(nodes[3]->Branch(master, branch), S_OK);
+  QorISpecObject_var segment = GetRefSubObject(QorISpecObject_var(static_cast<QorBaseUnknown*>(Last(s))));
+  ASSERT_TRUE(Attr(segment, "HasNetwork"));
+  QorBaseUnknown_Associations associations;
+  QorListValQorBaseUnknown_var pasted;
+  pasted.Append(QorBaseUnknown_var(segment->GetImpl()));
+  EXPECT_NE(QorICutAndPastable_var(static_cast<QorBaseUnknown*>(segment))->Update(associations, QorFormat::BreakLink(), pasted), 0);
+  EXPECT_FALSE(Attr(segment, "HasNetwork"));
 }
