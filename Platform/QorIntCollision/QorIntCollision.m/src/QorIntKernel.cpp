@@ -1,0 +1,248 @@
+// Pair relation of two prepared solids over the kernel.
+#include "QorIntCollision/QorIntKernel.h"
+
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeSolid.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace QorIntKernel
+{
+namespace
+{
+bool Finite(const gp_Pnt& p) { return std::isfinite(p.X()) && std::isfinite(p.Y()) && std::isfinite(p.Z()); }
+
+double Volume(const TopoDS_Shape& s)
+{
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(s, props);
+  return props.Mass();
+}
+
+bool ClosedSolid(const TopoDS_Shape& iSolid)
+{
+  bool any = false;
+  for (TopExp_Explorer e(iSolid, TopAbs_SHELL); e.More(); e.Next()) {
+    if (!BRep_Tool::IsClosed(e.Current())) return false;
+    any = true;
+  }
+  return any;
+}
+
+// Adds every vertex of a shape to a box (shapes whose geometry gives no box).
+void AddVertices(const TopoDS_Shape& s, Bnd_Box& ioBox)
+{
+  for (TopExp_Explorer e(s, TopAbs_VERTEX); e.More(); e.Next()) ioBox.Add(BRep_Tool::Pnt(TopoDS::Vertex(e.Current())));
+}
+}  // namespace
+
+double Solid::Area()
+{
+  if (area < 0.) {
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(shape, props);
+    area = std::abs(props.Mass());
+  }
+  return area;
+}
+
+TopAbs_State Solid::Classify(const gp_Pnt& iPoint, double iTolerance)
+{
+  if (!classifier) {
+    classifier = std::make_unique<BRepClass3d_SolidClassifier>();
+    classifier->Load(shape);
+  }
+  classifier->Perform(iPoint, iTolerance);
+  return classifier->State();
+}
+
+bool Prepare(const TopoDS_Shape& iShape, Solid& oSolid, std::string& oWhy)
+{
+  oSolid = Solid();
+  if (iShape.IsNull()) {
+    oWhy = "no shape";
+    return false;
+  }
+  try {
+    std::vector<TopoDS_Shape> solids;
+    Bnd_Box open;
+    for (TopExp_Explorer e(iShape, TopAbs_SOLID); e.More(); e.Next()) {
+      if (ClosedSolid(e.Current())) solids.push_back(e.Current());
+      else BRepBndLib::Add(e.Current(), open), AddVertices(e.Current(), open);
+    }
+    // Faces outside solids: sewn, each closed shell made a solid.
+    BRepBuilderAPI_Sewing sewing;
+    int faces = 0;
+    for (TopExp_Explorer e(iShape, TopAbs_FACE, TopAbs_SOLID); e.More(); e.Next(), ++faces) sewing.Add(e.Current());
+    if (faces) {
+      sewing.Perform();
+      TopoDS_Shape sewn = sewing.SewedShape();
+      int shells = 0;
+      for (TopExp_Explorer e(sewn, TopAbs_SHELL); e.More(); e.Next(), ++shells) {
+        if (BRep_Tool::IsClosed(e.Current())) {
+          BRepBuilderAPI_MakeSolid make(TopoDS::Shell(e.Current()));
+          if (make.IsDone()) solids.push_back(make.Solid());
+        } else {
+          BRepBndLib::Add(e.Current(), open);
+          AddVertices(e.Current(), open);
+        }
+      }
+      for (TopExp_Explorer e(sewn, TopAbs_FACE, TopAbs_SHELL); e.More(); e.Next()) {
+        BRepBndLib::Add(e.Current(), open);
+        AddVertices(e.Current(), open);
+      }
+    }
+    // Whatever stays open is compared through its box.
+    if (!open.IsVoid()) {
+      double x0, y0, z0, x1, y1, z1;
+      open.Get(x0, y0, z0, x1, y1, z1);
+      if (!Finite(gp_Pnt(x0, y0, z0)) || !Finite(gp_Pnt(x1, y1, z1))) {
+        oWhy = "coordinates not finite";
+        return false;
+      }
+      const double grow = 0.005;  // a flat piece still bounds a volume
+      solids.push_back(BRepPrimAPI_MakeBox(gp_Pnt(x0 - grow, y0 - grow, z0 - grow),
+                                           gp_Pnt(x1 + grow, y1 + grow, z1 + grow)).Solid());
+      oSolid.boxed = true;
+    }
+    if (solids.empty()) {
+      oWhy = "no solid, face or shell";
+      return false;
+    }
+    // Outward solids (a reversed solid has a negative volume).
+    double volume = 0.;
+    for (TopoDS_Shape& s : solids) {
+      double v = Volume(s);
+      if (!std::isfinite(v)) {
+        oWhy = "volume not finite";
+        return false;
+      }
+      if (v < 0.) s.Reverse(), v = -v;
+      volume += v;
+    }
+    if (solids.size() == 1) oSolid.shape = solids.front();
+    else {
+      TopoDS_Compound c;
+      BRep_Builder b;
+      b.MakeCompound(c);
+      for (const TopoDS_Shape& s : solids) b.Add(c, s);
+      oSolid.shape = c;
+    }
+    oSolid.volume = volume;
+    TopoDS_Compound boundary;
+    BRep_Builder b;
+    b.MakeCompound(boundary);
+    for (TopExp_Explorer e(oSolid.shape, TopAbs_SHELL); e.More(); e.Next()) b.Add(boundary, e.Current());
+    oSolid.boundary = boundary;
+    BRepBndLib::Add(oSolid.shape, oSolid.box);
+    TopExp_Explorer v(oSolid.shape, TopAbs_VERTEX);
+    if (oSolid.box.IsVoid() || !v.More()) {
+      oWhy = "no vertex";
+      return false;
+    }
+    oSolid.probe = BRep_Tool::Pnt(TopoDS::Vertex(v.Current()));
+    double x0, y0, z0, x1, y1, z1;
+    oSolid.box.Get(x0, y0, z0, x1, y1, z1);
+    if (!Finite(gp_Pnt(x0, y0, z0)) || !Finite(gp_Pnt(x1, y1, z1)) || !Finite(oSolid.probe)) {
+      oWhy = "coordinates not finite";
+      return false;
+    }
+    return true;
+  } catch (const Standard_Failure& f) {
+    oWhy = std::string("kernel failure: ") + (f.GetMessageString() ? f.GetMessageString() : "");
+    return false;
+  }
+}
+
+double Tolerance(const Solid& iA, const Solid& iB)
+{
+  Bnd_Box u = iA.box;
+  u.Add(iB.box);
+  const double diagonal = u.IsVoid() ? 0. : std::sqrt(u.SquareExtent());
+  return std::max(0.01, 1e-6 * diagonal);
+}
+
+namespace
+{
+// Code of a pair whose boundaries lie within eps, from the common volume.
+int TouchingCode(Solid& ioA, Solid& ioB, int iKind, double iEps, bool& oFailed)
+{
+  // Volume of a layer eps thick over the smaller boundary, at most 1 % of the smaller solid (a thin solid
+  // lies wholly within eps of its boundary).
+  const double tolerance =
+    std::min(iEps * std::min(ioA.Area(), ioB.Area()), 0.01 * std::min(ioA.volume, ioB.volume));
+  double common = -1.;
+  try {
+    BRepAlgoAPI_Common op(ioA.shape, ioB.shape);
+    if (op.IsDone() && !op.HasErrors()) common = std::abs(Volume(op.Shape()));
+  } catch (const Standard_Failure&) {
+  }
+  if (common >= 0. && std::isfinite(common)) {
+    if (ioB.volume - common <= tolerance) return iKind == 2 ? 2 : -1;
+    if (ioA.volume - common <= tolerance) return -2;
+    return common > tolerance ? 1 : 2;
+  }
+  // The boolean failed: vertices of each classified in the other.
+  oFailed = true;
+  int bOut = 0, bIn = 0, aOut = 0, aIn = 0;
+  for (TopExp_Explorer e(ioB.shape, TopAbs_VERTEX); e.More(); e.Next()) {
+    TopAbs_State s = ioA.Classify(BRep_Tool::Pnt(TopoDS::Vertex(e.Current())), iEps);
+    bOut += s == TopAbs_OUT, bIn += s == TopAbs_IN;
+  }
+  for (TopExp_Explorer e(ioA.shape, TopAbs_VERTEX); e.More(); e.Next()) {
+    TopAbs_State s = ioB.Classify(BRep_Tool::Pnt(TopoDS::Vertex(e.Current())), iEps);
+    aOut += s == TopAbs_OUT, aIn += s == TopAbs_IN;
+  }
+  if (!bOut) return iKind == 2 ? 2 : -1;
+  if (!aOut) return -2;
+  return (bIn || aIn) ? 1 : 2;
+}
+}  // namespace
+
+Relation Relate(Solid& ioA, Solid& ioB, int iKind, double iClearance, bool iPrune)
+{
+  Relation r;
+  const double eps = Tolerance(ioA, ioB);
+  if (iPrune && ioA.box.Distance(ioB.box) > std::max(eps, iClearance)) return r;
+  try {
+    BRepExtrema_DistShapeShape distance(ioA.boundary, ioB.boundary, Extrema_ExtFlag_MIN);
+    if (!distance.IsDone() || distance.NbSolution() < 1 || !std::isfinite(distance.Value())) {
+      r.failed = true;
+      return r;
+    }
+    const double d = distance.Value();
+    r.point = distance.PointOnShape2(1);
+    if (d <= eps) {
+      r.code = TouchingCode(ioA, ioB, iKind, eps, r.failed);
+      return r;
+    }
+    if (ioA.Classify(ioB.probe, eps) == TopAbs_IN) {
+      r.code = -1;
+      r.point = ioB.probe;
+    } else if (ioB.Classify(ioA.probe, eps) == TopAbs_IN) {
+      r.code = -2;
+      r.point = ioA.probe;
+    } else if (iClearance > 0. && d <= iClearance) {
+      r.code = 3;
+    }
+  } catch (const Standard_Failure&) {
+    r = Relation();
+    r.failed = true;
+  }
+  return r;
+}
+}  // namespace QorIntKernel

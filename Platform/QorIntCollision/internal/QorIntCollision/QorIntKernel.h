@@ -1,0 +1,46 @@
+#pragma once
+// Kernel side of the interference checks: solids prepared once (placed shape, box, boundary, probe point,
+// volume, a reusable point classifier) and the relation code of one pair.
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <Bnd_Box.hxx>
+#include <TopoDS_Shape.hxx>
+#include <gp_Pnt.hxx>
+
+#include <memory>
+#include <string>
+
+namespace QorIntKernel
+{
+struct Solid {
+  TopoDS_Shape shape;     // one solid or a compound of solids, every one closed and outward
+  TopoDS_Shape boundary;  // the shells of shape
+  Bnd_Box box;
+  gp_Pnt probe;           // a point of the boundary
+  double volume = 0.;
+  double area = -1.;      // computed on first need
+  bool boxed = false;     // an open shape replaced by its bounding box
+  std::unique_ptr<BRepClass3d_SolidClassifier> classifier;
+
+  double Area();
+  TopAbs_State Classify(const gp_Pnt& iPoint, double iTolerance);
+};
+
+// Prepares the solid of a shape already placed in world coordinates: solids kept, faces and shells sewn and
+// closed into solids, what stays open replaced by its bounding box, reversed solids turned outward. False
+// (oWhy says why) when the shape gives nothing to compare or holds coordinates that are not finite.
+bool Prepare(const TopoDS_Shape& iShape, Solid& oSolid, std::string& oWhy);
+
+// Tolerance of a pair: max(0.01, 1e-6 x the diagonal of the union of the boxes).
+double Tolerance(const Solid& iA, const Solid& iB);
+
+struct Relation {
+  int code = 0;      // 1, -1, 2, -2, 3, or 0 for no result
+  gp_Pnt point;      // a point of the contact, overlap or nearest approach
+  bool failed = false;
+};
+
+// The code of child B against parent A for the inclusion kind (1, or 2 without contact) and the
+// clearance. iPrune: pairs whose boxes lie farther apart than max(eps, clearance) end at once with no
+// result; without it every pair goes through the kernel's distance and classification.
+Relation Relate(Solid& ioA, Solid& ioB, int iKind, double iClearance, bool iPrune);
+}  // namespace QorIntKernel
