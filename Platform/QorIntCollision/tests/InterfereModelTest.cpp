@@ -7,6 +7,10 @@
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorProductStructure/QorProductStructure.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -178,6 +182,37 @@ TEST_F(ProductPlacement, RotatedAndMovedChild)
   Outcome o = Check({PlacedPath(big, QorMathTransformation(QorMathVector(1000, 0, 0)))},
                   {PlacedPath(small, at(1050))}, 1);
   EXPECT_EQ(o.code, -1);
+  // A part: its result solid, placed by the positions above it.
+  // The part: a 10 x 10 x 10 pad over a square centred on its origin.
+  QorDocument* partDoc = QorDocumentServices::New("QorPart");
+  ASSERT_TRUE(partDoc);
+  QorISpecObject_var part(partDoc->GetRoots()[1].Ptr());
+  QorIContainer* spec = partDoc->GetSpecContainer();
+  QorIContainer_var features(spec);
+  spec->Release();
+  QorISpecObject_var sketch = QorISketchFactory_var(static_cast<QorBaseUnknown*>(features))
+                                ->CreateSketch(QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0),
+                                               QorMathDirection(0, 1, 0), QorISpecObject_var());
+  QorISketch_var sk(static_cast<QorBaseUnknown*>(sketch));
+  sk->OpenEdition();
+  sk->CreateLine(-5, -5, 5, -5);
+  sk->CreateLine(5, -5, 5, 5);
+  sk->CreateLine(5, 5, -5, 5);
+  sk->CreateLine(-5, 5, -5, -5);
+  sk->CloseEdition(0);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(sketch))->Insert(QorISpecObject_var()), S_OK);
+  QorISpecObject_var pad = QorIPrtFactory_var(static_cast<QorBaseUnknown*>(features))->CreatePad(sketch, 10, 0);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(pad))->Insert(QorISpecObject_var()), S_OK);
+  QorMfUpdatePart(part);
+  ASSERT_TRUE(QorMfGetResultBody(pad));
+  // Its solid as the leaf below a placed instance.
+  for (auto [x, code] : std::vector<std::pair<double, int>>{{50, -1}, {100, 1}, {100 + h + 0.02, 0}}) {
+    QorPathElement* path = PlacedPath(TopoDS_Shape(), at(x));
+    ASSERT_TRUE(path);
+    path->RemoveLeafElement();
+    path->AddChildElement(part);
+    EXPECT_EQ(Check({SolidPath(big)}, {path}, 1).code, code) << "part at x = " << x;
+  }
   // A position that is not finite skips the path (no result from a NaN).
   const double nan = std::numeric_limits<double>::quiet_NaN();
   o = Check({SolidPath(big)}, {PlacedPath(small, QorMathTransformation(QorMathVector(nan, 50, 50)))}, 1);

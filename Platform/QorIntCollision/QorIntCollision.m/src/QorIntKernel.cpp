@@ -60,6 +60,20 @@ double Solid::Area()
   return area;
 }
 
+bool Solid::FarFrom(const Bnd_Box& iBox, double iMargin)
+{
+  if (faceBoxes.empty())
+    for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next()) {
+      faceBoxes.emplace_back();
+      BRepBndLib::Add(e.Current(), faceBoxes.back());
+    }
+  Bnd_Box grown = iBox;
+  grown.Enlarge(iMargin);
+  for (const Bnd_Box& f : faceBoxes)
+    if (!f.IsOut(grown)) return false;
+  return true;
+}
+
 TopAbs_State Solid::Classify(const gp_Pnt& iPoint, double iTolerance)
 {
   if (!classifier) {
@@ -217,8 +231,15 @@ Relation Relate(Solid& ioA, Solid& ioB, int iKind, double iClearance, bool iPrun
 {
   Relation r;
   const double eps = Tolerance(ioA, ioB);
-  if (iPrune && ioA.box.Distance(ioB.box) > std::max(eps, iClearance)) return r;
+  const double margin = std::max(eps, iClearance);
+  if (iPrune && ioA.box.Distance(ioB.box) > margin) return r;
   try {
+    if (iPrune && ioA.FarFrom(ioB.box, margin)) {
+      // The boundaries lie farther apart than the margin: nested or disjoint.
+      if (ioA.Classify(ioB.probe, eps) == TopAbs_IN) r.code = -1, r.point = ioB.probe;
+      else if (ioB.Classify(ioA.probe, eps) == TopAbs_IN) r.code = -2, r.point = ioA.probe;
+      return r;
+    }
     BRepExtrema_DistShapeShape distance(ioA.boundary, ioB.boundary, Extrema_ExtFlag_MIN);
     if (!distance.IsDone() || distance.NbSolution() < 1 || !std::isfinite(distance.Value())) {
       r.failed = true;

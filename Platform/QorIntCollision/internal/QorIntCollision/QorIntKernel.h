@@ -1,6 +1,7 @@
 #pragma once
 // Kernel side of the interference checks: solids prepared once (placed shape, box, boundary, probe point,
 // volume, a reusable point classifier) and the relation code of one pair.
+#pragma GCC visibility push(default)
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <Bnd_Box.hxx>
 #include <TopoDS_Shape.hxx>
@@ -8,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace QorIntKernel
 {
@@ -20,8 +22,11 @@ struct Solid {
   double area = -1.;      // computed on first need
   bool boxed = false;     // an open shape replaced by its bounding box
   std::unique_ptr<BRepClass3d_SolidClassifier> classifier;
+  std::vector<Bnd_Box> faceBoxes;  // computed on first need
 
   double Area();
+  // True when no face of the boundary comes within iMargin of the box.
+  bool FarFrom(const Bnd_Box& iBox, double iMargin);
   TopAbs_State Classify(const gp_Pnt& iPoint, double iTolerance);
 };
 
@@ -41,6 +46,9 @@ struct Relation {
 
 // The code of child B against parent A for the inclusion kind (1, or 2 without contact) and the
 // clearance. iPrune: pairs whose boxes lie farther apart than max(eps, clearance) end at once with no
-// result; without it every pair goes through the kernel's distance and classification.
+// result, and pairs where no face box of A comes that near B's box are decided by classifying one point
+// (the boundaries cannot meet); without it every pair goes through the kernel's distance and
+// classification.
 Relation Relate(Solid& ioA, Solid& ioB, int iKind, double iClearance, bool iPrune);
 }  // namespace QorIntKernel
+#pragma GCC visibility pop
