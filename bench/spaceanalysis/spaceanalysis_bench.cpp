@@ -136,6 +136,7 @@ int Run(int n)
     std::string why;
     QorIntKernel::Prepare(scene.area, parent, why);
     std::vector<QorIntKernel::Solid> solids = Prepared(scene.solids);
+    const double prepareTime = Now() - t0;
     std::vector<int> brute(n);
     for (int j = 0; j < n; ++j) brute[j] = QorIntKernel::Relate(parent, solids[j], 1, 0., false).code;
     const double bruteTime = Now() - t0;
@@ -146,9 +147,9 @@ int Run(int n)
       disagree += code != brute[j];
       clash += code == 1;
     }
-    std::printf("N=%d (a) inclusion: model %.3f s, brute force %.3f s (%.1fx), %d outside -1 (%d clash), "
-                "%d disagreements\n",
-                n, modelTime, bruteTime, bruteTime / modelTime, int(n - std::count_if(brute.begin(), brute.end(), [](int c) { return c == -1; })),
+    std::printf("N=%d (a) inclusion: model %.3f s, brute force %.3f s (%.1fx; preparing the solids %.3f s), "
+                "%d outside -1 (%d clash), %d disagreements\n",
+                n, modelTime, bruteTime, bruteTime / modelTime, prepareTime, int(n - std::count_if(brute.begin(), brute.end(), [](int c) { return c == -1; })),
                 clash, disagree);
     failures += disagree;
   }
