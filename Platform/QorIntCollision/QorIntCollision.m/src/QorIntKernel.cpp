@@ -26,7 +26,7 @@ namespace
 {
 bool Finite(const gp_Pnt& p) { return std::isfinite(p.X()) && std::isfinite(p.Y()) && std::isfinite(p.Z()); }
 
-double Volume(const TopoDS_Shape& s)
+double ShapeVolume(const TopoDS_Shape& s)
 {
   GProp_GProps props;
   BRepGProp::VolumeProperties(s, props);
@@ -49,6 +49,32 @@ void AddVertices(const TopoDS_Shape& s, Bnd_Box& ioBox)
   for (TopExp_Explorer e(s, TopAbs_VERTEX); e.More(); e.Next()) ioBox.Add(BRep_Tool::Pnt(TopoDS::Vertex(e.Current())));
 }
 }  // namespace
+
+double Solid::Volume()
+{
+  if (volume >= 0. || std::isnan(volume)) return volume;
+  // Outward solids (a reversed solid has a negative volume).
+  bool reversed = false;
+  volume = 0.;
+  for (TopoDS_Shape& s : solids) {
+    double v = ShapeVolume(s);
+    if (v < 0.) s.Reverse(), v = -v, reversed = true;
+    volume += v;
+  }
+  if (!std::isfinite(volume)) volume = std::nan("");
+  if (reversed) {
+    if (solids.size() == 1) shape = solids.front();
+    else {
+      TopoDS_Compound c;
+      BRep_Builder b;
+      b.MakeCompound(c);
+      for (const TopoDS_Shape& s : solids) b.Add(c, s);
+      shape = c;
+    }
+    classifier.reset();
+  }
+  return volume;
+}
 
 double Solid::Area()
 {
@@ -77,6 +103,7 @@ bool Solid::FarFrom(const Bnd_Box& iBox, double iMargin)
 TopAbs_State Solid::Classify(const gp_Pnt& iPoint, double iTolerance)
 {
   if (!classifier) {
+    Volume();
     classifier = std::make_unique<BRepClass3d_SolidClassifier>();
     classifier->Load(shape);
   }
@@ -137,17 +164,7 @@ bool Prepare(const TopoDS_Shape& iShape, Solid& oSolid, std::string& oWhy)
       oWhy = "no solid, face or shell";
       return false;
     }
-    // Outward solids (a reversed solid has a negative volume).
-    double volume = 0.;
-    for (TopoDS_Shape& s : solids) {
-      double v = Volume(s);
-      if (!std::isfinite(v)) {
-        oWhy = "volume not finite";
-        return false;
-      }
-      if (v < 0.) s.Reverse(), v = -v;
-      volume += v;
-    }
+    oSolid.solids = solids;
     if (solids.size() == 1) oSolid.shape = solids.front();
     else {
       TopoDS_Compound c;
@@ -156,7 +173,6 @@ bool Prepare(const TopoDS_Shape& iShape, Solid& oSolid, std::string& oWhy)
       for (const TopoDS_Shape& s : solids) b.Add(c, s);
       oSolid.shape = c;
     }
-    oSolid.volume = volume;
     TopoDS_Compound boundary;
     BRep_Builder b;
     b.MakeCompound(boundary);
@@ -197,17 +213,21 @@ int TouchingCode(Solid& ioA, Solid& ioB, int iKind, double iEps, bool& oFailed)
 {
   // Volume of a layer eps thick over the smaller boundary, at most 1 % of the smaller solid (a thin solid
   // lies wholly within eps of its boundary).
+  if (!std::isfinite(ioA.Volume()) || !std::isfinite(ioB.Volume())) {
+    oFailed = true;
+    return 0;
+  }
   const double tolerance =
     std::min(iEps * std::min(ioA.Area(), ioB.Area()), 0.01 * std::min(ioA.volume, ioB.volume));
   double common = -1.;
   try {
     BRepAlgoAPI_Common op(ioA.shape, ioB.shape);
-    if (op.IsDone() && !op.HasErrors()) common = std::abs(Volume(op.Shape()));
+    if (op.IsDone() && !op.HasErrors()) common = std::abs(ShapeVolume(op.Shape()));
   } catch (const Standard_Failure&) {
   }
   if (common >= 0. && std::isfinite(common)) {
-    if (ioB.volume - common <= tolerance) return iKind == 2 ? 2 : -1;
-    if (ioA.volume - common <= tolerance) return -2;
+    if (ioB.Volume() - common <= tolerance) return iKind == 2 ? 2 : -1;
+    if (ioA.Volume() - common <= tolerance) return -2;
     return common > tolerance ? 1 : 2;
   }
   // The boolean failed: vertices of each classified in the other.

@@ -18,12 +18,14 @@ struct Solid {
   TopoDS_Shape boundary;  // the shells of shape
   Bnd_Box box;
   gp_Pnt probe;           // a point of the boundary
-  double volume = 0.;
+  std::vector<TopoDS_Shape> solids;  // the solids of shape
+  double volume = -1.;    // computed on first need, with the solids turned outward
   double area = -1.;      // computed on first need
   bool boxed = false;     // an open shape replaced by its bounding box
   std::unique_ptr<BRepClass3d_SolidClassifier> classifier;
   std::vector<Bnd_Box> faceBoxes;  // computed on first need
 
+  double Volume();
   double Area();
   // True when no face of the boundary comes within iMargin of the box.
   bool FarFrom(const Bnd_Box& iBox, double iMargin);
@@ -31,7 +33,8 @@ struct Solid {
 };
 
 // Prepares the solid of a shape already placed in world coordinates: solids kept, faces and shells sewn and
-// closed into solids, what stays open replaced by its bounding box, reversed solids turned outward. False
+// closed into solids, what stays open replaced by its bounding box (reversed solids are turned outward
+// before their first classification or volume). False
 // (oWhy says why) when the shape gives nothing to compare or holds coordinates that are not finite.
 bool Prepare(const TopoDS_Shape& iShape, Solid& oSolid, std::string& oWhy);
 
