@@ -22,6 +22,7 @@
 #include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorObjectSpecsModeler/QorCutAndPaste.h"
 #include "QorProductStructure/QorIConnector.h"
+#include "Plantrevitf/QorIAECInterfaces.h"
 #include "RouModelFixture.h"
 
 #include <cmath>
@@ -31,6 +32,27 @@
 #include <unistd.h>
 
 namespace {
+// A legacy plant connector: a location with a position and two directions.
+class RouTestAECLocation : public QorIAECLocation {
+  QOR_DECLARE_CLASS(RouTestAECLocation)
+public:
+  HRESULT GetPosition(double oPosition[3]) override
+  {
+    oPosition[0] = 10;
+    oPosition[1] = 20;
+    oPosition[2] = 5;
+    return S_OK;
+  }
+  HRESULT GetDirections(double oFirst[3], double oSecond[3]) override
+  {
+    oFirst[0] = oFirst[1] = 0;
+    oFirst[2] = 1;
+    oSecond[0] = 1;
+    oSecond[1] = oSecond[2] = 0;
+    return S_OK;
+  }
+};
+
 QorISpecAttribute_var Attr(const QorISpecObject_var& s, const char* n)
 {
   return s ? QorISpecAttribute_var(s->GetAttribute(n), QorAdopt) : QorISpecAttribute_var();
@@ -356,4 +378,27 @@ TEST_F(RouConnection, CopiesCarryNodeParametersOnlyWhenAskedAndPastedSegmentsLos
   pasted.Append(QorBaseUnknown_var(segment->GetImpl()));
   EXPECT_NE(QorICutAndPastable_var(static_cast<QorBaseUnknown*>(segment))->Update(associations, QorFormat::BreakLink(), pasted), 0);
   EXPECT_FALSE(Attr(segment, "HasNetwork"));
+}
+
+QOR_IMPLEMENT_CLASS_NOCREATE(RouTestAECLocation, QorIAECLocation, QorKindClass, "QorNull", "QorRoutableTests")
+
+TEST_F(RouConnection, ALegacyPlantPartConnectionBuildsFromItsConnectorsLocation)
+{
+  QorIRouProduct_var(static_cast<QorBaseUnknown*>(instance))->SetPosition(Axis(), QorMathTransformation(QorMathVector(100, 0, 0)));
+  QorBaseUnknown_var location(new RouTestAECLocation, QorAdopt);
+  QorIRouSegmentsString_var slave = Make({QorMathPoint(0, 0, 100), QorMathPoint(0, 50, 100), QorMathPoint(5, 50, 60)});
+  QorIRouPartConnection_var connection;
+  ASSERT_EQ(End(slave)->ConnectToAECProduct(instance, location, connection), S_OK);
+  ASSERT_TRUE(connection);
+  QorMathLine alignment;
+  ASSERT_EQ(connection->GetAlignment(Axis(), alignment), S_OK);
+  RouExpectPoint(alignment.GetOrigin(), 110, 20, 5);
+  QorIConnector_var none;
+  connection->GetFaceCtr(none);
+  EXPECT_FALSE(none);
+  EXPECT_EQ(QorIRouNetworkConnection_var(static_cast<QorBaseUnknown*>(connection))->IsValid(0), S_OK);
+  Rebuild(connection);
+  QorMathLine l = Support(Last(slave), Axis());
+  EXPECT_NEAR(l.Distance(QorMathPoint(110, 20, 5)), 0, 1e-9);
+  EXPECT_NEAR(l.GetDirection().GetZ(), -1, 1e-12);  // the last segment arrives at the part
 }

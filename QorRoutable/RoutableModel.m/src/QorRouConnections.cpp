@@ -477,8 +477,14 @@ private:
   }
   QorBaseUnknown_var Connector()
   {
-    QorISpecAttribute_var a = Attr(Spec(GetImpl()), "CnxMasterAECConnector");
-    return a ? QorBaseUnknown_var(a->GetExternal(), QorAdopt) : QorBaseUnknown_var();
+    QorISpecObject_var self = Spec(GetImpl());
+    QorISpecAttribute_var a = Attr(self, "CnxMasterAECConnector");
+    QorBaseUnknown_var linked = a ? QorBaseUnknown_var(a->GetExternal(), QorAdopt) : QorBaseUnknown_var();
+    if (linked || !self) return linked;
+    QorListValQorBaseUnknown_var* held = self->GetImplementationValue("");
+    if (held && held->Size() > 0) linked = (*held)[1];
+    delete held;
+    return linked;
   }
   // S_FALSE when there is nothing to read.
   HRESULT Location(const QorIMovable_var& iAxis, QorMathPoint& oOrigin, QorMathVector& oDirection)

@@ -935,7 +935,12 @@ public:
     QorISpecObject_var c = Connect("RoutableAECPartConnection", iProduct, false);
     QorISpecAttribute_var ctr = Attr(c, "CnxMasterAECConnector"), product = Attr(c, "CnxMasterAECProduct");
     if (ctr && product) {
-      ctr->SetExternal(iConnector.Ptr());
+      // A connector that is no specification object is held for the session.
+      if (ctr->SetExternal(iConnector.Ptr()) != S_OK) {
+        QorListValQorBaseUnknown_var held;
+        held.Append(iConnector);
+        c->SetImplementationValue(held);
+      }
       product->SetSpecObject(iProduct, 0, 0, 0);
     }
     return Finish(c, oConnection);
