@@ -50,7 +50,7 @@ struct Tps3D : ::testing::Test {
   static std::vector<Placed> Build(int32_t iTolerance)
   {
     QorBaseUnknown_var object(QorIABindInterface(iTolerance, "QorBaseUnknown", 1), QorAdopt);
-    QorI3DGeoVisu_var visu(object.operator->());
+    QorI3DGeoVisu_var visu(object.Ptr());
     EXPECT_TRUE(!!visu);
     std::vector<Placed> out;
     if (!visu) return out;
@@ -91,7 +91,7 @@ TEST_F(Tps3D, AnnotationLiesInTheUserDatabasePlaneAndHidesWithTheFilterMark)
   EXPECT_FLOAT_EQ(placed[0].block.GetYMax(), 5.0f);
 
   QorBaseUnknown_var object(QorIABindInterface(m.flat, "QorBaseUnknown", 1), QorAdopt);
-  QorITPSFilteredElement_var mark(object.operator->());
+  QorITPSFilteredElement_var mark(object.Ptr());
   ASSERT_TRUE(!!mark);
   mark->SetFiltered(0);
   placed = Build(m.flat);
@@ -126,7 +126,7 @@ TEST_F(Tps3D, SetsShowNothingWhileTheBrowserIsClosed)
 {
   Model m({0, 1, 0, 0, 0, 1, 0, 0, 0});
   QorBaseUnknown_var set(QorIABindInterface(m.set, "QorBaseUnknown", 1), QorAdopt);
-  QorI3DGeoVisu_var visu(set.operator->());
+  QorI3DGeoVisu_var visu(set.Ptr());
   ASSERT_TRUE(!!visu);
   QorTPSVisuTol3DState = QorTPSVisuRelatedState = 0;
   EXPECT_EQ(visu->BuildRep(), nullptr);

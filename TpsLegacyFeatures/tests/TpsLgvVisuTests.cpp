@@ -101,3 +101,15 @@ TEST(TpsLgvVisu, FrameAndTitleReplaceEarlierOnesAndVanishWithoutHeight)
   EXPECT_EQ(CountKind(bag, "QorTPS2DTextRep"), 0);
   bag->Destroy();
 }
+
+TEST(TpsLgvVisu, APropertyRepresentationNeedsALegacyTolerance)
+{
+  QorTPSPropertiesRep properties;
+  EXPECT_EQ(properties.BuildPropertyRep(QorBaseUnknown_var()), nullptr);
+  auto* plain = new Qor2DBagRep;
+  EXPECT_EQ(properties.BuildPropertyRep(QorBaseUnknown_var(plain)), nullptr);
+  double limits[4] = {1, 2, 3, 4};
+  properties.GetLimits(plain, &limits[0], &limits[1], &limits[2], &limits[3]);
+  EXPECT_EQ(limits[3], 4.0);  // no annotation: untouched
+  plain->Destroy();
+}

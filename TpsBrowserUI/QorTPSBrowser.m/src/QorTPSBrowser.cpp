@@ -55,7 +55,7 @@ QorITPSDocument_var TolerancingDocument(QorDocument* iDocument)
   QorITPSDocument_var document(iDocument);
   if (!document && iDocument) {
     QorListValQorBaseUnknown_var roots = iDocument->GetRoots();
-    if (roots.Size() > 0) document = QorITPSDocument_var(roots[1].operator->());
+    if (roots.Size() > 0) document = QorITPSDocument_var(roots[1].Ptr());
   }
   return document;
 }
@@ -156,7 +156,7 @@ void QorTPSServices::UpdateTolSets(QorTPSUpdateMode iMode, QorFrmEditor* iEditor
   QorListValQorBaseUnknown_var sets = SetsOf(document);
   bool rebuilt = false;
   for (int i = 1; i <= sets.Size(); ++i) {
-    QorBaseUnknown* set = sets[i].operator->();
+    QorBaseUnknown* set = sets[i].Ptr();
     if (!set) continue;
     switch (iMode) {
     case TPSUpdateRebuild:
@@ -180,7 +180,7 @@ void QorTPSServices::UpdateTolSets(QorTPSUpdateMode iMode, QorFrmEditor* iEditor
   if (rebuilt) {
     QorListValQorBaseUnknown_var roots = document->GetRoots();
     for (int i = 1; i <= roots.Size(); ++i)
-      if (QorI3DGeoVisu_var visu(roots[i].operator->()); !!visu) visu->UnreferenceRep();
+      if (QorI3DGeoVisu_var visu(roots[i].Ptr()); !!visu) visu->UnreferenceRep();
   }
 }
 
@@ -220,14 +220,14 @@ void QorTPSUpdateManager::BuildListes()
   _sets.RemoveAll();
   _tolerances.RemoveAll();
   for (int i = 1; i <= sets.Size(); ++i) {
-    QorITPSSet_var set(sets[i].operator->());
+    QorITPSSet_var set(sets[i].Ptr());
     if (!set) continue;
     _sets.Append(sets[i]);
     QorITPSList* components = nullptr;
     if (SUCCEEDED(set->GetComponents(&components))) {
       QorListValQorBaseUnknown_var items = Items(components);
       for (int k = 1; k <= items.Size(); ++k)
-        if (!QorITPSDatumSystem_var(items[k].operator->())) _tolerances.Append(items[k]);
+        if (!QorITPSDatumSystem_var(items[k].Ptr())) _tolerances.Append(items[k]);
     }
     if (components) components->Release();
   }
@@ -239,7 +239,7 @@ void QorTPSUpdateManager::PRJWarning()
   // Each set is judged by the administrator of its own model.
   QorListValQorUnicodeString failing;
   for (int i = _sets.Size(); i >= 1; --i) {
-    QorBaseUnknown* set = _sets[i].operator->();
+    QorBaseUnknown* set = _sets[i].Ptr();
     TPSLgvAdministrator* administrator = QorTPSLgvDataAdministrator::GiveLgvAdministrator(set ? set->GetImpl() : nullptr);
     const bool valid = !administrator || administrator->projectValid;
     QorTPSLgvDataAdministrator::ReleaseLgvAdministrator(administrator);
@@ -267,12 +267,12 @@ void QorTPSUpdateManager::ActionVisuTPS()
 {
   QorListValQorBaseUnknown_var list = _tolerances;
   for (int i = 1; i <= list.Size(); ++i)
-    if (QorITPSFilteredElement_var mark(list[i].operator->()); !!mark) mark->SetFiltered(0);
+    if (QorITPSFilteredElement_var mark(list[i].Ptr()); !!mark) mark->SetFiltered(0);
   if (QorTPSFilter::LISTE_DE_FILTRES_COURANT)
     for (int f = 1; f <= QorTPSFilter::LISTE_DE_FILTRES_COURANT->Size(); ++f)
       list = static_cast<QorTPSFilter*>((*QorTPSFilter::LISTE_DE_FILTRES_COURANT)[f])->FilterTPSList(list);
   for (int i = list.Size(); i >= 1; --i)
-    if (QorITPSFilteredElement_var mark(list[i].operator->()); !!mark) mark->SetFiltered(1);
+    if (QorITPSFilteredElement_var mark(list[i].Ptr()); !!mark) mark->SetFiltered(1);
 }
 
 void QorTPSUpdateManager::UpdateVisu()
@@ -335,7 +335,7 @@ QorTPSBrowserCommand::~QorTPSBrowserCommand()
       if (QorTPSUpdateManager* manager = QorTPSUpdateManager::GetUpdateManager()) {
         QorListValQorBaseUnknown_var tolerances = manager->GetTPSList();
         for (int i = 1; i <= tolerances.Size(); ++i)
-          if (QorITPSFilteredElement_var mark(tolerances[i].operator->()); !!mark) mark->SetFiltered(1);
+          if (QorITPSFilteredElement_var mark(tolerances[i].Ptr()); !!mark) mark->SetFiltered(1);
       }
       QorTPSServices::UpdateTolSets(TPSUpdateDelete, nullptr);
     }

@@ -47,7 +47,7 @@ QorListValQorBaseUnknown_var Components(QorBaseUnknown* iSetOrView, bool iView, 
 bool Contains(const QorListValQorBaseUnknown_var& iList, QorBaseUnknown* iObject)
 {
   for (int i = 1; i <= iList.Size(); ++i)
-    if (Same(iList[i].operator->(), iObject)) return true;
+    if (Same(iList[i].Ptr(), iObject)) return true;
   return false;
 }
 
@@ -165,7 +165,7 @@ QorListValQorBaseUnknown_var QorTPSFilter::FilterTPSList(const QorListValQorBase
         !services)
       return out;
     for (int i = 1; i <= iList.Size(); ++i) {
-      QorITPS_var tps(ImplOf(iList[i].operator->()));
+      QorITPS_var tps(ImplOf(iList[i].Ptr()));
       if (!tps) continue;
       QorUnicodeString name;
       HRESULT rc = _choice == QorTPSFilterChoiceType ? services->GetTypeName(tps.operator->(), name)
@@ -177,13 +177,13 @@ QorListValQorBaseUnknown_var QorTPSFilter::FilterTPSList(const QorListValQorBase
   }
   case QorTPSFilterChoiceValue:
     for (int i = 1; i <= iList.Size(); ++i) {
-      double v = ValueOf(iList[i].operator->());
+      double v = ValueOf(iList[i].Ptr());
       if (v != 0.0 && Compare(_detail, v, _value)) out.Append(iList[i]);
     }
     return out;
   case QorTPSFilterChoiceDefaultTole:
     for (int i = iList.Size(); i >= 1; --i) {
-      QorITechProdSpecification_var spec(iList[i].operator->());
+      QorITechProdSpecification_var spec(iList[i].Ptr());
       if (!!spec && spec->GetDefaultTolerances().Size() > 0) out.Append(iList[i]);
     }
     return out;
@@ -193,7 +193,7 @@ QorListValQorBaseUnknown_var QorTPSFilter::FilterTPSList(const QorListValQorBase
     QorListValQorBaseUnknown_var objects;
     if (!gViews || !gViews->GetViewObjects(_detail, objects)) return out;
     for (int i = 1; i <= iList.Size(); ++i)
-      if (Contains(objects, iList[i].operator->())) out.Append(iList[i]);
+      if (Contains(objects, iList[i].Ptr())) out.Append(iList[i]);
     return out;
   }
   }
@@ -204,27 +204,27 @@ QorListValQorBaseUnknown_var QorTPSFilter::GetTolerancesToFeature(const QorListV
 {
   QorListValQorBaseUnknown_var u;
   for (int f = 1; f <= _features.Size(); ++f) {
-    QorBaseUnknown* x = _features[f].operator->();
+    QorBaseUnknown* x = _features[f].Ptr();
     if (!x) continue;
     // A set is a component too: it stands for its tolerances.
     if (!!QorITPSSet_var(x)) {
       bool ok = false;
       QorListValQorBaseUnknown_var components = Components(x, false, ok);
       for (int i = 1; i <= iList.Size(); ++i)
-        if (Contains(components, iList[i].operator->())) u.Append(iList[i]);
+        if (Contains(components, iList[i].Ptr())) u.Append(iList[i]);
     } else if (!!QorITPSComponent_var(x)) {
       for (int i = iList.Size(); i >= 1; --i)
-        if (Same(iList[i].operator->(), x)) {
+        if (Same(iList[i].Ptr(), x)) {
           u.Append(_features[f]);
           break;
         }
     } else if (!!QorITTRS_var(x)) {
       for (int i = iList.Size(); i >= 1; --i) {
-        QorITPS_var tps(iList[i].operator->());
+        QorITPS_var tps(iList[i].Ptr());
         if (!tps) continue;
         QorListValQorBaseUnknown_var users = QorTPSTTRSServices::GetUserTTRS(tps.operator->());
         for (int k = users.Size(); k >= 1; --k)
-          if (Same(users[k].operator->(), x)) {
+          if (Same(users[k].Ptr(), x)) {
             u.Append(iList[i]);
             break;
           }
@@ -234,12 +234,12 @@ QorListValQorBaseUnknown_var QorTPSFilter::GetTolerancesToFeature(const QorListV
       if (SUCCEEDED(document->GetSets(&sets)) && sets) {
         QorListValQorBaseUnknown_var setItems = Items(sets);
         for (int s = 1; s <= setItems.Size(); ++s) {
-          if (!QorITPSSet_var(setItems[s].operator->())) continue;
+          if (!QorITPSSet_var(setItems[s].Ptr())) continue;
           bool ok = false;
-          QorListValQorBaseUnknown_var components = Components(setItems[s].operator->(), false, ok);
+          QorListValQorBaseUnknown_var components = Components(setItems[s].Ptr(), false, ok);
           for (int c = 1; c <= components.Size(); ++c)
             for (int i = 1; i <= iList.Size(); ++i)
-              if (Same(iList[i].operator->(), components[c].operator->())) {
+              if (Same(iList[i].Ptr(), components[c].Ptr())) {
                 u.Append(iList[i]);
                 break;
               }
@@ -257,13 +257,13 @@ QorListValQorBaseUnknown_var QorTPSFilter::GetTolerancesToFeature(const QorListV
         associated = QorTPSTTRSServices::GetTolerancesAssociatedToGeom(x);
       }
       for (int i = 1; i <= iList.Size(); ++i)
-        if (Contains(associated, iList[i].operator->())) u.Append(iList[i]);
+        if (Contains(associated, iList[i].Ptr())) u.Append(iList[i]);
     }
   }
   if (_features.Size() < 2) return u;
   QorListValQorBaseUnknown_var unique;
   for (int i = 1; i <= u.Size(); ++i)
-    if (!Contains(unique, u[i].operator->())) unique.Append(u[i]);
+    if (!Contains(unique, u[i].Ptr())) unique.Append(u[i]);
   return unique;
 }
 
@@ -298,12 +298,12 @@ QorUnicodeString QorTPSFilter::GetAssociatedMessage()
     return key("DTole");
   case QorTPSFilterChoiceFeature:
     if (_features.Size() == 1) {
-      QorBaseUnknown* feature = _features[1].operator->();
+      QorBaseUnknown* feature = _features[1].Ptr();
       QorITechProdSpecification_var spec(feature);
       if (!!spec) {
         QorBaseUnknown_var element = spec->GetTolerancedElement();
-        if (element.operator->()) {
-          text += FirstIdentificator(element.operator->());
+        if (element.Ptr()) {
+          text += FirstIdentificator(element.Ptr());
           text += " -> ";
         }
       }
@@ -338,7 +338,7 @@ int QorTPSFilter::operator==(const QorTPSFilter& iOther) const
   case QorTPSFilterChoiceFeature:
     if (_features.Size() != iOther._features.Size()) return 0;
     for (int i = 1; i <= _features.Size(); ++i)
-      if (ImplOf(_features[i].operator->()) != ImplOf(iOther._features[i].operator->())) return 0;
+      if (ImplOf(_features[i].Ptr()) != ImplOf(iOther._features[i].Ptr())) return 0;
     return 1;
   case QorTPSFilterChoiceView:
     return 0;

@@ -88,7 +88,7 @@ void QorTPS2DBagRep::ReorderTTRS(QorBaseUnknown* iTTRS)
   double y = 0.0;
   QorListValQorBaseUnknown_var tolerances = QorTPSTTRSServices::GetUserTolerances(iTTRS);
   for (int i = tolerances.Size(); i >= 1; --i) {
-    QorBaseUnknown* tolerance = tolerances[i].operator->();
+    QorBaseUnknown* tolerance = tolerances[i].Ptr();
     if (!tolerance) continue;
     QorITPSDatumTarget_var target(tolerance);
     if (!!target) continue;
@@ -135,7 +135,7 @@ void QorTPS2DBagRep::BuildCadre(double iLeft, double iRight, double iBottom, dou
 
 Qor2DRep* QorTPSPropertiesRep::BuildPropertyRep(const QorBaseUnknown_var& iTolerance)
 {
-  QorBaseUnknown* object = iTolerance.operator->();
+  QorBaseUnknown* object = iTolerance.Ptr();
   QorBaseUnknown* impl = object ? object->GetImpl() : nullptr;
   auto* orvex = dynamic_cast<QorImplementationOrvex*>(impl ? impl : object);
   if (!orvex) return nullptr;

@@ -222,7 +222,7 @@ QorRep* QorTPS3DGeoVisuTole::BuildRep()
   if (!!navigation) {
     std::unique_ptr<QorListValQorBaseUnknown_var> children(navigation->GetChildren());
     for (int i = children ? children->Size() : 0; i >= 1; --i)
-      if (QorRep* rep = RepOf((*children)[i].operator->())) result->AddChild(rep);
+      if (QorRep* rep = RepOf((*children)[i].Ptr())) result->AddChild(rep);
   }
   if (!element) return result;
   int32_t model = kCurrentModel, error = 0, annotations[11] = {}, count = 0;
