@@ -11,6 +11,8 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom_Curve.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -209,8 +211,42 @@ double Tolerance(const Solid& iA, const Solid& iB)
 namespace
 {
 // Code of a pair whose boundaries lie within eps, from the common volume.
+// Vertices of a shape and the middles of its edges.
+std::vector<gp_Pnt> Samples(const TopoDS_Shape& iShape)
+{
+  std::vector<gp_Pnt> points;
+  for (TopExp_Explorer e(iShape, TopAbs_VERTEX); e.More(); e.Next())
+    points.push_back(BRep_Tool::Pnt(TopoDS::Vertex(e.Current())));
+  for (TopExp_Explorer e(iShape, TopAbs_EDGE); e.More(); e.Next()) {
+    double first = 0., last = 0.;
+    TopLoc_Location location;
+    Handle(Geom_Curve) curve = BRep_Tool::Curve(TopoDS::Edge(e.Current()), location, first, last);
+    if (!curve.IsNull()) points.push_back(curve->Value((first + last) / 2).Transformed(location.Transformation()));
+  }
+  return points;
+}
+
+// A sample of the shape classified iState in the solid and farther than eps from its boundary.
+bool Clearly(Solid& ioSolid, const std::vector<gp_Pnt>& iSamples, TopAbs_State iState, double iEps)
+{
+  for (const gp_Pnt& p : iSamples) {
+    if (ioSolid.Classify(p, iEps) != iState) continue;
+    BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(p).Vertex(), ioSolid.boundary, Extrema_ExtFlag_MIN);
+    if (d.IsDone() && d.NbSolution() > 0 && d.Value() > iEps) return true;
+  }
+  return false;
+}
+
 int TouchingCode(Solid& ioA, Solid& ioB, int iKind, double iEps, bool& oFailed)
 {
+  // A point of B deeper than eps inside A, one farther than eps outside A, and one of A farther than eps
+  // outside B: the interiors overlap beyond eps and neither contains the other.
+  {
+    const std::vector<gp_Pnt> b = Samples(ioB.shape);
+    if (Clearly(ioA, b, TopAbs_IN, iEps) && Clearly(ioA, b, TopAbs_OUT, iEps) &&
+        Clearly(ioB, Samples(ioA.shape), TopAbs_OUT, iEps))
+      return 1;
+  }
   // Volume of a layer eps thick over the smaller boundary, at most 1 % of the smaller solid (a thin solid
   // lies wholly within eps of its boundary).
   if (!std::isfinite(ioA.Volume()) || !std::isfinite(ioB.Volume())) {
