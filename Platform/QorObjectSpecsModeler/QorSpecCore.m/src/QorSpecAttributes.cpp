@@ -31,7 +31,7 @@ void IndexValue(Obj* owner, uint32_t name, const Value& v, bool add)
   Obj* t = v.ObjPtr();
   if (!t) return;
   if (add)
-    t->Data()->referrers.emplace_back(owner, name);
+    AddReferrer(t, owner, name);
   else
     EraseOne(t->Data()->referrers, owner, name);
 }
@@ -68,6 +68,14 @@ void IndexSlot(Obj* o, const Slot& s, bool add)
 
 bool Attached(Obj* o) { return o->Data()->attached; }
 }  // namespace
+
+void AddReferrer(Obj* target, Obj* owner, uint32_t name)
+{
+  auto& referrers = target->Data()->referrers;
+  // Room for a few at once: most objects are held by a few others.
+  if (referrers.capacity() == 0) referrers.reserve(4);
+  referrers.emplace_back(owner, name);
+}
 
 void RegisterOutgoing(Obj* o)
 {

@@ -485,6 +485,8 @@ void RemoveObjects(const std::vector<Obj*>& objects);
 void Dispose(Obj* o);
 // Reverse index maintenance.
 void RegisterOutgoing(Obj* o);
+// Records that (owner, attribute) holds `target` as a value.
+void AddReferrer(Obj* target, Obj* owner, uint32_t name);
 void UnregisterOutgoing(Obj* o);
 void Detach(Obj* o);   // leaves its container (recorded)
 void DetachRaw(Obj* o);  // leaves its container (not recorded)

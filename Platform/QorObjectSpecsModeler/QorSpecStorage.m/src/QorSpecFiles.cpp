@@ -117,7 +117,7 @@ void ResolvePending(QorDocData* d, const QorUnicodeString& target)
           return;
         }
         v = s.ValueKind() == tk_external ? Value::MakeExt(found) : Value::MakeObj(found);
-        found->Data()->referrers.emplace_back(o, s.name);
+        AddReferrer(found, o, s.name);
       };
       if (s.list)
         for (auto& v : *s.list) fix(v);
