@@ -10,6 +10,8 @@
 #include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
+#include "Automation/QorOleTypes.h"
+#include "QorProductStructure/QorIAProduct.h"
 #include "QorProductStructure/QorProductStructure.h"
 #include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorLiteralFeatures/QorKweServices.h"
@@ -92,6 +94,76 @@ TEST_F(PdmDocuments, AProductTreeIsSavedOnceEachAndItsLinksCompared)
             (std::vector<std::string>{Path("A.QorProduct"), Path("B.QorProduct")}));
   EXPECT_EQ(VaultrixGetObjectState(p), 0);
   EXPECT_EQ(VaultrixGetObjectState(nullptr), -2);
+}
+
+// Product attributes of a product document's root product, or of a part document's root feature.
+void SetAttributes(QorBaseUnknown* product, const char* number, const char* definition, long source)
+{
+  QorIAProduct_var a(product);
+  ASSERT_TRUE(a);
+  for (auto [put, text] : {std::pair{&QorIAProduct::put_PartNumber, number}, {&QorIAProduct::put_Definition, definition},
+                           {&QorIAProduct::put_Nomenclature, "NOM"}, {&QorIAProduct::put_DescriptionRef, "DESC"}}) {
+    BSTR b = QorSysAllocString(QorUnicodeString(text));
+    EXPECT_EQ((static_cast<QorIAProduct*>(a)->*put)(b), S_OK);
+    SysFreeString(b);
+  }
+  EXPECT_EQ(a->put_Source(source), S_OK);
+}
+
+TEST_F(PdmDocuments, ASaveRecordCarriesTheProductAttributesOfProductsAndParts)
+{
+  QorDocument* a = Product("A.QorProduct", {});
+  SetAttributes(QorIProduct_var(PrdGiveDocRootProduct(a), QorAdopt), "A-100", "Arm", 2);
+  QorUnicodeString message;
+  ASSERT_EQ(QorDocumentServices::SaveAs(a, QorUnicodeString(Path("A.QorProduct")), &message), S_OK) << message.ToUtf8();
+  QorDocument* part = QorDocumentServices::New("QorPart");
+  ASSERT_GT(part->GetRoots().Size(), 0);
+  SetAttributes(part->GetRoots()[1].Ptr(), "K-7", "Key", 1);
+  ASSERT_EQ(QorDocumentServices::SaveAs(part, QorUnicodeString(Path("K.QorPart")), &message), S_OK) << message.ToUtf8();
+  QorDocument* p = Product("P.QorProduct", {a});
+  QorPdmStandInClearLog();
+  VaultrixSave(p, false);
+  VaultrixSave(part, false);
+  EXPECT_EQ(DocumentCalls(), (std::vector<std::string>{"m33", "m10", "m8", "m33"}));
+  struct Case {
+    const char* file;
+    const char* number;
+    const char* definition;
+    const char* nomenclature;
+    const char* description;
+    const char* source;
+  };
+  // P was never given attributes: its name as part number, an unknown source.
+  BSTR pName = nullptr;
+  QorIAProduct_var(QorIProduct_var(PrdGiveDocRootProduct(p), QorAdopt))->get_Name(pName);
+  std::string pNumber = QorBstrToString(pName).ToUtf8();
+  SysFreeString(pName);
+  for (const Case& c : {Case{"A.QorProduct", "A-100", "Arm", "NOM", "DESC", "bought"},
+                        Case{"K.QorPart", "K-7", "Key", "NOM", "DESC", "made"},
+                        Case{"P.QorProduct", pNumber.c_str(), "", "", "", "unknown"}}) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(QorPdmStandInDocumentAttribute(Path(c.file), "CN_PART_NUMBER"), c.number);
+    EXPECT_EQ(QorPdmStandInDocumentAttribute(Path(c.file), "CN_DEFINITION"), c.definition);
+    EXPECT_EQ(QorPdmStandInDocumentAttribute(Path(c.file), "CN_NOMENCLATURE"), c.nomenclature);
+    EXPECT_EQ(QorPdmStandInDocumentAttribute(Path(c.file), "CN_DESCRIPTIONREF"), c.description);
+    EXPECT_EQ(QorPdmStandInDocumentAttribute(Path(c.file), "CN_SOURCE"), c.source);
+  }
+  EXPECT_FALSE(pNumber.empty());
+  // The attributes went with the file: reopened, the product gives them back.
+  QorUndoLog::Clear();
+  QorSession::GetPtrSession()->CloseAll();
+  QorUndoLog::Clear();
+  QorDocument* reopened = nullptr;
+  ASSERT_EQ(QorDocumentServices::Open(QorUnicodeString(Path("A.QorProduct")), reopened, &message), S_OK) << message.ToUtf8();
+  QorIAProduct_var back(QorIProduct_var(PrdGiveDocRootProduct(reopened), QorAdopt));
+  ASSERT_TRUE(back);
+  BSTR number = nullptr;
+  ASSERT_EQ(back->get_PartNumber(number), S_OK);
+  EXPECT_EQ(QorBstrToString(number).ToUtf8(), "A-100");
+  SysFreeString(number);
+  long source = 0;
+  EXPECT_EQ(back->get_Source(source), S_OK);
+  EXPECT_EQ(source, 2);
 }
 
 TEST_F(PdmDocuments, ARegisterWhoseComponentSaveFailsRegistersNothingAndRefreshesNothing)

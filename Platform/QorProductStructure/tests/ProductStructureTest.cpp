@@ -1,9 +1,11 @@
 // Product structure: references and instances across documents, positions, navigation, common ancestors,
-// instance names, notifications and persistence.
+// instance names, notifications, product attributes and persistence.
+#include "Automation/QorOleTypes.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
+#include "QorProductStructure/QorIAProduct.h"
 #include "QorProductStructure/QorProductStructure.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +110,32 @@ protected:
   QorDocument *doc = nullptr, *parts = nullptr;
   QorIProduct_var R0, RA, RB, RC, A, B, C;
 };
+
+// Product attributes through the automation face.
+QorIAProduct_var Attributes(QorBaseUnknown* p) { return p ? QorIAProduct_var(p) : QorIAProduct_var(); }
+
+std::string Text(const QorIAProduct_var& p, HRESULT (QorIAProduct::*get)(BSTR&))
+{
+  BSTR b = nullptr;
+  EXPECT_EQ((static_cast<QorIAProduct*>(p)->*get)(b), S_OK);
+  std::string out = QorBstrToString(b).ToUtf8();
+  SysFreeString(b);
+  return out;
+}
+
+void Put(const QorIAProduct_var& p, HRESULT (QorIAProduct::*put)(const BSTR&), const char* text)
+{
+  BSTR b = QorSysAllocString(QorUnicodeString(text));
+  EXPECT_EQ((static_cast<QorIAProduct*>(p)->*put)(b), S_OK);
+  SysFreeString(b);
+}
+
+long Source(const QorIAProduct_var& p)
+{
+  long s = -1;
+  EXPECT_EQ(p->get_Source(s), S_OK);
+  return s;
+}
 }  // namespace
 
 TEST_F(ProductStructure, PositionsLookupsAndCommonAncestors)
@@ -313,4 +341,67 @@ TEST_F(ProductStructure, StructureSavesAndLoadsAcrossDocuments)
   ASSERT_EQ(b->GetLinkedDocument(linked, nullptr), S_OK);
   EXPECT_EQ(linked->GetDocument()->GetStorageName().ToUtf8(), partsPath);
   EXPECT_TRUE(Same(QorIProduct_var(PrdFindCommonAncestor(b, c), QorAdopt), root));
+}
+
+TEST_F(ProductStructure, AttributesDefaultThenAreSharedByInstancesAndKeptInTheFile)
+{
+  QorDocument* part = QorDocumentServices::New("QorProduct");
+  QorDocument* top = QorDocumentServices::New("QorProduct");
+  QorIProduct_var ref = Root(part);
+  QorIAProduct_var a = Attributes(ref);
+  ASSERT_TRUE(a);
+  // Unset: the part number is the product's name, the rest empty, the source unknown.
+  BSTR name = nullptr;
+  ASSERT_EQ(a->get_Name(name), S_OK);
+  EXPECT_EQ(Text(a, &QorIAProduct::get_PartNumber), QorBstrToString(name).ToUtf8());
+  SysFreeString(name);
+  EXPECT_EQ(Text(a, &QorIAProduct::get_Definition), "");
+  EXPECT_EQ(Text(a, &QorIAProduct::get_Nomenclature), "");
+  EXPECT_EQ(Text(a, &QorIAProduct::get_DescriptionRef), "");
+  EXPECT_EQ(Source(a), 0);
+
+  Put(a, &QorIAProduct::put_PartNumber, "PN-4711");
+  Put(a, &QorIAProduct::put_Definition, "Bracket, left");
+  Put(a, &QorIAProduct::put_Nomenclature, "BRKT");
+  Put(a, &QorIAProduct::put_DescriptionRef, "Bracket \xc3\xa9paisseur 4");
+  ASSERT_EQ(a->put_Source(2), S_OK);
+
+  // An instance answers its reference's attributes; writing through it changes the reference.
+  QorIProduct_var instance(Root(top)->AddProduct(ref, QorIContainer_var()), QorAdopt);
+  ASSERT_TRUE(instance);
+  QorIAProduct_var ai = Attributes(instance);
+  ASSERT_TRUE(ai);
+  EXPECT_EQ(Text(ai, &QorIAProduct::get_PartNumber), "PN-4711");
+  EXPECT_EQ(Source(ai), 2);
+  Put(ai, &QorIAProduct::put_Nomenclature, "BRKT-L");
+  EXPECT_EQ(Text(a, &QorIAProduct::get_Nomenclature), "BRKT-L");
+
+  std::string partPath = dir + "/Bracket.QorProduct", topPath = dir + "/Top.QorProduct";
+  QorUnicodeString message;
+  ASSERT_EQ(QorDocumentServices::SaveAs(part, QorUnicodeString(partPath.c_str()), &message), S_OK) << message.ToUtf8();
+  ASSERT_EQ(QorDocumentServices::SaveAs(top, QorUnicodeString(topPath.c_str()), &message), S_OK) << message.ToUtf8();
+  ref = instance = QorIProduct_var();
+  a = ai = QorIAProduct_var();
+  Reset();
+
+  QorDocument* loaded = nullptr;
+  ASSERT_EQ(QorDocumentServices::Open(QorUnicodeString(partPath.c_str()), loaded, &message), S_OK) << message.ToUtf8();
+  QorIAProduct_var back = Attributes(Root(loaded));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Text(back, &QorIAProduct::get_PartNumber), "PN-4711");
+  EXPECT_EQ(Text(back, &QorIAProduct::get_Definition), "Bracket, left");
+  EXPECT_EQ(Text(back, &QorIAProduct::get_Nomenclature), "BRKT-L");
+  EXPECT_EQ(Text(back, &QorIAProduct::get_DescriptionRef), "Bracket \xc3\xa9paisseur 4");
+  EXPECT_EQ(Source(back), 2);
+  // Through the instance of the reopened assembly as well.
+  Reset();
+  QorDocument* topLoaded = nullptr;
+  ASSERT_EQ(QorDocumentServices::Open(QorUnicodeString(topPath.c_str()), topLoaded, &message), S_OK) << message.ToUtf8();
+  QorListValQorBaseUnknown_var* kids = Root(topLoaded)->ListChildren("QorIProduct");
+  ASSERT_TRUE(kids && kids->Size() == 1);
+  QorIAProduct_var viaInstance = Attributes((*kids)[1].Ptr());
+  delete kids;
+  ASSERT_TRUE(viaInstance);
+  EXPECT_EQ(Text(viaInstance, &QorIAProduct::get_PartNumber), "PN-4711");
+  EXPECT_EQ(Source(viaInstance), 2);
 }

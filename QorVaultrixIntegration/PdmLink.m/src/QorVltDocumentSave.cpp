@@ -83,6 +83,7 @@ int16_t SaveLoadedDocument(const QorDocument* document, QorVltSavedList& saved, 
       QorVltTrace("Saving a loaded document in Vaultrix. FileName:", path);
       QorVltTrace("                                      FileType:", type);
       FillDocumentRecord(record, path, type);
+      QorValuateProductAttributes(record, document);
       rc = CallSave(record, main);
     }
   } catch (const QorOleException& e) {
@@ -209,6 +210,7 @@ void VaultrixSaveAs(QorDocument* document, bool)
     QorIAServices_GetDocParam(document, path, type);
     QorVltTrace("&&&&&& Father Doc to Save :", path);
     FillDocumentRecord(record, path, type);
+    QorValuateProductAttributes(record, document);
     int16_t rc = 1, asked = 1;
     QorVltCall(QorVltCadInterface(), CadSaveAsked, &rc, record.Get(), &asked, int16_t(1));
     saved.push_back(document);

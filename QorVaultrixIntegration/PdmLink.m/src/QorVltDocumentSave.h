@@ -23,6 +23,9 @@ int16_t SaveDocumentTree(const QorDocument* document, QorVltSavedList& saved);
 // Record of a document (its parameters): 0, else the failure code (nothing created).
 int16_t DocumentRecord(const QorDocument* document, QorDispatchDriver& record);
 bool DocumentCanHaveChildren(const QorDocument* document);
+// Writes the product attributes of a product or part document (CN_* columns) into the record's last row;
+// other documents, and those without a root product, leave the record as it is.
+void QorValuateProductAttributes(QorDispatchDriver& record, const QorDocument* document);
 // The attribute record of a PDM object, asking for the record's columns the class has (all when none): 0, else 1.
 int16_t LoadAttributes(QorDispatchDriver& session, QorDispatchDriver& record, int32_t objectId, int16_t classId,
                        QorDispatchDriver& attributes);
