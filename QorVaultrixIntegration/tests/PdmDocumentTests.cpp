@@ -166,6 +166,35 @@ TEST_F(PdmDocuments, ASaveRecordCarriesTheProductAttributesOfProductsAndParts)
   EXPECT_EQ(source, 2);
 }
 
+TEST_F(PdmDocuments, TheCurrentDocumentIsTheOneEditedInContextFlaggedAsOther)
+{
+  QorDocument* a = Product("A.QorProduct", {});
+  QorDocument* p = Product("P.QorProduct", {a});
+  QorDocument* current = nullptr;
+  bool other = true;
+  EXPECT_EQ(QorIAServices_GetCurrentDoc(current, other), E_FAIL) << "no editor";
+  EXPECT_EQ(current, nullptr);
+  QorFrmEditor* editor = QorApplicationFrame::GetFrame()->OpenEditor(p);
+  ASSERT_EQ(QorIAServices_GetCurrentDoc(current, other), 0);
+  EXPECT_EQ(current, p);
+  EXPECT_FALSE(other);
+  // A's root product made UI-active inside P's editor: A is the document worked on.
+  QorIProduct_var pRoot(PrdGiveDocRootProduct(p), QorAdopt), aRoot(PrdGiveDocRootProduct(a), QorAdopt);
+  QorPathElement path;
+  path.AddChildElement(pRoot);
+  path.AddChildElement(aRoot);
+  editor->SetUIActiveObject(&path);
+  ASSERT_EQ(QorIAServices_GetCurrentDoc(current, other), 0);
+  EXPECT_EQ(current, a);
+  EXPECT_TRUE(other);
+  // Back on P's own root.
+  QorPathElement own(pRoot);
+  editor->SetUIActiveObject(&own);
+  ASSERT_EQ(QorIAServices_GetCurrentDoc(current, other), 0);
+  EXPECT_EQ(current, p);
+  EXPECT_FALSE(other);
+}
+
 TEST_F(PdmDocuments, ARegisterWhoseComponentSaveFailsRegistersNothingAndRefreshesNothing)
 {
   QorDocument* a = Product("A.QorProduct", {});

@@ -129,8 +129,10 @@ long QorIAServices_GetCurrentDoc(QorDocument*& document, bool& other)
   document = nullptr;
   QorFrmEditor* editor = QorFrmEditor::GetCurrentEditor();
   if (!editor) return E_FAIL;
-  document = editor->GetDocument();
-  other = false;
+  QorDocument* active = nullptr;
+  other = !QorFrmEditor::IsActiveDocument(editor, editor->GetDocument(), active);
+  document = other ? active : editor->GetDocument();
+  if (!document) other = false;
   if (document) {
     QorVltTrace("    StorageName:", document->GetStorageName());
     QorVltTrace("    IsA        :", document->GetDocumentType());

@@ -9,6 +9,7 @@
 #include "Kernbase/QorMetaClass.h"
 #include "Kernbase/QorTrace.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 #include "QorLiteralFeatures/QorKweServices.h"
 #include "QorVisualization/QorIVisu.h"
 #include "QorVisualization/QorViewer.h"
@@ -98,6 +99,21 @@ int QorFrmEditor::IsActiveDocument(QorFrmEditor* iEditor, QorDocument* iDocument
 {
   oActive = (iEditor && iEditor->_document == iDocument) ? 1 : 0;
   return oActive;
+}
+
+bool QorFrmEditor::IsActiveDocument(QorFrmEditor* iEditor, QorDocument* iDocument, QorDocument*& oActive)
+{
+  oActive = iEditor ? iEditor->_document : nullptr;
+  if (QorBaseUnknown* leaf = iEditor ? iEditor->_uiActive->GetLeaf() : nullptr) {
+    QorDocument* d = dynamic_cast<QorDocument*>(leaf->GetImpl());
+    if (!d) {
+      QorISpecObject_var spec(leaf);
+      QorIContainer_var c = spec ? QorIContainer_var(spec->GetFeatContainer(), QorAdopt) : QorIContainer_var(leaf);
+      d = c ? c->GetDocument() : nullptr;
+    }
+    if (d) oActive = d;
+  }
+  return oActive && oActive == iDocument;
 }
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorInPlace3DSite, QorBaseUnknown, QorKindClass, "QorNull", "QorApplicationFrame")

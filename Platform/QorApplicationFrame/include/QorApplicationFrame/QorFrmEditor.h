@@ -66,6 +66,9 @@ public:
 
   // 1 when iDocument is the editor's document.
   static int IsActiveDocument(QorFrmEditor* iEditor, QorDocument* iDocument, int& oActive);
+  // The document being worked on in the editor: that of the UI-active object (a part edited in the context
+  // of an assembly), else the editor's document; null without an editor. True when it is iDocument.
+  static bool IsActiveDocument(QorFrmEditor* iEditor, QorDocument* iDocument, QorDocument*& oActive);
 
 private:
   friend class QorApplicationFrame;
