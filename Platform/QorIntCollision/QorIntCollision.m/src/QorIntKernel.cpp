@@ -227,26 +227,31 @@ std::vector<gp_Pnt> Samples(const TopoDS_Shape& iShape)
 }
 
 // A sample of the shape classified iState in the solid and farther than eps from its boundary.
-bool Clearly(Solid& ioSolid, const std::vector<gp_Pnt>& iSamples, TopAbs_State iState, double iEps)
+bool Clearly(Solid& ioSolid, const std::vector<gp_Pnt>& iSamples, TopAbs_State iState, double iEps,
+             gp_Pnt* oPoint = nullptr)
 {
   for (const gp_Pnt& p : iSamples) {
     if (ioSolid.Classify(p, iEps) != iState) continue;
     BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(p).Vertex(), ioSolid.boundary, Extrema_ExtFlag_MIN);
-    if (d.IsDone() && d.NbSolution() > 0 && d.Value() > iEps) return true;
+    if (d.IsDone() && d.NbSolution() > 0 && d.Value() > iEps) {
+      if (oPoint) *oPoint = p;
+      return true;
+    }
   }
   return false;
 }
 
+// A point of B deeper than eps inside A, one farther than eps outside A, and one of A farther than eps
+// outside B: the interiors overlap beyond eps and neither contains the other (oPoint: the inner one).
+bool ClearClash(Solid& ioA, Solid& ioB, double iEps, gp_Pnt& oPoint)
+{
+  const std::vector<gp_Pnt> b = Samples(ioB.shape);
+  return Clearly(ioA, b, TopAbs_IN, iEps, &oPoint) && Clearly(ioA, b, TopAbs_OUT, iEps) &&
+         Clearly(ioB, Samples(ioA.shape), TopAbs_OUT, iEps);
+}
+
 int TouchingCode(Solid& ioA, Solid& ioB, int iKind, double iEps, bool& oFailed)
 {
-  // A point of B deeper than eps inside A, one farther than eps outside A, and one of A farther than eps
-  // outside B: the interiors overlap beyond eps and neither contains the other.
-  {
-    const std::vector<gp_Pnt> b = Samples(ioB.shape);
-    if (Clearly(ioA, b, TopAbs_IN, iEps) && Clearly(ioA, b, TopAbs_OUT, iEps) &&
-        Clearly(ioB, Samples(ioA.shape), TopAbs_OUT, iEps))
-      return 1;
-  }
   // Volume of a layer eps thick over the smaller boundary, at most 1 % of the smaller solid (a thin solid
   // lies wholly within eps of its boundary).
   if (!std::isfinite(ioA.Volume()) || !std::isfinite(ioB.Volume())) {
@@ -296,6 +301,12 @@ Relation Relate(Solid& ioA, Solid& ioB, int iKind, double iClearance, bool iPrun
       else if (ioB.Classify(ioA.probe, eps) == TopAbs_IN) r.code = -2, r.point = ioA.probe;
       return r;
     }
+    // Pruning: a clear clash is found before the distance (the boundaries of a solid with a point clearly
+    // inside and one clearly outside the other meet); without pruning, only once the boundaries meet.
+    if (iPrune && ClearClash(ioA, ioB, eps, r.point)) {
+      r.code = 1;
+      return r;
+    }
     BRepExtrema_DistShapeShape distance(ioA.boundary, ioB.boundary, Extrema_ExtFlag_MIN);
     if (!distance.IsDone() || distance.NbSolution() < 1 || !std::isfinite(distance.Value())) {
       r.failed = true;
@@ -304,7 +315,8 @@ Relation Relate(Solid& ioA, Solid& ioB, int iKind, double iClearance, bool iPrun
     const double d = distance.Value();
     r.point = distance.PointOnShape2(1);
     if (d <= eps) {
-      r.code = TouchingCode(ioA, ioB, iKind, eps, r.failed);
+      if (!iPrune && ClearClash(ioA, ioB, eps, r.point)) r.code = 1;
+      else r.code = TouchingCode(ioA, ioB, iKind, eps, r.failed);
       return r;
     }
     if (ioA.Classify(ioB.probe, eps) == TopAbs_IN) {
