@@ -17,6 +17,7 @@
 #include "QorTPSInterfaces/QorTPSInterfaces.h"
 #include "QorVisualization/QorIVisu.h"
 #include "TpsBrowserUI/QorTPSFilter.h"
+#include "TpsBrowserUI/QorTPSViewsManager.h"
 #include "TpsLegacyFeatures/QorTPS3DGeoVisu.h"
 #include "TpsLegacyFeatures/QorTPSLgvObjects.h"
 
@@ -310,6 +311,7 @@ QorTPSBrowserCommand::QorTPSBrowserCommand(const QorString& iName) : QorCommand(
   }
   if (!QorTPSFilter::LISTE_DE_FILTRES_COURANT) QorTPSFilter::LISTE_DE_FILTRES_COURANT = new QorRawCollPV;
   if (!QorTPSServices::_LISTEDEFILTRES) QorTPSServices::_LISTEDEFILTRES = new QorRawCollPV;
+  QorTPSViewsManager::CreateViewsManager();
   if (GetName() != QorString("QorTPSCmdVisu3D")) QorTPSServices::UpdateTolSets(TPSUpdateRebuild, nullptr);
   QorTPSServices::UpdateTolSets(TPSUpdateRedraw, nullptr);
 }
@@ -331,6 +333,7 @@ QorTPSBrowserCommand::~QorTPSBrowserCommand()
     QorTPSServices::UpdateTolSets(TPSUpdateRedraw, nullptr);
     QorTPSFilter::DeleteAllFilters();
     DeleteChain(QorTPSServices::_LISTEDEFILTRES, true);
+    QorTPSViewsManager::DeleteViewsManager();
     if (gEditor) {
       if (QorTPSUpdateManager* manager = QorTPSUpdateManager::GetUpdateManager()) {
         QorListValQorBaseUnknown_var tolerances = manager->GetTPSList();
