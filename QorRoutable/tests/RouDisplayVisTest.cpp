@@ -16,8 +16,14 @@
 #include "QorVisualization/QorVisRender.h"
 #include "RouDisplayTestSupport.h"
 #include "RouModelFixture.h"
+#include "QorTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
 
 namespace {
 struct RepDestroy {
@@ -373,6 +379,98 @@ TEST_F(RouDisplayString, SeenInAPicture)
     EXPECT_FALSE(Drawn(*image, 1500.0, 700.0)) << "background beside the area";
     EXPECT_FALSE(Drawn(*image, 1045.0, -45.0)) << "the bend cuts the corner";
     image->Release();
+  }
+}
+
+namespace {
+// Drawn pixels (any channel below 240) of an image, as a mask.
+std::vector<bool> DrawnMask(const QorPixelImage& iImage)
+{
+  std::vector<bool> mask;
+  for (int y = 0; y < iImage.GetHeight(); ++y)
+    for (int x = 0; x < iImage.GetWidth(); ++x) {
+      int r = 255, g = 255, b = 255;
+      iImage.GetPixel(x, y, r, g, b);
+      mask.push_back(r < 240 || g < 240 || b < 240);
+    }
+  return mask;
+}
+
+// Pixels drawn in one mask and not in the other.
+int Differ(const std::vector<bool>& iA, const std::vector<bool>& iB)
+{
+  int n = 0;
+  for (size_t i = 0; i < iA.size() && i < iB.size(); ++i) n += iA[i] != iB[i];
+  return n;
+}
+
+std::string RunQorhost(const std::string& iScript)
+{
+  std::string output;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((std::string(QORHOST_PATH) + " " + iScript + " 2>&1").c_str(), "r"),
+                                             pclose);
+  if (!pipe) return output;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, n);
+  return output;
+}
+}  // namespace
+
+// The user's path: the saved product document opened on qorhost and rendered in the isometric view shows
+// the string and the prism area as they are drawn off screen (the root product's instances, placed), in
+// volume and in line display; the viewer lists the string's bag and its two bodies.
+TEST_F(RouDisplayString, SeenOnQorhost)
+{
+  QorIRouRectangle_var contour = Rectangle(400, 250, QorMathVector(1300, 100, 0));
+  QorIRouPrism_var area = Prism(0, 300, QorRouPrismVisuSolid);
+  ASSERT_EQ(area->AddPositiveContour(QorIRouContour_var(static_cast<QorBaseUnknown*>(contour))), S_OK);
+  TempDir dir;
+  for (int mode : {2, 0}) {
+    SCOPED_TRACE("display mode " + std::to_string(mode));
+    ASSERT_EQ(string->SetVisuMode(QorRouStringVisuMode(mode)), S_OK);
+    const std::string tag = std::to_string(mode), document = dir.File("Route" + tag + ".QorProduct"),
+                      picture = dir.File("route" + tag + ".png"), script = dir.File("route" + tag + ".qor");
+    ASSERT_EQ(QorDocumentServices::SaveAs(doc, QorUnicodeString(document), nullptr), S_OK);
+    dir.Write("route" + tag + ".qor",
+              "open " + document + "\nview iso\nrender " + picture + " 400 300\ndump viewer\n");
+    const std::string output = RunQorhost(script);
+    EXPECT_NE(output.find("\nOK\n"), std::string::npos) << output;
+    auto count = [&](const std::string& iLine) {
+      size_t n = 0;
+      for (size_t at = output.find(iLine); at != std::string::npos; at = output.find(iLine, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("QorRouRoundSectionRep "), mode == 2 ? 2u : 0u) << "the string's bodies\n" << output;
+    EXPECT_EQ(count("QorRouShapePrismRep "), 1u) << "the area's prism\n" << output;
+    QorPixelImage* shown = QorPixelImage::Read(picture.c_str());
+    ASSERT_TRUE(shown) << output;
+    // The same objects drawn here, each from its own view, from the same standard view (the legs and the bend
+    // of that drawing are checked pixel by pixel in SeenInAPicture); the host draws at its own accuracy, so a
+    // few edge pixels differ.
+    auto draw = [](const std::vector<QorRep*>& iReps) {
+      auto* vp = new Qor3DViewpoint;
+      vp->SetStandardView(Qor3DViewpoint::Iso);
+      QorRenderOptions options;
+      options.width = 400;
+      options.height = 300;
+      options.viewpoint = vp;
+      QorPixelImage* image = QorRenderReps(iReps.data(), int(iReps.size()), options);
+      vp->Release();
+      return image;
+    };
+    RepPtr route = Build(instance), prism = Build(area), lines = Build(contour);
+    QorPixelImage* all = draw({route.get(), prism.get(), lines.get()});
+    ASSERT_TRUE(all);
+    const std::vector<bool> seen = DrawnMask(*shown), expected = DrawnMask(*all);
+    const int drawn = int(std::count(expected.begin(), expected.end(), true));
+    EXPECT_GT(drawn, 500);
+    EXPECT_LT(Differ(seen, expected), drawn / 20) << "the picture is the objects' own drawing";
+    if (const char* keep = std::getenv("ROU_DISPLAY_PICTURE")) {
+      shown->Write(nullptr, (std::string(keep) + "-qorhost-" + tag + ".png").c_str());
+      all->Write(nullptr, (std::string(keep) + "-here-" + tag + ".png").c_str());
+    }
+    shown->Release();
+    all->Release();
   }
 }
 

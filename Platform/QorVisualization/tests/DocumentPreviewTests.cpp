@@ -4,6 +4,8 @@
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorProductStructure/QorIAsmGraphicProperties.h"
+#include "QorProductStructure/QorIMovable.h"
+#include "QorProductStructure/QorProductStructure.h"
 #include "QorVisualization/QorFileDescriptor.h"
 
 #include <gtest/gtest.h>
@@ -271,5 +273,44 @@ TEST(ProductLook, PartViewOfAProductTypeTakesItsProperties)
   EXPECT_EQ(rep->GetGraphicAttributeSet().GetInheritanceMode(), QorGraphicAttributeSet::InheritColor);
   props->SetShowState(2);
   EXPECT_FALSE(visu->GetRep()->IsHidden());
+  QorDocumentServices::Close(doc);
+}
+
+// The picture of a product: one bag per instance that has a view, placed by the instance's position, around
+// the instance's own representation; an object that is no product has none.
+TEST(ProductLook, ProductPictureHoldsItsInstancesPlaced)
+{
+  QorDocument* doc = QorDocumentServices::New("QorProduct");
+  ASSERT_NE(doc, nullptr);
+  QorIContainer_var c(doc->GetContainer("QorProdCont"), QorAdopt);
+  QorISpecObject_var base(FindStartUp("QorISpecObject", "ASMPRODUCT", "ASMPRODUCT", c), QorAdopt);
+  QorISpecObject_var su(CreateStartUp("VisTestSubProduct", "VisTestSubProduct", "QorISpecObject", c, "ASMPRODUCT", base),
+                        QorAdopt);
+  QorIProduct* made = nullptr;
+  ASSERT_EQ(QorIAsmPiecesFactory_var(static_cast<QorBaseUnknown*>(c))->CreateReference("Box", su, 1, made), S_OK);
+  QorIProduct_var reference(made, QorAdopt), root(PrdGiveDocRootProduct(doc), QorAdopt);
+  QorIProduct_var first(root->AddProduct(reference, QorIContainer_var()), QorAdopt),
+      second(root->AddProduct(reference, QorIContainer_var()), QorAdopt);
+  ASSERT_TRUE(first && second);
+  ASSERT_EQ(QorIMovable_var(static_cast<QorBaseUnknown*>(second))
+                ->SetPosition(QorMathTransformation(QorMathVector(10, 20, 30)), QorIMovable_var(), nullptr, 0),
+            S_OK);
+
+  QorRep* picture = QorAsmBuildProductRep(root);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(picture->GetChildCount(), 2);
+  for (int i = 1; i <= 2; ++i) {
+    auto* placed = dynamic_cast<Qor3DBagRep*>(picture->GetChild(i));
+    ASSERT_NE(placed, nullptr);
+    ASSERT_EQ(placed->GetChildCount(), 1);
+    EXPECT_EQ(placed->GetChild(1)->GetChildCount(), 1) << "the instance's own box";
+    const Qor4x4Matrix* m = placed->GetMatrix();
+    const std::vector<float> shift = m ? std::vector<float>{m->Get(0, 3), m->Get(1, 3), m->Get(2, 3)}
+                                       : std::vector<float>{0, 0, 0};
+    EXPECT_EQ(shift, i == 1 ? std::vector<float>({0, 0, 0}) : std::vector<float>({10, 20, 30}));
+  }
+  picture->Destroy();
+  EXPECT_EQ(QorAsmBuildProductRep(static_cast<QorBaseUnknown*>(c)), nullptr);
+  EXPECT_EQ(QorAsmBuildProductRep(nullptr), nullptr);
   QorDocumentServices::Close(doc);
 }

@@ -18,6 +18,7 @@
 #include "QorProductStructure/QorIMovable.h"
 #include "QorProductStructure/QorIProduct.h"
 
+#include "QorVisualization/QorAsmPart3DView.h"
 #include "QorVisualization/QorIVisu.h"
 #include "QorVisualization/QorPixelImage.h"
 #include "QorVisualization/QorRep.h"
@@ -790,10 +791,13 @@ int QorUISession::CanRender()
 
 namespace {
 // The document's representations in a viewpoint: the root's tree; when the root has none, the
-// document's objects that have one. Answers the objects attached (the root without reference, the
-// others with one).
-std::vector<QorBaseUnknown*> AttachDocument(QorDocument* iDoc, Qor3DViewpoint* iVp, QorBaseUnknown*& oRoot)
+// document's objects that have one; when none has, the root product's picture (its instances, placed),
+// built into oOwned, which the caller destroys. Answers the objects attached (the root without
+// reference, the others with one).
+std::vector<QorBaseUnknown*> AttachDocument(QorDocument* iDoc, Qor3DViewpoint* iVp, QorBaseUnknown*& oRoot,
+                                            QorRep*& oOwned)
 {
+  oOwned = nullptr;
   QorListValIID interfaces;
   interfaces.Append(IID_QorI3DGeoVisu);
   QorListValQorBaseUnknown_var roots = iDoc->GetRoots();
@@ -815,11 +819,25 @@ std::vector<QorBaseUnknown*> AttachDocument(QorDocument* iDoc, Qor3DViewpoint* i
     }
     delete members;
   }
+  if (iVp->GetRepCount() == 0 && oRoot) {
+    oOwned = QorAsmBuildProductRep(oRoot);
+    if (oOwned && oOwned->GetChildCount() > 0)
+      iVp->AddRep(oOwned);
+    else if (oOwned) {
+      oOwned->Destroy();
+      oOwned = nullptr;
+    }
+  }
   return attached;
 }
 
-void DetachDocument(const std::vector<QorBaseUnknown*>& iAttached, QorBaseUnknown* iRoot, Qor3DViewpoint* iVp)
+void DetachDocument(const std::vector<QorBaseUnknown*>& iAttached, QorBaseUnknown* iRoot, Qor3DViewpoint* iVp,
+                    QorRep* iOwned)
 {
+  if (iOwned) {
+    iVp->RemoveRep(iOwned);
+    iOwned->Destroy();
+  }
   QorListValIID interfaces;
   interfaces.Append(IID_QorI3DGeoVisu);
   for (QorBaseUnknown* o : iAttached) {
@@ -861,7 +879,8 @@ std::string QorUISession::RenderImage(const std::string& iPath, int iWidth, int 
   std::string r;
   HRESULT hr = E_FAIL;
   QorBaseUnknown* root = nullptr;
-  std::vector<QorBaseUnknown*> attached = AttachDocument(d, vp, root);
+  QorRep* owned = nullptr;
+  std::vector<QorBaseUnknown*> attached = AttachDocument(d, vp, root, owned);
   if (vp->GetRepCount() > 0) {
     std::vector<QorRep*> reps;
     for (int i = 1; i <= vp->GetRepCount(); ++i) reps.push_back(vp->GetRep(i));
@@ -881,7 +900,7 @@ std::string QorUISession::RenderImage(const std::string& iPath, int iWidth, int 
     blank->Release();
     _renderNote = "nothing to draw: blank image";
   }
-  DetachDocument(attached, root, vp);
+  DetachDocument(attached, root, vp, owned);
   vp->Release();
   if (FAILED(hr)) r = "render: cannot render the document to " + iPath;
   return r;
@@ -945,9 +964,10 @@ std::string QorUISession::ViewerDump() const
   }
   auto* vp = new Qor3DViewpoint;
   QorBaseUnknown* root = nullptr;
-  std::vector<QorBaseUnknown*> attached = AttachDocument(d, vp, root);
+  QorRep* owned = nullptr;
+  std::vector<QorBaseUnknown*> attached = AttachDocument(d, vp, root, owned);
   for (int i = 1; i <= vp->GetRepCount(); ++i) DumpRep(vp->GetRep(i), 0, text);
-  DetachDocument(attached, root, vp);
+  DetachDocument(attached, root, vp, owned);
   vp->Release();
   return text.empty() ? "empty\n" : text;
 }

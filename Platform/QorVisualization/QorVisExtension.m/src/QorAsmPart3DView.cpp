@@ -4,6 +4,10 @@
 #include "Kernbase/QorMetaClass.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorProductStructure/QorIAsmGraphicProperties.h"
+#include "QorProductStructure/QorIMovable.h"
+#include "QorProductStructure/QorIProduct.h"
+#include "QorVisualization/QorIVisu.h"
+#include "QorMathematics/QorMathSingle.h"
 #include "QorVisualization/Qor3DRep.h"
 #include "QorVisualization/QorIGraphicProperties.h"
 
@@ -25,6 +29,29 @@ QorRep* QorAsmPart3DView::GetRep()
 }
 
 QorRep* QorAsmPart3DView::BuildRep() { return new Qor3DBagRep; }
+
+QorRep* QorAsmBuildProductRep(QorBaseUnknown* iProduct)
+{
+  QorIProduct_var product(iProduct);
+  if (!product) return nullptr;
+  auto* bag = new Qor3DBagRep;
+  QorListValQorBaseUnknown_var* children = product->ListChildren("QorIProduct");
+  for (int i = 1; children && i <= children->Size(); ++i) {
+    QorI3DGeoVisu_var visu((*children)[i]);
+    QorRep* rep = visu ? visu->BuildRep() : nullptr;
+    if (!rep) continue;
+    auto* placed = new Qor3DBagRep;
+    QorMathTransformation position;
+    int context = 0;
+    QorIMovable_var movable((*children)[i]);
+    if (movable && movable->GetPosition(position, QorIMovable_var(), context, 0) == S_OK)
+      placed->SetMatrix(Qor4x4Matrix(position));
+    placed->AddChild(rep);
+    bag->AddChild(placed);
+  }
+  delete children;
+  return bag;
+}
 
 void QorAsmPart3DView::SetGraphicAttribut()
 {

@@ -17,4 +17,9 @@ public:
   // either hides the kept representation, otherwise it is shown) and the product's colour.
   virtual void SetGraphicAttribut();
 };
+
+// The 3D picture of a product: a new Qor3DBagRep holding, for each child instance that has a 3D view, a bag
+// placed by the instance's position around the instance's own representation. Null for an object that is
+// no product.
+QorRep* QorAsmBuildProductRep(QorBaseUnknown* iProduct);
 #pragma GCC visibility pop
