@@ -45,6 +45,17 @@ bool ClosedSolid(const TopoDS_Shape& iSolid)
   return any;
 }
 
+// One solid as it stands, several in a compound.
+TopoDS_Shape Assemble(const std::vector<TopoDS_Shape>& iSolids)
+{
+  if (iSolids.size() == 1) return iSolids.front();
+  TopoDS_Compound c;
+  BRep_Builder b;
+  b.MakeCompound(c);
+  for (const TopoDS_Shape& s : iSolids) b.Add(c, s);
+  return c;
+}
+
 // Adds every vertex of a shape to a box (shapes whose geometry gives no box).
 void AddVertices(const TopoDS_Shape& s, Bnd_Box& ioBox)
 {
@@ -65,14 +76,7 @@ double Solid::Volume()
   }
   if (!std::isfinite(volume)) volume = std::nan("");
   if (reversed) {
-    if (solids.size() == 1) shape = solids.front();
-    else {
-      TopoDS_Compound c;
-      BRep_Builder b;
-      b.MakeCompound(c);
-      for (const TopoDS_Shape& s : solids) b.Add(c, s);
-      shape = c;
-    }
+    shape = Assemble(solids);
     classifier.reset();
   }
   return volume;
@@ -167,14 +171,7 @@ bool Prepare(const TopoDS_Shape& iShape, Solid& oSolid, std::string& oWhy)
       return false;
     }
     oSolid.solids = solids;
-    if (solids.size() == 1) oSolid.shape = solids.front();
-    else {
-      TopoDS_Compound c;
-      BRep_Builder b;
-      b.MakeCompound(c);
-      for (const TopoDS_Shape& s : solids) b.Add(c, s);
-      oSolid.shape = c;
-    }
+    oSolid.shape = Assemble(solids);
     TopoDS_Compound boundary;
     BRep_Builder b;
     b.MakeCompound(boundary);
