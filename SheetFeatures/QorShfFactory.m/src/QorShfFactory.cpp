@@ -1,0 +1,265 @@
+// The feature factory of a part's feature container: every sheet-metal feature is created here, by the
+// instance factory of its type.
+#include "QorShfFactories.h"
+#include "QorShfInternal.h"
+
+#include "QorIFlangeSketchGenerator.h"
+#include "QorIShfFactory.h"
+#include "QorIShfStartUpFactory.h"
+#include "QorIShmShapeFeatureBody.h"
+#include "ShfAttributeNameTable.h"
+
+#include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorImplementationAdapter.h"
+#include "QorGeometricObjects/QorCell.h"
+#include "QorMathematics/QorMathPlane.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorIShfFactoryTie.h"
+
+class QorShfFactory : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorShfFactory)
+public:
+  QorShfFactory();
+  ~QorShfFactory() override;
+
+  virtual int CreateShePart(const QorISpecObject_var& iPart, QorISpecObject_var& oShePart);
+  virtual int CreateWall(const QorISpecObject_var& iPart, const QorISpecObject_var& iSketch, QorISpecObject_var& oWall,
+                         int iNoInsert);
+  virtual int CreateGeneratedWall(const QorISpecObject_var& iPart, const QorShmRecognizedObject& iRecognized,
+                                  QorISpecObject_var& oWall);
+  virtual int CreateRolledWall(const QorISpecObject_var& iPart, const QorISpecObject_var& iSketch,
+                               QorISpecObject_var& oRolledWall, int iNoInsert);
+  virtual int CreateRolledWallWithLimits(const QorISpecObject_var& iPart, const QorISpecObject_var& iSketch,
+                                         const QorISpecObject_var& iLength1, const QorISpecObject_var& iLength2,
+                                         const QorISpecAttribute_var& iExtrudeType, QorISpecObject_var& oRolledWall,
+                                         int iNoInsert);
+  virtual int CreateBend(const QorISpecObject_var& iPart, QorISpecObject_var& oBend, int iNoInsert);
+  virtual int CreateGeneratedBend(const QorISpecObject_var& iPart, const QorShmRecognizedObject& iRecognized,
+                                  QorISpecObject_var& oBend);
+  virtual int CreateStamp(const QorISpecObject_var& iPart, const QorISpecObject_var& iPunch, QorISpecObject_var& oStamp);
+  virtual int CreateStampFromThreeInputs(const QorISpecObject_var& iPart, const QorISpecObject_var& iPunch,
+                                         const QorISpecObject_var& iThird, QorISpecObject_var& oStamp);
+  virtual int CreatePunch(const QorISpecObject_var& iFeature, QorISpecObject_var& oPunch);
+  virtual int CreateNullFeature(const QorISpecObject_var& iFeature, QorISpecObject_var& oFeature);
+  virtual int CreateRelief(const QorISpecObject_var& iFeature, QorISpecObject_var& oRelief);
+  virtual int CreateBendExtremity(const QorISpecObject_var& iPart, const QorISpecObject_var& iBend,
+                                  QorISpecObject_var& oExtremity);
+  virtual int NoOperation(void* iFirst, void* iSecond);
+  virtual int CreateExtrude(const QorISpecObject_var& iPart, const QorISpecObject_var& iSketch, int iSketchType,
+                            QorISpecObject_var& oExtrude);
+  virtual int CreateRecognize(const QorISpecObject_var& iPart, const QorISpecObject_var& iReferenceFace,
+                              QorISpecObject_var& oRecognize);
+  virtual int CreateBendCreator(const QorISpecObject_var& iPart, QorISpecObject_var& oBendCreator);
+  virtual int CreatePocket(const QorISpecObject_var& iPart, const QorISpecObject_var& iProfile,
+                           QorISpecObject_var& oPocket, int iNoInsert);
+  virtual int CreateRectangularPattern(const QorISpecObject_var& iPart, const QorISpecObject_var& iItem,
+                                       QorISpecObject_var& oPattern);
+  virtual int CreateCircularPattern(const QorISpecObject_var& iPart, const QorISpecObject_var& iItem,
+                                    QorISpecObject_var& oPattern);
+  virtual int CreateFlange(QorISpecObject_var iPart, QorISpecObject_var iProfile, QorISpecObject_var iGuide,
+                           QorISpecObject_var& oFlange);
+  virtual int CreateFlangeSketchGenerator(const QorISpecObject_var& iPart, int iFlangeKind,
+                                          QorISpecObject_var& oGenerator);
+  virtual int CreateWallOnEdge(const QorISpecObject_var& iPart, QorISpecObject_var& oWallOnEdge);
+  virtual int CreateUnfoldedFace(const QorISpecObject_var& iFeature, const QorMathPlane& iPlane, int iUnused,
+                                 QorFace_var& oFace);
+
+private:
+  QorIContainer_var Container() { return QorIContainer_var(GetImpl()); }
+};
+
+QOR_IMPLEMENT_CLASS(QorShfFactory, QorExtensionAdapter, QorKindDataExtension, "QorFeatCont", "SheetFeatures")
+QOR_TIE(QorIShfFactory, QorShfFactory)
+
+namespace {
+void InsertUnless(const QorISpecObject_var& iFeature, int iNoInsert)
+{
+  if (iNoInsert != 0) return;
+  QorIPrtProceduralView_var view(static_cast<QorBaseUnknown*>(iFeature));
+  if (view) view->Insert(QorISpecObject_var());
+}
+
+void Bind(const QorISpecObject_var& iFrom, const QorUnicodeString& iFromName, const QorISpecObject_var& iTo,
+          const QorUnicodeString& iToName)
+{
+  QorISpecAttribute_var from = QorShmAttr(iFrom, iFromName);
+  QorISpecAttribute_var to = QorShmAttr(iTo, iToName);
+  if (from && to) from->Link(to, 0);
+}
+}  // namespace
+
+// Creating the factory opens the sheet-metal catalogues before the first feature is made.
+QorShfFactory::QorShfFactory() { QorIShfStartUpFactory_var startUps(GetImpl()); }
+
+QorShfFactory::~QorShfFactory() = default;
+
+int QorShfFactory::CreateShePart(const QorISpecObject_var& iPart, QorISpecObject_var& oShePart)
+{
+  oShePart = QorShfShePartFactory().CreateShePart(Container(), iPart);
+  return 1;
+}
+
+int QorShfFactory::CreateWall(const QorISpecObject_var& iPart, const QorISpecObject_var& iSketch,
+                              QorISpecObject_var& oWall, int iNoInsert)
+{
+  oWall = QorShfWallFactory().CreateWall(Container(), iPart, iSketch);
+  InsertUnless(oWall, iNoInsert);
+  return 1;
+}
+
+// The recognition's records are not available yet: nothing is made.
+int QorShfFactory::CreateGeneratedWall(const QorISpecObject_var&, const QorShmRecognizedObject&,
+                                       QorISpecObject_var& oWall)
+{
+  oWall = QorISpecObject_var();
+  return 0;
+}
+
+int QorShfFactory::CreateRolledWall(const QorISpecObject_var& iPart, const QorISpecObject_var& iSketch,
+                                    QorISpecObject_var& oRolledWall, int iNoInsert)
+{
+  oRolledWall = QorShfRolledWallFactory().CreateRolledWall(Container(), iPart, iSketch);
+  InsertUnless(oRolledWall, iNoInsert);
+  return 1;
+}
+
+int QorShfFactory::CreateRolledWallWithLimits(const QorISpecObject_var& iPart, const QorISpecObject_var& iSketch,
+                                              const QorISpecObject_var& iLength1, const QorISpecObject_var& iLength2,
+                                              const QorISpecAttribute_var& iExtrudeType,
+                                              QorISpecObject_var& oRolledWall, int iNoInsert)
+{
+  oRolledWall =
+      QorShfRolledWallFactory().CreateRolledWall(Container(), iPart, iSketch, iLength1, iLength2, iExtrudeType);
+  InsertUnless(oRolledWall, iNoInsert);
+  return 1;
+}
+
+int QorShfFactory::CreateBend(const QorISpecObject_var& iPart, QorISpecObject_var& oBend, int iNoInsert)
+{
+  oBend = QorShfBendFactory().CreateBend(Container(), iPart);
+  InsertUnless(oBend, iNoInsert);
+  return 1;
+}
+
+int QorShfFactory::CreateGeneratedBend(const QorISpecObject_var&, const QorShmRecognizedObject&,
+                                       QorISpecObject_var& oBend)
+{
+  oBend = QorISpecObject_var();
+  return 0;
+}
+
+int QorShfFactory::CreateStamp(const QorISpecObject_var& iPart, const QorISpecObject_var& iPunch,
+                               QorISpecObject_var& oStamp)
+{
+  oStamp = QorShfStampFactory().CreateStamp(Container(), iPunch, iPart);
+  return 1;
+}
+
+int QorShfFactory::CreateStampFromThreeInputs(const QorISpecObject_var& iPart, const QorISpecObject_var& iPunch,
+                                              const QorISpecObject_var& iThird, QorISpecObject_var& oStamp)
+{
+  oStamp = QorShfStampFactory().CreateStamp(Container(), iPunch, iThird, iPart);
+  return 1;
+}
+
+int QorShfFactory::CreatePunch(const QorISpecObject_var& iFeature, QorISpecObject_var& oPunch)
+{
+  oPunch = QorShfPunchFactory().CreatePunch(Container(), iFeature);
+  return 1;
+}
+
+int QorShfFactory::CreateNullFeature(const QorISpecObject_var&, QorISpecObject_var& oFeature)
+{
+  oFeature = QorISpecObject_var();
+  return 1;
+}
+
+int QorShfFactory::CreateRelief(const QorISpecObject_var&, QorISpecObject_var& oRelief)
+{
+  oRelief = QorShfReliefFactory().CreateRelief(Container());
+  return 1;
+}
+
+int QorShfFactory::CreateBendExtremity(const QorISpecObject_var& iPart, const QorISpecObject_var& iBend,
+                                       QorISpecObject_var& oExtremity)
+{
+  oExtremity = QorShfBendExtremityFactory().CreateBendExtremity(Container(), iPart, iBend);
+  return 1;
+}
+
+int QorShfFactory::NoOperation(void*, void*) { return 1; }
+
+int QorShfFactory::CreateExtrude(const QorISpecObject_var& iPart, const QorISpecObject_var& iSketch, int iSketchType,
+                                 QorISpecObject_var& oExtrude)
+{
+  oExtrude = QorShfExtrudeFactory().CreateExtrude(Container(), iPart, iSketch, iSketchType);
+  return 1;
+}
+
+int QorShfFactory::CreateRecognize(const QorISpecObject_var& iPart, const QorISpecObject_var& iReferenceFace,
+                                   QorISpecObject_var& oRecognize)
+{
+  oRecognize = QorShfRecognizeFactory().CreateRecognize(Container(), iPart, iReferenceFace);
+  return 1;
+}
+
+int QorShfFactory::CreateBendCreator(const QorISpecObject_var& iPart, QorISpecObject_var& oBendCreator)
+{
+  oBendCreator = QorShfBendCreatorFactory().CreateBendCreator(Container(), iPart);
+  return 1;
+}
+
+int QorShfFactory::CreatePocket(const QorISpecObject_var&, const QorISpecObject_var&, QorISpecObject_var& oPocket,
+                                int)
+{
+  oPocket = QorISpecObject_var();
+  return 0;
+}
+
+int QorShfFactory::CreateRectangularPattern(const QorISpecObject_var&, const QorISpecObject_var&,
+                                            QorISpecObject_var& oPattern)
+{
+  oPattern = QorISpecObject_var();
+  return 0;
+}
+
+int QorShfFactory::CreateCircularPattern(const QorISpecObject_var&, const QorISpecObject_var&,
+                                         QorISpecObject_var& oPattern)
+{
+  oPattern = QorISpecObject_var();
+  return 0;
+}
+
+int QorShfFactory::CreateFlange(QorISpecObject_var iPart, QorISpecObject_var iProfile, QorISpecObject_var iGuide,
+                                QorISpecObject_var& oFlange)
+{
+  oFlange = QorShfFlangeFactory().CreateFlange(Container(), iPart, iProfile, iGuide);
+  if (QorIFlangeSketchGenerator_var(static_cast<QorBaseUnknown*>(iProfile))) {
+    const auto& keys = ShfAttributeNameTable;
+    Bind(iProfile, keys.ListGuideCurve, oFlange, keys.ListGuideCurve);
+    Bind(iProfile, keys.SketchGeneratorProfile, oFlange, keys.Sketch_Profile);
+    Bind(iProfile, keys.Support, oFlange, "MaResultIN");
+    QorIMechanicalFeature_var mechanical(static_cast<QorBaseUnknown*>(iProfile));
+    if (mechanical) mechanical->SetUsedBy(oFlange);
+  }
+  return 1;
+}
+
+int QorShfFactory::CreateFlangeSketchGenerator(const QorISpecObject_var& iPart, int iFlangeKind,
+                                               QorISpecObject_var& oGenerator)
+{
+  oGenerator = QorShfSketchGeneratorFactory().CreateFlangeSketchGenerator(Container(), iPart, iFlangeKind);
+  return 1;
+}
+
+int QorShfFactory::CreateWallOnEdge(const QorISpecObject_var& iPart, QorISpecObject_var& oWallOnEdge)
+{
+  oWallOnEdge = QorShfWallOnEdgeFactory().CreateWallOnEdge(Container(), iPart);
+  return 1;
+}
+
+int QorShfFactory::CreateUnfoldedFace(const QorISpecObject_var&, const QorMathPlane&, int, QorFace_var& oFace)
+{
+  oFace = QorFace_var();
+  return 0;
+}

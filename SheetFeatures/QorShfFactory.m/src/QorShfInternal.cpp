@@ -1,0 +1,89 @@
+#include "QorShfInternal.h"
+
+#include "QorLiteralFeatures/QorKweServices.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+
+QorISpecAttribute_var QorShfAttrOrAdd(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, int iKind,
+                                      int iQuality, int iElementKind)
+{
+  QorISpecAttribute_var a = QorShmAttr(iFeature, iName);
+  if (a || !iFeature) return a;
+  if (iKind == 25) return QorISpecAttribute_var(iFeature->AddAttribute(iName, 25, iElementKind, iQuality), QorAdopt);
+  return QorISpecAttribute_var(iFeature->AddAttribute(iName, iKind, iQuality), QorAdopt);
+}
+
+HRESULT QorShfSetObject(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, QorBaseUnknown* iValue)
+{
+  QorISpecAttribute_var a = QorShmAttr(iFeature, iName);
+  if (!a) return E_FAIL;
+  if (!iValue) return a->Unset();
+  return a->SetSpecObject(iValue, 0, 0, 0);
+}
+
+HRESULT QorShfAppendObject(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, QorBaseUnknown* iValue)
+{
+  QorISpecAttribute_var a = QorShmAttr(iFeature, iName);
+  if (!a || !iValue) return E_FAIL;
+  return a->SetSpecObject(iValue, a->Size() + 1, 0, 0);
+}
+
+HRESULT QorShfSetInteger(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, int iValue)
+{
+  QorISpecAttribute_var a = QorShmAttr(iFeature, iName);
+  if (!a) return E_FAIL;
+  return a->SetInteger(iValue, 0);
+}
+
+QorISpecObject_var QorShfGetObject(const QorISpecObject_var& iFeature, const QorUnicodeString& iName)
+{
+  return QorShmHeld(QorShmAttr(iFeature, iName));
+}
+
+void QorShfAddDescendant(const QorISpecObject_var& iFeature, QorBaseUnknown* iChild)
+{
+  QorINewDescendants_var descendants(static_cast<QorBaseUnknown*>(iFeature));
+  if (descendants && iChild) descendants->AddChild(iChild);
+}
+
+QorIRweParmFactory_var QorShfParmFactory(QorBaseUnknown* iFeatureOrContainer)
+{
+  QorIContainer_var container(iFeatureOrContainer);
+  if (!container) {
+    QorISpecObject_var feature(iFeatureOrContainer);
+    if (feature) container = QorIContainer_var(feature->GetFeatContainer(), QorAdopt);
+  }
+  return QorIRweParmFactory_var(static_cast<QorBaseUnknown*>(container));
+}
+
+void QorShfSetManipulator(const QorIRweParmFactory_var& iFactory, const QorIRweParm_var& iParm, double iLow,
+                          double iHigh, double iStep)
+{
+  if (!iFactory || !iParm) return;
+  QorIParmManipulator_var manipulator = iFactory->CreateManipulator();
+  if (!manipulator) return;
+  manipulator->SetRange(iLow, QorRwe::True, iHigh, QorRwe::True);
+  manipulator->SetStep(iStep);
+  iParm->SetManipulator(manipulator);
+}
+
+double QorShfStoredValue(QorBaseUnknown* iParm)
+{
+  QorIParmAsStored_var stored(iParm);
+  return stored ? stored->GetStoredValue() : 0.0;
+}
+
+QorIRweRelationExp_var QorShfCopyFormula(const QorIRweParmFactory_var& iFactory, const QorUnicodeString& iName,
+                                         const QorUnicodeString& iComment, QorBaseUnknown* iOutput,
+                                         QorBaseUnknown* iInput, const QorISpecObject_var& iPart)
+{
+  if (!iFactory || !iOutput || !iInput) return QorIRweRelationExp_var();
+  QorListValQorBaseUnknown_var inputs;
+  inputs.Append(QorBaseUnknown_var(iInput));
+  QorIParmPublisher_var publisher = QorKweServices::GetPublisher(iPart);
+  return iFactory->CreateFormula(iName, iComment, "", iOutput, inputs, "a1", publisher, QorRwe::False);
+}
+
+void QorShfRaiseMissing(const char* iWhat, const char* iFile, int iLine)
+{
+  QorRaise(new QorMfErrNullPointerAccess(iWhat), iFile, iLine);
+}

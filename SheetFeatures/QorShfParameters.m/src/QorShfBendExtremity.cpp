@@ -1,0 +1,80 @@
+// Bend-extremity values (type, radial and axial relief lengths) of the parameters feature, which holds
+// the part's defaults, and of the extremities hung on bends.
+#include "QorShfInternal.h"
+
+#include "QorIBendExtremity.h"
+#include "ShfAttributeNameTable.h"
+
+#include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorImplementationAdapter.h"
+
+class QorShfBendExtremity : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorShfBendExtremity)
+public:
+  virtual int GetBendExtremityTypeParm(QorISpecObject_var& oParm);
+  virtual int GetBendExtremityType(int& oType);
+  virtual int SetBendExtremityType(const int& iType);
+  virtual int GetReliefRadialLengthParm(QorISpecObject_var& oParm);
+  virtual int GetReliefRadialLength(double& oLength);
+  virtual int GetReliefAxialLengthParm(QorISpecObject_var& oParm);
+  virtual int GetReliefAxialLength(double& oLength);
+
+private:
+  QorISpecObject_var Held(const QorUnicodeString& iKey) { return QorShfGetObject(QorISpecObject_var(GetImpl()), iKey); }
+};
+
+QOR_IMPLEMENT_CLASS(QorShfBendExtremity, QorExtensionAdapter, QorKindDataExtension, "BendExtremity", "SheetFeatures")
+QOR_EXTENSION_OF(QorShfBendExtremity, "ShePart")
+QOR_TIE(QorIBendExtremity, QorShfBendExtremity)
+
+int QorShfBendExtremity::GetBendExtremityTypeParm(QorISpecObject_var& oParm)
+{
+  oParm = Held(ShfAttributeNameTable.BendExtremityType);
+  return oParm ? 1 : 0;
+}
+
+// Stored 1 to 6, reported 0 to 5.
+int QorShfBendExtremity::GetBendExtremityType(int& oType)
+{
+  oType = 0;
+  QorIRweParm_var parm(static_cast<QorBaseUnknown*>(Held(ShfAttributeNameTable.BendExtremityType)));
+  if (parm) oType = parm->GetIntegerValue() - 1;
+  return 1;
+}
+
+int QorShfBendExtremity::SetBendExtremityType(const int& iType)
+{
+  QorIRweParm_var parm(static_cast<QorBaseUnknown*>(Held(ShfAttributeNameTable.BendExtremityType)));
+  if (!parm) return 0;
+  QorListValQorIRweRelation_var relations = parm->ListRelations(QorRweRelationsOutput);
+  if (relations.Size() > 0) relations[1]->Deactivate();
+  parm->ValuateInteger(iType);
+  return 1;
+}
+
+int QorShfBendExtremity::GetReliefRadialLengthParm(QorISpecObject_var& oParm)
+{
+  oParm = Held(ShfAttributeNameTable.ReliefRadialLength);
+  return oParm ? 1 : 0;
+}
+
+int QorShfBendExtremity::GetReliefRadialLength(double& oLength)
+{
+  QorISpecObject_var parm = Held(ShfAttributeNameTable.ReliefRadialLength);
+  if (parm) oLength = QorShfStoredValue(parm);
+  return 1;
+}
+
+int QorShfBendExtremity::GetReliefAxialLengthParm(QorISpecObject_var& oParm)
+{
+  oParm = Held(ShfAttributeNameTable.ReliefAxialLength);
+  return oParm ? 1 : 0;
+}
+
+int QorShfBendExtremity::GetReliefAxialLength(double& oLength)
+{
+  oLength = 0;
+  QorISpecObject_var parm = Held(ShfAttributeNameTable.ReliefAxialLength);
+  if (parm) oLength = QorShfStoredValue(parm);
+  return 1;
+}

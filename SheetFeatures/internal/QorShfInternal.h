@@ -1,0 +1,36 @@
+#pragma once
+// Helpers shared by the modules of SheetFeatures: attributes, descendants and knowledge parameters.
+#pragma GCC visibility push(default)
+#include "QorShmTraces.h"
+
+#include "QorLiteralFeatures/QorKweInterfaces.h"
+#include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+
+// The attribute of that name, added with the kind (list kind 25 with its element kind) and quality
+// when the feature lacks it.
+QorISpecAttribute_var QorShfAttrOrAdd(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, int iKind,
+                                      int iQuality, int iElementKind = 0);
+// Stores the object in the attribute (single value); E_FAIL when the feature lacks the attribute.
+HRESULT QorShfSetObject(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, QorBaseUnknown* iValue);
+// Appends the object to a list attribute.
+HRESULT QorShfAppendObject(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, QorBaseUnknown* iValue);
+HRESULT QorShfSetInteger(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, int iValue);
+// The object held by the attribute; empty when the attribute is missing or holds nothing.
+QorISpecObject_var QorShfGetObject(const QorISpecObject_var& iFeature, const QorUnicodeString& iName);
+// Records the child among the feature's new descendants.
+void QorShfAddDescendant(const QorISpecObject_var& iFeature, QorBaseUnknown* iChild);
+// The parameter factory of a feature's container (or of a container).
+QorIRweParmFactory_var QorShfParmFactory(QorBaseUnknown* iFeatureOrContainer);
+// Gives the parameter a manipulator with the range (both bounds included) and the step.
+void QorShfSetManipulator(const QorIRweParmFactory_var& iFactory, const QorIRweParm_var& iParm, double iLow,
+                          double iHigh, double iStep);
+// The stored value of a parameter object (millimetres, degrees); 0 for an empty handle.
+double QorShfStoredValue(QorBaseUnknown* iParm);
+// A "DefaultValue"-like formula output := a1 with the publisher of the part; empty when not made.
+QorIRweRelationExp_var QorShfCopyFormula(const QorIRweParmFactory_var& iFactory, const QorUnicodeString& iName,
+                                         const QorUnicodeString& iComment, QorBaseUnknown* iOutput,
+                                         QorBaseUnknown* iInput, const QorISpecObject_var& iPart);
+// Raises the platform's null-pointer error naming what is missing.
+[[noreturn]] void QorShfRaiseMissing(const char* iWhat, const char* iFile, int iLine);
+#define QOR_SHF_RAISE_MISSING(what) QorShfRaiseMissing((what), __FILE__, __LINE__)
+#pragma GCC visibility pop

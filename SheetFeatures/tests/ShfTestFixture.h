@@ -1,0 +1,41 @@
+#pragma once
+// A part document with its feature container and the sheet-metal feature factory on it.
+#include "QorIShfFactory.h"
+#include "QorIShfStartUpFactory.h"
+#include "QorShfItfTypes.h"
+
+#include "QorLiteralFeatures/QorKweInterfaces.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The message key of the platform error the call raises, "" when it raises none.
+std::string RaisedKey(const std::function<void()>& iCall);
+
+class ShfPartTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  void Bind(QorDocument* iDocument);
+
+  QorISpecObject_var MakeShePart();
+  QorISpecObject_var Held(const QorISpecObject_var& iFeature, const char* iName);
+  // The parameter an attribute holds.
+  QorIRweParm_var Parm(const QorISpecObject_var& iFeature, const char* iName);
+  double Stored(const QorISpecObject_var& iFeature, const char* iName);
+  // Names of the startup's attributes among iNames, in the startup's order.
+  std::vector<std::string> AttributesAmong(const QorISpecObject_var& iStartUp, const std::vector<std::string>& iNames);
+  QorISpecObject_var StartUp(const char* iName);
+  // Features and startups the feature container holds itself.
+  int MemberCount();
+
+  QorDocument* doc = nullptr;
+  QorIContainer_var cont;
+  QorISpecObject_var part;
+  QorIShfFactory_var factory;
+  QorIShfStartUpFactory_var startUps;
+};
