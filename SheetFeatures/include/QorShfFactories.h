@@ -107,6 +107,17 @@ public:
                                                  const QorISpecObject_var& iUnused, int iFlangeKind);
 };
 
+// Rectangular and circular patterns of a stamp or cut-out, defined in the view the part shows.
+class QorShfPatternsFactory {
+public:
+  int CreateRectangularPattern(const QorIContainer_var& iContainer, const QorISpecObject_var& iPart,
+                               const QorISpecObject_var& iItem, QorISpecObject_var& oPattern);
+  int CreateCircularPattern(const QorIContainer_var& iContainer, const QorISpecObject_var& iPart,
+                            const QorISpecObject_var& iItem, QorISpecObject_var& oPattern);
+  int CreateNullFeature(const QorIContainer_var& iContainer, const QorISpecObject_var& iFeature,
+                        QorISpecObject_var& oFeature);
+};
+
 class QorShfReliefFactory {
 public:
   QorISpecObject_var CreateRelief(const QorIContainer_var& iContainer);

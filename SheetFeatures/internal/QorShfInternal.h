@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the modules of SheetFeatures: attributes, descendants and knowledge parameters.
 #pragma GCC visibility push(default)
+#include "QorShfFeatDefinitions.h"
 #include "QorShmTraces.h"
 
 #include "QorLiteralFeatures/QorKweInterfaces.h"
@@ -30,6 +31,17 @@ double QorShfStoredValue(QorBaseUnknown* iParm);
 QorIRweRelationExp_var QorShfCopyFormula(const QorIRweParmFactory_var& iFactory, const QorUnicodeString& iName,
                                          const QorUnicodeString& iComment, QorBaseUnknown* iOutput,
                                          QorBaseUnknown* iInput, const QorISpecObject_var& iPart);
+// The part's sheet-metal parameters feature; raises naming iWho when the part has none.
+QorISpecObject_var QorShfPartParameters(const QorISpecObject_var& iPart, const char* iWho);
+// A feature with its folded and flat-pattern builds, or an evolutive feature with its generator, made by
+// the modeler in the part (definition view 0) from the type's definitions; raises naming iWho on failure.
+typedef void (QorShfFeatDefinitions::*QorShfTripleDefinition)(QorShmObjDef&, QorShmObjDef&, QorShmObjDef&,
+                                                               QorListValQorShmAttrMap&);
+typedef void (QorShfFeatDefinitions::*QorShfPairDefinition)(QorShmObjDef&, QorShmObjDef&, QorListValQorShmAttrMap&);
+QorISpecObject_var QorShfCreateFeature(const QorIContainer_var& iContainer, const QorISpecObject_var& iPart,
+                                       QorShfTripleDefinition iDefinition, const char* iWho);
+QorISpecObject_var QorShfCreateEvolutive(const QorIContainer_var& iContainer, const QorISpecObject_var& iPart,
+                                         QorShfPairDefinition iDefinition, const char* iWho);
 // Raises the platform's null-pointer error naming what is missing.
 [[noreturn]] void QorShfRaiseMissing(const char* iWhat, const char* iFile, int iLine);
 #define QOR_SHF_RAISE_MISSING(what) QorShfRaiseMissing((what), __FILE__, __LINE__)

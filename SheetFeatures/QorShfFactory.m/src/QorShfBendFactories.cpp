@@ -18,14 +18,6 @@
 namespace {
 const auto& Keys() { return ShfAttributeNameTable; }
 
-QorISpecObject_var PartParameters(const QorISpecObject_var& iPart, const char* iWho)
-{
-  QorIShmPart_var part(static_cast<QorBaseUnknown*>(iPart));
-  QorISpecObject_var parameters = part ? part->GetSheetMetalParametersFeature() : QorISpecObject_var();
-  if (!parameters) QOR_SHF_RAISE_MISSING(iWho);
-  return parameters;
-}
-
 // Names, activates and evaluates a formula; the further setting 0 when asked.
 void Start(const QorIRweRelationExp_var& iFormula, const QorUnicodeString& iName, bool iOption)
 {
@@ -40,20 +32,15 @@ void Start(const QorIRweRelationExp_var& iFormula, const QorUnicodeString& iName
 QorISpecObject_var QorShfBendFactory::CreateBend(const QorIContainer_var& iContainer, const QorISpecObject_var& iPart)
 {
   QorISpecObject_var partParameters =
-      PartParameters(iPart, "QorShfBendFactory: the part has no sheet-metal parameters");
+      QorShfPartParameters(iPart, "QorShfBendFactory: the part has no sheet-metal parameters");
   QorIShePart_var parameters(static_cast<QorBaseUnknown*>(partParameters));
   QorIShfBreakSamples_var partSamples(static_cast<QorBaseUnknown*>(partParameters));
   QorIShfStartUpFactory_var startUps(static_cast<QorBaseUnknown*>(iContainer));
   if (!parameters || !partSamples || !startUps || !startUps->GetBendExtremityStartUp())
     QOR_SHF_RAISE_MISSING("QorShfBendFactory: no bend-extremity startup");
 
-  QorShmObjDef feature, folded, flat;
-  QorListValQorShmAttrMap maps;
-  QorShfFeatDefinitions().GetBendDefinition(feature, folded, flat, maps);
-  QorIShmFactory_var modeler(static_cast<QorBaseUnknown*>(iContainer));
-  QorISpecObject_var bend;
-  if (!modeler || FAILED(modeler->CreateFeature(iPart, 0, feature, folded, flat, maps, bend)) || !bend)
-    QOR_SHF_RAISE_MISSING("QorShfBendFactory: bend not created");
+  QorISpecObject_var bend = QorShfCreateFeature(iContainer, iPart, &QorShfFeatDefinitions::GetBendDefinition,
+                                                "QorShfBendFactory: bend not created");
 
   QorIRweParmFactory_var factory(static_cast<QorBaseUnknown*>(iContainer));
   const QorUnicodeString comment = QorShfDefs::strDefaultValueFormulaComment;
@@ -171,7 +158,7 @@ QorISpecObject_var QorShfBendExtremityFactory::CreateBendExtremity(const QorICon
                                                                    const QorISpecObject_var& iBend)
 {
   QorIBendExtremity_var defaults(static_cast<QorBaseUnknown*>(
-      PartParameters(iPart, "QorShfBendExtremityFactory: the part has no sheet-metal parameters")));
+      QorShfPartParameters(iPart, "QorShfBendExtremityFactory: the part has no sheet-metal parameters")));
   QorIShfStartUpFactory_var startUps(static_cast<QorBaseUnknown*>(iContainer));
   QorISpecObject_var startUp = startUps ? startUps->GetBendExtremityStartUp() : QorISpecObject_var();
   if (!defaults || !startUp || !iBend) QOR_SHF_RAISE_MISSING("QorShfBendExtremityFactory: no bend-extremity startup");

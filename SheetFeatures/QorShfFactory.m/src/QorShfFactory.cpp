@@ -10,11 +10,23 @@
 #include "ShfAttributeNameTable.h"
 
 #include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorError.h"
 #include "Kernbase/QorImplementationAdapter.h"
+#include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorDomain.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
+#include "QorGeometricObjects/QorSurface.h"
+#include "QorGeometricObjects/QorTpkJournal.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
+#include "QorTopologicalOperators/QorThickenOperators.h"
 #include "QorMathematics/QorMathPlane.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorIShfFactoryTie.h"
+
+#include <cmath>
+#include <string>
 
 class QorShfFactory : public QorExtensionAdapter {
   QOR_DECLARE_CLASS(QorShfFactory)
@@ -168,10 +180,9 @@ int QorShfFactory::CreatePunch(const QorISpecObject_var& iFeature, QorISpecObjec
   return 1;
 }
 
-int QorShfFactory::CreateNullFeature(const QorISpecObject_var&, QorISpecObject_var& oFeature)
+int QorShfFactory::CreateNullFeature(const QorISpecObject_var& iFeature, QorISpecObject_var& oFeature)
 {
-  oFeature = QorISpecObject_var();
-  return 1;
+  return QorShfPatternsFactory().CreateNullFeature(Container(), iFeature, oFeature);
 }
 
 int QorShfFactory::CreateRelief(const QorISpecObject_var&, QorISpecObject_var& oRelief)
@@ -216,18 +227,27 @@ int QorShfFactory::CreatePocket(const QorISpecObject_var&, const QorISpecObject_
   return 0;
 }
 
-int QorShfFactory::CreateRectangularPattern(const QorISpecObject_var&, const QorISpecObject_var&,
+// A pattern that could not be filled is not handed back (it stays in the part).
+int QorShfFactory::CreateRectangularPattern(const QorISpecObject_var& iPart, const QorISpecObject_var& iItem,
                                             QorISpecObject_var& oPattern)
 {
-  oPattern = QorISpecObject_var();
-  return 0;
+  try {
+    return QorShfPatternsFactory().CreateRectangularPattern(Container(), iPart, iItem, oPattern);
+  } catch (QorError* error) {
+    oPattern = QorISpecObject_var();
+    error->Throw();
+  }
 }
 
-int QorShfFactory::CreateCircularPattern(const QorISpecObject_var&, const QorISpecObject_var&,
+int QorShfFactory::CreateCircularPattern(const QorISpecObject_var& iPart, const QorISpecObject_var& iItem,
                                          QorISpecObject_var& oPattern)
 {
-  oPattern = QorISpecObject_var();
-  return 0;
+  try {
+    return QorShfPatternsFactory().CreateCircularPattern(Container(), iPart, iItem, oPattern);
+  } catch (QorError* error) {
+    oPattern = QorISpecObject_var();
+    error->Throw();
+  }
 }
 
 int QorShfFactory::CreateFlange(QorISpecObject_var iPart, QorISpecObject_var iProfile, QorISpecObject_var iGuide,
@@ -258,8 +278,70 @@ int QorShfFactory::CreateWallOnEdge(const QorISpecObject_var& iPart, QorISpecObj
   return 1;
 }
 
-int QorShfFactory::CreateUnfoldedFace(const QorISpecObject_var&, const QorMathPlane&, int, QorFace_var& oFace)
+namespace {
+// The face's plane when it is a plane parallel to iPlane whose offset along iPlane's normal lies
+// within 0.01 of iOffset.
+bool LiesAt(QorFace* iFace, const QorMathPlane& iPlane, double iOffset)
+{
+  QorSurface* surface = iFace ? iFace->GetSurface() : nullptr;
+  if (!surface || std::string(surface->IsA()) != "QorPlaneTpk") return false;
+  const QorMathPlane plane = static_cast<QorPlane*>(surface)->GetMathPlane();
+  const QorMathDirection& n = iPlane.GetNormal();
+  const QorMathDirection& m = plane.GetNormal();
+  const double cosine = std::fabs(n.GetX() * m.GetX() + n.GetY() * m.GetY() + n.GetZ() * m.GetZ());
+  const QorMathPoint& o = iPlane.GetOrigin();
+  const QorMathPoint& p = plane.GetOrigin();
+  const double offset =
+      n.GetX() * (p.GetX() - o.GetX()) + n.GetY() * (p.GetY() - o.GetY()) + n.GetZ() * (p.GetZ() - o.GetZ());
+  return cosine > 0.99 && cosine < 1.01 && offset > iOffset - 0.01 && offset < iOffset + 0.01;
+}
+}  // namespace
+
+// One face covering the flat faces of the feature's flat pattern that lie in the plane: each is thickened
+// by 10 on both sides, the slabs are united, and the union's face 10 along the plane's normal answers.
+int QorShfFactory::CreateUnfoldedFace(const QorISpecObject_var& iFeature, const QorMathPlane& iPlane, int,
+                                      QorFace_var& oFace)
 {
   oFace = QorFace_var();
+  if (!iFeature) return 0;
+  QorIPrtContainer_var container(static_cast<QorBaseUnknown*>(QorIContainer_var(iFeature->GetFeatContainer(), QorAdopt)));
+  QorGeoFactory* geometry = container ? container->GetGeometricContainer() : nullptr;
+  QorBody_var flat;
+  QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(iFeature));
+  if (results) results->GetBodyOUT(1, flat);
+  if (!geometry || !flat) return 0;
+
+  QorListPtrQorCell faces;
+  flat->GetAllCells(faces, 2);
+  QorTpkJournalList journal;
+  QorBody* united = nullptr;
+  for (int i = 1; i <= faces.Size(); ++i) {
+    QorFace* face = static_cast<QorFace*>(faces[i]);
+    if (!LiesAt(face, iPlane, 0.0)) continue;
+    QorBody* skin = geometry->CreateBody();
+    QorDomain* domain = skin->CreateDomain(3);
+    skin->AddDomain(domain);
+    domain->AddCell(face, 2);
+    QorThickenOp thicken(geometry, skin, -10, 10, &journal);
+    thicken.Run();
+    QorBody* slab = thicken.GetResult();
+    if (!slab) continue;
+    if (!united) {
+      united = slab;
+      continue;
+    }
+    QorDynCreateBoolean boolean(geometry, 1, united, slab, nullptr);
+    if (boolean.Run() != 0 || !boolean.GetResult()) {
+      QorMfErrUpdate* error = new QorMfErrUpdate();
+      error->SetDiagnostic(1, "CreateUnfoldedFace : Topological Problem In Union.");
+      error->Throw(__FILE__, __LINE__);
+    }
+    united = boolean.GetResult();
+  }
+  if (!united) return 0;
+  QorListPtrQorCell unitedFaces;
+  united->GetAllCells(unitedFaces, 2);
+  for (int i = 1; i <= unitedFaces.Size() && !oFace; ++i)
+    if (LiesAt(static_cast<QorFace*>(unitedFaces[i]), iPlane, 10.0)) oFace = QorFace_var(unitedFaces[i]);
   return 0;
 }

@@ -1,5 +1,8 @@
 #include "QorShfInternal.h"
 
+#include "QorIShmFactory.h"
+#include "QorIShmPart.h"
+
 #include "QorLiteralFeatures/QorKweServices.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 
@@ -86,4 +89,40 @@ QorIRweRelationExp_var QorShfCopyFormula(const QorIRweParmFactory_var& iFactory,
 void QorShfRaiseMissing(const char* iWhat, const char* iFile, int iLine)
 {
   QorRaise(new QorMfErrNullPointerAccess(iWhat), iFile, iLine);
+}
+
+QorISpecObject_var QorShfPartParameters(const QorISpecObject_var& iPart, const char* iWho)
+{
+  QorIShmPart_var part(static_cast<QorBaseUnknown*>(iPart));
+  QorISpecObject_var parameters = part ? part->GetSheetMetalParametersFeature() : QorISpecObject_var();
+  if (!parameters) QorShfRaiseMissing(iWho, __FILE__, __LINE__);
+  return parameters;
+}
+
+QorISpecObject_var QorShfCreateFeature(const QorIContainer_var& iContainer, const QorISpecObject_var& iPart,
+                                       QorShfTripleDefinition iDefinition, const char* iWho)
+{
+  QorShfFeatDefinitions definitions;
+  QorShmObjDef feature, folded, flat;
+  QorListValQorShmAttrMap maps;
+  (definitions.*iDefinition)(feature, folded, flat, maps);
+  QorIShmFactory_var modeler(static_cast<QorBaseUnknown*>(iContainer));
+  QorISpecObject_var created;
+  if (!modeler || FAILED(modeler->CreateFeature(iPart, 0, feature, folded, flat, maps, created)) || !created)
+    QorShfRaiseMissing(iWho, __FILE__, __LINE__);
+  return created;
+}
+
+QorISpecObject_var QorShfCreateEvolutive(const QorIContainer_var& iContainer, const QorISpecObject_var& iPart,
+                                         QorShfPairDefinition iDefinition, const char* iWho)
+{
+  QorShfFeatDefinitions definitions;
+  QorShmObjDef feature, generator;
+  QorListValQorShmAttrMap maps;
+  (definitions.*iDefinition)(feature, generator, maps);
+  QorIShmFactory_var modeler(static_cast<QorBaseUnknown*>(iContainer));
+  QorISpecObject_var created;
+  if (!modeler || FAILED(modeler->CreateEvolutiveFeature(iPart, feature, generator, maps, created)) || !created)
+    QorShfRaiseMissing(iWho, __FILE__, __LINE__);
+  return created;
 }

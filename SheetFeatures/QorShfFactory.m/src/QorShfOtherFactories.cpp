@@ -26,11 +26,7 @@ const auto& Keys() { return ShfAttributeNameTable; }
 
 QorIShePart_var PartParameters(const QorISpecObject_var& iPart, const char* iWho)
 {
-  QorIShmPart_var part(static_cast<QorBaseUnknown*>(iPart));
-  QorIShePart_var parameters(
-      static_cast<QorBaseUnknown*>(part ? part->GetSheetMetalParametersFeature() : QorISpecObject_var()));
-  if (!parameters) QOR_SHF_RAISE_MISSING(iWho);
-  return parameters;
+  return QorIShePart_var(static_cast<QorBaseUnknown*>(QorShfPartParameters(iPart, iWho)));
 }
 
 QorISpecObject_var ThicknessOf(const QorIShePart_var& iParameters)
@@ -50,22 +46,6 @@ void Behaviour(const QorISpecObject_var& iFeature, int iGenerator, int iTool)
 {
   QorIShmAutoFeature_var automatic(static_cast<QorBaseUnknown*>(iFeature));
   if (automatic) automatic->SetGeometricalBehaviour(iGenerator, iTool);
-}
-
-QorISpecObject_var Evolutive(const QorIContainer_var& iContainer, const QorISpecObject_var& iPart,
-                             void (QorShfFeatDefinitions::*iDefinition)(QorShmObjDef&, QorShmObjDef&,
-                                                                         QorListValQorShmAttrMap&),
-                             const char* iWho)
-{
-  QorShmObjDef feature, generator;
-  QorListValQorShmAttrMap maps;
-  QorShfFeatDefinitions definitions;
-  (definitions.*iDefinition)(feature, generator, maps);
-  QorIShmFactory_var modeler(static_cast<QorBaseUnknown*>(iContainer));
-  QorISpecObject_var created;
-  if (!modeler || FAILED(modeler->CreateEvolutiveFeature(iPart, feature, generator, maps, created)) || !created)
-    QOR_SHF_RAISE_MISSING(iWho);
-  return created;
 }
 
 // A parameter created with its value (lengths with 0, then the value), its manipulator, stored in the
@@ -121,13 +101,8 @@ QorISpecObject_var QorShfStampFactory::CreateStamp(const QorIContainer_var& iCon
 {
   QorIShePart_var parameters = PartParameters(iPart, "QorShfStampFactory: the part has no sheet-metal parameters");
   if (!iPunch) QOR_SHF_RAISE_MISSING("QorShfStampFactory: no punch");
-  QorShmObjDef feature, folded, flat;
-  QorListValQorShmAttrMap maps;
-  QorShfFeatDefinitions().GetStampDefinition(feature, folded, flat, maps);
-  QorIShmFactory_var modeler(static_cast<QorBaseUnknown*>(iContainer));
-  QorISpecObject_var stamp;
-  if (!modeler || FAILED(modeler->CreateFeature(iPart, 0, feature, folded, flat, maps, stamp)) || !stamp)
-    QOR_SHF_RAISE_MISSING("QorShfStampFactory: stamp not created");
+  QorISpecObject_var stamp = QorShfCreateFeature(iContainer, iPart, &QorShfFeatDefinitions::GetStampDefinition,
+                                                 "QorShfStampFactory: stamp not created");
   QorIStamp_var asStamp(static_cast<QorBaseUnknown*>(stamp));
   if (asStamp) {
     asStamp->SetPunch(iPunch);
@@ -158,7 +133,7 @@ QorISpecObject_var QorShfExtrudeFactory::CreateExtrude(const QorIContainer_var& 
 {
   QorIShePart_var parameters = PartParameters(iPart, "QorShfExtrudeFactory: the part has no sheet-metal parameters");
   QorISpecObject_var extrude =
-      Evolutive(iContainer, iPart, &QorShfFeatDefinitions::GetExtrudeDefinition, "QorShfExtrudeFactory");
+      QorShfCreateEvolutive(iContainer, iPart, &QorShfFeatDefinitions::GetExtrudeDefinition, "QorShfExtrudeFactory");
   QorShfSetObject(extrude, Keys().Thickness, ThicknessOf(parameters));
   QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(extrude));
   if (prism && iSketch) prism->SetSketch(iSketch);
@@ -191,7 +166,7 @@ QorISpecObject_var QorShfBendCreatorFactory::CreateBendCreator(const QorIContain
   QorIShePart_var parameters =
       PartParameters(iPart, "QorShfBendCreatorFactory: the part has no sheet-metal parameters");
   QorISpecObject_var creator =
-      Evolutive(iContainer, iPart, &QorShfFeatDefinitions::GetBendCreatorDefinition, "QorShfBendCreatorFactory");
+      QorShfCreateEvolutive(iContainer, iPart, &QorShfFeatDefinitions::GetBendCreatorDefinition, "QorShfBendCreatorFactory");
   QorShfSetObject(creator, Keys().Thickness, ThicknessOf(parameters));
   Insert(creator);
   Behaviour(creator, 1, 1);
@@ -203,7 +178,7 @@ QorISpecObject_var QorShfRecognizeFactory::CreateRecognize(const QorIContainer_v
                                                            const QorISpecObject_var& iReferenceFace)
 {
   QorISpecObject_var recognize =
-      Evolutive(iContainer, iPart, &QorShfFeatDefinitions::GetRecognizeDefinition, "QorShfRecognizeFactory");
+      QorShfCreateEvolutive(iContainer, iPart, &QorShfFeatDefinitions::GetRecognizeDefinition, "QorShfRecognizeFactory");
   QorISpecObject_var generator;
   QorIShmFeature_var sheetMetal(static_cast<QorBaseUnknown*>(recognize));
   if (sheetMetal) sheetMetal->GetComponent(0, generator);
@@ -226,13 +201,8 @@ QorISpecObject_var QorShfFlangeFactory::CreateFlange(const QorIContainer_var& iC
                                                      const QorISpecObject_var& iGuide)
 {
   QorIShePart_var parameters = PartParameters(iPart, "QorShfFlangeFactory: the part has no sheet-metal parameters");
-  QorShmObjDef feature, folded, flat;
-  QorListValQorShmAttrMap maps;
-  QorShfFeatDefinitions().GetFlangeDefinition(feature, folded, flat, maps);
-  QorIShmFactory_var modeler(static_cast<QorBaseUnknown*>(iContainer));
-  QorISpecObject_var flange;
-  if (!modeler || FAILED(modeler->CreateFeature(iPart, 0, feature, folded, flat, maps, flange)) || !flange)
-    QOR_SHF_RAISE_MISSING("QorShfFlangeFactory: flange not created");
+  QorISpecObject_var flange = QorShfCreateFeature(iContainer, iPart, &QorShfFeatDefinitions::GetFlangeDefinition,
+                                                  "QorShfFlangeFactory: flange not created");
   QorShfSetObject(flange, Keys().Thickness, ThicknessOf(parameters));
   QorShfSetObject(flange, Keys().Sketch_Profile, iProfile);
   if (iGuide) QorShfSetObject(flange, Keys().ListGuideCurve, iGuide);

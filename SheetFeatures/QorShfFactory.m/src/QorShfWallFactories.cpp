@@ -18,11 +18,7 @@ const auto& Keys() { return ShfAttributeNameTable; }
 // The part's sheet-metal parameters; raises when the part has none, before anything is made.
 QorIShePart_var PartParameters(const QorISpecObject_var& iPart, const char* iWho)
 {
-  QorIShmPart_var part(static_cast<QorBaseUnknown*>(iPart));
-  QorIShePart_var parameters(static_cast<QorBaseUnknown*>(part ? part->GetSheetMetalParametersFeature()
-                                                                : QorISpecObject_var()));
-  if (!parameters) QOR_SHF_RAISE_MISSING(iWho);
-  return parameters;
+  return QorIShePart_var(static_cast<QorBaseUnknown*>(QorShfPartParameters(iPart, iWho)));
 }
 
 void SetSketch(const QorISpecObject_var& iFeature, const QorISpecObject_var& iSketch)
@@ -152,13 +148,8 @@ QorISpecObject_var QorShfRolledWallFactory::CreateRolledWall(const QorIContainer
 
 QorISpecObject_var QorShfWallOnEdgeFactory::CreateWallOnEdge(QorIContainer_var iContainer, QorISpecObject_var iPart)
 {
-  QorShmObjDef feature, generator;
-  QorListValQorShmAttrMap maps;
-  QorShfFeatDefinitions().GetWallOnEdgeDefinition(feature, generator, maps);
-  QorIShmFactory_var modeler(static_cast<QorBaseUnknown*>(iContainer));
-  QorISpecObject_var wall;
-  if (!modeler || FAILED(modeler->CreateEvolutiveFeature(iPart, feature, generator, maps, wall)) || !wall)
-    QOR_SHF_RAISE_MISSING("QorShfWallOnEdgeFactory: wall on edge not created");
+  QorISpecObject_var wall = QorShfCreateEvolutive(iContainer, iPart, &QorShfFeatDefinitions::GetWallOnEdgeDefinition,
+                                                  "QorShfWallOnEdgeFactory: wall on edge not created");
   QorIRweParmFactory_var factory(static_cast<QorBaseUnknown*>(iContainer));
   QorIRweParm_var height = Length(factory, wall, Keys().Height, 0.05, -99999, 99999);
   QorIRweParm_var length1 = Length(factory, wall, Keys().Length1, 0, -99999, 99999);
