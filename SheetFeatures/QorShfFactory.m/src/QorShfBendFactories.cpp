@@ -103,25 +103,22 @@ QorISpecObject_var QorShfBendFactory::CreateBend(const QorIContainer_var& iConta
   partSamples->GetRadiusTableParm(partTable);
   if (QorIRweParm_var partTableParm = QorIRweParm_var(static_cast<QorBaseUnknown*>(partTable))) {
     const QorUnicodeString text = partTableParm->GetStringValue();
-    QorIRweParm_var radiusTable = factory->CreateString(Keys().RadiusTable, text);
-    radiusTable->ValuateString(text);
-    QorShfAttrOrAdd(bend, Keys().RadiusTableParm, 23, 0);
-    QorShfSetObject(bend, Keys().RadiusTableParm, radiusTable);
-    QorShfAddDescendant(bend, radiusTable);
-    QorIRweRelationExp_var tableFormula =
-        QorShfCopyFormula(factory, defaultName, comment, radiusTable, partTable, iPart);
-    Start(tableFormula, defaultName, false);
-    QorShfAddDescendant(bend, tableFormula);
-
-    QorIRweParm_var bendTable = factory->CreateString(Keys().BendTable, text);
-    bendTable->ValuateString(text);
-    QorShfAttrOrAdd(bend, Keys().BendTableParm, 23, 0);
-    QorShfSetObject(bend, Keys().BendTableParm, bendTable);
-    QorShfAddDescendant(bend, bendTable);
-    QorIRweRelationExp_var bendTableFormula =
-        QorShfCopyFormula(factory, defaultName, comment, bendTable, radiusTable, iPart);
-    Start(bendTableFormula, defaultName, false);
-    QorShfAddDescendant(bend, bendTableFormula);
+    // A text parameter of the bend that copies its source through a default formula.
+    auto copied = [&](const QorUnicodeString& iName, const QorUnicodeString& iAttribute, QorBaseUnknown* iSource,
+                      QorIRweRelationExp_var& oFormula) {
+      QorIRweParm_var parm = factory->CreateString(iName, text);
+      parm->ValuateString(text);
+      QorShfAttrOrAdd(bend, iAttribute, 23, 0);
+      QorShfSetObject(bend, iAttribute, parm);
+      QorShfAddDescendant(bend, parm);
+      oFormula = QorShfCopyFormula(factory, defaultName, comment, parm, iSource, iPart);
+      Start(oFormula, defaultName, false);
+      QorShfAddDescendant(bend, oFormula);
+      return parm;
+    };
+    QorIRweRelationExp_var tableFormula, bendTableFormula;
+    QorIRweParm_var radiusTable = copied(Keys().RadiusTable, Keys().RadiusTableParm, partTable, tableFormula);
+    QorIRweParm_var bendTable = copied(Keys().BendTable, Keys().BendTableParm, radiusTable, bendTableFormula);
 
     QorIShfBreakSamples_var bendSamples(static_cast<QorBaseUnknown*>(bend));
     if (bendSamples) {
