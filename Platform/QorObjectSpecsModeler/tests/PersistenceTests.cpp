@@ -587,3 +587,70 @@ TEST_F(PersistenceTest, ReadOnlyFilesAreKeptAndStaleTemporariesRemoved)
   EXPECT_FALSE(loaded->IsReadOnly());
   QorDocumentServices::Save(loaded);
 }
+
+// Instance copies of a feature holding early records (a single component and a list) are records of
+// the same class with the same values, made again on synchronisation, and the document opens again.
+TEST_F(PersistenceTest, InstanceCopiesOfEarlyRecordsKeepTheirClassAndOpenAgain)
+{
+  QorIContainer_var c;
+  QorDocument* d = NewPart(c);
+  QorISpecObject_var prod = StartUp(c, "SpmProd");
+  Add(prod, "early", tk_component);
+  AddList(prod, "records", tk_component);
+  QorISpecObject_var R = New(prod, c, "Ref"), target = New(prod, c, "Target");
+  QorEarlyFeatContainer ec(c);
+  auto record = [&](double v) {
+    auto* e = new QorSpmTestEarly("SpmRec", &ec);
+    QorISpecObject_var s(static_cast<QorBaseUnknown*>(e));
+    e->Release();
+    QorIEarlySpec_var es(static_cast<QorBaseUnknown*>(s));
+    es->SetDouble(v, 1);
+    es->SetInteger(int(v * 10), 1);
+    es->SetSpecObject(target, 2, 0, 0);
+    return s;
+  };
+  QorISpecObject_var single = record(1.5);
+  Attr(R, "early")->SetSpecObject(single, 0, 0, 0);
+  Attr(R, "records")->SetSpecObject(record(2.5), 0, 0, 0);
+  ASSERT_TRUE(Obj(QorSpecInstantiateReference(R, c, "I1")));
+  ASSERT_TRUE(Obj(QorSpecInstantiateReference(R, c, "I2")));
+  Attr(R, "records")->SetSpecObject(record(3.5), 0, 0, 0);
+  EXPECT_EQ(R->SynchronizeAllInstances(nullptr, nullptr), S_OK);
+
+  // Each early value of the instance: a record of the test class, not the reference's own, same values.
+  auto check = [&](const QorIContainer_var& in, const char* name) {
+    SCOPED_TRACE(name);
+    QorISpecObject_var inst = Obj(in->FindMemberByName(name));
+    QorISpecObject_var tgt = Obj(in->FindMemberByName("Target"));
+    ASSERT_TRUE(inst && tgt);
+    std::vector<std::pair<QorISpecObject_var, double>> got{{Obj(Attr(inst, "early")->GetSpecObject(0)), 1.5}};
+    ASSERT_EQ(Attr(inst, "records")->Size(), 2);
+    got.emplace_back(Obj(Attr(inst, "records")->GetSpecObject(1)), 2.5);
+    got.emplace_back(Obj(Attr(inst, "records")->GetSpecObject(2)), 3.5);
+    for (auto& [rec, v] : got) {
+      ASSERT_TRUE(rec);
+      EXPECT_NE(rec, single);
+      EXPECT_TRUE(dynamic_cast<QorSpmTestEarly*>(QorSpecObjectImpl::From(rec)));
+      EXPECT_EQ(Obj(rec->GetFather()), inst);
+      QorIEarlySpec_var es(static_cast<QorBaseUnknown*>(rec));
+      ASSERT_TRUE(es);
+      EXPECT_EQ(es->GetDouble(1), v);
+      EXPECT_EQ(es->GetInteger(1), int(v * 10));
+      EXPECT_EQ(Obj(es->GetSpecObject(2)), tgt);
+    }
+  };
+  check(c, "I1");
+  check(c, "I2");
+
+  std::string path = dir + "/Instances.QorPart";
+  QorDocumentServices::SaveAs(d, QorUnicodeString(path));
+  Reset();
+  QorDocument* loaded = nullptr;
+  ASSERT_EQ(OpenRefusal(path), "");
+  loaded = QorDocumentServices::Open(QorUnicodeString(path));
+  ASSERT_TRUE(loaded);
+  QorIContainer_var lc(loaded->GetSpecContainer());
+  static_cast<QorIContainer*>(lc)->Release();
+  check(lc, "I1");
+  check(lc, "I2");
+}

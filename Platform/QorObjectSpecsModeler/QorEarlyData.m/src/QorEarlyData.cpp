@@ -169,26 +169,64 @@ QorEarlyDataFactory& QorEarlyDataFactory::operator=(const QorEarlyDataFactory&) 
 QorEarlyDataFactory::~QorEarlyDataFactory() = default;
 QorEarlyData* QorEarlyDataFactory::CreateData() { return nullptr; }
 
-QorEarlyData* QorCreateEarlyData(const QorUnicodeString& iRecordName)
+namespace {
+// The object made by the creation extension of that class name (one reference), or null.
+QorBaseUnknown* CreateByClassName(const std::string& iClassName)
 {
-  if (iRecordName.IsEmpty()) return nullptr;
-  std::string cls = "QorEarlyDataFactory" + iRecordName.ToUtf8();
-  QorBaseUnknown* probe = QorCreateLateTypedObject(cls.c_str());
+  QorBaseUnknown* probe = QorCreateLateTypedObject(iClassName.c_str());
   if (!probe) return nullptr;
-  QorEarlyData* data = nullptr;
+  QorBaseUnknown* made = nullptr;
   void* ci = nullptr;
   if (SUCCEEDED(probe->QueryInterface(IID_QorICreateInstance, &ci)) && ci) {
-    void* f = nullptr;
-    if (SUCCEEDED(static_cast<QorICreateInstance*>(ci)->CreateInstance(&f)) && f) {
-      auto* base = static_cast<QorBaseUnknown*>(f);
-      if (auto* factory = dynamic_cast<QorEarlyDataFactory*>(base->GetImpl())) data = factory->CreateData();
-      base->Release();
-    }
+    void* inst = nullptr;
+    if (SUCCEEDED(static_cast<QorICreateInstance*>(ci)->CreateInstance(&inst)) && inst)
+      made = static_cast<QorBaseUnknown*>(inst);
     static_cast<QorBaseUnknown*>(ci)->Release();
   }
   probe->Release();
+  return made;
+}
+}  // namespace
+
+QorEarlyData* QorCreateEarlyData(const QorUnicodeString& iRecordName)
+{
+  if (iRecordName.IsEmpty()) return nullptr;
+  QorBaseUnknown* made = CreateByClassName("QorEarlyDataFactory" + iRecordName.ToUtf8());
+  if (!made) return nullptr;
+  QorEarlyData* data = nullptr;
+  if (auto* factory = dynamic_cast<QorEarlyDataFactory*>(made->GetImpl())) data = factory->CreateData();
+  made->Release();
   return data;
 }
+
+namespace QorSpm {
+Obj* NewEarly(const std::string& className)
+{
+  if (className.empty()) return nullptr;
+  QorBaseUnknown* made = CreateByClassName(className);
+  if (!made) return nullptr;
+  Obj* result = nullptr;
+  auto* e = dynamic_cast<QorEarlySpecAttr*>(made->GetImpl());
+  // The class made must be the one asked for (not an ancestor answering for it).
+  if (e && e->Data()->role == Role::Early && !e->Data()->container && className == e->GetMetaObject()->IsA()) {
+    e->AddRef();
+    result = e;
+  }
+  made->Release();
+  return result;
+}
+
+Obj* NewEarlyCopy(Obj* o)
+{
+  auto* src = dynamic_cast<QorEarlySpecAttr*>(o);
+  if (!src) return NewObject(Role::Early);
+  Obj* c = NewEarly(o->GetMetaObject()->IsA());
+  auto* e = c ? static_cast<QorEarlySpecAttr*>(c) : new QorEarlySpecAttr;
+  QorEarlyData* data = src->GetData();
+  e->Init(src->GetTypeName(), nullptr, data ? data->Copy(e, nullptr, 1) : nullptr);
+  return e;
+}
+}  // namespace QorSpm
 
 // ---------------------------------------------------------------------------------------------
 QorEarlySpecDescription::QorEarlySpecDescription() = default;

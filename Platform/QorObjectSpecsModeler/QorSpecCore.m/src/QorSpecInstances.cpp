@@ -37,7 +37,8 @@ Obj* StartUpIn(Obj* startup, QorSpecContainer* c)
 Obj* MakeCopies(Obj* o, CopyMap& map, std::vector<Obj*>& order, QorSpecContainer* target = nullptr)
 {
   QorSpecData* od = o->Data();
-  Obj* c = NewObject(od->role == Role::StartUp ? Role::Feature : od->role);
+  // Early records are copied as records of their own class, the only objects loading makes again.
+  Obj* c = od->role == Role::Early ? NewEarlyCopy(o) : NewObject(od->role == Role::StartUp ? Role::Feature : od->role);
   QorSpecData* cd = c->Data();
   cd->startup = target ? StartUpIn(od->startup.Get(), target) : od->startup;
   cd->reference = o;

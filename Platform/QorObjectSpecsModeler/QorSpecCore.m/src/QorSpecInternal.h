@@ -405,6 +405,12 @@ void TouchDoc(QorDocData* d);
 // ---------------------------------------------------------------------------------------------
 // Objects.
 Obj* NewObject(Role role);                 // detached, one reference (the creator's)
+// A detached early object of that class, made through its creation extension (null when none makes
+// exactly that class); one reference.
+Obj* NewEarly(const std::string& className);
+// A detached early object standing for o in an instance: o's class (the base early class when that one
+// cannot be made by name) with a copy of o's record; one reference.
+Obj* NewEarlyCopy(Obj* o);
 // The container an object belongs to; the object keeps it alive (its document may go first).
 void SetContainer(Obj* o, QorSpecContainer* c);
 bool IsStartUp(Obj* o);

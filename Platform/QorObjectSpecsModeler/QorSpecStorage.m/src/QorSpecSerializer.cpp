@@ -739,7 +739,7 @@ private:
     }
 
     if (role == Role::Early) {
-      o = MakeEarly(className);
+      o = NewEarly(className.ToUtf8());
       if (!o) QOR_SPEC_RAISE_INPUT("SpmLoadEarlyClass", _t.path, className);
       auto* e = static_cast<QorEarlySpecAttr*>(o);
       e->Init(typeName, nullptr, nullptr);
@@ -763,32 +763,6 @@ private:
     info.obj = o;
     _objects[Key(cidx, tag)] = info;
     _order.push_back(Key(cidx, tag));
-  }
-
-  Obj* MakeEarly(const QorUnicodeString& className)
-  {
-    std::string cn = className.ToUtf8();
-    if (cn.empty()) return nullptr;
-    QorBaseUnknown* probe = QorCreateLateTypedObject(cn.c_str());
-    if (!probe) return nullptr;
-    Obj* result = nullptr;
-    void* ci = nullptr;
-    if (SUCCEEDED(probe->QueryInterface(IID_QorICreateInstance, &ci)) && ci) {
-      void* inst = nullptr;
-      if (SUCCEEDED(static_cast<QorICreateInstance*>(ci)->CreateInstance(&inst)) && inst) {
-        auto* base = static_cast<QorBaseUnknown*>(inst);
-        auto* e = dynamic_cast<QorEarlySpecAttr*>(base->GetImpl());
-        // The class made must be the one recorded (not an ancestor answering for it).
-        if (e && e->Data()->role == Role::Early && !e->Data()->container && cn == e->GetMetaObject()->IsA()) {
-          e->AddRef();
-          result = e;
-        }
-        base->Release();
-      }
-      static_cast<QorBaseUnknown*>(ci)->Release();
-    }
-    probe->Release();
-    return result;
   }
 
   void ResolveHeaders()
