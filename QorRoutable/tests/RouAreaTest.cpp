@@ -41,6 +41,16 @@ protected:
     for (int i = 0; i < 4; ++i) l.Append(s[iReversed ? 3 - i : i]);
     return l;
   }
+  // A solid prism under the root between the planes z = 0 and z = 3000.
+  QorIRouPrism_var Prism()
+  {
+    QorIRouPrism_var p;
+    EXPECT_EQ(Root()->AddPrism(Axis(), "RoutablePrism", QorMathTransformation(),
+                               QorMathPlane(QorMathPoint(0, 0, 3000), QorMathVector(0, 0, 1)),
+                               QorMathPlane(QorMathPoint(0, 0, 0), QorMathVector(0, 0, 1)), QorRouPrismVisuSolid, p, 0, nullptr),
+              S_OK);
+    return p;
+  }
   QorIRouRectangle_var Rectangle(double iX, double iY, const QorMathVector& iAt = QorMathVector(0, 0, 0))
   {
     QorIRouRectangle_var r;
@@ -165,11 +175,7 @@ TEST_F(RouArea, RectanglesFromTheirLengths)
 
 TEST_F(RouArea, PrismsSumTheirContoursBetweenTheirPlanes)
 {
-  QorIRouPrism_var prism;
-  ASSERT_EQ(Root()->AddPrism(Axis(), "RoutablePrism", QorMathTransformation(),
-                             QorMathPlane(QorMathPoint(0, 0, 3000), QorMathVector(0, 0, 1)),
-                             QorMathPlane(QorMathPoint(0, 0, 0), QorMathVector(0, 0, 1)), QorRouPrismVisuSolid, prism, 0, nullptr),
-            S_OK);
+  QorIRouPrism_var prism = Prism();
   ASSERT_TRUE(prism);
   double h = 0;
   prism->GetHeight(h);
@@ -215,6 +221,51 @@ TEST_F(RouArea, PrismsSumTheirContoursBetweenTheirPlanes)
   prism->GetPositiveContours(positive);
   EXPECT_EQ(positive.Size(), 0);
   ::unsetenv("ROUTABLE_BYPASS");
+}
+
+// The display mode is written on the reference's record: the contours the prism instance lists stay as
+// they are, in the session and in the document opened again.
+TEST_F(RouArea, ChangingTheDisplayModeKeepsThePrismContours)
+{
+  QorIRouPrism_var prism = Prism();
+  ASSERT_TRUE(prism);
+  prism->AddPositiveContour(QorIRouContour_var(static_cast<QorBaseUnknown*>(Rectangle(10, 10))));
+  prism->AddNegativeContour(QorIRouContour_var(static_cast<QorBaseUnknown*>(Rectangle(4, 5, QorMathVector(2, 2, 0)))));
+  auto expectContours = [](const QorIRouPrism_var& p, QorRouPrismVisuMode want) {
+    QorListValQorIRouContour_var positive, negative;
+    p->GetPositiveContours(positive);
+    p->GetNegativeContours(negative);
+    EXPECT_EQ(positive.Size(), 1);
+    EXPECT_EQ(negative.Size(), 1);
+    QorMathPoint centre;
+    double area = 0;
+    EXPECT_EQ(p->GetAreaCenterAndSize(QorIMovable_var(), centre, area), S_OK);
+    EXPECT_NEAR(area, 80, 1e-9);
+    QorRouPrismVisuMode mode = QorRouPrismVisuMode(-1);
+    p->GetVisuMode(mode);
+    EXPECT_EQ(mode, want);
+  };
+  expectContours(prism, QorRouPrismVisuSolid);
+  struct Case {
+    QorRouPrismVisuMode mode;
+  } cases[] = {{QorRouPrismVisuFlat}, {QorRouPrismVisuSolid}, {QorRouPrismVisuFlat}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    ASSERT_EQ(prism->SetVisuMode(c.mode), S_OK);
+    expectContours(prism, c.mode);
+  }
+
+  prism = QorIRouPrism_var();
+  ASSERT_TRUE(SaveAndOpen("Prism.QorProduct"));
+  QorListValQorBaseUnknown_var* kids = root->ListChildren("QorIRouPrism");
+  ASSERT_TRUE(kids);
+  ASSERT_EQ(kids->Size(), 1);
+  QorIRouPrism_var again((*kids)[1].Ptr());
+  delete kids;
+  ASSERT_TRUE(again);
+  expectContours(again, QorRouPrismVisuFlat);
+  ASSERT_EQ(again->SetVisuMode(QorRouPrismVisuSolid), S_OK);
+  expectContours(again, QorRouPrismVisuSolid);
 }
 
 TEST_F(RouArea, TheBuildOfALinesLoopTellsWhetherItIsBroken)

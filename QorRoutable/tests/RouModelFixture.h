@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
 inline void RouExpectPoint(const QorMathPoint& p, double x, double y, double z, double tolerance = 1e-6)
 {
   EXPECT_NEAR(p.GetX(), x, tolerance);
@@ -41,6 +45,26 @@ protected:
   {
     reference = root = instance = QorIProduct_var();
     Reset();
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+  }
+  // Saves the document under that file name in a folder of the test (removed with the fixture), closes
+  // the session and opens the file again; root is the opened document's root, reference and instance
+  // are cleared. The caller drops its own handles first.
+  QorDocument* SaveAndOpen(const std::string& iFile)
+  {
+    if (folder.empty()) {
+      folder = (std::filesystem::temp_directory_path() / ("qorroumodel-" + std::to_string(::getpid()))).string();
+      std::filesystem::create_directories(folder);
+    }
+    std::string path = folder + "/" + iFile;
+    QorUnicodeString message;
+    EXPECT_EQ(QorDocumentServices::SaveAs(doc, QorUnicodeString(path.c_str()), &message), S_OK) << message.ToUtf8();
+    reference = root = instance = QorIProduct_var();
+    Reset();
+    doc = nullptr;
+    EXPECT_EQ(QorDocumentServices::Open(QorUnicodeString(path.c_str()), doc, &message), S_OK) << message.ToUtf8();
+    if (doc) root = QorIProduct_var(PrdGiveDocRootProduct(doc), QorAdopt);
+    return doc;
   }
   static void Reset()
   {
@@ -50,4 +74,5 @@ protected:
   }
   QorDocument* doc = nullptr;
   QorIProduct_var reference, root, instance;
+  std::string folder;  // of the saved documents
 };

@@ -139,7 +139,7 @@ public:
     QorIEarlySpec_var r = Record(ref, "PrismData", true);
     if (!r) return S_OK;
     r->SetInteger(int(iMode), 1);
-    ref->SynchronizeAllInstances(nullptr, nullptr);
+    SyncRecord(ref);
     return S_OK;
   }
   virtual HRESULT GetExtrusionDirection(const QorIMovable_var& iAxis, QorMathDirection& oDirection)
@@ -180,8 +180,15 @@ private:
     QorIEarlySpec_var r = Record(ref, "PrismData", true);
     if (!iConnector || !r) return S_OK;
     r->SetSpecObject(GetRefSubObject(Spec(iConnector)), iPosition, 0, 0);
-    ref->SynchronizeAllInstances(nullptr, nullptr);
+    SyncRecord(ref);
     return S_OK;
+  }
+  // The instances follow the reference's record only: their contour lists are their own.
+  static void SyncRecord(const QorISpecObject_var& iReference)
+  {
+    QorListValQorISpecAttribute_var names;
+    names.Append(Attr(iReference, "PrismData"));
+    iReference->SynchronizeAllInstances(&names, nullptr);
   }
   // The link written (or removed) on the prism and on each reference above it, paired level by level
   // with the contour's chain, from the level of the product where both meet.
