@@ -653,4 +653,10 @@ TEST_F(PersistenceTest, InstanceCopiesOfEarlyRecordsKeepTheirClassAndOpenAgain)
   static_cast<QorIContainer*>(lc)->Release();
   check(lc, "I1");
   check(lc, "I2");
+  QorISpecObject_var lr = Obj(lc->FindMemberByName("Ref"));
+  EXPECT_EQ(lr->SynchronizeAllInstances(nullptr, nullptr), S_OK);
+  check(lc, "I1");
+  QorListValQorISpecObject_var* copies = QorSpecListAllInstances(Obj(Attr(lr, "early")->GetSpecObject(0)));
+  EXPECT_TRUE(copies) << "no instances after reload";
+  delete copies;
 }
