@@ -8,7 +8,11 @@
 #include "PdmStandIn/QorPdmStandIn.h"
 #include "QorApplicationFrame/QorDBInterfaces.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
+#include "Automation/QorOleTypes.h"
+#include "Kernbase/QorDictionary.h"
+#include "QorObjectSpecsModeler/QorDocLocators.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorDialogEngine/QorCSO.h"
 #include "QorProductStructure/QorProductStructure.h"
 #include "QorTestSupport.h"
@@ -16,6 +20,7 @@
 #include "Kernbase/QorSettingRepository.h"
 #include "WinCompat/QorWinRegistry.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -167,6 +172,89 @@ TEST_F(PdmCommands, TheFileTypeDialogEditsAndStoresTheMapping)
   QorUnicodeString type;
   EXPECT_EQ(r->ReadSetting("CuvType0", &type), S_OK);
   EXPECT_EQ(type.ToUtf8(), "QorPart");
+}
+
+// The document locator registered for the late type "File_VQX" (one reference), null when none.
+QorIADocLocator* Locator()
+{
+  QorIADocLocator* locator = nullptr;
+  if (QorBaseUnknown* o = QorCreateLateTypedObject("File_VQX")) {
+    o->QueryInterface(IID_QorIADocLocator, reinterpret_cast<void**>(&locator));
+    o->Release();
+  }
+  return locator;
+}
+
+// A link recorded as A.QorProduct from P, whose file the PDM moved into its vault.
+TEST_F(PdmCommands, TheDocumentLocatorFindsAPointedFileInTheVaultThroughThePdm)
+{
+  std::string a = dir.File("A.QorProduct"), p = dir.File("P.QorProduct"), vault = dir.File("vault");
+  QorUnicodeString message;
+  QorDocument* child = QorDocumentServices::New("QorProduct");
+  ASSERT_EQ(QorDocumentServices::SaveAs(child, QorUnicodeString(a), &message), S_OK) << message.ToUtf8();
+  QorDocument* top = QorDocumentServices::New("QorProduct");
+  QorIProduct_var root(PrdGiveDocRootProduct(top), QorAdopt);
+  QorIProduct_var(root->AddProduct(QorIProduct_var(PrdGiveDocRootProduct(child), QorAdopt), QorIContainer_var()), QorAdopt);
+  ASSERT_EQ(QorDocumentServices::SaveAs(top, QorUnicodeString(p), &message), S_OK) << message.ToUtf8();
+  std::filesystem::create_directories(vault);
+  std::filesystem::rename(a, vault + "/A.QorProduct");
+  ASSERT_TRUE(QorPdmStandInReset("app Orvex \"Orvex Product\"\ndocument \"" + p + "\" 101 2 tree \"" + vault +
+                                 "/A.QorProduct\"\ndocument \"" + vault + "/A.QorProduct\" 101 2\n"));
+  QorDocEnvironment* file = QorDocEnvManager::GetEnvironment("File");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(QorDocEnvManager::GetEnvironment("Database"), nullptr);
+  auto ask = [&](QorDocEnvironment* pointedIn, const std::string& recorded, QorUnicodeString& found) {
+    QorIADocLocator* locator = Locator();
+    if (!locator) return E_FAIL;
+    QorIADocDescriptor* from = QorDocNewDescriptor(file, top->GetStorageName());
+    QorIADocDescriptor* to = QorDocNewDescriptor(pointedIn, QorUnicodeString(recorded));
+    QorIADocLink* link = QorDocNewLink(from, to);
+    QorIADocDescriptor* result = nullptr;
+    HRESULT rc = locator->RetrieveDocDescriptor(link, result);
+    if (result) {
+      result->GetIdentifier(found);
+      result->Release();
+    }
+    link->Release();
+    to->Release();
+    from->Release();
+    locator->Release();
+    return rc;
+  };
+  // The locator's name, and nothing asked of the PDM while disconnected.
+  QorIADocLocator* locator = Locator();
+  ASSERT_TRUE(locator);
+  BSTR name = nullptr;
+  EXPECT_EQ(locator->get_Name(name), S_OK);
+  EXPECT_EQ(QorBstrToString(name).ToUtf8(), "Vaultrix database");
+  SysFreeString(name);
+  locator->Release();
+  QorPdmStandInClearLog();
+  QorUnicodeString found;
+  EXPECT_EQ(ask(file, a, found), E_FAIL);
+  EXPECT_EQ(QorDocLocatePointed(top, QorUnicodeString(a), found), E_FAIL);
+  EXPECT_TRUE(PdmLog().empty());
+
+  ASSERT_EQ(Connection()->Connect(), S_OK);
+  ASSERT_EQ(Connection()->IsConnected(), 1);
+  EXPECT_EQ(ask(file, a, found), S_OK);
+  EXPECT_EQ(found.ToUtf8(), vault + "/A.QorProduct");
+  // Through the platform's search of the registered locators.
+  found = QorUnicodeString();
+  EXPECT_EQ(QorDocLocatePointed(top, QorUnicodeString(a), found), S_OK);
+  EXPECT_EQ(found.ToUtf8(), vault + "/A.QorProduct");
+  // A pointed document outside the file environment is asked for by an empty name: nothing matches.
+  QorDocEnvironment* other = new QorDocEnvironment("Database");
+  EXPECT_EQ(ask(other, a, found), E_FAIL);
+  other->Release();
+  // The PDM names a file that is gone from the disk.
+  std::filesystem::remove(vault + "/A.QorProduct");
+  EXPECT_EQ(ask(file, a, found), E_FAIL);
+  EXPECT_EQ(QorDocLocatePointed(top, QorUnicodeString(a), found), E_FAIL);
+  file->Release();
+  QorUndoLog::Clear();
+  QorSession::GetPtrSession()->CloseAll();
+  QorUndoLog::Clear();
 }
 
 } // namespace

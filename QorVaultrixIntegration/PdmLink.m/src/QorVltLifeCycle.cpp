@@ -279,8 +279,8 @@ unsigned char VaultrixIsOperationAllowedOnObjectAndAuthorized(const QorDocument*
 namespace {
 // PdmLink answers the session services' questions to the PDM.
 struct InstallAnswers {
-  InstallAnswers() { QorVltSetPdmAnswers(QorVltPdmAnswers{&VaultrixGetObjectState, &VaultrixLinkResolution}); }
-  ~InstallAnswers() { QorVltSetPdmAnswers(QorVltPdmAnswers{nullptr, nullptr}); }
+  InstallAnswers() { QorVltSetPdmAnswers(QorVltPdmAnswers{&VaultrixGetObjectState, &VaultrixLinkResolution, &VaultrixLocatePointed}); }
+  ~InstallAnswers() { QorVltSetPdmAnswers(QorVltPdmAnswers{nullptr, nullptr, nullptr}); }
 } gInstallAnswers;
 } // namespace
 

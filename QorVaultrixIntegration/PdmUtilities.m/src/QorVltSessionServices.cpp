@@ -14,7 +14,7 @@
 
 namespace {
 
-QorVltPdmAnswers gAnswers{nullptr, nullptr};
+QorVltPdmAnswers gAnswers{nullptr, nullptr, nullptr};
 
 int StateOf(const QorDocument* document) { return gAnswers.getObjectState ? gAnswers.getObjectState(document) : -2; }
 
@@ -122,6 +122,11 @@ long ResolveChildPath(const QorDocument* document, const QorUnicodeString& recor
 } // namespace
 
 void QorVltSetPdmAnswers(const QorVltPdmAnswers& answers) { gAnswers = answers; }
+
+long QorVltLocatePointed(QorDocument* pointing, const QorUnicodeString& pointedName, QorUnicodeString& path)
+{
+  return gAnswers.locatePointed ? gAnswers.locatePointed(pointing, pointedName, path) : E_FAIL;
+}
 
 long QorIAServices_GetCurrentDoc(QorDocument*& document, bool& other)
 {

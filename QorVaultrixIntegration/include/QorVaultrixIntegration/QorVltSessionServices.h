@@ -41,6 +41,9 @@ struct QorVltPdmAnswers {
   int (*getObjectState)(const QorDocument* document);
   int (*linkResolution)(QorUnicodeString path, QorUnicodeString type, QorListValQorUnicodeString* candidates,
                         unsigned char mode);
+  long (*locatePointed)(QorDocument* pointing, const QorUnicodeString& pointedName, QorUnicodeString& path);
 };
 void QorVltSetPdmAnswers(const QorVltPdmAnswers& answers);
+// The PDM's location of a pointed document (E_FAIL while PdmLink is not loaded).
+long QorVltLocatePointed(QorDocument* pointing, const QorUnicodeString& pointedName, QorUnicodeString& path);
 #pragma GCC visibility pop

@@ -21,6 +21,29 @@ QOR_IMPLEMENT_AUTOMATION_INTERFACE(QorIABase, QorBaseDispatch, "{4C1F7A10-3B2E-4
 QOR_IMPLEMENT_AUTOMATION_INTERFACE(QorIAFactory, QorIABase, "{4C1F7A10-3B2E-4D61-9A0C-517E22B49011}", "Kernbase")
 QOR_IMPLEMENT_AUTOMATION_INTERFACE(QorIACollection, QorIABase, "{4C1F7A10-3B2E-4D61-9A0C-517E22B49012}",
                                    "Kernbase")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorBaseObject, QorBaseUnknown, QorKindClass, "QorNull", "Kernbase")
+HRESULT QorBaseObject::get_Application(QorIAApplication*& oApplication)
+{
+  oApplication = nullptr;
+  return E_NOTIMPL;
+}
+HRESULT QorBaseObject::get_Parent(QorIABase*& oParent)
+{
+  oParent = nullptr;
+  return E_NOTIMPL;
+}
+HRESULT QorBaseObject::get_Name(BSTR& oName)
+{
+  oName = nullptr;
+  return E_NOTIMPL;
+}
+HRESULT QorBaseObject::put_Name(const BSTR&) { return E_NOTIMPL; }
+HRESULT QorBaseObject::GetItem(const BSTR&, QorIABase*& oItem)
+{
+  oItem = nullptr;
+  return E_NOTIMPL;
+}
+
 QOR_IMPLEMENT_INTERFACE(QorICreateInstance, QorBaseUnknown, "{4C1F7A10-3B2E-4D61-9A0C-517E22B49020}", "Kernbase")
 QOR_IMPLEMENT_INTERFACE(QorIUnknownList, QorBaseUnknown, "{209F24F4-465C-11D3-B802-0008C70FC870}", "Kernbase")
 

@@ -39,6 +39,21 @@ QOR_DECLARE_INTERFACE(QorIAFactory, QorIABase, QOR_NO_OPS)
 #define QorIACollection_OPS(X) X(HRESULT, get_Count, (long* oCount), (oCount), )
 QOR_DECLARE_INTERFACE(QorIACollection, QorIABase, QorIACollection_OPS)
 
+// Implementation of the automation base operations for classes answering an automation interface: no
+// application, parent or items, a name that cannot be set; get_Name answers E_NOTIMPL unless the class
+// answers it.
+class QorBaseObject : public QorBaseUnknown {
+  QOR_DECLARE_CLASS(QorBaseObject)
+public:
+  QorBaseObject() {}
+  ~QorBaseObject() override {}
+  HRESULT get_Application(QorIAApplication*& oApplication);
+  HRESULT get_Parent(QorIABase*& oParent);
+  HRESULT get_Name(BSTR& oName);
+  HRESULT put_Name(const BSTR& iName);
+  HRESULT GetItem(const BSTR& iName, QorIABase*& oItem);
+};
+
 // Interface glue of an automation interface: its metaobject is named for scripts by its
 // name less "QorIA" (or the given name).
 #define QOR_IMPLEMENT_AUTOMATION_INTERFACE(I, Parent, iidText, framework) \

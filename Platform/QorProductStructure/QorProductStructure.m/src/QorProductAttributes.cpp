@@ -2,7 +2,6 @@
 // attributes of the reference product, or of a part document's root feature.
 #include "Automation/QorOleTypes.h"
 #include "Kernbase/QorDictionary.h"
-#include "Kernbase/QorImplementationAdapter.h"
 #include "Kernbase/QorMetaClass.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 #include "QorObjectSpecsModeler/QorSpecTypes.h"
@@ -16,7 +15,7 @@ const char* const kDescriptionRef = "_DescriptionRef";
 const char* const kSource = "_Source";
 } // namespace
 
-class QorEPrdAttributes : public QorExtensionAdapter {
+class QorEPrdAttributes : public QorBaseObject {
   QOR_DECLARE_CLASS(QorEPrdAttributes)
 public:
   HRESULT get_PartNumber(BSTR& oText) { return GetText(kPartNumber, oText); }
@@ -42,28 +41,12 @@ public:
     return a && a->SetInteger(int(iSource), 0) == S_OK ? S_OK : E_FAIL;
   }
 
-  // QorIABase
-  HRESULT get_Application(QorIAApplication*& oApplication)
-  {
-    oApplication = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT get_Parent(QorIABase*& oParent)
-  {
-    oParent = nullptr;
-    return E_NOTIMPL;
-  }
+  // QorIABase (the rest as QorBaseObject answers)
   HRESULT get_Name(BSTR& oName)
   {
     QorISpecObject_var owner = Owner();
     oName = QorSysAllocString(owner ? owner->GetName() : QorUnicodeString());
     return owner ? S_OK : E_FAIL;
-  }
-  HRESULT put_Name(const BSTR&) { return E_NOTIMPL; }
-  HRESULT GetItem(const BSTR&, QorIABase*& oItem)
-  {
-    oItem = nullptr;
-    return E_NOTIMPL;
   }
 
 private:
@@ -101,7 +84,7 @@ private:
     return a && a->SetString(QorBstrToString(iText), 0) == S_OK ? S_OK : E_FAIL;
   }
 };
-QOR_IMPLEMENT_CLASS(QorEPrdAttributes, QorExtensionAdapter, QorKindCodeExtension, "ASMPRODUCT", "QorProductStructure1")
+QOR_IMPLEMENT_CLASS(QorEPrdAttributes, QorBaseObject, QorKindCodeExtension, "ASMPRODUCT", "QorProductStructure1")
 QOR_TIE(QorIAProduct, QorEPrdAttributes)
 
 // A part document's root feature stands for its product.
