@@ -6,6 +6,8 @@
 #include "QorShfFeatDefinitions.h"
 #include "QorShmPlatformTypes.h"
 
+class QorShmRecognizedObject;
+
 class QorShfShePartFactory {
 public:
   QorShfShePartFactory& operator=(const QorShfShePartFactory&) = default;
@@ -24,6 +26,12 @@ public:
   virtual void GetWallDefinition(QorShmObjDef& oFeature, QorShmObjDef& oFolded, QorShmObjDef& oFlat,
                                  QorListValQorShmAttrMap& oMaps);
   QorISpecObject_var CreateWall(QorIContainer_var iContainer, QorISpecObject_var iPart, QorISpecObject_var iSketch);
+  // A wall found in an existing solid: its base face, top and bottom faces, orientation and direction.
+  QorISpecObject_var CreateGeneratedWall(QorIContainer_var iContainer, QorISpecObject_var iPart,
+                                         const QorShmRecognizedObject& iRecognized);
+  // Refreshes a generated wall from a newer recognition (faces replaced, not recorded as descendants).
+  long updateGeneratedWall(QorIContainer_var iContainer, QorISpecObject_var iWall,
+                           const QorShmRecognizedObject& iRecognized);
 
 protected:
   // The wall of the definition, sharing the part's thickness parameter; the part's reference feature
@@ -57,6 +65,13 @@ public:
 class QorShfBendFactory {
 public:
   QorISpecObject_var CreateBend(const QorIContainer_var& iContainer, const QorISpecObject_var& iPart);
+  // A bend found in an existing solid: the recognised radius, its faces, marked as generated.
+  QorISpecObject_var CreateGeneratedBend(const QorIContainer_var& iContainer, const QorISpecObject_var& iPart,
+                                         const QorShmRecognizedObject& iRecognized);
+
+private:
+  QorISpecObject_var Create(const QorIContainer_var& iContainer, const QorISpecObject_var& iPart,
+                            const QorShmRecognizedObject* iRecognized);
 };
 
 class QorShfBendExtremityFactory {

@@ -11,6 +11,7 @@
 #include "QorIShmPart.h"
 #include "QorShfDefs.h"
 #include "ShfAttributeNameTable.h"
+#include "QorShmRecognition.h"
 
 #include "QorLiteralFeatures/QorKweServices.h"
 #include "QorMathematics/QorMathConstants.h"
@@ -31,6 +32,19 @@ void Start(const QorIRweRelationExp_var& iFormula, const QorUnicodeString& iName
 
 QorISpecObject_var QorShfBendFactory::CreateBend(const QorIContainer_var& iContainer, const QorISpecObject_var& iPart)
 {
+  return Create(iContainer, iPart, nullptr);
+}
+
+QorISpecObject_var QorShfBendFactory::CreateGeneratedBend(const QorIContainer_var& iContainer,
+                                                          const QorISpecObject_var& iPart,
+                                                          const QorShmRecognizedObject& iRecognized)
+{
+  return Create(iContainer, iPart, &iRecognized);
+}
+
+QorISpecObject_var QorShfBendFactory::Create(const QorIContainer_var& iContainer, const QorISpecObject_var& iPart,
+                                             const QorShmRecognizedObject* iRecognized)
+{
   QorISpecObject_var partParameters =
       QorShfPartParameters(iPart, "QorShfBendFactory: the part has no sheet-metal parameters");
   QorIShePart_var parameters(static_cast<QorBaseUnknown*>(partParameters));
@@ -41,6 +55,18 @@ QorISpecObject_var QorShfBendFactory::CreateBend(const QorIContainer_var& iConta
 
   QorISpecObject_var bend = QorShfCreateFeature(iContainer, iPart, &QorShfFeatDefinitions::GetBendDefinition,
                                                 "QorShfBendFactory: bend not created");
+
+  if (iRecognized) {
+    QorShfAttrOrAdd(bend, Keys().TopFacesList, 25, 0, 23);
+    QorShfAttrOrAdd(bend, Keys().BottomFacesList, 25, 0, 23);
+    QorShfAttrOrAdd(bend, "IsGenerated", 23, 0);
+    for (const auto& [key, faces] : {std::pair{&Keys().TopFacesList, iRecognized->getTopListSpec()},
+                                     std::pair{&Keys().BottomFacesList, iRecognized->getBottomListSpec()}})
+      for (int i = 1; i <= faces.Size(); ++i) {
+        QorShfAppendObject(bend, *key, faces[i]);
+        QorShfAddDescendant(bend, faces[i]);
+      }
+  }
 
   QorIRweParmFactory_var factory(static_cast<QorBaseUnknown*>(iContainer));
   const QorUnicodeString comment = QorShfDefs::strDefaultValueFormulaComment;
@@ -55,7 +81,7 @@ QorISpecObject_var QorShfBendFactory::CreateBend(const QorIContainer_var& iConta
   partSamples->GetBendRadiusParm(partRadius);
   partSamples->GetBendRadius(radiusValue);
   QorIRweParm_var radius = factory->CreateLength(Keys().BendRadius, 0);
-  radius->Valuate(radiusValue / 1000.0);
+  radius->Valuate(iRecognized ? iRecognized->getRadius() / 1000.0 : radiusValue / 1000.0);
   QorShfSetManipulator(factory, radius, 0.0001, 99999, 1);
   QorShfSetObject(bend, Keys().BendRadius, radius);
   QorShfAddDescendant(bend, radius);

@@ -119,12 +119,11 @@ int QorShfFactory::CreateWall(const QorISpecObject_var& iPart, const QorISpecObj
   return 1;
 }
 
-// The recognition's records are not available yet: nothing is made.
-int QorShfFactory::CreateGeneratedWall(const QorISpecObject_var&, const QorShmRecognizedObject&,
+int QorShfFactory::CreateGeneratedWall(const QorISpecObject_var& iPart, const QorShmRecognizedObject& iRecognized,
                                        QorISpecObject_var& oWall)
 {
-  oWall = QorISpecObject_var();
-  return 0;
+  oWall = QorShfWallFactory().CreateGeneratedWall(Container(), iPart, iRecognized);
+  return 1;
 }
 
 int QorShfFactory::CreateRolledWall(const QorISpecObject_var& iPart, const QorISpecObject_var& iSketch,
@@ -153,11 +152,11 @@ int QorShfFactory::CreateBend(const QorISpecObject_var& iPart, QorISpecObject_va
   return 1;
 }
 
-int QorShfFactory::CreateGeneratedBend(const QorISpecObject_var&, const QorShmRecognizedObject&,
+int QorShfFactory::CreateGeneratedBend(const QorISpecObject_var& iPart, const QorShmRecognizedObject& iRecognized,
                                        QorISpecObject_var& oBend)
 {
-  oBend = QorISpecObject_var();
-  return 0;
+  oBend = QorShfBendFactory().CreateGeneratedBend(Container(), iPart, iRecognized);
+  return 1;
 }
 
 int QorShfFactory::CreateStamp(const QorISpecObject_var& iPart, const QorISpecObject_var& iPunch,

@@ -8,8 +8,19 @@
 #include "QorIShmFactory.h"
 #include "QorIShmPart.h"
 #include "ShfAttributeNameTable.h"
+#include "QorShmRecognition.h"
 
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorSurface.h"
+
+#include "QorMathematics/QorMathBox.h"
 #include "QorMathematics/QorMathConstants.h"
+#include "QorMathematics/QorMathDirection.h"
+#include "QorMathematics/QorMathPlane.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
+
+#include <memory>
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 
 namespace {
@@ -69,6 +80,86 @@ QorISpecObject_var QorShfWallFactory::CreateWall(QorIContainer_var iContainer, Q
   QorISpecObject_var wall = CreateEmptyWall(iContainer, iPart);
   SetSketch(wall, iSketch);
   return wall;
+}
+
+namespace {
+// The base face of a recognised element (the last face of its one-face body) and the direction of the
+// wall: a point of the face and its plane's normal times the recognised orientation.
+bool BaseFaceFrame(const QorShmRecognizedObject& iRecognized, QorMathPoint& oPoint, QorMathVector& oDirection)
+{
+  QorISpecObject_var base = iRecognized.getBaseFaceSpec();
+  if (!base) return false;
+  std::unique_ptr<QorListValQorBaseUnknown_var> bodies(base->GetImplementationValue("QorBody"));
+  QorBody* body = bodies && bodies->Size() > 0 ? dynamic_cast<QorBody*>((*bodies)[1].Ptr()) : nullptr;
+  if (!body) return false;
+  QorListPtrQorCell faces;
+  body->GetAllCells(faces, 2);
+  QorFace* face = faces.Size() > 0 ? static_cast<QorFace*>(faces[faces.Size()]) : nullptr;
+  QorPlane* plane = face ? dynamic_cast<QorPlane*>(face->GetSurface()) : nullptr;
+  if (!plane) return false;
+  const QorMathPlane math = plane->GetMathPlane();
+  QorMathBox box;
+  face->GetBoundingBox(box);
+  oPoint = math.Projection(QorMathPoint((box.GetLow().GetX() + box.GetHigh().GetX()) / 2,
+                                        (box.GetLow().GetY() + box.GetHigh().GetY()) / 2,
+                                        (box.GetLow().GetZ() + box.GetHigh().GetZ()) / 2));
+  const short s = iRecognized.getOrientation();
+  const QorMathDirection& n = math.GetNormal();
+  oDirection = QorMathVector(s * n.GetX(), s * n.GetY(), s * n.GetZ());
+  return true;
+}
+
+void SetFaces(const QorISpecObject_var& iWall, const QorShmRecognizedObject& iRecognized, bool iRecord)
+{
+  for (const auto& [key, faces] : {std::pair{&Keys().TopFacesList, iRecognized.getTopListSpec()},
+                                   std::pair{&Keys().BottomFacesList, iRecognized.getBottomListSpec()}}) {
+    if (!iRecord) {
+      QorISpecAttribute_var list = QorShmAttr(iWall, *key);
+      if (list) list->RemoveAll();
+    }
+    for (int i = 1; i <= faces.Size(); ++i) {
+      QorShfAppendObject(iWall, *key, faces[i]);
+      if (iRecord) QorShfAddDescendant(iWall, faces[i]);
+    }
+  }
+}
+}  // namespace
+
+QorISpecObject_var QorShfWallFactory::CreateGeneratedWall(QorIContainer_var iContainer, QorISpecObject_var iPart,
+                                                          const QorShmRecognizedObject& iRecognized)
+{
+  QorISpecObject_var wall = CreateEmptyWall(iContainer, iPart);
+  if (iRecognized.getType() == 'e') return wall;
+  QorISpecObject_var base = iRecognized.getBaseFaceSpec();
+  QorShfSetObject(wall, Keys().RShapeFD, base);
+  QorShfAddDescendant(wall, base);
+  SetFaces(wall, iRecognized, true);
+  QorShfSetInteger(wall, Keys().Orientation, iRecognized.getOrientation());
+  QorMathPoint point;
+  QorMathVector direction;
+  QorIPrtFactory_var part(static_cast<QorBaseUnknown*>(iContainer));
+  if (part && BaseFaceFrame(iRecognized, point, direction)) {
+    QorISpecObject_var axis = part->CreateAxis(point, direction);
+    QorShfSetObject(wall, Keys().Direction, axis);
+    QorShfAddDescendant(wall, axis);
+  }
+  return wall;
+}
+
+long QorShfWallFactory::updateGeneratedWall(QorIContainer_var, QorISpecObject_var iWall,
+                                            const QorShmRecognizedObject& iRecognized)
+{
+  QorShfSetObject(iWall, Keys().RShapeFD, iRecognized.getBaseFaceSpec());
+  SetFaces(iWall, iRecognized, false);
+  QorShfSetInteger(iWall, Keys().Orientation, iRecognized.getOrientation());
+  QorMathPoint point;
+  QorMathVector direction;
+  QorIPrtAxis1_var axis(static_cast<QorBaseUnknown*>(QorShfGetObject(iWall, Keys().Direction)));
+  if (axis && BaseFaceFrame(iRecognized, point, direction)) {
+    axis->SetOrigin(point);
+    axis->SetDirection(QorMathDirection(direction.GetX(), direction.GetY(), direction.GetZ()));
+  }
+  return 0;
 }
 
 void QorShfRolledWallFactory::GetWallDefinition(QorShmObjDef& oFeature, QorShmObjDef& oFolded, QorShmObjDef& oFlat,
