@@ -2,6 +2,7 @@
 // connection, and the save-first commands with the platform's save box.
 #include "PdmTestSupport.h"
 
+#include "QorVaultrixIntegration/QorVltDBObjects.h"
 #include "QorVaultrixIntegration/QorVltPdmLink.h"
 #include "QorVaultrixIntegration/QorVltSessionServices.h"
 
@@ -77,6 +78,34 @@ TEST_F(PdmCommands, TheFramesConnectionConnectsOnceAndCommandsNeedIt)
   EXPECT_EQ(connection->GetBatchModeSaveStatus(), 0);
   EXPECT_EQ(session->StartCommand("PdmCommands", "QorVltDisconnect"), "");
   EXPECT_EQ(connection->IsConnected(), 0);
+}
+
+TEST_F(PdmCommands, WhileConnectedAnEditorBecomingCurrentIsToldAsAnActiveDocumentChange)
+{
+  QorDocument* first = QorDocumentServices::New("QorProduct");
+  QorDocument* second = QorDocumentServices::New("QorProduct");
+  QorApplicationFrame* frame = QorApplicationFrame::GetFrame();
+  QorFrmEditor* e1 = frame->OpenEditor(first);
+  auto* connection = new QorVltDBConnection;
+  auto* listener = new QorCallbackManager;
+  int told = 0;
+  QorAddCallback(listener, GetDefaultCallbackManager(connection), QorVltDBDocument::Vaultrix_ActiveDocumentChanged(),
+                 [&told](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { ++told; }, nullptr);
+  QorFrmEditor* e2 = frame->OpenEditor(second);
+  EXPECT_EQ(told, 0) << "not connected";
+  ASSERT_EQ(connection->Connect(), S_OK);
+  ASSERT_EQ(connection->IsConnected(), 1);
+  frame->SetCurrentEditor(e1);
+  EXPECT_EQ(told, 1);
+  frame->SetCurrentEditor(e2);
+  EXPECT_EQ(told, 2);
+  connection->Disconnect();
+  frame->SetCurrentEditor(e1);
+  EXPECT_EQ(told, 2) << "disconnected";
+  QorRemoveSubscriberCallbacks(listener, nullptr);
+  listener->Release();
+  connection->Release();
+  QorSession::GetPtrSession()->CloseAll();
 }
 
 TEST_F(PdmCommands, ARefusedInitialisationLeavesTheConnectionDown)

@@ -6,6 +6,7 @@
 #include "QorVaultrixIntegration/QorVltTrace.h"
 
 #include "QorApplicationFrame/QorDBInterfaces.h"
+#include "QorApplicationFrame/QorFrmEditor.h"
 #include "Kernbase/QorCallback.h"
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorEnv.h"
@@ -70,6 +71,12 @@ HRESULT QorVltDBConnection::Connect()
   if (VaultrixInitialize()) {
     QorVltTrace("    Vaultrix initialized");
     _connected = 1;
+    // While connected, an editor becoming current is told as a change of the active document.
+    QorAddCallback(this, QorFrmLayout::GetCurrentLayout()->GetCallbackManager(), QorFrmEditor::EDITOR_ACTIVATED,
+                   [this](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) {
+                     Dispatch(QorVltDBDocument::Vaultrix_ActiveDocumentChanged(), "Vaultrix_ActiveDocumentChanged");
+                   },
+                   nullptr);
     Dispatch(Vaultrix_ConnectionStatusChanged(), "Vaultrix_ConnectionStatusChanged");
   }
   QorVltTrace("<-- QorVltDBConnection::Connect. Returns:", 0L);
@@ -85,6 +92,7 @@ HRESULT QorVltDBConnection::Disconnect(int iNotify)
     QorVltTrace("    Call to VaultrixTerminate");
     VaultrixTerminate();
     _connected = 0;
+    QorRemoveSubscriberCallbacks(this, nullptr);
     if (iNotify) Dispatch(Vaultrix_ConnectionStatusChanged(), "Vaultrix_ConnectionStatusChanged");
   }
   QorVltTrace("<-- QorVltDBConnection::Disconnect. Returns:", 0L);
