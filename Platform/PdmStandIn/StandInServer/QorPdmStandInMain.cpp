@@ -1,14 +1,17 @@
 // qor-pdm-standin: the stand-in PDM as a local server. Offers its application object as the running object
-// of "Vaultrix.Application" and serves it until the application was asked to end and no client is left.
+// of "Vaultrix.Application" and serves it until the application was asked to end and no client is left; started
+// for a client (-Embedding), it also ends when its last client is gone.
 #include "PdmStandIn/QorPdmStandIn.h"
 
 #include "Automation/QorComRuntime.h"
 
 #include <csignal>
 #include <cstdio>
+#include <string>
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
+  bool embedded = argc > 1 && std::string(argv[argc - 1]) == "-Embedding";
   std::signal(SIGPIPE, SIG_IGN);
   CoInitialize(nullptr);
   IDispatch* application = nullptr;
@@ -20,5 +23,5 @@ int main(int, char**)
                          "is not private)\n");
     return 1;
   }
-  return QorAutomationServe([] { return QorPdmStandInQuitRequested(); });
+  return QorAutomationServe([] { return QorPdmStandInQuitRequested(); }, embedded);
 }

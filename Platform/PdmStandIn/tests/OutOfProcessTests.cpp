@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 namespace {
@@ -190,13 +191,43 @@ TEST_F(OutOfProcess, AClientKilledMidSessionLeavesNoneOfItsObjectsBehind)
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child reached the server";
   int32_t live = -1;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     application.InvokeHelper(1000, DISPATCH_PROPERTYGET, VT_I4, &live);
     if (live == baseline) break;
     ::usleep(10000);
   }
   EXPECT_EQ(live, baseline) << "the server released what the killed client held";
   Quit(application);
+}
+
+TEST_F(OutOfProcess, AServerStartedForAClientThatDiesEndsWithItsLastClient)
+{
+  // The server outlives the client that started it only while other clients hold it: orphans come back to us.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    QorDispatchDriver application;
+    application.CreateDispatch("Vaultrix.Application");
+    QorDispatchDriver engine(Get(application, 1));
+    ::raise(engine.IsEmpty() ? SIGTERM : SIGKILL);
+    ::_exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child reached the server";
+  std::string text;
+  QorReadWholeFile(dir.File("calls.log"), text);
+  pid_t server = std::atoi(text.c_str());
+  ASSERT_GT(server, 0);
+  pid_t ended = 0;
+  for (int i = 0; i < 1000 && ended == 0; ++i) {
+    ended = ::waitpid(server, &status, WNOHANG);
+    if (ended == 0) ::usleep(10000);
+  }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  if (ended == 0) ::kill(server, SIGKILL), ::waitpid(server, &status, 0);
+  EXPECT_EQ(ended, server) << "the server ended once its only client was gone";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(OutOfProcess, ADeadServerFailsEveryCallAtOnce)

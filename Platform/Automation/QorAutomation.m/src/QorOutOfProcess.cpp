@@ -378,6 +378,8 @@ pid_t Start(const std::string& command)
     ::dup2(null, 1);
     ::dup2(null, 2);
   }
+  // Nothing of the client's (its files, pipes, sockets) is held by the server.
+  ::close_range(3, ~0U, 0);
   ::setsid();
   ::execv(argv[0], argv.data());
   ::_exit(127);
@@ -530,7 +532,7 @@ HRESULT QorRegisterActiveObject(const CLSID& clsid, IDispatch* object)
   return S_OK;
 }
 
-int QorAutomationServe(const std::function<bool()>& quit)
+int QorAutomationServe(const std::function<bool()>& quit, bool endWithLastClient)
 {
   if (gServed.listener < 0) return 1;
   struct Client {
@@ -543,8 +545,9 @@ int QorAutomationServe(const std::function<bool()>& quit)
     ::close(clients[i].fd);
     clients.erase(clients.begin() + long(i));
   };
+  bool served = false;
   for (;;) {
-    if (quit && quit() && clients.empty()) break;
+    if (clients.empty() && ((quit && quit()) || (endWithLastClient && served))) break;
     std::vector<pollfd> fds;
     fds.push_back(pollfd{gServed.listener, POLLIN, 0});
     for (auto& c : clients) fds.push_back(pollfd{c.fd, POLLIN, 0});
@@ -571,7 +574,10 @@ int QorAutomationServe(const std::function<bool()>& quit)
       int fd = ::accept4(gServed.listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd >= 0) {
         if (!PeerIsThisUser(fd)) ::close(fd);
-        else clients.push_back(Client{fd, std::make_unique<ServerConnection>(gServed.object)});
+        else {
+          clients.push_back(Client{fd, std::make_unique<ServerConnection>(gServed.object)});
+          served = true;
+        }
       }
     }
   }

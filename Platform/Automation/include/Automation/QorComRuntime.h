@@ -23,12 +23,13 @@ HRESULT GetActiveObject(const CLSID& clsid, void* reserved, IUnknown** out);
 
 // Server side of out-of-process objects. The running object of a class is offered on the socket
 // "<runtime folder>/<CLSID>.sock"; QorAutomationServe serves its connections on the calling thread, one
-// request at a time, until `quit` answers true and no connection is left (checked every 100 ms). Peers of
-// another user are refused.
+// request at a time, until `quit` answers true and no connection is left (checked every 100 ms); a server
+// started for its clients (`endWithLastClient`) also ends when the last of them is gone, even one that died
+// without asking. Peers of another user are refused.
 #include <functional>
 #include <string>
 HRESULT QorRegisterActiveObject(const CLSID& clsid, IDispatch* object);
-int QorAutomationServe(const std::function<bool()>& quit);
+int QorAutomationServe(const std::function<bool()>& quit, bool endWithLastClient = false);
 // The private runtime folder ($QOR_AUTOMATION_DIR, else $XDG_RUNTIME_DIR/qor-automation, else
 // /tmp/qor-automation-<uid>), made with mode 0700; "" when it cannot be made or is not this user's alone.
 std::string QorAutomationRuntimeFolder();
