@@ -272,6 +272,25 @@ TEST_F(PdmCommands, TheDocumentLocatorFindsAPointedFileInTheVaultThroughThePdm)
   found = QorUnicodeString();
   EXPECT_EQ(QorDocLocatePointed(top, QorUnicodeString(a), found), S_OK);
   EXPECT_EQ(found.ToUtf8(), vault + "/A.QorProduct");
+  // Opening P: the loader asks the locators for A, missing at its recorded path, and links P's instance to it.
+  QorUndoLog::Clear();
+  QorSession::GetPtrSession()->CloseAll();
+  QorUndoLog::Clear();
+  QorDocument* reopened = nullptr;
+  ASSERT_EQ(QorDocumentServices::Open(QorUnicodeString(p), reopened, &message), S_OK) << message.ToUtf8();
+  top = reopened;
+  ASSERT_TRUE(QorSession::GetPtrSession()->FindDocument(QorUnicodeString(vault + "/A.QorProduct")));
+  QorIProduct_var reroot(PrdGiveDocRootProduct(reopened), QorAdopt);
+  std::unique_ptr<QorListValQorBaseUnknown_var> children(reroot->ListChildren("QorIProduct"));
+  ASSERT_TRUE(children && children->Size() == 1);
+  QorIProduct_var instance((*children)[1].Ptr());
+  ASSERT_TRUE(!!instance);
+  QorIProduct_var reference(instance->GetReferenceProduct(), QorAdopt);
+  ASSERT_TRUE(!!reference) << "the instance's reference is A's root, found in the vault";
+  QorIProduct_var aRoot(PrdGiveDocRootProduct(QorSession::GetPtrSession()->FindDocument(
+                            QorUnicodeString(vault + "/A.QorProduct"))), QorAdopt);
+  ASSERT_TRUE(!!aRoot);
+  EXPECT_EQ(static_cast<QorBaseUnknown*>(reference)->GetImpl(), static_cast<QorBaseUnknown*>(aRoot)->GetImpl());
   // A pointed document outside the file environment is asked for by an empty name: nothing matches.
   QorDocEnvironment* other = new QorDocEnvironment("Database");
   EXPECT_EQ(ask(other, a, found), E_FAIL);

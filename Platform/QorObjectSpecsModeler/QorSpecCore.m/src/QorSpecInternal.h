@@ -508,6 +508,7 @@ void DetachForeignReferences(QorDocData* d);
 void NotePending(Obj* holder, const Unresolved& u);
 // Resolves the unresolved links of a document's objects to one document of the session.
 void ResolvePending(QorDocData* d, const QorUnicodeString& target);
+void ResolvePendingIn(QorDocData* d, const QorUnicodeString& target, QorDocument* other);
 // Resolves the unresolved links of a document's objects to every document of the session.
 void ResolvePending(QorDocData* d);
 

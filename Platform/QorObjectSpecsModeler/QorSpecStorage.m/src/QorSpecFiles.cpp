@@ -1,4 +1,5 @@
 // Document files: atomic saving, loading with checks, catalogue files.
+#include "QorObjectSpecsModeler/QorDocLocators.h"
 #include "QorSpecStorage.h"
 
 #include "Kernbase/QorDictionary.h"
@@ -74,11 +75,15 @@ void NotePending(Obj* holder, const Unresolved& u)
 // Links to documents that were not loaded are resolved when these documents are in the session.
 void ResolvePending(QorDocData* d, const QorUnicodeString& target)
 {
+  if (QorDocument* other = QorSession::GetPtrSession()->FindDocument(target)) ResolvePendingIn(d, target, other);
+}
+
+// Links recorded to `target` resolved in `other`: the document itself, or where a locator found it.
+void ResolvePendingIn(QorDocData* d, const QorUnicodeString& target, QorDocument* other)
+{
   if (d->pendingLinks.empty()) return;
   auto pending = d->pendingLinks.find(target.ToU16String());
   if (pending == d->pendingLinks.end()) return;
-  QorDocument* other = QorSession::GetPtrSession()->FindDocument(target);
-  if (!other) return;
   // Holders still unresolved afterwards register again. Walked in tag order: objects read together
   // lie together in memory.
   std::vector<uint64_t> holders(pending->second.begin(), pending->second.end());
@@ -224,11 +229,21 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
     for (auto& p : d->pointed) {
       if (QorSession::GetPtrSession()->FindDocument(p)) continue;
       std::string f = p.ToUtf8();
-      if (!LinkExistUnicodeName(f.c_str())) continue;
+      QorUnicodeString at = p;
+      // Not at its recorded path: the registered locators may know where it went.
+      if (!LinkExistUnicodeName(f.c_str()) &&
+          (FAILED(QorDocLocatePointed(doc, p, at)) || !LinkExistUnicodeName(at.ToUtf8().c_str())))
+        continue;
       QorDocument* other = nullptr;
       QorUnicodeString message;
-      if (FAILED(QorDocumentServices::Open(p, other, &message)))
-        Trace(1, "pointed document " + f + " not loaded: " + message.ToUtf8());
+      if (FAILED(QorDocumentServices::Open(at, other, &message))) {
+        Trace(1, "pointed document " + at.ToUtf8() + " not loaded: " + message.ToUtf8());
+        continue;
+      }
+      if (!(at == p)) {
+        Trace(1, "pointed document " + f + " found at " + at.ToUtf8());
+        ResolvePendingIn(d, p, other);
+      }
     }
     ResolvePending(d);
   }
