@@ -46,4 +46,8 @@ void ChangeSegmentFather(const QorIRouSegment_var& iSegment, const QorIRouString
 void ChangeNodeFather(const QorIRouNode_var& iNode, const QorIRouString_var& iFrom, const QorIRouString_var& iTo,
                       const int& iPosition, const int& iSwap);
 HRESULT SetSlaveSupportLine(const QorIMovable_var& iAxis, const QorMathLine& iLine, const QorIRouSegment_var& iSegment);
+// Diagnostics on channel "RoutableModelDmp" (level 2): "**** #ListSegments=<n>" ("**** #ListNodes=<n>")
+// then the name of each segment (node) on a line of its own; nothing for an empty handle.
+void DumpListSegments(const QorIRouSegmentsString_var& iString);
+void DumpListNodes(const QorIRouString_var& iString);
 #pragma GCC visibility pop

@@ -15,8 +15,10 @@
 #include "QorIRouRoundSection.h"
 #include "QorRouInputError.h"
 #include "QorProductStructure/QorIAsmGraphicProperties.h"
+#include "Kernbase/QorTrace.h"
 
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +206,37 @@ TEST_F(RouSegments, InsertingANodeAndDeletingSegmentsKeepTheStringConsistent)
   unsigned char extremity = 0;
   Node(2)->IsExtremity(extremity);
   EXPECT_EQ(extremity, 1);
+}
+
+namespace {
+// What the traces print under the switch iSwitch while iDump runs.
+std::string Dumped(const char* iSwitch, const std::function<void()>& iDump)
+{
+  std::string saved = QorTrace::GetActivation();
+  QorTrace::SetActivation(iSwitch);
+  testing::internal::CaptureStderr();
+  iDump();
+  std::string printed = testing::internal::GetCapturedStderr();
+  QorTrace::SetActivation(saved.c_str());
+  return printed;
+}
+}  // namespace
+
+TEST_F(RouSegments, TheDumpsListTheSegmentsAndNodesByName)
+{
+  ASSERT_EQ(Build({QorMathPoint(0, 0, 0), QorMathPoint(1000, 0, 0), QorMathPoint(1000, 1000, 0)}), S_OK);
+  auto name = [](QorBaseUnknown* o) { return QorISpecObject_var(o)->GetName().ToUtf8(); };
+  const std::string title = "RoutableModelDmp Trace ";
+  std::string expected = title + "**** #ListSegments=2\n" + title + name(Segment(1)) + "\n" + title + name(Segment(2)) + "\n";
+  EXPECT_EQ(Dumped("RoutableModelDmp:2", [&] { DumpListSegments(string); }), expected);
+  expected = title + "**** #ListNodes=3\n";
+  for (int i = 1; i <= 3; ++i) expected += title + name(Node(i)) + "\n";
+  EXPECT_EQ(Dumped("RoutableModelDmp:2", [&] { DumpListNodes(QorIRouString_var(static_cast<QorBaseUnknown*>(string))); }),
+            expected);
+  // Nothing for an empty handle, nor below level 2.
+  EXPECT_EQ(Dumped("RoutableModelDmp:2", [] { DumpListSegments(QorIRouSegmentsString_var()); }), "");
+  EXPECT_EQ(Dumped("RoutableModelDmp:2", [] { DumpListNodes(QorIRouString_var()); }), "");
+  EXPECT_EQ(Dumped("RoutableModelDmp:1", [&] { DumpListSegments(string); }), "");
 }
 
 TEST_F(RouSegments, TooFewOrCoincidentPointsAreRefused)

@@ -74,9 +74,11 @@ QorISpecObject_var FindSubObject(const QorISpecObject_var& iFather, const QorISp
 #include "QorIRouPointConnector.h"
 #include "QorIRouSection.h"
 #include "QorIRouSegment.h"
+#include "QorIRouSegmentsString.h"
 #include "QorIRouString.h"
 #include "QorRouModelTools.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -245,4 +247,40 @@ void ChangeNodeFather(const QorIRouNode_var& iNode, const QorIRouString_var& iFr
                       const int& iPosition, const int& iSwap)
 {
   ChangeFatherOf(iNode, iFrom, iTo, "HasNodes", "NodeDataIN", iPosition, iSwap);
+}
+
+namespace {
+QorTrace& DumpTrace()
+{
+  static QorTrace t("RoutableModelDmp", "RoutableModelDmp Trace ");
+  return t;
+}
+
+template <class L>
+void DumpNames(const char* iTitle, const L& iList)
+{
+  QorTrace& t = DumpTrace();
+  if (!t.IsActive(2)) return;
+  t.TraPrint(2, std::string(iTitle) + std::to_string(iList.Size()));
+  for (int i = 1; i <= iList.Size(); ++i) {
+    QorISpecObject_var s(static_cast<QorBaseUnknown*>(iList[i]));
+    t.TraPrint(2, s ? s->GetName().ToUtf8() : std::string());
+  }
+}
+}  // namespace
+
+void DumpListSegments(const QorIRouSegmentsString_var& iString)
+{
+  if (!iString) return;
+  QorListValQorIRouSegment_var l;
+  iString->ListSegments(l);
+  DumpNames("**** #ListSegments=", l);
+}
+
+void DumpListNodes(const QorIRouString_var& iString)
+{
+  if (!iString) return;
+  QorListValQorIRouNode_var l;
+  iString->ListNodes(l);
+  DumpNames("**** #ListNodes=", l);
 }
