@@ -21,6 +21,7 @@
 #include "QorIRouSegmentsString.h"
 #include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorObjectSpecsModeler/QorCutAndPaste.h"
+#include "QorProductStructure/QorIConnection.h"
 #include "QorProductStructure/QorIConnector.h"
 #include "Plantrevitf/QorIAECInterfaces.h"
 #include "RouModelFixture.h"
@@ -134,6 +135,46 @@ TEST_F(RouConnection, ABranchHangsTheSlaveOnTheMasterLineAndFollowsItsMoves)
   QorIRouProduct_var(static_cast<QorBaseUnknown*>(instance))->SetPosition(Axis(), QorMathTransformation(QorMathVector(0, 0, 7)));
   l = Support(Last(slave), Axis());
   EXPECT_NEAR(l.Distance(QorMathPoint(50, 0, 7)), 0, 1e-9);
+}
+
+TEST_F(RouConnection, ASegmentKnowsTheProductsItsConnectorsAreConnectedTo)
+{
+  QorBaseUnknown_var master = MasterLine(QorMathLine(QorMathPoint(0, 0, 0), QorMathVector(1, 0, 0)));
+  QorIRouSegmentsString_var slave = Make({QorMathPoint(50, 230, 10), QorMathPoint(50, 130, 10), QorMathPoint(50, 30, 10)});
+  QorListValQorIRouSegment_var segments;
+  slave->ListSegments(segments);
+  ASSERT_EQ(segments.Size(), 2);
+  QorListValQorBaseUnknown_var products;
+  products.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(root)));
+  EXPECT_EQ(segments[2]->GetConnectedProduct(products), S_OK);
+  EXPECT_EQ(products.Size(), 0);  // not connected yet; the list is emptied
+
+  QorIRouBranchConnection_var branch;
+  ASSERT_EQ(End(slave)->Branch(master, branch), S_OK);
+  // The connection lists the master line and the slave segment's connectors; the master line lists the
+  // connection (its instance through its reference).
+  QorIConnection_var cnx(static_cast<QorBaseUnknown*>(branch));
+  ASSERT_TRUE(cnx);
+  QorListValQorBaseUnknown_var* ends = cnx->ListConnectors();
+  ASSERT_TRUE(ends);
+  EXPECT_GE(ends->Size(), 2);
+  delete ends;
+  QorIConnector_var masterCtr(static_cast<QorBaseUnknown*>(master));
+  ASSERT_TRUE(masterCtr);
+  QorListValQorBaseUnknown_var* cnxs = masterCtr->ListConnections();
+  ASSERT_TRUE(cnxs);
+  ASSERT_EQ(cnxs->Size(), 1);
+  EXPECT_EQ((*cnxs)[1]->GetImpl(), branch->GetImpl());
+  delete cnxs;
+
+  EXPECT_EQ(segments[2]->GetConnectedProduct(products), S_OK);
+  ASSERT_GE(products.Size(), 1);
+  // The connection holds the master's reference connector: its product is the master's reference, once
+  // through the support line and once through the orientation plane.
+  ASSERT_EQ(products.Size(), 2);
+  for (int i = 1; i <= products.Size(); ++i) EXPECT_EQ(products[i]->GetImpl(), reference->GetImpl()) << i;
+  EXPECT_EQ(segments[1]->GetConnectedProduct(products), S_OK);
+  EXPECT_EQ(products.Size(), 0);
 }
 
 TEST_F(RouConnection, AParallelBranchIsMarkedThenDeletedWithItsBackLinks)

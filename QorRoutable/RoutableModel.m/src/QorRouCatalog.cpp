@@ -61,13 +61,14 @@ public:
     Add(prism, "PositiveContours", tk_list, tk_specobject);
     Add(prism, "NegativeContours", tk_list, tk_specobject);
     Link(prism, "PrismData");
-    QorISpecObject_var connection = StartUp(iCatalog, "RoutableConnection", "");
+    QorISpecObject_var platformConnection = StartUp(iCatalog, "QorConnection", "");
+    QorISpecObject_var connection = StartUp(iCatalog, "RoutableConnection", "QorConnection");
     QorISpecObject_var network = StartUp(iCatalog, "RoutableNetworkConnection", "RoutableConnection");
     QorISpecObject_var branch = StartUp(iCatalog, "RoutableBranchConnection", "RoutableNetworkConnection");
     QorISpecObject_var end = StartUp(iCatalog, "RoutableEndConnection", "RoutableNetworkConnection");
     QorISpecObject_var part = StartUp(iCatalog, "RoutablePartConnection", "RoutableNetworkConnection");
     QorISpecObject_var aec = StartUp(iCatalog, "RoutableAECPartConnection", "RoutableNetworkConnection");
-    if (!connection || !network || !branch || !end || !part || !aec) return E_FAIL;
+    if (!platformConnection || !connection || !network || !branch || !end || !part || !aec) return E_FAIL;
     Link(branch, "CnxMasterLineConnector");
     Add(end, "CnxMasterConnectors", tk_list, tk_specobject);
     Add(part, "CnxMasterConnectors", tk_list, tk_specobject);

@@ -29,6 +29,7 @@
 #include "QorMathematics/QorMathPlane.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecObjectExt.h"
+#include "QorProductStructure/QorIConnection.h"
 #include "QorProductStructure/QorIConnector.h"
 #include "QorProductStructure/QorProductStructure.h"
 #include "QorRouModelTools.h"
@@ -337,9 +338,46 @@ public:
     if (s) s->ListParams(oParameters);
     return S_OK;
   }
+  // The connectables at the other ends of the connections of the support, centre-line and orientation
+  // connectors, in the order found (a product may come more than once). The segment's own connectors,
+  // which a connection lists beside its master, are not other ends.
   HRESULT GetConnectedProduct(QorListValQorBaseUnknown_var& oProducts)
   {
     oProducts.RemoveAll();
+    QorIRouLineConnector_var support, center;
+    QorIRouPlaneConnector_var orientation;
+    GetSupportCtr(support);
+    GetCenterLineCtr(center);
+    GetOrientationCtr(orientation);
+    QorBaseUnknown* entries[] = {support, center, orientation};
+    std::vector<QorISpecObject_var> mine;
+    for (QorBaseUnknown* entry : entries)
+      if (entry) mine.push_back(GetRefSubObject(Spec(entry)));
+    auto isMine = [&](QorBaseUnknown* c) {
+      QorISpecObject_var r = GetRefSubObject(Spec(c));
+      for (auto& m : mine)
+        if (Same(m, r)) return true;
+      return false;
+    };
+    for (QorBaseUnknown* entry : entries) {
+      QorIConnector_var c(entry);
+      if (!c) continue;
+      QorISpecObject_var own(c->GetConnectable(), QorAdopt);
+      if (!own) continue;
+      QorListValQorBaseUnknown_var* connections = c->ListConnections();
+      for (int i = 1; connections && i <= connections->Size(); ++i) {
+        QorIConnection_var cnx((*connections)[i].Ptr());
+        QorListValQorBaseUnknown_var* ends = cnx ? cnx->ListConnectors() : nullptr;
+        for (int j = 1; ends && j <= ends->Size(); ++j) {
+          QorIConnector_var other((*ends)[j].Ptr());
+          if (!other || isMine(other)) continue;
+          QorISpecObject_var product(other->GetConnectable(), QorAdopt);
+          if (product) oProducts.Append(QorBaseUnknown_var(product.Ptr()));
+        }
+        delete ends;
+      }
+      delete connections;
+    }
     return S_OK;
   }
   HRESULT GetVisuPlane(const QorMathPoint& iPoint, QorMathPlane& oPlane, QorMathLine& oLine)

@@ -4,6 +4,7 @@
 #include "QorProductStructure/QorIMovable.h"
 #include "QorProductStructure/QorIProduct.h"
 #include "QorProductStructure/QorProductStructure.h"
+#include "QorProductStructure/QorIConnection.h"
 #include "QorProductStructure/QorIConnector.h"
 
 QOR_IMPLEMENT_INTERFACE(QorIProduct, QorBaseUnknown, "{A4FF2BCB-4FD8-4B06-8956-5DC730A3CD54}", "QorProductStructure1")
@@ -18,4 +19,5 @@ QOR_IMPLEMENT_INTERFACE(QorIAsmNavigateStruct, QorBaseUnknown, "{B83D1C64-2A7E-4
 QOR_IMPLEMENT_INTERFACE(QorIProductInSession, QorBaseUnknown, "{47E2A9D1-6F3B-4C80-A5D7-1B8E9C4F2A66}",
                         "QorProductStructure1")
 QOR_IMPLEMENT_INTERFACE(QorIConnector, QorBaseUnknown, "{9D4B2E17-3C6A-4F58-B0E1-5A7C8D2F4B91}", "QorProductStructure1")
+QOR_IMPLEMENT_INTERFACE(QorIConnection, QorBaseUnknown, "{C61E8A3F-2D57-4B9C-8F14-7A0B3E6D5C82}", "QorProductStructure1")
 QOR_IMPLEMENT_AUTOMATION_INTERFACE(QorIAProduct, QorIABase, "{3E7B9C25-8A41-4D6F-B2E9-6C1D0F5A8B37}", "QorProductStructure1")

@@ -7,6 +7,7 @@
 #include "QorObjectSpecsModeler/QorCutAndPaste.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "QorProductStructure/QorIConnection.h"
 #include "QorProductStructure/QorIConnector.h"
 #include "QorProductStructure/QorProductStructure.h"
 
@@ -449,6 +450,36 @@ QOR_TIE(QorIPrdProperties, QorEPrdProduct)
 QOR_TIE(QorIAsmNavigateStruct, QorEPrdProduct)
 QOR_TIE(QorIProductInSession, QorEPrdProduct)
 
+// The features linked with iFeature in either direction that offer iInterface, each once: those its
+// reference attributes hold (in attribute order), then those whose attributes hold it.
+static QorListValQorBaseUnknown_var* Linked(const QorISpecObject_var& iFeature, const IID& iInterface)
+{
+  auto* out = new QorListValQorBaseUnknown_var;
+  if (!iFeature) return out;
+  auto add = [&](QorBaseUnknown* o) {
+    QorBaseUnknown* itf = nullptr;
+    if (!o || Same(o, iFeature) || o->QueryInterface(iInterface, reinterpret_cast<void**>(&itf)) != S_OK || !itf) return;
+    QorBaseUnknown_var held(itf, QorAdopt);
+    for (int i = 1; i <= out->Size(); ++i)
+      if (Same((*out)[i], held)) return;
+    out->Append(held);
+  };
+  QorListValQorISpecAttribute_var* attrs = iFeature->ListAttributes();
+  for (int i = 1; attrs && i <= attrs->Size(); ++i) {
+    const QorISpecAttribute_var& a = (*attrs)[i];
+    if (!a || !(a->GetKind() == tk_specobject || (a->GetKind() == tk_list && a->GetElementKind() == tk_specobject))) continue;
+    QorListValQorISpecObject_var* values = a->ListValues();
+    for (int j = 1; values && j <= values->Size(); ++j) add((*values)[j]);
+    delete values;
+  }
+  delete attrs;
+  QorISpecAttrAccess_var access(static_cast<QorBaseUnknown*>(iFeature));
+  QorListValQorBaseUnknown_var* pointing = access ? access->ListPointingObjects("QorISpecObject") : nullptr;
+  for (int i = 1; pointing && i <= pointing->Size(); ++i) add((*pointing)[i]);
+  delete pointing;
+  return out;
+}
+
 // Connectors of products: the defining element is the connector's only implementation value.
 class QorEPrdConnector : public QorExtensionAdapter {
   QOR_DECLARE_CLASS(QorEPrdConnector)
@@ -478,9 +509,36 @@ public:
     QorISpecObject_var self = Spec(GetImpl());
     return self ? self->GetFather() : nullptr;
   }
+  // An instance connector shares the connections of the connectors it was made from.
+  QorListValQorBaseUnknown_var* ListConnections()
+  {
+    QorISpecObject_var x = Spec(GetImpl());
+    QorListValQorBaseUnknown_var* out = Linked(x, IID_QorIConnection);
+    x = x ? QorISpecObject_var(x->GetReference(), QorAdopt) : x;
+    for (int depth = 0; x && !x->IsStartUp() && depth < kMaxDepth; ++depth) {
+      QorListValQorBaseUnknown_var* more = Linked(x, IID_QorIConnection);
+      for (int i = 1; i <= more->Size(); ++i) {
+        bool known = false;
+        for (int j = 1; j <= out->Size() && !known; ++j) known = Same((*out)[j], (*more)[i]);
+        if (!known) out->Append((*more)[i]);
+      }
+      delete more;
+      x = QorISpecObject_var(x->GetReference(), QorAdopt);
+    }
+    return out;
+  }
 };
 QOR_IMPLEMENT_CLASS(QorEPrdConnector, QorExtensionAdapter, QorKindCodeExtension, "QorConnector", "QorProductStructure1")
 QOR_TIE(QorIConnector, QorEPrdConnector)
+
+// Connections: their connectors are the connector features linked with them.
+class QorEPrdConnection : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorEPrdConnection)
+public:
+  QorListValQorBaseUnknown_var* ListConnectors() { return Linked(Spec(GetImpl()), IID_QorIConnector); }
+};
+QOR_IMPLEMENT_CLASS(QorEPrdConnection, QorExtensionAdapter, QorKindCodeExtension, "QorConnection", "QorProductStructure1")
+QOR_TIE(QorIConnection, QorEPrdConnection)
 
 // Pieces factory of the product container.
 class QorEPrdPiecesFactory : public QorExtensionAdapter {
