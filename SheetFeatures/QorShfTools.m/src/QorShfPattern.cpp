@@ -1,0 +1,298 @@
+// The folded result of a pattern of stamps: the punch moved to each built instance and stamped into the
+// body left by the previous one; the formed shells of the instances united.
+#include "QorShfPattern.h"
+
+#include "QorShfInternal.h"
+#include "QorShfTools.h"
+
+#include "QorIPunch.h"
+#include "QorISheetMetalParameters.h"
+#include "QorIShmUpdateError.h"
+#include "QorIStamp.h"
+#include "QorShmTechnoStampingOperator.h"
+
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorMathematics/QorMathCurves.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorObjectSpecsModeler/QorSpecEvents.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
+#include "QorTopologicalOperators/QorTransformationOperators.h"
+
+namespace {
+[[noreturn]] void RaiseUpdate(const char* iText)
+{
+  QorMfErrUpdate* e = new QorMfErrUpdate();
+  e->SetDiagnostic(1, QorUnicodeString(iText));
+  QOR_RAISE(e);
+}
+
+template <class T> void DeleteHeld(T*& ioPointer)
+{
+  delete ioPointer;
+  ioPointer = nullptr;
+}
+
+bool Among(const QorListPtrQorGeometry& iObjects, const QorListPtrQorCell& iCells)
+{
+  for (QorGeometry* g : iObjects)
+    for (QorCell* c : iCells)
+      if (static_cast<QorGeometry*>(c) == g) return true;
+  return false;
+}
+}  // namespace
+
+QorShfPattern::QorShfPattern()
+    : _stampingOperator(nullptr), _unionOperator(nullptr), _grid(nullptr), _transformationOperator(nullptr),
+      _booleanJournal(nullptr), _instanceJournal(nullptr), _transformationJournal(nullptr),
+      _operatorJournal(nullptr), _creationJournal(nullptr)
+{
+}
+
+QorShfPattern::~QorShfPattern()
+{
+  _stampingOperator = nullptr;
+  _unionOperator = nullptr;
+  _grid = nullptr;
+  _transformationOperator = nullptr;
+  _booleanJournal = _instanceJournal = _transformationJournal = _operatorJournal = _creationJournal = nullptr;
+  _pattern = QorISpecObject_var();
+}
+
+int QorShfPattern::SetPattern(const QorISpecObject_var& iPattern)
+{
+  _pattern = iPattern;
+  return 1;
+}
+
+int QorShfPattern::Cleaning()
+{
+  _pattern = QorISpecObject_var();
+  DeleteHeld(_stampingOperator);
+  DeleteHeld(_unionOperator);
+  DeleteHeld(_transformationOperator);
+  DeleteHeld(_grid);
+  DeleteHeld(_booleanJournal);
+  DeleteHeld(_instanceJournal);
+  DeleteHeld(_transformationJournal);
+  DeleteHeld(_operatorJournal);
+  DeleteHeld(_creationJournal);
+  return 1;
+}
+
+QorISpecObject_var QorShfPattern::GetSite()
+{
+  if (!_pattern) return QorISpecObject_var();
+  QorISpecObject_var site = QorShfGetObject(_pattern, "Site");
+  if (site) return site;
+  QorShfAttrOrAdd(_pattern, "Site", 23, QorAttrIn);
+  QorIPrtFactory_var factory(static_cast<QorBaseUnknown*>(_pattern->GetFeatContainer()));
+  site = factory ? factory->CreateSite() : QorISpecObject_var();
+  if (!site) return site;
+  QorShfSetObject(_pattern, "Site", site);
+  QorShfAddDescendant(_pattern, site);
+  return QorShfGetObject(_pattern, "Site");
+}
+
+int QorShfPattern::StampInstances(StampInputs& iInputs, QorTpkJournalList* ioJournal, QorBody_var& oStamped,
+                                  QorBody_var& oFormed)
+{
+  if (iInputs.grid) {
+    if (_grid != iInputs.grid) delete _grid;
+    _grid = iInputs.grid;
+    iInputs.grid = nullptr;
+  }
+  if (!_booleanJournal) _booleanJournal = new QorTpkJournalList();
+  QorGeoFactory* factory = iInputs.factory;
+  QorBody_var current = iInputs.input;
+  QorBody_var formed;
+  int built = 0;
+  const int n1 = _grid ? _grid->GetFirstDirectionCount() : 0, n2 = _grid ? _grid->GetSecondDirectionCount() : 0;
+  for (int j = 0; j < n2; ++j)
+    for (int i = 0; i < n1; ++i) {
+      if (iInputs.built && !iInputs.built(i, j)) continue;
+      const QorMathVector v = _grid->GetVector(i + 1, j + 1);
+      const QorMathTransformation rotation = iInputs.rotation ? iInputs.rotation(i, j) : QorMathTransformation();
+      QorMathLine axis;
+      double angle = 0.0;
+      if (!rotation.IsRotation(axis, angle)) angle = 0.0;
+      if (v.GetX() == 0.0 && v.GetY() == 0.0 && v.GetZ() == 0.0 && angle == 0.0) continue;
+
+      _instanceJournal = new QorTpkJournalList();
+      _operatorJournal = new QorTpkJournalList();
+      _creationJournal = new QorTpkJournalList();
+      _transformationJournal = new QorTpkJournalList();
+      _transformationOperator = new QorDynCreateTransformation(factory, iInputs.punch, _transformationJournal);
+      _transformationOperator->SetMode(1);
+      _transformationOperator->SetTransformation(QorMathTransformation(v) * rotation);
+      QorBody_var moved;
+      if (_transformationOperator->Run() == 0) moved = _transformationOperator->GetResult();
+      DeleteHeld(_transformationOperator);
+      if (!moved) RaiseUpdate("Build of Folded Stamp : Cannot move the Punch.");
+      _transformationJournal->Tass();
+      // The opened faces of the moved punch: the cells created from the punch's opened faces.
+      QorListPtrQorCell movedOpened;
+      for (int k = 1; k <= _transformationJournal->GetNumberOfElements(); ++k) {
+        QorTpkJournalItem* item = _transformationJournal->GetElement(k)->CastToReportItem();
+        if (!item || item->GetType() != QorTpkCreation) continue;
+        QorListPtrQorGeometry origins;
+        item->GetConstructionObjects(origins);
+        if (!Among(origins, iInputs.opened)) continue;
+        if (QorGeometry* cell = item->GetConstructedObject()) movedOpened.Append(static_cast<QorCell*>(cell));
+      }
+      _instanceJournal->InsertJournal(_transformationJournal);
+      _transformationJournal = nullptr;
+      _instanceJournal->Tass();
+
+      _stampingOperator = new QorShmTechnoStampingOperator(
+          iInputs.factory, iInputs.type, moved, current, iInputs.inputFeature, iInputs.direction, iInputs.thickness,
+          iInputs.height, movedOpened, _operatorJournal, _booleanJournal, _creationJournal, iInputs.relief,
+          iInputs.radius1);
+      _stampingOperator->Run();
+      _operatorJournal->Tass();
+      _booleanJournal->Tass();
+      _instanceJournal->InsertJournal(_operatorJournal);
+      _operatorJournal = nullptr;
+      _instanceJournal->Tass();
+
+      if (current && current.Ptr() != iInputs.input.Ptr()) factory->Remove(current);
+      current = _stampingOperator->GetBooleanResult();
+
+      QorBody_var shell(_stampingOperator->GetResult());
+      if (!formed) {
+        formed = shell;
+      } else if (shell) {
+        _unionOperator = new QorDynCreateBoolean(factory, 1, formed, shell, _instanceJournal);
+        QorBody_var united;
+        if (_unionOperator->Run() == 0) united = _unionOperator->GetResult();
+        if (united) united->Complete();
+        factory->Remove(formed);
+        factory->Remove(shell);
+        formed = united;
+        DeleteHeld(_unionOperator);
+        _instanceJournal->Tass();
+      }
+      factory->Remove(moved);
+      QorBody_var scar;
+      if (_stampingOperator->GetScar(scar) && scar) factory->Remove(scar);
+      DeleteHeld(_creationJournal);
+      DeleteHeld(_stampingOperator);
+      if (ioJournal) {
+        ioJournal->InsertJournal(_instanceJournal);
+        ioJournal->Tass();
+      } else {
+        delete _instanceJournal;
+      }
+      _instanceJournal = nullptr;
+      ++built;
+    }
+  oStamped = current;
+  oFormed = formed;
+  return built;
+}
+
+int QorShfPattern::BuildStampingPattern()
+{
+  int result = 1;
+  try {
+    QorIPrtPattern_var pattern(static_cast<QorBaseUnknown*>(_pattern));
+    QorISpecObject_var item = pattern ? pattern->GetItem() : QorISpecObject_var();
+    QorIStamp_var stamp(static_cast<QorBaseUnknown*>(item));
+    QorIMfProcReport_var report(static_cast<QorBaseUnknown*>(_pattern));
+    QorIShmUpdateError_var updateError(static_cast<QorBaseUnknown*>(_pattern));
+    QorIModelEvents_var events(static_cast<QorBaseUnknown*>(_pattern));
+    QorIMfBRep_var element(static_cast<QorBaseUnknown*>(_pattern));
+    QorISheetMetalParameters_var parameters(
+        static_cast<QorBaseUnknown*>(QorShfTools::GetShePartService(_pattern)));
+    if (updateError) updateError->UnsetUpdateError();
+
+    double thickness = 0.0;
+    if (parameters) parameters->GetThickness(thickness);
+    if (!(thickness > 0.0)) RaiseUpdate("Build of Folded Stamp : Thickness <= 0.");
+    QorISpecObject_var punchFeature;
+    if (stamp) stamp->GetPunch(punchFeature);
+    QorIPunch_var punch(static_cast<QorBaseUnknown*>(punchFeature));
+    if (!punch) RaiseUpdate("Build of Folded Stamp : No Punch defined.");
+    int type = 0;
+    punch->GetType(type);
+    const QorListValQorBaseUnknown_var bodies = QorMfGetResultBodies(punchFeature);
+    QorBody_var punchBody(bodies.Size() == 1 ? dynamic_cast<QorBody*>(static_cast<QorBaseUnknown*>(bodies[1])) : nullptr);
+    if (!punchBody) RaiseUpdate("Build Folded of Stamp : Cannot find the associated Punch...");
+    QorMathPoint origin(0, 0, 0);
+    QorMathDirection direction(1, 0, 0);
+    punch->GetStampingAxis(origin, direction);
+    const QorMathVector d = direction.GetVector();
+    if (d.Dot(d) == 0.0) RaiseUpdate("Build Folded of Stamp : Cannot find the Stamping Direction...");
+
+    StampInputs inputs;
+    QorListValQorISpecObject_var openedFaces;
+    punch->GetOpenedFaces(openedFaces);
+    QorIMfBRep_var punchElement(static_cast<QorBaseUnknown*>(punchFeature));
+    for (int k = 1; k <= openedFaces.Size(); ++k) {
+      QorIMfBRep_var face(static_cast<QorBaseUnknown*>(openedFaces[k]));
+      if (!face) continue;
+      QorListPtr<QorCell> cells;
+      face->GetCells(punchElement ? punchElement->GetGeometricalElement() : QorISpecObject_var(), cells);
+      inputs.opened.Append(cells);
+    }
+    QorISpecObject_var relief;
+    stamp->GetRelief(relief);
+    inputs.relief = QorIRelief_var(static_cast<QorBaseUnknown*>(relief));
+    punch->GetHeight(inputs.height);
+    punch->GetRadius1(inputs.radius1);
+    QorIShapeInOutAccess_var inOut(static_cast<QorBaseUnknown*>(_pattern));
+    if (inOut) inOut->GetFeatureInOnCurrentContext(inputs.inputFeature);
+    inputs.input = QorMfGetInputBody(_pattern);
+    if (!inputs.input) RaiseUpdate("Build Folded of Stamp : Cannot find the Body of the ResultIN...");
+
+    inputs.factory = QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(_pattern));
+    inputs.type = static_cast<QorShfPunchType>(type);
+    inputs.punch = punchBody;
+    inputs.direction = direction;
+    inputs.thickness = thickness;
+    inputs.grid = pattern->GetGrid();
+    inputs.rotation = [&](int i, int j) {
+      QorMathTransformation r;
+      pattern->GetInstanceTransformation(i, j, r);
+      return r;
+    };
+    QorIPrtSite_var site(static_cast<QorBaseUnknown*>(GetSite()));
+    inputs.built = [&](int i, int j) { return !site || site->GetInstanceState(i, j) == -1; };
+
+    QorListValQorISpecObject_var reportInputs;
+    QorListValQorUnicodeString keys;
+    reportInputs.Append(punchFeature);
+    keys.Append(MfKeyNone());
+    if (report) report->CreateProcReport(reportInputs, keys, 0, QorISpecObject_var());
+    _booleanJournal = new QorTpkJournalList();
+    QorBody_var stamped, formed;
+    StampInstances(inputs, report ? report->GetProcJournal() : nullptr, stamped, formed);
+
+    QorMfDeleteScope(QorIContainer_var(), _pattern);
+    if (formed && report) {
+      report->StoreProcReport(formed, 1, 0);
+      QorListValQorISpecObject_var second;
+      QorListValQorUnicodeString secondKeys;
+      second.Append(inputs.inputFeature);
+      second.Append(_pattern);
+      secondKeys.Append(MfKeyNone());
+      secondKeys.Append(MfKeyNone());
+      report->CreateProcReport(second, secondKeys, 1, QorISpecObject_var());
+      report->SetProcJournal(_booleanJournal);
+      _booleanJournal = nullptr;
+      report->StoreProcReport(stamped, 0, 1);
+    }
+    if (events) events->Dispatch(new QorModify(static_cast<QorBaseUnknown*>(_pattern), QorModify::ClassId(), 1));
+    result = 0;
+  } catch (QorError* error) {
+    QorIShmUpdateError_var updateError(static_cast<QorBaseUnknown*>(_pattern));
+    if (!updateError) throw;
+    QorError* attached = error;
+    QorMfErrUpdate* raised = updateError->SetUpdateError(attached);
+    if (!raised) throw;
+    QOR_RAISE(raised);
+  }
+  return result;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The folded result of a rectangular or circular pattern whose item is a stamp: every built instance of
+// the grid gets its own copy of the stamp's punch, moved to the instance's place, and is stamped into the
+// part, one instance after the other. One object serves one build; Cleaning deletes what it holds.
+#pragma GCC visibility push(default)
+#include "QorShmPlatformTypes.h"
+#include "QorShmTechnoPunchOperators.h"
+
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
+#include "QorIRelief.h"
+#include "QorMathematics/QorMathDirection.h"
+#include "QorMathematics/QorMathTransformation.h"
+
+#include <functional>
+
+class QorShmTechnoStampingOperator;
+class QorDynCreateBoolean;
+class QorDynCreateTransformation;
+class QorMathGridOfVectors;
+class QorTpkJournalList;
+
+class QorShfPattern {
+public:
+  QorShfPattern();
+  QorShfPattern(const QorShfPattern&) = delete;
+  QorShfPattern& operator=(const QorShfPattern&) = delete;
+  // Forgets the pointers without deleting them (Cleaning deletes).
+  virtual ~QorShfPattern();
+  virtual int SetPattern(const QorISpecObject_var& iPattern);
+  // 0 when the build has completed; failures leave by an update error attached to the pattern.
+  virtual int BuildStampingPattern();
+  // The pattern's site feature, made when the pattern holds none.
+  virtual QorISpecObject_var GetSite();
+  // Deletes the operators, the grid and the journals held; answers 1.
+  virtual int Cleaning();
+
+  // What the instances are stamped with. The grid, when set, is taken over (deleted by Cleaning).
+  struct StampInputs {
+    QorGeoFactory_var factory;
+    QorShfPunchType type = QorShfPointStamp;
+    QorBody_var punch, input;
+    QorISpecObject_var inputFeature;
+    QorMathDirection direction;
+    double thickness = 0.0, height = 0.0, radius1 = 0.0;
+    QorListPtrQorCell opened;
+    QorIRelief_var relief;
+    QorMathGridOfVectors* grid = nullptr;
+    // The rotation part of instance (i, j) (identity when unset) and whether it is built (all when unset).
+    std::function<QorMathTransformation(int, int)> rotation;
+    std::function<bool(int, int)> built;
+  };
+  // Stamps every built instance but the item's own position (null offset and no rotation) into the input,
+  // the instance journals appended to ioJournal when given. oStamped is the last instance's stamped body
+  // (the input when none was built), oFormed the union of the instances' formed shells (null when none).
+  // Answers the number of instances built.
+  int StampInstances(StampInputs& iInputs, QorTpkJournalList* ioJournal, QorBody_var& oStamped,
+                     QorBody_var& oFormed);
+  QorTpkJournalList* GetBooleanJournal() const { return _booleanJournal; }
+
+private:
+  QorISpecObject_var _pattern;
+  QorShmTechnoStampingOperator* _stampingOperator;
+  QorDynCreateBoolean* _unionOperator;
+  QorMathGridOfVectors* _grid;
+  QorDynCreateTransformation* _transformationOperator;
+  QorTpkJournalList* _booleanJournal;
+  QorTpkJournalList* _instanceJournal;
+  QorTpkJournalList* _transformationJournal;
+  QorTpkJournalList* _operatorJournal;
+  QorTpkJournalList* _creationJournal;
+};
+#pragma GCC visibility pop

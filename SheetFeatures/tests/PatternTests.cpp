@@ -1,0 +1,164 @@
+// Patterns of stamps: the punch moved to every built instance and stamped into the body the previous
+// instance left, on real plates; the checks of a pattern feature's build.
+#include "ShfTestFixture.h"
+#include "ShmGeoFixture.h"
+
+#include "QorShfPattern.h"
+#include "QorShmTechnoStampingOperator.h"
+
+#include "QorLiteralFeatures/QorKweInterfaces.h"
+#include "QorMathematics/QorMathBox.h"
+#include "QorMathematics/QorMathCurves.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+QorMathBox BoxOf(QorBody* iBody)
+{
+  QorMathBox b;
+  iBody->GetBoundingBox(b);
+  return b;
+}
+}  // namespace
+
+class ShfStampPattern : public ShmGeoTest {
+protected:
+  void SetUp() override
+  {
+    ShmGeoTest::SetUp();
+    plate = Box(0, 0, 0, 100, 100, 2);
+    // The item: a round stamp of diameter 8 at (40, 50) pressed up into the plate.
+    QorShfPunchType type = QorShfPointStamp;
+    QorMathPoint p(40, 50, 0);
+    QorMathDirection z(0, 0, 1);
+    QorShmTechnoPointPunchOperator punchOp(f, type, 2.0, 8.0, 5.0, 90.0, 1.0, p, z, &punchJournal);
+    ASSERT_EQ(punchOp.Run(), 1);
+    punch = punchOp.GetResult();
+    QorListPtrQorFace faces;
+    punchOp.GetOpenedFaces(faces);
+    for (QorFace* face : faces) opened.Append(face);
+    QorISpecObject_var none;
+    QorIRelief_var relief;
+    QorShmTechnoStampingOperator stamp(f, type, punch, plate, none, z, 2.0, 5.0, opened, &journal, &booleanJournal,
+                                       nullptr, relief, 1.0);
+    ASSERT_EQ(stamp.Run(), 1);
+    item = stamp.GetBooleanResult();
+  }
+  // A grid of n1 x n2 offsets, instance (i, j) at (i step1, j step2, 0).
+  QorShfPattern::StampInputs Inputs(int n1, int n2, double step1, double step2)
+  {
+    QorShfPattern::StampInputs in;
+    in.factory = f;
+    in.punch = punch;
+    in.input = item;
+    in.direction = QorMathDirection(0, 0, 1);
+    in.thickness = 2.0;
+    in.height = 5.0;
+    in.radius1 = 1.0;
+    in.opened = opened;
+    in.grid = new QorMathGridOfVectors(n1, n2);
+    for (int i = 1; i <= n1; ++i)
+      for (int j = 1; j <= n2; ++j) in.grid->SetVector(i, j, QorMathVector((i - 1) * step1, (j - 1) * step2, 0));
+    return in;
+  }
+  QorBody_var plate, punch, item;
+  QorListPtrQorCell opened;
+  QorTpkJournalList punchJournal, journal, booleanJournal;
+};
+
+TEST_F(ShfStampPattern, DefaultRectangularGridStampsOneInstanceTwentyAway)
+{
+  QorShfPattern pattern;
+  QorShfPattern::StampInputs in = Inputs(2, 1, 20.0, 20.0);
+  QorTpkJournalList procJournal;
+  QorBody_var stamped, formed;
+  ASSERT_EQ(pattern.StampInstances(in, &procJournal, stamped, formed), 1);
+  ASSERT_TRUE(stamped);
+  ASSERT_TRUE(formed);
+  EXPECT_NE(stamped.Ptr(), item.Ptr());
+  EXPECT_GT(procJournal.GetNumberOfItems(), 0);
+
+  // The formed shell is the instance's: the item's stamp moved by 20 along x.
+  const QorMathBox itemBox = BoxOf(item), fb = BoxOf(formed);
+  EXPECT_NEAR(fb.GetCenter().GetX(), 60.0, 1e-6);
+  EXPECT_NEAR(fb.GetCenter().GetY(), 50.0, 1e-6);
+  EXPECT_NEAR(fb.GetHigh().GetZ(), itemBox.GetHigh().GetZ(), 1e-6);
+
+  // The body carries both stamps: one solid, the second stamp adding what the first one added.
+  const double plateVolume = plate->GetVolume(), once = item->GetVolume();
+  EXPECT_EQ(Cells(stamped, 3).Size(), 1);
+  EXPECT_NEAR(stamped->GetVolume() - once, once - plateVolume, 0.05);
+  EXPECT_EQ(Cells(stamped, 2).Size() - Cells(item, 2).Size(), Cells(item, 2).Size() - Cells(plate, 2).Size());
+  EXPECT_EQ(pattern.Cleaning(), 1);
+}
+
+TEST_F(ShfStampPattern, ItemPositionAndSuppressedInstancesBuildNothing)
+{
+  struct Case {
+    int n1;
+    bool siteBuilds;
+  } cases[] = {{1, true}, {2, false}};
+  for (const Case& c : cases) {
+    QorShfPattern pattern;
+    QorShfPattern::StampInputs in = Inputs(c.n1, 1, 20.0, 20.0);
+    in.built = [&](int, int) { return c.siteBuilds; };
+    QorBody_var stamped, formed;
+    EXPECT_EQ(pattern.StampInstances(in, nullptr, stamped, formed), 0) << c.n1;
+    EXPECT_EQ(stamped.Ptr(), item.Ptr());
+    EXPECT_FALSE(formed);
+    EXPECT_EQ(pattern.Cleaning(), 1);
+  }
+}
+
+TEST_F(ShfStampPattern, RotatedInstanceAtNullOffsetIsBuiltAndShellsUnite)
+{
+  // A crown of three about the plate's centre, 90 degrees apart: the rotation alone makes new positions.
+  QorShfPattern pattern;
+  QorShfPattern::StampInputs in = Inputs(1, 3, 0.0, 0.0);
+  in.rotation = [](int, int j) {
+    return QorMathTransformation(QorMathLine(QorMathPoint(50, 50, 0), QorMathVector(0, 0, 1)), 90.0 * j);
+  };
+  QorBody_var stamped, formed;
+  ASSERT_EQ(pattern.StampInstances(in, nullptr, stamped, formed), 2);
+  ASSERT_TRUE(formed);
+  // The united shells of the instances at (50, 40) and (60, 50).
+  const QorMathBox fb = BoxOf(formed);
+  EXPECT_NEAR(fb.GetLow().GetY(), 40.0 - 6.0, 1e-6);
+  EXPECT_NEAR(fb.GetHigh().GetX(), 60.0 + 6.0, 1e-6);
+  const double plateVolume = plate->GetVolume(), once = item->GetVolume();
+  EXPECT_NEAR(stamped->GetVolume() - once, 2.0 * (once - plateVolume), 0.1);
+  EXPECT_EQ(pattern.Cleaning(), 1);
+}
+
+using ShfPatternFeatureTest = ShfPartTest;
+
+TEST_F(ShfPatternFeatureTest, NoThicknessRaisesBeforeAnyInstance)
+{
+  QorShfPattern fresh;
+  EXPECT_EQ(fresh.Cleaning(), 1);
+
+  QorISpecObject_var shePart = MakeShePart();
+  QorISpecObject_var punch, stamp, patternFeature;
+  factory->CreatePunch(part, punch);
+  factory->CreateStamp(part, punch, stamp);
+  ASSERT_EQ(factory->CreateRectangularPattern(part, stamp, patternFeature), 1);
+  Parm(shePart, "Thickness")->Valuate(0.0);
+  QorShfPattern pattern;
+  EXPECT_EQ(pattern.SetPattern(patternFeature), 1);
+  EXPECT_TRUE(pattern.GetSite());
+  std::string text;
+  try {
+    pattern.BuildStampingPattern();
+  } catch (QorMfErrUpdate* e) {
+    text = e->GetDiagnostic().ToUtf8();
+    e->Release();
+  } catch (QorError* e) {
+    text = e->GetMsgId();
+    e->Flush();
+  }
+  EXPECT_EQ(text, "Build of Folded Stamp : Thickness <= 0.");
+  EXPECT_EQ(pattern.Cleaning(), 1);
+}
