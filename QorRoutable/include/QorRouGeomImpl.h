@@ -1,8 +1,8 @@
 #pragma once
 // Skeletons of a geometric object and of a plane (exported by RoutableModel for derivation): every
-// operation is unsupported; it reports the misuse (the "QorRouGeomImpl" trace channel, or an abort in a
-// debug build) and answers its neutral value (null, 0, a default value; outputs untouched). Check answers
-// 0. Their metaobjects create no object.
+// operation is unsupported; it fails the platform assertion (condition "0", naming the skeleton's source
+// and the operation's line) and answers its neutral value (null, 0, a default value; outputs untouched).
+// Check answers 0. Their metaobjects create no object.
 #pragma GCC visibility push(default)
 #include "Kernbase/QorBaseUnknown.h"
 #include "QorGeometricObjects/QorCurve.h"
@@ -12,6 +12,9 @@
 #include "QorMathematics/QorMathBox.h"
 #include "QorMathematics/QorMathPlane.h"
 #include "QorMathematics/QorMathTransformation.h"
+
+#include <string>
+#include <vector>
 
 class QorRouGeomImpl : public QorBaseUnknown {
   QOR_DECLARE_CLASS(QorRouGeomImpl)
@@ -34,7 +37,8 @@ public:
   virtual int DeleteAttribute(int iKey);
   virtual void DeleteAllAttribute();
   virtual QorITpkObject* Clone(QorCloneManager* iManager);
-  virtual void GetLinks(QorListPtrQorGeometry& oLinks, int iLinkType, QorRawCollint* oIntegers);
+  virtual void GetLinks(QorListPtrQorGeometry& oLinks, int iLinkType, QorRawCollint* oIntegers,
+                        std::vector<std::string>* oNames);
   virtual void GetAllLinks(QorListPtrQorGeometry& oLinks);
   virtual unsigned int GetUseCount();
   virtual unsigned int GetPersistentTag();
@@ -69,28 +73,72 @@ public:
   virtual void EvalPoint(const QorSurParam& iParam, QorMathPoint& oPoint);
   virtual void EvalFirstDeriv(const QorSurParam& iParam, QorMathVector& oDu, QorMathVector& oDv);
   virtual void EvalSecondDeriv(const QorSurParam& iParam, QorMathVector& oDuu, QorMathVector& oDuv, QorMathVector& oDvv);
+  virtual void EvalThirdDeriv(const QorSurParam& iParam, QorMathVector& oDuuu, QorMathVector& oDuuv, QorMathVector& oDuvv,
+                              QorMathVector& oDvvv);
   virtual QorMathDirection EvalNormal(const QorSurParam& iParam);
   virtual void EvalNormal(const QorSurParam& iParam, QorMathDirection& oNormal);
+  // Grids of iCountU x iCountV points and normals over the limits.
+  virtual void Eval(const QorSurLimits& iLimits, int iCountU, int iCountV, std::vector<QorMathPoint>& oPoints,
+                    std::vector<QorMathVector>& oNormals);
+  virtual void EvalMultiple(const std::vector<QorSurParam>& iParams, std::vector<QorMathPoint>& oPoints);
+  // Derivatives up to iOrder at a parameter.
+  virtual void EvalLocal(const QorSurParam& iParam, int iOrder, std::vector<QorMathVector>& oDerivatives);
   virtual QorCurve* ExtractIsoParametricCurve(int iDirection, double iValue);
   virtual int IsClosedU();
   virtual int IsClosedV();
+  virtual QorLaw* GetMappingU();
+  virtual QorLaw* GetMappingV();
   virtual short GetOrientation();
   virtual void SetOrientation(short iOrientation);
+  virtual unsigned char IsInvariant(QorTransfoManager* iManager);
   virtual int IsConfused(QorSurface* iOther);
+  virtual const std::vector<double>* GetKnotVectorU();
+  virtual const std::vector<double>* GetKnotVectorV();
   virtual QorSurParam CreateParam(double iU, double iV);
+  virtual QorSurParam CreateParam(const QorCrvParam& iU, const QorCrvParam& iV);
   virtual void CreateParam(double iU, double iV, QorSurParam& oParam);
+  virtual void CreateParam(const QorCrvParam& iU, const QorCrvParam& iV, QorSurParam& oParam);
+  virtual QorSurface* GetParamReference();
+  virtual QorSurParam GetStartLimit();
+  virtual void GetStartLimit(QorSurParam& oParam);
+  virtual QorSurParam GetEndLimit();
+  virtual void GetEndLimit(QorSurParam& oParam);
   virtual QorSurLimits GetLimits();
   virtual void GetLimits(QorSurLimits& oLimits);
   virtual QorSurLimits GetMaxLimits();
   virtual void GetMaxLimits(QorSurLimits& oLimits);
+  virtual QorSurLimits GetInternalLimits();
+  virtual void GetInternalLimits(QorSurLimits& oLimits);
+  virtual QorSurLimits GetInternalMaxLimits();
+  virtual void GetInternalMaxLimits(QorSurLimits& oLimits);
   virtual void SetLimits(const QorSurLimits& iLimits);
+  virtual std::vector<long> GetNumberOfComponent();
+  virtual void GetNumberOfComponent(long& oCountU, long& oCountV);
+  virtual void OpenEquation();
+  virtual void CloseEquation();
+  // Plane equation a x + b y + c z + d = 0 (local and in the global frame), implicit quadric coefficients.
+  virtual void GetEquation(double oCoefficients[4]);
+  virtual void GetGlobalEquation(double oCoefficients[4]);
+  virtual void GetImplicitEquation(double oCoefficients[10]);
+  virtual int HasImplicitEquation();
+  virtual QorMathCurve* GetMathCurve(int iDirection, double iValue);
+  virtual int HasMathCurve();
+  virtual QorMathBox GetInternalBoundingBox();
+  virtual void GetInternalBoundingBox(QorMathBox& oBox);
+  virtual QorMathBox GetInternalMaxBoundingBox();
+  virtual void GetInternalMaxBoundingBox(QorMathBox& oBox);
+  virtual void GetDirBox(const QorSurLimits& iLimits, QorMathBox& oNormals);
+  virtual void GetInternalDirBox(const QorSurLimits& iLimits, QorMathBox& oNormals);
+  // Solution diagnostics: 0 none found.
   virtual int GetParam(const QorMathPoint& iPoint, QorSurParam& oParam, const QorSurLimits& iLimits);
   virtual int GetParam(const QorMathPoint& iPoint, QorSurParam& oParam);
+  virtual int Compare(QorSurface* iOther);
   virtual int IsLinear();
   virtual int IsCircular();
   virtual QorSurface* GetGeometricRep();
   virtual QorSurface* CreateOffset(double iOffset);
   virtual void Lock();
   virtual void Unlock();
+  virtual int GetParamOnIsopar(const QorMathPoint& iPoint, int iDirection, double iValue, QorSurParam& oParam);
 };
 #pragma GCC visibility pop

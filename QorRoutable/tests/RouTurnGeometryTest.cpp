@@ -2,6 +2,7 @@
 // length of a string with turns, together with the turn-radius check.
 #include "QorMathematics/QorMathConstants.h"
 #include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorError.h"
 #include "QorRouGeomImpl.h"
 #include "QorRouSegmentsStringServices.h"
 #include "QorRouTurnGeometry.h"
@@ -9,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <limits>
+#include <string>
 
 namespace {
 void ExpectPoint(const QorMathPoint& p, double x, double y, double z)
@@ -263,4 +267,52 @@ TEST(RouGeomSkeletons, MetaobjectsCreateNoObject)
   QorRouPlaneImpl plane;
   EXPECT_EQ(plane.Check(), 0);
   EXPECT_TRUE(plane.IsAKindOf("QorRouGeomImpl"));
+}
+
+// Each unsupported operation fails one assertion naming its skeleton and answers its neutral value,
+// leaving its outputs as they were; Check fails none.
+TEST(RouGeomSkeletons, UnsupportedOperationsAssertAndAnswerNeutralValues)
+{
+  if (std::getenv("QOR_ASSERT_ABORT")) GTEST_SKIP() << "assertions abort";
+  QorRouPlaneImpl plane;
+  QorRouGeomImpl& geometry = plane;
+  QorMathPoint point(1, 2, 3);
+  QorSurParam param(4, 5);
+  QorSurLimits limits(0, 1, 0, 1);
+  long count = 7, other = 8;
+  double equation[4] = {9, 9, 9, 9};
+  const char* kGeom = "QorRoutable\\RoutableModel.m\\src\\QorRouGeomImpl";
+  const char* kPlane = "QorRoutable\\RoutableModel.m\\src\\QorRouPlaneImpl";
+  struct Case {
+    const char* source;
+    std::function<bool()> neutral;
+  };
+  const Case cases[] = {
+      {kGeom, [&] { return geometry.GetBoundingBox().IsEmpty() == QorMathBox().IsEmpty(); }},
+      {kGeom, [&] { return geometry.GetPersistentTag() == 0; }},
+      {kGeom, [&] { return geometry.Clone(nullptr) == nullptr; }},
+      {kGeom, [&] { return geometry.GetContainer() == nullptr; }},
+      {kGeom, [&] { return geometry.IsATypeOf(1) == 0; }},
+      {kPlane, [&] { plane.EvalPoint(param, point); return point.GetX() == 1 && point.GetZ() == 3; }},
+      {kPlane, [&] { return plane.GetAxis().GetOrigin().GetX() == QorMathPlane().GetOrigin().GetX(); }},
+      {kPlane, [&] { plane.GetNumberOfComponent(count, other); return count == 7 && other == 8; }},
+      {kPlane, [&] { return plane.GetNumberOfComponent().empty(); }},
+      {kPlane, [&] { plane.GetEquation(equation); return equation[0] == 9 && equation[3] == 9; }},
+      {kPlane, [&] { return plane.GetParam(point, param, limits) == 0 && param.GetU() == 4; }},
+      {kPlane, [&] { return plane.GetParamOnIsopar(point, 1, 0.5, param) == 0 && param.GetV() == 5; }},
+      {kPlane, [&] { return plane.GetKnotVectorU() == nullptr && plane.GetMappingV() == nullptr; }},
+      {kPlane, [&] { return plane.CreateOffset(10) == nullptr && plane.IsInvariant(nullptr) == 0; }},
+  };
+  for (const Case& c : cases) {
+    int before = QorAssertFailureCount();
+    testing::internal::CaptureStderr();
+    bool neutral = c.neutral();
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(neutral) << printed;
+    EXPECT_GE(QorAssertFailureCount() - before, 1) << printed;
+    EXPECT_NE(printed.find(std::string("Assertion failed: 0 in ") + c.source + " line "), std::string::npos) << printed;
+  }
+  int before = QorAssertFailureCount();
+  EXPECT_EQ(geometry.Check(), 0);
+  EXPECT_EQ(QorAssertFailureCount(), before);
 }
