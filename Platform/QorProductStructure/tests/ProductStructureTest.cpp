@@ -6,6 +6,8 @@
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorProductStructure/QorIAProduct.h"
+#include "QorProductStructure/QorIConnection.h"
+#include "QorProductStructure/QorIConnector.h"
 #include "QorProductStructure/QorProductStructure.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 QorIProduct_var Root(QorDocument* d) { return QorIProduct_var(PrdGiveDocRootProduct(d), QorAdopt); }
@@ -404,4 +407,66 @@ TEST_F(ProductStructure, AttributesDefaultThenAreSharedByInstancesAndKeptInTheFi
   ASSERT_TRUE(viaInstance);
   EXPECT_EQ(Text(viaInstance, &QorIAProduct::get_PartNumber), "PN-4711");
   EXPECT_EQ(Source(viaInstance), 2);
+}
+
+namespace {
+QorISpecObject_var StartUp(const QorIContainer_var& c, const char* iType)
+{
+  QorISpecObject_var su(FindStartUp("QorISpecObject", iType, iType, c), QorAdopt);
+  if (!su) su = QorISpecObject_var(CreateStartUp(iType, iType, "QorISpecObject", c, "", QorISpecObject_var()), QorAdopt);
+  return su;
+}
+
+QorIConnector_var NewConnector(const QorIProduct_var& p, const QorISpecObject_var& su)
+{
+  return QorIConnector_var(p->CreateConnector(nullptr, su), QorAdopt);
+}
+
+// The features of a new list of linked objects, in order; the list is deleted.
+std::vector<QorBaseUnknown*> Impls(QorListValQorBaseUnknown_var* l)
+{
+  std::vector<QorBaseUnknown*> out;
+  for (int i = 1; l && i <= l->Size(); ++i) out.push_back((*l)[i]->GetImpl());
+  delete l;
+  return out;
+}
+}  // namespace
+
+// A connection's connectors are the connectors it holds, then those holding it, each once; a connector
+// lists the connections it is linked with either way.
+TEST_F(ProductStructure, ConnectorsAndConnectionsListEachOtherWhicheverWayTheyAreLinked)
+{
+  Build();
+  QorIContainer_var c = QorIContainer_var(doc->GetContainer("QorProdCont"), QorAdopt);
+  QorISpecObject_var connectorType = StartUp(c, "QorConnector"), connectionType = StartUp(c, "QorConnection");
+  ASSERT_TRUE(connectorType && connectionType);
+  QorISpecAttribute_var(connectionType->AddAttribute("Ends", tk_list, tk_specobject, 0), QorAdopt);
+  QorIConnector_var held = NewConnector(RC, connectorType), holding = NewConnector(R0, connectorType),
+                    lonely = NewConnector(RC, connectorType);
+  ASSERT_TRUE(held && holding && lonely);
+  QorISpecObject_var cnx(connectionType->Instanciate("Cnx", c, 0), QorAdopt);
+  ASSERT_TRUE(cnx);
+  QorIConnection_var connection(static_cast<QorBaseUnknown*>(cnx));
+  ASSERT_TRUE(connection);
+  EXPECT_TRUE(Impls(connection->ListConnectors()).empty());
+
+  QorISpecAttribute_var ends(cnx->GetAttribute("Ends"), QorAdopt);
+  ASSERT_TRUE(ends);
+  ends->SetSpecObject(held, 0, 0, 0);
+  ends->SetSpecObject(held, 0, 0, 0);  // held twice, listed once
+  QorISpecObject_var holder(static_cast<QorBaseUnknown*>(holding));
+  QorISpecAttribute_var link(holder->AddAttribute("Net", tk_specobject, 1), QorAdopt);
+  ASSERT_TRUE(link);
+  link->SetSpecObject(cnx, 0, 0, 0);
+
+  EXPECT_EQ(Impls(connection->ListConnectors()),
+            (std::vector<QorBaseUnknown*>{held->GetImpl(), holding->GetImpl()}));
+  for (QorIConnector_var* k : {&held, &holding})
+    EXPECT_EQ(Impls((*k)->ListConnections()), std::vector<QorBaseUnknown*>{cnx->GetImpl()});
+  QorListValQorBaseUnknown_var* none = lonely->ListConnections();
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->Size(), 0);
+  delete none;
+  QorISpecObject_var owner(held->GetConnectable(), QorAdopt);
+  EXPECT_TRUE(Same(owner, RC));
 }
