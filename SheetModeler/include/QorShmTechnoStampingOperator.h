@@ -51,6 +51,10 @@ public:
   int FilterJournal(QorTpkJournalList* iSource, QorTpkJournalList* iTarget);
   // Each cell replaced by its last images in the journal that are faces (cells without one drop out).
   void UpdateCells(QorListPtrQorCell& ioCells, QorTpkJournalList& iJournal);
+  // Every face, then every edge, of the body created from the stamp face.
+  void ReportFaceCreation(QorBody_var& iBody, QorTpkJournalList* iJournal);
+  // Each edge of the faces shared with a face of the body outside the list, created from the two faces.
+  void ReportFreeEdges(QorListPtrQorCell& iFaces, QorBody_var& iBody, QorTpkJournalList* iJournal);
 
 private:
   int RunNotUserDefined();
@@ -58,7 +62,11 @@ private:
   // Steps shared by the runs.
   void Thicken(QorBody* iPunch);
   void FormShell(QorBody* iSkinSource);
-  void Cover(QorBody* iTool);
+  // The covered region and scar under the tool; the formed sheet (or iTrimmed) trimmed to the footprint.
+  void Cover(QorBody* iTool, QorBody* iTrimmed = nullptr);
+  // The die's room: the skin of the stamping surface moved by the thickness, kept where the die opens,
+  // swept from 2 t behind it up to the die.
+  void DiePrism();
   void Scar(QorListPtrQorCell& oFaces, QorRawCollint& oOrientations);
   void Finish(QorBody* iPunch, const QorListPtrQorCell& iCreated, QorListPtrQorCell& ioK0, QorListPtrQorCell& ioK1,
               QorListPtrQorCell& ioK2);
@@ -80,6 +88,6 @@ private:
   QorBody_var _die;
   QorSurface_var _surface;
   QorListPtrQorCell _cutting;
-  QorBody_var _splitPunch, _cuttingTool;
+  QorBody_var _splitPunch, _diePrism, _diePrismMinusPunch, _cuttingTool;
 };
 #pragma GCC visibility pop

@@ -7,6 +7,7 @@
 #include "QorGeometricObjects/QorSurface.h"
 #include "QorMathematics/QorMathBox.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include <cmath>
 #include <string>
@@ -42,12 +43,24 @@ protected:
   std::string Stamp(QorBody_var& iPunch, QorBody_var& iPlate, QorListPtrQorCell& iOpened, double iThickness,
                     double iRimRadius, int& oRun)
   {
+    Make(iPunch, iPlate, iOpened, iThickness, iRimRadius, &creationJournal);
+    return RunStamp(oRun);
+  }
+  // The operator of a stamp along +z (height 5) into op.
+  void Make(QorBody_var& iPunch, QorBody_var& iInput, QorListPtrQorCell& iOpened, double iThickness, double iRimRadius,
+            QorTpkJournalList* iCreationJournal)
+  {
     QorShfPunchType type = QorShfPointStamp;
     QorISpecObject_var none;
     QorIRelief_var relief;
     QorMathDirection z(0, 0, 1);
-    op = std::make_unique<QorShmTechnoStampingOperator>(f, type, iPunch, iPlate, none, z, iThickness, 5.0, iOpened,
-                                                        &journal, &booleanJournal, &creationJournal, relief, iRimRadius);
+    op = std::make_unique<QorShmTechnoStampingOperator>(f, type, iPunch, iInput, none, z, iThickness, 5.0, iOpened,
+                                                        &journal, &booleanJournal, iCreationJournal, relief,
+                                                        iRimRadius);
+  }
+  // Runs the operator made; the diagnostic of the update error it throws, empty when it succeeds.
+  std::string RunStamp(int& oRun)
+  {
     oRun = 0;
     try {
       oRun = op->Run();
@@ -191,13 +204,9 @@ TEST_F(ShmStamping, UserDefinedRunWithoutDie)
   QorBody_var plate(Box(0, 0, 0, 100, 100, 2));
   QorListPtrQorCell opened;
   QorBody_var punch = PointStamp(90.0, 1.0, opened);
-  QorShfPunchType type = QorShfPointStamp;
-  QorISpecObject_var none;
-  QorIRelief_var relief;
-  QorMathDirection z(0, 0, 1);
   QorListPtrQorCell noOpened;
-  QorShmTechnoStampingOperator stamp(f, type, punch, plate, none, z, 2.0, 5.0, noOpened, &journal, &booleanJournal,
-                                     nullptr, relief, 0.0);
+  Make(punch, plate, noOpened, 2.0, 0.0, nullptr);
+  QorShmTechnoStampingOperator& stamp = *op;
   QorBody_var die;
   QorSurface_var surface;
   QorListPtrQorCell cutting;
@@ -208,4 +217,123 @@ TEST_F(ShmStamping, UserDefinedRunWithoutDie)
   ASSERT_TRUE(stamped);
   EXPECT_EQ(Volumes(stamped), 1);
   EXPECT_GT(stamped->GetVolume(), 20000.0);
+}
+
+// A square punch pressed up through a plate into a die's pocket: the stamping surface (the plate's bottom
+// plane) cuts the punch, the formed sheet is the pocket's room less the punch, trimmed to the footprint.
+class ShmStampingDie : public ShmStamping {
+protected:
+  QorBody* Subtract(QorBody* iFirst, QorBody* iSecond)
+  {
+    QorDynCreateBoolean op(f, QorBooleanSubtraction, iFirst, iSecond, nullptr);
+    EXPECT_EQ(op.Run(), 0);
+    return op.GetResult();
+  }
+  // The user-defined run with the die; the diagnostic of the update error it throws, empty when it succeeds.
+  std::string StampWithDie(QorBody_var& iPunch, QorBody_var& iPlate, QorBody_var& iDie, int& oRun)
+  {
+    QorListPtrQorCell noOpened, cutting;
+    Make(iPunch, iPlate, noOpened, 2.0, 0.0, nullptr);
+    QorSurface_var surface(f->CreatePlane(QorMathPoint(0, 0, 0), QorMathVector(1, 0, 0), QorMathVector(0, 1, 0)));
+    op->Set(iDie, surface, cutting);
+    return RunStamp(oRun);
+  }
+};
+
+TEST_F(ShmStampingDie, PunchIntoTheDiePocket)
+{
+  QorBody_var plate(Box(0, 0, 0, 100, 100, 2));
+  QorBody_var punch(Box(40, 40, -3, 60, 60, 5));
+  // The die block over the sheet, its pocket (punch plus t all round) open across the moved stamping plane.
+  QorBody_var die(Subtract(Box(30, 30, 1, 70, 70, 12), Box(38, 38, 0, 62, 62, 7)));
+  int run = 0;
+  ASSERT_EQ(StampWithDie(punch, plate, die, run), "");
+  EXPECT_EQ(run, 1);
+  // The formed sheet: the pocket's room from 0.4237 t above the pressed face, less the punch's part above
+  // the stamping plane.
+  const double z0 = 0.4237 * 2.0;
+  QorBody* formed = op->GetResult();
+  ASSERT_TRUE(formed);
+  EXPECT_EQ(formed->Check(), 0);
+  EXPECT_NEAR(formed->GetVolume(), 576.0 * (7.0 - z0) - 400.0 * (5.0 - z0), 1e-6);
+  const QorMathBox fb = BoxOf(formed);
+  EXPECT_NEAR(fb.GetLow().GetZ(), z0, 1e-6);
+  EXPECT_NEAR(fb.GetHigh().GetZ(), 7.0, 1e-6);
+  EXPECT_NEAR(fb.GetDx(), 24.0, 1e-6);
+  // The scar: the pocket's opening on the face the punch presses on.
+  QorBody_var scar;
+  ASSERT_EQ(op->GetScar(scar), 1);
+  ASSERT_EQ(Cells(scar, 2).Size(), 1);
+  EXPECT_NEAR(BoxOf(scar).GetDx(), 24.0, 1e-6);
+  // The stamped body: one valid solid, the plate with the punch's hole and the raised cup.
+  QorBody* stamped = op->GetBooleanResult();
+  ASSERT_TRUE(stamped);
+  EXPECT_EQ(Volumes(stamped), 1);
+  EXPECT_EQ(stamped->Check(), 0);
+  // Plate less the punch's hole, plus the cup above the plate; the outer rim (the hole's bottom edges) is
+  // filleted with r + t = 2: a spandrel of area (1 - pi/4) 4 swept, mitred at the corners, along the square
+  // through its centroid.
+  const double spandrelOffset = 2.0 * (10.0 - 3.0 * M_PI) / (3.0 * (4.0 - M_PI));
+  const double rim = (1.0 - M_PI / 4.0) * 4.0 * 4.0 * (20.0 + 2.0 * spandrelOffset);
+  EXPECT_NEAR(stamped->GetVolume(), 20000.0 - 800.0 + (576.0 * 5.0 - 400.0 * 3.0) - rim, 1e-3);
+  EXPECT_NEAR(BoxOf(stamped).GetHigh().GetZ(), 7.0, 1e-6);
+  // The opening's skin is reported created from the stamp face.
+  QorFace_var stampFace = op->GetStampFace();
+  ASSERT_TRUE(stampFace);
+  EXPECT_FALSE(Items(&journal, [&](QorTpkJournalItem* it) {
+                 QorListPtrQorGeometry origins;
+                 it->GetConstructionObjects(origins);
+                 return it->GetType() == QorTpkCreation && origins.Size() == 1 && origins[1] == static_cast<QorFace*>(stampFace);
+               }).empty());
+}
+
+TEST_F(ShmStampingDie, ADieWithoutOpeningAcrossTheSheetIsRefused)
+{
+  QorBody_var plate(Box(0, 0, 0, 100, 100, 2));
+  QorBody_var punch(Box(40, 40, -3, 60, 60, 5));
+  // A full block: the moved plane leaves it only around it (a face with an inner loop).
+  QorBody_var block(Box(30, 30, 1, 70, 70, 12));
+  int run = 0;
+  EXPECT_EQ(StampWithDie(punch, plate, block, run), "Error dans la recuperation de la face sans loop interne.");
+  // Two pockets: two faces without inner loop.
+  QorBody_var twoPockets(Subtract(Subtract(Box(10, 30, 1, 90, 70, 12), Box(15, 38, 0, 39, 62, 7)),
+                                  Box(61, 38, 0, 85, 62, 7)));
+  EXPECT_EQ(StampWithDie(punch, plate, twoPockets, run), "Error dans la recuperation de la face sans loop interne.");
+  EXPECT_EQ(run, 0);
+}
+
+TEST_F(ShmStamping, FreeEdgesOfFacesAreReportedFromTheirNeighbours)
+{
+  QorBody_var box(Box(0, 0, 0, 10, 10, 10));
+  QorListPtrQorCell top;
+  for (QorCell* c : Cells(box, 2)) {
+    QorMathBox b;
+    c->GetBoundingBox(b);
+    if (b.GetLow().GetZ() > 9.0) top.Append(c);
+  }
+  ASSERT_EQ(top.Size(), 1);
+  QorListPtrQorCell noOpened;
+  Make(box, box, noOpened, 2.0, 0.0, nullptr);
+  QorShmTechnoStampingOperator& stamp = *op;
+  // The top face alone: its four edges, each from the top face and the side face across it.
+  QorTpkJournalList free;
+  stamp.ReportFreeEdges(top, box, &free);
+  const auto items = Items(&free);
+  ASSERT_EQ(items.size(), 4u);
+  for (QorTpkJournalItem* it : items) {
+    QorListPtrQorGeometry origins;
+    it->GetConstructionObjects(origins);
+    ASSERT_EQ(origins.Size(), 2);
+    EXPECT_EQ(origins[1], top[1]);
+    EXPECT_EQ(dynamic_cast<QorCell*>(it->GetConstructedObject())->GetDimension(), 1);
+  }
+  // Every face: no edge is free.
+  QorListPtrQorCell all = Cells(box, 2);
+  QorTpkJournalList none2;
+  stamp.ReportFreeEdges(all, box, &none2);
+  EXPECT_EQ(none2.GetNumberOfElements(), 0);
+  // The creation of a body's faces then edges from the stamp face.
+  QorTpkJournalList created;
+  stamp.ReportFaceCreation(box, &created);
+  EXPECT_EQ(static_cast<int>(Items(&created).size()), Cells(box, 2).Size() + Cells(box, 1).Size());
 }

@@ -4,11 +4,13 @@
 #include "QorShmOperatorSteps.h"
 #include "QorShmTopoTools.h"
 
+#include "QorGeometricObjects/QorCopies.h"
 #include "QorGeometricObjects/QorTopBodyTools.h"
 #include "QorMathematics/QorMathBox.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 #include "QorTopologicalOperators/QorFilletOperators.h"
+#include "QorTopologicalOperators/QorSkinWireOperators.h"
 #include "QorTopologicalOperators/QorSplitOperators.h"
 #include "QorTopologicalOperators/QorSweepOperators.h"
 #include "QorTopologicalOperators/QorThickOperators.h"
@@ -34,6 +36,12 @@ const char* const kCheckEdge = "Error in the Build of the Folded Shape of Stamp 
 const char* const kFillet1 = "Error in the Build of Result (Fillet 1).";
 const char* const kFillet2 = "Error in the Build of Result (Fillet 2).";
 const char* const kSubtraction = "Error in the Substraction Matrix - Punch.";
+const char* const kNoInnerLoop = "Error dans la recuperation de la face sans loop interne.";
+
+void CopyInto(QorTpkJournalList& iSource, QorTpkJournalList* iTarget)
+{
+  if (iTarget) QorShmTopoTools::CopyTpkJournal(&iSource, iTarget);
+}
 
 // A body holding at least one face (the booleans answer an empty body when nothing is left).
 bool HasMatter(QorBody* iBody)
@@ -307,7 +315,7 @@ void QorShmTechnoStampingOperator::FormShell(QorBody* iSkinSource)
   SetResult(formed);
 }
 
-void QorShmTechnoStampingOperator::Cover(QorBody* iTool)
+void QorShmTechnoStampingOperator::Cover(QorBody* iTool, QorBody* iTrimmed)
 {
   QorGeoFactory* f = GetFactory();
   auto trimming = std::make_unique<QorTpkJournalList>();
@@ -388,7 +396,7 @@ void QorShmTechnoStampingOperator::Cover(QorBody* iTool)
   if (!_bounding) QOR_SHM_STAMP_RAISE(kBooleen);
   // The formed sheet trimmed to the footprint.
   auto trimmed = std::make_unique<QorTpkJournalList>();
-  QorBody* formed = GetResult();
+  QorBody* formed = iTrimmed ? iTrimmed : GetResult();
   QorBody* cut = Boolean(f, QorBooleanIntersection, formed, _bounding, trimmed.get());
   if (!cut) QOR_SHM_STAMP_RAISE(kBooleen);
   RemoveBody(_bounding);
@@ -596,20 +604,24 @@ int QorShmTechnoStampingOperator::RunUserDefined()
     UpdateCells(_opened, split);
     punch = _splitPunch;
   }
-  QorBody_var diePrism;
+  QorListPtrQorCell created;
   if (_dieGiven) {
-    // The die's part that the punch does not take.
-    QorBody* rest = Boolean(f, QorBooleanSubtraction, _die, punch, GetJournal());
+    DiePrism();
+    // The die's room that the punch does not take is the formed sheet.
+    QorTpkJournalList subtraction;
+    QorBody* rest = Boolean(f, QorBooleanSubtraction, _diePrism, punch, &subtraction);
+    CopyInto(subtraction, GetJournal());
     if (!rest) QOR_SHM_STAMP_RAISE(kSubtraction);
-    diePrism = rest;
-    Cover(diePrism);
+    _diePrismMinusPunch = rest;
+    Cover(_diePrism, _diePrismMinusPunch);
   } else {
     Thicken(punch);
     FormShell(punch);
+    created = Faces(GetResult());
     Cover(_thickPunch);
   }
   QorListPtrQorCell k0, k1, k2;
-  Finish(punch, Faces(GetResult()), k0, k1, k2);
+  Finish(punch, created, k0, k1, k2);
   if (_cutting.Size() > 0) {
     // The sheet cut through along the cutting faces of the punch.
     QorBody_var cuttingShell(f->CreateBody());
@@ -631,8 +643,106 @@ int QorShmTechnoStampingOperator::RunUserDefined()
     }
   }
   Fillets(k0, k1, k2);
+  // The tool is dropped.
+  const QorListPtrQorGeometry toolFaces = QorShmOperatorSteps::CellsOf(_dieGiven ? _diePrism : _thickPunch, 2);
   RemoveBody(_thickPunch);
-  if (GetJournal()) GetJournal()->Tass();
+  if (GetJournal()) {
+    if (toolFaces.Size()) GetJournal()->Report(QorTpkDeletion, toolFaces, toolFaces);
+    GetJournal()->Tass();
+  }
   _stamped = QorBody_var();
   return 1;
+}
+
+void QorShmTechnoStampingOperator::DiePrism()
+{
+  QorGeoFactory* f = GetFactory();
+  if (!_surface) QOR_SHM_STAMP_RAISE(kNoInnerLoop);
+  // The stamping surface moved by the thickness along the stamping direction.
+  QorTransfoManager move(QorMathTransformation(_thickness * _direction.GetVector()), f, 0);
+  move.Add(static_cast<QorGeometry*>(_surface));
+  QorSurface* offset = move.Run() == 0 ? dynamic_cast<QorSurface*>(move.ReadImage(_surface)) : nullptr;
+  if (!offset) QOR_SHM_STAMP_RAISE(kNoInnerLoop);
+  QorBody* skin = nullptr;
+  {
+    QorSkinOperator op(f, offset, nullptr, 1, nullptr);
+    if (op.Run() == 0) skin = op.GetResult();
+  }
+  if (!HasMatter(skin)) QOR_SHM_STAMP_RAISE(kNoInnerLoop);
+  skin->Complete();
+  {
+    QorTpkJournalList created;
+    QorBody_var skinBody(skin);
+    ReportFaceCreation(skinBody, &created);
+    CopyInto(created, GetJournal());
+  }
+  // The skin outside the die: the one face without inner loop is the die's opening.
+  QorTpkJournalList relimitJournal;
+  QorBody* relimited = nullptr;
+  {
+    QorTopologicalOperator op(f, &relimitJournal);
+    relimited = op.RelimitSkin(_die, skin, 0);
+  }
+  CopyInto(relimitJournal, GetJournal());
+  QorListPtrQorCell faces = Faces(relimited);
+  for (int i = faces.Size(); i >= 1; --i)
+    if (static_cast<QorFace*>(faces[i])->GetNumberOfLoops() > 1) faces.RemovePosition(i);
+  if (faces.Size() != 1) QOR_SHM_STAMP_RAISE(kNoInnerLoop);
+  QorBody_var faceBody(f->CreateBody());
+  QorDomain* shell = faceBody->CreateDomain(2, 3, 3);
+  faceBody->AddDomain(shell);
+  shell->AddCell(faces[1], static_cast<short>(GetOrientationOfStampingSurface() == 1 ? 1 : -1));
+  faceBody->Complete();
+  // From twice the thickness behind the opening up to the die.
+  QorTpkJournalList prismJournal;
+  {
+    QorTopCreatePrism op(f, faceBody, _direction, 0.0, 0.0, &prismJournal);
+    if (FAILED(op.SetLimit(0, 2, 0, 0.0, nullptr, _die, 2, 0)) ||
+        FAILED(op.SetLimit(1, 0, 1, -2.0 * _thickness, nullptr, nullptr, 0, 0)))
+      QOR_SHM_STAMP_RAISE(kSubtraction);
+    if (op.Run() == 0) _diePrism = op.GetResult();
+  }
+  CopyInto(prismJournal, GetJournal());
+  if (!HasMatter(_diePrism)) QOR_SHM_STAMP_RAISE(kSubtraction);
+  _diePrism->Complete();
+}
+
+void QorShmTechnoStampingOperator::ReportFaceCreation(QorBody_var& iBody, QorTpkJournalList* iJournal)
+{
+  if (!iBody || !iJournal) return;
+  QorListPtrQorGeometry origins;
+  if (QorFace_var face = GetStampFace()) origins.Append(face);
+  for (int dimension : {2, 1}) {
+    QorListPtrQorCell cells;
+    iBody->GetAllCells(cells, dimension);
+    for (QorCell* c : cells) iJournal->ReportCreation(origins, c);
+  }
+}
+
+void QorShmTechnoStampingOperator::ReportFreeEdges(QorListPtrQorCell& iFaces, QorBody_var& iBody,
+                                                   QorTpkJournalList* iJournal)
+{
+  if (!iBody || !iJournal) return;
+  for (QorCell* face : iFaces) {
+    for (int l = 1; l <= face->GetNumberOfBoundingDomains(); ++l) {
+      QorDomain* loop = face->GetBoundingDomain(l);
+      for (int i = 1; loop && i <= loop->GetNumberOfCells(); ++i) {
+        QorCell* edge = loop->GetCell(i);
+        if (!edge || edge->GetDimension() != 1) continue;
+        QorListPtrQorCell bounded;
+        edge->GetBoundedCells(iBody, bounded);
+        QorCell* other = nullptr;
+        for (QorCell* c : bounded)
+          if (c != face && c->GetDimension() == 2) {
+            other = c;
+            break;
+          }
+        if (!other || Holds(iFaces, other)) continue;
+        QorListPtrQorGeometry origins;
+        origins.Append(face);
+        origins.Append(other);
+        iJournal->ReportCreation(origins, edge);
+      }
+    }
+  }
 }
