@@ -277,14 +277,21 @@ TEST_F(ShmStampingDie, PunchIntoTheDiePocket)
   const double rim = (1.0 - M_PI / 4.0) * 4.0 * 4.0 * (20.0 + 2.0 * spandrelOffset);
   EXPECT_NEAR(stamped->GetVolume(), 20000.0 - 800.0 + (576.0 * 5.0 - 400.0 * 3.0) - rim, 1e-3);
   EXPECT_NEAR(BoxOf(stamped).GetHigh().GetZ(), 7.0, 1e-6);
-  // The opening's skin is reported created from the stamp face.
+  // The stamping surface and the opening's skin are reported created from the stamp face.
   QorFace_var stampFace = op->GetStampFace();
   ASSERT_TRUE(stampFace);
-  EXPECT_FALSE(Items(&journal, [&](QorTpkJournalItem* it) {
-                 QorListPtrQorGeometry origins;
-                 it->GetConstructionObjects(origins);
-                 return it->GetType() == QorTpkCreation && origins.Size() == 1 && origins[1] == static_cast<QorFace*>(stampFace);
-               }).empty());
+  QorSurface* surface = nullptr;
+  int fromStampFace = 0;
+  for (QorTpkJournalItem* it : Items(&journal)) {
+    QorListPtrQorGeometry origins;
+    it->GetConstructionObjects(origins);
+    if (it->GetType() != QorTpkCreation || origins.Size() != 1 || origins[1] != static_cast<QorFace*>(stampFace)) continue;
+    if (!surface) surface = dynamic_cast<QorSurface*>(it->GetConstructedObject());
+    ++fromStampFace;
+  }
+  ASSERT_TRUE(surface);
+  EXPECT_NEAR(std::abs(surface->EvalNormal(surface->GetLimits().AtRatio(0.5, 0.5)).GetZ()), 1.0, 1e-12);
+  EXPECT_GT(fromStampFace, 1);
 }
 
 TEST_F(ShmStampingDie, ADieWithoutOpeningAcrossTheSheetIsRefused)

@@ -591,6 +591,14 @@ int QorShmTechnoStampingOperator::RunUserDefined()
   if (!(_thickness > 0.0)) QOR_SHM_STAMP_RAISE(kThickness);
   QorBody* punch = _punch;
   if (_splitWanted && _surface) {
+    // The stamping surface comes from the stamp face.
+    if (GetJournal()) {
+      QorTpkJournalList surfaceJournal;
+      QorListPtrQorGeometry origins;
+      if (QorFace_var face = GetStampFace()) origins.Append(face);
+      surfaceJournal.ReportCreation(origins, static_cast<QorGeometry*>(_surface));
+      CopyInto(surfaceJournal, GetJournal());
+    }
     // The punch cut by the stamping surface, the opened faces carried through the cut.
     QorTpkJournalList split;
     QorDynCreateSplit op(f, _punch, GetOrientationOfStampingSurface() == 1 ? 1 : 2, &split);
