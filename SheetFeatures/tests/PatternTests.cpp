@@ -10,6 +10,7 @@
 #include "QorMathematics/QorMathBox.h"
 #include "QorMathematics/QorMathCurves.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 
 #include <cmath>
@@ -135,6 +136,27 @@ TEST_F(ShfStampPattern, RotatedInstanceAtNullOffsetIsBuiltAndShellsUnite)
 
 using ShfPatternFeatureTest = ShfPartTest;
 
+namespace {
+// The text of the update error the build raises, "" when it completes.
+std::string BuildText(const QorISpecObject_var& iPattern)
+{
+  QorShfPattern pattern;
+  pattern.SetPattern(iPattern);
+  std::string text;
+  try {
+    pattern.BuildStampingPattern();
+  } catch (QorMfErrUpdate* e) {
+    text = e->GetDiagnostic().ToUtf8();
+    e->Release();
+  } catch (QorError* e) {
+    text = e->GetMsgId();
+    e->Flush();
+  }
+  pattern.Cleaning();
+  return text;
+}
+}  // namespace
+
 TEST_F(ShfPatternFeatureTest, NoThicknessRaisesBeforeAnyInstance)
 {
   QorShfPattern fresh;
@@ -149,16 +171,14 @@ TEST_F(ShfPatternFeatureTest, NoThicknessRaisesBeforeAnyInstance)
   QorShfPattern pattern;
   EXPECT_EQ(pattern.SetPattern(patternFeature), 1);
   EXPECT_TRUE(pattern.GetSite());
-  std::string text;
-  try {
-    pattern.BuildStampingPattern();
-  } catch (QorMfErrUpdate* e) {
-    text = e->GetDiagnostic().ToUtf8();
-    e->Release();
-  } catch (QorError* e) {
-    text = e->GetMsgId();
-    e->Flush();
-  }
+  const std::string text = BuildText(patternFeature);
   EXPECT_EQ(text, "Build of Folded Stamp : Thickness <= 0.");
   EXPECT_EQ(pattern.Cleaning(), 1);
+
+  // With a thickness, the stamp's punch is looked at next: the stamp feature does not serve its punch yet.
+  Parm(shePart, "Thickness")->Valuate(0.002);
+  QorIPrtPattern_var asPattern(static_cast<QorBaseUnknown*>(patternFeature));
+  ASSERT_TRUE(asPattern);
+  EXPECT_TRUE(asPattern->GetItem() == stamp);
+  EXPECT_EQ(BuildText(patternFeature), "Build of Folded Stamp : No Punch defined.");
 }
