@@ -15,6 +15,9 @@
 #include "LgvFixture.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorApplicationFrame/QorNavigInterfaces.h"
+#include "QorGeometricObjects/QorCurve.h"
+#include "QorGeometricObjects/QorPoint.h"
+#include "QorGeometricObjects/QorSurface.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorTPSInterfaces/QorTPSInterfaces.h"
 #include "QorTestSupport.h"
@@ -409,6 +412,81 @@ TEST_F(Objects, TTRSOfFacesAndTheirReferenceElements)
   ASSERT_EQ(t2->GetRGE(unnamed), S_OK);
   EXPECT_EQ(QorIAlias_var(unnamed)->GetAlias().ToUtf8(), "") << "a TTRS without name";
   EXPECT_EQ(QorIAlias_var(Bound(m.t1))->GetAlias().ToUtf8(), "Hole");
+}
+
+TEST_F(Objects, ReferenceElementGeometryByTTRSClassFromAModelFile)
+{
+  // The TTRS class chooses which of the reference element's point, line or plane is answered: class 0 the
+  // point, 1 and 4 the line, 2 the plane, any other none (class magnitudes 1, 3, 5, 2, 6).
+  enum Want { None, Point, Line, Plane };
+  struct Case {
+    int32_t magnitude;
+    Want reference;  // kind of the TTRS's reference element
+    Want answered;
+  } cases[] = {{1, Point, Point}, {3, Line, Line}, {5, Line, Line}, {2, Plane, Plane}, {6, Plane, None},
+               {1, Line, None}, {2, Point, None}};
+  LgvFixture f("reference.model");
+  int32_t set = f.tolSet(f.solid());
+  int32_t f1 = f.face(), f2 = f.face();
+  int32_t point = f.refPoint({1, 2, 3});
+  int32_t line = f.refLine({0, 0, 5}, {0, 0, 2});
+  int32_t plane = f.refPlane({0, 0, 7}, {1, 0, 0}, {0, 1, 0});
+  std::vector<int32_t> ttrs;
+  for (const Case& c : cases) {
+    int32_t t = f.ttrs(set, 1, {f1, f2});
+    f.cls(t, c.magnitude);
+    f.link(t, 16001, c.reference == Point ? point : c.reference == Line ? line : plane);
+    ttrs.push_back(t);
+  }
+  f.build();
+  TempDir tmp;
+  ASSERT_EQ(f.save(tmp.File("reference.model")), 0);
+  Lgv::Session::Get().CloseAll();
+  std::string error;
+  int32_t slot = Lgv::LoadModelFile(tmp.File("reference.model"), error);
+  ASSERT_NE(slot, 0) << error;
+
+  for (size_t i = 0; i < ttrs.size(); ++i) {
+    const Case& c = cases[i];
+    QorITTRS_var t(Bound(ttrs[i], slot));
+    ASSERT_TRUE(t) << i;
+    QorListValQorBaseUnknown_var rges;
+    ASSERT_EQ(t->GetComposingTTRS(rges), S_OK) << i;
+    ASSERT_EQ(rges.Size(), 2) << i;
+    QorPoint_var p;
+    QorLine_var l;
+    QorPlane_var pl;
+    ASSERT_EQ(QorIRGE_var(rges[1])->GetGeometry(p, l, pl), S_OK) << i;
+    EXPECT_EQ(bool(p), c.answered == Point) << i;
+    EXPECT_EQ(bool(l), c.answered == Line) << i;
+    EXPECT_EQ(bool(pl), c.answered == Plane) << i;
+    if (p) {
+      EXPECT_EQ(p->GetMathPoint().DistanceTo(QorMathPoint(1, 2, 3)), 0.0);
+    }
+    if (l) {
+      EXPECT_NEAR(l->GetOrigin().DistanceTo(QorMathPoint(0, 0, 5)), 0.0, 1e-12);
+      EXPECT_NEAR(l->GetDirection().GetZ(), 1.0, 1e-12);
+    }
+    if (pl) {
+      EXPECT_NEAR(pl->GetOrigin().GetZ(), 7.0, 1e-12);
+      EXPECT_NEAR(pl->GetNormal().GetZ(), 1.0, 1e-12);
+    }
+    // The second face has no reference element at its index; the minimum RGE none at all.
+    EXPECT_EQ(QorIRGE_var(rges[2])->GetGeometry(p, l, pl), E_FAIL) << i;
+    QorIRGE_var minimum;
+    ASSERT_EQ(t->GetRGE(minimum), S_OK);
+    EXPECT_EQ(minimum->GetGeometry(p, l, pl), E_FAIL) << i;
+  }
+  // Every RGE of the same element answers the same object.
+  QorListValQorBaseUnknown_var a, b;
+  QorITTRS_var(Bound(ttrs[0], slot))->GetComposingTTRS(a);
+  QorITTRS_var(Bound(ttrs[0], slot))->GetComposingTTRS(b);
+  QorPoint_var p1, p2;
+  QorLine_var l;
+  QorPlane_var pl;
+  QorIRGE_var(a[1])->GetGeometry(p1, l, pl);
+  QorIRGE_var(b[1])->GetGeometry(p2, l, pl);
+  EXPECT_TRUE(p1 && p1.Ptr() == p2.Ptr());
 }
 
 TEST_F(Objects, ReferenceElementsOutliveTheirTTRSHandles)

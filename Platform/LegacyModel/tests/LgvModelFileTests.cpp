@@ -4,7 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "LegacyModel/QorLgvBinding.h"
 #include "LgvFixture.h"
+#include "QorGeometricObjects/QorCurve.h"
+#include "QorGeometricObjects/QorPoint.h"
+#include "QorGeometricObjects/QorSurface.h"
 #include "QorTestSupport.h"
 
 namespace {
@@ -32,7 +36,16 @@ LgvFixture& Sample(LgvFixture& f)
   f.window("Top view", 2, {0, 0, 100}, {0, 0, -1}, {0, 1, 0}, 100, 0.6, 1);
   f.geometryType(face, 27);
   f.project(false);
+  f.refPoint({0.1, -2.0, 3.5});
+  f.refLine({0, 0, 5}, {0, 0, 2});
+  f.refPlane({1, 2, 7}, {1, 0, 0}, {1, 1, 0});
   return f;
+}
+
+// The geometry object a bound element answers under the name of its kind (null when it does not).
+QorBaseUnknown_var Geometry(int32_t element, const char* kind, int32_t slot)
+{
+  return QorBaseUnknown_var(QorIABindInterface(element, kind, slot), QorAdopt);
 }
 
 TEST_F(ModelFile, RoundTripKeepsEverything)
@@ -57,6 +70,45 @@ TEST_F(ModelFile, RoundTripKeepsEverything)
   ASSERT_EQ(note->noteTexts.size(), 2u);
   EXPECT_EQ(note->noteTexts[0][1], "");
   EXPECT_EQ(meshed->meshTriangles, (std::vector<int32_t>{0, 1, 2}));
+}
+
+TEST_F(ModelFile, ReferenceGeometryRoundTripsAndIsAnsweredByItsElement)
+{
+  LgvFixture f;
+  int32_t point = f.refPoint({0.1, -2.0, 3.5});
+  int32_t line = f.refLine({0, 0, 5}, {0, 0, 2});
+  int32_t plane = f.refPlane({1, 2, 7}, {1, 0, 0}, {1, 1, 0});
+  TempDir tmp;
+  std::string path = tmp.File("reference.model");
+  ASSERT_EQ(f.save(path), 0);
+  Lgv::Session::Get().CloseAll();
+  std::string error;
+  int32_t slot = Lgv::LoadModelFile(path, error);
+  ASSERT_NE(slot, 0) << error;
+
+  QorPoint_var p(Geometry(point, "QorPoint", slot));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->GetMathPoint().DistanceTo(QorMathPoint(0.1, -2.0, 3.5)), 0.0);
+  QorLine_var l(Geometry(line, "QorLine", slot));
+  ASSERT_TRUE(l);
+  EXPECT_NEAR(l->GetOrigin().DistanceTo(QorMathPoint(0, 0, 5)), 0.0, 1e-12);
+  EXPECT_NEAR(l->GetDirection().GetZ(), 1.0, 1e-12);
+  QorPlane_var pl(Geometry(plane, "QorPlane", slot));
+  ASSERT_TRUE(pl);
+  EXPECT_NEAR(pl->GetOrigin().DistanceTo(QorMathPoint(1, 2, 7)), 0.0, 1e-12);
+  EXPECT_NEAR(pl->GetNormal().GetZ(), 1.0, 1e-12);
+  EXPECT_NEAR(pl->GetMathPlane().Distance(QorMathPoint(5, -3, 7)), 0.0, 1e-12);
+
+  // One object per element; an element answers only its own kind, other elements none.
+  EXPECT_EQ(Geometry(point, "QorPoint", slot).Ptr(), p.Ptr());
+  EXPECT_FALSE(Geometry(point, "QorLine", slot));
+  EXPECT_FALSE(Geometry(line, "QorPlane", slot));
+  EXPECT_FALSE(Geometry(plane, "QorPoint", slot));
+  EXPECT_FALSE(Geometry(1, "QorPoint", slot)) << "the model master has no geometry";
+
+  // A handle kept past the model's close stays usable.
+  Lgv::Session::Get().CloseModel(slot);
+  EXPECT_EQ(p->GetMathPoint().GetY(), -2.0);
 }
 
 TEST_F(ModelFile, FileSaveAndLoad)
@@ -109,6 +161,16 @@ TEST_F(ModelFile, DamagedFilesAreRefusedWithTheirLine)
       {head + "udb 9 REQUPLF RTBPLF 1 2.5\nend\n", "line 3: element 9 is not defined above"},
       {head + "element 2 37 2 0 - -\nnote 2 3 a b\nend\n", "line 4: line count 3 exceeds"},
       {head + "note 4 1 a\nend\n", "line 3: element 4 is not defined above"},
+      {head + "element 2 2 1 0 - -\nrefline 2 0 0 0 0 0 0\nend\n", "line 4: a reference line without direction"},
+      {head + "element 2 2 3 0 - -\nrefplane 2 0 0 0 1 0 0 -2 0 0\nend\n", "line 4: a reference plane of null or parallel"},
+      {head + "element 2 2 3 0 - -\nrefplane 2 0 0 0 1 0 0 0 0 0\nend\n", "line 4: a reference plane of null or parallel"},
+      {head + "element 2 2 1 0 - -\nrefpoint 2 1 2 3\nend\n", "line 4: a reference point belongs to an element of type 1"},
+      {head + "element 2 1 1 0 - -\nrefline 2 0 0 0 1 0 0\nend\n", "line 4: a reference line or plane belongs to an element of type 2"},
+      {head + "element 2 1 1 0 - -\nrefpoint 2 1 2\nend\n", "line 4: missing coordinate"},
+      {head + "element 2 1 1 0 - -\nrefpoint 2 1 2 inf\nend\n", "line 4: bad coordinate 'inf'"},
+      {head + "element 2 2 1 0 - -\nrefline 2 0 0 0 1 0 0 1\nend\n", "line 4: unexpected data"},
+      {head + "element 2 1 1 0 - -\nrefpoint 2 1 2 3\nrefpoint 2 1 2 3\nend\n", "line 5: second reference geometry"},
+      {head + "refpoint 2 1 2 3\nend\n", "line 3: element 2 is not defined above"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -3,6 +3,9 @@
 
 #include "Kernbase/QorDictionary.h"
 #include "LegacyModel/LgvProcedural.h"
+#include "QorGeometricObjects/QorCurve.h"
+#include "QorGeometricObjects/QorPoint.h"
+#include "QorGeometricObjects/QorSurface.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorTPSInterfaces/QorITPSPurify.h"
 #include "QorTPSLgvBinding.h"
@@ -195,15 +198,34 @@ HRESULT QorTPSRGE::GetTTRSClass(int& oTTRSClass)
   return _ttrs->GetTTRSClass(oTTRSClass);
 }
 
-HRESULT QorTPSRGE::GetGeometry(QorPoint_var&, QorLine_var&, QorPlane_var&)
+HRESULT QorTPSRGE::GetGeometry(QorPoint_var& oPoint, QorLine_var& oLine, QorPlane_var& oPlane)
 {
   // A legacy TTRS keeps at most one reference element, looked up by the RGE's index: a mathematical RGE has
-  // none and a minimum one (index -1) finds none. Point, line and plane objects of reference elements are
-  // not built.
+  // none and a minimum one (index -1) finds none.
   if (!_ttrs || _kind == 1) return E_FAIL;
   const std::vector<int>& egr = _ttrs->Egr();
   if (_index < 0 || _index >= int(egr.size())) return E_FAIL;
-  return E_FAIL;
+  QorImplementationOrvex* orvex = Orvex(_ttrsObject);
+  QorBaseUnknown_var bound(orvex ? Bind(egr[size_t(_index)], IID_QorBaseUnknown, orvex->GetSlot()) : nullptr, QorAdopt);
+  if (!bound) return E_FAIL;
+  oPoint = QorPoint_var();
+  oLine = QorLine_var();
+  oPlane = QorPlane_var();
+  // The bound element answers its point, line or plane under the name of its kind.
+  auto geometry = [&](const char* name) {
+    void* out = nullptr;
+    if (FAILED(bound->QueryInterface(name, &out)) || !out) return QorBaseUnknown_var();
+    return QorBaseUnknown_var(static_cast<QorBaseUnknown*>(out), QorAdopt);
+  };
+  int cls = -1;
+  _ttrs->GetTTRSClass(cls);
+  if (cls == 0)
+    oPoint = geometry("QorPoint");
+  else if (cls == 1 || cls == 4)
+    oLine = geometry("QorLine");
+  else if (cls == 2)
+    oPlane = geometry("QorPlane");
+  return S_OK;
 }
 
 HRESULT QorTPSRGE::GetSurface(QorBaseUnknown_var& oSurface)

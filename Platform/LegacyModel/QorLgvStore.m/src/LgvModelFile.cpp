@@ -316,6 +316,21 @@ std::unique_ptr<Model> Parse(const std::string& text)
       std::array<double, 3> p{};
       for (double& c : p) c = l.Double("coordinate");
       e.point = p;
+    } else if (key == "refpoint" || key == "refline" || key == "refplane") {
+      Element& e = need(l, l.Int("element"));
+      if (e.reference) l.Refuse("second reference geometry of an element");
+      ReferenceGeometry g;
+      g.kind = key == "refpoint" ? ReferenceGeometry::Point
+               : key == "refline" ? ReferenceGeometry::Line
+                                  : ReferenceGeometry::Plane;
+      for (double& c : g.origin) c = l.Double("coordinate");
+      if (g.kind != ReferenceGeometry::Point)
+        for (double& c : g.first) c = l.Double("direction");
+      if (g.kind == ReferenceGeometry::Plane)
+        for (double& c : g.second) c = l.Double("direction");
+      std::string why = CheckReference(g, e.type);
+      if (!why.empty()) l.Refuse(why);
+      e.reference = g;
     } else if (key == "edgeface" || key == "solid") {
       Element& e = need(l, l.Int("element"));
       int32_t x = l.Int("element");
@@ -475,6 +490,18 @@ std::string SaveModelText(const Model& m)
       o << '\n';
     }
     if (e.point) o << "point " << n << ' ' << Real((*e.point)[0]) << ' ' << Real((*e.point)[1]) << ' ' << Real((*e.point)[2]) << '\n';
+    if (e.reference) {
+      const ReferenceGeometry& g = *e.reference;
+      auto triple = [&](const std::array<double, 3>& v) {
+        for (double c : v) o << ' ' << Real(c);
+      };
+      o << (g.kind == ReferenceGeometry::Point ? "refpoint " : g.kind == ReferenceGeometry::Line ? "refline " : "refplane ")
+        << n;
+      triple(g.origin);
+      if (g.kind != ReferenceGeometry::Point) triple(g.first);
+      if (g.kind == ReferenceGeometry::Plane) triple(g.second);
+      o << '\n';
+    }
     if (e.boundedFace) o << "edgeface " << n << ' ' << e.boundedFace << '\n';
     if (e.solid) o << "solid " << n << ' ' << e.solid << '\n';
     if (e.workspace) o << "wsof " << n << ' ' << e.workspace << '\n';

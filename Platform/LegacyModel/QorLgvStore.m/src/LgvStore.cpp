@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "LegacyModel/QorLgvBinding.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
 
 Lgv::ErrorContext gmacer = {};
 
@@ -24,6 +25,7 @@ Model::~Model()
 {
   for (auto& [element, object] : bound)
     if (object) object->Release();
+  if (geometry) geometry->Release();
 }
 
 Element* Model::Find(int32_t number)

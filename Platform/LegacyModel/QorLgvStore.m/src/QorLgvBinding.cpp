@@ -19,6 +19,11 @@ HRESULT QorImplementationOrvex::QueryInterface(const char* interfaceName, void**
     *out = this;
     return S_OK;
   }
+  if (QorBaseUnknown* geometry = interfaceName ? ReferenceGeometry(interfaceName) : nullptr) {
+    geometry->AddRef();
+    *out = geometry;
+    return S_OK;
+  }
   return QorBaseUnknown::QueryInterface(interfaceName, out);
 }
 

@@ -15,6 +15,7 @@
 #include "LegacyModel/LgvProcedural.h"
 
 class QorImplementationOrvex;
+class QorGeoFactory;
 
 namespace Lgv {
 
@@ -53,6 +54,18 @@ struct PathEntry {
   int32_t element = 0;
 };
 
+// Point, line or plane of a reference element: a point of type 1, a line or a plane of type 2. A line has
+// its direction in `first`, a plane its two directions in `first` and `second`.
+struct ReferenceGeometry {
+  enum Kind : int32_t { Point = 1, Line = 2, Plane = 3 };
+  int32_t kind = Point;
+  std::array<double, 3> origin{}, first{}, second{};
+};
+
+// An error message when the geometry cannot stand for a reference element of `type` (a null direction,
+// parallel plane directions, the wrong element type), else empty.
+std::string CheckReference(const ReferenceGeometry& geometry, int32_t type);
+
 struct Element {
   int32_t number = 0;
   int32_t type = 0;
@@ -72,6 +85,7 @@ struct Element {
   std::vector<int32_t> list;      // girdti (type 244)
   std::vector<PathEntry> path;    // type 36
   std::optional<std::array<double, 3>> point;
+  std::optional<ReferenceGeometry> reference;  // reference elements (types 1 and 2)
   int32_t boundedFace = 0;  // gsfaed: face bounded by an edge-like element
   int32_t solid = 0;        // girsbw
   int32_t workspace = 0;    // gisfws (solids)
@@ -129,6 +143,7 @@ class Model {
   std::unique_ptr<QorIAModel> object;
   std::map<int32_t, std::unique_ptr<QorIAEntity>> entities;  // one per element, made on first use
   std::map<int32_t, QorImplementationOrvex*> bound;           // one reference held per bound object
+  QorGeoFactory* geometry = nullptr;  // points, lines and planes of the bound reference elements, made on first use
 
   Element* Find(int32_t number);
   const Element* Find(int32_t number) const;

@@ -9,10 +9,13 @@
 #include "Kernbase/QorBaseUnknown.h"
 #include "LegacyModel/LgvProcedural.h"
 
-// The implementation of every bound object: its element and model.
+// The implementation of every bound object: its element and model. A reference element with point, line or
+// plane data answers "QorPoint", "QorLine" or "QorPlane" with one geometry object of its model, the same each
+// time.
 class QorImplementationOrvex : public QorBaseUnknown {
  public:
   QorImplementationOrvex(int32_t slot, int32_t element, std::string lateType);
+  ~QorImplementationOrvex() override;
   using QorBaseUnknown::QueryInterface;
   HRESULT QueryInterface(const char* interfaceName, void** out) override;
   const char* IsA() const override;
@@ -26,6 +29,9 @@ class QorImplementationOrvex : public QorBaseUnknown {
   int32_t slot_;
   int32_t element_;
   std::string lateType_;
+  QorBaseUnknown* geometry_ = nullptr;  // one reference
+  // The element's point, line or plane when it is of the named kind (borrowed), else null.
+  QorBaseUnknown* ReferenceGeometry(const char* interfaceName);
 };
 
 // Late type of an element of a model ("" when there is no such element).

@@ -44,6 +44,32 @@ int32_t LgvFixture::tolSet(int32_t solid, int32_t subtype)
   return n;
 }
 
+namespace {
+
+int32_t Reference(LgvFixture& f, int32_t type, int32_t subtype, Lgv::ReferenceGeometry g)
+{
+  int32_t e = f.element(type, subtype);
+  f.model().Find(e)->reference = g;
+  return e;
+}
+
+}  // namespace
+
+int32_t LgvFixture::refPoint(Triple point)
+{
+  return Reference(*this, 1, 1, {Lgv::ReferenceGeometry::Point, point, {}, {}});
+}
+
+int32_t LgvFixture::refLine(Triple origin, Triple direction)
+{
+  return Reference(*this, 2, 1, {Lgv::ReferenceGeometry::Line, origin, direction, {}});
+}
+
+int32_t LgvFixture::refPlane(Triple origin, Triple first, Triple second)
+{
+  return Reference(*this, 2, 3, {Lgv::ReferenceGeometry::Plane, origin, first, second});
+}
+
 int32_t LgvFixture::face()
 {
   return element(24, 1);

@@ -42,6 +42,12 @@ class LgvFixture {
   // its surface and the faces the supports cut on it.
   int32_t surface(const std::vector<int32_t>& faces, int32_t solid = 0);
   int32_t view();
+  // Reference elements with their geometry: a point (type 1 subtype 1), a line (type 2 subtype 1) and a plane
+  // (type 2 subtype 3) spanned by two directions.
+  using Triple = std::array<double, 3>;
+  int32_t refPoint(Triple point);
+  int32_t refLine(Triple origin, Triple direction);
+  int32_t refPlane(Triple origin, Triple first, Triple second);
   // TTRS member of `set` (0: none) with kind-0 links to its components.
   int32_t ttrs(int32_t set, int32_t subtype, std::vector<int32_t> components, int32_t type = 130);
   void cls(int32_t ttrs, int32_t magnitude, bool imposed = false);
