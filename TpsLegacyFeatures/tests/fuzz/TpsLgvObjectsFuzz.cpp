@@ -10,6 +10,9 @@
 #include "LegacyModel/LgvStore.h"
 #include "LegacyModel/QorLgvBinding.h"
 #include "QorApplicationFrame/QorNavigInterfaces.h"
+#include "QorGeometricObjects/QorCurve.h"
+#include "QorGeometricObjects/QorPoint.h"
+#include "QorGeometricObjects/QorSurface.h"
 #include "QorTPSInterfaces/QorTPSInterfaces.h"
 #include "TpsLegacyFeatures/QorTPSLgvObjects.h"
 
@@ -52,7 +55,13 @@ void Ask(QorBaseUnknown* o)
     t->GetComposingTTRS(parts);
     for (int i = 1; i <= parts.Size(); ++i) {
       QorBaseUnknown_var surface;
-      if (QorIRGE_var r = QorIRGE_var(parts[i])) r->GetSurface(surface);
+      QorPoint_var point;
+      QorLine_var line;
+      QorPlane_var plane;
+      if (QorIRGE_var r = QorIRGE_var(parts[i])) {
+        r->GetSurface(surface);
+        r->GetGeometry(point, line, plane);
+      }
     }
     t->IsUnmarked();
     t->GetEnvelopeState();
