@@ -306,6 +306,15 @@ TEST_F(ProductStructure, InstanceNamesTakeTheSmallestFreeNumber)
   // Renaming does not enforce uniqueness.
   EXPECT_EQ(QorIPrdProperties_var(static_cast<QorBaseUnknown*>(i3))->SetInstanceName("RoutableSegmentsString.1"), S_OK);
   EXPECT_EQ(Name(i3), "RoutableSegmentsString.1");
+  // A product's alias is its instance name, both ways; an empty alias changes nothing.
+  QorIAlias_var alias(static_cast<QorBaseUnknown*>(i1));
+  ASSERT_TRUE(!!alias);
+  EXPECT_EQ(alias->GetAlias().ToUtf8(), "RoutableSegmentsString.1");
+  alias->SetAlias("Left run");
+  EXPECT_EQ(Name(i1), "Left run");
+  alias->SetAlias("");
+  EXPECT_EQ(alias->GetAlias().ToUtf8(), "Left run");
+  EXPECT_EQ(QorIAlias_var(static_cast<QorBaseUnknown*>(S))->GetAlias().ToUtf8(), "RoutableSegmentsString");
   // A new root replaces the former one, which stays in the container.
   QorIProduct_var R1 = NewReference(doc, "Other");
   ASSERT_EQ(PrdReplaceRoot(doc, R1), S_OK);

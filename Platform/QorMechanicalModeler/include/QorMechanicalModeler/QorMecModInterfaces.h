@@ -302,13 +302,9 @@ QOR_DECLARE_INTERFACE(QorIMfShapeAccess, QorBaseUnknown, QorIMfShapeAccess_OPS)
 #define QorIMMNotifier_OPS(X) X(HRESULT, NotifyChange, (int iWhat), (iWhat), )
 QOR_DECLARE_INTERFACE(QorIMMNotifier, QorBaseUnknown, QorIMMNotifier_OPS)
 
-// A feature's user alias, shown by the specification tree in place of its name. Default: the string
-// attribute under QorKeySetMechMod::GetKeyMechanicalFeatureMMAlias() when set and not empty, else the
-// feature's name; SetAlias writes that attribute (an empty text clears it).
-#define QorIAlias_OPS(X)                                             \
-  X(void, SetAlias, (const QorUnicodeString& iAlias), (iAlias), )    \
-  X(QorUnicodeString, GetAlias, (), (), )
-QOR_DECLARE_INTERFACE(QorIAlias, QorBaseUnknown, QorIAlias_OPS)
+// QorIAlias (QorSpecInterfaces.h) on mechanical features: the string attribute under
+// QorKeySetMechMod::GetKeyMechanicalFeatureMMAlias() when set and not empty, else the feature's name; SetAlias
+// writes that attribute (an empty text clears it).
 
 // The specifications a feature derives from (its sketches); shown by the tree. Default for shape
 // features: their favourite sketches.

@@ -279,4 +279,11 @@ QOR_DECLARE_INTERFACE(QorIDocumentRootBuilder, QorBaseUnknown, QorIDocumentRootB
     (iDocument, iPath, oMessage), )                                                                        \
   X(void, Close, (QorDocument * iDocument), (iDocument), )
 QOR_DECLARE_INTERFACE(QorIDocumentFile, QorBaseUnknown, QorIDocumentFile_OPS)
+
+// An object's user alias, shown by the specification tree in place of its name (mechanical features: an
+// alias attribute, else the name; products: their instance name).
+#define QorIAlias_OPS(X)                                             \
+  X(void, SetAlias, (const QorUnicodeString& iAlias), (iAlias), )    \
+  X(QorUnicodeString, GetAlias, (), (), )
+QOR_DECLARE_INTERFACE(QorIAlias, QorBaseUnknown, QorIAlias_OPS)
 #pragma GCC visibility pop

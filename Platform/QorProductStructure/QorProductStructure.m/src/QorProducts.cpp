@@ -411,6 +411,15 @@ public:
     return S_OK;
   }
 
+  // QorIAlias: a product's alias is its instance name (an empty alias is refused like an empty name).
+  void SetAlias(const QorUnicodeString& iAlias) { (void)SetInstanceName(iAlias); }
+  QorUnicodeString GetAlias()
+  {
+    QorUnicodeString name;
+    (void)GetInstanceName(name);
+    return name;
+  }
+
   // QorIAsmNavigateStruct
   QorListValQorBaseUnknown_var* ListChildren() { return ListChildren("QorIProduct"); }
 
@@ -449,6 +458,7 @@ QOR_TIE(QorIMovable, QorEPrdProduct)
 QOR_TIE(QorIPrdProperties, QorEPrdProduct)
 QOR_TIE(QorIAsmNavigateStruct, QorEPrdProduct)
 QOR_TIE(QorIProductInSession, QorEPrdProduct)
+QOR_TIE(QorIAlias, QorEPrdProduct)
 
 // The features linked with iFeature in either direction that offer iInterface, each once: those its
 // reference attributes hold (in attribute order), then those whose attributes hold it.
