@@ -433,6 +433,17 @@ QorBody* PlaceCopy(QorGeoFactory* iFactory, QorBody* iBody, const double iCoef[1
   if (iReportCopy && iJournal) iJournal->Tass();
   return placed;
 }
+
+// The body placed at the point by the two directions (the third one kept); null when the frame is degenerate.
+QorBody* PlaceAt(QorGeoFactory* iFactory, QorBody* iBody, const QorMathPoint& iPoint, const QorMathDirection& iFirst,
+                 const QorMathDirection& iSecond, QorTpkJournalList* iJournal, bool iReportCopy,
+                 QorMathDirection& oThird)
+{
+  double coef[12];
+  if (!QorShmTechnoPlacement::Coefficients(iPoint, iFirst, iSecond, Resolution(iFactory), coef)) return nullptr;
+  oThird = QorMathDirection(coef[3], coef[4], coef[5]);
+  return PlaceCopy(iFactory, iBody, coef, iJournal, iReportCopy);
+}
 } // namespace
 
 QorShmTechnoUserPunchOperator::QorShmTechnoUserPunchOperator(QorGeoFactory_var& iFactory, double iThickness,
@@ -448,10 +459,7 @@ QorShmTechnoUserPunchOperator::~QorShmTechnoUserPunchOperator() = default;
 
 int QorShmTechnoUserPunchOperator::Run()
 {
-  double coef[12];
-  if (!QorShmTechnoPlacement::Coefficients(_point, _direction, _second, Resolution(GetFactory()), coef)) return 0;
-  _third = QorMathDirection(coef[3], coef[4], coef[5]);
-  QorBody* placed = PlaceCopy(GetFactory(), _body, coef, GetJournal(), true);
+  QorBody* placed = PlaceAt(GetFactory(), _body, _point, _direction, _second, GetJournal(), true, _third);
   if (!placed) return 0;
   SetResult(placed);
   return 1;
@@ -470,10 +478,7 @@ QorShmTechnoMatrixOperator::~QorShmTechnoMatrixOperator() = default;
 
 int QorShmTechnoMatrixOperator::Run()
 {
-  double coef[12];
-  if (!QorShmTechnoPlacement::Coefficients(_point, _direction, _second, Resolution(GetFactory()), coef)) return 0;
-  _third = QorMathDirection(coef[3], coef[4], coef[5]);
-  QorBody* placed = PlaceCopy(GetFactory(), _body, coef, GetJournal(), false);
+  QorBody* placed = PlaceAt(GetFactory(), _body, _point, _direction, _second, GetJournal(), false, _third);
   if (!placed) return 0;
   SetResult(placed);
   return 1;
