@@ -85,7 +85,7 @@ private:
   QorBaseUnknown* _key = nullptr;
 };
 QOR_IMPLEMENT_CLASS(QorEAsmGraphicProperties, QorExtensionAdapter, QorKindDataExtension, "ASMPRODUCT",
-                    "QorProductStructure1")
+                    "QorProductStructure")
 QOR_TIE(QorIAsmGraphicProperties, QorEAsmGraphicProperties)
 
 int QorAsmGetGraphicProperties(QorBaseUnknown* iObject, int& oRed, int& oGreen, int& oBlue, int& oOpacity,

@@ -84,7 +84,7 @@ private:
     return a && a->SetString(QorBstrToString(iText), 0) == S_OK ? S_OK : E_FAIL;
   }
 };
-QOR_IMPLEMENT_CLASS(QorEPrdAttributes, QorBaseObject, QorKindCodeExtension, "ASMPRODUCT", "QorProductStructure1")
+QOR_IMPLEMENT_CLASS(QorEPrdAttributes, QorBaseObject, QorKindCodeExtension, "ASMPRODUCT", "QorProductStructure")
 QOR_TIE(QorIAProduct, QorEPrdAttributes)
 
 // A part document's root feature stands for its product.
@@ -92,5 +92,5 @@ class QorEPrdPartAttributes : public QorEPrdAttributes {
   QOR_DECLARE_CLASS(QorEPrdPartAttributes)
 };
 QOR_IMPLEMENT_CLASS(QorEPrdPartAttributes, QorEPrdAttributes, QorKindCodeExtension, "MechanicalPart",
-                    "QorProductStructure1")
+                    "QorProductStructure")
 QOR_TIE(QorIAProduct, QorEPrdPartAttributes)

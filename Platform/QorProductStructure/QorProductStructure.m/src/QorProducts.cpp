@@ -452,7 +452,7 @@ private:
     return S_OK;
   }
 };
-QOR_IMPLEMENT_CLASS(QorEPrdProduct, QorExtensionAdapter, QorKindCodeExtension, "ASMPRODUCT", "QorProductStructure1")
+QOR_IMPLEMENT_CLASS(QorEPrdProduct, QorExtensionAdapter, QorKindCodeExtension, "ASMPRODUCT", "QorProductStructure")
 QOR_TIE(QorIProduct, QorEPrdProduct)
 QOR_TIE(QorIMovable, QorEPrdProduct)
 QOR_TIE(QorIPrdProperties, QorEPrdProduct)
@@ -538,7 +538,7 @@ public:
     return out;
   }
 };
-QOR_IMPLEMENT_CLASS(QorEPrdConnector, QorExtensionAdapter, QorKindCodeExtension, "QorConnector", "QorProductStructure1")
+QOR_IMPLEMENT_CLASS(QorEPrdConnector, QorExtensionAdapter, QorKindCodeExtension, "QorConnector", "QorProductStructure")
 QOR_TIE(QorIConnector, QorEPrdConnector)
 
 // Connections: their connectors are the connector features linked with them.
@@ -547,7 +547,7 @@ class QorEPrdConnection : public QorExtensionAdapter {
 public:
   QorListValQorBaseUnknown_var* ListConnectors() { return Linked(Spec(GetImpl()), IID_QorIConnector); }
 };
-QOR_IMPLEMENT_CLASS(QorEPrdConnection, QorExtensionAdapter, QorKindCodeExtension, "QorConnection", "QorProductStructure1")
+QOR_IMPLEMENT_CLASS(QorEPrdConnection, QorExtensionAdapter, QorKindCodeExtension, "QorConnection", "QorProductStructure")
 QOR_TIE(QorIConnection, QorEPrdConnection)
 
 // Pieces factory of the product container.
@@ -566,14 +566,14 @@ public:
   }
 };
 QOR_IMPLEMENT_CLASS(QorEPrdPiecesFactory, QorExtensionAdapter, QorKindCodeExtension, "QorProdCont",
-                    "QorProductStructure1")
+                    "QorProductStructure")
 QOR_TIE(QorIAsmPiecesFactory, QorEPrdPiecesFactory)
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorPrdMovedNotification, QorNotification, QorKindClass, "QorNull", "QorProductStructure1")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorPrdMovedNotification, QorNotification, QorKindClass, "QorNull", "QorProductStructure")
 QOR_IMPLEMENT_CLASS_NOCREATE(QorPrdProductRemovedNotification, QorNotification, QorKindClass, "QorNull",
-                             "QorProductStructure1")
-QOR_IMPLEMENT_CLASS_NOCREATE(QorPrdMultiImportNotif, QorNotification, QorKindClass, "QorNull", "QorProductStructure1")
-QOR_IMPLEMENT_CLASS_NOCREATE(QorPrdMultiDeleteNotif, QorNotification, QorKindClass, "QorNull", "QorProductStructure1")
+                             "QorProductStructure")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorPrdMultiImportNotif, QorNotification, QorKindClass, "QorNull", "QorProductStructure")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorPrdMultiDeleteNotif, QorNotification, QorKindClass, "QorNull", "QorProductStructure")
 
 QorAsmPartUpdt::QorAsmPartUpdt() {}
 QorAsmPartUpdt::~QorAsmPartUpdt() {}
@@ -588,7 +588,7 @@ HRESULT QorAsmPartUpdt::QueryInterface(const IID& iid, void** out)
   return QorSpecObjectExt::QueryInterface(iid, out);
 }
 QOR_IMPLEMENT_CLASS_NOCREATE(QorAsmPartUpdt, QorSpecObjectExt, QorKindClass, "QorNull",
-                             "QorProductStructure1")
+                             "QorProductStructure")
 
 QorIProduct* PrdGiveDocRootProduct(QorBaseUnknown* iDocument)
 {
