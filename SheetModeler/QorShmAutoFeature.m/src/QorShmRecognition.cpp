@@ -41,7 +41,7 @@ QorISpecObject_var Reference(const QorIContainer_var& iGeometry, QorFace* iFace,
   return access ? access->FeaturizeIn(iContext, QorBaseUnknown_var()) : QorISpecObject_var();
 }
 
-// The part's geometry container (the spec container holding its results).
+// The container of the part's features and their results (GetSpecContainer); the given container otherwise.
 QorIContainer_var GeometryOf(const QorIContainer_var& iContainer)
 {
   QorIPrtContainer_var part(static_cast<QorBaseUnknown*>(iContainer));
