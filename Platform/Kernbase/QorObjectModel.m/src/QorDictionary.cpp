@@ -967,6 +967,24 @@ std::vector<QorDictionaryRecord> QorDictionaryListRecords(const char* library)
   return out;
 }
 
+std::vector<std::string> QorDictionaryLateTypesServing(const char* interfaceName)
+{
+  std::vector<std::string> out;
+  if (!interfaceName) return out;
+  Registry& r = R();
+  std::lock_guard<std::recursive_mutex> lock(r.mutex);
+  EnsureFilesRead(r);
+  for (int pass = 0; pass < 2; ++pass) {
+    bool live = pass == 0;
+    for (auto& e : r.exts) {
+      if (e->live != live || (!live && e->dead) || e->interfaceName != interfaceName) continue;
+      std::vector<std::string> types = e->LateTypes();
+      if (!types.empty() && std::find(out.begin(), out.end(), types[0]) == out.end()) out.push_back(types[0]);
+    }
+  }
+  return out;
+}
+
 std::vector<std::string> QorMetaClass::ListOfSupportedClass(const char* interfaceName)
 {
   std::vector<std::string> out;

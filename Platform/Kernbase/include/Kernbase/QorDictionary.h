@@ -93,6 +93,9 @@ struct QorDictionaryRecord {
 // Records, optionally only those of one library; live records first in registration order,
 // then dormant ones in file order.
 std::vector<QorDictionaryRecord> QorDictionaryListRecords(const char* library = nullptr);
+// The first late type of each extension serving the interface (live records first, then dormant ones), each
+// once; loads nothing.
+std::vector<std::string> QorDictionaryLateTypesServing(const char* interfaceName);
 // Writes the dictionary file of a library: its live records whose code or data lies in it.
 int QorDictionaryWriteFile(const char* libraryPath, const char* outputPath);
 // Records that clash, each naming both libraries: an interface name with two identifiers, an identifier with

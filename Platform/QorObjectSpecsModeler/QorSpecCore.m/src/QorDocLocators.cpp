@@ -6,7 +6,6 @@
 #include "Kernbase/QorSystemHelpers.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 
-#include <set>
 #include <string>
 
 QOR_IMPLEMENT_INTERFACE(QorIADocDescriptor, QorBaseUnknown, "{5B0E7C31-2D84-4F6A-9E13-7A2C6D4B8F05}",
@@ -125,13 +124,9 @@ HRESULT QorDocLocatePointed(QorDocument* iPointing, const QorUnicodeString& iRec
   pointed->Release();
   env->Release();
   HRESULT rc = E_FAIL;
-  std::set<std::string> asked;
-  for (const QorDictionaryRecord& r : QorDictionaryListRecords()) {
-    if (r.kind != QorDictionaryRecord::Extension || r.interfaceName != "QorIADocLocator" || r.lateTypes.empty() ||
-        !asked.insert(r.lateTypes[0]).second)
-      continue;
+  for (const std::string& type : QorDictionaryLateTypesServing("QorIADocLocator")) {
     QorIADocLocator* locator = nullptr;
-    QorBaseUnknown* object = QorCreateLateTypedObject(r.lateTypes[0].c_str());
+    QorBaseUnknown* object = QorCreateLateTypedObject(type.c_str());
     if (object) object->QueryInterface(IID_QorIADocLocator, reinterpret_cast<void**>(&locator));
     if (object) object->Release();
     if (!locator) continue;
