@@ -181,6 +181,14 @@ std::unique_ptr<Model> Parse(const std::string& text)
     if (!e) l.Refuse("element " + std::to_string(number) + " is not defined above");
     return *e;
   };
+  // Appends a defined element to a list that holds each element once.
+  auto appendOnce = [&](Line& l, std::vector<int32_t>& list, const char* what) {
+    int32_t number = l.Int(what);
+    need(l, number);
+    if (std::find(list.begin(), list.end(), number) != list.end())
+      l.Refuse(std::string(what) + " " + std::to_string(number) + " repeated");
+    list.push_back(number);
+  };
   QorForEachLine(text, [&](std::string_view raw, int number) {
     Line l(raw, number);
     if (l.Empty()) return;
@@ -263,11 +271,7 @@ std::unique_ptr<Model> Parse(const std::string& text)
       refer(number, target);
     } else if (key == "satellite") {
       Element& owner = need(l, l.Int("element"));
-      int32_t sat = l.Int("satellite");
-      need(l, sat);
-      if (std::find(owner.satellites.begin(), owner.satellites.end(), sat) != owner.satellites.end())
-        l.Refuse("satellite " + std::to_string(sat) + " repeated");
-      owner.satellites.push_back(sat);
+      appendOnce(l, owner.satellites, "satellite");
     } else if (key == "entry") {
       Element& sat = need(l, l.Int("satellite"));
       if (sat.entry) l.Refuse("second entry of a satellite");
@@ -281,11 +285,7 @@ std::unique_ptr<Model> Parse(const std::string& text)
     } else if (key == "member") {
       Element& set = need(l, l.Int("set"));
       if (set.type != 1003) l.Refuse("members belong to sets (type 1003)");
-      int32_t member = l.Int("member");
-      need(l, member);
-      if (std::find(set.members.begin(), set.members.end(), member) != set.members.end())
-        l.Refuse("member " + std::to_string(member) + " repeated");
-      set.members.push_back(member);
+      appendOnce(l, set.members, "member");
     } else if (key == "wsset") {
       int32_t ws = l.Int("workspace");
       Workspace* w = m.FindWorkspace(ws);
