@@ -286,8 +286,8 @@ void RunDocuments(const std::string& dir, int m, int k, int repeats)
   MakeLinkedDocuments(sub, m, k);
   std::string away = dir + "/away";
   ::mkdir(away.c_str(), 0777);
-  // Each run measures one document alone (the others moved away; least of 10 opens), then all of
-  // them: a run's ratio compares times taken under the same load of the machine.
+  // Each run measures one document alone (the others moved away), then all of them, each the least
+  // of 10 opens: like statistics, taken under the same load of the machine.
   std::vector<double> ones, alls, closes, ratios;
   int loaded = 0;
   bool resolved = true;
@@ -299,10 +299,13 @@ void RunDocuments(const std::string& dir, int m, int k, int repeats)
       QorSession::GetPtrSession()->CloseAll();
     }
     for (int i = 1; i < m; ++i) ::rename(DocPath(away, i).c_str(), DocPath(sub, i).c_str());
-    double all = Measure([&] { QorDocumentServices::Open(QorUnicodeString(DocPath(sub, 0))); }).seconds;
-    loaded = QorSession::GetPtrSession()->GetDocumentCount();
-    resolved = resolved && LinksResolved(sub, m);
-    closes.push_back(Measure([&] { QorSession::GetPtrSession()->CloseAll(); }).seconds);
+    double all = 1e30;
+    for (int j = 0; j < 10; ++j) {
+      all = std::min(all, Measure([&] { QorDocumentServices::Open(QorUnicodeString(DocPath(sub, 0))); }).seconds);
+      loaded = QorSession::GetPtrSession()->GetDocumentCount();
+      resolved = resolved && LinksResolved(sub, m);
+      closes.push_back(Measure([&] { QorSession::GetPtrSession()->CloseAll(); }).seconds);
+    }
     ones.push_back(one);
     alls.push_back(all);
     ratios.push_back(all / one);
