@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Kernbase/QorDictionary.h"
+#include "QorDialogEngine/QorCommand.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorTPSInterfaces/QorTPSInterfaces.h"
 #include "LegacyModel/LgvProcedural.h"
@@ -26,7 +27,25 @@ void SetYTranslation(Qor2DBagRep* ioRep, float iY)
 }  // namespace
 
 QorTPS2DBagRep::QorTPS2DBagRep() { QorTPSPurifyProbe("QorTPS2DBagRep", 1); }
-QorTPS2DBagRep::~QorTPS2DBagRep() { QorTPSPurifyProbe("QorTPS2DBagRep", 0); }
+QorTPS2DBagRep::~QorTPS2DBagRep()
+{
+  HoldCommand(nullptr);
+  QorTPSPurifyProbe("QorTPS2DBagRep", 0);
+}
+
+void QorTPS2DBagRep::HoldCommand(QorCommand* iCommand)
+{
+  QorCommand* previous = _command;
+  _command = iCommand;
+  if (previous) previous->Release();
+}
+
+void QorTPS2DBagRep::Destroy()
+{
+  // The command's handles hold this bag: they let go of it before it ends.
+  HoldCommand(nullptr);
+  Qor2DBagRep::Destroy();
+}
 
 double QorTPS2DBagRep::CasTPS2DBagRep(QorTPS2DBagRep* iChild, double iY)
 {

@@ -25,44 +25,16 @@
 #include "TpsLegacyFeatures/QorTPS3DGeoVisu.h"
 #include "TpsLegacyFeatures/QorTPSLgvObjects.h"
 #include "TpsLegacyFeatures/QorTPSLgvRoutines.h"
+#include "QorTPSVisuTools.h"
 
 int QorTPSVisuTol3DState = 1;
 int QorTPSVisuRelatedState = 1;
 
 using QorTPSLgv::kCurrentModel;
 using QorTPSLgv::Orvex;
+using namespace QorTPSVisuTools;
 
 namespace {
-
-// The legacy drawer of drafting annotations lives in the legacy visualisation library, reached by name.
-void EnsureAnnotationDrawer()
-{
-  if (!Qor2DAnnotationRep::GetLegacyDrawer()) QorLoadLibrary("LegacyModelVisu");
-}
-
-// The tolerance objects of a set are drawn for a product document and for the legacy model's own document.
-bool ShowsModelContent()
-{
-  QorFrmEditor* editor = QorFrmEditor::GetCurrentEditor();
-  QorDocument* document = editor ? editor->GetDocument() : nullptr;
-  if (!document) return false;
-  QorUnicodeString type = document->GetDocumentType();
-  return type == QorUnicodeString("QorProduct") || type == QorUnicodeString("model");
-}
-
-void MakeModelCurrent(QorBaseUnknown* iObject)
-{
-  QorImplementationOrvex* orvex = Orvex(iObject);
-  if (orvex && QorIAModel::CheckAdress(orvex->GetSlot())) QorIAModel::FromSlot(orvex->GetSlot())->MakeCurrent();
-}
-
-void Reconnect(QorBaseUnknown* iParent, QorBaseUnknown* iChild)
-{
-  QorIModelEvents_var events(iParent);
-  if (!events) return;
-  events->DeconnectFrom(iChild);
-  events->ConnectTo(iChild);
-}
 
 QorRep* RepOf(QorBaseUnknown* iObject)
 {

@@ -6,6 +6,7 @@
 #include "QorVisualization/Qor2DRep.h"
 
 class QorBaseUnknown;
+class QorCommand;
 
 // A bag whose content grows downward from its top edge (maxY = 0); the box (minX, maxX, minY, maxY) is
 // in the bag's own coordinates and set by the layouts.
@@ -23,6 +24,11 @@ public:
   // Frame (colour 249, thickness 2) and title (the represented object's alias) around the box; an
   // argument other than 0 replaces the box's left, right, bottom or top.
   void BuildCadre(double iLeft, double iRight, double iBottom, double iTop);
+  // The command whose handles work on this bag lives as long as the bag: it is released when the bag is
+  // destroyed (one reference taken over; an earlier one is released).
+  void HoldCommand(QorCommand* iCommand);
+  QorCommand* GetHeldCommand() const { return _command; }
+  void Destroy() override;
 
   double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;
 
@@ -30,6 +36,7 @@ private:
   double PlaceChild(QorRep* iChild, double iY);
   double CasTPS2DBagRep(QorTPS2DBagRep* iChild, double iY);
   double Cas2DBagRep(Qor2DBagRep* iChild, double iY);
+  QorCommand* _command = nullptr;
 };
 
 // Title text of a tolerancing bag; its bounding element is (x, 10, y, 10) as the layouts expect.
