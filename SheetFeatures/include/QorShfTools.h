@@ -3,6 +3,11 @@
 // sheet-metal parameters, the fold/unfold graph of a part.
 #pragma GCC visibility push(default)
 #include "QorShmPlatformTypes.h"
+#include "Kernbase/QorUnicodeString.h"
+
+class QorShmGraph;
+class QorIShmMapListTransfo_var;
+class QorIShmMapTransfo_var;
 
 class QorShfTools {
 public:
@@ -16,5 +21,25 @@ public:
 
   // The sheet-metal parameters feature of the feature's part; empty when none.
   static QorISpecObject_var GetShePartService(const QorISpecObject_var& iFeature);
+
+  // The children of the feature (the second one when given) whose late type is, or derives, the type.
+  static QorListValQorISpecObject_var GetChildFeaturesService(const QorUnicodeString& iType,
+                                                               const QorISpecObject_var& iFeature,
+                                                               const QorISpecObject_var& iOwner);
+  // The result body of the feature held by the named attribute; empty when none.
+  static QorBody_var GetBody(const QorISpecObject_var& iFeature, const QorUnicodeString& iAttribute);
+
+  // The fold/unfold graph of the part's walls, rolled walls, flanges and bends up to the feature: the
+  // reference wall first, every bend hung between its two walls (a ring of walls and bends makes a loop).
+  // Features after the stop feature, when one is given, are left out. 1 when every link was made.
+  static int GetMapGraph(const QorISpecObject_var& iFeature, QorShmGraph* ioGraph, const QorISpecObject_var& iStop);
+  // The nearest transformation list, from the feature back, holding a transformation of the linked
+  // feature, and that transformation. 0 when none holds one.
+  static int GetListTransfo(const QorISpecObject_var& iFeature, const QorISpecObject_var& iLinked,
+                            QorIShmMapListTransfo_var& oList);
+  static int GetTransfo(const QorISpecObject_var& iFeature, const QorISpecObject_var& iLinked,
+                        QorIShmMapTransfo_var& oTransfo);
+  // Whether the face carries a link to a cell of another feature (a bend's side face on a wall's end).
+  static int IsALinkedFace(QorFace* iFace, const QorISpecObject_var& iFeature, unsigned char& oLinked);
 };
 #pragma GCC visibility pop

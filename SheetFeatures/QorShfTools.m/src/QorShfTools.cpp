@@ -1,12 +1,24 @@
 // Walking back through a part's features and the part-level services of the feature family.
 #include "QorShfTools.h"
 
+#include "QorIBend.h"
+#include "QorISheetMetalParameters.h"
+#include "QorIShmMapListTransfo.h"
+#include "QorIShmMapRequirements.h"
+#include "QorIShmMapTransfo.h"
+#include "QorShmGraph.h"
+#include "QorShmLinkedCellAttr.h"
+#include "QorShmTraces.h"
+
 #include "QorIShmAutoFeature.h"
 #include "QorIShmFeature.h"
 #include "QorIShmPart.h"
 
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+
+#include <algorithm>
+#include <vector>
 
 QorShfTools::~QorShfTools() = default;
 
@@ -52,4 +64,113 @@ QorISpecObject_var QorShfTools::GetShePartService(const QorISpecObject_var& iFea
   if (!mechanical) return QorISpecObject_var();
   QorIShmPart_var part(static_cast<QorBaseUnknown*>(mechanical->GetPart()));
   return part ? part->GetSheetMetalParametersFeature() : QorISpecObject_var();
+}
+
+QorListValQorISpecObject_var QorShfTools::GetChildFeaturesService(const QorUnicodeString& iType,
+                                                                  const QorISpecObject_var& iFeature,
+                                                                  const QorISpecObject_var& iOwner)
+{
+  QorListValQorISpecObject_var found;
+  QorINewDescendants_var children(static_cast<QorBaseUnknown*>(iOwner ? iOwner : iFeature));
+  QorListValQorBaseUnknown_var* list = children ? children->ListChildren("QorISpecObject") : nullptr;
+  for (int i = 1; list && i <= list->Size(); ++i) {
+    QorISpecObject_var child(static_cast<QorBaseUnknown*>((*list)[i]));
+    if (child && child->IsSubTypeOf(iType)) found.Append(child);
+  }
+  delete list;
+  return found;
+}
+
+QorBody_var QorShfTools::GetBody(const QorISpecObject_var& iFeature, const QorUnicodeString& iAttribute)
+{
+  QorISpecAttribute_var a = QorShmAttr(iFeature, iAttribute);
+  QorIGeometricalElement_var element(static_cast<QorBaseUnknown*>(QorShmHeld(a)));
+  return element ? QorBody_var(element->GetBody()) : QorBody_var();
+}
+
+namespace {
+QorISpecObject_var Wall(const QorIBend_var& iBend, int (QorIBend::*iGetter)(QorISpecObject_var&))
+{
+  QorISpecObject_var wall;
+  (iBend.operator->()->*iGetter)(wall);
+  return wall;
+}
+}  // namespace
+
+int QorShfTools::GetMapGraph(const QorISpecObject_var& iFeature, QorShmGraph* ioGraph, const QorISpecObject_var& iStop)
+{
+  if (!ioGraph || !iFeature) return 0;
+  QorListValQorISpecObject_var nearestFirst;
+  QorShfTools().GetPreviousFeaturesList(iFeature, "QorIShmMapRequirements", nearestFirst);
+  std::vector<QorISpecObject_var> features;
+  for (int i = nearestFirst.Size(); i >= 1; --i) {
+    if (iStop && nearestFirst[i]->IsEqual(iStop)) break;
+    features.push_back(nearestFirst[i]);
+  }
+  QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(GetShePartService(iFeature)));
+  QorISpecObject_var reference;
+  if (parameters) parameters->GetReferenceFeature(reference);
+  // The reference wall leads the first root.
+  std::stable_partition(features.begin(), features.end(),
+                        [&](const QorISpecObject_var& f) { return reference && f->IsEqual(reference); });
+
+  std::vector<QorShmGraphNode*> nodes;
+  for (const QorISpecObject_var& f : features) {
+    QorShmGraphNode* node = nullptr;
+    ioGraph->AddNode(f, node);
+    nodes.push_back(node);
+  }
+  auto nodeOf = [&](const QorISpecObject_var& iWall) -> QorShmGraphNode* {
+    for (std::size_t i = 0; iWall && i < features.size(); ++i)
+      if (features[i]->IsEqual(iWall)) return nodes[i];
+    return nullptr;
+  };
+  int status = 1;
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    QorIBend_var bend(static_cast<QorBaseUnknown*>(features[i]));
+    if (!bend) continue;
+    QorShmGraphNode* first = nodeOf(Wall(bend, &QorIBend::GetWall1));
+    QorShmGraphNode* second = nodeOf(Wall(bend, &QorIBend::GetWall2));
+    if (first) status *= ioGraph->AddLink(first, nodes[i]);
+    if (second) status *= ioGraph->AddLink(nodes[i], second);
+  }
+  return status;
+}
+
+int QorShfTools::GetListTransfo(const QorISpecObject_var& iFeature, const QorISpecObject_var& iLinked,
+                                QorIShmMapListTransfo_var& oList)
+{
+  oList = QorIShmMapListTransfo_var();
+  if (!iFeature || !iLinked) return 0;
+  QorListValQorISpecObject_var nearestFirst;
+  QorShfTools().GetPreviousFeaturesList(iFeature, "QorIShmMapRequirements", nearestFirst);
+  for (int i = 1; i <= nearestFirst.Size(); ++i) {
+    QorIShmMapRequirements_var requirements(static_cast<QorBaseUnknown*>(nearestFirst[i]));
+    QorIShmMapListTransfo_var list;
+    if (requirements) requirements->GetListTransfo(list);
+    QorIShmMapTransfo_var transfo;
+    if (list && list->GetTransfo(iLinked, transfo) && transfo) {
+      oList = list;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int QorShfTools::GetTransfo(const QorISpecObject_var& iFeature, const QorISpecObject_var& iLinked,
+                            QorIShmMapTransfo_var& oTransfo)
+{
+  oTransfo = QorIShmMapTransfo_var();
+  QorIShmMapListTransfo_var list;
+  return GetListTransfo(iFeature, iLinked, list) && list->GetTransfo(iLinked, oTransfo) && oTransfo ? 1 : 0;
+}
+
+int QorShfTools::IsALinkedFace(QorFace* iFace, const QorISpecObject_var&, unsigned char& oLinked)
+{
+  oLinked = 0;
+  if (!iFace) return 0;
+  QorCell_var linked;
+  QorShmTopoAttrTools::GetLinkedCell(QorGeoFactory_var(iFace->GetContainer()), QorCell_var(iFace), linked);
+  oLinked = linked ? 1 : 0;
+  return 1;
 }

@@ -33,22 +33,25 @@ int QorShfBendExtremity::GetBendExtremityTypeParm(QorISpecObject_var& oParm)
   return oParm ? 1 : 0;
 }
 
-// Stored 1 to 6, reported 0 to 5.
+// Stored codes 1 to 6 are types 0 to 5; any other stored value reads as type 0.
 int QorShfBendExtremity::GetBendExtremityType(int& oType)
 {
   oType = 0;
   QorIRweParm_var parm(static_cast<QorBaseUnknown*>(Held(ShfAttributeNameTable.BendExtremityType)));
-  if (parm) oType = parm->GetIntegerValue() - 1;
+  const int code = parm ? parm->GetIntegerValue() : 0;
+  if (code >= 1 && code <= 6) oType = code - 1;
   return 1;
 }
 
+// The extremity keeps its own value: the relation tying it to the part's default is switched off. Types
+// outside 0 to 5 store 0.
 int QorShfBendExtremity::SetBendExtremityType(const int& iType)
 {
   QorIRweParm_var parm(static_cast<QorBaseUnknown*>(Held(ShfAttributeNameTable.BendExtremityType)));
   if (!parm) return 0;
   QorListValQorIRweRelation_var relations = parm->ListRelations(QorRweRelationsOutput);
-  if (relations.Size() > 0) relations[1]->Deactivate();
-  parm->ValuateInteger(iType);
+  if (relations.Size() > 0 && relations[1]) relations[1]->Deactivate();
+  parm->ValuateInteger(iType >= 0 && iType <= 5 ? iType + 1 : 0);
   return 1;
 }
 

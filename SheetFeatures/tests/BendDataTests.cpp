@@ -1,0 +1,365 @@
+// Bend data: the DIN K-factor, the allowance and the developed length of the bend zone, the bend table,
+// wall orientations, the bend axis and angle, the extremity codes and the corner-relief lists.
+#include "ShfTestFixture.h"
+
+#include "QorShfBendData.h"
+
+#include "QorIBend.h"
+#include "QorIBendExtremity.h"
+#include "QorIShePart.h"
+#include "QorIShfBreakSamples.h"
+#include "QorIShfPrism.h"
+#include "QorIShmFeature.h"
+#include "QorIShmMapListTransfo.h"
+#include "QorIShmMapRequirements.h"
+#include "QorShmTraces.h"
+#include "QorTestSupport.h"
+
+#include "QorGeometricObjects/QorBody.h"
+
+#include "QorMathematics/QorMathConstants.h"
+#include "QorMathematics/QorMathDirection.h"
+#include "QorMathematics/QorMathPoint.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
+
+#include <cmath>
+
+namespace {
+// A rectangle sketch with its corner at the origin of the plane (h, v).
+QorISpecObject_var Rectangle(const QorIContainer_var& iContainer, const QorMathPoint& iOrigin, const QorMathDirection& iH,
+                             const QorMathDirection& iV, double iWidth, double iHeight)
+{
+  QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(iContainer));
+  QorISpecObject_var sketch = sketches->CreateSketch(iOrigin, iH, iV, QorISpecObject_var());
+  QorISketch_var edit(static_cast<QorBaseUnknown*>(sketch));
+  edit->OpenEdition();
+  edit->CreateLine(0, 0, iWidth, 0);
+  edit->CreateLine(iWidth, 0, iWidth, iHeight);
+  edit->CreateLine(iWidth, iHeight, 0, iHeight);
+  edit->CreateLine(0, iHeight, 0, 0);
+  edit->CloseEdition(0);
+  sketch->Update(QorIDomain_var());
+  return sketch;
+}
+
+void SetStored(const QorIRweParm_var& iParm, double iValue)
+{
+  QorListValQorIRweRelation_var relations = iParm->ListRelations(QorRweRelationsOutput);
+  for (int i = 1; i <= relations.Size(); ++i) relations[i]->Deactivate();
+  QorIParmAsStored_var(static_cast<QorBaseUnknown*>(iParm))->SetStoredValue(iValue);
+}
+}  // namespace
+
+class ShfBendDataTest : public ShfPartTest {
+protected:
+  void SetUp() override
+  {
+    ShfPartTest::SetUp();
+    shePart = MakeShePart();
+    ASSERT_EQ(factory->CreateBend(part, bend, 1), 1);
+    data = QorIBend_var(static_cast<QorBaseUnknown*>(bend));
+    samples = QorIShfBreakSamples_var(static_cast<QorBaseUnknown*>(bend));
+    ASSERT_TRUE(data);
+    ASSERT_TRUE(samples);
+  }
+  void DinFormula(bool iActive)
+  {
+    QorIShePart_var parameters(static_cast<QorBaseUnknown*>(shePart));
+    if (iActive) {
+      parameters->ActivateDINKFactorFormula();
+    } else {
+      QorListValQorIRweRelation_var relations = Parm(shePart, "KFactor")->ListRelations(QorRweRelationsOutput);
+      for (int i = 1; i <= relations.Size(); ++i) relations[i]->Deactivate();
+    }
+  }
+  // The thickness is the part's, shared by the bend.
+  void Sheet(double iRadius, double iThickness)
+  {
+    SetStored(Parm(shePart, "Thickness"), iThickness);
+    SetStored(Parm(bend, "BendRadius"), iRadius);
+  }
+  // The L-bracket's walls: a base 100 x 50 on z = 0 (thickness up) and a side wall 50 wide and 40 high at
+  // x = 100 (thickness towards -x).
+  void Walls()
+  {
+    ASSERT_EQ(factory->CreateWall(part, Rectangle(cont, QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0),
+                                                  QorMathDirection(0, 1, 0), 100, 50),
+                                  wall1, 0),
+              1);
+    ASSERT_EQ(factory->CreateWall(part, Rectangle(cont, QorMathPoint(100, 0, 0), QorMathDirection(0, 0, 1),
+                                                  QorMathDirection(0, 1, 0), 40, 50),
+                                  wall2, 0),
+              1);
+    ASSERT_EQ(data->SetWall1(wall1), 1);
+    ASSERT_EQ(data->SetWall2(wall2), 1);
+  }
+
+  QorISpecObject_var shePart, bend, wall1, wall2;
+  QorIBend_var data;
+  QorIShfBreakSamples_var samples;
+};
+
+TEST_F(ShfBendDataTest, DinKFactorFollowsRadiusAndThicknessAndOtherwiseTheBendsOwn)
+{
+  DinFormula(true);
+  struct Case {
+    double radius, thickness, k;
+  } cases[] = {{1, 2, 0.25}, {0.05, 2, 0.0}, {20, 1, 0.5}, {2, 1, 0.400515}, {4, 2, 0.400515}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "R " << c.radius << " T " << c.thickness);
+    Sheet(c.radius, c.thickness);
+    double k = -1;
+    EXPECT_EQ(data->GetKFactor(k), 1);
+    EXPECT_NEAR(k, c.k, 5e-7);
+    EXPECT_NEAR(QorShfDinKFactor(c.radius, c.thickness), c.k, 5e-7);
+  }
+  DinFormula(false);
+  SetStored(Parm(bend, "KFactor"), 0.33);
+  double k = -1;
+  data->GetKFactor(k);
+  EXPECT_DOUBLE_EQ(k, 0.33);
+}
+
+// R 2, T 1, K 0.5. A negative stored angle develops as its absolute value, not as 270 degrees.
+TEST_F(ShfBendDataTest, AllowanceAndDevelopedLengthFollowTheAngle)
+{
+  DinFormula(false);
+  Sheet(2, 1);
+  SetStored(Parm(bend, "KFactor"), 0.5);
+  QorISpecObject_var allowanceParm;
+  samples->GetAllowanceParm(allowanceParm);
+  ASSERT_TRUE(allowanceParm);
+  struct Case {
+    double angle, allowance, length, open;
+  } cases[] = {{90, -2.07301, 3.92699, 90}, {30, 0.54498, 6.54498, 150}, {120, -0.84611, 2.61799, 60},
+               {-90, -2.07301, 3.92699, 90}, {180, 0.0, 0.0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    samples->SetAngle(c.angle);
+    EXPECT_EQ(data->ComputeAllowance(), 1);
+    double allowance = 0, length = 0, open = 0;
+    samples->GetAllowance(allowance);
+    EXPECT_NEAR(allowance, c.allowance, 5e-6);
+    EXPECT_EQ(data->GetBendLength(length), 1);
+    EXPECT_NEAR(length, c.length, 5e-6);
+    data->GetOpenAngle(open);
+    EXPECT_NEAR(open, c.open, 1e-9);
+    QorIShmMapRequirements_var requirements(static_cast<QorBaseUnknown*>(bend));
+    double mapped = 0;
+    requirements->GetBendLength(mapped);
+    EXPECT_NEAR(mapped, c.length, 5e-6);
+  }
+}
+
+// A bend-table row within 2.5 degrees of the bend's angle owns the allowance: the formula writes nothing
+// and the row's value stays.
+TEST_F(ShfBendDataTest, BendTableRowLeavesTheAllowanceToTheTable)
+{
+  TempDir dir;
+  dir.Write("allow.txt", "Thickness;BendRadius;OpenAngle;Allowance\n2;4;1.6126800;-4.4\n");  // 92.4 degrees
+  dir.Write("radius.txt", "BendRadius;KFactor;BendTable\n4;0.4;" + dir.File("allow.txt") + "\n");
+  Parm(shePart, "RadiusTableParm")->ValuateString(dir.File("radius.txt").c_str());
+  ASSERT_EQ(samples->UpdateFromRadiusTable(), 1);
+  ASSERT_EQ(samples->UpdateFromBendTable(), 1);
+  struct Case {
+    double angle;
+    bool fromTable;
+  } cases[] = {{90, true}, {94.8, true}, {95, false}, {80, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    samples->SetAngle(c.angle);
+    data->ComputeAllowance();
+    double allowance = 0, k = 0;
+    samples->GetAllowance(allowance);
+    data->GetKFactor(k);
+    EXPECT_NEAR(allowance, c.fromTable ? -4.4 : QorShfBendAllowance(4, 2, k, c.angle), 1e-9);
+  }
+}
+
+TEST_F(ShfBendDataTest, OrientationsAxisAndAngleOfTwoPerpendicularWalls)
+{
+  Walls();
+  Sheet(4, 2);
+  data->SetOrientation1(-1);
+  data->SetOrientation2(-1);
+  samples->SetAngle(30);
+  ASSERT_EQ(data->ComputeOrientations(), 1);
+  int o1 = 0, o2 = 0;
+  data->GetOrientation1(o1);
+  data->GetOrientation2(o2);
+  EXPECT_EQ(o1, 1);   // +z towards the side wall
+  EXPECT_EQ(o2, 1);   // -x towards the base
+  QorIShmMapRequirements_var requirements(static_cast<QorBaseUnknown*>(bend));
+  int s1 = 0, s2 = 0;
+  requirements->GetFirstOrientation(s1);
+  requirements->GetSecondOrientation(s2);
+  EXPECT_EQ(s1, 1);
+  EXPECT_EQ(s2, 1);
+
+  QorMathAxis axis;
+  ASSERT_EQ(data->GetBendAxis(axis), 1);
+  // The centre of the bend: the inner corner (98, 2) moved by R into the bend.
+  EXPECT_NEAR(axis.GetOrigin().GetX(), 94, 1e-9);
+  EXPECT_NEAR(axis.GetOrigin().GetZ(), 6, 1e-9);
+  EXPECT_NEAR(axis.GetFirstDirection().GetZ(), -1, 1e-12);
+  EXPECT_NEAR(axis.GetSecondDirection().GetX(), 1, 1e-12);
+  EXPECT_NEAR(axis.GetThirdDirection().GetY(), -1, 1e-12);
+  ASSERT_EQ(data->ComputeAngle(), 1);
+  double angle = 0;
+  samples->GetAngle(angle);
+  EXPECT_NEAR(angle, 90, 1e-9);
+
+  // Read on the folded build: the walls are the bend's, the orientation the build's own.
+  QorISpecObject_var folded;
+  QorIShmFeature_var(static_cast<QorBaseUnknown*>(bend))->GetComponent(0, folded);
+  QorIBend_var onFolded(static_cast<QorBaseUnknown*>(folded));
+  ASSERT_TRUE(onFolded);
+  QorISpecObject_var w;
+  EXPECT_EQ(onFolded->GetWall1(w), 1);
+  EXPECT_TRUE(w == wall1);
+}
+
+// A plane moves by (R + T) along s D when s = 1, by R when s = -1; parallel walls have no axis.
+TEST(ShfBendAxis, PlanesMoveByTheOrientedOffset)
+{
+  auto frame = [](const QorMathVector& iDirection, const QorMathPoint& iOrigin, int iSign) {
+    QorShfWallFrame f;
+    f.valid = f.hasPlane = true;
+    f.direction = iDirection;
+    f.plane = QorMathPlane(iOrigin, iDirection);
+    f.sign = iSign;
+    return f;
+  };
+  struct Case {
+    int s1, s2;
+    double x, z;
+  } cases[] = {{1, 1, 6, 6}, {-1, 1, 6, -4}, {1, -1, -4, 6}, {-1, -1, -4, -4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.s1 << " " << c.s2);
+    QorMathAxis axis;
+    ASSERT_EQ(QorShfComputeBendAxis(frame(QorMathVector(0, 0, 1), QorMathPoint(), c.s1),
+                                    frame(QorMathVector(1, 0, 0), QorMathPoint(), c.s2), 4, 2, axis),
+              1);
+    EXPECT_NEAR(axis.GetOrigin().GetZ(), c.z, 1e-9);
+    EXPECT_NEAR(axis.GetOrigin().GetX(), c.x, 1e-9);
+  }
+  QorMathAxis untouched(QorMathPoint(7, 7, 7), QorMathI, QorMathJ, QorMathK);
+  EXPECT_EQ(QorShfComputeBendAxis(frame(QorMathVector(0, 0, 1), QorMathPoint(), 1),
+                                  frame(QorMathVector(0, 0, -1), QorMathPoint(0, 0, 5), 1), 4, 2, untouched),
+            0);
+  EXPECT_NEAR(untouched.GetOrigin().GetX(), 7, 0);
+}
+
+TEST_F(ShfBendDataTest, CoplanarOrMissingWallsGiveNoAxisAndKeepTheAngle)
+{
+  samples->SetAngle(33);
+  QorMathAxis axis;
+  EXPECT_EQ(data->GetBendAxis(axis), 0);
+  EXPECT_EQ(data->ComputeAngle(), 1);
+  ASSERT_EQ(factory->CreateWall(part, Rectangle(cont, QorMathPoint(0, 0, 0), QorMathI, QorMathJ, 50, 50), wall1, 0), 1);
+  ASSERT_EQ(factory->CreateWall(part, Rectangle(cont, QorMathPoint(50, 0, 0), QorMathI, QorMathJ, 50, 50), wall2, 0), 1);
+  data->SetWall1(wall1);
+  data->SetWall2(wall2);
+  EXPECT_EQ(data->GetBendAxis(axis), 0);
+  data->ComputeAngle();
+  double angle = 0;
+  samples->GetAngle(angle);
+  EXPECT_DOUBLE_EQ(angle, 33);
+}
+
+// Codes 1 to 6 are types 0 to 5; setting a type switches the default's formula off.
+TEST_F(ShfBendDataTest, ExtremityTypeCodes)
+{
+  QorListValQorISpecObject_var extremities;
+  ASSERT_EQ(data->GetBendExtremities(extremities), 1);
+  ASSERT_EQ(extremities.Size(), 2);
+  QorIBendExtremity_var extremity(static_cast<QorBaseUnknown*>(extremities[1]));
+  QorIRweParm_var code = Parm(extremities[1], "BendExtremityType");
+  ASSERT_TRUE(extremity);
+  ASSERT_TRUE(code);
+  struct Stored {
+    int code, type;
+  } stored[] = {{7, 0}, {1, 0}, {6, 5}, {0, 0}, {-3, 0}, {3, 2}};
+  for (const Stored& s : stored) {
+    SCOPED_TRACE(s.code);
+    code->ValuateInteger(s.code);
+    int type = -1;
+    extremity->GetBendExtremityType(type);
+    EXPECT_EQ(type, s.type);
+  }
+  QorIRweRelation_var formula = code->ListRelations(QorRweRelationsOutput)[1];
+  ASSERT_TRUE(formula);
+  struct Set {
+    int type, code;
+  } sets[] = {{6, 0}, {-1, 0}, {0, 1}, {5, 6}, {2, 3}};
+  for (const Set& s : sets) {
+    SCOPED_TRACE(s.type);
+    EXPECT_EQ(extremity->SetBendExtremityType(s.type), 1);
+    EXPECT_EQ(code->GetIntegerValue(), s.code);
+  }
+  EXPECT_FALSE(formula->IsActivated());
+  Parm(shePart, "BendExtremityType")->ValuateInteger(5);
+  EXPECT_EQ(code->GetIntegerValue(), 3);
+}
+
+TEST_F(ShfBendDataTest, CornerReliefListsKeepOrderAndRemoveEveryOccurrence)
+{
+  QorListValQorISpecObject_var relieves;
+  int manage = 7;
+  EXPECT_EQ(data->GetCornerRelieves(relieves), 0);
+  EXPECT_EQ(data->GetManageCornerRelieves(manage), 0);
+  EXPECT_EQ(manage, 0);
+  EXPECT_EQ(data->RemoveAllCornerRelieves(), 1);
+  EXPECT_EQ(data->RemoveCornerRelief(QorBaseUnknown_var()), 0);
+
+  std::vector<QorISpecObject_var> r;
+  for (int i = 0; i < 3; ++i)
+    r.push_back(Rectangle(cont, QorMathPoint(0, 0, 10.0 * i), QorMathI, QorMathJ, 1, 1));
+  for (const QorISpecObject_var& x : {r[0], r[1], r[1], r[2], r[1]}) data->SetCornerRelieves(x);
+  ASSERT_EQ(data->GetCornerRelieves(relieves), 1);
+  ASSERT_EQ(relieves.Size(), 5);
+  EXPECT_EQ(data->RemoveCornerRelief(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(r[1]))), 1);
+  data->GetCornerRelieves(relieves);
+  ASSERT_EQ(relieves.Size(), 2);
+  EXPECT_TRUE(relieves[1] == r[0]);
+  EXPECT_TRUE(relieves[2] == r[2]);
+
+  data->SetBuildCornerRelieves(r[2]);
+  EXPECT_EQ(QorShmAttr(bend, "BuildCornerRelieves")->GetQuality(), 1);
+  EXPECT_EQ(QorShmAttr(bend, "CornerRelieves")->GetQuality(), 0);
+  ASSERT_EQ(data->GetBuildCornerRelieves(relieves), 1);
+  EXPECT_EQ(relieves.Size(), 1);
+
+  data->SetManageCornerRelieves(5);
+  EXPECT_EQ(data->GetManageCornerRelieves(manage), 1);
+  EXPECT_EQ(manage, 1);
+  data->SetManageCornerRelieves(0);
+  data->GetManageCornerRelieves(manage);
+  EXPECT_EQ(manage, 0);
+}
+
+TEST_F(ShfBendDataTest, TransformationListAndNegativeShapesAreMadeOnce)
+{
+  QorIShmMapListTransfo_var first, second;
+  ASSERT_EQ(data->GetListTransfo(first), 1);
+  ASSERT_TRUE(first);
+  data->GetListTransfo(second);
+  EXPECT_TRUE(first == second);
+  QorISpecObject_var folded;
+  QorIShmFeature_var(static_cast<QorBaseUnknown*>(bend))->GetComponent(0, folded);
+  QorIBend_var onFolded(static_cast<QorBaseUnknown*>(folded));
+  QorISpecObject_var left, again, none;
+  ASSERT_EQ(onFolded->GetNegativeShapeFeature(1, left), 1);
+  ASSERT_TRUE(left);
+  onFolded->GetNegativeShapeFeature(1, again);
+  EXPECT_TRUE(left == again);
+  onFolded->GetNegativeShapeFeature(3, none);
+  EXPECT_FALSE(none);
+  QorBody_var body;
+  EXPECT_EQ(onFolded->GetNegativeShape(1, body), 1);
+  EXPECT_FALSE(body);  // not built yet
+  QorIShmMapRequirements_var requirements(static_cast<QorBaseUnknown*>(bend));
+  int type = 0;
+  requirements->GetTransfoType(type);
+  EXPECT_EQ(type, 3);
+}
