@@ -1,0 +1,20 @@
+#pragma once
+// Helpers of the arrangement objects: attributes of reference features and the nomenclature table.
+#include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+#include "QorProductStructure/QorIProduct.h"
+
+#include <vector>
+
+namespace QorArrTools {
+// The feature of the product's reference.
+QorISpecObject_var ReferenceFeature(QorBaseUnknown* iProduct);
+// An attribute of a feature; with iKind, added as that kind when missing.
+QorISpecAttribute_var Attr(const QorISpecObject_var& iFeature, const char* iName, int iKind = 0);
+
+struct NomenclatureEntry {
+  const char* className;
+  const char* type;
+};
+// The arrangement types each class offers, in the order a chooser lists them.
+const std::vector<NomenclatureEntry>& Nomenclature();
+}  // namespace QorArrTools

@@ -1,0 +1,92 @@
+// Services of the current editor for the arrangement commands.
+#include "Plantutil/QorArrUIServices.h"
+#include "Plantitf/QorIArrProduct.h"
+#include "QorApplicationFrame/QorFrmEditor.h"
+#include "QorObjectSpecsModeler/QorSpecEvents.h"
+#include "QorProductStructure/QorProductStructure.h"
+
+#include <set>
+#include <string>
+
+QorIProduct_var QorArrUIServices::GetCurrentProduct()
+{
+  QorFrmEditor* editor = QorFrmEditor::GetCurrentEditor();
+  if (!editor) return QorIProduct_var();
+  QorPathElement path = editor->GetUIActivePath();
+  for (int i = path.GetSize(); i >= 1; --i) {
+    QorIProduct_var p(path[i]);
+    if (p) return p;
+  }
+  return QorIProduct_var(PrdGiveDocRootProduct(editor->GetDocument()), QorAdopt);
+}
+
+QorIMovable_var QorArrUIServices::GetCurrentAxis()
+{
+  return QorIMovable_var(static_cast<QorBaseUnknown*>(GetCurrentProduct()));
+}
+
+QorMathPlane QorArrUIServices::GetProductMathPlane(const QorIProduct_var& iProduct)
+{
+  QorIMovable_var m(static_cast<QorBaseUnknown*>(iProduct));
+  QorMathTransformation t;
+  if (m) m->GetAbsPosition(t);
+  return QorMathPlane(t * QorMathPoint(0, 0, 0), QorMathDirection(t * QorMathVector(1, 0, 0)),
+                      QorMathDirection(t * QorMathVector(0, 1, 0)));
+}
+
+QorMathPlane QorArrUIServices::GetCurrentProductMathPlane() { return GetProductMathPlane(GetCurrentProduct()); }
+
+void QorArrUIServices::SetAutoUserName(const QorIProduct_var& iProduct)
+{
+  QorIPrdProperties_var props(static_cast<QorBaseUnknown*>(iProduct));
+  QorIProduct_var ref(iProduct ? iProduct->GetReferenceProduct() : nullptr, QorAdopt);
+  QorISpecObject_var refFeature(static_cast<QorBaseUnknown*>(ref));
+  QorIProduct_var father(iProduct ? iProduct->GetFatherProduct() : nullptr, QorAdopt);
+  if (!props || !refFeature) return;
+  const std::string base = refFeature->GetName().ToUtf8();
+  std::set<std::string> taken;
+  QorListValQorBaseUnknown_var* siblings = father ? father->ListChildren(nullptr) : nullptr;
+  for (int i = 1; siblings && i <= siblings->Size(); ++i) {
+    QorIPrdProperties_var other((*siblings)[i]);
+    QorUnicodeString name;
+    if (other && other->GetImpl() != props->GetImpl() && SUCCEEDED(other->GetInstanceName(name))) taken.insert(name.ToUtf8());
+  }
+  delete siblings;
+  for (int n = 1;; ++n) {
+    std::string name = base + "." + std::to_string(n);
+    if (!taken.count(name)) {
+      props->SetInstanceName(QorUnicodeString(name.c_str()));
+      return;
+    }
+  }
+}
+
+void QorArrUIServices::CreateEventW(QorBaseUnknown* iObject, QorBaseUnknown* iFather)
+{
+  QorIModelEvents_var events(iFather);
+  if (events && iObject) events->Dispatch(new QorCreate(iObject->GetImpl(), iFather->GetImpl()));
+}
+
+int QorArrUIServices::GetNomenclatureInfo(int iMode, const QorString& iClassName, const QorString&,
+                                          QorListValQorUnicodeString& oTypes, QorListValQorUnicodeString& oNames)
+{
+  if (iMode != 1) return 0;
+  return QorArrListNomenclature(iClassName.CastToCharPtr(), oTypes, oNames);
+}
+
+QorBaseUnknown_var QorArrUIServices::GetSelectedObj(const QorPathElement* iPath)
+{
+  return QorBaseUnknown_var(iPath ? iPath->GetLeaf() : nullptr);
+}
+
+int QorArrUIServices::UpdateObject(QorBaseUnknown* iObject, int iRedisplay)
+{
+  QorISpecObject_var feature(iObject);
+  if (!feature) return -1;
+  if (feature->Update(QorIDomain_var())) return -1;
+  if (iRedisplay) {
+    QorIModelEvents_var events(iObject);
+    if (events) events->Dispatch(new QorModify(iObject->GetImpl(), QorModify::ClassId(), 1));
+  }
+  return 0;
+}
