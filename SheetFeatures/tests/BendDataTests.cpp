@@ -1,6 +1,7 @@
 // Bend data: the DIN K-factor, the allowance and the developed length of the bend zone, the bend table,
 // wall orientations, the bend axis and angle, the extremity codes and the corner-relief lists.
 #include "ShfTestFixture.h"
+#include "ShmGeoFixture.h"
 
 #include "QorShfBendData.h"
 
@@ -16,6 +17,10 @@
 #include "QorTestSupport.h"
 
 #include "QorGeometricObjects/QorBody.h"
+#include "QorMathematics/QorMathLine.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfCCP.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
 
 #include "QorMathematics/QorMathConstants.h"
 #include "QorMathematics/QorMathDirection.h"
@@ -362,4 +367,83 @@ TEST_F(ShfBendDataTest, TransformationListAndNegativeShapesAreMadeOnce)
   int type = 0;
   requirements->GetTransfoType(type);
   EXPECT_EQ(type, 3);
+}
+
+namespace {
+// The operator tests' box maker on the part's geometry.
+struct PartGeometry : ShmGeoTest {
+  explicit PartGeometry(const QorIContainer_var& iContainer)
+  {
+    f = QorGeoFactory_var(QorIPrtContainer_var(static_cast<QorBaseUnknown*>(iContainer))->GetGeometricContainer());
+  }
+  void TestBody() override {}
+  using ShmGeoTest::Box;
+};
+
+std::vector<QorMathLine> Axes(const QorISpecObject_var& iBend, const char* iRequest)
+{
+  QorIGenFeatureRequest_var request(static_cast<QorBaseUnknown*>(iBend));
+  EXPECT_TRUE(request);
+  QorListPtr<QorMathLine> lines;
+  if (request) {
+    EXPECT_EQ(request->GetAdditionalAxis(iRequest, lines), S_OK);
+  }
+  std::vector<QorMathLine> out;
+  for (QorMathLine* l : lines) {
+    out.push_back(*l);
+    delete l;
+  }
+  return out;
+}
+}  // namespace
+
+// The extent of the axis is the extent of the folded result's vertices along it, for an oblique axis too.
+TEST_F(ShfBendDataTest, AxisRequestSpansTheFoldedResultAlongTheAxis)
+{
+  QorISpecObject_var folded;
+  QorIShmFeature_var(static_cast<QorBaseUnknown*>(bend))->GetComponent(0, folded);
+  EXPECT_TRUE(Axes(bend, "").empty());  // no folded result yet
+
+  const double s = std::sqrt(0.5);
+  ASSERT_EQ(factory->CreateWall(part, Rectangle(cont, QorMathPoint(0, 0, 0), QorMathI, QorMathJ, 10, 10), wall1, 0), 1);
+  ASSERT_EQ(factory->CreateWall(part, Rectangle(cont, QorMathPoint(0, 0, 0), QorMathDirection(s, s, 0), QorMathK, 10, 10),
+                                wall2, 0),
+            1);
+  data->SetWall1(wall1);
+  data->SetWall2(wall2);
+  PartGeometry geometry(cont);
+  QorListValQorBaseUnknown_var bodies;
+  bodies.Append(QorBaseUnknown_var(geometry.Box(0, 0, 0, 10, 10, 10)));
+  QorMfSetResultBodies(folded, bodies);
+
+  for (const char* request : {"", "unfolded"}) {
+    SCOPED_TRACE(request);
+    std::vector<QorMathLine> lines = Axes(bend, request);
+    ASSERT_EQ(lines.size(), 1u);
+    QorMathVector d = lines[0].GetVector();
+    EXPECT_NEAR(d.Norm(), 20 * s, 1e-9);  // the box's diagonal along (1, 1, 0), not a box around the box
+    EXPECT_NEAR(std::fabs(d.GetX()), 10, 1e-9);
+    EXPECT_NEAR(d.GetZ(), 0, 1e-9);
+  }
+  // Unfolded without any stored transformation of the first wall: nothing.
+  EXPECT_TRUE(Axes(bend, "Unfolded").empty());
+}
+
+TEST_F(ShfBendDataTest, BendIsNeverCopiedAndAUserBendMayBeDeleted)
+{
+  QorIMechanicalCCP_var mechanical(static_cast<QorBaseUnknown*>(bend));
+  QorICCPable_var ccp(static_cast<QorBaseUnknown*>(bend));
+  ASSERT_TRUE(mechanical);
+  ASSERT_TRUE(ccp);
+  EXPECT_EQ(mechanical->CanBeCopied(), 0);
+  QorListValQorBaseUnknown_var objects;
+  objects.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(bend)));
+  int answer = 7;
+  QorUnicodeString message("x");
+  EXPECT_EQ(ccp->CanBeCopied(objects, answer, message), S_OK);
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(message.ToUtf8(), "");
+  answer = 0;
+  ccp->CanBeDeleted(objects, answer, message);
+  EXPECT_EQ(answer, 1);
 }
