@@ -29,6 +29,19 @@ public:
   // The result body of the feature held by the named attribute; empty when none.
   static QorBody_var GetBody(const QorISpecObject_var& iFeature, const QorUnicodeString& iAttribute);
 
+  // The first body of the feature's result (a sketch's wires); 0 when there is none.
+  static int GetBody(const QorISpecObject_var& iFeature, QorBody_var& oBody);
+  // Refreshes the dimension display of the feature (of its owning sheet-metal feature for a component).
+  static void UpdateDimOf(const QorISpecObject_var& iFeature);
+  // 1 when the face has naming nodes in the element's scope, oTopBottom then set when one of their labels
+  // begins with "1" or "2"; 0 otherwise.
+  static int IsATopBottomFace(QorFace* iFace, const QorISpecObject_var& iElement, unsigned char& oTopBottom);
+  // The naming nodes of the face in the element's scope: whether it has any, whether one of the features
+  // that made them is a sheet-metal component or member, whether one of their labels begins with "1" or
+  // "2". E_FAIL when the element has no naming scope.
+  static HRESULT analyseFace(QorFace* iFace, const QorISpecObject_var& iElement, unsigned char& oNamed,
+                             unsigned char& oBySheetMetal, unsigned char& oTopBottom);
+
   // The fold/unfold graph of the part's walls, rolled walls, flanges and bends up to the feature: the
   // reference wall first, every bend hung between its two walls (a ring of walls and bends makes a loop).
   // Features after the stop feature, when one is given, are left out. 1 when every link was made.

@@ -1,0 +1,239 @@
+// The frame of the folded and flat-pattern builds: protected block, operator member, report, journal check,
+// discard lists, update errors.
+#include "QorShfBuild.h"
+#include "QorShfTools.h"
+
+#include "QorIShmComponent.h"
+
+#include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorEnv.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorObjectSpecsModeler/QorSpecEvents.h"
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorShfFoldedBuild, QorMfShapeFeature, QorKindDataExtension, "QorNull", "SheetFeatures")
+
+void QorShfRaiseUpdate(const char* iText, const char* iFile, int iLine)
+{
+  QorMfErrUpdate* error = new QorMfErrUpdate();
+  error->SetDiagnostic(1, QorUnicodeString(iText));
+  error->Throw(iFile, iLine);
+}
+
+bool QorShfJournalCheckOn() { return QorGetEnvValue("SH_CHECK_JOURNAL", nullptr) == 0; }
+
+int QorShfCheckJournal(QorTpkJournalList* iJournal, QorBody* iResult,
+                       std::initializer_list<std::pair<QorBody*, int>> iInputs)
+{
+  if (!QorShfJournalCheckOn() || !iJournal || !iResult) return 0;
+  QorTopCheckJournal checker(iJournal, iResult);
+  for (const auto& [body, type] : iInputs)
+    if (body) checker.AddInputBody(body, type);
+  return checker.Check();
+}
+
+void QorShfBuildDone(const QorISpecObject_var& iBuildFeature)
+{
+  QorShfTools::UpdateDimOf(iBuildFeature);
+  QorIModelEvents_var events(static_cast<QorBaseUnknown*>(iBuildFeature));
+  if (events)
+    events->Dispatch(new QorModify(static_cast<QorBaseUnknown*>(iBuildFeature), QorModify::ClassId(), 1));
+}
+
+void QorShfBuildContext::OpenReport(std::initializer_list<std::pair<QorISpecObject_var, QorUnicodeString>> iInputs,
+                                    int iMode)
+{
+  if (!report) (new QorMfErrNullPointerAccess("QorIMfProcReport"))->Throw(__FILE__, __LINE__);
+  QorListValQorISpecObject_var inputs;
+  QorListValQorUnicodeString keys;
+  for (const auto& [input, key] : iInputs) {
+    inputs.Append(input);
+    keys.Append(key);
+  }
+  report->CreateProcReport(inputs, keys, iMode, QorISpecObject_var());
+}
+
+QorTpkJournalList* QorShfBuildContext::Journal() const { return report ? report->GetProcJournal() : nullptr; }
+
+namespace {
+QorShfBuildContext ContextOf(const QorISpecObject_var& iFeature)
+{
+  QorShfBuildContext c;
+  c.feature = iFeature;
+  c.report = QorIMfProcReport_var(static_cast<QorBaseUnknown*>(iFeature));
+  c.updateError = QorIShmUpdateError_var(static_cast<QorBaseUnknown*>(iFeature));
+  return c;
+}
+
+void TakeContainers(QorShfBuildContext& ioContext)
+{
+  ioContext.container = QorIContainer_var(ioContext.feature->GetFeatContainer(), QorAdopt);
+  QorIPrtContainer_var part(static_cast<QorBaseUnknown*>(ioContext.container));
+  if (part) {
+    ioContext.scopeContainer = part->GetScopeContainer();
+    ioContext.factory = part->GetGeometricContainer();
+  }
+  if (!ioContext.factory) ioContext.factory = QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(ioContext.feature));
+  if (!ioContext.factory) (new QorMfErrNullPointerAccess("QorGeoFactory"))->Throw(__FILE__, __LINE__);
+}
+
+// Relaunch requests and update cycles belong to the update engine: they go through unchanged.
+bool ForTheEngine(QorError* iError)
+{
+  return iError->IsAKindOf("QorMfErrRelaunchUpdate") || iError->IsAKindOf("QorMfErrUpdateCycle");
+}
+
+[[noreturn]] void Attach(QorShfBuildContext& ioContext, QorError* iError, const char* iFile, int iLine)
+{
+  if (ForTheEngine(iError) || !ioContext.updateError) iError->Throw();
+  QorError* caught = iError;
+  QorMfErrUpdate* raised = ioContext.updateError->SetUpdateError(caught);
+  if (!raised) iError->Throw();
+  raised->Throw(iFile, iLine);
+}
+}  // namespace
+
+QorShfFoldedBuild::QorShfFoldedBuild() = default;
+
+QorShfFoldedBuild::~QorShfFoldedBuild() { CleanOperator(); }
+
+int QorShfFoldedBuild::CleanOperator()
+{
+  delete _operator;
+  _operator = nullptr;
+  return 1;
+}
+
+QorBody* QorShfFoldedBuild::TakeResult()
+{
+  QorBody* body = _operator ? _operator->GetResult() : nullptr;
+  if (body) _taken = body;
+  return body;
+}
+
+void QorShfFoldedBuild::Store(QorShfBuildContext& ioContext, QorBody* iBody, int iNewShape, int iDestination,
+                              const QorISpecObject_var& iTarget)
+{
+  if (!ioContext.report) (new QorMfErrNullPointerAccess("QorIMfProcReport"))->Throw(__FILE__, __LINE__);
+  const HRESULT stored = iTarget ? ioContext.report->StoreProcReport(iBody, iNewShape, iDestination, iTarget)
+                                 : ioContext.report->StoreProcReport(iBody, iNewShape, iDestination);
+  if (FAILED(stored))
+    (new QorMfErrNullPointerAccess("QorShfFoldedBuild: result not stored"))->Throw(__FILE__, __LINE__);
+  if (iBody == _taken) _taken = nullptr;
+}
+
+QorISpecObject_var QorShfFoldedBuild::FoldedResultIN()
+{
+  QorIShmComponent_var component(GetImpl());
+  QorISpecObject_var result;
+  if (component) component->GetResultIN(QorShmViewFolded, result);
+  return result;
+}
+
+QorISpecObject_var QorShfFoldedBuild::FoldedResultOUT()
+{
+  QorIShmComponent_var component(GetImpl());
+  QorISpecObject_var result;
+  if (component) component->GetResultOUT(QorShmViewFolded, result);
+  return result;
+}
+
+int QorShfFoldedBuild::PassThroughWhenInactive()
+{
+  if (!IsInactive()) return 0;
+  QorISpecObject_var out = FoldedResultOUT(), in = FoldedResultIN();
+  if (out) QorMfSetResultBodies(out, in ? QorMfGetResultBodies(in) : QorListValQorBaseUnknown_var());
+  return 1;
+}
+
+void QorShfFoldedBuild::Discard(QorShfBuildContext* iContext)
+{
+  if (iContext && iContext->report && iContext->report->IsProcReportOpen()) {
+    iContext->report->EndProcReport();
+    if (_operator) {
+      QorBody* result = _operator->GetResult();
+      if (result && result != _taken && result->GetGeoFactory()) result->GetGeoFactory()->Remove(result);
+    }
+  }
+  if (_taken && _taken->GetGeoFactory()) _taken->GetGeoFactory()->Remove(_taken);
+  _taken = nullptr;
+  CleanOperator();
+}
+
+void QorShfFoldedBuild::KeepSolidOnFailure()
+{
+  try {
+    QorISpecObject_var out = FoldedResultOUT();
+    if (!out || QorMfGetResultBodies(out).Size() > 0) return;
+    QorISpecObject_var in = FoldedResultIN();
+    if (in) QorMfSetResultBodies(out, QorMfGetResultBodies(in));
+  } catch (QorError* error) {
+    error->Flush();
+  }
+}
+
+void QorShfFoldedBuild::Protected(const char* iFile, const std::function<void(QorShfBuildContext&)>& iStep,
+                                  bool iClearError)
+{
+  QorShfBuildContext c = ContextOf(Self());
+  try {
+    if (iClearError && c.updateError) c.updateError->UnsetUpdateError();
+    TakeContainers(c);
+    iStep(c);
+    CleanOperator();
+  } catch (QorError* error) {
+    Discard(&c);
+    if (!ForTheEngine(error)) KeepSolidOnFailure();
+    Attach(c, error, iFile, __LINE__);
+  } catch (...) {
+    Discard(&c);
+    KeepSolidOnFailure();
+    throw;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+QorShfFlatRun::~QorShfFlatRun() { Discard(); }
+
+QorBody* QorShfFlatRun::NewBody()
+{
+  QorBody* body = _factory ? _factory->CreateBody() : nullptr;
+  if (body) _bodies.push_back(body);
+  return body;
+}
+
+QorTpkJournalList* QorShfFlatRun::NewJournal()
+{
+  auto* journal = new QorTpkJournalList();
+  _journals.push_back(journal);
+  return journal;
+}
+
+void QorShfFlatRun::Keep(QorBody* iBody) { std::erase(_bodies, iBody); }
+
+void QorShfFlatRun::Keep(QorTpkJournalList* iJournal) { std::erase(_journals, iJournal); }
+
+void QorShfFlatRun::Discard()
+{
+  for (QorBody* body : _bodies)
+    if (QorGeoFactory* factory = body->GetGeoFactory()) factory->Remove(body);
+  _bodies.clear();
+  for (QorTpkJournalList* journal : _journals) delete journal;
+  _journals.clear();
+}
+
+void QorShfFlatProtected(const QorISpecObject_var& iBuildFeature, const char* iFile,
+                         const std::function<void(QorShfBuildContext&)>& iStep, bool iClearError)
+{
+  QorShfBuildContext c = ContextOf(iBuildFeature);
+  try {
+    if (iClearError && c.updateError) c.updateError->UnsetUpdateError();
+    TakeContainers(c);
+    iStep(c);
+  } catch (QorError* error) {
+    if (c.report) c.report->EndProcReport();
+    Attach(c, error, iFile, __LINE__);
+  } catch (...) {
+    if (c.report) c.report->EndProcReport();
+    throw;
+  }
+}

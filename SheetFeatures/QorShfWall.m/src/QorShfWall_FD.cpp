@@ -1,0 +1,210 @@
+// The folded build of the wall: the prism of the sheet thickness over the wall's profile (the shape step),
+// united with the part's solid as it stands before the wall.
+#include "QorShfWallBuilds.h"
+
+#include "QorShfInternal.h"
+#include "QorShfTools.h"
+
+#include "QorIShfPrism.h"
+#include "QorIShmComponent.h"
+#include "QorIShmFeature.h"
+#include "QorShmTechnoWallOperators.h"
+#include "ShfAttributeNameTable.h"
+
+#include "Kernbase/QorDictionary.h"
+#include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorSurface.h"
+#include "QorMathematics/QorMathPlane.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
+
+QOR_IMPLEMENT_CLASS(QorShfWall_FD, QorShfFoldedBuild, QorKindDataExtension, "Wall_FD", "SheetFeatures")
+QOR_TIE(QorISpecObject, QorShfWall_FD)
+
+namespace {
+const auto& Keys() { return ShfAttributeNameTable; }
+
+QorListPtrQorGeometry FacesOf(const QorListPtrQorGeometry& iObjects)
+{
+  QorListPtrQorGeometry faces;
+  for (QorGeometry* g : iObjects)
+    if (auto* cell = dynamic_cast<QorCell*>(g); cell && cell->GetDimension() == 2) faces.Append(g);
+  return faces;
+}
+
+// A face named as a top or bottom face in the first of the elements that knows it.
+bool TopOrBottom(QorFace* iFace, const QorISpecObject_var& iFirst, const QorISpecObject_var& iSecond)
+{
+  unsigned char flag = 0;
+  if (QorShfTools::IsATopBottomFace(iFace, iFirst, flag)) return flag != 0;
+  flag = 0;
+  if (iSecond) QorShfTools::IsATopBottomFace(iFace, iSecond, flag);
+  return flag != 0;
+}
+}  // namespace
+
+QorShfWall_FD::QorShfWall_FD() = default;
+QorShfWall_FD::~QorShfWall_FD() = default;
+
+int QorShfWall_FD::BuildShape()
+{
+  Protected(__FILE__, [&](QorShfBuildContext& c) {
+    QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(c.feature));
+    if (!prism) (new QorMfErrNullPointerAccess("QorIShfPrism"))->Throw(__FILE__, __LINE__);
+    short orientation = 2;
+    double thickness = 0.0;
+    prism->GetThickness(thickness);
+    QorBody_var profile;
+    QorSurface_var plane;
+    QorISpecObject_var input;
+    QorUnicodeString key = MfKeyNone();
+    if (prism->HasSketch()) {
+      QorISpecObject_var sketchFeature;
+      prism->GetSketch(sketchFeature);
+      if (!QorShfTools::GetBody(sketchFeature, profile))
+        QOR_SHF_UPDATE_FAIL("BuildShape of Wall Folded : No Topological Spec.");
+      QorISketch_var sketch(static_cast<QorBaseUnknown*>(sketchFeature));
+      QorPlane* support = sketch ? sketch->GetPlane() : nullptr;
+      if (!support) QOR_SHF_UPDATE_FAIL("BuildShape of Wall Folded : No Sketch Plane.");
+      plane = QorSurface_var(support);
+      double direction[3] = {1, 0, 0};
+      prism->GetDirection(direction);
+      const QorMathPlane math = support->GetMathPlane();
+      const QorMathDirection n = math.GetNormal();
+      const double dot = direction[0] * n.GetX() + direction[1] * n.GetY() + direction[2] * n.GetZ();
+      if (dot > 0.0) orientation = 1;
+      else if (dot < 0.0) orientation = -1;
+      else QOR_SHF_UPDATE_FAIL("BuildShape of Generated Wall Folded : Orientation Unknown.");
+      input = sketchFeature;
+      key = MfKeyExtrudedFrom();
+    } else {
+      input = QorShfGetObject(c.feature, Keys().RShapeFD);
+      if (!QorShfTools::GetBody(input, profile))
+        QOR_SHF_UPDATE_FAIL("BuildShape of Generated Wall Folded : No Topological Spec.");
+      QorISpecAttribute_var attribute = QorShmAttr(c.feature, Keys().Orientation);
+      if (attribute && attribute->IsValuated()) orientation = static_cast<short>(attribute->GetInteger(0));
+      if (orientation != 1 && orientation != -1)
+        QOR_SHF_UPDATE_FAIL("BuildShape of Generated Wall Folded : Orientation Unknown.");
+    }
+
+    c.OpenReport({{input, key}}, 0);
+    QorGeoFactory_var factory(c.factory);
+    auto* op = Hold(new QorShmTechnoPrismOperator(factory, profile, thickness, plane, orientation, c.Journal()));
+    if (op->Run() == 0) QOR_SHF_UPDATE_FAIL("BuildShape of Wall Folded : Topological Problem.");
+    QorBody* result = TakeResult();
+    if (!result) QOR_SHF_UPDATE_FAIL("BuildShape of Wall Folded : Topological Problem.");
+    QorMfDeleteScope(c.scopeContainer, c.feature);
+    QorShfCheckJournal(c.Journal(), result, {{profile, 0}});
+    Store(c, result, 1, 0);
+    CleanOperator();
+  });
+  return 0;
+}
+
+HRESULT QorShfWall_FD::GetPreviousShape(QorISpecObject_var& oPrevious, int& oFlag)
+{
+  oFlag = 0;
+  oPrevious = QorISpecObject_var();
+  QorISpecObject_var father = QorShmFather(QorISpecObject_var(GetImpl()));
+  QorIMechanicalFeature_var mechanical(static_cast<QorBaseUnknown*>(father));
+  if (!mechanical) return E_FAIL;
+  QorIShmFeature_var sheetMetal(static_cast<QorBaseUnknown*>(father));
+  QorISpecObject_var generator = sheetMetal ? sheetMetal->GetGeneratorFeature() : QorISpecObject_var();
+  if (!generator) {
+    oFlag = 1;
+    oPrevious = FoldedResultIN();
+    return S_OK;
+  }
+  QorIShmFeature_var automatic(static_cast<QorBaseUnknown*>(generator));
+  QorISpecObject_var folded;
+  if (automatic) automatic->GetComponent(QorShmViewFolded, folded);
+  QorIShmComponent_var component(static_cast<QorBaseUnknown*>(folded));
+  if (!component) return E_FAIL;
+  component->GetResultIN(QorShmViewFolded, oPrevious);
+  return S_OK;
+}
+
+void QorShfWall_FD::CleanUnionJournal(QorTpkJournalList* ioJournal, QorBody* iPrevious,
+                                      const QorISpecObject_var& iPreviousShape, bool iGenerated)
+{
+  if (!ioJournal) return;
+  const QorISpecObject_var self(GetImpl());
+  if (iGenerated && iPrevious) {
+    // Faces of the recognised solid that no sheet-metal feature made leave the journal.
+    ioJournal->Tass();
+    QorListPtrQorCell faces;
+    iPrevious->GetAllCells(faces, 2);
+    QorListPtrQorGeometry foreign;
+    for (QorCell* face : faces) {
+      unsigned char named = 0, bySheetMetal = 0, topBottom = 0;
+      QorShfTools::analyseFace(static_cast<QorFace*>(face), iPreviousShape, named, bySheetMetal, topBottom);
+      if (!bySheetMetal) foreign.Append(face);
+    }
+    if (foreign.Size() > 0) {
+      ioJournal->ForgetObjects(foreign);
+      ioJournal->Report(QorTpkDeletion, foreign, QorListPtrQorGeometry());
+    }
+    ioJournal->Tass();
+  }
+  // A merge of top or bottom faces with other faces keeps the top or bottom faces only; the others are
+  // reported deleted on their own.
+  ioJournal->Tass();
+  const int count = ioJournal->GetNumberOfElements();
+  for (int i = 1; i <= count; ++i) {
+    QorTpkJournalItem* item = ioJournal->GetElement(i)->CastToReportItem();
+    if (!item || item->GetType() != QorTpkMerge) continue;
+    QorListPtrQorGeometry old;
+    item->GetOldObjects(old);
+    QorListPtrQorGeometry sheet, others;
+    for (QorGeometry* g : FacesOf(old)) {
+      if (TopOrBottom(static_cast<QorFace*>(g), self, iPreviousShape)) sheet.Append(g);
+      else others.Append(g);
+    }
+    if (sheet.Size() == 0 || others.Size() == 0) continue;
+    item->ForgetObjects(others);
+    ioJournal->Report(QorTpkDeletion, others, QorListPtrQorGeometry());
+  }
+}
+
+int QorShfWall_FD::Build()
+{
+  if (PassThroughWhenInactive()) return 0;
+  int flag = 1;
+  Protected(__FILE__, [&](QorShfBuildContext& c) {
+    if (BuildShape() != 0) flag = 0;
+    QorBody_var wall;
+    QorShfTools::GetBody(c.feature, wall);
+    QorISpecObject_var previousShape;
+    int unused = 0;
+    QorBody_var previous;
+    if (SUCCEEDED(GetPreviousShape(previousShape, unused)) && previousShape) QorShfTools::GetBody(previousShape, previous);
+    QorISpecObject_var bodyFeature = FoldedResultOUT();
+    QorIGeometricalElement_var bodyElement(static_cast<QorBaseUnknown*>(bodyFeature));
+    QorIGeometricalElement_var ownElement(static_cast<QorBaseUnknown*>(c.feature));
+
+    QorBody* united = nullptr;
+    if (previous && wall) {
+      c.OpenReport({{previousShape, MfKeyNone()}, {c.feature, MfKeyNone()}}, 1);
+      auto* op = Hold(new QorDynCreateBoolean(c.factory, QorBooleanUnion, previous, wall, c.Journal()));
+      if (op->Run() != 0) QOR_SHF_UPDATE_FAIL("Build of Wall Folded : Topological Problem In Union.");
+      united = TakeResult();
+      if (!united) QOR_SHF_UPDATE_FAIL("Build of Wall Folded : Topological Problem In Union.");
+      QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(c.feature));
+      CleanUnionJournal(c.Journal(), previous, previousShape, prism && !prism->HasSketch());
+    } else if (wall) {
+      // The first wall of the part: its prism is the part's solid.
+      c.OpenReport({{c.feature, MfKeyNone()}}, 1);
+    }
+    if (bodyElement && bodyElement->GetScope() && (!ownElement || bodyElement->GetScope() != ownElement->GetScope()))
+      QorMfDeleteScope(c.scopeContainer, bodyFeature);
+    if (united) {
+      QorShfCheckJournal(c.Journal(), united, {{previous, 1}, {wall, 1}});
+      Store(c, united, 0, 2, FoldedResultOUT());
+    } else if (wall) {
+      Store(c, wall, 0, 2, FoldedResultOUT());
+    }
+    QorShfBuildDone(c.feature);
+  });
+  return flag ? 0 : 1;
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The frame every build of the sheet-metal features runs in.
+//
+// A folded build (late type "<Feature>_FD") derives QorShfFoldedBuild and runs each of its steps through
+// Protected(): the step gets the handles of the build feature (report, update error, containers, geometry
+// factory), keeps the operator it runs in the build's operator member (Hold), takes the operator's result
+// (TakeResult) and stores it through the report (Store). A step that throws leaves nothing of its run:
+// the report is closed, the operator and the result it made are deleted, the error is attached to the
+// feature that carries errors and thrown on as the update error. An output that never held a result then
+// passes its input on, so that the part keeps a solid.
+//
+// A flat-pattern build ("<Feature>_FP") runs its steps through QorShfFlatRun: the bodies and journals it
+// creates go into its discard lists and leave them when they become results; whatever is still listed
+// when the run ends is removed from the geometry factory or deleted, whatever the outcome.
+//
+// Diagnostics are fixed English texts raised with QOR_SHF_UPDATE_FAIL("Build of Wall Folded : ...").
+#pragma GCC visibility push(default)
+#include "QorIShmUpdateError.h"
+#include "QorShmItfTypes.h"
+
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
+#include "QorGeometricObjects/QorTpkJournal.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorTopologicalOperators/QorTopOperator.h"
+
+#include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+// Raises a platform update error whose diagnostic is the text.
+[[noreturn]] void QorShfRaiseUpdate(const char* iText, const char* iFile, int iLine);
+#define QOR_SHF_UPDATE_FAIL(text) QorShfRaiseUpdate((text), __FILE__, __LINE__)
+
+// True when the environment variable "SH_CHECK_JOURNAL" is defined.
+bool QorShfJournalCheckOn();
+// When the check is on, checks the journal of an operation against its result and its input bodies
+// (body, the checker's input type); answers the number of problems, 0 when the check is off.
+int QorShfCheckJournal(QorTpkJournalList* iJournal, QorBody* iResult,
+                       std::initializer_list<std::pair<QorBody*, int>> iInputs);
+
+// The end of a successful build: the dimension display of the feature refreshed and the QorModify event
+// sent for it.
+void QorShfBuildDone(const QorISpecObject_var& iBuildFeature);
+
+// The handles a step of a build works with, taken on the build feature at the start of the step.
+struct QorShfBuildContext {
+  QorISpecObject_var feature;           // the build feature
+  QorIMfProcReport_var report;
+  QorIShmUpdateError_var updateError;
+  QorIContainer_var container;          // the feature container
+  QorIContainer_var scopeContainer;     // given to the scope deletion
+  QorGeoFactory* factory = nullptr;     // the part's geometry
+  // Opens the report on the inputs (feature, key), e.g. {{sketch, MfKeyExtrudedFrom()}}.
+  void OpenReport(std::initializer_list<std::pair<QorISpecObject_var, QorUnicodeString>> iInputs, int iMode);
+  QorTpkJournalList* Journal() const;
+};
+
+// Base of the folded builds.
+class QorShfFoldedBuild : public QorMfShapeFeature {
+  QOR_DECLARE_CLASS(QorShfFoldedBuild)
+public:
+  QorShfFoldedBuild();
+  ~QorShfFoldedBuild() override;
+  QorShfFoldedBuild(const QorShfFoldedBuild&) = delete;
+  QorShfFoldedBuild& operator=(const QorShfFoldedBuild&) = delete;
+
+  // Deletes the held operator (safe when none is held); 1.
+  int CleanOperator();
+  QorTopOperator* HeldOperator() const { return _operator; }
+
+protected:
+  // Runs one step of the build inside the protected block (see the header's comment). iClearError
+  // clears the feature's update error first.
+  void Protected(const char* iFile, const std::function<void(QorShfBuildContext&)>& iStep, bool iClearError = true);
+  // The operator becomes the held one (a held one is deleted first); answers it.
+  template <class T> T* Hold(T* iOperator)
+  {
+    CleanOperator();
+    _operator = iOperator;
+    return iOperator;
+  }
+  // Hands over the held operator's result; it is removed from its factory should the step fail before
+  // the result is stored.
+  QorBody* TakeResult();
+  // Stores the body through the report (QorIMfProcReport::StoreProcReport): (1, 0) makes it the build
+  // feature's own result; with a target (destination 2) it goes into that result feature, e.g. the
+  // folded output of the component (FoldedResultOUT).
+  void Store(QorShfBuildContext& ioContext, QorBody* iBody, int iNewShape, int iDestination,
+             const QorISpecObject_var& iTarget = QorISpecObject_var());
+  // An inactive build passes its folded input on to its folded output; 1 when the build is inactive.
+  int PassThroughWhenInactive();
+  // The input and output results of the build feature's own component in the folded view.
+  QorISpecObject_var FoldedResultIN();
+  QorISpecObject_var FoldedResultOUT();
+
+private:
+  void Discard(QorShfBuildContext* iContext);
+  void KeepSolidOnFailure();
+
+  QorTopOperator* _operator = nullptr;
+  QorBody* _taken = nullptr;
+};
+
+// The discard lists of a flat-pattern build: what is made for the run and removed at its end unless kept.
+class QorShfFlatRun {
+public:
+  explicit QorShfFlatRun(QorGeoFactory* iFactory) : _factory(iFactory) {}
+  ~QorShfFlatRun();
+  QorShfFlatRun(const QorShfFlatRun&) = delete;
+  QorShfFlatRun& operator=(const QorShfFlatRun&) = delete;
+
+  QorBody* NewBody();
+  QorTpkJournalList* NewJournal();
+  // The body, respectively the journal, becomes a result and leaves the discard list.
+  void Keep(QorBody* iBody);
+  void Keep(QorTpkJournalList* iJournal);
+  // Removes and deletes what is still listed.
+  void Discard();
+  int PendingBodies() const { return int(_bodies.size()); }
+  int PendingJournals() const { return int(_journals.size()); }
+
+private:
+  QorGeoFactory* _factory;
+  std::vector<QorBody*> _bodies;
+  std::vector<QorTpkJournalList*> _journals;
+};
+
+// Runs a flat-pattern build's steps in the protected block of the flat-pattern builds: on a platform error
+// the report is closed and the error attached to the feature that carries errors and thrown on; any
+// other object is thrown on unchanged. iClearError clears the feature's update error first.
+void QorShfFlatProtected(const QorISpecObject_var& iBuildFeature, const char* iFile,
+                         const std::function<void(QorShfBuildContext&)>& iStep, bool iClearError = false);
+#pragma GCC visibility pop

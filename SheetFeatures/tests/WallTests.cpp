@@ -1,0 +1,444 @@
+// Walls on real parts: the folded build (prism of the thickness over the sketch, united with the part's
+// solid), its failures and what they leave, the wall's data and mapping answers, the flat-pattern build.
+#include "ShfTestFixture.h"
+
+#include "QorIShfPrism.h"
+#include "QorIShmComponent.h"
+#include "QorIShmFeature.h"
+#include "QorIShmMapRequirements.h"
+#include "QorIShmRefFeature.h"
+#include "QorIWall.h"
+
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
+#include "QorMathematics/QorMathAxis.h"
+#include "QorMathematics/QorMathBox.h"
+#include "QorMathematics/QorMathDirection.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorPrtTestSketches.h"
+#include "QorTestSupport.h"
+
+#include "QorIShmMapListTransfo.h"
+#include "QorIShmMapTransfo.h"
+#include "QorIShmMapTransfoRig.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "QorMathematics/QorMathPlane.h"
+#include "QorMechanicalModeler/QorMfReferenceGeometry.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
+
+#include <cmath>
+#include <functional>
+
+#include <string>
+
+namespace {
+class ShfWallTest : public ShfPartTest {
+protected:
+  void SetUp() override
+  {
+    ShfPartTest::SetUp();
+    shePart = MakeShePart();
+  }
+  // A wall on a w x h rectangle with its corner at (x0, y0), inserted in the part.
+  QorISpecObject_var Wall(double x0, double y0, double w, double h, double z = 0.0)
+  {
+    QorISpecObject_var sketch = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), x0, y0, w, h, z);
+    EXPECT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(sketch))->Insert(QorISpecObject_var()), S_OK);
+    QorISpecObject_var wall;
+    EXPECT_EQ(factory->CreateWall(part, sketch, wall, 0), 1);
+    return wall;
+  }
+  static QorISpecObject_var Flat(const QorISpecObject_var& iWall)
+  {
+    QorISpecObject_var flat;
+    QorIShmFeature_var(static_cast<QorBaseUnknown*>(iWall))->GetComponent(QorShmViewFlat, flat);
+    return flat;
+  }
+  // A flat-pattern output of the wall in a view.
+  static QorBody* FlatOutput(const QorISpecObject_var& iWall, QorShmViewKind iView)
+  {
+    QorISpecObject_var out;
+    QorIShmComponent_var(static_cast<QorBaseUnknown*>(Flat(iWall)))->GetResultOUT(iView, out);
+    return out ? QorMfGetResultBody(out) : nullptr;
+  }
+  // The transformations stored in the wall's list.
+  static int Transformations(const QorISpecObject_var& iWall)
+  {
+    QorIShmMapListTransfo_var list;
+    QorIWall_var(static_cast<QorBaseUnknown*>(iWall))->GetListTransfo(list);
+    QorISpecObject_var object(static_cast<QorBaseUnknown*>(list));
+    QorISpecAttribute_var transfos(object ? object->GetAttribute("_listTransfo") : nullptr, QorAdopt);
+    return transfos ? transfos->Size() : -1;
+  }
+  static QorISpecObject_var Folded(const QorISpecObject_var& iWall)
+  {
+    QorISpecObject_var folded;
+    QorIShmFeature_var(static_cast<QorBaseUnknown*>(iWall))->GetComponent(QorShmViewFolded, folded);
+    return folded;
+  }
+  // The folded output of a wall: the part's solid after the wall.
+  static QorBody* Output(const QorISpecObject_var& iWall)
+  {
+    QorISpecObject_var out;
+    QorIShmComponent_var(static_cast<QorBaseUnknown*>(Folded(iWall)))->GetResultOUT(QorShmViewFolded, out);
+    return out ? QorMfGetResultBody(out) : nullptr;
+  }
+  // The diagnostic of the update error the part's update raises, "" when it raises none.
+  std::string Update()
+  {
+    try {
+      QorMfUpdatePart(part);
+    } catch (QorMfErrUpdate* e) {
+      std::string text = e->GetDiagnostic().ToUtf8();
+      e->Flush();
+      return text.empty() ? "update error" : text;
+    } catch (QorError* e) {
+      std::string key = e->GetMsgId();
+      e->Flush();
+      return "other error " + key;
+    }
+    return "";
+  }
+  static std::string ErrorOf(const QorISpecObject_var& iFeature)
+  {
+    QorIUpdateError_var e(static_cast<QorBaseUnknown*>(iFeature));
+    if (!e || !e->IsInError()) return "";
+    return e->GetUpdateError() ? e->GetUpdateError()->GetDiagnostic().ToUtf8() : "error";
+  }
+  int BodyCount()
+  {
+    QorListPtrQorBody bodies;
+    QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part))->GetBodies(bodies);
+    return bodies.Size();
+  }
+  static int Count(QorBody* iBody, int iDimension)
+  {
+    QorListPtrQorCell cells;
+    if (iBody) iBody->GetAllCells(cells, iDimension);
+    return cells.Size();
+  }
+  static int TransfoType(const QorISpecObject_var& iWall)
+  {
+    int type = 0;
+    EXPECT_EQ(QorIShmMapRequirements_var(static_cast<QorBaseUnknown*>(iWall))->GetTransfoType(type), 1);
+    return type;
+  }
+  // Faces of the body named as top or bottom faces in the feature's scope.
+  static int TopBottomFaces(QorBody* iBody, const QorISpecObject_var& iElement)
+  {
+    QorBrpScope* scope = QorMfFindScopeOf(static_cast<QorBaseUnknown*>(iElement));
+    QorListPtrQorCell faces;
+    if (iBody) iBody->GetAllCells(faces, 2);
+    int n = 0;
+    for (QorCell* f : faces)
+      for (const std::string& label : scope ? scope->GetLabels(f) : std::vector<std::string>())
+        if (label == "1" || label == "2") {
+          ++n;
+          break;
+        }
+    return n;
+  }
+  void SetDirection(const QorISpecObject_var& iWall, double x, double y, double z)
+  {
+    QorIPrtAxis1_var axis(static_cast<QorBaseUnknown*>(Held(iWall, "Direction")));
+    ASSERT_TRUE(axis);
+    ASSERT_EQ(axis->SetDirection(QorMathDirection(x, y, z)), S_OK);
+    Folded(iWall)->SetUpToDate(0);
+  }
+
+  QorISpecObject_var shePart;
+};
+}  // namespace
+
+TEST_F(ShfWallTest, FirstWallIsItsPrismAndASecondWallIsUnited)
+{
+  QorISpecObject_var first = Wall(0, 0, 100, 50);
+  EXPECT_EQ(Update(), "");
+  QorBody* one = Output(first);
+  ASSERT_TRUE(one);
+  EXPECT_NEAR(one->GetVolume(), 100 * 50 * 2, 1e-6);
+  EXPECT_EQ(Count(one, 2), 6);
+  // The prism is the build feature's own result too, with its top and bottom faces named.
+  QorBody* prism = QorMfGetResultBodies(Folded(first)).Size() ? QorMfGetResultBody(Folded(first)) : nullptr;
+  ASSERT_TRUE(prism);
+  EXPECT_NEAR(prism->GetVolume(), 10000, 1e-6);
+  EXPECT_EQ(TopBottomFaces(prism, Folded(first)), 2);
+  EXPECT_EQ(TransfoType(first), 1);
+  EXPECT_TRUE(QorIShmRefFeature_var(static_cast<QorBaseUnknown*>(first)));
+  EXPECT_EQ(ErrorOf(first), "");
+
+  // A second wall beside the first, on the same plane: one solid of both.
+  QorISpecObject_var second = Wall(100, 0, 50, 50);
+  EXPECT_EQ(Update(), "");
+  QorBody* both = Output(second);
+  ASSERT_TRUE(both);
+  EXPECT_NEAR(both->GetVolume(), 15000, 1e-6);
+  EXPECT_EQ(Count(both, 3), 1);
+  EXPECT_EQ(TransfoType(second), 2);
+  EXPECT_EQ(TransfoType(first), 1);
+  EXPECT_NEAR(Output(first)->GetVolume(), 10000, 1e-6);
+}
+
+TEST_F(ShfWallTest, DirectionInTheSketchPlaneIsRefusedAndLeavesNothing)
+{
+  QorISpecObject_var first = Wall(0, 0, 100, 50);
+  ASSERT_EQ(Update(), "");
+
+  // A first build that fails: nothing stored, the part's solid passes through.
+  QorISpecObject_var second = Wall(0, 50, 100, 50);
+  SetDirection(second, 1, 0, 0);
+  QorISpecObject_var sketch;
+  QorIShfPrism_var(static_cast<QorBaseUnknown*>(second))->GetSketch(sketch);
+  sketch->Update(QorIDomain_var());
+  const int bodies = BodyCount();
+  EXPECT_EQ(Update(), "BuildShape of Generated Wall Folded : Orientation Unknown.");
+  EXPECT_EQ(ErrorOf(second), "BuildShape of Generated Wall Folded : Orientation Unknown.");
+  EXPECT_EQ(QorMfGetResultBodies(Folded(second)).Size(), 0);
+  ASSERT_TRUE(Output(second));
+  EXPECT_NEAR(Output(second)->GetVolume(), 10000, 1e-6);
+  EXPECT_EQ(BodyCount(), bodies);
+
+  // A good wall made bad: its last good result stays, and the error goes once the direction is mended.
+  SetDirection(first, 0, 1, 0);
+  Folded(second)->SetUpToDate(0);
+  EXPECT_EQ(Update(), "BuildShape of Generated Wall Folded : Orientation Unknown.");
+  EXPECT_EQ(ErrorOf(first), "BuildShape of Generated Wall Folded : Orientation Unknown.");
+  ASSERT_TRUE(Output(first));
+  EXPECT_NEAR(Output(first)->GetVolume(), 10000, 1e-6);
+  SetDirection(first, 0, 0, -1);
+  SetDirection(second, 0, 0, 1);
+  EXPECT_EQ(Update(), "");
+  EXPECT_EQ(ErrorOf(first), "");
+  EXPECT_EQ(ErrorOf(second), "");
+  QorMathBox box;
+  Output(second)->GetBoundingBox(box);
+  EXPECT_NEAR(Output(second)->GetVolume(), 20000, 1e-6);
+  EXPECT_NEAR(box.GetLow().GetZ(), -2, 1e-9);
+  EXPECT_NEAR(box.GetHigh().GetZ(), 2, 1e-9);
+}
+
+TEST_F(ShfWallTest, FailingShapeStepsLeaveNoBodyOfTheirRun)
+{
+  QorISpecObject_var base = Wall(0, 0, 100, 50);
+  ASSERT_EQ(Update(), "");
+  struct Case {
+    const char* name;
+    std::function<QorISpecObject_var()> make;
+    const char* text;
+  } cases[] = {
+      // Three sides of a square: the profile gives no face.
+      {"open profile",
+       [&] {
+         QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(cont));
+         QorISpecObject_var s = sketches->CreateSketch(QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0),
+                                                       QorMathDirection(0, 1, 0), QorISpecObject_var());
+         QorISketch_var edit(static_cast<QorBaseUnknown*>(s));
+         edit->OpenEdition();
+         edit->CreateLine(0, 60, 20, 60);
+         edit->CreateLine(20, 60, 20, 80);
+         edit->CreateLine(20, 80, 0, 80);
+         edit->CloseEdition(0);
+         QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(s))->Insert(QorISpecObject_var());
+         QorISpecObject_var wall;
+         factory->CreateWall(part, s, wall, 0);
+         return wall;
+       },
+       "BuildShape of Wall Folded : Topological Problem."},
+      // Neither a sketch nor a recognised face set.
+      {"no sketch",
+       [&] {
+         QorISpecObject_var wall;
+         factory->CreateWall(part, QorISpecObject_var(), wall, 0);
+         return wall;
+       },
+       "BuildShape of Generated Wall Folded : No Topological Spec."},
+  };
+  for (const Case& c : cases)
+    for (const char* check : {static_cast<const char*>(nullptr), "1"}) {
+      SCOPED_TRACE(std::string(c.name) + (check ? " with the journal check" : ""));
+      ScopedEnv env("SH_CHECK_JOURNAL", check);
+      QorISpecObject_var wall = c.make();
+      ASSERT_TRUE(wall);
+      QorISpecObject_var sketch;
+      QorIShfPrism_var(static_cast<QorBaseUnknown*>(wall))->GetSketch(sketch);
+      if (sketch) sketch->Update(QorIDomain_var());
+      const int bodies = BodyCount();
+      EXPECT_EQ(Update(), c.text);
+      EXPECT_EQ(ErrorOf(wall), c.text);
+      EXPECT_EQ(QorMfGetResultBodies(Folded(wall)).Size(), 0);
+      EXPECT_EQ(BodyCount(), bodies);
+      ASSERT_TRUE(Output(wall));
+      EXPECT_NEAR(Output(wall)->GetVolume(), 10000, 1e-6);
+      // The part's last result is the one before the failing wall.
+      EXPECT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(wall))->Remove(), S_OK);
+      EXPECT_EQ(Update(), "");
+    }
+  // With the check on, a good wall builds as without it.
+  ScopedEnv env("SH_CHECK_JOURNAL", "1");
+  QorISpecObject_var next = Wall(0, 50, 100, 20);
+  EXPECT_EQ(Update(), "");
+  EXPECT_NEAR(Output(next)->GetVolume(), 14000, 1e-6);
+}
+
+TEST_F(ShfWallTest, WallDataAndMappingAnswers)
+{
+  QorISpecObject_var wall = Wall(0, 0, 100, 50, 5);
+  ASSERT_EQ(Update(), "");
+  QorIWall_var data(static_cast<QorBaseUnknown*>(wall));
+  QorIWall_var onFolded(static_cast<QorBaseUnknown*>(Folded(wall)));
+  ASSERT_TRUE(data);
+  ASSERT_TRUE(onFolded);
+  QorISpecObject_var shePartFound;
+  EXPECT_EQ(onFolded->GetShePart(shePartFound), 1);
+  EXPECT_EQ(shePartFound, shePart);
+
+  // The axis: the sketch's centre, the extrusion direction third, two directions of its plane.
+  QorMathAxis axis;
+  EXPECT_EQ(data->GetAxis(axis), 1);
+  EXPECT_NEAR(axis.GetOrigin().GetX(), 50, 1e-9);
+  EXPECT_NEAR(axis.GetOrigin().GetY(), 25, 1e-9);
+  EXPECT_NEAR(axis.GetOrigin().GetZ(), 5, 1e-9);
+  EXPECT_NEAR(std::fabs(axis.GetThirdDirection().GetZ()), 1, 1e-12);
+  EXPECT_NEAR(axis.GetFirstDirection().Dot(axis.GetThirdDirection().GetVector()), 0, 1e-12);
+  EXPECT_NEAR(axis.GetSecondDirection().Dot(axis.GetThirdDirection().GetVector()), 0, 1e-12);
+  QorMathAxis mapped;
+  QorIShmMapRequirements_var requirements(static_cast<QorBaseUnknown*>(wall));
+  EXPECT_EQ(requirements->GetAxis(mapped), 1);
+  EXPECT_NEAR(mapped.GetOrigin().GetZ(), 5, 1e-9);
+  double thickness = 0;
+  EXPECT_EQ(requirements->GetThickness(thickness), 1);
+  EXPECT_DOUBLE_EQ(thickness, 2.0);
+
+  // Bend-only questions answer nothing for a wall.
+  QorISpecObject_var none = wall;
+  double value = 7;
+  int orientation = 7;
+  EXPECT_EQ(requirements->GetWall1(none), 0);
+  EXPECT_FALSE(none);
+  EXPECT_EQ(requirements->GetWall2(none), 0);
+  EXPECT_EQ(requirements->GetBendAngle(value), 0);
+  EXPECT_EQ(requirements->GetBendLength(value), 0);
+  EXPECT_EQ(value, 0.0);
+  EXPECT_EQ(requirements->GetFirstOrientation(orientation), 0);
+  EXPECT_EQ(requirements->GetSecondOrientation(orientation), 0);
+  EXPECT_EQ(orientation, 0);
+
+  // Wall on edge, angle, support plane.
+  unsigned char onEdge = 9;
+  EXPECT_EQ(data->IsWallOnEdge(onEdge), 1);
+  EXPECT_EQ(onEdge, 0);
+  data->SetWallOnEdge();
+  data->IsWallOnEdge(onEdge);
+  EXPECT_EQ(onEdge, 1);
+  double angle = 9;
+  EXPECT_EQ(data->GetAngle(angle), 1);
+  EXPECT_EQ(angle, 0.0);
+  QorIWsmFactory_var planes(static_cast<QorBaseUnknown*>(cont));
+  QorISpecObject_var p1 = planes->CreatePlane(QorMathPlane(QorMathPoint(0, 0, 0), QorMathVector(0, 0, 1)), "");
+  QorISpecObject_var p2 = planes->CreatePlane(QorMathPlane(QorMathPoint(0, 0, 9), QorMathVector(0, 0, 1)), "");
+  const std::string first = p1->GetName().ToUtf8();
+  EXPECT_EQ(data->SetPlane(p1), 1);
+  QorISpecObject_var plane;
+  data->GetPlane(plane);
+  EXPECT_EQ(plane, p1);
+  p1 = QorISpecObject_var();
+  EXPECT_EQ(data->SetPlane(p2), 1);
+  data->GetPlane(plane);
+  EXPECT_EQ(plane, p2);
+  EXPECT_FALSE(QorISpecObject_var(cont->FindMemberByName(first.c_str()), QorAdopt));
+  EXPECT_EQ(data->SetPlane(QorISpecObject_var()), 1);
+  data->GetPlane(plane);
+  EXPECT_FALSE(plane);
+
+  // One transformation list, made on first request.
+  QorIShmMapListTransfo_var list1, list2;
+  EXPECT_EQ(data->GetListTransfo(list1), 1);
+  EXPECT_EQ(data->GetListTransfo(list2), 1);
+  ASSERT_TRUE(list1);
+  EXPECT_EQ(list1.Ptr(), list2.Ptr());
+}
+
+TEST_F(ShfWallTest, LoneWallFlatIsItsPrismInTheThreeViewsWithOneTransformation)
+{
+  QorISpecObject_var wall = Wall(0, 0, 100, 50);
+  ASSERT_EQ(Update(), "");
+  // Rebuilt twice: each run empties the list before the mapping fills it.
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const int bodies = BodyCount();
+    for (QorShmViewKind view : {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat}) {
+      SCOPED_TRACE(view);
+      QorBody* body = FlatOutput(wall, view);
+      ASSERT_TRUE(body);
+      EXPECT_NEAR(body->GetVolume(), 10000, 1e-6);
+      EXPECT_EQ(Count(body, 2), 6);
+      QorMathBox box;
+      body->GetBoundingBox(box);
+      EXPECT_NEAR(box.GetDx(), 100, 1e-9);
+      EXPECT_NEAR(box.GetDy(), 50, 1e-9);
+      EXPECT_NEAR(box.GetDz(), 2, 1e-9);
+    }
+    EXPECT_EQ(Transformations(wall), 1);
+    QorIShmMapTransfo_var stored;
+    QorIShmMapRequirements_var(static_cast<QorBaseUnknown*>(wall))->GetTransfo(wall, stored);
+    QorIShmMapTransfoRig_var rigid(static_cast<QorBaseUnknown*>(stored));
+    ASSERT_TRUE(rigid);
+    double m[12] = {};
+    rigid->GetMatrix(m);
+    const double identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    for (int i = 0; i < 12; ++i) EXPECT_DOUBLE_EQ(m[i], identity[i]) << i;
+    Folded(wall)->SetUpToDate(0);
+    Flat(wall)->SetUpToDate(0);
+    EXPECT_EQ(Update(), "");
+    // The run's outputs replace the former ones: no body is left behind.
+    EXPECT_EQ(BodyCount(), bodies);
+  }
+
+  // A second wall no bend links to the first one keeps the flat pattern of the first.
+  QorISpecObject_var second = Wall(0, 50, 100, 50);
+  ASSERT_EQ(Update(), "");
+  EXPECT_NEAR(FlatOutput(second, QorShmViewFlat)->GetVolume(), 10000, 1e-6);
+  EXPECT_NEAR(FlatOutput(second, QorShmViewUnmergedFolded)->GetVolume(), 20000, 1e-6);
+  EXPECT_EQ(Transformations(second), 0);
+  EXPECT_EQ(Transformations(wall), 1);
+}
+
+TEST_F(ShfWallTest, SavedPartLoadsAndUpdatesToTheSameResults)
+{
+  TempDir dir;
+  QorISpecObject_var first = Wall(0, 0, 100, 50);
+  QorISpecObject_var second = Wall(100, 0, 50, 50);
+  ASSERT_EQ(Update(), "");
+  const std::string firstName = first->GetName().ToUtf8(), secondName = second->GetName().ToUtf8();
+  const std::string path = dir.File("Walls.QorPart");
+  QorDocumentServices::SaveAs(doc, path.c_str());
+  first = second = shePart = QorISpecObject_var();
+  QorSession::GetPtrSession()->CloseAll();
+
+  Bind(QorDocumentServices::Open(path.c_str()));
+  first = QorISpecObject_var(cont->FindMemberByName(firstName.c_str()), QorAdopt);
+  second = QorISpecObject_var(cont->FindMemberByName(secondName.c_str()), QorAdopt);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(Output(first));
+    ASSERT_TRUE(Output(second));
+    EXPECT_NEAR(Output(first)->GetVolume(), 10000, 1e-6);
+    EXPECT_NEAR(Output(second)->GetVolume(), 15000, 1e-6);
+    EXPECT_NEAR(FlatOutput(first, QorShmViewFlat)->GetVolume(), 10000, 1e-6);
+    EXPECT_EQ(Transformations(first), 1);
+    EXPECT_EQ(TransfoType(first), 1);
+    EXPECT_EQ(TransfoType(second), 2);
+    for (const QorISpecObject_var& w : {first, second}) {
+      Folded(w)->SetUpToDate(0);
+      Flat(w)->SetUpToDate(0);
+    }
+    EXPECT_EQ(Update(), "");
+  }
+}
