@@ -24,6 +24,8 @@
 #include "QorProductStructure/QorIConnection.h"
 #include "QorProductStructure/QorIConnector.h"
 #include "Plantrevitf/QorIAECInterfaces.h"
+#include "LgvFixture.h"
+#include "QorRouLgvAECServices.h"
 #include "RouModelFixture.h"
 
 #include <cmath>
@@ -442,4 +444,102 @@ TEST_F(RouConnection, ALegacyPlantPartConnectionBuildsFromItsConnectorsLocation)
   QorMathLine l = Support(Last(slave), Axis());
   EXPECT_NEAR(l.Distance(QorMathPoint(110, 20, 5)), 0, 1e-9);
   EXPECT_NEAR(l.GetDirection().GetZ(), -1, 1e-12);  // the last segment arrives at the part
+}
+
+// The real legacy plant: a product standing for a "model" document whose plant holds a pump with one
+// connector; the connection keeps the connector across saving and loading, and a missing legacy document
+// leaves the slave where it is.
+TEST_F(RouConnection, ALegacyPlantPartConnectionFollowsAConnectorOfItsLegacyDocument)
+{
+  std::string dir = (std::filesystem::temp_directory_path() / ("qorrouaec-" + std::to_string(::getpid()))).string();
+  std::filesystem::create_directories(dir);
+  const std::string model = dir + "/plant.model", product = dir + "/Plant.QorProduct";
+  {
+    LgvFixture f;
+    int32_t pump = f.connectable(f.plantContainer());
+    f.connector(pump, {10, 20, 5}, {0, 0, 1}, {1, 0, 0});
+    ASSERT_EQ(f.save(model), 0);
+    Lgv::Session::Get().CloseAll();
+  }
+  QorIContainer_var prod(doc->GetContainer("QorProdCont"), QorAdopt);
+  QorISpecObject_var startUp(FindStartUp("QorISpecObject", "ASMPRODUCT", "ASMPRODUCT", prod), QorAdopt);
+  QorIProduct* made = nullptr;
+  ASSERT_EQ(QorIAsmPiecesFactory_var(static_cast<QorBaseUnknown*>(prod))->CreateReference("Pump", startUp, 1, made), S_OK);
+  QorIProduct_var plantRef(made, QorAdopt);
+  ASSERT_EQ(PrdSetLinkedDocument(plantRef, QorUnicodeString(model.c_str())), S_OK);
+  QorIProduct_var plant(root->AddProduct(plantRef, QorIContainer_var()), QorAdopt);
+  ASSERT_TRUE(plant);
+  QorIMovable_var(static_cast<QorBaseUnknown*>(plant))->SetPosition(QorMathTransformation(QorMathVector(100, 0, 0)), QorIMovable_var(), nullptr, 1);
+  QorListValQorIAECConnector_var connectors;
+  ASSERT_EQ(QorRouLgvAECServices::ListLgvAECConnectors(plant, connectors), S_OK);
+  ASSERT_EQ(connectors.Size(), 1);
+
+  QorIRouSegmentsString_var slave = Make({QorMathPoint(0, 0, 100), QorMathPoint(0, 50, 100), QorMathPoint(5, 50, 60)});
+  QorIRouPartConnection_var connection;
+  ASSERT_EQ(End(slave)->ConnectToAECProduct(plant, QorBaseUnknown_var(connectors[1]), connection), S_OK);
+  ASSERT_TRUE(connection);
+  Rebuild(connection);
+  QorMathLine l = Support(Last(slave), Axis());
+  EXPECT_NEAR(l.Distance(QorMathPoint(110, 20, 5)), 0, 1e-9);
+  EXPECT_NEAR(l.GetDirection().GetZ(), -1, 1e-12);
+
+  // Saved and loaded (the legacy document is opened again through the product): the connection finds
+  // its connector and follows a move of the plant.
+  auto reopen = [&]() -> QorIRouPartConnection_var {
+    QorUnicodeString message;
+    EXPECT_EQ(QorDocumentServices::SaveAs(doc, QorUnicodeString(product.c_str()), &message), S_OK) << message.ToUtf8();
+    slave = QorIRouSegmentsString_var();
+    connection = QorIRouPartConnection_var();
+    plant = plantRef = reference = root = instance = QorIProduct_var();
+    prod = QorIContainer_var();
+    startUp = QorISpecObject_var();
+    connectors.RemoveAll();
+    Reset();
+    doc = nullptr;
+    EXPECT_EQ(QorDocumentServices::Open(QorUnicodeString(product.c_str()), doc, &message), S_OK) << message.ToUtf8();
+    if (!doc) return QorIRouPartConnection_var();
+    root = QorIProduct_var(PrdGiveDocRootProduct(doc), QorAdopt);
+    QorListValQorIRouConnection_var all;
+    QorIRouFactory_var(QorIContainer_var(doc->GetContainer("QorProdCont"), QorAdopt).Ptr())->ListConnections(all);
+    return all.Size() == 1 ? QorIRouPartConnection_var(static_cast<QorBaseUnknown*>(all[1])) : QorIRouPartConnection_var();
+  };
+  connection = reopen();
+  ASSERT_TRUE(connection);
+  QorIRouNetworkConnection_var network(static_cast<QorBaseUnknown*>(connection));
+  EXPECT_EQ(network->IsValid(0), S_OK);
+  QorIProduct_var master;
+  network->GetMasterProduct(master);
+  ASSERT_TRUE(master);
+  QorIMovable_var(static_cast<QorBaseUnknown*>(master))->SetPosition(QorMathTransformation(QorMathVector(100, 50, 0)), QorIMovable_var(), nullptr, 1);
+  Rebuild(connection);
+  QorIRouSegment_var segment;
+  network->GetSlaveSegment(segment);
+  ASSERT_TRUE(segment);
+  l = Support(segment, Axis());
+  EXPECT_NEAR(l.Distance(QorMathPoint(110, 70, 5)), 0, 1e-9);
+
+  // Without its legacy document the connection is marked and the slave keeps its geometry.
+  master = QorIProduct_var();
+  segment = QorIRouSegment_var();
+  network = QorIRouNetworkConnection_var();
+  std::filesystem::remove(model);
+  connection = reopen();
+  ASSERT_TRUE(connection);
+  network = QorIRouNetworkConnection_var(static_cast<QorBaseUnknown*>(connection));
+  network->GetSlaveSegment(segment);
+  ASSERT_TRUE(segment);
+  QorMathLine before = Support(segment, Axis());
+  QorILinkableObject_var ctr;
+  network->GetMasterLineCtr(ctr);
+  EXPECT_FALSE(ctr);
+  Rebuild(connection);
+  EXPECT_EQ(network->IsValid(0), E_FAIL);
+  QorMathLine after = Support(segment, Axis());
+  RouExpectPoint(after.GetOrigin(), before.GetOrigin().GetX(), before.GetOrigin().GetY(), before.GetOrigin().GetZ());
+  EXPECT_NEAR(after.Distance(QorMathPoint(110, 70, 5)), 0, 1e-9);
+  segment = QorIRouSegment_var();
+  network = QorIRouNetworkConnection_var();
+  connection = QorIRouPartConnection_var();
+  Lgv::Session::Get().CloseAll();
+  std::filesystem::remove_all(dir);
 }

@@ -73,6 +73,7 @@ public:
     Add(end, "CnxMasterConnectors", tk_list, tk_specobject);
     Add(part, "CnxMasterConnectors", tk_list, tk_specobject);
     Add(aec, "CnxMasterAECConnector", tk_external);
+    Add(aec, "CnxMasterAECConnectorNumber", tk_integer);
     Link(aec, "CnxMasterAECProduct");
     Add(routableConnector, "TpkTag", tk_integer);
     Add(routableConnector, "_CtrGeometry", tk_list, tk_double);

@@ -481,6 +481,16 @@ private:
     QorISpecAttribute_var a = Attr(self, "CnxMasterAECConnector");
     QorBaseUnknown_var linked = a ? QorBaseUnknown_var(a->GetExternal(), QorAdopt) : QorBaseUnknown_var();
     if (linked || !self) return linked;
+    // A legacy plant connector, by its number in the master product's linked document (none while that
+    // document cannot be opened).
+    QorISpecAttribute_var number = Attr(self, "CnxMasterAECConnectorNumber");
+    if (number && number->GetInteger(0)) {
+      QorIProduct_var product(Stored("CnxMasterAECProduct", 0).Ptr());
+      QorILinkableObject_var document;
+      if (product && product->GetLinkedDocument(document, nullptr) == S_OK)
+        linked = QorBaseUnknown_var(QorAECConnectorOfNumber(document.Ptr(), number->GetInteger(0)), QorAdopt);
+      return linked;
+    }
     QorListValQorBaseUnknown_var* held = self->GetImplementationValue("");
     if (held && held->Size() > 0) linked = (*held)[1];
     delete held;
@@ -691,6 +701,10 @@ protected:
     if (s->GetOrientationPlane(iAxis, plane) == S_OK)
       s->SetOrientationPlane(iAxis, QorMathPlane(q, plane.GetFirstDirection(), plane.GetSecondDirection()));
   }
+  // A line a reader leaves untouched when it has nothing to compute (it answers S_OK then): nothing is
+  // written from it.
+  static QorMathLine Unread() { return QorMathLine(QorMathPoint(std::nan(""), 0, 0), QorMathVector(1, 0, 0)); }
+  static bool Read(const QorMathLine& iLine) { return std::isfinite(iLine.GetOrigin().GetX()); }
   // The alignment reversed at the last segment of a string of several.
   static void AlignTo(const QorIRouSegment_var& s, const QorIMovable_var& iAxis, QorMathLine iAlignment)
   {
@@ -785,8 +799,8 @@ public:
     QorIProduct_var master;
     if (c) c->GetMasterProduct(master);
     if (!c || !Slave(s, n, axis, false)) return 0;
-    QorMathLine alignment;
-    if (!master || c->GetAlignment(axis, alignment) != S_OK) {
+    QorMathLine alignment = Unread();
+    if (!master || c->GetAlignment(axis, alignment) != S_OK || !Read(alignment)) {
       c->MarkForDeletion();
       return 0;
     }
@@ -810,8 +824,8 @@ public:
     QorIProduct_var master;
     if (c) QorIRouNetworkConnection_var(GetImpl())->GetMasterProduct(master);
     if (!c || !Slave(s, n, axis, false)) return 0;
-    QorMathLine alignment;
-    if (!master || c->GetAlignment(axis, alignment) != S_OK || !(alignment.GetVector().Norm() > 0)) {
+    QorMathLine alignment = Unread();
+    if (!master || c->GetAlignment(axis, alignment) != S_OK || !Read(alignment)) {
       QorIRouNetworkConnection_var(GetImpl())->MarkForDeletion();
       return 0;
     }

@@ -32,6 +32,7 @@
 #include "QorProductStructure/QorIConnection.h"
 #include "QorProductStructure/QorIConnector.h"
 #include "QorProductStructure/QorProductStructure.h"
+#include "Plantrevitf/QorIAECInterfaces.h"
 #include "QorRouModelTools.h"
 #include "QorRouSegmentsStringServices.h"
 #include "QorRouServices.h"
@@ -973,11 +974,14 @@ public:
     QorISpecObject_var c = Connect("RoutableAECPartConnection", iProduct, false);
     QorISpecAttribute_var ctr = Attr(c, "CnxMasterAECConnector"), product = Attr(c, "CnxMasterAECProduct");
     if (ctr && product) {
-      // A connector that is no specification object is held for the session.
+      // A connector that is no specification object is held for the session, and a legacy plant
+      // connector is kept by its number in its document.
       if (ctr->SetExternal(iConnector.Ptr()) != S_OK) {
         QorListValQorBaseUnknown_var held;
         held.Append(iConnector);
         c->SetImplementationValue(held);
+        QorISpecAttribute_var number = Attr(c, "CnxMasterAECConnectorNumber");
+        if (number && QorAECConnectorNumber(iConnector.Ptr())) number->SetInteger(QorAECConnectorNumber(iConnector.Ptr()), 0);
       }
       product->SetSpecObject(iProduct, 0, 0, 0);
     }

@@ -14,7 +14,7 @@ bool IsKnownType(int32_t type)
 {
   switch (type) {
     case 1: case 2: case 4: case 13: case 24: case 28: case 36: case 37: case 40: case 130: case 151: case 244:
-    case 1000: case 1001: case 1003:
+    case 1000: case 1001: case 1003: case 1100:
       return true;
     default:
       return false;

@@ -123,6 +123,16 @@ struct Workspace {
 // Element types a model may hold.
 bool IsKnownType(int32_t type);
 
+// Legacy plant objects (element type 1100): an AEC container listing its connectables through links of
+// kind PlantMemberLink; a connectable (an element, or a connectable that is no element) listing its
+// connectors (PlantConnectorLink) and the connectables connected to it (PlantConnectedLink); a connector
+// whose record PlantLocationRecord holds its location: position, first and second direction (nine reals,
+// model millimetres).
+enum PlantSubtype : int32_t { PlantContainer = 1, PlantElement = 2, PlantConnectable = 3, PlantConnector = 4 };
+constexpr int32_t PlantType = 1100;
+constexpr int32_t PlantMemberLink = 1, PlantConnectorLink = 2, PlantConnectedLink = 3;
+constexpr int32_t PlantLocationRecord = 1;
+
 class Model {
  public:
   Model() = default;

@@ -167,6 +167,34 @@ int32_t LgvFixture::link(int32_t from, int32_t kind, int32_t target, int32_t fla
   return model().AddLink(from, kind, target, flag);
 }
 
+int32_t LgvFixture::plantContainer()
+{
+  return element(Lgv::PlantType, Lgv::PlantContainer);
+}
+
+int32_t LgvFixture::connectable(int32_t container, bool isElement)
+{
+  int32_t c = element(Lgv::PlantType, isElement ? Lgv::PlantElement : Lgv::PlantConnectable);
+  link(container, Lgv::PlantMemberLink, c);
+  return c;
+}
+
+int32_t LgvFixture::connector(int32_t connectable, Triple position, Triple first, Triple second)
+{
+  int32_t c = element(Lgv::PlantType, Lgv::PlantConnector);
+  std::vector<double> location;
+  for (const Triple* t : {&position, &first, &second}) location.insert(location.end(), t->begin(), t->end());
+  record(c, Lgv::PlantLocationRecord).reals(location);
+  link(connectable, Lgv::PlantConnectorLink, c);
+  return c;
+}
+
+void LgvFixture::connect(int32_t connectable, int32_t other)
+{
+  link(connectable, Lgv::PlantConnectedLink, other);
+  link(other, Lgv::PlantConnectedLink, connectable);
+}
+
 int32_t LgvFixture::annotation(int32_t ttrs, int32_t record, const std::array<double, 9>& plane)
 {
   int32_t a = element(37, 1);

@@ -85,6 +85,12 @@ class LgvFixture {
   // current project).
   void project(bool on) { model().project = on ? 1 : 0; }
   void currentProject(std::vector<int32_t> tables) { Lgv::Session::Get().projectTables = std::move(tables); }
+  // Legacy plant objects: an AEC container, a connectable in it (an element or not), a connector of a
+  // connectable at a location, and two connectables connected to each other.
+  int32_t plantContainer();
+  int32_t connectable(int32_t container, bool element = true);
+  int32_t connector(int32_t connectable, Triple position, Triple first, Triple second);
+  void connect(int32_t connectable, int32_t other);
   void geometryType(int32_t face, int32_t code) { model().Find(face)->geometryType = code; }
   void fail(const std::string& routine, int32_t element, int32_t code);
   void parameter(const std::string& name, const std::string& value);

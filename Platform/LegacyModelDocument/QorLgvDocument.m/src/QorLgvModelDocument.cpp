@@ -30,6 +30,18 @@ HRESULT Attach(QorDocument* doc, int32_t slot)
   Models()[doc] = slot;
   HRESULT rc = doc->AddRoot(master);
   master->Release();
+  // A legacy plant model: its root container holds the plant's root container.
+  Lgv::Model* model = Lgv::Session::Get().FindModel(slot);
+  bool plant = false;
+  if (model)
+    for (const auto& [n, e] : model->elements) plant = plant || (e.type == Lgv::PlantType && e.subtype == Lgv::PlantContainer);
+  if (SUCCEEDED(rc) && plant) {
+    QorIContainer* root = doc->GetRootContainer();
+    QorIFactoryOfContainers_var factory(static_cast<QorBaseUnknown*>(root));
+    if (root) root->Release();
+    QorBaseUnknown* made = factory ? factory->CreateContainer("QorLgvPlantRoot", "QorIContainer", nullptr) : nullptr;
+    if (made) made->Release();
+  }
   return rc;
 }
 

@@ -36,4 +36,12 @@ QOR_DECLARE_INTERFACE(QorIAECElement, QorBaseUnknown, QOR_NO_OPS)
   X(HRESULT, GetPosition, (double oPosition[3]), (oPosition), )                        \
   X(HRESULT, GetDirections, (double oFirst[3], double oSecond[3]), (oFirst, oSecond), )
 QOR_DECLARE_INTERFACE(QorIAECLocation, QorBaseUnknown, QorIAECLocation_OPS)
+
+// Legacy plant documents are "model" documents of the legacy store; their objects are no specification
+// objects, so a link to a connector is kept as its number in its document:
+//   QorAECConnectorNumber: the number (> 0) of a legacy plant connector of the store; 0 for anything else.
+//   QorAECConnectorOfNumber: the connector of that number in the document of iDocumentRoot (a document's
+//     linkable root, as a product's linked document gives it); null when there is none. One reference.
+int QorAECConnectorNumber(QorBaseUnknown* iConnector);
+QorBaseUnknown* QorAECConnectorOfNumber(QorBaseUnknown* iDocumentRoot, int iNumber);
 #pragma GCC visibility pop

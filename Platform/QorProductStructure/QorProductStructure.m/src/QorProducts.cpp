@@ -21,6 +21,7 @@ const char* const kFather = "_FatherProduct";
 const char* const kPosition = "_Position";
 const char* const kInstanceName = "_InstanceName";
 const char* const kConnectors = "_Connectors";
+const char* const kLinkedDocument = "_LinkedDocument";
 const int kMaxDepth = 10000;  // father chains longer than this are taken as broken
 
 QorISpecObject_var Spec(QorBaseUnknown* o) { return o ? QorISpecObject_var(o) : QorISpecObject_var(); }
@@ -210,6 +211,10 @@ public:
     QorISpecObject_var ref = RefOf(Self());
     QorIContainer_var c = ref ? QorIContainer_var(ref->GetFeatContainer(), QorAdopt) : QorIContainer_var();
     QorDocument* doc = c ? c->GetDocument() : nullptr;
+    // A reference standing for a document of its own (a legacy model): that document, opened when needed.
+    QorISpecAttribute_var linked = Attr(ref, kLinkedDocument);
+    QorUnicodeString path = linked ? linked->GetString(0) : QorUnicodeString();
+    if (path.GetLengthInChar() > 0 && FAILED(QorDocumentServices::Open(path, doc, nullptr))) return E_FAIL;
     if (!doc) return E_FAIL;
     QorListValQorBaseUnknown_var roots = doc->GetRoots();
     if (roots.Size() < 1) return E_FAIL;
@@ -634,6 +639,14 @@ QorListValQorISpecObject_var* QorProdListAllInstances(const QorISpecObject_var& 
   auto* out = new QorListValQorISpecObject_var;
   for (auto& i : inst) out->Append(i);
   return out;
+}
+
+HRESULT PrdSetLinkedDocument(QorIProduct* iReference, const QorUnicodeString& iPath)
+{
+  QorISpecObject_var r = Spec(iReference);
+  if (!IsProduct(r) || IsInstanceSpec(r)) return E_FAIL;
+  QorISpecAttribute_var a = EnsureAttr(r, kLinkedDocument, tk_string);
+  return a ? a->SetString(iPath, 0) : E_FAIL;
 }
 
 bool QorPrdIsAProductFromQorPart(QorIProduct* iProduct)

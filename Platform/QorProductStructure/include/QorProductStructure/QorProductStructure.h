@@ -36,6 +36,10 @@ QOR_DECLARE_INTERFACE(QorIProductInSession, QorBaseUnknown, QorIProductInSession
 QorIProduct* PrdGiveDocRootProduct(QorBaseUnknown* iDocument);
 // Makes the reference iRoot the document's root; the former root stays in the container.
 HRESULT PrdReplaceRoot(QorDocument* iDocument, QorIProduct* iRoot);
+// Makes the reference iReference stand for the document stored at iPath (a legacy model): its instances'
+// linked document is that document, opened when it is not in the session (GetLinkedDocument fails while
+// it cannot be opened). E_FAIL for an instance or no product.
+HRESULT PrdSetLinkedDocument(QorIProduct* iReference, const QorUnicodeString& iPath);
 // Nearest common ancestor of two products (a product counts as its own ancestor); null when none.
 QorIProduct* PrdFindCommonAncestor(QorIProduct* iFirst, QorIProduct* iSecond);
 // Every instance product of a reference, in creation order; a new list, null when none.
