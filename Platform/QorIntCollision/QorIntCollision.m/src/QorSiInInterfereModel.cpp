@@ -2,6 +2,7 @@
 // pairs by a hierarchy of boxes, and the results.
 #include "QorIntCollision/QorSiInInterfereModel.h"
 #include "QorIntCollision/QorIntKernel.h"
+#include "QorIntCollision/QorIIntSolidSource.h"
 
 #include "Kernbase/QorTrace.h"
 #include "QorGeometricObjects/QorOcct.h"
@@ -22,6 +23,7 @@
 #include <unordered_set>
 
 QOR_IMPLEMENT_CLASS(QorIntSolid, QorBaseUnknown, QorKindClass, "QorNull", "QorIntCollision")
+QOR_IMPLEMENT_INTERFACE(QorIIntSolidSource, QorBaseUnknown, "{67B3EF4F-5969-4422-82B6-9A08AA422D1B}", "QorIntCollision")
 
 struct QorIntSolid::Data {
   TopoDS_Shape shape;
@@ -66,6 +68,11 @@ TopoDS_Shape LeafShape(QorBaseUnknown* iLeaf)
   if (auto* solid = dynamic_cast<QorIntSolid*>(iLeaf))
     return *static_cast<const TopoDS_Shape*>(solid->GetShape());
   if (auto* body = dynamic_cast<QorBody*>(iLeaf)) return QorOcct::BodyShape(body);
+  QorIIntSolidSource_var source(iLeaf);
+  if (source) {
+    TopoDS_Shape shape;
+    return source->GetIntSolid(&shape) == S_OK ? shape : TopoDS_Shape();
+  }
   QorIPrtPart_var part(iLeaf);
   if (!part) {
     QorIProduct_var product(iLeaf);

@@ -3,7 +3,8 @@
 //
 // A path's leaf gives its solids, placed in world coordinates by the positions (QorIMovable, each in its
 // father's frame) of the objects below the path's top: a QorIntSolid (a kernel shape given directly), a
-// geometry body (QorBody), or a part product (its linked part's result solids). Faces or shells without a
+// geometry body (QorBody), an object that tells its solid (QorIIntSolidSource: prisms, areas, runs), or a
+// part product (its linked part's result solids). Faces or shells without a
 // solid are sewn; a shape that stays open is compared through its bounding box. A path giving no solid is
 // skipped (traced).
 //
