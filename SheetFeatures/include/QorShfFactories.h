@@ -133,6 +133,15 @@ public:
                         QorISpecObject_var& oFeature);
 };
 
+// Cut-outs through the sheet: part design's pocket made in the view the part shows, its first limit one
+// thickness from the profile. Answers the view manager's answer; raises (the out handle empty) when the
+// part has no sheet-metal parameters or the cut-out cannot be made.
+class QorShfPocketFactory {
+public:
+  int CreatePocket(const QorIContainer_var& iContainer, const QorISpecObject_var& iPart,
+                   const QorISpecObject_var& iProfile, QorISpecObject_var& oPocket);
+};
+
 class QorShfReliefFactory {
 public:
   QorISpecObject_var CreateRelief(const QorIContainer_var& iContainer);

@@ -19,6 +19,11 @@ public:
   int GetPreviousFeaturesList(const QorISpecObject_var& iFeature, const char* iInterface,
                               QorListValQorISpecObject_var& ioList);
 
+  // The nearest feature at or before the feature that holds stored fold/unfold transformations (answers
+  // QorIShmMapRequirements), an automatic feature standing for the last such feature it generated; empty
+  // when none precedes it. Returns 1.
+  int GetPreviousSupport(const QorISpecObject_var& iFeature, QorISpecObject_var& oSupport);
+
   // The sheet-metal parameters feature of the feature's part; empty when none.
   static QorISpecObject_var GetShePartService(const QorISpecObject_var& iFeature);
 
@@ -54,5 +59,11 @@ public:
                         QorIShmMapTransfo_var& oTransfo);
   // Whether the face carries a link to a cell of another feature (a bend's side face on a wall's end).
   static int IsALinkedFace(QorFace* iFace, const QorISpecObject_var& iFeature, unsigned char& oLinked);
+
+  // The feature's results in the unmerged folded, unmerged flattened and flattened views (in that order)
+  // become copies of its inputs there: the unmerged ones domain by domain with their feature marks, the
+  // flattened one whole. An input without body gives an empty result. The folded view is left as it is.
+  // Returns 1; 0 when the feature has no per-view results or no geometry factory.
+  static int BuildDummyFeature(const QorISpecObject_var& iFeature);
 };
 #pragma GCC visibility pop

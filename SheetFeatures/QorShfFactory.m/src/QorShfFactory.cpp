@@ -219,11 +219,12 @@ int QorShfFactory::CreateBendCreator(const QorISpecObject_var& iPart, QorISpecOb
   return 1;
 }
 
-int QorShfFactory::CreatePocket(const QorISpecObject_var&, const QorISpecObject_var&, QorISpecObject_var& oPocket,
-                                int)
+int QorShfFactory::CreatePocket(const QorISpecObject_var& iPart, const QorISpecObject_var& iProfile,
+                                QorISpecObject_var& oPocket, int iNoInsert)
 {
-  oPocket = QorISpecObject_var();
-  return 0;
+  const int result = QorShfPocketFactory().CreatePocket(Container(), iPart, iProfile, oPocket);
+  InsertUnless(oPocket, iNoInsert);
+  return result;
 }
 
 // A pattern that could not be filled is not handed back (it stays in the part).

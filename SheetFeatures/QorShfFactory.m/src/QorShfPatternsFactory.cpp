@@ -32,6 +32,13 @@ void SetInt(const QorISpecObject_var& iPattern, const char* iName, int iValue)
   QorShfSetInteger(iPattern, iName, iValue);
 }
 
+// The item stands at the first instance of the grid: "i" and "j" count instances from 0, as the
+// part-design pattern build reads them (1 would put the item outside the grid and every instance off it).
+void ItemAtFirstInstance(const QorISpecObject_var& iPattern)
+{
+  for (const char* name : {"i", "j"}) QorShfSetInteger(iPattern, name, 0);
+}
+
 void SetDouble(const QorISpecObject_var& iPattern, const char* iName, double iValue)
 {
   QorISpecAttribute_var a = QorShmAttr(iPattern, iName);
@@ -100,7 +107,8 @@ int QorShfPatternsFactory::CreateRectangularPattern(const QorIContainer_var& iCo
   SetInt(pattern, "Nb2", int(Default(pattern, "RectPattern", "Nb2", 1)));
   SetDouble(pattern, "Step1", Default(pattern, "RectPattern", "Step1", 20.0));
   SetDouble(pattern, "Step2", Default(pattern, "RectPattern", "Step2", 20.0));
-  for (const char* name : {"Nu", "Nv", "i", "j"}) SetInt(pattern, name, 1);
+  for (const char* name : {"Nu", "Nv"}) SetInt(pattern, name, 1);
+  ItemAtFirstInstance(pattern);
   SetDouble(pattern, "AngleXY", 0.0);
   SiteAndShape(iContainer, pattern, false);
   Insert(pattern);
@@ -119,7 +127,8 @@ int QorShfPatternsFactory::CreateCircularPattern(const QorIContainer_var& iConta
   SetInt(pattern, "AngularNumber", int(Default(pattern, "CircPattern", "AngularNumber", 2)));
   SetDouble(pattern, "RadialStep", Default(pattern, "CircPattern", "RadialStep", 20.0));
   SetDouble(pattern, "AngularStep", Default(pattern, "CircPattern", "AngularStep", 45.0));
-  for (const char* name : {"RadialPosition", "AngularPosition", "i", "j"}) SetInt(pattern, name, 1);
+  for (const char* name : {"RadialPosition", "AngularPosition"}) SetInt(pattern, name, 1);
+  ItemAtFirstInstance(pattern);
   SetInt(pattern, "AxialSens", 1);
   SetDouble(pattern, "AngleXY", 0.0);
   SetInt(pattern, "InstanceRotation", 1);

@@ -1,4 +1,5 @@
-// Walking back through a part's features and the part-level services of the feature family.
+// Walking back through a part's features, the part-level services of the feature family and the
+// pass-through results of patterns.
 #include "QorShfTools.h"
 
 #include "QorIBend.h"
@@ -13,6 +14,14 @@
 #include "QorIShmAutoFeature.h"
 #include "QorIShmFeature.h"
 #include "QorIShmPart.h"
+#include "QorIShmShapeFeatureBody.h"
+#include "QorShmMapTools.h"
+#include "QorShmTopoTools.h"
+
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
 
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
@@ -172,5 +181,54 @@ int QorShfTools::IsALinkedFace(QorFace* iFace, const QorISpecObject_var&, unsign
   QorCell_var linked;
   QorShmTopoAttrTools::GetLinkedCell(QorGeoFactory_var(iFace->GetContainer()), QorCell_var(iFace), linked);
   oLinked = linked ? 1 : 0;
+  return 1;
+}
+
+int QorShfTools::GetPreviousSupport(const QorISpecObject_var& iFeature, QorISpecObject_var& oSupport)
+{
+  oSupport = QorISpecObject_var();
+  for (QorISpecObject_var x = iFeature; x && !oSupport; x = Previous(x)) {
+    if (Answers(x, "QorIShmMapRequirements")) {
+      oSupport = x;
+      break;
+    }
+    QorIShmAutoFeature_var automatic(static_cast<QorBaseUnknown*>(x));
+    QorListValQorISpecObject_var generated;
+    if (automatic && SUCCEEDED(automatic->ListGeneratedFeatures("QorIShmMapRequirements", generated)) &&
+        generated.Size() > 0)
+      oSupport = generated[generated.Size()];
+  }
+  return 1;
+}
+
+int QorShfTools::BuildDummyFeature(const QorISpecObject_var& iFeature)
+{
+  QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(iFeature));
+  QorIMfProcReport_var report(static_cast<QorBaseUnknown*>(iFeature));
+  if (!results || !report) return 0;
+  QorIContainer_var container(iFeature->GetFeatContainer(), QorAdopt);
+  QorIPrtContainer_var part(static_cast<QorBaseUnknown*>(container));
+  QorGeoFactory* factory = part ? part->GetGeometricContainer() : nullptr;
+  if (!factory) return 0;
+  const QorIContainer_var scopes = part->GetScopeContainer();
+  for (const QorShmViewKind view : {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat}) {
+    QorISpecObject_var in = results->GetResultIN(view);
+    QorISpecObject_var out = results->GetResultOUT(view);
+    if (!out) continue;
+    QorMfDeleteScope(scopes, out);
+    QorBody_var copy(factory->CreateBody());
+    QorBody_var source(in ? QorMfGetResultBody(in) : nullptr);
+    if (source && view == QorShmViewFlat) {
+      QorShmTopoTools::CopyBody(source, copy);
+    } else if (source) {
+      QorShmMapTools::AddDomains(container, source, copy, QorISpecObject_var(), nullptr);
+      copy->Complete();
+    }
+    QorListValQorISpecObject_var inputs;
+    QorListValQorUnicodeString keys;
+    if (in) inputs.Append(in), keys.Append(MfKeyNone());
+    report->CreateProcReport(inputs, keys, 2, out);
+    report->StoreProcReport(copy.Ptr(), 0, 2, out);
+  }
   return 1;
 }

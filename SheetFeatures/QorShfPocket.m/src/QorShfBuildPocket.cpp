@@ -1,0 +1,162 @@
+// The unmerged and dual views of a negative feature, derived from its result in its definition view.
+#include "QorShfBuildPocket.h"
+#include "QorShfTools.h"
+
+#include "QorIShmMapRequirements.h"
+#include "QorIShmMember.h"
+#include "QorIShmShapeFeatureBody.h"
+#include "QorShmMapNegAuxFeat.h"
+#include "QorShmMapTools.h"
+#include "QorShmTopoTools.h"
+
+#include "Kernbase/QorEnv.h"
+#include "Kernbase/QorError.h"
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
+#include "QorGeometricObjects/QorTpkJournal.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
+
+#include <memory>
+#include <string>
+
+QorShfBuildPocket::~QorShfBuildPocket() = default;
+
+namespace {
+[[noreturn]] void RaiseMissing(QorShmViewKind iView, const char* iWhat)
+{
+  QorMfErrUpdate* error = new QorMfErrUpdate();
+  error->SetDiagnostic(1, QorUnicodeString(("Build of Cut Out : No " + std::string(iWhat) + " in view " +
+                                            std::to_string(int(iView)) + ".").c_str()));
+  QOR_RAISE(error);
+}
+
+// The body of a result feature when it holds exactly one.
+QorBody* SingleBody(const QorISpecObject_var& iResult)
+{
+  if (!iResult) return nullptr;
+  const QorListValQorBaseUnknown_var bodies = QorMfGetResultBodies(iResult);
+  return bodies.Size() == 1 ? dynamic_cast<QorBody*>(bodies[1].Ptr()) : nullptr;
+}
+
+// What the feature removed from its input: null when it removed nothing.
+QorBody_var Removed(QorGeoFactory* iFactory, QorBody* iInput, QorBody* iOutput)
+{
+  QorDynCreateBoolean difference(iFactory, QorBooleanSubtraction, iInput, iOutput, nullptr);
+  if (difference.Run() != 0 || !difference.GetResult()) return QorBody_var();
+  QorBody_var removed(difference.GetResult());
+  if (removed->GetNumberOfDomains() > 0 && removed->GetVolume() > iFactory->GetResolution()) return removed;
+  iFactory->Remove(removed);
+  return QorBody_var();
+}
+
+// One view the derivation fills: its input and target result features, the input body, the new body and
+// the journal from the one to the other.
+struct Target {
+  QorShmViewKind view = 0;
+  QorISpecObject_var in, out;
+  QorBody_var input, output;
+  std::unique_ptr<QorTpkJournalList> journal{new QorTpkJournalList};
+};
+
+// A copy of the input where the mapping made nothing: unmerged views keep their domains' marks.
+void CopyInput(const QorIContainer_var& iContainer, QorGeoFactory* iFactory, Target& ioTarget)
+{
+  ioTarget.output = QorBody_var(iFactory->CreateBody());
+  if (!ioTarget.input) return;
+  if (ioTarget.view == QorShmViewFlat || ioTarget.view == QorShmViewFolded) {
+    QorShmTopoTools::CopyBody(ioTarget.input, ioTarget.output);
+  } else {
+    QorShmMapTools::AddDomains(iContainer, ioTarget.input, ioTarget.output, QorISpecObject_var(), nullptr);
+    ioTarget.output->Complete();
+  }
+}
+}  // namespace
+
+int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature)
+{
+  const QorISpecObject_var feature = ioFeature;
+  QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(feature));
+  QorIMfProcReport_var report(static_cast<QorBaseUnknown*>(feature));
+  QorIShmMember_var member(static_cast<QorBaseUnknown*>(feature));
+  if (!results || !report || !member) return 0;
+  QorIContainer_var container(feature->GetFeatContainer(), QorAdopt);
+  QorIPrtContainer_var part(static_cast<QorBaseUnknown*>(container));
+  QorGeoFactory* factory = part ? part->GetGeometricContainer() : nullptr;
+  if (!factory) return 0;
+  const QorIContainer_var scopes = part->GetScopeContainer();
+
+  const bool flattened = member->GetDefinitionView() == QorShmViewFlat;
+  const QorShmViewKind d = flattened ? QorShmViewFlat : QorShmViewFolded;
+  QorISpecObject_var support;
+  QorShfTools().GetPreviousSupport(feature, support);
+  if (!support) return 0;
+  QorIShmMapRequirements_var requirements(static_cast<QorBaseUnknown*>(support));
+
+  // Stored in this order: unmerged counterpart, the dual's unmerged counterpart, the dual.
+  Target targets[3];
+  targets[0].view = flattened ? QorShmViewUnmergedFlat : QorShmViewUnmergedFolded;
+  targets[1].view = flattened ? QorShmViewUnmergedFolded : QorShmViewUnmergedFlat;
+  targets[2].view = flattened ? QorShmViewFolded : QorShmViewFlat;
+  QorBody* definitionInput = SingleBody(results->GetResultIN(d));
+  if (!definitionInput) RaiseMissing(d, "input body");
+  QorBody* definitionOutput = SingleBody(results->GetResultOUT(d));
+  if (!definitionOutput) RaiseMissing(d, "result");
+  for (Target& t : targets) {
+    t.in = results->GetResultIN(t.view);
+    t.out = results->GetResultOUT(t.view);
+    t.input = QorBody_var(SingleBody(t.in));
+    // The dual's unmerged input may be missing; the others are needed.
+    if (!t.input && &t != &targets[1]) RaiseMissing(t.view, "input body");
+    if (!t.out) RaiseMissing(t.view, "result");
+  }
+
+  // Bodies of this run not stored when it ends are removed from the factory.
+  QorBody_var tool = Removed(factory, definitionInput, definitionOutput);
+  struct Cleanup {
+    QorGeoFactory* factory;
+    QorBody_var& tool;
+    Target* targets;
+    bool stored = false;
+    ~Cleanup()
+    {
+      if (tool) factory->Remove(tool);
+      for (int i = 0; i < 3 && !stored; ++i)
+        if (targets[i].output && targets[i].output.Ptr() != targets[i].input.Ptr()) factory->Remove(targets[i].output);
+    }
+  } cleanup{factory, tool, targets};
+
+  if (tool) {
+    QorShmMapNegAuxFeat negative(container, factory);
+    QorListPtrQorFace faces1, faces2;
+    negative.Flat(requirements, d, tool, targets[0].input, targets[0].output, targets[0].journal.get(),
+                  targets[1].input, targets[1].output, targets[1].journal.get(), targets[2].input, targets[2].output,
+                  targets[2].journal.get(), &faces1, &faces2);
+  }
+  for (Target& t : targets)
+    if (!t.output) CopyInput(container, factory, t);
+
+  const bool check = QorGetEnvValue("SH_CHECK_JOURNAL", nullptr) == 0;
+  for (Target& t : targets) {
+    if (check) {
+      QorTopCheckJournal checker(t.journal.get(), t.output);
+      if (t.input) checker.AddInputBody(t.input, 1);
+      if (tool) checker.AddInputBody(tool, &t == &targets[0] ? 1 : 0);
+      checker.Check();
+    }
+    QorListValQorISpecObject_var inputs;
+    QorListValQorUnicodeString keys;
+    if (t.in) inputs.Append(t.in), keys.Append(MfKeyNone());
+    inputs.Append(feature);
+    keys.Append(MfKeyNone());
+    report->CreateProcReport(inputs, keys, 2, t.out);
+    QorMfDeleteScope(scopes, t.out);
+    if (QorTpkJournalList* current = report->GetProcJournal()) current->InsertJournal(t.journal.release());
+    report->StoreProcReport(t.output.Ptr(), 0, 2, t.out);
+  }
+  cleanup.stored = true;
+  return 1;
+}

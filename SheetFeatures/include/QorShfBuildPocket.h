@@ -1,0 +1,17 @@
+#pragma once
+// The other views of a negative feature (a cut-out, a pattern of cut-outs) derived from its result in the
+// view it was defined in: what the feature removed there is carried through the stored transformations of
+// the supports it cuts and removed from the feature's inputs in the three other views.
+#pragma GCC visibility push(default)
+#include "QorShmPlatformTypes.h"
+
+class QorShfBuildPocket {
+public:
+  virtual ~QorShfBuildPocket();
+  // 1 when the three other results were built and stored; 0 when no feature holding stored
+  // transformations precedes the feature (nothing stored, the other views keep their results). Raises an
+  // update error when a support exists but a result the derivation needs is missing, so that no view is
+  // left stale silently; errors of the mapping propagate.
+  static int BuildNegativeFeature(QorISpecObject_var& ioFeature);
+};
+#pragma GCC visibility pop

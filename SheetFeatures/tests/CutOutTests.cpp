@@ -1,0 +1,268 @@
+// Cut-outs and their patterns in a sheet-metal part: the factory's cut-out through the sheet, part design's
+// build with its failures passed on, the profile that misses the part, the patterns' item dispatch.
+#include "ShfTestFixture.h"
+
+#include "QorIShmFeatureView.h"
+#include "QorIShmManageView.h"
+#include "QorIShmMember.h"
+#include "QorIShmShapeFeatureBody.h"
+#include "QorIShmUpdateError.h"
+
+#include "Kernbase/QorPathElement.h"
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfCCP.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorPrtTestSketches.h"
+
+#include <string>
+
+class ShfCutOutTest : public ShfPartTest {
+protected:
+  void SetUp() override
+  {
+    ShfPartTest::SetUp();
+    MakeShePart();
+    body = QorISpecObject_var(static_cast<QorBaseUnknown*>(QorIPrtPart_var(static_cast<QorBaseUnknown*>(part))->GetMainTool()));
+    geometry = QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part));
+  }
+  // A w x h rectangle at (x0, y0) on the plane z, inserted.
+  QorISpecObject_var Sketch(double x0, double y0, double w, double h, double z)
+  {
+    QorISpecObject_var s = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), x0, y0, w, h, z);
+    QorISketch_var(static_cast<QorBaseUnknown*>(s))->CloseEdition(0);
+    Insert(s);
+    return s;
+  }
+  static void Insert(const QorISpecObject_var& iFeature)
+  {
+    ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(iFeature))->Insert(QorISpecObject_var()), S_OK);
+  }
+  // A part-design plate of 100 x 50 x 2: no sheet-metal support precedes what follows it.
+  void Plate()
+  {
+    QorISpecObject_var pad =
+        QorIPrtFactory_var(static_cast<QorBaseUnknown*>(cont))->CreatePad(Sketch(0, 0, 100, 50, 0), 2, 0);
+    Insert(pad);
+  }
+  QorISpecObject_var CutOut(const QorISpecObject_var& iProfile)
+  {
+    QorISpecObject_var pocket;
+    EXPECT_EQ(factory->CreatePocket(part, iProfile, pocket, 0), 1);
+    return pocket;
+  }
+  // The diagnostic of the update error the part's update raises, "" when it succeeds.
+  std::string Update()
+  {
+    try {
+      QorMfUpdatePart(part);
+    } catch (QorMfErrUpdate* error) {
+      std::string text = error->GetDiagnostic().ToUtf8();
+      error->Flush();
+      return text.empty() ? "update error" : text;
+    } catch (QorError* error) {
+      error->Flush();
+      return "error";
+    }
+    return "";
+  }
+  double Volume(const QorISpecObject_var& iFeature)
+  {
+    QorBody* result = QorMfGetResultBody(iFeature);
+    return result ? result->GetVolume() : -1.0;
+  }
+  double BodyVolume() { return Volume(body); }
+  // The body the feature holds in the view's output, -1 when it holds none.
+  double ViewVolume(const QorISpecObject_var& iFeature, QorShmViewKind iView)
+  {
+    QorISpecObject_var out;
+    QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(iFeature))->GetExistingResultOUT(iView, out);
+    return out ? Volume(out) : -1.0;
+  }
+  static int InError(const QorISpecObject_var& iFeature)
+  {
+    return QorIShmUpdateError_var(static_cast<QorBaseUnknown*>(iFeature))->HasUpdateError();
+  }
+
+  QorISpecObject_var body;
+  QorGeoFactory* geometry = nullptr;
+};
+
+TEST_F(ShfCutOutTest, FactoryMakesAThroughCutOutInTheViewShown)
+{
+  QorISpecObject_var sketch = Sketch(10, 10, 10, 10, 0);
+  const int members = MemberCount();
+  QorISpecObject_var pocket = CutOut(sketch);
+  ASSERT_TRUE(pocket);
+  EXPECT_EQ(pocket->GetType().ToUtf8(), "ShePocket");
+  EXPECT_GT(MemberCount(), members);
+  QorIPrism_var prism(static_cast<QorBaseUnknown*>(pocket));
+  ASSERT_TRUE(prism);
+  EXPECT_DOUBLE_EQ(prism->GetFirstLimitLength(), 2.0);
+  EXPECT_DOUBLE_EQ(prism->GetSecondLimitLength(), 0.0);
+  EXPECT_TRUE(prism->GetSketch() == sketch);
+  EXPECT_TRUE(prism->GetDirectionAxis());
+  QorIShmMember_var member(static_cast<QorBaseUnknown*>(pocket));
+  ASSERT_TRUE(member);
+  EXPECT_EQ(member->GetDefinitionView(), 0);
+
+  // Made while the part shows its flat pattern, the cut-out belongs to that view.
+  QorIShmManageView_var view(static_cast<QorBaseUnknown*>(part));
+  ASSERT_TRUE(view && view->SwapView());
+  QorISpecObject_var flat = CutOut(Sketch(30, 10, 10, 10, 0));
+  ASSERT_TRUE(flat);
+  EXPECT_EQ(QorIShmMember_var(static_cast<QorBaseUnknown*>(flat))->GetDefinitionView(), 1);
+}
+
+TEST_F(ShfCutOutTest, FactoryNeedsTheSheetMetalParameters)
+{
+  ShfPartTest::TearDown();
+  ShfPartTest::SetUp();
+  QorISpecObject_var sketch = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 0, 0, 10, 10, 0);
+  const int members = MemberCount();
+  QorISpecObject_var pocket;
+  EXPECT_NE(RaisedKey([&] { factory->CreatePocket(part, sketch, pocket, 0); }), "");
+  EXPECT_FALSE(pocket);
+  EXPECT_EQ(MemberCount(), members);
+}
+
+// Without a wall, bend or other support before it, the cut-out is part design's pocket alone: its other
+// views are not touched. The profile may lie on either face of the sheet.
+TEST_F(ShfCutOutTest, WithoutSupportOnlyPartDesignsResultChanges)
+{
+  Plate();
+  ASSERT_EQ(Update(), "");
+  ASSERT_NEAR(BodyVolume(), 10000, 1e-6);
+  QorISpecObject_var below = CutOut(Sketch(10, 10, 10, 10, 0));
+  QorISpecObject_var above = CutOut(Sketch(40, 10, 10, 10, 2));
+  ASSERT_EQ(Update(), "");
+  EXPECT_NEAR(Volume(below), 9800, 1e-6);
+  EXPECT_NEAR(BodyVolume(), 9600, 1e-6);
+  for (const QorISpecObject_var& pocket : {below, above}) {
+    EXPECT_EQ(InError(pocket), 0);
+    for (QorShmViewKind v : {1, 2, 3}) EXPECT_EQ(ViewVolume(pocket, v), -1.0) << "view " << v;
+  }
+}
+
+// A profile that misses the sheet would leave it uncut: an update error on the cut-out, the part keeps its
+// last good result and no body of the failed run stays in the geometry.
+TEST_F(ShfCutOutTest, ProfileOffThePartIsAnUpdateError)
+{
+  Plate();
+  QorISpecObject_var sketch = Sketch(10, 10, 10, 10, 0);
+  QorISpecObject_var pocket = CutOut(sketch);
+  ASSERT_EQ(Update(), "");
+  ASSERT_NEAR(BodyVolume(), 9800, 1e-6);
+  const int bodies = geometry->GetNumberOfBodies();
+
+  struct Case {
+    const char* name;
+    QorMathPoint origin;
+  } cases[] = {{"beside the plate", QorMathPoint(500, 0, 0)}, {"above the plate", QorMathPoint(0, 0, 30)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QorISketch_var(static_cast<QorBaseUnknown*>(sketch))
+        ->SetAbsoluteAxis(c.origin, QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0));
+    EXPECT_EQ(Update(), "Build of Cut Out : The profile does not cut the part.");
+    EXPECT_EQ(InError(pocket), 1);
+    EXPECT_NEAR(BodyVolume(), 9800, 1e-6);
+    EXPECT_EQ(geometry->GetNumberOfBodies(), bodies);
+  }
+  // Back on the plate, the cut-out builds again and its error is gone.
+  QorISketch_var(static_cast<QorBaseUnknown*>(sketch))
+      ->SetAbsoluteAxis(QorMathPoint(20, 0, 0), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0));
+  EXPECT_EQ(Update(), "");
+  EXPECT_EQ(InError(pocket), 0);
+  EXPECT_NEAR(BodyVolume(), 9800, 1e-6);
+}
+
+// A failure of part design's build is the cut-out's update error, not a success.
+TEST_F(ShfCutOutTest, PartDesignFailureIsPassedOn)
+{
+  QorISpecObject_var pocket = CutOut(Sketch(10, 10, 10, 10, 0));
+  EXPECT_EQ(Update(), "Build of Cut Out : There is no material to cut.");
+  EXPECT_EQ(InError(pocket), 1);
+}
+
+// Patterns of a cut-out near the plate's edge: every instance sits where the grid puts it, counted from
+// the item's own position (an instance shifted off the grid would fall off the plate and cut nothing).
+TEST_F(ShfCutOutTest, PatternsOfACutOutRemoveEachInstance)
+{
+  struct Case {
+    const char* name;
+    bool circular;
+    double volume;
+  } cases[] = {{"rectangular 2 x 1, step 20", false, 10000 - 2 * 200},
+               {"circular, four a quarter turn apart", true, 10000 - 4 * 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShfCutOutTest::TearDown();
+    ShfCutOutTest::SetUp();
+    Plate();
+    QorISpecObject_var pocket = CutOut(Sketch(60, 5, 10, 10, 0));
+    ASSERT_EQ(Update(), "");
+    QorISpecObject_var pattern;
+    if (c.circular) {
+      ASSERT_EQ(factory->CreateCircularPattern(part, pocket, pattern), 1);
+      QorIPrtFactory_var prt(static_cast<QorBaseUnknown*>(cont));
+      QorMfAttr(pattern, "Direction")
+          ->SetSpecObject(prt->CreateAxis(QorMathPoint(50, 25, 0), QorMathVector(0, 0, 1)), 0, 0, 0);
+      QorMfAttr(pattern, "AngularNumber")->SetInteger(4, 0);
+      QorMfAttr(pattern, "CompleteCrown")->SetInteger(1, 0);
+    } else {
+      ASSERT_EQ(factory->CreateRectangularPattern(part, pocket, pattern), 1);
+    }
+    ASSERT_EQ(Update(), "");
+    EXPECT_NEAR(BodyVolume(), c.volume, 1e-6);
+    EXPECT_EQ(InError(pattern), 0);
+  }
+}
+
+// A stamp item goes to the stamp patterning; a stamp without stamp services cannot be patterned: a clear
+// update error rather than part design's pattern of something it cannot repeat.
+TEST_F(ShfCutOutTest, PatternOfAStampWithoutStampBuildIsAnUpdateError)
+{
+  Plate();
+  QorISpecObject_var punch, stamp, pattern;
+  factory->CreatePunch(part, punch);
+  factory->CreateStamp(part, punch, stamp);
+  ASSERT_EQ(factory->CreateRectangularPattern(part, stamp, pattern), 1);
+  const std::string diagnostic = Update();
+  EXPECT_EQ(diagnostic, "Build of Rectangular Pattern : The stamp cannot be patterned: it offers no stamp build.");
+  EXPECT_EQ(InError(pattern), 1);
+}
+
+// Copy/paste of a cut-out and its patterns: the sheet-metal paste context is asked before part design's
+// rule (outside its definition view a cut-out goes onto a body only), and the destination is the nearest
+// sheet-metal member of the path rather than its leaf.
+TEST_F(ShfCutOutTest, PasteFollowsTheSheetMetalRulesFirst)
+{
+  Plate();
+  QorISpecObject_var pad = QorIMechanicalTool_var(static_cast<QorBaseUnknown*>(body))->GetLastFeature();
+  QorISpecObject_var pocket = CutOut(Sketch(10, 10, 10, 10, 0));
+  QorISpecObject_var rect, circ;
+  ASSERT_EQ(factory->CreateRectangularPattern(part, pocket, rect), 1);
+  ASSERT_EQ(factory->CreateCircularPattern(part, pocket, circ), 1);
+  QorPathElement onPart(static_cast<QorBaseUnknown*>(part)), onBody(static_cast<QorBaseUnknown*>(part));
+  onBody.AddChildElement(body);
+  onBody.AddChildElement(pocket);
+  onBody.AddChildElement(pad);
+  QorIShmManageView_var view(static_cast<QorBaseUnknown*>(part));
+  for (const QorISpecObject_var& feature : {pocket, rect, circ}) {
+    SCOPED_TRACE(feature->GetType().ToUtf8());
+    QorIMechanicalCCP_var ccp(static_cast<QorBaseUnknown*>(feature));
+    ASSERT_TRUE(ccp);
+    EXPECT_EQ(ccp->IsElementValidForPaste(&onPart), 1);
+    QorBaseUnknown_var destination;
+    EXPECT_EQ(QorIMfShapeCCP_var(static_cast<QorBaseUnknown*>(feature))->SearchShapeFeatureDestination(&onBody, destination),
+              S_OK);
+    EXPECT_TRUE(QorISpecObject_var(destination.Ptr()) == pocket);
+    ASSERT_TRUE(view->SwapView());
+    EXPECT_EQ(ccp->IsElementValidForPaste(&onPart), 0);
+    EXPECT_EQ(ccp->IsElementValidForPaste(&onBody), 1);
+    ASSERT_TRUE(view->SwapView());
+  }
+}
