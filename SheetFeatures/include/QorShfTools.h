@@ -59,6 +59,11 @@ public:
                         QorIShmMapTransfo_var& oTransfo);
   // Whether the face carries a link to a cell of another feature (a bend's side face on a wall's end).
   static int IsALinkedFace(QorFace* iFace, const QorISpecObject_var& iFeature, unsigned char& oLinked);
+  // Every feature of the main body of the feature's part up to the feature (included), in order, of that
+  // late type (all when the type is empty); an automatic feature stands for its generated walls then
+  // bends. Empty when the feature has no part.
+  static QorListValQorISpecObject_var GetFeaturesService(const QorUnicodeString& iType,
+                                                         const QorISpecObject_var& iFeature);
 
   // The feature's results in the unmerged folded, unmerged flattened and flattened views (in that order)
   // become copies of its inputs there: the unmerged ones domain by domain with their feature marks, the

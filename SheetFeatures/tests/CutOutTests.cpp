@@ -2,6 +2,8 @@
 // build with its failures passed on, the profile that misses the part, the patterns' item dispatch.
 #include "ShfTestFixture.h"
 
+#include "QorShfTools.h"
+
 #include "QorIShmFeatureView.h"
 #include "QorIShmManageView.h"
 #include "QorIShmMember.h"
@@ -265,4 +267,23 @@ TEST_F(ShfCutOutTest, PasteFollowsTheSheetMetalRulesFirst)
     EXPECT_EQ(ccp->IsElementValidForPaste(&onBody), 1);
     ASSERT_TRUE(view->SwapView());
   }
+}
+
+// The part's features up to one of them, by late type or all.
+TEST_F(ShfCutOutTest, FeaturesOfTheMainBodyUpToAFeature)
+{
+  Plate();
+  QorISpecObject_var first = CutOut(Sketch(10, 10, 10, 10, 0));
+  QorISpecObject_var second = CutOut(Sketch(40, 10, 10, 10, 0));
+  auto types = [](const QorListValQorISpecObject_var& iList) {
+    std::string s;
+    for (int i = 1; i <= iList.Size(); ++i) s += (i > 1 ? " " : "") + iList[i]->GetType().ToUtf8();
+    return s;
+  };
+  EXPECT_EQ(types(QorShfTools::GetFeaturesService("ShePocket", second)), "ShePocket ShePocket");
+  EXPECT_EQ(types(QorShfTools::GetFeaturesService("ShePocket", first)), "ShePocket");
+  const QorListValQorISpecObject_var all = QorShfTools::GetFeaturesService(QorUnicodeString(), second);
+  ASSERT_GE(all.Size(), 3);
+  EXPECT_TRUE(all[all.Size()] == second);
+  EXPECT_EQ(types(QorShfTools::GetFeaturesService("Pad", second)), "Pad");
 }

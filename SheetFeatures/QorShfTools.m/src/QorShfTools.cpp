@@ -25,6 +25,7 @@
 
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
 
 #include <algorithm>
 #include <vector>
@@ -231,4 +232,49 @@ int QorShfTools::BuildDummyFeature(const QorISpecObject_var& iFeature)
     report->StoreProcReport(copy.Ptr(), 0, 2, out);
   }
   return 1;
+}
+
+namespace {
+// The father's children in order up to the stop feature (all when it is not among them), of the late type
+// or all when the type is empty; an automatic feature stands for its generated walls, then its bends.
+QorListValQorISpecObject_var FeaturesUpTo(const QorUnicodeString& iType, const QorISpecObject_var& iFather,
+                                          const QorISpecObject_var& iStop)
+{
+  QorListValQorISpecObject_var found;
+  QorINewDescendants_var descendants(static_cast<QorBaseUnknown*>(iFather));
+  if (!descendants) return found;
+  const bool any = iType.IsEmpty();
+  auto appendOnce = [&](const QorISpecObject_var& iChild) {
+    for (int k = 1; k <= found.Size(); ++k)
+      if (found[k] == iChild) return;
+    found.Append(iChild);
+  };
+  for (int i = 1; i <= descendants->GetChildrenCount(); ++i) {
+    QorISpecObject_var child(descendants->GetChild(i));
+    if (!child) continue;
+    QorIShmAutoFeature_var automatic(static_cast<QorBaseUnknown*>(child));
+    if (automatic) {
+      for (const char* kind : {"Wall", "Bend"}) {
+        if (!any && !(iType == kind)) continue;
+        QorListValQorISpecObject_var generated;
+        automatic->ListGeneratedFeatures(kind[0] == 'W' ? "QorIWall" : "QorIBend", generated);
+        for (int k = 1; k <= generated.Size(); ++k) appendOnce(generated[k]);
+      }
+    } else if (any || child->GetType() == iType) {
+      appendOnce(child);
+    }
+    if (iStop && child == iStop) break;
+  }
+  return found;
+}
+}  // namespace
+
+QorListValQorISpecObject_var QorShfTools::GetFeaturesService(const QorUnicodeString& iType,
+                                                             const QorISpecObject_var& iFeature)
+{
+  QorIMechanicalFeature_var mechanical(static_cast<QorBaseUnknown*>(iFeature));
+  QorIPrtPart_var part(static_cast<QorBaseUnknown*>(mechanical ? mechanical->GetPart() : QorISpecObject_var()));
+  if (!part) return QorListValQorISpecObject_var();
+  QorISpecObject_var body(static_cast<QorBaseUnknown*>(part->GetMainTool()));
+  return FeaturesUpTo(iType, body, iFeature);
 }
