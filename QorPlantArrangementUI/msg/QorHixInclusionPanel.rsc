@@ -1,0 +1,15 @@
+Title = Inclusion Check
+InclusionFrame.TypeLabel.Title = Type:
+InclusionFrame.ScopeLabel.Title = Scope:
+LabelForInclusion = Inclusion
+LabelForInclusionNoContact = Inclusion without contact
+LabelFor1Level = One level
+LabelForAllLevels = All levels
+ResultsPanel.Title = Inclusion Results
+ResultsParentTitle = Parent
+ResultsStatusTitle = Status
+ResultsChildTitle = Child
+StatusDoesNotContain = Does not contain
+StatusContainedBy = Contained by
+StatusClash = Clash
+StatusContact = Contact
