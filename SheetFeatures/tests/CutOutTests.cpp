@@ -4,6 +4,8 @@
 
 #include "QorShfTools.h"
 
+#include "QorIShfSolid.h"
+#include "QorIShmFeature.h"
 #include "QorIShmFeatureView.h"
 #include "QorIShmManageView.h"
 #include "QorIShmMember.h"
@@ -12,6 +14,7 @@
 
 #include "Kernbase/QorPathElement.h"
 #include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorCell.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfCCP.h"
@@ -83,6 +86,22 @@ protected:
     QorISpecObject_var out;
     QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(iFeature))->GetExistingResultOUT(iView, out);
     return out ? Volume(out) : -1.0;
+  }
+  // The factory's rectangular pattern of the item (2 x 1, step 20), or its circular pattern made four
+  // instances a quarter turn apart about the vertical axis through (50, 25).
+  QorISpecObject_var Pattern(const QorISpecObject_var& iItem, bool iCircular)
+  {
+    QorISpecObject_var pattern;
+    if (!iCircular) {
+      EXPECT_EQ(factory->CreateRectangularPattern(part, iItem, pattern), 1);
+      return pattern;
+    }
+    EXPECT_EQ(factory->CreateCircularPattern(part, iItem, pattern), 1);
+    QorIPrtFactory_var prt(static_cast<QorBaseUnknown*>(cont));
+    QorMfAttr(pattern, "Direction")->SetSpecObject(prt->CreateAxis(QorMathPoint(50, 25, 0), QorMathVector(0, 0, 1)), 0, 0, 0);
+    QorMfAttr(pattern, "AngularNumber")->SetInteger(4, 0);
+    QorMfAttr(pattern, "CompleteCrown")->SetInteger(1, 0);
+    return pattern;
   }
   static int InError(const QorISpecObject_var& iFeature)
   {
@@ -206,17 +225,8 @@ TEST_F(ShfCutOutTest, PatternsOfACutOutRemoveEachInstance)
     Plate();
     QorISpecObject_var pocket = CutOut(Sketch(60, 5, 10, 10, 0));
     ASSERT_EQ(Update(), "");
-    QorISpecObject_var pattern;
-    if (c.circular) {
-      ASSERT_EQ(factory->CreateCircularPattern(part, pocket, pattern), 1);
-      QorIPrtFactory_var prt(static_cast<QorBaseUnknown*>(cont));
-      QorMfAttr(pattern, "Direction")
-          ->SetSpecObject(prt->CreateAxis(QorMathPoint(50, 25, 0), QorMathVector(0, 0, 1)), 0, 0, 0);
-      QorMfAttr(pattern, "AngularNumber")->SetInteger(4, 0);
-      QorMfAttr(pattern, "CompleteCrown")->SetInteger(1, 0);
-    } else {
-      ASSERT_EQ(factory->CreateRectangularPattern(part, pocket, pattern), 1);
-    }
+    QorISpecObject_var pattern = Pattern(pocket, c.circular);
+    ASSERT_TRUE(pattern);
     ASSERT_EQ(Update(), "");
     EXPECT_NEAR(BodyVolume(), c.volume, 1e-6);
     EXPECT_EQ(InError(pattern), 0);
@@ -286,4 +296,92 @@ TEST_F(ShfCutOutTest, FeaturesOfTheMainBodyUpToAFeature)
   ASSERT_GE(all.Size(), 3);
   EXPECT_TRUE(all[all.Size()] == second);
   EXPECT_EQ(types(QorShfTools::GetFeaturesService("Pad", second)), "Pad");
+}
+
+// A 10 x 10 cut-out through a 100 x 50 x 2 reference wall: the sheet-metal views of the cut-out all lose
+// the hole; made in the folded view, views 2, 3 and 1 are derived, made flattened, views 3, 2 and 0.
+TEST_F(ShfCutOutTest, CutOutThroughTheReferenceWallInEveryView)
+{
+  struct Case {
+    const char* name;
+    bool flattened;
+  } cases[] = {{"made folded", false}, {"made flattened", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShfCutOutTest::TearDown();
+    ShfCutOutTest::SetUp();
+    QorISpecObject_var wall;
+    ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 50, 0), wall, 0), 1);
+    ASSERT_EQ(Update(), "");
+    if (c.flattened) {
+      ASSERT_TRUE(QorIShmManageView_var(static_cast<QorBaseUnknown*>(part))->SwapView());
+      ASSERT_EQ(Update(), "");
+    }
+    QorISpecObject_var pocket = CutOut(Sketch(20, 20, 10, 10, c.flattened ? 0 : 2));
+    ASSERT_EQ(Update(), "");
+    EXPECT_EQ(QorIShmMember_var(static_cast<QorBaseUnknown*>(pocket))->GetDefinitionView(), c.flattened ? 1 : 0);
+    for (QorShmViewKind v : {0, 2, 3, 1}) EXPECT_NEAR(ViewVolume(pocket, v), 9800, 1e-6) << "view " << v;
+    EXPECT_EQ(InError(pocket), 0);
+    // Deactivated, the cut-out removes nothing: no view keeps the hole of its last build.
+    if (c.flattened) continue;
+    QorIMechanicalProperties_var(static_cast<QorBaseUnknown*>(pocket))->InActivate();
+    ASSERT_EQ(Update(), "");
+    for (QorShmViewKind v : {0, 2, 3, 1}) EXPECT_NEAR(ViewVolume(pocket, v), 10000, 1e-6) << "inactive, view " << v;
+  }
+}
+
+// Patterns of a cut-out through the reference wall: every instance removes 200 in each view.
+TEST_F(ShfCutOutTest, PatternsOfACutOutThroughTheReferenceWallInEveryView)
+{
+  struct Case {
+    const char* name;
+    bool circular;
+    int instances;
+  } cases[] = {{"rectangular 2 x 1, step 20", false, 2}, {"circular, four a quarter turn apart", true, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShfCutOutTest::TearDown();
+    ShfCutOutTest::SetUp();
+    QorISpecObject_var wall, pattern;
+    ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 50, 0), wall, 0), 1);
+    QorISpecObject_var pocket = CutOut(Sketch(60, 5, 10, 10, 0));
+    ASSERT_EQ(Update(), "");
+    pattern = Pattern(pocket, c.circular);
+    ASSERT_TRUE(pattern);
+    ASSERT_EQ(Update(), "");
+    EXPECT_EQ(InError(pattern), 0);
+    for (QorShmViewKind v : {0, 2, 3, 1})
+      EXPECT_NEAR(ViewVolume(pattern, v), 10000 - 200 * c.instances, 1e-6) << "view " << v;
+  }
+}
+
+// The top and bottom faces a wall's folded build named in its result, asked of the build; a wall not yet
+// built has none.
+TEST_F(ShfCutOutTest, TopAndBottomFacesOfAWallsResult)
+{
+  QorISpecObject_var wall, unbuilt;
+  ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 50, 0), wall, 0), 1);
+  ASSERT_EQ(Update(), "");
+  ASSERT_EQ(factory->CreateWall(part, QorISpecObject_var(), unbuilt, 1), 1);
+  QorISpecObject_var folded;
+  QorIShmFeature_var(static_cast<QorBaseUnknown*>(wall))->GetComponent(0, folded);
+  QorIShfSolid_var solid(static_cast<QorBaseUnknown*>(folded));
+  ASSERT_TRUE(solid);
+  int view = 0;
+  QorListPtrQorFace faces;
+  auto area = [&] {
+    double a = 0;
+    for (QorFace* f : faces) a += f->GetArea();
+    return a;
+  };
+  EXPECT_EQ(solid->GetTopFaces(wall, view, faces), 1);
+  EXPECT_EQ(faces.Size(), 1);
+  EXPECT_NEAR(area(), 5000, 1e-6);
+  EXPECT_EQ(solid->GetBottomFaces(wall, view, faces), 1);
+  EXPECT_EQ(faces.Size(), 1);
+  EXPECT_NEAR(area(), 5000, 1e-6);
+  EXPECT_EQ(solid->GetBottomFacesOfFeatures(wall, view, faces), 1);
+  EXPECT_EQ(faces.Size(), 2);
+  EXPECT_EQ(solid->GetTopFaces(unbuilt, view, faces), 1);
+  EXPECT_EQ(faces.Size(), 0);
 }

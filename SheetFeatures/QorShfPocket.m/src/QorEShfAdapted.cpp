@@ -1,6 +1,7 @@
 // What the cut-out and the patterns share: the sheet-metal membership of the adapted part-design
 // features, their build frame and their copy/paste rules.
 #include "QorShfAdaptedFeature.h"
+#include "QorShfBuild.h"
 
 #include "QorEShmFeatAdapter.h"
 #include "QorIShmResultAccess.h"
@@ -9,9 +10,7 @@
 #include "QorShmCCPManager.h"
 
 #include "Kernbase/QorDictionary.h"
-#include "Kernbase/QorError.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
-#include "QorObjectSpecsModeler/QorSpecErrors.h"
 
 #include <string>
 
@@ -59,23 +58,12 @@ void QorEShfAdaptedSpec::CheckShapeInputs() {}
 
 void QorEShfAdaptedSpec::Protect(const std::function<void()>& iCall)
 {
-  try {
-    iCall();
-  } catch (QorError* error) {
-    QorIShmUpdateError_var errors(GetImpl());
-    if (!errors) throw;
-    QorError* caught = error;
-    QorMfErrUpdate* attached = errors->SetUpdateError(caught);
-    if (!attached) throw;
-    QOR_RAISE(attached);
-  }
+  QorShfFlatProtected(QorISpecObject_var(GetImpl()), __FILE__, [&](QorShfBuildContext&) { iCall(); });
 }
 
 void QorEShfAdaptedSpec::RaiseUpdate(const char* iProblem)
 {
-  QorMfErrUpdate* error = new QorMfErrUpdate();
-  error->SetDiagnostic(1, QorUnicodeString(("Build of " + std::string(FeatureName()) + " : " + iProblem).c_str()));
-  QOR_RAISE(error);
+  QOR_SHF_UPDATE_FAIL(("Build of " + std::string(FeatureName()) + " : " + iProblem).c_str());
 }
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorEShfAdaptedCCP, QorPrtCCP, QorKindDataExtension, "QorNull", "SheetFeatures")

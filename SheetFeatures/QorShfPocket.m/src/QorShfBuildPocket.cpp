@@ -1,5 +1,6 @@
 // The unmerged and dual views of a negative feature, derived from its result in its definition view.
 #include "QorShfBuildPocket.h"
+#include "QorShfBuild.h"
 #include "QorShfTools.h"
 
 #include "QorIShmMapRequirements.h"
@@ -9,15 +10,12 @@
 #include "QorShmMapTools.h"
 #include "QorShmTopoTools.h"
 
-#include "Kernbase/QorEnv.h"
-#include "Kernbase/QorError.h"
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorGeometricObjects/QorTpkJournal.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
-#include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include <memory>
@@ -28,10 +26,8 @@ QorShfBuildPocket::~QorShfBuildPocket() = default;
 namespace {
 [[noreturn]] void RaiseMissing(QorShmViewKind iView, const char* iWhat)
 {
-  QorMfErrUpdate* error = new QorMfErrUpdate();
-  error->SetDiagnostic(1, QorUnicodeString(("Build of Cut Out : No " + std::string(iWhat) + " in view " +
-                                            std::to_string(int(iView)) + ".").c_str()));
-  QOR_RAISE(error);
+  QOR_SHF_UPDATE_FAIL(
+      ("Build of Cut Out : No " + std::string(iWhat) + " in view " + std::to_string(int(iView)) + ".").c_str());
 }
 
 // The body of a result feature when it holds exactly one.
@@ -139,14 +135,8 @@ int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature)
   for (Target& t : targets)
     if (!t.output) CopyInput(container, factory, t);
 
-  const bool check = QorGetEnvValue("SH_CHECK_JOURNAL", nullptr) == 0;
   for (Target& t : targets) {
-    if (check) {
-      QorTopCheckJournal checker(t.journal.get(), t.output);
-      if (t.input) checker.AddInputBody(t.input, 1);
-      if (tool) checker.AddInputBody(tool, &t == &targets[0] ? 1 : 0);
-      checker.Check();
-    }
+    QorShfCheckJournal(t.journal.get(), t.output, {{t.input, 1}, {tool, &t == &targets[0] ? 1 : 0}});
     QorListValQorISpecObject_var inputs;
     QorListValQorUnicodeString keys;
     if (t.in) inputs.Append(t.in), keys.Append(MfKeyNone());
