@@ -31,8 +31,14 @@
 #include "QorMechanicalModeler/QorMfReferenceGeometry.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 
+#include "Kernbase/QorPathElement.h"
+#include "QorMechanicalModeler/QorMfCCP.h"
+#include "QorSketcherInterfaces/QorDimensions.h"
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include <string>
 
@@ -440,5 +446,97 @@ TEST_F(ShfWallTest, SavedPartLoadsAndUpdatesToTheSameResults)
       Flat(w)->SetUpToDate(0);
     }
     EXPECT_EQ(Update(), "");
+  }
+}
+
+TEST_F(ShfWallTest, CopyPasteAnswersFollowTheProfile)
+{
+  int lines[4] = {};
+  QorISpecObject_var sketch = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 0, 0, 100, 50, 0, lines);
+  QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(sketch))->Insert(QorISpecObject_var());
+  QorISpecObject_var wall, bare;
+  ASSERT_EQ(factory->CreateWall(part, sketch, wall, 0), 1);
+  ASSERT_EQ(factory->CreateWall(part, QorISpecObject_var(), bare, 1), 1);
+  ASSERT_EQ(Update(), "");
+  QorIMechanicalCCP_var ccp(static_cast<QorBaseUnknown*>(wall)), bareCcp(static_cast<QorBaseUnknown*>(bare));
+  ASSERT_TRUE(ccp);
+  ASSERT_TRUE(bareCcp);
+  QorListValQorISpecObject_var favourites = ccp->GiveMeYourFavoriteSpecifications();
+  ASSERT_EQ(favourites.Size(), 1);
+  EXPECT_EQ(favourites[1], sketch);
+  // The anchor and normal of the sketch, the first element of the profile.
+  QorIMechanicalCCP_var sketchCcp(static_cast<QorBaseUnknown*>(sketch));
+  const QorMathPoint anchor = ccp->GetAnchorPoint();
+  const QorMathDirection normal = ccp->GetReferenceNormal();
+  const QorMathPoint sketchAnchor = sketchCcp ? sketchCcp->GetAnchorPoint() : QorMathPoint(0, 0, 0);
+  const QorMathDirection sketchNormal = sketchCcp ? sketchCcp->GetReferenceNormal() : QorMathDirection(1, 0, 0);
+  EXPECT_DOUBLE_EQ(anchor.DistanceTo(sketchAnchor), 0.0);
+  EXPECT_NEAR(normal.Dot(sketchNormal.GetVector()), 1.0, 1e-12);
+  // Without a profile: nothing, the origin and the x direction.
+  EXPECT_EQ(bareCcp->GiveMeYourFavoriteSpecifications().Size(), 0);
+  EXPECT_DOUBLE_EQ(bareCcp->GetAnchorPoint().DistanceTo(QorMathPoint(0, 0, 0)), 0.0);
+  EXPECT_NEAR(bareCcp->GetReferenceNormal().GetX(), 1.0, 1e-12);
+
+  // A wall pastes where a sheet-metal feature may go; a wall on edge never does.
+  QorPathElement path(static_cast<QorBaseUnknown*>(part));
+  EXPECT_EQ(ccp->IsElementValidForPaste(&path), 1);
+  QorIWall_var(static_cast<QorBaseUnknown*>(wall))->SetWallOnEdge();
+  EXPECT_EQ(ccp->IsElementValidForPaste(&path), 0);
+  EXPECT_EQ(bareCcp->IsElementValidForPaste(&path), 1);
+}
+
+TEST_F(ShfWallTest, SketchDimensionsShowOnTheSweptFaces)
+{
+  int lines[4] = {};
+  QorISpecObject_var sketch = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 0, 0, 100, 50, 0, lines);
+  QorISketch_var edit(static_cast<QorBaseUnknown*>(sketch));
+  edit->OpenEdition();
+  // The distance between the bottom and top sides (50).
+  ASSERT_NE(edit->CreateConstraint(lines[0], lines[2], 0, 1, 0, 0), 0);
+  edit->CloseEdition(0);
+  QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(sketch))->Insert(QorISpecObject_var());
+  QorISpecObject_var wall;
+  ASSERT_EQ(factory->CreateWall(part, sketch, wall, 0), 1);
+  ASSERT_EQ(Update(), "");
+  QorIDimVisualization_var dims(static_cast<QorBaseUnknown*>(wall));
+  ASSERT_TRUE(dims);
+
+  QorDimContext context;
+  context.AddSupport(QorMathPlane(QorMathPoint(0, 0, 0), QorMathVector(0, 0, 1)));
+  context.AddSupport(QorMathPlane(QorMathPoint(0, 0, 0), QorMathVector(0, 1, 0)));
+  context.SetContainer(cont);
+  struct Case {
+    int flags;
+    int maths;
+  } cases[] = {{QorDimSolution::M_ELEMENTS | QorDimSolution::M_DIMMATH, 2},
+               {QorDimSolution::M_ELEMENTS, 1},
+               {QorDimSolution::M_DIMMATH, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    QorDimSolution solution(&context, c.flags);
+    EXPECT_EQ(dims->GetSolution(&solution), S_OK);
+    // Only the distance is a dimension; a sketch's one is shown on every support plane.
+    ASSERT_EQ(solution.GetDimMathCount(), c.maths);
+    QorDimMath* math = solution.GetDimMath(1);
+    EXPECT_EQ(math->GetType(), 2);
+    EXPECT_NEAR(math->GetValue(), 50, 1e-9);
+    if (!(c.flags & QorDimSolution::M_ELEMENTS)) continue;
+    // The sides' lines are shown as the wall's side faces swept from them, at y 0 and y 50.
+    std::vector<double> ys;
+    for (int k = 1; k <= 2; ++k) {
+      QorIBRepAccess_var access(math->GetElement(k).Ptr());
+      ASSERT_TRUE(access) << k;
+      QorListPtrQorCell cells;
+      access->GetCells(cells);
+      ASSERT_EQ(cells.Size(), 1);
+      ASSERT_EQ(cells[1]->GetDimension(), 2);
+      const QorMathBox box = cells[1]->GetBoundingBox();
+      EXPECT_NEAR(box.GetDy(), 0, 1e-9);
+      EXPECT_NEAR(box.GetDz(), 2, 1e-9);
+      ys.push_back(box.GetLow().GetY());
+    }
+    std::sort(ys.begin(), ys.end());
+    EXPECT_NEAR(ys[0], 0, 1e-9);
+    EXPECT_NEAR(ys[1], 50, 1e-9);
   }
 }
