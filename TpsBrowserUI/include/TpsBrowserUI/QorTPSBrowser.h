@@ -7,10 +7,11 @@
 #include "Kernbase/QorHandle.h"
 #include "Kernbase/QorList.h"
 #include "Kernbase/QorString.h"
+#include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorDialogEngine/QorCommand.h"
 
-class QorFrmEditor;
 class QorDocument;
+class QorNavigation2DViewer;
 struct TPSLgvAdministrator;
 
 // Notifications of the browser (no data of their own), dispatched on the current layout's callback manager.
@@ -125,6 +126,43 @@ public:
 
 private:
   QorCallback _settings = 0;
+  QorEventSubscriber* _subscriber = nullptr;
+};
+
+// The tolerancing viewer: a window of the document drawing the 2D annotations of its tolerancing sets, one
+// block below the other, scrolled to the tolerance selected.
+class QorTPSFrmWindow : public QorFrmWindow {
+  QOR_DECLARE_CLASS(QorTPSFrmWindow)
+public:
+  QorTPSFrmWindow(QorFrmEditor* iEditor, const QorString& iName);
+  ~QorTPSFrmWindow() override;
+  QorTPSFrmWindow(const QorTPSFrmWindow&) = delete;
+  QorTPSFrmWindow& operator=(const QorTPSFrmWindow&) = delete;
+  virtual void Redraw();
+  virtual void Reframe();
+  QorFrmWindow* Duplicate() override;
+  void DeleteWindow() override;
+  // Scrolls vertically so that the selected object's 2D display sits at the view's origin.
+  void FollowSelection();
+  QorNavigation2DViewer* Get2DViewer() const { return _viewer; }
+
+private:
+  void Detach();
+  QorNavigation2DViewer* _viewer = nullptr;  // one reference
+  QorPathElement* _root = nullptr;          // the document's root seen as QorITPS2DGeoVisu (one reference)
+  QorCallback _selection = 0;
+};
+
+// Opens the tolerancing viewer; ends when its last viewer is closed.
+class QorTPSCmdVisu2D : public QorTPSBrowserCommand {
+  QOR_DECLARE_CLASS(QorTPSCmdVisu2D)
+public:
+  QorTPSCmdVisu2D();
+  ~QorTPSCmdVisu2D() override;
+
+private:
+  void OnWindowDeleted(QorFrmWindow* iWindow);
+  QorCallback _windowDeleted = 0;
   QorEventSubscriber* _subscriber = nullptr;
 };
 #pragma GCC visibility pop
