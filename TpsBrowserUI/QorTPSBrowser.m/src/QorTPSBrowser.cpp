@@ -1,5 +1,7 @@
 // The browser context shared by the tolerancing browser commands, its warnings and error spy, the update
 // manager and the set-display updates, and the 3D and related-surfaces display commands.
+#include <vector>
+
 #include "QorTPSBrowserTools.h"
 #include "TpsBrowserUI/QorTPSBrowser.h"
 
@@ -106,17 +108,6 @@ public:
 };
 QorTPSEditorSpy* gEditorSpy = nullptr;
 
-void DeleteChain(QorRawCollPV*& ioChain, bool iDeleteList)
-{
-  if (!ioChain) return;
-  for (int i = ioChain->Size(); i >= 1; --i) delete static_cast<QorTPSFilter*>((*ioChain)[i]);
-  ioChain->RemoveAll();
-  if (iDeleteList) {
-    delete ioChain;
-    ioChain = nullptr;
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -165,6 +156,10 @@ void QorTPSServices::UpdateTolSets(QorTPSUpdateMode iMode, QorFrmEditor* iEditor
         visu->UnreferenceRep();
         rebuilt = true;
       }
+      if (QorITPS2DGeoVisu_var visu(set); !!visu) {
+        visu->UnreferenceRep();
+        rebuilt = true;
+      }
       break;
     case TPSUpdateRedraw:
       if (QorIRedrawEvent_var redraw(set); !!redraw) redraw->Redraw();
@@ -180,8 +175,10 @@ void QorTPSServices::UpdateTolSets(QorTPSUpdateMode iMode, QorFrmEditor* iEditor
   // The document's display holds the sets' displays: it is built again with them.
   if (rebuilt) {
     QorListValQorBaseUnknown_var roots = document->GetRoots();
-    for (int i = 1; i <= roots.Size(); ++i)
+    for (int i = 1; i <= roots.Size(); ++i) {
       if (QorI3DGeoVisu_var visu(roots[i].Ptr()); !!visu) visu->UnreferenceRep();
+      if (QorITPS2DGeoVisu_var visu(roots[i].Ptr()); !!visu) visu->UnreferenceRep();
+    }
   }
 }
 
@@ -267,13 +264,24 @@ void QorTPSUpdateManager::PRJWarning()
 void QorTPSUpdateManager::ActionVisuTPS()
 {
   QorListValQorBaseUnknown_var list = _tolerances;
-  for (int i = 1; i <= list.Size(); ++i)
-    if (QorITPSFilteredElement_var mark(list[i].Ptr()); !!mark) mark->SetFiltered(0);
+  std::vector<int> before;
+  for (int i = 1; i <= list.Size(); ++i) {
+    QorITPSFilteredElement_var mark(list[i].Ptr());
+    before.push_back(!!mark ? mark->IsFiltered() : -1);
+    if (!!mark) mark->SetFiltered(0);
+  }
   if (QorTPSFilter::LISTE_DE_FILTRES_COURANT)
     for (int f = 1; f <= QorTPSFilter::LISTE_DE_FILTRES_COURANT->Size(); ++f)
       list = static_cast<QorTPSFilter*>((*QorTPSFilter::LISTE_DE_FILTRES_COURANT)[f])->FilterTPSList(list);
   for (int i = list.Size(); i >= 1; --i)
     if (QorITPSFilteredElement_var mark(list[i].Ptr()); !!mark) mark->SetFiltered(1);
+  // A tolerance whose mark changed is drawn anew when its set is.
+  for (int i = 1; i <= _tolerances.Size(); ++i) {
+    QorITPSFilteredElement_var mark(_tolerances[i].Ptr());
+    if (!mark || mark->IsFiltered() == before[size_t(i - 1)]) continue;
+    if (QorI3DGeoVisu_var visu(_tolerances[i].Ptr()); !!visu) visu->UnreferenceRep();
+    if (QorITPS2DGeoVisu_var visu(_tolerances[i].Ptr()); !!visu) visu->UnreferenceRep();
+  }
 }
 
 void QorTPSUpdateManager::UpdateVisu()
@@ -292,14 +300,18 @@ QorTPSBrowserCommand::QorTPSBrowserCommand(const QorString& iName) : QorCommand(
 {
   ++gActive;
   QorCallbackManager* callbacks = LayoutCallbacks();
-  if ((!gEditor || !gEditorSpy) && callbacks) {
+  // The editor is recorded with the subscriptions that tell when it goes: an editor recorded by an earlier
+  // browser context may be gone since.
+  if (!gEditor || !gEditorSpy) {
     if (!gEditorSpy) gEditorSpy = new QorTPSEditorSpy;
-    gEditorSpy->closeId =
-        gEditorSpy->AddCallback(callbacks, QorFrmEditor::EDITOR_CLOSE_ENDED, &QorTPSEditorSpy::OnEditor, nullptr);
-    gEditorSpy->deactivateId =
-        gEditorSpy->AddCallback(callbacks, QorFrmEditor::EDITOR_DEACTIVATED, &QorTPSEditorSpy::OnEditor, nullptr);
+    if (callbacks && !gEditorSpy->closeId) {
+      gEditorSpy->closeId =
+          gEditorSpy->AddCallback(callbacks, QorFrmEditor::EDITOR_CLOSE_ENDED, &QorTPSEditorSpy::OnEditor, nullptr);
+      gEditorSpy->deactivateId =
+          gEditorSpy->AddCallback(callbacks, QorFrmEditor::EDITOR_DEACTIVATED, &QorTPSEditorSpy::OnEditor, nullptr);
+    }
+    gEditor = QorFrmEditor::GetCurrentEditor();
   }
-  if (!gEditor) gEditor = QorFrmEditor::GetCurrentEditor();
   if (gActive != 1) return;
   QorTPSUpdateManager* manager = QorTPSUpdateManager::CreateUpdateManager();
   QorTPSVisuState = 0;
@@ -332,7 +344,9 @@ QorTPSBrowserCommand::~QorTPSBrowserCommand()
   if (!_declined) {
     QorTPSServices::UpdateTolSets(TPSUpdateRedraw, nullptr);
     QorTPSFilter::DeleteAllFilters();
-    DeleteChain(QorTPSServices::_LISTEDEFILTRES, true);
+    // The saved filters are registered: DeleteAllFilters deleted them; only the list object is left.
+    delete QorTPSServices::_LISTEDEFILTRES;
+    QorTPSServices::_LISTEDEFILTRES = nullptr;
     QorTPSViewsManager::DeleteViewsManager();
     if (gEditor) {
       if (QorTPSUpdateManager* manager = QorTPSUpdateManager::GetUpdateManager()) {
