@@ -39,11 +39,7 @@ QorTPSUpdateManager* QorTPSUpdateManager::Command = nullptr;
 
 namespace {
 
-QorCallbackManager* LayoutCallbacks()
-{
-  QorFrmLayout* layout = QorFrmLayout::GetCurrentLayout();
-  return layout ? layout->GetCallbackManager() : nullptr;
-}
+using QorTPSBrowserTools::LayoutCallbacks;
 
 QorUnicodeString WarningText(const char* iKey)
 {

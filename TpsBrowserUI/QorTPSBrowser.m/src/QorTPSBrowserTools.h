@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the browser's modules.
 #include "Kernbase/QorHandle.h"
+#include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorTPSInterfaces/QorTPSInterfaces.h"
 
 namespace QorTPSBrowserTools {
@@ -16,6 +17,13 @@ inline QorListValQorBaseUnknown_var Items(QorITPSList* iList)
     if (SUCCEEDED(iList->Item(i, &item)) && item) out.Append(QorBaseUnknown_var(item, QorAdopt));
   }
   return out;
+}
+
+// The current layout's callback manager, null when there is no layout.
+inline QorCallbackManager* LayoutCallbacks()
+{
+  QorFrmLayout* layout = QorFrmLayout::GetCurrentLayout();
+  return layout ? layout->GetCallbackManager() : nullptr;
 }
 
 }  // namespace QorTPSBrowserTools

@@ -53,11 +53,7 @@ std::vector<std::string> Split(const std::string& iText)
   return out;
 }
 
-QorCallbackManager* LayoutCallbacks()
-{
-  QorFrmLayout* layout = QorFrmLayout::GetCurrentLayout();
-  return layout ? layout->GetCallbackManager() : nullptr;
-}
+using QorTPSBrowserTools::LayoutCallbacks;
 
 QorListValQorBaseUnknown_var Tolerances()
 {

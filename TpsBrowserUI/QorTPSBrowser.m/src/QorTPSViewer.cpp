@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "Kernbase/QorDictionary.h"
+#include "QorTPSBrowserTools.h"
 #include "QorApplicationFrame/QorCommandHeader.h"
 #include "QorProductStructure/QorProductStructure.h"
 #include "QorTPSInterfaces/QorTPSInterfaces.h"
@@ -41,11 +42,7 @@ QorBaseUnknown* RootOf(QorFrmEditor* iEditor)
 
 bool IsViewer(QorFrmWindow* iWindow) { return iWindow && iWindow->IsAKindOf("QorTPSFrmWindow"); }
 
-QorCallbackManager* LayoutCallbacks()
-{
-  QorFrmLayout* layout = QorFrmLayout::GetCurrentLayout();
-  return layout ? layout->GetCallbackManager() : nullptr;
-}
+using QorTPSBrowserTools::LayoutCallbacks;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Kernbase/QorDictionary.h"
+#include "QorTPSBrowserTools.h"
 #include "LegacyModel/LgvProcedural.h"
 #include "LegacyModel/QorLgvBinding.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
@@ -19,11 +20,7 @@ namespace {
 
 QorTPSViewsManager* gManager = nullptr;
 
-QorCallbackManager* LayoutCallbacks()
-{
-  QorFrmLayout* layout = QorFrmLayout::GetCurrentLayout();
-  return layout ? layout->GetCallbackManager() : nullptr;
-}
+using QorTPSBrowserTools::LayoutCallbacks;
 
 QorUnicodeString NameOf(QorICamera* iCamera)
 {
