@@ -2,6 +2,7 @@
 // flag-note text and limits), a related surface (identifier, class, imposed class, type, tolerances,
 // description) and a tolerancing set (identifier, tolerance count, count per super type). The pages only
 // show data.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorPropertyEditors/QorPropertyEditors.h"
 #include "QorTPSBrowserTools.h"
+#include "QorTPSPropertyPages.h"
+#include "QorVisualization/Qor2DRep.h"
+#include "QorVisualization/QorViewer.h"
+#include "TpsLegacyFeatures/QorTPS2DReps.h"
 #include "QorTPSInterfaces/QorTPSInterfaces.h"
 #include "TpsLegacyFeatures/QorTPSLgvObjects.h"
 
@@ -69,136 +74,166 @@ void Text(QorDlgEditor* iEditor, const QorUnicodeString& iText)
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
-class QorTPSProperties : public QorEditor {
-  QOR_DECLARE_CLASS(QorTPSProperties)
-public:
-  void FilterSelection(QorListValQorBaseUnknown_var& oFiltered, const QorListValQorBaseUnknown_var& iPaths)
-  {
-    QorListValQorBaseUnknown_var kept;
-    for (int i = 1; i <= iPaths.Size(); ++i)
-      if (SearchFromLeaf<QorITechProdSpecification_var>(iPaths[i].Ptr())) kept.Append(iPaths[i]);
-    oFiltered = kept;
-  }
-  void BuildPage(QorDialog* iParent)
-  {
-    _page = new QorDlgFrame(iParent, "QorTPSTTRSPropPage", 0xC0000);
-    QorDlgBuilder b;
-    b.Build(_page, "QorTPSPropPage");
-    _global = b.GetControl("GlobalFrame");
-    _defTolFrame = b.GetControl("DefTolFrame");
-    _instLab = b.GetControl("ListofInstLab");
-    _instEd = Control<QorDlgEditor>(b, "ListOfInstEd");
-    _refLab = b.GetControl("RefTolDefLab");
-    _refEd = Control<QorDlgEditor>(b, "RefTolDefEd");
-    _typeEd = Control<QorDlgEditor>(b, "DefTolTypeEd");
-    _ttrsEd = Control<QorDlgEditor>(b, "TTRSidEd");
-    _flagFrame = b.GetControl("FlagFrame");
-    _flagEd = Control<QorDlgEditor>(b, "FlagEd");
-    _dimFrame = b.GetControl("DimFrame");
-    _dimList = Control<QorDlgSelectorList>(b, "DimITList");
-    _dimEd = Control<QorDlgEditor>(b, "DimEd");
-    if (_dimEd) _dimEd->SetVisibility(QorDlgHidden);
-  }
-  void SetEditedObjects(const QorListValQorBaseUnknown_var& iPaths, QorBaseUnknown*)
-  {
-    Clear();
-    if (iPaths.Size() == 1) Fill(iPaths[1].Ptr());
-  }
-  void CommitModification(const QorListValQorBaseUnknown_var&) override {}
-  void CancelModification(const QorListValQorBaseUnknown_var&) {}
-  void CloseWindowFromEditor() override { _page = nullptr; }
-  void GetTitle(QorUnicodeString& oTitle) { oTitle = Message("QorTPSPropPage", "TabPage.Title"); }
+QorTPSProperties::~QorTPSProperties()
+{
+  ForgetPicture();
+  if (_viewer) _viewer->Release();
+}
 
-private:
-  void Clear()
-  {
-    if (!_global) return;
-    Sensitive(_global, false);
-    if (_dimList) _dimList->ClearLine();
-    for (QorDlgEditor* e : {_instEd, _refEd, _ttrsEd, _flagEd, _dimEd, _typeEd}) Text(e, QorUnicodeString());
-  }
-  void Fill(QorBaseUnknown* iPath)
-  {
-    QorBaseUnknown* spec = SearchFromLeaf<QorITechProdSpecification_var>(iPath);
-    if (!spec || !_global) return;
-    QorUnicodeString ttrs = TTRSIdentifierOf(spec);
-    int kind = 0;
-    QorUnicodeString reference;
-    std::vector<QorUnicodeString> instances;
-    QorITechProdSpecification_var tps(spec);
-    QorBaseUnknown_var direct = tps->GetDefaultTolerance();
-    if (direct.Ptr()) {
-      kind = 2;
-      if (!!QorITPS_var(direct.Ptr())) reference = TTRSIdentifierOf(direct.Ptr());
-    }
-    QorListValQorBaseUnknown_var linked = tps->GetDefaultTolerances();
-    if (linked.Size() > 0) {
-      kind = 1;
-      for (int i = 1; i <= linked.Size(); ++i)
-        if (!!QorITPS_var(linked[i].Ptr()))
-          if (QorUnicodeString id = TTRSIdentifierOf(linked[i].Ptr()); !id.IsEmpty()) instances.push_back(id);
-    }
-    QorUnicodeString flag;
-    if (QorITPSFlagNote_var note(spec); !!note) {
-      wchar_t* text = nullptr;
-      if (SUCCEEDED(note->GetText(&text)) && text) {
-        std::wstring w(text);
-        flag = QorUnicodeString(std::string(w.begin(), w.end()).c_str());
-      }
-      delete[] text;
-    }
-    bool hasLimits = false;
-    QorUnicodeString lineA, lineB;
-    if (QorITPSDimensionLimits_var limits(spec); !!limits) {
-      hasLimits = true;
-      double first = 0, second = 0;
-      if (SUCCEEDED(limits->GetLimits(&first, &second))) {
-        lineA = QorUnicodeString::FromNum("%.3f", second);
-        lineB = QorUnicodeString::FromNum("%.3f", first);
-      } else {
-        int mode = 0;
-        limits->GetLimitMode(&mode);
-        lineA = QorUnicodeString(" ");
-        const char* key = mode == 1 ? "SingleLimit.Maximum" : mode == 2 ? "SingleLimit.Minimum"
-                          : mode == 3 ? "SingleLimit.AsInformation" : nullptr;
-        lineB = key ? Message("QorTPS", key) : QorUnicodeString();
-      }
-    }
-    Sensitive(_global, true);
-    Sensitive(_defTolFrame, false);
-    Sensitive(_flagFrame, false);
-    Sensitive(_dimFrame, false);
-    Text(_ttrsEd, ttrs);
-    Sensitive(_flagFrame, true);
-    Text(_flagEd, flag);
-    if (hasLimits && _dimList) {
-      Sensitive(_dimFrame, true);
-      _dimList->SetLine(lineA);
-      _dimList->SetLine(lineB);
-    }
-    if (kind == 1) {
-      Sensitive(_defTolFrame, true);
-      Sensitive(_refLab, false);
-      Sensitive(_refEd, false);
-      for (size_t i = 0; i < instances.size(); ++i)
-        if (_instEd) _instEd->SetLine(int(i), instances[i]);
-      Text(_typeEd, Message("QorTPSPropPage", "DefTol.Ref"));
-    } else if (kind == 2) {
-      Sensitive(_defTolFrame, true);
-      Sensitive(_instLab, false);
-      Sensitive(_instEd, false);
-      Text(_refEd, reference);
-      Text(_typeEd, Message("QorTPSPropPage", "DefTol.Inst"));
-    }
-  }
+void QorTPSProperties::FilterSelection(QorListValQorBaseUnknown_var& oFiltered, const QorListValQorBaseUnknown_var& iPaths)
+{
+  QorListValQorBaseUnknown_var kept;
+  for (int i = 1; i <= iPaths.Size(); ++i)
+    if (SearchFromLeaf<QorITechProdSpecification_var>(iPaths[i].Ptr())) kept.Append(iPaths[i]);
+  oFiltered = kept;
+}
 
-  QorDialog* _page = nullptr;
-  QorDialog *_global = nullptr, *_defTolFrame = nullptr, *_instLab = nullptr, *_refLab = nullptr;
-  QorDialog *_flagFrame = nullptr, *_dimFrame = nullptr;
-  QorDlgEditor *_instEd = nullptr, *_refEd = nullptr, *_typeEd = nullptr, *_ttrsEd = nullptr, *_flagEd = nullptr;
-  QorDlgEditor* _dimEd = nullptr;
-  QorDlgSelectorList* _dimList = nullptr;
-};
+void QorTPSProperties::BuildPage(QorDialog* iParent)
+{
+  _page = new QorDlgFrame(iParent, "QorTPSTTRSPropPage", 0xC0000);
+  QorDlgBuilder b;
+  b.Build(_page, "QorTPSPropPage");
+  _global = b.GetControl("GlobalFrame");
+  _defTolFrame = b.GetControl("DefTolFrame");
+  _instLab = b.GetControl("ListofInstLab");
+  _instEd = Control<QorDlgEditor>(b, "ListOfInstEd");
+  _refLab = b.GetControl("RefTolDefLab");
+  _refEd = Control<QorDlgEditor>(b, "RefTolDefEd");
+  _typeEd = Control<QorDlgEditor>(b, "DefTolTypeEd");
+  _ttrsEd = Control<QorDlgEditor>(b, "TTRSidEd");
+  _flagFrame = b.GetControl("FlagFrame");
+  _flagEd = Control<QorDlgEditor>(b, "FlagEd");
+  _dimFrame = b.GetControl("DimFrame");
+  _dimList = Control<QorDlgSelectorList>(b, "DimITList");
+  _dimEd = Control<QorDlgEditor>(b, "DimEd");
+  if (_dimEd) _dimEd->SetVisibility(QorDlgHidden);
+  if (_global) {
+    _repFrame = new QorDlgFrame(_global, "RepFrame", 0);
+    _repFrame->SetGridConstraints(1, 0, 1, 1, QorDlgGridLeft | QorDlgGridRight | QorDlgGridTop | QorDlgGridBottom);
+    if (_viewer) _viewer->Release();
+    _viewer = new Qor2DViewer(_repFrame, QorString("_theViewer"), 0xC0000, 330, 100);
+    _viewer->SetGraduatedBackground(0);
+  }
+}
+
+void QorTPSProperties::SetEditedObjects(const QorListValQorBaseUnknown_var& iPaths, QorBaseUnknown*)
+{
+  Clear();
+  if (iPaths.Size() == 1) Fill(iPaths[1].Ptr());
+}
+
+void QorTPSProperties::CloseWindowFromEditor()
+{
+  ForgetPicture();
+  _page = nullptr;
+}
+
+void QorTPSProperties::GetTitle(QorUnicodeString& oTitle) { oTitle = Message("QorTPSPropPage", "TabPage.Title"); }
+
+void QorTPSProperties::ForgetPicture()
+{
+  if (!_shown) return;
+  if (_viewer) _viewer->RemoveRep(_shown);
+  _shown->Destroy();
+  _shown = nullptr;
+  if (_viewer) _viewer->Draw();
+}
+
+void QorTPSProperties::Clear()
+{
+  if (!_global) return;
+  Sensitive(_global, false);
+  if (_dimList) _dimList->ClearLine();
+  for (QorDlgEditor* e : {_instEd, _refEd, _ttrsEd, _flagEd, _dimEd, _typeEd}) Text(e, QorUnicodeString());
+  ForgetPicture();
+}
+
+void QorTPSProperties::Fill(QorBaseUnknown* iPath)
+{
+  QorBaseUnknown* spec = SearchFromLeaf<QorITechProdSpecification_var>(iPath);
+  if (!spec || !_global) return;
+  QorUnicodeString ttrs = TTRSIdentifierOf(spec);
+  int kind = 0;
+  QorUnicodeString reference;
+  std::vector<QorUnicodeString> instances;
+  QorITechProdSpecification_var tps(spec);
+  QorBaseUnknown_var direct = tps->GetDefaultTolerance();
+  if (direct.Ptr()) {
+    kind = 2;
+    if (!!QorITPS_var(direct.Ptr())) reference = TTRSIdentifierOf(direct.Ptr());
+  }
+  QorListValQorBaseUnknown_var linked = tps->GetDefaultTolerances();
+  if (linked.Size() > 0) {
+    kind = 1;
+    for (int i = 1; i <= linked.Size(); ++i)
+      if (!!QorITPS_var(linked[i].Ptr()))
+        if (QorUnicodeString id = TTRSIdentifierOf(linked[i].Ptr()); !id.IsEmpty()) instances.push_back(id);
+  }
+  QorUnicodeString flag;
+  if (QorITPSFlagNote_var note(spec); !!note) {
+    wchar_t* text = nullptr;
+    if (SUCCEEDED(note->GetText(&text)) && text) {
+      std::wstring w(text);
+      flag = QorUnicodeString(std::string(w.begin(), w.end()).c_str());
+    }
+    delete[] text;
+  }
+  Qor2DRep* picture = QorTPSPropertiesRep().BuildPropertyRep(QorBaseUnknown_var(spec));
+  bool hasLimits = false;
+  QorUnicodeString lineA, lineB;
+  if (QorITPSDimensionLimits_var limits(spec); !!limits) {
+    hasLimits = true;
+    double first = 0, second = 0;
+    if (SUCCEEDED(limits->GetLimits(&first, &second))) {
+      lineA = QorUnicodeString::FromNum("%.3f", second);
+      lineB = QorUnicodeString::FromNum("%.3f", first);
+    } else {
+      int mode = 0;
+      limits->GetLimitMode(&mode);
+      lineA = QorUnicodeString(" ");
+      const char* key = mode == 1 ? "SingleLimit.Maximum" : mode == 2 ? "SingleLimit.Minimum"
+                        : mode == 3 ? "SingleLimit.AsInformation" : nullptr;
+      lineB = key ? Message("QorTPS", key) : QorUnicodeString();
+    }
+  }
+  Sensitive(_global, true);
+  Sensitive(_defTolFrame, false);
+  Sensitive(_flagFrame, false);
+  Sensitive(_dimFrame, false);
+  if (picture) {
+    _shown = picture;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    QorTPSPropertiesRep().GetLimits(picture, &x0, &x1, &y0, &y1);
+    if (_viewer) {
+      _viewer->AddRep(picture);
+      const double w = x1 - x0, h = y1 - y0;
+      if (std::isfinite(w) && std::isfinite(h) && w >= 0 && h >= 0)
+        _viewer->ReframeOn(x0 - 0.1 * w, x1 + 0.1 * w, y0 - 0.2 * h, y1 + 0.2 * h);
+    }
+  }
+  Text(_ttrsEd, ttrs);
+  Sensitive(_flagFrame, true);
+  Text(_flagEd, flag);
+  if (hasLimits && _dimList) {
+    Sensitive(_dimFrame, true);
+    _dimList->SetLine(lineA);
+    _dimList->SetLine(lineB);
+  }
+  if (kind == 1) {
+    Sensitive(_defTolFrame, true);
+    Sensitive(_refLab, false);
+    Sensitive(_refEd, false);
+    for (size_t i = 0; i < instances.size(); ++i)
+      if (_instEd) _instEd->SetLine(int(i), instances[i]);
+    Text(_typeEd, Message("QorTPSPropPage", "DefTol.Ref"));
+  } else if (kind == 2) {
+    Sensitive(_defTolFrame, true);
+    Sensitive(_instLab, false);
+    Sensitive(_instEd, false);
+    Text(_refEd, reference);
+    Text(_typeEd, Message("QorTPSPropPage", "DefTol.Inst"));
+  }
+}
 QOR_IMPLEMENT_CLASS(QorTPSProperties, QorEditor, QorKindClass, "QorNull", "TpsBrowserUI")
 QOR_TIE(QorIEditProperties, QorTPSProperties)
 

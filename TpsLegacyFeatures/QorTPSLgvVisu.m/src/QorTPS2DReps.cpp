@@ -12,6 +12,7 @@
 #include "LegacyModel/QorLgvBinding.h"
 #include "TpsLegacyFeatures/QorTPSLgvObjects.h"
 #include "TpsLegacyFeatures/QorTPSLgvRoutines.h"
+#include "QorTPSVisuTools.h"
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorTPS2DBagRep, Qor2DBagRep, QorKindClass, "QorNull", "TpsLegacyFeatures")
 QOR_IMPLEMENT_CLASS_NOCREATE(QorTPS2DTextRep, Qor2DRep, QorKindClass, "QorNull", "TpsLegacyFeatures")
@@ -162,6 +163,7 @@ Qor2DRep* QorTPSPropertiesRep::BuildPropertyRep(const QorBaseUnknown_var& iToler
   if (!slot || !element) return nullptr;
   int32_t graphics[11] = {}, count = 0, error = 0;
   if ((gt3rg2(&slot, &element, graphics, &count, &error) & 1) || error || count < 1 || !graphics[0]) return nullptr;
+  QorTPSVisuTools::EnsureAnnotationDrawer();
   ResetDraftingPRJ(2);
   auto* annotation = new Qor2DAnnotationRep(QorModelIdentificator(), graphics[0], 0, nullptr, 0);
   annotation->FilterDisplay(300);
