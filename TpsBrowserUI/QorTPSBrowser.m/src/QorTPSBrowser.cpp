@@ -17,7 +17,9 @@
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 #include "QorTPSInterfaces/QorTPSErrorEvent.h"
 #include "QorTPSInterfaces/QorTPSInterfaces.h"
+#include "QorProductStructure/QorProductStructure.h"
 #include "QorVisualization/QorIVisu.h"
+#include "QorVisualization/QorViewer.h"
 #include "TpsBrowserUI/QorTPSFilter.h"
 #include "TpsBrowserUI/QorTPSViewsManager.h"
 #include "TpsLegacyFeatures/QorTPS3DGeoVisu.h"
@@ -195,6 +197,22 @@ QorTPSUpdateManager::QorTPSUpdateManager()
 {
   _spy = new QorTPSErrorSpy;
   BuildListes();
+  // Every model event of the document's root (its root product, else a legacy model's master).
+  if (QorDocument* document = CurrentDocument()) {
+    QorBaseUnknown_var root(PrdGiveDocRootProduct(document), QorAdopt);
+    if (!root.Ptr()) {
+      QorListValQorBaseUnknown_var roots = document->GetRoots();
+      if (roots.Size() > 0) root = roots[1];
+    }
+    QorIModelEvents_var events(root.Ptr());
+    if (QorNotificationDispatcher* dispatcher = !!events ? events->GetDispatcher() : nullptr) {
+      _events = dispatcher;
+      _events->AddRef();
+      _modelEvents = AddCallback(dispatcher, dispatcher->GetConnexion(), &QorTPSUpdateManager::Update, nullptr);
+    }
+  }
+  if (QorFrmLayout* layout = QorFrmLayout::GetCurrentLayout(); layout && layout->GetCurrentWindow())
+    FollowViewer(layout->GetCurrentWindow()->GetViewer());
   if (QorCallbackManager* callbacks = LayoutCallbacks())
     _filterChange = AddCallback(callbacks, QorTPSFilterModifEvent::ClassName(), &QorTPSUpdateManager::UpdateSurFilter,
                                 nullptr);
@@ -203,7 +221,93 @@ QorTPSUpdateManager::QorTPSUpdateManager()
 QorTPSUpdateManager::~QorTPSUpdateManager()
 {
   if (_spy) _spy->Release();
+  if (_events) {
+    RemoveCallback(_events, _modelEvents);
+    _events->Release();
+  }
+  FollowViewer(nullptr);
   if (QorCallbackManager* callbacks = LayoutCallbacks(); callbacks && _filterChange) RemoveCallback(callbacks, _filterChange);
+}
+
+void QorTPSUpdateManager::FollowViewer(QorViewer* iViewer)
+{
+  if (_viewer) {
+    RemoveCallback(_viewer, _viewerUpdate);
+    RemoveCallback(_viewer, _viewerDestroyed);
+  }
+  _viewer = iViewer;
+  _viewerUpdate = _viewerDestroyed = 0;
+  if (!_viewer) return;
+  _viewerUpdate = AddCallback(_viewer, QorViewer::VIEWER_UPDATE, &QorTPSUpdateManager::Update, nullptr);
+  _viewerDestroyed = AddCallback(_viewer, QorViewer::VIEWER_DESTROYED, &QorTPSUpdateManager::DeleteViewer, nullptr);
+}
+
+void QorTPSUpdateManager::DeleteViewer(QorCallbackEvent, void*, QorNotification*, void*, QorCallback)
+{
+  FollowViewer(nullptr);
+  QorFrmLayout* layout = QorFrmLayout::GetCurrentLayout();
+  QorFrmEditor* editor = QorFrmEditor::GetCurrentEditor();
+  if (!layout) return;
+  for (QorFrmWindow* w : layout->GetWindowList())
+    if (w->IsAKindOf("QorFrmNavigGraphicWindow") && w->GetEditor() == editor) {
+      FollowViewer(w->GetViewer());
+      return;
+    }
+}
+
+void QorTPSUpdateManager::Rebuilt()
+{
+  if (QorTPSViewsManager* views = QorTPSViewsManager::GetViewsManager()) {
+    views->Clear();
+    views->Build();
+  }
+  if (QorCallbackManager* callbacks = LayoutCallbacks()) {
+    QorTPSTolUpdate update(0);
+    callbacks->DispatchCallbacks(QorTPSTolUpdate::ClassName(), &update, this);
+  }
+}
+
+void QorTPSUpdateManager::Update(QorCallbackEvent, void*, QorNotification* iNotification, void*, QorCallback)
+{
+  if (!iNotification) return;
+  if (iNotification->IsAKindOf("QorPrdMultiImportNotif")) {
+    _pending = 1;
+  } else if (iNotification->IsAKindOf("QorModify")) {
+    const int sets = _sets.Size();
+    BuildListes();
+    if (_sets.Size() != sets) UpdateVisu();
+    Rebuilt();
+  } else if (iNotification->IsAKindOf("QorViewerEvent")) {
+    if (!_pending) return;
+    _pending = 0;
+    BuildListes();
+    UpdateVisu();
+    Rebuilt();
+  } else if (iNotification->IsAKindOf("QorPrdProductRemovedNotification") ||
+             iNotification->IsAKindOf("QorPrdMultiDeleteNotif")) {
+    if (FilterToDeleteExistence()) DestructionFilters();
+    _pending = 1;
+  }
+}
+
+bool QorTPSUpdateManager::FilterToDeleteExistence() const
+{
+  for (QorRawCollPV* chain : {QorTPSFilter::LISTE_DE_FILTRES_COURANT, QorTPSServices::_LISTEDEFILTRES})
+    for (int i = 1; chain && i <= chain->Size(); ++i) {
+      QorTPSFilterChoice choice = static_cast<QorTPSFilter*>((*chain)[i])->GetChoice();
+      if (choice == QorTPSFilterChoiceFeature || choice == QorTPSFilterChoiceView) return true;
+    }
+  return false;
+}
+
+void QorTPSUpdateManager::DestructionFilters()
+{
+  for (QorRawCollPV* chain : {QorTPSFilter::LISTE_DE_FILTRES_COURANT, QorTPSServices::_LISTEDEFILTRES}) {
+    if (!chain) continue;
+    for (int i = chain->Size(); i >= 1; --i) delete static_cast<QorTPSFilter*>((*chain)[i]);
+    chain->RemoveAll();
+  }
+  QorTPSWarning::WndWarningNLS(QorString("RemoveFilter.Text"));
 }
 
 void QorTPSUpdateManager::BuildListes()

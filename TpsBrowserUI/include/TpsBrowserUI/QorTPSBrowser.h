@@ -12,6 +12,7 @@
 
 class QorDocument;
 class QorNavigation2DViewer;
+class QorViewer;
 struct TPSLgvAdministrator;
 
 // Notifications of the browser (no data of their own), dispatched on the current layout's callback manager.
@@ -78,18 +79,36 @@ public:
   void BuildListes();
   // Names of the documents named by the last project warning.
   const QorListValQorUnicodeString& GetReportedNames() const { return _reported; }
+  // Model events of the document's root and updates of the followed viewer: the lists are rebuilt after a
+  // modification, and at the first viewer update after products were imported or removed (filters that may
+  // hold removed objects are deleted then).
+  void Update(QorCallbackEvent, void*, QorNotification* iNotification, void*, QorCallback);
+  void DeleteViewer(QorCallbackEvent, void*, QorNotification*, void*, QorCallback);
+  // The viewer whose updates are followed (null when none).
+  QorViewer* GetFollowedViewer() const { return _viewer; }
+  // 1 while a product import or removal waits for the next viewer update.
+  int IsPending() const { return _pending; }
 
 private:
   QorTPSUpdateManager();
   ~QorTPSUpdateManager() override;
   void ActionVisuTPS();
   void PRJWarning();
+  void FollowViewer(QorViewer* iViewer);
+  void Rebuilt();
+  bool FilterToDeleteExistence() const;
+  void DestructionFilters();
 
   static QorTPSUpdateManager* Command;
   QorListValQorBaseUnknown_var _sets, _tolerances;
   QorTPSErrorSpy* _spy = nullptr;
   QorCallback _filterChange = 0;
   QorListValQorUnicodeString _reported;
+  int _pending = 0;
+  QorBaseUnknown* _events = nullptr;  // the dispatcher of the root's model events (one reference)
+  QorCallback _modelEvents = 0;
+  QorViewer* _viewer = nullptr;       // followed, not held: its destruction is followed
+  QorCallback _viewerUpdate = 0, _viewerDestroyed = 0;
 };
 
 // Base of the browser commands: the first one opens the browser context, the last one closes it; on a

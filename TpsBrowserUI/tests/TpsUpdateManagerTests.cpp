@@ -1,0 +1,104 @@
+// The update manager follows the model events of the document's root and the viewer of the current window:
+// a modification rebuilds its lists and tells the dialogs; products removed while Feature or View filters
+// exist empty both chains with a warning; an import or removal is caught up at the next viewer update.
+#include <gtest/gtest.h>
+
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecEvents.h"
+#include "QorProductStructure/QorIProduct.h"
+#include "QorProductStructure/QorProductStructure.h"
+#include "QorUIDriver/QorUISession.h"
+#include "QorVisualization/QorViewer.h"
+#include "TpsBrowserUI/QorTPSBrowser.h"
+#include "TpsBrowserUI/QorTPSFilter.h"
+
+namespace {
+
+// The update manager of a product document (no tolerancing set: made directly, without a browser command).
+struct UpdateManager : ::testing::Test {
+  QorUISession* session = nullptr;
+  QorEventSubscriber* spy = nullptr;
+  QorTPSUpdateManager* manager = nullptr;
+  int updates = 0;
+
+  void SetUp() override
+  {
+    session = new QorUISession;
+    std::string error;
+    ASSERT_NE(session->NewDocument("QorProduct", &error), nullptr) << error;
+    QorTPSFilter::LISTE_DE_FILTRES_COURANT = new QorRawCollPV;
+    QorTPSServices::_LISTEDEFILTRES = new QorRawCollPV;
+    manager = QorTPSUpdateManager::CreateUpdateManager();
+    spy = new QorEventSubscriber;
+    QorAddCallback(spy, QorFrmLayout::GetCurrentLayout()->GetCallbackManager(), QorTPSTolUpdate::ClassName(),
+                   [this](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { ++updates; }, nullptr);
+  }
+  void TearDown() override
+  {
+    QorRemoveSubscriberCallbacks(spy, nullptr);
+    spy->Release();
+    QorTPSUpdateManager::RemoveUpdateManager();
+    QorTPSFilter::DeleteAllFilters();
+    delete QorTPSServices::_LISTEDEFILTRES;
+    QorTPSServices::_LISTEDEFILTRES = nullptr;
+    delete session;
+  }
+  void RootEvent(QorNotification* iNotification)
+  {
+    QorIProduct_var root(PrdGiveDocRootProduct(session->GetDocument()), QorAdopt);
+    QorIModelEvents_var events(root.Ptr());
+    ASSERT_TRUE(!!events);
+    events->Dispatch(iNotification);
+  }
+  static void AddToChain(QorRawCollPV* ioChain, QorTPSFilterChoice iChoice)
+  {
+    ioChain->Append(new QorTPSFilter(iChoice, QorUnicodeString("Flatness"), 0, QorListValQorBaseUnknown_var()));
+  }
+  int Warnings(const char* iKey) const
+  {
+    int n = 0;
+    for (const QorMessageEntry& m : session->Messages()) n += m.text.find(iKey) != std::string::npos;
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_F(UpdateManager, AModificationOfTheRootTellsTheDialogs)
+{
+  QorIProduct_var root(PrdGiveDocRootProduct(session->GetDocument()), QorAdopt);
+  ASSERT_TRUE(!!root);
+  RootEvent(new QorModify(root->GetImpl(), QorModify::ClassId(), 1));
+  EXPECT_EQ(updates, 1);
+  QorTPSUpdateManager::RemoveUpdateManager();
+  RootEvent(new QorModify(root->GetImpl(), QorModify::ClassId(), 1));
+  EXPECT_EQ(updates, 1);  // no longer followed
+}
+
+TEST_F(UpdateManager, RemovedProductsDeleteOnlyFiltersThatMayHoldThemAndTheNextViewerUpdateCatchesUp)
+{
+  ASSERT_NE(manager->GetFollowedViewer(), nullptr);
+  AddToChain(QorTPSFilter::LISTE_DE_FILTRES_COURANT, QorTPSFilterChoiceType);
+  RootEvent(new QorPrdProductRemovedNotification);
+  EXPECT_EQ(QorTPSFilter::LISTE_DE_FILTRES_COURANT->Size(), 1);
+  EXPECT_EQ(Warnings("RemoveFilter.Text"), 0);
+  EXPECT_EQ(manager->IsPending(), 1);
+  manager->GetFollowedViewer()->Draw();
+  EXPECT_EQ(manager->IsPending(), 0);
+  EXPECT_EQ(updates, 1);
+  manager->GetFollowedViewer()->Draw();
+  EXPECT_EQ(updates, 1);
+
+  // A Feature filter in the saved chain is enough: both chains are emptied.
+  AddToChain(QorTPSServices::_LISTEDEFILTRES, QorTPSFilterChoiceFeature);
+  RootEvent(new QorPrdMultiDeleteNotif);
+  EXPECT_EQ(QorTPSFilter::LISTE_DE_FILTRES_COURANT->Size(), 0);
+  EXPECT_EQ(QorTPSServices::_LISTEDEFILTRES->Size(), 0);
+  EXPECT_EQ(Warnings("RemoveFilter.Text"), 1);
+
+  // An import waits for the next viewer update too.
+  RootEvent(new QorPrdMultiImportNotif);
+  EXPECT_EQ(manager->IsPending(), 1);
+  manager->GetFollowedViewer()->Draw();
+  EXPECT_EQ(updates, 2);
+}
