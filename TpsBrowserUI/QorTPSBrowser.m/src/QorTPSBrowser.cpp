@@ -20,6 +20,7 @@
 #include "QorProductStructure/QorProductStructure.h"
 #include "QorVisualization/QorIVisu.h"
 #include "QorVisualization/QorViewer.h"
+#include "TpsBrowserUI/QorTPSCommandCSO.h"
 #include "TpsBrowserUI/QorTPSFilter.h"
 #include "TpsBrowserUI/QorTPSViewsManager.h"
 #include "TpsLegacyFeatures/QorTPS3DGeoVisu.h"
@@ -100,6 +101,7 @@ public:
   void OnEditor(QorCallbackEvent, void*, QorNotification*, void*, QorCallback)
   {
     if (!gEditor) return;
+    QorTPSCommandCSO::RemoveCommandCSO();
     QorTPSServices::UpdateTolSets(TPSUpdateDelete, gEditor);
     gEditor = nullptr;
   }
@@ -424,6 +426,7 @@ QorTPSBrowserCommand::QorTPSBrowserCommand(const QorString& iName) : QorCommand(
   if (!QorTPSFilter::LISTE_DE_FILTRES_COURANT) QorTPSFilter::LISTE_DE_FILTRES_COURANT = new QorRawCollPV;
   if (!QorTPSServices::_LISTEDEFILTRES) QorTPSServices::_LISTEDEFILTRES = new QorRawCollPV;
   QorTPSViewsManager::CreateViewsManager();
+  QorTPSCommandCSO::GetCommandCSO();
   if (GetName() != QorString("QorTPSCmdVisu3D")) QorTPSServices::UpdateTolSets(TPSUpdateRebuild, nullptr);
   QorTPSServices::UpdateTolSets(TPSUpdateRedraw, nullptr);
 }
@@ -449,6 +452,7 @@ QorTPSBrowserCommand::~QorTPSBrowserCommand()
     QorTPSServices::_LISTEDEFILTRES = nullptr;
     QorTPSViewsManager::DeleteViewsManager();
     if (gEditor) {
+      QorTPSCommandCSO::RemoveCommandCSO();
       if (QorTPSUpdateManager* manager = QorTPSUpdateManager::GetUpdateManager()) {
         QorListValQorBaseUnknown_var tolerances = manager->GetTPSList();
         for (int i = 1; i <= tolerances.Size(); ++i)
