@@ -22,6 +22,7 @@
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorPrtTestSketches.h"
+#include "QorTestSupport.h"
 
 #include <string>
 
@@ -384,4 +385,39 @@ TEST_F(ShfCutOutTest, TopAndBottomFacesOfAWallsResult)
   EXPECT_EQ(faces.Size(), 2);
   EXPECT_EQ(solid->GetTopFaces(unbuilt, view, faces), 1);
   EXPECT_EQ(faces.Size(), 0);
+}
+
+// Saved and loaded again, a part with a cut-out and its circular pattern updates to the same results in
+// every view, and a move of the cut-out's profile still reaches every view of the pattern.
+TEST_F(ShfCutOutTest, SavedCutOutAndPatternLoadAndUpdateToTheSameResults)
+{
+  QorISpecObject_var wall;
+  ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 50, 0), wall, 0), 1);
+  QorISpecObject_var pocket = CutOut(Sketch(60, 5, 10, 10, 0));
+  QorISpecObject_var pattern = Pattern(pocket, true);
+  ASSERT_EQ(Update(), "");
+  TempDir dir;
+  const std::string path = dir.File("CutOut.QorPart");
+  QorDocumentServices::SaveAs(doc, path.c_str());
+  QorSession::GetPtrSession()->CloseAll();
+
+  Bind(QorDocumentServices::Open(path.c_str()));
+  QorISpecObject_var loaded;
+  QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
+  for (int i = 1; members && i <= members->Size(); ++i) {
+    QorISpecObject_var m((*members)[i]);
+    if (m && !m->IsStartUp() && m->GetType().ToUtf8() == "SheCircPatt") loaded = m;
+  }
+  delete members;
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(Update(), "");
+  for (QorShmViewKind v : {0, 2, 3, 1}) EXPECT_NEAR(ViewVolume(loaded, v), 10000 - 4 * 200, 1e-6) << "view " << v;
+  // The cut-out moved 30 along x: two of the four instances now fall off the wall, in every view.
+  QorISpecObject_var item = QorIPrtPattern_var(static_cast<QorBaseUnknown*>(loaded))->GetItem();
+  QorISpecObject_var sketch = QorIPrism_var(static_cast<QorBaseUnknown*>(item))->GetSketch();
+  ASSERT_TRUE(sketch);
+  QorISketch_var(static_cast<QorBaseUnknown*>(sketch))
+      ->SetAbsoluteAxis(QorMathPoint(30, 0, 0), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0));
+  ASSERT_EQ(Update(), "");
+  for (QorShmViewKind v : {0, 2, 3, 1}) EXPECT_NEAR(ViewVolume(loaded, v), 10000 - 2 * 200, 1e-6) << "moved, view " << v;
 }
