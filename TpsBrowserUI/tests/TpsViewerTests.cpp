@@ -2,15 +2,21 @@
 // selected tolerance; the viewer command ends with its last viewer and the browser context with it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "LegacyModel/LgvStore.h"
+#include "LegacyModel/QorLgvBinding.h"
+#include "LgvFixture.h"
 #include "QorDialogEngine/QorDiaNoEngine.h"
 #include "QorUIDriver/QorUISession.h"
 #include "QorVisualization/QorViewer.h"
 #include "QorVisualization/QorViewpoint.h"
 #include "TpsBrowserUI/QorTPSBrowser.h"
+#include "QorTPSInterfaces/QorTPSInterfaces.h"
+#include "TpsLegacyFeatures/QorTPS2DReps.h"
 #include "TpsLegacyFeatures/QorTPSLgvObjects.h"
 
 namespace {
@@ -61,4 +67,47 @@ TEST(TpsViewer, ScrollsToTheSelectedToleranceAndEndsWithItsLastViewer)
     EXPECT_TRUE(Viewers().empty());
   }
   Lgv::Session::Get().CloseAll();
+}
+
+TEST(TpsViewer, EachSetBlockStartsBelowThePreviousOne)
+{
+  Lgv::Session::Get().CloseAll();
+  const std::string path = testing::TempDir() + "tps_two_sets.model";
+  std::vector<int32_t> sets;
+  {
+    LgvFixture f(path);
+    for (int s = 0; s < 2; ++s) {
+      int32_t solid = f.solid();
+      sets.push_back(f.tolSet(solid));
+      f.item(f.ttrs(sets.back(), 1, {f.surface({f.face()}, solid)}), 1201).ints({2}).reals({0.05});
+    }
+    ASSERT_EQ(f.save(path), 0);
+  }
+  Lgv::Session::Get().CloseAll();
+  {
+    QorUISession session;
+    std::string error;
+    ASSERT_NE(session.OpenDocument(path, &error), nullptr) << error;
+    ASSERT_EQ(session.StartCommand("TpsBrowserUI", "QorTPSCmdVisu2D"), "");
+    ASSERT_EQ(Viewers().size(), 1u);
+    Viewers()[0]->Redraw();
+    std::vector<QorTPS2DBagRep*> blocks;
+    for (int32_t set : sets) {
+      QorBaseUnknown_var object(QorIABindInterface(set, "QorBaseUnknown", 1), QorAdopt);
+      QorITPS2DGeoVisu_var visu(object.Ptr());
+      ASSERT_TRUE(!!visu);
+      blocks.push_back(dynamic_cast<QorTPS2DBagRep*>(visu->GiveRep()));
+      ASSERT_NE(blocks.back(), nullptr);
+    }
+    // A block whose rows have no height keeps the margin box (-5, 5, -8, 0); the next one starts 12 below it.
+    EXPECT_DOUBLE_EQ(blocks[0]->minY, -8.0);
+    EXPECT_FALSE(blocks[0]->HasMatrix());
+    ASSERT_TRUE(blocks[1]->HasMatrix());
+    EXPECT_FLOAT_EQ(blocks[1]->GetMatrix().Get(1, 2), -20.0f);
+    EXPECT_DOUBLE_EQ(blocks[1]->maxY, -20.0);
+    EXPECT_DOUBLE_EQ(blocks[1]->minY, -28.0);
+    EXPECT_EQ(session.EndCommand("QorTPSCmdVisu2D"), "");
+  }
+  Lgv::Session::Get().CloseAll();
+  std::remove(path.c_str());
 }

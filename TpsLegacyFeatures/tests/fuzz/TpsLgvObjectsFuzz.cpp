@@ -1,6 +1,8 @@
 // Model files from outside, seen through the tolerancing objects: every element of a loaded model is bound and
-// asked every tolerancing interface; the sets walk their administrators; then the model is closed while the
-// objects are still held and they are asked again. Nothing may crash, loop or read freed data.
+// asked every tolerancing interface and drawn in 2D and 3D (a set's block laid out too); the sets walk their
+// administrators; then the model is closed while the objects are still held and they are asked again. Nothing
+// may crash, loop, read freed data or place a representation at a position that is not a number.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,9 +16,42 @@
 #include "QorGeometricObjects/QorPoint.h"
 #include "QorGeometricObjects/QorSurface.h"
 #include "QorTPSInterfaces/QorTPSInterfaces.h"
+#include "QorTPS2DGeoVisu.h"
+#include "QorVisualization/Qor2DRep.h"
+#include "QorVisualization/QorIVisu.h"
+#include "TpsLegacyFeatures/QorTPS2DReps.h"
 #include "TpsLegacyFeatures/QorTPSLgvObjects.h"
 
 namespace {
+
+// Every placement and box of a representation tree is a number.
+void CheckFinite(const QorRep* iRep)
+{
+  if (!iRep) return;
+  if (auto* bag = dynamic_cast<const Qor2DBagRep*>(iRep); bag && bag->HasMatrix())
+    if (!std::isfinite(bag->GetMatrix().Get(0, 2)) || !std::isfinite(bag->GetMatrix().Get(1, 2))) __builtin_trap();
+  if (auto* tps = dynamic_cast<const QorTPS2DBagRep*>(iRep))
+    for (double v : {tps->minX, tps->maxX, tps->minY, tps->maxY})
+      if (!std::isfinite(v)) __builtin_trap();
+  for (int i = 1; i <= iRep->GetChildCount(); ++i) CheckFinite(iRep->GetChild(i));
+}
+
+// The 2D display is kept (the set blocks lay out the kept rows and tolerances), the 3D one built and dropped.
+void Draw(QorBaseUnknown* o)
+{
+  if (QorITPS2DGeoVisu_var visu = QorITPS2DGeoVisu_var(o)) CheckFinite(visu->GetRep());
+  if (QorI3DGeoVisu_var visu = QorI3DGeoVisu_var(o))
+    if (QorRep* rep = visu->BuildRep()) rep->Destroy();
+}
+
+void LayOut(QorBaseUnknown* o)
+{
+  if (!QorITPSSet_var(o)) return;
+  auto* block = new QorTPS2DBagRep;
+  QorTPSLayOutSetBlock(block, o, 8);
+  CheckFinite(block);
+  block->Destroy();
+}
 
 void Ask(QorBaseUnknown* o)
 {
@@ -84,8 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   for (const auto& [n, e] : Lgv::Session::Get().FindModel(slot)->elements) {
     QorBaseUnknown_var o(QorIABindInterface(n, "QorBaseUnknown", slot), QorAdopt);
     Ask(o);
+    Draw(o);
     held.push_back(o);
   }
+  for (QorBaseUnknown_var& o : held) LayOut(o);
   Lgv::Session::Get().CloseAll();
   for (QorBaseUnknown_var& o : held) Ask(o);
   held.clear();
