@@ -185,3 +185,44 @@ TEST_F(Tps2D, AnAnnotationWithoutDrawingStaysInPlace)
   EXPECT_FLOAT_EQ(bag->GetMatrix().Get(0, 2), 0.0f);
   rep->Destroy();
 }
+
+TEST_F(Tps2D, APositionOfASurfaceWithThreeGraphicsShowsTheThirdBeforeItsOwn)
+{
+  struct Case {
+    int graphics;
+    bool bag;  // a tolerance bag holding the third graphic's annotation, then the first's
+  };
+  for (const Case& c : {Case{3, true}, Case{2, false}, Case{4, false}}) {
+    SCOPED_TRACE(c.graphics);
+    Lgv::Session::Get().CloseAll();
+    LgvFixture f("tps2d.model");
+    int32_t solid = f.solid();
+    int32_t set = f.tolSet(solid);
+    int32_t ttrs = f.ttrs(set, 1, {f.surface({f.face()}, solid)});
+    int32_t position = f.item(ttrs, 1601).ints({8, 0, 0, 0}).reals({0.1, 0, 0.2});
+    std::vector<int32_t> drawn;
+    for (int g = 0; g < c.graphics; ++g) {
+      drawn.push_back(f.annotation(ttrs, 1601));
+      const float width = 10.0f * float(g + 1);
+      f.model().Find(drawn.back())->drawnLines.push_back({0, 0, width, 0, width, 5, 0, 5});
+    }
+    QorRep* rep = Visu(Bound(position))->BuildRep();
+    ASSERT_NE(rep, nullptr);
+    auto annotationOf = [](const QorRep* iBag) {
+      auto* a = iBag && iBag->GetChildCount() ? dynamic_cast<const Qor2DAnnotationRep*>(iBag->GetChild(1)) : nullptr;
+      return a ? a->GetElement() : 0;
+    };
+    if (c.bag) {
+      EXPECT_STREQ(rep->IsA(), "QorTPS2DBagRep");
+      ASSERT_EQ(rep->GetChildCount(), 2);
+      EXPECT_EQ(annotationOf(rep->GetChild(1)), drawn[2]);
+      EXPECT_EQ(annotationOf(rep->GetChild(2)), drawn[0]);
+      // Each annotation is centred on its own text: the third (30 wide) at -15.
+      EXPECT_FLOAT_EQ(static_cast<Qor2DBagRep*>(rep->GetChild(1))->GetMatrix().Get(0, 2), -15.0f);
+    } else {
+      EXPECT_STREQ(rep->IsA(), "Qor2DBagRep");
+      EXPECT_EQ(annotationOf(rep), drawn[0]);
+    }
+    rep->Destroy();
+  }
+}
