@@ -111,3 +111,25 @@ TEST(TpsViewer, EachSetBlockStartsBelowThePreviousOne)
   Lgv::Session::Get().CloseAll();
   std::remove(path.c_str());
 }
+
+TEST(TpsViewer, ClosingTheLastOrdinaryWindowClosesTheDocumentAndItsViewers)
+{
+  Lgv::Session::Get().CloseAll();
+  {
+    QorUISession session;
+    std::string error;
+    ASSERT_NE(session.OpenDocument(QOR_TPS_QORHOST_DIR "/annotated.model", &error), nullptr) << error;
+    ASSERT_EQ(session.StartCommand("TpsBrowserUI", "QorTPSCmdVisu2D"), "");
+    ASSERT_EQ(Viewers().size(), 1u);
+    QorFrmWindow* ordinary = nullptr;
+    for (QorFrmWindow* w : QorFrmLayout::GetCurrentLayout()->GetWindowList())
+      if (w->IsAKindOf("QorFrmNavigGraphicWindow")) ordinary = w;
+    ASSERT_NE(ordinary, nullptr);
+    ordinary->DeleteWindow();
+    EndTransaction();
+    EXPECT_TRUE(Viewers().empty());
+    EXPECT_EQ(session.GetEditor(), nullptr);
+    EXPECT_EQ(QorTPSBrowserCommand::GetActiveCount(), 0);
+  }
+  Lgv::Session::Get().CloseAll();
+}
