@@ -543,3 +543,57 @@ TEST_F(RouConnection, ALegacyPlantPartConnectionFollowsAConnectorOfItsLegacyDocu
   Lgv::Session::Get().CloseAll();
   std::filesystem::remove_all(dir);
 }
+
+// A connection belongs to the string's instance it was made on: its node and segment there carry the
+// links, another instance of the same string is tied to nothing; links held on the reference sub-objects
+// (as older documents hold them) are still read.
+TEST_F(RouConnection, TheLinksOfAConnectionAreOnTheInstanceItWasMadeOn)
+{
+  QorBaseUnknown_var master = MasterLine(QorMathLine(QorMathPoint(0, 0, 0), QorMathVector(1, 0, 0)));
+  QorIRouSegmentsString_var slave = Make({QorMathPoint(50, 130, 10), QorMathPoint(50, 30, 10)});
+  QorIRouBranchConnection_var branch;
+  ASSERT_EQ(End(slave)->Branch(master, branch), S_OK);
+  ASSERT_TRUE(branch);
+  QorISpecObject_var node(static_cast<QorBaseUnknown*>(End(slave))), segment(static_cast<QorBaseUnknown*>(Last(slave)));
+  QorISpecObject_var refNode = GetRefSubObject(node), refSegment = GetRefSubObject(segment);
+  ASSERT_TRUE(refNode && refSegment);
+  ASSERT_NE(refNode->GetImpl(), node->GetImpl()) << "the string's nodes are instances";
+  auto held = [](const QorISpecObject_var& f) {
+    QorISpecAttribute_var a = Attr(f, "HasNetwork");
+    return a ? QorISpecObject_var(a->GetSpecObject(0), QorAdopt) : QorISpecObject_var();
+  };
+  EXPECT_TRUE(held(node));
+  EXPECT_TRUE(held(segment));
+  EXPECT_FALSE(held(refNode));
+  EXPECT_FALSE(held(refSegment));
+
+  // Another instance of the same string is connected to nothing.
+  QorIProduct_var stringRef(QorIProduct_var(static_cast<QorBaseUnknown*>(slave))->GetReferenceProduct(), QorAdopt);
+  QorIRouSegmentsString_var other(QorIProduct_var(root->AddProduct(stringRef, QorIContainer_var()), QorAdopt).Ptr());
+  ASSERT_TRUE(other);
+  QorIRouNetworkConnection_var seen;
+  End(other)->GetConnection(seen);
+  EXPECT_FALSE(seen);
+  End(slave)->GetConnection(seen);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->GetImpl(), branch->GetImpl());
+
+  // Links on the reference sub-objects only: the instance still finds its connection, the connection
+  // its slaves.
+  for (const QorISpecObject_var& f : {node, segment}) {
+    f->RemoveAttribute(Attr(f, "HasNetwork"));
+  }
+  for (const QorISpecObject_var& f : {refNode, refSegment}) {
+    QorISpecAttribute_var a = Attr(f, "HasNetwork");
+    if (!a) a = QorISpecAttribute_var(f->AddAttribute(QorUnicodeString("HasNetwork"), tk_specobject, 1), QorAdopt);
+    ASSERT_TRUE(a);
+    a->SetSpecObject(QorISpecObject_var(static_cast<QorBaseUnknown*>(branch)), 0, 0, 0);
+  }
+  End(slave)->GetConnection(seen);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->GetImpl(), branch->GetImpl());
+  QorIRouNode_var slaveNode;
+  branch->GetSlaveNode(slaveNode);
+  EXPECT_TRUE(slaveNode);
+  EXPECT_EQ(branch->IsValid(0), S_OK);
+}

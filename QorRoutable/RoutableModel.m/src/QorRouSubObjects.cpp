@@ -69,9 +69,13 @@ public:
     oProduct = QorIRouProduct_var(static_cast<QorBaseUnknown*>(father));
     return S_OK;
   }
+  // The sub-object's own link; else, as documents written before connections were tied to instances
+  // hold it, its reference's.
   HRESULT GetConnection(QorIRouNetworkConnection_var& oConnection)
   {
-    oConnection = QorIRouNetworkConnection_var(Link(Self(), "HasNetwork").Ptr());
+    QorISpecObject_var c = Link(Self(), "HasNetwork");
+    if (!c) c = Link(Ref(), "HasNetwork");
+    oConnection = QorIRouNetworkConnection_var(c.Ptr());
     return S_OK;
   }
   HRESULT ListConnections(QorListValQorIRouConnection_var& oConnections)
@@ -1067,9 +1071,13 @@ QorISpecObject_var QorRouNode::Connect(const char* iType, const QorIProduct_var&
   QorIRouSegment_var s1, s2;
   GetSegments(s1, s2);
   QorIRouSegment_var segment = s1 ? s1 : s2;
-  NameConnection(Ref(), connection);
-  QorISpecObject_var segRef = GetRefSubObject(Spec(segment));
-  NameConnection(segRef, connection);
+  // The node and its segment as they are found under the string's instance within the ancestor: the
+  // connection belongs to that instance.
+  QorIProduct_var inst(own->IsReference() == 0 ? own->FindInstance(ref) : nullptr, QorAdopt);
+  if (!inst) inst = own;
+  QorISpecObject_var instFeature(static_cast<QorBaseUnknown*>(inst));
+  NameConnection(GetInstSubObject(instFeature, Ref()), connection);
+  NameConnection(GetInstSubObject(instFeature, GetRefSubObject(Spec(segment))), connection);
   if (segment) {
     QorIRouLineConnector_var support;
     QorIRouPlaneConnector_var orientation;
