@@ -1,7 +1,7 @@
 // The build frame on a feature of its own whose folded build runs a real union and then stops the way a
 // build may stop: what is stored, what is left in the geometry, what is thrown and what the feature carries.
 #include "ShfTestFixture.h"
-#include "ShmGeoFixture.h"
+#include "ShfPartGeometry.h"
 
 #include "QorShfBuild.h"
 #include "QorShfError.h"
@@ -66,13 +66,6 @@ QOR_IMPLEMENT_CLASS(ShfFrameProbe_FD, QorShfFoldedBuild, QorKindDataExtension, "
 QOR_TIE(QorISpecObject, ShfFrameProbe_FD)
 
 namespace {
-// The boxes of the probe's union, made in the part's geometry.
-struct PartGeometry : ShmGeoTest {
-  explicit PartGeometry(QorGeoFactory* iFactory) { f = QorGeoFactory_var(iFactory); }
-  void TestBody() override {}
-  using ShmGeoTest::Box;
-};
-
 class ShfFrameTest : public ShfPartTest {
 protected:
   void SetUp() override
@@ -87,7 +80,7 @@ protected:
     QorIShmFeature_var(static_cast<QorBaseUnknown*>(probe))->GetComponent(QorShmViewFolded, folded);
     ASSERT_TRUE(folded);
     factoryOfPart = QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part));
-    PartGeometry geometry(factoryOfPart);
+    ShfPartGeometry geometry(factoryOfPart);
     gProbe = ProbeScript();
     gProbe.first = geometry.Box(0, 0, 0, 10, 10, 10);
     gProbe.second = geometry.Box(10, 0, 0, 20, 10, 10);

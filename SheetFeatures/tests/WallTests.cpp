@@ -1,6 +1,7 @@
 // Walls on real parts: the folded build (prism of the thickness over the sketch, united with the part's
 // solid), its failures and what they leave, the wall's data and mapping answers, the flat-pattern build.
 #include "ShfTestFixture.h"
+#include "ShfPartGeometry.h"
 
 #include "QorIShfPrism.h"
 #include "QorIShmComponent.h"
@@ -8,6 +9,7 @@
 #include "QorIShmMapRequirements.h"
 #include "QorIShmRefFeature.h"
 #include "QorIWall.h"
+#include "QorShmRecognition.h"
 
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorCell.h"
@@ -27,6 +29,7 @@
 #include "QorIShmMapTransfo.h"
 #include "QorIShmMapTransfoRig.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "QorShmTraces.h"
 #include "QorMathematics/QorMathPlane.h"
 #include "QorMechanicalModeler/QorMfReferenceGeometry.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
@@ -188,6 +191,18 @@ TEST_F(ShfWallTest, FirstWallIsItsPrismAndASecondWallIsUnited)
   EXPECT_EQ(TransfoType(second), 2);
   EXPECT_EQ(TransfoType(first), 1);
   EXPECT_NEAR(Output(first)->GetVolume(), 10000, 1e-6);
+
+  // Deactivated, the second wall passes the part's solid through; active again, it is united again.
+  for (bool active : {false, true}) {
+    SCOPED_TRACE(active);
+    QorIMechanicalActivity_var activity(static_cast<QorBaseUnknown*>(second));
+    ASSERT_TRUE(activity);
+    if (active) activity->Activate();
+    else activity->Deactivate();
+    EXPECT_EQ(Update(), "");
+    ASSERT_TRUE(Output(second));
+    EXPECT_NEAR(Output(second)->GetVolume(), active ? 15000 : 10000, 1e-6);
+  }
 }
 
 TEST_F(ShfWallTest, DirectionInTheSketchPlaneIsRefusedAndLeavesNothing)
@@ -207,6 +222,12 @@ TEST_F(ShfWallTest, DirectionInTheSketchPlaneIsRefusedAndLeavesNothing)
   EXPECT_EQ(QorMfGetResultBodies(Folded(second)).Size(), 0);
   ASSERT_TRUE(Output(second));
   EXPECT_NEAR(Output(second)->GetVolume(), 10000, 1e-6);
+  // Its flat-pattern build, run alone, has no folded body to flatten: the flat views pass the first wall's on.
+  EXPECT_EQ(RaisedKey([&] { Flat(second)->Build(); }), "");
+  for (QorShmViewKind view : {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat}) {
+    ASSERT_TRUE(FlatOutput(second, view)) << view;
+    EXPECT_NEAR(FlatOutput(second, view)->GetVolume(), 10000, 1e-6) << view;
+  }
   EXPECT_EQ(BodyCount(), bodies);
 
   // A good wall made bad: its last good result stays, and the error goes once the direction is mended.
@@ -319,6 +340,14 @@ TEST_F(ShfWallTest, WallDataAndMappingAnswers)
   double thickness = 0;
   EXPECT_EQ(requirements->GetThickness(thickness), 1);
   EXPECT_DOUBLE_EQ(thickness, 2.0);
+  // One top and one bottom face, the two sides of the sheet.
+  QorListPtrQorFace top, bottom;
+  EXPECT_EQ(requirements->GetTopFaces(top), 1);
+  EXPECT_EQ(requirements->GetBottomFaces(bottom), 1);
+  ASSERT_EQ(top.Size(), 1);
+  ASSERT_EQ(bottom.Size(), 1);
+  EXPECT_NEAR(std::fabs(top[1]->GetBoundingBox().GetLow().GetZ() - bottom[1]->GetBoundingBox().GetLow().GetZ()), 2,
+              1e-9);
 
   // Bend-only questions answer nothing for a wall.
   QorISpecObject_var none = wall;
@@ -538,5 +567,64 @@ TEST_F(ShfWallTest, SketchDimensionsShowOnTheSweptFaces)
     std::sort(ys.begin(), ys.end());
     EXPECT_NEAR(ys[0], 0, 1e-9);
     EXPECT_NEAR(ys[1], 50, 1e-9);
+  }
+}
+
+TEST_F(ShfWallTest, GeneratedWallThickensTheRecognisedFacesOnItsSide)
+{
+  QorISpecObject_var first = Wall(0, 0, 100, 50);
+  ASSERT_EQ(Update(), "");
+  // The recognised face set: a 50 x 50 face beside the first wall, held by a feature of its own.
+  QorISpecObject_var startUp(CreateStartUp("ShfTestFaceSet", "ShfTestFaceSet", "QorISpecObject", cont, "",
+                                           QorISpecObject_var()),
+                             QorAdopt);
+  QorISpecObject_var faces(startUp->Instanciate("", cont, 0), QorAdopt);
+  ShfPartGeometry geometry(QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part)));
+  QorListValQorBaseUnknown_var held;
+  held.Append(QorBaseUnknown_var(geometry.Rect(100, 0, 150, 50, 0)));
+  ASSERT_EQ(faces->SetImplementationValue(held), S_OK);
+
+  struct Case {
+    const char* name;
+    bool withFaces;
+    int orientation;  // 0: unset
+    const char* text;
+    double low;   // of the generated prism
+    int volumes;  // of the united solid: below, the prism meets the first wall along an edge only
+  } cases[] = {
+      {"matter above", true, 1, "", 0, 1},
+      {"matter below", true, -1, "", -2, 2},
+      {"orientation unknown", true, 2, "BuildShape of Generated Wall Folded : Orientation Unknown.", 0, 0},
+      {"orientation unset", true, 0, "BuildShape of Generated Wall Folded : Orientation Unknown.", 0, 0},
+      {"no face set", false, 1, "BuildShape of Generated Wall Folded : No Topological Spec.", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QorShmRecognizedObject recognised('w');
+    recognised.setOrientation(static_cast<short>(c.orientation));
+    QorISpecObject_var generated;
+    ASSERT_EQ(factory->CreateGeneratedWall(part, recognised, generated), 1);
+    ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(generated))->Insert(QorISpecObject_var()), S_OK);
+    if (c.withFaces) QorShmAttr(generated, "RShapeFD")->SetSpecObject(faces, 0, 0, 0);
+    if (!c.orientation) QorShmAttr(generated, "Orientation")->Unset();
+    const int bodies = BodyCount();
+    EXPECT_EQ(Update(), c.text);
+    if (*c.text) {
+      EXPECT_EQ(ErrorOf(generated), c.text);
+      EXPECT_EQ(BodyCount(), bodies);
+    } else {
+      // United with the first wall: the face thickened on the orientation's side.
+      QorBody* body = Output(generated);
+      ASSERT_TRUE(body);
+      EXPECT_NEAR(body->GetVolume(), 15000, 1e-6);
+      EXPECT_EQ(Count(body, 3), c.volumes);
+      QorMathBox box;
+      QorMfGetResultBody(Folded(generated))->GetBoundingBox(box);
+      EXPECT_NEAR(box.GetLow().GetZ(), c.low, 1e-9);
+      EXPECT_NEAR(box.GetHigh().GetZ(), c.low + 2, 1e-9);
+      EXPECT_EQ(TransfoType(generated), 2);
+    }
+    EXPECT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(generated))->Remove(), S_OK);
+    ASSERT_EQ(Update(), "");
   }
 }

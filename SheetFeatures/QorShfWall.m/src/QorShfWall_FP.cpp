@@ -68,6 +68,12 @@ int QorShfWall_FP::Build()
                        io[1].made, io[1].journal, io[2].made, io[2].journal, fourth, fourthJournal, list);
 
     for (int i = 0; i < 3; ++i) {
+      // An output the mapping left empty (no folded body to flatten) passes the view's input on, so that the
+      // flat pattern of the features before stays.
+      if (io[i].made->GetNumberOfDomains() == 0) {
+        if (io[i].out) QorMfSetResultBodies(io[i].out, io[i].in ? QorMfGetResultBodies(io[i].in) : QorListValQorBaseUnknown_var());
+        continue;
+      }
       // Each output is checked against its view's input and the output before it (the folded body first).
       QorShfCheckJournal(io[i].journal, io[i].made, {{io[i].inBody, 1}, {i == 0 ? foldedBody : io[i - 1].made, i == 0 ? 1 : 0}});
       c.OpenReport({{io[i].in, MfKeyNone()}, {i == 0 ? folded : io[i - 1].out, MfKeyNone()}}, 0);
