@@ -199,18 +199,23 @@ void QorFrmWindow::DeleteWindow()
 {
   QorFrmLayout* layout = QorFrmLayout::GetCurrentLayout();
   QorFrmEditor* editor = _editor;
+  // A subscriber may close the editor (and release it) while this window still refers to it.
+  if (editor) editor->AddRef();
   layout->RemoveWindow(this);
   AddRef();  // a subscriber may release what it was given
   layout->GetCallbackManager()->DispatchCallbacks(WINDOW_DELETED, new QorFrmWindowNotification(this), this);
   Release();
   Release();
-  // The last window of an editor closes the editor (unless the editor is closing already).
-  if (!editor || editor->_closing || !gFrame) return;
-  const std::vector<QorFrmEditor*>& editors = gFrame->GetEditors();
-  if (std::find(editors.begin(), editors.end(), editor) == editors.end()) return;
-  for (QorFrmWindow* w : layout->GetWindowList())
-    if (w->GetEditor() == editor) return;
-  gFrame->CloseEditor(editor);
+  // The last window of an editor closes the editor (unless the editor is closing or closed already).
+  bool close = editor && !editor->_closing && gFrame;
+  if (close) {
+    const std::vector<QorFrmEditor*>& editors = gFrame->GetEditors();
+    close = std::find(editors.begin(), editors.end(), editor) != editors.end();
+    for (QorFrmWindow* w : layout->GetWindowList())
+      if (close && w->GetEditor() == editor) close = false;
+  }
+  if (close) gFrame->CloseEditor(editor);
+  if (editor) editor->Release();
 }
 
 QorFrmWindow* QorFrmWindow::Duplicate()
