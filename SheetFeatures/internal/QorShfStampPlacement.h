@@ -36,6 +36,9 @@ QorGeoFactory* Factory(const QorISpecObject_var& iFeature);
 double Resolution(const QorISpecObject_var& iFeature);
 double Thickness(const QorISpecObject_var& iFeature);
 
+// The unit direction of the line an edge reference (or a line) stands for; false when it is no line.
+bool LineDirection(const QorISpecObject_var& iLine, QorMathDirection& oDirection);
+
 // The only body of a body feature's tool result; null unless there is exactly one.
 QorBody* ToolBody(const QorISpecObject_var& iBodyFeature);
 

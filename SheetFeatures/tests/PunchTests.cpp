@@ -6,6 +6,7 @@
 #include "QorIMatrix.h"
 #include "QorIPunch.h"
 #include "QorShfPunchRules.h"
+#include "QorShmTechnoPunchOperators.h"
 
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
@@ -15,7 +16,9 @@
 #include "QorSketcherInterfaces/QorSketchObjects.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
 
 TEST(ShfPunchRules, DimensionsByTypeAgainstTheResolutionAndThickness)
 {
@@ -278,4 +281,121 @@ TEST_F(ShfPunchTest, TheDieReferencesItsSupportAndKeepsItWhenTheSketchSitsOnNoRe
   QorISpecObject_var support;
   die->GetSupport(support);
   EXPECT_TRUE(support == b);
+}
+
+namespace {
+// The diagnostic of the update error a feature's update raises, "" when none.
+std::string UpdateOf(const QorISpecObject_var& iFeature)
+{
+  try {
+    iFeature->Update(QorIDomain_var());
+  } catch (QorMfErrUpdate* e) {
+    std::string text = e->GetDiagnostic().ToUtf8();
+    e->Flush();
+    return text.empty() ? "update error" : text;
+  } catch (QorError* e) {
+    std::string key = e->GetMsgId();
+    e->Flush();
+    return "other error " + key;
+  }
+  return "";
+}
+
+double VolumeOf(const QorISpecObject_var& iFeature)
+{
+  const QorListValQorBaseUnknown_var bodies = QorMfGetResultBodies(iFeature);
+  auto* body = bodies.Size() == 1 ? dynamic_cast<QorBody*>(static_cast<QorBaseUnknown*>(bodies[1])) : nullptr;
+  return body ? body->GetVolume() : -1;
+}
+}  // namespace
+
+class ShfPunchBuildTest : public ShfPunchTest {
+protected:
+  void SetUp() override
+  {
+    ShfPunchTest::SetUp();
+    // The positioning sketch on the top face's plane z = 2 of a 2 mm sheet, its point at (30, 20).
+    QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(cont));
+    sketch = sketches->CreateSketch(QorMathPoint(0, 0, 2), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0),
+                                    QorISpecObject_var());
+    QorISketch_var edit(static_cast<QorBaseUnknown*>(sketch));
+    edit->OpenEdition();
+    edit->CreatePoint(30, 20);
+    edit->CloseEdition(0);
+    punch->AttachSketch(sketch);
+  }
+  QorISpecObject_var sketch;
+};
+
+TEST_F(ShfPunchBuildTest, ToolBodiesOfThePointKindsAtTheStampingAxis)
+{
+  for (int type : {1, 2}) {
+    SCOPED_TRACE(type);
+    punch->SetType(type);
+    ASSERT_EQ(UpdateOf(punchFeature), "");
+    // The same tool made by the operator itself at (30, 20, 2) pressing down.
+    QorGeoFactory_var f(QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part)));
+    QorShfPunchType kind = QorShfPunchType(type);
+    QorMathPoint p(30, 20, 2);
+    QorMathDirection d(0, 0, -1);
+    QorTpkJournalList journal;
+    QorShmTechnoPointPunchOperator op(f, kind, 2.0, 4.0, 4.0, 80.0, 0.0, p, d, &journal);
+    ASSERT_EQ(op.Run(), 1);
+    const double expected = op.GetResult()->GetVolume();
+    QorListPtrQorFace opened;
+    op.GetOpenedFaces(opened);
+    f->Remove(op.GetResult());
+    EXPECT_GT(expected, 0);
+    EXPECT_NEAR(VolumeOf(punchFeature), expected, 1e-6 * expected);
+    QorListValQorISpecObject_var stored;
+    punch->GetOpenedFaces(stored);
+    // The opened faces are those of this build: none left over from an earlier type.
+    EXPECT_EQ(stored.Size(), opened.Size());
+  }
+}
+
+TEST_F(ShfPunchBuildTest, InvalidInputsFailBeforeAnyOperatorAndLeaveNoBody)
+{
+  QorGeoFactory* f = QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part));
+  QorListPtrQorBody before;
+  f->GetBodies(before);
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+  } cases[] = {
+      {"rib without radius", [&] { punch->SetType(7); }},
+      {"rib without bend", [&] { punch->SetType(7); punch->SetRadius1(1); }},
+      {"bridge without edge", [&] { punch->SetType(5); }},
+      {"type outside 1 to 8", [&] { punch->SetType(9); }},
+      {"no sketch", [&] { punch->SetType(1); punch->AttachSketch(QorISpecObject_var()); }},
+  };
+  for (const Case& c : cases) {
+    c.set();
+    EXPECT_EQ(UpdateOf(punchFeature), "Build of Folded Punch : Invalid parameters.") << c.name;
+    QorListPtrQorBody after;
+    f->GetBodies(after);
+    EXPECT_EQ(after.Size(), before.Size()) << c.name;
+  }
+}
+
+TEST_F(ShfPunchBuildTest, ADieWithoutInputsBuildsNothingAndOneWithoutASingleBodyFails)
+{
+  QorISpecObject_var dieFeature(startUps->GetMatrixStartUp()->Instanciate("", cont, 0), QorAdopt);
+  QorIMatrix_var die(static_cast<QorBaseUnknown*>(dieFeature));
+  ASSERT_TRUE(die);
+  EXPECT_EQ(UpdateOf(dieFeature), "");
+  EXPECT_EQ(QorMfGetResultBodies(dieFeature).Size(), 0);
+  // Sketch and edge set, a body feature whose tool has no result.
+  die->SetSketch(sketch);
+  QorIPrtPart_var prt(static_cast<QorBaseUnknown*>(part));
+  QorISpecObject_var empty = prt->CreateBody("Empty");
+  QorISpecObject_var line = QorIPrtFactory_var(static_cast<QorBaseUnknown*>(cont))
+                                ->CreateAxis(QorMathPoint(0, 0, 0), QorMathVector(1, 0, 0));
+  die->SetEdge(line);
+  die->SetBody(empty);
+  const std::string text = UpdateOf(dieFeature);
+  EXPECT_TRUE(text == "Build of Folded Matrix : Cannot find the associated Body..." ||
+              text == "Build of Folded Matrix : Invalid parameters.")
+      << text;
+  EXPECT_EQ(QorMfGetResultBodies(dieFeature).Size(), 0);
 }

@@ -12,6 +12,7 @@
 #include "Kernbase/QorError.h"
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorCurve.h"
 #include "QorGeometricObjects/QorDomain.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorGeometricObjects/QorSurface.h"
@@ -30,13 +31,9 @@ namespace QorShfStampPlacement {
 void DeleteObject(const QorISpecObject_var& iObject)
 {
   if (!iObject) return;
-  QorIContainer_var container(iObject->GetFeatContainer(), QorAdopt);
-  QorICutAndPastable_var ccp(static_cast<QorBaseUnknown*>(container));
-  if (!ccp) return;
-  QorListValQorBaseUnknown_var objects, boundary;
+  QorListValQorBaseUnknown_var objects;
   objects.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(iObject)));
-  ccp->BoundaryRemove(boundary, &objects, nullptr);
-  ccp->Remove(boundary, nullptr);
+  (void)QorSpecDelete(objects);  // an object that refuses stays
 }
 
 bool ReplaceOwned(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, const QorISpecObject_var& iNew)
@@ -121,6 +118,20 @@ double Thickness(const QorISpecObject_var& iFeature)
   QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(QorShfTools::GetShePartService(iFeature)));
   if (parameters) parameters->GetThickness(thickness);
   return thickness;
+}
+
+bool LineDirection(const QorISpecObject_var& iLine, QorMathDirection& oDirection)
+{
+  QorIMfBRep_var brep(static_cast<QorBaseUnknown*>(iLine));
+  QorBody* body = brep ? brep->GetBody() : nullptr;
+  QorListPtrQorCell edges;
+  if (body) body->GetAllCells(edges, 1);
+  auto* edge = edges.Size() > 0 ? dynamic_cast<QorEdge*>(edges[1]) : nullptr;
+  auto* line = edge ? dynamic_cast<QorLine*>(edge->GetCurve()) : nullptr;
+  if (!line) line = dynamic_cast<QorLine*>(static_cast<QorBaseUnknown*>(iLine));
+  if (!line) return false;
+  oDirection = line->GetDirection();
+  return true;
 }
 
 QorBody* ToolBody(const QorISpecObject_var& iBodyFeature)
