@@ -4,6 +4,7 @@
 
 #include "QorShfTools.h"
 
+#include "QorIPunch.h"
 #include "QorIShfSolid.h"
 #include "QorIShmFeature.h"
 #include "QorIShmFeatureView.h"
@@ -241,6 +242,16 @@ TEST_F(ShfCutOutTest, PatternOfAStampWithoutStampBuildIsAnUpdateError)
   Plate();
   QorISpecObject_var punch, stamp, pattern;
   factory->CreatePunch(part, punch);
+  // A point stamp's punch positioned on the plate's top: the punch itself builds.
+  QorISpecObject_var sketch = QorISketchFactory_var(static_cast<QorBaseUnknown*>(cont))
+                                  ->CreateSketch(QorMathPoint(0, 0, 2), QorMathDirection(1, 0, 0),
+                                                 QorMathDirection(0, 1, 0), QorISpecObject_var());
+  QorISketch_var edit(static_cast<QorBaseUnknown*>(sketch));
+  edit->OpenEdition();
+  edit->CreatePoint(30, 20);
+  edit->CloseEdition(0);
+  QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->SetType(1);
+  QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->AttachSketch(sketch);
   factory->CreateStamp(part, punch, stamp);
   ASSERT_EQ(factory->CreateRectangularPattern(part, stamp, pattern), 1);
   const std::string diagnostic = Update();
