@@ -349,13 +349,20 @@ TEST_F(ShfCutOutTest, PatternsOfACutOutThroughTheReferenceWallInEveryView)
     const char* name;
     bool circular;
     int instances;
-  } cases[] = {{"rectangular 2 x 1, step 20", false, 2}, {"circular, four a quarter turn apart", true, 4}};
+    bool flattened;
+  } cases[] = {{"rectangular 2 x 1, step 20", false, 2, false},
+               {"circular, four a quarter turn apart", true, 4, false},
+               {"circular, made flattened", true, 4, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ShfCutOutTest::TearDown();
     ShfCutOutTest::SetUp();
     QorISpecObject_var wall, pattern;
     ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 50, 0), wall, 0), 1);
+    ASSERT_EQ(Update(), "");
+    if (c.flattened) {
+      ASSERT_TRUE(QorIShmManageView_var(static_cast<QorBaseUnknown*>(part))->SwapView());
+    }
     QorISpecObject_var pocket = CutOut(Sketch(60, 5, 10, 10, 0));
     ASSERT_EQ(Update(), "");
     pattern = Pattern(pocket, c.circular);

@@ -2,14 +2,10 @@
 #include "QorShfAdaptedFeature.h"
 #include "QorShfBuildPocket.h"
 
-#include "QorIShmFeatureView.h"
-#include "QorIShmShapeFeatureBody.h"
-
 #include "Kernbase/QorDictionary.h"
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
-#include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
@@ -21,14 +17,11 @@ public:
 
 protected:
   const char* FeatureName() override { return "Cut Out"; }
-  void FirstBuild() override;
   void CheckShapeInputs() override;
 
 private:
-  bool DefinedFlattened();
   // The pocket's prism when it meets the input's material (the caller removes it); else an update error.
   QorBody* ToolMeeting(QorBody* iInput);
-  void BuildFlattened();
 };
 QOR_IMPLEMENT_CLASS(QorEShfPocket, QorEShfAdaptedSpec, QorKindDataExtension, "ShePocket", "SheetFeatures")
 QOR_TIE(QorISpecObject, QorEShfPocket)
@@ -39,12 +32,6 @@ class QorEShfPocketCCP : public QorEShfAdaptedCCP {
 QOR_IMPLEMENT_CLASS(QorEShfPocketCCP, QorEShfAdaptedCCP, QorKindDataExtension, "ShePocket", "SheetFeatures")
 QOR_TIE(QorIMechanicalCCP, QorEShfPocketCCP)
 QOR_TIE(QorIMfShapeCCP, QorEShfPocketCCP)
-
-bool QorEShfPocket::DefinedFlattened()
-{
-  QorIShmFeatureView_var view(GetImpl());
-  return view && view->GetDefinitionView() == QorShmViewFlat;
-}
 
 namespace {
 bool Meets(QorGeoFactory* iFactory, QorBody* iInput, QorBody* iTool)
@@ -76,49 +63,15 @@ QorBody* QorEShfPocket::ToolMeeting(QorBody* iInput)
   RaiseUpdate("The profile does not cut the part.");
 }
 
-// A profile off the part would leave the part uncut: refused before anything is stored.
+// A profile off the part would leave the part uncut: refused before anything is stored. The input is the
+// one of the view the cut-out was defined in.
 void QorEShfPocket::CheckShapeInputs()
 {
-  QorGeoFactory* factory = QorMfGetGeoFactory(GetImpl());
-  QorBody* tool = ToolMeeting(QorMfGetInputBody(QorISpecObject_var(GetImpl())));
-  factory->Remove(tool);
-}
-
-// Part design's build works on the folded plugs: a cut-out drawn on the flat pattern is cut here, in the
-// flattened view, and the dual build derives the folded view from it.
-void QorEShfPocket::FirstBuild()
-{
-  if (DefinedFlattened()) BuildFlattened();
-  else QorPrtSpec::Build();
-}
-
-void QorEShfPocket::BuildFlattened()
-{
-  QorISpecObject_var self(GetImpl());
-  QorIShmShapeFeatureBody_var results(GetImpl());
-  QorIMfProcReport_var report(GetImpl());
-  QorGeoFactory* factory = QorMfGetGeoFactory(GetImpl());
-  QorISpecObject_var in = results ? results->GetResultIN(QorShmViewFlat) : QorISpecObject_var();
-  QorISpecObject_var out = results ? results->GetResultOUT(QorShmViewFlat) : QorISpecObject_var();
-  if (!in || !out || !report || !factory) RaiseUpdate("No flat pattern to cut.");
-  QorBody* input = QorMfGetResultBody(in);
+  QorBody_var input;
+  QorIShapeInOutAccess_var access(GetImpl());
+  if (access) access->GetBodyInOnCurrentContext(input);
   QorBody* tool = ToolMeeting(input);
-  QorListValQorISpecObject_var inputs;
-  QorListValQorUnicodeString keys;
-  inputs.Append(in);
-  keys.Append(MfKeyNone());
-  report->CreateProcReport(inputs, keys, 2, out);
-  QorDynCreateBoolean cut(factory, QorBooleanSubtraction, input, tool, report->GetProcJournal());
-  QorBody* result = cut.Run() == 0 ? cut.GetResult() : nullptr;
-  factory->Remove(tool);
-  if (!result) {
-    report->EndProcReport();
-    RaiseUpdate("The boolean operation failed.");
-  }
-  QorIContainer_var container(self->GetFeatContainer(), QorAdopt);
-  QorIPrtContainer_var part(static_cast<QorBaseUnknown*>(container));
-  QorMfDeleteScope(part ? part->GetScopeContainer() : QorIContainer_var(), out);
-  report->StoreProcReport(result, 0, 2, out);
+  QorMfGetGeoFactory(GetImpl())->Remove(tool);
 }
 
 int QorEShfPocket::BuildDual()

@@ -4,7 +4,6 @@
 #include "QorShfPattern.h"
 #include "QorShfTools.h"
 
-#include "QorIShmFeatureView.h"
 #include "QorIStamp.h"
 
 #include "Kernbase/QorDictionary.h"
@@ -37,10 +36,6 @@ void QorEShfPatternSpec::FirstBuild()
   }
   // A stamp whose feature offers no stamp services cannot be stamped again; part design cannot repeat it.
   if (item && item->IsSubTypeOf("Stamp")) RaiseUpdate("The stamp cannot be patterned: it offers no stamp build.");
-  // Part design's pattern works on the folded plugs only.
-  QorIShmFeatureView_var view(GetImpl());
-  if (view && view->GetDefinitionView() == QorShmViewFlat)
-    RaiseUpdate("A pattern defined in the flattened view cannot be built.");
   QorPrtSpec::Build();
 }
 

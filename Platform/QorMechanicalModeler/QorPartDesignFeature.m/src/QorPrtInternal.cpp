@@ -145,4 +145,34 @@ QorBody* Apply(QorGeoFactory* fac, QorBody* input, QorBody* tool, bool remove, Q
   return op.GetResult();
 }
 
+QorISpecObject_var BuildInput(const QorISpecObject_var& f)
+{
+  QorISpecObject_var in;
+  if (QorIShapeInOutAccess_var access{static_cast<QorBaseUnknown*>(f)})
+    if (SUCCEEDED(access->GetFeatureInOnCurrentContext(in)) && in) return in;
+  return QorMfHeld(QorMfAttr(f, "ResultIN"));
+}
+
+QorISpecObject_var BuildOutput(const QorISpecObject_var& f)
+{
+  QorISpecObject_var out;
+  if (QorIShapeInOutAccess_var access{static_cast<QorBaseUnknown*>(f)})
+    if (SUCCEEDED(access->GetFeatureOutOnCurrentContext(out)) && out) return out;
+  return ResultOut(f, true);
+}
+
+QorBody* BuildInputBody(const QorISpecObject_var& f)
+{
+  QorISpecObject_var in = BuildInput(f);
+  if (!in) return nullptr;
+  QorListValQorBaseUnknown_var bodies = QorMfGetResultBodies(in);
+  return bodies.Size() ? dynamic_cast<QorBody*>(bodies[1].Ptr()) : nullptr;
+}
+
+void StoreBuildResult(Report& report, const QorISpecObject_var& f, QorBody* result)
+{
+  QorISpecObject_var out = BuildOutput(f);
+  if (!out || out == ResultOut(f, false)) report->StoreProcReport(result, 1, 1);
+  else report->StoreProcReport(result, 1, 2, out);
+}
 }  // namespace prt

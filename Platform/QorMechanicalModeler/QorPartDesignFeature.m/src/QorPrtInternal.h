@@ -47,6 +47,16 @@ private:
   QorIMfProcReport_var _r;
 };
 
+// The input and output result features of a pad, pocket or pattern build: those its QorIShapeInOutAccess
+// gives for the context it was defined in (a feature adapted by a modeler may be defined in another view
+// of the part), else its plain "ResultIN" source and "ResultOUT" result (made on demand).
+QorISpecObject_var BuildInput(const QorISpecObject_var& f);
+QorISpecObject_var BuildOutput(const QorISpecObject_var& f);
+// The first body of the build's input, null when none.
+QorBody* BuildInputBody(const QorISpecObject_var& f);
+// Stores the build's result into its output through the open report.
+void StoreBuildResult(Report& report, const QorISpecObject_var& f, QorBody* result);
+
 // Applies a tool to a body: union (add) or subtraction (remove). The result belongs to the caller.
 QorBody* Apply(QorGeoFactory* fac, QorBody* input, QorBody* tool, bool remove, QorTpkJournalList* j);
 

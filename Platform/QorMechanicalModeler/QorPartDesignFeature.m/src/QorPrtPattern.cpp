@@ -116,7 +116,7 @@ int PatternShape(const QorISpecObject_var& self)
   if ((!ts && !recorded) || !props || (tp && !tp->IsPatternable())) Fail(self, "Pattern : the item cannot be patterned.");
   bool remove = props->GetPolarity() == QorUnicodeString("Remove");
   QorGeoFactory* fac = QorMfGetGeoFactory(self);
-  QorBody* input = QorMfGetInputBody(self);
+  QorBody* input = BuildInputBody(self);
   if (!input) Fail(self, "Pattern : there is no input body.");
   int n1 = 1, n2 = 1;
   GridCounts(self, n1, n2);
@@ -125,7 +125,7 @@ int PatternShape(const QorISpecObject_var& self)
   QorIPrtSite_var site(static_cast<QorBaseUnknown*>(QorMfHeld(QorMfAttr(self, "Site"))));
   QorListValQorISpecObject_var inputs;
   QorListValQorUnicodeString keys;
-  if (QorISpecObject_var in = QorMfHeld(QorMfAttr(self, "ResultIN"))) inputs.Append(in), keys.Append(MfKeyNone());
+  if (QorISpecObject_var in = BuildInput(self)) inputs.Append(in), keys.Append(MfKeyNone());
   Report report(self, inputs, keys);
   QorTpkJournalList& journal = *report->GetProcJournal();
   // The item's recorded tool when it set one (not ours to remove), else its own tool.
@@ -153,7 +153,7 @@ int PatternShape(const QorISpecObject_var& self)
     }
   if (ownTool) fac->Remove(tool);
   // Every instance suppressed: the output is the input itself.
-  report->StoreProcReport(current, 0, 1);
+  StoreBuildResult(report, self, current);
   return 1;
 }
 }  // namespace prt

@@ -93,12 +93,12 @@ int PrismShape(const QorISpecObject_var& self)
   QorGeoFactory* fac = QorMfGetGeoFactory(self);
   QorListValQorISpecObject_var inputs;
   QorListValQorUnicodeString keys;
-  if (QorISpecObject_var in = QorMfHeld(QorMfAttr(self, "ResultIN"))) inputs.Append(in), keys.Append(MfKeyNone());
+  if (QorISpecObject_var in = BuildInput(self)) inputs.Append(in), keys.Append(MfKeyNone());
   if (QorISpecObject_var p = Profile(self)) inputs.Append(p), keys.Append(MfKeyExtrudedFrom());
   Report report(self, inputs, keys);
   QorTpkJournalList& journal = *report->GetProcJournal();
   QorBody* tool = PrismTool(self, &journal);
-  QorBody* input = QorMfGetInputBody(self);
+  QorBody* input = BuildInputBody(self);
   QorBody* result = nullptr;
   if (!input) {
     if (IsPocket(self)) {
@@ -111,7 +111,7 @@ int PrismShape(const QorISpecObject_var& self)
     fac->Remove(tool);
     if (!result) Fail(self, "The boolean operation failed.");
   }
-  report->StoreProcReport(result, 1, 1);
+  StoreBuildResult(report, self, result);
   return 1;
 }
 

@@ -205,7 +205,9 @@ public:
 };
 
 // Part-design build of pads, pockets and patterns: BuildShape builds a prism (the object offers
-// QorIPrism) or a pattern (QorIPrtPattern); derived builds call it, then add theirs.
+// QorIPrism) or a pattern (QorIPrtPattern); derived builds call it, then add theirs. It reads its input
+// and stores its result where the feature's QorIShapeInOutAccess points for its own context (a feature
+// adapted by a modeler may be defined in another view of the part), by default "ResultIN"/"ResultOUT".
 class QorPrtSpec : public QorMfShapeFeature {
   QOR_DECLARE_CLASS(QorPrtSpec)
 public:
