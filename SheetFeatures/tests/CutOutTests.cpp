@@ -12,6 +12,7 @@
 #include "QorIShmMember.h"
 #include "QorIShmShapeFeatureBody.h"
 #include "QorIShmUpdateError.h"
+#include "QorShmMapTools.h"
 
 #include "Kernbase/QorPathElement.h"
 #include "QorGeometricObjects/QorBody.h"
@@ -438,4 +439,29 @@ TEST_F(ShfCutOutTest, SavedCutOutAndPatternLoadAndUpdateToTheSameResults)
       ->SetAbsoluteAxis(QorMathPoint(30, 0, 0), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0));
   ASSERT_EQ(Update(), "");
   for (QorShmViewKind v : {0, 2, 3, 1}) EXPECT_NEAR(ViewVolume(loaded, v), 10000 - 2 * 200, 1e-6) << "moved, view " << v;
+}
+
+// The pass-through results of a pattern of stamps: views 2, 3 and 1 repeat their inputs (the unmerged ones
+// with their domains' feature marks), the folded view keeps its own result.
+TEST_F(ShfCutOutTest, DummyResultsRepeatTheInputsOutsideTheFoldedView)
+{
+  QorISpecObject_var wall;
+  ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 50, 0), wall, 0), 1);
+  QorISpecObject_var pocket = CutOut(Sketch(20, 20, 10, 10, 0));
+  ASSERT_EQ(Update(), "");
+  ASSERT_EQ(QorShfTools::BuildDummyFeature(pocket), 1);
+  EXPECT_NEAR(ViewVolume(pocket, 0), 9800, 1e-6);
+  QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(pocket));
+  for (QorShmViewKind v : {2, 3, 1}) {
+    SCOPED_TRACE(v);
+    EXPECT_NEAR(ViewVolume(pocket, v), 10000, 1e-6);
+    QorBody* in = QorMfGetResultBody(results->GetResultIN(v));
+    QorBody* out = QorMfGetResultBody(results->GetResultOUT(v));
+    ASSERT_TRUE(in && out);
+    EXPECT_NE(in, out);
+    ASSERT_EQ(out->GetNumberOfDomains(), in->GetNumberOfDomains());
+    if (v == 1) continue;
+    for (int d = 1; d <= in->GetNumberOfDomains(); ++d)
+      EXPECT_TRUE(QorShmMapTools::GetFeature(cont, out->GetDomain(d)) == QorShmMapTools::GetFeature(cont, in->GetDomain(d)));
+  }
 }
