@@ -203,12 +203,22 @@ TEST_F(ShfCutOutTest, ProfileOffThePartIsAnUpdateError)
   EXPECT_NEAR(BodyVolume(), 9800, 1e-6);
 }
 
-// A failure of part design's build is the cut-out's update error, not a success.
+// A failure of the cut-out's or a pattern's part-design build is its update error, not a success.
 TEST_F(ShfCutOutTest, PartDesignFailureIsPassedOn)
 {
   QorISpecObject_var pocket = CutOut(Sketch(10, 10, 10, 10, 0));
   EXPECT_EQ(Update(), "Build of Cut Out : There is no material to cut.");
   EXPECT_EQ(InError(pocket), 1);
+
+  ShfCutOutTest::TearDown();
+  ShfCutOutTest::SetUp();
+  Plate();
+  pocket = CutOut(Sketch(10, 10, 10, 10, 0));
+  QorISpecObject_var pattern = Pattern(pocket, false);
+  QorMfAttr(pattern, "Nb1")->SetInteger(300, 0);
+  EXPECT_NE(Update().find("more than 200 instances"), std::string::npos);
+  EXPECT_EQ(InError(pattern), 1);
+  EXPECT_NEAR(BodyVolume(), 9800, 1e-6);
 }
 
 // Patterns of a cut-out near the plate's edge: every instance sits where the grid puts it, counted from
