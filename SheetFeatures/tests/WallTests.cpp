@@ -180,6 +180,10 @@ TEST_F(ShfWallTest, FirstWallIsItsPrismAndASecondWallIsUnited)
   EXPECT_EQ(TransfoType(first), 1);
   EXPECT_TRUE(QorIShmRefFeature_var(static_cast<QorBaseUnknown*>(first)));
   EXPECT_EQ(ErrorOf(first), "");
+  // The build refreshed the wall's dimensions.
+  QorIDimProvider_var provider(static_cast<QorBaseUnknown*>(cont));
+  ASSERT_TRUE(provider);
+  EXPECT_EQ(provider->WasRefreshed(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(first))), 1);
 
   // A second wall beside the first, on the same plane: one solid of both.
   QorISpecObject_var second = Wall(100, 0, 50, 50);
@@ -627,4 +631,49 @@ TEST_F(ShfWallTest, GeneratedWallThickensTheRecognisedFacesOnItsSide)
     EXPECT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(generated))->Remove(), S_OK);
     ASSERT_EQ(Update(), "");
   }
+}
+
+TEST_F(ShfWallTest, SideFaceMergedIntoAWallsSheetFaceLeavesItsNames)
+{
+  // A base 100 x 50, and a wall 50 x 40 standing at its end, its outer sheet face in the base's end plane.
+  QorISpecObject_var base = Wall(0, 0, 100, 50);
+  QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(cont));
+  QorISpecObject_var sketch = sketches->CreateSketch(QorMathPoint(100, 0, 0), QorMathDirection(0, 1, 0),
+                                                     QorMathDirection(0, 0, 1), QorISpecObject_var());
+  QorISketch_var edit(static_cast<QorBaseUnknown*>(sketch));
+  edit->OpenEdition();
+  edit->CreateLine(0, 0, 50, 0);
+  edit->CreateLine(50, 0, 50, 40);
+  edit->CreateLine(50, 40, 0, 40);
+  edit->CreateLine(0, 40, 0, 0);
+  edit->CloseEdition(0);
+  QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(sketch))->Insert(QorISpecObject_var());
+  QorISpecObject_var side;
+  ASSERT_EQ(factory->CreateWall(part, sketch, side, 0), 1);
+  SetDirection(side, -1, 0, 0);
+  ASSERT_EQ(Update(), "");
+  QorBody* bracket = Output(side);
+  ASSERT_TRUE(bracket);
+  EXPECT_NEAR(bracket->GetVolume(), 10000 + 50 * 40 * 2 - 50 * 2 * 2, 1e-6);
+  // The face in the plane x = 100 merges the base's end face (a side face) and the standing wall's sheet
+  // face: it carries the sheet face's names only.
+  QorISpecObject_var out;
+  QorIShmComponent_var(static_cast<QorBaseUnknown*>(Folded(side)))->GetResultOUT(QorShmViewFolded, out);
+  QorBrpScope* scope = QorMfFindScopeOf(static_cast<QorBaseUnknown*>(out));
+  ASSERT_TRUE(scope);
+  int found = 0;
+  for (QorCell* face : [&] {
+         QorListPtrQorCell faces;
+         bracket->GetAllCells(faces, 2);
+         return faces;
+       }()) {
+    const QorMathBox box = face->GetBoundingBox();
+    if (box.GetDx() > 1e-9 || std::fabs(box.GetLow().GetX() - 100) > 1e-9) continue;
+    ++found;
+    EXPECT_NEAR(box.GetDz(), 40, 1e-9);
+    const std::vector<std::string> labels = scope->GetLabels(face);
+    ASSERT_FALSE(labels.empty());
+    for (const std::string& label : labels) EXPECT_TRUE(label == "1" || label == "2") << label;
+  }
+  EXPECT_EQ(found, 1);
 }
