@@ -167,3 +167,24 @@ TEST_F(FilterCommand, DetailsFollowTheChoice)
   EXPECT_EQ(Dialog().Get()->Dump().find("Default tolerance"), std::string::npos);
   ASSERT_EQ(Dialog().Cancel(), "");
 }
+
+TEST_F(FilterCommand, APickMakesAFeatureFilterOfThePickedTolerance)
+{
+  Start();
+  ASSERT_EQ(session->Preselect({"Element.11"}), "");
+  QorTPSCmdFilter* command = dynamic_cast<QorTPSCmdFilter*>(session->GetStartedCommand());
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(command->GetFeatures().Size(), 1);
+  QorDlgCombo* choice = dynamic_cast<QorDlgCombo*>(Dialog().Get()->FindChild("_ComboFilterChoice"));
+  ASSERT_NE(choice, nullptr);
+  EXPECT_EQ(choice->GetLine(choice->GetSelect()).ToUtf8(), "Feature");
+  ASSERT_EQ(Dialog().Apply(), "");
+  EXPECT_EQ(events, 1);
+  EXPECT_EQ(Text("_EditorNombre"), "1");
+  EXPECT_EQ(Mark(11), 1);
+  EXPECT_EQ(Mark(16), 0);
+  // An empty selection keeps the picked features.
+  session->GetEditor()->GetCSO()->Empty();
+  EXPECT_EQ(command->GetFeatures().Size(), 1);
+  ASSERT_EQ(Dialog().Cancel(), "");
+}
