@@ -9,6 +9,9 @@
 #include "QorIShmMapRequirements.h"
 #include "QorIShmRefFeature.h"
 #include "QorIWall.h"
+#include "QorIShmFactory.h"
+#include "QorIShmGenerativeFeature.h"
+#include "QorShmObjDef.h"
 #include "QorShmRecognition.h"
 
 #include "QorGeometricObjects/QorBody.h"
@@ -160,7 +163,7 @@ protected:
     Folded(iWall)->SetUpToDate(0);
   }
 
-  QorISpecObject_var shePart;
+  QorISpecObject_var shePart, automaticFolded;
 };
 }  // namespace
 
@@ -676,4 +679,31 @@ TEST_F(ShfWallTest, SideFaceMergedIntoAWallsSheetFaceLeavesItsNames)
     for (const std::string& label : labels) EXPECT_TRUE(label == "1" || label == "2") << label;
   }
   EXPECT_EQ(found, 1);
+}
+
+TEST_F(ShfWallTest, WallGeneratedByAnAutomaticFeatureIsUnitedWithTheSolidBeforeIt)
+{
+  QorISpecObject_var base = Wall(0, 0, 100, 50);
+  QorIShmFactory_var modeler(static_cast<QorBaseUnknown*>(cont));
+  auto def = [](const char* n, const char* p) { return QorShmObjDef(n, n, p, p); };
+  QorISpecObject_var automatic;
+  ASSERT_EQ(modeler->CreateEvolutiveFeature(part, def("ShfTestAuto", "ShmEvolutive"), def("ShfTestAutoGen", "ShmGenerator"),
+                                            QorListValQorShmAttrMap(), automatic),
+            S_OK);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(automatic))->Insert(base), S_OK);
+  QorISpecObject_var sketch = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 100, 0, 50, 50);
+  QorISpecObject_var generated;
+  ASSERT_EQ(factory->CreateWall(part, sketch, generated, 1), 1);
+  QorIShmFeature_var(static_cast<QorBaseUnknown*>(automatic))->GetComponent(QorShmViewFolded, automaticFolded);
+  QorIShmGenerativeFeature_var generator(static_cast<QorBaseUnknown*>(automaticFolded));
+  ASSERT_TRUE(generator);
+  ASSERT_EQ(generator->AppendToResult(generated), 1);
+  ASSERT_TRUE(QorIShmFeature_var(static_cast<QorBaseUnknown*>(generated))->GetGeneratorFeature());
+  sketch->Update(QorIDomain_var());
+  EXPECT_EQ(Update(), "");
+  // The part's update leaves the automatic feature's tool to its generator: the wall is built on its own.
+  EXPECT_EQ(RaisedKey([&] { generated->Update(QorIDomain_var()); }), "");
+  ASSERT_TRUE(Output(generated));
+  EXPECT_NEAR(Output(generated)->GetVolume(), 15000, 1e-6);
+  EXPECT_EQ(Count(Output(generated), 3), 1);
 }
