@@ -44,6 +44,21 @@ TEST_F(ShfParametersTest, NewParametersHoldTheDefaultsAndTheDinKFactor)
   EXPECT_TRUE(father == part);
 }
 
+// Every type set is the type read back, stored one above it.
+TEST_F(ShfParametersTest, ExtremityTypeSetIsReadBack)
+{
+  QorISpecObject_var shePart = MakeShePart();
+  QorIBendExtremity_var extremity(static_cast<QorBaseUnknown*>(shePart));
+  ASSERT_TRUE(extremity);
+  for (int set = 0; set <= 5; ++set) {
+    int read = -1;
+    EXPECT_EQ(extremity->SetBendExtremityType(set), 1);
+    extremity->GetBendExtremityType(read);
+    EXPECT_EQ(read, set);
+    EXPECT_EQ(Parm(shePart, "BendExtremityType")->GetIntegerValue(), set + 1);
+  }
+}
+
 TEST_F(ShfParametersTest, DinKFactorFollowsRadiusAndThickness)
 {
   QorISpecObject_var shePart = MakeShePart();

@@ -5,10 +5,12 @@
 #include "QorIFlangeSketchGenerator.h"
 
 #include "Kernbase/QorMetaClass.h"
+#include "QorApplicationFrame/QorCommandHeader.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorGeometricObjects/QorBody.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorVisualization/QorIGraphicProperties.h"
 
 #include <memory>
@@ -239,6 +241,24 @@ void SheetDesignUIServices::SetActiveObject(QorBaseUnknown* iObject)
   if (!path) return;
   e->SetActiveObject(path);
   path->Release();
+}
+
+void SheetDesignUIServices::RefreshUIActiveObject()
+{
+  QorFrmEditor* e = Editor();
+  if (!e) return;
+  QorBaseUnknown* found = e->GetUIActivePath().SearchObject("QorIUIActivate");
+  if (!found) return;
+  if (QorIModelEvents_var events{found}) events->Dispatch(new QorModify(found->GetImpl(), QorModify::ClassId(), 1));
+  found->Release();
+}
+
+void SheetDesignUIServices::UpdateHeaders(QorBaseUnknown* iPart)
+{
+  QorFrmEditor* e = Editor();
+  if (!e || !iPart) return;
+  QorIMMUICmdHeaderManager_var manager(static_cast<QorBaseUnknown*>(e));
+  if (manager) manager->UpdateHeaders(iPart);
 }
 
 QorPathElement* SheetDesignUIServices::GivePathElementFrom(QorBaseUnknown* iObject)

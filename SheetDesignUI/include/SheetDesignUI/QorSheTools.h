@@ -121,6 +121,10 @@ public:
   static void PutIntoHSO(QorBaseUnknown* iObject);
   static void RemoveFromHSO(QorBaseUnknown* iFeature);
   static void SetActiveObject(QorBaseUnknown* iObject);
+  // Tells the UI-active object (the edited part) that it changed, so that it is drawn again.
+  static void RefreshUIActiveObject();
+  // Asks the current editor to refresh the availability of the headers for the part.
+  static void UpdateHeaders(QorBaseUnknown* iPart);
   // A path for any object: the object itself when it is a path; one reference for the caller
   // otherwise.
   static QorPathElement* GivePathElementFrom(QorBaseUnknown* iObject);

@@ -1,0 +1,148 @@
+#pragma once
+// The sheet-metal parameters commands and panels: the creation command of the workshop's "ShePart"
+// header, its modify sub-command with the parameters panel "PartPanel" and the standards file
+// dialog "PartSamplesPanel", the edit command and extension of the parameters feature.
+#include "SheetDesignUI/QorSheTools.h"
+
+#include "Dlgpanel/QorDlgControls.h"
+#include "Dlgpanel/QorDlgDialog.h"
+#include "QorDialogEngine/QorStateCommand.h"
+#include "QorLiteralFeatures/QorKweInterfaces.h"
+#include "QorPartDesignUI/QorPrtUICommands.h"
+
+class QorSheCreateShePartPanel : public QorDlgDialog {
+  QOR_DECLARE_CLASS(QorSheCreateShePartPanel)
+public:
+  QorSheCreateShePartPanel();
+  ~QorSheCreateShePartPanel() override;
+  QorString GetResourceFilename(int iIndex) override;
+
+  void SetShePart(const QorISpecObject_var& iFeature) { _feature = iFeature; }
+  void SetExtremityType(int iType) { _extremityType = iType; }
+  int GetExtremityType() const { return _extremityType; }
+  void Build();
+
+  void StandardsFilesPushed(QorCommand*, QorNotification*, void*);
+  void ExtremityComboSelected(QorCommand*, QorNotification*, void*);
+  void ExtremityIconSelected(QorCommand*, QorNotification*, void*);
+  void DINPushed(QorCommand*, QorNotification*, void*);
+  void KFactorChanged();
+  void RadiusTableChanged();
+  void SendToFather(QorNotification* iNotification) { QorSheSendToFather(this, iNotification); }
+
+private:
+  void ChooseExtremity(int iIndex);
+  void RefreshDIN();
+  QorDlgFrame* Spinner(const QorISpecObject_var& iParm, QorDlgFrame* iParent, const char* iName);
+
+  QorDlgTabContainer* _mainContainer = nullptr;
+  QorDlgTabPage *_parametersPage = nullptr, *_extremitiesPage = nullptr, *_allowancePage = nullptr;
+  QorDlgFrame* _valuesFrame = nullptr;
+  QorDlgLabel* _thicknessLabel = nullptr;
+  QorDlgFrame* _thicknessSpinner = nullptr;
+  QorDlgLabel* _radiusLabel = nullptr;
+  QorDlgFrame* _radiusSpinner = nullptr;
+  QorDlgPushButton* _standardsButton = nullptr;
+  QorDlgCombo* _extremityCombo = nullptr;
+  QorDlgFrame* _caractFrame = nullptr;
+  QorDlgIconBox* _iconBox = nullptr;
+  QorDlgFrame* _lengthsFrame = nullptr;
+  QorDlgLabel* _length1Label = nullptr;
+  QorDlgFrame* _length1Spinner = nullptr;
+  QorDlgLabel* _length2Label = nullptr;
+  QorDlgFrame* _length2Spinner = nullptr;
+  QorDlgFrame* _kFactorFrame = nullptr;
+  QorDlgPushButton* _dinButton = nullptr;
+  QorDlgLabel* _kFactorLabel = nullptr;
+  QorDlgFrame* _kFactorSpinner = nullptr;
+  QorDlgPushButton* _icons[6] = {};
+  QorIRweParm_var _radiusTable;
+  QorCallback _radiusTableCB = 0;
+  QorIRweParm_var _kFactor;
+  QorCallback _kFactorCB = 0;
+  int _extremityType = 0;
+  QorISpecObject_var _feature;
+};
+
+class QorSheCreateShePartSamplesPanel : public QorDlgFile {
+  QOR_DECLARE_CLASS(QorSheCreateShePartSamplesPanel)
+public:
+  QorSheCreateShePartSamplesPanel();
+  ~QorSheCreateShePartSamplesPanel() override;
+  QorString GetResourceFilename(int iIndex) override;
+  void SetFilters();
+};
+
+class QorSheModifyShePartCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheModifyShePartCom)
+public:
+  QorSheModifyShePartCom();
+  ~QorSheModifyShePartCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+  void SetShePart(const QorISpecObject_var& iFeature);
+  int Activate(QorCommand*, QorNotification*) override;
+  int Desactivate(QorCommand*, QorNotification*) override;
+  int Cancel(QorCommand*, QorNotification*) override;
+  void BuildGraph() override;
+
+  bool ApplyExtremityType(void*);
+  bool ShowStandardsDialog(void*);
+  bool ApplyStandardsFile(void*);
+  bool HideStandardsDialog(void*);
+  bool Validate(void*);
+  bool Abort(void*);
+
+private:
+  QorSheCreateShePartPanel* _panel;
+  QorSheErrorPanel* _error;
+  QorSheCreateShePartSamplesPanel* _samples;
+  QorDialogAgent *_extremityAgent, *_standardsAgent, *_okAgent, *_cancelAgent, *_fileOKAgent, *_fileCancelAgent;
+  QorISpecObject_var _feature;
+};
+
+class QorSheCreateShePartCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheCreateShePartCom)
+public:
+  QorSheCreateShePartCom();
+  ~QorSheCreateShePartCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+  int Activate(QorCommand*, QorNotification*) override { return 0; }
+  int Cancel(QorCommand*, QorNotification*) override;
+  void BuildGraph() override;
+  bool CreateFeature(void*);
+  bool IsModifyCancelled(void*);
+
+  // The values new parameters start from: those a parameters command last ended with.
+  static double LastThickness();
+  static double LastBendRadius();
+
+private:
+  QorSheModifyShePartCom* _modify;
+  QorSheErrorPanel* _error;
+  QorISpecObject_var _feature;
+  int _tried = 0, _failed = 0;
+};
+
+class QorSheModifyShePartSamplesCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheModifyShePartSamplesCom)
+public:
+  QorSheModifyShePartSamplesCom();
+  ~QorSheModifyShePartSamplesCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+  int Activate(QorCommand*, QorNotification*) override;
+  int Desactivate(QorCommand*, QorNotification*) override;
+  int Cancel(QorCommand*, QorNotification*) override;
+  void BuildGraph() override;
+
+private:
+  QorSheCreateShePartSamplesPanel* _samples;
+  QorDialogAgent *_okAgent, *_cancelAgent;
+};
+
+class QorSheEditShePartCom : public QorPrtEditCmd {
+  QOR_DECLARE_CLASS(QorSheEditShePartCom)
+public:
+  explicit QorSheEditShePartCom(const QorISpecObject_var& iFeature);
+  ~QorSheEditShePartCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+};
