@@ -3,7 +3,22 @@
 // arrow's look and notifications, the selector and the notification classes.
 #include "SheetDesignUI/QorSheTools.h"
 
+#include "QorICornerRelief.h"
+#include "QorIFlange.h"
+#include "QorIFlangeSketchGenerator.h"
+#include "QorIFlangeTie.h"
+#include "QorIPunch.h"
+#include "QorIStamp.h"
 #include "QorIShfFactory.h"
+#include "QorIShmManageView.h"
+#include "QorIShmPart.h"
+
+#include "QorApplicationFrame/QorNavigInterfaces.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorImplementationAdapter.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
 
 #include "QorDialogEngine/QorDiaNoEngine.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
@@ -17,6 +32,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -70,6 +86,120 @@ public:
   void Heard(QorCommand*, QorNotification* iNotification, void*) { heard.push_back(iNotification->IsA()); }
   std::vector<std::string> heard;
 };
+
+// ---------------------------------------------------------------------------------------------------
+// Fixture features for the tree looks: every operation of their interfaces answers nothing but those a
+// case sets (kind, held punch or generator, inactivity, update error).
+
+struct SheLook {
+  int kind = 0;
+  bool inactive = false, inError = false;
+  QorISpecObject_var held;
+};
+std::map<QorBaseUnknown*, SheLook> gLooks;
+
+#define SHE_STUB(R, N, P, A, Q) \
+  virtual R N P Q { return R(); }
+class SheStubStamp : public QorExtensionAdapter {
+public:
+  QorIStamp_OPS(SHE_STUB)
+};
+class SheStubPunch : public QorExtensionAdapter {
+public:
+  QorIPunch_OPS(SHE_STUB)
+};
+class SheStubFlange : public QorExtensionAdapter {
+public:
+  QorIFlange_LIST(SHE_STUB)
+};
+class SheStubGenerator : public QorExtensionAdapter {
+public:
+  QorIFlangeSketchGenerator_OPS(SHE_STUB)
+};
+class SheStubRelief : public QorExtensionAdapter {
+public:
+  QorICornerRelief_OPS(SHE_STUB)
+};
+
+// What every fixture feature answers: its mechanical properties, update error and part.
+#define SHE_FEATURE_LOOK                                                                 \
+  SheLook& L() { return gLooks[GetImpl()]; }                                             \
+  int IsInactive() { return L().inactive; }                                              \
+  void Activate() { L().inactive = false; }                                              \
+  void InActivate() { L().inactive = true; }                                             \
+  HRESULT SetUpdateError(QorMfErrUpdate*) { return E_NOTIMPL; }                          \
+  HRESULT UnsetUpdateError() { return E_NOTIMPL; }                                       \
+  int IsInError() { return L().inError; }                                                \
+  QorMfErrUpdate* GetUpdateError() { return nullptr; }
+
+class SheTestStamp : public SheStubStamp {
+  QOR_DECLARE_CLASS(SheTestStamp)
+public:
+  SHE_FEATURE_LOOK
+  int GetPunch(QorISpecObject_var& oPunch) override
+  {
+    oPunch = L().held;
+    return 1;
+  }
+};
+class SheTestPunch : public SheStubPunch {
+  QOR_DECLARE_CLASS(SheTestPunch)
+public:
+  int GetType(int& oType) override
+  {
+    oType = gLooks[GetImpl()].kind;
+    return 1;
+  }
+};
+class SheTestFlange : public SheStubFlange {
+  QOR_DECLARE_CLASS(SheTestFlange)
+public:
+  SHE_FEATURE_LOOK
+  int GetProfileSketch(QorISpecObject_var& oSketch) override
+  {
+    oSketch = L().held;
+    return 1;
+  }
+};
+class SheTestGenerator : public SheStubGenerator {
+  QOR_DECLARE_CLASS(SheTestGenerator)
+public:
+  int GetSketchGeneratorType(int& oType) override
+  {
+    oType = gLooks[GetImpl()].kind;
+    return 1;
+  }
+};
+class SheTestRelief : public SheStubRelief {
+  QOR_DECLARE_CLASS(SheTestRelief)
+public:
+  SHE_FEATURE_LOOK
+  int GetCornerReliefType(int& oType) override
+  {
+    oType = L().kind;
+    return 1;
+  }
+};
+}  // namespace
+
+QOR_IMPLEMENT_CLASS(SheTestStamp, QorExtensionAdapter, QorKindDataExtension, "SheTestStamp", "SheetDesignUI")
+QOR_TIE(QorIStamp, SheTestStamp)
+QOR_TIE(QorIMechanicalProperties, SheTestStamp)
+QOR_TIE(QorIUpdateError, SheTestStamp)
+QOR_IMPLEMENT_CLASS(SheTestPunch, QorExtensionAdapter, QorKindDataExtension, "SheTestPunch", "SheetDesignUI")
+QOR_TIE(QorIPunch, SheTestPunch)
+QOR_IMPLEMENT_CLASS(SheTestFlange, QorExtensionAdapter, QorKindDataExtension, "SheTestFlange", "SheetDesignUI")
+QOR_TIE(QorIFlange, SheTestFlange)
+QOR_TIE(QorIMechanicalProperties, SheTestFlange)
+QOR_TIE(QorIUpdateError, SheTestFlange)
+QOR_IMPLEMENT_CLASS(SheTestGenerator, QorExtensionAdapter, QorKindDataExtension, "SheTestGenerator", "SheetDesignUI")
+QOR_TIE(QorIFlangeSketchGenerator, SheTestGenerator)
+QOR_IMPLEMENT_CLASS(SheTestRelief, QorExtensionAdapter, QorKindDataExtension, "SheTestRelief", "SheetDesignUI")
+QOR_TIE(QorICornerRelief, SheTestRelief)
+QOR_TIE(QorIMechanicalProperties, SheTestRelief)
+QOR_TIE(QorIUpdateError, SheTestRelief)
+
+namespace {
 }  // namespace
 
 TEST(SheError, TableHoldsTheTwentyOneIdsWhoseDigitsSpellTheKeys)
@@ -280,4 +410,107 @@ TEST_F(SheToolsTest, SelectorShowsTheFeatureAndFollowsItsRenaming)
   EXPECT_EQ(selector->GetRenameCallback(), 0u);
   EXPECT_EQ(std::string(selector->GetEditor()->GetLine(0).CastToCharPtr()), "No Selection");
   panel->Release();
+}
+
+// The looks of sheet-metal nodes: stamps by punch kind, flanges by generator kind, corner reliefs by
+// type, the inactive mask over the unresolved one, the current mark. The features are fixture types
+// deriving the sheet-metal types, answering what each case sets.
+TEST_F(SheToolsTest, NodeLooksFollowTheFeatureKinds)
+{
+  ASSERT_TRUE(MakeShePart());
+  QorIContainer_var container(session->GetDocument()->GetSpecContainer(), QorAdopt);
+  auto make = [&](const char* iType, const char* iParent, int iKind, bool iInactive, bool iInError,
+                  const char* iHeldType) {
+    QorDeclareLateType(iType, iParent);
+    QorISpecObject_var startUp(FindStartUp("QorISpecObject", iType, iType, container), QorAdopt);
+    if (!startUp)
+      startUp = QorISpecObject_var(
+          CreateStartUp(iType, iType, "QorISpecObject", container, iParent, QorISpecObject_var()), QorAdopt);
+    QorISpecObject_var made(startUp->Instanciate("", container, 0), QorAdopt);
+    SheLook& look = gLooks[made->GetImpl()];
+    look.inactive = iInactive;
+    look.inError = iInError;
+    if (iHeldType) {
+      QorISpecObject_var heldStartUp(FindStartUp("QorISpecObject", iHeldType, iHeldType, container), QorAdopt);
+      if (!heldStartUp)
+        heldStartUp = QorISpecObject_var(
+            CreateStartUp(iHeldType, iHeldType, "QorISpecObject", container, "", QorISpecObject_var()), QorAdopt);
+      look.held = QorISpecObject_var(heldStartUp->Instanciate("", container, 0), QorAdopt);
+      gLooks[look.held->GetImpl()].kind = iKind;
+    } else {
+      look.kind = iKind;
+    }
+    return made;
+  };
+  auto stamp = [&](int iKind, bool iInactive = false, bool iInError = false) {
+    return make("SheTestStamp", "Stamp", iKind, iInactive, iInError, "SheTestPunch");
+  };
+  auto flange = [&](int iKind) { return make("SheTestFlange", "Flange", iKind, false, false, "SheTestGenerator"); };
+  auto relief = [&](int iType, bool iInError = false) {
+    return make("SheTestRelief", "CornerRelief", iType, false, iInError, nullptr);
+  };
+  struct Case {
+    QorISpecObject_var feature;
+    const char* icon;
+    const char* mask;
+  } cases[] = {
+      {stamp(6, true, true), "I_LouverStamp", "I_MaskInactive"},
+      {stamp(8), "I_SurfaceStamp", ""},
+      {stamp(2, false, true), "I_PiAndExStamp", "I_MaskUnresolved"},
+      {stamp(0), "I_SurfaceStamp", ""},
+      {stamp(7), "I_StiffnessStamp", ""},
+      {flange(4), "I_SheUsrFlange", ""},
+      {flange(2), "I_SheHem", ""},
+      {flange(3), "I_SheTearDrop", ""},
+      {flange(9), "I_SheUsrFlange", ""},
+      {relief(0), "I_CircularCornerGraph", ""},
+      {relief(2), "I_RectangularCornerGraph", ""},
+      {relief(3, true), "I_TriangularCornerGraph", "I_MaskUnresolved"},
+  };
+  QorIPrtManagement_var management(static_cast<QorBaseUnknown*>(part));
+  ASSERT_TRUE(management);
+  QorISpecObject_var body(static_cast<QorBaseUnknown*>(QorIPrtPart_var(static_cast<QorBaseUnknown*>(part))->GetMainTool()));
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.feature) << c.icon;
+    // The current feature is marked 1, the others 0.
+    for (int current = 1; current >= 0; --current) {
+      // Fixture features lie in no body: the part's current feature is written as the part keeps it.
+      if (current)
+        QorMfEnsureAttr(part, "_CurrentFeature", tk_specobject)->SetSpecObject(c.feature, 0, 0, 0);
+      else
+        ASSERT_EQ(management->SetCurrentFeature(body), S_OK);
+      QorNavigInstance* node = new QorNavigInstance(c.feature);
+      node->UpdateLook();
+      EXPECT_EQ(std::string(node->GetIcon().CastToCharPtr()), c.icon);
+      EXPECT_EQ(std::string(node->GetMask().CastToCharPtr()), c.mask) << c.icon;
+      EXPECT_EQ(node->GetCurrentMark(), current) << c.icon;
+      node->Release();
+    }
+  }
+  gLooks.clear();
+  // The parameters feature has its own icon.
+  QorNavigInstance* node =
+      new QorNavigInstance(QorIShmPart_var(static_cast<QorBaseUnknown*>(part))->GetSheetMetalParametersFeature());
+  node->UpdateLook();
+  EXPECT_EQ(std::string(node->GetIcon().CastToCharPtr()), "I_Parameter");
+  node->Release();
+}
+
+// Commands that end at once: isolating changes nothing; unfolding a part that is no sheet-metal part
+// says so and leaves the view.
+TEST_F(SheToolsTest, IsolateAndRefusedUnfoldChangeNothing)
+{
+  ASSERT_EQ(session->StartCommand("SheetDesignUI", "QorSheIsolateCom"), "");
+  EXPECT_EQ(session->Commands(), "none\n");
+  EXPECT_TRUE(session->Messages().empty());
+  ASSERT_EQ(session->StartCommand("SheetDesignUI", "QorSheUnfoldCom"), "");
+  EXPECT_EQ(session->Commands(), "none\n");
+  ASSERT_FALSE(session->Messages().empty());
+  EXPECT_EQ(session->Messages().back().text, "SheInp6");
+  QorShmViewKind view = QorShmViewNotChosen;
+  QorIShmManageView_var(static_cast<QorBaseUnknown*>(part))->GetCurrentView(view);
+  EXPECT_EQ(view, QorShmViewFolded);
+  session->Undo();
+  QorIShmManageView_var(static_cast<QorBaseUnknown*>(part))->GetCurrentView(view);
+  EXPECT_EQ(view, QorShmViewFolded);
 }

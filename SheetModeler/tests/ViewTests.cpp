@@ -495,8 +495,9 @@ TEST_F(ShmViewTest, SavedPartOnQorhost)
     while (size_t n = fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, n);
   }
   const std::string expected[] = {
-      "  PartBody icon=MechanicalTool mask=- mark=-1\n    " + wallName + " icon=Wall mask=- mark=-1\n    " + autoName +
-          " icon=AutoBend mask=- mark=-1\n      " + generatedName + " icon=Wall mask=- mark=-1\n",
+      // Walls show the sheet-metal design looks: their icon, the current one marked.
+      "  PartBody icon=MechanicalTool mask=- mark=-1\n    " + wallName + " icon=I_Wall mask=- mark=1\n    " + autoName +
+          " icon=AutoBend mask=- mark=-1\n      " + generatedName + " icon=I_Wall mask=- mark=0\n",
       "menu: Cut Copy Paste Delete Properties PrtEditParm - PrtReorder PrtActivate - PrtResetProp\n",
       "menu: Cut Copy Paste Delete Properties PrtActivate - PrtResetProp\n",
       "\nOK\n",
