@@ -31,27 +31,65 @@ namespace {
 
 using Malformed = QorHostMalformed;
 
+// "u,v" (or any count of numbers separated by commas).
+bool ParseNumbers(const std::string& iText, size_t iCount, std::vector<double>& ioValues)
+{
+  std::vector<std::string> c(1);
+  for (char ch : iText) {
+    if (ch == ',')
+      c.emplace_back();
+    else
+      c.back() += ch;
+  }
+  if (c.size() != iCount) return false;
+  for (const std::string& x : c) {
+    char* end = nullptr;
+    double v = std::strtod(x.c_str(), &end);
+    if (x.empty() || !end || *end) return false;
+    ioValues.push_back(v);
+  }
+  return true;
+}
+
 // "x,y,z" as three numbers; false when malformed.
 bool ParseTriple(const std::string& iText, double oValues[3])
 {
-  std::vector<std::string> c;
-  std::string cur;
-  for (char ch : iText) {
-    if (ch == ',') {
-      c.push_back(cur);
-      cur.clear();
-    } else {
-      cur += ch;
-    }
-  }
-  c.push_back(cur);
-  if (c.size() != 3) return false;
-  for (int i = 0; i < 3; ++i) {
-    char* end = nullptr;
-    oValues[i] = std::strtod(c[size_t(i)].c_str(), &end);
-    if (!end || *end || c[size_t(i)].empty()) return false;
-  }
+  std::vector<double> v;
+  if (!ParseNumbers(iText, 3, v)) return false;
+  for (int i = 0; i < 3; ++i) oValues[i] = v[size_t(i)];
   return true;
+}
+
+// The elements of a "sketch" line: each keyword followed by its points ("u,v") and, for a circle, its
+// radius.
+std::vector<QorUISketchElement> ParseSketchElements(const std::vector<std::string>& t, size_t iFirst)
+{
+  struct Shape {
+    const char* kind;
+    int points;
+    int numbers;
+  };
+  static const Shape shapes[] = {{"line", 2, 0}, {"arc", 3, 0}, {"circle", 1, 1}, {"rect", 2, 0}, {"point", 1, 0}};
+  std::vector<QorUISketchElement> elements;
+  for (size_t i = iFirst; i < t.size();) {
+    const Shape* shape = nullptr;
+    for (const Shape& s : shapes)
+      if (t[i] == s.kind) shape = &s;
+    if (!shape) throw Malformed{"unknown sketch element " + t[i] + " (line, arc, circle, rect, point)"};
+    QorUISketchElement e{shape->kind, {}};
+    ++i;
+    for (int p = 0; p < shape->points + shape->numbers; ++p, ++i) {
+      const bool point = p < shape->points;
+      if (i >= t.size() || !ParseNumbers(t[i], point ? 2 : 1, e.values))
+        throw Malformed{std::string(shape->kind) + " takes " + std::to_string(shape->points) + " point(s) u,v" +
+                        (shape->numbers ? " and a radius" : "")};
+    }
+    for (double v : e.values)
+      if (!std::isfinite(v)) throw Malformed{"sketch coordinates are finite numbers"};
+    if (e.kind == "circle" && e.values[2] <= 0) throw Malformed{"a circle's radius is positive"};
+    elements.push_back(e);
+  }
+  return elements;
 }
 
 // An image side: a positive integer (the session refuses sizes beyond its maximum).
@@ -193,6 +231,14 @@ int QorHostRunner::Host::DoAction(const std::vector<std::string>& t, bool& oKnow
   if (cmd == "end-command") {
     Need(t, 2, 2, "end-command <class>");
     return Act(_session.EndCommand(t[1]));
+  }
+  if (cmd == "sketch") {
+    Need(t, 3, 256, "sketch <xy|yz|zx|face path> <element> ...");
+    std::string name;
+    std::string why = _session.Sketch(t[1], ParseSketchElements(t, 2), &name);
+    if (!why.empty()) return Fail(why);
+    std::cout << "  sketched " << name << "\n";
+    return 0;
   }
   if (cmd == "preselect") {
     Need(t, 2, 64, "preselect <path>...");
@@ -496,6 +542,31 @@ int QorHostRunner::Host::Run(const std::vector<std::string>& t)
     std::snprintf(buf, sizeof buf, "%.12g", got);
     if (std::abs(got - want) > tolerance) return Fail("the volume of " + t[1] + " is " + buf + ", not " + t[2]);
     std::cout << "  volume " << buf << "\n";
+    return 0;
+  }
+  if (cmd == "expect-box") {
+    Need(t, 5, 6, "expect-box <path> <dx> <dy> <dz> [tolerance]");
+    std::vector<double> want;
+    for (size_t i = 2; i <= 4; ++i)
+      if (!ParseNumbers(t[i], 1, want)) throw Malformed{"the box extents are numbers (mm)"};
+    double tolerance = 1e-3;
+    if (t.size() == 6) {
+      char* end = nullptr;
+      tolerance = std::strtod(t[5].c_str(), &end);
+      if (t[5].empty() || !end || *end || tolerance < 0) throw Malformed{"the tolerance is a positive number"};
+    }
+    std::string err;
+    QorPathElement* p = _session.PathTo(t[1], &err);
+    if (!p) return Fail(err);
+    QorIUIBox_var box(p->GetLeaf());
+    p->Release();
+    double got[3] = {0, 0, 0};
+    if (!box || FAILED(box->GetBoxExtents(got))) return Fail(t[1] + " has no solid");
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.9g %.9g %.9g", got[0], got[1], got[2]);
+    for (int i = 0; i < 3; ++i)
+      if (std::abs(got[i] - want[size_t(i)]) > tolerance) return Fail("the box of " + t[1] + " is " + buf);
+    std::cout << "  box " << buf << "\n";
     return 0;
   }
   if (cmd == "expect-saved") {

@@ -144,7 +144,16 @@ TEST(Host, WhatCannotRunIsReportedAndFails)
                         Case{"render flat.png 0 5", 2, "render sizes must be positive"},
                         Case{"render flat.png 12x 5", 2, "render sizes are integers"},
                         Case{"menu-start Target.1 Properties", 1, "Target.1 has no properties"},
-                        Case{"menu-start Target.1 Delete", 1, "menu item Delete is not available"}}) {
+                        Case{"menu-start Target.1 Delete", 1, "menu item Delete is not available"},
+                        Case{"sketch xy rect 0,0 10", 2, "rect takes 2 point(s) u,v"},
+                        Case{"sketch xy circle 0,0 -2", 2, "a circle's radius is positive"},
+                        Case{"sketch xy spline 0,0 1,1", 2, "unknown sketch element spline"},
+                        Case{"sketch xy line 0,0 nan,1", 2, "sketch coordinates are finite numbers"},
+                        Case{"sketch xy", 2, "sketch <xy|yz|zx|face path> <element>"},
+                        Case{"sketch xy point 1,1 point", 2, "point takes 1 point(s) u,v"},
+                        Case{"expect-box Target.1 1 2", 2, "expect-box <path> <dx> <dy> <dz>"},
+                        Case{"expect-box Target.1 1 2 x", 2, "the box extents are numbers"},
+                        Case{"expect-box Target.1 1 2 3", 1, "Target.1 has no solid"}}) {
     SCOPED_TRACE(c.script);
     HostRun r = c.script.find(' ') == std::string::npos ? RunHost(dir, c.script)
                                                          : RunScript(dir, "case.qor", setup + c.script + "\n");

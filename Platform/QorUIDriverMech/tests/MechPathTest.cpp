@@ -22,6 +22,8 @@
 #include <TopoDS.hxx>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include "QorTestSupport.h"
@@ -280,4 +282,65 @@ TEST_F(MechPathTest, ExportStepWritesOneSolidPerBodyAlsoRightAfterOpen)
   EXPECT_NEAR(reopened[1], volumes[1], 1e-6);
   std::remove(step.c_str());
   std::remove(file.c_str());
+}
+
+// What the script's "sketch" line draws: a closed profile per case, on a standard plane or on a face of
+// the pad, named after the sketches already there; what a sketcher refuses leaves no sketch.
+TEST_F(MechPathTest, SketchesDrawnOnPlanesAndFacesAreNamedInTurn)
+{
+  struct Case {
+    std::string support;
+    std::vector<QorUISketchElement> elements;
+    int curves;
+    double normal[3];  // of the sketch plane; NaN: the face's own
+  };
+  const double nan = std::nan("");
+  const std::vector<Case> cases = {
+      {"xy", {{"rect", {0, 0, 100, 50}}}, 4, {0, 0, 1}},
+      {"yz", {{"circle", {5, 5, 3}}, {"point", {1, 1}}}, 1, {1, 0, 0}},
+      {"zx",
+       {{"line", {0, 0, 10, 0}}, {"line", {10, 0, 10, 10}}, {"arc", {10, 10, 5, 15, 0, 10}}, {"line", {0, 10, 0, 0}}},
+       4,
+       {0, 1, 0}},
+      {bodyName + "/" + padName + "/Face.1", {{"rect", {1, 1, 3, 3}}}, 4, {nan, nan, nan}},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.support);
+    std::string name;
+    ASSERT_EQ(session->Sketch(c.support, c.elements, &name), "");
+    EXPECT_EQ(name, "Sketch." + std::to_string(++made + 1));  // the pad's profile is "Sketch.1"
+    QorPathElement* path = session->PathTo(bodyName + "/" + name);
+    ASSERT_TRUE(path);
+    QorISketch_var sketch(path->GetLeaf());
+    path->Release();
+    ASSERT_TRUE(sketch);
+    EXPECT_EQ(sketch->IsClosed(), 1);
+    EXPECT_EQ(sketch->GetDomainCount(), 1);
+    QorMathPoint origin;
+    QorMathDirection h, v;
+    ASSERT_EQ(sketch->GetAbsoluteAxis(origin, h, v), S_OK);
+    const double n[3] = {h.GetY() * v.GetZ() - h.GetZ() * v.GetY(), h.GetZ() * v.GetX() - h.GetX() * v.GetZ(),
+                         h.GetX() * v.GetY() - h.GetY() * v.GetX()};
+    for (int i = 0; i < 3 && !std::isnan(c.normal[0]); ++i) EXPECT_NEAR(n[i], c.normal[i], 1e-12);
+    QorListValQorBaseUnknown_var curves;
+    QorRawCollint orientations;
+    sketch->GetContourElements(1, curves, orientations);
+    EXPECT_EQ(curves.Size(), c.curves);
+  }
+  struct Refused {
+    std::string support;
+    std::vector<QorUISketchElement> elements;
+  };
+  for (const Refused& r : {Refused{"nowhere", {{"point", {0, 0}}}},
+                           Refused{bodyName + "/" + padName + "/Edge.1", {{"point", {0, 0}}}},
+                           Refused{"xy", {{"arc", {0, 0, 1, 1, 2, 2}}}}, Refused{"xy", {{"line", {0, 0, 5}}}},
+                           Refused{"xy", {{"spline", {0, 0, 1, 1}}}}, Refused{"xy", {{"rect", {1, 1, 1, 5}}}}}) {
+    SCOPED_TRACE(r.support);
+    EXPECT_NE(session->Sketch(r.support, r.elements), "");
+  }
+  QorIContainer_var cont(session->GetDocument()->GetSpecContainer(), QorAdopt);
+  std::unique_ptr<QorListValQorBaseUnknown_var> sketches(cont->ListMembers("QorISketch"));
+  ASSERT_TRUE(sketches);
+  EXPECT_EQ(sketches->Size(), 1 + made);
 }

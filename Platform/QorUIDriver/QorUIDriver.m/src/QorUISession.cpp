@@ -36,6 +36,8 @@
 QOR_IMPLEMENT_INTERFACE(QorIUIPathResolution, QorBaseUnknown, "{8B4E2D71-6C3A-4F95-A2D8-1E7C9B5F3A26}", "QorUIDriver")
 QOR_IMPLEMENT_INTERFACE(QorIUIVolume, QorBaseUnknown, "{3D7A9C15-4E2B-4A86-B1F0-6C8E2D5A9B47}", "QorUIDriver")
 QOR_IMPLEMENT_INTERFACE(QorIUIResultBodies, QorBaseUnknown, "{E21275BE-0F36-48AF-84AE-F1D32528D4D1}", "QorUIDriver")
+QOR_IMPLEMENT_INTERFACE(QorIUIBox, QorBaseUnknown, "{6B1E0D57-93A4-4C2F-8D61-2F7C5E3A9B14}", "QorUIDriver")
+QOR_IMPLEMENT_INTERFACE(QorIUISketching, QorBaseUnknown, "{0C84F2A9-7E35-4B1D-A6E2-5D93B8C41F70}", "QorUIDriver")
 
 namespace {
 std::vector<std::string> Split(const std::string& iText, char iSep)
@@ -582,6 +584,30 @@ QorPathElement* QorUISession::PathTo(QorBaseUnknown* iObject) const
   if (chain.empty()) chain.push_back(iObject);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) path->AddChildElement(*it);
   return path;
+}
+
+std::string QorUISession::Sketch(const std::string& iSupport, const std::vector<QorUISketchElement>& iElements,
+                                 std::string* oName)
+{
+  QorFrmEditor* e = GetEditor();
+  if (!e) return "no editor";
+  QorDiaTransaction t;
+  QorBaseUnknown* found = e->GetUIActivePath().SearchObject("QorIUISketching");
+  QorIUISketching_var sketching(found);
+  if (found) found->Release();
+  if (!sketching) return "no part to sketch in";
+  QorPathElement* support = nullptr;
+  if (iSupport != "xy" && iSupport != "yz" && iSupport != "zx") {
+    std::string err;
+    support = PathTo(iSupport, &err);
+    if (!support) return err;
+  }
+  std::string name, why;
+  HRESULT rc = sketching->DrawSketch(support ? support->GetLeaf() : nullptr, iSupport, iElements, name, why);
+  if (support) support->Release();
+  if (FAILED(rc)) return why.empty() ? "the sketch was not made" : why;
+  if (oName) *oName = name;
+  return "";
 }
 
 std::string QorUISession::Preselect(const std::vector<std::string>& iChains)

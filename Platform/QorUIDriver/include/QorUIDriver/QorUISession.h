@@ -35,6 +35,27 @@ QOR_DECLARE_INTERFACE(QorIUIPathResolution, QorBaseUnknown, QorIUIPathResolution
 #define QorIUIVolume_OPS(X) X(HRESULT, GetVolume, (double& oVolume), (oVolume), )
 QOR_DECLARE_INTERFACE(QorIUIVolume, QorBaseUnknown, QorIUIVolume_OPS)
 
+// The extents (mm, along x, y and z) of the bounding box of the solid an object stands for: E_FAIL when
+// it has none. Implemented with QorIUIVolume.
+#define QorIUIBox_OPS(X) X(HRESULT, GetBoxExtents, (double oExtents[3]), (oExtents), )
+QOR_DECLARE_INTERFACE(QorIUIBox, QorBaseUnknown, QorIUIBox_OPS)
+
+// A sketch drawn by a user: on a standard plane ("xy", "yz", "zx") or on the planar face iSupport stands
+// for, its elements in sketch coordinates (mm), closed and put after the part's current feature; oName is
+// its name. Implemented on parts by the mechanical area's driver library (reached through the dictionary).
+//   line u1 v1 u2 v2 | arc u1 v1 u2 v2 u3 v3 (through the three points) | circle uc vc r | rect u1 v1 u2 v2
+//   (two opposite corners) | point u v
+struct QorUISketchElement {
+  std::string kind;
+  std::vector<double> values;
+};
+#define QorIUISketching_OPS(X)                                                                           \
+  X(HRESULT, DrawSketch,                                                                                 \
+    (QorBaseUnknown * iSupport, const std::string& iPlane, const std::vector<QorUISketchElement>& iElements, \
+     std::string& oName, std::string& oError),                                                           \
+    (iSupport, iPlane, iElements, oName, oError), )
+QOR_DECLARE_INTERFACE(QorIUISketching, QorBaseUnknown, QorIUISketching_OPS)
+
 // The result a part exports: one body per solid body of the part that has a solid, in the part's
 // order, each with the name of its body. E_FAIL when the object is no part. Implemented on the part
 // by the mechanical area's driver library (reached through the dictionary).
@@ -119,6 +140,10 @@ public:
   // Paths: alias chain from the UI-active object (one reference for the caller), or null and why.
   QorPathElement* PathTo(const std::string& iChain, std::string* oError = nullptr) const;
   QorPathElement* PathTo(QorBaseUnknown* iObject) const;
+  // Draws a sketch on the current part (see QorIUISketching): iSupport "xy", "yz", "zx" or the path of a
+  // planar face; oName is the new sketch's name.
+  std::string Sketch(const std::string& iSupport, const std::vector<QorUISketchElement>& iElements,
+                     std::string* oName = nullptr);
   std::string Preselect(const std::vector<std::string>& iChains);
   std::string Pick(const std::string& iChain);
   std::string Pick(const std::string& iChain, const double iPoint[3]);

@@ -150,7 +150,7 @@ QorPathElement* QorUIPathToCell(const QorUISession& iSession, QorBaseUnknown* iF
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Volumes of mechanical results for the driver's checks.
+// Volumes and boxes of mechanical results for the driver's checks.
 class QorUIMechanicalVolume : public QorExtensionAdapter {
   QOR_DECLARE_CLASS(QorUIMechanicalVolume)
 public:
@@ -163,10 +163,23 @@ public:
     oVolume = body->GetVolume();
     return S_OK;
   }
+  HRESULT GetBoxExtents(double oExtents[3])
+  {
+    QorISpecObject_var element = ResultElement(GetImpl());
+    QorBody* body = ResultBody(element);
+    if (!body && element) body = QorMfGetResultBody(element);
+    if (!body) return E_FAIL;
+    QorMathBox box;
+    body->GetBoundingBox(box);
+    if (box.IsEmpty()) return E_FAIL;
+    box.GetExtents(oExtents[0], oExtents[1], oExtents[2]);
+    return S_OK;
+  }
 };
 QOR_IMPLEMENT_CLASS(QorUIMechanicalVolume, QorExtensionAdapter, QorKindDataExtension, "GeometricalElement3D",
                     "QorUIDriverMech")
 QOR_TIE(QorIUIVolume, QorUIMechanicalVolume)
+QOR_TIE(QorIUIBox, QorUIMechanicalVolume)
 
 // ---------------------------------------------------------------------------------------------------
 // A part's result for exports: the result solid of each solid body, read from the stored result
