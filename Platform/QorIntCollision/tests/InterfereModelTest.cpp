@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,44 @@ TEST(InterfereModel, LShapedParent)
   EXPECT_EQ(Pair(area, cylinder(150, 150), 1).code, 0);   // in the notch: its box lies inside the L's box
   EXPECT_EQ(Pair(area, cylinder(50, 50), 1).code, -1);
   EXPECT_EQ(Pair(area, cylinder(150, 150), 1, 50.).code, 3);
+}
+
+// Pruned and unpruned relations agree for small cubes everywhere in the box of a parent that is not
+// convex: an L with a hollow cell (a cube cavity) in its long arm. The pruned ones decide the cubes away
+// from every face by the region they lie in (inside, in the notch, in the cavity).
+TEST(InterfereModel, PruningAgreesInANonConvexParentWithACavity)
+{
+  BRepBuilderAPI_MakePolygon outline;
+  for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {400, 0}, {400, 100}, {100, 100}, {100, 400}, {0, 400}})
+    outline.Add(gp_Pnt(x, y, 0));
+  outline.Close();
+  const TopoDS_Shape l = BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(outline.Wire()).Face(), gp_Vec(0, 0, 100)).Shape();
+  const TopoDS_Shape parent = BRepAlgoAPI_Cut(l, Cube(200, 20, 20, 60)).Shape();
+  QorIntKernel::Solid pruned, plain;
+  std::string why;
+  ASSERT_TRUE(QorIntKernel::Prepare(parent, pruned, why)) << why;
+  ASSERT_TRUE(QorIntKernel::Prepare(parent, plain, why)) << why;
+  std::map<int, int> seen;
+  for (double x = 5; x < 400; x += 53)
+    for (double y = 5; y < 400; y += 53)
+      for (double z = 5; z < 100; z += 31) {
+        QorIntKernel::Solid child;
+        ASSERT_TRUE(QorIntKernel::Prepare(Cube(x, y, z, 8), child, why));
+        for (int kind : {1, 2}) {
+          const int a = QorIntKernel::Relate(pruned, child, kind, 0., true).code;
+          const int b = QorIntKernel::Relate(plain, child, kind, 0., false).code;
+          EXPECT_EQ(a, b) << x << " " << y << " " << z << " kind " << kind;
+          ++seen[a];
+        }
+      }
+  EXPECT_GT(seen[-1], 0);
+  EXPECT_GT(seen[0], 0);
+  // A cube wholly in the cavity is outside, one across the cavity's wall clashes.
+  QorIntKernel::Solid hole, across;
+  ASSERT_TRUE(QorIntKernel::Prepare(Cube(220, 40, 40, 10), hole, why));
+  ASSERT_TRUE(QorIntKernel::Prepare(Cube(255, 40, 40, 10), across, why));
+  EXPECT_EQ(QorIntKernel::Relate(pruned, hole, 1, 0., true).code, 0);
+  EXPECT_EQ(QorIntKernel::Relate(pruned, across, 1, 0., true).code, 1);
 }
 
 // A clash run: every path against every other, each pair once, never a path against itself; codes in

@@ -106,6 +106,89 @@ bool Solid::FarFrom(const Bnd_Box& iBox, double iMargin)
   return true;
 }
 
+TopAbs_State Solid::StateAwayFromBoundary(const Bnd_Box& iBox, double iMargin, double iTolerance)
+{
+  if (iBox.IsVoid() || box.IsVoid() || box.IsOut(iBox)) return TopAbs_UNKNOWN;
+  double a0, b0, c0, a1, b1, c1, x0, y0, z0, x1, y1, z1;
+  box.Get(x0, y0, z0, x1, y1, z1);
+  iBox.Get(a0, b0, c0, a1, b1, c1);
+  if (a0 < x0 || b0 < y0 || c0 < z0 || a1 > x1 || b1 > y1 || c1 > z1) return TopAbs_UNKNOWN;
+  if (!cells || cells->margin < iMargin) {
+    // Cells of about 1/48 of the box's largest side, at most 48 along an axis.
+    auto c = std::make_unique<Cells>();
+    c->margin = iMargin;
+    const double lo[3] = {x0, y0, z0}, hi[3] = {x1, y1, z1};
+    const double side = std::max({x1 - x0, y1 - y0, z1 - z0}) / 48.;
+    if (!(side > 0.) || !std::isfinite(side)) return TopAbs_UNKNOWN;
+    for (int k = 0; k < 3; ++k) {
+      c->count[k] = std::clamp(int(std::ceil((hi[k] - lo[k]) / side)), 1, 48);
+      c->origin[k] = lo[k];
+      c->size[k] = std::max((hi[k] - lo[k]) / c->count[k], 1e-9);
+    }
+    const int nx = c->count[0], ny = c->count[1], nz = c->count[2];
+    c->region.assign(size_t(nx) * ny * nz, 0);
+    auto index = [&](int i, int j, int k) { return (size_t(k) * ny + j) * nx + i; };
+    auto cell = [&](double v, int k) { return std::clamp(int(std::floor((v - c->origin[k]) / c->size[k])), 0, c->count[k] - 1); };
+    FarFrom(iBox, iMargin);  // the face boxes
+    for (const Bnd_Box& f : faceBoxes) {
+      Bnd_Box g = f;
+      g.Enlarge(iMargin);
+      double f0[3], f1[3];
+      g.Get(f0[0], f0[1], f0[2], f1[0], f1[1], f1[2]);
+      for (int k = cell(f0[2], 2); k <= cell(f1[2], 2); ++k)
+        for (int j = cell(f0[1], 1); j <= cell(f1[1], 1); ++j)
+          for (int i = cell(f0[0], 0); i <= cell(f1[0], 0); ++i) c->region[index(i, j, k)] = -1;
+    }
+    // Connected regions of the cells away from the boundary (faces shared).
+    for (size_t start = 0; start < c->region.size(); ++start) {
+      if (c->region[start] != 0) continue;
+      const int id = int(c->first.size()) + 1;
+      c->first.push_back(int(start));
+      c->state.push_back(0);
+      std::vector<size_t> stack{start};
+      c->region[start] = id;
+      while (!stack.empty()) {
+        const size_t at = stack.back();
+        stack.pop_back();
+        const int i = int(at % nx), j = int(at / nx % ny), k = int(at / (size_t(nx) * ny));
+        const int next[6][3] = {{i - 1, j, k}, {i + 1, j, k}, {i, j - 1, k}, {i, j + 1, k}, {i, j, k - 1}, {i, j, k + 1}};
+        for (const auto& n : next) {
+          if (n[0] < 0 || n[1] < 0 || n[2] < 0 || n[0] >= nx || n[1] >= ny || n[2] >= nz) continue;
+          const size_t m = index(n[0], n[1], n[2]);
+          if (c->region[m] != 0) continue;
+          c->region[m] = id;
+          stack.push_back(m);
+        }
+      }
+    }
+    // Region numbers from 0 (0 marked the cells not reached yet).
+    for (int& r : c->region)
+      if (r > 0) --r;
+    cells = std::move(c);
+  }
+  Cells& c = *cells;
+  const int nx = c.count[0], ny = c.count[1];
+  auto cell = [&](double v, int k) { return std::clamp(int(std::floor((v - c.origin[k]) / c.size[k])), 0, c.count[k] - 1); };
+  int found = -1;
+  for (int k = cell(c0, 2); k <= cell(c1, 2); ++k)
+    for (int j = cell(b0, 1); j <= cell(b1, 1); ++j)
+      for (int i = cell(a0, 0); i <= cell(a1, 0); ++i) {
+        const int r = c.region[(size_t(k) * ny + j) * nx + i];
+        if (r < 0) return TopAbs_UNKNOWN;
+        found = r;
+      }
+  if (found < 0) return TopAbs_UNKNOWN;
+  if (!c.state[size_t(found)]) {
+    const int at = c.first[size_t(found)];
+    const gp_Pnt centre(c.origin[0] + (at % nx + 0.5) * c.size[0], c.origin[1] + (at / nx % ny + 0.5) * c.size[1],
+                        c.origin[2] + (at / (nx * ny) + 0.5) * c.size[2]);
+    const TopAbs_State s = Classify(centre, iTolerance);
+    if (s != TopAbs_IN && s != TopAbs_OUT) return TopAbs_UNKNOWN;
+    c.state[size_t(found)] = s == TopAbs_IN ? 1 : 2;
+  }
+  return c.state[size_t(found)] == 1 ? TopAbs_IN : TopAbs_OUT;
+}
+
 TopAbs_State Solid::Classify(const gp_Pnt& iPoint, double iTolerance)
 {
   if (!classifier) {
@@ -223,11 +306,29 @@ std::vector<gp_Pnt> Samples(const TopoDS_Shape& iShape)
   return points;
 }
 
-// A sample of the shape classified iState in the solid and farther than eps from its boundary.
+// A sample of the shape classified iState in the solid and farther than eps from its boundary. iFast: a
+// sample in the solid's cells away from its boundary takes its region's state without the kernel.
 bool Clearly(Solid& ioSolid, const std::vector<gp_Pnt>& iSamples, TopAbs_State iState, double iEps,
-             gp_Pnt* oPoint = nullptr)
+             gp_Pnt* oPoint = nullptr, bool iFast = false)
 {
   for (const gp_Pnt& p : iSamples) {
+    if (iFast) {
+      Bnd_Box at;
+      at.Add(p);
+      at.Enlarge(iEps);
+      if (iState == TopAbs_OUT && ioSolid.box.IsOut(at)) {  // outside the solid's box by more than eps
+        if (oPoint) *oPoint = p;
+        return true;
+      }
+      at = Bnd_Box();
+      at.Add(p);
+      const TopAbs_State s = ioSolid.StateAwayFromBoundary(at, iEps, iEps);
+      if (s == iState) {
+        if (oPoint) *oPoint = p;
+        return true;
+      }
+      if (s != TopAbs_UNKNOWN) continue;
+    }
     if (ioSolid.Classify(p, iEps) != iState) continue;
     BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(p).Vertex(), ioSolid.boundary, Extrema_ExtFlag_MIN);
     if (d.IsDone() && d.NbSolution() > 0 && d.Value() > iEps) {
@@ -240,11 +341,11 @@ bool Clearly(Solid& ioSolid, const std::vector<gp_Pnt>& iSamples, TopAbs_State i
 
 // A point of B deeper than eps inside A, one farther than eps outside A, and one of A farther than eps
 // outside B: the interiors overlap beyond eps and neither contains the other (oPoint: the inner one).
-bool ClearClash(Solid& ioA, Solid& ioB, double iEps, gp_Pnt& oPoint)
+bool ClearClash(Solid& ioA, Solid& ioB, double iEps, gp_Pnt& oPoint, bool iFast)
 {
   const std::vector<gp_Pnt> b = Samples(ioB.shape);
-  return Clearly(ioA, b, TopAbs_IN, iEps, &oPoint) && Clearly(ioA, b, TopAbs_OUT, iEps) &&
-         Clearly(ioB, Samples(ioA.shape), TopAbs_OUT, iEps);
+  return Clearly(ioA, b, TopAbs_IN, iEps, &oPoint, iFast) && Clearly(ioA, b, TopAbs_OUT, iEps, nullptr, iFast) &&
+         Clearly(ioB, Samples(ioA.shape), TopAbs_OUT, iEps, nullptr, iFast);
 }
 
 int TouchingCode(Solid& ioA, Solid& ioB, int iKind, double iEps, bool& oFailed)
@@ -292,6 +393,17 @@ Relation Relate(Solid& ioA, Solid& ioB, int iKind, double iClearance, bool iPrun
   const double margin = std::max(eps, iClearance);
   if (iPrune && ioA.box.Distance(ioB.box) > margin) return r;
   try {
+    // A child in cells away from the parent's boundary: inside or outside as its region is (a parent
+    // inside the child would put its boundary in the child's box).
+    if (iPrune) {
+      const TopAbs_State s = ioA.StateAwayFromBoundary(ioB.box, margin, eps);
+      if (s == TopAbs_IN) {
+        r.code = -1;
+        r.point = ioB.probe;
+        return r;
+      }
+      if (s == TopAbs_OUT) return r;
+    }
     if (iPrune && ioA.FarFrom(ioB.box, margin)) {
       // The boundaries lie farther apart than the margin: nested or disjoint.
       if (ioA.Classify(ioB.probe, eps) == TopAbs_IN) r.code = -1, r.point = ioB.probe;
@@ -300,7 +412,7 @@ Relation Relate(Solid& ioA, Solid& ioB, int iKind, double iClearance, bool iPrun
     }
     // Pruning: a clear clash is found before the distance (the boundaries of a solid with a point clearly
     // inside and one clearly outside the other meet); without pruning, only once the boundaries meet.
-    if (iPrune && ClearClash(ioA, ioB, eps, r.point)) {
+    if (iPrune && ClearClash(ioA, ioB, eps, r.point, true)) {
       r.code = 1;
       return r;
     }
@@ -312,7 +424,7 @@ Relation Relate(Solid& ioA, Solid& ioB, int iKind, double iClearance, bool iPrun
     const double d = distance.Value();
     r.point = distance.PointOnShape2(1);
     if (d <= eps) {
-      if (!iPrune && ClearClash(ioA, ioB, eps, r.point)) r.code = 1;
+      if (!iPrune && ClearClash(ioA, ioB, eps, r.point, false)) r.code = 1;
       else r.code = TouchingCode(ioA, ioB, iKind, eps, r.failed);
       return r;
     }

@@ -24,11 +24,25 @@ struct Solid {
   bool boxed = false;     // an open shape replaced by its bounding box
   std::unique_ptr<BRepClass3d_SolidClassifier> classifier;
   std::vector<Bnd_Box> faceBoxes;  // computed on first need
+  // Cells over the box: those no face box grown by the margin reaches are grouped in connected regions,
+  // each wholly inside or outside (classified once, on first need). Built on first need.
+  struct Cells {
+    double margin = -1.;
+    double origin[3] = {0., 0., 0.}, size[3] = {1., 1., 1.};
+    int count[3] = {0, 0, 0};
+    std::vector<int> region;         // per cell: -1 near the boundary, else its region
+    std::vector<signed char> state;  // per region: 0 not classified yet, 1 inside, 2 outside
+    std::vector<int> first;          // per region: one of its cells
+  };
+  std::unique_ptr<Cells> cells;
 
   double Volume();
   double Area();
   // True when no face of the boundary comes within iMargin of the box.
   bool FarFrom(const Bnd_Box& iBox, double iMargin);
+  // TopAbs_IN or TopAbs_OUT when the box lies within this solid's box in cells farther than iMargin from
+  // every face (so wholly inside, or wholly outside, by more than iMargin); TopAbs_UNKNOWN otherwise.
+  TopAbs_State StateAwayFromBoundary(const Bnd_Box& iBox, double iMargin, double iTolerance);
   TopAbs_State Classify(const gp_Pnt& iPoint, double iTolerance);
 };
 
