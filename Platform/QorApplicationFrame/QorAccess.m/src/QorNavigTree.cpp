@@ -6,6 +6,7 @@
 #include "Kernbase/QorMetaClass.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+#include "QorProductStructure/QorIProduct.h"
 
 #include <algorithm>
 
@@ -44,12 +45,18 @@ void AppendUnique(QorListValQorBaseUnknown_var& ioList, QorBaseUnknown* iObject)
   ioList.Append(QorBaseUnknown_var(iObject));
 }
 
-// The specification children: the descendants, then the other objects the object aggregates.
+// The specification children: a product's child products, the descendants, then the other objects the object
+// aggregates.
 QorListValQorBaseUnknown_var* SpecChildren(QorBaseUnknown* iObject)
 {
   auto* r = new QorListValQorBaseUnknown_var;
   QorISpecObject_var spec(iObject);
   if (!spec) return r;
+  if (QorIProduct_var product = QorIProduct_var(iObject)) {
+    QorListValQorBaseUnknown_var* l = product->ListChildren(nullptr);
+    for (int i = 1; l && i <= l->Size(); ++i) AppendUnique(*r, (*l)[i]);
+    delete l;
+  }
   QorINewDescendants_var descendants(iObject);
   if (descendants) {
     QorListValQorBaseUnknown_var* l = descendants->ListChildren("QorISpecObject");
