@@ -1,0 +1,84 @@
+// The stamp: its punch, die, relief and folded scar on the feature's attributes (answered by the stamp
+// and both its components), and what the unfolding asks of it.
+#include "QorShfInternal.h"
+#include "QorShfStampPlacement.h"
+#include "QorShfTools.h"
+
+#include "QorIShmMapRequirements.h"
+#include "QorIStamp.h"
+#include "ShfAttributeNameTable.h"
+
+#include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorImplementationAdapter.h"
+
+namespace P = QorShfStampPlacement;
+
+namespace {
+const auto& Keys() { return ShfAttributeNameTable; }
+}  // namespace
+
+class QorShfStamp : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorShfStamp)
+public:
+  // QorIStamp
+  virtual int SetPunch(const QorISpecObject_var& iPunch) { return Set(Keys().Punch, iPunch, false); }
+  virtual int GetPunch(QorISpecObject_var& oPunch) { return Get(Keys().Punch, oPunch); }
+  virtual int SetMatrix(const QorISpecObject_var& iMatrix) { return Set(Keys().Matrix, iMatrix, true); }
+  virtual int GetMatrix(QorISpecObject_var& oMatrix) { return Get(Keys().Matrix, oMatrix); }
+  virtual int SetRelief(const QorISpecObject_var& iRelief) { return Set(Keys().Relief, iRelief, false); }
+  virtual int GetRelief(QorISpecObject_var& oRelief) { return Get(Keys().Relief, oRelief); }
+  virtual int GetFoldedScar(QorISpecObject_var& oScar) { return Get(Keys().FoldedScar, oScar); }
+
+  // QorIShmMapRequirements: a stamp moves nothing of its own; the walls and bends answer for it.
+  virtual int GetTransfoType(int& oType)
+  {
+    oType = 0;
+    return 1;
+  }
+  virtual int GetMapGraph(QorShmGraph* ioGraph) { return QorShfTools::GetMapGraph(Self(), ioGraph, QorISpecObject_var()); }
+  virtual int GetAxis(QorMathAxis&) { return 0; }
+  virtual int GetThickness(double&) { return 0; }
+  virtual int GetTopFaces(QorListPtrQorFace&) { return 0; }
+  virtual int GetBottomFaces(QorListPtrQorFace&) { return 0; }
+  virtual int GetWall1(QorISpecObject_var&) { return 0; }
+  virtual int GetWall2(QorISpecObject_var&) { return 0; }
+  virtual int GetBendAngle(double&) { return 0; }
+  virtual int GetBendLength(double&) { return 0; }
+  virtual int GetFirstOrientation(int&) { return 0; }
+  virtual int GetSecondOrientation(int&) { return 0; }
+  virtual int IsALinkedFace(QorFace*, const QorISpecObject_var&, unsigned char&) { return 0; }
+  virtual int GetListTransfo(QorIShmMapListTransfo_var&) { return 0; }
+  virtual int GetTransfo(const QorISpecObject_var& iFeature, QorIShmMapTransfo_var& oTransfo)
+  {
+    return QorShfTools::GetTransfo(Self(), iFeature, oTransfo);
+  }
+  virtual int GetListTransfo(const QorISpecObject_var& iFeature, QorIShmMapListTransfo_var& oListTransfo)
+  {
+    return QorShfTools::GetListTransfo(Self(), iFeature, oListTransfo);
+  }
+
+private:
+  QorISpecObject_var Self() { return QorISpecObject_var(GetImpl()); }
+  int Get(const QorUnicodeString& iKey, QorISpecObject_var& oObject)
+  {
+    QorISpecAttribute_var a = QorShmAttr(Self(), iKey);
+    if (!a) return 0;
+    oObject = QorShmHeld(a);
+    return 1;
+  }
+  // The former object leaves the document unless it is the new one; the new one becomes a descendant.
+  int Set(const QorUnicodeString& iKey, const QorISpecObject_var& iObject, bool iCreate)
+  {
+    if (iCreate) QorShfAttrOrAdd(Self(), iKey, 23, 1);
+    QorISpecObject_var former = QorShfGetObject(Self(), iKey);
+    if (!P::ReplaceOwned(Self(), iKey, iObject)) return 0;
+    if (iObject && former != iObject) QorShfAddDescendant(Self(), static_cast<QorBaseUnknown*>(iObject));
+    return 1;
+  }
+};
+
+QOR_IMPLEMENT_CLASS(QorShfStamp, QorExtensionAdapter, QorKindDataExtension, "Stamp", "SheetFeatures")
+QOR_EXTENSION_OF(QorShfStamp, "Stamp_FD")
+QOR_EXTENSION_OF(QorShfStamp, "Stamp_FP")
+QOR_TIE(QorIStamp, QorShfStamp)
+QOR_TIE(QorIShmMapRequirements, QorShfStamp)
