@@ -26,6 +26,7 @@
 #include "QorPrtTestSketches.h"
 #include "QorTestSupport.h"
 
+#include <cmath>
 #include <string>
 
 class ShfCutOutTest : public ShfPartTest {
@@ -246,14 +247,16 @@ TEST_F(ShfCutOutTest, PatternsOfACutOutRemoveEachInstance)
   }
 }
 
-// A stamp item goes to the stamp patterning; a stamp without stamp services cannot be patterned: a clear
-// update error rather than part design's pattern of something it cannot repeat.
-TEST_F(ShfCutOutTest, PatternOfAStampWithoutStampBuildIsAnUpdateError)
+// A stamp item goes to the stamp patterning: the default 2 x 1 grid stamps one more instance, 20 away,
+// which changes the solid as much as the stamp itself did.
+TEST_F(ShfCutOutTest, PatternOfAStampStampsTheOtherInstance)
 {
   Plate();
+  ASSERT_EQ(Update(), "");
+  const double plate = BodyVolume();
   QorISpecObject_var punch, stamp, pattern;
   factory->CreatePunch(part, punch);
-  // A point stamp's punch positioned on the plate's top: the punch itself builds.
+  // A point stamp's punch positioned on the plate's top.
   QorISpecObject_var sketch = QorISketchFactory_var(static_cast<QorBaseUnknown*>(cont))
                                   ->CreateSketch(QorMathPoint(0, 0, 2), QorMathDirection(1, 0, 0),
                                                  QorMathDirection(0, 1, 0), QorISpecObject_var());
@@ -264,10 +267,13 @@ TEST_F(ShfCutOutTest, PatternOfAStampWithoutStampBuildIsAnUpdateError)
   QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->SetType(1);
   QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->AttachSketch(sketch);
   factory->CreateStamp(part, punch, stamp);
+  ASSERT_EQ(Update(), "");
+  const double once = BodyVolume();
+  EXPECT_GT(std::abs(once - plate), 1.0);
   ASSERT_EQ(factory->CreateRectangularPattern(part, stamp, pattern), 1);
-  const std::string diagnostic = Update();
-  EXPECT_EQ(diagnostic, "Build of Rectangular Pattern : The stamp cannot be patterned: it offers no stamp build.");
-  EXPECT_EQ(InError(pattern), 1);
+  ASSERT_EQ(Update(), "");
+  EXPECT_EQ(InError(pattern), 0);
+  EXPECT_NEAR(BodyVolume() - once, once - plate, 1e-3 * std::abs(once - plate));
 }
 
 // Copy/paste of a cut-out and its patterns: the sheet-metal paste context is asked before part design's

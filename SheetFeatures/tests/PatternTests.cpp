@@ -175,10 +175,10 @@ TEST_F(ShfPatternFeatureTest, NoThicknessRaisesBeforeAnyInstance)
   EXPECT_EQ(text, "Build of Folded Stamp : Thickness <= 0.");
   EXPECT_EQ(pattern.Cleaning(), 1);
 
-  // With a thickness, the stamp's punch is looked at next: the stamp feature does not serve its punch yet.
+  // With a thickness, the stamp's punch is looked at next: a punch never built has no tool body.
   Parm(shePart, "Thickness")->Valuate(0.002);
   QorIPrtPattern_var asPattern(static_cast<QorBaseUnknown*>(patternFeature));
   ASSERT_TRUE(asPattern);
   EXPECT_TRUE(asPattern->GetItem() == stamp);
-  EXPECT_EQ(BuildText(patternFeature), "Build of Folded Stamp : No Punch defined.");
+  EXPECT_EQ(BuildText(patternFeature), "Build Folded of Stamp : Cannot find the associated Punch...");
 }
