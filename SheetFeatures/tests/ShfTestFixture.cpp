@@ -4,7 +4,10 @@
 
 #include "Kernbase/QorError.h"
 
+#include "QorMathematics/QorMathDirection.h"
+#include "QorMathematics/QorMathPoint.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
 
 std::string RaisedKey(const std::function<void()>& iCall)
 {
@@ -83,4 +86,17 @@ int ShfPartTest::MemberCount()
   int count = members ? members->Size() : 0;
   delete members;
   return count;
+}
+
+QorISpecObject_var ShfPartTest::DrawSketch(const QorMathPoint& iOrigin, const QorMathDirection& iH,
+                                           const QorMathDirection& iV, const std::function<void(QorISketch*)>& iDraw)
+{
+  QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(cont));
+  QorISpecObject_var sketch = sketches->CreateSketch(iOrigin, iH, iV, QorISpecObject_var());
+  QorISketch_var edit(static_cast<QorBaseUnknown*>(sketch));
+  edit->OpenEdition();
+  iDraw(static_cast<QorISketch*>(edit.operator->()));
+  edit->CloseEdition(0);
+  sketch->Update(QorIDomain_var());
+  return sketch;
 }

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+class QorISketch;
+class QorMathPoint;
+class QorMathDirection;
+
 // The message key of the platform error the call raises, "" when it raises none.
 std::string RaisedKey(const std::function<void()>& iCall);
 
@@ -32,6 +36,9 @@ protected:
   QorISpecObject_var StartUp(const char* iName);
   // Features and startups the feature container holds itself.
   int MemberCount();
+  // A sketch of the part's container in the plane (origin, h, v), drawn, closed and updated.
+  QorISpecObject_var DrawSketch(const QorMathPoint& iOrigin, const QorMathDirection& iH, const QorMathDirection& iV,
+                                const std::function<void(QorISketch*)>& iDraw);
 
   QorDocument* doc = nullptr;
   QorIContainer_var cont;

@@ -14,19 +14,6 @@
 #include "QorSketcherInterfaces/QorSketcher.h"
 
 namespace {
-QorISpecObject_var Sketch(const QorIContainer_var& iContainer, const std::function<void(QorISketch*)>& iDraw)
-{
-  QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(iContainer));
-  QorISpecObject_var sketch = sketches->CreateSketch(QorMathPoint(0, 0, 5), QorMathDirection(1, 0, 0),
-                                                     QorMathDirection(0, 1, 0), QorISpecObject_var());
-  QorISketch_var edit(static_cast<QorBaseUnknown*>(sketch));
-  edit->OpenEdition();
-  iDraw(static_cast<QorISketch*>(edit.operator->()));
-  edit->CloseEdition(0);
-  sketch->Update(QorIDomain_var());
-  return sketch;
-}
-
 void Rectangle(QorISketch* iSketch)
 {
   iSketch->CreateLine(0, 0, 10, 0);
@@ -36,7 +23,14 @@ void Rectangle(QorISketch* iSketch)
 }
 }  // namespace
 
-using ShfSketchPrismTest = ShfPartTest;
+class ShfSketchPrismTest : public ShfPartTest {
+protected:
+  // A sketch in the plane z = 5.
+  QorISpecObject_var PlaneSketch(const std::function<void(QorISketch*)>& iDraw)
+  {
+    return DrawSketch(QorMathPoint(0, 0, 5), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0), iDraw);
+  }
+};
 
 TEST_F(ShfSketchPrismTest, SketchProfilesAndKinds)
 {
@@ -53,7 +47,7 @@ TEST_F(ShfSketchPrismTest, SketchProfilesAndKinds)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QorIShfSketch_var sketch(static_cast<QorBaseUnknown*>(Sketch(cont, c.draw)));
+    QorIShfSketch_var sketch(static_cast<QorBaseUnknown*>(PlaneSketch(c.draw)));
     ASSERT_TRUE(sketch);
     int kind = -1;
     sketch->GetProfileType(kind);
@@ -63,7 +57,7 @@ TEST_F(ShfSketchPrismTest, SketchProfilesAndKinds)
     EXPECT_EQ(found, c.circle);
   }
 
-  QorIShfSketch_var rectangle(static_cast<QorBaseUnknown*>(Sketch(cont, Rectangle)));
+  QorIShfSketch_var rectangle(static_cast<QorBaseUnknown*>(PlaneSketch(Rectangle)));
   int bodies = 0;
   ASSERT_EQ(rectangle->GetNbBodies(bodies), 1);
   EXPECT_EQ(bodies, 1);
@@ -81,7 +75,7 @@ TEST_F(ShfSketchPrismTest, SketchProfilesAndKinds)
 TEST_F(ShfSketchPrismTest, WallFromSketchHasProfileAndAxisAtTheCentre)
 {
   MakeShePart();
-  QorISpecObject_var sketch = Sketch(cont, Rectangle);
+  QorISpecObject_var sketch = PlaneSketch(Rectangle);
   QorISpecObject_var wall;
   ASSERT_EQ(factory->CreateWall(part, sketch, wall, 0), 1);
   QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(wall));
