@@ -60,6 +60,50 @@ TEST_F(GeoOperators, ThinPrismOfOpenProfile)
   EXPECT_EQ(origins, (std::set<QorGeometry*>{curves[0], curves[1]}));
 }
 
+TEST_F(GeoOperators, ThinPrismOfClosedProfileIsARing)
+{
+  // A 100 x 50 rectangle, counter-clockwise about z, and a circle of radius 10; swept from 0 to 30. The first
+  // offset goes to the left of travel: inside a counter-clockwise loop. Corners are joined sharply.
+  QorMathPoint p[4] = {{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}};
+  QorCurve* sides[4] = {f->CreateLine(p[0], p[1]), f->CreateLine(p[1], p[2]), f->CreateLine(p[2], p[3]),
+                        f->CreateLine(p[3], p[0])};
+  int o[4] = {1, 1, 1, 1};
+  QorWireOperator rectangle(f, 4, sides, o);
+  ASSERT_EQ(rectangle.Run(), 0);
+  QorCurve* circle[1] = {f->CreateCircle(QorMathPlane(), 10.0, 0.0, 2 * QorPI)};
+  int co[1] = {1};
+  QorWireOperator round(f, 1, circle, co);
+  ASSERT_EQ(round.Run(), 0);
+  struct Case {
+    const char* name;
+    QorBody* profile;
+    double o1, o2, volume;
+    size_t sideFaces, singleSourceItems;  // the caps name every profile curve: one for the circle
+  } cases[] = {
+      {"rectangle centred", rectangle.GetResult(), 0.5, 0.5, 9000.0, 8, 8},
+      {"rectangle inside", rectangle.GetResult(), 1.0, 0.0, 8880.0, 8, 8},
+      {"rectangle outside", rectangle.GetResult(), 0.0, 1.0, 9120.0, 8, 8},
+      {"circle inside", round.GetResult(), 1.0, 0.0, QorPI * (100.0 - 81.0) * 30.0, 2, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QorTpkJournalList j;
+    QorAdvancedPrism prism(f, c.profile, QorMathDirection(0, 0, 1), 0.0, 30.0, &j);
+    prism.SetThinSolidMode(1);
+    prism.SetOffsetValues(c.o1, c.o2);
+    ASSERT_EQ(QorSweep::Run(&prism), 0);
+    QorBody* r = QorSweep::GetResult(&prism);
+    ASSERT_TRUE(r);
+    EXPECT_NEAR(r->GetVolume(), c.volume, 1e-6 * c.volume);
+    QorListPtrQorCell faces;
+    r->GetAllCells(faces, 2);
+    EXPECT_EQ(size_t(faces.Size()), c.sideFaces + 2);  // no end caps across a closed band
+    // Every side face comes from one of the caller's curves.
+    EXPECT_EQ(Items(&j, [](QorTpkJournalItem* it) { return it->GetFirstObjs().Size() == 1; }).size(),
+              c.singleSourceItems);
+  }
+}
+
 TEST_F(GeoOperators, WireClosureAndSkins)
 {
   QorMathPoint p[4] = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}};

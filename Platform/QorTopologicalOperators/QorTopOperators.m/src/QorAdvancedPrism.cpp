@@ -1,5 +1,6 @@
-// Thin solid of an open profile: the band between the profile offset to one side and to the other,
-// joined sharply, extruded between two extents.
+// Thin solid of a profile: the band between the profile offset to one side and to the other, joined
+// sharply, extruded between two extents. An open profile's band is closed across its ends; a closed
+// profile's band is the ring between its two offset loops.
 #include "QorOperatorsInternal.h"
 #include "QorTopologicalOperators/QorSweepOperators.h"
 
@@ -82,6 +83,18 @@ std::optional<gp_Pnt2d> Join(const Piece& a, const Piece& b, const gp_Pnt2d& cor
   if (pts.empty()) return std::nullopt;
   return Closest(pts, corner);
 }
+// Twice the signed area swept from the origin along a piece (counter-clockwise positive).
+double TwiceArea(const Piece& p)
+{
+  const double chord = p.start.X() * p.end.Y() - p.end.X() * p.start.Y();
+  if (p.line) return chord;
+  gp_Circ2d c2(gp_Ax2d(p.c, gp::DX2d()), p.r, Standard_True);
+  double ua = ElCLib::Parameter(c2, p.start), ub = ElCLib::Parameter(c2, p.end);
+  double sweep = p.ccw ? ub - ua : ua - ub;
+  while (sweep <= 1e-12) sweep += 2 * M_PI;
+  if (!p.ccw) sweep = -sweep;
+  return p.r * p.r * sweep + p.c.X() * (p.end.Y() - p.start.Y()) - p.c.Y() * (p.end.X() - p.start.X());
+}
 } // namespace
 
 QorAdvancedPrism::QorAdvancedPrism(QorGeoFactory* iFactory, QorBody* iProfile, const QorMathDirection& iDirection,
@@ -154,58 +167,94 @@ int QorAdvancedPrism::Run()
       }
       pieces.push_back(p);
     }
-    // The first offset lies on the side d x t: the left of travel about d.
+    const bool closed = pieces.front().start.Distance(pieces.back().end) < 1e-9;
+    // The first offset lies on the side d x t: the left of travel about d. A closed chain joins its last
+    // piece to its first as well.
     auto chain = [&](double delta, std::vector<gp_Pnt2d>& pts, std::vector<Piece>& offs) {
       offs.clear();
       for (const Piece& p : pieces) offs.push_back(Offset(p, delta));
       pts.clear();
-      pts.push_back(offs.front().start);
+      if (closed) {
+        auto j = Join(offs.back(), offs.front(), pieces.front().start);
+        if (!j) return false;
+        pts.push_back(*j);
+      } else {
+        pts.push_back(offs.front().start);
+      }
       for (std::size_t i = 1; i < offs.size(); ++i) {
         auto j = Join(offs[i - 1], offs[i], pieces[i].start);
         if (!j) return false;
         pts.push_back(*j);
       }
-      pts.push_back(offs.back().end);
+      pts.push_back(closed ? pts.front() : offs.back().end);
       return true;
     };
     std::vector<gp_Pnt2d> left, right;
     std::vector<Piece> lo, ro;
     if (!chain(_o1, left, lo) || !chain(-_o2, right, ro)) return 1;
-    // The band: along the left chain, across the end, back along the right chain, across the start.
     auto edgeOf = [&](const Piece& p, const gp_Pnt2d& a, const gp_Pnt2d& b) -> TopoDS_Edge {
-      if (p.line || a.Distance(b) < 1e-12) return BRepBuilderAPI_MakeEdge(to3d(a), to3d(b)).Edge();
+      const bool whole = closed && pieces.size() == 1;  // a full circle runs back to its start
+      if (p.line || (!whole && a.Distance(b) < 1e-12)) return BRepBuilderAPI_MakeEdge(to3d(a), to3d(b)).Edge();
       gp_Circ2d c2(gp_Ax2d(p.c, gp::DX2d()), p.r, Standard_True);
       double ua = ElCLib::Parameter(c2, a), ub = ElCLib::Parameter(c2, b);
       gp_Ax2 ax(to3d(p.c), d, frame.XDirection());
       gp_Circ c3(ax, p.r);
-      TopoDS_Edge e = p.ccw ? BRepBuilderAPI_MakeEdge(c3, ua, ub < ua ? ub + 2 * M_PI : ub).Edge()
-                            : BRepBuilderAPI_MakeEdge(c3, ub, ua < ub ? ua + 2 * M_PI : ua).Edge();
+      TopoDS_Edge e = p.ccw ? BRepBuilderAPI_MakeEdge(c3, ua, ub <= ua ? ub + 2 * M_PI : ub).Edge()
+                            : BRepBuilderAPI_MakeEdge(c3, ub, ua <= ub ? ua + 2 * M_PI : ua).Edge();
       if (!p.ccw) e.Reverse();
       return e;
     };
-    BRepBuilderAPI_MakeWire mw;
     std::vector<std::pair<TopoDS_Edge, std::size_t>> sides; // band edge, profile edge index
-    for (std::size_t i = 0; i < lo.size(); ++i) {
-      TopoDS_Edge e = edgeOf(lo[i], left[i], left[i + 1]);
-      mw.Add(e);
-      sides.emplace_back(mw.Edge(), i);
+    TopoDS_Edge endMade, startMade;
+    TopoDS_Face band;
+    if (closed) {
+      // Two loops travelled as the profile; the one inside it is reversed to bound the ring's hole.
+      double area = 0.0;
+      for (const Piece& p : pieces) area += TwiceArea(p);
+      auto loop = [&](const std::vector<Piece>& offs, const std::vector<gp_Pnt2d>& pts, bool reversed) {
+        BRepBuilderAPI_MakeWire mw;
+        for (std::size_t i = 0; i < offs.size(); ++i) {
+          mw.Add(edgeOf(offs[i], pts[i], pts[i + 1]));
+          sides.emplace_back(mw.Edge(), i);
+        }
+        TopoDS_Wire w = mw.IsDone() ? mw.Wire() : TopoDS_Wire();
+        if (!w.IsNull() && reversed) w.Reverse();
+        return w;
+      };
+      // Left of a counter-clockwise profile is inside it.
+      const bool ccw = area > 0;
+      TopoDS_Wire leftLoop = loop(lo, left, ccw), rightLoop = loop(ro, right, !ccw);
+      if (leftLoop.IsNull() || rightLoop.IsNull()) return 1;
+      BRepBuilderAPI_MakeFace mf(plane, ccw ? rightLoop : leftLoop, Standard_True);
+      if (!mf.IsDone()) return 1;
+      mf.Add(ccw ? leftLoop : rightLoop);
+      if (!mf.IsDone()) return 1;
+      band = mf.Face();
+    } else {
+      // Along the left chain, across the end, back along the right chain, across the start.
+      BRepBuilderAPI_MakeWire mw;
+      for (std::size_t i = 0; i < lo.size(); ++i) {
+        TopoDS_Edge e = edgeOf(lo[i], left[i], left[i + 1]);
+        mw.Add(e);
+        sides.emplace_back(mw.Edge(), i);
+      }
+      TopoDS_Edge endCap = BRepBuilderAPI_MakeEdge(to3d(left.back()), to3d(right.back())).Edge();
+      mw.Add(endCap);
+      endMade = mw.Edge();
+      for (std::size_t i = ro.size(); i-- > 0;) {
+        TopoDS_Edge e = edgeOf(ro[i], right[i], right[i + 1]);
+        e.Reverse();
+        mw.Add(e);
+        sides.emplace_back(mw.Edge(), i);
+      }
+      TopoDS_Edge startCap = BRepBuilderAPI_MakeEdge(to3d(right.front()), to3d(left.front())).Edge();
+      mw.Add(startCap);
+      startMade = mw.Edge();
+      if (!mw.IsDone()) return 1;
+      BRepBuilderAPI_MakeFace mf(plane, mw.Wire(), Standard_True);
+      if (!mf.IsDone()) return 1;
+      band = mf.Face();
     }
-    TopoDS_Edge endCap = BRepBuilderAPI_MakeEdge(to3d(left.back()), to3d(right.back())).Edge();
-    mw.Add(endCap);
-    TopoDS_Edge endMade = mw.Edge();
-    for (std::size_t i = ro.size(); i-- > 0;) {
-      TopoDS_Edge e = edgeOf(ro[i], right[i], right[i + 1]);
-      e.Reverse();
-      mw.Add(e);
-      sides.emplace_back(mw.Edge(), i);
-    }
-    TopoDS_Edge startCap = BRepBuilderAPI_MakeEdge(to3d(right.front()), to3d(left.front())).Edge();
-    mw.Add(startCap);
-    TopoDS_Edge startMade = mw.Edge();
-    if (!mw.IsDone()) return 1;
-    BRepBuilderAPI_MakeFace mf(plane, mw.Wire(), Standard_True);
-    if (!mf.IsDone()) return 1;
-    TopoDS_Face band = mf.Face();
     gp_Trsf move;
     move.SetTranslation(gp_Vec(d) * _e1);
     TopLoc_Location loc(move); // one location object: shapes moved by it compare as the same
@@ -227,8 +276,10 @@ int QorAdvancedPrism::Run()
       std::vector<QorCell*> pe;
       for (const TopoDS_Edge& e : edges) pe.push_back(QorOps::InputCell(_profile, e));
       for (auto& s : sides) report(QorOps::SweepOrigin(pe[s.second]), s.first);
-      report(QorOps::SweepOrigin(pe.back()), endMade);
-      report(QorOps::SweepOrigin(pe.front()), startMade);
+      if (!closed) {
+        report(QorOps::SweepOrigin(pe.back()), endMade);
+        report(QorOps::SweepOrigin(pe.front()), startMade);
+      }
       QorListPtrQorGeometry all;
       for (QorCell* c : pe) all.Append(c);
       for (const TopoDS_Shape& cap : {mk.FirstShape(), mk.LastShape()})
