@@ -161,3 +161,38 @@ TEST_F(ShfRolledWallTest, OneTransformationListAndTheReferenceType)
   map->GetTransfoType(type);
   EXPECT_EQ(type, 2);
 }
+
+TEST_F(ShfRolledWallTest, WithLimitsTheRolledWallSharesTheExtrudedWallsLengthsAndSide)
+{
+  QorISpecObject_var sketch = DrawSketch(QorMathPoint(), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0),
+                                         [](QorISketch* s) { s->CreateArc(0, 0, 100, 0, Pi / 2); });
+  QorISpecObject_var extruded;
+  factory->CreateExtrude(part, sketch, 1, extruded);
+  QorIExtrude_var source(static_cast<QorBaseUnknown*>(extruded));
+  ASSERT_TRUE(source);
+  source->SetExtrudeType(3);
+  source->SetExtrudeLength1(50);
+  QorISpecObject_var l1, l2;
+  QorISpecAttribute_var side;
+  source->GetExtrudeLength1Parm(l1);
+  source->GetExtrudeLength2Parm(l2);
+  source->GetExtrudeTypeAttribute(side);
+  // The integer side of the extruded wall used to be linked to the rolled wall's reference, which the
+  // platform refuses (different kinds): the creation failed.
+  QorISpecObject_var wall;
+  EXPECT_EQ(RaisedKey([&] { factory->CreateRolledWallWithLimits(part, sketch, l1, l2, side, wall, 1); }), "");
+  ASSERT_TRUE(wall);
+  QorIExtrude_var rolled(static_cast<QorBaseUnknown*>(wall));
+  int type = 0;
+  rolled->GetExtrudeType(type);
+  EXPECT_EQ(type, 3);
+  double length = 0;
+  rolled->GetExtrudeLength1(length);
+  EXPECT_NEAR(length, 50, 1e-9);
+  EXPECT_EQ(rolled->SetExtrudeType(1), 1);
+  source->GetExtrudeType(type);
+  EXPECT_EQ(type, 1);
+  double inner = 0;
+  QorIRolledWall_var(static_cast<QorBaseUnknown*>(wall))->GetInnerRadius(inner);
+  EXPECT_NEAR(inner, 99, 1e-9);
+}

@@ -233,7 +233,12 @@ QorISpecObject_var QorShfRolledWallFactory::CreateRolledWall(const QorIContainer
   QorISpecAttribute_var length2 = CreateSpecObjectAttribute(wall, Keys().ExtrudeLength2);
   if (iLength2 && length2) length2->SetSpecObject(iLength2, 0, 0, 0);
   QorISpecAttribute_var type = CreateSpecObjectAttribute(wall, Keys().ExtrudeType);
-  if (iExtrudeType && type) type->Link(iExtrudeType, 0);
+  if (iExtrudeType && type) {
+    // A link joins attributes of one kind only: an integer side (the extruded wall's) is reached through
+    // the feature that holds it.
+    if (iExtrudeType->GetKind() == type->GetKind()) type->Link(iExtrudeType, 0);
+    else type->SetSpecObject(QorISpecObject_var(iExtrudeType->GetOwner(), QorAdopt), 0, 0, 0);
+  }
   return wall;
 }
 
