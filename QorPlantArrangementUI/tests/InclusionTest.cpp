@@ -4,6 +4,15 @@
 // status table; the rows' highlighting; the results window outliving the panel.
 #include "LayoutSpaceAnalysis.h"
 
+#include "Kernbase/QorImplementationAdapter.h"
+#include "Plantitf/QorIArrMarkers.h"
+#include "QorIntCollision/QorIIntSolidSource.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "QorVisualization/Qor3DRep.h"
+
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <TopoDS_Shape.hxx>
+
 #include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorIRouContour.h"
 #include "QorIRouPrism.h"
@@ -18,6 +27,46 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+// Arrangement objects of the tests: a grid across the area's wall (never checked) and a box outside it
+// drawn by the arrangement display (one representation, kept here).
+namespace {
+Qor3DBagRep* gBoxRep = nullptr;
+void SolidBox(void* iShape, double x)
+{
+  *static_cast<TopoDS_Shape*>(iShape) = BRepPrimAPI_MakeBox(gp_Pnt(x, 10, 10), 30, 30, 30).Shape();
+}
+}  // namespace
+class ArrTestGridExt : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(ArrTestGridExt)
+public:
+  HRESULT GetIntSolid(void* iShape)
+  {
+    SolidBox(iShape, 390);
+    return S_OK;
+  }
+};
+QOR_IMPLEMENT_CLASS(ArrTestGridExt, QorExtensionAdapter, QorKindDataExtension, "ArrTestGrid", "QorPlantArrangementUITests")
+QOR_TIE(QorIArrGrid, ArrTestGridExt)
+QOR_TIE(QorIIntSolidSource, ArrTestGridExt)
+class ArrTestBoxExt : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(ArrTestBoxExt)
+public:
+  HRESULT GetIntSolid(void* iShape)
+  {
+    SolidBox(iShape, 900);
+    return S_OK;
+  }
+  HRESULT GetRepresentations(int& oCount, QorRep**& oReps)
+  {
+    oCount = 1;
+    oReps = new QorRep*[1]{gBoxRep};
+    return S_OK;
+  }
+};
+QOR_IMPLEMENT_CLASS(ArrTestBoxExt, QorExtensionAdapter, QorKindDataExtension, "ArrTestBox", "QorPlantArrangementUITests")
+QOR_TIE(QorIArrObjectVisu, ArrTestBoxExt)
+QOR_TIE(QorIIntSolidSource, ArrTestBoxExt)
 
 namespace {
 using Row = std::tuple<std::string, std::string, std::string>;
@@ -158,4 +207,41 @@ TEST_F(Inclusion, TheCommandChecksTheSelectionAndItsResultsOutliveIt)
   EXPECT_EQ(results->GetList()->GetRowCount(), 4);
   EXPECT_EQ(results->UserClose(), "");
   EXPECT_EQ(results->GetVisibility(), QorDlgHidden);
+}
+
+TEST_F(Inclusion, GridsAreLeftOutAndArrangementObjectsShowTheirOwnRepresentations)
+{
+  QorIContainer_var prod(doc->GetContainer("QorProdCont"), QorAdopt);
+  QorISpecObject_var base(FindStartUp("QorISpecObject", "ASMPRODUCT", "ASMPRODUCT", prod), QorAdopt);
+  gBoxRep = new Qor3DBagRep;
+  for (const char* type : {"ArrTestGrid", "ArrTestBox"}) {
+    QorISpecObject_var su(CreateStartUp(QorUnicodeString(type), QorUnicodeString(type), "QorISpecObject", prod,
+                                        QorUnicodeString("ASMPRODUCT"), base),
+                          QorAdopt);
+    QorIProduct* made = nullptr;
+    ASSERT_EQ(QorIAsmPiecesFactory_var(static_cast<QorBaseUnknown*>(prod))->CreateReference(QorUnicodeString(type), su, 1, made), S_OK);
+    QorIProduct_var ref(made, QorAdopt);
+    QorIProduct_var placed(QorIProduct_var(static_cast<QorBaseUnknown*>(area))->AddProduct(ref, QorIContainer_var()), QorAdopt);
+    ASSERT_TRUE(placed);
+    Name(placed, type);
+  }
+  auto* panel = new QorHixInclusionPanel(QorApplicationFrame::GetFrame()->GetMainWindow(), QorBaseUnknown_var(static_cast<QorBaseUnknown*>(area)));
+  panel->GetScopeCombo()->SetSelect(0);
+  EXPECT_EQ(panel->UserOK(), "");
+  std::set<Row> rows = Rows(*panel);
+  EXPECT_EQ(rows.count({"Area", "Does not contain", "ArrTestBox"}), 1u);
+  for (const Row& r : rows) EXPECT_NE(std::get<2>(r), "ArrTestGrid");
+  // Its row highlights the box's own representation, and un-highlights it on another row.
+  QorDlgMultiList* list = panel->GetResults()->GetList();
+  int row = -1;
+  for (int r = 0; r < list->GetRowCount(); ++r)
+    if (list->GetColumnItem(2, r).ToUtf8() == "ArrTestBox") row = r;
+  ASSERT_GE(row, 0);
+  list->UserSelect(row);
+  EXPECT_EQ(gBoxRep->GetHighlightMode(), 1);
+  list->UserSelect(row == 0 ? 1 : 0);
+  EXPECT_EQ(gBoxRep->GetHighlightMode(), 0);
+  delete panel;
+  gBoxRep->Destroy();
+  gBoxRep = nullptr;
 }

@@ -36,6 +36,14 @@ TopoDS_Shape Box(double x, double y, double z, double dx, double dy, double dz)
   return BRepPrimAPI_MakeBox(gp_Pnt(x, y, z), dx, dy, dz).Shape();
 }
 TopoDS_Shape Cube(double x, double y, double z, double a) { return Box(x, y, z, a, a, a); }
+// A polygon of the XY plane extruded up by iHeight.
+TopoDS_Shape Extruded(const std::vector<std::pair<double, double>>& iOutline, double iHeight)
+{
+  BRepBuilderAPI_MakePolygon outline;
+  for (auto [x, y] : iOutline) outline.Add(gp_Pnt(x, y, 0));
+  outline.Close();
+  return BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(outline.Wire()).Face(), gp_Vec(0, 0, iHeight)).Shape();
+}
 
 // A path holding one solid given directly (one reference, adopted by the handle).
 QorPathElement* SolidPath(const TopoDS_Shape& s)
@@ -224,11 +232,7 @@ TEST_F(ProductPlacement, RotatedAndMovedChild)
 // A cylinder across the wall of an L-shaped parent clashes; one in its notch, outside the L, does not.
 TEST(InterfereModel, LShapedParent)
 {
-  BRepBuilderAPI_MakePolygon outline;
-  for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {200, 0}, {200, 100}, {100, 100}, {100, 200}, {0, 200}})
-    outline.Add(gp_Pnt(x, y, 0));
-  outline.Close();
-  const TopoDS_Shape area = BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(outline.Wire()).Face(), gp_Vec(0, 0, 50)).Shape();
+  const TopoDS_Shape area = Extruded({{0, 0}, {200, 0}, {200, 100}, {100, 100}, {100, 200}, {0, 200}}, 50);
   auto cylinder = [](double x, double y) {
     return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, 10), gp_Dir(0, 0, 1)), 10, 20).Shape();
   };
@@ -243,11 +247,7 @@ TEST(InterfereModel, LShapedParent)
 // from every face by the region they lie in (inside, in the notch, in the cavity).
 TEST(InterfereModel, PruningAgreesInANonConvexParentWithACavity)
 {
-  BRepBuilderAPI_MakePolygon outline;
-  for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {400, 0}, {400, 100}, {100, 100}, {100, 400}, {0, 400}})
-    outline.Add(gp_Pnt(x, y, 0));
-  outline.Close();
-  const TopoDS_Shape l = BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(outline.Wire()).Face(), gp_Vec(0, 0, 100)).Shape();
+  const TopoDS_Shape l = Extruded({{0, 0}, {400, 0}, {400, 100}, {100, 100}, {100, 400}, {0, 400}}, 100);
   const TopoDS_Shape parent = BRepAlgoAPI_Cut(l, Cube(200, 20, 20, 60)).Shape();
   QorIntKernel::Solid pruned, plain;
   std::string why;

@@ -5,6 +5,9 @@
 
 #include "Dlgpanel/QorDlgNotifications.h"
 #include "Kernbase/QorMsgCatalog.h"
+#include "Plantitf/QorIArrMarkers.h"
+#include "QorIRouLinesLoop.h"
+#include "QorIRouRectangle.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 #include "QorVisualization/QorIVisu.h"
@@ -24,20 +27,23 @@ QorUnicodeString Alias(QorBaseUnknown* iObject)
   return alias ? alias->GetAlias() : QorUnicodeString();
 }
 
-// Whether the object answers the named interface (markers of libraries this one does not link).
-bool Answers(QorBaseUnknown* iObject, const char* iInterface)
+// The representations of a displayed product: an arrangement object's, else its own one.
+std::vector<QorRep*> RepsOf(const QorIProduct_var& iProduct)
 {
-  void* out = nullptr;
-  if (!iObject || FAILED(iObject->QueryInterface(iInterface, &out)) || !out) return false;
-  static_cast<QorBaseUnknown*>(out)->Release();
-  return true;
-}
-
-// The representation of a displayed product (null when none).
-QorRep* RepOf(const QorIProduct_var& iProduct)
-{
+  std::vector<QorRep*> reps;
+  QorIArrObjectVisu_var arrangement(static_cast<QorBaseUnknown*>(iProduct));
+  if (arrangement) {
+    int count = 0;
+    QorRep** array = nullptr;
+    if (SUCCEEDED(arrangement->GetRepresentations(count, array)) && array)
+      for (int i = 0; i < count; ++i)
+        if (array[i]) reps.push_back(array[i]);
+    delete[] array;
+    return reps;
+  }
   QorI3DGeoVisu_var visu(static_cast<QorBaseUnknown*>(iProduct));
-  return visu ? visu->GiveRep() : nullptr;
+  if (QorRep* rep = visu ? visu->GiveRep() : nullptr) reps.push_back(rep);
+  return reps;
 }
 
 void Redraw()
@@ -67,7 +73,7 @@ void LayoutSpaceAnalysisUtils::EmptyTheHSO()
 void LayoutSpaceAnalysisUtils::HighlightTheProduct(const QorIProduct_var& iProduct)
 {
   if (!iProduct) return;
-  if (QorRep* rep = RepOf(iProduct)) rep->SetHighlightMode(1, 0);
+  for (QorRep* rep : RepsOf(iProduct)) rep->SetHighlightMode(1, 0);
   if (QorPathElement* path = GetRepPath(iProduct)) {
     if (_hso) _hso->AddElement(path);
     path->Release();
@@ -78,7 +84,7 @@ void LayoutSpaceAnalysisUtils::HighlightTheProduct(const QorIProduct_var& iProdu
 void LayoutSpaceAnalysisUtils::UnHighlightTheProduct(const QorIProduct_var& iProduct)
 {
   if (!iProduct) return;
-  if (QorRep* rep = RepOf(iProduct)) rep->SetHighlightMode(0, 0);
+  for (QorRep* rep : RepsOf(iProduct)) rep->SetHighlightMode(0, 0);
   if (QorPathElement* path = GetRepPath(iProduct)) {
     if (_hso) _hso->RemoveElement(path);
     path->Release();
@@ -88,7 +94,9 @@ void LayoutSpaceAnalysisUtils::UnHighlightTheProduct(const QorIProduct_var& iPro
 
 QorPathElement* LayoutSpaceAnalysisUtils::GetRepPath(const QorIProduct_var& iProduct, QorPathElement* iFatherPath)
 {
-  if (!iProduct || (!Answers(iProduct, "QorIArrObjectVisu") && !Answers(iProduct, "QorI3DGeoVisu"))) return nullptr;
+  if (!iProduct || (!QorIArrObjectVisu_var(static_cast<QorBaseUnknown*>(iProduct)) &&
+                    !QorI3DGeoVisu_var(static_cast<QorBaseUnknown*>(iProduct))))
+    return nullptr;
   if (iFatherPath) {
     auto* path = new QorPathElement(*iFatherPath);
     path->AddChildElement(iProduct);
@@ -117,8 +125,7 @@ QorListValQorBaseUnknown_var* LayoutSpaceAnalysisUtils::GetKidsAndConnected(cons
   int kept = size;
   for (int i = size; i >= 1; --i) {
     QorBaseUnknown* kid = (*kids)[i].Ptr();
-    if (Answers(kid, "QorIArrGrid") || Answers(kid, "QorIArrNet") || Answers(kid, "QorIRouLinesLoop") ||
-        Answers(kid, "QorIRouRectangle")) {
+    if (QorIArrGrid_var(kid) || QorIArrNet_var(kid) || QorIRouLinesLoop_var(kid) || QorIRouRectangle_var(kid)) {
       kids->RemovePosition(i);
       --kept;
     }
