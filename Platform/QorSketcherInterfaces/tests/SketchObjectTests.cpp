@@ -15,6 +15,7 @@
 #include "QorMathematics/QorMathBox.h"
 
 #include <gtest/gtest.h>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -950,4 +951,36 @@ TEST_F(SketchObjects, UnsatisfiableConstraintsKeepPositionsAndReportOnTheSketch)
   Uv(b, u, v);
   EXPECT_NEAR(std::hypot(u, v), 12.0, 1e-5);
   EXPECT_FALSE(QorSpecGetUpdateError(static_cast<QorBaseUnknown*>(sketch)));
+}
+
+// Every closed chain of a sketch is a wire of its result, each edge keeping its element: two apart
+// profiles make two wires, a profile with a hole two.
+TEST_F(SketchObjects, EveryProfileIsAWireOfTheResult)
+{
+  struct Case {
+    std::vector<std::array<double, 4>> rects;  // corners
+  };
+  for (const Case& c : {Case{{{0, 0, 10, 10}}}, Case{{{200, 0, 210, 10}, {220, 0, 230, 10}}},
+                        Case{{{0, 0, 20, 10}, {2, 2, 6, 6}}}, Case{{{0, 0, 1, 1}, {3, 0, 4, 1}, {6, 0, 7, 1}}}}) {
+    SCOPED_TRACE(c.rects.size());
+    QorISpecObject_var s = NewSketch(0.0);
+    QorISketch_var k(static_cast<QorBaseUnknown*>(s));
+    k->OpenEdition();
+    int lines = 0;
+    for (const auto& r : c.rects) {
+      const double u[4] = {r[0], r[2], r[2], r[0]}, v[4] = {r[1], r[1], r[3], r[3]};
+      for (int i = 0; i < 4; ++i) lines += k->CreateLine(u[i], v[i], u[(i + 1) % 4], v[(i + 1) % 4]) ? 1 : 0;
+    }
+    k->CloseEdition(0);
+    ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(s))->Insert(QorISpecObject_var()), S_OK);
+    s->Update(QorIDomain_var());
+    QorBody* result = QorMfGetResultBody(s);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(k->GetDomainCount(), int(c.rects.size()));
+    EXPECT_EQ(result->GetNumberOfDomains(), int(c.rects.size()));
+    QorListPtrQorCell edges;
+    result->GetAllCells(edges, 1);
+    ASSERT_EQ(edges.Size(), lines);
+    for (int i = 1; i <= edges.Size(); ++i) EXPECT_TRUE(static_cast<QorEdge*>(edges[i])->GetSourceCurve()) << i;
+  }
 }

@@ -661,8 +661,8 @@ public:
       }
       QorWireOperator op(fac, curves, orient, body, 0);
       if (op.Run() != 0) continue;
-      QorBody* made = op.GetResult();
-      if (!body) body = made;
+      // Each chain's wire joins those made before it in one result.
+      body = op.GetResult();
     }
     QorListValQorBaseUnknown_var l;
     std::vector<std::pair<QorCell*, std::string>> names;

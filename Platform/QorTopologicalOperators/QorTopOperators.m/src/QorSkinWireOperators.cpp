@@ -24,6 +24,7 @@
 #include <ShapeFix_Wire.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopTools_HSequenceOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -244,9 +245,10 @@ QorShellFromWireOperator* CreateShellFromClosedWire(QorGeoFactory* iFactory, Qor
 // ---------------------------------------------------------------------------------------------------
 
 QorWireOperator::QorWireOperator(QorGeoFactory* iFactory, int iCount, QorCurve* const* iCurves, const int* iOrientations,
-                                 QorBody*, int iFreeze, QorTpkJournalList* iJournal)
-    : QorTopOperator(iFactory, iJournal)
+                                 QorBody* iBody, int iFreeze, QorTpkJournalList* iJournal)
+    : QorTopOperator(iFactory, iJournal), _into(iBody)
 {
+  if (_into) _into->AddRef();
   for (int i = 0; i < iCount; ++i) {
     if (!iCurves[i]) continue;
     iCurves[i]->AddRef();
@@ -258,9 +260,10 @@ QorWireOperator::QorWireOperator(QorGeoFactory* iFactory, int iCount, QorCurve* 
 }
 
 QorWireOperator::QorWireOperator(QorGeoFactory* iFactory, const QorListPtrQorCurve& iCurves, const QorRawCollint& iOrientations,
-                                 QorBody*, int iFreeze, QorTpkJournalList* iJournal)
-    : QorTopOperator(iFactory, iJournal)
+                                 QorBody* iBody, int iFreeze, QorTpkJournalList* iJournal)
+    : QorTopOperator(iFactory, iJournal), _into(iBody)
 {
+  if (_into) _into->AddRef();
   for (int i = 1; i <= iCurves.Size(); ++i) {
     if (!iCurves[i]) continue;
     iCurves[i]->AddRef();
@@ -272,9 +275,10 @@ QorWireOperator::QorWireOperator(QorGeoFactory* iFactory, const QorListPtrQorCur
 }
 
 QorWireOperator::QorWireOperator(QorGeoFactory* iFactory, QorCurve* iCurve, const QorCrvLimits& iLimits, int iOrientation,
-                                 QorBody*, int iFreeze, QorTpkJournalList* iJournal)
-    : QorTopOperator(iFactory, iJournal)
+                                 QorBody* iBody, int iFreeze, QorTpkJournalList* iJournal)
+    : QorTopOperator(iFactory, iJournal), _into(iBody)
 {
+  if (_into) _into->AddRef();
   if (iCurve) {
     iCurve->AddRef();
     _curves.push_back(iCurve);
@@ -287,6 +291,7 @@ QorWireOperator::QorWireOperator(QorGeoFactory* iFactory, QorCurve* iCurve, cons
 QorWireOperator::~QorWireOperator()
 {
   for (QorCurve* c : _curves) c->Release();
+  if (_into) _into->Release();
 }
 
 int QorWireOperator::Run()
@@ -346,18 +351,35 @@ int QorWireOperator::Run()
       }
       w.Closed(Standard_True);
     }
-    QorBody* body = QorOps::MakeResult(f, w, GetFreezeMode());
+    // The given body's wires come first; their edges keep their source curves.
+    TopoDS_Shape shape = w;
+    std::vector<std::pair<TopoDS_Shape, QorCurve*>> kept;
+    if (_into) {
+      BRep_Builder builder;
+      TopoDS_Compound all;
+      builder.MakeCompound(all);
+      for (TopExp_Explorer ex(QorOcct::BodyShape(_into), TopAbs_WIRE); ex.More(); ex.Next()) builder.Add(all, ex.Current());
+      builder.Add(all, w);
+      shape = all;
+      QorListPtrQorCell former;
+      _into->GetAllCells(former, 1);
+      for (QorCell* c : former) kept.push_back({QorOcct::CellShape(c), static_cast<QorEdge*>(c)->GetSourceCurve()});
+    }
+    QorBody* body = QorOps::MakeResult(f, shape, GetFreezeMode());
     SetResult(body);
     // Each edge made from a caller's curve keeps that curve as its source.
     QorListPtrQorCell cells;
     body->GetAllCells(cells, 1);
     for (QorCell* c : cells) {
       QorEdge* e = static_cast<QorEdge*>(c);
+      const TopoDS_Shape& es = QorOcct::CellShape(e);
       Handle(Geom_Curve) ec;
       double t0, t1;
-      ec = BRep_Tool::Curve(TopoDS::Edge(QorOcct::CellShape(e)), t0, t1);
+      ec = BRep_Tool::Curve(TopoDS::Edge(es), t0, t1);
       for (std::size_t i = 0; i < _curves.size(); ++i)
         if (built[i] == ec) e->SetSourceCurve(_curves[i]);
+      for (const auto& k : kept)
+        if (k.second && k.first.IsSame(es)) e->SetSourceCurve(k.second);
     }
     return 0;
   } catch (Standard_Failure&) {

@@ -54,6 +54,8 @@ QorShellFromWireOperator* CreateShellFromClosedWire(QorGeoFactory* iFactory, Qor
 class QorWireOperator : public QorTopOperator {
 public:
   // One wire through the curves in order, each over its limits, reversed where its orientation is -1.
+  // Given a body of wires, the result holds that body's wires and the new one (each edge keeping its
+  // source curve).
   QorWireOperator(QorGeoFactory* iFactory, int iCount, QorCurve* const* iCurves, const int* iOrientations,
                   QorBody* iBody = nullptr, int iFreeze = 1, QorTpkJournalList* iJournal = nullptr);
   QorWireOperator(QorGeoFactory* iFactory, const QorListPtrQorCurve& iCurves, const QorRawCollint& iOrientations,
@@ -71,6 +73,7 @@ private:
   std::vector<QorCrvLimits> _limits;
   std::vector<int> _orientations;
   int _close = 0;
+  QorBody* _into = nullptr;  // one reference
 };
 
 // One wire joining wire bodies end to end.
