@@ -16,7 +16,8 @@
 #include <cmath>
 #include <cstdio>
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheObjectAgent, QorDialogAgent, QorKindClass, "QorNull", "SheetDesignUI")
+// Its late type is its name: the visualisation extension below draws every object agent.
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheObjectAgent, QorDialogAgent, QorKindClass, "QorSheObjectAgent", "SheetDesignUI")
 
 QorSheObjectAgent::QorSheObjectAgent() : QorDialogAgent("QorSheObjectAgent", 3, QorCommandModeUndefined)
 {
