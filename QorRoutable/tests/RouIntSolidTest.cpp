@@ -112,6 +112,16 @@ TEST_F(RouIntSolid, PrismsAndRunsGiveTheirSolids)
   Root()->AddPrism(Axis(), "RoutablePrism", QorMathTransformation(), QorMathPlane(QorMathPoint(0, 0, 10), QorMathVector(0, 0, 1)),
                    QorMathPlane(QorMathPoint(0, 0, 0), QorMathVector(0, 0, 1)), QorRouPrismVisuSolid, empty, 0, nullptr);
   EXPECT_EQ(Volume(empty), -1);
+  // Nor does a prism whose planes coincide.
+  QorIRouPrism_var flat;
+  Root()->AddPrism(Axis(), "RoutablePrism", QorMathTransformation(), QorMathPlane(QorMathPoint(0, 0, 0), QorMathVector(0, 0, 1)),
+                   QorMathPlane(QorMathPoint(0, 0, 0), QorMathVector(0, 0, 1)), QorRouPrismVisuSolid, flat, 0, nullptr);
+  if (flat) {
+    QorIRouRectangle_var r;
+    Root()->AddRectangle(Axis(), "RoutableRectangle", QorMathTransformation(), 10, 10, r);
+    flat->AddPositiveContour(QorIRouContour_var(static_cast<QorBaseUnknown*>(r)));
+    EXPECT_EQ(Volume(flat), -1);
+  }
   QorListValQorMathPoint points;
   points.Append(QorMathPoint(0, 0, 0));
   points.Append(QorMathPoint(10, 0, 0));
