@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,4 +105,58 @@ TEST_F(SheWallTest, CancelledWallsLeaveThePartAsItWas)
     EXPECT_TRUE(Current() == before);
     EXPECT_FALSE(session->Dialog("WallPanel").Get() && session->Dialog("WallPanel").Get()->IsShown());
   }
+}
+
+// The reference wall decides what may follow: after a planar wall no second reference may be made
+// ("ShmRoot"), and a rolled reference wall refuses the wall command, which ends at once.
+TEST_F(SheWallTest, TheReferenceWallTypeGuardsTheWallCommand)
+{
+  QorIContainer_var container(session->GetDocument()->GetSpecContainer(), QorAdopt);
+  QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(container));
+  ASSERT_TRUE(factory);
+  QorPathElement* path = session->PathTo("PartBody/Sketch.1");
+  ASSERT_TRUE(path);
+  QorISpecObject_var sketch(path->GetLeaf());
+  path->Release();
+  QorISpecObject_var rolled;
+  factory->CreateRolledWall(part, sketch, rolled, 0);
+  ASSERT_TRUE(rolled);
+  ASSERT_TRUE(Wall() == rolled);
+  QorSheConditionCheck check;
+  auto raised = [](const std::function<void()>& iCall) {
+    try {
+      iCall();
+    } catch (QorError* e) {
+      std::string key = e->GetMsgId();
+      e->Flush();
+      return key;
+    }
+    return std::string();
+  };
+  EXPECT_EQ(raised([&] { check.CheckReferenceWallType("RolledWall"); }), "SheInp23");
+  EXPECT_EQ(raised([&] { check.CheckReferenceWallType("ShmRoot"); }), "SheInp23");
+  EXPECT_EQ(raised([&] { check.CheckReferenceWallType("Wall"); }), "");
+  const size_t before = session->Messages().size();
+  ASSERT_EQ(session->StartHeader("Wall"), "");
+  EXPECT_EQ(session->Commands(), "none\n");
+  ASSERT_EQ(session->Messages().size(), before + 1);
+  EXPECT_EQ(session->Messages().back().text, "SheInp23");
+}
+
+// New parameters refresh the workshop's headers of the part; editing existing ones does not.
+TEST(SheParameters, NewParametersRefreshTheHeaders)
+{
+  QorUndoLog::Clear();
+  QorUISession session;
+  QorFrmEditor* editor = session.NewDocument("QorPart");
+  ASSERT_TRUE(editor);
+  ASSERT_EQ(session.EnterWorkbench("SheWorkshop"), "");
+  const int start = editor->GetHeaderRefreshCount();
+  ASSERT_EQ(session.StartHeader("ShePart"), "");
+  EXPECT_GT(editor->GetHeaderRefreshCount(), start);
+  ASSERT_EQ(session.Dialog("PartPanel").OK(), "");
+  const int made = editor->GetHeaderRefreshCount();
+  ASSERT_EQ(session.StartHeader("ShePart"), "");
+  ASSERT_EQ(session.Dialog("PartPanel").Cancel(), "");
+  EXPECT_EQ(editor->GetHeaderRefreshCount(), made);
 }
