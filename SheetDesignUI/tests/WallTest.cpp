@@ -160,3 +160,33 @@ TEST(SheParameters, NewParametersRefreshTheHeaders)
   ASSERT_EQ(session.Dialog("PartPanel").Cancel(), "");
   EXPECT_EQ(editor->GetHeaderRefreshCount(), made);
 }
+
+// The selection commands of the user stamps wait in their state for an object of their type and
+// hand the picked path back when they end.
+TEST_F(SheWallTest, SelectionCommandsWaitForTheirType)
+{
+  struct Case {
+    const char* command;
+    const char* state;
+    const char* right;  // a pick of its type (none: the command is ended)
+  } cases[] = {{"QorSheSelBodyMultiDocCom", "SelectBodyState", "PartBody"},
+               {"QorSheSelMatrixMultiDocCom", "SelectMatrixState", "PartBody/Sketch.1"},
+               {"QorSheSelCuttingFacesMultiDocCom", "SelectCuttingFacesState", nullptr},
+               {"QorSheSelOpenedFacesMultiDocCom", "SelectOpenedFacesState", nullptr}};
+  // The part itself is no body and no face.
+  const std::string wrong = part->GetName().ToUtf8();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_EQ(session->StartCommand("SheetDesignUI", c.command), "");
+    EXPECT_NE(session->Commands().find(std::string(c.command) + " state=" + c.state), std::string::npos)
+        << session->Commands();
+    session->Pick(wrong);
+    EXPECT_NE(session->Commands().find(c.state), std::string::npos);
+    if (c.right) {
+      ASSERT_EQ(session->Pick(c.right), "");
+      EXPECT_EQ(session->Commands(), "none\n");
+    } else {
+      ASSERT_EQ(session->EndCommand(c.command), "");
+    }
+  }
+}
