@@ -284,8 +284,10 @@ public:
   QorShmBendCreator(const QorShmBendCreator&) = delete;
   QorShmBendCreator& operator=(const QorShmBendCreator&) = delete;
   virtual ~QorShmBendCreator();
-  // The walls with the body of each (an empty handle when a wall has none). Answers 0.
-  int CreateGraph(const QorListValQorISpecObject_var& iWalls, const std::vector<QorBody_var>& iBodies);
+  // A node per wall (its data the wall), an arc per pair of walls whose bodies touch: the body of a wall is
+  // the part body's domains that the wall made (the mapping's marks); a wall without one touches none.
+  // Answers 0.
+  int CreateGraph(const QorListValQorISpecObject_var& iWalls);
   QorShGraph* GetGraph() { return &_graph; }
   // True when the graph has no cycle.
   bool IsBasicAutoBend();

@@ -3,6 +3,7 @@
 // surfaces of the rigid kind.
 #include "MapTestSupport.h"
 #include "QorShmMapTools.h"
+#include "QorShmRecognition.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "QorGeometricObjects/QorOcct.h"
@@ -17,7 +18,9 @@
 #include <GC_MakeArcOfCircle.hxx>
 #include <Geom_TrimmedCurve.hxx>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 TEST_F(ShmMapTest, MarksAndDomainCopies)
 {
@@ -247,4 +250,47 @@ TEST_F(ShmMapTest, FacesOfAFeaturesNamedItem)
   // A feature naming nothing in that result.
   EXPECT_EQ(tools.GetFaces(ShmMapTestCreate(cont), short(-1), result, none), 0);
   scope->Release();
+}
+
+// The wall graph of automatic bending: each wall's body is the part body's domains the wall marks; walls
+// whose bodies touch are joined; the graph is a basic automatic bend when it has no cycle.
+TEST_F(ShmMapTest, WallGraphOfAutomaticBending)
+{
+  struct Case {
+    const char* name;
+    std::vector<std::array<double, 6>> boxes;  // one wall per box; an empty box: a wall marking nothing
+    int arcs;
+    bool tree;
+  };
+  const std::vector<Case> cases = {
+      {"one wall", {{0, 0, 0, 10, 10, 2}}, 0, true},
+      {"A-B, B-C", {{0, 0, 0, 10, 10, 2}, {10, 0, 0, 20, 10, 2}, {20, 0, 0, 30, 10, 2}}, 2, true},
+      {"A-B-C-A", {{0, 0, 0, 10, 10, 2}, {10, 0, 0, 20, 10, 2}, {5, 10, 0, 15, 20, 2}}, 3, false},
+      {"apart", {{0, 0, 0, 10, 10, 2}, {30, 0, 0, 40, 10, 2}}, 0, true},
+      {"A-B and a wall without body", {{0, 0, 0, 10, 10, 2}, {10, 0, 0, 20, 10, 2}, {}}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QorBody_var part = Factory()->CreateBody();
+    QorListValQorISpecObject_var walls;
+    for (const auto& x : c.boxes) {
+      QorISpecObject_var wall = ShmMapTestCreate(cont);
+      walls.Append(wall);
+      if (x == std::array<double, 6>{}) continue;
+      QorShmMapTools::AddDomains(cont, Box(x[0], x[1], x[2], x[3], x[4], x[5]), part, wall, nullptr);
+    }
+    part->Complete();
+    const int bodies = Factory()->GetNumberOfBodies();
+    QorShmBendCreator creator(QorGeoFactory_var(Factory()), cont, part);
+    EXPECT_EQ(creator.CreateGraph(walls), 0);
+    EXPECT_EQ(Factory()->GetNumberOfBodies(), bodies);  // the walls' bodies are removed again
+    QorListPtrQorShGraphElement nodes, arcs;
+    creator.GetGraph()->GetAllNodes(nodes);
+    creator.GetGraph()->GetAllArcs(arcs);
+    ASSERT_EQ(nodes.Size(), walls.Size());
+    for (int i = 1; i <= walls.Size(); ++i)
+      EXPECT_EQ(static_cast<QorShGraphNode*>(nodes[i])->GetData().Ptr(), static_cast<QorBaseUnknown*>(walls[i]));
+    EXPECT_EQ(arcs.Size(), c.arcs);
+    EXPECT_EQ(creator.IsBasicAutoBend(), c.tree);
+  }
 }

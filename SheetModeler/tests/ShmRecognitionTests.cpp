@@ -1,7 +1,9 @@
 // Recognition of walls, pockets and bends in solids of constant thickness; containers and the wall graph.
 #include "ShmGeoFixture.h"
 
+#include "QorIShmMapMarks.h"
 #include "QorShmRecognition.h"
+#include "QorShmTopoTools.h"
 
 #include "QorMathematics/QorMathPlane.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
@@ -188,24 +190,20 @@ TEST_F(ShmRecognition, ContainersAndWallGraph)
   o.addTop(b);
   EXPECT_EQ(copy.Size(), 1);
 
-  struct Case {
-    std::vector<std::array<double, 6>> boxes;
-    bool tree;
-  };
-  const std::vector<Case> cases = {
-      {{{0, 0, 0, 10, 10, 2}}, true},
-      {{{0, 0, 0, 10, 10, 2}, {10, 0, 0, 20, 10, 2}, {20, 0, 0, 30, 10, 2}}, true},
-      {{{0, 0, 0, 10, 10, 2}, {10, 0, 0, 20, 10, 2}, {5, 10, 0, 15, 20, 2}}, false},
-  };
-  for (const Case& c : cases) {
-    std::vector<QorBody_var> bodies;
-    QorListValQorISpecObject_var walls;
-    for (const auto& x : c.boxes) {
-      bodies.push_back(QorBody_var(Box(x[0], x[1], x[2], x[3], x[4], x[5])));
-      walls.Append(QorISpecObject_var());
-    }
-    QorShmBendCreator creator(f, QorIContainer_var(), QorBody_var());
-    EXPECT_EQ(creator.CreateGraph(walls, bodies), 0);
-    EXPECT_EQ(creator.IsBasicAutoBend(), c.tree) << c.boxes.size();
-  }
+  // The wall graph reaches the mapping's marks through the dictionary (this test does not link the mapping
+  // library): walls whose domains nothing marks have no body and touch nothing.
+  ASSERT_TRUE(QorShmMapMarks());
+  QorBody_var part(f->CreateBody());
+  for (QorBody* b : {Box(0, 0, 0, 10, 10, 2), Box(10, 0, 0, 20, 10, 2)})
+    QorShmTopoTools::Copy(QorDomain_var(b->GetDomain(1)), part);
+  QorListValQorISpecObject_var walls;
+  walls.Append(QorISpecObject_var());
+  walls.Append(QorISpecObject_var());
+  QorShmBendCreator creator(f, QorIContainer_var(), part);
+  EXPECT_EQ(creator.CreateGraph(walls), 0);
+  QorListPtrQorShGraphElement nodes, arcs;
+  creator.GetGraph()->GetAllNodes(nodes);
+  creator.GetGraph()->GetAllArcs(arcs);
+  EXPECT_EQ(nodes.Size(), 2);
+  EXPECT_EQ(arcs.Size(), 0);
 }

@@ -1,10 +1,13 @@
 // Recognition of walls, pockets and bends in a solid, the recognised elements and the wall graph.
 #include "QorShmRecognition.h"
 
+#include "QorIShmMapMarks.h"
 #include "QorShmTopoTools.h"
 
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 
+#include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorImplementationAdapter.h"
 #include "QorGeometricObjects/QorCell.h"
 #include "QorGeometricObjects/QorCopies.h"
 #include "QorGeometricObjects/QorDomain.h"
@@ -635,6 +638,17 @@ long QorShmFacesRecognizeOperator::nextBend(QorShmRecognizedObject& ioObject)
 // ---------------------------------------------------------------------------------------------------
 // Wall graph.
 
+QOR_IMPLEMENT_INTERFACE(QorIShmMapMarks, QorBaseUnknown, "{5E2B9D41-7C30-4A8F-9B16-E4D07A25C3F8}", "SheetModeler")
+
+QorIShmMapMarks_var QorShmMapMarks()
+{
+  QorBaseUnknown* object = QorCreateLateTypedObject("QorShmMapMarks");
+  if (!object) return QorIShmMapMarks_var();
+  QorIShmMapMarks_var marks(object);
+  object->Release();
+  return marks;
+}
+
 QorShmBendCreator::QorShmBendCreator(const QorGeoFactory_var& iFactory, const QorIContainer_var& iContainer,
                                      const QorBody_var& iBody)
     : _body(iBody), _container(iContainer), _factory(iFactory)
@@ -643,18 +657,29 @@ QorShmBendCreator::QorShmBendCreator(const QorGeoFactory_var& iFactory, const Qo
 
 QorShmBendCreator::~QorShmBendCreator() { _graph.DeleteAllComponents(); }
 
-int QorShmBendCreator::CreateGraph(const QorListValQorISpecObject_var& iWalls, const std::vector<QorBody_var>& iBodies)
+int QorShmBendCreator::CreateGraph(const QorListValQorISpecObject_var& iWalls)
 {
   const int n = iWalls.Size();
+  QorIShmMapMarks_var marks = QorShmMapMarks();
+  std::vector<QorBody_var> made, bodies;
   std::vector<QorShGraphNode*> nodes;
-  for (int i = 1; i <= n; ++i) nodes.push_back(_graph.CreateNode(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(iWalls[i]))));
-  QorTopologicalOperator op(_factory);
-  for (int i = 0; i < n; ++i)
-    for (int j = i + 1; j < n; ++j) {
-      QorBody* a = i < static_cast<int>(iBodies.size()) ? iBodies[i].Ptr() : nullptr;
-      QorBody* b = j < static_cast<int>(iBodies.size()) ? iBodies[j].Ptr() : nullptr;
-      if (a && b && op.IsIntersecting(a, b)) _graph.CreateArc(nodes[i], nodes[j]);
+  for (int i = 1; i <= n; ++i) {
+    QorBody_var body;
+    if (_factory) {
+      body = QorBody_var(_factory->CreateBody());
+      made.push_back(body);
     }
+    const bool found = body && marks && _body && marks->GetBody(_container, iWalls[i], _body, body, 0) != 0;
+    bodies.push_back(found ? body : QorBody_var());
+    nodes.push_back(_graph.CreateNode(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(iWalls[i]))));
+  }
+  if (_factory) {
+    QorTopologicalOperator op(_factory);
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j)
+        if (bodies[i] && bodies[j] && op.IsIntersecting(bodies[i], bodies[j])) _graph.CreateArc(nodes[i], nodes[j]);
+  }
+  for (QorBody_var& b : made) _factory->Remove(b, 1);
   return 0;
 }
 
