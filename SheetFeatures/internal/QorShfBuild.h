@@ -41,6 +41,9 @@ bool QorShfJournalCheckOn();
 int QorShfCheckJournal(QorTpkJournalList* iJournal, QorBody* iResult,
                        std::initializer_list<std::pair<QorBody*, int>> iInputs);
 
+// The single body of a feature's result; empty when it has none or several.
+QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature);
+
 // The end of a successful build: the dimension display of the feature refreshed and the QorModify event
 // sent for it.
 void QorShfBuildDone(const QorISpecObject_var& iBuildFeature);

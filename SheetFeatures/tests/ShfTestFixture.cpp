@@ -1,6 +1,15 @@
 #include "ShfTestFixture.h"
 
 #include "QorShmTraces.h"
+#include "QorIShmComponent.h"
+#include "QorIShmFeature.h"
+#include "QorIShmMapListTransfo.h"
+
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
 
 #include "Kernbase/QorError.h"
 
@@ -99,4 +108,57 @@ QorISpecObject_var ShfPartTest::DrawSketch(const QorMathPoint& iOrigin, const Qo
   edit->CloseEdition(0);
   sketch->Update(QorIDomain_var());
   return sketch;
+}
+
+std::string ShfPartTest::Update()
+{
+  try {
+    QorMfUpdatePart(part);
+  } catch (QorMfErrUpdate* e) {
+    std::string text = e->GetDiagnostic().ToUtf8();
+    e->Flush();
+    return text.empty() ? "update error" : text;
+  } catch (QorError* e) {
+    std::string key = e->GetMsgId();
+    e->Flush();
+    return "other error " + key;
+  }
+  return "";
+}
+
+std::string ShfPartTest::ErrorOf(const QorISpecObject_var& iFeature)
+{
+  QorIUpdateError_var e(static_cast<QorBaseUnknown*>(iFeature));
+  if (!e || !e->IsInError()) return "";
+  return e->GetUpdateError() ? e->GetUpdateError()->GetDiagnostic().ToUtf8() : "error";
+}
+
+int ShfPartTest::BodyCount()
+{
+  QorListPtrQorBody bodies;
+  QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part))->GetBodies(bodies);
+  return bodies.Size();
+}
+
+QorISpecObject_var ShfPartTest::Component(const QorISpecObject_var& iFeature, int iView)
+{
+  QorISpecObject_var component;
+  QorIShmFeature_var feature(static_cast<QorBaseUnknown*>(iFeature));
+  if (feature) feature->GetComponent(iView, component);
+  return component;
+}
+
+QorISpecObject_var ShfPartTest::ResultOut(const QorISpecObject_var& iComponent, int iView)
+{
+  QorISpecObject_var out;
+  QorIShmComponent_var component(static_cast<QorBaseUnknown*>(iComponent));
+  if (component) component->GetResultOUT(iView, out);
+  return out;
+}
+
+int ShfPartTest::TransformationCount(const QorIShmMapListTransfo_var& iList)
+{
+  QorISpecObject_var object(static_cast<QorBaseUnknown*>(iList));
+  QorISpecAttribute_var transfos(object ? object->GetAttribute("_listTransfo") : nullptr, QorAdopt);
+  return transfos ? transfos->Size() : -1;
 }

@@ -36,6 +36,17 @@ protected:
   QorISpecObject_var StartUp(const char* iName);
   // Features and startups the feature container holds itself.
   int MemberCount();
+  // The diagnostic of the update error the part's update raises, "" when it raises none.
+  std::string Update();
+  // The diagnostic of the update error the feature carries, "" when none.
+  static std::string ErrorOf(const QorISpecObject_var& iFeature);
+  // Bodies held by the part's geometry.
+  int BodyCount();
+  // A sheet-metal feature's component of a view (0 folded, 1 flattened) and a component's output result.
+  static QorISpecObject_var Component(const QorISpecObject_var& iFeature, int iView);
+  static QorISpecObject_var ResultOut(const QorISpecObject_var& iComponent, int iView);
+  // The transformations a stored list holds.
+  static int TransformationCount(const QorIShmMapListTransfo_var& iList);
   // A sketch of the part's container in the plane (origin, h, v), drawn, closed and updated.
   QorISpecObject_var DrawSketch(const QorMathPoint& iOrigin, const QorMathDirection& iH, const QorMathDirection& iV,
                                 const std::function<void(QorISketch*)>& iDraw);

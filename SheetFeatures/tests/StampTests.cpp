@@ -52,21 +52,6 @@ protected:
     p->AttachSketch(sketch);
     return punch;
   }
-  std::string Update()
-  {
-    try {
-      QorMfUpdatePart(part);
-    } catch (QorMfErrUpdate* e) {
-      std::string text = e->GetDiagnostic().ToUtf8();
-      e->Flush();
-      return text.empty() ? "update error" : text;
-    } catch (QorError* e) {
-      std::string key = e->GetMsgId();
-      e->Flush();
-      return "other error " + key;
-    }
-    return "";
-  }
   static QorBody* FoldedOutput(const QorISpecObject_var& iFeature)
   {
     QorISpecObject_var folded, out;

@@ -83,9 +83,7 @@ protected:
   {
     QorIShmMapListTransfo_var list;
     QorIWall_var(static_cast<QorBaseUnknown*>(iWall))->GetListTransfo(list);
-    QorISpecObject_var object(static_cast<QorBaseUnknown*>(list));
-    QorISpecAttribute_var transfos(object ? object->GetAttribute("_listTransfo") : nullptr, QorAdopt);
-    return transfos ? transfos->Size() : -1;
+    return TransformationCount(list);
   }
   static QorISpecObject_var Folded(const QorISpecObject_var& iWall)
   {
@@ -99,34 +97,6 @@ protected:
     QorISpecObject_var out;
     QorIShmComponent_var(static_cast<QorBaseUnknown*>(Folded(iWall)))->GetResultOUT(QorShmViewFolded, out);
     return out ? QorMfGetResultBody(out) : nullptr;
-  }
-  // The diagnostic of the update error the part's update raises, "" when it raises none.
-  std::string Update()
-  {
-    try {
-      QorMfUpdatePart(part);
-    } catch (QorMfErrUpdate* e) {
-      std::string text = e->GetDiagnostic().ToUtf8();
-      e->Flush();
-      return text.empty() ? "update error" : text;
-    } catch (QorError* e) {
-      std::string key = e->GetMsgId();
-      e->Flush();
-      return "other error " + key;
-    }
-    return "";
-  }
-  static std::string ErrorOf(const QorISpecObject_var& iFeature)
-  {
-    QorIUpdateError_var e(static_cast<QorBaseUnknown*>(iFeature));
-    if (!e || !e->IsInError()) return "";
-    return e->GetUpdateError() ? e->GetUpdateError()->GetDiagnostic().ToUtf8() : "error";
-  }
-  int BodyCount()
-  {
-    QorListPtrQorBody bodies;
-    QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part))->GetBodies(bodies);
-    return bodies.Size();
   }
   static int Count(QorBody* iBody, int iDimension)
   {

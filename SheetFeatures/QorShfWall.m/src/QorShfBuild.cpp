@@ -31,6 +31,13 @@ int QorShfCheckJournal(QorTpkJournalList* iJournal, QorBody* iResult,
   return checker.Check();
 }
 
+QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature)
+{
+  if (!iFeature) return QorBody_var();
+  const QorListValQorBaseUnknown_var bodies = QorMfGetResultBodies(iFeature);
+  return bodies.Size() == 1 ? QorBody_var(dynamic_cast<QorBody*>(bodies[1].Ptr())) : QorBody_var();
+}
+
 void QorShfBuildDone(const QorISpecObject_var& iBuildFeature)
 {
   QorShfTools::UpdateDimOf(iBuildFeature);

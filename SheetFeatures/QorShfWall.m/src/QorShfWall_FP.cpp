@@ -17,14 +17,6 @@ QOR_IMPLEMENT_CLASS(QorShfWall_FP, QorMfShapeFeature, QorKindDataExtension, "Wal
 QOR_TIE(QorISpecObject, QorShfWall_FP)
 
 namespace {
-// The single body of a feature's result; none when it has no body or several.
-QorBody_var SingleBody(const QorISpecObject_var& iFeature)
-{
-  if (!iFeature) return QorBody_var();
-  const QorListValQorBaseUnknown_var bodies = QorMfGetResultBodies(iFeature);
-  return bodies.Size() == 1 ? QorBody_var(dynamic_cast<QorBody*>(bodies[1].Ptr())) : QorBody_var();
-}
-
 struct ViewIO {
   QorISpecObject_var in, out;
   QorBody_var inBody;
@@ -48,14 +40,14 @@ int QorShfWall_FP::Build()
     QorIShmMapServices_var services(static_cast<QorBaseUnknown*>(wall));
     if (!data || !services) (new QorMfErrNullPointerAccess("QorIShmMapServices"))->Throw(__FILE__, __LINE__);
 
-    QorBody_var foldedBody = SingleBody(folded);
+    QorBody_var foldedBody = QorShfSingleBody(folded);
     QorBody_var fourth(run.NewBody());
     QorTpkJournalList* fourthJournal = run.NewJournal();
     ViewIO io[3];
     const QorShmViewKind views[3] = {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat};
     for (int i = 0; i < 3; ++i) {
       component->GetResultIN(views[i], io[i].in);
-      io[i].inBody = SingleBody(io[i].in);
+      io[i].inBody = QorShfSingleBody(io[i].in);
       component->GetResultOUT(views[i], io[i].out);
       io[i].made = QorBody_var(run.NewBody());
       io[i].journal = run.NewJournal();

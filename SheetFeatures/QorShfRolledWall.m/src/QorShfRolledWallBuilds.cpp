@@ -1,0 +1,183 @@
+// The rolled wall's builds: the folded solid (its circle or arc extruded between the two lengths and
+// thickened on the side its extrusion type names, never united with what comes before), and its
+// development into the unmerged folded, unmerged flattened and flattened views by the mapping.
+#include "QorShfBuild.h"
+#include "QorShfInternal.h"
+#include "QorShfTools.h"
+
+#include "QorIExtrude.h"
+#include "QorIRolledWall.h"
+#include "QorIShfPrism.h"
+#include "QorIShfSketch.h"
+#include "QorIShmComponent.h"
+#include "QorIShmMapListTransfo.h"
+#include "QorIShmMapServices.h"
+#include "QorShmTechnoWallOperators.h"
+
+#include "Kernbase/QorDictionary.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorSketcherInterfaces/QorSketchObjects.h"
+
+#include <cmath>
+#include <utility>
+#include <memory>
+
+class QorShfRolledWall_FD : public QorShfFoldedBuild {
+  QOR_DECLARE_CLASS(QorShfRolledWall_FD)
+public:
+  QorShfRolledWall_FD() = default;
+  ~QorShfRolledWall_FD() override = default;
+  int Build() override;
+  // The rolled solid alone, stored as the build feature's result; 0, failures thrown.
+  int BuildShape() override;
+};
+
+QOR_IMPLEMENT_CLASS(QorShfRolledWall_FD, QorShfFoldedBuild, QorKindDataExtension, "RolledWall_FD", "SheetFeatures")
+QOR_TIE(QorISpecObject, QorShfRolledWall_FD)
+
+class QorShfRolledWall_FP : public QorMfShapeFeature {
+  QOR_DECLARE_CLASS(QorShfRolledWall_FP)
+public:
+  int Build() override;
+};
+
+QOR_IMPLEMENT_CLASS(QorShfRolledWall_FP, QorMfShapeFeature, QorKindDataExtension, "RolledWall_FP", "SheetFeatures")
+QOR_TIE(QorISpecObject, QorShfRolledWall_FP)
+
+int QorShfRolledWall_FD::BuildShape()
+{
+  Protected(__FILE__, [&](QorShfBuildContext& c) {
+    QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(c.feature));
+    QorIExtrude_var extrude(static_cast<QorBaseUnknown*>(QorShmFather(c.feature)));
+    if (!prism || !extrude) (new QorMfErrNullPointerAccess("QorShfRolledWall_FD: no rolled wall"))->Throw(__FILE__, __LINE__);
+    double t = 0.0;
+    prism->GetThickness(t);
+    QorISpecObject_var sketch;
+    prism->GetSketch(sketch);
+    if (!sketch) QOR_SHF_UPDATE_FAIL("BuildShape of RolledWall Folded : No Sketch found.");
+    QorBody_var profile;
+    if (!QorShfTools::GetBody(sketch, profile) || !profile)
+      QOR_SHF_UPDATE_FAIL("BuildShape of RolledWall Folded : No Topological Spec.");
+    // Only one circle or arc rolls: anything else would give a solid no radius describes.
+    QorIShfSketch_var curves(static_cast<QorBaseUnknown*>(sketch));
+    unsigned char found = 0;
+    QorI2DCircle_var circle;
+    if (curves) curves->FindCircle(found, circle);
+    if (!found) QOR_SHF_UPDATE_FAIL("BuildShape of RolledWall Folded : The Profile Is No Arc.");
+    double l1 = 0.0, l2 = 0.0, resolution = 0.0;
+    int type = 0;
+    extrude->GetExtrudeLength1(l1);
+    extrude->GetExtrudeLength2(l2);
+    extrude->GetExtrudeType(type);
+    prism->GetResolution(resolution);
+    if (std::fabs(l1 + l2) <= resolution) QOR_SHF_UPDATE_FAIL("BuildShape of RolledWall Folded : Zero Extent.");
+    // The thickness laid towards the centre, then away from it.
+    double towards = 0.0, away = 0.0;
+    switch (type) {
+    case 1: towards = away = t / 2; break;
+    case 2: towards = t; break;
+    case 3: away = t; break;
+    default: QOR_SHF_UPDATE_FAIL("BuildShape of RolledWall Folded : Extrusion Type Unknown.");
+    }
+    double d[3] = {1, 0, 0}, n[3] = {0, 0, 0};
+    prism->GetDirection(d);
+    prism->GetSketchNormal(n);
+    QorMathDirection direction(d[0], d[1], d[2]);
+    // The operator lays its first offset along the extruded face's normal, which points away from the
+    // centre when the arc (counter-clockwise in its sketch) turns counter-clockwise about the direction.
+    if (d[0] * n[0] + d[1] * n[1] + d[2] * n[2] > 0) std::swap(towards, away);
+
+    c.OpenReport({{sketch, MfKeyNone()}}, 0);
+    QorGeoFactory_var factory(c.factory);
+    auto* op = Hold(new QorShmTechnoRolledWallOperator(factory, profile, direction, l1, l2, towards, away, c.Journal()));
+    op->Run();
+    QorBody* result = TakeResult();
+    if (!result) QOR_SHF_UPDATE_FAIL("BuildShape of RolledWall Folded : Topological Problem.");
+    if (QorTpkJournalList* journal = c.Journal()) journal->Tass();
+    QorMfDeleteScope(c.scopeContainer, c.feature);
+    Store(c, result, 1, 0);
+    CleanOperator();
+  });
+  return 0;
+}
+
+int QorShfRolledWall_FD::Build()
+{
+  if (PassThroughWhenInactive()) return 0;
+  int result = 1;
+  Protected(__FILE__, [&](QorShfBuildContext& c) {
+    result = BuildShape();
+    // The part's solid after the rolled wall is the rolled wall alone.
+    QorBody_var rolled;
+    QorShfTools::GetBody(c.feature, rolled);
+    if (rolled) {
+      c.OpenReport({{c.feature, MfKeyNone()}}, 1);
+      Store(c, rolled, 0, 2, FoldedResultOUT());
+    }
+    QorShfBuildDone(c.feature);
+  });
+  return result;
+}
+
+int QorShfRolledWall_FP::Build()
+{
+  QorISpecObject_var self(GetImpl());
+  QorShfFlatProtected(
+      self, __FILE__,
+      [&](QorShfBuildContext& c) {
+        QorShfFlatRun run(c.factory);
+        QorISpecObject_var rolledWall = QorShmFather(c.feature);
+        QorIRolledWall_var rolled(static_cast<QorBaseUnknown*>(rolledWall));
+        QorIShmMapServices_var services(static_cast<QorBaseUnknown*>(rolledWall));
+        QorIShmComponent_var component(static_cast<QorBaseUnknown*>(c.feature));
+        if (!rolled || !services || !component)
+          (new QorMfErrNullPointerAccess("QorShfRolledWall_FP: no rolled wall"))->Throw(__FILE__, __LINE__);
+        QorISpecObject_var dual;
+        component->GetDual(dual);
+        QorBody_var folded = QorShfSingleBody(dual);
+        // Views: 2 unmerged folded, 3 unmerged flattened, 1 flattened.
+        const QorShmViewKind views[3] = {2, 3, 1};
+        QorISpecObject_var in[3], out[3];
+        QorBody_var inBody[3];
+        for (int i = 0; i < 3; ++i) {
+          component->GetResultIN(views[i], in[i]);
+          inBody[i] = QorShfSingleBody(in[i]);
+          component->GetResultOUT(views[i], out[i]);
+        }
+        QorBody_var outBody[4];
+        QorTpkJournalList* journal[4];
+        for (int i = 0; i < 4; ++i) {
+          outBody[i] = QorBody_var(run.NewBody());
+          journal[i] = run.NewJournal();
+        }
+        QorIShmMapListTransfo_var list;
+        rolled->GetListTransfo(list);
+        if (list) list->RemoveAllTransfos();
+        // A development that makes no flat sheet is a failure, not an empty result.
+        if (!services->FlatRolledWall(c.container, folded, inBody[0], inBody[1], inBody[2], outBody[0], outBody[1],
+                                      outBody[2], outBody[3], journal[0], journal[1], journal[2], journal[3], list))
+          QOR_SHF_UPDATE_FAIL("Build of RolledWall Flattened : Topological Problem.");
+        // Each output chained to the one before it: unmerged folded, unmerged flattened, flattened.
+        for (int i = 0; i < 3; ++i) {
+          c.OpenReport({{in[i], MfKeyNone()}, {i == 0 ? dual : out[i - 1], MfKeyNone()}}, 0);
+          c.Journal()->InsertJournal(journal[i + 1]);
+          run.Keep(journal[i + 1]);
+          HRESULT stored = E_FAIL;
+          if (i == 0) {
+            stored = c.report->StoreProcReport(outBody[1], 0, 2, out[0]);
+          } else {
+            QorListValQorISpecObject_var previous;
+            previous.Append(out[i - 1]);
+            QorListValQorUnicodeString keys;
+            keys.Append(MfKeyNone());
+            stored = c.report->StoreProcReport(outBody[i + 1], previous, keys, 2, out[i]);
+          }
+          if (FAILED(stored))
+            (new QorMfErrNullPointerAccess("QorShfRolledWall_FP: result not stored"))->Throw(__FILE__, __LINE__);
+          run.Keep(outBody[i + 1]);
+        }
+        QorShfBuildDone(c.feature);
+      },
+      true);
+  return 0;
+}

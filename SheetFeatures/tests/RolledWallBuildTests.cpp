@@ -1,0 +1,186 @@
+// Rolled walls on real parts: the folded solid by thickness side, never united with what comes before; its
+// development into the three flat-pattern views with one cylindrical transformation; refused inputs.
+#include "ShfTestFixture.h"
+
+#include "QorIExtrude.h"
+#include "QorIRolledWall.h"
+#include "QorIShmComponent.h"
+#include "QorIShmFeature.h"
+#include "QorIShmMapListTransfo.h"
+#include "QorIShmMapTransfo.h"
+#include "QorIShmMapTransfoCyl.h"
+
+#include "QorGeometricObjects/QorBody.h"
+#include "QorMathematics/QorMathBox.h"
+#include "QorMathematics/QorMathDirection.h"
+#include "QorMathematics/QorMathPoint.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
+#include "QorTestSupport.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr double Pi = std::numbers::pi;
+
+class ShfRolledWallBuildTest : public ShfPartTest {
+protected:
+  void SetUp() override
+  {
+    ShfPartTest::SetUp();
+    shePart = MakeShePart();
+    QorIRweParm_var k = Parm(shePart, "KFactor");
+    k->ListRelations(QorRweRelationsOutput)[1]->Deactivate();
+    k->Valuate(0.5);
+  }
+  // A rolled wall on an arc of radius 100 from a1 to a2 (a circle when equal), side and lengths given.
+  QorISpecObject_var Rolled(double a1, double a2, int iSide, double l1, double l2 = 0.0)
+  {
+    QorISpecObject_var sketch = DrawSketch(QorMathPoint(), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0),
+                                           [&](QorISketch* s) {
+                                             if (a2 > a1) s->CreateArc(0, 0, 100, a1, a2);
+                                             else s->CreateCircle(0, 0, 100);
+                                           });
+    QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(sketch))->Insert(QorISpecObject_var());
+    QorISpecObject_var wall;
+    EXPECT_EQ(factory->CreateRolledWall(part, sketch, wall, 0), 1);
+    QorIExtrude_var extrude(static_cast<QorBaseUnknown*>(wall));
+    extrude->SetExtrudeType(iSide);
+    extrude->SetExtrudeLength1(l1);
+    extrude->SetExtrudeLength2(l2);
+    return wall;
+  }
+  QorISpecObject_var shePart;
+};
+}  // namespace
+
+TEST_F(ShfRolledWallBuildTest, QuarterArcFoldedAndDevelopedByItsNeutralFibre)
+{
+  QorISpecObject_var wall = Rolled(0, Pi / 2, 2, 50);
+  ASSERT_EQ(Update(), "");
+  const double folded = Pi / 4 * (100.0 * 100.0 - 98.0 * 98.0) * 50.0;  // 15,550.9
+  QorBody* solid = QorMfGetResultBody(Component(wall, QorShmViewFolded));
+  ASSERT_TRUE(solid);
+  EXPECT_NEAR(solid->GetVolume(), folded, 1e-6 * folded);
+  EXPECT_NEAR(folded, 15550.9, 0.05);
+  // The solid lies inside the arc: between radii 98 and 100 in the first quadrant.
+  QorMathBox box = solid->GetBoundingBox();
+  EXPECT_NEAR(box.GetHigh().GetX(), 100, 1e-6);
+  EXPECT_NEAR(box.GetLow().GetX(), 0, 1e-6);
+  EXPECT_NEAR(box.GetHigh().GetZ() - box.GetLow().GetZ(), 50, 1e-6);
+
+  // Developed: a plate of the neutral fibre's length (99 x pi/2) and the same volume in each view.
+  const double length = 99.0 * Pi / 2;  // 155.509
+  EXPECT_NEAR(length, 155.509, 5e-4);
+  for (QorShmViewKind view : {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat}) {
+    SCOPED_TRACE(view);
+    QorBody* body = QorMfGetResultBody(ResultOut(Component(wall, QorShmViewFlat), view));
+    ASSERT_TRUE(body);
+    EXPECT_NEAR(body->GetVolume(), view == QorShmViewUnmergedFolded ? folded : length * 2.0 * 50.0, 1e-5 * folded);
+  }
+  QorIShmMapListTransfo_var list;
+  QorIRolledWall_var(static_cast<QorBaseUnknown*>(wall))->GetListTransfo(list);
+  ASSERT_TRUE(list);
+  QorIShmMapTransfo_var transfo;
+  ASSERT_EQ(list->GetTransfo(wall, transfo), 1);
+  QorIShmMapTransfoCyl_var cylinder(static_cast<QorBaseUnknown*>(transfo));
+  ASSERT_TRUE(cylinder);
+  double angle = 0, bend = 0;
+  cylinder->GetBendAngle(angle);
+  cylinder->GetBendLength(bend);
+  EXPECT_NEAR(angle, Pi / 2, 1e-9);
+  EXPECT_NEAR(bend, length, 1e-9);
+  EXPECT_EQ(TransformationCount(list), 1);
+
+  // Building again leaves one transformation and the same solids.
+  Component(wall, QorShmViewFolded)->SetUpToDate(0);
+  Component(wall, QorShmViewFlat)->SetUpToDate(0);
+  ASSERT_EQ(Update(), "");
+  EXPECT_EQ(TransformationCount(list), 1);
+  EXPECT_NEAR(QorMfGetResultBody(Component(wall, QorShmViewFolded))->GetVolume(), folded, 1e-6 * folded);
+}
+
+TEST_F(ShfRolledWallBuildTest, ThicknessSideAndNoUnionWithTheWallsBefore)
+{
+  // Half circle of radius 100, thickness 2, height 10: inside (98-100), centred (99-101), outside (100-102).
+  const struct {
+    int side;
+    double inner, outer;
+  } cases[] = {{2, 98, 100}, {1, 99, 101}, {3, 100, 102}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.side);
+    QorISpecObject_var wall = Rolled(0, Pi, c.side, 10);
+    ASSERT_EQ(Update(), "");
+    QorBody* solid = QorMfGetResultBody(Component(wall, QorShmViewFolded));
+    ASSERT_TRUE(solid);
+    const double volume = Pi / 2 * (c.outer * c.outer - c.inner * c.inner) * 10.0;
+    EXPECT_NEAR(solid->GetVolume(), volume, 1e-6 * volume);
+    // The part's solid after the rolled wall is the rolled wall alone, whatever stood before it.
+    QorBody* out = QorMfGetResultBody(ResultOut(Component(wall, QorShmViewFolded), QorShmViewFolded));
+    ASSERT_TRUE(out);
+    EXPECT_NEAR(out->GetVolume(), volume, 1e-6 * volume);
+  }
+}
+
+TEST_F(ShfRolledWallBuildTest, RefusedInputsRaiseAnUpdateErrorAndKeepTheLastSolid)
+{
+  QorISpecObject_var wall = Rolled(0, Pi / 2, 2, 50);
+  ASSERT_EQ(Update(), "");
+  const double folded = QorMfGetResultBody(Component(wall, QorShmViewFolded))->GetVolume();
+  QorIExtrude_var extrude(static_cast<QorBaseUnknown*>(wall));
+  const struct {
+    const char* name;
+    std::function<void()> spoil, mend;
+    const char* text;
+  } cases[] = {
+      // A side outside 1-3 used to end the build as a success with its report left open and a stale result.
+      {"side 5", [&] { Parm(wall, "ExtrudeType")->ValuateInteger(5); },
+       [&] { Parm(wall, "ExtrudeType")->ValuateInteger(2); }, "BuildShape of RolledWall Folded : Extrusion Type Unknown."},
+      {"zero extent", [&] { extrude->SetExtrudeLength1(0); }, [&] { extrude->SetExtrudeLength1(50); },
+       "BuildShape of RolledWall Folded : Zero Extent."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int bodies = BodyCount();
+    c.spoil();
+    Component(wall, QorShmViewFolded)->SetUpToDate(0);
+    EXPECT_EQ(Update(), c.text);
+    EXPECT_EQ(ErrorOf(Component(wall, QorShmViewFolded)).empty() && ErrorOf(wall).empty(), false);
+    QorBody* kept = QorMfGetResultBody(Component(wall, QorShmViewFolded));
+    ASSERT_TRUE(kept);
+    EXPECT_NEAR(kept->GetVolume(), folded, 1e-6 * folded);
+    EXPECT_LE(BodyCount(), bodies);
+    c.mend();
+    Component(wall, QorShmViewFolded)->SetUpToDate(0);
+    EXPECT_EQ(Update(), "");
+  }
+}
+
+TEST_F(ShfRolledWallBuildTest, SavedRolledWallLoadsAndUpdatesToTheSameResults)
+{
+  TempDir dir;
+  QorISpecObject_var wall = Rolled(0, Pi / 2, 2, 50);
+  ASSERT_EQ(Update(), "");
+  const std::string name = wall->GetName().ToUtf8();
+  const std::string path = dir.File("Rolled.QorPart");
+  QorDocumentServices::SaveAs(doc, path.c_str());
+  wall = shePart = QorISpecObject_var();
+  QorSession::GetPtrSession()->CloseAll();
+  Bind(QorDocumentServices::Open(path.c_str()));
+  wall = QorISpecObject_var(cont->FindMemberByName(name.c_str()), QorAdopt);
+  ASSERT_TRUE(wall);
+  const double folded = Pi / 4 * (100.0 * 100.0 - 98.0 * 98.0) * 50.0;
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_NEAR(QorMfGetResultBody(Component(wall, QorShmViewFolded))->GetVolume(), folded, 1e-6 * folded);
+    QorIShmMapListTransfo_var list;
+    QorIRolledWall_var(static_cast<QorBaseUnknown*>(wall))->GetListTransfo(list);
+    EXPECT_EQ(TransformationCount(list), 1);
+    Component(wall, QorShmViewFolded)->SetUpToDate(0);
+    Component(wall, QorShmViewFlat)->SetUpToDate(0);
+    EXPECT_EQ(Update(), "");
+  }
+}
