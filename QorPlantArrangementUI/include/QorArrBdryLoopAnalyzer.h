@@ -6,8 +6,9 @@
 // the nearest left turn, backing out of dead ends.
 //
 // The trace is bounded: it never re-enters a line at a crossing already on the loop being traced (a cycle
-// that misses the starting line), and it stops after a depth and a number of steps; a bounded search ends as
-// "no loop". All geometry is in the (u, v) parameters of the plane; lengths are model millimetres, angles
+// that misses the starting line) nor searches twice from one crossing, and it stops after a depth and a number
+// of steps; a bounded search ends as "no loop". It closes when it comes back along the starting line towards
+// the start; coming back the other way (the line's other side) closes only when nothing else does. All geometry is in the (u, v) parameters of the plane; lengths are model millimetres, angles
 // degrees, and every tolerance is 0.01 mm turned into a line parameter.
 #pragma GCC visibility push(default)
 #include "QorIRouLineConnector.h"
@@ -17,6 +18,8 @@
 #include "QorMathematics/QorMathPlane.h"
 
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 // A candidate line: the bounded line from its first end (parameter 0) to its second (parameter 1).
@@ -25,6 +28,11 @@ struct QorArrBdryLineRecord {
   QorMathLine2D line;
   double distance = 0.0;  // squared distance from the pick point to the bounded line
   int index = 0;          // the caller's number of the line (the order it was given in)
+  // Kept from the line (SetLine): its length, unit direction and box.
+  double length = 0.0;
+  QorMathVector2D unit;
+  double xMin = 0.0, xMax = 0.0, yMin = 0.0, yMax = 0.0;
+  void SetLine(const QorMathLine2D& iLine);
 };
 
 // A place where the trace may continue onto a line.
@@ -42,6 +50,7 @@ struct QorArrBdryTraceIntersection {
 struct QorArrBdryTraceLimits {
   int maxDepth = 4096;       // lines on the loop being traced
   long maxSteps = 20000;     // trace levels over all start crossings
+  long maxStrictSteps = 256; // trace levels of the first search from one start crossing (see TraceLoop)
 };
 
 class QorArrBdryLoopAnalyzer {
@@ -92,6 +101,8 @@ private:
   QorMathPoint2D _pick;
   QorArrBdryTraceLimits _limits;
   long _steps = 0;
+  bool _closeFromBehind = false;  // the second search from a start crossing
+  std::set<std::tuple<const void*, long long, long long, bool>> _searched;  // crossings searched from
 };
 
 // The 2D line of the plane onto which a 3D line projects: S_OK, or E_FAIL with oLine unchanged when the line

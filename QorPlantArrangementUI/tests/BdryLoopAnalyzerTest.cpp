@@ -95,6 +95,11 @@ TEST(BdryLoopTrace, LoopsAroundThePoint)
       {"a point on a wall: the loop through it does not wind round it", Square(), 0, 500, 1, ""},
       {"a region left open by a gap of 0.5 has no loop",
        {{0, 0, 1000, 0}, {1000, 0, 1000, 1000}, {1000, 1000, 0, 1000}, {0, 1000, 0, 0.5}}, 500, 500, 1, ""},
+      {"a bridge crossed by the ray leads round the rectangle it holds",
+       With(Square(), {{600, 400, 800, 400}, {800, 400, 800, 600}, {800, 600, 600, 600}, {600, 600, 600, 400}, {700, 1000, 700, 600}}),
+       500, 800, 0, "9 3 4 1 2 3 9 7 6 5 8 7"},
+      {"a dangling wall crossed by the ray closes along its other side", With(Square(), {{500, 1000, 500, 300}}), 300, 500, 0,
+       "5 3 4 1 2 3"},
       {"zero-length and degenerate walls are no candidates", With(Square(), {{300, 300, 300, 300}, {700, 500, 700, 500.0000001}}),
        500, 500, 0, "2 3 4 1"},
   };

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <tuple>
 
 namespace {
 constexpr double Tolerance = 0.01;  // model millimetres
@@ -51,6 +53,13 @@ void SortCandidates(std::vector<QorArrBdryTraceIntersection>& ioList)
   }
 }
 
+// A crossing as a search state: its line, its point to the tolerance, its sense along the line.
+std::tuple<const void*, long long, long long, bool> StateKey(const QorArrBdryTraceIntersection& iX)
+{
+  return {iX.line, std::llround(iX.point.GetX() / Tolerance), std::llround(iX.point.GetY() / Tolerance),
+          Dot(iX.direction, iX.line->line.GetVector()) > 0};
+}
+
 QorMathPoint2D Project(const QorMathPlane& iPlane, const QorMathPoint& iPoint)
 {
   double u = 0, v = 0;
@@ -58,6 +67,18 @@ QorMathPoint2D Project(const QorMathPlane& iPlane, const QorMathPoint& iPoint)
   return QorMathPoint2D(u, v);
 }
 }  // namespace
+
+void QorArrBdryLineRecord::SetLine(const QorMathLine2D& iLine)
+{
+  line = iLine;
+  length = iLine.GetLength();
+  unit = Unit(iLine);
+  const QorMathPoint2D a = iLine.EvalPoint(0), b = iLine.EvalPoint(1);
+  xMin = std::min(a.GetX(), b.GetX());
+  xMax = std::max(a.GetX(), b.GetX());
+  yMin = std::min(a.GetY(), b.GetY());
+  yMax = std::max(a.GetY(), b.GetY());
+}
 
 bool QorArrBdryTraceIntersection::IsSameAs(const QorArrBdryTraceIntersection& iOther) const
 {
@@ -115,7 +136,7 @@ std::unique_ptr<QorArrBdryLineRecord> QorArrBdryLoopAnalyzer::MakeLineRecord(con
 {
   auto r = std::make_unique<QorArrBdryLineRecord>();
   try {
-    r->line = QorMathLine2D(iFirst, iSecond);
+    r->SetLine(QorMathLine2D(iFirst, iSecond));
   } catch (QorMathInputError* e) {
     // A degenerate line is no candidate.
     e->Flush();
@@ -200,11 +221,14 @@ void QorArrBdryLoopAnalyzer::BuildIntersectionList(const std::vector<std::unique
     r.distance = distance;
     ioList.push_back(r);
   };
+  // Lines whose box stays farther than the tolerance from the trace's box cannot meet it.
+  const double txMin = std::min(iCurrent.point.GetX(), end.GetX()) - Tolerance, txMax = std::max(iCurrent.point.GetX(), end.GetX()) + Tolerance;
+  const double tyMin = std::min(iCurrent.point.GetY(), end.GetY()) - Tolerance, tyMax = std::max(iCurrent.point.GetY(), end.GetY()) + Tolerance;
   for (const auto& record : iLines) {
     const QorArrBdryLineRecord* b = record.get();
-    if (b == iCurrent.line) continue;
-    const double tolB = Tolerance / b->line.GetLength();
-    const QorMathVector2D dB = Unit(b->line);
+    if (b == iCurrent.line || b->xMax < txMin || b->xMin > txMax || b->yMax < tyMin || b->yMin > tyMax) continue;
+    const double tolB = Tolerance / b->length;
+    const QorMathVector2D& dB = b->unit;
     double tT = 0, tB = 0;
     int kind = QorMathLine2D::Intersect(trace, b->line, tT, tB);
     if (kind == 1) {
@@ -248,20 +272,24 @@ int QorArrBdryLoopAnalyzer::TraceBoundary(const std::vector<std::unique_ptr<QorA
   if (++_steps > _limits.maxSteps || int(ioLoop.size()) > _limits.maxDepth) return 2;
   std::vector<QorArrBdryTraceIntersection> list;
   if (!iCurrent.IsSameAs(iClosing) && iCurrent.line == iClosing.line) {
-    // Back on the starting line: closing is one of the ways on.
+    // Back on the starting line: closing is one of the ways on when travelling the same way towards the start.
+    // Coming back the other way runs along the line's other side (a bridge to boundaries further in, or a
+    // starting line that ends inside the region): closing there is the last resort of a second search.
     QorArrBdryTraceIntersection z = iClosing;
-    z.distance = iCurrent.point.DistanceTo(iClosing.point);
-    list.push_back(z);
+    const bool ahead = Dot(iCurrent.direction, iClosing.direction) > 0 &&
+                       Dot(iClosing.point - iCurrent.point, iCurrent.direction) > -Tolerance;
+    z.distance = ahead ? iCurrent.point.DistanceTo(iClosing.point) : std::numeric_limits<double>::max();
+    if (ahead || _closeFromBehind) list.push_back(z);
   }
   BuildIntersectionList(iLines, iCurrent, list);
   for (const QorArrBdryTraceIntersection& x : list) {
     if (x.IsSameAs(iClosing)) return 0;
     // A crossing already on the loop (the starting one aside, which only the closing copy reaches) would
-    // go round a cycle that misses the starting line.
+    // go round a cycle that misses the starting line; one already searched from in vain leads nowhere again.
     bool onLoop = false;
     for (size_t p = 1; p < ioPath.size() && !onLoop; ++p)
       onLoop = ioPath[p].line == x.line && ioPath[p].point.DistanceTo(x.point) < Tolerance && Dot(ioPath[p].direction, x.direction) > 0;
-    if (onLoop) continue;
+    if (onLoop || !_searched.insert(StateKey(x)).second) continue;
     ioLoop.push_back(x.line);
     ioPath.push_back(x);
     int rc = TraceBoundary(iLines, x, iClosing, ioLoop, ioPath);
@@ -285,7 +313,7 @@ int QorArrBdryLoopAnalyzer::TraceLoop(const QorMathPoint2D& iPick, std::vector<s
                      return a->distance < b->distance;
                    });
   QorArrBdryLineRecord starter;
-  starter.line = QorMathLine2D(iPick, iPick + QorMathVector2D(StarterLength, 0.0));
+  starter.SetLine(QorMathLine2D(iPick, iPick + QorMathVector2D(StarterLength, 0.0)));
   QorArrBdryTraceIntersection start;
   start.line = &starter;
   start.point = iPick;
@@ -296,7 +324,21 @@ int QorArrBdryLoopAnalyzer::TraceLoop(const QorMathPoint2D& iPick, std::vector<s
   for (const QorArrBdryTraceIntersection& x : crossings) {
     std::vector<const QorArrBdryLineRecord*> loop{x.line};
     std::vector<QorArrBdryTraceIntersection> path{x};
+    // The first search closes only along the starting line's own side; its steps are few (a loop that closes
+    // at all closes soon), and a search that finds nothing within them is done again closing either way.
+    _searched.clear();
+    const long budget = _limits.maxSteps, strictEnd = std::min(budget, _steps + _limits.maxStrictSteps);
+    _limits.maxSteps = strictEnd;
     int rc = TraceBoundary(ioLines, x, x, loop, path);
+    _limits.maxSteps = budget;
+    if (rc == 1 || (rc == 2 && _steps < budget)) {
+      loop.assign(1, x.line);
+      path.assign(1, x);
+      _searched.clear();
+      _closeFromBehind = true;
+      rc = TraceBoundary(ioLines, x, x, loop, path);
+      _closeFromBehind = false;
+    }
     if (rc == 2) cut = true;
     if (rc != 0 || loop.size() < 3) continue;
     if (loop.back() == loop.front()) loop.pop_back();
