@@ -652,3 +652,18 @@ TEST_F(PartTest, AReportStoresWhereItIsToldAndAnAbandonedOneChangesNothing)
   EXPECT_EQ(QorMfGetResultBody(pad), own);
   QorMfGetGeoFactory(part)->Remove(unused);
 }
+
+TEST_F(PartTest, APadOfAProfileWithAHoleLeavesTheHoleOpen)
+{
+  QorISpecObject_var s = Sketch(20, 10);
+  QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
+  sk->OpenEdition();
+  sk->CreateLine(8, 3, 12, 3);
+  sk->CreateLine(12, 3, 12, 7);
+  sk->CreateLine(12, 7, 8, 7);
+  sk->CreateLine(8, 7, 8, 3);
+  sk->CloseEdition(0);
+  QorISpecObject_var pad = Factory()->CreatePad(s, 5, 0);
+  Insert(pad);
+  EXPECT_NEAR(Volume(), (200 - 16) * 5, 1e-3);
+}
