@@ -126,6 +126,8 @@ TEST_F(ClashIrrelevance, ConnectionsThenPlacementsTellWhyAClashIsExpected)
   } cases[] = {
     {"end connection, from its master run", master, QorBaseUnknown_var(static_cast<QorBaseUnknown*>(endRun)), 1,
      Message("EndConnection")},
+    {"end connection, from its slave run", endRun, QorBaseUnknown_var(static_cast<QorBaseUnknown*>(master)), 1,
+     Message("EndConnection")},
     {"branch connection", branchRun, Master(branch), 1, Message("BranchConnection")},
     {"connected and placed: the connection", partRun, QorBaseUnknown_var(static_cast<QorBaseUnknown*>(instance)), 1,
      Message("PartConnection")},

@@ -19,6 +19,7 @@
 #include "QorIRouRectangle.h"
 #include "QorIRouSegment.h"
 #include "QorIRouSegmentsString.h"
+#include "QorIRouSubObject.h"
 #include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorObjectSpecsModeler/QorCutAndPaste.h"
 #include "QorProductStructure/QorIConnection.h"
@@ -596,4 +597,33 @@ TEST_F(RouConnection, TheLinksOfAConnectionAreOnTheInstanceItWasMadeOn)
   branch->GetSlaveNode(slaveNode);
   EXPECT_TRUE(slaveNode);
   EXPECT_EQ(branch->IsValid(0), S_OK);
+}
+
+// An end connection onto the end of another string: its master segment and node are that string's last
+// segment and end node, its master product that string.
+TEST_F(RouConnection, AnEndConnectionOntoAnotherStringNamesItsMasters)
+{
+  QorIRouSegmentsString_var master = Make({QorMathPoint(0, 0, 0), QorMathPoint(100, 0, 0)});
+  QorIRouSegmentsString_var slave = Make({QorMathPoint(100, 100, 0), QorMathPoint(100, 10, 0)});
+  QorIRouPointConnector_var point;
+  End(master)->GetPointCtr(point);
+  QorIRouLineConnector_var line;
+  Last(master)->GetSupportCtr(line);
+  ASSERT_TRUE(point && line);
+  QorIRouEndConnection_var end;
+  ASSERT_EQ(End(slave)->RouteFromNode(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(point)),
+                                      QorBaseUnknown_var(static_cast<QorBaseUnknown*>(line)), end), S_OK);
+  ASSERT_TRUE(end);
+  QorIRouSegment_var segment;
+  end->GetMasterSegment(segment);
+  ASSERT_TRUE(segment);
+  EXPECT_EQ(segment->GetImpl(), Last(master)->GetImpl());
+  QorIRouNode_var node;
+  end->GetMasterNode(node);
+  ASSERT_TRUE(node);
+  EXPECT_EQ(node->GetImpl(), End(master)->GetImpl());
+  QorIProduct_var product;
+  end->GetMasterProduct(product);
+  ASSERT_TRUE(product);
+  EXPECT_EQ(product->GetImpl(), master->GetImpl());
 }

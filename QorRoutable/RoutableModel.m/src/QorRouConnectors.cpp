@@ -11,6 +11,8 @@
 #include "QorIRouLineConnector.h"
 #include "QorIRouPlaneConnector.h"
 #include "QorIRouPointConnector.h"
+#include "QorIRouSegment.h"
+#include "QorIRouSegmentsString.h"
 #include "QorIRouSubObject.h"
 #include "QorMathematics/QorMathLine.h"
 #include "QorMathematics/QorMathPlane.h"
@@ -318,7 +320,25 @@ private:
     }
     for (const char* name : {"FromSegment", "SetPointLine", "FromNode"})
       if (!owner) owner = Link(ref, name);
-    if (owner) oSubObject = QorIRouSubObject_var(GetInstSubObject(father, owner).Ptr());
+    if (owner) {
+      oSubObject = QorIRouSubObject_var(GetInstSubObject(father, owner).Ptr());
+      return S_OK;
+    }
+    // A segment's support and orientation connectors are named by the segment's own data only: the
+    // segment of the connector's string whose support or orientation connector this is.
+    QorIRouSegmentsString_var string(static_cast<QorBaseUnknown*>(father));
+    QorListValQorIRouSegment_var segments;
+    if (string) string->ListSegments(segments);
+    for (int i = 1; i <= segments.Size() && !oSubObject; ++i) {
+      if (!segments[i]) continue;
+      QorIRouLineConnector_var support;
+      QorIRouPlaneConnector_var orientation;
+      segments[i]->GetSupportCtr(support);
+      segments[i]->GetOrientationCtr(orientation);
+      for (QorBaseUnknown* c : {static_cast<QorBaseUnknown*>(support), static_cast<QorBaseUnknown*>(orientation)})
+        if (c && Same(GetRefSubObject(Spec(c)), ref))
+          oSubObject = QorIRouSubObject_var(static_cast<QorBaseUnknown*>(segments[i]));
+    }
     return S_OK;
   }
   HRESULT DeleteReference()
