@@ -3,7 +3,7 @@
 #include "LayoutSpaceAnalysisTraces.h"
 #include "QorHixUIInterfaces/QorIHixInterfereRep.h"
 #include "QorIRouContour.h"
-#include "QorIRouPlaneConnector.h"
+#include "QorRouPrismPlanes.h"
 #include "QorIRouPrism.h"
 #include "QorProductStructure/QorIMovable.h"
 #include "QorRouPrismRep.h"
@@ -70,12 +70,8 @@ private:
     if (area) area->GetPositiveContours(contours);
     HixSpaceAnl(2).TraPrint(2, " nbContours = " + std::to_string(contours.Size()));
     if (contours.Size() == 0) return nullptr;
-    QorIRouPlaneConnector_var bottomCtr, topCtr;
-    area->GetBottomPlaneConnector(bottomCtr);
-    area->GetTopPlaneConnector(topCtr);
     QorMathPlane bottom, top;
-    if (bottomCtr) bottomCtr->GetPlane(QorIMovable_var(), bottom);
-    if (topCtr) topCtr->GetPlane(QorIMovable_var(), top);
+    QorRouGetPrismPlanes(area, bottom, top);
     const QorIMovable_var axis(GetImpl());
     auto* bag = new Qor3DBagRep;
     for (int c = 1; c <= contours.Size(); ++c) {

@@ -9,6 +9,7 @@
 #include "QorIRouRectangle.h"
 #include "QorProductStructure/QorProductStructure.h"
 #include "QorRouPrismRep.h"
+#include "QorRouPrismPlanes.h"
 #include "QorRouVisExtensions.h"
 #include "QorVisualization/Qor3DRep.h"
 #include "QorVisualization/QorIVisu.h"
@@ -58,13 +59,8 @@ QorRep* QorRouPrismVis::BuildRep()
 
     const QorMathPlane section(QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0));
     const QorMathVector extrusion(0, 0, 1);
-    QorIRouPlaneConnector_var bottomCtr, topCtr;
-    prism->GetBottomPlaneConnector(bottomCtr);
-    prism->GetTopPlaneConnector(topCtr);
     QorMathPlane bottom, top;
-    if (!bottomCtr || !topCtr || FAILED(bottomCtr->GetPlane(QorIMovable_var(), bottom)) ||
-        FAILED(topCtr->GetPlane(QorIMovable_var(), top)))
-      return bag;
+    if (FAILED(QorRouGetPrismPlanes(prism, bottom, top))) return bag;
     QorRouPrismVisuMode mode = QorRouPrismVisuSolid;
     prism->GetVisuMode(mode);
     if (mode == QorRouPrismVisuFlat) {

@@ -4,7 +4,7 @@
 #include "QorIntCollision/QorIIntSolidSource.h"
 #include "QorIRouContour.h"
 #include "QorIRouNode.h"
-#include "QorIRouPlaneConnector.h"
+#include "QorRouPrismPlanes.h"
 #include "QorIRouPrism.h"
 #include "QorIRouRectSection.h"
 #include "QorIRouRoundSection.h"
@@ -102,13 +102,8 @@ public:
     QorIRouPrism_var prism(GetImpl());
     if (!prism || !iShape) return E_FAIL;
     try {
-      QorIRouPlaneConnector_var bottomCtr, topCtr;
-      prism->GetBottomPlaneConnector(bottomCtr);
-      prism->GetTopPlaneConnector(topCtr);
       QorMathPlane bottom, top;
-      if (!bottomCtr || !topCtr || FAILED(bottomCtr->GetPlane(QorIMovable_var(), bottom)) ||
-          FAILED(topCtr->GetPlane(QorIMovable_var(), top)))
-        return E_FAIL;
+      if (FAILED(QorRouGetPrismPlanes(prism, bottom, top))) return E_FAIL;
       const double height = (top.GetOrigin() - bottom.GetOrigin()).Dot(V(bottom.GetNormal()));
       if (!std::isfinite(height) || std::fabs(height) < 1e-6 || !Finite(bottom.GetOrigin())) return E_FAIL;
       const QorIMovable_var axis(GetImpl());
