@@ -10,6 +10,7 @@
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include <cmath>
+#include <set>
 #include <string>
 
 namespace
@@ -21,6 +22,24 @@ QorMathBox BoxOf(QorBody* iBody)
   QorMathBox b;
   iBody->GetBoundingBox(b);
   return b;
+}
+
+// Bodies of the factory spanning [iLow, iHigh] along z.
+std::vector<QorBody*> Spanning(QorGeoFactory* iFactory, double iLow, double iHigh)
+{
+  QorListPtrQorBody bodies;
+  iFactory->GetBodies(bodies);
+  std::vector<QorBody*> found;
+  for (QorBody* b : bodies) {
+    const QorMathBox box = BoxOf(b);
+    if (!box.IsEmpty() && std::abs(box.GetLow().GetZ() - iLow) < 1e-6 && std::abs(box.GetHigh().GetZ() - iHigh) < 1e-6)
+      found.push_back(b);
+  }
+  return found;
+}
+int BodiesSpanning(QorGeoFactory* iFactory, double iLow, double iHigh)
+{
+  return static_cast<int>(Spanning(iFactory, iLow, iHigh).size());
 }
 } // namespace
 
@@ -219,6 +238,36 @@ TEST_F(ShmStamping, UserDefinedRunWithoutDie)
   EXPECT_GT(stamped->GetVolume(), 20000.0);
 }
 
+// With opened faces the user-defined run splits the punch by the stamping surface (the plate's bottom plane) and
+// carries the opened faces through the split; the stamped body's history then tells every face.
+TEST_F(ShmStamping, UserDefinedRunSplitsThePunch)
+{
+  QorBody_var plate(Box(0, 0, 0, 100, 100, 2));
+  QorListPtrQorCell opened;
+  QorBody_var punch = PointStamp(90.0, 1.0, opened);
+  ASSERT_EQ(opened.Size(), 1);
+  Make(punch, plate, opened, 2.0, 1.0, nullptr);
+  QorBody_var die;
+  QorSurface_var surface(f->CreatePlane(QorMathPoint(0, 0, 0), QorMathVector(1, 0, 0), QorMathVector(0, 1, 0)));
+  QorListPtrQorCell cutting;
+  op->Set(die, surface, cutting);
+  EXPECT_EQ(op->GetOrientationOfStampingSurface(), 1);
+  int run = 0;
+  ASSERT_EQ(RunStamp(run), "");
+  EXPECT_EQ(run, 1);
+  QorBody* stamped = op->GetBooleanResult();
+  ASSERT_TRUE(stamped);
+  EXPECT_EQ(Volumes(stamped), 1);
+  EXPECT_EQ(stamped->Check(), 0);
+  const std::vector<QorBody*> split = Spanning(f, 0.0, 5.0);
+  ASSERT_EQ(split.size(), 1u);
+  QorTopCheckJournal check(&booleanJournal, stamped);
+  check.AddInputBody(plate, 0);
+  check.AddInputBody(split[0], 0);
+  check.AddInputBody(op->GetResult(), 0);
+  EXPECT_EQ(check.Check(), 0);
+}
+
 // A square punch pressed up through a plate into a die's pocket: the stamping surface (the plate's bottom
 // plane) cuts the punch, the formed sheet is the pocket's room less the punch, trimmed to the footprint.
 class ShmStampingDie : public ShmStamping {
@@ -277,6 +326,16 @@ TEST_F(ShmStampingDie, PunchIntoTheDiePocket)
   const double rim = (1.0 - M_PI / 4.0) * 4.0 * 4.0 * (20.0 + 2.0 * spandrelOffset);
   EXPECT_NEAR(stamped->GetVolume(), 20000.0 - 800.0 + (576.0 * 5.0 - 400.0 * 3.0) - rim, 1e-3);
   EXPECT_NEAR(BoxOf(stamped).GetHigh().GetZ(), 7.0, 1e-6);
+  // The stamped body's history: its faces come from the plate, the punch split by the stamping surface (the part
+  // above it, left in the factory) or the formed sheet.
+  const std::vector<QorBody*> split = Spanning(f, 0.0, 5.0);
+  ASSERT_EQ(split.size(), 1u);
+  EXPECT_NEAR(split[0]->GetVolume(), 400.0 * 5.0, 1e-6);
+  QorTopCheckJournal check(&booleanJournal, stamped);
+  check.AddInputBody(plate, 0);
+  check.AddInputBody(split[0], 0);
+  check.AddInputBody(formed, 0);
+  EXPECT_EQ(check.Check(), 0);
   // The stamping surface and the opening's skin are reported created from the stamp face.
   QorFace_var stampFace = op->GetStampFace();
   ASSERT_TRUE(stampFace);
@@ -343,4 +402,113 @@ TEST_F(ShmStamping, FreeEdgesOfFacesAreReportedFromTheirNeighbours)
   QorTpkJournalList created;
   stamp.ReportFaceCreation(box, &created);
   EXPECT_EQ(static_cast<int>(Items(&created).size()), Cells(box, 2).Size() + Cells(box, 1).Size());
+}
+
+
+// The bounding prisms over the scar (from 0.4237 t to h + 2 t, or h + 5 t in the user-defined run): the standard
+// run drops them once the sheet is trimmed, the user-defined run holds them until the operator ends.
+TEST_F(ShmStamping, BoundingBodyLifetime)
+{
+  const double z0 = 0.4237 * 2.0;
+  for (const bool userDefined : {false, true}) {
+    SCOPED_TRACE(userDefined ? "user-defined" : "standard");
+    QorBody_var plate(Box(0, 0, 0, 100, 100, 2));
+    QorBody_var punch(Box(40, 40, -3, 60, 60, 5));
+    QorListPtrQorCell noOpened;
+    Make(punch, plate, noOpened, 2.0, 0.0, nullptr);
+    QorBody_var die;
+    QorSurface_var surface;
+    QorListPtrQorCell cutting;
+    if (userDefined) op->Set(die, surface, cutting);
+    int run = 0;
+    ASSERT_EQ(RunStamp(run), "");
+    const double end = userDefined ? 5.0 + 5.0 * 2.0 : 5.0 + 2.0 * 2.0;
+    EXPECT_EQ(BodiesSpanning(f, z0, end), userDefined ? 1 : 0);
+    // The untrimmed sheet (the punch offset by t, from -5 to 7) stays only in the user-defined run.
+    EXPECT_EQ(BodiesSpanning(f, -5.0, 7.0), userDefined ? 1 : 0);
+    op.reset();
+    EXPECT_EQ(BodiesSpanning(f, z0, end), 0);
+  }
+}
+
+// Cutting faces of the punch open the sheet through: each face, turned as it bounds the punch, thickened by
+// 10 t away from the punch and subtracted from the stamped body; the faces are reported deleted.
+TEST_F(ShmStamping, UserDefinedRunCutsAlongCuttingFaces)
+{
+  QorBody_var punch(Box(40, 40, -3, 60, 60, 5));
+  // The stamped volume without a cut.
+  const auto stamp = [&](QorListPtrQorCell& iCutting, QorBody_var& oPlate) {
+    oPlate = QorBody_var(Box(0, 0, 0, 100, 100, 2));
+    QorListPtrQorCell noOpened;
+    journal.Clear();
+    booleanJournal.Clear();
+    Make(punch, oPlate, noOpened, 2.0, 0.0, nullptr);
+    QorBody_var die;
+    QorSurface_var surface;
+    op->Set(die, surface, iCutting);
+    int run = 0;
+    EXPECT_EQ(RunStamp(run), "");
+    EXPECT_EQ(run, 1);
+    QorBody* stamped = op->GetBooleanResult();
+    return stamped ? stamped->GetVolume() : 0.0;
+  };
+  QorListPtrQorCell none;
+  QorBody_var plate;
+  const double whole = stamp(none, plate);
+  ASSERT_GT(whole, 19000.0);
+  // Each side face (bounding the punch's volume on one side) and the top face (on the other side): outside a
+  // side, the plate across the punch's width up to 20 further (800) and the cup's wall above the plate up to the
+  // punch's top (2 x 20 x 3 = 120); above the top, the cup's lid (20 x 20 x 2); give or take the rim fillets (at
+  // most 72 all round).
+  int faces = 0;
+  for (QorCell* face : Cells(punch, 2)) {
+    QorMathBox fb;
+    face->GetBoundingBox(fb);
+    const bool top = fb.GetDz() < 1.0 && fb.GetLow().GetZ() > 4.0;
+    if (fb.GetDz() < 1.0 && !top) continue; // the bottom face cuts nothing
+    ++faces;
+    SCOPED_TRACE(top ? "top" : "side");
+    const double removed = top ? 800.0 : 920.0;
+    QorListPtrQorCell cutting;
+    cutting.Append(face);
+    std::set<QorBody*> before;
+    {
+      QorListPtrQorBody bodies;
+      f->GetBodies(bodies);
+      for (QorBody* b : bodies) before.insert(b);
+    }
+    const double cut = stamp(cutting, plate);
+    QorBody* stamped = op->GetBooleanResult();
+    ASSERT_TRUE(stamped);
+    EXPECT_EQ(Volumes(stamped), 1);
+    EXPECT_EQ(stamped->Check(), 0);
+    EXPECT_GT(whole - cut, removed - 75.0);
+    EXPECT_LT(whole - cut, removed + 5.0);
+    // The cutting face is reported deleted in the operator journal.
+    int deleted = 0;
+    for (QorTpkJournalItem* it : Items(&journal)) {
+      if (it->GetType() != QorTpkDeletion) continue;
+      QorListPtrQorGeometry objects = it->GetFirstObjs();
+      if (objects.Size() == 1 && objects[1] == face) ++deleted;
+    }
+    EXPECT_EQ(deleted, 1);
+    // The stamped body's history: its faces come from the plate, the punch, the formed sheet or the cutting tool
+    // (the face thickened by 20, left in the factory).
+    QorTopCheckJournal check(&booleanJournal, stamped);
+    check.AddInputBody(plate, 0);
+    check.AddInputBody(punch, 0);
+    check.AddInputBody(op->GetResult(), 0);
+    const double area = top ? 400.0 : 160.0;
+    QorListPtrQorBody bodies;
+    f->GetBodies(bodies);
+    int tools = 0;
+    for (QorBody* b : bodies)
+      if (!before.count(b) && b != punch.Ptr() && std::abs(b->GetVolume() - 20.0 * area) < 1e-6) {
+        check.AddInputBody(b, 0);
+        ++tools;
+      }
+    EXPECT_EQ(tools, 1);
+    EXPECT_EQ(check.Check(), 0);
+  }
+  EXPECT_EQ(faces, 5);
 }

@@ -43,6 +43,18 @@ void CopyInto(QorTpkJournalList& iSource, QorTpkJournalList* iTarget)
   if (iTarget) QorShmTopoTools::CopyTpkJournal(&iSource, iTarget);
 }
 
+// An operation recording into the target journal, or, when iOwn, into a journal of its own then copied item by
+// item into the target.
+template <class F>
+auto Recorded(bool iOwn, QorTpkJournalList* iTarget, F&& iOperation)
+{
+  if (!iOwn) return iOperation(iTarget);
+  QorTpkJournalList own;
+  auto result = iOperation(&own);
+  CopyInto(own, iTarget);
+  return result;
+}
+
 // A body holding at least one face (the booleans answer an empty body when nothing is left).
 bool HasMatter(QorBody* iBody)
 {
@@ -80,7 +92,7 @@ void AppendCells(QorListPtrQorCell& ioList, const QorListPtrQorGeometry& iObject
       if (!Holds(ioList, c)) ioList.Append(c);
 }
 
-// Items of a type (nested journals entered), in order.
+// Active items of a type, or of any type for 0 (nested journals entered), in order.
 std::vector<QorTpkJournalItem*> ItemsOf(QorTpkJournalList* iJournal, int iType)
 {
   std::vector<QorTpkJournalItem*> r;
@@ -91,7 +103,7 @@ std::vector<QorTpkJournalItem*> ItemsOf(QorTpkJournalList* iJournal, int iType)
       const auto sub = ItemsOf(l, iType);
       r.insert(r.end(), sub.begin(), sub.end());
     } else if (QorTpkJournalItem* it = e->CastToReportItem()) {
-      if (it->GetType() == iType && it->IsActive()) r.push_back(it);
+      if ((iType == 0 || it->GetType() == iType) && it->IsActive()) r.push_back(it);
     }
   }
   return r;
@@ -383,8 +395,10 @@ void QorShmTechnoStampingOperator::Cover(QorBody* iTool, QorBody* iTrimmed)
   QorListPtrQorFace scarFaces;
   for (QorCell* c : scar) scarFaces.Append(static_cast<QorFace*>(c));
   QorGeoFactory_var factory(f);
-  CreateBoundingBody(factory, scarFaces, orientations, _direction, _thickness,
-                     _height + (_userDefined ? 5.0 : 2.0) * _thickness, _bounding, GetJournal());
+  Recorded(_userDefined, GetJournal(), [&](QorTpkJournalList* j) {
+    return CreateBoundingBody(factory, scarFaces, orientations, _direction, _thickness,
+                              _height + (_userDefined ? 5.0 : 2.0) * _thickness, _bounding, j);
+  });
   if (GetJournal()) {
     GetJournal()->Tass();
     QorListPtrQorGeometry objects;
@@ -396,10 +410,15 @@ void QorShmTechnoStampingOperator::Cover(QorBody* iTool, QorBody* iTrimmed)
   if (!_bounding) QOR_SHM_STAMP_RAISE(kBooleen);
   // The formed sheet trimmed to the footprint.
   auto trimmed = std::make_unique<QorTpkJournalList>();
-  QorBody* formed = iTrimmed ? iTrimmed : GetResult();
-  QorBody* cut = Boolean(f, QorBooleanIntersection, formed, _bounding, trimmed.get());
+  QorBody* formed = iTrimmed ? iTrimmed : PeekResult();
+  QorBody* cut = Recorded(_userDefined && iTrimmed, trimmed.get(), [&](QorTpkJournalList* j) {
+    return Boolean(f, QorBooleanIntersection, formed, _bounding, j);
+  });
   if (!cut) QOR_SHM_STAMP_RAISE(kBooleen);
-  RemoveBody(_bounding);
+  // The standard run drops the bounding body and the untrimmed sheet; the user-defined run leaves the sheet in
+  // the factory and holds the bounding body until the operator ends.
+  if (_userDefined) GetResult();
+  else RemoveBody(_bounding);
   SetResult(cut);
   trimmed->Tass();
   if (GetJournal()) {
@@ -425,14 +444,31 @@ void QorShmTechnoStampingOperator::Finish(QorBody* iPunch, const QorListPtrQorCe
         if (!Holds(trimmedImages, face)) trimmedImages.Append(face);
   }
   // Punch removal.
-  QorBody* removed = Boolean(f, QorBooleanSubtraction, _input, iPunch, booleanJournal);
+  // The split punch's removal is recorded apart: a face of it that the formed sheet holds too (the die's room
+  // less the punch keeps the punch's faces it does not cut) is not gone, the union takes it over.
+  const bool apart = _userDefined && _splitWanted;
+  QorTpkJournalList removal;
+  QorBody* removed = Boolean(f, QorBooleanSubtraction, _input, iPunch, apart ? &removal : booleanJournal);
+  if (apart) {
+    const QorListPtrQorCell sheet = Faces(PeekResult());
+    for (QorTpkJournalItem* it : ItemsOf(&removal, QorTpkDeletion)) {
+      QorListPtrQorGeometry gone, kept;
+      for (QorGeometry* g : it->GetFirstObjs()) (Holds(sheet, g) ? kept : gone).Append(g);
+      if (kept.Size() == 0) continue;
+      it->SetActiveMode(0);
+      if (gone.Size()) removal.Report(QorTpkDeletion, gone, gone);
+    }
+    for (QorTpkJournalItem* it : ItemsOf(&removal, 0)) QorShmTopoTools::CopyTpkJournal(it, booleanJournal);
+  }
   if (!removed) QOR_SHM_STAMP_RAISE(kBooleen);
   SetBooleanResult(removed);
   _stamped = removed;
   booleanJournal->Tass();
   // Union with the formed sheet.
   auto unionJournal = std::make_unique<QorTpkJournalList>();
-  QorBody* united = Boolean(f, QorBooleanUnion, removed, GetResult(), unionJournal.get());
+  QorBody* united = Recorded(_userDefined, unionJournal.get(), [&](QorTpkJournalList* j) {
+    return Boolean(f, QorBooleanUnion, removed, PeekResult(), j);
+  });
   if (!united) QOR_SHM_STAMP_RAISE(kBooleen);
   SetBooleanResult(united);
   _stamped = united;
@@ -445,7 +481,7 @@ void QorShmTechnoStampingOperator::Finish(QorBody* iPunch, const QorListPtrQorCe
     if (Shares(olds, trimmedImages)) AppendCells(unionImages, news);
   }
   // Merges absorbing faces of the formed sheet become a deletion of those faces and a modification.
-  const QorListPtrQorCell sheetFaces = Faces(GetResult());
+  const QorListPtrQorCell sheetFaces = Faces(PeekResult());
   for (QorTpkJournalItem* it : ItemsOf(unionJournal.get(), QorTpkMerge)) {
     QorListPtrQorGeometry olds, news, common, rest;
     it->GetOldObjects(olds);
@@ -515,12 +551,14 @@ void QorShmTechnoStampingOperator::Fillets(const QorListPtrQorCell& iK0, const Q
       }
       if (iEdges.Size() == 0) QOR_SHM_STAMP_RAISE(iOuter ? kFillet2 : kFillet1);
       auto journal = std::make_unique<QorTpkJournalList>();
-      QorDynCreateFillet fillet(f, _stamped, journal.get());
+      QorTpkJournalList own;
+      QorDynCreateFillet fillet(f, _stamped, _userDefined ? &own : journal.get());
       QorDynFilletRadius radius(iRadius);
       QorListPtrQorDynFilletRadius radii;
       radii.Append(&radius);
       fillet.Append(new QorDynEdgeFilletRibbon(iEdges, radii, 1, nullptr, 0));
       QorBody* filleted = fillet.Run() == 0 ? fillet.GetResult() : nullptr;
+      if (_userDefined) CopyInto(own, journal.get());
       journal->Tass();
       QorMathBox box;
       if (filleted) filleted->GetBoundingBox(box);
@@ -559,7 +597,7 @@ int QorShmTechnoStampingOperator::RunNotUserDefined()
   if (!(_thickness > 0.0)) QOR_SHM_STAMP_RAISE(kThickness);
   Thicken(_punch);
   FormShell(_punch);
-  const QorListPtrQorCell created = Faces(GetResult());
+  const QorListPtrQorCell created = Faces(PeekResult());
   Cover(_thickPunch);
   QorListPtrQorCell k0, k1, k2;
   Finish(_punch, created, k0, k1, k2);
@@ -625,30 +663,45 @@ int QorShmTechnoStampingOperator::RunUserDefined()
   } else {
     Thicken(punch);
     FormShell(punch);
-    created = Faces(GetResult());
+    created = Faces(PeekResult());
     Cover(_thickPunch);
   }
   QorListPtrQorCell k0, k1, k2;
   Finish(punch, created, k0, k1, k2);
   if (_cutting.Size() > 0) {
-    // The sheet cut through along the cutting faces of the punch.
+    // The sheet cut through along the cutting faces of the punch: each face, turned as it bounds the punch's
+    // volume (a face the punch does not bound is taken as it lies), thickened away from the punch by 10 t.
     QorBody_var cuttingShell(f->CreateBody());
-    for (QorCell* c : _cutting) QorShmTopoTools::AddCell(QorCell_var(c), _punch, cuttingShell);
-    cuttingShell->Complete();
-    QorThickenOp thicken(f, cuttingShell, -10.0 * _thickness, GetJournal());
-    if (thicken.Run() == 0) _cuttingTool = thicken.GetResult();
-    f->Remove(cuttingShell, 0);
-    if (HasMatter(_cuttingTool)) {
-      QorTpkJournalList cut;
-      QorBody* opened = Boolean(f, QorBooleanSubtraction, _stamped, _cuttingTool, &cut);
-      if (!opened) QOR_SHM_STAMP_RAISE(kBooleen);
-      if (GetBooleanJournal()) QorShmTopoTools::CopyTpkJournal(&cut, GetBooleanJournal());
-      SetBooleanResult(opened);
-      _stamped = opened;
-      UpdateCells(k1, cut);
-      UpdateCells(k2, cut);
-      UpdateCells(k0, cut);
+    for (QorCell* c : _cutting) {
+      QorListPtrQorCell bounded;
+      QorRawCollint sides;
+      c->GetBoundedCells(_punch, bounded, &sides);
+      QorDomain* shell = cuttingShell->CreateDomain(2, 3, 3);
+      cuttingShell->AddDomain(shell);
+      shell->AddCell(c, static_cast<short>(sides.Size() > 0 && sides[1] == -1 ? -1 : 1));
     }
+    cuttingShell->Complete();
+    {
+      QorThickenOp thicken(f, cuttingShell, -10.0 * _thickness, GetJournal());
+      if (thicken.Run() == 0) _cuttingTool = thicken.GetResult();
+    }
+    if (GetJournal()) {
+      const QorListPtrQorGeometry shellFaces = QorShmOperatorSteps::CellsOf(cuttingShell, 2);
+      if (shellFaces.Size()) GetJournal()->Report(QorTpkDeletion, shellFaces, shellFaces);
+    }
+    RemoveBody(cuttingShell);
+    if (!HasMatter(_cuttingTool)) QOR_SHM_STAMP_RAISE(kThickness);
+    _cuttingTool->Complete();
+    QorTpkJournalList cut;
+    QorBody* opened = Boolean(f, QorBooleanSubtraction, _stamped, _cuttingTool, &cut);
+    if (!opened) QOR_SHM_STAMP_RAISE(kBooleen);
+    CopyInto(cut, GetBooleanJournal());
+    GetBooleanResult(); // the stamped body before the cut stays in the factory
+    SetBooleanResult(opened);
+    _stamped = opened;
+    UpdateCells(k1, cut);
+    UpdateCells(k2, cut);
+    UpdateCells(k0, cut);
   }
   Fillets(k0, k1, k2);
   // The tool is dropped.
