@@ -117,6 +117,8 @@ public:
 
   QorBody* NewBody();
   QorTpkJournalList* NewJournal();
+  // A body an operator made joins the list (null passes); answers it.
+  QorBody* Adopt(QorBody* iBody);
   // The body, respectively the journal, becomes a result and leaves the discard list.
   void Keep(QorBody* iBody);
   void Keep(QorTpkJournalList* iJournal);

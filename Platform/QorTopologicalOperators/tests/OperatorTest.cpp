@@ -306,35 +306,52 @@ TEST_F(Operators, SplitKeepsTheSideOfItsType)
 
 TEST_F(Operators, DisconnectShellByCircle)
 {
-  QorBody* box = Box(0, 0, 0, 20, 20, 5);
-  QorCell* top = nullptr;
-  for (QorCell* c : Cells(box, 2))
-    if (std::abs(BoxOf(c).GetCenter().GetZ() - 5.0) < 1e-9) top = c;
-  ASSERT_NE(top, nullptr);
-  QorListPtrQorCell one;
-  one.Append(top);
-  QorRawCollint o;
-  o.Append(1);
-  QorBody* skin = QorTopBodyTools::BuildBody(f, one, o);
-  TopoDS_Edge circle = BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(10, 10, 5), gp::DZ()), 4.0)).Edge();
-  QorBody* wire = QorOcct::MakeBody(f, BRepBuilderAPI_MakeWire(circle).Wire());
-  QorTpkJournalList j;
-  QorHybDisconnect* op = CreateHybDisconnectShell(f, skin, wire, &j);
-  op->SetQueryMode(0);
-  ASSERT_EQ(op->Run(), 0);
-  QorBody* r = op->GetResult();
-  delete op;
-  auto splits = Items(&j, [](QorTpkJournalItem* it) { return it->GetType() == 24; });
-  ASSERT_EQ(splits.size(), 1u);
-  EXPECT_EQ(splits[0]->GetFirstObjs()[1], top);
-  ASSERT_EQ(splits[0]->GetLastObjs().Size(), 2);
-  // Largest piece first: the ring with two loops, then the disc with one.
-  QorFace* ring = static_cast<QorFace*>(splits[0]->GetLastObjs()[1]);
-  QorFace* disc = static_cast<QorFace*>(splits[0]->GetLastObjs()[2]);
-  EXPECT_EQ(ring->GetNumberOfLoops(), 2);
-  EXPECT_EQ(disc->GetNumberOfLoops(), 1);
-  EXPECT_NEAR(disc->GetArea(), QorPI * 16.0, 1e-6);
-  EXPECT_EQ(r->GetNumberOfCells(2), 2);
+  // The top face of a block cut by a circle, given as a skin of that face or as the block itself: a
+  // skin stays a skin, a block stays a solid of the same volume with one face more.
+  for (bool solid : {false, true}) {
+    SCOPED_TRACE(solid ? "solid" : "skin");
+    QorBody* box = Box(0, 0, 0, 20, 20, 5);
+    QorCell* top = nullptr;
+    for (QorCell* c : Cells(box, 2))
+      if (std::abs(BoxOf(c).GetCenter().GetZ() - 5.0) < 1e-9) top = c;
+    ASSERT_NE(top, nullptr);
+    QorListPtrQorCell one;
+    one.Append(top);
+    QorRawCollint o;
+    o.Append(1);
+    QorBody* shell = solid ? box : QorTopBodyTools::BuildBody(f, one, o);
+    TopoDS_Edge circle = BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(10, 10, 5), gp::DZ()), 4.0)).Edge();
+    QorBody* wire = QorOcct::MakeBody(f, BRepBuilderAPI_MakeWire(circle).Wire());
+    QorTpkJournalList j;
+    QorHybDisconnect* op = CreateHybDisconnectShell(f, shell, wire, &j);
+    op->SetQueryMode(0);
+    ASSERT_EQ(op->Run(), 0);
+    QorBody* r = op->GetResult();
+    delete op;
+    auto splits = Items(&j, [](QorTpkJournalItem* it) { return it->GetType() == 24; });
+    ASSERT_EQ(splits.size(), 1u);
+    EXPECT_EQ(splits[0]->GetFirstObjs()[1], top);
+    ASSERT_EQ(splits[0]->GetLastObjs().Size(), 2);
+    // Largest piece first: the ring with two loops, then the disc with one.
+    QorFace* ring = static_cast<QorFace*>(splits[0]->GetLastObjs()[1]);
+    QorFace* disc = static_cast<QorFace*>(splits[0]->GetLastObjs()[2]);
+    EXPECT_EQ(ring->GetNumberOfLoops(), 2);
+    EXPECT_EQ(disc->GetNumberOfLoops(), 1);
+    EXPECT_NEAR(disc->GetArea(), QorPI * 16.0, 1e-6);
+    // The pieces are the result's own faces: the result holds them once the journal lets them go.
+    EXPECT_GE(disc->GetRefCount(), 2u);
+    EXPECT_GE(ring->GetRefCount(), 2u);
+    int found = 0;
+    for (QorCell* c : Cells(r, 2)) {
+      found += (c == ring) + (c == disc);
+    }
+    EXPECT_EQ(found, 2);
+    EXPECT_EQ(r->GetNumberOfCells(2), solid ? 7 : 2);
+    EXPECT_EQ(r->GetNumberOfCells(3), solid ? 1 : 0);
+    if (solid) {
+      EXPECT_NEAR(r->GetVolume(), 20.0 * 20.0 * 5.0, 1e-6);
+    }
+  }
 }
 
 TEST_F(Operators, TransformationModesAndCopies)

@@ -215,6 +215,12 @@ QorTpkJournalList* QorShfFlatRun::NewJournal()
   return journal;
 }
 
+QorBody* QorShfFlatRun::Adopt(QorBody* iBody)
+{
+  if (iBody) _bodies.push_back(iBody);
+  return iBody;
+}
+
 void QorShfFlatRun::Keep(QorBody* iBody) { std::erase(_bodies, iBody); }
 
 void QorShfFlatRun::Keep(QorTpkJournalList* iJournal) { std::erase(_journals, iJournal); }

@@ -213,15 +213,31 @@ int QorHybDisconnect::Run()
     sp.SetNonDestructive(Standard_True);
     sp.Build();
     if (!sp.IsDone() || sp.HasErrors()) return 1;
-    // Faces only: the wire's own edges left outside the shell are not part of the result.
+    // The wire's own edges left outside the shell are not part of the result: a body of volumes keeps
+    // its volumes (their faces cut), a skin its faces.
     BRep_Builder B;
-    TopoDS_Shell out;
-    B.MakeShell(out);
-    for (TopExp_Explorer ex(sp.Shape(), TopAbs_FACE); ex.More(); ex.Next()) B.Add(out, ex.Current());
-    TopoDS_Shape result = out;
+    TopoDS_Shape result;
+    if (TopExp_Explorer(shell, TopAbs_SOLID).More()) {
+      TopoDS_Compound solids;
+      B.MakeCompound(solids);
+      int count = 0;
+      for (TopExp_Explorer ex(sp.Shape(), TopAbs_SOLID); ex.More(); ex.Next(), ++count) B.Add(solids, ex.Current());
+      result = solids;
+      if (count == 1) result = TopExp_Explorer(solids, TopAbs_SOLID).Current();
+    } else {
+      TopoDS_Shell out;
+      B.MakeShell(out);
+      for (TopExp_Explorer ex(sp.Shape(), TopAbs_FACE); ex.More(); ex.Next()) B.Add(out, ex.Current());
+      result = out;
+    }
     SetResult(QorOps::MakeResult(f, result, GetFreezeMode()));
     QorTpkJournalList* j = GetJournal();
     if (!j) return 0;
+    // The result takes its faces and edges now, so that the pieces the journal names are its own cells
+    // even once the journal lets them go.
+    QorListPtrQorCell made;
+    PeekResult()->GetAllCells(made, 2);
+    PeekResult()->GetAllCells(made, 1);
     const BRepTools_History& h = *sp.History();
     TopTools_IndexedMapOfShape in;
     TopExp::MapShapes(result, in);

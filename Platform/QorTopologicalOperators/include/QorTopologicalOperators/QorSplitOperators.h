@@ -4,7 +4,7 @@
 // skin, only the pieces it separates are judged). Journal: cut faces 23 or 24, faces on the splitting
 // surface ([splitting face] -> face), faces of the discarded side 26.
 // CreateHybDisconnectShell: every face a wire crosses is cut (24: face -> pieces, largest first), new
-// edges along the wire ([wire edge] -> edge).
+// edges along the wire ([wire edge] -> edge); a body of volumes stays one of volumes, a skin a skin.
 #pragma GCC visibility push(default)
 #include "QorTopologicalOperators/QorTopOperator.h"
 

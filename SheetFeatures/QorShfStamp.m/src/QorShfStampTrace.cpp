@@ -1,0 +1,205 @@
+// The stamp's trace in the unmerged and flattened views and the developed hole of an extruded hole.
+#include "QorShfStampTrace.h"
+
+#include "QorIShmComponent.h"
+#include "QorIWall.h"
+#include "QorShmJournalTools.h"
+#include "QorShmMapNegAuxFeat.h"
+#include "QorShmMapTools.h"
+#include "QorShmTraces.h"
+
+#include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorCurve.h"
+#include "QorGeometricObjects/QorDomain.h"
+#include "QorGeometricObjects/QorSurface.h"
+#include "QorMathematics/QorMathConstants.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
+#include "QorTopologicalOperators/QorSkinWireOperators.h"
+#include "QorTopologicalOperators/QorSplitOperators.h"
+#include "QorTopologicalOperators/QorSweepOperators.h"
+
+#include <memory>
+
+namespace {
+// Runs an operator once and hands its result to the run; null when it fails.
+QorBody* RunOnce(QorShfFlatRun& ioRun, QorTopOperator* iOperator)
+{
+  std::unique_ptr<QorTopOperator> op(iOperator);
+  if (!op || op->Run() != 0) return nullptr;
+  QorBody* result = ioRun.Adopt(op->GetResult());
+  if (result) result->Complete();
+  return result;
+}
+
+QorBody* Split(QorShfFlatRun& ioRun, QorBody* iBody, QorBody* iOutline, QorTpkJournalList* iJournal)
+{
+  QorHybDisconnect* split = CreateHybDisconnectShell(iBody->GetGeoFactory(), iBody, iOutline, iJournal);
+  split->SetQueryMode(0);
+  return RunOnce(ioRun, split);
+}
+
+// The body's domains not marked with the wall, then the split domains marked with it.
+QorBody* ReplaceWallDomains(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer, const QorISpecObject_var& iWall,
+                            QorBody* iBody, QorBody* iSplit)
+{
+  QorBody_var result(ioRun.NewBody());
+  const QorBody_var source(iBody), split(iSplit);
+  for (int i = 1; i <= iBody->GetNumberOfDomains(); ++i) {
+    const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, iBody->GetDomain(i));
+    if (!(mark == iWall)) QorShmMapTools::AddDomain(source, i, result, mark, nullptr);
+  }
+  for (int i = 1; i <= iSplit->GetNumberOfDomains(); ++i) QorShmMapTools::AddDomain(split, i, result, iWall, nullptr);
+  result->Complete();
+  return result.Ptr();
+}
+
+// The domains of the body marked with the wall, as a body of their own.
+QorBody* WallDomains(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer, const QorISpecObject_var& iWall,
+                     QorBody* iBody)
+{
+  QorBody_var own(ioRun.NewBody());
+  QorShmMapTools::GetBody(iContainer, iWall, QorBody_var(iBody), own, 0);
+  own->Complete();
+  return own.Ptr();
+}
+
+// Of the two pieces a face was split into, the one inside the outline.
+QorCell* InsidePiece(QorFace* iFirst, QorFace* iSecond)
+{
+  const bool firstHoled = iFirst->GetNumberOfLoops() > 1, secondHoled = iSecond->GetNumberOfLoops() > 1;
+  if (!firstHoled) return iFirst;
+  if (!secondHoled) return iSecond;
+  // Both holed: the second lies inside when it bounds one of the first's holes.
+  for (int l = 2; l <= iFirst->GetNumberOfLoops(); ++l) {
+    QorLoop* loop = iFirst->GetLoop(l);
+    for (int k = 1; loop && k <= loop->GetNumberOfCells(); ++k)
+      if (auto* edge = dynamic_cast<QorEdge*>(loop->GetCell(k)); edge && edge->IsBoundingFace(iSecond)) return iSecond;
+  }
+  return iFirst;
+}
+
+// The faces inside the outline, forgotten by their split items; then the inside faces recorded as made
+// from the formed sheet's cells, and the journal handed to the view's.
+void TieInsideFaces(QorTpkJournalList* iSplitJournal, QorBody* iFollowed, QorTpkJournalList* ioViewJournal)
+{
+  std::unique_ptr<QorTpkJournalList> journal(iSplitJournal);
+  journal->Tass();
+  QorListPtrQorGeometry inside;
+  journal->Reset();
+  while (QorTpkJournal* element = journal->Next()) {
+    QorTpkJournalItem* item = element->CastToReportItem();
+    if (!item || item->GetType() != QorTpkSplit || item->GetLastObjs().Size() < 2) continue;
+    auto* first = dynamic_cast<QorFace*>(item->GetLastObjs()[1]);
+    auto* second = dynamic_cast<QorFace*>(item->GetLastObjs()[2]);
+    if (!first || !second) continue;
+    inside.Append(InsidePiece(first, second));
+    item->ForgetObjects(inside);
+  }
+  journal->Tass();
+  QorListPtrQorGeometry followed;
+  if (iFollowed) QorShmJournalTools::GetFollowedCells(iFollowed, followed);
+  if (inside.Size() > 0) journal->Report(QorTpkModification, followed, inside);
+  journal->Tass();
+  ioViewJournal->InsertJournal(journal.release());
+}
+}  // namespace
+
+QorISpecObject_var QorShfWallUnderSketch(const QorISpecObject_var& iSketch)
+{
+  QorISketch_var sketch(static_cast<QorBaseUnknown*>(iSketch));
+  QorIMfBRep_var face(static_cast<QorBaseUnknown*>(sketch ? sketch->GetSupport() : QorISpecObject_var()));
+  if (!face) return QorISpecObject_var();
+  // The result holding the face belongs to a build component of the wall (or to the wall itself).
+  QorISpecObject_var element = face->GetGeometricalElement();
+  for (int up = 0; up < 2 && element && !QorIShmComponent_var(static_cast<QorBaseUnknown*>(element)) &&
+                   !QorIWall_var(static_cast<QorBaseUnknown*>(element));
+       ++up)
+    element = QorShmFather(element);
+  if (QorIShmComponent_var(static_cast<QorBaseUnknown*>(element))) element = QorShmFather(element);
+  return QorIWall_var(static_cast<QorBaseUnknown*>(element)) ? element : QorISpecObject_var();
+}
+
+void QorShfTraceScar(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer, const QorISpecObject_var& iWall,
+                     const QorIShmMapTransfo_var& iTransfo, QorBody* iScar, QorBody* iFollowed,
+                     QorShfFlatViews& ioViews)
+{
+  QorDomain* scarDomain = iScar && iScar->GetNumberOfDomains() > 0 ? iScar->GetDomain(1) : nullptr;
+  auto* scarFace = scarDomain ? dynamic_cast<QorFace*>(scarDomain->GetCell(1)) : nullptr;
+  QorLoop* loop = scarFace && scarFace->GetNumberOfLoops() > 0 ? scarFace->GetLoop(1) : nullptr;
+  if (!loop || !iWall) return;
+
+  // The outline: the scar's outer loop as one wire.
+  QorBody* outline = ioRun.NewBody();
+  QorDomain* wire = outline->CreateDomain(1, 3, 3);
+  for (int k = 1; k <= loop->GetNumberOfCells(); ++k) {
+    short orientation = 1;
+    QorCell* edge = loop->GetCell(k, &orientation);
+    wire->AddCell(edge, orientation);
+  }
+  outline->AddDomain(wire);
+  outline->Complete();
+
+  // View 2: the wall's own domains split.
+  auto splitJournal = std::make_unique<QorTpkJournalList>();
+  if (QorBody* split = Split(ioRun, WallDomains(ioRun, iContainer, iWall, ioViews.body[0]), outline, splitJournal.get())) {
+    ioViews.body[0] = ReplaceWallDomains(ioRun, iContainer, iWall, ioViews.body[0], split);
+    TieInsideFaces(splitJournal.release(), iFollowed, ioViews.journal[0]);
+  }
+  if (!iTransfo) return;
+
+  // Views 3 and 1: the outline moved where the wall lies flat.
+  auto transformation = std::make_unique<QorTpkJournalList>();
+  QorBody_var moved;
+  iTransfo->GetResultBody(QorShmViewFolded, QorBody_var(outline), moved, transformation.get(), nullptr, nullptr,
+                          nullptr, nullptr);
+  if (!moved) return;
+  ioRun.Adopt(moved.Ptr());
+  moved->Complete();
+  if (QorBody* split = Split(ioRun, WallDomains(ioRun, iContainer, iWall, ioViews.body[1]), moved, ioViews.journal[1]))
+    ioViews.body[1] = ReplaceWallDomains(ioRun, iContainer, iWall, ioViews.body[1], split);
+  ioViews.journal[2]->InsertJournal(transformation.release());
+  splitJournal = std::make_unique<QorTpkJournalList>();
+  if (QorBody* split = Split(ioRun, ioViews.body[2], moved, splitJournal.get())) {
+    ioViews.body[2] = split;
+    TieInsideFaces(splitJournal.release(), iFollowed, ioViews.journal[2]);
+  }
+}
+
+void QorShfCutDevelopedHole(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer,
+                            const QorIShmMapRequirements_var& iRequirements, double iRadius, double iThickness,
+                            const QorMathPoint& iOrigin, const QorMathDirection& iDirection,
+                            QorShfFlatViews& ioViews)
+{
+  QorGeoFactory* factory = ioViews.body[0] ? ioViews.body[0]->GetGeoFactory() : nullptr;
+  const double resolution = factory ? factory->GetResolution() : 1.0e-3;
+  if (!(iRadius > resolution)) QOR_SHF_UPDATE_FAIL("Build of Flat Pattern Stamp : Invalid developed hole.");
+  if (!factory) return;
+
+  // The disc through the sheet: a circle about the axis on the plane normal to it, its face, its prism.
+  QorTpkJournalList scratch;
+  QorPlane* plane = factory->CreatePlane(QorMathPlane(iOrigin, iDirection.GetVector()));
+  QorSurParam centre;
+  plane->GetParam(iOrigin, centre);
+  QorCurve* circle = factory->CreateCircle(plane, iRadius, centre.GetU(), centre.GetV(), 0.0, 2.0 * QorPI);
+  const int forward = 1;
+  auto* wireOperator = new QorWireOperator(factory, 1, &circle, &forward, nullptr, 1, &scratch);
+  wireOperator->ForceWireClosure();
+  QorBody* wire = RunOnce(ioRun, wireOperator);
+  QorBody* face = wire ? RunOnce(ioRun, CreateShellFromClosedWire(factory, wire, plane, &scratch)) : nullptr;
+  QorBody* prism = face ? RunOnce(ioRun, new QorTopCreatePrism(factory, face, iDirection, iThickness, 0.0, &scratch))
+                        : nullptr;
+  if (!prism) QOR_SHF_UPDATE_FAIL("Build of Flat Pattern Stamp : Invalid developed hole.");
+
+  QorShmMapNegAuxFeat negative(iContainer, factory);
+  QorBody_var out[3];
+  QorListPtrQorFace faces1, faces2;
+  negative.Flat(iRequirements, QorShmViewFolded, QorBody_var(prism), QorBody_var(ioViews.body[0]), out[0],
+                ioViews.journal[0], QorBody_var(ioViews.body[1]), out[1], ioViews.journal[1],
+                QorBody_var(ioViews.body[2]), out[2], ioViews.journal[2], &faces1, &faces2);
+  for (int i = 0; i < 3; ++i)
+    if (out[i]) {
+      out[i]->Complete();
+      ioViews.body[i] = ioRun.Adopt(out[i].Ptr());
+    }
+}
