@@ -13,6 +13,7 @@
 #include "QorMathematics/QorMathTransformation.h"
 
 #include <functional>
+#include <vector>
 
 class QorShmTechnoStampingOperator;
 class QorDynCreateBoolean;
@@ -30,6 +31,10 @@ public:
   virtual int SetPattern(const QorISpecObject_var& iPattern);
   // 0 when the build has completed; failures leave by an update error attached to the pattern.
   virtual int BuildStampingPattern();
+  // Views 2, 3 and 1 of a pattern of stamps: the inputs with the stamp's trace and developed hole at
+  // every built instance but the item's own (the stamp's flat build gives the item's). 1 when built, 0
+  // when the pattern has no stamp item; failures leave by a platform error.
+  virtual int BuildStampingPatternDual();
   // The pattern's site feature, made when the pattern holds none.
   virtual QorISpecObject_var GetSite();
   // Deletes the operators, the grid and the journals held; answers 1.
@@ -57,6 +62,11 @@ public:
   int StampInstances(StampInputs& iInputs, QorTpkJournalList* ioJournal, QorBody_var& oStamped,
                      QorBody_var& oFormed);
   QorTpkJournalList* GetBooleanJournal() const { return _booleanJournal; }
+  // The moves from the item to every built instance of the grid (offset, then the rotation part) but
+  // the item's own place (null offset and no rotation), in grid order.
+  static std::vector<QorMathTransformation> InstanceMoves(const QorMathGridOfVectors* iGrid,
+                                                          const std::function<QorMathTransformation(int, int)>& iRotation,
+                                                          const std::function<bool(int, int)>& iBuilt);
 
 private:
   QorISpecObject_var _pattern;

@@ -8,9 +8,11 @@
 #include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
 #include "QorIShmMapRequirements.h"
+#include "QorIShmShapeFeatureBody.h"
 #include "QorIStamp.h"
 
 #include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorCell.h"
 #include "QorMathematics/QorMathBox.h"
 #include "QorMathematics/QorMathConstants.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
@@ -23,6 +25,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 class ShfStampTest : public ShfPartTest {
@@ -276,5 +279,38 @@ TEST_F(ShfStampTest, ExtrudedHoleCutsItsDevelopedHoleThroughEveryFlatView)
       e->Release();
     }
     EXPECT_EQ(text, "Build of Flat Pattern Stamp : Invalid developed hole.") << radius;
+  }
+}
+
+TEST_F(ShfStampTest, DefaultRectangularPatternOfAStampLeavesATraceOfEveryInstanceInTheFlat)
+{
+  QorISpecObject_var wall = Wall(100, 100);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var stampFeature, pattern;
+  ASSERT_EQ(factory->CreateStamp(part, PunchOnTop(wall, 1, 30, 20), stampFeature), 1);
+  ASSERT_EQ(factory->CreateRectangularPattern(part, stampFeature, pattern), 1);
+  ASSERT_EQ(Update(), "");
+  QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(pattern));
+  ASSERT_TRUE(results);
+  for (QorShmViewKind view : {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat}) {
+    SCOPED_TRACE(view);
+    QorBody* plate = Output(wall, view);
+    QorBody* flat = QorMfGetResultBody(results->GetResultOUT(view));
+    ASSERT_TRUE(plate && flat);
+    EXPECT_EQ(flat->Check(), 0);
+    EXPECT_NEAR(Volume(flat), Volume(plate), 1e-6);
+    // Two traces: two discs of one loop each on the top face, 20 apart along x.
+    EXPECT_EQ(Faces(flat), Faces(plate) + 2);
+    std::vector<double> centres;
+    QorListPtrQorCell faces;
+    flat->GetAllCells(faces, 2);
+    for (QorCell* cell : faces) {
+      QorMathBox box;
+      cell->GetBoundingBox(box);
+      if (static_cast<QorFace*>(cell)->GetNumberOfLoops() == 1 && box.GetDx() < 20 && box.GetDz() < 1e-6)
+        centres.push_back(box.GetCenter().GetX());
+    }
+    ASSERT_EQ(centres.size(), 2u);
+    EXPECT_NEAR(std::fabs(centres[1] - centres[0]), 20.0, 1e-6);
   }
 }

@@ -45,8 +45,14 @@ int QorEShfPatternSpec::BuildDual()
   if (!pattern) return 0;
   Protect([&] {
     QorISpecObject_var self(GetImpl());
-    if (QorIStamp_var(static_cast<QorBaseUnknown*>(pattern->GetItem()))) QorShfTools::BuildDummyFeature(self);
-    else QorShfBuildPocket::BuildNegativeFeature(self);
+    if (QorIStamp_var(static_cast<QorBaseUnknown*>(pattern->GetItem()))) {
+      // Every instance of the stamp leaves its trace in the flat views, as the stamp itself does.
+      QorShfPattern traces;
+      traces.SetPattern(self);
+      traces.BuildStampingPatternDual();
+    } else {
+      QorShfBuildPocket::BuildNegativeFeature(self);
+    }
   });
   return 0;
 }

@@ -1,11 +1,18 @@
 // The stamp's trace in the unmerged and flattened views and the developed hole of an extruded hole.
 #include "QorShfStampTrace.h"
 
+#include "QorIPunch.h"
 #include "QorIShmComponent.h"
+#include "QorIStamp.h"
+#include "QorShfPunchRules.h"
+#include "QorShfStampPlacement.h"
+#include "QorShfTools.h"
 #include "QorIWall.h"
 #include "QorShmJournalTools.h"
 #include "QorShmMapNegAuxFeat.h"
 #include "QorShmMapTools.h"
+#include "QorShmTechnoPunchOperators.h"
+#include "QorShmTopoTools.h"
 #include "QorShmTraces.h"
 
 #include "QorGeometricObjects/QorCell.h"
@@ -14,10 +21,13 @@
 #include "QorGeometricObjects/QorSurface.h"
 #include "QorMathematics/QorMathConstants.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorTopologicalOperators/QorSkinWireOperators.h"
 #include "QorTopologicalOperators/QorSplitOperators.h"
 #include "QorTopologicalOperators/QorSweepOperators.h"
+#include "QorTopologicalOperators/QorTransformationOperators.h"
 
 #include <memory>
 
@@ -121,8 +131,8 @@ QorISpecObject_var QorShfWallUnderSketch(const QorISpecObject_var& iSketch)
 }
 
 void QorShfTraceScar(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer, const QorISpecObject_var& iWall,
-                     const QorIShmMapTransfo_var& iTransfo, QorBody* iScar, QorBody* iFollowed,
-                     QorShfFlatViews& ioViews)
+                     const QorIShmMapTransfo_var& iTransfo, QorBody* iScar, const QorMathTransformation& iMove,
+                     QorBody* iFollowed, QorShfFlatViews& ioViews)
 {
   QorDomain* scarDomain = iScar && iScar->GetNumberOfDomains() > 0 ? iScar->GetDomain(1) : nullptr;
   auto* scarFace = scarDomain ? dynamic_cast<QorFace*>(scarDomain->GetCell(1)) : nullptr;
@@ -139,6 +149,14 @@ void QorShfTraceScar(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer, 
   }
   outline->AddDomain(wire);
   outline->Complete();
+  if (iMove != QorMathTransformation()) {
+    QorTpkJournalList scratch;
+    auto* move = new QorDynCreateTransformation(outline->GetGeoFactory(), outline, &scratch);
+    move->SetMode(1);
+    move->SetTransformation(iMove);
+    outline = RunOnce(ioRun, move);
+    if (!outline) return;
+  }
 
   // View 2: the wall's own domains split.
   auto splitJournal = std::make_unique<QorTpkJournalList>();
@@ -202,4 +220,89 @@ void QorShfCutDevelopedHole(QorShfFlatRun& ioRun, const QorIContainer_var& iCont
       out[i]->Complete();
       ioViews.body[i] = ioRun.Adopt(out[i].Ptr());
     }
+}
+
+void QorShfStampInFlatViews(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer,
+                            const QorISpecObject_var& iStamp, const std::vector<QorMathTransformation>& iPlaces,
+                            QorBody* iFollowed, QorShfFlatViews& ioViews)
+{
+  QorIStamp_var stamp(static_cast<QorBaseUnknown*>(iStamp));
+  QorISpecObject_var punchFeature, sketch, support;
+  if (stamp) stamp->GetPunch(punchFeature);
+  QorIPunch_var punch(static_cast<QorBaseUnknown*>(punchFeature));
+  if (!punch) return;
+  punch->GetSketch(sketch);
+  QorShfTools().GetPreviousSupport(iStamp, support);
+  const QorIShmMapRequirements_var requirements(static_cast<QorBaseUnknown*>(support));
+
+  // The trace, when the punch's sketch lies on a face of a wall.
+  if (const QorISpecObject_var wall = QorShfWallUnderSketch(sketch)) {
+    QorISpecObject_var scarFeature;
+    stamp->GetFoldedScar(scarFeature);
+    const QorListValQorBaseUnknown_var scars = scarFeature ? QorMfGetResultBodies(scarFeature) : QorListValQorBaseUnknown_var();
+    auto* scar = scars.Size() == 1 ? dynamic_cast<QorBody*>(scars[1].Ptr()) : nullptr;
+    QorIShmMapTransfo_var transfo;
+    if (requirements) requirements->GetTransfo(wall, transfo);
+    for (const QorMathTransformation& place : iPlaces)
+      QorShfTraceScar(ioRun, iContainer, wall, transfo, scar, place, iFollowed, ioViews);
+  }
+
+  // The developed hole of an extruded hole.
+  int type = 0;
+  punch->GetType(type);
+  if (type != QorShfExtrudedHole) return;
+  double height = 0.0, length1 = 0.0, angle1 = 0.0;
+  punch->GetHeight(height);
+  punch->GetLength1(length1);
+  punch->GetAngle1(angle1);
+  QorMathPoint origin(0, 0, 0);
+  QorMathDirection direction(1, 0, 0);
+  punch->GetStampingAxis(origin, direction);
+  const double thickness = QorShfStampPlacement::Thickness(iStamp);
+  for (const QorMathTransformation& place : iPlaces)
+    QorShfCutDevelopedHole(ioRun, iContainer, requirements, QorShfDevelopedHoleRadius(length1, height, angle1),
+                           thickness, place * origin, place * direction, ioViews);
+}
+
+void QorShfFlatViewsPass(QorShfFlatRun& ioRun, const QorISpecObject_var& iFeature, const QorISpecObject_var iIn[3],
+                         const QorISpecObject_var iOut[3], const QorISpecObject_var& iSource,
+                         const std::function<void(QorShfFlatViews&)>& iStep)
+{
+  QorIMfProcReport_var report(static_cast<QorBaseUnknown*>(iFeature));
+  QorIContainer_var container(iFeature->GetFeatContainer(), QorAdopt);
+  QorIPrtContainer_var part(static_cast<QorBaseUnknown*>(container));
+  if (!report || !part) QOR_SHF_UPDATE_FAIL("Build of Flat Pattern Stamp : No part.");
+  const QorIContainer_var scopes = part->GetScopeContainer();
+
+  // Each view starts from its input's domains.
+  QorShfFlatViews views;
+  for (int i = 0; i < 3; ++i) {
+    QorBody_var body(ioRun.NewBody());
+    const QorListValQorBaseUnknown_var inputs = iIn[i] ? QorMfGetResultBodies(iIn[i]) : QorListValQorBaseUnknown_var();
+    if (auto* input = inputs.Size() == 1 ? dynamic_cast<QorBody*>(inputs[1].Ptr()) : nullptr) {
+      if (i == 2) QorShmTopoTools::CopyBody(QorBody_var(input), body);
+      else QorShmMapTools::AddDomains(container, QorBody_var(input), body, QorISpecObject_var(), nullptr);
+      body->Complete();
+    }
+    views.body[i] = body.Ptr();
+    views.journal[i] = ioRun.NewJournal();
+  }
+  iStep(views);
+
+  for (int i = 0; i < 3; ++i) {
+    if (!iOut[i]) continue;
+    QorListValQorISpecObject_var operands;
+    QorListValQorUnicodeString keys;
+    if (iIn[i]) operands.Append(iIn[i]), keys.Append(MfKeyNone());
+    if (i != 1 && iSource) operands.Append(iSource), keys.Append(MfKeyNone());
+    report->CreateProcReport(operands, keys, 2, QorISpecObject_var());
+    QorMfDeleteScope(scopes, iOut[i]);
+    if (QorTpkJournalList* current = report->GetProcJournal()) {
+      current->InsertJournal(views.journal[i]);
+      ioRun.Keep(views.journal[i]);
+    }
+    if (FAILED(report->StoreProcReport(views.body[i], 0, 2, iOut[i])))
+      QOR_SHF_UPDATE_FAIL("Build of Flat Pattern Stamp : Result not stored.");
+    ioRun.Keep(views.body[i]);
+  }
 }

@@ -3,10 +3,12 @@
 #include "QorShfPattern.h"
 
 #include "QorShfInternal.h"
+#include "QorShfStampTrace.h"
 #include "QorShfTools.h"
 
 #include "QorIPunch.h"
 #include "QorISheetMetalParameters.h"
+#include "QorIShmShapeFeatureBody.h"
 #include "QorIShmUpdateError.h"
 #include "QorIStamp.h"
 #include "QorShmTechnoStampingOperator.h"
@@ -20,6 +22,8 @@
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 #include "QorTopologicalOperators/QorTransformationOperators.h"
+
+#include <memory>
 
 namespace {
 [[noreturn]] void RaiseUpdate(const char* iText)
@@ -96,6 +100,26 @@ QorISpecObject_var QorShfPattern::GetSite()
   return QorShfGetObject(_pattern, "Site");
 }
 
+std::vector<QorMathTransformation> QorShfPattern::InstanceMoves(const QorMathGridOfVectors* iGrid,
+                                                                const std::function<QorMathTransformation(int, int)>& iRotation,
+                                                                const std::function<bool(int, int)>& iBuilt)
+{
+  std::vector<QorMathTransformation> moves;
+  const int n1 = iGrid ? iGrid->GetFirstDirectionCount() : 0, n2 = iGrid ? iGrid->GetSecondDirectionCount() : 0;
+  for (int j = 0; j < n2; ++j)
+    for (int i = 0; i < n1; ++i) {
+      if (iBuilt && !iBuilt(i, j)) continue;
+      const QorMathVector v = iGrid->GetVector(i + 1, j + 1);
+      const QorMathTransformation rotation = iRotation ? iRotation(i, j) : QorMathTransformation();
+      QorMathLine axis;
+      double angle = 0.0;
+      if (!rotation.IsRotation(axis, angle)) angle = 0.0;
+      if (v.GetX() == 0.0 && v.GetY() == 0.0 && v.GetZ() == 0.0 && angle == 0.0) continue;
+      moves.push_back(QorMathTransformation(v) * rotation);
+    }
+  return moves;
+}
+
 int QorShfPattern::StampInstances(StampInputs& iInputs, QorTpkJournalList* ioJournal, QorBody_var& oStamped,
                                   QorBody_var& oFormed)
 {
@@ -109,85 +133,75 @@ int QorShfPattern::StampInstances(StampInputs& iInputs, QorTpkJournalList* ioJou
   QorBody_var current = iInputs.input;
   QorBody_var formed;
   int built = 0;
-  const int n1 = _grid ? _grid->GetFirstDirectionCount() : 0, n2 = _grid ? _grid->GetSecondDirectionCount() : 0;
-  for (int j = 0; j < n2; ++j)
-    for (int i = 0; i < n1; ++i) {
-      if (iInputs.built && !iInputs.built(i, j)) continue;
-      const QorMathVector v = _grid->GetVector(i + 1, j + 1);
-      const QorMathTransformation rotation = iInputs.rotation ? iInputs.rotation(i, j) : QorMathTransformation();
-      QorMathLine axis;
-      double angle = 0.0;
-      if (!rotation.IsRotation(axis, angle)) angle = 0.0;
-      if (v.GetX() == 0.0 && v.GetY() == 0.0 && v.GetZ() == 0.0 && angle == 0.0) continue;
-
-      _instanceJournal = new QorTpkJournalList();
-      _operatorJournal = new QorTpkJournalList();
-      _creationJournal = new QorTpkJournalList();
-      _transformationJournal = new QorTpkJournalList();
-      _transformationOperator = new QorDynCreateTransformation(factory, iInputs.punch, _transformationJournal);
-      _transformationOperator->SetMode(1);
-      _transformationOperator->SetTransformation(QorMathTransformation(v) * rotation);
-      QorBody_var moved;
-      if (_transformationOperator->Run() == 0) moved = _transformationOperator->GetResult();
-      DeleteHeld(_transformationOperator);
-      if (!moved) RaiseUpdate("Build of Folded Stamp : Cannot move the Punch.");
-      _transformationJournal->Tass();
-      // The opened faces of the moved punch: the cells created from the punch's opened faces.
-      QorListPtrQorCell movedOpened;
-      for (int k = 1; k <= _transformationJournal->GetNumberOfElements(); ++k) {
-        QorTpkJournalItem* item = _transformationJournal->GetElement(k)->CastToReportItem();
-        if (!item || item->GetType() != QorTpkCreation) continue;
-        QorListPtrQorGeometry origins;
-        item->GetConstructionObjects(origins);
-        if (!Among(origins, iInputs.opened)) continue;
-        if (QorGeometry* cell = item->GetConstructedObject()) movedOpened.Append(static_cast<QorCell*>(cell));
-      }
-      _instanceJournal->InsertJournal(_transformationJournal);
-      _transformationJournal = nullptr;
-      _instanceJournal->Tass();
-
-      _stampingOperator = new QorShmTechnoStampingOperator(
-          iInputs.factory, iInputs.type, moved, current, iInputs.inputFeature, iInputs.direction, iInputs.thickness,
-          iInputs.height, movedOpened, _operatorJournal, _booleanJournal, _creationJournal, iInputs.relief,
-          iInputs.radius1);
-      _stampingOperator->Run();
-      _operatorJournal->Tass();
-      _booleanJournal->Tass();
-      _instanceJournal->InsertJournal(_operatorJournal);
-      _operatorJournal = nullptr;
-      _instanceJournal->Tass();
-
-      if (current && current.Ptr() != iInputs.input.Ptr()) factory->Remove(current);
-      current = _stampingOperator->GetBooleanResult();
-
-      QorBody_var shell(_stampingOperator->GetResult());
-      if (!formed) {
-        formed = shell;
-      } else if (shell) {
-        _unionOperator = new QorDynCreateBoolean(factory, 1, formed, shell, _instanceJournal);
-        QorBody_var united;
-        if (_unionOperator->Run() == 0) united = _unionOperator->GetResult();
-        if (united) united->Complete();
-        factory->Remove(formed);
-        factory->Remove(shell);
-        formed = united;
-        DeleteHeld(_unionOperator);
-        _instanceJournal->Tass();
-      }
-      factory->Remove(moved);
-      QorBody_var scar;
-      if (_stampingOperator->GetScar(scar) && scar) factory->Remove(scar);
-      DeleteHeld(_creationJournal);
-      DeleteHeld(_stampingOperator);
-      if (ioJournal) {
-        ioJournal->InsertJournal(_instanceJournal);
-        ioJournal->Tass();
-      } else {
-        delete _instanceJournal;
-      }
-      _instanceJournal = nullptr;
-      ++built;
+  for (const QorMathTransformation& place : InstanceMoves(_grid, iInputs.rotation, iInputs.built)) {
+    _instanceJournal = new QorTpkJournalList();
+    _operatorJournal = new QorTpkJournalList();
+    _creationJournal = new QorTpkJournalList();
+    _transformationJournal = new QorTpkJournalList();
+    _transformationOperator = new QorDynCreateTransformation(factory, iInputs.punch, _transformationJournal);
+    _transformationOperator->SetMode(1);
+    _transformationOperator->SetTransformation(place);
+    QorBody_var moved;
+    if (_transformationOperator->Run() == 0) moved = _transformationOperator->GetResult();
+    DeleteHeld(_transformationOperator);
+    if (!moved) RaiseUpdate("Build of Folded Stamp : Cannot move the Punch.");
+    _transformationJournal->Tass();
+    // The opened faces of the moved punch: the cells created from the punch's opened faces.
+    QorListPtrQorCell movedOpened;
+    for (int k = 1; k <= _transformationJournal->GetNumberOfElements(); ++k) {
+      QorTpkJournalItem* item = _transformationJournal->GetElement(k)->CastToReportItem();
+      if (!item || item->GetType() != QorTpkCreation) continue;
+      QorListPtrQorGeometry origins;
+      item->GetConstructionObjects(origins);
+      if (!Among(origins, iInputs.opened)) continue;
+      if (QorGeometry* cell = item->GetConstructedObject()) movedOpened.Append(static_cast<QorCell*>(cell));
     }
+    _instanceJournal->InsertJournal(_transformationJournal);
+    _transformationJournal = nullptr;
+    _instanceJournal->Tass();
+
+    _stampingOperator = new QorShmTechnoStampingOperator(
+        iInputs.factory, iInputs.type, moved, current, iInputs.inputFeature, iInputs.direction, iInputs.thickness,
+        iInputs.height, movedOpened, _operatorJournal, _booleanJournal, _creationJournal, iInputs.relief,
+        iInputs.radius1);
+    _stampingOperator->Run();
+    _operatorJournal->Tass();
+    _booleanJournal->Tass();
+    _instanceJournal->InsertJournal(_operatorJournal);
+    _operatorJournal = nullptr;
+    _instanceJournal->Tass();
+
+    if (current && current.Ptr() != iInputs.input.Ptr()) factory->Remove(current);
+    current = _stampingOperator->GetBooleanResult();
+
+    QorBody_var shell(_stampingOperator->GetResult());
+    if (!formed) {
+      formed = shell;
+    } else if (shell) {
+      _unionOperator = new QorDynCreateBoolean(factory, 1, formed, shell, _instanceJournal);
+      QorBody_var united;
+      if (_unionOperator->Run() == 0) united = _unionOperator->GetResult();
+      if (united) united->Complete();
+      factory->Remove(formed);
+      factory->Remove(shell);
+      formed = united;
+      DeleteHeld(_unionOperator);
+      _instanceJournal->Tass();
+    }
+    factory->Remove(moved);
+    QorBody_var scar;
+    if (_stampingOperator->GetScar(scar) && scar) factory->Remove(scar);
+    DeleteHeld(_creationJournal);
+    DeleteHeld(_stampingOperator);
+    if (ioJournal) {
+      ioJournal->InsertJournal(_instanceJournal);
+      ioJournal->Tass();
+    } else {
+      delete _instanceJournal;
+    }
+    _instanceJournal = nullptr;
+    ++built;
+  }
   oStamped = current;
   oFormed = formed;
   return built;
@@ -295,4 +309,40 @@ int QorShfPattern::BuildStampingPattern()
     QOR_RAISE(raised);
   }
   return result;
+}
+
+int QorShfPattern::BuildStampingPatternDual()
+{
+  QorIPrtPattern_var pattern(static_cast<QorBaseUnknown*>(_pattern));
+  QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(_pattern));
+  QorGeoFactory* factory = QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(_pattern));
+  if (!pattern || !results || !factory) return 0;
+  const QorISpecObject_var item = pattern->GetItem();
+  if (!QorIStamp_var(static_cast<QorBaseUnknown*>(item))) return 0;
+
+  std::unique_ptr<QorMathGridOfVectors> grid(pattern->GetGrid());
+  QorIPrtSite_var site(static_cast<QorBaseUnknown*>(GetSite()));
+  const std::vector<QorMathTransformation> places = InstanceMoves(
+      grid.get(),
+      [&](int i, int j) {
+        QorMathTransformation r;
+        pattern->GetInstanceTransformation(i, j, r);
+        return r;
+      },
+      [&](int i, int j) { return !site || site->GetInstanceState(i, j) == -1; });
+
+  QorISpecObject_var in[3], out[3];
+  const QorShmViewKind views[3] = {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat};
+  for (int i = 0; i < 3; ++i) {
+    in[i] = results->GetResultIN(views[i]);
+    out[i] = results->GetResultOUT(views[i]);
+  }
+  const QorListValQorBaseUnknown_var formed = QorMfGetResultBodies(_pattern);
+  QorBody* followed = formed.Size() == 1 ? dynamic_cast<QorBody*>(formed[1].Ptr()) : nullptr;
+  QorIContainer_var container(_pattern->GetFeatContainer(), QorAdopt);
+  QorShfFlatRun run(factory);
+  QorShfFlatViewsPass(run, _pattern, in, out, QorISpecObject_var(), [&](QorShfFlatViews& v) {
+    QorShfStampInFlatViews(run, container, item, places, followed, v);
+  });
+  return 1;
 }
