@@ -7,6 +7,9 @@
 #include "Plantutil/QorArrData.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorArrCenterAreaAxis.h"
+#include "QorArrContourAddCmd.h"
+#include "QorDialogEngine/QorDiaNoEngine.h"
+#include "QorDialogEngine/QorDiaNotifications.h"
 #include "QorArrElementListPanel.h"
 #include "QorDialogEngine/QorMessageLog.h"
 #include "QorIRouContour.h"
@@ -322,4 +325,66 @@ TEST_F(LayoutAreaCmd, BrokenBoundaryNodesAreNoCandidates)
   ASSERT_EQ(Indicate(500, 500), "");
   EXPECT_EQ(MessageKeys(), std::vector<std::string>{"ContourCreationError"});
   EXPECT_EQ(Children(), children);
+}
+
+// The contour add command of an area being edited: one contour per run under the product holding the area's
+// contours, the area itself untouched.
+TEST_F(LayoutAreaCmd, ContourAddMakesOneContourBesideTheArea)
+{
+  SquareWalls();
+  QorILayoutArea_var area;
+  ASSERT_EQ(QorIArrProduct_var(static_cast<QorBaseUnknown*>(root))
+                ->AddArea(Axis(), "LayoutArea", QorMathTransformation(), QorMathPlane(QorMathPoint(0, 0, 0), QorMathVector(0, 0, 1)),
+                          QorMathPlane(QorMathPoint(0, 0, 3000), QorMathVector(0, 0, 1)), 1, area, 0, nullptr),
+            S_OK);
+  struct Case {
+    const char* what;
+    const char* mode;
+    std::vector<std::vector<double>> clicks;
+    const char* key;  // message, or "" for a new contour
+    double size;      // of the new contour
+  } cases[] = {
+      {"a loop around a point inside the walls", "BndByInside", {{500, 500}}, "", 1.0e6},
+      {"nothing to the right of the point", "BndByInside", {{1500, 500}}, "ContourCreationError", 0},
+      {"a rectangle by two corners", "RectByCorners", {{100, 100}, {500, 300}}, "", 80000},
+      {"corners sharing Y", "RectByCorners", {{100, 100}, {500, 100}}, "ZeroLengthError", 0},
+  };
+  for (const Case& c : cases) {
+    QorMessageLog::Get().Clear();
+    const int children = Children();
+    auto* panel = new QorArrContourAddPanel(QorApplicationFrame::GetFrame()->GetMainWindow(), nullptr, "QorArrContourAddPanel", 0x1040800);
+    panel->Build();
+    panel->SetValues();
+    auto* command = new QorArrContourAddCmd(area, panel);
+    panel->Release();
+    command->ResetValue();
+    command->AddRef();
+    {
+      // Started and activated as the area edit starts its sub-command.
+      QorDiaTransaction t;
+      QorUISession::GetEngine()->Start(command);
+      command->Activate(nullptr, nullptr);
+    }
+    ASSERT_EQ(session->Dialog("QorArrContourAddPanel").SetState(c.mode, 1), "") << c.what;
+    for (const auto& p : c.clicks) ASSERT_EQ(Indicate(p[0], p[1]), "") << c.what;
+    QorIRouContour_var added;
+    command->GetAddedContour(added);
+    command->Release();
+    if (*c.key) {
+      EXPECT_EQ(MessageKeys(), std::vector<std::string>{c.key}) << c.what;
+      EXPECT_FALSE(added) << c.what;
+      EXPECT_EQ(Children(), children) << c.what;
+      continue;
+    }
+    EXPECT_TRUE(MessageKeys().empty()) << c.what;
+    ASSERT_TRUE(added) << c.what;
+    QorMathPoint centre;
+    double size = 0;
+    ASSERT_EQ(added->GetCenterAndSize(Axis(), centre, size), S_OK) << c.what;
+    EXPECT_NEAR(size, c.size, 1e-3) << c.what;
+    EXPECT_EQ(Children(), children + 1) << c.what;  // under the current product, the area holding no contour yet
+    QorListValQorIRouContour_var contours;
+    area->GetPositiveContours(contours);
+    EXPECT_EQ(contours.Size(), 0) << c.what;
+  }
 }

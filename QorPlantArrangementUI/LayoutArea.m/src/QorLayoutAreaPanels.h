@@ -6,6 +6,7 @@
 //     option, new document) or in edit mode (name, type, position, rotation, height, display, contour
 //     commands).
 #include "Dlgpanel/QorDlgControls.h"
+#include "Kernbase/QorDictionary.h"
 #include "Dlgpanel/QorDlgDialog.h"
 #include "Plantitf/QorILayoutArea.h"
 #include "QorLiteralFeatures/QorKweInterfaces.h"
@@ -14,7 +15,7 @@ class QorRweUnitFrame;
 class QorArrObjTypeWidget;
 class QorArrNewDocDlgFrame;
 
-class QorArrContourAddPanel : public QorDlgDialog {
+class QOR_VISIBLE_FOR_TESTS QorArrContourAddPanel : public QorDlgDialog {
   QOR_DECLARE_CLASS(QorArrContourAddPanel)
 public:
   QorArrContourAddPanel(QorDialog* iParent, QorCommand* iCommand, const QorString& iName, int iStyle);
@@ -54,7 +55,7 @@ protected:
   QorRweUnitFrame* _yEditor = nullptr;
 };
 
-class QorLayoutAreaPanel : public QorArrContourAddPanel {
+class QOR_VISIBLE_FOR_TESTS QorLayoutAreaPanel : public QorArrContourAddPanel {
   QOR_DECLARE_CLASS(QorLayoutAreaPanel)
 public:
   // Creation mode.
