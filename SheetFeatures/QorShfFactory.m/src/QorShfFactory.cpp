@@ -23,6 +23,7 @@
 #include "QorTopologicalOperators/QorThickenOperators.h"
 #include "QorMathematics/QorMathPlane.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorIShfFactoryTie.h"
 
 #include <cmath>
@@ -258,7 +259,7 @@ int QorShfFactory::CreateFlange(QorISpecObject_var iPart, QorISpecObject_var iPr
     const auto& keys = ShfAttributeNameTable;
     Bind(iProfile, keys.ListGuideCurve, oFlange, keys.ListGuideCurve);
     Bind(iProfile, keys.SketchGeneratorProfile, oFlange, keys.Sketch_Profile);
-    Bind(iProfile, keys.Support, oFlange, "MaResultIN");
+    Bind(iProfile, keys.Support, oFlange, MaResultIN());
     QorIMechanicalFeature_var mechanical(static_cast<QorBaseUnknown*>(iProfile));
     if (mechanical) mechanical->SetUsedBy(oFlange);
   }

@@ -1,0 +1,308 @@
+// Swept flanges on real walls: the profile generator's points and its sketch drawn on the guide edge,
+// with the tags that keep the drawn elements' names from one build to the next.
+#include "ShfTestFixture.h"
+
+#include "QorIFlangeSketchGenerator.h"
+#include "QorIShmComponent.h"
+#include "QorIShmFeature.h"
+#include "QorShfFlangeProfile.h"
+#include "QorShmTraces.h"
+
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorCell.h"
+#include "QorMathematics/QorMathBox.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorPrtTestSketches.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+struct ProfileCase {
+  const char* name;
+  int kind;
+  double angle;
+  bool drawn, arc;
+  double pm[2], p1[2], p2[2];
+};
+
+TEST(FlangeProfilePoints, KindsOfProfileWithRadius1AndLength4)
+{
+  const double s = std::sqrt(0.5);
+  const ProfileCase cases[] = {
+      {"flange 90", 1, 90, true, true, {s, 1 - s}, {1, 1}, {1, 5}},
+      {"flange 180", 1, 180, true, false, {0, 0}, {1, 0}, {5, 0}},
+      {"flange 45", 1, 45, true, true, {std::cos(M_PI / 8), 1 - std::sin(M_PI / 8)}, {s, 1 + s}, {s - 4 * s, 1 + s + 4 * s}},
+      {"hem", 2, 90, true, true, {1, 1}, {0, 2}, {-4, 2}},
+      {"tear drop", 3, 90, true, true, {1, 1}, {-0.4705882, 1.8823529}, {-4, 0}},
+      {"user flange", 4, 90, false, false, {0, 0}, {0, 0}, {0, 0}},
+      {"unknown kind", 7, 90, false, false, {0, 0}, {0, 0}, {0, 0}},
+  };
+  for (const ProfileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QorShfFlangeProfile p;
+    ASSERT_EQ(QorShfFlangeProfilePoints(c.kind, 1.0, 4.0, c.angle, p), c.drawn ? 1 : 0);
+    if (!c.drawn) continue;
+    EXPECT_EQ(p.arc, c.arc);
+    EXPECT_NEAR(p.p0[0], 0, 1e-7);
+    EXPECT_NEAR(p.p0[1], 0, 1e-7);
+    if (c.arc) {
+      EXPECT_NEAR(p.pm[0], c.pm[0], 1e-7);
+      EXPECT_NEAR(p.pm[1], c.pm[1], 1e-7);
+      // Every arc lies on the circle of radius 1 centred at (0, 1).
+      for (const double* q : {p.pm, p.p1}) EXPECT_NEAR(std::hypot(q[0], q[1] - 1), 1.0, 1e-9);
+    }
+    EXPECT_NEAR(p.p1[0], c.p1[0], 1e-7);
+    EXPECT_NEAR(p.p1[1], c.p1[1], 1e-7);
+    EXPECT_NEAR(p.p2[0], c.p2[0], 1e-7);
+    EXPECT_NEAR(p.p2[1], c.p2[1], 1e-7);
+    // The leg is 4 long.
+    EXPECT_NEAR(std::hypot(p.p2[0] - p.p1[0], p.p2[1] - p.p1[1]), 4.0, 1e-9);
+  }
+  // The tear drop's turn past the half circle.
+  EXPECT_NEAR(2 * std::atan(0.25) / M_PI * 180, 28.0725, 1e-4);
+}
+
+class ShfFlangeTest : public ShfPartTest {
+protected:
+  void SetUp() override
+  {
+    ShfPartTest::SetUp();
+    shePart = MakeShePart();
+  }
+  QorISpecObject_var Wall(double x0, double y0, double w, double h)
+  {
+    QorISpecObject_var sketch = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), x0, y0, w, h, 0.0);
+    EXPECT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(sketch))->Insert(QorISpecObject_var()), S_OK);
+    QorISpecObject_var wall;
+    EXPECT_EQ(factory->CreateWall(part, sketch, wall, 0), 1);
+    return wall;
+  }
+  static QorBody* Output(const QorISpecObject_var& iWall)
+  {
+    QorISpecObject_var folded, out;
+    QorIShmFeature_var(static_cast<QorBaseUnknown*>(iWall))->GetComponent(QorShmViewFolded, folded);
+    QorIShmComponent_var(static_cast<QorBaseUnknown*>(folded))->GetResultOUT(QorShmViewFolded, out);
+    return out ? QorMfGetResultBody(out) : nullptr;
+  }
+  std::string Update()
+  {
+    try {
+      QorMfUpdatePart(part);
+    } catch (QorMfErrUpdate* e) {
+      std::string text = e->GetDiagnostic().ToUtf8();
+      e->Flush();
+      return text.empty() ? "update error" : text;
+    } catch (QorError* e) {
+      std::string key = e->GetMsgId();
+      e->Flush();
+      return "other error " + key;
+    }
+    return "";
+  }
+  // An edge feature of the body's edge from (x0, y, z) to (x1, y, z).
+  QorISpecObject_var EdgeAlongX(QorBody* iBody, double x0, double x1, double y, double z)
+  {
+    QorListPtrQorCell edges;
+    iBody->GetAllCells(edges, 1);
+    for (QorCell* e : edges) {
+      QorMathBox box;
+      e->GetBoundingBox(box);
+      if (std::fabs(box.GetLow().GetX() - x0) < 1e-6 && std::fabs(box.GetHigh().GetX() - x1) < 1e-6 &&
+          std::fabs(box.GetLow().GetY() - y) < 1e-6 && std::fabs(box.GetHigh().GetY() - y) < 1e-6 &&
+          std::fabs(box.GetLow().GetZ() - z) < 1e-6 && std::fabs(box.GetHigh().GetZ() - z) < 1e-6) {
+        QorIFeaturize_var access(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, e, iBody)));
+        return access ? access->Featurize(MfPermanentBody) : QorISpecObject_var();
+      }
+    }
+    return QorISpecObject_var();
+  }
+  // A generator of the kind with its flange on the guide edge.
+  QorIFlangeSketchGenerator_var Generator(int iKind, const QorISpecObject_var& iGuide, QorISpecObject_var& oFlange)
+  {
+    QorISpecObject_var generator;
+    EXPECT_EQ(factory->CreateFlangeSketchGenerator(part, iKind, generator), 1);
+    QorIFlangeSketchGenerator_var data(static_cast<QorBaseUnknown*>(generator));
+    data->SetSketchGeneratorType(iKind);
+    data->SetSketchGeneratorRadius(1.0);
+    data->SetSketchGeneratorLength(4.0);
+    data->SetSketchGeneratorAngle(90.0);
+    EXPECT_EQ(factory->CreateFlange(part, generator, iGuide, oFlange), 1);
+    return data;
+  }
+  static void Build(const QorIFlangeSketchGenerator_var& iGenerator)
+  {
+    QorISpecObject_var(static_cast<QorBaseUnknown*>(iGenerator))->Build();
+  }
+  static QorISpecObject_var Profile(const QorIFlangeSketchGenerator_var& iGenerator)
+  {
+    QorISpecObject_var sketch;
+    iGenerator->GetSketchGeneratorProfile(sketch);
+    return sketch;
+  }
+  // The sketch's curves as (type, start, end) in its coordinates, and its tags.
+  static std::vector<std::vector<double>> Curves(const QorISpecObject_var& iSketch)
+  {
+    QorListValQorBaseUnknown_var curves;
+    QorISketch_var(static_cast<QorBaseUnknown*>(iSketch))->GetGeometry("QorI2DCurve", curves);
+    std::vector<std::vector<double>> r;
+    for (int i = 1; i <= curves.Size(); ++i) {
+      QorI2DCurve_var c(curves[i]);
+      double u0, v0, u1, v1;
+      c->GetStartPoint()->GetCoordinates(u0, v0);
+      c->GetEndPoint()->GetCoordinates(u1, v1);
+      r.push_back({QorI2DCircle_var(curves[i]) ? 1.0 : 0.0, u0, v0, u1, v1});
+    }
+    return r;
+  }
+  static int Tag(const QorISpecObject_var& iSketch, const char* iKey)
+  {
+    QorISpecAttribute_var a = QorShmAttr(iSketch, iKey);
+    return a && a->IsValuated() ? a->GetInteger(0) : -1;
+  }
+  // The report identifiers of the sketch's elements.
+  static std::vector<int> Identifiers(const QorISpecObject_var& iSketch, const char* iInterface)
+  {
+    QorListValQorBaseUnknown_var elements;
+    QorISketch_var(static_cast<QorBaseUnknown*>(iSketch))->GetGeometry(iInterface, elements);
+    std::vector<int> r;
+    for (int i = 1; i <= elements.Size(); ++i) {
+      QorRawCollint ids;
+      QorI2DGeomReport_var(elements[i])->GetIdentifiers(ids);
+      r.push_back(ids.Size() ? ids[1] : 0);
+    }
+    std::sort(r.begin(), r.end());
+    return r;
+  }
+
+  QorISpecObject_var shePart;
+};
+
+TEST_F(ShfFlangeTest, ProfileIsDrawnSquareToTheGuideAtItsMiddleAndKeepsItsTags)
+{
+  QorISpecObject_var wall = Wall(0, 0, 100, 60);
+  ASSERT_EQ(Update(), "");
+  QorBody* body = Output(wall);
+  ASSERT_TRUE(body);
+  QorISpecObject_var guide = EdgeAlongX(body, 0, 100, 0, 2);
+  ASSERT_TRUE(guide);
+  QorISpecObject_var flange;
+  QorIFlangeSketchGenerator_var generator = Generator(1, guide, flange);
+  ASSERT_TRUE(generator);
+  QorListValQorISpecObject_var guides;
+  generator->GetListGuideCurve(guides);
+  ASSERT_EQ(guides.Size(), 1);
+  QorISpecObject_var support;
+  generator->GetSupport(support);
+  ASSERT_TRUE(support) << "the generator reaches the flange's input result";
+
+  Build(generator);
+  QorISpecObject_var sketch = Profile(generator);
+  ASSERT_TRUE(QorISketch_var(static_cast<QorBaseUnknown*>(sketch)));
+  EXPECT_EQ(QorISpecObject_var(sketch->GetFather(), QorAdopt), QorISpecObject_var(static_cast<QorBaseUnknown*>(generator)));
+  // The plane: at the middle of the guide, its first axis away from the wall (-y), its second away from
+  // the wall's face the edge bounds (+z).
+  QorMathPoint o;
+  QorMathDirection h, v;
+  QorISketch_var(static_cast<QorBaseUnknown*>(sketch))->GetAbsoluteAxis(o, h, v);
+  EXPECT_NEAR(o.DistanceTo(QorMathPoint(50, 0, 2)), 0, 1e-9);
+  EXPECT_NEAR(h.GetY(), -1, 1e-9);
+  EXPECT_NEAR(v.GetZ(), 1, 1e-9);
+  // A quarter arc from the guide and a leg of 4 along +v.
+  auto curves = Curves(sketch);
+  ASSERT_EQ(curves.size(), 2u);
+  int arcs = 0;
+  for (auto& c : curves) {
+    if (c[0] == 1.0) {
+      ++arcs;
+      EXPECT_NEAR(std::min(std::hypot(c[1], c[2]), std::hypot(c[3], c[4])), 0, 1e-9);
+    } else {
+      EXPECT_NEAR(c[1], 1, 1e-9);
+      EXPECT_NEAR(c[2], 5, 1e-9);
+      EXPECT_NEAR(c[3], 1, 1e-9);
+      EXPECT_NEAR(c[4], 1, 1e-9);
+    }
+  }
+  EXPECT_EQ(arcs, 1);
+  std::map<std::string, int> tags;
+  for (const char* key : {"Line", "Cercle", "Point1", "Point2"}) {
+    tags[key] = Tag(sketch, key);
+    EXPECT_GT(tags[key], 0) << key;
+  }
+
+  // From 90 to 45: the same sketch, new curves that carry the recorded tags.
+  generator->SetSketchGeneratorAngle(45.0);
+  Build(generator);
+  EXPECT_EQ(Profile(generator), sketch);
+  curves = Curves(sketch);
+  ASSERT_EQ(curves.size(), 2u);
+  for (auto& c : curves)
+    if (c[0] == 0.0) {
+      EXPECT_NEAR(std::hypot(c[1] - c[3], c[2] - c[4]), 4.0, 1e-9);
+    }
+  for (auto& [key, tag] : tags) EXPECT_EQ(Tag(sketch, key.c_str()), tag) << key;
+  EXPECT_EQ(Identifiers(sketch, "QorI2DCurve"), (std::vector<int>{std::min(tags["Line"], tags["Cercle"]),
+                                                                   std::max(tags["Line"], tags["Cercle"])}));
+
+  // At 180 two collinear lines, the bend line under a key of its own; back at 90 the arc takes its tag
+  // again and the bend line's tag is not given to the leg.
+  generator->SetSketchGeneratorAngle(180.0);
+  Build(generator);
+  curves = Curves(sketch);
+  ASSERT_EQ(curves.size(), 2u);
+  for (auto& c : curves) {
+    EXPECT_EQ(c[0], 0.0);
+    EXPECT_NEAR(c[2], 0, 1e-9);
+    EXPECT_NEAR(c[4], 0, 1e-9);
+  }
+  const int bendLine = Tag(sketch, "BendLine");
+  EXPECT_GT(bendLine, 0);
+  EXPECT_NE(bendLine, tags["Line"]);
+  EXPECT_EQ(Tag(sketch, "Line"), tags["Line"]);
+  generator->SetSketchGeneratorAngle(90.0);
+  Build(generator);
+  for (auto& [key, tag] : tags) EXPECT_EQ(Tag(sketch, key.c_str()), tag) << key;
+}
+
+TEST_F(ShfFlangeTest, UserAndUnknownKindsDrawNothingAndAMissingGuideIsAnUpdateError)
+{
+  QorISpecObject_var wall = Wall(0, 0, 100, 60);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var guide = EdgeAlongX(Output(wall), 0, 100, 0, 2);
+  ASSERT_TRUE(guide);
+  for (int kind : {4, 0, 9}) {
+    SCOPED_TRACE(kind);
+    QorISpecObject_var flange;
+    QorIFlangeSketchGenerator_var generator = Generator(kind, guide, flange);
+    Build(generator);
+    EXPECT_FALSE(QorISketch_var(static_cast<QorBaseUnknown*>(Profile(generator))));
+  }
+  // A user profile is kept as set, its curves untouched.
+  QorISpecObject_var flange;
+  QorIFlangeSketchGenerator_var user = Generator(4, guide, flange);
+  QorISpecObject_var mine = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 0, 0, 5, 5, 0.0);
+  user->SetSketchGeneratorProfile(mine);
+  Build(user);
+  EXPECT_EQ(Profile(user), mine);
+  EXPECT_EQ(Curves(mine).size(), 4u);
+
+  // Without a guide, the build reports the update error and draws no sketch.
+  QorISpecObject_var bare;
+  QorIFlangeSketchGenerator_var generator = Generator(1, QorISpecObject_var(), bare);
+  std::string diagnostic;
+  try {
+    Build(generator);
+  } catch (QorMfErrUpdate* e) {
+    diagnostic = e->GetDiagnostic().ToUtf8();
+    e->Flush();
+  }
+  EXPECT_EQ(diagnostic, "Build of Flange Profile : no guide edge.");
+  EXPECT_FALSE(QorISketch_var(static_cast<QorBaseUnknown*>(Profile(generator))));
+}
+}  // namespace
