@@ -183,6 +183,16 @@ TEST_F(LayoutAreaCmd, RefusedCreationsLeaveNothing)
     EXPECT_EQ(MessageKeys(), std::vector<std::string>{c.key}) << c.what;
     EXPECT_EQ(Children(), children) << c.what;
   }
+  // A new document named with a folder or a way up.
+  for (const char* name : {"../Area", "sub/Area", "..Area"}) {
+    QorMessageLog::Get().Clear();
+    ASSERT_EQ(Start("RectByPosition"), "");
+    ASSERT_EQ(session->Dialog("QorLayoutAreaPanel").SetState("NewDocument", 1), "");
+    ASSERT_EQ(session->Dialog("QorLayoutAreaPanel").SetText("DocumentName", name), "");
+    ASSERT_EQ(Indicate(100, 100), "");
+    EXPECT_EQ(MessageKeys(), std::vector<std::string>{"AreaCreationError"}) << name;
+    EXPECT_EQ(Children(), children) << name;
+  }
   // A panel length of 0.01 mm or less.
   QorMessageLog::Get().Clear();
   ASSERT_EQ(Start("RectByPosition"), "");
@@ -243,6 +253,20 @@ TEST_F(LayoutAreaCmd, RectangleAreaFromThePanel)
   QorUnicodeString name;
   QorIRouProduct_var(static_cast<QorBaseUnknown*>(area))->GetProductInstanceName(name);
   EXPECT_FALSE(name.IsEmpty());
+
+  // In a new product document named in the panel: the area is its root, instanced here.
+  ASSERT_EQ(Start("RectByPosition"), "");
+  ASSERT_EQ(session->Dialog("QorLayoutAreaPanel").SetState("NewDocument", 1), "");
+  ASSERT_EQ(session->Dialog("QorLayoutAreaPanel").SetText("DocumentName", "Hall"), "");
+  ASSERT_EQ(Indicate(5000, 5000), "");
+  EXPECT_TRUE(MessageKeys().empty());
+  areas = Areas();
+  ASSERT_EQ(areas.size(), 2u);
+  QorIProduct_var reference(QorIProduct_var(static_cast<QorBaseUnknown*>(areas[1]))->GetReferenceProduct(), QorAdopt);
+  QorISpecObject_var referenceFeature(static_cast<QorBaseUnknown*>(reference));
+  QorIContainer_var container(referenceFeature->GetFeatContainer(), QorAdopt);
+  ASSERT_TRUE(container);
+  EXPECT_NE(container->GetDocument(), session->GetDocument());
 }
 
 TEST_F(LayoutAreaCmd, CentreAxisMovesTheAreaNotItsContour)
