@@ -27,6 +27,9 @@ void QorShfFlatViewsPass(QorShfFlatRun& ioRun, const QorISpecObject_var& iFeatur
                          const QorISpecObject_var iOut[3], const QorISpecObject_var& iSource,
                          const std::function<void(QorShfFlatViews&)>& iStep);
 
+// The feature whose result holds the face a sketch lies on (the father of a build component); empty
+// when the sketch's support is no face reference.
+QorISpecObject_var QorShfFeatureUnderSketch(const QorISpecObject_var& iSketch);
 // The wall whose face a sketch lies on (the sketch's support is a face reference of the wall or of one
 // of its components); empty otherwise.
 QorISpecObject_var QorShfWallUnderSketch(const QorISpecObject_var& iSketch);

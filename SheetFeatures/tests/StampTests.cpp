@@ -3,6 +3,8 @@
 #include "ShfTestFixture.h"
 #include "QorShfPunchRules.h"
 #include "QorShfStampTrace.h"
+#include "QorIDftGenRequest.h"
+#include "QorShfDefs.h"
 
 #include "QorIPunch.h"
 #include "QorIShmComponent.h"
@@ -21,9 +23,15 @@
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorPrtTestSketches.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfCCP.h"
+#include "QorMechanicalModeler/QorMfReferenceGeometry.h"
+#include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorIUnknownList.h"
+#include "Kernbase/QorPathElement.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -313,4 +321,199 @@ TEST_F(ShfStampTest, DefaultRectangularPatternOfAStampLeavesATraceOfEveryInstanc
     ASSERT_EQ(centres.size(), 2u);
     EXPECT_NEAR(std::fabs(centres[1] - centres[0]), 20.0, 1e-6);
   }
+}
+
+TEST_F(ShfStampTest, CopyPasteAndPropertiesFollowThePunchKind)
+{
+  Wall(100, 100);
+  QorISpecObject_var punch = PointPunch(30, 20, 2), stampFeature;
+  ASSERT_EQ(factory->CreateStamp(part, punch, stampFeature), 1);
+  QorISpecObject_var sketch;
+  QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->GetSketch(sketch);
+  QorIMechanicalCCP_var ccp(static_cast<QorBaseUnknown*>(stampFeature));
+  QorIShapeFeatureProperties_var properties(static_cast<QorBaseUnknown*>(stampFeature));
+  ASSERT_TRUE(ccp && properties);
+  // Copied unless a rib; the sketch is a favourite sketch only of the kinds drawn by a profile.
+  struct Case {
+    int type;
+    int copied;
+    int sketches;
+  } cases[] = {{1, 1, 0}, {2, 1, 0}, {3, 1, 1}, {4, 1, 1}, {5, 1, 0}, {6, 1, 1}, {7, 0, 0}, {8, 1, 1}};
+  for (const Case& c : cases) {
+    QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->SetType(c.type);
+    EXPECT_EQ(ccp->CanBeCopied(), c.copied) << c.type;
+    EXPECT_EQ(properties->GiveMeYourFavoriteSketches().Size(), c.sketches) << c.type;
+    EXPECT_EQ(properties->CanBePatterned(), 1);
+  }
+  QorListValQorISpecObject_var favourites = ccp->GiveMeYourFavoriteSpecifications();
+  ASSERT_EQ(favourites.Size(), 1);
+  EXPECT_TRUE(favourites[1] == sketch);
+  EXPECT_EQ(ccp->CanBeDeleted(QorListValQorISpecObject_var()), 1);
+  // The folded component is neither copied nor deleted.
+  QorISpecObject_var folded;
+  QorIShmFeature_var(static_cast<QorBaseUnknown*>(stampFeature))->GetComponent(QorShmViewFolded, folded);
+  QorIMechanicalCCP_var foldedCcp(static_cast<QorBaseUnknown*>(folded));
+  ASSERT_TRUE(foldedCcp);
+  EXPECT_EQ(foldedCcp->CanBeCopied(), 0);
+  EXPECT_EQ(foldedCcp->CanBeDeleted(QorListValQorISpecObject_var()), 0);
+  // Pasted onto a plane only; anchored at the sketch's point, normal to its plane.
+  QorISpecObject_var plane = QorIWsmFactory_var(static_cast<QorBaseUnknown*>(cont))
+                                 ->CreatePlane(QorMathPoint(0, 0, 5), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0));
+  ASSERT_TRUE(plane);
+  QorPathElement onPlane(static_cast<QorBaseUnknown*>(part)), onPart(static_cast<QorBaseUnknown*>(part));
+  onPlane.AddChildElement(plane);
+  EXPECT_EQ(ccp->IsElementValidForPaste(&onPlane), 1);
+  EXPECT_EQ(ccp->IsElementValidForPaste(&onPart), 0);
+  const QorMathPoint anchor = ccp->GetAnchorPoint();
+  EXPECT_NEAR(anchor.GetX(), 30, 1e-9);
+  EXPECT_NEAR(anchor.GetY(), 20, 1e-9);
+  EXPECT_NEAR(anchor.GetZ(), 2, 1e-9);
+  EXPECT_NEAR(ccp->GetReferenceNormal().GetZ(), 1, 1e-9);
+  // The ancestry and the external view give the sketch; part design does not pattern a stamp itself.
+  QorListValQorBaseUnknown_var ancestry = QorIAncestry_var(static_cast<QorBaseUnknown*>(stampFeature))->GetAncestry();
+  ASSERT_EQ(ancestry.Size(), 1);
+  EXPECT_EQ(ancestry[1].Ptr(), static_cast<QorBaseUnknown*>(sketch));
+  QorListValQorISpecObject_var external, given;
+  QorIExternalView_var view(static_cast<QorBaseUnknown*>(stampFeature));
+  ASSERT_TRUE(view);
+  view->GetExternalInputs(given, external);
+  EXPECT_GE(external.Size(), 1);
+  EXPECT_TRUE(external[1] == sketch);
+  given.Append(sketch);
+  QorListValQorISpecObject_var again;
+  view->GetExternalInputs(given, again);
+  EXPECT_EQ(again.Size(), external.Size() - 1);
+  QorIPrtToPattern_var toPattern(static_cast<QorBaseUnknown*>(stampFeature));
+  ASSERT_TRUE(toPattern);
+  EXPECT_EQ(toPattern->IsPatternable(), 0);
+  EXPECT_EQ(toPattern->IsPatternedWithBody(), 0);
+}
+
+TEST_F(ShfStampTest, AliasIsTheStoredOneElseTheNameWithTheKindsName)
+{
+  Wall(100, 100);
+  QorISpecObject_var punch = PointPunch(30, 20, 2), stampFeature;
+  QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->SetType(4);
+  ASSERT_EQ(factory->CreateStamp(part, punch, stampFeature), 1);
+  QorIAlias_var alias(static_cast<QorBaseUnknown*>(stampFeature));
+  ASSERT_TRUE(alias);
+  const std::string shown = stampFeature->GetDisplayName().ToUtf8();
+  const std::string type = QorISpecObject_var(stampFeature->GetStartUp())->GetDisplayName().ToUtf8();
+  const std::string kind = QorShfDefs::GetNLSPublicName(QorShfDefs::strSurfaceStamp).ToUtf8();
+  ASSERT_NE(shown.find(type), std::string::npos);
+  std::string expected = shown;
+  expected.replace(shown.find(type), type.size(), kind);
+  EXPECT_EQ(alias->GetAlias().ToUtf8(), expected);
+  // Computed once: a later kind does not change it; a stored alias wins.
+  QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->SetType(1);
+  EXPECT_EQ(alias->GetAlias().ToUtf8(), expected);
+  alias->SetAlias(QorUnicodeString("Dimple"));
+  EXPECT_EQ(alias->GetAlias().ToUtf8(), "Dimple");
+}
+
+namespace {
+// A drafting request asking for a list of kinds, its factory and the objects it makes.
+class DftKinds : public QorIDftGenKinds {
+  QOR_DECLARE_CLASS(DftKinds)
+public:
+  std::vector<std::wstring> kinds;
+  HRESULT GetKindCount(int& oCount) override
+  {
+    oCount = int(kinds.size());
+    return S_OK;
+  }
+  HRESULT GetKind(int iIndex, wchar_t** oKind) override
+  {
+    *oKind = new wchar_t[kinds[iIndex].size() + 1];
+    std::wcscpy(*oKind, kinds[iIndex].c_str());
+    return S_OK;
+  }
+};
+QOR_IMPLEMENT_CLASS(DftKinds, QorIDftGenKinds, QorKindClass, "QorNull", "SheetFeaturesTests")
+
+class DftObject : public QorIDftGenObject {
+  QOR_DECLARE_CLASS(DftObject)
+public:
+  ~DftObject() override { delete record; }
+  HRESULT TakeRecord(QorDftGenRecord* iRecord) override
+  {
+    record = iRecord;
+    return S_OK;
+  }
+  QorDftGenRecord* record = nullptr;
+};
+QOR_IMPLEMENT_CLASS(DftObject, QorIDftGenObject, QorKindClass, "QorNull", "SheetFeaturesTests")
+
+class DftFactory : public QorIDftGenObjectFactory {
+  QOR_DECLARE_CLASS(DftFactory)
+public:
+  HRESULT CreateGeneratedObject(const unsigned char iValue[16], IUnknown** oObject) override
+  {
+    EXPECT_EQ(iValue[0], 7);
+    *oObject = new DftObject();
+    return S_OK;
+  }
+};
+QOR_IMPLEMENT_CLASS(DftFactory, QorIDftGenObjectFactory, QorKindClass, "QorNull", "SheetFeaturesTests")
+
+// The generation's answer and the generated objects' faces (null list: none).
+HRESULT Generate(const QorISpecObject_var& iStamp, const std::vector<std::wstring>& iKinds, std::vector<QorGeometry*>& oFaces)
+{
+  QorIDftGenRequest_var request(static_cast<QorBaseUnknown*>(iStamp));
+  EXPECT_TRUE(request);
+  if (!request) return E_NOINTERFACE;
+  auto* kinds = new DftKinds();
+  kinds->kinds = iKinds;
+  auto* factory = new DftFactory();
+  unsigned char value[16] = {7};
+  IUnknown* list = nullptr;
+  const HRESULT rc = request->Generate(kinds, factory, value, &list);
+  EXPECT_EQ(request->Reset(), E_NOTIMPL);
+  if (QorIUnknownList_var objects{list}) {
+    int count = 0;
+    objects->Count(&count);
+    for (int i = 0; i < count; ++i) {
+      IUnknown* item = nullptr;
+      objects->Item(i, &item);
+      auto* object = dynamic_cast<DftObject*>(item);
+      EXPECT_TRUE(object && object->record);
+      if (object && object->record) {
+        EXPECT_EQ(object->record->settings[0], 4);
+        EXPECT_EQ(object->record->settings[1], 1);
+        for (QorGeometry* g : object->record->GetGeometries()) oFaces.push_back(g);
+      }
+      if (item) item->Release();
+    }
+  }
+  if (list) list->Release();
+  kinds->Release();
+  factory->Release();
+  return rc;
+}
+}  // namespace
+
+TEST_F(ShfStampTest, UnfoldedDraftingGetsTheFacesTheStampAddsToTheFlat)
+{
+  QorISpecObject_var wall = Wall(100, 100);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var onFace;
+  ASSERT_EQ(factory->CreateStamp(part, PunchOnTop(wall, 1, 30, 20), onFace), 1);
+  QorISpecObject_var onPlane;
+  ASSERT_EQ(factory->CreateStamp(part, PointPunch(70, 70, 2), onPlane), 1);
+  ASSERT_EQ(Update(), "");
+  // The point stamp on the wall's face adds its trace's disc to the flat pattern.
+  std::vector<QorGeometry*> faces;
+  EXPECT_EQ(Generate(onFace, {L"Unfolded"}, faces), S_OK);
+  ASSERT_EQ(faces.size(), 1u);
+  auto* disc = dynamic_cast<QorFace*>(faces[0]);
+  ASSERT_TRUE(disc);
+  EXPECT_EQ(disc->GetNumberOfLoops(), 1);
+  // Asked twice, generated twice; other kinds and a stamp on a plane give nothing.
+  faces.clear();
+  EXPECT_EQ(Generate(onFace, {L"Unfolded", L"Section", L"Unfolded"}, faces), S_OK);
+  EXPECT_EQ(faces.size(), 2u);
+  faces.clear();
+  EXPECT_EQ(Generate(onFace, {L"Section"}, faces), E_FAIL);
+  EXPECT_EQ(Generate(onPlane, {L"Unfolded"}, faces), E_FAIL);
+  EXPECT_TRUE(faces.empty());
 }

@@ -3,6 +3,7 @@
 
 #include "QorIPunch.h"
 #include "QorIShmComponent.h"
+#include "QorIShmFeature.h"
 #include "QorIStamp.h"
 #include "QorShfPunchRules.h"
 #include "QorShfStampPlacement.h"
@@ -115,18 +116,24 @@ void TieInsideFaces(QorTpkJournalList* iSplitJournal, QorBody* iFollowed, QorTpk
 }
 }  // namespace
 
-QorISpecObject_var QorShfWallUnderSketch(const QorISpecObject_var& iSketch)
+QorISpecObject_var QorShfFeatureUnderSketch(const QorISpecObject_var& iSketch)
 {
   QorISketch_var sketch(static_cast<QorBaseUnknown*>(iSketch));
   QorIMfBRep_var face(static_cast<QorBaseUnknown*>(sketch ? sketch->GetSupport() : QorISpecObject_var()));
   if (!face) return QorISpecObject_var();
-  // The result holding the face belongs to a build component of the wall (or to the wall itself).
+  // The result holding the face belongs to a build component of the feature (or to the feature itself).
   QorISpecObject_var element = face->GetGeometricalElement();
   for (int up = 0; up < 2 && element && !QorIShmComponent_var(static_cast<QorBaseUnknown*>(element)) &&
-                   !QorIWall_var(static_cast<QorBaseUnknown*>(element));
+                   !QorIShmFeature_var(static_cast<QorBaseUnknown*>(element));
        ++up)
     element = QorShmFather(element);
   if (QorIShmComponent_var(static_cast<QorBaseUnknown*>(element))) element = QorShmFather(element);
+  return element;
+}
+
+QorISpecObject_var QorShfWallUnderSketch(const QorISpecObject_var& iSketch)
+{
+  const QorISpecObject_var element = QorShfFeatureUnderSketch(iSketch);
   return QorIWall_var(static_cast<QorBaseUnknown*>(element)) ? element : QorISpecObject_var();
 }
 
