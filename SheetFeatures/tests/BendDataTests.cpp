@@ -7,6 +7,7 @@
 
 #include "QorIBend.h"
 #include "QorIBendExtremity.h"
+#include "QorICornerRelief.h"
 #include "QorIShePart.h"
 #include "QorIShfBreakSamples.h"
 #include "QorIShfPrism.h"
@@ -446,4 +447,85 @@ TEST_F(ShfBendDataTest, BendIsNeverCopiedAndAUserBendMayBeDeleted)
   answer = 0;
   ccp->CanBeDeleted(objects, answer, message);
   EXPECT_EQ(answer, 1);
+}
+
+// Corner-relief settings on a bend: type codes 1 to 3, mode stored as 1 or 2, the bends met, the building
+// bend.
+TEST_F(ShfBendDataTest, CornerReliefSettingsAndBends)
+{
+  QorICornerRelief_var relief(static_cast<QorBaseUnknown*>(bend));
+  ASSERT_TRUE(relief);
+  int type = 0, mode = 7;
+  EXPECT_EQ(relief->GetCornerReliefType(type), 0);  // no setting on this bend yet
+  EXPECT_EQ(type, 1);
+  EXPECT_EQ(relief->GetCornerRelievesMode(mode), 0);
+  EXPECT_EQ(mode, 0);
+  EXPECT_EQ(relief->ClearBends(), 0);
+  EXPECT_EQ(relief->RemoveBend(QorBaseUnknown_var()), 0);
+
+  QorIRweParmFactory_var parms(static_cast<QorBaseUnknown*>(cont));
+  for (const char* key : {"CornerReliefType", "CornerRelievesMode"}) {
+    bend->AddAttribute(key, 23, 0);
+    QorIRweParm_var parm = parms->CreateInteger(key, 1);
+    QorShmAttr(bend, key)->SetSpecObject(parm, 0, 0, 0);
+  }
+  QorIRweParm_var typeParm = Parm(bend, "CornerReliefType"), modeParm = Parm(bend, "CornerRelievesMode");
+  struct Code {
+    int stored, type, mode;
+  } codes[] = {{0, 1, 0}, {1, 1, 0}, {2, 2, 1}, {3, 3, 0}, {4, 1, 0}};
+  for (const Code& c : codes) {
+    SCOPED_TRACE(c.stored);
+    typeParm->ValuateInteger(c.stored);
+    modeParm->ValuateInteger(c.stored);
+    EXPECT_EQ(relief->GetCornerReliefType(type), 1);
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(relief->GetCornerRelievesMode(mode), 1);
+    EXPECT_EQ(mode, c.mode);
+  }
+  for (const auto& [set, stored] : std::vector<std::pair<int, int>>{{5, 0}, {2, 2}, {-1, 0}}) {
+    EXPECT_EQ(relief->SetCornerReliefType(set), 1);
+    EXPECT_EQ(typeParm->GetIntegerValue(), stored);
+  }
+
+  // A change of mode drops the bend's corner reliefs; the same mode again keeps them.
+  std::vector<QorISpecObject_var> r;
+  for (int i = 0; i < 2; ++i) r.push_back(Rectangle(cont, QorMathPoint(0, 0, 10.0 * i), QorMathI, QorMathJ, 1, 1));
+  modeParm->ValuateInteger(1);
+  data->SetCornerRelieves(r[0]);
+  EXPECT_EQ(relief->SetCornerRelievesMode(0), 1);
+  QorListValQorISpecObject_var held;
+  data->GetCornerRelieves(held);
+  EXPECT_EQ(held.Size(), 1);
+  EXPECT_EQ(relief->SetCornerRelievesMode(1), 1);
+  EXPECT_EQ(modeParm->GetIntegerValue(), 2);
+  data->GetCornerRelieves(held);
+  EXPECT_EQ(held.Size(), 0);
+
+  // "Bends": appended in order, every occurrence removed.
+  QorISpecObject_var other, third;
+  factory->CreateBend(part, other, 1);
+  factory->CreateBend(part, third, 1);
+  QorListValQorISpecObject_var bends;
+  for (const QorISpecObject_var& b : {other, third, third, other, third}) bends.Append(b);
+  relief->CreateBends(bends);
+  EXPECT_EQ(QorShmAttr(bend, "Bends")->GetQuality(), 1);
+  EXPECT_EQ(relief->RemoveBend(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(third))), 1);
+  relief->GetBends(bends);
+  ASSERT_EQ(bends.Size(), 2);
+  EXPECT_TRUE(bends[1] == other);
+  EXPECT_TRUE(bends[2] == other);
+  EXPECT_EQ(relief->ClearBends(), 1);
+  relief->GetBends(bends);
+  EXPECT_EQ(bends.Size(), 0);
+
+  // The building bend: the one bend whose "BuildCornerRelieves" holds the relief.
+  QorICornerRelief_var onRelief(static_cast<QorBaseUnknown*>(other));
+  QorISpecObject_var building;
+  EXPECT_EQ(onRelief->GetBuildingBend(building), 0);
+  data->SetBuildCornerRelieves(other);
+  EXPECT_EQ(onRelief->GetBuildingBend(building), 1);
+  EXPECT_TRUE(building == bend);
+  QorIBend_var(static_cast<QorBaseUnknown*>(third))->SetBuildCornerRelieves(other);
+  EXPECT_EQ(onRelief->GetBuildingBend(building), 0);
+  EXPECT_FALSE(building);
 }
