@@ -4,6 +4,7 @@
 #include "ShmGeoFixture.h"
 
 #include "QorShfBendData.h"
+#include "QorShfCornerReliefLibrary.h"
 
 #include "QorIBend.h"
 #include "QorIBendExtremity.h"
@@ -528,4 +529,24 @@ TEST_F(ShfBendDataTest, CornerReliefSettingsAndBends)
   QorIBend_var(static_cast<QorBaseUnknown*>(third))->SetBuildCornerRelieves(other);
   EXPECT_EQ(onRelief->GetBuildingBend(building), 0);
   EXPECT_FALSE(building);
+}
+
+TEST(ShfCornerReliefLibrary, MadeByItsExtensionAndAddsNothing)
+{
+  QorShfCornerReliefExt ext;
+  EXPECT_EQ(ext.CreateInstance(nullptr), E_POINTER);
+  void* made = nullptr;
+  ASSERT_EQ(ext.CreateInstance(&made), S_OK);
+  ASSERT_TRUE(made);
+  auto* library = static_cast<QorShfCornerReliefLibrary*>(made);
+  QorListValQorBaseUnknown_var* first = library->AddLibrary();
+  QorListValQorBaseUnknown_var* second = library->AddLibrary();
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->Size(), 0);
+  delete first;
+  delete second;
+  library->Release();
+  EXPECT_EQ(QorShfCornerReliefPropPreCond(nullptr, IID_QorICornerRelief), 1);
+  EXPECT_EQ(QorShfCornerReliefSlaveCond(nullptr, IID_QorICornerRelief), 0);
 }
