@@ -2,10 +2,15 @@
 // The bend zone's formulas and the frame of a wall seen from a bend, shared by the bend's data, tools and
 // builds. Angles in degrees; the formulas convert to radians themselves.
 #pragma GCC visibility push(default)
+#include "QorShmPlatformTypes.h"
+
+#include "Kernbase/QorUnicodeString.h"
 #include "QorMathematics/QorMathAxis.h"
 #include "QorMathematics/QorMathPlane.h"
 #include "QorMathematics/QorMathPoint.h"
 #include "QorMathematics/QorMathVector.h"
+
+#include <initializer_list>
 
 // K-factor of the DIN formula for the inner radius and the thickness: ln(min(100, max(20 R, T) / T)) / ln 100 / 2.
 double QorShfDinKFactor(double iRadius, double iThickness);
@@ -31,4 +36,8 @@ struct QorShfWallFrame {
 // R (s = -1); X = -s1 D1, Z along s1 D1 x s2 D2, Y = Z x X. 0 for parallel walls or planes that do not cross.
 int QorShfComputeBendAxis(const QorShfWallFrame& iFirst, const QorShfWallFrame& iSecond, double iRadius,
                           double iThickness, QorMathAxis& oAxis);
+
+// The inputs of a procedural report of the bend builds, in order, and as many "none" keys.
+QorListValQorISpecObject_var QorShfReportInputs(std::initializer_list<QorISpecObject_var> iFeatures);
+QorListVal<QorUnicodeString> QorShfNoKeys(int iCount);
 #pragma GCC visibility pop

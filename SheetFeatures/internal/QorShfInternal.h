@@ -15,6 +15,11 @@ QorISpecAttribute_var QorShfAttrOrAdd(const QorISpecObject_var& iFeature, const 
 HRESULT QorShfSetObject(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, QorBaseUnknown* iValue);
 // Appends the object to a list attribute.
 HRESULT QorShfAppendObject(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, QorBaseUnknown* iValue);
+// Removes every occurrence of the object from a list attribute (each element after a removal is still
+// looked at); 0 when the feature lacks the attribute.
+int QorShfRemoveFromList(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, QorBaseUnknown* iValue);
+// The elements of a list attribute, empty ones skipped; 0 when the feature lacks the attribute.
+int QorShfListOf(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, QorListValQorISpecObject_var& oList);
 HRESULT QorShfSetInteger(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, int iValue);
 // The object held by the attribute; empty when the attribute is missing or holds nothing.
 QorISpecObject_var QorShfGetObject(const QorISpecObject_var& iFeature, const QorUnicodeString& iName);

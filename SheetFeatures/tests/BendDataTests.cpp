@@ -32,21 +32,10 @@
 #include <cmath>
 
 namespace {
-// A rectangle sketch with its corner at the origin of the plane (h, v).
 QorISpecObject_var Rectangle(const QorIContainer_var& iContainer, const QorMathPoint& iOrigin, const QorMathDirection& iH,
                              const QorMathDirection& iV, double iWidth, double iHeight)
 {
-  QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(iContainer));
-  QorISpecObject_var sketch = sketches->CreateSketch(iOrigin, iH, iV, QorISpecObject_var());
-  QorISketch_var edit(static_cast<QorBaseUnknown*>(sketch));
-  edit->OpenEdition();
-  edit->CreateLine(0, 0, iWidth, 0);
-  edit->CreateLine(iWidth, 0, iWidth, iHeight);
-  edit->CreateLine(iWidth, iHeight, 0, iHeight);
-  edit->CreateLine(0, iHeight, 0, 0);
-  edit->CloseEdition(0);
-  sketch->Update(QorIDomain_var());
-  return sketch;
+  return ShfRectangleSketch(iContainer, iOrigin, iH, iV, iWidth, iHeight);
 }
 
 void SetStored(const QorIRweParm_var& iParm, double iValue)

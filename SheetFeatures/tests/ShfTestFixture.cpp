@@ -12,11 +12,11 @@
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 
 #include "Kernbase/QorError.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
 
 #include "QorMathematics/QorMathDirection.h"
 #include "QorMathematics/QorMathPoint.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
-#include "QorSketcherInterfaces/QorSketcher.h"
 
 std::string RaisedKey(const std::function<void()>& iCall)
 {
@@ -161,4 +161,21 @@ int ShfPartTest::TransformationCount(const QorIShmMapListTransfo_var& iList)
   QorISpecObject_var object(static_cast<QorBaseUnknown*>(iList));
   QorISpecAttribute_var transfos(object ? object->GetAttribute("_listTransfo") : nullptr, QorAdopt);
   return transfos ? transfos->Size() : -1;
+}
+
+QorISpecObject_var ShfRectangleSketch(const QorIContainer_var& iContainer, const QorMathPoint& iOrigin,
+                                      const QorMathDirection& iH, const QorMathDirection& iV, double iWidth,
+                                      double iHeight)
+{
+  QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(iContainer));
+  QorISpecObject_var sketch = sketches->CreateSketch(iOrigin, iH, iV, QorISpecObject_var());
+  QorISketch_var edit(static_cast<QorBaseUnknown*>(sketch));
+  edit->OpenEdition();
+  edit->CreateLine(0, 0, iWidth, 0);
+  edit->CreateLine(iWidth, 0, iWidth, iHeight);
+  edit->CreateLine(iWidth, iHeight, 0, iHeight);
+  edit->CreateLine(0, iHeight, 0, 0);
+  edit->CloseEdition(0);
+  sketch->Update(QorIDomain_var());
+  return sketch;
 }

@@ -20,6 +20,13 @@ class QorMathDirection;
 // The message key of the platform error the call raises, "" when it raises none.
 std::string RaisedKey(const std::function<void()>& iCall);
 
+class QorMathPoint;
+class QorMathDirection;
+// A w x h rectangle sketch with its corner at the origin of the plane (origin, h, v), not inserted.
+QorISpecObject_var ShfRectangleSketch(const QorIContainer_var& iContainer, const QorMathPoint& iOrigin,
+                                      const QorMathDirection& iH, const QorMathDirection& iV, double iWidth,
+                                      double iHeight);
+
 class ShfPartTest : public ::testing::Test {
 protected:
   void SetUp() override;

@@ -28,6 +28,7 @@
 #include "QorMathematics/QorMathPlane.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfReferenceGeometry.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorObjectSpecsModeler/QorCutAndPaste.h"
 
 #include <cmath>
@@ -93,7 +94,6 @@ private:
   int Wall(const char* iKey, QorISpecObject_var& oWall);
   int SetWall(const char* iKey, const QorISpecObject_var& iWall);
   int Integer(const QorUnicodeString& iKey);
-  int GetList(const QorUnicodeString& iKey, QorListValQorISpecObject_var& oList);
   int AppendToList(const QorUnicodeString& iKey, int iQuality, const QorISpecObject_var& iElement);
   int Faces(int (QorIShfSolid::*iGetter)(const QorISpecObject_var&, int&, QorListPtrQorFace&),
             QorListPtrQorFace& oFaces);
@@ -183,6 +183,20 @@ int QorShfComputeBendAxis(const QorShfWallFrame& iFirst, const QorShfWallFrame& 
   z.Normalize();
   oAxis = QorMathAxis(line.GetOrigin(), QorMathDirection(x), QorMathDirection(y), QorMathDirection(z));
   return 1;
+}
+
+QorListValQorISpecObject_var QorShfReportInputs(std::initializer_list<QorISpecObject_var> iFeatures)
+{
+  QorListValQorISpecObject_var l;
+  for (const QorISpecObject_var& f : iFeatures) l.Append(f);
+  return l;
+}
+
+QorListVal<QorUnicodeString> QorShfNoKeys(int iCount)
+{
+  QorListVal<QorUnicodeString> l;
+  for (int i = 0; i < iCount; ++i) l.Append(MfKeyNone());
+  return l;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -445,18 +459,6 @@ int QorShfBend::GetNegativeShape(int iSide, QorBody_var& oBody)
 // ---------------------------------------------------------------------------------------------------
 // Corner reliefs.
 
-int QorShfBend::GetList(const QorUnicodeString& iKey, QorListValQorISpecObject_var& oList)
-{
-  oList.RemoveAll();
-  QorISpecAttribute_var a = QorShmAttr(Self(), iKey);
-  if (!a) return 0;
-  for (int i = 1; i <= a->Size(); ++i) {
-    QorISpecObject_var element(a->GetSpecObject(i), QorAdopt);
-    if (element) oList.Append(element);
-  }
-  return 1;
-}
-
 int QorShfBend::AppendToList(const QorUnicodeString& iKey, int iQuality, const QorISpecObject_var& iElement)
 {
   QorISpecAttribute_var a = QorShfAttrOrAdd(Self(), iKey, 25, iQuality, 23);
@@ -482,7 +484,7 @@ int QorShfBend::SetManageCornerRelieves(int iManage)
 
 int QorShfBend::GetCornerRelieves(QorListValQorISpecObject_var& oRelieves)
 {
-  return GetList(Keys().CornerRelieves, oRelieves);
+  return QorShfListOf(Self(), Keys().CornerRelieves, oRelieves);
 }
 
 int QorShfBend::SetCornerRelieves(const QorISpecObject_var& iRelief)
@@ -498,7 +500,7 @@ int QorShfBend::SetCornerRelieves(const QorListValQorISpecObject_var& iRelieves)
 
 int QorShfBend::GetBuildCornerRelieves(QorListValQorISpecObject_var& oRelieves)
 {
-  return GetList(Keys().BuildCornerRelieves, oRelieves);
+  return QorShfListOf(Self(), Keys().BuildCornerRelieves, oRelieves);
 }
 
 int QorShfBend::SetBuildCornerRelieves(const QorISpecObject_var& iRelief)
@@ -512,16 +514,9 @@ int QorShfBend::SetBuildCornerRelieves(const QorListValQorISpecObject_var& iReli
   return 1;
 }
 
-// Every occurrence goes, each element after a removal is still looked at.
 int QorShfBend::RemoveCornerRelief(const QorBaseUnknown_var& iRelief)
 {
-  QorISpecAttribute_var a = QorShmAttr(Self(), Keys().CornerRelieves);
-  if (!a) return 0;
-  for (int i = a->Size(); i >= 1; --i) {
-    QorISpecObject_var element(a->GetSpecObject(i), QorAdopt);
-    if (element && iRelief && element->IsEqual(iRelief)) a->RemovePosition(i);
-  }
-  return 1;
+  return QorShfRemoveFromList(Self(), Keys().CornerRelieves, iRelief);
 }
 
 namespace {

@@ -120,17 +120,7 @@ int QorShfCornerRelief::SetCornerRelievesMode(const int& iMode)
   return 1;
 }
 
-int QorShfCornerRelief::GetBends(QorListValQorISpecObject_var& oBends)
-{
-  oBends.RemoveAll();
-  QorISpecAttribute_var a = QorShmAttr(Self(), Keys().Bends);
-  if (!a) return 0;
-  for (int i = 1; i <= a->Size(); ++i) {
-    QorISpecObject_var bend(a->GetSpecObject(i), QorAdopt);
-    if (bend) oBends.Append(bend);
-  }
-  return 1;
-}
+int QorShfCornerRelief::GetBends(QorListValQorISpecObject_var& oBends) { return QorShfListOf(Self(), Keys().Bends, oBends); }
 
 int QorShfCornerRelief::CreateBends(const QorListValQorISpecObject_var& iBends)
 {
@@ -156,28 +146,15 @@ int QorShfCornerRelief::ClearBends()
   return 1;
 }
 
-// Every occurrence goes, each element after a removal is still looked at.
 int QorShfCornerRelief::RemoveBend(const QorBaseUnknown_var& iBend)
 {
-  QorISpecAttribute_var a = QorShmAttr(Self(), Keys().Bends);
-  if (!a) return 0;
-  for (int i = a->Size(); i >= 1; --i) {
-    QorISpecObject_var element(a->GetSpecObject(i), QorAdopt);
-    if (element && iBend && element->IsEqual(iBend)) a->RemovePosition(i);
-  }
-  return 1;
+  return QorShfRemoveFromList(Self(), Keys().Bends, iBend);
 }
 
 // On a bend: the relief leaves the bend's "BuildCornerRelieves".
 int QorShfCornerRelief::RemoveBuildCornerRelief(const QorBaseUnknown_var& iRelief)
 {
-  QorISpecAttribute_var a = QorShmAttr(Self(), Keys().BuildCornerRelieves);
-  if (!a) return 0;
-  for (int i = a->Size(); i >= 1; --i) {
-    QorISpecObject_var element(a->GetSpecObject(i), QorAdopt);
-    if (element && iRelief && element->IsEqual(iRelief)) a->RemovePosition(i);
-  }
-  return 1;
+  return QorShfRemoveFromList(Self(), Keys().BuildCornerRelieves, iRelief);
 }
 
 int QorShfCornerRelief::GetCornerReliefRadius(double& oRadius)

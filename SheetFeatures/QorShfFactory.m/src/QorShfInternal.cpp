@@ -30,6 +30,29 @@ HRESULT QorShfAppendObject(const QorISpecObject_var& iFeature, const QorUnicodeS
   return a->SetSpecObject(iValue, a->Size() + 1, 0, 0);
 }
 
+int QorShfRemoveFromList(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, QorBaseUnknown* iValue)
+{
+  QorISpecAttribute_var a = QorShmAttr(iFeature, iName);
+  if (!a) return 0;
+  for (int i = a->Size(); i >= 1 && iValue; --i) {
+    QorISpecObject_var element(a->GetSpecObject(i), QorAdopt);
+    if (element && element->IsEqual(iValue)) a->RemovePosition(i);
+  }
+  return 1;
+}
+
+int QorShfListOf(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, QorListValQorISpecObject_var& oList)
+{
+  oList.RemoveAll();
+  QorISpecAttribute_var a = QorShmAttr(iFeature, iName);
+  if (!a) return 0;
+  for (int i = 1; i <= a->Size(); ++i) {
+    QorISpecObject_var element(a->GetSpecObject(i), QorAdopt);
+    if (element) oList.Append(element);
+  }
+  return 1;
+}
+
 HRESULT QorShfSetInteger(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, int iValue)
 {
   QorISpecAttribute_var a = QorShmAttr(iFeature, iName);

@@ -1,0 +1,333 @@
+// The folded build of the bend: the bend operator run on the two walls' faces taken from the unmerged
+// folded part, its bend zone stored as the build's own result, the material it removes from each wall as
+// the bend's negative shapes, and the part with the bend in place as the folded result. Corner reliefs
+// take two passes of one update: a first pass that meets other bends records them and defers the
+// reliefs, the flat-pattern build then asks for a relaunch.
+#include "QorShfBendData.h"
+#include "QorShfBuild.h"
+#include "QorShfBendTools.h"
+#include "QorShfInternal.h"
+#include "QorShfTools.h"
+
+#include "QorIBend.h"
+#include "QorICornerRelief.h"
+#include "QorIShfBreakSamples.h"
+#include "QorIShfPrism.h"
+#include "QorIShmComponent.h"
+#include "QorIShmFeature.h"
+#include "QorShmMapTools.h"
+#include "QorShmTechnoBendOperator.h"
+#include "QorShmTopoTools.h"
+
+#include "Kernbase/QorDictionary.h"
+#include "QorGeometricObjects/QorCell.h"
+#include "QorMathematics/QorMathConstants.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+
+#include <cmath>
+
+class QorShfBend_FD : public QorShfFoldedBuild {
+  QOR_DECLARE_CLASS(QorShfBend_FD)
+public:
+  QorShfBend_FD();
+  ~QorShfBend_FD() override;
+  int Build() override;
+  int BuildShape() override { return 0; }
+  // Deletes the operator and the journals, removes the intermediate bodies; 1.
+  int Clean();
+
+private:
+  void Steps(QorShfBuildContext& c, int& ioFaceFlag);
+  // Removes from the factory the bodies taken from the operator and not stored.
+  void DiscardTaken();
+
+  QorTpkJournalList* _bendJournal = nullptr;
+  QorTpkJournalList* _edgeJournal = nullptr;
+  QorBody_var _wall1Faces, _wall2Faces;
+  QorBody_var _shape, _left, _right, _result;
+  QorBody_var _wall1Body, _wall2Body;
+};
+
+QOR_IMPLEMENT_CLASS(QorShfBend_FD, QorShfFoldedBuild, QorKindDataExtension, "Bend_FD", "SheetFeatures")
+QOR_TIE(QorISpecObject, QorShfBend_FD)
+
+namespace {
+QorISpecObject_var Folded(const QorISpecObject_var& iWall)
+{
+  QorIShmFeature_var feature(static_cast<QorBaseUnknown*>(iWall));
+  QorISpecObject_var folded;
+  if (feature) feature->GetComponent(0, folded);
+  return folded;
+}
+
+void RemoveBody(QorBody_var& ioBody)
+{
+  if (ioBody && ioBody->GetGeoFactory()) ioBody->GetGeoFactory()->Remove(ioBody.Ptr());
+  ioBody = QorBody_var();
+}
+
+// The faces of the wall on the side (1 "Bottom", -1 "Top") found in the body of the result, added to the
+// output body. Non-zero only when a face was added.
+int WallFaces(const QorISpecObject_var& iWallFolded, int iSide, const QorISpecObject_var& iResult,
+              const QorBody_var& iBody, QorBody_var& ioFaces)
+{
+  if (!iBody || !ioFaces || (iSide != 1 && iSide != -1)) return 0;
+  QorListPtrQorFace faces;
+  QorShmMapTools tools;
+  QorISpecObject_var wall = QorShmFather(iWallFolded);
+  if (!tools.GetFaces(iWallFolded, static_cast<short>(iSide), iResult, faces) && wall)
+    tools.GetFaces(wall, static_cast<short>(iSide), iResult, faces);
+  int added = 0;
+  for (QorFace* face : faces)
+    if (iBody->Contains(face) && QorShmTopoTools::AddCell(QorCell_var(face), iBody, ioFaces)) ++added;
+  return added > 0 ? 1 : 0;
+}
+
+
+int ScopeDiffers(const QorISpecObject_var& iA, const QorISpecObject_var& iB)
+{
+  QorIGeometricalElement_var a(static_cast<QorBaseUnknown*>(iA)), b(static_cast<QorBaseUnknown*>(iB));
+  return a && a->GetScope() && (!b || a->GetScope() != b->GetScope());
+}
+}  // namespace
+
+QorShfBend_FD::QorShfBend_FD() = default;
+QorShfBend_FD::~QorShfBend_FD() { Clean(); }
+
+int QorShfBend_FD::Clean()
+{
+  CleanOperator();
+  delete _bendJournal;
+  delete _edgeJournal;
+  _bendJournal = _edgeJournal = nullptr;
+  for (QorBody_var* b : {&_wall1Faces, &_wall2Faces, &_wall1Body, &_wall2Body}) RemoveBody(*b);
+  return 1;
+}
+
+void QorShfBend_FD::DiscardTaken()
+{
+  for (QorBody_var* b : {&_shape, &_left, &_right, &_result}) RemoveBody(*b);
+}
+
+int QorShfBend_FD::Build()
+{
+  if (PassThroughWhenInactive()) return 0;
+  int faceFlag = 1;
+  Protected(__FILE__, [&](QorShfBuildContext& c) {
+    try {
+      Steps(c, faceFlag);
+    } catch (...) {
+      // Up to four reports may be open; what the run made and did not store leaves the factory.
+      for (int i = 0; i < 8 && c.report && c.report->IsProcReportOpen(); ++i) c.report->EndProcReport();
+      DiscardTaken();
+      Clean();
+      throw;
+    }
+  });
+  Clean();
+  return faceFlag ? 0 : 1;
+}
+
+void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
+{
+  const QorISpecObject_var self = c.feature;
+  QorIBend_var onBuild(static_cast<QorBaseUnknown*>(self));
+  QorIShmComponent_var component(static_cast<QorBaseUnknown*>(self));
+  QorISpecObject_var dual;
+  if (component) component->GetDual(dual);
+  const QorISpecObject_var bendFeature = QorShmFather(self);
+  QorIBend_var bend(static_cast<QorBaseUnknown*>(bendFeature));
+  if (!bend || !onBuild) (new QorMfErrNullPointerAccess("QorIBend"))->Throw(__FILE__, __LINE__);
+
+  // Bend values, recomputed before any check.
+  bend->ComputeAngle();
+  double openAngle = 90;
+  onBuild->GetOpenAngle(openAngle);
+  bend->ComputeAllowance();
+  double t = 0, r = 0;
+  onBuild->GetThickness(t);
+  if (!(t > 0.0)) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Thickness <= 0.");
+  QorIShfBreakSamples_var samples(static_cast<QorBaseUnknown*>(self));
+  if (samples) samples->GetBendRadius(r);
+  if (!(r >= 0.0)) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : BendRadius < 0.");
+
+  QorListValQorISpecObject_var extremities;
+  bend->GetBendExtremities(extremities);
+
+  // Walls and orientations.
+  auto prismSign = [](const QorISpecObject_var& iFolded) {
+    QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(iFolded));
+    int sign = 0;
+    if (prism) prism->GetOrientedNormal(sign);
+    return sign;
+  };
+  QorISpecObject_var wall1, wall2;
+  onBuild->GetWall1(wall1);
+  if (!QorIShmFeature_var(static_cast<QorBaseUnknown*>(wall1))) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Cannot find First Wall.");
+  const QorISpecObject_var folded1 = Folded(wall1);
+  const int o1 = prismSign(folded1);
+  if (o1 == 0) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Cannot find the orientation of the First Wall.");
+  onBuild->GetWall2(wall2);
+  if (!QorIShmFeature_var(static_cast<QorBaseUnknown*>(wall2))) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Cannot find Second Wall.");
+  const QorISpecObject_var folded2 = Folded(wall2);
+  const int o2 = prismSign(folded2);
+  if (o2 == 0) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Cannot find the orientation of the Second Wall.");
+  int b1 = 0, b2 = 0;
+  onBuild->GetOrientation1(b1);
+  if (b1 == 0) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Cannot find the first orientation of the Bend.");
+  onBuild->GetOrientation2(b2);
+  if (b2 == 0) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Cannot find the second orientation of the Bend.");
+
+  const QorISpecObject_var bodyFeature = FoldedResultOUT();
+  QorISpecObject_var neg1, neg2;
+  onBuild->GetNegativeShapeFeature(1, neg1);
+  onBuild->GetNegativeShapeFeature(2, neg2);
+  if (!neg1 || !neg2) (new QorMfErrNullPointerAccess("negative shape"))->Throw(__FILE__, __LINE__);
+
+  // Inputs: the folded part before the bend and the unmerged folded part.
+  const QorISpecObject_var foldedIn = FoldedResultIN();
+  QorBody_var foldedInBody;
+  QorShfTools::GetBody(foldedIn, foldedInBody);
+  QorISpecObject_var unmergedIn;
+  QorIShmComponent_var dualComponent(static_cast<QorBaseUnknown*>(dual));
+  if (dualComponent) dualComponent->GetResultIN(2, unmergedIn);
+  QorBody_var unmerged;
+  QorShfTools::GetBody(unmergedIn, unmerged);
+
+  // Reports of the two negatives and of the bend zone, opened on the unmerged part.
+  c.report->CreateProcReport(QorShfReportInputs({unmergedIn}), QorShfNoKeys(1), 2, neg2);
+  QorTpkJournalList* rightJournal = c.report->GetProcJournal();
+  c.report->CreateProcReport(QorShfReportInputs({unmergedIn}), QorShfNoKeys(1), 2, neg1);
+  QorTpkJournalList* leftJournal = c.report->GetProcJournal();
+  c.report->CreateProcReport(QorShfReportInputs({unmergedIn}), QorShfNoKeys(1), 0, QorISpecObject_var());
+  QorTpkJournalList* shapeJournal = c.report->GetProcJournal();
+  _bendJournal = new QorTpkJournalList();
+
+  // A sharply closed bend needs the walls' own material to trim against.
+  const double a = openAngle * QorDegreeToRadian;
+  if (std::fabs(openAngle) < 90 && (r - (r + t) * std::cos(a)) / std::sin(a) < 0) {
+    _wall1Body = c.factory->CreateBody();
+    _wall2Body = c.factory->CreateBody();
+    QorShmMapTools::GetBody(c.container, wall1, unmerged, _wall1Body, 0);
+    QorShmMapTools::GetBody(c.container, wall2, unmerged, _wall2Body, 0);
+  }
+
+  // The walls' faces on the outer side of the bend.
+  struct Side {
+    const QorISpecObject_var& folded;
+    int side;
+    QorBody_var& faces;
+    const char* missing;
+  } sides[] = {{folded1, b1 * o1, _wall1Faces, "Build of Folded Bend : Cannot find First Wall in the ResultIN."},
+               {folded2, b2 * o2, _wall2Faces, "Build of Folded Bend : Cannot find Second Wall in the ResultIN."}};
+  for (Side& s : sides) {
+    s.faces = c.factory->CreateBody();
+    ioFaceFlag *= WallFaces(s.folded, s.side, unmergedIn, unmerged, s.faces);
+    s.faces->Complete();
+    if (ioFaceFlag == 0) QOR_SHF_UPDATE_FAIL(s.missing);
+    _edgeJournal = new QorTpkJournalList();
+    QorShmTopoTools::RecordEdgesFromFaces(s.faces, unmerged, _edgeJournal);
+    QorShmTopoTools::CopyTpkJournal(_edgeJournal, rightJournal);
+    QorShmTopoTools::CopyTpkJournal(_edgeJournal, leftJournal);
+    if (shapeJournal) {
+      shapeJournal->InsertJournal(_edgeJournal);
+    } else {
+      delete _edgeJournal;
+    }
+    _edgeJournal = nullptr;
+  }
+
+  QorGeoFactory_var factory(c.factory);
+  // The modeller offsets no cylinder down to radius 0: a sharp bend gets the modeller's resolution as its
+  // inner radius, a difference no length of the part can show.
+  const double inner = r > 0 ? r : c.factory->GetResolution(0);
+  auto* op = Hold(new QorShmTechnoBendOperator(factory, _wall1Faces, _wall2Faces, foldedInBody, _wall1Body, _wall2Body, inner,
+                                               t, extremities, shapeJournal, leftJournal, rightJournal, _bendJournal, 0,
+                                               QorBody_var()));
+  if (op->Run() == 0) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Topological Problem.");
+
+  // The bend zone as the build's own result.
+  op->GetShape(_shape);
+  if (!_shape) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Topological Problem.");
+  QorMfDeleteScope(c.scopeContainer, self);
+  QorShfCheckJournal(shapeJournal, _shape.Ptr(), {{unmerged.Ptr(), 0}});
+  if (FAILED(c.report->StoreProcReport(_shape.Ptr(), 1, 0, QorISpecObject_var())))
+    (new QorMfErrNullPointerAccess("bend zone not stored"))->Throw(__FILE__, __LINE__);
+  _shape = QorBody_var();
+
+  // Corner reliefs: the bends met, the mode, the deferral.
+  QorICornerRelief_var reliefData(static_cast<QorBaseUnknown*>(bendFeature));
+  int manage = 0;
+  bend->GetManageCornerRelieves(manage);
+  QorListValQorISpecObject_var met;
+  if (manage && reliefData)
+    reliefData->GetBends(met);
+  else
+    QorShfBendTools::AnalyzeBendsIntersection(bendFeature, met);
+  int mode = 0;
+  if (reliefData) reliefData->GetCornerRelievesMode(mode);
+  bool defer = false;
+  if (mode == 1 && !manage && reliefData) {
+    reliefData->ClearBends();
+    if (met.Size() > 0) {
+      defer = true;
+      for (int i = 1; i <= met.Size(); ++i) reliefData->SetBends(met[i]);
+    } else {
+      QorListValQorISpecObject_var existing;
+      bend->GetCornerRelieves(existing);
+      defer = existing.Size() > 0;
+    }
+  }
+  bend->SetManageCornerRelieves(defer ? 1 : 0);
+
+  op->GetBooleanBody(_result);
+  if (!_result) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Topological Problem.");
+  QorListValQorISpecObject_var built;
+  if (!defer) {
+    bend->GetBuildCornerRelieves(built);
+    if (built.Size() > 0) {
+      QorShfBendTools::SubstractCornerRelieves(c.factory, built, 0, _result, _bendJournal);
+      _bendJournal->Tass();
+    }
+    QorShfBendTools::RelimitationBends(bendFeature, _result, met, _bendJournal);
+    if (!_result || _result->GetNumberOfDomains() == 0) QOR_SHF_UPDATE_FAIL("Relimit of Folded Bends : Topological Problem.");
+  }
+
+  // The negatives.
+  struct Negative {
+    int (QorShmTechnoBendOperator::*get)(QorBody_var&);
+    QorBody_var& body;
+    QorTpkJournalList* journal;
+    const QorISpecObject_var& feature;
+  } negatives[] = {{&QorShmTechnoBendOperator::GetLeftNull, _left, leftJournal, neg1},
+                   {&QorShmTechnoBendOperator::GetRightNull, _right, rightJournal, neg2}};
+  for (Negative& n : negatives) {
+    (op->*n.get)(n.body);
+    if (!n.body) {
+      n.body = c.factory->CreateBody();
+      QorShmTopoTools::InactiveTpkJournal(n.journal);
+    }
+    if (ScopeDiffers(n.feature, self)) QorMfDeleteScope(c.scopeContainer, n.feature);
+    QorShfCheckJournal(n.journal, n.body.Ptr(), {{unmerged.Ptr(), 0}});
+    if (FAILED(c.report->StoreProcReport(n.body.Ptr(), 1, 2, n.feature)))
+      (new QorMfErrNullPointerAccess("negative shape not stored"))->Throw(__FILE__, __LINE__);
+  }
+
+  // The part with the bend.
+  QorListValQorISpecObject_var inputs = QorShfReportInputs({foldedIn, self, neg1, neg2});
+  for (int i = 1; !defer && i <= built.Size(); ++i) {
+    QorICornerRelief_var relief(static_cast<QorBaseUnknown*>(built[i]));
+    QorISpecObject_var shape;
+    if (relief) relief->GetDualShape(shape);
+    if (shape) inputs.Append(shape);
+  }
+  c.report->CreateProcReport(inputs, QorShfNoKeys(inputs.Size()), 1, QorISpecObject_var());
+  c.report->SetProcJournal(_bendJournal);
+  if (ScopeDiffers(bodyFeature, self)) QorMfDeleteScope(c.scopeContainer, bodyFeature);
+  QorShfCheckJournal(_bendJournal, _result.Ptr(),
+                     {{foldedInBody.Ptr(), 1}, {nullptr, 1}, {_left.Ptr(), 1}, {_right.Ptr(), 1}});
+  if (FAILED(c.report->StoreProcReport(_result.Ptr(), 0, 2, bodyFeature)))
+    (new QorMfErrNullPointerAccess("folded result not stored"))->Throw(__FILE__, __LINE__);
+  for (QorBody_var* b : {&_shape, &_left, &_right, &_result}) *b = QorBody_var();
+  QorShfBuildDone(self);
+}

@@ -1,0 +1,170 @@
+// The flat-pattern build of the bend: the unfolding of the bend's folded result and negative shapes
+// into the unmerged folded, unmerged flattened and flattened results, the corner reliefs cut from the
+// flattened one, and the relaunch asked for when the folded build deferred the corner reliefs.
+#include "QorShfBendData.h"
+#include "QorShfBuild.h"
+#include "QorShfBendTools.h"
+#include "QorShfInternal.h"
+#include "QorShfTools.h"
+
+#include "QorIBend.h"
+#include "QorICornerRelief.h"
+#include "QorIShmComponent.h"
+#include "QorIShmMapListTransfo.h"
+#include "QorIShmMapServices.h"
+#include "QorIShmMapServicesTie.h"
+#include "QorShmMapTools.h"
+
+#include "Kernbase/QorDictionary.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
+
+class QorShfBend_FP : public QorMfShapeFeature {
+  QOR_DECLARE_CLASS(QorShfBend_FP)
+public:
+  int Build() override;
+};
+
+QOR_IMPLEMENT_CLASS(QorShfBend_FP, QorMfShapeFeature, QorKindDataExtension, "Bend_FP", "SheetFeatures")
+QOR_TIE(QorISpecObject, QorShfBend_FP)
+
+namespace {
+QorBody_var BodyOf(const QorISpecObject_var& iFeature)
+{
+  QorBody_var body;
+  QorShfTools::GetBody(iFeature, body);
+  return body;
+}
+
+// The input body of the build feature in a view; empty when the view has no input result.
+QorBody_var BodyIn(const QorIShmComponent_var& iComponent, QorShmViewKind iView)
+{
+  QorISpecObject_var result;
+  if (iComponent) iComponent->GetResultIN(iView, result);
+  return BodyOf(result);
+}
+
+}  // namespace
+
+int QorShfBend_FP::Build()
+{
+  const QorISpecObject_var self(GetImpl());
+  const QorISpecObject_var bendFeature = QorShmFather(self);
+  bool deferred = false;
+  QorGeoFactory* factory = nullptr;
+  {
+    QorIPrtContainer_var part(static_cast<QorBaseUnknown*>(QorIContainer_var(self->GetFeatContainer(), QorAdopt)));
+    factory = part ? part->GetGeometricContainer() : nullptr;
+  }
+  QorShfFlatRun run(factory);
+  QorShfFlatProtected(self, __FILE__, [&](QorShfBuildContext& c) {
+    QorIShmComponent_var component(static_cast<QorBaseUnknown*>(self));
+    QorISpecObject_var folded;
+    if (component) component->GetDual(folded);
+    QorIBend_var onFolded(static_cast<QorBaseUnknown*>(folded));
+    QorIBend_var bend(static_cast<QorBaseUnknown*>(bendFeature));
+    QorIShmMapServices_var services(static_cast<QorBaseUnknown*>(bendFeature));
+    if (!onFolded || !bend || !services) (new QorMfErrNullPointerAccess("QorIBend"))->Throw(__FILE__, __LINE__);
+
+    QorBody_var left, right;
+    onFolded->GetNegativeShape(1, left);
+    onFolded->GetNegativeShape(2, right);
+    QorBody_var foldedResult = BodyOf(folded);
+    QorBody_var umFoldedIn = BodyIn(component, 2), umFlatIn = BodyIn(component, 3), flatIn = BodyIn(component, 1);
+
+    QorBody_var out[4];
+    QorTpkJournalList* journals[4];
+    for (int i = 0; i < 4; ++i) {
+      out[i] = QorBody_var(run.NewBody());
+      journals[i] = run.NewJournal();
+    }
+    QorISpecObject_var neg1, neg2;
+    onFolded->GetNegativeShapeFeature(1, neg1);
+    onFolded->GetNegativeShapeFeature(2, neg2);
+    QorIShmMapListTransfo_var transfos;
+    bend->GetListTransfo(transfos);
+    if (transfos) transfos->RemoveAllTransfos();
+
+    QorBody_var given[4] = {out[0], out[1], out[2], out[3]};
+    services->FlatBend(c.container, foldedResult, umFoldedIn, umFlatIn, flatIn, left, right, out[0], journals[0], out[1],
+                       journals[1], out[2], journals[2], out[3], journals[3], transfos);
+    // A body the mapping replaced is gone from the factory already; its replacement is the run's.
+    for (int i = 0; i < 4; ++i) {
+      if (out[i].Ptr() != given[i].Ptr()) run.Keep(given[i].Ptr());
+      if (out[i]) {
+        run.Keep(out[i].Ptr());
+        out[i]->Complete();
+      }
+    }
+    // Until stored, every output stays the run's.
+    QorBody* pending[4] = {out[0].Ptr(), out[1].Ptr(), out[2].Ptr(), out[3].Ptr()};
+    struct Pending {
+      QorGeoFactory* factory;
+      QorBody** bodies;
+      ~Pending()
+      {
+        for (int i = 0; i < 4; ++i)
+          if (bodies[i] && factory) factory->Remove(bodies[i]);
+      }
+    } guard{factory, pending};
+
+    int manage = 0;
+    bend->GetManageCornerRelieves(manage);
+    deferred = manage != 0;
+    QorListValQorISpecObject_var built;
+    if (!deferred) {
+      bend->GetBuildCornerRelieves(built);
+      QorTpkJournalList* reliefJournal = new QorTpkJournalList();
+      QorBody_var flat = out[2];
+      QorShfBendTools::SubstractCornerRelieves(factory, built, 1, flat, reliefJournal);
+      if (flat.Ptr() != out[2].Ptr()) {
+        pending[2] = flat.Ptr();
+        out[2] = flat;
+      }
+      journals[2]->InsertJournal(reliefJournal);
+      journals[2]->Tass();
+    }
+
+    QorISpecObject_var in2, out2, in3, out3, in1, out1;
+    component->GetResultIN(2, in2);
+    component->GetResultOUT(2, out2);
+    component->GetResultIN(3, in3);
+    component->GetResultOUT(3, out3);
+    component->GetResultIN(1, in1);
+    component->GetResultOUT(1, out1);
+    QorShmMapTools tools;
+
+    // Unmerged folded.
+    QorShfCheckJournal(journals[0], out[0].Ptr(), {{umFoldedIn.Ptr(), 1}, {foldedResult.Ptr(), 1}, {left.Ptr(), 1}, {right.Ptr(), 1}});
+    c.report->CreateProcReport(QorShfReportInputs({in2, folded, neg1, neg2}), QorShfNoKeys(4), 0, QorISpecObject_var());
+    tools.DuplicateTpkJournal(journals[0], c.report->GetProcJournal(), 0);
+    c.report->StoreProcReport(out[0].Ptr(), 0, 2, out2);
+    pending[0] = nullptr;
+    c.report->EndProcReport();
+
+    // Unmerged flattened.
+    QorShfCheckJournal(journals[1], out[1].Ptr(), {{umFlatIn.Ptr(), 1}, {out[0].Ptr(), 0}, {left.Ptr(), 0}, {right.Ptr(), 0}});
+    c.report->CreateProcReport(QorShfReportInputs({in3, out2, neg1, neg2}), QorShfNoKeys(4), 0, QorISpecObject_var());
+    tools.DuplicateTpkJournal(journals[1], c.report->GetProcJournal(), 0);
+    c.report->StoreProcReport(out[1].Ptr(), QorShfReportInputs({out2, neg1, neg2}), QorShfNoKeys(3), 2, out3);
+    pending[1] = nullptr;
+    c.report->EndProcReport();
+
+    // Flattened.
+    QorShfCheckJournal(journals[2], out[2].Ptr(), {{flatIn.Ptr(), 1}, {out[1].Ptr(), 0}, {left.Ptr(), 0}, {right.Ptr(), 0}});
+    QorListValQorISpecObject_var inputs = QorShfReportInputs({in1, out3, neg1, neg2});
+    for (int i = 1; i <= built.Size(); ++i) inputs.Append(built[i]);
+    c.report->CreateProcReport(inputs, QorShfNoKeys(inputs.Size()), 0, QorISpecObject_var());
+    tools.DuplicateTpkJournal(journals[2], c.report->GetProcJournal(), 0);
+    c.report->StoreProcReport(out[2].Ptr(), QorShfReportInputs({out3, neg1, neg2}), QorShfNoKeys(3), 2, out1);
+    pending[2] = nullptr;
+    c.report->EndProcReport();
+
+    QorShfBuildDone(self);
+  });
+  if (deferred) {
+    QorICornerRelief_var reliefData(static_cast<QorBaseUnknown*>(bendFeature));
+    if (reliefData) reliefData->SetForceUpdate();
+    (new QorMfErrRelaunchUpdate())->Throw(__FILE__, __LINE__);
+  }
+  return 0;
+}
