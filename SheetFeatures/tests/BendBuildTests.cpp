@@ -10,6 +10,8 @@
 #include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
 #include "QorIShmGenerativeFeature.h"
+#include "QorIShfFactory.h"
+#include "QorIShfPrism.h"
 #include "QorIShmMapListTransfo.h"
 #include "QorShmTraces.h"
 #include "QorTestSupport.h"
@@ -212,4 +214,97 @@ TEST_F(ShfBendBuildTest, CoplanarWallsFailAndLeaveNoBodyOfTheRun)
   // Again: the same failure, still nothing left.
   EXPECT_NE(Update(), "");
   EXPECT_EQ(BodyCount(), bodies);
+}
+
+namespace {
+// The bends an automatic-bend feature generated, in result order.
+QorListValQorISpecObject_var Generated(const QorISpecObject_var& iCreator)
+{
+  QorListValQorISpecObject_var bends;
+  QorISpecObject_var generator;
+  QorIShmFeature_var(static_cast<QorBaseUnknown*>(iCreator))->GetComponent(0, generator);
+  QorIShmGenerativeFeature_var generative(static_cast<QorBaseUnknown*>(generator));
+  if (generative) generative->ListResults("QorIBend", bends);
+  return bends;
+}
+
+bool Joins(const QorISpecObject_var& iBend, const QorISpecObject_var& iA, const QorISpecObject_var& iB)
+{
+  QorIBend_var bend(static_cast<QorBaseUnknown*>(iBend));
+  QorISpecObject_var w1, w2;
+  bend->GetWall1(w1);
+  bend->GetWall2(w2);
+  return (w1 == iA && w2 == iB) || (w1 == iB && w2 == iA);
+}
+}  // namespace
+
+// One bend per pair of touching walls meeting at an angle; kept across updates.
+TEST_F(ShfBendBuildTest, AutomaticBendsFollowTheTouchingWalls)
+{
+  struct Case {
+    const char* what;
+    int walls;  // 2 the bracket, 3 a U, 1 the bracket's base and a coplanar neighbour
+    int bends;
+  } cases[] = {{"perpendicular", 2, 1}, {"U of three walls", 3, 2}, {"coplanar", 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    if (c.walls == 1) {
+      base = Wall(QorMathPoint(0, 0, 0), QorMathI, QorMathJ, 100, 50);
+      side = Wall(QorMathPoint(100, 0, 0), QorMathI, QorMathJ, 50, 50);
+    } else {
+      Bracket();
+    }
+    QorISpecObject_var third;
+    if (c.walls == 3) third = Wall(QorMathPoint(0, 0, 0), QorMathK, QorMathJ, 40, 50);  // at x = 0, thickness +x
+    QorISpecObject_var creator;
+    ASSERT_EQ(factory->CreateBendCreator(part, creator), 1);
+    ASSERT_EQ(Update(), "");
+    QorListValQorISpecObject_var bends = Generated(creator);
+    ASSERT_EQ(bends.Size(), c.bends);
+    if (c.bends >= 1) {
+      EXPECT_TRUE(Joins(bends[1], base, side) || Joins(bends[1], base, third));
+      int o1 = 0, o2 = 0;
+      QorIBend_var(static_cast<QorBaseUnknown*>(bends[1]))->GetOrientation1(o1);
+      QorIBend_var(static_cast<QorBaseUnknown*>(bends[1]))->GetOrientation2(o2);
+      EXPECT_EQ(std::abs(o1), 1);
+      EXPECT_EQ(std::abs(o2), 1);
+    }
+    // Another update keeps the same bends and makes none.
+    ASSERT_EQ(Update(), "");
+    QorListValQorISpecObject_var again = Generated(creator);
+    ASSERT_EQ(again.Size(), bends.Size());
+    for (int i = 1; i <= again.Size(); ++i) EXPECT_TRUE(again[i] == bends[i]);
+    TearDown();
+  }
+}
+
+// A ring of four walls is no tree: the update fails and the generator neither creates nor removes.
+TEST_F(ShfBendBuildTest, AutomaticBendsRefuseARingOfWalls)
+{
+  // The base, the side wall, a wall across at y = 50 and one at x = 0 touch as a ring.
+  Bracket();
+  Wall(QorMathPoint(0, 50, 0), QorMathI, QorMathK, 100, 40);
+  Wall(QorMathPoint(0, 0, 0), QorMathK, QorMathJ, 40, 50);
+  QorISpecObject_var creator;
+  ASSERT_EQ(factory->CreateBendCreator(part, creator), 1);
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(Update(), "Build of Feature Autobend : the input is not a tree");
+    EXPECT_EQ(ErrorOf(creator), "Build of Feature Autobend : the input is not a tree");
+    EXPECT_EQ(Generated(creator).Size(), 0);
+  }
+}
+
+// A bend generated for two walls that later lie in one plane is removed.
+TEST_F(ShfBendBuildTest, AutomaticBendOfWallsMadeCoplanarIsRemoved)
+{
+  Bracket();
+  QorISpecObject_var creator;
+  ASSERT_EQ(factory->CreateBendCreator(part, creator), 1);
+  ASSERT_EQ(Update(), "");
+  ASSERT_EQ(Generated(creator).Size(), 1);
+  QorISpecObject_var flat = ShfRectangleSketch(cont, QorMathPoint(100, 0, 0), QorMathI, QorMathJ, 40, 50);
+  QorIShfPrism_var(static_cast<QorBaseUnknown*>(side))->SetSketch(flat);
+  ASSERT_EQ(Update(), "");
+  EXPECT_EQ(Generated(creator).Size(), 0);
 }
