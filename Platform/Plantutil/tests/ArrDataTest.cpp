@@ -50,6 +50,18 @@ TEST(ArrData, DefaultsThenCommittedValuesSurviveAReload)
   EXPECT_EQ(QorArrData::GetLastShowAreaSize(), 1);
 }
 
+TEST(ArrData, UnusableLengthsInTheFileReadAsDefaults)
+{
+  Settings().Write("QorArrangement.settings",
+                   "AreaThickness\td\t1\tnan\nRectContourXLength\td\t1\t-5\nRectContourYLength\td\t1\tinf\n"
+                   "LastAreaCreationMode\ti\t1\t4\n");
+  QorArrData::Reload();
+  EXPECT_EQ(QorArrData::GetAreaThickness(), 3000);
+  EXPECT_EQ(QorArrData::GetRectContourXLength(), 1000);
+  EXPECT_EQ(QorArrData::GetRectContourYLength(), 1000);
+  EXPECT_EQ(QorArrData::GetLastAreaCreationMode(), 4);
+}
+
 TEST(ArrErrorHandler, MessagesGoToTheLogWithTheirKey)
 {
   QorMessageLog::Get().Clear();

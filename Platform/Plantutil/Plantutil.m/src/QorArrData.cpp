@@ -2,7 +2,9 @@
 #include "Plantutil/QorArrData.h"
 #include "Kernbase/QorSettingRepository.h"
 
+#include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace {
 struct Values {
@@ -50,6 +52,10 @@ Values& Cache()
   v = Values();
   QorSettingRepository* r = Repository();
   EachKey(v, [&](const char* key, auto& value) { r->ReadSetting(key, &value); });
+  // A length the file gives as not a number, infinite or negative keeps its default.
+  const Values defaults;
+  for (auto [value, fallback] : {std::pair{&v.x, defaults.x}, std::pair{&v.y, defaults.y}, std::pair{&v.thickness, defaults.thickness}})
+    if (!std::isfinite(*value) || *value < 0) *value = fallback;
   v.read = true;
   return v;
 }

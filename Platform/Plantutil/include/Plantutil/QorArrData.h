@@ -1,7 +1,8 @@
 #pragma once
 // Last-used values of the arrangement commands, kept in the setting repository "QorArrangement". Read at
 // first use; the setters change the values of the process only, Commit writes them all to the repository
-// and saves it. Lengths in model millimetres.
+// and saves it. Lengths in model millimetres; a length the file holds as not a number, infinite or negative
+// reads as its default.
 #pragma GCC visibility push(default)
 #include "Kernbase/QorBase.h"
 #include "Kernbase/QorUnicodeString.h"
