@@ -105,23 +105,27 @@ TEST_F(ShfRolledWallBuildTest, QuarterArcFoldedAndDevelopedByItsNeutralFibre)
 
 TEST_F(ShfRolledWallBuildTest, ThicknessSideAndNoUnionWithTheWallsBefore)
 {
-  // Half circle of radius 100, thickness 2, height 10: inside (98-100), centred (99-101), outside (100-102).
+  // Half and quarter circles of radius 100, thickness 2, height 10: inside (98-100), centred (99-101),
+  // outside (100-102).
   const struct {
     int side;
     double inner, outer;
   } cases[] = {{2, 98, 100}, {1, 99, 101}, {3, 100, 102}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.side);
-    QorISpecObject_var wall = Rolled(0, Pi, c.side, 10);
-    ASSERT_EQ(Update(), "");
-    QorBody* solid = QorMfGetResultBody(Component(wall, QorShmViewFolded));
-    ASSERT_TRUE(solid);
-    const double volume = Pi / 2 * (c.outer * c.outer - c.inner * c.inner) * 10.0;
-    EXPECT_NEAR(solid->GetVolume(), volume, 1e-6 * volume);
-    // The part's solid after the rolled wall is the rolled wall alone, whatever stood before it.
-    QorBody* out = QorMfGetResultBody(ResultOut(Component(wall, QorShmViewFolded), QorShmViewFolded));
-    ASSERT_TRUE(out);
-    EXPECT_NEAR(out->GetVolume(), volume, 1e-6 * volume);
+  for (double sweep : {Pi, Pi / 2}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.side);
+      SCOPED_TRACE(sweep);
+      QorISpecObject_var wall = Rolled(0, sweep, c.side, 10);
+      ASSERT_EQ(Update(), "");
+      QorBody* solid = QorMfGetResultBody(Component(wall, QorShmViewFolded));
+      ASSERT_TRUE(solid);
+      const double volume = sweep / 2 * (c.outer * c.outer - c.inner * c.inner) * 10.0;
+      EXPECT_NEAR(solid->GetVolume(), volume, 1e-6 * volume);
+      // The part's solid after the rolled wall is the rolled wall alone, whatever stood before it.
+      QorBody* out = QorMfGetResultBody(ResultOut(Component(wall, QorShmViewFolded), QorShmViewFolded));
+      ASSERT_TRUE(out);
+      EXPECT_NEAR(out->GetVolume(), volume, 1e-6 * volume);
+    }
   }
 }
 

@@ -22,11 +22,13 @@
 #include <Geom_Plane.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <ShapeFix_Edge.hxx>
+#include <ShapeFix_Face.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
 
@@ -367,6 +369,7 @@ bool ThickenBuild::OffsetFaces()
       if (s.IsNull()) return false;
       TopoDS_Face nf;
       B.MakeFace(nf, s, Precision::Confusion());
+      TopTools_MapOfShape seams;  // level edges standing for a seam of the face: two curves on the surface
       for (TopoDS_Iterator wi(fwd); wi.More(); wi.Next()) {
         if (wi.Value().ShapeType() != TopAbs_WIRE) continue;
         TopoDS_Wire nw;
@@ -375,6 +378,7 @@ bool ThickenBuild::OffsetFaces()
           int k = edgeFaces.FindIndex(ei.Value());
           if (!k) return false;
           B.Add(nw, (level ? eHi : eLo)[k].Oriented(ei.Value().Orientation()));
+          if (BRep_Tool::IsClosed(TopoDS::Edge(ei.Value()), fwd)) seams.Add((level ? eHi : eLo)[k]);
         }
         nw.Closed(wi.Value().Closed());
         B.Add(nf, nw.Oriented(wi.Value().Orientation()));
@@ -384,7 +388,8 @@ bool ThickenBuild::OffsetFaces()
         for (TopExp_Explorer ex(nf, TopAbs_EDGE); ex.More(); ex.Next()) {
           const TopoDS_Edge& ne = TopoDS::Edge(ex.Current());
           double f0, f1;
-          if (BRep_Tool::CurveOnSurface(ne, nf, f0, f1).IsNull()) fixer.FixAddPCurve(ne, nf, BRep_Tool::IsClosed(ne, nf));
+          if (BRep_Tool::CurveOnSurface(ne, nf, f0, f1).IsNull() || (seams.Contains(ne) && !BRep_Tool::IsClosed(ne, nf)))
+            fixer.FixAddPCurve(ne, nf, seams.Contains(ne) || BRep_Tool::IsClosed(ne, nf));
         }
       }
       TopAbs_Orientation o = faces[i].second.Orientation();
@@ -420,6 +425,27 @@ bool ThickenBuild::LateralFaces()
       TopoDS_Edge b = TopoDS::Edge(eHi[k].Oriented(TopAbs::Reverse(sigma)));
       TopoDS_Vertex p, q;
       TopExp::Vertices(TopoDS::Edge(ex.Current()), p, q, Standard_True);
+      if (p.IsSame(q)) {
+        // A closed boundary (the rim of a full cylinder): the lateral face is the ring between its two
+        // levels, each level its own loop.
+        TopoDS_Wire wa, wb;
+        B.MakeWire(wa);
+        B.Add(wa, a);
+        wa.Closed(Standard_True);
+        B.MakeWire(wb);
+        B.Add(wb, b);
+        wb.Closed(Standard_True);
+        gp_Pln pl;
+        if (!WirePlane(wa, pl)) return false;
+        TopoDS_Face ring;
+        B.MakeFace(ring, new Geom_Plane(pl), Precision::Confusion());
+        B.Add(ring, wa);
+        B.Add(ring, wb);
+        ShapeFix_Face fix(ring);
+        fix.FixOrientation();
+        laterals.emplace_back(k, fix.Face());
+        continue;
+      }
       // Vertices of the original edge map to the level vertices with the same index.
       TopoDS_Wire w;
       B.MakeWire(w);
