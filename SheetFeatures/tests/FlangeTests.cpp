@@ -2,9 +2,11 @@
 // with the tags that keep the drawn elements' names from one build to the next.
 #include "ShfTestFixture.h"
 
+#include "QorIFlange.h"
 #include "QorIFlangeSketchGenerator.h"
 #include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
+#include "QorIShmMapListTransfo.h"
 #include "QorShfFlangeProfile.h"
 #include "QorShmTraces.h"
 
@@ -20,6 +22,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,27 +87,13 @@ protected:
     EXPECT_EQ(factory->CreateWall(part, sketch, wall, 0), 1);
     return wall;
   }
-  static QorBody* Output(const QorISpecObject_var& iWall)
+  // The part's folded solid after a feature.
+  static QorBody* Output(const QorISpecObject_var& iFeature) { return Result(iFeature, QorShmViewFolded); }
+  // The result of a view after a feature (the flat-pattern component's for the flat views).
+  static QorBody* Result(const QorISpecObject_var& iFeature, int iView)
   {
-    QorISpecObject_var folded, out;
-    QorIShmFeature_var(static_cast<QorBaseUnknown*>(iWall))->GetComponent(QorShmViewFolded, folded);
-    QorIShmComponent_var(static_cast<QorBaseUnknown*>(folded))->GetResultOUT(QorShmViewFolded, out);
-    return out ? QorMfGetResultBody(out) : nullptr;
-  }
-  std::string Update()
-  {
-    try {
-      QorMfUpdatePart(part);
-    } catch (QorMfErrUpdate* e) {
-      std::string text = e->GetDiagnostic().ToUtf8();
-      e->Flush();
-      return text.empty() ? "update error" : text;
-    } catch (QorError* e) {
-      std::string key = e->GetMsgId();
-      e->Flush();
-      return "other error " + key;
-    }
-    return "";
+    QorISpecObject_var out = ResultOut(Component(iFeature, iView == QorShmViewFolded ? 0 : 1), iView);
+    return out && QorMfGetResultBodies(out).Size() == 1 ? QorMfGetResultBody(out) : nullptr;
   }
   // An edge feature of the body's edge from (x0, y, z) to (x1, y, z).
   QorISpecObject_var EdgeAlongX(QorBody* iBody, double x0, double x1, double y, double z)
@@ -179,6 +168,31 @@ protected:
     }
     std::sort(r.begin(), r.end());
     return r;
+  }
+
+  // Sets a sheet-metal parameter (mm), its formula off.
+  void SetParameter(const char* iName, double iValue)
+  {
+    QorIRweParm_var parm = Parm(shePart, iName);
+    for (auto& relation : parm->ListRelations(QorRweRelationsOutput)) relation->Deactivate();
+    QorIParmAsStored_var(static_cast<QorBaseUnknown*>(parm))->SetStoredValue(iValue);
+  }
+  // A t 1, R 5 part (K-factor 0.5) with a 100 x 60 wall and a flange of the kind on its edge along x at y 0.
+  QorIFlange_var FlangeOnWall(int iKind, QorISpecObject_var& oWall, QorISpecObject_var& oFlange)
+  {
+    SetParameter("Thickness", 1.0);
+    SetParameter("BendRadius", 5.0);
+    oWall = Wall(0, 0, 100, 60);
+    EXPECT_EQ(Update(), "");
+    QorISpecObject_var guide = Output(oWall) ? EdgeAlongX(Output(oWall), 0, 100, 0, 1) : QorISpecObject_var();
+    if (!guide && Output(oWall)) {
+      QorMathBox box;
+      Output(oWall)->GetBoundingBox(box);
+      ADD_FAILURE() << box.GetLow().GetZ() << " " << box.GetHigh().GetZ() << " " << Stored(shePart, "Thickness");
+    }
+    EXPECT_TRUE(guide);
+    Generator(iKind, guide, oFlange);
+    return QorIFlange_var(static_cast<QorBaseUnknown*>(oFlange));
   }
 
   QorISpecObject_var shePart;
@@ -304,5 +318,78 @@ TEST_F(ShfFlangeTest, UserAndUnknownKindsDrawNothingAndAMissingGuideIsAnUpdateEr
   }
   EXPECT_EQ(diagnostic, "Build of Flange Profile : no guide edge.");
   EXPECT_FALSE(QorISketch_var(static_cast<QorBaseUnknown*>(Profile(generator))));
+}
+
+TEST_F(ShfFlangeTest, FlangeIsTheProfileSweptWithTheThicknessAndUnitedWithTheWall)
+{
+  QorISpecObject_var wall, feature;
+  QorIFlange_var flange = FlangeOnWall(1, wall, feature);
+  ASSERT_TRUE(flange);
+  EXPECT_EQ(flange->CheckGuideCurves(), 0);
+  double k = -1;
+  EXPECT_EQ(flange->GetSweepDirection(k), 0);  // nothing before the first build
+  ASSERT_EQ(Update(), "");
+  EXPECT_EQ(flange->CheckProfile(), 0);
+  QorBody* sheet = QorMfGetResultBody(Component(feature, QorShmViewFolded));
+  ASSERT_TRUE(sheet);
+  // A quarter ring of radii 1 and 2 and a 4 x 1 leg, 100 long.
+  EXPECT_NEAR(sheet->GetVolume(), 635.62, 0.01);
+  QorBody* part = Result(feature, QorShmViewFolded);
+  ASSERT_TRUE(part);
+  EXPECT_NEAR(part->GetVolume(), 6000 + 635.62, 0.01);
+  QorMathDirection sweep;
+  EXPECT_EQ(flange->GetSweepDirectionAndKFactor(sweep, k), 1);
+  EXPECT_NEAR(k, 0.5, 1e-12);
+  QorISpecAttribute_var dir = QorShmAttr(feature, "StrDirSweep");
+  ASSERT_TRUE(dir);
+  // A longer leg: the flange is built again, the list of reals replaced.
+  QorISpecObject_var generator;
+  flange->GetProfileSketch(generator);
+  ASSERT_TRUE(QorIFlangeSketchGenerator_var(static_cast<QorBaseUnknown*>(generator)));
+  QorIFlangeSketchGenerator_var(static_cast<QorBaseUnknown*>(generator))->SetSketchGeneratorLength(5.0);
+  ASSERT_EQ(Update(), "");
+  sheet = QorMfGetResultBody(Component(feature, QorShmViewFolded));
+  ASSERT_TRUE(sheet);
+  EXPECT_NEAR(sheet->GetVolume(), 735.62, 0.01);
+  std::unique_ptr<QorListValdouble> values(dir->GetListDouble());
+  ASSERT_TRUE(values);
+  EXPECT_EQ(values->Size(), 4);
+  int side = 0;
+  flange->GetOrientThickFlange(side);
+  EXPECT_TRUE(side == 1 || side == -1) << side;
+}
+
+TEST_F(ShfFlangeTest, FlatFlangeExtendsTheWallByTheDevelopedProfile)
+{
+  QorISpecObject_var wall, feature;
+  QorIFlange_var flange = FlangeOnWall(1, wall, feature);
+  ASSERT_TRUE(flange);
+  ASSERT_EQ(Update(), "");
+  QorIShmMapListTransfo_var list;
+  flange->GetListTransfo(list);
+  QorIShmMapListTransfo_var again;
+  flange->GetListTransfo(again);
+  EXPECT_EQ(list, again);
+  const int first = TransformationCount(list);
+  EXPECT_GT(first, 0);
+  QorBody* flat = Result(feature, QorShmViewFlat);
+  ASSERT_TRUE(flat);
+  QorMathBox box;
+  flat->GetBoundingBox(box);
+  // The neutral fibre of the quarter bend (radius 1 + 0.5 x 1) and the 4 long leg.
+  const double developed = 1.5 * M_PI / 2 + 4;
+  EXPECT_NEAR(developed, 6.3562, 1e-4);
+  EXPECT_NEAR(box.GetDy(), 60 + developed, 1e-3);
+  EXPECT_NEAR(box.GetDx(), 100, 1e-6);
+  EXPECT_NEAR(flat->GetVolume(), 100 * (60 + developed), 0.05);
+  // Built again, the flange holds the transformations of that build only.
+  QorISpecObject_var generator;
+  flange->GetProfileSketch(generator);
+  QorIFlangeSketchGenerator_var(static_cast<QorBaseUnknown*>(generator))->SetSketchGeneratorLength(5.0);
+  ASSERT_EQ(Update(), "");
+  EXPECT_EQ(TransformationCount(list), first);
+  ASSERT_TRUE(Result(feature, QorShmViewFlat));
+  Result(feature, QorShmViewFlat)->GetBoundingBox(box);
+  EXPECT_NEAR(box.GetDy(), 60 + developed + 1, 1e-3);
 }
 }  // namespace

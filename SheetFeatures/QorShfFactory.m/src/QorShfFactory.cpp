@@ -258,7 +258,12 @@ int QorShfFactory::CreateFlange(QorISpecObject_var iPart, QorISpecObject_var iPr
   if (QorIFlangeSketchGenerator_var(static_cast<QorBaseUnknown*>(iProfile))) {
     const auto& keys = ShfAttributeNameTable;
     Bind(iProfile, keys.ListGuideCurve, oFlange, keys.ListGuideCurve);
-    Bind(iProfile, keys.SketchGeneratorProfile, oFlange, keys.Sketch_Profile);
+    // The flange takes the generator as its profile input: the generator reads the guides through the
+    // flange without depending on it, else each would wait for the other at the update.
+    if (QorISpecAttribute_var guides = QorShmAttr(iProfile, keys.ListGuideCurve)) guides->SetQuality(QorAttrNeutral);
+    // The flange's profile is the one its generator draws: the flange reads it through the generator and
+    // so is built after it.
+    Bind(oFlange, keys.Sketch_Profile, iProfile, keys.SketchGeneratorProfile);
     Bind(iProfile, keys.Support, oFlange, MaResultIN());
     QorIMechanicalFeature_var mechanical(static_cast<QorBaseUnknown*>(iProfile));
     if (mechanical) mechanical->SetUsedBy(oFlange);

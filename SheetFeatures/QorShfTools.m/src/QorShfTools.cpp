@@ -3,6 +3,7 @@
 #include "QorShfTools.h"
 
 #include "QorIBend.h"
+#include "QorIFlange.h"
 #include "QorISheetMetalParameters.h"
 #include "QorIShmMapListTransfo.h"
 #include "QorIShmMapRequirements.h"
@@ -143,6 +144,22 @@ int QorShfTools::GetMapGraph(const QorISpecObject_var& iFeature, QorShmGraph* io
     QorShmGraphNode* second = nodeOf(Wall(bend, &QorIBend::GetWall2));
     if (first) status *= ioGraph->AddLink(first, nodes[i]);
     if (second) status *= ioGraph->AddLink(nodes[i], second);
+  }
+  // A flange hangs softly on the features that carry its guide edges.
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    QorIFlange_var flange(static_cast<QorBaseUnknown*>(features[i]));
+    if (!flange) continue;
+    QorListValQorISpecObject_var supports;
+    status *= flange->GetGuideEdges(supports);
+    QorListPtrQorShmGraphNode targets;
+    bool all = true;
+    for (int k = 1; k <= supports.Size(); ++k) {
+      QorShmGraphNode* support = nodeOf(supports[k]);
+      if (support) targets.Append(support);
+      else all = false;
+    }
+    if (!all) status = 0;
+    else if (targets.Size() > 0) status *= ioGraph->AddSoftLink(nodes[i], &targets);
   }
   return status;
 }

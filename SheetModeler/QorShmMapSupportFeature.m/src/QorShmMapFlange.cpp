@@ -17,6 +17,7 @@
 #include "QorGeometricObjects/QorSurface.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorSketcherInterfaces/QorSketchObjects.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorTopologicalOperators/QorGeometricOperators.h"
 #include "QorTopologicalOperators/QorSkinWireOperators.h"
 #include "QorTopologicalOperators/QorThickenOperators.h"
@@ -202,6 +203,8 @@ int QorShmMapFlange::RecursiveUnFlangeing(QorIContainer_var& iContainer, const Q
   flange->GetSketchProfile(sketch);
   QorBody_var pb = SingleBody(sketch);
   QorI2DAxis_var axis(sketch);
+  // A platform sketch gives its absolute axis on request.
+  if (QorISketch_var platformSketch{sketch}; !axis && platformSketch) axis = platformSketch->GetAxis();
   if (!pb || !axis) QOR_SHM_FLANGE_FAIL();
   QorMathPoint origin;
   QorMathDirection h, v;
