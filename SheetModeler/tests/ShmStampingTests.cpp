@@ -153,6 +153,38 @@ TEST_F(ShmStamping, PointStampOnAPlate)
   EXPECT_EQ(check.Check(), 0);
 }
 
+// The outer rim (the hole's bottom edge, radius 10) is filleted with r + t when that fits along the hole's wall (4
+// high under the punch's rounded top), else with t; a radius that would roll over onto the rounded top is refused
+// by the fillet, never taken with the material it eats. Each stamped body plus the spandrel of its rim fillet
+// (turned about the axis through its centroid) is the same sharp stamped body.
+TEST_F(ShmStamping, RimFilletsTooLargeForTheRimFallBackToTheThickness)
+{
+  const auto rim = [](double iRadius) {
+    const double centroid = 10.0 + iRadius * (10.0 - 3.0 * M_PI) / (3.0 * (4.0 - M_PI));
+    return 2.0 * M_PI * centroid * (1.0 - M_PI / 4.0) * iRadius * iRadius;
+  };
+  struct Case {
+    double r, rimRadius;
+  };
+  const Case cases[] = {{0.0, 2.0}, {1.0, 3.0}, {3.0, 2.0}, {32.0, 2.0}};
+  double sharp = 0.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.r);
+    QorBody_var plate(Box(0, 0, 0, 100, 100, 2));
+    QorListPtrQorCell opened;
+    QorBody_var punch = PointStamp(90.0, 1.0, opened);
+    int run = 0;
+    ASSERT_EQ(Stamp(punch, plate, opened, 2.0, c.r, run), "");
+    EXPECT_EQ(run, 1);
+    QorBody* stamped = op->GetBooleanResult();
+    ASSERT_TRUE(stamped);
+    EXPECT_EQ(stamped->Check(), 0);
+    const double unfilleted = stamped->GetVolume() + rim(c.rimRadius);
+    if (sharp == 0.0) sharp = unfilleted;
+    EXPECT_NEAR(unfilleted, sharp, 1e-3);
+  }
+}
+
 TEST_F(ShmStamping, BadInputsRaiseTheUpdateError)
 {
   QorBody_var plate(Box(0, 0, 0, 100, 100, 2));

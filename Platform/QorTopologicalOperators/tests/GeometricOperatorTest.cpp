@@ -3,7 +3,15 @@
 #include "QorTopologicalOperators/QorFilletOperators.h"
 #include "QorTopologicalOperators/QorGeometricOperators.h"
 
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <Bnd_Box.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <Geom_CylindricalSurface.hxx>
 
 #include <cmath>
@@ -178,6 +186,53 @@ TEST_F(GeoOperators, EdgeFilletOfABoxEdge)
     e->Flush();
   }
   EXPECT_TRUE(thrown);
+}
+
+// A fillet runs between the faces along its edge: the mouth of a blind round cavity (radius 10, depth 5, its
+// floor rounded with radius 1, so its wall is 4 high) takes a radius up to the wall's height; a larger one would
+// roll over onto the rounded floor, and is refused as too large for the faces along the edge.
+TEST_F(GeoOperators, EdgeFilletRunningOverAFurtherFaceIsRefused)
+{
+  BRepPrimAPI_MakeCylinder cylinder(gp_Ax2(gp_Pnt(20, 20, 0), gp_Dir(0, 0, 1)), 10.0, 5.0);
+  BRepFilletAPI_MakeFillet round(cylinder.Shape());
+  for (TopExp_Explorer e(cylinder.Shape(), TopAbs_EDGE); e.More(); e.Next()) {
+    Bnd_Box b;
+    BRepBndLib::Add(e.Current(), b);
+    double x0, y0, z0, x1, y1, z1;
+    b.Get(x0, y0, z0, x1, y1, z1);
+    if (z0 > 4.9 && x1 - x0 > 19.0) round.Add(1.0, TopoDS::Edge(e.Current()));
+  }
+  QorBody* block = QorOcct::MakeBody(f, BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 10).Shape(),
+                                                         round.Shape()).Shape());
+  QorListPtrQorCell mouth;
+  for (QorCell* e : Cells(block, 1)) {
+    QorMathBox eb = BoxOf(e);
+    if (eb.GetDx() > 19.0 && eb.GetDx() < 21.0 && eb.GetHigh().GetZ() < 1e-6) mouth.Append(e);
+  }
+  ASSERT_EQ(mouth.Size(), 1);
+  const double volume = block->GetVolume();
+  for (const double r : {2.0, 3.5, 6.0, 12.0}) {
+    SCOPED_TRACE(r);
+    QorDynFilletRadius radius(r);
+    QorListPtrQorDynFilletRadius radii;
+    radii.Append(&radius);
+    QorDynCreateFillet op(f, block, nullptr);
+    op.Append(new QorDynEdgeFilletRibbon(mouth, radii, 1, nullptr, 0));
+    QorBody* filleted = nullptr;
+    try {
+      if (op.Run() == 0) filleted = op.GetResult();
+    } catch (QorError* e) {
+      e->Flush();
+    }
+    if (r > 4.0) {
+      EXPECT_EQ(filleted, nullptr);
+      continue;
+    }
+    ASSERT_NE(filleted, nullptr);
+    // The spandrel (1 - pi/4) r^2 turned about the cavity's axis through its centroid.
+    const double centroid = 10.0 + r * (10.0 - 3.0 * QorPI) / (3.0 * (4.0 - QorPI));
+    EXPECT_NEAR(filleted->GetVolume(), volume - 2.0 * QorPI * centroid * (1.0 - QorPI / 4.0) * r * r, 1e-6 * volume);
+  }
 }
 
 TEST_F(GeoOperators, FaceFaceRibbonPlaneAgainstCylinder)

@@ -3,6 +3,7 @@
 #include "QorTopologicalOperators/QorFilletOperators.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepAlgoAPI_Section.hxx>
@@ -39,6 +40,31 @@ namespace
 QorError* SupportsError()
 {
   return new QorInternalError(0x47450002u, "FaceFaceRibbonSupports", "QorGeometricObjectsMsg");
+}
+
+// An edge fillet runs between the faces along its edges (the filleted edges and their tangent continuations):
+// one that changes a face away from them, neither along an edge nor at one of its vertices (a radius too large
+// for the faces it runs between, the ball rolled over onto a further face), does not fit.
+bool FitsAlongItsEdges(const TopoDS_Shape& iShape, BRepFilletAPI_MakeFillet& iFillet)
+{
+  TopTools_IndexedDataMapOfShapeListOfShape edgeFaces, vertexFaces;
+  TopExp::MapShapesAndAncestors(iShape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+  TopExp::MapShapesAndAncestors(iShape, TopAbs_VERTEX, TopAbs_FACE, vertexFaces);
+  TopTools_IndexedMapOfShape along;
+  const auto addFaces = [&along](const TopTools_IndexedDataMapOfShapeListOfShape& iMap, const TopoDS_Shape& iKey) {
+    if (!iMap.Contains(iKey)) return;
+    for (TopTools_ListOfShape::Iterator it(iMap.FindFromKey(iKey)); it.More(); it.Next()) along.Add(it.Value());
+  };
+  for (int i = 1; i <= iFillet.NbContours(); ++i)
+    for (int k = 1; k <= iFillet.NbEdges(i); ++k) {
+      const TopoDS_Edge& e = iFillet.Edge(i, k);
+      addFaces(edgeFaces, e);
+      for (TopExp_Explorer v(e, TopAbs_VERTEX); v.More(); v.Next()) addFaces(vertexFaces, v.Current());
+    }
+  for (TopExp_Explorer f(iShape, TopAbs_FACE); f.More(); f.Next())
+    if (!along.Contains(f.Current()) && (iFillet.IsDeleted(f.Current()) || !iFillet.Modified(f.Current()).IsEmpty()))
+      return false;
+  return true;
 }
 } // namespace
 
@@ -171,6 +197,8 @@ int QorDynCreateFillet::RunEdges()
   std::unique_ptr<BRepFilletAPI_MakeFillet> guard(mk);
   if (!mk->IsDone()) QOR_TOPO_FAILURE("the edges cannot be filleted");
   TopoDS_Shape result = mk->Shape();
+  if (!FitsAlongItsEdges(s, *mk) || !BRepCheck_Analyzer(result).IsValid())
+    QOR_TOPO_FAILURE("the fillet does not fit between the faces along its edges");
   SetResult(QorOps::MakeResult(f, result, GetFreezeMode()));
   if (QorTpkJournalList* j = GetJournal()) {
     BRepTools_History h(TopTools_ListOfShape(), *mk);

@@ -1,7 +1,9 @@
 #pragma once
 // Fillets: edge fillets of a body, and the face-to-face fillet ribbon between two sets of support faces.
 // A fillet that cannot be built throws a QorError (QorInternalError "TopOpeFailure", or
-// "FaceFaceRibbonSupports" for supports the ribbon does not handle); callers catch it and go on.
+// "FaceFaceRibbonSupports" for supports the ribbon does not handle); callers catch it and go on. An edge fillet
+// that would change a face away from its edges (neither along one nor at one of their vertices: a radius too
+// large for the faces it runs between, rolled over onto a further face) or leave an invalid solid is not built.
 //
 // Face-to-face ribbon (plane against plane, plane against cylinder with its axis parallel to the plane):
 // the fillet is the cylinder of the given radius tangent to both supports on the side their oriented
