@@ -3,6 +3,7 @@
 #include "ShfTestFixture.h"
 
 #include "QorIFlange.h"
+#include "QorShfDefs.h"
 #include "QorIFlangeSketchGenerator.h"
 #include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
@@ -12,6 +13,8 @@
 
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorPoint.h"
+#include "QorMechanicalModeler/QorMfCCP.h"
 #include "QorMathematics/QorMathBox.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
@@ -391,5 +394,157 @@ TEST_F(ShfFlangeTest, FlatFlangeExtendsTheWallByTheDevelopedProfile)
   ASSERT_TRUE(Result(feature, QorShmViewFlat));
   Result(feature, QorShmViewFlat)->GetBoundingBox(box);
   EXPECT_NEAR(box.GetDy(), 60 + developed + 1, 1e-3);
+}
+// An edge feature of the body's edge between two points (either way round).
+QorISpecObject_var EdgeBetween(const QorIContainer_var& iContainer, QorBody* iBody, const QorMathPoint& a,
+                               const QorMathPoint& b)
+{
+  QorListPtrQorCell edges;
+  if (iBody) iBody->GetAllCells(edges, 1);
+  for (QorCell* e : edges) {
+    auto* edge = dynamic_cast<QorEdge*>(e);
+    QorPoint* p0 = edge && edge->GetStartVertex() ? edge->GetStartVertex()->GetPoint() : nullptr;
+    QorPoint* p1 = edge && edge->GetEndVertex() ? edge->GetEndVertex()->GetPoint() : nullptr;
+    if (!p0 || !p1) continue;
+    const QorMathPoint s = p0->GetMathPoint(), t = p1->GetMathPoint();
+    if ((s.DistanceTo(a) < 1e-6 && t.DistanceTo(b) < 1e-6) || (s.DistanceTo(b) < 1e-6 && t.DistanceTo(a) < 1e-6)) {
+      QorIFeaturize_var access(static_cast<QorBaseUnknown*>(QorBRepDecode(iContainer, e, iBody)));
+      return access ? access->Featurize(MfPermanentBody) : QorISpecObject_var();
+    }
+  }
+  return QorISpecObject_var();
+}
+
+TEST_F(ShfFlangeTest, ChecksOfGuidesAndProfileGiveTheirCodes)
+{
+  SetParameter("Thickness", 1.0);
+  QorISpecObject_var wall = Wall(0, 0, 100, 60);
+  ASSERT_EQ(Update(), "");
+  QorBody* body = Output(wall);
+  ASSERT_TRUE(body);
+  auto edge = [&](QorMathPoint a, QorMathPoint b) { return EdgeBetween(cont, body, a, b); };
+  const QorISpecObject_var front = edge({0, 0, 1}, {100, 0, 1}), back = edge({0, 60, 1}, {100, 60, 1}),
+                           side = edge({100, 0, 1}, {100, 60, 1});
+  ASSERT_TRUE(front && back && side);
+  // Profiles in the plane square to the front edge at its middle (u away from the wall, v up).
+  auto profile = [&](double u1, double v1, double u2, double v2) {
+    return DrawSketch(QorMathPoint(50, 0, 1), QorMathDirection(0, -1, 0), QorMathDirection(0, 0, 1),
+                      [&](QorISketch* s) { s->CreateLine(u1, v1, u2, v2); });
+  };
+  // A sketch edge is no edge of the part's solid.
+  QorISpecObject_var loose = profile(0, 0, 5, 0);
+  QorListValQorBaseUnknown_var looseBodies = QorMfGetResultBodies(loose);
+  QorBody* looseBody = looseBodies.Size() ? dynamic_cast<QorBody*>(looseBodies[1].Ptr()) : nullptr;
+  QorListPtrQorCell looseEdges;
+  if (looseBody) looseBody->GetAllCells(looseEdges, 1);
+  ASSERT_GT(looseEdges.Size(), 0);
+  QorIFeaturize_var looseAccess(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, looseEdges[1], looseBody)));
+  const QorISpecObject_var notOfThePart = looseAccess ? looseAccess->Featurize(MfPermanentBody) : QorISpecObject_var();
+  ASSERT_TRUE(notOfThePart);
+
+  const struct {
+    const char* name;
+    std::vector<QorISpecObject_var> guides;
+    QorISpecObject_var profile;
+    int guideCode, profileCode;
+  } cases[] = {
+      {"valid", {front}, profile(0, 0, 5, 0), 0, 0},
+      {"no guide", {}, profile(0, 0, 5, 0), 9, 9},
+      {"no guide, no profile", {}, QorISpecObject_var(), 9, 8},
+      {"no profile", {front}, QorISpecObject_var(), 0, 8},
+      {"guides not of the part", {notOfThePart}, profile(0, 0, 5, 0), 16, 16},
+      {"two chains", {front, back}, profile(0, 0, 5, 0), 11, 0},
+      {"corner between guides", {front, side}, profile(0, 0, 5, 0), 10, 0},
+      {"profile off the guide", {front}, profile(10, 10, 20, 10), 0, 13},
+      {"profile leaving the face", {front}, profile(0, 0, 3, 3), 0, 12},
+      {"profile ending on the guide", {front}, profile(5, 0, 0, 0), 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QorISpecObject_var feature;
+    ASSERT_EQ(factory->CreateFlange(part, c.profile, QorISpecObject_var(), feature), 1);
+    QorIFlange_var flange(static_cast<QorBaseUnknown*>(feature));
+    for (const QorISpecObject_var& g : c.guides) flange->AddGuideCurve(g);
+    EXPECT_EQ(flange->CheckGuideCurves(), c.guideCode);
+    EXPECT_EQ(flange->CheckProfile(), c.profileCode);
+    QorListValQorISpecObject_var supports;
+    EXPECT_EQ(flange->GetGuideEdges(supports), c.guides.empty() ? 0 : 1);
+    if (c.guides.empty()) {
+      EXPECT_EQ(supports.Size(), 0);
+    }
+    // Out of the part again, so that the next case follows the wall.
+    QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(feature))->Remove();
+  }
+}
+
+TEST_F(ShfFlangeTest, GuidesOfTheFlangeItselfAreRefusedAndItsFailuresKeepThePartSolid)
+{
+  QorISpecObject_var wall, feature;
+  QorIFlange_var flange = FlangeOnWall(1, wall, feature);
+  ASSERT_TRUE(flange);
+  ASSERT_EQ(Update(), "");
+  QorListValQorISpecObject_var supports;
+  EXPECT_EQ(flange->GetGuideEdges(supports), 1);
+  ASSERT_EQ(supports.Size(), 1);
+  EXPECT_EQ(supports[1], wall);
+  // An edge of the wall may guide a flange, an edge of the flange's own result may not.
+  for (const auto& [owner, valid] : {std::pair{Component(wall, 0), 1}, std::pair{Component(feature, 0), 0}}) {
+    QorBody* result = QorMfGetResultBody(owner);
+    ASSERT_TRUE(result);
+    QorListPtrQorCell edges;
+    result->GetAllCells(edges, 1);
+    ASSERT_GT(edges.Size(), 0);
+    QorIBRepAccess_var access = QorBRepDecode(cont, edges[1], result);
+    ASSERT_TRUE(access);
+    EXPECT_EQ(flange->IsValidGuideElement(access), valid);
+  }
+  // A profile moved off its guide: the continuity error, the part's solid as it was.
+  const double before = Output(feature)->GetVolume();
+  QorISpecObject_var off = DrawSketch(QorMathPoint(50, 0, 1), QorMathDirection(0, -1, 0), QorMathDirection(0, 0, 1),
+                                      [&](QorISketch* s) { s->CreateLine(10, 10, 20, 10); });
+  QorISpecObject_var generator;
+  flange->GetProfileSketch(generator);
+  QorIFlangeSketchGenerator_var data(static_cast<QorBaseUnknown*>(generator));
+  data->SetSketchGeneratorType(4);
+  data->SetSketchGeneratorProfile(off);
+  const int bodies = BodyCount();
+  EXPECT_EQ(Update(), "BuildShape of Flange Folded : continuity problem in point or tangency between the guide and the "
+                      "profile.");
+  EXPECT_EQ(ErrorOf(feature), "BuildShape of Flange Folded : continuity problem in point or tangency between the guide "
+                              "and the profile.");
+  ASSERT_TRUE(Output(feature));
+  EXPECT_NEAR(Output(feature)->GetVolume(), before, 1e-6);
+  EXPECT_LE(BodyCount(), bodies);
+}
+
+TEST_F(ShfFlangeTest, NameAncestorsAndCopyFollowTheKind)
+{
+  QorISpecObject_var wall, hem;
+  QorIFlange_var flange = FlangeOnWall(2, wall, hem);
+  ASSERT_TRUE(flange);
+  QorIAlias_var alias(static_cast<QorBaseUnknown*>(hem));
+  ASSERT_TRUE(alias);
+  QorUnicodeString expected = hem->GetName();
+  expected.ReplaceSubString("Flange", QorShfDefs::GetNLSPublicName("Hem"));
+  EXPECT_EQ(alias->GetAlias().ToUtf8(), expected.ToUtf8());
+  EXPECT_NE(alias->GetAlias().ToUtf8(), std::string(hem->GetName().ToUtf8()));
+  alias->SetAlias("Mine");
+  EXPECT_EQ(alias->GetAlias().ToUtf8(), "Mine");
+
+  QorListValQorISpecObject_var guides;
+  flange->GetListGuideCurve(guides);
+  QorListValQorBaseUnknown_var ancestors = QorIAncestry_var(static_cast<QorBaseUnknown*>(hem))->GetAncestry();
+  ASSERT_EQ(ancestors.Size(), 1);
+  EXPECT_TRUE(ancestors[1]->IsEqual(static_cast<QorBaseUnknown*>(guides[1])));
+
+  QorIMechanicalCCP_var ccp(static_cast<QorBaseUnknown*>(hem));
+  ASSERT_TRUE(ccp);
+  EXPECT_EQ(ccp->CanBeCopied(), 1);
+  EXPECT_EQ(ccp->CanBeDeleted(QorListValQorISpecObject_var()), 1);
+  EXPECT_EQ(QorIMechanicalCCP_var(static_cast<QorBaseUnknown*>(Component(hem, 0)))->CanBeDeleted(QorListValQorISpecObject_var()), 0);
+  QorISpecObject_var generator;
+  flange->GetProfileSketch(generator);
+  QorIFlangeSketchGenerator_var(static_cast<QorBaseUnknown*>(generator))->SetSketchGeneratorType(4);
+  EXPECT_EQ(ccp->CanBeCopied(), 0);
 }
 }  // namespace
