@@ -163,6 +163,21 @@ TEST_F(ShfRolledWallBuildTest, RefusedInputsRaiseAnUpdateErrorAndKeepTheLastSoli
   }
 }
 
+TEST_F(ShfRolledWallBuildTest, ProfileThatIsNoArcIsRefusedAndLeavesNoSolid)
+{
+  QorISpecObject_var sketch = DrawSketch(QorMathPoint(), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0),
+                                         [](QorISketch* s) { s->CreateLine(0, 0, 100, 0); });
+  QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(sketch))->Insert(QorISpecObject_var());
+  QorISpecObject_var wall;
+  ASSERT_EQ(factory->CreateRolledWall(part, sketch, wall, 0), 1);
+  QorIExtrude_var(static_cast<QorBaseUnknown*>(wall))->SetExtrudeLength1(10);
+  const int bodies = BodyCount();
+  EXPECT_EQ(Update(), "BuildShape of RolledWall Folded : The Profile Is No Arc.");
+  EXPECT_NE(ErrorOf(Component(wall, QorShmViewFolded)) + ErrorOf(wall), "");
+  EXPECT_FALSE(QorMfGetResultBody(Component(wall, QorShmViewFolded)));
+  EXPECT_LE(BodyCount(), bodies);
+}
+
 TEST_F(ShfRolledWallBuildTest, SavedRolledWallLoadsAndUpdatesToTheSameResults)
 {
   TempDir dir;
