@@ -5,13 +5,33 @@
 #include "QorIShfFactory.h"
 #include "QorIShfPrism.h"
 #include "QorIShfSketch.h"
+#include "QorISheetMetalParameters.h"
+#include "QorIShmFeature.h"
+#include "QorIShmGenerativeFeature.h"
+#include "QorIShmMember.h"
+#include "QorIShmPart.h"
 #include "QorIWall.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorMetaClass.h"
+#include "QorApplicationFrame/QorFrameExtensions.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorDialogEngine/QorDiaNotifications.h"
+#include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorCurve.h"
+#include "QorGeometricObjects/QorDomain.h"
 #include "QorLiteralFeatures/QorKweTypes.h"
+#include "QorMathematics/QorMathPlane.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfReferenceGeometry.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorSketcherInterfaces/QorSketchObjects.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorPartDesignUI/QorPrtNavigation.h"
 #include "QorPartDesignUI/QorPrtUICommands.h"
 #include "QorRweEditorUI/QorIRweParamFrame.h"
@@ -66,6 +86,11 @@ QorString QorSheCreateWallPanel::GetResourceFilename(int iIndex)
 
 void QorSheCreateWallPanel::SetLengthParameter(const QorIRweParm_var& iParm)
 {
+  if (_length && _length != iParm) {
+    _length->SetUserAccess(0);
+    if (_lengthCB) QorRemoveCallback(_length->GetImpl(), _lengthCB);
+    _lengthCB = 0;
+  }
   _length = iParm;
   if (_length) _length->SetUserAccess(3);
 }
@@ -338,74 +363,95 @@ int QorSheModifyWallCom::Cancel(QorCommand*, QorNotification*)
 // ---------------------------------------------------------------------------------------------------
 // The creation command.
 
-QOR_IMPLEMENT_CLASS(QorSheCreateWallCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
-QOR_COMMAND(QorSheCreateWallCom)
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateFeatureCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheCreateWallCom::QorSheCreateWallCom() : QorStateCommand("QorSheCreateWallCom", QorCommandModeExclusive)
+QorSheCreateFeatureCom::QorSheCreateFeatureCom(const char* iName, QorStateCommand* iModify,
+                                               QorPathElementAgent* iAgent, const char* iPickState)
+    : QorStateCommand(iName, QorCommandModeExclusive), _modify(iModify), _agent(iAgent), _pickState(iPickState)
 {
-  _modify = new QorSheModifyWallCom;
-  _sketchAgent = new QorPathElementAgent("Sketch");
-  _sketchAgent->SetElementType("QorISketch");
-  _sketchAgent->SetBehavior(0x800844);
   _error = new QorSheErrorPanel;
   SetRepeatMode(0);
-  AddCSOClient(_sketchAgent);
+  AddCSOClient(_agent);
 }
 
-QorSheCreateWallCom::~QorSheCreateWallCom()
+QorSheCreateFeatureCom::~QorSheCreateFeatureCom()
 {
   _modify->RequestDelayedDestruction();
-  _sketchAgent->Release();
+  _agent->Release();
   _error->Release();
 }
 
-QorString QorSheCreateWallCom::GetResourceFilename(int iIndex)
+QorString QorSheCreateFeatureCom::GetResourceFilename(int iIndex)
 {
-  return iIndex <= 0 ? QorString("QorSheCreateWallCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
+  return iIndex <= 0 ? QorString(GetName()) : QorStateCommand::GetResourceFilename(iIndex - 1);
 }
 
-int QorSheCreateWallCom::Cancel(QorCommand*, QorNotification* iNotification)
+int QorSheCreateFeatureCom::Cancel(QorCommand*, QorNotification* iNotification)
 {
   auto* n = dynamic_cast<QorStateCancelNotification*>(iNotification);
   if (n && n->GetType() == 1) ExecuteUndoAtEnd();
   return 0;
 }
 
-void QorSheCreateWallCom::BuildGraph()
+void QorSheCreateFeatureCom::BuildGraph()
 {
   QorDialogState* init = GetInitialState("InitialState");
-  QorDialogState* profile = AddDialogState("ProfState");
+  QorDialogState* pick = AddDialogState(_pickState);
   QorDialogState* modify = AddDialogState("ModifState");
-  profile->AddDialogAgent(_sketchAgent);
+  pick->AddDialogAgent(_agent);
   modify->AddDialogAgent(_modify);
-  AddTransition(init, nullptr, NotCondition(&QorSheCreateWallCom::CheckPreconditions));
-  AddTransition(init, profile, Condition(&QorSheCreateWallCom::CheckPreconditions));
-  AddTransition(profile, profile, NotCondition(&QorSheCreateWallCom::CheckSketch));
-  AddTransition(profile, modify, IsOutputSetCondition(_sketchAgent), Action(&QorSheCreateWallCom::CreateFeature));
-  AddTransition(modify, GetCancelState(), Condition(&QorSheCreateWallCom::IsModifyCancelled));
+  AddTransition(init, nullptr, NotCondition(&QorSheCreateFeatureCom::CheckPreconditions));
+  AddTransition(init, pick, Condition(&QorSheCreateFeatureCom::CheckPreconditions));
+  AddTransition(pick, pick, NotCondition(&QorSheCreateFeatureCom::CheckPick));
+  AddTransition(pick, modify, IsOutputSetCondition(_agent), Action(&QorSheCreateFeatureCom::CreateFeature));
+  AddTransition(modify, GetCancelState(), Condition(&QorSheCreateFeatureCom::IsModifyCancelled));
   AddTransition(modify, nullptr, IsOutputSetCondition(_modify));
 }
 
-bool QorSheCreateWallCom::CheckPreconditions(void*)
+bool QorSheCreateFeatureCom::IsModifyCancelled(void*) { return EndedCancelled(this); }
+
+bool QorSheCreateFeatureCom::RunChecks(bool iReferenceWall)
 {
   try {
     QorSheConditionCheck check;
     check.PartCreated();
     check.CurrentView(0);
-    return check.CheckReferenceWallType("RolledWall") != 0;
+    return !iReferenceWall || check.CheckReferenceWallType("RolledWall") != 0;
   } catch (QorError* e) {
-    _sketchAgent->InitializeAcquisition();
+    _agent->InitializeAcquisition();
     _error->DisplayError(e);
     return false;
   }
 }
 
-// A sketch that makes no single closed profile is refused; the agent waits for another pick.
-bool QorSheCreateWallCom::CheckSketch(void*)
+void QorSheCreateFeatureCom::CreationFailed(QorError* iError)
 {
-  if (!_sketchAgent->IsOutputSet()) return true;
+  _error->DisplayError(iError);
+  ExecuteUndoAtEnd();
+  _agent->InitializeAcquisition();
+}
+
+QOR_IMPLEMENT_CLASS(QorSheCreateWallCom, QorSheCreateFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_COMMAND(QorSheCreateWallCom)
+
+QorSheCreateWallCom::QorSheCreateWallCom()
+    : QorSheCreateFeatureCom("QorSheCreateWallCom", new QorSheModifyWallCom, new QorPathElementAgent("Sketch"),
+                             "ProfState")
+{
+  _agent->SetElementType("QorISketch");
+  _agent->SetBehavior(0x800844);
+}
+
+QorSheCreateWallCom::~QorSheCreateWallCom() = default;
+
+bool QorSheCreateWallCom::CheckPreconditions(void*) { return RunChecks(true); }
+
+// A sketch that makes no single closed profile is refused; the agent waits for another pick.
+bool QorSheCreateWallCom::CheckPick(void*)
+{
+  if (!_agent->IsOutputSet()) return true;
   try {
-    QorIShfSketch_var sketch(_sketchAgent->GetElementValue());
+    QorIShfSketch_var sketch(_agent->GetElementValue());
     if (!sketch) return true;
     QorISpecObject_var(static_cast<QorBaseUnknown*>(sketch))->Update(QorIDomain_var());
     int count = 0;
@@ -413,10 +459,10 @@ bool QorSheCreateWallCom::CheckSketch(void*)
     sketch->GetNbBodies(count);
     sketch->IsSingleBody(single);
     if (count == 1 && single) return true;
-    _sketchAgent->InitializeAcquisition();
+    _agent->InitializeAcquisition();
     QOR_RAISE(new QorInputError(0x20001, "PrtSketchInp1", "QorPrtErrorMsg"));
   } catch (QorError* e) {
-    _sketchAgent->InitializeAcquisition();
+    _agent->InitializeAcquisition();
     _error->DisplayError(e);
     return false;
   }
@@ -428,7 +474,7 @@ bool QorSheCreateWallCom::CreateFeature(void*)
     SheetDesignUIServices::EmptySO();
     QorISpecObject_var part = SheetDesignUIServices::UIActivePart();
     QorIContainer_var container(part ? part->GetFeatContainer() : nullptr, QorAdopt);
-    QorISpecObject_var sketch(_sketchAgent->GetElementValue());
+    QorISpecObject_var sketch(_agent->GetElementValue());
     QorIPrtPart_var prtPart(static_cast<QorBaseUnknown*>(part));
     // The wall goes after the body's last feature, not after its own sketch.
     if (prtPart && sketch && prtPart->GetCurrentFeature() &&
@@ -443,12 +489,10 @@ bool QorSheCreateWallCom::CreateFeature(void*)
     if (!factory) QOR_SHE_RAISE(QorSheErrNoSheetMetalPart);
     QorISpecObject_var wall;
     factory->CreateWall(part, sketch, wall, 0);
-    _modify->SetWall(wall);
+    static_cast<QorSheModifyWallCom*>(_modify)->SetWall(wall);
     return true;
   } catch (QorError* e) {
-    _error->DisplayError(e);
-    ExecuteUndoAtEnd();
-    _sketchAgent->InitializeAcquisition();
+    CreationFailed(e);
     return false;
   } catch (...) {
     ExecuteUndoAtEnd();
@@ -456,4 +500,636 @@ bool QorSheCreateWallCom::CreateFeature(void*)
   }
 }
 
-bool QorSheCreateWallCom::IsModifyCancelled(void*) { return EndedCancelled(this); }
+
+// ---------------------------------------------------------------------------------------------------
+// The wall normal to a face.
+
+namespace {
+constexpr unsigned int kStraightEdge = 0x20003;  // "SheInp3"
+bool gReversed = false;                          // the side profiles rise on, for the whole process
+
+[[noreturn]] void RaiseStraightEdge() { QOR_SHE_RAISE(kStraightEdge); }
+
+QorISketch_var SketchOf(const QorISpecObject_var& iSketch) { return QorISketch_var(static_cast<QorBaseUnknown*>(iSketch)); }
+
+// A face of a wall's skin: one of its creations is a top or bottom cap (label "2" or "1").
+bool IsSkinFace(QorBrpScope* iScope, QorCell* iFace)
+{
+  if (!iScope || !iFace) return false;
+  for (const std::string& label : iScope->GetLabels(iFace))
+    if (!label.empty() && (label[0] == '1' || label[0] == '2')) return true;
+  return false;
+}
+
+// The smallest squared distance from the edge's midpoint to the other edges of the face's first loop
+// (1e8 when it has none); 0 when the face's first loop does not hold the edge.
+double FaceWidth(QorFace* iFace, QorEdge* iEdge)
+{
+  QorLoop* loop = iFace ? iFace->GetLoop(1) : nullptr;
+  if (!loop || !iEdge->IsBoundingFace(iFace)) return 0.;
+  const QorMathPoint a = iEdge->GetStartVertex()->GetMathPoint(), b = iEdge->GetEndVertex()->GetMathPoint();
+  const QorMathPoint mid((a.GetX() + b.GetX()) / 2, (a.GetY() + b.GetY()) / 2, (a.GetZ() + b.GetZ()) / 2);
+  double width = 1e8;
+  for (int i = 1; i <= loop->GetNumberOfCells(); ++i) {
+    auto* other = dynamic_cast<QorEdge*>(loop->GetCell(i));
+    if (!other || other == iEdge) continue;
+    const QorMathPoint p = other->GetStartVertex()->GetMathPoint(), q = other->GetEndVertex()->GetMathPoint();
+    // Distance to the segment pq (the loops of a wall's faces are straight).
+    const QorMathVector pq = q - p, pm = mid - p;
+    const double len2 = pq.SquareNorm();
+    double t = len2 > 0 ? pm.Dot(pq) / len2 : 0.;
+    t = std::clamp(t, 0., 1.);
+    const QorMathVector d = pm - t * pq;
+    width = std::min(width, d.SquareNorm());
+  }
+  return width;
+}
+}  // namespace
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyWallPerCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+
+bool QorSheModifyWallPerCom::IsReversed() { return gReversed; }
+void QorSheModifyWallPerCom::SetReversed(bool iReversed) { gReversed = iReversed; }
+
+QorSheModifyWallPerCom::QorSheModifyWallPerCom() : QorStateCommand("QorSheModifyWallPerCom", QorCommandModeUndefined)
+{
+  _panel = new QorSheCreateWallPanel;
+  _panel->SetVisibility(QorDlgHidden);
+  _panel->SetFather(this);
+  auto agent = [&](QorCommand* iFrom, const char* iNotification) {
+    auto* a = new QorDialogAgent;
+    a->AcceptOnNotify(iFrom, iNotification);
+    a->SetRepeatMode(1);
+    return a;
+  };
+  _lengthAgent = agent(_panel, "QorSheModifyLengthNotification");
+  _angleAgent = agent(_panel, "QorSheModifyAngleNotification");
+  _axis = new QorSheAxis;
+  _axis->SetFather(this);
+  _axisClickAgent = agent(nullptr, "QorSheAxisSelNotification");
+  _error = new QorSheErrorPanel;
+  _invertAgent = agent(_panel, "QorSheAxisSelNotification");
+  _reverseAgent = agent(_panel, "QorSheReverseNotification");
+  _okAgent = new QorDialogAgent;
+  _okAgent->AcceptOnNotify(_panel, _panel->GetDiaOKNotification());
+  _cancelAgent = new QorDialogAgent;
+  _cancelAgent->AcceptOnNotify(_panel, _panel->GetDiaCANCELNotification());
+  _cancelAgent->AcceptOnNotify(_panel, _panel->GetWindCloseNotification());
+  SetRepeatMode(0);
+  SetBehavior(0x4000);
+}
+
+QorSheModifyWallPerCom::~QorSheModifyWallPerCom()
+{
+  for (QorDialogAgent* a :
+       {_lengthAgent, _angleAgent, _axisClickAgent, _invertAgent, _reverseAgent, _okAgent, _cancelAgent})
+    a->Release();
+  _axis->Release();
+  _panel->Release();
+  _error->Release();
+  if (_translator) _translator->RequestDelayedDestruction();
+}
+
+QorString QorSheModifyWallPerCom::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString("QorSheModifyWallPerCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
+}
+
+void QorSheModifyWallPerCom::SetWall(const QorISpecObject_var& iWall)
+{
+  _wall = iWall;
+  _panel->SetWall(iWall);
+  _panel->SetLengthParameter(_length);
+  _axis->SetFeature(iWall);
+}
+
+bool QorSheModifyWallPerCom::HasProfile(void*)
+{
+  _sketch = QorISpecObject_var();
+  if (QorIShfPrism_var prism{static_cast<QorBaseUnknown*>(_wall)}) prism->GetSketch(_sketch);
+  return _wall && _sketch;
+}
+
+void QorSheModifyWallPerCom::BuildGraph()
+{
+  QorDialogState* init = GetInitialState("InitialState");
+  QorDialogState* modify = AddDialogState("ModifState");
+  for (QorCommand* agent : {static_cast<QorCommand*>(_lengthAgent), static_cast<QorCommand*>(_angleAgent),
+                            static_cast<QorCommand*>(_axisClickAgent), static_cast<QorCommand*>(_invertAgent),
+                            static_cast<QorCommand*>(_reverseAgent), static_cast<QorCommand*>(_okAgent),
+                            static_cast<QorCommand*>(_cancelAgent), static_cast<QorCommand*>(_panel)})
+    modify->AddDialogAgent(agent);
+  AddTransition(init, modify, Condition(&QorSheModifyWallPerCom::HasProfile));
+  AddTransition(init, nullptr, NotCondition(&QorSheModifyWallPerCom::HasProfile),
+                Action(&QorSheModifyWallPerCom::Abort));
+  AddTransition(modify, modify, IsOutputSetCondition(_lengthAgent), Action(&QorSheModifyWallPerCom::ApplyLength));
+  AddTransition(modify, modify, IsOutputSetCondition(_angleAgent), Action(&QorSheModifyWallPerCom::ApplyAngle));
+  AddTransition(modify, modify, IsOutputSetCondition(_axisClickAgent),
+                Action(&QorSheModifyWallPerCom::InvertThickness));
+  AddTransition(modify, modify, IsOutputSetCondition(_invertAgent), Action(&QorSheModifyWallPerCom::InvertThickness));
+  AddTransition(modify, modify, IsOutputSetCondition(_reverseAgent), Action(&QorSheModifyWallPerCom::ReverseSide));
+  AddTransition(modify, nullptr, IsOutputSetCondition(_okAgent), Action(&QorSheModifyWallPerCom::Validate));
+  AddTransition(modify, nullptr, IsOutputSetCondition(_cancelAgent), Action(&QorSheModifyWallPerCom::Abort));
+  if (HasProfile(nullptr)) StartEdition();
+}
+
+double QorSheModifyWallPerCom::LengthValue() const
+{
+  QorIParmAsStored_var stored(static_cast<QorBaseUnknown*>(_length));
+  return stored ? stored->GetStoredValue() : 0.;
+}
+
+void QorSheModifyWallPerCom::StartEdition()
+{
+  SheetDesignUIServices::EmptyHSO();
+  SheetDesignUIServices::EmptyPSO();
+  QorIPrtPart_var part = SheetDesignUIServices(_wall).Part();
+  _previousCurrent = part ? part->GetCurrentFeature() : QorISpecObject_var();
+  SetCheckMode(_sketch, 1);
+  if (gReversed) {
+    _rising = -_rising;
+    RecomputeProfile();
+  }
+  _panel->Build();
+  _axis->SetOrient(1);
+  _axis->Initialize();
+  PlaceExtremityManipulator();
+  SheetDesignUIServices::PutIntoCSO(_wall);
+  SheetDesignUIServices::PutIntoHSO(_wall);
+  SheetDesignUIServices::PutIntoHSO(_sketch);
+  SheetDesignUIServices::RefreshUIActiveObject();
+  _editing = 1;
+}
+
+int QorSheModifyWallPerCom::Activate(QorCommand*, QorNotification*)
+{
+  _panel->SetVisibility(QorDlgShown);
+  _axis->SetVisibility(QorAgentVisible);
+  return 0;
+}
+
+// The three lines of the rectangle over the projected edge, at the length on the current side.
+void QorSheModifyWallPerCom::RecomputeProfile()
+{
+  QorISketch_var sketch = SketchOf(_sketch);
+  if (!sketch || !_lines[0]) return;
+  const double l = gReversed ? -LengthValue() : LengthValue();
+  const double x1 = _ends[0], y1 = _ends[1], x2 = _ends[2], y2 = _ends[3];
+  const double points[3][4] = {{x2, y2, x2, l}, {x2, l, x1, l}, {x1, l, x1, y1}};
+  sketch->OpenEdition();
+  for (int i = 0; i < 3; ++i) {
+    sketch->SetCoordinates(sketch->GetStartPoint(_lines[i]), points[i][0], points[i][1]);
+    sketch->SetCoordinates(sketch->GetEndPoint(_lines[i]), points[i][2], points[i][3]);
+  }
+  sketch->CloseEdition(0);
+  _sketch->Update(QorIDomain_var());
+  SheetDesignUIServices::PutIntoHSO(_wall);
+  SheetDesignUIServices::RefreshUIActiveObject();
+}
+
+void QorSheModifyWallPerCom::PlaceExtremityManipulator()
+{
+  QorIParmManipulator_var manipulator = _length ? _length->GetManipulator() : QorIParmManipulator_var();
+  if (!_translator) {
+    _translator = new QorSheTranslator(this);
+    AddAnalyseNotificationCB(_translator, _translator->GetModifyNotification(),
+                             &QorSheModifyWallPerCom::ExtremityMoved, nullptr);
+  }
+  QorUnicodeString text;
+  _panel->GetResourceValueFromKey("Manipulator.Title", text);
+  _translator->AssociateText(text.IsEmpty() ? QorUnicodeString("Extremity") : text);
+  _translator->SetLocationPoint(_mid);
+  _translator->SetLineDirection(_rising);
+  _translator->SetDistance(LengthValue());
+  if (manipulator) {
+    _translator->SetMinDistance(manipulator->GetLowerBound());
+    _translator->SetStep(manipulator->GetStep());
+  }
+  _translator->Refresh();
+}
+
+// The handle dragged to a distance: below the edge the profile flips to the other side.
+void QorSheModifyWallPerCom::ExtremityMoved(QorCommand*, QorNotification*, void*)
+{
+  _translator->SetPosition(_translator->GetPosition());
+  const double d = _translator->GetDistance();
+  QorIParmAsStored_var stored(static_cast<QorBaseUnknown*>(_length));
+  if (!stored) return;
+  if (d < 0.) {
+    gReversed = !gReversed;
+    _rising = -_rising;
+    stored->SetStoredValue(-d);
+    PlaceExtremityManipulator();
+  } else {
+    stored->SetStoredValue(d);
+  }
+  RecomputeProfile();
+  _axis->Initialize();
+}
+
+bool QorSheModifyWallPerCom::ApplyLength(void*)
+{
+  RecomputeProfile();
+  _axis->Initialize();
+  PlaceExtremityManipulator();
+  _lengthAgent->InitializeAcquisition();
+  return true;
+}
+
+// The plane turned: the rising direction becomes the plane's direction closest to the former one.
+bool QorSheModifyWallPerCom::ApplyAngle(void*)
+{
+  // The plane follows the angle and the sketch lies on the plane.
+  QorISpecObject_var plane;
+  if (QorIWall_var wall{static_cast<QorBaseUnknown*>(_wall)}) wall->GetPlane(plane);
+  QorIWsmPlane_var wsm(static_cast<QorBaseUnknown*>(plane));
+  QorMathPlane math;
+  QorISketch_var onPlane = SketchOf(_sketch);
+  if (wsm && onPlane) {
+    plane->SetUpToDate(0);
+    plane->Update(QorIDomain_var());
+    if (SUCCEEDED(wsm->GetPlane(math)))
+      onPlane->SetAbsoluteAxis(math.GetOrigin(), math.GetFirstDirection(), math.GetSecondDirection());
+  }
+  if (_sketch) _sketch->Update(QorIDomain_var());
+  if (QorISketch_var sketch = SketchOf(_sketch)) {
+    QorMathPoint origin;
+    QorMathDirection h, v;
+    if (SUCCEEDED(sketch->GetAbsoluteAxis(origin, h, v))) {
+      const double dh = h.Dot(_rising), dv = v.Dot(_rising);
+      const QorMathDirection& pick = std::fabs(dh) >= std::fabs(dv) ? h : v;
+      const double dot = &pick == &h ? dh : dv;
+      _rising = dot > 0. ? pick : -pick;
+    }
+  }
+  _axis->Initialize();
+  PlaceExtremityManipulator();
+  SheetDesignUIServices::RefreshUIActiveObject();
+  _angleAgent->InitializeAcquisition();
+  return true;
+}
+
+bool QorSheModifyWallPerCom::InvertThickness(void*)
+{
+  _axis->Invert();
+  if (QorIShfPrism_var prism{static_cast<QorBaseUnknown*>(_wall)}) prism->InvertDirection();
+  _axisClickAgent->InitializeAcquisition();
+  _invertAgent->InitializeAcquisition();
+  return true;
+}
+
+bool QorSheModifyWallPerCom::ReverseSide(void*)
+{
+  gReversed = !gReversed;
+  _rising = -_rising;
+  RecomputeProfile();
+  _axis->Initialize();
+  PlaceExtremityManipulator();
+  _reverseAgent->InitializeAcquisition();
+  return true;
+}
+
+bool QorSheModifyWallPerCom::Validate(void*)
+{
+  try {
+    if (QorISketch_var sketch = SketchOf(_sketch)) {
+      sketch->OpenEdition();
+      sketch->CreateConstraint(_projectedEdge, _lines[1], 0, 1, 0, 1);
+      sketch->CloseEdition(0);
+    }
+    // The plane, the references and the sketch settle inside the command, so that one undo removes
+    // the wall.
+    _wall->Update(QorIDomain_var());
+    SheetDesignUIServices::UpdateHeaders(SheetDesignUIServices(_wall).Part());
+    new QorPrtUpdateCom(_wall, 1, 0, 1);
+  } catch (QorError* e) {
+    _error->DisplayError(e);
+  }
+  return true;
+}
+
+bool QorSheModifyWallPerCom::Abort(void*)
+{
+  ExecuteUndoAtEnd();
+  return true;
+}
+
+int QorSheModifyWallPerCom::Cancel(QorCommand*, QorNotification*)
+{
+  if (_editing) SetCheckMode(_sketch, 0);
+  // The length goes back to its former access while the command's changes are still recorded.
+  _panel->SetLengthParameter(QorIRweParm_var());
+  if (_editing && _previousCurrent)
+    if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(SheetDesignUIServices(_wall).Part())})
+      management->SetCurrentFeature(_previousCurrent);
+  _editing = 0;
+  _wall = QorISpecObject_var();
+  _panel->SetVisibility(QorDlgHidden);
+  _axis->SetVisibility(QorAgentHidden);
+  if (_translator) _translator->SetVisualisation(0), _translator->Refresh();
+  SheetDesignUIServices::EmptyHSO();
+  SheetDesignUIServices::EmptyPSO();
+  SheetDesignUIServices::RefreshUIActiveObject();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+QOR_IMPLEMENT_CLASS(QorSheCreateWallPerCom, QorSheCreateFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_COMMAND(QorSheCreateWallPerCom)
+
+QorSheCreateWallPerCom::QorSheCreateWallPerCom()
+    : QorSheCreateFeatureCom("QorSheCreateWallPerCom", new QorSheModifyWallPerCom, new QorPathElementAgent("Edge"),
+                             "EdgeState")
+{
+  _agent->SetElementType("QorIREdge");
+  _agent->SetBehavior(0x800804);
+}
+
+QorSheCreateWallPerCom::~QorSheCreateWallPerCom() = default;
+
+// No reference-wall check: a wall normal to a face stands on any wall.
+bool QorSheCreateWallPerCom::CheckPreconditions(void*) { return RunChecks(false); }
+
+bool QorSheCreateWallPerCom::CheckPick(void*)
+{
+  if (!_agent->IsOutputSet()) return true;
+  try {
+    if (AnalyseEdge()) return true;
+    RaiseStraightEdge();
+  } catch (QorError* e) {
+    _agent->InitializeAcquisition();
+    SheetDesignUIServices::EmptyCSO();
+    SheetDesignUIServices::EmptyHSO();
+    _error->DisplayError(e);
+    return false;
+  } catch (...) {
+    _agent->InitializeAcquisition();
+    SheetDesignUIServices::EmptyCSO();
+    SheetDesignUIServices::EmptyHSO();
+    throw;
+  }
+}
+
+// The picked edge is straight and bounds one skin face of a wall (the widest when several do); both
+// are made persistent references.
+bool QorSheCreateWallPerCom::AnalyseEdge()
+{
+  _edgeFeature = _faceFeature = QorISpecObject_var();
+  QorIREdge_var access(_agent->GetElementValue());
+  if (!access) return false;
+  QorListPtr<QorCell> cells;
+  access->GetCells(cells);
+  auto* edge = cells.Size() ? dynamic_cast<QorEdge*>(cells[1]) : nullptr;
+  QorEdgeCurve* curve = edge ? edge->GetCurve() : nullptr;
+  QorCurve* support = curve ? curve->GetCurve3D() : nullptr;
+  if (!edge || !(dynamic_cast<QorLine*>(support) || dynamic_cast<QorLine*>(static_cast<QorCurve*>(curve))))
+    return false;
+  _start = edge->GetStartVertex()->GetMathPoint();
+  _end = edge->GetEndVertex()->GetMathPoint();
+  QorBrpScope* scope = access->GetScope();
+  if (!scope) return false;
+  QorISpecObject_var part = SheetDesignUIServices::UIActivePart();
+  QorIContainer_var container(part ? part->GetFeatContainer() : nullptr, QorAdopt);
+  QorIFeaturize_var featurize(static_cast<QorBaseUnknown*>(access));
+  if (!container || !featurize) return false;
+  _edgeFeature = featurize->Featurize(MfPermanentBody);
+  if (!_edgeFeature) return false;
+  _edgeFeature->Update(QorIDomain_var());
+
+  QorListPtr<QorCell> faces;
+  access->GetAdjacentCells(2, faces);
+  std::vector<QorFace*> skins;
+  for (QorCell* c : faces)
+    if (IsSkinFace(scope, c)) skins.push_back(static_cast<QorFace*>(c));
+  QorFace* chosen = skins.size() == 1 ? skins[0] : nullptr;
+  if (!chosen) {
+    double best = 0.;
+    for (QorFace* f : skins)
+      if (const double w = FaceWidth(f, edge); w > best) best = w, chosen = f;
+  }
+  if (!chosen) return false;
+  QorIBRepAccess_var faceAccess = QorBRepDecode(container, chosen, access->GetGeometricalElement());
+  QorIFeaturize_var faceFeaturize(static_cast<QorBaseUnknown*>(faceAccess));
+  if (faceFeaturize) _faceFeature = faceFeaturize->Featurize(MfPermanentBody);
+  if (!_faceFeature) return false;
+  _faceFeature->Update(QorIDomain_var());
+  return true;
+}
+
+bool QorSheCreateWallPerCom::CreateFeature(void*)
+{
+  try {
+    SheetDesignUIServices::EmptySO();
+    QorISpecObject_var part = SheetDesignUIServices::UIActivePart();
+    QorIContainer_var container(part ? part->GetFeatContainer() : nullptr, QorAdopt);
+    QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(container));
+    if (!factory) QOR_SHE_RAISE(QorSheErrNoSheetMetalPart);
+    factory->CreateWall(part, QorISpecObject_var(), _wall, 0);
+    QorIWall_var wall(static_cast<QorBaseUnknown*>(_wall));
+    if (!wall) RaiseStraightEdge();
+    wall->SetWallOnEdge();
+    QorISpecObject_var plane, sketch;
+    BuildProfile(part, plane, sketch);
+    wall->SetPlane(plane);
+    QorIShfPrism_var(static_cast<QorBaseUnknown*>(_wall))->SetSketch(sketch);
+    Modify()->SetWall(_wall);
+    return true;
+  } catch (QorError* e) {
+    CreationFailed(e);
+    return false;
+  } catch (...) {
+    ExecuteUndoAtEnd();
+    throw;
+  }
+}
+
+// The angle parameter, the plane through the edge at that angle to the face, the sketch on it and the
+// rectangle over the projected edge, its height the part's wall length.
+void QorSheCreateWallPerCom::BuildProfile(const QorISpecObject_var& iPart, QorISpecObject_var& oPlane,
+                                          QorISpecObject_var& oSketch)
+{
+  QorIShmPart_var shmPart(static_cast<QorBaseUnknown*>(iPart));
+  QorISheetMetalParameters_var parameters(
+      shmPart ? static_cast<QorBaseUnknown*>(shmPart->GetSheetMetalParametersFeature()) : nullptr);
+  QorISpecObject_var lengthParm;
+  if (parameters) parameters->GetWallPerLengthParm(lengthParm);
+  QorIRweParm_var length(static_cast<QorBaseUnknown*>(lengthParm));
+  QorIParmAsStored_var stored(static_cast<QorBaseUnknown*>(lengthParm));
+  QorIMfBRep_var edgeRef(static_cast<QorBaseUnknown*>(_edgeFeature));
+  if (!length || !stored || !edgeRef || !edgeRef->GetBody()) RaiseStraightEdge();
+
+  const double edgeLength = _start.DistanceTo(_end);
+  const QorMathPoint mid((_start.GetX() + _end.GetX()) / 2, (_start.GetY() + _end.GetY()) / 2,
+                         (_start.GetZ() + _end.GetZ()) / 2);
+  if (stored->GetStoredValue() == 0.) stored->SetStoredValue(edgeLength);
+
+  QorIContainer_var container(iPart->GetFeatContainer(), QorAdopt);
+  QorIRweParmFactory_var parms(static_cast<QorBaseUnknown*>(container));
+  QorIRweParm_var angle = parms ? parms->CreateAngle("Angle", 0.) : QorIRweParm_var();
+  if (!angle) RaiseStraightEdge();
+  if (QorIParmManipulator_var manipulator = parms->CreateManipulator()) {
+    manipulator->SetRange(-90., QorRwe::True, 360., QorRwe::True);
+    manipulator->SetStep(1.);
+    angle->SetManipulator(manipulator);
+  }
+  QorIParmAsStored_var(static_cast<QorBaseUnknown*>(angle))->SetStoredValue(90.);
+  QorISpecObject_var angleSpec(static_cast<QorBaseUnknown*>(angle));
+  QorIWall_var(static_cast<QorBaseUnknown*>(_wall))->SetAngleParm(angleSpec);
+
+  QorIWsmFactory_var wireframe(static_cast<QorBaseUnknown*>(container));
+  QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(container));
+  if (!wireframe || !sketches) RaiseStraightEdge();
+  oPlane = wireframe->CreatePlaneAngle(_edgeFeature, _faceFeature, angleSpec);
+  if (!oPlane) RaiseStraightEdge();
+  oPlane->Update(QorIDomain_var());
+  oSketch = sketches->CreateSketch(oPlane, 0);
+  QorISketch_var sketch = SketchOf(oSketch);
+  if (!sketch) RaiseStraightEdge();
+
+  QorListValQorBaseUnknown_var outputs;
+  sketch->OpenEdition();
+  QorI2DOperator_var projection = sketch->GetWFFactory()->CreateProjection(_edgeFeature, outputs, 0);
+  int projected = 0;
+  for (int i = 1; i <= outputs.Size() && !projected; ++i)
+    if (QorI2DLine_var line{outputs[i].Ptr()}) projected = QorSkElementIdOf(outputs[i].Ptr());
+  if (!projection || !projected) {
+    sketch->CloseEdition(0);
+    RaiseStraightEdge();
+  }
+  double u1 = 0, v1 = 0, u2 = 0, v2 = 0;
+  sketch->GetCoordinates(sketch->GetStartPoint(projected), u1, v1);
+  sketch->GetCoordinates(sketch->GetEndPoint(projected), u2, v2);
+  QorMathPoint origin;
+  QorMathDirection h, v;
+  sketch->GetAbsoluteAxis(origin, h, v);
+  const QorMathDirection along(_end - _start);
+  if ((u2 - u1) * h.Dot(along) + (v2 - v1) * v.Dot(along) < 0.) std::swap(u1, u2), std::swap(v1, v2);
+  const double l = gReversed ? -stored->GetStoredValue() : stored->GetStoredValue();
+  const int line1 = sketch->CreateLine(u2, v2, u2, l);
+  const int line2 = sketch->CreateLine(u2, l, u1, l);
+  const int line3 = sketch->CreateLine(u1, l, u1, v1);
+  if (!line1 || !line2 || !line3) {
+    sketch->CloseEdition(0);
+    RaiseStraightEdge();
+  }
+  sketch->CreateAutoConstraints(0, 255, 1);
+  sketch->CreateConstraint(line1, 0, 0, 100, 0, 0);
+  sketch->CreateConstraint(line2, 0, 0, 12, 0, 0);
+  sketch->CreateConstraint(line3, 0, 0, 100, 0, 0);
+  sketch->CloseEdition(0);
+  oSketch->Update(QorIDomain_var());
+
+  // The side the rectangle rises on: the plane's direction square to the edge.
+  const QorMathDirection rising = std::fabs(h.Dot(along)) < std::fabs(v.Dot(along)) ? h : v;
+  Modify()->SetProjectedEdge(projected);
+  Modify()->SetLengthParameter(length);
+  Modify()->SetEdgeLength(edgeLength);
+  Modify()->SetProfileLines(line1, line2, line3);
+  Modify()->SetExtremities(u1, v1, u2, v2);
+  Modify()->SetMidPoint(mid);
+  Modify()->SetDirections(rising, along);
+}
+
+
+// ---------------------------------------------------------------------------------------------------
+// Wall edit, components and navigation.
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditWallCom, QorPrtEditCmd, QorKindClass, "QorNull", "SheetDesignUI")
+
+QorSheEditWallCom::QorSheEditWallCom(const QorISpecObject_var& iWall) : QorPrtEditCmd(iWall, new QorSheModifyWallCom)
+{
+  SetName("QorSheEditWallCom");
+  static_cast<QorSheModifyWallCom*>(GetSubCommand())->SetWall(GetFeature());
+}
+QorSheEditWallCom::~QorSheEditWallCom() = default;
+
+QorString QorSheEditWallCom::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString("QorSheEditWallCom") : QorPrtEditCmd::GetResourceFilename(iIndex - 1);
+}
+
+namespace {
+bool DefinitionViewCurrent(QorBaseUnknown* iFeature)
+{
+  QorIShmMember_var member(iFeature);
+  return member && member->IsDefinitionViewCurrent();
+}
+
+// The sketches of a prism's profile, in profile order.
+void AppendProfileSketches(QorBaseUnknown* iFeature, QorListValQorBaseUnknown_var& ioList, bool iSketchWithout)
+{
+  QorIShfPrism_var prism(iFeature);
+  if (!prism) return;
+  QorISpecObject_var profile;
+  prism->GetProfile(profile);
+  if (QorIPrtProfile_var elements{static_cast<QorBaseUnknown*>(profile)}) {
+    for (int i = 1; i <= elements->GetElementCount(); ++i)
+      if (QorISketch_var sketch{static_cast<QorBaseUnknown*>(elements->GetElement(i))})
+        ioList.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(sketch)));
+  } else if (profile && iSketchWithout) {
+    QorISpecObject_var sketch;
+    prism->GetSketch(sketch);
+    if (QorISketch_var(static_cast<QorBaseUnknown*>(sketch))) ioList.Append(QorBaseUnknown_var(sketch.Ptr()));
+  }
+}
+}  // namespace
+
+// A wall is edited in the view it was defined in; a wall that a generator made is edited through it.
+class QorSheWallEdit : public QorExtIEdit {
+  QOR_DECLARE_CLASS(QorSheWallEdit)
+public:
+  QorCommand* Activate(QorPathElement*) override
+  {
+    QorISpecObject_var wall(GetImpl());
+    if (!wall || !DefinitionViewCurrent(GetImpl())) return nullptr;
+    QorIShmFeature_var feature(GetImpl());
+    if (feature && feature->IsGenerated()) return nullptr;
+    return new QorSheEditWallCom(wall);
+  }
+};
+QOR_IMPLEMENT_CLASS(QorSheWallEdit, QorExtIEdit, QorKindDataExtension, "Wall", "SheetDesignUI")
+QOR_TIE(QorIEdit, QorSheWallEdit)
+
+// The sketches of a wall's profile and its plane, in its definition view only.
+class QorSheWallEditComp : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorSheWallEditComp)
+public:
+  QorListValQorBaseUnknown_var* GetComponents()
+  {
+    auto* list = new QorListValQorBaseUnknown_var;
+    if (!DefinitionViewCurrent(GetImpl())) return list;
+    AppendProfileSketches(GetImpl(), *list, false);
+    QorISpecObject_var plane;
+    if (QorIWall_var wall{GetImpl()}) wall->GetPlane(plane);
+    if (plane) list->Append(QorBaseUnknown_var(plane.Ptr()));
+    return list;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorSheWallEditComp, QorExtensionAdapter, QorKindDataExtension, "Wall", "SheetDesignUI")
+QOR_TIE(QorIEditComponent, QorSheWallEditComp)
+
+// The tree children of a wall: its profile's sketches in its definition view, none for a wall that a
+// generative feature holds.
+class QorSheWallNavigate : public QorPrtGraphNavigId {
+  QOR_DECLARE_CLASS(QorSheWallNavigate)
+public:
+  QorListValQorBaseUnknown_var* GetChildren() override
+  {
+    auto* list = new QorListValQorBaseUnknown_var;
+    QorISpecObject_var self(GetImpl());
+    QorISpecObject_var father(self ? self->GetFather() : nullptr, QorAdopt);
+    QorISpecObject_var grandFather(father ? father->GetFather() : nullptr, QorAdopt);
+    if (QorIShmGenerativeFeature_var(static_cast<QorBaseUnknown*>(grandFather))) return list;
+    if (DefinitionViewCurrent(GetImpl())) AppendProfileSketches(GetImpl(), *list, true);
+    return list;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorSheWallNavigate, QorPrtGraphNavigId, QorKindDataExtension, "Wall", "SheetDesignUI")
+QOR_TIE(QorINavigateObject, QorSheWallNavigate)
+
+class QorSheRolledWallNavigate : public QorSheWallNavigate {
+  QOR_DECLARE_CLASS(QorSheRolledWallNavigate)
+};
+QOR_IMPLEMENT_CLASS(QorSheRolledWallNavigate, QorSheWallNavigate, QorKindDataExtension, "RolledWall", "SheetDesignUI")
+QOR_TIE(QorINavigateObject, QorSheRolledWallNavigate)

@@ -8,6 +8,9 @@
 #include "QorDialogEngine/QorPathElementAgent.h"
 #include "QorDialogEngine/QorStateCommand.h"
 #include "QorLiteralFeatures/QorKweInterfaces.h"
+#include "QorMathematics/QorMathDirection.h"
+#include "QorMathematics/QorMathPoint.h"
+#include "QorPartDesignUI/QorPrtUICommands.h"
 
 class QorSheCreateWallPanel : public QorDlgDialog {
   QOR_DECLARE_CLASS(QorSheCreateWallPanel)
@@ -81,23 +84,160 @@ private:
   int _editing = 0;
 };
 
-class QorSheCreateWallCom : public QorStateCommand {
-  QOR_DECLARE_CLASS(QorSheCreateWallCom)
+// The shape shared by the creation commands: a precondition that ends the command when it fails, a
+// state that waits for an acceptable pick, then the modify sub-command until it ends (a cancelled one
+// sends the command to the cancel state, which undoes it).
+class QorSheCreateFeatureCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheCreateFeatureCom)
 public:
-  QorSheCreateWallCom();
-  ~QorSheCreateWallCom() override;
+  QorSheCreateFeatureCom(const char* iName, QorStateCommand* iModify, QorPathElementAgent* iAgent,
+                         const char* iPickState);
+  ~QorSheCreateFeatureCom() override;
   int Activate(QorCommand*, QorNotification*) override { return 0; }
   int Cancel(QorCommand*, QorNotification*) override;
   QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
 
-  bool CheckPreconditions(void*);
-  bool CheckSketch(void*);
-  bool CreateFeature(void*);
+  virtual bool CheckPreconditions(void*) = 0;
+  // Whether the valued agent's pick is acceptable (true while the agent has no value).
+  virtual bool CheckPick(void*) = 0;
+  virtual bool CreateFeature(void*) = 0;
   bool IsModifyCancelled(void*);
 
-private:
-  QorSheModifyWallCom* _modify;
-  QorPathElementAgent* _sketchAgent;
+protected:
+  // The checks of a creation command in a protected block: a sheet-metal part in the folded view and,
+  // when asked, a reference wall that is no rolled wall. A failure is shown and answers false.
+  bool RunChecks(bool iReferenceWall);
+  // Shows a caught error, asks for the undo at end and waits for another pick.
+  void CreationFailed(QorError* iError);
+
+  QorStateCommand* _modify;
+  QorPathElementAgent* _agent;
   QorSheErrorPanel* _error;
+  const char* _pickState;
+};
+
+class QorSheCreateWallCom : public QorSheCreateFeatureCom {
+  QOR_DECLARE_CLASS(QorSheCreateWallCom)
+public:
+  QorSheCreateWallCom();
+  ~QorSheCreateWallCom() override;
+  bool CheckPreconditions(void*) override;
+  bool CheckPick(void*) override;
+  bool CreateFeature(void*) override;
+};
+
+// The modify sub-command of the wall normal to a face: the wall panel with the length and angle
+// spinners, the direction arrow and a handle on the far side of the rectangle profile, which follows
+// every change. The side the profile rises on is remembered for the whole process.
+class QorSheModifyWallPerCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheModifyWallPerCom)
+public:
+  QorSheModifyWallPerCom();
+  ~QorSheModifyWallPerCom() override;
+  int Activate(QorCommand*, QorNotification*) override;
+  int Cancel(QorCommand*, QorNotification*) override;
+  QorString GetResourceFilename(int iIndex) override;
+  void BuildGraph() override;
+
+  void SetProjectedEdge(int iEdge) { _projectedEdge = iEdge; }
+  void SetLengthParameter(const QorIRweParm_var& iParm) { _length = iParm; }
+  void SetEdgeLength(double iLength) { _edgeLength = iLength; }
+  void SetProfileLines(int iLine1, int iLine2, int iLine3)
+  {
+    _lines[0] = iLine1;
+    _lines[1] = iLine2;
+    _lines[2] = iLine3;
+  }
+  // The ends of the projected edge in sketch coordinates, ordered along the edge.
+  void SetExtremities(double iU1, double iV1, double iU2, double iV2)
+  {
+    _ends[0] = iU1;
+    _ends[1] = iV1;
+    _ends[2] = iU2;
+    _ends[3] = iV2;
+  }
+  void SetMidPoint(const QorMathPoint& iPoint) { _mid = iPoint; }
+  void SetDirections(const QorMathDirection& iRising, const QorMathDirection& iAlong)
+  {
+    _rising = iRising;
+    _along = iAlong;
+  }
+  void SetWall(const QorISpecObject_var& iWall);
+
+  bool HasProfile(void*);
+  bool ApplyLength(void*);
+  bool ApplyAngle(void*);
+  bool InvertThickness(void*);
+  bool ReverseSide(void*);
+  bool Validate(void*);
+  bool Abort(void*);
+  void ExtremityMoved(QorCommand*, QorNotification*, void*);
+
+  // The process-wide side: profiles rise against the face's normal side when set.
+  static bool IsReversed();
+  static void SetReversed(bool iReversed);
+  QorSheTranslator* GetTranslator() const { return _translator; }
+  const QorMathDirection& GetRisingDirection() const { return _rising; }
+
+private:
+  void StartEdition();
+  void RecomputeProfile();
+  void PlaceExtremityManipulator();
+  double LengthValue() const;
+
+  QorDialogAgent* _lengthAgent;
+  QorDialogAgent* _angleAgent;
+  QorSheAxis* _axis;
+  QorDialogAgent* _axisClickAgent;
+  QorSheCreateWallPanel* _panel;
+  QorSheErrorPanel* _error;
+  QorDialogAgent* _invertAgent;
+  QorDialogAgent* _reverseAgent;
+  QorDialogAgent* _okAgent;
+  QorDialogAgent* _cancelAgent;
+  QorSheTranslator* _translator = nullptr;
+  int _projectedEdge = 0;
+  QorIRweParm_var _length;
+  double _ends[4] = {0., 0., 0., 0.};
+  double _edgeLength = 0.;
+  int _lines[3] = {0, 0, 0};
+  QorMathPoint _mid;
+  QorMathDirection _rising{1., 0., 0.};
+  QorMathDirection _along{1., 0., 0.};
+  QorISpecObject_var _sketch;
+  QorISpecObject_var _wall;
+  QorISpecObject_var _previousCurrent;
+  int _editing = 0;
+};
+
+// The command of the workshop's "WallPer" header: a straight edge of a wall picked, a new wall rises
+// from it on a rectangle sketched on a plane through the edge at an angle to the wall's face.
+class QorSheCreateWallPerCom : public QorSheCreateFeatureCom {
+  QOR_DECLARE_CLASS(QorSheCreateWallPerCom)
+public:
+  QorSheCreateWallPerCom();
+  ~QorSheCreateWallPerCom() override;
+  bool CheckPreconditions(void*) override;
+  bool CheckPick(void*) override;
+  bool CreateFeature(void*) override;
+
+private:
+  bool AnalyseEdge();
+  void BuildProfile(const QorISpecObject_var& iPart, QorISpecObject_var& oPlane, QorISpecObject_var& oSketch);
+  QorSheModifyWallPerCom* Modify() const { return static_cast<QorSheModifyWallPerCom*>(_modify); }
+
+  QorMathPoint _start, _end;  // of the picked edge
+  QorISpecObject_var _edgeFeature;
+  QorISpecObject_var _faceFeature;
+  QorISpecObject_var _wall;
+};
+
+// Editing a wall from the tree: the wall's modify sub-command under the part-design edit command.
+class QorSheEditWallCom : public QorPrtEditCmd {
+  QOR_DECLARE_CLASS(QorSheEditWallCom)
+public:
+  explicit QorSheEditWallCom(const QorISpecObject_var& iWall);
+  ~QorSheEditWallCom() override;
+  QorString GetResourceFilename(int iIndex) override;
 };
