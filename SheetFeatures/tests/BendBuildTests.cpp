@@ -29,6 +29,7 @@
 #include "QorSketcherInterfaces/QorSketcher.h"
 
 #include <cmath>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -70,18 +71,19 @@ protected:
     data->ComputeOrientations();
     return bend;
   }
-  static QorISpecObject_var Component(const QorISpecObject_var& iFeature, QorShmViewKind iView)
-  {
-    QorISpecObject_var component;
-    QorIShmFeature_var(static_cast<QorBaseUnknown*>(iFeature))->GetComponent(iView, component);
-    return component;
-  }
   // An output of the feature: the folded part after it (view 0) or one of its flat-pattern results.
   static QorBody* Output(const QorISpecObject_var& iFeature, QorShmViewKind iView)
   {
-    QorISpecObject_var out;
-    QorIShmComponent_var(static_cast<QorBaseUnknown*>(Component(iFeature, iView == 0 ? 0 : 1)))->GetResultOUT(iView, out);
+    QorISpecObject_var out = ResultOut(Component(iFeature, iView == 0 ? 0 : 1), iView);
     return out ? QorMfGetResultBody(out) : nullptr;
+  }
+
+  // The stored value of a parameter, its relations switched off.
+  static void SetStoredFree(const QorIRweParm_var& iParm, double iValue)
+  {
+    QorListValQorIRweRelation_var relations = iParm->ListRelations(QorRweRelationsOutput);
+    for (int i = 1; i <= relations.Size(); ++i) relations[i]->Deactivate();
+    QorIParmAsStored_var(static_cast<QorBaseUnknown*>(iParm))->SetStoredValue(iValue);
   }
 
   QorISpecObject_var shePart, base, side;
@@ -307,4 +309,86 @@ TEST_F(ShfBendBuildTest, AutomaticBendOfWallsMadeCoplanarIsRemoved)
   QorIShfPrism_var(static_cast<QorBaseUnknown*>(side))->SetSketch(flat);
   ASSERT_EQ(Update(), "");
   EXPECT_EQ(Generated(creator).Size(), 0);
+}
+
+namespace {
+// Deterministic cases over thickness 0.5 to 6, R/t 0 to 10 and bend angles 1 to 179 degrees (the fold is
+// 180 degrees less the angle), kept when the walls are longer than the bend's setback.
+enum class KSource { Din, Value, Table };
+struct BracketCase {
+  double t, r, angle;
+  KSource k;
+};
+std::vector<BracketCase> BracketCases(int iCount, double iShortestLeg)
+{
+  std::vector<BracketCase> cases;
+  unsigned state = 12345u;
+  auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) / double(1u << 24);
+  };
+  while (int(cases.size()) < iCount) {
+    BracketCase c;
+    c.t = 0.5 + 5.5 * next();
+    c.r = c.t * 10 * next();
+    c.angle = 1 + 178 * next();
+    c.k = KSource(cases.size() % 3);
+    const double fold = (180 - c.angle) * QorDegreeToRadian;
+    if ((c.r + c.t) * std::tan(fold / 2) < 0.8 * iShortestLeg) cases.push_back(c);
+  }
+  return cases;
+}
+}  // namespace
+
+// Brackets folded by any angle: the base 300 long from x = 0, the side wall 200 long from the virtual
+// sharp at (300, 0) along the fold. Flat, the part is one plate: the legs less the two setbacks
+// (R + t) tan(fold / 2) plus the neutral arc, which is the legs plus the allowance up to a fold of 90
+// degrees (the allowance's setback stops growing there).
+TEST_F(ShfBendBuildTest, GeneratedBracketsUnfoldToTheirLegsPlusTheAllowance)
+{
+  const int count = 500;
+  int built = 0, upTo90 = 0;
+  TempDir dir;
+  for (const BracketCase& c : BracketCases(count, 200)) {
+    SCOPED_TRACE(testing::Message() << "t " << c.t << " R " << c.r << " A " << c.angle << " K source " << int(c.k));
+    SetUp();
+    SetStoredFree(Parm(shePart, "Thickness"), c.t);
+    SetStoredFree(Parm(shePart, "BendRadius"), c.r);
+    if (c.k == KSource::Value) SetStoredFree(Parm(shePart, "KFactor"), 0.33);
+    if (c.k == KSource::Table) {
+      // A radius table whose row for the radius gives the K-factor.
+      std::ostringstream row;
+      row.precision(17);
+      row << "BendRadius;KFactor\n" << c.r << ";0.27\n";
+      dir.Write("radius.txt", row.str());
+      Parm(shePart, "RadiusTableParm")->ValuateString(dir.File("radius.txt").c_str());
+      QorIShfBreakSamples_var(static_cast<QorBaseUnknown*>(shePart))->UpdateFromRadiusTable();
+    }
+    const double fold = (180 - c.angle) * QorDegreeToRadian;
+    base = Wall(QorMathPoint(0, 0, 0), QorMathI, QorMathJ, 300, 50);
+    side = Wall(QorMathPoint(300, 0, 0), QorMathDirection(std::cos(fold), 0, std::sin(fold)), QorMathJ, 200, 50);
+    QorISpecObject_var bend = Bend(base, side);
+    const std::string error = Update();
+    EXPECT_EQ(error, "");
+    QorBody* flat = Output(bend, 1);
+    if (error.empty() && flat) {
+      ++built;
+      double k = 0, angle = 0, allowance = 0;
+      QorIBend_var(static_cast<QorBaseUnknown*>(bend))->GetKFactor(k);
+      QorIShfBreakSamples_var samples(static_cast<QorBaseUnknown*>(bend));
+      samples->GetAngle(angle);
+      samples->GetAllowance(allowance);
+      EXPECT_NEAR(angle, c.angle, 1e-9);
+      EXPECT_NEAR(k, c.k == KSource::Din ? QorShfDinKFactor(c.r, c.t) : c.k == KSource::Value ? 0.33 : 0.27, 1e-9);
+      EXPECT_NEAR(allowance, QorShfBendAllowance(c.r, c.t, k, c.angle), 1e-9);
+      const double beyond90 = 2 * (c.r + c.t) * (std::tan(std::min(fold, QorPI / 2) / 2) - std::tan(fold / 2));
+      const double length = 500 + allowance + beyond90;
+      if (fold <= QorPI / 2) ++upTo90;
+      EXPECT_NEAR(flat->GetVolume() / (50 * c.t), length, 1e-3);
+      EXPECT_NEAR(flat->GetBoundingBox().GetDx(), length, 1e-3);
+    }
+    TearDown();
+  }
+  EXPECT_EQ(built, count);
+  EXPECT_GT(upTo90, count / 3);
 }
