@@ -22,6 +22,7 @@
 #include "QorMathematics/QorMathPlane.h"
 #include "QorProductStructure/QorProductStructure.h"
 #include "QorTestSupport.h"
+#include "QorRouStringTopology.h"
 #include "QorUIDriver/QorUISession.h"
 
 #include <gtest/gtest.h>
@@ -411,4 +412,57 @@ TEST_F(LayoutAreaCmd, ContourAddMakesOneContourBesideTheArea)
     area->GetPositiveContours(contours);
     EXPECT_EQ(contours.Size(), 0) << c.what;
   }
+}
+
+// A product edited below the root at a position of its own: its walls, the point indicated in the model and the
+// area made all meet in its frame.
+TEST_F(LayoutAreaCmd, AreasOfAMovedProductAreMadeInItsFrame)
+{
+  ASSERT_EQ(QorArrOpenCatalogs(root), S_OK);
+  QorIContainer_var products(session->GetDocument()->GetContainer("QorProdCont"), QorAdopt);
+  QorIProduct* made = nullptr;
+  ASSERT_EQ(QorIAsmPiecesFactory_var(static_cast<QorBaseUnknown*>(products))->CreateReference("Floor", FindClass("ASMPRODUCT", products), 1, made),
+            S_OK);
+  QorIProduct_var reference(made, QorAdopt);
+  QorIProduct_var floor(root->AddProduct(reference, QorIContainer_var()), QorAdopt);
+  ASSERT_TRUE(floor);
+  ASSERT_EQ(QorIMovable_var(static_cast<QorBaseUnknown*>(floor))
+                ->SetPosition(QorMathTransformation(QorMathVector(5000, 2000, 3000)), QorIMovable_var(), nullptr, 1),
+            S_OK);
+  const QorIMovable_var local(static_cast<QorBaseUnknown*>(floor));
+  const double walls[][4] = {{0, 0, 1000, 0}, {1000, 0, 1000, 1000}, {1000, 1000, 0, 1000}, {0, 1000, 0, 0}};
+  for (const auto& w : walls) {
+    QorListValQorMathPoint points;
+    points.Append(QorMathPoint(w[0], w[1], 0));
+    points.Append(QorMathPoint(w[2], w[3], 0));
+    QorIArrBoundary_var b;
+    ASSERT_EQ(QorArrCreateBoundary(floor, local, points, b), S_OK);
+  }
+  QorPathElement path;
+  path.AddChildElement(root);
+  path.AddChildElement(floor);
+  session->GetEditor()->SetUIActiveObject(&path);
+
+  ASSERT_EQ(Start("BndByInside"), "");
+  const double p[3] = {5300, 2600, 3000};
+  ASSERT_EQ(session->Indicate(p, 1), "");
+  EXPECT_TRUE(MessageKeys().empty());
+  QorListValQorBaseUnknown_var* children = floor->ListChildren(nullptr);
+  QorILayoutArea_var area;
+  for (int i = 1; children && i <= children->Size(); ++i)
+    if (QorILayoutArea_var a = QorILayoutArea_var((*children)[i])) area = a;
+  delete children;
+  ASSERT_TRUE(area);
+  QorListValQorIRouContour_var contours;
+  area->GetPositiveContours(contours);
+  ASSERT_EQ(contours.Size(), 1);
+  QorMathPoint centre;
+  double size = 0;
+  ASSERT_EQ(contours[1]->GetCenterAndSize(local, centre, size), S_OK);
+  EXPECT_NEAR(size, 1.0e6, 1e-3);
+  ExpectVector(QorMathVector(centre.GetX(), centre.GetY(), centre.GetZ()), 500, 500, 0, "loop centre in the floor's frame");
+  QorMathTransformation t;
+  int context = 0;
+  QorIMovable_var(static_cast<QorBaseUnknown*>(area))->GetPosition(t, local, context, 1);
+  ExpectVector(t.GetVector(), 500, 500, 0, "area at the loop's centre in the floor's frame");
 }

@@ -1,5 +1,6 @@
 // Boundary-loop analysis around an indicated point.
 #include "QorArrBdryLoopAnalyzer.h"
+#include "QorArrAxisFrame.h"
 #include "Plantitf/QorIArrBoundary.h"
 #include "Plantutil/QorArrUIServices.h"
 #include "QorIRouContour.h"
@@ -95,9 +96,11 @@ int QorArrBdryLoopAnalyzer::CreateLoopAroundPoint(const QorMathPoint& iPoint, Qo
     QorLayoutAreaTrace(1).TraPrint(1, "QorArrBdryLoopAnalyzer::CreateLoopAroundPoint - no current product");
     return 0;
   }
-  _plane = QorArrUIServices::GetCurrentProductMathPlane();
   _axis = QorArrUIServices::GetCurrentAxis();
-  _pick = Project(_plane, iPoint);
+  // Node positions and vertices are read relative to the axis: the plane and the point are taken there too.
+  const QorArrAxisFrame frame(_axis);
+  _plane = frame.Plane(QorArrUIServices::GetCurrentProductMathPlane());
+  _pick = Project(_plane, frame.Point(iPoint));
   std::vector<std::unique_ptr<QorArrBdryLineRecord>> lines;
   BuildLineList(product, lines);
   std::vector<const QorArrBdryLineRecord*> loop;
@@ -123,7 +126,7 @@ QorIRouLinesLoop_var QorArrBdryLoopAnalyzer::StoreLinesLoop(const QorIProduct_va
   if (!product) return made;
   QorListValQorIRouLineConnector_var connectors;
   for (const QorArrBdryLineRecord* l : iLoop) connectors.Append(l->connector);
-  if (FAILED(product->AddLinesLoop(_axis, "RoutableLinesLoop", QorArrUIServices::GetCurrentProductMathPlane(), connectors, made)))
+  if (FAILED(product->AddLinesLoop(_axis, "RoutableLinesLoop", _plane, connectors, made)))
     return QorIRouLinesLoop_var();
   return made;
 }

@@ -1,5 +1,6 @@
 // The contour add command of the area edit.
 #include "QorArrContourAddCmd.h"
+#include "QorArrAxisFrame.h"
 #include "Kernbase/QorImplementationAdapter.h"
 #include "Plantitf/QorIArrProduct.h"
 #include "Plantutil/QorArrData.h"
@@ -127,7 +128,7 @@ bool QorArrContourAddCmd::CreateFromLoop(const QorListValQorIRouLineConnector_va
   QorIRouProduct_var product(static_cast<QorBaseUnknown*>(holder));
   if (!product || !axis) return false;
   QorIRouLinesLoop_var loop;
-  HRESULT rc = product->AddLinesLoop(axis, "RoutableLinesLoop", CreationPlane(), iConnectors, loop);
+  HRESULT rc = product->AddLinesLoop(axis, "RoutableLinesLoop", QorArrAxisFrame(axis).Plane(CreationPlane()), iConnectors, loop);
   QorMathPoint centre;
   double size = 0;
   if (FAILED(rc) || !loop || FAILED(loop->GetCenterAndSize(axis, centre, size)) || !(size > 0) || !std::isfinite(size)) {
@@ -148,7 +149,8 @@ bool QorArrContourAddCmd::CreateRectangle(const QorMathPoint& iCentre, const Qor
   QorIMovable_var axis = QorArrUIServices::GetCurrentAxis();
   QorIRouProduct_var product(static_cast<QorBaseUnknown*>(holder));
   if (!product || !axis) return false;
-  const QorMathTransformation at(QorMathVector(iCentre.GetX() - iX / 2, iCentre.GetY() - iY / 2, iCentre.GetZ()));
+  const QorMathPoint centre = QorArrAxisFrame(axis).Point(iCentre);
+  const QorMathTransformation at(QorMathVector(centre.GetX() - iX / 2, centre.GetY() - iY / 2, centre.GetZ()));
   QorIRouRectangle_var rectangle;
   HRESULT rc = product->AddRectangle(axis, "RoutableRectangle", at, iX, iY, rectangle);
   if (FAILED(rc) || !rectangle) {

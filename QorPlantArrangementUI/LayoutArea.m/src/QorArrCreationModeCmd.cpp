@@ -1,5 +1,6 @@
 // The four creation modes of the area and contour commands.
 #include "QorArrCreationModeCmd.h"
+#include "QorArrAxisFrame.h"
 #include "Kernbase/QorImplementationAdapter.h"
 #include "Plantuiitf/QorIArrLoopStartSymbol.h"
 #include "Plantutil/QorArrErrorHandler.h"
@@ -259,7 +260,7 @@ bool QorArrCreationModeCmd::GetBoundarySelect()
 {
   QorIMovable_var axis = QorArrUIServices::GetCurrentAxis();
   if (!axis) return false;
-  const QorMathPlane plane = CreationPlane();
+  const QorMathPlane plane = QorArrAxisFrame(axis).Plane(CreationPlane());  // the lines are read relative to the axis
   QorBaseUnknown* picked = _selectBoundary->GetElementValue();
   if (QorIArrLoopStartSymbol_var(picked)) {
     _doubleClickEnd->Accept();

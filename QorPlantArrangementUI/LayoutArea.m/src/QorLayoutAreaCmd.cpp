@@ -7,6 +7,7 @@
 #include "Plantutil/QorArrData.h"
 #include "Plantutil/QorArrUIServices.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
+#include "QorArrAxisFrame.h"
 #include "QorArrCreationModeCmd.h"
 #include "QorLayoutAreaCreation.h"
 
@@ -111,8 +112,11 @@ bool QorLayoutAreaCmd::CreateFromLoop(const QorListValQorIRouLineConnector_var& 
 bool QorLayoutAreaCmd::CreateRectangle(const QorMathPoint& iCentre, const QorMathPoint& iAnchor, double iX, double iY)
 {
   if (!QorArrUIServices::GetCurrentProduct() || !QorArrUIServices::GetCurrentAxis()) return false;
-  const QorMathPoint position = QorArrData::GetLastAreaAxisPosition() == 1 ? QorArrAreaCreation::CurrentTranslation() : iAnchor;
-  const QorMathPoint origin(iCentre.GetX() - iX / 2, iCentre.GetY() - iY / 2, iCentre.GetZ());
+  // The indicated points are absolute; the area and its rectangle are placed relative to the axis.
+  const QorArrAxisFrame frame(QorArrUIServices::GetCurrentAxis());
+  const QorMathPoint centre = frame.Point(iCentre);
+  const QorMathPoint position = QorArrData::GetLastAreaAxisPosition() == 1 ? QorArrAreaCreation::CurrentTranslation() : frame.Point(iAnchor);
+  const QorMathPoint origin(centre.GetX() - iX / 2, centre.GetY() - iY / 2, centre.GetZ());
   QorArrAreaCreation(_newDocument, _documentFile).CreateRectangleArea(position, origin, iX, iY);
   return true;
 }

@@ -1,4 +1,5 @@
 #include "QorLayoutAreaCreation.h"
+#include "QorArrAxisFrame.h"
 #include "Kernbase/QorError.h"
 #include "Plantitf/QorIArrProduct.h"
 #include "Plantutil/QorArrData.h"
@@ -50,7 +51,7 @@ QorILayoutArea_var QorArrAreaCreation::CreateArea(const QorMathPoint& iPosition)
   QorIArrProduct_var arrangement(static_cast<QorBaseUnknown*>(current));
   QorILayoutArea_var area;
   if (!arrangement || !axis) return area;
-  const QorMathPlane base = QorArrUIServices::GetCurrentProductMathPlane();
+  const QorMathPlane base = QorArrAxisFrame(axis).Plane(QorArrUIServices::GetCurrentProductMathPlane());
   const QorMathVector normal = base.GetNormal().GetVector();
   const QorMathPlane top(base.GetOrigin() + QorArrData::GetAreaThickness() * normal, base.GetFirstDirection(), base.GetSecondDirection());
   HRESULT rc = E_FAIL;
@@ -122,7 +123,8 @@ QorILayoutArea_var QorArrAreaCreation::CreateLoopArea(const QorListValQorIRouLin
   QorIMovable_var axis = QorArrUIServices::GetCurrentAxis();
   QorIRouLinesLoop_var loop;
   HRESULT rc = QorIRouProduct_var(static_cast<QorBaseUnknown*>(area))
-                   ->AddLinesLoop(axis, "RoutableLinesLoop", QorArrUIServices::GetCurrentProductMathPlane(), iConnectors, loop);
+                   ->AddLinesLoop(axis, "RoutableLinesLoop", QorArrAxisFrame(axis).Plane(QorArrUIServices::GetCurrentProductMathPlane()),
+                                  iConnectors, loop);
   QorMathPoint centre;
   double size = 0;
   // A loop whose lines do not close has no centre: it is no contour.

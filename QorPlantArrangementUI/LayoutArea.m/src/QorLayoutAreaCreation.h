@@ -16,7 +16,8 @@ public:
   static QorMathPoint CurrentTranslation();
   // The nomenclature type of a class (empty when it has none).
   static QorUnicodeString GetNomenclatureType(const char* iClassName);
-  // An area placed at iPosition with an X by Y rectangle whose first corner is iOrigin (relative to the axis).
+  // An area placed at iPosition with an X by Y rectangle whose first corner is iOrigin (both relative to the
+  // current axis).
   QorILayoutArea_var CreateRectangleArea(const QorMathPoint& iPosition, const QorMathPoint& iOrigin, double iX, double iY);
   // An area whose lines loop runs along the connectors; the area moves to the loop's centre unless the
   // axis stays with the current product.
