@@ -3,6 +3,7 @@
 #include "ShfTestFixture.h"
 
 #include "QorShfBendData.h"
+#include "QorShfBendTools.h"
 
 #include "QorIBend.h"
 #include "QorIBendExtremity.h"
@@ -26,6 +27,7 @@
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 
 #include <cmath>
@@ -123,10 +125,64 @@ TEST_F(ShfBendBuildTest, LBracketFoldsAndUnfolds)
   EXPECT_NEAR(flat->GetVolume(), 13554.144, 1e-2);
 
   // A second update rebuilds the same; the bend's list keeps one set of transformations.
+  QorIShmMapListTransfo_var transfos;
+  QorIBend_var(static_cast<QorBaseUnknown*>(bend))->GetListTransfo(transfos);
+  const int stored = TransformationCount(transfos);
+  EXPECT_GE(stored, 2);  // the carried wall and the bend zone
   const int bodies = BodyCount();
+  for (const QorISpecObject_var& f : {base, side, bend}) {
+    Component(f, 0)->SetUpToDate(0);
+    Component(f, 1)->SetUpToDate(0);
+  }
   ASSERT_EQ(Update(), "");
   EXPECT_NEAR(Output(bend, 0)->GetVolume(), 13585.398, 1e-3);
+  EXPECT_NEAR(Output(bend, 1)->GetVolume(), 13554.144, 1e-2);
+  EXPECT_EQ(TransformationCount(transfos), stored);
   EXPECT_EQ(BodyCount(), bodies);
+}
+
+TEST_F(ShfBendBuildTest, SavedBracketLoadsAndUpdatesToTheSameResults)
+{
+  TempDir dir;
+  Bracket();
+  QorISpecObject_var bend = Bend(base, side);
+  ASSERT_EQ(Update(), "");
+  QorIShmMapListTransfo_var transfos;
+  QorIBend_var(static_cast<QorBaseUnknown*>(bend))->GetListTransfo(transfos);
+  const int stored = TransformationCount(transfos);
+  const std::string names[3] = {base->GetName().ToUtf8(), side->GetName().ToUtf8(), bend->GetName().ToUtf8()};
+  const std::string path = dir.File("Bracket.QorPart");
+  QorDocumentServices::SaveAs(doc, path.c_str());
+  base = side = bend = shePart = QorISpecObject_var();
+  transfos = QorIShmMapListTransfo_var();
+  QorSession::GetPtrSession()->CloseAll();
+
+  Bind(QorDocumentServices::Open(path.c_str()));
+  base = QorISpecObject_var(cont->FindMemberByName(names[0].c_str()), QorAdopt);
+  side = QorISpecObject_var(cont->FindMemberByName(names[1].c_str()), QorAdopt);
+  bend = QorISpecObject_var(cont->FindMemberByName(names[2].c_str()), QorAdopt);
+  ASSERT_TRUE(base && side && bend);
+  QorIBend_var data(static_cast<QorBaseUnknown*>(bend));
+  ASSERT_TRUE(data);
+  QorISpecObject_var w1, w2;
+  data->GetWall1(w1);
+  data->GetWall2(w2);
+  EXPECT_TRUE(w1 == base);
+  EXPECT_TRUE(w2 == side);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(Output(bend, 0));
+    ASSERT_TRUE(Output(bend, 1));
+    EXPECT_NEAR(Output(bend, 0)->GetVolume(), 13585.398, 1e-3);
+    EXPECT_NEAR(Output(bend, 1)->GetVolume(), 13554.144, 1e-2);
+    data->GetListTransfo(transfos);
+    EXPECT_EQ(TransformationCount(transfos), stored);
+    for (const QorISpecObject_var& f : {base, side, bend}) {
+      Component(f, 0)->SetUpToDate(0);
+      Component(f, 1)->SetUpToDate(0);
+    }
+    EXPECT_EQ(Update(), "");
+  }
 }
 
 TEST_F(ShfBendBuildTest, RadiusZeroBuilds)
@@ -391,4 +447,25 @@ TEST_F(ShfBendBuildTest, GeneratedBracketsUnfoldToTheirLegsPlusTheAllowance)
   }
   EXPECT_EQ(built, count);
   EXPECT_GT(upTo90, count / 3);
+}
+
+// A box corner: the base, a side wall at x = 100 and one at y = 50, bent to the base by two bends whose
+// zones meet at the corner.
+TEST_F(ShfBendBuildTest, BendsMeetingAtACornerFindEachOther)
+{
+  Bracket();
+  QorISpecObject_var back = Wall(QorMathPoint(0, 50, 0), QorMathI, QorMathK, 100, 40);
+  QorISpecObject_var first = Bend(base, side);
+  QorISpecObject_var second = Bend(base, back);
+  const std::string error = Update();
+  EXPECT_EQ(error, "");
+  QorListValQorISpecObject_var met;
+  EXPECT_EQ(QorShfBendTools::AnalyzeBendsIntersection(second, met), 1);
+  ASSERT_EQ(met.Size(), 1);
+  EXPECT_TRUE(met[1] == first);
+  EXPECT_EQ(QorShfBendTools::AnalyzeBendsIntersection(first, met), 1);
+  EXPECT_EQ(met.Size(), 1);  // the list is only appended to; the first bend has no earlier bend
+  QorListValQorISpecObject_var none;
+  QorShfBendTools::AnalyzeBendsIntersection(first, none);
+  EXPECT_EQ(none.Size(), 0);
 }
