@@ -9,6 +9,7 @@
 #include "QorIPunch.h"
 #include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
+#include "QorIShmManageView.h"
 #include "QorIShmMapRequirements.h"
 #include "QorIShmShapeFeatureBody.h"
 #include "QorIStamp.h"
@@ -516,4 +517,27 @@ TEST_F(ShfStampTest, UnfoldedDraftingGetsTheFacesTheStampAddsToTheFlat)
   EXPECT_EQ(Generate(onFace, {L"Section"}, faces), E_FAIL);
   EXPECT_EQ(Generate(onPlane, {L"Unfolded"}, faces), E_FAIL);
   EXPECT_TRUE(faces.empty());
+}
+
+// What the user interface shows of a body follows the part's view: flattened, the part body stands for
+// the flat pattern (the stamp's trace, no formed sheet), folded again for the stamped solid.
+TEST_F(ShfStampTest, TheBodyShownIsTheFlatPatternWhileThePartIsFlattened)
+{
+  QorISpecObject_var wall = Wall(100, 100);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var stampFeature;
+  ASSERT_EQ(factory->CreateStamp(part, PunchOnTop(wall, 1, 30, 20), stampFeature), 1);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var body(static_cast<QorBaseUnknown*>(QorIPrtPart_var(static_cast<QorBaseUnknown*>(part))->GetMainTool()));
+  auto shown = [&] { return QorMfGetResultBody(QorMMUIResultAccess::GetToolResultFeature(body)); };
+  const double folded = Volume(shown());
+  EXPECT_NEAR(folded, Volume(FoldedOutput(stampFeature)), 1e-9);
+  EXPECT_GT(std::fabs(folded - 100 * 100 * 2), 1.0);
+  QorIShmManageView_var view(static_cast<QorBaseUnknown*>(part));
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->SwapView(), 1);
+  EXPECT_EQ(shown(), Output(stampFeature, QorShmViewFlat));
+  EXPECT_NEAR(Volume(shown()), 100 * 100 * 2, 1e-6);
+  ASSERT_EQ(view->SwapView(), 1);
+  EXPECT_NEAR(Volume(shown()), folded, 1e-9);
 }

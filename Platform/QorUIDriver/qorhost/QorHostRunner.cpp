@@ -374,7 +374,13 @@ int QorHostRunner::Host::DoAction(const std::vector<std::string>& t, bool& oKnow
     return Act(_session.AnswerSaveBox(t[1] == "cancel" ? std::string() : t[1]));
   }
   if (cmd == "export-step") {
-    Need(t, 2, 2, "export-step <file>");
+    Need(t, 2, 3, "export-step <file> [path]");
+    if (t.size() == 3) {
+      std::string r = _session.ExportStep(t[1], t[2]);
+      if (!r.empty()) return Fail(r);
+      std::cout << "  exported " << t[2] << " to " << t[1] << "\n";
+      return 0;
+    }
     std::vector<std::string> bodies;
     std::string r = _session.ExportStep(t[1], &bodies);
     if (!r.empty()) return Fail(r);
@@ -542,6 +548,22 @@ int QorHostRunner::Host::Run(const std::vector<std::string>& t)
     std::snprintf(buf, sizeof buf, "%.12g", got);
     if (std::abs(got - want) > tolerance) return Fail("the volume of " + t[1] + " is " + buf + ", not " + t[2]);
     std::cout << "  volume " << buf << "\n";
+    return 0;
+  }
+  if (cmd == "measure") {
+    Need(t, 2, 2, "measure <path>");
+    std::string err;
+    QorPathElement* p = _session.PathTo(t[1], &err);
+    if (!p) return Fail(err);
+    QorIUIVolume_var v(p->GetLeaf());
+    QorIUIBox_var box(p->GetLeaf());
+    p->Release();
+    double volume = 0, extents[3] = {0, 0, 0};
+    if (!v || !box || FAILED(v->GetVolume(volume)) || FAILED(box->GetBoxExtents(extents)))
+      return Fail(t[1] + " has no solid");
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%.12g box %.9g %.9g %.9g", volume, extents[0], extents[1], extents[2]);
+    std::cout << "  " << t[1] << " volume " << buf << "\n";
     return 0;
   }
   if (cmd == "expect-box") {

@@ -124,6 +124,25 @@ TEST(Host, APartSavedThenOpenedExportsItsResultAndRenders)
   image->Release();
 }
 
+// One solid measured and exported by its path: the block's volume and extents printed, its STEP file
+// holding that solid alone.
+TEST(Host, ASolidIsMeasuredAndExportedByItsPath)
+{
+  TempDir dir;
+  HostRun r = RunScript(dir, "one.qor",
+                        "open part\n"
+                        "workbench PrtUIFixtureWorkshop\n"
+                        "start PrtFixtureBlock\n"
+                        "measure PartBody\n"
+                        "export-step block.step PartBody\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("\n  PartBody volume 12000 box 40 30 10\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  exported PartBody to block.step\n"), std::string::npos) << r.out;
+  std::vector<double> volumes = StepSolidVolumes(dir.File("block.step"));
+  ASSERT_EQ(volumes.size(), 1u);
+  EXPECT_NEAR(volumes[0], 12000, 1e-6);
+}
+
 // Scripts and lines a run cannot carry out end with a message and a non-zero exit, never OK (a line's
 // refusal exits 1, a line or script that cannot be read 2).
 TEST(Host, WhatCannotRunIsReportedAndFails)
@@ -153,7 +172,12 @@ TEST(Host, WhatCannotRunIsReportedAndFails)
                         Case{"sketch xy point 1,1 point", 2, "point takes 1 point(s) u,v"},
                         Case{"expect-box Target.1 1 2", 2, "expect-box <path> <dx> <dy> <dz>"},
                         Case{"expect-box Target.1 1 2 x", 2, "the box extents are numbers"},
-                        Case{"expect-box Target.1 1 2 3", 1, "Target.1 has no solid"}}) {
+                        Case{"expect-box Target.1 1 2 3", 1, "Target.1 has no solid"},
+                        Case{"measure Target.1 Target.2", 2, "measure <path>"},
+                        Case{"measure Target.1", 1, "Target.1 has no solid"},
+                        Case{"measure Nothing.9", 1, "Nothing.9"},
+                        Case{"export-step one.step Target.1 more", 2, "export-step <file> [path]"},
+                        Case{"export-step one.step Target.1", 1, "export-step: Target.1 has no solid"}}) {
     SCOPED_TRACE(c.script);
     HostRun r = c.script.find(' ') == std::string::npos ? RunHost(dir, c.script)
                                                          : RunScript(dir, "case.qor", setup + c.script + "\n");

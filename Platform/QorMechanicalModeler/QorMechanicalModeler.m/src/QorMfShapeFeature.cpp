@@ -388,6 +388,18 @@ QorISpecObject_var QorMMUIResultAccess::GetResultFeature(const QorISpecObject_va
   return iFeature;
 }
 
+QorISpecObject_var QorMMUIResultAccess::GetToolResultFeature(const QorISpecObject_var& iTool)
+{
+  QorIMechanicalTool_var tool(static_cast<QorBaseUnknown*>(iTool));
+  if (!tool) return {};
+  if (!(GetInterface() == IID_QorIMMResultAccess))
+    if (QorISpecObject_var last = tool->GetLastFeature()) {
+      QorISpecObject_var result = GetResultFeature(last);
+      if (result && result != last) return result;
+    }
+  return tool->GetResultShapeFeature();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Ancestry of shape features: their favourite sketches.
 class QorMfAncestryExt : public QorExtensionAdapter {

@@ -1,4 +1,5 @@
-// The 3D look of a part: the result solid of each of its solid bodies, tessellated at the display
+// The 3D look of a part: the result solid of each of its solid bodies (as the current result access
+// gives it: a flattened sheet-metal part shows its flat pattern), tessellated at the display
 // accuracy. Built when a viewer or a rendering attaches the part; an update of the part (its model
 // events) or a new attachment builds it again.
 #include "Kernbase/QorDictionary.h"
@@ -20,8 +21,7 @@ public:
     part->GetBodies(bodies);
     Qor3DBagRep* bag = nullptr;
     for (int i = 1; i <= bodies.Size(); ++i) {
-      QorIMechanicalTool_var tool(static_cast<QorBaseUnknown*>(bodies[i]));
-      QorISpecObject_var result = tool ? tool->GetResultShapeFeature() : QorISpecObject_var();
+      QorISpecObject_var result = QorMMUIResultAccess::GetToolResultFeature(bodies[i]);
       QorBody* body = result ? QorMfGetResultBody(result) : nullptr;
       QorSurfacicRep* rep = body ? QorBuildBodyRep(body) : nullptr;
       if (!rep) continue;

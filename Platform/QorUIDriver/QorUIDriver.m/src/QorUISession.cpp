@@ -37,6 +37,7 @@ QOR_IMPLEMENT_INTERFACE(QorIUIPathResolution, QorBaseUnknown, "{8B4E2D71-6C3A-4F
 QOR_IMPLEMENT_INTERFACE(QorIUIVolume, QorBaseUnknown, "{3D7A9C15-4E2B-4A86-B1F0-6C8E2D5A9B47}", "QorUIDriver")
 QOR_IMPLEMENT_INTERFACE(QorIUIResultBodies, QorBaseUnknown, "{E21275BE-0F36-48AF-84AE-F1D32528D4D1}", "QorUIDriver")
 QOR_IMPLEMENT_INTERFACE(QorIUIBox, QorBaseUnknown, "{6B1E0D57-93A4-4C2F-8D61-2F7C5E3A9B14}", "QorUIDriver")
+QOR_IMPLEMENT_INTERFACE(QorIUISolid, QorBaseUnknown, "{9E3C41A2-7B85-4D0F-A6E2-5C1B8F4D7A93}", "QorUIDriver")
 QOR_IMPLEMENT_INTERFACE(QorIUISketching, QorBaseUnknown, "{0C84F2A9-7E35-4B1D-A6E2-5D93B8C41F70}", "QorUIDriver")
 
 namespace {
@@ -760,6 +761,21 @@ std::string QorUISession::AnswerSaveBox(const std::string& iPath)
   QorFrmSaveCommand* c = QorFrmSaveCommand::GetWaiting();
   if (!c) return "no save box is waiting";
   return c->Answer(iPath);
+}
+
+std::string QorUISession::ExportStep(const std::string& iPath, const std::string& iObject)
+{
+  std::string err;
+  QorPathElement* p = PathTo(iObject, &err);
+  if (!p) return err;
+  QorIUISolid_var solid(p->GetLeaf());
+  p->Release();
+  QorBody* body = nullptr;
+  if (!solid || FAILED(solid->GetSolid(body)) || !body) return "export-step: " + iObject + " has no solid";
+  QorListPtrQorBody bodies;
+  bodies.Append(body);
+  if (!QorExportStep(bodies, iPath.c_str())) return "export-step: cannot write " + iPath;
+  return "";
 }
 
 std::string QorUISession::ExportStep(const std::string& iPath, std::vector<std::string>* oBodies)

@@ -40,6 +40,11 @@ QOR_DECLARE_INTERFACE(QorIUIVolume, QorBaseUnknown, QorIUIVolume_OPS)
 #define QorIUIBox_OPS(X) X(HRESULT, GetBoxExtents, (double oExtents[3]), (oExtents), )
 QOR_DECLARE_INTERFACE(QorIUIBox, QorBaseUnknown, QorIUIBox_OPS)
 
+// The solid itself (borrowed; E_FAIL when there is none), for exporting one object. Implemented with
+// QorIUIVolume.
+#define QorIUISolid_OPS(X) X(HRESULT, GetSolid, (QorBody * &oBody), (oBody), )
+QOR_DECLARE_INTERFACE(QorIUISolid, QorBaseUnknown, QorIUISolid_OPS)
+
 // A sketch drawn by a user: on a standard plane ("xy", "yz", "zx") or on the planar face iSupport stands
 // for, its elements in sketch coordinates (mm), closed and put after the part's current feature; oName is
 // its name. Implemented on parts by the mechanical area's driver library (reached through the dictionary).
@@ -168,6 +173,8 @@ public:
   // one), else every body of the document's geometry container. The names of the bodies written in
   // oBodies when asked.
   std::string ExportStep(const std::string& iPath, std::vector<std::string>* oBodies = nullptr);
+  // Writes the one solid an object stands for (a path, as PathTo reads it) to a STEP file.
+  std::string ExportStep(const std::string& iPath, const std::string& iObject);
   // Standard view used by renders: "iso", "front", "back", "left", "right", "top", "bottom".
   std::string SetView(const std::string& iView);
   const std::string& GetView() const { return _view; }

@@ -16,15 +16,14 @@
 #include <string>
 
 namespace {
-// The element whose result holds the cells named under an object: a body's result solid, else the
-// object itself.
+// The element whose result holds the cells named under an object, as the current result access gives
+// it (a flattened sheet-metal part: its flat pattern): a body's result solid, else the object's result
+// (the object itself under the default access).
 QorISpecObject_var ResultElement(QorBaseUnknown* iObject)
 {
-  QorIMechanicalTool_var tool(iObject);
-  if (tool) {
-    QorISpecObject_var r = tool->GetResultShapeFeature();
-    if (r) return r;
-  }
+  if (QorISpecObject_var r = QorMMUIResultAccess::GetToolResultFeature(QorISpecObject_var(iObject))) return r;
+  if (!(QorMMUIResultAccess::GetInterface() == IID_QorIMMResultAccess))
+    return QorMMUIResultAccess::GetResultFeature(QorISpecObject_var(iObject));
   return QorISpecObject_var(iObject);
 }
 
@@ -154,21 +153,24 @@ QorPathElement* QorUIPathToCell(const QorUISession& iSession, QorBaseUnknown* iF
 class QorUIMechanicalVolume : public QorExtensionAdapter {
   QOR_DECLARE_CLASS(QorUIMechanicalVolume)
 public:
-  HRESULT GetVolume(double& oVolume)
+  HRESULT GetSolid(QorBody*& oBody)
   {
     QorISpecObject_var element = ResultElement(GetImpl());
-    QorBody* body = ResultBody(element);
-    if (!body && element) body = QorMfGetResultBody(element);
-    if (!body) return E_FAIL;
+    oBody = ResultBody(element);
+    if (!oBody && element) oBody = QorMfGetResultBody(element);
+    return oBody ? S_OK : E_FAIL;
+  }
+  HRESULT GetVolume(double& oVolume)
+  {
+    QorBody* body = nullptr;
+    if (FAILED(GetSolid(body))) return E_FAIL;
     oVolume = body->GetVolume();
     return S_OK;
   }
   HRESULT GetBoxExtents(double oExtents[3])
   {
-    QorISpecObject_var element = ResultElement(GetImpl());
-    QorBody* body = ResultBody(element);
-    if (!body && element) body = QorMfGetResultBody(element);
-    if (!body) return E_FAIL;
+    QorBody* body = nullptr;
+    if (FAILED(GetSolid(body))) return E_FAIL;
     QorMathBox box;
     body->GetBoundingBox(box);
     if (box.IsEmpty()) return E_FAIL;
@@ -180,6 +182,7 @@ QOR_IMPLEMENT_CLASS(QorUIMechanicalVolume, QorExtensionAdapter, QorKindDataExten
                     "QorUIDriverMech")
 QOR_TIE(QorIUIVolume, QorUIMechanicalVolume)
 QOR_TIE(QorIUIBox, QorUIMechanicalVolume)
+QOR_TIE(QorIUISolid, QorUIMechanicalVolume)
 
 // ---------------------------------------------------------------------------------------------------
 // A part's result for exports: the result solid of each solid body, read from the stored result
@@ -194,8 +197,7 @@ public:
     QorListValQorISpecObject_var bodies;
     if (!part || FAILED(part->GetBodies(bodies))) return E_FAIL;
     for (const QorISpecObject_var& b : bodies) {
-      QorIMechanicalTool_var tool(static_cast<QorBaseUnknown*>(b));
-      QorISpecObject_var result = tool ? tool->GetResultShapeFeature() : QorISpecObject_var();
+      QorISpecObject_var result = QorMMUIResultAccess::GetToolResultFeature(b);
       QorBody* body = result ? QorMfGetResultBody(result) : nullptr;
       if (body && body->GetHighestDimension() == 3) oBodies.push_back({b->GetName().CastToCharPtr(), body});
     }
