@@ -1,0 +1,33 @@
+#pragma once
+// The support edge of a wall on edge as it stands in the part before it, and the numbers of its profile.
+#pragma GCC visibility push(default)
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorCell.h"
+#include "QorMathematics/QorMathPoint.h"
+#include "QorMathematics/QorMathVector.h"
+#include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+
+struct QorShfEdgeAtWall {
+  QorBody_var body;             // the part's solid the edge lies in
+  QorEdge* edge = nullptr;      // its first cell there
+  QorMathPoint start, end;      // the ends of the run of its cells
+  bool straight = false;
+  bool hasSkin = false, hasSide = false;
+  QorMathVector skinNormal, sideNormal;  // away from the matter
+};
+
+struct QorWallOnEdgeEnds {
+  QorMathPoint e1, e2;
+  bool found = false;
+};
+
+// The folded input result of a wall on edge: the part before it.
+QorISpecObject_var QorShfWallOnEdgeFoldedInput(const QorISpecObject_var& iWallOnEdge);
+// The edge feature in a result; 0 when it designates no edge of the result's one body.
+int QorShfWallOnEdgeEdge(const QorISpecObject_var& iEdge, const QorISpecObject_var& iResult, QorShfEdgeAtWall& oEdge);
+// |X - P|, negative when the reference X and the folded end E lie on opposite sides of P.
+double QorShfSignedOffset(const QorMathPoint& iP, const QorMathPoint& iE, const QorMathPoint& iX);
+// The height the profile is drawn to: the wall's height less the thickness measured on the outside
+// (OML 0, drawn on the side of the angle), plus it measured inside on the mirror side (OML set, direction 1).
+double QorShfProfileHeight(double iHeight, double iThickness, int iOML, int iSketchDirection);
+#pragma GCC visibility pop
