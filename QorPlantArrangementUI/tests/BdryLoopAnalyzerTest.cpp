@@ -128,6 +128,20 @@ TEST(BdryLoopTrace, CyclesThatMissTheStartingLineEndAsNoLoop)
   EXPECT_EQ(Text(found), "7 8 1 6");
 }
 
+TEST(BdryLoopTrace, PointsOutsideEverythingAreNotTraced)
+{
+  struct Case {
+    const char* what;
+    double x, y;
+  } cases[] = {{"left of the walls", -500, 500}, {"above them", 500, 1500}, {"below them", 500, -1}};
+  for (const Case& c : cases) {
+    std::vector<int> loop;
+    long steps = -1;
+    EXPECT_EQ(Trace(With(Square(), {{600, 400, 800, 400}}), c.x, c.y, loop, {}, &steps), 1) << c.what;
+    EXPECT_EQ(steps, 0) << c.what;
+  }
+}
+
 TEST(BdryLoopTrace, SearchBoundEndsAsNoLoop)
 {
   // A wall grid of 11 x 11 lines around the point, traced with a budget of a few steps.

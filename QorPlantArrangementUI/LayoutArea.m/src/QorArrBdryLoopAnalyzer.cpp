@@ -315,6 +315,20 @@ int QorArrBdryLoopAnalyzer::TraceLoop(const QorMathPoint2D& iPick, std::vector<s
                    [](const std::unique_ptr<QorArrBdryLineRecord>& a, const std::unique_ptr<QorArrBdryLineRecord>& b) {
                      return a->distance < b->distance;
                    });
+  // A loop around the point crosses every ray from it: when one of the rays along -X, +Y or -Y meets no line,
+  // there is none (a point outside the layout costs no trace).
+  for (const QorMathVector2D ray : {QorMathVector2D(-1, 0), QorMathVector2D(0, 1), QorMathVector2D(0, -1)}) {
+    const QorMathLine2D probe(iPick, iPick + StarterLength * ray);
+    bool met = false;
+    for (size_t i = 0; i < ioLines.size() && !met; ++i) {
+      const QorArrBdryLineRecord& b = *ioLines[i];
+      const double tolB = Tolerance / b.length;
+      double tR = 0, tB = 0;
+      const int kind = QorMathLine2D::Intersect(probe, b.line, tR, tB);
+      met = (kind == 1 && tR >= 0 && -tolB < tB && tB < 1 + tolB) || kind == 2;
+    }
+    if (!met) return 1;
+  }
   QorArrBdryLineRecord starter;
   starter.SetLine(QorMathLine2D(iPick, iPick + QorMathVector2D(StarterLength, 0.0)));
   QorArrBdryTraceIntersection start;
