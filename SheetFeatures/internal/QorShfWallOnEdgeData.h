@@ -30,4 +30,9 @@ double QorShfSignedOffset(const QorMathPoint& iP, const QorMathPoint& iE, const 
 // The height the profile is drawn to: the wall's height less the thickness measured on the outside
 // (OML 0, drawn on the side of the angle), plus it measured inside on the mirror side (OML set, direction 1).
 double QorShfProfileHeight(double iHeight, double iThickness, int iOML, int iSketchDirection);
+class QorPathElement;
+class QorBaseUnknown_var;
+// The destination of a paste onto an edge: the edge of the path made a feature (S_OK); S_FALSE when the
+// path holds no edge, E_FAIL when its edge cannot be made a feature.
+HRESULT QorShfEdgeDestination(QorPathElement* iPath, QorBaseUnknown_var& oDestination);
 #pragma GCC visibility pop

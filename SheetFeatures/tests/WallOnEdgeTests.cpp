@@ -14,6 +14,7 @@
 #include "QorGeometricObjects/QorPoint.h"
 #include "QorMathematics/QorMathBox.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfCCP.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
@@ -176,5 +177,37 @@ TEST_F(ShfWallOnEdgeTest, UserBendMakesRemovesAndMakesAgainTheBendToTheSupport)
   data->SetUserBend(1);
   Update();
   EXPECT_TRUE(Generated(feature, "QorIBend"));
+}
+TEST_F(ShfWallOnEdgeTest, IsolationLeavesTheWallThenTheBendAfterThePredecessor)
+{
+  QorISpecObject_var support, feature;
+  QorIWallOnEdge_var data = OnEdge(support, feature);
+  ASSERT_TRUE(data);
+  QorListValQorISpecObject_var favourite = QorIMechanicalCCP_var(static_cast<QorBaseUnknown*>(feature))->GiveMeYourFavoriteSpecifications();
+  ASSERT_EQ(favourite.Size(), 1);
+  data->SetUserBend(1);
+  Update();
+  QorISpecObject_var wall = Generated(feature, "QorIWall"), bend = Generated(feature, "QorIBend");
+  ASSERT_TRUE(wall && bend);
+  QorIIsolate_var isolate(static_cast<QorBaseUnknown*>(feature));
+  ASSERT_TRUE(isolate);
+  EXPECT_EQ(isolate->Isolate(), 0);
+  EXPECT_EQ(QorIMechanicalFeature_var(static_cast<QorBaseUnknown*>(wall))->GetPreviousFeature(), support);
+  EXPECT_EQ(QorIMechanicalFeature_var(static_cast<QorBaseUnknown*>(bend))->GetPreviousFeature(), wall);
+  EXPECT_EQ(QorIPrtPart_var(static_cast<QorBaseUnknown*>(part))->GetCurrentFeature(), bend);
+  EXPECT_TRUE(QorIWall_var(static_cast<QorBaseUnknown*>(wall)));
+}
+
+TEST_F(ShfWallOnEdgeTest, ANeverBuiltWallOnEdgeGivesBackAndIsolatesNothing)
+{
+  QorISpecObject_var support = Wall(100, 60);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var feature;
+  ASSERT_EQ(factory->CreateWallOnEdge(part, feature), 1);
+  EXPECT_EQ(QorIMechanicalCCP_var(static_cast<QorBaseUnknown*>(feature))->GiveMeYourFavoriteSpecifications().Size(), 0);
+  EXPECT_EQ(QorIMfCCP_var(static_cast<QorBaseUnknown*>(feature))->RemoveGeneratedResults(), 0);
+  EXPECT_EQ(QorIIsolate_var(static_cast<QorBaseUnknown*>(feature))->Isolate(), 0);
+  ASSERT_TRUE(Output(support));
+  EXPECT_NEAR(Output(support)->GetVolume(), 100 * 60 * 2, 1e-6);
 }
 }  // namespace

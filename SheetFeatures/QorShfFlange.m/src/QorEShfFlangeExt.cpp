@@ -2,6 +2,7 @@
 // name in place of its type name), its ancestors (its guides), and its copy, deletion and paste rules.
 #include "QorEShmCCP.h"
 #include "QorShfDefs.h"
+#include "QorShfWallOnEdgeData.h"
 
 #include "QorIFlange.h"
 #include "QorIFlangeSketchGenerator.h"
@@ -144,15 +145,6 @@ int QorEShfFlangeCCP::CanBeCopied()
 HRESULT QorEShfFlangeCCP::SearchShapeFeatureDestination(QorPathElement* iPath, QorBaseUnknown_var& oDestination)
 {
   oDestination = QorBaseUnknown_var();
-  QorBaseUnknown* found = iPath ? iPath->SearchObject("QorIREdge") : nullptr;
-  if (!found) return QorEShmCCP::SearchShapeFeatureDestination(iPath, oDestination);
-  QorIREdge_var edgeAccess(found);
-  found->Release();
-  if (!edgeAccess) return E_FAIL;
-  QorIFeaturize_var access(static_cast<QorBaseUnknown*>(edgeAccess));
-  QorISpecObject_var edge = access ? access->Featurize(MfPermanentBody) : QorISpecObject_var();
-  if (!edge) return E_FAIL;
-  edge->Update(QorIDomain_var());
-  oDestination = QorBaseUnknown_var(static_cast<QorBaseUnknown*>(edge));
-  return S_OK;
+  const HRESULT found = QorShfEdgeDestination(iPath, oDestination);
+  return found == S_FALSE ? QorEShmCCP::SearchShapeFeatureDestination(iPath, oDestination) : found;
 }
