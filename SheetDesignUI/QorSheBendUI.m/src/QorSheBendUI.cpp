@@ -1,0 +1,748 @@
+// The bend between two walls: the creation command, the modify sub-command with its wall picks and
+// orientation arrows, the bend panel, the edit command with the bend's edit and tree extensions, and
+// the automatic-bend command.
+#include "QorSheBendUI.h"
+
+#include "QorIBend.h"
+#include "QorIBendExtremity.h"
+#include "QorIShfBreakSamples.h"
+#include "QorIShfFactory.h"
+#include "QorIShfPrism.h"
+#include "QorIShmFeatureView.h"
+#include "QorIWall.h"
+
+#include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorMetaClass.h"
+#include "QorApplicationFrame/QorFrameExtensions.h"
+#include "QorApplicationFrame/QorFrmEditor.h"
+#include "QorDialogEngine/QorCSO.h"
+#include "QorDialogEngine/QorDiaNotifications.h"
+#include "QorLiteralFeatures/QorKweTypes.h"
+#include "QorPartDesignUI/QorPrtNavigation.h"
+#include "QorRweEditorUI/QorIRweParamFrame.h"
+
+#include <vector>
+
+namespace {
+const char* const kExtremityButtons[6] = {"_MiniNoReliefButton", "_MiniSquareReliefButton", "_MiniRoundReliefButton",
+                                          "_LimitedLinearButton", "_LimitedCurvedButton", "_MaxiButton"};
+bool HasReliefLengths(int iType) { return iType == 1 || iType == 2; }
+
+QorIRweParm_var Parm(const QorISpecObject_var& iParm) { return QorIRweParm_var(static_cast<QorBaseUnknown*>(iParm)); }
+
+// The relation that gives a parameter its standard value (the first one writing it).
+QorIRweRelation_var FirstRelation(const QorIRweParm_var& iParm)
+{
+  if (!iParm) return QorIRweRelation_var();
+  QorListValQorIRweRelation_var relations = iParm->ListRelations(QorRweRelationsOutput);
+  return relations.Size() ? relations[1] : QorIRweRelation_var();
+}
+
+bool EndedCancelled(QorStateCommand* iCommand)
+{
+  auto* end = dynamic_cast<QorStateAgentEndNotification*>(iCommand->GetLastNotification());
+  return end && end->GetType() == 1;
+}
+
+QorISpecObject_var Wall(const QorISpecObject_var& iBend, int iSlot)
+{
+  QorIBend_var bend(static_cast<QorBaseUnknown*>(iBend));
+  QorISpecObject_var wall;
+  if (bend) iSlot == 1 ? bend->GetWall1(wall) : bend->GetWall2(wall);
+  return wall;
+}
+
+bool Same(const QorISpecObject_var& iA, const QorISpecObject_var& iB)
+{
+  return iA && iB && iA->GetImpl() == iB->GetImpl();
+}
+
+// The wall of a path (a picked wall or one of the selection), empty for anything else.
+QorISpecObject_var WallOf(QorPathElement* iPath)
+{
+  if (!iPath) return QorISpecObject_var();
+  QorBaseUnknown* found = iPath->SearchObject("QorIShmFeature");
+  QorISpecObject_var feature(found);
+  if (found) found->Release();
+  return QorIWall_var(static_cast<QorBaseUnknown*>(feature)) ? feature : QorISpecObject_var();
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// The bend panel.
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateBendPanel, QorDlgDialog, QorKindClass, "QorNull", "SheetDesignUI")
+
+QorSheCreateBendPanel::QorSheCreateBendPanel()
+    : QorDlgDialog(QorApplicationFrame::GetFrame()->GetMainWindow(), "BendPanel", 0x14C0C00)
+{
+  SetDefaultButton(0);
+}
+
+QorSheCreateBendPanel::~QorSheCreateBendPanel()
+{
+  if (_radiusTable && _radiusTableCB) QorRemoveCallback(_radiusTable->GetImpl(), _radiusTableCB);
+  if (_bendTable && _bendTableCB) QorRemoveCallback(_bendTable->GetImpl(), _bendTableCB);
+}
+
+QorString QorSheCreateBendPanel::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString("QorSheCreateBendPanel") : QorDlgDialog::GetResourceFilename(iIndex - 1);
+}
+
+void QorSheCreateBendPanel::ShowWall(QorDlgEditor* iEditor, const QorISpecObject_var& iWall)
+{
+  if (!iEditor) return;
+  QorIAlias_var alias(static_cast<QorBaseUnknown*>(iWall));
+  iEditor->SetText(alias ? alias->GetAlias() : QorUnicodeString());
+}
+
+QorDlgFrame* QorSheCreateBendPanel::Spinner(const QorISpecObject_var& iParm, QorDlgFrame* iParent, const char* iName,
+                                            bool iOption)
+{
+  QorIRweParamFrame_var editor(static_cast<QorBaseUnknown*>(iParm));
+  if (!editor) return nullptr;
+  QorDlgFrame* frame = editor->CreateEditorFrame(nullptr, iParent, QorRweWithSpinner | QorRweNoLabel | 0x80000, iName);
+  Parm(iParm)->SetEditorOption(iOption ? QorRwe::True : QorRwe::False);
+  return frame;
+}
+
+QorCallback QorSheCreateBendPanel::Follow(const QorIRweParm_var& iParm, void (QorSheCreateBendPanel::*iMethod)())
+{
+  QorIParmEvents_var events(static_cast<QorBaseUnknown*>(iParm));
+  if (!events) return 0;
+  return QorAddCallback(
+      this, iParm->GetImpl(), events->GetChangeNotification(),
+      [this, iMethod](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { (this->*iMethod)(); }, nullptr);
+}
+
+QorISpecObject_var QorSheCreateBendPanel::ShownExtremity() const
+{
+  return _shown >= 1 && _shown <= _extremities.Size() ? _extremities[_shown] : QorISpecObject_var();
+}
+
+QorIRweParm_var QorSheCreateBendPanel::TypeParm() const
+{
+  QorIBendExtremity_var extremity(static_cast<QorBaseUnknown*>(ShownExtremity()));
+  QorISpecObject_var parm;
+  if (extremity) extremity->GetBendExtremityTypeParm(parm);
+  return Parm(parm);
+}
+
+// The standard button shows while the type's standard value is replaced by a chosen one.
+void QorSheCreateBendPanel::RefreshStandard()
+{
+  QorIRweRelation_var relation = FirstRelation(TypeParm());
+  _standardButton->SetVisibility(relation && !relation->IsActivated() ? QorDlgShown : QorDlgHidden);
+}
+
+void QorSheCreateBendPanel::TitleMoreLess()
+{
+  const char* key = _more ? "Less" : "More";
+  QorUnicodeString title;
+  if (!GetResourceValueFromKey(key, title)) title = QorUnicodeString(_more ? "<<Less" : "More>>");
+  _moreLessButton->SetTitle(title);
+}
+
+void QorSheCreateBendPanel::Build()
+{
+  QorIShfBreakSamples_var samples(static_cast<QorBaseUnknown*>(_bend));
+  QorIBend_var bend(static_cast<QorBaseUnknown*>(_bend));
+  QorISpecObject_var parm;
+
+  _definitionFrame = new QorDlgFrame(this, "_DefinitionFrame", 0x80001);
+  _wallsFrame = new QorDlgFrame(_definitionFrame, "_WallsFrame", 0x40001);
+  _wall1Label = new QorDlgLabel(_wallsFrame, "_Wall1Label", 0);
+  _wall1Editor = new QorDlgEditor(_wallsFrame, "_Wall1Editor", 0x4000000);
+  _wall2Label = new QorDlgLabel(_wallsFrame, "_Wall2Label", 0);
+  _wall2Editor = new QorDlgEditor(_wallsFrame, "_Wall2Editor", 0x4000000);
+  _valuesFrame = new QorDlgFrame(_definitionFrame, "_ValuesFrame", 0x40001);
+  _radiusLabel = new QorDlgLabel(_valuesFrame, "_RadiusLabel", 0);
+  if (samples) samples->GetBendRadiusParm(parm);
+  _radiusSpinner = samples ? Spinner(parm, _valuesFrame, "_RadiusFrameSpinner", true) : nullptr;
+  if (samples && samples->GetRadiusTableParm(parm) && parm) {
+    _radiusTable = Parm(parm);
+    _radiusTableCB = Follow(_radiusTable, &QorSheCreateBendPanel::RadiusTableChanged);
+  }
+  if (samples && samples->GetBendTableParm(parm) && parm) {
+    _bendTable = Parm(parm);
+    _bendTableCB = Follow(_bendTable, &QorSheCreateBendPanel::BendTableChanged);
+  }
+  _angleLabel = new QorDlgLabel(_valuesFrame, "_AngleLabel", 0);
+  if (samples) samples->GetAngleParm(parm);
+  _angleSpinner = samples ? Spinner(parm, _valuesFrame, "_AngleFrameSpinner", false) : nullptr;
+  _moreLessButton = new QorDlgPushButton(_definitionFrame, "_MoreLessButton", 0);
+  AddAnalyseNotificationCB(_moreLessButton, _moreLessButton->GetPushBActivateNotification(),
+                           &QorSheCreateBendPanel::MoreLessPushed, nullptr);
+  TitleMoreLess();
+
+  _moreFrame = new QorDlgFrame(this, "_MoreFrame", 0xC0001);
+  _moreFrame->SetVisibility(QorDlgHidden);
+  _extremitiesFrame = new QorDlgFrame(_moreFrame, "_ExtremitiesFrame", 1);
+  _extremities.RemoveAll();
+  if (bend) bend->GetBendExtremities(_extremities);
+  _shown = 1;
+  QorIBendExtremity_var extremity(static_cast<QorBaseUnknown*>(ShownExtremity()));
+  _extremityType = 0;
+  if (extremity) extremity->GetBendExtremityType(_extremityType);
+  _extremityIcons = new QorDlgIconBox(_extremitiesFrame, "_ExtremityIcons", 0);
+  AddAnalyseNotificationCB(_extremityIcons, _extremityIcons->GetIconBoxSelectNotification(),
+                           &QorSheCreateBendPanel::ExtremityIconSelected, nullptr);
+  for (int i = 0; i < 6; ++i) _icons[i] = new QorDlgPushButton(_extremityIcons, kExtremityButtons[i], 0);
+  _extremityIcons->SetSelect(_extremityType >= 0 && _extremityType <= 5 ? _extremityType : -1, 0);
+  _standardButton = new QorDlgPushButton(_extremitiesFrame, "_StandardButton", 0);
+  AddAnalyseNotificationCB(_standardButton, _standardButton->GetPushBActivateNotification(),
+                           &QorSheCreateBendPanel::StandardPushed, nullptr);
+  RefreshStandard();
+  _lengthFrame = new QorDlgFrame(_extremitiesFrame, "_LengthFrame", 0x40000);
+  _l1Label = new QorDlgLabel(_lengthFrame, "_L1Label", 0);
+  if (extremity) extremity->GetReliefRadialLengthParm(parm);
+  _l1Spinner = extremity ? Spinner(parm, _lengthFrame, "_L1Spinner", true) : nullptr;
+  _l2Label = new QorDlgLabel(_lengthFrame, "_L2Label", 0);
+  if (extremity) extremity->GetReliefAxialLengthParm(parm);
+  _l2Spinner = extremity ? Spinner(parm, _lengthFrame, "_L2Spinner", true) : nullptr;
+  _lengthFrame->SetSensitivity(HasReliefLengths(_extremityType) ? QorDlgSensitive : QorDlgInsensitive);
+
+  _definitionFrame->SetGridConstraints(0, 0, 1, 1, 30);
+  _moreFrame->SetGridConstraints(0, 1, 1, 1, 30);
+  _wallsFrame->SetGridConstraints(0, 0, 1, 1, 30);
+  _valuesFrame->SetGridConstraints(1, 0, 1, 1, 30);
+  _moreLessButton->SetGridConstraints(2, 0, 2, 1, 30);
+  QorDialog* const walls[] = {_wall1Label, _wall1Editor, _wall2Label, _wall2Editor};
+  QorDialog* const values[] = {_radiusLabel, _radiusSpinner, _angleLabel, _angleSpinner};
+  QorDialog* const lengths[] = {_l1Label, _l1Spinner, _l2Label, _l2Spinner};
+  for (int i = 0; i < 4; ++i) {
+    if (walls[i]) walls[i]->SetGridConstraints(i / 2, i % 2, 1, 1, i % 2 ? 30 : 126);
+    if (values[i]) values[i]->SetGridConstraints(i / 2, i % 2, 1, 1, i % 2 ? 30 : 126);
+    if (lengths[i]) lengths[i]->SetGridConstraints(i / 2, i % 2, 1, 1, 126);
+  }
+  _extremitiesFrame->SetGridConstraints(0, 0, 1, 1, 30);
+  _extremityIcons->SetGridConstraints(1, 0, 1, 1, 126);
+  _standardButton->SetGridConstraints(2, 0, 1, 1, 126);
+  _lengthFrame->SetGridConstraints(1, 1, 1, 1, 126);
+
+  SetWall1(Wall(_bend, 1));
+  SetWall2(Wall(_bend, 2));
+}
+
+void QorSheCreateBendPanel::MoreLessPushed(QorCommand*, QorNotification*, void*)
+{
+  _more = _more ? 0 : 1;
+  _moreFrame->SetVisibility(_more ? QorDlgShown : QorDlgHidden);
+  TitleMoreLess();
+}
+
+void QorSheCreateBendPanel::ExtremityIconSelected(QorCommand*, QorNotification*, void*)
+{
+  const int index = _extremityIcons->GetSelect();
+  if (index < 0 || index > 5) return;
+  _extremityType = index;
+  _lengthFrame->SetSensitivity(HasReliefLengths(index) ? QorDlgSensitive : QorDlgInsensitive);
+  QorIBendExtremity_var extremity(static_cast<QorBaseUnknown*>(ShownExtremity()));
+  if (!extremity) return;
+  extremity->SetBendExtremityType(index);
+  RefreshStandard();
+  // The relief lengths take the standard values of the new type.
+  QorISpecObject_var radial, axial;
+  extremity->GetReliefRadialLengthParm(radial);
+  extremity->GetReliefAxialLengthParm(axial);
+  for (const QorISpecObject_var& parm : {radial, axial})
+    if (QorIRweRelation_var relation = FirstRelation(Parm(parm))) {
+      (void)relation->Deactivate();
+      (void)relation->Activate();
+    }
+}
+
+void QorSheCreateBendPanel::StandardPushed(QorCommand*, QorNotification*, void*)
+{
+  if (QorIRweRelation_var relation = FirstRelation(TypeParm())) {
+    (void)relation->Activate();
+    (void)relation->Evaluate();
+  }
+  RefreshExtremity();
+}
+
+void QorSheCreateBendPanel::RefreshExtremity()
+{
+  QorIBendExtremity_var extremity(static_cast<QorBaseUnknown*>(ShownExtremity()));
+  _extremityType = 0;
+  if (extremity) extremity->GetBendExtremityType(_extremityType);
+  _extremityIcons->SetSelect(_extremityType >= 0 && _extremityType <= 5 ? _extremityType : -1, 0);
+  RefreshStandard();
+  _lengthFrame->SetSensitivity(HasReliefLengths(_extremityType) ? QorDlgSensitive : QorDlgInsensitive);
+}
+
+void QorSheCreateBendPanel::RadiusTableChanged()
+{
+  if (QorIShfBreakSamples_var samples{static_cast<QorBaseUnknown*>(_bend)}) samples->UpdateFromRadiusTable();
+}
+
+void QorSheCreateBendPanel::BendTableChanged()
+{
+  if (QorIShfBreakSamples_var samples{static_cast<QorBaseUnknown*>(_bend)}) samples->UpdateFromBendTable();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The modify sub-command.
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyBendCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+
+QorSheModifyBendCom::QorSheModifyBendCom() : QorStateCommand("QorSheModifyBendCom", QorCommandModeUndefined)
+{
+  _wallAgent = new QorPathElementAgent("Wall");
+  _wallAgent->SetElementType("QorIShmFeature");
+  _wallAgent->SetBehavior(0x800800);
+  _axis1 = new QorSheAxis;
+  _axis1->SetNum(1);
+  _axis1->SetFather(this);
+  _axis2 = new QorSheAxis;
+  _axis2->SetNum(2);
+  _axis2->SetFather(this);
+  _axis1Agent = new QorDialogAgent;
+  _axis1Agent->AcceptOnNotify(nullptr, "QorSheAxisSelNotification1");
+  _axis1Agent->SetRepeatMode(1);
+  _axis2Agent = new QorDialogAgent;
+  _axis2Agent->AcceptOnNotify(nullptr, "QorSheAxisSelNotification2");
+  _axis2Agent->SetRepeatMode(1);
+  _panel = new QorSheCreateBendPanel;
+  _panel->SetVisibility(QorDlgHidden);
+  _panel->SetFather(this);
+  _error = new QorSheErrorPanel;
+  _okAgent = new QorDialogAgent;
+  _okAgent->AcceptOnNotify(_panel, _panel->GetDiaOKNotification());
+  _cancelAgent = new QorDialogAgent;
+  _cancelAgent->AcceptOnNotify(_panel, _panel->GetDiaCANCELNotification());
+  _cancelAgent->AcceptOnNotify(_panel, _panel->GetWindCloseNotification());
+  SetRepeatMode(0);
+  SetBehavior(0x4000);
+}
+
+QorSheModifyBendCom::~QorSheModifyBendCom()
+{
+  for (QorDialogAgent* a : {_axis1Agent, _axis2Agent, _okAgent, _cancelAgent}) a->Release();
+  _wallAgent->Release();
+  _axis1->Release();
+  _axis2->Release();
+  _panel->Release();
+  _error->Release();
+}
+
+QorString QorSheModifyBendCom::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString("QorSheModifyBendCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
+}
+
+void QorSheModifyBendCom::PlaceWall(int iSlot, const QorISpecObject_var& iWall)
+{
+  QorIBend_var bend(static_cast<QorBaseUnknown*>(_bend));
+  if (!bend) return;
+  QorSheAxis* axis = iSlot == 1 ? _axis1 : _axis2;
+  if (iSlot == 1) {
+    bend->SetWall1(iWall);
+    _panel->SetWall1(iWall);
+  } else {
+    bend->SetWall2(iWall);
+    _panel->SetWall2(iWall);
+  }
+  if (!iWall) {
+    axis->SetVisibility(QorAgentHidden);
+    return;
+  }
+  int orientation = 1, sign = 1;
+  iSlot == 1 ? bend->GetOrientation1(orientation) : bend->GetOrientation2(orientation);
+  if (QorIShfPrism_var prism{static_cast<QorBaseUnknown*>(iWall)}) prism->GetOrientedNormal(sign);
+  axis->SetFeature(iWall);
+  axis->SetOrient(sign * orientation);
+  axis->Initialize();
+  axis->SetVisibility(QorAgentVisible);
+  SheetDesignUIServices::PutIntoHSO(iWall);
+}
+
+void QorSheModifyBendCom::SetBend(const QorISpecObject_var& iBend)
+{
+  _bend = iBend;
+  _panel->SetBend(iBend);
+  if (!_bend) return;
+  for (int slot : {1, 2}) {
+    QorISpecObject_var wall = Wall(_bend, slot);
+    if (!wall) continue;
+    int orientation = 1, sign = 1;
+    QorIBend_var bend(static_cast<QorBaseUnknown*>(_bend));
+    slot == 1 ? bend->GetOrientation1(orientation) : bend->GetOrientation2(orientation);
+    if (QorIShfPrism_var prism{static_cast<QorBaseUnknown*>(wall)}) prism->GetOrientedNormal(sign);
+    QorSheAxis* axis = slot == 1 ? _axis1 : _axis2;
+    axis->SetFeature(wall);
+    axis->SetOrient(sign * orientation);
+    axis->Initialize();
+    axis->SetVisibility(QorAgentVisible);
+    SheetDesignUIServices::PutIntoHSO(wall);
+  }
+}
+
+void QorSheModifyBendCom::BuildGraph()
+{
+  QorDialogState* init = GetInitialState("InitialState");
+  QorDialogState* modify = AddDialogState("ModifState");
+  QorDialogState* object = AddDialogState("ObjectState");
+  for (QorCommand* agent : {static_cast<QorCommand*>(_wallAgent), static_cast<QorCommand*>(_axis1Agent),
+                            static_cast<QorCommand*>(_axis2Agent), static_cast<QorCommand*>(_okAgent),
+                            static_cast<QorCommand*>(_cancelAgent), static_cast<QorCommand*>(_panel)})
+    object->AddDialogAgent(agent);
+  AddTransition(init, modify, Condition(&QorSheModifyBendCom::HasBend));
+  AddTransition(init, nullptr, NotCondition(&QorSheModifyBendCom::HasBend), Action(&QorSheModifyBendCom::Abort));
+  AddTransition(modify, object, nullptr, Action(&QorSheModifyBendCom::ReadSelectedWalls));
+  AddTransition(object, object, IsOutputSetCondition(_wallAgent), Action(&QorSheModifyBendCom::WallSelected));
+  AddTransition(object, object, IsOutputSetCondition(_axis1Agent), Action(&QorSheModifyBendCom::InvertAxis1));
+  AddTransition(object, object, IsOutputSetCondition(_axis2Agent), Action(&QorSheModifyBendCom::InvertAxis2));
+  AddTransition(object, nullptr, IsOutputSetCondition(_okAgent), Action(&QorSheModifyBendCom::Validate));
+  AddTransition(object, nullptr, IsOutputSetCondition(_cancelAgent), Action(&QorSheModifyBendCom::Abort));
+  if (_bend) StartEdition();
+}
+
+void QorSheModifyBendCom::HighlightBendAndWalls()
+{
+  SheetDesignUIServices::PutIntoHSO(_bend);
+  for (int slot : {1, 2})
+    if (QorISpecObject_var wall = Wall(_bend, slot)) SheetDesignUIServices::PutIntoHSO(wall);
+}
+
+void QorSheModifyBendCom::StartEdition()
+{
+  SheetDesignUIServices::EmptyHSO();
+  SheetDesignUIServices::EmptyPSO();
+  QorIPrtPart_var part = SheetDesignUIServices(_bend).Part();
+  _previousCurrent = part ? part->GetCurrentFeature() : QorISpecObject_var();
+  if (QorFrmEditor* editor = SheetDesignUIServices::Editor()) _savedUIActivePath = editor->GetUIActivePath();
+  if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)}) management->SetCurrentFeature(_bend);
+  SheetDesignUIServices::SetActiveObject(_bend);
+  SheetDesignUIServices::RefreshUIActiveObject();
+  _panel->Build();
+  HighlightBendAndWalls();
+  _editing = 1;
+}
+
+int QorSheModifyBendCom::Activate(QorCommand*, QorNotification*)
+{
+  if (_bend) _panel->SetVisibility(QorDlgShown);
+  return 0;
+}
+
+int QorSheModifyBendCom::Desactivate(QorCommand*, QorNotification*)
+{
+  _panel->SetVisibility(QorDlgHidden);
+  return 0;
+}
+
+bool QorSheModifyBendCom::HasBothWalls() const { return Wall(_bend, 1) && Wall(_bend, 2); }
+
+void QorSheModifyBendCom::RefreshOK() { _panel->SetOKSensitivity(HasBothWalls() ? QorDlgSensitive : QorDlgInsensitive); }
+
+bool QorSheModifyBendCom::ReadSelectedWalls(void*)
+{
+  QorFrmEditor* editor = SheetDesignUIServices::Editor();
+  QorCSO* cso = editor ? editor->GetCSO() : nullptr;
+  // The part being edited may stand in the set beside what the user chose: it is no candidate.
+  std::vector<QorPathElement*> chosen;
+  QorIPrtPart_var part = SheetDesignUIServices(_bend).Part();
+  QorBaseUnknown* partImpl = part ? part->GetImpl() : nullptr;
+  for (int i = 1; cso && i <= cso->GetSize(); ++i)
+    if (QorPathElement* path = cso->GetElement(i); path && !(partImpl && path->GetLeaf() && path->GetLeaf()->GetImpl() == partImpl))
+      chosen.push_back(path);
+  QorPathElement* first = chosen.size() == 1 || chosen.size() == 2 ? chosen[0] : nullptr;
+  QorPathElement* second = chosen.size() == 2 ? chosen[1] : nullptr;
+  // Both read before the first is placed: placing a wall may change the selection.
+  QorISpecObject_var wall1 = WallOf(first), wall2 = WallOf(second);
+  if (wall1) PlaceWall(1, wall1);
+  if (wall2) {
+    PlaceWall(2, wall2);
+    UpdateOrientations();
+    if (QorIBend_var bend{static_cast<QorBaseUnknown*>(_bend)}) bend->ComputeAngle();
+  }
+  RefreshOK();
+  return true;
+}
+
+bool QorSheModifyBendCom::WallSelected(void*)
+{
+  QorISpecObject_var picked = WallOf(_wallAgent->GetValue());
+  if (picked) {
+    QorISpecObject_var wall1 = Wall(_bend, 1), wall2 = Wall(_bend, 2);
+    if (Same(picked, wall1))
+      PlaceWall(1, QorISpecObject_var());
+    else if (Same(picked, wall2))
+      PlaceWall(2, QorISpecObject_var());
+    else if (!wall1)
+      PlaceWall(1, picked);
+    else if (!wall2)
+      PlaceWall(2, picked);
+    SheetDesignUIServices::EmptyHSO();
+    HighlightBendAndWalls();
+  }
+  UpdateOrientations();
+  if (QorIBend_var bend{static_cast<QorBaseUnknown*>(_bend)}) bend->ComputeAngle();
+  RefreshOK();
+  _wallAgent->InitializeAcquisition();
+  return true;
+}
+
+void QorSheModifyBendCom::UpdateOrientations()
+{
+  QorIBend_var bend(static_cast<QorBaseUnknown*>(_bend));
+  if (!bend || !HasBothWalls()) {
+    _axis1->SetVisibility(QorAgentHidden);
+    _axis2->SetVisibility(QorAgentHidden);
+    return;
+  }
+  int before1 = 1, before2 = 1, after1 = 1, after2 = 1;
+  bend->GetOrientation1(before1);
+  bend->GetOrientation2(before2);
+  bend->ComputeOrientations();
+  bend->GetOrientation1(after1);
+  bend->GetOrientation2(after2);
+  if (after1 != before1) _axis1->Invert();
+  if (after2 != before2) _axis2->Invert();
+  _axis1->SetVisibility(QorAgentVisible);
+  _axis2->SetVisibility(QorAgentVisible);
+}
+
+bool QorSheModifyBendCom::InvertAxis1(void*)
+{
+  _axis1->Invert();
+  if (QorIBend_var bend{static_cast<QorBaseUnknown*>(_bend)}) bend->InvertOrientation1();
+  _axis1Agent->InitializeAcquisition();
+  return true;
+}
+
+bool QorSheModifyBendCom::InvertAxis2(void*)
+{
+  _axis2->Invert();
+  if (QorIBend_var bend{static_cast<QorBaseUnknown*>(_bend)}) bend->InvertOrientation2();
+  _axis2Agent->InitializeAcquisition();
+  return true;
+}
+
+bool QorSheModifyBendCom::Validate(void*)
+{
+  try {
+    new QorPrtUpdateCom(_bend, 1, 0, 1);
+  } catch (QorError* e) {
+    _error->DisplayError(e);
+  }
+  return true;
+}
+
+bool QorSheModifyBendCom::Abort(void*)
+{
+  ExecuteUndoAtEnd();
+  return true;
+}
+
+int QorSheModifyBendCom::Cancel(QorCommand*, QorNotification*)
+{
+  if (_bend && _editing) {
+    QorIPrtPart_var part = SheetDesignUIServices(_bend).Part();
+    if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)})
+      if (_previousCurrent) management->SetCurrentFeature(_previousCurrent);
+    if (QorFrmEditor* editor = SheetDesignUIServices::Editor())
+      if (_savedUIActivePath.GetSize()) editor->SetUIActiveObject(&_savedUIActivePath);
+  }
+  _editing = 0;
+  SetBend(QorISpecObject_var());
+  _panel->SetVisibility(QorDlgHidden);
+  _axis1->SetVisibility(QorAgentHidden);
+  _axis2->SetVisibility(QorAgentHidden);
+  SheetDesignUIServices::EmptyHSO();
+  SheetDesignUIServices::EmptyPSO();
+  SheetDesignUIServices::RefreshUIActiveObject();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The creation command.
+
+QOR_IMPLEMENT_CLASS(QorSheCreateBendCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_COMMAND(QorSheCreateBendCom)
+
+QorSheCreateBendCom::QorSheCreateBendCom() : QorStateCommand("QorSheCreateBendCom", QorCommandModeExclusive)
+{
+  _modify = new QorSheModifyBendCom;
+  _error = new QorSheErrorPanel;
+  SetRepeatMode(0);
+}
+
+QorSheCreateBendCom::~QorSheCreateBendCom()
+{
+  _modify->RequestDelayedDestruction();
+  _error->Release();
+}
+
+QorString QorSheCreateBendCom::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString("QorSheCreateBendCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
+}
+
+int QorSheCreateBendCom::Cancel(QorCommand*, QorNotification* iNotification)
+{
+  auto* n = dynamic_cast<QorStateCancelNotification*>(iNotification);
+  if (n && n->GetType() == 1) ExecuteUndoAtEnd();
+  return 0;
+}
+
+void QorSheCreateBendCom::BuildGraph()
+{
+  QorDialogState* init = GetInitialState("InitialState");
+  QorDialogState* modify = AddDialogState("ModifState");
+  modify->AddDialogAgent(_modify);
+  AddTransition(init, nullptr, NotCondition(&QorSheCreateBendCom::CheckPreconditions));
+  AddTransition(init, modify, Condition(&QorSheCreateBendCom::CheckPreconditions),
+                Action(&QorSheCreateBendCom::CreateFeature));
+  AddTransition(modify, GetCancelState(), Condition(&QorSheCreateBendCom::IsModifyCancelled));
+  AddTransition(modify, nullptr, IsOutputSetCondition(_modify));
+}
+
+bool QorSheCreateBendCom::CheckPreconditions(void*)
+{
+  try {
+    QorSheConditionCheck check;
+    check.PartCreated();
+    check.CurrentView(0);
+    return check.CheckReferenceWallType("RolledWall") != 0;
+  } catch (QorError* e) {
+    _error->DisplayError(e);
+    return false;
+  }
+}
+
+bool QorSheCreateBendCom::CreateFeature(void*)
+{
+  try {
+    QorISpecObject_var part = SheetDesignUIServices::UIActivePart();
+    QorIContainer_var container(part ? part->GetFeatContainer() : nullptr, QorAdopt);
+    QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(container));
+    if (!factory) QOR_SHE_RAISE(QorSheErrNoSheetMetalPart);
+    QorISpecObject_var bend;
+    factory->CreateBend(part, bend, 0);
+    _modify->SetBend(bend);
+    return true;
+  } catch (QorError* e) {
+    _error->DisplayError(e);
+    ExecuteUndoAtEnd();
+    return false;
+  } catch (...) {
+    ExecuteUndoAtEnd();
+    throw;
+  }
+}
+
+bool QorSheCreateBendCom::IsModifyCancelled(void*) { return EndedCancelled(this); }
+
+// ---------------------------------------------------------------------------------------------------
+// Editing a bend from the tree; its corner reliefs as its children there.
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditBendCom, QorPrtEditCmd, QorKindClass, "QorNull", "SheetDesignUI")
+
+QorSheEditBendCom::QorSheEditBendCom(const QorISpecObject_var& iBend) : QorPrtEditCmd(iBend, new QorSheModifyBendCom)
+{
+  SetName("QorSheEditBendCom");
+  static_cast<QorSheModifyBendCom*>(GetSubCommand())->SetBend(GetFeature());
+}
+QorSheEditBendCom::~QorSheEditBendCom() = default;
+
+QorString QorSheEditBendCom::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString("QorSheEditBendCom") : QorPrtEditCmd::GetResourceFilename(iIndex - 1);
+}
+
+// A bend is edited only in the view it was defined in.
+class QorSheBendEdit : public QorExtIEdit {
+  QOR_DECLARE_CLASS(QorSheBendEdit)
+public:
+  QorCommand* Activate(QorPathElement*) override
+  {
+    QorIShmFeatureView_var view(GetImpl());
+    if (!view || !view->IsDefinitionViewCurrent()) return nullptr;
+    QorISpecObject_var bend(GetImpl());
+    return bend ? new QorSheEditBendCom(bend) : nullptr;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorSheBendEdit, QorExtIEdit, QorKindDataExtension, "Bend", "SheetDesignUI")
+QOR_TIE(QorIEdit, QorSheBendEdit)
+
+class QorSheBendNavigate : public QorPrtGraphNavigId {
+  QOR_DECLARE_CLASS(QorSheBendNavigate)
+public:
+  QorListValQorBaseUnknown_var* GetChildren() override
+  {
+    auto* children = new QorListValQorBaseUnknown_var;
+    QorIBend_var bend(GetImpl());
+    QorListValQorISpecObject_var reliefs;
+    if (bend) bend->GetCornerRelieves(reliefs);
+    for (int i = 1; i <= reliefs.Size(); ++i)
+      children->Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(reliefs[i])));
+    return children;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorSheBendNavigate, QorPrtGraphNavigId, QorKindDataExtension, "Bend", "SheetDesignUI")
+QOR_TIE(QorINavigateObject, QorSheBendNavigate)
+
+// ---------------------------------------------------------------------------------------------------
+// The automatic-bend command: it checks the part as the bend command does (a part without sheet-metal
+// parameters, a flat view or a rolled reference wall end it) and, should the feature or its update
+// fail, leaves the part as it was.
+
+QOR_IMPLEMENT_CLASS(QorSheAutoBCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_COMMAND(QorSheAutoBCom)
+
+QorSheAutoBCom::QorSheAutoBCom() : QorStateCommand("QorSheAutoBCom", QorCommandModeExclusive)
+{
+  _error = new QorSheErrorPanel;
+  SetRepeatMode(0);
+}
+
+QorSheAutoBCom::~QorSheAutoBCom() { _error->Release(); }
+
+QorString QorSheAutoBCom::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString("QorSheAutoBCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
+}
+
+void QorSheAutoBCom::BuildGraph()
+{
+  QorDialogState* init = GetInitialState("ProfState");
+  AddTransition(init, nullptr, NotCondition(&QorSheAutoBCom::CheckPreconditions));
+  AddTransition(init, nullptr, Condition(&QorSheAutoBCom::CheckPreconditions), Action(&QorSheAutoBCom::CreateFeature));
+}
+
+bool QorSheAutoBCom::CheckPreconditions(void*)
+{
+  try {
+    QorSheConditionCheck check;
+    check.PartCreated();
+    check.CurrentView(0);
+    return check.CheckReferenceWallType("RolledWall") != 0;
+  } catch (QorError* e) {
+    _error->DisplayError(e);
+    return false;
+  }
+}
+
+bool QorSheAutoBCom::CreateFeature(void*)
+{
+  try {
+    QorISpecObject_var part = SheetDesignUIServices::UIActivePart();
+    QorIContainer_var container(part ? part->GetFeatContainer() : nullptr, QorAdopt);
+    QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(container));
+    if (!factory) QOR_SHE_RAISE(QorSheErrNoSheetMetalPart);
+    QorISpecObject_var creator;
+    factory->CreateBendCreator(part, creator);
+    new QorPrtUpdateCom(creator, 1, 0, 1);
+    SheetDesignUIServices::RefreshUIActiveObject();
+  } catch (QorError* e) {
+    _error->DisplayError(e);
+    ExecuteUndoAtEnd();
+  } catch (...) {
+    ExecuteUndoAtEnd();
+    throw;
+  }
+  return true;
+}

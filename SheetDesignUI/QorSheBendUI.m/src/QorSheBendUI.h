@@ -1,0 +1,160 @@
+#pragma once
+// The bend command of the workshop's "Bend" header, its modify sub-command, the bend panel
+// "BendPanel", the bend's edit command and the automatic-bend command "AutoB".
+#include "SheetDesignUI/QorSheTools.h"
+
+#include "Dlgpanel/QorDlgControls.h"
+#include "Dlgpanel/QorDlgDialog.h"
+#include "QorDialogEngine/QorPathElementAgent.h"
+#include "QorDialogEngine/QorStateCommand.h"
+#include "QorLiteralFeatures/QorKweInterfaces.h"
+#include "QorPartDesignUI/QorPrtUICommands.h"
+
+class QorSheCreateBendPanel : public QorDlgDialog {
+  QOR_DECLARE_CLASS(QorSheCreateBendPanel)
+public:
+  QorSheCreateBendPanel();
+  ~QorSheCreateBendPanel() override;
+  QorString GetResourceFilename(int iIndex) override;
+  void SetBend(const QorISpecObject_var& iBend) { _bend = iBend; }
+  void Build();
+  void SetWall1(const QorISpecObject_var& iWall) { ShowWall(_wall1Editor, iWall); }
+  void SetWall2(const QorISpecObject_var& iWall) { ShowWall(_wall2Editor, iWall); }
+  void RefreshExtremity();
+  void MoreLessPushed(QorCommand*, QorNotification*, void*);
+  void ExtremityIconSelected(QorCommand*, QorNotification*, void*);
+  void StandardPushed(QorCommand*, QorNotification*, void*);
+  void RadiusTableChanged();
+  void BendTableChanged();
+  int IsMoreShown() const { return _more; }
+
+private:
+  static void ShowWall(QorDlgEditor* iEditor, const QorISpecObject_var& iWall);
+  QorDlgFrame* Spinner(const QorISpecObject_var& iParm, QorDlgFrame* iParent, const char* iName, bool iOption);
+  QorCallback Follow(const QorIRweParm_var& iParm, void (QorSheCreateBendPanel::*iMethod)());
+  QorISpecObject_var ShownExtremity() const;
+  QorIRweParm_var TypeParm() const;
+  void RefreshStandard();
+  void TitleMoreLess();
+
+  QorDlgFrame* _definitionFrame = nullptr;
+  QorDlgFrame* _wallsFrame = nullptr;
+  QorDlgLabel* _wall1Label = nullptr;
+  QorDlgEditor* _wall1Editor = nullptr;
+  QorDlgLabel* _wall2Label = nullptr;
+  QorDlgEditor* _wall2Editor = nullptr;
+  QorDlgFrame* _valuesFrame = nullptr;
+  QorDlgLabel* _radiusLabel = nullptr;
+  QorDlgFrame* _radiusSpinner = nullptr;
+  QorDlgLabel* _angleLabel = nullptr;
+  QorDlgFrame* _angleSpinner = nullptr;
+  QorDlgPushButton* _moreLessButton = nullptr;
+  int _more = 0;
+  QorDlgFrame* _moreFrame = nullptr;
+  QorDlgFrame* _extremitiesFrame = nullptr;
+  QorDlgIconBox* _extremityIcons = nullptr;
+  QorDlgPushButton* _icons[6] = {};
+  QorDlgPushButton* _standardButton = nullptr;
+  QorDlgFrame* _lengthFrame = nullptr;
+  QorDlgLabel* _l1Label = nullptr;
+  QorDlgFrame* _l1Spinner = nullptr;
+  QorDlgLabel* _l2Label = nullptr;
+  QorDlgFrame* _l2Spinner = nullptr;
+  QorIRweParm_var _radiusTable;
+  QorCallback _radiusTableCB = 0;
+  QorIRweParm_var _bendTable;
+  QorCallback _bendTableCB = 0;
+  QorListValQorISpecObject_var _extremities;
+  int _shown = 1;
+  int _extremityType = 0;
+  QorISpecObject_var _bend;
+};
+
+class QorSheModifyBendCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheModifyBendCom)
+public:
+  QorSheModifyBendCom();
+  ~QorSheModifyBendCom() override;
+  void SetBend(const QorISpecObject_var& iBend);
+  int Activate(QorCommand*, QorNotification*) override;
+  int Desactivate(QorCommand*, QorNotification*) override;
+  int Cancel(QorCommand*, QorNotification*) override;
+  QorString GetResourceFilename(int iIndex) override;
+  void BuildGraph() override;
+
+  bool HasBend(void*) { return bool(_bend); }
+  bool ReadSelectedWalls(void*);
+  bool WallSelected(void*);
+  bool InvertAxis1(void*);
+  bool InvertAxis2(void*);
+  bool Validate(void*);
+  bool Abort(void*);
+  bool HasBothWalls() const;
+  QorSheAxis* GetAxis(int iNum) const { return iNum == 1 ? _axis1 : _axis2; }
+
+private:
+  void StartEdition();
+  void UpdateOrientations();
+  // Gives a wall to slot 1 or 2 of the bend, the panel and the axis (an empty wall clears the slot).
+  void PlaceWall(int iSlot, const QorISpecObject_var& iWall);
+  void HighlightBendAndWalls();
+  void RefreshOK();
+
+  QorPathElementAgent* _wallAgent;
+  QorSheAxis* _axis1;
+  QorSheAxis* _axis2;
+  QorDialogAgent* _axis1Agent;
+  QorDialogAgent* _axis2Agent;
+  QorSheCreateBendPanel* _panel;
+  QorSheErrorPanel* _error;
+  QorDialogAgent* _okAgent;
+  QorDialogAgent* _cancelAgent;
+  QorISpecObject_var _previousCurrent;
+  QorPathElement _savedUIActivePath;
+  QorISpecObject_var _bend;
+  int _editing = 0;
+};
+
+class QorSheCreateBendCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheCreateBendCom)
+public:
+  QorSheCreateBendCom();
+  ~QorSheCreateBendCom() override;
+  int Activate(QorCommand*, QorNotification*) override { return 0; }
+  int Cancel(QorCommand*, QorNotification*) override;
+  QorString GetResourceFilename(int iIndex) override;
+  void BuildGraph() override;
+
+  bool CheckPreconditions(void*);
+  bool CreateFeature(void*);
+  bool IsModifyCancelled(void*);
+
+private:
+  QorSheModifyBendCom* _modify;
+  QorSheErrorPanel* _error;
+};
+
+class QorSheEditBendCom : public QorPrtEditCmd {
+  QOR_DECLARE_CLASS(QorSheEditBendCom)
+public:
+  explicit QorSheEditBendCom(const QorISpecObject_var& iBend);
+  ~QorSheEditBendCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+};
+
+// One automatic-bend feature added to the part, updated at once; no panel.
+class QorSheAutoBCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheAutoBCom)
+public:
+  QorSheAutoBCom();
+  ~QorSheAutoBCom() override;
+  int Activate(QorCommand*, QorNotification*) override { return 0; }
+  QorString GetResourceFilename(int iIndex) override;
+  void BuildGraph() override;
+
+  bool CheckPreconditions(void*);
+  bool CreateFeature(void*);
+
+private:
+  QorSheErrorPanel* _error;
+};
