@@ -66,6 +66,20 @@ QorISpecObject_var WallOf(QorPathElement* iPath)
   if (found) found->Release();
   return QorIWall_var(static_cast<QorBaseUnknown*>(feature)) ? feature : QorISpecObject_var();
 }
+// A part with sheet-metal parameters, in its folded view, whose reference wall is not rolled; a
+// refusal is shown.
+bool PartTakesBends(QorSheErrorPanel* iError)
+{
+  try {
+    QorSheConditionCheck check;
+    check.PartCreated();
+    check.CurrentView(0);
+    return check.CheckReferenceWallType("RolledWall") != 0;
+  } catch (QorError* e) {
+    iError->DisplayError(e);
+    return false;
+  }
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -602,15 +616,7 @@ void QorSheCreateBendCom::BuildGraph()
 
 bool QorSheCreateBendCom::CheckPreconditions(void*)
 {
-  try {
-    QorSheConditionCheck check;
-    check.PartCreated();
-    check.CurrentView(0);
-    return check.CheckReferenceWallType("RolledWall") != 0;
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-    return false;
-  }
+  return PartTakesBends(_error);
 }
 
 bool QorSheCreateBendCom::CreateFeature(void*)
@@ -715,15 +721,7 @@ void QorSheAutoBCom::BuildGraph()
 
 bool QorSheAutoBCom::CheckPreconditions(void*)
 {
-  try {
-    QorSheConditionCheck check;
-    check.PartCreated();
-    check.CurrentView(0);
-    return check.CheckReferenceWallType("RolledWall") != 0;
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-    return false;
-  }
+  return PartTakesBends(_error);
 }
 
 bool QorSheAutoBCom::CreateFeature(void*)
