@@ -1,64 +1,13 @@
 // qorhost as a user runs it: scripts written to a folder and run by the program, what it prints and the
 // files it writes read back (the STEP file's solids and volumes, the PNG image).
+#include "QorHostTestSupport.h"
 #include "QorVisualization/QorPixelImage.h"
-
-#include "QorTestSupport.h"
-
-#include <BRepGProp.hxx>
-#include <GProp_GProps.hxx>
-#include <STEPControl_Reader.hxx>
-#include <TopExp_Explorer.hxx>
 
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <sstream>
-#include <sys/wait.h>
 
 namespace {
-struct HostRun {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string ReadFile(const std::string& iPath)
-{
-  std::ifstream in(iPath, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs qorhost in the folder on the script argument.
-HostRun RunHost(const TempDir& iDir, const std::string& iScript)
-{
-  const std::string command = "cd '" + iDir.Path() + "' && '" QORHOST_EXE "' '" + iScript + "' > host.out 2> host.err";
-  HostRun r;
-  int status = std::system(command.c_str());
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = ReadFile(iDir.File("host.out"));
-  r.err = ReadFile(iDir.File("host.err"));
-  return r;
-}
-
-HostRun RunScript(const TempDir& iDir, const std::string& iName, const std::string& iText)
-{
-  iDir.Write(iName, iText);
-  return RunHost(iDir, iName);
-}
-
-std::vector<double> StepSolidVolumes(const std::string& iPath)
-{
-  STEPControl_Reader reader;
-  std::vector<double> volumes;
-  if (reader.ReadFile(iPath.c_str()) != IFSelect_RetDone || reader.TransferRoots() < 1) return volumes;
-  for (TopExp_Explorer x(reader.OneShape(), TopAbs_SOLID); x.More(); x.Next()) {
-    GProp_GProps props;
-    BRepGProp::VolumeProperties(x.Current(), props);
-    volumes.push_back(props.Mass());
-  }
-  return volumes;
-}
 
 // The number printed after a prefix at the start of a line ("  volume 11933.3333333").
 double PrintedNumber(const std::string& iOut, const std::string& iPrefix)

@@ -116,19 +116,33 @@ void TieInsideFaces(QorTpkJournalList* iSplitJournal, QorBody* iFollowed, QorTpk
 }
 }  // namespace
 
+namespace {
+// The sheet-metal feature an element belongs to: a result's build component's father, or the element.
+QorISpecObject_var OwnerOf(QorISpecObject_var iElement)
+{
+  for (int up = 0; up < 2 && iElement && !QorIShmComponent_var(static_cast<QorBaseUnknown*>(iElement)) &&
+                   !QorIShmFeature_var(static_cast<QorBaseUnknown*>(iElement));
+       ++up)
+    iElement = QorShmFather(iElement);
+  if (QorIShmComponent_var(static_cast<QorBaseUnknown*>(iElement))) iElement = QorShmFather(iElement);
+  return iElement;
+}
+}  // namespace
+
 QorISpecObject_var QorShfFeatureUnderSketch(const QorISpecObject_var& iSketch)
 {
   QorISketch_var sketch(static_cast<QorBaseUnknown*>(iSketch));
   QorIMfBRep_var face(static_cast<QorBaseUnknown*>(sketch ? sketch->GetSupport() : QorISpecObject_var()));
   if (!face) return QorISpecObject_var();
-  // The result holding the face belongs to a build component of the feature (or to the feature itself).
-  QorISpecObject_var element = face->GetGeometricalElement();
-  for (int up = 0; up < 2 && element && !QorIShmComponent_var(static_cast<QorBaseUnknown*>(element)) &&
-                   !QorIShmFeature_var(static_cast<QorBaseUnknown*>(element));
-       ++up)
-    element = QorShmFather(element);
-  if (QorIShmComponent_var(static_cast<QorBaseUnknown*>(element))) element = QorShmFather(element);
-  return element;
+  // The feature whose result holds the face; when that is no wall (a face picked on the part's result
+  // after later features), the wall among the features that made the face.
+  const QorISpecObject_var holder = OwnerOf(face->GetGeometricalElement());
+  if (QorIWall_var(static_cast<QorBaseUnknown*>(holder))) return holder;
+  QorListValQorISpecObject_var makers;
+  if (QorIMove_var move{static_cast<QorBaseUnknown*>(face)}) move->GetFeatures(makers);
+  for (const QorISpecObject_var& maker : makers)
+    if (const QorISpecObject_var owner = OwnerOf(maker); QorIWall_var(static_cast<QorBaseUnknown*>(owner))) return owner;
+  return holder;
 }
 
 QorISpecObject_var QorShfWallUnderSketch(const QorISpecObject_var& iSketch)

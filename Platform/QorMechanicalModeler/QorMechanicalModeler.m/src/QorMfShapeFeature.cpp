@@ -391,13 +391,10 @@ QorISpecObject_var QorMMUIResultAccess::GetResultFeature(const QorISpecObject_va
 QorISpecObject_var QorMMUIResultAccess::GetToolResultFeature(const QorISpecObject_var& iTool)
 {
   QorIMechanicalTool_var tool(static_cast<QorBaseUnknown*>(iTool));
-  if (!tool) return {};
-  if (!(GetInterface() == IID_QorIMMResultAccess))
-    if (QorISpecObject_var last = tool->GetLastFeature()) {
-      QorISpecObject_var result = GetResultFeature(last);
-      if (result && result != last) return result;
-    }
-  return tool->GetResultShapeFeature();
+  QorISpecObject_var shape = tool ? tool->GetResultShapeFeature() : QorISpecObject_var();
+  // The last shape feature's output (a feature whose own result is a tool, such as a stamp's formed
+  // sheet, gives the solid after it), else the feature itself.
+  return shape ? GetResultFeature(shape) : shape;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -99,9 +99,9 @@ public:
   // The result feature of a feature through the current interface; the feature itself when it
   // offers neither the interface nor a result.
   static QorISpecObject_var GetResultFeature(const QorISpecObject_var& iFeature);
-  // The result feature a body (mechanical tool) shows: its result solid under the default interface;
-  // under another (a flattened sheet-metal part) its last feature's result through that interface.
-  // Empty for an object that is no body.
+  // The result feature a body (mechanical tool) shows: the result of its last shape feature through the
+  // current interface (a flattened sheet-metal part: the flat pattern), that feature itself when it
+  // answers none. Empty for an object that is no body.
   static QorISpecObject_var GetToolResultFeature(const QorISpecObject_var& iTool);
 };
 
