@@ -1,0 +1,918 @@
+// The stamp modification commands: the stamp panel and the stamping axis while the user changes a
+// stamp; positioned kinds move by a pick on the support, sketch kinds turn over by a pick on the axis;
+// OK checks the punch's values, then updates; Cancel restores the context and undoes the command.
+#include "QorSheStampUI.h"
+
+#include "QorIBend.h"
+#include "QorIMatrix.h"
+#include "QorIPunch.h"
+#include "QorIShfSketch.h"
+#include "QorIShmFeature.h"
+#include "QorIStamp.h"
+
+#include "Kernbase/QorMetaClass.h"
+#include "QorApplicationFrame/QorFrmEditor.h"
+#include "QorDialogEngine/QorDiaNotifications.h"
+#include "QorPartDesignUI/QorPrtNavigation.h"
+#include "QorObjectSpecsModeler/QorSpecEvents.h"
+#include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorCurve.h"
+#include "QorGeometricObjects/QorDomain.h"
+#include "QorMathematics/QorMathConstants.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorSketcherInterfaces/QorSketchObjects.h"
+
+#include <cmath>
+
+namespace {
+void DispatchModelEvent(const QorISpecObject_var& iFeature, QorNotification* iEvent)
+{
+  QorIModelEvents_var events(static_cast<QorBaseUnknown*>(iFeature));
+  if (events)
+    events->Dispatch(iEvent);
+  else
+    iEvent->Release();
+}
+
+QorISpecObject_var PunchOf(const QorISpecObject_var& iStamp)
+{
+  QorISpecObject_var punch;
+  if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(iStamp)}) stamp->GetPunch(punch);
+  return punch;
+}
+
+QorISpecObject_var SketchOf(const QorISpecObject_var& iPunch)
+{
+  QorISpecObject_var sketch;
+  if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(iPunch)}) punch->GetSketch(sketch);
+  return sketch;
+}
+
+void ReadAxis(const QorISpecObject_var& iPunch, QorMathPoint& oOrigin, QorMathDirection& oDirection)
+{
+  double o[3] = {0., 0., 0.}, d[3] = {1., 0., 0.};
+  if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(iPunch)}) punch->GetStampingAxis(o, d);
+  oOrigin = QorMathPoint(o[0], o[1], o[2]);
+  oDirection = QorMathDirection(d[0], d[1], d[2]);
+}
+
+QorDialogAgent* NotificationAgent(QorCommand* iFrom, const char* iClass, int iRepeat)
+{
+  auto* agent = new QorDialogAgent;
+  agent->AcceptOnNotify(iFrom, iClass);
+  agent->SetRepeatMode(iRepeat);
+  return agent;
+}
+
+// The part's current feature and the editor's UI-active path, saved and restored around an edition.
+void SaveContext(const QorISpecObject_var& iStamp, QorISpecObject_var& oCurrent, QorPathElement& oPath)
+{
+  QorIPrtPart_var part = SheetDesignUIServices(iStamp).Part();
+  oCurrent = part ? part->GetCurrentFeature() : QorISpecObject_var();
+  if (QorFrmEditor* editor = SheetDesignUIServices::Editor()) oPath = editor->GetUIActivePath();
+  if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)}) management->SetCurrentFeature(iStamp);
+  SheetDesignUIServices::SetActiveObject(iStamp);
+}
+
+void RestoreContext(const QorISpecObject_var& iStamp, const QorISpecObject_var& iCurrent, QorPathElement& iPath)
+{
+  QorIPrtPart_var part = SheetDesignUIServices(iStamp).Part();
+  if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)})
+    if (iCurrent) management->SetCurrentFeature(iCurrent);
+  if (QorFrmEditor* editor = SheetDesignUIServices::Editor())
+    if (iPath.GetSize()) editor->SetUIActiveObject(&iPath);
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Positioned kinds.
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyStampCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+
+QorSheModifyStampCom::QorSheModifyStampCom() : QorStateCommand("QorSheModifyStampCom", QorCommandModeUndefined)
+{
+  _supportAgent = new QorPathElementAgent("PunchingSurf");
+  _supportAgent->SetElementType("QorIRSur");
+  _supportAgent->AddElementType("QorGraphicElementIntersection");
+  _supportAgent->SetBehavior(0x00800804);
+  _axisAgent = new QorSheAxisAgent;
+  _axisAgent->SetFather(this);
+  _panel = new QorSheCreateStampPanel;
+  _panel->SetVisibility(QorDlgHidden);
+  _panel->SetFather(this);
+  _error = new QorSheErrorPanel;
+  _okAgent = new QorDialogAgent;
+  _okAgent->AcceptOnNotify(_panel, _panel->GetDiaOKNotification());
+  _cancelAgent = new QorDialogAgent;
+  _cancelAgent->AcceptOnNotify(_panel, _panel->GetDiaCANCELNotification());
+  _cancelAgent->AcceptOnNotify(_panel, _panel->GetWindCloseNotification());
+  SetRepeatMode(0);
+  SetBehavior(0x4000);
+}
+
+QorSheModifyStampCom::~QorSheModifyStampCom()
+{
+  for (QorDialogAgent* a : {static_cast<QorDialogAgent*>(_supportAgent), _okAgent, _cancelAgent}) a->Release();
+  _axisAgent->Release();
+  _panel->Release();
+  _error->Release();
+}
+
+QorString QorSheModifyStampCom::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString("QorSheModifyStampCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
+}
+
+void QorSheModifyStampCom::SetStamp(const QorISpecObject_var& iStamp)
+{
+  _stamp = iStamp;
+  _punch = _stamp ? PunchOf(_stamp) : QorISpecObject_var();
+  _panel->SetPunch(_punch);
+}
+
+bool QorSheModifyStampCom::IsStampSet(void*) { return _stamp ? true : false; }
+
+void QorSheModifyStampCom::AddCommonAgents(QorDialogState* iState)
+{
+  for (QorCommand* agent : {static_cast<QorCommand*>(_supportAgent), static_cast<QorCommand*>(_okAgent),
+                            static_cast<QorCommand*>(_cancelAgent), static_cast<QorCommand*>(_panel)})
+    iState->AddDialogAgent(agent);
+}
+
+void QorSheModifyStampCom::InitModification()
+{
+  SheetDesignUIServices::EmptyHSO();
+  SheetDesignUIServices::EmptyPSO();
+  SaveContext(_stamp, _savedCurrent, _savedPath);
+  if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->UpdateStampingDirection();
+  _panel->Build();
+  QorISpecObject_var bend;
+  if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->GetBend(bend);
+  _panel->SetBend(bend);
+  SheetDesignUIServices::PutIntoCSO(_stamp);
+  ShowStampingAxis();
+  _editing = 1;
+}
+
+void QorSheModifyStampCom::ShowStampingAxis()
+{
+  QorMathPoint origin;
+  QorMathDirection direction;
+  ReadAxis(_punch, origin, direction);
+  _axisAgent->SetOrigin(origin);
+  _axisAgent->SetFirstAxis(direction);
+  _axisAgent->OnModify();
+  _axisAgent->SetVisibility(QorAgentVisible);
+  ShowSketch(1);
+  HighlightStamp();
+  if (_stamp)
+    DispatchModelEvent(_stamp, new QorMuiAppendConstraint(QorMuiAppendConstraint::ClassId(), 1, _stamp->GetImpl()));
+}
+
+void QorSheModifyStampCom::ShowSketch(int iShow)
+{
+  if (QorISketchUI3DVisu_var visu{static_cast<QorBaseUnknown*>(SketchOf(_punch))}) visu->ShowSketch(iShow, 0);
+}
+
+void QorSheModifyStampCom::HighlightStamp()
+{
+  SheetDesignUIServices::EmptyHSO();
+  if (!_punch) return;
+  SheetDesignUIServices::PutIntoHSO(_stamp);
+  SheetDesignUIServices::PutIntoHSO(_punch);
+  if (QorISpecObject_var sketch = SketchOf(_punch)) SheetDesignUIServices::PutIntoHSO(sketch);
+}
+
+int QorSheModifyStampCom::Activate(QorCommand*, QorNotification*)
+{
+  if (_punch) _panel->SetVisibility(QorDlgShown);
+  return 0;
+}
+
+int QorSheModifyStampCom::Desactivate(QorCommand*, QorNotification*)
+{
+  _panel->SetVisibility(QorDlgHidden);
+  return 0;
+}
+
+void QorSheCreateStampCom::IsBendFace(QorCell* iFace, QorBrpScope* iScope, bool& oBendFace)
+{
+  oBendFace = false;
+  if (!iFace || !iScope) return;
+  for (const std::string& label : iScope->GetLabels(iFace))
+    if (!label.empty() && label[0] == '1') oBendFace = true;
+}
+
+bool QorSheModifyStampCom::MovePunch(void*)
+{
+  try {
+    QorPathElement* path = _supportAgent->GetValue();
+    QorIPunch_var punch(static_cast<QorBaseUnknown*>(_punch));
+    int type = 0;
+    if (punch) punch->GetType(type);
+    if (path && punch && type == 7) {
+      // A stiffening rib moves along its own bend only.
+      bool accepted = false;
+      QorIRSur_var surface(path->SearchObject("QorIRSur"), QorAdopt);
+      QorISpecObject_var bend, own;
+      punch->GetBend(own);
+      if (surface) {
+        bend = surface->GetFeature();
+        if (QorIBend_var(static_cast<QorBaseUnknown*>(bend)) && !QorIShmFeature_var(static_cast<QorBaseUnknown*>(bend)))
+          bend = QorISpecObject_var(bend->GetFather(), QorAdopt);
+      }
+      if (surface && bend && own && bend->GetImpl() == own->GetImpl()) {
+        QorListPtr<QorCell> cells;
+        surface->GetCells(cells);
+        if (cells.Size()) QorSheCreateStampCom::IsBendFace(cells[1], surface->GetScope(), accepted);
+      }
+      if (!accepted) QOR_SHE_RAISE(0x20017);
+    }
+    QorBaseUnknown* hit = path ? path->SearchObject("QorGraphicElementIntersection") : nullptr;
+    if (auto* intersection = dynamic_cast<QorGraphicElementIntersection*>(hit)) {
+      double p[3] = {0., 0., 0.};
+      intersection->GetPoint(p);
+      punch->MoveSketchToPoint(QorMathPoint(p[0], p[1], p[2]));
+      if (QorISpecObject_var sketch = SketchOf(_punch)) sketch->Update(QorIDomain_var());
+      punch->UpdateStampingDirection();
+      QorMathPoint origin;
+      QorMathDirection direction;
+      ReadAxis(_punch, origin, direction);
+      _axisAgent->SetOrigin(origin);
+      _axisAgent->SetFirstAxis(direction);
+      _axisAgent->OnModify();
+      _axisAgent->SetVisibility(QorAgentVisible);
+      SheetDesignUIServices::RefreshUIActiveObject();
+    }
+    if (hit) hit->Release();
+    _supportAgent->InitializeAcquisition();
+  } catch (QorError* e) {
+    _supportAgent->InitializeAcquisition();
+    _error->DisplayError(e);
+  }
+  return true;
+}
+
+bool QorSheModifyStampCom::CheckPunch(void*)
+{
+  int valid = 0;
+  try {
+    if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->CheckParameters(valid);
+    if (valid) {
+      _checked = 1;
+    } else {
+      _okAgent->InitializeAcquisition();
+      QOR_SHE_RAISE(0x20007);
+    }
+  } catch (QorError* e) {
+    _error->DisplayError(e);
+  }
+  return valid != 0;
+}
+
+bool QorSheModifyStampCom::UpdatePunch(void*)
+{
+  try {
+    new QorPrtUpdateCom(_punch, 1, 0, 1);
+  } catch (QorError* e) {
+    _error->DisplayError(e);
+  }
+  return true;
+}
+
+bool QorSheModifyStampCom::UndoAtEnd(void*)
+{
+  ExecuteUndoAtEnd();
+  return true;
+}
+
+int QorSheModifyStampCom::Cancel(QorCommand*, QorNotification*)
+{
+  if (_punch && _editing) {
+    RestoreContext(_stamp, _savedCurrent, _savedPath);
+    ShowSketch(0);
+    DispatchModelEvent(_stamp, new QorMuiRemoveConstraint(QorMuiRemoveConstraint::ClassId(), 1, _stamp->GetImpl()));
+  }
+  _editing = 0;
+  SetStamp(QorISpecObject_var());
+  _panel->SetVisibility(QorDlgHidden);
+  _axisAgent->SetVisibility(QorAgentHidden);
+  SheetDesignUIServices::EmptyHSO();
+  SheetDesignUIServices::RefreshUIActiveObject();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyPointStampCom, QorSheModifyStampCom, QorKindClass, "QorNull", "SheetDesignUI")
+
+QorSheModifyPointStampCom::QorSheModifyPointStampCom() = default;
+QorSheModifyPointStampCom::~QorSheModifyPointStampCom() = default;
+
+QorString QorSheModifyPointStampCom::GetResourceFilename(int iIndex)
+{
+  if (iIndex <= 0) return "QorSheModifyPointStampCom";
+  if (iIndex == 1) return "QorSheModifyStampCom";
+  return QorStateCommand::GetResourceFilename(iIndex - 2);
+}
+
+void QorSheModifyPointStampCom::BuildGraph()
+{
+  QorDialogState* init = GetInitialState("InitialState");
+  QorDialogState* modify = AddDialogState("ModifState2");
+  AddCommonAgents(modify);
+  AddTransition(init, modify, Condition(&QorSheModifyStampCom::IsStampSet));
+  AddTransition(init, nullptr, NotCondition(&QorSheModifyStampCom::IsStampSet), Action(&QorSheModifyStampCom::UndoAtEnd));
+  AddTransition(modify, modify, IsOutputSetCondition(_supportAgent), Action(&QorSheModifyStampCom::MovePunch));
+  AddTransition(modify, nullptr,
+                AndCondition(IsOutputSetCondition(_okAgent), Condition([this] { return _checked != 0; })),
+                Action(&QorSheModifyStampCom::UpdatePunch));
+  AddTransition(modify, modify, IsOutputSetCondition(_okAgent), Action(&QorSheModifyStampCom::CheckPunch));
+  AddTransition(modify, nullptr, IsOutputSetCondition(_cancelAgent), Action(&QorSheModifyStampCom::UndoAtEnd));
+  if (_stamp) InitModification();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Bridge and user stamp.
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyBridgeStampCom, QorSheModifyStampCom, QorKindClass, "QorNull", "SheetDesignUI")
+
+QorSheModifyBridgeStampCom::QorSheModifyBridgeStampCom()
+{
+  _edgeAgent = new QorPathElementAgent("Edge");
+  _edgeAgent->SetElementType("QorIREdge");
+  _edgeAgent->SetBehavior(0x00800804);
+  _angleAgent = NotificationAgent(_panel, "QorSheModifyAngleNotification", 1);
+}
+
+QorSheModifyBridgeStampCom::~QorSheModifyBridgeStampCom()
+{
+  _edgeAgent->Release();
+  _angleAgent->Release();
+  if (_directionAgent) _directionAgent->Release();
+}
+
+QorString QorSheModifyBridgeStampCom::GetResourceFilename(int iIndex)
+{
+  if (iIndex <= 0) return "QorSheModifyBridgeStampCom";
+  if (iIndex == 1) return "QorSheModifyStampCom";
+  return QorStateCommand::GetResourceFilename(iIndex - 2);
+}
+
+bool QorSheModifyBridgeStampCom::ArrowDirection(const QorMathDirection& iEdge, const QorMathDirection& iAxis,
+                                                double iDegrees, QorMathDirection& oDirection)
+{
+  const QorMathVector e = iEdge.GetVector(), n = e.Cross(iAxis.GetVector());
+  const double length = std::sqrt(n.Dot(n));
+  if (length < 1e-9) return false;
+  const double theta = iDegrees * QorDegreeToRadian;
+  const QorMathVector d = n * (std::sin(theta) / length) + e * std::cos(theta);
+  oDirection = QorMathDirection(d.GetX(), d.GetY(), d.GetZ());
+  return true;
+}
+
+// A straight edge whose direction crosses the stamping axis; an edge along the axis orients nothing.
+bool QorSheModifyBridgeStampCom::EdgeDirection(const QorISpecObject_var& iEdge, QorMathDirection& oDirection)
+{
+  QorIMfBRep_var brep(static_cast<QorBaseUnknown*>(iEdge));
+  QorListPtr<QorCell> cells;
+  if (brep) brep->GetCells(QorISpecObject_var(), cells);
+  auto* edge = cells.Size() ? dynamic_cast<QorEdge*>(cells[1]) : nullptr;
+  QorEdgeCurve* curve = edge ? edge->GetCurve() : nullptr;
+  auto* line = curve ? dynamic_cast<QorLine*>(curve->GetCurve3D()) : nullptr;
+  if (!line) return false;
+  oDirection = line->GetDirection();
+  QorMathPoint origin;
+  QorMathDirection axis;
+  ReadAxis(_punch, origin, axis);
+  QorMathDirection arrow;
+  return ArrowDirection(oDirection, axis, 0., arrow);
+}
+
+void QorSheModifyBridgeStampCom::ShowEdgeDirection()
+{
+  QorIPunch_var punch(static_cast<QorBaseUnknown*>(_punch));
+  QorISpecObject_var edge;
+  if (punch) punch->GetEdge(edge);
+  QorMathDirection e(1., 0., 0.);
+  if (!EdgeDirection(edge, e)) edge = QorISpecObject_var();
+  _panel->SetEdge(edge);
+  if (_directionAgent) {
+    _directionAgent->SetVisibility(QorAgentHidden);
+    _directionAgent->Release();
+    _directionAgent = nullptr;
+  }
+  if (edge) {
+    QorMathPoint origin;
+    QorMathDirection axis;
+    ReadAxis(_punch, origin, axis);
+    double angle = 0.;
+    punch->GetAngle2(angle);
+    QorMathDirection d(1., 0., 0.);
+    ArrowDirection(e, axis, angle, d);
+    _directionAgent = new QorSheAxisAgent;
+    _directionAgent->SetFather(this);
+    _directionAgent->SetOrigin(origin);
+    _directionAgent->SetFirstAxis(d);
+    _directionAgent->Initialize();
+    _directionAgent->SetVisibility(QorAgentVisible);
+  }
+  HighlightStamp();
+  if (edge) SheetDesignUIServices::PutIntoHSO(edge);
+}
+
+bool QorSheModifyBridgeStampCom::MoveAndShowDirection(void* iData)
+{
+  MovePunch(iData);
+  ShowEdgeDirection();
+  return true;
+}
+
+bool QorSheModifyBridgeStampCom::OnAngleChange(void*)
+{
+  ShowEdgeDirection();
+  _angleAgent->InitializeAcquisition();
+  return true;
+}
+
+void QorSheModifyBridgeStampCom::ResetEdgeAgents() { _edgeAgent->InitializeAcquisition(); }
+
+bool QorSheModifyBridgeStampCom::PickEdge(void*)
+{
+  try {
+    QorISpecObject_var feature;
+    if (QorPathElement* path = _edgeAgent->GetValue()) {
+      QorIREdge_var edge(path->SearchObject("QorIREdge"), QorAdopt);
+      QorListPtr<QorCell> cells;
+      if (edge) edge->GetCells(cells);
+      auto* cell = cells.Size() ? dynamic_cast<QorEdge*>(cells[1]) : nullptr;
+      QorEdgeCurve* curve = cell ? cell->GetCurve() : nullptr;
+      if (curve && dynamic_cast<QorLine*>(curve->GetCurve3D()))
+        if (QorIFeaturize_var featurize{static_cast<QorBaseUnknown*>(edge)}) {
+          feature = featurize->Featurize(MfPermanentBody);
+          if (feature) feature->Update(QorIDomain_var());
+        }
+    }
+    // An edge along the stamping axis orients nothing: refused like a curved one.
+    QorMathDirection direction;
+    if (feature && !EdgeDirection(feature, direction)) feature = QorISpecObject_var();
+    if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->SetEdge(feature);
+    if (QorIMatrix_var die{static_cast<QorBaseUnknown*>(_die)}) die->SetEdge(feature);
+    ShowEdgeDirection();
+    _panel->SetOKSensitivity(feature ? 8 : 0x10);
+  } catch (QorError* e) {
+    ResetEdgeAgents();
+    throw;
+  }
+  ResetEdgeAgents();
+  return true;
+}
+
+void QorSheModifyBridgeStampCom::StartEdgeCommand()
+{
+  InitModification();
+  if (QorIShapeFeatureBody_var body{static_cast<QorBaseUnknown*>(_stamp)}) {
+    QorISpecObject_var current = body->GetFeature();
+    QorIPrtManagement_var management(static_cast<QorBaseUnknown*>(SheetDesignUIServices(_stamp).Part()));
+    if (management && current) management->SetCurrentFeature(current);
+  }
+  ShowEdgeDirection();
+}
+
+void QorSheModifyBridgeStampCom::BuildGraph()
+{
+  QorDialogState* init = GetInitialState("InitialState");
+  QorDialogState* modify = AddDialogState("ModifState2");
+  AddCommonAgents(modify);
+  modify->AddDialogAgent(_edgeAgent);
+  modify->AddDialogAgent(_angleAgent);
+  AddTransition(init, modify, Condition(&QorSheModifyStampCom::IsStampSet));
+  AddTransition(init, nullptr, NotCondition(&QorSheModifyStampCom::IsStampSet), Action(&QorSheModifyStampCom::UndoAtEnd));
+  AddTransition(modify, modify, IsOutputSetCondition(_supportAgent),
+                Action(&QorSheModifyBridgeStampCom::MoveAndShowDirection));
+  AddTransition(modify, modify, IsOutputSetCondition(_edgeAgent), Action(&QorSheModifyBridgeStampCom::PickEdge));
+  AddTransition(modify, modify, IsOutputSetCondition(_angleAgent), Action(&QorSheModifyBridgeStampCom::OnAngleChange));
+  AddTransition(modify, nullptr,
+                AndCondition(IsOutputSetCondition(_okAgent), Condition([this] { return _checked != 0; })),
+                Action(&QorSheModifyStampCom::UpdatePunch));
+  AddTransition(modify, modify, IsOutputSetCondition(_okAgent), Action(&QorSheModifyStampCom::CheckPunch));
+  AddTransition(modify, nullptr, IsOutputSetCondition(_cancelAgent), Action(&QorSheModifyStampCom::UndoAtEnd));
+  if (_stamp) {
+    StartEdgeCommand();
+    QorISpecObject_var edge;
+    if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->GetEdge(edge);
+    QorMathDirection direction;
+    _panel->SetOKSensitivity(EdgeDirection(edge, direction) ? 8 : 0x10);
+  }
+}
+
+int QorSheModifyBridgeStampCom::Cancel(QorCommand* iFrom, QorNotification* iNotification)
+{
+  if (_directionAgent) _directionAgent->SetVisibility(QorAgentHidden);
+  return QorSheModifyStampCom::Cancel(iFrom, iNotification);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyUserStampCom, QorSheModifyBridgeStampCom, QorKindClass, "QorNull",
+                             "SheetDesignUI")
+
+QorSheModifyUserStampCom::QorSheModifyUserStampCom()
+{
+  _bodyAgent = new QorOtherDocumentAgent("Body", "SheetDesignUI", "QorSheSelBodyMultiDocCom", "QorBaseUnknown",
+                                         0x00800800);
+  _cuttingFacesAgent = new QorOtherDocumentAgent("CuttingFaces", "SheetDesignUI", "QorSheSelCuttingFacesMultiDocCom",
+                                                 "QorBaseUnknown", 0x00800800);
+  _openedFacesAgent = new QorOtherDocumentAgent("OpenedFaces", "SheetDesignUI", "QorSheSelOpenedFacesMultiDocCom",
+                                                "QorBaseUnknown", 0x00800800);
+  _bodyNotification = NotificationAgent(_panel, "QorSheModifyBodyNotification", 0);
+  _cuttingFacesNotification = NotificationAgent(_panel, "QorSheModifyCuttingFacesNotification", 0);
+  _openedFacesNotification = NotificationAgent(_panel, "QorSheModifyOpenedFacesNotification", 0);
+  _edgeNotification = NotificationAgent(_panel, "QorSheModifyEdgeNotification", 0);
+}
+
+QorSheModifyUserStampCom::~QorSheModifyUserStampCom()
+{
+  for (QorDialogAgent* a : {static_cast<QorDialogAgent*>(_bodyAgent), static_cast<QorDialogAgent*>(_cuttingFacesAgent),
+                            static_cast<QorDialogAgent*>(_openedFacesAgent), _bodyNotification,
+                            _cuttingFacesNotification, _openedFacesNotification, _edgeNotification})
+    a->Release();
+}
+
+QorString QorSheModifyUserStampCom::GetResourceFilename(int iIndex)
+{
+  if (iIndex <= 0) return "QorSheModifyUserStampCom";
+  if (iIndex == 1) return "QorSheModifyStampCom";
+  return QorStateCommand::GetResourceFilename(iIndex - 2);
+}
+
+void QorSheModifyUserStampCom::ResetEdgeAgents()
+{
+  _edgeAgent->InitializeAcquisition();
+  _edgeNotification->InitializeAcquisition();
+}
+
+bool QorSheModifyUserStampCom::PickBody(void*)
+{
+  try {
+    QorISpecObject_var body;
+    if (auto* path = dynamic_cast<QorPathElement*>(_bodyAgent->GetValue()))
+      if (QorBaseUnknown* tool = path->SearchObject("QorIMechanicalTool")) {
+        body = QorISpecObject_var(tool);
+        tool->Release();
+      }
+    if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->SetBody(body);
+    _panel->SetBody(body);
+  } catch (QorError*) {
+    _bodyAgent->InitializeAcquisition();
+    _bodyNotification->InitializeAcquisition();
+    throw;
+  }
+  _bodyAgent->InitializeAcquisition();
+  _bodyNotification->InitializeAcquisition();
+  return true;
+}
+
+QorISpecObject_var QorSheModifyUserStampCom::PickedFace(QorOtherDocumentAgent* iAgent)
+{
+  auto* path = dynamic_cast<QorPathElement*>(iAgent->GetValue());
+  QorIRSur_var surface(path ? path->SearchObject("QorIRSur") : nullptr, QorAdopt);
+  QorIFeaturize_var featurize(static_cast<QorBaseUnknown*>(surface));
+  QorISpecObject_var face = featurize ? featurize->Featurize(MfPermanentBody) : QorISpecObject_var();
+  if (face) face->Update(QorIDomain_var());
+  return face;
+}
+
+bool QorSheModifyUserStampCom::PickCuttingFace(void*)
+{
+  try {
+    if (QorISpecObject_var face = PickedFace(_cuttingFacesAgent)) {
+      if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->AddUserCuttingFace(face);
+      _panel->SetCuttingFaces(_punch);
+    }
+  } catch (QorError*) {
+    _cuttingFacesAgent->InitializeAcquisition();
+    _cuttingFacesNotification->InitializeAcquisition();
+    throw;
+  }
+  _cuttingFacesAgent->InitializeAcquisition();
+  _cuttingFacesNotification->InitializeAcquisition();
+  return true;
+}
+
+bool QorSheModifyUserStampCom::PickOpenedFace(void*)
+{
+  try {
+    if (QorISpecObject_var face = PickedFace(_openedFacesAgent)) {
+      if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->AddUserOpenedFace(face);
+      _panel->SetOpenedFaces(_punch);
+    }
+  } catch (QorError*) {
+    _openedFacesAgent->InitializeAcquisition();
+    _openedFacesNotification->InitializeAcquisition();
+    throw;
+  }
+  _openedFacesAgent->InitializeAcquisition();
+  _openedFacesNotification->InitializeAcquisition();
+  return true;
+}
+
+void QorSheModifyUserStampCom::BuildGraph()
+{
+  QorDialogState* init = GetInitialState("InitialState");
+  QorDialogState* selBody = AddDialogState("SelBody");
+  QorDialogState* selCutting = AddDialogState("SelCuttingFaces");
+  QorDialogState* selOpened = AddDialogState("SelOpenedFaces");
+  QorDialogState* selEdge = AddDialogState("SelEdge");
+  QorDialogState* modify = AddDialogState("ModifState2");
+  selBody->AddDialogAgent(_bodyAgent);
+  selCutting->AddDialogAgent(_cuttingFacesAgent);
+  selOpened->AddDialogAgent(_openedFacesAgent);
+  selEdge->AddDialogAgent(_edgeAgent);
+  AddCommonAgents(modify);
+  for (QorDialogAgent* a :
+       {_angleAgent, _bodyNotification, _cuttingFacesNotification, _openedFacesNotification, _edgeNotification})
+    modify->AddDialogAgent(a);
+  AddTransition(init, modify, Condition(&QorSheModifyStampCom::IsStampSet));
+  AddTransition(init, nullptr, NotCondition(&QorSheModifyStampCom::IsStampSet), Action(&QorSheModifyStampCom::UndoAtEnd));
+  AddTransition(modify, selBody, IsOutputSetCondition(_bodyNotification));
+  AddTransition(modify, selCutting, IsOutputSetCondition(_cuttingFacesNotification));
+  AddTransition(modify, selOpened, IsOutputSetCondition(_openedFacesNotification));
+  AddTransition(modify, selEdge, IsOutputSetCondition(_edgeNotification));
+  AddTransition(selBody, modify, IsOutputSetCondition(_bodyAgent), Action(&QorSheModifyUserStampCom::PickBody));
+  AddTransition(selCutting, modify, IsOutputSetCondition(_cuttingFacesAgent),
+                Action(&QorSheModifyUserStampCom::PickCuttingFace));
+  AddTransition(selOpened, modify, IsOutputSetCondition(_openedFacesAgent),
+                Action(&QorSheModifyUserStampCom::PickOpenedFace));
+  AddTransition(selEdge, modify, IsOutputSetCondition(_edgeAgent), Action(&QorSheModifyBridgeStampCom::PickEdge));
+  AddTransition(modify, modify, IsOutputSetCondition(_supportAgent),
+                Action(&QorSheModifyBridgeStampCom::MoveAndShowDirection));
+  AddTransition(modify, modify, IsOutputSetCondition(_angleAgent), Action(&QorSheModifyBridgeStampCom::OnAngleChange));
+  AddTransition(modify, nullptr,
+                AndCondition(IsOutputSetCondition(_okAgent), Condition([this] { return _checked != 0; })),
+                Action(&QorSheModifyStampCom::UpdatePunch));
+  AddTransition(modify, modify, IsOutputSetCondition(_okAgent), Action(&QorSheModifyStampCom::CheckPunch));
+  AddTransition(modify, nullptr, IsOutputSetCondition(_cancelAgent), Action(&QorSheModifyStampCom::UndoAtEnd));
+  if (_stamp) {
+    // The die comes from the stamp; a stamp without one gets no die edge.
+    _die = QorISpecObject_var();
+    if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(_stamp)}) stamp->GetMatrix(_die);
+    StartEdgeCommand();
+    QorISpecObject_var body;
+    QorIPunch_var punch(static_cast<QorBaseUnknown*>(_punch));
+    if (punch) punch->GetBody(body);
+    _panel->SetBody(body);
+    _panel->SetCuttingFaces(_punch);
+    _panel->SetOpenedFaces(_punch);
+    QorISpecObject_var edge;
+    if (QorIMatrix_var die{static_cast<QorBaseUnknown*>(_die)}) die->GetEdge(edge);
+    else if (punch) punch->GetEdge(edge);
+    QorMathDirection direction;
+    _panel->SetOKSensitivity(EdgeDirection(edge, direction) ? 8 : 0x10);
+  }
+  for (QorDialogAgent* a : {_bodyNotification, _cuttingFacesNotification, _openedFacesNotification, _edgeNotification})
+    a->InitializeAcquisition();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Sketch kinds.
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifySketchStampCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+
+QorSheModifySketchStampCom::QorSheModifySketchStampCom()
+    : QorStateCommand("QorSheModifySketchStampCom", QorCommandModeUndefined)
+{
+  _axis = new QorSheAxis;
+  _axis->SetFather(this);
+  _axisSelection1 = NotificationAgent(nullptr, "QorSheAxisSelNotification", 1);
+  _panel = new QorSheCreateStampPanel;
+  _panel->SetVisibility(QorDlgHidden);
+  _panel->SetFather(this);
+  _axisSelection2 = NotificationAgent(_panel, "QorSheAxisSelNotification", 1);
+  _error = new QorSheErrorPanel;
+  _okAgent = new QorDialogAgent;
+  _okAgent->AcceptOnNotify(_panel, _panel->GetDiaOKNotification());
+  _cancelAgent = new QorDialogAgent;
+  _cancelAgent->AcceptOnNotify(_panel, _panel->GetDiaCANCELNotification());
+  _cancelAgent->AcceptOnNotify(_panel, _panel->GetWindCloseNotification());
+  SetRepeatMode(0);
+  SetBehavior(0x4000);
+}
+
+QorSheModifySketchStampCom::~QorSheModifySketchStampCom()
+{
+  for (QorDialogAgent* a : {_axisSelection1, _axisSelection2, _okAgent, _cancelAgent}) a->Release();
+  _axis->Release();
+  _panel->Release();
+  _error->Release();
+}
+
+QorString QorSheModifySketchStampCom::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString("QorSheModifySketchStampCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
+}
+
+void QorSheModifySketchStampCom::SetStamp(const QorISpecObject_var& iStamp)
+{
+  _stamp = iStamp;
+  _punch = _stamp ? PunchOf(_stamp) : QorISpecObject_var();
+  _panel->SetPunch(_punch);
+}
+
+bool QorSheModifySketchStampCom::IsPunchSet(void*) { return _punch ? true : false; }
+
+void QorSheModifySketchStampCom::SetSketchCheckMode(int iMode)
+{
+  if (QorIShfSketch_var sketch{static_cast<QorBaseUnknown*>(SketchOf(_punch))}) sketch->SetCheckMode(iMode);
+}
+
+void QorSheModifySketchStampCom::InitModification()
+{
+  SheetDesignUIServices::EmptySO();
+  SaveContext(_stamp, _savedCurrent, _savedPath);
+  if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->UpdateStampingDirection();
+  _panel->Build();
+  _panel->SetSketch(SketchOf(_punch));
+  SheetDesignUIServices::PutIntoCSO(_stamp);
+  ShowStampingAxis();
+  _editing = 1;
+}
+
+void QorSheModifySketchStampCom::ShowStampingAxis()
+{
+  QorMathPoint origin;
+  QorMathDirection direction;
+  ReadAxis(_punch, origin, direction);
+  _axis->SetOrigin(origin);
+  _axis->SetFirstAxis(direction);
+  _axis->OnModify();
+  _axis->SetVisibility(QorAgentVisible);
+  SetSketchCheckMode(1);
+  HighlightStamp();
+  if (_stamp)
+    DispatchModelEvent(_stamp, new QorMuiAppendConstraint(QorMuiAppendConstraint::ClassId(), 1, _stamp->GetImpl()));
+}
+
+void QorSheModifySketchStampCom::HighlightStamp()
+{
+  SheetDesignUIServices::EmptyHSO();
+  if (!_punch) return;
+  SheetDesignUIServices::PutIntoHSO(_stamp);
+  SheetDesignUIServices::PutIntoHSO(_punch);
+  if (QorISpecObject_var sketch = SketchOf(_punch)) SheetDesignUIServices::PutIntoHSO(sketch);
+}
+
+int QorSheModifySketchStampCom::Activate(QorCommand*, QorNotification*)
+{
+  if (_punch) _panel->SetVisibility(QorDlgShown);
+  return 0;
+}
+
+int QorSheModifySketchStampCom::Desactivate(QorCommand*, QorNotification*)
+{
+  _panel->SetVisibility(QorDlgHidden);
+  return 0;
+}
+
+bool QorSheModifySketchStampCom::InvertOrientation(void*)
+{
+  if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) {
+    int orientation = 1;
+    punch->GetOrientation(orientation);
+    punch->SetOrientation(-orientation);
+  }
+  _axis->Invert();
+  _axisSelection1->InitializeAcquisition();
+  _axisSelection2->InitializeAcquisition();
+  return true;
+}
+
+bool QorSheModifySketchStampCom::CheckPunch(void*)
+{
+  int valid = 0;
+  try {
+    if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->CheckParameters(valid);
+    if (valid) {
+      _checked = 1;
+    } else {
+      _okAgent->InitializeAcquisition();
+      QOR_SHE_RAISE(0x20007);
+    }
+  } catch (QorError* e) {
+    _error->DisplayError(e);
+  }
+  return valid != 0;
+}
+
+bool QorSheModifySketchStampCom::UpdatePunch(void*)
+{
+  try {
+    new QorPrtUpdateCom(_punch, 1, 0, 1);
+  } catch (QorError* e) {
+    _error->DisplayError(e);
+  }
+  return true;
+}
+
+bool QorSheModifySketchStampCom::UndoAtEnd(void*)
+{
+  ExecuteUndoAtEnd();
+  return true;
+}
+
+int QorSheModifySketchStampCom::Cancel(QorCommand*, QorNotification*)
+{
+  if (_punch && _editing) {
+    RestoreContext(_stamp, _savedCurrent, _savedPath);
+    SetSketchCheckMode(0);
+    DispatchModelEvent(_stamp, new QorMuiRemoveConstraint(QorMuiRemoveConstraint::ClassId(), 1, _stamp->GetImpl()));
+  }
+  _editing = 0;
+  SetStamp(QorISpecObject_var());
+  _panel->SetVisibility(QorDlgHidden);
+  _axis->SetVisibility(QorAgentHidden);
+  SheetDesignUIServices::RefreshUIActiveObject();
+  return 0;
+}
+
+void QorSheModifySketchStampCom::BuildSketchGraph(QorDialogAgent* iLimits, QorDiaCondition* iOkCheck)
+{
+  QorDialogState* init = GetInitialState("InitialState");
+  QorDialogState* modify = AddDialogState("ModifState2");
+  if (iLimits) modify->AddDialogAgent(iLimits);
+  for (QorCommand* agent : {static_cast<QorCommand*>(_okAgent), static_cast<QorCommand*>(_cancelAgent),
+                            static_cast<QorCommand*>(_panel)})
+    modify->AddDialogAgent(agent);
+  AddTransition(init, modify, Condition(&QorSheModifySketchStampCom::IsPunchSet));
+  AddTransition(init, nullptr, NotCondition(&QorSheModifySketchStampCom::IsPunchSet),
+                Action(&QorSheModifySketchStampCom::UndoAtEnd));
+  AddTransition(modify, modify, IsOutputSetCondition(_axisSelection1),
+                Action(&QorSheModifySketchStampCom::InvertOrientation));
+  AddTransition(modify, modify, IsOutputSetCondition(_axisSelection2),
+                Action(&QorSheModifySketchStampCom::InvertOrientation));
+  if (iLimits)
+    AddTransition(modify, modify, IsOutputSetCondition(iLimits),
+                  Action([this] { return static_cast<QorSheModifyCurveStampCom*>(this)->CountLimitsChange(nullptr); }));
+  AddTransition(modify, nullptr,
+                AndCondition(IsOutputSetCondition(_okAgent), Condition([this] { return _checked != 0; })),
+                Action(&QorSheModifySketchStampCom::UpdatePunch));
+  AddTransition(modify, modify, iOkCheck, Action(&QorSheModifySketchStampCom::CheckPunch));
+  AddTransition(modify, nullptr, IsOutputSetCondition(_cancelAgent), Action(&QorSheModifySketchStampCom::UndoAtEnd));
+  if (_punch) InitModification();
+}
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyCurveStampCom, QorSheModifySketchStampCom, QorKindClass, "QorNull",
+                             "SheetDesignUI")
+
+QorSheModifyCurveStampCom::QorSheModifyCurveStampCom()
+{
+  _limitsAgent = NotificationAgent(_panel, "QorSheLimitsNotification", 1);
+}
+
+QorSheModifyCurveStampCom::~QorSheModifyCurveStampCom() { _limitsAgent->Release(); }
+
+QorString QorSheModifyCurveStampCom::GetResourceFilename(int iIndex)
+{
+  if (iIndex <= 0) return "QorSheModifyCurveStampCom";
+  if (iIndex == 1) return "QorSheModifySketchStampCom";
+  return QorStateCommand::GetResourceFilename(iIndex - 2);
+}
+
+void QorSheModifyCurveStampCom::BuildGraph()
+{
+  BuildSketchGraph(_limitsAgent, AndCondition(IsOutputSetCondition(_okAgent),
+                                              Condition(&QorSheModifyCurveStampCom::ApplyLimitsOption)));
+}
+
+bool QorSheModifyCurveStampCom::CountLimitsChange(void*)
+{
+  _limitsSign = -_limitsSign;
+  _limitsAgent->InitializeAcquisition();
+  return true;
+}
+
+// The end shape follows the check button, whatever number of times it was toggled or OK evaluated:
+// obround (2) when checked, else 1; left alone when the button never changed.
+bool QorSheModifyCurveStampCom::ApplyLimitsOption(void*)
+{
+  QorIPunch_var punch(static_cast<QorBaseUnknown*>(_punch));
+  if (punch && _limitsSign < 0) punch->SetLimitsOption(_panel->IsObroundChecked() ? 2 : 1);
+  return true;
+}
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifySurfaceStampCom, QorSheModifySketchStampCom, QorKindClass, "QorNull",
+                             "SheetDesignUI")
+
+QorSheModifySurfaceStampCom::QorSheModifySurfaceStampCom() = default;
+QorSheModifySurfaceStampCom::~QorSheModifySurfaceStampCom() = default;
+
+QorString QorSheModifySurfaceStampCom::GetResourceFilename(int iIndex)
+{
+  if (iIndex <= 0) return "QorSheModifySurfaceStampCom";
+  if (iIndex == 1) return "QorSheModifySketchStampCom";
+  return QorStateCommand::GetResourceFilename(iIndex - 2);
+}
+
+void QorSheModifySurfaceStampCom::BuildGraph() { BuildSketchGraph(nullptr, IsOutputSetCondition(_okAgent)); }

@@ -1,0 +1,415 @@
+#pragma once
+// The stamp commands: the stamp panel "StampPanel", the modification commands of the stamp kinds, the
+// two creation bases (placed by a pick on the part, or following a sketch) with the eight kinds, the
+// stamp edit command and the stamp's edit, component and navigation extensions.
+#pragma GCC visibility push(default)
+#include "SheetDesignUI/QorSheTools.h"
+
+#include "QorIPunch.h"
+
+#include "Dlgpanel/QorDlgControls.h"
+#include "Dlgpanel/QorDlgDialog.h"
+#include "QorDialogEngine/QorPathElementAgent.h"
+#include "QorDialogEngine/QorStateCommand.h"
+#include "QorLiteralFeatures/QorKweInterfaces.h"
+#include "QorMathematics/QorMathDirection.h"
+#include "QorMathematics/QorMathPoint.h"
+#include "QorPartDesignUI/QorPrtUICommands.h"
+
+class QorBrpScope;
+class QorCell;
+
+// ---------------------------------------------------------------------------------------------------
+// The stamp panel: the controls of the punch's kind, built once per command run.
+
+class QorSheCreateStampPanel : public QorDlgDialog {
+  QOR_DECLARE_CLASS(QorSheCreateStampPanel)
+public:
+  QorSheCreateStampPanel();
+  ~QorSheCreateStampPanel() override;
+  QorString GetResourceFilename(int iIndex) override;
+
+  void SetPunch(const QorISpecObject_var& iPunch) { _punch = iPunch; }
+  void Build();
+  void SetBend(const QorISpecObject_var& iObject);
+  void SetSketch(const QorISpecObject_var& iObject);
+  void SetBody(const QorISpecObject_var& iObject);
+  void SetEdge(const QorISpecObject_var& iObject);
+  void SetCuttingFaces(const QorISpecObject_var& iPunch);
+  void SetOpenedFaces(const QorISpecObject_var& iPunch);
+  // The obround end shape is asked for (curve stamp); 0 without check button.
+  int IsObroundChecked() const;
+
+  void LimitsChanged(QorCommand*, QorNotification*, void*);
+  void BodySelected(QorCommand*, QorNotification*, void*);
+  void CuttingFacesSelected(QorCommand*, QorNotification*, void*);
+  void OpenedFacesSelected(QorCommand*, QorNotification*, void*);
+  void EdgeSelected(QorCommand*, QorNotification*, void*);
+  QorCallback GetAngleCallback() const { return _angleCB; }
+
+private:
+  QorDlgLabel* Label(QorDialog* iParent, const char* iName, int iRow);
+  QorDlgFrame* Spinner(QorDialog* iParent, const char* iName, int iRow, int (QorIPunch::*iParm)(QorISpecObject_var&),
+                       QorIRweParm_var* oParm = nullptr);
+  QorDlgFrame* SubFrame(const char* iName, int iRow);
+  void SetAlias(QorDialog* iControl, const QorISpecObject_var& iObject);
+  void SetFaceCount(QorDlgSelectorList* iList, const QorListValQorISpecObject_var& iFaces);
+
+  QorDlgFrame* _endLineFrame = nullptr;
+  QorDlgFrame* _parametersFrame = nullptr;
+  QorDlgLabel* _length1Label = nullptr;
+  QorDlgFrame* _length1Spinner = nullptr;
+  QorDlgLabel* _length2Label = nullptr;
+  QorDlgFrame* _length2Spinner = nullptr;
+  QorDlgLabel* _heightLabel = nullptr;
+  QorDlgFrame* _heightSpinner = nullptr;
+  QorDlgLabel* _radius1Label = nullptr;
+  QorDlgFrame* _radius1Spinner = nullptr;
+  QorDlgLabel* _radius2Label = nullptr;
+  QorDlgFrame* _radius2Spinner = nullptr;
+  QorDlgLabel* _angle1Label = nullptr;
+  QorDlgFrame* _angle1Spinner = nullptr;
+  QorDlgLabel* _angle2Label = nullptr;
+  QorDlgFrame* _angle2Spinner = nullptr;
+  QorIRweParm_var _watchedAngle;
+  QorCallback _angleCB = 0;
+  QorDlgFrame* _bendFrame = nullptr;
+  QorDlgLabel* _bendLabel = nullptr;
+  QorDlgEditor* _bendEditor = nullptr;
+  QorDlgFrame* _sketchFrame = nullptr;
+  QorDlgLabel* _sketchLabel = nullptr;
+  QorDlgEditor* _sketchEditor = nullptr;
+  QorDlgLabel* _bodyLabel = nullptr;
+  QorDlgSelectorList* _bodyList = nullptr;
+  QorDlgLabel* _cuttingFacesLabel = nullptr;
+  QorDlgSelectorList* _cuttingFacesList = nullptr;
+  QorDlgLabel* _openedFacesLabel = nullptr;
+  QorDlgSelectorList* _openedFacesList = nullptr;
+  QorDlgLabel* _edgeLabel = nullptr;
+  QorDlgSelectorList* _edgeList = nullptr;
+  QorDlgFrame* _positionFrame = nullptr;
+  QorDlgLabel* _iconLabel = nullptr;
+  QorDlgCheckButton* _obroundButton = nullptr;
+  QorISpecObject_var _punch;
+  QorIParmPublisher* _publisher = nullptr;  // the part, while building
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Modification of the stamps positioned on a support point.
+
+class QorSheModifyStampCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheModifyStampCom)
+public:
+  QorSheModifyStampCom();
+  ~QorSheModifyStampCom() override;
+  int Activate(QorCommand*, QorNotification*) override;
+  int Desactivate(QorCommand*, QorNotification*) override;
+  int Cancel(QorCommand*, QorNotification*) override;
+  QorString GetResourceFilename(int iIndex) override;
+
+  void SetStamp(const QorISpecObject_var& iStamp);
+  const QorISpecObject_var& GetStamp() const { return _stamp; }
+  const QorISpecObject_var& GetPunch() const { return _punch; }
+  QorSheCreateStampPanel* GetPanel() const { return _panel; }
+  QorSheAxisAgent* GetAxisAgent() const { return _axisAgent; }
+
+  bool IsStampSet(void*);
+  bool MovePunch(void*);
+  bool CheckPunch(void*);
+  bool UpdatePunch(void*);
+  bool UndoAtEnd(void*);
+
+protected:
+  void InitModification();
+  void ShowStampingAxis();
+  void HighlightStamp();
+  void ShowSketch(int iShow);
+  // Adds the support, OK and Cancel agents and the panel to the state.
+  void AddCommonAgents(QorDialogState* iState);
+
+  QorPathElementAgent* _supportAgent;
+  QorSheAxisAgent* _axisAgent;
+  QorSheCreateStampPanel* _panel;
+  QorSheErrorPanel* _error;
+  QorDialogAgent* _okAgent;
+  QorDialogAgent* _cancelAgent;
+  QorISpecObject_var _savedCurrent;
+  QorPathElement _savedPath;
+  unsigned char _checked = 0;
+  QorISpecObject_var _stamp;
+  QorISpecObject_var _punch;
+  QorISpecObject_var _die;
+  int _editing = 0;
+};
+
+class QorSheModifyPointStampCom : public QorSheModifyStampCom {
+  QOR_DECLARE_CLASS(QorSheModifyPointStampCom)
+public:
+  QorSheModifyPointStampCom();
+  ~QorSheModifyPointStampCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+  void BuildGraph() override;
+};
+
+// Bridge: oriented along a straight edge of the part, turned by the orientation angle.
+class QorSheModifyBridgeStampCom : public QorSheModifyStampCom {
+  QOR_DECLARE_CLASS(QorSheModifyBridgeStampCom)
+public:
+  QorSheModifyBridgeStampCom();
+  ~QorSheModifyBridgeStampCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+  int Cancel(QorCommand*, QorNotification*) override;
+  void BuildGraph() override;
+
+  bool MoveAndShowDirection(void*);
+  bool OnAngleChange(void*);
+  bool PickEdge(void*);
+  QorSheAxisAgent* GetDirectionAgent() const { return _directionAgent; }
+  // The arrow's direction for an edge direction e, a stamping direction a and an angle in degrees:
+  // sin(angle) n + cos(angle) e, n the normalised e x a; false when e x a is null.
+  static bool ArrowDirection(const QorMathDirection& iEdge, const QorMathDirection& iAxis, double iDegrees,
+                             QorMathDirection& oDirection);
+
+protected:
+  void ShowEdgeDirection();
+  void StartEdgeCommand();
+  // The punch's edge when it is a line not parallel to the stamping axis (its direction given).
+  bool EdgeDirection(const QorISpecObject_var& iEdge, QorMathDirection& oDirection);
+  virtual void ResetEdgeAgents();
+
+  QorPathElementAgent* _edgeAgent;
+  QorSheAxisAgent* _directionAgent = nullptr;
+  QorDialogAgent* _angleAgent;
+};
+
+// User stamp: the bridge's edge and angle, and a punch body, cutting faces and opened faces picked in
+// any document.
+class QorSheModifyUserStampCom : public QorSheModifyBridgeStampCom {
+  QOR_DECLARE_CLASS(QorSheModifyUserStampCom)
+public:
+  QorSheModifyUserStampCom();
+  ~QorSheModifyUserStampCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+  void BuildGraph() override;
+
+  bool PickBody(void*);
+  bool PickCuttingFace(void*);
+  bool PickOpenedFace(void*);
+
+protected:
+  void ResetEdgeAgents() override;
+
+private:
+  QorISpecObject_var PickedFace(QorOtherDocumentAgent* iAgent);
+  QorOtherDocumentAgent* _bodyAgent;
+  QorOtherDocumentAgent* _cuttingFacesAgent;
+  QorOtherDocumentAgent* _openedFacesAgent;
+  QorDialogAgent* _bodyNotification;
+  QorDialogAgent* _cuttingFacesNotification;
+  QorDialogAgent* _openedFacesNotification;
+  QorDialogAgent* _edgeNotification;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Modification of the stamps made from a sketch.
+
+class QorSheModifySketchStampCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheModifySketchStampCom)
+public:
+  QorSheModifySketchStampCom();
+  ~QorSheModifySketchStampCom() override;
+  int Activate(QorCommand*, QorNotification*) override;
+  int Desactivate(QorCommand*, QorNotification*) override;
+  int Cancel(QorCommand*, QorNotification*) override;
+  QorString GetResourceFilename(int iIndex) override;
+
+  void SetStamp(const QorISpecObject_var& iStamp);
+  const QorISpecObject_var& GetStamp() const { return _stamp; }
+  const QorISpecObject_var& GetPunch() const { return _punch; }
+  QorSheCreateStampPanel* GetPanel() const { return _panel; }
+  QorSheAxis* GetAxis() const { return _axis; }
+
+  bool IsPunchSet(void*);
+  bool InvertOrientation(void*);
+  bool CheckPunch(void*);
+  bool UpdatePunch(void*);
+  bool UndoAtEnd(void*);
+
+protected:
+  void InitModification();
+  void ShowStampingAxis();
+  void HighlightStamp();
+  void SetSketchCheckMode(int iMode);
+  // The chart shared by the sketch kinds; the curve stamp adds its limits transition.
+  void BuildSketchGraph(QorDialogAgent* iLimits, QorDiaCondition* iOkCheck);
+
+  QorSheAxis* _axis;
+  QorDialogAgent* _axisSelection1;
+  QorDialogAgent* _axisSelection2;
+  QorSheCreateStampPanel* _panel;
+  QorSheErrorPanel* _error;
+  QorDialogAgent* _okAgent;
+  QorDialogAgent* _cancelAgent;
+  QorISpecObject_var _savedCurrent;
+  QorPathElement _savedPath;
+  unsigned char _checked = 0;
+  QorISpecObject_var _stamp;
+  QorISpecObject_var _punch;
+  int _editing = 0;
+};
+
+class QorSheModifyCurveStampCom : public QorSheModifySketchStampCom {
+  QOR_DECLARE_CLASS(QorSheModifyCurveStampCom)
+public:
+  QorSheModifyCurveStampCom();
+  ~QorSheModifyCurveStampCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+  void BuildGraph() override;
+  bool CountLimitsChange(void*);
+  bool ApplyLimitsOption(void*);
+  int GetLimitsSign() const { return _limitsSign; }
+
+private:
+  QorDialogAgent* _limitsAgent;
+  int _limitsSign = 1;
+};
+
+class QorSheModifySurfaceStampCom : public QorSheModifySketchStampCom {
+  QOR_DECLARE_CLASS(QorSheModifySurfaceStampCom)
+public:
+  QorSheModifySurfaceStampCom();
+  ~QorSheModifySurfaceStampCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+  void BuildGraph() override;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Creation.
+
+// The values a kind remembers for the whole process, and which of them it sets.
+struct QorSheStampValues {
+  enum Column { Height = 1, Radius1 = 2, Radius2 = 4, Angle1 = 8, Angle2 = 16, Length1 = 32, Length2 = 64, Limits = 128 };
+  int columns;
+  double height, radius1, radius2, angle1, angle2, length1, length2;
+  int limitsOption;
+  // Copies the columns into the punch / reads them back from it.
+  void Apply(const QorISpecObject_var& iPunch) const;
+  void Remember(const QorISpecObject_var& iPunch);
+};
+
+// Hands a stamp to a modification command of either base.
+void QorSheSetStampOf(QorStateCommand* iModify, const QorISpecObject_var& iStamp);
+
+// The kinds placed by a pick on a face of the part, optionally with a point or one or two edges.
+class QorSheCreateStampCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheCreateStampCom)
+public:
+  QorSheCreateStampCom(const char* iName, int iType, int iSupportMode, QorSheStampValues* iValues,
+                       QorStateCommand* iModify);
+  ~QorSheCreateStampCom() override;
+  int Activate(QorCommand*, QorNotification*) override { return 0; }
+  int Desactivate(QorCommand*, QorNotification*) override { return 0; }
+  int Cancel(QorCommand*, QorNotification*) override;
+  QorString GetResourceFilename(int iIndex) override;
+  void BuildGraph() override;
+
+  bool CheckPreconditions(void*);
+  bool HasFailed(void*) { return _failed != 0; }
+  bool IsSubCommandEnd(void* iType);
+  virtual bool CreateStamp(void*);
+  int BuildStampFromSelection(int iType, QorISpecObject_var& oPunch, QorISpecObject_var& oStamp, int* iSupportMode);
+
+  const QorISpecObject_var& GetSupport() const { return _support; }
+  QorStateCommand* GetModifyCommand() const { return _modify; }
+
+  // Placement.
+  void PlaceOnPoint(const QorISpecObject_var& iStamp, const QorISpecObject_var& iPoint, QorISpecObject_var& ioFace,
+                    QorISpecObject_var& oPlane, QorISpecObject_var& oSketch);
+  void PlaceFromEdges(const QorISpecObject_var& iStamp, const QorMathPoint& iPoint, const QorISpecObject_var& iEdge1,
+                      const QorISpecObject_var& iEdge2, QorISpecObject_var& ioFace, QorISpecObject_var& oPlane,
+                      QorISpecObject_var& oSketch);
+  void PlaceAtPickedPoint(const QorISpecObject_var& iStamp, const QorMathPoint& iPoint, QorISpecObject_var& ioFace,
+                          QorISpecObject_var& oPlane, QorISpecObject_var& oSketch);
+  void PlaceWithoutPick(const QorISpecObject_var& iStamp, QorISpecObject_var& ioFace, QorISpecObject_var& oPlane,
+                        QorISpecObject_var& oSketch);
+  void CreatePositioningSketch(const QorISpecObject_var& iStamp, const QorMathPoint& iPosition,
+                               QorISpecObject_var& ioFace, QorISpecObject_var& oPlane, QorISpecObject_var& oSketch);
+  static void ProjectOnSupport(const QorISpecObject_var& iFace, const QorMathPoint& iPoint, QorMathPoint& oPoint);
+  static void ProjectOnSupportWithNormal(const QorISpecObject_var& iFace, const QorMathPoint& iPoint,
+                                         QorMathPoint& oPoint, QorMathDirection& oNormal);
+  static void IsBendFace(QorCell* iFace, QorBrpScope* iScope, bool& oBendFace);
+
+protected:
+  QorFeatureImportAgent* _surfaceAgent;
+  QorFeatureImportAgent* _pointAgent;
+  QorFeatureImportAgent* _edge1Agent;
+  QorFeatureImportAgent* _edge2Agent;
+  QorDialogAgent* _errorAgent;
+  QorSheErrorPanel* _error;
+  unsigned char _failed = 0;
+  QorStateCommand* _modify;
+  QorISpecObject_var _punch;
+  QorISpecObject_var _stamp;
+  QorISpecObject_var _support;
+  int _type;
+  int _supportMode;
+  QorSheStampValues* _values;
+};
+
+// The kinds that follow a sketch lying on a face of the part.
+class QorSheCreateSketchStampCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheCreateSketchStampCom)
+public:
+  QorSheCreateSketchStampCom(const char* iName, int iType, bool iSingleBody, QorSheStampValues* iValues,
+                             QorStateCommand* iModify);
+  ~QorSheCreateSketchStampCom() override;
+  int Activate(QorCommand*, QorNotification*) override { return 0; }
+  int Desactivate(QorCommand*, QorNotification*) override { return 0; }
+  int Cancel(QorCommand*, QorNotification*) override;
+  QorString GetResourceFilename(int iIndex) override;
+  void BuildGraph() override;
+
+  bool CheckPreconditions(void*);
+  bool IsSubCommandEnd(void* iType);
+  void CreateSketchStamp(int iType, QorISpecObject_var& oPunch, QorISpecObject_var& oStamp);
+  virtual bool CreateStamp(void*);
+  virtual bool CheckSketch(void*);
+
+protected:
+  QorPathElementAgent* _sketchAgent;
+  QorSheErrorPanel* _error;
+  QorStateCommand* _modify;
+  QorISpecObject_var _punch;
+  QorISpecObject_var _stamp;
+  int _type;
+  bool _singleBody;
+  QorSheStampValues* _values;
+};
+
+#define QOR_SHE_STAMP_COMMAND(C, Base)                \
+  class C : public Base {                             \
+    QOR_DECLARE_CLASS(C)                              \
+  public:                                             \
+    C();                                              \
+    ~C() override;                                    \
+    QorString GetResourceFilename(int iIndex) override; \
+  };
+QOR_SHE_STAMP_COMMAND(QorSheCreatePointStampCom, QorSheCreateStampCom)
+QOR_SHE_STAMP_COMMAND(QorSheCreateExtrudedHoleCom, QorSheCreateStampCom)
+QOR_SHE_STAMP_COMMAND(QorSheCreateBridgeStampCom, QorSheCreateStampCom)
+QOR_SHE_STAMP_COMMAND(QorSheCreateStiffnessStampCom, QorSheCreateStampCom)
+QOR_SHE_STAMP_COMMAND(QorSheCreateUserStampCom, QorSheCreateStampCom)
+QOR_SHE_STAMP_COMMAND(QorSheCreateCurveStampCom, QorSheCreateSketchStampCom)
+QOR_SHE_STAMP_COMMAND(QorSheCreateSurfaceStampCom, QorSheCreateSketchStampCom)
+QOR_SHE_STAMP_COMMAND(QorSheCreateLouverStampCom, QorSheCreateSketchStampCom)
+#undef QOR_SHE_STAMP_COMMAND
+
+// Editing a stamp: the modification command of its punch's kind under the part-design edit command.
+class QorSheEditStampCom : public QorPrtEditCmd {
+  QOR_DECLARE_CLASS(QorSheEditStampCom)
+public:
+  explicit QorSheEditStampCom(const QorISpecObject_var& iStamp);
+  ~QorSheEditStampCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+};
+#pragma GCC visibility pop
