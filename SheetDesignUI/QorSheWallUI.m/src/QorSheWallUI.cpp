@@ -1,6 +1,7 @@
 // The wall command: a closed sketch picked, the factory makes a planar wall; the modify sub-command
 // shows the wall panel and the direction arrow until OK (update) or Cancel (undo).
 #include "QorSheWallUI.h"
+#include "QorSheWallOnEdgeUI.h"
 
 #include "QorIShfFactory.h"
 #include "QorIShfPrism.h"
@@ -11,6 +12,7 @@
 #include "QorIShmMember.h"
 #include "QorIShmPart.h"
 #include "QorIWall.h"
+#include "QorIWallOnEdge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1084,7 +1086,11 @@ public:
     QorISpecObject_var wall(GetImpl());
     if (!wall || !DefinitionViewCurrent(GetImpl())) return nullptr;
     QorIShmFeature_var feature(GetImpl());
-    if (feature && feature->IsGenerated()) return nullptr;
+    if (feature && feature->IsGenerated()) {
+      QorISpecObject_var generator = feature->GetGeneratorFeature();
+      if (QorIWallOnEdge_var(static_cast<QorBaseUnknown*>(generator))) return new QorSheEditWallOnEdgeCom(generator);
+      return nullptr;
+    }
     return new QorSheEditWallCom(wall);
   }
 };

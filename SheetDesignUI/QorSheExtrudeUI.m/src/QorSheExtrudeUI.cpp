@@ -1,0 +1,960 @@
+// The extruded wall: an open profile with a straight line picked, the factory makes the wall; the
+// modify sub-command shows the extrude panel, the thickness arrows, the two length handles and the
+// extent preview, keeps the extent away from zero, and toggles the mirror, the symmetric thickness and
+// the thickness side. The wall is edited in its definition view, with its sketches as components.
+#include "QorSheExtrudeUI.h"
+
+#include "QorIExtrude.h"
+#include "QorIShfFactory.h"
+#include "QorIShfPrism.h"
+#include "QorIShfSketch.h"
+#include "QorIShmMember.h"
+
+#include <cmath>
+
+#include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorMetaClass.h"
+#include "QorApplicationFrame/QorCmdAccess.h"
+#include "QorApplicationFrame/QorFrameExtensions.h"
+#include "QorApplicationFrame/QorFrmEditor.h"
+#include "QorDialogEngine/QorDiaNotifications.h"
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorCurve.h"
+#include "QorGeometricObjects/QorDomain.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorPartDesignUI/QorPrtNavigation.h"
+#include "QorRweEditorUI/QorIRweParamFrame.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
+#include "QorVisualization/Qor3DRep.h"
+#include "QorVisualization/QorIGraphicProperties.h"
+
+namespace {
+QorIExtrude_var Extrude(const QorISpecObject_var& iFeature) { return QorIExtrude_var(static_cast<QorBaseUnknown*>(iFeature)); }
+
+int ExtrudeType(const QorISpecObject_var& iFeature)
+{
+  int type = 1;
+  if (QorIExtrude_var extrude = Extrude(iFeature)) extrude->GetExtrudeType(type);
+  return type;
+}
+
+QorISpecObject_var LengthParm(const QorISpecObject_var& iFeature, int iNumber)
+{
+  QorISpecObject_var parm;
+  if (QorIExtrude_var extrude = Extrude(iFeature))
+    iNumber == 1 ? extrude->GetExtrudeLength1Parm(parm) : extrude->GetExtrudeLength2Parm(parm);
+  return parm;
+}
+
+bool MirrorActive(const QorISpecObject_var& iFeature)
+{
+  unsigned char active = 0;
+  if (QorIExtrude_var extrude = Extrude(iFeature)) extrude->IsExtrudeLengthFormulaActive(active);
+  return active != 0;
+}
+
+void DispatchModelEvent(const QorISpecObject_var& iFeature, QorNotification* iEvent)
+{
+  QorIModelEvents_var events(static_cast<QorBaseUnknown*>(iFeature));
+  if (events)
+    events->Dispatch(iEvent);
+  else
+    iEvent->Release();
+}
+
+QorDialogAgent* RepeatingAgent(QorCommand* iFrom, const char* iNotification)
+{
+  auto* a = new QorDialogAgent;
+  a->AcceptOnNotify(iFrom, iNotification);
+  a->SetRepeatMode(1);
+  return a;
+}
+
+// The edges of a profile sketch with the vertices met along it: each edge's start as oriented, and the
+// last edge's end after each contour.
+struct ProfileEdges {
+  std::vector<QorEdge*> edges;
+  std::vector<QorMathPoint> vertices;
+};
+
+ProfileEdges EdgesOf(const QorISpecObject_var& iSketch)
+{
+  ProfileEdges found;
+  QorBody* body = iSketch ? QorMfGetResultBody(iSketch) : nullptr;
+  for (int d = 1; body && d <= body->GetNumberOfDomains(); ++d) {
+    QorDomain* wire = body->GetDomain(d);
+    QorVertex* last = nullptr;
+    for (int c = 1; wire && c <= wire->GetNumberOfCells(); ++c) {
+      short orientation = 1;
+      auto* edge = dynamic_cast<QorEdge*>(wire->GetCell(c, &orientation));
+      if (!edge || !edge->GetStartVertex() || !edge->GetEndVertex()) continue;
+      QorVertex* start = orientation < 0 ? edge->GetEndVertex() : edge->GetStartVertex();
+      last = orientation < 0 ? edge->GetStartVertex() : edge->GetEndVertex();
+      found.edges.push_back(edge);
+      found.vertices.push_back(start->GetMathPoint());
+    }
+    if (last) found.vertices.push_back(last->GetMathPoint());
+  }
+  return found;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// The panel.
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateExtrudePanel, QorDlgDialog, QorKindClass, "QorNull", "SheetDesignUI")
+
+QorSheCreateExtrudePanel::QorSheCreateExtrudePanel()
+    : QorDlgDialog(QorApplicationFrame::GetFrame()->GetMainWindow(), "ExtrudePanel", 0x1040C00)
+{
+  SetDefaultButton(0);
+}
+
+QorSheCreateExtrudePanel::~QorSheCreateExtrudePanel() { Unfollow(); }
+
+void QorSheCreateExtrudePanel::Unfollow()
+{
+  if (_length1 && _length1CB) QorRemoveCallback(_length1->GetImpl(), _length1CB);
+  if (_length2 && _length2CB) QorRemoveCallback(_length2->GetImpl(), _length2CB);
+  _length1CB = _length2CB = 0;
+  _length1 = _length2 = QorIRweParm_var();
+}
+
+QorString QorSheCreateExtrudePanel::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString("QorSheCreateExtrudePanel") : QorDlgDialog::GetResourceFilename(iIndex - 1);
+}
+
+// The length's editor; each change of the parameter, whoever makes it, is reported to the father.
+QorDlgFrame* QorSheCreateExtrudePanel::Spinner(const QorISpecObject_var& iParm, QorIRweParm_var& oParm,
+                                               const char* iName, QorCallback& oCallback, int iNumber)
+{
+  oParm = QorIRweParm_var(static_cast<QorBaseUnknown*>(iParm));
+  QorIRweParamFrame_var editor(static_cast<QorBaseUnknown*>(iParm));
+  if (!oParm || !editor) return nullptr;
+  QorDlgFrame* frame = editor->CreateEditorFrame(nullptr, _lengthFrame, QorRweWithSpinner | QorRweNoLabel, iName);
+  oParm->SetEditorOption(QorRwe::True);
+  if (QorIParmEvents_var events{static_cast<QorBaseUnknown*>(iParm)})
+    oCallback = QorAddCallback(
+        this, oParm->GetImpl(), events->GetChangeNotification(),
+        [this, iNumber](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) {
+          if (iNumber == 1)
+            SendToFather(new QorSheModifyLength1Notification);
+          else
+            SendToFather(new QorSheModifyLength2Notification);
+        },
+        nullptr);
+  return frame;
+}
+
+void QorSheCreateExtrudePanel::Build()
+{
+  Unfollow();
+  _lengthFrame = new QorDlgFrame(this, "_LengthFrame", 0x40001);
+  _length1Label = new QorDlgLabel(_lengthFrame, "_Length1Label", 0);
+  _length1Spinner = Spinner(LengthParm(_extrude, 1), _length1, "_Length1FrameSpinner", _length1CB, 1);
+  _length2Label = new QorDlgLabel(_lengthFrame, "_Length2Label", 0);
+  _length2Spinner = Spinner(LengthParm(_extrude, 2), _length2, "_Length2FrameSpinner", _length2CB, 2);
+  _mirrorButton = new QorDlgCheckButton(this, "_MirrorButton", 0);
+  _mirrorButton->SetState(MirrorActive(_extrude) ? QorDlgCheckOn : QorDlgCheckOff, 0);
+  AddAnalyseNotificationCB(_mirrorButton, _mirrorButton->GetChkBModifyNotification(),
+                           &QorSheCreateExtrudePanel::MirrorChanged, nullptr);
+  _invertButton = new QorDlgPushButton(this, "_InvertPushButton", 0);
+  AddAnalyseNotificationCB(_invertButton, _invertButton->GetPushBActivateNotification(),
+                           &QorSheCreateExtrudePanel::InvertPushed, nullptr);
+  const int type = ExtrudeType(_extrude);
+  _invertButton->SetSensitivity(type == 1 ? QorDlgInsensitive : QorDlgSensitive);
+  _symetricButton = new QorDlgCheckButton(this, "_SymetricButton", 0);
+  _symetricButton->SetState(type == 1 ? QorDlgCheckOn : QorDlgCheckOff, 0);
+  AddAnalyseNotificationCB(_symetricButton, _symetricButton->GetChkBModifyNotification(),
+                           &QorSheCreateExtrudePanel::SymetricChanged, nullptr);
+  SetDefaultOrientation(0);
+  _length1Label->SetGridConstraints(0, 0, 1, 1, 126);
+  if (_length1Spinner) _length1Spinner->SetGridConstraints(0, 1, 1, 1, 30);
+  _length2Label->SetGridConstraints(1, 0, 1, 1, 126);
+  if (_length2Spinner) _length2Spinner->SetGridConstraints(1, 1, 1, 1, 30);
+}
+
+void QorSheCreateExtrudePanel::MirrorChanged(QorCommand*, QorNotification*, void*)
+{
+  SendToFather(new QorSheMirrorNotification);
+}
+
+// The invert button follows the type the command is about to set: one-sided after a centred one.
+void QorSheCreateExtrudePanel::SymetricChanged(QorCommand*, QorNotification*, void*)
+{
+  _invertButton->SetSensitivity(ExtrudeType(_extrude) == 1 ? QorDlgSensitive : QorDlgInsensitive);
+  SendToFather(new QorSheSymetricNotification);
+}
+
+void QorSheCreateExtrudePanel::InvertPushed(QorCommand*, QorNotification*, void*)
+{
+  SendToFather(new QorSheAxisSelNotification);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The extent preview.
+
+QorSheExtrudeLimitAgent::QorSheExtrudeLimitAgent() : QorSheObjectAgent(0, 0, "QorSheObjectAgent") {}
+
+QorSheExtrudeLimitAgent::~QorSheExtrudeLimitAgent()
+{
+  SetVisibility(QorAgentHidden);
+  WatchLengths(0);
+}
+
+void QorSheExtrudeLimitAgent::SetFeature(const QorISpecObject_var& iFeature)
+{
+  if (!iFeature) {
+    WatchLengths(0);
+    _lines.clear();
+  }
+  _feature = iFeature;
+}
+
+void QorSheExtrudeLimitAgent::WatchLengths(int iOn)
+{
+  for (int i = 0; i < 2; ++i) {
+    if (_watched[i] && _callbacks[i]) QorRemoveCallback(_watched[i]->GetImpl(), _callbacks[i]);
+    _callbacks[i] = 0;
+    _watched[i] = QorIRweParm_var();
+  }
+  if (!iOn || !_feature) return;
+  for (int i = 0; i < 2; ++i) {
+    QorISpecObject_var parm = LengthParm(_feature, i + 1);
+    QorIParmEvents_var events(static_cast<QorBaseUnknown*>(parm));
+    _watched[i] = QorIRweParm_var(static_cast<QorBaseUnknown*>(parm));
+    if (events && _watched[i])
+      _callbacks[i] = QorAddCallback(
+          this, _watched[i]->GetImpl(), events->GetChangeNotification(),
+          [this](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { Refresh(); }, nullptr);
+  }
+}
+
+void QorSheExtrudeLimitAgent::Initialize()
+{
+  ComputeLines();
+  WatchLengths(1);
+  SetVisibility(QorAgentVisible);
+}
+
+void QorSheExtrudeLimitAgent::Refresh()
+{
+  ComputeLines();
+  OnModify();
+}
+
+void QorSheExtrudeLimitAgent::ComputeLines()
+{
+  if (!_feature) return;
+  _lines.clear();
+  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(_feature));
+  QorISpecObject_var sketch;
+  if (prism) prism->GetSketch(sketch);
+  if (!sketch) return;
+  double d[3] = {1., 0., 0.}, l1 = 0., l2 = 0., resolution = 0.;
+  prism->GetDirection(d);
+  prism->GetResolution(resolution);
+  if (QorIExtrude_var extrude = Extrude(_feature)) {
+    extrude->GetExtrudeLength1(l1);
+    extrude->GetExtrudeLength2(l2);
+  }
+  const QorMathVector direction(d[0], d[1], d[2]);
+  for (const QorMathPoint& p : EdgesOf(sketch).vertices) {
+    const QorMathPoint p1 = p + direction * l1, p2 = p - direction * l2;
+    if (p1.DistanceTo(p2) <= resolution) continue;
+    for (double c : {p2.GetX(), p2.GetY(), p2.GetZ(), p1.GetX(), p1.GetY(), p1.GetZ()}) _lines.push_back(c);
+  }
+}
+
+Qor3DRep* QorSheExtrudeLimitAgent::BuildSpec3DRep()
+{
+  auto* bag = new Qor3DBagRep;
+  try {
+    QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(_feature));
+    QorISpecObject_var sketch;
+    if (prism) prism->GetSketch(sketch);
+    double d[3] = {1., 0., 0.}, l1 = 0., l2 = 0.;
+    if (prism) prism->GetDirection(d);
+    if (QorIExtrude_var extrude = Extrude(_feature)) {
+      extrude->GetExtrudeLength1(l1);
+      extrude->GetExtrudeLength2(l2);
+    }
+    const QorMathVector direction(d[0], d[1], d[2]);
+    // The straight edges of the profile at both ends of the wall.
+    for (const double shift : {l1, -l2}) {
+      auto* end = new Qor3DBagRep;
+      for (QorEdge* edge : EdgesOf(sketch).edges) {
+        QorEdgeCurve* curve = edge->GetCurve();
+        QorCurve* support = curve ? curve->GetCurve3D() : nullptr;
+        if (!dynamic_cast<QorLine*>(support) && !dynamic_cast<QorLine*>(static_cast<QorCurve*>(curve))) continue;
+        const QorMathPoint a = edge->GetStartVertex()->GetMathPoint() + direction * shift;
+        const QorMathPoint b = edge->GetEndVertex()->GetMathPoint() + direction * shift;
+        end->AddChild(new Qor3DLineRep(QorMathPointf(float(a.GetX()), float(a.GetY()), float(a.GetZ())),
+                                       QorMathPointf(float(b.GetX()), float(b.GetY()), float(b.GetZ()))));
+      }
+      bag->AddChild(end);
+    }
+    for (size_t i = 0; i + 6 <= _lines.size(); i += 6) {
+      const float a[3] = {float(_lines[i]), float(_lines[i + 1]), float(_lines[i + 2])};
+      const float b[3] = {float(_lines[i + 3]), float(_lines[i + 4]), float(_lines[i + 5])};
+      bag->AddChild(new Qor3DLineRep(a, b));
+    }
+  } catch (QorError* e) {
+    e->Flush();
+  }
+  return bag;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The modify sub-command.
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyExtrudeCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+
+namespace {
+// The last value each length rule wrote, for the process.
+double gLastLength1 = 0.;
+double gLastLength2 = 0.;
+}  // namespace
+
+QorSheModifyExtrudeCom::QorSheModifyExtrudeCom() : QorStateCommand("QorSheModifyExtrudeCom", QorCommandModeUndefined)
+{
+  _panel = new QorSheCreateExtrudePanel;
+  _panel->SetVisibility(QorDlgHidden);
+  _panel->SetFather(this);
+  _error = new QorSheErrorPanel;
+  _axis1 = new QorSheAxis;
+  _axis1->SetFather(this);
+  _axisClick1 = RepeatingAgent(_axis1, "QorSheAxisSelNotification");
+  _axis2 = new QorSheAxis;
+  _axis2->SetFather(this);
+  _axisClick2 = RepeatingAgent(_axis2, "QorSheAxisSelNotification");
+  for (QorSheAxisAgent*& arrow : _arrows) {
+    arrow = new QorSheAxisAgent;
+    arrow->SetFather(this);
+  }
+  _length1Agent = RepeatingAgent(_panel, "QorSheModifyLength1Notification");
+  _length2Agent = RepeatingAgent(_panel, "QorSheModifyLength2Notification");
+  _mirrorAgent = RepeatingAgent(_panel, "QorSheMirrorNotification");
+  _symetricAgent = RepeatingAgent(_panel, "QorSheSymetricNotification");
+  _invertAgent = RepeatingAgent(_panel, "QorSheAxisSelNotification");
+  _preview = new QorSheExtrudeLimitAgent;
+  _preview->SetFather(this);
+  _okAgent = new QorDialogAgent;
+  _okAgent->AcceptOnNotify(_panel, _panel->GetDiaOKNotification());
+  _cancelAgent = new QorDialogAgent;
+  _cancelAgent->AcceptOnNotify(_panel, _panel->GetDiaCANCELNotification());
+  _cancelAgent->AcceptOnNotify(_panel, _panel->GetWindCloseNotification());
+  SetRepeatMode(0);
+}
+
+QorSheModifyExtrudeCom::~QorSheModifyExtrudeCom()
+{
+  for (QorDialogAgent* a : {_axisClick1, _axisClick2, _length1Agent, _length2Agent, _mirrorAgent, _symetricAgent,
+                            _invertAgent, _okAgent, _cancelAgent})
+    a->Release();
+  _axis1->Release();
+  _axis2->Release();
+  for (QorSheAxisAgent* arrow : _arrows) arrow->Release();
+  _preview->Release();
+  _panel->Release();
+  _error->Release();
+  RemoveTranslators();
+}
+
+QorString QorSheModifyExtrudeCom::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString("QorSheModifyExtrudeCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
+}
+
+void QorSheModifyExtrudeCom::SetFeature(const QorISpecObject_var& iFeature)
+{
+  _extrude = iFeature;
+  _panel->SetExtrude(iFeature);
+  _preview->SetFeature(iFeature);
+}
+
+QorISpecObject_var QorSheModifyExtrudeCom::Sketch() const
+{
+  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(_extrude));
+  QorISpecObject_var sketch;
+  if (prism) prism->GetSketch(sketch);
+  return sketch;
+}
+
+bool QorSheModifyExtrudeCom::HasProfile(void*) { return _extrude && Sketch(); }
+
+void QorSheModifyExtrudeCom::BuildGraph()
+{
+  QorDialogState* init = GetInitialState("InitialState");
+  QorDialogState* modify = AddDialogState("ModifState");
+  for (QorCommand* agent :
+       {static_cast<QorCommand*>(_okAgent), static_cast<QorCommand*>(_cancelAgent),
+        static_cast<QorCommand*>(_length1Agent), static_cast<QorCommand*>(_length2Agent),
+        static_cast<QorCommand*>(_mirrorAgent), static_cast<QorCommand*>(_symetricAgent),
+        static_cast<QorCommand*>(_invertAgent), static_cast<QorCommand*>(_preview),
+        static_cast<QorCommand*>(_axisClick1), static_cast<QorCommand*>(_axisClick2), static_cast<QorCommand*>(_panel)})
+    modify->AddDialogAgent(agent);
+  using C = QorSheModifyExtrudeCom;
+  AddTransition(init, modify, Condition(&C::HasProfile));
+  AddTransition(init, nullptr, NotCondition(&C::HasProfile), Action(&C::Abort));
+  AddTransition(modify, modify, IsOutputSetCondition(_length1Agent), Action(&C::Length1Changed));
+  AddTransition(modify, modify, IsOutputSetCondition(_length2Agent), Action(&C::Length2Changed));
+  AddTransition(modify, modify, IsOutputSetCondition(_mirrorAgent), Action(&C::MirrorChanged));
+  AddTransition(modify, modify, IsOutputSetCondition(_symetricAgent), Action(&C::SymetricChanged));
+  AddTransition(modify, modify, IsOutputSetCondition(_axisClick1), Action(&C::InvertAxis));
+  AddTransition(modify, modify, IsOutputSetCondition(_axisClick2), Action(&C::InvertAxis));
+  AddTransition(modify, modify, IsOutputSetCondition(_invertAgent), Action(&C::InvertAxis));
+  AddTransition(modify, nullptr, IsOutputSetCondition(_okAgent), Action(&C::Validate));
+  AddTransition(modify, nullptr, IsOutputSetCondition(_cancelAgent), Action(&C::Abort));
+  if (HasProfile(nullptr)) StartEdition();
+}
+
+void QorSheModifyExtrudeCom::StartEdition()
+{
+  SheetDesignUIServices::EmptyHSO();
+  SheetDesignUIServices::EmptyPSO();
+  QorIPrtPart_var part = SheetDesignUIServices(_extrude).Part();
+  _previousCurrent = part ? part->GetCurrentFeature() : QorISpecObject_var();
+  if (QorFrmEditor* editor = SheetDesignUIServices::Editor()) _savedUIActivePath = editor->GetUIActivePath();
+  if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)}) management->SetCurrentFeature(_extrude);
+  SheetDesignUIServices::SetActiveObject(_extrude);
+  QorISpecObject_var sketch = Sketch();
+  if (QorIShfSketch_var check{static_cast<QorBaseUnknown*>(sketch)}) check->SetCheckMode(1);
+  _inverted = 0;
+  _panel->Build();
+  PlaceAxes();
+  _preview->Initialize();
+  UpdateTranslators();
+  SheetDesignUIServices::PutIntoCSO(_extrude);
+  SheetDesignUIServices::PutIntoHSO(_extrude);
+  if (sketch) SheetDesignUIServices::PutIntoHSO(sketch);
+  DispatchModelEvent(_extrude, new QorMuiAppendConstraint(QorMuiAppendConstraint::ClassId(), 1, _extrude->GetImpl()));
+  _editing = 1;
+}
+
+void QorSheModifyExtrudeCom::ShowSides(int iType)
+{
+  const int centred = iType == 1;
+  _axis1->SetVisibility(centred ? QorAgentHidden : QorAgentVisible);
+  _axis2->SetVisibility(centred ? QorAgentHidden : QorAgentVisible);
+  for (QorSheAxisAgent* arrow : _arrows) arrow->SetVisibility(centred ? QorAgentVisible : QorAgentHidden);
+}
+
+// The thickness arrows at both ends of the profile, square to it in the sketch plane.
+void QorSheModifyExtrudeCom::PlaceAxes()
+{
+  const int type = ExtrudeType(_extrude);
+  if (type == 3) _inverted = 1;
+  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(_extrude));
+  QorIShfSketch_var sketch(static_cast<QorBaseUnknown*>(Sketch()));
+  if (!prism || !sketch) return;
+  double n[3] = {1., 0., 0.};
+  prism->GetSketchNormal(n);
+  const QorMathVector normal(n[0], n[1], n[2]);
+  QorListPtrQorCurve curves;
+  QorRawCollint orientations;
+  sketch->GetCurves(curves, orientations);
+  if (curves.Size() == 0) return;
+  for (int end = 0; end < 2; ++end) {
+    const int index = end == 0 ? 1 : curves.Size();
+    QorCurve* curve = curves[index];
+    const int forward = orientations[index] == 1;
+    QorCrvParam start, stop;
+    curve->GetLimits(start, stop);
+    // First end: where the first curve starts; last end: where the last one ends.
+    const bool atStart = (end == 0) == forward;
+    QorMathPoint point;
+    QorMathVector derivative;
+    curve->Eval(atStart ? start : stop, point, derivative);
+    if (!forward) derivative = -derivative;
+    QorMathVector thickness = normal.Cross(derivative);
+    if (thickness.Norm() > 0.) thickness = thickness * (1. / thickness.Norm());
+    const QorMathDirection along(thickness.GetX(), thickness.GetY(), thickness.GetZ());
+    QorSheAxis* axis = end == 0 ? _axis1 : _axis2;
+    QorSheAxisAgent* arrows[2] = {_arrows[2 * end], _arrows[2 * end + 1]};
+    axis->SetFirstAxis(along);
+    arrows[0]->SetFirstAxis(along);
+    arrows[1]->SetFirstAxis(-along);
+    for (QorSheAxisAgent* agent : {static_cast<QorSheAxisAgent*>(axis), arrows[0], arrows[1]}) {
+      agent->SetOrigin(point);
+      agent->SetColor(247);
+      agent->OnModify();
+    }
+    if (type == 3) axis->Invert();
+  }
+  for (int i = 1; i <= curves.Size(); ++i)
+    if (curves[i]) curves[i]->Release();
+  ShowSides(type);
+}
+
+void QorSheModifyExtrudeCom::UpdateTranslators()
+{
+  if (!_translator1 || !_translator2) {
+    if (QorIShfPrism_var prism{static_cast<QorBaseUnknown*>(_extrude)}) prism->GetDirection(_direction);
+    const QorISpecObject_var parms[2] = {LengthParm(_extrude, 1), LengthParm(_extrude, 2)};
+    _stored1 = QorIParmAsStored_var(static_cast<QorBaseUnknown*>(parms[0]));
+    _stored2 = QorIParmAsStored_var(static_cast<QorBaseUnknown*>(parms[1]));
+    QorIRweParm_var p1(static_cast<QorBaseUnknown*>(parms[0])), p2(static_cast<QorBaseUnknown*>(parms[1]));
+    _manipulator1 = p1 ? p1->GetManipulator() : QorIParmManipulator_var();
+    _manipulator2 = p2 ? p2->GetManipulator() : QorIParmManipulator_var();
+    const ProfileEdges profile = EdgesOf(Sketch());
+    if (!profile.vertices.empty()) profile.vertices.front().GetCoord(_location);
+  }
+  const QorMathPoint location(_location[0], _location[1], _location[2]);
+  const QorMathDirection direction(_direction[0], _direction[1], _direction[2]);
+  struct {
+    QorSheTranslator*& translator;
+    const char* key;
+    const char* text;
+    QorIParmAsStored_var& stored;
+    QorIParmManipulator_var& manipulator;
+    QorMathDirection line;
+  } handles[2] = {{_translator1, "Manipulator1.Title", "Extremity 1", _stored1, _manipulator1, direction},
+                  {_translator2, "Manipulator2.Title", "Extremity 2", _stored2, _manipulator2, -direction}};
+  for (int i = 0; i < 2; ++i) {
+    auto& h = handles[i];
+    if (!h.translator) {
+      h.translator = new QorSheTranslator(this);
+      AddAnalyseNotificationCB(h.translator, h.translator->GetModifyNotification(),
+                               &QorSheModifyExtrudeCom::TranslatorMoved, nullptr);
+    }
+    QorUnicodeString text;
+    _panel->GetResourceValueFromKey(h.key, text);
+    h.translator->AssociateText(text.IsEmpty() ? QorUnicodeString(h.text) : text);
+    h.translator->SetLocationPoint(location);
+    h.translator->SetLineDirection(h.line);
+    h.translator->SetDistance(h.stored ? h.stored->GetStoredValue() : 0.);
+    if (i == 1) h.translator->SetVisualisation(MirrorActive(_extrude) ? 0 : 1);
+    if (h.manipulator) h.translator->SetStep(h.manipulator->GetStep());
+    h.translator->Refresh();
+  }
+}
+
+void QorSheModifyExtrudeCom::RemoveTranslators()
+{
+  for (QorSheTranslator** translator : {&_translator1, &_translator2}) {
+    if (*translator) (*translator)->RequestDelayedDestruction();
+    *translator = nullptr;
+  }
+}
+
+// A dragged handle: kept at least one step away from the other one, its length written in one change.
+void QorSheModifyExtrudeCom::TranslatorMoved(QorCommand* iTranslator, QorNotification*, void*)
+{
+  if (!_translator1 || !_translator2) return;
+  auto* sender = dynamic_cast<QorSheTranslator*>(iTranslator);
+  if (sender) sender->SetPosition(sender->GetPosition());
+  double d1 = _translator1->GetDistance(), d2 = _translator2->GetDistance();
+  if (sender == _translator1 && _stored1) {
+    const double s = _manipulator1 ? _manipulator1->GetStep() : 1.;
+    if (d2 < d1 && d1 < d2 + s)
+      d1 = d2 + s;
+    else if (d2 - s < d1 && d1 < d2)
+      d1 = d2 - s;
+    else if (d1 == d2)
+      d1 = d2 + s;
+    _stored1->SetStoredValue(d1);
+  } else if (sender == _translator2 && _stored2) {
+    const double s = _manipulator2 ? _manipulator2->GetStep() : 1.;
+    if (d1 - s < d2 && d2 < d1)
+      d2 = d1 - s;
+    else if (d1 < d2 && d2 < d1 + s)
+      d2 = d1 + s;
+    else if (d2 == d1)
+      d2 = d1 + s;
+    _stored2->SetStoredValue(d2);
+  }
+}
+
+double QorSheModifyExtrudeCom::RuleLength1(double iL1, double iL2, double iStep, double iLast)
+{
+  const double e = iL1 + iL2;
+  if (0. < e && e < iStep) return iStep - iL2;
+  if (-iStep < e && e < 0.) return -iL2 - iStep;
+  if (e == 0.) return iL1 > iLast ? iStep - iL2 : -iL2 - iStep;
+  return iL1;
+}
+
+double QorSheModifyExtrudeCom::RuleLength2(double iL1, double iL2, double iStep, double iLast)
+{
+  const double e = iL1 + iL2;
+  if (-iStep < e && e < 0.) return -iL1 - iStep;
+  if (0. < e && e < iStep) return iStep - iL1;
+  if (e == 0.) return iL2 > iLast ? iStep - iL1 : -iL1 - iStep;
+  return iL2;
+}
+
+void QorSheModifyExtrudeCom::CheckLength1()
+{
+  QorIExtrude_var extrude = Extrude(_extrude);
+  QorIParmAsStored_var stored(static_cast<QorBaseUnknown*>(LengthParm(_extrude, 1)));
+  QorIRweParm_var parm(static_cast<QorBaseUnknown*>(stored));
+  QorIParmManipulator_var manipulator = parm ? parm->GetManipulator() : QorIParmManipulator_var();
+  if (!extrude || !stored) return;
+  double l1 = 0., l2 = 0.;
+  extrude->GetExtrudeLength1(l1);
+  extrude->GetExtrudeLength2(l2);
+  l1 = RuleLength1(l1, l2, manipulator ? manipulator->GetStep() : 1., gLastLength1);
+  gLastLength1 = l1;
+  stored->SetStoredValue(l1);
+}
+
+void QorSheModifyExtrudeCom::CheckLength2()
+{
+  QorIExtrude_var extrude = Extrude(_extrude);
+  QorIParmAsStored_var stored(static_cast<QorBaseUnknown*>(LengthParm(_extrude, 2)));
+  QorIRweParm_var parm(static_cast<QorBaseUnknown*>(stored));
+  QorIParmManipulator_var manipulator = parm ? parm->GetManipulator() : QorIParmManipulator_var();
+  if (!extrude || !stored) return;
+  double l1 = 0., l2 = 0.;
+  extrude->GetExtrudeLength1(l1);
+  extrude->GetExtrudeLength2(l2);
+  l2 = RuleLength2(l1, l2, manipulator ? manipulator->GetStep() : 1., gLastLength2);
+  gLastLength2 = l2;
+  stored->SetStoredValue(l2);
+}
+
+bool QorSheModifyExtrudeCom::Length1Changed(void*)
+{
+  CheckLength1();
+  UpdateTranslators();
+  _length1Agent->InitializeAcquisition();
+  return true;
+}
+
+bool QorSheModifyExtrudeCom::Length2Changed(void*)
+{
+  CheckLength2();
+  UpdateTranslators();
+  _length2Agent->InitializeAcquisition();
+  return true;
+}
+
+// Mirror on: the second length follows the first through the relation; off: it is 0 again.
+bool QorSheModifyExtrudeCom::MirrorChanged(void*)
+{
+  QorIRweParm_var second(static_cast<QorBaseUnknown*>(LengthParm(_extrude, 2)));
+  QorListValQorIRweRelation_var relations = second ? second->ListRelations(QorRweRelationsOutput)
+                                                   : QorListValQorIRweRelation_var();
+  if (relations.Size() > 0 && relations[1]) {
+    const QorIRweRelation_var& relation = relations[1];
+    if (relation->IsActivated()) {
+      relation->Deactivate();
+      if (QorIParmAsStored_var stored{static_cast<QorBaseUnknown*>(second)}) stored->SetStoredValue(0.);
+    } else {
+      relation->Activate();
+      relation->Evaluate();
+    }
+  }
+  UpdateTranslators();
+  _mirrorAgent->InitializeAcquisition();
+  return true;
+}
+
+bool QorSheModifyExtrudeCom::SymetricChanged(void*)
+{
+  QorIExtrude_var extrude = Extrude(_extrude);
+  const int type = ExtrudeType(_extrude);
+  const int next = type == 1 ? (_inverted ? 3 : 2) : 1;
+  if (extrude) extrude->SetExtrudeType(next);
+  ShowSides(next);
+  _symetricAgent->InitializeAcquisition();
+  return true;
+}
+
+bool QorSheModifyExtrudeCom::InvertAxis(void*)
+{
+  const int type = ExtrudeType(_extrude);
+  if (QorIExtrude_var extrude = Extrude(_extrude)) extrude->SetExtrudeType(type == 2 ? 3 : type == 3 ? 2 : type);
+  _axis1->Invert();
+  _axis2->Invert();
+  _axisClick1->InitializeAcquisition();
+  _axisClick2->InitializeAcquisition();
+  _invertAgent->InitializeAcquisition();
+  _inverted = _inverted ? 0 : 1;
+  return true;
+}
+
+bool QorSheModifyExtrudeCom::Validate(void*)
+{
+  try {
+    SheetDesignUIServices::UpdateHeaders(SheetDesignUIServices(_extrude).Part());
+    new QorPrtUpdateCom(_extrude, 1, 0, 1);
+  } catch (QorError* e) {
+    _error->DisplayError(e);
+  }
+  return true;
+}
+
+bool QorSheModifyExtrudeCom::Abort(void*)
+{
+  ExecuteUndoAtEnd();
+  return true;
+}
+
+int QorSheModifyExtrudeCom::Activate(QorCommand*, QorNotification*)
+{
+  try {
+    if (_extrude) {
+      if (QorISpecObject_var sketch = Sketch()) {
+        _panel->SetVisibility(QorDlgShown);
+        _preview->Refresh();
+        sketch->Update(QorIDomain_var());
+      }
+      UpdateProfile();
+    }
+  } catch (QorError* e) {
+    _error->DisplayError(e);
+  }
+  return 0;
+}
+
+void QorSheModifyExtrudeCom::UpdateProfile()
+{
+  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(_extrude));
+  QorISpecObject_var profile;
+  if (prism) prism->GetProfile(profile);
+  if (profile && !profile->IsUpToDate(QorIDomain_var())) profile->Update(QorIDomain_var());
+}
+
+int QorSheModifyExtrudeCom::Cancel(QorCommand*, QorNotification*)
+{
+  if (_extrude && _editing) {
+    QorIPrtPart_var part = SheetDesignUIServices(_extrude).Part();
+    if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)})
+      if (_previousCurrent) management->SetCurrentFeature(_previousCurrent);
+    if (QorFrmEditor* editor = SheetDesignUIServices::Editor())
+      if (_savedUIActivePath.GetSize()) editor->SetUIActiveObject(&_savedUIActivePath);
+    DispatchModelEvent(_extrude,
+                       new QorMuiRemoveConstraint(QorMuiRemoveConstraint::ClassId(), 1, _extrude->GetImpl()));
+    if (QorIShfSketch_var check{static_cast<QorBaseUnknown*>(Sketch())}) check->SetCheckMode(0);
+  }
+  _editing = 0;
+  SetFeature(QorISpecObject_var());
+  _panel->SetVisibility(QorDlgHidden);
+  _axis1->SetVisibility(QorAgentHidden);
+  _axis2->SetVisibility(QorAgentHidden);
+  for (QorSheAxisAgent* arrow : _arrows) arrow->SetVisibility(QorAgentHidden);
+  for (QorSheTranslator* translator : {_translator1, _translator2})
+    if (translator) translator->SetVisualisation(0), translator->Refresh();
+  SheetDesignUIServices::EmptyHSO();
+  SheetDesignUIServices::EmptyPSO();
+  SheetDesignUIServices::RefreshUIActiveObject();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The creation command.
+
+QOR_IMPLEMENT_CLASS(QorSheCreateExtrudeCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_COMMAND(QorSheCreateExtrudeCom)
+
+QorSheCreateExtrudeCom::QorSheCreateExtrudeCom() : QorStateCommand("QorSheCreateExtrudeCom", QorCommandModeExclusive)
+{
+  _sketchAgent = new QorPathElementAgent("Sketch");
+  _sketchAgent->SetElementType("QorISketch");
+  _sketchAgent->SetBehavior(0x800840);
+  _error = new QorSheErrorPanel;
+  _modify = new QorSheModifyExtrudeCom;
+  AddCSOClient(_sketchAgent);
+  SetRepeatMode(0);
+}
+
+QorSheCreateExtrudeCom::~QorSheCreateExtrudeCom()
+{
+  _modify->RequestDelayedDestruction();
+  _sketchAgent->Release();
+  _error->Release();
+}
+
+QorString QorSheCreateExtrudeCom::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString("QorSheCreateExtrudeCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
+}
+
+int QorSheCreateExtrudeCom::Cancel(QorCommand*, QorNotification* iNotification)
+{
+  auto* n = dynamic_cast<QorStateCancelNotification*>(iNotification);
+  if (n && n->GetType() == 1) ExecuteUndoAtEnd();
+  return 0;
+}
+
+void QorSheCreateExtrudeCom::BuildGraph()
+{
+  QorDialogState* init = GetInitialState("InitialState");
+  QorDialogState* profile = AddDialogState("ProfState");
+  QorDialogState* modify = AddDialogState("ModifState");
+  profile->AddDialogAgent(_sketchAgent);
+  modify->AddDialogAgent(_modify);
+  using C = QorSheCreateExtrudeCom;
+  AddTransition(init, nullptr, NotCondition(&C::CheckPreconditions));
+  AddTransition(init, profile, Condition(&C::CheckPreconditions));
+  AddTransition(profile, profile, NotCondition(&C::CheckSketch));
+  AddTransition(profile, modify, IsOutputSetCondition(_sketchAgent), Action(&C::CreateFeature));
+  AddTransition(modify, GetCancelState(), Condition(&C::IsModifyCancelled));
+  AddTransition(modify, nullptr, IsOutputSetCondition(_modify));
+}
+
+bool QorSheCreateExtrudeCom::CheckPreconditions(void*)
+{
+  try {
+    QorSheConditionCheck check;
+    check.PartCreated();
+    check.CurrentView(0);
+    return check.CheckReferenceWallType("RolledWall") != 0;
+  } catch (QorError* e) {
+    _sketchAgent->InitializeAcquisition();
+    _error->DisplayError(e);
+    return false;
+  }
+}
+
+// One open profile holding a straight line; any other sketch is refused and the agent waits.
+bool QorSheCreateExtrudeCom::CheckSketch(void*)
+{
+  if (!_sketchAgent->IsOutputSet()) return true;
+  try {
+    QorBaseUnknown* value = _sketchAgent->GetElementValue();
+    QorIShfSketch_var sketch(value);
+    unsigned char single = 0;
+    int count = 0;
+    bool accepted = false;
+    if (sketch) {
+      sketch->IsSingleBody(single);
+      if (!single) sketch->GetNbBodies(count);
+      if (!single && count == 1) {
+        QorISketch_var platform(value);
+        QorListValQorBaseUnknown_var lines;
+        if (platform) platform->GetGeometry("QorI2DLine", lines);
+        accepted = lines.Size() > 0;
+      }
+    }
+    if (accepted) return true;
+    QOR_RAISE(new QorInputError(0x20001, "PrtSketchInp1", "QorPrtErrorMsg"));
+  } catch (QorError* e) {
+    _sketchAgent->InitializeAcquisition();
+    _error->DisplayError(e);
+    return false;
+  }
+}
+
+bool QorSheCreateExtrudeCom::CreateFeature(void*)
+{
+  try {
+    SheetDesignUIServices::EmptySO();
+    QorISpecObject_var part = SheetDesignUIServices::UIActivePart();
+    QorIContainer_var container(part ? part->GetFeatContainer() : nullptr, QorAdopt);
+    QorISpecObject_var sketch(_sketchAgent->GetElementValue());
+    QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(container));
+    if (!factory) QOR_SHE_RAISE(QorSheErrNoSheetMetalPart);
+    QorISpecObject_var extrude;
+    factory->CreateExtrude(part, sketch, 0, extrude);
+    _modify->SetFeature(extrude);
+    return true;
+  } catch (QorError* e) {
+    _error->DisplayError(e);
+    ExecuteUndoAtEnd();
+    return false;
+  } catch (...) {
+    ExecuteUndoAtEnd();
+    throw;
+  }
+}
+
+bool QorSheCreateExtrudeCom::IsModifyCancelled(void*)
+{
+  auto* end = dynamic_cast<QorStateAgentEndNotification*>(GetLastNotification());
+  return end && end->GetType() == 1;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Edit, components and contextual sub-menu.
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditExtrudeCom, QorPrtEditCmd, QorKindClass, "QorNull", "SheetDesignUI")
+
+QorSheEditExtrudeCom::QorSheEditExtrudeCom(const QorISpecObject_var& iFeature)
+    : QorPrtEditCmd(iFeature, new QorSheModifyExtrudeCom)
+{
+  SetName("QorSheEditExtrudeCom");
+  static_cast<QorSheModifyExtrudeCom*>(GetSubCommand())->SetFeature(GetFeature());
+}
+QorSheEditExtrudeCom::~QorSheEditExtrudeCom() = default;
+
+QorString QorSheEditExtrudeCom::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString("QorSheEditExtrudeCom") : QorPrtEditCmd::GetResourceFilename(iIndex - 1);
+}
+
+namespace {
+bool DefinitionViewCurrent(QorBaseUnknown* iFeature)
+{
+  QorIShmMember_var member(iFeature);
+  return member && member->IsDefinitionViewCurrent();
+}
+}  // namespace
+
+class QorSheExtrudeEdit : public QorExtIEdit {
+  QOR_DECLARE_CLASS(QorSheExtrudeEdit)
+public:
+  QorCommand* Activate(QorPathElement*) override
+  {
+    QorISpecObject_var feature(GetImpl());
+    if (!feature || !DefinitionViewCurrent(GetImpl())) return nullptr;
+    return new QorSheEditExtrudeCom(feature);
+  }
+};
+QOR_IMPLEMENT_CLASS(QorSheExtrudeEdit, QorExtIEdit, QorKindDataExtension, "EvolutiveExtrude", "SheetDesignUI")
+QOR_TIE(QorIEdit, QorSheExtrudeEdit)
+
+// The sketches of the profile, in the definition view only.
+class QorSheExtrudeEditComp : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorSheExtrudeEditComp)
+public:
+  QorListValQorBaseUnknown_var* GetComponents()
+  {
+    auto* list = new QorListValQorBaseUnknown_var;
+    if (!DefinitionViewCurrent(GetImpl())) return list;
+    QorIShfPrism_var prism(GetImpl());
+    QorISpecObject_var profile;
+    if (prism) prism->GetProfile(profile);
+    if (QorIPrtProfile_var elements{static_cast<QorBaseUnknown*>(profile)})
+      for (int i = 1; i <= elements->GetElementCount(); ++i)
+        if (QorISketch_var sketch{static_cast<QorBaseUnknown*>(elements->GetElement(i))})
+          list->Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(sketch)));
+    return list;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorSheExtrudeEditComp, QorExtensionAdapter, QorKindDataExtension, "EvolutiveExtrude",
+                    "SheetDesignUI")
+QOR_TIE(QorIEditComponent, QorSheExtrudeEditComp)
+
+class QorSheExtrudeContextualSubMenu : public QorMMUIContextualSubMenu {
+  QOR_DECLARE_CLASS(QorSheExtrudeContextualSubMenu)
+public:
+  QorCmdAccess* GetSubMenu() override
+  {
+    RemoveOldChain();
+    QorCmdAccess *first = nullptr, *last = nullptr;
+    UpdateFirstAndLast(AddEditParmItem(last), first, last);
+    UpdateFirstAndLast(AddEditComponentItems(last), first, last);
+    UpdateFirstAndLast(Separator("Separator1", last), first, last);
+    UpdateFirstAndLast(AddIsolateItem(last), first, last);
+    UpdateFirstAndLast(Separator("Separator2", last), first, last);
+    UpdateFirstAndLast(AddReorderItem(last), first, last);
+    return first;
+  }
+
+private:
+  static QorCmdAccess* Separator(const char* iName, QorCmdAccess* iLast)
+  {
+    auto* separator = new QorCmdSeparator(iName, 2);
+    if (iLast) iLast->SetNext(separator);
+    return separator;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorSheExtrudeContextualSubMenu, QorMMUIContextualSubMenu, QorKindDataExtension, "EvolutiveExtrude",
+                    "SheetDesignUI")
+QOR_TIE(QorIContextualSubMenu, QorSheExtrudeContextualSubMenu)

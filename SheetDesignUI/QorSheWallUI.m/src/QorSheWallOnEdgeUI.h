@@ -1,0 +1,201 @@
+#pragma once
+// The wall on edge: its creation command (started by class name), its panel, its modify sub-command
+// with the outline agent and the extremity markers, and its edit command.
+#include "SheetDesignUI/QorSheTools.h"
+
+#include "Dlgpanel/QorDlgControls.h"
+#include "Dlgpanel/QorDlgDialog.h"
+#include "QorDialogEngine/QorPathElementAgent.h"
+#include "QorDialogEngine/QorStateCommand.h"
+#include "QorLiteralFeatures/QorKweInterfaces.h"
+#include "QorMathematics/QorMathDirection.h"
+#include "QorMathematics/QorMathPoint.h"
+#include "QorPartDesignUI/QorPrtUICommands.h"
+
+#include <vector>
+
+#pragma GCC visibility push(default)
+// The notifications only the wall-on-edge panel sends.
+QOR_SHE_SUB_NOTIFICATION(QorSheModifyHeightNotification)
+QOR_SHE_SUB_NOTIFICATION(QorSheSelectCotationIconNotification)
+QOR_SHE_SUB_NOTIFICATION(QorSheSelectReferenceIconNotification)
+QOR_SHE_SUB_NOTIFICATION(QorSheCheckBendOnFlyNotification)
+
+class QorSheCreateWallOnEdgePanel : public QorDlgDialog {
+  QOR_DECLARE_CLASS(QorSheCreateWallOnEdgePanel)
+public:
+  QorSheCreateWallOnEdgePanel();
+  ~QorSheCreateWallOnEdgePanel() override;
+  QorString GetResourceFilename(int iIndex) override;
+  void SetWallOnEdge(const QorISpecObject_var& iFeature) { _feature = iFeature; }
+  void Build();
+  // The dimension mode (the feature's "OML": 0 or 1), the reference mode ("RefCotation": the icon's
+  // index 0, 1 or 2) and the with-bend button's state (0x40000 on, 0x80000 off).
+  int GetDimensionMode() const { return _dimensionMode; }
+  int GetReferenceMode() const { return _referenceMode; }
+  int GetBendState() const;
+
+  void DimensionIconSelected(QorCommand*, QorNotification*, void*);
+  void ReferenceIconSelected(QorCommand*, QorNotification*, void*);
+  void SketchDirectionPushed(QorCommand*, QorNotification*, void*);
+  void MatterSidePushed(QorCommand*, QorNotification*, void*);
+  void BendChanged(QorCommand*, QorNotification*, void*);
+  void SendToFather(QorNotification* iNotification) { QorSheSendToFather(this, iNotification); }
+
+private:
+  void ShowDimensionMode();
+  void ShowReferenceMode();
+  void ShowBendState();
+  void Unfollow();
+  QorDlgFrame* Spinner(QorIRweParm_var& oParm, const QorISpecObject_var& iParm, QorDlgFrame* iParent,
+                       const char* iName, QorCallback& oCallback, void (QorSheCreateWallOnEdgePanel::*iSend)());
+  void HeightChanged();
+  void LengthChanged();
+  void AngleChanged();
+
+  QorDlgFrame* _generalFrame = nullptr;
+  QorDlgFrame* _sketchFrame = nullptr;
+  QorDlgFrame* _heightFrame = nullptr;
+  QorDlgLabel* _heightLabel = nullptr;
+  QorDlgFrame* _heightSpinner = nullptr;
+  QorDlgFrame* _constraintsFrame = nullptr;
+  QorDlgLabel* _length1Label = nullptr;
+  QorDlgFrame* _length1Spinner = nullptr;
+  QorDlgLabel* _length2Label = nullptr;
+  QorDlgFrame* _length2Spinner = nullptr;
+  QorDlgIconBox* _cotationIcons = nullptr;
+  QorDlgPushButton* _omlButton = nullptr;
+  QorDlgPushButton* _imlButton = nullptr;
+  QorDlgIconBox* _referenceIcons = nullptr;
+  QorDlgPushButton* _referenceButtons[3] = {nullptr, nullptr, nullptr};
+  QorDlgFrame* _characteristicsFrame = nullptr;
+  QorDlgFrame* _angleFrame = nullptr;
+  QorDlgLabel* _angleLabel = nullptr;
+  QorDlgFrame* _angleSpinner = nullptr;
+  QorDlgPushButton* _sketchDirectionButton = nullptr;
+  QorDlgPushButton* _matterSideButton = nullptr;
+  QorDlgFrame* _modeFrame = nullptr;
+  QorDlgCheckButton* _withBendButton = nullptr;
+  QorIRweParm_var _height, _length1, _length2, _angle;
+  QorCallback _heightCB = 0, _length1CB = 0, _length2CB = 0, _angleCB = 0;
+  int _dimensionMode = 0;
+  int _referenceMode = 0;
+  QorISpecObject_var _feature;
+};
+
+// Draws the wall's outline over the support edge (four segments) while the values change.
+class QorSheWallOnEdgeAgent : public QorSheObjectAgent {
+public:
+  QorSheWallOnEdgeAgent();
+  ~QorSheWallOnEdgeAgent() override;
+  void SetFeature(const QorISpecObject_var& iFeature);
+  void Initialize() override;
+  void Refresh();
+  Qor3DRep* BuildSpec3DRep() override;
+  // Four segments A-B, B-B', B'-A', A'-A as 24 doubles; empty without a feature or a support edge.
+  const std::vector<double>& GetOutline() const { return _outline; }
+  void ComputeOutline();
+
+private:
+  void Subscribe(int iOn);
+  QorISpecObject_var _feature;
+  std::vector<double> _outline;
+  QorCallback _callbacks[4] = {0, 0, 0, 0};
+  QorIRweParm_var _watched[4];
+};
+
+class QorSheModifyWallOnEdgeCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheModifyWallOnEdgeCom)
+public:
+  QorSheModifyWallOnEdgeCom();
+  ~QorSheModifyWallOnEdgeCom() override;
+  int Activate(QorCommand*, QorNotification*) override;
+  int Desactivate(QorCommand*, QorNotification*) override;
+  int Cancel(QorCommand*, QorNotification*) override;
+  QorString GetResourceFilename(int iIndex) override;
+  void BuildGraph() override;
+  void SetWallOnEdge(const QorISpecObject_var& iFeature);
+
+  bool HasWallOnEdge(void*);
+  bool TakeSelectedEdges(void*);
+  bool TakePickedEdge(void*);
+  bool ApplyHeight(void*);
+  bool ApplyLength(void*);
+  bool ApplyAngle(void*);
+  bool InvertMatterSide(void*);
+  bool ReverseSketchDirection(void*);
+  bool ApplyDimensionMode(void*);
+  bool ApplyReferenceMode(void*);
+  bool ApplyBendState(void*);
+  bool Validate(void*);
+  bool Abort(void*);
+
+  QorSheAxis* GetAxis() const { return _axis; }
+  QorSheWallOnEdgeAgent* GetOutlineAgent() const { return _outline; }
+  QorSheTranslator* GetMarker(int iIndex) const { return iIndex == 1 ? _marker1 : _marker2; }
+
+private:
+  void StartEdition();
+  void SetSupportEdge(QorBaseUnknown* iEdge);
+  void EdgeTaken();
+  void PlaceAxis();
+  void PlaceExtremityMarkers();
+  void ReleaseMarkers();
+  void RefreshOKSensitivity();
+  double AdjustedHeight(double iHeight) const;
+
+  QorPathElementAgent* _edgeAgent;
+  QorDialogAgent* _heightAgent;
+  QorDialogAgent* _lengthAgent;
+  QorDialogAgent* _angleAgent;
+  QorSheAxis* _axis;
+  QorDialogAgent* _axisClickAgent;
+  QorSheCreateWallOnEdgePanel* _panel;
+  QorDialogAgent* _matterSideAgent;
+  QorDialogAgent* _sketchDirectionAgent;
+  QorDialogAgent* _dimensionAgent;
+  QorDialogAgent* _referenceAgent;
+  QorDialogAgent* _bendAgent;
+  QorSheErrorPanel* _error;
+  QorDialogAgent* _okAgent;
+  QorDialogAgent* _cancelAgent;
+  QorSheWallOnEdgeAgent* _outline;
+  QorSheTranslator* _marker1 = nullptr;
+  QorSheTranslator* _marker2 = nullptr;
+  QorISpecObject_var _previousCurrent;
+  QorPathElement _savedUIActivePath;
+  QorMathPoint _axisOrigin;
+  QorMathDirection _axisDirection{1., 0., 0.};
+  double _thickness = 0.;
+  QorISpecObject_var _feature;
+  int _editing = 0;
+};
+
+class QorSheCreateWallOnEdgeCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheCreateWallOnEdgeCom)
+public:
+  QorSheCreateWallOnEdgeCom();
+  ~QorSheCreateWallOnEdgeCom() override;
+  int Activate(QorCommand*, QorNotification*) override { return 0; }
+  int Cancel(QorCommand*, QorNotification*) override;
+  QorString GetResourceFilename(int iIndex) override;
+  void BuildGraph() override;
+  bool CheckPreconditions(void*);
+  bool CreateFeature(void*);
+  bool IsModifyCancelled(void*);
+  QorSheModifyWallOnEdgeCom* GetModify() const { return _modify; }
+
+private:
+  QorSheModifyWallOnEdgeCom* _modify;
+  QorSheErrorPanel* _error;
+};
+
+// Editing a wall on edge (in either view): its modify sub-command under the part-design edit command.
+class QorSheEditWallOnEdgeCom : public QorPrtEditCmd {
+  QOR_DECLARE_CLASS(QorSheEditWallOnEdgeCom)
+public:
+  explicit QorSheEditWallOnEdgeCom(const QorISpecObject_var& iFeature);
+  ~QorSheEditWallOnEdgeCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+};
+#pragma GCC visibility pop

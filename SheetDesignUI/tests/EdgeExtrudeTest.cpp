@@ -1,0 +1,217 @@
+// The wall-normal-to-face, wall-on-edge and extruded-wall commands where a script cannot look: a
+// curved edge refused, a rolled reference wall refusing the commands, the wall-on-edge arrow and
+// outline, and the extruded wall's length rules.
+#include "../QorSheExtrudeUI.m/src/QorSheExtrudeUI.h"
+#include "../QorSheWallUI.m/src/QorSheWallOnEdgeUI.h"
+
+#include "QorIShfFactory.h"
+#include "QorIShmPart.h"
+#include "QorIWallOnEdge.h"
+
+#include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorCurve.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfReferenceGeometry.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
+#include "QorUIDriver/QorUISession.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+class SheEdgeTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    QorUndoLog::Clear();
+    session = new QorUISession;
+    ASSERT_TRUE(session->NewDocument("QorPart"));
+    part = QorISpecObject_var(session->GetDocument()->GetRoots()[1].Ptr());
+    ASSERT_EQ(session->EnterWorkbench("SheWorkshop"), "");
+    ASSERT_EQ(session->StartHeader("ShePart"), "");
+    ASSERT_EQ(session->Dialog("PartPanel").OK(), "");
+  }
+  void TearDown() override { delete session; }
+  void MakeWall(const std::vector<QorUISketchElement>& iElements)
+  {
+    ASSERT_EQ(session->Sketch("xy", iElements), "");
+    ASSERT_EQ(session->StartHeader("Wall"), "");
+    ASSERT_EQ(session->Pick("PartBody/Sketch.1"), "");
+    ASSERT_EQ(session->Dialog("WallPanel").OK(), "");
+  }
+  std::string LastMessage() const { return session->Messages().empty() ? "" : session->Messages().back().text; }
+  // The number of the first edge of the body's result that is no straight line (0 when none).
+  int CurvedEdge()
+  {
+    for (int n = 1; n <= 200; ++n) {
+      QorPathElement* path = session->PathTo("PartBody/Edge." + std::to_string(n));
+      if (!path) return 0;
+      QorIREdge_var edge(path->GetLeaf());
+      path->Release();
+      QorListPtr<QorCell> cells;
+      if (edge) edge->GetCells(cells);
+      auto* cell = cells.Size() ? dynamic_cast<QorEdge*>(cells[1]) : nullptr;
+      QorEdgeCurve* curve = cell ? cell->GetCurve() : nullptr;
+      if (curve && !dynamic_cast<QorLine*>(curve->GetCurve3D()) && !dynamic_cast<QorLine*>(static_cast<QorCurve*>(curve)))
+        return n;
+    }
+    return 0;
+  }
+  QorUISession* session = nullptr;
+  QorISpecObject_var part;
+};
+}  // namespace
+
+// A curved edge (here one of a bend's) is refused with "SheInp3"; the command waits and makes nothing.
+TEST_F(SheEdgeTest, WallPerRefusesACurvedEdgeAndWaits)
+{
+  MakeWall({{"rect", {0, 0, 100, 60}}});
+  ASSERT_EQ(session->StartCommand("SheetDesignUI", "QorSheCreateWallOnEdgeCom"), "");
+  ASSERT_EQ(session->Pick("PartBody/Wall.1/Edge.5"), "");
+  const QorUIDialog panel = session->Dialog("QorSheCreateWallOnEdgePanel");
+  ASSERT_EQ(panel.Set("_HeightFrameSpinner", "20"), "");
+  ASSERT_EQ(panel.SetState("_WithBendCheckButton", 1), "");
+  ASSERT_EQ(panel.OK(), "");
+  const int curved = CurvedEdge();
+  ASSERT_GT(curved, 0);
+  QorIPrtPart_var prt(static_cast<QorBaseUnknown*>(part));
+  const QorISpecObject_var current = prt->GetCurrentFeature();
+  ASSERT_EQ(session->StartHeader("WallPer"), "");
+  session->Pick("PartBody/Edge." + std::to_string(curved));
+  EXPECT_EQ(LastMessage(), "SheInp3");
+  EXPECT_NE(session->Commands().find("QorSheCreateWallPerCom state=EdgeState"), std::string::npos)
+      << session->Commands();
+  ASSERT_EQ(session->EndCommand("QorSheCreateWallPerCom"), "");
+  EXPECT_TRUE(prt->GetCurrentFeature() == current);
+}
+
+// A rolled reference wall refuses the wall-on-edge and extruded-wall commands, which end making nothing.
+TEST_F(SheEdgeTest, RolledReferenceWallEndsTheCommands)
+{
+  ASSERT_EQ(session->Sketch("xy", {{"arc", {0, 0, 50, 50, 100, 0}}}), "");
+  QorIContainer_var container(session->GetDocument()->GetSpecContainer(), QorAdopt);
+  QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(container));
+  QorPathElement* path = session->PathTo("PartBody/Sketch.1");
+  ASSERT_TRUE(path);
+  QorISpecObject_var sketch(path->GetLeaf());
+  path->Release();
+  QorISpecObject_var rolled;
+  factory->CreateRolledWall(part, sketch, rolled, 0);
+  ASSERT_TRUE(rolled);
+  QorIPrtPart_var prt(static_cast<QorBaseUnknown*>(part));
+  const QorISpecObject_var current = prt->GetCurrentFeature();
+  for (const char* command : {"QorSheCreateWallOnEdgeCom", "QorSheCreateExtrudeCom"}) {
+    SCOPED_TRACE(command);
+    const size_t before = session->Messages().size();
+    ASSERT_EQ(session->StartCommand("SheetDesignUI", command), "");
+    EXPECT_EQ(session->Commands(), "none\n");
+    ASSERT_EQ(session->Messages().size(), before + 1);
+    EXPECT_EQ(LastMessage(), "SheInp23");
+    EXPECT_TRUE(prt->GetCurrentFeature() == current);
+  }
+}
+
+namespace {
+class SheWallOnEdgeTest : public SheEdgeTest {
+protected:
+  void SetUp() override
+  {
+    SheEdgeTest::SetUp();
+    MakeWall({{"rect", {0, 0, 100, 60}}});
+    ASSERT_EQ(session->StartCommand("SheetDesignUI", "QorSheCreateWallOnEdgeCom"), "");
+    auto* create = dynamic_cast<QorSheCreateWallOnEdgeCom*>(session->GetStartedCommand());
+    ASSERT_TRUE(create);
+    modify = create->GetModify();
+  }
+  QorSheModifyWallOnEdgeCom* modify = nullptr;
+};
+}  // namespace
+
+// The arrow stands halfway up the profile: h/2 + t/2 along the turned sketch axis with the outer line
+// against the sketch direction, h/2 - t/2 with the inner line along it; colour 247.
+TEST_F(SheWallOnEdgeTest, ArrowFollowsHeightDimensionModeAndSketchDirection)
+{
+  ASSERT_EQ(session->Pick("PartBody/Wall.1/Edge.5"), "");
+  const QorUIDialog panel = session->Dialog("QorSheCreateWallOnEdgePanel");
+  ASSERT_EQ(panel.Set("_HeightFrameSpinner", "20"), "");
+  QorISpecObject_var feature = QorIPrtPart_var(static_cast<QorBaseUnknown*>(part))->GetCurrentFeature();
+  QorIWallOnEdge_var data(static_cast<QorBaseUnknown*>(feature));
+  ASSERT_TRUE(data);
+  auto expectAt = [&](double iHalf, int iDirection) {
+    double offset = 0, o[3], u[3], d[3];
+    ASSERT_EQ(data->ComputeSketchAxis(offset, o, u, d), 1);
+    const double sign = iDirection == 1 ? -1. : 1.;
+    const QorMathPoint at = modify->GetAxis()->GetOrigin();
+    EXPECT_NEAR(at.GetX(), o[0] + sign * iHalf * d[0], 1e-9);
+    EXPECT_NEAR(at.GetY(), o[1] + sign * iHalf * d[1], 1e-9);
+    EXPECT_NEAR(at.GetZ(), o[2] + sign * iHalf * d[2], 1e-9);
+    EXPECT_EQ(modify->GetAxis()->GetColor(), 247);
+  };
+  int oml = -1, direction = -1;
+  data->GetOML(oml);
+  data->GetSketchDirection(direction);
+  ASSERT_EQ(oml, 0);
+  ASSERT_EQ(direction, 0);
+  expectAt(9, 0);
+  ASSERT_EQ(panel.Select("_CotationIconBox", "1"), "");
+  ASSERT_EQ(panel.Push("_SketchDirectionPushButton"), "");
+  data->GetOML(oml);
+  data->GetSketchDirection(direction);
+  ASSERT_EQ(oml, 1);
+  ASSERT_EQ(direction, 1);
+  expectAt(11, 1);
+  // The matter side twice: the side and the arrow as they were.
+  const QorMathDirection first = modify->GetAxis()->GetFirstAxis();
+  ASSERT_EQ(panel.Push("_MatterSidePushButton"), "");
+  EXPECT_NEAR(modify->GetAxis()->GetFirstAxis().GetX(), -first.GetX(), 1e-12);
+  ASSERT_EQ(panel.Push("_MatterSidePushButton"), "");
+  int side = -1;
+  data->GetMatterSide(side);
+  EXPECT_EQ(side, 1);
+  EXPECT_NEAR(modify->GetAxis()->GetFirstAxis().GetY(), first.GetY(), 1e-12);
+  EXPECT_NEAR(modify->GetAxis()->GetFirstAxis().GetZ(), first.GetZ(), 1e-12);
+  ASSERT_EQ(panel.Cancel(), "");
+}
+
+// The outline: empty until a support edge is picked, then four segments over the edge between its
+// set-backs, following the first length.
+TEST_F(SheWallOnEdgeTest, OutlineStandsOnTheEdgeBetweenTheSetBacks)
+{
+  EXPECT_TRUE(modify->GetOutlineAgent()->GetOutline().empty());
+  ASSERT_EQ(session->Pick("PartBody/Wall.1/Edge.5"), "");
+  const std::vector<double>& outline = modify->GetOutlineAgent()->GetOutline();
+  ASSERT_EQ(outline.size(), 24u);
+  const QorUIDialog panel = session->Dialog("QorSheCreateWallOnEdgePanel");
+  auto baseLength = [&] {
+    const std::vector<double>& o = modify->GetOutlineAgent()->GetOutline();
+    return QorMathPoint(o[0], o[1], o[2]).DistanceTo(QorMathPoint(o[3], o[4], o[5]));
+  };
+  EXPECT_NEAR(baseLength(), 100, 1e-9);
+  ASSERT_EQ(panel.Set("_Length1FrameSpinner", "10"), "");
+  EXPECT_NEAR(baseLength(), 90, 1e-9);
+  ASSERT_EQ(panel.Set("_Length2FrameSpinner", "15"), "");
+  EXPECT_NEAR(baseLength(), 75, 1e-9);
+  ASSERT_TRUE(modify->GetMarker(1) && modify->GetMarker(2));
+  EXPECT_NEAR(modify->GetMarker(1)->GetPoint().DistanceTo(modify->GetMarker(2)->GetPoint()), 100, 1e-9);
+  ASSERT_EQ(panel.Cancel(), "");
+}
+
+// The length rules, step 1: the extent never comes closer to 0 than one step; on exactly 0 the side
+// is the one the length moved towards since the rule's last result.
+TEST(SheExtrudeRules, ExtentStaysAStepAwayFromZero)
+{
+  const struct {
+    double l1, l2, last, expected;
+  } first[] = {{0.4, 0, 0, 1}, {-0.4, 0, 0, -1}, {5, 0, 0, 5}, {-3, 3, -4, -2}, {-3, 3, -2, -4}, {0, 0, -1, 1}},
+    second[] = {{10, -9.5, 0, -9}, {10, -10.5, 0, -11}, {10, -10, -11, -9}, {10, -10, -9, -11}, {10, 3, 0, 3}};
+  for (const auto& c : first) {
+    SCOPED_TRACE(testing::Message() << "L1 " << c.l1 << " L2 " << c.l2 << " last " << c.last);
+    EXPECT_DOUBLE_EQ(QorSheModifyExtrudeCom::RuleLength1(c.l1, c.l2, 1, c.last), c.expected);
+  }
+  for (const auto& c : second) {
+    SCOPED_TRACE(testing::Message() << "L1 " << c.l1 << " L2 " << c.l2 << " last " << c.last);
+    EXPECT_DOUBLE_EQ(QorSheModifyExtrudeCom::RuleLength2(c.l1, c.l2, 1, c.last), c.expected);
+  }
+}
