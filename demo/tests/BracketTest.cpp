@@ -1,5 +1,6 @@
 // The demo bracket as scripts/demo plays it: built folded (walls, bends, flange, stamp and its pattern),
-// measured, exported and drawn, then flattened and measured, exported and drawn again.
+// its flat pattern measured before stamping; measured, exported and drawn folded, then flattened and
+// measured, exported and drawn again.
 #include "QorHostTestSupport.h"
 
 #include <cmath>
@@ -29,11 +30,13 @@ TEST(Demo, TheBracketFoldsAndFlattensToItsSizeAndItsFilesReadBack)
   TempDir dir;
   HostRun r = RunHost(dir, QOR_BRACKET_SCRIPT);
   ASSERT_EQ(r.code, 0) << r.out << r.err;
-  // Nothing failed on the way: the demo says only the flat volume before stamping, then the swap.
-  EXPECT_EQ(r.out.find("demo: ", r.out.find("demo: flat volume") + 1), r.out.find("demo: flattened")) << r.out;
+  // Nothing failed on the way: no error was shown, the demo library said nothing.
+  EXPECT_EQ(r.out.find("\n  message "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("demo: "), std::string::npos) << r.out;
 
-  const Measure folded = Measured(r.out, 0), flat = Measured(r.out, 1);
-  ASSERT_FALSE(std::isnan(folded.volume) || std::isnan(flat.volume)) << r.out;
+  // Measured flat before stamping, then folded, then flat.
+  const Measure before = Measured(r.out, 0), folded = Measured(r.out, 1), flat = Measured(r.out, 2);
+  ASSERT_FALSE(std::isnan(before.volume) || std::isnan(folded.volume) || std::isnan(flat.volume)) << r.out;
   // The flat size: legs to the virtual sharps less 2 (R + t) per bend, plus the bend zones at K 0.5, and
   // the flange's developed bend and leg.
   const double bend = 5.5 * M_PI / 2 - 12;
@@ -44,11 +47,9 @@ TEST(Demo, TheBracketFoldsAndFlattensToItsSizeAndItsFilesReadBack)
   EXPECT_NEAR(folded.dx, 115, 1e-6);
   EXPECT_NEAR(folded.dy, 60, 1e-6);
   // The stamps change the folded solid, not the flat pattern.
-  double before = NAN;
-  const size_t at = r.out.find("demo: flat volume before stamping ");
-  ASSERT_NE(at, std::string::npos) << r.out;
-  std::sscanf(r.out.c_str() + at, "demo: flat volume before stamping %lf", &before);
-  EXPECT_NEAR(flat.volume, before, 1e-6);
+  EXPECT_NEAR(flat.volume, before.volume, 1e-6);
+  EXPECT_NEAR(flat.dx, before.dx, 1e-6);
+  EXPECT_NEAR(flat.dy, before.dy, 1e-6);
   EXPECT_GT(std::fabs(folded.volume - flat.volume), 1.0);
 
   // Each STEP file holds its one solid with the volume printed; the images are drawn.

@@ -1,14 +1,10 @@
-// Commands of the sheet-metal demo. QorShfDemoBracketCom builds the bracket in the current part through
-// the sheet-metal feature factory: parameters t 1, R 5 (the DIN K-factor, 0.5 here); a base wall
-// 100 x 60 on z = 0; side walls 40 high to the virtual sharp on the edges x = 0 (full width) and y = 0
-// (from x = 2, clear of the first), each bent to the base; a flange R 5, L 10, 90 degrees on the first
-// side wall's top edge; a point stamp on the base and a 2 x 1 pattern of it. It updates the part and
-// prints what failed. QorShfDemoUnfoldCom swaps the part between its folded and flattened views.
-#include "QorIBend.h"
+// Commands of the sheet-metal demo for the steps the workshop has no command for yet, through the
+// sheet-metal feature factory on the current part: QorShfDemoFlangeCom adds a flange R 5, L 10, 90
+// degrees on the first side wall's top edge, QorShfDemoStampCom a point stamp on the base. Each updates
+// the part and prints what failed.
 #include "QorIFlangeSketchGenerator.h"
 #include "QorIPunch.h"
 #include "QorIShfFactory.h"
-#include "QorIShmManageView.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorError.h"
@@ -16,8 +12,6 @@
 #include "QorDialogEngine/QorCommand.h"
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorCell.h"
-#include "QorLiteralFeatures/QorKweInterfaces.h"
-#include "QorMathematics/QorMathBox.h"
 #include "QorMathematics/QorMathDirection.h"
 #include "QorMathematics/QorMathPoint.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
@@ -28,8 +22,6 @@
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 
-#include <cmath>
-#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -54,34 +46,6 @@ DemoPart CurrentPart()
 }
 
 void Say(const std::string& iText) { std::cout << "  demo: " << iText << "\n"; }
-
-// A w x h rectangle of the plane (origin, h, v), put after the part's current feature.
-QorISpecObject_var Rectangle(const DemoPart& iPart, const QorMathPoint& iOrigin, const QorMathDirection& iH,
-                             const QorMathDirection& iV, double iW, double iHeight)
-{
-  QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(iPart.container));
-  QorISpecObject_var sketch = sketches ? sketches->CreateSketch(iOrigin, iH, iV, QorISpecObject_var()) : QorISpecObject_var();
-  QorISketch_var edit(static_cast<QorBaseUnknown*>(sketch));
-  if (!edit) return QorISpecObject_var();
-  edit->OpenEdition();
-  edit->CreateLine(0, 0, iW, 0);
-  edit->CreateLine(iW, 0, iW, iHeight);
-  edit->CreateLine(iW, iHeight, 0, iHeight);
-  edit->CreateLine(0, iHeight, 0, 0);
-  edit->CloseEdition(0);
-  QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(sketch))->Insert(QorISpecObject_var());
-  return sketch;
-}
-
-// The value of a length parameter of the sheet-metal parameters (mm given, stored in m).
-void SetLength(const QorISpecObject_var& iParameters, const char* iName, double iMillimetres)
-{
-  QorISpecAttribute_var a = QorMfAttr(iParameters, iName);
-  QorISpecObject_var held(a && a->IsValuated() ? a->GetSpecObject(0) : nullptr, QorAdopt);
-  QorIRweParm_var parm(static_cast<QorBaseUnknown*>(held));
-  if (parm) parm->Valuate(iMillimetres / 1000.0);
-  else Say(std::string("no parameter ") + iName);
-}
 
 // A reference to the first cell of the dimension of the part body's solid that the test accepts.
 template <class Test>
@@ -139,70 +103,39 @@ bool Update(const DemoPart& iPart, const char* iStep)
   return true;
 }
 
-void BuildBracket()
+// The flange R 5, L 10, 90 degrees on the first side wall's top edge (its outer face at x = 0, z = 40).
+void AddFlange()
 {
   const DemoPart p = CurrentPart();
   QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(p.container));
   if (!factory || !p.part) return Say("no part");
-  QorISpecObject_var parameters;
-  if (!factory->CreateShePart(p.part, parameters)) return Say("no sheet-metal parameters");
-  SetLength(parameters, "Thickness", 1);
-  SetLength(parameters, "BendRadius", 5);
-
-  // Walls on their outer faces, the thickness towards the inside of the bracket.
-  const QorMathDirection x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
-  QorISpecObject_var base, side, front;
-  factory->CreateWall(p.part, Rectangle(p, QorMathPoint(0, 0, 0), x, y, 100, 60), base, 0);
-  factory->CreateWall(p.part, Rectangle(p, QorMathPoint(0, 0, 0), y, z, 60, 40), side, 0);
-  factory->CreateWall(p.part, Rectangle(p, QorMathPoint(2, 0, 0), z, x, 40, 98), front, 0);
-  if (!base || !side || !front) return Say("walls not made");
-  for (const QorISpecObject_var& wall : {side, front}) {
-    QorISpecObject_var bend;
-    factory->CreateBend(p.part, bend, 0);
-    QorIBend_var data(static_cast<QorBaseUnknown*>(bend));
-    if (!data) return Say("bend not made");
-    data->SetWall1(base);
-    data->SetWall2(wall);
-    data->ComputeOrientations();
-  }
-  if (!Update(p, "walls and bends")) return;
-
-  // The flange on the first side wall's top edge (its outer face at x = 0, z = 40).
   QorISpecObject_var guide = EdgeBetween(p, QorMathPoint(0, 0, 40), QorMathPoint(0, 60, 40));
+  if (!guide) return Say("flange: no top edge on the first side wall");
   QorISpecObject_var generator, flange;
-  if (!guide) {
-    Say("flange: no top edge on the first side wall");
-  } else if (factory->CreateFlangeSketchGenerator(p.part, 1, generator) == 1) {
-    QorIFlangeSketchGenerator_var data(static_cast<QorBaseUnknown*>(generator));
-    int kind = 1;
-    double radius = 5, length = 10, angle = 90;
-    data->SetSketchGeneratorType(kind);
-    data->SetSketchGeneratorRadius(radius);
-    data->SetSketchGeneratorLength(length);
-    data->SetSketchGeneratorAngle(angle);
-    if (factory->CreateFlange(p.part, generator, guide, flange) != 1) Say("flange not made");
-    if (!Update(p, "flange")) return;
-  }
+  if (factory->CreateFlangeSketchGenerator(p.part, 1, generator) != 1) return Say("flange: no sketch generator");
+  QorIFlangeSketchGenerator_var data(static_cast<QorBaseUnknown*>(generator));
+  int kind = 1;
+  double radius = 5, length = 10, angle = 90;
+  data->SetSketchGeneratorType(kind);
+  data->SetSketchGeneratorRadius(radius);
+  data->SetSketchGeneratorLength(length);
+  data->SetSketchGeneratorAngle(angle);
+  if (factory->CreateFlange(p.part, generator, guide, flange) != 1) return Say("flange not made");
+  Update(p, "flange");
+}
 
-  // The flat pattern's volume before stamping: stamps leave it as it is.
-  QorIShmManageView_var view(static_cast<QorBaseUnknown*>(p.part));
-  if (view && view->IsViewSwapable() && view->SwapView()) {
-    QorIPrtPart_var asPart(static_cast<QorBaseUnknown*>(p.part));
-    QorISpecObject_var body(asPart ? QorISpecObject_var(asPart->GetMainTool()) : QorISpecObject_var());
-    QorISpecObject_var flat = QorMMUIResultAccess::GetToolResultFeature(body);
-    QorBody* solid = flat ? QorMfGetResultBody(flat) : nullptr;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.12g", solid ? solid->GetVolume() : -1.0);
-    Say(std::string("flat volume before stamping ") + text);
-    view->SwapView();
-  }
-
-  // A point stamp on the base's top face and its default 2 x 1 pattern.
-  QorISpecObject_var punch, stamp, pattern;
+// A point stamp at (50, 30) on the base's top face.
+void AddStamp()
+{
+  const DemoPart p = CurrentPart();
+  QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(p.container));
+  if (!factory || !p.part) return Say("no part");
+  QorISpecObject_var punch, stamp;
   factory->CreatePunch(p.part, punch);
   QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(p.container));
   QorISpecObject_var top = FaceAt(p, QorMathPoint(50, 30, 1));
   if (!top) Say("stamp: no top face on the base");
+  const QorMathDirection x(1, 0, 0), y(0, 1, 0);
   QorISpecObject_var position = sketches->CreateSketch(QorMathPoint(0, 0, 1), x, y, top);
   QorISketch_var edit(static_cast<QorBaseUnknown*>(position));
   edit->OpenEdition();
@@ -212,36 +145,31 @@ void BuildBracket()
   if (!data) return Say("punch not made");
   data->SetType(1);
   data->AttachSketch(position);
-  if (factory->CreateStamp(p.part, punch, stamp) != 1 || !Update(p, "stamp")) return;
-  if (factory->CreateRectangularPattern(p.part, stamp, pattern) != 1) return Say("pattern not made");
-  Update(p, "pattern");
+  if (factory->CreateStamp(p.part, punch, stamp) != 1) return Say("stamp not made");
+  Update(p, "stamp");
 }
 }  // namespace
 
-class QorShfDemoBracketCom : public QorCommand {
-  QOR_DECLARE_CLASS(QorShfDemoBracketCom)
+class QorShfDemoFlangeCom : public QorCommand {
+  QOR_DECLARE_CLASS(QorShfDemoFlangeCom)
 public:
-  QorShfDemoBracketCom() : QorCommand("QorShfDemoBracketCom", QorCommandModeShared)
+  QorShfDemoFlangeCom() : QorCommand("QorShfDemoFlangeCom", QorCommandModeShared)
   {
-    BuildBracket();
+    AddFlange();
     RequestDelayedDestruction();
   }
 };
-QOR_IMPLEMENT_CLASS(QorShfDemoBracketCom, QorCommand, QorKindClass, "QorNull", "QorShfDemo")
-QOR_COMMAND(QorShfDemoBracketCom)
+QOR_IMPLEMENT_CLASS(QorShfDemoFlangeCom, QorCommand, QorKindClass, "QorNull", "QorShfDemo")
+QOR_COMMAND(QorShfDemoFlangeCom)
 
-class QorShfDemoUnfoldCom : public QorCommand {
-  QOR_DECLARE_CLASS(QorShfDemoUnfoldCom)
+class QorShfDemoStampCom : public QorCommand {
+  QOR_DECLARE_CLASS(QorShfDemoStampCom)
 public:
-  QorShfDemoUnfoldCom() : QorCommand("QorShfDemoUnfoldCom", QorCommandModeShared)
+  QorShfDemoStampCom() : QorCommand("QorShfDemoStampCom", QorCommandModeShared)
   {
-    QorIShmManageView_var view(static_cast<QorBaseUnknown*>(CurrentPart().part));
-    if (!view || !view->IsViewSwapable() || !view->SwapView()) Say("the view cannot be swapped");
-    QorShmViewKind now = 0;
-    if (view) view->GetCurrentView(now);
-    Say(now == 1 ? "flattened" : "folded");
+    AddStamp();
     RequestDelayedDestruction();
   }
 };
-QOR_IMPLEMENT_CLASS(QorShfDemoUnfoldCom, QorCommand, QorKindClass, "QorNull", "QorShfDemo")
-QOR_COMMAND(QorShfDemoUnfoldCom)
+QOR_IMPLEMENT_CLASS(QorShfDemoStampCom, QorCommand, QorKindClass, "QorNull", "QorShfDemo")
+QOR_COMMAND(QorShfDemoStampCom)
