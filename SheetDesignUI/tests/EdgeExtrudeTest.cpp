@@ -4,7 +4,9 @@
 #include "../QorSheExtrudeUI.m/src/QorSheExtrudeUI.h"
 #include "../QorSheWallUI.m/src/QorSheWallOnEdgeUI.h"
 
+#include "QorIExtrude.h"
 #include "QorIShfFactory.h"
+#include "QorIShfPrism.h"
 #include "QorIShmPart.h"
 #include "QorIWallOnEdge.h"
 
@@ -14,6 +16,8 @@
 #include "QorMechanicalModeler/QorMfReferenceGeometry.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
+#include "QorUIDriver/QorUIManipulation.h"
+#include "QorVisualization/QorManipulator.h"
 #include "QorUIDriver/QorUISession.h"
 
 #include <gtest/gtest.h>
@@ -214,4 +218,96 @@ TEST(SheExtrudeRules, ExtentStaysAStepAwayFromZero)
     SCOPED_TRACE(testing::Message() << "L1 " << c.l1 << " L2 " << c.l2 << " last " << c.last);
     EXPECT_DOUBLE_EQ(QorSheModifyExtrudeCom::RuleLength2(c.l1, c.l2, 1, c.last), c.expected);
   }
+}
+
+namespace {
+class SheExtrudeTest : public SheEdgeTest {
+protected:
+  void SetUp() override
+  {
+    SheEdgeTest::SetUp();
+    ASSERT_EQ(session->Sketch("xy", {{"line", {0, 50, 0, 0}}, {"line", {0, 0, 100, 0}}, {"line", {100, 0, 100, 50}}}),
+              "");
+    ASSERT_EQ(session->StartHeader("Extrude"), "");
+    auto* create = dynamic_cast<QorSheCreateExtrudeCom*>(session->GetStartedCommand());
+    ASSERT_TRUE(create);
+    modify = create->GetModify();
+    ASSERT_EQ(session->Pick("PartBody/Sketch.1"), "");
+    extrude = QorIExtrude_var(static_cast<QorBaseUnknown*>(QorIPrtPart_var(static_cast<QorBaseUnknown*>(part))->GetCurrentFeature()));
+    ASSERT_TRUE(extrude) << session->Commands() << LastMessage() << QorIPrtPart_var(static_cast<QorBaseUnknown*>(part))->GetCurrentFeature()->GetName().ToUtf8();
+  }
+  int Type() const
+  {
+    int type = 0;
+    extrude->GetExtrudeType(type);
+    return type;
+  }
+  QorSheModifyExtrudeCom* modify = nullptr;
+  QorIExtrude_var extrude;
+};
+}  // namespace
+
+// Invert swaps the one-sided types 2 and 3; symmetric centres the thickness (type 1, double arrows)
+// and off again gives back the side last inverted to.
+TEST_F(SheExtrudeTest, SymmetricAndInvertChooseTheThicknessSide)
+{
+  const QorUIDialog panel = session->Dialog("ExtrudePanel");
+  auto arrowsShown = [&] { return modify->GetArrow(0)->GetVisibility() == QorAgentVisible; };
+  EXPECT_EQ(Type(), 2);
+  EXPECT_FALSE(arrowsShown());
+  ASSERT_EQ(panel.Push("_InvertPushButton"), "");
+  EXPECT_EQ(Type(), 3);
+  ASSERT_EQ(panel.Push("_InvertPushButton"), "");
+  EXPECT_EQ(Type(), 2);
+  EXPECT_EQ(modify->IsInverted(), 0);
+  ASSERT_EQ(panel.SetState("_SymetricButton", 1), "");
+  EXPECT_EQ(Type(), 1);
+  EXPECT_TRUE(arrowsShown());
+  EXPECT_EQ(modify->GetAxis(1)->GetVisibility(), QorAgentHidden);
+  EXPECT_FALSE(panel.IsSensitive("_InvertPushButton"));
+  ASSERT_EQ(panel.SetState("_SymetricButton", 0), "");
+  EXPECT_EQ(Type(), 2);
+  EXPECT_FALSE(arrowsShown());
+  ASSERT_EQ(panel.Push("_InvertPushButton"), "");
+  ASSERT_EQ(panel.SetState("_SymetricButton", 1), "");
+  EXPECT_EQ(Type(), 1);
+  ASSERT_EQ(panel.SetState("_SymetricButton", 0), "");
+  EXPECT_EQ(Type(), 3);
+  ASSERT_EQ(panel.Cancel(), "");
+}
+
+// A dragged handle writes its length once per step: the length never passes through 0, and a handle
+// dropped on the other one is put a step beyond it.
+TEST_F(SheExtrudeTest, DraggedLengthIsSetInOneChange)
+{
+  const QorUIDialog panel = session->Dialog("ExtrudePanel");
+  ASSERT_EQ(panel.Set("_Length1FrameSpinner", "30"), "");
+  ASSERT_EQ(panel.Set("_Length2FrameSpinner", "0"), "");
+  QorISpecObject_var parm;
+  extrude->GetExtrudeLength1Parm(parm);
+  QorIParmEvents_var events(static_cast<QorBaseUnknown*>(parm));
+  ASSERT_TRUE(events);
+  std::vector<double> written;
+  QorIParmAsStored_var stored(static_cast<QorBaseUnknown*>(parm));
+  const QorCallback id = QorAddCallback(
+      nullptr, QorISpecObject_var(parm)->GetImpl(), events->GetChangeNotification(),
+      [&](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { written.push_back(stored->GetStoredValue()); },
+      nullptr);
+  QorSheTranslator* handle = modify->GetTranslator(1);
+  ASSERT_TRUE(handle && handle->GetManipulator());
+  const QorMathPoint location = handle->GetPoint();
+  double d[3] = {0, 0, 1};
+  QorIShfPrism_var(static_cast<QorBaseUnknown*>(extrude))->GetDirection(d);
+  const QorMathVector direction(d[0], d[1], d[2]);
+  // From 30 to 20, then onto the other handle (at 0): one step beyond it.
+  ASSERT_EQ(QorUIDrag(*session, handle->GetManipulator(),
+                      std::vector<QorMathPoint>{location - direction * 10, location - direction * 30}),
+            "");
+  QorRemoveCallback(QorISpecObject_var(parm)->GetImpl(), id);
+  double l1 = 0;
+  extrude->GetExtrudeLength1(l1);
+  EXPECT_DOUBLE_EQ(l1, 1);
+  ASSERT_FALSE(written.empty());
+  for (double v : written) EXPECT_NE(v, 0.) << "a transient 0 was written";
+  ASSERT_EQ(panel.Cancel(), "");
 }

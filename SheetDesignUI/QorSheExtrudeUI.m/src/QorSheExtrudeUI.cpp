@@ -823,6 +823,9 @@ bool QorSheCreateExtrudeCom::CheckSketch(void*)
     int count = 0;
     bool accepted = false;
     if (sketch) {
+      // A sketch just drawn has no result yet: it is built before it is judged.
+      QorISpecObject_var spec(value);
+      if (spec && !spec->IsUpToDate(QorIDomain_var())) spec->Update(QorIDomain_var());
       sketch->IsSingleBody(single);
       if (!single) sketch->GetNbBodies(count);
       if (!single && count == 1) {
