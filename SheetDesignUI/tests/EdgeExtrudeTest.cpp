@@ -276,13 +276,20 @@ TEST_F(SheExtrudeTest, SymmetricAndInvertChooseTheThicknessSide)
   ASSERT_EQ(panel.Cancel(), "");
 }
 
-// A dragged handle writes its length once per step: the length never passes through 0, and a handle
+// The preview follows the lengths. A dragged handle writes its length once per step: the length never passes through 0, and a handle
 // dropped on the other one is put a step beyond it.
 TEST_F(SheExtrudeTest, DraggedLengthIsSetInOneChange)
 {
   const QorUIDialog panel = session->Dialog("ExtrudePanel");
   ASSERT_EQ(panel.Set("_Length1FrameSpinner", "30"), "");
   ASSERT_EQ(panel.Set("_Length2FrameSpinner", "0"), "");
+  // The preview: one side line of the extent's length through each of the profile's four vertices.
+  const std::vector<double>& lines = modify->GetPreview()->GetSideLines();
+  ASSERT_EQ(lines.size(), 24u);
+  for (size_t i = 0; i < lines.size(); i += 6)
+    EXPECT_NEAR(QorMathPoint(lines[i], lines[i + 1], lines[i + 2]).DistanceTo(
+                    QorMathPoint(lines[i + 3], lines[i + 4], lines[i + 5])),
+                30, 1e-9);
   QorISpecObject_var parm;
   extrude->GetExtrudeLength1Parm(parm);
   QorIParmEvents_var events(static_cast<QorBaseUnknown*>(parm));
