@@ -176,6 +176,13 @@ TEST_F(SheWallOnEdgeTest, ArrowFollowsHeightDimensionModeAndSketchDirection)
   EXPECT_EQ(side, 1);
   EXPECT_NEAR(modify->GetAxis()->GetFirstAxis().GetY(), first.GetY(), 1e-12);
   EXPECT_NEAR(modify->GetAxis()->GetFirstAxis().GetZ(), first.GetZ(), 1e-12);
+  // The reference icons write "RefCotation" as their index.
+  for (int icon : {1, 2, 0}) {
+    ASSERT_EQ(panel.Select("_ReferenceIconBox", std::to_string(icon)), "");
+    int reference = -1;
+    data->GetRefCotation(reference);
+    EXPECT_EQ(reference, icon);
+  }
   ASSERT_EQ(panel.Cancel(), "");
 }
 
