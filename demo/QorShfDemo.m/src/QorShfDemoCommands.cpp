@@ -1,9 +1,7 @@
-// Commands of the sheet-metal demo for the steps the workshop has no command for yet, through the
+// The command of the sheet-metal demo for the step the workshop has no command for yet, through the
 // sheet-metal feature factory on the current part: QorShfDemoFlangeCom adds a flange R 5, L 10, 90
-// degrees on the first side wall's top edge, QorShfDemoStampCom a point stamp on the base. Each updates
-// the part and prints what failed.
+// degrees on the first side wall's top edge, updates the part and prints what failed.
 #include "QorIFlangeSketchGenerator.h"
-#include "QorIPunch.h"
 #include "QorIShfFactory.h"
 
 #include "Kernbase/QorDictionary.h"
@@ -20,7 +18,6 @@
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
-#include "QorSketcherInterfaces/QorSketcher.h"
 
 #include <iostream>
 #include <string>
@@ -77,15 +74,6 @@ QorISpecObject_var EdgeBetween(const DemoPart& iPart, const QorMathPoint& a, con
   });
 }
 
-// The solid's face holding the point (on its boundary or inside).
-QorISpecObject_var FaceAt(const DemoPart& iPart, const QorMathPoint& iPoint)
-{
-  return CellReference(iPart, 2, [&](QorCell* iCell) {
-    auto* face = dynamic_cast<QorFace*>(iCell);
-    return face && face->ClassifyPoint(iPoint) <= 0;
-  });
-}
-
 // Updates the part; false (with the diagnostic said) when the update fails.
 bool Update(const DemoPart& iPart, const char* iStep)
 {
@@ -123,31 +111,6 @@ void AddFlange()
   if (factory->CreateFlange(p.part, generator, guide, flange) != 1) return Say("flange not made");
   Update(p, "flange");
 }
-
-// A point stamp at (50, 30) on the base's top face.
-void AddStamp()
-{
-  const DemoPart p = CurrentPart();
-  QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(p.container));
-  if (!factory || !p.part) return Say("no part");
-  QorISpecObject_var punch, stamp;
-  factory->CreatePunch(p.part, punch);
-  QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(p.container));
-  QorISpecObject_var top = FaceAt(p, QorMathPoint(50, 30, 1));
-  if (!top) Say("stamp: no top face on the base");
-  const QorMathDirection x(1, 0, 0), y(0, 1, 0);
-  QorISpecObject_var position = sketches->CreateSketch(QorMathPoint(0, 0, 1), x, y, top);
-  QorISketch_var edit(static_cast<QorBaseUnknown*>(position));
-  edit->OpenEdition();
-  edit->CreatePoint(50, 30);
-  edit->CloseEdition(0);
-  QorIPunch_var data(static_cast<QorBaseUnknown*>(punch));
-  if (!data) return Say("punch not made");
-  data->SetType(1);
-  data->AttachSketch(position);
-  if (factory->CreateStamp(p.part, punch, stamp) != 1) return Say("stamp not made");
-  Update(p, "stamp");
-}
 }  // namespace
 
 class QorShfDemoFlangeCom : public QorCommand {
@@ -161,15 +124,3 @@ public:
 };
 QOR_IMPLEMENT_CLASS(QorShfDemoFlangeCom, QorCommand, QorKindClass, "QorNull", "QorShfDemo")
 QOR_COMMAND(QorShfDemoFlangeCom)
-
-class QorShfDemoStampCom : public QorCommand {
-  QOR_DECLARE_CLASS(QorShfDemoStampCom)
-public:
-  QorShfDemoStampCom() : QorCommand("QorShfDemoStampCom", QorCommandModeShared)
-  {
-    AddStamp();
-    RequestDelayedDestruction();
-  }
-};
-QOR_IMPLEMENT_CLASS(QorShfDemoStampCom, QorCommand, QorKindClass, "QorNull", "QorShfDemo")
-QOR_COMMAND(QorShfDemoStampCom)
