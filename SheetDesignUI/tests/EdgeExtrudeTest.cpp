@@ -58,7 +58,8 @@ protected:
       if (edge) edge->GetCells(cells);
       auto* cell = cells.Size() ? dynamic_cast<QorEdge*>(cells[1]) : nullptr;
       QorEdgeCurve* curve = cell ? cell->GetCurve() : nullptr;
-      if (curve && !dynamic_cast<QorLine*>(curve->GetCurve3D()) && !dynamic_cast<QorLine*>(static_cast<QorCurve*>(curve)))
+      if (curve && !dynamic_cast<QorLine*>(curve->GetCurve3D()) &&
+          !dynamic_cast<QorLine*>(static_cast<QorCurve*>(curve)))
         return n;
     }
     return 0;
@@ -66,7 +67,7 @@ protected:
   QorUISession* session = nullptr;
   QorISpecObject_var part;
 };
-}  // namespace
+} // namespace
 
 // A curved edge (here one of a bend's) is refused with "SheInp3"; the command waits and makes nothing.
 TEST_F(SheEdgeTest, WallPerRefusesACurvedEdgeAndWaits)
@@ -131,7 +132,7 @@ protected:
   }
   QorSheModifyWallOnEdgeCom* modify = nullptr;
 };
-}  // namespace
+} // namespace
 
 // The arrow stands halfway up the profile: h/2 + t/2 along the turned sketch axis with the outer line
 // against the sketch direction, h/2 - t/2 with the inner line along it; colour 247.
@@ -240,8 +241,11 @@ protected:
     ASSERT_TRUE(create);
     modify = create->GetModify();
     ASSERT_EQ(session->Pick("PartBody/Sketch.1"), "");
-    extrude = QorIExtrude_var(static_cast<QorBaseUnknown*>(QorIPrtPart_var(static_cast<QorBaseUnknown*>(part))->GetCurrentFeature()));
-    ASSERT_TRUE(extrude) << session->Commands() << LastMessage() << QorIPrtPart_var(static_cast<QorBaseUnknown*>(part))->GetCurrentFeature()->GetName().ToUtf8();
+    extrude = QorIExtrude_var(
+        static_cast<QorBaseUnknown*>(QorIPrtPart_var(static_cast<QorBaseUnknown*>(part))->GetCurrentFeature()));
+    ASSERT_TRUE(extrude)
+        << session->Commands() << LastMessage()
+        << QorIPrtPart_var(static_cast<QorBaseUnknown*>(part))->GetCurrentFeature()->GetName().ToUtf8();
   }
   int Type() const
   {
@@ -252,7 +256,7 @@ protected:
   QorSheModifyExtrudeCom* modify = nullptr;
   QorIExtrude_var extrude;
 };
-}  // namespace
+} // namespace
 
 // Invert swaps the one-sided types 2 and 3; symmetric centres the thickness (type 1, double arrows)
 // and off again gives back the side last inverted to.
@@ -283,8 +287,8 @@ TEST_F(SheExtrudeTest, SymmetricAndInvertChooseTheThicknessSide)
   ASSERT_EQ(panel.Cancel(), "");
 }
 
-// The preview follows the lengths. A dragged handle writes its length once per step: the length never passes through 0, and a handle
-// dropped on the other one is put a step beyond it.
+// The preview follows the lengths. A dragged handle writes its length once per step: the length never passes through 0,
+// and a handle dropped on the other one is put a step beyond it.
 TEST_F(SheExtrudeTest, DraggedLengthIsSetInOneChange)
 {
   const QorUIDialog panel = session->Dialog("ExtrudePanel");
@@ -294,8 +298,8 @@ TEST_F(SheExtrudeTest, DraggedLengthIsSetInOneChange)
   const std::vector<double>& lines = modify->GetPreview()->GetSideLines();
   ASSERT_EQ(lines.size(), 24u);
   for (size_t i = 0; i < lines.size(); i += 6)
-    EXPECT_NEAR(QorMathPoint(lines[i], lines[i + 1], lines[i + 2]).DistanceTo(
-                    QorMathPoint(lines[i + 3], lines[i + 4], lines[i + 5])),
+    EXPECT_NEAR(QorMathPoint(lines[i], lines[i + 1], lines[i + 2])
+                    .DistanceTo(QorMathPoint(lines[i + 3], lines[i + 4], lines[i + 5])),
                 30, 1e-9);
   QorISpecObject_var parm;
   extrude->GetExtrudeLength1Parm(parm);
@@ -305,7 +309,9 @@ TEST_F(SheExtrudeTest, DraggedLengthIsSetInOneChange)
   QorIParmAsStored_var stored(static_cast<QorBaseUnknown*>(parm));
   const QorCallback id = QorAddCallback(
       nullptr, QorISpecObject_var(parm)->GetImpl(), events->GetChangeNotification(),
-      [&](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { written.push_back(stored->GetStoredValue()); },
+      [&](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) {
+        written.push_back(stored->GetStoredValue());
+      },
       nullptr);
   QorSheTranslator* handle = modify->GetTranslator(1);
   ASSERT_TRUE(handle && handle->GetManipulator());

@@ -31,7 +31,10 @@
 #include "QorVisualization/QorIGraphicProperties.h"
 
 namespace {
-QorIExtrude_var Extrude(const QorISpecObject_var& iFeature) { return QorIExtrude_var(static_cast<QorBaseUnknown*>(iFeature)); }
+QorIExtrude_var Extrude(const QorISpecObject_var& iFeature)
+{
+  return QorIExtrude_var(static_cast<QorBaseUnknown*>(iFeature));
+}
 
 int ExtrudeType(const QorISpecObject_var& iFeature)
 {
@@ -99,7 +102,7 @@ ProfileEdges EdgesOf(const QorISpecObject_var& iSketch)
   }
   return found;
 }
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // The panel.
@@ -317,7 +320,7 @@ namespace {
 // The last value each length rule wrote, for the process.
 double gLastLength1 = 0.;
 double gLastLength2 = 0.;
-}  // namespace
+} // namespace
 
 QorSheModifyExtrudeCom::QorSheModifyExtrudeCom() : QorStateCommand("QorSheModifyExtrudeCom", QorCommandModeUndefined)
 {
@@ -637,8 +640,8 @@ bool QorSheModifyExtrudeCom::Length2Changed(void*)
 bool QorSheModifyExtrudeCom::MirrorChanged(void*)
 {
   QorIRweParm_var second(static_cast<QorBaseUnknown*>(LengthParm(_extrude, 2)));
-  QorListValQorIRweRelation_var relations = second ? second->ListRelations(QorRweRelationsOutput)
-                                                   : QorListValQorIRweRelation_var();
+  QorListValQorIRweRelation_var relations =
+      second ? second->ListRelations(QorRweRelationsOutput) : QorListValQorIRweRelation_var();
   if (relations.Size() > 0 && relations[1]) {
     const QorIRweRelation_var& relation = relations[1];
     if (relation->IsActivated()) {
@@ -728,8 +731,7 @@ int QorSheModifyExtrudeCom::Cancel(QorCommand*, QorNotification*)
       if (_previousCurrent) management->SetCurrentFeature(_previousCurrent);
     if (QorFrmEditor* editor = SheetDesignUIServices::Editor())
       if (_savedUIActivePath.GetSize()) editor->SetUIActiveObject(&_savedUIActivePath);
-    DispatchModelEvent(_extrude,
-                       new QorMuiRemoveConstraint(QorMuiRemoveConstraint::ClassId(), 1, _extrude->GetImpl()));
+    DispatchModelEvent(_extrude, new QorMuiRemoveConstraint(QorMuiRemoveConstraint::ClassId(), 1, _extrude->GetImpl()));
     if (QorIShfSketch_var check{static_cast<QorBaseUnknown*>(Sketch())}) check->SetCheckMode(0);
   }
   _editing = 0;
@@ -897,7 +899,7 @@ bool DefinitionViewCurrent(QorBaseUnknown* iFeature)
   QorIShmMember_var member(iFeature);
   return member && member->IsDefinitionViewCurrent();
 }
-}  // namespace
+} // namespace
 
 class QorSheExtrudeEdit : public QorExtIEdit {
   QOR_DECLARE_CLASS(QorSheExtrudeEdit)

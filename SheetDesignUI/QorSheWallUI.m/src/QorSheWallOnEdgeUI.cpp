@@ -45,8 +45,8 @@ int Integer(const QorISpecObject_var& iFeature, int (QorIWallOnEdge::*iGet)(int&
 double Thickness(const QorISpecObject_var& iFeature)
 {
   QorIShmPart_var part(static_cast<QorBaseUnknown*>(SheetDesignUIServices(iFeature).Part()));
-  QorISheetMetalParameters_var parameters(
-      part ? static_cast<QorBaseUnknown*>(part->GetSheetMetalParametersFeature()) : nullptr);
+  QorISheetMetalParameters_var parameters(part ? static_cast<QorBaseUnknown*>(part->GetSheetMetalParametersFeature())
+                                               : nullptr);
   double t = 0.;
   if (parameters) parameters->GetThickness(t);
   return t;
@@ -102,13 +102,13 @@ QorDialogAgent* RepeatingAgent(QorCommand* iFrom, const char* iNotification)
   a->SetRepeatMode(1);
   return a;
 }
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Notifications of the panel.
 
-#define QOR_SHE_IMPLEMENT_WOE(C)                                                                   \
-  QOR_IMPLEMENT_CLASS_NOCREATE(C, QorSheNotification, QorKindClass, "QorNull", "SheetDesignUI") \
+#define QOR_SHE_IMPLEMENT_WOE(C)                                                                                       \
+  QOR_IMPLEMENT_CLASS_NOCREATE(C, QorSheNotification, QorKindClass, "QorNull", "SheetDesignUI")                        \
   C::~C() = default;
 QOR_SHE_IMPLEMENT_WOE(QorSheModifyHeightNotification)
 QOR_SHE_IMPLEMENT_WOE(QorSheSelectCotationIconNotification)
@@ -123,8 +123,7 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateWallOnEdgePanel, QorDlgDialog, QorKindC
 
 QorSheCreateWallOnEdgePanel::QorSheCreateWallOnEdgePanel()
     : QorDlgDialog(QorApplicationFrame::GetFrame()->GetMainWindow(), "QorSheCreateWallOnEdgePanel", 0x1040C00)
-{
-}
+{}
 
 QorSheCreateWallOnEdgePanel::~QorSheCreateWallOnEdgePanel() { Unfollow(); }
 
@@ -237,8 +236,8 @@ void QorSheCreateWallOnEdgePanel::Build()
   AddAnalyseNotificationCB(_withBendButton, _withBendButton->GetChkBModifyNotification(),
                            &QorSheCreateWallOnEdgePanel::BendChanged, nullptr);
 
-  for (QorDlgFrame* frame : {_sketchFrame, _heightFrame, _constraintsFrame, _characteristicsFrame, _angleFrame,
-                             _modeFrame}) {
+  for (QorDlgFrame* frame :
+       {_sketchFrame, _heightFrame, _constraintsFrame, _characteristicsFrame, _angleFrame, _modeFrame}) {
     for (int i = 0; i < 3; ++i) {
       frame->SetGridRowResizable(i);
       frame->SetGridColumnResizable(i);
@@ -446,9 +445,9 @@ QorSheModifyWallOnEdgeCom::QorSheModifyWallOnEdgeCom()
 QorSheModifyWallOnEdgeCom::~QorSheModifyWallOnEdgeCom()
 {
   _edgeAgent->Release();
-  for (QorDialogAgent* a : {_heightAgent, _lengthAgent, _angleAgent, _axisClickAgent, _matterSideAgent,
-                            _sketchDirectionAgent, _dimensionAgent, _referenceAgent, _bendAgent, _okAgent,
-                            _cancelAgent})
+  for (QorDialogAgent* a :
+       {_heightAgent, _lengthAgent, _angleAgent, _axisClickAgent, _matterSideAgent, _sketchDirectionAgent,
+        _dimensionAgent, _referenceAgent, _bendAgent, _okAgent, _cancelAgent})
     a->Release();
   _axis->Release();
   _outline->Release();
@@ -476,14 +475,13 @@ void QorSheModifyWallOnEdgeCom::BuildGraph()
   QorDialogState* init = GetInitialState("InitialState");
   QorDialogState* object = AddDialogState("ObjectState");
   QorDialogState* modify = AddDialogState("ModifState");
-  for (QorCommand* agent :
-       {static_cast<QorCommand*>(_heightAgent), static_cast<QorCommand*>(_lengthAgent),
-        static_cast<QorCommand*>(_angleAgent), static_cast<QorCommand*>(_axisClickAgent),
-        static_cast<QorCommand*>(_matterSideAgent), static_cast<QorCommand*>(_sketchDirectionAgent),
-        static_cast<QorCommand*>(_okAgent), static_cast<QorCommand*>(_cancelAgent),
-        static_cast<QorCommand*>(_edgeAgent), static_cast<QorCommand*>(_dimensionAgent),
-        static_cast<QorCommand*>(_referenceAgent), static_cast<QorCommand*>(_bendAgent),
-        static_cast<QorCommand*>(_outline), static_cast<QorCommand*>(_panel)})
+  for (QorCommand* agent : {static_cast<QorCommand*>(_heightAgent), static_cast<QorCommand*>(_lengthAgent),
+                            static_cast<QorCommand*>(_angleAgent), static_cast<QorCommand*>(_axisClickAgent),
+                            static_cast<QorCommand*>(_matterSideAgent), static_cast<QorCommand*>(_sketchDirectionAgent),
+                            static_cast<QorCommand*>(_okAgent), static_cast<QorCommand*>(_cancelAgent),
+                            static_cast<QorCommand*>(_edgeAgent), static_cast<QorCommand*>(_dimensionAgent),
+                            static_cast<QorCommand*>(_referenceAgent), static_cast<QorCommand*>(_bendAgent),
+                            static_cast<QorCommand*>(_outline), static_cast<QorCommand*>(_panel)})
     modify->AddDialogAgent(agent);
   using C = QorSheModifyWallOnEdgeCom;
   AddTransition(init, object, Condition(&C::HasWallOnEdge));

@@ -47,8 +47,8 @@ private:
   void ShowReferenceMode();
   void ShowBendState();
   void Unfollow();
-  QorDlgFrame* Spinner(QorIRweParm_var& oParm, const QorISpecObject_var& iParm, QorDlgFrame* iParent,
-                       const char* iName, QorCallback& oCallback, void (QorSheCreateWallOnEdgePanel::*iSend)());
+  QorDlgFrame* Spinner(QorIRweParm_var& oParm, const QorISpecObject_var& iParm, QorDlgFrame* iParent, const char* iName,
+                       QorCallback& oCallback, void (QorSheCreateWallOnEdgePanel::*iSend)());
   void HeightChanged();
   void LengthChanged();
   void AngleChanged();
