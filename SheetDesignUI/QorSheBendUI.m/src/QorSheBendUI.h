@@ -1,6 +1,7 @@
 #pragma once
 // The bend command of the workshop's "Bend" header, its modify sub-command, the bend panel
-// "BendPanel", the bend's edit command and the automatic-bend command "AutoB".
+// "BendPanel", the bend's edit command, the automatic-bend command "AutoB", the corner relief's edit
+// command with its panel "CornerReliefPanel" and the recognition command "Auto".
 #include "SheetDesignUI/QorSheTools.h"
 
 #include "Dlgpanel/QorDlgControls.h"
@@ -156,5 +157,92 @@ public:
   bool CreateFeature(void*);
 
 private:
+  QorSheErrorPanel* _error;
+};
+
+// The corner relief panel: the bends of the relief (last first), its type as three icons with the
+// button that brings the standard type back, and the radius of a circular relief.
+class QorSheCreateCornerReliefPanel : public QorDlgDialog {
+  QOR_DECLARE_CLASS(QorSheCreateCornerReliefPanel)
+public:
+  QorSheCreateCornerReliefPanel();
+  ~QorSheCreateCornerReliefPanel() override;
+  QorString GetResourceFilename(int iIndex) override;
+  void SetCornerRelief(const QorISpecObject_var& iRelief) { _relief = iRelief; }
+  void Build();
+  void RefreshType();
+  void TypeIconSelected(QorCommand*, QorNotification*, void*);
+  void StandardPushed(QorCommand*, QorNotification*, void*);
+
+private:
+  QorIRweParm_var TypeParm() const;
+
+  QorDlgFrame* _bendsFrame = nullptr;
+  QorDlgLabel* _bendsLabel = nullptr;
+  QorDlgCombo* _bendsCombo = nullptr;
+  QorDlgFrame* _typeFrame = nullptr;
+  QorDlgIconBox* _typeIcons = nullptr;
+  QorDlgPushButton* _circularButton = nullptr;
+  QorDlgPushButton* _rectangularButton = nullptr;
+  QorDlgPushButton* _triangularButton = nullptr;
+  QorDlgPushButton* _standardButton = nullptr;
+  QorDlgFrame* _radiusFrame = nullptr;
+  QorDlgLabel* _radiusLabel = nullptr;
+  QorDlgFrame* _radiusSpinner = nullptr;
+  QorISpecObject_var _relief;
+};
+
+class QorSheModifyCornerReliefCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheModifyCornerReliefCom)
+public:
+  QorSheModifyCornerReliefCom();
+  ~QorSheModifyCornerReliefCom() override;
+  void SetCornerRelief(const QorISpecObject_var& iRelief);
+  int Activate(QorCommand*, QorNotification*) override;
+  int Desactivate(QorCommand*, QorNotification*) override;
+  int Cancel(QorCommand*, QorNotification*) override;
+  QorString GetResourceFilename(int iIndex) override;
+  void BuildGraph() override;
+
+  bool HasCornerRelief(void*) { return bool(_relief); }
+  bool Validate(void*);
+  bool Abort(void*);
+
+private:
+  void StartEdition();
+  QorSheCreateCornerReliefPanel* _panel;
+  QorSheErrorPanel* _error;
+  QorDialogAgent* _okAgent;
+  QorDialogAgent* _cancelAgent;
+  QorISpecObject_var _relief;
+};
+
+class QorSheEditCornerReliefCom : public QorPrtEditCmd {
+  QOR_DECLARE_CLASS(QorSheEditCornerReliefCom)
+public:
+  explicit QorSheEditCornerReliefCom(const QorISpecObject_var& iRelief);
+  ~QorSheEditCornerReliefCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+};
+
+// The recognition of a solid from a picked face; a part without sheet-metal parameters gets them
+// from the thickness measured on the solid.
+class QorSheAutoCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheAutoCom)
+public:
+  QorSheAutoCom();
+  ~QorSheAutoCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+  void BuildGraph() override;
+
+  bool IsFaceOfBody(void*);
+  bool CreateFeature(void*);
+
+  // The thickness a part without parameters is given when the solid's cannot be measured; the
+  // bend radius is twice the thickness.
+  static constexpr double kDefaultThickness = 2.0;
+
+private:
+  QorPathElementAgent* _faceAgent;
   QorSheErrorPanel* _error;
 };

@@ -49,15 +49,25 @@ QorPathElement* PathUnder(const QorPathElement& iAbove, QorBaseUnknown* iObject)
 
 bool IsPath(QorBaseUnknown* iObject) { return iObject && dynamic_cast<QorPathElement*>(iObject); }
 
-// The first cell of the first domain of a feature's first result body.
+// The cells of the first domain of a feature's first result body; a B-rep feature (a picked edge
+// made a feature), which holds no body of its own, gives the cells it resolves to.
+void GuideCells(const QorISpecObject_var& iFeature, QorListPtrQorCell& oCells)
+{
+  if (!iFeature) return;
+  std::unique_ptr<QorListValQorBaseUnknown_var> results(iFeature->GetImplementationValue("QorBody"));
+  auto* body = results && results->Size() ? dynamic_cast<QorBody*>((*results)[1].Ptr()) : nullptr;
+  QorDomain* domain = body && body->GetNumberOfDomains() > 0 ? body->GetDomain(1) : nullptr;
+  for (int c = 1; domain && c <= domain->GetNumberOfCells(); ++c)
+    if (QorCell* cell = domain->GetCell(c)) oCells.Append(cell);
+  if (!body)
+    if (QorIMfBRep_var brep{static_cast<QorBaseUnknown*>(iFeature)}) (void)brep->GetCells(QorISpecObject_var(), oCells);
+}
+
 QorCell* FirstCell(const QorISpecObject_var& iFeature)
 {
-  if (!iFeature) return nullptr;
-  std::unique_ptr<QorListValQorBaseUnknown_var> results(iFeature->GetImplementationValue("QorBody"));
-  if (!results || results->Size() < 1) return nullptr;
-  auto* body = dynamic_cast<QorBody*>((*results)[1].Ptr());
-  QorDomain* domain = body && body->GetNumberOfDomains() > 0 ? body->GetDomain(1) : nullptr;
-  return domain ? domain->GetCell(1) : nullptr;
+  QorListPtrQorCell cells;
+  GuideCells(iFeature, cells);
+  return cells.Size() ? cells[1] : nullptr;
 }
 
 QorIFlangeSketchGenerator_var Generator(const QorISpecObject_var& iFlange)
@@ -303,7 +313,7 @@ void SheetDesignUIServices::InsertRemoveSketch(QorISpecObject_var& ioSketch, Qor
   }
 }
 
-void SheetDesignUIServices::InsertRemoveElemGuide(QorISpecObject_var& ioEdge, QorISpecObject_var iFlange)
+void SheetDesignUIServices::InsertRemoveElemGuide(QorIREdge_var& ioEdge, QorISpecObject_var iFlange)
 {
   QorIFlange_var flange(static_cast<QorBaseUnknown*>(iFlange));
   QorIFeaturize_var featurize(static_cast<QorBaseUnknown*>(ioEdge));
@@ -340,11 +350,8 @@ void SheetDesignUIServices::HighlightCourbeGuide(QorISpecObject_var iFlange)
   QorListValQorISpecObject_var guides;
   flange->GetListGuideCurve(guides);
   for (int i = 1; i <= guides.Size(); ++i) {
-    if (!guides[i]) continue;
-    std::unique_ptr<QorListValQorBaseUnknown_var> results(guides[i]->GetImplementationValue("QorBody"));
-    auto* body = results && results->Size() ? dynamic_cast<QorBody*>((*results)[1].Ptr()) : nullptr;
-    QorDomain* domain = body && body->GetNumberOfDomains() > 0 ? body->GetDomain(1) : nullptr;
-    for (int c = 1; domain && c <= domain->GetNumberOfCells(); ++c)
-      if (QorCell* cell = domain->GetCell(c)) PutIntoHSO(cell);
+    QorListPtrQorCell cells;
+    GuideCells(guides[i], cells);
+    for (int c = 1; c <= cells.Size(); ++c) PutIntoHSO(cells[c]);
   }
 }

@@ -131,7 +131,7 @@ public:
   // Flange operations: toggle the user profile of a flange's generator, toggle a guide edge, highlight
   // the guide edges.
   static void InsertRemoveSketch(QorISpecObject_var& ioSketch, QorISpecObject_var& ioFlange);
-  static void InsertRemoveElemGuide(QorISpecObject_var& ioEdge, QorISpecObject_var iFlange);
+  static void InsertRemoveElemGuide(QorIREdge_var& ioEdge, QorISpecObject_var iFlange);
   static void HighlightCourbeGuide(QorISpecObject_var iFlange);
 
 private:

@@ -1,0 +1,172 @@
+#pragma once
+// The swept flange commands of the workshop's "NumFlange", "Hem", "TearDrop" and "UsrFlange"
+// headers, their modify sub-commands with the flange panel "FlangePanel", and the flange's edit
+// command.
+#include "SheetDesignUI/QorSheTools.h"
+
+#include "Dlgpanel/QorDlgControls.h"
+#include "Dlgpanel/QorDlgDialog.h"
+#include "QorDialogEngine/QorPathElementAgent.h"
+#include "QorDialogEngine/QorStateCommand.h"
+#include "QorPartDesignUI/QorPrtUICommands.h"
+
+// Flange kinds: the type of the flange's sketch generator.
+enum : int { QorSheNumFlange = 1, QorSheHem = 2, QorSheTearDrop = 3, QorSheUsrFlange = 4 };
+
+// One panel for the four kinds: the guide row (how many guide edges), the profile row of a user
+// flange, and the spinners of the generator's radius, length and (flange only) angle.
+class QorSheCreateFlangePanel : public QorDlgDialog {
+  QOR_DECLARE_CLASS(QorSheCreateFlangePanel)
+public:
+  QorSheCreateFlangePanel();
+  ~QorSheCreateFlangePanel() override;
+  QorString GetResourceFilename(int iIndex) override;
+  void SetProfile(const QorISpecObject_var& iProfile) { _profile = iProfile; }
+  void SetFlange(const QorISpecObject_var& iFlange) { _flange = iFlange; }
+  void Build();
+  void UpdateGuideText(const QorISpecObject_var& iFlange);
+  void UpdateProfileText(const QorISpecObject_var& iFlange);
+  void ShowGuideName(const QorISpecObject_var& iObject) { ShowName(_spineEditor, iObject); }
+  void ShowProfileName(const QorISpecObject_var& iObject) { ShowName(_profileEditor, iObject); }
+
+private:
+  static void ShowName(QorDlgEditor* iEditor, const QorISpecObject_var& iObject);
+  QorDlgFrame* Spinner(const QorISpecObject_var& iParm, const char* iName);
+
+  QorDlgFrame* _spineProfileFrame = nullptr;
+  QorDlgFrame* _parametersFrame = nullptr;
+  QorDlgLabel* _spineLabel = nullptr;
+  QorDlgEditor* _spineEditor = nullptr;
+  QorDlgLabel* _profileLabel = nullptr;
+  QorDlgEditor* _profileEditor = nullptr;
+  QorDlgLabel* _radiusLabel = nullptr;
+  QorDlgLabel* _lengthLabel = nullptr;
+  QorDlgLabel* _angleLabel = nullptr;
+  QorDlgFrame* _radiusSpinner = nullptr;
+  QorDlgFrame* _lengthSpinner = nullptr;
+  QorDlgFrame* _angleSpinner = nullptr;
+  QorISpecObject_var _profile;
+  QorISpecObject_var _flange;
+};
+
+// What the four modify commands share: guide edges toggled by picks (and the preselection), the
+// checks of the flange on OK, then the part's update; Cancel and the close box undo everything.
+class QorSheModifyFlangeBaseCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheModifyFlangeBaseCom)
+public:
+  QorSheModifyFlangeBaseCom(const char* iName, int iKind);
+  ~QorSheModifyFlangeBaseCom() override;
+  virtual void SetFlange(const QorISpecObject_var& iFlange);
+  int Activate(QorCommand*, QorNotification*) override;
+  int Desactivate(QorCommand*, QorNotification*) override;
+  int Cancel(QorCommand*, QorNotification*) override;
+  void BuildGraph() override;
+
+  bool HasFlange(void*) { return bool(_flange); }
+  bool IsCheckPassed(void*) { return _checkPassed != 0; }
+  bool TakePreselection(void*);
+  bool ToggleGuideEdge(void*);
+  bool ToggleProfileSketch(void*);
+  bool CheckFlange(void*);
+  bool Validate(void*);
+  bool Abort(void*);
+  int GetKind() const { return _kind; }
+  QorSheCreateFlangePanel* GetPanel() const { return _panel; }
+  // Set by a creation command: the values the command ends with are kept for the next flange of
+  // the kind (read before a cancelled command's changes are undone).
+  void SetRemember(int iOn) { _remember = iOn; }
+
+  // The id of the sheet-metal input error that refuses the flange (0: accepted), by the rule of the
+  // kind: a flange's negative angle bounds its length, a tear drop's length is not below its radius.
+  static unsigned int KindCheck(int iKind, double iAngle, double iRadius, double iLength, double iThickness);
+  // The error of a guide check's code, of a profile check's code (0 for 0).
+  static unsigned int GuideError(int iCode);
+  static unsigned int ProfileError(int iCode);
+
+protected:
+  void StartEdition();
+  void ToggleEdge(QorBaseUnknown* iEdge);
+  QorSheCreateFlangePanel* _panel;
+  QorSheErrorPanel* _error;
+  QorDialogAgent* _okAgent;
+  QorDialogAgent* _cancelAgent;
+  QorPathElementAgent* _sketchAgent = nullptr;  // user flange only
+  QorPathElementAgent* _edgeAgent;
+  unsigned char _checkPassed = 0;
+  QorPathElement _savedUIActivePath;
+  QorISpecObject_var _previousCurrent;
+  QorISpecObject_var _profile;
+  QorISpecObject_var _flange;
+  int _kind;
+  int _editing = 0;
+  int _remember = 0;
+};
+
+#define QOR_SHE_FLANGE_MODIFY(C)                             \
+  class C : public QorSheModifyFlangeBaseCom {               \
+    QOR_DECLARE_CLASS(C)                                     \
+  public:                                                    \
+    C();                                                     \
+    ~C() override;                                           \
+    QorString GetResourceFilename(int iIndex) override;      \
+  };
+QOR_SHE_FLANGE_MODIFY(QorSheModifyNumFlangeCom)
+QOR_SHE_FLANGE_MODIFY(QorSheModifyHemCom)
+QOR_SHE_FLANGE_MODIFY(QorSheModifyTearDropCom)
+QOR_SHE_FLANGE_MODIFY(QorSheModifyUsrFlangeCom)
+
+// The modify command of a kind (1 to 4), null for any other.
+QorSheModifyFlangeBaseCom* QorSheNewModifyFlangeCom(int iKind);
+
+// What the four creation commands share: a generator of the kind given the kind's values and a
+// flange without guide made on it, handed to the modify command.
+class QorSheCreateFlangeBaseCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheCreateFlangeBaseCom)
+public:
+  QorSheCreateFlangeBaseCom(const char* iName, int iKind);
+  ~QorSheCreateFlangeBaseCom() override;
+  int Activate(QorCommand*, QorNotification*) override { return 0; }
+  int Cancel(QorCommand*, QorNotification*) override;
+  void BuildGraph() override;
+
+  bool CheckPreconditions(void*);
+  bool CreateFeature(void*);
+  bool IsModifyCancelled(void*);
+
+  // The values a new generator of a kind starts with: angle (deg), radius, length (mm), direction.
+  struct Values {
+    double angle, radius, length;
+    int direction;
+  };
+  static Values StartValues(int iKind);
+  // Keeps a generator's values for the next flange of its kind (kinds 1 to 3).
+  static void Remember(int iKind, const QorISpecObject_var& iGenerator);
+
+protected:
+  int _kind;
+  QorSheModifyFlangeBaseCom* _modify;
+  QorSheErrorPanel* _error;
+  QorISpecObject_var _generator;
+};
+
+#define QOR_SHE_FLANGE_CREATE(C)                             \
+  class C : public QorSheCreateFlangeBaseCom {               \
+    QOR_DECLARE_CLASS(C)                                     \
+  public:                                                    \
+    C();                                                     \
+    ~C() override;                                           \
+    QorString GetResourceFilename(int iIndex) override;      \
+  };
+QOR_SHE_FLANGE_CREATE(QorSheCreateNumFlangeCom)
+QOR_SHE_FLANGE_CREATE(QorSheCreateHemCom)
+QOR_SHE_FLANGE_CREATE(QorSheCreateTearDropCom)
+QOR_SHE_FLANGE_CREATE(QorSheCreateUsrFlangeCom)
+
+// Edits a flange with the modify command of its kind.
+class QorSheEditFlangeCom : public QorPrtEditCmd {
+  QOR_DECLARE_CLASS(QorSheEditFlangeCom)
+public:
+  explicit QorSheEditFlangeCom(const QorISpecObject_var& iFlange);
+  ~QorSheEditFlangeCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+};

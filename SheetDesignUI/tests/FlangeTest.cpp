@@ -1,0 +1,211 @@
+// The flange commands driven as a user drives them: the values each kind starts with, the guide
+// edges picked; and what the bend commands refuse on a part whose reference wall is rolled.
+#include "SheetDesignUI/QorSheTools.h"
+
+#include "../QorSheBendUI.m/src/QorSheBendUI.h"
+
+#include "QorIBend.h"
+#include "QorIFlange.h"
+#include "QorIFlangeSketchGenerator.h"
+#include "QorIShfFactory.h"
+#include "QorIShmPart.h"
+
+#include "QorApplicationFrame/QorNavigInterfaces.h"
+#include "QorGeometricObjects/QorCell.h"
+#include "QorMathematics/QorMathBox.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
+#include "QorUIDriver/QorUIManipulation.h"
+#include "QorUIDriver/QorUISession.h"
+#include "QorVisualization/QorIVisu.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+class SheFlangeTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    QorUndoLog::Clear();
+    session = new QorUISession;
+    ASSERT_TRUE(session->NewDocument("QorPart"));
+    part = QorISpecObject_var(session->GetDocument()->GetRoots()[1].Ptr());
+    ASSERT_EQ(session->EnterWorkbench("SheWorkshop"), "");
+    ASSERT_EQ(session->StartHeader("ShePart"), "");
+    ASSERT_EQ(session->Dialog("PartPanel").OK(), "");
+    ASSERT_EQ(session->Sketch("xy", {{"rect", {0, 0, 100, 50}}}), "");
+  }
+  void TearDown() override { delete session; }
+  QorISpecObject_var Current() const
+  {
+    QorIPrtPart_var prt(static_cast<QorBaseUnknown*>(part));
+    return prt ? prt->GetCurrentFeature() : QorISpecObject_var();
+  }
+  void MakeWall()
+  {
+    ASSERT_EQ(session->StartHeader("Wall"), "");
+    ASSERT_EQ(session->Pick("PartBody/Sketch.1"), "");
+    ASSERT_EQ(session->Dialog("WallPanel").OK(), "");
+  }
+  // The box of a named edge of a result ("PartBody/Wall.1/Edge.2").
+  QorMathBox EdgeBox(const std::string& iPath) const
+  {
+    QorMathBox box;
+    QorPathElement* path = session->PathTo(iPath);
+    if (!path) return box;
+    QorIBRepAccess_var access(path->GetLeaf());
+    path->Release();
+    QorListPtr<QorCell> cells;
+    if (access) access->GetCells(cells);
+    if (cells.Size()) cells[1]->GetBoundingBox(box);
+    return box;
+  }
+  QorUISession* session = nullptr;
+  QorISpecObject_var part;
+};
+
+struct Values {
+  double angle = -1, radius = -1, length = -1;
+  int direction = -1, kind = -1;
+};
+Values GeneratorValues(const QorISpecObject_var& iFlange)
+{
+  Values v;
+  QorIFlange_var flange(static_cast<QorBaseUnknown*>(iFlange));
+  QorISpecObject_var profile;
+  if (flange) flange->GetProfileSketch(profile);
+  QorIFlangeSketchGenerator_var generator(static_cast<QorBaseUnknown*>(profile));
+  if (!generator) return v;
+  generator->GetSketchGeneratorAngle(v.angle);
+  generator->GetSketchGeneratorRadius(v.radius);
+  generator->GetSketchGeneratorLength(v.length);
+  generator->GetSketchGeneratorDirection(v.direction);
+  generator->GetSketchGeneratorType(v.kind);
+  return v;
+}
+}  // namespace
+
+// The edges the scripts pick on the 100 x 50 x 2 wall: Edge.6 is the 50-long edge at x = 100 on its
+// top face, Edge.7 the 100-long one at y = 50 meeting it.
+TEST_F(SheFlangeTest, TheScriptsEdgesLieWhereTheySay)
+{
+  MakeWall();
+  struct Case {
+    int edge;
+    double low[3], high[3];
+  } cases[] = {{6, {100, 0, 2}, {100, 50, 2}}, {7, {0, 50, 2}, {100, 50, 2}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    QorMathBox b = EdgeBox("PartBody/Wall.1/Edge." + std::to_string(c.edge));
+    double low[3], high[3];
+    b.GetLow().GetCoord(low);
+    b.GetHigh().GetCoord(high);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(low[i], c.low[i], 1e-6);
+      EXPECT_NEAR(high[i], c.high[i], 1e-6);
+    }
+  }
+}
+
+// A user flange starts with the same values whatever came before; its profile sketch, once chosen,
+// is its one child in the tree.
+TEST_F(SheFlangeTest, AUserFlangeStartsTheSameAndShowsItsSketch)
+{
+  MakeWall();
+  ASSERT_EQ(session->Sketch("zx", {{"line", {2, 100, 2, 110}}}), "");
+  ASSERT_EQ(session->StartHeader("UpdateHeader"), "");
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(session->StartHeader("UsrFlange"), "");
+    const QorISpecObject_var flange = Current();
+    ASSERT_TRUE(flange && flange->IsSubTypeOf("Flange"));
+    const Values v = GeneratorValues(flange);
+    EXPECT_EQ(v.kind, 4);
+    EXPECT_DOUBLE_EQ(v.angle, 90.0);
+    EXPECT_DOUBLE_EQ(v.radius, 5.0);
+    EXPECT_DOUBLE_EQ(v.length, 10.0);
+    EXPECT_EQ(v.direction, 1);
+    QorINavigateObject_var tree(static_cast<QorBaseUnknown*>(flange));
+    ASSERT_TRUE(tree);
+    std::unique_ptr<QorListValQorBaseUnknown_var> children(tree->GetChildren());
+    EXPECT_EQ(children ? children->Size() : -1, 0);
+    ASSERT_EQ(session->Pick("PartBody/Sketch.2"), "");
+    ASSERT_EQ(session->Pick("PartBody/Wall.1/Edge.6"), "");
+    children.reset(tree->GetChildren());
+    ASSERT_TRUE(children && children->Size() == 1);
+    QorISpecObject_var child((*children)[1].Ptr());
+    EXPECT_TRUE(child && child->GetName().ToUtf8() == "Sketch.2") << (child ? child->GetName().ToUtf8() : "");
+    if (run == 0) {
+      // Changed values are not kept for the next user flange.
+      QorISpecObject_var profile;
+      QorIFlange_var(static_cast<QorBaseUnknown*>(flange))->GetProfileSketch(profile);
+      QorIFlangeSketchGenerator_var(static_cast<QorBaseUnknown*>(profile))->SetSketchGeneratorRadius(3.0);
+      ASSERT_EQ(session->Dialog("FlangePanel").OK(), "");
+      EXPECT_EQ(session->Commands(), "none\n");
+    } else {
+      ASSERT_EQ(session->Dialog("FlangePanel").Cancel(), "");
+    }
+  }
+}
+
+// A rolled reference wall refuses the bend and the automatic bends: each command ends, nothing is made.
+TEST_F(SheFlangeTest, ARolledReferenceWallRefusesBends)
+{
+  QorIContainer_var container(session->GetDocument()->GetSpecContainer(), QorAdopt);
+  QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(container));
+  ASSERT_TRUE(factory);
+  QorPathElement* path = session->PathTo("PartBody/Sketch.1");
+  ASSERT_TRUE(path);
+  QorISpecObject_var sketch(path->GetLeaf());
+  path->Release();
+  QorISpecObject_var rolled;
+  factory->CreateRolledWall(part, sketch, rolled, 0);
+  ASSERT_TRUE(rolled);
+  const QorISpecObject_var before = Current();
+  for (const char* header : {"Bend", "AutoB"}) {
+    SCOPED_TRACE(header);
+    const size_t shown = session->Messages().size();
+    ASSERT_EQ(session->StartHeader(header), "");
+    EXPECT_EQ(session->Commands(), "none\n");
+    ASSERT_EQ(session->Messages().size(), shown + 1);
+    EXPECT_EQ(session->Messages().back().text, "SheInp23");
+    EXPECT_TRUE(Current() == before);
+  }
+}
+
+// The bend's arrows: shown while both walls are set, hidden once a wall is taken out; a click on the
+// arrow of wall 1 flips the bend's first orientation only.
+TEST_F(SheFlangeTest, TheBendArrowsFollowTheWalls)
+{
+  MakeWall();
+  ASSERT_EQ(session->Sketch("yz", {{"rect", {0, 0, 50, 40}}}), "");
+  ASSERT_EQ(session->StartHeader("Wall"), "");
+  ASSERT_EQ(session->Pick("PartBody/Sketch.2"), "");
+  ASSERT_EQ(session->Dialog("WallPanel").OK(), "");
+  ASSERT_EQ(session->Preselect({"PartBody/Wall.1", "PartBody/Wall.2"}), "");
+  ASSERT_EQ(session->StartHeader("Bend"), "");
+  QorDialog* panel = session->Dialog("BendPanel").Get();
+  ASSERT_TRUE(panel);
+  auto* modify = static_cast<QorSheModifyBendCom*>(panel->GetFather());
+  QorIBend_var bend(static_cast<QorBaseUnknown*>(Current()));
+  ASSERT_TRUE(bend);
+  EXPECT_EQ(session->ISO(), "QorSheObjectAgent\nQorSheObjectAgent");
+  int before1 = 0, before2 = 0, after1 = 0, after2 = 0;
+  bend->GetOrientation1(before1);
+  bend->GetOrientation2(before2);
+  // The arrow is clicked once the display has built it.
+  QorI3DGeoVisu_var display(static_cast<QorBaseUnknown*>(modify->GetAxis(1)));
+  ASSERT_TRUE(display && display->GetRep());
+  ASSERT_EQ(QorUIClickRep(*session, modify->GetAxis(1)), "");
+  bend->GetOrientation1(after1);
+  bend->GetOrientation2(after2);
+  EXPECT_EQ(after1, -before1);
+  EXPECT_EQ(after2, before2);
+  ASSERT_EQ(session->Pick("PartBody/Wall.1"), "");
+  EXPECT_EQ(session->ISO(), "empty");
+  ASSERT_EQ(session->Dialog("BendPanel").Cancel(), "");
+}
