@@ -14,6 +14,7 @@
 #include "QorGeometricObjects/QorCell.h"
 #include "QorMathematics/QorMathBox.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorUIDriver/QorUIManipulation.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -208,4 +210,75 @@ TEST_F(SheFlangeTest, TheBendArrowsFollowTheWalls)
   ASSERT_EQ(session->Pick("PartBody/Wall.1"), "");
   EXPECT_EQ(session->ISO(), "empty");
   ASSERT_EQ(session->Dialog("BendPanel").Cancel(), "");
+}
+
+namespace {
+// A part without sheet-metal parameters holding an L solid padded 100 along x from a profile in the
+// yz plane: legs 50 along y and 40 along z, 1.5 thick, the corner rounded with radii 3 and 4.5.
+class SheAutoTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    QorUndoLog::Clear();
+    session = new QorUISession;
+    ASSERT_TRUE(session->NewDocument("QorPart"));
+    part = QorISpecObject_var(session->GetDocument()->GetRoots()[1].Ptr());
+    ASSERT_EQ(session->EnterWorkbench("SheWorkshop"), "");
+    const double c = 4.5, s = std::sqrt(0.5);
+    std::string name;
+    ASSERT_EQ(session->Sketch("yz",
+                              {{"line", {0, 40, 0, c}},
+                               {"arc", {0, c, c - c * s, c - c * s, c, 0}},
+                               {"line", {c, 0, 50, 0}},
+                               {"line", {50, 0, 50, 1.5}},
+                               {"line", {50, 1.5, c, 1.5}},
+                               {"arc", {c, 1.5, c - 3 * s, c - 3 * s, 1.5, c}},
+                               {"line", {1.5, c, 1.5, 40}},
+                               {"line", {1.5, 40, 0, 40}}},
+                              &name),
+              "");
+    QorPathElement* path = session->PathTo("PartBody/" + name);
+    ASSERT_TRUE(path);
+    QorISpecObject_var sketch(path->GetLeaf());
+    path->Release();
+    QorIContainer_var container(session->GetDocument()->GetSpecContainer(), QorAdopt);
+    QorIPrtFactory_var factory(static_cast<QorBaseUnknown*>(container));
+    ASSERT_TRUE(factory);
+    QorISpecObject_var pad = factory->CreatePad(sketch, 100, 0);
+    ASSERT_TRUE(pad);
+    ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(pad))->Insert(QorISpecObject_var()), S_OK);
+    ASSERT_EQ(session->StartHeader("UpdateHeader"), "");
+    ASSERT_NEAR(Volume(), kSolid, 1e-3);
+  }
+  void TearDown() override { delete session; }
+  double Volume() const
+  {
+    QorPathElement* path = session->PathTo("PartBody");
+    QorIUIVolume_var volume(path ? path->GetLeaf() : nullptr);
+    if (path) path->Release();
+    double v = -1;
+    if (!volume || FAILED(volume->GetVolume(v))) return -1;
+    return v;
+  }
+  QorISpecObject_var Parameters() const
+  {
+    QorIShmPart_var shm(static_cast<QorBaseUnknown*>(part));
+    return shm ? shm->GetSheetMetalParametersFeature() : QorISpecObject_var();
+  }
+  static constexpr double kSolid = 100 * (1.5 * (50 - 4.5) + 1.5 * (40 - 4.5) + M_PI / 4 * (4.5 * 4.5 - 9));
+  QorUISession* session = nullptr;
+  QorISpecObject_var part;
+};
+}  // namespace
+
+// A pick on no body leaves the command waiting and the part as it was; Escape ends it, nothing made.
+TEST_F(SheAutoTest, APickOnNoBodyChangesNothing)
+{
+  ASSERT_EQ(session->StartHeader("Auto"), "");
+  EXPECT_NE(session->Commands().find("QorSheAutoCom state=SelectFace"), std::string::npos) << session->Commands();
+  session->Pick("PartBody/Sketch.1");
+  EXPECT_NE(session->Commands().find("SelectFace"), std::string::npos) << session->Commands();
+  ASSERT_EQ(session->EndCommand("QorSheAutoCom"), "");
+  EXPECT_FALSE(Parameters());
+  EXPECT_NEAR(Volume(), kSolid, 1e-3);
 }
