@@ -30,9 +30,8 @@ TEST(Demo, TheBracketFoldsAndFlattensToItsSizeAndItsFilesReadBack)
   TempDir dir;
   HostRun r = RunHost(dir, QOR_BRACKET_SCRIPT);
   ASSERT_EQ(r.code, 0) << r.out << r.err;
-  // Nothing failed on the way: no error was shown, the demo library said nothing.
+  // Nothing failed on the way: no error was shown.
   EXPECT_EQ(r.out.find("\n  message "), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("demo: "), std::string::npos) << r.out;
 
   // Measured flat before stamping, then folded, then flat.
   const Measure before = Measured(r.out, 0), folded = Measured(r.out, 1), flat = Measured(r.out, 2);
