@@ -116,6 +116,14 @@ HRESULT QorShfWall_FD::GetPreviousShape(QorISpecObject_var& oPrevious, int& oFla
     oPrevious = FoldedResultIN();
     return S_OK;
   }
+  // A generated wall after another in its generator's tool builds on that one's result.
+  QorISpecObject_var chained = FoldedResultIN();
+  QorBody_var chainedBody;
+  if (chained) QorShfTools::GetBody(chained, chainedBody);
+  if (chainedBody) {
+    oPrevious = chained;
+    return S_OK;
+  }
   QorIShmFeature_var automatic(static_cast<QorBaseUnknown*>(generator));
   QorISpecObject_var folded;
   if (automatic) automatic->GetComponent(QorShmViewFolded, folded);
