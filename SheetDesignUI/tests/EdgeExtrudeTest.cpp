@@ -329,5 +329,13 @@ TEST_F(SheExtrudeTest, DraggedLengthIsSetInOneChange)
   EXPECT_DOUBLE_EQ(l1, 1);
   ASSERT_FALSE(written.empty());
   for (double v : written) EXPECT_NE(v, 0.) << "a transient 0 was written";
+  // Mirrored, the second length follows the first and its handle is not shown.
+  ASSERT_EQ(panel.SetState("_MirrorButton", 1), "");
+  double l2 = 0;
+  extrude->GetExtrudeLength2(l2);
+  EXPECT_DOUBLE_EQ(l2, 1);
+  EXPECT_EQ(modify->GetTranslator(2)->GetManipulator()->GetRepCount(), 0);
+  ASSERT_EQ(panel.SetState("_MirrorButton", 0), "");
+  EXPECT_GT(modify->GetTranslator(2)->GetManipulator()->GetRepCount(), 0);
   ASSERT_EQ(panel.Cancel(), "");
 }
