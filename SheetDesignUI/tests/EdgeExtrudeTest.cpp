@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 class SheEdgeTest : public ::testing::Test {
@@ -338,4 +340,37 @@ TEST_F(SheExtrudeTest, DraggedLengthIsSetInOneChange)
   ASSERT_EQ(panel.SetState("_MirrorButton", 0), "");
   EXPECT_GT(modify->GetTranslator(2)->GetManipulator()->GetRepCount(), 0);
   ASSERT_EQ(panel.Cancel(), "");
+}
+
+namespace {
+// The object's contextual menu without the platform's own items.
+std::vector<std::string> SubMenu(QorUISession& iSession, const std::string& iChain)
+{
+  const std::vector<std::string> platform = {"Cut", "Copy", "Paste", "Delete", "Properties"};
+  std::vector<std::string> menu = iSession.ContextMenu(iChain);
+  if (menu.size() >= platform.size() && std::equal(platform.begin(), platform.end(), menu.begin()))
+    menu.erase(menu.begin(), menu.begin() + platform.size());
+  return menu;
+}
+} // namespace
+
+// The contextual sub-menus: edit parameters, the edit-component entries, a separator, isolate, a
+// separator, reorder; built again, the same (the wall on edge has no component to edit, the extruded
+// wall its sketch).
+TEST_F(SheWallOnEdgeTest, SubMenuListsEditIsolateAndReorder)
+{
+  ASSERT_EQ(session->Pick("PartBody/Wall.1/Edge.5"), "");
+  ASSERT_EQ(session->Dialog("QorSheCreateWallOnEdgePanel").OK(), "");
+  const std::vector<std::string> expected = {"PrtEditParm", "-", "PrtIsolate", "-", "PrtReorder"};
+  EXPECT_EQ(SubMenu(*session, "PartBody/WallOnEdge.1"), expected);
+  EXPECT_EQ(SubMenu(*session, "PartBody/WallOnEdge.1"), expected);
+}
+
+TEST_F(SheExtrudeTest, SubMenuListsEditComponentsIsolateAndReorder)
+{
+  ASSERT_EQ(session->Dialog("ExtrudePanel").Set("_Length1FrameSpinner", "30"), "");
+  ASSERT_EQ(session->Dialog("ExtrudePanel").OK(), "");
+  const std::vector<std::string> expected = {"PrtEditParm", "PrtEditComponent", "-", "PrtIsolate", "-", "PrtReorder"};
+  EXPECT_EQ(SubMenu(*session, "PartBody/EvolutiveExtrude.1"), expected);
+  EXPECT_EQ(SubMenu(*session, "PartBody/EvolutiveExtrude.1"), expected);
 }
