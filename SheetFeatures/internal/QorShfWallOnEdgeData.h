@@ -25,8 +25,25 @@ struct QorWallOnEdgeEnds {
 QorISpecObject_var QorShfWallOnEdgeFoldedInput(const QorISpecObject_var& iWallOnEdge);
 // The edge feature in a result; 0 when it designates no edge of the result's one body.
 int QorShfWallOnEdgeEdge(const QorISpecObject_var& iEdge, const QorISpecObject_var& iResult, QorShfEdgeAtWall& oEdge);
-// |X - P|, negative when the reference X and the folded end E lie on opposite sides of P.
-double QorShfSignedOffset(const QorMathPoint& iP, const QorMathPoint& iE, const QorMathPoint& iX);
+// Which ends of the edge measure from a bend point, and those points.
+struct QorWallOnEdgeBendCode {
+  bool atStart = false, atEnd = false;
+  QorMathPoint start, end;
+};
+// The bend points given to the ends of the edge: one bend point behind the start is the start's, ahead
+// of it the end's; with two, the first goes to the start unless it lies ahead of it.
+QorWallOnEdgeBendCode QorShfAssignBendPoints(const QorWallOnEdgeEnds& iEnds, bool iFirst, const QorMathPoint& iX1,
+                                             bool iSecond, const QorMathPoint& iX2);
+// |X - P|, negative when the reference X and the folded end E lie on opposite sides of P (E at P: when X
+// lies outside the edge, away from its other extremity iOther).
+double QorShfSignedOffset(const QorMathPoint& iP, const QorMathPoint& iE, const QorMathPoint& iX,
+                          const QorMathPoint& iOther);
+// The first two bends before the wall on edge that join the support wall and have a boundary line in the
+// folded view.
+void QorAdjacentBends(const QorISpecObject_var& iWallOnEdge, const QorISpecObject_var& iSupport,
+                      QorISpecObject_var& oFirst, QorISpecObject_var& oSecond);
+// Same feature (both set).
+bool QorShfSameFeature(const QorISpecObject_var& iA, const QorISpecObject_var& iB);
 // The height the profile is drawn to: the wall's height less the thickness measured on the outside
 // (OML 0, drawn on the side of the angle), plus it measured inside on the mirror side (OML set, direction 1).
 double QorShfProfileHeight(double iHeight, double iThickness, int iOML, int iSketchDirection);

@@ -23,6 +23,10 @@
 #include "QorPrtTestSketches.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 
+#include "QorTestSupport.h"
+
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+
 #include <cmath>
 #include <map>
 #include <memory>
@@ -546,5 +550,98 @@ TEST_F(ShfFlangeTest, NameAncestorsAndCopyFollowTheKind)
   flange->GetProfileSketch(generator);
   QorIFlangeSketchGenerator_var(static_cast<QorBaseUnknown*>(generator))->SetSketchGeneratorType(4);
   EXPECT_EQ(ccp->CanBeCopied(), 0);
+}
+
+TEST_F(ShfFlangeTest, SavedFlangeLoadsAndUpdatesToTheSameSolidsAndTags)
+{
+  TempDir dir;
+  QorISpecObject_var wall, feature;
+  QorIFlange_var flange = FlangeOnWall(1, wall, feature);
+  ASSERT_TRUE(flange);
+  ASSERT_EQ(Update(), "");
+  ASSERT_TRUE(Output(feature) && Result(feature, QorShmViewFlat));
+  const double folded = Output(feature)->GetVolume(), flat = Result(feature, QorShmViewFlat)->GetVolume();
+  EXPECT_NEAR(folded, 6000 + 635.62, 0.01);
+  QorIShmMapListTransfo_var list;
+  flange->GetListTransfo(list);
+  const int transformations = TransformationCount(list);
+  QorISpecObject_var generator;
+  flange->GetProfileSketch(generator);
+  QorISpecObject_var sketch = Profile(QorIFlangeSketchGenerator_var(static_cast<QorBaseUnknown*>(generator)));
+  ASSERT_TRUE(sketch);
+  std::map<std::string, int> tags;
+  for (const char* key : {"Line", "Cercle", "Point1", "Point2"}) tags[key] = Tag(sketch, key);
+  const std::string name = feature->GetName().ToUtf8();
+  const std::string path = dir.File("Flange.QorPart");
+  QorDocumentServices::SaveAs(doc, path.c_str());
+  flange = QorIFlange_var();
+  list = QorIShmMapListTransfo_var();
+  wall = feature = generator = sketch = shePart = QorISpecObject_var();
+  QorSession::GetPtrSession()->CloseAll();
+
+  Bind(QorDocumentServices::Open(path.c_str()));
+  feature = QorISpecObject_var(cont->FindMemberByName(name.c_str()), QorAdopt);
+  ASSERT_TRUE(feature);
+  flange = QorIFlange_var(static_cast<QorBaseUnknown*>(feature));
+  ASSERT_TRUE(flange);
+  flange->GetProfileSketch(generator);
+  QorIFlangeSketchGenerator_var data(static_cast<QorBaseUnknown*>(generator));
+  ASSERT_TRUE(data);
+  int kind = 0;
+  data->GetSketchGeneratorType(kind);
+  EXPECT_EQ(kind, 1);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(Output(feature) && Result(feature, QorShmViewFlat));
+    EXPECT_NEAR(Output(feature)->GetVolume(), folded, 1e-6);
+    EXPECT_NEAR(Result(feature, QorShmViewFlat)->GetVolume(), flat, 1e-6);
+    flange->GetListTransfo(list);
+    EXPECT_EQ(TransformationCount(list), transformations);
+    sketch = Profile(data);
+    ASSERT_TRUE(sketch);
+    for (auto& [key, tag] : tags) EXPECT_EQ(Tag(sketch, key.c_str()), tag) << key;
+    double k = 0;
+    EXPECT_EQ(flange->GetSweepDirection(k), 1);
+    EXPECT_NEAR(k, 0.5, 1e-12);
+    QorISpecObject_var(static_cast<QorBaseUnknown*>(generator))->SetUpToDate(0);
+    Component(feature, 0)->SetUpToDate(0);
+    Component(feature, 1)->SetUpToDate(0);
+    ASSERT_EQ(Update(), "");
+  }
+}
+
+TEST_F(ShfFlangeTest, AZeroLengthGuideIsAnUpdateErrorAndLeavesThePartAsItWas)
+{
+  QorISpecObject_var wall, feature;
+  QorIFlange_var flange = FlangeOnWall(1, wall, feature);
+  ASSERT_TRUE(flange);
+  ASSERT_EQ(Update(), "");
+  ASSERT_TRUE(Output(feature));
+  const double before = Output(feature)->GetVolume();
+  // A vertex of the wall as the guide: a guide without length.
+  QorBody* body = Output(wall);
+  ASSERT_TRUE(body);
+  QorListPtrQorCell vertices;
+  body->GetAllCells(vertices, 0);
+  ASSERT_GT(vertices.Size(), 0);
+  QorIFeaturize_var access(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, vertices[1], body)));
+  ASSERT_TRUE(access);
+  QorISpecObject_var point = access->Featurize(MfPermanentBody);
+  ASSERT_TRUE(point);
+  point->Update(QorIDomain_var());
+  QorListValQorISpecObject_var guides;
+  guides.Append(point);
+  flange->SetListGuideCurve(guides);
+  EXPECT_NE(flange->CheckGuideCurves(), 0);
+  QorISpecObject_var generator;
+  flange->GetProfileSketch(generator);
+  if (generator) generator->SetUpToDate(0);
+  Component(feature, 0)->SetUpToDate(0);
+  const int bodies = BodyCount();
+  EXPECT_NE(Update(), "");
+  EXPECT_NE(ErrorOf(feature) + ErrorOf(generator), "");
+  ASSERT_TRUE(Output(feature));
+  EXPECT_NEAR(Output(feature)->GetVolume(), before, 1e-6);
+  EXPECT_LE(BodyCount(), bodies);
 }
 }  // namespace

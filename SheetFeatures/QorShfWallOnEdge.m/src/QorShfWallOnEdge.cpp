@@ -9,8 +9,10 @@
 #include "QorShfWallOnEdgeData.h"
 #include "QorShfInternal.h"
 #include "QorShfTools.h"
+#include "QorShfBendTools.h"
 
 #include "QorISheetMetalParameters.h"
+#include "QorIBend.h"
 #include "QorIShfPrism.h"
 #include "QorIShmAutoFeature.h"
 #include "QorIShmComponent.h"
@@ -26,6 +28,8 @@
 #include "QorGeometricObjects/QorCell.h"
 #include "QorGeometricObjects/QorCurve.h"
 #include "QorGeometricObjects/QorDomain.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
+#include "QorGeometricObjects/QorSurface.h"
 #include "QorGeometricObjects/QorPoint.h"
 #include "QorMathematics/QorMathConstants.h"
 #include "QorMathematics/QorMathVector.h"
@@ -414,7 +418,90 @@ int QorShfWallOnEdge::CreateSketchPlane(const QorISpecObject_var&, QorISpecObjec
 // ---------------------------------------------------------------------------------------------------
 // Set-backs.
 
-int QorShfWallOnEdge::ComputeRemainingLengths(int, double iLength1, double iLength2, double& oFirst, double& oSecond)
+bool QorShfSameFeature(const QorISpecObject_var& iA, const QorISpecObject_var& iB)
+{
+  return iA && iB && iA->IsEqual(iB);
+}
+
+void QorAdjacentBends(const QorISpecObject_var& iWallOnEdge, const QorISpecObject_var& iSupport,
+                      QorISpecObject_var& oFirst, QorISpecObject_var& oSecond)
+{
+  oFirst = oSecond = QorISpecObject_var();
+  QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(QorShfTools::GetShePartService(iSupport)));
+  QorGeoFactory* factory = QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(iWallOnEdge));
+  QorListValQorISpecObject_var bends;
+  if (!iSupport || !parameters || !factory) return;
+  parameters->GetPreviousBends(iWallOnEdge, bends);
+  for (int i = 1; i <= bends.Size() && !oSecond; ++i) {
+    unsigned char good = 0;
+    QorShfBendTools::IsAGoodBend(bends[i], iSupport, iSupport, good);
+    if (!good) continue;
+    QorListPtrQorCurve lines;
+    QorRawCollint orientations;
+    QorShfBendTools::GetBKLines(factory, bends[i], QorShmViewFolded, lines, orientations, nullptr);
+    const bool counts = lines.Size() > 0;
+    for (QorCurve* line : lines) factory->Remove(line);
+    if (!counts) continue;
+    (oFirst ? oSecond : oFirst) = bends[i];
+  }
+}
+
+namespace {
+// The adjacent bend at one end of the support edge: where the edge line meets the plane of the bend's
+// other wall, on the skin chosen by the reference code.
+struct BendPoint {
+  QorISpecObject_var bend;
+  QorMathPoint at;
+  bool found = false;
+};
+
+// The plane of the wall across the bend (origin, normal), moved by the thickness onto its other skin when
+// the reference asks for it; 0 for a reference without a plane.
+int BendReferencePlane(int iRefCotation, const QorISpecObject_var& iBend, const QorISpecObject_var& iOther, int iCode,
+                       QorMathPoint& oOrigin, QorMathVector& oNormal)
+{
+  QorIBend_var bend(static_cast<QorBaseUnknown*>(iBend));
+  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(iOther));
+  if (!bend || !prism) return 0;
+  int o = 0;
+  if (iCode == 1) bend->GetOrientation1(o);
+  else bend->GetOrientation2(o);
+  const bool moved = (o == 1 && iRefCotation == 2) || (o == -1 && iRefCotation == 1);
+  const bool asIs = (o == -1 && iRefCotation == 2) || (o == 1 && iRefCotation == 1);
+  if (!moved && !asIs) return 0;
+  QorPlane_var plane;
+  prism->GetPlane(plane);
+  if (!plane) return 0;
+  const QorMathPlane math = plane->GetMathPlane();
+  if (QorGeoFactory* factory = QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(iOther)))
+    factory->Remove(plane.Ptr());
+  oOrigin = math.GetOrigin();
+  const QorMathDirection& n = math.GetNormal();
+  oNormal = QorMathVector(n.GetX(), n.GetY(), n.GetZ());
+  if (moved) {
+    double t = 0.0, d[3] = {0, 0, 0};
+    int s = 1;
+    bend->GetThickness(t);
+    prism->GetDirection(d);
+    prism->GetOrientedNormal(s);
+    oOrigin = oOrigin + QorMathVector(d[0], d[1], d[2]) * (t * s);
+  }
+  return 1;
+}
+
+// The point of the line (origin, direction) on the plane; 0 when the line runs parallel to it.
+int LineOnPlane(const QorMathPoint& iOrigin, const QorMathVector& iDirection, const QorMathPoint& iPlaneOrigin,
+                const QorMathVector& iNormal, QorMathPoint& oPoint)
+{
+  const double across = iDirection.Dot(iNormal);
+  if (std::fabs(across) <= 1e-9 * iDirection.Norm() * iNormal.Norm()) return 0;
+  oPoint = iOrigin + iDirection * ((iPlaneOrigin - iOrigin).Dot(iNormal) / across);
+  return 1;
+}
+}  // namespace
+
+int QorShfWallOnEdge::ComputeRemainingLengths(int iRefCotation, double iLength1, double iLength2, double& oFirst,
+                                              double& oSecond)
 {
   QorISpecObject_var edge = SupportEdge();
   if (!edge) return 0;
@@ -438,18 +525,70 @@ int QorShfWallOnEdge::ComputeRemainingLengths(int, double iLength1, double iLeng
     ends.e2 = P2;
   }
   if ((P2 - P1).Dot(ends.e2 - ends.e1) < 0) std::swap(ends.e1, ends.e2);
+
+  // Measured from adjacent bends: the plane of the wall across each bend met on the edge line.
+  BendPoint bends[2];
+  if (iRefCotation != 0 && ends.found) {
+    QorISpecObject_var support;
+    GetSupportWall(edge, support);
+    QorAdjacentBends(Self(), support, bends[0].bend, bends[1].bend);
+    const QorMathVector along = at.end - at.start;
+    for (BendPoint& b : bends) {
+      QorIBend_var bend(static_cast<QorBaseUnknown*>(b.bend));
+      if (!bend) continue;
+      QorISpecObject_var w1, w2;
+      bend->GetWall1(w1);
+      bend->GetWall2(w2);
+      const int code = QorShfSameFeature(w1, support) ? 2 : QorShfSameFeature(w2, support) ? 1 : 0;
+      QorMathPoint origin;
+      QorMathVector normal;
+      // A plane parallel to the edge meets it nowhere: that end keeps the edge's end.
+      b.found = code != 0 &&
+                BendReferencePlane(iRefCotation, b.bend, code == 2 ? w2 : w1, code, origin, normal) &&
+                LineOnPlane(at.start, along, origin, normal, b.at);
+    }
+  }
+  const QorWallOnEdgeBendCode code = QorShfAssignBendPoints(ends, bends[0].found, bends[0].at, bends[1].found, bends[1].at);
   const double x = P1.DistanceTo(P2);
-  const double o1 = QorShfSignedOffset(P1, ends.e1, ends.e1);
-  const double o2 = QorShfSignedOffset(P2, ends.e2, ends.e2);
+  const double o1 = QorShfSignedOffset(P1, ends.e1, code.atStart ? code.start : ends.e1, P2);
+  const double o2 = QorShfSignedOffset(P2, ends.e2, code.atEnd ? code.end : ends.e2, P1);
   oFirst = x - (o1 + iLength1);
   oSecond = x - (o2 + iLength2);
   return 1;
 }
 
-double QorShfSignedOffset(const QorMathPoint& iP, const QorMathPoint& iE, const QorMathPoint& iX)
+QorWallOnEdgeBendCode QorShfAssignBendPoints(const QorWallOnEdgeEnds& iEnds, bool iFirst, const QorMathPoint& iX1,
+                                             bool iSecond, const QorMathPoint& iX2)
+{
+  QorWallOnEdgeBendCode code;
+  if (!iFirst && !iSecond) return code;
+  const QorMathVector v = iEnds.e2 - iEnds.e1;
+  QorMathPoint x1 = iX1, x2 = iX2;
+  bool first = iFirst, second = iSecond;
+  // One bend: at the start when its point lies behind the start, else at the end.
+  if (first && !second && (x1 - iEnds.e1).Dot(v) > 0) {
+    std::swap(x1, x2);
+    std::swap(first, second);
+  } else if (!first && second && (x2 - iEnds.e2).Dot(v) < 0) {
+    std::swap(x1, x2);
+    std::swap(first, second);
+  } else if (first && second && (x1 - iEnds.e1).Dot(v) > 0) {
+    std::swap(x1, x2);
+  }
+  code.atStart = first;
+  code.atEnd = second;
+  code.start = x1;
+  code.end = x2;
+  return code;
+}
+
+double QorShfSignedOffset(const QorMathPoint& iP, const QorMathPoint& iE, const QorMathPoint& iX,
+                          const QorMathPoint& iOther)
 {
   const double d = iX.DistanceTo(iP);
-  return (iE - iP).Dot(iX - iP) < 0 ? -d : d;
+  // The folded end at the picked one gives no side: the inside of the edge does.
+  const QorMathVector inward = iE.DistanceTo(iP) > 1e-9 ? iE - iP : iOther - iP;
+  return inward.Dot(iX - iP) < 0 ? -d : d;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -79,7 +79,11 @@ int QorShfWallOnEdge_FD::Build()
       generator->AppendToResult(wall);
       if (QorIMechanicalFeature_var used{static_cast<QorBaseUnknown*>(sketch)}) used->SetUsedBy(wall);
     } else {
-      // The profile put back on the support edge as it stands now.
+      // The profile put back on the support edge as it stands now; an edge that is no longer a straight
+      // edge of the part leaves the wall as it was.
+      QorShfEdgeAtWall at;
+      if (!QorShfWallOnEdgeEdge(edges[1], QorShfWallOnEdgeFoldedInput(feature), at) || !at.straight)
+        QOR_SHF_UPDATE_FAIL("Build of WallOnEdge : the support edge is not a straight edge of a wall.");
       QorISpecObject_var sketchFeature;
       QorIShfPrism_var(static_cast<QorBaseUnknown*>(wall))->GetSketch(sketchFeature);
       QorISketch_var sketch(static_cast<QorBaseUnknown*>(sketchFeature));
