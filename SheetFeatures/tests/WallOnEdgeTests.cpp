@@ -537,4 +537,66 @@ TEST_F(ShfWallOnEdgeBendsTest, ACurvedSupportEdgeIsAnUpdateErrorAndLeavesThePart
   EXPECT_NEAR(Output(last)->GetVolume(), volume, 1e-6);
   EXPECT_LE(BodyCount(), bodies);
 }
+
+TEST_F(ShfWallOnEdgeTest, ANewSupportEdgeMovesTheSameWallOntoIt)
+{
+  QorISpecObject_var support, feature;
+  QorIWallOnEdge_var data = OnEdge(support, feature);
+  ASSERT_TRUE(data);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var wall = Generated(feature, "QorIWall");
+  ASSERT_TRUE(wall);
+  QorISpecObject_var sketch;
+  QorIShfPrism_var(static_cast<QorBaseUnknown*>(wall))->GetSketch(sketch);
+  QorListValQorISpecObject_var formerVertices;
+  data->GetListVertex(formerVertices);
+  ASSERT_EQ(formerVertices.Size(), 2);
+  // The right top edge of the support: 60 long, along y at x = 100.
+  QorBody* body = Output(support);
+  ASSERT_TRUE(body);
+  QorListPtrQorCell cells;
+  body->GetAllCells(cells, 1);
+  QorISpecObject_var right;
+  for (QorCell* e : cells) {
+    QorMathBox box;
+    e->GetBoundingBox(box);
+    if (std::fabs(box.GetDy() - 60) < 1e-6 && box.GetDx() < 1e-6 && std::fabs(box.GetLow().GetX() - 100) < 1e-6 &&
+        box.GetDz() < 1e-6 && std::fabs(box.GetLow().GetZ() - 2) < 1e-6) {
+      QorIFeaturize_var access(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, e, body)));
+      right = access->Featurize(MfPermanentBody);
+    }
+  }
+  ASSERT_TRUE(right);
+  right->Update(QorIDomain_var());
+  QorListValQorISpecObject_var edges;
+  edges.Append(right);
+  data->SetListOfSpecEdge(edges);
+  Component(feature, 0)->SetUpToDate(0);
+  ASSERT_EQ(Update(), "");
+  EXPECT_EQ(ErrorOf(Component(feature, 0)), "");
+  // The same wall and sketch, standing on the new edge between its set-backs (10 and 15 of 60).
+  EXPECT_EQ(Generated(feature, "QorIWall"), wall);
+  QorISpecObject_var after;
+  QorIShfPrism_var(static_cast<QorBaseUnknown*>(wall))->GetSketch(after);
+  EXPECT_EQ(after, sketch);
+  QorListValQorISpecObject_var vertices;
+  data->GetListVertex(vertices);
+  ASSERT_EQ(vertices.Size(), 2);
+  EXPECT_FALSE(vertices.Locate(formerVertices[1]) || vertices.Locate(formerVertices[2]));
+  double first = 0, second = 0;
+  data->GetFirstConstraintValue(first);
+  data->GetSecondConstraintValue(second);
+  EXPECT_NEAR(first, 50, 1e-9);
+  EXPECT_NEAR(second, 45, 1e-9);
+  QorBody* prism = QorMfGetResultBody(Component(wall, 0));
+  ASSERT_TRUE(prism);
+  EXPECT_NEAR(prism->GetVolume(), 35 * 18 * 2, 1e-6);
+  QorMathBox box;
+  prism->GetBoundingBox(box);
+  EXPECT_NEAR(std::min(box.GetLow().GetY(), 60 - box.GetHigh().GetY()), 10, 1e-6);
+  EXPECT_NEAR(std::max(box.GetLow().GetY(), 60 - box.GetHigh().GetY()), 15, 1e-6);
+  EXPECT_NEAR(box.GetDx(), 2, 1e-6);
+  EXPECT_NEAR(box.GetLow().GetZ(), 2, 1e-6);
+  EXPECT_NEAR(box.GetHigh().GetZ(), 20, 1e-6);
+}
 }  // namespace

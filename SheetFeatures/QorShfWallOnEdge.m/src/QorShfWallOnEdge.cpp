@@ -717,7 +717,28 @@ int QorShfWallOnEdge::UpdateProfileSketch()
   sketch->GetGeometry("QorI2DLine", lines);
   if (lines.Size() < 5) return 0;
   const double v = (direction ? -1.0 : 1.0) * QorShfProfileHeight(height, Thickness(Self()), oml, direction);
+  // The edge's ends, the first two points of the profile, follow the edge as it stands now.
+  QorListValQorBaseUnknown_var points;
+  sketch->GetGeometry("QorI2DPoint", points);
+  QorISpecObject_var edge = SupportEdge();
+  double p1[3] = {0, 0, 0}, p2[3] = {0, 0, 0};
+  if (edge) GetEdgeExtremities(edge, p1, p2);
+  QorMathPoint P1(p1[0], p1[1], p1[2]), P2(p2[0], p2[1], p2[2]);
+  QorShfEdgeAtWall at;
+  if (P1.DistanceTo(P2) == 0.0 && edge && QorShfWallOnEdgeEdge(edge, QorShfWallOnEdgeFoldedInput(Self()), at) && at.edge) {
+    P1 = at.start;
+    P2 = at.end;
+  }
+  QorMathPoint origin;
+  QorMathDirection h, unusedV;
+  sketch->GetAbsoluteAxis(origin, h, unusedV);
+  const QorMathVector along(h.GetX(), h.GetY(), h.GetZ());
   sketch->OpenEdition();
+  if (points.Size() >= 2 && P1.DistanceTo(P2) > 0.0) {
+    QorI2DPoint_var ps(points[1]), pe(points[2]);
+    if (ps) ps->SetCoordinates((P1 - origin).Dot(along), 0.0);
+    if (pe) pe->SetCoordinates((P2 - origin).Dot(along), 0.0);
+  }
   double u = 0.0, unused = 0.0;
   QorI2DCurve_var l2c(lines[3]), l3c(lines[4]), l4c(lines[5]);
   if (!l2c || !l3c || !l4c) {

@@ -84,6 +84,14 @@ int QorShfWallOnEdge_FD::Build()
       QorShfEdgeAtWall at;
       if (!QorShfWallOnEdgeEdge(edges[1], QorShfWallOnEdgeFoldedInput(feature), at) || !at.straight)
         QOR_SHF_UPDATE_FAIL("Build of WallOnEdge : the support edge is not a straight edge of a wall.");
+      QorISpecObject_var vs, ve;
+      data->FeaturizeEdgeVertices(edges[1], vs, ve);
+      if (vs && ve) {
+        QorListValQorISpecObject_var vertices;
+        vertices.Append(vs);
+        vertices.Append(ve);
+        data->SetListVertex(vertices);
+      }
       QorISpecObject_var sketchFeature;
       QorIShfPrism_var(static_cast<QorBaseUnknown*>(wall))->GetSketch(sketchFeature);
       QorISketch_var sketch(static_cast<QorBaseUnknown*>(sketchFeature));
