@@ -4,9 +4,11 @@
 
 #include "QorShfBendData.h"
 #include "QorShfBendTools.h"
+#include "QorShfCornerReliefTools.h"
 
 #include "QorIBend.h"
 #include "QorIBendExtremity.h"
+#include "QorICornerRelief.h"
 #include "QorIShfBreakSamples.h"
 #include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
@@ -14,6 +16,7 @@
 #include "QorIShfFactory.h"
 #include "QorIShfPrism.h"
 #include "QorIShmMapListTransfo.h"
+#include "QorShmMapTools.h"
 #include "QorShmTraces.h"
 #include "QorTestSupport.h"
 
@@ -29,8 +32,12 @@
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
+#include "Kernbase/QorTrace.h"
 
 #include <cmath>
+#include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -468,4 +475,288 @@ TEST_F(ShfBendBuildTest, BendsMeetingAtACornerFindEachOther)
   QorListValQorISpecObject_var none;
   QorShfBendTools::AnalyzeBendsIntersection(first, none);
   EXPECT_EQ(none.Size(), 0);
+}
+
+namespace {
+// The relief's solid in one view: its own result flat, its dual shape folded.
+QorBody* ReliefBody(const QorISpecObject_var& iRelief, bool iFlat)
+{
+  if (iFlat) return QorShfCornerReliefTools::FlatBody(iRelief).Ptr();
+  QorISpecObject_var holder;
+  QorICornerRelief_var(static_cast<QorBaseUnknown*>(iRelief))->GetDualShape(holder);
+  QorIGeometricalElement_var element(static_cast<QorBaseUnknown*>(holder));
+  return element ? element->GetBody() : nullptr;
+}
+
+// Volume common to two bodies.
+double Common(QorBody* iA, QorBody* iB)
+{
+  if (!iA || !iB) return -1;
+  QorGeoFactory* factory = iA->GetGeoFactory();
+  QorDynCreateBoolean common(factory, QorBooleanIntersection, iA, iB, nullptr);
+  if (common.Run() != 0 || !common.GetResult()) return 0;
+  const double volume = common.GetResult()->GetVolume();
+  factory->Remove(common.GetResult());
+  return volume;
+}
+
+// Update relaunches the engine traces while the call runs.
+int Relaunches(const std::function<void()>& iCall)
+{
+  const std::string saved = QorTrace::GetActivation();
+  QorTrace::SetActivation("QorObjectSpecsModeler", 2);
+  testing::internal::CaptureStderr();
+  iCall();
+  const std::string out = testing::internal::GetCapturedStderr();
+  QorTrace::SetActivation(saved.c_str());
+  int count = 0;
+  for (size_t at = out.find("update relaunched"); at != std::string::npos; at = out.find("update relaunched", at + 1))
+    ++count;
+  return count;
+}
+
+class ShfCornerReliefTest : public ShfBendBuildTest {
+public:
+  using ShfPartTest::factory;
+  using ShfPartTest::part;
+  QorISpecObject_var back, first, second;
+
+protected:
+  // A box corner (R 2, t 1, K 0.5): the base, a side wall at x = 100 and a back wall at y = 50, each bent
+  // to the base; the second bend carries the corner-relief settings (type, mode 1).
+  void BoxCorner(int iType, double iRadius = 0)
+  {
+    SetStoredFree(Parm(shePart, "Thickness"), 1);
+    SetStoredFree(Parm(shePart, "BendRadius"), 2);
+    SetStoredFree(Parm(shePart, "KFactor"), 0.5);
+    Bracket();
+    back = Wall(QorMathPoint(0, 50, 0), QorMathI, QorMathK, 100, 40);
+    first = Bend(base, side);
+    second = Bend(base, back);
+    QorIRweParmFactory_var parms(static_cast<QorBaseUnknown*>(cont));
+    struct Setting {
+      const char* key;
+      QorIRweParm_var parm;
+    } settings[] = {{"CornerReliefType", parms->CreateInteger("CornerReliefType", iType)},
+                    {"CornerRelievesMode", parms->CreateInteger("CornerRelievesMode", 2)},
+                    {"CornerReliefRadius", parms->CreateLength("CornerReliefRadius", 0)}};
+    for (const Setting& s : settings) {
+      second->AddAttribute(s.key, 23, 0);
+      QorShmAttr(second, s.key)->SetSpecObject(s.parm, 0, 0, 0);
+    }
+    SetStoredFree(settings[2].parm, iRadius);
+  }
+  QorListValQorISpecObject_var Built(const QorISpecObject_var& iBend)
+  {
+    QorListValQorISpecObject_var reliefs;
+    QorIBend_var(static_cast<QorBaseUnknown*>(iBend))->GetBuildCornerRelieves(reliefs);
+    return reliefs;
+  }
+};
+}  // namespace
+
+// Mode 1 at a box corner: the first update meets the bends, makes the relief and runs once more; the
+// relief (a square of the developed length) is cut from both bends, folded and flat; a further update
+// has nothing to do.
+TEST_F(ShfCornerReliefTest, BoxCornerGetsItsSquareReliefInOneRelaunch)
+{
+  BoxCorner(2);
+  int relaunches = -1;
+  std::string error = "not run";
+  relaunches = Relaunches([&] { error = Update(); });
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(relaunches, 1);
+  QorListValQorISpecObject_var reliefs = Built(second);
+  ASSERT_EQ(reliefs.Size(), 1);
+  EXPECT_EQ(Built(first).Size(), 0);
+  const QorISpecObject_var relief = reliefs[1];
+  EXPECT_EQ(ErrorOf(relief), "");
+  QorListValQorISpecObject_var bends;
+  QorICornerRelief_var(static_cast<QorBaseUnknown*>(relief))->GetBends(bends);
+  ASSERT_EQ(bends.Size(), 2);
+  EXPECT_TRUE(bends[1] == second);
+  EXPECT_TRUE(bends[2] == first);
+  QorListValQorISpecObject_var onFirst;
+  QorIBend_var(static_cast<QorBaseUnknown*>(first))->GetCornerRelieves(onFirst);
+  ASSERT_EQ(onFirst.Size(), 1);
+  EXPECT_TRUE(onFirst[1] == relief);
+
+  const double side = (2 + 0.5 * 1) * QorPI / 2;
+  EXPECT_NEAR(side, 3.92699, 1e-5);
+  QorBody* flat = ReliefBody(relief, true);
+  ASSERT_TRUE(flat);
+  EXPECT_NEAR(flat->GetVolume(), side * side * 1, 1e-3);
+  EXPECT_NEAR(flat->GetVolume(), 15.42, 1e-2);
+  const QorMathBox box = flat->GetBoundingBox();
+  EXPECT_NEAR(box.GetDx(), side, 1e-6);
+  EXPECT_NEAR(box.GetDy(), side, 1e-6);
+  EXPECT_NEAR(box.GetDz(), 1, 1e-6);
+  QorBody* folded = ReliefBody(relief, false);
+  ASSERT_TRUE(folded);
+  EXPECT_GT(folded->GetVolume(), 1.0);
+
+  // The bend zones abut at the corner (the second bend is made on the base the first one trimmed): the
+  // square lies over the first bend's zone and the open corner, against the second bend's zone. Cut from
+  // the part in both views: nothing of the relief is left in it, folded or flat.
+  QorBody* unmergedFlat = Output(second, 3);
+  ASSERT_TRUE(unmergedFlat);
+  QorBody_var zone = QorBody_var(QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part))->CreateBody());
+  QorShmMapTools::GetBody(cont, first, QorBody_var(unmergedFlat), zone, 0);
+  zone->Complete();
+  EXPECT_NEAR(Common(zone.Ptr(), flat), side * 3 * 1, 1e-3);  // the zone's last (R + t) along the base's edge
+  zone->GetGeoFactory()->Remove(zone.Ptr());
+  EXPECT_GT(Common(QorMfGetResultBody(Component(first, 0)), folded), 1.0);
+  EXPECT_NEAR(Common(Output(second, 1), flat), 0, 1e-3);
+  EXPECT_NEAR(Common(Output(second, 0), folded), 0, 1e-3);
+
+  relaunches = Relaunches([&] { error = Update(); });
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(relaunches, 0);
+  EXPECT_EQ(Built(second).Size(), 1);
+}
+
+// Type 1 with radius 3: a disc of radius 3 through the thickness at the crossing of the middle lines.
+TEST_F(ShfCornerReliefTest, CircularReliefOfItsRadius)
+{
+  BoxCorner(1, 3);
+  ASSERT_EQ(Update(), "");
+  QorListValQorISpecObject_var reliefs = Built(second);
+  ASSERT_EQ(reliefs.Size(), 1);
+  QorBody_var flat = QorShfCornerReliefTools::FlatBody(reliefs[1]);
+  ASSERT_TRUE(flat);
+  EXPECT_NEAR(flat->GetVolume(), QorPI * 9 * 1, 1e-3);
+  EXPECT_NEAR(flat->GetVolume(), 28.27, 1e-2);
+  EXPECT_NEAR(flat->GetBoundingBox().GetDx(), 6, 1e-6);
+  EXPECT_NEAR(Common(Output(second, 1), flat.Ptr()), 0, 1e-3);
+}
+
+// A relief the build cannot make: the relief and the bend that builds it carry the update error, the part
+// keeps its last result and no body of the run stays; nothing crashes.
+TEST_F(ShfCornerReliefTest, ReliefsThatCannotBeMadeFailWithTheirError)
+{
+  struct Case {
+    const char* what;
+    std::function<void(ShfCornerReliefTest&, const QorISpecObject_var&)> spoil;
+    const char* diagnostic;
+  } cases[] = {
+      {"one bend",
+       [](ShfCornerReliefTest& t, const QorISpecObject_var& r) {
+         QorICornerRelief_var data(static_cast<QorBaseUnknown*>(r));
+         data->ClearBends();
+         data->SetBends(t.second);
+       },
+       "Build of Corner Relief : Fewer than two bends."},
+      {"no bends",
+       [](ShfCornerReliefTest&, const QorISpecObject_var& r) {
+         QorICornerRelief_var(static_cast<QorBaseUnknown*>(r))->ClearBends();
+       },
+       "Build of Corner Relief : Fewer than two bends."},
+      {"a bend never built",
+       [](ShfCornerReliefTest& t, const QorISpecObject_var& r) {
+         QorISpecObject_var lone;
+         t.factory->CreateBend(t.part, lone, 1);
+         QorICornerRelief_var data(static_cast<QorBaseUnknown*>(r));
+         data->ClearBends();
+         data->SetBends(t.second);
+         data->SetBends(lone);
+       },
+       "Build of Corner Relief : A bend has no boundary line in the flat pattern."},
+      {"parallel middle lines",
+       [](ShfCornerReliefTest& t, const QorISpecObject_var& r) {
+         QorICornerRelief_var data(static_cast<QorBaseUnknown*>(r));
+         data->ClearBends();
+         data->SetBends(t.second);
+         data->SetBends(t.second);
+       },
+       "Build of Corner Relief : The middle lines of the bends do not cross."},
+      {"radius 0", [](ShfCornerReliefTest&, const QorISpecObject_var&) {}, "Build of Corner Relief : Radius <= 0."},
+      {"negative radius",
+       [](ShfCornerReliefTest& t, const QorISpecObject_var& r) {
+         SetStoredFree(t.Parm(r, "CornerReliefRadius"), -2);
+       },
+       "Build of Corner Relief : Radius <= 0."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    BoxCorner(1, 0);
+    SetStoredFree(Parm(second, "CornerRelievesMode"), 1);  // mode 0: no relief of its own
+    ASSERT_EQ(Update(), "");
+    ASSERT_EQ(Built(second).Size(), 0);
+    const double folded = Output(second, 0)->GetVolume(), flat = Output(second, 1)->GetVolume();
+    QorISpecObject_var relief;
+    ASSERT_EQ(QorShfCornerReliefTools::CreateCornerRelief(second, first, relief), 1);
+    c.spoil(*this, relief);
+    const int bodies = BodyCount();
+    EXPECT_EQ(Update(), c.diagnostic);
+    EXPECT_EQ(ErrorOf(relief), c.diagnostic);
+    EXPECT_EQ(BodyCount(), bodies);
+    EXPECT_NEAR(Output(second, 0)->GetVolume(), folded, 1e-6);
+    EXPECT_NEAR(Output(second, 1)->GetVolume(), flat, 1e-6);
+    TearDown();
+  }
+}
+
+// A relief that no bend builds fails on its own update.
+TEST_F(ShfCornerReliefTest, ReliefWithoutBuildingBendFails)
+{
+  BoxCorner(2);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var relief = Built(second)[1];
+  QorIBend_var(static_cast<QorBaseUnknown*>(second))->SetBuildCornerRelieves(QorListValQorISpecObject_var());
+  QorShmAttr(second, "BuildCornerRelieves")->RemoveAll();
+  relief->SetUpToDate(0);
+  std::string diagnostic;
+  try {
+    relief->Update(QorIDomain_var());
+  } catch (QorMfErrUpdate* e) {
+    diagnostic = e->GetDiagnostic().ToUtf8();
+    e->Flush();
+  }
+  EXPECT_EQ(diagnostic, "Build of Corner Relief : No building bend.");
+  EXPECT_EQ(ErrorOf(relief), "Build of Corner Relief : No building bend.");
+}
+
+// Saved and loaded, the box corner keeps its bends, its relief and their results; updated again, the same.
+TEST_F(ShfCornerReliefTest, SavedBoxCornerLoadsWithItsRelief)
+{
+  TempDir dir;
+  BoxCorner(2);
+  ASSERT_EQ(Update(), "");
+  const double folded = Output(second, 0)->GetVolume(), flat = Output(second, 1)->GetVolume();
+  const double relief = QorShfCornerReliefTools::FlatBody(Built(second)[1])->GetVolume();
+  QorIShmMapListTransfo_var transfos;
+  QorIBend_var(static_cast<QorBaseUnknown*>(second))->GetListTransfo(transfos);
+  const int stored = TransformationCount(transfos);
+  const std::string names[2] = {first->GetName().ToUtf8(), second->GetName().ToUtf8()};
+  const std::string path = dir.File("Corner.QorPart");
+  QorDocumentServices::SaveAs(doc, path.c_str());
+  base = side = back = first = second = shePart = QorISpecObject_var();
+  transfos = QorIShmMapListTransfo_var();
+  QorSession::GetPtrSession()->CloseAll();
+
+  Bind(QorDocumentServices::Open(path.c_str()));
+  first = QorISpecObject_var(cont->FindMemberByName(names[0].c_str()), QorAdopt);
+  second = QorISpecObject_var(cont->FindMemberByName(names[1].c_str()), QorAdopt);
+  ASSERT_TRUE(first && second);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    QorListValQorISpecObject_var reliefs = Built(second);
+    ASSERT_EQ(reliefs.Size(), 1);
+    QorListValQorISpecObject_var bends;
+    QorICornerRelief_var(static_cast<QorBaseUnknown*>(reliefs[1]))->GetBends(bends);
+    ASSERT_EQ(bends.Size(), 2);
+    EXPECT_TRUE(bends[2] == first);
+    QorBody_var body = QorShfCornerReliefTools::FlatBody(reliefs[1]);
+    ASSERT_TRUE(body);
+    EXPECT_NEAR(body->GetVolume(), relief, 1e-6);
+    ASSERT_TRUE(Output(second, 0) && Output(second, 1));
+    EXPECT_NEAR(Output(second, 0)->GetVolume(), folded, 1e-6);
+    EXPECT_NEAR(Output(second, 1)->GetVolume(), flat, 1e-6);
+    QorIBend_var(static_cast<QorBaseUnknown*>(second))->GetListTransfo(transfos);
+    EXPECT_EQ(TransformationCount(transfos), stored);
+    Component(second, 0)->SetUpToDate(0);
+    Component(second, 1)->SetUpToDate(0);
+    EXPECT_EQ(Update(), "");
+  }
 }

@@ -1,5 +1,6 @@
 // Geometric services about bends: meeting bends, boundary lines, corner reliefs taken out of a body.
 #include "QorShfBendTools.h"
+#include "QorShfCornerReliefTools.h"
 #include "QorShfTools.h"
 
 #include "QorIBend.h"
@@ -188,7 +189,7 @@ int QorShfBendTools::SubstractCornerRelieves(QorGeoFactory* iFactory, const QorL
       if (!relief || (properties && properties->IsInactive())) continue;
       QorBody_var tool;
       if (iView == 1) {
-        tool = BodyOf(relief);
+        tool = QorShfCornerReliefTools::FlatBody(relief);
       } else {
         QorICornerRelief_var data(static_cast<QorBaseUnknown*>(relief));
         QorISpecObject_var dual;

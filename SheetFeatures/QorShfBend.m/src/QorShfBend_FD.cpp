@@ -6,6 +6,7 @@
 #include "QorShfBendData.h"
 #include "QorShfBuild.h"
 #include "QorShfBendTools.h"
+#include "QorShfCornerReliefTools.h"
 #include "QorShfInternal.h"
 #include "QorShfTools.h"
 
@@ -266,6 +267,13 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
     QorShfBendTools::AnalyzeBendsIntersection(bendFeature, met);
   int mode = 0;
   if (reliefData) reliefData->GetCornerRelievesMode(mode);
+  // In mode 1 a corner relief stands where this bend meets another one; this bend builds the reliefs it
+  // makes.
+  for (int i = 1; mode == 1 && i <= met.Size(); ++i) {
+    QorISpecObject_var common;
+    QorShfCornerReliefTools::GetCommonCornerRelief(bendFeature, met[i], common);
+    if (!common) QorShfCornerReliefTools::CreateCornerRelief(bendFeature, met[i], common);
+  }
   bool defer = false;
   if (mode == 1 && !manage && reliefData) {
     reliefData->ClearBends();
@@ -279,12 +287,22 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
     }
   }
   bend->SetManageCornerRelieves(defer ? 1 : 0);
+  QorListValQorISpecObject_var built;
+  bend->GetBuildCornerRelieves(built);
+  for (int i = 1; i <= built.Size(); ++i) {
+    QorICornerRelief_var relief(static_cast<QorBaseUnknown*>(built[i]));
+    if (!relief) continue;
+    // Deferred, the reliefs are computed again on the flat pattern of this pass; else they are brought
+    // up to date before they are cut.
+    if (defer)
+      relief->SetForceUpdate();
+    else
+      built[i]->Update(QorIDomain_var());
+  }
 
   op->GetBooleanBody(_result);
   if (!_result) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Topological Problem.");
-  QorListValQorISpecObject_var built;
   if (!defer) {
-    bend->GetBuildCornerRelieves(built);
     if (built.Size() > 0) {
       QorShfBendTools::SubstractCornerRelieves(c.factory, built, 0, _result, _bendJournal);
       _bendJournal->Tass();

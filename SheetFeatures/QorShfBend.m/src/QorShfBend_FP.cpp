@@ -164,6 +164,11 @@ int QorShfBend_FP::Build()
   if (deferred) {
     QorICornerRelief_var reliefData(static_cast<QorBaseUnknown*>(bendFeature));
     if (reliefData) reliefData->SetForceUpdate();
+    // The folded build runs again in the relaunched pass, where it cuts the reliefs.
+    QorIShmComponent_var component(static_cast<QorBaseUnknown*>(self));
+    QorISpecObject_var folded;
+    if (component) component->GetDual(folded);
+    if (folded) folded->SetUpToDate(0);
     (new QorMfErrRelaunchUpdate())->Throw(__FILE__, __LINE__);
   }
   return 0;
