@@ -599,4 +599,79 @@ TEST_F(ShfWallOnEdgeTest, ANewSupportEdgeMovesTheSameWallOntoIt)
   EXPECT_NEAR(box.GetLow().GetZ(), 2, 1e-6);
   EXPECT_NEAR(box.GetHigh().GetZ(), 20, 1e-6);
 }
+
+TEST_F(ShfWallOnEdgeTest, ProfileHeightAndSideFollowTheOuterLineAndTheSketchDirection)
+{
+  QorISpecObject_var support, feature;
+  QorIWallOnEdge_var data = OnEdge(support, feature);
+  ASSERT_TRUE(data);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var wall = Generated(feature, "QorIWall");
+  ASSERT_TRUE(wall);
+  // The edge at z = 2: direction 0 draws the profile up from it, 1 down across the sheet.
+  const struct {
+    int oml, direction;
+    double low, high;
+  } cases[] = {{0, 0, 2, 20}, {0, 1, -18, 2}, {1, 0, 2, 22}, {1, 1, -20, 2}, {0, 0, 2, 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "OML " << c.oml << ", direction " << c.direction);
+    data->SetOML(c.oml);
+    data->SetSketchDirection(c.direction);
+    ASSERT_EQ(Update(), "");
+    EXPECT_EQ(Generated(feature, "QorIWall"), wall);
+    QorBody* prism = QorMfGetResultBody(Component(wall, 0));
+    ASSERT_TRUE(prism);
+    QorMathBox box;
+    prism->GetBoundingBox(box);
+    EXPECT_NEAR(box.GetLow().GetZ(), c.low, 1e-6);
+    EXPECT_NEAR(box.GetHigh().GetZ(), c.high, 1e-6);
+    EXPECT_NEAR(box.GetLow().GetX(), 10, 1e-6);
+    EXPECT_NEAR(box.GetHigh().GetX(), 85, 1e-6);
+    EXPECT_NEAR(box.GetDy(), 2, 1e-6);
+  }
+}
+
+TEST_F(ShfWallOnEdgeTest, TheAngleTurnsTheSketchAboutTheEdgeAtTheNextBuild)
+{
+  QorISpecObject_var support, feature;
+  QorIWallOnEdge_var data = OnEdge(support, feature);
+  ASSERT_TRUE(data);
+  // The skin's normal +z, the side's -y: the second axis leaves the skin at the angle, over the support
+  // below 90; the mirror direction measures the same angle on the other side.
+  const struct {
+    double angle;
+    int direction;
+    double y, z;
+  } cases[] = {{90, 0, 0, 1}, {60, 0, 0.5, std::sqrt(0.75)}, {120, 0, -0.5, std::sqrt(0.75)},
+               {60, 1, -0.5, std::sqrt(0.75)}, {180, 0, -1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.angle << " " << c.direction);
+    SetStored(feature, "Angle", c.angle);
+    data->SetSketchDirection(c.direction);
+    double length = 0, o[3], x[3], y[3];
+    ASSERT_EQ(data->ComputeSketchAxis(length, o, x, y), 1);
+    EXPECT_NEAR(length, 100, 1e-9);
+    EXPECT_NEAR(o[0], 50, 1e-9);
+    EXPECT_NEAR(std::fabs(x[0]), 1, 1e-9);
+    EXPECT_NEAR(y[0], 0, 1e-9);
+    EXPECT_NEAR(y[1], c.y, 1e-9);
+    EXPECT_NEAR(y[2], c.z, 1e-9);
+  }
+  // Built at 90, then turned to 60: the same wall leans over the support, the profile as long and high.
+  SetStored(feature, "Angle", 90);
+  data->SetSketchDirection(0);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var wall = Generated(feature, "QorIWall");
+  ASSERT_TRUE(wall);
+  SetStored(feature, "Angle", 60);
+  ASSERT_EQ(Update(), "");
+  EXPECT_EQ(Generated(feature, "QorIWall"), wall);
+  QorBody* prism = QorMfGetResultBody(Component(wall, 0));
+  ASSERT_TRUE(prism);
+  EXPECT_NEAR(prism->GetVolume(), 2700, 1e-6);
+  QorMathBox box;
+  prism->GetBoundingBox(box);
+  EXPECT_NEAR(box.GetHigh().GetZ(), 2 + 18 * std::sqrt(0.75), 1e-3);
+  EXPECT_GT(box.GetHigh().GetY(), 8);
+}
 }  // namespace
