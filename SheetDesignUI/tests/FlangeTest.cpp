@@ -5,6 +5,7 @@
 #include "../QorSheBendUI.m/src/QorSheBendUI.h"
 
 #include "QorIBend.h"
+#include "QorICornerRelief.h"
 #include "QorIFlange.h"
 #include "QorIFlangeSketchGenerator.h"
 #include "QorIShfFactory.h"
@@ -17,6 +18,7 @@
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
+#include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorUIDriver/QorUIManipulation.h"
 #include "QorUIDriver/QorUISession.h"
 #include "QorVisualization/QorIVisu.h"
@@ -281,4 +283,150 @@ TEST_F(SheAutoTest, APickOnNoBodyChangesNothing)
   ASSERT_EQ(session->EndCommand("QorSheAutoCom"), "");
   EXPECT_FALSE(Parameters());
   EXPECT_NEAR(Volume(), kSolid, 1e-3);
+}
+
+namespace {
+// A box corner through the workshop (t 1, R 2, K 0.5 typed in the parameters panel): the base, a wall
+// at x = 0 and one at y = 0, each bent to the base; the second bend carries circular corner-relief
+// settings, so that the part's update makes the relief where the bends meet.
+class SheCornerReliefTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    QorUndoLog::Clear();
+    session = new QorUISession;
+    ASSERT_TRUE(session->NewDocument("QorPart"));
+    ASSERT_EQ(session->EnterWorkbench("SheWorkshop"), "");
+    ASSERT_EQ(session->StartHeader("ShePart"), "");
+    QorUIDialog panel = session->Dialog("PartPanel");
+    ASSERT_EQ(panel.Set("_ThicknessFrameSpinner", "1"), "");
+    ASSERT_EQ(panel.Set("_BendRadiusFrameSpinner", "2"), "");
+    ASSERT_EQ(panel.Select("_MainContainer", "_BendAlowanceTabPage"), "");
+    ASSERT_EQ(panel.Set("_KFactorFrameSpinner", "0.5"), "");
+    ASSERT_EQ(panel.OK(), "");
+    const char* planes[] = {"xy", "yz", "zx"};
+    const std::vector<double> rects[] = {{0, 0, 100, 50}, {0, 0, 50, 40}, {0, 0, 40, 100}};
+    for (int i = 0; i < 3; ++i) {
+      std::string name;
+      ASSERT_EQ(session->Sketch(planes[i], {{"rect", rects[i]}}, &name), "");
+      ASSERT_EQ(session->StartHeader("Wall"), "");
+      ASSERT_EQ(session->Pick("PartBody/" + name), "");
+      ASSERT_EQ(session->Dialog("WallPanel").OK(), "");
+    }
+    for (const char* wall : {"PartBody/Wall.2", "PartBody/Wall.3"}) {
+      ASSERT_EQ(session->StartHeader("Bend"), "");
+      // The walls of the selection fill the slots: the second one is replaced by the wall wanted.
+      QorUIDialog bend = session->Dialog("BendPanel");
+      auto slot = [&](const char* iEditor) {
+        const std::string v = bend.GetValue(iEditor);
+        const size_t at = v.find("text=\"");
+        return at == std::string::npos ? std::string() : v.substr(at + 6, v.find('"', at + 6) - at - 6);
+      };
+      if (slot("_Wall2Editor") != "") {
+        ASSERT_EQ(session->Pick("PartBody/" + slot("_Wall2Editor")), "");
+      }
+      if (slot("_Wall1Editor") != "Wall.1") {
+        if (slot("_Wall1Editor") != "") {
+          ASSERT_EQ(session->Pick("PartBody/" + slot("_Wall1Editor")), "");
+        }
+        ASSERT_EQ(session->Pick("PartBody/Wall.1"), "");
+      }
+      ASSERT_EQ(session->Pick(wall), "");
+      ASSERT_EQ(bend.OK(), "");
+      ASSERT_EQ(session->Commands(), "none\n");
+    }
+    QorPathElement* path = session->PathTo("PartBody/Bend.2");
+    ASSERT_TRUE(path);
+    QorISpecObject_var second(path->GetLeaf());
+    path->Release();
+    QorIContainer_var container(second->GetFeatContainer(), QorAdopt);
+    QorIRweParmFactory_var parms(static_cast<QorBaseUnknown*>(container));
+    ASSERT_TRUE(parms);
+    radius = parms->CreateLength("CornerReliefRadius", 0);
+    QorIParmAsStored_var(static_cast<QorBaseUnknown*>(radius))->SetStoredValue(3);
+    struct Setting {
+      const char* key;
+      QorIRweParm_var parm;
+    } settings[] = {{"CornerReliefType", parms->CreateInteger("CornerReliefType", 2)},
+                    {"CornerRelievesMode", parms->CreateInteger("CornerRelievesMode", 2)},
+                    {"CornerReliefRadius", radius}};
+    for (const Setting& s : settings) {
+      QorISpecAttribute_var a(second->AddAttribute(s.key, 23, 0), QorAdopt);
+      ASSERT_TRUE(a);
+      a->SetSpecObject(QorISpecObject_var(static_cast<QorBaseUnknown*>(s.parm)), 0, 0, 0);
+    }
+    ASSERT_EQ(session->StartHeader("UpdateHeader"), "");
+    ASSERT_EQ(session->Messages().size(), 0u) << session->Messages().back().text;
+  }
+  void TearDown() override { delete session; }
+  double Volume() const
+  {
+    QorPathElement* path = session->PathTo("PartBody");
+    QorIUIVolume_var volume(path ? path->GetLeaf() : nullptr);
+    if (path) path->Release();
+    double v = -1;
+    if (!volume || FAILED(volume->GetVolume(v))) return -1;
+    return v;
+  }
+  QorUISession* session = nullptr;
+  QorIRweParm_var radius;
+};
+}  // namespace
+
+// The relief edited from the tree: its bends listed last first, a child of both bends in the tree; the
+// circular type shows its radius, the others hide it; no standard button for a type without formula;
+// Cancel leaves the part as it was, OK updates it without error; the relief is edited in either view.
+TEST_F(SheCornerReliefTest, TheReliefPanelChoosesTheTypeAndRadius)
+{
+  const double square = Volume();
+  ASSERT_GT(square, 0);
+  QorPathElement* path = session->PathTo("PartBody/Bend.2/CornerRelief.1");
+  ASSERT_TRUE(path);
+  QorISpecObject_var relief(path->GetLeaf());
+  path->Release();
+  for (const char* bend : {"PartBody/Bend.1", "PartBody/Bend.2"}) {
+    path = session->PathTo(bend);
+    ASSERT_TRUE(path);
+    QorINavigateObject_var tree(path->GetLeaf());
+    path->Release();
+    ASSERT_TRUE(tree);
+    std::unique_ptr<QorListValQorBaseUnknown_var> children(tree->GetChildren());
+    ASSERT_TRUE(children && children->Size() == 1) << bend;
+    EXPECT_TRUE(QorISpecObject_var((*children)[1].Ptr()) == relief) << bend;
+  }
+
+  ASSERT_EQ(session->Edit("PartBody/Bend.2/CornerRelief.1"), "");
+  EXPECT_NE(session->Commands().find("QorSheModifyCornerReliefCom state=ModifState"), std::string::npos)
+      << session->Commands();
+  QorUIDialog panel = session->Dialog("CornerReliefPanel");
+  ASSERT_TRUE(panel.Get());
+  EXPECT_EQ(panel.GetValue("_BendsCombo"), "lines=[*Bend.1,Bend.2]");
+  EXPECT_EQ(panel.GetValue("_CornerRelievesIconBox"), "select=1");
+  EXPECT_EQ(panel.IsVisible("_CornerReliefRadiusFrameSpinner"), 0);
+  EXPECT_EQ(panel.IsVisible("_StandardCornerReliefButton"), 0);
+  ASSERT_EQ(panel.Select("_CornerRelievesIconBox", "0"), "");
+  EXPECT_EQ(panel.IsVisible("_CornerReliefRadiusFrameSpinner"), 1);
+  EXPECT_EQ(panel.GetValue("_CornerReliefRadiusFrameSpinner"), "value=3 mm");
+  ASSERT_EQ(panel.Select("_CornerRelievesIconBox", "2"), "");
+  EXPECT_EQ(panel.IsVisible("_CornerReliefRadiusFrameSpinner"), 0);
+  EXPECT_EQ(panel.IsVisible("_StandardCornerReliefButton"), 0);
+  ASSERT_EQ(panel.Cancel(), "");
+  EXPECT_EQ(session->Commands(), "none\n");
+  int type = 0;
+  QorICornerRelief_var(static_cast<QorBaseUnknown*>(relief))->GetCornerReliefType(type);
+  EXPECT_EQ(type, 2);
+  EXPECT_NEAR(Volume(), square, 1e-6);
+
+  ASSERT_EQ(session->Edit("PartBody/Bend.2/CornerRelief.1"), "");
+  ASSERT_EQ(panel.Select("_CornerRelievesIconBox", "0"), "");
+  ASSERT_EQ(panel.OK(), "");
+  EXPECT_EQ(session->Commands(), "none\n");
+  for (const QorMessageEntry& m : session->Messages()) ADD_FAILURE() << m.text;
+  QorICornerRelief_var(static_cast<QorBaseUnknown*>(relief))->GetCornerReliefType(type);
+  EXPECT_EQ(type, 1);
+  // A relief is edited in either view.
+  ASSERT_EQ(session->StartHeader("Unfold"), "");
+  ASSERT_EQ(session->Edit("PartBody/Bend.2/CornerRelief.1"), "");
+  EXPECT_NE(session->Commands().find("QorSheModifyCornerReliefCom"), std::string::npos) << session->Commands();
+  ASSERT_EQ(panel.Cancel(), "");
 }
