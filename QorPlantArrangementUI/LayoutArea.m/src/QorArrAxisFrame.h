@@ -4,7 +4,10 @@
 // geometry into the axis's frame (the identity when the axis is empty or at the root's origin).
 #include "QorMathematics/QorMathPlane.h"
 #include "QorMathematics/QorMathTransformation.h"
+#include "QorMathematics/QorMathConstants.h"
 #include "QorProductStructure/QorIMovable.h"
+
+#include <cmath>
 
 class QorArrAxisFrame {
 public:
@@ -19,3 +22,17 @@ public:
 private:
   QorMathTransformation _toAxis;
 };
+
+// The turn (degrees, signed) of a position about Z, and its Z column.
+inline double QorArrTurnAboutZ(const QorMathTransformation& iPosition)
+{
+  double m[3][3];
+  iPosition.GetMatrix(m);
+  return std::atan2(m[1][0], m[0][0]) * QorRadianToDegree;
+}
+inline QorMathVector QorArrZColumn(const QorMathTransformation& iPosition)
+{
+  double m[3][3];
+  iPosition.GetMatrix(m);
+  return QorMathVector(m[0][2], m[1][2], m[2][2]);
+}

@@ -1,5 +1,6 @@
 // The contour-add panel and the area panel.
 #include "QorLayoutAreaPanels.h"
+#include "QorArrAxisFrame.h"
 #include "Plantitf/QorIArrProduct.h"
 #include "Plantutil/QorArrData.h"
 #include "Plantutil/QorArrUIServices.h"
@@ -9,6 +10,8 @@
 #include "QorMathematics/QorMathConstants.h"
 #include "QorMathematics/QorMathLine.h"
 #include "QorRweEditorUI/QorIRweParamFrame.h"
+
+#include <cmath>
 
 namespace {
 const char* const ModeNames[4] = {"RectByPosition", "RectByCorners", "BndByInside", "BndBySelect"};
@@ -191,7 +194,10 @@ void QorLayoutAreaPanel::Build()
     (new QorDlgLabel(contourFrame, "ContourCommands"))->SetGridConstraints(0, 0, 1, 1, 126);
     const char* buttons[3] = {"ContourAdd", "ContourRemove", "ContourShow"};
     const int columns[3] = {1, 2, 4};
-    for (int i = 0; i < 3; ++i) (new QorDlgPushButton(contourFrame, buttons[i]))->SetGridConstraints(0, columns[i], 1, 1, 126);
+    for (int i = 0; i < 3; ++i) {
+      _contourButtons[i] = new QorDlgPushButton(contourFrame, buttons[i]);
+      _contourButtons[i]->SetGridConstraints(0, columns[i], 1, 1, 126);
+    }
   }
   if (create) _document = new QorArrNewDocDlgFrame(this);
 }
@@ -225,9 +231,8 @@ void QorLayoutAreaPanel::SetValues()
     _position[0]->SetValue(v.GetX() * 0.001);
     _position[1]->SetValue(v.GetY() * 0.001);
     _position[2]->SetValue(v.GetZ() * 0.001);
-    QorMathLine axis;
-    double degrees = 0;
-    if (t.IsRotation(axis, degrees)) _rotation->SetValue(degrees * QorDegreeToRadian);
+    // The turn about Z, signed (the rotation test gives angles without their sense).
+    _rotation->SetValue(QorArrTurnAboutZ(t) * QorDegreeToRadian);
   }
   double h = 0;
   _area->GetHeight(h);
@@ -258,5 +263,11 @@ void QorLayoutAreaPanel::ChangeVisuMode(QorCommand* iSender, QorNotification*, v
 QorUnicodeString QorLayoutAreaPanel::GetSelectedType() const { return _type ? _type->GetSelectedType() : QorUnicodeString(); }
 int QorLayoutAreaPanel::GetNewDocMode() const { return _document ? _document->GetNewDocMode() : 0; }
 QorUnicodeString QorLayoutAreaPanel::GetNewDocName() const { return _document ? _document->GetNewDocName() : QorUnicodeString(); }
+QorUnicodeString QorLayoutAreaPanel::GetNameText() const { return _nameEditor ? _nameEditor->GetText() : QorUnicodeString(); }
+double QorLayoutAreaPanel::GetPosition(int iAxis) const
+{
+  return iAxis >= 0 && iAxis < 3 && _position[iAxis] ? _position[iAxis]->GetValue() : 0.0;
+}
+double QorLayoutAreaPanel::GetRotation() const { return _rotation ? _rotation->GetValue() : 0.0; }
 double QorLayoutAreaPanel::GetHeight() const { return _height ? _height->GetValue() : 0.0; }
 QOR_IMPLEMENT_CLASS_NOCREATE(QorLayoutAreaPanel, QorArrContourAddPanel, QorKindClass, "QorNull", "LayoutArea")

@@ -66,6 +66,8 @@ public:
   QorString GetResourceFilename(int iIndex) override;
   void Build() override;
   void SetValues() override;
+  // The edit panel applies its values without closing.
+  int HasApply() const override { return _area ? 1 : 0; }
 
   QorUnicodeString GetSelectedType() const;
   bool IsShowNameOn() const { return On(_nameCheck); }
@@ -76,6 +78,12 @@ public:
   QorUnicodeString GetNewDocName() const;
   double GetHeight() const;  // metres
   const QorILayoutArea_var& GetArea() const { return _area; }
+  // Edit mode: the name typed, the position (metres, 0 without its editor) and rotation (radians), the
+  // contour push buttons (0 add, 1 remove, 2 show).
+  QorUnicodeString GetNameText() const;
+  double GetPosition(int iAxis) const;
+  double GetRotation() const;
+  QorDlgPushButton* GetContourButton(int iButton) const { return iButton >= 0 && iButton < 3 ? _contourButtons[iButton] : nullptr; }
 
 private:
   static bool On(const QorDlgCheckButton* iButton) { return iButton && iButton->GetState() == 0x40000; }
@@ -93,4 +101,5 @@ private:
   QorDlgCheckButton* _nameCheck = nullptr;
   QorDlgCheckButton* _sizeCheck = nullptr;
   QorArrNewDocDlgFrame* _document = nullptr;
+  QorDlgPushButton* _contourButtons[3] = {nullptr, nullptr, nullptr};
 };

@@ -33,6 +33,9 @@ public:
   HRESULT SetShowSize(const unsigned char& iFlag) { return SetFlag("ShowSize", iFlag); }
   HRESULT GetShowName(unsigned char& oFlag) { return GetFlag("ShowName", oFlag); }
   HRESULT SetShowName(const unsigned char& iFlag) { return SetFlag("ShowName", iFlag); }
+  HRESULT AttachView(const QorIView_var& iView) { return QorArrTools::AttachView(GetImpl(), iView); }
+  HRESULT ListViews(QorListValQorIView_var& oViews) { return QorArrTools::ListViews(GetImpl(), oViews); }
+  HRESULT DetachView(const QorIView_var& iView) { return QorArrTools::DetachView(GetImpl(), iView); }
 
 private:
   HRESULT GetFlag(const char* iName, unsigned char& oFlag)

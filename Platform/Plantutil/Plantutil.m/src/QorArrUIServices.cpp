@@ -4,6 +4,9 @@
 #include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorProductStructure/QorProductStructure.h"
+#include "QorVisualization/QorIVisu.h"
+
+#include <map>
 
 #include <set>
 #include <string>
@@ -89,4 +92,71 @@ int QorArrUIServices::UpdateObject(QorBaseUnknown* iObject, int iRedisplay)
     if (events) events->Dispatch(new QorModify(iObject->GetImpl(), QorModify::ClassId(), 1));
   }
   return 0;
+}
+
+void QorArrUIServices::DeleteProduct(const QorIProduct_var& iProduct)
+{
+  if (!iProduct) return;
+  QorIProduct_var father(iProduct->GetFatherProduct(), QorAdopt);
+  if (father) father->RemoveProduct(iProduct);
+}
+
+QorPathElement* QorArrUIServices::CreatePath(QorBaseUnknown* iProduct)
+{
+  QorIProduct_var p(iProduct);
+  if (!p) return nullptr;
+  auto* path = new QorPathElement();
+  for (int guard = 0; p && guard < 1000; ++guard) {
+    path->AddFatherElement(p);
+    QorIProduct_var father(p->GetFatherProduct(), QorAdopt);
+    p = father;
+  }
+  return path;
+}
+
+// The display data of one editor.
+class QorArrEditorVisuData : public QorBaseUnknown {
+  QOR_DECLARE_CLASS(QorArrEditorVisuData)
+public:
+  HRESULT GetDisplayMode(int& oMode)
+  {
+    oMode = _mode;
+    return S_OK;
+  }
+  HRESULT SetDisplayMode(int iMode)
+  {
+    _mode = iMode;
+    return S_OK;
+  }
+
+private:
+  int _mode = 0;
+};
+QOR_IMPLEMENT_CLASS_NOCREATE(QorArrEditorVisuData, QorBaseUnknown, QorKindClass, "QorNull", "Plantutil")
+QOR_TIE(QorIArrVisuData, QorArrEditorVisuData)
+
+QorIArrVisuData_var QorArrUIServices::GetArrEditorData()
+{
+  QorFrmEditor* editor = QorFrmEditor::GetCurrentEditor();
+  if (!editor) return QorIArrVisuData_var();
+  // Kept per editor for the process; an editor's data lives as long as the editor's document may come back.
+  static std::map<const QorFrmEditor*, QorIArrVisuData_var> data;
+  QorIArrVisuData_var& d = data[editor];
+  if (!d) {
+    auto* made = new QorArrEditorVisuData();
+    d = QorIArrVisuData_var(made);
+    made->Release();
+  }
+  return d;
+}
+
+Qor4x4Matrix QorArrUIServices::ConvertTransfTo4x4(const QorMathTransformation& iTransformation)
+{
+  return Qor4x4Matrix(iTransformation);
+}
+
+QorRep* QorArrVisuServices::GetAssemblyBaseRep(QorBaseUnknown* iObject)
+{
+  QorI3DGeoVisu_var visu(iObject);
+  return visu ? visu->GetRep() : nullptr;
 }

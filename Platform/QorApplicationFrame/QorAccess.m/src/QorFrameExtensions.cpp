@@ -3,6 +3,7 @@
 #include "QorApplicationFrame/QorCommandHeader.h"
 #include "QorApplicationFrame/QorFrameExtensions.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
+#include "QorApplicationFrame/QorIArrContextualMenu.h"
 #include "QorApplicationFrame/QorWorkbenchInterfaces.h"
 #include "QorDialogEngine/QorCommand.h"
 #include "QorDialogEngine/QorDiaNoEngine.h"
@@ -16,6 +17,8 @@ QOR_IMPLEMENT_INTERFACE(QorIPrtWksConfiguration, QorBaseUnknown, "{B24D6E19-7A3C
                         "QorApplicationFrame")
 QOR_IMPLEMENT_INTERFACE(QorIPRDWorkshopConfiguration, QorBaseUnknown, "{5C81A3F7-2E6D-4B9A-8F04-1D7E9B3C6A73}",
                         "QorPrsWksPRDWorkshop")
+QOR_IMPLEMENT_INTERFACE(QorIArrContextualMenu, QorBaseUnknown, "{7A3E5C91-2D4F-4B68-8E17-9C0B2A4D6F35}",
+                        "QorApplicationFrame")
 QOR_IMPLEMENT_INTERFACE(QorIWorkbench, QorBaseUnknown, "{D0E4B6A1-8F2C-4735-A9E1-3B5D7C9F2E84}", "QorApplicationFrame")
 QOR_IMPLEMENT_INTERFACE(QorISelectMove3D, QorBaseUnknown, "{5E9C2A74-B81D-4F36-9A0E-C7D34F1B6E28}", "OrvexApplicationFrame")
 QOR_IMPLEMENT_INTERFACE(QorIWorkbenchAddin, QorBaseUnknown, "{7A2F9C3E-1B5D-4E68-B7A0-4C8E2D6F1A95}",
@@ -204,12 +207,37 @@ QorCmdAccess* SubMenuOf(QorPathElement* iPath)
 }
 
 const char* const kPlatformItems[] = {"Cut", "Copy", "Paste", "Delete", "Properties"};
+
+// The items an arrangement object chains after an anchor of its menu (QorIArrContextualMenu); the anchor
+// owns them and goes with this holder.
+class ArrangementItems {
+public:
+  explicit ArrangementItems(QorPathElement* iPath)
+  {
+    QorIArrContextualMenu_var menu(iPath ? iPath->GetLeaf() : nullptr);
+    if (!menu) return;
+    _anchor = new QorCmdAccess("ArrangementItems");
+    menu->AppendMenuItems(_anchor);
+  }
+  ~ArrangementItems()
+  {
+    if (_anchor) _anchor->Release();
+  }
+  ArrangementItems(const ArrangementItems&) = delete;
+  ArrangementItems& operator=(const ArrangementItems&) = delete;
+  QorCmdAccess* GetFirst() const { return _anchor ? _anchor->GetNext() : nullptr; }
+
+private:
+  QorCmdAccess* _anchor = nullptr;
+};
 }  // namespace
 
 std::vector<std::string> QorFrmContextMenu(QorPathElement* iPath)
 {
   std::vector<std::string> items(std::begin(kPlatformItems), std::end(kPlatformItems));
   ListChain(SubMenuOf(iPath), items);
+  ArrangementItems arrangement(iPath);
+  ListChain(arrangement.GetFirst(), items);
   return items;
 }
 
@@ -223,7 +251,9 @@ QorCommand* QorFrmStartMenuItem(QorPathElement* iPath, const char* iItem, int* o
       if (oFound) *oFound = 1;
       return nullptr;
     }
+  ArrangementItems arrangement(iPath);
   QorCmdStarter* s = QorFindStarter(SubMenuOf(iPath), iItem);
+  if (!s) s = QorFindStarter(arrangement.GetFirst(), iItem);
   if (!s) return nullptr;
   if (oFound) *oFound = 1;
   if (QorFrmEditor* e = QorFrmEditor::GetCurrentEditor()) {
