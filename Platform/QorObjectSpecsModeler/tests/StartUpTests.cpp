@@ -208,7 +208,7 @@ TEST_F(SpecTest, ANewDocumentGetsItsRootsFromTheOwnerOfItsType)
     const char* type;
     const char* rootType;  // null: no root
   };
-  for (const Row& row : {Row{"QorMaterial", "SpmMaterial"}, Row{"QorDrawing", nullptr}}) {
+  for (const Row& row : {Row{"QorMaterial", "SpmMaterial"}, Row{"QorAnalysis", nullptr}}) {
     QorDocument* d = QorDocumentServices::New(row.type);
     ASSERT_TRUE(d) << row.type;
     QorListValQorBaseUnknown_var roots = d->GetRoots();
