@@ -226,6 +226,18 @@ TEST_F(LayoutAreaEdit, RemovedContoursAndTheirShowStates)
   EXPECT_EQ(ShowState(shared), 0);
   EXPECT_EQ(Count(area), 3) << "nothing reaches the area before it is applied";
 
+  // Show: every contour listed selected and highlighted; once it ends the area alone is highlighted again.
+  ASSERT_EQ(panel.Push("ContourShow"), "");
+  QorUIDialog shown = session->Dialog("QorArrContourShowPanel");
+  QorListValQorISpecObject_var all;
+  static_cast<QorArrElementListPanel*>(shown.Get())->GetSelectedItems(all);
+  EXPECT_EQ(all.Size(), 3);
+  EXPECT_EQ(session->GetEditor()->GetHSO()->GetSize(), 3);
+  EXPECT_EQ(panel.IsSensitive("HeightEditor"), 0) << "the area panel waits while a contour command runs";
+  ASSERT_EQ(shown.OK(), "");
+  EXPECT_EQ(session->GetEditor()->GetHSO()->GetSize(), 1);
+  EXPECT_EQ(panel.IsSensitive("HeightEditor"), 1);
+
   // Apply: the lone contour is deleted, the shared one only detached and shown again; the saved states match
   // the contours left.
   ASSERT_EQ(panel.Apply(), "");
