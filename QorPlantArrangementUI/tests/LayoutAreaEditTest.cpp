@@ -217,6 +217,15 @@ TEST_F(LayoutAreaEdit, RemovedContoursAndTheirShowStates)
   EXPECT_EQ(selected(), 1) << "the earlier choice shows selected again";
   ASSERT_EQ(list.Cancel(), "");
   EXPECT_EQ(command->GetRemovedContours().Size(), 1) << "a cancelled list keeps the removal set";
+  // A contour picked in the view toggles its line; one of another area only is ignored.
+  ASSERT_EQ(panel.Push("ContourRemove"), "");
+  QorPathElement* picked = session->PathTo(kept);
+  ASSERT_EQ(session->Pick(picked), "");
+  EXPECT_EQ(selected(), 2);
+  ASSERT_EQ(session->Pick(picked), "");
+  EXPECT_EQ(selected(), 1);
+  picked->Release();
+  ASSERT_EQ(list.Cancel(), "");
   ASSERT_EQ(panel.Push("ContourRemove"), "");
   const int rows[2] = {1, 2};
   static_cast<QorArrElementListPanel*>(list.Get())->GetList()->SetSelect(rows, 2, 1);
@@ -310,6 +319,11 @@ TEST_F(LayoutAreaEdit, ContextualMenuAndSelectMove)
   mover->EndMove(QorMathTransformation(QorMathVector(100, 0, 0)));
   mover->End();
   ExpectVector(Position(area).GetVector(), 100, 0, 0, "after the drag");
+  // The X arrow dragged by the user moves the area the same way, once the drag ends.
+  mover->Init(&machinery);
+  ASSERT_EQ(QorUIDragAlong(*session, "X", {30, 50}), "");
+  mover->End();
+  ExpectVector(Position(area).GetVector(), 150, 0, 0, "after the arrow's drag");
   QorDocumentServices::Close(drawing);
 }
 
