@@ -21,6 +21,11 @@ struct QorWallOnEdgeEnds {
   bool found = false;
 };
 
+// The projections of the support edge in a profile sketch, in creation order.
+QorListValQorBaseUnknown_var QorShfWallOnEdgeProjections(const QorISpecObject_var& iSketch);
+class QorI2DOperator_var;
+// Projects again, the element resolved in the input result.
+void QorShfRefreshProjection(const QorI2DOperator_var& iProjection, const QorISpecObject_var& iInput);
 // The folded input result of a wall on edge: the part before it.
 QorISpecObject_var QorShfWallOnEdgeFoldedInput(const QorISpecObject_var& iWallOnEdge);
 // The edge feature in a result; 0 when it designates no edge of the result's one body.

@@ -583,6 +583,10 @@ TEST_F(ShfWallOnEdgeTest, ANewSupportEdgeMovesTheSameWallOntoIt)
   data->GetListVertex(vertices);
   ASSERT_EQ(vertices.Size(), 2);
   EXPECT_FALSE(vertices.Locate(formerVertices[1]) || vertices.Locate(formerVertices[2]));
+  // The profile's edge ends project the new edge.
+  QorListValQorBaseUnknown_var projections = QorShfWallOnEdgeProjections(sketch);
+  ASSERT_EQ(projections.Size(), 1);
+  EXPECT_EQ(QorI2DOperator_var(projections[1])->GetInput(), right);
   double first = 0, second = 0;
   data->GetFirstConstraintValue(first);
   data->GetSecondConstraintValue(second);

@@ -107,6 +107,23 @@ QOR_TIE(QorIWallOnEdge, QorShfWallOnEdge)
 // ---------------------------------------------------------------------------------------------------
 // Geometry of the support edge.
 
+QorListValQorBaseUnknown_var QorShfWallOnEdgeProjections(const QorISpecObject_var& iSketch)
+{
+  QorListValQorBaseUnknown_var found;
+  QorINewDescendants_var children(static_cast<QorBaseUnknown*>(iSketch));
+  QorListValQorBaseUnknown_var* listed = children ? children->ListChildren(QorI2DOperator::ClassName()) : nullptr;
+  if (listed) found = *listed;
+  delete listed;
+  return found;
+}
+
+void QorShfRefreshProjection(const QorI2DOperator_var& iProjection, const QorISpecObject_var& iInput)
+{
+  if (!iProjection) return;
+  if (iInput) iProjection->SetInputElement(iInput);
+  if (QorISpecObject_var operation{static_cast<QorBaseUnknown*>(iProjection)}) operation->Update(QorIDomain_var());
+}
+
 QorISpecObject_var QorShfWallOnEdgeFoldedInput(const QorISpecObject_var& iWallOnEdge)
 {
   QorIShmFeature_var feature(static_cast<QorBaseUnknown*>(iWallOnEdge));
@@ -649,11 +666,31 @@ int QorShfWallOnEdge::BuildProfileSketch(QorISpecObject_var& oPlane, QorISpecObj
     P1 = at.start;
     P2 = at.end;
   }
-  const double us = (P1 - origin).Dot(first), ue = (P2 - origin).Dot(first);
-  QorI2DPoint_var ps = wf->CreatePoint(us, 0.0), pe = wf->CreatePoint(ue, 0.0);
-  for (const QorI2DPoint_var& p : {ps, pe}) {
-    QorI2DWFGeometry_var g(static_cast<QorBaseUnknown*>(p));
-    if (g) sketch->SetFixed(g->GetElementId(), 1);
+  double us = (P1 - origin).Dot(first), ue = (P2 - origin).Dot(first);
+  // The edge's ends are the points of the edge's projection, resolved in the part before the wall on
+  // edge (its line is not kept: the profile's base lies on it); without it, fixed points at the ends.
+  QorISketchProperties_var properties(static_cast<QorBaseUnknown*>(sketch));
+  if (properties) properties->SetPropertyMode(2);
+  QorI2DPoint_var ps, pe;
+  QorListValQorBaseUnknown_var outputs;
+  QorI2DOperator_var projection = wf->CreateProjection(edge, outputs, 0);
+  if (projection && outputs.Size() >= 2) {
+    ps = QorI2DPoint_var(outputs[1]);
+    pe = QorI2DPoint_var(outputs[2]);
+    for (int i = 3; i <= outputs.Size(); ++i) wf->Remove(outputs[i]);
+    QorShfRefreshProjection(projection, QorShfWallOnEdgeFoldedInput(Self()));
+  }
+  if (ps && pe) {
+    double v = 0.0;
+    ps->GetCoordinates(us, v);
+    pe->GetCoordinates(ue, v);
+  } else {
+    ps = wf->CreatePoint(us, 0.0);
+    pe = wf->CreatePoint(ue, 0.0);
+    for (const QorI2DPoint_var& p : {ps, pe}) {
+      QorI2DWFGeometry_var g(static_cast<QorBaseUnknown*>(p));
+      if (g) sketch->SetFixed(g->GetElementId(), 1);
+    }
   }
   QorI2DLine_var lc = wf->CreateLine(ps, ue - us, 0.0);
   QorI2DPoint_var a = wf->CreatePoint(us, 0.0), b = wf->CreatePoint(ue, 0.0);
@@ -679,6 +716,7 @@ int QorShfWallOnEdge::BuildProfileSketch(QorISpecObject_var& oPlane, QorISpecObj
   for (const auto& [line, kind] : {std::pair{l1, 12}, std::pair{l2, 100}, std::pair{l3, 12}, std::pair{l4, 100}})
     wf->CreateConstraint(Unknown(static_cast<QorBaseUnknown*>(line)), QorBaseUnknown_var(), QorBaseUnknown_var(), kind,
                          0, 0);
+  if (properties) properties->SetPropertyMode(0);
   sketch->CloseEdition(0);
   return firstCst && secondCst && l1 && l2 && l3 && l4 ? 1 : 0;
 }
@@ -733,8 +771,12 @@ int QorShfWallOnEdge::UpdateProfileSketch()
   QorMathDirection h, unusedV;
   sketch->GetAbsoluteAxis(origin, h, unusedV);
   const QorMathVector along(h.GetX(), h.GetY(), h.GetZ());
+  // Projected ends follow the edge by themselves.
+  QorListValQorBaseUnknown_var projections = QorShfWallOnEdgeProjections(sketchFeature);
+  for (int i = 1; i <= projections.Size(); ++i)
+    QorShfRefreshProjection(QorI2DOperator_var(projections[i]), QorShfWallOnEdgeFoldedInput(Self()));
   sketch->OpenEdition();
-  if (points.Size() >= 2 && P1.DistanceTo(P2) > 0.0) {
+  if (projections.Size() == 0 && points.Size() >= 2 && P1.DistanceTo(P2) > 0.0) {
     QorI2DPoint_var ps(points[1]), pe(points[2]);
     if (ps) ps->SetCoordinates((P1 - origin).Dot(along), 0.0);
     if (pe) pe->SetCoordinates((P2 - origin).Dot(along), 0.0);

@@ -94,6 +94,14 @@ int QorShfWallOnEdge_FD::Build()
       }
       QorISpecObject_var sketchFeature;
       QorIShfPrism_var(static_cast<QorBaseUnknown*>(wall))->GetSketch(sketchFeature);
+      // The projection of the edge takes the current support edge as its support.
+      QorListValQorBaseUnknown_var projections = QorShfWallOnEdgeProjections(sketchFeature);
+      if (projections.Size() > 0) {
+        QorI2DOperator_var projection(projections[1]);
+        if (projection && !(projection->GetInput() == edges[1]))
+          if (QorIReplace_var replace{projections[1].Ptr()})
+            replace->Replace("Support", static_cast<QorBaseUnknown*>(edges[1]));
+      }
       QorISketch_var sketch(static_cast<QorBaseUnknown*>(sketchFeature));
       double length = 0.0, o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
       if (sketch && data->ComputeSketchAxis(length, o, x, y))
