@@ -6,7 +6,7 @@
 #include "Plantitf/QorILayoutArea.h"
 #include "Plantutil/QorArrData.h"
 #include "Plantutil/QorArrUIServices.h"
-#include "QorILayoutAreaEditorFactory.h"
+#include "QorLayoutAreaEditorFactory.h"
 #include "QorIRouPlaneConnector.h"
 #include "QorLayoutAreaTrace.h"
 #include "QorLiteralFeatures/QorKweServices.h"
@@ -215,12 +215,18 @@ private:
 };
 QOR_IMPLEMENT_CLASS(QorLayoutAreaEditor, QorEditor, QorKindClass, "QorNull", "QorPlantArrangementUI")
 
-class QorLayoutAreaEditorFactory : public QorEditorFactory {
-  QOR_DECLARE_CLASS(QorLayoutAreaEditorFactory)
-public:
-  unsigned char Support(const QorUnicodeString& iName) override { return iName.ToUtf8() == "QorLayoutAreaEditor" ? 1 : 0; }
-  QorBaseUnknown* Create(const QorUnicodeString& iInterfaceName) override { return Answer(new QorLayoutAreaEditor, iInterfaceName); }
-};
+QorLayoutAreaEditorFactory::QorLayoutAreaEditorFactory() = default;
+QorLayoutAreaEditorFactory::QorLayoutAreaEditorFactory(const QorLayoutAreaEditorFactory&) : QorEditorFactory() {}
+QorLayoutAreaEditorFactory& QorLayoutAreaEditorFactory::operator=(const QorLayoutAreaEditorFactory&) { return *this; }
+QorLayoutAreaEditorFactory::~QorLayoutAreaEditorFactory() = default;
+unsigned char QorLayoutAreaEditorFactory::Support(const QorUnicodeString& iName)
+{
+  return iName.ToUtf8() == "QorLayoutAreaEditor" ? 1 : 0;
+}
+QorBaseUnknown* QorLayoutAreaEditorFactory::Create(const QorUnicodeString& iInterfaceName)
+{
+  return Answer(new QorLayoutAreaEditor, iInterfaceName);
+}
 QOR_IMPLEMENT_CLASS(QorLayoutAreaEditorFactory, QorEditorFactory, QorKindDataExtension, "QorEditorManager", "QorPlantArrangementUI")
 QOR_TIE_PLAIN(QorILayoutAreaEditorFactory, QorLayoutAreaEditorFactory)
 

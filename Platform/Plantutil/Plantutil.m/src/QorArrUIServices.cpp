@@ -6,6 +6,8 @@
 #include "QorProductStructure/QorProductStructure.h"
 #include "QorVisualization/QorIVisu.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 
 #include <set>
@@ -139,9 +141,18 @@ QorIArrVisuData_var QorArrUIServices::GetArrEditorData()
 {
   QorFrmEditor* editor = QorFrmEditor::GetCurrentEditor();
   if (!editor) return QorIArrVisuData_var();
-  // Kept per editor for the process; an editor's data lives as long as the editor's document may come back.
-  static std::map<const QorFrmEditor*, QorIArrVisuData_var> data;
-  QorIArrVisuData_var& d = data[editor];
+  // One per open editor: the data of editors closed since go (a new editor never finds an old one's).
+  struct EditorData {
+    const QorDocument* document = nullptr;
+    QorIArrVisuData_var data;
+  };
+  static std::map<const QorFrmEditor*, EditorData> data;
+  const std::vector<QorFrmEditor*>& open = QorApplicationFrame::GetFrame()->GetEditors();
+  for (auto it = data.begin(); it != data.end();)
+    it = std::find(open.begin(), open.end(), it->first) == open.end() ? data.erase(it) : std::next(it);
+  EditorData& entry = data[editor];
+  if (entry.document != editor->GetDocument()) entry = EditorData{editor->GetDocument(), QorIArrVisuData_var()};
+  QorIArrVisuData_var& d = entry.data;
   if (!d) {
     auto* made = new QorArrEditorVisuData();
     d = QorIArrVisuData_var(made);
