@@ -488,3 +488,41 @@ TEST_F(LayoutAreaEdit, RectangleEditFromThePanelAndItsHandles)
   ASSERT_EQ(panel.Cancel(), "");
   EXPECT_EQ(session->Commands(), "none\n");
 }
+
+TEST_F(LayoutAreaEdit, DrawingViewsSavedWithTheArea)
+{
+  TempDir dir;
+  QorDocument* drawing = QorDocumentServices::New("QorDrawing");
+  QorIView_var front, top;
+  ASSERT_EQ(QorDrwAddView(drawing, "Front", front), S_OK);
+  ASSERT_EQ(QorDrwAddView(drawing, "Top", top), S_OK);
+  ASSERT_EQ(QorDocumentServices::SaveAs(drawing, QorUnicodeString(dir.File("Plan.QorDrawing").c_str()), nullptr), S_OK);
+  QorILayoutArea_var area = Area(3000);
+  ASSERT_EQ(area->AttachView(top), S_OK);
+  ASSERT_EQ(area->AttachView(front), S_OK);
+  ASSERT_EQ(session->SaveAs(dir.File("Hall.QorProduct")), "");
+  area = QorILayoutArea_var();
+  root = QorIProduct_var();
+  session.reset();
+  QorDocumentServices::Close(drawing);
+  EXPECT_FALSE(QorSession::GetPtrSession()->FindDocument(QorUnicodeString(dir.File("Plan.QorDrawing").c_str())));
+
+  // Opened again: the views come back in their order, the drawing opened from its file.
+  session = std::make_unique<QorUISession>();
+  ASSERT_TRUE(session->OpenDocument(dir.File("Hall.QorProduct")));
+  root = QorIProduct_var(PrdGiveDocRootProduct(session->GetDocument()), QorAdopt);
+  QorListValQorBaseUnknown_var* children = root->ListChildren("QorILayoutArea");
+  ASSERT_TRUE(children && children->Size() == 1);
+  QorILayoutArea_var loaded((*children)[1]);
+  delete children;
+  QorListValQorIView_var views;
+  loaded->ListViews(views);
+  ASSERT_EQ(views.Size(), 2);
+  std::vector<std::string> names;
+  for (int i = 1; i <= views.Size(); ++i) {
+    QorUnicodeString name;
+    views[i]->GetViewName(name);
+    names.push_back(name.ToUtf8());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Top", "Front"}));
+}
