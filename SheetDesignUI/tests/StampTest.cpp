@@ -4,9 +4,17 @@
 #include "QorSheStampUI.h"
 
 #include "QorIPunch.h"
+#include "QorIShfFactory.h"
 #include "QorIStamp.h"
 
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorCurve.h"
+#include "QorGeometricObjects/QorDomain.h"
+#include "QorGeometricObjects/QorSurface.h"
+#include "QorMathematics/QorMathCurves.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorSketcherInterfaces/QorSketchObjects.h"
@@ -15,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <vector>
 #include <string>
 
 namespace {
@@ -49,9 +60,53 @@ protected:
     delete members;
     return n;
   }
+  // The punch of the stamp being made or edited (the part's current feature).
+  QorIPunch_var Punch() const
+  {
+    QorISpecObject_var punch;
+    if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(Current())}) stamp->GetPunch(punch);
+    return QorIPunch_var(static_cast<QorBaseUnknown*>(punch));
+  }
+  // The origin of the punch's positioning sketch.
+  QorMathPoint SketchOrigin() const
+  {
+    QorISpecObject_var sketch;
+    if (QorIPunch_var punch = Punch()) punch->GetSketch(sketch);
+    QorMathPoint origin(-1e9, -1e9, -1e9);
+    QorMathDirection u, v;
+    if (QorISketch_var positioning{static_cast<QorBaseUnknown*>(sketch)}) positioning->GetAbsoluteAxis(origin, u, v);
+    return origin;
+  }
+  // "PartBody/Face.N" of the first face of the part body's result that the test accepts.
+  template <class Test>
+  std::string FaceOfBody(Test iAccept) const
+  {
+    QorIPrtPart_var prt(static_cast<QorBaseUnknown*>(part));
+    QorISpecObject_var body(prt ? QorISpecObject_var(prt->GetMainTool()) : QorISpecObject_var());
+    QorISpecObject_var result = QorMMUIResultAccess::GetToolResultFeature(body);
+    QorBody* solid = result ? QorMfGetResultBody(result) : nullptr;
+    if (!solid) return "";
+    QorListPtrQorCell faces;
+    solid->GetAllCells(faces, 2);
+    for (int i = 1; i <= faces.Size(); ++i)
+      if (iAccept(static_cast<QorFace*>(faces[i]))) return "PartBody/Face." + std::to_string(i);
+    return "";
+  }
   QorUISession* session = nullptr;
   QorISpecObject_var part;
 };
+
+// A planar face whose edges are two circles.
+bool IsAnnulus(QorFace* iFace)
+{
+  if (!dynamic_cast<QorPlane*>(iFace->GetSurface())) return false;
+  int circles = 0, edges = 0;
+  for (int l = 1; l <= iFace->GetNumberOfLoops(); ++l)
+    for (int i = 1; i <= iFace->GetLoop(l)->GetNumberOfCells(); ++i, ++edges)
+      if (auto* edge = dynamic_cast<QorEdge*>(iFace->GetLoop(l)->GetCell(i)))
+        if (edge->GetCurve() && dynamic_cast<QorCircle*>(edge->GetCurve()->GetCurve3D())) ++circles;
+  return edges == 2 && circles == 2;
+}
 }  // namespace
 
 // A point stamp picked on the top face at (30, 20, 2): the kind's remembered values, a positioning
@@ -61,7 +116,7 @@ TEST_F(SheStampTest, PointStampPickedOnTheTopFace)
 {
   ASSERT_EQ(session->StartHeader("PointStamp"), "");
   const double at[3] = {30, 20, 2};
-  ASSERT_EQ(session->Pick("PartBody/Face.1", at), "");
+  ASSERT_EQ(session->Pick("PartBody/Face.2", at), "");
   QorISpecObject_var stamp = Current();
   ASSERT_TRUE(stamp && stamp->IsSubTypeOf("Stamp"));
   QorISpecObject_var punchFeature, support, plane, sketch;
@@ -124,3 +179,192 @@ TEST(SheStampArrow, BridgeArrowFollowsTheOrientationAngle)
   QorMathDirection d;
   EXPECT_FALSE(QorSheModifyBridgeStampCom::ArrowDirection(QorMathDirection(0, 0, 1), QorMathDirection(0, 0, -1), 30, d));
 }
+
+// Without a pick point the stamp goes to the mean of the ends of the face's edges: the middle of the
+// rectangle. On the end face of an extruded hole's collar, an annulus between two circles, it goes to
+// their centre wherever the face was picked.
+TEST_F(SheStampTest, PlacementWithoutPickAndOnAnAnnulus)
+{
+  ASSERT_EQ(session->StartHeader("PointStamp"), "");
+  ASSERT_EQ(session->Pick("PartBody/Face.2"), "");
+  EXPECT_NEAR(SketchOrigin().DistanceTo(QorMathPoint(50, 25, 2)), 0, 1e-9);
+  ASSERT_EQ(session->Dialog("StampPanel").Cancel(), "");
+
+  ASSERT_EQ(session->StartHeader("ExtrudedHole"), "");
+  const double hole[3] = {30, 40, 2};
+  ASSERT_EQ(session->Pick("PartBody/Face.2", hole), "");
+  ASSERT_EQ(session->Dialog("StampPanel").OK(), "");
+  const std::string annulus = FaceOfBody(IsAnnulus);
+  ASSERT_NE(annulus, "");
+  ASSERT_EQ(session->StartHeader("PointStamp"), "");
+  const double off[3] = {33, 41, -4};
+  ASSERT_EQ(session->Pick(annulus, off), "");
+  const QorMathPoint origin = SketchOrigin();
+  EXPECT_NEAR(origin.GetX(), 30, 1e-6);
+  EXPECT_NEAR(origin.GetY(), 40, 1e-6);
+  ASSERT_EQ(session->Dialog("StampPanel").Cancel(), "");
+}
+
+// A stiffening rib sits on a bend (picked on its inner face, Face.7): a reference plane tangent to the
+// face at the projected pick carries the positioning sketch; the bend is the punch's bend.
+TEST_F(SheStampTest, RibOnABendGetsATangentReferencePlane)
+{
+  ASSERT_EQ(session->Sketch("yz", {{"rect", {0, 0, 50, 40}}}), "");
+  ASSERT_EQ(session->StartHeader("Wall"), "");
+  ASSERT_EQ(session->Pick("PartBody/Sketch.2"), "");
+  ASSERT_EQ(session->Dialog("WallPanel").OK(), "");
+  ASSERT_EQ(session->Preselect({"PartBody/Wall.1", "PartBody/Wall.2"}), "");
+  ASSERT_EQ(session->StartHeader("Bend"), "");
+  ASSERT_EQ(session->Dialog("BendPanel").OK(), "");
+  ASSERT_EQ(session->StartHeader("StiffnessStamp"), "");
+  const double at[3] = {3, 25, 3};
+  ASSERT_EQ(session->Pick("PartBody/Face.7", at), "");
+  QorIPunch_var punch = Punch();
+  ASSERT_TRUE(punch);
+  QorISpecObject_var plane, sketch, bend;
+  punch->GetRefPlane(plane);
+  punch->GetSketch(sketch);
+  punch->GetBend(bend);
+  ASSERT_TRUE(plane);
+  EXPECT_TRUE(bend && bend->IsSubTypeOf("Bend"));
+  QorISketch_var positioning(static_cast<QorBaseUnknown*>(sketch));
+  ASSERT_TRUE(positioning);
+  EXPECT_TRUE(positioning->GetSupport() == plane);
+  // The sketch stands where the pick was along the bend.
+  QorMathPoint origin;
+  QorMathDirection u, v;
+  positioning->GetAbsoluteAxis(origin, u, v);
+  EXPECT_NEAR(origin.GetY(), 25, 1e-6);
+  ASSERT_EQ(session->Dialog("StampPanel").OK(), "");
+  EXPECT_EQ(session->Commands(), "none\n");
+}
+
+// On a part whose reference wall is a rolled wall every stamp header shows "SheInp23" and ends before
+// any pick.
+TEST(SheStampRolled, EveryStampEndsOnARolledReferenceWall)
+{
+  QorUndoLog::Clear();
+  QorUISession session;
+  ASSERT_TRUE(session.NewDocument("QorPart"));
+  QorISpecObject_var part(session.GetDocument()->GetRoots()[1].Ptr());
+  ASSERT_EQ(session.EnterWorkbench("SheWorkshop"), "");
+  ASSERT_EQ(session.StartHeader("ShePart"), "");
+  ASSERT_EQ(session.Dialog("PartPanel").OK(), "");
+  ASSERT_EQ(session.Sketch("xy", {{"rect", {0, 0, 100, 50}}}), "");
+  QorIContainer_var container(session.GetDocument()->GetSpecContainer(), QorAdopt);
+  QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(container));
+  ASSERT_TRUE(factory);
+  QorPathElement* path = session.PathTo("PartBody/Sketch.1");
+  ASSERT_TRUE(path);
+  QorISpecObject_var sketch(path->GetLeaf());
+  path->Release();
+  QorISpecObject_var rolled;
+  factory->CreateRolledWall(part, sketch, rolled, 0);
+  ASSERT_TRUE(rolled);
+  for (const char* header : {"PointStamp", "ExtrudedHole", "CurveStamp", "SurfaceStamp", "BridgeStamp", "LouverStamp",
+                             "StiffnessStamp", "UserStamp"}) {
+    SCOPED_TRACE(header);
+    const size_t before = session.Messages().size();
+    ASSERT_EQ(session.StartHeader(header), "");
+    EXPECT_EQ(session.Commands(), "none\n");
+    ASSERT_EQ(session.Messages().size(), before + 1);
+    EXPECT_EQ(session.Messages().back().text, "SheInp23");
+  }
+}
+
+// A user stamp takes its punch body from a body of another part (the part-design fixture's padded
+// block) and its orientation from a straight edge of the wall; OK waits for the edge and then builds
+// the stamp. The panel shows the body and the counts of the faces chosen.
+TEST(SheUserStamp, BodyOfAnotherPartAndAnEdge)
+{
+  QorUndoLog::Clear();
+  QorUISession session;
+  ASSERT_TRUE(session.NewDocument("QorPart"));
+  QorISpecObject_var punchPart(session.GetDocument()->GetRoots()[1].Ptr());
+  ASSERT_EQ(session.EnterWorkbench("PrtUIFixtureWorkshop"), "");
+  ASSERT_EQ(session.StartHeader("PrtFixtureBlock"), "");
+  QorISpecObject_var body(QorIPrtPart_var(static_cast<QorBaseUnknown*>(punchPart))->GetMainTool());
+  ASSERT_TRUE(body);
+
+  ASSERT_TRUE(session.NewDocument("QorPart"));
+  QorISpecObject_var part(session.GetDocument()->GetRoots()[1].Ptr());
+  ASSERT_EQ(session.EnterWorkbench("SheWorkshop"), "");
+  ASSERT_EQ(session.StartHeader("ShePart"), "");
+  ASSERT_EQ(session.Dialog("PartPanel").OK(), "");
+  ASSERT_EQ(session.Sketch("xy", {{"rect", {0, 0, 100, 50}}}), "");
+  ASSERT_EQ(session.StartHeader("Wall"), "");
+  ASSERT_EQ(session.Pick("PartBody/Sketch.1"), "");
+  ASSERT_EQ(session.Dialog("WallPanel").OK(), "");
+
+  ASSERT_EQ(session.StartHeader("UserStamp"), "");
+  const double at[3] = {50, 25, 2};
+  ASSERT_EQ(session.Pick("PartBody/Face.2", at), "");
+  EXPECT_EQ(session.Dialog("StampPanel").GetValue("_Radius1_FrameSpinner"), "value=1 mm range=[0,99999]");
+  EXPECT_NE(session.Dialog("StampPanel").OK(), "");  // no edge yet
+  ASSERT_EQ(session.Dialog("StampPanel").Select("_Body_Editor", "0"), "");
+  QorPathElement* inOther = new QorPathElement(punchPart);
+  inOther->AddChildElement(static_cast<QorBaseUnknown*>(body));
+  ASSERT_EQ(session.Pick(inOther), "");
+  inOther->Release();
+  EXPECT_EQ(session.Dialog("StampPanel").GetValue("_Body_Editor"), "lines=[PartBody]");
+  ASSERT_EQ(session.Dialog("StampPanel").Select("_Edge_Editor", "0"), "");
+  ASSERT_EQ(session.Pick("PartBody/Wall.1/Edge.1"), "");
+  QorISpecObject_var stamp;
+  QorIPrtPart_var prt(static_cast<QorBaseUnknown*>(part));
+  QorIPunch_var punch;
+  {
+    QorISpecObject_var punchFeature;
+    QorIStamp_var(static_cast<QorBaseUnknown*>(prt->GetCurrentFeature()))->GetPunch(punchFeature);
+    punch = QorIPunch_var(static_cast<QorBaseUnknown*>(punchFeature));
+  }
+  ASSERT_TRUE(punch);
+  QorISpecObject_var held, edge;
+  punch->GetBody(held);
+  punch->GetEdge(edge);
+  EXPECT_TRUE(held == body);
+  EXPECT_TRUE(edge);
+  ASSERT_EQ(session.Dialog("StampPanel").OK(), "");
+  EXPECT_EQ(session.Commands(), "none\n");
+}
+
+// The stamp panel of each kind: its dimension rows (grid rows of the parameters frame) and its further
+// frame.
+TEST_F(SheStampTest, StampPanelRowsOfEachKind)
+{
+  ASSERT_EQ(session->Sketch("PartBody/Face.2", {{"line", {20, 20, 60, 20}}}), "");
+  ASSERT_EQ(session->Sketch("PartBody/Face.2", {{"rect", {20, 10, 50, 30}}}), "");
+  struct Case {
+    const char* header;
+    const char* pick;  // a sketch, else the top face at (30, 20, 2)
+    std::vector<int> rows;
+    const char* frame;
+  } cases[] = {{"PointStamp", nullptr, {0, 1, 2, 3, 4}, nullptr},
+               {"ExtrudedHole", nullptr, {0, 1, 2, 4}, nullptr},
+               {"BridgeStamp", nullptr, {0, 1, 2, 3, 4, 5}, "_Position_Frame"},
+               {"CurveStamp", "PartBody/Sketch.2", {0, 1, 2, 3, 4}, "_Sketch_Frame"},
+               {"SurfaceStamp", "PartBody/Sketch.3", {0, 1, 2, 3}, "_Sketch_Frame"},
+               {"LouverStamp", "PartBody/Sketch.3", {0, 1, 2, 3, 4}, "_Sketch_Frame"},
+               {"UserStamp", nullptr, {1}, "_Position_Frame"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    ASSERT_EQ(session->StartHeader(c.header), "");
+    const double at[3] = {30, 20, 2};
+    ASSERT_EQ(c.pick ? session->Pick(c.pick) : session->Pick("PartBody/Face.2", at), "");
+    const std::string dump = session->Dialog("StampPanel").Dump();
+    // The spinners of the parameters frame (up to the next frame of the panel), at their rows.
+    std::vector<int> rows;
+    std::string frame = dump.substr(dump.find("_Parameters_Frame"));
+    frame = frame.substr(0, frame.find("\n  Frame "));
+    const std::string spinner = "FrameSpinner \"\" grid(";
+    for (size_t at = frame.find(spinner); at != std::string::npos; at = frame.find(spinner, at + 1))
+      rows.push_back(std::stoi(frame.substr(at + spinner.size())));
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, c.rows) << dump;
+    if (c.frame) {
+      EXPECT_NE(dump.find(c.frame), std::string::npos) << dump;
+    }
+    ASSERT_EQ(session->Dialog("StampPanel").Cancel(), "");
+    EXPECT_EQ(session->Commands(), "none\n");
+  }
+}
+

@@ -183,6 +183,15 @@ void QorSheStampValues::Remember(const QorISpecObject_var& iPunch)
   if (columns & Limits) punch->GetLimitsOption(limitsOption);
 }
 
+// The kind's values are read back from the punch when the sub-command ends, before its changes may be
+// undone.
+static void QorSheRememberOnCancel(QorStateCommand* iModify, QorSheStampValues* iValues)
+{
+  auto hook = [iValues](const QorISpecObject_var& iPunch) { iValues->Remember(iPunch); };
+  if (auto* point = dynamic_cast<QorSheModifyStampCom*>(iModify)) point->SetCancelHook(hook);
+  if (auto* sketch = dynamic_cast<QorSheModifySketchStampCom*>(iModify)) sketch->SetCancelHook(hook);
+}
+
 void QorSheSetStampOf(QorStateCommand* iModify, const QorISpecObject_var& iStamp)
 {
   if (auto* point = dynamic_cast<QorSheModifyStampCom*>(iModify)) point->SetStamp(iStamp);
@@ -206,6 +215,7 @@ QorSheCreateStampCom::QorSheCreateStampCom(const char* iName, int iType, int iSu
   _edge2Agent = new QorFeatureImportAgent("Edge2", "QorIREdge", 0x00800844, 0);
   _errorAgent = new QorDialogAgent("ErrorAgent", 0x40, QorCommandModeUndefined);
   _error = new QorSheErrorPanel;
+  QorSheRememberOnCancel(_modify, _values);
   SetRepeatMode(0);
   for (QorDialogAgent* agent : {static_cast<QorDialogAgent*>(_surfaceAgent), static_cast<QorDialogAgent*>(_pointAgent),
                                 static_cast<QorDialogAgent*>(_edge1Agent), static_cast<QorDialogAgent*>(_edge2Agent)})
@@ -298,9 +308,9 @@ bool QorSheCreateStampCom::CreateStamp(void*)
   return !_failed;
 }
 
+// The values were read back by the sub-command's end (QorSheRememberOnCancel), before any undo.
 int QorSheCreateStampCom::Cancel(QorCommand*, QorNotification* iNotification)
 {
-  if (_punch) _values->Remember(_punch);
   if (CancelledForUndo(iNotification)) ExecuteUndoAtEnd();
   return 0;
 }
@@ -524,8 +534,9 @@ void QorSheCreateStampCom::PlaceFromEdges(const QorISpecObject_var& iStamp, cons
     QorEdge* edge = EdgeOf(iEdge);
     QorEdgeCurve* curve = edge ? edge->GetCurve() : nullptr;
     if (edge) {
+      // A straight edge's line is its math curve here.
       std::unique_ptr<QorMathCurve> math = curve ? curve->GetMathCurve() : nullptr;
-      if (!math) return -1;
+      if (!math) return curve && dynamic_cast<QorLine*>(curve->GetCurve3D()) ? 1 : -1;
       if (std::string(math->IsA()) == "QorMathCircle" && planar) {
         centres[i] = static_cast<QorMathCircle*>(math.get())->GetCenter();
         centred[i] = true;
@@ -541,8 +552,10 @@ void QorSheCreateStampCom::PlaceFromEdges(const QorISpecObject_var& iStamp, cons
     mode = circle(iEdge1, 0);
     centred[0] = false;  // one circular edge: the point goes to its centre directly
   } else {
+    // Two edges: each circle on a planar support gives a helper point at its centre.
     mode = 1;
-    if (circle(iEdge1, 0) < 0 || circle(iEdge2, 1) < 0) mode = -1;
+    circle(iEdge1, 0);
+    circle(iEdge2, 1);
   }
   if (mode < 0) RaiseInput();
 
@@ -645,6 +658,7 @@ QorSheCreateSketchStampCom::QorSheCreateSketchStampCom(const char* iName, int iT
   _sketchAgent->SetElementType("QorISketch");
   _sketchAgent->SetBehavior(0x00800840);
   _error = new QorSheErrorPanel;
+  QorSheRememberOnCancel(_modify, _values);
   SetRepeatMode(0);
   AddCSOClient(_sketchAgent);
 }
@@ -763,7 +777,6 @@ bool QorSheCreateSketchStampCom::CreateStamp(void*)
 
 int QorSheCreateSketchStampCom::Cancel(QorCommand*, QorNotification* iNotification)
 {
-  if (_punch) _values->Remember(_punch);
   if (CancelledForUndo(iNotification)) ExecuteUndoAtEnd();
   return 0;
 }

@@ -290,6 +290,7 @@ bool QorSheModifyStampCom::UndoAtEnd(void*)
 
 int QorSheModifyStampCom::Cancel(QorCommand*, QorNotification*)
 {
+  if (_punch && _cancelHook) _cancelHook(_punch);
   if (_punch && _editing) {
     RestoreContext(_stamp, _savedCurrent, _savedPath);
     ShowSketch(0);
@@ -824,6 +825,7 @@ bool QorSheModifySketchStampCom::UndoAtEnd(void*)
 
 int QorSheModifySketchStampCom::Cancel(QorCommand*, QorNotification*)
 {
+  if (_punch && _cancelHook) _cancelHook(_punch);
   if (_punch && _editing) {
     RestoreContext(_stamp, _savedCurrent, _savedPath);
     SetSketchCheckMode(0);

@@ -16,6 +16,8 @@
 #include "QorMathematics/QorMathPoint.h"
 #include "QorPartDesignUI/QorPrtUICommands.h"
 
+#include <functional>
+
 class QorBrpScope;
 class QorCell;
 
@@ -112,6 +114,8 @@ public:
   const QorISpecObject_var& GetPunch() const { return _punch; }
   QorSheCreateStampPanel* GetPanel() const { return _panel; }
   QorSheAxisAgent* GetAxisAgent() const { return _axisAgent; }
+  // Called by Cancel with the punch's values still those the user left (before any undo).
+  void SetCancelHook(std::function<void(const QorISpecObject_var&)> iHook) { _cancelHook = std::move(iHook); }
 
   bool IsStampSet(void*);
   bool MovePunch(void*);
@@ -140,6 +144,7 @@ protected:
   QorISpecObject_var _punch;
   QorISpecObject_var _die;
   int _editing = 0;
+  std::function<void(const QorISpecObject_var&)> _cancelHook;
 };
 
 class QorSheModifyPointStampCom : public QorSheModifyStampCom {
@@ -228,6 +233,7 @@ public:
   const QorISpecObject_var& GetPunch() const { return _punch; }
   QorSheCreateStampPanel* GetPanel() const { return _panel; }
   QorSheAxis* GetAxis() const { return _axis; }
+  void SetCancelHook(std::function<void(const QorISpecObject_var&)> iHook) { _cancelHook = std::move(iHook); }
 
   bool IsPunchSet(void*);
   bool InvertOrientation(void*);
@@ -256,6 +262,7 @@ protected:
   QorISpecObject_var _stamp;
   QorISpecObject_var _punch;
   int _editing = 0;
+  std::function<void(const QorISpecObject_var&)> _cancelHook;
 };
 
 class QorSheModifyCurveStampCom : public QorSheModifySketchStampCom {

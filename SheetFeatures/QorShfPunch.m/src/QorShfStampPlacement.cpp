@@ -122,12 +122,15 @@ double Thickness(const QorISpecObject_var& iFeature)
 
 bool LineDirection(const QorISpecObject_var& iLine, QorMathDirection& oDirection)
 {
+  // An edge reference stands for its resolved edge; a feature whose body is a wire for its first edge.
   QorIMfBRep_var brep(static_cast<QorBaseUnknown*>(iLine));
-  QorBody* body = brep ? brep->GetBody() : nullptr;
   QorListPtrQorCell edges;
+  if (brep) brep->GetCells(QorISpecObject_var(), edges);
+  QorBody* body = brep && !edges.Size() ? brep->GetBody() : nullptr;
   if (body) body->GetAllCells(edges, 1);
   auto* edge = edges.Size() > 0 ? dynamic_cast<QorEdge*>(edges[1]) : nullptr;
-  auto* line = edge ? dynamic_cast<QorLine*>(edge->GetCurve()) : nullptr;
+  QorEdgeCurve* curve = edge ? edge->GetCurve() : nullptr;
+  auto* line = curve ? dynamic_cast<QorLine*>(curve->GetCurve3D()) : nullptr;
   if (!line) line = dynamic_cast<QorLine*>(static_cast<QorBaseUnknown*>(iLine));
   if (!line) return false;
   oDirection = line->GetDirection();

@@ -602,13 +602,11 @@ int QorShmTechnoStampingOperator::RunNotUserDefined()
   QorListPtrQorCell k0, k1, k2;
   Finish(_punch, created, k0, k1, k2);
   Fillets(k0, k1, k2);
-  // The tool is dropped.
+  // The tool is dropped; its faces are reported deleted while they still exist (the journal holds them).
   const QorListPtrQorGeometry toolFaces = QorShmOperatorSteps::CellsOf(_thickPunch, 2);
+  if (GetJournal() && toolFaces.Size()) GetJournal()->Report(QorTpkDeletion, toolFaces, toolFaces);
   RemoveBody(_thickPunch);
-  if (GetJournal()) {
-    if (toolFaces.Size()) GetJournal()->Report(QorTpkDeletion, toolFaces, toolFaces);
-    GetJournal()->Tass();
-  }
+  if (GetJournal()) GetJournal()->Tass();
   // Merges whose first new object is an edge are left out of the readers' view.
   if (QorTpkJournalList* j = GetBooleanJournal()) {
     for (QorTpkJournalItem* it : ItemsOf(j, QorTpkMerge)) {
@@ -704,13 +702,11 @@ int QorShmTechnoStampingOperator::RunUserDefined()
     UpdateCells(k0, cut);
   }
   Fillets(k0, k1, k2);
-  // The tool is dropped.
+  // The tool is dropped; its faces are reported deleted while they still exist (the journal holds them).
   const QorListPtrQorGeometry toolFaces = QorShmOperatorSteps::CellsOf(_dieGiven ? _diePrism : _thickPunch, 2);
+  if (GetJournal() && toolFaces.Size()) GetJournal()->Report(QorTpkDeletion, toolFaces, toolFaces);
   RemoveBody(_thickPunch);
-  if (GetJournal()) {
-    if (toolFaces.Size()) GetJournal()->Report(QorTpkDeletion, toolFaces, toolFaces);
-    GetJournal()->Tass();
-  }
+  if (GetJournal()) GetJournal()->Tass();
   _stamped = QorBody_var();
   return 1;
 }

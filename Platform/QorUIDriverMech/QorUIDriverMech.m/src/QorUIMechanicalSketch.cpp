@@ -129,7 +129,13 @@ public:
         return E_FAIL;
       }
     }
-    QorISpecObject_var sketch = factory->CreateSketch(origin, h, v, QorISpecObject_var());
+    // A sketch drawn on a face lies on it: the face, made a feature of the part, is its support.
+    QorISpecObject_var support;
+    if (QorIFeaturize_var face{iPlane == "xy" || iPlane == "yz" || iPlane == "zx" ? nullptr : iSupport}) {
+      support = face->Featurize(MfPermanentBody);
+      if (support) support->Update(QorIDomain_var());
+    }
+    QorISpecObject_var sketch = factory->CreateSketch(origin, h, v, support);
     QorISketch_var sk(static_cast<QorBaseUnknown*>(sketch));
     if (!sk) {
       oError = "no sketch made";
