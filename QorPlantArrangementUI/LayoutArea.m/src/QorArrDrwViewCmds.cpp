@@ -9,6 +9,9 @@
 #include "QorDialogEngine/QorPathElementAgent.h"
 #include "QorLayoutAreaTrace.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 // The first selected object: an area, else a box.
 void SelectedObject(QorILayoutArea_var& oArea, QorIArrBox_var& oBox)
@@ -31,6 +34,7 @@ public:
   {
     _errorCommand = new QorArrErrCommand(this);
     SetErrorCommand(_errorCommand);
+    _returnEditor = QorFrmEditor::GetCurrentEditor();
     SelectedObject(_area, _box);
   }
   ~QorArrImportDrwViewCmd() override
@@ -62,7 +66,10 @@ public:
         QorArrUIServices::UpdateObject(_box, 1);
       }
     }
-    // The other-document agent has brought the user back to the editor the command started from.
+    // Back to the window the command started from (when it is still open).
+    QorApplicationFrame* frame = QorApplicationFrame::GetFrame();
+    const std::vector<QorFrmEditor*>& open = frame->GetEditors();
+    if (std::find(open.begin(), open.end(), _returnEditor) != open.end()) frame->SetCurrentEditor(_returnEditor);
     _selectView->InitializeAcquisition();
     return true;
   }
@@ -72,6 +79,7 @@ private:
   QorILayoutArea_var _area;
   QorIArrBox_var _box;
   QorArrErrCommand* _errorCommand = nullptr;
+  QorFrmEditor* _returnEditor = nullptr;  // compared with the open editors before use
 };
 QOR_IMPLEMENT_CLASS(QorArrImportDrwViewCmd, QorStateCommand, QorKindClass, "QorNull", "LayoutArea")
 QOR_COMMAND(QorArrImportDrwViewCmd)
