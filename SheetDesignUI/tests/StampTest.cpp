@@ -7,6 +7,7 @@
 #include "QorIShfFactory.h"
 #include "QorIStamp.h"
 
+#include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorCell.h"
 #include "QorGeometricObjects/QorCurve.h"
@@ -368,3 +369,24 @@ TEST_F(SheStampTest, StampPanelRowsOfEachKind)
   }
 }
 
+
+// Edited inside an assembly, the pick comes in the assembly's frame: it is brought back into the
+// part's frame before the stamp is placed.
+TEST_F(SheStampTest, APickInTheAssemblysFrameIsPlacedInThePartsFrame)
+{
+  QorFrmEditor* product = session->NewDocument("QorProduct");
+  ASSERT_TRUE(product);
+  ASSERT_EQ(session->StartCommand("QorUITestFixture", "QorUIFixtureAssemblyCom"), "");
+  ASSERT_EQ(session->EditInContext("Inst.1/Sub.1"), "");
+  QorBaseUnknown* found = product->GetUIActivePath().SearchObject("QorInPlace3DSite");
+  auto* site = dynamic_cast<QorInPlace3DSite*>(found);
+  ASSERT_TRUE(site);
+  const QorMathTransformation position = site->GetTransformation();
+  found->Release();
+  const QorMathPoint inAssembly = position * QorMathPoint(30, 20, 2);
+  ASSERT_EQ(session->StartCommand("SheetDesignUI", "QorSheCreatePointStampCom"), "");
+  const double at[3] = {inAssembly.GetX(), inAssembly.GetY(), inAssembly.GetZ()};
+  ASSERT_EQ(session->Pick("PartBody/Face.2", at), "");
+  EXPECT_NEAR(SketchOrigin().DistanceTo(QorMathPoint(30, 20, 2)), 0, 1e-9);
+  ASSERT_EQ(session->Dialog("StampPanel").Cancel(), "");
+}
