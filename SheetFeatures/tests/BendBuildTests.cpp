@@ -760,3 +760,50 @@ TEST_F(ShfCornerReliefTest, SavedBoxCornerLoadsWithItsRelief)
     EXPECT_EQ(Update(), "");
   }
 }
+
+// Type 3: a triangle from where the two bend zones' inner boundary lines cross, its legs towards the
+// corner-side ends of the outer boundary lines and twice as long as the farther of them.
+TEST_F(ShfCornerReliefTest, TriangularReliefFromTheInnerBoundaryLines)
+{
+  BoxCorner(3);
+  ASSERT_EQ(Update(), "");
+  QorListValQorISpecObject_var reliefs = Built(second);
+  ASSERT_EQ(reliefs.Size(), 1);
+  QorBody_var flat = QorShfCornerReliefTools::FlatBody(reliefs[1]);
+  ASSERT_TRUE(flat);
+  // Flat, the first bend's zone runs along y over x 97..97 + L, the second's along x over y 47..47 + L (the
+  // setback of 3 from the outer faces): the apex (97, 47), the ends (97 + L, 50) and (97, 47 + L).
+  const double l = (2 + 0.5) * QorPI / 2;
+  const QorMathVector e1(l, 3, 0), e2(0, l, 0);
+  const double leg = 2 * std::max(e1.Norm(), e2.Norm());
+  QorMathVector u1 = e1, u2 = e2;
+  u1.Normalize();
+  u2.Normalize();
+  EXPECT_NEAR(flat->GetVolume(), 0.5 * leg * leg * u1.Cross(u2).Norm() * 1, 1e-3);
+  const QorMathBox box = flat->GetBoundingBox();
+  EXPECT_NEAR(box.GetLow().GetX(), 97, 1e-6);
+  EXPECT_NEAR(box.GetLow().GetY(), 47, 1e-6);
+  EXPECT_NEAR(box.GetHigh().GetY(), 47 + leg, 1e-6);
+  EXPECT_NEAR(Common(Output(second, 1), flat.Ptr()), 0, 1e-3);
+}
+
+// A thickness change: the relaunched pass makes the relief again on the new flat pattern.
+TEST_F(ShfCornerReliefTest, ReliefFollowsAThicknessChange)
+{
+  BoxCorner(2);
+  ASSERT_EQ(Update(), "");
+  SetStoredFree(Parm(shePart, "Thickness"), 2);
+  int relaunches = -1;
+  std::string error = "not run";
+  relaunches = Relaunches([&] { error = Update(); });
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(relaunches, 1);
+  QorListValQorISpecObject_var reliefs = Built(second);
+  ASSERT_EQ(reliefs.Size(), 1);
+  const double side = (2 + 0.5 * 2) * QorPI / 2;
+  QorBody_var flat = QorShfCornerReliefTools::FlatBody(reliefs[1]);
+  ASSERT_TRUE(flat);
+  EXPECT_NEAR(flat->GetVolume(), side * side * 2, 1e-3);
+  EXPECT_NEAR(Common(Output(second, 1), flat.Ptr()), 0, 1e-3);
+  EXPECT_NEAR(Common(Output(second, 0), ReliefBody(reliefs[1], false)), 0, 1e-3);
+}

@@ -185,10 +185,12 @@ int QorShfCornerRelief::GetDualShape(QorBody_var& oBody)
   return 1;
 }
 
+// Writing the same value again changes nothing: the feature is also marked out of date.
 int QorShfCornerRelief::SetForceUpdate()
 {
   QorISpecAttribute_var a = QorShfAttrOrAdd(Self(), Keys().ForceUpdate, 8, 1);
   if (a) a->SetBoolean(1, 0);
+  Self()->SetUpToDate(0);
   return 1;
 }
 
