@@ -20,6 +20,7 @@
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorSketcherInterfaces/QorSketchObjects.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
+#include "QorDialogEngine/QorDiaNoEngine.h"
 #include "QorUIDriver/QorUISession.h"
 
 #include <gtest/gtest.h>
@@ -389,4 +390,54 @@ TEST_F(SheStampTest, APickInTheAssemblysFrameIsPlacedInThePartsFrame)
   ASSERT_EQ(session->Pick("PartBody/Face.2", at), "");
   EXPECT_NEAR(SketchOrigin().DistanceTo(QorMathPoint(30, 20, 2)), 0, 1e-9);
   ASSERT_EQ(session->Dialog("StampPanel").Cancel(), "");
+}
+
+namespace {
+// A point stamp whose first placement fails once its punch and stamp exist.
+class SheFailingPointStampCom : public QorSheCreateStampCom {
+public:
+  explicit SheFailingPointStampCom(QorSheStampValues* iValues)
+      : QorSheCreateStampCom("SheFailingPointStampCom", 1, 0, iValues, new QorSheModifyPointStampCom)
+  {
+  }
+  void CreatePositioningSketch(const QorISpecObject_var& iStamp, const QorMathPoint& iPosition,
+                               QorISpecObject_var& ioFace, QorISpecObject_var& oPlane,
+                               QorISpecObject_var& oSketch) override
+  {
+    QorSheCreateStampCom::CreatePositioningSketch(iStamp, iPosition, ioFace, oPlane, oSketch);
+    if (failures-- > 0) QOR_RAISE(new QorPrtInputError(0x20001, "PrtInp1"));
+  }
+  int failures = 1;
+};
+}  // namespace
+
+// A placement that fails after the punch and the stamp were made takes back all it made: the part
+// holds what it held, the command waits for another face, and the next pick makes one stamp.
+TEST_F(SheStampTest, AFailedPlacementLeavesNothingBehind)
+{
+  const int before = Members();
+  const std::string tree = session->TreeDump();
+  QorSheStampValues values{QorSheStampValues::Height | QorSheStampValues::Length1, 8, 2, 2, 80, 0, 8, 0, 0};
+  {
+    QorDiaTransaction t;
+    ASSERT_EQ(QorDiaNoEngine::GetCurrent()->Start(new SheFailingPointStampCom(&values)), 1);
+  }
+  const size_t messages = session->Messages().size();
+  const double at[3] = {30, 20, 2};
+  ASSERT_EQ(session->Pick("PartBody/Face.2", at), "");
+  ASSERT_EQ(session->Messages().size(), messages + 1);
+  EXPECT_EQ(session->Messages().back().text, "The selected element cannot be used for this feature.");
+  EXPECT_EQ(Members(), before);
+  EXPECT_EQ(session->TreeDump(), tree);
+  EXPECT_EQ(session->Commands(), "QorSheCreateStampCom SheFailingPointStampCom state=SurfState\n");
+  ASSERT_EQ(session->Pick("PartBody/Face.2", at), "");
+  ASSERT_EQ(session->Dialog("StampPanel").OK(), "");
+  EXPECT_EQ(session->Commands(), "none\n");
+  int stamps = 0;
+  QorIContainer_var container(session->GetDocument()->GetSpecContainer(), QorAdopt);
+  QorListValQorBaseUnknown_var* members = container->ListMembers("QorISpecObject");
+  for (int i = 1; members && i <= members->Size(); ++i)
+    if (QorISpecObject_var o{(*members)[i].Ptr()}; o && !o->IsStartUp() && o->IsSubTypeOf("Stamp")) ++stamps;
+  delete members;
+  EXPECT_EQ(stamps, 1);
 }

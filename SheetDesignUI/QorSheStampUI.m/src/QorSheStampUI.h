@@ -339,8 +339,9 @@ public:
                           QorISpecObject_var& oPlane, QorISpecObject_var& oSketch);
   void PlaceWithoutPick(const QorISpecObject_var& iStamp, QorISpecObject_var& ioFace, QorISpecObject_var& oPlane,
                         QorISpecObject_var& oSketch);
-  void CreatePositioningSketch(const QorISpecObject_var& iStamp, const QorMathPoint& iPosition,
-                               QorISpecObject_var& ioFace, QorISpecObject_var& oPlane, QorISpecObject_var& oSketch);
+  virtual void CreatePositioningSketch(const QorISpecObject_var& iStamp, const QorMathPoint& iPosition,
+                                       QorISpecObject_var& ioFace, QorISpecObject_var& oPlane,
+                                       QorISpecObject_var& oSketch);
   static void ProjectOnSupport(const QorISpecObject_var& iFace, const QorMathPoint& iPoint, QorMathPoint& oPoint);
   static void ProjectOnSupportWithNormal(const QorISpecObject_var& iFace, const QorMathPoint& iPoint,
                                          QorMathPoint& oPoint, QorMathDirection& oNormal);
