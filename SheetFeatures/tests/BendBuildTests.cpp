@@ -21,6 +21,7 @@
 #include "QorTestSupport.h"
 
 #include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorCurve.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorMathematics/QorMathBox.h"
 #include "QorMathematics/QorMathConstants.h"
@@ -806,4 +807,37 @@ TEST_F(ShfCornerReliefTest, ReliefFollowsAThicknessChange)
   EXPECT_NEAR(flat->GetVolume(), side * side * 2, 1e-3);
   EXPECT_NEAR(Common(Output(second, 1), flat.Ptr()), 0, 1e-3);
   EXPECT_NEAR(Common(Output(second, 0), ReliefBody(reliefs[1], false)), 0, 1e-3);
+}
+
+// Boundary lines of a bend zone: pieces end to end on one line become one line, an angle keeps two; the
+// middle line lies halfway between the longest line and the parallel line offset from it.
+TEST_F(ShfCornerReliefTest, BoundaryLinesMergeAndGiveTheMiddleLine)
+{
+  QorGeoFactory* geometry = QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part));
+  ASSERT_TRUE(geometry);
+  QorListPtrQorCurve lines, created, all;
+  for (const auto& [a, b] : std::vector<std::pair<QorMathPoint, QorMathPoint>>{
+           {QorMathPoint(1, 0, 0), QorMathPoint(2, 0, 0)},
+           {QorMathPoint(0, 0, 0), QorMathPoint(1, 0, 0)},
+           {QorMathPoint(3, 0, 0), QorMathPoint(2, 0, 0)},
+           {QorMathPoint(3, 0, 0), QorMathPoint(3, 1, 0)},
+           {QorMathPoint(0.5, 4, 0), QorMathPoint(2.5, 4, 0)}}) {
+    lines.Append(geometry->CreateLine(a, b));
+    all.Append(lines[lines.Size()]);
+  }
+  ASSERT_EQ(QorShfCornerReliefTools::MergeCollinearLines(geometry, lines, created), 1);
+  ASSERT_EQ(lines.Size(), 3);  // the three pieces on y = 0 as one, the side, the far line
+  EXPECT_EQ(created.Size(), 2);
+  QorLine* merged = static_cast<QorLine*>(lines[lines.Size()]);
+  EXPECT_NEAR((merged->GetEndPoint() - merged->GetStartPoint()).Norm(), 3, 1e-9);
+
+  QorShfCornerReliefTools::Line middle;
+  QorListPtrQorCurve collinear, offset;
+  ASSERT_EQ(QorShfCornerReliefTools::ComputeMiddleLine(geometry, lines, middle, collinear, offset), 1);
+  EXPECT_EQ(collinear.Size(), 1);
+  EXPECT_EQ(offset.Size(), 1);
+  EXPECT_NEAR(middle.origin.GetY(), 2, 1e-9);
+  EXPECT_NEAR(std::fabs(middle.direction.GetX()), 1, 1e-9);
+  for (QorCurve* c : all) geometry->Remove(c);
+  for (QorCurve* c : created) geometry->Remove(c);
 }
