@@ -111,11 +111,12 @@ TEST_F(ShfRolledWallBuildTest, ThicknessSideAndNoUnionWithTheWallsBefore)
     int side;
     double inner, outer;
   } cases[] = {{2, 98, 100}, {1, 99, 101}, {3, 100, 102}};
-  for (double sweep : {Pi, Pi / 2}) {
+  for (double sweep : {Pi, Pi / 2, 2 * Pi}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.side);
       SCOPED_TRACE(sweep);
-      QorISpecObject_var wall = Rolled(0, sweep, c.side, 10);
+      // A sweep of 2 pi is the whole circle.
+      QorISpecObject_var wall = sweep < 2 * Pi ? Rolled(0, sweep, c.side, 10) : Rolled(0, 0, c.side, 10);
       ASSERT_EQ(Update(), "");
       QorBody* solid = QorMfGetResultBody(Component(wall, QorShmViewFolded));
       ASSERT_TRUE(solid);

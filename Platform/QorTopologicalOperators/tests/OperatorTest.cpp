@@ -209,30 +209,35 @@ TEST_F(Operators, ThickenLateralFaceOnGivenSurface)
 
 TEST_F(Operators, ThickenedCylinderSkinIsTheWholeRing)
 {
-  // A circle of radius 10 (whole, then half) swept 10 along z and thickened by 1 along the skin's normal
-  // (towards the axis here). The whole cylinder's seam used to leave its offset faces without area: a
-  // third of the ring's volume.
+  // A circle of radius 10 (whole, then half) swept 10 along z (or -z, or turned the other way) and
+  // thickened by 1 along the skin's normal. The whole cylinder's seam used to leave its offset faces
+  // without area, and the rings closing a skin whose rim turns the other way faced into the solid: a
+  // third of the ring's volume either way.
   const struct {
-    double sweep, o1, o2, inner, outer;
+    double sweep, o1, o2;
     int faces;
-  } cases[] = {{2 * QorPI, 1.0, 0.0, 9, 10, 4}, {QorPI, 1.0, 0.0, 9, 10, 6}, {2 * QorPI, 0.0, -1.0, 10, 11, 4},
-               {2 * QorPI, 0.5, -0.5, 9.5, 10.5, 4}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.sweep);
-    QorCurve* circle[1] = {f->CreateCircle(QorMathPlane(), 10.0, 0.0, c.sweep)};
-    int orientation[1] = {1};
-    QorWireOperator wire(f, 1, circle, orientation);
-    ASSERT_EQ(wire.Run(), 0);
-    QorTopCreatePrism prism(f, wire.GetResult(), QorMathDirection(0, 0, 1), 0.0, 10.0);
-    ASSERT_EQ(prism.Run(), 0);
-    QorThickenOp op(f, prism.GetResult(), c.o1, c.o2);
-    ASSERT_EQ(op.Run(), 0);
-    const double volume = c.sweep / 2 * (c.outer * c.outer - c.inner * c.inner) * 10.0;
-    EXPECT_NEAR(op.GetResult()->GetVolume(), volume, 1e-6 * volume);
-    EXPECT_EQ(Cells(op.GetResult(), 2).Size(), c.faces);
-    op.GetResult()->Complete();
-    EXPECT_NEAR(op.GetResult()->GetVolume(), volume, 1e-6 * volume);
-  }
+  } cases[] = {{2 * QorPI, 1.0, 0.0, 4}, {QorPI, 1.0, 0.0, 6}, {2 * QorPI, 0.0, -1.0, 4}, {2 * QorPI, 0.5, -0.5, 4}};
+  for (const auto& c : cases)
+    for (int turn : {1, -1})
+      for (double dz : {1.0, -1.0}) {
+        SCOPED_TRACE(testing::Message() << c.sweep << " offsets " << c.o1 << " " << c.o2 << " turn " << turn << " dz " << dz);
+        QorCurve* circle[1] = {f->CreateCircle(QorMathPlane(), 10.0, 0.0, c.sweep)};
+        int orientation[1] = {turn};
+        QorWireOperator wire(f, 1, circle, orientation);
+        ASSERT_EQ(wire.Run(), 0);
+        QorTopCreatePrism prism(f, wire.GetResult(), QorMathDirection(0, 0, dz), 0.0, 10.0);
+        ASSERT_EQ(prism.Run(), 0);
+        QorThickenOp op(f, prism.GetResult(), c.o1, c.o2);
+        ASSERT_EQ(op.Run(), 0);
+        // The skin's normal points towards the axis when the circle turns counter-clockwise about the sweep.
+        const double out = turn * dz > 0 ? -1.0 : 1.0;
+        const double a = 10.0 + out * c.o1, b = 10.0 + out * c.o2;
+        const double volume = c.sweep / 2 * std::fabs(a * a - b * b) * 10.0;
+        EXPECT_NEAR(op.GetResult()->GetVolume(), volume, 1e-6 * volume);
+        EXPECT_EQ(Cells(op.GetResult(), 2).Size(), c.faces);
+        op.GetResult()->Complete();
+        EXPECT_NEAR(op.GetResult()->GetVolume(), volume, 1e-6 * volume);
+      }
 }
 
 TEST_F(Operators, UnionMergesCoplanarFacesAndReportsSections)

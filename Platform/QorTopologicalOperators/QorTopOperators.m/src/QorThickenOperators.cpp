@@ -443,7 +443,22 @@ bool ThickenBuild::LateralFaces()
         B.Add(ring, wb);
         ShapeFix_Face fix(ring);
         fix.FixOrientation();
-        laterals.emplace_back(k, fix.Face());
+        // Its side as for the lateral faces of open boundaries: the rim's way crossed with the way from
+        // its low level to its high one, whichever way the rim turns about its plane's normal.
+        TopoDS_Face side = fix.Face();
+        double t0 = 0, t1 = 0, u0 = 0, u1 = 0;
+        Handle(Geom_Curve) cLo = BRep_Tool::Curve(TopoDS::Edge(eLo[k]), t0, t1);
+        Handle(Geom_Curve) cHi = BRep_Tool::Curve(TopoDS::Edge(eHi[k]), u0, u1);
+        if (cLo.IsNull() || cHi.IsNull()) return false;
+        gp_Pnt pLo;
+        gp_Vec along;
+        cLo->D1((t0 + t1) / 2, pLo, along);
+        if (sigma == TopAbs_REVERSED) along.Reverse();
+        const gp_Vec outward = along.Crossed(gp_Vec(pLo, cHi->Value((u0 + u1) / 2)));
+        gp_Vec normal = gp_Vec(pl.Position().XDirection()).Crossed(gp_Vec(pl.Position().YDirection()));
+        if (side.Orientation() == TopAbs_REVERSED) normal.Reverse();
+        if (normal.Dot(outward) < 0) side.Reverse();
+        laterals.emplace_back(k, side);
         continue;
       }
       // Vertices of the original edge map to the level vertices with the same index.
