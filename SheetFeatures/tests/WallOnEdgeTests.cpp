@@ -18,6 +18,7 @@
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfCCP.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfReferenceGeometry.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorPrtTestSketches.h"
@@ -667,9 +668,27 @@ TEST_F(ShfWallOnEdgeTest, TheAngleTurnsTheSketchAboutTheEdgeAtTheNextBuild)
   ASSERT_EQ(Update(), "");
   QorISpecObject_var wall = Generated(feature, "QorIWall");
   ASSERT_TRUE(wall);
+  // The wall's plane: through the edge, square to the support at 90.
+  QorISpecObject_var plane;
+  QorIWall_var(static_cast<QorBaseUnknown*>(wall))->GetPlane(plane);
+  QorIWsmPlane_var planeData(static_cast<QorBaseUnknown*>(plane));
+  ASSERT_TRUE(planeData);
+  QorMathPlane math;
+  planeData->GetPlane(math);
+  EXPECT_NEAR(std::fabs(math.GetNormal().GetY()), 1, 1e-9);
+  EXPECT_NEAR(math.GetOrigin().GetZ(), 2, 1e-9);
+  const int members = MemberCount();
   SetStored(feature, "Angle", 60);
   ASSERT_EQ(Update(), "");
   EXPECT_EQ(Generated(feature, "QorIWall"), wall);
+  // The same plane, turned with the sketch.
+  QorISpecObject_var turned;
+  QorIWall_var(static_cast<QorBaseUnknown*>(wall))->GetPlane(turned);
+  EXPECT_EQ(turned, plane);
+  planeData->GetPlane(math);
+  EXPECT_NEAR(std::fabs(math.GetNormal().GetY()), std::sqrt(0.75), 1e-9);
+  EXPECT_NEAR(std::fabs(math.GetNormal().GetZ()), 0.5, 1e-9);
+  EXPECT_EQ(MemberCount(), members);
   QorBody* prism = QorMfGetResultBody(Component(wall, 0));
   ASSERT_TRUE(prism);
   EXPECT_NEAR(prism->GetVolume(), 2700, 1e-6);

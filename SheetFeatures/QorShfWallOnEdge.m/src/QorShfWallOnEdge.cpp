@@ -35,6 +35,7 @@
 #include "QorMathematics/QorMathVector.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfReferenceGeometry.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorObjectSpecsModeler/QorCutAndPaste.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
@@ -424,11 +425,16 @@ int QorShfWallOnEdge::CheckEdgeSelection()
 }
 
 int QorShfWallOnEdge::CreateSketchPlane(const QorISpecObject_var&, QorISpecObject_var& oPlane,
-                                        const QorISpecObject_var&, const QorIContainer_var&)
+                                        const QorISpecObject_var&, const QorIContainer_var& iContainer)
 {
-  // The profile sketch carries its own axis (origin and directions computed from the edge): no plane
-  // feature is made.
-  oPlane = QorISpecObject_var();
+  // The axes always come from the first support edge and the part before the wall on edge; without
+  // them no plane is made.
+  double length = 0.0, o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {1, 0, 0};
+  QorIWsmFactory_var planes(static_cast<QorBaseUnknown*>(iContainer));
+  if (!planes || !ComputeSketchAxis(length, o, x, y)) return 1;
+  oPlane = planes->CreatePlane(QorMathPoint(o[0], o[1], o[2]), QorMathDirection(x[0], x[1], x[2]),
+                               QorMathDirection(y[0], y[1], y[2]));
+  if (oPlane) oPlane->Update(QorIDomain_var());
   return 1;
 }
 
@@ -650,6 +656,7 @@ int QorShfWallOnEdge::BuildProfileSketch(QorISpecObject_var& oPlane, QorISpecObj
   QorIContainer_var container(Self()->GetFeatContainer(), QorAdopt);
   QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(container));
   if (!sketches) return 0;
+  CreateSketchPlane(edge, oPlane, QorShfWallOnEdgeFoldedInput(Self()), container);
   const QorMathPoint origin(o[0], o[1], o[2]);
   oSketch = sketches->CreateSketch(origin, QorMathDirection(x[0], x[1], x[2]), QorMathDirection(y[0], y[1], y[2]),
                                    QorISpecObject_var());

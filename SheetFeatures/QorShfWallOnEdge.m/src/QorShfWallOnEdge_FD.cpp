@@ -15,6 +15,7 @@
 
 #include "Kernbase/QorDictionary.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfReferenceGeometry.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 
 class QorShfWallOnEdge_FD : public QorShfFoldedBuild {
@@ -104,9 +105,22 @@ int QorShfWallOnEdge_FD::Build()
       }
       QorISketch_var sketch(static_cast<QorBaseUnknown*>(sketchFeature));
       double length = 0.0, o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
-      if (sketch && data->ComputeSketchAxis(length, o, x, y))
-        sketch->SetAbsoluteAxis(QorMathPoint(o[0], o[1], o[2]), QorMathDirection(x[0], x[1], x[2]),
-                                QorMathDirection(y[0], y[1], y[2]));
+      if (sketch && data->ComputeSketchAxis(length, o, x, y)) {
+        const QorMathPoint origin(o[0], o[1], o[2]);
+        const QorMathDirection first(x[0], x[1], x[2]), second(y[0], y[1], y[2]);
+        sketch->SetAbsoluteAxis(origin, first, second);
+        // The wall's plane moved with the sketch (made when the wall has none).
+        QorIWall_var generated(static_cast<QorBaseUnknown*>(wall));
+        QorISpecObject_var plane;
+        generated->GetPlane(plane);
+        if (QorIWsmPlane_var moved{static_cast<QorBaseUnknown*>(plane)}) {
+          moved->SetPlane(QorMathPlane(origin, first, second));
+          plane->Update(QorIDomain_var());
+        } else {
+          data->CreateSketchPlane(edges[1], plane, FoldedResultIN(), c.container);
+          if (plane) generated->SetPlane(plane);
+        }
+      }
     }
     if (!data->UpdateProfileSketch()) QOR_SHF_UPDATE_FAIL("Build of WallOnEdge : the profile could not be updated.");
     Orient(data, wall);
