@@ -697,4 +697,28 @@ TEST_F(ShfWallOnEdgeTest, TheAngleTurnsTheSketchAboutTheEdgeAtTheNextBuild)
   EXPECT_NEAR(box.GetHigh().GetZ(), 2 + 18 * std::sqrt(0.75), 1e-3);
   EXPECT_GT(box.GetHigh().GetY(), 8);
 }
+
+TEST_F(ShfWallOnEdgeBendsTest, ABendAlongTheEdgeLeavesTheEdgeEndsAsTheReference)
+{
+  // A wall bent up along the back of the base: its planes run parallel to the front edge and meet it
+  // nowhere.
+  base = Wall(100, 60);
+  ASSERT_EQ(Update(), "");
+  edge = EdgeAlongX(Output(base), 0, 2);
+  ASSERT_TRUE(edge);
+  QorISpecObject_var back = WallIn(QorMathPoint(0, 60, 0), QorMathI, QorMathK, 100, 40);
+  BendBetween(base, back);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var feature;
+  QorIWallOnEdge_var data = OnEdgeFeature(edge, feature);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var wall = Generated(feature, "QorIWall");
+  ASSERT_TRUE(wall);
+  for (int reference : {0, 1, 2}) {
+    SCOPED_TRACE(reference);
+    data->SetRefCotation(reference);
+    ASSERT_EQ(Update(), "");
+    EXPECT_EQ(Corners(wall), (std::pair<double, double>{10, 85}));
+  }
+}
 }  // namespace
