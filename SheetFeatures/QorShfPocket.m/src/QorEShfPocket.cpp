@@ -1,6 +1,8 @@
 // The sheet-metal cut-out: part design's pocket through the sheet, then its other views derived.
 #include "QorShfAdaptedFeature.h"
 #include "QorShfBuildPocket.h"
+#include "QorShmTraces.h"
+#include "ShfAttributeNameTable.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "QorGeometricObjects/QorBody.h"
@@ -64,9 +66,12 @@ QorBody* QorEShfPocket::ToolMeeting(QorBody* iInput)
 }
 
 // A profile off the part would leave the part uncut: refused before anything is stored. The input is the
-// one of the view the cut-out was defined in.
+// one of the view the cut-out was defined in. A cut-out recognised in a solid stands on a hole that is
+// already there (it lists the hole's side faces): it has nothing to meet.
 void QorEShfPocket::CheckShapeInputs()
 {
+  QorISpecAttribute_var sides = QorShmAttr(QorISpecObject_var(GetImpl()), ShfAttributeNameTable.InternFacesList);
+  if (sides && sides->Size() > 0) return;
   QorBody_var input;
   QorIShapeInOutAccess_var access(GetImpl());
   if (access) access->GetBodyInOnCurrentContext(input);

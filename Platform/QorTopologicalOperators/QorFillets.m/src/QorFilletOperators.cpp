@@ -743,7 +743,21 @@ void QorFaceFaceRibbonData::Sew()
   ArcRange(frame, s1.T0, s2.T0, s1.S0, u0, u1);
   TopoDS_Face fillet = CylinderPatch(frame, rho, u0, u1, t0, t1);
 
-  BRepBuilderAPI_Sewing sew(1.0e-4);
+  // The pieces and the fillet meet exactly on the tangent lines. A narrow piece has its far corners
+  // within w^2 / (2 rho) of the fillet's end arcs: the sewing tolerance stays below that, lest the
+  // corners be pulled onto the arcs.
+  double narrowest = -1.0;
+  for (int k = 0; k < 2; ++k) {
+    const gp_Lin tangent(k == 0 ? s1.T0 : s2.T0, a);
+    for (const TopoDS_Face& p : pieces[k])
+      for (TopExp_Explorer ex(p, TopAbs_VERTEX); ex.More(); ex.Next()) {
+        const double w = tangent.Distance(BRep_Tool::Pnt(TopoDS::Vertex(ex.Current())));
+        if (w > 1.0e-7 && (narrowest < 0.0 || w < narrowest)) narrowest = w;
+      }
+  }
+  double tolerance = 1.0e-4;
+  if (narrowest > 0.0) tolerance = std::max(1.0e-7, std::min(tolerance, 0.25 * narrowest * narrowest / (2.0 * rho)));
+  BRepBuilderAPI_Sewing sew(tolerance);
   for (auto& pk : pieces)
     for (auto& p : pk) sew.Add(p);
   sew.Add(fillet);
