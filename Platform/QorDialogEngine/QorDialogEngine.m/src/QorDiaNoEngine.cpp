@@ -566,9 +566,24 @@ std::vector<QorCommand*> QorDiaNoEngine::ListAllRunning() const
 int QorDiaNoEngine::Pick(QorPathElement* iPath)
 {
   if (!iPath) return 0;
-  QorDiaCore& core = QorDiaCore::Get();
   QorDiaTransaction t;
-  std::vector<QorCommand*> chain = GetFocusChain();
+  if (OfferPick(iPath, GetFocusChain())) return 1;
+  // A command an other-document agent runs takes picks made in another document's editor too.
+  QorDiaCore& core = QorDiaCore::Get();
+  for (QorDiaNoEngine* e : std::vector<QorDiaNoEngine*>(core.engines)) {
+    if (e == this) continue;
+    std::vector<QorCommand*> started;
+    for (QorCommand* c : e->ListAllRunning())
+      if (core.IsAlive(c) && dynamic_cast<QorOtherDocumentAgent*>(c->_startedByAgent)) started.push_back(c);
+    if (OfferPick(iPath, started)) return 1;
+  }
+  return 0;
+}
+
+int QorDiaNoEngine::OfferPick(QorPathElement* iPath, const std::vector<QorCommand*>& iChain)
+{
+  QorDiaCore& core = QorDiaCore::Get();
+  const std::vector<QorCommand*>& chain = iChain;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     auto* sc = dynamic_cast<QorStateCommand*>(*it);
     if (!sc || !sc->_running || !sc->_current) continue;

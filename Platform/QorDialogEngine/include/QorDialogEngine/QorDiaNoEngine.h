@@ -63,7 +63,8 @@ public:
   // Every running command, outermost first, the focus chain first.
   std::vector<QorCommand*> ListAllRunning() const;
 
-  // A pick offered to the focus chain, innermost command first; 1 when an agent took it.
+  // A pick offered to the focus chain, innermost command first; when none takes it, to the commands that
+  // other-document agents of other engines run (a pick in the other document); 1 when an agent took it.
   int Pick(QorPathElement* iPath);
   // An indicated point offered to the indication agents of the focus chain, innermost command
   // first; 1 when one took it.
@@ -76,6 +77,7 @@ public:
                              std::function<void(QorBaseUnknown*)> iSetCurrent);
 
 private:
+  int OfferPick(QorPathElement* iPath, const std::vector<QorCommand*>& iChain);
   friend class QorDiaCore;
   friend class QorCommand;
   friend class QorStateCommand;
