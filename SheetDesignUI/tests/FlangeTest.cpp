@@ -9,6 +9,8 @@
 #include "QorIFlange.h"
 #include "QorIFlangeSketchGenerator.h"
 #include "QorIShfFactory.h"
+#include "QorISheetMetalParameters.h"
+#include "QorIShfBreakSamples.h"
 #include "QorIShmPart.h"
 
 #include "QorApplicationFrame/QorNavigInterfaces.h"
@@ -429,4 +431,60 @@ TEST_F(SheCornerReliefTest, TheReliefPanelChoosesTheTypeAndRadius)
   ASSERT_EQ(session->Edit("PartBody/Bend.2/CornerRelief.1"), "");
   EXPECT_NE(session->Commands().find("QorSheModifyCornerReliefCom"), std::string::npos) << session->Commands();
   ASSERT_EQ(panel.Cancel(), "");
+}
+// A face of the L solid picked: the part gets its parameters from the measured thickness (bend
+// radius twice it) and the solid is turned into two walls and a bend, flattened along its legs.
+TEST_F(SheAutoTest, ARecognisedSolidGetsItsParameters)
+{
+  ASSERT_EQ(session->StartHeader("Auto"), "");
+  const size_t shown = session->Messages().size();
+  ASSERT_EQ(session->Pick("PartBody/Face.1"), "");
+  EXPECT_EQ(session->Commands(), "none\n");
+  for (size_t i = shown; i < session->Messages().size(); ++i) ADD_FAILURE() << session->Messages()[i].text;
+  QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(Parameters()));
+  ASSERT_TRUE(parameters);
+  double thickness = 0;
+  parameters->GetThickness(thickness);
+  EXPECT_NEAR(thickness, 1.5, 1e-6);
+  QorISpecObject_var radiusParm;
+  QorIShfBreakSamples_var(static_cast<QorBaseUnknown*>(Parameters()))->GetBendRadiusParm(radiusParm);
+  QorIParmAsStored_var radius(static_cast<QorBaseUnknown*>(radiusParm));
+  ASSERT_TRUE(radius);
+  EXPECT_NEAR(radius->GetStoredValue(), 3.0, 1e-6);
+  const std::string tree = session->TreeDump();
+  for (const char* made : {"Recognize.1", "Wall.1", "Wall.2", "Bend.1"})
+    EXPECT_NE(tree.find(made), std::string::npos) << made << "\n" << tree;
+  // Folded, the solid's volume within a few mm3; flat, the legs and the bend zone along z.
+  EXPECT_NEAR(Volume(), kSolid, 5);
+  ASSERT_EQ(session->StartHeader("Unfold"), "");
+  QorPathElement* path = session->PathTo("PartBody");
+  ASSERT_TRUE(path);
+  QorIUIBox_var box(path->GetLeaf());
+  path->Release();
+  ASSERT_TRUE(box);
+  double e[3] = {0, 0, 0};
+  ASSERT_TRUE(SUCCEEDED(box->GetBoxExtents(e)));
+  EXPECT_NEAR(e[0], 100, 1e-6);
+  EXPECT_NEAR(e[1], 1.5, 1e-6);
+  EXPECT_NEAR(e[2], 45.5 + 35.5 + (3 + 0.400515 * 1.5) * M_PI / 2, 0.02);
+}
+
+// A part that has its parameters keeps them: the command gives them no bend radius of its own.
+TEST_F(SheAutoTest, APartWithParametersKeepsThem)
+{
+  ASSERT_EQ(session->StartHeader("ShePart"), "");
+  ASSERT_EQ(session->Dialog("PartPanel").OK(), "");
+  const QorISpecObject_var before = Parameters();
+  ASSERT_TRUE(before);
+  ASSERT_EQ(session->StartHeader("Auto"), "");
+  ASSERT_EQ(session->Pick("PartBody/Face.1"), "");
+  EXPECT_EQ(session->Commands(), "none\n");
+  EXPECT_TRUE(Parameters() == before);
+  // The command leaves the bend radius as it was (the recognition follows the solid's thickness).
+  QorISpecObject_var radiusParm;
+  QorIShfBreakSamples_var(static_cast<QorBaseUnknown*>(Parameters()))->GetBendRadiusParm(radiusParm);
+  QorIParmAsStored_var radius(static_cast<QorBaseUnknown*>(radiusParm));
+  ASSERT_TRUE(radius);
+  EXPECT_NEAR(radius->GetStoredValue(), 4.0, 1e-9);
+  EXPECT_NE(session->TreeDump().find("Recognize.1"), std::string::npos);
 }
