@@ -488,3 +488,36 @@ TEST_F(SheAutoTest, APartWithParametersKeepsThem)
   EXPECT_NEAR(radius->GetStoredValue(), 4.0, 1e-9);
   EXPECT_NE(session->TreeDump().find("Recognize.1"), std::string::npos);
 }
+
+// A face across which no parallel face lies (a cylinder's side) gives no thickness: the recognition's
+// update error is shown and the command takes back what it made, the recognition and the new
+// parameters.
+TEST(SheAuto, AFailedRecognitionLeavesNothing)
+{
+  QorUndoLog::Clear();
+  QorUISession session;
+  ASSERT_TRUE(session.NewDocument("QorPart"));
+  ASSERT_EQ(session.EnterWorkbench("SheWorkshop"), "");
+  std::string name;
+  ASSERT_EQ(session.Sketch("xy", {{"circle", {0, 0, 10}}}, &name), "");
+  QorPathElement* path = session.PathTo("PartBody/" + name);
+  ASSERT_TRUE(path);
+  QorISpecObject_var sketch(path->GetLeaf());
+  path->Release();
+  QorIContainer_var container(session.GetDocument()->GetSpecContainer(), QorAdopt);
+  QorISpecObject_var pad = QorIPrtFactory_var(static_cast<QorBaseUnknown*>(container))->CreatePad(sketch, 20, 0);
+  ASSERT_TRUE(pad);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(pad))->Insert(QorISpecObject_var()), S_OK);
+  ASSERT_EQ(session.StartHeader("UpdateHeader"), "");
+  const std::string tree = session.TreeDump();
+  ASSERT_EQ(session.StartHeader("Auto"), "");
+  ASSERT_EQ(session.Pick("PartBody/Face.1"), "");
+  EXPECT_EQ(session.Commands(), "none\n");
+  ASSERT_EQ(session.Messages().size(), 1u);
+  EXPECT_EQ(session.Messages()[0].text,
+            "Build of Recognize : The Thickness Cannot Be Measured From The Reference Face.");
+  EXPECT_EQ(session.TreeDump(), tree);
+  QorIShmPart_var shm(session.GetDocument()->GetRoots()[1].Ptr());
+  ASSERT_TRUE(shm);
+  EXPECT_FALSE(shm->GetSheetMetalParametersFeature());
+}
