@@ -6,6 +6,8 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -286,6 +288,37 @@ TEST_F(GeoOperators, FaceFaceRibbonPlaneAgainstCylinder)
     e->Flush();
   }
   EXPECT_TRUE(thrown);
+}
+
+TEST_F(GeoOperators, FaceFaceRibbonReplacingASliverKeepsItsCornersInPlace)
+{
+  // Two supports ending 0.02 short of where a fillet of radius 4.02 leaves them (a quarter turn about the
+  // line (x, z) = (-0.02, 4.02)): the end arcs of the fillet pass within 5e-5 of the pieces' far corners.
+  QorBody* flat = Rect(-40, -20, 0, 0);
+  BRepBuilderAPI_MakePolygon p(gp_Pnt(4, 0, 4), gp_Pnt(4, -20, 4), gp_Pnt(4, -20, 44), gp_Pnt(4, 0, 44), Standard_True);
+  QorBody* upright = QorOcct::MakeBody(f, BRepBuilderAPI_MakeFace(p.Wire(), Standard_True).Face());
+  QorListPtrQorFace f1, f2;
+  f1.Append(static_cast<QorFace*>(Cells(flat, 2)[1]));
+  f2.Append(static_cast<QorFace*>(Cells(upright, 2)[1]));
+  QorDynFilletRadius radius(4.02);
+  QorListPtrQorDynFilletRadius radii;
+  radii.Append(&radius);
+  QorTpkJournalList j;
+  QorDynCreateFillet op(f, &j);
+  op.Append(new QorDynFaceFaceFilletRibbon(flat, flat->GetDomain(1), 1, f1, upright, upright->GetDomain(1), 1, f2, radii));
+  ASSERT_EQ(op.Run(), 0);
+  QorBody* r = op.GetResult();
+  ASSERT_EQ(r->GetNumberOfCells(2), 3);
+  // Every corner stays where the supports and the fillet have it, exactly on its edges.
+  for (TopExp_Explorer ex(QorOcct::BodyShape(r), TopAbs_VERTEX); ex.More(); ex.Next()) {
+    const TopoDS_Vertex v = TopoDS::Vertex(ex.Current());
+    EXPECT_LT(BRep_Tool::Tolerance(v), 1e-6);
+    const gp_Pnt q = BRep_Tool::Pnt(v);
+    const bool corner = (std::abs(q.X()) < 1e-12 && std::abs(q.Z()) < 1e-12) ||
+                        (std::abs(q.X() + 0.02) < 1e-12 && std::abs(q.Z()) < 1e-12) ||
+                        (std::abs(q.X() - 4) < 1e-12 && (std::abs(q.Z() - 4) < 1e-12 || std::abs(q.Z() - 4.02) < 1e-12));
+    EXPECT_TRUE(corner) << q.X() << " " << q.Z();
+  }
 }
 
 TEST_F(GeoOperators, ProjectionsIntersectionsAndDistances)
