@@ -261,6 +261,37 @@ TEST_F(ShfRecognizeTest, PaddedLBecomesTwoWallsABendAndACutOut)
   EXPECT_NEAR(Radius(bends[1]), 2.02, 1e-9);
 }
 
+TEST_F(ShfRecognizeTest, HoleFilledRemovesTheCutOutAndItsSketch)
+{
+  PaddedL();
+  ASSERT_EQ(Update(), "");
+  const QorISpecObject_var hole = last;
+  QorISpecObject_var recognize = Recognize(UnderFirstPlate());
+  ASSERT_EQ(Update(), "");
+  ASSERT_EQ(Count(recognize).pockets, 1);
+  const QorListValQorISpecObject_var walls = Results(recognize, "QorIWall");
+  const QorListValQorISpecObject_var bends = Results(recognize, "QorIBend");
+  QorISpecObject_var sketch = QorIPrism_var(static_cast<QorBaseUnknown*>(Results(recognize, "QorIPocket")[1]))->GetSketch();
+  ASSERT_TRUE(sketch);
+  const std::string sketchName = sketch->GetName().ToUtf8();
+  ASSERT_FALSE(sketchName.empty());
+  ASSERT_TRUE(QorISpecObject_var(cont->FindMemberByName(sketchName.c_str()), QorAdopt));
+  sketch = QorISpecObject_var();
+
+  // The part-design pocket leaves the part: the recognised cut-out has no hole left to stand on.
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(hole))->Remove(), S_OK);
+  Rebuild(recognize);
+  EXPECT_EQ(Update(), "");
+  EXPECT_EQ(GeneratorError(recognize), "");
+  EXPECT_EQ(Count(recognize).pockets, 0);
+  EXPECT_FALSE(QorISpecObject_var(cont->FindMemberByName(sketchName.c_str()), QorAdopt));
+  // The walls and the bend stand as they were.
+  EXPECT_TRUE(SameList(Results(recognize, "QorIWall"), walls));
+  EXPECT_TRUE(SameList(Results(recognize, "QorIBend"), bends));
+  ASSERT_TRUE(Output(bends[1], 1));
+  EXPECT_NEAR(Output(bends[1], 1)->GetVolume(), (2 * 39.98 + (2.02 + std::log10(20.2) / 2) * QorPI / 2) * 40, 1e-2);
+}
+
 TEST_F(ShfRecognizeTest, NothingRecognisedGivesOneFallbackWallUnlessAWallComesBefore)
 {
   // A block 10 thick read at the part's thickness 2, without a reference face: no wall.
