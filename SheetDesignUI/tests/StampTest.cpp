@@ -327,6 +327,32 @@ TEST(SheUserStamp, BodyOfAnotherPartAndAnEdge)
   EXPECT_TRUE(edge);
   ASSERT_EQ(session.Dialog("StampPanel").OK(), "");
   EXPECT_EQ(session.Commands(), "none\n");
+
+  // The build brings the body into the part as a result of its own and presses it into the wall: the
+  // folded volume changes, the flat pattern keeps the wall's.
+  QorIUpdateError_var punchError(static_cast<QorBaseUnknown*>(punch));
+  ASSERT_TRUE(punchError);
+  EXPECT_FALSE(punchError->IsInError());
+  QorIUpdateError_var stampError(static_cast<QorBaseUnknown*>(prt->GetCurrentFeature()));
+  ASSERT_TRUE(stampError);
+  EXPECT_FALSE(stampError->IsInError());
+  QorListValQorISpecObject_var bodies;
+  prt->GetBodies(bodies);
+  EXPECT_EQ(bodies.Size(), 2);
+  auto volume = [&] {
+    QorPathElement* path = session.PathTo("PartBody");
+    QorIUIVolume_var measured(path ? path->GetLeaf() : nullptr);
+    if (path) path->Release();
+    double v = -1;
+    if (!measured || FAILED(measured->GetVolume(v))) return -1.0;
+    return v;
+  };
+  const double folded = volume();
+  EXPECT_NEAR(folded, 11700.995514, 1e-3);
+  ASSERT_EQ(session.StartHeader("Unfold"), "");
+  EXPECT_NEAR(volume(), 10000, 1e-3);
+  ASSERT_EQ(session.StartHeader("Unfold"), "");
+  EXPECT_NEAR(volume(), folded, 1e-3);
 }
 
 // The stamp panel of each kind: its dimension rows (grid rows of the parameters frame) and its further

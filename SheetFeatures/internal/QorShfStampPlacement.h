@@ -39,6 +39,10 @@ double Thickness(const QorISpecObject_var& iFeature);
 // The unit direction of the line an edge reference (or a line) stands for; false when it is no line.
 bool LineDirection(const QorISpecObject_var& iLine, QorMathDirection& oDirection);
 
+// The feature holding a body feature's result: its last shape feature, else (a body pasted as a
+// result holds no shape feature, its result is its input) the solid of its input result; null when
+// the body has neither.
+QorISpecObject_var ToolResult(const QorISpecObject_var& iBodyFeature);
 // The only body of a body feature's tool result; null unless there is exactly one.
 QorBody* ToolBody(const QorISpecObject_var& iBodyFeature);
 

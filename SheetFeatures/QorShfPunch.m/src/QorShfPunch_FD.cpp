@@ -11,12 +11,14 @@
 #include "QorShmTechnoPunchOperators.h"
 
 #include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorPathElement.h"
 #include "QorGeometricObjects/QorCurve.h"
 #include "QorMathematics/QorMathAxis.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorObjectSpecsModeler/QorCutAndPaste.h"
 
 #include <cmath>
+#include <memory>
 
 namespace P = QorShfStampPlacement;
 
@@ -77,23 +79,34 @@ bool QorShfPunch_FD::InSamePart(const QorISpecObject_var& iBody)
 
 QorISpecObject_var QorShfPunch_FD::ImportPunchBody(const QorISpecObject_var& iBody)
 {
-  // Pasted as a result (the body's solid without its history) into this punch's part.
-  const QorFormat* format = QorFormat::Get("QorPrtResult");
+  // Pasted as a result (the body's solid without its history) into this punch's part, through the
+  // body's own copy service: a result extract is no specification extract, so the generic paste of a
+  // container refuses it.
+  QorICutAndPastable_var ccp(static_cast<QorBaseUnknown*>(iBody));
+  if (!ccp) return QorISpecObject_var();
+  const QorFormat* format = nullptr;
+  const QorListPtrQorFormat formats = ccp->ListExtractFormats();
+  for (int i = 1; i <= formats.Size(); ++i)
+    if (formats[i]->IsNamed("QorPrtResult")) format = formats[i];
+  if (!format) return QorISpecObject_var();
   QorListValQorBaseUnknown_var objects;
   objects.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(iBody)));
   QorBaseUnknown_var extract = QorSpecCopy(objects, format);
-  QorIContainer_var target(Self()->GetFeatContainer(), QorAdopt);
-  QorListValQorBaseUnknown_var pasted;
-  if (!extract || FAILED(QorSpecPaste(extract, static_cast<QorBaseUnknown*>(target), format, pasted)))
-    return QorISpecObject_var();
+  QorIMechanicalFeature_var self(GetImpl());
+  QorISpecObject_var part = self ? self->GetPart() : QorISpecObject_var();
+  if (!extract || !part) return QorISpecObject_var();
+  QorPathElement path(part);
+  std::unique_ptr<QorListValQorBaseUnknown_var> pasted(
+      ccp->Paste(extract, static_cast<QorBaseUnknown*>(part), format, &path));
+  if (!pasted) return QorISpecObject_var();
   QorISpecObject_var tool;
   int tools = 0;
-  for (int i = 1; i <= pasted.Size(); ++i)
-    if (QorIMechanicalTool_var t{static_cast<QorBaseUnknown*>(pasted[i])}) {
-      tool = QorISpecObject_var(static_cast<QorBaseUnknown*>(pasted[i]));
+  for (int i = 1; i <= pasted->Size(); ++i)
+    if (QorIMechanicalTool_var t{static_cast<QorBaseUnknown*>((*pasted)[i])}) {
+      tool = QorISpecObject_var(static_cast<QorBaseUnknown*>((*pasted)[i]));
       ++tools;
     }
-  return pasted.Size() == 1 && tools == 1 ? tool : QorISpecObject_var();
+  return pasted->Size() == 1 && tools == 1 ? tool : QorISpecObject_var();
 }
 
 int QorShfPunch_FD::Build()
@@ -152,7 +165,7 @@ int QorShfPunch_FD::Build()
       QorIMechanicalTool_var mechanical(static_cast<QorBaseUnknown*>(tool));
       if (!mechanical) QOR_SHF_UPDATE_FAIL("Build of Folded Punch : Feature Problem.");
       userBody = QorBody_var(P::ToolBody(tool));
-      toolResult = mechanical->GetResultShapeFeature();
+      toolResult = P::ToolResult(tool);
     }
     if (type == 8)
       c.OpenReport({{sketch, MfKeyExtrudedFrom()}, {toolResult, MfKeyNone()}}, 0);

@@ -137,11 +137,19 @@ bool LineDirection(const QorISpecObject_var& iLine, QorMathDirection& oDirection
   return true;
 }
 
-QorBody* ToolBody(const QorISpecObject_var& iBodyFeature)
+QorISpecObject_var ToolResult(const QorISpecObject_var& iBodyFeature)
 {
   QorIMechanicalTool_var tool(static_cast<QorBaseUnknown*>(iBodyFeature));
-  if (!tool) return nullptr;
-  const QorListValQorBaseUnknown_var bodies = QorMfGetResultBodies(tool->GetResultShapeFeature());
+  if (!tool) return QorISpecObject_var();
+  const QorISpecObject_var shape = tool->GetResultShapeFeature();
+  return shape ? shape : QorMfHeld(QorMfAttr(iBodyFeature, "ResultIN"));
+}
+
+QorBody* ToolBody(const QorISpecObject_var& iBodyFeature)
+{
+  const QorISpecObject_var result = ToolResult(iBodyFeature);
+  if (!result) return nullptr;
+  const QorListValQorBaseUnknown_var bodies = QorMfGetResultBodies(result);
   if (bodies.Size() != 1) return nullptr;
   return dynamic_cast<QorBody*>(static_cast<QorBaseUnknown*>(bodies[1]));
 }
