@@ -5,6 +5,8 @@
 #include "QorShfBendData.h"
 #include "QorShfBendTools.h"
 #include "QorShfCornerReliefTools.h"
+#include "QorShfTools.h"
+#include "QorShmGraph.h"
 
 #include "QorIBend.h"
 #include "QorIBendExtremity.h"
@@ -147,6 +149,48 @@ TEST_F(ShfBendBuildTest, LBracketFoldsAndUnfolds)
   EXPECT_NEAR(Output(bend, 1)->GetVolume(), 13554.144, 1e-2);
   EXPECT_EQ(TransformationCount(transfos), stored);
   EXPECT_EQ(BodyCount(), bodies);
+}
+
+// The unfolding graph of wall, bend, wall: one tree rooted at the reference wall, the bend between the walls.
+TEST_F(ShfBendBuildTest, MapGraphHangsTheBendBetweenItsWalls)
+{
+  Bracket();
+  QorISpecObject_var bend = Bend(base, side);
+  ASSERT_EQ(Update(), "");
+  QorShmGraph graph;
+  EXPECT_EQ(QorShfTools::GetMapGraph(bend, &graph, QorISpecObject_var()), 1);
+  int roots = 0;
+  graph.GetNbRoots(roots);
+  ASSERT_EQ(roots, 1);
+  QorShmGraphRoot* root = nullptr;
+  graph.GetRoot(1, root);
+  ASSERT_TRUE(root);
+  QorShmGraphRootType type = QorShmGraphWithLoop;
+  root->GetType(type);
+  EXPECT_EQ(type, QorShmGraphTree);
+  int count = 0;
+  root->GetNbNodes(count);
+  EXPECT_EQ(count, 3);
+  // base -> bend -> side, each by a tree link.
+  QorShmGraphNode* node = nullptr;
+  root->GetFirstNode(node);
+  for (const QorISpecObject_var& expected : {base, bend, side}) {
+    ASSERT_TRUE(node);
+    QorISpecObject_var feature;
+    node->GetNodeFeature(feature);
+    EXPECT_TRUE(feature && feature->IsEqual(expected)) << (feature ? feature->GetDisplayName().ToUtf8() : "none");
+    int sons = 0;
+    node->GetNbSons(sons);
+    if (expected->IsEqual(side)) {
+      EXPECT_EQ(sons, 0);
+      break;
+    }
+    ASSERT_EQ(sons, 1);
+    QorShmGraphLinkType link = QorShmGraphLoopLink;
+    node->GetLinkType(1, link);
+    EXPECT_EQ(link, QorShmGraphTreeLink);
+    node->GetSonNode(1, node);
+  }
 }
 
 TEST_F(ShfBendBuildTest, SavedBracketLoadsAndUpdatesToTheSameResults)
