@@ -251,6 +251,86 @@ TEST_F(ShfBendBuildTest, RadiusZeroBuilds)
   EXPECT_NEAR(Output(bend, 0)->GetVolume(), 13600 + QorPI / 4 * 4 * 50, 0.1);
 }
 
+// The same L-bracket whichever way a wall is drawn: its sketch on the outer or the inner face, its axes
+// either way round, its thickness along the sketch normal or turned by InvertDirection. The walls and the
+// bend are made before any update (the sketches not built yet), as a script makes them: the bend's
+// orientations must still make it round the outer faces and take the setbacks off both legs.
+TEST_F(ShfBendBuildTest, LBracketIsTheSameWhicheverWayAWallIsDrawn)
+{
+  struct Drawn {
+    QorMathPoint origin;
+    QorMathDirection h, v;
+    double w, height;
+    bool invert;
+  };
+  const QorMathDirection minusJ(0, -1, 0);
+  const Drawn plainBase{QorMathPoint(0, 0, 0), QorMathI, QorMathJ, 100, 50, false};
+  const Drawn plainSide{QorMathPoint(100, 0, 0), QorMathK, QorMathJ, 40, 50, false};
+  struct Case {
+    const char* what;
+    Drawn base, side;
+    bool sideFirst;
+  } cases[] = {
+      {"plain", plainBase, plainSide, false},
+      {"plain, side wall first", plainBase, plainSide, true},
+      {"side wall sketched on its inner face", plainBase, {QorMathPoint(98, 0, 0), QorMathJ, QorMathK, 50, 40, false}, false},
+      {"side wall sketched on its outer face, thickness inverted", plainBase,
+       {QorMathPoint(100, 0, 0), QorMathJ, QorMathK, 50, 40, true}, false},
+      {"side wall sketched on its inner face, thickness inverted", plainBase,
+       {QorMathPoint(98, 0, 0), QorMathK, QorMathJ, 40, 50, true}, true},
+      {"side wall drawn along -y", plainBase, {QorMathPoint(100, 50, 0), minusJ, QorMathK, 50, 40, false}, false},
+      {"base drawn along -y on its inner face", {QorMathPoint(0, 50, 2), QorMathI, minusJ, 100, 50, false}, plainSide, false},
+      {"base drawn along -y, thickness inverted", {QorMathPoint(0, 50, 0), QorMathI, minusJ, 100, 50, true}, plainSide, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    QorISpecObject_var walls[2];
+    const Drawn* drawn[2] = {&c.base, &c.side};
+    for (int i = 0; i < 2; ++i) {
+      const Drawn& d = *drawn[i];
+      QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(cont));
+      QorISpecObject_var sketch = sketches->CreateSketch(d.origin, d.h, d.v, QorISpecObject_var());
+      QorISketch_var edit(static_cast<QorBaseUnknown*>(sketch));
+      edit->OpenEdition();
+      edit->CreateLine(0, 0, d.w, 0);
+      edit->CreateLine(d.w, 0, d.w, d.height);
+      edit->CreateLine(d.w, d.height, 0, d.height);
+      edit->CreateLine(0, d.height, 0, 0);
+      edit->CloseEdition(0);
+      QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(sketch))->Insert(QorISpecObject_var());
+      ASSERT_EQ(factory->CreateWall(part, sketch, walls[i], 0), 1);
+      if (d.invert) QorIShfPrism_var(static_cast<QorBaseUnknown*>(walls[i]))->InvertDirection();
+    }
+    QorISpecObject_var bend = c.sideFirst ? Bend(walls[1], walls[0]) : Bend(walls[0], walls[1]);
+    ASSERT_EQ(Update(), "");
+    EXPECT_EQ(ErrorOf(bend), "");
+    // The walls lie where the plain bracket's do.
+    QorBody* both = Output(walls[1], 0);
+    ASSERT_TRUE(both);
+    EXPECT_NEAR(both->GetVolume(), 100 * 50 * 2 + 40 * 50 * 2 - 2 * 50 * 2, 1e-6);
+    const QorMathBox walled = both->GetBoundingBox();
+    EXPECT_NEAR(walled.GetHigh().GetX(), 100, 1e-3);
+    EXPECT_NEAR(walled.GetLow().GetZ(), 0, 1e-3);
+    QorBody* folded = Output(bend, 0);
+    ASSERT_TRUE(folded);
+    EXPECT_NEAR(folded->GetVolume(), 13585.398, 1e-3);
+    EXPECT_EQ(folded->GetNumberOfDomains(), 1);
+    const QorMathBox box = folded->GetBoundingBox();
+    EXPECT_NEAR(box.GetHigh().GetX(), 100, 1e-3);
+    EXPECT_NEAR(box.GetLow().GetZ(), 0, 1e-3);
+    QorBody* zone = QorMfGetResultBody(Component(bend, 0));
+    ASSERT_TRUE(zone);
+    EXPECT_NEAR(zone->GetVolume(), QorPI / 4 * (36 - 16) * 50, 1e-3);
+    QorBody* flat = Output(bend, 1);
+    ASSERT_TRUE(flat);
+    EXPECT_NEAR(flat->GetVolume(), 13554.144, 1e-2);
+    const QorMathBox flatBox = flat->GetBoundingBox();
+    EXPECT_NEAR(std::max({flatBox.GetDx(), flatBox.GetDy(), flatBox.GetDz()}), 135.5414, 1e-3);
+    TearDown();
+  }
+}
+
 // Each bad input: the bend carries its diagnostic, the part keeps the walls' solid, no body of the run
 // stays in the factory.
 TEST_F(ShfBendBuildTest, BadInputFailsWithItsDiagnosticAndLeavesNothing)

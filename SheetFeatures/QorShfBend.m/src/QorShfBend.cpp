@@ -10,6 +10,7 @@
 #include "QorIShePart.h"
 #include "QorIShfBreakSamples.h"
 #include "QorIShfPrism.h"
+#include "QorIShfSketch.h"
 #include "QorIShfSolid.h"
 #include "QorIShmFeature.h"
 #include "QorIShmMapFactory.h"
@@ -117,6 +118,19 @@ QorShfWallFrame Frame(const QorISpecObject_var& iWall, int iOrientation)
   if (!prism) return f;
   double d[3] = {1, 0, 0}, p[3] = {0, 0, 0};
   prism->GetDirection(d);
+  // The wall's reference point is the centre of its sketch's result: a sketch not built yet (walls and
+  // bend made before any update) is built first, else both walls would stand at the origin and the
+  // orientations, read from the vector between them, would keep their first values.
+  QorISpecObject_var sketch;
+  prism->GetSketch(sketch);
+  QorIShfSketch_var profile(static_cast<QorBaseUnknown*>(sketch));
+  if (profile && !profile->GetBoundingBox(p)) {
+    try {
+      sketch->Update(QorIDomain_var());
+    } catch (QorError* e) {
+      e->Flush();
+    }
+  }
   prism->GetDirectionVector(p);
   int sign = 1;
   prism->GetOrientedNormal(sign);
