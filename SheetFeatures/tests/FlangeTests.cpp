@@ -388,6 +388,9 @@ TEST_F(ShfFlangeTest, FlatFlangeExtendsTheWallByTheDevelopedProfile)
   EXPECT_NEAR(developed, 6.3562, 1e-4);
   EXPECT_NEAR(box.GetDy(), 60 + developed, 1e-3);
   EXPECT_NEAR(box.GetDx(), 100, 1e-6);
+  // The flat flange carries on the wall's slab.
+  EXPECT_NEAR(box.GetLow().GetZ(), 0, 1e-3);
+  EXPECT_NEAR(box.GetDz(), 1, 1e-3);
   EXPECT_NEAR(flat->GetVolume(), 100 * (60 + developed), 0.05);
   // Built again, the flange holds the transformations of that build only.
   QorISpecObject_var generator;

@@ -310,6 +310,15 @@ int QorShmMapFlange::RecursiveUnFlangeing(QorIContainer_var& iContainer, const Q
   if (!t0->GetResultBody(QorShmViewFolded, offset, offsetFlat, nullptr, nullptr, nullptr, nullptr, nullptr) || !offsetFlat)
     QOR_SHM_FLANGE_FAIL();
   offsetFlat->Complete();
+  // Flat, the offset profile leaves the guide into the sheet: from the guide across to it is the side the
+  // flat flange is thickened to.
+  QorMathVector intoSheet(0, 0, 0);
+  {
+    std::unique_ptr<QorDistanceTopoOperator> across(CreateDistanceMinTopo(iFactory, gp, offsetFlat, 1));
+    if (across && across->Run() == 0 && across->GetFirstPoint() && across->GetSecondPoint())
+      intoSheet = across->GetSecondPoint()->GetMathPoint() - across->GetFirstPoint()->GetMathPoint();
+  }
+  if (intoSheet.Norm() < iFactory->GetResolution(0)) QOR_SHM_FLANGE_FAIL();
   QorBody_var profile = iFactory->CreateBody();
   QorShmTopologicalTools::Append(iFactory, offset, profile);
   QorShmTopologicalTools::Append(iFactory, offsetFlat, profile);
@@ -348,16 +357,24 @@ int QorShmMapFlange::RecursiveUnFlangeing(QorIContainer_var& iContainer, const Q
   if (iUMFlatIn.Ptr() != oUMFlat.Ptr()) oUMFlat->Complete();
   if (iJ4 && iJ2) QorShmTopoTools::CopyTpkJournal(iJ4, iJ2);
 
-  // 16. Thickened about the reference surface.
-  // An offset of 0 is the skin itself: the one-offset form.
-  const double below = -k * t, above = (1.0 - k) * t;
-  std::unique_ptr<QorThickenOp> thickenOp(
-      std::fabs(below) < iFactory->GetResolution(0)   ? new QorThickenOp(iFactory, fourth, above, iJ4)
-      : std::fabs(above) < iFactory->GetResolution(0) ? new QorThickenOp(iFactory, fourth, below, iJ4)
-                                                      : new QorThickenOp(iFactory, fourth, below, above, iJ4));
-  QorThickenOp& thicken = *thickenOp;
-  int rcT = thicken.Run();
-  QorBody_var thick = rcT == 0 ? QorBody_var(thicken.GetResult()) : QorBody_var();
+  // 16. Thickened from the guide's face into the sheet: the developed skin lies in the plane of the flat
+  // guide (its length is the neutral fibre's), and the flat flange carries on the slab of the sheet it leaves.
+  // The side along the skin's oriented normal is read off a trial thickening: it moves the box's centre by
+  // half the offset along that normal.
+  auto thickened = [&](double iOffset, QorTpkJournalList* iJournal) {
+    QorThickenOp op(iFactory, fourth, iOffset, iJournal);
+    return op.Run() == 0 ? QorBody_var(op.GetResult()) : QorBody_var();
+  };
+  double toward = 1.0;
+  if (QorBody_var trial = thickened(t, nullptr)) {
+    QorMathBox skinBox, trialBox;
+    fourth->GetBoundingBox(skinBox);
+    trial->GetBoundingBox(trialBox);
+    const QorMathVector moved = (trialBox.GetLow() - skinBox.GetLow()) + (trialBox.GetHigh() - skinBox.GetHigh());
+    if (moved.Dot(intoSheet) < 0.0) toward = -1.0;
+    Remove(iFactory, trial, 0);
+  }
+  QorBody_var thick = thickened(toward * t, iJ4);
   if (!thick || thick->GetNumberOfDomains() == 0) QOR_SHM_FLANGE_FAIL();
   thick->Complete();
   if (iJ4) {
