@@ -377,11 +377,16 @@ protected:
 
 // The relief edited from the tree: its bends listed last first, a child of both bends in the tree; the
 // circular type shows its radius, the others hide it; no standard button for a type without formula;
-// Cancel leaves the part as it was, OK updates it without error; the relief is edited in either view.
+// Cancel leaves the part as it was, OK updates it without error and cuts the circle in place of the
+// square in both views; the relief is edited in either view.
 TEST_F(SheCornerReliefTest, TheReliefPanelChoosesTheTypeAndRadius)
 {
   const double square = Volume();
   ASSERT_GT(square, 0);
+  ASSERT_EQ(session->StartHeader("Unfold"), "");
+  const double squareFlat = Volume();
+  ASSERT_GT(squareFlat, 0);
+  ASSERT_EQ(session->StartHeader("Unfold"), "");
   QorPathElement* path = session->PathTo("PartBody/Bend.2/CornerRelief.1");
   ASSERT_TRUE(path);
   QorISpecObject_var relief(path->GetLeaf());
@@ -426,8 +431,12 @@ TEST_F(SheCornerReliefTest, TheReliefPanelChoosesTheTypeAndRadius)
   for (const QorMessageEntry& m : session->Messages()) ADD_FAILURE() << m.text;
   QorICornerRelief_var(static_cast<QorBaseUnknown*>(relief))->GetCornerReliefType(type);
   EXPECT_EQ(type, 1);
+  // The circle of radius 3 (28.27) cut in place of the square (15.42): the part loses 5.95 folded (its
+  // curved faces as this volume measures them) and 10.05 flat.
+  EXPECT_NEAR(square - Volume(), 5.947, 0.1);
   // A relief is edited in either view.
   ASSERT_EQ(session->StartHeader("Unfold"), "");
+  EXPECT_NEAR(squareFlat - Volume(), 10.055, 1e-2);
   ASSERT_EQ(session->Edit("PartBody/Bend.2/CornerRelief.1"), "");
   EXPECT_NE(session->Commands().find("QorSheModifyCornerReliefCom"), std::string::npos) << session->Commands();
   ASSERT_EQ(panel.Cancel(), "");

@@ -755,6 +755,46 @@ TEST_F(ShfCornerReliefTest, CircularReliefOfItsRadius)
   EXPECT_NEAR(Common(Output(second, 1), flat.Ptr()), 0, 1e-3);
 }
 
+// The square relief changed on the relief itself to a circle of radius 3 after the part was built: the
+// next update cuts the circle in both views, as a part made with the circle from the start has it.
+TEST_F(ShfCornerReliefTest, ReliefEditedAfterItsBuildIsCutAgain)
+{
+  BoxCorner(1, 3);
+  ASSERT_EQ(Update(), "");
+  const double circle[2] = {Output(second, 0)->GetVolume(), Output(second, 1)->GetVolume()};
+  TearDown();
+  SetUp();
+
+  BoxCorner(2);
+  ASSERT_EQ(Update(), "");
+  const double square[2] = {Output(second, 0)->GetVolume(), Output(second, 1)->GetVolume()};
+  const QorISpecObject_var relief = Built(second)[1];
+  EXPECT_NEAR(QorShfCornerReliefTools::FlatBody(relief)->GetVolume(), 15.42, 1e-2);
+  QorICornerRelief_var data(static_cast<QorBaseUnknown*>(relief));
+  ASSERT_EQ(data->SetCornerReliefType(1), 1);
+  QorISpecObject_var radius;
+  ASSERT_EQ(data->GetCornerReliefRadiusParm(radius), 1);
+  SetStoredFree(QorIRweParm_var(static_cast<QorBaseUnknown*>(radius)), 3);
+  ASSERT_EQ(Update(), "");
+  ASSERT_EQ(Built(second).Size(), 1);
+  EXPECT_TRUE(Built(second)[1] == relief);
+  QorBody_var flat = QorShfCornerReliefTools::FlatBody(relief);
+  ASSERT_TRUE(flat);
+  EXPECT_NEAR(flat->GetVolume(), 28.27, 1e-2);
+  for (int view = 0; view < 2; ++view) {
+    SCOPED_TRACE(view == 0 ? "folded" : "flat");
+    const double now = Output(second, QorShmViewKind(view))->GetVolume();
+    EXPECT_GT(std::abs(circle[view] - square[view]), 1.0);
+    EXPECT_NEAR(now - square[view], circle[view] - square[view], 1e-3);
+  }
+  EXPECT_NEAR(Common(Output(second, 1), flat.Ptr()), 0, 1e-3);
+  EXPECT_NEAR(Common(Output(second, 0), ReliefBody(relief, false)), 0, 1e-3);
+  // Nothing left to do.
+  const double folded = Output(second, 0)->GetVolume();
+  ASSERT_EQ(Update(), "");
+  EXPECT_NEAR(Output(second, 0)->GetVolume(), folded, 1e-9);
+}
+
 // A relief the build cannot make: the relief and the bend that builds it carry the update error, the part
 // keeps its last result and no body of the run stays; nothing crashes.
 TEST_F(ShfCornerReliefTest, ReliefsThatCannotBeMadeFailWithTheirError)

@@ -23,6 +23,7 @@
 #include "Kernbase/QorError.h"
 #include "QorGeometricObjects/QorSurface.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
 
 class QorShfCornerReliefBuild : public QorMfShapeFeature {
   QOR_DECLARE_CLASS(QorShfCornerReliefBuild)
@@ -37,6 +38,7 @@ public:
 private:
   void FlatStep();
   void FoldingStep();
+  void CutAgain();
   // Runs a step; a platform error becomes the relief's update error, thrown with the line given.
   void Step(void (QorShfCornerReliefBuild::*iStep)(), int iLine);
 
@@ -108,7 +110,21 @@ int QorShfCornerReliefBuild::Build()
   if (error) error->UnsetUpdateError();
   Step(&QorShfCornerReliefBuild::FlatStep, 310);
   Step(&QorShfCornerReliefBuild::FoldingStep, 465);
+  CutAgain();
   return 0;
+}
+
+// The bend cuts its reliefs in its folded build. A relief built while that build is up to date was changed
+// on its own (its type or radius): the folded build runs again in a relaunched pass to cut it.
+void QorShfCornerReliefBuild::CutAgain()
+{
+  QorICornerRelief_var relief(GetImpl());
+  QorIShmFeature_var bend(static_cast<QorBaseUnknown*>(BuildingBend(relief)));
+  QorISpecObject_var folded;
+  if (bend) bend->GetComponent(0, folded);
+  if (!folded || !folded->IsUpToDate(QorIDomain_var())) return;
+  folded->SetUpToDate(0);
+  (new QorMfErrRelaunchUpdate())->Throw(__FILE__, __LINE__);
 }
 
 void QorShfCornerReliefBuild::Step(void (QorShfCornerReliefBuild::*iStep)(), int iLine)
