@@ -89,6 +89,13 @@ protected:
     QorISpecObject_var out = ResultOut(Component(iFeature, iView == 0 ? 0 : 1), iView);
     return out ? QorMfGetResultBody(out) : nullptr;
   }
+  // The part's solid: the result of its main body.
+  QorBody* Solid()
+  {
+    QorIPrtPart_var prt(static_cast<QorBaseUnknown*>(part));
+    QorISpecObject_var body(static_cast<QorBaseUnknown*>(prt->GetMainTool()));
+    return body ? QorMfGetResultBody(body) : nullptr;
+  }
 
   // The stored value of a parameter, its relations switched off.
   static void SetStoredFree(const QorIRweParm_var& iParm, double iValue)
@@ -447,11 +454,25 @@ TEST_F(ShfBendBuildTest, AutomaticBendsFollowTheTouchingWalls)
     }
     QorISpecObject_var third;
     if (c.walls == 3) third = Wall(QorMathPoint(0, 0, 0), QorMathK, QorMathJ, 40, 50);  // at x = 0, thickness +x
+    ASSERT_EQ(Update(), "");
+    ASSERT_TRUE(Solid());
+    const double walls = Solid()->GetVolume();
     QorISpecObject_var creator;
     ASSERT_EQ(factory->CreateBendCreator(part, creator), 1);
     ASSERT_EQ(Update(), "");
     QorListValQorISpecObject_var bends = Generated(creator);
     ASSERT_EQ(bends.Size(), c.bends);
+    // The part's solid after the feature: folded by its bends, or the walls as they were without any.
+    ASSERT_TRUE(Solid());
+    if (c.walls == 2) {
+      EXPECT_NEAR(Solid()->GetVolume(), 13585.398, 1e-3);
+    }
+    if (c.bends == 0) {
+      EXPECT_NEAR(Solid()->GetVolume(), walls, 1e-6);
+    }
+    if (c.bends > 0) {
+      EXPECT_EQ(Solid()->GetNumberOfDomains(), 1);
+    }
     if (c.bends >= 1) {
       EXPECT_TRUE(Joins(bends[1], base, side) || Joins(bends[1], base, third));
       int o1 = 0, o2 = 0;
@@ -465,6 +486,10 @@ TEST_F(ShfBendBuildTest, AutomaticBendsFollowTheTouchingWalls)
     QorListValQorISpecObject_var again = Generated(creator);
     ASSERT_EQ(again.Size(), bends.Size());
     for (int i = 1; i <= again.Size(); ++i) EXPECT_TRUE(again[i] == bends[i]);
+    ASSERT_TRUE(Solid());
+    if (c.walls == 2) {
+      EXPECT_NEAR(Solid()->GetVolume(), 13585.398, 1e-3);
+    }
     TearDown();
   }
 }
@@ -497,6 +522,9 @@ TEST_F(ShfBendBuildTest, AutomaticBendOfWallsMadeCoplanarIsRemoved)
   QorIShfPrism_var(static_cast<QorBaseUnknown*>(side))->SetSketch(flat);
   ASSERT_EQ(Update(), "");
   EXPECT_EQ(Generated(creator).Size(), 0);
+  // The feature passes the flat walls on: 100 x 50 and 40 x 50, t 2.
+  ASSERT_TRUE(Solid());
+  EXPECT_NEAR(Solid()->GetVolume(), 14000, 1e-6);
 }
 
 namespace {

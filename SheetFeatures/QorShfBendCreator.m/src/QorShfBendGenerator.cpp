@@ -108,6 +108,11 @@ int QorShfBendGenerator::Build()
           QorISpecObject_var stale = earlier[i];
           generative->RemoveFromResult(stale);
         }
+        // The part's update leaves the generated tool to its generator: the bends are built here, in
+        // result order, the last one's folded output being the feature's.
+        QorListValQorISpecObject_var bends;
+        generative->ListResults("QorIShmFeature", bends);
+        for (int i = 1; i <= bends.Size(); ++i) bends[i]->Update(QorIDomain_var());
         QorShfBuildDone(self);
       },
       true);
