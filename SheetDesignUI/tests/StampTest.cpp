@@ -353,6 +353,14 @@ TEST(SheUserStamp, BodyOfAnotherPartAndAnEdge)
   EXPECT_NEAR(volume(), 10000, 1e-3);
   ASSERT_EQ(session.StartHeader("Unfold"), "");
   EXPECT_NEAR(volume(), folded, 1e-3);
+  // A rebuild of the punch refreshes the body it pasted instead of pasting another one.
+  QorISpecObject_var(static_cast<QorBaseUnknown*>(punch))->SetUpToDate(0);
+  ASSERT_EQ(session.StartHeader("UpdateHeader"), "");
+  EXPECT_FALSE(punchError->IsInError());
+  EXPECT_NEAR(volume(), folded, 1e-3);
+  QorListValQorISpecObject_var after;
+  prt->GetBodies(after);
+  EXPECT_EQ(after.Size(), 2);
 }
 
 // The stamp panel of each kind: its dimension rows (grid rows of the parameters frame) and its further

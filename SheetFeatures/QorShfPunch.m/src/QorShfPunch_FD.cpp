@@ -12,6 +12,7 @@
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorPathElement.h"
+#include "QorGeometricObjects/QorBodyStorage.h"
 #include "QorGeometricObjects/QorCurve.h"
 #include "QorMathematics/QorMathAxis.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace P = QorShfStampPlacement;
 
@@ -34,7 +36,12 @@ private:
                         QorMathDirection& oDirection, QorMathDirection& oSecond);
   // The mechanical tool of a user punch body of another part, pasted into this punch's part.
   QorISpecObject_var ImportPunchBody(const QorISpecObject_var& iBody);
+  // The body an earlier build of this session pasted, its input result replaced by a copy of the
+  // source body's current result; null when there is none in the part any more.
+  QorISpecObject_var RefreshImportedBody(const QorISpecObject_var& iBody, const QorISpecObject_var& iPart);
   bool InSamePart(const QorISpecObject_var& iBody);
+
+  QorISpecObject_var _imported;
 };
 
 QOR_IMPLEMENT_CLASS(QorShfPunch_FD, QorShfFoldedBuild, QorKindDataExtension, "Punch", "SheetFeatures")
@@ -95,6 +102,7 @@ QorISpecObject_var QorShfPunch_FD::ImportPunchBody(const QorISpecObject_var& iBo
   QorIMechanicalFeature_var self(GetImpl());
   QorISpecObject_var part = self ? self->GetPart() : QorISpecObject_var();
   if (!extract || !part) return QorISpecObject_var();
+  if (QorISpecObject_var refreshed = RefreshImportedBody(iBody, part)) return refreshed;
   QorPathElement path(part);
   std::unique_ptr<QorListValQorBaseUnknown_var> pasted(
       ccp->Paste(extract, static_cast<QorBaseUnknown*>(part), format, &path));
@@ -106,7 +114,31 @@ QorISpecObject_var QorShfPunch_FD::ImportPunchBody(const QorISpecObject_var& iBo
       tool = QorISpecObject_var(static_cast<QorBaseUnknown*>((*pasted)[i]));
       ++tools;
     }
-  return pasted->Size() == 1 && tools == 1 ? tool : QorISpecObject_var();
+  _imported = pasted->Size() == 1 && tools == 1 ? tool : QorISpecObject_var();
+  return _imported;
+}
+
+QorISpecObject_var QorShfPunch_FD::RefreshImportedBody(const QorISpecObject_var& iBody, const QorISpecObject_var& iPart)
+{
+  QorIMechanicalFeature_var imported(static_cast<QorBaseUnknown*>(_imported));
+  if (!imported || imported->GetPart() != iPart) return QorISpecObject_var();
+  QorListValQorISpecObject_var bodies;
+  if (QorIPrtPart_var prt{static_cast<QorBaseUnknown*>(iPart)}) prt->GetBodies(bodies);
+  bool inPart = false;
+  for (int i = 1; i <= bodies.Size(); ++i)
+    if (bodies[i] == _imported) inPart = true;
+  const QorISpecObject_var solid = QorMfHeld(QorMfAttr(_imported, "ResultIN"));
+  QorBody* source = QorMfGetResultBody(iBody);
+  QorGeoFactory* factory = QorMfGetGeoFactory(iPart);
+  std::vector<unsigned char> bytes;
+  if (!inPart || !solid || !source || !factory || !QorWriteBody(source, bytes)) return QorISpecObject_var();
+  QorBody* copy = QorReadBody(factory, bytes.data(), bytes.size());
+  if (!copy) return QorISpecObject_var();
+  QorListValQorBaseUnknown_var results;
+  results.Append(QorBaseUnknown_var(copy));
+  QorMfSetResultBodies(solid, results);
+  _imported->SetUpToDate(0);
+  return _imported;
 }
 
 int QorShfPunch_FD::Build()
