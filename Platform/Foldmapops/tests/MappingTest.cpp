@@ -180,3 +180,24 @@ TEST_F(Mapping, SweptFlangeDevelopsToItsProfileLength)
   EXPECT_EQ(j.GetNumberOfItems(), 1);
   f->Remove(mapper);
 }
+
+TEST_F(Mapping, SweptHemDevelopsOnTheSideItLeavesTheEdge)
+{
+  // A hem on the edge y = 0 of a wall in the plane z = 0: a half circle of radius 5 from the edge, then
+  // 10 straight back over the wall. The strip lies on the side the profile leaves towards, not where it ends.
+  TopoDS_Edge guideEdge = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(100, 0, 0)).Edge();
+  QorBody* guide = QorOcct::MakeBody(f, BRepBuilderAPI_MakeWire(guideEdge).Wire());
+  Handle(Geom_TrimmedCurve) arc = GC_MakeArcOfCircle(gp_Pnt(0, 0, 0), gp_Pnt(0, 5, 5), gp_Pnt(0, 0, 10)).Value();
+  TopoDS_Edge a = BRepBuilderAPI_MakeEdge(arc).Edge();
+  TopoDS_Edge l = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 10), gp_Pnt(0, -10, 10)).Edge();
+  QorBody* profile = QorOcct::MakeBody(f, BRepBuilderAPI_MakeWire(a, l).Wire());
+  const double developed = 5.0 * kPi + 10.0;
+  QorMathDirection z(0, 0, 1);
+  QorMapOperSweptWall* op = CreateQorMapOperSweptWall(f, guide, guide, profile, 0, z, z, 1.0, nullptr);
+  ASSERT_EQ(op->Run(), 0);
+  QorMathBox b = op->GetResult()->GetBoundingBox();
+  EXPECT_NEAR(b.GetDz(), 0.0, 1e-6);
+  EXPECT_NEAR(b.GetDy(), developed, 1e-4 * developed);
+  EXPECT_NEAR(b.GetLow().GetY(), 0.0, 1e-4);
+  f->Remove(op);
+}

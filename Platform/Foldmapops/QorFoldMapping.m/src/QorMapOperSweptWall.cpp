@@ -171,8 +171,14 @@ int QorMapOperSweptWall::Run()
       local.emplace_back(v.Dot(T0), v.Dot(D), v.Dot(B0));
     }
     TColgp_Array2OfPnt form(1, nu + 1, 1, nv + 1), flat(1, nu + 1, 1, nv + 1);
-    // The side the profile leaves towards, kept in the development.
+    // The side the profile leaves the guide towards, kept in the development: where it first moves
+    // across the guide (a hem comes back over the sheet), else where it ends.
     double side = local.back().Z() >= 0.0 ? 1.0 : -1.0;
+    for (const gp_XYZ& l : local)
+      if (std::fabs(l.Z() - local.front().Z()) > Precision::Confusion()) {
+        side = l.Z() > local.front().Z() ? 1.0 : -1.0;
+        break;
+      }
     for (int i = 0; i <= nu; ++i) {
       gp_Vec T = G.t[i], B = T.Crossed(D);
       B.Normalize();
