@@ -936,30 +936,4 @@ QOR_IMPLEMENT_CLASS(QorSheExtrudeEditComp, QorExtensionAdapter, QorKindDataExten
                     "SheetDesignUI")
 QOR_TIE(QorIEditComponent, QorSheExtrudeEditComp)
 
-class QorSheExtrudeContextualSubMenu : public QorMMUIContextualSubMenu {
-  QOR_DECLARE_CLASS(QorSheExtrudeContextualSubMenu)
-public:
-  QorCmdAccess* GetSubMenu() override
-  {
-    RemoveOldChain();
-    QorCmdAccess *first = nullptr, *last = nullptr;
-    UpdateFirstAndLast(AddEditParmItem(last), first, last);
-    UpdateFirstAndLast(AddEditComponentItems(last), first, last);
-    UpdateFirstAndLast(Separator("Separator1", last), first, last);
-    UpdateFirstAndLast(AddIsolateItem(last), first, last);
-    UpdateFirstAndLast(Separator("Separator2", last), first, last);
-    UpdateFirstAndLast(AddReorderItem(last), first, last);
-    return first;
-  }
-
-private:
-  static QorCmdAccess* Separator(const char* iName, QorCmdAccess* iLast)
-  {
-    auto* separator = new QorCmdSeparator(iName, 2);
-    if (iLast) iLast->SetNext(separator);
-    return separator;
-  }
-};
-QOR_IMPLEMENT_CLASS(QorSheExtrudeContextualSubMenu, QorMMUIContextualSubMenu, QorKindDataExtension, "EvolutiveExtrude",
-                    "SheetDesignUI")
-QOR_TIE(QorIContextualSubMenu, QorSheExtrudeContextualSubMenu)
+// The extruded wall's contextual sub-menu is the wall on edge's (QorSheWallOnEdgeUI.cpp).

@@ -84,6 +84,33 @@ void RestoreContext(const QorISpecObject_var& iStamp, const QorISpecObject_var& 
   if (QorFrmEditor* editor = SheetDesignUIServices::Editor())
     if (iPath.GetSize()) editor->SetUIActiveObject(&iPath);
 }
+// The punch's values checked on OK: a refusal re-arms the OK agent and shows "SheInp7".
+bool CheckPunchOnOk(const QorISpecObject_var& iPunch, QorDialogAgent* iOkAgent, QorSheErrorPanel* iError,
+                    unsigned char& oChecked)
+{
+  int valid = 0;
+  try {
+    if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(iPunch)}) punch->CheckParameters(valid);
+    if (valid) {
+      oChecked = 1;
+    } else {
+      iOkAgent->InitializeAcquisition();
+      QOR_SHE_RAISE(0x20007);
+    }
+  } catch (QorError* e) {
+    iError->DisplayError(e);
+  }
+  return valid != 0;
+}
+
+void UpdatePunchFeature(const QorISpecObject_var& iPunch, QorSheErrorPanel* iError)
+{
+  try {
+    new QorPrtUpdateCom(iPunch, 1, 0, 1);
+  } catch (QorError* e) {
+    iError->DisplayError(e);
+  }
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -255,30 +282,11 @@ bool QorSheModifyStampCom::MovePunch(void*)
   return true;
 }
 
-bool QorSheModifyStampCom::CheckPunch(void*)
-{
-  int valid = 0;
-  try {
-    if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->CheckParameters(valid);
-    if (valid) {
-      _checked = 1;
-    } else {
-      _okAgent->InitializeAcquisition();
-      QOR_SHE_RAISE(0x20007);
-    }
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-  }
-  return valid != 0;
-}
+bool QorSheModifyStampCom::CheckPunch(void*) { return CheckPunchOnOk(_punch, _okAgent, _error, _checked); }
 
 bool QorSheModifyStampCom::UpdatePunch(void*)
 {
-  try {
-    new QorPrtUpdateCom(_punch, 1, 0, 1);
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-  }
+  UpdatePunchFeature(_punch, _error);
   return true;
 }
 
@@ -790,30 +798,11 @@ bool QorSheModifySketchStampCom::InvertOrientation(void*)
   return true;
 }
 
-bool QorSheModifySketchStampCom::CheckPunch(void*)
-{
-  int valid = 0;
-  try {
-    if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->CheckParameters(valid);
-    if (valid) {
-      _checked = 1;
-    } else {
-      _okAgent->InitializeAcquisition();
-      QOR_SHE_RAISE(0x20007);
-    }
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-  }
-  return valid != 0;
-}
+bool QorSheModifySketchStampCom::CheckPunch(void*) { return CheckPunchOnOk(_punch, _okAgent, _error, _checked); }
 
 bool QorSheModifySketchStampCom::UpdatePunch(void*)
 {
-  try {
-    new QorPrtUpdateCom(_punch, 1, 0, 1);
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-  }
+  UpdatePunchFeature(_punch, _error);
   return true;
 }
 

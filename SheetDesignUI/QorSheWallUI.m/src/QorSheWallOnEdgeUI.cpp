@@ -887,7 +887,7 @@ public:
 QOR_IMPLEMENT_CLASS(QorSheWallOnEdgeEdit, QorExtIEdit, QorKindDataExtension, "WallOnEdge", "SheetDesignUI")
 QOR_TIE(QorIEdit, QorSheWallOnEdgeEdit)
 
-// Edit parameters, edit components, isolate and reorder.
+// Edit parameters, edit components, isolate and reorder: the sub-menu of walls on edge and extruded walls.
 class QorSheWallOnEdgeContextualSubMenu : public QorMMUIContextualSubMenu {
   QOR_DECLARE_CLASS(QorSheWallOnEdgeContextualSubMenu)
 public:
@@ -915,3 +915,4 @@ private:
 QOR_IMPLEMENT_CLASS(QorSheWallOnEdgeContextualSubMenu, QorMMUIContextualSubMenu, QorKindDataExtension, "WallOnEdge",
                     "SheetDesignUI")
 QOR_TIE(QorIContextualSubMenu, QorSheWallOnEdgeContextualSubMenu)
+QOR_EXTENSION_OF(QorSheWallOnEdgeContextualSubMenu, "EvolutiveExtrude")
