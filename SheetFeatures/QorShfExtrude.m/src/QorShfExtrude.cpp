@@ -27,13 +27,6 @@ const auto& Keys() { return ShfAttributeNameTable; }
 // Model units (mm) to the knowledge parameters' metres.
 constexpr double MetresPerModelUnit = 0.001;
 
-void Delete(QorBaseUnknown* iObject)
-{
-  if (!iObject) return;
-  QorListValQorBaseUnknown_var objects;
-  objects.Append(QorBaseUnknown_var(iObject));
-  (void)QorSpecDelete(objects);
-}
 }  // namespace
 
 QorShfExtrude::~QorShfExtrude() = default;
@@ -181,7 +174,7 @@ int QorShfExtrude::CopyLimit(const QorUnicodeString& iKey, const QorISpecObject_
   if (!QorIPrismLimit_var(static_cast<QorBaseUnknown*>(iLimit))) return 1;
   // Let go of the old limit first: a deletion leaves alone what others still refer to.
   attribute->Unset();
-  Delete(held);
+  QorShfDelete(held);
   attribute->SetSpecObject(iLimit, 0, 0, 0);
   return 1;
 }
@@ -245,7 +238,7 @@ int QorShfExtrude::Isolate()
 
   QorIPrtProceduralView_var procedural(static_cast<QorBaseUnknown*>(extrude));
   if (procedural) procedural->Remove();
-  Delete(extrude);
+  QorShfDelete(extrude);
 
   if (partObject) {
     try {

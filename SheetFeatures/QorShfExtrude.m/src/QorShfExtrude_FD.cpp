@@ -48,23 +48,6 @@ namespace {
 const auto& Keys() { return ShfAttributeNameTable; }
 const char* const LineKeys[4] = {"FirstLine", "SecondLine", "ThirdLine", "FourthLine"};
 
-void Delete(QorBaseUnknown* iObject)
-{
-  if (!iObject) return;
-  QorListValQorBaseUnknown_var objects;
-  objects.Append(QorBaseUnknown_var(iObject));
-  (void)QorSpecDelete(objects);
-}
-
-// Empties a list of references and deletes them (they are referred to by the list alone).
-void DeleteReferences(const QorISpecAttribute_var& iList)
-{
-  if (!iList) return;
-  std::unique_ptr<QorListValQorISpecObject_var> references(iList->ListValues());
-  iList->RemoveAll();
-  for (int i = 1; references && i <= references->Size(); ++i) Delete((*references)[i]);
-}
-
 QorMathVector Vector(const QorMathDirection& iDirection)
 {
   return QorMathVector(iDirection.GetX(), iDirection.GetY(), iDirection.GetZ());
@@ -380,7 +363,7 @@ void QorShfExtrude_FD::RefreshConstructionEdges(const QorISpecObject_var& iHolde
       continue;
     }
     list->RemovePosition(i--);
-    Delete(reference);
+    QorShfDelete(reference);
   }
   QorListPtrQorGeometry missing;
   for (QorGeometry* g : SourceEdges(_edges[iEdge].Ptr()))
@@ -408,7 +391,7 @@ void QorShfExtrude_FD::NoteReferenceRemoval(const QorISpecObject_var& iWall)
 void QorShfExtrude_FD::RemoveWall(QorISpecObject_var ioWall, const QorISpecObject_var& iHolder)
 {
   NoteReferenceRemoval(ioWall);
-  DeleteReferences(QorShmAttr(iHolder, Keys().ConstructionEdges));
+  QorShfDeleteReferences(QorShmAttr(iHolder, Keys().ConstructionEdges));
   _generator->RemoveFromResult(ioWall);
 }
 
@@ -574,8 +557,8 @@ long QorShfExtrude_FD::UpdateGeneratedWalls(QorShmFacesRecognizeOperator& ioOper
       continue;
     }
     // No wall of the solid stands for this one any more.
-    DeleteReferences(top);
-    DeleteReferences(bottom);
+    QorShfDeleteReferences(top);
+    QorShfDeleteReferences(bottom);
     NoteReferenceRemoval(wall);
     _generator->RemoveFromResult(wall);
   }
@@ -601,7 +584,7 @@ long QorShfExtrude_FD::CheckFaces(const QorISpecAttribute_var& iFaces, QorShmRec
       continue;
     }
     iFaces->RemovePosition(i--);
-    Delete(reference);
+    QorShfDelete(reference);
   }
   return 0;
 }

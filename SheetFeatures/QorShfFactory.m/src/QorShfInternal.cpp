@@ -5,6 +5,10 @@
 
 #include "QorLiteralFeatures/QorKweServices.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorObjectSpecsModeler/QorCutAndPaste.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+
+#include <memory>
 
 QorISpecAttribute_var QorShfAttrOrAdd(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, int iKind,
                                       int iQuality, int iElementKind)
@@ -148,4 +152,20 @@ QorISpecObject_var QorShfCreateEvolutive(const QorIContainer_var& iContainer, co
   if (!modeler || FAILED(modeler->CreateEvolutiveFeature(iPart, feature, generator, maps, created)) || !created)
     QorShfRaiseMissing(iWho, __FILE__, __LINE__);
   return created;
+}
+
+void QorShfDelete(QorBaseUnknown* iObject)
+{
+  if (!iObject) return;
+  QorListValQorBaseUnknown_var objects;
+  objects.Append(QorBaseUnknown_var(iObject));
+  (void)QorSpecDelete(objects);
+}
+
+void QorShfDeleteReferences(const QorISpecAttribute_var& iList)
+{
+  if (!iList) return;
+  std::unique_ptr<QorListValQorISpecObject_var> references(iList->ListValues());
+  iList->RemoveAll();
+  for (int i = 1; references && i <= references->Size(); ++i) QorShfDelete((*references)[i]);
 }

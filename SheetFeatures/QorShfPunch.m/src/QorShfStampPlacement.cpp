@@ -1,4 +1,5 @@
 // Placement shared by the punch and the die of a stamp.
+#include "QorShfInternal.h"
 #include "QorShfStampPlacement.h"
 #include "QorShfTools.h"
 
@@ -30,10 +31,7 @@ namespace QorShfStampPlacement {
 
 void DeleteObject(const QorISpecObject_var& iObject)
 {
-  if (!iObject) return;
-  QorListValQorBaseUnknown_var objects;
-  objects.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(iObject)));
-  (void)QorSpecDelete(objects);  // an object that refuses stays
+  QorShfDelete(static_cast<QorBaseUnknown*>(iObject));
 }
 
 bool ReplaceOwned(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, const QorISpecObject_var& iNew)

@@ -101,23 +101,6 @@ QOR_TIE(QorIRecognizeGenerator, QorShfRecognizeGenerator)
 namespace {
 const auto& Keys() { return ShfAttributeNameTable; }
 
-void Delete(QorBaseUnknown* iObject)
-{
-  if (!iObject) return;
-  QorListValQorBaseUnknown_var objects;
-  objects.Append(QorBaseUnknown_var(iObject));
-  (void)QorSpecDelete(objects);
-}
-
-// Empties a list of references and deletes them (they are referred to by the list alone).
-void DeleteReferences(const QorISpecAttribute_var& iList)
-{
-  if (!iList) return;
-  std::unique_ptr<QorListValQorISpecObject_var> references(iList->ListValues());
-  iList->RemoveAll();
-  for (int i = 1; references && i <= references->Size(); ++i) Delete((*references)[i]);
-}
-
 // The first face a face reference designates in the element; null when it designates none.
 QorFace* Resolved(const QorISpecObject_var& iReference, const QorISpecObject_var& iElement, int* oCount = nullptr)
 {
@@ -359,15 +342,15 @@ long QorShfRecognizeGenerator::UpdateWalls(QorShmFacesRecognizeOperator& ioOpera
       object->bRepDecodeModify(base, bottom, top, _container, _report, _input, _inputResult);
       const long updated = _wallFactory.updateGeneratedWall(_container, member, *object);
       const QorISpecObject_var now = QorShfGetObject(member, Keys().RShapeFD);
-      if (former && now && !former->IsEqual(now)) Delete(former);
+      if (former && now && !former->IsEqual(now)) QorShfDelete(former);
       TakePockets(*object);
       KeepWall(object.release(), member);
       if (updated != 0) return updated;
       continue;
     }
     // No wall of the solid stands for this one any more.
-    DeleteReferences(top);
-    DeleteReferences(bottom);
+    QorShfDeleteReferences(top);
+    QorShfDeleteReferences(bottom);
     _generator->RemoveFromResult(member);
     _members[i] = QorISpecObject_var();
   }
@@ -389,7 +372,7 @@ long QorShfRecognizeGenerator::UpdateFromFaces(const QorISpecAttribute_var& iFac
       continue;
     }
     iFaces->RemovePosition(j--);
-    Delete(reference);
+    QorShfDelete(reference);
   }
   return 0;
 }
@@ -446,7 +429,7 @@ long QorShfRecognizeGenerator::UpdatePockets()
     }
     if (first && MatchPocket(first, count)) continue;
     // The hole is gone: the cut-out goes, its sketch back under the part's body first.
-    DeleteReferences(sides);
+    QorShfDeleteReferences(sides);
     QorIPrism_var prism(static_cast<QorBaseUnknown*>(pocket));
     QorISpecObject_var sketch = prism ? prism->GetSketch() : QorISpecObject_var();
     QorIPrtPart_var part(static_cast<QorBaseUnknown*>(_part));
@@ -454,7 +437,7 @@ long QorShfRecognizeGenerator::UpdatePockets()
     QorIMechanicalFeature_var mechanical(static_cast<QorBaseUnknown*>(sketch));
     if (mechanical && body) mechanical->SetMechanicalFather(body);
     _generator->RemoveFromResult(pocket);
-    Delete(sketch);
+    QorShfDelete(sketch);
   }
   return 0;
 }
