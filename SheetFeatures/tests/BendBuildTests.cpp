@@ -494,6 +494,56 @@ TEST_F(ShfBendBuildTest, AutomaticBendsFollowTheTouchingWalls)
   }
 }
 
+// A later automatic-bend feature reads the part as the earlier ones bent it: walls already joined get no
+// second bend, walls added since are bent. The L bent by one feature, a third wall, a second feature: the
+// U of three walls bent in one run, folded and flat; another feature on the same walls adds nothing.
+TEST_F(ShfBendBuildTest, LaterAutomaticBendsJoinOnlyTheWallsNotYetJoined)
+{
+  const auto third = [&] { return Wall(QorMathPoint(0, 0, 0), QorMathK, QorMathJ, 40, 50); };
+  const auto creator = [&] {
+    QorISpecObject_var feature;
+    EXPECT_EQ(factory->CreateBendCreator(part, feature), 1);
+    return feature;
+  };
+  const auto flatOf = [&](const QorISpecObject_var& iBend) { return Output(iBend, 1) ? Output(iBend, 1)->GetVolume() : 0; };
+  Bracket();
+  third();
+  QorISpecObject_var once = creator();
+  ASSERT_EQ(Update(), "");
+  ASSERT_EQ(Generated(once).Size(), 2);
+  const double folded = Solid()->GetVolume(), flat = flatOf(Generated(once)[2]);
+  EXPECT_NEAR(folded, 17370.796, 1e-3);
+  EXPECT_NEAR(flat, 17308.288, 1e-2);
+  TearDown();
+
+  SetUp();
+  Bracket();
+  QorISpecObject_var first = creator();
+  ASSERT_EQ(Update(), "");
+  ASSERT_EQ(Generated(first).Size(), 1);
+  QorISpecObject_var again = creator();
+  ASSERT_EQ(Update(), "");
+  EXPECT_EQ(Generated(again).Size(), 0);
+  EXPECT_NEAR(Solid()->GetVolume(), 13585.398, 1e-3);
+  QorISpecObject_var added = third();
+  QorISpecObject_var second = creator();
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "made" : "updated again");
+    if (pass == 1)
+      for (const QorISpecObject_var& f : {first, again, second}) f->SetUpToDate(0);
+    ASSERT_EQ(Update(), "");
+    EXPECT_EQ(ErrorOf(second), "");
+    ASSERT_EQ(Generated(first).Size(), 1);
+    EXPECT_EQ(Generated(again).Size(), 0);
+    ASSERT_EQ(Generated(second).Size(), 1);
+    EXPECT_TRUE(Joins(Generated(first)[1], base, side));
+    EXPECT_TRUE(Joins(Generated(second)[1], base, added));
+    EXPECT_NEAR(Solid()->GetVolume(), folded, 1e-3);
+    EXPECT_EQ(Solid()->GetNumberOfDomains(), 1);
+    EXPECT_NEAR(flatOf(Generated(second)[1]), flat, 1e-2);
+  }
+}
+
 // A ring of four walls is no tree: the update fails and the generator neither creates nor removes.
 TEST_F(ShfBendBuildTest, AutomaticBendsRefuseARingOfWalls)
 {
@@ -518,13 +568,23 @@ TEST_F(ShfBendBuildTest, AutomaticBendOfWallsMadeCoplanarIsRemoved)
   ASSERT_EQ(factory->CreateBendCreator(part, creator), 1);
   ASSERT_EQ(Update(), "");
   ASSERT_EQ(Generated(creator).Size(), 1);
+  // The feature's unmerged folded result is the part as its bend folds it: walls and bend zone apart.
+  QorISpecObject_var unmerged = QorMfHeld(QorMfAttr(creator, "ResultOUT_ShmUMFD"));
+  ASSERT_TRUE(unmerged);
+  ASSERT_TRUE(QorMfGetResultBody(unmerged));
+  EXPECT_NEAR(QorMfGetResultBody(unmerged)->GetVolume(), 13585.398, 1e-3);
+  EXPECT_EQ(QorMfGetResultBody(unmerged)->GetNumberOfDomains(), 3);
   QorISpecObject_var flat = ShfRectangleSketch(cont, QorMathPoint(100, 0, 0), QorMathI, QorMathJ, 40, 50);
   QorIShfPrism_var(static_cast<QorBaseUnknown*>(side))->SetSketch(flat);
   ASSERT_EQ(Update(), "");
   EXPECT_EQ(Generated(creator).Size(), 0);
-  // The feature passes the flat walls on: 100 x 50 and 40 x 50, t 2.
+  // The feature passes the flat walls on, in the part and in its unmerged folded result: 100 x 50 and 40 x 50, t 2.
   ASSERT_TRUE(Solid());
   EXPECT_NEAR(Solid()->GetVolume(), 14000, 1e-6);
+  unmerged = QorMfHeld(QorMfAttr(creator, "ResultOUT_ShmUMFD"));
+  ASSERT_TRUE(unmerged);
+  ASSERT_TRUE(QorMfGetResultBody(unmerged));
+  EXPECT_NEAR(QorMfGetResultBody(unmerged)->GetVolume(), 14000, 1e-6);
 }
 
 namespace {

@@ -167,6 +167,20 @@ TEST_F(PartTest, InsertionLinksThePreviousOutputAndRemovalRelinks)
   EXPECT_NEAR(Volume(), 1000, 1e-3);
 }
 
+// A body's other outputs (a tool of generated features has one per view) read the feature that was last in
+// it; emptied, the body lets go of it, and its result is its input again.
+TEST_F(PartTest, AnEmptiedBodyLetsGoOfTheFeatureThatWasLastInIt)
+{
+  QorISpecObject_var a = Factory()->CreatePad(Sketch(10, 10), 10, 0);
+  Insert(a);
+  QorISpecAttribute_var extra(body->AddAttribute("ResultOUT_Extra", 23, 2), QorAdopt);
+  ASSERT_TRUE(extra);
+  extra->Link(QorMfAttr(a, "ResultOUT"), 0);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(a))->Remove(), S_OK);
+  EXPECT_FALSE(QorISpecAttribute_var(extra->GetLinkedAttribute(), QorAdopt));
+  EXPECT_EQ(QorISpecAttribute_var(QorMfAttr(body, "ResultOUT")->GetLinkedAttribute(), QorAdopt), QorMfAttr(body, "ResultIN"));
+}
+
 TEST_F(PartTest, AFailingBuildAttachesItsErrorAndThePartKeepsItsLastResult)
 {
   QorISpecObject_var s = Sketch(10, 10);

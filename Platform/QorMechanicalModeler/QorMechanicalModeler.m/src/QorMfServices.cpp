@@ -6,6 +6,7 @@
 #include "Kernbase/QorMsgCatalog.h"
 
 #include <algorithm>
+#include <memory>
 
 #define MF_CONST(F, text)                       \
   const QorUnicodeString& F()                   \
@@ -107,13 +108,6 @@ static void LinkIfNeeded(const QorISpecAttribute_var& in, const QorISpecAttribut
   in->Link(src, 0);
 }
 
-static QorISpecAttribute_var Named(const std::vector<QorISpecAttribute_var>& l, const QorUnicodeString& n)
-{
-  for (auto& a : l)
-    if (a->GetName() == n) return a;
-  return {};
-}
-
 void RelinkBody(const QorISpecObject_var& iBody)
 {
   std::vector<QorISpecObject_var> shapes;
@@ -121,6 +115,16 @@ void RelinkBody(const QorISpecObject_var& iBody)
     if (IsShape(f)) shapes.push_back(f);
   if (shapes.empty()) {
     LinkIfNeeded(QorMfAttr(iBody, "ResultOUT"), QorMfAttr(iBody, "ResultIN"));
+    // Other outputs let go of the features that left the body (an automatic feature's tool links them
+    // to its inputs again when it is empty).
+    std::unique_ptr<QorListValQorISpecAttribute_var> attributes(iBody->ListAttributes());
+    for (int i = 1; attributes && i <= attributes->Size(); ++i) {
+      const QorISpecAttribute_var& a = (*attributes)[i];
+      if (a->GetName() == QorUnicodeString("ResultOUT") || Utf8(a->GetName()).rfind("ResultOUT", 0) != 0) continue;
+      QorISpecAttribute_var cur(a->GetLinkedAttribute(), QorAdopt);
+      QorISpecObject_var owner = cur ? QorISpecObject_var(cur->GetOwner(), QorAdopt) : QorISpecObject_var();
+      if (owner && owner != iBody) a->Link(nullptr, 0);
+    }
     return;
   }
   // First: each input plug from the body's attribute of the same name.
@@ -149,9 +153,9 @@ void RelinkBody(const QorISpecObject_var& iBody)
     }
     for (int k = 1; k <= std::min(in.Size(), out.Size()); ++k) LinkIfNeeded(in[k], out[k]);
   }
-  auto outs = Plugs(shapes.back(), false);
-  for (const char* n : {"ResultOUT"})
-    if (auto src = Named(outs, n)) LinkIfNeeded(QorMfAttr(iBody, n), src);
+  // The body's end: each of its attributes named like an output plug of the last shape feature reads that
+  // plug ("ResultOUT"; the tool of an automatic feature also has the sheet-metal results of each view).
+  for (auto& src : Plugs(shapes.back(), false)) LinkIfNeeded(QorMfAttr(iBody, Utf8(src->GetName()).c_str()), src);
 }
 
 QorISpecObject_var ResultOut(const QorISpecObject_var& iFeature, bool iCreate)
