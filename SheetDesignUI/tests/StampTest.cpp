@@ -23,6 +23,8 @@
 #include "QorDialogEngine/QorDiaNoEngine.h"
 #include "QorUIDriver/QorUISession.h"
 
+#include "QorTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -361,6 +363,94 @@ TEST(SheUserStamp, BodyOfAnotherPartAndAnEdge)
   QorListValQorISpecObject_var after;
   prt->GetBodies(after);
   EXPECT_EQ(after.Size(), 2);
+}
+
+// A user stamp saved with the part whose body it takes, and reopened: the punch's next build refreshes
+// the body it pasted before the save instead of pasting a second one.
+TEST(SheUserStamp, ReopenedPunchRefreshesTheBodyItPasted)
+{
+  TempDir dir;
+  const std::string blockFile = dir.File("Block.QorPart"), sheetFile = dir.File("Sheet.QorPart");
+  auto bodiesOf = [](QorISpecObject_var iPart) {
+    QorListValQorISpecObject_var bodies;
+    if (QorIPrtPart_var prt{static_cast<QorBaseUnknown*>(iPart)}) prt->GetBodies(bodies);
+    return bodies.Size();
+  };
+  auto punchOf = [](QorISpecObject_var iPart) {
+    QorISpecObject_var punch;
+    QorIPrtPart_var prt(static_cast<QorBaseUnknown*>(iPart));
+    // The stamp is the part's current feature.
+    if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(prt ? prt->GetCurrentFeature() : QorISpecObject_var())})
+      stamp->GetPunch(punch);
+    return punch;
+  };
+  auto volume = [](QorUISession& iSession) {
+    QorPathElement* path = iSession.PathTo("PartBody");
+    QorIUIVolume_var measured(path ? path->GetLeaf() : nullptr);
+    if (path) path->Release();
+    double v = -1;
+    if (!measured || FAILED(measured->GetVolume(v))) return -1.0;
+    return v;
+  };
+  double folded = 0;
+  {
+    QorUndoLog::Clear();
+    QorUISession session;
+    QorFrmEditor* blockEditor = session.NewDocument("QorPart");
+    ASSERT_TRUE(blockEditor);
+    QorISpecObject_var punchPart(session.GetDocument()->GetRoots()[1].Ptr());
+    ASSERT_EQ(session.EnterWorkbench("PrtUIFixtureWorkshop"), "");
+    ASSERT_EQ(session.StartHeader("PrtFixtureBlock"), "");
+    QorISpecObject_var body(QorIPrtPart_var(static_cast<QorBaseUnknown*>(punchPart))->GetMainTool());
+    ASSERT_TRUE(body);
+    ASSERT_EQ(session.SaveAs(blockFile), "");
+
+    ASSERT_TRUE(session.NewDocument("QorPart"));
+    QorISpecObject_var part(session.GetDocument()->GetRoots()[1].Ptr());
+    ASSERT_EQ(session.EnterWorkbench("SheWorkshop"), "");
+    ASSERT_EQ(session.StartHeader("ShePart"), "");
+    ASSERT_EQ(session.Dialog("PartPanel").OK(), "");
+    ASSERT_EQ(session.Sketch("xy", {{"rect", {0, 0, 100, 50}}}), "");
+    ASSERT_EQ(session.StartHeader("Wall"), "");
+    ASSERT_EQ(session.Pick("PartBody/Sketch.1"), "");
+    ASSERT_EQ(session.Dialog("WallPanel").OK(), "");
+    ASSERT_EQ(session.StartHeader("UserStamp"), "");
+    const double at[3] = {50, 25, 2};
+    ASSERT_EQ(session.Pick("PartBody/Face.2", at), "");
+    ASSERT_EQ(session.Dialog("StampPanel").Select("_Body_Editor", "0"), "");
+    QorPathElement* inOther = new QorPathElement(punchPart);
+    inOther->AddChildElement(static_cast<QorBaseUnknown*>(body));
+    ASSERT_EQ(session.Pick(inOther), "");
+    inOther->Release();
+    ASSERT_EQ(session.Dialog("StampPanel").Select("_Edge_Editor", "0"), "");
+    ASSERT_EQ(session.Pick("PartBody/Wall.1/Edge.1"), "");
+    ASSERT_EQ(session.Dialog("StampPanel").OK(), "");
+    ASSERT_EQ(bodiesOf(part), 2);
+    folded = volume(session);
+    EXPECT_NEAR(folded, 11700.995514, 1e-3);
+    ASSERT_EQ(session.SaveAs(sheetFile), "");
+  }
+
+  QorUndoLog::Clear();
+  QorUISession session;
+  std::string error;
+  ASSERT_TRUE(session.OpenDocument(sheetFile, &error)) << error;
+  QorISpecObject_var part(session.GetDocument()->GetRoots()[1].Ptr());
+  ASSERT_EQ(bodiesOf(part), 2);
+  QorISpecObject_var punch = punchOf(part);
+  ASSERT_TRUE(punch);
+  QorISpecObject_var held;
+  QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->GetBody(held);
+  ASSERT_TRUE(held);  // the block's body, its document opened through the link
+  // Two rebuilds: the first after the reopen, then one more of the same session.
+  for (int build = 1; build <= 2; ++build) {
+    SCOPED_TRACE(build);
+    punch->SetUpToDate(0);
+    ASSERT_EQ(session.StartHeader("UpdateHeader"), "");
+    EXPECT_FALSE(QorIUpdateError_var(static_cast<QorBaseUnknown*>(punch))->IsInError());
+    EXPECT_EQ(bodiesOf(part), 2);
+    EXPECT_NEAR(volume(session), folded, 1e-3);
+  }
 }
 
 // The stamp panel of each kind: its dimension rows (grid rows of the parameters frame) and its further

@@ -36,8 +36,9 @@ private:
                         QorMathDirection& oDirection, QorMathDirection& oSecond);
   // The mechanical tool of a user punch body of another part, pasted into this punch's part.
   QorISpecObject_var ImportPunchBody(const QorISpecObject_var& iBody);
-  // The body an earlier build of this session pasted, its input result replaced by a copy of the
-  // source body's current result; null when there is none in the part any more.
+  // The body an earlier build pasted (in this session, else the part's body marked as used by this
+  // punch, so a reopened document finds it), its input result replaced by a copy of the source body's
+  // current result; null when there is none in the part any more.
   QorISpecObject_var RefreshImportedBody(const QorISpecObject_var& iBody, const QorISpecObject_var& iPart);
   bool InSamePart(const QorISpecObject_var& iBody);
 
@@ -115,18 +116,23 @@ QorISpecObject_var QorShfPunch_FD::ImportPunchBody(const QorISpecObject_var& iBo
       ++tools;
     }
   _imported = pasted->Size() == 1 && tools == 1 ? tool : QorISpecObject_var();
+  // The pasted body remembers its punch in the document: later builds, also after a reopen, refresh it.
+  if (QorIMechanicalFeature_var mark{static_cast<QorBaseUnknown*>(_imported)}) mark->SetUsedBy(Self());
   return _imported;
 }
 
 QorISpecObject_var QorShfPunch_FD::RefreshImportedBody(const QorISpecObject_var& iBody, const QorISpecObject_var& iPart)
 {
-  QorIMechanicalFeature_var imported(static_cast<QorBaseUnknown*>(_imported));
-  if (!imported || imported->GetPart() != iPart) return QorISpecObject_var();
   QorListValQorISpecObject_var bodies;
   if (QorIPrtPart_var prt{static_cast<QorBaseUnknown*>(iPart)}) prt->GetBodies(bodies);
   bool inPart = false;
   for (int i = 1; i <= bodies.Size(); ++i)
-    if (bodies[i] == _imported) inPart = true;
+    if (_imported && bodies[i] == _imported) inPart = true;
+  for (int i = 1; i <= bodies.Size() && !inPart; ++i)
+    if (QorIMechanicalFeature_var body{static_cast<QorBaseUnknown*>(bodies[i])}; body && body->GetUsedBy() == Self()) {
+      _imported = bodies[i];
+      inPart = true;
+    }
   const QorISpecObject_var solid = QorMfHeld(QorMfAttr(_imported, "ResultIN"));
   QorBody* source = QorMfGetResultBody(iBody);
   QorGeoFactory* factory = QorMfGetGeoFactory(iPart);
