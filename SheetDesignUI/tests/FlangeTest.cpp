@@ -25,11 +25,18 @@
 #include "QorUIDriver/QorUISession.h"
 #include "QorVisualization/QorIVisu.h"
 
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <STEPControl_Reader.hxx>
+#include <TopExp_Explorer.hxx>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+
+#include "QorTestSupport.h"
 
 namespace {
 class SheFlangeTest : public ::testing::Test {
@@ -114,6 +121,52 @@ TEST_F(SheFlangeTest, TheScriptsEdgesLieWhereTheySay)
       EXPECT_NEAR(low[i], c.low[i], 1e-6);
       EXPECT_NEAR(high[i], c.high[i], 1e-6);
     }
+  }
+}
+
+// The volume of the solids of a STEP file (-1 when unreadable).
+double StepVolume(const std::string& iPath)
+{
+  STEPControl_Reader reader;
+  if (reader.ReadFile(iPath.c_str()) != IFSelect_RetDone || reader.TransferRoots() < 1) return -1;
+  double volume = 0;
+  for (TopExp_Explorer x(reader.OneShape(), TopAbs_SOLID); x.More(); x.Next()) {
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(x.Current(), props);
+    volume += props.Mass();
+  }
+  return volume;
+}
+
+// Undo and redo of the flange's edit bring back its length and the part built from it, which the export
+// writes: a quarter ring of radii 5 and 7 and a 10 (20) x 2 leg over 50 on the 100 x 50 x 2 wall.
+TEST_F(SheFlangeTest, AnUndoneEditExportsThePartOfTheValuesItBringsBack)
+{
+  MakeWall();
+  ASSERT_EQ(session->StartHeader("NumFlange"), "");
+  ASSERT_EQ(session->Pick("PartBody/Wall.1/Edge.6"), "");
+  ASSERT_EQ(session->Dialog("FlangePanel").OK(), "");
+  QorISpecObject_var flange = Current();
+  ASSERT_EQ(session->Edit("PartBody/Flange.1"), "");
+  ASSERT_EQ(session->Dialog("FlangePanel").SetValue("LengthFrameSpinner", 20), "");
+  ASSERT_EQ(session->Dialog("FlangePanel").OK(), "");
+  TempDir dir;
+  const double before = 10000 + 50 * (M_PI / 2 * (49 - 25) / 2 + 20), after = before + 50 * 10 * 2;
+  struct Step {
+    const char* action;
+    double length, volume;
+  } steps[] = {{"edited", 20, after}, {"undone", 10, before}, {"redone", 20, after}, {"undone again", 10, before}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.action);
+    if (s.action[0] == 'u') {
+      ASSERT_EQ(session->Undo(), "");
+    } else if (s.action[0] == 'r') {
+      ASSERT_EQ(session->Redo(), "");
+    }
+    EXPECT_NEAR(GeneratorValues(flange).length, s.length, 1e-9);
+    const std::string step = dir.File("flange.step");
+    ASSERT_EQ(session->ExportStep(step, "PartBody"), "");
+    EXPECT_NEAR(StepVolume(step), s.volume, 1e-3);
   }
 }
 

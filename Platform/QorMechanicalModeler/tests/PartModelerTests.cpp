@@ -602,6 +602,44 @@ TEST_F(PartTest, ABodyPassedThroughStaysInTheFactoryWhileAFeatureHoldsIt)
   check("loaded");
 }
 
+// Builds are not logged: a user undo or redo builds the part again, so its results are those of the values it
+// brings back, without an update of the caller's.
+TEST_F(PartTest, UndoAndRedoOfAnEditBuildThePartOfTheValuesTheyBringBack)
+{
+  QorISpecObject_var pad = Factory()->CreatePad(Sketch(10, 10), 10, 0);
+  Insert(pad);
+  ASSERT_NEAR(Volume(), 1000, 1e-3);
+  QorUndoLog::Commit();
+  QorGeoFactory* fac = QorMfGetGeoFactory(part);
+  const int bodies = fac->GetNumberOfBodies();
+  auto result = [&] {
+    QorBody* b = QorMfGetResultBody(body);
+    return b ? b->GetVolume() : -1.0;
+  };
+  // The edit as a command makes it: the value, then the part updated.
+  QorUndoLog::Begin();
+  ASSERT_EQ(QorIPrism_var(static_cast<QorBaseUnknown*>(pad))->SetFirstLimitLength(25), S_OK);
+  QorMfUpdatePart(part);
+  QorUndoLog::End();
+  ASSERT_NEAR(result(), 2500, 1e-3);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(QorUndoLog::Undo(), 1);
+    EXPECT_NEAR(QorIPrism_var(static_cast<QorBaseUnknown*>(pad))->GetFirstLimitLength(), 10, 1e-12);
+    EXPECT_EQ(pad->IsUpToDate(QorIDomain_var()), 1);
+    EXPECT_NEAR(result(), 1000, 1e-3);
+    ASSERT_EQ(QorUndoLog::Redo(), 1);
+    EXPECT_NEAR(QorIPrism_var(static_cast<QorBaseUnknown*>(pad))->GetFirstLimitLength(), 25, 1e-12);
+    EXPECT_EQ(pad->IsUpToDate(QorIDomain_var()), 1);
+    EXPECT_NEAR(result(), 2500, 1e-3);
+    EXPECT_EQ(fac->GetNumberOfBodies(), bodies);
+  }
+  // The rebuilds themselves are no step: the edit is undone once, then only the part's creation is left.
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  EXPECT_NEAR(result(), 1000, 1e-3);
+  EXPECT_EQ(QorUndoLog::CanRedo(), 1);
+}
+
 TEST_F(PartTest, AReportStoresWhereItIsToldAndAnAbandonedOneChangesNothing)
 {
   QorISpecObject_var s = Sketch(10, 10);

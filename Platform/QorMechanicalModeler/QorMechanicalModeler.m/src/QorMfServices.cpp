@@ -4,6 +4,8 @@
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "Kernbase/QorMsgCatalog.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
 
 #include <algorithm>
 #include <memory>
@@ -334,3 +336,24 @@ void QorMfUpdatePart(const QorISpecObject_var& iPart)
     body->Update(QorIDomain_var());
   }
 }
+
+namespace {
+// A user undo or redo brings back values, not the results built from them: a part whose geometry is in use
+// is built again. An update error stays on its feature, as after the update of a command.
+void RebuildAfterReplay(QorDocument* iDocument)
+{
+  QorListValQorBaseUnknown_var roots = iDocument->GetRoots();
+  QorISpecObject_var part(roots.Size() > 0 ? roots[1].Ptr() : nullptr);
+  if (!part || !part->IsSubTypeOf("MechanicalPart")) return;
+  QorListValQorBaseUnknown_var* geometry = part->GetImplementationValue("TpkGeom");
+  const bool inUse = geometry && geometry->Size() > 0;
+  delete geometry;
+  if (!inUse) return;
+  try {
+    QorMfUpdatePart(part);
+  } catch (QorError* e) {
+    e->Flush();
+  }
+}
+const bool gRebuildAfterReplay = (QorUndoLog::AddReplayObserver(&RebuildAfterReplay), true);
+}  // namespace

@@ -24,6 +24,7 @@ struct Log {
   int quiet = 0;                 // NoRecord nesting
   size_t maxSteps = 50;
   long entries = 0;
+  std::vector<void (*)(QorDocument*)> observers;  // told of the documents a user step touched
 };
 
 Log& L()
@@ -64,7 +65,8 @@ void Touched(const Txn& t, std::set<QorDocData*>& docs)
     if (e->doc) docs.insert(e->doc);
 }
 
-void Replay(Txn& t, bool backwards)
+// A user step (iUser) tells the observers of the documents it touched, still unrecorded.
+void Replay(Txn& t, bool backwards, bool iUser = false)
 {
   Log& l = L();
   ++l.replaying;
@@ -75,6 +77,10 @@ void Replay(Txn& t, bool backwards)
       for (auto it = t.entries.rbegin(); it != t.entries.rend(); ++it) (*it)->Undo();
     else
       for (auto& e : t.entries) e->Redo();
+    if (iUser)
+      for (QorDocData* d : docs)
+        for (auto observer : l.observers)
+          if (d->self && !d->closing) observer(d->self);
   } catch (...) {
     --l.replaying;
     throw;
@@ -216,7 +222,7 @@ int QorUndoLog::Undo()
   if (l.undo.empty()) return 0;
   Txn t = std::move(l.undo.back());
   l.undo.pop_back();
-  Replay(t, true);
+  Replay(t, true, true);
   l.redo.push_back(std::move(t));
   return 1;
 }
@@ -230,7 +236,7 @@ int QorUndoLog::Redo()
   if (l.redo.empty()) return 0;
   Txn t = std::move(l.redo.back());
   l.redo.pop_back();
-  Replay(t, false);
+  Replay(t, false, true);
   l.undo.push_back(std::move(t));
   return 1;
 }
@@ -299,6 +305,13 @@ void QorUndoLog::Record(QorDocument* iDocument, std::function<void()> iUndo, std
   e->undo = std::move(iUndo);
   e->redo = std::move(iRedo);
   QorSpm::Record(std::move(e));
+}
+
+void QorUndoLog::AddReplayObserver(void (*iObserver)(QorDocument*))
+{
+  Log& l = L();
+  if (iObserver && std::find(l.observers.begin(), l.observers.end(), iObserver) == l.observers.end())
+    l.observers.push_back(iObserver);
 }
 
 void QorUndoLog::SetEnabled(int iEnabled)

@@ -42,6 +42,10 @@ public:
   static void AddGlobalUndo(void (*iUndo)(void*), void (*iRedo)(void*), void* iData, void (*iFree)(void*) = nullptr);
   // A change of another library's own state, recorded with the document it belongs to.
   static void Record(QorDocument* iDocument, std::function<void()> iUndo, std::function<void()> iRedo);
+  // Called for each document a user undo or redo touched, once its changes are replayed and before its root
+  // gets QorModify. What builds compute is not logged: the library that builds a document's objects
+  // builds them again here. Changes made by an observer are not recorded; its errors are its own.
+  static void AddReplayObserver(void (*iObserver)(QorDocument*));
 
   // Switches recording off (loading, bulk generation); recording is on by default.
   static void SetEnabled(int iEnabled);
