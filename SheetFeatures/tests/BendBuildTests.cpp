@@ -1,5 +1,6 @@
 // Bends on real parts: the folded bend between two walls (bend zone, negative shapes, the part's solid),
 // its flat pattern through the unfolding, the failures and what they leave, the automatic bends.
+#include "ShfPartGeometry.h"
 #include "ShfTestFixture.h"
 
 #include "QorShfBendData.h"
@@ -36,6 +37,7 @@
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
+#include "QorTopologicalOperators/QorSplitOperators.h"
 #include "Kernbase/QorTrace.h"
 
 #include <cmath>
@@ -1092,4 +1094,92 @@ TEST_F(ShfCornerReliefTest, BoundaryLinesMergeAndGiveTheMiddleLine)
   EXPECT_NEAR(std::fabs(middle.direction.GetX()), 1, 1e-9);
   for (QorCurve* c : all) geometry->Remove(c);
   for (QorCurve* c : created) geometry->Remove(c);
+
+  // A long zone: its two boundary lines 100 long and 3.927 apart, drawn from opposite ends. The line
+  // from the far end is offset, though the direction from one origin to the other is within the
+  // tolerance of the lines' own.
+  QorListPtrQorCurve pair;
+  pair.Append(geometry->CreateLine(QorMathPoint(100, 50.927, 0), QorMathPoint(0, 50.927, 0)));
+  pair.Append(geometry->CreateLine(QorMathPoint(0, 47, 0), QorMathPoint(100, 47, 0)));
+  QorListPtrQorCurve collinear2, offset2;
+  ASSERT_EQ(QorShfCornerReliefTools::ComputeMiddleLine(geometry, pair, middle, collinear2, offset2), 1);
+  EXPECT_EQ(collinear2.Size(), 1);
+  EXPECT_EQ(offset2.Size(), 1);
+  EXPECT_NEAR(middle.origin.GetY(), (47 + 50.927) / 2, 1e-9);
+  for (QorCurve* c : pair) geometry->Remove(c);
+}
+
+namespace {
+// The part of the body beyond the surface (on the side its normals point to).
+QorBody* Beyond(QorBody* iBody, const QorBody_var& iSurface)
+{
+  QorGeoFactory* factory = iBody->GetGeoFactory();
+  QorDynCreateSplit split(factory, iBody, 1, nullptr);
+  split.SetSplittingBody(iSurface.Ptr());
+  return split.Run() == 0 ? split.GetResult() : nullptr;
+}
+}  // namespace
+
+// The extension of a bend's outer surface: the quarter cylinder of radius R + t over all of its walls'
+// outer faces, also once the bend is in place (the walls then end at the tangent lines).
+TEST_F(ShfCornerReliefTest, ExtensionSurfaceIsTheBendsOuterCylinderOverItsWalls)
+{
+  BoxCorner(2);
+  ASSERT_EQ(Update(), "");
+  struct Case {
+    const char* name;
+    QorISpecObject_var bend;
+    double length;
+  } cases[] = {{"first, 50 along y", first, 50}, {"second, 100 along x", second, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QorBody_var surface;
+    QorListPtrQorFace faces;
+    QorTpkJournalList journal;
+    ASSERT_EQ(QorShfBendTools::CreateSurfaceExt(c.bend, second, surface, faces, &journal), 1);
+    ASSERT_EQ(faces.Size(), 1);
+    EXPECT_TRUE(surface->Contains(faces[1]));
+    EXPECT_NEAR(faces[1]->GetArea(), QorPI / 2 * 3 * c.length, 1e-3);
+    const QorMathBox box = surface->GetBoundingBox();
+    EXPECT_NEAR(box.GetDx() * box.GetDy() * box.GetDz(), 3 * 3 * c.length, 1e-3);
+    surface->GetGeoFactory()->Remove(surface.Ptr());
+  }
+}
+
+// Where two bends meet, the part keeps nothing beyond the extended outer surface of either, with the
+// corner relief (mode 1) or without (mode 0, the second bend ending where the base was trimmed): the
+// first bend's zone, which runs to the back wall, is cut back to the second bend's outer surface. One
+// solid stays.
+TEST_F(ShfCornerReliefTest, MeetingBendsKeepNothingBeyondEachOthersOuterSurface)
+{
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "mode " << mode);
+    SetUp();
+    BoxCorner(2);
+    if (mode == 0) SetStoredFree(Parm(second, "CornerRelievesMode"), 1);
+    ASSERT_EQ(Update(), "");
+    QorBody* part0 = Output(second, 0);
+    ASSERT_TRUE(part0);
+    EXPECT_EQ(part0->GetNumberOfDomains(), 1);
+    ShfPartGeometry geometry(QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part)));
+    QorBody* corner = geometry.Box(97, 47, 0, 100, 50, 3);
+    // Before the second bend the first one's zone fills its part of the corner.
+    EXPECT_GT(Common(Output(first, 0), corner), 11.781 - 1e-3);
+    for (const QorISpecObject_var& bend : {first, second}) {
+      QorBody_var surface;
+      QorListPtrQorFace faces;
+      QorTpkJournalList journal;
+      ASSERT_EQ(QorShfBendTools::CreateSurfaceExt(bend, second, surface, faces, &journal), 1);
+      QorBody* beyond = Beyond(corner, surface);
+      ASSERT_TRUE(beyond);
+      EXPECT_GT(beyond->GetVolume(), 1.0);
+      EXPECT_NEAR(Common(part0, beyond), 0, 1e-3);
+      if (bend == second) {
+        EXPECT_GT(Common(Output(first, 0), beyond), 0.5);  // the first bend's zone reached beyond
+      }
+      beyond->GetGeoFactory()->Remove(beyond);
+      surface->GetGeoFactory()->Remove(surface.Ptr());
+    }
+    TearDown();
+  }
 }

@@ -6,8 +6,12 @@
 #include "QorIBend.h"
 #include "QorICornerRelief.h"
 #include "QorISheetMetalParameters.h"
+#include "QorIShfBreakSamples.h"
+#include "QorIShfPrism.h"
+#include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
 #include "QorShmMapTools.h"
+#include "QorShmTopoTools.h"
 
 #include "Kernbase/QorError.h"
 #include "QorGeometricObjects/QorBody.h"
@@ -18,6 +22,8 @@
 #include "QorMathematics/QorMathPoint.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
+#include "QorTopologicalOperators/QorFilletOperators.h"
+#include "QorTopologicalOperators/QorSplitOperators.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,10 +175,213 @@ int QorShfBendTools::AnalyzeBendsIntersection(const QorISpecObject_var& iBend, Q
   return 1;
 }
 
-int QorShfBendTools::RelimitationBends(const QorISpecObject_var& iBend, QorBody_var&, QorListValQorISpecObject_var& ioBends,
-                                       QorTpkJournalList*)
+namespace {
+QorISpecObject_var FoldedOf(const QorISpecObject_var& iFeature)
+{
+  QorIShmFeature_var feature(static_cast<QorBaseUnknown*>(iFeature));
+  QorISpecObject_var folded;
+  if (feature) feature->GetComponent(0, folded);
+  return folded;
+}
+
+void RemoveFrom(QorGeoFactory* iFactory, QorBody_var& ioBody)
+{
+  if (iFactory && ioBody) iFactory->Remove(ioBody.Ptr());
+  ioBody = QorBody_var();
+}
+
+QorListPtrQorGeometry FacesOf(const QorBody_var& iBody)
+{
+  QorListPtrQorCell cells;
+  QorListPtrQorGeometry faces;
+  if (iBody) QorShmTopoTools::ExtractCell(iBody, cells, 2);
+  for (QorCell* c : cells) faces.Append(c);
+  return faces;
+}
+
+// The faces found from the faces through the journal: request 2 less request 0 (what was made from them
+// beside their own continuation).
+QorListPtrQorCell MadeFrom(const QorListPtrQorGeometry& iFaces, QorTpkJournalList* iJournal)
+{
+  QorListPtrQorGeometry derived, continued;
+  QorShmTopoTools::FindFromTpkJournal(iFaces, iJournal, derived, QorTpkRequestSameDimension,
+                                      QorShmTopoTools::QorExtractLasts);
+  QorShmTopoTools::FindFromTpkJournal(iFaces, iJournal, continued, QorTpkRequestFollow, QorShmTopoTools::QorExtractLasts);
+  QorListPtrQorCell faces, kept;
+  QorShmTopoTools::ExtractCell(derived, faces, 2);
+  QorShmTopoTools::ExtractCell(continued, kept, 2);
+  faces.RemoveList(kept);
+  return faces;
+}
+
+// The body cut by the skin, the matter against the skin's normals kept; the split's report turned into
+// modifications from the faces it removed to the faces it made on the skin, inserted into the journal.
+void CutBy(QorGeoFactory* iFactory, QorBody_var& ioBody, const QorBody_var& iSkin, QorTpkJournalList* iJournal)
+{
+  auto* journal = new QorTpkJournalList();
+  QorDynCreateSplit* split = new QorDynCreateSplit(iFactory, ioBody.Ptr(), 2, journal);
+  split->SetSplittingBody(iSkin.Ptr());
+  QorBody* result = nullptr;
+  try {
+    result = split->Run() == 0 ? split->GetResult() : nullptr;
+  } catch (...) {
+    delete split;
+    delete journal;
+    throw;
+  }
+  delete split;
+  if (!result || result->GetNumberOfDomains() == 0) {
+    if (result) iFactory->Remove(result);
+    delete journal;
+    return;
+  }
+  iFactory->Remove(ioBody.Ptr());
+  ioBody = QorBody_var(result);
+  ioBody->Complete();
+  journal->Tass();
+  QorListPtrQorGeometry made, removed;
+  for (int i = 1; i <= journal->GetNumberOfElements(); ++i) {
+    QorTpkJournalItem* item = journal->GetElement(i)->CastToReportItem();
+    if (!item || !item->IsActive()) continue;
+    if (item->GetType() == QorTpkCreation) {
+      item->GetLastObjs(made);
+      item->SetActiveMode(0);
+    } else if (item->GetType() == QorTpkDeletion) {
+      item->GetFirstObjs(removed);
+      item->SetActiveMode(0);
+    }
+  }
+  for (QorGeometry* face : made) {
+    QorListPtrQorGeometry one;
+    one.Append(face);
+    journal->Report(QorTpkModification, removed, one, nullptr);
+  }
+  journal->ForgetObjects(FacesOf(iSkin));
+  if (iJournal)
+    iJournal->InsertJournal(journal);
+  else
+    delete journal;
+}
+}  // namespace
+
+int QorShfBendTools::CreateSurfaceExt(const QorISpecObject_var& iBendA, const QorISpecObject_var& iBendB,
+                                      QorBody_var& oBody, QorListPtrQorFace& oFaces, QorTpkJournalList* iJournal)
+{
+  oBody = QorBody_var();
+  // The part before bend B.
+  QorIShmComponent_var componentB(static_cast<QorBaseUnknown*>(FoldedOf(iBendB)));
+  QorISpecObject_var inputB;
+  if (componentB) componentB->GetResultIN(0, inputB);
+  const QorBody_var b0 = BodyOf(inputB);
+  QorIBend_var bendA(static_cast<QorBaseUnknown*>(iBendA));
+  if (!b0 || !bendA || !iJournal) return 0;
+  QorGeoFactory* factory = b0->GetGeoFactory();
+  if (!factory) return 0;
+
+  // Bend A's values and the outer faces of its walls in that part.
+  double t = 0, r = 0;
+  bendA->GetThickness(t);
+  QorIShfBreakSamples_var samples(static_cast<QorBaseUnknown*>(iBendA));
+  if (samples) samples->GetBendRadius(r);
+  QorBody_var outer[2];
+  QorShmMapTools tools;
+  for (int side : {1, 2}) {
+    const QorISpecObject_var folded = FoldedOf(WallOf(bendA, side));
+    QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(folded));
+    int p = 0, o = 0;
+    if (prism) prism->GetOrientedNormal(p);
+    side == 1 ? bendA->GetOrientation1(o) : bendA->GetOrientation2(o);
+    QorListPtrQorFace faces;
+    if (o * p == 1 || o * p == -1) tools.GetFaces(folded, static_cast<short>(o * p), inputB, faces);
+    outer[side - 1] = factory->CreateBody();
+    for (QorFace* face : faces)
+      if (b0->Contains(face)) QorShmTopoTools::AddCell(QorCell_var(face), b0, outer[side - 1]);
+    outer[side - 1]->Complete();
+  }
+
+  // The fillet of radius R + T between the outer faces, over all of both: bend A's outer surface extended.
+  QorBody_var ribbons = factory->CreateBody();
+  for (int i = 1; i <= outer[0]->GetNumberOfDomains(); ++i) {
+    QorListPtrQorFace faces1;
+    for (int k = 1; k <= outer[0]->GetDomain(i)->GetNumberOfCells(); ++k)
+      if (QorFace* f = dynamic_cast<QorFace*>(outer[0]->GetDomain(i)->GetCell(k))) faces1.Append(f);
+    if (faces1.Size() == 0) continue;
+    for (int j = 1; j <= outer[1]->GetNumberOfDomains(); ++j) {
+      QorListPtrQorFace faces2;
+      for (int k = 1; k <= outer[1]->GetDomain(j)->GetNumberOfCells(); ++k)
+        if (QorFace* f = dynamic_cast<QorFace*>(outer[1]->GetDomain(j)->GetCell(k))) faces2.Append(f);
+      if (faces2.Size() == 0) continue;
+      QorTpkJournalList* journal = new QorTpkJournalList();
+      QorDynCreateFillet* fillet = nullptr;
+      try {
+        QorDynFilletRadius radius(r + t);
+        QorListPtrQorDynFilletRadius radii;
+        radii.Append(&radius);
+        auto* ribbon = new QorDynFaceFaceFilletRibbon(outer[0].Ptr(), outer[0]->GetDomain(i), 1, faces1, outer[1].Ptr(),
+                                                      outer[1]->GetDomain(j), 1, faces2, radii);
+        ribbon->SetRelimitationMode(0);
+        ribbon->SetSegmentationMode(1);
+        ribbon->SetMaxOption(0);
+        fillet = new QorDynCreateFillet(factory, journal);
+        fillet->Append(ribbon);
+        fillet->Run();
+        QorBody_var made(fillet->GetResult());
+        if (made) {
+          QorShmTopoTools::CopyBody(made, ribbons);
+          QorShmTopoTools::CopyTpkJournal(journal, iJournal);
+        }
+      } catch (QorError* error) {
+        error->Flush();  // that pair gives no surface
+      }
+      QorBody* made = fillet ? fillet->GetResult() : nullptr;
+      delete fillet;
+      if (made) factory->Remove(made, 0);
+      delete journal;
+    }
+  }
+  if (ribbons->GetNumberOfDomains() == 0) {
+    for (QorBody_var* b : {&outer[0], &outer[1], &ribbons}) RemoveFrom(factory, *b);
+    return 0;
+  }
+  ribbons->Freeze();
+
+  // The fillet faces made from both walls.
+  QorListPtrQorCell fromFirst = MadeFrom(FacesOf(outer[0]), iJournal);
+  const QorListPtrQorCell fromSecond = MadeFrom(FacesOf(outer[1]), iJournal);
+  const QorListPtrQorCell both = QorListPtrQorCell::Intersection(fromFirst, fromSecond);
+  oBody = factory->CreateBody();
+  for (QorCell* face : both) {
+    QorShmTopoTools::AddCell(QorCell_var(face), ribbons, oBody);
+    oFaces.Append(static_cast<QorFace*>(face));
+  }
+  for (QorBody_var* b : {&outer[0], &outer[1], &ribbons}) RemoveFrom(factory, *b);
+  oBody->Complete();
+  return 1;
+}
+
+int QorShfBendTools::RelimitationBends(const QorISpecObject_var& iBend, QorBody_var& ioBody,
+                                       QorListValQorISpecObject_var& ioBends, QorTpkJournalList* iJournal)
 {
   ioBends.Append(iBend);
+  const int n = ioBends.Size();
+  QorGeoFactory* factory = ioBody ? ioBody->GetGeoFactory() : nullptr;
+  if (n <= 1 || !factory) return 1;
+  for (int i = 1; i < n; ++i) {
+    QorBody_var surfaces[2];
+    try {
+      QorListPtrQorFace faces;
+      QorTpkJournalList j1, j2;
+      CreateSurfaceExt(ioBends[i], iBend, surfaces[0], faces, &j1);
+      CreateSurfaceExt(ioBends[i + 1], iBend, surfaces[1], faces, &j2);
+      if (surfaces[0] && surfaces[1]) {
+        CutBy(factory, ioBody, surfaces[0], iJournal);
+        CutBy(factory, ioBody, surfaces[1], iJournal);
+      }
+    } catch (QorError* error) {
+      error->Flush();  // the body keeps the last cut made
+    }
+    for (QorBody_var& s : surfaces) RemoveFrom(factory, s);
+  }
   return 1;
 }
 

@@ -239,8 +239,11 @@ int QorShfCornerReliefTools::ComputeMiddleLine(QorGeoFactory* iFactory, const Qo
   for (QorCurve* c : iLines) {
     QorLine* line = AsLine(c);
     if (!line || 1 - std::fabs(Vec(line->GetDirection()).Dot(r)) > tolerance) continue;
+    // Collinear: the origin lies on the reference line. An angle test between O and P would take a
+    // line a few millimetres off a long reference for a collinear one.
     const QorMathPoint p = line->GetOrigin();
-    if (Distance(p, o) <= tolerance || 1 - std::fabs(Vec(Unit(p - o)).Dot(r)) <= tolerance)
+    const QorMathVector op = p - o;
+    if (Distance(p, o) <= tolerance || (op - op.Dot(Vec(Unit(r))) * Vec(Unit(r))).Norm() <= tolerance)
       oCollinear.Append(c);
     else
       oOffset.Append(c);

@@ -731,7 +731,10 @@ void QorFaceFaceRibbonData::CutPieces()
       pieces[k].push_back(pf);
     }
   }
-  if (pieces[0].empty() || pieces[1].empty()) QOR_RAISE(SupportsError(), "a support has nothing to replace");
+  // The extension surface (segmentation 1) is wanted also where the supports already end at the tangent
+  // lines: the ribbon is then the fillet face alone.
+  if ((pieces[0].empty() || pieces[1].empty()) && r->_segmentation == 0)
+    QOR_RAISE(SupportsError(), "a support has nothing to replace");
 }
 
 // The fillet face, and the shell of it and the pieces sewn on their common edges.

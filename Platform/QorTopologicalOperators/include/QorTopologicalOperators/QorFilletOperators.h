@@ -15,7 +15,7 @@
 // the ending shells the callback returns; mode 0 with max option 0, their union, ends closed by the
 // callback; max option 1 or 2, the overlap closed by planes, the wider support's piece extended beyond
 // each end by the triangle (1) or the quarter disc (2) of the radius; segmentation mode 1, the union
-// without ending shells.
+// without ending shells, and supports already ending at the tangent lines give the fillet face alone.
 // Ending-shell callback: called at each end (start, then end along the axis) once per support side
 // (relimitation mode 1: the sides extending beyond that end, side 1 when neither does) with the end
 // point of that side's tangent line, the unit vector in the support plane from the tangent line towards
