@@ -230,6 +230,79 @@ TEST_F(OutOfProcess, AServerStartedForAClientThatDiesEndsWithItsLastClient)
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// Servers of the class come and go while a client looks for the running one without pause: each new server
+// is found (a client never takes the socket of one coming up), a second one started beside a live server ends at
+// once, and the socket of a killed one is replaced by the next.
+TEST_F(OutOfProcess, ServersComingAndGoingWhileAClientLooksAreAlwaysFound)
+{
+  CLSID clsid;
+  ASSERT_EQ(QorCLSIDFromProgID("Vaultrix.Application", &clsid), S_OK);
+  auto start = [] {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::execl(QOR_PDM_STANDIN_PROGRAM, QOR_PDM_STANDIN_PROGRAM, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    return pid;
+  };
+  // The exit status of the process, killed when it does not end within 10 s.
+  auto ended = [](pid_t pid) {
+    int status = 0;
+    for (int i = 0; i < 1000; ++i) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+  };
+  for (int round = 0; round < 30; ++round) {
+    pid_t server = start();
+    QorDispatchDriver application;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (application.IsEmpty() && std::chrono::steady_clock::now() < deadline) {
+      IUnknown* running = nullptr;
+      if (SUCCEEDED(GetActiveObject(clsid, nullptr, &running))) application.AttachDispatch(running);
+    }
+    if (application.IsEmpty()) {
+      ADD_FAILURE() << "round " << round << ": the server that came up was not found";
+      ended(server);
+      continue;
+    }
+    if (round == 0) {
+      EXPECT_EQ(ended(start()), 1) << "a second server ends at once";
+      EXPECT_FALSE(QorDispatchDriver(Get(application, 1)).IsEmpty()) << "the first is still served";
+    }
+    if (round == 10) {
+      // Killed: its socket file stays behind, refusing, until the next server replaces it.
+      ::kill(server, SIGKILL);
+      ::waitpid(server, nullptr, 0);
+      IUnknown* running = nullptr;
+      EXPECT_EQ(GetActiveObject(clsid, nullptr, &running), MK_E_UNAVAILABLE);
+      continue;
+    }
+    Quit(application);
+    application.ReleaseDispatch();
+    EXPECT_EQ(ended(server), 0) << "round " << round;
+  }
+}
+
+// Servers started for their client, one after the other as fast as the client connects and leaves: a server
+// coming up while the one before still ends is always reached.
+TEST_F(OutOfProcess, ServersStartedOneAfterTheOtherForAClientAreAllReached)
+{
+  for (int round = 0; round < 30; ++round) {
+    QorDispatchDriver application;
+    try {
+      application.CreateDispatch("Vaultrix.Application");
+    } catch (const QorOleException& e) {
+      ADD_FAILURE() << "round " << round << ": " << e.what();
+      continue;
+    }
+    EXPECT_FALSE(QorDispatchDriver(Get(application, 1)).IsEmpty()) << "round " << round;
+  }
+}
+
 TEST_F(OutOfProcess, ADeadServerFailsEveryCallAtOnce)
 {
   QorDispatchDriver application;

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -48,16 +49,21 @@ int CallTimeoutMs()
   return ms > 0 ? ms : 60000;
 }
 
-bool SocketAddress(const CLSID& clsid, sockaddr_un& addr, std::string& path)
+bool Address(const std::string& path, sockaddr_un& addr)
 {
-  std::string folder = QorAutomationRuntimeFolder();
-  if (folder.empty()) return false;
-  path = folder + "/" + ClsidText(clsid) + ".sock";
   if (path.size() >= sizeof addr.sun_path) return false;
   std::memset(&addr, 0, sizeof addr);
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
   return true;
+}
+
+bool SocketAddress(const CLSID& clsid, sockaddr_un& addr, std::string& path)
+{
+  std::string folder = QorAutomationRuntimeFolder();
+  if (folder.empty()) return false;
+  path = folder + "/" + ClsidText(clsid) + ".sock";
+  return Address(path, addr);
 }
 
 bool PeerIsThisUser(int fd)
@@ -308,17 +314,19 @@ HRESULT Connection::Invoke(uint64_t id, DISPID dispid, unsigned short flags, DIS
 std::mutex gConnectionsLock;
 std::map<std::string, std::weak_ptr<Connection>> gConnections;
 
-// A connection to the running object's socket: MK_E_UNAVAILABLE when none answers (a stale socket file is
-// removed).
-HRESULT Connect(const CLSID& clsid, std::shared_ptr<Connection>& out)
+// A connection to the running object's socket (`kept`: the one this process had already): MK_E_UNAVAILABLE
+// when none answers. A socket file that refuses is left alone: only the server holding the class's lock binds,
+// replaces or removes it.
+HRESULT Connect(const CLSID& clsid, std::shared_ptr<Connection>& out, bool& kept)
 {
   std::string key = ClsidText(clsid);
+  kept = false;
   {
     std::lock_guard<std::mutex> g(gConnectionsLock);
     auto it = gConnections.find(key);
     if (it != gConnections.end()) {
       out = it->second.lock();
-      if (out && !out->Dead() && out->Pid() == ::getpid()) return S_OK;
+      if (out && !out->Dead() && out->Pid() == ::getpid()) return kept = true, S_OK;
     }
   }
   sockaddr_un addr;
@@ -330,9 +338,7 @@ HRESULT Connect(const CLSID& clsid, std::shared_ptr<Connection>& out)
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return MK_E_UNAVAILABLE;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    int e = errno;
     ::close(fd);
-    if (e == ECONNREFUSED) ::unlink(path.c_str());
     return MK_E_UNAVAILABLE;
   }
   if (!PeerIsThisUser(fd)) {
@@ -422,9 +428,18 @@ HRESULT QorConnectActiveObject(const CLSID& clsid, IDispatch** out)
 {
   *out = nullptr;
   std::shared_ptr<Connection> connection;
-  HRESULT hr = Connect(clsid, connection);
+  bool kept = false;
+  HRESULT hr = Connect(clsid, connection, kept);
   if (FAILED(hr)) return hr;
-  return connection->Root(out);
+  hr = connection->Root(out);
+  // The connection kept from before may be to a server that died since (it is dead now): once more afresh.
+  if (hr == RPC_E_DISCONNECTED && kept) {
+    connection.reset();
+    hr = Connect(clsid, connection, kept);
+    if (FAILED(hr)) return hr;
+    hr = connection->Root(out);
+  }
+  return hr;
 }
 
 HRESULT QorLocalServerCreate(const CLSID& clsid, const std::string& command, IDispatch** out)
@@ -502,6 +517,7 @@ struct Served {
   CLSID clsid;
   IDispatch* object = nullptr;
   int listener = -1;
+  int lock = -1;
   std::string path;
 };
 Served gServed;
@@ -510,25 +526,44 @@ Served gServed;
 HRESULT QorRegisterActiveObject(const CLSID& clsid, IDispatch* object)
 {
   if (!object) return E_INVALIDARG;
-  sockaddr_un addr;
+  sockaddr_un addr, ownAddr;
   std::string path;
   if (!SocketAddress(clsid, addr, path)) return E_FAIL;
-  // A socket left by a server that died is replaced; a live one is not taken over.
-  IDispatch* running = nullptr;
-  if (SUCCEEDED(QorConnectActiveObject(clsid, &running))) {
-    running->Release();
+  // One server of a class at a time holds "<CLSID>.lock" while it offers the object (a killed server's lock goes
+  // with its process): only that server binds, replaces and removes the socket. A server still ending is
+  // waited for; a live one answering on the socket is not taken over.
+  std::string lockPath = path.substr(0, path.size() - 5) + ".lock";
+  int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock < 0) return E_FAIL;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    IDispatch* running = nullptr;
+    bool live = (errno != EWOULDBLOCK && errno != EINTR) || SUCCEEDED(QorConnectActiveObject(clsid, &running));
+    if (running) running->Release();
+    if (live || std::chrono::steady_clock::now() >= deadline) {
+      ::close(lock);
+      return E_FAIL;
+    }
+    ::usleep(10000);
+  }
+  // Bound and listening under a name of its own, then renamed over the socket (a stale one included): a client
+  // never finds the socket of a server that does not listen yet.
+  std::string own = path + "." + std::to_string(::getpid());
+  if (!Address(own, ownAddr)) {
+    ::close(lock);
     return E_FAIL;
   }
-  ::unlink(path.c_str());
+  ::unlink(own.c_str());
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return E_FAIL;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
-    ::close(fd);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&ownAddr), sizeof ownAddr) != 0 || ::listen(fd, 16) != 0 ||
+      ::chmod(own.c_str(), 0600) != 0 || ::rename(own.c_str(), path.c_str()) != 0) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(own.c_str());
+    ::close(lock);
     return E_FAIL;
   }
-  ::chmod(path.c_str(), 0600);
   object->AddRef();
-  gServed = Served{clsid, object, fd, path};
+  gServed = Served{clsid, object, fd, lock, path};
   return S_OK;
 }
 
@@ -581,9 +616,10 @@ int QorAutomationServe(const std::function<bool()>& quit, bool endWithLastClient
       }
     }
   }
-  ::close(gServed.listener);
   ::unlink(gServed.path.c_str());
+  ::close(gServed.listener);
   gServed.object->Release();
+  ::close(gServed.lock);
   gServed = Served();
   return 0;
 }
