@@ -7,6 +7,7 @@
 #include "QorVaultrixIntegration/QorVltSessionServices.h"
 
 #include "PdmStandIn/QorPdmStandIn.h"
+#include "QorApplicationFrame/QorCommandHeader.h"
 #include "QorApplicationFrame/QorDBInterfaces.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
 #include "Automation/QorOleTypes.h"
@@ -145,6 +146,40 @@ TEST_F(PdmCommands, SaveSendsASavedDocumentAtOnceAndWaitsForThePlatformsSaveOthe
   QorIDBDocument_var state(static_cast<QorBaseUnknown*>(session->GetEditor()));
   ASSERT_TRUE(state);
   EXPECT_EQ(state->GetDocumentState(nullptr), 2);
+}
+
+// The register and approve headers recompute their state, in that order, once a save or save-as reached the PDM;
+// a cancelled save and the other life-cycle steps leave them.
+TEST_F(PdmCommands, SaveAndSaveAsRefreshTheRegisterAndApproveHeaders)
+{
+  std::vector<std::string> refreshed;
+  auto* registerHeader = dynamic_cast<QorVaultrixHeader*>(QorCommandHeader::GetHeaderFromList("QorVltLifeCycleRegister"));
+  auto* approveHeader = dynamic_cast<QorVaultrixHeader*>(QorCommandHeader::GetHeaderFromList("QorVltLifeCycleApprove"));
+  ASSERT_TRUE(registerHeader && approveHeader);
+  int registerUpdates = registerHeader->GetUpdateCount(), approveUpdates = approveHeader->GetUpdateCount();
+  registerHeader->SetAvailabilityTest([&] { return refreshed.push_back("register"), 1; });
+  approveHeader->SetAvailabilityTest([&] { return refreshed.push_back("approve"), 0; });
+  ASSERT_EQ(session->StartCommand("PdmCommands", "QorVltConnect"), "");
+  ASSERT_TRUE(session->NewDocument("QorProduct"));
+  EXPECT_EQ(session->StartCommand("PdmCommands", "QorVltSave"), "");
+  EXPECT_EQ(session->AnswerSaveBox(""), "");
+  EXPECT_TRUE(refreshed.empty()) << "a cancelled save";
+  EXPECT_EQ(session->StartCommand("PdmCommands", "QorVltSave"), "");
+  EXPECT_EQ(session->AnswerSaveBox(dir.File("P.QorProduct")), "");
+  EXPECT_EQ(refreshed, (std::vector<std::string>{"register", "approve"}));
+  EXPECT_EQ(approveHeader->IsAvailable(), 0) << "the state found is the header's";
+  std::string shown = "QorVltLifeCycleApprove QorVaultrixHeader flags=0 updates=" + std::to_string(approveUpdates + 1);
+  EXPECT_NE(session->HeadersDump().find(shown + " unavailable\n"), std::string::npos) << session->HeadersDump();
+  EXPECT_EQ(session->StartCommand("PdmCommands", "QorVltSaveAs"), "");
+  EXPECT_EQ(session->AnswerSaveBox(dir.File("Q.QorProduct")), "");
+  EXPECT_EQ(refreshed, (std::vector<std::string>{"register", "approve", "register", "approve"}));
+  EXPECT_EQ(session->StartCommand("PdmCommands", "QorVltLifeCycleCheckIn"), "");
+  EXPECT_EQ(refreshed.size(), 4u) << "a check-in";
+  EXPECT_EQ(registerHeader->GetUpdateCount(), registerUpdates + 2);
+  registerHeader->SetAvailabilityTest(nullptr);
+  approveHeader->SetAvailabilityTest(nullptr);
+  approveHeader->SetAvailable(1);
+  QorSession::GetPtrSession()->CloseAll();
 }
 
 TEST_F(PdmCommands, InsertComponentAddsTheSelectedDocumentsToTheSelectedProduct)

@@ -314,10 +314,11 @@ private:
 QOR_IMPLEMENT_CLASS_NOCREATE(QorVltSaveFirstCommand, QorCommand, QorKindClass, "QorNull", "PdmCommands")
 
 namespace {
+// After a save the register and approve headers recompute their state, in that order.
 void RefreshLifeCycleHeaders()
 {
   for (const char* name : {"QorVltLifeCycleRegister", "QorVltLifeCycleApprove"})
-    if (QorCommandHeader* h = QorCommandHeader::GetHeaderFromList(name)) h->SetAvailable(h->IsAvailable());
+    if (auto* h = dynamic_cast<QorVaultrixHeader*>(QorCommandHeader::GetHeaderFromList(name))) h->Update_State();
 }
 } // namespace
 

@@ -664,6 +664,8 @@ std::string QorApplicationFrame::DumpHeaders() const
     text += " flags=" + std::to_string(h->GetStateFlags());
     if (int made = GetHeaderCount(h->GetName()); made > 1) text += " made=" + std::to_string(made);
     if (dynamic_cast<QorCheckHeader*>(h)) text += std::string(" check=") + (h->GetCheck() ? "on" : "off");
+    if (auto* v = dynamic_cast<QorVaultrixHeader*>(h); v && v->GetUpdateCount() > 0)
+      text += " updates=" + std::to_string(v->GetUpdateCount()) + (v->IsAvailable() ? "" : " unavailable");
     text += "\n";
   }
   return text;
