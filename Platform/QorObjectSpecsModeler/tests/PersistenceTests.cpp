@@ -660,3 +660,74 @@ TEST_F(PersistenceTest, InstanceCopiesOfEarlyRecordsKeepTheirClassAndOpenAgain)
   EXPECT_TRUE(copies) << "no instances after reload";
   delete copies;
 }
+
+// A holder noted again and again (each unresolved value it receives) keeps a short pending list, and
+// its links still resolve when the pointed document opens.
+TEST_F(PersistenceTest, HoldersNotedManyTimesStayFewAndStillResolve)
+{
+  QorDocument* product = QorDocumentServices::New("QorProduct");
+  std::string productPath = dir + "/Noted.QorProduct";
+  QorDocumentServices::SaveAs(product, QorUnicodeString(productPath));
+  QorISpecObject_var target(product->GetRoots()[1].Ptr());
+  QorIContainer_var c;
+  QorDocument* part = NewPart(c);
+  QorISpecObject_var su = StartUp(c, "SpmNoted");
+  Add(su, "ext", tk_external);
+  QorISpecObject_var a = New(su, c, "A"), b = New(su, c, "B");
+  for (auto& f : {a, b}) Attr(f, "ext")->SetExternal(target);
+  QorDocumentServices::Close(product);
+  target = QorISpecObject_var();
+
+  auto& pending = part->Data()->pendingLinks;
+  uint32_t name = QorSpm::FindNameId(QorUnicodeString(productPath));
+  ASSERT_NE(name, 0u);
+  ASSERT_EQ(pending.count(name), 1u);
+  QorSpm::Unresolved u;
+  u.document = name;
+  for (int i = 0; i < 10000; ++i) QorSpm::NotePending(QorSpm::AsObj(i % 2 ? a : b), u);
+  EXPECT_LE(pending[name].size(), 200u);
+
+  product = QorDocumentServices::Open(QorUnicodeString(productPath));
+  QorISpecObject_var root(product->GetRoots()[1].Ptr());
+  for (auto& f : {a, b}) {
+    QorBaseUnknown* ext = Attr(f, "ext")->GetExternal();
+    ASSERT_TRUE(ext) << f->GetName().ToUtf8();
+    EXPECT_EQ(ext->GetImpl(), static_cast<QorBaseUnknown*>(root)->GetImpl());
+    ext->Release();
+  }
+  EXPECT_EQ(pending.count(name), 0u);
+}
+
+// Members are found by tag whether their tags follow one another or lie far apart (as a file may give
+// them), in tag order, and no more once erased.
+TEST_F(PersistenceTest, MembersAreFoundByTagWhereverTheirTagsLie)
+{
+  QorIContainer_var c;
+  NewPart(c);
+  QorISpecObject_var su = StartUp(c, "SpmTagged");
+  std::vector<QorISpecObject_var> objs;
+  for (int i = 0; i < 6; ++i) objs.push_back(New(su, c));
+  std::vector<QorSpm::Obj*> o;
+  for (auto& x : objs) o.push_back(QorSpm::AsObj(x));
+  QorSpm::TagIndex index;
+  const std::vector<uint32_t> tags = {1, 2, 3000000000u, 7, 70000, 4};
+  for (size_t i = 0; i < tags.size(); ++i) index.Set(tags[i], o[i]);
+  for (size_t i = 0; i < tags.size(); ++i) EXPECT_EQ(index.Find(tags[i]), o[i]) << tags[i];
+  for (uint32_t none : {0u, 3u, 5000u, 69999u, 3000000001u}) EXPECT_EQ(index.Find(none), nullptr) << none;
+  std::vector<uint32_t> walked;
+  for (auto& m : index) walked.push_back(m.first);
+  EXPECT_EQ(walked, (std::vector<uint32_t>{1, 2, 4, 7, 70000, 3000000000u}));
+  // Erased, then set again under other objects; a far tag once the table has grown past it.
+  index.Erase(70000);
+  index.Erase(2);
+  EXPECT_EQ(index.Find(70000), nullptr);
+  EXPECT_EQ(index.Find(2), nullptr);
+  EXPECT_EQ(index.size(), 4u);
+  for (uint32_t t = 100; t < 40000; ++t) index.Set(t, o[5]);
+  index.Set(70000, o[1]);
+  EXPECT_EQ(index.Find(70000), o[1]);
+  EXPECT_EQ(index.Find(3000000000u), o[2]);
+  EXPECT_EQ(index.Find(39999), o[5]);
+  index.Erase(3000000000u);
+  EXPECT_EQ(index.Find(3000000000u), nullptr);
+}

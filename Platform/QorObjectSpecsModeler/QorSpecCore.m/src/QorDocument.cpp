@@ -94,13 +94,13 @@ void PointedDocuments(QorDocData* d, std::vector<QorUnicodeString>& out)
     for (auto& m : c->members) {
       // An instance of a reference of another document (a product's component) points to that document.
       QorSpecData* md = m.second->Data();
-      if (md->unresolvedReference) add(md->unresolvedReference->document);
+      if (md->unresolvedReference) add(NameOf(md->unresolvedReference->document));
       QorDocData* rd = md->reference && md->reference->Data()->role != Role::StartUp ? DocOf(md->reference.Get()) : nullptr;
       if (rd && rd != d) add(rd->self->GetStorageName());
       for (auto& s : md->slots) {
         if (s.ValueKind() != tk_external && s.ValueKind() != tk_specobject) continue;
         auto visit = [&](const Value& v) {
-          if (const Unresolved* u = v.UnresolvedPtr()) add(u->document);
+          if (const Unresolved* u = v.UnresolvedPtr()) add(NameOf(u->document));
           Obj* t = v.ObjPtr();
           QorDocData* td = t ? DocOf(t) : nullptr;
           if (td && td != d) add(td->self->GetStorageName());

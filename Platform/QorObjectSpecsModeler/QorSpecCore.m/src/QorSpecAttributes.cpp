@@ -802,6 +802,7 @@ void AddRemoveHook(RemoveHook hook) { Hooks().push_back(hook); }
 
 void DetachForeignReferences(QorDocData* d)
 {
+  uint32_t storageName = NameId(d->self->GetStorageName());
   for (QorSpecContainer* c : d->containers) {
     int cidx = c->IndexInDocument();
     for (auto& m : c->members) {
@@ -815,7 +816,7 @@ void DetachForeignReferences(QorDocData* d)
         Slot* s = GetSlot(r.first, r.second);
         if (!s) continue;
         Unresolved u;
-        u.document = d->self->GetStorageName();
+        u.document = storageName;
         u.container = uint32_t(std::max(0, cidx));
         u.tag = od->tag;
         auto fix = [&](Value& v) {

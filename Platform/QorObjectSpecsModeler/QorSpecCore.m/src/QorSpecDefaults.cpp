@@ -1075,7 +1075,7 @@ std::string ValueText(const Value& v)
     }
     case Value::BlobV: return "blob(" + v.BlobPtr()->type + "," + std::to_string(v.BlobPtr()->bytes.size()) + ")";
     case Value::UnresolvedV:
-      return "ext(" + v.UnresolvedPtr()->document.ToUtf8() + ":" + std::to_string(v.UnresolvedPtr()->container) + "#" +
+      return "ext(" + NameOf(v.UnresolvedPtr()->document).ToUtf8() + ":" + std::to_string(v.UnresolvedPtr()->container) + "#" +
              std::to_string(v.UnresolvedPtr()->tag) + ",unresolved)";
   }
   return "?";

@@ -8,6 +8,7 @@
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 #include "QorObjectSpecsModeler/QorSpecObjectImpl.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,17 +31,18 @@ template <class T>
 using Ref = QorRef<T>;
 
 // ---------------------------------------------------------------------------------------------
-// Interned names: attribute names, types. Id 0 is the empty name.
+// Interned names: attribute names, types, storage names of pointed documents. Id 0 is the empty name.
 QOR_VISIBLE_FOR_TESTS uint32_t NameId(const QorUnicodeString& name);
 uint32_t NameId(std::u16string_view name);
 // Id of a name already interned, 0 otherwise.
-uint32_t FindNameId(const QorUnicodeString& name);
+QOR_VISIBLE_FOR_TESTS uint32_t FindNameId(const QorUnicodeString& name);
 const QorUnicodeString& NameOf(uint32_t id);
 uint32_t NameCount();
 
 // ---------------------------------------------------------------------------------------------
-// Members of a container by tag: walked in tag order, found by hashing (a load resolves every link
-// to another document by its target's tag).
+// Members of a container by tag: walked in tag order, found by position (a load resolves every link
+// to another document by its target's tag). Tags are given in sequence, so most lie in a table indexed
+// by tag; a tag far beyond the others (read from a file) is hashed instead.
 class TagIndex {
 public:
   using const_iterator = std::map<uint32_t, Obj*>::const_iterator;
@@ -51,28 +53,42 @@ public:
   // The member of that tag, or null.
   Obj* Find(uint32_t tag) const
   {
-    auto it = _hashed.find(tag);
-    return it == _hashed.end() ? nullptr : it->second;
+    if (tag < _byTag.size() && _byTag[tag]) return _byTag[tag];
+    if (_sparse.empty()) return nullptr;
+    auto it = _sparse.find(tag);
+    return it == _sparse.end() ? nullptr : it->second;
   }
   void Set(uint32_t tag, Obj* o)
   {
     _ordered[tag] = o;
-    _hashed[tag] = o;
+    if (!_sparse.empty()) _sparse.erase(tag);
+    if (tag >= _byTag.size()) {
+      // The table grows to tags at most a few times the member count (and a page) away.
+      if (size_t(tag) >= 4 * _ordered.size() + 1024) {
+        _sparse[tag] = o;
+        return;
+      }
+      _byTag.resize(std::max<size_t>(size_t(tag) + 1, 2 * _byTag.size()));
+    }
+    _byTag[tag] = o;
   }
   void Erase(uint32_t tag)
   {
     _ordered.erase(tag);
-    _hashed.erase(tag);
+    if (tag < _byTag.size()) _byTag[tag] = nullptr;
+    if (!_sparse.empty()) _sparse.erase(tag);
   }
   void Swap(TagIndex& other) noexcept
   {
     _ordered.swap(other._ordered);
-    _hashed.swap(other._hashed);
+    _byTag.swap(other._byTag);
+    _sparse.swap(other._sparse);
   }
 
 private:
   std::map<uint32_t, Obj*> _ordered;
-  std::unordered_map<uint32_t, Obj*> _hashed;
+  std::vector<Obj*> _byTag;
+  std::unordered_map<uint32_t, Obj*> _sparse;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -83,7 +99,7 @@ struct Blob {
 };
 // An external link whose target could not be found (kept so that it is saved again).
 struct Unresolved {
-  QorUnicodeString document;   // storage name of the pointed document
+  uint32_t document = 0;       // storage name of the pointed document (interned: NameOf)
   uint32_t container = 0;      // index of the container in that document
   uint32_t tag = 0;
 };
@@ -251,10 +267,10 @@ struct QorDocData {
   QorListValQorBaseUnknown_var roots;
   QorNotificationDispatcher* dispatcher = nullptr;
   std::vector<QorUnicodeString> pointed;  // storage names of documents pointed to when loaded/saved
-  // Objects holding unresolved links, by storage name of the pointed document: (container index << 32
-  // | tag) of each holder. An entry may be stale (the value changed since); a holder is registered
-  // again whenever it receives an unresolved value.
-  std::unordered_map<std::u16string, std::unordered_set<uint64_t>> pendingLinks;
+  // Objects holding unresolved links, by pointed document (its interned storage name): (container
+  // index << 32 | tag) of each holder, in the order noted, possibly more than once. An entry may be
+  // stale (the value changed since); a holder is noted again whenever it receives an unresolved value.
+  std::unordered_map<uint32_t, std::vector<uint64_t>> pendingLinks;
 };
 
 // A container of specification objects.
@@ -505,10 +521,10 @@ void AddRemoveHook(RemoveHook hook);
 // Before a document closes: what other documents hold of it becomes unresolved links.
 void DetachForeignReferences(QorDocData* d);
 // Records that an object holds an unresolved link (IndexValue does it for attached objects).
-void NotePending(Obj* holder, const Unresolved& u);
-// Resolves the unresolved links of a document's objects to one document of the session.
-void ResolvePending(QorDocData* d, const QorUnicodeString& target);
-void ResolvePendingIn(QorDocData* d, const QorUnicodeString& target, QorDocument* other);
+QOR_VISIBLE_FOR_TESTS void NotePending(Obj* holder, const Unresolved& u);
+// Resolves the unresolved links of a document's objects recorded to `target` (interned storage name)
+// in `other`.
+void ResolvePendingIn(QorDocData* d, uint32_t target, QorDocument* other);
 // Resolves the unresolved links of a document's objects to every document of the session.
 void ResolvePending(QorDocData* d);
 

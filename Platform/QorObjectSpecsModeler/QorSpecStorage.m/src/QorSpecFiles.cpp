@@ -69,26 +69,29 @@ void NotePending(Obj* holder, const Unresolved& u)
   QorDocData* d = DocOf(holder);
   int cidx = hd->container ? hd->container->IndexInDocument() : -1;
   if (!d || cidx < 0) return;
-  d->pendingLinks[u.document.ToU16String()].insert((uint64_t(uint32_t(cidx)) << 32) | hd->tag);
-}
-
-// Links to documents that were not loaded are resolved when these documents are in the session.
-void ResolvePending(QorDocData* d, const QorUnicodeString& target)
-{
-  if (QorDocument* other = QorSession::GetPtrSession()->FindDocument(target)) ResolvePendingIn(d, target, other);
+  std::vector<uint64_t>& holders = d->pendingLinks[u.document];
+  uint64_t key = (uint64_t(uint32_t(cidx)) << 32) | hd->tag;
+  if (!holders.empty() && holders.back() == key) return;  // its other links to that document
+  // Holders noted again are not looked for: repeats are dropped when the list fills up.
+  if (holders.size() == holders.capacity() && holders.size() >= 64) {
+    std::sort(holders.begin(), holders.end());
+    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+  }
+  holders.push_back(key);
 }
 
 // Links recorded to `target` resolved in `other`: the document itself, or where a locator found it.
-void ResolvePendingIn(QorDocData* d, const QorUnicodeString& target, QorDocument* other)
+void ResolvePendingIn(QorDocData* d, uint32_t target, QorDocument* other)
 {
-  if (d->pendingLinks.empty()) return;
-  auto pending = d->pendingLinks.find(target.ToU16String());
+  if (!target || d->pendingLinks.empty()) return;
+  auto pending = d->pendingLinks.find(target);
   if (pending == d->pendingLinks.end()) return;
   // Holders still unresolved afterwards register again. Walked in tag order: objects read together
   // lie together in memory.
-  std::vector<uint64_t> holders(pending->second.begin(), pending->second.end());
+  std::vector<uint64_t> holders = std::move(pending->second);
   d->pendingLinks.erase(pending);
   std::sort(holders.begin(), holders.end());
+  holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
   const auto& targets = other->Data()->containers;
   auto targetOf = [&](const Unresolved& u) {
     return u.container < targets.size() ? targets[u.container]->members.Find(u.tag) : nullptr;
@@ -115,7 +118,7 @@ void ResolvePendingIn(QorDocData* d, const QorUnicodeString& target, QorDocument
     for (auto& s : od->slots) {
       auto fix = [&](Value& v) {
         const Unresolved* u = v.UnresolvedPtr();
-        if (!u || !(u->document == target)) return;
+        if (!u || u->document != target) return;
         Obj* found = targetOf(*u);
         if (!found) {
           NotePending(o, *u);
@@ -132,11 +135,14 @@ void ResolvePendingIn(QorDocData* d, const QorUnicodeString& target, QorDocument
   }
 }
 
+// Links to documents that were not loaded are resolved when these documents are in the session.
 void ResolvePending(QorDocData* d)
 {
-  std::vector<QorUnicodeString> targets;
-  for (auto& p : d->pendingLinks) targets.emplace_back(p.first);
-  for (auto& t : targets) ResolvePending(d, t);
+  std::vector<uint32_t> targets;
+  for (auto& p : d->pendingLinks) targets.push_back(p.first);
+  for (uint32_t t : targets) {
+    if (QorDocument* other = QorSession::GetPtrSession()->FindDocument(NameOf(t))) ResolvePendingIn(d, t, other);
+  }
 }
 
 // A file "<name>.<type>" of a document type whose library reads its own format (QorIDocumentFile); null for
@@ -222,8 +228,9 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
   doc->Release();
   // Documents loaded before may point to this one: resolved now, while their objects were touched
   // last, before the documents this one points to are loaded.
-  for (QorDocument* other : QorSession::GetPtrSession()->ListDocuments())
-    if (other != doc) ResolvePending(other->Data(), path);
+  if (uint32_t name = FindNameId(path))
+    for (QorDocument* other : QorSession::GetPtrSession()->ListDocuments())
+      if (other != doc && other->Data()->pendingLinks.count(name)) ResolvePendingIn(other->Data(), name, doc);
   // Documents this one points to: already loaded, else at their recorded path.
   if (t.unresolved) {
     for (auto& p : d->pointed) {
@@ -242,7 +249,7 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
       }
       if (!(at == p)) {
         Trace(1, "pointed document " + f + " found at " + at.ToUtf8());
-        ResolvePendingIn(d, p, other);
+        ResolvePendingIn(d, FindNameId(p), other);
       }
     }
     ResolvePending(d);

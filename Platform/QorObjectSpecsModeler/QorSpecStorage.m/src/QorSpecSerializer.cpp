@@ -142,10 +142,11 @@ public:
           w.U8(Value::None);
           break;
         }
-        if (std::find(_s.pointed.begin(), _s.pointed.end(), u->document) == _s.pointed.end())
-          _s.pointed.push_back(u->document);
+        const QorUnicodeString& document = NameOf(u->document);
+        if (std::find(_s.pointed.begin(), _s.pointed.end(), document) == _s.pointed.end())
+          _s.pointed.push_back(document);
         w.U8(Value::UnresolvedV);
-        w.Var(Str(u->document));
+        w.Var(Str(document));
         w.Var(u->container);
         w.Var(u->tag);
         break;
@@ -258,9 +259,10 @@ private:
       Ref(w, d->startup.Get());
       if (d->reference.Get() == d->startup.Get() && d->unresolvedReference && _s.policy == SaveScope::Foreign) {
         const Unresolved& u = *d->unresolvedReference;
-        if (std::find(_s.pointed.begin(), _s.pointed.end(), u.document) == _s.pointed.end()) _s.pointed.push_back(u.document);
+        const QorUnicodeString& document = NameOf(u.document);
+        if (std::find(_s.pointed.begin(), _s.pointed.end(), document) == _s.pointed.end()) _s.pointed.push_back(document);
         w.U8(RefForeign);
-        w.Var(Str(u.document));
+        w.Var(Str(document));
         w.Var(u.container);
         w.Var(u.tag);
       } else if (d->reference.Get() == d->startup.Get()) {
@@ -515,13 +517,22 @@ private:
     return _strings[i];
   }
   QorUnicodeString U(uint32_t i) const { return QorUnicodeString(S(i)); }
-  // The document of the session of that storage name (string index); none is loaded while reading.
-  QorDocument* DocumentNamed(uint32_t i)
+  // A storage name (string index) of a document pointed to: the document of the session of that
+  // name, if any (none is loaded while reading), and the name interned.
+  struct Pointed {
+    QorDocument* doc = nullptr;
+    uint32_t name = 0;
+  };
+  const Pointed& PointedNamed(uint32_t i)
   {
     auto it = _docs.find(i);
-    if (it == _docs.end()) it = _docs.emplace(i, QorSession::GetPtrSession()->FindDocument(U(i))).first;
+    if (it == _docs.end()) {
+      QorUnicodeString name = U(i);
+      it = _docs.emplace(i, Pointed{QorSession::GetPtrSession()->FindDocument(name), NameId(name)}).first;
+    }
     return it->second;
   }
+  QorDocument* DocumentNamed(uint32_t i) { return PointedNamed(i).doc; }
 
   void End(ByteReader& r, const char* what)
   {
@@ -634,7 +645,7 @@ private:
         if (!o) {
           if (unresolved) *unresolved = true;
           if (u) {
-            u->document = U(p.a);
+            u->document = PointedNamed(p.a).name;
             u->container = p.b;
             u->tag = p.c;
           }
@@ -851,12 +862,14 @@ private:
       case Value::UnresolvedV: {
         Unresolved u;
         uint32_t document = r.Var32();
-        u.document = U(document);
+        S(document);
         u.container = r.Var32();
         u.tag = r.Var32();
         if (_t.mode != LoadTarget::Document) return v;
         // Try again now: the pointed document may have been loaded since.
-        QorDocument* other = DocumentNamed(document);
+        const Pointed& pointed = PointedNamed(document);
+        u.document = pointed.name;
+        QorDocument* other = pointed.doc;
         Obj* target = nullptr;
         if (other && u.container < other->Data()->containers.size())
           target = other->Data()->containers[u.container]->members.Find(u.tag);
@@ -1119,7 +1132,7 @@ private:
   std::vector<LinkFix> _links;
   std::vector<Obj*> _roots;
   std::vector<QorUnicodeString> _pointed;
-  std::unordered_map<uint32_t, QorDocument*> _docs;
+  std::unordered_map<uint32_t, Pointed> _docs;
 };
 }  // namespace
 
