@@ -647,4 +647,103 @@ TEST_F(ShfFlangeTest, AZeroLengthGuideIsAnUpdateErrorAndLeavesThePartAsItWas)
   EXPECT_NEAR(Output(feature)->GetVolume(), before, 1e-6);
   EXPECT_LE(BodyCount(), bodies);
 }
+// Flanges bent either way and past the square, on the top or the bottom edge of a t 2 wall (R 4, K 0.400515):
+// the folded flange is the profile's ring of radii R and R + t over the bend's turn 180 - A and its t-thick leg;
+// flat, the wall carries on by the neutral fibre (R + K t) over that turn and the leg.
+TEST_F(ShfFlangeTest, FlangesAtEveryAngleOnEitherFaceDevelopTheirNeutralFibre)
+{
+  SetParameter("Thickness", 2.0);
+  SetParameter("BendRadius", 4.0);
+  const double t = 2.0, R = 4.0, K = Stored(shePart, "KFactor");
+  ASSERT_NEAR(K, 0.400515, 1e-6);
+  // The leg of a negative angle as long as the flange commands allow (it must not reach the wall).
+  const struct {
+    double angle, length;
+  } flanges[] = {{30, 10}, {90, 10}, {120, 10}, {-30, 10}, {-90, 4}, {-120, 1}};
+  for (double z : {2.0, 0.0})
+    for (const auto& c : flanges) {
+      SCOPED_TRACE(testing::Message() << "angle " << c.angle << " on the edge at z " << z);
+      QorISpecObject_var wall = Wall(0, 0, 100, 60);
+      ASSERT_EQ(Update(), "");
+      QorISpecObject_var guide = EdgeAlongX(Output(wall), 0, 100, 0, z), feature;
+      ASSERT_TRUE(guide);
+      QorIFlangeSketchGenerator_var generator = Generator(1, guide, feature);
+      generator->SetSketchGeneratorRadius(R);
+      generator->SetSketchGeneratorLength(c.length);
+      generator->SetSketchGeneratorAngle(c.angle);
+      ASSERT_EQ(Update(), "");
+      const double turn = (180 - c.angle) * M_PI / 180;
+      QorBody* folded = QorMfGetResultBody(Component(feature, QorShmViewFolded));
+      ASSERT_TRUE(folded);
+      EXPECT_EQ(folded->Check(), 0);
+      EXPECT_NEAR(folded->GetVolume(), 100 * (turn * (R * t + t * t / 2) + c.length * t), 1e-6);
+      // The folded flange leaves the face the guide lies on.
+      QorMathBox box;
+      folded->GetBoundingBox(box);
+      EXPECT_NEAR(z > 0 ? box.GetLow().GetZ() : box.GetHigh().GetZ(), z > 0 ? 0 : 2, 1e-6);
+      QorBody* flat = Result(feature, QorShmViewFlat);
+      ASSERT_TRUE(flat);
+      const double length = 60 + turn * (R + K * t) + c.length;
+      flat->GetBoundingBox(box);
+      EXPECT_NEAR(box.GetDy(), length, 1e-3);
+      EXPECT_NEAR(box.GetLow().GetZ(), 0, 1e-3);
+      EXPECT_NEAR(box.GetHigh().GetZ(), 2, 1e-3);
+      EXPECT_NEAR(flat->GetVolume(), 100 * t * length, 0.05);
+      QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(feature))->Remove();
+      QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(wall))->Remove();
+    }
+}
+
+// A user flange on the top edge of a t 2 wall: a quarter arc of radius 6 and a 10 long leg, bent up (away from
+// the sheet: the profile is the bend's inner face) or down (into it: its outer face, the thickness towards the
+// arc's centre), its curves drawn from the guide or towards it. Folded, a quarter ring of radii 6 and 8, or 4
+// and 6; flat, the neutral fibre lies K t from the inner face of the bend: radius 6 + K t, or 4 + K t.
+TEST_F(ShfFlangeTest, AUserFlangeBentIntoTheSheetDevelopsFromItsInnerFace)
+{
+  SetParameter("Thickness", 2.0);
+  SetParameter("BendRadius", 4.0);
+  const double t = 2.0, K = Stored(shePart, "KFactor");
+  // The arc about (0, centre) in the plane square to the edge (u away from the wall, v up), between the
+  // angles a1 and a2, and the leg; each drawn first or second.
+  const struct {
+    const char* name;
+    double centre, a1, a2;
+    double leg[4];
+    bool legFirst;
+    double inner;
+  } cases[] = {
+      {"up, from the guide", 6, -M_PI / 2, 0, {6, 6, 6, 16}, false, 6},
+      {"up, towards the guide", 6, -M_PI / 2, 0, {6, 16, 6, 6}, true, 6},
+      {"down, towards the guide", -6, 0, M_PI / 2, {6, -16, 6, -6}, true, 4},
+      {"down, the leg drawn away from the arc", -6, 0, M_PI / 2, {6, -6, 6, -16}, false, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QorISpecObject_var wall = Wall(0, 0, 100, 60);
+    ASSERT_EQ(Update(), "");
+    QorISpecObject_var guide = EdgeAlongX(Output(wall), 0, 100, 0, 2);
+    ASSERT_TRUE(guide);
+    QorISpecObject_var profile =
+        DrawSketch(QorMathPoint(50, 0, 2), QorMathDirection(0, -1, 0), QorMathDirection(0, 0, 1), [&](QorISketch* s) {
+          if (c.legFirst) s->CreateLine(c.leg[0], c.leg[1], c.leg[2], c.leg[3]);
+          s->CreateArc(0, c.centre, 6, c.a1, c.a2);
+          if (!c.legFirst) s->CreateLine(c.leg[0], c.leg[1], c.leg[2], c.leg[3]);
+        });
+    QorISpecObject_var feature;
+    ASSERT_EQ(factory->CreateFlange(part, profile, guide, feature), 1);
+    ASSERT_EQ(Update(), "");
+    QorBody* folded = QorMfGetResultBody(Component(feature, QorShmViewFolded));
+    ASSERT_TRUE(folded);
+    EXPECT_EQ(folded->Check(), 0);
+    EXPECT_NEAR(folded->GetVolume(), 100 * (M_PI / 2 * (c.inner * t + t * t / 2) + 10 * t), 1e-6);
+    QorBody* flat = Result(feature, QorShmViewFlat);
+    ASSERT_TRUE(flat);
+    QorMathBox box;
+    flat->GetBoundingBox(box);
+    EXPECT_NEAR(box.GetDy(), 60 + M_PI / 2 * (c.inner + K * t) + 10, 1e-3);
+    EXPECT_NEAR(box.GetDz(), 2, 1e-3);
+    QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(feature))->Remove();
+    QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(wall))->Remove();
+  }
+}
 }  // namespace

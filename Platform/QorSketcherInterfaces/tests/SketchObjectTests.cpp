@@ -984,3 +984,41 @@ TEST_F(SketchObjects, EveryProfileIsAWireOfTheResult)
     for (int i = 1; i <= edges.Size(); ++i) EXPECT_TRUE(static_cast<QorEdge*>(edges[i])->GetSourceCurve()) << i;
   }
 }
+
+// An open profile is one wire whatever order and way its curves were drawn in: a curve drawn before the
+// one it follows, or running against it, joins the same chain, its edges end to end.
+TEST_F(SketchObjects, AnOpenProfileIsOneWireWhateverTheOrderOfItsCurves)
+{
+  // Three lines (0,0)-(5,0)-(5,5)-(0,5), each as (u1, v1, u2, v2), in several orders and ways.
+  const std::vector<std::vector<std::array<double, 4>>> cases = {
+      {{0, 0, 5, 0}, {5, 0, 5, 5}, {5, 5, 0, 5}},
+      {{5, 0, 5, 5}, {0, 0, 5, 0}, {5, 5, 0, 5}},
+      {{5, 5, 5, 0}, {5, 0, 0, 0}, {5, 5, 0, 5}},
+      {{5, 5, 0, 5}, {5, 0, 5, 5}, {0, 0, 5, 0}},
+      {{5, 0, 5, 5}, {5, 0, 0, 0}, {5, 5, 0, 5}},
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    QorISpecObject_var s = NewSketch(0.0);
+    QorISketch_var k(static_cast<QorBaseUnknown*>(s));
+    k->OpenEdition();
+    for (const auto& l : cases[c]) ASSERT_TRUE(k->CreateLine(l[0], l[1], l[2], l[3]));
+    k->CloseEdition(0);
+    ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(s))->Insert(QorISpecObject_var()), S_OK);
+    s->Update(QorIDomain_var());
+    EXPECT_EQ(k->GetDomainCount(), 1);
+    EXPECT_EQ(k->IsClosed(), 0);
+    QorBody* result = QorMfGetResultBody(s);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->GetNumberOfDomains(), 1);
+    QorDomain* wire = result->GetDomain(1);
+    ASSERT_EQ(wire->GetNumberOfCells(), 3);
+    // Each edge, the way the wire runs it, starts where the one before ends.
+    auto end = [&](int i, bool start) {
+      short o = 1;
+      auto* e = static_cast<QorEdge*>(wire->GetCell(i, &o));
+      return ((o == 1) == start ? e->GetStartVertex() : e->GetEndVertex())->GetMathPoint();
+    };
+    for (int i = 2; i <= 3; ++i) EXPECT_LT(end(i, true).DistanceTo(end(i - 1, false)), 1e-9) << i;
+  }
+}

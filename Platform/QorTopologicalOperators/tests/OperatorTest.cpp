@@ -240,6 +240,32 @@ TEST_F(Operators, ThickenedCylinderSkinIsTheWholeRing)
       }
 }
 
+// A quarter of a cylinder, wherever it lies about the circle's start, thickened either way: the offset face
+// keeps the skin face's stretch of the cylinder (its curves on the surface found afresh could fall a period
+// off and bound the rest of the cylinder: an invalid solid of the wrong volume).
+TEST_F(Operators, ThickenedQuarterCylinderKeepsItsStretchOfTheCylinder)
+{
+  for (double start : {0.0, 0.5, 1.0, 1.5, 1.75})
+    for (int turn : {1, -1})
+      for (double offset : {2.0, -2.0}) {
+        SCOPED_TRACE(testing::Message() << "start " << start << " pi, turn " << turn << ", offset " << offset);
+        QorCurve* arc[1] = {f->CreateCircle(QorMathPlane(), 6.0, start * QorPI, (start + 0.5) * QorPI)};
+        int orientation[1] = {turn};
+        QorWireOperator wire(f, 1, arc, orientation);
+        ASSERT_EQ(wire.Run(), 0);
+        QorTopCreatePrism prism(f, wire.GetResult(), QorMathDirection(0, 0, 1), 0.0, 10.0);
+        ASSERT_EQ(prism.Run(), 0);
+        QorThickenOp op(f, prism.GetResult(), offset);
+        ASSERT_EQ(op.Run(), 0);
+        QorBody* r = op.GetResult();
+        EXPECT_EQ(r->Check(), 0);
+        // Radii 6 and 4, or 6 and 8.
+        const double out = turn > 0 ? -1.0 : 1.0, other = 6.0 + out * offset;
+        const double volume = QorPI / 4 * std::fabs(36.0 - other * other) * 10.0;
+        EXPECT_NEAR(r->GetVolume(), volume, 1e-6 * volume);
+      }
+}
+
 TEST_F(Operators, UnionMergesCoplanarFacesAndReportsSections)
 {
   QorBody* a = Box(0, 0, 0, 10, 10, 10);

@@ -101,6 +101,17 @@ QorBody_var Assemble(QorGeoFactory* iFactory, const QorListPtrQorBody& iPieces, 
   return wire;
 }
 
+// The length of a wire body: its edges' lengths summed.
+double WireLength(const QorBody_var& iWire)
+{
+  QorListPtrQorCell edges;
+  iWire->GetAllCells(edges, 1);
+  double length = 0.0;
+  for (QorCell* e : edges)
+    if (auto* edge = dynamic_cast<QorEdge*>(e)) length += edge->GetLength();
+  return length;
+}
+
 QorBody_var SingleBody(const QorISpecObject_var& iFeature)
 {
   QorIGeometricalElement_var element(iFeature);
@@ -293,12 +304,26 @@ int QorShmMapFlange::RecursiveUnFlangeing(QorIContainer_var& iContainer, const Q
                                         sketchPlane.GetNormal().GetZ());
   const int side = tangent.Cross(w).Dot(thickDir) > 0.0 ? 1 : -1;
 
-  // 11. The profile offset to the reference surface.
-  std::unique_ptr<QorParallelOperator> parallel(
-      CreateTopOpParallel(iFactory, pb, skin, iFactory->CreateConstantLaw(t * k), side, nullptr));
-  QorBody_var offset = parallel && parallel->Run() == 0 ? QorBody_var(parallel->GetResult()) : QorBody_var();
+  // 11. The profile offset to the reference surface, the neutral fibre k · t from the bends' inner faces. The
+  // profile is their inner face when they turn away from the thickness; when they turn towards it (the offset
+  // is then shorter than the profile), it is their outer face and the fibre lies (1 - k) · t from it. (The
+  // flat flange's side is read off the offset: a fibre on the profile itself, k = 1, keeps the offset k · t.)
+  auto offsetBy = [&](double iDistance) {
+    std::unique_ptr<QorParallelOperator> parallel(
+        CreateTopOpParallel(iFactory, pb, skin, iFactory->CreateConstantLaw(iDistance), side, nullptr));
+    QorBody_var made = parallel && parallel->Run() == 0 ? QorBody_var(parallel->GetResult()) : QorBody_var();
+    if (made) made->Complete();
+    return made;
+  };
+  QorBody_var offset = offsetBy(t * k);
   if (!offset) QOR_SHM_FLANGE_FAIL();
-  offset->Complete();
+  const double fromOuterFace = t * (1.0 - k), resolution = iFactory->GetResolution(0);
+  if (fromOuterFace > resolution && std::fabs(fromOuterFace - t * k) > resolution &&
+      WireLength(offset) < WireLength(pb) - resolution) {
+    Remove(iFactory, offset, 0);
+    offset = offsetBy(fromOuterFace);
+    if (!offset) QOR_SHM_FLANGE_FAIL();
+  }
 
   // 12. Its flattened image, and the form profile of both.
   QorISpecObject_var support0;

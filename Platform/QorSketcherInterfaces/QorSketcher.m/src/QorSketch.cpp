@@ -258,23 +258,29 @@ std::vector<Chain> Chains(const QorSkModel& m)
     double su, sv, eu, ev;
     ends(curves[i], 0, su, sv);
     ends(curves[i], 1, eu, ev);
+    // Grown at its end, then at its start: a curve drawn before those it follows joins the same chain.
     bool grown = true;
     while (grown && !same(su, sv, eu, ev)) {
       grown = false;
-      for (size_t j = 0; j < curves.size(); ++j) {
-        if (used[j] || curves[j]->type == QorSkCircle) continue;
-        double a1, b1, a2, b2;
-        ends(curves[j], 0, a1, b1);
-        ends(curves[j], 1, a2, b2);
-        if (same(a1, b1, eu, ev)) {
-          ch.elems.push_back(curves[j]->id), ch.orient.push_back(1), eu = a2, ev = b2;
-        } else if (same(a2, b2, eu, ev)) {
-          ch.elems.push_back(curves[j]->id), ch.orient.push_back(-1), eu = a1, ev = b1;
-        } else continue;
-        used[j] = true;
-        grown = true;
-        break;
-      }
+      for (int atStart = 0; atStart < 2 && !grown; ++atStart)
+        for (size_t j = 0; j < curves.size(); ++j) {
+          if (used[j] || curves[j]->type == QorSkCircle) continue;
+          double a1, b1, a2, b2;
+          ends(curves[j], 0, a1, b1);
+          ends(curves[j], 1, a2, b2);
+          if (!atStart && same(a1, b1, eu, ev)) {
+            ch.elems.push_back(curves[j]->id), ch.orient.push_back(1), eu = a2, ev = b2;
+          } else if (!atStart && same(a2, b2, eu, ev)) {
+            ch.elems.push_back(curves[j]->id), ch.orient.push_back(-1), eu = a1, ev = b1;
+          } else if (atStart && same(a2, b2, su, sv)) {
+            ch.elems.insert(ch.elems.begin(), curves[j]->id), ch.orient.insert(ch.orient.begin(), 1), su = a1, sv = b1;
+          } else if (atStart && same(a1, b1, su, sv)) {
+            ch.elems.insert(ch.elems.begin(), curves[j]->id), ch.orient.insert(ch.orient.begin(), -1), su = a2, sv = b2;
+          } else continue;
+          used[j] = true;
+          grown = true;
+          break;
+        }
     }
     ch.closed = same(su, sv, eu, ev);
     r.push_back(ch);

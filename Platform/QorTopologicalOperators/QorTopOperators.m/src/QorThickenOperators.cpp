@@ -4,6 +4,7 @@
 #include "QorTopologicalOperators/QorThickenOperators.h"
 
 #include <GeomLib_IsPlanarSurface.hxx>
+#include <Geom2d_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -383,8 +384,29 @@ bool ThickenBuild::OffsetFaces()
         nw.Closed(wi.Value().Closed());
         B.Add(nf, nw.Oriented(wi.Value().Orientation()));
       }
-      // Faces off a plane need the curves of their edges on the surface.
+      // Faces off a plane need the curves of their edges on the surface. The offset surface keeps the
+      // skin face's parameters (the same frame, moved or of another radius) and so do the level edges:
+      // the skin edges' curves on the face are theirs, in the same period of a cylinder (a curve found
+      // afresh may fall a period off and bound the rest of the cylinder instead).
       if (offs[i].cylinder || !Handle(Geom_Plane)::DownCast(offs[i].surface)) {
+        TopTools_MapOfShape done;
+        for (TopExp_Explorer ex(fwd, TopAbs_EDGE); ex.More(); ex.Next()) {
+          const TopoDS_Edge e = TopoDS::Edge(ex.Current().Oriented(TopAbs_FORWARD));
+          const int k = edgeFaces.FindIndex(ex.Current());
+          if (!k || !done.Add(e)) continue;
+          const TopoDS_Edge& ne = (level ? eHi : eLo)[k];
+          double f0, f1;
+          Handle(Geom2d_Curve) c1 = BRep_Tool::CurveOnSurface(e, fwd, f0, f1);
+          if (c1.IsNull()) continue;
+          if (BRep_Tool::IsClosed(e, fwd)) {
+            Handle(Geom2d_Curve) c2 = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Reversed()), fwd, f0, f1);
+            if (c2.IsNull()) continue;
+            B.UpdateEdge(ne, c1, c2, nf, Precision::Confusion());
+          } else {
+            B.UpdateEdge(ne, c1, nf, Precision::Confusion());
+          }
+          B.Range(ne, nf, f0, f1);
+        }
         for (TopExp_Explorer ex(nf, TopAbs_EDGE); ex.More(); ex.Next()) {
           const TopoDS_Edge& ne = TopoDS::Edge(ex.Current());
           double f0, f1;
