@@ -8,16 +8,33 @@
 #include <BRepBndLib.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <Bnd_Box.hxx>
+#include <BRepLib.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 
 #include <memory>
 
 namespace
 {
+// Stores on the edges of a shape their curves on the planar faces they bound, where missing (what the
+// kernel's own preparation of the arguments does, except in its non-destructive mode). Otherwise the
+// boolean projects them again at every query, a third of its time on large bodies; the stored curves are
+// the ones it would project, and the shape's geometry and tolerances are unchanged.
+void StorePlaneCurves(const TopoDS_Shape& iShape)
+{
+  for (TopExp_Explorer f(iShape, TopAbs_FACE); f.More(); f.Next()) {
+    TopTools_ListOfShape edges;
+    for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) edges.Append(e.Current());
+    BRepLib::BuildPCurveForEdgesOnPlane(edges, TopoDS::Face(f.Current()));
+  }
+}
+
 // Runs one boolean of two shapes; answers the result and fills the history (boolean, then unification).
 TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopoDS_Shape& b, bool unify, BRepTools_History& hist)
 {
+  StorePlaneCurves(a);
+  StorePlaneCurves(b);
   std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
   if (type == QorBooleanUnion) op = std::make_unique<BRepAlgoAPI_Fuse>();
   else if (type == QorBooleanIntersection) op = std::make_unique<BRepAlgoAPI_Common>();
