@@ -810,19 +810,25 @@ TEST_F(ShfCornerReliefTest, BoxCornerGetsItsSquareReliefInOneRelaunch)
   ASSERT_TRUE(folded);
   EXPECT_GT(folded->GetVolume(), 1.0);
 
-  // The bend zones abut at the corner (the second bend is made on the base the first one trimmed): the
-  // square lies over the first bend's zone and the open corner, against the second bend's zone. Cut from
-  // the part in both views: nothing of the relief is left in it, folded or flat.
-  QorBody* unmergedFlat = Output(second, 3);
-  ASSERT_TRUE(unmergedFlat);
-  QorBody_var zone = QorBody_var(QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part))->CreateBody());
-  QorShmMapTools::GetBody(cont, first, QorBody_var(unmergedFlat), zone, 0);
-  zone->Complete();
-  EXPECT_NEAR(Common(zone.Ptr(), flat), side * 3 * 1, 1e-3);  // the zone's last (R + t) along the base's edge
-  zone->GetGeoFactory()->Remove(zone.Ptr());
-  EXPECT_GT(Common(QorMfGetResultBody(Component(first, 0)), folded), 1.0);
+  // Both bend zones run into the corner (the second one over all of the back wall) and the square lies
+  // over the last (R + t) of each, flat as folded: the relief is cut from both bends, and nothing of it is
+  // left in the part in either view.
+  const double quarterRing = QorPI / 4 * (3 * 3 - 2 * 2) * 3;  // a quarter ring of radii R and R + t, 3 long
+  EXPECT_NEAR(quarterRing, side * 3 * 1, 1e-9);
+  EXPECT_NEAR(quarterRing, 11.781, 1e-3);
+  for (const QorISpecObject_var& bend : {first, second}) {
+    SCOPED_TRACE(bend == first ? "first bend" : "second bend");
+    QorBody_var zone = QorBody_var(QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part))->CreateBody());
+    QorShmMapTools::GetBody(cont, bend, QorBody_var(Output(second, 3)), zone, 0);
+    zone->Complete();
+    EXPECT_NEAR(Common(zone.Ptr(), flat), side * 3 * 1, 1e-3);
+    zone->GetGeoFactory()->Remove(zone.Ptr());
+    EXPECT_NEAR(Common(QorMfGetResultBody(Component(bend, 0)), folded), quarterRing, 1e-3);
+  }
+  EXPECT_GT(folded->GetVolume(), quarterRing + 1.0);
   EXPECT_NEAR(Common(Output(second, 1), flat), 0, 1e-3);
   EXPECT_NEAR(Common(Output(second, 0), folded), 0, 1e-3);
+  EXPECT_EQ(Output(second, 0)->GetNumberOfDomains(), 1);
 
   relaunches = Relaunches([&] { error = Update(); });
   EXPECT_EQ(error, "");
@@ -843,6 +849,21 @@ TEST_F(ShfCornerReliefTest, CircularReliefOfItsRadius)
   EXPECT_NEAR(flat->GetVolume(), 28.27, 1e-2);
   EXPECT_NEAR(flat->GetBoundingBox().GetDx(), 6, 1e-6);
   EXPECT_NEAR(Common(Output(second, 1), flat.Ptr()), 0, 1e-3);
+  // The disc covers the corner square: both bend zones lose their last (R + t) and more, flat and folded
+  // (its pieces carried through each bend's cylinder, the arc too), and one solid stays.
+  QorBody* folded = ReliefBody(reliefs[1], false);
+  ASSERT_TRUE(folded);
+  for (const QorISpecObject_var& bend : {first, second}) {
+    SCOPED_TRACE(bend == first ? "first bend" : "second bend");
+    QorBody_var zone = QorBody_var(QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part))->CreateBody());
+    QorShmMapTools::GetBody(cont, bend, QorBody_var(Output(second, 3)), zone, 0);
+    zone->Complete();
+    EXPECT_GT(Common(zone.Ptr(), flat.Ptr()), 11.781);
+    zone->GetGeoFactory()->Remove(zone.Ptr());
+    EXPECT_GT(Common(QorMfGetResultBody(Component(bend, 0)), folded), 11.781);
+  }
+  EXPECT_NEAR(Common(Output(second, 0), folded), 0, 1e-3);
+  EXPECT_EQ(Output(second, 0)->GetNumberOfDomains(), 1);
 }
 
 // The square relief changed on the relief itself to a circle of radius 3 after the part was built: the
@@ -1027,9 +1048,10 @@ TEST_F(ShfCornerReliefTest, TriangularReliefFromTheInnerBoundaryLines)
   QorBody_var flat = QorShfCornerReliefTools::FlatBody(reliefs[1]);
   ASSERT_TRUE(flat);
   // Flat, the first bend's zone runs along y over x 97..97 + L, the second's along x over y 47..47 + L (the
-  // setback of 3 from the outer faces): the apex (97, 47), the ends (97 + L, 50) and (97, 47 + L).
+  // setback of 3 from the outer faces) up to x 100, the second bend running over all of the back wall:
+  // the apex (97, 47), the ends (97 + L, 50) and (100, 47 + L).
   const double l = (2 + 0.5) * QorPI / 2;
-  const QorMathVector e1(l, 3, 0), e2(0, l, 0);
+  const QorMathVector e1(l, 3, 0), e2(3, l, 0);
   const double leg = 2 * std::max(e1.Norm(), e2.Norm());
   QorMathVector u1 = e1, u2 = e2;
   u1.Normalize();
@@ -1038,7 +1060,7 @@ TEST_F(ShfCornerReliefTest, TriangularReliefFromTheInnerBoundaryLines)
   const QorMathBox box = flat->GetBoundingBox();
   EXPECT_NEAR(box.GetLow().GetX(), 97, 1e-6);
   EXPECT_NEAR(box.GetLow().GetY(), 47, 1e-6);
-  EXPECT_NEAR(box.GetHigh().GetY(), 47 + leg, 1e-6);
+  EXPECT_NEAR(box.GetHigh().GetY(), 47 + leg * u2.GetY(), 1e-6);
   EXPECT_NEAR(Common(Output(second, 1), flat.Ptr()), 0, 1e-3);
 }
 

@@ -95,7 +95,10 @@ struct CylMap {
         gp_Vec d(fp.o, q);
         if (n.IsParallel(gp_Dir(fp.x), tol)) {
           double r = d.Dot(fp.x);
-          if (r > 1e-9) return new Geom_CylindricalSurface(gp_Ax3(fd.o, gp_Dir(fd.z), gp_Dir(fd.x)), r);
+          // The seam opposite the zone's middle: the images of the zone's ends keep off it, so that
+          // curves laid on the cylinder get their parameters in one period.
+          const gp_Vec middle = fd.x * std::cos(0.5 * angle) + fd.y * std::sin(0.5 * angle);
+          if (r > 1e-9) return new Geom_CylindricalSurface(gp_Ax3(fd.o, gp_Dir(fd.z), gp_Dir(-middle)), r);
         } else if (n.IsParallel(gp_Dir(fp.y), tol)) {
           gp_Pnt img = Folded(q);
           gp_Vec radial(fd.o, img);
