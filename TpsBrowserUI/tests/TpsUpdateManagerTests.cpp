@@ -1,7 +1,13 @@
 // The update manager follows the model events of the document's root and the viewer of the current window:
 // a modification rebuilds its lists and tells the dialogs; products removed while Feature or View filters
-// exist empty both chains with a warning; an import or removal is caught up at the next viewer update.
+// exist empty both chains with a warning; an import or removal is caught up at the next viewer update. On a
+// legacy model's own document it follows the model's master, which every object of the model reaches.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "LegacyModel/QorLgvBinding.h"
+#include "LgvFixture.h"
 
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
@@ -101,4 +107,64 @@ TEST_F(UpdateManager, RemovedProductsDeleteOnlyFiltersThatMayHoldThemAndTheNextV
   EXPECT_EQ(manager->IsPending(), 1);
   manager->GetFollowedViewer()->Draw();
   EXPECT_EQ(updates, 2);
+}
+
+TEST(UpdateManagerOfLegacyModel, ChangesMadeOnTheModelRebuildTheLists)
+{
+  Lgv::Session::Get().CloseAll();
+  const std::string path = testing::TempDir() + "tps_update_manager.model";
+  int32_t solid = 0, ttrs = 0;
+  {
+    LgvFixture f(path);
+    solid = f.solid();
+    const int32_t set = f.tolSet(solid);
+    ttrs = f.ttrs(set, 1, {f.surface({f.face()}, solid)});
+    f.item(ttrs, 1201).ints({2}).reals({0.05});
+    ASSERT_EQ(f.save(path), 0);
+  }
+  Lgv::Session::Get().CloseAll();
+  {
+    QorUISession session;
+    std::string error;
+    ASSERT_NE(session.OpenDocument(path, &error), nullptr) << error;
+    ASSERT_EQ(session.StartCommand("TpsBrowserUI", "QorTPSCmdVisu3D"), "");
+    QorTPSUpdateManager* manager = QorTPSUpdateManager::GetUpdateManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->GetTolSetList().Size(), 1);
+    ASSERT_EQ(manager->GetTPSList().Size(), 1);
+    int updates = 0;
+    auto* spy = new QorEventSubscriber;
+    QorAddCallback(spy, QorFrmLayout::GetCurrentLayout()->GetCallbackManager(), QorTPSTolUpdate::ClassName(),
+                   [&updates](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { ++updates; }, nullptr);
+    auto modify = [](int32_t iElement) {
+      QorIModelEvents_var events(QorIABindInterface(iElement, "QorIModelEvents", 1), QorAdopt);
+      ASSERT_TRUE(!!events);
+      events->Dispatch(new QorModify(events->GetImpl(), QorModify::ClassId(), 1));
+    };
+
+    // A tolerance of the model changes: the dialogs are told.
+    modify(ttrs);
+    EXPECT_EQ(updates, 1);
+    // A second set is added to the model (as the builder adds one) and announced: it is listed.
+    Lgv::Model* model = Lgv::Session::Get().Current();
+    ASSERT_NE(model, nullptr);
+    Lgv::Element* added = model->AddElement(1003, 1);
+    added->appWord = "TOLP";
+    model->AddLink(added->number, 1, solid);
+    model->workspaces.front().sets.push_back(added->number);
+    modify(added->number);
+    EXPECT_EQ(manager->GetTolSetList().Size(), 2);
+    EXPECT_EQ(manager->GetTPSList().Size(), 1);
+    EXPECT_EQ(updates, 2);
+
+    // The browser context closed, nothing follows the model any more.
+    EXPECT_EQ(session.EndCommand("QorTPSCmdVisu3D"), "");
+    EXPECT_EQ(QorTPSUpdateManager::GetUpdateManager(), nullptr);
+    modify(ttrs);
+    EXPECT_EQ(updates, 2);
+    QorRemoveSubscriberCallbacks(spy, nullptr);
+    spy->Release();
+  }
+  Lgv::Session::Get().CloseAll();
+  std::remove(path.c_str());
 }

@@ -1,4 +1,5 @@
-// Legacy models as "model" documents: opened, saved, refused when damaged, closed with their model.
+// Legacy models as "model" documents: opened, saved, refused when damaged, closed with their model; the model
+// events of their objects.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "LegacyModel/QorLgvBinding.h"
 #include "LgvFixture.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "Kernbase/QorFiles.h"
 #include "QorTestSupport.h"
 
@@ -108,6 +110,77 @@ TEST_F(ModelDocument, NewModelDocumentHasAnEmptyModel)
   int32_t slot = SlotOfRoot(doc);
   ASSERT_NE(slot, 0);
   EXPECT_EQ(Lgv::Session::Get().FindModel(slot)->elements.size(), 1u);
+}
+
+// Model events of bound objects: an object's events reach the objects it is connected to, else its model's
+// master (the document's root), each subscriber once; closing the document drops the connections.
+TEST_F(ModelDocument, ModelEventsOfBoundObjectsReachTheMaster)
+{
+  int32_t solid = 0, set = 0, ttrs = 0;
+  std::string path = dir.File("events.model");
+  {
+    LgvFixture f;
+    solid = f.solid();
+    set = f.tolSet(solid);
+    ttrs = f.ttrs(set, 1, {f.face()});
+    ASSERT_EQ(f.save(path), 0);
+    Lgv::Session::Get().CloseAll();
+  }
+  QorDocument* doc = nullptr;
+  QorUnicodeString message;
+  ASSERT_EQ(QorDocumentServices::Open(QorUnicodeString(path.c_str()), doc, &message), S_OK) << message.ToUtf8();
+  const int32_t slot = SlotOfRoot(doc);
+  ASSERT_NE(slot, 0);
+  auto events = [slot](int32_t element) {
+    return QorIModelEvents_var(QorIABindInterface(element, "QorIModelEvents", slot), QorAdopt);
+  };
+  QorIModelEvents_var master = events(1), setEvents = events(set), ttrsEvents = events(ttrs),
+                      solidEvents = events(solid);
+  ASSERT_TRUE(master && setEvents && ttrsEvents && solidEvents);
+  EXPECT_TRUE(QorIModelEvents_var(doc->GetRoots()[1]));
+
+  int atMaster = 0, atSet = 0;
+  auto* spy = new QorEventSubscriber;
+  auto count = [spy](QorIModelEvents* iEvents, int& ioCount) {
+    QorNotificationDispatcher* d = iEvents->GetDispatcher();
+    ASSERT_NE(d, nullptr);
+    QorAddCallback(spy, d, d->GetConnexion(),
+                   [&ioCount](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { ++ioCount; }, nullptr);
+  };
+  count(master, atMaster);
+  count(setEvents, atSet);
+  auto modify = [](QorIModelEvents* iEvents) { iEvents->Dispatch(new QorModify(iEvents->GetImpl(), QorModify::ClassId(), 1)); };
+
+  // The set displays the TTRS: the TTRS's events go through the set to the master.
+  ASSERT_EQ(setEvents->ConnectTo(ttrsEvents), S_OK);
+  QorIModelFather_var fathers(ttrsEvents);
+  ASSERT_TRUE(fathers);
+  std::unique_ptr<QorListValQorBaseUnknown_var> list(fathers->ListFathers());
+  ASSERT_EQ(list->Size(), 1);
+  EXPECT_EQ((*list)[1]->GetImpl(), setEvents->GetImpl());
+  modify(ttrsEvents);
+  EXPECT_EQ(atSet, 1);
+  EXPECT_EQ(atMaster, 1);
+  // An object connected to nothing: straight to the master; the master's own events stop there.
+  modify(solidEvents);
+  modify(master);
+  EXPECT_EQ(atSet, 1);
+  EXPECT_EQ(atMaster, 3);
+  // Disconnected, the TTRS reaches the master alone.
+  ASSERT_EQ(setEvents->DeconnectFrom(ttrsEvents), S_OK);
+  list.reset(fathers->ListFathers());
+  EXPECT_EQ(list->Size(), 0);
+  modify(ttrsEvents);
+  EXPECT_EQ(atSet, 1);
+  EXPECT_EQ(atMaster, 4);
+
+  // Connections go with the document.
+  ASSERT_EQ(setEvents->ConnectTo(ttrsEvents), S_OK);
+  ASSERT_EQ(QorDocumentServices::Close(doc), S_OK);
+  list.reset(fathers->ListFathers());
+  EXPECT_EQ(list->Size(), 0);
+  QorRemoveSubscriberCallbacks(spy, nullptr);
+  spy->Release();
 }
 
 }  // namespace

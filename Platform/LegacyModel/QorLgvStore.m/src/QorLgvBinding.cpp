@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Kernbase/QorDictionary.h"
 #include "LegacyModel/LgvStore.h"
 
 QorImplementationOrvex::QorImplementationOrvex(int32_t slot, int32_t element, std::string lateType)
@@ -67,7 +68,12 @@ QorImplementationOrvex* Bound(int32_t element, int32_t slot)
   Lgv::Model* m = Lgv::Session::Get().Resolve(slot);
   if (!m || !m->Find(element)) return nullptr;
   QorImplementationOrvex*& object = m->bound[element];
-  if (!object) object = new QorImplementationOrvex(m->slot, element, QorLgvLateType(m->slot, element));
+  if (!object) {
+    std::string lateType = QorLgvLateType(m->slot, element);
+    // Bound objects have model events: their late types derive the type the specification modeler serves.
+    if (QorLateTypeParent(lateType.c_str()).empty()) QorDeclareLateType(lateType.c_str(), "QorModelEventsObject");
+    object = new QorImplementationOrvex(m->slot, element, std::move(lateType));
+  }
   return object;
 }
 

@@ -9,6 +9,7 @@
 #include "LegacyModel/LgvStore.h"
 #include "LegacyModel/QorLgvBinding.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
 namespace {
@@ -20,8 +21,21 @@ std::map<QorDocument*, int32_t>& Models()
   return models;
 }
 
+// The model father of a bound object connected to no other: its model's master, whose subscribers (the
+// document's root) thus see the model's events.
+QorBaseUnknown* MasterOf(QorBaseUnknown* iObject)
+{
+  auto* orvex = dynamic_cast<QorImplementationOrvex*>(iObject);
+  Lgv::Model* model = orvex ? Lgv::Session::Get().FindModel(orvex->GetSlot()) : nullptr;
+  if (!model || orvex->GetJele() == 1) return nullptr;
+  QorBaseUnknown* master = QorIABindInterface(1, "QorBaseUnknown", model->slot);
+  if (master) master->Release();  // the store keeps it
+  return master;
+}
+
 HRESULT Attach(QorDocument* doc, int32_t slot)
 {
+  QorSetModelFatherRule(&MasterOf);
   QorBaseUnknown* master = QorIABindInterface(1, "QorBaseUnknown", slot);
   if (!master) {
     Lgv::Session::Get().CloseModel(slot);
@@ -87,6 +101,8 @@ public:
   {
     auto it = Models().find(iDocument);
     if (it == Models().end()) return;
+    if (Lgv::Model* model = Lgv::Session::Get().FindModel(it->second))
+      for (const auto& [n, object] : model->bound) QorForgetModelEvents(object);
     Lgv::Session::Get().CloseModel(it->second);
     Models().erase(it);
   }

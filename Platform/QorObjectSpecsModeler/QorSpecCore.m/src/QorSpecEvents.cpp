@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <unordered_map>
+
+#include "Kernbase/QorLifetime.h"
 #include <unordered_set>
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorNotificationDispatcher, QorCallbackManager, QorKindClass, "QorNull",
@@ -73,6 +75,45 @@ std::unordered_map<QorBaseUnknown*, Connection>& Connections()
   return *m;
 }
 
+// Dispatchers of the objects this modeler does not make (late types deriving "QorModelEventsObject"), made on
+// first use and released when their object dies.
+std::unordered_map<QorBaseUnknown*, QorNotificationDispatcher*>& ObjectDispatchers()
+{
+  static auto* m = new std::unordered_map<QorBaseUnknown*, QorNotificationDispatcher*>;
+  return *m;
+}
+
+void DropObjectDispatcher(QorBaseUnknown* object)
+{
+  auto& m = ObjectDispatchers();
+  auto it = m.find(object);
+  if (it == m.end()) return;
+  QorNotificationDispatcher* d = it->second;
+  m.erase(it);
+  d->ForgetOwner();
+  d->Release();
+}
+
+void ObjectDying(QorBaseUnknown* object, void*) { DropObjectDispatcher(object); }
+
+QorNotificationDispatcher* ObjectDispatcher(QorBaseUnknown* object, bool create)
+{
+  auto& m = ObjectDispatchers();
+  auto it = m.find(object);
+  if (it != m.end()) return it->second;
+  if (!create) return nullptr;
+  auto* d = new QorNotificationDispatcher(object);
+  m.emplace(object, d);
+  QorAddLifetimeObserver(object, &ObjectDying, nullptr);
+  return d;
+}
+
+QorModelFatherRule& FatherRule()
+{
+  static QorModelFatherRule rule = nullptr;
+  return rule;
+}
+
 QorNotificationDispatcher* AnyDispatcher(QorBaseUnknown* p)
 {
   if (Obj* o = AsObj(p)) return o->Data()->disposed ? nullptr : o->Data()->dispatcher;  // none: no subscriber
@@ -84,12 +125,14 @@ QorNotificationDispatcher* AnyDispatcher(QorBaseUnknown* p)
       static_cast<QorBaseUnknown*>(me)->Release();
       return r;
     }
+    return nullptr;
   }
-  return nullptr;
+  return ObjectDispatcher(p, false);  // none: no subscriber
 }
 
 // Model fathers of an object: its connections, else its specification father, else (the top of a
-// chain) the root object of its document.
+// chain) the root object of its document; an object of another modeler: its connections, else the father
+// the rule gives.
 void NextTargets(QorBaseUnknown* p, std::vector<QorBaseUnknown*>& out)
 {
   auto& m = Connections();
@@ -110,6 +153,12 @@ void NextTargets(QorBaseUnknown* p, std::vector<QorBaseUnknown*>& out)
   if (QorSpecContainer* c = AsContainer(p)) {
     QorDocData* d = c->Doc();
     if (d && d->roots.Size()) out.push_back(d->roots[1].Ptr());
+    return;
+  }
+  if (AsDocument(p)) return;
+  if (QorModelFatherRule rule = FatherRule()) {
+    QorBaseUnknown* father = rule(p);
+    if (father && father->GetImpl() != p) out.push_back(father->GetImpl());
   }
 }
 }  // namespace
@@ -235,16 +284,17 @@ public:
   Obj* Self() const { return AsObj(GetImpl()); }
   HRESULT Dispatch(QorNotification* n)
   {
-    DispatchModel(Self(), n);
+    DispatchModel(GetImpl(), n);
     return S_OK;
   }
   QorNotificationDispatcher* GetDispatcher()
   {
-    Obj* o = Self();
-    return o ? DispatcherOf(o) : nullptr;
+    if (Obj* o = Self()) return DispatcherOf(o);
+    QorBaseUnknown* object = GetImpl();
+    return object ? ObjectDispatcher(object, true) : nullptr;
   }
-  HRESULT ConnectTo(QorBaseUnknown* iChild) { return Connect(Self(), iChild); }
-  HRESULT DeconnectFrom(QorBaseUnknown* iChild) { return Disconnect(Self(), iChild); }
+  HRESULT ConnectTo(QorBaseUnknown* iChild) { return Connect(GetImpl(), iChild); }
+  HRESULT DeconnectFrom(QorBaseUnknown* iChild) { return Disconnect(GetImpl(), iChild); }
   QorListValQorBaseUnknown_var* ListFathers()
   {
     auto* r = new QorListValQorBaseUnknown_var;
@@ -269,6 +319,26 @@ QOR_TIE(QorIModelEvents, QorSpecEventsExt)
 QOR_TIE(QorIModelFather, QorSpecEventsExt)
 QOR_TIE(QorIRedrawEvent, QorSpecEventsExt)
 QOR_TIE(QorISpecEvents, QorSpecEventsExt)
+
+// The same events for the objects of other modelers whose late type derives "QorModelEventsObject".
+class QorObjectEventsExt : public QorSpecEventsExt {
+  QOR_DECLARE_CLASS(QorObjectEventsExt)
+};
+QOR_IMPLEMENT_CLASS(QorObjectEventsExt, QorSpecEventsExt, QorKindCodeExtension, "QorModelEventsObject",
+                    "QorObjectSpecsModeler")
+QOR_TIE(QorIModelEvents, QorObjectEventsExt)
+QOR_TIE(QorIModelFather, QorObjectEventsExt)
+
+void QorSetModelFatherRule(QorModelFatherRule iRule) { FatherRule() = iRule; }
+
+void QorForgetModelEvents(QorBaseUnknown* iObject)
+{
+  QorBaseUnknown* object = iObject ? iObject->GetImpl() : nullptr;
+  if (!object || AsObj(object)) return;
+  QorSpm::ForgetConnections(object);
+  if (ObjectDispatcher(object, false)) QorRemoveLifetimeObserver(object, &ObjectDying, nullptr);
+  DropObjectDispatcher(object);
+}
 
 int QorSpecGetRedrawCount(QorBaseUnknown* iObject)
 {

@@ -110,6 +110,15 @@ public:
   ~QorRedrawNotification() override;
 };
 
+// Objects of other modelers (bound legacy objects) whose late type derives "QorModelEventsObject" answer
+// QorIModelEvents and QorIModelFather with the same dispatch and connections. One connected to no father has
+// the father the rule gives (no new reference; null for none), as a specification object has its document's
+// root; the rule is set by the modeler that makes such objects.
+typedef QorBaseUnknown* (*QorModelFatherRule)(QorBaseUnknown* iObject);
+void QorSetModelFatherRule(QorModelFatherRule iRule);
+// The object leaves its model: its connections (both ways) and its dispatcher are dropped.
+void QorForgetModelEvents(QorBaseUnknown* iObject);
+
 // Number of redraw requests an object received (a display-less session reads it).
 int QorSpecGetRedrawCount(QorBaseUnknown* iObject);
 #pragma GCC visibility pop
