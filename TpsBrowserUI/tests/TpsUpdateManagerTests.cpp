@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "LegacyModel/QorLgvBinding.h"
 #include "LgvFixture.h"
@@ -113,13 +114,13 @@ TEST(UpdateManagerOfLegacyModel, ChangesMadeOnTheModelRebuildTheLists)
 {
   Lgv::Session::Get().CloseAll();
   const std::string path = testing::TempDir() + "tps_update_manager.model";
-  int32_t solid = 0, ttrs = 0;
+  int32_t solid = 0, set = 0, ttrs = 0, tolerance = 0;
   {
     LgvFixture f(path);
     solid = f.solid();
-    const int32_t set = f.tolSet(solid);
+    set = f.tolSet(solid);
     ttrs = f.ttrs(set, 1, {f.surface({f.face()}, solid)});
-    f.item(ttrs, 1201).ints({2}).reals({0.05});
+    tolerance = f.item(ttrs, 1201).ints({2}).reals({0.05}).sat();
     ASSERT_EQ(f.save(path), 0);
   }
   Lgv::Session::Get().CloseAll();
@@ -157,8 +158,19 @@ TEST(UpdateManagerOfLegacyModel, ChangesMadeOnTheModelRebuildTheLists)
     EXPECT_EQ(manager->GetTPSList().Size(), 1);
     EXPECT_EQ(updates, 2);
 
-    // The browser context closed, nothing follows the model any more.
+    // A tolerance drawn in its set's display is connected to the set; the browser context closed, the
+    // tolerance is detached and nothing follows the model any more.
+    QorIModelEvents_var setEvents(QorIABindInterface(set, "QorIModelEvents", 1), QorAdopt);
+    QorBaseUnknown_var drawn(QorIABindInterface(tolerance, "QorBaseUnknown", 1), QorAdopt);
+    ASSERT_TRUE(!!setEvents && !!drawn);
+    ASSERT_EQ(setEvents->ConnectTo(drawn), S_OK);
+    QorIModelFather_var fathers(drawn);
+    ASSERT_TRUE(!!fathers);
+    std::unique_ptr<QorListValQorBaseUnknown_var> list(fathers->ListFathers());
+    EXPECT_EQ(list->Size(), 1);
     EXPECT_EQ(session.EndCommand("QorTPSCmdVisu3D"), "");
+    list.reset(fathers->ListFathers());
+    EXPECT_EQ(list->Size(), 0);
     EXPECT_EQ(QorTPSUpdateManager::GetUpdateManager(), nullptr);
     modify(ttrs);
     EXPECT_EQ(updates, 2);

@@ -1,5 +1,6 @@
 // The browser context shared by the tolerancing browser commands, its warnings and error spy, the update
 // manager and the set-display updates, and the 3D and related-surfaces display commands.
+#include <memory>
 #include <vector>
 
 #include "QorTPSBrowserTools.h"
@@ -168,6 +169,7 @@ void QorTPSServices::UpdateTolSets(QorTPSUpdateMode iMode, QorFrmEditor* iEditor
       if (QorIModelEvents_var events(set); !!events) {
         auto* deleted = new QorDelete(set->GetImpl());
         events->Dispatch(deleted);
+        DeconnectAllOnQorDelete(QorITPSComponent_var(set));
       }
       break;
     }
@@ -180,6 +182,23 @@ void QorTPSServices::UpdateTolSets(QorTPSUpdateMode iMode, QorFrmEditor* iEditor
       if (QorITPS2DGeoVisu_var visu(roots[i].Ptr()); !!visu) visu->UnreferenceRep();
     }
   }
+}
+
+void QorTPSServices::DeconnectAllOnQorDelete(QorITPSComponent* iComponent)
+{
+  TPSLgvAdministrator* administrator =
+      QorTPSLgvDataAdministrator::GiveLgvAdministrator(iComponent ? iComponent->GetImpl() : nullptr);
+  if (!administrator) return;
+  auto deconnect = [](QorBaseUnknown* iObject) {
+    QorIModelFather_var child(iObject);
+    if (!child) return;
+    std::unique_ptr<QorListValQorBaseUnknown_var> fathers(child->ListFathers());
+    for (int i = 1; fathers && i <= fathers->Size(); ++i)
+      if (QorIModelEvents_var events((*fathers)[i].Ptr()); !!events) events->DeconnectFrom(iObject);
+  };
+  for (TPSLgvToleranceLink* link = administrator->toleranceLinks; link; link = link->next) deconnect(link->object);
+  for (TPSLgvTTRSLink* link = administrator->ttrsLinks; link; link = link->next) deconnect(link->object);
+  QorTPSLgvDataAdministrator::ReleaseLgvAdministrator(administrator);
 }
 
 // ---------------------------------------------------------------------------------------------------------

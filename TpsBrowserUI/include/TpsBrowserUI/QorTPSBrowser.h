@@ -11,6 +11,7 @@
 #include "QorDialogEngine/QorCommand.h"
 
 class QorDocument;
+class QorITPSComponent;
 class QorNavigation2DViewer;
 class QorViewer;
 struct TPSLgvAdministrator;
@@ -59,6 +60,8 @@ public:
   // For each tolerancing set of the editor's document (the current editor's when null): rebuild its 3D
   // display (0), redraw it (1) or tell that it is deleted (2).
   static void UpdateTolSets(QorTPSUpdateMode iMode, QorFrmEditor* iEditor);
+  // Detaches the tolerances and TTRS of the component's legacy model from every object they are connected to.
+  static void DeconnectAllOnQorDelete(QorITPSComponent* iComponent);
   // The saved filter chain.
   static QorRawCollPV* _LISTEDEFILTRES;
 };
