@@ -100,7 +100,7 @@ void PointedDocuments(QorDocData* d, std::vector<QorUnicodeString>& out)
       for (auto& s : md->slots) {
         if (s.ValueKind() != tk_external && s.ValueKind() != tk_specobject) continue;
         auto visit = [&](const Value& v) {
-          if (const Unresolved* u = v.UnresolvedPtr()) add(NameOf(u->document));
+          if (auto u = v.UnresolvedLink()) add(NameOf(u->document));
           Obj* t = v.ObjPtr();
           QorDocData* td = t ? DocOf(t) : nullptr;
           if (td && td != d) add(td->self->GetStorageName());

@@ -24,7 +24,7 @@ void EraseOne(std::vector<std::pair<Obj*, uint32_t>>& v, Obj* owner, uint32_t na
 
 void IndexValue(Obj* owner, uint32_t name, const Value& v, bool add)
 {
-  if (const Unresolved* u = v.UnresolvedPtr()) {
+  if (auto u = v.UnresolvedLink()) {
     if (add) NotePending(owner, *u);
     return;
   }

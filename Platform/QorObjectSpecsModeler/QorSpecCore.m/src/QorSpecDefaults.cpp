@@ -1074,9 +1074,11 @@ std::string ValueText(const Value& v)
       return "ext(" + (dd ? dd->self->GetStorageName().ToUtf8() : std::string("?")) + ":" + Ref8(v.o.Get()) + ")";
     }
     case Value::BlobV: return "blob(" + v.BlobPtr()->type + "," + std::to_string(v.BlobPtr()->bytes.size()) + ")";
-    case Value::UnresolvedV:
-      return "ext(" + NameOf(v.UnresolvedPtr()->document).ToUtf8() + ":" + std::to_string(v.UnresolvedPtr()->container) + "#" +
-             std::to_string(v.UnresolvedPtr()->tag) + ",unresolved)";
+    case Value::UnresolvedV: {
+      Unresolved u = *v.UnresolvedLink();
+      return "ext(" + NameOf(u.document).ToUtf8() + ":" + std::to_string(u.container) + "#" + std::to_string(u.tag) +
+             ",unresolved)";
+    }
   }
   return "?";
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -107,24 +108,28 @@ struct Unresolved {
 struct Value {
   enum Type : uint8_t { None, Int, Dbl, Bool, Str, Oct, Object, External, BlobV, UnresolvedV };
   Type type = None;
+  uint32_t document = 0;  // unresolved link: its document (container and tag in i)
   union {
     int64_t i;
     double d;
   };
   Ref<Obj> o;
-  std::shared_ptr<const void> h;  // std::u16string, Blob or Unresolved
+  std::shared_ptr<const void> h;  // std::u16string or Blob
 
   Value() : i(0) {}
-  Value(const Value& v) : type(v.type), i(v.i), o(v.o), h(v.h) {}
-  Value(Value&& v) noexcept : type(v.type), i(v.i), o(std::move(v.o)), h(std::move(v.h)) { v.type = None; }
+  Value(const Value& v) : type(v.type), document(v.document), i(v.i), o(v.o), h(v.h) {}
+  Value(Value&& v) noexcept : type(v.type), document(v.document), i(v.i), o(std::move(v.o)), h(std::move(v.h))
+  {
+    v.type = None;
+  }
   Value& operator=(const Value& v)
   {
-    type = v.type; i = v.i; o = v.o; h = v.h;
+    type = v.type; document = v.document; i = v.i; o = v.o; h = v.h;
     return *this;
   }
   Value& operator=(Value&& v) noexcept
   {
-    type = v.type; i = v.i; o = std::move(v.o); h = std::move(v.h); v.type = None;
+    type = v.type; document = v.document; i = v.i; o = std::move(v.o); h = std::move(v.h); v.type = None;
     return *this;
   }
 
@@ -146,14 +151,20 @@ struct Value {
   }
   static Value MakeUnresolved(const Unresolved& u)
   {
-    Value r; r.type = UnresolvedV; r.h = std::make_shared<const Unresolved>(u); return r;
+    Value r; r.type = UnresolvedV; r.document = u.document; r.i = int64_t((uint64_t(u.container) << 32) | u.tag);
+    return r;
   }
 
   bool IsSet() const { return type != None; }
   Obj* ObjPtr() const { return (type == Object || type == External) ? o.Get() : nullptr; }
   const std::u16string& Str16() const;
   const Blob* BlobPtr() const { return type == BlobV ? static_cast<const Blob*>(h.get()) : nullptr; }
-  const Unresolved* UnresolvedPtr() const { return type == UnresolvedV ? static_cast<const Unresolved*>(h.get()) : nullptr; }
+  // The unresolved link held, if any.
+  std::optional<Unresolved> UnresolvedLink() const
+  {
+    if (type != UnresolvedV) return std::nullopt;
+    return Unresolved{document, uint32_t(uint64_t(i) >> 32), uint32_t(uint64_t(i))};
+  }
   bool SameAs(const Value& v) const;
 };
 

@@ -77,11 +77,7 @@ bool Value::SameAs(const Value& v) const
     case Str: return Str16() == v.Str16();
     case Object: case External: return o.Get() == v.o.Get();
     case BlobV: return BlobPtr()->type == v.BlobPtr()->type && BlobPtr()->bytes == v.BlobPtr()->bytes;
-    case UnresolvedV: {
-      auto* a = UnresolvedPtr();
-      auto* b = v.UnresolvedPtr();
-      return a->document == b->document && a->container == b->container && a->tag == b->tag;
-    }
+    case UnresolvedV: return document == v.document && i == v.i;
   }
   return false;
 }

@@ -117,7 +117,7 @@ void ResolvePendingIn(QorDocData* d, uint32_t target, QorDocument* other)
     }
     for (auto& s : od->slots) {
       auto fix = [&](Value& v) {
-        const Unresolved* u = v.UnresolvedPtr();
+        auto u = v.UnresolvedLink();
         if (!u || u->document != target) return;
         Obj* found = targetOf(*u);
         if (!found) {

@@ -137,7 +137,7 @@ public:
         break;
       }
       case Value::UnresolvedV: {
-        const Unresolved* u = v.UnresolvedPtr();
+        auto u = v.UnresolvedLink();
         if (_s.policy != SaveScope::Foreign) {
           w.U8(Value::None);
           break;
