@@ -111,6 +111,23 @@ bool IsAnnulus(QorFace* iFace)
         if (edge->GetCurve() && dynamic_cast<QorCircle*>(edge->GetCurve()->GetCurve3D())) ++circles;
   return edges == 2 && circles == 2;
 }
+
+// A new sheet part of one 100 × 50 wall, the user stamp command started on its top face.
+void StartUserStampOnAWall(QorUISession& ioSession, QorISpecObject_var& oPart)
+{
+  ASSERT_TRUE(ioSession.NewDocument("QorPart"));
+  oPart = QorISpecObject_var(ioSession.GetDocument()->GetRoots()[1].Ptr());
+  ASSERT_EQ(ioSession.EnterWorkbench("SheWorkshop"), "");
+  ASSERT_EQ(ioSession.StartHeader("ShePart"), "");
+  ASSERT_EQ(ioSession.Dialog("PartPanel").OK(), "");
+  ASSERT_EQ(ioSession.Sketch("xy", {{"rect", {0, 0, 100, 50}}}), "");
+  ASSERT_EQ(ioSession.StartHeader("Wall"), "");
+  ASSERT_EQ(ioSession.Pick("PartBody/Sketch.1"), "");
+  ASSERT_EQ(ioSession.Dialog("WallPanel").OK(), "");
+  ASSERT_EQ(ioSession.StartHeader("UserStamp"), "");
+  const double at[3] = {50, 25, 2};
+  ASSERT_EQ(ioSession.Pick("PartBody/Face.2", at), "");
+}
 }  // namespace
 
 // A point stamp picked on the top face at (30, 20, 2): the kind's remembered values, a positioning
@@ -290,19 +307,8 @@ TEST(SheUserStamp, BodyOfAnotherPartAndAnEdge)
   QorISpecObject_var body(QorIPrtPart_var(static_cast<QorBaseUnknown*>(punchPart))->GetMainTool());
   ASSERT_TRUE(body);
 
-  ASSERT_TRUE(session.NewDocument("QorPart"));
-  QorISpecObject_var part(session.GetDocument()->GetRoots()[1].Ptr());
-  ASSERT_EQ(session.EnterWorkbench("SheWorkshop"), "");
-  ASSERT_EQ(session.StartHeader("ShePart"), "");
-  ASSERT_EQ(session.Dialog("PartPanel").OK(), "");
-  ASSERT_EQ(session.Sketch("xy", {{"rect", {0, 0, 100, 50}}}), "");
-  ASSERT_EQ(session.StartHeader("Wall"), "");
-  ASSERT_EQ(session.Pick("PartBody/Sketch.1"), "");
-  ASSERT_EQ(session.Dialog("WallPanel").OK(), "");
-
-  ASSERT_EQ(session.StartHeader("UserStamp"), "");
-  const double at[3] = {50, 25, 2};
-  ASSERT_EQ(session.Pick("PartBody/Face.2", at), "");
+  QorISpecObject_var part;
+  ASSERT_NO_FATAL_FAILURE(StartUserStampOnAWall(session, part));
   EXPECT_EQ(session.Dialog("StampPanel").GetValue("_Radius1_FrameSpinner"), "value=1 mm range=[0,99999]");
   EXPECT_NE(session.Dialog("StampPanel").OK(), "");  // no edge yet
   ASSERT_EQ(session.Dialog("StampPanel").Select("_Body_Editor", "0"), "");
@@ -405,18 +411,8 @@ TEST(SheUserStamp, ReopenedPunchRefreshesTheBodyItPasted)
     ASSERT_TRUE(body);
     ASSERT_EQ(session.SaveAs(blockFile), "");
 
-    ASSERT_TRUE(session.NewDocument("QorPart"));
-    QorISpecObject_var part(session.GetDocument()->GetRoots()[1].Ptr());
-    ASSERT_EQ(session.EnterWorkbench("SheWorkshop"), "");
-    ASSERT_EQ(session.StartHeader("ShePart"), "");
-    ASSERT_EQ(session.Dialog("PartPanel").OK(), "");
-    ASSERT_EQ(session.Sketch("xy", {{"rect", {0, 0, 100, 50}}}), "");
-    ASSERT_EQ(session.StartHeader("Wall"), "");
-    ASSERT_EQ(session.Pick("PartBody/Sketch.1"), "");
-    ASSERT_EQ(session.Dialog("WallPanel").OK(), "");
-    ASSERT_EQ(session.StartHeader("UserStamp"), "");
-    const double at[3] = {50, 25, 2};
-    ASSERT_EQ(session.Pick("PartBody/Face.2", at), "");
+    QorISpecObject_var part;
+    ASSERT_NO_FATAL_FAILURE(StartUserStampOnAWall(session, part));
     ASSERT_EQ(session.Dialog("StampPanel").Select("_Body_Editor", "0"), "");
     QorPathElement* inOther = new QorPathElement(punchPart);
     inOther->AddChildElement(static_cast<QorBaseUnknown*>(body));

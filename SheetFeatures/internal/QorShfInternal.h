@@ -50,6 +50,8 @@ QorISpecObject_var QorShfCreateEvolutive(const QorIContainer_var& iContainer, co
 // Raises the platform's null-pointer error naming what is missing.
 [[noreturn]] void QorShfRaiseMissing(const char* iWhat, const char* iFile, int iLine);
 #define QOR_SHF_RAISE_MISSING(what) QorShfRaiseMissing((what), __FILE__, __LINE__)
+// The sheet-metal feature's component of the view (0 folded, 1 flat pattern); empty for another feature.
+QorISpecObject_var QorShfComponent(const QorISpecObject_var& iFeature, int iView);
 // Deletes an object of the model (one that refuses stays).
 void QorShfDelete(QorBaseUnknown* iObject);
 // Empties a list of references and deletes them (they are referred to by the list alone).

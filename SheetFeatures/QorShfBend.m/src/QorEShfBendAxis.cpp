@@ -1,5 +1,6 @@
 // The bend's axis as a bounded line, where the bend lies in the folded part or, for the request
 // "Unfolded", in the flattened part; and the bend's copy/paste rules: a bend is never copied.
+#include "QorShfInternal.h"
 #include "QorShfTools.h"
 
 #include "QorEShmCCP.h"
@@ -42,10 +43,7 @@ const QorUnicodeString& Unfolded()
 
 QorBody* FoldedBody(const QorISpecObject_var& iBend)
 {
-  QorIShmFeature_var feature(static_cast<QorBaseUnknown*>(iBend));
-  QorISpecObject_var folded;
-  if (feature) feature->GetComponent(0, folded);
-  QorIGeometricalElement_var element(static_cast<QorBaseUnknown*>(folded));
+  QorIGeometricalElement_var element(static_cast<QorBaseUnknown*>(QorShfComponent(iBend, 0)));
   return element ? element->GetBody() : nullptr;
 }
 

@@ -585,10 +585,7 @@ int QorShfBend::GetAxis(QorMathAxis& oAxis) { return GetBendAxis(oAxis); }
 int QorShfBend::Faces(int (QorIShfSolid::*iGetter)(const QorISpecObject_var&, int&, QorListPtrQorFace&),
                       QorListPtrQorFace& oFaces)
 {
-  QorIShmFeature_var feature(static_cast<QorBaseUnknown*>(Self()));
-  QorISpecObject_var folded;
-  if (feature) feature->GetComponent(0, folded);
-  QorIShfSolid_var solid(static_cast<QorBaseUnknown*>(folded));
+  QorIShfSolid_var solid(static_cast<QorBaseUnknown*>(QorShfComponent(Self(), 0)));
   int view = 0;
   if (solid) (solid.operator->()->*iGetter)(Self(), view, oFaces);
   return 1;

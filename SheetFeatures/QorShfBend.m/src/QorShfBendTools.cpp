@@ -1,6 +1,7 @@
 // Geometric services about bends: meeting bends, boundary lines, corner reliefs taken out of a body.
 #include "QorShfBendTools.h"
 #include "QorShfCornerReliefTools.h"
+#include "QorShfInternal.h"
 #include "QorShfTools.h"
 
 #include "QorIBend.h"
@@ -121,10 +122,7 @@ int QorShfBendTools::GetBKLines(QorGeoFactory* iFactory, const QorISpecObject_va
   if (!iFactory || !iBend) return 1;
   QorBody_var body, temporary;
   if (iView == 0) {
-    QorIShmFeature_var feature(static_cast<QorBaseUnknown*>(iBend));
-    QorISpecObject_var folded;
-    if (feature) feature->GetComponent(0, folded);
-    QorIGeometricalElement_var element(static_cast<QorBaseUnknown*>(folded));
+    QorIGeometricalElement_var element(static_cast<QorBaseUnknown*>(QorShfComponent(iBend, 0)));
     if (element) body = QorBody_var(element->GetBody());
   } else if (iBody) {
     QorIContainer_var container(iBend->GetFeatContainer(), QorAdopt);
@@ -196,14 +194,6 @@ int QorShfBendTools::AnalyzeBendsIntersection(const QorISpecObject_var& iBend, Q
 }
 
 namespace {
-QorISpecObject_var FoldedOf(const QorISpecObject_var& iFeature)
-{
-  QorIShmFeature_var feature(static_cast<QorBaseUnknown*>(iFeature));
-  QorISpecObject_var folded;
-  if (feature) feature->GetComponent(0, folded);
-  return folded;
-}
-
 void RemoveFrom(QorGeoFactory* iFactory, QorBody_var& ioBody)
 {
   if (iFactory && ioBody) iFactory->Remove(ioBody.Ptr());
@@ -289,7 +279,7 @@ int QorShfBendTools::CreateSurfaceExt(const QorISpecObject_var& iBendA, const Qo
 {
   oBody = QorBody_var();
   // The part before bend B.
-  QorIShmComponent_var componentB(static_cast<QorBaseUnknown*>(FoldedOf(iBendB)));
+  QorIShmComponent_var componentB(static_cast<QorBaseUnknown*>(QorShfComponent(iBendB, 0)));
   QorISpecObject_var inputB;
   if (componentB) componentB->GetResultIN(0, inputB);
   const QorBody_var b0 = BodyOf(inputB);
@@ -306,7 +296,7 @@ int QorShfBendTools::CreateSurfaceExt(const QorISpecObject_var& iBendA, const Qo
   QorBody_var outer[2];
   QorShmMapTools tools;
   for (int side : {1, 2}) {
-    const QorISpecObject_var folded = FoldedOf(WallOf(bendA, side));
+    const QorISpecObject_var folded = QorShfComponent(WallOf(bendA, side), 0);
     QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(folded));
     int p = 0, o = 0;
     if (prism) prism->GetOrientedNormal(p);

@@ -53,14 +53,6 @@ QOR_IMPLEMENT_CLASS(QorShfBend_FD, QorShfFoldedBuild, QorKindDataExtension, "Ben
 QOR_TIE(QorISpecObject, QorShfBend_FD)
 
 namespace {
-QorISpecObject_var Folded(const QorISpecObject_var& iWall)
-{
-  QorIShmFeature_var feature(static_cast<QorBaseUnknown*>(iWall));
-  QorISpecObject_var folded;
-  if (feature) feature->GetComponent(0, folded);
-  return folded;
-}
-
 void RemoveBody(QorBody_var& ioBody)
 {
   if (ioBody && ioBody->GetGeoFactory()) ioBody->GetGeoFactory()->Remove(ioBody.Ptr());
@@ -165,12 +157,12 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
   QorISpecObject_var wall1, wall2;
   onBuild->GetWall1(wall1);
   if (!QorIShmFeature_var(static_cast<QorBaseUnknown*>(wall1))) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Cannot find First Wall.");
-  const QorISpecObject_var folded1 = Folded(wall1);
+  const QorISpecObject_var folded1 = QorShfComponent(wall1, 0);
   const int o1 = prismSign(folded1);
   if (o1 == 0) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Cannot find the orientation of the First Wall.");
   onBuild->GetWall2(wall2);
   if (!QorIShmFeature_var(static_cast<QorBaseUnknown*>(wall2))) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Cannot find Second Wall.");
-  const QorISpecObject_var folded2 = Folded(wall2);
+  const QorISpecObject_var folded2 = QorShfComponent(wall2, 0);
   const int o2 = prismSign(folded2);
   if (o2 == 0) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Cannot find the orientation of the Second Wall.");
   int b1 = 0, b2 = 0;

@@ -3,6 +3,7 @@
 // the bend that builds it, stored as the relief's result, then carried onto the folded bend through the
 // bend's transformations and stored in the relief's dual shape. The relief answers its results from the
 // one or the other by the part's current view.
+#include "QorShfInternal.h"
 #include "QorShfBuild.h"
 #include "QorShfCornerReliefTools.h"
 #include "QorShfTools.h"
@@ -71,10 +72,8 @@ Frame FrameOf(const QorISpecObject_var& iFeature)
 // The bend's result of a view (its flat-pattern component's for the unmerged views) as a single body.
 QorBody_var BendBody(const QorISpecObject_var& iBend, QorShmViewKind iView)
 {
-  QorIShmFeature_var feature(static_cast<QorBaseUnknown*>(iBend));
-  QorISpecObject_var flat, result;
-  if (feature) feature->GetComponent(1, flat);
-  QorIShmComponent_var component(static_cast<QorBaseUnknown*>(flat));
+  QorISpecObject_var result;
+  QorIShmComponent_var component(static_cast<QorBaseUnknown*>(QorShfComponent(iBend, 1)));
   if (component) component->GetResultOUT(iView, result);
   return QorShfSingleBody(result);
 }
@@ -119,9 +118,7 @@ int QorShfCornerReliefBuild::Build()
 void QorShfCornerReliefBuild::CutAgain()
 {
   QorICornerRelief_var relief(GetImpl());
-  QorIShmFeature_var bend(static_cast<QorBaseUnknown*>(BuildingBend(relief)));
-  QorISpecObject_var folded;
-  if (bend) bend->GetComponent(0, folded);
+  QorISpecObject_var folded = QorShfComponent(BuildingBend(relief), 0);
   if (!folded || !folded->IsUpToDate(QorIDomain_var())) return;
   folded->SetUpToDate(0);
   (new QorMfErrRelaunchUpdate())->Throw(__FILE__, __LINE__);

@@ -1,6 +1,7 @@
 #include "QorShfInternal.h"
 
 #include "QorIShmFactory.h"
+#include "QorIShmFeature.h"
 #include "QorIShmPart.h"
 
 #include "QorLiteralFeatures/QorKweServices.h"
@@ -152,6 +153,14 @@ QorISpecObject_var QorShfCreateEvolutive(const QorIContainer_var& iContainer, co
   if (!modeler || FAILED(modeler->CreateEvolutiveFeature(iPart, feature, generator, maps, created)) || !created)
     QorShfRaiseMissing(iWho, __FILE__, __LINE__);
   return created;
+}
+
+QorISpecObject_var QorShfComponent(const QorISpecObject_var& iFeature, int iView)
+{
+  QorIShmFeature_var feature(static_cast<QorBaseUnknown*>(iFeature));
+  QorISpecObject_var component;
+  if (feature) feature->GetComponent(iView, component);
+  return component;
 }
 
 void QorShfDelete(QorBaseUnknown* iObject)
