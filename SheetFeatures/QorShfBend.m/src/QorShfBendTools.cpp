@@ -209,6 +209,15 @@ QorListPtrQorGeometry FacesOf(const QorBody_var& iBody)
   return faces;
 }
 
+// The faces of the body's domain (a shell).
+QorListPtrQorFace FacesOfShell(const QorBody_var& iBody, int iDomain)
+{
+  QorListPtrQorFace faces;
+  for (int k = 1; k <= iBody->GetDomain(iDomain)->GetNumberOfCells(); ++k)
+    if (QorFace* f = dynamic_cast<QorFace*>(iBody->GetDomain(iDomain)->GetCell(k))) faces.Append(f);
+  return faces;
+}
+
 // The faces found from the faces through the journal: request 2 less request 0 (what was made from them
 // beside their own continuation).
 QorListPtrQorCell MadeFrom(const QorListPtrQorGeometry& iFaces, QorTpkJournalList* iJournal)
@@ -312,14 +321,10 @@ int QorShfBendTools::CreateSurfaceExt(const QorISpecObject_var& iBendA, const Qo
   // The fillet of radius R + T between the outer faces, over all of both: bend A's outer surface extended.
   QorBody_var ribbons = factory->CreateBody();
   for (int i = 1; i <= outer[0]->GetNumberOfDomains(); ++i) {
-    QorListPtrQorFace faces1;
-    for (int k = 1; k <= outer[0]->GetDomain(i)->GetNumberOfCells(); ++k)
-      if (QorFace* f = dynamic_cast<QorFace*>(outer[0]->GetDomain(i)->GetCell(k))) faces1.Append(f);
+    QorListPtrQorFace faces1 = FacesOfShell(outer[0], i);
     if (faces1.Size() == 0) continue;
     for (int j = 1; j <= outer[1]->GetNumberOfDomains(); ++j) {
-      QorListPtrQorFace faces2;
-      for (int k = 1; k <= outer[1]->GetDomain(j)->GetNumberOfCells(); ++k)
-        if (QorFace* f = dynamic_cast<QorFace*>(outer[1]->GetDomain(j)->GetCell(k))) faces2.Append(f);
+      QorListPtrQorFace faces2 = FacesOfShell(outer[1], j);
       if (faces2.Size() == 0) continue;
       QorTpkJournalList* journal = new QorTpkJournalList();
       QorDynCreateFillet* fillet = nullptr;
