@@ -5,6 +5,7 @@
 #include "QorShmTraces.h"
 
 #include "QorLiteralFeatures/QorKweInterfaces.h"
+#include "QorGeometricObjects/QorBody.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
 // The attribute of that name, added with the kind (list kind 25 with its element kind) and quality
@@ -52,6 +53,8 @@ QorISpecObject_var QorShfCreateEvolutive(const QorIContainer_var& iContainer, co
 #define QOR_SHF_RAISE_MISSING(what) QorShfRaiseMissing((what), __FILE__, __LINE__)
 // The sheet-metal feature's component of the view (0 folded, 1 flat pattern); empty for another feature.
 QorISpecObject_var QorShfComponent(const QorISpecObject_var& iFeature, int iView);
+// Removes the body from its geometry factory and empties the handle.
+void QorShfRemoveBody(QorBody_var& ioBody);
 // Deletes an object of the model (one that refuses stays).
 void QorShfDelete(QorBaseUnknown* iObject);
 // Empties a list of references and deletes them (they are referred to by the list alone).

@@ -194,12 +194,6 @@ int QorShfBendTools::AnalyzeBendsIntersection(const QorISpecObject_var& iBend, Q
 }
 
 namespace {
-void RemoveFrom(QorGeoFactory* iFactory, QorBody_var& ioBody)
-{
-  if (iFactory && ioBody) iFactory->Remove(ioBody.Ptr());
-  ioBody = QorBody_var();
-}
-
 QorListPtrQorGeometry FacesOf(const QorBody_var& iBody)
 {
   QorListPtrQorCell cells;
@@ -355,7 +349,7 @@ int QorShfBendTools::CreateSurfaceExt(const QorISpecObject_var& iBendA, const Qo
     }
   }
   if (ribbons->GetNumberOfDomains() == 0) {
-    for (QorBody_var* b : {&outer[0], &outer[1], &ribbons}) RemoveFrom(factory, *b);
+    for (QorBody_var* b : {&outer[0], &outer[1], &ribbons}) QorShfRemoveBody(*b);
     return 0;
   }
   ribbons->Freeze();
@@ -369,7 +363,7 @@ int QorShfBendTools::CreateSurfaceExt(const QorISpecObject_var& iBendA, const Qo
     QorShmTopoTools::AddCell(QorCell_var(face), ribbons, oBody);
     oFaces.Append(static_cast<QorFace*>(face));
   }
-  for (QorBody_var* b : {&outer[0], &outer[1], &ribbons}) RemoveFrom(factory, *b);
+  for (QorBody_var* b : {&outer[0], &outer[1], &ribbons}) QorShfRemoveBody(*b);
   oBody->Complete();
   return 1;
 }
@@ -395,7 +389,7 @@ int QorShfBendTools::RelimitationBends(const QorISpecObject_var& iBend, QorBody_
     } catch (QorError* error) {
       error->Flush();  // the body keeps the last cut made
     }
-    for (QorBody_var& s : surfaces) RemoveFrom(factory, s);
+    for (QorBody_var& s : surfaces) QorShfRemoveBody(s);
   }
   return 1;
 }

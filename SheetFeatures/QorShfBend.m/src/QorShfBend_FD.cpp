@@ -53,12 +53,6 @@ QOR_IMPLEMENT_CLASS(QorShfBend_FD, QorShfFoldedBuild, QorKindDataExtension, "Ben
 QOR_TIE(QorISpecObject, QorShfBend_FD)
 
 namespace {
-void RemoveBody(QorBody_var& ioBody)
-{
-  if (ioBody && ioBody->GetGeoFactory()) ioBody->GetGeoFactory()->Remove(ioBody.Ptr());
-  ioBody = QorBody_var();
-}
-
 // The faces of the wall on the side (1 "Bottom", -1 "Top") found in the body of the result, added to the
 // output body. Non-zero only when a face was added.
 int WallFaces(const QorISpecObject_var& iWallFolded, int iSide, const QorISpecObject_var& iResult,
@@ -93,13 +87,13 @@ int QorShfBend_FD::Clean()
   delete _bendJournal;
   delete _edgeJournal;
   _bendJournal = _edgeJournal = nullptr;
-  for (QorBody_var* b : {&_wall1Faces, &_wall2Faces, &_wall1Body, &_wall2Body}) RemoveBody(*b);
+  for (QorBody_var* b : {&_wall1Faces, &_wall2Faces, &_wall1Body, &_wall2Body}) QorShfRemoveBody(*b);
   return 1;
 }
 
 void QorShfBend_FD::DiscardTaken()
 {
-  for (QorBody_var* b : {&_shape, &_left, &_right, &_result}) RemoveBody(*b);
+  for (QorBody_var* b : {&_shape, &_left, &_right, &_result}) QorShfRemoveBody(*b);
 }
 
 int QorShfBend_FD::Build()

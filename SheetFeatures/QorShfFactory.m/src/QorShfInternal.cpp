@@ -1,6 +1,7 @@
 #include "QorShfInternal.h"
 
 #include "QorIShmFactory.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorIShmFeature.h"
 #include "QorIShmPart.h"
 
@@ -161,6 +162,12 @@ QorISpecObject_var QorShfComponent(const QorISpecObject_var& iFeature, int iView
   QorISpecObject_var component;
   if (feature) feature->GetComponent(iView, component);
   return component;
+}
+
+void QorShfRemoveBody(QorBody_var& ioBody)
+{
+  if (ioBody && ioBody->GetGeoFactory()) ioBody->GetGeoFactory()->Remove(ioBody.Ptr());
+  ioBody = QorBody_var();
 }
 
 void QorShfDelete(QorBaseUnknown* iObject)
