@@ -260,6 +260,50 @@ TEST_F(ShfBendBuildTest, RadiusZeroBuilds)
   EXPECT_NEAR(Output(bend, 0)->GetVolume(), 13600 + QorPI / 4 * 4 * 50, 0.1);
 }
 
+// A wall running past the other wall's outer face: the bend takes all of it beyond its tangent line, so no
+// loose chip of it stays outside the bend. The base 100 long under a side wall standing 2 inside its edge
+// (x 96 to 98), or the side wall at the edge reaching 3 below the base: each leg keeps what lies short of
+// its tangent line, the flat pattern is that of the L-bracket of the same legs.
+TEST_F(ShfBendBuildTest, WallRunningPastTheOtherWallLeavesNoChip)
+{
+  struct Case {
+    const char* name;
+    double sideX, sideZ, sideHeight;
+    double legs, left, right;  // leg lengths kept; lengths of the negatives from the tangent lines
+  } cases[] = {{"side wall inside the base's edge", 98, 0, 40, 92 + 34, 8, 6},
+               {"side wall below the base", 100, -3, 43, 94 + 34, 6, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    base = Wall(QorMathPoint(0, 0, 0), QorMathI, QorMathJ, 100, 50);
+    side = Wall(QorMathPoint(c.sideX, 0, c.sideZ), QorMathK, QorMathJ, c.sideHeight, 50);
+    QorISpecObject_var bend = Bend(base, side);
+    ASSERT_EQ(Update(), "");
+    EXPECT_EQ(ErrorOf(bend), "");
+    QorBody* folded = Output(bend, 0);
+    ASSERT_TRUE(folded);
+    EXPECT_EQ(folded->GetNumberOfDomains(), 1);
+    const double zone = QorPI / 4 * (36 - 16) * 50;
+    EXPECT_NEAR(folded->GetVolume(), c.legs * 2 * 50 + zone, 1e-3);
+    QorBody_var left, right;
+    QorIBend_var onFolded(static_cast<QorBaseUnknown*>(Component(bend, 0)));
+    onFolded->GetNegativeShape(1, left);
+    onFolded->GetNegativeShape(2, right);
+    ASSERT_TRUE(left && right);
+    EXPECT_NEAR(left->GetVolume(), c.left * 2 * 50, 1e-3);
+    EXPECT_NEAR(right->GetVolume(), c.right * 2 * 50, 1e-3);
+
+    QorBody* flat = Output(bend, 1);
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->GetNumberOfDomains(), 1);
+    const double bendZone = (4 + 0.400515 * 2) * QorPI / 2;
+    const QorMathBox box = flat->GetBoundingBox();
+    EXPECT_NEAR(std::max({box.GetDx(), box.GetDy(), box.GetDz()}), c.legs + bendZone, 1e-3);
+    EXPECT_NEAR(flat->GetVolume(), (c.legs + bendZone) * 2 * 50, 1e-2);
+    TearDown();
+  }
+}
+
 // The same L-bracket whichever way a wall is drawn: its sketch on the outer or the inner face, its axes
 // either way round, its thickness along the sketch normal or turned by InvertDirection. The walls and the
 // bend are made before any update (the sketches not built yet), as a script makes them: the bend's

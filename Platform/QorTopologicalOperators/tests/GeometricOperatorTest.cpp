@@ -321,6 +321,50 @@ TEST_F(GeoOperators, FaceFaceRibbonReplacingASliverKeepsItsCornersInPlace)
   }
 }
 
+TEST_F(GeoOperators, FaceFaceRibbonReplacesASupportRunningPastTheSharpLineToItsEnd)
+{
+  // The flat support z = 0 and the upright x = 4 meet at the sharp line (4, 0); a fillet of radius 4
+  // leaves them at x = 0 and z = 4. A support running past the sharp line is replaced up to its far end.
+  struct Case {
+    const char* name;
+    double flatEnd, uprightFoot;
+    double flatPiece, uprightPiece;  // lengths across the axis
+  } cases[] = {{"both end at the sharp line", 4, 0, 4, 4},
+               {"flat runs 6 past it", 10, 0, 10, 4},
+               {"upright runs 5 below it", 4, -5, 4, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QorBody* flat = Rect(-40, -20, c.flatEnd, 0);
+    BRepBuilderAPI_MakePolygon p(gp_Pnt(4, 0, c.uprightFoot), gp_Pnt(4, -20, c.uprightFoot), gp_Pnt(4, -20, 44),
+                                 gp_Pnt(4, 0, 44), Standard_True);
+    QorBody* upright = QorOcct::MakeBody(f, BRepBuilderAPI_MakeFace(p.Wire(), Standard_True).Face());
+    QorListPtrQorFace f1, f2;
+    f1.Append(static_cast<QorFace*>(Cells(flat, 2)[1]));
+    f2.Append(static_cast<QorFace*>(Cells(upright, 2)[1]));
+    QorDynFilletRadius radius(4.0);
+    QorListPtrQorDynFilletRadius radii;
+    radii.Append(&radius);
+    QorDynCreateFillet op(f, nullptr);
+    op.Append(new QorDynFaceFaceFilletRibbon(flat, flat->GetDomain(1), 1, f1, upright, upright->GetDomain(1), 1, f2, radii));
+    ASSERT_EQ(op.Run(), 0);
+    QorBody* r = op.GetResult();
+    ASSERT_EQ(r->GetNumberOfCells(2), 3);
+    for (QorCell* cell : Cells(r, 2)) {
+      auto* face = static_cast<QorFace*>(cell);
+      auto* plane = dynamic_cast<QorPlane*>(face->GetSurface());
+      if (!plane) continue;
+      const QorMathBox box = face->GetBoundingBox();
+      const bool isFlat = box.GetDz() < 1e-3;
+      EXPECT_NEAR(face->GetArea(), 20 * (isFlat ? c.flatPiece : c.uprightPiece), 1e-6) << (isFlat ? "flat" : "upright");
+      if (isFlat) {
+        EXPECT_NEAR(box.GetLow().GetX(), 0, 1e-6);
+      } else {
+        EXPECT_NEAR(box.GetHigh().GetZ(), 4, 1e-6);
+      }
+    }
+  }
+}
+
 TEST_F(GeoOperators, ProjectionsIntersectionsAndDistances)
 {
   QorPlane* ground = f->CreatePlane(QorMathPlane());

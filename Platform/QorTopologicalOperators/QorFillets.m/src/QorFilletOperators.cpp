@@ -7,6 +7,7 @@
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepAlgoAPI_Section.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -16,6 +17,7 @@
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
 #include <ElCLib.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <Geom_CylindricalSurface.hxx>
@@ -645,11 +647,25 @@ void QorFaceFaceRibbonData::AddEndExtensions()
   }
 }
 
-// The strip of a support between its tangent and sharp lines over the ribbon's range.
+// The strip of a support from its tangent line over the ribbon's range: up to the sharp line, or on to the
+// support's far end when a plane runs past the sharp line (the fillet replaces all of it on that side).
 TopoDS_Shape QorFaceFaceRibbonData::Strip(const Side& s) const
 {
-  if (!s.cylinder)
-    return Polygon({s.T0.Translated(av * t0), s.S0.Translated(av * t0), s.S0.Translated(av * t1), s.T0.Translated(av * t1)});
+  if (!s.cylinder) {
+    gp_Pnt far = s.S0;
+    Bnd_Box box;
+    for (const TopoDS_Face& f : s.faces) BRepBndLib::Add(f, box, Standard_False);
+    if (!box.IsVoid()) {
+      double x0, y0, z0, x1, y1, z1;
+      box.Get(x0, y0, z0, x1, y1, z1);
+      double reach = 0.0;
+      for (double x : {x0, x1})
+        for (double y : {y0, y1})
+          for (double z : {z0, z1}) reach = std::max(reach, gp_Vec(s.T0, gp_Pnt(x, y, z)).Dot(s.v1));
+      if (reach > s.T0.Distance(s.S0) + 1e-6) far = s.T0.Translated(s.v1 * (reach + 1.0));
+    }
+    return Polygon({s.T0.Translated(av * t0), far.Translated(av * t0), far.Translated(av * t1), s.T0.Translated(av * t1)});
+  }
   gp_Ax3 frame = s.cyl.Position();
   double u0, u1;
   // Rotation from the tangent line to the sharp line about the cylinder's axis.
