@@ -27,7 +27,9 @@
 
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -747,3 +749,71 @@ TEST_F(ShfFlangeTest, AUserFlangeBentIntoTheSheetDevelopsFromItsInnerFace)
   }
 }
 }  // namespace
+
+// User flanges whose profile bends both ways on the top edge of a wall: a 10 long leg, a quarter arc of radius 6,
+// a 5 long leg, a quarter arc of radius 6 turning the other way and a 10 long leg. The thickness lies under the
+// first leg; an arc turning away from it has the profile as its inner face (neutral fibre R + K t), one turning
+// towards it the profile as its outer face (neutral fibre R - t + K t). Folded, each arc is a quarter ring of
+// the thickness; flat, the wall carries on by the legs and each arc's own neutral fibre.
+TEST_F(ShfFlangeTest, AUserFlangeBentBothWaysDevelopsEachBendFromItsOwnInnerFace)
+{
+  const struct {
+    const char* name;
+    double t, radius, kFactor;  // kFactor < 0: the part's own
+    double down;                // +1: the first arc turns up (away from the thickness), -1: down (towards it)
+    bool reversed;              // the curves drawn from the far end
+  } cases[] = {
+      {"up then over, t 2 R 4", 2, 4, -1, 1, false},  {"down then over, t 2 R 4", 2, 4, -1, -1, false},
+      {"up then over, drawn from the far end", 2, 4, -1, 1, true},
+      {"down then over, K 0.25", 2, 4, 0.25, -1, false}, {"up then over, K 0", 2, 4, 0, 1, false},
+      {"up then over, t 1 R 5", 1, 5, -1, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetParameter("Thickness", c.t);
+    SetParameter("BendRadius", c.radius);
+    if (c.kFactor >= 0) SetParameter("KFactor", c.kFactor);
+    const double t = c.t, K = Stored(shePart, "KFactor"), s = c.down;
+    if (c.kFactor >= 0) {
+      ASSERT_NEAR(K, c.kFactor, 1e-12);
+    }
+    QorISpecObject_var wall = Wall(0, 0, 100, 60);
+    ASSERT_EQ(Update(), "");
+    QorISpecObject_var guide = EdgeAlongX(Output(wall), 0, 100, 0, t);
+    ASSERT_TRUE(guide);
+    // In the plane square to the edge: u away from the wall, v up (s v for the first arc's side).
+    QorISpecObject_var profile =
+        DrawSketch(QorMathPoint(50, 0, t), QorMathDirection(0, -1, 0), QorMathDirection(0, 0, 1), [&](QorISketch* k) {
+          std::vector<std::function<void()>> curves = {
+              [&] { k->CreateLine(0, 0, 10, 0); },
+              [&] { s > 0 ? k->CreateArc(10, 6, 6, -M_PI / 2, 0) : k->CreateArc(10, -6, 6, 0, M_PI / 2); },
+              [&] { k->CreateLine(16, 6 * s, 16, 11 * s); },
+              [&] { s > 0 ? k->CreateArc(22, 11, 6, M_PI / 2, M_PI) : k->CreateArc(22, -11, 6, M_PI, 3 * M_PI / 2); },
+              [&] { k->CreateLine(22, 17 * s, 32, 17 * s); },
+          };
+          if (c.reversed) std::reverse(curves.begin(), curves.end());
+          for (auto& draw : curves) draw();
+        });
+    QorISpecObject_var feature;
+    ASSERT_EQ(factory->CreateFlange(part, profile, guide, feature), 1);
+    ASSERT_EQ(Update(), "");
+    const double quarter = M_PI / 2;
+    QorBody* folded = QorMfGetResultBody(Component(feature, QorShmViewFolded));
+    ASSERT_TRUE(folded);
+    EXPECT_EQ(folded->Check(), 0);
+    EXPECT_NEAR(folded->GetVolume(), 100 * (25 * t + quarter * (6 * t + t * t / 2) + quarter * (6 * t - t * t / 2)),
+                1e-6);
+    const double away = 6 + K * t, towards = 6 - t + K * t;
+    const double length = 60 + 25 + quarter * (away + towards);
+    QorBody* flat = Result(feature, QorShmViewFlat);
+    ASSERT_TRUE(flat);
+    QorMathBox box;
+    flat->GetBoundingBox(box);
+    EXPECT_NEAR(box.GetDy(), length, 1e-3);
+    EXPECT_NEAR(box.GetLow().GetZ(), 0, 1e-3);
+    EXPECT_NEAR(box.GetHigh().GetZ(), t, 1e-3);
+    EXPECT_NEAR(flat->GetVolume(), 100 * t * length, 0.05);
+    QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(feature))->Remove();
+    QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(wall))->Remove();
+  }
+}

@@ -21,9 +21,11 @@
 #include "QorTopologicalOperators/QorGeometricOperators.h"
 #include "QorTopologicalOperators/QorSkinWireOperators.h"
 #include "QorTopologicalOperators/QorThickenOperators.h"
+#include "QorTopologicalOperators/QorTransformationOperators.h"
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace QorShmMapSupport;
 
@@ -101,15 +103,73 @@ QorBody_var Assemble(QorGeoFactory* iFactory, const QorListPtrQorBody& iPieces, 
   return wire;
 }
 
-// The length of a wire body: its edges' lengths summed.
-double WireLength(const QorBody_var& iWire)
+// The wire-wise start (iEnd false) or end of an edge used with the orientation.
+QorMathPoint EdgeEnd(QorEdge* iEdge, short iOrientation, bool iEnd)
 {
-  QorListPtrQorCell edges;
-  iWire->GetAllCells(edges, 1);
-  double length = 0.0;
-  for (QorCell* e : edges)
-    if (auto* edge = dynamic_cast<QorEdge*>(e)) length += edge->GetLength();
-  return length;
+  const bool start = (iOrientation == -1) == iEnd;
+  QorVertex* v = iEdge->GetVertex(start ? 0 : 1);
+  return v ? v->GetMathPoint() : QorMathPoint();
+}
+
+// The neutral fibre of a profile whose bends turn both ways, from its offsets at the distances of a bend's
+// inner face (iNear, k · t) and of its outer face (iFar, (1 - k) · t) on the side of the thickness (the two
+// wires' edges match one for one). An edge that gets shorter going from the near offset to the far one is a
+// bend turning towards the thickness (the profile is its outer face): it is taken from the far offset, every
+// other edge from the near one. The edges are laid end to end from the first, each moved onto the end of the
+// one before: they keep their lengths and the directions they leave and reach, so the fibre develops to the
+// straights' lengths and each bend's own neutral fibre. The near or the far offset itself when all bends
+// turn the same way; none when the offsets do not match.
+QorBody_var NeutralFibre(QorGeoFactory* iFactory, const QorBody_var& iNear, const QorBody_var& iFar, double iApart)
+{
+  QorDomain* inner = iNear->GetDomain(1);
+  QorDomain* outer = iFar->GetDomain(1);
+  if (!inner || !outer || inner->GetNumberOfCells() != outer->GetNumberOfCells()) return QorBody_var();
+  const double resolution = iFactory->GetResolution(0);
+  const int count = inner->GetNumberOfCells();
+  std::vector<bool> towards(count);
+  int turningAway = 0, turningTowards = 0;
+  for (int i = 1; i <= count; ++i) {
+    auto* a = dynamic_cast<QorEdge*>(inner->GetCell(i));
+    auto* b = dynamic_cast<QorEdge*>(outer->GetCell(i));
+    if (!a || !b) return QorBody_var();
+    const double change = (b->GetLength() - a->GetLength()) * (iApart > 0.0 ? 1.0 : -1.0);
+    towards[i - 1] = change < -resolution;
+    if (towards[i - 1]) ++turningTowards;
+    else if (change > resolution) ++turningAway;
+  }
+  if (turningTowards == 0) return iNear;
+  if (turningAway == 0) return iFar;
+  QorListPtrQorBody pieces;
+  QorMathPoint end;
+  for (int i = 1; i <= count; ++i) {
+    short o = 1;
+    auto* edge = static_cast<QorEdge*>((towards[i - 1] ? outer : inner)->GetCell(i, &o));
+    QorListPtrQorCell cells;
+    cells.Append(edge);
+    QorRawCollint orientations;
+    orientations.Append(o);
+    QorBody_var piece;
+    if (!QorShmTopologicalTools::Creation(iFactory, cells, orientations, piece) || !piece) break;
+    piece->Complete();
+    const QorMathVector move = i == 1 ? QorMathVector(0, 0, 0) : end - EdgeEnd(edge, o, false);
+    end = EdgeEnd(edge, o, true) + move;
+    if (move.Norm() > 0.0) {
+      QorDynCreateTransformation mover(iFactory, piece, nullptr);
+      mover.SetTransformation(QorMathTransformation(move));
+      mover.SetMode(1);
+      QorBody_var moved = mover.Run() == 0 ? QorBody_var(mover.GetResult()) : QorBody_var();
+      Remove(iFactory, piece, 0);
+      piece = moved;
+      if (!piece) break;
+      piece->Complete();
+    }
+    pieces.Append(piece.Ptr());
+  }
+  if (pieces.Size() != count) {
+    for (QorBody* piece : pieces) Remove(iFactory, piece, 0);
+    return QorBody_var();
+  }
+  return Assemble(iFactory, pieces, nullptr);
 }
 
 QorBody_var SingleBody(const QorISpecObject_var& iFeature)
@@ -302,12 +362,14 @@ int QorShmMapFlange::RecursiveUnFlangeing(QorIContainer_var& iContainer, const Q
   const QorMathVector tangent = derivative * double(-(o1 * o2));
   const QorMathVector w = QorMathVector(sketchPlane.GetNormal().GetX(), sketchPlane.GetNormal().GetY(),
                                         sketchPlane.GetNormal().GetZ());
-  const int side = tangent.Cross(w).Dot(thickDir) > 0.0 ? 1 : -1;
+  const int side = tangent.Cross(w).Dot(n * double(o)) > 0.0 ? 1 : -1;
 
   // 11. The profile offset to the reference surface, the neutral fibre k · t from the bends' inner faces. The
-  // profile is their inner face when they turn away from the thickness; when they turn towards it (the offset
-  // is then shorter than the profile), it is their outer face and the fibre lies (1 - k) · t from it. (The
-  // flat flange's side is read off the offset: a fibre on the profile itself, k = 1, keeps the offset k · t.)
+  // profile is the inner face of a bend turning away from the thickness (the fibre k · t from it) and the
+  // outer face of one turning towards it ((1 - k) · t from it); a profile bent both ways takes each bend from
+  // its own offset. A fibre on the profile's far side (k = 1) is that one offset whichever way the bends turn.
+  // The flat flange's side is read off the offset, else (a fibre on the profile itself, k = 0) off the outer
+  // faces' one.
   auto offsetBy = [&](double iDistance) {
     std::unique_ptr<QorParallelOperator> parallel(
         CreateTopOpParallel(iFactory, pb, skin, iFactory->CreateConstantLaw(iDistance), side, nullptr));
@@ -315,14 +377,19 @@ int QorShmMapFlange::RecursiveUnFlangeing(QorIContainer_var& iContainer, const Q
     if (made) made->Complete();
     return made;
   };
-  QorBody_var offset = offsetBy(t * k);
+  const double fromInnerFace = t * k, fromOuterFace = t * (1.0 - k), resolution = iFactory->GetResolution(0);
+  QorBody_var offset = offsetBy(fromInnerFace), outerOffset;
   if (!offset) QOR_SHM_FLANGE_FAIL();
-  const double fromOuterFace = t * (1.0 - k), resolution = iFactory->GetResolution(0);
-  if (fromOuterFace > resolution && std::fabs(fromOuterFace - t * k) > resolution &&
-      WireLength(offset) < WireLength(pb) - resolution) {
-    Remove(iFactory, offset, 0);
-    offset = offsetBy(fromOuterFace);
-    if (!offset) QOR_SHM_FLANGE_FAIL();
+  if (fromOuterFace > resolution && std::fabs(fromOuterFace - fromInnerFace) > resolution) {
+    outerOffset = offsetBy(fromOuterFace);
+    QorBody_var fibre = outerOffset ? NeutralFibre(iFactory, offset, outerOffset, fromOuterFace - fromInnerFace)
+                                    : QorBody_var();
+    if (!fibre) QOR_SHM_FLANGE_FAIL();
+    if (fibre.Ptr() != offset.Ptr()) {
+      Remove(iFactory, offset, 0);
+      if (fibre.Ptr() == outerOffset.Ptr()) outerOffset = QorBody_var();
+      offset = fibre;
+    }
   }
 
   // 12. Its flattened image, and the form profile of both.
@@ -337,13 +404,24 @@ int QorShmMapFlange::RecursiveUnFlangeing(QorIContainer_var& iContainer, const Q
   offsetFlat->Complete();
   // Flat, the offset profile leaves the guide into the sheet: from the guide across to it is the side the
   // flat flange is thickened to.
-  QorMathVector intoSheet(0, 0, 0);
-  {
-    std::unique_ptr<QorDistanceTopoOperator> across(CreateDistanceMinTopo(iFactory, gp, offsetFlat, 1));
-    if (across && across->Run() == 0 && across->GetFirstPoint() && across->GetSecondPoint())
-      intoSheet = across->GetSecondPoint()->GetMathPoint() - across->GetFirstPoint()->GetMathPoint();
+  auto across = [&](const QorBody_var& iFlat) {
+    std::unique_ptr<QorDistanceTopoOperator> distance(CreateDistanceMinTopo(iFactory, gp, iFlat, 1));
+    if (distance && distance->Run() == 0 && distance->GetFirstPoint() && distance->GetSecondPoint())
+      return QorMathVector(distance->GetSecondPoint()->GetMathPoint() - distance->GetFirstPoint()->GetMathPoint());
+    return QorMathVector(0, 0, 0);
+  };
+  QorMathVector intoSheet = across(offsetFlat);
+  // A fibre on the profile itself (k = 0) starts on the guide: the outer faces' offset gives the side.
+  QorBody_var outerFlat;
+  if (intoSheet.Norm() < resolution && outerOffset &&
+      t0->GetResultBody(QorShmViewFolded, outerOffset, outerFlat, nullptr, nullptr, nullptr, nullptr, nullptr) &&
+      outerFlat) {
+    outerFlat->Complete();
+    intoSheet = across(outerFlat);
+    Remove(iFactory, outerFlat, 0);
   }
-  if (intoSheet.Norm() < iFactory->GetResolution(0)) QOR_SHM_FLANGE_FAIL();
+  if (outerOffset) Remove(iFactory, outerOffset, 0);
+  if (intoSheet.Norm() < resolution) QOR_SHM_FLANGE_FAIL();
   QorBody_var profile = iFactory->CreateBody();
   QorShmTopologicalTools::Append(iFactory, offset, profile);
   QorShmTopologicalTools::Append(iFactory, offsetFlat, profile);
