@@ -797,6 +797,7 @@ TEST_F(ShfFlangeTest, AUserFlangeBentBothWaysDevelopsEachBendFromItsOwnInnerFace
     QorISpecObject_var feature;
     ASSERT_EQ(factory->CreateFlange(part, profile, guide, feature), 1);
     ASSERT_EQ(Update(), "");
+    EXPECT_EQ(QorIFlange_var(static_cast<QorBaseUnknown*>(feature))->CheckProfile(), 0);
     const double quarter = M_PI / 2;
     QorBody* folded = QorMfGetResultBody(Component(feature, QorShmViewFolded));
     ASSERT_TRUE(folded);
