@@ -304,6 +304,52 @@ TEST_F(ShfBendBuildTest, WallRunningPastTheOtherWallLeavesNoChip)
   }
 }
 
+// A side wall 40 wide on the base 50 wide: by the type of the bend's first extremity the base's negative
+// is its strip over the overlap (6 x 40) with the relief notch or the extension beyond the side wall's end
+// (the reliefs of the default lengths: 1 behind the tangent line, 2 along the axis), or over the base's
+// whole width (Maxi, the bend zone then 50 wide). The part loses the negatives (overlapping each other
+// over 2 x 2 x 40) and gains the bend zone: one solid in every case.
+TEST_F(ShfBendBuildTest, NarrowerSideWallBendsByItsExtremityType)
+{
+  struct Case {
+    int type;
+    double leftArea, zoneWidth;
+  } cases[] = {{0, 240, 40},
+               {1, 240 + 7 * 2, 40},
+               {2, 240 + 7 * 2 + QorPI / 2, 40},  // the notch ends in a half circle of diameter 2
+               {3, 240 + 6 * 6 / 2.0, 40},        // the triangle beyond the end
+               {4, 240 + QorPI * 36 / 4, 40},     // the quarter disc beyond the end
+               {5, 300, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "extremity type " << c.type);
+    SetUp();
+    base = Wall(QorMathPoint(0, 0, 0), QorMathI, QorMathJ, 100, 50);
+    side = Wall(QorMathPoint(100, 0, 0), QorMathK, QorMathJ, 40, 40);
+    QorISpecObject_var bend = Bend(base, side);
+    QorListValQorISpecObject_var extremities;
+    QorIBend_var(static_cast<QorBaseUnknown*>(bend))->GetBendExtremities(extremities);
+    ASSERT_GE(extremities.Size(), 1);
+    for (int i = 1; i <= extremities.Size(); ++i)
+      QorIBendExtremity_var(static_cast<QorBaseUnknown*>(extremities[i]))->SetBendExtremityType(c.type);
+    ASSERT_EQ(Update(), "");
+    EXPECT_EQ(ErrorOf(bend), "");
+    QorBody_var left, right;
+    QorIBend_var onFolded(static_cast<QorBaseUnknown*>(Component(bend, 0)));
+    onFolded->GetNegativeShape(1, left);
+    onFolded->GetNegativeShape(2, right);
+    ASSERT_TRUE(left && right);
+    EXPECT_NEAR(left->GetVolume(), c.leftArea * 2, 1e-3);
+    EXPECT_NEAR(right->GetVolume(), 6 * 40 * 2, 1e-3);
+    QorBody* folded = Output(bend, 0);
+    ASSERT_TRUE(folded);
+    EXPECT_EQ(folded->GetNumberOfDomains(), 1);
+    const double walls = 100 * 50 * 2 + 40 * 40 * 2 - 2 * 2 * 40;
+    const double zone = QorPI / 4 * (36 - 16) * c.zoneWidth;
+    EXPECT_NEAR(folded->GetVolume(), walls - (c.leftArea * 2 + 6 * 40 * 2 - 2 * 2 * 40) + zone, 1e-3);
+    TearDown();
+  }
+}
+
 // The same L-bracket whichever way a wall is drawn: its sketch on the outer or the inner face, its axes
 // either way round, its thickness along the sketch normal or turned by InvertDirection. The walls and the
 // bend are made before any update (the sketches not built yet), as a script makes them: the bend's

@@ -6,6 +6,9 @@
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <gp_Circ.hxx>
 #include <GeomAPI_PointsToBSplineSurface.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -181,6 +184,53 @@ TEST_F(Operators, ThickenPlanarSkinBothWays)
       EXPECT_GT(n.Dot(b.GetCenter() - p), 0.0);
     }
   }
+}
+
+// A planar skin bounded in part by arcs (a rounded end whose arc runs across its circle's seam, a round
+// notch, a quarter disc) thickens either way: the lateral face along an arc is the arc swept along the normal.
+TEST_F(Operators, ThickenPlanarSkinWithCurvedEdges)
+{
+  const gp_Pnt a(0, 0, 0), b(10, 0, 0), d(10, 4, 0), e(0, 4, 0), corner(14, 4, 0);
+  const gp_Circ round(gp_Ax2(gp_Pnt(10, 2, 0), gp::DZ(), gp::DX()), 2.0);
+  const struct {
+    const char* name;
+    Handle(Geom_TrimmedCurve) arc;  // from b
+    double area;
+  } cases[] = {{"rounded end", new Geom_TrimmedCurve(new Geom_Circle(round), 1.5 * QorPI, 2.5 * QorPI), 40 + 2 * QorPI},
+               {"round notch", GC_MakeArcOfCircle(b, gp_Pnt(8, 2, 0), d).Value(), 40 - 2 * QorPI},
+               {"quarter disc", GC_MakeArcOfCircle(b, gp_Pnt(10 + 4 * std::cos(QorPI / 4), 4 - 4 * std::sin(QorPI / 4), 0), corner).Value(),
+                40 + 4 * QorPI}};
+  for (const auto& c : cases)
+    for (double offset : {2.0, -2.0})
+      for (bool reversed : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", offset " << offset << (reversed ? ", reversed" : ""));
+        BRepBuilderAPI_MakeWire w;
+        w.Add(BRepBuilderAPI_MakeEdge(a, b).Edge());
+        w.Add(BRepBuilderAPI_MakeEdge(c.arc).Edge());
+        if (c.arc->EndPoint().Distance(d) > 1e-9) w.Add(BRepBuilderAPI_MakeEdge(c.arc->EndPoint(), d).Edge());
+        w.Add(BRepBuilderAPI_MakeEdge(d, e).Edge());
+        w.Add(BRepBuilderAPI_MakeEdge(e, a).Edge());
+        ASSERT_TRUE(w.IsDone());
+        TopoDS_Face face = BRepBuilderAPI_MakeFace(w.Wire(), Standard_True).Face();
+        if (reversed) face.Reverse();
+        QorBody* skin = QorOcct::MakeBody(f, face);
+        QorTpkJournalList j;
+        QorThickenOp op(f, skin, offset, &j);
+        ASSERT_EQ(op.Run(), 0);
+        QorBody* r = op.GetResult();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->Check(), 0);
+        EXPECT_NEAR(r->GetVolume(), c.area * 2, 1e-6 * c.area);
+        ExpectFacesTraced(r, &j, {skin});
+        const QorMathBox box = r->GetBoundingBox();
+        for (QorCell* cell : Cells(r, 2)) {
+          QorMathPoint p;
+          ASSERT_TRUE(static_cast<QorFace*>(cell)->GetSamplePoint(p));
+          QorMathDirection n;
+          ASSERT_TRUE(static_cast<QorFace*>(cell)->GetOrientedNormal(r, p, n));
+          EXPECT_GT(n.Dot(QorMathPoint(5, 2, box.GetCenter().GetZ()) - p), 0.0);
+        }
+      }
 }
 
 TEST_F(Operators, ThickenLateralFaceOnGivenSurface)

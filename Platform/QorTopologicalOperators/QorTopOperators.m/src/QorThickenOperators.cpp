@@ -5,6 +5,7 @@
 
 #include <GeomLib_IsPlanarSurface.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom2d_Line.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -21,6 +22,7 @@
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <ShapeFix_Edge.hxx>
 #include <ShapeFix_Face.hxx>
@@ -235,6 +237,7 @@ public:
   bool LevelVerticesAndEdges();
   bool OffsetFaces();
   bool LateralFaces();
+  bool SweptLateral(int k, TopAbs_Orientation sigma, const TopoDS_Wire& w, TopoDS_Face& oFace);
   bool Solid();
   void TrimOnSurfaces(const std::vector<std::pair<QorEdge*, QorSurface*>>& surfaces, double res);
   const TopoDS_Shape& Result() const { return result; }
@@ -492,12 +495,63 @@ bool ThickenBuild::LateralFaces()
       B.Add(w, verticalAt(p).Oriented(TopAbs_REVERSED));
       w.Closed(Standard_True);
       gp_Pln pl;
-      if (!WirePlane(w, pl)) return false;
+      if (!WirePlane(w, pl)) {
+        TopoDS_Face side;
+        if (!SweptLateral(k, sigma, w, side)) return false;
+        laterals.emplace_back(k, side);
+        continue;
+      }
       BRepBuilderAPI_MakeFace mf(pl, w, Standard_True);
       if (!mf.IsDone()) return false;
       laterals.emplace_back(k, mf.Face());
     }
   }
+  return true;
+}
+
+// The lateral face along a curved boundary edge of a planar face: the edge's low level swept along the
+// normal, bounded by the wire, turned outwards (the edge's way crossed with the way from low to high). The
+// curves of its edges on the surface are its iso lines (found afresh on the periodic surface of an arc,
+// they could fall a period off).
+bool ThickenBuild::SweptLateral(int k, TopAbs_Orientation sigma, const TopoDS_Wire& w, TopoDS_Face& oFace)
+{
+  const FaceOffset& o = offs[edgeOwner[k]];
+  if (o.cylinder) return false;
+  double t0 = 0, t1 = 0;
+  Handle(Geom_Curve) c = BRep_Tool::Curve(eLo[k], t0, t1);
+  if (c.IsNull()) return false;
+  Handle(Geom_SurfaceOfLinearExtrusion) surface = new Geom_SurfaceOfLinearExtrusion(c, o.n);
+  TopoDS_Face face;
+  B.MakeFace(face, surface, Precision::Confusion());
+  B.Add(face, w);
+  const gp_Pnt start = c->Value(t0), end = c->Value(t1);
+  for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    Handle(Geom2d_Line) iso;
+    if (e.IsSame(eLo[k])) {
+      iso = new Geom2d_Line(gp_Pnt2d(0, 0), gp_Dir2d(1, 0));
+    } else if (e.IsSame(eHi[k])) {
+      iso = new Geom2d_Line(gp_Pnt2d(0, hi - lo), gp_Dir2d(1, 0));
+    } else {
+      // A vertical edge, from its low vertex up.
+      TopoDS_Vertex low, high;
+      TopExp::Vertices(TopoDS::Edge(e.Oriented(TopAbs_FORWARD)), low, high);
+      const gp_Pnt p = BRep_Tool::Pnt(low);
+      iso = new Geom2d_Line(gp_Pnt2d(p.Distance(start) <= p.Distance(end) ? t0 : t1, 0), gp_Dir2d(0, 1));
+    }
+    B.UpdateEdge(e, iso, face, Precision::Confusion());
+  }
+  ShapeFix_Face fix(face);
+  fix.FixOrientation();
+  oFace = fix.Face();
+  gp_Pnt p;
+  gp_Vec du, dv;
+  surface->D1(0.5 * (t0 + t1), 0.0, p, du, dv);
+  gp_Vec normal = du.Crossed(dv);
+  if (oFace.Orientation() == TopAbs_REVERSED) normal.Reverse();
+  gp_Vec along = du;
+  if (sigma == TopAbs_REVERSED) along.Reverse();
+  if (normal.Dot(along.Crossed(gp_Vec(o.n))) < 0) oFace.Reverse();
   return true;
 }
 
