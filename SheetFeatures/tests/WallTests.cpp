@@ -182,6 +182,50 @@ TEST_F(ShfWallTest, FirstWallIsItsPrismAndASecondWallIsUnited)
   }
 }
 
+// A profile bounded in part by arcs: a rectangle ended by a half circle, a whole circle. The wall is its
+// prism of the thickness, its sides along the arcs cylinders.
+TEST_F(ShfWallTest, WallOnAProfileWithArcsIsItsPrism)
+{
+  struct Case {
+    const char* name;
+    std::function<void(const QorISketch_var&)> draw;
+    double area;
+    int faces;
+  } cases[] = {{"rounded end",
+                [](const QorISketch_var& s) {
+                  s->CreateLine(0, 0, 100, 0);
+                  s->CreateArc(100, 25, 25, -QorPI / 2, QorPI / 2);
+                  s->CreateLine(100, 50, 0, 50);
+                  s->CreateLine(0, 50, 0, 0);
+                },
+                100 * 50 + QorPI * 25 * 25 / 2, 6},
+               {"disc", [](const QorISketch_var& s) { s->CreateCircle(30, 20, 15); }, QorPI * 15 * 15, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(cont));
+    QorISpecObject_var sketch = sketches->CreateSketch(QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0),
+                                                       QorMathDirection(0, 1, 0), QorISpecObject_var());
+    QorISketch_var edit(static_cast<QorBaseUnknown*>(sketch));
+    edit->OpenEdition();
+    c.draw(edit);
+    edit->CloseEdition(0);
+    ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(sketch))->Insert(QorISpecObject_var()), S_OK);
+    QorISpecObject_var wall;
+    ASSERT_EQ(factory->CreateWall(part, sketch, wall, 0), 1);
+    EXPECT_EQ(Update(), "");
+    EXPECT_EQ(ErrorOf(wall), "");
+    QorBody* prism = Output(wall);
+    ASSERT_TRUE(prism);
+    EXPECT_EQ(prism->Check(), 0);
+    EXPECT_EQ(Count(prism, 3), 1);
+    EXPECT_EQ(Count(prism, 2), c.faces);
+    EXPECT_NEAR(prism->GetVolume(), c.area * 2, 1e-3);
+    EXPECT_EQ(TopBottomFaces(QorMfGetResultBody(Folded(wall)), Folded(wall)), 2);
+    TearDown();
+  }
+}
+
 TEST_F(ShfWallTest, DirectionInTheSketchPlaneIsRefusedAndLeavesNothing)
 {
   QorISpecObject_var first = Wall(0, 0, 100, 50);

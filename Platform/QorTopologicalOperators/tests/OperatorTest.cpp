@@ -6,6 +6,8 @@
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <TopoDS.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_TrimmedCurve.hxx>
@@ -229,6 +231,47 @@ TEST_F(Operators, ThickenPlanarSkinWithCurvedEdges)
           QorMathDirection n;
           ASSERT_TRUE(static_cast<QorFace*>(cell)->GetOrientedNormal(r, p, n));
           EXPECT_GT(n.Dot(QorMathPoint(5, 2, box.GetCenter().GetZ()) - p), 0.0);
+        }
+      }
+}
+
+// A square with a round hole (its circle starting anywhere, run either way) thickened either way: the hole's
+// wall is the circle swept along the normal, closed by a seam where the circle starts.
+TEST_F(Operators, ThickenPlanarSkinWithARoundHole)
+{
+  for (double start : {0.0, 0.75 * QorPI})
+    for (double offset : {2.0, -2.0})
+      for (bool reversed : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "start " << start << ", offset " << offset << (reversed ? ", reversed" : ""));
+        BRepBuilderAPI_MakePolygon square(gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(10, 10, 0), gp_Pnt(0, 10, 0),
+                                          Standard_True);
+        BRepBuilderAPI_MakeFace plate(square.Wire(), Standard_True);
+        gp_Ax2 frame(gp_Pnt(5, 5, 0), gp::DZ());
+        frame.Rotate(gp_Ax1(gp_Pnt(5, 5, 0), gp::DZ()), start);
+        TopoDS_Wire hole = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(frame, 2.0)).Edge()).Wire();
+        plate.Add(TopoDS::Wire(hole.Reversed()));
+        TopoDS_Face face = plate.Face();
+        if (reversed) face.Reverse();
+        QorBody* skin = QorOcct::MakeBody(f, face);
+        QorTpkJournalList j;
+        QorThickenOp op(f, skin, offset, &j);
+        ASSERT_EQ(op.Run(), 0);
+        QorBody* r = op.GetResult();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->Check(), 0);
+        EXPECT_NEAR(r->GetVolume(), (100 - 4 * QorPI) * 2, 1e-6);
+        EXPECT_EQ(Cells(r, 2).Size(), 7);
+        ExpectFacesTraced(r, &j, {skin});
+        // The oriented normals point into the matter: away from the hole's axis on its wall.
+        const double z = r->GetBoundingBox().GetCenter().GetZ();
+        for (QorCell* cell : Cells(r, 2)) {
+          QorMathPoint p;
+          ASSERT_TRUE(static_cast<QorFace*>(cell)->GetSamplePoint(p));
+          QorMathDirection n;
+          ASSERT_TRUE(static_cast<QorFace*>(cell)->GetOrientedNormal(r, p, n));
+          const QorMathPoint axis(5, 5, p.GetZ());
+          const bool holeWall = std::abs(p.DistanceTo(axis) - 2.0) < 1e-6 && std::abs(p.GetZ() - z) < 0.999;
+          EXPECT_GT(n.Dot(holeWall ? p - axis : QorMathPoint(5, 5, z) - p), 0.0);
         }
       }
 }

@@ -450,7 +450,7 @@ bool ThickenBuild::LateralFaces()
       TopoDS_Edge b = TopoDS::Edge(eHi[k].Oriented(TopAbs::Reverse(sigma)));
       TopoDS_Vertex p, q;
       TopExp::Vertices(TopoDS::Edge(ex.Current()), p, q, Standard_True);
-      if (p.IsSame(q)) {
+      if (p.IsSame(q) && offs[edgeOwner[k]].cylinder) {
         // A closed boundary (the rim of a full cylinder): the lateral face is the ring between its two
         // levels, each level its own loop.
         TopoDS_Wire wa, wb;
@@ -510,9 +510,9 @@ bool ThickenBuild::LateralFaces()
 }
 
 // The lateral face along a curved boundary edge of a planar face: the edge's low level swept along the
-// normal, bounded by the wire, turned outwards (the edge's way crossed with the way from low to high). The
-// curves of its edges on the surface are its iso lines (found afresh on the periodic surface of an arc,
-// they could fall a period off).
+// normal, bounded by the wire (for a closed edge, its levels joined by a seam), turned outwards (the edge's
+// way crossed with the way from low to high). The curves of its edges on the surface are its iso lines
+// (found afresh on the periodic surface of an arc, they could fall a period off).
 bool ThickenBuild::SweptLateral(int k, TopAbs_Orientation sigma, const TopoDS_Wire& w, TopoDS_Face& oFace)
 {
   const FaceOffset& o = offs[edgeOwner[k]];
@@ -532,6 +532,12 @@ bool ThickenBuild::SweptLateral(int k, TopAbs_Orientation sigma, const TopoDS_Wi
       iso = new Geom2d_Line(gp_Pnt2d(0, 0), gp_Dir2d(1, 0));
     } else if (e.IsSame(eHi[k])) {
       iso = new Geom2d_Line(gp_Pnt2d(0, hi - lo), gp_Dir2d(1, 0));
+    } else if (start.Distance(end) <= Precision::Confusion()) {
+      // The one vertical edge of a closed edge: the seam, used forwards where the low level ends.
+      iso = new Geom2d_Line(gp_Pnt2d(sigma == TopAbs_REVERSED ? t0 : t1, 0), gp_Dir2d(0, 1));
+      Handle(Geom2d_Line) other = new Geom2d_Line(gp_Pnt2d(sigma == TopAbs_REVERSED ? t1 : t0, 0), gp_Dir2d(0, 1));
+      B.UpdateEdge(e, iso, other, face, Precision::Confusion());
+      continue;
     } else {
       // A vertical edge, from its low vertex up.
       TopoDS_Vertex low, high;
