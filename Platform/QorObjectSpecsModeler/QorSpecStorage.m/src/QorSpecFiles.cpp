@@ -198,25 +198,32 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
   QorUnicodeString path = FullPath(iPath);
   if (QorDocument* loaded = QorSession::GetPtrSession()->FindDocument(path)) return loaded;
   if (QorDocument* own = LoadOwnFormat(path)) return own;
-  std::string bytes;
-  if (int err = QorReadWholeFile(path.ToUtf8(), bytes))
-    QOR_SPEC_RAISE_INPUT("SpmFileOpen", path, ErrnoText(err));
-  size_t off = 0, size = 0;
-  CheckFrame(bytes, path, off, size);
-  QorDocument* doc = NewDocumentObject("QorPart");
-  QorDocData* d = doc->Data();
-  // The document's containers come from the file.
-  for (QorSpecContainer* c : d->containers) c->Release();
-  d->containers.clear();
-  LoadTarget t;
-  t.mode = LoadTarget::Document;
-  t.doc = d;
-  t.path = path;
-  try {
-    ReadBody(reinterpret_cast<const uint8_t*>(bytes.data()) + off, size, t);
-  } catch (...) {
-    doc->Release();
-    throw;
+  QorDocument* doc = nullptr;
+  QorDocData* d = nullptr;
+  bool unresolved = false;
+  {
+    // The file's bytes go before the pointed documents load (their loads reuse the memory).
+    std::string bytes;
+    if (int err = QorReadWholeFile(path.ToUtf8(), bytes))
+      QOR_SPEC_RAISE_INPUT("SpmFileOpen", path, ErrnoText(err));
+    size_t off = 0, size = 0;
+    CheckFrame(bytes, path, off, size);
+    doc = NewDocumentObject("QorPart");
+    d = doc->Data();
+    // The document's containers come from the file.
+    for (QorSpecContainer* c : d->containers) c->Release();
+    d->containers.clear();
+    LoadTarget t;
+    t.mode = LoadTarget::Document;
+    t.doc = d;
+    t.path = path;
+    try {
+      ReadBody(reinterpret_cast<const uint8_t*>(bytes.data()) + off, size, t);
+    } catch (...) {
+      doc->Release();
+      throw;
+    }
+    unresolved = t.unresolved;
   }
   doc->SetLateType(d->type.CastToCharPtr());
   d->path = path;
@@ -231,8 +238,10 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
   if (uint32_t name = FindNameId(path))
     for (QorDocument* other : QorSession::GetPtrSession()->ListDocuments())
       if (other != doc && other->Data()->pendingLinks.count(name)) ResolvePendingIn(other->Data(), name, doc);
-  // Documents this one points to: already loaded, else at their recorded path.
-  if (t.unresolved) {
+  // Documents this one points to: those already loaded resolve its links now, while its objects are
+  // fresh; the others load from their recorded path.
+  if (unresolved) {
+    ResolvePending(d);
     for (auto& p : d->pointed) {
       if (QorSession::GetPtrSession()->FindDocument(p)) continue;
       std::string f = p.ToUtf8();
