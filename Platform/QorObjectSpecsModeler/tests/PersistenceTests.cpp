@@ -728,6 +728,17 @@ TEST_F(PersistenceTest, MembersAreFoundByTagWhereverTheirTagsLie)
   EXPECT_EQ(index.Find(70000), o[1]);
   EXPECT_EQ(index.Find(3000000000u), o[2]);
   EXPECT_EQ(index.Find(39999), o[5]);
+  // The walk merges the table and the far tags in order; members erased during the walk are skipped.
+  walked.clear();
+  for (auto& m : index) walked.push_back(m.first);
+  ASSERT_EQ(walked.size(), index.size());
+  EXPECT_TRUE(std::is_sorted(walked.begin(), walked.end()));
+  EXPECT_EQ(walked.front(), 1u);
+  EXPECT_EQ(walked.back(), 3000000000u);
+  size_t visited = 0;
+  for (auto it = index.begin(); it != index.end(); ++it, ++visited)
+    if (it->first >= 100 && it->first < 40000) index.Erase(it->first + 1);
+  EXPECT_EQ(visited, 3u + 19950u + 2u);
   index.Erase(3000000000u);
   EXPECT_EQ(index.Find(3000000000u), nullptr);
 }

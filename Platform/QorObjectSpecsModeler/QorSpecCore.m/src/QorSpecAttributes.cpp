@@ -13,7 +13,8 @@ namespace QorSpm {
 // ---------------------------------------------------------------------------------------------
 // Reverse indices.
 namespace {
-void EraseOne(std::vector<std::pair<Obj*, uint32_t>>& v, Obj* owner, uint32_t name)
+template <class List>
+void EraseOne(List& v, Obj* owner, uint32_t name)
 {
   for (size_t i = v.size(); i-- > 0;)
     if (v[i].first == owner && v[i].second == name) {
@@ -25,7 +26,7 @@ void EraseOne(std::vector<std::pair<Obj*, uint32_t>>& v, Obj* owner, uint32_t na
 void IndexValue(Obj* owner, uint32_t name, const Value& v, bool add)
 {
   if (auto u = v.UnresolvedLink()) {
-    if (add) NotePending(owner, *u);
+    if (add) NotePending(owner, *u, name);
     return;
   }
   Obj* t = v.ObjPtr();
@@ -71,10 +72,7 @@ bool Attached(Obj* o) { return o->Data()->attached; }
 
 void AddReferrer(Obj* target, Obj* owner, uint32_t name)
 {
-  auto& referrers = target->Data()->referrers;
-  // Room for a few at once: most objects are held by a few others.
-  if (referrers.capacity() == 0) referrers.reserve(4);
-  referrers.emplace_back(owner, name);
+  target->Data()->referrers.emplace_back(owner, name);
 }
 
 void RegisterOutgoing(Obj* o)

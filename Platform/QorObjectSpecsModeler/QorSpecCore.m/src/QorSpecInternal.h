@@ -10,10 +10,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -43,14 +47,63 @@ uint32_t NameCount();
 // ---------------------------------------------------------------------------------------------
 // Members of a container by tag: walked in tag order, found by position (a load resolves every link
 // to another document by its target's tag). Tags are given in sequence, so most lie in a table indexed
-// by tag; a tag far beyond the others (read from a file) is hashed instead.
+// by tag; a tag far beyond the others (read from a file) is kept in a small ordered map instead.
 class TagIndex {
 public:
-  using const_iterator = std::map<uint32_t, Obj*>::const_iterator;
-  const_iterator begin() const { return _ordered.begin(); }
-  const_iterator end() const { return _ordered.end(); }
-  size_t size() const { return _ordered.size(); }
-  bool empty() const { return _ordered.empty(); }
+  using value_type = std::pair<uint32_t, Obj*>;
+  // Walks both parts in tag order; a member erased meanwhile is skipped.
+  class const_iterator {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = TagIndex::value_type;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const value_type*;
+    using reference = const value_type&;
+    const_iterator() = default;
+    reference operator*() const { return _cur; }
+    pointer operator->() const { return &_cur; }
+    const_iterator& operator++()
+    {
+      if (_fromDense) ++_dense;
+      else ++_sparse;
+      Settle();
+      return *this;
+    }
+    bool operator==(const const_iterator& o) const
+    {
+      return _cur.second == o._cur.second && (!_cur.second || _cur.first == o._cur.first);
+    }
+
+  private:
+    friend class TagIndex;
+    const_iterator(const TagIndex* t, bool atEnd) : _t(t)
+    {
+      if (atEnd) return;
+      _sparse = t->_sparse.begin();
+      Settle();
+    }
+    void Settle()
+    {
+      const auto& dense = _t->_byTag;
+      while (_dense < dense.size() && !dense[_dense]) ++_dense;
+      bool haveDense = _dense < dense.size(), haveSparse = _sparse != _t->_sparse.end();
+      if (!haveDense && !haveSparse) {
+        _cur = value_type(0, nullptr);
+        return;
+      }
+      _fromDense = haveDense && (!haveSparse || _dense < _sparse->first);
+      _cur = _fromDense ? value_type(uint32_t(_dense), dense[_dense]) : value_type(_sparse->first, _sparse->second);
+    }
+    const TagIndex* _t = nullptr;
+    size_t _dense = 0;
+    std::map<uint32_t, Obj*>::const_iterator _sparse;
+    bool _fromDense = false;
+    value_type _cur{0, nullptr};
+  };
+  const_iterator begin() const { return const_iterator(this, false); }
+  const_iterator end() const { return const_iterator(this, true); }
+  size_t size() const { return _count; }
+  bool empty() const { return _count == 0; }
   // The member of that tag, or null.
   Obj* Find(uint32_t tag) const
   {
@@ -61,11 +114,15 @@ public:
   }
   void Set(uint32_t tag, Obj* o)
   {
-    _ordered[tag] = o;
+    if (!o) {
+      Erase(tag);
+      return;
+    }
+    if (!Find(tag)) ++_count;
     if (!_sparse.empty()) _sparse.erase(tag);
     if (tag >= _byTag.size()) {
       // The table grows to tags at most a few times the member count (and a page) away.
-      if (size_t(tag) >= 4 * _ordered.size() + 1024) {
+      if (size_t(tag) >= 4 * _count + 1024) {
         _sparse[tag] = o;
         return;
       }
@@ -75,21 +132,89 @@ public:
   }
   void Erase(uint32_t tag)
   {
-    _ordered.erase(tag);
+    if (!Find(tag)) return;
+    --_count;
     if (tag < _byTag.size()) _byTag[tag] = nullptr;
     if (!_sparse.empty()) _sparse.erase(tag);
   }
   void Swap(TagIndex& other) noexcept
   {
-    _ordered.swap(other._ordered);
     _byTag.swap(other._byTag);
     _sparse.swap(other._sparse);
+    std::swap(_count, other._count);
   }
 
 private:
-  std::map<uint32_t, Obj*> _ordered;
   std::vector<Obj*> _byTag;
-  std::unordered_map<uint32_t, Obj*> _sparse;
+  std::map<uint32_t, Obj*> _sparse;
+  size_t _count = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// A short list kept inside its owner up to N elements (then on the heap): most objects are held by
+// one or two others. Elements are plain data.
+template <class T, uint32_t N>
+class ShortList {
+  static_assert(std::is_trivially_copy_constructible_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+  ShortList() = default;
+  ShortList(const ShortList& o) { Assign(o.begin(), o.end()); }
+  ShortList& operator=(const ShortList& o)
+  {
+    if (this != &o) {
+      _size = 0;
+      Assign(o.begin(), o.end());
+    }
+    return *this;
+  }
+  ~ShortList()
+  {
+    if (_cap > N) std::free(_heap);
+  }
+  T* begin() { return Data(); }
+  T* end() { return Data() + _size; }
+  const T* begin() const { return Data(); }
+  const T* end() const { return Data() + _size; }
+  size_t size() const { return _size; }
+  bool empty() const { return _size == 0; }
+  T& operator[](size_t i) { return Data()[i]; }
+  template <class... A>
+  void emplace_back(A&&... a)
+  {
+    if (_size == _cap) Grow(2 * size_t(_cap));
+    ::new (static_cast<void*>(Data() + _size)) T(std::forward<A>(a)...);
+    ++_size;
+  }
+  void erase(T* it)
+  {
+    std::move(it + 1, end(), it);
+    --_size;
+  }
+
+private:
+  T* Data() { return _cap > N ? _heap : reinterpret_cast<T*>(_inline); }
+  const T* Data() const { return _cap > N ? _heap : reinterpret_cast<const T*>(_inline); }
+  void Grow(size_t cap)
+  {
+    T* p = static_cast<T*>(std::malloc(cap * sizeof(T)));
+    if (!p) throw std::bad_alloc();
+    std::uninitialized_copy(begin(), end(), p);
+    if (_cap > N) std::free(_heap);
+    _heap = p;
+    _cap = uint32_t(cap);
+  }
+  void Assign(const T* b, const T* e)
+  {
+    if (size_t(e - b) > _cap) Grow(size_t(e - b));
+    std::uninitialized_copy(b, e, Data());
+    _size = uint32_t(e - b);
+  }
+  uint32_t _size = 0, _cap = N;
+  union {
+    T* _heap;
+    alignas(T) unsigned char _inline[N * sizeof(T)];
+  };
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -210,6 +335,17 @@ struct StartupDef {
 
 enum class Role : uint8_t { StartUp, Feature, Early };
 
+// An object holding an unresolved link: (container index << 32 | tag), and the position of the
+// attribute holding it when known (a hint: attributes may have moved since), kNoSlot for its reference
+// or an unknown attribute.
+struct PendingLink {
+  static constexpr uint32_t kNoSlot = UINT32_MAX;
+  uint64_t holder = 0;
+  uint32_t slot = kNoSlot;
+  bool operator==(const PendingLink& o) const { return holder == o.holder && slot == o.slot; }
+  bool operator<(const PendingLink& o) const { return holder != o.holder ? holder < o.holder : slot < o.slot; }
+};
+
 }  // namespace QorSpm
 
 // State of one specification object.
@@ -232,7 +368,7 @@ struct QorSpecData {
   int childMode = 0;
   // Reverse indices (attached objects only): (owner, attribute) holding this object as a value, one
   // entry per occurrence; (receiver, attribute) linked to an attribute of this object.
-  std::vector<std::pair<QorSpm::Obj*, uint32_t>> referrers;
+  QorSpm::ShortList<std::pair<QorSpm::Obj*, uint32_t>, 2> referrers;
   std::vector<std::pair<QorSpm::Obj*, uint32_t>> receivers;
   // Instances made from this object (weak), in creation order.
   std::vector<QorSpm::Obj*> instances;
@@ -278,10 +414,10 @@ struct QorDocData {
   QorListValQorBaseUnknown_var roots;
   QorNotificationDispatcher* dispatcher = nullptr;
   std::vector<QorUnicodeString> pointed;  // storage names of documents pointed to when loaded/saved
-  // Objects holding unresolved links, by pointed document (its interned storage name): (container
-  // index << 32 | tag) of each holder, in the order noted, possibly more than once. An entry may be
-  // stale (the value changed since); a holder is noted again whenever it receives an unresolved value.
-  std::unordered_map<uint32_t, std::vector<uint64_t>> pendingLinks;
+  // Objects holding unresolved links, by pointed document (its interned storage name), in the order
+  // noted, possibly more than once. An entry may be stale (the value changed since); a holder is noted
+  // again whenever it receives an unresolved value.
+  std::unordered_map<uint32_t, std::vector<QorSpm::PendingLink>> pendingLinks;
 };
 
 // A container of specification objects.
@@ -531,8 +667,9 @@ typedef void (*RemoveHook)(const std::vector<Obj*>& removed);
 void AddRemoveHook(RemoveHook hook);
 // Before a document closes: what other documents hold of it becomes unresolved links.
 void DetachForeignReferences(QorDocData* d);
-// Records that an object holds an unresolved link (IndexValue does it for attached objects).
-QOR_VISIBLE_FOR_TESTS void NotePending(Obj* holder, const Unresolved& u);
+// Records that an object holds an unresolved link in its attribute of that name (0: in its
+// reference); IndexValue does it for attached objects.
+QOR_VISIBLE_FOR_TESTS void NotePending(Obj* holder, const Unresolved& u, uint32_t attribute = 0);
 // Resolves the unresolved links of a document's objects recorded to `target` (interned storage name)
 // in `other`.
 void ResolvePendingIn(QorDocData* d, uint32_t target, QorDocument* other);

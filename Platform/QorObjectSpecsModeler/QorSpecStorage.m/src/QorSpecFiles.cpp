@@ -63,21 +63,26 @@ void WriteAtomically(const std::string& path, const std::string& bytes)
 
 }  // namespace
 
-void NotePending(Obj* holder, const Unresolved& u)
+void NotePending(Obj* holder, const Unresolved& u, uint32_t attribute)
 {
   QorSpecData* hd = holder->Data();
   QorDocData* d = DocOf(holder);
   int cidx = hd->container ? hd->container->IndexInDocument() : -1;
   if (!d || cidx < 0) return;
-  std::vector<uint64_t>& holders = d->pendingLinks[u.document];
-  uint64_t key = (uint64_t(uint32_t(cidx)) << 32) | hd->tag;
-  if (!holders.empty() && holders.back() == key) return;  // its other links to that document
+  std::vector<PendingLink>& holders = d->pendingLinks[u.document];
+  PendingLink link;
+  link.holder = (uint64_t(uint32_t(cidx)) << 32) | hd->tag;
+  if (attribute) {
+    int at = hd->Find(attribute);
+    if (at >= 0) link.slot = uint32_t(at);
+  }
+  if (!holders.empty() && holders.back() == link) return;  // its other links in that attribute
   // Holders noted again are not looked for: repeats are dropped when the list fills up.
   if (holders.size() == holders.capacity() && holders.size() >= 64) {
     std::sort(holders.begin(), holders.end());
     holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
   }
-  holders.push_back(key);
+  holders.push_back(link);
 }
 
 // Links recorded to `target` resolved in `other`: the document itself, or where a locator found it.
@@ -88,20 +93,43 @@ void ResolvePendingIn(QorDocData* d, uint32_t target, QorDocument* other)
   if (pending == d->pendingLinks.end()) return;
   // Holders still unresolved afterwards register again. Walked in tag order: objects read together
   // lie together in memory.
-  std::vector<uint64_t> holders = std::move(pending->second);
+  std::vector<PendingLink> holders = std::move(pending->second);
   d->pendingLinks.erase(pending);
-  std::sort(holders.begin(), holders.end());
+  if (!std::is_sorted(holders.begin(), holders.end())) std::sort(holders.begin(), holders.end());
   holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
   const auto& targets = other->Data()->containers;
   auto targetOf = [&](const Unresolved& u) {
     return u.container < targets.size() ? targets[u.container]->members.Find(u.tag) : nullptr;
   };
-  for (uint64_t h : holders) {
-    uint32_t cidx = uint32_t(h >> 32), tag = uint32_t(h);
+  // Resolves the links of one attribute; whether it held any.
+  auto fixSlot = [&](Obj* o, Slot& s) {
+    bool held = false;
+    auto fix = [&](Value& v) {
+      auto u = v.UnresolvedLink();
+      if (!u || u->document != target) return;
+      held = true;
+      Obj* found = targetOf(*u);
+      if (!found) {
+        NotePending(o, *u, s.name);
+        return;
+      }
+      v = s.ValueKind() == tk_external ? Value::MakeExt(found) : Value::MakeObj(found);
+      AddReferrer(found, o, s.name);
+    };
+    if (s.list)
+      for (auto& v : *s.list) fix(v);
+    else
+      fix(s.value);
+    return held;
+  };
+  for (const PendingLink& h : holders) {
+    uint32_t cidx = uint32_t(h.holder >> 32), tag = uint32_t(h.holder);
     if (cidx >= d->containers.size()) continue;
     Obj* o = d->containers[cidx]->members.Find(tag);
     if (!o) continue;  // deleted: registers again if it comes back
     QorSpecData* od = o->Data();
+    // The attribute noted, when it still holds the link; else every attribute.
+    if (h.slot != PendingLink::kNoSlot && h.slot < od->slots.size() && fixSlot(o, od->slots[h.slot])) continue;
     if (od->unresolvedReference && od->unresolvedReference->document == target) {
       // The object is an instance of an object of the target document.
       const Unresolved& u = *od->unresolvedReference;
@@ -115,23 +143,7 @@ void ResolvePendingIn(QorDocData* d, uint32_t target, QorDocument* other)
         od->unresolvedReference.reset();
       }
     }
-    for (auto& s : od->slots) {
-      auto fix = [&](Value& v) {
-        auto u = v.UnresolvedLink();
-        if (!u || u->document != target) return;
-        Obj* found = targetOf(*u);
-        if (!found) {
-          NotePending(o, *u);
-          return;
-        }
-        v = s.ValueKind() == tk_external ? Value::MakeExt(found) : Value::MakeObj(found);
-        AddReferrer(found, o, s.name);
-      };
-      if (s.list)
-        for (auto& v : *s.list) fix(v);
-      else
-        fix(s.value);
-    }
+    for (auto& s : od->slots) fixSlot(o, s);
   }
 }
 
