@@ -470,7 +470,7 @@ TEST_F(PersistenceTest, DeepOwnershipChainsLoadAndCyclesAreRefused)
   ASSERT_TRUE(o);
   int length = 1;
   while (QorSpm::Slot* s = QorSpm::GetSlot(o, QorSpm::NameId(QorUnicodeString("comp")))) {
-    QorSpm::Obj* child = s->value.o.Get();
+    QorSpm::Obj* child = s->value.ObjPtr();
     if (!child) break;
     EXPECT_EQ(child->Data()->father, o);
     o = child;

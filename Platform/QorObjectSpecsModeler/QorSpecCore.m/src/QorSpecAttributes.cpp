@@ -40,7 +40,7 @@ void IndexValue(Obj* owner, uint32_t name, const Value& v, bool add)
 // Father of an owned value (kept whatever the owner's state, so that undo restores it).
 void Own(Obj* owner, uint32_t name, const Value& v, bool add)
 {
-  Obj* t = v.type == Value::Object ? v.o.Get() : nullptr;
+  Obj* t = v.type == Value::Object ? v.ObjPtr() : nullptr;
   if (!t) return;
   QorSpecData* d = t->Data();
   if (add) {
@@ -470,7 +470,7 @@ void DeleteIfOrphan(const std::vector<Obj*>& taken)
 // Before an object becomes the owned value of (o, name): it leaves its former father.
 bool PrepareOwned(Obj* o, uint32_t name, const Value& v)
 {
-  Obj* child = v.type == Value::Object ? v.o.Get() : nullptr;
+  Obj* child = v.type == Value::Object ? v.ObjPtr() : nullptr;
   if (!child) return true;
   if (child == o) return false;
   // An object cannot own one of its own ancestors.
@@ -490,9 +490,9 @@ HRESULT WriteScalar(Obj* o, uint32_t name, Value v)
   if (!s || s->IsList() || !TypeFits(s, v)) return E_FAIL;
   bool owned = s->kind == tk_component;
   uint32_t sname = s->name;
-  Ref<Obj> old = s->value.type == Value::Object ? s->value.o : Ref<Obj>();
+  Ref<Obj> old = s->value.type == Value::Object ? Ref<Obj>(s->value.ObjPtr()) : Ref<Obj>();
   if (owned) {
-    if (old.Get() == v.o.Get() && v.type == Value::Object) return S_OK;
+    if (old.Get() == v.ObjPtr() && v.type == Value::Object) return S_OK;
     if (!PrepareOwned(eo, sname, v)) return E_FAIL;
   }
   SetScalar(eo, sname, std::move(v));
@@ -515,7 +515,7 @@ HRESULT WriteAt(Obj* o, uint32_t name, int position, Value v)
   bool owned = s->elem == tk_component;
   if (position < 0 || position > n + 1) return E_FAIL;
   if (owned) {
-    Obj* child = v.o.Get();
+    Obj* child = v.ObjPtr();
     if (child && child->Data()->father == eo && child->Data()->fatherAttr == sname) return E_FAIL;
     if (!PrepareOwned(eo, sname, v)) return E_FAIL;
     s = GetSlot(eo, sname);
@@ -525,7 +525,7 @@ HRESULT WriteAt(Obj* o, uint32_t name, int position, Value v)
     ListInsert(eo, sname, size_t(n), std::move(v));
     return S_OK;
   }
-  Ref<Obj> old = (*s->list)[size_t(position - 1)].type == Value::Object ? (*s->list)[size_t(position - 1)].o : Ref<Obj>();
+  Ref<Obj> old = (*s->list)[size_t(position - 1)].type == Value::Object ? Ref<Obj>((*s->list)[size_t(position - 1)].ObjPtr()) : Ref<Obj>();
   ListErase(eo, sname, size_t(position - 1));
   ListInsert(eo, sname, size_t(position - 1), std::move(v));
   if (owned && old) DeleteIfOrphan({old.Get()});
@@ -539,7 +539,7 @@ HRESULT InsertAt(Obj* o, uint32_t name, int position, Value v)
   if (!s || !s->IsList() || !TypeFits(s, v) || v.type == Value::None) return E_FAIL;
   uint32_t sname = s->name;
   if (s->elem == tk_component) {
-    Obj* child = v.o.Get();
+    Obj* child = v.ObjPtr();
     if (child && child->Data()->father == eo && child->Data()->fatherAttr == sname) return E_FAIL;
     if (!PrepareOwned(eo, sname, v)) return E_FAIL;
     s = GetSlot(eo, sname);
@@ -561,7 +561,7 @@ HRESULT EraseAt(Obj* o, uint32_t name, int position, bool deleteOwned)
   }
   int n = s->list ? int(s->list->size()) : 0;
   if (position < 1 || position > n) return E_FAIL;
-  Ref<Obj> old = (*s->list)[size_t(position - 1)].type == Value::Object ? (*s->list)[size_t(position - 1)].o : Ref<Obj>();
+  Ref<Obj> old = (*s->list)[size_t(position - 1)].type == Value::Object ? Ref<Obj>((*s->list)[size_t(position - 1)].ObjPtr()) : Ref<Obj>();
   bool owned = s->elem == tk_component;
   ListErase(eo, s->name, size_t(position - 1));
   if (owned && deleteOwned && old) DeleteIfOrphan({old.Get()});
@@ -579,11 +579,11 @@ HRESULT ClearAttr(Obj* o, uint32_t name, bool deleteOwned)
   if (s->IsList()) {
     if (s->list) {
       for (auto& v : *s->list)
-        if (v.type == Value::Object) taken.push_back(v.o);
+        if (v.type == Value::Object) taken.push_back(Ref<Obj>(v.ObjPtr()));
       for (size_t i = s->list->size(); i-- > 0;) ListErase(eo, sname, i);
     }
   } else {
-    if (s->value.type == Value::Object) taken.push_back(s->value.o);
+    if (s->value.type == Value::Object) taken.push_back(Ref<Obj>(s->value.ObjPtr()));
     SetScalar(eo, sname, Value());
   }
   if (owned && deleteOwned) {
@@ -623,10 +623,10 @@ void ClearOwn(Obj* o, uint32_t name)
   bool owned = s->ValueKind() == tk_component;
   if (s->list) {
     for (auto& v : *s->list)
-      if (v.type == Value::Object) taken.push_back(v.o);
+      if (v.type == Value::Object) taken.push_back(Ref<Obj>(v.ObjPtr()));
     for (size_t i = s->list->size(); i-- > 0;) ListErase(o, name, i);
   } else if (s->value.IsSet()) {
-    if (s->value.type == Value::Object) taken.push_back(s->value.o);
+    if (s->value.type == Value::Object) taken.push_back(Ref<Obj>(s->value.ObjPtr()));
     SetScalar(o, name, Value());
   }
   if (owned) {
@@ -700,11 +700,11 @@ HRESULT MoveChild(Obj* child, uint32_t oldAttr, Obj* newFather, uint32_t newAttr
       if (s->IsList()) {
         if (s->list)
           for (size_t i = 0; i < s->list->size(); ++i)
-            if ((*s->list)[i].type == Value::Object && (*s->list)[i].o.Get() == child) {
+            if ((*s->list)[i].type == Value::Object && (*s->list)[i].ObjPtr() == child) {
               ListErase(f, attr, i);
               break;
             }
-      } else if (s->value.o.Get() == child) {
+      } else if (s->value.ObjPtr() == child) {
         SetScalar(f, attr, Value());
       }
     }
@@ -748,9 +748,9 @@ void ChildrenOf(Obj* o, std::vector<Obj*>& out)
     if (s.ValueKind() != tk_component) continue;
     if (s.list) {
       for (auto& v : *s.list)
-        if (v.type == Value::Object && v.o->Data()->father == o) out.push_back(v.o.Get());
-    } else if (s.value.type == Value::Object && s.value.o->Data()->father == o) {
-      out.push_back(s.value.o.Get());
+        if (v.type == Value::Object && v.ObjPtr()->Data()->father == o) out.push_back(v.ObjPtr());
+    } else if (s.value.type == Value::Object && s.value.ObjPtr()->Data()->father == o) {
+      out.push_back(s.value.ObjPtr());
     }
   }
 }

@@ -615,7 +615,7 @@ HRESULT QorSpecAttributeImpl::SetExternal(QorBaseUnknown* iTarget)
 QorBaseUnknown* QorSpecAttributeImpl::GetExternal()
 {
   const Value* v = ReadAt(Owner(), _name, 0);
-  Obj* t = v && v->type == Value::External ? v->o.Get() : nullptr;
+  Obj* t = v && v->type == Value::External ? v->ObjPtr() : nullptr;
   if (!t) return nullptr;
   t->AddRef();
   return t;
@@ -922,7 +922,7 @@ public:
     auto* r = new QorListValQorBaseUnknown_var;
     if (auto* k = Kids())
       for (auto& v : *k)
-        if (QorBaseUnknown* q = QueryByName(v.o.Get(), iface && *iface ? iface : "QorISpecObject")) {
+        if (QorBaseUnknown* q = QueryByName(v.ObjPtr(), iface && *iface ? iface : "QorISpecObject")) {
           r->Append(QorBaseUnknown_var(q));
           q->Release();
         }
@@ -944,7 +944,7 @@ public:
   {
     auto* k = Kids();
     if (!k || i < 1 || size_t(i) > k->size()) return nullptr;
-    return SpecItf((*k)[size_t(i - 1)].o.Get());
+    return SpecItf((*k)[size_t(i - 1)].ObjPtr());
   }
   QorBaseUnknown* GetFirstChild() { return GetChild(1); }
   QorBaseUnknown* GetLastChild() { return GetChild(GetChildrenCount()); }
@@ -961,7 +961,7 @@ public:
     auto* k = Kids();
     if (!c || !k) return 0;
     for (size_t i = 0; i < k->size(); ++i)
-      if ((*k)[i].o.Get() == c) return int(i + 1);
+      if ((*k)[i].ObjPtr() == c) return int(i + 1);
     return 0;
   }
   HRESULT InsertChild(QorBaseUnknown* iChild, int iPosition)
@@ -1013,7 +1013,7 @@ public:
     if (!o) return r;
     std::vector<Obj*> seen;
     auto add = [&](const Value& v) {
-      Obj* t = v.type == Value::Object ? v.o.Get() : nullptr;
+      Obj* t = v.type == Value::Object ? v.ObjPtr() : nullptr;
       if (!t || std::find(seen.begin(), seen.end(), t) != seen.end()) return;
       seen.push_back(t);
       if (QorISpecObject* p = SpecItf(t)) {
@@ -1068,10 +1068,10 @@ std::string ValueText(const Value& v)
     case Value::Bool: return v.i ? "true" : "false";
     case Value::Dbl: std::snprintf(buf, sizeof buf, "%.17g", v.d); return buf;
     case Value::Str: return "\"" + QorUnicodeString(v.Str16()).ToUtf8() + "\"";
-    case Value::Object: return Ref8(v.o.Get());
+    case Value::Object: return Ref8(v.ObjPtr());
     case Value::External: {
-      QorDocData* dd = DocOf(v.o.Get());
-      return "ext(" + (dd ? dd->self->GetStorageName().ToUtf8() : std::string("?")) + ":" + Ref8(v.o.Get()) + ")";
+      QorDocData* dd = DocOf(v.ObjPtr());
+      return "ext(" + (dd ? dd->self->GetStorageName().ToUtf8() : std::string("?")) + ":" + Ref8(v.ObjPtr()) + ")";
     }
     case Value::BlobV: return "blob(" + v.BlobPtr()->type + "," + std::to_string(v.BlobPtr()->bytes.size()) + ")";
     case Value::UnresolvedV: {

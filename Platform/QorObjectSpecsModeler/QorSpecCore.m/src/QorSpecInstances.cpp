@@ -56,7 +56,7 @@ Obj* MakeCopies(Obj* o, CopyMap& map, std::vector<Obj*>& order, QorSpecContainer
 Value MapValue(const Value& v, int kind, const CopyMap& map)
 {
   if (kind != tk_component || v.type != Value::Object) return v;
-  auto it = map.find(v.o.Get());
+  auto it = map.find(v.ObjPtr());
   return it == map.end() ? Value() : Value::MakeObj(it->second);
 }
 
@@ -99,8 +99,8 @@ void FillAndAttach(const CopyMap& map, const std::vector<Obj*>& order, QorSpecCo
       if (n.ValueKind() == tk_component) {
         auto own = [&](const Value& v) {
           if (v.type == Value::Object) {
-            v.o->Data()->father = e.second;
-            v.o->Data()->fatherAttr = n.name;
+            v.ObjPtr()->Data()->father = e.second;
+            v.ObjPtr()->Data()->fatherAttr = n.name;
           }
         };
         if (n.list)
@@ -171,7 +171,7 @@ void SyncValue(Obj* ref, Obj* inst, uint32_t name)
   bool owned = rs->ValueKind() == tk_component;
   auto map = [&](const Value& v) -> Value {
     if (!owned || v.type != Value::Object) return v;
-    Obj* k = v.o.Get();
+    Obj* k = v.ObjPtr();
     Obj* c = CopyOfChild(inst, k);
     if (!c) {
       // A sub-object new under the reference gets its copy.
@@ -198,22 +198,22 @@ void SyncValue(Obj* ref, Obj* inst, uint32_t name)
     if (rs->list)
       for (auto& v : *rs->list) want.push_back(map(v));
     for (auto& v : want)
-      if (v.type == Value::Object) keep.push_back(v.o.Get());
+      if (v.type == Value::Object) keep.push_back(v.ObjPtr());
     std::vector<Obj*> taken;
     is = GetSlot(inst, name);
     if (is->list)
       for (auto& v : *is->list)
-        if (owned && v.type == Value::Object && std::find(keep.begin(), keep.end(), v.o.Get()) == keep.end())
-          taken.push_back(v.o.Get());
+        if (owned && v.type == Value::Object && std::find(keep.begin(), keep.end(), v.ObjPtr()) == keep.end())
+          taken.push_back(v.ObjPtr());
     std::vector<Ref<Obj>> hold(keep.begin(), keep.end());
     for (size_t i = is->list ? is->list->size() : 0; i-- > 0;) ListErase(inst, name, i);
     for (size_t i = 0; i < want.size(); ++i) ListInsert(inst, name, i, want[i]);
     if (!taken.empty()) RemoveObjects(taken);
   } else {
     Value v = map(rs->value);
-    Ref<Obj> old = is->value.type == Value::Object ? is->value.o : Ref<Obj>();
+    Ref<Obj> old = is->value.type == Value::Object ? Ref<Obj>(is->value.ObjPtr()) : Ref<Obj>();
     SetScalar(inst, name, v);
-    if (owned && old && old.Get() != v.o.Get()) RemoveObjects({old.Get()});
+    if (owned && old && old.Get() != v.ObjPtr()) RemoveObjects({old.Get()});
   }
 }
 

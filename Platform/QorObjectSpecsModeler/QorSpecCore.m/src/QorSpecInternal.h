@@ -9,6 +9,7 @@
 #include "QorObjectSpecsModeler/QorSpecObjectImpl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -219,9 +220,17 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 // Values of attributes.
-struct Blob {
+// Text or blob shared by the copies of a value (counted).
+struct ValuePayload {
+  std::atomic<int> refs{1};
+  virtual ~ValuePayload() = default;
+};
+struct Blob : ValuePayload {
   std::string type;
   std::vector<unsigned char> bytes;
+};
+struct StrPayload : ValuePayload {
+  std::u16string text;
 };
 // An external link whose target could not be found (kept so that it is saved again).
 struct Unresolved {
@@ -230,6 +239,7 @@ struct Unresolved {
   uint32_t tag = 0;
 };
 
+// A value: 24 bytes, the object or payload held in one pointer.
 struct Value {
   enum Type : uint8_t { None, Int, Dbl, Bool, Str, Oct, Object, External, BlobV, UnresolvedV };
   Type type = None;
@@ -238,23 +248,29 @@ struct Value {
     int64_t i;
     double d;
   };
-  Ref<Obj> o;
-  std::shared_ptr<const void> h;  // std::u16string or Blob
 
   Value() : i(0) {}
-  Value(const Value& v) : type(v.type), document(v.document), i(v.i), o(v.o), h(v.h) {}
-  Value(Value&& v) noexcept : type(v.type), document(v.document), i(v.i), o(std::move(v.o)), h(std::move(v.h))
+  Value(const Value& v) : type(v.type), document(v.document), i(v.i), _p(v._p) { Retain(type, _p); }
+  Value(Value&& v) noexcept : type(v.type), document(v.document), i(v.i), _p(v._p)
   {
+    v._p = nullptr;
     v.type = None;
   }
+  ~Value() { Drop(type, _p); }
   Value& operator=(const Value& v)
   {
-    type = v.type; document = v.document; i = v.i; o = v.o; h = v.h;
+    Retain(v.type, v._p);
+    Assign(v.type, v.document, v.i, v._p);
     return *this;
   }
   Value& operator=(Value&& v) noexcept
   {
-    type = v.type; document = v.document; i = v.i; o = std::move(v.o); h = std::move(v.h); v.type = None;
+    if (this == &v) return *this;
+    void* p = v._p;
+    Type t = v.type;
+    v._p = nullptr;
+    v.type = None;
+    Assign(t, v.document, v.i, p);
     return *this;
   }
 
@@ -264,15 +280,18 @@ struct Value {
   static Value MakeOct(int v) { Value r; r.type = Oct; r.i = v & 0xFF; return r; }
   static Value MakeStr(const QorUnicodeString& s)
   {
-    Value r; r.type = Str; r.h = std::make_shared<const std::u16string>(s.ToU16String()); return r;
+    auto* t = new StrPayload;
+    t->text = s.ToU16String();
+    Value r; r.type = Str; r._p = static_cast<ValuePayload*>(t); return r;
   }
-  static Value MakeObj(Obj* p) { Value r; if (p) { r.type = Object; r.o = p; } return r; }
-  static Value MakeExt(Obj* p) { Value r; if (p) { r.type = External; r.o = p; } return r; }
+  static Value MakeObj(Obj* p) { return Held(Object, p); }
+  static Value MakeExt(Obj* p) { return Held(External, p); }
   static Value MakeBlob(std::string type, std::vector<unsigned char> bytes)
   {
-    Value r; r.type = BlobV;
-    auto b = std::make_shared<Blob>(); b->type = std::move(type); b->bytes = std::move(bytes);
-    r.h = b; return r;
+    auto* b = new Blob;
+    b->type = std::move(type);
+    b->bytes = std::move(bytes);
+    Value r; r.type = BlobV; r._p = static_cast<ValuePayload*>(b); return r;
   }
   static Value MakeUnresolved(const Unresolved& u)
   {
@@ -281,9 +300,19 @@ struct Value {
   }
 
   bool IsSet() const { return type != None; }
-  Obj* ObjPtr() const { return (type == Object || type == External) ? o.Get() : nullptr; }
+  // The object held (object and external values), else null.
+  Obj* ObjPtr() const { return HoldsObject(type) ? static_cast<Obj*>(_p) : nullptr; }
+  // The object held with its reference, the value left empty.
+  Obj* TakeObj()
+  {
+    if (!HoldsObject(type)) return nullptr;
+    Obj* p = static_cast<Obj*>(_p);
+    _p = nullptr;
+    type = None;
+    return p;
+  }
   const std::u16string& Str16() const;
-  const Blob* BlobPtr() const { return type == BlobV ? static_cast<const Blob*>(h.get()) : nullptr; }
+  const Blob* BlobPtr() const { return type == BlobV ? static_cast<const Blob*>(static_cast<ValuePayload*>(_p)) : nullptr; }
   // The unresolved link held, if any.
   std::optional<Unresolved> UnresolvedLink() const
   {
@@ -291,7 +320,51 @@ struct Value {
     return Unresolved{document, uint32_t(uint64_t(i) >> 32), uint32_t(uint64_t(i))};
   }
   bool SameAs(const Value& v) const;
+
+private:
+  static bool HoldsObject(Type t) { return t == Object || t == External; }
+  static bool HoldsPayload(Type t) { return t == Str || t == BlobV; }
+  static Value Held(Type t, Obj* p)
+  {
+    Value r;
+    if (p) {
+      p->AddRef();
+      r.type = t;
+      r._p = p;
+    }
+    return r;
+  }
+  static void Retain(Type t, void* p)
+  {
+    if (!p) return;
+    if (HoldsObject(t)) static_cast<Obj*>(p)->AddRef();
+    else if (HoldsPayload(t)) static_cast<ValuePayload*>(p)->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  static void Drop(Type t, void* p)
+  {
+    if (!p) return;
+    if (HoldsObject(t)) {
+      static_cast<Obj*>(p)->Release();
+    } else if (HoldsPayload(t)) {
+      auto* q = static_cast<ValuePayload*>(p);
+      if (q->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete q;
+    }
+  }
+  // Takes (t, p) with its reference; the former content is released last.
+  void Assign(Type t, uint32_t doc, int64_t bits, void* p)
+  {
+    Type oldType = type;
+    void* old = _p;
+    type = t;
+    document = doc;
+    i = bits;
+    _p = p;
+    Drop(oldType, old);
+  }
+
+  void* _p = nullptr;  // object values: the object (one reference); texts and blobs: the payload (one count)
 };
+static_assert(sizeof(Value) == 24);
 
 // Value type an attribute kind holds.
 Value::Type ValueTypeOfKind(int kind);
@@ -351,9 +424,9 @@ struct PendingLink {
 // State of one specification object.
 struct QorSpecData {
   QorSpm::Obj* self = nullptr;
-  QorSpm::Role role = QorSpm::Role::Feature;
   QorSpecContainer* container = nullptr;  // the container it belongs to (one reference; SetContainer)
   uint32_t tag = 0;
+  QorSpm::Role role = QorSpm::Role::Feature;
   bool attached = false;                  // a member of its container (not deleted)
   bool disposed = false;
   QorUnicodeString name;
@@ -378,14 +451,14 @@ struct QorSpecData {
   uint64_t passId = 0;
   uint64_t passDoneStamp = 0;
   uint64_t memoClock = 0;
-  int8_t memoUpToDate = -1;
-  bool updating = false;
   QorMfErrUpdate* updateError = nullptr;
   // Implementation values (bodies of a result).
   std::unique_ptr<QorListValQorBaseUnknown_var> implValues;
   // Events.
   QorNotificationDispatcher* dispatcher = nullptr;  // one reference
   int redrawCount = 0;
+  int8_t memoUpToDate = -1;
+  bool updating = false;
 
   // Position of the attribute of that name, or -1.
   int Find(uint32_t name) const;

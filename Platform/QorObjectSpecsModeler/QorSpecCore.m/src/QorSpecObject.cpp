@@ -50,7 +50,10 @@ void DeferRelease(QorSpm::Ref<QorSpm::Obj>& r)
 
 void DeferValue(QorSpm::Value& v)
 {
-  if (v.o) DeferRelease(v.o);
+  QorSpm::Obj* p = v.TakeObj();
+  if (!p) return;
+  if (!gPendingReleases) gPendingReleases = new std::vector<QorSpm::Obj*>;
+  gPendingReleases->push_back(p);
 }
 
 void DrainReleases()

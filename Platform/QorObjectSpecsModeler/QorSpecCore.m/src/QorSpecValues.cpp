@@ -64,7 +64,7 @@ uint32_t NameCount() { return uint32_t(Names().names.size()); }
 const std::u16string& Value::Str16() const
 {
   static const std::u16string empty;
-  return type == Str && h ? *static_cast<const std::u16string*>(h.get()) : empty;
+  return type == Str && _p ? static_cast<const StrPayload*>(static_cast<const ValuePayload*>(_p))->text : empty;
 }
 
 bool Value::SameAs(const Value& v) const
@@ -75,7 +75,7 @@ bool Value::SameAs(const Value& v) const
     case Int: case Bool: case Oct: return i == v.i;
     case Dbl: return std::memcmp(&d, &v.d, sizeof d) == 0;
     case Str: return Str16() == v.Str16();
-    case Object: case External: return o.Get() == v.o.Get();
+    case Object: case External: return ObjPtr() == v.ObjPtr();
     case BlobV: return BlobPtr()->type == v.BlobPtr()->type && BlobPtr()->bytes == v.BlobPtr()->bytes;
     case UnresolvedV: return document == v.document && i == v.i;
   }

@@ -120,12 +120,12 @@ public:
       case Value::Object:
       case Value::External: {
         bool owned = kind == tk_component;
-        if (!Writable(v.o.Get(), owned)) {
+        if (!Writable(v.ObjPtr(), owned)) {
           w.U8(Value::None);
           break;
         }
         w.U8(v.type);
-        Ref(w, v.o.Get(), owned);
+        Ref(w, v.ObjPtr(), owned);
         break;
       }
       case Value::BlobV: {
@@ -309,7 +309,7 @@ private:
         std::vector<const Value*> keep;
         for (size_t i = 0; i < n; ++i) {
           const Value& v = (*s.list)[i];
-          if ((v.type == Value::Object || v.type == Value::External) && !Writable(v.o.Get(), s.elem == tk_component))
+          if ((v.type == Value::Object || v.type == Value::External) && !Writable(v.ObjPtr(), s.elem == tk_component))
             continue;
           if (v.type == Value::UnresolvedV && _s.policy != SaveScope::Foreign) continue;
           keep.push_back(&v);
@@ -891,7 +891,7 @@ private:
     if (kind == tk_external && v.type == Value::Object) v.type = Value::External;
     if (kind == tk_specobject && v.type == Value::External) v.type = Value::Object;
     if (kind == tk_component && v.type == Value::Object) {
-      Obj* child = v.o.Get();
+      Obj* child = v.ObjPtr();
       if (child == owner || IsStartUp(child)) throw Damaged{"an object owns itself or a startup"};
       if (!_owned.insert(child).second) throw Damaged{"an object has two fathers"};
       child->Data()->father = owner;

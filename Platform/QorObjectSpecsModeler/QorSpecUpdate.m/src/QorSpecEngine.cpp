@@ -208,7 +208,7 @@ void Dependencies(Obj* o, std::vector<Obj*>& out)
     if (!end) continue;
     bool input = s.quality == QorAttrIn;
     auto visit = [&](const Value& v) {
-      Obj* t = v.type == Value::Object ? v.o.Get() : nullptr;
+      Obj* t = v.type == Value::Object ? v.ObjPtr() : nullptr;
       if (t && (input || IsDependencyObject(t))) add(t);
     };
     if (end->list)
