@@ -8,6 +8,7 @@
 #include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
 #include "QorIShmMapListTransfo.h"
+#include "QorIShmShapeFeatureBody.h"
 #include "QorShfFlangeProfile.h"
 #include "QorShmTraces.h"
 
@@ -814,6 +815,87 @@ TEST_F(ShfFlangeTest, AUserFlangeBentBothWaysDevelopsEachBendFromItsOwnInnerFace
     EXPECT_NEAR(box.GetLow().GetZ(), 0, 1e-3);
     EXPECT_NEAR(box.GetHigh().GetZ(), t, 1e-3);
     EXPECT_NEAR(flat->GetVolume(), 100 * t * length, 0.05);
+    QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(feature))->Remove();
+    QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(wall))->Remove();
+  }
+}
+
+// A cut-out through the last leg of a user flange (t 2), 10 along the edge and 4 along the leg, away from the
+// middle of the edge where the profile is drawn: cut from the folded flange, and from its flat pattern at the
+// place the leg develops to. The profile turns up twice (back over the flange: the leg's thickness above it),
+// or up and then over (the leg's thickness below it).
+TEST_F(ShfFlangeTest, ACutOutThroughAUserFlangeIsCutFromItsFlatPatternWhereTheLegDevelops)
+{
+  SetParameter("Thickness", 2.0);
+  SetParameter("BendRadius", 4.0);
+  const double t = 2.0, K = Stored(shePart, "KFactor");
+  const struct {
+    const char* name;
+    bool backOver;
+    double top;          // the height of the leg's upper face
+    double y0, y1;       // the cut-out across the leg, folded
+    double flat0, flat1; // and its place flat, checked when the developed place is exact
+  } cases[] = {
+      {"turning up twice", true, 21, -8, -4, 10 + M_PI * (6 + K * t) + 5 + 2, 10 + M_PI * (6 + K * t) + 5 + 6},
+      {"up then over", false, 19, -29, -25, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QorISpecObject_var wall = Wall(0, 0, 100, 60);
+    ASSERT_EQ(Update(), "");
+    QorISpecObject_var guide = EdgeAlongX(Output(wall), 0, 100, 0, t);
+    ASSERT_TRUE(guide);
+    QorISpecObject_var profile =
+        DrawSketch(QorMathPoint(50, 0, t), QorMathDirection(0, -1, 0), QorMathDirection(0, 0, 1), [&](QorISketch* k) {
+          k->CreateLine(0, 0, 10, 0);
+          k->CreateArc(10, 6, 6, -M_PI / 2, 0);
+          k->CreateLine(16, 6, 16, 11);
+          if (c.backOver) {
+            k->CreateArc(10, 11, 6, 0, M_PI / 2);
+            k->CreateLine(10, 17, 0, 17);
+          } else {
+            k->CreateArc(22, 11, 6, M_PI / 2, M_PI);
+            k->CreateLine(22, 17, 32, 17);
+          }
+        });
+    QorISpecObject_var feature;
+    ASSERT_EQ(factory->CreateFlange(part, profile, guide, feature), 1);
+    ASSERT_EQ(Update(), "");
+    const double folded = Output(feature)->GetVolume(), flat = Result(feature, QorShmViewFlat)->GetVolume();
+    QorISpecObject_var rect = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 20, c.y0, 10, c.y1 - c.y0, c.top);
+    QorISketch_var(static_cast<QorBaseUnknown*>(rect))->CloseEdition(0);
+    ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(rect))->Insert(QorISpecObject_var()), S_OK);
+    QorISpecObject_var pocket;
+    ASSERT_EQ(factory->CreatePocket(part, rect, pocket, 0), 1);
+    ASSERT_EQ(Update(), "");
+    auto view = [&](QorShmViewKind iView) -> QorBody* {
+      QorISpecObject_var out;
+      QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetExistingResultOUT(iView, out);
+      return out ? QorMfGetResultBody(out) : nullptr;
+    };
+    QorBody* cutFolded = view(QorShmViewFolded);
+    QorBody* cutFlat = view(QorShmViewFlat);
+    ASSERT_TRUE(cutFolded && cutFlat);
+    EXPECT_NEAR(cutFolded->GetVolume(), folded - 80, 1e-6);
+    EXPECT_NEAR(cutFlat->GetVolume(), flat - 80, 0.05);
+    // The sides of the hole, flat.
+    QorMathBox hole;
+    QorListPtrQorCell faces;
+    cutFlat->GetAllCells(faces, 2);
+    for (QorCell* f : faces) {
+      QorMathBox b;
+      f->GetBoundingBox(b);
+      if (b.GetLow().GetX() > 19 && b.GetHigh().GetX() < 31) hole.Add(b);
+    }
+    ASSERT_FALSE(hole.IsEmpty());
+    EXPECT_NEAR(hole.GetLow().GetX(), 20, 1e-3);
+    EXPECT_NEAR(hole.GetHigh().GetX(), 30, 1e-3);
+    EXPECT_NEAR(hole.GetDz(), t, 1e-3);
+    if (c.flat1 > 0) {
+      EXPECT_NEAR(-hole.GetHigh().GetY(), c.flat0, 1e-3);
+      EXPECT_NEAR(-hole.GetLow().GetY(), c.flat1, 1e-3);
+    }
+    QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(pocket))->Remove();
     QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(feature))->Remove();
     QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(wall))->Remove();
   }

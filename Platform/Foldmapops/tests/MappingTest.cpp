@@ -181,6 +181,38 @@ TEST_F(Mapping, SweptFlangeDevelopsToItsProfileLength)
   f->Remove(mapper);
 }
 
+// The same flange with its profile drawn at the middle of the edge: the formed surface runs along the whole
+// edge, and a hole near the edge's start maps to the same place along it.
+TEST_F(Mapping, SweptFlangeDrawnAtTheMiddleOfItsGuideCoversTheGuide)
+{
+  TopoDS_Edge guideEdge = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(100, 0, 0)).Edge();
+  QorBody* guide = QorOcct::MakeBody(f, BRepBuilderAPI_MakeWire(guideEdge).Wire());
+  const double h = 5.0 / std::sqrt(2.0);
+  Handle(Geom_TrimmedCurve) arc = GC_MakeArcOfCircle(gp_Pnt(50, 0, 0), gp_Pnt(50, h, 5.0 - h), gp_Pnt(50, 5, 5)).Value();
+  TopoDS_Edge a = BRepBuilderAPI_MakeEdge(arc).Edge();
+  TopoDS_Edge l = BRepBuilderAPI_MakeEdge(gp_Pnt(50, 5, 5), gp_Pnt(50, 5, 25)).Edge();
+  QorBody* profile = QorOcct::MakeBody(f, BRepBuilderAPI_MakeWire(a, l).Wire());
+  QorMathDirection z(0, 0, 1);
+  QorMapOperSweptWall* op = CreateQorMapOperSweptWall(f, guide, guide, profile, 0, z, z, 1.0, nullptr);
+  ASSERT_EQ(op->Run(), 0);
+  QorBody* formed = op->GetFormSplineSurface();
+  QorBody* flatSurface = op->GetFlatSplineSurface();
+  QorMathBox fb = formed->GetBoundingBox();
+  EXPECT_NEAR(fb.GetLow().GetX(), 0.0, 1e-4);
+  EXPECT_NEAR(fb.GetHigh().GetX(), 100.0, 1e-4);
+  EXPECT_NEAR(fb.GetLow().GetY(), 0.0, 1e-3);
+  EXPECT_NEAR(fb.GetHigh().GetZ(), 25.0, 1e-3);
+  f->Remove(op);
+  QorBody* pin = QorOcct::MakeBody(f, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 0, 15), gp::DY()), 3.0, 10.0).Shape());
+  QorMapOperSweptWall* mapper = CreateQorMapOperSweptWall(f, 0, nullptr);
+  QorBody* print = mapper->MapBody(pin, formed, flatSurface, nullptr, 0);
+  ASSERT_NE(print, nullptr);
+  EXPECT_NEAR(print->GetArea(), 9.0 * kPi, 1e-3 * 9.0 * kPi);
+  EXPECT_NEAR(print->GetBoundingBox().GetCenter().GetX(), 20.0, 1e-3);
+  EXPECT_NEAR(print->GetBoundingBox().GetCenter().GetY(), 5.0 * kPi / 2 + 10.0, 1e-2);
+  f->Remove(mapper);
+}
+
 TEST_F(Mapping, SweptHemDevelopsOnTheSideItLeavesTheEdge)
 {
   // A hem on the edge y = 0 of a wall in the plane z = 0: a half circle of radius 5 from the edge, then

@@ -12,6 +12,7 @@
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Extrema_ExtPC.hxx>
 #include <Geom2d_Curve.hxx>
 #include <GeomAPI_PointsToBSplineSurface.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
@@ -161,13 +162,28 @@ int QorMapOperSweptWall::Run()
     bool rev = pc.Value(pc.LastParameter()).Distance(G.p[0]) < pc.Value(pc.FirstParameter()).Distance(G.p[0]);
     Sampled P = Sample(pr, nv, rev);
     gp_Vec D = QorOcct::Vec(_d->n1), D2 = QorOcct::Vec(_d->n2);
-    // Profile in the guide's frame at its start (tangent, view normal, binormal).
-    gp_Vec T0 = G.t[0], B0 = T0.Crossed(D);
+    // Profile in the guide's frame where it meets the guide (tangent, view normal, binormal), swept from
+    // the guide's start: the formed surface lies along the guide whatever point the profile was drawn at.
+    BRepAdaptor_CompCurve gc(gf, Standard_True);
+    double at = gc.FirstParameter();
+    Extrema_ExtPC onGuide(P.p[0], gc);
+    if (onGuide.IsDone() && onGuide.NbExt() > 0) {
+      int nearest = 1;
+      for (int k = 2; k <= onGuide.NbExt(); ++k)
+        if (onGuide.SquareDistance(k) < onGuide.SquareDistance(nearest)) nearest = k;
+      at = onGuide.Point(nearest).Parameter();
+    }
+    gp_Pnt origin;
+    gp_Vec T0;
+    gc.D1(at, origin, T0);
+    if (T0.Magnitude() < 1e-12) return 1;
+    T0.Normalize();
+    gp_Vec B0 = T0.Crossed(D);
     if (B0.Magnitude() < 1e-9) return 1;
     B0.Normalize();
     std::vector<gp_XYZ> local;
     for (const gp_Pnt& q : P.p) {
-      gp_Vec v(G.p[0], q);
+      gp_Vec v(origin, q);
       local.emplace_back(v.Dot(T0), v.Dot(D), v.Dot(B0));
     }
     TColgp_Array2OfPnt form(1, nu + 1, 1, nv + 1), flat(1, nu + 1, 1, nv + 1);

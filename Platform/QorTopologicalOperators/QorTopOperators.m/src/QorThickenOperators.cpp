@@ -330,8 +330,10 @@ bool ThickenBuild::LevelVerticesAndEdges()
   for (int k = 1; k <= vertices.Extent(); ++k) {
     gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vertices(k)));
     const FaceOffset& o = offs[vertexOwner[k]];
-    B.MakeVertex(vLo[k], o.Map(p, lo), Precision::Confusion());
-    B.MakeVertex(vHi[k], o.Map(p, hi), Precision::Confusion());
+    // A skin mapped onto a fitted surface has its edges' ends within its vertices' tolerance only.
+    const double tolerance = std::max(Precision::Confusion(), BRep_Tool::Tolerance(TopoDS::Vertex(vertices(k))));
+    B.MakeVertex(vLo[k], o.Map(p, lo), tolerance);
+    B.MakeVertex(vHi[k], o.Map(p, hi), tolerance);
   }
   eLo.resize(edgeFaces.Extent() + 1);
   eHi.resize(edgeFaces.Extent() + 1);
