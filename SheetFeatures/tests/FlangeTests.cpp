@@ -752,10 +752,10 @@ TEST_F(ShfFlangeTest, AUserFlangeBentIntoTheSheetDevelopsFromItsInnerFace)
 }  // namespace
 
 // User flanges whose profile bends both ways on the top edge of a wall: a 10 long leg, a quarter arc of radius 6,
-// a 5 long leg, a quarter arc of radius 6 turning the other way and a 10 long leg. The thickness lies under the
-// first leg; an arc turning away from it has the profile as its inner face (neutral fibre R + K t), one turning
-// towards it the profile as its outer face (neutral fibre R - t + K t). Folded, each arc is a quarter ring of
-// the thickness; flat, the wall carries on by the legs and each arc's own neutral fibre.
+// a 5 long leg, a quarter arc turning the other way (radius 6, or 2.5) and a 10 long leg. The thickness lies
+// under the first leg; an arc turning away from it has the profile as its inner face (neutral fibre R + K t),
+// one turning towards it the profile as its outer face (neutral fibre R - t + K t). Folded, each arc is a
+// quarter ring of the thickness; flat, the wall carries on by the legs and each arc's own neutral fibre.
 TEST_F(ShfFlangeTest, AUserFlangeBentBothWaysDevelopsEachBendFromItsOwnInnerFace)
 {
   const struct {
@@ -763,18 +763,22 @@ TEST_F(ShfFlangeTest, AUserFlangeBentBothWaysDevelopsEachBendFromItsOwnInnerFace
     double t, radius, kFactor;  // kFactor < 0: the part's own
     double down;                // +1: the first arc turns up (away from the thickness), -1: down (towards it)
     bool reversed;              // the curves drawn from the far end
+    double second;              // the second arc's radius
   } cases[] = {
-      {"up then over, t 2 R 4", 2, 4, -1, 1, false},  {"down then over, t 2 R 4", 2, 4, -1, -1, false},
-      {"up then over, drawn from the far end", 2, 4, -1, 1, true},
-      {"down then over, K 0.25", 2, 4, 0.25, -1, false}, {"up then over, K 0", 2, 4, 0, 1, false},
-      {"up then over, t 1 R 5", 1, 5, -1, 1, false},
+      {"up then over, t 2 R 4", 2, 4, -1, 1, false, 6},
+      {"down then over, t 2 R 4", 2, 4, -1, -1, false, 6},
+      {"up then over, drawn from the far end", 2, 4, -1, 1, true, 6},
+      {"down then over, K 0.25", 2, 4, 0.25, -1, false, 6},
+      {"up then over, K 0", 2, 4, 0, 1, false, 6},
+      {"up then over, t 1 R 5", 1, 5, -1, 1, false, 6},
+      {"up then over tightly (radius 2.5, the inner face 0.5)", 2, 4, -1, 1, false, 2.5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetParameter("Thickness", c.t);
     SetParameter("BendRadius", c.radius);
     if (c.kFactor >= 0) SetParameter("KFactor", c.kFactor);
-    const double t = c.t, K = Stored(shePart, "KFactor"), s = c.down;
+    const double t = c.t, K = Stored(shePart, "KFactor"), s = c.down, r = c.second;
     if (c.kFactor >= 0) {
       ASSERT_NEAR(K, c.kFactor, 1e-12);
     }
@@ -789,8 +793,10 @@ TEST_F(ShfFlangeTest, AUserFlangeBentBothWaysDevelopsEachBendFromItsOwnInnerFace
               [&] { k->CreateLine(0, 0, 10, 0); },
               [&] { s > 0 ? k->CreateArc(10, 6, 6, -M_PI / 2, 0) : k->CreateArc(10, -6, 6, 0, M_PI / 2); },
               [&] { k->CreateLine(16, 6 * s, 16, 11 * s); },
-              [&] { s > 0 ? k->CreateArc(22, 11, 6, M_PI / 2, M_PI) : k->CreateArc(22, -11, 6, M_PI, 3 * M_PI / 2); },
-              [&] { k->CreateLine(22, 17 * s, 32, 17 * s); },
+              [&] {
+                s > 0 ? k->CreateArc(16 + r, 11, r, M_PI / 2, M_PI) : k->CreateArc(16 + r, -11, r, M_PI, 3 * M_PI / 2);
+              },
+              [&] { k->CreateLine(16 + r, (11 + r) * s, 26 + r, (11 + r) * s); },
           };
           if (c.reversed) std::reverse(curves.begin(), curves.end());
           for (auto& draw : curves) draw();
@@ -803,10 +809,10 @@ TEST_F(ShfFlangeTest, AUserFlangeBentBothWaysDevelopsEachBendFromItsOwnInnerFace
     QorBody* folded = QorMfGetResultBody(Component(feature, QorShmViewFolded));
     ASSERT_TRUE(folded);
     EXPECT_EQ(folded->Check(), 0);
-    EXPECT_NEAR(folded->GetVolume(), 100 * (25 * t + quarter * (6 * t + t * t / 2) + quarter * (6 * t - t * t / 2)),
-                1e-6);
-    const double away = 6 + K * t, towards = 6 - t + K * t;
-    const double length = 60 + 25 + quarter * (away + towards);
+    EXPECT_NEAR(folded->GetVolume(),
+                100 * (25 * t + quarter * (6 * t + s * t * t / 2) + quarter * (r * t - s * t * t / 2)), 1e-6);
+    const double first = s > 0 ? 6 + K * t : 6 - t + K * t, second = s > 0 ? r - t + K * t : r + K * t;
+    const double length = 60 + 25 + quarter * (first + second);
     QorBody* flat = Result(feature, QorShmViewFlat);
     ASSERT_TRUE(flat);
     QorMathBox box;
@@ -823,7 +829,7 @@ TEST_F(ShfFlangeTest, AUserFlangeBentBothWaysDevelopsEachBendFromItsOwnInnerFace
 // A cut-out through the last leg of a user flange (t 2), 10 along the edge and 4 along the leg, away from the
 // middle of the edge where the profile is drawn: cut from the folded flange, and from its flat pattern at the
 // place the leg develops to. The profile turns up twice (back over the flange: the leg's thickness above it),
-// or up and then over (the leg's thickness below it).
+// or up and then over (the leg's thickness below it; the second bend develops from its own inner face).
 TEST_F(ShfFlangeTest, ACutOutThroughAUserFlangeIsCutFromItsFlatPatternWhereTheLegDevelops)
 {
   SetParameter("Thickness", 2.0);
@@ -834,10 +840,11 @@ TEST_F(ShfFlangeTest, ACutOutThroughAUserFlangeIsCutFromItsFlatPatternWhereTheLe
     bool backOver;
     double top;          // the height of the leg's upper face
     double y0, y1;       // the cut-out across the leg, folded
-    double flat0, flat1; // and its place flat, checked when the developed place is exact
+    double flat0, flat1; // and its place flat: from the guide along the developed profile
   } cases[] = {
       {"turning up twice", true, 21, -8, -4, 10 + M_PI * (6 + K * t) + 5 + 2, 10 + M_PI * (6 + K * t) + 5 + 6},
-      {"up then over", false, 19, -29, -25, 0, 0},
+      {"up then over", false, 19, -29, -25, 10 + M_PI / 2 * (6 + K * t) + 5 + M_PI / 2 * (6 - t + K * t) + 3,
+       10 + M_PI / 2 * (6 + K * t) + 5 + M_PI / 2 * (6 - t + K * t) + 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -891,10 +898,8 @@ TEST_F(ShfFlangeTest, ACutOutThroughAUserFlangeIsCutFromItsFlatPatternWhereTheLe
     EXPECT_NEAR(hole.GetLow().GetX(), 20, 1e-3);
     EXPECT_NEAR(hole.GetHigh().GetX(), 30, 1e-3);
     EXPECT_NEAR(hole.GetDz(), t, 1e-3);
-    if (c.flat1 > 0) {
-      EXPECT_NEAR(-hole.GetHigh().GetY(), c.flat0, 1e-3);
-      EXPECT_NEAR(-hole.GetLow().GetY(), c.flat1, 1e-3);
-    }
+    EXPECT_NEAR(-hole.GetHigh().GetY(), c.flat0, 1e-3);
+    EXPECT_NEAR(-hole.GetLow().GetY(), c.flat1, 1e-3);
     QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(pocket))->Remove();
     QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(feature))->Remove();
     QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(wall))->Remove();

@@ -111,14 +111,91 @@ QorMathPoint EdgeEnd(QorEdge* iEdge, short iOrientation, bool iEnd)
   return v ? v->GetMathPoint() : QorMathPoint();
 }
 
+// The unit tangent of an edge, along the wire, at the wire-wise start (iEnd false) or end of the edge.
+QorMathVector EdgeTangent(QorEdge* iEdge, short iOrientation, bool iEnd)
+{
+  short o = 1;
+  QorEdgeCurve* curve = iEdge->GetCurve(&o);
+  if (!curve) return QorMathVector(0, 0, 0);
+  const bool start = (iOrientation == -1) == iEnd;
+  QorMathPoint at;
+  QorMathVector derivative;
+  curve->Eval(start ? iEdge->GetStartParam() : iEdge->GetEndParam(), at, derivative);
+  const double norm = derivative.Norm();
+  if (norm <= 0.0) return QorMathVector(0, 0, 0);
+  // Along the wire: from its start end towards its other end.
+  const QorMathVector chord = EdgeEnd(iEdge, iOrientation, true) - EdgeEnd(iEdge, iOrientation, false);
+  return derivative * ((derivative.Dot(chord) < 0.0 ? -1.0 : 1.0) / norm);
+}
+
+// The length of a wire body: its edges' lengths summed.
+double WireLength(const QorBody_var& iWire)
+{
+  QorListPtrQorCell edges;
+  iWire->GetAllCells(edges, 1);
+  double length = 0.0;
+  for (QorCell* e : edges)
+    if (auto* edge = dynamic_cast<QorEdge*>(e)) length += edge->GetLength();
+  return length;
+}
+
+QorMathVector Unit(const QorMathVector& iVector)
+{
+  const double norm = iVector.Norm();
+  return norm > 0.0 ? iVector * (1.0 / norm) : iVector;
+}
+
+// A bend of the near offset (a circular edge turning less than a half turn) laid in its place with the
+// length of its neutral fibre, shorter than the edge: two arcs of radius r turning half the bend each, from
+// its ends, joined by a straight along its chord. The straights before and after keep their place,
+// so that what lies on them develops to where it is. None when the length is out of reach (not between the
+// chord and the edge's own length).
+QorBody_var BendInPlace(QorGeoFactory* iFactory, QorEdge* iEdge, short iOrientation, double iLength)
+{
+  const double resolution = iFactory->GetResolution(0);
+  const QorMathPoint p = EdgeEnd(iEdge, iOrientation, false), q = EdgeEnd(iEdge, iOrientation, true);
+  const QorMathVector t0 = EdgeTangent(iEdge, iOrientation, false), t1 = EdgeTangent(iEdge, iOrientation, true);
+  const double c = (q - p).Norm();
+  if (t0.Norm() < 0.5 || t1.Norm() < 0.5 || c <= resolution) return QorBody_var();
+  const double angle = std::acos(std::max(-1.0, std::min(1.0, t0.Dot(t1))));
+  if (angle < 1e-6 || angle > M_PI - 1e-6) return QorBody_var();
+  if (iLength <= c + resolution || iLength >= iEdge->GetLength() - resolution) return QorBody_var();
+  // Length = c + r (angle - 2 sin(angle / 2)), the straight c - 2 r sin(angle / 2).
+  const double r = (iLength - c) / (angle - 2.0 * std::sin(angle / 2.0));
+  const double straight = c - 2.0 * r * std::sin(angle / 2.0);
+  const QorMathVector u = (q - p) * (1.0 / c);
+  const QorMathVector b0 = Unit(t0 + u), b1 = Unit(u + t1);
+  const double half = 2.0 * r * std::sin(angle / 4.0), quarter = 2.0 * r * std::sin(angle / 8.0);
+  const QorMathPoint e1 = p + b0 * half, e2 = q - b1 * half;
+  const QorMathPoint m1 = p + Unit(t0 + b0) * quarter, m2 = q - Unit(t1 + b1) * quarter;
+  QorListPtrQorCurve curves;
+  QorRawCollint orientations;
+  curves.Append(iFactory->CreateArc(p, m1, e1));
+  orientations.Append(1);
+  if (straight > resolution) {
+    curves.Append(iFactory->CreateLine(e1, e2));
+    orientations.Append(1);
+  }
+  curves.Append(iFactory->CreateArc(e2, m2, q));
+  orientations.Append(1);
+  for (QorCurve* curve : curves)
+    if (!curve) return QorBody_var();
+  QorWireOperator wire(iFactory, curves, orientations, nullptr, 1, nullptr);
+  QorBody_var made = wire.Run() == 0 ? QorBody_var(wire.GetResult()) : QorBody_var();
+  if (made) made->Complete();
+  return made;
+}
+
 // The neutral fibre of a profile whose bends turn both ways, from its offsets at the distances of a bend's
 // inner face (iNear, k · t) and of its outer face (iFar, (1 - k) · t) on the side of the thickness (the two
 // wires' edges match one for one). An edge that gets shorter going from the near offset to the far one is a
-// bend turning towards the thickness (the profile is its outer face): it is taken from the far offset, every
-// other edge from the near one. The edges are laid end to end from the first, each moved onto the end of the
-// one before: they keep their lengths and the directions they leave and reach, so the fibre develops to the
-// straights' lengths and each bend's own neutral fibre. The near or the far offset itself when all bends
-// turn the same way; none when the offsets do not match.
+// bend turning towards the thickness (the profile is its outer face); every other edge is the near one's.
+// Each such bend is laid in its place on the near offset with the far edge's length; where it cannot be,
+// the far edges are taken and the edges laid end to end from the first, each moved onto the end of the one
+// before (they keep their lengths and the directions they leave and reach, but what lies beyond such a bend
+// then develops off its place). Either way the fibre develops to the straights' lengths and each bend's own
+// neutral fibre. The near or the far offset itself when all bends turn the same way; none when the offsets
+// do not match.
 QorBody_var NeutralFibre(QorGeoFactory* iFactory, const QorBody_var& iNear, const QorBody_var& iFar, double iApart)
 {
   QorDomain* inner = iNear->GetDomain(1);
@@ -139,18 +216,47 @@ QorBody_var NeutralFibre(QorGeoFactory* iFactory, const QorBody_var& iNear, cons
   }
   if (turningTowards == 0) return iNear;
   if (turningAway == 0) return iFar;
+  auto single = [&](QorEdge* iEdge, short iOrientation) {
+    QorListPtrQorCell cells;
+    cells.Append(iEdge);
+    QorRawCollint orientations;
+    orientations.Append(iOrientation);
+    QorBody_var piece;
+    if (QorShmTopologicalTools::Creation(iFactory, cells, orientations, piece) && piece) piece->Complete();
+    return piece;
+  };
   QorListPtrQorBody pieces;
+  auto drop = [&]() {
+    for (QorBody* piece : pieces) Remove(iFactory, piece, 0);
+    pieces.RemoveAll();
+  };
+  // In place.
+  for (int i = 1; i <= count; ++i) {
+    short o = 1;
+    auto* edge = static_cast<QorEdge*>(inner->GetCell(i, &o));
+    QorBody_var piece = towards[i - 1]
+                            ? BendInPlace(iFactory, edge, o, static_cast<QorEdge*>(outer->GetCell(i))->GetLength())
+                            : single(edge, o);
+    if (!piece) break;
+    pieces.Append(piece.Ptr());
+  }
+  if (pieces.Size() == count) {
+    double length = 0.0;
+    for (QorBody* piece : pieces) length += WireLength(QorBody_var(piece));
+    QorBody_var fibre = Assemble(iFactory, pieces, nullptr);
+    pieces.RemoveAll();  // removed by the assembly
+    // One wire through every piece.
+    if (fibre && fibre->GetNumberOfDomains() == 1 && std::fabs(WireLength(fibre) - length) < resolution) return fibre;
+    if (fibre) Remove(iFactory, fibre, 0);
+  }
+  drop();
+  // End to end.
   QorMathPoint end;
   for (int i = 1; i <= count; ++i) {
     short o = 1;
     auto* edge = static_cast<QorEdge*>((towards[i - 1] ? outer : inner)->GetCell(i, &o));
-    QorListPtrQorCell cells;
-    cells.Append(edge);
-    QorRawCollint orientations;
-    orientations.Append(o);
-    QorBody_var piece;
-    if (!QorShmTopologicalTools::Creation(iFactory, cells, orientations, piece) || !piece) break;
-    piece->Complete();
+    QorBody_var piece = single(edge, o);
+    if (!piece) break;
     const QorMathVector move = i == 1 ? QorMathVector(0, 0, 0) : end - EdgeEnd(edge, o, false);
     end = EdgeEnd(edge, o, true) + move;
     if (move.Norm() > 0.0) {
@@ -166,7 +272,7 @@ QorBody_var NeutralFibre(QorGeoFactory* iFactory, const QorBody_var& iNear, cons
     pieces.Append(piece.Ptr());
   }
   if (pieces.Size() != count) {
-    for (QorBody* piece : pieces) Remove(iFactory, piece, 0);
+    drop();
     return QorBody_var();
   }
   return Assemble(iFactory, pieces, nullptr);
@@ -366,8 +472,9 @@ int QorShmMapFlange::RecursiveUnFlangeing(QorIContainer_var& iContainer, const Q
 
   // 11. The profile offset to the reference surface, the neutral fibre k · t from the bends' inner faces. The
   // profile is the inner face of a bend turning away from the thickness (the fibre k · t from it) and the
-  // outer face of one turning towards it ((1 - k) · t from it); a profile bent both ways takes each bend from
-  // its own offset. A fibre on the profile's far side (k = 1) is that one offset whichever way the bends turn.
+  // outer face of one turning towards it ((1 - k) · t from it); a profile bent both ways gives each bend the
+  // length of its own fibre. A fibre on the profile's far side (k = 1) is the one offset whichever way the
+  // bends turn.
   // The flat flange's side is read off the offset, else (a fibre on the profile itself, k = 0) off the outer
   // faces' one.
   auto offsetBy = [&](double iDistance) {
