@@ -443,6 +443,70 @@ TEST_F(PersistenceTest, LinksToOtherDocumentsSurviveClosingAndLoading)
   EXPECT_EQ(Obj(Attr(lf, "ref")->GetSpecObject(0)), root);
 }
 
+// A chain of documents (part -> part -> product) loads through its links whether the pointed files are
+// read ahead or not: a damaged file deeper in the chain stays unloaded and leaves its links unresolved, and
+// a file changed between two opens loads as it is now.
+TEST_F(PersistenceTest, PointedDocumentsLoadAsTheirFilesAreNow)
+{
+  QorDocument* product = QorDocumentServices::New("QorProduct");
+  std::string productPath = dir + "/Chain.QorProduct", middlePath = dir + "/Middle.QorPart",
+              topPath = dir + "/Top.QorPart";
+  QorDocumentServices::SaveAs(product, QorUnicodeString(productPath));
+  QorISpecObject_var root(product->GetRoots()[1].Ptr());
+  auto linker = [&](const std::string& path, QorBaseUnknown* target, double length) {
+    QorIContainer_var c;
+    QorDocument* part = NewPart(c);
+    QorISpecObject_var su = StartUp(c, "SpmChained");
+    Add(su, "ext", tk_external);
+    Add(su, "length", tk_double);
+    QorISpecObject_var f = New(su, c, "Chained");
+    Attr(f, "ext")->SetExternal(target);
+    Attr(f, "length")->SetDouble(length, 0);
+    QorDocumentServices::SaveAs(part, QorUnicodeString(path));
+    return f;
+  };
+  QorISpecObject_var middle = linker(middlePath, root, 1.0);
+  linker(topPath, middle, 2.0);
+  middle = root = QorISpecObject_var();
+  Reset();
+  auto chained = [](const std::string& path) {
+    QorDocument* d = QorSession::GetPtrSession()->FindDocument(QorUnicodeString(path));
+    if (!d) return QorISpecObject_var();
+    QorIContainer_var c(d->GetSpecContainer());
+    static_cast<QorIContainer*>(c)->Release();
+    return Obj(c->FindMemberByName("Chained"));
+  };
+  auto linked = [](const QorISpecObject_var& f) {
+    QorBaseUnknown* t = Attr(f, "ext")->GetExternal();
+    if (t) t->Release();
+    return t != nullptr;
+  };
+
+  const std::string good = ReadFile(productPath);
+  std::string damaged = good;
+  damaged[good.size() / 2] = char(damaged[good.size() / 2] ^ 0x5A);
+  WriteFile(productPath, damaged);
+  QorDocumentServices::Open(QorUnicodeString(topPath));
+  EXPECT_EQ(QorSession::GetPtrSession()->GetDocumentCount(), 2);
+  EXPECT_FALSE(QorSession::GetPtrSession()->FindDocument(QorUnicodeString(productPath)));
+  ASSERT_TRUE(chained(middlePath));
+  EXPECT_TRUE(linked(chained(topPath)));
+  EXPECT_FALSE(linked(chained(middlePath)));
+  Reset();
+
+  // Repaired, and the middle part saved again with another length: both are read as they are now.
+  WriteFile(productPath, good);
+  QorDocumentServices::Open(QorUnicodeString(middlePath));
+  Attr(chained(middlePath), "length")->SetDouble(5.0, 0);
+  QorDocumentServices::Save(QorSession::GetPtrSession()->FindDocument(QorUnicodeString(middlePath)));
+  Reset();
+  QorDocumentServices::Open(QorUnicodeString(topPath));
+  EXPECT_EQ(QorSession::GetPtrSession()->GetDocumentCount(), 3);
+  EXPECT_TRUE(linked(chained(topPath)));
+  EXPECT_TRUE(linked(chained(middlePath)));
+  EXPECT_EQ(Attr(chained(middlePath), "length")->GetDouble(0), 5.0);
+}
+
 // An ownership chain of any depth saves and loads in time linear in its length; objects that own one
 // another in a cycle are refused.
 TEST_F(PersistenceTest, DeepOwnershipChainsLoadAndCyclesAreRefused)

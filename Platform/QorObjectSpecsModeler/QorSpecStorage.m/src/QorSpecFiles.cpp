@@ -13,6 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +68,107 @@ void WriteAtomically(const std::string& path, const std::string& bytes)
     QOR_SPEC_RAISE_INPUT("SpmSaveWrite", QorUnicodeString(path), ErrnoText(e));
 }
 
+// Files of pointed documents read ahead on a reader thread while the document that points to them loads:
+// read and checksummed, keyed by storage name; taken by their load (the loading thread only).
+struct ReadAheadFile {
+  std::string bytes;
+  int error = 0;
+  uint32_t bodyCrc = 0;
+};
+std::unordered_map<std::string, std::future<ReadAheadFile>>& ReadAhead()
+{
+  static auto* files = new std::unordered_map<std::string, std::future<ReadAheadFile>>;
+  return *files;
+}
+int gLoadDepth = 0;
+
+// One reader thread, started at the first read-ahead and kept for the process (never destroyed: it may
+// still wait on its queue when the process ends).
+class Reader {
+public:
+  static Reader* Get()
+  {
+    // A process forked since has no reader: it starts its own.
+    static Reader* r = nullptr;
+    if (!r || r->_owner != ::getpid()) {
+      r = new Reader;
+      r->_owner = ::getpid();
+      try {
+        std::thread(&Reader::Run, r).detach();
+      } catch (const std::system_error&) {
+        r->_broken = true;
+      }
+    }
+    return r->_broken ? nullptr : r;
+  }
+  std::future<ReadAheadFile> Read(const std::string& path)
+  {
+    std::packaged_task<ReadAheadFile()> task([path] {
+      ReadAheadFile r;
+      r.error = QorReadWholeFile(path, r.bytes);
+      if (!r.error) r.bodyCrc = BodyCrc(r.bytes);
+      return r;
+    });
+    std::future<ReadAheadFile> f = task.get_future();
+    {
+      std::lock_guard<std::mutex> lock(_m);
+      _queue.push_back(std::move(task));
+    }
+    _cv.notify_one();
+    return f;
+  }
+
+private:
+  void Run()
+  {
+    for (;;) {
+      std::packaged_task<ReadAheadFile()> task;
+      {
+        std::unique_lock<std::mutex> lock(_m);
+        _cv.wait(lock, [this] { return !_queue.empty(); });
+        task = std::move(_queue.front());
+        _queue.pop_front();
+      }
+      task();
+    }
+  }
+  std::mutex _m;
+  std::condition_variable _cv;
+  std::deque<std::packaged_task<ReadAheadFile()>> _queue;
+  bool _broken = false;
+  pid_t _owner = 0;
+};
+
+void StartReadAhead(const std::vector<QorUnicodeString>& pointed)
+{
+  for (const QorUnicodeString& p : pointed) {
+    std::string f = p.ToUtf8();
+    if (ReadAhead().count(f) || QorSession::GetPtrSession()->FindDocument(p) || !LinkExistUnicodeName(f.c_str()))
+      continue;
+    Reader* reader = Reader::Get();
+    if (!reader) return;  // no thread to spare: the files are read when loaded
+    ReadAhead().emplace(f, reader->Read(f));
+  }
+}
+
+// The file read ahead under that name, if any.
+bool TakeReadAhead(const std::string& path, ReadAheadFile& out)
+{
+  auto it = ReadAhead().find(path);
+  if (it == ReadAhead().end()) return false;
+  out = it->second.get();
+  ReadAhead().erase(it);
+  return true;
+}
+
+// Counts nested loads; the outermost one drops what was read ahead and not loaded.
+struct LoadDepth {
+  LoadDepth() { ++gLoadDepth; }
+  ~LoadDepth()
+  {
+    if (--gLoadDepth == 0) ReadAhead().clear();
+  }
+};
 }  // namespace
 
 void NotePending(Obj* holder, const Unresolved& u, uint32_t attribute)
@@ -210,16 +318,19 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
   QorUnicodeString path = FullPath(iPath);
   if (QorDocument* loaded = QorSession::GetPtrSession()->FindDocument(path)) return loaded;
   if (QorDocument* own = LoadOwnFormat(path)) return own;
+  LoadDepth depth;
   QorDocument* doc = nullptr;
   QorDocData* d = nullptr;
   bool unresolved = false;
   {
     // The file's bytes go before the pointed documents load (their loads reuse the memory).
-    std::string bytes;
-    if (int err = QorReadWholeFile(path.ToUtf8(), bytes))
-      QOR_SPEC_RAISE_INPUT("SpmFileOpen", path, ErrnoText(err));
+    ReadAheadFile file;
+    bool ahead = TakeReadAhead(path.ToUtf8(), file) || (!(iPath == path) && TakeReadAhead(iPath.ToUtf8(), file));
+    if (!ahead) file.error = QorReadWholeFile(path.ToUtf8(), file.bytes);
+    if (file.error) QOR_SPEC_RAISE_INPUT("SpmFileOpen", path, ErrnoText(file.error));
+    const std::string& bytes = file.bytes;
     size_t off = 0, size = 0;
-    CheckFrame(bytes, path, off, size);
+    CheckFrame(bytes, path, off, size, ahead ? &file.bodyCrc : nullptr);
     doc = NewDocumentObject("QorPart");
     d = doc->Data();
     // The document's containers come from the file.
@@ -229,6 +340,8 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
     t.mode = LoadTarget::Document;
     t.doc = d;
     t.path = path;
+    // The pointed documents' files are read meanwhile.
+    t.pointedKnown = StartReadAhead;
     try {
       ReadBody(reinterpret_cast<const uint8_t*>(bytes.data()) + off, size, t);
     } catch (...) {

@@ -392,7 +392,13 @@ std::string FrameFile(const std::string& body, uint32_t records)
   return out;
 }
 
-void CheckFrame(const std::string& file, const QorUnicodeString& path, size_t& bodyOffset, size_t& bodySize)
+uint32_t BodyCrc(const std::string& file)
+{
+  return file.size() < kHeaderSize ? 0 : QorCrc32(file.data() + kHeaderSize, file.size() - kHeaderSize);
+}
+
+void CheckFrame(const std::string& file, const QorUnicodeString& path, size_t& bodyOffset, size_t& bodySize,
+                const uint32_t* bodyCrc)
 {
   const auto* p = reinterpret_cast<const uint8_t*>(file.data());
   if (file.size() < 8 || std::memcmp(p, kMagic, 8) != 0) QOR_SPEC_RAISE_INPUT("SpmFileNotDocument", path);
@@ -412,7 +418,8 @@ void CheckFrame(const std::string& file, const QorUnicodeString& path, size_t& b
   if (size > file.size() - kHeaderSize) QOR_SPEC_RAISE_INPUT("SpmFileTruncated", path);
   if (size < file.size() - kHeaderSize)
     QOR_SPEC_RAISE_INPUT("SpmFileDamaged", path, QorUnicodeString("bytes follow the document"));
-  if (QorCrc32(p + kHeaderSize, size_t(size)) != crc) QOR_SPEC_RAISE_INPUT("SpmFileCorrupted", path);
+  // The body runs to the end of the file here.
+  if ((bodyCrc ? *bodyCrc : QorCrc32(p + kHeaderSize, size_t(size))) != crc) QOR_SPEC_RAISE_INPUT("SpmFileCorrupted", path);
   bodyOffset = kHeaderSize;
   bodySize = size_t(size);
 }
@@ -485,6 +492,13 @@ public:
     for (size_t i = 2; i < _recs.size(); ++i)
       if (_recs[i].tag == RecDocument || _recs[i].tag == RecStrings) throw Damaged{"a header record is repeated"};
 
+    if (_t.pointedKnown)
+      for (auto& r : _recs)
+        if (r.tag == RecPointed) {
+          ReadPointed(r);
+          _t.pointedKnown(_pointed);
+          _pointed.clear();
+        }
     ReadDocument(_recs[0]);
     ReadStrings(_recs[1]);
     for (auto& r : _recs)

@@ -50,12 +50,19 @@ struct LoadTarget {
   std::vector<std::pair<uint32_t, uint32_t>> sources;
   // Document: unresolved links to other documents met.
   bool unresolved = false;
+  // Document: told the storage names of the documents it points to before its objects are read.
+  std::function<void(const std::vector<QorUnicodeString>&)> pointedKnown;
 };
 
 // Reads a body (records), raising QorInputError for a damaged one.
 void ReadBody(const uint8_t* data, size_t size, LoadTarget& target);
-// Checks the file framing; the body's position and size.
-void CheckFrame(const std::string& file, const QorUnicodeString& path, size_t& bodyOffset, size_t& bodySize);
+// Checks the file framing; the body's position and size. `bodyCrc`: the checksum of all that follows the
+// header, when already known (BodyCrc).
+void CheckFrame(const std::string& file, const QorUnicodeString& path, size_t& bodyOffset, size_t& bodySize,
+                const uint32_t* bodyCrc = nullptr);
+// Checksum of all that follows a document file's header (0 for a file shorter than a header); safe on any
+// thread.
+uint32_t BodyCrc(const std::string& file);
 
 // Document files.
 QorDocument* LoadDocumentFile(const QorUnicodeString& path);
