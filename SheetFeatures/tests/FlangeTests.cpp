@@ -97,6 +97,24 @@ protected:
     EXPECT_EQ(factory->CreateWall(part, sketch, wall, 0), 1);
     return wall;
   }
+  // The flat pattern after a flange on a 100 long edge: a strip `length` long and t thick.
+  void ExpectFlatStrip(const QorISpecObject_var& flange, double length, double t)
+  {
+    QorBody* flat = Result(flange, QorShmViewFlat);
+    ASSERT_TRUE(flat);
+    QorMathBox box;
+    flat->GetBoundingBox(box);
+    EXPECT_NEAR(box.GetDy(), length, 1e-3);
+    EXPECT_NEAR(box.GetLow().GetZ(), 0, 1e-3);
+    EXPECT_NEAR(box.GetHigh().GetZ(), t, 1e-3);
+    EXPECT_NEAR(flat->GetVolume(), 100 * t * length, 0.05);
+  }
+  // Removes features from the part, in the order given.
+  static void RemoveFeatures(std::initializer_list<QorISpecObject_var> features)
+  {
+    for (const QorISpecObject_var& f : features)
+      QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(f))->Remove();
+  }
   // The part's folded solid after a feature.
   static QorBody* Output(const QorISpecObject_var& iFeature) { return Result(iFeature, QorShmViewFolded); }
   // The result of a view after a feature (the flat-pattern component's for the flat views).
@@ -684,16 +702,8 @@ TEST_F(ShfFlangeTest, FlangesAtEveryAngleOnEitherFaceDevelopTheirNeutralFibre)
       QorMathBox box;
       folded->GetBoundingBox(box);
       EXPECT_NEAR(z > 0 ? box.GetLow().GetZ() : box.GetHigh().GetZ(), z > 0 ? 0 : 2, 1e-6);
-      QorBody* flat = Result(feature, QorShmViewFlat);
-      ASSERT_TRUE(flat);
-      const double length = 60 + turn * (R + K * t) + c.length;
-      flat->GetBoundingBox(box);
-      EXPECT_NEAR(box.GetDy(), length, 1e-3);
-      EXPECT_NEAR(box.GetLow().GetZ(), 0, 1e-3);
-      EXPECT_NEAR(box.GetHigh().GetZ(), 2, 1e-3);
-      EXPECT_NEAR(flat->GetVolume(), 100 * t * length, 0.05);
-      QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(feature))->Remove();
-      QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(wall))->Remove();
+      ExpectFlatStrip(feature, 60 + turn * (R + K * t) + c.length, t);
+      RemoveFeatures({feature, wall});
     }
 }
 
@@ -745,8 +755,7 @@ TEST_F(ShfFlangeTest, AUserFlangeBentIntoTheSheetDevelopsFromItsInnerFace)
     flat->GetBoundingBox(box);
     EXPECT_NEAR(box.GetDy(), 60 + M_PI / 2 * (c.inner + K * t) + 10, 1e-3);
     EXPECT_NEAR(box.GetDz(), 2, 1e-3);
-    QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(feature))->Remove();
-    QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(wall))->Remove();
+    RemoveFeatures({feature, wall});
   }
 }
 }  // namespace
@@ -812,17 +821,8 @@ TEST_F(ShfFlangeTest, AUserFlangeBentBothWaysDevelopsEachBendFromItsOwnInnerFace
     EXPECT_NEAR(folded->GetVolume(),
                 100 * (25 * t + quarter * (6 * t + s * t * t / 2) + quarter * (r * t - s * t * t / 2)), 1e-6);
     const double first = s > 0 ? 6 + K * t : 6 - t + K * t, second = s > 0 ? r - t + K * t : r + K * t;
-    const double length = 60 + 25 + quarter * (first + second);
-    QorBody* flat = Result(feature, QorShmViewFlat);
-    ASSERT_TRUE(flat);
-    QorMathBox box;
-    flat->GetBoundingBox(box);
-    EXPECT_NEAR(box.GetDy(), length, 1e-3);
-    EXPECT_NEAR(box.GetLow().GetZ(), 0, 1e-3);
-    EXPECT_NEAR(box.GetHigh().GetZ(), t, 1e-3);
-    EXPECT_NEAR(flat->GetVolume(), 100 * t * length, 0.05);
-    QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(feature))->Remove();
-    QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(wall))->Remove();
+    ExpectFlatStrip(feature, 60 + 25 + quarter * (first + second), t);
+    RemoveFeatures({feature, wall});
   }
 }
 
@@ -900,8 +900,6 @@ TEST_F(ShfFlangeTest, ACutOutThroughAUserFlangeIsCutFromItsFlatPatternWhereTheLe
     EXPECT_NEAR(hole.GetDz(), t, 1e-3);
     EXPECT_NEAR(-hole.GetHigh().GetY(), c.flat0, 1e-3);
     EXPECT_NEAR(-hole.GetLow().GetY(), c.flat1, 1e-3);
-    QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(pocket))->Remove();
-    QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(feature))->Remove();
-    QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(wall))->Remove();
+    RemoveFeatures({pocket, feature, wall});
   }
 }
