@@ -3,17 +3,21 @@
 #include "QorApplicationFrame/QorCommandHeader.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorApplicationFrame/QorFrmSaveCommands.h"
+#include "QorApplicationFrame/QorIAApplication.h"
 #include "QorApplicationFrame/QorNavigInterfaces.h"
 #include "Dlgpanel/QorDialog.h"
 #include "QorDialogEngine/QorDiaNoEngine.h"
 #include "QorUIDriver/QorUISession.h"
 #include "Kernbase/QorDictionary.h"
+#include "Automation/QorOleTypes.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorIADocument.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 
 #include "QorTestSupport.h"
 
 #include <filesystem>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -388,4 +392,81 @@ TEST_F(FrameTest, APartEditedInItsAssemblySitsAtTheInstancesAbsolutePosition)
   EXPECT_EQ(session->EditInContext(""), "");
   EXPECT_EQ(product->GetUIActivePath().GetText(), root);
   EXPECT_NEAR((product->GetTransformation() * QorMathPoint(0, 0, 0)).GetX(), 0.0, 1e-9);
+}
+
+// The application's documents collection opens a file into a window, finds the document again by its file
+// name, its path or its position, and the document's own face clears its read-only state and closes it.
+TEST_F(FrameTest, TheDocumentsCollectionOpensFindsAndClosesDocumentsByPath)
+{
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qorfrmdocs-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  QorUnicodeString path((dir / "Gear.QorProduct").string().c_str()), message;
+  QorDocument* made = QorDocumentServices::New("QorProduct");
+  ASSERT_EQ(QorDocumentServices::SaveAs(made, path, &message), S_OK) << message.ToUtf8();
+  ASSERT_EQ(QorDocumentServices::Close(made), S_OK);
+
+  QorApplicationFrame* frame = QorApplicationFrame::GetFrame();
+  QorIAApplication_var application(static_cast<QorBaseUnknown*>(frame));
+  ASSERT_TRUE(application);
+  QorIADocuments* documents = nullptr;
+  ASSERT_EQ(application->get_Documents(documents), S_OK);
+  ASSERT_TRUE(documents);
+  long before = 0, count = 0;
+  ASSERT_EQ(documents->get_Count(&before), S_OK);
+
+  BSTR text = QorSysAllocString(path);
+  QorIADocument* opened = nullptr;
+  ASSERT_EQ(documents->Open(text, opened), S_OK);
+  ASSERT_TRUE(opened);
+  QorDocument* document = dynamic_cast<QorDocument*>(opened->GetImpl());
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->GetStorageName().ToUtf8(), path.ToUtf8());
+  QorFrmEditor* editor = frame->FindEditor(document);
+  EXPECT_TRUE(editor);
+  // Opening the loaded path again gives the same document and no second window.
+  QorIADocument* again = nullptr;
+  ASSERT_EQ(documents->Open(text, again), S_OK);
+  EXPECT_EQ(again->GetImpl(), document);
+  again->Release();
+  EXPECT_EQ(frame->FindEditor(document), editor);
+  ASSERT_EQ(documents->get_Count(&count), S_OK);
+  EXPECT_EQ(count, before + 1);
+
+  VARIANT keys[] = {BuildVariant(QorUnicodeString("Gear.QorProduct")), BuildVariant(path), BuildVariant(int32_t(count))};
+  for (VARIANT& key : keys) {
+    QorIADocument* found = nullptr;
+    EXPECT_EQ(documents->Item(key, found), S_OK);
+    EXPECT_TRUE(found && found->GetImpl() == document);
+    if (found) found->Release();
+    VariantClear(&key);
+  }
+  VARIANT other = BuildVariant(QorUnicodeString("Other.QorProduct")), zero = BuildVariant(int32_t(0));
+  QorIADocument* none = nullptr;
+  EXPECT_EQ(documents->Item(other, none), E_FAIL);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(documents->Item(zero, none), DISP_E_BADINDEX);
+  VariantClear(&other);
+
+  document->SetReadOnly(true);
+  EXPECT_EQ(opened->put_ReadOnly(0), S_OK);
+  EXPECT_FALSE(document->IsReadOnly());
+
+  frame->CloseEditor(editor);
+  EXPECT_EQ(opened->Close(), S_OK);
+  opened->Release();
+  EXPECT_EQ(QorSession::GetPtrSession()->FindDocument(path), nullptr);
+  VARIANT name = BuildVariant(QorUnicodeString("Gear.QorProduct"));
+  EXPECT_EQ(documents->Item(name, none), E_FAIL);
+  VariantClear(&name);
+  ASSERT_EQ(documents->get_Count(&count), S_OK);
+  EXPECT_EQ(count, before);
+
+  // A file that is not there opens nothing.
+  SysFreeString(text);
+  text = QorSysAllocString(QorUnicodeString((dir / "Missing.QorProduct").string().c_str()));
+  EXPECT_TRUE(FAILED(documents->Open(text, none)));
+  EXPECT_EQ(none, nullptr);
+  SysFreeString(text);
+  documents->Release();
+  std::filesystem::remove_all(dir);
 }

@@ -6,6 +6,7 @@
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorProductStructure/QorIAProduct.h"
+#include "QorProductStructure/QorIAProducts.h"
 #include "QorProductStructure/QorIConnection.h"
 #include "QorProductStructure/QorIConnector.h"
 #include "QorProductStructure/QorProductStructure.h"
@@ -416,6 +417,65 @@ TEST_F(ProductStructure, AttributesDefaultThenAreSharedByInstancesAndKeptInTheFi
   ASSERT_TRUE(viaInstance);
   EXPECT_EQ(Text(viaInstance, &QorIAProduct::get_PartNumber), "PN-4711");
   EXPECT_EQ(Source(viaInstance), 2);
+}
+
+// Files become components of the reference product; a missing file or another document type is reported
+// and the other files are added all the same.
+TEST_F(ProductStructure, ComponentsAddedFromFilesAreTheRootsOfTheFilesDocuments)
+{
+  QorUnicodeString message, paths[3];
+  const char* numbers[] = {"W-1", "AX-2"};
+  for (int i = 0; i < 2; ++i) {
+    QorDocument* d = QorDocumentServices::New("QorProduct");
+    Put(Attributes(Root(d)), &QorIAProduct::put_PartNumber, numbers[i]);
+    paths[i] = QorUnicodeString((dir + "/C" + std::to_string(i) + ".QorProduct").c_str());
+    ASSERT_EQ(QorDocumentServices::SaveAs(d, paths[i], &message), S_OK) << message.ToUtf8();
+  }
+  paths[2] = QorUnicodeString((dir + "/Missing.QorProduct").c_str());
+  Reset();
+
+  QorDocument* top = QorDocumentServices::New("QorProduct");
+  QorIAProducts_var products(static_cast<QorBaseUnknown*>(Root(top)));
+  ASSERT_TRUE(products);
+  VARIANT files = BuildSafeArrayVariant(paths, 3);
+  BSTR type = QorSysAllocString(QorUnicodeString("QorProduct"));
+  EXPECT_EQ(products->AddComponentsFromFiles(files, type), E_FAIL);
+  long count = 0;
+  ASSERT_EQ(products->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  QorListValQorBaseUnknown_var* kids = Root(top)->ListChildren("QorIProduct");
+  ASSERT_TRUE(kids && kids->Size() == 2);
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_EQ(Text(Attributes((*kids)[i].Ptr()), &QorIAProduct::get_PartNumber), numbers[i - 1]);
+    QorIProduct_var child((*kids)[i].Ptr());
+    QorIProduct_var ref(child->GetReferenceProduct(), QorAdopt);
+    EXPECT_TRUE(Same(ref, Root(QorSession::GetPtrSession()->FindDocument(paths[i - 1]))));
+  }
+
+  // Through an instance: the component goes under its reference, once per call.
+  QorIAProducts_var viaInstance(static_cast<QorBaseUnknown*>((*kids)[1].Ptr()));
+  delete kids;
+  ASSERT_TRUE(viaInstance);
+  VARIANT one = BuildSafeArrayVariant(&paths[1], 1);
+  EXPECT_EQ(viaInstance->AddComponentsFromFiles(one, type), S_OK);
+  ASSERT_EQ(viaInstance->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 1);
+  QorListValQorBaseUnknown_var* under = Root(QorSession::GetPtrSession()->FindDocument(paths[0]))->ListChildren("QorIProduct");
+  EXPECT_TRUE(under && under->Size() == 1);
+  delete under;
+
+  // Another document type, or a variant holding no array: nothing added.
+  BSTR partType = QorSysAllocString(QorUnicodeString("QorPart"));
+  EXPECT_EQ(products->AddComponentsFromFiles(one, partType), E_FAIL);
+  VARIANT text = BuildVariant(paths[0]);
+  EXPECT_EQ(products->AddComponentsFromFiles(text, type), E_INVALIDARG);
+  ASSERT_EQ(products->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  SysFreeString(partType);
+  SysFreeString(type);
+  VariantClear(&text);
+  VariantClear(&one);
+  VariantClear(&files);
 }
 
 namespace {

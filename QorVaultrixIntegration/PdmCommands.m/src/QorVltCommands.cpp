@@ -7,6 +7,7 @@
 #include "QorVaultrixIntegration/QorVltWindows.h"
 #include "QorDialogEngine/QorCSO.h"
 #include "QorDialogEngine/QorPathElement.h"
+#include "QorProductStructure/QorIAProducts.h"
 #include "QorProductStructure/QorProductStructure.h"
 #include "WinCompat/QorWinServices.h"
 
@@ -17,6 +18,8 @@
 #include "QorDialogEngine/QorCommand.h"
 #include "Kernbase/QorCallback.h"
 #include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorSystemHelpers.h"
+#include "Automation/QorOleTypes.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 
 #include <string>
@@ -192,6 +195,7 @@ private:
     if (found) found->Release();
     QorIProduct_var reference = product ? QorIProduct_var(product->GetReferenceProduct(), QorAdopt) : QorIProduct_var();
     if (!product || QorPrdIsAProductFromQorPart(product) || !reference) return Trace("<-- not Valid Product");
+    QorIAProducts_var products(product);
     if (!QorVltIsConnected()) return Trace("<-- not Connected");
     QorDocument* document = nullptr;
     bool flag = false;
@@ -204,14 +208,14 @@ private:
     if (infos && count) QorVltTrace("    NbToInsert:", long(count));
     for (int i = 0; infos && i < count; ++i) {
       std::string file = infos[i].path.ToUtf8();
-      if (file.empty() || file.substr(file.find_last_of('.') + 1) == "QorDrawing") continue;
-      // The products collection's add-from-files: the file's root product becomes a component.
-      QorDocument* component = nullptr;
-      QorUnicodeString message;
-      if (FAILED(QorDocumentServices::Open(QorUnicodeString(QorNativePath(file)), component, &message)) || !component)
-        continue;
-      QorIProduct_var root(PrdGiveDocRootProduct(component), QorAdopt);
-      if (root) QorIProduct_var(reference->AddProduct(root, QorIContainer_var()), QorAdopt);
+      QorUnicodeString type(GetFileExtensionName(file.c_str()).CastToCharPtr());
+      if (file.empty() || type.View() == u"QorDrawing" || !products) continue;
+      QorUnicodeString native(QorNativePath(file));
+      VARIANT files = BuildSafeArrayVariant(&native, 1);
+      BSTR documentType = QorSysAllocString(type);
+      products->AddComponentsFromFiles(files, documentType);
+      SysFreeString(documentType);
+      VariantClear(&files);
     }
     delete[] infos;
   }

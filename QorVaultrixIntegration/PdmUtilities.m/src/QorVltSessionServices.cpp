@@ -6,7 +6,10 @@
 
 #include "QorApplicationFrame/QorDBInterfaces.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
+#include "QorApplicationFrame/QorIAApplication.h"
+#include "Automation/QorOleTypes.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorIADocument.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 #include "WinCompat/QorWinServices.h"
 
@@ -23,6 +26,29 @@ std::string FileNameOf(const std::string& path)
   std::string folder, name;
   QorSplitPath(path, folder, name);
   return name;
+}
+
+// The application's documents collection (one reference), null when the frame has no automation face.
+QorIADocuments* SessionDocuments()
+{
+  QorIAApplication_var application(static_cast<QorBaseUnknown*>(QorApplicationFrame::GetFrame()));
+  QorIADocuments* documents = nullptr;
+  if (!application || FAILED(application->get_Documents(documents))) return nullptr;
+  return documents;
+}
+
+// Opens a file through the documents collection (which shows it in a window).
+long OpenThroughDocuments(const QorUnicodeString& path)
+{
+  QorIADocuments* documents = SessionDocuments();
+  if (!documents) return E_FAIL;
+  BSTR name = QorSysAllocString(QorUnicodeString(QorNativePath(path.ToUtf8())));
+  QorIADocument* document = nullptr;
+  long rc = documents->Open(name, document);
+  SysFreeString(name);
+  if (document) document->Release();
+  documents->Release();
+  return rc;
 }
 
 // Tells the user that a document with unsaved edits was left open.
@@ -87,11 +113,7 @@ void CloseEditor(QorFrmEditor* editor)
 void OpenEditorFor(const QorUnicodeString& path)
 {
   QorVltTrace("--> OpenEditorFor:", path);
-  QorDocument* document = nullptr;
-  QorUnicodeString message;
-  if (SUCCEEDED(QorDocumentServices::Open(QorUnicodeString(QorNativePath(path.ToUtf8())), document, &message)) &&
-      document && QorApplicationFrame::Exists() && !QorApplicationFrame::GetFrame()->FindEditor(document))
-    QorApplicationFrame::GetFrame()->OpenEditor(document);
+  OpenThroughDocuments(path);
   QorVltTrace("<-- OpenEditorFor");
 }
 
@@ -168,6 +190,7 @@ long QorIAServices_GetChildren(const QorDocument* document, QorListPtrQorDocumen
     return E_FAIL;
   }
   QorListValQorUnicodeString ids = links->ListLinkedDocuments();
+  QorIADocuments* collection = nullptr;
   for (int i = 1; i <= ids.Size(); ++i) {
     QorUnicodeString path = links->GetFileFromName_B(ids[i]);
     QorUnicodeString documentType = links->GetDocTypeFromName_B(ids[i]);
@@ -179,7 +202,7 @@ long QorIAServices_GetChildren(const QorDocument* document, QorListPtrQorDocumen
       paths.Append(path);
       types.Append(pdmType);
       QorVltTrace("    QorIAServices_GetChildren. Appends document:", path);
-      documents.Append(QorGetDocInSessionFromPath(path));
+      documents.Append(QorGetDocInSessionFromPath(path, collection));
     } else {
       QorUnicodeString resolved;
       if (ResolveChildPath(document, path, resolved) == S_OK) {
@@ -189,6 +212,7 @@ long QorIAServices_GetChildren(const QorDocument* document, QorListPtrQorDocumen
       }
     }
   }
+  if (collection) collection->Release();
   QorVltTrace("<-- QorIAServices_GetChildren. Returns S_OK");
   return S_OK;
 }
@@ -203,7 +227,8 @@ long QorIAServices_CloseDoc(QorDocument* document)
   }
   if (QorApplicationFrame::Exists())
     while (QorFrmEditor* e = QorApplicationFrame::GetFrame()->FindEditor(document)) QorApplicationFrame::GetFrame()->CloseEditor(e);
-  long rc = QorDocumentServices::Close(document);
+  QorIADocument_var automation(static_cast<QorBaseUnknown*>(document));
+  long rc = automation ? automation->Close() : E_NOINTERFACE;
   QorVltTrace("<-- QorIAServices_CloseDoc");
   return rc;
 }
@@ -213,13 +238,16 @@ long QorIAServices_OpenDoc(QorUnicodeString path, bool alreadyOpen)
   QorVltTrace("--> QorIAServices_OpenDoc");
   long rc = S_OK;
   if (!alreadyOpen) {
-    QorDocument* document = nullptr;
-    QorUnicodeString message;
-    rc = QorDocumentServices::Open(QorUnicodeString(QorNativePath(path.ToUtf8())), document, &message);
-    if (SUCCEEDED(rc) && document && QorApplicationFrame::Exists() && !QorApplicationFrame::GetFrame()->FindEditor(document))
-      QorApplicationFrame::GetFrame()->OpenEditor(document);
-  } else if (QorDocument* document = QorGetDocInSessionFromPath(path)) {
-    document->SetReadOnly(false);
+    rc = OpenThroughDocuments(path);
+  } else if (QorIADocuments* documents = SessionDocuments()) {
+    VARIANT name = BuildVariant(path);
+    QorIADocument* document = nullptr;
+    if (SUCCEEDED(documents->Item(name, document)) && document) {
+      document->put_ReadOnly(0);
+      document->Release();
+    }
+    VariantClear(&name);
+    documents->Release();
   }
   QorVltTrace("<-- QorIAServices_OpenDoc");
   return rc;
@@ -243,13 +271,26 @@ long QorIAServices_HandleClose(QorDocument* document, bool keep)
 
 QorDocument* QorGetDocInSessionFromPath(QorUnicodeString path)
 {
+  QorIADocuments* documents = nullptr;
+  QorDocument* found = QorGetDocInSessionFromPath(path, documents);
+  if (documents) documents->Release();
+  return found;
+}
+
+QorDocument* QorGetDocInSessionFromPath(QorUnicodeString path, QorIADocuments*& documents)
+{
   QorVltTrace("--> QorGetDocInSessionFromPath");
-  QorSession* session = QorSession::GetPtrSession();
-  QorDocument* found = session->FindDocument(path);
-  if (!found) {
-    std::string name = FileNameOf(path.ToUtf8());
-    for (int i = 1; i <= session->GetDocumentCount() && !found; ++i)
-      if (FileNameOf(session->GetDocument(i)->GetStorageName().ToUtf8()) == name) found = session->GetDocument(i);
+  if (!documents) documents = SessionDocuments();
+  QorDocument* found = nullptr;
+  if (documents) {
+    // The collection matches the full storage name before the file name.
+    VARIANT name = BuildVariant(path);
+    QorIADocument* document = nullptr;
+    if (SUCCEEDED(documents->Item(name, document)) && document) {
+      found = dynamic_cast<QorDocument*>(document->GetImpl());
+      document->Release();
+    }
+    VariantClear(&name);
   }
   QorVltTrace(found ? "<-- QorGetDocInSessionFromPath. QorDocument found" : "<-- QorGetDocInSessionFromPath. QorDocument NOT found");
   return found;

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QorDocument;
+class QorIADocuments;
 typedef QorListPtr<QorDocument> QorListPtrQorDocument;
 
 long QorIAServices_GetCurrentDoc(QorDocument*& document, bool& other);
@@ -27,6 +28,9 @@ long QorIAServices_OpenDoc(QorUnicodeString path, bool alreadyOpen);
 long QorIAServices_HandleClose(QorDocument* document, bool keep);
 // The open document of that path (or file name), null when none.
 QorDocument* QorGetDocInSessionFromPath(QorUnicodeString path);
+// The same through a documents collection kept for the caller: taken from the application when null (the
+// caller releases it).
+QorDocument* QorGetDocInSessionFromPath(QorUnicodeString path, QorIADocuments*& documents);
 // 1 when the frame's PDM connection is up.
 int QorVltIsConnected();
 // The session's documents and their PDM states.

@@ -2,6 +2,7 @@
 #include "QorSpecInternal.h"
 
 #include "Kernbase/QorDictionary.h"
+#include "QorObjectSpecsModeler/QorIADocument.h"
 #include "Kernbase/QorSystemHelpers.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
@@ -77,6 +78,31 @@ QOR_TIE(QorILinkableObject, QorDocExt)
 QOR_TIE(LifeCycleObject, QorDocExt)
 QOR_TIE(QorIModelEvents, QorDocExt)
 QOR_TIE(QorIDocLinks, QorDocExt)
+
+QOR_IMPLEMENT_AUTOMATION_INTERFACE(QorIADocument, QorIABase, "{2F6A9C14-5E3B-4D87-A1C0-8B4E7D2F9A61}",
+                                   "QorObjectSpecsModeler")
+QOR_IMPLEMENT_AUTOMATION_INTERFACE(QorIADocuments, QorIACollection, "{2F6A9C14-5E3B-4D87-A1C0-8B4E7D2F9A62}",
+                                   "QorObjectSpecsModeler")
+
+// Automation face of a document.
+class QorDocAutomation : public QorBaseObject {
+  QOR_DECLARE_CLASS(QorDocAutomation)
+public:
+  HRESULT Close()
+  {
+    QorDocument* d = dynamic_cast<QorDocument*>(GetImpl());
+    return d ? QorDocumentServices::Close(d) : E_FAIL;
+  }
+  HRESULT put_ReadOnly(long iReadOnly)
+  {
+    QorDocument* d = dynamic_cast<QorDocument*>(GetImpl());
+    if (!d) return E_FAIL;
+    d->SetReadOnly(iReadOnly != 0);
+    return S_OK;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorDocAutomation, QorBaseObject, QorKindCodeExtension, "QorNull", "QorObjectSpecsModeler")
+QOR_TIE(QorIADocument, QorDocAutomation)
 
 HRESULT QorDocExt::ConnectTo(QorBaseUnknown*) { return E_NOTIMPL; }
 HRESULT QorDocExt::DeconnectFrom(QorBaseUnknown*) { return E_NOTIMPL; }
@@ -179,6 +205,7 @@ HRESULT QorDocument::QueryInterface(const IID& iid, void** out)
   else if (iid == IID_LifeCycleObject) f = &CreateTIELifeCycleObjectQorDocExt;
   else if (iid == IID_QorIModelEvents) f = &CreateTIEQorIModelEventsQorDocExt;
   else if (iid == IID_QorIDocLinks) f = &CreateTIEQorIDocLinksQorDocExt;
+  else if (iid == IID_QorIADocument) f = &CreateTIEQorIADocumentQorDocAutomation;
   if (!f) return hr;
   IUnknown* a = f(this, nullptr);
   if (!a) return E_NOINTERFACE;

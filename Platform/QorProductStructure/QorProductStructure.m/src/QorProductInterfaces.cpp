@@ -1,5 +1,6 @@
 // Identifiers of the product-structure interfaces.
 #include "QorProductStructure/QorIAProduct.h"
+#include "QorProductStructure/QorIAProducts.h"
 #include "QorProductStructure/QorIAsmGraphicProperties.h"
 #include "QorProductStructure/QorIMovable.h"
 #include "QorProductStructure/QorIProduct.h"
@@ -21,3 +22,5 @@ QOR_IMPLEMENT_INTERFACE(QorIProductInSession, QorBaseUnknown, "{47E2A9D1-6F3B-4C
 QOR_IMPLEMENT_INTERFACE(QorIConnector, QorBaseUnknown, "{9D4B2E17-3C6A-4F58-B0E1-5A7C8D2F4B91}", "QorProductStructure")
 QOR_IMPLEMENT_INTERFACE(QorIConnection, QorBaseUnknown, "{C61E8A3F-2D57-4B9C-8F14-7A0B3E6D5C82}", "QorProductStructure")
 QOR_IMPLEMENT_AUTOMATION_INTERFACE(QorIAProduct, QorIABase, "{3E7B9C25-8A41-4D6F-B2E9-6C1D0F5A8B37}", "QorProductStructure")
+QOR_IMPLEMENT_AUTOMATION_INTERFACE(QorIAProducts, QorIACollection, "{3E7B9C25-8A41-4D6F-B2E9-6C1D0F5A8B38}",
+                                   "QorProductStructure")
