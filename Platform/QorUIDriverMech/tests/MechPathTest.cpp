@@ -8,6 +8,7 @@
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorCell.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "Kernbase/QorError.h"
@@ -198,6 +199,23 @@ TEST_F(MechPathTest, APathToACellNamesItLikeTheAliasChain)
   QorPathElement* again = QorUIPathToCell(*session, pad, faces[4]);
   EXPECT_EQ(plain->GetLeaf(), again->GetLeaf());
   again->Release();
+  // A point given off the face is picked on it: projected onto its plane (the pad's faces are planes of
+  // its box: the point keeps its place in the plane).
+  QorMathBox box = static_cast<QorFace*>(faces[4])->GetBoundingBox();
+  for (const char* off : {"/@5,5,5", "/@-7,13,40"}) {
+    QorPathElement* picked = session->PathTo(chain + off, &err);
+    ASSERT_TRUE(picked) << err;
+    auto* at = dynamic_cast<QorGraphicElementIntersection*>(picked->GetLeaf());
+    ASSERT_TRUE(at) << off;
+    double q[3];
+    at->GetPoint(q);
+    const QorMathPoint lo = box.GetLow(), hi = box.GetHigh();
+    EXPECT_TRUE((std::abs(hi.GetX() - lo.GetX()) < 1e-9 && std::abs(q[0] - lo.GetX()) < 1e-9) ||
+                (std::abs(hi.GetY() - lo.GetY()) < 1e-9 && std::abs(q[1] - lo.GetY()) < 1e-9) ||
+                (std::abs(hi.GetZ() - lo.GetZ()) < 1e-9 && std::abs(q[2] - lo.GetZ()) < 1e-9))
+        << off << ": " << q[0] << " " << q[1] << " " << q[2];
+    picked->Release();
+  }
   // A vertex and a cell of no result are not named.
   EXPECT_FALSE(QorUIPathToCell(*session, pad, vertices[1]));
   EXPECT_EQ(QorUICellName(part, faces[4]), "");

@@ -534,6 +534,8 @@ QorPathElement* QorUISession::PathTo(const std::string& iChain, std::string* oEr
   auto* path = new QorPathElement(e->GetUIActivePath());
   std::vector<std::string> segments = Split(iChain, '/');
   QorBaseUnknown* cur = path->GetLeaf();
+  // The object that named the leaf, when it is a sub-element (a face, an edge).
+  QorIUIPathResolution_var namedBy;
   size_t i = 0;
   if (!segments.empty() && cur && QorPathObjectName(cur) == segments[0]) i = 1;
   for (; i < segments.size(); ++i) {
@@ -545,15 +547,19 @@ QorPathElement* QorUISession::PathTo(const std::string& iChain, std::string* oEr
         path->Release();
         return nullptr;
       }
+      // A point given near a sub-element is picked on it.
+      if (namedBy && cur) (void)namedBy->PlacePoint(cur, p);
       auto* pt = new QorGraphicElementIntersection(p[0], p[1], p[2]);
       path->AddChildElement(pt);
       pt->Release();
       continue;
     }
     QorBaseUnknown* child = FindSpecChild(e->GetDocument(), cur, seg);
+    namedBy = QorIUIPathResolution_var();
     if (!child && cur) {
       QorIUIPathResolution_var r(cur);
       if (r) child = r->ResolveChild(seg.c_str());
+      if (child) namedBy = r;
     }
     if (!child) {
       if (oError) *oError = "no object " + seg + " under " + (cur ? QorPathObjectName(cur) : std::string("the top"));

@@ -23,10 +23,13 @@ class QorDialog;
 class QorDocument;
 
 // Sub-elements of an object by a stable name (a face, an edge): one reference, null when unknown; and
-// back, the name of a sub-element ("" when it is none of the object's).
-#define QorIUIPathResolution_OPS(X)                                        \
-  X(QorBaseUnknown*, ResolveChild, (const char* iName), (iName), )         \
-  X(QorString, GetChildName, (QorBaseUnknown* iChild), (iChild), )
+// back, the name of a sub-element ("" when it is none of the object's); and the point a pick of a
+// sub-element gives for a point near it (a pick lies on what it picks): S_OK with ioPoint moved onto it,
+// E_FAIL when it cannot be placed (ioPoint unchanged).
+#define QorIUIPathResolution_OPS(X)                                              \
+  X(QorBaseUnknown*, ResolveChild, (const char* iName), (iName), )               \
+  X(QorString, GetChildName, (QorBaseUnknown* iChild), (iChild), )               \
+  X(HRESULT, PlacePoint, (QorBaseUnknown* iChild, double* ioPoint), (iChild, ioPoint), )
 QOR_DECLARE_INTERFACE(QorIUIPathResolution, QorBaseUnknown, QorIUIPathResolution_OPS)
 
 // The volume (mm3) of the solid an object stands for (a feature's result, a body's result solid):

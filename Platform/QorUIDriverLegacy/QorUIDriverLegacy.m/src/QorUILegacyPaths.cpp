@@ -42,6 +42,7 @@ public:
     if (!mine || !child || mine->GetSlot() != child->GetSlot()) return QorString("");
     return QorString(("Element." + std::to_string(child->GetJele())).c_str());
   }
+  HRESULT PlacePoint(QorBaseUnknown*, double*) { return E_FAIL; }  // legacy elements are picked where given
 };
 QOR_IMPLEMENT_CLASS(QorUILegacyPaths, QorBaseUnknown, QorKindCodeExtension, "Qor_1000_1", "QorUIDriverLegacy")
 QOR_EXTENSION_OF(QorUILegacyPaths, "Qor_1001_1")

@@ -6,6 +6,9 @@
 #include "QorUIDriverMech/QorUIMechanicalPaths.h"
 
 #include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorCurve.h"
+#include "QorGeometricObjects/QorSurface.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
@@ -87,15 +90,43 @@ public:
 
   QorString GetChildName(QorBaseUnknown* iChild)
   {
-    QorIBRepAccess_var access(iChild);
-    if (!access) return QorString();
-    QorListPtrQorCell cells;
-    access->GetCells(cells);
-    if (cells.Size() < 1 || !cells[1]) return QorString();
-    return QorString(QorUICellName(GetImpl(), cells[1]));
+    QorCell* cell = CellOf(iChild);
+    return cell ? QorString(QorUICellName(GetImpl(), cell)) : QorString();
+  }
+
+  // The point projected onto the face's surface or the edge's curve.
+  HRESULT PlacePoint(QorBaseUnknown* iChild, double* ioPoint)
+  {
+    QorCell* cell = ioPoint ? CellOf(iChild) : nullptr;
+    if (!cell) return E_FAIL;
+    const QorMathPoint p(ioPoint);
+    QorMathPoint on;
+    if (auto* face = dynamic_cast<QorFace*>(cell)) {
+      QorSurface* surface = face->GetSurface();
+      QorSurParam param;
+      if (!surface || !surface->GetParam(p, param)) return E_FAIL;
+      on = surface->EvalPoint(param);
+    } else if (auto* edge = dynamic_cast<QorEdge*>(cell)) {
+      QorEdgeCurve* curve = edge->GetCurve();
+      QorCrvParam param;
+      if (!curve || !curve->GetParam(p, param)) return E_FAIL;
+      on = curve->EvalPoint(param);
+    } else {
+      return E_FAIL;
+    }
+    on.GetCoord(ioPoint);
+    return S_OK;
   }
 
 private:
+  static QorCell* CellOf(QorBaseUnknown* iChild)
+  {
+    QorIBRepAccess_var access(iChild);
+    if (!access) return nullptr;
+    QorListPtrQorCell cells;
+    access->GetCells(cells);
+    return cells.Size() < 1 ? nullptr : cells[1];
+  }
   // Accesses of cells no longer in the result (rebuilt since) are dropped.
   void Sync(QorBody* iBody)
   {
@@ -141,7 +172,9 @@ QorPathElement* QorUIPathToCell(const QorUISession& iSession, QorBaseUnknown* iF
   path->AddChildElement(access);
   access->Release();
   if (iPoint) {
-    auto* pt = new QorGraphicElementIntersection(iPoint[0], iPoint[1], iPoint[2]);
+    double at[3] = {iPoint[0], iPoint[1], iPoint[2]};
+    (void)resolution->PlacePoint(access, at);  // as a path naming the cell with that point gives it
+    auto* pt = new QorGraphicElementIntersection(at[0], at[1], at[2]);
     path->AddChildElement(pt);
     pt->Release();
   }

@@ -332,6 +332,7 @@ public:
       if (f.second == iChild) return QorString(f.first);
     return QorString();
   }
+  HRESULT PlacePoint(QorBaseUnknown*, double*) { return E_FAIL; }
 
 private:
   std::map<std::string, QorUIFixtureFace*> _faces;
