@@ -451,8 +451,9 @@ TEST_F(FrameTest, TheDocumentsCollectionOpensFindsAndClosesDocumentsByPath)
   EXPECT_EQ(opened->put_ReadOnly(0), S_OK);
   EXPECT_FALSE(document->IsReadOnly());
 
-  frame->CloseEditor(editor);
+  // Closing the document closes its window.
   EXPECT_EQ(opened->Close(), S_OK);
+  EXPECT_EQ(frame->FindEditor(document), nullptr);
   opened->Release();
   EXPECT_EQ(QorSession::GetPtrSession()->FindDocument(path), nullptr);
   VARIANT name = BuildVariant(QorUnicodeString("Gear.QorProduct"));

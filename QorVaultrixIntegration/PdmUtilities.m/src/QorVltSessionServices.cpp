@@ -225,8 +225,6 @@ long QorIAServices_CloseDoc(QorDocument* document)
     TellKeptOpen(document);
     return E_FAIL;
   }
-  if (QorApplicationFrame::Exists())
-    while (QorFrmEditor* e = QorApplicationFrame::GetFrame()->FindEditor(document)) QorApplicationFrame::GetFrame()->CloseEditor(e);
   QorIADocument_var automation(static_cast<QorBaseUnknown*>(document));
   long rc = automation ? automation->Close() : E_NOINTERFACE;
   QorVltTrace("<-- QorIAServices_CloseDoc");

@@ -417,6 +417,17 @@ void QorApplicationFrame::SetCurrentEditor(QorFrmEditor* iEditor)
   }
 }
 
+namespace {
+// A document that closes takes its editors and their windows with it.
+void CloseEditorsOf(QorDocument* iDocument)
+{
+  if (!QorApplicationFrame::Exists()) return;
+  QorApplicationFrame* frame = QorApplicationFrame::GetFrame();
+  while (QorFrmEditor* e = frame->FindEditor(iDocument)) frame->CloseEditor(e);
+}
+const bool gClosesEditors = (QorDocumentServices::AddClosingHook(&CloseEditorsOf), true);
+}  // namespace
+
 void QorApplicationFrame::CloseEditor(QorFrmEditor* iEditor)
 {
   auto it = std::find(_editors.begin(), _editors.end(), iEditor);

@@ -390,6 +390,20 @@ QorDocument* QorDocumentServices::New(const char* iType)
   return doc;
 }
 
+namespace {
+std::vector<void (*)(QorDocument*)>& ClosingHooks()
+{
+  static auto* hooks = new std::vector<void (*)(QorDocument*)>;
+  return *hooks;
+}
+}  // namespace
+
+void QorDocumentServices::AddClosingHook(void (*iHook)(QorDocument* iDocument))
+{
+  if (iHook && std::find(ClosingHooks().begin(), ClosingHooks().end(), iHook) == ClosingHooks().end())
+    ClosingHooks().push_back(iHook);
+}
+
 HRESULT QorDocumentServices::Close(QorDocument* iDocument)
 {
   if (!iDocument) return E_FAIL;
@@ -397,6 +411,7 @@ HRESULT QorDocumentServices::Close(QorDocument* iDocument)
   if (d->closing) return S_OK;
   d->closing = true;
   iDocument->AddRef();
+  for (auto hook : std::vector<void (*)(QorDocument*)>(ClosingHooks())) hook(iDocument);
   // A document type with a file format of its own ends what its library made.
   void* file = nullptr;
   if (SUCCEEDED(iDocument->QueryInterface(IID_QorIDocumentFile, &file)) && file) {

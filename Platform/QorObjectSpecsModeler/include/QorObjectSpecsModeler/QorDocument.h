@@ -72,8 +72,11 @@ public:
   static HRESULT Open(const QorUnicodeString& iPath, QorDocument*& oDocument, QorUnicodeString* oMessage);
   static HRESULT Save(QorDocument* iDocument, QorUnicodeString* oMessage);
   static HRESULT SaveAs(QorDocument* iDocument, const QorUnicodeString& iPath, QorUnicodeString* oMessage);
-  // Ends a document: its objects are disposed of (remove(1)) and it leaves the session.
+  // Ends a document: what shows it is told first (closing hooks), then its objects are disposed of
+  // (remove(1)) and it leaves the session.
   static HRESULT Close(QorDocument* iDocument);
+  // Adds a hook run when a document starts closing (the application frame closes the windows showing it).
+  static void AddClosingHook(void (*iHook)(QorDocument* iDocument));
 };
 
 class QorSession {
