@@ -492,13 +492,10 @@ public:
     for (size_t i = 2; i < _recs.size(); ++i)
       if (_recs[i].tag == RecDocument || _recs[i].tag == RecStrings) throw Damaged{"a header record is repeated"};
 
-    if (_t.pointedKnown)
-      for (auto& r : _recs)
-        if (r.tag == RecPointed) {
-          ReadPointed(r);
-          _t.pointedKnown(_pointed);
-          _pointed.clear();
-        }
+    // The pointed documents first: a document load reads their files meanwhile.
+    for (auto& r : _recs)
+      if (r.tag == RecPointed) ReadPointed(r);
+    if (_t.pointedKnown && !_pointed.empty()) _t.pointedKnown(_pointed);
     ReadDocument(_recs[0]);
     ReadStrings(_recs[1]);
     for (auto& r : _recs)
@@ -510,10 +507,8 @@ public:
       if (r.tag == RecValues) ReadValues(r);
     for (auto& r : _recs)
       if (r.tag == RecEarly) ReadEarly(r);
-    for (auto& r : _recs) {
+    for (auto& r : _recs)
       if (r.tag == RecRoots) ReadRoots(r);
-      if (r.tag == RecPointed) ReadPointed(r);
-    }
     Finish();
   }
 
