@@ -37,6 +37,17 @@ QorIADocuments* SessionDocuments()
   return documents;
 }
 
+// The automation face of the open document of that path (the collection matches the full storage name
+// before the file name): one reference, null when none is open.
+QorIADocument* DocumentItem(QorIADocuments* documents, const QorUnicodeString& path)
+{
+  VARIANT name = BuildVariant(path);
+  QorIADocument* document = nullptr;
+  if (FAILED(documents->Item(name, document))) document = nullptr;
+  VariantClear(&name);
+  return document;
+}
+
 // Opens a file through the documents collection (which shows it in a window).
 long OpenThroughDocuments(const QorUnicodeString& path)
 {
@@ -238,13 +249,10 @@ long QorIAServices_OpenDoc(QorUnicodeString path, bool alreadyOpen)
   if (!alreadyOpen) {
     rc = OpenThroughDocuments(path);
   } else if (QorIADocuments* documents = SessionDocuments()) {
-    VARIANT name = BuildVariant(path);
-    QorIADocument* document = nullptr;
-    if (SUCCEEDED(documents->Item(name, document)) && document) {
+    if (QorIADocument* document = DocumentItem(documents, path)) {
       document->put_ReadOnly(0);
       document->Release();
     }
-    VariantClear(&name);
     documents->Release();
   }
   QorVltTrace("<-- QorIAServices_OpenDoc");
@@ -280,15 +288,9 @@ QorDocument* QorGetDocInSessionFromPath(QorUnicodeString path, QorIADocuments*& 
   QorVltTrace("--> QorGetDocInSessionFromPath");
   if (!documents) documents = SessionDocuments();
   QorDocument* found = nullptr;
-  if (documents) {
-    // The collection matches the full storage name before the file name.
-    VARIANT name = BuildVariant(path);
-    QorIADocument* document = nullptr;
-    if (SUCCEEDED(documents->Item(name, document)) && document) {
-      found = dynamic_cast<QorDocument*>(document->GetImpl());
-      document->Release();
-    }
-    VariantClear(&name);
+  if (QorIADocument* document = documents ? DocumentItem(documents, path) : nullptr) {
+    found = dynamic_cast<QorDocument*>(document->GetImpl());
+    document->Release();
   }
   QorVltTrace(found ? "<-- QorGetDocInSessionFromPath. QorDocument found" : "<-- QorGetDocInSessionFromPath. QorDocument NOT found");
   return found;
