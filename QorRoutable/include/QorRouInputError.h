@@ -3,7 +3,8 @@
 //   0 "InvalidSectionHeight", 1 "InvalidSectionWidth", 2 "InvalidSectionDiameter" (parameter: the value, "%g"),
 //   3 "ConcatenateStringsNotInSameAssembly", 4 "ConcatenateInvalidNodeOnMaster",
 //   5 "ConcatenateInvalidNodeOnSlave", 6 "ConcatenateNodesNotCoincide".
-// Its error table is empty: every error is made with its number, key and catalogue.
+// Its error table is empty (errorTableLength 0, errorTable no entry): every error is made with its number, key
+// and catalogue.
 #pragma GCC visibility push(default)
 #include "Kernbase/QorError.h"
 
@@ -11,8 +12,14 @@ class QorRouInputError : public QorInputError {
 public:
   QOR_DECLARE_ERROR(QorRouInputError)
 public:
+  static const QorErrDsc* const errorTable;
+  static const unsigned int errorTableLength;
+
   explicit QorRouInputError(unsigned int iId) : QorInputError(iId) {}
   QorRouInputError(unsigned int iId, const char* iKey, const char* iCatalogue) : QorInputError(iId, iKey, iCatalogue) {}
+
+  // The base's set-up (source text and line), answering the error itself so a raise is one expression.
+  QorRouInputError* Setup(const char* iText, int iValue);
 };
 
 // A QorRouInputError of that number, key and catalogue "QorRoutable"; with iValue, its one message

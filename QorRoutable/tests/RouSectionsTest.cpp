@@ -136,11 +136,31 @@ TEST(RouInputError, NumbersKeysAndParameters)
     unsigned n = 7;
     const QorErrDsc* table = nullptr;
     e->GetErrorTable(&n, &table);
+    EXPECT_EQ(n, QorRouInputError::errorTableLength);
     EXPECT_EQ(n, 0u);
+    EXPECT_EQ(table, QorRouInputError::errorTable);
     EXPECT_EQ(e->GetErrorType(), 1);
     e->Flush();
   }
   QorRouInputError* plain = QorRouNewInputError(3, "ConcatenateStringsNotInSameAssembly");
   EXPECT_TRUE(plain->GetNLSParameters().empty());
   plain->Flush();
+}
+
+// Setup records the source and answers the error itself, so that it is raised and caught as its own class.
+TEST(RouInputError, SetupAnswersTheErrorItselfRaisedAsItsOwnClass)
+{
+  QorRouInputError* e = new QorRouInputError(6, "ConcatenateNodesNotCoincide", "QorRoutable");
+  QorRouInputError* same = e->Setup("RouSectionsTest.cpp", 42);
+  ASSERT_EQ(same, e);
+  EXPECT_STREQ(e->GetSourceName(), "RouSectionsTest.cpp");
+  EXPECT_EQ(e->GetSourceLine(), 42);
+  try {
+    e->Setup("RouSectionsTest.cpp", 43)->ThrowTyped();
+  } catch (QorRouInputError* caught) {
+    EXPECT_EQ(caught, e);
+    EXPECT_EQ(caught->GetSourceLine(), 43);
+    EXPECT_STREQ(caught->GetMsgId(), "ConcatenateNodesNotCoincide");
+    caught->Flush();
+  }
 }

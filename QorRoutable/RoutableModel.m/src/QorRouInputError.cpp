@@ -8,10 +8,19 @@
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorRouInputError, QorInputError, QorKindClass, "QorNull", "QorRoutable")
 
+const QorErrDsc* const QorRouInputError::errorTable = nullptr;
+const unsigned int QorRouInputError::errorTableLength = 0;
+
 void QorRouInputError::GetErrorTable(unsigned int* oLength, const QorErrDsc** oTable) const
 {
-  if (oLength) *oLength = 0;
-  if (oTable) *oTable = nullptr;
+  if (oLength) *oLength = errorTableLength;
+  if (oTable) *oTable = errorTable;
+}
+
+QorRouInputError* QorRouInputError::Setup(const char* iText, int iValue)
+{
+  QorInputError::Setup(iText, iValue);
+  return this;
 }
 
 QorRouInputError* QorRouNewInputError(unsigned int iId, const char* iKey, const double* iValue)
