@@ -4,6 +4,7 @@
 
 #include "Kernbase/QorSettingRepository.h"
 #include "LegacyDataAdmin/QorLgvRoutines.h"
+#include "LegacyModel/LgvStore.h"
 
 #include <bit>
 #include <cmath>
@@ -466,6 +467,54 @@ TEST(Context, LanguageMarksOfTheModel)
   cvtoolw(0, 1, 0, state, status);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(m.positioned, 0);
+}
+
+// Without a library installed, the routines walk the legacy-model store: a model file opened through it is
+// scanned, and a language mark is cleared in the store's own record.
+TEST(Context, TheStoresCurrentModelIsScannedAndItsMarksCleared)
+{
+  SessionAs session("SJIS"); // language 1
+  Lgv::Session& store = Lgv::Session::Get();
+  store.CloseAll();
+  int state = -1, status = -1;
+  // No model: nothing to scan, the mark word's code set.
+  cvtoolw(2 * 3, 2, 2, state, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadContext().sourceCodeSet, 3);
+
+  std::string error;
+  ASSERT_NE(Lgv::LoadModelFile(LDA_LEGACY_MODEL, error), 0) << error;
+  Lgv::Model* model = store.Current();
+  ASSERT_NE(model, nullptr);
+  // The file's records of types below 128 (the TTRS headers, record 100) carry no language: code set 3 stays.
+  std::vector<std::int32_t>& header = model->Find(9)->records.at(100).ints;
+  const std::vector<std::int32_t> asRead = header;
+  cvtoolw(2 * 3, 2, 2, state, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadContext().sourceCodeSet, 3);
+  EXPECT_EQ(header, asRead);
+
+  // Header marked by a double-byte session (Japanese, bit 0x40): cleared in the store, the code set kept ...
+  header[0] = 0x41;
+  cvtoolw(2 * 3, 2, 2, state, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadContext().sourceCodeSet, 3);
+  EXPECT_EQ(header[0], 0x01);
+  EXPECT_EQ(std::vector<std::int32_t>(header.begin() + 1, header.end()),
+            std::vector<std::int32_t>(asRead.begin() + 1, asRead.end()));
+  // ... then read as the Japanese double-byte set of the mark's EBCDIC code set (3 -> 13).
+  int mark = 2 * 3, kind = 2, order = 2;
+  EXPECT_EQ(verlng(mark, kind, order, state, status), 0);
+  EXPECT_EQ(ReadContext().sourceCodeSet, 13);
+  // Records of type 128 and above are not looked at.
+  header[0] = 0x01;
+  model->Find(9)->records.at(1201).ints[0] = 0x42;
+  model->Find(9)->records.erase(100);
+  model->Find(10)->records.erase(100);
+  EXPECT_EQ(verlng(mark, kind, order, state, status), 0);
+  EXPECT_EQ(ReadContext().sourceCodeSet, 3);
+  EXPECT_EQ(model->Find(9)->records.at(1201).ints[0], 0x42);
+  store.CloseAll();
 }
 
 TEST(Context, GuardedWritingInit)

@@ -1,6 +1,7 @@
 // Translation context of the legacy-convention routines and the conversions it drives.
 #include "LegacyDataAdmin/QorLgvCSInstance.h"
 #include "LegacyDataAdmin/QorLgvRoutines.h"
+#include "LegacyModel/LgvProcedural.h"
 #include "QorLgvRealFormat.h"
 #include "QorLgvTrcContext.h"
 
@@ -96,10 +97,33 @@ int ConvertIntegers(void* values, int count, void* copy)
 
 // ---------------------------------------------------------------------------------------------------
 QorLgvModelAccess::~QorLgvModelAccess() = default;
-void QorLgvModelAccess::Rewind() {}
-int QorLgvModelAccess::NextRecord(QorLgvModelRecord&) { return 0; }
-int QorLgvModelAccess::WriteRecord(const QorLgvModelRecord&, const std::int32_t*) { return 1; }
-void QorLgvModelAccess::Igraplus(int&, int&) {}
+
+void QorLgvModelAccess::Rewind()
+{
+  int mode = 1, argument = 0;
+  Igraplus(mode, argument);
+}
+
+int QorLgvModelAccess::NextRecord(QorLgvModelRecord& record)
+{
+  record = QorLgvModelRecord();
+  std::int32_t count = 0;
+  if (!QorLgvNextRawRecord(&record.Element, &record.Type, &record.Data, &count, &record.LeadWord)) return 0;
+  record.Length = count;
+  return 1;
+}
+
+int QorLgvModelAccess::WriteRecord(const QorLgvModelRecord& record, const std::int32_t* data)
+{
+  std::int32_t type = record.Type, count = record.Length;
+  return QorLgvWriteRawRecord(&record.Element, &type, data, &count);
+}
+
+void QorLgvModelAccess::Igraplus(int& mode, int& argument)
+{
+  std::int32_t m = mode, a = argument;
+  (void)igraplus(&m, &a);
+}
 void QorLgvModelAccess::Debug(const char*, const void*, int) {}
 int QorLgvModelAccess::Copy(const char* source, int length, char* destination)
 {

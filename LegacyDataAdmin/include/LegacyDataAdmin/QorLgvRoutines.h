@@ -18,11 +18,13 @@ struct QorLgvModelRecord {
   std::int32_t* Data = nullptr; // first data word
   int Length = 0;               // data words
   std::int32_t LeadWord = 0;    // the data word two places before the first one
-  void* Handle = nullptr;       // the model library's own reference to the record
+  std::int32_t Element = 0;     // the element holding the record (legacy-model store)
+  void* Handle = nullptr;       // another model library's own reference to the record
 };
 
-// The legacy-model library the routines rely on, installed by the program that hosts them. The
-// default walks no record, copies with memmove, and ignores the positioning call and the debug hook.
+// The legacy-model library the routines rely on. The default is the legacy-model store: the records of the
+// current model (opened through the store, e.g. a "model" document), its positioning call igraplus and its
+// record writing; it copies with memmove and ignores the debug hook. A host may install another.
 class QorLgvModelAccess {
 public:
   virtual ~QorLgvModelAccess();

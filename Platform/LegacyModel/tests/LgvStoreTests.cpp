@@ -70,6 +70,48 @@ TEST_F(Store, RecordReadsRespectCapacityAndDeclaration)
   EXPECT_EQ(one, 2);
 }
 
+// Raw records: every element's records in element then record order, the length word as lead word; igraplus
+// positions the walk before the first; a record is written back whole.
+TEST_F(Store, RawRecordWalkAndWriteBack)
+{
+  int32_t mode = 1, zero = 0, element = 0, type = 0, count = 0, lead = 0;
+  int32_t* data = nullptr;
+  EXPECT_EQ(igraplus(&mode, &zero), 1);
+  EXPECT_EQ(QorLgvNextRawRecord(&element, &type, &data, &count, &lead), 0);
+  LgvFixture f;
+  int32_t a = f.element(130, 1), b = f.element(130, 1);
+  f.record(b, 7).ints({4, 5});
+  f.record(a, 100).ints({1, 2, 3});
+  f.record(a, 3);
+  f.build();
+  auto walk = [&] {
+    std::vector<std::vector<int32_t>> seen;
+    while (QorLgvNextRawRecord(&element, &type, &data, &count, &lead)) {
+      std::vector<int32_t> r{element, type, lead};
+      r.insert(r.end(), data, data + count);
+      seen.push_back(r);
+    }
+    return seen;
+  };
+  const std::vector<std::vector<int32_t>> all{{a, 3, 0}, {a, 100, 3, 1, 2, 3}, {b, 7, 2, 4, 5}};
+  ASSERT_EQ(igraplus(&mode, &zero), 0);
+  EXPECT_EQ(walk(), all);
+  EXPECT_TRUE(walk().empty()) << "at the end until positioned again";
+  int32_t other = 2;
+  ASSERT_EQ(igraplus(&other, &zero), 0);
+  EXPECT_TRUE(walk().empty());
+  ASSERT_EQ(igraplus(&mode, &zero), 0);
+  ASSERT_EQ(QorLgvNextRawRecord(&element, &type, &data, &count, &lead), 1);
+  // Written back: the same length only.
+  const int32_t words[] = {9, 8, 7};
+  int32_t hundred = 100, three = 3, two = 2, none = 999;
+  EXPECT_EQ(QorLgvWriteRawRecord(&a, &hundred, words, &three), 0);
+  EXPECT_EQ(QorLgvWriteRawRecord(&a, &hundred, words, &two), 3);
+  EXPECT_EQ(QorLgvWriteRawRecord(&a, &two, words, &two), 3);
+  EXPECT_EQ(QorLgvWriteRawRecord(&none, &hundred, words, &three), 2);
+  EXPECT_EQ(walk(), (std::vector<std::vector<int32_t>>{{a, 100, 3, 9, 8, 7}, {b, 7, 2, 4, 5}}));
+}
+
 TEST_F(Store, NoModelFailsWithOne)
 {
   int32_t e = 1, t, s, d, err = 0;

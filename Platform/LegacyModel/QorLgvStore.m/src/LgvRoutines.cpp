@@ -1051,3 +1051,48 @@ int32_t gmbrat(const int32_t* model, const int32_t* element, const int32_t*, con
 }
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------------------------------
+// Raw records.
+extern "C" {
+
+int32_t igraplus(const int32_t* mode, const int32_t*)
+{
+  Model* m = CurrentModel();
+  if (!m) return LgvNoModel;
+  if (mode && *mode == 1) m->rawAt.reset();
+  return 0;
+}
+
+int32_t QorLgvNextRawRecord(int32_t* element, int32_t* type, int32_t** data, int32_t* count, int32_t* lead)
+{
+  Model* m = CurrentModel();
+  if (!m) return 0;
+  auto e = m->rawAt ? m->elements.lower_bound(m->rawAt->first) : m->elements.begin();
+  for (; e != m->elements.end(); ++e) {
+    auto& records = e->second.records;
+    auto r = m->rawAt && e->first == m->rawAt->first ? records.upper_bound(m->rawAt->second) : records.begin();
+    if (r == records.end()) continue;
+    m->rawAt.emplace(e->first, r->first);
+    *element = e->first;
+    *type = r->first;
+    *data = r->second.ints.data();
+    *count = *lead = int32_t(r->second.ints.size());
+    return 1;
+  }
+  return 0;
+}
+
+int32_t QorLgvWriteRawRecord(const int32_t* element, const int32_t* type, const int32_t* data, const int32_t* count)
+{
+  Model* m = CurrentModel();
+  if (!m) return LgvNoModel;
+  Element* e = m->Find(*element);
+  if (!e) return LgvUnknownElement;
+  auto r = e->records.find(*type);
+  if (r == e->records.end() || *count != int32_t(r->second.ints.size()) || (*count > 0 && !data)) return LgvBadArgument;
+  std::copy(data, data + *count, r->second.ints.begin());
+  return 0;
+}
+
+}  // extern "C"

@@ -141,6 +141,19 @@ int32_t lauprt(int32_t* state);
 int32_t lprton();
 int32_t lprtoff();
 
+// Raw records of the current model, as the legacy-convention translation routines read them: the records of
+// its elements in element then record order, each laid out as its length word, its type (the record number)
+// and its data (the record's integers). igraplus(1, 0) positions the walk before the first record (other modes
+// change nothing); 0, or 1 without a current model.
+int32_t igraplus(const int32_t* mode, const int32_t* argument);
+// The record after the walk's position, the walk moving past it: 1 with its element, its type, its data (the
+// store's own words, valid until the record changes), their count and the lead word (the word two places
+// before the data: the length); 0 at the end or without a current model.
+int32_t QorLgvNextRawRecord(int32_t* element, int32_t* type, int32_t** data, int32_t* count, int32_t* lead);
+// Writes the data of a record of the current model back (the same number of words): 0, else 1 no model,
+// 2 unknown element, 3 no such record or another length.
+int32_t QorLgvWriteRawRecord(const int32_t* element, const int32_t* type, const int32_t* data, const int32_t* count);
+
 }  // extern "C"
 
 // Legacy model and entity objects.

@@ -154,6 +154,8 @@ class Model {
   std::map<int32_t, std::unique_ptr<QorIAEntity>> entities;  // one per element, made on first use
   std::map<int32_t, QorImplementationOrvex*> bound;           // one reference held per bound object
   QorGeoFactory* geometry = nullptr;  // points, lines and planes of the bound reference elements, made on first use
+  // Raw-record walk (igraplus): the (element, record) last given, none before the first.
+  std::optional<std::pair<int32_t, int32_t>> rawAt;
 
   Element* Find(int32_t number);
   const Element* Find(int32_t number) const;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "LegacyModel/LgvStore.h"
 
@@ -43,6 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
       }
     }
+    // The raw-record walk gives every record once, each within its words, and writes each back unchanged.
+    int32_t mode = 1, zero = 0, element = 0, type = 0, count = 0, lead = 0, given = 0, records = 0;
+    int32_t* words = nullptr;
+    igraplus(&mode, &zero);
+    while (QorLgvNextRawRecord(&element, &type, &words, &count, &lead)) {
+      const std::vector<int32_t> copy(words, words + count);
+      if (lead != count || QorLgvWriteRawRecord(&element, &type, copy.data(), &count) != 0) __builtin_trap();
+      ++given;
+    }
+    for (const auto& [n, e] : Lgv::Session::Get().FindModel(again)->elements) records += int32_t(e.records.size());
+    if (given != records) __builtin_trap();
   }
   Lgv::Session::Get().CloseAll();
   return 0;
