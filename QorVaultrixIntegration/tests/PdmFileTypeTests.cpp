@@ -1,6 +1,11 @@
 // The eight PDM file types and the link rules between them; calls checked against the member table.
+#include "PdmTestSupport.h"
+
 #include "QorVaultrixIntegration/QorVltFileTypes.h"
 #include "QorVaultrixIntegration/QorVltMembers.h"
+
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +53,53 @@ TEST(PdmFileTypes, LinkRulesFollowTheTableExactly)
     EXPECT_EQ(g, p.general) << p.type;
     EXPECT_EQ(k, p.children) << p.type;
   }
+}
+
+// The rules on documents: a loaded child is judged by its own document, one not loaded by the type given with it;
+// a document whose type has no PDM file type fails with a negative code and leaves the answer alone.
+TEST(PdmFileTypes, LinkRulesOnDocumentsReadTheLoadedDocumentsTypes)
+{
+  PdmUseMapping({{"QorProduct", "Orvex Product"}, {"QorPart", "Orvex Part"}});
+  QorDocument* product = QorDocumentServices::New("QorProduct");
+  QorDocument* part = QorDocumentServices::New("QorPart");
+  QorDocument* drawing = QorDocumentServices::New("QorDrawing");  // no PDM file type in the mapping
+  ASSERT_TRUE(product && part && drawing);
+  using Rule = long (*)(const QorDocument*, const QorDocument*, const QorUnicodeString&, bool&);
+  struct Case {
+    const QorDocument* parent;
+    const QorDocument* child;
+    const char* childType;
+    bool hierarchical, general;
+  } cases[] = {
+    {product, part, "Orvex Drawing", true, false},   // the loaded part, whatever type comes with it
+    {product, nullptr, "Orvex Part", true, false},   // a part that is not loaded
+    {product, nullptr, "Orvex Drawing", false, false},
+    {part, nullptr, "Orvex Model", false, false},    // a model under a part is not savable
+    {part, nullptr, "Orvex Material", false, true},
+    {part, part, "", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.childType);
+    bool h = !c.hierarchical, g = !c.general, s = !(c.hierarchical || c.general);
+    EXPECT_EQ(IsHierarchicalLink(c.parent, c.child, c.childType, h), 0);
+    EXPECT_EQ(IsGeneralLink(c.parent, c.child, c.childType, g), 0);
+    EXPECT_EQ(IsSavableLink(c.parent, c.child, c.childType, s), 0);
+    EXPECT_EQ(h, c.hierarchical);
+    EXPECT_EQ(g, c.general);
+    EXPECT_EQ(s, c.hierarchical || c.general);
+  }
+  // Failures: the parent's or the loaded child's type cannot be read.
+  for (Rule rule : {Rule(IsHierarchicalLink), Rule(IsGeneralLink), Rule(IsSavableLink)}) {
+    for (auto [parent, child] : {std::pair<const QorDocument*, const QorDocument*>{drawing, part}, {product, drawing},
+                                 {nullptr, part}}) {
+      bool out = true;
+      EXPECT_LT(rule(parent, child, "Orvex Part", out), 0);
+      EXPECT_TRUE(out);
+    }
+  }
+  QorUndoLog::Clear();
+  QorSession::GetPtrSession()->CloseAll();
+  QorUndoLog::Clear();
 }
 
 TEST(PdmFileTypes, GeneralLinkChildrenComeInTableOrderAndOthersFail)

@@ -137,7 +137,8 @@ int16_t SaveDocumentTree(const QorDocument* document, QorVltSavedList& saved)
   for (int i = 1; i <= paths.Size(); ++i) {
     QorDocument* child = children[i];
     if (Saved(saved, child)) continue;
-    if (IsSavableLinkType(parentType, childType(i))) {
+    bool savable = false;
+    if (IsSavableLink(document, child, types[i], savable) == 0 && savable) {
       int16_t rc = child ? SaveLoadedDocument(child, saved, false, nullptr) : SavePathDocument(paths[i], types[i], false);
       if (rc != 0) return rc;
     }

@@ -3,6 +3,7 @@
 
 #include "QorVaultrixIntegration/QorVltConnection.h"
 #include "QorVaultrixIntegration/QorVltMembers.h"
+#include "QorVaultrixIntegration/QorVltSessionServices.h"
 #include "QorVaultrixIntegration/QorVltTrace.h"
 
 #include <initializer_list>
@@ -96,6 +97,37 @@ bool IsGeneralLinkType(const QorUnicodeString& parent, const QorUnicodeString& c
 bool IsSavableLinkType(const QorUnicodeString& parent, const QorUnicodeString& child)
 {
   return IsHierarchicalLinkType(parent, child) || IsGeneralLinkType(parent, child);
+}
+
+namespace {
+// A rule on types applied to the types of two documents (the child's given when it is not loaded).
+long LinkOfDocuments(bool (*rule)(const QorUnicodeString&, const QorUnicodeString&), const QorDocument* parent,
+                     const QorDocument* child, const QorUnicodeString& childType, bool& out)
+{
+  QorUnicodeString path, parentType, type = childType;
+  long rc = QorIAServices_GetDocParam(parent, path, parentType);
+  if (rc == 0 && child) rc = QorIAServices_GetDocParam(child, path, type);
+  if (rc != 0) return rc;
+  out = rule(parentType, type);
+  return 0;
+}
+} // namespace
+
+long IsHierarchicalLink(const QorDocument* parent, const QorDocument* child, const QorUnicodeString& childType, bool& out)
+{
+  return LinkOfDocuments(IsHierarchicalLinkType, parent, child, childType, out);
+}
+
+long IsGeneralLink(const QorDocument* parent, const QorDocument* child, const QorUnicodeString& childType, bool& out)
+{
+  return LinkOfDocuments(IsGeneralLinkType, parent, child, childType, out);
+}
+
+long IsSavableLink(const QorDocument* parent, const QorDocument* child, const QorUnicodeString& childType, bool& out)
+{
+  long rc = IsHierarchicalLink(parent, child, childType, out);
+  if (rc != 0 || out) return rc;
+  return IsGeneralLink(parent, child, childType, out);
 }
 
 long GetClassOfFileType(const QorUnicodeString& fileType, QorUnicodeString& className)

@@ -18,6 +18,13 @@ long GeneralLinkChildTypes(const QorUnicodeString& type, QorListValQorUnicodeStr
 bool IsHierarchicalLinkType(const QorUnicodeString& parent, const QorUnicodeString& child);
 bool IsGeneralLinkType(const QorUnicodeString& parent, const QorUnicodeString& child);
 bool IsSavableLinkType(const QorUnicodeString& parent, const QorUnicodeString& child);
+// The link rules on documents: the parent's PDM type is read from its document, the child's from its document
+// when it is loaded (not null), else `childType` is taken. 0 and `out` set, else the code of the failed reading of a
+// document's type (negative; `out` unchanged). A link is savable when it is hierarchical, else when it is general.
+long IsHierarchicalLink(const QorDocument* parent, const QorDocument* child, const QorUnicodeString& childType,
+                        bool& out);
+long IsGeneralLink(const QorDocument* parent, const QorDocument* child, const QorUnicodeString& childType, bool& out);
+long IsSavableLink(const QorDocument* parent, const QorDocument* child, const QorUnicodeString& childType, bool& out);
 // The name of the PDM class behind a file type: 0, else E_FAIL.
 long GetClassOfFileType(const QorUnicodeString& fileType, QorUnicodeString& className);
 #pragma GCC visibility pop
