@@ -514,3 +514,28 @@ TEST_F(SheToolsTest, IsolateAndRefusedUnfoldChangeNothing)
   QorIShmManageView_var(static_cast<QorBaseUnknown*>(part))->GetCurrentView(view);
   EXPECT_EQ(view, QorShmViewFolded);
 }
+
+// A refused unfold leaves no undo step: the undo history is the user's as before (a step undone stays
+// redoable, the next undo undoes the last real change).
+TEST_F(SheToolsTest, ARefusedUnfoldLeavesTheUndoHistoryAlone)
+{
+  auto rename = [&](const char* name) {
+    QorUndoLog::Begin();
+    ASSERT_EQ(part->SetName(name), S_OK);
+    QorUndoLog::End();
+  };
+  const std::string before = part->GetName().ToUtf8();
+  rename("First");
+  rename("Second");
+  ASSERT_EQ(session->Undo(), "");
+  ASSERT_EQ(part->GetName().ToUtf8(), "First");
+  ASSERT_EQ(session->StartCommand("SheetDesignUI", "QorSheUnfoldCom"), "");
+  EXPECT_EQ(session->Messages().back().text, "SheInp6");
+  EXPECT_EQ(session->Redo(), "");
+  EXPECT_EQ(part->GetName().ToUtf8(), "Second");
+  ASSERT_EQ(session->StartCommand("SheetDesignUI", "QorSheUnfoldCom"), "");
+  EXPECT_EQ(session->Undo(), "");
+  EXPECT_EQ(part->GetName().ToUtf8(), "First");
+  EXPECT_EQ(session->Undo(), "");
+  EXPECT_EQ(part->GetName().ToUtf8(), before);
+}

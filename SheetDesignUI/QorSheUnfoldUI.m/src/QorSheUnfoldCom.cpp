@@ -50,6 +50,8 @@ public:
     return iIndex <= 0 ? QorString("QorSheUnfoldCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
   }
   int Activate(QorCommand*, QorNotification*) override { return 0; }
+  // Only a swap done is an undo step: a refused one would add a step that clears the redo history and whose
+  // undo swaps a view the command never swapped.
   QorGlobalUndo* GetGlobalUndo() override { return _swapped ? new QorGlobalUndo(SwapAgain, SwapAgain, nullptr) : nullptr; }
   void BuildGraph() override
   {
