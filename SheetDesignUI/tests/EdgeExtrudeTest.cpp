@@ -22,30 +22,24 @@
 
 #include <gtest/gtest.h>
 
+#include "SheSessionTest.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
-class SheEdgeTest : public ::testing::Test {
+class SheEdgeTest : public SheSessionTest {
 protected:
   void SetUp() override
   {
-    QorUndoLog::Clear();
-    session = new QorUISession;
-    ASSERT_TRUE(session->NewDocument("QorPart"));
-    part = QorISpecObject_var(session->GetDocument()->GetRoots()[1].Ptr());
-    ASSERT_EQ(session->EnterWorkbench("SheWorkshop"), "");
-    ASSERT_EQ(session->StartHeader("ShePart"), "");
-    ASSERT_EQ(session->Dialog("PartPanel").OK(), "");
+    SheSessionTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartSheetMetal());
   }
-  void TearDown() override { delete session; }
   void MakeWall(const std::vector<QorUISketchElement>& iElements)
   {
-    ASSERT_EQ(session->Sketch("xy", iElements), "");
-    ASSERT_EQ(session->StartHeader("Wall"), "");
-    ASSERT_EQ(session->Pick("PartBody/Sketch.1"), "");
-    ASSERT_EQ(session->Dialog("WallPanel").OK(), "");
+    ASSERT_NO_FATAL_FAILURE(SketchXY(iElements));
+    WallOn();
   }
   std::string LastMessage() const { return session->Messages().empty() ? "" : session->Messages().back().text; }
   // The number of the first edge of the body's result that is no straight line (0 when none).
@@ -66,8 +60,6 @@ protected:
     }
     return 0;
   }
-  QorUISession* session = nullptr;
-  QorISpecObject_var part;
 };
 } // namespace
 
@@ -98,14 +90,7 @@ TEST_F(SheEdgeTest, WallPerRefusesACurvedEdgeAndWaits)
 TEST_F(SheEdgeTest, RolledReferenceWallEndsTheCommands)
 {
   ASSERT_EQ(session->Sketch("xy", {{"arc", {0, 0, 50, 50, 100, 0}}}), "");
-  QorIContainer_var container(session->GetDocument()->GetSpecContainer(), QorAdopt);
-  QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(container));
-  QorPathElement* path = session->PathTo("PartBody/Sketch.1");
-  ASSERT_TRUE(path);
-  QorISpecObject_var sketch(path->GetLeaf());
-  path->Release();
-  QorISpecObject_var rolled;
-  factory->CreateRolledWall(part, sketch, rolled, 0);
+  const QorISpecObject_var rolled = SheRolledWall(*session, part);
   ASSERT_TRUE(rolled);
   QorIPrtPart_var prt(static_cast<QorBaseUnknown*>(part));
   const QorISpecObject_var current = prt->GetCurrentFeature();

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SheSessionTest.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -39,31 +41,15 @@
 #include "QorTestSupport.h"
 
 namespace {
-class SheFlangeTest : public ::testing::Test {
+class SheFlangeTest : public SheSessionTest {
 protected:
   void SetUp() override
   {
-    QorUndoLog::Clear();
-    session = new QorUISession;
-    ASSERT_TRUE(session->NewDocument("QorPart"));
-    part = QorISpecObject_var(session->GetDocument()->GetRoots()[1].Ptr());
-    ASSERT_EQ(session->EnterWorkbench("SheWorkshop"), "");
-    ASSERT_EQ(session->StartHeader("ShePart"), "");
-    ASSERT_EQ(session->Dialog("PartPanel").OK(), "");
-    ASSERT_EQ(session->Sketch("xy", {{"rect", {0, 0, 100, 50}}}), "");
+    SheSessionTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartSheetMetal());
+    ASSERT_NO_FATAL_FAILURE(SketchXY());
   }
-  void TearDown() override { delete session; }
-  QorISpecObject_var Current() const
-  {
-    QorIPrtPart_var prt(static_cast<QorBaseUnknown*>(part));
-    return prt ? prt->GetCurrentFeature() : QorISpecObject_var();
-  }
-  void MakeWall()
-  {
-    ASSERT_EQ(session->StartHeader("Wall"), "");
-    ASSERT_EQ(session->Pick("PartBody/Sketch.1"), "");
-    ASSERT_EQ(session->Dialog("WallPanel").OK(), "");
-  }
+  void MakeWall() { WallOn(); }
   // The box of a named edge of a result ("PartBody/Wall.1/Edge.2").
   QorMathBox EdgeBox(const std::string& iPath) const
   {
@@ -77,8 +63,6 @@ protected:
     if (cells.Size()) cells[1]->GetBoundingBox(box);
     return box;
   }
-  QorUISession* session = nullptr;
-  QorISpecObject_var part;
 };
 
 struct Values {
@@ -214,15 +198,7 @@ TEST_F(SheFlangeTest, AUserFlangeStartsTheSameAndShowsItsSketch)
 // A rolled reference wall refuses the bend and the automatic bends: each command ends, nothing is made.
 TEST_F(SheFlangeTest, ARolledReferenceWallRefusesBends)
 {
-  QorIContainer_var container(session->GetDocument()->GetSpecContainer(), QorAdopt);
-  QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(container));
-  ASSERT_TRUE(factory);
-  QorPathElement* path = session->PathTo("PartBody/Sketch.1");
-  ASSERT_TRUE(path);
-  QorISpecObject_var sketch(path->GetLeaf());
-  path->Release();
-  QorISpecObject_var rolled;
-  factory->CreateRolledWall(part, sketch, rolled, 0);
+  const QorISpecObject_var rolled = SheRolledWall(*session, part);
   ASSERT_TRUE(rolled);
   const QorISpecObject_var before = Current();
   for (const char* header : {"Bend", "AutoB"}) {
@@ -272,14 +248,11 @@ TEST_F(SheFlangeTest, TheBendArrowsFollowTheWalls)
 namespace {
 // A part without sheet-metal parameters holding an L solid padded 100 along x from a profile in the
 // yz plane: legs 50 along y and 40 along z, 1.5 thick, the corner rounded with radii 3 and 4.5.
-class SheAutoTest : public ::testing::Test {
+class SheAutoTest : public SheSessionTest {
 protected:
   void SetUp() override
   {
-    QorUndoLog::Clear();
-    session = new QorUISession;
-    ASSERT_TRUE(session->NewDocument("QorPart"));
-    part = QorISpecObject_var(session->GetDocument()->GetRoots()[1].Ptr());
+    SheSessionTest::SetUp();
     ASSERT_EQ(session->EnterWorkbench("SheWorkshop"), "");
     const double c = 4.5, s = std::sqrt(0.5);
     std::string name;
@@ -307,7 +280,6 @@ protected:
     ASSERT_EQ(session->StartHeader("UpdateHeader"), "");
     ASSERT_NEAR(Volume(), kSolid, 1e-3);
   }
-  void TearDown() override { delete session; }
   double Volume() const
   {
     QorPathElement* path = session->PathTo("PartBody");
@@ -323,8 +295,6 @@ protected:
     return shm ? shm->GetSheetMetalParametersFeature() : QorISpecObject_var();
   }
   static constexpr double kSolid = 100 * (1.5 * (50 - 4.5) + 1.5 * (40 - 4.5) + M_PI / 4 * (4.5 * 4.5 - 9));
-  QorUISession* session = nullptr;
-  QorISpecObject_var part;
 };
 }  // namespace
 
@@ -344,13 +314,11 @@ namespace {
 // A box corner through the workshop (t 1, R 2, K 0.5 typed in the parameters panel): the base, a wall
 // at x = 0 and one at y = 0, each bent to the base; the second bend carries circular corner-relief
 // settings, so that the part's update makes the relief where the bends meet.
-class SheCornerReliefTest : public ::testing::Test {
+class SheCornerReliefTest : public SheSessionTest {
 protected:
   void SetUp() override
   {
-    QorUndoLog::Clear();
-    session = new QorUISession;
-    ASSERT_TRUE(session->NewDocument("QorPart"));
+    SheSessionTest::SetUp();
     ASSERT_EQ(session->EnterWorkbench("SheWorkshop"), "");
     ASSERT_EQ(session->StartHeader("ShePart"), "");
     QorUIDialog panel = session->Dialog("PartPanel");
@@ -413,7 +381,6 @@ protected:
     ASSERT_EQ(session->StartHeader("UpdateHeader"), "");
     ASSERT_EQ(session->Messages().size(), 0u) << session->Messages().back().text;
   }
-  void TearDown() override { delete session; }
   double Volume() const
   {
     QorPathElement* path = session->PathTo("PartBody");
@@ -423,7 +390,6 @@ protected:
     if (!volume || FAILED(volume->GetVolume(v))) return -1;
     return v;
   }
-  QorUISession* session = nullptr;
   QorIRweParm_var radius;
 };
 }  // namespace

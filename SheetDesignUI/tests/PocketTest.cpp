@@ -11,26 +11,21 @@
 
 #include <gtest/gtest.h>
 
+#include "SheSessionTest.h"
+
 #include <memory>
 #include <string>
 
 namespace {
-class ShePocketTest : public ::testing::Test {
+class ShePocketTest : public SheSessionTest {
 protected:
   void SetUp() override
   {
-    QorUndoLog::Clear();
-    session = new QorUISession;
-    ASSERT_TRUE(session->NewDocument("QorPart"));
-    part = QorISpecObject_var(session->GetDocument()->GetRoots()[1].Ptr());
-    ASSERT_EQ(session->EnterWorkbench("SheWorkshop"), "");
-    ASSERT_EQ(session->StartHeader("ShePart"), "");
-    ASSERT_EQ(session->Dialog("PartPanel").OK(), "");
-    ASSERT_EQ(session->Sketch("xy", {{"rect", {0, 0, 100, 50}}}), "");
-    ASSERT_EQ(session->StartHeader("Wall"), "");
-    ASSERT_EQ(session->Pick("PartBody/Sketch.1"), "");
-    ASSERT_EQ(session->Dialog("WallPanel").OK(), "");
-    ASSERT_EQ(session->Sketch("xy", {{"rect", {10, 10, 20, 20}}}), "");
+    SheSessionTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartSheetMetal());
+    ASSERT_NO_FATAL_FAILURE(SketchXY());
+    ASSERT_NO_FATAL_FAILURE(WallOn());
+    ASSERT_NO_FATAL_FAILURE(SketchXY({{"rect", {10, 10, 20, 20}}}));
     ASSERT_EQ(session->StartHeader("ShePocket"), "");
     ASSERT_EQ(session->Pick("PartBody/Sketch.2"), "");
     ASSERT_EQ(session->Dialog("PocketPanel").OK(), "");
@@ -38,7 +33,6 @@ protected:
     pocket = prt->GetCurrentFeature();
     ASSERT_TRUE(pocket && pocket->IsSubTypeOf("ShePocket"));
   }
-  void TearDown() override { delete session; }
 
   // The names of the objects the extensions list.
   static std::string Names(QorListValQorBaseUnknown_var* iList)
@@ -69,8 +63,6 @@ protected:
     return command != nullptr;
   }
 
-  QorUISession* session = nullptr;
-  QorISpecObject_var part;
   QorISpecObject_var pocket;
 };
 }  // namespace

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SheSessionTest.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,27 +36,14 @@
 #include <string>
 
 namespace {
-class SheStampTest : public ::testing::Test {
+class SheStampTest : public SheSessionTest {
 protected:
   void SetUp() override
   {
-    QorUndoLog::Clear();
-    session = new QorUISession;
-    ASSERT_TRUE(session->NewDocument("QorPart"));
-    part = QorISpecObject_var(session->GetDocument()->GetRoots()[1].Ptr());
-    ASSERT_EQ(session->EnterWorkbench("SheWorkshop"), "");
-    ASSERT_EQ(session->StartHeader("ShePart"), "");
-    ASSERT_EQ(session->Dialog("PartPanel").OK(), "");
-    ASSERT_EQ(session->Sketch("xy", {{"rect", {0, 0, 100, 50}}}), "");
-    ASSERT_EQ(session->StartHeader("Wall"), "");
-    ASSERT_EQ(session->Pick("PartBody/Sketch.1"), "");
-    ASSERT_EQ(session->Dialog("WallPanel").OK(), "");
-  }
-  void TearDown() override { delete session; }
-  QorISpecObject_var Current() const
-  {
-    QorIPrtPart_var prt(static_cast<QorBaseUnknown*>(part));
-    return prt ? prt->GetCurrentFeature() : QorISpecObject_var();
+    SheSessionTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartSheetMetal());
+    ASSERT_NO_FATAL_FAILURE(SketchXY());
+    ASSERT_NO_FATAL_FAILURE(WallOn());
   }
   int Members() const
   {
@@ -96,8 +85,6 @@ protected:
       if (iAccept(static_cast<QorFace*>(faces[i]))) return "PartBody/Face." + std::to_string(i);
     return "";
   }
-  QorUISession* session = nullptr;
-  QorISpecObject_var part;
 };
 
 // A planar face whose edges are two circles.
@@ -272,15 +259,7 @@ TEST(SheStampRolled, EveryStampEndsOnARolledReferenceWall)
   ASSERT_EQ(session.StartHeader("ShePart"), "");
   ASSERT_EQ(session.Dialog("PartPanel").OK(), "");
   ASSERT_EQ(session.Sketch("xy", {{"rect", {0, 0, 100, 50}}}), "");
-  QorIContainer_var container(session.GetDocument()->GetSpecContainer(), QorAdopt);
-  QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(container));
-  ASSERT_TRUE(factory);
-  QorPathElement* path = session.PathTo("PartBody/Sketch.1");
-  ASSERT_TRUE(path);
-  QorISpecObject_var sketch(path->GetLeaf());
-  path->Release();
-  QorISpecObject_var rolled;
-  factory->CreateRolledWall(part, sketch, rolled, 0);
+  const QorISpecObject_var rolled = SheRolledWall(session, part);
   ASSERT_TRUE(rolled);
   for (const char* header : {"PointStamp", "ExtrudedHole", "CurveStamp", "SurfaceStamp", "BridgeStamp", "LouverStamp",
                              "StiffnessStamp", "UserStamp"}) {

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SheSessionTest.h"
+
 #include <cmath>
 #include <functional>
 #include <map>
@@ -54,17 +56,8 @@ std::string RaisedKey(const std::function<void()>& iCall)
   return "";
 }
 
-class SheToolsTest : public ::testing::Test {
+class SheToolsTest : public SheSessionTest {
 protected:
-  void SetUp() override
-  {
-    QorUndoLog::Clear();
-    session = new QorUISession;
-    ASSERT_TRUE(session->NewDocument("QorPart"));
-    part = QorISpecObject_var(session->GetDocument()->GetRoots()[1].Ptr());
-  }
-  void TearDown() override { delete session; }
-
   // The part's sheet-metal parameters, made by the feature factory of its container.
   QorISpecObject_var MakeShePart()
   {
@@ -75,8 +68,6 @@ protected:
     return shePart;
   }
 
-  QorUISession* session = nullptr;
-  QorISpecObject_var part;
 };
 
 // Records the classes of the notifications a sender delivers.

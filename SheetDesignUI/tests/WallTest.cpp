@@ -16,37 +16,26 @@
 
 #include <gtest/gtest.h>
 
+#include "SheSessionTest.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace {
-class SheWallTest : public ::testing::Test {
+class SheWallTest : public SheSessionTest {
 protected:
   void SetUp() override
   {
-    QorUndoLog::Clear();
-    session = new QorUISession;
-    ASSERT_TRUE(session->NewDocument("QorPart"));
-    part = QorISpecObject_var(session->GetDocument()->GetRoots()[1].Ptr());
-    ASSERT_EQ(session->EnterWorkbench("SheWorkshop"), "");
-    ASSERT_EQ(session->StartHeader("ShePart"), "");
-    ASSERT_EQ(session->Dialog("PartPanel").OK(), "");
-    ASSERT_EQ(session->Sketch("xy", {{"rect", {0, 0, 100, 50}}}), "");
-  }
-  void TearDown() override { delete session; }
-  QorISpecObject_var Current() const
-  {
-    QorIPrtPart_var prt(static_cast<QorBaseUnknown*>(part));
-    return prt ? prt->GetCurrentFeature() : QorISpecObject_var();
+    SheSessionTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartSheetMetal());
+    ASSERT_NO_FATAL_FAILURE(SketchXY());
   }
   QorISpecObject_var Wall() const
   {
     QorIShmPart_var shm(static_cast<QorBaseUnknown*>(part));
     return shm ? shm->GetReferenceFeature() : QorISpecObject_var();
   }
-  QorUISession* session = nullptr;
-  QorISpecObject_var part;
 };
 }  // namespace
 
@@ -111,15 +100,7 @@ TEST_F(SheWallTest, CancelledWallsLeaveThePartAsItWas)
 // ("ShmRoot"), and a rolled reference wall refuses the wall command, which ends at once.
 TEST_F(SheWallTest, TheReferenceWallTypeGuardsTheWallCommand)
 {
-  QorIContainer_var container(session->GetDocument()->GetSpecContainer(), QorAdopt);
-  QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(container));
-  ASSERT_TRUE(factory);
-  QorPathElement* path = session->PathTo("PartBody/Sketch.1");
-  ASSERT_TRUE(path);
-  QorISpecObject_var sketch(path->GetLeaf());
-  path->Release();
-  QorISpecObject_var rolled;
-  factory->CreateRolledWall(part, sketch, rolled, 0);
+  const QorISpecObject_var rolled = SheRolledWall(*session, part);
   ASSERT_TRUE(rolled);
   ASSERT_TRUE(Wall() == rolled);
   QorSheConditionCheck check;

@@ -63,7 +63,7 @@ bool QorSheAutoCom::IsFaceOfBody(void*)
 // Whatever fails undoes what the command made: no recognition and no parameters stay half made.
 bool QorSheAutoCom::CreateFeature(void*)
 {
-  try {
+  QorSheUndoOnError(this, _error, [&] {
     QorIFeaturize_var access(_faceAgent->GetElementValue());
     QorISpecObject_var face = access ? access->Featurize(MfPermanentBody) : QorISpecObject_var();
     if (!face) QOR_SHE_RAISE(QorSheErrNoSheetMetalPart);
@@ -98,12 +98,6 @@ bool QorSheAutoCom::CreateFeature(void*)
     }
     new QorPrtUpdateCom(recognize, 1, 0, 1);
     SheetDesignUIServices::RefreshUIActiveObject();
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-    ExecuteUndoAtEnd();
-  } catch (...) {
-    ExecuteUndoAtEnd();
-    throw;
-  }
+  });
   return true;
 }

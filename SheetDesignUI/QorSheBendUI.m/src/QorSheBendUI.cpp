@@ -38,12 +38,6 @@ QorIRweRelation_var FirstRelation(const QorIRweParm_var& iParm)
   return relations.Size() ? relations[1] : QorIRweRelation_var();
 }
 
-bool EndedCancelled(QorStateCommand* iCommand)
-{
-  auto* end = dynamic_cast<QorStateAgentEndNotification*>(iCommand->GetLastNotification());
-  return end && end->GetType() == 1;
-}
-
 QorISpecObject_var Wall(const QorISpecObject_var& iBend, int iSlot)
 {
   QorIBend_var bend(static_cast<QorBaseUnknown*>(iBend));
@@ -65,20 +59,6 @@ QorISpecObject_var WallOf(QorPathElement* iPath)
   QorISpecObject_var feature(found);
   if (found) found->Release();
   return QorIWall_var(static_cast<QorBaseUnknown*>(feature)) ? feature : QorISpecObject_var();
-}
-// A part with sheet-metal parameters, in its folded view, whose reference wall is not rolled; a
-// refusal is shown.
-bool PartTakesBends(QorSheErrorPanel* iError)
-{
-  try {
-    QorSheConditionCheck check;
-    check.PartCreated();
-    check.CurrentView(0);
-    return check.CheckReferenceWallType("RolledWall") != 0;
-  } catch (QorError* e) {
-    iError->DisplayError(e);
-    return false;
-  }
 }
 }  // namespace
 
@@ -160,8 +140,8 @@ void QorSheCreateBendPanel::TitleMoreLess()
 
 void QorSheCreateBendPanel::Build()
 {
-  QorIShfBreakSamples_var samples(static_cast<QorBaseUnknown*>(_bend));
-  QorIBend_var bend(static_cast<QorBaseUnknown*>(_bend));
+  QorIShfBreakSamples_var samples(static_cast<QorBaseUnknown*>(_feature));
+  QorIBend_var bend(static_cast<QorBaseUnknown*>(_feature));
   QorISpecObject_var parm;
 
   _definitionFrame = new QorDlgFrame(this, "_DefinitionFrame", 0x80001);
@@ -235,8 +215,8 @@ void QorSheCreateBendPanel::Build()
   _standardButton->SetGridConstraints(2, 0, 1, 1, 126);
   _lengthFrame->SetGridConstraints(1, 1, 1, 1, 126);
 
-  SetWall1(Wall(_bend, 1));
-  SetWall2(Wall(_bend, 2));
+  SetWall1(Wall(_feature, 1));
+  SetWall2(Wall(_feature, 2));
 }
 
 void QorSheCreateBendPanel::MoreLessPushed(QorCommand*, QorNotification*, void*)
@@ -288,20 +268,20 @@ void QorSheCreateBendPanel::RefreshExtremity()
 
 void QorSheCreateBendPanel::RadiusTableChanged()
 {
-  if (QorIShfBreakSamples_var samples{static_cast<QorBaseUnknown*>(_bend)}) samples->UpdateFromRadiusTable();
+  if (QorIShfBreakSamples_var samples{static_cast<QorBaseUnknown*>(_feature)}) samples->UpdateFromRadiusTable();
 }
 
 void QorSheCreateBendPanel::BendTableChanged()
 {
-  if (QorIShfBreakSamples_var samples{static_cast<QorBaseUnknown*>(_bend)}) samples->UpdateFromBendTable();
+  if (QorIShfBreakSamples_var samples{static_cast<QorBaseUnknown*>(_feature)}) samples->UpdateFromBendTable();
 }
 
 // ---------------------------------------------------------------------------------------------------
 // The modify sub-command.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyBendCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyBendCom, QorSheModifyFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheModifyBendCom::QorSheModifyBendCom() : QorStateCommand("QorSheModifyBendCom", QorCommandModeUndefined)
+QorSheModifyBendCom::QorSheModifyBendCom() : QorSheModifyFeatureCom("QorSheModifyBendCom")
 {
   _wallAgent = new QorPathElementAgent("Wall");
   _wallAgent->SetElementType("QorIShmFeature");
@@ -312,43 +292,27 @@ QorSheModifyBendCom::QorSheModifyBendCom() : QorStateCommand("QorSheModifyBendCo
   _axis2 = new QorSheAxis;
   _axis2->SetNum(2);
   _axis2->SetFather(this);
-  _axis1Agent = new QorDialogAgent;
-  _axis1Agent->AcceptOnNotify(nullptr, "QorSheAxisSelNotification1");
-  _axis1Agent->SetRepeatMode(1);
-  _axis2Agent = new QorDialogAgent;
-  _axis2Agent->AcceptOnNotify(nullptr, "QorSheAxisSelNotification2");
-  _axis2Agent->SetRepeatMode(1);
+  _axis1Agent = QorSheRepeatingAgent(nullptr, "QorSheAxisSelNotification1");
+  _axis2Agent = QorSheRepeatingAgent(nullptr, "QorSheAxisSelNotification2");
   _panel = new QorSheCreateBendPanel;
   _panel->SetVisibility(QorDlgHidden);
   _panel->SetFather(this);
-  _error = new QorSheErrorPanel;
-  _okAgent = new QorDialogAgent;
-  _okAgent->AcceptOnNotify(_panel, _panel->GetDiaOKNotification());
-  _cancelAgent = new QorDialogAgent;
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetDiaCANCELNotification());
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetWindCloseNotification());
-  SetRepeatMode(0);
+  ListenTo(_panel);
   SetBehavior(0x4000);
 }
 
 QorSheModifyBendCom::~QorSheModifyBendCom()
 {
-  for (QorDialogAgent* a : {_axis1Agent, _axis2Agent, _okAgent, _cancelAgent}) a->Release();
+  for (QorDialogAgent* a : {_axis1Agent, _axis2Agent}) a->Release();
   _wallAgent->Release();
   _axis1->Release();
   _axis2->Release();
   _panel->Release();
-  _error->Release();
-}
-
-QorString QorSheModifyBendCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheModifyBendCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
 }
 
 void QorSheModifyBendCom::PlaceWall(int iSlot, const QorISpecObject_var& iWall)
 {
-  QorIBend_var bend(static_cast<QorBaseUnknown*>(_bend));
+  QorIBend_var bend(static_cast<QorBaseUnknown*>(_feature));
   if (!bend) return;
   QorSheAxis* axis = iSlot == 1 ? _axis1 : _axis2;
   if (iSlot == 1) {
@@ -372,16 +336,16 @@ void QorSheModifyBendCom::PlaceWall(int iSlot, const QorISpecObject_var& iWall)
   SheetDesignUIServices::PutIntoHSO(iWall);
 }
 
-void QorSheModifyBendCom::SetBend(const QorISpecObject_var& iBend)
+void QorSheModifyBendCom::SetFeature(const QorISpecObject_var& iBend)
 {
-  _bend = iBend;
+  QorSheModifyFeatureCom::SetFeature(iBend);
   _panel->SetBend(iBend);
-  if (!_bend) return;
+  if (!_feature) return;
   for (int slot : {1, 2}) {
-    QorISpecObject_var wall = Wall(_bend, slot);
+    QorISpecObject_var wall = Wall(_feature, slot);
     if (!wall) continue;
     int orientation = 1, sign = 1;
-    QorIBend_var bend(static_cast<QorBaseUnknown*>(_bend));
+    QorIBend_var bend(static_cast<QorBaseUnknown*>(_feature));
     slot == 1 ? bend->GetOrientation1(orientation) : bend->GetOrientation2(orientation);
     if (QorIShfPrism_var prism{static_cast<QorBaseUnknown*>(wall)}) prism->GetOrientedNormal(sign);
     QorSheAxis* axis = slot == 1 ? _axis1 : _axis2;
@@ -398,37 +362,30 @@ void QorSheModifyBendCom::BuildGraph()
   QorDialogState* init = GetInitialState("InitialState");
   QorDialogState* modify = AddDialogState("ModifState");
   QorDialogState* object = AddDialogState("ObjectState");
-  for (QorCommand* agent : {static_cast<QorCommand*>(_wallAgent), static_cast<QorCommand*>(_axis1Agent),
-                            static_cast<QorCommand*>(_axis2Agent), static_cast<QorCommand*>(_okAgent),
-                            static_cast<QorCommand*>(_cancelAgent), static_cast<QorCommand*>(_panel)})
+  for (QorCommand* agent :
+       std::initializer_list<QorCommand*>{_wallAgent, _axis1Agent, _axis2Agent, _okAgent, _cancelAgent, _panel})
     object->AddDialogAgent(agent);
-  AddTransition(init, modify, Condition(&QorSheModifyBendCom::HasBend));
-  AddTransition(init, nullptr, NotCondition(&QorSheModifyBendCom::HasBend), Action(&QorSheModifyBendCom::Abort));
+  AddTransition(init, modify, Condition(&QorSheModifyBendCom::HasFeature));
+  AddTransition(init, nullptr, NotCondition(&QorSheModifyBendCom::HasFeature), Action(&QorSheModifyBendCom::Abort));
   AddTransition(modify, object, nullptr, Action(&QorSheModifyBendCom::ReadSelectedWalls));
   AddTransition(object, object, IsOutputSetCondition(_wallAgent), Action(&QorSheModifyBendCom::WallSelected));
   AddTransition(object, object, IsOutputSetCondition(_axis1Agent), Action(&QorSheModifyBendCom::InvertAxis1));
   AddTransition(object, object, IsOutputSetCondition(_axis2Agent), Action(&QorSheModifyBendCom::InvertAxis2));
-  AddTransition(object, nullptr, IsOutputSetCondition(_okAgent), Action(&QorSheModifyBendCom::Validate));
-  AddTransition(object, nullptr, IsOutputSetCondition(_cancelAgent), Action(&QorSheModifyBendCom::Abort));
-  if (_bend) StartEdition();
+  EndGraph(object);
+  if (_feature) StartEdition();
 }
 
 void QorSheModifyBendCom::HighlightBendAndWalls()
 {
-  SheetDesignUIServices::PutIntoHSO(_bend);
+  SheetDesignUIServices::PutIntoHSO(_feature);
   for (int slot : {1, 2})
-    if (QorISpecObject_var wall = Wall(_bend, slot)) SheetDesignUIServices::PutIntoHSO(wall);
+    if (QorISpecObject_var wall = Wall(_feature, slot)) SheetDesignUIServices::PutIntoHSO(wall);
 }
 
 void QorSheModifyBendCom::StartEdition()
 {
-  SheetDesignUIServices::EmptyHSO();
-  SheetDesignUIServices::EmptyPSO();
-  QorIPrtPart_var part = SheetDesignUIServices(_bend).Part();
-  _previousCurrent = part ? part->GetCurrentFeature() : QorISpecObject_var();
-  if (QorFrmEditor* editor = SheetDesignUIServices::Editor()) _savedUIActivePath = editor->GetUIActivePath();
-  if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)}) management->SetCurrentFeature(_bend);
-  SheetDesignUIServices::SetActiveObject(_bend);
+  SaveContext();
+  ActivateFeature();
   SheetDesignUIServices::RefreshUIActiveObject();
   _panel->Build();
   HighlightBendAndWalls();
@@ -437,7 +394,7 @@ void QorSheModifyBendCom::StartEdition()
 
 int QorSheModifyBendCom::Activate(QorCommand*, QorNotification*)
 {
-  if (_bend) _panel->SetVisibility(QorDlgShown);
+  if (_feature) _panel->SetVisibility(QorDlgShown);
   return 0;
 }
 
@@ -447,7 +404,7 @@ int QorSheModifyBendCom::Desactivate(QorCommand*, QorNotification*)
   return 0;
 }
 
-bool QorSheModifyBendCom::HasBothWalls() const { return Wall(_bend, 1) && Wall(_bend, 2); }
+bool QorSheModifyBendCom::HasBothWalls() const { return Wall(_feature, 1) && Wall(_feature, 2); }
 
 void QorSheModifyBendCom::RefreshOK() { _panel->SetOKSensitivity(HasBothWalls() ? QorDlgSensitive : QorDlgInsensitive); }
 
@@ -457,7 +414,7 @@ bool QorSheModifyBendCom::ReadSelectedWalls(void*)
   QorCSO* cso = editor ? editor->GetCSO() : nullptr;
   // The part being edited may stand in the set beside what the user chose: it is no candidate.
   std::vector<QorPathElement*> chosen;
-  QorIPrtPart_var part = SheetDesignUIServices(_bend).Part();
+  QorIPrtPart_var part = SheetDesignUIServices(_feature).Part();
   QorBaseUnknown* partImpl = part ? part->GetImpl() : nullptr;
   for (int i = 1; cso && i <= cso->GetSize(); ++i)
     if (QorPathElement* path = cso->GetElement(i); path && !(partImpl && path->GetLeaf() && path->GetLeaf()->GetImpl() == partImpl))
@@ -470,7 +427,7 @@ bool QorSheModifyBendCom::ReadSelectedWalls(void*)
   if (wall2) {
     PlaceWall(2, wall2);
     UpdateOrientations();
-    if (QorIBend_var bend{static_cast<QorBaseUnknown*>(_bend)}) bend->ComputeAngle();
+    if (QorIBend_var bend{static_cast<QorBaseUnknown*>(_feature)}) bend->ComputeAngle();
   }
   RefreshOK();
   return true;
@@ -480,7 +437,7 @@ bool QorSheModifyBendCom::WallSelected(void*)
 {
   QorISpecObject_var picked = WallOf(_wallAgent->GetValue());
   if (picked) {
-    QorISpecObject_var wall1 = Wall(_bend, 1), wall2 = Wall(_bend, 2);
+    QorISpecObject_var wall1 = Wall(_feature, 1), wall2 = Wall(_feature, 2);
     if (Same(picked, wall1))
       PlaceWall(1, QorISpecObject_var());
     else if (Same(picked, wall2))
@@ -493,7 +450,7 @@ bool QorSheModifyBendCom::WallSelected(void*)
     HighlightBendAndWalls();
   }
   UpdateOrientations();
-  if (QorIBend_var bend{static_cast<QorBaseUnknown*>(_bend)}) bend->ComputeAngle();
+  if (QorIBend_var bend{static_cast<QorBaseUnknown*>(_feature)}) bend->ComputeAngle();
   RefreshOK();
   _wallAgent->InitializeAcquisition();
   return true;
@@ -501,7 +458,7 @@ bool QorSheModifyBendCom::WallSelected(void*)
 
 void QorSheModifyBendCom::UpdateOrientations()
 {
-  QorIBend_var bend(static_cast<QorBaseUnknown*>(_bend));
+  QorIBend_var bend(static_cast<QorBaseUnknown*>(_feature));
   if (!bend || !HasBothWalls()) {
     _axis1->SetVisibility(QorAgentHidden);
     _axis2->SetVisibility(QorAgentHidden);
@@ -522,7 +479,7 @@ void QorSheModifyBendCom::UpdateOrientations()
 bool QorSheModifyBendCom::InvertAxis1(void*)
 {
   _axis1->Invert();
-  if (QorIBend_var bend{static_cast<QorBaseUnknown*>(_bend)}) bend->InvertOrientation1();
+  if (QorIBend_var bend{static_cast<QorBaseUnknown*>(_feature)}) bend->InvertOrientation1();
   _axis1Agent->InitializeAcquisition();
   return true;
 }
@@ -530,146 +487,53 @@ bool QorSheModifyBendCom::InvertAxis1(void*)
 bool QorSheModifyBendCom::InvertAxis2(void*)
 {
   _axis2->Invert();
-  if (QorIBend_var bend{static_cast<QorBaseUnknown*>(_bend)}) bend->InvertOrientation2();
+  if (QorIBend_var bend{static_cast<QorBaseUnknown*>(_feature)}) bend->InvertOrientation2();
   _axis2Agent->InitializeAcquisition();
-  return true;
-}
-
-bool QorSheModifyBendCom::Validate(void*)
-{
-  try {
-    new QorPrtUpdateCom(_bend, 1, 0, 1);
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-  }
-  return true;
-}
-
-bool QorSheModifyBendCom::Abort(void*)
-{
-  ExecuteUndoAtEnd();
   return true;
 }
 
 int QorSheModifyBendCom::Cancel(QorCommand*, QorNotification*)
 {
-  if (_bend && _editing) {
-    QorIPrtPart_var part = SheetDesignUIServices(_bend).Part();
-    if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)})
-      if (_previousCurrent) management->SetCurrentFeature(_previousCurrent);
-    if (QorFrmEditor* editor = SheetDesignUIServices::Editor())
-      if (_savedUIActivePath.GetSize()) editor->SetUIActiveObject(&_savedUIActivePath);
-  }
-  _editing = 0;
-  SetBend(QorISpecObject_var());
-  _panel->SetVisibility(QorDlgHidden);
-  _axis1->SetVisibility(QorAgentHidden);
-  _axis2->SetVisibility(QorAgentHidden);
-  SheetDesignUIServices::EmptyHSO();
-  SheetDesignUIServices::EmptyPSO();
-  SheetDesignUIServices::RefreshUIActiveObject();
+  if (_feature && _editing) RestoreContext();
+  EndEdition(_panel, {_axis1, _axis2});
   return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------
 // The creation command.
 
-QOR_IMPLEMENT_CLASS(QorSheCreateBendCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS(QorSheCreateBendCom, QorSheCreateFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 QOR_COMMAND(QorSheCreateBendCom)
 
-QorSheCreateBendCom::QorSheCreateBendCom() : QorStateCommand("QorSheCreateBendCom", QorCommandModeExclusive)
+QorSheCreateBendCom::QorSheCreateBendCom()
+    : QorSheCreateFeatureCom("QorSheCreateBendCom", new QorSheModifyBendCom, nullptr, nullptr)
 {
-  _modify = new QorSheModifyBendCom;
-  _error = new QorSheErrorPanel;
-  SetRepeatMode(0);
 }
 
-QorSheCreateBendCom::~QorSheCreateBendCom()
-{
-  _modify->RequestDelayedDestruction();
-  _error->Release();
-}
-
-QorString QorSheCreateBendCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheCreateBendCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
-}
-
-int QorSheCreateBendCom::Cancel(QorCommand*, QorNotification* iNotification)
-{
-  auto* n = dynamic_cast<QorStateCancelNotification*>(iNotification);
-  if (n && n->GetType() == 1) ExecuteUndoAtEnd();
-  return 0;
-}
-
-void QorSheCreateBendCom::BuildGraph()
-{
-  QorDialogState* init = GetInitialState("InitialState");
-  QorDialogState* modify = AddDialogState("ModifState");
-  modify->AddDialogAgent(_modify);
-  AddTransition(init, nullptr, NotCondition(&QorSheCreateBendCom::CheckPreconditions));
-  AddTransition(init, modify, Condition(&QorSheCreateBendCom::CheckPreconditions),
-                Action(&QorSheCreateBendCom::CreateFeature));
-  AddTransition(modify, GetCancelState(), Condition(&QorSheCreateBendCom::IsModifyCancelled));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_modify));
-}
-
-bool QorSheCreateBendCom::CheckPreconditions(void*)
-{
-  return PartTakesBends(_error);
-}
+bool QorSheCreateBendCom::CheckPreconditions(void*) { return RunChecks(true); }
 
 bool QorSheCreateBendCom::CreateFeature(void*)
 {
-  try {
-    QorISpecObject_var part = SheetDesignUIServices::UIActivePart();
-    QorIContainer_var container(part ? part->GetFeatContainer() : nullptr, QorAdopt);
-    QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(container));
-    if (!factory) QOR_SHE_RAISE(QorSheErrNoSheetMetalPart);
-    QorISpecObject_var bend;
-    factory->CreateBend(part, bend, 0);
-    _modify->SetBend(bend);
-    return true;
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-    ExecuteUndoAtEnd();
-    return false;
-  } catch (...) {
-    ExecuteUndoAtEnd();
-    throw;
-  }
+  return Create([&] {
+    QorISpecObject_var part, bend;
+    Factory(part)->CreateBend(part, bend, 0);
+    static_cast<QorSheModifyBendCom*>(_modify)->SetFeature(bend);
+  });
 }
-
-bool QorSheCreateBendCom::IsModifyCancelled(void*) { return EndedCancelled(this); }
 
 // ---------------------------------------------------------------------------------------------------
 // Editing a bend from the tree; its corner reliefs as its children there.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditBendCom, QorPrtEditCmd, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditBendCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheEditBendCom::QorSheEditBendCom(const QorISpecObject_var& iBend) : QorPrtEditCmd(iBend, new QorSheModifyBendCom)
+QorSheEditBendCom::QorSheEditBendCom(const QorISpecObject_var& iBend)
+    : QorSheEditFeatureCom("QorSheEditBendCom", iBend, new QorSheModifyBendCom)
 {
-  SetName("QorSheEditBendCom");
-  static_cast<QorSheModifyBendCom*>(GetSubCommand())->SetBend(GetFeature());
-}
-QorSheEditBendCom::~QorSheEditBendCom() = default;
-
-QorString QorSheEditBendCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheEditBendCom") : QorPrtEditCmd::GetResourceFilename(iIndex - 1);
 }
 
 // A bend is edited only in the view it was defined in.
-class QorSheBendEdit : public QorExtIEdit {
+class QorSheBendEdit : public QorSheEditExtension<QorSheEditBendCom> {
   QOR_DECLARE_CLASS(QorSheBendEdit)
-public:
-  QorCommand* Activate(QorPathElement*) override
-  {
-    QorIShmFeatureView_var view(GetImpl());
-    if (!view || !view->IsDefinitionViewCurrent()) return nullptr;
-    QorISpecObject_var bend(GetImpl());
-    return bend ? new QorSheEditBendCom(bend) : nullptr;
-  }
 };
 QOR_IMPLEMENT_CLASS(QorSheBendEdit, QorExtIEdit, QorKindDataExtension, "Bend", "SheetDesignUI")
 QOR_TIE(QorIEdit, QorSheBendEdit)
@@ -679,13 +543,10 @@ class QorSheBendNavigate : public QorPrtGraphNavigId {
 public:
   QorListValQorBaseUnknown_var* GetChildren() override
   {
-    auto* children = new QorListValQorBaseUnknown_var;
     QorIBend_var bend(GetImpl());
     QorListValQorISpecObject_var reliefs;
     if (bend) bend->GetCornerRelieves(reliefs);
-    for (int i = 1; i <= reliefs.Size(); ++i)
-      children->Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(reliefs[i])));
-    return children;
+    return QorSheChildren(GetImpl(), reliefs, false);
   }
 };
 QOR_IMPLEMENT_CLASS(QorSheBendNavigate, QorPrtGraphNavigId, QorKindDataExtension, "Bend", "SheetDesignUI")
@@ -719,14 +580,11 @@ void QorSheAutoBCom::BuildGraph()
   AddTransition(init, nullptr, Condition(&QorSheAutoBCom::CheckPreconditions), Action(&QorSheAutoBCom::CreateFeature));
 }
 
-bool QorSheAutoBCom::CheckPreconditions(void*)
-{
-  return PartTakesBends(_error);
-}
+bool QorSheAutoBCom::CheckPreconditions(void*) { return QorSheCheckFoldedPart(_error, true); }
 
 bool QorSheAutoBCom::CreateFeature(void*)
 {
-  try {
+  QorSheUndoOnError(this, _error, [&] {
     QorISpecObject_var part = SheetDesignUIServices::UIActivePart();
     QorIContainer_var container(part ? part->GetFeatContainer() : nullptr, QorAdopt);
     QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(container));
@@ -735,12 +593,6 @@ bool QorSheAutoBCom::CreateFeature(void*)
     factory->CreateBendCreator(part, creator);
     new QorPrtUpdateCom(creator, 1, 0, 1);
     SheetDesignUIServices::RefreshUIActiveObject();
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-    ExecuteUndoAtEnd();
-  } catch (...) {
-    ExecuteUndoAtEnd();
-    throw;
-  }
+  });
   return true;
 }

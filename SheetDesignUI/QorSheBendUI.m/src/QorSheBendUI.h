@@ -2,7 +2,7 @@
 // The bend command of the workshop's "Bend" header, its modify sub-command, the bend panel
 // "BendPanel", the bend's edit command, the automatic-bend command "AutoB", the corner relief's edit
 // command with its panel "CornerReliefPanel" and the recognition command "Auto".
-#include "SheetDesignUI/QorSheTools.h"
+#include "QorSheFeatureCom.h"
 
 #include "Dlgpanel/QorDlgControls.h"
 #include "Dlgpanel/QorDlgDialog.h"
@@ -17,7 +17,7 @@ public:
   QorSheCreateBendPanel();
   ~QorSheCreateBendPanel() override;
   QorString GetResourceFilename(int iIndex) override;
-  void SetBend(const QorISpecObject_var& iBend) { _bend = iBend; }
+  void SetBend(const QorISpecObject_var& iBend) { _feature = iBend; }
   void Build();
   void SetWall1(const QorISpecObject_var& iWall) { ShowWall(_wall1Editor, iWall); }
   void SetWall2(const QorISpecObject_var& iWall) { ShowWall(_wall2Editor, iWall); }
@@ -68,28 +68,24 @@ private:
   QorListValQorISpecObject_var _extremities;
   int _shown = 1;
   int _extremityType = 0;
-  QorISpecObject_var _bend;
+  QorISpecObject_var _feature;
 };
 
-class QorSheModifyBendCom : public QorStateCommand {
+class QorSheModifyBendCom : public QorSheModifyFeatureCom {
   QOR_DECLARE_CLASS(QorSheModifyBendCom)
 public:
   QorSheModifyBendCom();
   ~QorSheModifyBendCom() override;
-  void SetBend(const QorISpecObject_var& iBend);
+  void SetFeature(const QorISpecObject_var& iBend) override;
   int Activate(QorCommand*, QorNotification*) override;
   int Desactivate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
-  QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
 
-  bool HasBend(void*) { return bool(_bend); }
   bool ReadSelectedWalls(void*);
   bool WallSelected(void*);
   bool InvertAxis1(void*);
   bool InvertAxis2(void*);
-  bool Validate(void*);
-  bool Abort(void*);
   bool HasBothWalls() const;
   QorSheAxis* GetAxis(int iNum) const { return iNum == 1 ? _axis1 : _axis2; }
 
@@ -107,40 +103,20 @@ private:
   QorDialogAgent* _axis1Agent;
   QorDialogAgent* _axis2Agent;
   QorSheCreateBendPanel* _panel;
-  QorSheErrorPanel* _error;
-  QorDialogAgent* _okAgent;
-  QorDialogAgent* _cancelAgent;
-  QorISpecObject_var _previousCurrent;
-  QorPathElement _savedUIActivePath;
-  QorISpecObject_var _bend;
-  int _editing = 0;
 };
 
-class QorSheCreateBendCom : public QorStateCommand {
+class QorSheCreateBendCom : public QorSheCreateFeatureCom {
   QOR_DECLARE_CLASS(QorSheCreateBendCom)
 public:
   QorSheCreateBendCom();
-  ~QorSheCreateBendCom() override;
-  int Activate(QorCommand*, QorNotification*) override { return 0; }
-  int Cancel(QorCommand*, QorNotification*) override;
-  QorString GetResourceFilename(int iIndex) override;
-  void BuildGraph() override;
-
-  bool CheckPreconditions(void*);
-  bool CreateFeature(void*);
-  bool IsModifyCancelled(void*);
-
-private:
-  QorSheModifyBendCom* _modify;
-  QorSheErrorPanel* _error;
+  bool CheckPreconditions(void*) override;
+  bool CreateFeature(void*) override;
 };
 
-class QorSheEditBendCom : public QorPrtEditCmd {
+class QorSheEditBendCom : public QorSheEditFeatureCom {
   QOR_DECLARE_CLASS(QorSheEditBendCom)
 public:
   explicit QorSheEditBendCom(const QorISpecObject_var& iBend);
-  ~QorSheEditBendCom() override;
-  QorString GetResourceFilename(int iIndex) override;
 };
 
 // One automatic-bend feature added to the part, updated at once; no panel.
@@ -192,37 +168,26 @@ private:
   QorISpecObject_var _relief;
 };
 
-class QorSheModifyCornerReliefCom : public QorStateCommand {
+class QorSheModifyCornerReliefCom : public QorSheModifyFeatureCom {
   QOR_DECLARE_CLASS(QorSheModifyCornerReliefCom)
 public:
   QorSheModifyCornerReliefCom();
   ~QorSheModifyCornerReliefCom() override;
-  void SetCornerRelief(const QorISpecObject_var& iRelief);
+  void SetFeature(const QorISpecObject_var& iRelief) override;
   int Activate(QorCommand*, QorNotification*) override;
   int Desactivate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
-  QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
-
-  bool HasCornerRelief(void*) { return bool(_relief); }
-  bool Validate(void*);
-  bool Abort(void*);
 
 private:
   void StartEdition();
   QorSheCreateCornerReliefPanel* _panel;
-  QorSheErrorPanel* _error;
-  QorDialogAgent* _okAgent;
-  QorDialogAgent* _cancelAgent;
-  QorISpecObject_var _relief;
 };
 
-class QorSheEditCornerReliefCom : public QorPrtEditCmd {
+class QorSheEditCornerReliefCom : public QorSheEditFeatureCom {
   QOR_DECLARE_CLASS(QorSheEditCornerReliefCom)
 public:
   explicit QorSheEditCornerReliefCom(const QorISpecObject_var& iRelief);
-  ~QorSheEditCornerReliefCom() override;
-  QorString GetResourceFilename(int iIndex) override;
 };
 
 // The recognition of a solid from a picked face; a part without sheet-metal parameters gets them

@@ -129,67 +129,41 @@ void QorSheCreateCornerReliefPanel::StandardPushed(QorCommand*, QorNotification*
 // ---------------------------------------------------------------------------------------------------
 // The modify sub-command.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyCornerReliefCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyCornerReliefCom, QorSheModifyFeatureCom, QorKindClass, "QorNull",
+                             "SheetDesignUI")
 
-QorSheModifyCornerReliefCom::QorSheModifyCornerReliefCom()
-    : QorStateCommand("QorSheModifyCornerReliefCom", QorCommandModeUndefined)
+QorSheModifyCornerReliefCom::QorSheModifyCornerReliefCom() : QorSheModifyFeatureCom("QorSheModifyCornerReliefCom")
 {
   _panel = new QorSheCreateCornerReliefPanel;
   _panel->SetVisibility(QorDlgHidden);
   _panel->SetFather(this);
-  _error = new QorSheErrorPanel;
-  _okAgent = new QorDialogAgent;
-  _okAgent->AcceptOnNotify(_panel, _panel->GetDiaOKNotification());
-  _cancelAgent = new QorDialogAgent;
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetDiaCANCELNotification());
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetWindCloseNotification());
-  SetRepeatMode(0);
+  ListenTo(_panel);
 }
 
-QorSheModifyCornerReliefCom::~QorSheModifyCornerReliefCom()
-{
-  _okAgent->Release();
-  _cancelAgent->Release();
-  _panel->Release();
-  _error->Release();
-}
+QorSheModifyCornerReliefCom::~QorSheModifyCornerReliefCom() { _panel->Release(); }
 
-QorString QorSheModifyCornerReliefCom::GetResourceFilename(int iIndex)
+void QorSheModifyCornerReliefCom::SetFeature(const QorISpecObject_var& iRelief)
 {
-  return iIndex <= 0 ? QorString("QorSheModifyCornerReliefCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
-}
-
-void QorSheModifyCornerReliefCom::SetCornerRelief(const QorISpecObject_var& iRelief)
-{
-  _relief = iRelief;
+  QorSheModifyFeatureCom::SetFeature(iRelief);
   _panel->SetCornerRelief(iRelief);
 }
 
 void QorSheModifyCornerReliefCom::BuildGraph()
 {
-  QorDialogState* init = GetInitialState("InitialState");
-  QorDialogState* modify = AddDialogState("ModifState");
-  modify->AddDialogAgent(_panel);
-  modify->AddDialogAgent(_okAgent);
-  modify->AddDialogAgent(_cancelAgent);
-  AddTransition(init, modify, Condition(&QorSheModifyCornerReliefCom::HasCornerRelief));
-  AddTransition(init, nullptr, NotCondition(&QorSheModifyCornerReliefCom::HasCornerRelief),
-                Action(&QorSheModifyCornerReliefCom::Abort));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_okAgent), Action(&QorSheModifyCornerReliefCom::Validate));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_cancelAgent), Action(&QorSheModifyCornerReliefCom::Abort));
-  if (_relief) StartEdition();
+  EndGraph(BeginGraph(&QorSheModifyCornerReliefCom::HasFeature, {_panel, _okAgent, _cancelAgent}));
+  if (_feature) StartEdition();
 }
 
 void QorSheModifyCornerReliefCom::StartEdition()
 {
   SheetDesignUIServices::EmptySO();
   _panel->Build();
-  SheetDesignUIServices::PutIntoHSO(_relief);
+  SheetDesignUIServices::PutIntoHSO(_feature);
 }
 
 int QorSheModifyCornerReliefCom::Activate(QorCommand*, QorNotification*)
 {
-  if (_relief) _panel->SetVisibility(QorDlgShown);
+  if (_feature) _panel->SetVisibility(QorDlgShown);
   return 0;
 }
 
@@ -201,54 +175,24 @@ int QorSheModifyCornerReliefCom::Desactivate(QorCommand*, QorNotification*)
 
 int QorSheModifyCornerReliefCom::Cancel(QorCommand*, QorNotification*)
 {
-  SetCornerRelief(QorISpecObject_var());
+  SetFeature(QorISpecObject_var());
   _panel->SetVisibility(QorDlgHidden);
   SheetDesignUIServices::EmptySO();
   return 0;
 }
 
-bool QorSheModifyCornerReliefCom::Validate(void*)
-{
-  try {
-    new QorPrtUpdateCom(_relief, 1, 0, 1);
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-  }
-  return true;
-}
-
-bool QorSheModifyCornerReliefCom::Abort(void*)
-{
-  ExecuteUndoAtEnd();
-  return true;
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Editing a corner relief from the tree, in either view.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditCornerReliefCom, QorPrtEditCmd, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditCornerReliefCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 
 QorSheEditCornerReliefCom::QorSheEditCornerReliefCom(const QorISpecObject_var& iRelief)
-    : QorPrtEditCmd(iRelief, new QorSheModifyCornerReliefCom)
+    : QorSheEditFeatureCom("QorSheEditCornerReliefCom", iRelief, new QorSheModifyCornerReliefCom)
 {
-  SetName("QorSheEditCornerReliefCom");
-  static_cast<QorSheModifyCornerReliefCom*>(GetSubCommand())->SetCornerRelief(GetFeature());
-}
-QorSheEditCornerReliefCom::~QorSheEditCornerReliefCom() = default;
-
-QorString QorSheEditCornerReliefCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheEditCornerReliefCom") : QorPrtEditCmd::GetResourceFilename(iIndex - 1);
 }
 
-class QorSheCornerReliefEdit : public QorExtIEdit {
+class QorSheCornerReliefEdit : public QorSheEditExtension<QorSheEditCornerReliefCom, false> {
   QOR_DECLARE_CLASS(QorSheCornerReliefEdit)
-public:
-  QorCommand* Activate(QorPathElement*) override
-  {
-    QorISpecObject_var relief(GetImpl());
-    return relief ? new QorSheEditCornerReliefCom(relief) : nullptr;
-  }
 };
 QOR_IMPLEMENT_CLASS(QorSheCornerReliefEdit, QorExtIEdit, QorKindDataExtension, "CornerRelief", "SheetDesignUI")
 QOR_TIE(QorIEdit, QorSheCornerReliefEdit)

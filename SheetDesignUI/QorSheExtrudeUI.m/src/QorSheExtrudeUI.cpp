@@ -58,22 +58,6 @@ bool MirrorActive(const QorISpecObject_var& iFeature)
   return active != 0;
 }
 
-void DispatchModelEvent(const QorISpecObject_var& iFeature, QorNotification* iEvent)
-{
-  QorIModelEvents_var events(static_cast<QorBaseUnknown*>(iFeature));
-  if (events)
-    events->Dispatch(iEvent);
-  else
-    iEvent->Release();
-}
-
-QorDialogAgent* RepeatingAgent(QorCommand* iFrom, const char* iNotification)
-{
-  auto* a = new QorDialogAgent;
-  a->AcceptOnNotify(iFrom, iNotification);
-  a->SetRepeatMode(1);
-  return a;
-}
 
 // The edges of a profile sketch with the vertices met along it: each edge's start as oriented, and the
 // last edge's end after each contour.
@@ -157,17 +141,17 @@ void QorSheCreateExtrudePanel::Build()
   Unfollow();
   _lengthFrame = new QorDlgFrame(this, "_LengthFrame", 0x40001);
   _length1Label = new QorDlgLabel(_lengthFrame, "_Length1Label", 0);
-  _length1Spinner = Spinner(LengthParm(_extrude, 1), _length1, "_Length1FrameSpinner", _length1CB, 1);
+  _length1Spinner = Spinner(LengthParm(_feature, 1), _length1, "_Length1FrameSpinner", _length1CB, 1);
   _length2Label = new QorDlgLabel(_lengthFrame, "_Length2Label", 0);
-  _length2Spinner = Spinner(LengthParm(_extrude, 2), _length2, "_Length2FrameSpinner", _length2CB, 2);
+  _length2Spinner = Spinner(LengthParm(_feature, 2), _length2, "_Length2FrameSpinner", _length2CB, 2);
   _mirrorButton = new QorDlgCheckButton(this, "_MirrorButton", 0);
-  _mirrorButton->SetState(MirrorActive(_extrude) ? QorDlgCheckOn : QorDlgCheckOff, 0);
+  _mirrorButton->SetState(MirrorActive(_feature) ? QorDlgCheckOn : QorDlgCheckOff, 0);
   AddAnalyseNotificationCB(_mirrorButton, _mirrorButton->GetChkBModifyNotification(),
                            &QorSheCreateExtrudePanel::MirrorChanged, nullptr);
   _invertButton = new QorDlgPushButton(this, "_InvertPushButton", 0);
   AddAnalyseNotificationCB(_invertButton, _invertButton->GetPushBActivateNotification(),
                            &QorSheCreateExtrudePanel::InvertPushed, nullptr);
-  const int type = ExtrudeType(_extrude);
+  const int type = ExtrudeType(_feature);
   _invertButton->SetSensitivity(type == 1 ? QorDlgInsensitive : QorDlgSensitive);
   _symetricButton = new QorDlgCheckButton(this, "_SymetricButton", 0);
   _symetricButton->SetState(type == 1 ? QorDlgCheckOn : QorDlgCheckOff, 0);
@@ -188,7 +172,7 @@ void QorSheCreateExtrudePanel::MirrorChanged(QorCommand*, QorNotification*, void
 // The invert button follows the type the command is about to set: one-sided after a centred one.
 void QorSheCreateExtrudePanel::SymetricChanged(QorCommand*, QorNotification*, void*)
 {
-  _invertButton->SetSensitivity(ExtrudeType(_extrude) == 1 ? QorDlgSensitive : QorDlgInsensitive);
+  _invertButton->SetSensitivity(ExtrudeType(_feature) == 1 ? QorDlgSensitive : QorDlgInsensitive);
   SendToFather(new QorSheSymetricNotification);
 }
 
@@ -314,7 +298,7 @@ Qor3DRep* QorSheExtrudeLimitAgent::BuildSpec3DRep()
 // ---------------------------------------------------------------------------------------------------
 // The modify sub-command.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyExtrudeCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyExtrudeCom, QorSheModifyFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 
 namespace {
 // The last value each length rule wrote, for the process.
@@ -322,87 +306,57 @@ double gLastLength1 = 0.;
 double gLastLength2 = 0.;
 } // namespace
 
-QorSheModifyExtrudeCom::QorSheModifyExtrudeCom() : QorStateCommand("QorSheModifyExtrudeCom", QorCommandModeUndefined)
+QorSheModifyExtrudeCom::QorSheModifyExtrudeCom() : QorSheModifyFeatureCom("QorSheModifyExtrudeCom")
 {
   _panel = new QorSheCreateExtrudePanel;
   _panel->SetVisibility(QorDlgHidden);
   _panel->SetFather(this);
-  _error = new QorSheErrorPanel;
   _axis1 = new QorSheAxis;
   _axis1->SetFather(this);
-  _axisClick1 = RepeatingAgent(_axis1, "QorSheAxisSelNotification");
+  _axisClick1 = QorSheRepeatingAgent(_axis1, "QorSheAxisSelNotification");
   _axis2 = new QorSheAxis;
   _axis2->SetFather(this);
-  _axisClick2 = RepeatingAgent(_axis2, "QorSheAxisSelNotification");
+  _axisClick2 = QorSheRepeatingAgent(_axis2, "QorSheAxisSelNotification");
   for (QorSheAxisAgent*& arrow : _arrows) {
     arrow = new QorSheAxisAgent;
     arrow->SetFather(this);
   }
-  _length1Agent = RepeatingAgent(_panel, "QorSheModifyLength1Notification");
-  _length2Agent = RepeatingAgent(_panel, "QorSheModifyLength2Notification");
-  _mirrorAgent = RepeatingAgent(_panel, "QorSheMirrorNotification");
-  _symetricAgent = RepeatingAgent(_panel, "QorSheSymetricNotification");
-  _invertAgent = RepeatingAgent(_panel, "QorSheAxisSelNotification");
+  _length1Agent = QorSheRepeatingAgent(_panel, "QorSheModifyLength1Notification");
+  _length2Agent = QorSheRepeatingAgent(_panel, "QorSheModifyLength2Notification");
+  _mirrorAgent = QorSheRepeatingAgent(_panel, "QorSheMirrorNotification");
+  _symetricAgent = QorSheRepeatingAgent(_panel, "QorSheSymetricNotification");
+  _invertAgent = QorSheRepeatingAgent(_panel, "QorSheAxisSelNotification");
   _preview = new QorSheExtrudeLimitAgent;
   _preview->SetFather(this);
-  _okAgent = new QorDialogAgent;
-  _okAgent->AcceptOnNotify(_panel, _panel->GetDiaOKNotification());
-  _cancelAgent = new QorDialogAgent;
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetDiaCANCELNotification());
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetWindCloseNotification());
-  SetRepeatMode(0);
+  ListenTo(_panel);
 }
 
 QorSheModifyExtrudeCom::~QorSheModifyExtrudeCom()
 {
   for (QorDialogAgent* a : {_axisClick1, _axisClick2, _length1Agent, _length2Agent, _mirrorAgent, _symetricAgent,
-                            _invertAgent, _okAgent, _cancelAgent})
+                            _invertAgent})
     a->Release();
   _axis1->Release();
   _axis2->Release();
   for (QorSheAxisAgent* arrow : _arrows) arrow->Release();
   _preview->Release();
   _panel->Release();
-  _error->Release();
   RemoveTranslators();
-}
-
-QorString QorSheModifyExtrudeCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheModifyExtrudeCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
 }
 
 void QorSheModifyExtrudeCom::SetFeature(const QorISpecObject_var& iFeature)
 {
-  _extrude = iFeature;
+  QorSheModifyFeatureCom::SetFeature(iFeature);
   _panel->SetExtrude(iFeature);
   _preview->SetFeature(iFeature);
 }
 
-QorISpecObject_var QorSheModifyExtrudeCom::Sketch() const
-{
-  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(_extrude));
-  QorISpecObject_var sketch;
-  if (prism) prism->GetSketch(sketch);
-  return sketch;
-}
-
-bool QorSheModifyExtrudeCom::HasProfile(void*) { return _extrude && Sketch(); }
-
 void QorSheModifyExtrudeCom::BuildGraph()
 {
-  QorDialogState* init = GetInitialState("InitialState");
-  QorDialogState* modify = AddDialogState("ModifState");
-  for (QorCommand* agent :
-       {static_cast<QorCommand*>(_okAgent), static_cast<QorCommand*>(_cancelAgent),
-        static_cast<QorCommand*>(_length1Agent), static_cast<QorCommand*>(_length2Agent),
-        static_cast<QorCommand*>(_mirrorAgent), static_cast<QorCommand*>(_symetricAgent),
-        static_cast<QorCommand*>(_invertAgent), static_cast<QorCommand*>(_preview),
-        static_cast<QorCommand*>(_axisClick1), static_cast<QorCommand*>(_axisClick2), static_cast<QorCommand*>(_panel)})
-    modify->AddDialogAgent(agent);
   using C = QorSheModifyExtrudeCom;
-  AddTransition(init, modify, Condition(&C::HasProfile));
-  AddTransition(init, nullptr, NotCondition(&C::HasProfile), Action(&C::Abort));
+  QorDialogState* modify =
+      BeginGraph(&C::HasProfile, {_okAgent, _cancelAgent, _length1Agent, _length2Agent, _mirrorAgent, _symetricAgent,
+                                  _invertAgent, _preview, _axisClick1, _axisClick2, _panel});
   AddTransition(modify, modify, IsOutputSetCondition(_length1Agent), Action(&C::Length1Changed));
   AddTransition(modify, modify, IsOutputSetCondition(_length2Agent), Action(&C::Length2Changed));
   AddTransition(modify, modify, IsOutputSetCondition(_mirrorAgent), Action(&C::MirrorChanged));
@@ -410,20 +364,14 @@ void QorSheModifyExtrudeCom::BuildGraph()
   AddTransition(modify, modify, IsOutputSetCondition(_axisClick1), Action(&C::InvertAxis));
   AddTransition(modify, modify, IsOutputSetCondition(_axisClick2), Action(&C::InvertAxis));
   AddTransition(modify, modify, IsOutputSetCondition(_invertAgent), Action(&C::InvertAxis));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_okAgent), Action(&C::Validate));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_cancelAgent), Action(&C::Abort));
+  EndGraph(modify);
   if (HasProfile(nullptr)) StartEdition();
 }
 
 void QorSheModifyExtrudeCom::StartEdition()
 {
-  SheetDesignUIServices::EmptyHSO();
-  SheetDesignUIServices::EmptyPSO();
-  QorIPrtPart_var part = SheetDesignUIServices(_extrude).Part();
-  _previousCurrent = part ? part->GetCurrentFeature() : QorISpecObject_var();
-  if (QorFrmEditor* editor = SheetDesignUIServices::Editor()) _savedUIActivePath = editor->GetUIActivePath();
-  if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)}) management->SetCurrentFeature(_extrude);
-  SheetDesignUIServices::SetActiveObject(_extrude);
+  SaveContext();
+  ActivateFeature();
   QorISpecObject_var sketch = Sketch();
   if (QorIShfSketch_var check{static_cast<QorBaseUnknown*>(sketch)}) check->SetCheckMode(1);
   _inverted = 0;
@@ -431,10 +379,10 @@ void QorSheModifyExtrudeCom::StartEdition()
   PlaceAxes();
   _preview->Initialize();
   UpdateTranslators();
-  SheetDesignUIServices::PutIntoCSO(_extrude);
-  SheetDesignUIServices::PutIntoHSO(_extrude);
+  SheetDesignUIServices::PutIntoCSO(_feature);
+  SheetDesignUIServices::PutIntoHSO(_feature);
   if (sketch) SheetDesignUIServices::PutIntoHSO(sketch);
-  DispatchModelEvent(_extrude, new QorMuiAppendConstraint(QorMuiAppendConstraint::ClassId(), 1, _extrude->GetImpl()));
+  ShowConstraints(1);
   _editing = 1;
 }
 
@@ -449,9 +397,9 @@ void QorSheModifyExtrudeCom::ShowSides(int iType)
 // The thickness arrows at both ends of the profile, square to it in the sketch plane.
 void QorSheModifyExtrudeCom::PlaceAxes()
 {
-  const int type = ExtrudeType(_extrude);
+  const int type = ExtrudeType(_feature);
   if (type == 3) _inverted = 1;
-  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(_extrude));
+  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(_feature));
   QorIShfSketch_var sketch(static_cast<QorBaseUnknown*>(Sketch()));
   if (!prism || !sketch) return;
   double n[3] = {1., 0., 0.};
@@ -496,8 +444,8 @@ void QorSheModifyExtrudeCom::PlaceAxes()
 void QorSheModifyExtrudeCom::UpdateTranslators()
 {
   if (!_translator1 || !_translator2) {
-    if (QorIShfPrism_var prism{static_cast<QorBaseUnknown*>(_extrude)}) prism->GetDirection(_direction);
-    const QorISpecObject_var parms[2] = {LengthParm(_extrude, 1), LengthParm(_extrude, 2)};
+    if (QorIShfPrism_var prism{static_cast<QorBaseUnknown*>(_feature)}) prism->GetDirection(_direction);
+    const QorISpecObject_var parms[2] = {LengthParm(_feature, 1), LengthParm(_feature, 2)};
     _stored1 = QorIParmAsStored_var(static_cast<QorBaseUnknown*>(parms[0]));
     _stored2 = QorIParmAsStored_var(static_cast<QorBaseUnknown*>(parms[1]));
     QorIRweParm_var p1(static_cast<QorBaseUnknown*>(parms[0])), p2(static_cast<QorBaseUnknown*>(parms[1]));
@@ -530,7 +478,7 @@ void QorSheModifyExtrudeCom::UpdateTranslators()
     h.translator->SetLocationPoint(location);
     h.translator->SetLineDirection(h.line);
     h.translator->SetDistance(h.stored ? h.stored->GetStoredValue() : 0.);
-    if (i == 1) h.translator->SetVisualisation(MirrorActive(_extrude) ? 0 : 1);
+    if (i == 1) h.translator->SetVisualisation(MirrorActive(_feature) ? 0 : 1);
     if (h.manipulator) h.translator->SetStep(h.manipulator->GetStep());
     h.translator->Refresh();
   }
@@ -590,39 +538,26 @@ double QorSheModifyExtrudeCom::RuleLength2(double iL1, double iL2, double iStep,
   return iL2;
 }
 
-void QorSheModifyExtrudeCom::CheckLength1()
+// Length iNumber (1 or 2) ruled out of the forbidden extents after an edit.
+void QorSheModifyExtrudeCom::CheckLength(int iNumber)
 {
-  QorIExtrude_var extrude = Extrude(_extrude);
-  QorIParmAsStored_var stored(static_cast<QorBaseUnknown*>(LengthParm(_extrude, 1)));
+  QorIExtrude_var extrude = Extrude(_feature);
+  QorIParmAsStored_var stored(static_cast<QorBaseUnknown*>(LengthParm(_feature, iNumber)));
   QorIRweParm_var parm(static_cast<QorBaseUnknown*>(stored));
   QorIParmManipulator_var manipulator = parm ? parm->GetManipulator() : QorIParmManipulator_var();
   if (!extrude || !stored) return;
   double l1 = 0., l2 = 0.;
   extrude->GetExtrudeLength1(l1);
   extrude->GetExtrudeLength2(l2);
-  l1 = RuleLength1(l1, l2, manipulator ? manipulator->GetStep() : 1., gLastLength1);
-  gLastLength1 = l1;
-  stored->SetStoredValue(l1);
-}
-
-void QorSheModifyExtrudeCom::CheckLength2()
-{
-  QorIExtrude_var extrude = Extrude(_extrude);
-  QorIParmAsStored_var stored(static_cast<QorBaseUnknown*>(LengthParm(_extrude, 2)));
-  QorIRweParm_var parm(static_cast<QorBaseUnknown*>(stored));
-  QorIParmManipulator_var manipulator = parm ? parm->GetManipulator() : QorIParmManipulator_var();
-  if (!extrude || !stored) return;
-  double l1 = 0., l2 = 0.;
-  extrude->GetExtrudeLength1(l1);
-  extrude->GetExtrudeLength2(l2);
-  l2 = RuleLength2(l1, l2, manipulator ? manipulator->GetStep() : 1., gLastLength2);
-  gLastLength2 = l2;
-  stored->SetStoredValue(l2);
+  const double step = manipulator ? manipulator->GetStep() : 1.;
+  double& last = iNumber == 1 ? gLastLength1 : gLastLength2;
+  last = iNumber == 1 ? RuleLength1(l1, l2, step, last) : RuleLength2(l1, l2, step, last);
+  stored->SetStoredValue(last);
 }
 
 bool QorSheModifyExtrudeCom::Length1Changed(void*)
 {
-  CheckLength1();
+  CheckLength(1);
   UpdateTranslators();
   _length1Agent->InitializeAcquisition();
   return true;
@@ -630,7 +565,7 @@ bool QorSheModifyExtrudeCom::Length1Changed(void*)
 
 bool QorSheModifyExtrudeCom::Length2Changed(void*)
 {
-  CheckLength2();
+  CheckLength(2);
   UpdateTranslators();
   _length2Agent->InitializeAcquisition();
   return true;
@@ -639,7 +574,7 @@ bool QorSheModifyExtrudeCom::Length2Changed(void*)
 // Mirror on: the second length follows the first through the relation; off: it is 0 again.
 bool QorSheModifyExtrudeCom::MirrorChanged(void*)
 {
-  QorIRweParm_var second(static_cast<QorBaseUnknown*>(LengthParm(_extrude, 2)));
+  QorIRweParm_var second(static_cast<QorBaseUnknown*>(LengthParm(_feature, 2)));
   QorListValQorIRweRelation_var relations =
       second ? second->ListRelations(QorRweRelationsOutput) : QorListValQorIRweRelation_var();
   if (relations.Size() > 0 && relations[1]) {
@@ -659,8 +594,8 @@ bool QorSheModifyExtrudeCom::MirrorChanged(void*)
 
 bool QorSheModifyExtrudeCom::SymetricChanged(void*)
 {
-  QorIExtrude_var extrude = Extrude(_extrude);
-  const int type = ExtrudeType(_extrude);
+  QorIExtrude_var extrude = Extrude(_feature);
+  const int type = ExtrudeType(_feature);
   const int next = type == 1 ? (_inverted ? 3 : 2) : 1;
   if (extrude) extrude->SetExtrudeType(next);
   ShowSides(next);
@@ -670,8 +605,8 @@ bool QorSheModifyExtrudeCom::SymetricChanged(void*)
 
 bool QorSheModifyExtrudeCom::InvertAxis(void*)
 {
-  const int type = ExtrudeType(_extrude);
-  if (QorIExtrude_var extrude = Extrude(_extrude)) extrude->SetExtrudeType(type == 2 ? 3 : type == 3 ? 2 : type);
+  const int type = ExtrudeType(_feature);
+  if (QorIExtrude_var extrude = Extrude(_feature)) extrude->SetExtrudeType(type == 2 ? 3 : type == 3 ? 2 : type);
   _axis1->Invert();
   _axis2->Invert();
   _axisClick1->InitializeAcquisition();
@@ -681,27 +616,15 @@ bool QorSheModifyExtrudeCom::InvertAxis(void*)
   return true;
 }
 
-bool QorSheModifyExtrudeCom::Validate(void*)
+void QorSheModifyExtrudeCom::PrepareUpdate()
 {
-  try {
-    SheetDesignUIServices::UpdateHeaders(SheetDesignUIServices(_extrude).Part());
-    new QorPrtUpdateCom(_extrude, 1, 0, 1);
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-  }
-  return true;
-}
-
-bool QorSheModifyExtrudeCom::Abort(void*)
-{
-  ExecuteUndoAtEnd();
-  return true;
+  SheetDesignUIServices::UpdateHeaders(SheetDesignUIServices(_feature).Part());
 }
 
 int QorSheModifyExtrudeCom::Activate(QorCommand*, QorNotification*)
 {
   try {
-    if (_extrude) {
+    if (_feature) {
       if (QorISpecObject_var sketch = Sketch()) {
         _panel->SetVisibility(QorDlgShown);
         _preview->Refresh();
@@ -715,111 +638,41 @@ int QorSheModifyExtrudeCom::Activate(QorCommand*, QorNotification*)
   return 0;
 }
 
-void QorSheModifyExtrudeCom::UpdateProfile()
-{
-  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(_extrude));
-  QorISpecObject_var profile;
-  if (prism) prism->GetProfile(profile);
-  if (profile && !profile->IsUpToDate(QorIDomain_var())) profile->Update(QorIDomain_var());
-}
-
 int QorSheModifyExtrudeCom::Cancel(QorCommand*, QorNotification*)
 {
-  if (_extrude && _editing) {
-    QorIPrtPart_var part = SheetDesignUIServices(_extrude).Part();
-    if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)})
-      if (_previousCurrent) management->SetCurrentFeature(_previousCurrent);
-    if (QorFrmEditor* editor = SheetDesignUIServices::Editor())
-      if (_savedUIActivePath.GetSize()) editor->SetUIActiveObject(&_savedUIActivePath);
-    DispatchModelEvent(_extrude, new QorMuiRemoveConstraint(QorMuiRemoveConstraint::ClassId(), 1, _extrude->GetImpl()));
+  if (_feature && _editing) {
+    RestoreContext();
+    ShowConstraints(0);
     if (QorIShfSketch_var check{static_cast<QorBaseUnknown*>(Sketch())}) check->SetCheckMode(0);
   }
-  _editing = 0;
-  SetFeature(QorISpecObject_var());
-  _panel->SetVisibility(QorDlgHidden);
-  _axis1->SetVisibility(QorAgentHidden);
-  _axis2->SetVisibility(QorAgentHidden);
-  for (QorSheAxisAgent* arrow : _arrows) arrow->SetVisibility(QorAgentHidden);
   for (QorSheTranslator* translator : {_translator1, _translator2})
     if (translator) translator->SetVisualisation(0), translator->Refresh();
-  SheetDesignUIServices::EmptyHSO();
-  SheetDesignUIServices::EmptyPSO();
-  SheetDesignUIServices::RefreshUIActiveObject();
+  EndEdition(_panel, {_axis1, _axis2, _arrows[0], _arrows[1], _arrows[2], _arrows[3]});
   return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------
 // The creation command.
 
-QOR_IMPLEMENT_CLASS(QorSheCreateExtrudeCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS(QorSheCreateExtrudeCom, QorSheCreateFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 QOR_COMMAND(QorSheCreateExtrudeCom)
 
-QorSheCreateExtrudeCom::QorSheCreateExtrudeCom() : QorStateCommand("QorSheCreateExtrudeCom", QorCommandModeExclusive)
+QorSheCreateExtrudeCom::QorSheCreateExtrudeCom()
+    : QorSheCreateFeatureCom("QorSheCreateExtrudeCom", new QorSheModifyExtrudeCom, new QorPathElementAgent("Sketch"),
+                             "ProfState")
 {
-  _sketchAgent = new QorPathElementAgent("Sketch");
-  _sketchAgent->SetElementType("QorISketch");
-  _sketchAgent->SetBehavior(0x800840);
-  _error = new QorSheErrorPanel;
-  _modify = new QorSheModifyExtrudeCom;
-  AddCSOClient(_sketchAgent);
-  SetRepeatMode(0);
+  _agent->SetElementType("QorISketch");
+  _agent->SetBehavior(0x800840);
 }
 
-QorSheCreateExtrudeCom::~QorSheCreateExtrudeCom()
-{
-  _modify->RequestDelayedDestruction();
-  _sketchAgent->Release();
-  _error->Release();
-}
-
-QorString QorSheCreateExtrudeCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheCreateExtrudeCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
-}
-
-int QorSheCreateExtrudeCom::Cancel(QorCommand*, QorNotification* iNotification)
-{
-  auto* n = dynamic_cast<QorStateCancelNotification*>(iNotification);
-  if (n && n->GetType() == 1) ExecuteUndoAtEnd();
-  return 0;
-}
-
-void QorSheCreateExtrudeCom::BuildGraph()
-{
-  QorDialogState* init = GetInitialState("InitialState");
-  QorDialogState* profile = AddDialogState("ProfState");
-  QorDialogState* modify = AddDialogState("ModifState");
-  profile->AddDialogAgent(_sketchAgent);
-  modify->AddDialogAgent(_modify);
-  using C = QorSheCreateExtrudeCom;
-  AddTransition(init, nullptr, NotCondition(&C::CheckPreconditions));
-  AddTransition(init, profile, Condition(&C::CheckPreconditions));
-  AddTransition(profile, profile, NotCondition(&C::CheckSketch));
-  AddTransition(profile, modify, IsOutputSetCondition(_sketchAgent), Action(&C::CreateFeature));
-  AddTransition(modify, GetCancelState(), Condition(&C::IsModifyCancelled));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_modify));
-}
-
-bool QorSheCreateExtrudeCom::CheckPreconditions(void*)
-{
-  try {
-    QorSheConditionCheck check;
-    check.PartCreated();
-    check.CurrentView(0);
-    return check.CheckReferenceWallType("RolledWall") != 0;
-  } catch (QorError* e) {
-    _sketchAgent->InitializeAcquisition();
-    _error->DisplayError(e);
-    return false;
-  }
-}
+bool QorSheCreateExtrudeCom::CheckPreconditions(void*) { return RunChecks(true); }
 
 // One open profile holding a straight line; any other sketch is refused and the agent waits.
-bool QorSheCreateExtrudeCom::CheckSketch(void*)
+bool QorSheCreateExtrudeCom::CheckPick(void*)
 {
-  if (!_sketchAgent->IsOutputSet()) return true;
+  if (!_agent->IsOutputSet()) return true;
   try {
-    QorBaseUnknown* value = _sketchAgent->GetElementValue();
+    QorBaseUnknown* value = _agent->GetElementValue();
     QorIShfSketch_var sketch(value);
     unsigned char single = 0;
     int count = 0;
@@ -840,7 +693,7 @@ bool QorSheCreateExtrudeCom::CheckSketch(void*)
     if (accepted) return true;
     QOR_RAISE(new QorInputError(0x20001, "PrtSketchInp1", "QorPrtErrorMsg"));
   } catch (QorError* e) {
-    _sketchAgent->InitializeAcquisition();
+    _agent->InitializeAcquisition();
     _error->DisplayError(e);
     return false;
   }
@@ -848,68 +701,27 @@ bool QorSheCreateExtrudeCom::CheckSketch(void*)
 
 bool QorSheCreateExtrudeCom::CreateFeature(void*)
 {
-  try {
+  return QorSheUndoOnError(this, _error, [&] {
     SheetDesignUIServices::EmptySO();
-    QorISpecObject_var part = SheetDesignUIServices::UIActivePart();
-    QorIContainer_var container(part ? part->GetFeatContainer() : nullptr, QorAdopt);
-    QorISpecObject_var sketch(_sketchAgent->GetElementValue());
-    QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(container));
-    if (!factory) QOR_SHE_RAISE(QorSheErrNoSheetMetalPart);
-    QorISpecObject_var extrude;
-    factory->CreateExtrude(part, sketch, 0, extrude);
-    _modify->SetFeature(extrude);
-    return true;
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-    ExecuteUndoAtEnd();
-    return false;
-  } catch (...) {
-    ExecuteUndoAtEnd();
-    throw;
-  }
-}
-
-bool QorSheCreateExtrudeCom::IsModifyCancelled(void*)
-{
-  auto* end = dynamic_cast<QorStateAgentEndNotification*>(GetLastNotification());
-  return end && end->GetType() == 1;
+    QorISpecObject_var part, extrude;
+    QorIShfFactory_var factory = Factory(part);
+    factory->CreateExtrude(part, QorISpecObject_var(_agent->GetElementValue()), 0, extrude);
+    GetModify()->SetFeature(extrude);
+  });
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Edit, components and contextual sub-menu.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditExtrudeCom, QorPrtEditCmd, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditExtrudeCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 
 QorSheEditExtrudeCom::QorSheEditExtrudeCom(const QorISpecObject_var& iFeature)
-    : QorPrtEditCmd(iFeature, new QorSheModifyExtrudeCom)
+    : QorSheEditFeatureCom("QorSheEditExtrudeCom", iFeature, new QorSheModifyExtrudeCom)
 {
-  SetName("QorSheEditExtrudeCom");
-  static_cast<QorSheModifyExtrudeCom*>(GetSubCommand())->SetFeature(GetFeature());
-}
-QorSheEditExtrudeCom::~QorSheEditExtrudeCom() = default;
-
-QorString QorSheEditExtrudeCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheEditExtrudeCom") : QorPrtEditCmd::GetResourceFilename(iIndex - 1);
 }
 
-namespace {
-bool DefinitionViewCurrent(QorBaseUnknown* iFeature)
-{
-  QorIShmMember_var member(iFeature);
-  return member && member->IsDefinitionViewCurrent();
-}
-} // namespace
-
-class QorSheExtrudeEdit : public QorExtIEdit {
+class QorSheExtrudeEdit : public QorSheEditExtension<QorSheEditExtrudeCom> {
   QOR_DECLARE_CLASS(QorSheExtrudeEdit)
-public:
-  QorCommand* Activate(QorPathElement*) override
-  {
-    QorISpecObject_var feature(GetImpl());
-    if (!feature || !DefinitionViewCurrent(GetImpl())) return nullptr;
-    return new QorSheEditExtrudeCom(feature);
-  }
 };
 QOR_IMPLEMENT_CLASS(QorSheExtrudeEdit, QorExtIEdit, QorKindDataExtension, "EvolutiveExtrude", "SheetDesignUI")
 QOR_TIE(QorIEdit, QorSheExtrudeEdit)
@@ -921,7 +733,7 @@ public:
   QorListValQorBaseUnknown_var* GetComponents()
   {
     auto* list = new QorListValQorBaseUnknown_var;
-    if (!DefinitionViewCurrent(GetImpl())) return list;
+    if (!QorSheIsDefinitionViewCurrent(GetImpl())) return list;
     QorIShfPrism_var prism(GetImpl());
     QorISpecObject_var profile;
     if (prism) prism->GetProfile(profile);

@@ -1,7 +1,7 @@
 #pragma once
 // The extruded wall: the command of the workshop's "Extrude" header, the panel "ExtrudePanel", the
 // modify sub-command with its arrows, length handles and extent preview, and the edit command.
-#include "SheetDesignUI/QorSheTools.h"
+#include "QorSheFeatureCom.h"
 
 #include "Dlgpanel/QorDlgControls.h"
 #include "Dlgpanel/QorDlgDialog.h"
@@ -19,7 +19,7 @@ public:
   QorSheCreateExtrudePanel();
   ~QorSheCreateExtrudePanel() override;
   QorString GetResourceFilename(int iIndex) override;
-  void SetExtrude(const QorISpecObject_var& iExtrude) { _extrude = iExtrude; }
+  void SetExtrude(const QorISpecObject_var& iExtrude) { _feature = iExtrude; }
   void Build();
 
   void MirrorChanged(QorCommand*, QorNotification*, void*);
@@ -44,7 +44,7 @@ private:
   QorDlgCheckButton* _mirrorButton = nullptr;
   QorDlgPushButton* _invertButton = nullptr;
   QorDlgCheckButton* _symetricButton = nullptr;
-  QorISpecObject_var _extrude;
+  QorISpecObject_var _feature;
 };
 
 // The wall's extent in wireframe: the profile's straight edges at both ends and a line along the
@@ -69,25 +69,21 @@ private:
   QorIRweParm_var _watched[2];
 };
 
-class QorSheModifyExtrudeCom : public QorStateCommand {
+class QorSheModifyExtrudeCom : public QorSheModifyFeatureCom {
   QOR_DECLARE_CLASS(QorSheModifyExtrudeCom)
 public:
   QorSheModifyExtrudeCom();
   ~QorSheModifyExtrudeCom() override;
-  void SetFeature(const QorISpecObject_var& iFeature);
+  void SetFeature(const QorISpecObject_var& iFeature) override;
   int Activate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
-  QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
 
-  bool HasProfile(void*);
   bool Length1Changed(void*);
   bool Length2Changed(void*);
   bool MirrorChanged(void*);
   bool SymetricChanged(void*);
   bool InvertAxis(void*);
-  bool Validate(void*);
-  bool Abort(void*);
   void TranslatorMoved(QorCommand* iTranslator, QorNotification*, void*);
 
   QorSheTranslator* GetTranslator(int iIndex) const { return iIndex == 1 ? _translator1 : _translator2; }
@@ -103,14 +99,12 @@ public:
 
 private:
   void StartEdition();
+  void PrepareUpdate() override;
   void PlaceAxes();
   void UpdateTranslators();
   void RemoveTranslators();
-  void CheckLength1();
-  void CheckLength2();
-  void UpdateProfile();
+  void CheckLength(int iNumber);
   void ShowSides(int iType);
-  QorISpecObject_var Sketch() const;
 
   QorSheAxis* _axis1;
   QorDialogAgent* _axisClick1;
@@ -123,7 +117,6 @@ private:
   QorDialogAgent* _symetricAgent;
   QorDialogAgent* _invertAgent;
   QorSheCreateExtrudePanel* _panel;
-  QorSheErrorPanel* _error;
   QorSheExtrudeLimitAgent* _preview;
   double _direction[3] = {1., 0., 0.};
   double _location[3] = {0., 0., 0.};
@@ -131,41 +124,23 @@ private:
   QorIParmManipulator_var _manipulator1, _manipulator2;
   QorSheTranslator* _translator1 = nullptr;
   QorSheTranslator* _translator2 = nullptr;
-  QorDialogAgent* _okAgent;
-  QorDialogAgent* _cancelAgent;
-  QorISpecObject_var _previousCurrent;
-  QorPathElement _savedUIActivePath;
   unsigned char _inverted = 0;
-  QorISpecObject_var _extrude;
-  int _editing = 0;
 };
 
-class QorSheCreateExtrudeCom : public QorStateCommand {
+class QorSheCreateExtrudeCom : public QorSheCreateFeatureCom {
   QOR_DECLARE_CLASS(QorSheCreateExtrudeCom)
 public:
   QorSheCreateExtrudeCom();
-  ~QorSheCreateExtrudeCom() override;
-  int Activate(QorCommand*, QorNotification*) override { return 0; }
-  int Cancel(QorCommand*, QorNotification*) override;
-  QorString GetResourceFilename(int iIndex) override;
-  void BuildGraph() override;
-  bool CheckPreconditions(void*);
-  bool CheckSketch(void*);
-  bool CreateFeature(void*);
-  bool IsModifyCancelled(void*);
-  QorSheModifyExtrudeCom* GetModify() const { return _modify; }
-
-private:
-  QorSheModifyExtrudeCom* _modify;
-  QorPathElementAgent* _sketchAgent;
-  QorSheErrorPanel* _error;
+  bool CheckPreconditions(void*) override;
+  // One open profile holding a straight line.
+  bool CheckPick(void*) override;
+  bool CreateFeature(void*) override;
+  QorSheModifyExtrudeCom* GetModify() const { return static_cast<QorSheModifyExtrudeCom*>(_modify); }
 };
 
-class QorSheEditExtrudeCom : public QorPrtEditCmd {
+class QorSheEditExtrudeCom : public QorSheEditFeatureCom {
   QOR_DECLARE_CLASS(QorSheEditExtrudeCom)
 public:
   explicit QorSheEditExtrudeCom(const QorISpecObject_var& iFeature);
-  ~QorSheEditExtrudeCom() override;
-  QorString GetResourceFilename(int iIndex) override;
 };
 #pragma GCC visibility pop

@@ -48,12 +48,6 @@ int KindOf(const QorISpecObject_var& iProfile)
   return kind;
 }
 
-bool EndedCancelled(QorStateCommand* iCommand)
-{
-  auto* end = dynamic_cast<QorStateAgentEndNotification*>(iCommand->GetLastNotification());
-  return end && end->GetType() == 1;
-}
-
 // The UI-active object is told to redraw its node in the tree.
 void RedrawUIActiveObject()
 {
@@ -124,7 +118,7 @@ void QorSheCreateFlangePanel::Build()
   _spineProfileFrame = new QorDlgFrame(this, "FrameSpineProfile", 0x40001);
   _spineLabel = new QorDlgLabel(_spineProfileFrame, "LabelSpine", 0);
   _spineEditor = new QorDlgEditor(_spineProfileFrame, "EditorSpine", 0x4000000);
-  UpdateGuideText(_flange);
+  UpdateGuideText(_feature);
   if (kind >= 1 && kind <= 3) _parametersFrame = new QorDlgFrame(this, "FrameParameters", 0x40001);
   if (_parametersFrame && generator) {
     QorISpecObject_var parm;
@@ -143,7 +137,7 @@ void QorSheCreateFlangePanel::Build()
   if (kind == QorSheUsrFlange) {
     _profileLabel = new QorDlgLabel(_spineProfileFrame, "LabelProfile", 0);
     _profileEditor = new QorDlgEditor(_spineProfileFrame, "EditorProfile", 0x4000000);
-    UpdateProfileText(_flange);
+    UpdateProfileText(_feature);
   }
   SetDefaultOrientation(0);
 
@@ -195,20 +189,15 @@ void QorSheCreateFlangePanel::UpdateProfileText(const QorISpecObject_var& iFlang
 // ---------------------------------------------------------------------------------------------------
 // The modify commands.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyFlangeBaseCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyFlangeBaseCom, QorSheModifyFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 
 QorSheModifyFlangeBaseCom::QorSheModifyFlangeBaseCom(const char* iName, int iKind)
-    : QorStateCommand(iName, QorCommandModeUndefined), _kind(iKind)
+    : QorSheModifyFeatureCom(iName), _kind(iKind)
 {
   _panel = new QorSheCreateFlangePanel;
   _panel->SetVisibility(QorDlgHidden);
   _panel->SetFather(this);
-  _error = new QorSheErrorPanel;
-  _okAgent = new QorDialogAgent;
-  _okAgent->AcceptOnNotify(_panel, _panel->GetDiaOKNotification());
-  _cancelAgent = new QorDialogAgent;
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetDiaCANCELNotification());
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetWindCloseNotification());
+  ListenTo(_panel);
   if (iKind == QorSheUsrFlange) {
     _sketchAgent = new QorPathElementAgent("Sketch");
     _sketchAgent->SetElementType("QorISketch");
@@ -217,27 +206,23 @@ QorSheModifyFlangeBaseCom::QorSheModifyFlangeBaseCom(const char* iName, int iKin
   _edgeAgent = new QorPathElementAgent("Edge");
   _edgeAgent->SetElementType("QorIREdge");
   _edgeAgent->SetBehavior(0x800804);
-  SetRepeatMode(0);
   SetBehavior(0x4000);
 }
 
 QorSheModifyFlangeBaseCom::~QorSheModifyFlangeBaseCom()
 {
-  _okAgent->Release();
-  _cancelAgent->Release();
   if (_sketchAgent) _sketchAgent->Release();
   _edgeAgent->Release();
   _panel->Release();
-  _error->Release();
 }
 
-void QorSheModifyFlangeBaseCom::SetFlange(const QorISpecObject_var& iFlange)
+void QorSheModifyFlangeBaseCom::SetFeature(const QorISpecObject_var& iFlange)
 {
-  _flange = iFlange;
-  _profile = _flange ? ProfileOf(_flange) : QorISpecObject_var();
+  QorSheModifyFeatureCom::SetFeature(iFlange);
+  _profile = _feature ? ProfileOf(_feature) : QorISpecObject_var();
   _panel->SetProfile(_profile);
-  _panel->SetFlange(_flange);
-  if (_kind == QorSheUsrFlange && _flange) SheetDesignUIServices::HighlightCourbeGuide(_flange);
+  _panel->SetFlange(_feature);
+  if (_kind == QorSheUsrFlange && _feature) SheetDesignUIServices::HighlightCourbeGuide(_feature);
 }
 
 void QorSheModifyFlangeBaseCom::BuildGraph()
@@ -250,7 +235,7 @@ void QorSheModifyFlangeBaseCom::BuildGraph()
   if (_sketchAgent) acquisition->AddDialogAgent(_sketchAgent);
   acquisition->AddDialogAgent(_edgeAgent);
   acquisition->AddDialogAgent(_panel);
-  AddTransition(init, object, Condition(&QorSheModifyFlangeBaseCom::HasFlange));
+  AddTransition(init, object, Condition(&QorSheModifyFlangeBaseCom::HasFeature));
   AddTransition(object, acquisition, nullptr, Action(&QorSheModifyFlangeBaseCom::TakePreselection));
   if (_sketchAgent)
     AddTransition(acquisition, acquisition, IsOutputSetCondition(_sketchAgent),
@@ -262,32 +247,25 @@ void QorSheModifyFlangeBaseCom::BuildGraph()
                 Action(&QorSheModifyFlangeBaseCom::Validate));
   AddTransition(acquisition, acquisition, IsOutputSetCondition(_okAgent),
                 Action(&QorSheModifyFlangeBaseCom::CheckFlange));
-  AddTransition(init, nullptr, NotCondition(&QorSheModifyFlangeBaseCom::HasFlange),
+  AddTransition(init, nullptr, NotCondition(&QorSheModifyFlangeBaseCom::HasFeature),
                 Action(&QorSheModifyFlangeBaseCom::Abort));
   AddTransition(acquisition, nullptr, IsOutputSetCondition(_cancelAgent), Action(&QorSheModifyFlangeBaseCom::Abort));
-  if (_flange) StartEdition();
+  if (_feature) StartEdition();
 }
 
 void QorSheModifyFlangeBaseCom::StartEdition()
 {
-  SheetDesignUIServices::EmptyHSO();
-  SheetDesignUIServices::EmptyPSO();
-  QorIPrtPart_var part = SheetDesignUIServices(_profile).Part();
-  _previousCurrent = part ? part->GetCurrentFeature() : QorISpecObject_var();
-  if (QorFrmEditor* editor = SheetDesignUIServices::Editor()) _savedUIActivePath = editor->GetUIActivePath();
-  QorIShapeFeatureBody_var body(static_cast<QorBaseUnknown*>(_flange));
-  QorISpecObject_var holder = body ? body->GetFeature() : QorISpecObject_var();
-  if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)})
-    management->SetCurrentFeature(holder ? holder : _flange);
+  QorIShapeFeatureBody_var body(static_cast<QorBaseUnknown*>(_feature));
+  SaveContext(body ? body->GetFeature() : QorISpecObject_var());
   if (_kind == QorSheUsrFlange) RedrawUIActiveObject();
-  SheetDesignUIServices::HighlightCourbeGuide(_flange);
+  SheetDesignUIServices::HighlightCourbeGuide(_feature);
   if (_kind == QorSheUsrFlange) {
     QorISpecObject_var sketch;
     if (QorIFlangeSketchGenerator_var generator = GeneratorOf(_profile)) generator->GetSketchGeneratorProfile(sketch);
     if (sketch) SheetDesignUIServices::PutIntoHSO(sketch);
   }
-  SheetDesignUIServices::PutIntoCSO(_flange);
-  SheetDesignUIServices::PutIntoHSO(_flange);
+  SheetDesignUIServices::PutIntoCSO(_feature);
+  SheetDesignUIServices::PutIntoHSO(_feature);
   if (_kind != QorSheUsrFlange) RedrawUIActiveObject();
   SheetDesignUIServices::RefreshUIActiveObject();
   _panel->Build();
@@ -308,15 +286,9 @@ int QorSheModifyFlangeBaseCom::Desactivate(QorCommand*, QorNotification*)
 
 int QorSheModifyFlangeBaseCom::Cancel(QorCommand*, QorNotification*)
 {
-  const QorISpecObject_var flange = _flange;
+  const QorISpecObject_var flange = _feature;
   if (_remember) QorSheCreateFlangeBaseCom::Remember(_kind, _profile);
-  if (_profile && _editing) {
-    QorIPrtPart_var part = SheetDesignUIServices(_profile).Part();
-    if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)})
-      if (_previousCurrent) management->SetCurrentFeature(_previousCurrent);
-    if (QorFrmEditor* editor = SheetDesignUIServices::Editor())
-      if (_savedUIActivePath.GetSize()) editor->SetUIActiveObject(&_savedUIActivePath);
-  }
+  if (_profile && _editing) RestoreContext();
   if (_kind == QorSheUsrFlange && flange) {
     QorISpecObject_var sketch;
     if (QorIFlange_var f{static_cast<QorBaseUnknown*>(flange)}) f->GetSketchProfile(sketch);
@@ -324,7 +296,7 @@ int QorSheModifyFlangeBaseCom::Cancel(QorCommand*, QorNotification*)
   }
   _editing = 0;
   _checkPassed = 0;
-  SetFlange(QorISpecObject_var());
+  SetFeature(QorISpecObject_var());
   _panel->SetVisibility(QorDlgHidden);
   SheetDesignUIServices::EmptySO();
   if (flange) SheetDesignUIServices::PutIntoCSO(flange);
@@ -336,12 +308,12 @@ int QorSheModifyFlangeBaseCom::Cancel(QorCommand*, QorNotification*)
 void QorSheModifyFlangeBaseCom::ToggleEdge(QorBaseUnknown* iEdge)
 {
   QorIBRepAccess_var access(iEdge);
-  QorIFlange_var flange(static_cast<QorBaseUnknown*>(_flange));
+  QorIFlange_var flange(static_cast<QorBaseUnknown*>(_feature));
   if (!access || !flange || !flange->IsValidGuideElement(access)) return;
   QorIREdge_var edge(iEdge);
-  SheetDesignUIServices::InsertRemoveElemGuide(edge, _flange);
+  SheetDesignUIServices::InsertRemoveElemGuide(edge, _feature);
   SheetDesignUIServices::RefreshUIActiveObject();
-  _panel->UpdateGuideText(_flange);
+  _panel->UpdateGuideText(_feature);
   _checkPassed = 0;
 }
 
@@ -366,9 +338,9 @@ bool QorSheModifyFlangeBaseCom::TakePreselection(void*)
         if (QorBaseUnknown* found = path->SearchObject("QorISketch")) {
           QorISpecObject_var sketch(found);
           found->Release();
-          SheetDesignUIServices::InsertRemoveSketch(sketch, _flange);
+          SheetDesignUIServices::InsertRemoveSketch(sketch, _feature);
           SheetDesignUIServices::RefreshUIActiveObject();
-          _panel->UpdateProfileText(_flange);
+          _panel->UpdateProfileText(_feature);
         }
       }
     }
@@ -381,16 +353,7 @@ bool QorSheModifyFlangeBaseCom::TakePreselection(void*)
 
 bool QorSheModifyFlangeBaseCom::ToggleGuideEdge(void*)
 {
-  try {
-    ToggleEdge(_edgeAgent->GetElementValue());
-    _edgeAgent->InitializeAcquisition();
-  } catch (QorError* e) {
-    _edgeAgent->InitializeAcquisition();
-    _error->DisplayError(e);
-  } catch (...) {
-    _edgeAgent->InitializeAcquisition();
-    throw;
-  }
+  TakePick(_edgeAgent, [&] { ToggleEdge(_edgeAgent->GetElementValue()); });
   return true;
 }
 
@@ -398,9 +361,9 @@ bool QorSheModifyFlangeBaseCom::ToggleProfileSketch(void*)
 {
   QorISpecObject_var sketch(_sketchAgent->GetElementValue());
   if (sketch) {
-    SheetDesignUIServices::InsertRemoveSketch(sketch, _flange);
+    SheetDesignUIServices::InsertRemoveSketch(sketch, _feature);
     SheetDesignUIServices::RefreshUIActiveObject();
-    _panel->UpdateProfileText(_flange);
+    _panel->UpdateProfileText(_feature);
     RedrawUIActiveObject();
     _checkPassed = 0;
   }
@@ -454,7 +417,7 @@ bool QorSheModifyFlangeBaseCom::CheckFlange(void*)
   _checkPassed = 0;
   bool result = true;
   try {
-    QorIFlange_var flange(static_cast<QorBaseUnknown*>(_flange));
+    QorIFlange_var flange(static_cast<QorBaseUnknown*>(_feature));
     if (!flange) QOR_SHE_RAISE(QorSheErrNoSheetMetalPart);
     unsigned int error = GuideError(flange->CheckGuideCurves());
     if (_kind == QorSheUsrFlange) {
@@ -482,34 +445,15 @@ bool QorSheModifyFlangeBaseCom::CheckFlange(void*)
   return result;
 }
 
-bool QorSheModifyFlangeBaseCom::Validate(void*)
+void QorSheModifyFlangeBaseCom::PrepareUpdate()
 {
   _checkPassed = 0;
-  try {
-    QorIPrtPart_var part = SheetDesignUIServices(_profile).Part();
-    if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)})
-      if (_previousCurrent) management->SetCurrentFeature(_previousCurrent);
-    new QorPrtUpdateCom(_profile, 1, 0, 1);
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-  }
-  return true;
+  RestoreCurrentFeature();
 }
 
-bool QorSheModifyFlangeBaseCom::Abort(void*)
-{
-  ExecuteUndoAtEnd();
-  return true;
-}
-
-#define QOR_SHE_FLANGE_MODIFY_IMPL(C, Kind)                                                               \
-  QOR_IMPLEMENT_CLASS_NOCREATE(C, QorSheModifyFlangeBaseCom, QorKindClass, "QorNull", "SheetDesignUI")  \
-  C::C() : QorSheModifyFlangeBaseCom(#C, Kind) {}                                                         \
-  C::~C() = default;                                                                                      \
-  QorString C::GetResourceFilename(int iIndex)                                                            \
-  {                                                                                                       \
-    return iIndex <= 0 ? QorString(#C) : QorStateCommand::GetResourceFilename(iIndex - 1);                \
-  }
+#define QOR_SHE_FLANGE_MODIFY_IMPL(C, Kind)                                                              \
+  QOR_IMPLEMENT_CLASS_NOCREATE(C, QorSheModifyFlangeBaseCom, QorKindClass, "QorNull", "SheetDesignUI") \
+  C::C() : QorSheModifyFlangeBaseCom(#C, Kind) {}
 QOR_SHE_FLANGE_MODIFY_IMPL(QorSheModifyNumFlangeCom, QorSheNumFlange)
 QOR_SHE_FLANGE_MODIFY_IMPL(QorSheModifyHemCom, QorSheHem)
 QOR_SHE_FLANGE_MODIFY_IMPL(QorSheModifyTearDropCom, QorSheTearDrop)
@@ -529,20 +473,12 @@ QorSheModifyFlangeBaseCom* QorSheNewModifyFlangeCom(int iKind)
 // ---------------------------------------------------------------------------------------------------
 // The creation commands.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateFlangeBaseCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateFlangeBaseCom, QorSheCreateFeatureCom, QorKindClass, "QorNull",
+                             "SheetDesignUI")
 
 QorSheCreateFlangeBaseCom::QorSheCreateFlangeBaseCom(const char* iName, int iKind)
-    : QorStateCommand(iName, QorCommandModeExclusive), _kind(iKind)
+    : QorSheCreateFeatureCom(iName, QorSheNewModifyFlangeCom(iKind), nullptr, nullptr), _kind(iKind)
 {
-  _modify = QorSheNewModifyFlangeCom(iKind);
-  _error = new QorSheErrorPanel;
-  SetRepeatMode(0);
-}
-
-QorSheCreateFlangeBaseCom::~QorSheCreateFlangeBaseCom()
-{
-  _modify->RequestDelayedDestruction();
-  _error->Release();
 }
 
 QorSheCreateFlangeBaseCom::Values QorSheCreateFlangeBaseCom::StartValues(int iKind)
@@ -562,48 +498,15 @@ void QorSheCreateFlangeBaseCom::Remember(int iKind, const QorISpecObject_var& iG
   generator->GetSketchGeneratorDirection(kept.direction);
 }
 
-// The values the command ends with are kept by its modify command, which ends first: once the
-// modify command has ended cancelled, its changes are undone already.
-int QorSheCreateFlangeBaseCom::Cancel(QorCommand*, QorNotification* iNotification)
-{
-  auto* n = dynamic_cast<QorStateCancelNotification*>(iNotification);
-  if (n && n->GetType() == 1) ExecuteUndoAtEnd();
-  return 0;
-}
-
-// A refused precondition ends the command.
-void QorSheCreateFlangeBaseCom::BuildGraph()
-{
-  QorDialogState* init = GetInitialState("InitialState");
-  QorDialogState* modify = AddDialogState("ModifState");
-  modify->AddDialogAgent(_modify);
-  AddTransition(init, nullptr, NotCondition(&QorSheCreateFlangeBaseCom::CheckPreconditions));
-  AddTransition(init, modify, Condition(&QorSheCreateFlangeBaseCom::CheckPreconditions),
-                Action(&QorSheCreateFlangeBaseCom::CreateFeature));
-  AddTransition(modify, GetCancelState(), Condition(&QorSheCreateFlangeBaseCom::IsModifyCancelled));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_modify));
-}
-
-bool QorSheCreateFlangeBaseCom::CheckPreconditions(void*)
-{
-  try {
-    QorSheConditionCheck check;
-    check.PartCreated();
-    return check.CurrentView(0) != 0;
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-    return false;
-  }
-}
+// A refused precondition ends the command. The values the command ends with are kept by its modify
+// command, which ends first: once the modify command has ended cancelled, its changes are undone already.
+bool QorSheCreateFlangeBaseCom::CheckPreconditions(void*) { return RunChecks(false); }
 
 bool QorSheCreateFlangeBaseCom::CreateFeature(void*)
 {
-  try {
-    QorISpecObject_var part = SheetDesignUIServices::UIActivePart();
-    QorIContainer_var container(part ? part->GetFeatContainer() : nullptr, QorAdopt);
-    QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(container));
-    if (!factory) QOR_SHE_RAISE(QorSheErrNoSheetMetalPart);
-    QorISpecObject_var generator;
+  QorSheUndoOnError(this, _error, [&] {
+    QorISpecObject_var part, generator;
+    QorIShfFactory_var factory = Factory(part);
     factory->CreateFlangeSketchGenerator(part, _kind, generator);
     if (_kind != QorSheUsrFlange) _generator = generator;
     if (QorIFlangeSketchGenerator_var values = GeneratorOf(generator)) {
@@ -616,29 +519,16 @@ bool QorSheCreateFlangeBaseCom::CreateFeature(void*)
     }
     QorISpecObject_var flange;
     factory->CreateFlange(part, generator, QorISpecObject_var(), flange);
-    _modify->SetRemember(_kind != QorSheUsrFlange);
-    _modify->SetFlange(flange);
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-    ExecuteUndoAtEnd();
-  } catch (...) {
-    ExecuteUndoAtEnd();
-    throw;
-  }
+    Modify()->SetRemember(_kind != QorSheUsrFlange);
+    Modify()->SetFeature(flange);
+  });
   return true;
 }
 
-bool QorSheCreateFlangeBaseCom::IsModifyCancelled(void*) { return EndedCancelled(this); }
-
-#define QOR_SHE_FLANGE_CREATE_IMPL(C, Kind)                                                               \
-  QOR_IMPLEMENT_CLASS(C, QorSheCreateFlangeBaseCom, QorKindClass, "QorNull", "SheetDesignUI")           \
-  QOR_COMMAND(C)                                                                                          \
-  C::C() : QorSheCreateFlangeBaseCom(#C, Kind) {}                                                         \
-  C::~C() = default;                                                                                      \
-  QorString C::GetResourceFilename(int iIndex)                                                            \
-  {                                                                                                       \
-    return iIndex <= 0 ? QorString(#C) : QorStateCommand::GetResourceFilename(iIndex - 1);                \
-  }
+#define QOR_SHE_FLANGE_CREATE_IMPL(C, Kind)                                                     \
+  QOR_IMPLEMENT_CLASS(C, QorSheCreateFlangeBaseCom, QorKindClass, "QorNull", "SheetDesignUI") \
+  QOR_COMMAND(C)                                                                                \
+  C::C() : QorSheCreateFlangeBaseCom(#C, Kind) {}
 QOR_SHE_FLANGE_CREATE_IMPL(QorSheCreateNumFlangeCom, QorSheNumFlange)
 QOR_SHE_FLANGE_CREATE_IMPL(QorSheCreateHemCom, QorSheHem)
 QOR_SHE_FLANGE_CREATE_IMPL(QorSheCreateTearDropCom, QorSheTearDrop)
@@ -654,7 +544,7 @@ QorSheEditFlangeCom::QorSheEditFlangeCom(const QorISpecObject_var& iFlange) : Qo
   SetName("QorSheEditFlangeCom");
   if (QorSheModifyFlangeBaseCom* modify = QorSheNewModifyFlangeCom(KindOf(ProfileOf(GetFeature())))) {
     SetSubCommand(modify);
-    modify->SetFlange(GetFeature());
+    modify->SetFeature(GetFeature());
   }
 }
 QorSheEditFlangeCom::~QorSheEditFlangeCom() = default;
@@ -665,16 +555,8 @@ QorString QorSheEditFlangeCom::GetResourceFilename(int iIndex)
 }
 
 // A flange is edited only in the view it was defined in.
-class QorSheFlangeEdit : public QorExtIEdit {
+class QorSheFlangeEdit : public QorSheEditExtension<QorSheEditFlangeCom> {
   QOR_DECLARE_CLASS(QorSheFlangeEdit)
-public:
-  QorCommand* Activate(QorPathElement*) override
-  {
-    QorIShmFeatureView_var view(GetImpl());
-    if (!view || !view->IsDefinitionViewCurrent()) return nullptr;
-    QorISpecObject_var flange(GetImpl());
-    return flange ? new QorSheEditFlangeCom(flange) : nullptr;
-  }
 };
 QOR_IMPLEMENT_CLASS(QorSheFlangeEdit, QorExtIEdit, QorKindDataExtension, "Flange", "SheetDesignUI")
 QOR_TIE(QorIEdit, QorSheFlangeEdit)
@@ -685,8 +567,7 @@ public:
   QorListValQorBaseUnknown_var* GetChildren() override
   {
     auto* children = new QorListValQorBaseUnknown_var;
-    QorIShmFeatureView_var view(GetImpl());
-    if (!view || !view->IsDefinitionViewCurrent()) return children;
+    if (!QorSheIsDefinitionViewCurrent(GetImpl())) return children;
     QorISpecObject_var profile = ProfileOf(QorISpecObject_var(GetImpl()));
     QorISpecObject_var sketch;
     if (KindOf(profile) == QorSheUsrFlange) GeneratorOf(profile)->GetSketchGeneratorProfile(sketch);

@@ -2,7 +2,7 @@
 // The swept flange commands of the workshop's "NumFlange", "Hem", "TearDrop" and "UsrFlange"
 // headers, their modify sub-commands with the flange panel "FlangePanel", and the flange's edit
 // command.
-#include "SheetDesignUI/QorSheTools.h"
+#include "QorSheFeatureCom.h"
 
 #include "Dlgpanel/QorDlgControls.h"
 #include "Dlgpanel/QorDlgDialog.h"
@@ -22,7 +22,7 @@ public:
   ~QorSheCreateFlangePanel() override;
   QorString GetResourceFilename(int iIndex) override;
   void SetProfile(const QorISpecObject_var& iProfile) { _profile = iProfile; }
-  void SetFlange(const QorISpecObject_var& iFlange) { _flange = iFlange; }
+  void SetFlange(const QorISpecObject_var& iFlange) { _feature = iFlange; }
   void Build();
   void UpdateGuideText(const QorISpecObject_var& iFlange);
   void UpdateProfileText(const QorISpecObject_var& iFlange);
@@ -46,30 +46,27 @@ private:
   QorDlgFrame* _lengthSpinner = nullptr;
   QorDlgFrame* _angleSpinner = nullptr;
   QorISpecObject_var _profile;
-  QorISpecObject_var _flange;
+  QorISpecObject_var _feature;
 };
 
 // What the four modify commands share: guide edges toggled by picks (and the preselection), the
 // checks of the flange on OK, then the part's update; Cancel and the close box undo everything.
-class QorSheModifyFlangeBaseCom : public QorStateCommand {
+class QorSheModifyFlangeBaseCom : public QorSheModifyFeatureCom {
   QOR_DECLARE_CLASS(QorSheModifyFlangeBaseCom)
 public:
   QorSheModifyFlangeBaseCom(const char* iName, int iKind);
   ~QorSheModifyFlangeBaseCom() override;
-  virtual void SetFlange(const QorISpecObject_var& iFlange);
+  void SetFeature(const QorISpecObject_var& iFlange) override;
   int Activate(QorCommand*, QorNotification*) override;
   int Desactivate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
 
-  bool HasFlange(void*) { return bool(_flange); }
   bool IsCheckPassed(void*) { return _checkPassed != 0; }
   bool TakePreselection(void*);
   bool ToggleGuideEdge(void*);
   bool ToggleProfileSketch(void*);
   bool CheckFlange(void*);
-  bool Validate(void*);
-  bool Abort(void*);
   int GetKind() const { return _kind; }
   QorSheCreateFlangePanel* GetPanel() const { return _panel; }
   // Set by a creation command: the values the command ends with are kept for the next flange of
@@ -85,30 +82,23 @@ public:
 
 protected:
   void StartEdition();
+  void PrepareUpdate() override;
+  QorISpecObject_var UpdatedFeature() const override { return _profile; }
   void ToggleEdge(QorBaseUnknown* iEdge);
   QorSheCreateFlangePanel* _panel;
-  QorSheErrorPanel* _error;
-  QorDialogAgent* _okAgent;
-  QorDialogAgent* _cancelAgent;
   QorPathElementAgent* _sketchAgent = nullptr;  // user flange only
   QorPathElementAgent* _edgeAgent;
   unsigned char _checkPassed = 0;
-  QorPathElement _savedUIActivePath;
-  QorISpecObject_var _previousCurrent;
   QorISpecObject_var _profile;
-  QorISpecObject_var _flange;
   int _kind;
-  int _editing = 0;
   int _remember = 0;
 };
 
-#define QOR_SHE_FLANGE_MODIFY(C)                             \
-  class C : public QorSheModifyFlangeBaseCom {               \
-    QOR_DECLARE_CLASS(C)                                     \
-  public:                                                    \
-    C();                                                     \
-    ~C() override;                                           \
-    QorString GetResourceFilename(int iIndex) override;      \
+#define QOR_SHE_FLANGE_MODIFY(C)               \
+  class C : public QorSheModifyFlangeBaseCom { \
+    QOR_DECLARE_CLASS(C)                       \
+  public:                                      \
+    C();                                       \
   };
 QOR_SHE_FLANGE_MODIFY(QorSheModifyNumFlangeCom)
 QOR_SHE_FLANGE_MODIFY(QorSheModifyHemCom)
@@ -120,18 +110,12 @@ QorSheModifyFlangeBaseCom* QorSheNewModifyFlangeCom(int iKind);
 
 // What the four creation commands share: a generator of the kind given the kind's values and a
 // flange without guide made on it, handed to the modify command.
-class QorSheCreateFlangeBaseCom : public QorStateCommand {
+class QorSheCreateFlangeBaseCom : public QorSheCreateFeatureCom {
   QOR_DECLARE_CLASS(QorSheCreateFlangeBaseCom)
 public:
   QorSheCreateFlangeBaseCom(const char* iName, int iKind);
-  ~QorSheCreateFlangeBaseCom() override;
-  int Activate(QorCommand*, QorNotification*) override { return 0; }
-  int Cancel(QorCommand*, QorNotification*) override;
-  void BuildGraph() override;
-
-  bool CheckPreconditions(void*);
-  bool CreateFeature(void*);
-  bool IsModifyCancelled(void*);
+  bool CheckPreconditions(void*) override;
+  bool CreateFeature(void*) override;
 
   // The values a new generator of a kind starts with: angle (deg), radius, length (mm), direction.
   struct Values {
@@ -143,19 +127,16 @@ public:
   static void Remember(int iKind, const QorISpecObject_var& iGenerator);
 
 protected:
+  QorSheModifyFlangeBaseCom* Modify() const { return static_cast<QorSheModifyFlangeBaseCom*>(_modify); }
   int _kind;
-  QorSheModifyFlangeBaseCom* _modify;
-  QorSheErrorPanel* _error;
   QorISpecObject_var _generator;
 };
 
-#define QOR_SHE_FLANGE_CREATE(C)                             \
-  class C : public QorSheCreateFlangeBaseCom {               \
-    QOR_DECLARE_CLASS(C)                                     \
-  public:                                                    \
-    C();                                                     \
-    ~C() override;                                           \
-    QorString GetResourceFilename(int iIndex) override;      \
+#define QOR_SHE_FLANGE_CREATE(C)               \
+  class C : public QorSheCreateFlangeBaseCom { \
+    QOR_DECLARE_CLASS(C)                       \
+  public:                                      \
+    C();                                       \
   };
 QOR_SHE_FLANGE_CREATE(QorSheCreateNumFlangeCom)
 QOR_SHE_FLANGE_CREATE(QorSheCreateHemCom)

@@ -53,12 +53,6 @@ QorISpecObject_var BendRadiusParm(const QorISpecObject_var& iFeature)
   return parm;
 }
 
-bool EndedCancelled(QorStateCommand* iCommand)
-{
-  auto* end = dynamic_cast<QorStateAgentEndNotification*>(iCommand->GetLastNotification());
-  return end && end->GetType() == 1;
-}
-
 double gLastThickness = 2.0;
 double gLastBendRadius = 4.0;
 }  // namespace
@@ -281,54 +275,37 @@ void QorSheCreateShePartSamplesPanel::SetFilters()
 // The modify sub-command: the panel edits the parameters; extremity choices are written at once, a
 // standards file makes the parameters' design table; OK updates the part, Cancel undoes.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyShePartCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyShePartCom, QorSheModifyFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheModifyShePartCom::QorSheModifyShePartCom() : QorStateCommand("QorSheModifyShePartCom", QorCommandModeUndefined)
+QorSheModifyShePartCom::QorSheModifyShePartCom() : QorSheModifyFeatureCom("QorSheModifyShePartCom")
 {
   SetBehavior(0x40);
   _panel = new QorSheCreateShePartPanel;
   _panel->SetVisibility(QorDlgHidden);
   _panel->SetFather(this);
-  _error = new QorSheErrorPanel;
   _samples = new QorSheCreateShePartSamplesPanel;
   _samples->SetVisibility(QorDlgHidden);
   _samples->SetFather(this);
-  _extremityAgent = new QorDialogAgent;
-  _standardsAgent = new QorDialogAgent;
-  _okAgent = new QorDialogAgent;
-  _cancelAgent = new QorDialogAgent;
+  _extremityAgent = QorSheRepeatingAgent(_panel, "QorSheSelectExtremityIconNotification");
+  _standardsAgent = QorSheRepeatingAgent(_panel, "QorShePushSamplesAddNotification");
+  ListenTo(_panel);
   _fileOKAgent = new QorDialogAgent;
-  _fileCancelAgent = new QorDialogAgent;
-  _extremityAgent->AcceptOnNotify(_panel, "QorSheSelectExtremityIconNotification");
-  _extremityAgent->SetRepeatMode(1);
-  _standardsAgent->AcceptOnNotify(_panel, "QorShePushSamplesAddNotification");
-  _standardsAgent->SetRepeatMode(1);
-  _okAgent->AcceptOnNotify(_panel, _panel->GetDiaOKNotification());
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetDiaCANCELNotification());
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetWindCloseNotification());
   _fileOKAgent->AcceptOnNotify(_samples, _samples->GetDiaOKNotification());
+  _fileCancelAgent = new QorDialogAgent;
   _fileCancelAgent->AcceptOnNotify(_samples, _samples->GetDiaCANCELNotification());
   _fileCancelAgent->AcceptOnNotify(_samples, _samples->GetWindCloseNotification());
-  SetRepeatMode(0);
 }
 
 QorSheModifyShePartCom::~QorSheModifyShePartCom()
 {
-  for (QorDialogAgent* a : {_extremityAgent, _standardsAgent, _okAgent, _cancelAgent, _fileOKAgent, _fileCancelAgent})
-    a->Release();
-  _error->Release();
+  for (QorDialogAgent* a : {_extremityAgent, _standardsAgent, _fileOKAgent, _fileCancelAgent}) a->Release();
   _panel->RequestDelayedDestruction();
   _samples->RequestDelayedDestruction();
 }
 
-QorString QorSheModifyShePartCom::GetResourceFilename(int iIndex)
+void QorSheModifyShePartCom::SetFeature(const QorISpecObject_var& iFeature)
 {
-  return iIndex <= 0 ? QorString("QorSheModifyShePartCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
-}
-
-void QorSheModifyShePartCom::SetShePart(const QorISpecObject_var& iFeature)
-{
-  _feature = iFeature;
+  QorSheModifyFeatureCom::SetFeature(iFeature);
   _panel->SetShePart(iFeature);
   QorIBendExtremity_var extremity(static_cast<QorBaseUnknown*>(iFeature));
   int type = 0;
@@ -360,10 +337,8 @@ int QorSheModifyShePartCom::Cancel(QorCommand*, QorNotification*)
 void QorSheModifyShePartCom::BuildGraph()
 {
   QorDialogState* modify = GetInitialState("ModifState");
-  for (QorCommand* agent : {static_cast<QorCommand*>(_extremityAgent), static_cast<QorCommand*>(_standardsAgent),
-                            static_cast<QorCommand*>(_fileOKAgent), static_cast<QorCommand*>(_fileCancelAgent),
-                            static_cast<QorCommand*>(_okAgent), static_cast<QorCommand*>(_cancelAgent),
-                            static_cast<QorCommand*>(_panel), static_cast<QorCommand*>(_samples)})
+  for (QorCommand* agent : std::initializer_list<QorCommand*>{_extremityAgent, _standardsAgent, _fileOKAgent,
+                                                              _fileCancelAgent, _okAgent, _cancelAgent, _panel, _samples})
     modify->AddDialogAgent(agent);
   AddTransition(modify, modify, IsOutputSetCondition(_extremityAgent),
                 Action(&QorSheModifyShePartCom::ApplyExtremityType));
@@ -372,8 +347,7 @@ void QorSheModifyShePartCom::BuildGraph()
   AddTransition(modify, modify, IsOutputSetCondition(_fileOKAgent), Action(&QorSheModifyShePartCom::ApplyStandardsFile));
   AddTransition(modify, modify, IsOutputSetCondition(_fileCancelAgent),
                 Action(&QorSheModifyShePartCom::HideStandardsDialog));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_okAgent), Action(&QorSheModifyShePartCom::Validate));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_cancelAgent), Action(&QorSheModifyShePartCom::Abort));
+  EndGraph(modify);
   SheetDesignUIServices::EmptySO();
   _panel->Build();
   _samples->SetFilters();
@@ -420,20 +394,10 @@ bool QorSheModifyShePartCom::HideStandardsDialog(void*)
   return true;
 }
 
-bool QorSheModifyShePartCom::Validate(void*)
+bool QorSheModifyShePartCom::Validate(void* iData)
 {
-  try {
-    new QorPrtUpdateCom(_feature, 1, 0, 1);
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-  }
+  QorSheModifyFeatureCom::Validate(iData);
   SheetDesignUIServices::RefreshUIActiveObject();
-  return true;
-}
-
-bool QorSheModifyShePartCom::Abort(void*)
-{
-  ExecuteUndoAtEnd();
   return true;
 }
 
@@ -484,7 +448,7 @@ void QorSheCreateShePartCom::BuildGraph()
 // A failure is shown and the command ends through the next transition, undoing what it made.
 bool QorSheCreateShePartCom::CreateFeature(void*)
 {
-  try {
+  return QorSheUndoOnError(this, _error, [&] {
     QorISpecObject_var part = SheetDesignUIServices::UIActivePart();
     QorIShmPart_var shmPart(static_cast<QorBaseUnknown*>(part));
     if (!shmPart) QOR_SHE_RAISE(QorSheErrNoSheetMetalPart);
@@ -502,19 +466,11 @@ bool QorSheCreateShePartCom::CreateFeature(void*)
         r->SetStoredValue(gLastBendRadius);
       SheetDesignUIServices::UpdateHeaders(part);
     }
-    _modify->SetShePart(_feature);
-    return true;
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-    ExecuteUndoAtEnd();
-    return false;
-  } catch (...) {
-    ExecuteUndoAtEnd();
-    throw;
-  }
+    _modify->SetFeature(_feature);
+  });
 }
 
-bool QorSheCreateShePartCom::IsModifyCancelled(void*) { return EndedCancelled(this); }
+bool QorSheCreateShePartCom::IsModifyCancelled(void*) { return QorSheEndedCancelled(this); }
 
 int QorSheCreateShePartCom::Cancel(QorCommand*, QorNotification* iNotification)
 {
@@ -592,29 +548,15 @@ void QorSheModifyShePartSamplesCom::BuildGraph()
 // ---------------------------------------------------------------------------------------------------
 // Editing the parameters from the tree.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditShePartCom, QorPrtEditCmd, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditShePartCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 
 QorSheEditShePartCom::QorSheEditShePartCom(const QorISpecObject_var& iFeature)
-    : QorPrtEditCmd(iFeature, new QorSheModifyShePartCom)
+    : QorSheEditFeatureCom("QorSheEditShePartCom", iFeature, new QorSheModifyShePartCom)
 {
-  SetName("QorSheEditShePartCom");
-  static_cast<QorSheModifyShePartCom*>(GetSubCommand())->SetShePart(GetFeature());
-}
-QorSheEditShePartCom::~QorSheEditShePartCom() = default;
-
-QorString QorSheEditShePartCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheEditShePartCom") : QorPrtEditCmd::GetResourceFilename(iIndex - 1);
 }
 
-class QorSheShePartEdit : public QorExtIEdit {
+class QorSheShePartEdit : public QorSheEditExtension<QorSheEditShePartCom, false> {
   QOR_DECLARE_CLASS(QorSheShePartEdit)
-public:
-  QorCommand* Activate(QorPathElement*) override
-  {
-    QorISpecObject_var feature(GetImpl());
-    return feature ? new QorSheEditShePartCom(feature) : nullptr;
-  }
 };
 QOR_IMPLEMENT_CLASS(QorSheShePartEdit, QorExtIEdit, QorKindDataExtension, "ShePart", "SheetDesignUI")
 QOR_TIE(QorIEdit, QorSheShePartEdit)

@@ -2,7 +2,7 @@
 // The sheet-metal parameters commands and panels: the creation command of the workshop's "ShePart"
 // header, its modify sub-command with the parameters panel "PartPanel" and the standards file
 // dialog "PartSamplesPanel", the edit command and extension of the parameters feature.
-#include "SheetDesignUI/QorSheTools.h"
+#include "QorSheFeatureCom.h"
 
 #include "Dlgpanel/QorDlgControls.h"
 #include "Dlgpanel/QorDlgDialog.h"
@@ -73,13 +73,12 @@ public:
   void SetFilters();
 };
 
-class QorSheModifyShePartCom : public QorStateCommand {
+class QorSheModifyShePartCom : public QorSheModifyFeatureCom {
   QOR_DECLARE_CLASS(QorSheModifyShePartCom)
 public:
   QorSheModifyShePartCom();
   ~QorSheModifyShePartCom() override;
-  QorString GetResourceFilename(int iIndex) override;
-  void SetShePart(const QorISpecObject_var& iFeature);
+  void SetFeature(const QorISpecObject_var& iFeature) override;
   int Activate(QorCommand*, QorNotification*) override;
   int Desactivate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
@@ -89,15 +88,13 @@ public:
   bool ShowStandardsDialog(void*);
   bool ApplyStandardsFile(void*);
   bool HideStandardsDialog(void*);
-  bool Validate(void*);
-  bool Abort(void*);
+  // The update, then the UI-active object refreshed.
+  bool Validate(void*) override;
 
 private:
   QorSheCreateShePartPanel* _panel;
-  QorSheErrorPanel* _error;
   QorSheCreateShePartSamplesPanel* _samples;
-  QorDialogAgent *_extremityAgent, *_standardsAgent, *_okAgent, *_cancelAgent, *_fileOKAgent, *_fileCancelAgent;
-  QorISpecObject_var _feature;
+  QorDialogAgent *_extremityAgent, *_standardsAgent, *_fileOKAgent, *_fileCancelAgent;
 };
 
 class QorSheCreateShePartCom : public QorStateCommand {
@@ -139,10 +136,8 @@ private:
   QorDialogAgent *_okAgent, *_cancelAgent;
 };
 
-class QorSheEditShePartCom : public QorPrtEditCmd {
+class QorSheEditShePartCom : public QorSheEditFeatureCom {
   QOR_DECLARE_CLASS(QorSheEditShePartCom)
 public:
   explicit QorSheEditShePartCom(const QorISpecObject_var& iFeature);
-  ~QorSheEditShePartCom() override;
-  QorString GetResourceFilename(int iIndex) override;
 };

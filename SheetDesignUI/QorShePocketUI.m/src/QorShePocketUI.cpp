@@ -25,12 +25,6 @@ QorIShfFactory_var FactoryOf(const QorISpecObject_var& iPart)
   return factory;
 }
 
-bool DefinitionViewCurrent(QorBaseUnknown* iFeature)
-{
-  QorIShmMember_var member(iFeature);
-  return member && member->IsDefinitionViewCurrent();
-}
-
 // The element of a prism's profile: the profile's first element, or the profile itself when it is
 // one element (a sketch).
 QorISpecObject_var ProfileElement(QorBaseUnknown* iFeature)
@@ -131,7 +125,7 @@ public:
     QorIMechanicalFeature_var mechanical(GetImpl());
     QorISpecObject_var tool = mechanical ? mechanical->GetMechanicalFather() : QorISpecObject_var();
     if (tool && tool->IsSubTypeOf("ShmTool")) return nullptr;
-    if (!DefinitionViewCurrent(GetImpl())) return nullptr;
+    if (!QorSheIsDefinitionViewCurrent(GetImpl())) return nullptr;
     return new QorPrtEditPocketCom(pocket);
   }
 };
@@ -145,7 +139,7 @@ public:
   QorListValQorBaseUnknown_var* GetComponents()
   {
     auto* list = new QorListValQorBaseUnknown_var;
-    if (!DefinitionViewCurrent(GetImpl())) return list;
+    if (!QorSheIsDefinitionViewCurrent(GetImpl())) return list;
     if (QorISpecObject_var element = ProfileElement(GetImpl())) list->Append(QorBaseUnknown_var(element.Ptr()));
     return list;
   }
@@ -160,11 +154,8 @@ public:
   QorListValQorBaseUnknown_var* GetChildren() override
   {
     auto* list = new QorListValQorBaseUnknown_var;
-    if (!DefinitionViewCurrent(GetImpl())) return list;
-    QorISpecObject_var self(GetImpl());
-    QorISpecObject_var father(self ? self->GetFather() : nullptr, QorAdopt);
-    QorISpecObject_var grandFather(father ? father->GetFather() : nullptr, QorAdopt);
-    if (QorIShmGenerativeFeature_var(static_cast<QorBaseUnknown*>(grandFather))) return list;
+    if (!QorSheIsDefinitionViewCurrent(GetImpl())) return list;
+    if (QorSheHeldByGenerator(GetImpl())) return list;
     if (QorISpecObject_var element = ProfileElement(GetImpl())) list->Append(QorBaseUnknown_var(element.Ptr()));
     return list;
   }
@@ -226,28 +217,14 @@ bool QorSheCreateSheCircPattCom::CreatePatternFeature()
 }
 
 // A pattern is edited in the view it was defined in.
-class QorSheRectPattEdit : public QorExtIEdit {
+class QorSheRectPattEdit : public QorSheEditExtension<QorPrtEditRectPatternCommand> {
   QOR_DECLARE_CLASS(QorSheRectPattEdit)
-public:
-  QorCommand* Activate(QorPathElement*) override
-  {
-    QorISpecObject_var pattern(GetImpl());
-    if (!pattern || !DefinitionViewCurrent(GetImpl())) return nullptr;
-    return new QorPrtEditRectPatternCommand(pattern);
-  }
 };
 QOR_IMPLEMENT_CLASS(QorSheRectPattEdit, QorExtIEdit, QorKindDataExtension, "SheRectPatt", "SheetDesignUI")
 QOR_TIE(QorIEdit, QorSheRectPattEdit)
 
-class QorSheCircPattEdit : public QorExtIEdit {
+class QorSheCircPattEdit : public QorSheEditExtension<QorPrtEditCircPatternCommand> {
   QOR_DECLARE_CLASS(QorSheCircPattEdit)
-public:
-  QorCommand* Activate(QorPathElement*) override
-  {
-    QorISpecObject_var pattern(GetImpl());
-    if (!pattern || !DefinitionViewCurrent(GetImpl())) return nullptr;
-    return new QorPrtEditCircPatternCommand(pattern);
-  }
 };
 QOR_IMPLEMENT_CLASS(QorSheCircPattEdit, QorExtIEdit, QorKindDataExtension, "SheCircPatt", "SheetDesignUI")
 QOR_TIE(QorIEdit, QorSheCircPattEdit)

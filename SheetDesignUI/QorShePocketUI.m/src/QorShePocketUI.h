@@ -2,7 +2,7 @@
 // The cut-out command of the workshop's "ShePocket" header and the pattern commands of its
 // "SheRectangularPattern" and "SheCircularPattern" headers: part design's pocket and pattern commands
 // whose feature is made by the sheet-metal factory.
-#include "SheetDesignUI/QorSheTools.h"
+#include "QorSheFeatureCom.h"
 
 #include "QorPartDesignUI/QorPrtUICommands.h"
 

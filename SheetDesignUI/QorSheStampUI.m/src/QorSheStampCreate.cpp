@@ -37,6 +37,20 @@
 #include <vector>
 
 namespace {
+// Whether a stamp is refused at once: only the reference wall's kind is checked (a refusal is shown); a
+// part without sheet-metal parameters or in its flat view gets to the pick and fails there.
+bool StampRefused(QorSheErrorPanel* iError)
+{
+  try {
+    QorSheConditionCheck check;
+    check.CheckReferenceWallType("RolledWall");
+  } catch (QorError* e) {
+    iError->DisplayError(e);
+    return true;
+  }
+  return false;
+}
+
 bool EndedWith(QorStateCommand* iCommand, int iType)
 {
   auto* end = dynamic_cast<QorStateAgentEndNotification*>(iCommand->GetLastNotification());
@@ -188,14 +202,12 @@ void QorSheStampValues::Remember(const QorISpecObject_var& iPunch)
 static void QorSheRememberOnCancel(QorStateCommand* iModify, QorSheStampValues* iValues)
 {
   auto hook = [iValues](const QorISpecObject_var& iPunch) { iValues->Remember(iPunch); };
-  if (auto* point = dynamic_cast<QorSheModifyStampCom*>(iModify)) point->SetCancelHook(hook);
-  if (auto* sketch = dynamic_cast<QorSheModifySketchStampCom*>(iModify)) sketch->SetCancelHook(hook);
+  if (auto* modify = dynamic_cast<QorSheModifyPunchCom*>(iModify)) modify->SetCancelHook(hook);
 }
 
 void QorSheSetStampOf(QorStateCommand* iModify, const QorISpecObject_var& iStamp)
 {
-  if (auto* point = dynamic_cast<QorSheModifyStampCom*>(iModify)) point->SetStamp(iStamp);
-  if (auto* sketch = dynamic_cast<QorSheModifySketchStampCom*>(iModify)) sketch->SetStamp(iStamp);
+  if (auto* modify = dynamic_cast<QorSheModifyPunchCom*>(iModify)) modify->SetFeature(iStamp);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -237,19 +249,7 @@ QorString QorSheCreateStampCom::GetResourceFilename(int iIndex)
   return iIndex <= 0 ? QorString("QorSheCreateStampCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
 }
 
-// Only the reference wall's kind is checked: a part without sheet-metal parameters or in its flat view
-// gets to the pick and fails there.
-bool QorSheCreateStampCom::CheckPreconditions(void*)
-{
-  try {
-    QorSheConditionCheck check;
-    check.CheckReferenceWallType("RolledWall");
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-    return true;
-  }
-  return false;
-}
+bool QorSheCreateStampCom::CheckPreconditions(void*) { return StampRefused(_error); }
 
 bool QorSheCreateStampCom::IsSubCommandEnd(void* iType) { return EndedWith(this, int(reinterpret_cast<intptr_t>(iType))); }
 
@@ -675,17 +675,7 @@ QorString QorSheCreateSketchStampCom::GetResourceFilename(int iIndex)
   return iIndex <= 0 ? QorString("QorSheCreateSketchStampCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
 }
 
-bool QorSheCreateSketchStampCom::CheckPreconditions(void*)
-{
-  try {
-    QorSheConditionCheck check;
-    check.CheckReferenceWallType("RolledWall");
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-    return true;
-  }
-  return false;
-}
+bool QorSheCreateSketchStampCom::CheckPreconditions(void*) { return StampRefused(_error); }
 
 bool QorSheCreateSketchStampCom::IsSubCommandEnd(void* iType)
 {
@@ -761,17 +751,11 @@ void QorSheCreateSketchStampCom::CreateSketchStamp(int iType, QorISpecObject_var
 
 bool QorSheCreateSketchStampCom::CreateStamp(void*)
 {
-  try {
+  QorSheUndoOnError(this, _error, [&] {
     CreateSketchStamp(_type, _punch, _stamp);
     _values->Apply(_punch);
     QorSheSetStampOf(_modify, _stamp);
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-    ExecuteUndoAtEnd();
-  } catch (...) {
-    ExecuteUndoAtEnd();
-    throw;
-  }
+  });
   return true;
 }
 

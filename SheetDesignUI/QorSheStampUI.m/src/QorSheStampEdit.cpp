@@ -45,17 +45,11 @@ QorString QorSheEditStampCom::GetResourceFilename(int iIndex)
 }
 
 namespace {
-bool DefinitionViewCurrent(QorBaseUnknown* iFeature)
-{
-  QorIShmMember_var member(iFeature);
-  return member && member->IsDefinitionViewCurrent();
-}
-
 // The punch's sketch in the stamp's definition view; nothing otherwise.
 QorListValQorBaseUnknown_var* PunchSketch(QorBaseUnknown* iStamp)
 {
   auto* list = new QorListValQorBaseUnknown_var;
-  if (!DefinitionViewCurrent(iStamp)) return list;
+  if (!QorSheIsDefinitionViewCurrent(iStamp)) return list;
   QorISpecObject_var punch, sketch;
   if (QorIStamp_var stamp{iStamp}) stamp->GetPunch(punch);
   if (QorIPunch_var p{static_cast<QorBaseUnknown*>(punch)}) p->GetSketch(sketch);
@@ -70,7 +64,7 @@ public:
   QorCommand* Activate(QorPathElement*) override
   {
     QorISpecObject_var stamp(GetImpl());
-    if (!stamp || !DefinitionViewCurrent(GetImpl())) return nullptr;
+    if (!stamp || !QorSheIsDefinitionViewCurrent(GetImpl())) return nullptr;
     QorIShmFeature_var feature(GetImpl());
     if (feature && feature->IsGenerated()) return nullptr;
     return new QorSheEditStampCom(stamp);

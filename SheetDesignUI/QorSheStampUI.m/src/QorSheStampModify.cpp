@@ -27,15 +27,6 @@
 #include <cmath>
 
 namespace {
-void DispatchModelEvent(const QorISpecObject_var& iFeature, QorNotification* iEvent)
-{
-  QorIModelEvents_var events(static_cast<QorBaseUnknown*>(iFeature));
-  if (events)
-    events->Dispatch(iEvent);
-  else
-    iEvent->Release();
-}
-
 QorISpecObject_var PunchOf(const QorISpecObject_var& iStamp)
 {
   QorISpecObject_var punch;
@@ -66,124 +57,69 @@ QorDialogAgent* NotificationAgent(QorCommand* iFrom, const char* iClass, int iRe
   return agent;
 }
 
-// The part's current feature and the editor's UI-active path, saved and restored around an edition.
-void SaveContext(const QorISpecObject_var& iStamp, QorISpecObject_var& oCurrent, QorPathElement& oPath)
-{
-  QorIPrtPart_var part = SheetDesignUIServices(iStamp).Part();
-  oCurrent = part ? part->GetCurrentFeature() : QorISpecObject_var();
-  if (QorFrmEditor* editor = SheetDesignUIServices::Editor()) oPath = editor->GetUIActivePath();
-  if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)}) management->SetCurrentFeature(iStamp);
-  SheetDesignUIServices::SetActiveObject(iStamp);
-}
-
-void RestoreContext(const QorISpecObject_var& iStamp, const QorISpecObject_var& iCurrent, QorPathElement& iPath)
-{
-  QorIPrtPart_var part = SheetDesignUIServices(iStamp).Part();
-  if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)})
-    if (iCurrent) management->SetCurrentFeature(iCurrent);
-  if (QorFrmEditor* editor = SheetDesignUIServices::Editor())
-    if (iPath.GetSize()) editor->SetUIActiveObject(&iPath);
-}
-// The punch's values checked on OK: a refusal re-arms the OK agent and shows "SheInp7".
-bool CheckPunchOnOk(const QorISpecObject_var& iPunch, QorDialogAgent* iOkAgent, QorSheErrorPanel* iError,
-                    unsigned char& oChecked)
-{
-  int valid = 0;
-  try {
-    if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(iPunch)}) punch->CheckParameters(valid);
-    if (valid) {
-      oChecked = 1;
-    } else {
-      iOkAgent->InitializeAcquisition();
-      QOR_SHE_RAISE(0x20007);
-    }
-  } catch (QorError* e) {
-    iError->DisplayError(e);
-  }
-  return valid != 0;
-}
-
-void UpdatePunchFeature(const QorISpecObject_var& iPunch, QorSheErrorPanel* iError)
-{
-  try {
-    new QorPrtUpdateCom(iPunch, 1, 0, 1);
-  } catch (QorError* e) {
-    iError->DisplayError(e);
-  }
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
-// Positioned kinds.
+// What the stamp modify commands share.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyStampCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyPunchCom, QorSheModifyFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheModifyStampCom::QorSheModifyStampCom() : QorStateCommand("QorSheModifyStampCom", QorCommandModeUndefined)
+QorSheModifyPunchCom::QorSheModifyPunchCom(const char* iName, QorSheAxisAgent* iAxis)
+    : QorSheModifyFeatureCom(iName), _axisAgent(iAxis)
 {
-  _supportAgent = new QorPathElementAgent("PunchingSurf");
-  _supportAgent->SetElementType("QorIRSur");
-  _supportAgent->AddElementType("QorGraphicElementIntersection");
-  _supportAgent->SetBehavior(0x00800804);
-  _axisAgent = new QorSheAxisAgent;
   _axisAgent->SetFather(this);
   _panel = new QorSheCreateStampPanel;
   _panel->SetVisibility(QorDlgHidden);
   _panel->SetFather(this);
-  _error = new QorSheErrorPanel;
-  _okAgent = new QorDialogAgent;
-  _okAgent->AcceptOnNotify(_panel, _panel->GetDiaOKNotification());
-  _cancelAgent = new QorDialogAgent;
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetDiaCANCELNotification());
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetWindCloseNotification());
-  SetRepeatMode(0);
+  ListenTo(_panel);
   SetBehavior(0x4000);
 }
 
-QorSheModifyStampCom::~QorSheModifyStampCom()
+QorSheModifyPunchCom::~QorSheModifyPunchCom()
 {
-  for (QorDialogAgent* a : {static_cast<QorDialogAgent*>(_supportAgent), _okAgent, _cancelAgent}) a->Release();
   _axisAgent->Release();
   _panel->Release();
-  _error->Release();
 }
 
-QorString QorSheModifyStampCom::GetResourceFilename(int iIndex)
+void QorSheModifyPunchCom::SetFeature(const QorISpecObject_var& iStamp)
 {
-  return iIndex <= 0 ? QorString("QorSheModifyStampCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
-}
-
-void QorSheModifyStampCom::SetStamp(const QorISpecObject_var& iStamp)
-{
-  _stamp = iStamp;
-  _punch = _stamp ? PunchOf(_stamp) : QorISpecObject_var();
+  QorSheModifyFeatureCom::SetFeature(iStamp);
+  _punch = _feature ? PunchOf(_feature) : QorISpecObject_var();
   _panel->SetPunch(_punch);
 }
 
-bool QorSheModifyStampCom::IsStampSet(void*) { return _stamp ? true : false; }
-
-void QorSheModifyStampCom::AddCommonAgents(QorDialogState* iState)
+QorDialogState* QorSheModifyPunchCom::BeginPunchGraph(QorDiaMethod iCanEdit)
 {
-  for (QorCommand* agent : {static_cast<QorCommand*>(_supportAgent), static_cast<QorCommand*>(_okAgent),
-                            static_cast<QorCommand*>(_cancelAgent), static_cast<QorCommand*>(_panel)})
-    iState->AddDialogAgent(agent);
+  QorDialogState* init = GetInitialState("InitialState");
+  QorDialogState* modify = AddDialogState("ModifState2");
+  AddTransition(init, modify, Condition(iCanEdit));
+  AddTransition(init, nullptr, NotCondition(iCanEdit), Action(&QorSheModifyPunchCom::Abort));
+  return modify;
 }
 
-void QorSheModifyStampCom::InitModification()
+void QorSheModifyPunchCom::EndPunchGraph(QorDialogState* iModify, QorDiaCondition* iOkCheck)
 {
-  SheetDesignUIServices::EmptyHSO();
-  SheetDesignUIServices::EmptyPSO();
-  SaveContext(_stamp, _savedCurrent, _savedPath);
+  AddTransition(iModify, nullptr,
+                AndCondition(IsOutputSetCondition(_okAgent), Condition([this] { return _checked != 0; })),
+                Action(&QorSheModifyPunchCom::UpdatePunch));
+  AddTransition(iModify, iModify, iOkCheck, Action(&QorSheModifyPunchCom::CheckPunch));
+  AddTransition(iModify, nullptr, IsOutputSetCondition(_cancelAgent), Action(&QorSheModifyPunchCom::Abort));
+}
+
+void QorSheModifyPunchCom::InitModification(bool iEmptySelection)
+{
+  if (iEmptySelection) SheetDesignUIServices::EmptySO();
+  SaveContext();
+  ActivateFeature();
   if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->UpdateStampingDirection();
   _panel->Build();
-  QorISpecObject_var bend;
-  if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->GetBend(bend);
-  _panel->SetBend(bend);
-  SheetDesignUIServices::PutIntoCSO(_stamp);
+  FillPanel();
+  SheetDesignUIServices::PutIntoCSO(_feature);
   ShowStampingAxis();
   _editing = 1;
 }
 
-void QorSheModifyStampCom::ShowStampingAxis()
+void QorSheModifyPunchCom::ShowStampingAxis()
 {
   QorMathPoint origin;
   QorMathDirection direction;
@@ -192,36 +128,115 @@ void QorSheModifyStampCom::ShowStampingAxis()
   _axisAgent->SetFirstAxis(direction);
   _axisAgent->OnModify();
   _axisAgent->SetVisibility(QorAgentVisible);
-  ShowSketch(1);
+  ShowPunchSketch(1);
   HighlightStamp();
-  if (_stamp)
-    DispatchModelEvent(_stamp, new QorMuiAppendConstraint(QorMuiAppendConstraint::ClassId(), 1, _stamp->GetImpl()));
+  if (_feature) ShowConstraints(1);
 }
 
-void QorSheModifyStampCom::ShowSketch(int iShow)
-{
-  if (QorISketchUI3DVisu_var visu{static_cast<QorBaseUnknown*>(SketchOf(_punch))}) visu->ShowSketch(iShow, 0);
-}
-
-void QorSheModifyStampCom::HighlightStamp()
+void QorSheModifyPunchCom::HighlightStamp()
 {
   SheetDesignUIServices::EmptyHSO();
   if (!_punch) return;
-  SheetDesignUIServices::PutIntoHSO(_stamp);
+  SheetDesignUIServices::PutIntoHSO(_feature);
   SheetDesignUIServices::PutIntoHSO(_punch);
   if (QorISpecObject_var sketch = SketchOf(_punch)) SheetDesignUIServices::PutIntoHSO(sketch);
 }
 
-int QorSheModifyStampCom::Activate(QorCommand*, QorNotification*)
+int QorSheModifyPunchCom::Activate(QorCommand*, QorNotification*)
 {
   if (_punch) _panel->SetVisibility(QorDlgShown);
   return 0;
 }
 
-int QorSheModifyStampCom::Desactivate(QorCommand*, QorNotification*)
+int QorSheModifyPunchCom::Desactivate(QorCommand*, QorNotification*)
 {
   _panel->SetVisibility(QorDlgHidden);
   return 0;
+}
+
+// A refusal re-arms the OK agent and shows "SheInp7".
+bool QorSheModifyPunchCom::CheckPunch(void*)
+{
+  int valid = 0;
+  try {
+    if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->CheckParameters(valid);
+    if (valid) {
+      _checked = 1;
+    } else {
+      _okAgent->InitializeAcquisition();
+      QOR_SHE_RAISE(0x20007);
+    }
+  } catch (QorError* e) {
+    _error->DisplayError(e);
+  }
+  return valid != 0;
+}
+
+bool QorSheModifyPunchCom::UpdatePunch(void*)
+{
+  try {
+    new QorPrtUpdateCom(_punch, 1, 0, 1);
+  } catch (QorError* e) {
+    _error->DisplayError(e);
+  }
+  return true;
+}
+
+int QorSheModifyPunchCom::Cancel(QorCommand*, QorNotification*)
+{
+  if (_punch && _cancelHook) _cancelHook(_punch);
+  if (_punch && _editing) {
+    RestoreContext();
+    ShowPunchSketch(0);
+    ShowConstraints(0);
+  }
+  _editing = 0;
+  SetFeature(QorISpecObject_var());
+  _panel->SetVisibility(QorDlgHidden);
+  HideAgents();
+  SheetDesignUIServices::RefreshUIActiveObject();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Positioned kinds.
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyStampCom, QorSheModifyPunchCom, QorKindClass, "QorNull", "SheetDesignUI")
+
+QorSheModifyStampCom::QorSheModifyStampCom() : QorSheModifyPunchCom("QorSheModifyStampCom", new QorSheAxisAgent)
+{
+  _supportAgent = new QorPathElementAgent("PunchingSurf");
+  _supportAgent->SetElementType("QorIRSur");
+  _supportAgent->AddElementType("QorGraphicElementIntersection");
+  _supportAgent->SetBehavior(0x00800804);
+}
+
+QorSheModifyStampCom::~QorSheModifyStampCom() { _supportAgent->Release(); }
+
+QorDialogState* QorSheModifyStampCom::BeginPositionedGraph()
+{
+  QorDialogState* modify = BeginPunchGraph(static_cast<QorDiaMethod>(&QorSheModifyStampCom::HasFeature));
+  for (QorCommand* agent : std::initializer_list<QorCommand*>{_supportAgent, _okAgent, _cancelAgent, _panel})
+    modify->AddDialogAgent(agent);
+  return modify;
+}
+
+void QorSheModifyStampCom::FillPanel()
+{
+  QorISpecObject_var bend;
+  if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->GetBend(bend);
+  _panel->SetBend(bend);
+}
+
+void QorSheModifyStampCom::ShowPunchSketch(int iShow)
+{
+  if (QorISketchUI3DVisu_var visu{static_cast<QorBaseUnknown*>(SketchOf(_punch))}) visu->ShowSketch(iShow, 0);
+}
+
+void QorSheModifyStampCom::HideAgents()
+{
+  _axisAgent->SetVisibility(QorAgentHidden);
+  SheetDesignUIServices::EmptyHSO();
 }
 
 void QorSheCreateStampCom::IsBendFace(QorCell* iFace, QorBrpScope* iScope, bool& oBendFace)
@@ -282,37 +297,6 @@ bool QorSheModifyStampCom::MovePunch(void*)
   return true;
 }
 
-bool QorSheModifyStampCom::CheckPunch(void*) { return CheckPunchOnOk(_punch, _okAgent, _error, _checked); }
-
-bool QorSheModifyStampCom::UpdatePunch(void*)
-{
-  UpdatePunchFeature(_punch, _error);
-  return true;
-}
-
-bool QorSheModifyStampCom::UndoAtEnd(void*)
-{
-  ExecuteUndoAtEnd();
-  return true;
-}
-
-int QorSheModifyStampCom::Cancel(QorCommand*, QorNotification*)
-{
-  if (_punch && _cancelHook) _cancelHook(_punch);
-  if (_punch && _editing) {
-    RestoreContext(_stamp, _savedCurrent, _savedPath);
-    ShowSketch(0);
-    DispatchModelEvent(_stamp, new QorMuiRemoveConstraint(QorMuiRemoveConstraint::ClassId(), 1, _stamp->GetImpl()));
-  }
-  _editing = 0;
-  SetStamp(QorISpecObject_var());
-  _panel->SetVisibility(QorDlgHidden);
-  _axisAgent->SetVisibility(QorAgentHidden);
-  SheetDesignUIServices::EmptyHSO();
-  SheetDesignUIServices::RefreshUIActiveObject();
-  return 0;
-}
-
 // ---------------------------------------------------------------------------------------------------
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyPointStampCom, QorSheModifyStampCom, QorKindClass, "QorNull", "SheetDesignUI")
@@ -329,18 +313,10 @@ QorString QorSheModifyPointStampCom::GetResourceFilename(int iIndex)
 
 void QorSheModifyPointStampCom::BuildGraph()
 {
-  QorDialogState* init = GetInitialState("InitialState");
-  QorDialogState* modify = AddDialogState("ModifState2");
-  AddCommonAgents(modify);
-  AddTransition(init, modify, Condition(&QorSheModifyStampCom::IsStampSet));
-  AddTransition(init, nullptr, NotCondition(&QorSheModifyStampCom::IsStampSet), Action(&QorSheModifyStampCom::UndoAtEnd));
+  QorDialogState* modify = BeginPositionedGraph();
   AddTransition(modify, modify, IsOutputSetCondition(_supportAgent), Action(&QorSheModifyStampCom::MovePunch));
-  AddTransition(modify, nullptr,
-                AndCondition(IsOutputSetCondition(_okAgent), Condition([this] { return _checked != 0; })),
-                Action(&QorSheModifyStampCom::UpdatePunch));
-  AddTransition(modify, modify, IsOutputSetCondition(_okAgent), Action(&QorSheModifyStampCom::CheckPunch));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_cancelAgent), Action(&QorSheModifyStampCom::UndoAtEnd));
-  if (_stamp) InitModification();
+  EndPunchGraph(modify, IsOutputSetCondition(_okAgent));
+  if (_feature) InitModification(false);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -353,7 +329,7 @@ QorSheModifyBridgeStampCom::QorSheModifyBridgeStampCom()
   _edgeAgent = new QorPathElementAgent("Edge");
   _edgeAgent->SetElementType("QorIREdge");
   _edgeAgent->SetBehavior(0x00800804);
-  _angleAgent = NotificationAgent(_panel, "QorSheModifyAngleNotification", 1);
+  _angleAgent = QorSheRepeatingAgent(_panel, "QorSheModifyAngleNotification");
 }
 
 QorSheModifyBridgeStampCom::~QorSheModifyBridgeStampCom()
@@ -481,10 +457,10 @@ bool QorSheModifyBridgeStampCom::PickEdge(void*)
 
 void QorSheModifyBridgeStampCom::StartEdgeCommand()
 {
-  InitModification();
-  if (QorIShapeFeatureBody_var body{static_cast<QorBaseUnknown*>(_stamp)}) {
+  InitModification(false);
+  if (QorIShapeFeatureBody_var body{static_cast<QorBaseUnknown*>(_feature)}) {
     QorISpecObject_var current = body->GetFeature();
-    QorIPrtManagement_var management(static_cast<QorBaseUnknown*>(SheetDesignUIServices(_stamp).Part()));
+    QorIPrtManagement_var management(static_cast<QorBaseUnknown*>(SheetDesignUIServices(_feature).Part()));
     if (management && current) management->SetCurrentFeature(current);
   }
   ShowEdgeDirection();
@@ -492,23 +468,15 @@ void QorSheModifyBridgeStampCom::StartEdgeCommand()
 
 void QorSheModifyBridgeStampCom::BuildGraph()
 {
-  QorDialogState* init = GetInitialState("InitialState");
-  QorDialogState* modify = AddDialogState("ModifState2");
-  AddCommonAgents(modify);
+  QorDialogState* modify = BeginPositionedGraph();
   modify->AddDialogAgent(_edgeAgent);
   modify->AddDialogAgent(_angleAgent);
-  AddTransition(init, modify, Condition(&QorSheModifyStampCom::IsStampSet));
-  AddTransition(init, nullptr, NotCondition(&QorSheModifyStampCom::IsStampSet), Action(&QorSheModifyStampCom::UndoAtEnd));
   AddTransition(modify, modify, IsOutputSetCondition(_supportAgent),
                 Action(&QorSheModifyBridgeStampCom::MoveAndShowDirection));
   AddTransition(modify, modify, IsOutputSetCondition(_edgeAgent), Action(&QorSheModifyBridgeStampCom::PickEdge));
   AddTransition(modify, modify, IsOutputSetCondition(_angleAgent), Action(&QorSheModifyBridgeStampCom::OnAngleChange));
-  AddTransition(modify, nullptr,
-                AndCondition(IsOutputSetCondition(_okAgent), Condition([this] { return _checked != 0; })),
-                Action(&QorSheModifyStampCom::UpdatePunch));
-  AddTransition(modify, modify, IsOutputSetCondition(_okAgent), Action(&QorSheModifyStampCom::CheckPunch));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_cancelAgent), Action(&QorSheModifyStampCom::UndoAtEnd));
-  if (_stamp) {
+  EndPunchGraph(modify, IsOutputSetCondition(_okAgent));
+  if (_feature) {
     StartEdgeCommand();
     QorISpecObject_var edge;
     if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->GetEdge(edge);
@@ -594,37 +562,32 @@ QorISpecObject_var QorSheModifyUserStampCom::PickedFace(QorOtherDocumentAgent* i
   return face;
 }
 
-bool QorSheModifyUserStampCom::PickCuttingFace(void*)
+void QorSheModifyUserStampCom::TakeFace(QorOtherDocumentAgent* iAgent, QorDialogAgent* iNotification, int iCutting)
 {
   try {
-    if (QorISpecObject_var face = PickedFace(_cuttingFacesAgent)) {
-      if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->AddUserCuttingFace(face);
-      _panel->SetCuttingFaces(_punch);
+    if (QorISpecObject_var face = PickedFace(iAgent)) {
+      if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)})
+        iCutting ? punch->AddUserCuttingFace(face) : punch->AddUserOpenedFace(face);
+      iCutting ? _panel->SetCuttingFaces(_punch) : _panel->SetOpenedFaces(_punch);
     }
   } catch (QorError*) {
-    _cuttingFacesAgent->InitializeAcquisition();
-    _cuttingFacesNotification->InitializeAcquisition();
+    iAgent->InitializeAcquisition();
+    iNotification->InitializeAcquisition();
     throw;
   }
-  _cuttingFacesAgent->InitializeAcquisition();
-  _cuttingFacesNotification->InitializeAcquisition();
+  iAgent->InitializeAcquisition();
+  iNotification->InitializeAcquisition();
+}
+
+bool QorSheModifyUserStampCom::PickCuttingFace(void*)
+{
+  TakeFace(_cuttingFacesAgent, _cuttingFacesNotification, 1);
   return true;
 }
 
 bool QorSheModifyUserStampCom::PickOpenedFace(void*)
 {
-  try {
-    if (QorISpecObject_var face = PickedFace(_openedFacesAgent)) {
-      if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->AddUserOpenedFace(face);
-      _panel->SetOpenedFaces(_punch);
-    }
-  } catch (QorError*) {
-    _openedFacesAgent->InitializeAcquisition();
-    _openedFacesNotification->InitializeAcquisition();
-    throw;
-  }
-  _openedFacesAgent->InitializeAcquisition();
-  _openedFacesNotification->InitializeAcquisition();
+  TakeFace(_openedFacesAgent, _openedFacesNotification, 0);
   return true;
 }
 
@@ -640,12 +603,13 @@ void QorSheModifyUserStampCom::BuildGraph()
   selCutting->AddDialogAgent(_cuttingFacesAgent);
   selOpened->AddDialogAgent(_openedFacesAgent);
   selEdge->AddDialogAgent(_edgeAgent);
-  AddCommonAgents(modify);
+  for (QorCommand* agent : std::initializer_list<QorCommand*>{_supportAgent, _okAgent, _cancelAgent, _panel})
+    modify->AddDialogAgent(agent);
   for (QorDialogAgent* a :
        {_angleAgent, _bodyNotification, _cuttingFacesNotification, _openedFacesNotification, _edgeNotification})
     modify->AddDialogAgent(a);
-  AddTransition(init, modify, Condition(&QorSheModifyStampCom::IsStampSet));
-  AddTransition(init, nullptr, NotCondition(&QorSheModifyStampCom::IsStampSet), Action(&QorSheModifyStampCom::UndoAtEnd));
+  AddTransition(init, modify, Condition(&QorSheModifyStampCom::HasFeature));
+  AddTransition(init, nullptr, NotCondition(&QorSheModifyStampCom::HasFeature), Action(&QorSheModifyStampCom::Abort));
   AddTransition(modify, selBody, IsOutputSetCondition(_bodyNotification));
   AddTransition(modify, selCutting, IsOutputSetCondition(_cuttingFacesNotification));
   AddTransition(modify, selOpened, IsOutputSetCondition(_openedFacesNotification));
@@ -659,15 +623,11 @@ void QorSheModifyUserStampCom::BuildGraph()
   AddTransition(modify, modify, IsOutputSetCondition(_supportAgent),
                 Action(&QorSheModifyBridgeStampCom::MoveAndShowDirection));
   AddTransition(modify, modify, IsOutputSetCondition(_angleAgent), Action(&QorSheModifyBridgeStampCom::OnAngleChange));
-  AddTransition(modify, nullptr,
-                AndCondition(IsOutputSetCondition(_okAgent), Condition([this] { return _checked != 0; })),
-                Action(&QorSheModifyStampCom::UpdatePunch));
-  AddTransition(modify, modify, IsOutputSetCondition(_okAgent), Action(&QorSheModifyStampCom::CheckPunch));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_cancelAgent), Action(&QorSheModifyStampCom::UndoAtEnd));
-  if (_stamp) {
+  EndPunchGraph(modify, IsOutputSetCondition(_okAgent));
+  if (_feature) {
     // The die comes from the stamp; a stamp without one gets no die edge.
     _die = QorISpecObject_var();
-    if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(_stamp)}) stamp->GetMatrix(_die);
+    if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(_feature)}) stamp->GetMatrix(_die);
     StartEdgeCommand();
     QorISpecObject_var body;
     QorIPunch_var punch(static_cast<QorBaseUnknown*>(_punch));
@@ -688,102 +648,29 @@ void QorSheModifyUserStampCom::BuildGraph()
 // ---------------------------------------------------------------------------------------------------
 // Sketch kinds.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifySketchStampCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifySketchStampCom, QorSheModifyPunchCom, QorKindClass, "QorNull",
+                             "SheetDesignUI")
 
 QorSheModifySketchStampCom::QorSheModifySketchStampCom()
-    : QorStateCommand("QorSheModifySketchStampCom", QorCommandModeUndefined)
+    : QorSheModifyPunchCom("QorSheModifySketchStampCom", new QorSheAxis)
 {
-  _axis = new QorSheAxis;
-  _axis->SetFather(this);
-  _axisSelection1 = NotificationAgent(nullptr, "QorSheAxisSelNotification", 1);
-  _panel = new QorSheCreateStampPanel;
-  _panel->SetVisibility(QorDlgHidden);
-  _panel->SetFather(this);
-  _axisSelection2 = NotificationAgent(_panel, "QorSheAxisSelNotification", 1);
-  _error = new QorSheErrorPanel;
-  _okAgent = new QorDialogAgent;
-  _okAgent->AcceptOnNotify(_panel, _panel->GetDiaOKNotification());
-  _cancelAgent = new QorDialogAgent;
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetDiaCANCELNotification());
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetWindCloseNotification());
-  SetRepeatMode(0);
-  SetBehavior(0x4000);
+  _axisSelection1 = QorSheRepeatingAgent(nullptr, "QorSheAxisSelNotification");
+  _axisSelection2 = QorSheRepeatingAgent(_panel, "QorSheAxisSelNotification");
 }
 
 QorSheModifySketchStampCom::~QorSheModifySketchStampCom()
 {
-  for (QorDialogAgent* a : {_axisSelection1, _axisSelection2, _okAgent, _cancelAgent}) a->Release();
-  _axis->Release();
-  _panel->Release();
-  _error->Release();
+  for (QorDialogAgent* a : {_axisSelection1, _axisSelection2}) a->Release();
 }
 
-QorString QorSheModifySketchStampCom::GetResourceFilename(int iIndex)
+void QorSheModifySketchStampCom::ShowPunchSketch(int iShow)
 {
-  return iIndex <= 0 ? QorString("QorSheModifySketchStampCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
+  if (QorIShfSketch_var sketch{static_cast<QorBaseUnknown*>(SketchOf(_punch))}) sketch->SetCheckMode(iShow);
 }
 
-void QorSheModifySketchStampCom::SetStamp(const QorISpecObject_var& iStamp)
-{
-  _stamp = iStamp;
-  _punch = _stamp ? PunchOf(_stamp) : QorISpecObject_var();
-  _panel->SetPunch(_punch);
-}
+void QorSheModifySketchStampCom::FillPanel() { _panel->SetSketch(SketchOf(_punch)); }
 
-bool QorSheModifySketchStampCom::IsPunchSet(void*) { return _punch ? true : false; }
-
-void QorSheModifySketchStampCom::SetSketchCheckMode(int iMode)
-{
-  if (QorIShfSketch_var sketch{static_cast<QorBaseUnknown*>(SketchOf(_punch))}) sketch->SetCheckMode(iMode);
-}
-
-void QorSheModifySketchStampCom::InitModification()
-{
-  SheetDesignUIServices::EmptySO();
-  SaveContext(_stamp, _savedCurrent, _savedPath);
-  if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->UpdateStampingDirection();
-  _panel->Build();
-  _panel->SetSketch(SketchOf(_punch));
-  SheetDesignUIServices::PutIntoCSO(_stamp);
-  ShowStampingAxis();
-  _editing = 1;
-}
-
-void QorSheModifySketchStampCom::ShowStampingAxis()
-{
-  QorMathPoint origin;
-  QorMathDirection direction;
-  ReadAxis(_punch, origin, direction);
-  _axis->SetOrigin(origin);
-  _axis->SetFirstAxis(direction);
-  _axis->OnModify();
-  _axis->SetVisibility(QorAgentVisible);
-  SetSketchCheckMode(1);
-  HighlightStamp();
-  if (_stamp)
-    DispatchModelEvent(_stamp, new QorMuiAppendConstraint(QorMuiAppendConstraint::ClassId(), 1, _stamp->GetImpl()));
-}
-
-void QorSheModifySketchStampCom::HighlightStamp()
-{
-  SheetDesignUIServices::EmptyHSO();
-  if (!_punch) return;
-  SheetDesignUIServices::PutIntoHSO(_stamp);
-  SheetDesignUIServices::PutIntoHSO(_punch);
-  if (QorISpecObject_var sketch = SketchOf(_punch)) SheetDesignUIServices::PutIntoHSO(sketch);
-}
-
-int QorSheModifySketchStampCom::Activate(QorCommand*, QorNotification*)
-{
-  if (_punch) _panel->SetVisibility(QorDlgShown);
-  return 0;
-}
-
-int QorSheModifySketchStampCom::Desactivate(QorCommand*, QorNotification*)
-{
-  _panel->SetVisibility(QorDlgHidden);
-  return 0;
-}
+void QorSheModifySketchStampCom::HideAgents() { _axisAgent->SetVisibility(QorAgentHidden); }
 
 bool QorSheModifySketchStampCom::InvertOrientation(void*)
 {
@@ -792,53 +679,18 @@ bool QorSheModifySketchStampCom::InvertOrientation(void*)
     punch->GetOrientation(orientation);
     punch->SetOrientation(-orientation);
   }
-  _axis->Invert();
+  GetAxis()->Invert();
   _axisSelection1->InitializeAcquisition();
   _axisSelection2->InitializeAcquisition();
   return true;
 }
 
-bool QorSheModifySketchStampCom::CheckPunch(void*) { return CheckPunchOnOk(_punch, _okAgent, _error, _checked); }
-
-bool QorSheModifySketchStampCom::UpdatePunch(void*)
-{
-  UpdatePunchFeature(_punch, _error);
-  return true;
-}
-
-bool QorSheModifySketchStampCom::UndoAtEnd(void*)
-{
-  ExecuteUndoAtEnd();
-  return true;
-}
-
-int QorSheModifySketchStampCom::Cancel(QorCommand*, QorNotification*)
-{
-  if (_punch && _cancelHook) _cancelHook(_punch);
-  if (_punch && _editing) {
-    RestoreContext(_stamp, _savedCurrent, _savedPath);
-    SetSketchCheckMode(0);
-    DispatchModelEvent(_stamp, new QorMuiRemoveConstraint(QorMuiRemoveConstraint::ClassId(), 1, _stamp->GetImpl()));
-  }
-  _editing = 0;
-  SetStamp(QorISpecObject_var());
-  _panel->SetVisibility(QorDlgHidden);
-  _axis->SetVisibility(QorAgentHidden);
-  SheetDesignUIServices::RefreshUIActiveObject();
-  return 0;
-}
-
 void QorSheModifySketchStampCom::BuildSketchGraph(QorDialogAgent* iLimits, QorDiaCondition* iOkCheck)
 {
-  QorDialogState* init = GetInitialState("InitialState");
-  QorDialogState* modify = AddDialogState("ModifState2");
+  QorDialogState* modify = BeginPunchGraph(static_cast<QorDiaMethod>(&QorSheModifySketchStampCom::HasPunch));
   if (iLimits) modify->AddDialogAgent(iLimits);
-  for (QorCommand* agent : {static_cast<QorCommand*>(_okAgent), static_cast<QorCommand*>(_cancelAgent),
-                            static_cast<QorCommand*>(_panel)})
+  for (QorCommand* agent : std::initializer_list<QorCommand*>{_okAgent, _cancelAgent, _panel})
     modify->AddDialogAgent(agent);
-  AddTransition(init, modify, Condition(&QorSheModifySketchStampCom::IsPunchSet));
-  AddTransition(init, nullptr, NotCondition(&QorSheModifySketchStampCom::IsPunchSet),
-                Action(&QorSheModifySketchStampCom::UndoAtEnd));
   AddTransition(modify, modify, IsOutputSetCondition(_axisSelection1),
                 Action(&QorSheModifySketchStampCom::InvertOrientation));
   AddTransition(modify, modify, IsOutputSetCondition(_axisSelection2),
@@ -846,12 +698,8 @@ void QorSheModifySketchStampCom::BuildSketchGraph(QorDialogAgent* iLimits, QorDi
   if (iLimits)
     AddTransition(modify, modify, IsOutputSetCondition(iLimits),
                   Action([this] { return static_cast<QorSheModifyCurveStampCom*>(this)->CountLimitsChange(nullptr); }));
-  AddTransition(modify, nullptr,
-                AndCondition(IsOutputSetCondition(_okAgent), Condition([this] { return _checked != 0; })),
-                Action(&QorSheModifySketchStampCom::UpdatePunch));
-  AddTransition(modify, modify, iOkCheck, Action(&QorSheModifySketchStampCom::CheckPunch));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_cancelAgent), Action(&QorSheModifySketchStampCom::UndoAtEnd));
-  if (_punch) InitModification();
+  EndPunchGraph(modify, iOkCheck);
+  if (_punch) InitModification(true);
 }
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyCurveStampCom, QorSheModifySketchStampCom, QorKindClass, "QorNull",
@@ -859,7 +707,7 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyCurveStampCom, QorSheModifySketchStampC
 
 QorSheModifyCurveStampCom::QorSheModifyCurveStampCom()
 {
-  _limitsAgent = NotificationAgent(_panel, "QorSheLimitsNotification", 1);
+  _limitsAgent = QorSheRepeatingAgent(_panel, "QorSheLimitsNotification");
 }
 
 QorSheModifyCurveStampCom::~QorSheModifyCurveStampCom() { _limitsAgent->Release(); }

@@ -3,7 +3,7 @@
 // two creation bases (placed by a pick on the part, or following a sketch) with the eight kinds, the
 // stamp edit command and the stamp's edit, component and navigation extensions.
 #pragma GCC visibility push(default)
-#include "SheetDesignUI/QorSheTools.h"
+#include "QorSheFeatureCom.h"
 
 #include "QorIPunch.h"
 
@@ -99,52 +99,69 @@ private:
 // ---------------------------------------------------------------------------------------------------
 // Modification of the stamps positioned on a support point.
 
-class QorSheModifyStampCom : public QorStateCommand {
+// What the stamp modify commands share: the stamp, its punch and the stamp panel. OK checks the punch's
+// values, then updates the punch; Cancel restores the context and undoes the command.
+class QorSheModifyPunchCom : public QorSheModifyFeatureCom {
+  QOR_DECLARE_CLASS(QorSheModifyPunchCom)
+public:
+  QorSheModifyPunchCom(const char* iName, QorSheAxisAgent* iAxis);
+  ~QorSheModifyPunchCom() override;
+  int Activate(QorCommand*, QorNotification*) override;
+  int Desactivate(QorCommand*, QorNotification*) override;
+  int Cancel(QorCommand*, QorNotification*) override;
+
+  void SetFeature(const QorISpecObject_var& iStamp) override;
+  const QorISpecObject_var& GetStamp() const { return _feature; }
+  const QorISpecObject_var& GetPunch() const { return _punch; }
+  QorSheCreateStampPanel* GetPanel() const { return _panel; }
+  // Called by Cancel with the punch's values still those the user left (before any undo).
+  void SetCancelHook(std::function<void(const QorISpecObject_var&)> iHook) { _cancelHook = std::move(iHook); }
+
+  bool HasPunch(void*) { return bool(_punch); }
+  bool CheckPunch(void*);
+  bool UpdatePunch(void*);
+
+protected:
+  // The initial state and the modify state "ModifState2": the command ends undone when iCanEdit answers false.
+  QorDialogState* BeginPunchGraph(QorDiaMethod iCanEdit);
+  // OK updates the punch once its values passed iOkCheck's check, Cancel undoes.
+  void EndPunchGraph(QorDialogState* iModify, QorDiaCondition* iOkCheck);
+  // Saves the context, emptying the selection first when asked, builds the panel and shows the axis.
+  void InitModification(bool iEmptySelection);
+  void ShowStampingAxis();
+  void HighlightStamp();
+  // What the kind shows of the punch's sketch while it is edited.
+  virtual void ShowPunchSketch(int iShow) = 0;
+  // What the kind gives the panel beside the punch.
+  virtual void FillPanel() = 0;
+  // What Cancel hides beside the panel.
+  virtual void HideAgents() = 0;
+
+  QorSheAxisAgent* _axisAgent;
+  QorSheCreateStampPanel* _panel;
+  unsigned char _checked = 0;
+  QorISpecObject_var _punch;
+  std::function<void(const QorISpecObject_var&)> _cancelHook;
+};
+
+class QorSheModifyStampCom : public QorSheModifyPunchCom {
   QOR_DECLARE_CLASS(QorSheModifyStampCom)
 public:
   QorSheModifyStampCom();
   ~QorSheModifyStampCom() override;
-  int Activate(QorCommand*, QorNotification*) override;
-  int Desactivate(QorCommand*, QorNotification*) override;
-  int Cancel(QorCommand*, QorNotification*) override;
-  QorString GetResourceFilename(int iIndex) override;
 
-  void SetStamp(const QorISpecObject_var& iStamp);
-  const QorISpecObject_var& GetStamp() const { return _stamp; }
-  const QorISpecObject_var& GetPunch() const { return _punch; }
-  QorSheCreateStampPanel* GetPanel() const { return _panel; }
   QorSheAxisAgent* GetAxisAgent() const { return _axisAgent; }
-  // Called by Cancel with the punch's values still those the user left (before any undo).
-  void SetCancelHook(std::function<void(const QorISpecObject_var&)> iHook) { _cancelHook = std::move(iHook); }
-
-  bool IsStampSet(void*);
   bool MovePunch(void*);
-  bool CheckPunch(void*);
-  bool UpdatePunch(void*);
-  bool UndoAtEnd(void*);
 
 protected:
-  void InitModification();
-  void ShowStampingAxis();
-  void HighlightStamp();
-  void ShowSketch(int iShow);
-  // Adds the support, OK and Cancel agents and the panel to the state.
-  void AddCommonAgents(QorDialogState* iState);
+  void ShowPunchSketch(int iShow) override;
+  void FillPanel() override;
+  void HideAgents() override;
+  // The initial and modify states, with the support, OK and Cancel agents and the panel.
+  QorDialogState* BeginPositionedGraph();
 
   QorPathElementAgent* _supportAgent;
-  QorSheAxisAgent* _axisAgent;
-  QorSheCreateStampPanel* _panel;
-  QorSheErrorPanel* _error;
-  QorDialogAgent* _okAgent;
-  QorDialogAgent* _cancelAgent;
-  QorISpecObject_var _savedCurrent;
-  QorPathElement _savedPath;
-  unsigned char _checked = 0;
-  QorISpecObject_var _stamp;
-  QorISpecObject_var _punch;
   QorISpecObject_var _die;
-  int _editing = 0;
-  std::function<void(const QorISpecObject_var&)> _cancelHook;
 };
 
 class QorSheModifyPointStampCom : public QorSheModifyStampCom {
@@ -206,6 +223,8 @@ protected:
 
 private:
   QorISpecObject_var PickedFace(QorOtherDocumentAgent* iAgent);
+  // The face picked by the agent added to the punch's cutting faces (or opened faces); both agents re-armed.
+  void TakeFace(QorOtherDocumentAgent* iAgent, QorDialogAgent* iNotification, int iCutting);
   QorOtherDocumentAgent* _bodyAgent;
   QorOtherDocumentAgent* _cuttingFacesAgent;
   QorOtherDocumentAgent* _openedFacesAgent;
@@ -218,51 +237,23 @@ private:
 // ---------------------------------------------------------------------------------------------------
 // Modification of the stamps made from a sketch.
 
-class QorSheModifySketchStampCom : public QorStateCommand {
+class QorSheModifySketchStampCom : public QorSheModifyPunchCom {
   QOR_DECLARE_CLASS(QorSheModifySketchStampCom)
 public:
   QorSheModifySketchStampCom();
   ~QorSheModifySketchStampCom() override;
-  int Activate(QorCommand*, QorNotification*) override;
-  int Desactivate(QorCommand*, QorNotification*) override;
-  int Cancel(QorCommand*, QorNotification*) override;
-  QorString GetResourceFilename(int iIndex) override;
-
-  void SetStamp(const QorISpecObject_var& iStamp);
-  const QorISpecObject_var& GetStamp() const { return _stamp; }
-  const QorISpecObject_var& GetPunch() const { return _punch; }
-  QorSheCreateStampPanel* GetPanel() const { return _panel; }
-  QorSheAxis* GetAxis() const { return _axis; }
-  void SetCancelHook(std::function<void(const QorISpecObject_var&)> iHook) { _cancelHook = std::move(iHook); }
-
-  bool IsPunchSet(void*);
+  QorSheAxis* GetAxis() const { return static_cast<QorSheAxis*>(_axisAgent); }
   bool InvertOrientation(void*);
-  bool CheckPunch(void*);
-  bool UpdatePunch(void*);
-  bool UndoAtEnd(void*);
 
 protected:
-  void InitModification();
-  void ShowStampingAxis();
-  void HighlightStamp();
-  void SetSketchCheckMode(int iMode);
+  void ShowPunchSketch(int iShow) override;
+  void FillPanel() override;
+  void HideAgents() override;
   // The chart shared by the sketch kinds; the curve stamp adds its limits transition.
   void BuildSketchGraph(QorDialogAgent* iLimits, QorDiaCondition* iOkCheck);
 
-  QorSheAxis* _axis;
   QorDialogAgent* _axisSelection1;
   QorDialogAgent* _axisSelection2;
-  QorSheCreateStampPanel* _panel;
-  QorSheErrorPanel* _error;
-  QorDialogAgent* _okAgent;
-  QorDialogAgent* _cancelAgent;
-  QorISpecObject_var _savedCurrent;
-  QorPathElement _savedPath;
-  unsigned char _checked = 0;
-  QorISpecObject_var _stamp;
-  QorISpecObject_var _punch;
-  int _editing = 0;
-  std::function<void(const QorISpecObject_var&)> _cancelHook;
 };
 
 class QorSheModifyCurveStampCom : public QorSheModifySketchStampCom {

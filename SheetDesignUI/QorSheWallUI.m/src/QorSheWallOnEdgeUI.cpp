@@ -89,19 +89,6 @@ bool EdgeEnds(const QorISpecObject_var& iFeature, QorMathPoint& oStart, QorMathP
   return oStart.DistanceTo(oEnd) > 0.;
 }
 
-bool EndedCancelled(QorStateCommand* iCommand)
-{
-  auto* end = dynamic_cast<QorStateAgentEndNotification*>(iCommand->GetLastNotification());
-  return end && end->GetType() == 1;
-}
-
-QorDialogAgent* RepeatingAgent(QorCommand* iFrom, const char* iNotification)
-{
-  auto* a = new QorDialogAgent;
-  a->AcceptOnNotify(iFrom, iNotification);
-  a->SetRepeatMode(1);
-  return a;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -407,10 +394,9 @@ Qor3DRep* QorSheWallOnEdgeAgent::BuildSpec3DRep()
 // ---------------------------------------------------------------------------------------------------
 // The modify sub-command.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyWallOnEdgeCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyWallOnEdgeCom, QorSheModifyFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheModifyWallOnEdgeCom::QorSheModifyWallOnEdgeCom()
-    : QorStateCommand("QorSheModifyWallOnEdgeCom", QorCommandModeUndefined)
+QorSheModifyWallOnEdgeCom::QorSheModifyWallOnEdgeCom() : QorSheModifyFeatureCom("QorSheModifyWallOnEdgeCom")
 {
   _edgeAgent = new QorPathElementAgent("REgde");
   _edgeAgent->SetElementType("QorIREdge");
@@ -418,27 +404,21 @@ QorSheModifyWallOnEdgeCom::QorSheModifyWallOnEdgeCom()
   _panel = new QorSheCreateWallOnEdgePanel;
   _panel->SetVisibility(QorDlgHidden);
   _panel->SetFather(this);
-  _heightAgent = RepeatingAgent(_panel, "QorSheModifyHeightNotification");
-  _lengthAgent = RepeatingAgent(_panel, "QorSheModifyLengthNotification");
-  _angleAgent = RepeatingAgent(_panel, "QorSheModifyAngleNotification");
+  _heightAgent = QorSheRepeatingAgent(_panel, "QorSheModifyHeightNotification");
+  _lengthAgent = QorSheRepeatingAgent(_panel, "QorSheModifyLengthNotification");
+  _angleAgent = QorSheRepeatingAgent(_panel, "QorSheModifyAngleNotification");
   _axis = new QorSheAxis;
   _axis->SetFather(this);
   // A click on the arrow: the arrow's own notification, so that the panel's button is not taken twice.
-  _axisClickAgent = RepeatingAgent(_axis, "QorSheAxisSelNotification");
-  _matterSideAgent = RepeatingAgent(_panel, "QorSheAxisSelNotification");
-  _sketchDirectionAgent = RepeatingAgent(_panel, "QorSheReverseNotification");
-  _dimensionAgent = RepeatingAgent(_panel, "QorSheSelectCotationIconNotification");
-  _referenceAgent = RepeatingAgent(_panel, "QorSheSelectReferenceIconNotification");
-  _bendAgent = RepeatingAgent(_panel, "QorSheCheckBendOnFlyNotification");
-  _error = new QorSheErrorPanel;
-  _okAgent = new QorDialogAgent;
-  _okAgent->AcceptOnNotify(_panel, _panel->GetDiaOKNotification());
-  _cancelAgent = new QorDialogAgent;
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetDiaCANCELNotification());
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetWindCloseNotification());
+  _axisClickAgent = QorSheRepeatingAgent(_axis, "QorSheAxisSelNotification");
+  _matterSideAgent = QorSheRepeatingAgent(_panel, "QorSheAxisSelNotification");
+  _sketchDirectionAgent = QorSheRepeatingAgent(_panel, "QorSheReverseNotification");
+  _dimensionAgent = QorSheRepeatingAgent(_panel, "QorSheSelectCotationIconNotification");
+  _referenceAgent = QorSheRepeatingAgent(_panel, "QorSheSelectReferenceIconNotification");
+  _bendAgent = QorSheRepeatingAgent(_panel, "QorSheCheckBendOnFlyNotification");
+  ListenTo(_panel);
   _outline = new QorSheWallOnEdgeAgent;
   _outline->SetFather(this);
-  SetRepeatMode(0);
   SetBehavior(0x4000);
 }
 
@@ -447,44 +427,32 @@ QorSheModifyWallOnEdgeCom::~QorSheModifyWallOnEdgeCom()
   _edgeAgent->Release();
   for (QorDialogAgent* a :
        {_heightAgent, _lengthAgent, _angleAgent, _axisClickAgent, _matterSideAgent, _sketchDirectionAgent,
-        _dimensionAgent, _referenceAgent, _bendAgent, _okAgent, _cancelAgent})
+        _dimensionAgent, _referenceAgent, _bendAgent})
     a->Release();
   _axis->Release();
   _outline->Release();
   _panel->Release();
-  _error->Release();
   ReleaseMarkers();
 }
 
-QorString QorSheModifyWallOnEdgeCom::GetResourceFilename(int iIndex)
+void QorSheModifyWallOnEdgeCom::SetFeature(const QorISpecObject_var& iFeature)
 {
-  return iIndex <= 0 ? QorString("QorSheModifyWallOnEdgeCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
-}
-
-void QorSheModifyWallOnEdgeCom::SetWallOnEdge(const QorISpecObject_var& iFeature)
-{
-  _feature = iFeature;
+  QorSheModifyFeatureCom::SetFeature(iFeature);
   _panel->SetWallOnEdge(iFeature);
   _outline->SetFeature(iFeature);
 }
-
-bool QorSheModifyWallOnEdgeCom::HasWallOnEdge(void*) { return !!_feature; }
 
 void QorSheModifyWallOnEdgeCom::BuildGraph()
 {
   QorDialogState* init = GetInitialState("InitialState");
   QorDialogState* object = AddDialogState("ObjectState");
   QorDialogState* modify = AddDialogState("ModifState");
-  for (QorCommand* agent : {static_cast<QorCommand*>(_heightAgent), static_cast<QorCommand*>(_lengthAgent),
-                            static_cast<QorCommand*>(_angleAgent), static_cast<QorCommand*>(_axisClickAgent),
-                            static_cast<QorCommand*>(_matterSideAgent), static_cast<QorCommand*>(_sketchDirectionAgent),
-                            static_cast<QorCommand*>(_okAgent), static_cast<QorCommand*>(_cancelAgent),
-                            static_cast<QorCommand*>(_edgeAgent), static_cast<QorCommand*>(_dimensionAgent),
-                            static_cast<QorCommand*>(_referenceAgent), static_cast<QorCommand*>(_bendAgent),
-                            static_cast<QorCommand*>(_outline), static_cast<QorCommand*>(_panel)})
+  for (QorCommand* agent : std::initializer_list<QorCommand*>{
+           _heightAgent, _lengthAgent, _angleAgent, _axisClickAgent, _matterSideAgent, _sketchDirectionAgent, _okAgent,
+           _cancelAgent, _edgeAgent, _dimensionAgent, _referenceAgent, _bendAgent, _outline, _panel})
     modify->AddDialogAgent(agent);
   using C = QorSheModifyWallOnEdgeCom;
-  AddTransition(init, object, Condition(&C::HasWallOnEdge));
+  AddTransition(init, object, Condition(&C::HasFeature));
   AddTransition(object, modify, nullptr, Action(&C::TakeSelectedEdges));
   AddTransition(modify, modify, IsOutputSetCondition(_edgeAgent), Action(&C::TakePickedEdge));
   AddTransition(modify, modify, IsOutputSetCondition(_heightAgent), Action(&C::ApplyHeight));
@@ -496,21 +464,15 @@ void QorSheModifyWallOnEdgeCom::BuildGraph()
   AddTransition(modify, modify, IsOutputSetCondition(_dimensionAgent), Action(&C::ApplyDimensionMode));
   AddTransition(modify, modify, IsOutputSetCondition(_referenceAgent), Action(&C::ApplyReferenceMode));
   AddTransition(modify, modify, IsOutputSetCondition(_bendAgent), Action(&C::ApplyBendState));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_okAgent), Action(&C::Validate));
-  AddTransition(init, nullptr, NotCondition(&C::HasWallOnEdge), Action(&C::Abort));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_cancelAgent), Action(&C::Abort));
-  if (HasWallOnEdge(nullptr)) StartEdition();
+  AddTransition(init, nullptr, NotCondition(&C::HasFeature), Action(&C::Abort));
+  EndGraph(modify);
+  if (HasFeature(nullptr)) StartEdition();
 }
 
 void QorSheModifyWallOnEdgeCom::StartEdition()
 {
-  SheetDesignUIServices::EmptyHSO();
-  SheetDesignUIServices::EmptyPSO();
-  QorIPrtPart_var part = SheetDesignUIServices(_feature).Part();
-  _previousCurrent = part ? part->GetCurrentFeature() : QorISpecObject_var();
-  if (QorFrmEditor* editor = SheetDesignUIServices::Editor()) _savedUIActivePath = editor->GetUIActivePath();
-  if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)}) management->SetCurrentFeature(_feature);
-  SheetDesignUIServices::SetActiveObject(_feature);
+  SaveContext();
+  ActivateFeature();
   _thickness = Thickness(_feature);
   _panel->Build();
   PlaceAxis();
@@ -649,17 +611,10 @@ bool QorSheModifyWallOnEdgeCom::TakeSelectedEdges(void*)
 
 bool QorSheModifyWallOnEdgeCom::TakePickedEdge(void*)
 {
-  try {
+  TakePick(_edgeAgent, [&] {
     SetSupportEdge(_edgeAgent->GetElementValue());
     EdgeTaken();
-    _edgeAgent->InitializeAcquisition();
-  } catch (QorError* e) {
-    _edgeAgent->InitializeAcquisition();
-    _error->DisplayError(e);
-  } catch (...) {
-    _edgeAgent->InitializeAcquisition();
-    throw;
-  }
+  });
   return true;
 }
 
@@ -736,34 +691,13 @@ bool QorSheModifyWallOnEdgeCom::ApplyBendState(void*)
   return true;
 }
 
-bool QorSheModifyWallOnEdgeCom::Validate(void*)
-{
-  try {
-    if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(SheetDesignUIServices(_feature).Part())})
-      if (_previousCurrent) management->SetCurrentFeature(_previousCurrent);
-    new QorPrtUpdateCom(_feature, 1, 0, 1);
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-  }
-  return true;
-}
-
-bool QorSheModifyWallOnEdgeCom::Abort(void*)
-{
-  ExecuteUndoAtEnd();
-  return true;
-}
+void QorSheModifyWallOnEdgeCom::PrepareUpdate() { RestoreCurrentFeature(); }
 
 int QorSheModifyWallOnEdgeCom::Cancel(QorCommand*, QorNotification*)
 {
-  if (_feature && _editing) {
-    if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(SheetDesignUIServices(_feature).Part())})
-      if (_previousCurrent) management->SetCurrentFeature(_previousCurrent);
-    if (QorFrmEditor* editor = SheetDesignUIServices::Editor())
-      if (_savedUIActivePath.GetSize()) editor->SetUIActiveObject(&_savedUIActivePath);
-  }
+  if (_feature && _editing) RestoreContext();
   _editing = 0;
-  SetWallOnEdge(QorISpecObject_var());
+  SetFeature(QorISpecObject_var());
   _panel->SetVisibility(QorDlgHidden);
   _axis->SetVisibility(QorAgentHidden);
   _outline->SetVisibility(QorAgentHidden);
@@ -777,112 +711,40 @@ int QorSheModifyWallOnEdgeCom::Cancel(QorCommand*, QorNotification*)
 // ---------------------------------------------------------------------------------------------------
 // The creation command.
 
-QOR_IMPLEMENT_CLASS(QorSheCreateWallOnEdgeCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS(QorSheCreateWallOnEdgeCom, QorSheCreateFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 QOR_COMMAND(QorSheCreateWallOnEdgeCom)
 
 QorSheCreateWallOnEdgeCom::QorSheCreateWallOnEdgeCom()
-    : QorStateCommand("QorSheCreateWallOnEdgeCom", QorCommandModeExclusive)
+    : QorSheCreateFeatureCom("QorSheCreateWallOnEdgeCom", new QorSheModifyWallOnEdgeCom, nullptr, nullptr)
 {
-  _modify = new QorSheModifyWallOnEdgeCom;
-  _error = new QorSheErrorPanel;
-  SetRepeatMode(0);
 }
 
-QorSheCreateWallOnEdgeCom::~QorSheCreateWallOnEdgeCom()
-{
-  _modify->RequestDelayedDestruction();
-  _error->Release();
-}
-
-QorString QorSheCreateWallOnEdgeCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheCreateWallOnEdgeCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
-}
-
-int QorSheCreateWallOnEdgeCom::Cancel(QorCommand*, QorNotification* iNotification)
-{
-  auto* n = dynamic_cast<QorStateCancelNotification*>(iNotification);
-  if (n && n->GetType() == 1) ExecuteUndoAtEnd();
-  return 0;
-}
-
-void QorSheCreateWallOnEdgeCom::BuildGraph()
-{
-  QorDialogState* init = GetInitialState("InitialState");
-  QorDialogState* modify = AddDialogState("ModifState");
-  modify->AddDialogAgent(_modify);
-  using C = QorSheCreateWallOnEdgeCom;
-  AddTransition(init, nullptr, NotCondition(&C::CheckPreconditions));
-  AddTransition(init, modify, Condition(&C::CheckPreconditions), Action(&C::CreateFeature));
-  AddTransition(modify, GetCancelState(), Condition(&C::IsModifyCancelled));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_modify));
-}
-
-bool QorSheCreateWallOnEdgeCom::CheckPreconditions(void*)
-{
-  try {
-    QorSheConditionCheck check;
-    check.PartCreated();
-    check.CurrentView(0);
-    return check.CheckReferenceWallType("RolledWall") != 0;
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-    return false;
-  }
-}
+bool QorSheCreateWallOnEdgeCom::CheckPreconditions(void*) { return RunChecks(true); }
 
 bool QorSheCreateWallOnEdgeCom::CreateFeature(void*)
 {
-  try {
+  return Create([&] {
     SheetDesignUIServices::EmptyHSO();
     SheetDesignUIServices::EmptyPSO();
-    QorISpecObject_var part = SheetDesignUIServices::UIActivePart();
-    QorIContainer_var container(part ? part->GetFeatContainer() : nullptr, QorAdopt);
-    QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(container));
-    if (!factory) QOR_SHE_RAISE(QorSheErrNoSheetMetalPart);
-    QorISpecObject_var feature;
-    factory->CreateWallOnEdge(part, feature);
-    _modify->SetWallOnEdge(feature);
-    return true;
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-    ExecuteUndoAtEnd();
-    return false;
-  } catch (...) {
-    ExecuteUndoAtEnd();
-    throw;
-  }
+    QorISpecObject_var part, feature;
+    Factory(part)->CreateWallOnEdge(part, feature);
+    GetModify()->SetFeature(feature);
+  });
 }
-
-bool QorSheCreateWallOnEdgeCom::IsModifyCancelled(void*) { return EndedCancelled(this); }
 
 // ---------------------------------------------------------------------------------------------------
 // Edit and contextual sub-menu.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditWallOnEdgeCom, QorPrtEditCmd, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditWallOnEdgeCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 
 QorSheEditWallOnEdgeCom::QorSheEditWallOnEdgeCom(const QorISpecObject_var& iFeature)
-    : QorPrtEditCmd(iFeature, new QorSheModifyWallOnEdgeCom)
+    : QorSheEditFeatureCom("QorSheEditWallOnEdgeCom", iFeature, new QorSheModifyWallOnEdgeCom)
 {
-  SetName("QorSheEditWallOnEdgeCom");
-  static_cast<QorSheModifyWallOnEdgeCom*>(GetSubCommand())->SetWallOnEdge(GetFeature());
-}
-QorSheEditWallOnEdgeCom::~QorSheEditWallOnEdgeCom() = default;
-
-QorString QorSheEditWallOnEdgeCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheEditWallOnEdgeCom") : QorPrtEditCmd::GetResourceFilename(iIndex - 1);
 }
 
 // A wall on edge is edited in either view.
-class QorSheWallOnEdgeEdit : public QorExtIEdit {
+class QorSheWallOnEdgeEdit : public QorSheEditExtension<QorSheEditWallOnEdgeCom, false> {
   QOR_DECLARE_CLASS(QorSheWallOnEdgeEdit)
-public:
-  QorCommand* Activate(QorPathElement*) override
-  {
-    QorISpecObject_var feature(GetImpl());
-    return feature ? new QorSheEditWallOnEdgeCom(feature) : nullptr;
-  }
 };
 QOR_IMPLEMENT_CLASS(QorSheWallOnEdgeEdit, QorExtIEdit, QorKindDataExtension, "WallOnEdge", "SheetDesignUI")
 QOR_TIE(QorIEdit, QorSheWallOnEdgeEdit)

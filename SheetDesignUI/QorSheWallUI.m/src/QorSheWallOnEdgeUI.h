@@ -1,7 +1,7 @@
 #pragma once
 // The wall on edge: its creation command (started by class name), its panel, its modify sub-command
 // with the outline agent and the extremity markers, and its edit command.
-#include "SheetDesignUI/QorSheTools.h"
+#include "QorSheFeatureCom.h"
 
 #include "Dlgpanel/QorDlgControls.h"
 #include "Dlgpanel/QorDlgDialog.h"
@@ -104,7 +104,7 @@ private:
   QorIRweParm_var _watched[4];
 };
 
-class QorSheModifyWallOnEdgeCom : public QorStateCommand {
+class QorSheModifyWallOnEdgeCom : public QorSheModifyFeatureCom {
   QOR_DECLARE_CLASS(QorSheModifyWallOnEdgeCom)
 public:
   QorSheModifyWallOnEdgeCom();
@@ -112,11 +112,9 @@ public:
   int Activate(QorCommand*, QorNotification*) override;
   int Desactivate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
-  QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
-  void SetWallOnEdge(const QorISpecObject_var& iFeature);
+  void SetFeature(const QorISpecObject_var& iFeature) override;
 
-  bool HasWallOnEdge(void*);
   bool TakeSelectedEdges(void*);
   bool TakePickedEdge(void*);
   bool ApplyHeight(void*);
@@ -127,8 +125,6 @@ public:
   bool ApplyDimensionMode(void*);
   bool ApplyReferenceMode(void*);
   bool ApplyBendState(void*);
-  bool Validate(void*);
-  bool Abort(void*);
 
   QorSheAxis* GetAxis() const { return _axis; }
   QorSheWallOnEdgeAgent* GetOutlineAgent() const { return _outline; }
@@ -136,6 +132,7 @@ public:
 
 private:
   void StartEdition();
+  void PrepareUpdate() override;
   void SetSupportEdge(QorBaseUnknown* iEdge);
   void EdgeTaken();
   void PlaceAxis();
@@ -156,46 +153,26 @@ private:
   QorDialogAgent* _dimensionAgent;
   QorDialogAgent* _referenceAgent;
   QorDialogAgent* _bendAgent;
-  QorSheErrorPanel* _error;
-  QorDialogAgent* _okAgent;
-  QorDialogAgent* _cancelAgent;
   QorSheWallOnEdgeAgent* _outline;
   QorSheTranslator* _marker1 = nullptr;
   QorSheTranslator* _marker2 = nullptr;
-  QorISpecObject_var _previousCurrent;
-  QorPathElement _savedUIActivePath;
   QorMathPoint _axisOrigin;
   QorMathDirection _axisDirection{1., 0., 0.};
   double _thickness = 0.;
-  QorISpecObject_var _feature;
-  int _editing = 0;
 };
 
-class QorSheCreateWallOnEdgeCom : public QorStateCommand {
+class QorSheCreateWallOnEdgeCom : public QorSheCreateFeatureCom {
   QOR_DECLARE_CLASS(QorSheCreateWallOnEdgeCom)
 public:
   QorSheCreateWallOnEdgeCom();
-  ~QorSheCreateWallOnEdgeCom() override;
-  int Activate(QorCommand*, QorNotification*) override { return 0; }
-  int Cancel(QorCommand*, QorNotification*) override;
-  QorString GetResourceFilename(int iIndex) override;
-  void BuildGraph() override;
-  bool CheckPreconditions(void*);
-  bool CreateFeature(void*);
-  bool IsModifyCancelled(void*);
-  QorSheModifyWallOnEdgeCom* GetModify() const { return _modify; }
-
-private:
-  QorSheModifyWallOnEdgeCom* _modify;
-  QorSheErrorPanel* _error;
+  bool CheckPreconditions(void*) override;
+  bool CreateFeature(void*) override;
+  QorSheModifyWallOnEdgeCom* GetModify() const { return static_cast<QorSheModifyWallOnEdgeCom*>(_modify); }
 };
 
 // Editing a wall on edge (in either view): its modify sub-command under the part-design edit command.
-class QorSheEditWallOnEdgeCom : public QorPrtEditCmd {
+class QorSheEditWallOnEdgeCom : public QorSheEditFeatureCom {
   QOR_DECLARE_CLASS(QorSheEditWallOnEdgeCom)
 public:
   explicit QorSheEditWallOnEdgeCom(const QorISpecObject_var& iFeature);
-  ~QorSheEditWallOnEdgeCom() override;
-  QorString GetResourceFilename(int iIndex) override;
 };
-#pragma GCC visibility pop

@@ -39,28 +39,6 @@
 #include "QorRweEditorUI/QorIRweParamFrame.h"
 #include "QorVisualization/QorIGraphicProperties.h"
 
-namespace {
-bool EndedCancelled(QorStateCommand* iCommand)
-{
-  auto* end = dynamic_cast<QorStateAgentEndNotification*>(iCommand->GetLastNotification());
-  return end && end->GetType() == 1;
-}
-
-// The sketch's check-mode look (its constraint diagnosis) while the wall is edited.
-void SetCheckMode(const QorISpecObject_var& iSketch, int iMode)
-{
-  if (QorIGraphicProperties_var graphic{static_cast<QorBaseUnknown*>(iSketch)}) graphic->SetCheckMode(iMode);
-}
-
-void DispatchModelEvent(const QorISpecObject_var& iFeature, QorNotification* iEvent)
-{
-  QorIModelEvents_var events(static_cast<QorBaseUnknown*>(iFeature));
-  if (events)
-    events->Dispatch(iEvent);
-  else
-    iEvent->Release();
-}
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // The wall panel.
@@ -167,9 +145,9 @@ void QorSheCreateWallPanel::ReversePushed(QorCommand*, QorNotification*, void*)
 // ---------------------------------------------------------------------------------------------------
 // The modify sub-command.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyWallCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyWallCom, QorSheModifyFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheModifyWallCom::QorSheModifyWallCom() : QorStateCommand("QorSheModifyWallCom", QorCommandModeUndefined)
+QorSheModifyWallCom::QorSheModifyWallCom() : QorSheModifyFeatureCom("QorSheModifyWallCom")
 {
   _axis = new QorSheAxis;
   _axis->SetFather(this);
@@ -179,96 +157,58 @@ QorSheModifyWallCom::QorSheModifyWallCom() : QorStateCommand("QorSheModifyWallCo
   _panel = new QorSheCreateWallPanel;
   _panel->SetVisibility(QorDlgHidden);
   _panel->SetFather(this);
-  _invertAgent = new QorDialogAgent;
-  _invertAgent->AcceptOnNotify(_panel, "QorSheAxisSelNotification");
-  _invertAgent->SetRepeatMode(1);
-  _angleAgent = new QorDialogAgent;
-  _angleAgent->AcceptOnNotify(_panel, "QorSheModifyAngleNotification");
-  _angleAgent->SetRepeatMode(1);
-  _error = new QorSheErrorPanel;
-  _okAgent = new QorDialogAgent;
-  _okAgent->AcceptOnNotify(_panel, _panel->GetDiaOKNotification());
-  _cancelAgent = new QorDialogAgent;
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetDiaCANCELNotification());
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetWindCloseNotification());
-  SetRepeatMode(0);
+  _invertAgent = QorSheRepeatingAgent(_panel, "QorSheAxisSelNotification");
+  _angleAgent = QorSheRepeatingAgent(_panel, "QorSheModifyAngleNotification");
+  ListenTo(_panel);
   SetBehavior(0x4000);
 }
 
 QorSheModifyWallCom::~QorSheModifyWallCom()
 {
-  for (QorDialogAgent* a : {_axisClickAgent, _invertAgent, _angleAgent, _okAgent, _cancelAgent}) a->Release();
+  for (QorDialogAgent* a : {_axisClickAgent, _invertAgent, _angleAgent}) a->Release();
   _axis->Release();
   _panel->Release();
-  _error->Release();
 }
 
-QorString QorSheModifyWallCom::GetResourceFilename(int iIndex)
+void QorSheModifyWallCom::SetFeature(const QorISpecObject_var& iWall)
 {
-  return iIndex <= 0 ? QorString("QorSheModifyWallCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
-}
-
-void QorSheModifyWallCom::SetWall(const QorISpecObject_var& iWall)
-{
-  _wall = iWall;
+  QorSheModifyFeatureCom::SetFeature(iWall);
   _panel->SetWall(iWall);
   _axis->SetFeature(iWall);
 }
 
-QorISpecObject_var QorSheModifyWallCom::Sketch() const
-{
-  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(_wall));
-  QorISpecObject_var sketch;
-  if (prism) prism->GetSketch(sketch);
-  return sketch;
-}
-
-bool QorSheModifyWallCom::HasProfile(void*) { return _wall && Sketch(); }
-
 void QorSheModifyWallCom::BuildGraph()
 {
-  QorDialogState* init = GetInitialState("InitialState");
-  QorDialogState* modify = AddDialogState("ModifState");
-  for (QorCommand* agent : {static_cast<QorCommand*>(_axisClickAgent), static_cast<QorCommand*>(_invertAgent),
-                            static_cast<QorCommand*>(_angleAgent), static_cast<QorCommand*>(_okAgent),
-                            static_cast<QorCommand*>(_cancelAgent), static_cast<QorCommand*>(_panel)})
-    modify->AddDialogAgent(agent);
-  AddTransition(init, modify, Condition(&QorSheModifyWallCom::HasProfile));
-  AddTransition(init, nullptr, NotCondition(&QorSheModifyWallCom::HasProfile), Action(&QorSheModifyWallCom::Abort));
-  AddTransition(modify, modify, IsOutputSetCondition(_axisClickAgent), Action(&QorSheModifyWallCom::InvertAxis));
-  AddTransition(modify, modify, IsOutputSetCondition(_invertAgent), Action(&QorSheModifyWallCom::InvertAxis));
-  AddTransition(modify, modify, IsOutputSetCondition(_angleAgent), Action(&QorSheModifyWallCom::ApplyAngle));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_okAgent), Action(&QorSheModifyWallCom::Validate));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_cancelAgent), Action(&QorSheModifyWallCom::Abort));
+  using C = QorSheModifyWallCom;
+  QorDialogState* modify = BeginGraph(&C::HasProfile, {_axisClickAgent, _invertAgent, _angleAgent, _okAgent, _cancelAgent, _panel});
+  AddTransition(modify, modify, IsOutputSetCondition(_axisClickAgent), Action(&C::InvertAxis));
+  AddTransition(modify, modify, IsOutputSetCondition(_invertAgent), Action(&C::InvertAxis));
+  AddTransition(modify, modify, IsOutputSetCondition(_angleAgent), Action(&C::ApplyAngle));
+  EndGraph(modify);
   if (HasProfile(nullptr)) StartEdition();
 }
 
 void QorSheModifyWallCom::StartEdition()
 {
-  SheetDesignUIServices::EmptyHSO();
-  SheetDesignUIServices::EmptyPSO();
-  QorIPrtPart_var part = SheetDesignUIServices(_wall).Part();
-  _previousCurrent = part ? part->GetCurrentFeature() : QorISpecObject_var();
-  if (QorFrmEditor* editor = SheetDesignUIServices::Editor()) _savedUIActivePath = editor->GetUIActivePath();
-  if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)}) management->SetCurrentFeature(_wall);
-  SheetDesignUIServices::SetActiveObject(_wall);
+  SaveContext();
+  ActivateFeature();
   QorISpecObject_var sketch = Sketch();
-  SetCheckMode(sketch, 1);
+  CheckSketch(1);
   _panel->Build();
   _axis->SetOrient(1);
   _axis->Initialize();
   _orientation = 1;
-  SheetDesignUIServices::PutIntoCSO(_wall);
-  SheetDesignUIServices::PutIntoHSO(_wall);
+  SheetDesignUIServices::PutIntoCSO(_feature);
+  SheetDesignUIServices::PutIntoHSO(_feature);
   if (sketch) SheetDesignUIServices::PutIntoHSO(sketch);
-  DispatchModelEvent(_wall, new QorMuiAppendConstraint(QorMuiAppendConstraint::ClassId(), 1, _wall->GetImpl()));
+  ShowConstraints(1);
   _editing = 1;
 }
 
 int QorSheModifyWallCom::Activate(QorCommand*, QorNotification*)
 {
   try {
-    if (_wall) {
+    if (_feature) {
       if (QorISpecObject_var sketch = Sketch()) {
         _panel->SetVisibility(QorDlgShown);
         _axis->SetVisibility(QorAgentVisible);
@@ -289,17 +229,9 @@ int QorSheModifyWallCom::Desactivate(QorCommand*, QorNotification*)
   return 0;
 }
 
-void QorSheModifyWallCom::UpdateProfile()
-{
-  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(_wall));
-  QorISpecObject_var profile;
-  if (prism) prism->GetProfile(profile);
-  if (profile && !profile->IsUpToDate(QorIDomain_var())) profile->Update(QorIDomain_var());
-}
-
 void QorSheModifyWallCom::RefreshDimensions()
 {
-  if (QorIShfPrism_var prism{static_cast<QorBaseUnknown*>(_wall)}) prism->UpdateDimensions();
+  if (QorIShfPrism_var prism{static_cast<QorBaseUnknown*>(_feature)}) prism->UpdateDimensions();
 }
 
 bool QorSheModifyWallCom::InvertAxis(void*)
@@ -322,116 +254,26 @@ bool QorSheModifyWallCom::ApplyAngle(void*)
   return true;
 }
 
-bool QorSheModifyWallCom::Validate(void*)
+void QorSheModifyWallCom::PrepareUpdate()
 {
-  try {
-    if (_orientation != 1)
-      if (QorIShfPrism_var prism{static_cast<QorBaseUnknown*>(_wall)}) prism->InvertDirection();
-    SheetDesignUIServices::UpdateHeaders(SheetDesignUIServices(_wall).Part());
-    new QorPrtUpdateCom(_wall, 1, 0, 1);
-  } catch (QorError* e) {
-    _error->DisplayError(e);
-  }
-  return true;
-}
-
-bool QorSheModifyWallCom::Abort(void*)
-{
-  ExecuteUndoAtEnd();
-  return true;
+  if (_orientation != 1)
+    if (QorIShfPrism_var prism{static_cast<QorBaseUnknown*>(_feature)}) prism->InvertDirection();
+  SheetDesignUIServices::UpdateHeaders(SheetDesignUIServices(_feature).Part());
 }
 
 int QorSheModifyWallCom::Cancel(QorCommand*, QorNotification*)
 {
-  if (_wall && _editing) {
-    QorIPrtPart_var part = SheetDesignUIServices(_wall).Part();
-    if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)})
-      if (_previousCurrent) management->SetCurrentFeature(_previousCurrent);
-    if (QorFrmEditor* editor = SheetDesignUIServices::Editor())
-      if (_savedUIActivePath.GetSize()) editor->SetUIActiveObject(&_savedUIActivePath);
-    DispatchModelEvent(_wall, new QorMuiRemoveConstraint(QorMuiRemoveConstraint::ClassId(), 1, _wall->GetImpl()));
-    SetCheckMode(Sketch(), 0);
+  if (_feature && _editing) {
+    RestoreContext();
+    ShowConstraints(0);
+    CheckSketch(0);
   }
-  _editing = 0;
-  SetWall(QorISpecObject_var());
-  _panel->SetVisibility(QorDlgHidden);
-  _axis->SetVisibility(QorAgentHidden);
-  SheetDesignUIServices::EmptyHSO();
-  SheetDesignUIServices::EmptyPSO();
-  SheetDesignUIServices::RefreshUIActiveObject();
+  EndEdition(_panel, {_axis});
   return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------
 // The creation command.
-
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateFeatureCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
-
-QorSheCreateFeatureCom::QorSheCreateFeatureCom(const char* iName, QorStateCommand* iModify,
-                                               QorPathElementAgent* iAgent, const char* iPickState)
-    : QorStateCommand(iName, QorCommandModeExclusive), _modify(iModify), _agent(iAgent), _pickState(iPickState)
-{
-  _error = new QorSheErrorPanel;
-  SetRepeatMode(0);
-  AddCSOClient(_agent);
-}
-
-QorSheCreateFeatureCom::~QorSheCreateFeatureCom()
-{
-  _modify->RequestDelayedDestruction();
-  _agent->Release();
-  _error->Release();
-}
-
-QorString QorSheCreateFeatureCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString(GetName()) : QorStateCommand::GetResourceFilename(iIndex - 1);
-}
-
-int QorSheCreateFeatureCom::Cancel(QorCommand*, QorNotification* iNotification)
-{
-  auto* n = dynamic_cast<QorStateCancelNotification*>(iNotification);
-  if (n && n->GetType() == 1) ExecuteUndoAtEnd();
-  return 0;
-}
-
-void QorSheCreateFeatureCom::BuildGraph()
-{
-  QorDialogState* init = GetInitialState("InitialState");
-  QorDialogState* pick = AddDialogState(_pickState);
-  QorDialogState* modify = AddDialogState("ModifState");
-  pick->AddDialogAgent(_agent);
-  modify->AddDialogAgent(_modify);
-  AddTransition(init, nullptr, NotCondition(&QorSheCreateFeatureCom::CheckPreconditions));
-  AddTransition(init, pick, Condition(&QorSheCreateFeatureCom::CheckPreconditions));
-  AddTransition(pick, pick, NotCondition(&QorSheCreateFeatureCom::CheckPick));
-  AddTransition(pick, modify, IsOutputSetCondition(_agent), Action(&QorSheCreateFeatureCom::CreateFeature));
-  AddTransition(modify, GetCancelState(), Condition(&QorSheCreateFeatureCom::IsModifyCancelled));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_modify));
-}
-
-bool QorSheCreateFeatureCom::IsModifyCancelled(void*) { return EndedCancelled(this); }
-
-bool QorSheCreateFeatureCom::RunChecks(bool iReferenceWall)
-{
-  try {
-    QorSheConditionCheck check;
-    check.PartCreated();
-    check.CurrentView(0);
-    return !iReferenceWall || check.CheckReferenceWallType("RolledWall") != 0;
-  } catch (QorError* e) {
-    _agent->InitializeAcquisition();
-    _error->DisplayError(e);
-    return false;
-  }
-}
-
-void QorSheCreateFeatureCom::CreationFailed(QorError* iError)
-{
-  _error->DisplayError(iError);
-  ExecuteUndoAtEnd();
-  _agent->InitializeAcquisition();
-}
 
 QOR_IMPLEMENT_CLASS(QorSheCreateWallCom, QorSheCreateFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 QOR_COMMAND(QorSheCreateWallCom)
@@ -472,7 +314,7 @@ bool QorSheCreateWallCom::CheckPick(void*)
 
 bool QorSheCreateWallCom::CreateFeature(void*)
 {
-  try {
+  return Create([&] {
     SheetDesignUIServices::EmptySO();
     QorISpecObject_var part = SheetDesignUIServices::UIActivePart();
     QorIContainer_var container(part ? part->GetFeatContainer() : nullptr, QorAdopt);
@@ -491,15 +333,8 @@ bool QorSheCreateWallCom::CreateFeature(void*)
     if (!factory) QOR_SHE_RAISE(QorSheErrNoSheetMetalPart);
     QorISpecObject_var wall;
     factory->CreateWall(part, sketch, wall, 0);
-    static_cast<QorSheModifyWallCom*>(_modify)->SetWall(wall);
-    return true;
-  } catch (QorError* e) {
-    CreationFailed(e);
-    return false;
-  } catch (...) {
-    ExecuteUndoAtEnd();
-    throw;
-  }
+    static_cast<QorSheModifyWallCom*>(_modify)->SetFeature(wall);
+  });
 }
 
 
@@ -548,68 +383,48 @@ double FaceWidth(QorFace* iFace, QorEdge* iEdge)
 }
 }  // namespace
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyWallPerCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyWallPerCom, QorSheModifyFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 
 bool QorSheModifyWallPerCom::IsReversed() { return gReversed; }
 void QorSheModifyWallPerCom::SetReversed(bool iReversed) { gReversed = iReversed; }
 
-QorSheModifyWallPerCom::QorSheModifyWallPerCom() : QorStateCommand("QorSheModifyWallPerCom", QorCommandModeUndefined)
+QorSheModifyWallPerCom::QorSheModifyWallPerCom() : QorSheModifyFeatureCom("QorSheModifyWallPerCom")
 {
   _panel = new QorSheCreateWallPanel;
   _panel->SetVisibility(QorDlgHidden);
   _panel->SetFather(this);
-  auto agent = [&](QorCommand* iFrom, const char* iNotification) {
-    auto* a = new QorDialogAgent;
-    a->AcceptOnNotify(iFrom, iNotification);
-    a->SetRepeatMode(1);
-    return a;
-  };
-  _lengthAgent = agent(_panel, "QorSheModifyLengthNotification");
-  _angleAgent = agent(_panel, "QorSheModifyAngleNotification");
+  _lengthAgent = QorSheRepeatingAgent(_panel, "QorSheModifyLengthNotification");
+  _angleAgent = QorSheRepeatingAgent(_panel, "QorSheModifyAngleNotification");
   _axis = new QorSheAxis;
   _axis->SetFather(this);
-  _axisClickAgent = agent(nullptr, "QorSheAxisSelNotification");
-  _error = new QorSheErrorPanel;
-  _invertAgent = agent(_panel, "QorSheAxisSelNotification");
-  _reverseAgent = agent(_panel, "QorSheReverseNotification");
-  _okAgent = new QorDialogAgent;
-  _okAgent->AcceptOnNotify(_panel, _panel->GetDiaOKNotification());
-  _cancelAgent = new QorDialogAgent;
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetDiaCANCELNotification());
-  _cancelAgent->AcceptOnNotify(_panel, _panel->GetWindCloseNotification());
-  SetRepeatMode(0);
+  _axisClickAgent = QorSheRepeatingAgent(nullptr, "QorSheAxisSelNotification");
+  _invertAgent = QorSheRepeatingAgent(_panel, "QorSheAxisSelNotification");
+  _reverseAgent = QorSheRepeatingAgent(_panel, "QorSheReverseNotification");
+  ListenTo(_panel);
   SetBehavior(0x4000);
 }
 
 QorSheModifyWallPerCom::~QorSheModifyWallPerCom()
 {
-  for (QorDialogAgent* a :
-       {_lengthAgent, _angleAgent, _axisClickAgent, _invertAgent, _reverseAgent, _okAgent, _cancelAgent})
-    a->Release();
+  for (QorDialogAgent* a : {_lengthAgent, _angleAgent, _axisClickAgent, _invertAgent, _reverseAgent}) a->Release();
   _axis->Release();
   _panel->Release();
-  _error->Release();
   if (_translator) _translator->RequestDelayedDestruction();
 }
 
-QorString QorSheModifyWallPerCom::GetResourceFilename(int iIndex)
+void QorSheModifyWallPerCom::SetFeature(const QorISpecObject_var& iWall)
 {
-  return iIndex <= 0 ? QorString("QorSheModifyWallPerCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
-}
-
-void QorSheModifyWallPerCom::SetWall(const QorISpecObject_var& iWall)
-{
-  _wall = iWall;
+  QorSheModifyFeatureCom::SetFeature(iWall);
   _panel->SetWall(iWall);
   _panel->SetLengthParameter(_length);
   _axis->SetFeature(iWall);
 }
 
-bool QorSheModifyWallPerCom::HasProfile(void*)
+bool QorSheModifyWallPerCom::TakeSketch(void*)
 {
   _sketch = QorISpecObject_var();
-  if (QorIShfPrism_var prism{static_cast<QorBaseUnknown*>(_wall)}) prism->GetSketch(_sketch);
-  return _wall && _sketch;
+  if (QorIShfPrism_var prism{static_cast<QorBaseUnknown*>(_feature)}) prism->GetSketch(_sketch);
+  return _feature && _sketch;
 }
 
 void QorSheModifyWallPerCom::BuildGraph()
@@ -630,9 +445,8 @@ void QorSheModifyWallPerCom::BuildGraph()
                 Action(&QorSheModifyWallPerCom::InvertThickness));
   AddTransition(modify, modify, IsOutputSetCondition(_invertAgent), Action(&QorSheModifyWallPerCom::InvertThickness));
   AddTransition(modify, modify, IsOutputSetCondition(_reverseAgent), Action(&QorSheModifyWallPerCom::ReverseSide));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_okAgent), Action(&QorSheModifyWallPerCom::Validate));
-  AddTransition(modify, nullptr, IsOutputSetCondition(_cancelAgent), Action(&QorSheModifyWallPerCom::Abort));
-  if (HasProfile(nullptr)) StartEdition();
+  EndGraph(modify);
+  if (TakeSketch(nullptr)) StartEdition();
 }
 
 double QorSheModifyWallPerCom::LengthValue() const
@@ -645,9 +459,9 @@ void QorSheModifyWallPerCom::StartEdition()
 {
   SheetDesignUIServices::EmptyHSO();
   SheetDesignUIServices::EmptyPSO();
-  QorIPrtPart_var part = SheetDesignUIServices(_wall).Part();
+  QorIPrtPart_var part = SheetDesignUIServices(_feature).Part();
   _previousCurrent = part ? part->GetCurrentFeature() : QorISpecObject_var();
-  SetCheckMode(_sketch, 1);
+  CheckSketch(1);
   if (gReversed) {
     _rising = -_rising;
     RecomputeProfile();
@@ -656,8 +470,8 @@ void QorSheModifyWallPerCom::StartEdition()
   _axis->SetOrient(1);
   _axis->Initialize();
   PlaceExtremityManipulator();
-  SheetDesignUIServices::PutIntoCSO(_wall);
-  SheetDesignUIServices::PutIntoHSO(_wall);
+  SheetDesignUIServices::PutIntoCSO(_feature);
+  SheetDesignUIServices::PutIntoHSO(_feature);
   SheetDesignUIServices::PutIntoHSO(_sketch);
   SheetDesignUIServices::RefreshUIActiveObject();
   _editing = 1;
@@ -685,7 +499,7 @@ void QorSheModifyWallPerCom::RecomputeProfile()
   }
   sketch->CloseEdition(0);
   _sketch->Update(QorIDomain_var());
-  SheetDesignUIServices::PutIntoHSO(_wall);
+  SheetDesignUIServices::PutIntoHSO(_feature);
   SheetDesignUIServices::RefreshUIActiveObject();
 }
 
@@ -743,7 +557,7 @@ bool QorSheModifyWallPerCom::ApplyAngle(void*)
 {
   // The plane follows the angle and the sketch lies on the plane.
   QorISpecObject_var plane;
-  if (QorIWall_var wall{static_cast<QorBaseUnknown*>(_wall)}) wall->GetPlane(plane);
+  if (QorIWall_var wall{static_cast<QorBaseUnknown*>(_feature)}) wall->GetPlane(plane);
   QorIWsmPlane_var wsm(static_cast<QorBaseUnknown*>(plane));
   QorMathPlane math;
   QorISketch_var onPlane = SketchOf(_sketch);
@@ -774,7 +588,7 @@ bool QorSheModifyWallPerCom::ApplyAngle(void*)
 bool QorSheModifyWallPerCom::InvertThickness(void*)
 {
   _axis->Invert();
-  if (QorIShfPrism_var prism{static_cast<QorBaseUnknown*>(_wall)}) prism->InvertDirection();
+  if (QorIShfPrism_var prism{static_cast<QorBaseUnknown*>(_feature)}) prism->InvertDirection();
   _axisClickAgent->InitializeAcquisition();
   _invertAgent->InitializeAcquisition();
   return true;
@@ -791,41 +605,27 @@ bool QorSheModifyWallPerCom::ReverseSide(void*)
   return true;
 }
 
-bool QorSheModifyWallPerCom::Validate(void*)
+void QorSheModifyWallPerCom::PrepareUpdate()
 {
-  try {
-    if (QorISketch_var sketch = SketchOf(_sketch)) {
-      sketch->OpenEdition();
-      sketch->CreateConstraint(_projectedEdge, _lines[1], 0, 1, 0, 1);
-      sketch->CloseEdition(0);
-    }
-    // The plane, the references and the sketch settle inside the command, so that one undo removes
-    // the wall.
-    _wall->Update(QorIDomain_var());
-    SheetDesignUIServices::UpdateHeaders(SheetDesignUIServices(_wall).Part());
-    new QorPrtUpdateCom(_wall, 1, 0, 1);
-  } catch (QorError* e) {
-    _error->DisplayError(e);
+  if (QorISketch_var sketch = SketchOf(_sketch)) {
+    sketch->OpenEdition();
+    sketch->CreateConstraint(_projectedEdge, _lines[1], 0, 1, 0, 1);
+    sketch->CloseEdition(0);
   }
-  return true;
-}
-
-bool QorSheModifyWallPerCom::Abort(void*)
-{
-  ExecuteUndoAtEnd();
-  return true;
+  // The plane, the references and the sketch settle inside the command, so that one undo removes
+  // the wall.
+  _feature->Update(QorIDomain_var());
+  SheetDesignUIServices::UpdateHeaders(SheetDesignUIServices(_feature).Part());
 }
 
 int QorSheModifyWallPerCom::Cancel(QorCommand*, QorNotification*)
 {
-  if (_editing) SetCheckMode(_sketch, 0);
+  if (_editing) CheckSketch(0);
   // The length goes back to its former access while the command's changes are still recorded.
   _panel->SetLengthParameter(QorIRweParm_var());
-  if (_editing && _previousCurrent)
-    if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(SheetDesignUIServices(_wall).Part())})
-      management->SetCurrentFeature(_previousCurrent);
+  if (_editing) RestoreCurrentFeature();
   _editing = 0;
-  _wall = QorISpecObject_var();
+  _feature = QorISpecObject_var();
   _panel->SetVisibility(QorDlgHidden);
   _axis->SetVisibility(QorAgentHidden);
   if (_translator) _translator->SetVisualisation(0), _translator->Refresh();
@@ -921,7 +721,7 @@ bool QorSheCreateWallPerCom::AnalyseEdge()
 
 bool QorSheCreateWallPerCom::CreateFeature(void*)
 {
-  try {
+  return Create([&] {
     SheetDesignUIServices::EmptySO();
     QorISpecObject_var part = SheetDesignUIServices::UIActivePart();
     QorIContainer_var container(part ? part->GetFeatContainer() : nullptr, QorAdopt);
@@ -935,15 +735,8 @@ bool QorSheCreateWallPerCom::CreateFeature(void*)
     BuildProfile(part, plane, sketch);
     wall->SetPlane(plane);
     QorIShfPrism_var(static_cast<QorBaseUnknown*>(_wall))->SetSketch(sketch);
-    Modify()->SetWall(_wall);
-    return true;
-  } catch (QorError* e) {
-    CreationFailed(e);
-    return false;
-  } catch (...) {
-    ExecuteUndoAtEnd();
-    throw;
-  }
+    Modify()->SetFeature(_wall);
+  });
 }
 
 // The angle parameter, the plane through the edge at that angle to the face, the sketch on it and the
@@ -1037,27 +830,14 @@ void QorSheCreateWallPerCom::BuildProfile(const QorISpecObject_var& iPart, QorIS
 // ---------------------------------------------------------------------------------------------------
 // Wall edit, components and navigation.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditWallCom, QorPrtEditCmd, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditWallCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheEditWallCom::QorSheEditWallCom(const QorISpecObject_var& iWall) : QorPrtEditCmd(iWall, new QorSheModifyWallCom)
+QorSheEditWallCom::QorSheEditWallCom(const QorISpecObject_var& iWall)
+    : QorSheEditFeatureCom("QorSheEditWallCom", iWall, new QorSheModifyWallCom)
 {
-  SetName("QorSheEditWallCom");
-  static_cast<QorSheModifyWallCom*>(GetSubCommand())->SetWall(GetFeature());
-}
-QorSheEditWallCom::~QorSheEditWallCom() = default;
-
-QorString QorSheEditWallCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheEditWallCom") : QorPrtEditCmd::GetResourceFilename(iIndex - 1);
 }
 
 namespace {
-bool DefinitionViewCurrent(QorBaseUnknown* iFeature)
-{
-  QorIShmMember_var member(iFeature);
-  return member && member->IsDefinitionViewCurrent();
-}
-
 // The sketches of a prism's profile, in profile order.
 void AppendProfileSketches(QorBaseUnknown* iFeature, QorListValQorBaseUnknown_var& ioList, bool iSketchWithout)
 {
@@ -1084,7 +864,7 @@ public:
   QorCommand* Activate(QorPathElement*) override
   {
     QorISpecObject_var wall(GetImpl());
-    if (!wall || !DefinitionViewCurrent(GetImpl())) return nullptr;
+    if (!wall || !QorSheIsDefinitionViewCurrent(GetImpl())) return nullptr;
     QorIShmFeature_var feature(GetImpl());
     if (feature && feature->IsGenerated()) {
       QorISpecObject_var generator = feature->GetGeneratorFeature();
@@ -1104,7 +884,7 @@ public:
   QorListValQorBaseUnknown_var* GetComponents()
   {
     auto* list = new QorListValQorBaseUnknown_var;
-    if (!DefinitionViewCurrent(GetImpl())) return list;
+    if (!QorSheIsDefinitionViewCurrent(GetImpl())) return list;
     AppendProfileSketches(GetImpl(), *list, false);
     QorISpecObject_var plane;
     if (QorIWall_var wall{GetImpl()}) wall->GetPlane(plane);
@@ -1123,11 +903,8 @@ public:
   QorListValQorBaseUnknown_var* GetChildren() override
   {
     auto* list = new QorListValQorBaseUnknown_var;
-    QorISpecObject_var self(GetImpl());
-    QorISpecObject_var father(self ? self->GetFather() : nullptr, QorAdopt);
-    QorISpecObject_var grandFather(father ? father->GetFather() : nullptr, QorAdopt);
-    if (QorIShmGenerativeFeature_var(static_cast<QorBaseUnknown*>(grandFather))) return list;
-    if (DefinitionViewCurrent(GetImpl())) AppendProfileSketches(GetImpl(), *list, true);
+    if (QorSheHeldByGenerator(GetImpl())) return list;
+    if (QorSheIsDefinitionViewCurrent(GetImpl())) AppendProfileSketches(GetImpl(), *list, true);
     return list;
   }
 };

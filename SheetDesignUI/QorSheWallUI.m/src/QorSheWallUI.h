@@ -1,7 +1,7 @@
 #pragma once
 // The wall command of the workshop's "Wall" header, its modify sub-command and the wall panel
 // "WallPanel" (shared with the wall normal to a face and the wall on edge).
-#include "SheetDesignUI/QorSheTools.h"
+#include "QorSheFeatureCom.h"
 
 #include "Dlgpanel/QorDlgControls.h"
 #include "Dlgpanel/QorDlgDialog.h"
@@ -43,78 +43,33 @@ private:
   QorISpecObject_var _wall;
 };
 
-class QorSheModifyWallCom : public QorStateCommand {
+class QorSheModifyWallCom : public QorSheModifyFeatureCom {
   QOR_DECLARE_CLASS(QorSheModifyWallCom)
 public:
   QorSheModifyWallCom();
   ~QorSheModifyWallCom() override;
-  void SetWall(const QorISpecObject_var& iWall);
+  void SetFeature(const QorISpecObject_var& iWall) override;
   int Activate(QorCommand*, QorNotification*) override;
   int Desactivate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
-  QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
 
-  bool HasProfile(void*);
   bool InvertAxis(void*);
   bool ApplyAngle(void*);
-  bool Validate(void*);
-  bool Abort(void*);
   int GetOrientation() const { return _orientation; }
   QorSheAxis* GetAxis() const { return _axis; }
 
 private:
   void StartEdition();
-  void UpdateProfile();
   void RefreshDimensions();
-  QorISpecObject_var Sketch() const;
+  void PrepareUpdate() override;
 
   QorSheAxis* _axis;
   QorDialogAgent* _axisClickAgent;
   QorSheCreateWallPanel* _panel;
   QorDialogAgent* _invertAgent;
   QorDialogAgent* _angleAgent;
-  QorSheErrorPanel* _error;
-  QorDialogAgent* _okAgent;
-  QorDialogAgent* _cancelAgent;
   int _orientation = 1;
-  QorISpecObject_var _previousCurrent;
-  QorPathElement _savedUIActivePath;
-  QorISpecObject_var _wall;
-  int _editing = 0;
-};
-
-// The shape shared by the creation commands: a precondition that ends the command when it fails, a
-// state that waits for an acceptable pick, then the modify sub-command until it ends (a cancelled one
-// sends the command to the cancel state, which undoes it).
-class QorSheCreateFeatureCom : public QorStateCommand {
-  QOR_DECLARE_CLASS(QorSheCreateFeatureCom)
-public:
-  QorSheCreateFeatureCom(const char* iName, QorStateCommand* iModify, QorPathElementAgent* iAgent,
-                         const char* iPickState);
-  ~QorSheCreateFeatureCom() override;
-  int Activate(QorCommand*, QorNotification*) override { return 0; }
-  int Cancel(QorCommand*, QorNotification*) override;
-  QorString GetResourceFilename(int iIndex) override;
-  void BuildGraph() override;
-
-  virtual bool CheckPreconditions(void*) = 0;
-  // Whether the valued agent's pick is acceptable (true while the agent has no value).
-  virtual bool CheckPick(void*) = 0;
-  virtual bool CreateFeature(void*) = 0;
-  bool IsModifyCancelled(void*);
-
-protected:
-  // The checks of a creation command in a protected block: a sheet-metal part in the folded view and,
-  // when asked, a reference wall that is no rolled wall. A failure is shown and answers false.
-  bool RunChecks(bool iReferenceWall);
-  // Shows a caught error, asks for the undo at end and waits for another pick.
-  void CreationFailed(QorError* iError);
-
-  QorStateCommand* _modify;
-  QorPathElementAgent* _agent;
-  QorSheErrorPanel* _error;
-  const char* _pickState;
 };
 
 class QorSheCreateWallCom : public QorSheCreateFeatureCom {
@@ -130,14 +85,13 @@ public:
 // The modify sub-command of the wall normal to a face: the wall panel with the length and angle
 // spinners, the direction arrow and a handle on the far side of the rectangle profile, which follows
 // every change. The side the profile rises on is remembered for the whole process.
-class QorSheModifyWallPerCom : public QorStateCommand {
+class QorSheModifyWallPerCom : public QorSheModifyFeatureCom {
   QOR_DECLARE_CLASS(QorSheModifyWallPerCom)
 public:
   QorSheModifyWallPerCom();
   ~QorSheModifyWallPerCom() override;
   int Activate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
-  QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
 
   void SetProjectedEdge(int iEdge) { _projectedEdge = iEdge; }
@@ -163,15 +117,14 @@ public:
     _rising = iRising;
     _along = iAlong;
   }
-  void SetWall(const QorISpecObject_var& iWall);
+  void SetFeature(const QorISpecObject_var& iWall) override;
 
-  bool HasProfile(void*);
+  // Takes the wall's sketch: whether there is one.
+  bool TakeSketch(void*);
   bool ApplyLength(void*);
   bool ApplyAngle(void*);
   bool InvertThickness(void*);
   bool ReverseSide(void*);
-  bool Validate(void*);
-  bool Abort(void*);
   void ExtremityMoved(QorCommand*, QorNotification*, void*);
 
   // The process-wide side: profiles rise against the face's normal side when set.
@@ -182,6 +135,7 @@ public:
 
 private:
   void StartEdition();
+  void PrepareUpdate() override;
   void RecomputeProfile();
   void PlaceExtremityManipulator();
   double LengthValue() const;
@@ -191,11 +145,8 @@ private:
   QorSheAxis* _axis;
   QorDialogAgent* _axisClickAgent;
   QorSheCreateWallPanel* _panel;
-  QorSheErrorPanel* _error;
   QorDialogAgent* _invertAgent;
   QorDialogAgent* _reverseAgent;
-  QorDialogAgent* _okAgent;
-  QorDialogAgent* _cancelAgent;
   QorSheTranslator* _translator = nullptr;
   int _projectedEdge = 0;
   QorIRweParm_var _length;
@@ -206,9 +157,6 @@ private:
   QorMathDirection _rising{1., 0., 0.};
   QorMathDirection _along{1., 0., 0.};
   QorISpecObject_var _sketch;
-  QorISpecObject_var _wall;
-  QorISpecObject_var _previousCurrent;
-  int _editing = 0;
 };
 
 // The command of the workshop's "WallPer" header: a straight edge of a wall picked, a new wall rises
@@ -234,10 +182,8 @@ private:
 };
 
 // Editing a wall from the tree: the wall's modify sub-command under the part-design edit command.
-class QorSheEditWallCom : public QorPrtEditCmd {
+class QorSheEditWallCom : public QorSheEditFeatureCom {
   QOR_DECLARE_CLASS(QorSheEditWallCom)
 public:
   explicit QorSheEditWallCom(const QorISpecObject_var& iWall);
-  ~QorSheEditWallCom() override;
-  QorString GetResourceFilename(int iIndex) override;
 };

@@ -1,0 +1,289 @@
+// The skeleton of a sheet-metal feature's commands.
+#include "QorSheFeatureCom.h"
+
+#include "QorIShfPrism.h"
+#include "QorIShmGenerativeFeature.h"
+#include "QorIShmMember.h"
+
+#include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorMetaClass.h"
+#include "QorApplicationFrame/QorFrmEditor.h"
+#include "QorDialogEngine/QorDiaNotifications.h"
+#include "QorGeometricObjects/QorDomain.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorObjectSpecsModeler/QorSpecEvents.h"
+#include "QorPartDesignUI/QorPrtNavigation.h"
+#include "QorVisualization/QorIGraphicProperties.h"
+
+bool QorSheIsDefinitionViewCurrent(QorBaseUnknown* iFeature)
+{
+  QorIShmMember_var member(iFeature);
+  return member && member->IsDefinitionViewCurrent();
+}
+
+bool QorSheCheckFoldedPart(QorSheErrorPanel* iError, bool iReferenceWall)
+{
+  try {
+    QorSheConditionCheck check;
+    check.PartCreated();
+    check.CurrentView(0);
+    return !iReferenceWall || check.CheckReferenceWallType("RolledWall") != 0;
+  } catch (QorError* e) {
+    iError->DisplayError(e);
+    return false;
+  }
+}
+
+bool QorSheHeldByGenerator(QorBaseUnknown* iFeature)
+{
+  QorISpecObject_var self(iFeature);
+  QorISpecObject_var father(self ? self->GetFather() : nullptr, QorAdopt);
+  QorISpecObject_var grandFather(father ? father->GetFather() : nullptr, QorAdopt);
+  return bool(QorIShmGenerativeFeature_var(static_cast<QorBaseUnknown*>(grandFather)));
+}
+
+bool QorSheEndedCancelled(QorStateCommand* iCommand)
+{
+  auto* end = dynamic_cast<QorStateAgentEndNotification*>(iCommand->GetLastNotification());
+  return end && end->GetType() == 1;
+}
+
+void QorSheDispatchModelEvent(const QorISpecObject_var& iFeature, QorNotification* iEvent)
+{
+  QorIModelEvents_var events(static_cast<QorBaseUnknown*>(iFeature));
+  if (events)
+    events->Dispatch(iEvent);
+  else
+    iEvent->Release();
+}
+
+QorDialogAgent* QorSheRepeatingAgent(QorCommand* iFrom, const char* iNotification)
+{
+  auto* agent = new QorDialogAgent;
+  agent->AcceptOnNotify(iFrom, iNotification);
+  agent->SetRepeatMode(1);
+  return agent;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The modify sub-command.
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyFeatureCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+
+QorSheModifyFeatureCom::QorSheModifyFeatureCom(const char* iName)
+    : QorStateCommand(iName, QorCommandModeUndefined), _error(new QorSheErrorPanel)
+{
+  SetRepeatMode(0);
+}
+
+QorSheModifyFeatureCom::~QorSheModifyFeatureCom()
+{
+  for (QorDialogAgent* agent : {_okAgent, _cancelAgent})
+    if (agent) agent->Release();
+  _error->Release();
+}
+
+QorString QorSheModifyFeatureCom::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString(GetName()) : QorStateCommand::GetResourceFilename(iIndex - 1);
+}
+
+void QorSheModifyFeatureCom::ListenTo(QorDlgDialog* iPanel)
+{
+  _okAgent = new QorDialogAgent;
+  _okAgent->AcceptOnNotify(iPanel, iPanel->GetDiaOKNotification());
+  _cancelAgent = new QorDialogAgent;
+  _cancelAgent->AcceptOnNotify(iPanel, iPanel->GetDiaCANCELNotification());
+  _cancelAgent->AcceptOnNotify(iPanel, iPanel->GetWindCloseNotification());
+}
+
+QorDialogState* QorSheModifyFeatureCom::BeginStates(QorDiaMethod iCanEdit, std::initializer_list<QorCommand*> iAgents)
+{
+  QorDialogState* init = GetInitialState("InitialState");
+  QorDialogState* modify = AddDialogState("ModifState");
+  for (QorCommand* agent : iAgents) modify->AddDialogAgent(agent);
+  AddTransition(init, modify, Condition(iCanEdit));
+  AddTransition(init, nullptr, NotCondition(iCanEdit), Action(&QorSheModifyFeatureCom::Abort));
+  return modify;
+}
+
+void QorSheModifyFeatureCom::EndGraph(QorDialogState* iModify)
+{
+  AddTransition(iModify, nullptr, IsOutputSetCondition(_okAgent), Action(&QorSheModifyFeatureCom::Validate));
+  AddTransition(iModify, nullptr, IsOutputSetCondition(_cancelAgent), Action(&QorSheModifyFeatureCom::Abort));
+}
+
+QorISpecObject_var QorSheModifyFeatureCom::Sketch() const
+{
+  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(_feature));
+  QorISpecObject_var sketch;
+  if (prism) prism->GetSketch(sketch);
+  return sketch;
+}
+
+bool QorSheModifyFeatureCom::Validate(void*)
+{
+  try {
+    PrepareUpdate();
+    new QorPrtUpdateCom(UpdatedFeature(), 1, 0, 1);
+  } catch (QorError* e) {
+    _error->DisplayError(e);
+  }
+  return true;
+}
+
+bool QorSheModifyFeatureCom::Abort(void*)
+{
+  ExecuteUndoAtEnd();
+  return true;
+}
+
+void QorSheModifyFeatureCom::SaveContext(const QorISpecObject_var& iCurrent)
+{
+  SheetDesignUIServices::EmptyHSO();
+  SheetDesignUIServices::EmptyPSO();
+  QorIPrtPart_var part = SheetDesignUIServices(_feature).Part();
+  _previousCurrent = part ? part->GetCurrentFeature() : QorISpecObject_var();
+  if (QorFrmEditor* editor = SheetDesignUIServices::Editor()) _savedUIActivePath = editor->GetUIActivePath();
+  if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(part)})
+    management->SetCurrentFeature(iCurrent ? iCurrent : _feature);
+}
+
+void QorSheModifyFeatureCom::ActivateFeature() const { SheetDesignUIServices::SetActiveObject(_feature); }
+
+void QorSheModifyFeatureCom::RestoreCurrentFeature() const
+{
+  if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(SheetDesignUIServices(_feature).Part())})
+    if (_previousCurrent) management->SetCurrentFeature(_previousCurrent);
+}
+
+void QorSheModifyFeatureCom::RestoreContext()
+{
+  RestoreCurrentFeature();
+  if (QorFrmEditor* editor = SheetDesignUIServices::Editor())
+    if (_savedUIActivePath.GetSize()) editor->SetUIActiveObject(&_savedUIActivePath);
+}
+
+void QorSheModifyFeatureCom::EndEdition(QorDlgDialog* iPanel, std::initializer_list<QorDialogAgent*> iAgents)
+{
+  _editing = 0;
+  SetFeature(QorISpecObject_var());
+  iPanel->SetVisibility(QorDlgHidden);
+  for (QorDialogAgent* agent : iAgents) agent->SetVisibility(QorAgentHidden);
+  SheetDesignUIServices::EmptyHSO();
+  SheetDesignUIServices::EmptyPSO();
+  SheetDesignUIServices::RefreshUIActiveObject();
+}
+
+void QorSheModifyFeatureCom::ShowConstraints(int iOn) const
+{
+  QorBaseUnknown* impl = _feature->GetImpl();
+  if (iOn)
+    QorSheDispatchModelEvent(_feature, new QorMuiAppendConstraint(QorMuiAppendConstraint::ClassId(), 1, impl));
+  else
+    QorSheDispatchModelEvent(_feature, new QorMuiRemoveConstraint(QorMuiRemoveConstraint::ClassId(), 1, impl));
+}
+
+void QorSheModifyFeatureCom::UpdateProfile() const
+{
+  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(_feature));
+  QorISpecObject_var profile;
+  if (prism) prism->GetProfile(profile);
+  if (profile && !profile->IsUpToDate(QorIDomain_var())) profile->Update(QorIDomain_var());
+}
+
+void QorSheModifyFeatureCom::CheckSketch(int iOn) const
+{
+  if (QorIGraphicProperties_var graphic{static_cast<QorBaseUnknown*>(Sketch())}) graphic->SetCheckMode(iOn);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The creation command.
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateFeatureCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+
+QorSheCreateFeatureCom::QorSheCreateFeatureCom(const char* iName, QorStateCommand* iModify,
+                                               QorPathElementAgent* iAgent, const char* iPickState)
+    : QorStateCommand(iName, QorCommandModeExclusive), _modify(iModify), _agent(iAgent), _pickState(iPickState)
+{
+  _error = new QorSheErrorPanel;
+  SetRepeatMode(0);
+  if (_agent) AddCSOClient(_agent);
+}
+
+QorSheCreateFeatureCom::~QorSheCreateFeatureCom()
+{
+  _modify->RequestDelayedDestruction();
+  if (_agent) _agent->Release();
+  _error->Release();
+}
+
+QorString QorSheCreateFeatureCom::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString(GetName()) : QorStateCommand::GetResourceFilename(iIndex - 1);
+}
+
+int QorSheCreateFeatureCom::Cancel(QorCommand*, QorNotification* iNotification)
+{
+  auto* n = dynamic_cast<QorStateCancelNotification*>(iNotification);
+  if (n && n->GetType() == 1) ExecuteUndoAtEnd();
+  return 0;
+}
+
+void QorSheCreateFeatureCom::BuildGraph()
+{
+  using C = QorSheCreateFeatureCom;
+  QorDialogState* init = GetInitialState("InitialState");
+  QorDialogState* modify = AddDialogState("ModifState");
+  modify->AddDialogAgent(_modify);
+  AddTransition(init, nullptr, NotCondition(&C::CheckPreconditions));
+  if (_agent) {
+    QorDialogState* pick = AddDialogState(_pickState);
+    pick->AddDialogAgent(_agent);
+    AddTransition(init, pick, Condition(&C::CheckPreconditions));
+    AddTransition(pick, pick, NotCondition(&C::CheckPick));
+    AddTransition(pick, modify, IsOutputSetCondition(_agent), Action(&C::CreateFeature));
+  } else {
+    AddTransition(init, modify, Condition(&C::CheckPreconditions), Action(&C::CreateFeature));
+  }
+  AddTransition(modify, GetCancelState(), Condition(&C::IsModifyCancelled));
+  AddTransition(modify, nullptr, IsOutputSetCondition(_modify));
+}
+
+bool QorSheCreateFeatureCom::IsModifyCancelled(void*) { return QorSheEndedCancelled(this); }
+
+bool QorSheCreateFeatureCom::RunChecks(bool iReferenceWall)
+{
+  if (QorSheCheckFoldedPart(_error, iReferenceWall)) return true;
+  if (_agent) _agent->InitializeAcquisition();
+  return false;
+}
+
+QorIShfFactory_var QorSheCreateFeatureCom::Factory(QorISpecObject_var& oPart) const
+{
+  oPart = SheetDesignUIServices::UIActivePart();
+  QorIContainer_var container(oPart ? oPart->GetFeatContainer() : nullptr, QorAdopt);
+  QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(container));
+  if (!factory) QOR_SHE_RAISE(QorSheErrNoSheetMetalPart);
+  return factory;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The edit command.
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditFeatureCom, QorPrtEditCmd, QorKindClass, "QorNull", "SheetDesignUI")
+
+QorSheEditFeatureCom::QorSheEditFeatureCom(const char* iName, const QorISpecObject_var& iFeature,
+                                           QorSheModifyFeatureCom* iModify)
+    : QorPrtEditCmd(iFeature, iModify)
+{
+  SetName(iName);
+  iModify->SetFeature(GetFeature());
+}
+
+QorSheEditFeatureCom::~QorSheEditFeatureCom() = default;
+
+QorString QorSheEditFeatureCom::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString(GetName()) : QorPrtEditCmd::GetResourceFilename(iIndex - 1);
+}

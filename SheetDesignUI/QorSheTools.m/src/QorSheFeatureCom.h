@@ -1,0 +1,213 @@
+#pragma once
+// The skeleton of a sheet-metal feature's commands: the creation command (its checks, the pick it waits
+// for, then the modify sub-command), the modify sub-command (the feature, its panel's OK and Cancel, the
+// part's current feature and UI-active path put back at its end, the undo of an aborted edition), the
+// edit command started from the tree and the edit extension that starts it.
+#include "SheetDesignUI/QorSheTools.h"
+
+#include "QorIShfFactory.h"
+
+#include "Dlgpanel/QorDlgDialog.h"
+#include "QorApplicationFrame/QorFrameExtensions.h"
+#include "QorDialogEngine/QorPathElementAgent.h"
+#include "QorDialogEngine/QorStateCommand.h"
+#include "QorPartDesignUI/QorPrtUICommands.h"
+
+#include <initializer_list>
+
+#pragma GCC visibility push(default)
+
+// Whether the feature's definition view is the part's current view.
+bool QorSheIsDefinitionViewCurrent(QorBaseUnknown* iFeature);
+// A sheet-metal part in the folded view and, when asked, a reference wall that is no rolled wall; a
+// failed check is shown in the error panel and answers false.
+bool QorSheCheckFoldedPart(QorSheErrorPanel* iError, bool iReferenceWall);
+// Whether a generative feature holds the feature (its father's father).
+bool QorSheHeldByGenerator(QorBaseUnknown* iFeature);
+// Whether the command's last sub-command ended cancelled.
+bool QorSheEndedCancelled(QorStateCommand* iCommand);
+// Sends a model event to the feature (released when the feature takes no events).
+void QorSheDispatchModelEvent(const QorISpecObject_var& iFeature, QorNotification* iEvent);
+// Runs iBody for the command: an error it raises is shown and the command's changes are undone at its
+// end (false); any other exception undoes them and goes on.
+template <class Body>
+bool QorSheUndoOnError(QorStateCommand* iCommand, QorSheErrorPanel* iError, Body&& iBody)
+{
+  try {
+    iBody();
+    return true;
+  } catch (QorError* e) {
+    iError->DisplayError(e);
+    iCommand->ExecuteUndoAtEnd();
+    return false;
+  } catch (...) {
+    iCommand->ExecuteUndoAtEnd();
+    throw;
+  }
+}
+// A new agent valued, again and again, by the notification iNotification sent from iFrom.
+QorDialogAgent* QorSheRepeatingAgent(QorCommand* iFrom, const char* iNotification);
+
+// The modify sub-command of a sheet-metal feature. A derived command creates its panel and agents, gives
+// the panel to ListenTo, and builds its graph between BeginGraph and EndGraph.
+class QorSheModifyFeatureCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheModifyFeatureCom)
+public:
+  explicit QorSheModifyFeatureCom(const char* iName);
+  ~QorSheModifyFeatureCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+
+  virtual void SetFeature(const QorISpecObject_var& iFeature) { _feature = iFeature; }
+  const QorISpecObject_var& GetFeature() const { return _feature; }
+
+  bool HasFeature(void*) { return bool(_feature); }
+  // A prism feature with the sketch of its profile.
+  bool HasProfile(void*) { return _feature && Sketch(); }
+  // Runs PrepareUpdate and the feature's update; an error is shown in the error panel.
+  virtual bool Validate(void*);
+  // The command's changes are undone at its end.
+  bool Abort(void*);
+
+protected:
+  // The sketch of a prism feature's profile (empty for other features).
+  QorISpecObject_var Sketch() const;
+  // The panel's OK ends the command validated, its Cancel and window close end it aborted.
+  void ListenTo(QorDlgDialog* iPanel);
+  // The initial state and the modify state holding the agents: the command goes on to the modify state
+  // when iCanEdit answers true and ends aborted otherwise.
+  template <class T>
+  QorDialogState* BeginGraph(bool (T::*iCanEdit)(void*), std::initializer_list<QorCommand*> iAgents)
+  {
+    return BeginStates(static_cast<QorDiaMethod>(iCanEdit), iAgents);
+  }
+  // The modify state's ends: OK validates, Cancel aborts.
+  void EndGraph(QorDialogState* iModify);
+
+  // Empties the highlight and preselection, keeps the part's current feature and the UI-active path, and
+  // makes iCurrent (the feature when empty) the part's current feature.
+  void SaveContext(const QorISpecObject_var& iCurrent = QorISpecObject_var());
+  // Makes the feature the UI-active object.
+  void ActivateFeature() const;
+  // Puts back the current feature kept by SaveContext and, when asked, the UI-active path.
+  void RestoreCurrentFeature() const;
+  void RestoreContext();
+  // Runs iBody on the agent's pick, the agent re-armed for the next pick whatever happens; a raised error
+  // is shown.
+  template <class Body>
+  void TakePick(QorDialogAgent* iAgent, Body&& iBody)
+  {
+    try {
+      iBody();
+    } catch (QorError* e) {
+      iAgent->InitializeAcquisition();
+      _error->DisplayError(e);
+      return;
+    } catch (...) {
+      iAgent->InitializeAcquisition();
+      throw;
+    }
+    iAgent->InitializeAcquisition();
+  }
+  // Ends the edition: the feature let go, the panel and the agents hidden, the highlight and the
+  // preselection emptied.
+  void EndEdition(QorDlgDialog* iPanel, std::initializer_list<QorDialogAgent*> iAgents);
+  // What Validate does before the update (inside its protected block).
+  virtual void PrepareUpdate() {}
+  // The feature whose update Validate runs.
+  virtual QorISpecObject_var UpdatedFeature() const { return _feature; }
+  // Shows the model constraints of the feature while it is edited (iOn 1) or hides them (0).
+  void ShowConstraints(int iOn) const;
+  // Updates the prism feature's profile when it is not up to date.
+  void UpdateProfile() const;
+  // The check mode of the feature's profile sketch.
+  void CheckSketch(int iOn) const;
+
+  QorSheErrorPanel* _error;
+  QorDialogAgent* _okAgent = nullptr;
+  QorDialogAgent* _cancelAgent = nullptr;
+  QorISpecObject_var _feature;
+  QorISpecObject_var _previousCurrent;
+  QorPathElement _savedUIActivePath;
+  int _editing = 0;
+
+private:
+  QorDialogState* BeginStates(QorDiaMethod iCanEdit, std::initializer_list<QorCommand*> iAgents);
+};
+
+// The shape shared by the creation commands: a precondition that ends the command when it fails, a
+// state that waits for an acceptable pick (none when the command has no agent), then the modify
+// sub-command until it ends (a cancelled one sends the command to the cancel state, which undoes it).
+class QorSheCreateFeatureCom : public QorStateCommand {
+  QOR_DECLARE_CLASS(QorSheCreateFeatureCom)
+public:
+  QorSheCreateFeatureCom(const char* iName, QorStateCommand* iModify, QorPathElementAgent* iAgent,
+                         const char* iPickState);
+  ~QorSheCreateFeatureCom() override;
+  int Activate(QorCommand*, QorNotification*) override { return 0; }
+  int Cancel(QorCommand*, QorNotification*) override;
+  QorString GetResourceFilename(int iIndex) override;
+  void BuildGraph() override;
+
+  virtual bool CheckPreconditions(void*) = 0;
+  // Whether the valued agent's pick is acceptable (true while the agent has no value).
+  virtual bool CheckPick(void*) { return true; }
+  virtual bool CreateFeature(void*) = 0;
+  bool IsModifyCancelled(void*);
+
+protected:
+  // The checks of a creation command in a protected block: a sheet-metal part in the folded view and,
+  // when asked, a reference wall that is no rolled wall. A failure is shown and answers false.
+  bool RunChecks(bool iReferenceWall);
+  // Runs iBody; an error it raises is shown, the command undone at its end and the agent waits for
+  // another pick (false).
+  template <class Body>
+  bool Create(Body&& iBody)
+  {
+    if (QorSheUndoOnError(this, _error, iBody)) return true;
+    if (_agent) _agent->InitializeAcquisition();
+    return false;
+  }
+  // The factory of the UI-active part's feature container, and the part (raises when the part is no
+  // sheet-metal part).
+  QorIShfFactory_var Factory(QorISpecObject_var& oPart) const;
+
+  QorStateCommand* _modify;
+  QorPathElementAgent* _agent;
+  QorSheErrorPanel* _error;
+  const char* _pickState;
+};
+
+// Editing a feature from the tree: its modify sub-command under the part-design edit command.
+class QorSheEditFeatureCom : public QorPrtEditCmd {
+  QOR_DECLARE_CLASS(QorSheEditFeatureCom)
+public:
+  QorSheEditFeatureCom(const char* iName, const QorISpecObject_var& iFeature, QorSheModifyFeatureCom* iModify);
+  ~QorSheEditFeatureCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+};
+
+// The edit extension of a feature type: its edit command, started only while the feature's definition
+// view is current when asked.
+template <class EditCom, bool DefinitionViewOnly = true>
+class QorSheEditExtension : public QorExtIEdit {
+public:
+  QorCommand* Activate(QorPathElement*) override
+  {
+    QorISpecObject_var feature(GetImpl());
+    if (!feature || (DefinitionViewOnly && !QorSheIsDefinitionViewCurrent(GetImpl()))) return nullptr;
+    return new EditCom(feature);
+  }
+};
+
+// A new list of the children a navigate extension shows: each object of the list, in the definition
+// view only when asked (an empty list otherwise).
+template <class List>
+QorListValQorBaseUnknown_var* QorSheChildren(QorBaseUnknown* iFeature, const List& iObjects, bool iDefinitionViewOnly)
+{
+  auto* children = new QorListValQorBaseUnknown_var;
+  if (iDefinitionViewOnly && !QorSheIsDefinitionViewCurrent(iFeature)) return children;
+  for (int i = 1; i <= iObjects.Size(); ++i)
+    children->Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(iObjects[i])));
+  return children;
+}
+#pragma GCC visibility pop
