@@ -673,7 +673,9 @@ int QorAutomationServe(const std::function<bool()>& quit, bool endWithLastClient
         continue;
       }
       c.lastRead = c.lastSent = now;
-      if (!c.state->Feed(buffer, size_t(n), c.out, kReplyBacklog) || !Flush(c)) closeClient(i, nullptr);
+      // The replies to the requests before a malformed one still go out, as far as the peer takes them.
+      bool keep = c.state->Feed(buffer, size_t(n), c.out, kReplyBacklog);
+      if (!Flush(c) || !keep) closeClient(i, nullptr);
     }
     // Silent inside a message, or taking none of its replies, for too long.
     for (size_t i = clients.size(); i-- > 0;) {
