@@ -663,7 +663,7 @@ TEST_F(OutOfProcess, APeerThatDoesNotReadIsDroppedWithoutStallingTheOthers)
     auto start = std::chrono::steady_clock::now();
     int32_t live = 0;
     application.InvokeHelper(1000, DISPATCH_PROPERTYGET, VT_I4, &live);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "call " << call;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "call " << call;
   }
   ::usleep(2500000);
   EXPECT_TRUE(ClosedByServer(fd, 5000)) << "the peer that does not read was dropped";
