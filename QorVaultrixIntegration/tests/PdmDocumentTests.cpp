@@ -312,7 +312,9 @@ TEST_F(PdmDocuments, InsertionGivesThePathsOfTheSelectedDocumentsCopyingThoseInT
   Product("B.QorProduct", {});
   Product("C.QorProduct", {});
   std::filesystem::create_directories(Path("copies"));
-  Connect("copies \"" + Path("copies") + "\"\n" + "document \"" + Path("A.QorProduct") + "\" 101 2\n" +
+  // The documents' folder is the PDM's work folder: the copy is taken from there.
+  Connect("copies \"" + Path("copies") + "\"\nworkfolder \"" + dir.Path() + "\"\n" + "document \"" +
+          Path("A.QorProduct") + "\" 101 2\n" +
           "document \"" + Path("B.QorProduct") + "\" 101 3\n" + "document \"" + Path("C.QorProduct") + "\" 101 5\n" +
           "select \"" + Path("A.QorProduct") + "\" \"" + Path("B.QorProduct") + "\" \"" + Path("C.QorProduct") + "\"\n");
   VaultrixInsertComponent(&infos, &count);

@@ -38,6 +38,8 @@ protected:
     log = std::make_unique<ScopedEnv>("QOR_PDM_STANDIN_LOG", home.File("calls.log").c_str());
     // The server finds its store in the PDM's home (the registry of this test lives in this process only).
     store = std::make_unique<ScopedEnv>("QOR_PDM_STANDIN_STORE", home.File("standin.sqlite").c_str());
+    // The documents live in the PDM's home: the folder the stand-in copies them from at check-in.
+    work = std::make_unique<ScopedEnv>("QOR_PDM_STANDIN_WORK", home.Path().c_str());
   }
   void TearDown() override
   {
@@ -71,7 +73,7 @@ protected:
   }
   std::vector<std::string> Log() { return PdmLogFile(home.File("calls.log")); }
   TempDir home;
-  std::unique_ptr<ScopedEnv> runtime, log, store;
+  std::unique_ptr<ScopedEnv> runtime, log, store, work;
   pid_t server = -1;
 };
 

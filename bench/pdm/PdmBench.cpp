@@ -16,12 +16,18 @@
 #include "QorProductStructure/QorProductStructure.h"
 #include "WinCompat/QorWinRegistry.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 double Ms(std::chrono::steady_clock::time_point a)
@@ -54,6 +60,75 @@ double ServerMs()
   app.InvokeHelper(1001, DISPATCH_PROPERTYGET, VT_I4, &us);
   return us / 1000.0;
 }
+// `calls` small calls (the application's member 1000) on the running stand-in: calls per second (and the
+// longest call, in ms).
+double Calls(int calls, double* longest = nullptr)
+{
+  CLSID clsid;
+  IUnknown* running = nullptr;
+  if (FAILED(QorCLSIDFromProgID("Vaultrix.Application", &clsid)) || FAILED(GetActiveObject(clsid, nullptr, &running)))
+    return 0;
+  QorDispatchDriver app(running);
+  auto t = std::chrono::steady_clock::now();
+  int32_t live = 0;
+  for (int i = 0; i < calls; ++i) {
+    auto one = std::chrono::steady_clock::now();
+    app.InvokeHelper(1000, DISPATCH_PROPERTYGET, VT_I4, &live);
+    if (longest) *longest = std::max(*longest, Ms(one));
+  }
+  return calls / (Ms(t) / 1000.0);
+}
+
+// Calls per second on the out-of-process stand-in: one client; four client processes at once; one client
+// while another peer sends requests and never reads the replies.
+void CallsPerSecond(const std::string& work)
+{
+  QorDispatchDriver app;
+  try {
+    app.CreateDispatch("Vaultrix.Application");
+  } catch (const QorOleException&) {
+    std::printf("calls per second: no server\n");
+    return;
+  }
+  const int calls = 20000;
+  std::printf("calls per second, one client:               %8.0f\n", Calls(calls));
+  auto t = std::chrono::steady_clock::now();
+  std::vector<pid_t> clients;
+  for (int c = 0; c < 4; ++c) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(Calls(calls / 4) > 0 ? 0 : 1);
+    clients.push_back(pid);
+  }
+  for (pid_t pid : clients) ::waitpid(pid, nullptr, 0);
+  std::printf("calls per second, four clients at once:     %8.0f\n", calls / (Ms(t) / 1000.0));
+  // The peer that does not read: requests for the running object, sent for as long as the server takes them.
+  int peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string socket = work + "/run/" + Clsid(CLSID_QorPdmStandInApplication) + ".sock";
+  std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
+  if (::connect(peer, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    std::string flood;
+    for (uint32_t i = 1; i <= 200000; ++i) {
+      uint32_t create[3] = {8, 1, i};
+      flood.append(reinterpret_cast<const char*>(create), sizeof create);
+    }
+    size_t sent = 0;
+    auto stop = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (sent < flood.size() && std::chrono::steady_clock::now() < stop) {
+      ssize_t n = ::send(peer, flood.data() + sent, flood.size() - sent, MSG_NOSIGNAL);
+      if (n > 0) sent += size_t(n);
+      else ::usleep(1000);
+    }
+    double longest = 0;
+    double rate = Calls(2000, &longest);
+    std::printf("calls per second, beside a peer not reading: %8.0f (longest call %.0f ms)\n", rate, longest);
+  }
+  ::close(peer);
+  app.InvokeHelper(10, DISPATCH_METHOD, VT_EMPTY, nullptr);
+  app.ReleaseDispatch();
+  QorAutomationReapServers(5000);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -64,6 +139,7 @@ int main(int argc, char** argv)
   std::filesystem::create_directories(work + "/settings");
   setenv("QOR_SETTINGS_DIR", (work + "/settings").c_str(), 1);
   setenv("QOR_AUTOMATION_DIR", (work + "/run").c_str(), 1);
+  setenv("QOR_PDM_STANDIN_WORK", work.c_str(), 1);
   QorSettingRepository* r = QorSettingRepository::GetRepository("Vaultrix");
   int one = 1;
   QorUnicodeString c0("QorProduct"), v0("Orvex Product");
@@ -122,6 +198,7 @@ int main(int argc, char** argv)
     VaultrixTerminate();
   }
   QorAutomationReapServers(2000);
+  CallsPerSecond(work);
   t = std::chrono::steady_clock::now();
   QorCreateDocumentPreview(root);
   std::printf("preview of the product: %.1f ms\n", Ms(t));

@@ -2,9 +2,11 @@
 #include "Automation/QorComRuntime.h"
 #include "Automation/QorDispatchDriver.h"
 #include "Automation/QorDispatchObject.h"
+#include "QorTestSupport.h"
 #include "WinCompat/QorWinRegistry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -337,4 +339,17 @@ TEST(WireClient, RepliesAreReadOrRefusedWithoutHanging)
     EXPECT_EQ(QorAutomationReadReplyForTests(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.code)
       << c.what;
 }
+// Without a runtime folder of the session the sockets go under the user's home, never under a fixed name of
+// the shared temporary folder that another user could make first.
+TEST(RuntimeFolder, WithoutXdgRuntimeDirItIsAPrivateFolderOfTheHome)
+{
+  TempDir home;
+  ScopedEnv own("QOR_AUTOMATION_DIR", nullptr), xdg("XDG_RUNTIME_DIR", nullptr), user("HOME", home.Path().c_str());
+  std::string folder = QorAutomationRuntimeFolder();
+  EXPECT_EQ(folder, home.File(".cache/qor-automation"));
+  struct stat st;
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
 } // namespace

@@ -11,7 +11,14 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <poll.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -334,6 +341,336 @@ TEST_F(OutOfProcess, ADeadServerFailsEveryCallAtOnce)
   int32_t untouched = 5;
   EXPECT_THROW(engine.InvokeHelper(2, DISPATCH_PROPERTYGET, VT_I4, &untouched, int32_t(0)), QorOleDispatchException);
   EXPECT_EQ(untouched, 5);
+}
+
+// ---- the store and the server's bounds, against stand-in processes started by the test
+
+// A stand-in process started directly (standard error into `errors`); `inChild` runs before it starts.
+pid_t StartStandIn(const std::string& errors, const std::function<void()>& inChild = {})
+{
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) ::dup2(fd, 2);
+    if (inChild) inChild();
+    ::execl(QOR_PDM_STANDIN_PROGRAM, QOR_PDM_STANDIN_PROGRAM, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// The exit code of the process, -1 when it did not end within `seconds` (it is then killed).
+int ExitCode(pid_t pid, int seconds)
+{
+  int status = 0;
+  for (int i = 0; i < seconds * 100; ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    ::usleep(10000);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return -1;
+}
+
+// The running application, waited for up to 5 s (empty when none came).
+IDispatch* Running()
+{
+  CLSID clsid;
+  QorCLSIDFromProgID("Vaultrix.Application", &clsid);
+  for (int i = 0; i < 500; ++i) {
+    IUnknown* running = nullptr;
+    if (SUCCEEDED(GetActiveObject(clsid, nullptr, &running))) return static_cast<IDispatch*>(running);
+    ::usleep(10000);
+  }
+  return nullptr;
+}
+
+// A client of the PDM: documents saved (member 10), asked for (22), by their file name.
+struct PdmClient {
+  QorDispatchDriver app, cad;
+  explicit PdmClient(IDispatch* application) : app(application)
+  {
+    if (app.IsEmpty()) return;
+    IDispatch* p = nullptr;
+    app.InvokeHelper(1, DISPATCH_PROPERTYGET, VT_DISPATCH, &p);
+    QorDispatchDriver engine(p);
+    p = nullptr;
+    engine.InvokeHelper(5, DISPATCH_METHOD, VT_DISPATCH, &p, "Orvex", "VAURIX32.INI");
+    QorDispatchDriver session(p);
+    p = nullptr;
+    app.InvokeHelper(11, DISPATCH_METHOD, VT_DISPATCH, &p, session.Get());
+    cad.AttachDispatch(p);
+  }
+  int16_t Call(DISPID member, const std::string& file)
+  {
+    IDispatch* p = nullptr;
+    app.InvokeHelper(4, DISPATCH_METHOD, VT_DISPATCH, &p);
+    QorDispatchDriver record(p);
+    record.InvokeHelper(59, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, "FILE_NAME", int32_t(0), file.c_str());
+    int16_t rc = -9;
+    cad.InvokeHelper(member, DISPATCH_METHOD, VT_I2, &rc, record.Get());
+    return rc;
+  }
+  int16_t Save(const std::string& file) { return Call(10, file); }
+  int16_t State(const std::string& file) { return Call(22, file); }
+  // Asks the server to end once this client is gone.
+  void Quit()
+  {
+    app.InvokeHelper(10, DISPATCH_METHOD, VT_EMPTY, nullptr);
+    cad.ReleaseDispatch();
+    app.ReleaseDispatch();
+  }
+};
+
+std::string SocketPath(const TempDir& dir)
+{
+  char text[39];
+  QorGuidToString(CLSID_QorPdmStandInApplication, text);
+  return dir.File("run") + "/" + text + ".sock";
+}
+
+int RawConnect(const std::string& path)
+{
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The resident memory of a process, in KiB.
+long ResidentKiB(pid_t pid)
+{
+  std::string status;
+  QorReadWholeFile("/proc/" + std::to_string(pid) + "/status", status);
+  size_t at = status.find("VmRSS:");
+  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+}
+
+// The connection was closed by the server: its end of the stream comes (what it sent before is read first).
+bool ClosedByServer(int fd, int waitMs)
+{
+  char buffer[65536];
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return true;
+  }
+  return false;
+}
+
+class StandInStore : public OutOfProcess {
+protected:
+  void SetUp() override
+  {
+    OutOfProcess::SetUp();
+    storeEnv = std::make_unique<ScopedEnv>("QOR_PDM_STANDIN_STORE", store.c_str());
+  }
+  std::string Errors() const
+  {
+    std::string text;
+    QorReadWholeFile(dir.File("errors.txt"), text);
+    return text;
+  }
+  std::string store = dir.File("standin.sqlite");
+  std::unique_ptr<ScopedEnv> storeEnv;
+};
+
+// A store that is garbage or cut short stops the server with a message naming it; the file stays as it was.
+TEST_F(StandInStore, AStoreThatCannotBeReadStopsTheServerAndIsLeftAsItIs)
+{
+  pid_t server = StartStandIn(dir.File("errors.txt"));
+  {
+    PdmClient pdm(Running());
+    ASSERT_EQ(pdm.Save("/w/A.QorPart"), 0);
+    pdm.Quit();
+  }
+  ASSERT_EQ(ExitCode(server, 10), 0);
+  std::string whole;
+  ASSERT_EQ(QorReadWholeFile(store, whole), 0);
+  ASSERT_GT(whole.size(), 4096u);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+    {"garbage", std::string(8192, 'Z')},
+    {"cut in half", whole.substr(0, whole.size() / 2)},
+    {"cut to its header", whole.substr(0, 100)},
+    {"cut to nothing", std::string()},
+  };
+  for (const Case& c : cases) {
+    for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(store + suffix);
+    {
+      std::FILE* f = std::fopen(store.c_str(), "wb");
+      std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+      std::fclose(f);
+    }
+    EXPECT_EQ(ExitCode(StartStandIn(dir.File("errors.txt")), 10), 1) << c.what;
+    EXPECT_NE(Errors().find("cannot be read"), std::string::npos) << c.what << ": " << Errors();
+    std::string after;
+    QorReadWholeFile(store, after);
+    EXPECT_TRUE(after == c.bytes) << c.what << ": the store was changed";
+  }
+}
+
+// Another process holds the store's write lock: a write waits the configured time, then the call fails; the
+// change is written with the next one once the lock is gone.
+TEST_F(StandInStore, AWriteOnALockedStoreFailsAfterTheBoundedWaitAndIsWrittenWithTheNext)
+{
+  ScopedEnv wait("QOR_PDM_STANDIN_LOCK_TIMEOUT_MS", "300");
+  pid_t server = StartStandIn(dir.File("errors.txt"));
+  {
+    PdmClient pdm(Running());
+    ASSERT_EQ(pdm.Save("/w/Before.QorPart"), 0);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto start = std::chrono::steady_clock::now();
+    try {
+      pdm.Save("/w/Locked.QorPart");
+      ADD_FAILURE() << "a write the store did not keep was acknowledged";
+    } catch (const QorOleDispatchException& e) {
+      EXPECT_EQ(e.GetCode(), DISP_E_EXCEPTION);
+      EXPECT_NE(e.GetDescription().find("store"), std::string::npos) << e.GetDescription();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(pdm.Save("/w/After.QorPart"), 0);
+    pdm.Quit();
+  }
+  ASSERT_EQ(ExitCode(server, 10), 0);
+  server = StartStandIn(dir.File("errors.txt"));
+  {
+    PdmClient pdm(Running());
+    for (const char* file : {"/w/Before.QorPart", "/w/Locked.QorPart", "/w/After.QorPart"})
+      EXPECT_EQ(pdm.State(file), 0) << file << " is known after a restart";
+    pdm.Quit();
+  }
+  EXPECT_EQ(ExitCode(server, 10), 0);
+}
+
+// A full file system (the server's file-size limit lowered under the store's files, SIGXFSZ ignored): every
+// write fails and is told; once there is room the next write keeps all of them.
+TEST_F(StandInStore, OnAFullFileSystemEveryWriteFailsAndAllAreKeptOnceThereIsRoom)
+{
+  ScopedEnv nolog("QOR_PDM_STANDIN_LOG", nullptr);
+  pid_t server = StartStandIn(dir.File("errors.txt"), [] { ::signal(SIGXFSZ, SIG_IGN); });
+  {
+    PdmClient pdm(Running());
+    ASSERT_EQ(pdm.Save("/w/F0.QorPart"), 0);
+    rlimit full{4096, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(server, RLIMIT_FSIZE, &full, nullptr), 0);
+    int refused = 0;
+    for (int i = 1; i <= 20; ++i) {
+      try {
+        pdm.Save("/w/F" + std::to_string(i) + ".QorPart");
+      } catch (const QorOleDispatchException& e) {
+        refused += e.GetCode() == DISP_E_EXCEPTION ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(refused, 20) << "each write on the full store is an error";
+    rlimit room{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(server, RLIMIT_FSIZE, &room, nullptr), 0);
+    EXPECT_EQ(pdm.Save("/w/F21.QorPart"), 0);
+    pdm.Quit();
+  }
+  ASSERT_EQ(ExitCode(server, 10), 0);
+  server = StartStandIn(dir.File("errors.txt"));
+  {
+    PdmClient pdm(Running());
+    for (int i = 0; i <= 21; ++i) EXPECT_EQ(pdm.State("/w/F" + std::to_string(i) + ".QorPart"), 0) << i;
+    pdm.Quit();
+  }
+  EXPECT_EQ(ExitCode(server, 10), 0);
+}
+
+// Many connections, each holding a large message cut short: the oldest give way at the connection limit,
+// the partial messages stay within their budget, and a new client is served.
+TEST_F(OutOfProcess, ConnectionsAndPartialMessagesAreBounded)
+{
+  ScopedEnv limit("QOR_AUTOMATION_CONNECTION_LIMIT", "8"), budget("QOR_AUTOMATION_PARTIAL_BUDGET", "4194304");
+  pid_t server = StartStandIn(dir.File("errors.txt"));
+  {
+    QorDispatchDriver application(Running());
+    ASSERT_FALSE(application.IsEmpty());
+  }
+  long before = ResidentKiB(server);
+  std::vector<int> raw;
+  std::string part(1u << 20, '\0');
+  uint32_t header[3] = {16u << 20, 2, 1};
+  std::memcpy(part.data(), header, sizeof header);
+  for (int i = 0; i < 30; ++i) {
+    int fd = RawConnect(SocketPath(dir));
+    ASSERT_GE(fd, 0);
+    timeval wait{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    for (size_t sent = 0; sent < part.size();) {
+      ssize_t n = ::send(fd, part.data() + sent, part.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += size_t(n);
+    }
+    raw.push_back(fd);
+  }
+  ::usleep(300000);
+  long grown = ResidentKiB(server) - before;
+  EXPECT_LT(grown, 16 * 1024) << "KiB held for 30 MiB of partial messages";
+  int closed = 0;
+  for (int fd : raw) closed += ClosedByServer(fd, 100) ? 1 : 0;
+  EXPECT_GE(closed, 30 - 8) << "connections left open beyond the limit";
+  EXPECT_TRUE(ClosedByServer(raw[0], 100)) << "the idlest went first";
+  for (int fd : raw) ::close(fd);
+  {
+    QorDispatchDriver application(Running());
+    int32_t live = 0;
+    application.InvokeHelper(1000, DISPATCH_PROPERTYGET, VT_I4, &live);
+    EXPECT_GT(live, 0) << "a new client is served";
+    Quit(application);
+  }
+  EXPECT_EQ(ExitCode(server, 10), 0);
+}
+
+// A peer that sends requests and never reads the replies stalls nobody: the others are answered at once,
+// and it is dropped once it took nothing for the send timeout.
+TEST_F(OutOfProcess, APeerThatDoesNotReadIsDroppedWithoutStallingTheOthers)
+{
+  ScopedEnv timeout("QOR_AUTOMATION_SEND_TIMEOUT_MS", "1500");
+  pid_t server = StartStandIn(dir.File("errors.txt"));
+  QorDispatchDriver application(Running());
+  ASSERT_FALSE(application.IsEmpty());
+  int fd = RawConnect(SocketPath(dir));
+  ASSERT_GE(fd, 0);
+  std::string flood;
+  for (uint32_t i = 1; i <= 100000; ++i) {
+    uint32_t create[3] = {8, 1, i};
+    flood.append(reinterpret_cast<const char*>(create), sizeof create);
+  }
+  ::fcntl(fd, F_SETFL, O_NONBLOCK);
+  size_t sent = 0;
+  auto stop = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (sent < flood.size() && std::chrono::steady_clock::now() < stop) {
+    ssize_t n = ::send(fd, flood.data() + sent, flood.size() - sent, MSG_NOSIGNAL);
+    if (n > 0) sent += size_t(n);
+    else ::usleep(1000);
+  }
+  for (int call = 0; call < 10; ++call) {
+    auto start = std::chrono::steady_clock::now();
+    int32_t live = 0;
+    application.InvokeHelper(1000, DISPATCH_PROPERTYGET, VT_I4, &live);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "call " << call;
+  }
+  ::usleep(2500000);
+  EXPECT_TRUE(ClosedByServer(fd, 5000)) << "the peer that does not read was dropped";
+  ::close(fd);
+  Quit(application);
+  application.ReleaseDispatch();
+  EXPECT_EQ(ExitCode(server, 10), 0);
 }
 
 } // namespace

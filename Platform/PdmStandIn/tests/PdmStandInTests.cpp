@@ -4,9 +4,18 @@
 
 #include "Automation/QorComRuntime.h"
 #include "Automation/QorDispatchDriver.h"
+#include "Kernbase/QorFiles.h"
+#include "QorTestSupport.h"
 #include "WinCompat/QorWinRegistry.h"
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +115,84 @@ TEST_F(StandIn, FixtureTextLoadsOverTheDefaultsOrIsRefusedWithItsLine)
     EXPECT_EQ(QorPdmStandInConfigValue("a"), "") << "a refused fixture leaves the defaults only";
   }
   QorPdmStandInReset("");
+}
+
+// A check-in copies the document's file into the vault only when it is a regular file inside a work folder,
+// never waiting on a FIFO, and the copy is private (0600).
+TEST_F(StandIn, ACheckInCopiesOnlyARegularFileOfTheWorkFoldersIntoAPrivateVaultCopy)
+{
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("vault"));
+  std::filesystem::create_directories(dir.File("work/sub"));
+  dir.Write("work/sub/Part.QorPart", "the part");
+  dir.Write("Outside.QorPart", "outside");
+  ASSERT_EQ(::mkfifo(dir.File("work/Fifo.QorPart").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/etc/passwd", dir.File("work/Link.QorPart"));
+  ASSERT_TRUE(QorPdmStandInReset("vault \"" + dir.File("vault") + "\"\nworkfolder \"" + dir.File("work") + "\"\n"));
+  // Should the server wait on the FIFO, a writer frees it after 3 s (and the time tells).
+  std::atomic<bool> done{false};
+  std::thread unblock([&] {
+    for (int i = 0; i < 300 && !done; ++i) ::usleep(10000);
+    while (!done) {
+      int fd = ::open(dir.File("work/Fifo.QorPart").c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+      ::usleep(10000);
+    }
+  });
+  QorDispatchDriver cad;
+  cad.CreateDispatch("VzxCAD.VzxCADInterface");
+  struct Case {
+    std::string file;
+    int16_t answer;
+  } cases[] = {
+    {dir.File("work/sub/Part.QorPart"), 0}, {dir.File("work/Fifo.QorPart"), 1}, {"/etc/passwd", 1},
+    {dir.File("work/Link.QorPart"), 1},     {dir.File("Outside.QorPart"), 1},
+  };
+  for (const Case& c : cases) {
+    QorDispatchDriver record;
+    record.CreateDispatch("VzxRecList.VzxRecordList");
+    record.InvokeHelper(59, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, "FILE_NAME", int32_t(0), c.file.c_str());
+    int16_t rc = -9;
+    cad.InvokeHelper(10, DISPATCH_METHOD, VT_I2, &rc, record.Get());
+    ASSERT_EQ(rc, 0) << c.file;
+    auto start = std::chrono::steady_clock::now();
+    cad.InvokeHelper(15, DISPATCH_METHOD, VT_I2, &rc, record.Get());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.file << ": the check-in waited";
+    EXPECT_EQ(rc, c.answer) << c.file;
+    std::string name = c.file.substr(c.file.find_last_of('/') + 1);
+    EXPECT_EQ(std::filesystem::exists(dir.File("vault/" + name)), c.answer == 0) << c.file;
+  }
+  done = true;
+  unblock.join();
+  struct stat st;
+  ASSERT_EQ(::stat(dir.File("vault/Part.QorPart").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the vault copy is private";
+  std::string copy;
+  ASSERT_EQ(QorReadWholeFile(dir.File("vault/Part.QorPart"), copy), 0);
+  EXPECT_EQ(copy, "the part");
+  QorPdmStandInReset("");
+}
+
+// Registering the session, or its CAD interface, in the session's own registry makes no cycle: everything
+// goes with the client's last reference (the fixture checks that no object is left).
+TEST_F(StandIn, ASessionRegisteredInItsOwnRegistryGoesWithItsClient)
+{
+  QorDispatchDriver cad;
+  cad.CreateDispatch("VzxCAD.VzxCADInterface");
+  IDispatch* p = nullptr;
+  cad.InvokeHelper(3, DISPATCH_PROPERTYGET, VT_DISPATCH, &p);
+  QorDispatchDriver session(p);
+  p = nullptr;
+  session.InvokeHelper(15, DISPATCH_PROPERTYGET, VT_DISPATCH, &p);
+  QorDispatchDriver registry(p);
+  int32_t rc = -1;
+  registry.InvokeHelper(1, DISPATCH_METHOD, VT_I4, &rc, "Self", session.Get());
+  registry.InvokeHelper(1, DISPATCH_METHOD, VT_I4, &rc, "Cad", cad.Get());
+  EXPECT_EQ(rc, 0);
+  p = nullptr;
+  registry.InvokeHelper(0, DISPATCH_PROPERTYGET, VT_DISPATCH, &p, "Self");
+  QorDispatchDriver self(p);
+  EXPECT_EQ(self.Get(), session.Get()) << "the registered session is found while it lives";
 }
 
 } // namespace

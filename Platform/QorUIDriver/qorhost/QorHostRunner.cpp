@@ -13,6 +13,7 @@
 
 #include "QorDialogEngine/QorPathElement.h"
 #include "QorMathematics/QorMathVector.h"
+#include "WinCompat/QorWinServices.h"
 
 #include <cerrno>
 #include <climits>
@@ -114,8 +115,16 @@ public:
       if (!e.key.empty() && e.key != e.text) std::cout << " [" << e.key << "]";
       std::cout << "\n";
     });
+    // qorhost is the display host: a message box is a message window the script sees.
+    QorSetMessageBoxHandler([](const std::string& caption, const std::string& text) {
+      QorMessageLog::Get().Append("MessageBox", caption, text, 0);
+    });
   }
-  ~Host() { QorMessageLog::Get().SetListener(nullptr); }
+  ~Host()
+  {
+    QorSetMessageBoxHandler(nullptr);
+    QorMessageLog::Get().SetListener(nullptr);
+  }
 
   // 0 done, 1 failed.
   int Run(const std::vector<std::string>& t);

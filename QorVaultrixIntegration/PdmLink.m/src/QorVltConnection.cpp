@@ -34,9 +34,17 @@ const char* const kIniFile = "VAURIX32.INI";
 
 void FailureBox(const char* text) { MessageBoxW(nullptr, QorUnicodeString(text).ToU16String().c_str(), u"Vaultrix", MB_OK); }
 
-void TraceFailure(const char* where, const QorOleException& e)
+void TraceFailure(const char* where, const QorOleException& e) { QorVltCallFailed(where, e); }
+
+// The user operation running (main thread only): its name, depth, and the first failure met.
+struct UserOperation {
+  int depth = 0;
+  std::string name, failure;
+};
+UserOperation& Running()
 {
-  QorVltTrace((std::string(where) + ": " + e.what()).c_str());
+  static UserOperation running;
+  return running;
 }
 
 // Creates an object of the ProgID into the holder: 0; 1 without a message box when the ProgID is unknown,
@@ -130,6 +138,38 @@ QorDispatchDriver& QorVltApplicationSettings()
 }
 
 bool QorVltIsOutOfProcess() { return gOutOfProcess; }
+
+std::string QorVltFailureReason(const QorOleException& e)
+{
+  HRESULT hr = e.GetCode();
+  if (hr == RPC_E_DISCONNECTED || hr == RPC_E_SERVERFAULT || hr == CO_E_SERVER_EXEC_FAILURE || hr == MK_E_UNAVAILABLE)
+    return "Vaultrix does not answer (its server ended or cannot be reached)";
+  return e.what();
+}
+
+void QorVltCallFailed(const char* where, const QorOleException& e)
+{
+  QorVltTrace((std::string(where) + ": " + e.what()).c_str());
+  UserOperation& op = Running();
+  if (op.depth > 0 && op.failure.empty()) op.failure = QorVltFailureReason(e);
+}
+
+QorVltUserOperation::QorVltUserOperation(const char* name) : _outer(Running().depth++ == 0)
+{
+  if (!_outer) return;
+  Running().name = name;
+  Running().failure.clear();
+}
+
+QorVltUserOperation::~QorVltUserOperation()
+{
+  UserOperation& op = Running();
+  --op.depth;
+  if (!_outer || op.failure.empty()) return;
+  std::string text = op.name + " failed: " + op.failure;
+  op.failure.clear();
+  FailureBox(text.c_str());
+}
 
 int16_t GetPdmIniPath(std::string& path)
 {

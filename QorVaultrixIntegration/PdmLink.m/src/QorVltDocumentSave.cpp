@@ -87,7 +87,7 @@ int16_t SaveLoadedDocument(const QorDocument* document, QorVltSavedList& saved, 
       rc = CallSave(record, main);
     }
   } catch (const QorOleException& e) {
-    QorVltTrace((std::string("SaveDocument: ") + e.what()).c_str());
+    QorVltCallFailed("SaveDocument", e);
     rc = 1;
   }
   if (rc == 0) QorCreateDocumentPreview(document);
@@ -109,7 +109,7 @@ int16_t SavePathDocument(const QorUnicodeString& path, const QorUnicodeString& t
       rc = CallSave(record, main);
     }
   } catch (const QorOleException& e) {
-    QorVltTrace((std::string("SaveDocument: ") + e.what()).c_str());
+    QorVltCallFailed("SaveDocument", e);
     rc = 1;
   }
   if (rc == 0) QorCreateDocumentPreview(path);
@@ -186,7 +186,7 @@ int16_t SaveDocumentTree(const QorDocument* document, QorVltSavedList& saved)
       }
     }
   } catch (const QorOleException& e) {
-    QorVltTrace((std::string("SaveDocumentTree: ") + e.what()).c_str());
+    QorVltCallFailed("SaveDocumentTree", e);
     return 1;
   }
   return rc;
@@ -195,6 +195,7 @@ int16_t SaveDocumentTree(const QorDocument* document, QorVltSavedList& saved)
 void VaultrixSave(QorDocument* document, bool)
 {
   if (!QorVltApp().m_connected || !document) return;
+  QorVltUserOperation op("Save");
   QorVltSavedList saved;
   if (SaveLoadedDocument(document, saved, true, nullptr) == 0 && DocumentCanHaveChildren(document))
     SaveDocumentTree(document, saved);
@@ -203,6 +204,7 @@ void VaultrixSave(QorDocument* document, bool)
 void VaultrixSaveAs(QorDocument* document, bool)
 {
   if (!QorVltApp().m_connected || !document) return;
+  QorVltUserOperation op("Save as");
   QorVltSavedList saved;
   try {
     QorDispatchDriver record;
@@ -218,6 +220,6 @@ void VaultrixSaveAs(QorDocument* document, bool)
     if (rc == 0) QorCreateDocumentPreview(document);
     if (rc == 0 && DocumentCanHaveChildren(document)) SaveDocumentTree(document, saved);
   } catch (const QorOleException& e) {
-    QorVltTrace((std::string("VaultrixSaveAs: ") + e.what()).c_str());
+    QorVltCallFailed("VaultrixSaveAs", e);
   }
 }

@@ -22,7 +22,7 @@ namespace {
 
 bool Connected() { return QorVltApp().m_connected != 0; }
 
-void Failure(const char* where, const QorOleException& e) { QorVltTrace((std::string(where) + ": " + e.what()).c_str()); }
+void Failure(const char* where, const QorOleException& e) { QorVltCallFailed(where, e); }
 
 // A new PDM object of the class, given its id, with all its attributes asked for and read.
 void NewPdmObject(QorDispatchDriver& factory, int16_t classId, int32_t objectId, QorDispatchDriver& object)
@@ -134,14 +134,35 @@ int ReadId(const char* key, const char* format, int fallback)
 
 } // namespace
 
-void VaultrixFindObject() { Find(QueryFindByQuery); }
-void VaultrixFindObjectByAttributes() { Find(QueryFindByAttributes); }
-void VaultrixFindObjectByExample() { Find(QueryFindByExample); }
-void VaultrixLocate(const QorDocument* document, bool) { OnRecord(document, CadLocate); }
-void VaultrixWhereUsed(const QorDocument* document, bool) { OnRecord(document, CadWhereUsed); }
+void VaultrixFindObject()
+{
+  QorVltUserOperation op("Find");
+  Find(QueryFindByQuery);
+}
+void VaultrixFindObjectByAttributes()
+{
+  QorVltUserOperation op("Find");
+  Find(QueryFindByAttributes);
+}
+void VaultrixFindObjectByExample()
+{
+  QorVltUserOperation op("Find");
+  Find(QueryFindByExample);
+}
+void VaultrixLocate(const QorDocument* document, bool)
+{
+  QorVltUserOperation op("Locate");
+  OnRecord(document, CadLocate);
+}
+void VaultrixWhereUsed(const QorDocument* document, bool)
+{
+  QorVltUserOperation op("Where used");
+  OnRecord(document, CadWhereUsed);
+}
 
 void VaultrixSwitchToVaultrix()
 {
+  QorVltUserOperation op("Switch to Vaultrix");
   if (!Connected()) return;
   try {
     QorDispatchDriver session;
@@ -156,14 +177,35 @@ void VaultrixSwitchToVaultrix()
   }
 }
 
-void VaultrixRegister(QorDocument* document, bool) { SavedStep(document, CadRegister); }
-void VaultrixCheckIn(QorDocument* document, bool) { SavedStep(document, CadCheckIn); }
-void VaultrixApprove(QorDocument* document, bool) { SavedStep(document, CadApprove); }
-void VaultrixCheckOut(QorDocument* document, bool reuse) { ReopeningStep(document, reuse, CadCheckOut); }
-void VaultrixNewRelease(QorDocument* document, bool reuse) { ReopeningStep(document, reuse, CadNewRelease); }
+void VaultrixRegister(QorDocument* document, bool)
+{
+  QorVltUserOperation op("Register");
+  SavedStep(document, CadRegister);
+}
+void VaultrixCheckIn(QorDocument* document, bool)
+{
+  QorVltUserOperation op("Check in");
+  SavedStep(document, CadCheckIn);
+}
+void VaultrixApprove(QorDocument* document, bool)
+{
+  QorVltUserOperation op("Approve");
+  SavedStep(document, CadApprove);
+}
+void VaultrixCheckOut(QorDocument* document, bool reuse)
+{
+  QorVltUserOperation op("Check out");
+  ReopeningStep(document, reuse, CadCheckOut);
+}
+void VaultrixNewRelease(QorDocument* document, bool reuse)
+{
+  QorVltUserOperation op("New release");
+  ReopeningStep(document, reuse, CadNewRelease);
+}
 
 void VaultrixObsolete(QorDocument* document, bool)
 {
+  QorVltUserOperation op("Obsolete");
   if (!Connected() || !document) return;
   QorListPtrQorDocument documents;
   QorRawCollint states;
@@ -185,6 +227,7 @@ void VaultrixObsolete(QorDocument* document, bool)
 
 void VaultrixClassManagement()
 {
+  QorVltUserOperation op("Class management");
   if (!Connected()) return;
   try {
     QorDispatchDriver admin;
@@ -196,6 +239,7 @@ void VaultrixClassManagement()
 
 void VaultrixPropertiesManagement()
 {
+  QorVltUserOperation op("Properties management");
   if (!Connected()) return;
   try {
     QorDispatchDriver admin, manager;
@@ -211,6 +255,7 @@ void VaultrixPropertiesManagement()
 
 void VaultrixDefaultLinkSettings()
 {
+  QorVltUserOperation op("Default link settings");
   if (!Connected()) return;
   try {
     QorDispatchDriver admin;

@@ -44,4 +44,22 @@ QorDispatchDriver& QorVltCadInterface();
 QorDispatchDriver& QorVltApplicationSettings();
 // The mode of the last connect attempt.
 bool QorVltIsOutOfProcess();
+
+// One operation the user asked of the PDM (a check-in, a save, ...): the first PDM call that failed during
+// it (the server gone, a call refused) is told to the user when the operation ends, in the PDM's message
+// box: "<operation> failed: <reason>" under the caption "Vaultrix". Operations nest: the outermost tells.
+class QorVltUserOperation {
+public:
+  explicit QorVltUserOperation(const char* name);
+  ~QorVltUserOperation();
+  QorVltUserOperation(const QorVltUserOperation&) = delete;
+  QorVltUserOperation& operator=(const QorVltUserOperation&) = delete;
+
+private:
+  bool _outer;
+};
+// Traces a failed PDM call ("<where>: <what>") and notes it for the user operation running.
+void QorVltCallFailed(const char* where, const QorOleException& e);
+// The reason told for a failed call: the server that no longer answers, or the PDM's own text.
+std::string QorVltFailureReason(const QorOleException& e);
 #pragma GCC visibility pop

@@ -7,6 +7,7 @@
 #include "Kernbase/QorUnicodeString.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -398,7 +400,18 @@ std::string QorAutomationRuntimeFolder()
   std::string folder = Env("QOR_AUTOMATION_DIR");
   if (folder.empty()) {
     std::string runtime = Env("XDG_RUNTIME_DIR");
-    folder = runtime.empty() ? "/tmp/qor-automation-" + std::to_string(::getuid()) : runtime + "/qor-automation";
+    if (!runtime.empty()) {
+      folder = runtime + "/qor-automation";
+    } else {
+      // Under the user's home, never a fixed name in the shared temporary folder (which another user could
+      // take first).
+      std::string home = Env("HOME");
+      if (home.empty())
+        if (const passwd* user = ::getpwuid(::getuid())) home = user->pw_dir ? user->pw_dir : "";
+      if (home.empty() || home[0] != '/') return std::string();
+      ::mkdir((home + "/.cache").c_str(), 0700);
+      folder = home + "/.cache/qor-automation";
+    }
   }
   ::mkdir(folder.c_str(), 0700);
   struct stat st;
@@ -567,15 +580,68 @@ HRESULT QorRegisterActiveObject(const CLSID& clsid, IDispatch* object)
   return S_OK;
 }
 
+namespace {
+// A limit of the server from the environment (`fallback` when unset or not a positive number).
+long Limit(const char* name, long fallback)
+{
+  std::string v = Env(name);
+  long n = v.empty() ? 0 : std::atol(v.c_str());
+  return n > 0 ? n : fallback;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// One connection served: its protocol state, the replies not sent yet, when it last read or sent.
+struct Client {
+  int fd;
+  std::unique_ptr<ServerConnection> state;
+  std::string out;
+  size_t sent = 0;
+  Clock::time_point lastRead, lastSent;
+  Clock::time_point LastActive() const { return std::max(lastRead, lastSent); }
+  bool Sending() const { return sent < out.size(); }
+};
+
+// Replies waiting for one connection beyond which its requests wait unread.
+constexpr size_t kReplyBacklog = 1u << 20;
+
+// Sends what the peer takes without waiting, then handles the requests that waited for room: false when the
+// connection must close.
+bool Flush(Client& c)
+{
+  for (;;) {
+    while (c.Sending()) {
+      ssize_t n = ::send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        c.sent += size_t(n);
+        c.lastSent = Clock::now();
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+    if (c.out.capacity() > (256u << 10)) std::string().swap(c.out);
+    else c.out.clear();
+    c.sent = 0;
+    if (!c.state->HasRequest()) return true;
+    if (!c.state->Feed(nullptr, 0, c.out, kReplyBacklog)) return false;
+    c.lastSent = Clock::now(); // the wait for the peer starts with its new replies
+  }
+}
+} // namespace
+
 int QorAutomationServe(const std::function<bool()>& quit, bool endWithLastClient)
 {
   if (gServed.listener < 0) return 1;
-  struct Client {
-    int fd;
-    std::unique_ptr<ServerConnection> state;
-  };
+  // Bounds (see docs/automation-protocol.md): connections, bytes of messages not yet whole over all of
+  // them, silence inside a message, and a peer that takes none of its replies.
+  const size_t connectionLimit = size_t(Limit("QOR_AUTOMATION_CONNECTION_LIMIT", 64));
+  const size_t partialBudget = size_t(Limit("QOR_AUTOMATION_PARTIAL_BUDGET", 32l << 20));
+  const auto idleTimeout = std::chrono::milliseconds(Limit("QOR_AUTOMATION_IDLE_TIMEOUT_MS", 30000));
+  const auto sendTimeout = std::chrono::milliseconds(Limit("QOR_AUTOMATION_SEND_TIMEOUT_MS", 10000));
   std::vector<Client> clients;
-  auto closeClient = [&](size_t i) {
+  auto closeClient = [&](size_t i, const char* why) {
+    if (why) std::fprintf(stderr, "automation server: connection closed: %s\n", why);
     clients[i].state->ReleaseAll();
     ::close(clients[i].fd);
     clients.erase(clients.begin() + long(i));
@@ -585,34 +651,65 @@ int QorAutomationServe(const std::function<bool()>& quit, bool endWithLastClient
     if (clients.empty() && ((quit && quit()) || (endWithLastClient && served))) break;
     std::vector<pollfd> fds;
     fds.push_back(pollfd{gServed.listener, POLLIN, 0});
-    for (auto& c : clients) fds.push_back(pollfd{c.fd, POLLIN, 0});
+    // A connection with replies waiting is not read until they are sent.
+    for (auto& c : clients) fds.push_back(pollfd{c.fd, short(c.Sending() ? POLLOUT : POLLIN), 0});
     int rc = ::poll(fds.data(), fds.size(), 100);
     if (rc < 0 && errno != EINTR) break;
-    if (rc <= 0) continue;
+    auto now = Clock::now();
     // Connections first (indices stay valid while closing from the back).
-    for (size_t i = clients.size(); i-- > 0;) {
+    for (size_t i = clients.size(); rc > 0 && i-- > 0;) {
       short ev = fds[i + 1].revents;
       if (!ev) continue;
-      uint8_t buffer[65536];
-      ssize_t n = ::recv(clients[i].fd, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-      if (n <= 0) {
-        closeClient(i);
+      Client& c = clients[i];
+      if (c.Sending()) {
+        if (!Flush(c)) closeClient(i, nullptr);
         continue;
       }
-      std::string out;
-      bool keep = clients[i].state->Feed(buffer, size_t(n), out);
-      if (!out.empty() && !SendAll(clients[i].fd, out, 10000)) keep = false;
-      if (!keep) closeClient(i);
+      uint8_t buffer[65536];
+      ssize_t n = ::recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (n <= 0) {
+        closeClient(i, nullptr);
+        continue;
+      }
+      c.lastRead = c.lastSent = now;
+      // The replies to the requests before a malformed one still go out, as far as the peer takes them.
+      bool keep = c.state->Feed(buffer, size_t(n), c.out, kReplyBacklog);
+      if (!Flush(c) || !keep) closeClient(i, nullptr);
     }
-    if (fds[0].revents & POLLIN) {
-      int fd = ::accept4(gServed.listener, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) {
-        if (!PeerIsThisUser(fd)) ::close(fd);
-        else {
-          clients.push_back(Client{fd, std::make_unique<ServerConnection>(gServed.object)});
-          served = true;
+    // Silent inside a message, or taking none of its replies, for too long.
+    for (size_t i = clients.size(); i-- > 0;) {
+      Client& c = clients[i];
+      if (c.Sending() && now - c.lastSent > sendTimeout) closeClient(i, "the peer takes none of its replies");
+      else if (!c.Sending() && c.state->Buffered() && now - c.lastRead > idleTimeout)
+        closeClient(i, "silent inside a message");
+    }
+    // The budget of messages not yet whole: the connection holding most gives way.
+    for (;;) {
+      size_t total = 0, largest = 0;
+      for (size_t i = 0; i < clients.size(); ++i) {
+        total += clients[i].state->Buffered();
+        if (clients[i].state->Buffered() > clients[largest].state->Buffered()) largest = i;
+      }
+      if (total <= partialBudget || clients.empty()) break;
+      closeClient(largest, "the budget of partial messages is spent");
+    }
+    if (rc > 0 && (fds[0].revents & POLLIN)) {
+      for (;;) {
+        int fd = ::accept4(gServed.listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) break;
+        if (!PeerIsThisUser(fd)) {
+          ::close(fd);
+          continue;
         }
+        if (clients.size() >= connectionLimit) {
+          size_t idlest = 0;
+          for (size_t i = 1; i < clients.size(); ++i)
+            if (clients[i].LastActive() < clients[idlest].LastActive()) idlest = i;
+          closeClient(idlest, "the connection limit is reached (the idlest gives way)");
+        }
+        clients.push_back(Client{fd, std::make_unique<ServerConnection>(gServed.object), std::string(), 0, now, now});
+        served = true;
       }
     }
   }

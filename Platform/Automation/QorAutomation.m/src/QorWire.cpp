@@ -262,12 +262,12 @@ bool ServerConnection::Get(uint8_t owner, uint64_t id, IDispatch*& object)
   return true;
 }
 
-bool ServerConnection::Feed(const uint8_t* data, size_t size, std::string& out)
+bool ServerConnection::Feed(const uint8_t* data, size_t size, std::string& out, size_t outLimit)
 {
   if (_closed) return false;
-  _in.append(reinterpret_cast<const char*>(data), size);
+  if (size) _in.append(reinterpret_cast<const char*>(data), size);
   size_t pos = 0;
-  while (_in.size() - pos >= 4) {
+  while (_in.size() - pos >= 4 && out.size() < outLimit) {
     uint32_t length;
     std::memcpy(&length, _in.data() + pos, 4);
     if (length < 8 || length > kMaxMessage) return _closed = true, false;
@@ -278,23 +278,50 @@ bool ServerConnection::Feed(const uint8_t* data, size_t size, std::string& out)
     pos += 4 + size_t(length);
   }
   _in.erase(0, pos);
+  // A large message handled leaves no large buffer behind.
+  if (_in.size() < 4096 && _in.capacity() > (256u << 10)) std::string(_in).swap(_in);
+  if (_in.size() >= 4) {
+    uint32_t length;
+    std::memcpy(&length, _in.data(), 4);
+    if (length < 8 || length > kMaxMessage) return _closed = true, false;
+  }
   return true;
 }
 
-// Test hook: QOR_AUTOMATION_SERVER_DIE_AT=n kills the serving process as its n-th request arrives (crash tests).
-static void DieAtRequest()
+bool ServerConnection::HasRequest() const
 {
-  static long dieAt = [] {
+  if (_closed || _in.size() < 4) return false;
+  uint32_t length;
+  std::memcpy(&length, _in.data(), 4);
+  return _in.size() - 4 >= length;
+}
+
+// Test hook: QOR_AUTOMATION_SERVER_DIE_AT=n kills the serving process as its n-th request arrives;
+// =m<DISPID> (g, p: a get, a put) as the first call of that member and kind arrives (crash tests).
+static void DieAtRequest(uint32_t kind, Reader r)
+{
+  static const std::string dieAt = [] {
     const char* v = std::getenv("QOR_AUTOMATION_SERVER_DIE_AT");
-    return v ? std::atol(v) : 0L;
+    return std::string(v ? v : "");
   }();
   static long seen = 0;
-  if (dieAt > 0 && ++seen == dieAt) ::raise(SIGKILL);
+  if (dieAt.empty()) return;
+  char how = dieAt[0];
+  if (how != 'm' && how != 'g' && how != 'p') {
+    if (++seen == std::atol(dieAt.c_str())) ::raise(SIGKILL);
+    return;
+  }
+  if (kind != Invoke) return;
+  r.U64();
+  long dispid = long(int32_t(r.U32()));
+  uint16_t flags = r.U16();
+  uint16_t wanted = how == 'm' ? 1 : how == 'g' ? 2 : 4;
+  if (!r.bad && flags == wanted && dispid == std::atol(dieAt.c_str() + 1)) ::raise(SIGKILL);
 }
 
 bool ServerConnection::Handle(uint32_t kind, uint32_t sequence, Reader& r, std::string& out)
 {
-  DieAtRequest();
+  DieAtRequest(kind, r);
   Writer reply;
   switch (kind) {
   case Create: {

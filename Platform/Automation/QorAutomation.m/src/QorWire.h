@@ -72,8 +72,13 @@ public:
   explicit ServerConnection(IDispatch* root);
   ~ServerConnection() override;
   // Reads bytes; appends replies to `out`. False when the connection must close (malformed or oversize
-  // message): then nothing more is read.
-  bool Feed(const uint8_t* data, size_t size, std::string& out);
+  // message): then nothing more is read. Requests are handled only while `out` holds fewer than
+  // `outLimit` bytes; the others wait, read, for the next call (with no new bytes once `out` was sent).
+  bool Feed(const uint8_t* data, size_t size, std::string& out, size_t outLimit = SIZE_MAX);
+  // Bytes read and not handled yet (a message cut short, or requests waiting for `out` to be sent).
+  size_t Buffered() const { return _in.size(); }
+  // A whole request waits to be handled.
+  bool HasRequest() const;
   // Releases every object the peer still holds (the connection closed).
   void ReleaseAll();
   size_t ExportedCount() const { return _exports.size(); }

@@ -31,7 +31,7 @@ HRESULT GetActiveObject(const CLSID& clsid, void* reserved, IUnknown** out);
 HRESULT QorRegisterActiveObject(const CLSID& clsid, IDispatch* object);
 int QorAutomationServe(const std::function<bool()>& quit, bool endWithLastClient = false);
 // The private runtime folder ($QOR_AUTOMATION_DIR, else $XDG_RUNTIME_DIR/qor-automation, else
-// /tmp/qor-automation-<uid>), made with mode 0700; "" when it cannot be made or is not this user's alone.
+// ~/.cache/qor-automation), made with mode 0700; "" when it cannot be made or is not this user's alone.
 std::string QorAutomationRuntimeFolder();
 // Reaps the local servers this process started that have ended, waiting up to `waitMs` for them: the number
 // still running.

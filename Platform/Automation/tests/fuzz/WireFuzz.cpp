@@ -42,10 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   {
     QorWire::ServerConnection connection(root);
     std::string out;
-    // Two cuts: all at once, then byte runs of a length taken from the input.
+    // Byte runs of a length taken from the input; replies made ahead up to a limit also taken from it, the
+    // requests beyond it handled once the replies were sent, as the server does.
     size_t step = size ? size_t(data[0] % 7) + 1 : 1;
-    for (size_t pos = 0; pos < size; pos += step)
-      if (!connection.Feed(data + pos, std::min(step, size - pos), out)) break;
+    size_t limit = size % 5 ? size % 64 * 8 + 1 : SIZE_MAX;
+    bool open = true;
+    for (size_t pos = 0; pos < size && open; pos += step) {
+      open = connection.Feed(data + pos, std::min(step, size - pos), out, limit);
+      while (open && connection.HasRequest()) {
+        out.clear();
+        open = connection.Feed(nullptr, 0, out, limit);
+      }
+      out.clear();
+    }
   }
   root->Release();
   if (gLive != 0) __builtin_trap();

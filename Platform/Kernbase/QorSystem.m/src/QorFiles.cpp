@@ -156,7 +156,8 @@ bool WriteAll(int fd, std::string_view bytes)
 
 int QorReadWholeFile(const std::string& path, std::string& out, std::size_t maxSize)
 {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: opening a FIFO or a device must not wait for a writer; only a regular file is read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return errno;
   struct stat st;
@@ -200,6 +201,11 @@ int QorReadWholeFile(const std::string& path, std::string& out, std::size_t maxS
 
 int QorWriteFileAtomically(const std::string& path, std::string_view bytes)
 {
+  return QorWriteFileAtomically(path, bytes, -1);
+}
+
+int QorWriteFileAtomically(const std::string& path, std::string_view bytes, int mode)
+{
   if (path.empty())
     return ENOENT;
   if (QorFileIsReadOnly(path.c_str()))
@@ -221,7 +227,9 @@ int QorWriteFileAtomically(const std::string& path, std::string_view bytes)
     return e;
   };
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0)
+  if (mode >= 0)
+    ::fchmod(fd, static_cast<mode_t>(mode) & 07777);
+  else if (::stat(path.c_str(), &st) == 0)
     ::fchmod(fd, st.st_mode & 07777);
   int e = 0;
   if (!WriteAll(fd, bytes) || ::fsync(fd) != 0)

@@ -8,7 +8,8 @@
 #include <type_traits>
 
 // Reads the regular file at `path` into `out`: 0, or the errno of the failure (EISDIR for a folder,
-// EINVAL for another kind of file, EFBIG when it holds more than `maxSize` bytes).
+// EINVAL for another kind of file, EFBIG when it holds more than `maxSize` bytes). The file is opened
+// without blocking: a FIFO or a device is refused at once, never waited on.
 int QorReadWholeFile(const std::string& path, std::string& out, std::size_t maxSize = SIZE_MAX);
 
 // Calls f(line, number) for each line of `text`, numbered from 1. A line ends at '\n' (a '\r' before it is
@@ -38,6 +39,8 @@ bool QorForEachLine(std::string_view text, F&& f)
 // killed mid-save) are removed first. A target that is read-only (QorFileIsReadOnly) is not replaced.
 // Answers 0, or the errno of the failure (EACCES for a read-only target); nothing is left on failure.
 int QorWriteFileAtomically(const std::string& path, std::string_view bytes);
+// The same, the new file taking the permission bits `mode` (e.g. 0600) whatever the former file had.
+int QorWriteFileAtomically(const std::string& path, std::string_view bytes, int mode);
 
 // 1 when the file at `path` exists and may not be written: its permission bits grant no write access to
 // the class of this process's user (owner, group or others, checked for a privileged user too), or its

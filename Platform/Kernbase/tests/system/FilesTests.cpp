@@ -4,7 +4,10 @@
 #include "Kernbase/QorFiles.h"
 #include "Kernbase/QorFolders.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -106,6 +109,38 @@ TEST(Files, WholeFilesAreReadOrRefusedWithTheReason)
   EXPECT_EQ(QorReadWholeFile(dir.File("missing"), text), ENOENT);
   EXPECT_EQ(QorReadWholeFile(dir.Path(), text), EISDIR);
   EXPECT_EQ(QorReadWholeFile("/dev/null", text), EINVAL);
+  // A FIFO without a writer is refused at once, never waited on (a writer frees a blocked open after 3 s, and
+  // the time tells).
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 300 && !done; ++i)
+      ::usleep(10000);
+    while (!done)
+    {
+      int fd = ::open(dir.File("fifo").c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0)
+        ::close(fd);
+      ::usleep(10000);
+    }
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(QorReadWholeFile(dir.File("fifo"), text), EINVAL);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  done = true;
+  writer.join();
+}
+
+// A new file may be given its permissions (a private copy), whatever the file it replaces had.
+TEST(Files, AtomicWritesGiveTheModeAsked)
+{
+  TempDir dir;
+  std::string path = dir.File("Copy.bin");
+  ASSERT_EQ(QorWriteFileAtomically(path, "open"), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  ASSERT_EQ(QorWriteFileAtomically(path, "private", 0600), 0);
+  EXPECT_EQ(Read(path), "private");
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all, std::filesystem::perms(0600));
 }
 
 // The replacement leaves the new bytes and the former permissions; temporaries of dead writers go (the

@@ -5,8 +5,13 @@
 #include "Kernbase/QorEnv.h"
 #include "Kernbase/QorFiles.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -32,7 +37,7 @@ QorPdmDatabase& QorPdmDb()
         d->Defaults();
       }
     }
-    QorPdmStoreOpen(*d, fixtureGiven);
+    if (!QorPdmStoreOpen(*d, fixtureGiven)) std::fprintf(stderr, "qor-pdm-standin: %s\n", QorPdmStoreFailure().c_str());
     return d;
   }();
   return *db;
@@ -144,6 +149,8 @@ bool QorPdmDatabase::Load(const std::string& text, std::string& error)
         copies = t[1];
       } else if (what == "vault" && t.size() == 2) {
         vault = t[1];
+      } else if (what == "workfolder" && t.size() == 2) {
+        workFolders.push_back(t[1]);
       } else if (what == "document" && t.size() >= 4) {
         // document "<file>" <class id> <state> [tree "<child>"...] [general "<child>"...]
         QorPdmDocument d;
@@ -203,8 +210,55 @@ int16_t QorPdmDatabase::Descriptor(const std::string& name)
   int16_t next = 2;
   for (auto& [n, id] : descriptors) next = std::max<int16_t>(next, int16_t(id + 1));
   descriptors[name] = next;
-  dirtyMeta = true;
+  TouchMeta();
   return next;
+}
+
+namespace {
+// The folder with its links resolved ("" when it does not exist).
+std::string RealFolder(const std::string& folder)
+{
+  char* real = folder.empty() ? nullptr : ::realpath(folder.c_str(), nullptr);
+  std::string out = real ? real : "";
+  std::free(real);
+  return out;
+}
+
+bool Inside(const std::string& path, const std::string& folder)
+{
+  return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         (folder == "/" || path[folder.size()] == '/');
+}
+} // namespace
+
+bool QorPdmReadDocumentFile(const std::string& file, std::string& bytes)
+{
+  std::vector<std::string> folders = QorPdmDb().workFolders;
+  if (const char* env = QorGetEnv("QOR_PDM_STANDIN_WORK"))
+    for (size_t pos = 0, end; pos <= std::strlen(env); pos = end + 1) {
+      end = std::string_view(env).find(':', pos);
+      if (end == std::string_view::npos) end = std::strlen(env);
+      if (end > pos) folders.emplace_back(env + pos, end - pos);
+    }
+  if (folders.empty()) folders.push_back(".");
+  // The file opened once, its kind and real path taken from that descriptor: no swap in between.
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int openError = errno;
+  struct stat st;
+  bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  std::string self = "/proc/self/fd/" + std::to_string(fd), real;
+  char target[4096];
+  ssize_t n = regular ? ::readlink(self.c_str(), target, sizeof target - 1) : -1;
+  if (n > 0) real.assign(target, size_t(n));
+  bool inside = false;
+  for (const std::string& folder : folders) inside = inside || Inside(real, RealFolder(folder));
+  bool ok = regular && inside && QorReadWholeFile(self, bytes, 1u << 30) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!ok)
+    std::fprintf(stderr, "qor-pdm-standin: %s is not copied: %s\n", file.c_str(),
+                 fd < 0 ? std::strerror(openError) : !regular ? "not a regular file" : !inside ? "outside the work folders" :
+                 "cannot be read");
+  return ok;
 }
 
 void QorPdmLog(const std::string& line)
@@ -236,7 +290,8 @@ bool QorPdmStandInReset(const std::string& fixture, std::string* error)
     if (error) *error = e;
   }
   if (db.vault.empty()) db.vault = vault;
-  QorPdmStoreWriteAll(db);
+  std::string failure;
+  if (!QorPdmStoreWriteAll(db, failure)) std::fprintf(stderr, "qor-pdm-standin: store: %s\n", failure.c_str());
   QorPdmStandInClearLog();
   return ok;
 }

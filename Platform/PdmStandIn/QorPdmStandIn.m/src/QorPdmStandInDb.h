@@ -47,6 +47,7 @@ struct QorPdmDatabase {
   std::map<std::pair<int, std::string>, int16_t> forced; // (CAD member, FILE_NAME) → forced answer
   std::vector<std::string> selection;                   // the user's selection in the PDM's window (files)
   std::string copies;                                   // where copies from the vault go
+  std::vector<std::string> workFolders;                 // folders whose documents may be copied (fixture)
   int32_t defaultProject[2] = {0, 0}, defaultParent[2] = {0, 0};
   std::map<int16_t, QorPdmClass> classes;
   std::map<std::string, QorPdmApplication> applications; // known applications
@@ -62,23 +63,47 @@ struct QorPdmDatabase {
   int16_t Descriptor(const std::string& name);
   QorPdmDocument* Document(const std::string& fileName);
 
-  // What changed since the store last wrote (written by QorPdmStorePersist after each call).
+  // What changed since the store last committed (written by QorPdmStorePersist after each call that changed
+  // something; kept when the write fails, so that the next write carries it). `edits` counts the changes.
   std::set<std::string> dirtyDocuments, dirtyConfig, dirtyApplications;
-  bool dirtyMeta = false;
-  void Touch(const QorPdmDocument& d) { dirtyDocuments.insert(d.fileName); }
+  bool dirtyMeta = false, dirtyAll = false;
+  unsigned long edits = 0;
+  void Touch(const QorPdmDocument& d) { dirtyDocuments.insert(d.fileName), ++edits; }
+  void TouchConfig(const std::string& path) { dirtyConfig.insert(path), ++edits; }
+  void TouchApplication(const std::string& name) { dirtyApplications.insert(name), ++edits; }
+  void TouchMeta() { dirtyMeta = true, ++edits; }
+  bool Dirty() const
+  {
+    return dirtyAll || dirtyMeta || !dirtyDocuments.empty() || !dirtyConfig.empty() || !dirtyApplications.empty();
+  }
 };
 
 QorPdmDatabase& QorPdmDb();
+// Reads the file of a document for the vault or the copies folder: only a regular file (opened without
+// blocking, so a FIFO never stalls the server) lying, once its links are resolved, inside a work folder:
+// those of the fixture ("workfolder" lines) and of $QOR_PDM_STANDIN_WORK (separated by ':'), else the
+// server's current folder. False (and a line on standard error) for any other file.
+bool QorPdmReadDocumentFile(const std::string& file, std::string& bytes);
 void QorPdmLog(const std::string& line);
 // Splits a fixture line into words and quoted texts; false on an unterminated quote.
 bool QorPdmTokens(const std::string& line, std::vector<std::string>& out);
 
 // The store on disk (an SQLite database): opened when the database is made, written after each call.
 // Path: $QOR_PDM_STANDIN_STORE, else "<PDM home>/standin.sqlite" when the registry names the PDM's home
-// folder; none (memory only) otherwise. A fixture replaces the stored content.
-void QorPdmStoreOpen(QorPdmDatabase& db, bool fixtureGiven);
-void QorPdmStorePersist(QorPdmDatabase& db);
-void QorPdmStoreWriteAll(QorPdmDatabase& db);
+// folder; none (memory only) otherwise. A fixture replaces the stored content. A new store is made whole
+// under a name of its own and renamed into place; an existing one that cannot be read (not a database,
+// cut short, damaged, not ours) is left as it is and the open fails: false, the reason kept for
+// QorPdmStoreFailure. A store locked by another process is waited for $QOR_PDM_STANDIN_LOCK_TIMEOUT_MS
+// (5000) per write.
+QOR_VISIBLE_FOR_TESTS bool QorPdmStoreOpen(QorPdmDatabase& db, bool fixtureGiven);
+// Closes the store (the fuzz target of store files opens one after the other).
+QOR_VISIBLE_FOR_TESTS void QorPdmStoreClose();
+// Writes what changed in one transaction: true once it committed (or when nothing changed), false with the
+// store's reason in `error` (the changes stay to be written with the next call).
+bool QorPdmStorePersist(QorPdmDatabase& db, std::string& error);
+bool QorPdmStoreWriteAll(QorPdmDatabase& db, std::string& error);
+// Why the store could not be opened ("" when it was, or when there is none).
+const std::string& QorPdmStoreFailure();
 // Lists stored in one text: each item as "<byte length>:<bytes>". False on a malformed text.
 QOR_VISIBLE_FOR_TESTS std::string QorPdmEncodeList(const std::vector<std::string>& items);
 QOR_VISIBLE_FOR_TESTS bool QorPdmDecodeList(const std::string& text, std::vector<std::string>& items);

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 const CLSID CLSID_QorPdmStandInApplication = QOR_GUID(0x6B1E0001, 0x51A2, 0x4C7E, 0x9D, 0x10, 0x3A, 0x55, 0x00, 0x00, 0x00, 0x01);
 const CLSID CLSID_QorPdmStandInCad = QOR_GUID(0x6B1E0001, 0x51A2, 0x4C7E, 0x9D, 0x10, 0x3A, 0x55, 0x00, 0x00, 0x00, 0x02);
@@ -42,6 +44,10 @@ public:
   std::string Name() const { return _kind + "#" + std::to_string(_number); }
   // The object id of a PDM object (none for other objects).
   virtual bool PdmId(int32_t&) const { return false; }
+  // The object keeps `session` alive (is it, or holds it): a registry of that session must not hold it back.
+  virtual bool Keeps(const Obj* session) const { return this == session; }
+  // Expires with the object (a registry's weak hold).
+  std::weak_ptr<char> Alive() const { return _alive; }
 
 protected:
   void OnInvoke(DISPID id, WORD kind, const QorDispatchArgs& args, VARIANT* result) final
@@ -49,6 +55,7 @@ protected:
     std::string head = Name() + " " + (kind == M ? "m" : kind == G ? "g" : kind == P ? "p" : "?") +
                        std::to_string(id) + " (" + Args(args, false) + ")";
     tNote.clear();
+    unsigned long edits = QorPdmDb().edits;
     auto start = std::chrono::steady_clock::now();
     struct Timed {
       std::chrono::steady_clock::time_point start;
@@ -59,14 +66,20 @@ protected:
     } timed{start};
     try {
       Serve(id, kind, args, result);
+      // One transaction per call that changed the database: the call is answered once it committed. A
+      // failed write answers an error and keeps the changes, written with the next call that changes
+      // something.
+      std::string failure;
+      if (QorPdmDb().edits != edits && !QorPdmStorePersist(QorPdmDb(), failure)) {
+        if (result) VariantClear(result);
+        throw QorDispatchFault(DISP_E_EXCEPTION, "the PDM's store could not be written: " + failure);
+      }
     } catch (const QorDispatchFault& f) {
       char code[16];
       std::snprintf(code, sizeof code, "0x%08X", unsigned(f.GetCode()));
       QorPdmLog(head + " -> error " + code);
       throw;
     }
-    // One transaction per call that changed the database.
-    QorPdmStorePersist(QorPdmDb());
     std::string refs = Args(args, true);
     QorPdmLog(head + " -> " + (result ? Value(*result) : std::string("none")) + (refs.empty() ? "" : " " + refs) + tNote);
     tNote.clear();
@@ -121,6 +134,7 @@ protected:
 private:
   std::string _kind;
   int _number;
+  std::shared_ptr<char> _alive = std::make_shared<char>();
 };
 
 // A held child object made on first request.
@@ -261,7 +275,7 @@ public:
       a.Expect(2);
       std::string path = a.Text(0).ToUtf8();
       QorPdmDb().config[path] = a.Text(1).ToUtf8();
-      QorPdmDb().dirtyConfig.insert(path);
+      QorPdmDb().TouchConfig(path);
       return;
     }
     NoMember(id, kind);
@@ -386,40 +400,53 @@ public:
   }
 };
 
+// The services of a session. An object that keeps the session alive (the session itself, its CAD
+// interface) is held weakly: holding it would make a cycle that outlives every client.
 class Registry : public Obj {
 public:
-  Registry() : Obj("Registry")
+  explicit Registry(const Obj* session) : Obj("Registry"), _session(session)
   {
-    auto* u = new Utility;
-    _services.emplace_back("VzxUtil", u);
+    _services.push_back(Entry{"VzxUtil", new Utility, nullptr, {}});
   }
   ~Registry() override
   {
-    for (auto& [n, s] : _services)
-      if (s) s->Release();
+    for (Entry& e : _services)
+      if (e.strong) e.strong->Release();
   }
   void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
   {
     if (id == 0 && kind == G) {
       a.Expect(1);
       std::string name = a.Text(0).ToUtf8();
-      for (auto& [n, s] : _services)
-        if (n == name) return QorSetResult(r, s);
+      for (Entry& e : _services)
+        if (e.name == name) return QorSetResult(r, e.strong ? e.strong : e.alive.expired() ? nullptr : e.weak);
       return QorSetResult(r, static_cast<IDispatch*>(nullptr));
     }
     if (id == 1 && kind == M) {
       a.Expect(2);
-      std::string name = a.Text(0).ToUtf8();
-      IDispatch* s = a.Dispatch(1);
-      if (s) s->AddRef();
-      _services.emplace_back(name, s);
+      Entry e{a.Text(0).ToUtf8(), a.Dispatch(1), nullptr, {}};
+      auto* own = dynamic_cast<Obj*>(e.strong);
+      if (own && own->Keeps(_session)) {
+        e.weak = std::exchange(e.strong, nullptr);
+        e.alive = own->Alive();
+      } else if (e.strong) {
+        e.strong->AddRef();
+      }
+      _services.push_back(std::move(e));
       return QorSetResult(r, int32_t(0));
     }
     NoMember(id, kind);
   }
 
 private:
-  std::vector<std::pair<std::string, IDispatch*>> _services;
+  struct Entry {
+    std::string name;
+    IDispatch* strong; // a reference held
+    IDispatch* weak;   // no reference: valid while `alive` has not expired
+    std::weak_ptr<char> alive;
+  };
+  const Obj* _session;
+  std::vector<Entry> _services;
 };
 
 // Hands the caller the PDM object of a document.
@@ -553,8 +580,8 @@ int32_t CopyFromVault(const Collection& objects, RecordList& result)
     for (auto& [name, d] : db.documents) {
       if (d.objectId != id) continue;
       std::string bytes;
-      if (QorReadWholeFile(name, bytes, 1u << 30) != 0 ||
-          QorWriteFileAtomically(db.copies + "/" + name.substr(name.find_last_of("/\\") + 1), bytes) != 0)
+      if (!QorPdmReadDocumentFile(name, bytes) ||
+          QorWriteFileAtomically(db.copies + "/" + name.substr(name.find_last_of("/\\") + 1), bytes, 0600) != 0)
         return 0;
     }
   result.SetText("DIRECTORY", 0, db.copies);
@@ -624,7 +651,7 @@ public:
       if (id == 9) return Lend(r, _metadata.Get());
       if (id == 10) return Lend(r, _config.Get());
       if (id == 12) return Lend(r, _factory.Get());
-      if (id == 15) return Lend(r, _registry.Get());
+      if (id == 15) return Lend(r, _registry.Get(this));
     }
     NoMember(id, kind);
   }
@@ -657,7 +684,7 @@ public:
       auto it = QorPdmDb().applications.find(_app);
       if (it == QorPdmDb().applications.end() || !_class) throw QorDispatchFault(DISP_E_EXCEPTION, "nothing to store");
       it->second.classOf[_type] = _class;
-      QorPdmDb().dirtyApplications.insert(_app);
+      QorPdmDb().TouchApplication(_app);
       return;
     }
     if (id == 1 && kind == G) {
@@ -883,7 +910,7 @@ public:
         for (auto& k : app.fileTypes) known = known || k == t;
         if (!known) app.fileTypes.push_back(t);
       }
-      QorPdmDb().dirtyApplications.insert(_app);
+      QorPdmDb().TouchApplication(_app);
       return;
     }
     NoMember(id, kind);
@@ -944,6 +971,7 @@ public:
 class Cad : public Obj {
 public:
   explicit Cad(Session* session) : Obj("CAD") { _session.Set(session); }
+  bool Keeps(const Obj* session) const override { return Obj::Keeps(session) || _session.Peek() == session; }
   void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
   {
     if (id == 1 && kind == M) {
@@ -1034,7 +1062,7 @@ public:
       int32_t* slot = id == 25 ? db.defaultProject : db.defaultParent;
       slot[0] = a.I4(0);
       slot[1] = a.I2(1);
-      db.dirtyMeta = true;
+      db.TouchMeta();
       return QorSetResult(r, int16_t(0));
     }
     default: NoMember(id, kind);
@@ -1096,7 +1124,7 @@ private:
     // state changes, so the vault holds a whole old or new version.
     if (state == 2 && !vault.empty()) {
       std::string bytes;
-      if (QorReadWholeFile(d->fileName, bytes, 1u << 30) != 0 || QorWriteFileAtomically(vault + "/" + name, bytes) != 0)
+      if (!QorPdmReadDocumentFile(d->fileName, bytes) || QorWriteFileAtomically(vault + "/" + name, bytes, 0600) != 0)
         return 1;
     }
     d->state = state;
@@ -1175,6 +1203,8 @@ HRESULT QorPdmStandInCreate(const CLSID& clsid, IDispatch** out)
   if (!out) return E_POINTER;
   QorPdmDb();
   *out = nullptr;
+  // No object is served over a store that could not be opened (the reason went to standard error).
+  if (!QorPdmStoreFailure().empty()) return E_FAIL;
   if (clsid == CLSID_QorPdmStandInApplication) *out = new Application;
   else if (clsid == CLSID_QorPdmStandInCad) {
     auto* s = new Session;

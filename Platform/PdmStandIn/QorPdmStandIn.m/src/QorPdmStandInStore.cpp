@@ -5,12 +5,18 @@
 #include "WinCompat/QorWinRegistry.h"
 #include "WinCompat/QorWinServices.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 sqlite3* gStore = nullptr;
+std::string gOpenFailure;
 
 std::string StorePath(std::string& home)
 {
@@ -27,18 +33,31 @@ std::string StorePath(std::string& home)
   return home.empty() ? std::string() : home + "/standin.sqlite";
 }
 
-bool Exec(const char* sql)
+// The longest wait for a store another process holds locked, per write.
+int LockTimeoutMs()
 {
-  char* error = nullptr;
-  if (sqlite3_exec(gStore, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
-  std::fprintf(stderr, "qor-pdm-standin: store: %s\n", error ? error : "failure");
-  sqlite3_free(error);
+  const char* v = QorGetEnv("QOR_PDM_STANDIN_LOCK_TIMEOUT_MS");
+  if (!v || !*v) return 5000;
+  long ms = std::atol(v);
+  return ms < 0 ? 0 : ms > 3600000 ? 3600000 : int(ms);
+}
+
+// The store's last error, for messages.
+std::string StoreError() { return gStore ? sqlite3_errmsg(gStore) : "no store"; }
+
+bool Exec(const char* sql, std::string& error)
+{
+  char* text = nullptr;
+  if (sqlite3_exec(gStore, sql, nullptr, nullptr, &text) == SQLITE_OK) return true;
+  error = text ? text : StoreError();
+  sqlite3_free(text);
   return false;
 }
 
 // A prepared statement run with text and integer parameters bound in order (never spliced into the SQL).
 struct Statement {
   sqlite3_stmt* s = nullptr;
+  bool done = false; // the last step reached the end of the rows
   explicit Statement(const char* sql) { sqlite3_prepare_v2(gStore, sql, -1, &s, nullptr); }
   ~Statement() { sqlite3_finalize(s); }
   Statement& Text(int i, const std::string& v)
@@ -51,13 +70,19 @@ struct Statement {
     sqlite3_bind_int64(s, i, v);
     return *this;
   }
-  bool Run()
+  [[nodiscard]] bool Run()
   {
     bool ok = s && sqlite3_step(s) == SQLITE_DONE;
     sqlite3_reset(s);
     return ok;
   }
-  bool Row() { return s && sqlite3_step(s) == SQLITE_ROW; }
+  bool Row()
+  {
+    if (!s) return false;
+    int rc = sqlite3_step(s);
+    done = rc == SQLITE_DONE;
+    return rc == SQLITE_ROW;
+  }
   std::string ColText(int i)
   {
     const unsigned char* t = sqlite3_column_text(s, i);
@@ -76,34 +101,40 @@ std::string EncodeMap(const std::map<std::string, std::string>& m)
   return QorPdmEncodeList(items);
 }
 
-void WriteDocument(const QorPdmDatabase& db, const std::string& file)
+bool WriteDocument(const QorPdmDatabase& db, const std::string& file)
 {
   auto it = db.documents.find(file);
-  if (it == db.documents.end()) {
-    Statement("DELETE FROM documents WHERE file_name = ?1").Text(1, file).Run();
-    return;
-  }
+  if (it == db.documents.end()) return Statement("DELETE FROM documents WHERE file_name = ?1").Text(1, file).Run();
   const QorPdmDocument& d = it->second;
-  Statement("INSERT OR REPLACE INTO documents VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+  return Statement("INSERT OR REPLACE INTO documents VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
     .Text(1, d.fileName).Int(2, d.objectId).Int(3, d.classId).Int(4, d.state)
     .Text(5, QorPdmEncodeList(d.treeChildren)).Text(6, QorPdmEncodeList(d.generalChildren))
     .Text(7, EncodeMap(d.attributes)).Run();
 }
 
-void WriteApplication(const QorPdmDatabase& db, const std::string& name)
+bool WriteConfig(const QorPdmDatabase& db, const std::string& path)
 {
-  Statement("DELETE FROM applications WHERE name = ?1").Text(1, name).Run();
+  auto it = db.config.find(path);
+  if (it == db.config.end()) return Statement("DELETE FROM config WHERE path = ?1").Text(1, path).Run();
+  return Statement("INSERT OR REPLACE INTO config VALUES (?1, ?2)").Text(1, path).Text(2, it->second).Run();
+}
+
+bool WriteApplication(const QorPdmDatabase& db, const std::string& name)
+{
+  if (!Statement("DELETE FROM applications WHERE name = ?1").Text(1, name).Run()) return false;
   auto it = db.applications.find(name);
-  if (it == db.applications.end()) return;
+  if (it == db.applications.end()) return true;
   long long position = 0;
   for (const std::string& type : it->second.fileTypes) {
     auto c = it->second.classOf.find(type);
-    Statement("INSERT INTO applications VALUES (?1, ?2, ?3, ?4)")
-      .Text(1, name).Int(2, position++).Text(3, type).Int(4, c == it->second.classOf.end() ? 0 : c->second).Run();
+    if (!Statement("INSERT INTO applications VALUES (?1, ?2, ?3, ?4)")
+           .Text(1, name).Int(2, position++).Text(3, type).Int(4, c == it->second.classOf.end() ? 0 : c->second).Run())
+      return false;
   }
+  return true;
 }
 
-void WriteMeta(const QorPdmDatabase& db)
+bool WriteMeta(const QorPdmDatabase& db)
 {
   std::vector<std::string> descriptors;
   for (auto& [n, id] : db.descriptors) {
@@ -126,10 +157,13 @@ void WriteMeta(const QorPdmDatabase& db)
     {"default_links", std::to_string(db.defaultProject[0]) + " " + std::to_string(db.defaultProject[1]) + " " +
                         std::to_string(db.defaultParent[0]) + " " + std::to_string(db.defaultParent[1])},
   };
-  for (auto& [k, v] : values) Statement("INSERT OR REPLACE INTO meta VALUES (?1, ?2)").Text(1, k).Text(2, v).Run();
+  for (auto& [k, v] : values)
+    if (!Statement("INSERT OR REPLACE INTO meta VALUES (?1, ?2)").Text(1, k).Text(2, v).Run()) return false;
+  return true;
 }
 
-void Load(QorPdmDatabase& db)
+// Reads the whole store over the defaults: false when a table cannot be read to its end.
+bool Load(QorPdmDatabase& db)
 {
   QorPdmDatabase loaded;
   loaded.Defaults();
@@ -162,10 +196,12 @@ void Load(QorPdmDatabase& db)
                     &loaded.defaultParent[0], &loaded.defaultParent[1]);
       }
     }
+    if (!s.done) return false;
   }
   {
     Statement s("SELECT path, value FROM config");
     while (s.Row()) loaded.config[s.ColText(0)] = s.ColText(1);
+    if (!s.done) return false;
   }
   {
     Statement s("SELECT name, file_type, class_id FROM applications ORDER BY name, position");
@@ -175,6 +211,7 @@ void Load(QorPdmDatabase& db)
       a.fileTypes.push_back(type);
       if (long long c = s.ColInt(2)) a.classOf[type] = int16_t(c);
     }
+    if (!s.done) return false;
   }
   {
     Statement s("SELECT file_name, object_id, class_id, state, tree, general, attributes FROM documents");
@@ -191,8 +228,89 @@ void Load(QorPdmDatabase& db)
         for (size_t i = 0; i + 1 < kv.size(); i += 2) d.attributes[kv[i]] = kv[i + 1];
       loaded.documents[d.fileName] = d;
     }
+    if (!s.done) return false;
   }
   db = loaded;
+  return true;
+}
+
+bool CreateSchema(std::string& error)
+{
+  return Exec("PRAGMA journal_mode=WAL", error) && Exec("PRAGMA synchronous=FULL", error) &&
+         Exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT)", error) &&
+         Exec("CREATE TABLE IF NOT EXISTS config (path TEXT PRIMARY KEY, value TEXT)", error) &&
+         Exec("CREATE TABLE IF NOT EXISTS applications (name TEXT, position INTEGER, file_type TEXT, class_id INTEGER)",
+              error) &&
+         Exec("CREATE TABLE IF NOT EXISTS documents (file_name TEXT PRIMARY KEY, object_id INTEGER, class_id INTEGER, "
+              "state INTEGER, tree TEXT, general TEXT, attributes TEXT)",
+              error);
+}
+
+bool OpenStore(const std::string& path, int flags, std::string& error)
+{
+  if (sqlite3_open_v2(path.c_str(), &gStore, flags | SQLITE_OPEN_FULLMUTEX, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(gStore, LockTimeoutMs());
+    return true;
+  }
+  error = StoreError();
+  sqlite3_close(gStore);
+  gStore = nullptr;
+  return false;
+}
+
+void CloseStore()
+{
+  sqlite3_close(gStore);
+  gStore = nullptr;
+}
+
+// An existing store is whole and ours: the quick check passes and its tables are there.
+bool CheckStore(std::string& error)
+{
+  Statement check("PRAGMA quick_check");
+  std::string verdict = check.Row() ? check.ColText(0) : StoreError();
+  if (verdict != "ok") {
+    error = verdict;
+    return false;
+  }
+  Statement tables("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                   "('meta', 'config', 'applications', 'documents')");
+  if (!tables.Row() || tables.ColInt(0) != 4) {
+    error = "not a store of the stand-in (its tables are missing)";
+    return false;
+  }
+  return true;
+}
+
+// Makes a new store whole under a name of its own, then renames it into place: a store found at `path` is
+// never one cut short while it was being made.
+bool CreateStore(QorPdmDatabase& db, const std::string& path, std::string& error)
+{
+  std::string fresh = path + ".new-" + std::to_string(::getpid());
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((fresh + suffix).c_str());
+  int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  bool ok = OpenStore(fresh, SQLITE_OPEN_READWRITE, error) && CreateSchema(error) && QorPdmStoreWriteAll(db, error);
+  CloseStore();
+  if (ok && ::rename(fresh.c_str(), path.c_str()) != 0) {
+    error = std::strerror(errno);
+    ok = false;
+  }
+  if (!ok) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((fresh + suffix).c_str());
+    return false;
+  }
+  size_t cut = path.find_last_of('/');
+  int folder = ::open(cut == std::string::npos ? "." : path.substr(0, cut + 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  return true;
 }
 } // namespace
 
@@ -222,80 +340,127 @@ bool QorPdmDecodeList(const std::string& text, std::vector<std::string>& items)
   return true;
 }
 
-void QorPdmStoreOpen(QorPdmDatabase& db, bool fixtureGiven)
+namespace {
+bool OpenOrMake(QorPdmDatabase& db, bool fixtureGiven, std::string& error);
+}
+
+bool QorPdmStoreOpen(QorPdmDatabase& db, bool fixtureGiven)
+{
+  std::string error;
+  bool ok = OpenOrMake(db, fixtureGiven, error);
+  gOpenFailure = ok ? std::string() : error;
+  return ok;
+}
+
+namespace {
+bool OpenOrMake(QorPdmDatabase& db, bool fixtureGiven, std::string& error)
 {
   std::string home;
   std::string path = StorePath(home);
-  if (path.empty()) return;
+  if (path.empty()) return true;
   if (!home.empty() && db.vault.empty()) {
     db.vault = home + "/vault";
     ::mkdir(db.vault.c_str(), 0700);
   }
   struct stat st;
   bool existed = ::stat(path.c_str(), &st) == 0;
-  if (sqlite3_open_v2(path.c_str(), &gStore, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-      SQLITE_OK) {
-    std::fprintf(stderr, "qor-pdm-standin: cannot open the store %s\n", path.c_str());
-    sqlite3_close(gStore);
-    gStore = nullptr;
-    return;
+  if (!existed && !CreateStore(db, path, error)) {
+    error = "cannot make the store " + path + ": " + error;
+    return false;
   }
-  ::chmod(path.c_str(), 0600);
-  sqlite3_busy_timeout(gStore, 5000);
-  bool ok = Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=FULL") &&
-            Exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT)") &&
-            Exec("CREATE TABLE IF NOT EXISTS config (path TEXT PRIMARY KEY, value TEXT)") &&
-            Exec("CREATE TABLE IF NOT EXISTS applications (name TEXT, position INTEGER, file_type TEXT, class_id INTEGER)") &&
-            Exec("CREATE TABLE IF NOT EXISTS documents (file_name TEXT PRIMARY KEY, object_id INTEGER, class_id INTEGER, "
-                 "state INTEGER, tree TEXT, general TEXT, attributes TEXT)");
-  if (!ok) {
-    sqlite3_close(gStore);
-    gStore = nullptr;
-    return;
+  if (!OpenStore(path, SQLITE_OPEN_READWRITE, error)) {
+    error = "cannot open the store " + path + ": " + error;
+    return false;
   }
-  if (existed && !fixtureGiven) {
+  bool ok = true;
+  if (existed) {
+    // Read first, written to only once it was read whole.
     std::string vault = db.vault;
-    Load(db);
+    ok = CheckStore(error);
+    if (ok && !fixtureGiven && !Load(db)) ok = false, error = StoreError();
+    ok = ok && CreateSchema(error);
+    if (ok && fixtureGiven) ok = QorPdmStoreWriteAll(db, error);
     if (db.vault.empty()) db.vault = vault;
   } else {
-    QorPdmStoreWriteAll(db);
+    ok = CreateSchema(error);
   }
+  if (!ok) {
+    CloseStore();
+    error = "the store " + path + " cannot be read (" + error + "); it is left as it is: repair it, or move it away " +
+            "to start from an empty PDM";
+    return false;
+  }
+  return true;
+}
+} // namespace
+
+const std::string& QorPdmStoreFailure() { return gOpenFailure; }
+
+void QorPdmStoreClose() { CloseStore(); }
+
+// One transaction: BEGIN IMMEDIATE takes the write lock first (waiting at most the lock timeout), every
+// statement must succeed and the commit too, else everything is rolled back.
+namespace {
+template <class F> bool Transaction(F&& write, std::string& error)
+{
+  if (!Exec("BEGIN IMMEDIATE", error)) return false;
+  if (write() && Exec("COMMIT", error)) return true;
+  if (error.empty()) error = StoreError();
+  if (!sqlite3_get_autocommit(gStore)) {
+    std::string ignored;
+    Exec("ROLLBACK", ignored);
+  }
+  return false;
 }
 
-void QorPdmStoreWriteAll(QorPdmDatabase& db)
+void Clean(QorPdmDatabase& db)
 {
-  if (!gStore) return;
-  Exec("BEGIN IMMEDIATE");
-  Exec("DELETE FROM meta");
-  Exec("DELETE FROM config");
-  Exec("DELETE FROM applications");
-  Exec("DELETE FROM documents");
-  for (auto& [p, v] : db.config) Statement("INSERT INTO config VALUES (?1, ?2)").Text(1, p).Text(2, v).Run();
-  for (auto& [n, a] : db.applications) WriteApplication(db, n);
-  for (auto& [f, d] : db.documents) WriteDocument(db, f);
-  WriteMeta(db);
-  Exec("COMMIT");
   db.dirtyDocuments.clear();
   db.dirtyConfig.clear();
   db.dirtyApplications.clear();
   db.dirtyMeta = false;
+  db.dirtyAll = false;
+}
+} // namespace
+
+bool QorPdmStoreWriteAll(QorPdmDatabase& db, std::string& error)
+{
+  if (!gStore) return true;
+  bool ok = Transaction(
+    [&] {
+      std::string e;
+      if (!Exec("DELETE FROM meta", e) || !Exec("DELETE FROM config", e) || !Exec("DELETE FROM applications", e) ||
+          !Exec("DELETE FROM documents", e))
+        return false;
+      for (auto& [p, v] : db.config)
+        if (!WriteConfig(db, p)) return false;
+      for (auto& [n, a] : db.applications)
+        if (!WriteApplication(db, n)) return false;
+      for (auto& [f, d] : db.documents)
+        if (!WriteDocument(db, f)) return false;
+      return WriteMeta(db);
+    },
+    error);
+  if (ok) Clean(db);
+  else db.dirtyAll = true;
+  return ok;
 }
 
-void QorPdmStorePersist(QorPdmDatabase& db)
+bool QorPdmStorePersist(QorPdmDatabase& db, std::string& error)
 {
-  if (!gStore || (db.dirtyDocuments.empty() && db.dirtyConfig.empty() && db.dirtyApplications.empty() && !db.dirtyMeta))
-    return;
-  Exec("BEGIN IMMEDIATE");
-  for (const std::string& f : db.dirtyDocuments) WriteDocument(db, f);
-  for (const std::string& p : db.dirtyConfig) {
-    auto it = db.config.find(p);
-    if (it != db.config.end()) Statement("INSERT OR REPLACE INTO config VALUES (?1, ?2)").Text(1, p).Text(2, it->second).Run();
-  }
-  for (const std::string& n : db.dirtyApplications) WriteApplication(db, n);
-  if (db.dirtyMeta || !db.dirtyDocuments.empty()) WriteMeta(db);
-  Exec("COMMIT");
-  db.dirtyDocuments.clear();
-  db.dirtyConfig.clear();
-  db.dirtyApplications.clear();
-  db.dirtyMeta = false;
+  if (!gStore || !db.Dirty()) return true;
+  if (db.dirtyAll) return QorPdmStoreWriteAll(db, error);
+  bool ok = Transaction(
+    [&] {
+      for (const std::string& f : db.dirtyDocuments)
+        if (!WriteDocument(db, f)) return false;
+      for (const std::string& p : db.dirtyConfig)
+        if (!WriteConfig(db, p)) return false;
+      for (const std::string& n : db.dirtyApplications)
+        if (!WriteApplication(db, n)) return false;
+      return !(db.dirtyMeta || !db.dirtyDocuments.empty()) || WriteMeta(db);
+    },
+    error);
+  if (ok) Clean(db);
+  return ok;
 }
