@@ -33,6 +33,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,52 @@ TEST_F(ShfStampTest, FoldedStampPressesThePunchIntoTheWallAndKeepsItsScar)
   scarBody->GetBoundingBox(scarBox);
   EXPECT_NEAR(scarBox.GetCenter().GetX(), 30, 1e-6);
   EXPECT_NEAR(scarBox.GetCenter().GetY(), 20, 1e-6);
+}
+
+// The stamp feature builds and answers through its folded component; the three late types keep the
+// platform's build record, one per feature.
+TEST_F(ShfStampTest, StampBuildsAndAnswersThroughItsFoldedComponent)
+{
+  QorISpecObject_var wall = Wall(100, 100);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var punch = PointPunch(30, 20, 2), stampFeature;
+  ASSERT_EQ(factory->CreateStamp(part, punch, stampFeature), 1);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var folded, flat;
+  QorIShmFeature_var(static_cast<QorBaseUnknown*>(stampFeature))->GetComponent(QorShmViewFolded, folded);
+  QorIShmFeature_var(static_cast<QorBaseUnknown*>(stampFeature))->GetComponent(QorShmViewFlat, flat);
+  ASSERT_TRUE(folded);
+
+  // The stamp's body is the formed sheet of its folded component, not the stamped wall.
+  std::unique_ptr<QorListValQorBaseUnknown_var> own(stampFeature->GetImplementationValue("QorBody"));
+  std::unique_ptr<QorListValQorBaseUnknown_var> component(folded->GetImplementationValue("QorBody"));
+  ASSERT_TRUE(own && component);
+  ASSERT_EQ(own->Size(), 1);
+  ASSERT_EQ(component->Size(), own->Size());
+  EXPECT_TRUE((*own)[1] == (*component)[1]);
+  QorMathBox box;
+  dynamic_cast<QorBody*>((*own)[1].Ptr())->GetBoundingBox(box);
+  EXPECT_LT(box.GetDx(), 100);
+  EXPECT_NEAR(box.GetCenter().GetX(), 30, 1e-6);
+
+  // Building the stamp brings its folded component up to date.
+  folded->SetUpToDate(0);
+  EXPECT_FALSE(folded->IsUpToDate(QorIDomain_var()));
+  EXPECT_EQ(stampFeature->Build(), 0);
+  EXPECT_TRUE(folded->IsUpToDate(QorIDomain_var()));
+  EXPECT_TRUE(FoldedOutput(stampFeature));
+
+  QorIPrtManageFeatBuild_var records[3] = {QorIPrtManageFeatBuild_var(static_cast<QorBaseUnknown*>(stampFeature)),
+                                           QorIPrtManageFeatBuild_var(static_cast<QorBaseUnknown*>(folded)),
+                                           QorIPrtManageFeatBuild_var(static_cast<QorBaseUnknown*>(flat))};
+  for (const auto& r : records) ASSERT_TRUE(r);
+  records[0]->SetMultiBody(1);
+  records[0]->ReportIsNotNecessary();
+  EXPECT_EQ(records[0]->GetMultiBody(), 1);
+  EXPECT_EQ(records[0]->ReportNecessity(), 0);
+  EXPECT_EQ(records[1]->GetMultiBody(), 0);
+  EXPECT_EQ(records[2]->ReportNecessity(), 1);
+  EXPECT_EQ(records[1]->BuildNecessity(), 0);
 }
 
 TEST_F(ShfStampTest, FoldedStampErrors)
