@@ -26,11 +26,11 @@ public:
   // when none precedes it. Returns 1.
   int GetPreviousSupport(const QorISpecObject_var& iFeature, QorISpecObject_var& oSupport);
 
-  // Pairs the faces of the feature's two unmerged results (a component's outputs, another feature's
-  // inputs): a face of the unmerged result of the other view than the one its result feature was defined in
-  // goes to the second list when the feature shares that definition view, to the first otherwise; the
-  // face of the other result it comes from (the same face, or the one sharing a naming identity) goes to
-  // the other list at the same index. Returns 1.
+  // Pairs, index by index, the faces of the feature's two unmerged results (a component's outputs, another
+  // feature's inputs): each face of the second result with the face of the first that is the same face or
+  // shares a naming identity with it. The first result is the unmerged counterpart of the definition view
+  // of the feature that holds the feature's result, the second the other one; the first result's faces go
+  // to the first list when both features share their definition view, else to the second. Returns 1.
   int GetLinkedFaces(const QorISpecObject_var& iFeature, QorListPtrQorFace& ioFirst, QorListPtrQorFace& ioSecond) const;
 
   // The sheet-metal parameters feature of the feature's part; empty when none.

@@ -214,17 +214,19 @@ TEST_F(ShfStampTest, StampBuildsAndAnswersThroughItsFoldedComponent)
   QorIShmFeature_var(static_cast<QorBaseUnknown*>(stampFeature))->GetComponent(QorShmViewFlat, flat);
   ASSERT_TRUE(folded);
 
-  // The stamp's body is the formed sheet of its folded component, not the stamped wall.
-  std::unique_ptr<QorListValQorBaseUnknown_var> own(stampFeature->GetImplementationValue("QorBody"));
-  std::unique_ptr<QorListValQorBaseUnknown_var> component(folded->GetImplementationValue("QorBody"));
+  // The stamp answers its folded component's objects (the formed sheet); its body stays the stamped
+  // part it shows, whose edges are the part's.
+  std::unique_ptr<QorListValQorBaseUnknown_var> own(stampFeature->GetImplementationValue(""));
+  std::unique_ptr<QorListValQorBaseUnknown_var> component(folded->GetImplementationValue(""));
   ASSERT_TRUE(own && component);
-  ASSERT_EQ(own->Size(), 1);
+  ASSERT_GE(own->Size(), 1);
   ASSERT_EQ(component->Size(), own->Size());
-  EXPECT_TRUE((*own)[1] == (*component)[1]);
+  for (int i = 1; i <= own->Size(); ++i) EXPECT_TRUE((*own)[i] == (*component)[i]) << i;
   QorMathBox box;
   dynamic_cast<QorBody*>((*own)[1].Ptr())->GetBoundingBox(box);
   EXPECT_LT(box.GetDx(), 100);
   EXPECT_NEAR(box.GetCenter().GetX(), 30, 1e-6);
+  EXPECT_EQ(QorMfGetResultBody(stampFeature), FoldedOutput(stampFeature));
 
   // Building the stamp brings its folded component up to date.
   folded->SetUpToDate(0);

@@ -15,6 +15,8 @@
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 
+#include <string>
+
 namespace P = QorShfStampPlacement;
 
 namespace {
@@ -99,8 +101,11 @@ public:
     const int found = Folded(folded);
     return folded ? folded->Update(QorIDomain_var()) : found;
   }
+  // The folded component's objects of the kind; the body stays the stamp's result in the view shown (the
+  // stamped part): the component's own body is the formed sheet alone, whose cells are none of the part's.
   QorListValQorBaseUnknown_var* GetImplementationValue(const char* iType) override
   {
+    if (iType && std::string(iType) == "QorBody") return QorMfShapeFeature::GetImplementationValue(iType);
     QorISpecObject_var folded;
     Folded(folded);
     return folded ? folded->GetImplementationValue(iType) : new QorListValQorBaseUnknown_var;
