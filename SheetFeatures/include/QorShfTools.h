@@ -1,13 +1,15 @@
 #pragma once
 // Shared tools of the sheet-metal feature family: walking back through a part's features, the part's
-// sheet-metal parameters, the fold/unfold graph of a part.
+// sheet-metal parameters, the fold/unfold graph of a part, the bodies and cells of features.
 #pragma GCC visibility push(default)
-#include "QorShmPlatformTypes.h"
+#include "QorShmItfTypes.h"
 #include "Kernbase/QorUnicodeString.h"
 
 class QorShmGraph;
 class QorIShmMapListTransfo_var;
 class QorIShmMapTransfo_var;
+class QorISketch_var;
+class QorMathPlane;
 
 class QorShfTools {
 public:
@@ -24,6 +26,13 @@ public:
   // when none precedes it. Returns 1.
   int GetPreviousSupport(const QorISpecObject_var& iFeature, QorISpecObject_var& oSupport);
 
+  // Pairs, index by index, the faces of the feature's two unmerged results (a component's outputs, another
+  // feature's inputs): each face of the second result with the face of the first that is the same face or
+  // shares a naming identity with it. The first result is the unmerged counterpart of the definition view
+  // of the feature that holds the feature's result, the second the other one; the first result's faces go
+  // to the first list when both features share their definition view, else to the second. Returns 1.
+  int GetLinkedFaces(const QorISpecObject_var& iFeature, QorListPtrQorFace& ioFirst, QorListPtrQorFace& ioSecond) const;
+
   // The sheet-metal parameters feature of the feature's part; empty when none.
   static QorISpecObject_var GetShePartService(const QorISpecObject_var& iFeature);
 
@@ -36,6 +45,30 @@ public:
 
   // The first body of the feature's result (a sketch's wires); 0 when there is none.
   static int GetBody(const QorISpecObject_var& iFeature, QorBody_var& oBody);
+  // The body of the component's input result in the view; empty when the feature is no component or the
+  // view has no input result.
+  static QorBody_var GetBodyIn(const QorISpecObject_var& iFeature, QorShmViewKind iView);
+  // The body of the component's dual (its other view's component); empty when the feature is no component.
+  static QorBody_var GetDualShape(const QorISpecObject_var& iFeature);
+  // A list holding exactly one element gives it (1) and is deleted; any other list is left to the caller (0).
+  static int GetFirstElementFromList(QorListValQorBaseUnknown_var* iList, QorBaseUnknown_var& oElement);
+  // Adds to the target body, each in a domain of its own with its orientation in the source body, the cells
+  // of the feature's result named "Bottom" (side 1) or "Top" (side -1) in the element; any other side: 0.
+  // The product of the additions when the target gained domains, else 0.
+  static int GetCells(const QorISpecObject_var& iFeature, short iSide, const QorISpecObject_var& iElement,
+                      const QorBody_var& iSource, const QorBody_var& iTarget);
+  static int GetCells(const QorISpecObject_var& iFeature, const QorUnicodeString& iName,
+                      const QorISpecObject_var& iElement, const QorBody_var& iSource, const QorBody_var& iTarget);
+  // The plane of the first bottom face of the part's reference wall (folded); 0 when there is none or it
+  // is not planar.
+  static int GetMfgPlane(const QorISpecObject_var& iFeature, QorMathPlane& oPlane);
+  // Whether the sketch's first body is one valid wire body (QorShmTopoTools::WireBodyIsValid); 0 for an
+  // empty handle or a sketch without body.
+  static unsigned char IsValidSketch(const QorISketch_var& iSketch);
+  static unsigned char IsValidSketch(const QorISpecObject_var& iSketch);
+  // Traces every node of the naming scope of the feature's result (its cell and the identities it carries)
+  // on the sheet-metal development channel; changes nothing. Returns 1.
+  static int CheckScope(const QorISpecObject_var& iFeature);
   // Refreshes the dimension display of the feature (of its owning sheet-metal feature for a component).
   static void UpdateDimOf(const QorISpecObject_var& iFeature);
   // 1 when the face has naming nodes in the element's scope, oTopBottom then set when one of their labels

@@ -298,6 +298,37 @@ TEST_F(ShfBendDataTest, ExtremityTypeCodes)
   EXPECT_EQ(code->GetIntegerValue(), 3);
 }
 
+// An extremity without its parameters: the parameter getters answer 1 with an empty handle, the values
+// read 0; a type cannot be stored, which the setter reports (0) rather than a success.
+TEST_F(ShfBendDataTest, ExtremityWithoutParameters)
+{
+  QorISpecObject_var bare(StartUp("BendExtremity")->Instanciate("", cont, 0), QorAdopt);
+  QorIBendExtremity_var extremity(static_cast<QorBaseUnknown*>(bare));
+  ASSERT_TRUE(extremity);
+  using Getter = int (QorIBendExtremity::*)(QorISpecObject_var&);
+  for (Getter getter : {&QorIBendExtremity::GetBendExtremityTypeParm, &QorIBendExtremity::GetReliefRadialLengthParm,
+                        &QorIBendExtremity::GetReliefAxialLengthParm}) {
+    QorISpecObject_var parm = shePart;  // emptied by the getter
+    EXPECT_EQ((extremity.operator->()->*getter)(parm), 1);
+    EXPECT_FALSE(parm);
+  }
+  int type = 4;
+  EXPECT_EQ(extremity->GetBendExtremityType(type), 1);
+  EXPECT_EQ(type, 0);
+  double axial = 9;
+  EXPECT_EQ(extremity->GetReliefAxialLength(axial), 1);
+  EXPECT_EQ(axial, 0);
+  EXPECT_EQ(extremity->SetBendExtremityType(2), 0);
+  EXPECT_EQ(extremity->GetBendExtremityType(type), 1);
+  EXPECT_EQ(type, 0);
+  // With its parameter the getter gives it.
+  QorListValQorISpecObject_var extremities;
+  data->GetBendExtremities(extremities);
+  QorISpecObject_var parm;
+  EXPECT_EQ(QorIBendExtremity_var(static_cast<QorBaseUnknown*>(extremities[1]))->GetBendExtremityTypeParm(parm), 1);
+  EXPECT_TRUE(parm == Held(extremities[1], "BendExtremityType"));
+}
+
 TEST_F(ShfBendDataTest, CornerReliefListsKeepOrderAndRemoveEveryOccurrence)
 {
   QorListValQorISpecObject_var relieves;

@@ -33,6 +33,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,54 @@ TEST_F(ShfStampTest, FoldedStampPressesThePunchIntoTheWallAndKeepsItsScar)
   scarBody->GetBoundingBox(scarBox);
   EXPECT_NEAR(scarBox.GetCenter().GetX(), 30, 1e-6);
   EXPECT_NEAR(scarBox.GetCenter().GetY(), 20, 1e-6);
+}
+
+// The stamp feature builds and answers through its folded component; the three late types keep the
+// platform's build record, one per feature.
+TEST_F(ShfStampTest, StampBuildsAndAnswersThroughItsFoldedComponent)
+{
+  QorISpecObject_var wall = Wall(100, 100);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var punch = PointPunch(30, 20, 2), stampFeature;
+  ASSERT_EQ(factory->CreateStamp(part, punch, stampFeature), 1);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var folded, flat;
+  QorIShmFeature_var(static_cast<QorBaseUnknown*>(stampFeature))->GetComponent(QorShmViewFolded, folded);
+  QorIShmFeature_var(static_cast<QorBaseUnknown*>(stampFeature))->GetComponent(QorShmViewFlat, flat);
+  ASSERT_TRUE(folded);
+
+  // The stamp answers its folded component's objects (the formed sheet); its body stays the stamped
+  // part it shows, whose edges are the part's.
+  std::unique_ptr<QorListValQorBaseUnknown_var> own(stampFeature->GetImplementationValue(""));
+  std::unique_ptr<QorListValQorBaseUnknown_var> component(folded->GetImplementationValue(""));
+  ASSERT_TRUE(own && component);
+  ASSERT_GE(own->Size(), 1);
+  ASSERT_EQ(component->Size(), own->Size());
+  for (int i = 1; i <= own->Size(); ++i) EXPECT_TRUE((*own)[i] == (*component)[i]) << i;
+  QorMathBox box;
+  dynamic_cast<QorBody*>((*own)[1].Ptr())->GetBoundingBox(box);
+  EXPECT_LT(box.GetDx(), 100);
+  EXPECT_NEAR(box.GetCenter().GetX(), 30, 1e-6);
+  EXPECT_EQ(QorMfGetResultBody(stampFeature), FoldedOutput(stampFeature));
+
+  // Building the stamp brings its folded component up to date.
+  folded->SetUpToDate(0);
+  EXPECT_FALSE(folded->IsUpToDate(QorIDomain_var()));
+  EXPECT_EQ(stampFeature->Build(), 0);
+  EXPECT_TRUE(folded->IsUpToDate(QorIDomain_var()));
+  EXPECT_TRUE(FoldedOutput(stampFeature));
+
+  QorIPrtManageFeatBuild_var records[3] = {QorIPrtManageFeatBuild_var(static_cast<QorBaseUnknown*>(stampFeature)),
+                                           QorIPrtManageFeatBuild_var(static_cast<QorBaseUnknown*>(folded)),
+                                           QorIPrtManageFeatBuild_var(static_cast<QorBaseUnknown*>(flat))};
+  for (const auto& r : records) ASSERT_TRUE(r);
+  records[0]->SetMultiBody(1);
+  records[0]->ReportIsNotNecessary();
+  EXPECT_EQ(records[0]->GetMultiBody(), 1);
+  EXPECT_EQ(records[0]->ReportNecessity(), 0);
+  EXPECT_EQ(records[1]->GetMultiBody(), 0);
+  EXPECT_EQ(records[2]->ReportNecessity(), 1);
+  EXPECT_EQ(records[1]->BuildNecessity(), 0);
 }
 
 TEST_F(ShfStampTest, FoldedStampErrors)

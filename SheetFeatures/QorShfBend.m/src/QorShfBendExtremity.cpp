@@ -8,6 +8,7 @@
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorImplementationAdapter.h"
 
+// The parameter getters answer 1 with an empty handle when the feature lacks the parameter.
 class QorShfBendExtremity : public QorExtensionAdapter {
   QOR_DECLARE_CLASS(QorShfBendExtremity)
 public:
@@ -30,7 +31,7 @@ QOR_TIE(QorIBendExtremity, QorShfBendExtremity)
 int QorShfBendExtremity::GetBendExtremityTypeParm(QorISpecObject_var& oParm)
 {
   oParm = Held(ShfAttributeNameTable.BendExtremityType);
-  return oParm ? 1 : 0;
+  return 1;
 }
 
 // Stored codes 1 to 6 are types 0 to 5; any other stored value reads as type 0.
@@ -44,7 +45,7 @@ int QorShfBendExtremity::GetBendExtremityType(int& oType)
 }
 
 // The extremity keeps its own value: the relation tying it to the part's default is switched off. Types
-// outside 0 to 5 store 0.
+// outside 0 to 5 store 0. Without a type parameter nothing is stored: 0.
 int QorShfBendExtremity::SetBendExtremityType(const int& iType)
 {
   QorIRweParm_var parm(static_cast<QorBaseUnknown*>(Held(ShfAttributeNameTable.BendExtremityType)));
@@ -58,7 +59,7 @@ int QorShfBendExtremity::SetBendExtremityType(const int& iType)
 int QorShfBendExtremity::GetReliefRadialLengthParm(QorISpecObject_var& oParm)
 {
   oParm = Held(ShfAttributeNameTable.ReliefRadialLength);
-  return oParm ? 1 : 0;
+  return 1;
 }
 
 int QorShfBendExtremity::GetReliefRadialLength(double& oLength)
@@ -71,7 +72,7 @@ int QorShfBendExtremity::GetReliefRadialLength(double& oLength)
 int QorShfBendExtremity::GetReliefAxialLengthParm(QorISpecObject_var& oParm)
 {
   oParm = Held(ShfAttributeNameTable.ReliefAxialLength);
-  return oParm ? 1 : 0;
+  return 1;
 }
 
 int QorShfBendExtremity::GetReliefAxialLength(double& oLength)

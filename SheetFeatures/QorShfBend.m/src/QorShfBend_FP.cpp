@@ -27,24 +27,6 @@ public:
 QOR_IMPLEMENT_CLASS(QorShfBend_FP, QorMfShapeFeature, QorKindDataExtension, "Bend_FP", "SheetFeatures")
 QOR_TIE(QorISpecObject, QorShfBend_FP)
 
-namespace {
-QorBody_var BodyOf(const QorISpecObject_var& iFeature)
-{
-  QorBody_var body;
-  QorShfTools::GetBody(iFeature, body);
-  return body;
-}
-
-// The input body of the build feature in a view; empty when the view has no input result.
-QorBody_var BodyIn(const QorIShmComponent_var& iComponent, QorShmViewKind iView)
-{
-  QorISpecObject_var result;
-  if (iComponent) iComponent->GetResultIN(iView, result);
-  return BodyOf(result);
-}
-
-}  // namespace
-
 int QorShfBend_FP::Build()
 {
   const QorISpecObject_var self(GetImpl());
@@ -68,8 +50,9 @@ int QorShfBend_FP::Build()
     QorBody_var left, right;
     onFolded->GetNegativeShape(1, left);
     onFolded->GetNegativeShape(2, right);
-    QorBody_var foldedResult = BodyOf(folded);
-    QorBody_var umFoldedIn = BodyIn(component, 2), umFlatIn = BodyIn(component, 3), flatIn = BodyIn(component, 1);
+    QorBody_var foldedResult = QorShfTools::GetDualShape(self);
+    QorBody_var umFoldedIn = QorShfTools::GetBodyIn(self, 2), umFlatIn = QorShfTools::GetBodyIn(self, 3),
+                flatIn = QorShfTools::GetBodyIn(self, 1);
 
     QorBody_var out[4];
     QorTpkJournalList* journals[4];

@@ -8,7 +8,6 @@
 #include "QorISheetMetalParameters.h"
 #include "QorIShfFactory.h"
 #include "QorIShfPrism.h"
-#include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
 #include "QorIShmGenerativeFeature.h"
 #include "QorIShmShapeFeatureBody.h"
@@ -59,15 +58,11 @@ int QorShfBendGenerator::Build()
         QorListValQorISpecObject_var walls;
         for (int i = nearestFirst.Size(); i >= 1; --i) walls.Append(nearestFirst[i]);
         // The part before the feature, every wall its own marked domain.
-        QorBody_var input;
-        QorISpecObject_var unmerged;
-        QorIShmComponent_var component(static_cast<QorBaseUnknown*>(self));
-        if (component) component->GetResultIN(QorShmViewUnmergedFolded, unmerged);
-        if (!unmerged) {
+        QorBody_var input = QorShfTools::GetBodyIn(self, QorShmViewUnmergedFolded);
+        if (!input) {
           QorIShmShapeFeatureBody_var shape(static_cast<QorBaseUnknown*>(father));
-          if (shape) unmerged = shape->GetResultIN(QorShmViewUnmergedFolded);
+          if (shape) QorShfTools::GetBody(shape->GetResultIN(QorShmViewUnmergedFolded), input);
         }
-        QorShfTools::GetBody(unmerged, input);
         QorShmBendCreator creator(QorGeoFactory_var(c.factory), c.container, input);
         creator.CreateGraph(walls);
         if (!creator.IsBasicAutoBend()) QOR_SHF_UPDATE_FAIL("Build of Feature Autobend : the input is not a tree");

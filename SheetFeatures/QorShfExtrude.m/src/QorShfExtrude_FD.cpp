@@ -38,7 +38,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 QOR_IMPLEMENT_CLASS(QorShfExtrude_FD, QorShfFoldedBuild, QorKindDataExtension, "Extrude", "SheetFeatures")
@@ -489,9 +488,13 @@ int QorShfExtrude_FD::ThinSolidPath()
 {
   ThinSolid();
   QorIShapeFeatureBody_var shape(GetImpl());
-  std::unique_ptr<QorListValQorBaseUnknown_var> shapes(shape ? shape->GetShape("QorBody") : nullptr);
-  if (!shapes || shapes->Size() != 1 || !(*shapes)[1]) return E_FAIL;
-  _solid = QorBody_var(dynamic_cast<QorBody*>((*shapes)[1].Ptr()));
+  QorListValQorBaseUnknown_var* shapes = shape ? shape->GetShape("QorBody") : nullptr;
+  QorBaseUnknown_var first;
+  if (!QorShfTools::GetFirstElementFromList(shapes, first)) {
+    delete shapes;
+    return E_FAIL;
+  }
+  _solid = QorBody_var(dynamic_cast<QorBody*>(first.Ptr()));
   if (!_solid) return E_FAIL;
   QorShmFacesRecognizeOperator recognise(QorGeoFactory_var(_geometry), _solid, -1, _thickness);
   recognise.Run();

@@ -4,7 +4,6 @@
 #include "QorShfTools.h"
 
 #include "QorISheetMetalParameters.h"
-#include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
 #include "QorIShmFeatureTie.h"
 #include "QorShmTopoTools.h"
@@ -158,12 +157,9 @@ QorBody* BaseBody(const QorISpecObject_var& iFeature)
 {
   QorISpecObject_var father(iFeature ? iFeature->GetFather() : nullptr, QorAdopt);
   QorIShmFeature_var stamp(static_cast<QorBaseUnknown*>(father));
-  QorISpecObject_var folded, result;
+  QorISpecObject_var folded;
   if (!stamp || !stamp->GetComponent(QorShmViewKind(0), folded) || !folded) return nullptr;
-  QorIShmComponent_var component(static_cast<QorBaseUnknown*>(folded));
-  if (!component || !component->GetResultIN(QorShmViewKind(0), result) || !result) return nullptr;
-  QorIGeometricalElement_var element(static_cast<QorBaseUnknown*>(result));
-  return element ? element->GetBody() : nullptr;
+  return QorShfTools::GetBodyIn(folded, QorShmViewKind(0)).Ptr();
 }
 
 // The surface of a support given as geometry or as a plane or face feature.

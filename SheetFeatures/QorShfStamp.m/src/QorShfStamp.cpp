@@ -1,15 +1,21 @@
 // The stamp: its punch, die, relief and folded scar on the feature's attributes (answered by the stamp
-// and both its components), and what the unfolding asks of it.
+// and both its components), what the unfolding asks of it, its build and result (its folded component's)
+// and its build record (the platform's).
 #include "QorShfInternal.h"
 #include "QorShfStampPlacement.h"
 #include "QorShfTools.h"
 
+#include "QorIShmFeature.h"
 #include "QorIShmMapRequirements.h"
 #include "QorIStamp.h"
 #include "ShfAttributeNameTable.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorImplementationAdapter.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
+
+#include <string>
 
 namespace P = QorShfStampPlacement;
 
@@ -82,3 +88,45 @@ QOR_EXTENSION_OF(QorShfStamp, "Stamp_FD")
 QOR_EXTENSION_OF(QorShfStamp, "Stamp_FP")
 QOR_TIE(QorIStamp, QorShfStamp)
 QOR_TIE(QorIShmMapRequirements, QorShfStamp)
+
+// The stamp feature builds and answers through its folded component.
+class QorEShfStampSpecObject : public QorMfShapeFeature {
+  QOR_DECLARE_CLASS(QorEShfStampSpecObject)
+public:
+  // The folded component brought up to date (built when it is not); without one, what the component
+  // query answered.
+  int BuildShape() override
+  {
+    QorISpecObject_var folded;
+    const int found = Folded(folded);
+    return folded ? folded->Update(QorIDomain_var()) : found;
+  }
+  // The folded component's objects of the kind; the body stays the stamp's result in the view shown (the
+  // stamped part): the component's own body is the formed sheet alone, whose cells are none of the part's.
+  QorListValQorBaseUnknown_var* GetImplementationValue(const char* iType) override
+  {
+    if (iType && std::string(iType) == "QorBody") return QorMfShapeFeature::GetImplementationValue(iType);
+    QorISpecObject_var folded;
+    Folded(folded);
+    return folded ? folded->GetImplementationValue(iType) : new QorListValQorBaseUnknown_var;
+  }
+
+private:
+  int Folded(QorISpecObject_var& oFolded)
+  {
+    QorIShmFeature_var stamp(GetImpl());
+    return stamp ? stamp->GetComponent(QorShmViewFolded, oFolded) : 0;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorEShfStampSpecObject, QorMfShapeFeature, QorKindDataExtension, "Stamp", "SheetFeatures")
+QOR_TIE(QorISpecObject, QorEShfStampSpecObject)
+
+// The platform's build record, for the stamp and both its components.
+class QorEShfStampManageFeatBuild : public QorPrtManageFeatBuildExt {
+  QOR_DECLARE_CLASS(QorEShfStampManageFeatBuild)
+};
+QOR_IMPLEMENT_CLASS(QorEShfStampManageFeatBuild, QorPrtManageFeatBuildExt, QorKindDataExtension, "Stamp",
+                    "SheetFeatures")
+QOR_EXTENSION_OF(QorEShfStampManageFeatBuild, "Stamp_FD")
+QOR_EXTENSION_OF(QorEShfStampManageFeatBuild, "Stamp_FP")
+QOR_TIE(QorIPrtManageFeatBuild, QorEShfStampManageFeatBuild)

@@ -1,6 +1,7 @@
 // Geometric questions asked of a sketch: its result's profiles, box centre and curves, its circles and
 // the kind of its geometry.
 #include "QorIShfSketch.h"
+#include "QorIShfSketchDisplay.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorImplementationAdapter.h"
@@ -25,8 +26,9 @@ public:
   virtual int HasCircle(unsigned char& oFound);
   virtual int GetProfileType(int& oType);
   virtual int GetBoundingBox(double oCentre[3]);
-  // The sketch's check-mode look is a graphic property of the user-interface layer: not set here.
-  virtual int SetCheckMode(int) { return 0; }
+  // Hands 1 (any non-zero mode) or 0 to the sketch's check-mode display setting; 0 when the sketch has
+  // no display settings (the user-interface side of the library is absent).
+  virtual int SetCheckMode(int iMode);
 
   // Counts of the sketch's 2D geometry: curves, lines and circles.
   void CountGeometryOfType(int& oCurves, int& oLines, int& oCircles);
@@ -38,6 +40,13 @@ private:
 
 QOR_IMPLEMENT_CLASS(QorShfSketch, QorExtensionAdapter, QorKindDataExtension, "PRTSketch", "SheetFeatures")
 QOR_TIE(QorIShfSketch, QorShfSketch)
+QOR_IMPLEMENT_INTERFACE(QorIShfSketchDisplay, QorBaseUnknown, "{61D48ADF-A970-4D8B-9A34-C7D9EEB4002D}", "SheetFeatures")
+
+int QorShfSketch::SetCheckMode(int iMode)
+{
+  QorIShfSketchDisplay_var display(GetImpl());
+  return display && SUCCEEDED(display->SetCheckMode(iMode ? 1 : 0)) ? 1 : 0;
+}
 
 // The first body the sketch lists among its implementation values.
 QorBody* QorShfSketch::Result()
