@@ -54,6 +54,9 @@ double Thickness(const QorISpecObject_var& iFeature)
 
 // The height of the profile from the wall's height: the thickness added on the outer line against the
 // sketch direction, taken off on the inner line along it.
+// A profile height below this (mm) adds nothing to the part.
+constexpr double kNoHeight = 1e-6;
+
 double ProfileHeight(double iHeight, double iThickness, int iOML, int iSketchDirection)
 {
   if (iOML != 0 && iSketchDirection == 1) return iHeight + iThickness;
@@ -738,6 +741,16 @@ bool QorSheModifyWallOnEdgeCom::ApplyBendState(void*)
 
 bool QorSheModifyWallOnEdgeCom::Validate(void*)
 {
+  // A wall that adds nothing (no height, or a profile no higher than zero once the thickness is taken
+  // off) or that would stand on the other side (a negative height) is refused: the panel stays.
+  double h = 0.;
+  if (QorIWallOnEdge_var data = WallOnEdge(_feature)) data->GetHeight(h);
+  if (!(h > 0.) || !(AdjustedHeight(h) > kNoHeight)) {
+    _okAgent->InitializeAcquisition();
+    QorError* refusal = QorSheError::Make(QorSheErrWallOnEdgeHeight);
+    _error->DisplayError(refusal);
+    return false;
+  }
   try {
     if (QorIPrtManagement_var management{static_cast<QorBaseUnknown*>(SheetDesignUIServices(_feature).Part())})
       if (_previousCurrent) management->SetCurrentFeature(_previousCurrent);
