@@ -193,13 +193,13 @@ QOR_TIE(QorIUpdateError, SheTestRelief)
 namespace {
 }  // namespace
 
-TEST(SheError, TableHoldsTheTwentyOneIdsWhoseDigitsSpellTheKeys)
+TEST(SheError, TableHoldsTheTwentyThreeIdsWhoseDigitsSpellTheKeys)
 {
   QorSheError error(0x20001, "SheInp1", "QorSheErrorMsg");
   unsigned int count = 0;
   const QorErrDsc* table = nullptr;
   error.GetErrorTable(&count, &table);
-  ASSERT_EQ(count, 21u);
+  ASSERT_EQ(count, 23u);
   for (unsigned int i = 0; i < count; ++i) {
     char key[16];
     std::snprintf(key, sizeof key, "SheInp%x", table[i].id - 0x20000);
@@ -208,6 +208,7 @@ TEST(SheError, TableHoldsTheTwentyOneIdsWhoseDigitsSpellTheKeys)
   EXPECT_EQ(table[9].id, 0x20010u);
   EXPECT_EQ(table[20].id, 0x20024u);
   EXPECT_STREQ(table[20].key, "SheInp24");
+  EXPECT_EQ(table[22].id, 0x20026u);
   QorError* clone = error.CloneSelf();
   ASSERT_NE(clone, nullptr);
   EXPECT_TRUE(clone->IsAKindOf("QorSheError"));
@@ -218,6 +219,11 @@ TEST(SheError, TableHoldsTheTwentyOneIdsWhoseDigitsSpellTheKeys)
   EXPECT_STREQ(made->GetMsgId(), "SheInp24");
   EXPECT_STREQ(made->GetMsgCatalog(), "QorSheErrorMsg");
   made->Flush();
+  for (auto [id, key] : {std::pair{QorSheErrWallOnEdgeHeight, "SheInp25"}, std::pair{QorSheErrFailedFeature, "SheInp26"}}) {
+    made = QorSheError::Make(id);
+    EXPECT_STREQ(made->GetMsgId(), key);
+    made->Flush();
+  }
 }
 
 // Without a part, or on a part without sheet-metal parameters, no check dereferences an empty part:

@@ -485,8 +485,8 @@ TEST_F(ShfBendBuildTest, BadInputFailsWithItsDiagnosticAndLeavesNothing)
   }
 }
 
-// Failures after the run has made bodies: coplanar walls give no bend zone; nothing of the run stays and
-// the part keeps the walls' solid.
+// Failures after the run has made bodies: coplanar walls give no bend zone, which the error says naming
+// the walls; nothing of the run stays and the part keeps the walls' solid.
 TEST_F(ShfBendBuildTest, CoplanarWallsFailAndLeaveNoBodyOfTheRun)
 {
   base = Wall(QorMathPoint(0, 0, 0), QorMathI, QorMathJ, 100, 50);
@@ -496,7 +496,8 @@ TEST_F(ShfBendBuildTest, CoplanarWallsFailAndLeaveNoBodyOfTheRun)
   QorISpecObject_var bend = Bend(base, side);
   const int bodies = BodyCount();
   EXPECT_NE(Update(), "");
-  EXPECT_EQ(ErrorOf(bend), "Build of Folded Bend : Topological Problem.");
+  EXPECT_EQ(ErrorOf(bend), "Bend.1 cannot bend Wall.1 and Wall.2: the walls meet at no angle (they are coplanar, "
+                           "stacked or parallel).");
   EXPECT_EQ(BodyCount(), bodies);
   ASSERT_TRUE(Output(bend, 0));
   EXPECT_NEAR(Output(bend, 0)->GetVolume(), volume, 1e-6);

@@ -41,6 +41,7 @@ public:
   static const QorUnicodeString strWallRef;  // "WallRef"
   static const QorUnicodeString OldCurrentFeatureFD;  // "ShmOldCurrFeatFD"
   static const QorUnicodeString OldCurrentFeatureFP;  // "ShmOldCurrFeatFP"
+  static const QorUnicodeString CurrentView;  // "ShmCurrentView"
   static const QorUnicodeString strPrtAdd;  // "Add"
   static const QorUnicodeString strFDDefinedPrefix;  // "Flattenable"
   static const QorUnicodeString strFPDefinedPrefix;  // "Foldable"

@@ -79,6 +79,31 @@ TEST(ShmMapGraph, LaterRootIsReRootedAtItsLinkedNode)
   EXPECT_EQ(firstOfSecond, n[2]);
 }
 
+// Re-rooting a chain reverses every link of the path: each node keeps the father it gets on the way, so
+// that a bend far from the new first node still hangs between its two walls.
+TEST(ShmMapGraph, ReRootingAlongALongPathKeepsEveryFather)
+{
+  QorShmGraph g;
+  std::vector<QorShmGraphNode*> n = Nodes(g, 5);
+  g.AddLink(n[2], n[3]);
+  g.AddLink(n[3], n[4]);
+  g.AddLink(n[4], n[5]);  // root 2: 2 -> 3 -> 4 -> 5
+  ASSERT_EQ(g.AddLink(n[5], n[1]), 1);
+  EXPECT_EQ(Father(n[5]), n[1]);
+  EXPECT_EQ(Father(n[4]), n[5]);
+  EXPECT_EQ(Father(n[3]), n[4]);
+  EXPECT_EQ(Father(n[2]), n[3]);
+  for (int i = 2; i <= 5; ++i) {
+    int sons = 0;
+    Father(n[i])->GetNbSons(sons);
+    EXPECT_EQ(sons, 1) << i;
+    EXPECT_EQ(LinkUnder(n[i]), QorShmGraphTreeLink) << i;
+  }
+  int sons = 0;
+  n[2]->GetNbSons(sons);
+  EXPECT_EQ(sons, 0);
+}
+
 TEST(ShmMapGraph, ClosingALoopMakesAGraph)
 {
   QorShmGraph g;

@@ -503,12 +503,12 @@ TEST_F(ShmViewTest, SavedPartOnQorhost)
       "\nOK\n",
   };
   for (const std::string& e : expected) EXPECT_NE(output.find(e), std::string::npos) << e << "\nin:\n" << output;
-  // Reopened here: folded, the records of the last swap kept.
+  // Reopened here: flattened as it was saved, the records of the last swap kept.
   QorSession::GetPtrSession()->CloseAll();
   Bind(QorDocumentServices::Open(path.c_str()));
   QorShmViewKind view = -1;
   QorIShmManageView_var(static_cast<QorBaseUnknown*>(part))->GetCurrentView(view);
-  EXPECT_EQ(view, 0);
+  EXPECT_EQ(view, 1);
   QorISpecObject_var parametersBack = Held(part, "ShePart");
   EXPECT_EQ(Name(Held(parametersBack, "ShmOldCurrFeatFP")), wallName);
   EXPECT_EQ(Name(Held(parametersBack, "ShmOldCurrFeatFD")), wallName);

@@ -4,10 +4,13 @@
 
 #include "QorIShmManageView.h"
 #include "QorIShmPart.h"
+#include "QorIShmUpdateError.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorMetaClass.h"
 #include "QorDialogEngine/QorStateCommand.h"
+
+#include <memory>
 
 namespace {
 // The part of the current editor's UI-active path swaps its view when its view manager allows it. A
@@ -23,6 +26,19 @@ HRESULT SwapCurrentPartView(void*)
     return S_OK;
   }
   return E_FAIL;
+}
+
+// The first sheet-metal feature of the part's main body that failed to build (empty when none): no flat
+// pattern is made beyond it, so the part is not unfolded while it fails.
+QorISpecObject_var FailedMember(const QorISpecObject_var& iPart)
+{
+  QorIPrtPart_var part(static_cast<QorBaseUnknown*>(iPart));
+  QorINewDescendants_var tool(static_cast<QorBaseUnknown*>(part ? part->GetMainTool() : QorIBasicTool_var()));
+  std::unique_ptr<QorListValQorBaseUnknown_var> members(tool ? tool->ListChildren("QorIShmMember") : nullptr);
+  for (int i = 1; members && i <= members->Size(); ++i)
+    if (QorIShmUpdateError_var error{(*members)[i].Ptr()})
+      if (error->HasUpdateError()) return QorISpecObject_var((*members)[i].Ptr());
+  return QorISpecObject_var();
 }
 
 // Undo and redo: a refusal of the view manager leaves the view as it is.
@@ -61,6 +77,13 @@ public:
   bool RunUnfold(void*)
   {
     try {
+      const QorISpecObject_var part = SheetDesignUIServices::UIActivePart();
+      QorIShmManageView_var manager(static_cast<QorBaseUnknown*>(part));
+      QorShmViewKind view = QorShmViewFolded;
+      if (manager) manager->GetCurrentView(view);
+      if (view == QorShmViewFolded)
+        if (const QorISpecObject_var failed = FailedMember(part))
+          QOR_RAISE(QorSheError::Make(QorSheErrFailedFeature), failed->GetName());
       if (FAILED(SwapCurrentPartView(nullptr))) QOR_SHE_RAISE(QorSheErrNoSwap);
       _swapped = 1;
     } catch (QorError* e) {

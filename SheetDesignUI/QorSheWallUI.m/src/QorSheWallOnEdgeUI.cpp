@@ -54,6 +54,9 @@ double Thickness(const QorISpecObject_var& iFeature)
 
 // The height of the profile from the wall's height: the thickness added on the outer line against the
 // sketch direction, taken off on the inner line along it.
+// A profile height below this (mm) adds nothing to the part.
+constexpr double kNoHeight = 1e-6;
+
 double ProfileHeight(double iHeight, double iThickness, int iOML, int iSketchDirection)
 {
   if (iOML != 0 && iSketchDirection == 1) return iHeight + iThickness;
@@ -689,6 +692,20 @@ bool QorSheModifyWallOnEdgeCom::ApplyBendState(void*)
     data->SetUserBend(_panel->GetBendState() != QorDlgCheckOff ? 1 : 0);
   _bendAgent->InitializeAcquisition();
   return true;
+}
+
+// A wall that adds nothing (no height, or a profile no higher than zero once the thickness is taken off)
+// or that would stand on the other side (a negative height) is refused: the panel stays.
+bool QorSheModifyWallOnEdgeCom::Validate(void* iData)
+{
+  double h = 0.;
+  if (QorIWallOnEdge_var data = WallOnEdge(_feature)) data->GetHeight(h);
+  if (!(h > 0.) || !(AdjustedHeight(h) > kNoHeight)) {
+    _okAgent->InitializeAcquisition();
+    _error->DisplayError(QorSheError::Make(QorSheErrWallOnEdgeHeight));
+    return false;
+  }
+  return QorSheModifyFeatureCom::Validate(iData);
 }
 
 void QorSheModifyWallOnEdgeCom::PrepareUpdate() { RestoreCurrentFeature(); }

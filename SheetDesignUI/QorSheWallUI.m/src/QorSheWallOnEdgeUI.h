@@ -125,6 +125,8 @@ public:
   bool ApplyDimensionMode(void*);
   bool ApplyReferenceMode(void*);
   bool ApplyBendState(void*);
+  // Refuses a height that adds nothing, else the update.
+  bool Validate(void*) override;
 
   QorSheAxis* GetAxis() const { return _axis; }
   QorSheWallOnEdgeAgent* GetOutlineAgent() const { return _outline; }

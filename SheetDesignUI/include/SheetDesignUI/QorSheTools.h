@@ -33,7 +33,9 @@ enum : unsigned int {
   QorSheErrEmptyBody = 0x20005,         // "SheInp5"
   QorSheErrNoSwap = 0x20006,            // "SheInp6"
   QorSheErrReferenceWall = 0x20023,     // "SheInp23"
-  QorSheErrReferenceExists = 0x20024    // "SheInp24"
+  QorSheErrReferenceExists = 0x20024,   // "SheInp24"
+  QorSheErrWallOnEdgeHeight = 0x20025,  // "SheInp25"
+  QorSheErrFailedFeature = 0x20026      // "SheInp26"
 };
 
 class QorSheError : public QorInputError {

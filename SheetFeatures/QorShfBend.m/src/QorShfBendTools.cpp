@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 QorShfBendTools::~QorShfBendTools() = default;
 
@@ -275,6 +277,44 @@ void CutBy(QorGeoFactory* iFactory, QorBody_var& ioBody, const QorBody_var& iSki
   else
     delete journal;
 }
+// The cuts trim bend zones only: a piece a cut leaves apart from the part (where the outer surfaces of
+// two bends meet above a corner of their wall) is no part of it. The body keeps its iKeep largest
+// solids; the faces of the others are reported deleted.
+void DropPiecesApart(QorGeoFactory* iFactory, QorBody_var& ioBody, int iKeep, QorTpkJournalList* iJournal)
+{
+  const int count = ioBody ? ioBody->GetNumberOfDomains() : 0;
+  if (count <= iKeep) return;
+  std::vector<std::pair<double, int>> volumes;
+  for (int i = 1; i <= count; ++i) {
+    QorBody_var one = iFactory->CreateBody();
+    QorShmMapTools::AddDomain(ioBody, i, one, QorISpecObject_var(), nullptr);
+    one->Freeze();
+    volumes.emplace_back(one->GetVolume(), i);
+    QorShfRemoveBody(one);
+  }
+  std::stable_sort(volumes.begin(), volumes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<int> kept;
+  for (int k = 0; k < iKeep; ++k) kept.push_back(volumes[k].second);
+  std::sort(kept.begin(), kept.end());
+  QorBody_var trimmed = iFactory->CreateBody();
+  for (int i : kept) QorShmMapTools::AddDomain(ioBody, i, trimmed, QorISpecObject_var(), nullptr);
+  trimmed->Complete();
+  QorListPtrQorGeometry dropped;
+  for (int k = iKeep; k < count; ++k) {
+    QorBody_var one = iFactory->CreateBody();
+    QorShmMapTools::AddDomain(ioBody, volumes[k].second, one, QorISpecObject_var(), nullptr);
+    QorListPtrQorCell faces;
+    one->GetAllCells(faces, 2);
+    for (QorCell* face : faces) dropped.Append(face);
+    iFactory->Remove(one.Ptr(), 0);
+  }
+  if (iJournal && dropped.Size()) {
+    QorListPtrQorGeometry none;
+    iJournal->Report(QorTpkDeletion, dropped, none, nullptr);
+  }
+  iFactory->Remove(ioBody.Ptr());
+  ioBody = trimmed;
+}
 }  // namespace
 
 int QorShfBendTools::CreateSurfaceExt(const QorISpecObject_var& iBendA, const QorISpecObject_var& iBendB,
@@ -375,6 +415,7 @@ int QorShfBendTools::RelimitationBends(const QorISpecObject_var& iBend, QorBody_
   const int n = ioBends.Size();
   QorGeoFactory* factory = ioBody ? ioBody->GetGeoFactory() : nullptr;
   if (n <= 1 || !factory) return 1;
+  const int solids = ioBody->GetNumberOfDomains();
   for (int i = 1; i < n; ++i) {
     QorBody_var surfaces[2];
     try {
@@ -391,6 +432,7 @@ int QorShfBendTools::RelimitationBends(const QorISpecObject_var& iBend, QorBody_
     }
     for (QorBody_var& s : surfaces) QorShfRemoveBody(s);
   }
+  DropPiecesApart(factory, ioBody, solids, iJournal);
   return 1;
 }
 

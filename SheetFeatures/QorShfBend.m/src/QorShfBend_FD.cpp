@@ -14,6 +14,7 @@
 #include "QorICornerRelief.h"
 #include "QorIShfBreakSamples.h"
 #include "QorIShfPrism.h"
+#include "QorISheetMetalParameters.h"
 #include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
 #include "QorShmMapTools.h"
@@ -24,8 +25,14 @@
 #include "QorGeometricObjects/QorCell.h"
 #include "QorMathematics/QorMathConstants.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMathematics/QorMathBox.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
 
 #include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 class QorShfBend_FD : public QorShfFoldedBuild {
   QOR_DECLARE_CLASS(QorShfBend_FD)
@@ -70,6 +77,82 @@ int WallFaces(const QorISpecObject_var& iWallFolded, int iSide, const QorISpecOb
   return added > 0 ? 1 : 0;
 }
 
+
+// The update error of a cause the user can act on: its key and text in the catalogue "SheetFeaturesMsg",
+// the names of the bend and its walls (and what else the text needs) as parameters; the text is the
+// diagnostic.
+class QorShfBendError : public QorMfErrUpdate {
+public:
+  explicit QorShfBendError(const char* iKey)
+  {
+    _key = iKey;
+    _catalogue = "SheetFeaturesMsg";
+  }
+};
+
+[[noreturn]] void RaiseBendError(const char* iKey, std::initializer_list<QorUnicodeString> iParameters, int iLine)
+{
+  auto* error = new QorShfBendError(iKey);
+  const std::vector<QorUnicodeString> parameters(iParameters);
+  error->SetNLSParameters(int(parameters.size()), parameters.data());
+  error->SetDiagnostic(1, error->QorError::GetNLSMessage());
+  error->Throw(__FILE__, iLine);
+}
+
+QorUnicodeString NameOf(const QorISpecObject_var& iFeature) { return iFeature ? iFeature->GetName() : QorUnicodeString(); }
+
+QorMathVector PrismDirection(const QorISpecObject_var& iFolded)
+{
+  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(iFolded));
+  double d[3] = {0, 0, 0};
+  if (prism) prism->GetDirection(d);
+  return QorMathVector(d);
+}
+
+// The causes of a failed bend that its walls show: walls that meet at no angle (coplanar, stacked, a wall
+// on edge at 0 or 180 degrees), walls another bend joins already.
+void CheckWalls(const QorISpecObject_var& iBend, const QorISpecObject_var& iWall1, const QorISpecObject_var& iWall2,
+                const QorISpecObject_var& iFolded1, const QorISpecObject_var& iFolded2)
+{
+  const QorMathVector d1 = PrismDirection(iFolded1), d2 = PrismDirection(iFolded2);
+  if (d1.Norm() > 0 && d2.Norm() > 0 && d1.Cross(d2).Norm() <= 1e-9 * d1.Norm() * d2.Norm())
+    RaiseBendError("ShfBendParallel", {NameOf(iBend), NameOf(iWall1), NameOf(iWall2)}, __LINE__);
+  QorIBend_var bend(static_cast<QorBaseUnknown*>(iBend));
+  QorISpecObject_var shePart;
+  if (bend) bend->GetShePart(shePart);
+  QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(shePart));
+  QorListValQorISpecObject_var earlier;
+  if (parameters) parameters->GetPreviousBends(iBend, earlier);
+  for (int i = 1; i <= earlier.Size(); ++i) {
+    QorIBend_var other(static_cast<QorBaseUnknown*>(earlier[i]));
+    if (!other || earlier[i]->IsEqual(iBend)) continue;
+    QorISpecObject_var a, b;
+    other->GetWall1(a);
+    other->GetWall2(b);
+    const bool same = a && b && ((a->IsEqual(iWall1) && b->IsEqual(iWall2)) || (a->IsEqual(iWall2) && b->IsEqual(iWall1)));
+    if (same) RaiseBendError("ShfBendTwice", {NameOf(iBend), NameOf(iWall1), NameOf(iWall2), NameOf(earlier[i])}, __LINE__);
+  }
+}
+
+// Walls whose material in the part lies apart (their boxes do not meet) cannot be bent together.
+void CheckWallsMeet(QorShfBuildContext& c, const QorISpecObject_var& iBend, const QorISpecObject_var& iWall1,
+                    const QorISpecObject_var& iWall2, const QorBody_var& iPart)
+{
+  QorMathBox b1, b2;
+  for (auto [wall, box] : {std::pair{&iWall1, &b1}, std::pair{&iWall2, &b2}}) {
+    QorBody_var own = c.factory->CreateBody();
+    QorShmMapTools::GetBody(c.container, *wall, iPart, own, 0);
+    own->Freeze();
+    own->GetBoundingBox(*box);
+    QorShfRemoveBody(own);
+  }
+  if (b1.IsEmpty() || b2.IsEmpty()) return;
+  const double gap = 1e-6;
+  const QorMathPoint l1 = b1.GetLow(), h1 = b1.GetHigh(), l2 = b2.GetLow(), h2 = b2.GetHigh();
+  const bool apart = l1.GetX() > h2.GetX() + gap || l2.GetX() > h1.GetX() + gap || l1.GetY() > h2.GetY() + gap ||
+                     l2.GetY() > h1.GetY() + gap || l1.GetZ() > h2.GetZ() + gap || l2.GetZ() > h1.GetZ() + gap;
+  if (apart) RaiseBendError("ShfBendApart", {NameOf(iBend), NameOf(iWall1), NameOf(iWall2)}, __LINE__);
+}
 
 int ScopeDiffers(const QorISpecObject_var& iA, const QorISpecObject_var& iB)
 {
@@ -235,11 +318,21 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
   auto* op = Hold(new QorShmTechnoBendOperator(factory, _wall1Faces, _wall2Faces, foldedInBody, _wall1Body, _wall2Body, inner,
                                                t, extremities, shapeJournal, leftJournal, rightJournal, _bendJournal, 0,
                                                QorBody_var()));
-  if (op->Run() == 0) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Topological Problem.");
+  // No bend zone: the walls tell why (they meet at no angle, another bend joins them, they lie apart);
+  // else the zone does not fit on them (a radius or a thickness too large for the walls).
+  auto noRoom = [&](int iLine) {
+    CheckWalls(bendFeature, wall1, wall2, folded1, folded2);
+    CheckWallsMeet(c, bendFeature, wall1, wall2, unmerged);
+    char radius[32], thickness[32];
+    std::snprintf(radius, sizeof radius, "%g", r);
+    std::snprintf(thickness, sizeof thickness, "%g", t);
+    RaiseBendError("ShfBendNoRoom", {NameOf(bendFeature), NameOf(wall1), NameOf(wall2), radius, thickness}, iLine);
+  };
+  if (op->Run() == 0) noRoom(__LINE__);
 
   // The bend zone as the build's own result.
   op->GetShape(_shape);
-  if (!_shape) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Topological Problem.");
+  if (!_shape) noRoom(__LINE__);
   QorMfDeleteScope(c.scopeContainer, self);
   QorShfCheckJournal(shapeJournal, _shape.Ptr(), {{unmerged.Ptr(), 0}});
   if (FAILED(c.report->StoreProcReport(_shape.Ptr(), 1, 0, QorISpecObject_var())))
@@ -291,7 +384,7 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
   }
 
   op->GetBooleanBody(_result);
-  if (!_result) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Topological Problem.");
+  if (!_result) noRoom(__LINE__);
   if (!defer) {
     if (built.Size() > 0) {
       QorShfBendTools::SubstractCornerRelieves(c.factory, built, 0, _result, _bendJournal);

@@ -13,7 +13,10 @@
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 
+#include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QorShfSketch : public QorExtensionAdapter {
   QOR_DECLARE_CLASS(QorShfSketch)
@@ -76,6 +79,45 @@ int QorShfSketch::GetNbBodies(int& oCount)
   return 1;
 }
 
+namespace {
+// The wire's edges as chords (a straight edge one, a curved one 32), in the wire's order.
+std::vector<std::pair<QorMathPoint, QorMathPoint>> Chords(QorDomain* iWire)
+{
+  std::vector<std::pair<QorMathPoint, QorMathPoint>> chords;
+  for (int c = 1; c <= iWire->GetNumberOfCells(); ++c) {
+    auto* edge = dynamic_cast<QorEdge*>(iWire->GetCell(c));
+    QorCurve* curve = edge ? edge->GetCurve() : nullptr;
+    if (!curve || !edge->GetStartVertex() || !edge->GetEndVertex()) continue;
+    const QorMathPoint a = edge->GetStartVertex()->GetMathPoint(), b = edge->GetEndVertex()->GetMathPoint();
+    const bool straight = std::fabs(edge->GetLength() - (b - a).Norm()) <= 1e-9;
+    const int n = straight ? 1 : 32;
+    const double t0 = edge->GetStartParam().GetParam(), t1 = edge->GetEndParam().GetParam();
+    QorMathPoint previous = curve->EvalPoint(QorCrvParam(t0));
+    for (int k = 1; k <= n; ++k) {
+      const QorMathPoint next = curve->EvalPoint(QorCrvParam(t0 + (t1 - t0) * k / n));
+      chords.emplace_back(previous, next);
+      previous = next;
+    }
+  }
+  return chords;
+}
+
+// Two chords of a plane cross when each one's ends lie strictly on both sides of the other; chords that
+// share an end (neighbours along the wire) do not.
+bool ChordsCross(const std::pair<QorMathPoint, QorMathPoint>& iP, const std::pair<QorMathPoint, QorMathPoint>& iQ)
+{
+  const double tolerance = 1e-9;
+  for (const QorMathPoint& p : {iP.first, iP.second})
+    for (const QorMathPoint& q : {iQ.first, iQ.second})
+      if ((p - q).Norm() <= 1e-7) return false;
+  const QorMathVector u = iP.second - iP.first, v = iQ.second - iQ.first;
+  const QorMathVector a1 = u.Cross(iQ.first - iP.first), a2 = u.Cross(iQ.second - iP.first);
+  const QorMathVector b1 = v.Cross(iP.first - iQ.first), b2 = v.Cross(iP.second - iQ.first);
+  return a1.Dot(a2) < -tolerance && b1.Dot(b2) < -tolerance;
+}
+}  // namespace
+
+// One closed profile: a wire that does not cross itself.
 int QorShfSketch::IsSingleBody(unsigned char& oSingle)
 {
   oSingle = 0;
@@ -84,6 +126,10 @@ int QorShfSketch::IsSingleBody(unsigned char& oSingle)
   QorDomain* domain = body->GetDomain(1);
   if (!domain || !domain->IsAWire()) return 0;
   oSingle = static_cast<QorWire*>(domain)->IsClosed() ? 1 : 0;
+  const auto chords = Chords(domain);
+  for (std::size_t i = 0; oSingle && i < chords.size(); ++i)
+    for (std::size_t j = i + 1; oSingle && j < chords.size(); ++j)
+      if (ChordsCross(chords[i], chords[j])) oSingle = 0;
   return 1;
 }
 

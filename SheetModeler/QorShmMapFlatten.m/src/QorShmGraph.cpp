@@ -262,8 +262,9 @@ int QorShmGraphRoot::SetFirstNode(QorShmGraphNode* iNode)
     f->GetLinkType(n, t);
     f->RemoveSonNode(n);
     QorShmGraphNode* g = f->_father;
+    // Only f loses its father: n keeps the one the previous step gave it (the first node's is cleared
+    // at the end).
     f->_father = nullptr;
-    n->_father = nullptr;
     n->AddSonNode(f, t);
     n = f;
     f = g;

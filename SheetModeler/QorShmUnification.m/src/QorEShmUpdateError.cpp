@@ -53,8 +53,8 @@ QorMfErrUpdate* QorEShmUpdateError::SetUpdateError(QorError*& ioError)
       return update;
     }
     Tagged(" -> <- QorEShmUpdateError::SetUpdateError - UE creation");
-    answer = new QorMfErrUpdate(update->GetSickFeatures());
-    answer->SetDiagnostic(1, update->GetDiagnostic());
+    // The copy keeps the diagnostic, the sick features and the message key with its parameters.
+    answer = new QorMfErrUpdate(*update);
   } else {
     Tagged(" QorEShmUpdateError::SetUpdateError - Unspecified Error Case ");
     answer = new QorMfErrUpdate();

@@ -33,6 +33,7 @@ const QorUnicodeString QorShmPrivateStringDefs::strShePart("ShePart");
 const QorUnicodeString QorShmPrivateStringDefs::strWallRef("WallRef");
 const QorUnicodeString QorShmPrivateStringDefs::OldCurrentFeatureFD("ShmOldCurrFeatFD");
 const QorUnicodeString QorShmPrivateStringDefs::OldCurrentFeatureFP("ShmOldCurrFeatFP");
+const QorUnicodeString QorShmPrivateStringDefs::CurrentView("ShmCurrentView");
 const QorUnicodeString QorShmPrivateStringDefs::strPrtAdd("Add");
 const QorUnicodeString QorShmPrivateStringDefs::strFDDefinedPrefix("Flattenable");
 const QorUnicodeString QorShmPrivateStringDefs::strFPDefinedPrefix("Foldable");

@@ -58,6 +58,52 @@ bool Same(const QorBaseUnknown* a, const QorBaseUnknown* b)
   return a && b && const_cast<QorBaseUnknown*>(a)->GetImpl() == const_cast<QorBaseUnknown*>(b)->GetImpl();
 }
 QorISpecObject_var Spec(QorBaseUnknown* iObject) { return QorISpecObject_var(iObject); }
+
+// The view a sheet-metal part was last shown in is kept by its sheet-metal parameters, so that the part
+// comes back in it once reopened; folded when none was kept.
+QorISpecObject_var Parameters(const QorISpecObject_var& iPart)
+{
+  QorIShmPart_var part(static_cast<QorBaseUnknown*>(iPart));
+  return part ? part->GetSheetMetalParametersFeature() : QorISpecObject_var();
+}
+QorShmViewKind StoredView(const QorISpecObject_var& iPart)
+{
+  QorISpecObject_var parameters = Parameters(iPart);
+  return parameters && QorShmEasyObject(parameters)._GetInteger_(Keys::CurrentView) == 1 ? QorShmViewFlat
+                                                                                          : QorShmViewFolded;
+}
+void StoreView(const QorISpecObject_var& iPart, QorShmViewKind iView)
+{
+  if (QorISpecObject_var parameters = Parameters(iPart))
+    QorShmEasyObject(parameters)._SetInteger_(Keys::CurrentView, iView == QorShmViewFlat ? 1 : 0);
+}
+
+// The part an editor shows gets its view manager when the editor becomes current, even when no view
+// manager lives to hear it (a part opened after every other was closed): the new manager shows the
+// part's view at once. One watcher for the process, on the current publisher of editor events.
+class QorShmViewWatcher : public QorEventSubscriber {
+public:
+  static void Watch(QorCallbackManager* iPublisher, const char* iEvent)
+  {
+    static QorShmViewWatcher* watcher = new QorShmViewWatcher;  // lives as long as the process
+    if (watcher->_publisher.Ptr() == iPublisher) return;
+    if (watcher->_publisher) QorRemoveCallback(watcher->_publisher.Ptr(), watcher->_callback);
+    // Held, so that a publisher made later at the same address is not taken for this one.
+    watcher->_publisher = QorBaseUnknown_var(iPublisher);
+    watcher->_callback = QorAddCallback(watcher, iPublisher, iEvent,
+                                        [](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) {
+                                          QorIShmEditorLink_var link = QorShmEditorLink();
+                                          QorISpecObject_var part = link ? link->GetActivePart() : QorISpecObject_var();
+                                          // Asked for, the part's view manager is made if it is missing.
+                                          QorIShmManageView_var manager(static_cast<QorBaseUnknown*>(part));
+                                        },
+                                        nullptr);
+  }
+
+private:
+  QorBaseUnknown_var _publisher;
+  QorCallback _callback = 0;
+};
 }  // namespace
 
 void GetDualViewValues(QorShmViewKind& oFirst, QorShmViewKind& oSecond)
@@ -122,16 +168,20 @@ QOR_TIE(QorIShmCaution, QorEShmPartManageView)
 
 QorEShmPartManageView::QorEShmPartManageView()
 {
+  // A part saved flattened comes back flattened.
+  if (StoredView(Part()) == QorShmViewFlat) _view = QorShmViewFlat;
   ApplyResultAccessInterface();
   if (QorGetEnv("SHM_WITHOUT_CB")) return;
   QorIShmEditorLink_var link = QorShmEditorLink();
   _publisher = link ? link->GetEditorEvents() : nullptr;
-  if (_publisher)
+  if (_publisher) {
     QorAddCallback(this, _publisher, link->GetEditorActivatedEvent(),
                    [this](QorCallbackEvent e, void* pd, QorNotification* n, void* sd, QorCallback id) {
                      OnEditorActivated(e, pd, n, sd, id);
                    },
                    nullptr);
+    QorShmViewWatcher::Watch(_publisher, link->GetEditorActivatedEvent());
+  }
 }
 
 QorEShmPartManageView::~QorEShmPartManageView()
@@ -249,6 +299,7 @@ int QorEShmPartManageView::SwapView()
     ApplyResultAccessInterface();
     throw;
   }
+  StoreView(part, _view);
   if (editor) link->UpdateHeaders(part);
   NotifyPartChanged(part);
   return chosen == 0 ? 1 : 0;

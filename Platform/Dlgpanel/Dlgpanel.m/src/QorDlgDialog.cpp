@@ -84,12 +84,12 @@ std::string QorDlgNotify::GetValueText()
   return _text.IsEmpty() ? std::string() : std::string("text=\"") + _text.CastToCharPtr() + "\"";
 }
 
-int QorDlgNotify::DisplayBlocked(const QorUnicodeString& iText, const QorUnicodeString& iTitle)
+int QorDlgNotify::DisplayBlocked(const QorUnicodeString& iText, const QorUnicodeString& iTitle, const std::string& iKey)
 {
   QorDiaTransaction t;
   _text = iText;
   SetVisibility(QorDlgShown);
-  QorMessageLog::Get().Append(GetName().ToStdString(), iTitle.CastToCharPtr(), iText.CastToCharPtr(), GetStyle());
+  QorMessageLog::Get().Append(GetName().ToStdString(), iTitle.CastToCharPtr(), iText.CastToCharPtr(), GetStyle(), iKey);
   int answer = QorMessageLog::Get().TakeAnswer(1);
   // The user closes the window: OK (answer 1), else Cancel.
   Emit(answer == 1 ? GetDiaOKNotification() : GetDiaCANCELNotification());

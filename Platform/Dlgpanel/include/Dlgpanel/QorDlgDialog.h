@@ -66,7 +66,8 @@ public:
   void SetText(const QorUnicodeString& iText) { _text = iText; }
   const QorUnicodeString& GetText() const { return _text; }
   // Answers the button pressed: the next answer queued in the message log, else 1 (OK).
-  int DisplayBlocked(const QorUnicodeString& iText, const QorUnicodeString& iTitle);
+  // iKey: the message key of the text (recorded with it), when the text comes from a catalogue.
+  int DisplayBlocked(const QorUnicodeString& iText, const QorUnicodeString& iTitle, const std::string& iKey = "");
   int DisplayBlocked() { return DisplayBlocked(_text, GetTitle()); }
 
 private:

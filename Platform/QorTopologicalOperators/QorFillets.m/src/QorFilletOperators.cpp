@@ -775,8 +775,13 @@ void QorFaceFaceRibbonData::Sew()
       }
   }
   double tolerance = 1.0e-4;
-  if (narrowest > 0.0) tolerance = std::max(1.0e-7, std::min(tolerance, 0.25 * narrowest * narrowest / (2.0 * rho)));
-  BRepBuilderAPI_Sewing sew(tolerance);
+  const double corners = narrowest > 0.0 ? 0.25 * narrowest * narrowest / (2.0 * rho) : tolerance;
+  tolerance = std::max(1.0e-7, std::min(tolerance, corners));
+  // A piece so narrow (a tiny radius) that its corners lie closer to the arcs than the smallest
+  // tolerance: no edge is cut where a vertex of the other side lies within it, lest the arcs share an edge
+  // with the piece beside the tangent line.
+  const Standard_Boolean cutting = corners >= tolerance ? Standard_True : Standard_False;
+  BRepBuilderAPI_Sewing sew(tolerance, Standard_True, Standard_True, cutting);
   for (auto& pk : pieces)
     for (auto& p : pk) sew.Add(p);
   sew.Add(fillet);

@@ -3,6 +3,7 @@
 // current feature.
 #include "QorUIDriver/QorUISession.h"
 
+#include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorCell.h"
 #include "QorGeometricObjects/QorSurface.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
@@ -51,8 +52,13 @@ bool SketchAxes(QorBaseUnknown* iSupport, const std::string& iPlane, QorMathPoin
     return false;
   }
   plane->GetAxis(oOrigin, oH, oV);
-  // The sketch's normal is the face's outer normal.
-  if (orientation < 0) oV = QorMathDirection(-oV.GetX(), -oV.GetY(), -oV.GetZ());
+  // The sketch's normal is the face's outer normal: its surface's normal turned by the face's orientation
+  // in the body of the result it belongs to (1: the surface's normal points out of the matter), else by
+  // its orientation on the surface.
+  QorIGeometricalElement_var element(static_cast<QorBaseUnknown*>(access->GetGeometricalElement()));
+  QorBody* body = element ? element->GetBody() : nullptr;
+  const bool reversed = body && body->Contains(face) ? face->GetOrientation(body) < 0 : orientation < 0;
+  if (reversed) oV = QorMathDirection(-oV.GetX(), -oV.GetY(), -oV.GetZ());
   return true;
 }
 
