@@ -702,7 +702,8 @@ bool QorSheModifyWallOnEdgeCom::Validate(void* iData)
   if (QorIWallOnEdge_var data = WallOnEdge(_feature)) data->GetHeight(h);
   if (!(h > 0.) || !(AdjustedHeight(h) > kNoHeight)) {
     _okAgent->InitializeAcquisition();
-    _error->DisplayError(QorSheError::Make(QorSheErrWallOnEdgeHeight));
+    QorError* refusal = QorSheError::Make(QorSheErrWallOnEdgeHeight);
+    _error->DisplayError(refusal);
     return false;
   }
   return QorSheModifyFeatureCom::Validate(iData);
