@@ -77,13 +77,17 @@ public:
   bool RunUnfold(void*)
   {
     try {
+      // Only a sheet-metal part's view manager is asked (asking makes it).
       const QorISpecObject_var part = SheetDesignUIServices::UIActivePart();
-      QorIShmManageView_var manager(static_cast<QorBaseUnknown*>(part));
-      QorShmViewKind view = QorShmViewFolded;
-      if (manager) manager->GetCurrentView(view);
-      if (view == QorShmViewFolded)
-        if (const QorISpecObject_var failed = FailedMember(part))
-          QOR_RAISE(QorSheError::Make(QorSheErrFailedFeature), failed->GetName());
+      QorIShmPart_var shmPart(static_cast<QorBaseUnknown*>(part));
+      if (shmPart && shmPart->GetSheetMetalParametersFeature()) {
+        QorIShmManageView_var manager(static_cast<QorBaseUnknown*>(part));
+        QorShmViewKind view = QorShmViewFolded;
+        if (manager) manager->GetCurrentView(view);
+        if (view == QorShmViewFolded)
+          if (const QorISpecObject_var failed = FailedMember(part))
+            QOR_RAISE(QorSheError::Make(QorSheErrFailedFeature), failed->GetName());
+      }
       if (FAILED(SwapCurrentPartView(nullptr))) QOR_SHE_RAISE(QorSheErrNoSwap);
       _swapped = 1;
     } catch (QorError* e) {
