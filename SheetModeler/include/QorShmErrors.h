@@ -63,4 +63,20 @@ public:
 // Raises QorShmIntError "ShmIntErr1" of "QorShmErrorMsg" at the given location.
 [[noreturn]] void QorShmRaiseInternal(const char* iFile, int iLine);
 #define QOR_SHM_RAISE() QorShmRaiseInternal(__FILE__, __LINE__)
+
+// Ends an error that reached an entry point answering an HRESULT (the result access the display, the
+// measures and the exports ask): traced as caught in iWhere, kept as the update error of the visible
+// feature concerned (a component's owner) unless that feature already has one, and released. E_FAIL.
+HRESULT QorShmEndError(QorError* iError, QorBaseUnknown* iFeature, const char* iWhere);
+
+// Runs iCall (returning an HRESULT) and ends an error it raises with QorShmEndError.
+template <class F>
+HRESULT QorShmAnswer(QorBaseUnknown* iFeature, const char* iWhere, F&& iCall)
+{
+  try {
+    return iCall();
+  } catch (QorError* e) {
+    return QorShmEndError(e, iFeature, iWhere);
+  }
+}
 #pragma GCC visibility pop

@@ -11,6 +11,9 @@
 #include "QorIShmRefFeature.h"
 #include "QorIShmResultAccess.h"
 #include "QorIShmShapeFeatureBody.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorShmTraces.h"
 #include "QorEShmFeatAdapter.h"
 #include "QorIShmMember.h"
 #include "QorEShmCCP.h"
@@ -607,4 +610,42 @@ TEST_F(ShmViewTest, ResultAccessPerViewOfWallsAndAutomaticFeatures)
   EXPECT_NEAR(Volume(ask(automatic, IID_QorIShmResultAccessFP, false)), 400, 1e-6);
   EXPECT_EQ(ask(automatic, IID_QorIMMResultAccess, false),
             QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(g2))->GetResultOUT(0));
+}
+
+// A wall without its folded-component attribute, as in a damaged document: its folded result access
+// answers E_FAIL with no result and raises nothing; the wall carries an update error naming it. An update
+// error the wall already had is kept; the flattened view, whose component is whole, still answers.
+TEST_F(ShmViewTest, ResultAccessOfADamagedWallFailsAndMarksTheWall)
+{
+  QorISpecObject_var wall = CreateWall();
+  Insert(wall, MainBody());
+  QorISpecAttribute_var component = QorShmAttr(wall, "ShmComponentFD");
+  ASSERT_TRUE(component && SUCCEEDED(wall->RemoveAttribute(component)));
+  ASSERT_FALSE(QorShmAttr(wall, "ShmComponentFD"));
+  auto result = [&](const IID& iid) {
+    void* p = nullptr;
+    if (FAILED(static_cast<QorBaseUnknown*>(wall)->QueryInterface(iid, &p)) || !p) return S_OK;
+    auto* access = static_cast<QorIResultAccess*>(static_cast<QorBaseUnknown*>(p));
+    QorISpecObject* out = nullptr;
+    HRESULT hr = access->GetResultFeature(&out);
+    EXPECT_EQ(SUCCEEDED(hr), out != nullptr);
+    if (out) out->Release();
+    access->Release();
+    return hr;
+  };
+  QorIUpdateError_var error(static_cast<QorBaseUnknown*>(wall));
+  ASSERT_TRUE(error);
+  for (const IID* iid : {&IID_QorIMMResultAccess, &IID_QorIShmResultAccess}) {
+    ASSERT_TRUE(SUCCEEDED(error->UnsetUpdateError()));
+    EXPECT_EQ(result(*iid), E_FAIL);
+    ASSERT_EQ(error->IsInError(), 1);
+    const std::string diagnostic = error->GetUpdateError()->GetDiagnostic().ToUtf8();
+    EXPECT_EQ(diagnostic.find("The sheet-metal data of " + wall->GetName().ToUtf8() + " is damaged"), 0u) << diagnostic;
+  }
+  QorMfErrUpdate earlier;
+  earlier.SetDiagnostic(1, "earlier");
+  ASSERT_TRUE(SUCCEEDED(error->SetUpdateError(&earlier)));
+  EXPECT_EQ(result(IID_QorIMMResultAccess), E_FAIL);
+  EXPECT_EQ(error->GetUpdateError()->GetDiagnostic().ToUtf8(), "earlier");
+  EXPECT_EQ(result(IID_QorIShmResultAccessFP), S_OK);
 }

@@ -386,16 +386,16 @@ int QorHostRunner::Host::DoAction(const std::vector<std::string>& t, bool& oKnow
     Need(t, 2, 3, "export-step <file> [path]");
     if (t.size() == 3) {
       std::string r = _session.ExportStep(t[1], t[2]);
-      if (!r.empty()) return Fail(r);
-      std::cout << "  exported " << t[2] << " to " << t[1] << "\n";
+      if (!r.empty()) return Fail(r, _session.UpdateErrors());
+      std::cout << "  exported " << t[2] << " to " << t[1] << "\n" << _session.UpdateErrors();
       return 0;
     }
     std::vector<std::string> bodies;
     std::string r = _session.ExportStep(t[1], &bodies);
-    if (!r.empty()) return Fail(r);
+    if (!r.empty()) return Fail(r, _session.UpdateErrors());
     std::cout << "  exported";
     for (size_t i = 0; i < bodies.size(); ++i) std::cout << (i ? ", " : " ") << bodies[i];
-    std::cout << " to " << t[1] << "\n";
+    std::cout << " to " << t[1] << "\n" << _session.UpdateErrors();
     return 0;
   }
   if (cmd == "render" || cmd == "render-png") {
@@ -412,6 +412,7 @@ int QorHostRunner::Host::DoAction(const std::vector<std::string>& t, bool& oKnow
       return 0;
     }
     if (r.empty()) std::cout << "  rendered " << t[1] << (_session.GetRenderNote().empty() ? "" : " (" + _session.GetRenderNote() + ")") << "\n";
+    std::cout << _session.UpdateErrors();
     return Act(r);
   }
   oKnown = false;
@@ -551,12 +552,12 @@ int QorHostRunner::Host::Run(const std::vector<std::string>& t)
     QorIUIVolume_var v(p->GetLeaf());
     p->Release();
     double got = 0;
-    if (!v || FAILED(v->GetVolume(got))) return Fail(t[1] + " has no solid");
+    if (!v || FAILED(v->GetVolume(got))) return Fail(t[1] + " has no solid", _session.UpdateErrors());
     // Enough digits to compare at 1e-9 relative.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.12g", got);
     if (std::abs(got - want) > tolerance) return Fail("the volume of " + t[1] + " is " + buf + ", not " + t[2]);
-    std::cout << "  volume " << buf << "\n";
+    std::cout << "  volume " << buf << "\n" << _session.UpdateErrors();
     return 0;
   }
   if (cmd == "measure") {
@@ -569,10 +570,10 @@ int QorHostRunner::Host::Run(const std::vector<std::string>& t)
     p->Release();
     double volume = 0, extents[3] = {0, 0, 0};
     if (!v || !box || FAILED(v->GetVolume(volume)) || FAILED(box->GetBoxExtents(extents)))
-      return Fail(t[1] + " has no solid");
+      return Fail(t[1] + " has no solid", _session.UpdateErrors());
     char buf[160];
     std::snprintf(buf, sizeof buf, "%.12g box %.9g %.9g %.9g", volume, extents[0], extents[1], extents[2]);
-    std::cout << "  " << t[1] << " volume " << buf << "\n";
+    std::cout << "  " << t[1] << " volume " << buf << "\n" << _session.UpdateErrors();
     return 0;
   }
   if (cmd == "expect-box") {
@@ -592,12 +593,12 @@ int QorHostRunner::Host::Run(const std::vector<std::string>& t)
     QorIUIBox_var box(p->GetLeaf());
     p->Release();
     double got[3] = {0, 0, 0};
-    if (!box || FAILED(box->GetBoxExtents(got))) return Fail(t[1] + " has no solid");
+    if (!box || FAILED(box->GetBoxExtents(got))) return Fail(t[1] + " has no solid", _session.UpdateErrors());
     char buf[96];
     std::snprintf(buf, sizeof buf, "%.9g %.9g %.9g", got[0], got[1], got[2]);
     for (int i = 0; i < 3; ++i)
       if (std::abs(got[i] - want[size_t(i)]) > tolerance) return Fail("the box of " + t[1] + " is " + buf);
-    std::cout << "  box " << buf << "\n";
+    std::cout << "  box " << buf << "\n" << _session.UpdateErrors();
     return 0;
   }
   if (cmd == "expect-saved") {

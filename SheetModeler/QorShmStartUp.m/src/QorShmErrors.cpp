@@ -1,5 +1,10 @@
 // Error classes of the modeler and their tables.
 #include "QorShmErrors.h"
+#include "QorShmStringDefs.h"
+#include "QorShmTraces.h"
+
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorMetaClass.h"
 
@@ -32,4 +37,28 @@ QOR_IMPLEMENT_ERROR(QorShmTopoError, QorInternalError, "SheetModeler", QorShmTop
 void QorShmRaiseInternal(const char* iFile, int iLine)
 {
   QorRaise(new QorShmIntError(0x20001, QorShmIntErrDefs::ShmIntErr1, "QorShmErrorMsg"), iFile, iLine);
+}
+
+HRESULT QorShmEndError(QorError* iError, QorBaseUnknown* iFeature, const char* iWhere)
+{
+  QorShmTraceException(iWhere);
+  try {
+    QorISpecObject_var feature(iFeature);
+    // A component is hidden: its owner carries the error.
+    if (feature && feature->IsSubTypeOf(QorShmStringDefs::strShmSubRoot))
+      if (QorISpecObject_var owner = QorShmFather(feature)) feature = owner;
+    QorIUpdateError_var carrier(static_cast<QorBaseUnknown*>(feature));
+    if (carrier && !carrier->IsInError()) {
+      QorMfErrUpdate update;
+      update.AddSickFeature(feature);
+      update.SetDiagnostic(1, QorUnicodeString("The sheet-metal data of ") + feature->GetName() +
+                                  QorUnicodeString(" is damaged: its result cannot be read (") +
+                                  iError->GetNLSMessage() + QorUnicodeString(")."));
+      carrier->SetUpdateError(&update);
+    }
+  } catch (QorError* e) {
+    e->Flush();
+  }
+  iError->Flush();
+  return E_FAIL;
 }

@@ -88,10 +88,14 @@ HRESULT QorEShmFeatAdapter::GetResultFeature(QorShmViewKind iView, QorISpecObjec
     GetDualViewValues(first, second);
     iView = second;
   }
-  QorISpecObject_var result = Adapter().GetResultOUT(iView);
-  *oFeature = result;
-  if (*oFeature) (*oFeature)->AddRef();
-  return S_OK;
+  *oFeature = nullptr;
+  // Asked by the display, the measures and the exports: a damaged feature answers E_FAIL and carries the error.
+  return QorShmAnswer(GetImpl(), "QorEShmFeatAdapter::GetResultFeature", [&] {
+    QorISpecObject_var result = Adapter().GetResultOUT(iView);
+    *oFeature = result;
+    if (*oFeature) (*oFeature)->AddRef();
+    return S_OK;
+  });
 }
 
 HRESULT QorEShmFeatAdapter::GetSymbol(QorBaseUnknown** oSymbol)

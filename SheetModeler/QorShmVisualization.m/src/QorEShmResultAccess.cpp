@@ -41,30 +41,36 @@ public:
 };
 QOR_IMPLEMENT_CLASS_NOCREATE(QorEShmResAccBaseRoot, QorExtensionAdapter, QorKindClass, "QorNull", "SheetModeler")
 
+// The display, the measures and the exports ask these answers: a feature whose sheet-metal structure is
+// damaged answers E_FAIL and carries the error, nothing is raised to them.
 HRESULT QorEShmResAccBaseRoot::GetViewComponent(QorShmViewKind iView, QorISpecObject** oComponent)
 {
   *oComponent = nullptr;
-  QorIShmFeature_var feature(GetImpl());
-  if (!feature) QOR_SHM_RAISE();
-  QorISpecObject_var component;
-  feature->GetComponent(iView, component);
-  Give(component, oComponent);
-  return S_OK;
+  return QorShmAnswer(GetImpl(), "QorEShmResAccBaseRoot::GetViewComponent", [&] {
+    QorIShmFeature_var feature(GetImpl());
+    if (!feature) QOR_SHM_RAISE();
+    QorISpecObject_var component;
+    feature->GetComponent(iView, component);
+    Give(component, oComponent);
+    return S_OK;
+  });
 }
 
 HRESULT QorEShmResAccBaseRoot::GetViewResult(QorShmViewKind iComponentView, QorShmViewKind iResultView,
                                              QorISpecObject** oResult)
 {
   *oResult = nullptr;
-  QorIShmFeature_var feature(GetImpl());
-  if (!feature) QOR_SHM_RAISE();
-  QorISpecObject_var component, result;
-  feature->GetComponent(iComponentView, component);
-  QorIShmComponent_var shm(static_cast<QorBaseUnknown*>(component));
-  if (!shm) QOR_SHM_RAISE();
-  shm->GetResultOUT(iResultView, result);
-  Give(result, oResult);
-  return S_OK;
+  return QorShmAnswer(GetImpl(), "QorEShmResAccBaseRoot::GetViewResult", [&] {
+    QorIShmFeature_var feature(GetImpl());
+    if (!feature) QOR_SHM_RAISE();
+    QorISpecObject_var component, result;
+    feature->GetComponent(iComponentView, component);
+    QorIShmComponent_var shm(static_cast<QorBaseUnknown*>(component));
+    if (!shm) QOR_SHM_RAISE();
+    shm->GetResultOUT(iResultView, result);
+    Give(result, oResult);
+    return S_OK;
+  });
 }
 
 class QorEShmResAccBaseEvolutive : public QorEShmResAccBaseRoot {
@@ -79,37 +85,41 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorEShmResAccBaseEvolutive, QorEShmResAccBaseRoot, 
 HRESULT QorEShmResAccBaseEvolutive::GetViewComponent(QorShmViewKind iView, QorISpecObject** oComponent)
 {
   *oComponent = nullptr;
-  if (iView != QorShmViewFolded && iView != QorShmViewFlat) QOR_SHM_RAISE();
-  QorISpecObject_var self(GetImpl());
-  if (!self) QOR_SHM_RAISE();
-  Give(self, oComponent);
-  return S_OK;
+  return QorShmAnswer(GetImpl(), "QorEShmResAccBaseEvolutive::GetViewComponent", [&] {
+    if (iView != QorShmViewFolded && iView != QorShmViewFlat) QOR_SHM_RAISE();
+    QorISpecObject_var self(GetImpl());
+    if (!self) QOR_SHM_RAISE();
+    Give(self, oComponent);
+    return S_OK;
+  });
 }
 
 HRESULT QorEShmResAccBaseEvolutive::GetViewResult(QorShmViewKind, QorShmViewKind iResultView, QorISpecObject** oResult)
 {
   *oResult = nullptr;
-  QorIShmFeature_var feature(GetImpl());
-  if (!feature) QOR_SHM_RAISE();
-  QorISpecObject_var component;
-  feature->GetComponent(QorShmViewFolded, component);
-  QorIShmGenerativeFeature_var generator(static_cast<QorBaseUnknown*>(component));
-  if (!generator) QOR_SHM_RAISE();
-  QorListValQorISpecObject_var generated;
-  generator->ListResults("QorIShmMember", generated);
-  if (generated.Size()) {
-    QorIShmShapeFeatureBody_var last(static_cast<QorBaseUnknown*>(generated[generated.Size()]));
-    if (!last) QOR_SHM_RAISE();
-    Give(last->GetResultOUT(iResultView), oResult);
-    return S_OK;
-  }
-  QorIShmShapeFeatureBody_var body(static_cast<QorBaseUnknown*>(component));
-  if (!body) QOR_SHM_RAISE();
-  QorISpecObject_var result;
-  HRESULT answer = body->GetExistingResultOUT(iResultView, result);
-  if (!result) answer = body->GetResult(Keys::VisuDefaultResult, result);
-  Give(result, oResult);
-  return answer;
+  return QorShmAnswer(GetImpl(), "QorEShmResAccBaseEvolutive::GetViewResult", [&] {
+    QorIShmFeature_var feature(GetImpl());
+    if (!feature) QOR_SHM_RAISE();
+    QorISpecObject_var component;
+    feature->GetComponent(QorShmViewFolded, component);
+    QorIShmGenerativeFeature_var generator(static_cast<QorBaseUnknown*>(component));
+    if (!generator) QOR_SHM_RAISE();
+    QorListValQorISpecObject_var generated;
+    generator->ListResults("QorIShmMember", generated);
+    if (generated.Size()) {
+      QorIShmShapeFeatureBody_var last(static_cast<QorBaseUnknown*>(generated[generated.Size()]));
+      if (!last) QOR_SHM_RAISE();
+      Give(last->GetResultOUT(iResultView), oResult);
+      return S_OK;
+    }
+    QorIShmShapeFeatureBody_var body(static_cast<QorBaseUnknown*>(component));
+    if (!body) QOR_SHM_RAISE();
+    QorISpecObject_var result;
+    HRESULT answer = body->GetExistingResultOUT(iResultView, result);
+    if (!result) answer = body->GetResult(Keys::VisuDefaultResult, result);
+    Give(result, oResult);
+    return answer;
+  });
 }
 
 // The four concrete answers.

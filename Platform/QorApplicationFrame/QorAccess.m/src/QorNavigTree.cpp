@@ -3,6 +3,7 @@
 
 #include "QorDialogEngine/QorPathElement.h"
 #include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorError.h"
 #include "Kernbase/QorMetaClass.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
@@ -107,7 +108,12 @@ void QorNavigInstance::UpdateLook()
   _mask = QorUnicodeString();
   _mark = -1;
   QorINavigModify_var modify(static_cast<QorBaseUnknown*>(this));
-  if (modify) modify->UpdateElem(this);
+  // A node extension that raises (a damaged object) leaves the default look.
+  try {
+    if (modify) modify->UpdateElem(this);
+  } catch (QorError* e) {
+    e->Flush();
+  }
 }
 
 void QorNavigInstance::Select(int iSelected)
@@ -132,9 +138,15 @@ const std::vector<QorNavigInstance*>& QorNavigInstance::GetChildren()
   QorListValQorBaseUnknown_var* list = nullptr;
   QorINavigateObject_var navigate(_object);
   QorINavigateModel_var model(_object);
-  if (navigate) list = navigate->GetChildren();
-  else if (model) list = model->GetChildren();
-  else list = SpecChildren(_object);
+  // A navigation extension that raises (a damaged object) shows the node without children.
+  try {
+    if (navigate) list = navigate->GetChildren();
+    else if (model) list = model->GetChildren();
+    else list = SpecChildren(_object);
+  } catch (QorError* e) {
+    e->Flush();
+    list = nullptr;
+  }
   for (int i = 1; list && i <= list->Size(); ++i)
     if (QorBaseUnknown* o = (*list)[i].Ptr()) _children.push_back(new QorNavigInstance(o, this));
   delete list;

@@ -3,6 +3,7 @@
 // accuracy. Built when a viewer or a rendering attaches the part; an update of the part (its model
 // events) or a new attachment builds it again.
 #include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorError.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorVisualization/Qor3DRep.h"
 #include "QorVisualization/QorExtIVisu.h"
@@ -21,8 +22,14 @@ public:
     part->GetBodies(bodies);
     Qor3DBagRep* bag = nullptr;
     for (int i = 1; i <= bodies.Size(); ++i) {
-      QorISpecObject_var result = QorMMUIResultAccess::GetToolResultFeature(bodies[i]);
-      QorBody* body = result ? QorMfGetResultBody(result) : nullptr;
+      QorBody* body = nullptr;
+      // A body whose result cannot be read (a damaged document) is not drawn; the others are.
+      try {
+        QorISpecObject_var result = QorMMUIResultAccess::GetToolResultFeature(bodies[i]);
+        body = result ? QorMfGetResultBody(result) : nullptr;
+      } catch (QorError* e) {
+        e->Flush();
+      }
       QorSurfacicRep* rep = body ? QorBuildBodyRep(body) : nullptr;
       if (!rep) continue;
       if (!bag) bag = new Qor3DBagRep;

@@ -12,8 +12,11 @@
 #include "QorDialogEngine/QorDiaNotifications.h"
 #include "QorDialogEngine/QorStateCommand.h"
 #include "Kernbase/QorDictionary.h"
+#include "Kernbase/QorError.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorProductStructure/QorIMovable.h"
 #include "QorProductStructure/QorIProduct.h"
@@ -840,17 +843,16 @@ int QorUISession::CanRender()
 namespace {
 // The document's representations in a viewpoint: the root's tree; when the root has none, the
 // document's objects that have one; when none has, the root product's picture (its instances, placed),
-// built into oOwned, which the caller destroys. Answers the objects attached (the root without
-// reference, the others with one).
-std::vector<QorBaseUnknown*> AttachDocument(QorDocument* iDoc, Qor3DViewpoint* iVp, QorBaseUnknown*& oRoot,
-                                            QorRep*& oOwned)
+// built into oOwned, which the caller destroys. oAttached lists the objects attached (the root without
+// reference, the others with one), also when a representation raised an error, which is passed on.
+void AttachDocument(QorDocument* iDoc, Qor3DViewpoint* iVp, QorBaseUnknown*& oRoot, QorRep*& oOwned,
+                    std::vector<QorBaseUnknown*>& attached)
 {
   oOwned = nullptr;
   QorListValIID interfaces;
   interfaces.Append(IID_QorI3DGeoVisu);
   QorListValQorBaseUnknown_var roots = iDoc->GetRoots();
   oRoot = roots.Size() ? (QorBaseUnknown*)roots[1] : nullptr;
-  std::vector<QorBaseUnknown*> attached;
   if (oRoot && SUCCEEDED(QorVisManager::GetVisManager()->AttachTo(oRoot, iVp, interfaces))) attached.push_back(oRoot);
   if (iVp->GetRepCount() == 0) {
     QorIContainer* c = iDoc->GetSpecContainer();
@@ -876,7 +878,23 @@ std::vector<QorBaseUnknown*> AttachDocument(QorDocument* iDoc, Qor3DViewpoint* i
       oOwned = nullptr;
     }
   }
-  return attached;
+}
+
+// Attaches the document as AttachDocument does; an error raised by a representation is released and its
+// message answered ("" when none).
+std::string AttachDocumentAnswering(QorDocument* iDoc, Qor3DViewpoint* iVp, QorBaseUnknown*& oRoot,
+                                    QorRep*& oOwned, std::vector<QorBaseUnknown*>& oAttached)
+{
+  oRoot = nullptr;
+  oOwned = nullptr;
+  try {
+    AttachDocument(iDoc, iVp, oRoot, oOwned, oAttached);
+  } catch (QorError* e) {
+    std::string why = e->GetNLSMessage().CastToCharPtr();
+    e->Flush();
+    return why.empty() ? "error" : why;
+  }
+  return "";
 }
 
 void DetachDocument(const std::vector<QorBaseUnknown*>& iAttached, QorBaseUnknown* iRoot, Qor3DViewpoint* iVp,
@@ -928,8 +946,11 @@ std::string QorUISession::RenderImage(const std::string& iPath, int iWidth, int 
   HRESULT hr = E_FAIL;
   QorBaseUnknown* root = nullptr;
   QorRep* owned = nullptr;
-  std::vector<QorBaseUnknown*> attached = AttachDocument(d, vp, root, owned);
-  if (vp->GetRepCount() > 0) {
+  std::vector<QorBaseUnknown*> attached;
+  const std::string why = AttachDocumentAnswering(d, vp, root, owned, attached);
+  if (!why.empty()) {
+    hr = E_FAIL;
+  } else if (vp->GetRepCount() > 0) {
     std::vector<QorRep*> reps;
     for (int i = 1; i <= vp->GetRepCount(); ++i) reps.push_back(vp->GetRep(i));
     QorRenderOptions options;
@@ -950,7 +971,8 @@ std::string QorUISession::RenderImage(const std::string& iPath, int iWidth, int 
   }
   DetachDocument(attached, root, vp, owned);
   vp->Release();
-  if (FAILED(hr)) r = "render: cannot render the document to " + iPath;
+  if (!why.empty()) r = "render: cannot draw the document: " + why;
+  else if (FAILED(hr)) r = "render: cannot render the document to " + iPath;
   return r;
 }
 
@@ -1013,11 +1035,30 @@ std::string QorUISession::ViewerDump() const
   auto* vp = new Qor3DViewpoint;
   QorBaseUnknown* root = nullptr;
   QorRep* owned = nullptr;
-  std::vector<QorBaseUnknown*> attached = AttachDocument(d, vp, root, owned);
+  std::vector<QorBaseUnknown*> attached;
+  const std::string why = AttachDocumentAnswering(d, vp, root, owned, attached);
+  if (!why.empty()) text = "error: " + why + "\n";
   for (int i = 1; i <= vp->GetRepCount(); ++i) DumpRep(vp->GetRep(i), 0, text);
   DetachDocument(attached, root, vp, owned);
   vp->Release();
   return text.empty() ? "empty\n" : text;
+}
+
+std::string QorUISession::UpdateErrors() const
+{
+  QorDocument* d = GetDocument();
+  QorIContainer* c = d ? d->GetSpecContainer() : nullptr;
+  QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
+  if (c) c->Release();
+  std::string text;
+  for (int i = 1; members && i <= members->Size(); ++i) {
+    QorMfErrUpdate* error = QorSpecGetUpdateError((*members)[i]);
+    QorISpecObject_var feature((*members)[i].Ptr());
+    if (error && feature)
+      text += "  update error " + feature->GetName().ToUtf8() + ": " + error->GetNLSMessage().ToUtf8() + "\n";
+  }
+  delete members;
+  return text;
 }
 
 std::string QorUISession::TreeDump() const

@@ -199,6 +199,9 @@ public:
   std::string WorkbenchDump() const;
   // The header registry (QorApplicationFrame::DumpHeaders).
   std::string HeadersDump() const;
+  // The features of the current document that carry an update error, one line each:
+  // "  update error <feature>: <diagnostic>"; "" when none does.
+  std::string UpdateErrors() const;
   // The current document's specification tree, built afresh: one line per node, indented by depth,
   // with its text, icon, mask ("-" for none) and current mark.
   std::string TreeDump() const;

@@ -12,6 +12,7 @@
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "Kernbase/QorError.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,19 @@ QorBody* ResultBody(const QorISpecObject_var& iElement)
 {
   QorIGeometricalElement_var g(static_cast<QorBaseUnknown*>(iElement));
   return g ? g->GetBody() : nullptr;
+}
+
+// The answers of these extensions are HRESULTs and nulls: an error raised under them (a damaged document
+// read by the result access of its features) is released there and answers the failure.
+template <class T, class F>
+T Answer(T iFailure, F&& iCall)
+{
+  try {
+    return iCall();
+  } catch (QorError* e) {
+    e->Flush();
+    return iFailure;
+  }
 }
 
 // "Face.N" (dimension 2) or "Edge.N" (dimension 1), N >= 1.
@@ -66,26 +80,7 @@ public:
 
   QorBaseUnknown* ResolveChild(const char* iName)
   {
-    int dimension = 0, index = 0;
-    if (!ParseName(iName, dimension, index)) return nullptr;
-    QorISpecObject_var element = ResultElement(GetImpl());
-    QorBody* body = element ? ResultBody(element) : nullptr;
-    if (!body) return nullptr;
-    QorListPtrQorCell cells;
-    body->GetAllCells(cells, dimension);
-    if (index > cells.Size()) return nullptr;
-    QorCell* cell = cells[index];
-    Sync(body);
-    auto it = _accesses.find(cell);
-    if (it == _accesses.end()) {
-      QorIBRepAccess_var access = QorBRepDecode(QorIContainer_var(), cell, element);
-      if (!access) return nullptr;
-      QorBaseUnknown* impl = access->GetImpl();
-      impl->AddRef();
-      it = _accesses.emplace(cell, impl).first;
-    }
-    it->second->AddRef();
-    return it->second;
+    return Answer<QorBaseUnknown*>(nullptr, [&] { return Resolve(iName); });
   }
 
   QorString GetChildName(QorBaseUnknown* iChild)
@@ -119,6 +114,30 @@ public:
   }
 
 private:
+  QorBaseUnknown* Resolve(const char* iName)
+  {
+    int dimension = 0, index = 0;
+    if (!ParseName(iName, dimension, index)) return nullptr;
+    QorISpecObject_var element = ResultElement(GetImpl());
+    QorBody* body = element ? ResultBody(element) : nullptr;
+    if (!body) return nullptr;
+    QorListPtrQorCell cells;
+    body->GetAllCells(cells, dimension);
+    if (index > cells.Size()) return nullptr;
+    QorCell* cell = cells[index];
+    Sync(body);
+    auto it = _accesses.find(cell);
+    if (it == _accesses.end()) {
+      QorIBRepAccess_var access = QorBRepDecode(QorIContainer_var(), cell, element);
+      if (!access) return nullptr;
+      QorBaseUnknown* impl = access->GetImpl();
+      impl->AddRef();
+      it = _accesses.emplace(cell, impl).first;
+    }
+    it->second->AddRef();
+    return it->second;
+  }
+
   static QorCell* CellOf(QorBaseUnknown* iChild)
   {
     QorIBRepAccess_var access(iChild);
@@ -149,7 +168,8 @@ QOR_TIE(QorIUIPathResolution, QorUIMechanicalPaths)
 
 std::string QorUICellName(QorBaseUnknown* iFeature, QorCell* iCell)
 {
-  QorBody* body = iFeature && iCell ? ResultBody(ResultElement(iFeature)) : nullptr;
+  QorBody* body =
+      iFeature && iCell ? Answer<QorBody*>(nullptr, [&] { return ResultBody(ResultElement(iFeature)); }) : nullptr;
   if (!body || !body->Contains(iCell)) return "";
   int dimension = iCell->GetDimension();
   if (dimension != 1 && dimension != 2) return "";
@@ -188,9 +208,11 @@ class QorUIMechanicalVolume : public QorExtensionAdapter {
 public:
   HRESULT GetSolid(QorBody*& oBody)
   {
-    QorISpecObject_var element = ResultElement(GetImpl());
-    oBody = ResultBody(element);
-    if (!oBody && element) oBody = QorMfGetResultBody(element);
+    oBody = Answer<QorBody*>(nullptr, [&] {
+      QorISpecObject_var element = ResultElement(GetImpl());
+      QorBody* body = ResultBody(element);
+      return !body && element ? QorMfGetResultBody(element) : body;
+    });
     return oBody ? S_OK : E_FAIL;
   }
   HRESULT GetVolume(double& oVolume)
@@ -230,8 +252,10 @@ public:
     QorListValQorISpecObject_var bodies;
     if (!part || FAILED(part->GetBodies(bodies))) return E_FAIL;
     for (const QorISpecObject_var& b : bodies) {
-      QorISpecObject_var result = QorMMUIResultAccess::GetToolResultFeature(b);
-      QorBody* body = result ? QorMfGetResultBody(result) : nullptr;
+      QorBody* body = Answer<QorBody*>(nullptr, [&] {
+        QorISpecObject_var result = QorMMUIResultAccess::GetToolResultFeature(b);
+        return result ? QorMfGetResultBody(result) : nullptr;
+      });
       if (body && body->GetHighestDimension() == 3) oBodies.push_back({b->GetName().CastToCharPtr(), body});
     }
     return S_OK;

@@ -1,0 +1,100 @@
+// A wall saved, then damaged as an attacker damages it: one string of its string table renamed (the
+// component attribute that links the wall to its folded component, or the output result attribute of
+// that component) and the checksums made right. qorhost opens it; measuring, exporting, drawing and
+// unfolding it report the wall's error, never abort.
+#include "DocumentBytes.h"
+#include "QorHostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+const char* const MakeWall = R"(open part
+workbench SheWorkshop
+sketch xy rect 0,0 100,50
+start ShePart
+ok PartPanel
+start Wall
+pick PartBody/Sketch.1
+ok WallPanel
+expect-volume PartBody 10000
+save-as wall.QorPart
+)";
+
+class ShmDamagedDocument : public ::testing::Test {
+protected:
+  static void SetUpTestSuite()
+  {
+    folder = new TempDir;
+    const HostRun made = RunScript(*folder, "make.qor", MakeWall);
+    ASSERT_EQ(made.code, 0) << made.out << made.err;
+    wall = ReadFile(folder->File("wall.QorPart"));
+  }
+  static void TearDownTestSuite()
+  {
+    delete folder;
+    folder = nullptr;
+  }
+  // The saved wall with one string renamed, written beside it.
+  static std::string Damaged(const std::string& iFrom, const std::string& iTo)
+  {
+    std::string bytes = wall;
+    EXPECT_TRUE(QorTestDocument::RenameString(bytes, iFrom, iTo)) << iFrom;
+    const std::string name = "wall-" + iTo + ".QorPart";
+    std::ofstream(folder->File(name), std::ios::binary | std::ios::trunc) << bytes;
+    return name;
+  }
+  static TempDir* folder;
+  static std::string wall;
+};
+TempDir* ShmDamagedDocument::folder = nullptr;
+std::string ShmDamagedDocument::wall;
+
+struct Renaming {
+  const char *from, *to;
+};
+const Renaming Renamings[] = {{"ShmComponentFD", "ShmConnopmetFD"}, {"ResultOUT_ShmFD", "ResultOUT_ShmXY"}};
+}  // namespace
+
+// The undamaged wall reads back whole: what the damaged ones are compared with.
+TEST_F(ShmDamagedDocument, TheSavedWallOpensAndMeasures)
+{
+  const HostRun r = RunScript(*folder, "whole.qor", "open wall.QorPart\nexpect-volume PartBody 10000\n");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+}
+
+// Each way of reading the damaged wall's result gives the wall's own stored result and reports the wall's
+// error; the tree marks the wall; the next line runs.
+TEST_F(ShmDamagedDocument, ReadingTheResultShowsTheWallsErrorAndNothingAborts)
+{
+  const char* const actions[] = {"measure PartBody", "expect-volume PartBody 10000", "expect-box PartBody 100 50 2",
+                                 "export-step wall.step", "export-step wall.step PartBody", "render wall.png 64 48"};
+  for (const Renaming& n : Renamings) {
+    const std::string file = Damaged(n.from, n.to);
+    for (const char* a : actions) {
+      SCOPED_TRACE(std::string(n.to) + ": " + a);
+      const HostRun r = RunScript(*folder, "damaged.qor", "open " + file + "\n" + a + "\ntree\necho still here\n");
+      ASSERT_EQ(r.code, 0) << r.out << r.err;
+      EXPECT_NE(r.out.find("\n  update error Wall.1: The sheet-metal data of Wall.1 is damaged"), std::string::npos)
+          << r.out;
+      EXPECT_NE(r.out.find("Wall.1 icon=I_Wall mask=I_MaskUnresolved"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("\nstill here\n"), std::string::npos) << r.out;
+    }
+  }
+}
+
+// Unfolding the damaged wall, showing its tree, saving it and opening it again end normally.
+TEST_F(ShmDamagedDocument, TheDamagedWallUnfoldsSavesAndOpensAgainWithoutAbort)
+{
+  for (const Renaming& n : Renamings) {
+    SCOPED_TRACE(n.to);
+    const std::string file = Damaged(n.from, n.to);
+    const std::string script = "open " + file +
+                               "\nworkbench SheWorkshop\nstart Unfold\ntree\nsave-as again.QorPart\nstart FileClose\n"
+                               "open again.QorPart\nmeasure PartBody\ntree\necho still here\n";
+    const HostRun r = RunScript(*folder, "unfold.qor", script);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("\nstill here\n"), std::string::npos) << r.out;
+  }
+}
