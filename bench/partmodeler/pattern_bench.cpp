@@ -46,8 +46,10 @@ int main(int argc, char** argv)
     QorISketch_var(static_cast<QorBaseUnknown*>(plate))->CloseEdition(0);
     Inserted(plate);
     Inserted(fac->CreatePad(plate, kPlateThickness, 0));
-    QorISpecObject_var pocket =
-        Inserted(fac->CreatePocket(InsertedCircle(static_cast<QorBaseUnknown*>(cont), grid.X(0), grid.Y(0), grid.radius, kPlateThickness), kPlateThickness, 0));
+    // Through the plate, from 1 above it to 1 below.
+    QorISpecObject_var hole =
+        InsertedCircle(static_cast<QorBaseUnknown*>(cont), grid.X(0), grid.Y(0), grid.radius, kPlateThickness);
+    QorISpecObject_var pocket = Inserted(fac->CreatePocket(hole, 1, kPlateThickness + 1));
     std::string error = UpdatePart(part);
     Inserted(fac->CreateRectPattern(pocket, int(grid.n1), grid.pitch1, int(grid.n2), grid.pitch2));
     Clock clock;
@@ -59,9 +61,10 @@ int main(int argc, char** argv)
     const KernelCut kernel = KernelFloor(grid);
     const bool ok = error.empty() && std::fabs(volume - grid.Volume()) < 1e-3 * grid.Volume() && kernel.done;
     right = right && ok;
-    std::printf("%7ld %4ldx%-4ld %9.3f %11.3f %11.3f %9.3f %9.2f %7.2f  %.1f (expected %.1f)%s%s\n", n, grid.n1,
+    std::printf("%7ld %4ldx%-4ld %9.3f %11.3f %11.3f %9.3f %9.2f %7.2f  %.1f (expected %.1f), peak %.0f MB%s%s\n", n, grid.n1,
                 grid.n2, wall / 1e3, cpu / 1e3, kernel.wallMs / 1e3, kernel.cpuMs / 1e3, wall / kernel.wallMs,
-                cpu / kernel.cpuMs, volume, grid.Volume(), error.empty() ? "" : "  ", error.c_str());
+                cpu / kernel.cpuMs, volume, grid.Volume(), PeakMb(), error.empty() ? "" : "  ",
+                error.c_str());
     std::fflush(stdout);
     QorSession::GetPtrSession()->CloseAll();
   }

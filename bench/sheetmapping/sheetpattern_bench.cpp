@@ -6,8 +6,7 @@
 //
 // Usage: QOR_DICTIONARY_PATH=<dir>/lib qor_sheetpattern_bench [N ...]
 #include "QorIShfFactory.h"
-#include "QorIShmComponent.h"
-#include "QorIShmFeature.h"
+#include "QorIShmShapeFeatureBody.h"
 
 #include "QorGeometricObjects/QorBody.h"
 #include "QorLiteralFeatures/QorKweInterfaces.h"
@@ -26,10 +25,9 @@ namespace {
 // The body of the feature's result in a view, null when none.
 QorBody* Output(const QorISpecObject_var& iFeature, QorShmViewKind iView)
 {
-  QorISpecObject_var component, out;
-  QorIShmFeature_var(static_cast<QorBaseUnknown*>(iFeature))->GetComponent(iView == QorShmViewFolded ? 0 : 1, component);
-  if (!component) return nullptr;
-  QorIShmComponent_var(static_cast<QorBaseUnknown*>(component))->GetResultOUT(iView, out);
+  QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(iFeature));
+  QorISpecObject_var out;
+  if (results) results->GetExistingResultOUT(iView, out);
   return out ? QorMfGetResultBody(out) : nullptr;
 }
 
@@ -91,9 +89,10 @@ int main(int argc, char** argv)
     const double tolerance = 1e-3 * grid.Volume();
     right = right && error.empty() && std::fabs(vFolded - grid.Volume()) < tolerance &&
             std::fabs(vFlat - grid.Volume()) < tolerance && kernel.done;
-    std::printf("%7ld %4ldx%-4ld %9.3f %11.3f %11.3f %9.3f %9.2f %7.2f  %.1f / %.1f (expected %.1f)%s%s\n", n, grid.n1,
+    std::printf("%7ld %4ldx%-4ld %9.3f %11.3f %11.3f %9.3f %9.2f %7.2f  %.1f / %.1f (expected %.1f), peak %.0f MB%s%s\n", n, grid.n1,
                 grid.n2, wall_ / 1e3, cpu / 1e3, kernel.wallMs / 1e3, kernel.cpuMs / 1e3, wall_ / kernel.wallMs,
-                cpu / kernel.cpuMs, vFolded, vFlat, grid.Volume(), error.empty() ? "" : "  ", error.c_str());
+                cpu / kernel.cpuMs, vFolded, vFlat, grid.Volume(), PeakMb(), error.empty() ? "" : "  ",
+                error.c_str());
     std::fflush(stdout);
     QorSession::GetPtrSession()->CloseAll();
   }

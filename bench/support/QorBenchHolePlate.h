@@ -13,6 +13,8 @@
 #include <TopTools_ListOfShape.hxx>
 #include <gp_Ax2.hxx>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -61,6 +63,14 @@ struct Clock {
   std::chrono::steady_clock::time_point wall0;
   double cpu0;
 };
+
+// The process's peak resident memory so far, in megabytes.
+inline double PeakMb()
+{
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_maxrss) / 1024.0;
+}
 
 struct KernelCut {
   double wallMs = 0, cpuMs = 0;
