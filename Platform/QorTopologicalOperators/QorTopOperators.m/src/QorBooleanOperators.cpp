@@ -67,6 +67,20 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfSh
   return r;
 }
 
+// Sets the operator's result for a kernel result (an empty body when it holds nothing) and reports the
+// history of the arguments into the operator's journal.
+template <class Set>
+void StoreResult(QorTopOperator& iOperator, Set&& iSet, const TopoDS_Shape& iResult,
+                 const std::vector<TopoDS_Shape>& iArguments, const BRepTools_History& iHistory, bool iEdges)
+{
+  if (QorOps::IsEmpty(iResult)) {
+    iSet(QorOps::MakeResult(iOperator.GetFactory(), TopoDS_Shape(), 1));
+    return;
+  }
+  iSet(QorOps::MakeResult(iOperator.GetFactory(), iResult, iOperator.GetFreezeMode()));
+  QorOps::ReportHistory(iOperator.GetJournal(), iOperator.GetFactory(), iArguments, iHistory, iResult, true, iEdges);
+}
+
 // Whether the shapes hold at least that many faces together.
 bool Large(const TopoDS_Shape& a, const TopoDS_Shape& b, int faces)
 {
@@ -114,13 +128,7 @@ int QorDynCreateBoolean::Run()
       r = RunBoolean(_type, a, b, _unify != 0, hist);
       if (r.IsNull()) return 1;
     }
-    if (QorOps::IsEmpty(r)) {
-      SetResult(QorOps::MakeResult(GetFactory(), TopoDS_Shape(), 1));
-      return 0;
-    }
-    QorBody* body = QorOps::MakeResult(GetFactory(), r, GetFreezeMode());
-    SetResult(body);
-    QorOps::ReportHistory(GetJournal(), GetFactory(), {a, b}, hist, r, true, _edgeReporting != 0);
+    StoreResult(*this, [this](QorBody* iBody) { SetResult(iBody); }, r, {a, b}, hist, _edgeReporting != 0);
     return 0;
   } catch (Standard_Failure&) {
     SetResult(nullptr);
@@ -191,13 +199,7 @@ int QorDynCreatePatternBoolean::Run()
     if (!most.IsEmpty() && !QorOps::IsEmpty(r)) r = RunBoolean(_type, r, most, true, true, hist);
     if (!last.IsEmpty() && !r.IsNull() && !QorOps::IsEmpty(r)) r = RunBoolean(_type, r, last, true, false, hist);
     if (r.IsNull()) return 1;
-    if (QorOps::IsEmpty(r)) {
-      SetResult(QorOps::MakeResult(GetFactory(), TopoDS_Shape(), 1));
-      return 0;
-    }
-    QorBody* body = QorOps::MakeResult(GetFactory(), r, GetFreezeMode());
-    SetResult(body);
-    QorOps::ReportHistory(GetJournal(), GetFactory(), arguments, hist, r, true, _edgeReporting != 0);
+    StoreResult(*this, [this](QorBody* iBody) { SetResult(iBody); }, r, arguments, hist, _edgeReporting != 0);
     return 0;
   } catch (Standard_OutOfMemory&) {
     SetResult(nullptr);
