@@ -17,6 +17,7 @@
 #include "Kernbase/QorPathElement.h"
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorCurve.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfCCP.h"
@@ -27,7 +28,9 @@
 #include "QorTestSupport.h"
 
 #include <cmath>
+#include <set>
 #include <string>
+#include <tuple>
 
 class ShfCutOutTest : public ShfPartTest {
 protected:
@@ -216,8 +219,8 @@ TEST_F(ShfCutOutTest, PartDesignFailureIsPassedOn)
   Plate();
   pocket = CutOut(Sketch(10, 10, 10, 10, 0));
   QorISpecObject_var pattern = Pattern(pocket, false);
-  QorMfAttr(pattern, "Nb1")->SetInteger(300, 0);
-  EXPECT_NE(Update().find("more than 200 instances"), std::string::npos);
+  QorMfAttr(pattern, "Nb1")->SetInteger(QorPrtMaxPatternInstances + 1, 0);
+  EXPECT_NE(Update().find("more than " + std::to_string(QorPrtMaxPatternInstances) + " instances"), std::string::npos);
   EXPECT_EQ(InError(pattern), 1);
   EXPECT_NEAR(BodyVolume(), 9800, 1e-6);
 }
@@ -388,6 +391,53 @@ TEST_F(ShfCutOutTest, PatternsOfACutOutThroughTheReferenceWallInEveryView)
     EXPECT_EQ(InError(pattern), 0);
     for (QorShmViewKind v : {0, 2, 3, 1})
       EXPECT_NEAR(ViewVolume(pattern, v), 10000 - 200 * c.instances, 1e-6) << "view " << v;
+  }
+}
+
+// A round cut-out on a 500 x 500 wall patterned into 40 x 25 holes: the folded result and the flat pattern
+// each carry every hole, a circle on both faces of the sheet about each of the 1,000 centres.
+TEST_F(ShfCutOutTest, AThousandHolePatternCarriesEveryHoleIntoTheFlatPattern)
+{
+  QorISpecObject_var wall, pattern;
+  ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 500, 500, 0), wall, 0), 1);
+  QorISpecObject_var circle = QorISketchFactory_var(static_cast<QorBaseUnknown*>(cont))
+                                  ->CreateSketch(QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0),
+                                                 QorMathDirection(0, 1, 0), QorISpecObject_var());
+  QorISketch_var edit(static_cast<QorBaseUnknown*>(circle));
+  edit->OpenEdition();
+  edit->CreateCircle(6.25, 10, 3);
+  edit->CloseEdition(0);
+  Insert(circle);
+  QorISpecObject_var pocket = CutOut(circle);
+  ASSERT_EQ(factory->CreateRectangularPattern(part, pocket, pattern), 1);
+  QorMfAttr(pattern, "Nb1")->SetInteger(40, 0);
+  QorMfAttr(pattern, "Nb2")->SetInteger(25, 0);
+  QorMfAttr(pattern, "Step1")->SetDouble(12.5, 0);
+  QorMfAttr(pattern, "Step2")->SetDouble(20, 0);
+  ASSERT_EQ(Update(), "");
+  const double volume = 500 * 500 * 2 - 1000 * M_PI * 9 * 2;
+  for (QorShmViewKind v : {0, 1}) {
+    SCOPED_TRACE(v);
+    QorISpecObject_var out;
+    QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pattern))->GetExistingResultOUT(v, out);
+    QorBody* result = out ? QorMfGetResultBody(out) : nullptr;
+    ASSERT_TRUE(result);
+    EXPECT_NEAR(result->GetVolume(), volume, 1e-3 * volume);
+    // Circles of radius 3 by centre and face of the sheet.
+    std::set<std::tuple<long, long, long>> circles;
+    QorListPtrQorCell edges;
+    result->GetAllCells(edges, 1);
+    for (QorCell* cell : edges) {
+      QorEdgeCurve* curve = static_cast<QorEdge*>(cell)->GetCurve();
+      auto* c = curve ? dynamic_cast<QorCircle*>(curve->GetCurve3D()) : nullptr;
+      if (!c || std::fabs(c->GetRadius() - 3) > 1e-6) continue;
+      const QorMathPoint centre = c->GetCenter();
+      circles.insert({std::lround(centre.GetX() * 100), std::lround(centre.GetY() * 100), std::lround(centre.GetZ())});
+    }
+    EXPECT_EQ(circles.size(), 2000u);
+    std::set<std::pair<long, long>> centres;
+    for (const auto& c : circles) centres.insert({std::get<0>(c), std::get<1>(c)});
+    EXPECT_EQ(centres.size(), 1000u);
   }
 }
 

@@ -16,10 +16,14 @@
 #include "QorPrtTestSketches.h"
 
 #include <gtest/gtest.h>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <string>
 #include "QorTestSupport.h"
 
 #include <Standard_Failure.hxx>
@@ -718,4 +722,129 @@ TEST_F(PartTest, APadOfAProfileWithAHoleLeavesTheHoleOpen)
   QorISpecObject_var pad = Factory()->CreatePad(s, 5, 0);
   Insert(pad);
   EXPECT_NEAR(Volume(), (200 - 16) * 5, 1e-3);
+}
+
+namespace {
+// Every face, then every edge, of a feature's result by position ("Face.N", "Edge.N"), with its centre and
+// the identities its scope gives it; the features' tags replaced by their order of first appearance.
+std::string NamesListing(const QorISpecObject_var& iFeature)
+{
+  QorISpecObject_var out = QorMfHeld(QorMfAttr(iFeature, "ResultOUT"));
+  QorBody* result = QorMfGetResultBody(out);
+  QorBrpScope* scope = QorMfFindScopeOf(out);
+  if (!result || !scope) return "no result";
+  std::map<std::string, std::string> tags;
+  std::string listing;
+  for (int dimension : {2, 1}) {
+    QorListPtrQorCell cells;
+    result->GetAllCells(cells, dimension);
+    for (int k = 1; k <= cells.Size(); ++k) {
+      QorMathBox box;
+      cells[k]->GetBoundingBox(box);
+      const QorMathPoint c = box.GetCenter();
+      char line[128];
+      std::snprintf(line, sizeof line, "%s.%d (%.2f %.2f %.2f)", dimension == 2 ? "Face" : "Edge", k,
+                    c.GetX() + 0.0, c.GetY() + 0.0, c.GetZ() + 0.0);
+      listing += line;
+      for (const std::string& id : scope->GetIdentities(cells[k])) {
+        std::string named;
+        for (size_t i = 0; i < id.size();) {
+          if (id[i] == 'T' && i + 1 < id.size() && std::isdigit(static_cast<unsigned char>(id[i + 1]))) {
+            size_t j = i + 1;
+            while (j < id.size() && std::isdigit(static_cast<unsigned char>(id[j]))) ++j;
+            const std::string tag = id.substr(i, j - i);
+            if (!tags.count(tag)) tags[tag] = "F" + std::to_string(tags.size() + 1);
+            named += tags[tag];
+            i = j;
+          } else {
+            named += id[i++];
+          }
+        }
+        listing += " " + named;
+      }
+      listing += "\n";
+    }
+  }
+  return listing;
+}
+
+std::string ReadText(const std::string& iPath)
+{
+  std::FILE* f = std::fopen(iPath.c_str(), "rb");
+  if (!f) return "missing " + iPath;
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+}  // namespace
+
+// The faces and edges of patterns' results keep their positions and names (those that parts saved with them
+// and scripts' picks rely on): a grid of through pockets, a circle of blind pockets turned with their
+// instances, a grid of pads standing on the part.
+TEST_F(PartTest, PatternResultsKeepTheirFaceAndEdgeNames)
+{
+  struct Case {
+    const char* name;
+    std::function<QorISpecObject_var()> make;
+  } cases[] = {
+      {"rect-through-pockets",
+       [this] {
+         Insert(Factory()->CreatePad(Sketch(40, 30), 10, 0));
+         QorISpecObject_var pocket = Factory()->CreatePocket(Sketch(4, 5, 10, 3, 4), 1, 20);
+         Insert(pocket);
+         return Factory()->CreateRectPattern(pocket, 3, 10, 2, 12);
+       }},
+      {"circular-blind-pockets",
+       [this] {
+         Insert(Factory()->CreatePad(Sketch(40, 40, 0, -20, -20), 5, 0));
+         QorISpecObject_var pocket = Factory()->CreatePocket(Sketch(4, 3, 5, 10, -2), 0, 2);
+         Insert(pocket);
+         return Factory()->CreateCircPattern(pocket, QorMathPoint(0, 0, 0), QorMathDirection(0, 0, 1), 5, 0, 1);
+       }},
+      {"rect-pads",
+       [this] {
+         Insert(Factory()->CreatePad(Sketch(40, 30), 10, 0));
+         QorISpecObject_var pad = Factory()->CreatePad(Sketch(4, 5, 10, 3, 4), 3, 0);
+         Insert(pad);
+         return Factory()->CreateRectPattern(pad, 2, 10, 2, 12);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    QorISpecObject_var pattern = c.make();
+    Insert(pattern);
+    ASSERT_GT(Volume(), 0);
+    EXPECT_EQ(NamesListing(pattern), ReadText(std::string(QOR_MM_TEST_DATA_DIR "/pattern-names-") + c.name + ".txt"));
+  }
+}
+
+// An edit of a pattern undone and redone gives back the faces, edges and names of each state.
+TEST_F(PartTest, UndoAndRedoOfAPatternEditGiveBackItsFacesAndNames)
+{
+  Insert(Factory()->CreatePad(Sketch(100, 60), 10, 0));
+  QorISpecObject_var pocket = Factory()->CreatePocket(Sketch(4, 5, 10, 3, 4), 1, 20);
+  Insert(pocket);
+  QorISpecObject_var pattern = Factory()->CreateRectPattern(pocket, 5, 10, 3, 12);
+  Insert(pattern);
+  ASSERT_NEAR(Volume(), 60000 - 15 * 200, 1e-3);
+  QorUndoLog::Commit();
+  const std::string before = NamesListing(pattern);
+  QorUndoLog::Begin();
+  QorMfAttr(pattern, "Nb1")->SetInteger(8, 0);
+  QorMfUpdatePart(part);
+  QorUndoLog::End();
+  ASSERT_NEAR(QorMfGetResultBody(body)->GetVolume(), 60000 - 24 * 200, 1e-3);
+  const std::string after = NamesListing(pattern);
+  ASSERT_NE(before, after);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(QorUndoLog::Undo(), 1);
+    EXPECT_EQ(NamesListing(pattern), before);
+    ASSERT_EQ(QorUndoLog::Redo(), 1);
+    EXPECT_EQ(NamesListing(pattern), after);
+  }
 }

@@ -15,6 +15,7 @@
 #include <set>
 #include <cmath>
 #include <sstream>
+#include <unordered_map>
 
 using namespace QorMf;
 
@@ -132,6 +133,15 @@ static void NameWith(const QorISpecObject_var& iFeature, const QorISpecObject_va
 
   std::vector<QorTpkJournalItem*> items;
   CollectItems(iJournal, items);
+  // The last item that names each object among its results (deletions and reserved items aside).
+  std::unordered_map<const QorGeometry*, QorTpkJournalItem*> lastItem;
+  lastItem.reserve(items.size());
+  for (QorTpkJournalItem* item : items) {
+    const int type = item->GetType();
+    if (type == QorTpkDeletion || type == QorTpkReserved) continue;
+    const QorListPtrQorGeometry& last = item->GetLastObjs();
+    for (int k = 1; k <= last.Size(); ++k) lastItem[last[k]] = item;
+  }
   std::map<const QorGeometry*, std::vector<std::string>> memo;
   std::map<std::string, int> ordinals;
   std::set<const QorGeometry*> visiting;
@@ -151,15 +161,9 @@ static void NameWith(const QorISpecObject_var& iFeature, const QorISpecObject_va
         break;
       }
     if (!done)
-      for (auto it = items.rbegin(); it != items.rend() && !done; ++it) {
-        QorTpkJournalItem* item = *it;
+      if (auto found = lastItem.find(g); found != lastItem.end()) {
+        QorTpkJournalItem* item = found->second;
         int type = item->GetType();
-        if (type == QorTpkDeletion || type == QorTpkReserved) continue;
-        const QorListPtrQorGeometry& last = item->GetLastObjs();
-        bool hit = false;
-        for (int k = 1; k <= last.Size(); ++k)
-          if (last[k] == g) hit = true;
-        if (!hit) continue;
         done = true;
         const QorListPtrQorGeometry& first = item->GetFirstObjs();
         if (type == QorTpkCreation) {

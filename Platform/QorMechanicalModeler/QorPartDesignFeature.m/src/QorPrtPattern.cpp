@@ -4,10 +4,14 @@
 #include "QorGeometricObjects/QorOcct.h"
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
-#include "QorTopologicalOperators/QorTransformationOperators.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
+
+#include <unistd.h>
 
 #include <cmath>
+#include <new>
 #include <string>
+#include <vector>
 
 using namespace QorMf;
 using namespace prt;
@@ -51,58 +55,86 @@ bool CircAxis(const QorISpecObject_var& f, QorMathPoint& org, QorMathVector& ax)
   if (Int(f, "AxialSens", 1) < 0) ax = -1.0 * ax;
   return true;
 }
-QorMathVector Offset(const QorISpecObject_var& f, int i, int j)
-{
-  QorMathPlane plane;
-  QorMathPoint anchor;
-  ItemFrame(f, plane, anchor);
-  if (IsCircular(f)) {
-    QorMathPoint org;
-    QorMathVector ax;
-    if (!CircAxis(f, org, ax) || i == 0) return QorMathVector(0, 0, 0);
-    QorMathVector w = anchor - org;
-    QorMathVector u = ax * (1.0 / ax.Norm());
+// What places the instances, read once from the pattern.
+struct Layout {
+  explicit Layout(const QorISpecObject_var& f) : circular(IsCircular(f))
+  {
+    ItemFrame(f, plane, anchor);
+    if (circular) {
+      axis = CircAxis(f, origin, direction);
+      radialStep = Dbl(f, "RadialStep", 0.0);
+      const int n = Int(f, "AngularNumber", 1);
+      angularStep = Int(f, "CompleteCrown") && n > 0 ? 360.0 / n : Dbl(f, "AngularStep", 0.0);
+      rotateInstances = Int(f, "InstanceRotation", 1) != 0;
+      return;
+    }
+    const double a = Dbl(f, "AngleXY", 0.0) * M_PI / 180.0;
+    const QorMathVector h = plane.GetFirstDirection().GetVector(), w = plane.GetSecondDirection().GetVector();
+    u1 = std::cos(a) * h + std::sin(a) * w;
+    u2 = -std::sin(a) * h + std::cos(a) * w;
+    QorMathVector d;
+    if (DirectionOf(QorMfHeld(QorMfAttr(f, "Line1")), d)) u1 = d * (1.0 / d.Norm());
+    if (DirectionOf(QorMfHeld(QorMfAttr(f, "Line2")), d)) u2 = d * (1.0 / d.Norm());
+    s1 = Int(f, "Sens1", 1) < 0 ? -1 : 1;
+    s2 = Int(f, "Sens2", 1) < 0 ? -1 : 1;
+    step1 = Dbl(f, "Step1");
+    step2 = Dbl(f, "Step2");
+  }
+  QorMathVector Offset(int i, int j) const
+  {
+    if (!circular) return i * step1 * s1 * u1 + j * step2 * s2 * u2;
+    if (!axis || i == 0) return QorMathVector(0, 0, 0);
+    QorMathVector w = anchor - origin;
+    QorMathVector u = direction * (1.0 / direction.Norm());
     QorMathVector radial = w - w.Dot(u) * u;
     if (radial.Norm() < 1e-9) return QorMathVector(0, 0, 0);
-    return (i * Dbl(f, "RadialStep", 0.0) / radial.Norm()) * radial;
+    return (i * radialStep / radial.Norm()) * radial;
   }
-  double a = Dbl(f, "AngleXY", 0.0) * M_PI / 180.0;
-  QorMathVector h = plane.GetFirstDirection().GetVector(), w = plane.GetSecondDirection().GetVector();
-  QorMathVector u1 = std::cos(a) * h + std::sin(a) * w, u2 = -std::sin(a) * h + std::cos(a) * w;
-  QorMathVector d;
-  if (DirectionOf(QorMfHeld(QorMfAttr(f, "Line1")), d)) u1 = d * (1.0 / d.Norm());
-  if (DirectionOf(QorMfHeld(QorMfAttr(f, "Line2")), d)) u2 = d * (1.0 / d.Norm());
-  double s1 = Int(f, "Sens1", 1) < 0 ? -1 : 1, s2 = Int(f, "Sens2", 1) < 0 ? -1 : 1;
-  return i * Dbl(f, "Step1") * s1 * u1 + j * Dbl(f, "Step2") * s2 * u2;
-}
-// The instance transformation alone: a rotation for circular patterns, identity otherwise.
-HRESULT InstanceTransformation(const QorISpecObject_var& f, int i, int j, QorMathTransformation& oT)
-{
-  oT = QorMathTransformation();
-  if (!IsCircular(f)) return S_OK;
-  QorMathPoint org;
-  QorMathVector ax;
-  if (!CircAxis(f, org, ax)) return E_FAIL;
-  int n = Int(f, "AngularNumber", 1);
-  double step = Int(f, "CompleteCrown") && n > 0 ? 360.0 / n : Dbl(f, "AngularStep", 0.0);
-  oT = QorMathTransformation(QorMathLine(org, ax), j * step);
-  return S_OK;
-}
-// The full placement of instance (i, j) relative to the item (grid positions from the item's).
-QorMathTransformation Placement(const QorISpecObject_var& f, int i, int j)
-{
-  QorMathTransformation r;
-  InstanceTransformation(f, i, j, r);
-  QorMathVector v = Offset(f, i, j);
-  if (IsCircular(f) && !Int(f, "InstanceRotation", 1)) {
+  // The instance transformation alone: a rotation for circular patterns, identity otherwise.
+  HRESULT Rotation(int j, QorMathTransformation& oT) const
+  {
+    oT = QorMathTransformation();
+    if (!circular) return S_OK;
+    if (!axis) return E_FAIL;
+    oT = QorMathTransformation(QorMathLine(origin, direction), j * angularStep);
+    return S_OK;
+  }
+  // The full placement of instance (i, j) relative to the item (grid positions from the item's).
+  QorMathTransformation Placement(int i, int j) const
+  {
+    QorMathTransformation r;
+    Rotation(j, r);
+    QorMathVector v = Offset(i, j);
     // Translated to the rotated position of the anchor.
-    QorMathPlane plane;
-    QorMathPoint anchor;
-    ItemFrame(f, plane, anchor);
-    QorMathPoint moved = r * (anchor + v);
-    return QorMathTransformation(moved - anchor);
+    if (circular && !rotateInstances) return QorMathTransformation(r * (anchor + v) - anchor);
+    return r * QorMathTransformation(v);
   }
-  return r * QorMathTransformation(v);
+
+  bool circular, axis = false, rotateInstances = true;
+  QorMathPlane plane;
+  QorMathPoint anchor, origin;
+  QorMathVector direction, u1, u2;
+  double radialStep = 0.0, angularStep = 0.0, step1 = 0.0, step2 = 0.0, s1 = 1.0, s2 = 1.0;
+};
+
+QorMathVector Offset(const QorISpecObject_var& f, int i, int j) { return Layout(f).Offset(i, j); }
+HRESULT InstanceTransformation(const QorISpecObject_var& f, int, int j, QorMathTransformation& oT)
+{
+  return Layout(f).Rotation(j, oT);
+}
+
+// About what one boolean of that many copies of the tool takes: some 16 kB per face, edge and vertex of
+// every copy (the kernel's splits, the result and its journal), measured on grids of holes.
+double NeededMemory(QorBody* iTool, long long iCopies)
+{
+  const int cells = iTool->GetNumberOfCells(0) + iTool->GetNumberOfCells(1) + iTool->GetNumberOfCells(2);
+  return double(iCopies) * double(cells) * 16384.0;
+}
+
+double PhysicalMemory()
+{
+  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+  return pages > 0 && size > 0 ? double(pages) * double(size) : 1e300;
 }
 
 int PatternShape(const QorISpecObject_var& self)
@@ -131,27 +163,35 @@ int PatternShape(const QorISpecObject_var& self)
   // The item's recorded tool when it set one (not ours to remove), else its own tool.
   QorBody* tool = recorded ? recorded : ts->MakeToolBody();
   bool ownTool = !recorded;
+  const int i0 = Int(self, "i", 0), j0 = Int(self, "j", 0);
+  const long long count = static_cast<long long>(n1) * n2;
+  if (count > 1 && NeededMemory(tool, count) > PhysicalMemory()) {
+    if (ownTool) fac->Remove(tool);
+    Fail(self, ("Pattern : " + std::to_string(count) + " instances need more memory than this computer has.").c_str());
+  }
   QorBody* current = input;
-  int i0 = Int(self, "i", 0), j0 = Int(self, "j", 0);
-  for (int i = 0; i < n1; ++i)
-    for (int j = 0; j < n2; ++j) {
-      if (i == i0 && j == j0) continue;
-      if (site && site->GetInstanceState(i, j) != -1) continue;
-      QorDynCreateTransformation move(fac, tool, nullptr);
-      move.SetTransformation(Placement(self, i - i0, j - j0));
-      move.SetMode(1);
-      if (move.Run() != 0) continue;
-      QorBody* inst = move.GetResult();
-      QorBody* next = Apply(fac, current, inst, remove, &journal);
-      fac->Remove(inst);
-      if (!next) {
-        if (ownTool) fac->Remove(tool);
-        Fail(self, "Pattern : an instance cannot be applied.");
+  try {
+    const Layout layout(self);
+    std::vector<QorMathTransformation> placements;
+    placements.reserve(static_cast<size_t>(n1) * static_cast<size_t>(n2));
+    for (int i = 0; i < n1; ++i)
+      for (int j = 0; j < n2; ++j) {
+        if (i == i0 && j == j0) continue;
+        if (site && site->GetInstanceState(i, j) != -1) continue;
+        placements.push_back(layout.Placement(i - i0, j - j0));
       }
-      if (current != input) fac->Remove(current);
-      current = next;
+    // Every instance in one boolean.
+    if (!placements.empty()) {
+      QorDynCreatePatternBoolean instances(fac, remove ? QorBooleanSubtraction : QorBooleanUnion, input, tool,
+                                           std::move(placements), &journal);
+      current = instances.Run() == 0 ? instances.GetResult() : nullptr;
     }
+  } catch (const std::bad_alloc&) {
+    if (ownTool) fac->Remove(tool);
+    Fail(self, ("Pattern : not enough memory for " + std::to_string(count) + " instances.").c_str());
+  }
   if (ownTool) fac->Remove(tool);
+  if (!current) Fail(self, "Pattern : an instance cannot be applied.");
   // Every instance suppressed: the output is the input itself.
   StoreBuildResult(report, self, current);
   return 1;
@@ -188,8 +228,9 @@ public:
     int n1 = 1, n2 = 1;
     prt::GridCounts(Self(), n1, n2);
     auto* g = new QorMathGridOfVectors(n1, n2);
+    const prt::Layout layout(Self());
     for (int i = 1; i <= n1; ++i)
-      for (int j = 1; j <= n2; ++j) g->SetVector(i, j, prt::Offset(Self(), i - 1, j - 1));
+      for (int j = 1; j <= n2; ++j) g->SetVector(i, j, layout.Offset(i - 1, j - 1));
     return g;
   }
   HRESULT GetInstanceTransformation(int i, int j, QorMathTransformation& oT)

@@ -112,9 +112,10 @@ QOR_DECLARE_INTERFACE(QorIPrtSite, QorBaseUnknown, QorIPrtSite_OPS)
 QOR_DECLARE_INTERFACE(QorIPrtToPattern, QorBaseUnknown, QorIPrtToPattern_OPS)
 
 // Most instances a pattern builds (both counts multiplied): a pattern asking for more fails its build
-// with a message saying so. Each instance is a boolean operation on the growing body, so a build's time
-// grows faster than its count (about 100 instances of a small pocket take seconds, 400 minutes).
-constexpr int QorPrtMaxPatternInstances = 200;
+// with a message saying so, at once, before any instance is made. Every instance goes into one boolean
+// operation, so a build's time and memory grow with the count (1,000 holes in a plate take seconds); a
+// build that runs out of memory fails with a message saying so.
+constexpr int QorPrtMaxPatternInstances = 100000;
 
 // Factory of part-design features (on the part's feature container). Features are made in the
 // container and not inserted: the caller inserts them (QorIPrtProceduralView::Insert). Lengths and

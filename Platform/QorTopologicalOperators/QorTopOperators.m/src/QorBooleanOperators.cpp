@@ -6,14 +6,19 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <Bnd_Box.hxx>
 #include <BRepLib.hxx>
+#include <BRep_Builder.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <Standard_OutOfMemory.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -30,24 +35,25 @@ void StorePlaneCurves(const TopoDS_Shape& iShape)
   }
 }
 
-// Runs one boolean of two shapes; answers the result and fills the history (boolean, then unification).
-TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopoDS_Shape& b, bool unify, BRepTools_History& hist)
+// Runs one boolean of a shape with tools (all applied at once; the kernel splits the work among threads
+// when asked); answers the result and fills the history (boolean, then unification).
+TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfShape& tools, bool unify, bool parallel,
+                        BRepTools_History& hist)
 {
   StorePlaneCurves(a);
-  StorePlaneCurves(b);
+  for (TopTools_ListOfShape::Iterator t(tools); t.More(); t.Next()) StorePlaneCurves(t.Value());
   std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
   if (type == QorBooleanUnion) op = std::make_unique<BRepAlgoAPI_Fuse>();
   else if (type == QorBooleanIntersection) op = std::make_unique<BRepAlgoAPI_Common>();
   else op = std::make_unique<BRepAlgoAPI_Cut>();
-  TopTools_ListOfShape args, tools;
+  TopTools_ListOfShape args;
   args.Append(a);
-  tools.Append(b);
   op->SetArguments(args);
   op->SetTools(tools);
   op->SetNonDestructive(Standard_True);
   op->SetFuzzyValue(QorOps::kFuzzy);
   op->SetToFillHistory(Standard_True);
-  op->SetRunParallel(Standard_False);
+  op->SetRunParallel(parallel ? Standard_True : Standard_False);
   op->Build();
   if (!op->IsDone() || op->HasErrors()) return TopoDS_Shape();
   TopoDS_Shape r = op->Shape();
@@ -59,6 +65,36 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopoDS_Shape& b, 
     if (!u.History().IsNull()) hist.Merge(u.History());
   }
   return r;
+}
+
+// Sets the operator's result for a kernel result (an empty body when it holds nothing) and reports the
+// history of the arguments into the operator's journal.
+template <class Set>
+void StoreResult(QorTopOperator& iOperator, Set&& iSet, const TopoDS_Shape& iResult,
+                 const std::vector<TopoDS_Shape>& iArguments, const BRepTools_History& iHistory, bool iEdges)
+{
+  if (QorOps::IsEmpty(iResult)) {
+    iSet(QorOps::MakeResult(iOperator.GetFactory(), TopoDS_Shape(), 1));
+    return;
+  }
+  iSet(QorOps::MakeResult(iOperator.GetFactory(), iResult, iOperator.GetFreezeMode()));
+  QorOps::ReportHistory(iOperator.GetJournal(), iOperator.GetFactory(), iArguments, iHistory, iResult, true, iEdges);
+}
+
+// Whether the shapes hold at least that many faces together.
+bool Large(const TopoDS_Shape& a, const TopoDS_Shape& b, int faces)
+{
+  for (const TopoDS_Shape* s : {&a, &b})
+    for (TopExp_Explorer f(*s, TopAbs_FACE); f.More() && faces > 0; f.Next()) --faces;
+  return faces <= 0;
+}
+
+// Two shapes with many faces between them (a body cut by many tools at once) are combined in parallel.
+TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopoDS_Shape& b, bool unify, BRepTools_History& hist)
+{
+  TopTools_ListOfShape tools;
+  tools.Append(b);
+  return RunBoolean(type, a, tools, unify, Large(a, b, 2000), hist);
 }
 } // namespace
 
@@ -92,14 +128,82 @@ int QorDynCreateBoolean::Run()
       r = RunBoolean(_type, a, b, _unify != 0, hist);
       if (r.IsNull()) return 1;
     }
-    if (QorOps::IsEmpty(r)) {
-      SetResult(QorOps::MakeResult(GetFactory(), TopoDS_Shape(), 1));
-      return 0;
-    }
-    QorBody* body = QorOps::MakeResult(GetFactory(), r, GetFreezeMode());
-    SetResult(body);
-    QorOps::ReportHistory(GetJournal(), GetFactory(), {a, b}, hist, r, true, _edgeReporting != 0);
+    StoreResult(*this, [this](QorBody* iBody) { SetResult(iBody); }, r, {a, b}, hist, _edgeReporting != 0);
     return 0;
+  } catch (Standard_Failure&) {
+    SetResult(nullptr);
+    return 1;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+QorDynCreatePatternBoolean::QorDynCreatePatternBoolean(QorGeoFactory* iFactory, int iType, QorBody* iFirst,
+                                                       QorBody* iTool, std::vector<QorMathTransformation> iPlacements,
+                                                       QorTpkJournalList* iJournal)
+    : QorTopOperator(iFactory, iJournal), _type(iType), _first(iFirst), _tool(iTool), _placements(std::move(iPlacements))
+{
+  if (_first) _first->AddRef();
+  if (_tool) _tool->AddRef();
+}
+
+QorDynCreatePatternBoolean::~QorDynCreatePatternBoolean()
+{
+  if (_first) _first->Release();
+  if (_tool) _tool->Release();
+}
+
+int QorDynCreatePatternBoolean::Run()
+{
+  SetResult(nullptr);
+  if (!_first || !_tool || _placements.empty() || (_type != QorBooleanUnion && _type != QorBooleanSubtraction)) return 1;
+  try {
+    TopoDS_Shape a = QorOcct::BodyShape(_first);
+    const TopoDS_Shape tool = QorOcct::BodyShape(_tool);
+    StorePlaneCurves(tool);
+    std::vector<TopoDS_Shape> arguments;
+    arguments.reserve(_placements.size() + 1);
+    arguments.push_back(a);
+    TopTools_ListOfShape most, last;
+    // Each copy as the shape of a moved copy of the tool body: a compound of its domains' shapes (the
+    // kernel orders a union's faces by the kind of its arguments).
+    const bool compound = tool.ShapeType() == TopAbs_COMPOUND;
+    BRep_Builder builder;
+    for (const QorMathTransformation& placement : _placements) {
+      BRepBuilderAPI_Transform mover(tool, QorOcct::Trsf(placement), Standard_True);
+      if (!mover.IsDone()) continue;
+      if (compound) {
+        arguments.push_back(mover.Shape());
+      } else {
+        TopoDS_Compound copy;
+        builder.MakeCompound(copy);
+        builder.Add(copy, mover.Shape());
+        arguments.push_back(copy);
+      }
+      if (!last.IsEmpty()) most.Append(last.First());
+      last.Clear();
+      last.Append(arguments.back());
+    }
+    if (last.IsEmpty()) return 1;
+    // A union into nothing starts from the first copy.
+    if (QorOps::IsEmpty(a) && _type == QorBooleanUnion) {
+      if (most.IsEmpty()) {
+        most = last;
+        last.Clear();
+      }
+      a = most.First();
+      most.RemoveFirst();
+    }
+    BRepTools_History hist;
+    TopoDS_Shape r = a;
+    if (!most.IsEmpty() && !QorOps::IsEmpty(r)) r = RunBoolean(_type, r, most, true, true, hist);
+    if (!last.IsEmpty() && !r.IsNull() && !QorOps::IsEmpty(r)) r = RunBoolean(_type, r, last, true, false, hist);
+    if (r.IsNull()) return 1;
+    StoreResult(*this, [this](QorBody* iBody) { SetResult(iBody); }, r, arguments, hist, _edgeReporting != 0);
+    return 0;
+  } catch (Standard_OutOfMemory&) {
+    SetResult(nullptr);
+    throw std::bad_alloc();
   } catch (Standard_Failure&) {
     SetResult(nullptr);
     return 1;

@@ -6,6 +6,9 @@
 // result; cells passed unchanged get no item.
 #pragma GCC visibility push(default)
 #include "QorTopologicalOperators/QorTopOperator.h"
+#include "QorMathematics/QorMathTransformation.h"
+
+#include <vector>
 
 enum QorBooleanType { QorBooleanUnion = 1, QorBooleanIntersection = 2, QorBooleanSubtraction = 3 };
 
@@ -24,6 +27,29 @@ private:
   QorBody* _first;
   QorBody* _second;
   int _unify = 1;
+};
+
+// A body united with (type 1) or cut by (type 3) copies of one tool, each moved by its placement: one
+// kernel boolean takes every copy but the last, run in parallel, and a second one the last copy, so that
+// the result's faces and edges come in the order that applying the copies one after the other gives
+// (names by position and the ordinals of new cells' names follow that order); every copy's faces and edges
+// come out as the second arguments' would. Journal as QorDynCreateBoolean's, the copies' cells standing
+// for the second body's. A copy whose move fails is left out. Out of memory, Run throws std::bad_alloc.
+class QorDynCreatePatternBoolean : public QorTopOperator {
+public:
+  QorDynCreatePatternBoolean(QorGeoFactory* iFactory, int iType, QorBody* iFirst, QorBody* iTool,
+                             std::vector<QorMathTransformation> iPlacements, QorTpkJournalList* iJournal = nullptr);
+  ~QorDynCreatePatternBoolean() override;
+  QorDynCreatePatternBoolean(const QorDynCreatePatternBoolean&) = delete;
+  QorDynCreatePatternBoolean& operator=(const QorDynCreatePatternBoolean&) = delete;
+  // 0 on success; 1 without a placement or when the kernel fails.
+  int Run() override;
+
+private:
+  int _type;
+  QorBody* _first;
+  QorBody* _tool;
+  std::vector<QorMathTransformation> _placements;
 };
 
 // Booleans of faces and skins, and the intersection test.

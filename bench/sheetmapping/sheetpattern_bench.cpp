@@ -1,0 +1,100 @@
+// Sheet-metal cut-out pattern benchmark: a wall 500 x 500 (t 2) with a round cut-out through it, patterned
+// into a grid of N holes (default N: 100, 1000, 10000), made through the feature factory and built by the
+// part's update (the folded result and the flat pattern). Measured: that update (wall-clock and processor
+// time of all threads) against the kernel floor in the same run: the same holes cut from the same plate by
+// one multi-tool boolean made directly with the kernel. The folded and flat volumes are checked.
+//
+// Usage: QOR_DICTIONARY_PATH=<dir>/lib qor_sheetpattern_bench [N ...]
+#include "QorIShfFactory.h"
+#include "QorIShmShapeFeatureBody.h"
+
+#include "QorGeometricObjects/QorBody.h"
+#include "QorLiteralFeatures/QorKweInterfaces.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "../support/QorBenchHolePlate.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace QorBench;
+
+namespace {
+// The body of the feature's result in a view, null when none.
+QorBody* Output(const QorISpecObject_var& iFeature, QorShmViewKind iView)
+{
+  QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(iFeature));
+  QorISpecObject_var out;
+  if (results) results->GetExistingResultOUT(iView, out);
+  return out ? QorMfGetResultBody(out) : nullptr;
+}
+
+void StoredFree(const QorISpecObject_var& iShePart, const char* iName, double iValue)
+{
+  QorIRweParm_var parm(static_cast<QorBaseUnknown*>(QorMfHeld(QorMfAttr(iShePart, iName))));
+  if (!parm) return;
+  QorListValQorIRweRelation_var relations = parm->ListRelations(QorRweRelationsOutput);
+  for (int i = 1; i <= relations.Size(); ++i) relations[i]->Deactivate();
+  QorIParmAsStored_var(static_cast<QorBaseUnknown*>(parm))->SetStoredValue(iValue);
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  std::vector<long> counts;
+  for (int i = 1; i < argc; ++i) counts.push_back(std::atol(argv[i]));
+  if (counts.empty()) counts = {100, 1000, 10000};
+  std::printf("%7s %9s %9s %11s %11s %9s %9s %7s  %s\n", "holes", "grid", "ours s", "ours cpu s", "floor s",
+              "floor cpu", "ratio", "cpu x", "folded / flat volume");
+  bool right = true;
+  for (long n : counts) {
+    const HoleGrid grid(n);
+    QorSession::GetPtrSession()->CloseAll();
+    QorDocument* doc = QorDocumentServices::New("QorPart");
+    QorIContainer_var cont(doc->GetSpecContainer(), QorAdopt);
+    QorISpecObject_var part(doc->GetRoots()[1].Ptr());
+    QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(cont));
+    QorISpecObject_var shePart, wall, pocket, pattern;
+    factory->CreateShePart(part, shePart);
+    StoredFree(shePart, "Thickness", kPlateThickness);
+    QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(cont));
+    QorISpecObject_var plate =
+        sketches->CreateSketch(QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0), QorISpecObject_var());
+    QorISketch_var sk(static_cast<QorBaseUnknown*>(plate));
+    sk->OpenEdition();
+    sk->CreateLine(0, 0, kPlateSide, 0);
+    sk->CreateLine(kPlateSide, 0, kPlateSide, kPlateSide);
+    sk->CreateLine(kPlateSide, kPlateSide, 0, kPlateSide);
+    sk->CreateLine(0, kPlateSide, 0, 0);
+    sk->CloseEdition(0);
+    QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(plate))->Insert(QorISpecObject_var());
+    factory->CreateWall(part, plate, wall, 0);
+    factory->CreatePocket(part, InsertedCircle(static_cast<QorBaseUnknown*>(cont), grid.X(0), grid.Y(0), grid.radius, 0),
+                          pocket, 0);
+    std::string error = UpdatePart(part);
+    factory->CreateRectangularPattern(part, pocket, pattern);
+    QorMfAttr(pattern, "Nb1")->SetInteger(int(grid.n1), 0);
+    QorMfAttr(pattern, "Nb2")->SetInteger(int(grid.n2), 0);
+    QorMfAttr(pattern, "Step1")->SetDouble(grid.pitch1, 0);
+    QorMfAttr(pattern, "Step2")->SetDouble(grid.pitch2, 0);
+    Clock clock;
+    if (error.empty()) error = UpdatePart(part);
+    const double wall_ = clock.WallMs(), cpu = clock.UsedCpuMs();
+    QorBody* folded = error.empty() ? Output(pattern, QorShmViewFolded) : nullptr;
+    QorBody* flat = error.empty() ? Output(pattern, QorShmViewFlat) : nullptr;
+    const double vFolded = folded ? folded->GetVolume() : -1, vFlat = flat ? flat->GetVolume() : -1;
+    const KernelCut kernel = KernelFloor(grid);
+    const double tolerance = 1e-3 * grid.Volume();
+    right = right && error.empty() && std::fabs(vFolded - grid.Volume()) < tolerance &&
+            std::fabs(vFlat - grid.Volume()) < tolerance && kernel.done;
+    std::printf("%7ld %4ldx%-4ld %9.3f %11.3f %11.3f %9.3f %9.2f %7.2f  %.1f / %.1f (expected %.1f), peak %.0f MB%s%s\n", n, grid.n1,
+                grid.n2, wall_ / 1e3, cpu / 1e3, kernel.wallMs / 1e3, kernel.cpuMs / 1e3, wall_ / kernel.wallMs,
+                cpu / kernel.cpuMs, vFolded, vFlat, grid.Volume(), PeakMb(), error.empty() ? "" : "  ",
+                error.c_str());
+    std::fflush(stdout);
+    QorSession::GetPtrSession()->CloseAll();
+  }
+  return right ? 0 : 1;
+}

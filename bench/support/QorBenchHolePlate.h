@@ -1,0 +1,132 @@
+#pragma once
+// The plate of the pattern benchmarks: 500 x 500 x 2 with a grid of round holes, its layout for a number of
+// holes, the clocks, and the kernel floor: the same holes cut by one multi-tool boolean made directly with
+// the kernel (every cylinder a tool, run in parallel). Also the circle sketch of a hole and the part's update.
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <gp_Ax2.hxx>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <string>
+
+namespace QorBench {
+
+constexpr double kPlateSide = 500.0, kPlateThickness = 2.0;
+
+// n1 x n2 holes, n2 the largest divisor of the count not above its square root; the holes sit in the middle
+// of equal cells, of radius 0.3 times the smaller pitch.
+struct HoleGrid {
+  explicit HoleGrid(long iCount) : count(iCount)
+  {
+    for (long d = 1; d * d <= iCount; ++d)
+      if (iCount % d == 0) n2 = d;
+    n1 = iCount / n2;
+    pitch1 = kPlateSide / double(n1);
+    pitch2 = kPlateSide / double(n2);
+    radius = 0.3 * std::min(pitch1, pitch2);
+  }
+  double X(long i) const { return pitch1 * (0.5 + double(i)); }
+  double Y(long j) const { return pitch2 * (0.5 + double(j)); }
+  double Volume() const
+  {
+    return kPlateSide * kPlateSide * kPlateThickness - double(count) * M_PI * radius * radius * kPlateThickness;
+  }
+  long count, n1 = 1, n2 = 1;
+  double pitch1 = 0, pitch2 = 0, radius = 0;
+};
+
+// Wall-clock and process (all threads) processor time, in milliseconds.
+struct Clock {
+  static double CpuMs()
+  {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+  }
+  Clock() : wall0(std::chrono::steady_clock::now()), cpu0(CpuMs()) {}
+  double WallMs() const
+  {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
+  }
+  double UsedCpuMs() const { return CpuMs() - cpu0; }
+  std::chrono::steady_clock::time_point wall0;
+  double cpu0;
+};
+
+// The process's peak resident memory so far, in megabytes.
+inline double PeakMb()
+{
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_maxrss) / 1024.0;
+}
+
+struct KernelCut {
+  double wallMs = 0, cpuMs = 0;
+  bool done = false;
+};
+
+// One multi-tool cut of the grid's holes from the plate, made with the kernel alone.
+inline KernelCut KernelFloor(const HoleGrid& iGrid)
+{
+  const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(kPlateSide, kPlateSide, kPlateThickness)).Shape();
+  TopTools_ListOfShape arguments, tools;
+  arguments.Append(plate);
+  for (long j = 0; j < iGrid.n2; ++j)
+    for (long i = 0; i < iGrid.n1; ++i)
+      tools.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(iGrid.X(i), iGrid.Y(j), -1), gp_Dir(0, 0, 1)), iGrid.radius,
+                                            kPlateThickness + 2)
+                       .Shape());
+  KernelCut f;
+  Clock clock;
+  BRepAlgoAPI_Cut cut;
+  cut.SetArguments(arguments);
+  cut.SetTools(tools);
+  cut.SetRunParallel(Standard_True);
+  cut.Build();
+  f.wallMs = clock.WallMs();
+  f.cpuMs = clock.UsedCpuMs();
+  f.done = cut.IsDone() && !cut.HasErrors();
+  return f;
+}
+// A circle of radius r about (x, y) on the plane z parallel to XY, inserted in the part's procedural view.
+inline QorISpecObject_var InsertedCircle(QorBaseUnknown* iContainer, double x, double y, double r, double z)
+{
+  QorISketchFactory_var f(iContainer);
+  QorISpecObject_var s =
+      f->CreateSketch(QorMathPoint(0, 0, z), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0), QorISpecObject_var());
+  QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
+  sk->OpenEdition();
+  sk->CreateCircle(x, y, r);
+  sk->CloseEdition(0);
+  QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(s))->Insert(QorISpecObject_var());
+  return s;
+}
+
+// The diagnostic of the part's update, "" when it succeeds.
+inline std::string UpdatePart(const QorISpecObject_var& iPart)
+{
+  try {
+    QorMfUpdatePart(iPart);
+  } catch (QorMfErrUpdate* e) {
+    std::string text = e->GetDiagnostic().ToUtf8();
+    e->Flush();
+    return text.empty() ? "update error" : text;
+  } catch (QorError* e) {
+    e->Flush();
+    return "error";
+  }
+  return "";
+}
+}  // namespace QorBench
