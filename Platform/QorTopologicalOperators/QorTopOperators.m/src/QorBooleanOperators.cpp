@@ -47,7 +47,9 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopoDS_Shape& b, 
   op->SetNonDestructive(Standard_True);
   op->SetFuzzyValue(QorOps::kFuzzy);
   op->SetToFillHistory(Standard_True);
-  op->SetRunParallel(Standard_False);
+  // The kernel's parallel mode splits the same intersections and faces among threads and gathers them in
+  // the same order: the result and its history are those of the sequential run.
+  op->SetRunParallel(Standard_True);
   op->Build();
   if (!op->IsDone() || op->HasErrors()) return TopoDS_Shape();
   TopoDS_Shape r = op->Shape();
