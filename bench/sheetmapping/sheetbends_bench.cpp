@@ -4,8 +4,10 @@
 // Measured: the first update (folded and flat patterns); the unfolding alone (the flat-pattern builds of
 // every wall and bend run again, the folded results kept); the switch of the part between its folded and
 // flattened views (a tray of 50 walls and 49 bends: with the parameters, 100 features); the update after a
-// thickness change (2 -> 3), which rebuilds every wall and bend. A sampling profiler gives the kernel's
-// share of each run.
+// thickness change (2 -> 3), which rebuilds every wall and bend; the update after one flap's height changed
+// (the middle flap, 30 -> 35). A sampling profiler gives the kernel's share of each run. Then the kernel
+// floor: the same folded and flat solids made by one multi-argument kernel fuse each, and ours divided by it.
+// `save PATH [walls]` saves the tray as the factory made it instead (the large-part tests' document).
 #include "QorIBend.h"
 #include "QorIShfFactory.h"
 #include "QorIShmComponent.h"
@@ -23,6 +25,18 @@
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 #include "../support/QorBenchSampler.h"
+#include "ShfTray.h"
+
+#include <BOPAlgo_GlueEnum.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
+#include <GProp_GProps.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <TopTools_ListOfShape.hxx>
 
 #include <chrono>
 #include <cmath>
@@ -31,12 +45,19 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
 {
 using namespace QorBench;
-constexpr double kLeg = 30.0, kW = 20.0, kT = 2.0, kR = 4.0, kK = 0.400515, kPitch = 30.0, kBase = 50.0;
+using ShfTray::kBase;
+using ShfTray::kLeg;
+using ShfTray::kPitch;
+using ShfTray::kR;
+using ShfTray::kT;
+using ShfTray::kW;
+constexpr double kK = 0.400515;
 
 double CpuMs()
 {
@@ -56,39 +77,7 @@ void Report(const char* what, double ms, double cpu, const Share& s)
               s.Total());
 }
 
-// An a x b rectangle sketch at the origin of the plane (origin, h, v), in the part's procedural view.
-QorISpecObject_var Rectangle(const QorIContainer_var& iContainer, const QorMathPoint& iOrigin, const QorMathDirection& iH,
-                             const QorMathDirection& iV, double iA, double iB)
-{
-  QorISketchFactory_var sketches(static_cast<QorBaseUnknown*>(iContainer));
-  QorISpecObject_var s = sketches->CreateSketch(iOrigin, iH, iV, QorISpecObject_var());
-  QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
-  sk->OpenEdition();
-  sk->CreateLine(0, 0, iA, 0);
-  sk->CreateLine(iA, 0, iA, iB);
-  sk->CreateLine(iA, iB, 0, iB);
-  sk->CreateLine(0, iB, 0, 0);
-  sk->CloseEdition(0);
-  QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(s))->Insert(QorISpecObject_var());
-  return s;
-}
-
-QorBody* Output(const QorISpecObject_var& iFeature, QorShmViewKind iView)
-{
-  QorISpecObject_var component, out;
-  QorIShmFeature_var(static_cast<QorBaseUnknown*>(iFeature))->GetComponent(iView == QorShmViewFolded ? 0 : 1, component);
-  QorIShmComponent_var(static_cast<QorBaseUnknown*>(component))->GetResultOUT(iView, out);
-  return out ? QorMfGetResultBody(out) : nullptr;
-}
-
-void StoredFree(const QorISpecObject_var& iShePart, const char* iName, double iValue)
-{
-  QorIRweParm_var parm(static_cast<QorBaseUnknown*>(QorMfHeld(QorMfAttr(iShePart, iName))));
-  if (!parm) return;
-  QorListValQorIRweRelation_var relations = parm->ListRelations(QorRweRelationsOutput);
-  for (int i = 1; i <= relations.Size(); ++i) relations[i]->Deactivate();
-  QorIParmAsStored_var(static_cast<QorBaseUnknown*>(parm))->SetStoredValue(iValue);
-}
+QorBody* Output(const QorISpecObject_var& iFeature, QorShmViewKind iView) { return ShfTray::OutputBody(iFeature, iView); }
 
 // The diagnostic of the update's error, "" when none.
 std::string Update(const QorISpecObject_var& iPart)
@@ -106,15 +95,12 @@ std::string Update(const QorISpecObject_var& iPart)
   return "";
 }
 
-// The tray: the base on z = 0 (thickness up); flap i stands at x = 30 (i / 2) + 5 on the front edge
-// (y = 0, thickness +y) for even i, on the back edge (y = 50, thickness -y) for odd i; each meets the base
-// at its outer corner.
-struct Tray {
+struct Tray : ShfTray::Tray {
   QorDocument* doc = nullptr;
-  QorISpecObject_var part, shePart;
-  std::vector<QorISpecObject_var> walls, bends;
+  QorISpecObject_var part;
 };
 
+// The tray of n walls in a new part document (see ShfTray.h).
 Tray MakeTray(int n)
 {
   QorSession::GetPtrSession()->CloseAll();
@@ -122,32 +108,7 @@ Tray MakeTray(int n)
   s.doc = QorDocumentServices::New("QorPart");
   QorIContainer_var cont(s.doc->GetSpecContainer(), QorAdopt);
   s.part = QorISpecObject_var(s.doc->GetRoots()[1].Ptr());
-  QorIShfFactory_var factory(static_cast<QorBaseUnknown*>(cont));
-  factory->CreateShePart(s.part, s.shePart);
-  StoredFree(s.shePart, "Thickness", kT);
-  StoredFree(s.shePart, "BendRadius", kR);
-  const int pairs = n / 2;
-  for (int i = -1; i < n - 1; ++i) {
-    QorISpecObject_var sketch;
-    const double x = kPitch * (i / 2) + (kPitch - kW) / 2;
-    if (i < 0)
-      sketch = Rectangle(cont, QorMathPoint(0, 0, 0), QorMathI, QorMathJ, kPitch * pairs, kBase);
-    else if (i % 2 == 0)
-      sketch = Rectangle(cont, QorMathPoint(x, 0, 0), QorMathK, QorMathI, kLeg, kW);
-    else
-      sketch = Rectangle(cont, QorMathPoint(x, kBase, 0), QorMathI, QorMathK, kW, kLeg);
-    QorISpecObject_var wall;
-    factory->CreateWall(s.part, sketch, wall, 0);
-    s.walls.push_back(wall);
-    if (i < 0) continue;
-    QorISpecObject_var bend;
-    factory->CreateBend(s.part, bend, 0);
-    QorIBend_var data(static_cast<QorBaseUnknown*>(bend));
-    data->SetWall1(s.walls.front());
-    data->SetWall2(wall);
-    data->ComputeOrientations();
-    s.bends.push_back(bend);
-  }
+  static_cast<ShfTray::Tray&>(s) = ShfTray::Make(cont, s.part, n);
   return s;
 }
 
@@ -178,10 +139,129 @@ struct Timed {
     for (int k = 0; k < kOwners; ++k) share.s[k] += s.s[k];
   }
 };
+
+// The kernel floor: the tray's folded and flat solids made directly with the kernel, each by one
+// multi-argument fuse of its plates and bend zones (rings folded, strips flat), then unified; the bends'
+// extremity reliefs are left out. Pieces meet on faces only, so the glue option applies.
+struct KernelFigures {
+  double foldedMs = 0, flatMs = 0, foldedCpu = 0, flatCpu = 0, folded = 0, flat = 0;
+};
+
+TopoDS_Shape Box(double x0, double y0, double z0, double x1, double y1, double z1)
+{
+  return BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
+}
+
+// One fuse of all pieces (the first as argument, the others as tools), unified.
+TopoDS_Shape FuseAll(const std::vector<TopoDS_Shape>& iPieces, bool iGlue, double& oVolume)
+{
+  TopTools_ListOfShape args, tools;
+  args.Append(iPieces.front());
+  for (size_t i = 1; i < iPieces.size(); ++i) tools.Append(iPieces[i]);
+  BRepAlgoAPI_Fuse op;
+  op.SetArguments(args);
+  op.SetTools(tools);
+  op.SetRunParallel(Standard_True);
+  if (iGlue) op.SetGlue(BOPAlgo_GlueShift);
+  op.Build();
+  ShapeUpgrade_UnifySameDomain unify(op.Shape(), Standard_True, Standard_True, Standard_False);
+  unify.Build();
+  GProp_GProps g;
+  BRepGProp::VolumeProperties(unify.Shape(), g);
+  oVolume = g.Mass();
+  return unify.Shape();
+}
+
+KernelFigures KernelFloor(int iWalls, bool iGlue)
+{
+  const int pairs = iWalls / 2, flaps = iWalls - 1;
+  const double length = kPitch * pairs, setback = kR + kT, developed = (kR + kK * kT) * QorPI / 2;
+  // The base without the notches under the bends: its middle strip, and its edge strips between flaps.
+  auto base = [&](std::vector<TopoDS_Shape>& pieces) {
+    pieces.push_back(Box(0, setback, 0, length, kBase - setback, kT));
+    for (int side = 0; side < 2; ++side) {
+      const double y0 = side == 0 ? 0 : kBase - setback, y1 = side == 0 ? setback : kBase;
+      double x = 0;
+      for (int i = side; i < flaps; i += 2) {
+        const double x0 = kPitch * (i / 2) + (kPitch - kW) / 2;
+        if (x0 > x) pieces.push_back(Box(x, y0, 0, x0, y1, kT));
+        x = x0 + kW;
+      }
+      if (x < length) pieces.push_back(Box(x, y0, 0, length, y1, kT));
+    }
+  };
+  KernelFigures f;
+  std::vector<TopoDS_Shape> folded, flat;
+  base(folded);
+  base(flat);
+  for (int i = 0; i < flaps; ++i) {
+    const double x0 = kPitch * (i / 2) + (kPitch - kW) / 2, x1 = x0 + kW;
+    const bool front = i % 2 == 0;
+    // Folded: the flap above the bend, and the quarter ring turned from the flap's end down to the base.
+    const double yOut = front ? 0 : kBase, yIn = front ? kT : kBase - kT, yAxis = front ? setback : kBase - setback;
+    folded.push_back(Box(x0, std::min(yOut, yIn), setback, x1, std::max(yOut, yIn), kLeg));
+    BRepBuilderAPI_MakePolygon section(gp_Pnt(x0, yOut, setback), gp_Pnt(x1, yOut, setback), gp_Pnt(x1, yIn, setback),
+                                       gp_Pnt(x0, yIn, setback), Standard_True);
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(section.Wire(), Standard_True).Face();
+    folded.push_back(BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, yAxis, setback), gp_Dir(1, 0, 0)),
+                                           front ? QorPI / 2 : -QorPI / 2)
+                         .Shape());
+    // Flat: the developed bend zone, then the flap, outwards from the base's setback line.
+    const double s = front ? -1 : 1, y0 = yAxis, y1 = yAxis + s * developed, y2 = y1 + s * (kLeg - setback);
+    flat.push_back(Box(x0, std::min(y0, y1), 0, x1, std::max(y0, y1), kT));
+    flat.push_back(Box(x0, std::min(y1, y2), 0, x1, std::max(y1, y2), kT));
+  }
+  for (auto [pieces, ms, cpu, volume] :
+       {std::make_tuple(&folded, &f.foldedMs, &f.foldedCpu, &f.folded), std::make_tuple(&flat, &f.flatMs, &f.flatCpu, &f.flat)}) {
+    const double c0 = CpuMs();
+    const auto t0 = std::chrono::steady_clock::now();
+    FuseAll(*pieces, iGlue, *volume);
+    *ms = Ms(std::chrono::steady_clock::now() - t0);
+    *cpu = CpuMs() - c0;
+  }
+  return f;
+}
+
+// The figures of a tray as the large-part tests compare them.
+void PrintFigures(const char* iWhat, const ShfTray::Figures& f)
+{
+  auto box = [](const QorMathBox& b) {
+    char text[200];
+    std::snprintf(text, sizeof text, "(%.6f %.6f %.6f / %.6f %.6f %.6f)", b.GetLow().GetX(), b.GetLow().GetY(),
+                  b.GetLow().GetZ(), b.GetHigh().GetX(), b.GetHigh().GetY(), b.GetHigh().GetZ());
+    return std::string(text);
+  };
+  std::printf("%s: folded %.6f mm3 %s, %d faces, %d edges, names %016llx\n", iWhat, f.folded, box(f.foldedBox).c_str(),
+              f.foldedNames.faces, f.foldedNames.edges, static_cast<unsigned long long>(f.foldedNames.digest));
+  std::printf("%s: flat %.6f mm3 %s, %d faces, %d edges, names %016llx\n", iWhat, f.flat, box(f.flatBox).c_str(),
+              f.flatNames.faces, f.flatNames.edges, static_cast<unsigned long long>(f.flatNames.digest));
+  std::printf("%s: every output's names %016llx\n", iWhat, static_cast<unsigned long long>(f.all));
+}
+
+// save PATH [walls]: the tray (41 walls by default) saved as a part document as the factory made it, then
+// built, its figures printed.
+int Save(const char* iPath, int iWalls)
+{
+  Tray s = MakeTray(iWalls);
+  QorUnicodeString message;
+  if (FAILED(QorDocumentServices::SaveAs(s.doc, QorUnicodeString(iPath), &message))) {
+    std::printf("not saved: %s\n", message.ToUtf8().c_str());
+    return 1;
+  }
+  const std::string error = Update(s.part);
+  if (!error.empty()) {
+    std::printf("update: %s\n", error.c_str());
+    return 1;
+  }
+  PrintFigures("saved", ShfTray::Measure(s));
+  QorSession::GetPtrSession()->CloseAll();
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
+  if (argc > 2 && std::string(argv[1]) == "save") return Save(argv[2], argc > 3 ? std::atoi(argv[3]) : 41);
   const int n = argc > 1 ? std::atoi(argv[1]) : 21;
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
   const int switched = argc > 3 ? std::atoi(argv[3]) : 50;
@@ -207,7 +287,9 @@ int main(int argc, char** argv)
   const double expectedFlat = base + (n - 1) * oneFlat, expectedFolded = base + (n - 1) * oneFolded;
   bool right = true;
 
-  Timed first, unfold, change, swap;
+  Timed first, unfold, edit, change, swap;
+  // The flap edited: the middle one, 5 higher.
+  const int edited = (n - 1) / 2;
   for (int r = 0; r < repeats; ++r) {
     Tray s = MakeTray(n);
     std::string error;
@@ -224,7 +306,16 @@ int main(int argc, char** argv)
     Unfold(s);
     unfold.Add([&] { error = Update(s.part); });
     right = right && error.empty();
-    StoredFree(s.shePart, "Thickness", 3);
+    flat = error.empty() ? Output(s.bends.back(), QorShmViewFlat) : nullptr;
+    const double before = flat ? flat->GetVolume() : 0.0;
+    ShfTray::SetFlapHeight(s.sketches[size_t(edited) + 1], edited, kLeg, kLeg + 5);
+    edit.Add([&] { error = Update(s.part); });
+    flat = error.empty() ? Output(s.bends.back(), QorShmViewFlat) : nullptr;
+    if (r == 0)
+      std::printf("flap %d 5 higher: %s; flat pattern %.3f mm3 more (expected %.3f)\n", edited + 1,
+                  error.empty() ? "built" : error.c_str(), flat ? flat->GetVolume() - before : 0.0, 5 * kW * kT);
+    right = right && flat && std::fabs(flat->GetVolume() - before - 5 * kW * kT) < 1e-2;
+    ShfTray::StoredFree(s.shePart, "Thickness", 3);
     change.Add([&] { error = Update(s.part); });
     if (r == 0) {
       QorBody* changed = error.empty() ? Output(s.bends.back(), QorShmViewFlat) : nullptr;
@@ -251,7 +342,25 @@ int main(int argc, char** argv)
 
   Report("first update (folded and flat patterns)", first.ms / repeats, first.cpu / repeats, first.share);
   Report("unfolding (flat-pattern builds again)", unfold.ms / repeats, unfold.cpu / repeats, unfold.share);
+  Report("update after one flap's height changed", edit.ms / repeats, edit.cpu / repeats, edit.share);
   Report("update after the thickness change", change.ms / repeats, change.cpu / repeats, change.share);
   Report("view switch (one way)", swap.ms / (2 * repeats), swap.cpu / (2 * repeats), swap.share);
+  for (bool glue : {false, true}) {
+    KernelFigures f;
+    for (int r = 0; r < repeats; ++r) {
+      const KernelFigures one = KernelFloor(n, glue);
+      f.foldedMs += one.foldedMs / repeats;
+      f.flatMs += one.flatMs / repeats;
+      f.foldedCpu += one.foldedCpu / repeats;
+      f.flatCpu += one.flatCpu / repeats;
+      f.folded = one.folded;
+      f.flat = one.flat;
+    }
+    std::printf("kernel floor%s: folded %.3f mm3 in %.2f ms (cpu %.2f), flat %.3f mm3 in %.2f ms (cpu %.2f)\n",
+                glue ? " (glue)" : "", f.folded, f.foldedMs, f.foldedCpu, f.flat, f.flatMs, f.flatCpu);
+    std::printf("%-44s first update %.1fx (folded and flat), unfolding %.1fx (flat), cpu\n",
+                glue ? "ours / floor (glue)" : "ours / floor", first.cpu / repeats / (f.foldedCpu + f.flatCpu),
+                unfold.cpu / repeats / f.flatCpu);
+  }
   return right ? 0 : 1;
 }

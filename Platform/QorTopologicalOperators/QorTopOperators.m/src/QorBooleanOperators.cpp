@@ -53,6 +53,8 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfSh
   op->SetNonDestructive(Standard_True);
   op->SetFuzzyValue(QorOps::kFuzzy);
   op->SetToFillHistory(Standard_True);
+  // The kernel's parallel mode splits the same intersections and faces among threads and gathers them in
+  // the same order: the result and its history are those of the sequential run.
   op->SetRunParallel(parallel ? Standard_True : Standard_False);
   op->Build();
   if (!op->IsDone() || op->HasErrors()) return TopoDS_Shape();
@@ -89,12 +91,13 @@ bool Large(const TopoDS_Shape& a, const TopoDS_Shape& b, int faces)
   return faces <= 0;
 }
 
-// Two shapes with many faces between them (a body cut by many tools at once) are combined in parallel.
+// Two shapes with a few hundred faces between them (a part of some tens of walls and bends, a body cut by
+// many tools at once) are combined in parallel; smaller ones, where threads cost more than they save, are not.
 TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopoDS_Shape& b, bool unify, BRepTools_History& hist)
 {
   TopTools_ListOfShape tools;
   tools.Append(b);
-  return RunBoolean(type, a, tools, unify, Large(a, b, 2000), hist);
+  return RunBoolean(type, a, tools, unify, Large(a, b, 200), hist);
 }
 } // namespace
 

@@ -1,0 +1,129 @@
+// A large part: the tray of 41 walls and 40 bends saved by an earlier build of the feature library
+// (data/tray41.QorPart, written by `qor_sheetbends_bench save` as the factory made it, before its first
+// update) reopens, builds and unfolds to the volumes, boxes and names that build gave; undo and redo of
+// an edit of one flap give back the geometry.
+#include "ShfTestFixture.h"
+#include "ShfTray.h"
+
+#include "QorIShmManageView.h"
+
+#include "QorObjectSpecsModeler/QorUndoLog.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace {
+// The figures of the tray as saved, printed by the bench's save mode with the code that wrote it.
+constexpr double kFolded = 99126.370614, kFlat = 98626.304451;
+constexpr double kFoldedBox[6] = {0, 0, 0, 600, 50, 30}, kFlatBox[6] = {0, -25.541440, 0, 600, 75.541440, 2};
+constexpr int kFoldedFaces = 486, kFoldedEdges = 1452, kFlatFaces = 326, kFlatEdges = 972;
+constexpr unsigned long long kFoldedNames = 0xe688c6dcdbbc7f15ull, kFlatNames = 0x48ce6e4d34f7679dull,
+                             kAllNames = 0x01c9b5ed737bcb11ull;
+
+class ShfTrayTest : public ShfPartTest {
+protected:
+  // The tray's features in the reopened document: walls, bends and the flaps' sketches by their number.
+  void Open()
+  {
+    Bind(QorDocumentServices::Open(QorUnicodeString(QOR_SHF_TEST_DATA "/tray41.QorPart")));
+    QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
+    std::vector<std::pair<int, QorISpecObject_var>> walls, bends, sketches;
+    for (int i = 1; members && i <= members->Size(); ++i) {
+      QorISpecObject_var m((*members)[i]);
+      if (!m || m->IsStartUp()) continue;
+      const std::string type = m->GetType().ToUtf8(), name = m->GetName().ToUtf8();
+      const size_t dot = name.rfind('.');
+      const int number = dot == std::string::npos ? 0 : std::atoi(name.c_str() + dot + 1);
+      if (type == "Wall") walls.emplace_back(number, m);
+      else if (type == "Bend") bends.emplace_back(number, m);
+      else if (m->IsSubTypeOf("PRTSketch")) sketches.emplace_back(number, m);
+    }
+    delete members;
+    for (auto* list : {&walls, &bends, &sketches}) {
+      std::stable_sort(list->begin(), list->end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      auto& into = list == &walls ? tray.walls : list == &bends ? tray.bends : tray.sketches;
+      for (auto& [n, f] : *list) into.push_back(f);
+    }
+  }
+  static void ExpectBox(const QorMathBox& iBox, const double* iExpected)
+  {
+    EXPECT_NEAR(iBox.GetLow().GetX(), iExpected[0], 1e-5);
+    EXPECT_NEAR(iBox.GetLow().GetY(), iExpected[1], 1e-5);
+    EXPECT_NEAR(iBox.GetLow().GetZ(), iExpected[2], 1e-5);
+    EXPECT_NEAR(iBox.GetHigh().GetX(), iExpected[3], 1e-5);
+    EXPECT_NEAR(iBox.GetHigh().GetY(), iExpected[4], 1e-5);
+    EXPECT_NEAR(iBox.GetHigh().GetZ(), iExpected[5], 1e-5);
+  }
+  void ExpectSaved(const char* iWhen)
+  {
+    SCOPED_TRACE(iWhen);
+    const ShfTray::Figures f = ShfTray::Measure(tray);
+    EXPECT_NEAR(f.folded, kFolded, 1e-3);
+    EXPECT_NEAR(f.flat, kFlat, 1e-3);
+    ExpectBox(f.foldedBox, kFoldedBox);
+    ExpectBox(f.flatBox, kFlatBox);
+    EXPECT_EQ(f.foldedNames.faces, kFoldedFaces);
+    EXPECT_EQ(f.foldedNames.edges, kFoldedEdges);
+    EXPECT_EQ(f.flatNames.faces, kFlatFaces);
+    EXPECT_EQ(f.flatNames.edges, kFlatEdges);
+    EXPECT_EQ(f.foldedNames.digest, kFoldedNames);
+    EXPECT_EQ(f.flatNames.digest, kFlatNames);
+    EXPECT_EQ(f.all, kAllNames);
+  }
+
+  ShfTray::Tray tray;
+};
+}  // namespace
+
+// One test, so that the tray is built once: built to the figures saved with it, shown flattened and folded
+// again, then one flap's height edited and the edit undone and redone. Builds are not logged: undo and redo build the tray
+// again from the height they bring back. The last flap is edited, so that the edit rebuilds its wall and
+// bend only (each feature builds on the part before it).
+TEST_F(ShfTrayTest, SavedTrayBuildsUnfoldsAndUndoesAnEditToTheSameVolumesAndNames)
+{
+  Open();
+  ASSERT_EQ(tray.walls.size(), 41u);
+  ASSERT_EQ(tray.bends.size(), 40u);
+  ASSERT_EQ(tray.sketches.size(), 41u);
+  ASSERT_EQ(Update(), "");
+  ExpectSaved("built");
+  // The part shown flattened, then folded again: nothing is built again, every output stays.
+  QorIShmManageView_var views(static_cast<QorBaseUnknown*>(part));
+  ASSERT_TRUE(views);
+  ASSERT_EQ(views->SwapView(), 1);
+  QorShmViewKind view = QorShmViewFolded;
+  views->GetCurrentView(view);
+  EXPECT_EQ(view, QorShmViewFlat);
+  ExpectSaved("unfolded");
+  ASSERT_EQ(views->SwapView(), 1);
+  ExpectSaved("folded again");
+
+  QorUndoLog::Commit();
+  const ShfTray::Figures before = ShfTray::Measure(tray);
+  const int flap = 39;
+  QorUndoLog::Begin();
+  ShfTray::SetFlapHeight(tray.sketches[flap + 1], flap, ShfTray::kLeg, ShfTray::kLeg + 10);
+  ASSERT_EQ(Update(), "");
+  QorUndoLog::End();
+  const ShfTray::Figures edited = ShfTray::Measure(tray);
+  EXPECT_NEAR(edited.folded - before.folded, 10 * ShfTray::kW * ShfTray::kT, 1e-3);
+  EXPECT_NEAR(edited.flat - before.flat, 10 * ShfTray::kW * ShfTray::kT, 1e-3);
+  // The flap is higher; its faces and edges keep their names.
+  EXPECT_NEAR(edited.foldedBox.GetHigh().GetZ(), ShfTray::kLeg + 10, 1e-6);
+  EXPECT_EQ(edited.all, before.all);
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  const ShfTray::Figures undone = ShfTray::Measure(tray);
+  EXPECT_NEAR(undone.folded, before.folded, 1e-6);
+  EXPECT_NEAR(undone.flat, before.flat, 1e-6);
+  EXPECT_EQ(undone.all, before.all);
+  ExpectSaved("edit undone");
+  ASSERT_EQ(QorUndoLog::Redo(), 1);
+  const ShfTray::Figures redone = ShfTray::Measure(tray);
+  EXPECT_NEAR(redone.folded, edited.folded, 1e-6);
+  EXPECT_NEAR(redone.flat, edited.flat, 1e-6);
+  EXPECT_NEAR(redone.foldedBox.GetHigh().GetZ(), ShfTray::kLeg + 10, 1e-6);
+  EXPECT_NEAR(redone.flatBox.GetLow().GetY(), edited.flatBox.GetLow().GetY(), 1e-6);
+  EXPECT_NEAR(redone.flatBox.GetHigh().GetY(), edited.flatBox.GetHigh().GetY(), 1e-6);
+  EXPECT_EQ(redone.all, edited.all);
+}
