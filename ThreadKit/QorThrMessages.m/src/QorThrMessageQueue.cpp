@@ -390,6 +390,13 @@ QorThrMessage** QorThrMessageQueue::GetMessages()
 
 long QorThrMessageQueue::CountMessages() { return _private->list.Count(); }
 
+long QorThrMessageQueue::WaitForRoom(int milliseconds)
+{
+  QorThrQueuePrivate* p = _private;
+  if (!(p->flags.load(std::memory_order_acquire) & FlagConnected)) return 0;
+  return p->writer->WaitForRoom(milliseconds);
+}
+
 void QorThrMessageQueue::SetLimits(const QorThrQueueLimits& limits)
 {
   QorThrQueuePrivate* p = _private;
