@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -151,7 +153,8 @@ TEST(HostilePeers, IdleConnectionsLeaveALegitimateClientServed)
 }
 
 // A peer floods a queue whose owner takes nothing: the queue stops at its bound (the connection
-// is no longer read), and every message arrives, in order, once the owner reads.
+// is no longer read), the sender's puts are refused until its connection takes bytes again, and
+// every message arrives, in order, once the owner reads.
 TEST(HostilePeers, AFloodIntoAQueueNotReadStaysWithinItsBound)
 {
   const long bound = 100;
@@ -165,7 +168,10 @@ TEST(HostilePeers, AFloodIntoAQueueNotReadStaysWithinItsBound)
   std::thread flood([&] {
     std::string padding(100, 'p');
     for (int i = 0; i < total; ++i) {
-      if (Put(sender, std::to_string(i) + ":" + padding) != 0) break;
+      std::string bytes = std::to_string(i) + ":" + padding;
+      int rc;
+      while ((rc = Put(sender, bytes)) == QorMsgQSendQueueFull) sender.WaitForRoom(-1);
+      if (rc != 0) break;
       ++put;
     }
   });
@@ -197,6 +203,7 @@ public:
   {
     CloseExternConnections();
     for (auto& [port, q] : replies) delete q;
+    if (reply) reply->Release();
   }
   QorMsgQLoopControl MessageHandler(QorThrMessage_var message) override
   {
@@ -211,14 +218,20 @@ public:
     QorThrMessageQueue*& q = replies[port];
     if (!q) {
       q = new QorThrMessageQueue;
-      q->SetLimits(Limits(0, 0, 0, 300));
+      q->SetLimits(Limits(0, 0, 0, sendMs));
       q->Connect("127.0.0.1", port);
     }
-    if (Put(*q, std::string(64 << 10, 'r')) != 0) ++failedPuts[port];
+    if (!reply) reply = NewTestMessage(std::string(64 << 10, 'r'));
+    int rc = q->PutMsg(reply);
+    if (rc != 0) ++failedPuts[port];
+    lastResult[port] = rc;
     return QorMsgQContinue;
   }
+  int sendMs = 300;
+  QorThrMessage* reply = nullptr; // the same reply each time
   std::map<unsigned short, QorThrMessageQueue*> replies;
   std::map<unsigned short, int> failedPuts;
+  std::map<unsigned short, int> lastResult;
 };
 
 } // namespace
@@ -249,6 +262,57 @@ TEST(HostilePeers, APeerThatNeverReadsItsRepliesHoldsUpOnlyItself)
   close(dead);
 }
 
+// TCP state of a connection as this side sees it.
+int TcpState(int fd)
+{
+  tcp_info info{};
+  socklen_t len = sizeof info;
+  if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return -1;
+  return info.tcpi_state;
+}
+
+// Clients that ask for answers and never read them, again from new connections: the answering
+// queue never waits for them, so a client that reads is answered at once each time; each of their
+// connections is reset once it has taken nothing for the send timeout, and later answers to them
+// are refused.
+TEST(HostilePeers, APeerThatNeverReadsItsAnswersDelaysNoOtherAndIsDropped)
+{
+  ReplyingQueue server;
+  server.sendMs = 3000;
+  ASSERT_EQ(server.AcceptExternConnections(0), 0);
+  std::thread serving([&] { server.Wait(-1, -1, QorMsgQStopOnRequest); });
+  RecordingQueue reader;
+  ASSERT_EQ(reader.AcceptExternConnections(0), 0);
+  QorThrMessageQueue requests;
+  ASSERT_EQ(requests.Connect("127.0.0.1", server.GetPort()), 0);
+  Sockets dead;
+  std::vector<unsigned short> deadPorts;
+  for (int round = 0; round < 3; ++round) {
+    unsigned short port = 0;
+    int listener = SmallListener(&port); // accepts (through its backlog) and never reads
+    ASSERT_GE(listener, 0);
+    dead.fds.push_back(listener);
+    deadPorts.push_back(port);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(Put(requests, std::to_string(port)), 0); // more than the system buffers take
+    ASSERT_EQ(Put(requests, std::to_string(reader.GetPort())), 0);
+    auto start = steady_clock::now();
+    EXPECT_TRUE(reader.ReceiveAtLeast((size_t)round + 1, 5000));
+    EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - start).count(), 1500) << "round " << round;
+  }
+  size_t listeners = dead.fds.size();
+  for (size_t i = 0; i < listeners; ++i) {
+    int peer = RawAccept(dead.fds[i]);
+    ASSERT_GE(peer, 0);
+    dead.fds.push_back(peer);
+    EXPECT_TRUE(WaitFor([&] { return TcpState(peer) == TCP_CLOSE; }, 6000)) << "peer " << i;
+  }
+  for (unsigned short port : deadPorts) ASSERT_EQ(Put(requests, std::to_string(port)), 0);
+  ASSERT_EQ(Put(requests, "stop"), 0);
+  serving.join();
+  for (unsigned short port : deadPorts) EXPECT_EQ(server.lastResult[port], -1) << port;
+  EXPECT_EQ(server.failedPuts[reader.GetPort()], 0);
+}
+
 // Destroying a connected queue whose peer has stopped reading does not wait long for it.
 TEST(HostilePeers, DestroyingAQueueConnectedToAPeerThatReadsNothingIsQuick)
 {
@@ -259,29 +323,19 @@ TEST(HostilePeers, DestroyingAQueueConnectedToAPeerThatReadsNothingIsQuick)
   ASSERT_EQ(q->Connect("127.0.0.1", port), 0);
   int peer = RawAccept(listener);
   ASSERT_GE(peer, 0);
-  // Puts until they wait for the peer, then one more once the peer took some: about a megabyte is
-  // left unsent.
-  std::atomic<bool> stop{false};
-  std::atomic<int> put{0};
-  std::thread filler([&] {
-    while (!stop && put < 200) {
-      Put(*q, std::string(256 << 10, 'f'));
-      ++put;
-    }
-  });
-  int seen = -1;
-  for (int i = 0; i < 100 && seen != put; ++i) {
-    seen = put;
-    std::this_thread::sleep_for(milliseconds(200));
-  }
-  stop = true;
-  // The peer takes the least that lets the waiting put through.
+  // Puts until they are refused, then one more once the peer took some: about a megabyte is left
+  // unsent.
+  int put = 0;
+  while (put < 200 && Put(*q, std::string(256 << 10, 'f')) == 0) ++put;
+  EXPECT_LT(put, 200);
   std::string taken(64 << 10, '\0');
-  for (int i = 0; i < 100 && put == seen; ++i) {
+  int refused = QorMsgQSendQueueFull;
+  for (int i = 0; i < 400 && refused == QorMsgQSendQueueFull; ++i) {
     EXPECT_TRUE(RawRecv(peer, taken.data(), taken.size()));
-    std::this_thread::sleep_for(milliseconds(20));
+    std::this_thread::sleep_for(milliseconds(5));
+    refused = Put(*q, std::string(256 << 10, 'f'));
   }
-  filler.join();
+  EXPECT_EQ(refused, 0);
   auto start = steady_clock::now();
   delete q;
   EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - start).count(), 1500);

@@ -136,16 +136,34 @@ TEST(Sockets, BinaryProtocolTypedValues)
   EXPECT_STREQ(buffer, "text");
 }
 
-TEST(Sockets, BinaryTextLongerThanTheBufferIsLeftUnread)
+// A text too long for its buffer reads as "" with the read state set, and its whole block is passed
+// over: the values after it are read in step, never from the text's bytes (a four-byte text would
+// otherwise read as the next int).
+TEST(Sockets, BinaryTextLongerThanTheBufferIsPassedOver)
 {
-  Pair p;
-  p.client << "a text of twenty-six bytes";
-  char small[8];
-  *p.server >> small;
-  EXPECT_STREQ(small, "");
-  char big[64];
-  *p.server >> big;
-  EXPECT_STREQ(big, "a text of twenty-six bytes");
+  struct Case {
+    const char* name;
+    std::string block; // length prefix and bytes, as the peer sends them
+  } cases[] = {{"longer", std::string("\x00\x00\x00\x1B" "a text of twenty-six bytes\0", 31)},
+               {"four bytes", std::string("\x00\x00\x00\x04" "abc\0", 8)},
+               {"no terminator", std::string("\x00\x00\x00\x03" "abc", 7)},
+               {"larger than a read", std::string("\x00\x01\x00\x00", 4) + std::string(65536, 'x')}};
+  for (const Case& c : cases) {
+    Pair p;
+    ASSERT_TRUE(p.client.BasicSend(c.block.data(), (unsigned)c.block.size()) == 0) << c.name;
+    p.client << 5 << "next";
+    char small[3] = "ol";
+    int i = 0;
+    char text[16] = {};
+    *p.server >> small;
+    EXPECT_STREQ(small, "") << c.name;
+    EXPECT_EQ(p.server->GetReadState(), QorSockBlockTooLarge) << c.name;
+    p.server->ClearReadState();
+    *p.server >> i >> text;
+    EXPECT_EQ(i, 5) << c.name;
+    EXPECT_STREQ(text, "next") << c.name;
+    EXPECT_EQ(p.server->GetReadState(), 0) << c.name;
+  }
 }
 
 TEST(Sockets, TextProtocolBytes)
@@ -173,14 +191,16 @@ TEST(Sockets, TextProtocolBytes)
 }
 
 // A peer announcing a text longer than the buffer (or a negative length, or one that does not fit
-// an int, such as 2^32 + 5 which would wrap to 5) cannot overflow it: the connection is closed
-// instead and the read state tells why.
+// an int, such as 2^32 + 5 which would wrap to 5), or sending more text than it announced, is not
+// read out of step: the connection is closed instead and the read state tells why.
 TEST(Sockets, TextProtocolOversizeTextClosesTheConnection)
 {
   struct Case {
     const char* announce;
     int state;
   } cases[] = {{"100\n", QorSockBlockTooLarge},
+               {"8\n", QorSockBlockTooLarge}, // the terminator does not fit
+               {"3\n", QorSockBlockTooLarge}, // the text runs on past its length
                {"-5\n", QorSockBlockTooLarge},
                {"99999999999\n", QorSockReceiveIncomplete},
                {"4294967301\n", QorSockReceiveIncomplete},
@@ -199,12 +219,12 @@ TEST(Sockets, TextProtocolOversizeTextClosesTheConnection)
 }
 
 // The operators keep their results (a closed peer reads as 0 in the text protocol; a binary text
-// too long for its buffer reads as "" and stays unread) while the read state reports each failure.
+// too long for its buffer reads as "" and is passed over) while the read state reports each failure.
 TEST(Sockets, ReadStateReportsWhatTheOperatorsCouldNotRead)
 {
   {
     Pair p;
-    p.client << "a text of twenty-six bytes" << 5;
+    p.client << "a text of twenty-six bytes" << "short" << 5;
     char small[8];
     *p.server >> small;
     EXPECT_STREQ(small, "");
@@ -212,7 +232,7 @@ TEST(Sockets, ReadStateReportsWhatTheOperatorsCouldNotRead)
     char big[64];
     int i = 0;
     *p.server >> big >> i;
-    EXPECT_STREQ(big, "a text of twenty-six bytes");
+    EXPECT_STREQ(big, "short");
     EXPECT_EQ(i, 5);
     EXPECT_EQ(p.server->GetReadState(), QorSockBlockTooLarge); // the first failure is kept
     p.server->ClearReadState();

@@ -100,10 +100,12 @@ QorThrMessage* NewMessage(long sequence)
   return m;
 }
 
+// A connected queue refuses a put while a megabyte is unsent: the sender waits for room and puts it
+// again, as a ZeroMQ sender waits at its send mark.
 void Put(QorThrMessageQueue& q, long sequence)
 {
   QorThrMessage* m = NewMessage(sequence);
-  q.PutMsg(m);
+  while (q.PutMsg(m) == QorMsgQSendQueueFull) q.WaitForRoom(-1);
   m->Release();
 }
 

@@ -26,11 +26,12 @@ int (QorMutex::*QorMutex::TryLockF)() = nullptr;
 
 namespace {
 std::once_flag gFirstMutex;
+std::atomic<bool> gMutexesReady{false}; // spares later constructions the once-flag's own cost
 }
 
 QorMutex::QorMutex(int initialOwner)
 {
-  std::call_once(gFirstMutex, [] {
+  if (!gMutexesReady.load(std::memory_order_acquire)) std::call_once(gFirstMutex, [] {
     if (QorThrTraceInit()) {
       LockF = &QorMutex::Lock;
       UnlockF = &QorMutex::Unlock;
@@ -40,6 +41,7 @@ QorMutex::QorMutex(int initialOwner)
       UnlockF = &QorMutex::UnlockM;
       TryLockF = &QorMutex::TryLockM;
     }
+    gMutexesReady.store(true, std::memory_order_release);
   });
   _record.store(nullptr, std::memory_order_relaxed);
   if (initialOwner) LockM();
@@ -75,6 +77,7 @@ QorMutex& QorMutex::operator=(const QorMutex& other)
 
 void QorMutex::Drop()
 {
+  if (!_record.load(std::memory_order_acquire)) return; // never used: nothing was made
   QorMutexRecord* r = _record.exchange(nullptr);
   if (!r || r->refs.fetch_sub(1) != 1) return;
   if (r->valid) {

@@ -90,7 +90,22 @@ struct ThreadCache {
   }
 };
 
-thread_local ThreadCache tCache;
+// The cache object, made at a thread's first use so that it is given back when the thread ends, and
+// a plain pointer to it reached without a call (the pointer alone is in the static TLS block).
+thread_local ThreadCache tCacheObject;
+__thread ThreadCache* tCache __attribute__((tls_model("initial-exec"))) = nullptr;
+
+__attribute__((noinline)) ThreadCache& FirstCache()
+{
+  tCache = &tCacheObject;
+  return *tCache;
+}
+
+inline ThreadCache& Cache()
+{
+  ThreadCache* t = tCache;
+  return __builtin_expect(t != nullptr, 1) ? *t : FirstCache();
+}
 
 inline int ClassOf(std::size_t size) { return size == 0 ? 0 : (int)((size + kGranule - 1) / kGranule) - 1; }
 
@@ -100,7 +115,7 @@ void* QorThrPoolAllocate(std::size_t size)
 {
   int c = ClassOf(size);
   if (c >= kClasses) return ::operator new(size);
-  ThreadCache& t = tCache;
+  ThreadCache& t = Cache();
   if (t.gone || !t.Ready(c)) return ::operator new(BlockSize(c));
   if (t.count[c] == 0) {
     t.Refill(c);
@@ -116,8 +131,12 @@ void QorThrPoolFree(void* block, std::size_t size)
 {
   if (!block) return;
   int c = ClassOf(size);
-  ThreadCache& t = tCache;
-  if (c >= kClasses || t.gone || !t.Ready(c)) {
+  if (c >= kClasses) {
+    ::operator delete(block);
+    return;
+  }
+  ThreadCache& t = Cache();
+  if (t.gone || !t.Ready(c)) {
     ::operator delete(block);
     return;
   }

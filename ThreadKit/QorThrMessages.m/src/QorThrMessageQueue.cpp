@@ -15,12 +15,38 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <sched.h>
 #include <unordered_set>
 #include <vector>
 
 namespace {
 
 enum { FlagConnected = 0x01, FlagAccepting = 0x08 };
+
+// The lock of a list end: held for a few instructions, so a taker spins for it (yielding its
+// processor after a while, should the holder have lost its own) rather than paying a system mutex.
+class ListLock {
+public:
+  void Lock()
+  {
+    while (_held.exchange(true, std::memory_order_acquire)) {
+      for (int spins = 0; _held.load(std::memory_order_relaxed); ++spins) {
+        if (spins < 128) Pause();
+        else sched_yield();
+      }
+    }
+  }
+  void Unlock() { _held.store(false, std::memory_order_release); }
+
+private:
+  static void Pause()
+  {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  std::atomic<bool> _held{false};
+};
 
 // Messages of a queue, oldest first, in a chain of chunks of slots, with a head lock for takers and
 // a tail lock for putters, so that puts and takes do not wait for each other. A slot is written once
@@ -191,11 +217,11 @@ private:
   }
 
   // Takers and putters keep to cache lines of their own, apart from the queue's other fields.
-  alignas(64) QorMutex _headLock;
+  alignas(64) ListLock _headLock;
   Chunk* _head;
   int _headIndex = 0;
   std::atomic<long> _taken{0};
-  alignas(64) QorMutex _tailLock;
+  alignas(64) ListLock _tailLock;
   Chunk* _tail;
   int _tailIndex = 0;
   std::atomic<long> _appended{0};
@@ -389,6 +415,13 @@ QorThrMessage** QorThrMessageQueue::GetMessages()
 }
 
 long QorThrMessageQueue::CountMessages() { return _private->list.Count(); }
+
+long QorThrMessageQueue::WaitForRoom(int milliseconds)
+{
+  QorThrQueuePrivate* p = _private;
+  if (!(p->flags.load(std::memory_order_acquire) & FlagConnected)) return 0;
+  return p->writer->WaitForRoom(milliseconds);
+}
 
 void QorThrMessageQueue::SetLimits(const QorThrQueueLimits& limits)
 {

@@ -4,7 +4,9 @@
 #include "QorThrTrace.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
@@ -18,7 +20,7 @@
 
 namespace {
 
-const size_t kHighWater = 1u << 20;    // a putter waits while this much is unsent
+const size_t kOutgoing = 1u << 20;     // unsent bytes a connection holds beside those being sent
 const size_t kScratch = 256u << 10;    // bytes asked from the socket at a time
 const size_t kMinRoom = 64u << 10;     // free bytes a reader's own buffer is grown to offer
 const size_t kPumpLimit = 1u << 20;    // bytes read per readiness before other descriptors get a turn
@@ -169,8 +171,12 @@ int QorThrConnectionWriter::Put(QorThrMessage* message)
   bool sendHere = false;
   {
     std::unique_lock<std::mutex> lock(_mutex);
-    // The sender empties the buffer, or closes the connection of a peer that takes nothing.
-    _space.wait(lock, [&] { return _size < kHighWater || _broken || _stop; });
+    // Never waits: a peer that does not take what it is sent holds up no putter. The sender
+    // resets its connection once the peer took nothing for the send timeout.
+    if (!_broken && !_stop && _size > 0 && _size + total > kOutgoing) {
+      free(data);
+      return QorMsgQSendQueueFull;
+    }
     if (!_broken && !_stop && _senderIdle && !_sending && _size == 0) {
       // Sparse traffic (the sender went to sleep, and no message went out just now): sending here
       // spares waking the sender. A burst that follows goes through the sender.
@@ -212,6 +218,7 @@ int QorThrConnectionWriter::Put(QorThrMessage* message)
                       {const_cast<char*>(loadName), loadLength},
                       {data, (size_t)size}};
     long sent = SendNow(_socket, parts, size ? 4 : 3);
+    if (sent > 0) _written += (size_t)sent;
     std::string rest;
     if (sent >= 0 && (size_t)sent < total) {
       // The socket is full: the sender sends the rest, ahead of what others put meanwhile.
@@ -237,29 +244,62 @@ int QorThrConnectionWriter::Put(QorThrMessage* message)
   return rc;
 }
 
+int QorThrConnectionWriter::WaitForRoom(int milliseconds)
+{
+  std::unique_lock<std::mutex> lock(_mutex);
+  unsigned long taken = _taken;
+  auto room = [&] { return _size == 0 || _taken != taken || _broken || _stop; };
+  if (milliseconds < 0) _space.wait(lock, room);
+  else _space.wait_for(lock, std::chrono::milliseconds(milliseconds), room);
+  if (_broken || _stop) return -1;
+  return room() ? 0 : QorMsgQSendQueueFull;
+}
+
+int QorThrConnectionWriter::WatchPeer(long long now)
+{
+  // The peer's progress is what it acknowledged, not what the system took: a system buffer that
+  // grows takes bytes a peer never reads. A stall is timed from when it was first seen.
+  int queued = 0;
+  size_t unacknowledged = ioctl(_socket, SIOCOUTQ, &queued) == 0 && queued > 0 ? (size_t)queued : 0;
+  size_t acknowledged = _written - unacknowledged;
+  if (unacknowledged == 0 || acknowledged != _acknowledged) {
+    _acknowledged = acknowledged;
+    _stalledSince = 0;
+    return unacknowledged == 0 ? -1 : kPollSliceMs;
+  }
+  int timeout = _sendMilliseconds.load();
+  if (_stop.load()) timeout = std::min(timeout, kCloseGraceMs);
+  if (!_stalledSince) _stalledSince = now;
+  long long waited = (now - _stalledSince) / 1000000;
+  if (waited < timeout) return (int)std::min<long long>(timeout - waited, kPollSliceMs);
+  QorThrTraceAlways("evt=ERROR | msg=peer took no byte for %d ms, connection %d closed \n", timeout, _socket);
+  // Reset rather than closed in order: the bytes it did not take are dropped with it.
+  _broken = true; // puts fail from now on, before the peer can see the reset
+  linger reset{1, 0};
+  setsockopt(_socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  _connection->Close();
+  return 0;
+}
+
 bool QorThrConnectionWriter::SendOut(const char* data, size_t size)
 {
   size_t done = 0;
-  long long lastProgress = NowNs();
   while (done < size) {
     ssize_t n = send(_socket, data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       done += (size_t)n;
-      lastProgress = NowNs();
+      _written += (size_t)n;
+      if (done == size) break;
+    } else if (n < 0 && errno == EINTR) {
       continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
-    int timeout = _sendMilliseconds.load();
-    if (_stop.load()) timeout = std::min(timeout, kCloseGraceMs);
-    long long waited = (NowNs() - lastProgress) / 1000000;
-    if (waited >= timeout) {
-      QorThrTraceAlways("evt=ERROR | msg=peer took no byte for %d ms, connection %d closed \n", timeout, _socket);
-      shutdown(_socket, SHUT_RDWR);
+    } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
       return false;
     }
+    // The system holds as much as it takes.
+    int next = WatchPeer(NowNs());
+    if (next == 0) return false;
     pollfd p{_socket, POLLOUT, 0};
-    poll(&p, 1, (int)std::min<long long>(timeout - waited, kPollSliceMs));
+    poll(&p, 1, next < 0 ? kPollSliceMs : next);
   }
   return true;
 }
@@ -277,10 +317,20 @@ void QorThrConnectionWriter::Loop()
       for (int i = 0; i < kSenderSpins && _size.load(std::memory_order_relaxed) == 0; ++i) Pause();
       lock.lock();
     }
-    // A putter sending directly (_sending) owns the socket meanwhile.
+    // A putter sending directly (_sending) owns the socket meanwhile. While the peer has not
+    // acknowledged all it was sent, it is looked at now and then, to drop it when it stalls.
+    int watch = -1;
     while ((_size == 0 || _sending) && !_stop) {
       _senderIdle = true;
-      _work.wait(lock);
+      if (!_sending) watch = WatchPeer(NowNs());
+      if (watch == 0) break;
+      if (watch < 0 || _sending) _work.wait(lock);
+      else _work.wait_for(lock, std::chrono::milliseconds(watch));
+    }
+    if (watch == 0) {
+      _broken = true;
+      _size = 0;
+      break;
     }
     _senderIdle = false;
     while (_sending) _space.wait(lock); // stopping during a direct send
@@ -288,6 +338,7 @@ void QorThrConnectionWriter::Loop()
     std::swap(out, _buffer);
     std::swap(outCapacity, _capacity);
     size_t outSize = _size.exchange(0);
+    ++_taken;
     _sending = true;
     _space.notify_all();
     lock.unlock();

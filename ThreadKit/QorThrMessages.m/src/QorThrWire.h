@@ -20,22 +20,31 @@ enum { QorThrWireHeader = 16 };
 
 // Sends a connected queue's messages. Put serialises a message into the outgoing buffer; a sender
 // thread writes the buffer in large pieces, so a burst of puts costs few system calls while each
-// message stays whole and in order. A putter waits while a bounded amount is unsent; a peer that
-// takes no byte for the send timeout has its connection closed, so no put waits longer than that.
+// message stays whole and in order. Put never waits: the buffer is bounded, a put that finds it full
+// is refused, and a peer that takes no byte for the send timeout while bytes wait for it has its
+// connection reset.
 class QorThrConnectionWriter {
 public:
   QorThrConnectionWriter(QorSockets* connection, int sendMilliseconds);
   // Sends what is buffered, giving a peer that takes nothing at most 500 ms (or the send timeout
   // when shorter), then stops.
   ~QorThrConnectionWriter();
-  // 0, or -1 when the connection broke or the message cannot travel (names or data too long).
+  // 0; QorMsgQSendQueueFull when the buffer is full (the message is not sent); -1 when the
+  // connection broke or the message cannot travel (names or data too long).
   int Put(QorThrMessage* message);
+  // Waits until the sender took the buffer's bytes (0), the connection broke (-1) or the time ran
+  // out (QorMsgQSendQueueFull); -1 waits without limit.
+  int WaitForRoom(int milliseconds);
   void SetSendTimeout(int milliseconds) { _sendMilliseconds.store(milliseconds); }
 
 private:
   void Loop();
   // Writes the bytes while the peer takes them; false when it failed or took nothing in time.
   bool SendOut(const char* data, size_t size);
+  // By the socket's holder: -1 when the peer acknowledged all it was sent; 0 when it acknowledged
+  // nothing for the send timeout (its connection is then reset); else the milliseconds until the
+  // next look.
+  int WatchPeer(long long now);
   // Under the mutex: puts bytes a putter could not send ahead of those buffered since.
   bool Prepend(const char* data, size_t size);
 
@@ -44,16 +53,21 @@ private:
   std::atomic<int> _sendMilliseconds;
   std::mutex _mutex;
   std::condition_variable _work;  // the sender waits for data
-  std::condition_variable _space; // putters wait while the buffer is full, the destructor for the end
+  std::condition_variable _space; // WaitForRoom waits for the sender to take the buffer, the destructor for the end
   // Bytes waiting to be sent (C allocator; grows, never shrinks below its size).
   char* _buffer = nullptr;
   std::atomic<size_t> _size{0}; // changed under the mutex; watched without it by an idle sender
   size_t _capacity = 0;
   bool _senderIdle = false;
+  unsigned long _taken = 0; // buffers the sender took
+  // Used by the socket's holder only (the sender, or a putter sending directly).
+  size_t _written = 0;      // bytes the system took
+  size_t _acknowledged = 0; // of which the peer acknowledged, when last looked at
+  long long _stalledSince = 0; // since when it acknowledged nothing more, or 0
   long long _lastDirect = 0; // when a putter last sent directly
   bool _sending = false;
   std::atomic<bool> _stop{false};
-  bool _broken = false;
+  std::atomic<bool> _broken{false}; // set before a dropped peer's connection is reset
   std::thread _thread;
 };
 

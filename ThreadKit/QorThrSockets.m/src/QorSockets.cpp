@@ -431,15 +431,31 @@ QorSockets& QorSockets::operator>>(QorSocketText text)
       return *this;
     }
     text.buffer[length] = 0;
-    char separator;
-    ReadFailed(BasicReceive(&separator, 1, 0));
+    char separator = 0;
+    rc = BasicReceive(&separator, 1, 0);
+    if (rc == 0 && separator != _record->separator) {
+      // The text runs on past its length: what follows would be read out of step.
+      text.buffer[0] = 0;
+      ReadFailed(QorSockBlockTooLarge);
+      Close();
+      return *this;
+    }
+    ReadFailed(rc);
     return *this;
   }
   unsigned block = 0;
   int rc = Receive(nullptr, 0, &block); // learns the length; an empty block is consumed here
   if (rc == 0) return *this;
-  if (rc != QorSockBlockTooLarge || block > text.size) {
+  if (rc != QorSockBlockTooLarge) {
     ReadFailed(rc);
+    return *this;
+  }
+  if (block > text.size) {
+    // Too long for the buffer: the block is passed over whole, so the next value is read from the
+    // next block and never from this one's bytes.
+    ReadFailed(QorSockBlockTooLarge);
+    rc = Skip(block);
+    if (rc) ReadFailed(rc);
     return *this;
   }
   rc = Receive(text.buffer, text.size, &block);
@@ -448,8 +464,27 @@ QorSockets& QorSockets::operator>>(QorSocketText text)
     ReadFailed(rc);
     return *this;
   }
+  if (block == text.size && !memchr(text.buffer, 0, block)) {
+    text.buffer[0] = 0; // no room for the terminator: as long as a block that does not fit
+    ReadFailed(QorSockBlockTooLarge);
+    return *this;
+  }
   text.buffer[block < text.size ? block : text.size - 1] = 0;
   return *this;
+}
+
+// Consumes a block of the given length with its length prefix: 0, or the failure of the read.
+int QorSockets::Skip(unsigned block)
+{
+  uint32_t length = 0;
+  int rc = BasicReceive(&length, 4, 0);
+  char discard[4096];
+  while (rc == 0 && block > 0) {
+    unsigned n = block < sizeof discard ? block : (unsigned)sizeof discard;
+    rc = BasicReceive(discard, n, 0);
+    block -= n;
+  }
+  return rc;
 }
 
 // One token up to the separator, at most 63 characters kept: 0, 16388 when the peer closed or the

@@ -13,7 +13,8 @@ enum { QorSockConnected = 0, QorSockUnconnected = 12289 };
 
 struct QorSocketsRecord;
 
-// A text buffer of known size for >>: the text is cut to size - 1 characters and terminated.
+// A text buffer of known size for >>: it takes a text of at most size - 1 characters and its
+// terminator.
 struct QorSocketText {
   char* buffer;
   unsigned size;
@@ -56,9 +57,10 @@ public:
   QorSockets& operator>>(int& value);
   QorSockets& operator>>(float& value);
   QorSockets& operator>>(double& value);
-  // A text longer than the buffer is not written past it: in the binary protocol its block stays
-  // unread and the buffer is empty; in the text protocol the connection is closed, as it is for a
-  // length that is negative or does not fit an int.
+  // A text longer than the buffer (its terminator included) reads as "" with the read state 16393:
+  // in the binary protocol its whole block is consumed, so the next value is read from the next
+  // block; in the text protocol the connection is closed, as it is for a length that is negative or
+  // does not fit an int, and for a text not followed by the separator.
   QorSockets& operator>>(QorSocketText text);
   template <unsigned N>
   QorSockets& operator>>(char (&buffer)[N]) { return *this >> QorSocketText{buffer, N}; }
@@ -73,6 +75,7 @@ public:
 
 private:
   int StringifiedReceive(char* buffer);
+  int Skip(unsigned block);
   void ReadFailed(int code);
   void Drop();
   QorSocketsRecord* _record;

@@ -25,7 +25,8 @@ enum QorMsgQLoopControl { QorMsgQContinue = 0, QorMsgQStop = 1 };
 enum {
   QorMsgQConnectFailed = -1,
   QorMsgQAlreadyAccepting = 30721, // 0x7801
-  QorMsgQConnectorFailed = 30722   // 0x7802
+  QorMsgQConnectorFailed = 30722,  // 0x7802
+  QorMsgQSendQueueFull = 30723     // 0x7803: a connected queue's outgoing bytes are at their bound
 };
 
 // Longest names and data a connection carries.
@@ -47,7 +48,8 @@ struct QorThrQueueLimits {
   // QorThrIdleTimeout (30000 ms): an accepted connection silent this long inside a message is closed.
   int idleMilliseconds;
   // QorThrSendTimeout (10000 ms): a connected queue whose peer takes no byte this long while
-  // messages wait is closed; its puts fail from then on. A queue being destroyed waits at most
+  // messages wait (its puts being refused once a megabyte waits) has its connection reset (what
+  // was not sent is dropped); its puts fail from then on. A queue being destroyed waits at most
   // 500 ms of that for its last messages.
   int sendMilliseconds;
 };
@@ -66,8 +68,10 @@ public:
   // connection; an accepting queue stops accepting and closes the connections it accepted.
   virtual ~QorThrMessageQueue();
 
-  // Queues the message (or sends it on the connection of a connected queue). 0; -1 when a connected
-  // queue cannot send it (connection broken, names or data too long).
+  // Queues the message (or sends it on the connection of a connected queue); never waits. 0; -1
+  // when a connected queue cannot send it (connection broken, names or data too long);
+  // QorMsgQSendQueueFull when a connected queue holds a megabyte its peer has not taken yet (the
+  // message is not sent: a sender that must not lose it calls WaitForRoom and puts it again).
   virtual int PutMsg(QorThrMessage_var message);
   virtual QorThrMessage_var GetFirstMessage();
   // The newest message; the others are released.
@@ -94,6 +98,11 @@ public:
   virtual int GetHandler();
   // The accepting port, 0 when the queue does not accept connections.
   virtual unsigned short GetPort();
+
+  // A connected queue: waits until what it holds unsent was taken by its connection (0), the
+  // connection broke (-1), or ms passed (QorMsgQSendQueueFull); -1 waits without limit. Any other
+  // queue: 0 at once.
+  long WaitForRoom(int milliseconds);
 
   // AcceptExternConnections on a named local address ("0.0.0.0" for every interface).
   long AcceptExternConnectionsOn(const char* address, unsigned short port);
