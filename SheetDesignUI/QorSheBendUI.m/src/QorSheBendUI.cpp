@@ -67,8 +67,7 @@ QorISpecObject_var WallOf(QorPathElement* iPath)
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateBendPanel, QorDlgDialog, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheCreateBendPanel::QorSheCreateBendPanel()
-    : QorDlgDialog(QorApplicationFrame::GetFrame()->GetMainWindow(), "BendPanel", 0x14C0C00)
+QorSheCreateBendPanel::QorSheCreateBendPanel() : QorShePanel("BendPanel", 0x14C0C00)
 {
   SetDefaultButton(0);
 }
@@ -77,11 +76,6 @@ QorSheCreateBendPanel::~QorSheCreateBendPanel()
 {
   if (_radiusTable && _radiusTableCB) QorRemoveCallback(_radiusTable->GetImpl(), _radiusTableCB);
   if (_bendTable && _bendTableCB) QorRemoveCallback(_bendTable->GetImpl(), _bendTableCB);
-}
-
-QorString QorSheCreateBendPanel::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheCreateBendPanel") : QorDlgDialog::GetResourceFilename(iIndex - 1);
 }
 
 void QorSheCreateBendPanel::ShowWall(QorDlgEditor* iEditor, const QorISpecObject_var& iWall)

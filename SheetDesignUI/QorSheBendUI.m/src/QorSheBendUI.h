@@ -11,12 +11,11 @@
 #include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorPartDesignUI/QorPrtUICommands.h"
 
-class QorSheCreateBendPanel : public QorDlgDialog {
+class QorSheCreateBendPanel : public QorShePanel {
   QOR_DECLARE_CLASS(QorSheCreateBendPanel)
 public:
   QorSheCreateBendPanel();
   ~QorSheCreateBendPanel() override;
-  QorString GetResourceFilename(int iIndex) override;
   void SetBend(const QorISpecObject_var& iBend) { _feature = iBend; }
   void Build();
   void SetWall1(const QorISpecObject_var& iWall) { ShowWall(_wall1Editor, iWall); }
@@ -138,12 +137,11 @@ private:
 
 // The corner relief panel: the bends of the relief (last first), its type as three icons with the
 // button that brings the standard type back, and the radius of a circular relief.
-class QorSheCreateCornerReliefPanel : public QorDlgDialog {
+class QorSheCreateCornerReliefPanel : public QorShePanel {
   QOR_DECLARE_CLASS(QorSheCreateCornerReliefPanel)
 public:
   QorSheCreateCornerReliefPanel();
   ~QorSheCreateCornerReliefPanel() override;
-  QorString GetResourceFilename(int iIndex) override;
   void SetCornerRelief(const QorISpecObject_var& iRelief) { _relief = iRelief; }
   void Build();
   void RefreshType();

@@ -24,18 +24,12 @@ QorICornerRelief_var Relief(const QorISpecObject_var& iRelief)
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateCornerReliefPanel, QorDlgDialog, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheCreateCornerReliefPanel::QorSheCreateCornerReliefPanel()
-    : QorDlgDialog(QorApplicationFrame::GetFrame()->GetMainWindow(), "CornerReliefPanel", 0x14C0C00)
+QorSheCreateCornerReliefPanel::QorSheCreateCornerReliefPanel() : QorShePanel("CornerReliefPanel", 0x14C0C00)
 {
   SetDefaultButton(0);
 }
 
 QorSheCreateCornerReliefPanel::~QorSheCreateCornerReliefPanel() = default;
-
-QorString QorSheCreateCornerReliefPanel::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheCreateCornerReliefPanel") : QorDlgDialog::GetResourceFilename(iIndex - 1);
-}
 
 QorIRweParm_var QorSheCreateCornerReliefPanel::TypeParm() const
 {

@@ -93,8 +93,7 @@ ProfileEdges EdgesOf(const QorISpecObject_var& iSketch)
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateExtrudePanel, QorDlgDialog, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheCreateExtrudePanel::QorSheCreateExtrudePanel()
-    : QorDlgDialog(QorApplicationFrame::GetFrame()->GetMainWindow(), "ExtrudePanel", 0x1040C00)
+QorSheCreateExtrudePanel::QorSheCreateExtrudePanel() : QorShePanel("ExtrudePanel", 0x1040C00)
 {
   SetDefaultButton(0);
 }
@@ -107,11 +106,6 @@ void QorSheCreateExtrudePanel::Unfollow()
   if (_length2 && _length2CB) QorRemoveCallback(_length2->GetImpl(), _length2CB);
   _length1CB = _length2CB = 0;
   _length1 = _length2 = QorIRweParm_var();
-}
-
-QorString QorSheCreateExtrudePanel::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheCreateExtrudePanel") : QorDlgDialog::GetResourceFilename(iIndex - 1);
 }
 
 // The length's editor; each change of the parameter, whoever makes it, is reported to the father.

@@ -13,12 +13,11 @@
 #include <vector>
 
 #pragma GCC visibility push(default)
-class QorSheCreateExtrudePanel : public QorDlgDialog {
+class QorSheCreateExtrudePanel : public QorShePanel {
   QOR_DECLARE_CLASS(QorSheCreateExtrudePanel)
 public:
   QorSheCreateExtrudePanel();
   ~QorSheCreateExtrudePanel() override;
-  QorString GetResourceFilename(int iIndex) override;
   void SetExtrude(const QorISpecObject_var& iExtrude) { _feature = iExtrude; }
   void Build();
 

@@ -69,17 +69,11 @@ QorSheCreateFlangeBaseCom::Values gRemembered[3] = {
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateFlangePanel, QorDlgDialog, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheCreateFlangePanel::QorSheCreateFlangePanel()
-    : QorDlgDialog(QorApplicationFrame::GetFrame()->GetMainWindow(), "FlangePanel", 0x1440C00)
+QorSheCreateFlangePanel::QorSheCreateFlangePanel() : QorShePanel("FlangePanel", 0x1440C00)
 {
 }
 
 QorSheCreateFlangePanel::~QorSheCreateFlangePanel() = default;
-
-QorString QorSheCreateFlangePanel::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheCreateFlangePanel") : QorDlgDialog::GetResourceFilename(iIndex - 1);
-}
 
 void QorSheCreateFlangePanel::ShowName(QorDlgEditor* iEditor, const QorISpecObject_var& iObject)
 {

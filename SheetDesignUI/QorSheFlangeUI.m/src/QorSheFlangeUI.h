@@ -15,12 +15,11 @@ enum : int { QorSheNumFlange = 1, QorSheHem = 2, QorSheTearDrop = 3, QorSheUsrFl
 
 // One panel for the four kinds: the guide row (how many guide edges), the profile row of a user
 // flange, and the spinners of the generator's radius, length and (flange only) angle.
-class QorSheCreateFlangePanel : public QorDlgDialog {
+class QorSheCreateFlangePanel : public QorShePanel {
   QOR_DECLARE_CLASS(QorSheCreateFlangePanel)
 public:
   QorSheCreateFlangePanel();
   ~QorSheCreateFlangePanel() override;
-  QorString GetResourceFilename(int iIndex) override;
   void SetProfile(const QorISpecObject_var& iProfile) { _profile = iProfile; }
   void SetFlange(const QorISpecObject_var& iFlange) { _feature = iFlange; }
   void Build();

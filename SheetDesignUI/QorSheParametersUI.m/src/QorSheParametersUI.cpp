@@ -62,8 +62,7 @@ double gLastBendRadius = 4.0;
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateShePartPanel, QorDlgDialog, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheCreateShePartPanel::QorSheCreateShePartPanel()
-    : QorDlgDialog(QorApplicationFrame::GetFrame()->GetMainWindow(), "PartPanel", 0x1480C00)
+QorSheCreateShePartPanel::QorSheCreateShePartPanel() : QorShePanel("PartPanel", 0x1480C00)
 {
   SetDefaultButton(0x400);
 }
@@ -72,11 +71,6 @@ QorSheCreateShePartPanel::~QorSheCreateShePartPanel()
 {
   if (_radiusTable && _radiusTableCB) QorRemoveCallback(_radiusTable->GetImpl(), _radiusTableCB);
   if (_kFactor && _kFactorCB) QorRemoveCallback(_kFactor->GetImpl(), _kFactorCB);
-}
-
-QorString QorSheCreateShePartPanel::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheCreateShePartPanel") : QorDlgDialog::GetResourceFilename(iIndex - 1);
 }
 
 QorDlgFrame* QorSheCreateShePartPanel::Spinner(const QorISpecObject_var& iParm, QorDlgFrame* iParent,

@@ -10,12 +10,11 @@
 #include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorPartDesignUI/QorPrtUICommands.h"
 
-class QorSheCreateShePartPanel : public QorDlgDialog {
+class QorSheCreateShePartPanel : public QorShePanel {
   QOR_DECLARE_CLASS(QorSheCreateShePartPanel)
 public:
   QorSheCreateShePartPanel();
   ~QorSheCreateShePartPanel() override;
-  QorString GetResourceFilename(int iIndex) override;
 
   void SetShePart(const QorISpecObject_var& iFeature) { _feature = iFeature; }
   void SetExtremityType(int iType) { _extremityType = iType; }

@@ -11,8 +11,7 @@
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateStampPanel, QorDlgDialog, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheCreateStampPanel::QorSheCreateStampPanel()
-    : QorDlgDialog(QorApplicationFrame::GetFrame()->GetMainWindow(), "StampPanel", 0x01040C01)
+QorSheCreateStampPanel::QorSheCreateStampPanel() : QorShePanel("StampPanel", 0x01040C01)
 {
   SetDefaultButton(0);
 }
@@ -20,11 +19,6 @@ QorSheCreateStampPanel::QorSheCreateStampPanel()
 QorSheCreateStampPanel::~QorSheCreateStampPanel()
 {
   if (_watchedAngle && _angleCB) QorRemoveCallback(_watchedAngle->GetImpl(), _angleCB);
-}
-
-QorString QorSheCreateStampPanel::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheCreateStampPanel") : QorDlgDialog::GetResourceFilename(iIndex - 1);
 }
 
 QorDlgLabel* QorSheCreateStampPanel::Label(QorDialog* iParent, const char* iName, int iRow)

@@ -24,12 +24,11 @@ class QorCell;
 // ---------------------------------------------------------------------------------------------------
 // The stamp panel: the controls of the punch's kind, built once per command run.
 
-class QorSheCreateStampPanel : public QorDlgDialog {
+class QorSheCreateStampPanel : public QorShePanel {
   QOR_DECLARE_CLASS(QorSheCreateStampPanel)
 public:
   QorSheCreateStampPanel();
   ~QorSheCreateStampPanel() override;
-  QorString GetResourceFilename(int iIndex) override;
 
   void SetPunch(const QorISpecObject_var& iPunch) { _punch = iPunch; }
   void Build();

@@ -65,6 +65,16 @@ QorDialogAgent* QorSheRepeatingAgent(QorCommand* iFrom, const char* iNotificatio
   return agent;
 }
 
+QorShePanel::QorShePanel(const char* iName, int iStyle)
+    : QorDlgDialog(QorApplicationFrame::GetFrame()->GetMainWindow(), iName, iStyle)
+{
+}
+
+QorString QorShePanel::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString(IsA()) : QorDlgDialog::GetResourceFilename(iIndex - 1);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The modify sub-command.
 

@@ -48,6 +48,13 @@ bool QorSheUndoOnError(QorStateCommand* iCommand, QorSheErrorPanel* iError, Body
 // A new agent valued, again and again, by the notification iNotification sent from iFrom.
 QorDialogAgent* QorSheRepeatingAgent(QorCommand* iFrom, const char* iNotification);
 
+// A panel of a sheet-metal command, a child of the main window; its resources are named after its class.
+class QorShePanel : public QorDlgDialog {
+public:
+  QorShePanel(const char* iName, int iStyle);
+  QorString GetResourceFilename(int iIndex) override;
+};
+
 // The modify sub-command of a sheet-metal feature. A derived command creates its panel and agents, gives
 // the panel to ListenTo, and builds its graph between BeginGraph and EndGraph.
 class QorSheModifyFeatureCom : public QorStateCommand {

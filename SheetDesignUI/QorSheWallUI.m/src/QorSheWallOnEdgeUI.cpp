@@ -111,8 +111,7 @@ QOR_SHE_IMPLEMENT_WOE(QorSheCheckBendOnFlyNotification)
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateWallOnEdgePanel, QorDlgDialog, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheCreateWallOnEdgePanel::QorSheCreateWallOnEdgePanel()
-    : QorDlgDialog(QorApplicationFrame::GetFrame()->GetMainWindow(), "QorSheCreateWallOnEdgePanel", 0x1040C00)
+QorSheCreateWallOnEdgePanel::QorSheCreateWallOnEdgePanel() : QorShePanel("QorSheCreateWallOnEdgePanel", 0x1040C00)
 {}
 
 QorSheCreateWallOnEdgePanel::~QorSheCreateWallOnEdgePanel() { Unfollow(); }
@@ -126,11 +125,6 @@ void QorSheCreateWallOnEdgePanel::Unfollow()
     *callback = 0;
     *parm = QorIRweParm_var();
   }
-}
-
-QorString QorSheCreateWallOnEdgePanel::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheCreateWallOnEdgePanel") : QorDlgDialog::GetResourceFilename(iIndex - 1);
 }
 
 QorDlgFrame* QorSheCreateWallOnEdgePanel::Spinner(QorIRweParm_var& oParm, const QorISpecObject_var& iParm,

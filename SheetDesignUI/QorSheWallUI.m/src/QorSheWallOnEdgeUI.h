@@ -21,12 +21,11 @@ QOR_SHE_SUB_NOTIFICATION(QorSheSelectCotationIconNotification)
 QOR_SHE_SUB_NOTIFICATION(QorSheSelectReferenceIconNotification)
 QOR_SHE_SUB_NOTIFICATION(QorSheCheckBendOnFlyNotification)
 
-class QorSheCreateWallOnEdgePanel : public QorDlgDialog {
+class QorSheCreateWallOnEdgePanel : public QorShePanel {
   QOR_DECLARE_CLASS(QorSheCreateWallOnEdgePanel)
 public:
   QorSheCreateWallOnEdgePanel();
   ~QorSheCreateWallOnEdgePanel() override;
-  QorString GetResourceFilename(int iIndex) override;
   void SetWallOnEdge(const QorISpecObject_var& iFeature) { _feature = iFeature; }
   void Build();
   // The dimension mode (the feature's "OML": 0 or 1), the reference mode ("RefCotation": the icon's

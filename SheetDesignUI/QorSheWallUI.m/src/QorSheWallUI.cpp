@@ -45,8 +45,7 @@
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateWallPanel, QorDlgDialog, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheCreateWallPanel::QorSheCreateWallPanel()
-    : QorDlgDialog(QorApplicationFrame::GetFrame()->GetMainWindow(), "WallPanel", 0x1040C01)
+QorSheCreateWallPanel::QorSheCreateWallPanel() : QorShePanel("WallPanel", 0x1040C01)
 {
 }
 
@@ -57,11 +56,6 @@ QorSheCreateWallPanel::~QorSheCreateWallPanel()
     if (_lengthCB) QorRemoveCallback(_length->GetImpl(), _lengthCB);
   }
   if (_angle && _angleCB) QorRemoveCallback(_angle->GetImpl(), _angleCB);
-}
-
-QorString QorSheCreateWallPanel::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheCreateWallPanel") : QorDlgDialog::GetResourceFilename(iIndex - 1);
 }
 
 void QorSheCreateWallPanel::SetLengthParameter(const QorIRweParm_var& iParm)

@@ -12,12 +12,11 @@
 #include "QorMathematics/QorMathPoint.h"
 #include "QorPartDesignUI/QorPrtUICommands.h"
 
-class QorSheCreateWallPanel : public QorDlgDialog {
+class QorSheCreateWallPanel : public QorShePanel {
   QOR_DECLARE_CLASS(QorSheCreateWallPanel)
 public:
   QorSheCreateWallPanel();
   ~QorSheCreateWallPanel() override;
-  QorString GetResourceFilename(int iIndex) override;
   void SetWall(const QorISpecObject_var& iWall) { _wall = iWall; }
   void SetLengthParameter(const QorIRweParm_var& iParm);
   void Build();
