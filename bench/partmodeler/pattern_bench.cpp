@@ -28,11 +28,7 @@ QorISpecObject_var Inserted(const QorISpecObject_var& f)
 
 int main(int argc, char** argv)
 {
-  std::vector<long> counts;
-  for (int i = 1; i < argc; ++i) counts.push_back(std::atol(argv[i]));
-  if (counts.empty()) counts = {100, 1000, 10000};
-  std::printf("%7s %9s %9s %11s %11s %9s %9s %7s  %s\n", "holes", "grid", "ours s", "ours cpu s", "floor s",
-              "floor cpu", "ratio", "cpu x", "volume");
+  const std::vector<long> counts = HoleCounts(argc, argv, "volume");
   bool right = true;
   for (long n : counts) {
     const HoleGrid grid(n);

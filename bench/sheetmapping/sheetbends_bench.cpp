@@ -25,6 +25,7 @@
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 #include "../support/QorBenchSampler.h"
+#include "../support/QorBenchUpdate.h"
 #include "ShfTray.h"
 
 #include <BOPAlgo_GlueEnum.hxx>
@@ -80,20 +81,7 @@ void Report(const char* what, double ms, double cpu, const Share& s)
 QorBody* Output(const QorISpecObject_var& iFeature, QorShmViewKind iView) { return ShfTray::OutputBody(iFeature, iView); }
 
 // The diagnostic of the update's error, "" when none.
-std::string Update(const QorISpecObject_var& iPart)
-{
-  try {
-    QorMfUpdatePart(iPart);
-  } catch (QorMfErrUpdate* e) {
-    std::string text = e->GetDiagnostic().ToUtf8();
-    e->Flush();
-    return text.empty() ? "update error" : text;
-  } catch (QorError* e) {
-    e->Flush();
-    return "error";
-  }
-  return "";
-}
+std::string Update(const QorISpecObject_var& iPart) { return UpdatePart(iPart); }
 
 struct Tray : ShfTray::Tray {
   QorDocument* doc = nullptr;

@@ -6,6 +6,7 @@
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
+#include "QorBenchUpdate.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -17,8 +18,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace QorBench {
 
@@ -114,19 +118,14 @@ inline QorISpecObject_var InsertedCircle(QorBaseUnknown* iContainer, double x, d
   return s;
 }
 
-// The diagnostic of the part's update, "" when it succeeds.
-inline std::string UpdatePart(const QorISpecObject_var& iPart)
+// The hole counts of the command line (100, 1,000 and 10,000 without any), the table's header printed.
+inline std::vector<long> HoleCounts(int argc, char** argv, const char* iVolumeColumn)
 {
-  try {
-    QorMfUpdatePart(iPart);
-  } catch (QorMfErrUpdate* e) {
-    std::string text = e->GetDiagnostic().ToUtf8();
-    e->Flush();
-    return text.empty() ? "update error" : text;
-  } catch (QorError* e) {
-    e->Flush();
-    return "error";
-  }
-  return "";
+  std::vector<long> counts;
+  for (int i = 1; i < argc; ++i) counts.push_back(std::atol(argv[i]));
+  if (counts.empty()) counts = {100, 1000, 10000};
+  std::printf("%7s %9s %9s %11s %11s %9s %9s %7s  %s\n", "holes", "grid", "ours s", "ours cpu s", "floor s",
+              "floor cpu", "ratio", "cpu x", iVolumeColumn);
+  return counts;
 }
 }  // namespace QorBench
