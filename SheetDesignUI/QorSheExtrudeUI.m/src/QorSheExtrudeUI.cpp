@@ -367,7 +367,7 @@ void QorSheModifyExtrudeCom::StartEdition()
   SaveContext();
   ActivateFeature();
   QorISpecObject_var sketch = Sketch();
-  if (QorIShfSketch_var check{static_cast<QorBaseUnknown*>(sketch)}) check->SetCheckMode(1);
+  CheckSketch(1);
   _inverted = 0;
   _panel->Build();
   PlaceAxes();
@@ -637,7 +637,7 @@ int QorSheModifyExtrudeCom::Cancel(QorCommand*, QorNotification*)
   if (_feature && _editing) {
     RestoreContext();
     ShowConstraints(0);
-    if (QorIShfSketch_var check{static_cast<QorBaseUnknown*>(Sketch())}) check->SetCheckMode(0);
+    CheckSketch(0);
   }
   for (QorSheTranslator* translator : {_translator1, _translator2})
     if (translator) translator->SetVisualisation(0), translator->Refresh();
