@@ -241,8 +241,9 @@ int QorShfTools::GetLinkedFaces(const QorISpecObject_var& iFeature, QorListPtrQo
   b2->GetAllCells(faces2, 2);
   for (int i = 1; i <= faces2.Size(); ++i) {
     auto* p = dynamic_cast<QorFace*>(faces2[i]);
+    if (!p) continue;
     const std::vector<std::string> ids = s2->GetIdentities(p);
-    if (!p || ids.empty()) continue;
+    if (ids.empty()) continue;
     QorFace* q = b1->Contains(p) ? p : nullptr;
     for (int k = 1; !q && k <= faces1.Size(); ++k)
       if (SharesIdentity(s1->GetIdentities(faces1[k]), ids)) q = dynamic_cast<QorFace*>(faces1[k]);
