@@ -450,15 +450,44 @@ TEST_F(PartTest, AChangeMadeAfterTheLastUpdateIsRebuiltAfterLoad)
   EXPECT_NEAR(Volume(), 2000 + 1000 - 500, 1e-3);
 }
 
+// Results are written when the document is saved, from what the part holds then: an edit built and undone, then
+// saved, must not store the undone edit's result as current, nor must a save change what the next update does.
+TEST_F(PartTest, ResultsAreWrittenBySavingAndMatchTheValuesSaved)
+{
+  QorISpecObject_var s = Sketch(10, 10);
+  QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
+  Insert(pad);
+  ASSERT_NEAR(Volume(), 1000, 1e-3);
+  QorISpecObject_var out = QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pad))->GetResultOUT();
+  QorISpecAttribute_var stored = QorMfAttr(out, "_MfResult");
+  EXPECT_FALSE(stored && stored->IsValuated());  // an update writes no bytes
+  TempDir dir;
+  QorDocumentServices::SaveAs(doc, dir.File("saved.QorPart").c_str());
+  stored = QorMfAttr(out, "_MfResult");
+  EXPECT_TRUE(stored && stored->IsValuated());
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_TRUE(UpToDate(pad));  // saving is no change
+
+  QorUndoLog::Commit();
+  QorIPrism_var(static_cast<QorBaseUnknown*>(pad))->SetFirstLimitLength(30);
+  ASSERT_NEAR(Volume(), 3000, 1e-3);
+  QorUndoLog::Commit();
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  ASSERT_TRUE(Reopen(dir, "undone.QorPart"));
+  EXPECT_NEAR(Volume(), 1000, 1e-3);
+}
+
 TEST_F(PartTest, AStoredResultThatCannotBeReadIsBuiltAgain)
 {
   QorISpecObject_var s = Sketch(10, 10);
   QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
   Insert(pad);
   ASSERT_NEAR(Volume(), 1000, 1e-3);
-  // The pad's stored result (on its output solid: a body count, then each body's size and bytes) gets an orientation out of
-  // range in its kernel shape: the root compound's last child; the body's checksum is made right, and the
-  // document's are written by the save.
+  // Results are written when the document is saved. The pad's stored result (on its output solid: a body count,
+  // then each body's size and bytes) gets an orientation out of range in its kernel shape: the root compound's
+  // last child; the body's checksum is made right, and the document's are written by the save.
+  TempDir dir;
+  QorDocumentServices::SaveAs(doc, dir.File("written.QorPart").c_str());
   QorISpecAttribute_var stored = QorMfAttr(QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pad))->GetResultOUT(), "_MfResult");
   ASSERT_TRUE(stored);
   QorString type;
@@ -471,7 +500,6 @@ TEST_F(PartTest, AStoredResultThatCannotBeReadIsBuiltAgain)
   ASSERT_TRUE(QorResealBody(one));
   std::copy(one.begin(), one.end(), blob.begin() + 12);
   stored->SetBlob(type, blob.data(), blob.size());
-  TempDir dir;
   ASSERT_TRUE(Reopen(dir, "unreadable.QorPart"));
   // The first geometry request reads the results: the pad's is refused, so the pad is built again.
   QorMfGetGeoFactory(part);
@@ -490,7 +518,7 @@ public:
 };
 }  // namespace
 
-TEST_F(PartTest, AResultBodyThatCannotBeStoredIsAnUpdateErrorAndIsBuiltAgainAfterLoad)
+TEST_F(PartTest, AResultBodyThatCannotBeStoredIsLeftOutOfTheFileAndBuiltAgainAfterLoad)
 {
   QorISpecObject_var s = Sketch(10, 10);
   QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
@@ -502,20 +530,10 @@ TEST_F(PartTest, AResultBodyThatCannotBeStoredIsAnUpdateErrorAndIsBuiltAgainAfte
   padBody->PutAttribute(new UnwritableAttr);
   QorISpecObject_var pattern = Factory()->CreateRectPattern(pad, 1, 10, 1, 10);
   Insert(pattern);
-  std::string text;
-  try {
-    QorMfUpdatePart(part);
-  } catch (QorMfErrUpdate* e) {
-    text = e->GetDiagnostic().ToUtf8();
-    e->Flush();
-  }
-  EXPECT_EQ(text, "A result body cannot be stored.");
-  QorIUpdateError_var ue(static_cast<QorBaseUnknown*>(pattern));
-  ASSERT_TRUE(ue);
-  EXPECT_EQ(ue->IsInError(), 1);
-  EXPECT_FALSE(UpToDate(pattern));
-  EXPECT_EQ(QorIUpdateError_var(static_cast<QorBaseUnknown*>(pad))->IsInError(), 0);
-  // Saved and opened again: no result is read as the pattern's, the pattern builds again.
+  QorMfUpdatePart(part);
+  EXPECT_TRUE(UpToDate(pattern));
+  // Saved: the document is written without those results; opened again, nothing is read as the pad's or the
+  // pattern's result, and both build again.
   TempDir dir;
   ASSERT_TRUE(Reopen(dir, "unwritable.QorPart"));
   QorMfGetGeoFactory(part);

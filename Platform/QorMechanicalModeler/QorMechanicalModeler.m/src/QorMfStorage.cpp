@@ -1,10 +1,10 @@
 // Results kept with the document.
 //
-// A feature's result bodies are written, when set, into its binary attribute "_MfResult" (type
-// "QorBodies": a 32-bit count, then per body a 64-bit byte count and the bytes of QorWriteBody); the
+// A feature's result bodies are written, when the document is saved, into its binary attribute "_MfResult"
+// (type "QorBodies": a 32-bit count, then per body a 64-bit byte count and the bytes of QorWriteBody); the
 // naming scope of that result into the string attribute "_MfScope" (one line per named cell: dimension,
-// position among the body's cells of that dimension, then the identities). A feature that was up to
-// date before such a write stays up to date.
+// position among the body's cells of that dimension, then the identities). A build only drops the former
+// ones, so that an update writes no bytes and the undo log keeps none.
 //
 // Each mechanical feature also keeps, once updated, the signature of what its build read ("_MfSig":
 // its own values and those of the non-mechanical objects it holds). When a loaded part first needs
@@ -18,12 +18,15 @@
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorBodyStorage.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <sstream>
 
 namespace QorMf {
@@ -162,48 +165,83 @@ void WriteKeepingState(const QorISpecObject_var& iObject, const std::function<vo
 }
 
 namespace {
-// A result that cannot be written: the former stored result goes (it named a former build), and the feature
-// that builds the holder is in error rather than saved without the body.
-[[noreturn]] void RefuseResult(const QorISpecObject_var& iHolder)
+// What builds stored since the document was last saved, by holder: written when it is saved.
+struct Unwritten {
+  QorISpecObject_var holder;
+  bool hasResult = false;
+  QorListValQorBaseUnknown_var bodies;
+  QorBody_var named;                 // the body the scope names
+  QorBaseUnknown_var scope;          // its QorBrpScope, null when the result is not named yet
+};
+std::unordered_map<QorBaseUnknown*, Unwritten>& Pending()
+{
+  static auto* pending = new std::unordered_map<QorBaseUnknown*, Unwritten>;
+  return *pending;
+}
+
+Unwritten& PendingOf(const QorISpecObject_var& iHolder)
+{
+  Unwritten& u = Pending()[static_cast<QorBaseUnknown*>(iHolder)];
+  u.holder = iHolder;
+  return u;
+}
+
+// The stored result and scope named a former build: they go, and what reads the holder builds again (as a
+// write of the new ones would make it).
+void Forget(const QorISpecObject_var& iHolder, std::initializer_list<const char*> iNames)
 {
   WriteKeepingState(iHolder, [&] {
-    for (const char* n : {"_MfResult", "_MfScope"})
+    for (const char* n : iNames)
       if (QorISpecAttribute_var a = QorMfAttr(iHolder, n))
         if (a->IsValuated()) a->Unset();
+    iHolder->SetUpToDate(0);
   });
-  QorISpecObject_var builder = iHolder->IsSubTypeOf(MfSolidGeom()) ? Spec(iHolder->GetFather()) : iHolder;
-  auto* e = new QorMfErrUpdate();
-  e->SetDiagnostic(1, "A result body cannot be stored.");
-  e->AddSickFeature(builder ? builder : iHolder);
-  e->Throw(__FILE__, __LINE__);
 }
 }  // namespace
 
 void StoreResult(const QorISpecObject_var& iHolder, const QorListValQorBaseUnknown_var& iBodies)
 {
-  std::vector<unsigned char> bytes;
+  if (!iHolder) return;
+  Forget(iHolder, {"_MfResult", "_MfScope"});
+  Unwritten& u = PendingOf(iHolder);
+  u.hasResult = true;
+  u.bodies = iBodies;
+  u.named = QorBody_var();
+  u.scope = QorBaseUnknown_var();
+}
+
+void StoreScopeText(const QorISpecObject_var& iHolder, QorBody* iBody, QorBrpScope* iScope)
+{
+  if (!iHolder) return;
+  Forget(iHolder, {"_MfScope"});
+  Unwritten& u = PendingOf(iHolder);
+  u.named = QorBody_var(iBody);
+  u.scope = QorBaseUnknown_var(iScope);
+}
+
+namespace {
+// The bytes of a holder's result bodies ("QorBodies"); false when one of them cannot be written.
+bool ResultBytes(const QorListValQorBaseUnknown_var& iBodies, std::vector<unsigned char>& oBytes)
+{
   uint32_t n = 0;
   std::vector<unsigned char> payload;
   for (auto& b : iBodies)
     if (auto* body = dynamic_cast<QorBody*>(b.Ptr())) {
       std::vector<unsigned char> one;
-      if (!QorWriteBody(body, one)) RefuseResult(iHolder);
+      if (!QorWriteBody(body, one)) return false;
       PutU64(payload, one.size());
       payload.insert(payload.end(), one.begin(), one.end());
       ++n;
     }
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(n >> (8 * i)));
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
-  WriteKeepingState(iHolder, [&] {
-    QorISpecAttribute_var a = QorMfEnsureAttr(iHolder, "_MfResult", tk_blob);
-    if (a) a->SetBlob(QorString("QorBodies"), bytes.data(), bytes.size());
-    // The former scope named the former result.
-    if (QorISpecAttribute_var s = QorMfAttr(iHolder, "_MfScope"))
-      if (s->IsValuated()) s->Unset();
-  });
+  oBytes.clear();
+  for (int i = 0; i < 4; ++i) oBytes.push_back(static_cast<unsigned char>(n >> (8 * i)));
+  oBytes.insert(oBytes.end(), payload.begin(), payload.end());
+  return true;
 }
 
-void StoreScopeText(const QorISpecObject_var& iHolder, QorBody* iBody, QorBrpScope* iScope)
+// One line per named cell of the body: dimension, position among the body's cells of that dimension,
+// then the identities.
+std::string ScopeText(QorBody* iBody, QorBrpScope* iScope)
 {
   std::ostringstream os;
   if (iBody && iScope)
@@ -218,14 +256,67 @@ void StoreScopeText(const QorISpecObject_var& iHolder, QorBody* iBody, QorBrpSco
         os << '\n';
       }
     }
-  std::string text = os.str();
-  WriteKeepingState(iHolder, [&] {
-    QorISpecAttribute_var a = QorMfEnsureAttr(iHolder, "_MfScope", tk_string);
-    if (a) a->SetString(QorUnicodeString(text.c_str()), 0);
-    if (QorISpecAttribute_var t = QorMfEnsureAttr(iHolder, "_MfScopeTag", tk_integer))
-      t->SetInteger(int(iScope ? iScope->GetCreatingTag() : 0), 0);
-  });
+  return os.str();
 }
+
+// The holders of a document's objects among those with unwritten results.
+std::vector<QorBaseUnknown*> PendingIn(QorDocument* iDocument)
+{
+  std::vector<QorBaseUnknown*> r;
+  if (Pending().empty()) return r;
+  QorIContainer_var c(iDocument ? iDocument->GetSpecContainer() : nullptr, QorAdopt);
+  QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
+  if (!members) return r;
+  for (auto& m : *members)
+    if (Pending().count(m.Ptr())) r.push_back(m.Ptr());
+  delete members;
+  return r;
+}
+
+// Writes the results built since the document was last saved. A result whose feature is not up to date is
+// written as its last result, and the feature is built again after loading (its signature goes: the values it
+// has now may be those an undo gave back, not those of that build). A result that cannot be written is left
+// out and built again after loading.
+void WriteResults(QorDocument* iDocument)
+{
+  for (QorBaseUnknown* key : PendingIn(iDocument)) {
+    Unwritten u = std::move(Pending()[key]);
+    Pending().erase(key);
+    const QorISpecObject_var& h = u.holder;
+    bool written = true;
+    if (u.hasResult) {
+      std::vector<unsigned char> bytes;
+      written = ResultBytes(u.bodies, bytes);
+      if (written)
+        if (QorISpecAttribute_var a = QorMfEnsureAttr(h, "_MfResult", tk_blob))
+          a->SetBlob(QorString("QorBodies"), bytes.data(), bytes.size());
+    }
+    if (written && u.scope) {
+      auto* scope = dynamic_cast<QorBrpScope*>(u.scope.Ptr());
+      if (QorISpecAttribute_var a = QorMfEnsureAttr(h, "_MfScope", tk_string))
+        a->SetString(QorUnicodeString(ScopeText(u.named.Ptr(), scope).c_str()), 0);
+      if (QorISpecAttribute_var t = QorMfEnsureAttr(h, "_MfScopeTag", tk_integer))
+        t->SetInteger(int(scope ? scope->GetCreatingTag() : 0), 0);
+    }
+    QorISpecObject_var builder = h->IsSubTypeOf(MfSolidGeom()) ? Spec(h->GetFather()) : h;
+    if (builder && (!written || !builder->IsUpToDate(QorIDomain_var())))
+      if (QorISpecAttribute_var sig = QorMfAttr(builder, "_MfSig"))
+        if (sig->IsValuated()) sig->Unset();
+  }
+}
+
+// A closed document's unwritten results are dropped, and those of objects no longer in any document.
+void DropResults(QorDocument* iDocument)
+{
+  for (QorBaseUnknown* key : PendingIn(iDocument)) Pending().erase(key);
+  for (auto it = Pending().begin(); it != Pending().end();)
+    if (!QorIContainer_var(it->second.holder->GetFeatContainer(), QorAdopt)) it = Pending().erase(it);
+    else ++it;
+}
+
+const bool kWritesResultsOnSave =
+    (QorDocumentServices::AddSavingHook(&WriteResults), QorDocumentServices::AddClosingHook(&DropResults), true);
+}  // namespace
 
 void RecordSignature(const QorISpecObject_var& iFeature)
 {

@@ -404,6 +404,28 @@ void QorDocumentServices::AddClosingHook(void (*iHook)(QorDocument* iDocument))
     ClosingHooks().push_back(iHook);
 }
 
+namespace {
+std::vector<void (*)(QorDocument*)>& SavingHooks()
+{
+  static auto* hooks = new std::vector<void (*)(QorDocument*)>;
+  return *hooks;
+}
+}  // namespace
+
+void QorDocumentServices::AddSavingHook(void (*iHook)(QorDocument* iDocument))
+{
+  if (iHook && std::find(SavingHooks().begin(), SavingHooks().end(), iHook) == SavingHooks().end())
+    SavingHooks().push_back(iHook);
+}
+
+namespace QorSpm {
+void RunSavingHooks(QorDocument* iDocument)
+{
+  QuietWrites quiet;
+  for (auto hook : std::vector<void (*)(QorDocument*)>(SavingHooks())) hook(iDocument);
+}
+}  // namespace QorSpm
+
 HRESULT QorDocumentServices::Close(QorDocument* iDocument)
 {
   if (!iDocument) return E_FAIL;

@@ -775,6 +775,17 @@ struct NoRecord {
   NoRecord();
   ~NoRecord();
 };
+// While one lives, changes are neither recorded nor seen as changes: no object's change stamp moves and
+// no document counts as modified (what the saving hooks write is derived from the model).
+struct QuietWrites {
+  QuietWrites();
+  ~QuietWrites();
+  QuietWrites(const QuietWrites&) = delete;
+  QuietWrites& operator=(const QuietWrites&) = delete;
+  NoRecord record;
+};
+// Runs the saving hooks on a document about to be written, quietly.
+void RunSavingHooks(QorDocument* iDocument);
 void ForgetDocument(QorDocData* d);
 void ForgetDocumentInClipboard(QorDocData* d);
 

@@ -223,14 +223,21 @@ QorBaseUnknown* QueryByName(QorBaseUnknown* p, const char* iface)
   return static_cast<QorBaseUnknown*>(out);
 }
 
+namespace {
+int gQuiet = 0;  // QuietWrites nesting
+}  // namespace
+
+QuietWrites::QuietWrites() { ++gQuiet; }
+QuietWrites::~QuietWrites() { --gQuiet; }
+
 void TouchDoc(QorDocData* d)
 {
-  if (d) ++d->changes;
+  if (d && !gQuiet) ++d->changes;
 }
 
 void Touch(Obj* o)
 {
-  if (!o) return;
+  if (!o || gQuiet) return;
   o->Data()->stamp = Tick();
   TouchDoc(DocOf(o));
 }

@@ -394,6 +394,7 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
 
 void SaveDocumentFile(QorDocument* doc, const QorUnicodeString& iPath)
 {
+  RunSavingHooks(doc);
   if (SaveOwnFormat(doc, iPath)) return;
   QorDocData* d = doc->Data();
   SaveScope scope;

@@ -77,6 +77,10 @@ public:
   static HRESULT Close(QorDocument* iDocument);
   // Adds a hook run when a document starts closing (the application frame closes the windows showing it).
   static void AddClosingHook(void (*iHook)(QorDocument* iDocument));
+  // Adds a hook run before a document is written (Save, SaveAs): a library writes there into the document
+  // what it keeps in memory until then. What a hook writes is not a change: no undo step, no change stamp,
+  // the document not marked modified.
+  static void AddSavingHook(void (*iHook)(QorDocument* iDocument));
 };
 
 class QorSession {
