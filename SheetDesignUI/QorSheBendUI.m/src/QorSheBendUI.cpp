@@ -386,18 +386,6 @@ void QorSheModifyBendCom::StartEdition()
   _editing = 1;
 }
 
-int QorSheModifyBendCom::Activate(QorCommand*, QorNotification*)
-{
-  if (_feature) _panel->SetVisibility(QorDlgShown);
-  return 0;
-}
-
-int QorSheModifyBendCom::Desactivate(QorCommand*, QorNotification*)
-{
-  _panel->SetVisibility(QorDlgHidden);
-  return 0;
-}
-
 bool QorSheModifyBendCom::HasBothWalls() const { return Wall(_feature, 1) && Wall(_feature, 2); }
 
 void QorSheModifyBendCom::RefreshOK() { _panel->SetOKSensitivity(HasBothWalls() ? QorDlgSensitive : QorDlgInsensitive); }
@@ -518,19 +506,10 @@ bool QorSheCreateBendCom::CreateFeature(void*)
 // ---------------------------------------------------------------------------------------------------
 // Editing a bend from the tree; its corner reliefs as its children there.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditBendCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
-
-QorSheEditBendCom::QorSheEditBendCom(const QorISpecObject_var& iBend)
-    : QorSheEditFeatureCom("QorSheEditBendCom", iBend, new QorSheModifyBendCom)
-{
-}
+QOR_SHE_EDIT_COMMAND(QorSheEditBendCom, QorSheModifyBendCom)
 
 // A bend is edited only in the view it was defined in.
-class QorSheBendEdit : public QorSheEditExtension<QorSheEditBendCom> {
-  QOR_DECLARE_CLASS(QorSheBendEdit)
-};
-QOR_IMPLEMENT_CLASS(QorSheBendEdit, QorExtIEdit, QorKindDataExtension, "Bend", "SheetDesignUI")
-QOR_TIE(QorIEdit, QorSheBendEdit)
+QOR_SHE_EDIT_EXTENSION(QorSheBendEdit, "Bend", QorSheEditBendCom)
 
 class QorSheBendNavigate : public QorPrtGraphNavigId {
   QOR_DECLARE_CLASS(QorSheBendNavigate)
@@ -554,18 +533,7 @@ QOR_TIE(QorINavigateObject, QorSheBendNavigate)
 QOR_IMPLEMENT_CLASS(QorSheAutoBCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
 QOR_COMMAND(QorSheAutoBCom)
 
-QorSheAutoBCom::QorSheAutoBCom() : QorStateCommand("QorSheAutoBCom", QorCommandModeExclusive)
-{
-  _error = new QorSheErrorPanel;
-  SetRepeatMode(0);
-}
-
-QorSheAutoBCom::~QorSheAutoBCom() { _error->Release(); }
-
-QorString QorSheAutoBCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheAutoBCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
-}
+QorSheAutoBCom::QorSheAutoBCom() : QorSheStateCom("QorSheAutoBCom", QorCommandModeExclusive) {}
 
 void QorSheAutoBCom::BuildGraph()
 {

@@ -76,8 +76,6 @@ public:
   QorSheModifyBendCom();
   ~QorSheModifyBendCom() override;
   void SetFeature(const QorISpecObject_var& iBend) override;
-  int Activate(QorCommand*, QorNotification*) override;
-  int Desactivate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
 
@@ -112,27 +110,18 @@ public:
   bool CreateFeature(void*) override;
 };
 
-class QorSheEditBendCom : public QorSheEditFeatureCom {
-  QOR_DECLARE_CLASS(QorSheEditBendCom)
-public:
-  explicit QorSheEditBendCom(const QorISpecObject_var& iBend);
-};
+QOR_SHE_DECLARE_EDIT_COMMAND(QorSheEditBendCom)
 
 // One automatic-bend feature added to the part, updated at once; no panel.
-class QorSheAutoBCom : public QorStateCommand {
+class QorSheAutoBCom : public QorSheStateCom {
   QOR_DECLARE_CLASS(QorSheAutoBCom)
 public:
   QorSheAutoBCom();
-  ~QorSheAutoBCom() override;
   int Activate(QorCommand*, QorNotification*) override { return 0; }
-  QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
 
   bool CheckPreconditions(void*);
   bool CreateFeature(void*);
-
-private:
-  QorSheErrorPanel* _error;
 };
 
 // The corner relief panel: the bends of the relief (last first), its type as three icons with the
@@ -172,8 +161,6 @@ public:
   QorSheModifyCornerReliefCom();
   ~QorSheModifyCornerReliefCom() override;
   void SetFeature(const QorISpecObject_var& iRelief) override;
-  int Activate(QorCommand*, QorNotification*) override;
-  int Desactivate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
 
@@ -182,20 +169,15 @@ private:
   QorSheCreateCornerReliefPanel* _panel;
 };
 
-class QorSheEditCornerReliefCom : public QorSheEditFeatureCom {
-  QOR_DECLARE_CLASS(QorSheEditCornerReliefCom)
-public:
-  explicit QorSheEditCornerReliefCom(const QorISpecObject_var& iRelief);
-};
+QOR_SHE_DECLARE_EDIT_COMMAND(QorSheEditCornerReliefCom)
 
 // The recognition of a solid from a picked face; a part without sheet-metal parameters gets them
 // from the thickness measured on the solid.
-class QorSheAutoCom : public QorStateCommand {
+class QorSheAutoCom : public QorSheStateCom {
   QOR_DECLARE_CLASS(QorSheAutoCom)
 public:
   QorSheAutoCom();
   ~QorSheAutoCom() override;
-  QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
 
   bool IsFaceOfBody(void*);
@@ -207,5 +189,4 @@ public:
 
 private:
   QorPathElementAgent* _faceAgent;
-  QorSheErrorPanel* _error;
 };

@@ -155,18 +155,6 @@ void QorSheModifyCornerReliefCom::StartEdition()
   SheetDesignUIServices::PutIntoHSO(_feature);
 }
 
-int QorSheModifyCornerReliefCom::Activate(QorCommand*, QorNotification*)
-{
-  if (_feature) _panel->SetVisibility(QorDlgShown);
-  return 0;
-}
-
-int QorSheModifyCornerReliefCom::Desactivate(QorCommand*, QorNotification*)
-{
-  _panel->SetVisibility(QorDlgHidden);
-  return 0;
-}
-
 int QorSheModifyCornerReliefCom::Cancel(QorCommand*, QorNotification*)
 {
   SetFeature(QorISpecObject_var());
@@ -178,15 +166,6 @@ int QorSheModifyCornerReliefCom::Cancel(QorCommand*, QorNotification*)
 // ---------------------------------------------------------------------------------------------------
 // Editing a corner relief from the tree, in either view.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditCornerReliefCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_SHE_EDIT_COMMAND(QorSheEditCornerReliefCom, QorSheModifyCornerReliefCom)
 
-QorSheEditCornerReliefCom::QorSheEditCornerReliefCom(const QorISpecObject_var& iRelief)
-    : QorSheEditFeatureCom("QorSheEditCornerReliefCom", iRelief, new QorSheModifyCornerReliefCom)
-{
-}
-
-class QorSheCornerReliefEdit : public QorSheEditExtension<QorSheEditCornerReliefCom, false> {
-  QOR_DECLARE_CLASS(QorSheCornerReliefEdit)
-};
-QOR_IMPLEMENT_CLASS(QorSheCornerReliefEdit, QorExtIEdit, QorKindDataExtension, "CornerRelief", "SheetDesignUI")
-QOR_TIE(QorIEdit, QorSheCornerReliefEdit)
+QOR_SHE_EDIT_EXTENSION(QorSheCornerReliefEdit, "CornerRelief", QorSheEditCornerReliefCom, false)

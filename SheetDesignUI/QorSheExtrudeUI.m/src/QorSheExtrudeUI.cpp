@@ -707,18 +707,9 @@ bool QorSheCreateExtrudeCom::CreateFeature(void*)
 // ---------------------------------------------------------------------------------------------------
 // Edit, components and contextual sub-menu.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditExtrudeCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_SHE_EDIT_COMMAND(QorSheEditExtrudeCom, QorSheModifyExtrudeCom)
 
-QorSheEditExtrudeCom::QorSheEditExtrudeCom(const QorISpecObject_var& iFeature)
-    : QorSheEditFeatureCom("QorSheEditExtrudeCom", iFeature, new QorSheModifyExtrudeCom)
-{
-}
-
-class QorSheExtrudeEdit : public QorSheEditExtension<QorSheEditExtrudeCom> {
-  QOR_DECLARE_CLASS(QorSheExtrudeEdit)
-};
-QOR_IMPLEMENT_CLASS(QorSheExtrudeEdit, QorExtIEdit, QorKindDataExtension, "EvolutiveExtrude", "SheetDesignUI")
-QOR_TIE(QorIEdit, QorSheExtrudeEdit)
+QOR_SHE_EDIT_EXTENSION(QorSheExtrudeEdit, "EvolutiveExtrude", QorSheEditExtrudeCom)
 
 // The sketches of the profile, in the definition view only.
 class QorSheExtrudeEditComp : public QorExtensionAdapter {
@@ -726,16 +717,8 @@ class QorSheExtrudeEditComp : public QorExtensionAdapter {
 public:
   QorListValQorBaseUnknown_var* GetComponents()
   {
-    auto* list = new QorListValQorBaseUnknown_var;
-    if (!QorSheIsDefinitionViewCurrent(GetImpl())) return list;
-    QorIShfPrism_var prism(GetImpl());
-    QorISpecObject_var profile;
-    if (prism) prism->GetProfile(profile);
-    if (QorIPrtProfile_var elements{static_cast<QorBaseUnknown*>(profile)})
-      for (int i = 1; i <= elements->GetElementCount(); ++i)
-        if (QorISketch_var sketch{static_cast<QorBaseUnknown*>(elements->GetElement(i))})
-          list->Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(sketch)));
-    return list;
+    return QorSheDefinitionViewList(
+        GetImpl(), [this](QorListValQorBaseUnknown_var& oList) { QorSheAppendProfileSketches(GetImpl(), oList, false); });
   }
 };
 QOR_IMPLEMENT_CLASS(QorSheExtrudeEditComp, QorExtensionAdapter, QorKindDataExtension, "EvolutiveExtrude",

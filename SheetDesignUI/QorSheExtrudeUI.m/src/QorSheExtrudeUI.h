@@ -75,6 +75,8 @@ public:
   ~QorSheModifyExtrudeCom() override;
   void SetFeature(const QorISpecObject_var& iFeature) override;
   int Activate(QorCommand*, QorNotification*) override;
+  // The panel stays up while the command is suspended.
+  int Desactivate(QorCommand*, QorNotification*) override { return 0; }
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
 
@@ -137,9 +139,5 @@ public:
   QorSheModifyExtrudeCom* GetModify() const { return static_cast<QorSheModifyExtrudeCom*>(_modify); }
 };
 
-class QorSheEditExtrudeCom : public QorSheEditFeatureCom {
-  QOR_DECLARE_CLASS(QorSheEditExtrudeCom)
-public:
-  explicit QorSheEditExtrudeCom(const QorISpecObject_var& iFeature);
-};
+QOR_SHE_DECLARE_EDIT_COMMAND(QorSheEditExtrudeCom)
 #pragma GCC visibility pop

@@ -266,18 +266,6 @@ void QorSheModifyFlangeBaseCom::StartEdition()
   _editing = 1;
 }
 
-int QorSheModifyFlangeBaseCom::Activate(QorCommand*, QorNotification*)
-{
-  if (_profile) _panel->SetVisibility(QorDlgShown);
-  return 0;
-}
-
-int QorSheModifyFlangeBaseCom::Desactivate(QorCommand*, QorNotification*)
-{
-  _panel->SetVisibility(QorDlgHidden);
-  return 0;
-}
-
 int QorSheModifyFlangeBaseCom::Cancel(QorCommand*, QorNotification*)
 {
   const QorISpecObject_var flange = _feature;
@@ -549,24 +537,19 @@ QorString QorSheEditFlangeCom::GetResourceFilename(int iIndex)
 }
 
 // A flange is edited only in the view it was defined in.
-class QorSheFlangeEdit : public QorSheEditExtension<QorSheEditFlangeCom> {
-  QOR_DECLARE_CLASS(QorSheFlangeEdit)
-};
-QOR_IMPLEMENT_CLASS(QorSheFlangeEdit, QorExtIEdit, QorKindDataExtension, "Flange", "SheetDesignUI")
-QOR_TIE(QorIEdit, QorSheFlangeEdit)
+QOR_SHE_EDIT_EXTENSION(QorSheFlangeEdit, "Flange", QorSheEditFlangeCom)
 
 class QorSheFlangeNavigate : public QorPrtGraphNavigId {
   QOR_DECLARE_CLASS(QorSheFlangeNavigate)
 public:
   QorListValQorBaseUnknown_var* GetChildren() override
   {
-    auto* children = new QorListValQorBaseUnknown_var;
-    if (!QorSheIsDefinitionViewCurrent(GetImpl())) return children;
-    QorISpecObject_var profile = ProfileOf(QorISpecObject_var(GetImpl()));
-    QorISpecObject_var sketch;
-    if (KindOf(profile) == QorSheUsrFlange) GeneratorOf(profile)->GetSketchGeneratorProfile(sketch);
-    if (sketch) children->Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(sketch)));
-    return children;
+    return QorSheDefinitionViewList(GetImpl(), [this](QorListValQorBaseUnknown_var& oChildren) {
+      QorISpecObject_var profile = ProfileOf(QorISpecObject_var(GetImpl()));
+      QorISpecObject_var sketch;
+      if (KindOf(profile) == QorSheUsrFlange) GeneratorOf(profile)->GetSketchGeneratorProfile(sketch);
+      if (sketch) oChildren.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(sketch)));
+    });
   }
 };
 QOR_IMPLEMENT_CLASS(QorSheFlangeNavigate, QorPrtGraphNavigId, QorKindDataExtension, "Flange", "SheetDesignUI")

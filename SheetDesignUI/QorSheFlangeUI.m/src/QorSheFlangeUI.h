@@ -56,8 +56,6 @@ public:
   QorSheModifyFlangeBaseCom(const char* iName, int iKind);
   ~QorSheModifyFlangeBaseCom() override;
   void SetFeature(const QorISpecObject_var& iFlange) override;
-  int Activate(QorCommand*, QorNotification*) override;
-  int Desactivate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
 
@@ -83,6 +81,7 @@ protected:
   void StartEdition();
   void PrepareUpdate() override;
   QorISpecObject_var UpdatedFeature() const override { return _profile; }
+  bool IsEditing() const override { return bool(_profile); }
   void ToggleEdge(QorBaseUnknown* iEdge);
   QorSheCreateFlangePanel* _panel;
   QorPathElementAgent* _sketchAgent = nullptr;  // user flange only

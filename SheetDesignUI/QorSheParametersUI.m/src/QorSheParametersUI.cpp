@@ -404,24 +404,13 @@ QOR_COMMAND(QorSheCreateShePartCom)
 double QorSheCreateShePartCom::LastThickness() { return gLastThickness; }
 double QorSheCreateShePartCom::LastBendRadius() { return gLastBendRadius; }
 
-QorSheCreateShePartCom::QorSheCreateShePartCom() : QorStateCommand("QorSheCreateShePartCom", QorCommandModeExclusive)
+QorSheCreateShePartCom::QorSheCreateShePartCom() : QorSheStateCom("QorSheCreateShePartCom", QorCommandModeExclusive)
 {
   SetBehavior(0x40);
   _modify = new QorSheModifyShePartCom;
-  _error = new QorSheErrorPanel;
-  SetRepeatMode(0);
 }
 
-QorSheCreateShePartCom::~QorSheCreateShePartCom()
-{
-  _modify->RequestDelayedDestruction();
-  _error->Release();
-}
-
-QorString QorSheCreateShePartCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheCreateShePartCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
-}
+QorSheCreateShePartCom::~QorSheCreateShePartCom() { _modify->RequestDelayedDestruction(); }
 
 void QorSheCreateShePartCom::BuildGraph()
 {
@@ -542,15 +531,6 @@ void QorSheModifyShePartSamplesCom::BuildGraph()
 // ---------------------------------------------------------------------------------------------------
 // Editing the parameters from the tree.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditShePartCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_SHE_EDIT_COMMAND(QorSheEditShePartCom, QorSheModifyShePartCom)
 
-QorSheEditShePartCom::QorSheEditShePartCom(const QorISpecObject_var& iFeature)
-    : QorSheEditFeatureCom("QorSheEditShePartCom", iFeature, new QorSheModifyShePartCom)
-{
-}
-
-class QorSheShePartEdit : public QorSheEditExtension<QorSheEditShePartCom, false> {
-  QOR_DECLARE_CLASS(QorSheShePartEdit)
-};
-QOR_IMPLEMENT_CLASS(QorSheShePartEdit, QorExtIEdit, QorKindDataExtension, "ShePart", "SheetDesignUI")
-QOR_TIE(QorIEdit, QorSheShePartEdit)
+QOR_SHE_EDIT_EXTENSION(QorSheShePartEdit, "ShePart", QorSheEditShePartCom, false)

@@ -96,12 +96,11 @@ private:
   QorDialogAgent *_extremityAgent, *_standardsAgent, *_fileOKAgent, *_fileCancelAgent;
 };
 
-class QorSheCreateShePartCom : public QorStateCommand {
+class QorSheCreateShePartCom : public QorSheStateCom {
   QOR_DECLARE_CLASS(QorSheCreateShePartCom)
 public:
   QorSheCreateShePartCom();
   ~QorSheCreateShePartCom() override;
-  QorString GetResourceFilename(int iIndex) override;
   int Activate(QorCommand*, QorNotification*) override { return 0; }
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
@@ -114,7 +113,6 @@ public:
 
 private:
   QorSheModifyShePartCom* _modify;
-  QorSheErrorPanel* _error;
   QorISpecObject_var _feature;
   int _tried = 0, _failed = 0;
 };
@@ -135,8 +133,4 @@ private:
   QorDialogAgent *_okAgent, *_cancelAgent;
 };
 
-class QorSheEditShePartCom : public QorSheEditFeatureCom {
-  QOR_DECLARE_CLASS(QorSheEditShePartCom)
-public:
-  explicit QorSheEditShePartCom(const QorISpecObject_var& iFeature);
-};
+QOR_SHE_DECLARE_EDIT_COMMAND(QorSheEditShePartCom)

@@ -48,26 +48,22 @@ namespace {
 // The punch's sketch in the stamp's definition view; nothing otherwise.
 QorListValQorBaseUnknown_var* PunchSketch(QorBaseUnknown* iStamp)
 {
-  auto* list = new QorListValQorBaseUnknown_var;
-  if (!QorSheIsDefinitionViewCurrent(iStamp)) return list;
-  QorISpecObject_var punch, sketch;
-  if (QorIStamp_var stamp{iStamp}) stamp->GetPunch(punch);
-  if (QorIPunch_var p{static_cast<QorBaseUnknown*>(punch)}) p->GetSketch(sketch);
-  if (sketch) list->Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(sketch)));
-  return list;
+  return QorSheDefinitionViewList(iStamp, [iStamp](QorListValQorBaseUnknown_var& oList) {
+    QorISpecObject_var punch, sketch;
+    if (QorIStamp_var stamp{iStamp}) stamp->GetPunch(punch);
+    if (QorIPunch_var p{static_cast<QorBaseUnknown*>(punch)}) p->GetSketch(sketch);
+    if (sketch) oList.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(sketch)));
+  });
 }
 }  // namespace
 
-class QorSheStampEdit : public QorExtIEdit {
+// A stamp is edited in the view it was defined in, unless a generator made it.
+class QorSheStampEdit : public QorSheEditExtension<QorSheEditStampCom> {
   QOR_DECLARE_CLASS(QorSheStampEdit)
-public:
-  QorCommand* Activate(QorPathElement*) override
+  QorCommand* Edit(const QorISpecObject_var& iStamp) override
   {
-    QorISpecObject_var stamp(GetImpl());
-    if (!stamp || !QorSheIsDefinitionViewCurrent(GetImpl())) return nullptr;
     QorIShmFeature_var feature(GetImpl());
-    if (feature && feature->IsGenerated()) return nullptr;
-    return new QorSheEditStampCom(stamp);
+    return feature && feature->IsGenerated() ? nullptr : new QorSheEditStampCom(iStamp);
   }
 };
 QOR_IMPLEMENT_CLASS(QorSheStampEdit, QorExtIEdit, QorKindDataExtension, "Stamp", "SheetDesignUI")

@@ -119,7 +119,7 @@ void QorSheModifyPunchCom::InitModification(bool iEmptySelection)
   _editing = 1;
 }
 
-void QorSheModifyPunchCom::ShowStampingAxis()
+void QorSheModifyPunchCom::PlaceStampingAxis()
 {
   QorMathPoint origin;
   QorMathDirection direction;
@@ -128,6 +128,11 @@ void QorSheModifyPunchCom::ShowStampingAxis()
   _axisAgent->SetFirstAxis(direction);
   _axisAgent->OnModify();
   _axisAgent->SetVisibility(QorAgentVisible);
+}
+
+void QorSheModifyPunchCom::ShowStampingAxis()
+{
+  PlaceStampingAxis();
   ShowPunchSketch(1);
   HighlightStamp();
   if (_feature) ShowConstraints(1);
@@ -140,18 +145,6 @@ void QorSheModifyPunchCom::HighlightStamp()
   SheetDesignUIServices::PutIntoHSO(_feature);
   SheetDesignUIServices::PutIntoHSO(_punch);
   if (QorISpecObject_var sketch = SketchOf(_punch)) SheetDesignUIServices::PutIntoHSO(sketch);
-}
-
-int QorSheModifyPunchCom::Activate(QorCommand*, QorNotification*)
-{
-  if (_punch) _panel->SetVisibility(QorDlgShown);
-  return 0;
-}
-
-int QorSheModifyPunchCom::Desactivate(QorCommand*, QorNotification*)
-{
-  _panel->SetVisibility(QorDlgHidden);
-  return 0;
 }
 
 // A refusal re-arms the OK agent and shows "SheInp7".
@@ -212,6 +205,11 @@ QorSheModifyStampCom::QorSheModifyStampCom() : QorSheModifyPunchCom("QorSheModif
 }
 
 QorSheModifyStampCom::~QorSheModifyStampCom() { _supportAgent->Release(); }
+
+QorString QorSheModifyStampCom::GetResourceFilename(int iIndex)
+{
+  return QorSheResourceFile(iIndex, this, {IsA(), "QorSheModifyStampCom"});
+}
 
 QorDialogState* QorSheModifyStampCom::BeginPositionedGraph()
 {
@@ -279,13 +277,7 @@ bool QorSheModifyStampCom::MovePunch(void*)
       punch->MoveSketchToPoint(QorMathPoint(p[0], p[1], p[2]));
       if (QorISpecObject_var sketch = SketchOf(_punch)) sketch->Update(QorIDomain_var());
       punch->UpdateStampingDirection();
-      QorMathPoint origin;
-      QorMathDirection direction;
-      ReadAxis(_punch, origin, direction);
-      _axisAgent->SetOrigin(origin);
-      _axisAgent->SetFirstAxis(direction);
-      _axisAgent->OnModify();
-      _axisAgent->SetVisibility(QorAgentVisible);
+      PlaceStampingAxis();
       SheetDesignUIServices::RefreshUIActiveObject();
     }
     if (hit) hit->Release();
@@ -302,14 +294,6 @@ bool QorSheModifyStampCom::MovePunch(void*)
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyPointStampCom, QorSheModifyStampCom, QorKindClass, "QorNull", "SheetDesignUI")
 
 QorSheModifyPointStampCom::QorSheModifyPointStampCom() = default;
-QorSheModifyPointStampCom::~QorSheModifyPointStampCom() = default;
-
-QorString QorSheModifyPointStampCom::GetResourceFilename(int iIndex)
-{
-  if (iIndex <= 0) return "QorSheModifyPointStampCom";
-  if (iIndex == 1) return "QorSheModifyStampCom";
-  return QorStateCommand::GetResourceFilename(iIndex - 2);
-}
 
 void QorSheModifyPointStampCom::BuildGraph()
 {
@@ -337,13 +321,6 @@ QorSheModifyBridgeStampCom::~QorSheModifyBridgeStampCom()
   _edgeAgent->Release();
   _angleAgent->Release();
   if (_directionAgent) _directionAgent->Release();
-}
-
-QorString QorSheModifyBridgeStampCom::GetResourceFilename(int iIndex)
-{
-  if (iIndex <= 0) return "QorSheModifyBridgeStampCom";
-  if (iIndex == 1) return "QorSheModifyStampCom";
-  return QorStateCommand::GetResourceFilename(iIndex - 2);
 }
 
 bool QorSheModifyBridgeStampCom::ArrowDirection(const QorMathDirection& iEdge, const QorMathDirection& iAxis,
@@ -518,13 +495,6 @@ QorSheModifyUserStampCom::~QorSheModifyUserStampCom()
     a->Release();
 }
 
-QorString QorSheModifyUserStampCom::GetResourceFilename(int iIndex)
-{
-  if (iIndex <= 0) return "QorSheModifyUserStampCom";
-  if (iIndex == 1) return "QorSheModifyStampCom";
-  return QorStateCommand::GetResourceFilename(iIndex - 2);
-}
-
 void QorSheModifyUserStampCom::ResetEdgeAgents()
 {
   _edgeAgent->InitializeAcquisition();
@@ -663,6 +633,11 @@ QorSheModifySketchStampCom::~QorSheModifySketchStampCom()
   for (QorDialogAgent* a : {_axisSelection1, _axisSelection2}) a->Release();
 }
 
+QorString QorSheModifySketchStampCom::GetResourceFilename(int iIndex)
+{
+  return QorSheResourceFile(iIndex, this, {IsA(), "QorSheModifySketchStampCom"});
+}
+
 void QorSheModifySketchStampCom::ShowPunchSketch(int iShow)
 {
   if (QorIShfSketch_var sketch{static_cast<QorBaseUnknown*>(SketchOf(_punch))}) sketch->SetCheckMode(iShow);
@@ -712,13 +687,6 @@ QorSheModifyCurveStampCom::QorSheModifyCurveStampCom()
 
 QorSheModifyCurveStampCom::~QorSheModifyCurveStampCom() { _limitsAgent->Release(); }
 
-QorString QorSheModifyCurveStampCom::GetResourceFilename(int iIndex)
-{
-  if (iIndex <= 0) return "QorSheModifyCurveStampCom";
-  if (iIndex == 1) return "QorSheModifySketchStampCom";
-  return QorStateCommand::GetResourceFilename(iIndex - 2);
-}
-
 void QorSheModifyCurveStampCom::BuildGraph()
 {
   BuildSketchGraph(_limitsAgent, AndCondition(IsOutputSetCondition(_okAgent),
@@ -745,13 +713,5 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifySurfaceStampCom, QorSheModifySketchStam
                              "SheetDesignUI")
 
 QorSheModifySurfaceStampCom::QorSheModifySurfaceStampCom() = default;
-QorSheModifySurfaceStampCom::~QorSheModifySurfaceStampCom() = default;
-
-QorString QorSheModifySurfaceStampCom::GetResourceFilename(int iIndex)
-{
-  if (iIndex <= 0) return "QorSheModifySurfaceStampCom";
-  if (iIndex == 1) return "QorSheModifySketchStampCom";
-  return QorStateCommand::GetResourceFilename(iIndex - 2);
-}
 
 void QorSheModifySurfaceStampCom::BuildGraph() { BuildSketchGraph(nullptr, IsOutputSetCondition(_okAgent)); }

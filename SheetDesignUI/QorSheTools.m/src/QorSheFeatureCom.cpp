@@ -13,6 +13,7 @@
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorPartDesignUI/QorPrtNavigation.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorVisualization/QorIGraphicProperties.h"
 
 bool QorSheIsDefinitionViewCurrent(QorBaseUnknown* iFeature)
@@ -57,12 +58,42 @@ void QorSheDispatchModelEvent(const QorISpecObject_var& iFeature, QorNotificatio
     iEvent->Release();
 }
 
+void QorSheAppendProfileSketches(QorBaseUnknown* iFeature, QorListValQorBaseUnknown_var& ioList, bool iSketchWithout)
+{
+  QorIShfPrism_var prism(iFeature);
+  if (!prism) return;
+  QorISpecObject_var profile;
+  prism->GetProfile(profile);
+  if (QorIPrtProfile_var elements{static_cast<QorBaseUnknown*>(profile)}) {
+    for (int i = 1; i <= elements->GetElementCount(); ++i)
+      if (QorISketch_var sketch{static_cast<QorBaseUnknown*>(elements->GetElement(i))})
+        ioList.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(sketch)));
+  } else if (profile && iSketchWithout) {
+    QorISpecObject_var sketch;
+    prism->GetSketch(sketch);
+    if (QorISketch_var(static_cast<QorBaseUnknown*>(sketch))) ioList.Append(QorBaseUnknown_var(sketch.Ptr()));
+  }
+}
+
 QorDialogAgent* QorSheRepeatingAgent(QorCommand* iFrom, const char* iNotification)
 {
   auto* agent = new QorDialogAgent;
   agent->AcceptOnNotify(iFrom, iNotification);
   agent->SetRepeatMode(1);
   return agent;
+}
+
+QorSheStateCom::QorSheStateCom(const char* iName, QorCommandMode iMode)
+    : QorStateCommand(iName, iMode), _error(new QorSheErrorPanel)
+{
+  SetRepeatMode(0);
+}
+
+QorSheStateCom::~QorSheStateCom() { _error->Release(); }
+
+QorString QorSheStateCom::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString(GetName()) : QorStateCommand::GetResourceFilename(iIndex - 1);
 }
 
 QorShePanel::QorShePanel(const char* iName, int iStyle)
@@ -80,26 +111,29 @@ QorString QorShePanel::GetResourceFilename(int iIndex)
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyFeatureCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheModifyFeatureCom::QorSheModifyFeatureCom(const char* iName)
-    : QorStateCommand(iName, QorCommandModeUndefined), _error(new QorSheErrorPanel)
-{
-  SetRepeatMode(0);
-}
+QorSheModifyFeatureCom::QorSheModifyFeatureCom(const char* iName) : QorSheStateCom(iName, QorCommandModeUndefined) {}
 
 QorSheModifyFeatureCom::~QorSheModifyFeatureCom()
 {
   for (QorDialogAgent* agent : {_okAgent, _cancelAgent})
     if (agent) agent->Release();
-  _error->Release();
 }
 
-QorString QorSheModifyFeatureCom::GetResourceFilename(int iIndex)
+int QorSheModifyFeatureCom::Activate(QorCommand*, QorNotification*)
 {
-  return iIndex <= 0 ? QorString(GetName()) : QorStateCommand::GetResourceFilename(iIndex - 1);
+  if (_featurePanel && IsEditing()) _featurePanel->SetVisibility(QorDlgShown);
+  return 0;
+}
+
+int QorSheModifyFeatureCom::Desactivate(QorCommand*, QorNotification*)
+{
+  if (_featurePanel) _featurePanel->SetVisibility(QorDlgHidden);
+  return 0;
 }
 
 void QorSheModifyFeatureCom::ListenTo(QorDlgDialog* iPanel)
 {
+  _featurePanel = iPanel;
   _okAgent = new QorDialogAgent;
   _okAgent->AcceptOnNotify(iPanel, iPanel->GetDiaOKNotification());
   _cancelAgent = new QorDialogAgent;
@@ -214,10 +248,8 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateFeatureCom, QorStateCommand, QorKindCla
 
 QorSheCreateFeatureCom::QorSheCreateFeatureCom(const char* iName, QorStateCommand* iModify,
                                                QorPathElementAgent* iAgent, const char* iPickState)
-    : QorStateCommand(iName, QorCommandModeExclusive), _modify(iModify), _agent(iAgent), _pickState(iPickState)
+    : QorSheStateCom(iName, QorCommandModeExclusive), _modify(iModify), _agent(iAgent), _pickState(iPickState)
 {
-  _error = new QorSheErrorPanel;
-  SetRepeatMode(0);
   if (_agent) AddCSOClient(_agent);
 }
 
@@ -225,12 +257,6 @@ QorSheCreateFeatureCom::~QorSheCreateFeatureCom()
 {
   _modify->RequestDelayedDestruction();
   if (_agent) _agent->Release();
-  _error->Release();
-}
-
-QorString QorSheCreateFeatureCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString(GetName()) : QorStateCommand::GetResourceFilename(iIndex - 1);
 }
 
 int QorSheCreateFeatureCom::Cancel(QorCommand*, QorNotification* iNotification)

@@ -45,8 +45,33 @@ bool QorSheUndoOnError(QorStateCommand* iCommand, QorSheErrorPanel* iError, Body
     throw;
   }
 }
+// The resource file iIndex of a class: iOwn's names first (the class's own file, then its bases' down
+// to the one iNext stands for), then iNext's files.
+template <class Next>
+QorString QorSheResourceFile(int iIndex, std::initializer_list<const char*> iOwn, Next&& iNext)
+{
+  const int own = int(iOwn.size());
+  return iIndex < own ? QorString(iOwn.begin()[iIndex < 0 ? 0 : iIndex]) : iNext(iIndex - own);
+}
+// The same, the state command's files following.
+inline QorString QorSheResourceFile(int iIndex, QorStateCommand* iCommand, std::initializer_list<const char*> iOwn)
+{
+  return QorSheResourceFile(iIndex, iOwn, [iCommand](int i) { return iCommand->QorStateCommand::GetResourceFilename(i); });
+}
 // A new agent valued, again and again, by the notification iNotification sent from iFrom.
 QorDialogAgent* QorSheRepeatingAgent(QorCommand* iFrom, const char* iNotification);
+
+// A sheet-metal state command: it runs once (no repeat mode) and shows its errors in its error panel;
+// its resource file is named after the command, the state command's follow.
+class QorSheStateCom : public QorStateCommand {
+public:
+  QorSheStateCom(const char* iName, QorCommandMode iMode);
+  ~QorSheStateCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+
+protected:
+  QorSheErrorPanel* _error;
+};
 
 // A panel of a sheet-metal command, a child of the main window; its resources are named after its class.
 class QorShePanel : public QorDlgDialog {
@@ -57,12 +82,15 @@ public:
 
 // The modify sub-command of a sheet-metal feature. A derived command creates its panel and agents, gives
 // the panel to ListenTo, and builds its graph between BeginGraph and EndGraph.
-class QorSheModifyFeatureCom : public QorStateCommand {
+class QorSheModifyFeatureCom : public QorSheStateCom {
   QOR_DECLARE_CLASS(QorSheModifyFeatureCom)
 public:
   explicit QorSheModifyFeatureCom(const char* iName);
   ~QorSheModifyFeatureCom() override;
-  QorString GetResourceFilename(int iIndex) override;
+  // The panel given to ListenTo shows on activation while there is something to edit (IsEditing) and
+  // hides while the command is suspended.
+  int Activate(QorCommand*, QorNotification*) override;
+  int Desactivate(QorCommand*, QorNotification*) override;
 
   virtual void SetFeature(const QorISpecObject_var& iFeature) { _feature = iFeature; }
   const QorISpecObject_var& GetFeature() const { return _feature; }
@@ -80,6 +108,8 @@ protected:
   QorISpecObject_var Sketch() const;
   // The panel's OK ends the command validated, its Cancel and window close end it aborted.
   void ListenTo(QorDlgDialog* iPanel);
+  // Whether there is something to edit (a feature by default).
+  virtual bool IsEditing() const { return bool(_feature); }
   // The initial state and the modify state holding the agents: the command goes on to the modify state
   // when iCanEdit answers true and ends aborted otherwise.
   template <class T>
@@ -129,7 +159,7 @@ protected:
   // The check mode of the feature's profile sketch.
   void CheckSketch(int iOn) const;
 
-  QorSheErrorPanel* _error;
+  QorDlgDialog* _featurePanel = nullptr;
   QorDialogAgent* _okAgent = nullptr;
   QorDialogAgent* _cancelAgent = nullptr;
   QorISpecObject_var _feature;
@@ -144,7 +174,7 @@ private:
 // The shape shared by the creation commands: a precondition that ends the command when it fails, a
 // state that waits for an acceptable pick (none when the command has no agent), then the modify
 // sub-command until it ends (a cancelled one sends the command to the cancel state, which undoes it).
-class QorSheCreateFeatureCom : public QorStateCommand {
+class QorSheCreateFeatureCom : public QorSheStateCom {
   QOR_DECLARE_CLASS(QorSheCreateFeatureCom)
 public:
   QorSheCreateFeatureCom(const char* iName, QorStateCommand* iModify, QorPathElementAgent* iAgent,
@@ -152,7 +182,6 @@ public:
   ~QorSheCreateFeatureCom() override;
   int Activate(QorCommand*, QorNotification*) override { return 0; }
   int Cancel(QorCommand*, QorNotification*) override;
-  QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
 
   virtual bool CheckPreconditions(void*) = 0;
@@ -180,7 +209,6 @@ protected:
 
   QorStateCommand* _modify;
   QorPathElementAgent* _agent;
-  QorSheErrorPanel* _error;
   const char* _pickState;
 };
 
@@ -193,6 +221,18 @@ public:
   QorString GetResourceFilename(int iIndex) override;
 };
 
+// An edit command of a feature, declared in its module's header and defined on its modify
+// sub-command Modify (the command's name is its class name).
+#define QOR_SHE_DECLARE_EDIT_COMMAND(EditCom)             \
+  class EditCom : public QorSheEditFeatureCom {           \
+    QOR_DECLARE_CLASS(EditCom)                            \
+  public:                                                 \
+    explicit EditCom(const QorISpecObject_var& iFeature); \
+  };
+#define QOR_SHE_EDIT_COMMAND(EditCom, Modify)                                                         \
+  QOR_IMPLEMENT_CLASS_NOCREATE(EditCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI") \
+  EditCom::EditCom(const QorISpecObject_var& iFeature) : QorSheEditFeatureCom(#EditCom, iFeature, new Modify) {}
+
 // The edit extension of a feature type: its edit command, started only while the feature's definition
 // view is current when asked.
 template <class EditCom, bool DefinitionViewOnly = true>
@@ -202,19 +242,46 @@ public:
   {
     QorISpecObject_var feature(GetImpl());
     if (!feature || (DefinitionViewOnly && !QorSheIsDefinitionViewCurrent(GetImpl()))) return nullptr;
-    return new EditCom(feature);
+    return Edit(feature);
   }
+
+protected:
+  // The command that edits the feature (none when it is not to be edited).
+  virtual QorCommand* Edit(const QorISpecObject_var& iFeature) { return new EditCom(iFeature); }
 };
 
+// The edit extension Extension of the late type LateType: QorSheEditExtension<EditCom[, false]>.
+#define QOR_SHE_EDIT_EXTENSION(Extension, LateType, ...)                                        \
+  class Extension : public QorSheEditExtension<__VA_ARGS__> {                                   \
+    QOR_DECLARE_CLASS(Extension)                                                               \
+  };                                                                                           \
+  QOR_IMPLEMENT_CLASS(Extension, QorExtIEdit, QorKindDataExtension, LateType, "SheetDesignUI") \
+  QOR_TIE(QorIEdit, Extension)
+
+// A new list of what iFill appends to it, in the feature's definition view only (an empty list
+// otherwise): the components or children an extension shows.
+template <class Fill>
+QorListValQorBaseUnknown_var* QorSheDefinitionViewList(QorBaseUnknown* iFeature, Fill&& iFill)
+{
+  auto* list = new QorListValQorBaseUnknown_var;
+  if (QorSheIsDefinitionViewCurrent(iFeature)) iFill(*list);
+  return list;
+}
 // A new list of the children a navigate extension shows: each object of the list, in the definition
 // view only when asked (an empty list otherwise).
 template <class List>
 QorListValQorBaseUnknown_var* QorSheChildren(QorBaseUnknown* iFeature, const List& iObjects, bool iDefinitionViewOnly)
 {
+  auto fill = [&](QorListValQorBaseUnknown_var& oChildren) {
+    for (int i = 1; i <= iObjects.Size(); ++i)
+      oChildren.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(iObjects[i])));
+  };
+  if (iDefinitionViewOnly) return QorSheDefinitionViewList(iFeature, fill);
   auto* children = new QorListValQorBaseUnknown_var;
-  if (iDefinitionViewOnly && !QorSheIsDefinitionViewCurrent(iFeature)) return children;
-  for (int i = 1; i <= iObjects.Size(); ++i)
-    children->Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(iObjects[i])));
+  fill(*children);
   return children;
 }
+// Appends the sketches of a prism's profile, in profile order; with iSketchWithout, the prism's own
+// sketch when its profile holds no elements.
+void QorSheAppendProfileSketches(QorBaseUnknown* iFeature, QorListValQorBaseUnknown_var& ioList, bool iSketchWithout);
 #pragma GCC visibility pop

@@ -489,18 +489,6 @@ void QorSheModifyWallOnEdgeCom::RefreshOKSensitivity()
   _panel->SetOKSensitivity(edges.Size() ? QorDlgSensitive : QorDlgInsensitive);
 }
 
-int QorSheModifyWallOnEdgeCom::Activate(QorCommand*, QorNotification*)
-{
-  if (_feature) _panel->SetVisibility(QorDlgShown);
-  return 0;
-}
-
-int QorSheModifyWallOnEdgeCom::Desactivate(QorCommand*, QorNotification*)
-{
-  _panel->SetVisibility(QorDlgHidden);
-  return 0;
-}
-
 double QorSheModifyWallOnEdgeCom::AdjustedHeight(double iHeight) const
 {
   return ProfileHeight(iHeight, _thickness, Integer(_feature, &QorIWallOnEdge::GetOML),
@@ -747,19 +735,10 @@ bool QorSheCreateWallOnEdgeCom::CreateFeature(void*)
 // ---------------------------------------------------------------------------------------------------
 // Edit and contextual sub-menu.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditWallOnEdgeCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
-
-QorSheEditWallOnEdgeCom::QorSheEditWallOnEdgeCom(const QorISpecObject_var& iFeature)
-    : QorSheEditFeatureCom("QorSheEditWallOnEdgeCom", iFeature, new QorSheModifyWallOnEdgeCom)
-{
-}
+QOR_SHE_EDIT_COMMAND(QorSheEditWallOnEdgeCom, QorSheModifyWallOnEdgeCom)
 
 // A wall on edge is edited in either view.
-class QorSheWallOnEdgeEdit : public QorSheEditExtension<QorSheEditWallOnEdgeCom, false> {
-  QOR_DECLARE_CLASS(QorSheWallOnEdgeEdit)
-};
-QOR_IMPLEMENT_CLASS(QorSheWallOnEdgeEdit, QorExtIEdit, QorKindDataExtension, "WallOnEdge", "SheetDesignUI")
-QOR_TIE(QorIEdit, QorSheWallOnEdgeEdit)
+QOR_SHE_EDIT_EXTENSION(QorSheWallOnEdgeEdit, "WallOnEdge", QorSheEditWallOnEdgeCom, false)
 
 // Edit parameters, edit components, isolate and reorder: the sub-menu of walls on edge and extruded walls.
 class QorSheWallOnEdgeContextualSubMenu : public QorMMUIContextualSubMenu {

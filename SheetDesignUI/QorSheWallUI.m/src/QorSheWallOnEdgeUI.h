@@ -108,8 +108,6 @@ class QorSheModifyWallOnEdgeCom : public QorSheModifyFeatureCom {
 public:
   QorSheModifyWallOnEdgeCom();
   ~QorSheModifyWallOnEdgeCom() override;
-  int Activate(QorCommand*, QorNotification*) override;
-  int Desactivate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
   void SetFeature(const QorISpecObject_var& iFeature) override;
@@ -172,8 +170,4 @@ public:
 };
 
 // Editing a wall on edge (in either view): its modify sub-command under the part-design edit command.
-class QorSheEditWallOnEdgeCom : public QorSheEditFeatureCom {
-  QOR_DECLARE_CLASS(QorSheEditWallOnEdgeCom)
-public:
-  explicit QorSheEditWallOnEdgeCom(const QorISpecObject_var& iFeature);
-};
+QOR_SHE_DECLARE_EDIT_COMMAND(QorSheEditWallOnEdgeCom)

@@ -217,12 +217,6 @@ int QorSheModifyWallCom::Activate(QorCommand*, QorNotification*)
   return 0;
 }
 
-int QorSheModifyWallCom::Desactivate(QorCommand*, QorNotification*)
-{
-  _panel->SetVisibility(QorDlgHidden);
-  return 0;
-}
-
 void QorSheModifyWallCom::RefreshDimensions()
 {
   if (QorIShfPrism_var prism{static_cast<QorBaseUnknown*>(_feature)}) prism->UpdateDimensions();
@@ -824,48 +818,18 @@ void QorSheCreateWallPerCom::BuildProfile(const QorISpecObject_var& iPart, QorIS
 // ---------------------------------------------------------------------------------------------------
 // Wall edit, components and navigation.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditWallCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
-
-QorSheEditWallCom::QorSheEditWallCom(const QorISpecObject_var& iWall)
-    : QorSheEditFeatureCom("QorSheEditWallCom", iWall, new QorSheModifyWallCom)
-{
-}
-
-namespace {
-// The sketches of a prism's profile, in profile order.
-void AppendProfileSketches(QorBaseUnknown* iFeature, QorListValQorBaseUnknown_var& ioList, bool iSketchWithout)
-{
-  QorIShfPrism_var prism(iFeature);
-  if (!prism) return;
-  QorISpecObject_var profile;
-  prism->GetProfile(profile);
-  if (QorIPrtProfile_var elements{static_cast<QorBaseUnknown*>(profile)}) {
-    for (int i = 1; i <= elements->GetElementCount(); ++i)
-      if (QorISketch_var sketch{static_cast<QorBaseUnknown*>(elements->GetElement(i))})
-        ioList.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(sketch)));
-  } else if (profile && iSketchWithout) {
-    QorISpecObject_var sketch;
-    prism->GetSketch(sketch);
-    if (QorISketch_var(static_cast<QorBaseUnknown*>(sketch))) ioList.Append(QorBaseUnknown_var(sketch.Ptr()));
-  }
-}
-}  // namespace
+QOR_SHE_EDIT_COMMAND(QorSheEditWallCom, QorSheModifyWallCom)
 
 // A wall is edited in the view it was defined in; a wall that a generator made is edited through it.
-class QorSheWallEdit : public QorExtIEdit {
+class QorSheWallEdit : public QorSheEditExtension<QorSheEditWallCom> {
   QOR_DECLARE_CLASS(QorSheWallEdit)
-public:
-  QorCommand* Activate(QorPathElement*) override
+  QorCommand* Edit(const QorISpecObject_var& iWall) override
   {
-    QorISpecObject_var wall(GetImpl());
-    if (!wall || !QorSheIsDefinitionViewCurrent(GetImpl())) return nullptr;
     QorIShmFeature_var feature(GetImpl());
-    if (feature && feature->IsGenerated()) {
-      QorISpecObject_var generator = feature->GetGeneratorFeature();
-      if (QorIWallOnEdge_var(static_cast<QorBaseUnknown*>(generator))) return new QorSheEditWallOnEdgeCom(generator);
-      return nullptr;
-    }
-    return new QorSheEditWallCom(wall);
+    if (!feature || !feature->IsGenerated()) return new QorSheEditWallCom(iWall);
+    QorISpecObject_var generator = feature->GetGeneratorFeature();
+    if (QorIWallOnEdge_var(static_cast<QorBaseUnknown*>(generator))) return new QorSheEditWallOnEdgeCom(generator);
+    return nullptr;
   }
 };
 QOR_IMPLEMENT_CLASS(QorSheWallEdit, QorExtIEdit, QorKindDataExtension, "Wall", "SheetDesignUI")
@@ -877,13 +841,12 @@ class QorSheWallEditComp : public QorExtensionAdapter {
 public:
   QorListValQorBaseUnknown_var* GetComponents()
   {
-    auto* list = new QorListValQorBaseUnknown_var;
-    if (!QorSheIsDefinitionViewCurrent(GetImpl())) return list;
-    AppendProfileSketches(GetImpl(), *list, false);
-    QorISpecObject_var plane;
-    if (QorIWall_var wall{GetImpl()}) wall->GetPlane(plane);
-    if (plane) list->Append(QorBaseUnknown_var(plane.Ptr()));
-    return list;
+    return QorSheDefinitionViewList(GetImpl(), [this](QorListValQorBaseUnknown_var& oList) {
+      QorSheAppendProfileSketches(GetImpl(), oList, false);
+      QorISpecObject_var plane;
+      if (QorIWall_var wall{GetImpl()}) wall->GetPlane(plane);
+      if (plane) oList.Append(QorBaseUnknown_var(plane.Ptr()));
+    });
   }
 };
 QOR_IMPLEMENT_CLASS(QorSheWallEditComp, QorExtensionAdapter, QorKindDataExtension, "Wall", "SheetDesignUI")
@@ -898,7 +861,7 @@ public:
   {
     auto* list = new QorListValQorBaseUnknown_var;
     if (QorSheHeldByGenerator(GetImpl())) return list;
-    if (QorSheIsDefinitionViewCurrent(GetImpl())) AppendProfileSketches(GetImpl(), *list, true);
+    if (QorSheIsDefinitionViewCurrent(GetImpl())) QorSheAppendProfileSketches(GetImpl(), *list, true);
     return list;
   }
 };

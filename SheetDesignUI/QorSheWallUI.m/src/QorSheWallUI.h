@@ -49,7 +49,6 @@ public:
   ~QorSheModifyWallCom() override;
   void SetFeature(const QorISpecObject_var& iWall) override;
   int Activate(QorCommand*, QorNotification*) override;
-  int Desactivate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
 
@@ -90,6 +89,8 @@ public:
   QorSheModifyWallPerCom();
   ~QorSheModifyWallPerCom() override;
   int Activate(QorCommand*, QorNotification*) override;
+  // The panel stays up while the command is suspended.
+  int Desactivate(QorCommand*, QorNotification*) override { return 0; }
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
 
@@ -181,8 +182,4 @@ private:
 };
 
 // Editing a wall from the tree: the wall's modify sub-command under the part-design edit command.
-class QorSheEditWallCom : public QorSheEditFeatureCom {
-  QOR_DECLARE_CLASS(QorSheEditWallCom)
-public:
-  explicit QorSheEditWallCom(const QorISpecObject_var& iWall);
-};
+QOR_SHE_DECLARE_EDIT_COMMAND(QorSheEditWallCom)
