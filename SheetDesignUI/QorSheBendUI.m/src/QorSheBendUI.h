@@ -15,7 +15,6 @@ class QorSheCreateBendPanel : public QorShePanel {
   QOR_DECLARE_CLASS(QorSheCreateBendPanel)
 public:
   QorSheCreateBendPanel();
-  ~QorSheCreateBendPanel() override;
   void SetBend(const QorISpecObject_var& iBend) { _feature = iBend; }
   void Build();
   void SetWall1(const QorISpecObject_var& iWall) { ShowWall(_wall1Editor, iWall); }
@@ -30,8 +29,6 @@ public:
 
 private:
   static void ShowWall(QorDlgEditor* iEditor, const QorISpecObject_var& iWall);
-  QorDlgFrame* Spinner(const QorISpecObject_var& iParm, QorDlgFrame* iParent, const char* iName, bool iOption);
-  QorCallback Follow(const QorIRweParm_var& iParm, void (QorSheCreateBendPanel::*iMethod)());
   QorISpecObject_var ShownExtremity() const;
   QorIRweParm_var TypeParm() const;
   void RefreshStandard();
@@ -44,10 +41,7 @@ private:
   QorDlgLabel* _wall2Label = nullptr;
   QorDlgEditor* _wall2Editor = nullptr;
   QorDlgFrame* _valuesFrame = nullptr;
-  QorDlgLabel* _radiusLabel = nullptr;
-  QorDlgFrame* _radiusSpinner = nullptr;
-  QorDlgLabel* _angleLabel = nullptr;
-  QorDlgFrame* _angleSpinner = nullptr;
+  QorSheParmRow _radiusRow, _angleRow, _l1Row, _l2Row;
   QorDlgPushButton* _moreLessButton = nullptr;
   int _more = 0;
   QorDlgFrame* _moreFrame = nullptr;
@@ -56,14 +50,7 @@ private:
   QorDlgPushButton* _icons[6] = {};
   QorDlgPushButton* _standardButton = nullptr;
   QorDlgFrame* _lengthFrame = nullptr;
-  QorDlgLabel* _l1Label = nullptr;
-  QorDlgFrame* _l1Spinner = nullptr;
-  QorDlgLabel* _l2Label = nullptr;
-  QorDlgFrame* _l2Spinner = nullptr;
-  QorIRweParm_var _radiusTable;
-  QorCallback _radiusTableCB = 0;
-  QorIRweParm_var _bendTable;
-  QorCallback _bendTableCB = 0;
+  QorSheFollowedParm _radiusTable, _bendTable;
   QorListValQorISpecObject_var _extremities;
   int _shown = 1;
   int _extremityType = 0;
@@ -130,7 +117,6 @@ class QorSheCreateCornerReliefPanel : public QorShePanel {
   QOR_DECLARE_CLASS(QorSheCreateCornerReliefPanel)
 public:
   QorSheCreateCornerReliefPanel();
-  ~QorSheCreateCornerReliefPanel() override;
   void SetCornerRelief(const QorISpecObject_var& iRelief) { _relief = iRelief; }
   void Build();
   void RefreshType();
@@ -150,8 +136,7 @@ private:
   QorDlgPushButton* _triangularButton = nullptr;
   QorDlgPushButton* _standardButton = nullptr;
   QorDlgFrame* _radiusFrame = nullptr;
-  QorDlgLabel* _radiusLabel = nullptr;
-  QorDlgFrame* _radiusSpinner = nullptr;
+  QorSheParmRow _radiusRow;
   QorISpecObject_var _relief;
 };
 

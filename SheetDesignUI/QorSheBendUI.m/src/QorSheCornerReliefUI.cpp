@@ -24,12 +24,7 @@ QorICornerRelief_var Relief(const QorISpecObject_var& iRelief)
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateCornerReliefPanel, QorDlgDialog, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheCreateCornerReliefPanel::QorSheCreateCornerReliefPanel() : QorShePanel("CornerReliefPanel", 0x14C0C00)
-{
-  SetDefaultButton(0);
-}
-
-QorSheCreateCornerReliefPanel::~QorSheCreateCornerReliefPanel() = default;
+QorSheCreateCornerReliefPanel::QorSheCreateCornerReliefPanel() : QorShePanel("CornerReliefPanel", 0x14C0C00, 0) {}
 
 QorIRweParm_var QorSheCreateCornerReliefPanel::TypeParm() const
 {
@@ -64,11 +59,11 @@ void QorSheCreateCornerReliefPanel::Build()
                            &QorSheCreateCornerReliefPanel::StandardPushed, nullptr);
 
   _radiusFrame = new QorDlgFrame(_typeFrame, "_CornerReliefRadiusFrame", 0xC0001);
-  _radiusLabel = new QorDlgLabel(_radiusFrame, "_CornerReliefRadiusLabel", 0);
+  _radiusRow.label = new QorDlgLabel(_radiusFrame, "_CornerReliefRadiusLabel", 0);
   QorISpecObject_var radius;
   if (relief) relief->GetCornerReliefRadiusParm(radius);
   if (QorIRweParamFrame_var editor{static_cast<QorBaseUnknown*>(radius)}) {
-    _radiusSpinner = editor->CreateEditorFrame(nullptr, _radiusFrame, QorRweWithSpinner | QorRweNoLabel | 0x80000,
+    _radiusRow.spinner = editor->CreateEditorFrame(nullptr, _radiusFrame, QorRweWithSpinner | QorRweNoLabel | 0x80000,
                                                "_CornerReliefRadiusFrameSpinner");
     QorIRweParm_var(static_cast<QorBaseUnknown*>(radius))->SetEditorOption(QorRwe::True);
   }
@@ -82,8 +77,8 @@ void QorSheCreateCornerReliefPanel::Build()
   _typeIcons->SetGridConstraints(1, 1, 1, 1, 30);
   _standardButton->SetGridConstraints(2, 1, 1, 1, 30);
   _radiusFrame->SetGridConstraints(1, 2, 1, 1, 30);
-  _radiusLabel->SetGridConstraints(1, 1, 1, 1, 126);
-  if (_radiusSpinner) _radiusSpinner->SetGridConstraints(1, 2, 1, 1, 30);
+  _radiusRow.label->SetGridConstraints(1, 1, 1, 1, 126);
+  if (_radiusRow.spinner) _radiusRow.spinner->SetGridConstraints(1, 2, 1, 1, 30);
 }
 
 void QorSheCreateCornerReliefPanel::RefreshType()
@@ -166,6 +161,6 @@ int QorSheModifyCornerReliefCom::Cancel(QorCommand*, QorNotification*)
 // ---------------------------------------------------------------------------------------------------
 // Editing a corner relief from the tree, in either view.
 
-QOR_SHE_EDIT_COMMAND(QorSheEditCornerReliefCom, QorSheModifyCornerReliefCom)
+QOR_SHE_EDIT_COMMAND(QorSheEditCornerReliefCom, new QorSheModifyCornerReliefCom)
 
 QOR_SHE_EDIT_EXTENSION(QorSheCornerReliefEdit, "CornerRelief", QorSheEditCornerReliefCom, false)

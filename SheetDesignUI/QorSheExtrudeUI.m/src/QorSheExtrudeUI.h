@@ -17,7 +17,6 @@ class QorSheCreateExtrudePanel : public QorShePanel {
   QOR_DECLARE_CLASS(QorSheCreateExtrudePanel)
 public:
   QorSheCreateExtrudePanel();
-  ~QorSheCreateExtrudePanel() override;
   void SetExtrude(const QorISpecObject_var& iExtrude) { _feature = iExtrude; }
   void Build();
 
@@ -32,14 +31,8 @@ private:
                        QorCallback& oCallback, int iNumber);
 
   QorDlgFrame* _lengthFrame = nullptr;
-  QorDlgLabel* _length1Label = nullptr;
-  QorIRweParm_var _length1;
-  QorDlgFrame* _length1Spinner = nullptr;
-  QorCallback _length1CB = 0;
-  QorDlgLabel* _length2Label = nullptr;
-  QorIRweParm_var _length2;
-  QorDlgFrame* _length2Spinner = nullptr;
-  QorCallback _length2CB = 0;
+  QorSheParmRow _length1Row, _length2Row;
+  QorSheFollowedParm _length1, _length2;
   QorDlgCheckButton* _mirrorButton = nullptr;
   QorDlgPushButton* _invertButton = nullptr;
   QorDlgCheckButton* _symetricButton = nullptr;
@@ -64,8 +57,7 @@ private:
   void WatchLengths(int iOn);
   QorISpecObject_var _feature;
   std::vector<double> _lines;
-  QorCallback _callbacks[2] = {0, 0};
-  QorIRweParm_var _watched[2];
+  QorSheFollowedParms _followed;
 };
 
 class QorSheModifyExtrudeCom : public QorSheModifyFeatureCom {

@@ -29,16 +29,12 @@
 namespace {
 QorISpecObject_var PunchOf(const QorISpecObject_var& iStamp)
 {
-  QorISpecObject_var punch;
-  if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(iStamp)}) stamp->GetPunch(punch);
-  return punch;
+  return QorSheHeld<QorIStamp_var>(iStamp, &QorIStamp::GetPunch);
 }
 
 QorISpecObject_var SketchOf(const QorISpecObject_var& iPunch)
 {
-  QorISpecObject_var sketch;
-  if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(iPunch)}) punch->GetSketch(sketch);
-  return sketch;
+  return QorSheHeld<QorIPunch_var>(iPunch, &QorIPunch::GetSketch);
 }
 
 void ReadAxis(const QorISpecObject_var& iPunch, QorMathPoint& oOrigin, QorMathDirection& oDirection)

@@ -50,28 +50,16 @@ public:
 
 private:
   QorDlgLabel* Label(QorDialog* iParent, const char* iName, int iRow);
-  QorDlgFrame* Spinner(QorDialog* iParent, const char* iName, int iRow, int (QorIPunch::*iParm)(QorISpecObject_var&),
-                       QorIRweParm_var* oParm = nullptr);
+  // The row of the punch's parameter that iParm gives.
+  QorSheParmRow PunchRow(QorDialog* iParent, int iRow, const char* iLabel, const char* iSpinner,
+                         int (QorIPunch::*iParm)(QorISpecObject_var&));
   QorDlgFrame* SubFrame(const char* iName, int iRow);
   void SetAlias(QorDialog* iControl, const QorISpecObject_var& iObject);
   void SetFaceCount(QorDlgSelectorList* iList, const QorListValQorISpecObject_var& iFaces);
 
   QorDlgFrame* _endLineFrame = nullptr;
   QorDlgFrame* _parametersFrame = nullptr;
-  QorDlgLabel* _length1Label = nullptr;
-  QorDlgFrame* _length1Spinner = nullptr;
-  QorDlgLabel* _length2Label = nullptr;
-  QorDlgFrame* _length2Spinner = nullptr;
-  QorDlgLabel* _heightLabel = nullptr;
-  QorDlgFrame* _heightSpinner = nullptr;
-  QorDlgLabel* _radius1Label = nullptr;
-  QorDlgFrame* _radius1Spinner = nullptr;
-  QorDlgLabel* _radius2Label = nullptr;
-  QorDlgFrame* _radius2Spinner = nullptr;
-  QorDlgLabel* _angle1Label = nullptr;
-  QorDlgFrame* _angle1Spinner = nullptr;
-  QorDlgLabel* _angle2Label = nullptr;
-  QorDlgFrame* _angle2Spinner = nullptr;
+  QorSheParmRow _length1Row, _length2Row, _heightRow, _radius1Row, _radius2Row, _angle1Row, _angle2Row;
   QorIRweParm_var _watchedAngle;
   QorCallback _angleCB = 0;
   QorDlgFrame* _bendFrame = nullptr;
@@ -386,28 +374,15 @@ protected:
   bool _singleBody;
 };
 
-#define QOR_SHE_STAMP_COMMAND(C, Base) \
-  class C : public Base {              \
-    QOR_DECLARE_CLASS(C)               \
-  public:                              \
-    C();                               \
-  };
-QOR_SHE_STAMP_COMMAND(QorSheCreatePointStampCom, QorSheCreateStampCom)
-QOR_SHE_STAMP_COMMAND(QorSheCreateExtrudedHoleCom, QorSheCreateStampCom)
-QOR_SHE_STAMP_COMMAND(QorSheCreateBridgeStampCom, QorSheCreateStampCom)
-QOR_SHE_STAMP_COMMAND(QorSheCreateStiffnessStampCom, QorSheCreateStampCom)
-QOR_SHE_STAMP_COMMAND(QorSheCreateUserStampCom, QorSheCreateStampCom)
-QOR_SHE_STAMP_COMMAND(QorSheCreateCurveStampCom, QorSheCreateSketchStampCom)
-QOR_SHE_STAMP_COMMAND(QorSheCreateSurfaceStampCom, QorSheCreateSketchStampCom)
-QOR_SHE_STAMP_COMMAND(QorSheCreateLouverStampCom, QorSheCreateSketchStampCom)
-#undef QOR_SHE_STAMP_COMMAND
+QOR_SHE_DECLARE_COMMAND(QorSheCreatePointStampCom, QorSheCreateStampCom)
+QOR_SHE_DECLARE_COMMAND(QorSheCreateExtrudedHoleCom, QorSheCreateStampCom)
+QOR_SHE_DECLARE_COMMAND(QorSheCreateBridgeStampCom, QorSheCreateStampCom)
+QOR_SHE_DECLARE_COMMAND(QorSheCreateStiffnessStampCom, QorSheCreateStampCom)
+QOR_SHE_DECLARE_COMMAND(QorSheCreateUserStampCom, QorSheCreateStampCom)
+QOR_SHE_DECLARE_COMMAND(QorSheCreateCurveStampCom, QorSheCreateSketchStampCom)
+QOR_SHE_DECLARE_COMMAND(QorSheCreateSurfaceStampCom, QorSheCreateSketchStampCom)
+QOR_SHE_DECLARE_COMMAND(QorSheCreateLouverStampCom, QorSheCreateSketchStampCom)
 
 // Editing a stamp: the modification command of its punch's kind under the part-design edit command.
-class QorSheEditStampCom : public QorPrtEditCmd {
-  QOR_DECLARE_CLASS(QorSheEditStampCom)
-public:
-  explicit QorSheEditStampCom(const QorISpecObject_var& iStamp);
-  ~QorSheEditStampCom() override;
-  QorString GetResourceFilename(int iIndex) override;
-};
+QOR_SHE_DECLARE_EDIT_COMMAND(QorSheEditStampCom)
 #pragma GCC visibility pop

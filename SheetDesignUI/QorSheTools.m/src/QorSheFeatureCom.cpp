@@ -13,6 +13,7 @@
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorPartDesignUI/QorPrtNavigation.h"
+#include "QorRweEditorUI/QorIRweParamFrame.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorVisualization/QorIGraphicProperties.h"
 
@@ -96,14 +97,67 @@ QorString QorSheStateCom::GetResourceFilename(int iIndex)
   return iIndex <= 0 ? QorString(GetName()) : QorStateCommand::GetResourceFilename(iIndex - 1);
 }
 
-QorShePanel::QorShePanel(const char* iName, int iStyle)
+QorShePanel::QorShePanel(const char* iName, int iStyle, std::optional<int> iDefaultButton)
     : QorDlgDialog(QorApplicationFrame::GetFrame()->GetMainWindow(), iName, iStyle)
 {
+  if (iDefaultButton) SetDefaultButton(*iDefaultButton);
 }
 
 QorString QorShePanel::GetResourceFilename(int iIndex)
 {
   return iIndex <= 0 ? QorString(IsA()) : QorDlgDialog::GetResourceFilename(iIndex - 1);
+}
+
+QorDlgFrame* QorShePanel::ParmSpinner(const QorISpecObject_var& iParm, QorDlgFrame* iParent, const char* iName,
+                                      int iStyle, bool iOption, QorIParmPublisher* iPublisher)
+{
+  QorIRweParm_var parm(static_cast<QorBaseUnknown*>(iParm));
+  QorIRweParamFrame_var editor(static_cast<QorBaseUnknown*>(iParm));
+  if (!parm || !editor) return nullptr;
+  QorDlgFrame* frame = editor->CreateEditorFrame(iPublisher, iParent, QorRweWithSpinner | QorRweNoLabel | iStyle, iName);
+  parm->SetEditorOption(iOption ? QorRwe::True : QorRwe::False);
+  return frame;
+}
+
+QorSheParmRow QorShePanel::ParmRow(const QorISpecObject_var& iParm, QorDialog* iParent, int iRow, const char* iLabel,
+                                   const char* iSpinner, QorIParmPublisher* iPublisher)
+{
+  QorSheParmRow row;
+  row.label = new QorDlgLabel(iParent, iLabel, 0);
+  row.label->SetGridConstraints(iRow, 0, 1, 1, 0x7E);
+  row.spinner = ParmSpinner(iParm, static_cast<QorDlgFrame*>(iParent), iSpinner, 0x80000, true, iPublisher);
+  if (row.spinner) row.spinner->SetGridConstraints(iRow, 1, 1, 1, 0x7E);
+  return row;
+}
+
+QorCallback QorSheFollow(QorBaseUnknown* iSubscriber, const QorIRweParm_var& iParm, std::function<void()> iOnChange)
+{
+  QorIParmEvents_var events(static_cast<QorBaseUnknown*>(iParm));
+  if (!events) return 0;
+  return QorAddCallback(
+      iSubscriber, iParm->GetImpl(), events->GetChangeNotification(),
+      [iOnChange](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { iOnChange(); }, nullptr);
+}
+
+void QorSheStopFollowing(const QorIRweParm_var& iParm, QorCallback& ioCallback)
+{
+  if (iParm && ioCallback) QorRemoveCallback(iParm->GetImpl(), ioCallback);
+  ioCallback = 0;
+}
+
+void QorSheFollowedParms::Follow(QorBaseUnknown* iSubscriber, std::initializer_list<QorISpecObject_var> iParms,
+                                 const std::function<void()>& iOnChange)
+{
+  for (const QorISpecObject_var& object : iParms) {
+    QorIRweParm_var parm(static_cast<QorBaseUnknown*>(object));
+    if (parm) _followed.emplace_back(parm, QorSheFollow(iSubscriber, parm, iOnChange));
+  }
+}
+
+void QorSheFollowedParms::StopAll()
+{
+  for (auto& [parm, callback] : _followed) QorSheStopFollowing(parm, callback);
+  _followed.clear();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -159,10 +213,7 @@ void QorSheModifyFeatureCom::EndGraph(QorDialogState* iModify)
 
 QorISpecObject_var QorSheModifyFeatureCom::Sketch() const
 {
-  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(_feature));
-  QorISpecObject_var sketch;
-  if (prism) prism->GetSketch(sketch);
-  return sketch;
+  return QorSheHeld<QorIShfPrism_var>(_feature, &QorIShfPrism::GetSketch);
 }
 
 bool QorSheModifyFeatureCom::Validate(void*)
@@ -314,7 +365,7 @@ QorSheEditFeatureCom::QorSheEditFeatureCom(const char* iName, const QorISpecObje
     : QorPrtEditCmd(iFeature, iModify)
 {
   SetName(iName);
-  iModify->SetFeature(GetFeature());
+  if (iModify) iModify->SetFeature(GetFeature());
 }
 
 QorSheEditFeatureCom::~QorSheEditFeatureCom() = default;

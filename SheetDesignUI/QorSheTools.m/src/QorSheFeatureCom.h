@@ -7,13 +7,20 @@
 
 #include "QorIShfFactory.h"
 
+#include "Dlgpanel/QorDlgControls.h"
 #include "Dlgpanel/QorDlgDialog.h"
+#include "Kernbase/QorCallback.h"
+#include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorApplicationFrame/QorFrameExtensions.h"
 #include "QorDialogEngine/QorPathElementAgent.h"
 #include "QorDialogEngine/QorStateCommand.h"
 #include "QorPartDesignUI/QorPrtUICommands.h"
 
+#include <functional>
 #include <initializer_list>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #pragma GCC visibility push(default)
 
@@ -26,6 +33,16 @@ bool QorSheCheckFoldedPart(QorSheErrorPanel* iError, bool iReferenceWall);
 bool QorSheHeldByGenerator(QorBaseUnknown* iFeature);
 // Whether the command's last sub-command ended cancelled.
 bool QorSheEndedCancelled(QorStateCommand* iCommand);
+// What the getter of the object's interface (Var: its handle) answers: empty when the object has not
+// that interface.
+template <class Var, class Getter>
+QorISpecObject_var QorSheHeld(const QorISpecObject_var& iObject, Getter iGetter)
+{
+  Var object(static_cast<QorBaseUnknown*>(iObject));
+  QorISpecObject_var held;
+  if (object) (object.operator->()->*iGetter)(held);
+  return held;
+}
 // Sends a model event to the feature (released when the feature takes no events).
 void QorSheDispatchModelEvent(const QorISpecObject_var& iFeature, QorNotification* iEvent);
 // Runs iBody for the command: an error it raises is shown and the command's changes are undone at its
@@ -73,11 +90,62 @@ protected:
   QorSheErrorPanel* _error;
 };
 
+// A parameter's row in a panel: its label and the spinner of its editor.
+struct QorSheParmRow {
+  QorDlgLabel* label = nullptr;
+  QorDlgFrame* spinner = nullptr;
+};
+
 // A panel of a sheet-metal command, a child of the main window; its resources are named after its class.
 class QorShePanel : public QorDlgDialog {
 public:
-  QorShePanel(const char* iName, int iStyle);
+  // iDefaultButton: the default button when the panel sets one.
+  QorShePanel(const char* iName, int iStyle, std::optional<int> iDefaultButton = std::nullopt);
   QorString GetResourceFilename(int iIndex) override;
+
+protected:
+  // The spinner of a parameter's editor in iParent, without label (iStyle added to the editor's style),
+  // the parameter's editor option set to iOption; null when the object is no editable parameter.
+  static QorDlgFrame* ParmSpinner(const QorISpecObject_var& iParm, QorDlgFrame* iParent, const char* iName,
+                                  int iStyle = 0x80000, bool iOption = true, QorIParmPublisher* iPublisher = nullptr);
+  // A parameter's row at grid row iRow of iParent: its label iLabel in column 0 and the spinner iSpinner of
+  // its editor in column 1.
+  static QorSheParmRow ParmRow(const QorISpecObject_var& iParm, QorDialog* iParent, int iRow, const char* iLabel,
+                               const char* iSpinner, QorIParmPublisher* iPublisher = nullptr);
+};
+
+// The callback by which iSubscriber runs iOnChange at every change of the parameter (0 when the
+// parameter sends none).
+QorCallback QorSheFollow(QorBaseUnknown* iSubscriber, const QorIRweParm_var& iParm, std::function<void()> iOnChange);
+// Removes the callback QorSheFollow gave for the parameter (when any) and clears it.
+void QorSheStopFollowing(const QorIRweParm_var& iParm, QorCallback& ioCallback);
+// A parameter a panel follows, with the callback QorSheFollow gave; followed until Stop or the end.
+struct QorSheFollowedParm {
+  QorSheFollowedParm() = default;
+  QorSheFollowedParm(const QorSheFollowedParm&) = delete;
+  QorSheFollowedParm& operator=(const QorSheFollowedParm&) = delete;
+  ~QorSheFollowedParm() { Stop(); }
+  // The callback removed, the parameter let go.
+  void Stop()
+  {
+    QorSheStopFollowing(parm, callback);
+    parm = QorIRweParm_var();
+  }
+  QorIRweParm_var parm;
+  QorCallback callback = 0;
+};
+
+// The parameters a subscriber follows together, one action run at each change of any of them.
+class QorSheFollowedParms {
+public:
+  ~QorSheFollowedParms() { StopAll(); }
+  // Follows those of the objects that are parameters.
+  void Follow(QorBaseUnknown* iSubscriber, std::initializer_list<QorISpecObject_var> iParms,
+              const std::function<void()>& iOnChange);
+  void StopAll();
+
+private:
+  std::vector<std::pair<QorIRweParm_var, QorCallback>> _followed;
 };
 
 // The modify sub-command of a sheet-metal feature. A derived command creates its panel and agents, gives
@@ -221,8 +289,17 @@ public:
   QorString GetResourceFilename(int iIndex) override;
 };
 
-// An edit command of a feature, declared in its module's header and defined on its modify
-// sub-command Modify (the command's name is its class name).
+// A command class C whose base Base does all but construct it.
+#define QOR_SHE_DECLARE_COMMAND(C, Base) \
+  class C : public Base {                \
+    QOR_DECLARE_CLASS(C)                 \
+  public:                                \
+    C();                                 \
+  };
+
+// An edit command of a feature, declared in its module's header and defined with the modify
+// sub-command Modify made for the feature iFeature (none: the command edits nothing); the command's
+// name is its class name.
 #define QOR_SHE_DECLARE_EDIT_COMMAND(EditCom)             \
   class EditCom : public QorSheEditFeatureCom {           \
     QOR_DECLARE_CLASS(EditCom)                            \
@@ -231,7 +308,7 @@ public:
   };
 #define QOR_SHE_EDIT_COMMAND(EditCom, Modify)                                                         \
   QOR_IMPLEMENT_CLASS_NOCREATE(EditCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI") \
-  EditCom::EditCom(const QorISpecObject_var& iFeature) : QorSheEditFeatureCom(#EditCom, iFeature, new Modify) {}
+  EditCom::EditCom(const QorISpecObject_var& iFeature) : QorSheEditFeatureCom(#EditCom, iFeature, Modify) {}
 
 // The edit extension of a feature type: its edit command, started only while the feature's definition
 // view is current when asked.

@@ -27,16 +27,9 @@ public:
   void SendToFather(QorNotification* iNotification) { QorSheSendToFather(this, iNotification); }
 
 private:
-  QorCallback Follow(const QorIRweParm_var& iParm, void (QorSheCreateWallPanel::*iMethod)());
   QorDlgFrame* _dimensionFrame = nullptr;
-  QorDlgLabel* _lengthLabel = nullptr;
-  QorIRweParm_var _length;
-  QorDlgFrame* _lengthSpinner = nullptr;
-  QorCallback _lengthCB = 0;
-  QorDlgLabel* _angleLabel = nullptr;
-  QorIRweParm_var _angle;
-  QorDlgFrame* _angleSpinner = nullptr;
-  QorCallback _angleCB = 0;
+  QorSheParmRow _lengthRow, _angleRow;
+  QorSheFollowedParm _length, _angle;
   QorDlgPushButton* _invertButton = nullptr;
   QorDlgPushButton* _reverseButton = nullptr;
   QorISpecObject_var _wall;
