@@ -18,9 +18,7 @@ QOR_COMMAND(QorSheAutoCom)
 
 QorSheAutoCom::QorSheAutoCom() : QorSheStateCom("QorSheAutoCom", QorCommandModeExclusive)
 {
-  _faceAgent = new QorPathElementAgent("Face");
-  _faceAgent->SetElementType("QorIRSur");
-  _faceAgent->SetBehavior(0x800844);
+  _faceAgent = QorShePathAgent("Face", "QorIRSur", 0x800844);
   AddCSOClient(_faceAgent);
 }
 

@@ -249,9 +249,7 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyBendCom, QorSheModifyFeatureCom, QorKin
 
 QorSheModifyBendCom::QorSheModifyBendCom() : QorSheModifyFeatureCom("QorSheModifyBendCom")
 {
-  _wallAgent = new QorPathElementAgent("Wall");
-  _wallAgent->SetElementType("QorIShmFeature");
-  _wallAgent->SetBehavior(0x800800);
+  _wallAgent = QorShePathAgent("Wall", "QorIShmFeature", 0x800800);
   _axis1 = new QorSheAxis;
   _axis1->SetNum(1);
   _axis1->SetFather(this);
@@ -460,11 +458,9 @@ QOR_IMPLEMENT_CLASS(QorSheCreateBendCom, QorSheCreateFeatureCom, QorKindClass, "
 QOR_COMMAND(QorSheCreateBendCom)
 
 QorSheCreateBendCom::QorSheCreateBendCom()
-    : QorSheCreateFeatureCom("QorSheCreateBendCom", new QorSheModifyBendCom, nullptr, nullptr)
+    : QorSheCreateFeatureCom("QorSheCreateBendCom", new QorSheModifyBendCom, nullptr, nullptr, true)
 {
 }
-
-bool QorSheCreateBendCom::CheckPreconditions(void*) { return RunChecks(true); }
 
 bool QorSheCreateBendCom::CreateFeature(void*)
 {

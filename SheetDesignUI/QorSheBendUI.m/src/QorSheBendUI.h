@@ -93,7 +93,6 @@ class QorSheCreateBendCom : public QorSheCreateFeatureCom {
   QOR_DECLARE_CLASS(QorSheCreateBendCom)
 public:
   QorSheCreateBendCom();
-  bool CheckPreconditions(void*) override;
   bool CreateFeature(void*) override;
 };
 

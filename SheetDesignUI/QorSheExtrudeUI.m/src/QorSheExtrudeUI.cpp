@@ -626,14 +626,10 @@ QOR_IMPLEMENT_CLASS(QorSheCreateExtrudeCom, QorSheCreateFeatureCom, QorKindClass
 QOR_COMMAND(QorSheCreateExtrudeCom)
 
 QorSheCreateExtrudeCom::QorSheCreateExtrudeCom()
-    : QorSheCreateFeatureCom("QorSheCreateExtrudeCom", new QorSheModifyExtrudeCom, new QorPathElementAgent("Sketch"),
-                             "ProfState")
+    : QorSheCreateFeatureCom("QorSheCreateExtrudeCom", new QorSheModifyExtrudeCom,
+                             QorShePathAgent("Sketch", "QorISketch", 0x800840), "ProfState", true)
 {
-  _agent->SetElementType("QorISketch");
-  _agent->SetBehavior(0x800840);
 }
-
-bool QorSheCreateExtrudeCom::CheckPreconditions(void*) { return RunChecks(true); }
 
 // One open profile holding a straight line; any other sketch is refused and the agent waits.
 bool QorSheCreateExtrudeCom::CheckPick(void*)

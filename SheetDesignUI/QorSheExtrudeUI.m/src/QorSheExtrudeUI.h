@@ -124,7 +124,6 @@ class QorSheCreateExtrudeCom : public QorSheCreateFeatureCom {
   QOR_DECLARE_CLASS(QorSheCreateExtrudeCom)
 public:
   QorSheCreateExtrudeCom();
-  bool CheckPreconditions(void*) override;
   // One open profile holding a straight line.
   bool CheckPick(void*) override;
   bool CreateFeature(void*) override;

@@ -178,13 +178,9 @@ QorSheModifyFlangeBaseCom::QorSheModifyFlangeBaseCom(const char* iName, int iKin
   _panel->SetFather(this);
   ListenTo(_panel);
   if (iKind == QorSheUsrFlange) {
-    _sketchAgent = new QorPathElementAgent("Sketch");
-    _sketchAgent->SetElementType("QorISketch");
-    _sketchAgent->SetBehavior(0x800844);
+    _sketchAgent = QorShePathAgent("Sketch", "QorISketch", 0x800844);
   }
-  _edgeAgent = new QorPathElementAgent("Edge");
-  _edgeAgent->SetElementType("QorIREdge");
-  _edgeAgent->SetBehavior(0x800804);
+  _edgeAgent = QorShePathAgent("Edge", "QorIREdge", 0x800804);
   SetBehavior(0x4000);
 }
 
@@ -444,7 +440,7 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateFlangeBaseCom, QorSheCreateFeatureCom, 
                              "SheetDesignUI")
 
 QorSheCreateFlangeBaseCom::QorSheCreateFlangeBaseCom(const char* iName, int iKind)
-    : QorSheCreateFeatureCom(iName, QorSheNewModifyFlangeCom(iKind), nullptr, nullptr), _kind(iKind)
+    : QorSheCreateFeatureCom(iName, QorSheNewModifyFlangeCom(iKind), nullptr, nullptr, false), _kind(iKind)
 {
 }
 
@@ -467,8 +463,6 @@ void QorSheCreateFlangeBaseCom::Remember(int iKind, const QorISpecObject_var& iG
 
 // A refused precondition ends the command. The values the command ends with are kept by its modify
 // command, which ends first: once the modify command has ended cancelled, its changes are undone already.
-bool QorSheCreateFlangeBaseCom::CheckPreconditions(void*) { return RunChecks(false); }
-
 bool QorSheCreateFlangeBaseCom::CreateFeature(void*)
 {
   QorSheUndoOnError(this, _error, [&] {

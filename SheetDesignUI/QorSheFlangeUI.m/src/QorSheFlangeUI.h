@@ -99,7 +99,6 @@ class QorSheCreateFlangeBaseCom : public QorSheCreateFeatureCom {
   QOR_DECLARE_CLASS(QorSheCreateFlangeBaseCom)
 public:
   QorSheCreateFlangeBaseCom(const char* iName, int iKind);
-  bool CheckPreconditions(void*) override;
   bool CreateFeature(void*) override;
 
   // The values a new generator of a kind starts with: angle (deg), radius, length (mm), direction.

@@ -666,9 +666,7 @@ QorSheCreateSketchStampCom::QorSheCreateSketchStampCom(const char* iName, int iT
                                                        QorSheStampValues* iValues, QorStateCommand* iModify)
     : QorSheCreatePunchCom(iName, ClassName(), iType, iValues, iModify), _singleBody(iSingleBody)
 {
-  _sketchAgent = new QorPathElementAgent("Sketch");
-  _sketchAgent->SetElementType("QorISketch");
-  _sketchAgent->SetBehavior(0x00800840);
+  _sketchAgent = QorShePathAgent("Sketch", "QorISketch", 0x00800840);
   AddCSOClient(_sketchAgent);
 }
 

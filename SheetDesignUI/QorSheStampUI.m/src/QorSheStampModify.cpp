@@ -306,9 +306,7 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyBridgeStampCom, QorSheModifyStampCom, Q
 
 QorSheModifyBridgeStampCom::QorSheModifyBridgeStampCom()
 {
-  _edgeAgent = new QorPathElementAgent("Edge");
-  _edgeAgent->SetElementType("QorIREdge");
-  _edgeAgent->SetBehavior(0x00800804);
+  _edgeAgent = QorShePathAgent("Edge", "QorIREdge", 0x00800804);
   _angleAgent = QorSheRepeatingAgent(_panel, "QorSheModifyAngleNotification");
 }
 

@@ -76,6 +76,14 @@ void QorSheAppendProfileSketches(QorBaseUnknown* iFeature, QorListValQorBaseUnkn
   }
 }
 
+QorPathElementAgent* QorShePathAgent(const char* iName, const char* iType, int iBehavior)
+{
+  auto* agent = new QorPathElementAgent(iName);
+  agent->SetElementType(iType);
+  agent->SetBehavior(iBehavior);
+  return agent;
+}
+
 QorDialogAgent* QorSheRepeatingAgent(QorCommand* iFrom, const char* iNotification)
 {
   auto* agent = new QorDialogAgent;
@@ -298,8 +306,9 @@ void QorSheModifyFeatureCom::CheckSketch(int iOn) const
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateFeatureCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
 
 QorSheCreateFeatureCom::QorSheCreateFeatureCom(const char* iName, QorStateCommand* iModify,
-                                               QorPathElementAgent* iAgent, const char* iPickState)
-    : QorSheStateCom(iName, QorCommandModeExclusive), _modify(iModify), _agent(iAgent), _pickState(iPickState)
+                                               QorPathElementAgent* iAgent, const char* iPickState, bool iReferenceWall)
+    : QorSheStateCom(iName, QorCommandModeExclusive), _modify(iModify), _agent(iAgent), _pickState(iPickState),
+      _referenceWall(iReferenceWall)
 {
   if (_agent) AddCSOClient(_agent);
 }

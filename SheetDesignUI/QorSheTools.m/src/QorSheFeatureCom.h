@@ -75,6 +75,8 @@ inline QorString QorSheResourceFile(int iIndex, QorStateCommand* iCommand, std::
 {
   return QorSheResourceFile(iIndex, iOwn, [iCommand](int i) { return iCommand->QorStateCommand::GetResourceFilename(i); });
 }
+// A new agent picking objects of the type iType with the behaviour iBehavior.
+QorPathElementAgent* QorShePathAgent(const char* iName, const char* iType, int iBehavior);
 // A new agent valued, again and again, by the notification iNotification sent from iFrom.
 QorDialogAgent* QorSheRepeatingAgent(QorCommand* iFrom, const char* iNotification);
 
@@ -245,14 +247,16 @@ private:
 class QorSheCreateFeatureCom : public QorSheStateCom {
   QOR_DECLARE_CLASS(QorSheCreateFeatureCom)
 public:
+  // iReferenceWall: the precondition asks for a reference wall that is no rolled wall.
   QorSheCreateFeatureCom(const char* iName, QorStateCommand* iModify, QorPathElementAgent* iAgent,
-                         const char* iPickState);
+                         const char* iPickState, bool iReferenceWall);
   ~QorSheCreateFeatureCom() override;
   int Activate(QorCommand*, QorNotification*) override { return 0; }
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
 
-  virtual bool CheckPreconditions(void*) = 0;
+  // The checks of a creation command (RunChecks).
+  bool CheckPreconditions(void*) { return RunChecks(_referenceWall); }
   // Whether the valued agent's pick is acceptable (true while the agent has no value).
   virtual bool CheckPick(void*) { return true; }
   virtual bool CreateFeature(void*) = 0;
@@ -278,6 +282,7 @@ protected:
   QorStateCommand* _modify;
   QorPathElementAgent* _agent;
   const char* _pickState;
+  bool _referenceWall;
 };
 
 // Editing a feature from the tree: its modify sub-command under the part-design edit command.

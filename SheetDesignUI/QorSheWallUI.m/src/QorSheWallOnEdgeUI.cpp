@@ -365,9 +365,7 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyWallOnEdgeCom, QorSheModifyFeatureCom, 
 
 QorSheModifyWallOnEdgeCom::QorSheModifyWallOnEdgeCom() : QorSheModifyFeatureCom("QorSheModifyWallOnEdgeCom")
 {
-  _edgeAgent = new QorPathElementAgent("REgde");
-  _edgeAgent->SetElementType("QorIREdge");
-  _edgeAgent->SetBehavior(0x800844);
+  _edgeAgent = QorShePathAgent("REgde", "QorIREdge", 0x800844);
   _panel = new QorSheCreateWallOnEdgePanel;
   _panel->SetVisibility(QorDlgHidden);
   _panel->SetFather(this);
@@ -687,11 +685,9 @@ QOR_IMPLEMENT_CLASS(QorSheCreateWallOnEdgeCom, QorSheCreateFeatureCom, QorKindCl
 QOR_COMMAND(QorSheCreateWallOnEdgeCom)
 
 QorSheCreateWallOnEdgeCom::QorSheCreateWallOnEdgeCom()
-    : QorSheCreateFeatureCom("QorSheCreateWallOnEdgeCom", new QorSheModifyWallOnEdgeCom, nullptr, nullptr)
+    : QorSheCreateFeatureCom("QorSheCreateWallOnEdgeCom", new QorSheModifyWallOnEdgeCom, nullptr, nullptr, true)
 {
 }
-
-bool QorSheCreateWallOnEdgeCom::CheckPreconditions(void*) { return RunChecks(true); }
 
 bool QorSheCreateWallOnEdgeCom::CreateFeature(void*)
 {

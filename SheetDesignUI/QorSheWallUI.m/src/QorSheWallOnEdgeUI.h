@@ -161,7 +161,6 @@ class QorSheCreateWallOnEdgeCom : public QorSheCreateFeatureCom {
   QOR_DECLARE_CLASS(QorSheCreateWallOnEdgeCom)
 public:
   QorSheCreateWallOnEdgeCom();
-  bool CheckPreconditions(void*) override;
   bool CreateFeature(void*) override;
   QorSheModifyWallOnEdgeCom* GetModify() const { return static_cast<QorSheModifyWallOnEdgeCom*>(_modify); }
 };

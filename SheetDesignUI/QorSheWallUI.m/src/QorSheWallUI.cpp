@@ -248,16 +248,10 @@ QOR_IMPLEMENT_CLASS(QorSheCreateWallCom, QorSheCreateFeatureCom, QorKindClass, "
 QOR_COMMAND(QorSheCreateWallCom)
 
 QorSheCreateWallCom::QorSheCreateWallCom()
-    : QorSheCreateFeatureCom("QorSheCreateWallCom", new QorSheModifyWallCom, new QorPathElementAgent("Sketch"),
-                             "ProfState")
+    : QorSheCreateFeatureCom("QorSheCreateWallCom", new QorSheModifyWallCom, QorShePathAgent("Sketch", "QorISketch", 0x800844),
+                             "ProfState", true)
 {
-  _agent->SetElementType("QorISketch");
-  _agent->SetBehavior(0x800844);
 }
-
-QorSheCreateWallCom::~QorSheCreateWallCom() = default;
-
-bool QorSheCreateWallCom::CheckPreconditions(void*) { return RunChecks(true); }
 
 // A sketch that makes no single closed profile is refused; the agent waits for another pick.
 bool QorSheCreateWallCom::CheckPick(void*)
@@ -609,18 +603,12 @@ int QorSheModifyWallPerCom::Cancel(QorCommand*, QorNotification*)
 QOR_IMPLEMENT_CLASS(QorSheCreateWallPerCom, QorSheCreateFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 QOR_COMMAND(QorSheCreateWallPerCom)
 
-QorSheCreateWallPerCom::QorSheCreateWallPerCom()
-    : QorSheCreateFeatureCom("QorSheCreateWallPerCom", new QorSheModifyWallPerCom, new QorPathElementAgent("Edge"),
-                             "EdgeState")
-{
-  _agent->SetElementType("QorIREdge");
-  _agent->SetBehavior(0x800804);
-}
-
-QorSheCreateWallPerCom::~QorSheCreateWallPerCom() = default;
-
 // No reference-wall check: a wall normal to a face stands on any wall.
-bool QorSheCreateWallPerCom::CheckPreconditions(void*) { return RunChecks(false); }
+QorSheCreateWallPerCom::QorSheCreateWallPerCom()
+    : QorSheCreateFeatureCom("QorSheCreateWallPerCom", new QorSheModifyWallPerCom, QorShePathAgent("Edge", "QorIREdge", 0x800804),
+                             "EdgeState", false)
+{
+}
 
 bool QorSheCreateWallPerCom::CheckPick(void*)
 {

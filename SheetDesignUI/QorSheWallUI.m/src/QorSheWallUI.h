@@ -67,8 +67,6 @@ class QorSheCreateWallCom : public QorSheCreateFeatureCom {
   QOR_DECLARE_CLASS(QorSheCreateWallCom)
 public:
   QorSheCreateWallCom();
-  ~QorSheCreateWallCom() override;
-  bool CheckPreconditions(void*) override;
   bool CheckPick(void*) override;
   bool CreateFeature(void*) override;
 };
@@ -158,8 +156,6 @@ class QorSheCreateWallPerCom : public QorSheCreateFeatureCom {
   QOR_DECLARE_CLASS(QorSheCreateWallPerCom)
 public:
   QorSheCreateWallPerCom();
-  ~QorSheCreateWallPerCom() override;
-  bool CheckPreconditions(void*) override;
   bool CheckPick(void*) override;
   bool CreateFeature(void*) override;
 
