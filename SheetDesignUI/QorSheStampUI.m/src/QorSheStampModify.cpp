@@ -495,9 +495,24 @@ void QorSheModifyUserStampCom::ResetEdgeAgents()
   _edgeNotification->InitializeAcquisition();
 }
 
-bool QorSheModifyUserStampCom::PickBody(void*)
+namespace {
+// Runs iBody; the agents are re-armed after it, also when it raises an error.
+template <class Body>
+void RearmedAfter(std::initializer_list<QorDialogAgent*> iAgents, Body&& iBody)
 {
   try {
+    iBody();
+  } catch (QorError*) {
+    for (QorDialogAgent* agent : iAgents) agent->InitializeAcquisition();
+    throw;
+  }
+  for (QorDialogAgent* agent : iAgents) agent->InitializeAcquisition();
+}
+}  // namespace
+
+bool QorSheModifyUserStampCom::PickBody(void*)
+{
+  RearmedAfter({_bodyAgent, _bodyNotification}, [&] {
     QorISpecObject_var body;
     if (auto* path = dynamic_cast<QorPathElement*>(_bodyAgent->GetValue()))
       if (QorBaseUnknown* tool = path->SearchObject("QorIMechanicalTool")) {
@@ -506,13 +521,7 @@ bool QorSheModifyUserStampCom::PickBody(void*)
       }
     if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->SetBody(body);
     _panel->SetBody(body);
-  } catch (QorError*) {
-    _bodyAgent->InitializeAcquisition();
-    _bodyNotification->InitializeAcquisition();
-    throw;
-  }
-  _bodyAgent->InitializeAcquisition();
-  _bodyNotification->InitializeAcquisition();
+  });
   return true;
 }
 
@@ -528,19 +537,13 @@ QorISpecObject_var QorSheModifyUserStampCom::PickedFace(QorOtherDocumentAgent* i
 
 void QorSheModifyUserStampCom::TakeFace(QorOtherDocumentAgent* iAgent, QorDialogAgent* iNotification, int iCutting)
 {
-  try {
+  RearmedAfter({iAgent, iNotification}, [&] {
     if (QorISpecObject_var face = PickedFace(iAgent)) {
       if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)})
         iCutting ? punch->AddUserCuttingFace(face) : punch->AddUserOpenedFace(face);
       iCutting ? _panel->SetCuttingFaces(_punch) : _panel->SetOpenedFaces(_punch);
     }
-  } catch (QorError*) {
-    iAgent->InitializeAcquisition();
-    iNotification->InitializeAcquisition();
-    throw;
-  }
-  iAgent->InitializeAcquisition();
-  iNotification->InitializeAcquisition();
+  });
 }
 
 bool QorSheModifyUserStampCom::PickCuttingFace(void*)

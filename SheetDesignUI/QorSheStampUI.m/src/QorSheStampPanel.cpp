@@ -235,22 +235,24 @@ void QorSheCreateStampPanel::SetFaceCount(QorDlgSelectorList* iList, const QorLi
     iList->SetLine(text, 0, 0x80);
 }
 
-void QorSheCreateStampPanel::SetCuttingFaces(const QorISpecObject_var& iPunch)
+void QorSheCreateStampPanel::SetFaces(QorDlgSelectorList* iList, const QorISpecObject_var& iPunch,
+                                      int (QorIPunch::*iFaces)(QorListValQorISpecObject_var&))
 {
   QorIPunch_var punch(static_cast<QorBaseUnknown*>(iPunch));
-  if (!_cuttingFacesList || !punch) return;
+  if (!iList || !punch) return;
   QorListValQorISpecObject_var faces;
-  punch->GetUserCuttingFaces(faces);
-  SetFaceCount(_cuttingFacesList, faces);
+  (punch.operator->()->*iFaces)(faces);
+  SetFaceCount(iList, faces);
+}
+
+void QorSheCreateStampPanel::SetCuttingFaces(const QorISpecObject_var& iPunch)
+{
+  SetFaces(_cuttingFacesList, iPunch, &QorIPunch::GetUserCuttingFaces);
 }
 
 void QorSheCreateStampPanel::SetOpenedFaces(const QorISpecObject_var& iPunch)
 {
-  QorIPunch_var punch(static_cast<QorBaseUnknown*>(iPunch));
-  if (!_openedFacesList || !punch) return;
-  QorListValQorISpecObject_var faces;
-  punch->GetUserOpenedFaces(faces);
-  SetFaceCount(_openedFacesList, faces);
+  SetFaces(_openedFacesList, iPunch, &QorIPunch::GetUserOpenedFaces);
 }
 
 int QorSheCreateStampPanel::IsObroundChecked() const

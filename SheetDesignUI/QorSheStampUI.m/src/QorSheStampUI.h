@@ -56,6 +56,9 @@ private:
   QorDlgFrame* SubFrame(const char* iName, int iRow);
   void SetAlias(QorDialog* iControl, const QorISpecObject_var& iObject);
   void SetFaceCount(QorDlgSelectorList* iList, const QorListValQorISpecObject_var& iFaces);
+  // The count of the punch's faces that iFaces lists, in the list.
+  void SetFaces(QorDlgSelectorList* iList, const QorISpecObject_var& iPunch,
+                int (QorIPunch::*iFaces)(QorListValQorISpecObject_var&));
 
   QorDlgFrame* _endLineFrame = nullptr;
   QorDlgFrame* _parametersFrame = nullptr;
