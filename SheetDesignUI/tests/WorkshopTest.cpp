@@ -171,7 +171,8 @@ std::string SheetMetalStarters()
 {
   std::string text;
   auto starters = [&](std::initializer_list<std::string> iHeaders, const char* iIndent) {
-    for (const std::string& h : iHeaders) text += iIndent + ("Starter " + h + " -> " + h + " [SheetDesignUI:" + ClassOf(h) + "]\n");
+    for (const std::string& h : iHeaders)
+      text += iIndent + ("Starter " + h + " -> " + h + " [SheetDesignUI:" + ClassOf(h) + "]\n");
   };
   starters({"Wall", "WallPer", "Extrude"}, "    ");
   text += "    Container Sweep customer=Sweep\n";

@@ -185,7 +185,8 @@ void QorSheExtrudeLimitAgent::SetFeature(const QorISpecObject_var& iFeature)
 void QorSheExtrudeLimitAgent::WatchLengths(int iOn)
 {
   _followed.StopAll();
-  if (iOn && _feature) _followed.Follow(this, {LengthParm(_feature, 1), LengthParm(_feature, 2)}, [this] { Refresh(); });
+  if (iOn && _feature)
+    _followed.Follow(this, {LengthParm(_feature, 1), LengthParm(_feature, 2)}, [this] { Refresh(); });
 }
 
 void QorSheExtrudeLimitAgent::Initialize()
@@ -687,8 +688,9 @@ class QorSheExtrudeEditComp : public QorExtensionAdapter {
 public:
   QorListValQorBaseUnknown_var* GetComponents()
   {
-    return QorSheDefinitionViewList(
-        GetImpl(), [this](QorListValQorBaseUnknown_var& oList) { QorSheAppendProfileSketches(GetImpl(), oList, false); });
+    return QorSheDefinitionViewList(GetImpl(), [this](QorListValQorBaseUnknown_var& oList) {
+      QorSheAppendProfileSketches(GetImpl(), oList, false);
+    });
   }
 };
 QOR_IMPLEMENT_CLASS(QorSheExtrudeEditComp, QorExtensionAdapter, QorKindDataExtension, "EvolutiveExtrude",

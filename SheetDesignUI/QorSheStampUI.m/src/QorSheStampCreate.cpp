@@ -180,9 +180,9 @@ struct StampColumn {
 using P = QorIPunch;
 using V = QorSheStampValues;
 const StampColumn kStampColumns[] = {
-    {V::Height, &V::height, &P::GetHeight, &P::SetHeight},         {V::Radius1, &V::radius1, &P::GetRadius1, &P::SetRadius1},
-    {V::Radius2, &V::radius2, &P::GetRadius2, &P::SetRadius2},     {V::Angle1, &V::angle1, &P::GetAngle1, &P::SetAngle1},
-    {V::Angle2, &V::angle2, &P::GetAngle2, &P::SetAngle2},         {V::Length1, &V::length1, &P::GetLength1, &P::SetLength1},
+    {V::Height, &V::height, &P::GetHeight, &P::SetHeight}, {V::Radius1, &V::radius1, &P::GetRadius1, &P::SetRadius1},
+    {V::Radius2, &V::radius2, &P::GetRadius2, &P::SetRadius2}, {V::Angle1, &V::angle1, &P::GetAngle1, &P::SetAngle1},
+    {V::Angle2, &V::angle2, &P::GetAngle2, &P::SetAngle2}, {V::Length1, &V::length1, &P::GetLength1, &P::SetLength1},
     {V::Length2, &V::length2, &P::GetLength2, &P::SetLength2},
 };
 }  // namespace
@@ -232,11 +232,17 @@ QorSheCreatePunchCom::QorSheCreatePunchCom(const char* iName, const char* iBase,
 
 QorSheCreatePunchCom::~QorSheCreatePunchCom() { _modify->RequestDelayedDestruction(); }
 
-QorString QorSheCreatePunchCom::GetResourceFilename(int iIndex) { return QorSheResourceFile(iIndex, this, {IsA(), _base}); }
+QorString QorSheCreatePunchCom::GetResourceFilename(int iIndex)
+{
+  return QorSheResourceFile(iIndex, this, {IsA(), _base});
+}
 
 bool QorSheCreatePunchCom::CheckPreconditions(void*) { return StampRefused(_error); }
 
-bool QorSheCreatePunchCom::IsSubCommandEnd(void* iType) { return EndedWith(this, int(reinterpret_cast<intptr_t>(iType))); }
+bool QorSheCreatePunchCom::IsSubCommandEnd(void* iType)
+{
+  return EndedWith(this, int(reinterpret_cast<intptr_t>(iType)));
+}
 
 // The values were read back by the sub-command's end (QorSheRememberOnCancel), before any undo.
 int QorSheCreatePunchCom::Cancel(QorCommand*, QorNotification* iNotification)

@@ -26,7 +26,7 @@ QorDlgLabel* QorSheCreateStampPanel::Label(QorDialog* iParent, const char* iName
 }
 
 QorSheParmRow QorSheCreateStampPanel::PunchRow(QorDialog* iParent, int iRow, const char* iLabel, const char* iSpinner,
-                                                int (QorIPunch::*iParm)(QorISpecObject_var&))
+                                               int (QorIPunch::*iParm)(QorISpecObject_var&))
 {
   return ParmRow(QorSheHeld<QorIPunch_var>(_punch, iParm), iParent, iRow, iLabel, iSpinner, _publisher);
 }
@@ -83,8 +83,10 @@ void QorSheCreateStampPanel::Build()
   // The orientation angle of a bridge or user stamp, whose changes the command follows.
   auto watchedAngle = [&](QorDialog* parent, int row) {
     _angle2Row = PunchRow(parent, row, "_OrientationAngle_Label", "_Angle2_FrameSpinner", &QorIPunch::GetAngle2Parm);
-    _watchedAngle = QorIRweParm_var(static_cast<QorBaseUnknown*>(QorSheHeld<QorIPunch_var>(_punch, &QorIPunch::GetAngle2Parm)));
-    _angleCB = QorSheFollow(this, _watchedAngle, [this] { QorSheSendToFather(this, new QorSheModifyAngleNotification); });
+    _watchedAngle =
+        QorIRweParm_var(static_cast<QorBaseUnknown*>(QorSheHeld<QorIPunch_var>(_punch, &QorIPunch::GetAngle2Parm)));
+    _angleCB =
+        QorSheFollow(this, _watchedAngle, [this] { QorSheSendToFather(this, new QorSheModifyAngleNotification); });
   };
   auto list = [&](QorDialog* parent, const char* name, int row, void (QorSheCreateStampPanel::*iSelected)(
                                                                       QorCommand*, QorNotification*, void*)) {

@@ -122,7 +122,8 @@ QorDlgFrame* QorShePanel::ParmSpinner(const QorISpecObject_var& iParm, QorDlgFra
   QorIRweParm_var parm(static_cast<QorBaseUnknown*>(iParm));
   QorIRweParamFrame_var editor(static_cast<QorBaseUnknown*>(iParm));
   if (!parm || !editor) return nullptr;
-  QorDlgFrame* frame = editor->CreateEditorFrame(iPublisher, iParent, QorRweWithSpinner | QorRweNoLabel | iStyle, iName);
+  QorDlgFrame* frame =
+      editor->CreateEditorFrame(iPublisher, iParent, QorRweWithSpinner | QorRweNoLabel | iStyle, iName);
   parm->SetEditorOption(iOption ? QorRwe::True : QorRwe::False);
   return frame;
 }
@@ -305,8 +306,8 @@ void QorSheModifyFeatureCom::CheckSketch(int iOn) const
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateFeatureCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheCreateFeatureCom::QorSheCreateFeatureCom(const char* iName, QorStateCommand* iModify,
-                                               QorPathElementAgent* iAgent, const char* iPickState, bool iReferenceWall)
+QorSheCreateFeatureCom::QorSheCreateFeatureCom(const char* iName, QorStateCommand* iModify, QorPathElementAgent* iAgent,
+                                               const char* iPickState, bool iReferenceWall)
     : QorSheStateCom(iName, QorCommandModeExclusive), _modify(iModify), _agent(iAgent), _pickState(iPickState),
       _referenceWall(iReferenceWall)
 {

@@ -73,7 +73,8 @@ QorString QorSheResourceFile(int iIndex, std::initializer_list<const char*> iOwn
 // The same, the state command's files following.
 inline QorString QorSheResourceFile(int iIndex, QorStateCommand* iCommand, std::initializer_list<const char*> iOwn)
 {
-  return QorSheResourceFile(iIndex, iOwn, [iCommand](int i) { return iCommand->QorStateCommand::GetResourceFilename(i); });
+  return QorSheResourceFile(iIndex, iOwn,
+                            [iCommand](int i) { return iCommand->QorStateCommand::GetResourceFilename(i); });
 }
 // A new agent picking objects of the type iType with the behaviour iBehavior.
 QorPathElementAgent* QorShePathAgent(const char* iName, const char* iType, int iBehavior);

@@ -621,13 +621,15 @@ void QorSheModifyWallOnEdgeCom::ChangeOutline(QorDialogAgent* iAgent, bool iPlac
 bool QorSheModifyWallOnEdgeCom::ReverseSketchDirection(void*)
 {
   const int reversed = Integer(_feature, &QorIWallOnEdge::GetSketchDirection) == 0 ? 1 : 0;
-  ChangeOutline(_sketchDirectionAgent, true, [&](const QorIWallOnEdge_var& iData) { iData->SetSketchDirection(reversed); });
+  ChangeOutline(_sketchDirectionAgent, true,
+                [&](const QorIWallOnEdge_var& iData) { iData->SetSketchDirection(reversed); });
   return true;
 }
 
 bool QorSheModifyWallOnEdgeCom::ApplyDimensionMode(void*)
 {
-  ChangeOutline(_dimensionAgent, true, [&](const QorIWallOnEdge_var& iData) { iData->SetOML(_panel->GetDimensionMode()); });
+  ChangeOutline(_dimensionAgent, true,
+                [&](const QorIWallOnEdge_var& iData) { iData->SetOML(_panel->GetDimensionMode()); });
   return true;
 }
 

@@ -131,7 +131,8 @@ private:
   void PlaceAxis();
   // Gives the wall on edge's data the change, redraws the outline (and places the axis again when
   // asked) and re-arms the agent.
-  void ChangeOutline(QorDialogAgent* iAgent, bool iPlaceAxis, const std::function<void(const QorIWallOnEdge_var&)>& iChange);
+  void ChangeOutline(QorDialogAgent* iAgent, bool iPlaceAxis,
+                     const std::function<void(const QorIWallOnEdge_var&)>& iChange);
   void PlaceExtremityMarkers();
   void ReleaseMarkers();
   void RefreshOKSensitivity();

@@ -248,8 +248,8 @@ QOR_IMPLEMENT_CLASS(QorSheCreateWallCom, QorSheCreateFeatureCom, QorKindClass, "
 QOR_COMMAND(QorSheCreateWallCom)
 
 QorSheCreateWallCom::QorSheCreateWallCom()
-    : QorSheCreateFeatureCom("QorSheCreateWallCom", new QorSheModifyWallCom, QorShePathAgent("Sketch", "QorISketch", 0x800844),
-                             "ProfState", true)
+    : QorSheCreateFeatureCom("QorSheCreateWallCom", new QorSheModifyWallCom,
+                             QorShePathAgent("Sketch", "QorISketch", 0x800844), "ProfState", true)
 {
 }
 
@@ -605,8 +605,8 @@ QOR_COMMAND(QorSheCreateWallPerCom)
 
 // No reference-wall check: a wall normal to a face stands on any wall.
 QorSheCreateWallPerCom::QorSheCreateWallPerCom()
-    : QorSheCreateFeatureCom("QorSheCreateWallPerCom", new QorSheModifyWallPerCom, QorShePathAgent("Edge", "QorIREdge", 0x800804),
-                             "EdgeState", false)
+    : QorSheCreateFeatureCom("QorSheCreateWallPerCom", new QorSheModifyWallPerCom,
+                             QorShePathAgent("Edge", "QorIREdge", 0x800804), "EdgeState", false)
 {
 }
 
