@@ -62,11 +62,7 @@ void QorSheCreateCornerReliefPanel::Build()
   _radiusRow.label = new QorDlgLabel(_radiusFrame, "_CornerReliefRadiusLabel", 0);
   QorISpecObject_var radius;
   if (relief) relief->GetCornerReliefRadiusParm(radius);
-  if (QorIRweParamFrame_var editor{static_cast<QorBaseUnknown*>(radius)}) {
-    _radiusRow.spinner = editor->CreateEditorFrame(nullptr, _radiusFrame, QorRweWithSpinner | QorRweNoLabel | 0x80000,
-                                               "_CornerReliefRadiusFrameSpinner");
-    QorIRweParm_var(static_cast<QorBaseUnknown*>(radius))->SetEditorOption(QorRwe::True);
-  }
+  _radiusRow.spinner = ParmSpinner(radius, _radiusFrame, "_CornerReliefRadiusFrameSpinner");
   RefreshType();
 
   SetDefaultOrientation(0);
