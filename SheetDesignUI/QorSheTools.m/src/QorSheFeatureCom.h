@@ -1,8 +1,9 @@
 #pragma once
-// The skeleton of a sheet-metal feature's commands: the creation command (its checks, the pick it waits
-// for, then the modify sub-command), the modify sub-command (the feature, its panel's OK and Cancel, the
-// part's current feature and UI-active path put back at its end, the undo of an aborted edition), the
-// edit command started from the tree and the edit extension that starts it.
+// The skeleton of a sheet-metal feature's commands: the state command they all are, the panel base with
+// its parameter rows and followed parameters, the creation command (its checks, the pick it waits for,
+// then the modify sub-command), the modify sub-command (the feature, its panel's OK and Cancel, the part's
+// current feature and UI-active path put back at its end, the undo of an aborted edition), the edit
+// command started from the tree and the edit extension that starts it.
 #include "SheetDesignUI/QorSheTools.h"
 
 #include "QorIShfFactory.h"
@@ -10,10 +11,10 @@
 #include "Dlgpanel/QorDlgControls.h"
 #include "Dlgpanel/QorDlgDialog.h"
 #include "Kernbase/QorCallback.h"
-#include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorApplicationFrame/QorFrameExtensions.h"
 #include "QorDialogEngine/QorPathElementAgent.h"
 #include "QorDialogEngine/QorStateCommand.h"
+#include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorPartDesignUI/QorPrtUICommands.h"
 
 #include <functional>
