@@ -203,11 +203,7 @@ TEST_F(SheFlangeTest, ARolledReferenceWallRefusesBends)
   const QorISpecObject_var before = Current();
   for (const char* header : {"Bend", "AutoB"}) {
     SCOPED_TRACE(header);
-    const size_t shown = session->Messages().size();
-    ASSERT_EQ(session->StartHeader(header), "");
-    EXPECT_EQ(session->Commands(), "none\n");
-    ASSERT_EQ(session->Messages().size(), shown + 1);
-    EXPECT_EQ(session->Messages().back().text, "SheInp23");
+    ASSERT_NO_FATAL_FAILURE(ExpectRefused(header, "SheInp23"));
     EXPECT_TRUE(Current() == before);
   }
 }
@@ -217,10 +213,7 @@ TEST_F(SheFlangeTest, ARolledReferenceWallRefusesBends)
 TEST_F(SheFlangeTest, TheBendArrowsFollowTheWalls)
 {
   MakeWall();
-  ASSERT_EQ(session->Sketch("yz", {{"rect", {0, 0, 50, 40}}}), "");
-  ASSERT_EQ(session->StartHeader("Wall"), "");
-  ASSERT_EQ(session->Pick("PartBody/Sketch.2"), "");
-  ASSERT_EQ(session->Dialog("WallPanel").OK(), "");
+  ASSERT_NO_FATAL_FAILURE(SideWall());
   ASSERT_EQ(session->Preselect({"PartBody/Wall.1", "PartBody/Wall.2"}), "");
   ASSERT_EQ(session->StartHeader("Bend"), "");
   QorDialog* panel = session->Dialog("BendPanel").Get();
@@ -278,16 +271,7 @@ protected:
     ASSERT_TRUE(pad);
     ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(pad))->Insert(QorISpecObject_var()), S_OK);
     ASSERT_EQ(session->StartHeader("UpdateHeader"), "");
-    ASSERT_NEAR(Volume(), kSolid, 1e-3);
-  }
-  double Volume() const
-  {
-    QorPathElement* path = session->PathTo("PartBody");
-    QorIUIVolume_var volume(path ? path->GetLeaf() : nullptr);
-    if (path) path->Release();
-    double v = -1;
-    if (!volume || FAILED(volume->GetVolume(v))) return -1;
-    return v;
+    ASSERT_NEAR(SheVolume(*session), kSolid, 1e-3);
   }
   QorISpecObject_var Parameters() const
   {
@@ -307,7 +291,7 @@ TEST_F(SheAutoTest, APickOnNoBodyChangesNothing)
   EXPECT_NE(session->Commands().find("SelectFace"), std::string::npos) << session->Commands();
   ASSERT_EQ(session->EndCommand("QorSheAutoCom"), "");
   EXPECT_FALSE(Parameters());
-  EXPECT_NEAR(Volume(), kSolid, 1e-3);
+  EXPECT_NEAR(SheVolume(*session), kSolid, 1e-3);
 }
 
 namespace {
@@ -381,15 +365,6 @@ protected:
     ASSERT_EQ(session->StartHeader("UpdateHeader"), "");
     ASSERT_EQ(session->Messages().size(), 0u) << session->Messages().back().text;
   }
-  double Volume() const
-  {
-    QorPathElement* path = session->PathTo("PartBody");
-    QorIUIVolume_var volume(path ? path->GetLeaf() : nullptr);
-    if (path) path->Release();
-    double v = -1;
-    if (!volume || FAILED(volume->GetVolume(v))) return -1;
-    return v;
-  }
   QorIRweParm_var radius;
 };
 }  // namespace
@@ -400,10 +375,10 @@ protected:
 // square in both views; the relief is edited in either view.
 TEST_F(SheCornerReliefTest, TheReliefPanelChoosesTheTypeAndRadius)
 {
-  const double square = Volume();
+  const double square = SheVolume(*session);
   ASSERT_GT(square, 0);
   ASSERT_EQ(session->StartHeader("Unfold"), "");
-  const double squareFlat = Volume();
+  const double squareFlat = SheVolume(*session);
   ASSERT_GT(squareFlat, 0);
   ASSERT_EQ(session->StartHeader("Unfold"), "");
   QorPathElement* path = session->PathTo("PartBody/Bend.2/CornerRelief.1");
@@ -441,7 +416,7 @@ TEST_F(SheCornerReliefTest, TheReliefPanelChoosesTheTypeAndRadius)
   int type = 0;
   QorICornerRelief_var(static_cast<QorBaseUnknown*>(relief))->GetCornerReliefType(type);
   EXPECT_EQ(type, 2);
-  EXPECT_NEAR(Volume(), square, 1e-6);
+  EXPECT_NEAR(SheVolume(*session), square, 1e-6);
 
   ASSERT_EQ(session->Edit("PartBody/Bend.2/CornerRelief.1"), "");
   ASSERT_EQ(panel.Select("_CornerRelievesIconBox", "0"), "");
@@ -453,10 +428,10 @@ TEST_F(SheCornerReliefTest, TheReliefPanelChoosesTheTypeAndRadius)
   // The circle of radius 3 (28.27) cut in place of the square (15.42), from both bends' zones, which run
   // into the corner: the part loses 10.72 folded (its curved faces as this volume measures them) and
   // 11.66 flat.
-  EXPECT_NEAR(square - Volume(), 10.720, 0.1);
+  EXPECT_NEAR(square - SheVolume(*session), 10.720, 0.1);
   // A relief is edited in either view.
   ASSERT_EQ(session->StartHeader("Unfold"), "");
-  EXPECT_NEAR(squareFlat - Volume(), 11.662, 1e-2);
+  EXPECT_NEAR(squareFlat - SheVolume(*session), 11.662, 1e-2);
   ASSERT_EQ(session->Edit("PartBody/Bend.2/CornerRelief.1"), "");
   EXPECT_NE(session->Commands().find("QorSheModifyCornerReliefCom"), std::string::npos) << session->Commands();
   ASSERT_EQ(panel.Cancel(), "");
@@ -484,7 +459,7 @@ TEST_F(SheAutoTest, ARecognisedSolidGetsItsParameters)
   for (const char* made : {"Recognize.1", "Wall.1", "Wall.2", "Bend.1"})
     EXPECT_NE(tree.find(made), std::string::npos) << made << "\n" << tree;
   // Folded, the solid's volume within a few mm3; flat, the legs and the bend zone along z.
-  EXPECT_NEAR(Volume(), kSolid, 5);
+  EXPECT_NEAR(SheVolume(*session), kSolid, 5);
   ASSERT_EQ(session->StartHeader("Unfold"), "");
   QorPathElement* path = session->PathTo("PartBody");
   ASSERT_TRUE(path);

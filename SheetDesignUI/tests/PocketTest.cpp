@@ -22,9 +22,7 @@ protected:
   void SetUp() override
   {
     SheSessionTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(StartSheetMetal());
-    ASSERT_NO_FATAL_FAILURE(SketchXY());
-    ASSERT_NO_FATAL_FAILURE(WallOn());
+    ASSERT_NO_FATAL_FAILURE(FirstWall());
     ASSERT_NO_FATAL_FAILURE(SketchXY({{"rect", {10, 10, 20, 20}}}));
     ASSERT_EQ(session->StartHeader("ShePocket"), "");
     ASSERT_EQ(session->Pick("PartBody/Sketch.2"), "");

@@ -1,6 +1,8 @@
 #pragma once
 // The fixture of the sheet-metal commands' tests: a headless session on a new part, with the helpers
 // that take the part into the workshop and make its first wall as a user does.
+#include "SheetDesignUI/QorSheTools.h"
+
 #include "QorIShfFactory.h"
 
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
@@ -10,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 // A rolled wall made by the part's feature factory on "PartBody/Sketch.1" (empty when it cannot be made).
@@ -24,6 +28,33 @@ inline QorISpecObject_var SheRolledWall(QorUISession& iSession, const QorISpecOb
   path->Release();
   factory->CreateRolledWall(iPart, sketch, rolled, 0);
   return rolled;
+}
+
+// The volume of the part's body as the session measures it (-1 when it cannot be measured).
+inline double SheVolume(QorUISession& iSession)
+{
+  QorPathElement* path = iSession.PathTo("PartBody");
+  QorIUIVolume_var measured(path ? path->GetLeaf() : nullptr);
+  if (path) path->Release();
+  double v = -1;
+  if (!measured || FAILED(measured->GetVolume(v))) return -1;
+  return v;
+}
+
+// The key of the sheet-metal error the call raises ("" when none; "other" for another class).
+inline std::string SheRaisedKey(const std::function<void()>& iCall)
+{
+  try {
+    iCall();
+  } catch (QorSheError* e) {
+    std::string key = e->GetMsgId();
+    e->Flush();
+    return key;
+  } catch (QorError* e) {
+    e->Flush();
+    return "other";
+  }
+  return "";
 }
 
 class SheSessionTest : public ::testing::Test {
@@ -55,6 +86,28 @@ protected:
     ASSERT_EQ(session->StartHeader("Wall"), "");
     ASSERT_EQ(session->Pick(iSketch), "");
     ASSERT_EQ(session->Dialog("WallPanel").OK(), "");
+  }
+  // The first wall: the part in the workshop, the xy sketch and a wall on it.
+  void FirstWall()
+  {
+    ASSERT_NO_FATAL_FAILURE(StartSheetMetal());
+    ASSERT_NO_FATAL_FAILURE(SketchXY());
+    ASSERT_NO_FATAL_FAILURE(WallOn());
+  }
+  // A 50 x 40 wall on the yz plane, at the x = 0 side of the first wall.
+  void SideWall()
+  {
+    ASSERT_EQ(session->Sketch("yz", {{"rect", {0, 0, 50, 40}}}), "");
+    ASSERT_NO_FATAL_FAILURE(WallOn("PartBody/Sketch.2"));
+  }
+  // The header's command ends at once, the message iKey shown.
+  void ExpectRefused(const char* iHeader, const char* iKey)
+  {
+    const size_t shown = session->Messages().size();
+    ASSERT_EQ(session->StartHeader(iHeader), "");
+    EXPECT_EQ(session->Commands(), "none\n");
+    ASSERT_EQ(session->Messages().size(), shown + 1);
+    EXPECT_EQ(session->Messages().back().text, iKey);
   }
   QorISpecObject_var Current() const
   {

@@ -41,9 +41,7 @@ protected:
   void SetUp() override
   {
     SheSessionTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(StartSheetMetal());
-    ASSERT_NO_FATAL_FAILURE(SketchXY());
-    ASSERT_NO_FATAL_FAILURE(WallOn());
+    ASSERT_NO_FATAL_FAILURE(FirstWall());
   }
   int Members() const
   {
@@ -217,10 +215,7 @@ TEST_F(SheStampTest, PlacementWithoutPickAndOnAnAnnulus)
 // face at the projected pick carries the positioning sketch; the bend is the punch's bend.
 TEST_F(SheStampTest, RibOnABendGetsATangentReferencePlane)
 {
-  ASSERT_EQ(session->Sketch("yz", {{"rect", {0, 0, 50, 40}}}), "");
-  ASSERT_EQ(session->StartHeader("Wall"), "");
-  ASSERT_EQ(session->Pick("PartBody/Sketch.2"), "");
-  ASSERT_EQ(session->Dialog("WallPanel").OK(), "");
+  ASSERT_NO_FATAL_FAILURE(SideWall());
   ASSERT_EQ(session->Preselect({"PartBody/Wall.1", "PartBody/Wall.2"}), "");
   ASSERT_EQ(session->StartHeader("Bend"), "");
   ASSERT_EQ(session->Dialog("BendPanel").OK(), "");
@@ -249,26 +244,17 @@ TEST_F(SheStampTest, RibOnABendGetsATangentReferencePlane)
 
 // On a part whose reference wall is a rolled wall every stamp header shows "SheInp23" and ends before
 // any pick.
-TEST(SheStampRolled, EveryStampEndsOnARolledReferenceWall)
+using SheStampRolled = SheSessionTest;
+TEST_F(SheStampRolled, EveryStampEndsOnARolledReferenceWall)
 {
-  QorUndoLog::Clear();
-  QorUISession session;
-  ASSERT_TRUE(session.NewDocument("QorPart"));
-  QorISpecObject_var part(session.GetDocument()->GetRoots()[1].Ptr());
-  ASSERT_EQ(session.EnterWorkbench("SheWorkshop"), "");
-  ASSERT_EQ(session.StartHeader("ShePart"), "");
-  ASSERT_EQ(session.Dialog("PartPanel").OK(), "");
-  ASSERT_EQ(session.Sketch("xy", {{"rect", {0, 0, 100, 50}}}), "");
-  const QorISpecObject_var rolled = SheRolledWall(session, part);
+  ASSERT_NO_FATAL_FAILURE(StartSheetMetal());
+  ASSERT_NO_FATAL_FAILURE(SketchXY());
+  const QorISpecObject_var rolled = SheRolledWall(*session, part);
   ASSERT_TRUE(rolled);
   for (const char* header : {"PointStamp", "ExtrudedHole", "CurveStamp", "SurfaceStamp", "BridgeStamp", "LouverStamp",
                              "StiffnessStamp", "UserStamp"}) {
     SCOPED_TRACE(header);
-    const size_t before = session.Messages().size();
-    ASSERT_EQ(session.StartHeader(header), "");
-    EXPECT_EQ(session.Commands(), "none\n");
-    ASSERT_EQ(session.Messages().size(), before + 1);
-    EXPECT_EQ(session.Messages().back().text, "SheInp23");
+    ASSERT_NO_FATAL_FAILURE(ExpectRefused(header, "SheInp23"));
   }
 }
 
@@ -326,25 +312,17 @@ TEST(SheUserStamp, BodyOfAnotherPartAndAnEdge)
   QorListValQorISpecObject_var bodies;
   prt->GetBodies(bodies);
   EXPECT_EQ(bodies.Size(), 2);
-  auto volume = [&] {
-    QorPathElement* path = session.PathTo("PartBody");
-    QorIUIVolume_var measured(path ? path->GetLeaf() : nullptr);
-    if (path) path->Release();
-    double v = -1;
-    if (!measured || FAILED(measured->GetVolume(v))) return -1.0;
-    return v;
-  };
-  const double folded = volume();
+  const double folded = SheVolume(session);
   EXPECT_NEAR(folded, 11700.995514, 1e-3);
   ASSERT_EQ(session.StartHeader("Unfold"), "");
-  EXPECT_NEAR(volume(), 10000, 1e-3);
+  EXPECT_NEAR(SheVolume(session), 10000, 1e-3);
   ASSERT_EQ(session.StartHeader("Unfold"), "");
-  EXPECT_NEAR(volume(), folded, 1e-3);
+  EXPECT_NEAR(SheVolume(session), folded, 1e-3);
   // A rebuild of the punch refreshes the body it pasted instead of pasting another one.
   QorISpecObject_var(static_cast<QorBaseUnknown*>(punch))->SetUpToDate(0);
   ASSERT_EQ(session.StartHeader("UpdateHeader"), "");
   EXPECT_FALSE(punchError->IsInError());
-  EXPECT_NEAR(volume(), folded, 1e-3);
+  EXPECT_NEAR(SheVolume(session), folded, 1e-3);
   QorListValQorISpecObject_var after;
   prt->GetBodies(after);
   EXPECT_EQ(after.Size(), 2);
@@ -368,14 +346,6 @@ TEST(SheUserStamp, ReopenedPunchRefreshesTheBodyItPasted)
     if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(prt ? prt->GetCurrentFeature() : QorISpecObject_var())})
       stamp->GetPunch(punch);
     return punch;
-  };
-  auto volume = [](QorUISession& iSession) {
-    QorPathElement* path = iSession.PathTo("PartBody");
-    QorIUIVolume_var measured(path ? path->GetLeaf() : nullptr);
-    if (path) path->Release();
-    double v = -1;
-    if (!measured || FAILED(measured->GetVolume(v))) return -1.0;
-    return v;
   };
   double folded = 0;
   {
@@ -401,7 +371,7 @@ TEST(SheUserStamp, ReopenedPunchRefreshesTheBodyItPasted)
     ASSERT_EQ(session.Pick("PartBody/Wall.1/Edge.1"), "");
     ASSERT_EQ(session.Dialog("StampPanel").OK(), "");
     ASSERT_EQ(bodiesOf(part), 2);
-    folded = volume(session);
+    folded = SheVolume(session);
     EXPECT_NEAR(folded, 11700.995514, 1e-3);
     ASSERT_EQ(session.SaveAs(sheetFile), "");
   }
@@ -424,7 +394,7 @@ TEST(SheUserStamp, ReopenedPunchRefreshesTheBodyItPasted)
     ASSERT_EQ(session.StartHeader("UpdateHeader"), "");
     EXPECT_FALSE(QorIUpdateError_var(static_cast<QorBaseUnknown*>(punch))->IsInError());
     EXPECT_EQ(bodiesOf(part), 2);
-    EXPECT_NEAR(volume(session), folded, 1e-3);
+    EXPECT_NEAR(SheVolume(session), folded, 1e-3);
   }
 }
 

@@ -40,22 +40,6 @@
 #include <vector>
 
 namespace {
-// The key of the sheet-metal error the call raises ("" when none; "other" for another class).
-std::string RaisedKey(const std::function<void()>& iCall)
-{
-  try {
-    iCall();
-  } catch (QorSheError* e) {
-    std::string key = e->GetMsgId();
-    e->Flush();
-    return key;
-  } catch (QorError* e) {
-    e->Flush();
-    return "other";
-  }
-  return "";
-}
-
 class SheToolsTest : public SheSessionTest {
 protected:
   // The part's sheet-metal parameters, made by the feature factory of its container.
@@ -123,75 +107,33 @@ public:
   int IsInError() { return L().inError; }                                                \
   QorMfErrUpdate* GetUpdateError() { return nullptr; }
 
-class SheTestStamp : public SheStubStamp {
-  QOR_DECLARE_CLASS(SheTestStamp)
-public:
-  SHE_FEATURE_LOOK
-  int GetPunch(QorISpecObject_var& oPunch) override
-  {
-    oPunch = L().held;
-    return 1;
-  }
-};
-class SheTestPunch : public SheStubPunch {
-  QOR_DECLARE_CLASS(SheTestPunch)
-public:
-  int GetType(int& oType) override
-  {
-    oType = gLooks[GetImpl()].kind;
-    return 1;
-  }
-};
-class SheTestFlange : public SheStubFlange {
-  QOR_DECLARE_CLASS(SheTestFlange)
-public:
-  SHE_FEATURE_LOOK
-  int GetProfileSketch(QorISpecObject_var& oSketch) override
-  {
-    oSketch = L().held;
-    return 1;
-  }
-};
-class SheTestGenerator : public SheStubGenerator {
-  QOR_DECLARE_CLASS(SheTestGenerator)
-public:
-  int GetSketchGeneratorType(int& oType) override
-  {
-    oType = gLooks[GetImpl()].kind;
-    return 1;
-  }
-};
-class SheTestRelief : public SheStubRelief {
-  QOR_DECLARE_CLASS(SheTestRelief)
-public:
-  SHE_FEATURE_LOOK
-  int GetCornerReliefType(int& oType) override
-  {
-    oType = L().kind;
-    return 1;
-  }
-};
 }  // namespace
 
-QOR_IMPLEMENT_CLASS(SheTestStamp, QorExtensionAdapter, QorKindDataExtension, "SheTestStamp", "SheetDesignUI")
-QOR_TIE(QorIStamp, SheTestStamp)
-QOR_TIE(QorIMechanicalProperties, SheTestStamp)
-QOR_TIE(QorIUpdateError, SheTestStamp)
-QOR_IMPLEMENT_CLASS(SheTestPunch, QorExtensionAdapter, QorKindDataExtension, "SheTestPunch", "SheetDesignUI")
-QOR_TIE(QorIPunch, SheTestPunch)
-QOR_IMPLEMENT_CLASS(SheTestFlange, QorExtensionAdapter, QorKindDataExtension, "SheTestFlange", "SheetDesignUI")
-QOR_TIE(QorIFlange, SheTestFlange)
-QOR_TIE(QorIMechanicalProperties, SheTestFlange)
-QOR_TIE(QorIUpdateError, SheTestFlange)
-QOR_IMPLEMENT_CLASS(SheTestGenerator, QorExtensionAdapter, QorKindDataExtension, "SheTestGenerator", "SheetDesignUI")
-QOR_TIE(QorIFlangeSketchGenerator, SheTestGenerator)
-QOR_IMPLEMENT_CLASS(SheTestRelief, QorExtensionAdapter, QorKindDataExtension, "SheTestRelief", "SheetDesignUI")
-QOR_TIE(QorICornerRelief, SheTestRelief)
-QOR_TIE(QorIMechanicalProperties, SheTestRelief)
-QOR_TIE(QorIUpdateError, SheTestRelief)
+// A fixture feature of a stub class whose getter answers the value given; a look feature
+// also answers the mechanical properties and update error, and ties those interfaces.
+#define SHE_TEST_FEATURE(Class, Stub, Itf, Getter, Type, Value, Look, ...)                                     \
+  class Class : public Stub {                                                                                 \
+    QOR_DECLARE_CLASS(Class)                                                                                  \
+  public:                                                                                                     \
+    Look int Getter(Type& oValue) override                                                                    \
+    {                                                                                                         \
+      oValue = Value;                                                                                         \
+      return 1;                                                                                               \
+    }                                                                                                         \
+  };                                                                                                          \
+  QOR_IMPLEMENT_CLASS(Class, QorExtensionAdapter, QorKindDataExtension, #Class, "SheetDesignUI")            \
+  QOR_TIE(Itf, Class) __VA_ARGS__
+#define SHE_LOOK_TIES(Class) QOR_TIE(QorIMechanicalProperties, Class) QOR_TIE(QorIUpdateError, Class)
 
-namespace {
-}  // namespace
+SHE_TEST_FEATURE(SheTestStamp, SheStubStamp, QorIStamp, GetPunch, QorISpecObject_var, L().held, SHE_FEATURE_LOOK,
+                 SHE_LOOK_TIES(SheTestStamp))
+SHE_TEST_FEATURE(SheTestPunch, SheStubPunch, QorIPunch, GetType, int, gLooks[GetImpl()].kind, )
+SHE_TEST_FEATURE(SheTestFlange, SheStubFlange, QorIFlange, GetProfileSketch, QorISpecObject_var, L().held,
+                 SHE_FEATURE_LOOK, SHE_LOOK_TIES(SheTestFlange))
+SHE_TEST_FEATURE(SheTestGenerator, SheStubGenerator, QorIFlangeSketchGenerator, GetSketchGeneratorType, int,
+                 gLooks[GetImpl()].kind, )
+SHE_TEST_FEATURE(SheTestRelief, SheStubRelief, QorICornerRelief, GetCornerReliefType, int, L().kind, SHE_FEATURE_LOOK,
+                 SHE_LOOK_TIES(SheTestRelief))
 
 TEST(SheError, TableHoldsTheTwentyThreeIdsWhoseDigitsSpellTheKeys)
 {
@@ -233,8 +175,8 @@ TEST_F(SheToolsTest, ChecksOnPartsWithoutParametersOrWithoutPart)
   {
     QorSheConditionCheck check;
     ASSERT_TRUE(check.GetPart());
-    EXPECT_EQ(RaisedKey([&] { check.PartCreated(); }), "SheInp1");
-    EXPECT_EQ(RaisedKey([&] { check.CurrentView(0); }), "");
+    EXPECT_EQ(SheRaisedKey([&] { check.PartCreated(); }), "SheInp1");
+    EXPECT_EQ(SheRaisedKey([&] { check.CurrentView(0); }), "");
     EXPECT_EQ(check.CheckReferenceWallType("RolledWall"), 1);
     EXPECT_EQ(check.CheckReferenceWallType("ShmRoot"), 1);
   }
@@ -242,9 +184,9 @@ TEST_F(SheToolsTest, ChecksOnPartsWithoutParametersOrWithoutPart)
   ASSERT_TRUE(session->NewDocument("QorProduct"));
   QorSheConditionCheck none;
   EXPECT_FALSE(none.GetPart());
-  EXPECT_EQ(RaisedKey([&] { none.PartCreated(); }), "SheInp1");
-  EXPECT_EQ(RaisedKey([&] { none.CurrentView(0); }), "SheInp1");
-  EXPECT_EQ(RaisedKey([&] { none.CurrentToolNotEmpty(); }), "SheInp1");
+  EXPECT_EQ(SheRaisedKey([&] { none.PartCreated(); }), "SheInp1");
+  EXPECT_EQ(SheRaisedKey([&] { none.CurrentView(0); }), "SheInp1");
+  EXPECT_EQ(SheRaisedKey([&] { none.CurrentToolNotEmpty(); }), "SheInp1");
   EXPECT_EQ(none.CheckReferenceWallType("RolledWall"), 1);
 }
 
@@ -254,8 +196,8 @@ TEST_F(SheToolsTest, ChecksOnASheetMetalPartFollowItsViewAndBody)
   QorSheConditionCheck check;
   EXPECT_EQ(check.PartCreated(), 1);
   EXPECT_EQ(check.CurrentView(0), 1);
-  EXPECT_EQ(RaisedKey([&] { check.CurrentView(1); }), "SheInp4");
-  EXPECT_EQ(RaisedKey([&] { check.CurrentToolNotEmpty(); }), "SheInp5");
+  EXPECT_EQ(SheRaisedKey([&] { check.CurrentView(1); }), "SheInp4");
+  EXPECT_EQ(SheRaisedKey([&] { check.CurrentToolNotEmpty(); }), "SheInp5");
 }
 
 TEST_F(SheToolsTest, ErrorPanelShowsAndConsumesTheError)

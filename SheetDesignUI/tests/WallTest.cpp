@@ -104,24 +104,10 @@ TEST_F(SheWallTest, TheReferenceWallTypeGuardsTheWallCommand)
   ASSERT_TRUE(rolled);
   ASSERT_TRUE(Wall() == rolled);
   QorSheConditionCheck check;
-  auto raised = [](const std::function<void()>& iCall) {
-    try {
-      iCall();
-    } catch (QorError* e) {
-      std::string key = e->GetMsgId();
-      e->Flush();
-      return key;
-    }
-    return std::string();
-  };
-  EXPECT_EQ(raised([&] { check.CheckReferenceWallType("RolledWall"); }), "SheInp23");
-  EXPECT_EQ(raised([&] { check.CheckReferenceWallType("ShmRoot"); }), "SheInp23");
-  EXPECT_EQ(raised([&] { check.CheckReferenceWallType("Wall"); }), "");
-  const size_t before = session->Messages().size();
-  ASSERT_EQ(session->StartHeader("Wall"), "");
-  EXPECT_EQ(session->Commands(), "none\n");
-  ASSERT_EQ(session->Messages().size(), before + 1);
-  EXPECT_EQ(session->Messages().back().text, "SheInp23");
+  EXPECT_EQ(SheRaisedKey([&] { check.CheckReferenceWallType("RolledWall"); }), "SheInp23");
+  EXPECT_EQ(SheRaisedKey([&] { check.CheckReferenceWallType("ShmRoot"); }), "SheInp23");
+  EXPECT_EQ(SheRaisedKey([&] { check.CheckReferenceWallType("Wall"); }), "");
+  ExpectRefused("Wall", "SheInp23");
 }
 
 // New parameters refresh the workshop's headers of the part; editing existing ones does not.

@@ -155,8 +155,55 @@ protected:
   QorFrmEditor* editor = nullptr;
 };
 
+// The command class a workshop header is expected to name: QorSheCreate<header>Com but for a few.
+std::string ClassOf(const std::string& iHeader)
+{
+  static const std::map<std::string, std::string> others = {
+      {"Unfold", "QorSheUnfoldCom"}, {"Auto", "QorSheAutoCom"}, {"AutoB", "QorSheAutoBCom"},
+      {"SheRectangularPattern", "QorSheCreateSheRectPattCom"}, {"SheCircularPattern", "QorSheCreateSheCircPattCom"}};
+  auto other = others.find(iHeader);
+  return other != others.end() ? other->second : "QorSheCreate" + iHeader + "Com";
+}
+
+// The starters of walls, flanges, bends, stamps, pocket and patterns, which the Sheetmetal toolbar and
+// the INSERT menu share (at the toolbar's depth), each naming its header and the header's class.
+std::string SheetMetalStarters()
+{
+  std::string text;
+  auto starters = [&](std::initializer_list<std::string> iHeaders, const char* iIndent) {
+    for (const std::string& h : iHeaders)
+      text += iIndent + ("Starter " + h + " -> " + h + " [SheetDesignUI:" + ClassOf(h) + "]\n");
+  };
+  starters({"Wall", "WallPer", "Extrude"}, "    ");
+  text += "    Container Sweep customer=Sweep\n";
+  starters({"NumFlange", "Hem", "TearDrop", "UsrFlange"}, "      ");
+  starters({"Bend", "Auto", "AutoB", "Unfold"}, "    ");
+  text += "    Container Stamp customer=Stamp\n";
+  starters({"PointStamp", "ExtrudedHole", "CurveStamp", "SurfaceStamp", "BridgeStamp", "LouverStamp", "StiffnessStamp"},
+           "      ");
+  text += "    Separator NewSeparator001\n";
+  starters({"ShePocket"}, "    ");
+  text += "    Container ShePattern customer=ShePattern\n";
+  starters({"SheRectangularPattern", "SheCircularPattern"}, "      ");
+  return text;
+}
+const std::string kSheetMetalStarters = SheetMetalStarters();
+
+// The text with every line indented iMore spaces further.
+std::string Indented(const std::string& iText, size_t iMore)
+{
+  std::string out;
+  bool lineStart = true;
+  for (char c : iText) {
+    if (lineStart) out.append(iMore, ' ');
+    out += c;
+    lineStart = c == '\n';
+  }
+  return out;
+}
+
 // The workshop's workbench: toolbars, icon boxes, starters with their headers, menus.
-const char* const kWorkbench = R"(Workbench SheWorkshop priority=50 title="Sheet Metal Design"
+const std::string kWorkbench = R"(Workbench SheWorkshop priority=50 title="Sheet Metal Design"
   Container Sheetmetal view(1,3)
     Starter Select -> SelectHeader
     Separator SelectSeparator
@@ -164,32 +211,7 @@ const char* const kWorkbench = R"(Workbench SheWorkshop priority=50 title="Sheet
     Separator ShePartSeparator
     Starter Sketch -> SketchHeader customer=PrtSketch
     Separator SketchSeparator
-    Starter Wall -> Wall [SheetDesignUI:QorSheCreateWallCom]
-    Starter WallPer -> WallPer [SheetDesignUI:QorSheCreateWallPerCom]
-    Starter Extrude -> Extrude [SheetDesignUI:QorSheCreateExtrudeCom]
-    Container Sweep customer=Sweep
-      Starter NumFlange -> NumFlange [SheetDesignUI:QorSheCreateNumFlangeCom]
-      Starter Hem -> Hem [SheetDesignUI:QorSheCreateHemCom]
-      Starter TearDrop -> TearDrop [SheetDesignUI:QorSheCreateTearDropCom]
-      Starter UsrFlange -> UsrFlange [SheetDesignUI:QorSheCreateUsrFlangeCom]
-    Starter Bend -> Bend [SheetDesignUI:QorSheCreateBendCom]
-    Starter Auto -> Auto [SheetDesignUI:QorSheAutoCom]
-    Starter AutoB -> AutoB [SheetDesignUI:QorSheAutoBCom]
-    Starter Unfold -> Unfold [SheetDesignUI:QorSheUnfoldCom]
-    Container Stamp customer=Stamp
-      Starter PointStamp -> PointStamp [SheetDesignUI:QorSheCreatePointStampCom]
-      Starter ExtrudedHole -> ExtrudedHole [SheetDesignUI:QorSheCreateExtrudedHoleCom]
-      Starter CurveStamp -> CurveStamp [SheetDesignUI:QorSheCreateCurveStampCom]
-      Starter SurfaceStamp -> SurfaceStamp [SheetDesignUI:QorSheCreateSurfaceStampCom]
-      Starter BridgeStamp -> BridgeStamp [SheetDesignUI:QorSheCreateBridgeStampCom]
-      Starter LouverStamp -> LouverStamp [SheetDesignUI:QorSheCreateLouverStampCom]
-      Starter StiffnessStamp -> StiffnessStamp [SheetDesignUI:QorSheCreateStiffnessStampCom]
-    Separator NewSeparator001
-    Starter ShePocket -> ShePocket [SheetDesignUI:QorSheCreateShePocketCom]
-    Container ShePattern customer=ShePattern
-      Starter SheRectangularPattern -> SheRectangularPattern [SheetDesignUI:QorSheCreateSheRectPattCom]
-      Starter SheCircularPattern -> SheCircularPattern [SheetDesignUI:QorSheCreateSheCircPattCom]
-  Container SheTools view(0,1)
+)" + kSheetMetalStarters + R"(  Container SheTools view(0,1)
     Starter Update -> UpdateHeader [QorPartDesignUI:QorPrtUpdateHeaderCom] customer=PrtUpdate
   Container ShmConstraint view(1,3)
     Starter ConstraintWithPanel -> ConstraintWithPanel customer=PrtConstraintWithPanel
@@ -219,35 +241,10 @@ const char* const kWorkbench = R"(Workbench SheWorkshop priority=50 title="Sheet
         Separator ShePartSeparator
         Starter Sketch -> SketchHeader customer=PrtSketch
         Separator NewSeparator001
-        Starter Wall -> Wall [SheetDesignUI:QorSheCreateWallCom]
-        Starter WallPer -> WallPer [SheetDesignUI:QorSheCreateWallPerCom]
-        Starter Extrude -> Extrude [SheetDesignUI:QorSheCreateExtrudeCom]
-        Container Sweep customer=Sweep
-          Starter NumFlange -> NumFlange [SheetDesignUI:QorSheCreateNumFlangeCom]
-          Starter Hem -> Hem [SheetDesignUI:QorSheCreateHemCom]
-          Starter TearDrop -> TearDrop [SheetDesignUI:QorSheCreateTearDropCom]
-          Starter UsrFlange -> UsrFlange [SheetDesignUI:QorSheCreateUsrFlangeCom]
-        Starter Bend -> Bend [SheetDesignUI:QorSheCreateBendCom]
-        Starter Auto -> Auto [SheetDesignUI:QorSheAutoCom]
-        Starter AutoB -> AutoB [SheetDesignUI:QorSheAutoBCom]
-        Starter Unfold -> Unfold [SheetDesignUI:QorSheUnfoldCom]
-        Container Stamp customer=Stamp
-          Starter PointStamp -> PointStamp [SheetDesignUI:QorSheCreatePointStampCom]
-          Starter ExtrudedHole -> ExtrudedHole [SheetDesignUI:QorSheCreateExtrudedHoleCom]
-          Starter CurveStamp -> CurveStamp [SheetDesignUI:QorSheCreateCurveStampCom]
-          Starter SurfaceStamp -> SurfaceStamp [SheetDesignUI:QorSheCreateSurfaceStampCom]
-          Starter BridgeStamp -> BridgeStamp [SheetDesignUI:QorSheCreateBridgeStampCom]
-          Starter LouverStamp -> LouverStamp [SheetDesignUI:QorSheCreateLouverStampCom]
-          Starter StiffnessStamp -> StiffnessStamp [SheetDesignUI:QorSheCreateStiffnessStampCom]
-        Separator NewSeparator001
-        Starter ShePocket -> ShePocket [SheetDesignUI:QorSheCreateShePocketCom]
-        Container ShePattern customer=ShePattern
-          Starter SheRectangularPattern -> SheRectangularPattern [SheetDesignUI:QorSheCreateSheRectPattCom]
-          Starter SheCircularPattern -> SheCircularPattern [SheetDesignUI:QorSheCreateSheCircPattCom]
-      Container TOOLS anchor=TOOLS
+)" +
+                               Indented(kSheetMetalStarters, 4) + R"(      Container TOOLS anchor=TOOLS
       Container WINDOW anchor=HELP
 )";
-
 // The header of every starter of a tree, in order.
 void CollectHeaders(QorCmdAccess* iItem, std::vector<std::string>& oHeaders)
 {
@@ -298,47 +295,24 @@ TEST_F(WorkshopTest, EnteringTheWorkshopMakesItsHeadersAndWorkbench)
   ASSERT_EQ(session->EnterWorkbench("SheWorkshop"), "");
   EXPECT_EQ(frame->GetAddinInterface(), "QorISheetMetalWorkshopAddin");
 
-  // The headers in the order of creation, with their class, library, argument and flags.
-  struct {
-    const char* header;
-    const char* command;
-    int flags;
-  } headers[] = {
-      {"ShePart", "QorSheCreateShePartCom", 41},
-      {"Wall", "QorSheCreateWallCom", 40},
-      {"WallPer", "QorSheCreateWallPerCom", 40},
-      {"Extrude", "QorSheCreateExtrudeCom", 40},
-      {"NumFlange", "QorSheCreateNumFlangeCom", 40},
-      {"Hem", "QorSheCreateHemCom", 40},
-      {"TearDrop", "QorSheCreateTearDropCom", 40},
-      {"UsrFlange", "QorSheCreateUsrFlangeCom", 40},
-      {"Bend", "QorSheCreateBendCom", 40},
-      {"Unfold", "QorSheUnfoldCom", 40},
-      {"Auto", "QorSheAutoCom", 2},
-      {"AutoB", "QorSheAutoBCom", 40},
-      {"PointStamp", "QorSheCreatePointStampCom", 40},
-      {"ExtrudedHole", "QorSheCreateExtrudedHoleCom", 40},
-      {"CurveStamp", "QorSheCreateCurveStampCom", 40},
-      {"SurfaceStamp", "QorSheCreateSurfaceStampCom", 40},
-      {"BridgeStamp", "QorSheCreateBridgeStampCom", 40},
-      {"LouverStamp", "QorSheCreateLouverStampCom", 40},
-      {"StiffnessStamp", "QorSheCreateStiffnessStampCom", 40},
-      {"UserStamp", "QorSheCreateUserStampCom", 40},
-      {"SheRectangularPattern", "QorSheCreateSheRectPattCom", 40},
-      {"SheCircularPattern", "QorSheCreateSheCircPattCom", 40},
-      {"ShePocket", "QorSheCreateShePocketCom", 40},
-  };
+  // The headers in the order of creation, with the class ClassOf names and the flags 40 (ShePart's 41,
+  // Auto's 2).
+  const char* const headers[] = {"ShePart", "Wall", "WallPer", "Extrude", "NumFlange", "Hem", "TearDrop", "UsrFlange",
+                                 "Bend", "Unfold", "Auto", "AutoB", "PointStamp", "ExtrudedHole", "CurveStamp",
+                                 "SurfaceStamp", "BridgeStamp", "LouverStamp", "StiffnessStamp", "UserStamp",
+                                 "SheRectangularPattern", "SheCircularPattern", "ShePocket"};
+  auto flagsOf = [](const std::string& iHeader) { return iHeader == "ShePart" ? 41 : iHeader == "Auto" ? 2 : 40; };
   std::vector<std::string> made(frame->GetHeaderLog().begin() + long(before), frame->GetHeaderLog().end());
   ASSERT_EQ(made.size(), std::size(headers));
   for (size_t i = 0; i < made.size(); ++i) {
-    EXPECT_EQ(made[i], headers[i].header) << i;
-    QorCommandHeader* h = frame->GetHeader(headers[i].header);
-    ASSERT_TRUE(h) << headers[i].header;
+    EXPECT_EQ(made[i], headers[i]) << i;
+    QorCommandHeader* h = frame->GetHeader(headers[i]);
+    ASSERT_TRUE(h) << headers[i];
     EXPECT_STREQ(h->IsA(), "QorSheCommandHeader");
     EXPECT_TRUE(h->IsAKindOf("QorMMUIModelHeader"));
-    EXPECT_EQ(h->GetLibrary(), "SheetDesignUI") << headers[i].header;
-    EXPECT_EQ(h->GetCommandClass(), headers[i].command) << headers[i].header;
-    EXPECT_EQ(h->GetStateFlags(), headers[i].flags) << headers[i].header;
+    EXPECT_EQ(h->GetLibrary(), "SheetDesignUI") << headers[i];
+    EXPECT_EQ(h->GetCommandClass(), ClassOf(headers[i])) << headers[i];
+    EXPECT_EQ(h->GetStateFlags(), flagsOf(headers[i])) << headers[i];
     EXPECT_EQ(h->GetArgument(), nullptr);
     EXPECT_EQ(h->GetFW(), "SheetDesignUI");
   }
@@ -361,10 +335,10 @@ TEST_F(WorkshopTest, EnteringTheWorkshopMakesItsHeadersAndWorkbench)
   std::vector<std::string> inBar, inInsert;
   CollectHeaders(Item(wb, "Sheetmetal")->GetChild(), inBar);
   CollectHeaders(Item(wb->GetMenu(), "INSERT")->GetChild(), inInsert);
-  for (auto& h : headers) {
-    size_t expected = std::string(h.header) == "UserStamp" ? 0 : 1;
-    EXPECT_EQ(size_t(std::count(inBar.begin(), inBar.end(), h.header)), expected) << h.header;
-    EXPECT_EQ(size_t(std::count(inInsert.begin(), inInsert.end(), h.header)), expected) << h.header;
+  for (const char* h : headers) {
+    size_t expected = std::string(h) == "UserStamp" ? 0 : 1;
+    EXPECT_EQ(size_t(std::count(inBar.begin(), inBar.end(), h)), expected) << h;
+    EXPECT_EQ(size_t(std::count(inInsert.begin(), inInsert.end(), h)), expected) << h;
   }
 }
 

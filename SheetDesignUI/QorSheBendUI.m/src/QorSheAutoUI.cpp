@@ -16,26 +16,13 @@
 QOR_IMPLEMENT_CLASS(QorSheAutoCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
 QOR_COMMAND(QorSheAutoCom)
 
-QorSheAutoCom::QorSheAutoCom() : QorStateCommand("QorSheAutoCom", QorCommandModeExclusive)
+QorSheAutoCom::QorSheAutoCom() : QorSheStateCom("QorSheAutoCom", QorCommandModeExclusive)
 {
-  _faceAgent = new QorPathElementAgent("Face");
-  _faceAgent->SetElementType("QorIRSur");
-  _faceAgent->SetBehavior(0x800844);
+  _faceAgent = QorShePathAgent("Face", "QorIRSur", 0x800844);
   AddCSOClient(_faceAgent);
-  _error = new QorSheErrorPanel;
-  SetRepeatMode(0);
 }
 
-QorSheAutoCom::~QorSheAutoCom()
-{
-  _faceAgent->Release();
-  _error->Release();
-}
-
-QorString QorSheAutoCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheAutoCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
-}
+QorSheAutoCom::~QorSheAutoCom() { _faceAgent->Release(); }
 
 void QorSheAutoCom::BuildGraph()
 {

@@ -67,41 +67,13 @@ QorISpecObject_var WallOf(QorPathElement* iPath)
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateBendPanel, QorDlgDialog, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheCreateBendPanel::QorSheCreateBendPanel() : QorShePanel("BendPanel", 0x14C0C00)
-{
-  SetDefaultButton(0);
-}
-
-QorSheCreateBendPanel::~QorSheCreateBendPanel()
-{
-  if (_radiusTable && _radiusTableCB) QorRemoveCallback(_radiusTable->GetImpl(), _radiusTableCB);
-  if (_bendTable && _bendTableCB) QorRemoveCallback(_bendTable->GetImpl(), _bendTableCB);
-}
+QorSheCreateBendPanel::QorSheCreateBendPanel() : QorShePanel("BendPanel", 0x14C0C00, 0) {}
 
 void QorSheCreateBendPanel::ShowWall(QorDlgEditor* iEditor, const QorISpecObject_var& iWall)
 {
   if (!iEditor) return;
   QorIAlias_var alias(static_cast<QorBaseUnknown*>(iWall));
   iEditor->SetText(alias ? alias->GetAlias() : QorUnicodeString());
-}
-
-QorDlgFrame* QorSheCreateBendPanel::Spinner(const QorISpecObject_var& iParm, QorDlgFrame* iParent, const char* iName,
-                                            bool iOption)
-{
-  QorIRweParamFrame_var editor(static_cast<QorBaseUnknown*>(iParm));
-  if (!editor) return nullptr;
-  QorDlgFrame* frame = editor->CreateEditorFrame(nullptr, iParent, QorRweWithSpinner | QorRweNoLabel | 0x80000, iName);
-  Parm(iParm)->SetEditorOption(iOption ? QorRwe::True : QorRwe::False);
-  return frame;
-}
-
-QorCallback QorSheCreateBendPanel::Follow(const QorIRweParm_var& iParm, void (QorSheCreateBendPanel::*iMethod)())
-{
-  QorIParmEvents_var events(static_cast<QorBaseUnknown*>(iParm));
-  if (!events) return 0;
-  return QorAddCallback(
-      this, iParm->GetImpl(), events->GetChangeNotification(),
-      [this, iMethod](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { (this->*iMethod)(); }, nullptr);
 }
 
 QorISpecObject_var QorSheCreateBendPanel::ShownExtremity() const
@@ -145,20 +117,20 @@ void QorSheCreateBendPanel::Build()
   _wall2Label = new QorDlgLabel(_wallsFrame, "_Wall2Label", 0);
   _wall2Editor = new QorDlgEditor(_wallsFrame, "_Wall2Editor", 0x4000000);
   _valuesFrame = new QorDlgFrame(_definitionFrame, "_ValuesFrame", 0x40001);
-  _radiusLabel = new QorDlgLabel(_valuesFrame, "_RadiusLabel", 0);
+  _radiusRow.label = new QorDlgLabel(_valuesFrame, "_RadiusLabel", 0);
   if (samples) samples->GetBendRadiusParm(parm);
-  _radiusSpinner = samples ? Spinner(parm, _valuesFrame, "_RadiusFrameSpinner", true) : nullptr;
+  _radiusRow.spinner = samples ? ParmSpinner(parm, _valuesFrame, "_RadiusFrameSpinner", 0x80000, true) : nullptr;
   if (samples && samples->GetRadiusTableParm(parm) && parm) {
-    _radiusTable = Parm(parm);
-    _radiusTableCB = Follow(_radiusTable, &QorSheCreateBendPanel::RadiusTableChanged);
+    _radiusTable.parm = Parm(parm);
+    _radiusTable.callback = QorSheFollow(this, _radiusTable.parm, [this] { RadiusTableChanged(); });
   }
   if (samples && samples->GetBendTableParm(parm) && parm) {
-    _bendTable = Parm(parm);
-    _bendTableCB = Follow(_bendTable, &QorSheCreateBendPanel::BendTableChanged);
+    _bendTable.parm = Parm(parm);
+    _bendTable.callback = QorSheFollow(this, _bendTable.parm, [this] { BendTableChanged(); });
   }
-  _angleLabel = new QorDlgLabel(_valuesFrame, "_AngleLabel", 0);
+  _angleRow.label = new QorDlgLabel(_valuesFrame, "_AngleLabel", 0);
   if (samples) samples->GetAngleParm(parm);
-  _angleSpinner = samples ? Spinner(parm, _valuesFrame, "_AngleFrameSpinner", false) : nullptr;
+  _angleRow.spinner = samples ? ParmSpinner(parm, _valuesFrame, "_AngleFrameSpinner", 0x80000, false) : nullptr;
   _moreLessButton = new QorDlgPushButton(_definitionFrame, "_MoreLessButton", 0);
   AddAnalyseNotificationCB(_moreLessButton, _moreLessButton->GetPushBActivateNotification(),
                            &QorSheCreateBendPanel::MoreLessPushed, nullptr);
@@ -183,12 +155,12 @@ void QorSheCreateBendPanel::Build()
                            &QorSheCreateBendPanel::StandardPushed, nullptr);
   RefreshStandard();
   _lengthFrame = new QorDlgFrame(_extremitiesFrame, "_LengthFrame", 0x40000);
-  _l1Label = new QorDlgLabel(_lengthFrame, "_L1Label", 0);
+  _l1Row.label = new QorDlgLabel(_lengthFrame, "_L1Label", 0);
   if (extremity) extremity->GetReliefRadialLengthParm(parm);
-  _l1Spinner = extremity ? Spinner(parm, _lengthFrame, "_L1Spinner", true) : nullptr;
-  _l2Label = new QorDlgLabel(_lengthFrame, "_L2Label", 0);
+  _l1Row.spinner = extremity ? ParmSpinner(parm, _lengthFrame, "_L1Spinner", 0x80000, true) : nullptr;
+  _l2Row.label = new QorDlgLabel(_lengthFrame, "_L2Label", 0);
   if (extremity) extremity->GetReliefAxialLengthParm(parm);
-  _l2Spinner = extremity ? Spinner(parm, _lengthFrame, "_L2Spinner", true) : nullptr;
+  _l2Row.spinner = extremity ? ParmSpinner(parm, _lengthFrame, "_L2Spinner", 0x80000, true) : nullptr;
   _lengthFrame->SetSensitivity(HasReliefLengths(_extremityType) ? QorDlgSensitive : QorDlgInsensitive);
 
   _definitionFrame->SetGridConstraints(0, 0, 1, 1, 30);
@@ -197,8 +169,8 @@ void QorSheCreateBendPanel::Build()
   _valuesFrame->SetGridConstraints(1, 0, 1, 1, 30);
   _moreLessButton->SetGridConstraints(2, 0, 2, 1, 30);
   QorDialog* const walls[] = {_wall1Label, _wall1Editor, _wall2Label, _wall2Editor};
-  QorDialog* const values[] = {_radiusLabel, _radiusSpinner, _angleLabel, _angleSpinner};
-  QorDialog* const lengths[] = {_l1Label, _l1Spinner, _l2Label, _l2Spinner};
+  QorDialog* const values[] = {_radiusRow.label, _radiusRow.spinner, _angleRow.label, _angleRow.spinner};
+  QorDialog* const lengths[] = {_l1Row.label, _l1Row.spinner, _l2Row.label, _l2Row.spinner};
   for (int i = 0; i < 4; ++i) {
     if (walls[i]) walls[i]->SetGridConstraints(i / 2, i % 2, 1, 1, i % 2 ? 30 : 126);
     if (values[i]) values[i]->SetGridConstraints(i / 2, i % 2, 1, 1, i % 2 ? 30 : 126);
@@ -277,9 +249,7 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyBendCom, QorSheModifyFeatureCom, QorKin
 
 QorSheModifyBendCom::QorSheModifyBendCom() : QorSheModifyFeatureCom("QorSheModifyBendCom")
 {
-  _wallAgent = new QorPathElementAgent("Wall");
-  _wallAgent->SetElementType("QorIShmFeature");
-  _wallAgent->SetBehavior(0x800800);
+  _wallAgent = QorShePathAgent("Wall", "QorIShmFeature", 0x800800);
   _axis1 = new QorSheAxis;
   _axis1->SetNum(1);
   _axis1->SetFather(this);
@@ -386,18 +356,6 @@ void QorSheModifyBendCom::StartEdition()
   _editing = 1;
 }
 
-int QorSheModifyBendCom::Activate(QorCommand*, QorNotification*)
-{
-  if (_feature) _panel->SetVisibility(QorDlgShown);
-  return 0;
-}
-
-int QorSheModifyBendCom::Desactivate(QorCommand*, QorNotification*)
-{
-  _panel->SetVisibility(QorDlgHidden);
-  return 0;
-}
-
 bool QorSheModifyBendCom::HasBothWalls() const { return Wall(_feature, 1) && Wall(_feature, 2); }
 
 void QorSheModifyBendCom::RefreshOK() { _panel->SetOKSensitivity(HasBothWalls() ? QorDlgSensitive : QorDlgInsensitive); }
@@ -500,11 +458,9 @@ QOR_IMPLEMENT_CLASS(QorSheCreateBendCom, QorSheCreateFeatureCom, QorKindClass, "
 QOR_COMMAND(QorSheCreateBendCom)
 
 QorSheCreateBendCom::QorSheCreateBendCom()
-    : QorSheCreateFeatureCom("QorSheCreateBendCom", new QorSheModifyBendCom, nullptr, nullptr)
+    : QorSheCreateFeatureCom("QorSheCreateBendCom", new QorSheModifyBendCom, nullptr, nullptr, true)
 {
 }
-
-bool QorSheCreateBendCom::CheckPreconditions(void*) { return RunChecks(true); }
 
 bool QorSheCreateBendCom::CreateFeature(void*)
 {
@@ -518,19 +474,10 @@ bool QorSheCreateBendCom::CreateFeature(void*)
 // ---------------------------------------------------------------------------------------------------
 // Editing a bend from the tree; its corner reliefs as its children there.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditBendCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
-
-QorSheEditBendCom::QorSheEditBendCom(const QorISpecObject_var& iBend)
-    : QorSheEditFeatureCom("QorSheEditBendCom", iBend, new QorSheModifyBendCom)
-{
-}
+QOR_SHE_EDIT_COMMAND(QorSheEditBendCom, new QorSheModifyBendCom)
 
 // A bend is edited only in the view it was defined in.
-class QorSheBendEdit : public QorSheEditExtension<QorSheEditBendCom> {
-  QOR_DECLARE_CLASS(QorSheBendEdit)
-};
-QOR_IMPLEMENT_CLASS(QorSheBendEdit, QorExtIEdit, QorKindDataExtension, "Bend", "SheetDesignUI")
-QOR_TIE(QorIEdit, QorSheBendEdit)
+QOR_SHE_EDIT_EXTENSION(QorSheBendEdit, "Bend", QorSheEditBendCom)
 
 class QorSheBendNavigate : public QorPrtGraphNavigId {
   QOR_DECLARE_CLASS(QorSheBendNavigate)
@@ -554,18 +501,7 @@ QOR_TIE(QorINavigateObject, QorSheBendNavigate)
 QOR_IMPLEMENT_CLASS(QorSheAutoBCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
 QOR_COMMAND(QorSheAutoBCom)
 
-QorSheAutoBCom::QorSheAutoBCom() : QorStateCommand("QorSheAutoBCom", QorCommandModeExclusive)
-{
-  _error = new QorSheErrorPanel;
-  SetRepeatMode(0);
-}
-
-QorSheAutoBCom::~QorSheAutoBCom() { _error->Release(); }
-
-QorString QorSheAutoBCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheAutoBCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
-}
+QorSheAutoBCom::QorSheAutoBCom() : QorSheStateCom("QorSheAutoBCom", QorCommandModeExclusive) {}
 
 void QorSheAutoBCom::BuildGraph()
 {

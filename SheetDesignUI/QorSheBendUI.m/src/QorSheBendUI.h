@@ -15,7 +15,6 @@ class QorSheCreateBendPanel : public QorShePanel {
   QOR_DECLARE_CLASS(QorSheCreateBendPanel)
 public:
   QorSheCreateBendPanel();
-  ~QorSheCreateBendPanel() override;
   void SetBend(const QorISpecObject_var& iBend) { _feature = iBend; }
   void Build();
   void SetWall1(const QorISpecObject_var& iWall) { ShowWall(_wall1Editor, iWall); }
@@ -30,8 +29,6 @@ public:
 
 private:
   static void ShowWall(QorDlgEditor* iEditor, const QorISpecObject_var& iWall);
-  QorDlgFrame* Spinner(const QorISpecObject_var& iParm, QorDlgFrame* iParent, const char* iName, bool iOption);
-  QorCallback Follow(const QorIRweParm_var& iParm, void (QorSheCreateBendPanel::*iMethod)());
   QorISpecObject_var ShownExtremity() const;
   QorIRweParm_var TypeParm() const;
   void RefreshStandard();
@@ -44,10 +41,7 @@ private:
   QorDlgLabel* _wall2Label = nullptr;
   QorDlgEditor* _wall2Editor = nullptr;
   QorDlgFrame* _valuesFrame = nullptr;
-  QorDlgLabel* _radiusLabel = nullptr;
-  QorDlgFrame* _radiusSpinner = nullptr;
-  QorDlgLabel* _angleLabel = nullptr;
-  QorDlgFrame* _angleSpinner = nullptr;
+  QorSheParmRow _radiusRow, _angleRow, _l1Row, _l2Row;
   QorDlgPushButton* _moreLessButton = nullptr;
   int _more = 0;
   QorDlgFrame* _moreFrame = nullptr;
@@ -56,14 +50,7 @@ private:
   QorDlgPushButton* _icons[6] = {};
   QorDlgPushButton* _standardButton = nullptr;
   QorDlgFrame* _lengthFrame = nullptr;
-  QorDlgLabel* _l1Label = nullptr;
-  QorDlgFrame* _l1Spinner = nullptr;
-  QorDlgLabel* _l2Label = nullptr;
-  QorDlgFrame* _l2Spinner = nullptr;
-  QorIRweParm_var _radiusTable;
-  QorCallback _radiusTableCB = 0;
-  QorIRweParm_var _bendTable;
-  QorCallback _bendTableCB = 0;
+  QorSheFollowedParm _radiusTable, _bendTable;
   QorListValQorISpecObject_var _extremities;
   int _shown = 1;
   int _extremityType = 0;
@@ -76,8 +63,6 @@ public:
   QorSheModifyBendCom();
   ~QorSheModifyBendCom() override;
   void SetFeature(const QorISpecObject_var& iBend) override;
-  int Activate(QorCommand*, QorNotification*) override;
-  int Desactivate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
 
@@ -108,31 +93,21 @@ class QorSheCreateBendCom : public QorSheCreateFeatureCom {
   QOR_DECLARE_CLASS(QorSheCreateBendCom)
 public:
   QorSheCreateBendCom();
-  bool CheckPreconditions(void*) override;
   bool CreateFeature(void*) override;
 };
 
-class QorSheEditBendCom : public QorSheEditFeatureCom {
-  QOR_DECLARE_CLASS(QorSheEditBendCom)
-public:
-  explicit QorSheEditBendCom(const QorISpecObject_var& iBend);
-};
+QOR_SHE_DECLARE_EDIT_COMMAND(QorSheEditBendCom)
 
 // One automatic-bend feature added to the part, updated at once; no panel.
-class QorSheAutoBCom : public QorStateCommand {
+class QorSheAutoBCom : public QorSheStateCom {
   QOR_DECLARE_CLASS(QorSheAutoBCom)
 public:
   QorSheAutoBCom();
-  ~QorSheAutoBCom() override;
   int Activate(QorCommand*, QorNotification*) override { return 0; }
-  QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
 
   bool CheckPreconditions(void*);
   bool CreateFeature(void*);
-
-private:
-  QorSheErrorPanel* _error;
 };
 
 // The corner relief panel: the bends of the relief (last first), its type as three icons with the
@@ -141,7 +116,6 @@ class QorSheCreateCornerReliefPanel : public QorShePanel {
   QOR_DECLARE_CLASS(QorSheCreateCornerReliefPanel)
 public:
   QorSheCreateCornerReliefPanel();
-  ~QorSheCreateCornerReliefPanel() override;
   void SetCornerRelief(const QorISpecObject_var& iRelief) { _relief = iRelief; }
   void Build();
   void RefreshType();
@@ -161,8 +135,7 @@ private:
   QorDlgPushButton* _triangularButton = nullptr;
   QorDlgPushButton* _standardButton = nullptr;
   QorDlgFrame* _radiusFrame = nullptr;
-  QorDlgLabel* _radiusLabel = nullptr;
-  QorDlgFrame* _radiusSpinner = nullptr;
+  QorSheParmRow _radiusRow;
   QorISpecObject_var _relief;
 };
 
@@ -172,8 +145,6 @@ public:
   QorSheModifyCornerReliefCom();
   ~QorSheModifyCornerReliefCom() override;
   void SetFeature(const QorISpecObject_var& iRelief) override;
-  int Activate(QorCommand*, QorNotification*) override;
-  int Desactivate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
 
@@ -182,20 +153,15 @@ private:
   QorSheCreateCornerReliefPanel* _panel;
 };
 
-class QorSheEditCornerReliefCom : public QorSheEditFeatureCom {
-  QOR_DECLARE_CLASS(QorSheEditCornerReliefCom)
-public:
-  explicit QorSheEditCornerReliefCom(const QorISpecObject_var& iRelief);
-};
+QOR_SHE_DECLARE_EDIT_COMMAND(QorSheEditCornerReliefCom)
 
 // The recognition of a solid from a picked face; a part without sheet-metal parameters gets them
 // from the thickness measured on the solid.
-class QorSheAutoCom : public QorStateCommand {
+class QorSheAutoCom : public QorSheStateCom {
   QOR_DECLARE_CLASS(QorSheAutoCom)
 public:
   QorSheAutoCom();
   ~QorSheAutoCom() override;
-  QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
 
   bool IsFaceOfBody(void*);
@@ -207,5 +173,4 @@ public:
 
 private:
   QorPathElementAgent* _faceAgent;
-  QorSheErrorPanel* _error;
 };

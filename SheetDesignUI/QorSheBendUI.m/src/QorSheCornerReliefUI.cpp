@@ -24,12 +24,7 @@ QorICornerRelief_var Relief(const QorISpecObject_var& iRelief)
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateCornerReliefPanel, QorDlgDialog, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheCreateCornerReliefPanel::QorSheCreateCornerReliefPanel() : QorShePanel("CornerReliefPanel", 0x14C0C00)
-{
-  SetDefaultButton(0);
-}
-
-QorSheCreateCornerReliefPanel::~QorSheCreateCornerReliefPanel() = default;
+QorSheCreateCornerReliefPanel::QorSheCreateCornerReliefPanel() : QorShePanel("CornerReliefPanel", 0x14C0C00, 0) {}
 
 QorIRweParm_var QorSheCreateCornerReliefPanel::TypeParm() const
 {
@@ -64,14 +59,10 @@ void QorSheCreateCornerReliefPanel::Build()
                            &QorSheCreateCornerReliefPanel::StandardPushed, nullptr);
 
   _radiusFrame = new QorDlgFrame(_typeFrame, "_CornerReliefRadiusFrame", 0xC0001);
-  _radiusLabel = new QorDlgLabel(_radiusFrame, "_CornerReliefRadiusLabel", 0);
+  _radiusRow.label = new QorDlgLabel(_radiusFrame, "_CornerReliefRadiusLabel", 0);
   QorISpecObject_var radius;
   if (relief) relief->GetCornerReliefRadiusParm(radius);
-  if (QorIRweParamFrame_var editor{static_cast<QorBaseUnknown*>(radius)}) {
-    _radiusSpinner = editor->CreateEditorFrame(nullptr, _radiusFrame, QorRweWithSpinner | QorRweNoLabel | 0x80000,
-                                               "_CornerReliefRadiusFrameSpinner");
-    QorIRweParm_var(static_cast<QorBaseUnknown*>(radius))->SetEditorOption(QorRwe::True);
-  }
+  _radiusRow.spinner = ParmSpinner(radius, _radiusFrame, "_CornerReliefRadiusFrameSpinner");
   RefreshType();
 
   SetDefaultOrientation(0);
@@ -82,8 +73,8 @@ void QorSheCreateCornerReliefPanel::Build()
   _typeIcons->SetGridConstraints(1, 1, 1, 1, 30);
   _standardButton->SetGridConstraints(2, 1, 1, 1, 30);
   _radiusFrame->SetGridConstraints(1, 2, 1, 1, 30);
-  _radiusLabel->SetGridConstraints(1, 1, 1, 1, 126);
-  if (_radiusSpinner) _radiusSpinner->SetGridConstraints(1, 2, 1, 1, 30);
+  _radiusRow.label->SetGridConstraints(1, 1, 1, 1, 126);
+  if (_radiusRow.spinner) _radiusRow.spinner->SetGridConstraints(1, 2, 1, 1, 30);
 }
 
 void QorSheCreateCornerReliefPanel::RefreshType()
@@ -155,18 +146,6 @@ void QorSheModifyCornerReliefCom::StartEdition()
   SheetDesignUIServices::PutIntoHSO(_feature);
 }
 
-int QorSheModifyCornerReliefCom::Activate(QorCommand*, QorNotification*)
-{
-  if (_feature) _panel->SetVisibility(QorDlgShown);
-  return 0;
-}
-
-int QorSheModifyCornerReliefCom::Desactivate(QorCommand*, QorNotification*)
-{
-  _panel->SetVisibility(QorDlgHidden);
-  return 0;
-}
-
 int QorSheModifyCornerReliefCom::Cancel(QorCommand*, QorNotification*)
 {
   SetFeature(QorISpecObject_var());
@@ -178,15 +157,6 @@ int QorSheModifyCornerReliefCom::Cancel(QorCommand*, QorNotification*)
 // ---------------------------------------------------------------------------------------------------
 // Editing a corner relief from the tree, in either view.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditCornerReliefCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_SHE_EDIT_COMMAND(QorSheEditCornerReliefCom, new QorSheModifyCornerReliefCom)
 
-QorSheEditCornerReliefCom::QorSheEditCornerReliefCom(const QorISpecObject_var& iRelief)
-    : QorSheEditFeatureCom("QorSheEditCornerReliefCom", iRelief, new QorSheModifyCornerReliefCom)
-{
-}
-
-class QorSheCornerReliefEdit : public QorSheEditExtension<QorSheEditCornerReliefCom, false> {
-  QOR_DECLARE_CLASS(QorSheCornerReliefEdit)
-};
-QOR_IMPLEMENT_CLASS(QorSheCornerReliefEdit, QorExtIEdit, QorKindDataExtension, "CornerRelief", "SheetDesignUI")
-QOR_TIE(QorIEdit, QorSheCornerReliefEdit)
+QOR_SHE_EDIT_EXTENSION(QorSheCornerReliefEdit, "CornerRelief", QorSheEditCornerReliefCom, false)

@@ -93,19 +93,12 @@ ProfileEdges EdgesOf(const QorISpecObject_var& iSketch)
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateExtrudePanel, QorDlgDialog, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheCreateExtrudePanel::QorSheCreateExtrudePanel() : QorShePanel("ExtrudePanel", 0x1040C00)
-{
-  SetDefaultButton(0);
-}
-
-QorSheCreateExtrudePanel::~QorSheCreateExtrudePanel() { Unfollow(); }
+QorSheCreateExtrudePanel::QorSheCreateExtrudePanel() : QorShePanel("ExtrudePanel", 0x1040C00, 0) {}
 
 void QorSheCreateExtrudePanel::Unfollow()
 {
-  if (_length1 && _length1CB) QorRemoveCallback(_length1->GetImpl(), _length1CB);
-  if (_length2 && _length2CB) QorRemoveCallback(_length2->GetImpl(), _length2CB);
-  _length1CB = _length2CB = 0;
-  _length1 = _length2 = QorIRweParm_var();
+  _length1.Stop();
+  _length2.Stop();
 }
 
 // The length's editor; each change of the parameter, whoever makes it, is reported to the father.
@@ -113,20 +106,14 @@ QorDlgFrame* QorSheCreateExtrudePanel::Spinner(const QorISpecObject_var& iParm, 
                                                const char* iName, QorCallback& oCallback, int iNumber)
 {
   oParm = QorIRweParm_var(static_cast<QorBaseUnknown*>(iParm));
-  QorIRweParamFrame_var editor(static_cast<QorBaseUnknown*>(iParm));
-  if (!oParm || !editor) return nullptr;
-  QorDlgFrame* frame = editor->CreateEditorFrame(nullptr, _lengthFrame, QorRweWithSpinner | QorRweNoLabel, iName);
-  oParm->SetEditorOption(QorRwe::True);
-  if (QorIParmEvents_var events{static_cast<QorBaseUnknown*>(iParm)})
-    oCallback = QorAddCallback(
-        this, oParm->GetImpl(), events->GetChangeNotification(),
-        [this, iNumber](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) {
-          if (iNumber == 1)
-            SendToFather(new QorSheModifyLength1Notification);
-          else
-            SendToFather(new QorSheModifyLength2Notification);
-        },
-        nullptr);
+  QorDlgFrame* frame = ParmSpinner(iParm, _lengthFrame, iName, 0);
+  if (frame)
+    oCallback = QorSheFollow(this, oParm, [this, iNumber] {
+      if (iNumber == 1)
+        SendToFather(new QorSheModifyLength1Notification);
+      else
+        SendToFather(new QorSheModifyLength2Notification);
+    });
   return frame;
 }
 
@@ -134,10 +121,10 @@ void QorSheCreateExtrudePanel::Build()
 {
   Unfollow();
   _lengthFrame = new QorDlgFrame(this, "_LengthFrame", 0x40001);
-  _length1Label = new QorDlgLabel(_lengthFrame, "_Length1Label", 0);
-  _length1Spinner = Spinner(LengthParm(_feature, 1), _length1, "_Length1FrameSpinner", _length1CB, 1);
-  _length2Label = new QorDlgLabel(_lengthFrame, "_Length2Label", 0);
-  _length2Spinner = Spinner(LengthParm(_feature, 2), _length2, "_Length2FrameSpinner", _length2CB, 2);
+  _length1Row.label = new QorDlgLabel(_lengthFrame, "_Length1Label", 0);
+  _length1Row.spinner = Spinner(LengthParm(_feature, 1), _length1.parm, "_Length1FrameSpinner", _length1.callback, 1);
+  _length2Row.label = new QorDlgLabel(_lengthFrame, "_Length2Label", 0);
+  _length2Row.spinner = Spinner(LengthParm(_feature, 2), _length2.parm, "_Length2FrameSpinner", _length2.callback, 2);
   _mirrorButton = new QorDlgCheckButton(this, "_MirrorButton", 0);
   _mirrorButton->SetState(MirrorActive(_feature) ? QorDlgCheckOn : QorDlgCheckOff, 0);
   AddAnalyseNotificationCB(_mirrorButton, _mirrorButton->GetChkBModifyNotification(),
@@ -152,10 +139,10 @@ void QorSheCreateExtrudePanel::Build()
   AddAnalyseNotificationCB(_symetricButton, _symetricButton->GetChkBModifyNotification(),
                            &QorSheCreateExtrudePanel::SymetricChanged, nullptr);
   SetDefaultOrientation(0);
-  _length1Label->SetGridConstraints(0, 0, 1, 1, 126);
-  if (_length1Spinner) _length1Spinner->SetGridConstraints(0, 1, 1, 1, 30);
-  _length2Label->SetGridConstraints(1, 0, 1, 1, 126);
-  if (_length2Spinner) _length2Spinner->SetGridConstraints(1, 1, 1, 1, 30);
+  _length1Row.label->SetGridConstraints(0, 0, 1, 1, 126);
+  if (_length1Row.spinner) _length1Row.spinner->SetGridConstraints(0, 1, 1, 1, 30);
+  _length2Row.label->SetGridConstraints(1, 0, 1, 1, 126);
+  if (_length2Row.spinner) _length2Row.spinner->SetGridConstraints(1, 1, 1, 1, 30);
 }
 
 void QorSheCreateExtrudePanel::MirrorChanged(QorCommand*, QorNotification*, void*)
@@ -197,21 +184,9 @@ void QorSheExtrudeLimitAgent::SetFeature(const QorISpecObject_var& iFeature)
 
 void QorSheExtrudeLimitAgent::WatchLengths(int iOn)
 {
-  for (int i = 0; i < 2; ++i) {
-    if (_watched[i] && _callbacks[i]) QorRemoveCallback(_watched[i]->GetImpl(), _callbacks[i]);
-    _callbacks[i] = 0;
-    _watched[i] = QorIRweParm_var();
-  }
-  if (!iOn || !_feature) return;
-  for (int i = 0; i < 2; ++i) {
-    QorISpecObject_var parm = LengthParm(_feature, i + 1);
-    QorIParmEvents_var events(static_cast<QorBaseUnknown*>(parm));
-    _watched[i] = QorIRweParm_var(static_cast<QorBaseUnknown*>(parm));
-    if (events && _watched[i])
-      _callbacks[i] = QorAddCallback(
-          this, _watched[i]->GetImpl(), events->GetChangeNotification(),
-          [this](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { Refresh(); }, nullptr);
-  }
+  _followed.StopAll();
+  if (iOn && _feature)
+    _followed.Follow(this, {LengthParm(_feature, 1), LengthParm(_feature, 2)}, [this] { Refresh(); });
 }
 
 void QorSheExtrudeLimitAgent::Initialize()
@@ -652,14 +627,10 @@ QOR_IMPLEMENT_CLASS(QorSheCreateExtrudeCom, QorSheCreateFeatureCom, QorKindClass
 QOR_COMMAND(QorSheCreateExtrudeCom)
 
 QorSheCreateExtrudeCom::QorSheCreateExtrudeCom()
-    : QorSheCreateFeatureCom("QorSheCreateExtrudeCom", new QorSheModifyExtrudeCom, new QorPathElementAgent("Sketch"),
-                             "ProfState")
+    : QorSheCreateFeatureCom("QorSheCreateExtrudeCom", new QorSheModifyExtrudeCom,
+                             QorShePathAgent("Sketch", "QorISketch", 0x800840), "ProfState", true)
 {
-  _agent->SetElementType("QorISketch");
-  _agent->SetBehavior(0x800840);
 }
-
-bool QorSheCreateExtrudeCom::CheckPreconditions(void*) { return RunChecks(true); }
 
 // One open profile holding a straight line; any other sketch is refused and the agent waits.
 bool QorSheCreateExtrudeCom::CheckPick(void*)
@@ -707,18 +678,9 @@ bool QorSheCreateExtrudeCom::CreateFeature(void*)
 // ---------------------------------------------------------------------------------------------------
 // Edit, components and contextual sub-menu.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditExtrudeCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_SHE_EDIT_COMMAND(QorSheEditExtrudeCom, new QorSheModifyExtrudeCom)
 
-QorSheEditExtrudeCom::QorSheEditExtrudeCom(const QorISpecObject_var& iFeature)
-    : QorSheEditFeatureCom("QorSheEditExtrudeCom", iFeature, new QorSheModifyExtrudeCom)
-{
-}
-
-class QorSheExtrudeEdit : public QorSheEditExtension<QorSheEditExtrudeCom> {
-  QOR_DECLARE_CLASS(QorSheExtrudeEdit)
-};
-QOR_IMPLEMENT_CLASS(QorSheExtrudeEdit, QorExtIEdit, QorKindDataExtension, "EvolutiveExtrude", "SheetDesignUI")
-QOR_TIE(QorIEdit, QorSheExtrudeEdit)
+QOR_SHE_EDIT_EXTENSION(QorSheExtrudeEdit, "EvolutiveExtrude", QorSheEditExtrudeCom)
 
 // The sketches of the profile, in the definition view only.
 class QorSheExtrudeEditComp : public QorExtensionAdapter {
@@ -726,16 +688,9 @@ class QorSheExtrudeEditComp : public QorExtensionAdapter {
 public:
   QorListValQorBaseUnknown_var* GetComponents()
   {
-    auto* list = new QorListValQorBaseUnknown_var;
-    if (!QorSheIsDefinitionViewCurrent(GetImpl())) return list;
-    QorIShfPrism_var prism(GetImpl());
-    QorISpecObject_var profile;
-    if (prism) prism->GetProfile(profile);
-    if (QorIPrtProfile_var elements{static_cast<QorBaseUnknown*>(profile)})
-      for (int i = 1; i <= elements->GetElementCount(); ++i)
-        if (QorISketch_var sketch{static_cast<QorBaseUnknown*>(elements->GetElement(i))})
-          list->Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(sketch)));
-    return list;
+    return QorSheDefinitionViewList(GetImpl(), [this](QorListValQorBaseUnknown_var& oList) {
+      QorSheAppendProfileSketches(GetImpl(), oList, false);
+    });
   }
 };
 QOR_IMPLEMENT_CLASS(QorSheExtrudeEditComp, QorExtensionAdapter, QorKindDataExtension, "EvolutiveExtrude",

@@ -17,7 +17,6 @@ class QorSheCreateExtrudePanel : public QorShePanel {
   QOR_DECLARE_CLASS(QorSheCreateExtrudePanel)
 public:
   QorSheCreateExtrudePanel();
-  ~QorSheCreateExtrudePanel() override;
   void SetExtrude(const QorISpecObject_var& iExtrude) { _feature = iExtrude; }
   void Build();
 
@@ -32,14 +31,8 @@ private:
                        QorCallback& oCallback, int iNumber);
 
   QorDlgFrame* _lengthFrame = nullptr;
-  QorDlgLabel* _length1Label = nullptr;
-  QorIRweParm_var _length1;
-  QorDlgFrame* _length1Spinner = nullptr;
-  QorCallback _length1CB = 0;
-  QorDlgLabel* _length2Label = nullptr;
-  QorIRweParm_var _length2;
-  QorDlgFrame* _length2Spinner = nullptr;
-  QorCallback _length2CB = 0;
+  QorSheParmRow _length1Row, _length2Row;
+  QorSheFollowedParm _length1, _length2;
   QorDlgCheckButton* _mirrorButton = nullptr;
   QorDlgPushButton* _invertButton = nullptr;
   QorDlgCheckButton* _symetricButton = nullptr;
@@ -64,8 +57,7 @@ private:
   void WatchLengths(int iOn);
   QorISpecObject_var _feature;
   std::vector<double> _lines;
-  QorCallback _callbacks[2] = {0, 0};
-  QorIRweParm_var _watched[2];
+  QorSheFollowedParms _followed;
 };
 
 class QorSheModifyExtrudeCom : public QorSheModifyFeatureCom {
@@ -75,6 +67,8 @@ public:
   ~QorSheModifyExtrudeCom() override;
   void SetFeature(const QorISpecObject_var& iFeature) override;
   int Activate(QorCommand*, QorNotification*) override;
+  // The panel stays up while the command is suspended.
+  int Desactivate(QorCommand*, QorNotification*) override { return 0; }
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
 
@@ -130,16 +124,11 @@ class QorSheCreateExtrudeCom : public QorSheCreateFeatureCom {
   QOR_DECLARE_CLASS(QorSheCreateExtrudeCom)
 public:
   QorSheCreateExtrudeCom();
-  bool CheckPreconditions(void*) override;
   // One open profile holding a straight line.
   bool CheckPick(void*) override;
   bool CreateFeature(void*) override;
   QorSheModifyExtrudeCom* GetModify() const { return static_cast<QorSheModifyExtrudeCom*>(_modify); }
 };
 
-class QorSheEditExtrudeCom : public QorSheEditFeatureCom {
-  QOR_DECLARE_CLASS(QorSheEditExtrudeCom)
-public:
-  explicit QorSheEditExtrudeCom(const QorISpecObject_var& iFeature);
-};
+QOR_SHE_DECLARE_EDIT_COMMAND(QorSheEditExtrudeCom)
 #pragma GCC visibility pop

@@ -35,10 +35,7 @@ QorIFlangeSketchGenerator_var GeneratorOf(const QorISpecObject_var& iProfile)
 // The flange's profile object: the sketch generator that draws it.
 QorISpecObject_var ProfileOf(const QorISpecObject_var& iFlange)
 {
-  QorIFlange_var flange(static_cast<QorBaseUnknown*>(iFlange));
-  QorISpecObject_var profile;
-  if (flange) flange->GetProfileSketch(profile);
-  return profile;
+  return QorSheHeld<QorIFlange_var>(iFlange, &QorIFlange::GetProfileSketch);
 }
 
 int KindOf(const QorISpecObject_var& iProfile)
@@ -73,23 +70,11 @@ QorSheCreateFlangePanel::QorSheCreateFlangePanel() : QorShePanel("FlangePanel", 
 {
 }
 
-QorSheCreateFlangePanel::~QorSheCreateFlangePanel() = default;
-
 void QorSheCreateFlangePanel::ShowName(QorDlgEditor* iEditor, const QorISpecObject_var& iObject)
 {
   if (!iEditor) return;
   QorIAlias_var alias(static_cast<QorBaseUnknown*>(iObject));
   iEditor->SetText(alias ? alias->GetAlias() : QorUnicodeString());
-}
-
-QorDlgFrame* QorSheCreateFlangePanel::Spinner(const QorISpecObject_var& iParm, const char* iName)
-{
-  QorIRweParamFrame_var editor(static_cast<QorBaseUnknown*>(iParm));
-  if (!editor) return nullptr;
-  QorDlgFrame* frame =
-      editor->CreateEditorFrame(nullptr, _parametersFrame, QorRweWithSpinner | QorRweNoLabel | 0x80000, iName);
-  QorIRweParm_var(static_cast<QorBaseUnknown*>(iParm))->SetEditorOption(QorRwe::True);
-  return frame;
 }
 
 void QorSheCreateFlangePanel::Build()
@@ -116,16 +101,16 @@ void QorSheCreateFlangePanel::Build()
   if (kind >= 1 && kind <= 3) _parametersFrame = new QorDlgFrame(this, "FrameParameters", 0x40001);
   if (_parametersFrame && generator) {
     QorISpecObject_var parm;
-    _radiusLabel = new QorDlgLabel(_parametersFrame, "RadiusLabel", 0);
+    _radiusRow.label = new QorDlgLabel(_parametersFrame, "RadiusLabel", 0);
     generator->GetSketchGeneratorRadiusParm(parm);
-    _radiusSpinner = Spinner(parm, "RadiusFrameSpinner");
-    _lengthLabel = new QorDlgLabel(_parametersFrame, "LengthLabel", 0);
+    _radiusRow.spinner = ParmSpinner(parm, _parametersFrame, "RadiusFrameSpinner");
+    _lengthRow.label = new QorDlgLabel(_parametersFrame, "LengthLabel", 0);
     generator->GetSketchGeneratorLengthParm(parm);
-    _lengthSpinner = Spinner(parm, "LengthFrameSpinner");
+    _lengthRow.spinner = ParmSpinner(parm, _parametersFrame, "LengthFrameSpinner");
     if (kind == QorSheNumFlange) {
-      _angleLabel = new QorDlgLabel(_parametersFrame, "AngleLabel", 0);
+      _angleRow.label = new QorDlgLabel(_parametersFrame, "AngleLabel", 0);
       generator->GetSketchGeneratorAngleParm(parm);
-      _angleSpinner = Spinner(parm, "AngleFrameSpinner");
+      _angleRow.spinner = ParmSpinner(parm, _parametersFrame, "AngleFrameSpinner");
     }
   }
   if (kind == QorSheUsrFlange) {
@@ -139,9 +124,9 @@ void QorSheCreateFlangePanel::Build()
     QorDialog* control;
     int row, column, justification;
   } const places[] = {{_spineLabel, 0, 0, 0x7E},   {_spineEditor, 0, 1, 0x5E},   {_profileLabel, 1, 0, 0x7E},
-                      {_profileEditor, 1, 1, 0x5E}, {_radiusLabel, 0, 0, 0x7E},   {_radiusSpinner, 0, 1, 0x7E},
-                      {_lengthLabel, 1, 0, 0x7E},   {_lengthSpinner, 1, 1, 0x7E}, {_angleLabel, 2, 0, 0x7E},
-                      {_angleSpinner, 2, 1, 0x7E}};
+                      {_profileEditor, 1, 1, 0x5E}, {_radiusRow.label, 0, 0, 0x7E},   {_radiusRow.spinner, 0, 1, 0x7E},
+                      {_lengthRow.label, 1, 0, 0x7E},   {_lengthRow.spinner, 1, 1, 0x7E}, {_angleRow.label, 2, 0, 0x7E},
+                      {_angleRow.spinner, 2, 1, 0x7E}};
   for (const Place& p : places)
     if (p.control) p.control->SetGridConstraints(p.row, p.column, 1, 1, p.justification);
   for (QorDlgFrame* frame : {_spineProfileFrame, _parametersFrame}) {
@@ -193,13 +178,9 @@ QorSheModifyFlangeBaseCom::QorSheModifyFlangeBaseCom(const char* iName, int iKin
   _panel->SetFather(this);
   ListenTo(_panel);
   if (iKind == QorSheUsrFlange) {
-    _sketchAgent = new QorPathElementAgent("Sketch");
-    _sketchAgent->SetElementType("QorISketch");
-    _sketchAgent->SetBehavior(0x800844);
+    _sketchAgent = QorShePathAgent("Sketch", "QorISketch", 0x800844);
   }
-  _edgeAgent = new QorPathElementAgent("Edge");
-  _edgeAgent->SetElementType("QorIREdge");
-  _edgeAgent->SetBehavior(0x800804);
+  _edgeAgent = QorShePathAgent("Edge", "QorIREdge", 0x800804);
   SetBehavior(0x4000);
 }
 
@@ -264,18 +245,6 @@ void QorSheModifyFlangeBaseCom::StartEdition()
   SheetDesignUIServices::RefreshUIActiveObject();
   _panel->Build();
   _editing = 1;
-}
-
-int QorSheModifyFlangeBaseCom::Activate(QorCommand*, QorNotification*)
-{
-  if (_profile) _panel->SetVisibility(QorDlgShown);
-  return 0;
-}
-
-int QorSheModifyFlangeBaseCom::Desactivate(QorCommand*, QorNotification*)
-{
-  _panel->SetVisibility(QorDlgHidden);
-  return 0;
 }
 
 int QorSheModifyFlangeBaseCom::Cancel(QorCommand*, QorNotification*)
@@ -471,7 +440,7 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateFlangeBaseCom, QorSheCreateFeatureCom, 
                              "SheetDesignUI")
 
 QorSheCreateFlangeBaseCom::QorSheCreateFlangeBaseCom(const char* iName, int iKind)
-    : QorSheCreateFeatureCom(iName, QorSheNewModifyFlangeCom(iKind), nullptr, nullptr), _kind(iKind)
+    : QorSheCreateFeatureCom(iName, QorSheNewModifyFlangeCom(iKind), nullptr, nullptr, false), _kind(iKind)
 {
 }
 
@@ -494,8 +463,6 @@ void QorSheCreateFlangeBaseCom::Remember(int iKind, const QorISpecObject_var& iG
 
 // A refused precondition ends the command. The values the command ends with are kept by its modify
 // command, which ends first: once the modify command has ended cancelled, its changes are undone already.
-bool QorSheCreateFlangeBaseCom::CheckPreconditions(void*) { return RunChecks(false); }
-
 bool QorSheCreateFlangeBaseCom::CreateFeature(void*)
 {
   QorSheUndoOnError(this, _error, [&] {
@@ -531,42 +498,22 @@ QOR_SHE_FLANGE_CREATE_IMPL(QorSheCreateUsrFlangeCom, QorSheUsrFlange)
 // ---------------------------------------------------------------------------------------------------
 // Editing a flange from the tree; a user flange's profile sketch as its child there.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditFlangeCom, QorPrtEditCmd, QorKindClass, "QorNull", "SheetDesignUI")
-
-QorSheEditFlangeCom::QorSheEditFlangeCom(const QorISpecObject_var& iFlange) : QorPrtEditCmd(iFlange)
-{
-  SetName("QorSheEditFlangeCom");
-  if (QorSheModifyFlangeBaseCom* modify = QorSheNewModifyFlangeCom(KindOf(ProfileOf(GetFeature())))) {
-    SetSubCommand(modify);
-    modify->SetFeature(GetFeature());
-  }
-}
-QorSheEditFlangeCom::~QorSheEditFlangeCom() = default;
-
-QorString QorSheEditFlangeCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheEditFlangeCom") : QorPrtEditCmd::GetResourceFilename(iIndex - 1);
-}
+QOR_SHE_EDIT_COMMAND(QorSheEditFlangeCom, QorSheNewModifyFlangeCom(KindOf(ProfileOf(iFeature))))
 
 // A flange is edited only in the view it was defined in.
-class QorSheFlangeEdit : public QorSheEditExtension<QorSheEditFlangeCom> {
-  QOR_DECLARE_CLASS(QorSheFlangeEdit)
-};
-QOR_IMPLEMENT_CLASS(QorSheFlangeEdit, QorExtIEdit, QorKindDataExtension, "Flange", "SheetDesignUI")
-QOR_TIE(QorIEdit, QorSheFlangeEdit)
+QOR_SHE_EDIT_EXTENSION(QorSheFlangeEdit, "Flange", QorSheEditFlangeCom)
 
 class QorSheFlangeNavigate : public QorPrtGraphNavigId {
   QOR_DECLARE_CLASS(QorSheFlangeNavigate)
 public:
   QorListValQorBaseUnknown_var* GetChildren() override
   {
-    auto* children = new QorListValQorBaseUnknown_var;
-    if (!QorSheIsDefinitionViewCurrent(GetImpl())) return children;
-    QorISpecObject_var profile = ProfileOf(QorISpecObject_var(GetImpl()));
-    QorISpecObject_var sketch;
-    if (KindOf(profile) == QorSheUsrFlange) GeneratorOf(profile)->GetSketchGeneratorProfile(sketch);
-    if (sketch) children->Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(sketch)));
-    return children;
+    return QorSheDefinitionViewList(GetImpl(), [this](QorListValQorBaseUnknown_var& oChildren) {
+      QorISpecObject_var profile = ProfileOf(QorISpecObject_var(GetImpl()));
+      QorISpecObject_var sketch;
+      if (KindOf(profile) == QorSheUsrFlange) GeneratorOf(profile)->GetSketchGeneratorProfile(sketch);
+      if (sketch) oChildren.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(sketch)));
+    });
   }
 };
 QOR_IMPLEMENT_CLASS(QorSheFlangeNavigate, QorPrtGraphNavigId, QorKindDataExtension, "Flange", "SheetDesignUI")

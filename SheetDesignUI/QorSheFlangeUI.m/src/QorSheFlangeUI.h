@@ -19,7 +19,6 @@ class QorSheCreateFlangePanel : public QorShePanel {
   QOR_DECLARE_CLASS(QorSheCreateFlangePanel)
 public:
   QorSheCreateFlangePanel();
-  ~QorSheCreateFlangePanel() override;
   void SetProfile(const QorISpecObject_var& iProfile) { _profile = iProfile; }
   void SetFlange(const QorISpecObject_var& iFlange) { _feature = iFlange; }
   void Build();
@@ -30,7 +29,6 @@ public:
 
 private:
   static void ShowName(QorDlgEditor* iEditor, const QorISpecObject_var& iObject);
-  QorDlgFrame* Spinner(const QorISpecObject_var& iParm, const char* iName);
 
   QorDlgFrame* _spineProfileFrame = nullptr;
   QorDlgFrame* _parametersFrame = nullptr;
@@ -38,12 +36,7 @@ private:
   QorDlgEditor* _spineEditor = nullptr;
   QorDlgLabel* _profileLabel = nullptr;
   QorDlgEditor* _profileEditor = nullptr;
-  QorDlgLabel* _radiusLabel = nullptr;
-  QorDlgLabel* _lengthLabel = nullptr;
-  QorDlgLabel* _angleLabel = nullptr;
-  QorDlgFrame* _radiusSpinner = nullptr;
-  QorDlgFrame* _lengthSpinner = nullptr;
-  QorDlgFrame* _angleSpinner = nullptr;
+  QorSheParmRow _radiusRow, _lengthRow, _angleRow;
   QorISpecObject_var _profile;
   QorISpecObject_var _feature;
 };
@@ -56,8 +49,6 @@ public:
   QorSheModifyFlangeBaseCom(const char* iName, int iKind);
   ~QorSheModifyFlangeBaseCom() override;
   void SetFeature(const QorISpecObject_var& iFlange) override;
-  int Activate(QorCommand*, QorNotification*) override;
-  int Desactivate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
 
@@ -83,6 +74,7 @@ protected:
   void StartEdition();
   void PrepareUpdate() override;
   QorISpecObject_var UpdatedFeature() const override { return _profile; }
+  bool IsEditing() const override { return bool(_profile); }
   void ToggleEdge(QorBaseUnknown* iEdge);
   QorSheCreateFlangePanel* _panel;
   QorPathElementAgent* _sketchAgent = nullptr;  // user flange only
@@ -93,16 +85,10 @@ protected:
   int _remember = 0;
 };
 
-#define QOR_SHE_FLANGE_MODIFY(C)               \
-  class C : public QorSheModifyFlangeBaseCom { \
-    QOR_DECLARE_CLASS(C)                       \
-  public:                                      \
-    C();                                       \
-  };
-QOR_SHE_FLANGE_MODIFY(QorSheModifyNumFlangeCom)
-QOR_SHE_FLANGE_MODIFY(QorSheModifyHemCom)
-QOR_SHE_FLANGE_MODIFY(QorSheModifyTearDropCom)
-QOR_SHE_FLANGE_MODIFY(QorSheModifyUsrFlangeCom)
+QOR_SHE_DECLARE_COMMAND(QorSheModifyNumFlangeCom, QorSheModifyFlangeBaseCom)
+QOR_SHE_DECLARE_COMMAND(QorSheModifyHemCom, QorSheModifyFlangeBaseCom)
+QOR_SHE_DECLARE_COMMAND(QorSheModifyTearDropCom, QorSheModifyFlangeBaseCom)
+QOR_SHE_DECLARE_COMMAND(QorSheModifyUsrFlangeCom, QorSheModifyFlangeBaseCom)
 
 // The modify command of a kind (1 to 4), null for any other.
 QorSheModifyFlangeBaseCom* QorSheNewModifyFlangeCom(int iKind);
@@ -113,7 +99,6 @@ class QorSheCreateFlangeBaseCom : public QorSheCreateFeatureCom {
   QOR_DECLARE_CLASS(QorSheCreateFlangeBaseCom)
 public:
   QorSheCreateFlangeBaseCom(const char* iName, int iKind);
-  bool CheckPreconditions(void*) override;
   bool CreateFeature(void*) override;
 
   // The values a new generator of a kind starts with: angle (deg), radius, length (mm), direction.
@@ -131,22 +116,10 @@ protected:
   QorISpecObject_var _generator;
 };
 
-#define QOR_SHE_FLANGE_CREATE(C)               \
-  class C : public QorSheCreateFlangeBaseCom { \
-    QOR_DECLARE_CLASS(C)                       \
-  public:                                      \
-    C();                                       \
-  };
-QOR_SHE_FLANGE_CREATE(QorSheCreateNumFlangeCom)
-QOR_SHE_FLANGE_CREATE(QorSheCreateHemCom)
-QOR_SHE_FLANGE_CREATE(QorSheCreateTearDropCom)
-QOR_SHE_FLANGE_CREATE(QorSheCreateUsrFlangeCom)
+QOR_SHE_DECLARE_COMMAND(QorSheCreateNumFlangeCom, QorSheCreateFlangeBaseCom)
+QOR_SHE_DECLARE_COMMAND(QorSheCreateHemCom, QorSheCreateFlangeBaseCom)
+QOR_SHE_DECLARE_COMMAND(QorSheCreateTearDropCom, QorSheCreateFlangeBaseCom)
+QOR_SHE_DECLARE_COMMAND(QorSheCreateUsrFlangeCom, QorSheCreateFlangeBaseCom)
 
 // Edits a flange with the modify command of its kind.
-class QorSheEditFlangeCom : public QorPrtEditCmd {
-  QOR_DECLARE_CLASS(QorSheEditFlangeCom)
-public:
-  explicit QorSheEditFlangeCom(const QorISpecObject_var& iFlange);
-  ~QorSheEditFlangeCom() override;
-  QorString GetResourceFilename(int iIndex) override;
-};
+QOR_SHE_DECLARE_EDIT_COMMAND(QorSheEditFlangeCom)

@@ -39,18 +39,12 @@ double Stored(const QorISpecObject_var& iParm)
 
 QorISpecObject_var ThicknessParm(const QorISpecObject_var& iFeature)
 {
-  QorIShePart_var shePart(static_cast<QorBaseUnknown*>(iFeature));
-  QorISpecObject_var parm;
-  if (shePart) shePart->GetThicknessParm(parm);
-  return parm;
+  return QorSheHeld<QorIShePart_var>(iFeature, &QorIShePart::GetThicknessParm);
 }
 
 QorISpecObject_var BendRadiusParm(const QorISpecObject_var& iFeature)
 {
-  QorIShfBreakSamples_var samples(static_cast<QorBaseUnknown*>(iFeature));
-  QorISpecObject_var parm;
-  if (samples) samples->GetBendRadiusParm(parm);
-  return parm;
+  return QorSheHeld<QorIShfBreakSamples_var>(iFeature, &QorIShfBreakSamples::GetBendRadiusParm);
 }
 
 double gLastThickness = 2.0;
@@ -62,26 +56,7 @@ double gLastBendRadius = 4.0;
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateShePartPanel, QorDlgDialog, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheCreateShePartPanel::QorSheCreateShePartPanel() : QorShePanel("PartPanel", 0x1480C00)
-{
-  SetDefaultButton(0x400);
-}
-
-QorSheCreateShePartPanel::~QorSheCreateShePartPanel()
-{
-  if (_radiusTable && _radiusTableCB) QorRemoveCallback(_radiusTable->GetImpl(), _radiusTableCB);
-  if (_kFactor && _kFactorCB) QorRemoveCallback(_kFactor->GetImpl(), _kFactorCB);
-}
-
-QorDlgFrame* QorSheCreateShePartPanel::Spinner(const QorISpecObject_var& iParm, QorDlgFrame* iParent,
-                                               const char* iName)
-{
-  QorIRweParamFrame_var editor(static_cast<QorBaseUnknown*>(iParm));
-  if (!editor) return nullptr;
-  QorDlgFrame* frame = editor->CreateEditorFrame(nullptr, iParent, QorRweWithSpinner | QorRweNoLabel, iName);
-  Parm(iParm)->SetEditorOption(QorRwe::True);
-  return frame;
-}
+QorSheCreateShePartPanel::QorSheCreateShePartPanel() : QorShePanel("PartPanel", 0x1480C00, 0x400) {}
 
 void QorSheCreateShePartPanel::Build()
 {
@@ -93,17 +68,17 @@ void QorSheCreateShePartPanel::Build()
   _mainContainer = new QorDlgTabContainer(this, "_MainContainer", 0);
   _parametersPage = new QorDlgTabPage(_mainContainer, "_ParametersTabPage", 1);
   _valuesFrame = new QorDlgFrame(_parametersPage, "_ValuesFrame", 0x80001);
-  _thicknessLabel = new QorDlgLabel(_valuesFrame, "_ThicknessLabel", 0);
-  _thicknessSpinner = Spinner(ThicknessParm(_feature), _valuesFrame, "_ThicknessFrameSpinner");
-  _radiusLabel = new QorDlgLabel(_valuesFrame, "_BendRadiusLabel", 0);
-  _radiusSpinner = Spinner(BendRadiusParm(_feature), _valuesFrame, "_BendRadiusFrameSpinner");
+  _thicknessRow.label = new QorDlgLabel(_valuesFrame, "_ThicknessLabel", 0);
+  _thicknessRow.spinner = ParmSpinner(ThicknessParm(_feature), _valuesFrame, "_ThicknessFrameSpinner", 0);
+  _radiusRow.label = new QorDlgLabel(_valuesFrame, "_BendRadiusLabel", 0);
+  _radiusRow.spinner = ParmSpinner(BendRadiusParm(_feature), _valuesFrame, "_BendRadiusFrameSpinner", 0);
   _standardsButton = new QorDlgPushButton(_parametersPage, "_StandardsFilesPushButton", 0);
   AddAnalyseNotificationCB(_standardsButton, _standardsButton->GetPushBActivateNotification(),
                            &QorSheCreateShePartPanel::StandardsFilesPushed, nullptr);
-  if (samples && samples->GetRadiusTableParm(parm)) _radiusTable = Parm(parm);
-  if (QorIParmEvents_var events{static_cast<QorBaseUnknown*>(_radiusTable)})
-    _radiusTableCB = QorAddCallback(
-        this, _radiusTable->GetImpl(), events->GetChangeNotification(),
+  if (samples && samples->GetRadiusTableParm(parm)) _radiusTable.parm = Parm(parm);
+  if (QorIParmEvents_var events{static_cast<QorBaseUnknown*>(_radiusTable.parm)})
+    _radiusTable.callback = QorAddCallback(
+        this, _radiusTable.parm->GetImpl(), events->GetChangeNotification(),
         [this](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { RadiusTableChanged(); }, nullptr);
 
   _extremitiesPage = new QorDlgTabPage(_mainContainer, "_BendExtremitiesTabPage", 1);
@@ -125,21 +100,21 @@ void QorSheCreateShePartPanel::Build()
   _iconBox->SetSelect(selected, 0);
   _lengthsFrame = new QorDlgFrame(_caractFrame, "_LengthsFrame", 0x40001);
   _lengthsFrame->SetSensitivity(HasReliefLengths(_extremityType) ? QorDlgSensitive : QorDlgInsensitive);
-  _length1Label = new QorDlgLabel(_lengthsFrame, "_Length1Label", 0);
+  _length1Row.label = new QorDlgLabel(_lengthsFrame, "_Length1Label", 0);
   if (extremity) extremity->GetReliefRadialLengthParm(parm);
-  _length1Spinner = extremity ? Spinner(parm, _lengthsFrame, "_Length1FrameSpinner") : nullptr;
-  _length2Label = new QorDlgLabel(_lengthsFrame, "_Length2Label", 0);
+  _length1Row.spinner = extremity ? ParmSpinner(parm, _lengthsFrame, "_Length1FrameSpinner", 0) : nullptr;
+  _length2Row.label = new QorDlgLabel(_lengthsFrame, "_Length2Label", 0);
   if (extremity) extremity->GetReliefAxialLengthParm(parm);
-  _length2Spinner = extremity ? Spinner(parm, _lengthsFrame, "_Length2FrameSpinner") : nullptr;
+  _length2Row.spinner = extremity ? ParmSpinner(parm, _lengthsFrame, "_Length2FrameSpinner", 0) : nullptr;
 
   _allowancePage = new QorDlgTabPage(_mainContainer, "_BendAlowanceTabPage", 1);
   _kFactorFrame = new QorDlgFrame(_allowancePage, "_KFactorFrame", 0x40001);
-  _kFactorLabel = new QorDlgLabel(_kFactorFrame, "_KFactorLabel", 0);
-  if (shePart && shePart->GetKFactorParm(parm)) _kFactor = Parm(parm);
-  _kFactorSpinner = _kFactor ? Spinner(parm, _kFactorFrame, "_KFactorFrameSpinner") : nullptr;
-  if (QorIParmEvents_var events{static_cast<QorBaseUnknown*>(_kFactor)})
-    _kFactorCB = QorAddCallback(
-        this, _kFactor->GetImpl(), events->GetChangeNotification(),
+  _kFactorRow.label = new QorDlgLabel(_kFactorFrame, "_KFactorLabel", 0);
+  if (shePart && shePart->GetKFactorParm(parm)) _kFactor.parm = Parm(parm);
+  _kFactorRow.spinner = _kFactor.parm ? ParmSpinner(parm, _kFactorFrame, "_KFactorFrameSpinner", 0) : nullptr;
+  if (QorIParmEvents_var events{static_cast<QorBaseUnknown*>(_kFactor.parm)})
+    _kFactor.callback = QorAddCallback(
+        this, _kFactor.parm->GetImpl(), events->GetChangeNotification(),
         [this](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { KFactorChanged(); }, nullptr);
   _dinButton = new QorDlgPushButton(_allowancePage, "_DINNormaPushButton", 0);
   AddAnalyseNotificationCB(_dinButton, _dinButton->GetPushBActivateNotification(), &QorSheCreateShePartPanel::DINPushed,
@@ -154,9 +129,9 @@ void QorSheCreateShePartPanel::Build()
   SetGridColumnResizable(0);
   _valuesFrame->SetGridConstraints(0, 0, 1, 1, 30);
   _standardsButton->SetGridConstraints(1, 0, 1, 1, 126);
-  QorDialog* const values[] = {_thicknessLabel, _thicknessSpinner, _radiusLabel, _radiusSpinner};
-  QorDialog* const lengths[] = {_length1Label, _length1Spinner, _length2Label, _length2Spinner};
-  QorDialog* const allowance[] = {_kFactorLabel, _kFactorSpinner};
+  QorDialog* const values[] = {_thicknessRow.label, _thicknessRow.spinner, _radiusRow.label, _radiusRow.spinner};
+  QorDialog* const lengths[] = {_length1Row.label, _length1Row.spinner, _length2Row.label, _length2Row.spinner};
+  QorDialog* const allowance[] = {_kFactorRow.label, _kFactorRow.spinner};
   for (int i = 0; i < 4; ++i) {
     if (values[i]) values[i]->SetGridConstraints(i / 2, i % 2, 1, 1, 126);
     if (lengths[i]) lengths[i]->SetGridConstraints(i / 2, i % 2, 1, 1, 126);
@@ -404,24 +379,13 @@ QOR_COMMAND(QorSheCreateShePartCom)
 double QorSheCreateShePartCom::LastThickness() { return gLastThickness; }
 double QorSheCreateShePartCom::LastBendRadius() { return gLastBendRadius; }
 
-QorSheCreateShePartCom::QorSheCreateShePartCom() : QorStateCommand("QorSheCreateShePartCom", QorCommandModeExclusive)
+QorSheCreateShePartCom::QorSheCreateShePartCom() : QorSheStateCom("QorSheCreateShePartCom", QorCommandModeExclusive)
 {
   SetBehavior(0x40);
   _modify = new QorSheModifyShePartCom;
-  _error = new QorSheErrorPanel;
-  SetRepeatMode(0);
 }
 
-QorSheCreateShePartCom::~QorSheCreateShePartCom()
-{
-  _modify->RequestDelayedDestruction();
-  _error->Release();
-}
-
-QorString QorSheCreateShePartCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheCreateShePartCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
-}
+QorSheCreateShePartCom::~QorSheCreateShePartCom() { _modify->RequestDelayedDestruction(); }
 
 void QorSheCreateShePartCom::BuildGraph()
 {
@@ -542,15 +506,6 @@ void QorSheModifyShePartSamplesCom::BuildGraph()
 // ---------------------------------------------------------------------------------------------------
 // Editing the parameters from the tree.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditShePartCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
+QOR_SHE_EDIT_COMMAND(QorSheEditShePartCom, new QorSheModifyShePartCom)
 
-QorSheEditShePartCom::QorSheEditShePartCom(const QorISpecObject_var& iFeature)
-    : QorSheEditFeatureCom("QorSheEditShePartCom", iFeature, new QorSheModifyShePartCom)
-{
-}
-
-class QorSheShePartEdit : public QorSheEditExtension<QorSheEditShePartCom, false> {
-  QOR_DECLARE_CLASS(QorSheShePartEdit)
-};
-QOR_IMPLEMENT_CLASS(QorSheShePartEdit, QorExtIEdit, QorKindDataExtension, "ShePart", "SheetDesignUI")
-QOR_TIE(QorIEdit, QorSheShePartEdit)
+QOR_SHE_EDIT_EXTENSION(QorSheShePartEdit, "ShePart", QorSheEditShePartCom, false)

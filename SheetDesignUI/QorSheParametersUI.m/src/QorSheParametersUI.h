@@ -14,7 +14,6 @@ class QorSheCreateShePartPanel : public QorShePanel {
   QOR_DECLARE_CLASS(QorSheCreateShePartPanel)
 public:
   QorSheCreateShePartPanel();
-  ~QorSheCreateShePartPanel() override;
 
   void SetShePart(const QorISpecObject_var& iFeature) { _feature = iFeature; }
   void SetExtremityType(int iType) { _extremityType = iType; }
@@ -32,33 +31,20 @@ public:
 private:
   void ChooseExtremity(int iIndex);
   void RefreshDIN();
-  QorDlgFrame* Spinner(const QorISpecObject_var& iParm, QorDlgFrame* iParent, const char* iName);
 
   QorDlgTabContainer* _mainContainer = nullptr;
   QorDlgTabPage *_parametersPage = nullptr, *_extremitiesPage = nullptr, *_allowancePage = nullptr;
   QorDlgFrame* _valuesFrame = nullptr;
-  QorDlgLabel* _thicknessLabel = nullptr;
-  QorDlgFrame* _thicknessSpinner = nullptr;
-  QorDlgLabel* _radiusLabel = nullptr;
-  QorDlgFrame* _radiusSpinner = nullptr;
+  QorSheParmRow _thicknessRow, _radiusRow, _length1Row, _length2Row, _kFactorRow;
   QorDlgPushButton* _standardsButton = nullptr;
   QorDlgCombo* _extremityCombo = nullptr;
   QorDlgFrame* _caractFrame = nullptr;
   QorDlgIconBox* _iconBox = nullptr;
   QorDlgFrame* _lengthsFrame = nullptr;
-  QorDlgLabel* _length1Label = nullptr;
-  QorDlgFrame* _length1Spinner = nullptr;
-  QorDlgLabel* _length2Label = nullptr;
-  QorDlgFrame* _length2Spinner = nullptr;
   QorDlgFrame* _kFactorFrame = nullptr;
   QorDlgPushButton* _dinButton = nullptr;
-  QorDlgLabel* _kFactorLabel = nullptr;
-  QorDlgFrame* _kFactorSpinner = nullptr;
   QorDlgPushButton* _icons[6] = {};
-  QorIRweParm_var _radiusTable;
-  QorCallback _radiusTableCB = 0;
-  QorIRweParm_var _kFactor;
-  QorCallback _kFactorCB = 0;
+  QorSheFollowedParm _radiusTable, _kFactor;
   int _extremityType = 0;
   QorISpecObject_var _feature;
 };
@@ -96,12 +82,11 @@ private:
   QorDialogAgent *_extremityAgent, *_standardsAgent, *_fileOKAgent, *_fileCancelAgent;
 };
 
-class QorSheCreateShePartCom : public QorStateCommand {
+class QorSheCreateShePartCom : public QorSheStateCom {
   QOR_DECLARE_CLASS(QorSheCreateShePartCom)
 public:
   QorSheCreateShePartCom();
   ~QorSheCreateShePartCom() override;
-  QorString GetResourceFilename(int iIndex) override;
   int Activate(QorCommand*, QorNotification*) override { return 0; }
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
@@ -114,7 +99,6 @@ public:
 
 private:
   QorSheModifyShePartCom* _modify;
-  QorSheErrorPanel* _error;
   QorISpecObject_var _feature;
   int _tried = 0, _failed = 0;
 };
@@ -135,8 +119,4 @@ private:
   QorDialogAgent *_okAgent, *_cancelAgent;
 };
 
-class QorSheEditShePartCom : public QorSheEditFeatureCom {
-  QOR_DECLARE_CLASS(QorSheEditShePartCom)
-public:
-  explicit QorSheEditShePartCom(const QorISpecObject_var& iFeature);
-};
+QOR_SHE_DECLARE_EDIT_COMMAND(QorSheEditShePartCom)

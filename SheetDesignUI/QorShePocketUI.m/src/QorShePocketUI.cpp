@@ -52,10 +52,10 @@ void GiveCrownAxis(const QorISpecObject_var& iPart, const QorISpecObject_var& iI
     direction->SetSpecObject(factory->CreateAxis(plane.GetOrigin(), plane.GetNormal().GetVector()), 0, 0, 0);
 }
 
-// The pattern of the item picked by the command, made by the sheet-metal factory, which the command
-// goes on to modify. A failure of the factory is shown and answers no: nothing is made.
-bool CreateSheetMetalPattern(QorPrtCreatePatternCommand& ioCommand, QorSheErrorPanel* iError,
-                             QorISpecObject_var& oPattern, bool iCircular)
+}  // namespace
+
+bool QorSheCreatePattern(QorPrtCreatePatternCommand& ioCommand, QorSheErrorPanel* iError, QorISpecObject_var& oPattern,
+                         bool iCircular)
 {
   try {
     QorISpecObject_var part = SheetDesignUIServices::UIActivePart();
@@ -76,7 +76,6 @@ bool CreateSheetMetalPattern(QorPrtCreatePatternCommand& ioCommand, QorSheErrorP
   }
   return bool(oPattern);
 }
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // The cut-out command.
@@ -114,19 +113,23 @@ QorISpecObject_var QorSheCreateShePocketCom::CreatePocketFeature(const QorISpecO
   return pocket;
 }
 
+// The cut-out's profile in its definition view (none for a cut-out a generator made, when asked).
+QorListValQorBaseUnknown_var* ProfileList(QorBaseUnknown* iPocket, bool iNoneWhenGenerated)
+{
+  return QorSheDefinitionViewList(iPocket, [&](QorListValQorBaseUnknown_var& oList) {
+    if (iNoneWhenGenerated && QorSheHeldByGenerator(iPocket)) return;
+    if (QorISpecObject_var element = ProfileElement(iPocket)) oList.Append(QorBaseUnknown_var(element.Ptr()));
+  });
+}
+
 // A cut-out is edited in the view it was defined in, unless a sheet-metal tool holds it.
-class QorShePocketEdit : public QorExtIEdit {
+class QorShePocketEdit : public QorSheEditExtension<QorPrtEditPocketCom> {
   QOR_DECLARE_CLASS(QorShePocketEdit)
-public:
-  QorCommand* Activate(QorPathElement*) override
+  QorCommand* Edit(const QorISpecObject_var& iPocket) override
   {
-    QorISpecObject_var pocket(GetImpl());
-    if (!pocket) return nullptr;
     QorIMechanicalFeature_var mechanical(GetImpl());
     QorISpecObject_var tool = mechanical ? mechanical->GetMechanicalFather() : QorISpecObject_var();
-    if (tool && tool->IsSubTypeOf("ShmTool")) return nullptr;
-    if (!QorSheIsDefinitionViewCurrent(GetImpl())) return nullptr;
-    return new QorPrtEditPocketCom(pocket);
+    return tool && tool->IsSubTypeOf("ShmTool") ? nullptr : new QorPrtEditPocketCom(iPocket);
   }
 };
 QOR_IMPLEMENT_CLASS(QorShePocketEdit, QorExtIEdit, QorKindDataExtension, "ShePocket", "SheetDesignUI")
@@ -136,13 +139,7 @@ QOR_TIE(QorIEdit, QorShePocketEdit)
 class QorShePocketEditComp : public QorExtensionAdapter {
   QOR_DECLARE_CLASS(QorShePocketEditComp)
 public:
-  QorListValQorBaseUnknown_var* GetComponents()
-  {
-    auto* list = new QorListValQorBaseUnknown_var;
-    if (!QorSheIsDefinitionViewCurrent(GetImpl())) return list;
-    if (QorISpecObject_var element = ProfileElement(GetImpl())) list->Append(QorBaseUnknown_var(element.Ptr()));
-    return list;
-  }
+  QorListValQorBaseUnknown_var* GetComponents() { return ProfileList(GetImpl(), false); }
 };
 QOR_IMPLEMENT_CLASS(QorShePocketEditComp, QorExtensionAdapter, QorKindDataExtension, "ShePocket", "SheetDesignUI")
 QOR_TIE(QorIEditComponent, QorShePocketEditComp)
@@ -151,14 +148,7 @@ QOR_TIE(QorIEditComponent, QorShePocketEditComp)
 class QorShePocketNavigate : public QorPrtGraphNavigId {
   QOR_DECLARE_CLASS(QorShePocketNavigate)
 public:
-  QorListValQorBaseUnknown_var* GetChildren() override
-  {
-    auto* list = new QorListValQorBaseUnknown_var;
-    if (!QorSheIsDefinitionViewCurrent(GetImpl())) return list;
-    if (QorSheHeldByGenerator(GetImpl())) return list;
-    if (QorISpecObject_var element = ProfileElement(GetImpl())) list->Append(QorBaseUnknown_var(element.Ptr()));
-    return list;
-  }
+  QorListValQorBaseUnknown_var* GetChildren() override { return ProfileList(GetImpl(), true); }
 };
 QOR_IMPLEMENT_CLASS(QorShePocketNavigate, QorPrtGraphNavigId, QorKindDataExtension, "ShePocket", "SheetDesignUI")
 QOR_TIE(QorINavigateObject, QorShePocketNavigate)
@@ -170,61 +160,21 @@ QOR_IMPLEMENT_CLASS(QorSheCreateSheRectPattCom, QorPrtCreateRectangularPatternCo
                     "SheetDesignUI")
 QOR_COMMAND(QorSheCreateSheRectPattCom)
 
-QorSheCreateSheRectPattCom::QorSheCreateSheRectPattCom() : _error(new QorSheErrorPanel)
+QorSheCreateSheRectPattCom::QorSheCreateSheRectPattCom()
+    : QorShePatternCom("QorSheCreateSheRectPattCom", "QorPrtCreateRectangularPatternCommand")
 {
-  SetName("QorSheCreateSheRectPattCom");
-  _pattern = QorISpecObject_var();
-  SetRepeatMode(0);
-}
-
-QorSheCreateSheRectPattCom::~QorSheCreateSheRectPattCom() { _error->Release(); }
-
-QorString QorSheCreateSheRectPattCom::GetResourceFilename(int iIndex)
-{
-  if (iIndex <= 0) return "QorSheCreateSheRectPattCom";
-  if (iIndex == 1) return "QorPrtCreateRectangularPatternCommand";
-  return QorDialogAgent::GetResourceFilename(iIndex - 2);
-}
-
-bool QorSheCreateSheRectPattCom::CreatePatternFeature()
-{
-  return CreateSheetMetalPattern(*this, _error, _pattern, false);
 }
 
 QOR_IMPLEMENT_CLASS(QorSheCreateSheCircPattCom, QorPrtCreateCircularPatternCommand, QorKindClass, "QorNull",
                     "SheetDesignUI")
 QOR_COMMAND(QorSheCreateSheCircPattCom)
 
-QorSheCreateSheCircPattCom::QorSheCreateSheCircPattCom() : _error(new QorSheErrorPanel)
+QorSheCreateSheCircPattCom::QorSheCreateSheCircPattCom()
+    : QorShePatternCom("QorSheCreateSheCircPattCom", "QorPrtCreateCircularPatternCommand")
 {
-  SetName("QorSheCreateSheCircPattCom");
-  _pattern = QorISpecObject_var();
-  SetRepeatMode(0);
-}
-
-QorSheCreateSheCircPattCom::~QorSheCreateSheCircPattCom() { _error->Release(); }
-
-QorString QorSheCreateSheCircPattCom::GetResourceFilename(int iIndex)
-{
-  if (iIndex <= 0) return "QorSheCreateSheCircPattCom";
-  if (iIndex == 1) return "QorPrtCreateCircularPatternCommand";
-  return QorDialogAgent::GetResourceFilename(iIndex - 2);
-}
-
-bool QorSheCreateSheCircPattCom::CreatePatternFeature()
-{
-  return CreateSheetMetalPattern(*this, _error, _pattern, true);
 }
 
 // A pattern is edited in the view it was defined in.
-class QorSheRectPattEdit : public QorSheEditExtension<QorPrtEditRectPatternCommand> {
-  QOR_DECLARE_CLASS(QorSheRectPattEdit)
-};
-QOR_IMPLEMENT_CLASS(QorSheRectPattEdit, QorExtIEdit, QorKindDataExtension, "SheRectPatt", "SheetDesignUI")
-QOR_TIE(QorIEdit, QorSheRectPattEdit)
+QOR_SHE_EDIT_EXTENSION(QorSheRectPattEdit, "SheRectPatt", QorPrtEditRectPatternCommand)
 
-class QorSheCircPattEdit : public QorSheEditExtension<QorPrtEditCircPatternCommand> {
-  QOR_DECLARE_CLASS(QorSheCircPattEdit)
-};
-QOR_IMPLEMENT_CLASS(QorSheCircPattEdit, QorExtIEdit, QorKindDataExtension, "SheCircPatt", "SheetDesignUI")
-QOR_TIE(QorIEdit, QorSheCircPattEdit)
+QOR_SHE_EDIT_EXTENSION(QorSheCircPattEdit, "SheCircPatt", QorPrtEditCircPatternCommand)

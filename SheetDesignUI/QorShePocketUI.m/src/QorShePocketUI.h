@@ -17,28 +17,43 @@ public:
   QorISpecObject_var CreatePocketFeature(const QorISpecObject_var& iPart, const QorISpecObject_var& iProfile) override;
 };
 
-class QorSheCreateSheRectPattCom : public QorPrtCreateRectangularPatternCommand {
-  QOR_DECLARE_CLASS(QorSheCreateSheRectPattCom)
+// The pattern of the item the command picked, made by the sheet-metal factory, which the command goes
+// on to modify. A failure of the factory is shown and answers false: nothing is made.
+bool QorSheCreatePattern(QorPrtCreatePatternCommand& ioCommand, QorSheErrorPanel* iError, QorISpecObject_var& oPattern,
+                         bool iCircular);
+
+// Part design's pattern command Base whose pattern the sheet-metal factory makes.
+template <class Base, bool Circular>
+class QorShePatternCom : public Base {
 public:
-  QorSheCreateSheRectPattCom();
-  ~QorSheCreateSheRectPattCom() override;
-  QorString GetResourceFilename(int iIndex) override;
-  // The sheet-metal rectangular pattern of the picked item; false, with the error shown, when the
-  // factory made none.
-  bool CreatePatternFeature() override;
+  // iBaseName: the resource file of the part-design command.
+  QorShePatternCom(const char* iName, const char* iBaseName) : _baseName(iBaseName), _error(new QorSheErrorPanel)
+  {
+    this->SetName(iName);
+    this->_pattern = QorISpecObject_var();
+    this->SetRepeatMode(0);
+  }
+  ~QorShePatternCom() override { _error->Release(); }
+  QorString GetResourceFilename(int iIndex) override
+  {
+    return QorSheResourceFile(iIndex, {this->IsA(), _baseName},
+                              [this](int i) { return this->QorDialogAgent::GetResourceFilename(i); });
+  }
+  bool CreatePatternFeature() override { return QorSheCreatePattern(*this, _error, this->_pattern, Circular); }
 
 private:
+  const char* _baseName;
   QorSheErrorPanel* _error;
 };
 
-class QorSheCreateSheCircPattCom : public QorPrtCreateCircularPatternCommand {
+class QorSheCreateSheRectPattCom : public QorShePatternCom<QorPrtCreateRectangularPatternCommand, false> {
+  QOR_DECLARE_CLASS(QorSheCreateSheRectPattCom)
+public:
+  QorSheCreateSheRectPattCom();
+};
+
+class QorSheCreateSheCircPattCom : public QorShePatternCom<QorPrtCreateCircularPatternCommand, true> {
   QOR_DECLARE_CLASS(QorSheCreateSheCircPattCom)
 public:
   QorSheCreateSheCircPattCom();
-  ~QorSheCreateSheCircPattCom() override;
-  QorString GetResourceFilename(int iIndex) override;
-  bool CreatePatternFeature() override;
-
-private:
-  QorSheErrorPanel* _error;
 };

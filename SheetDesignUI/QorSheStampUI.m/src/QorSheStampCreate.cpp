@@ -169,17 +169,30 @@ void InEdition(const QorISpecObject_var& iSketch, F iEdit)
 // ---------------------------------------------------------------------------------------------------
 // Remembered values.
 
+namespace {
+// A column of the remembered values: its value and the punch's accessors.
+struct StampColumn {
+  QorSheStampValues::Column column;
+  double QorSheStampValues::*value;
+  int (QorIPunch::*get)(double&);
+  int (QorIPunch::*set)(const double&);
+};
+using P = QorIPunch;
+using V = QorSheStampValues;
+const StampColumn kStampColumns[] = {
+    {V::Height, &V::height, &P::GetHeight, &P::SetHeight}, {V::Radius1, &V::radius1, &P::GetRadius1, &P::SetRadius1},
+    {V::Radius2, &V::radius2, &P::GetRadius2, &P::SetRadius2}, {V::Angle1, &V::angle1, &P::GetAngle1, &P::SetAngle1},
+    {V::Angle2, &V::angle2, &P::GetAngle2, &P::SetAngle2}, {V::Length1, &V::length1, &P::GetLength1, &P::SetLength1},
+    {V::Length2, &V::length2, &P::GetLength2, &P::SetLength2},
+};
+}  // namespace
+
 void QorSheStampValues::Apply(const QorISpecObject_var& iPunch) const
 {
   QorIPunch_var punch(static_cast<QorBaseUnknown*>(iPunch));
   if (!punch) return;
-  if (columns & Height) punch->SetHeight(height);
-  if (columns & Radius1) punch->SetRadius1(radius1);
-  if (columns & Radius2) punch->SetRadius2(radius2);
-  if (columns & Angle1) punch->SetAngle1(angle1);
-  if (columns & Angle2) punch->SetAngle2(angle2);
-  if (columns & Length1) punch->SetLength1(length1);
-  if (columns & Length2) punch->SetLength2(length2);
+  for (const StampColumn& c : kStampColumns)
+    if (columns & c.column) (punch.operator->()->*c.set)(this->*c.value);
   if (columns & Limits) punch->SetLimitsOption(limitsOption);
 }
 
@@ -187,13 +200,8 @@ void QorSheStampValues::Remember(const QorISpecObject_var& iPunch)
 {
   QorIPunch_var punch(static_cast<QorBaseUnknown*>(iPunch));
   if (!punch) return;
-  if (columns & Height) punch->GetHeight(height);
-  if (columns & Radius1) punch->GetRadius1(radius1);
-  if (columns & Radius2) punch->GetRadius2(radius2);
-  if (columns & Angle1) punch->GetAngle1(angle1);
-  if (columns & Angle2) punch->GetAngle2(angle2);
-  if (columns & Length1) punch->GetLength1(length1);
-  if (columns & Length2) punch->GetLength2(length2);
+  for (const StampColumn& c : kStampColumns)
+    if (columns & c.column) (punch.operator->()->*c.get)(this->*c.value);
   if (columns & Limits) punch->GetLimitsOption(limitsOption);
 }
 
@@ -211,14 +219,46 @@ void QorSheSetStampOf(QorStateCommand* iModify, const QorISpecObject_var& iStamp
 }
 
 // ---------------------------------------------------------------------------------------------------
+// What both bases share.
+
+QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreatePunchCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
+
+QorSheCreatePunchCom::QorSheCreatePunchCom(const char* iName, const char* iBase, int iType, QorSheStampValues* iValues,
+                                           QorStateCommand* iModify)
+    : QorSheStateCom(iName, QorCommandModeExclusive), _base(iBase), _modify(iModify), _type(iType), _values(iValues)
+{
+  QorSheRememberOnCancel(_modify, _values);
+}
+
+QorSheCreatePunchCom::~QorSheCreatePunchCom() { _modify->RequestDelayedDestruction(); }
+
+QorString QorSheCreatePunchCom::GetResourceFilename(int iIndex)
+{
+  return QorSheResourceFile(iIndex, this, {IsA(), _base});
+}
+
+bool QorSheCreatePunchCom::CheckPreconditions(void*) { return StampRefused(_error); }
+
+bool QorSheCreatePunchCom::IsSubCommandEnd(void* iType)
+{
+  return EndedWith(this, int(reinterpret_cast<intptr_t>(iType)));
+}
+
+// The values were read back by the sub-command's end (QorSheRememberOnCancel), before any undo.
+int QorSheCreatePunchCom::Cancel(QorCommand*, QorNotification* iNotification)
+{
+  if (CancelledForUndo(iNotification)) ExecuteUndoAtEnd();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
 // The picked kinds.
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateStampCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
 
 QorSheCreateStampCom::QorSheCreateStampCom(const char* iName, int iType, int iSupportMode, QorSheStampValues* iValues,
                                            QorStateCommand* iModify)
-    : QorStateCommand(iName, QorCommandModeExclusive), _modify(iModify), _type(iType), _supportMode(iSupportMode),
-      _values(iValues)
+    : QorSheCreatePunchCom(iName, ClassName(), iType, iValues, iModify), _supportMode(iSupportMode)
 {
   _surfaceAgent = new QorFeatureImportAgent("Rsur", "QorIRSur", 0x00800844, 0);
   _surfaceAgent->AddElementType("QorGraphicElementIntersection");
@@ -226,9 +266,6 @@ QorSheCreateStampCom::QorSheCreateStampCom(const char* iName, int iType, int iSu
   _edge1Agent = new QorFeatureImportAgent("Edge1", "QorIREdge", 0x00800844, 0);
   _edge2Agent = new QorFeatureImportAgent("Edge2", "QorIREdge", 0x00800844, 0);
   _errorAgent = new QorDialogAgent("ErrorAgent", 0x40, QorCommandModeUndefined);
-  _error = new QorSheErrorPanel;
-  QorSheRememberOnCancel(_modify, _values);
-  SetRepeatMode(0);
   for (QorDialogAgent* agent : {static_cast<QorDialogAgent*>(_surfaceAgent), static_cast<QorDialogAgent*>(_pointAgent),
                                 static_cast<QorDialogAgent*>(_edge1Agent), static_cast<QorDialogAgent*>(_edge2Agent)})
     AddCSOClient(agent);
@@ -240,18 +277,7 @@ QorSheCreateStampCom::~QorSheCreateStampCom()
                                 static_cast<QorDialogAgent*>(_edge1Agent), static_cast<QorDialogAgent*>(_edge2Agent),
                                 _errorAgent})
     agent->Release();
-  _error->Release();
-  _modify->RequestDelayedDestruction();
 }
-
-QorString QorSheCreateStampCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheCreateStampCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
-}
-
-bool QorSheCreateStampCom::CheckPreconditions(void*) { return StampRefused(_error); }
-
-bool QorSheCreateStampCom::IsSubCommandEnd(void* iType) { return EndedWith(this, int(reinterpret_cast<intptr_t>(iType))); }
 
 void QorSheCreateStampCom::BuildGraph()
 {
@@ -306,13 +332,6 @@ bool QorSheCreateStampCom::CreateStamp(void*)
   }
   _errorAgent->Accept(nullptr, nullptr);
   return !_failed;
-}
-
-// The values were read back by the sub-command's end (QorSheRememberOnCancel), before any undo.
-int QorSheCreateStampCom::Cancel(QorCommand*, QorNotification* iNotification)
-{
-  if (CancelledForUndo(iNotification)) ExecuteUndoAtEnd();
-  return 0;
 }
 
 int QorSheCreateStampCom::BuildStampFromSelection(int iType, QorISpecObject_var& oPunch, QorISpecObject_var& oStamp,
@@ -651,36 +670,13 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateSketchStampCom, QorStateCommand, QorKin
 
 QorSheCreateSketchStampCom::QorSheCreateSketchStampCom(const char* iName, int iType, bool iSingleBody,
                                                        QorSheStampValues* iValues, QorStateCommand* iModify)
-    : QorStateCommand(iName, QorCommandModeExclusive), _modify(iModify), _type(iType), _singleBody(iSingleBody),
-      _values(iValues)
+    : QorSheCreatePunchCom(iName, ClassName(), iType, iValues, iModify), _singleBody(iSingleBody)
 {
-  _sketchAgent = new QorPathElementAgent("Sketch");
-  _sketchAgent->SetElementType("QorISketch");
-  _sketchAgent->SetBehavior(0x00800840);
-  _error = new QorSheErrorPanel;
-  QorSheRememberOnCancel(_modify, _values);
-  SetRepeatMode(0);
+  _sketchAgent = QorShePathAgent("Sketch", "QorISketch", 0x00800840);
   AddCSOClient(_sketchAgent);
 }
 
-QorSheCreateSketchStampCom::~QorSheCreateSketchStampCom()
-{
-  _sketchAgent->Release();
-  _error->Release();
-  _modify->RequestDelayedDestruction();
-}
-
-QorString QorSheCreateSketchStampCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheCreateSketchStampCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
-}
-
-bool QorSheCreateSketchStampCom::CheckPreconditions(void*) { return StampRefused(_error); }
-
-bool QorSheCreateSketchStampCom::IsSubCommandEnd(void* iType)
-{
-  return EndedWith(this, int(reinterpret_cast<intptr_t>(iType)));
-}
+QorSheCreateSketchStampCom::~QorSheCreateSketchStampCom() { _sketchAgent->Release(); }
 
 void QorSheCreateSketchStampCom::BuildGraph()
 {
@@ -759,12 +755,6 @@ bool QorSheCreateSketchStampCom::CreateStamp(void*)
   return true;
 }
 
-int QorSheCreateSketchStampCom::Cancel(QorCommand*, QorNotification* iNotification)
-{
-  if (CancelledForUndo(iNotification)) ExecuteUndoAtEnd();
-  return 0;
-}
-
 // ---------------------------------------------------------------------------------------------------
 // The eight kinds: code, support mode or sketch check, remembered values, sub-command.
 
@@ -780,31 +770,24 @@ V gStiffeningRib{V::Radius1 | V::Radius2 | V::Angle1 | V::Length1, 0, 2, 4, 80, 
 V gUserStamp{V::Radius1, 0, 1, 0, 0, 0, 0, 0, 0};
 }  // namespace
 
-#define QOR_SHE_STAMP_KIND(C, Base, BaseName, Arguments)                                               \
-  QOR_IMPLEMENT_CLASS(C, Base, QorKindClass, "QorNull", "SheetDesignUI")                              \
-  QOR_COMMAND(C)                                                                                       \
-  C::C() : Base Arguments {}                                                                           \
-  C::~C() = default;                                                                                   \
-  QorString C::GetResourceFilename(int iIndex)                                                         \
-  {                                                                                                    \
-    if (iIndex <= 0) return #C;                                                                        \
-    if (iIndex == 1) return BaseName;                                                                  \
-    return QorStateCommand::GetResourceFilename(iIndex - 2);                                           \
-  }
+#define QOR_SHE_STAMP_KIND(C, Base, Arguments)                          \
+  QOR_IMPLEMENT_CLASS(C, Base, QorKindClass, "QorNull", "SheetDesignUI") \
+  QOR_COMMAND(C)                                                        \
+  C::C() : Base Arguments {}
 
-QOR_SHE_STAMP_KIND(QorSheCreatePointStampCom, QorSheCreateStampCom, "QorSheCreateStampCom",
+QOR_SHE_STAMP_KIND(QorSheCreatePointStampCom, QorSheCreateStampCom,
                    ("QorSheCreatePointStampCom", 1, 0, &gPointStamp, new QorSheModifyPointStampCom))
-QOR_SHE_STAMP_KIND(QorSheCreateExtrudedHoleCom, QorSheCreateStampCom, "QorSheCreateStampCom",
+QOR_SHE_STAMP_KIND(QorSheCreateExtrudedHoleCom, QorSheCreateStampCom,
                    ("QorSheCreateExtrudedHoleCom", 2, 0, &gExtrudedHole, new QorSheModifyPointStampCom))
-QOR_SHE_STAMP_KIND(QorSheCreateBridgeStampCom, QorSheCreateStampCom, "QorSheCreateStampCom",
+QOR_SHE_STAMP_KIND(QorSheCreateBridgeStampCom, QorSheCreateStampCom,
                    ("QorSheCreateBridgeStampCom", 5, 0, &gBridge, new QorSheModifyBridgeStampCom))
-QOR_SHE_STAMP_KIND(QorSheCreateStiffnessStampCom, QorSheCreateStampCom, "QorSheCreateStampCom",
+QOR_SHE_STAMP_KIND(QorSheCreateStiffnessStampCom, QorSheCreateStampCom,
                    ("QorSheCreateStiffnessStampCom", 7, 1, &gStiffeningRib, new QorSheModifyPointStampCom))
-QOR_SHE_STAMP_KIND(QorSheCreateUserStampCom, QorSheCreateStampCom, "QorSheCreateStampCom",
+QOR_SHE_STAMP_KIND(QorSheCreateUserStampCom, QorSheCreateStampCom,
                    ("QorSheCreateUserStampCom", 8, 0, &gUserStamp, new QorSheModifyUserStampCom))
-QOR_SHE_STAMP_KIND(QorSheCreateCurveStampCom, QorSheCreateSketchStampCom, "QorSheCreateSketchStampCom",
+QOR_SHE_STAMP_KIND(QorSheCreateCurveStampCom, QorSheCreateSketchStampCom,
                    ("QorSheCreateCurveStampCom", 3, false, &gCurveStamp, new QorSheModifyCurveStampCom))
-QOR_SHE_STAMP_KIND(QorSheCreateSurfaceStampCom, QorSheCreateSketchStampCom, "QorSheCreateSketchStampCom",
+QOR_SHE_STAMP_KIND(QorSheCreateSurfaceStampCom, QorSheCreateSketchStampCom,
                    ("QorSheCreateSurfaceStampCom", 4, true, &gSurfaceStamp, new QorSheModifySurfaceStampCom))
-QOR_SHE_STAMP_KIND(QorSheCreateLouverStampCom, QorSheCreateSketchStampCom, "QorSheCreateSketchStampCom",
+QOR_SHE_STAMP_KIND(QorSheCreateLouverStampCom, QorSheCreateSketchStampCom,
                    ("QorSheCreateLouverStampCom", 6, true, &gLouver, new QorSheModifySurfaceStampCom))

@@ -12,62 +12,50 @@
 #include "QorApplicationFrame/QorFrameExtensions.h"
 #include "QorPartDesignUI/QorPrtNavigation.h"
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditStampCom, QorPrtEditCmd, QorKindClass, "QorNull", "SheetDesignUI")
-
-QorSheEditStampCom::QorSheEditStampCom(const QorISpecObject_var& iStamp) : QorPrtEditCmd(iStamp)
+namespace {
+// The modification command of the stamp's punch's kind (none for an unknown kind).
+QorSheModifyPunchCom* NewModifyCom(const QorISpecObject_var& iStamp)
 {
-  SetName("QorSheEditStampCom");
   QorISpecObject_var punch;
   if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(iStamp)}) stamp->GetPunch(punch);
   int type = 0;
   if (QorIPunch_var p{static_cast<QorBaseUnknown*>(punch)}) p->GetType(type);
-  QorStateCommand* modify = nullptr;
   switch (type) {
   case 1:
   case 2:
-  case 7: modify = new QorSheModifyPointStampCom; break;
-  case 3: modify = new QorSheModifyCurveStampCom; break;
+  case 7: return new QorSheModifyPointStampCom;
+  case 3: return new QorSheModifyCurveStampCom;
   case 4:
-  case 6: modify = new QorSheModifySurfaceStampCom; break;
-  case 5: modify = new QorSheModifyBridgeStampCom; break;
-  case 8: modify = new QorSheModifyUserStampCom; break;
-  default: break;
+  case 6: return new QorSheModifySurfaceStampCom;
+  case 5: return new QorSheModifyBridgeStampCom;
+  case 8: return new QorSheModifyUserStampCom;
+  default: return nullptr;
   }
-  SetSubCommand(modify);
-  if (modify) QorSheSetStampOf(modify, iStamp);
 }
+}  // namespace
 
-QorSheEditStampCom::~QorSheEditStampCom() = default;
-
-QorString QorSheEditStampCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString("QorSheEditStampCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
-}
+QOR_SHE_EDIT_COMMAND(QorSheEditStampCom, NewModifyCom(iFeature))
 
 namespace {
 // The punch's sketch in the stamp's definition view; nothing otherwise.
 QorListValQorBaseUnknown_var* PunchSketch(QorBaseUnknown* iStamp)
 {
-  auto* list = new QorListValQorBaseUnknown_var;
-  if (!QorSheIsDefinitionViewCurrent(iStamp)) return list;
-  QorISpecObject_var punch, sketch;
-  if (QorIStamp_var stamp{iStamp}) stamp->GetPunch(punch);
-  if (QorIPunch_var p{static_cast<QorBaseUnknown*>(punch)}) p->GetSketch(sketch);
-  if (sketch) list->Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(sketch)));
-  return list;
+  return QorSheDefinitionViewList(iStamp, [iStamp](QorListValQorBaseUnknown_var& oList) {
+    QorISpecObject_var punch, sketch;
+    if (QorIStamp_var stamp{iStamp}) stamp->GetPunch(punch);
+    if (QorIPunch_var p{static_cast<QorBaseUnknown*>(punch)}) p->GetSketch(sketch);
+    if (sketch) oList.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(sketch)));
+  });
 }
 }  // namespace
 
-class QorSheStampEdit : public QorExtIEdit {
+// A stamp is edited in the view it was defined in, unless a generator made it.
+class QorSheStampEdit : public QorSheEditExtension<QorSheEditStampCom> {
   QOR_DECLARE_CLASS(QorSheStampEdit)
-public:
-  QorCommand* Activate(QorPathElement*) override
+  QorCommand* Edit(const QorISpecObject_var& iStamp) override
   {
-    QorISpecObject_var stamp(GetImpl());
-    if (!stamp || !QorSheIsDefinitionViewCurrent(GetImpl())) return nullptr;
     QorIShmFeature_var feature(GetImpl());
-    if (feature && feature->IsGenerated()) return nullptr;
-    return new QorSheEditStampCom(stamp);
+    return feature && feature->IsGenerated() ? nullptr : new QorSheEditStampCom(iStamp);
   }
 };
 QOR_IMPLEMENT_CLASS(QorSheStampEdit, QorExtIEdit, QorKindDataExtension, "Stamp", "SheetDesignUI")

@@ -29,16 +29,12 @@
 namespace {
 QorISpecObject_var PunchOf(const QorISpecObject_var& iStamp)
 {
-  QorISpecObject_var punch;
-  if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(iStamp)}) stamp->GetPunch(punch);
-  return punch;
+  return QorSheHeld<QorIStamp_var>(iStamp, &QorIStamp::GetPunch);
 }
 
 QorISpecObject_var SketchOf(const QorISpecObject_var& iPunch)
 {
-  QorISpecObject_var sketch;
-  if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(iPunch)}) punch->GetSketch(sketch);
-  return sketch;
+  return QorSheHeld<QorIPunch_var>(iPunch, &QorIPunch::GetSketch);
 }
 
 void ReadAxis(const QorISpecObject_var& iPunch, QorMathPoint& oOrigin, QorMathDirection& oDirection)
@@ -119,7 +115,7 @@ void QorSheModifyPunchCom::InitModification(bool iEmptySelection)
   _editing = 1;
 }
 
-void QorSheModifyPunchCom::ShowStampingAxis()
+void QorSheModifyPunchCom::PlaceStampingAxis()
 {
   QorMathPoint origin;
   QorMathDirection direction;
@@ -128,6 +124,11 @@ void QorSheModifyPunchCom::ShowStampingAxis()
   _axisAgent->SetFirstAxis(direction);
   _axisAgent->OnModify();
   _axisAgent->SetVisibility(QorAgentVisible);
+}
+
+void QorSheModifyPunchCom::ShowStampingAxis()
+{
+  PlaceStampingAxis();
   ShowPunchSketch(1);
   HighlightStamp();
   if (_feature) ShowConstraints(1);
@@ -140,18 +141,6 @@ void QorSheModifyPunchCom::HighlightStamp()
   SheetDesignUIServices::PutIntoHSO(_feature);
   SheetDesignUIServices::PutIntoHSO(_punch);
   if (QorISpecObject_var sketch = SketchOf(_punch)) SheetDesignUIServices::PutIntoHSO(sketch);
-}
-
-int QorSheModifyPunchCom::Activate(QorCommand*, QorNotification*)
-{
-  if (_punch) _panel->SetVisibility(QorDlgShown);
-  return 0;
-}
-
-int QorSheModifyPunchCom::Desactivate(QorCommand*, QorNotification*)
-{
-  _panel->SetVisibility(QorDlgHidden);
-  return 0;
 }
 
 // A refusal re-arms the OK agent and shows "SheInp7".
@@ -212,6 +201,11 @@ QorSheModifyStampCom::QorSheModifyStampCom() : QorSheModifyPunchCom("QorSheModif
 }
 
 QorSheModifyStampCom::~QorSheModifyStampCom() { _supportAgent->Release(); }
+
+QorString QorSheModifyStampCom::GetResourceFilename(int iIndex)
+{
+  return QorSheResourceFile(iIndex, this, {IsA(), "QorSheModifyStampCom"});
+}
 
 QorDialogState* QorSheModifyStampCom::BeginPositionedGraph()
 {
@@ -279,13 +273,7 @@ bool QorSheModifyStampCom::MovePunch(void*)
       punch->MoveSketchToPoint(QorMathPoint(p[0], p[1], p[2]));
       if (QorISpecObject_var sketch = SketchOf(_punch)) sketch->Update(QorIDomain_var());
       punch->UpdateStampingDirection();
-      QorMathPoint origin;
-      QorMathDirection direction;
-      ReadAxis(_punch, origin, direction);
-      _axisAgent->SetOrigin(origin);
-      _axisAgent->SetFirstAxis(direction);
-      _axisAgent->OnModify();
-      _axisAgent->SetVisibility(QorAgentVisible);
+      PlaceStampingAxis();
       SheetDesignUIServices::RefreshUIActiveObject();
     }
     if (hit) hit->Release();
@@ -302,14 +290,6 @@ bool QorSheModifyStampCom::MovePunch(void*)
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyPointStampCom, QorSheModifyStampCom, QorKindClass, "QorNull", "SheetDesignUI")
 
 QorSheModifyPointStampCom::QorSheModifyPointStampCom() = default;
-QorSheModifyPointStampCom::~QorSheModifyPointStampCom() = default;
-
-QorString QorSheModifyPointStampCom::GetResourceFilename(int iIndex)
-{
-  if (iIndex <= 0) return "QorSheModifyPointStampCom";
-  if (iIndex == 1) return "QorSheModifyStampCom";
-  return QorStateCommand::GetResourceFilename(iIndex - 2);
-}
 
 void QorSheModifyPointStampCom::BuildGraph()
 {
@@ -326,9 +306,7 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyBridgeStampCom, QorSheModifyStampCom, Q
 
 QorSheModifyBridgeStampCom::QorSheModifyBridgeStampCom()
 {
-  _edgeAgent = new QorPathElementAgent("Edge");
-  _edgeAgent->SetElementType("QorIREdge");
-  _edgeAgent->SetBehavior(0x00800804);
+  _edgeAgent = QorShePathAgent("Edge", "QorIREdge", 0x00800804);
   _angleAgent = QorSheRepeatingAgent(_panel, "QorSheModifyAngleNotification");
 }
 
@@ -337,13 +315,6 @@ QorSheModifyBridgeStampCom::~QorSheModifyBridgeStampCom()
   _edgeAgent->Release();
   _angleAgent->Release();
   if (_directionAgent) _directionAgent->Release();
-}
-
-QorString QorSheModifyBridgeStampCom::GetResourceFilename(int iIndex)
-{
-  if (iIndex <= 0) return "QorSheModifyBridgeStampCom";
-  if (iIndex == 1) return "QorSheModifyStampCom";
-  return QorStateCommand::GetResourceFilename(iIndex - 2);
 }
 
 bool QorSheModifyBridgeStampCom::ArrowDirection(const QorMathDirection& iEdge, const QorMathDirection& iAxis,
@@ -518,22 +489,30 @@ QorSheModifyUserStampCom::~QorSheModifyUserStampCom()
     a->Release();
 }
 
-QorString QorSheModifyUserStampCom::GetResourceFilename(int iIndex)
-{
-  if (iIndex <= 0) return "QorSheModifyUserStampCom";
-  if (iIndex == 1) return "QorSheModifyStampCom";
-  return QorStateCommand::GetResourceFilename(iIndex - 2);
-}
-
 void QorSheModifyUserStampCom::ResetEdgeAgents()
 {
   _edgeAgent->InitializeAcquisition();
   _edgeNotification->InitializeAcquisition();
 }
 
-bool QorSheModifyUserStampCom::PickBody(void*)
+namespace {
+// Runs iBody; the agents are re-armed after it, also when it raises an error.
+template <class Body>
+void RearmedAfter(std::initializer_list<QorDialogAgent*> iAgents, Body&& iBody)
 {
   try {
+    iBody();
+  } catch (QorError*) {
+    for (QorDialogAgent* agent : iAgents) agent->InitializeAcquisition();
+    throw;
+  }
+  for (QorDialogAgent* agent : iAgents) agent->InitializeAcquisition();
+}
+}  // namespace
+
+bool QorSheModifyUserStampCom::PickBody(void*)
+{
+  RearmedAfter({_bodyAgent, _bodyNotification}, [&] {
     QorISpecObject_var body;
     if (auto* path = dynamic_cast<QorPathElement*>(_bodyAgent->GetValue()))
       if (QorBaseUnknown* tool = path->SearchObject("QorIMechanicalTool")) {
@@ -542,13 +521,7 @@ bool QorSheModifyUserStampCom::PickBody(void*)
       }
     if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)}) punch->SetBody(body);
     _panel->SetBody(body);
-  } catch (QorError*) {
-    _bodyAgent->InitializeAcquisition();
-    _bodyNotification->InitializeAcquisition();
-    throw;
-  }
-  _bodyAgent->InitializeAcquisition();
-  _bodyNotification->InitializeAcquisition();
+  });
   return true;
 }
 
@@ -564,19 +537,13 @@ QorISpecObject_var QorSheModifyUserStampCom::PickedFace(QorOtherDocumentAgent* i
 
 void QorSheModifyUserStampCom::TakeFace(QorOtherDocumentAgent* iAgent, QorDialogAgent* iNotification, int iCutting)
 {
-  try {
+  RearmedAfter({iAgent, iNotification}, [&] {
     if (QorISpecObject_var face = PickedFace(iAgent)) {
       if (QorIPunch_var punch{static_cast<QorBaseUnknown*>(_punch)})
         iCutting ? punch->AddUserCuttingFace(face) : punch->AddUserOpenedFace(face);
       iCutting ? _panel->SetCuttingFaces(_punch) : _panel->SetOpenedFaces(_punch);
     }
-  } catch (QorError*) {
-    iAgent->InitializeAcquisition();
-    iNotification->InitializeAcquisition();
-    throw;
-  }
-  iAgent->InitializeAcquisition();
-  iNotification->InitializeAcquisition();
+  });
 }
 
 bool QorSheModifyUserStampCom::PickCuttingFace(void*)
@@ -663,6 +630,11 @@ QorSheModifySketchStampCom::~QorSheModifySketchStampCom()
   for (QorDialogAgent* a : {_axisSelection1, _axisSelection2}) a->Release();
 }
 
+QorString QorSheModifySketchStampCom::GetResourceFilename(int iIndex)
+{
+  return QorSheResourceFile(iIndex, this, {IsA(), "QorSheModifySketchStampCom"});
+}
+
 void QorSheModifySketchStampCom::ShowPunchSketch(int iShow)
 {
   if (QorIShfSketch_var sketch{static_cast<QorBaseUnknown*>(SketchOf(_punch))}) sketch->SetCheckMode(iShow);
@@ -712,13 +684,6 @@ QorSheModifyCurveStampCom::QorSheModifyCurveStampCom()
 
 QorSheModifyCurveStampCom::~QorSheModifyCurveStampCom() { _limitsAgent->Release(); }
 
-QorString QorSheModifyCurveStampCom::GetResourceFilename(int iIndex)
-{
-  if (iIndex <= 0) return "QorSheModifyCurveStampCom";
-  if (iIndex == 1) return "QorSheModifySketchStampCom";
-  return QorStateCommand::GetResourceFilename(iIndex - 2);
-}
-
 void QorSheModifyCurveStampCom::BuildGraph()
 {
   BuildSketchGraph(_limitsAgent, AndCondition(IsOutputSetCondition(_okAgent),
@@ -745,13 +710,5 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifySurfaceStampCom, QorSheModifySketchStam
                              "SheetDesignUI")
 
 QorSheModifySurfaceStampCom::QorSheModifySurfaceStampCom() = default;
-QorSheModifySurfaceStampCom::~QorSheModifySurfaceStampCom() = default;
-
-QorString QorSheModifySurfaceStampCom::GetResourceFilename(int iIndex)
-{
-  if (iIndex <= 0) return "QorSheModifySurfaceStampCom";
-  if (iIndex == 1) return "QorSheModifySketchStampCom";
-  return QorStateCommand::GetResourceFilename(iIndex - 2);
-}
 
 void QorSheModifySurfaceStampCom::BuildGraph() { BuildSketchGraph(nullptr, IsOutputSetCondition(_okAgent)); }

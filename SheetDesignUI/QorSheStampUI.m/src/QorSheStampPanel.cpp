@@ -11,14 +11,11 @@
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateStampPanel, QorDlgDialog, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheCreateStampPanel::QorSheCreateStampPanel() : QorShePanel("StampPanel", 0x01040C01)
-{
-  SetDefaultButton(0);
-}
+QorSheCreateStampPanel::QorSheCreateStampPanel() : QorShePanel("StampPanel", 0x01040C01, 0) {}
 
 QorSheCreateStampPanel::~QorSheCreateStampPanel()
 {
-  if (_watchedAngle && _angleCB) QorRemoveCallback(_watchedAngle->GetImpl(), _angleCB);
+  QorSheStopFollowing(_watchedAngle, _angleCB);
 }
 
 QorDlgLabel* QorSheCreateStampPanel::Label(QorDialog* iParent, const char* iName, int iRow)
@@ -28,21 +25,10 @@ QorDlgLabel* QorSheCreateStampPanel::Label(QorDialog* iParent, const char* iName
   return label;
 }
 
-QorDlgFrame* QorSheCreateStampPanel::Spinner(QorDialog* iParent, const char* iName, int iRow,
-                                             int (QorIPunch::*iParm)(QorISpecObject_var&), QorIRweParm_var* oParm)
+QorSheParmRow QorSheCreateStampPanel::PunchRow(QorDialog* iParent, int iRow, const char* iLabel, const char* iSpinner,
+                                               int (QorIPunch::*iParm)(QorISpecObject_var&))
 {
-  QorIPunch_var punch(static_cast<QorBaseUnknown*>(_punch));
-  QorISpecObject_var held;
-  if (punch) (static_cast<QorIPunch*>(punch)->*iParm)(held);
-  QorIRweParm_var parm(static_cast<QorBaseUnknown*>(held));
-  QorIRweParamFrame_var editor(static_cast<QorBaseUnknown*>(held));
-  if (oParm) *oParm = parm;
-  if (!parm || !editor) return nullptr;
-  QorDlgFrame* frame = editor->CreateEditorFrame(_publisher, static_cast<QorDlgFrame*>(iParent),
-                                                 QorRweNoLabel | QorRweWithSpinner | 0x80000, iName);
-  parm->SetEditorOption(QorRwe::True);
-  if (frame) frame->SetGridConstraints(iRow, 1, 1, 1, 0x7E);
-  return frame;
+  return ParmRow(QorSheHeld<QorIPunch_var>(_punch, iParm), iParent, iRow, iLabel, iSpinner, _publisher);
 }
 
 QorDlgFrame* QorSheCreateStampPanel::SubFrame(const char* iName, int iRow)
@@ -80,37 +66,27 @@ void QorSheCreateStampPanel::Build()
   _parametersFrame = new QorDlgFrame(this, "_Parameters_Frame", 1);
   QorDlgFrame* f = _parametersFrame;
   auto height = [&](int row) {
-    _heightLabel = Label(f, "_Height_Label", row);
-    _heightSpinner = Spinner(f, "_Height_FrameSpinner", row, &QorIPunch::GetHeightParm);
+    _heightRow = PunchRow(f, row, "_Height_Label", "_Height_FrameSpinner", &QorIPunch::GetHeightParm);
   };
   auto radius1 = [&](int row, const char* label) {
-    _radius1Label = Label(f, label, row);
-    _radius1Spinner = Spinner(f, "_Radius1_FrameSpinner", row, &QorIPunch::GetRadius1Parm);
+    _radius1Row = PunchRow(f, row, label, "_Radius1_FrameSpinner", &QorIPunch::GetRadius1Parm);
   };
   auto radius2 = [&](int row) {
-    _radius2Label = Label(f, "_Radius2_Label", row);
-    _radius2Spinner = Spinner(f, "_Radius2_FrameSpinner", row, &QorIPunch::GetRadius2Parm);
+    _radius2Row = PunchRow(f, row, "_Radius2_Label", "_Radius2_FrameSpinner", &QorIPunch::GetRadius2Parm);
   };
   auto angle1 = [&](int row, const char* label) {
-    _angle1Label = Label(f, label, row);
-    _angle1Spinner = Spinner(f, "_Angle1_FrameSpinner", row, &QorIPunch::GetAngle1Parm);
+    _angle1Row = PunchRow(f, row, label, "_Angle1_FrameSpinner", &QorIPunch::GetAngle1Parm);
   };
   auto length1 = [&](int row, const char* label) {
-    _length1Label = Label(f, label, row);
-    _length1Spinner = Spinner(f, "_Length1_FrameSpinner", row, &QorIPunch::GetLength1Parm);
+    _length1Row = PunchRow(f, row, label, "_Length1_FrameSpinner", &QorIPunch::GetLength1Parm);
   };
   // The orientation angle of a bridge or user stamp, whose changes the command follows.
   auto watchedAngle = [&](QorDialog* parent, int row) {
-    _angle2Label = Label(parent, "_OrientationAngle_Label", row);
-    _angle2Spinner = Spinner(parent, "_Angle2_FrameSpinner", row, &QorIPunch::GetAngle2Parm, &_watchedAngle);
-    QorIParmEvents_var events(static_cast<QorBaseUnknown*>(_watchedAngle));
-    if (_watchedAngle && events)
-      _angleCB = QorAddCallback(
-          this, _watchedAngle->GetImpl(), events->GetChangeNotification(),
-          [this](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) {
-            QorSheSendToFather(this, new QorSheModifyAngleNotification);
-          },
-          nullptr);
+    _angle2Row = PunchRow(parent, row, "_OrientationAngle_Label", "_Angle2_FrameSpinner", &QorIPunch::GetAngle2Parm);
+    _watchedAngle =
+        QorIRweParm_var(static_cast<QorBaseUnknown*>(QorSheHeld<QorIPunch_var>(_punch, &QorIPunch::GetAngle2Parm)));
+    _angleCB =
+        QorSheFollow(this, _watchedAngle, [this] { QorSheSendToFather(this, new QorSheModifyAngleNotification); });
   };
   auto list = [&](QorDialog* parent, const char* name, int row, void (QorSheCreateStampPanel::*iSelected)(
                                                                       QorCommand*, QorNotification*, void*)) {
@@ -140,8 +116,7 @@ void QorSheCreateStampPanel::Build()
     break;
   case 5:
     height(0), radius1(1, "_Radius1_Label"), radius2(2), angle1(3, "_Angle_Label"), length1(4, "_Length1_Label");
-    _length2Label = Label(f, "_Length2_Label", 5);
-    _length2Spinner = Spinner(f, "_Length2_FrameSpinner", 5, &QorIPunch::GetLength2Parm);
+    _length2Row = PunchRow(f, 5, "_Length2_Label", "_Length2_FrameSpinner", &QorIPunch::GetLength2Parm);
     _positionFrame = SubFrame("_Position_Frame", 2);
     _edgeLabel = Label(_positionFrame, "_Edge_Label", 1);
     _edgeList = list(_positionFrame, "_Edge_Editor", 1, nullptr);
@@ -152,7 +127,7 @@ void QorSheCreateStampPanel::Build()
     radius1(0, "_Radius1_Label"), radius2(1), angle1(2, "_Angle_Label"), length1(3, "_Length_Label");
     QorUnicodeString text;
     if (!GetResourceValueFromKey("_Length1_Label.Title", text, 0)) text = QorUnicodeString("Length L");
-    _length1Label->SetTitle(text);
+    _length1Row.label->SetTitle(text);
     _bendFrame = SubFrame("_Bend_Frame", 1);
     _bendLabel = Label(_bendFrame, "_Bend_Label", 1);
     _bendEditor = new QorDlgEditor(_bendFrame, "_Bend_Editor", 0);
@@ -182,8 +157,7 @@ void QorSheCreateStampPanel::Build()
     break;
   case 6:
     height(0), radius1(1, "_Radius1_Label"), radius2(2), angle1(3, "_Angle1_Label");
-    _angle2Label = Label(f, "_Angle2_Label", 4);
-    _angle2Spinner = Spinner(f, "_Angle2_FrameSpinner", 4, &QorIPunch::GetAngle2Parm);
+    _angle2Row = PunchRow(f, 4, "_Angle2_Label", "_Angle2_FrameSpinner", &QorIPunch::GetAngle2Parm);
     sketchFrame(1);
     break;
   case 8:
@@ -263,22 +237,24 @@ void QorSheCreateStampPanel::SetFaceCount(QorDlgSelectorList* iList, const QorLi
     iList->SetLine(text, 0, 0x80);
 }
 
-void QorSheCreateStampPanel::SetCuttingFaces(const QorISpecObject_var& iPunch)
+void QorSheCreateStampPanel::SetFaces(QorDlgSelectorList* iList, const QorISpecObject_var& iPunch,
+                                      int (QorIPunch::*iFaces)(QorListValQorISpecObject_var&))
 {
   QorIPunch_var punch(static_cast<QorBaseUnknown*>(iPunch));
-  if (!_cuttingFacesList || !punch) return;
+  if (!iList || !punch) return;
   QorListValQorISpecObject_var faces;
-  punch->GetUserCuttingFaces(faces);
-  SetFaceCount(_cuttingFacesList, faces);
+  (punch.operator->()->*iFaces)(faces);
+  SetFaceCount(iList, faces);
+}
+
+void QorSheCreateStampPanel::SetCuttingFaces(const QorISpecObject_var& iPunch)
+{
+  SetFaces(_cuttingFacesList, iPunch, &QorIPunch::GetUserCuttingFaces);
 }
 
 void QorSheCreateStampPanel::SetOpenedFaces(const QorISpecObject_var& iPunch)
 {
-  QorIPunch_var punch(static_cast<QorBaseUnknown*>(iPunch));
-  if (!_openedFacesList || !punch) return;
-  QorListValQorISpecObject_var faces;
-  punch->GetUserOpenedFaces(faces);
-  SetFaceCount(_openedFacesList, faces);
+  SetFaces(_openedFacesList, iPunch, &QorIPunch::GetUserOpenedFaces);
 }
 
 int QorSheCreateStampPanel::IsObroundChecked() const

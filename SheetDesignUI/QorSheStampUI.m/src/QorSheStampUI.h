@@ -50,28 +50,19 @@ public:
 
 private:
   QorDlgLabel* Label(QorDialog* iParent, const char* iName, int iRow);
-  QorDlgFrame* Spinner(QorDialog* iParent, const char* iName, int iRow, int (QorIPunch::*iParm)(QorISpecObject_var&),
-                       QorIRweParm_var* oParm = nullptr);
+  // The row of the punch's parameter that iParm gives.
+  QorSheParmRow PunchRow(QorDialog* iParent, int iRow, const char* iLabel, const char* iSpinner,
+                         int (QorIPunch::*iParm)(QorISpecObject_var&));
   QorDlgFrame* SubFrame(const char* iName, int iRow);
   void SetAlias(QorDialog* iControl, const QorISpecObject_var& iObject);
   void SetFaceCount(QorDlgSelectorList* iList, const QorListValQorISpecObject_var& iFaces);
+  // The count of the punch's faces that iFaces lists, in the list.
+  void SetFaces(QorDlgSelectorList* iList, const QorISpecObject_var& iPunch,
+                int (QorIPunch::*iFaces)(QorListValQorISpecObject_var&));
 
   QorDlgFrame* _endLineFrame = nullptr;
   QorDlgFrame* _parametersFrame = nullptr;
-  QorDlgLabel* _length1Label = nullptr;
-  QorDlgFrame* _length1Spinner = nullptr;
-  QorDlgLabel* _length2Label = nullptr;
-  QorDlgFrame* _length2Spinner = nullptr;
-  QorDlgLabel* _heightLabel = nullptr;
-  QorDlgFrame* _heightSpinner = nullptr;
-  QorDlgLabel* _radius1Label = nullptr;
-  QorDlgFrame* _radius1Spinner = nullptr;
-  QorDlgLabel* _radius2Label = nullptr;
-  QorDlgFrame* _radius2Spinner = nullptr;
-  QorDlgLabel* _angle1Label = nullptr;
-  QorDlgFrame* _angle1Spinner = nullptr;
-  QorDlgLabel* _angle2Label = nullptr;
-  QorDlgFrame* _angle2Spinner = nullptr;
+  QorSheParmRow _length1Row, _length2Row, _heightRow, _radius1Row, _radius2Row, _angle1Row, _angle2Row;
   QorIRweParm_var _watchedAngle;
   QorCallback _angleCB = 0;
   QorDlgFrame* _bendFrame = nullptr;
@@ -105,8 +96,6 @@ class QorSheModifyPunchCom : public QorSheModifyFeatureCom {
 public:
   QorSheModifyPunchCom(const char* iName, QorSheAxisAgent* iAxis);
   ~QorSheModifyPunchCom() override;
-  int Activate(QorCommand*, QorNotification*) override;
-  int Desactivate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
 
   void SetFeature(const QorISpecObject_var& iStamp) override;
@@ -121,6 +110,7 @@ public:
   bool UpdatePunch(void*);
 
 protected:
+  bool IsEditing() const override { return bool(_punch); }
   // The initial state and the modify state "ModifState2": the command ends undone when iCanEdit answers false.
   QorDialogState* BeginPunchGraph(QorDiaMethod iCanEdit);
   // OK updates the punch once its values passed iOkCheck's check, Cancel undoes.
@@ -128,6 +118,8 @@ protected:
   // Saves the context, emptying the selection first when asked, builds the panel and shows the axis.
   void InitModification(bool iEmptySelection);
   void ShowStampingAxis();
+  // The stamping axis agent at the punch's axis, shown.
+  void PlaceStampingAxis();
   void HighlightStamp();
   // What the kind shows of the punch's sketch while it is edited.
   virtual void ShowPunchSketch(int iShow) = 0;
@@ -148,6 +140,8 @@ class QorSheModifyStampCom : public QorSheModifyPunchCom {
 public:
   QorSheModifyStampCom();
   ~QorSheModifyStampCom() override;
+  // The kind's file, then this base's.
+  QorString GetResourceFilename(int iIndex) override;
 
   QorSheAxisAgent* GetAxisAgent() const { return _axisAgent; }
   bool MovePunch(void*);
@@ -167,8 +161,6 @@ class QorSheModifyPointStampCom : public QorSheModifyStampCom {
   QOR_DECLARE_CLASS(QorSheModifyPointStampCom)
 public:
   QorSheModifyPointStampCom();
-  ~QorSheModifyPointStampCom() override;
-  QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
 };
 
@@ -178,7 +170,6 @@ class QorSheModifyBridgeStampCom : public QorSheModifyStampCom {
 public:
   QorSheModifyBridgeStampCom();
   ~QorSheModifyBridgeStampCom() override;
-  QorString GetResourceFilename(int iIndex) override;
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
 
@@ -210,7 +201,6 @@ class QorSheModifyUserStampCom : public QorSheModifyBridgeStampCom {
 public:
   QorSheModifyUserStampCom();
   ~QorSheModifyUserStampCom() override;
-  QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
 
   bool PickBody(void*);
@@ -241,6 +231,8 @@ class QorSheModifySketchStampCom : public QorSheModifyPunchCom {
 public:
   QorSheModifySketchStampCom();
   ~QorSheModifySketchStampCom() override;
+  // The kind's file, then this base's.
+  QorString GetResourceFilename(int iIndex) override;
   QorSheAxis* GetAxis() const { return static_cast<QorSheAxis*>(_axisAgent); }
   bool InvertOrientation(void*);
 
@@ -260,7 +252,6 @@ class QorSheModifyCurveStampCom : public QorSheModifySketchStampCom {
 public:
   QorSheModifyCurveStampCom();
   ~QorSheModifyCurveStampCom() override;
-  QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
   bool CountLimitsChange(void*);
   bool ApplyLimitsOption(void*);
@@ -275,8 +266,6 @@ class QorSheModifySurfaceStampCom : public QorSheModifySketchStampCom {
   QOR_DECLARE_CLASS(QorSheModifySurfaceStampCom)
 public:
   QorSheModifySurfaceStampCom();
-  ~QorSheModifySurfaceStampCom() override;
-  QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
 };
 
@@ -297,27 +286,49 @@ struct QorSheStampValues {
 // Hands a stamp to a modification command of either base.
 void QorSheSetStampOf(QorStateCommand* iModify, const QorISpecObject_var& iStamp);
 
+// What the creation commands of both bases share: the kind's type and remembered values, the
+// modification sub-command (its cancelled end undoes the command), the rolled-reference-wall check.
+class QorSheCreatePunchCom : public QorSheStateCom {
+  QOR_DECLARE_CLASS(QorSheCreatePunchCom)
+public:
+  // iBase: the class of the kind's base, whose resource file follows the kind's.
+  QorSheCreatePunchCom(const char* iName, const char* iBase, int iType, QorSheStampValues* iValues,
+                       QorStateCommand* iModify);
+  ~QorSheCreatePunchCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+  int Activate(QorCommand*, QorNotification*) override { return 0; }
+  int Desactivate(QorCommand*, QorNotification*) override { return 0; }
+  int Cancel(QorCommand*, QorNotification*) override;
+
+  bool CheckPreconditions(void*);
+  // Whether the sub-command ended with the type given (1: cancelled).
+  bool IsSubCommandEnd(void* iType);
+  virtual bool CreateStamp(void*) = 0;
+  QorStateCommand* GetModifyCommand() const { return _modify; }
+
+protected:
+  const char* _base;
+  QorStateCommand* _modify;
+  QorISpecObject_var _punch;
+  QorISpecObject_var _stamp;
+  int _type;
+  QorSheStampValues* _values;
+};
+
 // The kinds placed by a pick on a face of the part, optionally with a point or one or two edges.
-class QorSheCreateStampCom : public QorStateCommand {
+class QorSheCreateStampCom : public QorSheCreatePunchCom {
   QOR_DECLARE_CLASS(QorSheCreateStampCom)
 public:
   QorSheCreateStampCom(const char* iName, int iType, int iSupportMode, QorSheStampValues* iValues,
                        QorStateCommand* iModify);
   ~QorSheCreateStampCom() override;
-  int Activate(QorCommand*, QorNotification*) override { return 0; }
-  int Desactivate(QorCommand*, QorNotification*) override { return 0; }
-  int Cancel(QorCommand*, QorNotification*) override;
-  QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
 
-  bool CheckPreconditions(void*);
   bool HasFailed(void*) { return _failed != 0; }
-  bool IsSubCommandEnd(void* iType);
-  virtual bool CreateStamp(void*);
+  bool CreateStamp(void*) override;
   int BuildStampFromSelection(int iType, QorISpecObject_var& oPunch, QorISpecObject_var& oStamp, int* iSupportMode);
 
   const QorISpecObject_var& GetSupport() const { return _support; }
-  QorStateCommand* GetModifyCommand() const { return _modify; }
 
   // Placement.
   void PlaceOnPoint(const QorISpecObject_var& iStamp, const QorISpecObject_var& iPoint, QorISpecObject_var& ioFace,
@@ -343,71 +354,38 @@ protected:
   QorFeatureImportAgent* _edge1Agent;
   QorFeatureImportAgent* _edge2Agent;
   QorDialogAgent* _errorAgent;
-  QorSheErrorPanel* _error;
   unsigned char _failed = 0;
-  QorStateCommand* _modify;
-  QorISpecObject_var _punch;
-  QorISpecObject_var _stamp;
   QorISpecObject_var _support;
-  int _type;
   int _supportMode;
-  QorSheStampValues* _values;
 };
 
 // The kinds that follow a sketch lying on a face of the part.
-class QorSheCreateSketchStampCom : public QorStateCommand {
+class QorSheCreateSketchStampCom : public QorSheCreatePunchCom {
   QOR_DECLARE_CLASS(QorSheCreateSketchStampCom)
 public:
   QorSheCreateSketchStampCom(const char* iName, int iType, bool iSingleBody, QorSheStampValues* iValues,
                              QorStateCommand* iModify);
   ~QorSheCreateSketchStampCom() override;
-  int Activate(QorCommand*, QorNotification*) override { return 0; }
-  int Desactivate(QorCommand*, QorNotification*) override { return 0; }
-  int Cancel(QorCommand*, QorNotification*) override;
-  QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
 
-  bool CheckPreconditions(void*);
-  bool IsSubCommandEnd(void* iType);
   void CreateSketchStamp(int iType, QorISpecObject_var& oPunch, QorISpecObject_var& oStamp);
-  virtual bool CreateStamp(void*);
+  bool CreateStamp(void*) override;
   virtual bool CheckSketch(void*);
 
 protected:
   QorPathElementAgent* _sketchAgent;
-  QorSheErrorPanel* _error;
-  QorStateCommand* _modify;
-  QorISpecObject_var _punch;
-  QorISpecObject_var _stamp;
-  int _type;
   bool _singleBody;
-  QorSheStampValues* _values;
 };
 
-#define QOR_SHE_STAMP_COMMAND(C, Base)                \
-  class C : public Base {                             \
-    QOR_DECLARE_CLASS(C)                              \
-  public:                                             \
-    C();                                              \
-    ~C() override;                                    \
-    QorString GetResourceFilename(int iIndex) override; \
-  };
-QOR_SHE_STAMP_COMMAND(QorSheCreatePointStampCom, QorSheCreateStampCom)
-QOR_SHE_STAMP_COMMAND(QorSheCreateExtrudedHoleCom, QorSheCreateStampCom)
-QOR_SHE_STAMP_COMMAND(QorSheCreateBridgeStampCom, QorSheCreateStampCom)
-QOR_SHE_STAMP_COMMAND(QorSheCreateStiffnessStampCom, QorSheCreateStampCom)
-QOR_SHE_STAMP_COMMAND(QorSheCreateUserStampCom, QorSheCreateStampCom)
-QOR_SHE_STAMP_COMMAND(QorSheCreateCurveStampCom, QorSheCreateSketchStampCom)
-QOR_SHE_STAMP_COMMAND(QorSheCreateSurfaceStampCom, QorSheCreateSketchStampCom)
-QOR_SHE_STAMP_COMMAND(QorSheCreateLouverStampCom, QorSheCreateSketchStampCom)
-#undef QOR_SHE_STAMP_COMMAND
+QOR_SHE_DECLARE_COMMAND(QorSheCreatePointStampCom, QorSheCreateStampCom)
+QOR_SHE_DECLARE_COMMAND(QorSheCreateExtrudedHoleCom, QorSheCreateStampCom)
+QOR_SHE_DECLARE_COMMAND(QorSheCreateBridgeStampCom, QorSheCreateStampCom)
+QOR_SHE_DECLARE_COMMAND(QorSheCreateStiffnessStampCom, QorSheCreateStampCom)
+QOR_SHE_DECLARE_COMMAND(QorSheCreateUserStampCom, QorSheCreateStampCom)
+QOR_SHE_DECLARE_COMMAND(QorSheCreateCurveStampCom, QorSheCreateSketchStampCom)
+QOR_SHE_DECLARE_COMMAND(QorSheCreateSurfaceStampCom, QorSheCreateSketchStampCom)
+QOR_SHE_DECLARE_COMMAND(QorSheCreateLouverStampCom, QorSheCreateSketchStampCom)
 
 // Editing a stamp: the modification command of its punch's kind under the part-design edit command.
-class QorSheEditStampCom : public QorPrtEditCmd {
-  QOR_DECLARE_CLASS(QorSheEditStampCom)
-public:
-  explicit QorSheEditStampCom(const QorISpecObject_var& iStamp);
-  ~QorSheEditStampCom() override;
-  QorString GetResourceFilename(int iIndex) override;
-};
+QOR_SHE_DECLARE_EDIT_COMMAND(QorSheEditStampCom)
 #pragma GCC visibility pop

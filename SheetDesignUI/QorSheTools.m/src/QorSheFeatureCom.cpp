@@ -13,6 +13,8 @@
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorPartDesignUI/QorPrtNavigation.h"
+#include "QorRweEditorUI/QorIRweParamFrame.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorVisualization/QorIGraphicProperties.h"
 
 bool QorSheIsDefinitionViewCurrent(QorBaseUnknown* iFeature)
@@ -57,6 +59,31 @@ void QorSheDispatchModelEvent(const QorISpecObject_var& iFeature, QorNotificatio
     iEvent->Release();
 }
 
+void QorSheAppendProfileSketches(QorBaseUnknown* iFeature, QorListValQorBaseUnknown_var& ioList, bool iSketchWithout)
+{
+  QorIShfPrism_var prism(iFeature);
+  if (!prism) return;
+  QorISpecObject_var profile;
+  prism->GetProfile(profile);
+  if (QorIPrtProfile_var elements{static_cast<QorBaseUnknown*>(profile)}) {
+    for (int i = 1; i <= elements->GetElementCount(); ++i)
+      if (QorISketch_var sketch{static_cast<QorBaseUnknown*>(elements->GetElement(i))})
+        ioList.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(sketch)));
+  } else if (profile && iSketchWithout) {
+    QorISpecObject_var sketch;
+    prism->GetSketch(sketch);
+    if (QorISketch_var(static_cast<QorBaseUnknown*>(sketch))) ioList.Append(QorBaseUnknown_var(sketch.Ptr()));
+  }
+}
+
+QorPathElementAgent* QorShePathAgent(const char* iName, const char* iType, int iBehavior)
+{
+  auto* agent = new QorPathElementAgent(iName);
+  agent->SetElementType(iType);
+  agent->SetBehavior(iBehavior);
+  return agent;
+}
+
 QorDialogAgent* QorSheRepeatingAgent(QorCommand* iFrom, const char* iNotification)
 {
   auto* agent = new QorDialogAgent;
@@ -65,9 +92,23 @@ QorDialogAgent* QorSheRepeatingAgent(QorCommand* iFrom, const char* iNotificatio
   return agent;
 }
 
-QorShePanel::QorShePanel(const char* iName, int iStyle)
+QorSheStateCom::QorSheStateCom(const char* iName, QorCommandMode iMode)
+    : QorStateCommand(iName, iMode), _error(new QorSheErrorPanel)
+{
+  SetRepeatMode(0);
+}
+
+QorSheStateCom::~QorSheStateCom() { _error->Release(); }
+
+QorString QorSheStateCom::GetResourceFilename(int iIndex)
+{
+  return iIndex <= 0 ? QorString(GetName()) : QorStateCommand::GetResourceFilename(iIndex - 1);
+}
+
+QorShePanel::QorShePanel(const char* iName, int iStyle, std::optional<int> iDefaultButton)
     : QorDlgDialog(QorApplicationFrame::GetFrame()->GetMainWindow(), iName, iStyle)
 {
+  if (iDefaultButton) SetDefaultButton(*iDefaultButton);
 }
 
 QorString QorShePanel::GetResourceFilename(int iIndex)
@@ -75,31 +116,87 @@ QorString QorShePanel::GetResourceFilename(int iIndex)
   return iIndex <= 0 ? QorString(IsA()) : QorDlgDialog::GetResourceFilename(iIndex - 1);
 }
 
+QorDlgFrame* QorShePanel::ParmSpinner(const QorISpecObject_var& iParm, QorDlgFrame* iParent, const char* iName,
+                                      int iStyle, bool iOption, QorIParmPublisher* iPublisher)
+{
+  QorIRweParm_var parm(static_cast<QorBaseUnknown*>(iParm));
+  QorIRweParamFrame_var editor(static_cast<QorBaseUnknown*>(iParm));
+  if (!parm || !editor) return nullptr;
+  QorDlgFrame* frame =
+      editor->CreateEditorFrame(iPublisher, iParent, QorRweWithSpinner | QorRweNoLabel | iStyle, iName);
+  parm->SetEditorOption(iOption ? QorRwe::True : QorRwe::False);
+  return frame;
+}
+
+QorSheParmRow QorShePanel::ParmRow(const QorISpecObject_var& iParm, QorDialog* iParent, int iRow, const char* iLabel,
+                                   const char* iSpinner, QorIParmPublisher* iPublisher)
+{
+  QorSheParmRow row;
+  row.label = new QorDlgLabel(iParent, iLabel, 0);
+  row.label->SetGridConstraints(iRow, 0, 1, 1, 0x7E);
+  row.spinner = ParmSpinner(iParm, static_cast<QorDlgFrame*>(iParent), iSpinner, 0x80000, true, iPublisher);
+  if (row.spinner) row.spinner->SetGridConstraints(iRow, 1, 1, 1, 0x7E);
+  return row;
+}
+
+QorCallback QorSheFollow(QorBaseUnknown* iSubscriber, const QorIRweParm_var& iParm, std::function<void()> iOnChange)
+{
+  QorIParmEvents_var events(static_cast<QorBaseUnknown*>(iParm));
+  if (!events) return 0;
+  return QorAddCallback(
+      iSubscriber, iParm->GetImpl(), events->GetChangeNotification(),
+      [iOnChange](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { iOnChange(); }, nullptr);
+}
+
+void QorSheStopFollowing(const QorIRweParm_var& iParm, QorCallback& ioCallback)
+{
+  if (iParm && ioCallback) QorRemoveCallback(iParm->GetImpl(), ioCallback);
+  ioCallback = 0;
+}
+
+void QorSheFollowedParms::Follow(QorBaseUnknown* iSubscriber, std::initializer_list<QorISpecObject_var> iParms,
+                                 const std::function<void()>& iOnChange)
+{
+  for (const QorISpecObject_var& object : iParms) {
+    QorIRweParm_var parm(static_cast<QorBaseUnknown*>(object));
+    if (parm) _followed.emplace_back(parm, QorSheFollow(iSubscriber, parm, iOnChange));
+  }
+}
+
+void QorSheFollowedParms::StopAll()
+{
+  for (auto& [parm, callback] : _followed) QorSheStopFollowing(parm, callback);
+  _followed.clear();
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The modify sub-command.
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyFeatureCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheModifyFeatureCom::QorSheModifyFeatureCom(const char* iName)
-    : QorStateCommand(iName, QorCommandModeUndefined), _error(new QorSheErrorPanel)
-{
-  SetRepeatMode(0);
-}
+QorSheModifyFeatureCom::QorSheModifyFeatureCom(const char* iName) : QorSheStateCom(iName, QorCommandModeUndefined) {}
 
 QorSheModifyFeatureCom::~QorSheModifyFeatureCom()
 {
   for (QorDialogAgent* agent : {_okAgent, _cancelAgent})
     if (agent) agent->Release();
-  _error->Release();
 }
 
-QorString QorSheModifyFeatureCom::GetResourceFilename(int iIndex)
+int QorSheModifyFeatureCom::Activate(QorCommand*, QorNotification*)
 {
-  return iIndex <= 0 ? QorString(GetName()) : QorStateCommand::GetResourceFilename(iIndex - 1);
+  if (_featurePanel && IsEditing()) _featurePanel->SetVisibility(QorDlgShown);
+  return 0;
+}
+
+int QorSheModifyFeatureCom::Desactivate(QorCommand*, QorNotification*)
+{
+  if (_featurePanel) _featurePanel->SetVisibility(QorDlgHidden);
+  return 0;
 }
 
 void QorSheModifyFeatureCom::ListenTo(QorDlgDialog* iPanel)
 {
+  _featurePanel = iPanel;
   _okAgent = new QorDialogAgent;
   _okAgent->AcceptOnNotify(iPanel, iPanel->GetDiaOKNotification());
   _cancelAgent = new QorDialogAgent;
@@ -125,10 +222,7 @@ void QorSheModifyFeatureCom::EndGraph(QorDialogState* iModify)
 
 QorISpecObject_var QorSheModifyFeatureCom::Sketch() const
 {
-  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(_feature));
-  QorISpecObject_var sketch;
-  if (prism) prism->GetSketch(sketch);
-  return sketch;
+  return QorSheHeld<QorIShfPrism_var>(_feature, &QorIShfPrism::GetSketch);
 }
 
 bool QorSheModifyFeatureCom::Validate(void*)
@@ -212,12 +306,11 @@ void QorSheModifyFeatureCom::CheckSketch(int iOn) const
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateFeatureCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")
 
-QorSheCreateFeatureCom::QorSheCreateFeatureCom(const char* iName, QorStateCommand* iModify,
-                                               QorPathElementAgent* iAgent, const char* iPickState)
-    : QorStateCommand(iName, QorCommandModeExclusive), _modify(iModify), _agent(iAgent), _pickState(iPickState)
+QorSheCreateFeatureCom::QorSheCreateFeatureCom(const char* iName, QorStateCommand* iModify, QorPathElementAgent* iAgent,
+                                               const char* iPickState, bool iReferenceWall)
+    : QorSheStateCom(iName, QorCommandModeExclusive), _modify(iModify), _agent(iAgent), _pickState(iPickState),
+      _referenceWall(iReferenceWall)
 {
-  _error = new QorSheErrorPanel;
-  SetRepeatMode(0);
   if (_agent) AddCSOClient(_agent);
 }
 
@@ -225,12 +318,6 @@ QorSheCreateFeatureCom::~QorSheCreateFeatureCom()
 {
   _modify->RequestDelayedDestruction();
   if (_agent) _agent->Release();
-  _error->Release();
-}
-
-QorString QorSheCreateFeatureCom::GetResourceFilename(int iIndex)
-{
-  return iIndex <= 0 ? QorString(GetName()) : QorStateCommand::GetResourceFilename(iIndex - 1);
 }
 
 int QorSheCreateFeatureCom::Cancel(QorCommand*, QorNotification* iNotification)
@@ -288,7 +375,7 @@ QorSheEditFeatureCom::QorSheEditFeatureCom(const char* iName, const QorISpecObje
     : QorPrtEditCmd(iFeature, iModify)
 {
   SetName(iName);
-  iModify->SetFeature(GetFeature());
+  if (iModify) iModify->SetFeature(GetFeature());
 }
 
 QorSheEditFeatureCom::~QorSheEditFeatureCom() = default;

@@ -1,19 +1,27 @@
 #pragma once
-// The skeleton of a sheet-metal feature's commands: the creation command (its checks, the pick it waits
-// for, then the modify sub-command), the modify sub-command (the feature, its panel's OK and Cancel, the
-// part's current feature and UI-active path put back at its end, the undo of an aborted edition), the
-// edit command started from the tree and the edit extension that starts it.
+// The skeleton of a sheet-metal feature's commands: the state command they all are, the panel base with
+// its parameter rows and followed parameters, the creation command (its checks, the pick it waits for,
+// then the modify sub-command), the modify sub-command (the feature, its panel's OK and Cancel, the part's
+// current feature and UI-active path put back at its end, the undo of an aborted edition), the edit
+// command started from the tree and the edit extension that starts it.
 #include "SheetDesignUI/QorSheTools.h"
 
 #include "QorIShfFactory.h"
 
+#include "Dlgpanel/QorDlgControls.h"
 #include "Dlgpanel/QorDlgDialog.h"
+#include "Kernbase/QorCallback.h"
 #include "QorApplicationFrame/QorFrameExtensions.h"
 #include "QorDialogEngine/QorPathElementAgent.h"
 #include "QorDialogEngine/QorStateCommand.h"
+#include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorPartDesignUI/QorPrtUICommands.h"
 
+#include <functional>
 #include <initializer_list>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #pragma GCC visibility push(default)
 
@@ -26,6 +34,16 @@ bool QorSheCheckFoldedPart(QorSheErrorPanel* iError, bool iReferenceWall);
 bool QorSheHeldByGenerator(QorBaseUnknown* iFeature);
 // Whether the command's last sub-command ended cancelled.
 bool QorSheEndedCancelled(QorStateCommand* iCommand);
+// What the getter of the object's interface (Var: its handle) answers: empty when the object has not
+// that interface.
+template <class Var, class Getter>
+QorISpecObject_var QorSheHeld(const QorISpecObject_var& iObject, Getter iGetter)
+{
+  Var object(static_cast<QorBaseUnknown*>(iObject));
+  QorISpecObject_var held;
+  if (object) (object.operator->()->*iGetter)(held);
+  return held;
+}
 // Sends a model event to the feature (released when the feature takes no events).
 void QorSheDispatchModelEvent(const QorISpecObject_var& iFeature, QorNotification* iEvent);
 // Runs iBody for the command: an error it raises is shown and the command's changes are undone at its
@@ -45,24 +63,106 @@ bool QorSheUndoOnError(QorStateCommand* iCommand, QorSheErrorPanel* iError, Body
     throw;
   }
 }
+// The resource file iIndex of a class: iOwn's names first (the class's own file, then its bases' down
+// to the one iNext stands for), then iNext's files.
+template <class Next>
+QorString QorSheResourceFile(int iIndex, std::initializer_list<const char*> iOwn, Next&& iNext)
+{
+  const int own = int(iOwn.size());
+  return iIndex < own ? QorString(iOwn.begin()[iIndex < 0 ? 0 : iIndex]) : iNext(iIndex - own);
+}
+// The same, the state command's files following.
+inline QorString QorSheResourceFile(int iIndex, QorStateCommand* iCommand, std::initializer_list<const char*> iOwn)
+{
+  return QorSheResourceFile(iIndex, iOwn,
+                            [iCommand](int i) { return iCommand->QorStateCommand::GetResourceFilename(i); });
+}
+// A new agent picking objects of the type iType with the behaviour iBehavior.
+QorPathElementAgent* QorShePathAgent(const char* iName, const char* iType, int iBehavior);
 // A new agent valued, again and again, by the notification iNotification sent from iFrom.
 QorDialogAgent* QorSheRepeatingAgent(QorCommand* iFrom, const char* iNotification);
+
+// A sheet-metal state command: it runs once (no repeat mode) and shows its errors in its error panel;
+// its resource file is named after the command, the state command's follow.
+class QorSheStateCom : public QorStateCommand {
+public:
+  QorSheStateCom(const char* iName, QorCommandMode iMode);
+  ~QorSheStateCom() override;
+  QorString GetResourceFilename(int iIndex) override;
+
+protected:
+  QorSheErrorPanel* _error;
+};
+
+// A parameter's row in a panel: its label and the spinner of its editor.
+struct QorSheParmRow {
+  QorDlgLabel* label = nullptr;
+  QorDlgFrame* spinner = nullptr;
+};
 
 // A panel of a sheet-metal command, a child of the main window; its resources are named after its class.
 class QorShePanel : public QorDlgDialog {
 public:
-  QorShePanel(const char* iName, int iStyle);
+  // iDefaultButton: the default button when the panel sets one.
+  QorShePanel(const char* iName, int iStyle, std::optional<int> iDefaultButton = std::nullopt);
   QorString GetResourceFilename(int iIndex) override;
+
+protected:
+  // The spinner of a parameter's editor in iParent, without label (iStyle added to the editor's style),
+  // the parameter's editor option set to iOption; null when the object is no editable parameter.
+  static QorDlgFrame* ParmSpinner(const QorISpecObject_var& iParm, QorDlgFrame* iParent, const char* iName,
+                                  int iStyle = 0x80000, bool iOption = true, QorIParmPublisher* iPublisher = nullptr);
+  // A parameter's row at grid row iRow of iParent: its label iLabel in column 0 and the spinner iSpinner of
+  // its editor in column 1.
+  static QorSheParmRow ParmRow(const QorISpecObject_var& iParm, QorDialog* iParent, int iRow, const char* iLabel,
+                               const char* iSpinner, QorIParmPublisher* iPublisher = nullptr);
+};
+
+// The callback by which iSubscriber runs iOnChange at every change of the parameter (0 when the
+// parameter sends none).
+QorCallback QorSheFollow(QorBaseUnknown* iSubscriber, const QorIRweParm_var& iParm, std::function<void()> iOnChange);
+// Removes the callback QorSheFollow gave for the parameter (when any) and clears it.
+void QorSheStopFollowing(const QorIRweParm_var& iParm, QorCallback& ioCallback);
+// A parameter a panel follows, with the callback QorSheFollow gave; followed until Stop or the end.
+struct QorSheFollowedParm {
+  QorSheFollowedParm() = default;
+  QorSheFollowedParm(const QorSheFollowedParm&) = delete;
+  QorSheFollowedParm& operator=(const QorSheFollowedParm&) = delete;
+  ~QorSheFollowedParm() { Stop(); }
+  // The callback removed, the parameter let go.
+  void Stop()
+  {
+    QorSheStopFollowing(parm, callback);
+    parm = QorIRweParm_var();
+  }
+  QorIRweParm_var parm;
+  QorCallback callback = 0;
+};
+
+// The parameters a subscriber follows together, one action run at each change of any of them.
+class QorSheFollowedParms {
+public:
+  ~QorSheFollowedParms() { StopAll(); }
+  // Follows those of the objects that are parameters.
+  void Follow(QorBaseUnknown* iSubscriber, std::initializer_list<QorISpecObject_var> iParms,
+              const std::function<void()>& iOnChange);
+  void StopAll();
+
+private:
+  std::vector<std::pair<QorIRweParm_var, QorCallback>> _followed;
 };
 
 // The modify sub-command of a sheet-metal feature. A derived command creates its panel and agents, gives
 // the panel to ListenTo, and builds its graph between BeginGraph and EndGraph.
-class QorSheModifyFeatureCom : public QorStateCommand {
+class QorSheModifyFeatureCom : public QorSheStateCom {
   QOR_DECLARE_CLASS(QorSheModifyFeatureCom)
 public:
   explicit QorSheModifyFeatureCom(const char* iName);
   ~QorSheModifyFeatureCom() override;
-  QorString GetResourceFilename(int iIndex) override;
+  // The panel given to ListenTo shows on activation while there is something to edit (IsEditing) and
+  // hides while the command is suspended.
+  int Activate(QorCommand*, QorNotification*) override;
+  int Desactivate(QorCommand*, QorNotification*) override;
 
   virtual void SetFeature(const QorISpecObject_var& iFeature) { _feature = iFeature; }
   const QorISpecObject_var& GetFeature() const { return _feature; }
@@ -80,6 +180,8 @@ protected:
   QorISpecObject_var Sketch() const;
   // The panel's OK ends the command validated, its Cancel and window close end it aborted.
   void ListenTo(QorDlgDialog* iPanel);
+  // Whether there is something to edit (a feature by default).
+  virtual bool IsEditing() const { return bool(_feature); }
   // The initial state and the modify state holding the agents: the command goes on to the modify state
   // when iCanEdit answers true and ends aborted otherwise.
   template <class T>
@@ -129,7 +231,7 @@ protected:
   // The check mode of the feature's profile sketch.
   void CheckSketch(int iOn) const;
 
-  QorSheErrorPanel* _error;
+  QorDlgDialog* _featurePanel = nullptr;
   QorDialogAgent* _okAgent = nullptr;
   QorDialogAgent* _cancelAgent = nullptr;
   QorISpecObject_var _feature;
@@ -144,18 +246,19 @@ private:
 // The shape shared by the creation commands: a precondition that ends the command when it fails, a
 // state that waits for an acceptable pick (none when the command has no agent), then the modify
 // sub-command until it ends (a cancelled one sends the command to the cancel state, which undoes it).
-class QorSheCreateFeatureCom : public QorStateCommand {
+class QorSheCreateFeatureCom : public QorSheStateCom {
   QOR_DECLARE_CLASS(QorSheCreateFeatureCom)
 public:
+  // iReferenceWall: the precondition asks for a reference wall that is no rolled wall.
   QorSheCreateFeatureCom(const char* iName, QorStateCommand* iModify, QorPathElementAgent* iAgent,
-                         const char* iPickState);
+                         const char* iPickState, bool iReferenceWall);
   ~QorSheCreateFeatureCom() override;
   int Activate(QorCommand*, QorNotification*) override { return 0; }
   int Cancel(QorCommand*, QorNotification*) override;
-  QorString GetResourceFilename(int iIndex) override;
   void BuildGraph() override;
 
-  virtual bool CheckPreconditions(void*) = 0;
+  // The checks of a creation command (RunChecks).
+  bool CheckPreconditions(void*) { return RunChecks(_referenceWall); }
   // Whether the valued agent's pick is acceptable (true while the agent has no value).
   virtual bool CheckPick(void*) { return true; }
   virtual bool CreateFeature(void*) = 0;
@@ -180,8 +283,8 @@ protected:
 
   QorStateCommand* _modify;
   QorPathElementAgent* _agent;
-  QorSheErrorPanel* _error;
   const char* _pickState;
+  bool _referenceWall;
 };
 
 // Editing a feature from the tree: its modify sub-command under the part-design edit command.
@@ -193,6 +296,27 @@ public:
   QorString GetResourceFilename(int iIndex) override;
 };
 
+// A command class C whose base Base does all but construct it.
+#define QOR_SHE_DECLARE_COMMAND(C, Base) \
+  class C : public Base {                \
+    QOR_DECLARE_CLASS(C)                 \
+  public:                                \
+    C();                                 \
+  };
+
+// An edit command of a feature, declared in its module's header and defined with the modify
+// sub-command Modify made for the feature iFeature (none: the command edits nothing); the command's
+// name is its class name.
+#define QOR_SHE_DECLARE_EDIT_COMMAND(EditCom)             \
+  class EditCom : public QorSheEditFeatureCom {           \
+    QOR_DECLARE_CLASS(EditCom)                            \
+  public:                                                 \
+    explicit EditCom(const QorISpecObject_var& iFeature); \
+  };
+#define QOR_SHE_EDIT_COMMAND(EditCom, Modify)                                                         \
+  QOR_IMPLEMENT_CLASS_NOCREATE(EditCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI") \
+  EditCom::EditCom(const QorISpecObject_var& iFeature) : QorSheEditFeatureCom(#EditCom, iFeature, Modify) {}
+
 // The edit extension of a feature type: its edit command, started only while the feature's definition
 // view is current when asked.
 template <class EditCom, bool DefinitionViewOnly = true>
@@ -202,19 +326,46 @@ public:
   {
     QorISpecObject_var feature(GetImpl());
     if (!feature || (DefinitionViewOnly && !QorSheIsDefinitionViewCurrent(GetImpl()))) return nullptr;
-    return new EditCom(feature);
+    return Edit(feature);
   }
+
+protected:
+  // The command that edits the feature (none when it is not to be edited).
+  virtual QorCommand* Edit(const QorISpecObject_var& iFeature) { return new EditCom(iFeature); }
 };
 
+// The edit extension Extension of the late type LateType: QorSheEditExtension<EditCom[, false]>.
+#define QOR_SHE_EDIT_EXTENSION(Extension, LateType, ...)                                        \
+  class Extension : public QorSheEditExtension<__VA_ARGS__> {                                   \
+    QOR_DECLARE_CLASS(Extension)                                                               \
+  };                                                                                           \
+  QOR_IMPLEMENT_CLASS(Extension, QorExtIEdit, QorKindDataExtension, LateType, "SheetDesignUI") \
+  QOR_TIE(QorIEdit, Extension)
+
+// A new list of what iFill appends to it, in the feature's definition view only (an empty list
+// otherwise): the components or children an extension shows.
+template <class Fill>
+QorListValQorBaseUnknown_var* QorSheDefinitionViewList(QorBaseUnknown* iFeature, Fill&& iFill)
+{
+  auto* list = new QorListValQorBaseUnknown_var;
+  if (QorSheIsDefinitionViewCurrent(iFeature)) iFill(*list);
+  return list;
+}
 // A new list of the children a navigate extension shows: each object of the list, in the definition
 // view only when asked (an empty list otherwise).
 template <class List>
 QorListValQorBaseUnknown_var* QorSheChildren(QorBaseUnknown* iFeature, const List& iObjects, bool iDefinitionViewOnly)
 {
+  auto fill = [&](QorListValQorBaseUnknown_var& oChildren) {
+    for (int i = 1; i <= iObjects.Size(); ++i)
+      oChildren.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(iObjects[i])));
+  };
+  if (iDefinitionViewOnly) return QorSheDefinitionViewList(iFeature, fill);
   auto* children = new QorListValQorBaseUnknown_var;
-  if (iDefinitionViewOnly && !QorSheIsDefinitionViewCurrent(iFeature)) return children;
-  for (int i = 1; i <= iObjects.Size(); ++i)
-    children->Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(iObjects[i])));
+  fill(*children);
   return children;
 }
+// Appends the sketches of a prism's profile, in profile order; with iSketchWithout, the prism's own
+// sketch when its profile holds no elements.
+void QorSheAppendProfileSketches(QorBaseUnknown* iFeature, QorListValQorBaseUnknown_var& ioList, bool iSketchWithout);
 #pragma GCC visibility pop

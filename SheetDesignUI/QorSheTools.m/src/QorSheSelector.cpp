@@ -1,6 +1,8 @@
 // The feature selector of the panels and the four selection commands that pick in any document.
 #include "SheetDesignUI/QorSheTools.h"
 
+#include "QorSheFeatureCom.h"
+
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorMetaClass.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
@@ -92,11 +94,9 @@ namespace {
 class QorSheSelMultiDocCom : public QorMultiDocumentCommand {
 public:
   QorSheSelMultiDocCom(const char* iName, const char* iAgent, const char* iType, const char* iState)
-      : QorMultiDocumentCommand(iName, QorCommandModeUndefined), _state(iState)
+      : QorMultiDocumentCommand(iName, QorCommandModeUndefined), _state(iState),
+        _agent(QorShePathAgent(iAgent, iType, 0x800800))
   {
-    _agent = new QorPathElementAgent(iAgent);
-    _agent->SetElementType(iType);
-    _agent->SetBehavior(0x800800);
   }
   ~QorSheSelMultiDocCom() override { _agent->Release(); }
   void BuildGraph() override

@@ -1,5 +1,6 @@
 // Services of the editor (paths, selection sets) and of a feature's part, and the flange toggles.
 #include "SheetDesignUI/QorSheTools.h"
+#include "QorSheFeatureCom.h"
 
 #include "QorIFlange.h"
 #include "QorIFlangeSketchGenerator.h"
@@ -72,9 +73,7 @@ QorCell* FirstCell(const QorISpecObject_var& iFeature)
 
 QorIFlangeSketchGenerator_var Generator(const QorISpecObject_var& iFlange)
 {
-  QorIFlange_var flange(static_cast<QorBaseUnknown*>(iFlange));
-  QorISpecObject_var profile;
-  if (flange) flange->GetProfileSketch(profile);
+  QorISpecObject_var profile = QorSheHeld<QorIFlange_var>(iFlange, &QorIFlange::GetProfileSketch);
   return QorIFlangeSketchGenerator_var(static_cast<QorBaseUnknown*>(profile));
 }
 }  // namespace

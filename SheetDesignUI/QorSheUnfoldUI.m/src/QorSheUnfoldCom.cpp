@@ -1,6 +1,6 @@
 // The unfold command: switches the current sheet-metal part between its folded and flattened views;
 // undo and redo switch it again.
-#include "SheetDesignUI/QorSheTools.h"
+#include "QorSheFeatureCom.h"
 
 #include "QorIShmManageView.h"
 #include "QorIShmPart.h"
@@ -53,18 +53,10 @@ HRESULT SwapAgain(void* iData)
 }
 }  // namespace
 
-class QorSheUnfoldCom : public QorStateCommand {
+class QorSheUnfoldCom : public QorSheStateCom {
   QOR_DECLARE_CLASS(QorSheUnfoldCom)
 public:
-  QorSheUnfoldCom() : QorStateCommand("QorSheUnfoldCom", QorCommandModeExclusive), _error(new QorSheErrorPanel)
-  {
-    SetRepeatMode(0);
-  }
-  ~QorSheUnfoldCom() override { _error->Release(); }
-  QorString GetResourceFilename(int iIndex) override
-  {
-    return iIndex <= 0 ? QorString("QorSheUnfoldCom") : QorStateCommand::GetResourceFilename(iIndex - 1);
-  }
+  QorSheUnfoldCom() : QorSheStateCom("QorSheUnfoldCom", QorCommandModeExclusive) {}
   int Activate(QorCommand*, QorNotification*) override { return 0; }
   // Only a swap done is an undo step: a refused one would add a step that clears the redo history and whose
   // undo swaps a view the command never swapped.
@@ -97,7 +89,6 @@ public:
   }
 
 private:
-  QorSheErrorPanel* _error;
   int _swapped = 0;
 };
 QOR_IMPLEMENT_CLASS(QorSheUnfoldCom, QorStateCommand, QorKindClass, "QorNull", "SheetDesignUI")

@@ -114,34 +114,30 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorSheCreateWallOnEdgePanel, QorDlgDialog, QorKindC
 QorSheCreateWallOnEdgePanel::QorSheCreateWallOnEdgePanel() : QorShePanel("QorSheCreateWallOnEdgePanel", 0x1040C00)
 {}
 
-QorSheCreateWallOnEdgePanel::~QorSheCreateWallOnEdgePanel() { Unfollow(); }
-
 void QorSheCreateWallOnEdgePanel::Unfollow()
 {
-  const std::pair<QorIRweParm_var*, QorCallback*> followed[] = {
-      {&_height, &_heightCB}, {&_length1, &_length1CB}, {&_length2, &_length2CB}, {&_angle, &_angleCB}};
-  for (const auto& [parm, callback] : followed) {
-    if (*parm && *callback) QorRemoveCallback((*parm)->GetImpl(), *callback);
-    *callback = 0;
-    *parm = QorIRweParm_var();
-  }
+  for (QorSheFollowedParm* followed : {&_height, &_length1, &_length2, &_angle}) followed->Stop();
 }
 
-QorDlgFrame* QorSheCreateWallOnEdgePanel::Spinner(QorIRweParm_var& oParm, const QorISpecObject_var& iParm,
-                                                  QorDlgFrame* iParent, const char* iName, QorCallback& oCallback,
-                                                  void (QorSheCreateWallOnEdgePanel::*iSend)())
+void QorSheCreateWallOnEdgePanel::FollowedRow(QorSheParmRow& oRow, QorSheFollowedParm& oFollowed,
+                                              const QorISpecObject_var& iParm, QorDlgFrame* iParent, int iRow,
+                                              const char* iLabel, const char* iSpinner,
+                                              void (QorSheCreateWallOnEdgePanel::*iSend)())
 {
-  oParm = QorIRweParm_var(static_cast<QorBaseUnknown*>(iParm));
-  QorIRweParamFrame_var editor(static_cast<QorBaseUnknown*>(iParm));
-  if (!oParm || !editor) return nullptr;
-  QorDlgFrame* frame = editor->CreateEditorFrame(nullptr, iParent, QorRweWithSpinner | QorRweNoLabel | 0x80000, iName);
-  oParm->SetEditorOption(QorRwe::True);
-  if (QorIParmEvents_var events{static_cast<QorBaseUnknown*>(iParm)})
-    oCallback = QorAddCallback(
-        this, oParm->GetImpl(), events->GetChangeNotification(),
-        [this, iSend](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { (this->*iSend)(); }, nullptr);
+  oRow = ParmRow(iParm, iParent, iRow, iLabel, iSpinner);
+  oFollowed.parm = QorIRweParm_var(static_cast<QorBaseUnknown*>(iParm));
+  if (oRow.spinner) oFollowed.callback = QorSheFollow(this, oFollowed.parm, [this, iSend] { (this->*iSend)(); });
+}
+
+namespace {
+// A frame of parameter rows at row iRow, column 0 of iParent's grid.
+QorDlgFrame* RowsFrame(QorDlgFrame* iParent, const char* iName, int iRow)
+{
+  auto* frame = new QorDlgFrame(iParent, iName, 0x80001);
+  frame->SetGridConstraints(iRow, 0, 1, 1, 30);
   return frame;
 }
+}  // namespace
 
 void QorSheCreateWallOnEdgePanel::Build()
 {
@@ -158,25 +154,14 @@ void QorSheCreateWallOnEdgePanel::Build()
   _generalFrame = new QorDlgFrame(this, "_GeneralFrame", 0x80000);
   _generalFrame->SetDefaultOrientation(0);
   _sketchFrame = new QorDlgFrame(_generalFrame, "_SketchFrame", 0x40001);
-  _heightFrame = new QorDlgFrame(_sketchFrame, "_HeightSketchFrame", 0x80001);
-  _heightFrame->SetGridConstraints(0, 0, 1, 1, 30);
-  _heightLabel = new QorDlgLabel(_heightFrame, "_HeightLabel", 0);
-  _heightLabel->SetGridConstraints(0, 0, 1, 1, 126);
-  _heightSpinner = Spinner(_height, height, _heightFrame, "_HeightFrameSpinner", _heightCB,
-                           &QorSheCreateWallOnEdgePanel::HeightChanged);
-  if (_heightSpinner) _heightSpinner->SetGridConstraints(0, 1, 1, 1, 126);
-  _constraintsFrame = new QorDlgFrame(_sketchFrame, "_ConstraintsSketchFrame", 0x80001);
-  _constraintsFrame->SetGridConstraints(1, 0, 1, 1, 30);
-  _length1Label = new QorDlgLabel(_constraintsFrame, "_Length1Label", 0);
-  _length1Label->SetGridConstraints(0, 0, 1, 1, 126);
-  _length1Spinner = Spinner(_length1, length1, _constraintsFrame, "_Length1FrameSpinner", _length1CB,
-                            &QorSheCreateWallOnEdgePanel::LengthChanged);
-  if (_length1Spinner) _length1Spinner->SetGridConstraints(0, 1, 1, 1, 126);
-  _length2Label = new QorDlgLabel(_constraintsFrame, "_Length2Label", 0);
-  _length2Label->SetGridConstraints(1, 0, 1, 1, 126);
-  _length2Spinner = Spinner(_length2, length2, _constraintsFrame, "_Length2FrameSpinner", _length2CB,
-                            &QorSheCreateWallOnEdgePanel::LengthChanged);
-  if (_length2Spinner) _length2Spinner->SetGridConstraints(1, 1, 1, 1, 126);
+  _heightFrame = RowsFrame(_sketchFrame, "_HeightSketchFrame", 0);
+  FollowedRow(_heightRow, _height, height, _heightFrame, 0, "_HeightLabel", "_HeightFrameSpinner",
+              &QorSheCreateWallOnEdgePanel::HeightChanged);
+  _constraintsFrame = RowsFrame(_sketchFrame, "_ConstraintsSketchFrame", 1);
+  FollowedRow(_length1Row, _length1, length1, _constraintsFrame, 0, "_Length1Label", "_Length1FrameSpinner",
+              &QorSheCreateWallOnEdgePanel::LengthChanged);
+  FollowedRow(_length2Row, _length2, length2, _constraintsFrame, 1, "_Length2Label", "_Length2FrameSpinner",
+              &QorSheCreateWallOnEdgePanel::LengthChanged);
 
   _cotationIcons = new QorDlgIconBox(_sketchFrame, "_CotationIconBox", 0x40000);
   _cotationIcons->SetGridConstraints(0, 1, 1, 1, 126);
@@ -198,13 +183,9 @@ void QorSheCreateWallOnEdgePanel::Build()
                            &QorSheCreateWallOnEdgePanel::ReferenceIconSelected, nullptr);
 
   _characteristicsFrame = new QorDlgFrame(_generalFrame, "_WallCaracteristicsFrame", 0x40001);
-  _angleFrame = new QorDlgFrame(_characteristicsFrame, "_AngleFrame", 0x80001);
-  _angleFrame->SetGridConstraints(0, 0, 1, 1, 30);
-  _angleLabel = new QorDlgLabel(_angleFrame, "_AngleLabel", 0);
-  _angleLabel->SetGridConstraints(0, 0, 1, 1, 126);
-  _angleSpinner =
-      Spinner(_angle, angle, _angleFrame, "_AngleFrameSpinner", _angleCB, &QorSheCreateWallOnEdgePanel::AngleChanged);
-  if (_angleSpinner) _angleSpinner->SetGridConstraints(0, 1, 1, 1, 126);
+  _angleFrame = RowsFrame(_characteristicsFrame, "_AngleFrame", 0);
+  FollowedRow(_angleRow, _angle, angle, _angleFrame, 0, "_AngleLabel", "_AngleFrameSpinner",
+              &QorSheCreateWallOnEdgePanel::AngleChanged);
   _sketchDirectionButton = new QorDlgPushButton(_characteristicsFrame, "_SketchDirectionPushButton", 0);
   _sketchDirectionButton->SetGridConstraints(1, 0, 1, 1, 126);
   AddAnalyseNotificationCB(_sketchDirectionButton, _sketchDirectionButton->GetPushBActivateNotification(),
@@ -305,11 +286,7 @@ void QorSheWallOnEdgeAgent::SetFeature(const QorISpecObject_var& iFeature)
 
 void QorSheWallOnEdgeAgent::Subscribe(int iOn)
 {
-  for (int i = 0; i < 4; ++i) {
-    if (_watched[i] && _callbacks[i]) QorRemoveCallback(_watched[i]->GetImpl(), _callbacks[i]);
-    _callbacks[i] = 0;
-    _watched[i] = QorIRweParm_var();
-  }
+  _followed.StopAll();
   QorIWallOnEdge_var data = WallOnEdge(_feature);
   if (!iOn || !data) return;
   QorISpecObject_var parms[4];
@@ -317,14 +294,7 @@ void QorSheWallOnEdgeAgent::Subscribe(int iOn)
   data->GetAngleParm(parms[1]);
   data->GetLength1Parm(parms[2]);
   data->GetLength2Parm(parms[3]);
-  for (int i = 0; i < 4; ++i) {
-    QorIParmEvents_var events(static_cast<QorBaseUnknown*>(parms[i]));
-    _watched[i] = QorIRweParm_var(static_cast<QorBaseUnknown*>(parms[i]));
-    if (!events || !_watched[i]) continue;
-    _callbacks[i] = QorAddCallback(
-        this, _watched[i]->GetImpl(), events->GetChangeNotification(),
-        [this](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { Refresh(); }, nullptr);
-  }
+  _followed.Follow(this, {parms[0], parms[1], parms[2], parms[3]}, [this] { Refresh(); });
 }
 
 void QorSheWallOnEdgeAgent::Initialize()
@@ -395,9 +365,7 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorSheModifyWallOnEdgeCom, QorSheModifyFeatureCom, 
 
 QorSheModifyWallOnEdgeCom::QorSheModifyWallOnEdgeCom() : QorSheModifyFeatureCom("QorSheModifyWallOnEdgeCom")
 {
-  _edgeAgent = new QorPathElementAgent("REgde");
-  _edgeAgent->SetElementType("QorIREdge");
-  _edgeAgent->SetBehavior(0x800844);
+  _edgeAgent = QorShePathAgent("REgde", "QorIREdge", 0x800844);
   _panel = new QorSheCreateWallOnEdgePanel;
   _panel->SetVisibility(QorDlgHidden);
   _panel->SetFather(this);
@@ -487,18 +455,6 @@ void QorSheModifyWallOnEdgeCom::RefreshOKSensitivity()
   QorListValQorISpecObject_var edges;
   if (QorIWallOnEdge_var data = WallOnEdge(_feature)) data->GetListOfSpecEdge(edges);
   _panel->SetOKSensitivity(edges.Size() ? QorDlgSensitive : QorDlgInsensitive);
-}
-
-int QorSheModifyWallOnEdgeCom::Activate(QorCommand*, QorNotification*)
-{
-  if (_feature) _panel->SetVisibility(QorDlgShown);
-  return 0;
-}
-
-int QorSheModifyWallOnEdgeCom::Desactivate(QorCommand*, QorNotification*)
-{
-  _panel->SetVisibility(QorDlgHidden);
-  return 0;
 }
 
 double QorSheModifyWallOnEdgeCom::AdjustedHeight(double iHeight) const
@@ -653,30 +609,34 @@ bool QorSheModifyWallOnEdgeCom::InvertMatterSide(void*)
   return true;
 }
 
+void QorSheModifyWallOnEdgeCom::ChangeOutline(QorDialogAgent* iAgent, bool iPlaceAxis,
+                                              const std::function<void(const QorIWallOnEdge_var&)>& iChange)
+{
+  if (QorIWallOnEdge_var data = WallOnEdge(_feature)) iChange(data);
+  _outline->Refresh();
+  if (iPlaceAxis) PlaceAxis();
+  iAgent->InitializeAcquisition();
+}
+
 bool QorSheModifyWallOnEdgeCom::ReverseSketchDirection(void*)
 {
-  if (QorIWallOnEdge_var data = WallOnEdge(_feature))
-    data->SetSketchDirection(Integer(_feature, &QorIWallOnEdge::GetSketchDirection) == 0 ? 1 : 0);
-  _outline->Refresh();
-  PlaceAxis();
-  _sketchDirectionAgent->InitializeAcquisition();
+  const int reversed = Integer(_feature, &QorIWallOnEdge::GetSketchDirection) == 0 ? 1 : 0;
+  ChangeOutline(_sketchDirectionAgent, true,
+                [&](const QorIWallOnEdge_var& iData) { iData->SetSketchDirection(reversed); });
   return true;
 }
 
 bool QorSheModifyWallOnEdgeCom::ApplyDimensionMode(void*)
 {
-  if (QorIWallOnEdge_var data = WallOnEdge(_feature)) data->SetOML(_panel->GetDimensionMode());
-  _outline->Refresh();
-  PlaceAxis();
-  _dimensionAgent->InitializeAcquisition();
+  ChangeOutline(_dimensionAgent, true,
+                [&](const QorIWallOnEdge_var& iData) { iData->SetOML(_panel->GetDimensionMode()); });
   return true;
 }
 
 bool QorSheModifyWallOnEdgeCom::ApplyReferenceMode(void*)
 {
-  if (QorIWallOnEdge_var data = WallOnEdge(_feature)) data->SetRefCotation(_panel->GetReferenceMode());
-  _outline->Refresh();
-  _referenceAgent->InitializeAcquisition();
+  ChangeOutline(_referenceAgent, false,
+                [&](const QorIWallOnEdge_var& iData) { iData->SetRefCotation(_panel->GetReferenceMode()); });
   return true;
 }
 
@@ -727,11 +687,9 @@ QOR_IMPLEMENT_CLASS(QorSheCreateWallOnEdgeCom, QorSheCreateFeatureCom, QorKindCl
 QOR_COMMAND(QorSheCreateWallOnEdgeCom)
 
 QorSheCreateWallOnEdgeCom::QorSheCreateWallOnEdgeCom()
-    : QorSheCreateFeatureCom("QorSheCreateWallOnEdgeCom", new QorSheModifyWallOnEdgeCom, nullptr, nullptr)
+    : QorSheCreateFeatureCom("QorSheCreateWallOnEdgeCom", new QorSheModifyWallOnEdgeCom, nullptr, nullptr, true)
 {
 }
-
-bool QorSheCreateWallOnEdgeCom::CheckPreconditions(void*) { return RunChecks(true); }
 
 bool QorSheCreateWallOnEdgeCom::CreateFeature(void*)
 {
@@ -747,19 +705,10 @@ bool QorSheCreateWallOnEdgeCom::CreateFeature(void*)
 // ---------------------------------------------------------------------------------------------------
 // Edit and contextual sub-menu.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditWallOnEdgeCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
-
-QorSheEditWallOnEdgeCom::QorSheEditWallOnEdgeCom(const QorISpecObject_var& iFeature)
-    : QorSheEditFeatureCom("QorSheEditWallOnEdgeCom", iFeature, new QorSheModifyWallOnEdgeCom)
-{
-}
+QOR_SHE_EDIT_COMMAND(QorSheEditWallOnEdgeCom, new QorSheModifyWallOnEdgeCom)
 
 // A wall on edge is edited in either view.
-class QorSheWallOnEdgeEdit : public QorSheEditExtension<QorSheEditWallOnEdgeCom, false> {
-  QOR_DECLARE_CLASS(QorSheWallOnEdgeEdit)
-};
-QOR_IMPLEMENT_CLASS(QorSheWallOnEdgeEdit, QorExtIEdit, QorKindDataExtension, "WallOnEdge", "SheetDesignUI")
-QOR_TIE(QorIEdit, QorSheWallOnEdgeEdit)
+QOR_SHE_EDIT_EXTENSION(QorSheWallOnEdgeEdit, "WallOnEdge", QorSheEditWallOnEdgeCom, false)
 
 // Edit parameters, edit components, isolate and reorder: the sub-menu of walls on edge and extruded walls.
 class QorSheWallOnEdgeContextualSubMenu : public QorMMUIContextualSubMenu {

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+class QorIWallOnEdge_var;
+
 #pragma GCC visibility push(default)
 // The notifications only the wall-on-edge panel sends.
 QOR_SHE_SUB_NOTIFICATION(QorSheModifyHeightNotification)
@@ -25,7 +27,6 @@ class QorSheCreateWallOnEdgePanel : public QorShePanel {
   QOR_DECLARE_CLASS(QorSheCreateWallOnEdgePanel)
 public:
   QorSheCreateWallOnEdgePanel();
-  ~QorSheCreateWallOnEdgePanel() override;
   void SetWallOnEdge(const QorISpecObject_var& iFeature) { _feature = iFeature; }
   void Build();
   // The dimension mode (the feature's "OML": 0 or 1), the reference mode ("RefCotation": the icon's
@@ -46,8 +47,10 @@ private:
   void ShowReferenceMode();
   void ShowBendState();
   void Unfollow();
-  QorDlgFrame* Spinner(QorIRweParm_var& oParm, const QorISpecObject_var& iParm, QorDlgFrame* iParent, const char* iName,
-                       QorCallback& oCallback, void (QorSheCreateWallOnEdgePanel::*iSend)());
+  // A parameter's row whose changes call iSend, the parameter followed.
+  void FollowedRow(QorSheParmRow& oRow, QorSheFollowedParm& oFollowed, const QorISpecObject_var& iParm,
+                   QorDlgFrame* iParent, int iRow, const char* iLabel, const char* iSpinner,
+                   void (QorSheCreateWallOnEdgePanel::*iSend)());
   void HeightChanged();
   void LengthChanged();
   void AngleChanged();
@@ -55,13 +58,8 @@ private:
   QorDlgFrame* _generalFrame = nullptr;
   QorDlgFrame* _sketchFrame = nullptr;
   QorDlgFrame* _heightFrame = nullptr;
-  QorDlgLabel* _heightLabel = nullptr;
-  QorDlgFrame* _heightSpinner = nullptr;
+  QorSheParmRow _heightRow, _length1Row, _length2Row, _angleRow;
   QorDlgFrame* _constraintsFrame = nullptr;
-  QorDlgLabel* _length1Label = nullptr;
-  QorDlgFrame* _length1Spinner = nullptr;
-  QorDlgLabel* _length2Label = nullptr;
-  QorDlgFrame* _length2Spinner = nullptr;
   QorDlgIconBox* _cotationIcons = nullptr;
   QorDlgPushButton* _omlButton = nullptr;
   QorDlgPushButton* _imlButton = nullptr;
@@ -69,14 +67,11 @@ private:
   QorDlgPushButton* _referenceButtons[3] = {nullptr, nullptr, nullptr};
   QorDlgFrame* _characteristicsFrame = nullptr;
   QorDlgFrame* _angleFrame = nullptr;
-  QorDlgLabel* _angleLabel = nullptr;
-  QorDlgFrame* _angleSpinner = nullptr;
   QorDlgPushButton* _sketchDirectionButton = nullptr;
   QorDlgPushButton* _matterSideButton = nullptr;
   QorDlgFrame* _modeFrame = nullptr;
   QorDlgCheckButton* _withBendButton = nullptr;
-  QorIRweParm_var _height, _length1, _length2, _angle;
-  QorCallback _heightCB = 0, _length1CB = 0, _length2CB = 0, _angleCB = 0;
+  QorSheFollowedParm _height, _length1, _length2, _angle;
   int _dimensionMode = 0;
   int _referenceMode = 0;
   QorISpecObject_var _feature;
@@ -99,8 +94,7 @@ private:
   void Subscribe(int iOn);
   QorISpecObject_var _feature;
   std::vector<double> _outline;
-  QorCallback _callbacks[4] = {0, 0, 0, 0};
-  QorIRweParm_var _watched[4];
+  QorSheFollowedParms _followed;
 };
 
 class QorSheModifyWallOnEdgeCom : public QorSheModifyFeatureCom {
@@ -108,8 +102,6 @@ class QorSheModifyWallOnEdgeCom : public QorSheModifyFeatureCom {
 public:
   QorSheModifyWallOnEdgeCom();
   ~QorSheModifyWallOnEdgeCom() override;
-  int Activate(QorCommand*, QorNotification*) override;
-  int Desactivate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
   void SetFeature(const QorISpecObject_var& iFeature) override;
@@ -137,6 +129,10 @@ private:
   void SetSupportEdge(QorBaseUnknown* iEdge);
   void EdgeTaken();
   void PlaceAxis();
+  // Gives the wall on edge's data the change, redraws the outline (and places the axis again when
+  // asked) and re-arms the agent.
+  void ChangeOutline(QorDialogAgent* iAgent, bool iPlaceAxis,
+                     const std::function<void(const QorIWallOnEdge_var&)>& iChange);
   void PlaceExtremityMarkers();
   void ReleaseMarkers();
   void RefreshOKSensitivity();
@@ -166,14 +162,9 @@ class QorSheCreateWallOnEdgeCom : public QorSheCreateFeatureCom {
   QOR_DECLARE_CLASS(QorSheCreateWallOnEdgeCom)
 public:
   QorSheCreateWallOnEdgeCom();
-  bool CheckPreconditions(void*) override;
   bool CreateFeature(void*) override;
   QorSheModifyWallOnEdgeCom* GetModify() const { return static_cast<QorSheModifyWallOnEdgeCom*>(_modify); }
 };
 
 // Editing a wall on edge (in either view): its modify sub-command under the part-design edit command.
-class QorSheEditWallOnEdgeCom : public QorSheEditFeatureCom {
-  QOR_DECLARE_CLASS(QorSheEditWallOnEdgeCom)
-public:
-  explicit QorSheEditWallOnEdgeCom(const QorISpecObject_var& iFeature);
-};
+QOR_SHE_DECLARE_EDIT_COMMAND(QorSheEditWallOnEdgeCom)

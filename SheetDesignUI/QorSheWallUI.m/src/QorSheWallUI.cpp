@@ -51,31 +51,17 @@ QorSheCreateWallPanel::QorSheCreateWallPanel() : QorShePanel("WallPanel", 0x1040
 
 QorSheCreateWallPanel::~QorSheCreateWallPanel()
 {
-  if (_length) {
-    _length->SetUserAccess(0);
-    if (_lengthCB) QorRemoveCallback(_length->GetImpl(), _lengthCB);
-  }
-  if (_angle && _angleCB) QorRemoveCallback(_angle->GetImpl(), _angleCB);
+  if (_length.parm) _length.parm->SetUserAccess(0);
 }
 
 void QorSheCreateWallPanel::SetLengthParameter(const QorIRweParm_var& iParm)
 {
-  if (_length && _length != iParm) {
-    _length->SetUserAccess(0);
-    if (_lengthCB) QorRemoveCallback(_length->GetImpl(), _lengthCB);
-    _lengthCB = 0;
+  if (_length.parm && _length.parm != iParm) {
+    _length.parm->SetUserAccess(0);
+    _length.Stop();
   }
-  _length = iParm;
-  if (_length) _length->SetUserAccess(3);
-}
-
-QorCallback QorSheCreateWallPanel::Follow(const QorIRweParm_var& iParm, void (QorSheCreateWallPanel::*iMethod)())
-{
-  QorIParmEvents_var events(static_cast<QorBaseUnknown*>(iParm));
-  if (!events) return 0;
-  return QorAddCallback(
-      this, iParm->GetImpl(), events->GetChangeNotification(),
-      [this, iMethod](QorCallbackEvent, void*, QorNotification*, void*, QorCallback) { (this->*iMethod)(); }, nullptr);
+  _length.parm = iParm;
+  if (_length.parm) _length.parm->SetUserAccess(3);
 }
 
 void QorSheCreateWallPanel::Build()
@@ -86,40 +72,35 @@ void QorSheCreateWallPanel::Build()
   if (onEdge) {
     QorISpecObject_var angle;
     wall->GetAngleParm(angle);
-    _angle = QorIRweParm_var(static_cast<QorBaseUnknown*>(angle));
+    _angle.parm = QorIRweParm_var(static_cast<QorBaseUnknown*>(angle));
   }
-  if (_length || onEdge) _dimensionFrame = new QorDlgFrame(this, "_DimensionFrame", 0x40001);
-  auto spinner = [&](const QorIRweParm_var& iParm, const char* iName) -> QorDlgFrame* {
-    QorIRweParamFrame_var editor(static_cast<QorBaseUnknown*>(iParm));
-    if (!editor) return nullptr;
-    QorDlgFrame* frame =
-        editor->CreateEditorFrame(nullptr, _dimensionFrame, QorRweWithSpinner | QorRweNoLabel | 0x80000, iName);
-    iParm->SetEditorOption(QorRwe::True);
-    return frame;
+  if (_length.parm || onEdge) _dimensionFrame = new QorDlgFrame(this, "_DimensionFrame", 0x40001);
+  auto spinner = [&](const QorIRweParm_var& iParm, const char* iName) {
+    return ParmSpinner(QorISpecObject_var(static_cast<QorBaseUnknown*>(iParm)), _dimensionFrame, iName);
   };
-  if (_length) {
-    _lengthLabel = new QorDlgLabel(_dimensionFrame, "_WallLengthLabel", 0);
-    _lengthSpinner = spinner(_length, "_WallLengthFrameSpinner");
-    _lengthCB = Follow(_length, &QorSheCreateWallPanel::LengthChanged);
+  if (_length.parm) {
+    _lengthRow.label = new QorDlgLabel(_dimensionFrame, "_WallLengthLabel", 0);
+    _lengthRow.spinner = spinner(_length.parm, "_WallLengthFrameSpinner");
+    _length.callback = QorSheFollow(this, _length.parm, [this] { LengthChanged(); });
   }
   if (onEdge) {
-    _angleLabel = new QorDlgLabel(_dimensionFrame, "_AngleLabel", 0);
-    _angleSpinner = _angle ? spinner(_angle, "_AngleFrameSpinner") : nullptr;
-    if (_angle) _angleCB = Follow(_angle, &QorSheCreateWallPanel::AngleChanged);
+    _angleRow.label = new QorDlgLabel(_dimensionFrame, "_AngleLabel", 0);
+    _angleRow.spinner = _angle.parm ? spinner(_angle.parm, "_AngleFrameSpinner") : nullptr;
+    if (_angle.parm) _angle.callback = QorSheFollow(this, _angle.parm, [this] { AngleChanged(); });
   }
   _invertButton = new QorDlgPushButton(this, "_InvertPushButton", 0);
   AddAnalyseNotificationCB(_invertButton, _invertButton->GetPushBActivateNotification(),
                            &QorSheCreateWallPanel::InvertPushed, nullptr);
-  if (_length) {
+  if (_length.parm) {
     _reverseButton = new QorDlgPushButton(this, "_ReversePushButton", 0);
     AddAnalyseNotificationCB(_reverseButton, _reverseButton->GetPushBActivateNotification(),
                              &QorSheCreateWallPanel::ReversePushed, nullptr);
   }
   if (_dimensionFrame) _dimensionFrame->SetGridConstraints(0, 0, 1, 1, 30);
-  if (_lengthLabel) _lengthLabel->SetGridConstraints(0, 0, 1, 1, 126);
-  if (_lengthSpinner) _lengthSpinner->SetGridConstraints(0, 1, 1, 1, 30);
-  if (_angleLabel) _angleLabel->SetGridConstraints(1, 0, 1, 1, 126);
-  if (_angleSpinner) _angleSpinner->SetGridConstraints(1, 1, 1, 1, 30);
+  if (_lengthRow.label) _lengthRow.label->SetGridConstraints(0, 0, 1, 1, 126);
+  if (_lengthRow.spinner) _lengthRow.spinner->SetGridConstraints(0, 1, 1, 1, 30);
+  if (_angleRow.label) _angleRow.label->SetGridConstraints(1, 0, 1, 1, 126);
+  if (_angleRow.spinner) _angleRow.spinner->SetGridConstraints(1, 1, 1, 1, 30);
   _invertButton->SetGridConstraints(1, 0, 1, 1, 30);
   if (_reverseButton) _reverseButton->SetGridConstraints(2, 0, 1, 1, 30);
   SetDefaultButton(onEdge ? 0 : 0x400);
@@ -217,12 +198,6 @@ int QorSheModifyWallCom::Activate(QorCommand*, QorNotification*)
   return 0;
 }
 
-int QorSheModifyWallCom::Desactivate(QorCommand*, QorNotification*)
-{
-  _panel->SetVisibility(QorDlgHidden);
-  return 0;
-}
-
 void QorSheModifyWallCom::RefreshDimensions()
 {
   if (QorIShfPrism_var prism{static_cast<QorBaseUnknown*>(_feature)}) prism->UpdateDimensions();
@@ -273,16 +248,10 @@ QOR_IMPLEMENT_CLASS(QorSheCreateWallCom, QorSheCreateFeatureCom, QorKindClass, "
 QOR_COMMAND(QorSheCreateWallCom)
 
 QorSheCreateWallCom::QorSheCreateWallCom()
-    : QorSheCreateFeatureCom("QorSheCreateWallCom", new QorSheModifyWallCom, new QorPathElementAgent("Sketch"),
-                             "ProfState")
+    : QorSheCreateFeatureCom("QorSheCreateWallCom", new QorSheModifyWallCom,
+                             QorShePathAgent("Sketch", "QorISketch", 0x800844), "ProfState", true)
 {
-  _agent->SetElementType("QorISketch");
-  _agent->SetBehavior(0x800844);
 }
-
-QorSheCreateWallCom::~QorSheCreateWallCom() = default;
-
-bool QorSheCreateWallCom::CheckPreconditions(void*) { return RunChecks(true); }
 
 // A sketch that makes no single closed profile is refused; the agent waits for another pick.
 bool QorSheCreateWallCom::CheckPick(void*)
@@ -634,18 +603,12 @@ int QorSheModifyWallPerCom::Cancel(QorCommand*, QorNotification*)
 QOR_IMPLEMENT_CLASS(QorSheCreateWallPerCom, QorSheCreateFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
 QOR_COMMAND(QorSheCreateWallPerCom)
 
-QorSheCreateWallPerCom::QorSheCreateWallPerCom()
-    : QorSheCreateFeatureCom("QorSheCreateWallPerCom", new QorSheModifyWallPerCom, new QorPathElementAgent("Edge"),
-                             "EdgeState")
-{
-  _agent->SetElementType("QorIREdge");
-  _agent->SetBehavior(0x800804);
-}
-
-QorSheCreateWallPerCom::~QorSheCreateWallPerCom() = default;
-
 // No reference-wall check: a wall normal to a face stands on any wall.
-bool QorSheCreateWallPerCom::CheckPreconditions(void*) { return RunChecks(false); }
+QorSheCreateWallPerCom::QorSheCreateWallPerCom()
+    : QorSheCreateFeatureCom("QorSheCreateWallPerCom", new QorSheModifyWallPerCom,
+                             QorShePathAgent("Edge", "QorIREdge", 0x800804), "EdgeState", false)
+{
+}
 
 bool QorSheCreateWallPerCom::CheckPick(void*)
 {
@@ -824,48 +787,18 @@ void QorSheCreateWallPerCom::BuildProfile(const QorISpecObject_var& iPart, QorIS
 // ---------------------------------------------------------------------------------------------------
 // Wall edit, components and navigation.
 
-QOR_IMPLEMENT_CLASS_NOCREATE(QorSheEditWallCom, QorSheEditFeatureCom, QorKindClass, "QorNull", "SheetDesignUI")
-
-QorSheEditWallCom::QorSheEditWallCom(const QorISpecObject_var& iWall)
-    : QorSheEditFeatureCom("QorSheEditWallCom", iWall, new QorSheModifyWallCom)
-{
-}
-
-namespace {
-// The sketches of a prism's profile, in profile order.
-void AppendProfileSketches(QorBaseUnknown* iFeature, QorListValQorBaseUnknown_var& ioList, bool iSketchWithout)
-{
-  QorIShfPrism_var prism(iFeature);
-  if (!prism) return;
-  QorISpecObject_var profile;
-  prism->GetProfile(profile);
-  if (QorIPrtProfile_var elements{static_cast<QorBaseUnknown*>(profile)}) {
-    for (int i = 1; i <= elements->GetElementCount(); ++i)
-      if (QorISketch_var sketch{static_cast<QorBaseUnknown*>(elements->GetElement(i))})
-        ioList.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(sketch)));
-  } else if (profile && iSketchWithout) {
-    QorISpecObject_var sketch;
-    prism->GetSketch(sketch);
-    if (QorISketch_var(static_cast<QorBaseUnknown*>(sketch))) ioList.Append(QorBaseUnknown_var(sketch.Ptr()));
-  }
-}
-}  // namespace
+QOR_SHE_EDIT_COMMAND(QorSheEditWallCom, new QorSheModifyWallCom)
 
 // A wall is edited in the view it was defined in; a wall that a generator made is edited through it.
-class QorSheWallEdit : public QorExtIEdit {
+class QorSheWallEdit : public QorSheEditExtension<QorSheEditWallCom> {
   QOR_DECLARE_CLASS(QorSheWallEdit)
-public:
-  QorCommand* Activate(QorPathElement*) override
+  QorCommand* Edit(const QorISpecObject_var& iWall) override
   {
-    QorISpecObject_var wall(GetImpl());
-    if (!wall || !QorSheIsDefinitionViewCurrent(GetImpl())) return nullptr;
     QorIShmFeature_var feature(GetImpl());
-    if (feature && feature->IsGenerated()) {
-      QorISpecObject_var generator = feature->GetGeneratorFeature();
-      if (QorIWallOnEdge_var(static_cast<QorBaseUnknown*>(generator))) return new QorSheEditWallOnEdgeCom(generator);
-      return nullptr;
-    }
-    return new QorSheEditWallCom(wall);
+    if (!feature || !feature->IsGenerated()) return new QorSheEditWallCom(iWall);
+    QorISpecObject_var generator = feature->GetGeneratorFeature();
+    if (QorIWallOnEdge_var(static_cast<QorBaseUnknown*>(generator))) return new QorSheEditWallOnEdgeCom(generator);
+    return nullptr;
   }
 };
 QOR_IMPLEMENT_CLASS(QorSheWallEdit, QorExtIEdit, QorKindDataExtension, "Wall", "SheetDesignUI")
@@ -877,13 +810,12 @@ class QorSheWallEditComp : public QorExtensionAdapter {
 public:
   QorListValQorBaseUnknown_var* GetComponents()
   {
-    auto* list = new QorListValQorBaseUnknown_var;
-    if (!QorSheIsDefinitionViewCurrent(GetImpl())) return list;
-    AppendProfileSketches(GetImpl(), *list, false);
-    QorISpecObject_var plane;
-    if (QorIWall_var wall{GetImpl()}) wall->GetPlane(plane);
-    if (plane) list->Append(QorBaseUnknown_var(plane.Ptr()));
-    return list;
+    return QorSheDefinitionViewList(GetImpl(), [this](QorListValQorBaseUnknown_var& oList) {
+      QorSheAppendProfileSketches(GetImpl(), oList, false);
+      QorISpecObject_var plane;
+      if (QorIWall_var wall{GetImpl()}) wall->GetPlane(plane);
+      if (plane) oList.Append(QorBaseUnknown_var(plane.Ptr()));
+    });
   }
 };
 QOR_IMPLEMENT_CLASS(QorSheWallEditComp, QorExtensionAdapter, QorKindDataExtension, "Wall", "SheetDesignUI")
@@ -898,7 +830,7 @@ public:
   {
     auto* list = new QorListValQorBaseUnknown_var;
     if (QorSheHeldByGenerator(GetImpl())) return list;
-    if (QorSheIsDefinitionViewCurrent(GetImpl())) AppendProfileSketches(GetImpl(), *list, true);
+    if (QorSheIsDefinitionViewCurrent(GetImpl())) QorSheAppendProfileSketches(GetImpl(), *list, true);
     return list;
   }
 };

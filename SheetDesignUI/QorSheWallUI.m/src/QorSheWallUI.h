@@ -27,16 +27,9 @@ public:
   void SendToFather(QorNotification* iNotification) { QorSheSendToFather(this, iNotification); }
 
 private:
-  QorCallback Follow(const QorIRweParm_var& iParm, void (QorSheCreateWallPanel::*iMethod)());
   QorDlgFrame* _dimensionFrame = nullptr;
-  QorDlgLabel* _lengthLabel = nullptr;
-  QorIRweParm_var _length;
-  QorDlgFrame* _lengthSpinner = nullptr;
-  QorCallback _lengthCB = 0;
-  QorDlgLabel* _angleLabel = nullptr;
-  QorIRweParm_var _angle;
-  QorDlgFrame* _angleSpinner = nullptr;
-  QorCallback _angleCB = 0;
+  QorSheParmRow _lengthRow, _angleRow;
+  QorSheFollowedParm _length, _angle;
   QorDlgPushButton* _invertButton = nullptr;
   QorDlgPushButton* _reverseButton = nullptr;
   QorISpecObject_var _wall;
@@ -49,7 +42,6 @@ public:
   ~QorSheModifyWallCom() override;
   void SetFeature(const QorISpecObject_var& iWall) override;
   int Activate(QorCommand*, QorNotification*) override;
-  int Desactivate(QorCommand*, QorNotification*) override;
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
 
@@ -75,8 +67,6 @@ class QorSheCreateWallCom : public QorSheCreateFeatureCom {
   QOR_DECLARE_CLASS(QorSheCreateWallCom)
 public:
   QorSheCreateWallCom();
-  ~QorSheCreateWallCom() override;
-  bool CheckPreconditions(void*) override;
   bool CheckPick(void*) override;
   bool CreateFeature(void*) override;
 };
@@ -90,6 +80,8 @@ public:
   QorSheModifyWallPerCom();
   ~QorSheModifyWallPerCom() override;
   int Activate(QorCommand*, QorNotification*) override;
+  // The panel stays up while the command is suspended.
+  int Desactivate(QorCommand*, QorNotification*) override { return 0; }
   int Cancel(QorCommand*, QorNotification*) override;
   void BuildGraph() override;
 
@@ -164,8 +156,6 @@ class QorSheCreateWallPerCom : public QorSheCreateFeatureCom {
   QOR_DECLARE_CLASS(QorSheCreateWallPerCom)
 public:
   QorSheCreateWallPerCom();
-  ~QorSheCreateWallPerCom() override;
-  bool CheckPreconditions(void*) override;
   bool CheckPick(void*) override;
   bool CreateFeature(void*) override;
 
@@ -181,8 +171,4 @@ private:
 };
 
 // Editing a wall from the tree: the wall's modify sub-command under the part-design edit command.
-class QorSheEditWallCom : public QorSheEditFeatureCom {
-  QOR_DECLARE_CLASS(QorSheEditWallCom)
-public:
-  explicit QorSheEditWallCom(const QorISpecObject_var& iWall);
-};
+QOR_SHE_DECLARE_EDIT_COMMAND(QorSheEditWallCom)
