@@ -391,38 +391,37 @@ QorDocument* QorDocumentServices::New(const char* iType)
 }
 
 namespace {
-std::vector<void (*)(QorDocument*)>& ClosingHooks()
+using DocumentHook = void (*)(QorDocument*);
+enum HookKind { kClosing, kSaving };
+
+std::vector<DocumentHook>& Hooks(HookKind iKind)
 {
-  static auto* hooks = new std::vector<void (*)(QorDocument*)>;
-  return *hooks;
+  static auto* hooks = new std::vector<DocumentHook>[2];
+  return hooks[iKind];
+}
+
+void AddHook(HookKind iKind, DocumentHook iHook)
+{
+  std::vector<DocumentHook>& hooks = Hooks(iKind);
+  if (iHook && std::find(hooks.begin(), hooks.end(), iHook) == hooks.end()) hooks.push_back(iHook);
+}
+
+// A hook may add hooks: the ones registered when the run starts are run.
+void RunHooks(HookKind iKind, QorDocument* iDocument)
+{
+  for (DocumentHook hook : std::vector<DocumentHook>(Hooks(iKind))) hook(iDocument);
 }
 }  // namespace
 
-void QorDocumentServices::AddClosingHook(void (*iHook)(QorDocument* iDocument))
-{
-  if (iHook && std::find(ClosingHooks().begin(), ClosingHooks().end(), iHook) == ClosingHooks().end())
-    ClosingHooks().push_back(iHook);
-}
+void QorDocumentServices::AddClosingHook(DocumentHook iHook) { AddHook(kClosing, iHook); }
 
-namespace {
-std::vector<void (*)(QorDocument*)>& SavingHooks()
-{
-  static auto* hooks = new std::vector<void (*)(QorDocument*)>;
-  return *hooks;
-}
-}  // namespace
-
-void QorDocumentServices::AddSavingHook(void (*iHook)(QorDocument* iDocument))
-{
-  if (iHook && std::find(SavingHooks().begin(), SavingHooks().end(), iHook) == SavingHooks().end())
-    SavingHooks().push_back(iHook);
-}
+void QorDocumentServices::AddSavingHook(DocumentHook iHook) { AddHook(kSaving, iHook); }
 
 namespace QorSpm {
 void RunSavingHooks(QorDocument* iDocument)
 {
   QuietWrites quiet;
-  for (auto hook : std::vector<void (*)(QorDocument*)>(SavingHooks())) hook(iDocument);
+  RunHooks(kSaving, iDocument);
 }
 }  // namespace QorSpm
 
@@ -433,7 +432,7 @@ HRESULT QorDocumentServices::Close(QorDocument* iDocument)
   if (d->closing) return S_OK;
   d->closing = true;
   iDocument->AddRef();
-  for (auto hook : std::vector<void (*)(QorDocument*)>(ClosingHooks())) hook(iDocument);
+  RunHooks(kClosing, iDocument);
   // A document type with a file format of its own ends what its library made.
   void* file = nullptr;
   if (SUCCEEDED(iDocument->QueryInterface(IID_QorIDocumentFile, &file)) && file) {
