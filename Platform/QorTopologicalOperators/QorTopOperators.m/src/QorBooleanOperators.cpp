@@ -11,12 +11,24 @@
 #include <Bnd_Box.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_ElementarySurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <gp_Lin.hxx>
+#include <gp_Pln.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <Standard_OutOfMemory.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -33,6 +45,57 @@ void StorePlaneCurves(const TopoDS_Shape& iShape)
     for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) edges.Append(e.Current());
     BRepLib::BuildPCurveForEdgesOnPlane(edges, TopoDS::Face(f.Current()));
   }
+}
+
+// Whether two faces' surfaces may be one domain for the unification. Looser than the unification's own test
+// (planes and cylinders compared with 1e-4 instead of 1e-7; any two surfaces of another same kind, or not
+// elementary, may be): a pair it refuses is never unified.
+bool MaySameDomain(const TopoDS_Face& iF1, const TopoDS_Face& iF2)
+{
+  TopLoc_Location l1, l2;
+  Handle(Geom_Surface) s1 = BRep_Tool::Surface(iF1, l1), s2 = BRep_Tool::Surface(iF2, l2);
+  if (s1.IsNull() || s2.IsNull()) return true;
+  for (Handle(Geom_Surface)* s : {&s1, &s2})
+    if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(*s)) *s = t->BasisSurface();
+  if (s1 == s2 && l1.IsEqual(l2)) return true;
+  auto e1 = Handle(Geom_ElementarySurface)::DownCast(s1), e2 = Handle(Geom_ElementarySurface)::DownCast(s2);
+  if (e1.IsNull() || e2.IsNull()) return true;
+  if (e1->DynamicType() != e2->DynamicType()) return false;
+  const bool plane = e1->IsKind(STANDARD_TYPE(Geom_Plane)), cylinder = e1->IsKind(STANDARD_TYPE(Geom_CylindricalSurface));
+  if (!plane && !cylinder) return true;
+  const gp_Ax3 a1 = e1->Position().Transformed(l1.Transformation()), a2 = e2->Position().Transformed(l2.Transformation());
+  const double linear = 1e-4, angular = 1e-6;
+  if (!a1.Direction().IsParallel(a2.Direction(), angular)) return false;
+  if (plane) return gp_Pln(a1).Distance(a2.Location()) <= linear;
+  const double r1 = Handle(Geom_CylindricalSurface)::DownCast(e1)->Radius(),
+               r2 = Handle(Geom_CylindricalSurface)::DownCast(e2)->Radius();
+  return std::abs(r1 - r2) <= linear && gp_Lin(a1.Axis()).Distance(a2.Location()) <= linear;
+}
+
+// Whether the unification of same-domain faces and edges could change a shape: an edge between two faces that
+// may be one domain, an edge that bounds one face only (not its seam) or one face twice, or a vertex where
+// exactly two edges meet (two edges it could join). When it answers false the unification leaves the shape as
+// it is, and is not run: most booleans of a part that was unified already make nothing to unify.
+bool MayUnify(const TopoDS_Shape& iShape)
+{
+  TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+  TopExp::MapShapesAndUniqueAncestors(iShape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+  for (int i = 1; i <= edgeFaces.Extent(); ++i) {
+    const TopoDS_Edge& e = TopoDS::Edge(edgeFaces.FindKey(i));
+    if (BRep_Tool::Degenerated(e)) continue;
+    const TopTools_ListOfShape& faces = edgeFaces(i);
+    if (faces.Extent() == 1 && BRep_Tool::IsClosed(e, TopoDS::Face(faces.First()))) continue;
+    if (faces.Extent() != 2 || MaySameDomain(TopoDS::Face(faces.First()), TopoDS::Face(faces.Last()))) return true;
+  }
+  TopTools_IndexedDataMapOfShapeListOfShape vertexEdges;
+  TopExp::MapShapesAndUniqueAncestors(iShape, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
+  for (int i = 1; i <= vertexEdges.Extent(); ++i) {
+    int edges = 0;
+    for (TopTools_ListOfShape::Iterator e(vertexEdges(i)); e.More(); e.Next())
+      if (!BRep_Tool::Degenerated(TopoDS::Edge(e.Value()))) ++edges;
+    if (edges == 2) return true;
+  }
+  return false;
 }
 
 // Runs one boolean of a shape with tools (all applied at once; the kernel splits the work among threads
@@ -61,10 +124,19 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfSh
   TopoDS_Shape r = op->Shape();
   if (!op->History().IsNull()) hist.Merge(op->History());
   if (unify && !QorOps::IsEmpty(r)) {
-    ShapeUpgrade_UnifySameDomain u(r, Standard_True, Standard_True, Standard_False);
-    u.Build();
-    r = u.Shape();
-    if (!u.History().IsNull()) hist.Merge(u.History());
+    // QOR_UNIFY_CHECK=1 unifies anyway and stops where a skipped unification would have changed the shape (a
+    // check of MayUnify over a whole test run).
+    const bool may = MayUnify(r);
+    if (may || std::getenv("QOR_UNIFY_CHECK")) {
+      ShapeUpgrade_UnifySameDomain u(r, Standard_True, Standard_True, Standard_False);
+      u.Build();
+      if (!may && !u.Shape().IsSame(r)) {
+        std::fprintf(stderr, "QOR_UNIFY_CHECK: the unification changed a shape judged stable\n");
+        std::abort();
+      }
+      r = u.Shape();
+      if (!u.History().IsNull()) hist.Merge(u.History());
+    }
   }
   return r;
 }
