@@ -11,6 +11,7 @@
 #include <Bnd_Box.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
+#include <BOPTools_AlgoTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_ElementarySurface.hxx>
@@ -29,7 +30,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
+#include <unordered_set>
 #include <new>
 
 namespace
@@ -98,6 +101,47 @@ bool MayUnify(const TopoDS_Shape& iShape)
   return false;
 }
 
+// Solids known not to be inverted (inside out): those checked once, and the results of booleans of such solids.
+// The kernel checks every argument solid at every boolean, which on a part of some hundred faces is a tenth of
+// the boolean; a solid met again (the part before the feature, a result of the boolean before) is not checked
+// again. The handles are held, so that an address is never taken for another solid's.
+class KnownSolids {
+public:
+  bool AllKnown(const TopoDS_Shape& iShape)
+  {
+    for (TopExp_Explorer e(iShape, TopAbs_SOLID); e.More(); e.Next()) {
+      if (_known.count(e.Current().TShape().get())) continue;
+      if (BOPTools_AlgoTools::IsInvertedSolid(TopoDS::Solid(e.Current()))) return false;
+      Add(e.Current());
+    }
+    return true;
+  }
+  void AddAll(const TopoDS_Shape& iShape)
+  {
+    for (TopExp_Explorer e(iShape, TopAbs_SOLID); e.More(); e.Next()) Add(e.Current());
+  }
+
+private:
+  void Add(const TopoDS_Shape& iSolid)
+  {
+    if (!_known.insert(iSolid.TShape().get()).second) return;
+    _held.push_back(iSolid.TShape());
+    if (_held.size() > kHeld) {
+      _known.erase(_held.front().get());
+      _held.pop_front();
+    }
+  }
+  static constexpr size_t kHeld = 4096;
+  std::unordered_set<const TopoDS_TShape*> _known;
+  std::deque<Handle(TopoDS_TShape)> _held;
+};
+
+KnownSolids& Known()
+{
+  static auto* known = new KnownSolids;
+  return *known;
+}
+
 // Runs one boolean of a shape with tools (all applied at once; the kernel splits the work among threads
 // when asked); answers the result and fills the history (boolean, then unification).
 TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfShape& tools, bool unify, bool parallel,
@@ -116,6 +160,10 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfSh
   op->SetNonDestructive(Standard_True);
   op->SetFuzzyValue(QorOps::kFuzzy);
   op->SetToFillHistory(Standard_True);
+  // Arguments none of which is inside out: the kernel's own check would find nothing.
+  bool known = Known().AllKnown(a);
+  for (TopTools_ListOfShape::Iterator t(tools); known && t.More(); t.Next()) known = Known().AllKnown(t.Value());
+  op->SetCheckInverted(known ? Standard_False : Standard_True);
   // The kernel's parallel mode splits the same intersections and faces among threads and gathers them in
   // the same order: the result and its history are those of the sequential run.
   op->SetRunParallel(parallel ? Standard_True : Standard_False);
@@ -138,6 +186,7 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfSh
       if (!u.History().IsNull()) hist.Merge(u.History());
     }
   }
+  if (known) Known().AddAll(r);
   return r;
 }
 
