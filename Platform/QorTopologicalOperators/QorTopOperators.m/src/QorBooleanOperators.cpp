@@ -13,10 +13,14 @@
 #include <BRep_Builder.hxx>
 #include <BOPTools_AlgoTools.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom_Circle.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_ElementarySurface.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_Line.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <gp_Circ.hxx>
 #include <gp_Lin.hxx>
 #include <gp_Pln.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
@@ -33,6 +37,7 @@
 #include <deque>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 #include <new>
 
 namespace
@@ -75,10 +80,37 @@ bool MaySameDomain(const TopoDS_Face& iF1, const TopoDS_Face& iF2)
   return std::abs(r1 - r2) <= linear && gp_Lin(a1.Axis()).Distance(a2.Location()) <= linear;
 }
 
+// Whether two edges' curves may be one for the unification of edges: lines on one line, circles on one circle
+// (within 1e-4), or any two curves of another same kind.
+bool MaySameCurve(const TopoDS_Edge& iE1, const TopoDS_Edge& iE2)
+{
+  double f = 0, l = 0;
+  TopLoc_Location l1, l2;
+  Handle(Geom_Curve) c1 = BRep_Tool::Curve(iE1, l1, f, l), c2 = BRep_Tool::Curve(iE2, l2, f, l);
+  if (c1.IsNull() || c2.IsNull()) return true;
+  for (Handle(Geom_Curve)* c : {&c1, &c2})
+    if (auto t = Handle(Geom_TrimmedCurve)::DownCast(*c)) *c = t->BasisCurve();
+  if (c1->DynamicType() != c2->DynamicType()) return false;
+  const double linear = 1e-4, angular = 1e-6;
+  if (auto a = Handle(Geom_Line)::DownCast(c1)) {
+    const gp_Lin m = a->Lin().Transformed(l1.Transformation()),
+                 n = Handle(Geom_Line)::DownCast(c2)->Lin().Transformed(l2.Transformation());
+    return m.Direction().IsParallel(n.Direction(), angular) && m.Distance(n.Location()) <= linear;
+  }
+  if (auto a = Handle(Geom_Circle)::DownCast(c1)) {
+    const gp_Circ m = a->Circ().Transformed(l1.Transformation()),
+                  n = Handle(Geom_Circle)::DownCast(c2)->Circ().Transformed(l2.Transformation());
+    return std::abs(m.Radius() - n.Radius()) <= linear && m.Location().Distance(n.Location()) <= linear &&
+           m.Axis().Direction().IsParallel(n.Axis().Direction(), angular);
+  }
+  return true;
+}
+
 // Whether the unification of same-domain faces and edges could change a shape: an edge between two faces that
 // may be one domain, an edge that bounds one face only (not its seam) or one face twice, or a vertex where
-// exactly two edges meet (two edges it could join). When it answers false the unification leaves the shape as
-// it is, and is not run: most booleans of a part that was unified already make nothing to unify.
+// exactly two edges meet whose curves may be one (two edges it could join). When it answers false the
+// unification leaves the shape as it is, and is not run: most booleans of a part that was unified already make
+// nothing to unify.
 bool MayUnify(const TopoDS_Shape& iShape)
 {
   TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
@@ -93,10 +125,10 @@ bool MayUnify(const TopoDS_Shape& iShape)
   TopTools_IndexedDataMapOfShapeListOfShape vertexEdges;
   TopExp::MapShapesAndUniqueAncestors(iShape, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
   for (int i = 1; i <= vertexEdges.Extent(); ++i) {
-    int edges = 0;
-    for (TopTools_ListOfShape::Iterator e(vertexEdges(i)); e.More(); e.Next())
-      if (!BRep_Tool::Degenerated(TopoDS::Edge(e.Value()))) ++edges;
-    if (edges == 2) return true;
+    std::vector<TopoDS_Edge> edges;
+    for (TopTools_ListOfShape::Iterator e(vertexEdges(i)); e.More() && edges.size() < 3; e.Next())
+      if (!BRep_Tool::Degenerated(TopoDS::Edge(e.Value()))) edges.push_back(TopoDS::Edge(e.Value()));
+    if (edges.size() == 2 && MaySameCurve(edges[0], edges[1])) return true;
   }
   return false;
 }
