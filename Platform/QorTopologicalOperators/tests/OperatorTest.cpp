@@ -398,6 +398,41 @@ TEST_F(Operators, UnionMergesCoplanarFacesAndReportsSections)
   EXPECT_GE(kept, 1);
 }
 
+// The unification after a boolean is skipped where nothing can be merged: each result here has something to
+// merge (coplanar faces and the edges between them, faces on one cylinder), and must come out merged.
+TEST_F(Operators, ResultsWithSomethingToMergeComeOutMerged)
+{
+  auto cylinder = [&](double z0, double h, double r) {
+    return QorOcct::MakeBody(f, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, z0), gp_Dir(0, 0, 1)), r, h).Shape());
+  };
+  struct Case {
+    const char* name;
+    int type;
+    std::function<QorBody*()> a, b;
+    int faces, edges;
+    double volume;
+  } cases[] = {
+      {"two boxes side by side", QorBooleanUnion, [&] { return Box(0, 0, 0, 10, 10, 10); },
+       [&] { return Box(10, 0, 0, 20, 10, 10); }, 6, 12, 2000},
+      {"two coaxial cylinders end to end", QorBooleanUnion, [&] { return cylinder(0, 10, 5); },
+       [&] { return cylinder(10, 10, 5); }, 3, 3, 500 * QorPI},
+      {"a box less a slab flush with its top", QorBooleanSubtraction, [&] { return Box(0, 0, 0, 10, 10, 10); },
+       [&] { return Box(-1, -1, 8, 11, 11, 11); }, 6, 12, 800},
+      {"a box less a notch across its whole width", QorBooleanSubtraction, [&] { return Box(0, 0, 0, 20, 10, 10); },
+       [&] { return Box(5, -1, 5, 10, 11, 11); }, 10, 24, 1750},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QorDynCreateBoolean op(f, c.type, c.a(), c.b(), nullptr);
+    ASSERT_EQ(op.Run(), 0);
+    QorBody* r = op.GetResult();
+    EXPECT_EQ(r->GetNumberOfCells(2), c.faces);
+    EXPECT_EQ(r->GetNumberOfCells(1), c.edges);
+    EXPECT_NEAR(r->GetVolume(), c.volume, c.volume * 1e-6);
+    EXPECT_EQ(r->Check(), 0);
+  }
+}
+
 TEST_F(Operators, SubtractionAndIntersectionVolumes)
 {
   struct Case {
