@@ -1,9 +1,11 @@
 // Cut-outs and their patterns in a sheet-metal part: the factory's cut-out through the sheet, part design's
 // build with its failures passed on, the profile that misses the part, the patterns' item dispatch.
 #include "ShfTestFixture.h"
+#include "ShfTray.h"
 
 #include "QorShfTools.h"
 
+#include "QorIBend.h"
 #include "QorIPunch.h"
 #include "QorIShfSolid.h"
 #include "QorIShmFeature.h"
@@ -438,6 +440,78 @@ TEST_F(ShfCutOutTest, AThousandHolePatternCarriesEveryHoleIntoTheFlatPattern)
     std::set<std::pair<long, long>> centres;
     for (const auto& c : circles) centres.insert({std::get<0>(c), std::get<1>(c)});
     EXPECT_EQ(centres.size(), 1000u);
+  }
+}
+
+// A cut-out patterned on a plate and on the base of a bent part: every view of the pattern and of its item
+// holds the faces and edges, in order and with the identities, that the views' derivation gave before it
+// applied all the instances at once (digests of the names printed by that build).
+TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsAsTheDerivationDidBefore)
+{
+  struct Case {
+    const char* name;
+    bool bent, circular, flattened;
+    unsigned long long names;
+  } cases[] = {{"plate, rectangular 4 x 3 of round holes", false, false, false, 0x80a5cd5cd0cacc7aull},
+               {"plate, circular, made flattened", false, true, true, 0x33816fb6fc00a22cull},
+               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0x023a4c51f3a5a686ull}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShfCutOutTest::TearDown();
+    ShfCutOutTest::SetUp();
+    QorISpecObject_var wall;
+    ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 50, 0), wall, 0), 1);
+    for (int flap = 0; c.bent && flap < 2; ++flap) {
+      // Flaps 30 high along the front and back edges, their thickness inwards, each bent to the base.
+      QorISpecObject_var sketch =
+          flap == 0 ? ShfTray::Rectangle(cont, QorMathPoint(20, 0, 0), QorMathK, QorMathI, 30, 40)
+                    : ShfTray::Rectangle(cont, QorMathPoint(20, 50, 0), QorMathI, QorMathK, 40, 30);
+      QorISpecObject_var flapWall, bend;
+      ASSERT_EQ(factory->CreateWall(part, sketch, flapWall, 0), 1);
+      factory->CreateBend(part, bend, 0);
+      QorIBend_var data(static_cast<QorBaseUnknown*>(bend));
+      data->SetWall1(wall);
+      data->SetWall2(flapWall);
+      data->ComputeOrientations();
+    }
+    ASSERT_EQ(Update(), "");
+    if (c.flattened) {
+      ASSERT_TRUE(QorIShmManageView_var(static_cast<QorBaseUnknown*>(part))->SwapView());
+    }
+    QorISpecObject_var circle = QorISketchFactory_var(static_cast<QorBaseUnknown*>(cont))
+                                    ->CreateSketch(QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0),
+                                                   QorMathDirection(0, 1, 0), QorISpecObject_var());
+    QorISketch_var edit(static_cast<QorBaseUnknown*>(circle));
+    edit->OpenEdition();
+    edit->CreateCircle(c.circular ? 70 : 15, c.circular ? 25 : 12, 3);
+    edit->CloseEdition(0);
+    Insert(circle);
+    QorISpecObject_var pocket = CutOut(circle);
+    ASSERT_EQ(Update(), "");
+    QorISpecObject_var pattern = Pattern(pocket, c.circular);
+    ASSERT_TRUE(pattern);
+    if (!c.circular) {
+      QorMfAttr(pattern, "Nb1")->SetInteger(4, 0);
+      QorMfAttr(pattern, "Nb2")->SetInteger(3, 0);
+      QorMfAttr(pattern, "Step1")->SetDouble(20, 0);
+      QorMfAttr(pattern, "Step2")->SetDouble(12, 0);
+    }
+    ASSERT_EQ(Update(), "");
+    EXPECT_EQ(InError(pattern), 0);
+    const int holes = c.circular ? 4 : 12;
+    ShfTray::Names all;
+    for (const QorISpecObject_var& feature : {pocket, pattern})
+      for (QorShmViewKind v : {0, 1, 2, 3}) {
+        QorISpecObject_var out;
+        QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(feature))->GetExistingResultOUT(v, out);
+        ASSERT_TRUE(out) << "view " << v;
+        if (feature == pattern && !c.bent) {
+          EXPECT_NEAR(Volume(out), 10000 - holes * M_PI * 9 * 2, 1e-3) << "view " << v;
+        }
+        const ShfTray::Names n = ShfTray::NamesOf(out);
+        all.Add(std::to_string(n.faces) + "/" + std::to_string(n.edges) + "/" + std::to_string(n.digest));
+      }
+    EXPECT_EQ(all.digest, c.names) << std::hex << all.digest;
   }
 }
 
