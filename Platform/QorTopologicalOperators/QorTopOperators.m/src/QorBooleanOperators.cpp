@@ -99,6 +99,32 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopoDS_Shape& b, 
   tools.Append(b);
   return RunBoolean(type, a, tools, unify, Large(a, b, 200), hist);
 }
+
+// Applies the tools to the shape as applying them one after the other would order the result's faces and
+// edges: every tool but the last in one boolean, run in parallel, the last in a second one. A union into
+// nothing starts from the first tool. Null when the kernel fails.
+TopoDS_Shape RunStaged(int type, TopoDS_Shape a, const std::vector<TopoDS_Shape>& tools, BRepTools_History& hist)
+{
+  TopTools_ListOfShape most, last;
+  for (const TopoDS_Shape& t : tools) {
+    if (!last.IsEmpty()) most.Append(last.First());
+    last.Clear();
+    last.Append(t);
+  }
+  if (last.IsEmpty()) return TopoDS_Shape();
+  if (QorOps::IsEmpty(a) && type == QorBooleanUnion) {
+    if (most.IsEmpty()) {
+      most = last;
+      last.Clear();
+    }
+    a = most.First();
+    most.RemoveFirst();
+  }
+  TopoDS_Shape r = a;
+  if (!most.IsEmpty() && !QorOps::IsEmpty(r)) r = RunBoolean(type, r, most, true, true, hist);
+  if (!last.IsEmpty() && !r.IsNull() && !QorOps::IsEmpty(r)) r = RunBoolean(type, r, last, true, false, hist);
+  return r;
+}
 } // namespace
 
 QorDynCreateBoolean::QorDynCreateBoolean(QorGeoFactory* iFactory, int iType, QorBody* iFirst, QorBody* iSecond,
@@ -164,10 +190,8 @@ int QorDynCreatePatternBoolean::Run()
     TopoDS_Shape a = QorOcct::BodyShape(_first);
     const TopoDS_Shape tool = QorOcct::BodyShape(_tool);
     StorePlaneCurves(tool);
-    std::vector<TopoDS_Shape> arguments;
-    arguments.reserve(_placements.size() + 1);
-    arguments.push_back(a);
-    TopTools_ListOfShape most, last;
+    std::vector<TopoDS_Shape> copies;
+    copies.reserve(_placements.size());
     // Each copy as the shape of a moved copy of the tool body: a compound of its domains' shapes (the
     // kernel orders a union's faces by the kind of its arguments).
     const bool compound = tool.ShapeType() == TopAbs_COMPOUND;
@@ -176,33 +200,62 @@ int QorDynCreatePatternBoolean::Run()
       BRepBuilderAPI_Transform mover(tool, QorOcct::Trsf(placement), Standard_True);
       if (!mover.IsDone()) continue;
       if (compound) {
-        arguments.push_back(mover.Shape());
+        copies.push_back(mover.Shape());
       } else {
         TopoDS_Compound copy;
         builder.MakeCompound(copy);
         builder.Add(copy, mover.Shape());
-        arguments.push_back(copy);
+        copies.push_back(copy);
       }
-      if (!last.IsEmpty()) most.Append(last.First());
-      last.Clear();
-      last.Append(arguments.back());
-    }
-    if (last.IsEmpty()) return 1;
-    // A union into nothing starts from the first copy.
-    if (QorOps::IsEmpty(a) && _type == QorBooleanUnion) {
-      if (most.IsEmpty()) {
-        most = last;
-        last.Clear();
-      }
-      a = most.First();
-      most.RemoveFirst();
     }
     BRepTools_History hist;
-    TopoDS_Shape r = a;
-    if (!most.IsEmpty() && !QorOps::IsEmpty(r)) r = RunBoolean(_type, r, most, true, true, hist);
-    if (!last.IsEmpty() && !r.IsNull() && !QorOps::IsEmpty(r)) r = RunBoolean(_type, r, last, true, false, hist);
+    const TopoDS_Shape r = RunStaged(_type, a, copies, hist);
     if (r.IsNull()) return 1;
-    StoreResult(*this, [this](QorBody* iBody) { SetResult(iBody); }, r, arguments, hist, _edgeReporting != 0);
+    copies.insert(copies.begin(), a);
+    StoreResult(*this, [this](QorBody* iBody) { SetResult(iBody); }, r, copies, hist, _edgeReporting != 0);
+    return 0;
+  } catch (Standard_OutOfMemory&) {
+    SetResult(nullptr);
+    throw std::bad_alloc();
+  } catch (Standard_Failure&) {
+    SetResult(nullptr);
+    return 1;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+QorDynCreateMultiBoolean::QorDynCreateMultiBoolean(QorGeoFactory* iFactory, int iType, QorBody* iFirst,
+                                                   std::vector<QorBody*> iOthers, QorTpkJournalList* iJournal)
+    : QorTopOperator(iFactory, iJournal), _type(iType), _first(iFirst), _others(std::move(iOthers))
+{
+  if (_first) _first->AddRef();
+  for (QorBody* b : _others)
+    if (b) b->AddRef();
+}
+
+QorDynCreateMultiBoolean::~QorDynCreateMultiBoolean()
+{
+  if (_first) _first->Release();
+  for (QorBody* b : _others)
+    if (b) b->Release();
+}
+
+int QorDynCreateMultiBoolean::Run()
+{
+  SetResult(nullptr);
+  if (!_first || (_type != QorBooleanUnion && _type != QorBooleanSubtraction)) return 1;
+  try {
+    const TopoDS_Shape a = QorOcct::BodyShape(_first);
+    std::vector<TopoDS_Shape> others;
+    for (QorBody* b : _others)
+      if (b) others.push_back(QorOcct::BodyShape(b));
+    if (others.empty()) return 1;
+    BRepTools_History hist;
+    const TopoDS_Shape r = RunStaged(_type, a, others, hist);
+    if (r.IsNull()) return 1;
+    others.insert(others.begin(), a);
+    StoreResult(*this, [this](QorBody* iBody) { SetResult(iBody); }, r, others, hist, _edgeReporting != 0);
     return 0;
   } catch (Standard_OutOfMemory&) {
     SetResult(nullptr);
