@@ -91,13 +91,23 @@ bool Large(const TopoDS_Shape& a, const TopoDS_Shape& b, int faces)
   return faces <= 0;
 }
 
-// Two shapes with a few hundred faces between them (a part of some tens of walls and bends, a body cut by
-// many tools at once) are combined in parallel; smaller ones, where threads cost more than they save, are not.
+// Whether the shape holds at least that many solids.
+bool ManySolids(const TopoDS_Shape& s, int solids)
+{
+  for (TopExp_Explorer e(s, TopAbs_SOLID); e.More() && solids > 0; e.Next()) --solids;
+  return solids <= 0;
+}
+
+// Two shapes with a few hundred faces between them (a part of some tens of walls and bends) are combined in
+// parallel; smaller ones, where threads cost more than they save, are not, nor a body and a second shape of
+// hundreds of solids (the holes of a pattern as one body): the kernel's threads then classify every solid
+// against the same faces and wait on each other (a 1,000-hole pattern's flat views: twice the processor
+// time of one thread, the wait no shorter).
 TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopoDS_Shape& b, bool unify, BRepTools_History& hist)
 {
   TopTools_ListOfShape tools;
   tools.Append(b);
-  return RunBoolean(type, a, tools, unify, Large(a, b, 200), hist);
+  return RunBoolean(type, a, tools, unify, Large(a, b, 200) && !ManySolids(b, 100), hist);
 }
 
 // Applies the tools to the shape as applying them one after the other would order the result's faces and
