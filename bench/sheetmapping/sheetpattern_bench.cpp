@@ -14,6 +14,9 @@
 #include "QorIShmShapeFeatureBody.h"
 
 #include "QorGeometricObjects/QorBody.h"
+#include "QorMathematics/QorMathBox.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
@@ -34,6 +37,27 @@ QorBody* Output(const QorISpecObject_var& iFeature, QorShmViewKind iView)
   QorISpecObject_var out;
   if (results) results->GetExistingResultOUT(iView, out);
   return out ? QorMfGetResultBody(out) : nullptr;
+}
+
+// The top face of a wall's folded output as a feature a sketch can lie on, null when there is none.
+QorISpecObject_var TopFace(const QorISpecObject_var& iWall, const QorIContainer_var& iContainer)
+{
+  QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(iWall));
+  QorISpecObject_var out;
+  if (results) results->GetExistingResultOUT(QorShmViewFolded, out);
+  QorBody* plate = out ? QorMfGetResultBody(out) : nullptr;
+  if (!plate) return QorISpecObject_var();
+  QorListPtrQorCell faces;
+  plate->GetAllCells(faces, 2);
+  for (QorCell* face : faces) {
+    QorMathBox box;
+    face->GetBoundingBox(box);
+    if (std::fabs(box.GetLow().GetZ() - kPlateThickness) > 1e-9 || std::fabs(box.GetHigh().GetZ() - kPlateThickness) > 1e-9)
+      continue;
+    QorIBRepAccess_var access = QorBRepDecode(iContainer, face, out);
+    return access ? QorIFeaturize_var(access.Ptr())->Featurize(MfPermanentBody) : QorISpecObject_var();
+  }
+  return QorISpecObject_var();
 }
 
 void StoredFree(const QorISpecObject_var& iShePart, const char* iName, double iValue)
@@ -75,8 +99,10 @@ int main(int argc, char** argv)
     QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(plate))->Insert(QorISpecObject_var());
     factory->CreateWall(part, plate, wall, 0);
     if (stamps) {
+      // The punch's sketch on the wall's top face, as a user places it: the flat views take its trace.
+      UpdatePart(part);
       QorISpecObject_var punch, point = sketches->CreateSketch(QorMathPoint(0, 0, kPlateThickness), QorMathDirection(1, 0, 0),
-                                                              QorMathDirection(0, 1, 0), QorISpecObject_var());
+                                                              QorMathDirection(0, 1, 0), TopFace(wall, cont));
       QorISketch_var at(static_cast<QorBaseUnknown*>(point));
       at->OpenEdition();
       at->CreatePoint(grid.X(0), grid.Y(0));
