@@ -17,6 +17,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -135,6 +136,32 @@ TopoDS_Shape RunStaged(int type, TopoDS_Shape a, const std::vector<TopoDS_Shape>
   if (!last.IsEmpty() && !r.IsNull() && !QorOps::IsEmpty(r)) r = RunBoolean(type, r, last, true, false, hist);
   return r;
 }
+
+// Runs an operator's staged boolean: its first shape and tools as iArguments makes them (false: nothing to
+// run), the result set and the history of every argument reported. 1 when there is nothing to run or the
+// kernel fails; out of memory, std::bad_alloc.
+int RunStagedOperator(QorTopOperator& iOperator, const std::function<void(QorBody*)>& iSet, int iType, bool iEdges,
+                      const std::function<bool(TopoDS_Shape&, std::vector<TopoDS_Shape>&)>& iArguments)
+{
+  iSet(nullptr);
+  try {
+    TopoDS_Shape a;
+    std::vector<TopoDS_Shape> tools;
+    if (!iArguments(a, tools)) return 1;
+    BRepTools_History hist;
+    const TopoDS_Shape r = RunStaged(iType, a, tools, hist);
+    if (r.IsNull()) return 1;
+    tools.insert(tools.begin(), a);
+    StoreResult(iOperator, iSet, r, tools, hist, iEdges);
+    return 0;
+  } catch (Standard_OutOfMemory&) {
+    iSet(nullptr);
+    throw std::bad_alloc();
+  } catch (Standard_Failure&) {
+    iSet(nullptr);
+    return 1;
+  }
+}
 } // namespace
 
 QorDynCreateBoolean::QorDynCreateBoolean(QorGeoFactory* iFactory, int iType, QorBody* iFirst, QorBody* iSecond,
@@ -194,43 +221,34 @@ QorDynCreatePatternBoolean::~QorDynCreatePatternBoolean()
 
 int QorDynCreatePatternBoolean::Run()
 {
-  SetResult(nullptr);
-  if (!_first || !_tool || _placements.empty() || (_type != QorBooleanUnion && _type != QorBooleanSubtraction)) return 1;
-  try {
-    TopoDS_Shape a = QorOcct::BodyShape(_first);
-    const TopoDS_Shape tool = QorOcct::BodyShape(_tool);
-    StorePlaneCurves(tool);
-    std::vector<TopoDS_Shape> copies;
-    copies.reserve(_placements.size());
-    // Each copy as the shape of a moved copy of the tool body: a compound of its domains' shapes (the
-    // kernel orders a union's faces by the kind of its arguments).
-    const bool compound = tool.ShapeType() == TopAbs_COMPOUND;
-    BRep_Builder builder;
-    for (const QorMathTransformation& placement : _placements) {
-      BRepBuilderAPI_Transform mover(tool, QorOcct::Trsf(placement), Standard_True);
-      if (!mover.IsDone()) continue;
-      if (compound) {
-        copies.push_back(mover.Shape());
-      } else {
-        TopoDS_Compound copy;
-        builder.MakeCompound(copy);
-        builder.Add(copy, mover.Shape());
-        copies.push_back(copy);
-      }
-    }
-    BRepTools_History hist;
-    const TopoDS_Shape r = RunStaged(_type, a, copies, hist);
-    if (r.IsNull()) return 1;
-    copies.insert(copies.begin(), a);
-    StoreResult(*this, [this](QorBody* iBody) { SetResult(iBody); }, r, copies, hist, _edgeReporting != 0);
-    return 0;
-  } catch (Standard_OutOfMemory&) {
-    SetResult(nullptr);
-    throw std::bad_alloc();
-  } catch (Standard_Failure&) {
+  if (!_first || !_tool || _placements.empty() || (_type != QorBooleanUnion && _type != QorBooleanSubtraction)) {
     SetResult(nullptr);
     return 1;
   }
+  return RunStagedOperator(*this, [this](QorBody* iBody) { SetResult(iBody); }, _type, _edgeReporting != 0,
+                           [this](TopoDS_Shape& oFirst, std::vector<TopoDS_Shape>& oCopies) {
+                             oFirst = QorOcct::BodyShape(_first);
+                             const TopoDS_Shape tool = QorOcct::BodyShape(_tool);
+                             StorePlaneCurves(tool);
+                             oCopies.reserve(_placements.size());
+                             // Each copy as the shape of a moved copy of the tool body: a compound of its
+                             // domains' shapes (the kernel orders a union's faces by the kind of its arguments).
+                             const bool compound = tool.ShapeType() == TopAbs_COMPOUND;
+                             BRep_Builder builder;
+                             for (const QorMathTransformation& placement : _placements) {
+                               BRepBuilderAPI_Transform mover(tool, QorOcct::Trsf(placement), Standard_True);
+                               if (!mover.IsDone()) continue;
+                               if (compound) {
+                                 oCopies.push_back(mover.Shape());
+                               } else {
+                                 TopoDS_Compound copy;
+                                 builder.MakeCompound(copy);
+                                 builder.Add(copy, mover.Shape());
+                                 oCopies.push_back(copy);
+                               }
+                             }
+                             return true;
+                           });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -253,27 +271,17 @@ QorDynCreateMultiBoolean::~QorDynCreateMultiBoolean()
 
 int QorDynCreateMultiBoolean::Run()
 {
-  SetResult(nullptr);
-  if (!_first || (_type != QorBooleanUnion && _type != QorBooleanSubtraction)) return 1;
-  try {
-    const TopoDS_Shape a = QorOcct::BodyShape(_first);
-    std::vector<TopoDS_Shape> others;
-    for (QorBody* b : _others)
-      if (b) others.push_back(QorOcct::BodyShape(b));
-    if (others.empty()) return 1;
-    BRepTools_History hist;
-    const TopoDS_Shape r = RunStaged(_type, a, others, hist);
-    if (r.IsNull()) return 1;
-    others.insert(others.begin(), a);
-    StoreResult(*this, [this](QorBody* iBody) { SetResult(iBody); }, r, others, hist, _edgeReporting != 0);
-    return 0;
-  } catch (Standard_OutOfMemory&) {
-    SetResult(nullptr);
-    throw std::bad_alloc();
-  } catch (Standard_Failure&) {
+  if (!_first || (_type != QorBooleanUnion && _type != QorBooleanSubtraction)) {
     SetResult(nullptr);
     return 1;
   }
+  return RunStagedOperator(*this, [this](QorBody* iBody) { SetResult(iBody); }, _type, _edgeReporting != 0,
+                           [this](TopoDS_Shape& oFirst, std::vector<TopoDS_Shape>& oOthers) {
+                             oFirst = QorOcct::BodyShape(_first);
+                             for (QorBody* b : _others)
+                               if (b) oOthers.push_back(QorOcct::BodyShape(b));
+                             return !oOthers.empty();
+                           });
 }
 
 // ---------------------------------------------------------------------------------------------------
