@@ -26,10 +26,12 @@
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorPrtTestSketches.h"
 #include "QorTestSupport.h"
 
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <tuple>
@@ -50,6 +52,19 @@ protected:
     QorISketch_var(static_cast<QorBaseUnknown*>(s))->CloseEdition(0);
     Insert(s);
     return s;
+  }
+  // A circle of radius r about (x, y) on the plane z = 0, inserted.
+  QorISpecObject_var Circle(double x, double y, double r)
+  {
+    QorISpecObject_var circle = QorISketchFactory_var(static_cast<QorBaseUnknown*>(cont))
+                                    ->CreateSketch(QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0),
+                                                   QorMathDirection(0, 1, 0), QorISpecObject_var());
+    QorISketch_var edit(static_cast<QorBaseUnknown*>(circle));
+    edit->OpenEdition();
+    edit->CreateCircle(x, y, r);
+    edit->CloseEdition(0);
+    Insert(circle);
+    return circle;
   }
   static void Insert(const QorISpecObject_var& iFeature)
   {
@@ -402,15 +417,7 @@ TEST_F(ShfCutOutTest, AThousandHolePatternCarriesEveryHoleIntoTheFlatPattern)
 {
   QorISpecObject_var wall, pattern;
   ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 500, 500, 0), wall, 0), 1);
-  QorISpecObject_var circle = QorISketchFactory_var(static_cast<QorBaseUnknown*>(cont))
-                                  ->CreateSketch(QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0),
-                                                 QorMathDirection(0, 1, 0), QorISpecObject_var());
-  QorISketch_var edit(static_cast<QorBaseUnknown*>(circle));
-  edit->OpenEdition();
-  edit->CreateCircle(6.25, 10, 3);
-  edit->CloseEdition(0);
-  Insert(circle);
-  QorISpecObject_var pocket = CutOut(circle);
+  QorISpecObject_var pocket = CutOut(Circle(6.25, 10, 3));
   ASSERT_EQ(factory->CreateRectangularPattern(part, pocket, pattern), 1);
   QorMfAttr(pattern, "Nb1")->SetInteger(40, 0);
   QorMfAttr(pattern, "Nb2")->SetInteger(25, 0);
@@ -478,15 +485,7 @@ TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsAsTheDerivationDidBefore)
     if (c.flattened) {
       ASSERT_TRUE(QorIShmManageView_var(static_cast<QorBaseUnknown*>(part))->SwapView());
     }
-    QorISpecObject_var circle = QorISketchFactory_var(static_cast<QorBaseUnknown*>(cont))
-                                    ->CreateSketch(QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0),
-                                                   QorMathDirection(0, 1, 0), QorISpecObject_var());
-    QorISketch_var edit(static_cast<QorBaseUnknown*>(circle));
-    edit->OpenEdition();
-    edit->CreateCircle(c.circular ? 70 : 15, c.circular ? 25 : 12, 3);
-    edit->CloseEdition(0);
-    Insert(circle);
-    QorISpecObject_var pocket = CutOut(circle);
+    QorISpecObject_var pocket = CutOut(Circle(c.circular ? 70 : 15, c.circular ? 25 : 12, 3));
     ASSERT_EQ(Update(), "");
     QorISpecObject_var pattern = Pattern(pocket, c.circular);
     ASSERT_TRUE(pattern);
@@ -513,6 +512,57 @@ TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsAsTheDerivationDidBefore)
       }
     EXPECT_EQ(all.digest, c.names) << std::hex << all.digest;
   }
+}
+
+// A 4 x 3 pattern of round cut-outs on a plate edited to 5 x 3, the edit undone and redone: every view of
+// the pattern comes back with the volume and the names it had (its flat views share the cut's cells).
+TEST_F(ShfCutOutTest, UndoAndRedoOfAPatternEditGiveBackEveryViewAndItsNames)
+{
+  QorISpecObject_var wall;
+  ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 50, 0), wall, 0), 1);
+  QorISpecObject_var pocket = CutOut(Circle(10, 12, 3));
+  QorISpecObject_var pattern = Pattern(pocket, false);
+  ASSERT_TRUE(pattern);
+  QorMfAttr(pattern, "Nb1")->SetInteger(4, 0);
+  QorMfAttr(pattern, "Nb2")->SetInteger(3, 0);
+  QorMfAttr(pattern, "Step1")->SetDouble(20, 0);
+  QorMfAttr(pattern, "Step2")->SetDouble(12, 0);
+  ASSERT_EQ(Update(), "");
+  // Volumes and names of the four views.
+  struct Views {
+    double volume[4];
+    std::uint64_t names[4];
+  };
+  auto measure = [&] {
+    Views m{};
+    for (QorShmViewKind v : {0, 1, 2, 3}) {
+      QorISpecObject_var out;
+      QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pattern))->GetExistingResultOUT(v, out);
+      m.volume[v] = out ? Volume(out) : -1;
+      m.names[v] = ShfTray::NamesOf(out).digest;
+    }
+    return m;
+  };
+  auto expectSame = [](const Views& a, const Views& b, double iVolume) {
+    for (int v = 0; v < 4; ++v) {
+      EXPECT_NEAR(a.volume[v], iVolume, 1e-3) << "view " << v;
+      EXPECT_NEAR(b.volume[v], iVolume, 1e-3) << "view " << v;
+      EXPECT_EQ(a.names[v], b.names[v]) << "view " << v;
+    }
+  };
+  const Views before = measure();
+  QorUndoLog::Commit();
+  QorUndoLog::Begin();
+  QorMfAttr(pattern, "Nb1")->SetInteger(5, 0);
+  ASSERT_EQ(Update(), "");
+  QorUndoLog::End();
+  const Views edited = measure();
+  const double hole = M_PI * 9 * 2;
+  EXPECT_NEAR(edited.volume[1], 10000 - 15 * hole, 1e-3);
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  expectSame(measure(), before, 10000 - 12 * hole);
+  ASSERT_EQ(QorUndoLog::Redo(), 1);
+  expectSame(measure(), edited, 10000 - 15 * hole);
 }
 
 // The top and bottom faces a wall's folded build named in its result, asked of the build; a wall not yet
