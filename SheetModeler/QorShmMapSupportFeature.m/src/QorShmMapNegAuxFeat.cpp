@@ -219,12 +219,14 @@ int QorShmMapNegAuxFeat::Flat(const QorIShmMapRequirements_var& iRequirements, Q
           markedFd->Complete();
           fd = markedFd;
           QorBody_var g;
-          if (shared && fdCut) {
-            g = _factory->CreateBody();
-            QorShmMapTools::AddDomains(_container, fdCut, g, QorISpecObject_var(), nullptr);
-            g->Complete();
+          if (shared) {
+            if (fdCut) {
+              g = _factory->CreateBody();
+              QorShmMapTools::AddDomains(_container, fdCut, g, QorISpecObject_var(), nullptr);
+              g->Complete();
+            }
             if (iJ3) iJ3->InsertJournal(jc.release());
-          } else if (base && !shared) {
+          } else if (base) {
             g = Boolean(_factory, 3, base, p, iJ3);
           }
           if (g) {
