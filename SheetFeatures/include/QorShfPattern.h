@@ -16,7 +16,6 @@
 #include <vector>
 
 class QorShmTechnoStampingOperator;
-class QorDynCreateBoolean;
 class QorDynCreateTransformation;
 class QorMathGridOfVectors;
 class QorTpkJournalList;
@@ -71,7 +70,6 @@ public:
 private:
   QorISpecObject_var _pattern;
   QorShmTechnoStampingOperator* _stampingOperator;
-  QorDynCreateBoolean* _unionOperator;
   QorMathGridOfVectors* _grid;
   QorDynCreateTransformation* _transformationOperator;
   QorTpkJournalList* _booleanJournal;

@@ -1,9 +1,11 @@
 // Cut-outs and their patterns in a sheet-metal part: the factory's cut-out through the sheet, part design's
 // build with its failures passed on, the profile that misses the part, the patterns' item dispatch.
 #include "ShfTestFixture.h"
+#include "ShfTray.h"
 
 #include "QorShfTools.h"
 
+#include "QorIBend.h"
 #include "QorIPunch.h"
 #include "QorIShfSolid.h"
 #include "QorIShmFeature.h"
@@ -24,10 +26,12 @@
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorPrtTestSketches.h"
 #include "QorTestSupport.h"
 
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <tuple>
@@ -48,6 +52,19 @@ protected:
     QorISketch_var(static_cast<QorBaseUnknown*>(s))->CloseEdition(0);
     Insert(s);
     return s;
+  }
+  // A circle of radius r about (x, y) on the plane z = 0, inserted.
+  QorISpecObject_var Circle(double x, double y, double r)
+  {
+    QorISpecObject_var circle = QorISketchFactory_var(static_cast<QorBaseUnknown*>(cont))
+                                    ->CreateSketch(QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0),
+                                                   QorMathDirection(0, 1, 0), QorISpecObject_var());
+    QorISketch_var edit(static_cast<QorBaseUnknown*>(circle));
+    edit->OpenEdition();
+    edit->CreateCircle(x, y, r);
+    edit->CloseEdition(0);
+    Insert(circle);
+    return circle;
   }
   static void Insert(const QorISpecObject_var& iFeature)
   {
@@ -400,15 +417,7 @@ TEST_F(ShfCutOutTest, AThousandHolePatternCarriesEveryHoleIntoTheFlatPattern)
 {
   QorISpecObject_var wall, pattern;
   ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 500, 500, 0), wall, 0), 1);
-  QorISpecObject_var circle = QorISketchFactory_var(static_cast<QorBaseUnknown*>(cont))
-                                  ->CreateSketch(QorMathPoint(0, 0, 0), QorMathDirection(1, 0, 0),
-                                                 QorMathDirection(0, 1, 0), QorISpecObject_var());
-  QorISketch_var edit(static_cast<QorBaseUnknown*>(circle));
-  edit->OpenEdition();
-  edit->CreateCircle(6.25, 10, 3);
-  edit->CloseEdition(0);
-  Insert(circle);
-  QorISpecObject_var pocket = CutOut(circle);
+  QorISpecObject_var pocket = CutOut(Circle(6.25, 10, 3));
   ASSERT_EQ(factory->CreateRectangularPattern(part, pocket, pattern), 1);
   QorMfAttr(pattern, "Nb1")->SetInteger(40, 0);
   QorMfAttr(pattern, "Nb2")->SetInteger(25, 0);
@@ -439,6 +448,121 @@ TEST_F(ShfCutOutTest, AThousandHolePatternCarriesEveryHoleIntoTheFlatPattern)
     for (const auto& c : circles) centres.insert({std::get<0>(c), std::get<1>(c)});
     EXPECT_EQ(centres.size(), 1000u);
   }
+}
+
+// A cut-out patterned on a plate and on the base of a bent part: every view of the pattern and of its item
+// holds the faces and edges, in order and with the identities, that the views' derivation gave before it
+// applied all the instances at once (digests of the names printed by that build).
+TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsAsTheDerivationDidBefore)
+{
+  struct Case {
+    const char* name;
+    bool bent, circular, flattened;
+    unsigned long long names;
+  } cases[] = {{"plate, rectangular 4 x 3 of round holes", false, false, false, 0x80a5cd5cd0cacc7aull},
+               {"plate, circular, made flattened", false, true, true, 0x33816fb6fc00a22cull},
+               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0x023a4c51f3a5a686ull}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShfCutOutTest::TearDown();
+    ShfCutOutTest::SetUp();
+    QorISpecObject_var wall;
+    ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 50, 0), wall, 0), 1);
+    for (int flap = 0; c.bent && flap < 2; ++flap) {
+      // Flaps 30 high along the front and back edges, their thickness inwards, each bent to the base.
+      QorISpecObject_var sketch =
+          flap == 0 ? ShfTray::Rectangle(cont, QorMathPoint(20, 0, 0), QorMathK, QorMathI, 30, 40)
+                    : ShfTray::Rectangle(cont, QorMathPoint(20, 50, 0), QorMathI, QorMathK, 40, 30);
+      QorISpecObject_var flapWall, bend;
+      ASSERT_EQ(factory->CreateWall(part, sketch, flapWall, 0), 1);
+      factory->CreateBend(part, bend, 0);
+      QorIBend_var data(static_cast<QorBaseUnknown*>(bend));
+      data->SetWall1(wall);
+      data->SetWall2(flapWall);
+      data->ComputeOrientations();
+    }
+    ASSERT_EQ(Update(), "");
+    if (c.flattened) {
+      ASSERT_TRUE(QorIShmManageView_var(static_cast<QorBaseUnknown*>(part))->SwapView());
+    }
+    QorISpecObject_var pocket = CutOut(Circle(c.circular ? 70 : 15, c.circular ? 25 : 12, 3));
+    ASSERT_EQ(Update(), "");
+    QorISpecObject_var pattern = Pattern(pocket, c.circular);
+    ASSERT_TRUE(pattern);
+    if (!c.circular) {
+      QorMfAttr(pattern, "Nb1")->SetInteger(4, 0);
+      QorMfAttr(pattern, "Nb2")->SetInteger(3, 0);
+      QorMfAttr(pattern, "Step1")->SetDouble(20, 0);
+      QorMfAttr(pattern, "Step2")->SetDouble(12, 0);
+    }
+    ASSERT_EQ(Update(), "");
+    EXPECT_EQ(InError(pattern), 0);
+    const int holes = c.circular ? 4 : 12;
+    ShfTray::Names all;
+    for (const QorISpecObject_var& feature : {pocket, pattern})
+      for (QorShmViewKind v : {0, 1, 2, 3}) {
+        QorISpecObject_var out;
+        QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(feature))->GetExistingResultOUT(v, out);
+        ASSERT_TRUE(out) << "view " << v;
+        if (feature == pattern && !c.bent) {
+          EXPECT_NEAR(Volume(out), 10000 - holes * M_PI * 9 * 2, 1e-3) << "view " << v;
+        }
+        const ShfTray::Names n = ShfTray::NamesOf(out);
+        all.Add(std::to_string(n.faces) + "/" + std::to_string(n.edges) + "/" + std::to_string(n.digest));
+      }
+    EXPECT_EQ(all.digest, c.names) << std::hex << all.digest;
+  }
+}
+
+// A 4 x 3 pattern of round cut-outs on a plate edited to 5 x 3, the edit undone and redone: every view of
+// the pattern comes back with the volume and the names it had (its flat views share the cut's cells).
+TEST_F(ShfCutOutTest, UndoAndRedoOfAPatternEditGiveBackEveryViewAndItsNames)
+{
+  QorISpecObject_var wall;
+  ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 50, 0), wall, 0), 1);
+  QorISpecObject_var pocket = CutOut(Circle(10, 12, 3));
+  QorISpecObject_var pattern = Pattern(pocket, false);
+  ASSERT_TRUE(pattern);
+  QorMfAttr(pattern, "Nb1")->SetInteger(4, 0);
+  QorMfAttr(pattern, "Nb2")->SetInteger(3, 0);
+  QorMfAttr(pattern, "Step1")->SetDouble(20, 0);
+  QorMfAttr(pattern, "Step2")->SetDouble(12, 0);
+  ASSERT_EQ(Update(), "");
+  // Volumes and names of the four views.
+  struct Views {
+    double volume[4];
+    std::uint64_t names[4];
+  };
+  auto measure = [&] {
+    Views m{};
+    for (QorShmViewKind v : {0, 1, 2, 3}) {
+      QorISpecObject_var out;
+      QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pattern))->GetExistingResultOUT(v, out);
+      m.volume[v] = out ? Volume(out) : -1;
+      m.names[v] = ShfTray::NamesOf(out).digest;
+    }
+    return m;
+  };
+  auto expectSame = [](const Views& a, const Views& b, double iVolume) {
+    for (int v = 0; v < 4; ++v) {
+      EXPECT_NEAR(a.volume[v], iVolume, 1e-3) << "view " << v;
+      EXPECT_NEAR(b.volume[v], iVolume, 1e-3) << "view " << v;
+      EXPECT_EQ(a.names[v], b.names[v]) << "view " << v;
+    }
+  };
+  const Views before = measure();
+  QorUndoLog::Commit();
+  QorUndoLog::Begin();
+  QorMfAttr(pattern, "Nb1")->SetInteger(5, 0);
+  ASSERT_EQ(Update(), "");
+  QorUndoLog::End();
+  const Views edited = measure();
+  const double hole = M_PI * 9 * 2;
+  EXPECT_NEAR(edited.volume[1], 10000 - 15 * hole, 1e-3);
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  expectSame(measure(), before, 10000 - 12 * hole);
+  ASSERT_EQ(QorUndoLog::Redo(), 1);
+  expectSame(measure(), edited, 10000 - 15 * hole);
 }
 
 // The top and bottom faces a wall's folded build named in its result, asked of the build; a wall not yet

@@ -1,6 +1,7 @@
 // The stamp: its punch, die and scar on the feature, what it answers the unfolding, and its folded
 // build pressing a point punch into a real wall.
 #include "ShfTestFixture.h"
+#include "ShfTray.h"
 #include "QorShfPunchRules.h"
 #include "QorShfStampTrace.h"
 #include "QorIDftGenRequest.h"
@@ -371,6 +372,39 @@ TEST_F(ShfStampTest, DefaultRectangularPatternOfAStampLeavesATraceOfEveryInstanc
     ASSERT_EQ(centres.size(), 2u);
     EXPECT_NEAR(std::fabs(centres[1] - centres[0]), 20.0, 1e-6);
   }
+}
+
+// A 3 x 2 pattern of a round stamp on a plate: the folded result holds every instance, the formed shells
+// of the instances are one body of six shells, and every view of the pattern holds the faces and edges, in
+// order and with the identities, that stamping the instances one by one gave (digest of the names printed
+// by that build).
+TEST_F(ShfStampTest, StampPatternNamesItsCellsAsStampingInstanceByInstanceDid)
+{
+  QorISpecObject_var wall = Wall(100, 60);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var stampFeature, pattern;
+  ASSERT_EQ(factory->CreateStamp(part, PunchOnTop(wall, 1, 20, 15), stampFeature), 1);
+  ASSERT_EQ(Update(), "");
+  ASSERT_EQ(factory->CreateRectangularPattern(part, stampFeature, pattern), 1);
+  QorMfAttr(pattern, "Nb1")->SetInteger(3, 0);
+  QorMfAttr(pattern, "Nb2")->SetInteger(2, 0);
+  QorMfAttr(pattern, "Step1")->SetDouble(30, 0);
+  QorMfAttr(pattern, "Step2")->SetDouble(30, 0);
+  ASSERT_EQ(Update(), "");
+  const double plate = Volume(Output(wall, QorShmViewFolded)), once = Volume(Output(stampFeature, QorShmViewFolded)) - plate;
+  QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(pattern));
+  ASSERT_TRUE(results);
+  EXPECT_NEAR(Volume(QorMfGetResultBody(results->GetResultOUT(QorShmViewFolded))), plate + 6 * once, 1e-3);
+  const QorListValQorBaseUnknown_var formed = QorMfGetResultBodies(pattern);
+  ASSERT_EQ(formed.Size(), 1);
+  EXPECT_EQ(dynamic_cast<QorBody*>(formed[1].Ptr())->GetNumberOfDomains(), 5);
+  // The formed shells, then the pattern's output in each view.
+  ShfTray::Names all;
+  for (int v = -1; v <= 3; ++v) {
+    const ShfTray::Names n = ShfTray::NamesOf(v < 0 ? pattern : results->GetResultOUT(v));
+    all.Add(std::to_string(n.faces) + "/" + std::to_string(n.edges) + "/" + std::to_string(n.digest));
+  }
+  EXPECT_EQ(all.digest, 0xcdf4f2fe485f0e59ull) << std::hex << all.digest;
 }
 
 TEST_F(ShfStampTest, CopyPasteAndPropertiesFollowThePunchKind)

@@ -4,11 +4,19 @@
 // time of all threads) against the kernel floor in the same run: the same holes cut from the same plate by
 // one multi-tool boolean made directly with the kernel. The folded and flat volumes are checked.
 //
-// Usage: QOR_DICTIONARY_PATH=<dir>/lib qor_sheetpattern_bench [N ...]
+// With --stamp, the pattern is one of a round stamp (a point punch pressed up at the first cell's centre,
+// 1 high and 0.3 times the smaller pitch across) and the volumes checked are the plate's plus N times what
+// the item stamp added; the kernel floor stays the holes' cut, for scale.
+//
+// Usage: QOR_DICTIONARY_PATH=<dir>/lib qor_sheetpattern_bench [--stamp] [N ...]
+#include "QorIPunch.h"
 #include "QorIShfFactory.h"
 #include "QorIShmShapeFeatureBody.h"
 
 #include "QorGeometricObjects/QorBody.h"
+#include "QorMathematics/QorMathBox.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
@@ -31,6 +39,27 @@ QorBody* Output(const QorISpecObject_var& iFeature, QorShmViewKind iView)
   return out ? QorMfGetResultBody(out) : nullptr;
 }
 
+// The top face of a wall's folded output as a feature a sketch can lie on, null when there is none.
+QorISpecObject_var TopFace(const QorISpecObject_var& iWall, const QorIContainer_var& iContainer)
+{
+  QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(iWall));
+  QorISpecObject_var out;
+  if (results) results->GetExistingResultOUT(QorShmViewFolded, out);
+  QorBody* plate = out ? QorMfGetResultBody(out) : nullptr;
+  if (!plate) return QorISpecObject_var();
+  QorListPtrQorCell faces;
+  plate->GetAllCells(faces, 2);
+  for (QorCell* face : faces) {
+    QorMathBox box;
+    face->GetBoundingBox(box);
+    if (std::fabs(box.GetLow().GetZ() - kPlateThickness) > 1e-9 || std::fabs(box.GetHigh().GetZ() - kPlateThickness) > 1e-9)
+      continue;
+    QorIBRepAccess_var access = QorBRepDecode(iContainer, face, out);
+    return access ? QorIFeaturize_var(access.Ptr())->Featurize(MfPermanentBody) : QorISpecObject_var();
+  }
+  return QorISpecObject_var();
+}
+
 void StoredFree(const QorISpecObject_var& iShePart, const char* iName, double iValue)
 {
   QorIRweParm_var parm(static_cast<QorBaseUnknown*>(QorMfHeld(QorMfAttr(iShePart, iName))));
@@ -43,6 +72,8 @@ void StoredFree(const QorISpecObject_var& iShePart, const char* iName, double iV
 
 int main(int argc, char** argv)
 {
+  const bool stamps = argc > 1 && std::string(argv[1]) == "--stamp";
+  if (stamps) --argc, ++argv;
   const std::vector<long> counts = HoleCounts(argc, argv, "folded / flat volume");
   bool right = true;
   for (long n : counts) {
@@ -67,9 +98,34 @@ int main(int argc, char** argv)
     sk->CloseEdition(0);
     QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(plate))->Insert(QorISpecObject_var());
     factory->CreateWall(part, plate, wall, 0);
-    factory->CreatePocket(part, InsertedCircle(static_cast<QorBaseUnknown*>(cont), grid.X(0), grid.Y(0), grid.radius, 0),
-                          pocket, 0);
+    if (stamps) {
+      // The punch's sketch on the wall's top face, as a user places it: the flat views take its trace.
+      UpdatePart(part);
+      QorISpecObject_var punch, point = sketches->CreateSketch(QorMathPoint(0, 0, kPlateThickness), QorMathDirection(1, 0, 0),
+                                                              QorMathDirection(0, 1, 0), TopFace(wall, cont));
+      QorISketch_var at(static_cast<QorBaseUnknown*>(point));
+      at->OpenEdition();
+      at->CreatePoint(grid.X(0), grid.Y(0));
+      at->CloseEdition(0);
+      factory->CreatePunch(part, punch);
+      QorIPunch_var p(static_cast<QorBaseUnknown*>(punch));
+      p->SetType(1);
+      p->AttachSketch(point);
+      p->SetHeight(1.0);
+      p->SetRadius1(0.5);
+      p->SetLength1(grid.radius);
+      factory->CreateStamp(part, punch, pocket);
+    } else {
+      factory->CreatePocket(part, InsertedCircle(static_cast<QorBaseUnknown*>(cont), grid.X(0), grid.Y(0), grid.radius, 0),
+                            pocket, 0);
+    }
     std::string error = UpdatePart(part);
+    // What one instance changes in each view: the item's output less the plate's.
+    const double sheet = kPlateSide * kPlateSide * kPlateThickness;
+    QorBody* itemFolded = error.empty() ? Output(pocket, QorShmViewFolded) : nullptr;
+    QorBody* itemFlat = error.empty() ? Output(pocket, QorShmViewFlat) : nullptr;
+    const double perFolded = stamps && itemFolded ? itemFolded->GetVolume() - sheet : -M_PI * grid.radius * grid.radius * kPlateThickness;
+    const double perFlat = stamps && itemFlat ? itemFlat->GetVolume() - sheet : perFolded;
     factory->CreateRectangularPattern(part, pocket, pattern);
     QorMfAttr(pattern, "Nb1")->SetInteger(int(grid.n1), 0);
     QorMfAttr(pattern, "Nb2")->SetInteger(int(grid.n2), 0);
@@ -82,12 +138,13 @@ int main(int argc, char** argv)
     QorBody* flat = error.empty() ? Output(pattern, QorShmViewFlat) : nullptr;
     const double vFolded = folded ? folded->GetVolume() : -1, vFlat = flat ? flat->GetVolume() : -1;
     const KernelCut kernel = KernelFloor(grid);
+    const double expectFolded = sheet + double(n) * perFolded, expectFlat = sheet + double(n) * perFlat;
     const double tolerance = 1e-3 * grid.Volume();
-    right = right && error.empty() && std::fabs(vFolded - grid.Volume()) < tolerance &&
-            std::fabs(vFlat - grid.Volume()) < tolerance && kernel.done;
-    std::printf("%7ld %4ldx%-4ld %9.3f %11.3f %11.3f %9.3f %9.2f %7.2f  %.1f / %.1f (expected %.1f), peak %.0f MB%s%s\n", n, grid.n1,
-                grid.n2, wall_ / 1e3, cpu / 1e3, kernel.wallMs / 1e3, kernel.cpuMs / 1e3, wall_ / kernel.wallMs,
-                cpu / kernel.cpuMs, vFolded, vFlat, grid.Volume(), PeakMb(), error.empty() ? "" : "  ",
+    right = right && error.empty() && std::fabs(vFolded - expectFolded) < tolerance &&
+            std::fabs(vFlat - expectFlat) < tolerance && kernel.done;
+    std::printf("%7ld %4ldx%-4ld %9.3f %11.3f %11.3f %9.3f %9.2f %7.2f  %.1f / %.1f (expected %.1f / %.1f), peak %.0f MB%s%s\n",
+                n, grid.n1, grid.n2, wall_ / 1e3, cpu / 1e3, kernel.wallMs / 1e3, kernel.cpuMs / 1e3, wall_ / kernel.wallMs,
+                cpu / kernel.cpuMs, vFolded, vFlat, expectFolded, expectFlat, PeakMb(), error.empty() ? "" : "  ",
                 error.c_str());
     std::fflush(stdout);
     QorSession::GetPtrSession()->CloseAll();

@@ -49,7 +49,7 @@ bool Among(const QorListPtrQorGeometry& iObjects, const QorListPtrQorCell& iCell
 }  // namespace
 
 QorShfPattern::QorShfPattern()
-    : _stampingOperator(nullptr), _unionOperator(nullptr), _grid(nullptr), _transformationOperator(nullptr),
+    : _stampingOperator(nullptr), _grid(nullptr), _transformationOperator(nullptr),
       _booleanJournal(nullptr), _instanceJournal(nullptr), _transformationJournal(nullptr),
       _operatorJournal(nullptr), _creationJournal(nullptr)
 {
@@ -58,7 +58,6 @@ QorShfPattern::QorShfPattern()
 QorShfPattern::~QorShfPattern()
 {
   _stampingOperator = nullptr;
-  _unionOperator = nullptr;
   _grid = nullptr;
   _transformationOperator = nullptr;
   _booleanJournal = _instanceJournal = _transformationJournal = _operatorJournal = _creationJournal = nullptr;
@@ -75,7 +74,6 @@ int QorShfPattern::Cleaning()
 {
   _pattern = QorISpecObject_var();
   DeleteHeld(_stampingOperator);
-  DeleteHeld(_unionOperator);
   DeleteHeld(_transformationOperator);
   DeleteHeld(_grid);
   DeleteHeld(_booleanJournal);
@@ -131,7 +129,8 @@ int QorShfPattern::StampInstances(StampInputs& iInputs, QorTpkJournalList* ioJou
   if (!_booleanJournal) _booleanJournal = new QorTpkJournalList();
   QorGeoFactory* factory = iInputs.factory;
   QorBody_var current = iInputs.input;
-  QorBody_var formed;
+  // The formed shells of the instances, united once all are stamped.
+  std::vector<QorBody_var> shells;
   int built = 0;
   for (const QorMathTransformation& place : InstanceMoves(_grid, iInputs.rotation, iInputs.built)) {
     _instanceJournal = new QorTpkJournalList();
@@ -174,20 +173,7 @@ int QorShfPattern::StampInstances(StampInputs& iInputs, QorTpkJournalList* ioJou
     if (current && current.Ptr() != iInputs.input.Ptr()) factory->Remove(current);
     current = _stampingOperator->GetBooleanResult();
 
-    QorBody_var shell(_stampingOperator->GetResult());
-    if (!formed) {
-      formed = shell;
-    } else if (shell) {
-      _unionOperator = new QorDynCreateBoolean(factory, 1, formed, shell, _instanceJournal);
-      QorBody_var united;
-      if (_unionOperator->Run() == 0) united = _unionOperator->GetResult();
-      if (united) united->Complete();
-      factory->Remove(formed);
-      factory->Remove(shell);
-      formed = united;
-      DeleteHeld(_unionOperator);
-      _instanceJournal->Tass();
-    }
+    if (QorBody_var shell = _stampingOperator->GetResult()) shells.push_back(shell);
     factory->Remove(moved);
     QorBody_var scar;
     if (_stampingOperator->GetScar(scar) && scar) factory->Remove(scar);
@@ -203,7 +189,21 @@ int QorShfPattern::StampInstances(StampInputs& iInputs, QorTpkJournalList* ioJou
     ++built;
   }
   oStamped = current;
-  oFormed = formed;
+  oFormed = shells.empty() ? QorBody_var() : shells.front();
+  if (shells.size() > 1) {
+    std::vector<QorBody*> others;
+    for (size_t i = 1; i < shells.size(); ++i) others.push_back(shells[i].Ptr());
+    auto unionJournal = std::make_unique<QorTpkJournalList>();
+    QorDynCreateMultiBoolean united(factory, QorBooleanUnion, shells.front(), std::move(others), unionJournal.get());
+    oFormed = united.Run() == 0 ? QorBody_var(united.GetResult()) : QorBody_var();
+    if (oFormed) oFormed->Complete();
+    for (QorBody_var& shell : shells) factory->Remove(shell);
+    unionJournal->Tass();
+    if (ioJournal) {
+      ioJournal->InsertJournal(unionJournal.release());
+      ioJournal->Tass();
+    }
+  }
   return built;
 }
 

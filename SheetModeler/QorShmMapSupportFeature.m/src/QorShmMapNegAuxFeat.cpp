@@ -13,6 +13,27 @@
 
 using namespace QorShmMapSupport;
 
+namespace {
+// Whether two bodies hold the same cells, domain by domain and the same way round: what a boolean makes of
+// the one it makes of the other.
+bool SameCells(QorBody* iFirst, QorBody* iSecond)
+{
+  if (!iFirst || !iSecond || iFirst->GetNumberOfDomains() != iSecond->GetNumberOfDomains()) return false;
+  for (int d = 1; d <= iFirst->GetNumberOfDomains(); ++d) {
+    QorDomain *a = iFirst->GetDomain(d), *b = iSecond->GetDomain(d);
+    int da = 0, ka1 = 0, ka2 = 0, db = 0, kb1 = 0, kb2 = 0;
+    a->GetDefinition(da, ka1, ka2);
+    b->GetDefinition(db, kb1, kb2);
+    if (da != db || ka1 != kb1 || ka2 != kb2 || a->GetNumberOfCells() != b->GetNumberOfCells()) return false;
+    for (int c = 1; c <= a->GetNumberOfCells(); ++c) {
+      short oa = 1, ob = 1;
+      if (a->GetCell(c, &oa) != b->GetCell(c, &ob) || oa != ob) return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
 QorShmMapNegAuxFeat::QorShmMapNegAuxFeat(const QorIContainer_var& iContainer, QorGeoFactory* iFactory)
     : _container(iContainer), _factory(iFactory)
 {
@@ -180,9 +201,15 @@ int QorShmMapNegAuxFeat::Flat(const QorIShmMapRequirements_var& iRequirements, Q
         QorBody_var p = Carry(iRequirements, iView, k, piece, fd, jk.get());
         if (iJ2) jk->Duplicate(iJ2);
         if (p) {
+          QorBody* base = oFlat ? oFlat.Ptr() : iFlat.Ptr();
+          // The flattened support and the flattened part holding the same cells (a part of one support) are
+          // cut once: both views take the result's cells, each with the cut's history.
+          const bool volume = fd->GetHighestDimension() == 3, shared = volume && SameCells(fd, base);
           QorBody_var fdCut;
-          if (fd->GetHighestDimension() == 3) {
-            fdCut = Boolean(_factory, 3, fd, p, iJ2);
+          std::unique_ptr<QorTpkJournalList> jc(shared ? new QorTpkJournalList : nullptr);
+          if (volume) {
+            fdCut = Boolean(_factory, 3, fd, p, shared ? jc.get() : iJ2);
+            if (jc && iJ2) jc->Duplicate(iJ2);
           } else {
             QorTopBooleanOperator relimit(_factory, iJ2);
             fdCut = relimit.RelimitBody(p, fd, -1);
@@ -191,8 +218,17 @@ int QorShmMapNegAuxFeat::Flat(const QorIShmMapRequirements_var& iRequirements, Q
           if (fdCut) QorShmMapTools::AddDomains(_container, fdCut, markedFd, k, nullptr);
           markedFd->Complete();
           fd = markedFd;
-          QorBody* base = oFlat ? oFlat.Ptr() : iFlat.Ptr();
-          QorBody* g = base ? Boolean(_factory, 3, base, p, iJ3) : nullptr;
+          QorBody_var g;
+          if (shared) {
+            if (fdCut) {
+              g = _factory->CreateBody();
+              QorShmMapTools::AddDomains(_container, fdCut, g, QorISpecObject_var(), nullptr);
+              g->Complete();
+            }
+            if (iJ3) iJ3->InsertJournal(jc.release());
+          } else if (base) {
+            g = Boolean(_factory, 3, base, p, iJ3);
+          }
           if (g) {
             if (oFlat) Remove(_factory, oFlat, 0);
             oFlat = g;

@@ -116,8 +116,12 @@ static int ForgetIn(QorListPtrQorGeometry& l, const std::unordered_set<const Qor
 
 int QorTpkJournalItem::ForgetObjects(const QorListPtrQorGeometry& iObjects)
 {
-  std::unordered_set<const QorGeometry*> forget(iObjects.begin(), iObjects.end());
-  int n = ForgetIn(_first, forget) + ForgetIn(_second, forget);
+  return Forget(std::unordered_set<const QorGeometry*>(iObjects.begin(), iObjects.end()));
+}
+
+int QorTpkJournalItem::Forget(const std::unordered_set<const QorGeometry*>& iObjects)
+{
+  int n = ForgetIn(_first, iObjects) + ForgetIn(_second, iObjects);
   if (n) Changed();
   return n;
 }
@@ -436,10 +440,16 @@ void QorTpkJournalList::Tass()
 
 int QorTpkJournalList::ForgetObjects(const QorListPtrQorGeometry& iObjects)
 {
+  // One set for every item: a journal of thousands of items forgets thousands of objects in linear time.
+  return Forget(std::unordered_set<const QorGeometry*>(iObjects.begin(), iObjects.end()));
+}
+
+int QorTpkJournalList::Forget(const std::unordered_set<const QorGeometry*>& iObjects)
+{
   int n = 0;
   for (QorTpkJournal* e : _elements) {
-    if (QorTpkJournalList* l = e->CastToReportList()) n += l->ForgetObjects(iObjects);
-    else if (QorTpkJournalItem* it = e->CastToReportItem()) n += it->ForgetObjects(iObjects);
+    if (QorTpkJournalList* l = e->CastToReportList()) n += l->Forget(iObjects);
+    else if (QorTpkJournalItem* it = e->CastToReportItem()) n += it->Forget(iObjects);
   }
   return n;
 }

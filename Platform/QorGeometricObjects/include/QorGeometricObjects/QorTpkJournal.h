@@ -21,6 +21,7 @@
 #pragma GCC visibility push(default)
 #include "QorGeometricObjects/QorGeoTypes.h"
 #include <iosfwd>
+#include <unordered_set>
 #include <vector>
 
 enum QorTpkJournalRequest { QorTpkRequestFollow = 0, QorTpkRequestWithCreation = 1, QorTpkRequestSameDimension = 2 };
@@ -102,6 +103,9 @@ public:
   void Dump(std::ostream& os) const;
 
 private:
+  friend class QorTpkJournalList;
+  int Forget(const std::unordered_set<const QorGeometry*>& iObjects);
+
   int _type;
   QorListPtrQorGeometry _first, _second;
   QorTpkJournalInfo* _info;
@@ -162,6 +166,7 @@ public:
 
 private:
   friend class QorTpkJournalListIndex;
+  int Forget(const std::unordered_set<const QorGeometry*>& iObjects);
   // Moves every item into oItems (nested journals emptied and deleted); items of an inactive level
   // become inactive.
   void Detach(std::vector<QorTpkJournal*>& oItems, bool iInactive);

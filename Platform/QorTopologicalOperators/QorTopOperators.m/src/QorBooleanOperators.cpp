@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -244,13 +245,75 @@ bool Large(const TopoDS_Shape& a, const TopoDS_Shape& b, int faces)
   return faces <= 0;
 }
 
-// Two shapes with a few hundred faces between them (a part of some tens of walls and bends, a body cut by
-// many tools at once) are combined in parallel; smaller ones, where threads cost more than they save, are not.
+// Whether the shape holds at least that many solids.
+bool ManySolids(const TopoDS_Shape& s, int solids)
+{
+  for (TopExp_Explorer e(s, TopAbs_SOLID); e.More() && solids > 0; e.Next()) --solids;
+  return solids <= 0;
+}
+
+// Two shapes with a few hundred faces between them (a part of some tens of walls and bends) are combined in
+// parallel; smaller ones, where threads cost more than they save, are not, nor a body and a second shape of
+// hundreds of solids (the holes of a pattern as one body): the kernel's threads then classify every solid
+// against the same faces and wait on each other (a 1,000-hole pattern's flat views: twice the processor
+// time of one thread, the wait no shorter).
 TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopoDS_Shape& b, bool unify, BRepTools_History& hist)
 {
   TopTools_ListOfShape tools;
   tools.Append(b);
-  return RunBoolean(type, a, tools, unify, Large(a, b, 200), hist);
+  return RunBoolean(type, a, tools, unify, Large(a, b, 200) && !ManySolids(b, 100), hist);
+}
+
+// Applies the tools to the shape as applying them one after the other would order the result's faces and
+// edges: every tool but the last in one boolean, run in parallel, the last in a second one. A union into
+// nothing starts from the first tool. Null when the kernel fails.
+TopoDS_Shape RunStaged(int type, TopoDS_Shape a, const std::vector<TopoDS_Shape>& tools, BRepTools_History& hist)
+{
+  TopTools_ListOfShape most, last;
+  for (const TopoDS_Shape& t : tools) {
+    if (!last.IsEmpty()) most.Append(last.First());
+    last.Clear();
+    last.Append(t);
+  }
+  if (last.IsEmpty()) return TopoDS_Shape();
+  if (QorOps::IsEmpty(a) && type == QorBooleanUnion) {
+    if (most.IsEmpty()) {
+      most = last;
+      last.Clear();
+    }
+    a = most.First();
+    most.RemoveFirst();
+  }
+  TopoDS_Shape r = a;
+  if (!most.IsEmpty() && !QorOps::IsEmpty(r)) r = RunBoolean(type, r, most, true, true, hist);
+  if (!last.IsEmpty() && !r.IsNull() && !QorOps::IsEmpty(r)) r = RunBoolean(type, r, last, true, false, hist);
+  return r;
+}
+
+// Runs an operator's staged boolean: its first shape and tools as iArguments makes them (false: nothing to
+// run), the result set and the history of every argument reported. 1 when there is nothing to run or the
+// kernel fails; out of memory, std::bad_alloc.
+int RunStagedOperator(QorTopOperator& iOperator, const std::function<void(QorBody*)>& iSet, int iType, bool iEdges,
+                      const std::function<bool(TopoDS_Shape&, std::vector<TopoDS_Shape>&)>& iArguments)
+{
+  iSet(nullptr);
+  try {
+    TopoDS_Shape a;
+    std::vector<TopoDS_Shape> tools;
+    if (!iArguments(a, tools)) return 1;
+    BRepTools_History hist;
+    const TopoDS_Shape r = RunStaged(iType, a, tools, hist);
+    if (r.IsNull()) return 1;
+    tools.insert(tools.begin(), a);
+    StoreResult(iOperator, iSet, r, tools, hist, iEdges);
+    return 0;
+  } catch (Standard_OutOfMemory&) {
+    iSet(nullptr);
+    throw std::bad_alloc();
+  } catch (Standard_Failure&) {
+    iSet(nullptr);
+    return 1;
+  }
 }
 } // namespace
 
@@ -311,59 +374,67 @@ QorDynCreatePatternBoolean::~QorDynCreatePatternBoolean()
 
 int QorDynCreatePatternBoolean::Run()
 {
-  SetResult(nullptr);
-  if (!_first || !_tool || _placements.empty() || (_type != QorBooleanUnion && _type != QorBooleanSubtraction)) return 1;
-  try {
-    TopoDS_Shape a = QorOcct::BodyShape(_first);
-    const TopoDS_Shape tool = QorOcct::BodyShape(_tool);
-    StorePlaneCurves(tool);
-    std::vector<TopoDS_Shape> arguments;
-    arguments.reserve(_placements.size() + 1);
-    arguments.push_back(a);
-    TopTools_ListOfShape most, last;
-    // Each copy as the shape of a moved copy of the tool body: a compound of its domains' shapes (the
-    // kernel orders a union's faces by the kind of its arguments).
-    const bool compound = tool.ShapeType() == TopAbs_COMPOUND;
-    BRep_Builder builder;
-    for (const QorMathTransformation& placement : _placements) {
-      BRepBuilderAPI_Transform mover(tool, QorOcct::Trsf(placement), Standard_True);
-      if (!mover.IsDone()) continue;
-      if (compound) {
-        arguments.push_back(mover.Shape());
-      } else {
-        TopoDS_Compound copy;
-        builder.MakeCompound(copy);
-        builder.Add(copy, mover.Shape());
-        arguments.push_back(copy);
-      }
-      if (!last.IsEmpty()) most.Append(last.First());
-      last.Clear();
-      last.Append(arguments.back());
-    }
-    if (last.IsEmpty()) return 1;
-    // A union into nothing starts from the first copy.
-    if (QorOps::IsEmpty(a) && _type == QorBooleanUnion) {
-      if (most.IsEmpty()) {
-        most = last;
-        last.Clear();
-      }
-      a = most.First();
-      most.RemoveFirst();
-    }
-    BRepTools_History hist;
-    TopoDS_Shape r = a;
-    if (!most.IsEmpty() && !QorOps::IsEmpty(r)) r = RunBoolean(_type, r, most, true, true, hist);
-    if (!last.IsEmpty() && !r.IsNull() && !QorOps::IsEmpty(r)) r = RunBoolean(_type, r, last, true, false, hist);
-    if (r.IsNull()) return 1;
-    StoreResult(*this, [this](QorBody* iBody) { SetResult(iBody); }, r, arguments, hist, _edgeReporting != 0);
-    return 0;
-  } catch (Standard_OutOfMemory&) {
-    SetResult(nullptr);
-    throw std::bad_alloc();
-  } catch (Standard_Failure&) {
+  if (!_first || !_tool || _placements.empty() || (_type != QorBooleanUnion && _type != QorBooleanSubtraction)) {
     SetResult(nullptr);
     return 1;
   }
+  return RunStagedOperator(*this, [this](QorBody* iBody) { SetResult(iBody); }, _type, _edgeReporting != 0,
+                           [this](TopoDS_Shape& oFirst, std::vector<TopoDS_Shape>& oCopies) {
+                             oFirst = QorOcct::BodyShape(_first);
+                             const TopoDS_Shape tool = QorOcct::BodyShape(_tool);
+                             StorePlaneCurves(tool);
+                             oCopies.reserve(_placements.size());
+                             // Each copy as the shape of a moved copy of the tool body: a compound of its
+                             // domains' shapes (the kernel orders a union's faces by the kind of its arguments).
+                             const bool compound = tool.ShapeType() == TopAbs_COMPOUND;
+                             BRep_Builder builder;
+                             for (const QorMathTransformation& placement : _placements) {
+                               BRepBuilderAPI_Transform mover(tool, QorOcct::Trsf(placement), Standard_True);
+                               if (!mover.IsDone()) continue;
+                               if (compound) {
+                                 oCopies.push_back(mover.Shape());
+                               } else {
+                                 TopoDS_Compound copy;
+                                 builder.MakeCompound(copy);
+                                 builder.Add(copy, mover.Shape());
+                                 oCopies.push_back(copy);
+                               }
+                             }
+                             return true;
+                           });
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+QorDynCreateMultiBoolean::QorDynCreateMultiBoolean(QorGeoFactory* iFactory, int iType, QorBody* iFirst,
+                                                   std::vector<QorBody*> iOthers, QorTpkJournalList* iJournal)
+    : QorTopOperator(iFactory, iJournal), _type(iType), _first(iFirst), _others(std::move(iOthers))
+{
+  if (_first) _first->AddRef();
+  for (QorBody* b : _others)
+    if (b) b->AddRef();
+}
+
+QorDynCreateMultiBoolean::~QorDynCreateMultiBoolean()
+{
+  if (_first) _first->Release();
+  for (QorBody* b : _others)
+    if (b) b->Release();
+}
+
+int QorDynCreateMultiBoolean::Run()
+{
+  if (!_first || (_type != QorBooleanUnion && _type != QorBooleanSubtraction)) {
+    SetResult(nullptr);
+    return 1;
+  }
+  return RunStagedOperator(*this, [this](QorBody* iBody) { SetResult(iBody); }, _type, _edgeReporting != 0,
+                           [this](TopoDS_Shape& oFirst, std::vector<TopoDS_Shape>& oOthers) {
+                             oFirst = QorOcct::BodyShape(_first);
+                             for (QorBody* b : _others)
+                               if (b) oOthers.push_back(QorOcct::BodyShape(b));
+                             return !oOthers.empty();
+                           });
 }
 
 // ---------------------------------------------------------------------------------------------------

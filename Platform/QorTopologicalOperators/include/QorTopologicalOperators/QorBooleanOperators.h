@@ -52,6 +52,26 @@ private:
   std::vector<QorMathTransformation> _placements;
 };
 
+// A body united with (type 1) or cut by (type 3) other bodies, in the order given, as the pattern boolean
+// applies its copies: every other body but the last in one kernel boolean run in parallel, the last in a
+// second one, so that faces and edges come in the order applying them one after the other gives. Null
+// bodies are passed over. Journal as QorDynCreateBoolean's. Out of memory, Run throws std::bad_alloc.
+class QorDynCreateMultiBoolean : public QorTopOperator {
+public:
+  QorDynCreateMultiBoolean(QorGeoFactory* iFactory, int iType, QorBody* iFirst, std::vector<QorBody*> iOthers,
+                           QorTpkJournalList* iJournal = nullptr);
+  ~QorDynCreateMultiBoolean() override;
+  QorDynCreateMultiBoolean(const QorDynCreateMultiBoolean&) = delete;
+  QorDynCreateMultiBoolean& operator=(const QorDynCreateMultiBoolean&) = delete;
+  // 0 on success; 1 without another body or when the kernel fails.
+  int Run() override;
+
+private:
+  int _type;
+  QorBody* _first;
+  std::vector<QorBody*> _others;
+};
+
 // Booleans of faces and skins, and the intersection test.
 class QorTopologicalOperator : public QorTopOperator {
 public:
