@@ -40,8 +40,9 @@
 set(QOR_LAYERS base model ui app)
 # Unity builds: the sources of a library or a test executable are compiled in batches, one translation
 # unit per batch, so that the heavy headers they share are read and their inline code compiled once per
-# batch. A file whose file-local names (anonymous namespace, static) or types would clash with another file
-# of its batch is compiled alone: cmake/UnityAlone.cmake lists them.
+# batch. A file that cannot share a translation unit with the others of its batch (file-local names that
+# clash, a class built on an anonymous-namespace type, a declaration that would change the library's exports)
+# is compiled alone: cmake/UnityAlone.cmake lists them. Targets with a single source are left as they are.
 option(QOR_UNITY_BUILD "Compile the sources of libraries and tests in batches" ON)
 set(QOR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
 
@@ -78,6 +79,7 @@ function(qor_unity_alone target)
     set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
 endfunction()
+
 if(NOT DEFINED QOR_LIB_DIR)
   set(QOR_LIB_DIR ${CMAKE_BINARY_DIR}/lib)
 endif()

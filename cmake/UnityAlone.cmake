@@ -4,9 +4,11 @@
 #  - or a class with linkage in it takes a base or member of an anonymous-namespace type (gtest's TEST_F on a
 #    fixture in an anonymous namespace): -Wsubobject-linkage exempts only the main file of a translation unit,
 #    which an included source no longer is ("linkage");
-#  - or it declares an exported class of its library ahead of the class's public header, outside that header's
-#    default-visibility region, which in one translation unit would hide the class from the library's exports
-#    ("visibility"; a build's exports are compared with those of a build without unity batches).
+#  - or sharing a translation unit would change its library's exports ("visibility"): it declares an exported
+#    class ahead of the class's public header, outside that header's default-visibility region (hiding the
+#    class), or it includes a header whose default-visibility region stays open (exporting the next sources).
+#    Compare the exported symbols (nm -D) of the libraries with those of a -DQOR_UNITY_BUILD=OFF build.
+#  - or another file's "using namespace" makes a call ambiguous, or a name clashes with a header's definition.
 
 qor_unity_alone(Automation
   Platform/Automation/QorAutomation.m/src/QorOutOfProcess.cpp  # ClsidText
@@ -106,11 +108,11 @@ qor_unity_alone(RoutableItf
 qor_unity_alone(RoutableModel
   QorRoutable/RoutableModel.m/src/QorRouTurnGeometry.cpp  # Finite
   QorRoutable/RoutableModel.m/src/QorRouSubObjects.cpp  # Vec
-  QorRoutable/RoutableModel.m/src/QorRouIntSolids.cpp  # P
+  QorRoutable/RoutableModel.m/src/QorRouIntSolids.cpp  # P (a function here, a macro in QorRouGeomImpl.cpp)
   QorRoutable/RoutableModel.m/src/QorRouSegmentsString.cpp  # Vec
-  QorRoutable/RoutableModel.m/src/QorRouCatalog.cpp  # Link (QorRouTools::Link of another file's using namespace)
+  QorRoutable/RoutableModel.m/src/QorRouCatalog.cpp  # Link (QorRouTools::Link, by using namespace)
   QorRoutable/RoutableModel.m/src/QorRouEarlyData.cpp  # linkage
-  QorRoutable/RoutableModel.m/src/QorRouStringTopology.cpp  # Same (QorRouTools::Same of another file's using namespace)
+  QorRoutable/RoutableModel.m/src/QorRouStringTopology.cpp  # Same (QorRouTools::Same, by using namespace)
 )
 qor_unity_alone(RoutableModelTests
   QorRoutable/tests/RouAreaTest.cpp  # linkage
@@ -131,8 +133,8 @@ qor_unity_alone(SheetDesignUI
   SheetDesignUI/QorSheBendUI.m/src/QorSheBendUI.cpp  # HasReliefLengths Parm kExtremityButtons
   SheetDesignUI/QorSheExtrudeUI.m/src/QorSheExtrudeUI.cpp  # EdgesOf
   SheetDesignUI/QorSheTools.m/src/QorSheSelector.cpp  # linkage
-  SheetDesignUI/QorSheWallUI.m/src/QorSheWallUI.cpp  # visibility: includes QorSheWallOnEdgeUI.h, whose default-visibility region stays open
-  SheetDesignUI/QorSheWallUI.m/src/QorSheWallOnEdgeUI.cpp  # visibility: includes QorSheWallOnEdgeUI.h, whose default-visibility region stays open
+  SheetDesignUI/QorSheWallUI.m/src/QorSheWallUI.cpp  # visibility: QorSheWallOnEdgeUI.h leaves its region open
+  SheetDesignUI/QorSheWallUI.m/src/QorSheWallOnEdgeUI.cpp  # visibility: QorSheWallOnEdgeUI.h leaves its region open
 )
 qor_unity_alone(SheetDesignUITests
   SheetDesignUI/tests/EdgeExtrudeTest.cpp  # linkage
@@ -160,7 +162,7 @@ qor_unity_alone(SheetFeatures
   SheetFeatures/QorShfFactory.m/src/QorShfPatternsFactory.cpp  # Insert
   SheetFeatures/QorShfFactory.m/src/QorShfOtherFactories.cpp  # Keys
   SheetFeatures/QorShfFactory.m/src/QorShfWallFactories.cpp  # Keys
-  SheetFeatures/QorShfFlange.m/src/QorShfFlangeBuilds.cpp  # QorShfSingleBody (inline in QorShfFlangeParts.h, external in QorShfBuild.cpp)
+  SheetFeatures/QorShfFlange.m/src/QorShfFlangeBuilds.cpp  # QorShfSingleBody (QorShfFlangeParts.h, QorShfBuild.cpp)
 )
 qor_unity_alone(SheetFeaturesBendTests
   SheetFeatures/tests/BendBuildTests.cpp  # linkage
@@ -199,7 +201,7 @@ qor_unity_alone(SheetOperators
 )
 qor_unity_alone(ThreadKit
   ThreadKit/QorThrMessages.m/src/QorThrMessageQueue.cpp  # linkage
-  ThreadKit/QorThrMessages.m/src/QorThrWire.cpp  # visibility: QorSockets
+  ThreadKit/QorThrMessages.m/src/QorThrWire.cpp  # visibility: QorThrWire.h declares QorSockets first
 )
 qor_unity_alone(TpsBrowserUI
   TpsBrowserUI/QorTPSBrowser.m/src/QorTPSPropertyPages.cpp  # Message
@@ -217,7 +219,7 @@ qor_unity_alone(TpsLegacyFeatures
   TpsLegacyFeatures/QorTPSLgvVisu.m/src/QorTPS3DGeoVisu.cpp  # RepOf
   TpsLegacyFeatures/QorTPSLgvObjects.m/src/QorTPSImplement.cpp  # CopyOut
   TpsLegacyFeatures/QorTPSLgvProcedural.m/src/QorTPSLgvItems.cpp  # Classify
-  TpsLegacyFeatures/QorTPSLgvVisu.m/src/QorTPS2DGeoVisu.cpp  # visibility: QorTPS2DBagRep
+  TpsLegacyFeatures/QorTPSLgvVisu.m/src/QorTPS2DGeoVisu.cpp  # visibility: its header declares QorTPS2DBagRep first
 )
 qor_unity_alone(TpsLgvObjectsTests
   TpsLegacyFeatures/tests/TpsLgv2DTests.cpp  # linkage
