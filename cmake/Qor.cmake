@@ -38,6 +38,48 @@
 # the layered libraries is written to <build>/qor-layers.dot and <build>/qor-layers.txt.
 
 set(QOR_LAYERS base model ui app)
+# Unity builds: the sources of a library or a test executable are compiled in batches, one translation
+# unit per batch, so that the heavy headers they share are read and their inline code compiled once per
+# batch. A file that cannot share a translation unit with the others of its batch (file-local names that
+# clash, a class built on an anonymous-namespace type, a declaration that would change the library's exports)
+# is compiled alone: cmake/UnityAlone.cmake lists them. Targets with a single source are left as they are.
+option(QOR_UNITY_BUILD "Compile the sources of libraries and tests in batches" ON)
+set(QOR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+
+function(_qor_unity target)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.(cpp|c)$")
+  list(LENGTH sources count)
+  if(QOR_UNITY_BUILD AND count GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                               UNITY_BUILD_BATCH_SIZE ${QOR_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
+#   qor_unity_alone(<target> <file> ...)
+#     The files (paths from the source root) are compiled alone, outside the target's unity batches.
+function(qor_unity_alone target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(f ${ARGN})
+    set(path ${PROJECT_SOURCE_DIR}/${f})
+    set(found FALSE)
+    foreach(s ${sources})
+      if(NOT IS_ABSOLUTE ${s})
+        set(s ${dir}/${s})
+      endif()
+      cmake_path(NORMAL_PATH s)
+      if(s STREQUAL path)
+        set(found TRUE)
+      endif()
+    endforeach()
+    if(NOT found)
+      message(FATAL_ERROR "qor_unity_alone(${target}): ${f} is not a source of ${target}")
+    endif()
+    set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 if(NOT DEFINED QOR_LIB_DIR)
   set(QOR_LIB_DIR ${CMAKE_BINARY_DIR}/lib)
 endif()
@@ -123,6 +165,7 @@ function(qor_library name)
     list(APPEND srcs ${msrcs})
   endforeach()
   add_library(${name} SHARED ${srcs})
+  _qor_unity(${name})
   # A library exports its public headers' declarations (each a default-visibility region) and the dictionary's
   # entry points; everything else stays inside it.
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden)
@@ -179,6 +222,7 @@ function(qor_test exe)
   cmake_parse_arguments(Q "" "" "SOURCES;LINKS" ${ARGN})
   qor_framework_name(fw)
   add_executable(${exe} ${Q_SOURCES})
+  _qor_unity(${exe})
   target_link_libraries(${exe} PRIVATE ${Q_LINKS} QorTestSupport GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${exe} TEST_PREFIX "${fw}." DISCOVERY_MODE PRE_TEST)
   # The tests' environment is set once ctest has listed them (a list does not pass through the
