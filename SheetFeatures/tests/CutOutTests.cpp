@@ -45,6 +45,15 @@ protected:
     body = QorISpecObject_var(static_cast<QorBaseUnknown*>(QorIPrtPart_var(static_cast<QorBaseUnknown*>(part))->GetMainTool()));
     geometry = QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part));
   }
+  // A new part whose first wall is a plate 100 x 50 (a case of a table starts afresh).
+  QorISpecObject_var FreshPlateWall()
+  {
+    ShfCutOutTest::TearDown();
+    ShfCutOutTest::SetUp();
+    QorISpecObject_var wall;
+    if (factory->CreateWall(part, Sketch(0, 0, 100, 50, 0), wall, 0) != 1) ADD_FAILURE() << "no plate wall";
+    return wall;
+  }
   // A w x h rectangle at (x0, y0) on the plane z, inserted.
   QorISpecObject_var Sketch(double x0, double y0, double w, double h, double z)
   {
@@ -357,10 +366,8 @@ TEST_F(ShfCutOutTest, CutOutThroughTheReferenceWallInEveryView)
   } cases[] = {{"made folded", false}, {"made flattened", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ShfCutOutTest::TearDown();
-    ShfCutOutTest::SetUp();
-    QorISpecObject_var wall;
-    ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 50, 0), wall, 0), 1);
+    QorISpecObject_var wall = FreshPlateWall();
+    ASSERT_TRUE(wall);
     ASSERT_EQ(Update(), "");
     if (c.flattened) {
       ASSERT_TRUE(QorIShmManageView_var(static_cast<QorBaseUnknown*>(part))->SwapView());
@@ -392,10 +399,8 @@ TEST_F(ShfCutOutTest, PatternsOfACutOutThroughTheReferenceWallInEveryView)
                {"circular, made flattened", true, 4, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ShfCutOutTest::TearDown();
-    ShfCutOutTest::SetUp();
-    QorISpecObject_var wall, pattern;
-    ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 50, 0), wall, 0), 1);
+    QorISpecObject_var wall = FreshPlateWall(), pattern;
+    ASSERT_TRUE(wall);
     ASSERT_EQ(Update(), "");
     if (c.flattened) {
       ASSERT_TRUE(QorIShmManageView_var(static_cast<QorBaseUnknown*>(part))->SwapView());
@@ -464,10 +469,8 @@ TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsAsTheDerivationDidBefore)
                {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0x023a4c51f3a5a686ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ShfCutOutTest::TearDown();
-    ShfCutOutTest::SetUp();
-    QorISpecObject_var wall;
-    ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 50, 0), wall, 0), 1);
+    QorISpecObject_var wall = FreshPlateWall();
+    ASSERT_TRUE(wall);
     for (int flap = 0; c.bent && flap < 2; ++flap) {
       // Flaps 30 high along the front and back edges, their thickness inwards, each bent to the base.
       QorISpecObject_var sketch =
