@@ -165,6 +165,12 @@ void WriteKeepingState(const QorISpecObject_var& iObject, const std::function<vo
 }
 
 namespace {
+// The feature whose build sets a holder's result: a result solid's owner, else the holder itself.
+QorISpecObject_var BuilderOf(const QorISpecObject_var& iHolder)
+{
+  return iHolder->IsSubTypeOf(MfSolidGeom()) ? Spec(iHolder->GetFather()) : iHolder;
+}
+
 // What builds stored since the document was last saved, by holder: written when it is saved.
 struct Unwritten {
   QorISpecObject_var holder;
@@ -298,7 +304,7 @@ void WriteResults(QorDocument* iDocument)
       if (QorISpecAttribute_var t = QorMfEnsureAttr(h, "_MfScopeTag", tk_integer))
         t->SetInteger(int(scope ? scope->GetCreatingTag() : 0), 0);
     }
-    QorISpecObject_var builder = h->IsSubTypeOf(MfSolidGeom()) ? Spec(h->GetFather()) : h;
+    QorISpecObject_var builder = BuilderOf(h);
     if (builder && (!written || !builder->IsUpToDate(QorIDomain_var())))
       if (QorISpecAttribute_var sig = QorMfAttr(builder, "_MfSig"))
         if (sig->IsValuated()) sig->Unset();
@@ -411,8 +417,7 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
     if (QorISpecAttribute_var a = QorMfAttr(f, "_MfResult"))
       if (a->IsValuated()) {
         if (!RestoreOne(f, iFactory)) {
-          // A result solid is built by the feature that owns it.
-          QorISpecObject_var builder = f->IsSubTypeOf(MfSolidGeom()) ? Spec(f->GetFather()) : f;
+          QorISpecObject_var builder = BuilderOf(f);
           unread.insert(static_cast<QorBaseUnknown*>(builder ? builder : f));
         }
         any = true;
