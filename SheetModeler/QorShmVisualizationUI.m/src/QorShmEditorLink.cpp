@@ -1,8 +1,11 @@
 // The modeler's link to the editors: the part the current editor shows, its command headers and the
 // publisher of the editor events.
 #include "QorIShmEditorLink.h"
+#include "QorIShmManageView.h"
+#include "QorIShmPart.h"
 
 #include "QorApplicationFrame/QorCommandHeader.h"
+#include "QorApplicationFrame/QorFrameExtensions.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
@@ -53,3 +56,19 @@ QorCallbackManager* QorShmEditorLinkExt::GetEditorEvents()
   QorFrmLayout* layout = QorFrmLayout::GetCurrentLayout();
   return layout ? layout->GetCallbackManager() : nullptr;
 }
+
+// A sheet-metal part shown by an editor that becomes current gets its view manager before the activation is
+// told: the manager, made here when the part has none yet (the first editor of a new process), shows the
+// view the part was saved in and hears the activations that follow.
+class QorShmPartShownExt : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorShmPartShownExt)
+public:
+  void EditorActivated()
+  {
+    QorIShmPart_var part(GetImpl());
+    if (!part || !part->GetSheetMetalParametersFeature()) return;
+    QorIShmManageView_var manager(GetImpl());
+  }
+};
+QOR_IMPLEMENT_CLASS(QorShmPartShownExt, QorExtensionAdapter, QorKindCodeExtension, "MechanicalPart", "SheetModelerUI")
+QOR_TIE(QorIEditorShown, QorShmPartShownExt)

@@ -27,6 +27,8 @@ QOR_IMPLEMENT_INTERFACE(QorIWorkbenchInitialization, QorBaseUnknown, "{E8B1D4C6-
                         "QorApplicationFrame")
 QOR_IMPLEMENT_INTERFACE(QorIWorkbenchTransition, QorBaseUnknown, "{4F6A8D2B-5C1E-4A37-9B80-7E3C1F5A8DB7}",
                         "QorApplicationFrame")
+QOR_IMPLEMENT_INTERFACE(QorIEditorShown, QorBaseUnknown, "{9C4E7A21-5B3D-4F86-A2E9-1D6B8F0C3E57}",
+                        "QorApplicationFrame")
 QOR_IMPLEMENT_INTERFACE(QorIEdit, QorBaseUnknown, "{1B9E3C7A-6D2F-48B5-A1C4-8E5F3A7D2EC8}", "QorApplicationFrame")
 QOR_IMPLEMENT_INTERFACE(QorIEditComponent, QorBaseUnknown, "{9D3A5F1C-4B8E-4C62-B0F7-2A6E8C1D5FD9}",
                         "QorApplicationFrame")

@@ -1,6 +1,7 @@
 // The frame, its layout and windows, editors and workbench entry.
 #include "QorApplicationFrame/QorCmdAccess.h"
 #include "QorApplicationFrame/QorCommandHeader.h"
+#include "QorApplicationFrame/QorFrameExtensions.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
 #include "QorApplicationFrame/QorWorkbenchInterfaces.h"
 #include "Dlgpanel/QorDialog.h"
@@ -413,6 +414,8 @@ void QorApplicationFrame::SetCurrentEditor(QorFrmEditor* iEditor)
         QorFrmLayout::GetCurrentLayout()->SetCurrentWindow(w);
         break;
       }
+    if (QorBaseUnknown* shown = iEditor->GetUIActivePath().GetLeaf())
+      if (QorIEditorShown_var told{shown}) told->EditorActivated();
     DispatchEditorEvent(QorFrmEditor::EDITOR_ACTIVATED, iEditor);
   }
 }

@@ -31,6 +31,13 @@ QOR_DECLARE_INTERFACE(QorIEditComponent, QorBaseUnknown, QorIEditComponent_OPS)
 #define QorIContextualSubMenu_OPS(X) X(QorCmdAccess*, GetSubMenu, (), (), )
 QOR_DECLARE_INTERFACE(QorIContextualSubMenu, QorBaseUnknown, QorIContextualSubMenu_OPS)
 
+// The object an editor shows (its UI-active object), told when that editor becomes current, before the
+// editor's activation reaches its listeners: an application puts in place what it shows of the object (a
+// view kept in the document), its library loaded through the dictionary by this request even when nothing
+// of it ran yet in the process (a document opened in a new session).
+#define QorIEditorShown_OPS(X) X(void, EditorActivated, (), (), )
+QOR_DECLARE_INTERFACE(QorIEditorShown, QorBaseUnknown, QorIEditorShown_OPS)
+
 // Base of edit extensions: nothing to edit by default.
 class QorExtIEdit : public QorExtensionAdapter {
   QOR_DECLARE_CLASS(QorExtIEdit)
