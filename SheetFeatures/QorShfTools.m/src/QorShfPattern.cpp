@@ -234,6 +234,10 @@ int QorShfPattern::BuildStampingPattern()
     const QorListValQorBaseUnknown_var bodies = QorMfGetResultBodies(punchFeature);
     QorBody_var punchBody(bodies.Size() == 1 ? dynamic_cast<QorBody*>(static_cast<QorBaseUnknown*>(bodies[1])) : nullptr);
     if (!punchBody) RaiseUpdate("Build Folded of Stamp : Cannot find the associated Punch...");
+    // The bound and the memory estimate of every pattern, the punch standing for the copied tool.
+    int n1 = 1, n2 = 1;
+    if (pattern) pattern->GetGridCounts(n1, n2);
+    QorPrtCheckPatternSize(_pattern, punchBody.Ptr(), static_cast<long long>(n1) * n2);
     QorMathPoint origin(0, 0, 0);
     QorMathDirection direction(1, 0, 0);
     punch->GetStampingAxis(origin, direction);

@@ -6,9 +6,14 @@
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <vector>
@@ -123,20 +128,6 @@ HRESULT InstanceTransformation(const QorISpecObject_var& f, int, int j, QorMathT
   return Layout(f).Rotation(j, oT);
 }
 
-// About what one boolean of that many copies of the tool takes: some 16 kB per face, edge and vertex of
-// every copy (the kernel's splits, the result and its journal), measured on grids of holes.
-double NeededMemory(QorBody* iTool, long long iCopies)
-{
-  const int cells = iTool->GetNumberOfCells(0) + iTool->GetNumberOfCells(1) + iTool->GetNumberOfCells(2);
-  return double(iCopies) * double(cells) * 16384.0;
-}
-
-double PhysicalMemory()
-{
-  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
-  return pages > 0 && size > 0 ? double(pages) * double(size) : 1e300;
-}
-
 int PatternShape(const QorISpecObject_var& self)
 {
   QorISpecObject_var item = Item(self);
@@ -152,8 +143,7 @@ int PatternShape(const QorISpecObject_var& self)
   if (!input) Fail(self, "Pattern : there is no input body.");
   int n1 = 1, n2 = 1;
   GridCounts(self, n1, n2);
-  if (static_cast<long long>(n1) * n2 > QorPrtMaxPatternInstances)
-    Fail(self, ("Pattern : more than " + std::to_string(QorPrtMaxPatternInstances) + " instances.").c_str());
+  QorPrtCheckPatternSize(self, nullptr, static_cast<long long>(n1) * n2);
   QorIPrtSite_var site(static_cast<QorBaseUnknown*>(QorMfHeld(QorMfAttr(self, "Site"))));
   QorListValQorISpecObject_var inputs;
   QorListValQorUnicodeString keys;
@@ -165,9 +155,11 @@ int PatternShape(const QorISpecObject_var& self)
   bool ownTool = !recorded;
   const int i0 = Int(self, "i", 0), j0 = Int(self, "j", 0);
   const long long count = static_cast<long long>(n1) * n2;
-  if (count > 1 && NeededMemory(tool, count) > PhysicalMemory()) {
+  try {
+    QorPrtCheckPatternSize(self, tool, count);
+  } catch (...) {
     if (ownTool) fac->Remove(tool);
-    Fail(self, ("Pattern : " + std::to_string(count) + " instances need more memory than this computer has.").c_str());
+    throw;
   }
   QorBody* current = input;
   try {
@@ -197,6 +189,95 @@ int PatternShape(const QorISpecObject_var& self)
   return 1;
 }
 }  // namespace prt
+
+namespace {
+// A pattern refused for its size: its key and text in the catalogue "QorPrtErrorMsg", the text the diagnostic.
+class QorPrtPatternSizeError : public QorMfErrUpdate {
+public:
+  explicit QorPrtPatternSizeError(const char* iKey)
+  {
+    _key = iKey;
+    _catalogue = "QorPrtErrorMsg";
+  }
+};
+
+[[noreturn]] void RefuseSize(const QorISpecObject_var& iPattern, const char* iKey,
+                             std::initializer_list<std::string> iParameters)
+{
+  auto* error = new QorPrtPatternSizeError(iKey);
+  std::vector<QorUnicodeString> parameters;
+  for (const std::string& p : iParameters) parameters.emplace_back(p.c_str());
+  error->SetNLSParameters(int(parameters.size()), parameters.data());
+  error->SetDiagnostic(1, error->QorError::GetNLSMessage());
+  if (iPattern) error->AddSickFeature(iPattern);
+  error->Throw(__FILE__, __LINE__);
+}
+
+// A limit of the process, in bytes, from getrlimit (infinite when none).
+double Rlimit(int iResource)
+{
+  struct rlimit limit {};
+  if (getrlimit(iResource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return HUGE_VAL;
+  return double(limit.rlim_cur);
+}
+
+// A number read from a file (a control group's limit), infinite when the file cannot be read or says "max".
+double FileLimit(const std::string& iPath)
+{
+  std::ifstream in(iPath);
+  std::string word;
+  if (!(in >> word) || word.empty() || word.find_first_not_of("0123456789") != std::string::npos) return HUGE_VAL;
+  const double value = std::strtod(word.c_str(), nullptr);
+  // Control groups version 1 say "no limit" with a huge page-aligned number.
+  return value > 0 && value < 9.2e18 ? value : HUGE_VAL;
+}
+
+// The memory limit of the control group the process belongs to (version 2, else version 1).
+double CgroupLimit()
+{
+  std::ifstream groups("/proc/self/cgroup");
+  std::string line;
+  double least = HUGE_VAL;
+  while (std::getline(groups, line)) {
+    const std::size_t first = line.find(':'), second = line.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos) continue;
+    const std::string controllers = line.substr(first + 1, second - first - 1), path = line.substr(second + 1);
+    if (controllers.empty()) {
+      least = std::min({least, FileLimit("/sys/fs/cgroup" + path + "/memory.max"), FileLimit("/sys/fs/cgroup/memory.max")});
+    } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+      least = std::min({least, FileLimit("/sys/fs/cgroup/memory" + path + "/memory.limit_in_bytes"),
+                        FileLimit("/sys/fs/cgroup/memory/memory.limit_in_bytes")});
+    }
+  }
+  return least;
+}
+}  // namespace
+
+double QorPrtUsableMemory(bool* oProcess)
+{
+  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+  const double machine = pages > 0 && size > 0 ? double(pages) * double(size) : HUGE_VAL;
+  const double process = std::min({Rlimit(RLIMIT_AS), Rlimit(RLIMIT_DATA), CgroupLimit()});
+  if (oProcess) *oProcess = process < machine;
+  return std::min(machine, process);
+}
+
+void QorPrtCheckPatternSize(const QorISpecObject_var& iPattern, QorBody* iTool, long long iCount)
+{
+  if (iCount > QorPrtMaxPatternInstances)
+    RefuseSize(iPattern, "PrtPatternTooMany", {std::to_string(QorPrtMaxPatternInstances)});
+  if (!iTool || iCount <= 1) return;
+  // About what one boolean of that many copies of the tool takes: some 16 kB per face, edge and vertex of
+  // every copy (the kernel's splits, the result and its journal), measured on grids of holes.
+  const int cells = iTool->GetNumberOfCells(0) + iTool->GetNumberOfCells(1) + iTool->GetNumberOfCells(2);
+  const double needed = double(iCount) * double(cells) * 16384.0;
+  bool process = false;
+  const double usable = QorPrtUsableMemory(&process);
+  if (needed <= usable) return;
+  if (!process) RefuseSize(iPattern, "PrtPatternMemory", {std::to_string(iCount)});
+  const auto megabytes = [](double iBytes) { return std::to_string(static_cast<long long>(std::ceil(iBytes / 1048576.0))); };
+  RefuseSize(iPattern, "PrtPatternProcessMemory", {std::to_string(iCount), megabytes(needed), megabytes(usable)});
+}
 
 // Whether a shape feature may be patterned: its CanBePatterned; instances never need the whole body.
 class QorMfToPatternExt : public QorExtensionAdapter {

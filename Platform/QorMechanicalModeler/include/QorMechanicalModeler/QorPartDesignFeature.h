@@ -116,6 +116,16 @@ QOR_DECLARE_INTERFACE(QorIPrtToPattern, QorBaseUnknown, QorIPrtToPattern_OPS)
 // operation, so a build's time and memory grow with the count (1,000 holes in a plate take seconds); a
 // build that runs out of memory fails with a message saying so.
 constexpr int QorPrtMaxPatternInstances = 100000;
+// The memory this process may use, in bytes: the least of the machine's physical memory, the process's own
+// limits on its address space and its data (getrlimit) and its control group's memory limit when readable.
+// oProcess tells whether a limit of the process (not the machine's memory) is the least.
+double QorPrtUsableMemory(bool* oProcess = nullptr);
+// Refuses, before any instance is made, a pattern of iCount instances of iTool (a body each instance copies:
+// the hole of a cut-out, the punch of a stamp): more than QorPrtMaxPatternInstances, or more memory than
+// the process may use by the estimate of one boolean of that many copies (some 16 kB per face, edge and
+// vertex of every copy). Raises the update error of iPattern (catalogue "QorPrtErrorMsg": PrtPatternTooMany,
+// PrtPatternMemory, PrtPatternProcessMemory); a null tool checks the count only.
+void QorPrtCheckPatternSize(const QorISpecObject_var& iPattern, QorBody* iTool, long long iCount);
 
 // Factory of part-design features (on the part's feature container). Features are made in the
 // container and not inserted: the caller inserts them (QorIPrtProceduralView::Insert). Lengths and
