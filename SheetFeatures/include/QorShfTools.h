@@ -80,10 +80,12 @@ public:
   static HRESULT analyseFace(QorFace* iFace, const QorISpecObject_var& iElement, unsigned char& oNamed,
                              unsigned char& oBySheetMetal, unsigned char& oTopBottom);
 
-  // The fold/unfold graph of the part's walls, rolled walls, flanges and bends up to the feature: the
-  // reference wall first, every bend hung between its two walls (a ring of walls and bends makes a loop).
-  // Features after the stop feature, when one is given, are left out. 1 when every link was made.
-  static int GetMapGraph(const QorISpecObject_var& iFeature, QorShmGraph* ioGraph, const QorISpecObject_var& iStop);
+  // The fold/unfold graph of the part's walls, rolled walls, flanges and bends up to the feature: the root
+  // wall first (the part's reference wall when none is given), every bend hung between its two walls (a ring
+  // of walls and bends makes a loop). 1 when every node and link was made; 0 when one was not (a bend's wall
+  // without node, a flange's support without node: the rest is still made), and 0 with the graph untouched
+  // when the part has no sheet-metal parameters or no reference wall, or the root is no wall or rolled wall.
+  static int GetMapGraph(const QorISpecObject_var& iFeature, QorShmGraph* ioGraph, const QorISpecObject_var& iRoot);
   // The nearest transformation list, from the feature back, holding a transformation of the linked
   // feature, and that transformation. 0 when none holds one.
   static int GetListTransfo(const QorISpecObject_var& iFeature, const QorISpecObject_var& iLinked,

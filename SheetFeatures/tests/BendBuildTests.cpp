@@ -202,6 +202,63 @@ TEST_F(ShfBendBuildTest, MapGraphHangsTheBendBetweenItsWalls)
   }
 }
 
+// The graph's root: the reference wall when none is given, the given wall otherwise; a root that is no wall is
+// refused with the graph untouched. A bend whose wall has no node is hung on its other wall only, and the
+// answer says the graph is incomplete.
+TEST_F(ShfBendBuildTest, MapGraphRootAndIncompleteGraph)
+{
+  Bracket();
+  QorISpecObject_var bend = Bend(base, side);
+  ASSERT_EQ(Update(), "");
+  auto firstFeature = [](QorShmGraph& iGraph) {
+    QorShmGraphRoot* root = nullptr;
+    QorShmGraphNode* node = nullptr;
+    QorISpecObject_var feature;
+    if (iGraph.GetRoot(1, root) && root && root->GetFirstNode(node) && node) node->GetNodeFeature(feature);
+    return feature;
+  };
+  auto nodeCount = [](QorShmGraph& iGraph) {
+    int roots = 0, count = 0;
+    iGraph.GetNbRoots(roots);
+    for (int i = 1; i <= roots; ++i) {
+      QorShmGraphRoot* root = nullptr;
+      int n = 0;
+      if (iGraph.GetRoot(i, root) && root) root->GetNbNodes(n);
+      count += n;
+    }
+    return count;
+  };
+  {
+    QorShmGraph graph;
+    EXPECT_EQ(QorShfTools::GetMapGraph(bend, &graph, bend), 0);
+    int roots = -1;
+    graph.GetNbRoots(roots);
+    EXPECT_EQ(roots, 0);
+  }
+  {
+    QorShmGraph graph;
+    EXPECT_EQ(QorShfTools::GetMapGraph(bend, &graph, side), 1);
+    QorISpecObject_var first = firstFeature(graph);
+    EXPECT_TRUE(first && first->IsEqual(side));
+    EXPECT_EQ(nodeCount(graph), 3);
+  }
+  {
+    QorShmGraph graph;
+    EXPECT_EQ(QorShfTools::GetMapGraph(bend, &graph, QorISpecObject_var()), 1);
+    QorISpecObject_var first = firstFeature(graph);
+    EXPECT_TRUE(first && first->IsEqual(base));
+  }
+  QorISpecObject_var loose = Bend(side, QorISpecObject_var());
+  {
+    QorShmGraph graph;
+    EXPECT_EQ(QorShfTools::GetMapGraph(loose, &graph, QorISpecObject_var()), 0);
+    int roots = 0;
+    graph.GetNbRoots(roots);
+    EXPECT_EQ(roots, 1);
+    EXPECT_EQ(nodeCount(graph), 4);  // the loose bend hangs on the side wall
+  }
+}
+
 TEST_F(ShfBendBuildTest, SavedBracketLoadsAndUpdatesToTheSameResults)
 {
   TempDir dir;

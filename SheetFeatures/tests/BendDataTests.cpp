@@ -172,6 +172,31 @@ TEST_F(ShfBendDataTest, BendTableRowLeavesTheAllowanceToTheTable)
   }
 }
 
+// The orientation setters answer 0 and so does InvertOrientation1; InvertOrientation2 answers 1. Each
+// writes its value, and inverting twice gives it back.
+TEST_F(ShfBendDataTest, OrientationSettersAnswers)
+{
+  int o1 = 0, o2 = 0;
+  EXPECT_EQ(data->SetOrientation1(-1), 0);
+  EXPECT_EQ(data->SetOrientation2(1), 0);
+  data->GetOrientation1(o1);
+  data->GetOrientation2(o2);
+  EXPECT_EQ(o1, -1);
+  EXPECT_EQ(o2, 1);
+  EXPECT_EQ(data->InvertOrientation1(), 0);
+  EXPECT_EQ(data->InvertOrientation2(), 1);
+  data->GetOrientation1(o1);
+  data->GetOrientation2(o2);
+  EXPECT_EQ(o1, 1);
+  EXPECT_EQ(o2, -1);
+  EXPECT_EQ(data->InvertOrientation1(), 0);
+  EXPECT_EQ(data->InvertOrientation2(), 1);
+  data->GetOrientation1(o1);
+  data->GetOrientation2(o2);
+  EXPECT_EQ(o1, -1);
+  EXPECT_EQ(o2, 1);
+}
+
 TEST_F(ShfBendDataTest, OrientationsAxisAndAngleOfTwoPerpendicularWalls)
 {
   Walls();

@@ -265,20 +265,26 @@ int QorShfBend::GetOrientation2(int& oOrientation)
   return 1;
 }
 
+// The orientation setters answer 0 and InvertOrientation2 answers 1, whatever happens: callers rely on
+// neither value.
 int QorShfBend::SetOrientation1(int iOrientation)
 {
   QorShfSetInteger(Self(), Keys().Orientation1, iOrientation);
-  return 1;
+  return 0;
 }
 
 int QorShfBend::SetOrientation2(int iOrientation)
 {
   QorShfSetInteger(Self(), Keys().Orientation2, iOrientation);
-  return 1;
+  return 0;
 }
 
 int QorShfBend::InvertOrientation1() { return SetOrientation1(-Integer(Keys().Orientation1)); }
-int QorShfBend::InvertOrientation2() { return SetOrientation2(-Integer(Keys().Orientation2)); }
+int QorShfBend::InvertOrientation2()
+{
+  SetOrientation2(-Integer(Keys().Orientation2));
+  return 1;
+}
 
 // Both oriented normals made to point towards the other wall.
 int QorShfBend::ComputeOrientations()

@@ -108,22 +108,24 @@ QorISpecObject_var Wall(const QorIBend_var& iBend, int (QorIBend::*iGetter)(QorI
 }
 }  // namespace
 
-int QorShfTools::GetMapGraph(const QorISpecObject_var& iFeature, QorShmGraph* ioGraph, const QorISpecObject_var& iStop)
+int QorShfTools::GetMapGraph(const QorISpecObject_var& iFeature, QorShmGraph* ioGraph, const QorISpecObject_var& iRoot)
 {
   if (!ioGraph || !iFeature) return 0;
+  QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(GetShePartService(iFeature)));
+  if (!parameters) return 0;
+  QorISpecObject_var root = iRoot;
+  if (!root) parameters->GetReferenceFeature(root);
+  if (!root) return 0;
+  const QorUnicodeString type = root->GetType();
+  if (!(type == QorUnicodeString("Wall") || type == QorUnicodeString("RolledWall"))) return 0;
   QorListValQorISpecObject_var nearestFirst;
   QorShfTools().GetPreviousFeaturesList(iFeature, "QorIShmMapRequirements", nearestFirst);
   std::vector<QorISpecObject_var> features;
-  for (int i = nearestFirst.Size(); i >= 1; --i) {
-    if (iStop && nearestFirst[i]->IsEqual(iStop)) break;
-    features.push_back(nearestFirst[i]);
-  }
-  QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(GetShePartService(iFeature)));
-  QorISpecObject_var reference;
-  if (parameters) parameters->GetReferenceFeature(reference);
-  // The reference wall leads the first root.
-  std::stable_partition(features.begin(), features.end(),
-                        [&](const QorISpecObject_var& f) { return reference && f->IsEqual(reference); });
+  for (int i = nearestFirst.Size(); i >= 1; --i) features.push_back(nearestFirst[i]);
+  // The root leads the first root of the graph.
+  const auto isRoot = [&](const QorISpecObject_var& f) { return f->IsEqual(root); };
+  if (std::none_of(features.begin(), features.end(), isRoot)) features.insert(features.begin(), root);
+  std::stable_partition(features.begin(), features.end(), isRoot);
 
   std::vector<QorShmGraphNode*> nodes;
   for (const QorISpecObject_var& f : features) {
@@ -142,8 +144,9 @@ int QorShfTools::GetMapGraph(const QorISpecObject_var& iFeature, QorShmGraph* io
     if (!bend) continue;
     QorShmGraphNode* first = nodeOf(Wall(bend, &QorIBend::GetWall1));
     QorShmGraphNode* second = nodeOf(Wall(bend, &QorIBend::GetWall2));
-    if (first) status *= ioGraph->AddLink(first, nodes[i]);
-    if (second) status *= ioGraph->AddLink(nodes[i], second);
+    // A wall without node leaves the bend unlinked on its side: the graph is incomplete.
+    status = first ? status * ioGraph->AddLink(first, nodes[i]) : 0;
+    status = second ? status * ioGraph->AddLink(nodes[i], second) : 0;
   }
   // A flange hangs softly on the features that carry its guide edges.
   for (std::size_t i = 0; i < features.size(); ++i) {
