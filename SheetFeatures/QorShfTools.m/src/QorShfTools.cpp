@@ -127,10 +127,11 @@ int QorShfTools::GetMapGraph(const QorISpecObject_var& iFeature, QorShmGraph* io
   if (std::none_of(features.begin(), features.end(), isRoot)) features.insert(features.begin(), root);
   std::stable_partition(features.begin(), features.end(), isRoot);
 
+  int status = 1;
   std::vector<QorShmGraphNode*> nodes;
   for (const QorISpecObject_var& f : features) {
     QorShmGraphNode* node = nullptr;
-    ioGraph->AddNode(f, node);
+    status *= ioGraph->AddNode(f, node);
     nodes.push_back(node);
   }
   auto nodeOf = [&](const QorISpecObject_var& iWall) -> QorShmGraphNode* {
@@ -138,7 +139,6 @@ int QorShfTools::GetMapGraph(const QorISpecObject_var& iFeature, QorShmGraph* io
       if (features[i]->IsEqual(iWall)) return nodes[i];
     return nullptr;
   };
-  int status = 1;
   for (std::size_t i = 0; i < features.size(); ++i) {
     QorIBend_var bend(static_cast<QorBaseUnknown*>(features[i]));
     if (!bend) continue;
