@@ -328,7 +328,16 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
     std::snprintf(thickness, sizeof thickness, "%g", t);
     RaiseBendError("ShfBendNoRoom", {NameOf(bendFeature), NameOf(wall1), NameOf(wall2), radius, thickness}, iLine);
   };
-  if (op->Run() == 0) noRoom(__LINE__);
+  if (op->Run() == 0) {
+    // The zone was made but the kernel could not build the part with it: no part is given in its place.
+    if (op->IsPartRefused()) {
+      char radius[32], thickness[32];
+      std::snprintf(radius, sizeof radius, "%g", r);
+      std::snprintf(thickness, sizeof thickness, "%g", t);
+      RaiseBendError("ShfBendNotBuilt", {NameOf(bendFeature), NameOf(wall1), NameOf(wall2), radius, thickness}, __LINE__);
+    }
+    noRoom(__LINE__);
+  }
 
   // The bend zone as the build's own result.
   op->GetShape(_shape);
