@@ -150,8 +150,10 @@ int QorShfWallOnEdge_FD::Build()
     } else if (userBend == 0 && bend) {
       generator->RemoveFromResult(bend);
     } else if (userBend == 1 && bend) {
+      // The bend's orientations follow the wall as it now stands (a reversed profile turns its normal).
       QorIBend_var joint(static_cast<QorBaseUnknown*>(bend));
       if (joint && !joint->SetWall1(supportWall)) result = 1;
+      else if (joint) joint->ComputeOrientations();
     }
     // The generated features are built here, after the profile they stand on.
     wall->Update(QorIDomain_var());
