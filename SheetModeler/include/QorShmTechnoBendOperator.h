@@ -37,8 +37,12 @@ public:
   // Removes the temporaries and every result not taken; clears the process-wide state.
   ~QorShmTechnoBendOperator() override;
 
-  // 1 on success; 0 when no pair of wall shells gave a fillet (nothing reported, no result).
+  // 1 on success; 0 when no pair of wall shells gave a fillet (nothing reported, no result), or when the
+  // part could not be cut and joined to the bend zone exactly (IsPartRefused, no result).
   int Run() override;
+  // Whether the last run made the bend zone but the kernel could not build the part with it: the nulls
+  // cut from the part in either order removed different volumes, or a boolean failed.
+  int IsPartRefused() const { return _partRefused; }
   // The results, handed over to the caller; 1 when not empty.
   int GetShape(QorBody_var& oBody);
   int GetBooleanBody(QorBody_var& oBody);
@@ -68,6 +72,12 @@ private:
   int RunNonGenerated();
   int RunGenerated();
   void Trim(QorBody_var& ioBody, const QorBody_var& iTool);
+  // The input solid less both nulls, the right one first when asked (null when a boolean failed), and the
+  // volume each cut removed; the booleans report into the journal.
+  QorBody_var CutNulls(bool iRightFirst, double oRemoved[2], QorTpkJournalList* iJournal);
+  // Whether the cuts in that order removed what the nulls hold: the first its null, both their union
+  // (ioBoth, the union's volume, computed once when needed: -1 until then).
+  bool CutsWhole(bool iRightFirst, const double iRemoved[2], double& ioBoth);
   QorBody_var Null(const QorBody_var& iFaces, const QorBody_var& iWall, QorTpkJournalList* iJournal, bool iBothLists);
   void RemoveTemporaries();
 
@@ -88,5 +98,6 @@ private:
   QorTpkJournalList* _pairJournal = nullptr;
   QorBody_var _work, _pair, _leftFaces, _rightFaces, _filletFaces;
   unsigned char _leftNullOwned = 1, _rightNullOwned = 1, _resultOwned = 1, _booleanOwned = 1;
+  int _partRefused = 0;
 };
 #pragma GCC visibility pop

@@ -153,6 +153,17 @@ TEST_F(JournalTest, ActivityNestingTidyAndForget)
   while (j.Next()) ++n;
   EXPECT_EQ(n, j.GetNumberOfElements());
   EXPECT_EQ(j.Next(), j.GetElement(1));
+  // KeepFirst forgets what was reported after the first elements: searches no longer see it.
+  const int kept = j.GetNumberOfElements();
+  j.Report(23, E[11], E[10]);
+  out.RemoveAll();
+  j.FindLasts(E[11], out, 0);
+  EXPECT_EQ(Set(out), std::set<QorGeometry*>{E[10]});
+  j.KeepFirst(kept);
+  EXPECT_EQ(j.GetNumberOfElements(), kept);
+  out.RemoveAll();
+  j.FindLasts(E[11], out, 0);
+  EXPECT_EQ(Set(out).count(E[10]), 0u);
 }
 
 TEST_F(JournalTest, ItemsKeepTheirObjectsAlive)

@@ -328,7 +328,17 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
     std::snprintf(thickness, sizeof thickness, "%g", t);
     RaiseBendError("ShfBendNoRoom", {NameOf(bendFeature), NameOf(wall1), NameOf(wall2), radius, thickness}, iLine);
   };
-  if (op->Run() == 0) noRoom(__LINE__);
+  // The zone was made but the kernel could not build the part with it: no part is given in its place.
+  auto notBuilt = [&](int iLine) {
+    char radius[32], thickness[32];
+    std::snprintf(radius, sizeof radius, "%g", r);
+    std::snprintf(thickness, sizeof thickness, "%g", t);
+    RaiseBendError("ShfBendNotBuilt", {NameOf(bendFeature), NameOf(wall1), NameOf(wall2), radius, thickness}, iLine);
+  };
+  if (op->Run() == 0) {
+    if (op->IsPartRefused()) notBuilt(__LINE__);
+    noRoom(__LINE__);
+  }
 
   // The bend zone as the build's own result.
   op->GetShape(_shape);
@@ -391,7 +401,7 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
       _bendJournal->Tass();
     }
     QorShfBendTools::RelimitationBends(bendFeature, _result, met, _bendJournal);
-    if (!_result || _result->GetNumberOfDomains() == 0) QOR_SHF_UPDATE_FAIL("Relimit of Folded Bends : Topological Problem.");
+    if (!_result || _result->GetNumberOfDomains() == 0) notBuilt(__LINE__);
   }
 
   // The negatives.

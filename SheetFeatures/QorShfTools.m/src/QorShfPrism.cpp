@@ -194,6 +194,20 @@ int QorShfPrism::GetDirection(double oDirection[3])
   oDirection[0] = v.GetX() / norm;
   oDirection[1] = v.GetY() / norm;
   oDirection[2] = v.GetZ() / norm;
+  // The prism is extruded along its sketch's normal, on the side the axis gives: a sketch moved since the
+  // axis was set (a wall on edge's profile turned to another angle) keeps that side, not the former normal.
+  QorISpecObject_var sketchFeature;
+  GetSketch(sketchFeature);
+  QorISketch_var sketch(static_cast<QorBaseUnknown*>(sketchFeature));
+  QorPlane* plane = sketch ? sketch->GetPlane() : nullptr;
+  if (!plane) return 1;
+  double n[3];
+  Copy(plane->GetMathPlane().GetNormal(), n);
+  const double dot = Dot(oDirection, n);
+  const double cross[3] = {oDirection[1] * n[2] - oDirection[2] * n[1], oDirection[2] * n[0] - oDirection[0] * n[2],
+                           oDirection[0] * n[1] - oDirection[1] * n[0]};
+  if (dot == 0.0 || Dot(cross, cross) <= 1e-24) return 1;
+  for (int i = 0; i < 3; ++i) oDirection[i] = dot > 0 ? n[i] : -n[i];
   return 1;
 }
 

@@ -16,6 +16,7 @@
 #include "Kernbase/QorDictionary.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfReferenceGeometry.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 
 class QorShfWallOnEdge_FD : public QorShfFoldedBuild {
@@ -35,13 +36,26 @@ QorISpecObject_var First(const QorIShmAutoFeature_var& iFeature, const char* iIn
   return found.Size() > 0 ? found[1] : QorISpecObject_var();
 }
 
-// The wall's thickness along the sketch normal (MatterSide 0) or against it (1).
+// The wall's thickness along the sketch normal (MatterSide 0) or against it (1): the wall's axis is set
+// from the profile as it now stands, whatever angle the axis was set at before.
 void Orient(const QorIWallOnEdge_var& iData, const QorISpecObject_var& iWall)
 {
   QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(iWall));
   if (!prism) return;
-  int side = 0, sign = 1;
+  int side = 0;
   iData->GetMatterSide(side);
+  double n[3] = {0, 0, 0};
+  prism->GetSketchNormal(n);
+  QorIPrtAxis1_var axis(static_cast<QorBaseUnknown*>(QorShfGetObject(iWall, "Direction")));
+  const QorMathVector normal(n[0], n[1], n[2]);
+  if (axis && normal.Norm() > 0) {
+    const QorMathVector wanted = side == 1 ? -1.0 * normal : normal;
+    QorMathVector now;
+    if (FAILED(axis->GetDirection(now)) || (now - wanted).Norm() > 1e-12 * now.Norm())
+      axis->SetDirection(QorMathDirection(wanted.GetX(), wanted.GetY(), wanted.GetZ()));
+    return;
+  }
+  int sign = 1;
   prism->GetOrientedNormal(sign);
   if ((sign == 1 && side == 1) || (sign == -1 && side == 0)) prism->InvertDirection();
 }
@@ -136,8 +150,10 @@ int QorShfWallOnEdge_FD::Build()
     } else if (userBend == 0 && bend) {
       generator->RemoveFromResult(bend);
     } else if (userBend == 1 && bend) {
+      // The bend's orientations follow the wall as it now stands (a reversed profile turns its normal).
       QorIBend_var joint(static_cast<QorBaseUnknown*>(bend));
       if (joint && !joint->SetWall1(supportWall)) result = 1;
+      else if (joint) joint->ComputeOrientations();
     }
     // The generated features are built here, after the profile they stand on.
     wall->Update(QorIDomain_var());

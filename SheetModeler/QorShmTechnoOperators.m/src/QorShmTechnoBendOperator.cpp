@@ -17,6 +17,7 @@
 #include "QorMathematics/QorMathConstants.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace QorShmOperatorSteps;
@@ -281,8 +282,57 @@ void QorShmTechnoBendOperator::Trim(QorBody_var& ioBody, const QorBody_var& iToo
     delete journal;
 }
 
+QorBody_var QorShmTechnoBendOperator::CutNulls(bool iRightFirst, double oRemoved[2], QorTpkJournalList* iJournal)
+{
+  QorGeoFactory* factory = GetFactory();
+  QorBody_var part = _inputSolid;
+  oRemoved[0] = oRemoved[1] = 0.0;
+  int k = 0;
+  for (QorBody_var* null : {iRightFirst ? &_rightNull : &_leftNull, iRightFirst ? &_leftNull : &_rightNull}) {
+    ++k;
+    if (!*null) continue;
+    _boolean = new QorDynCreateBoolean(factory, QorBooleanSubtraction, part, *null, iJournal);
+    _boolean->Run();
+    QorBody_var next(_boolean->GetResult());
+    delete _boolean;
+    _boolean = nullptr;
+    if (next) {
+      next->Complete();
+      oRemoved[k - 1] = part->GetVolume() - next->GetVolume();
+    }
+    if (part.Ptr() != _inputSolid.Ptr()) factory->Remove(part, 1);
+    if (!next) return QorBody_var();
+    part = next;
+  }
+  return part;
+}
+
+bool QorShmTechnoBendOperator::CutsWhole(bool iRightFirst, const double iRemoved[2], double& ioBoth)
+{
+  const QorBody_var& first = iRightFirst ? _rightNull : _leftNull;
+  const QorBody_var& second = iRightFirst ? _leftNull : _rightNull;
+  const double v1 = first ? first->GetVolume() : 0.0, v2 = second ? second->GetVolume() : 0.0;
+  const double noise = 1e-9 * (_inputSolid ? std::fabs(_inputSolid->GetVolume()) : 0.0);
+  auto same = [&](double a, double b) { return std::fabs(a - b) <= std::max(1e-4 * std::fabs(b), noise); };
+  if (!same(iRemoved[0], v1)) return false;
+  if (same(iRemoved[1], v2)) return true;
+  // The nulls overlap (a sharply closed bend): together the cuts remove the nulls' union.
+  if (ioBoth < 0.0 && first && second) {
+    QorDynCreateBoolean fuse(GetFactory(), QorBooleanUnion, first, second, nullptr);
+    fuse.Run();
+    QorBody_var both(fuse.GetResult());
+    if (both) {
+      both->Complete();
+      ioBoth = both->GetVolume();
+      GetFactory()->Remove(both, 1);
+    }
+  }
+  return ioBoth >= 0.0 && same(iRemoved[0] + iRemoved[1], ioBoth);
+}
+
 int QorShmTechnoBendOperator::RunNonGenerated()
 {
+  _partRefused = 0;
   QorGeoFactory* factory = GetFactory();
   QorTpkJournalList* opJournal = GetJournal();
 
@@ -386,21 +436,41 @@ int QorShmTechnoBendOperator::RunNonGenerated()
   if (_leftNull && _secondTrimming) Trim(_leftNull, _secondTrimming);
   if (_rightNull && _firstTrimming) Trim(_rightNull, _firstTrimming);
 
-  // 11. The part's solid without the nulls.
-  QorBody_var part = _inputSolid;
-  for (QorBody_var* null : {&_leftNull, &_rightNull}) {
-    if (!*null) continue;
-    _boolean = new QorDynCreateBoolean(factory, QorBooleanSubtraction, part, *null, GetBooleanJournal());
-    _boolean->Run();
-    QorBody_var next(_boolean->GetResult());
-    delete _boolean;
-    _boolean = nullptr;
-    if (!next) continue;
-    next->Complete();
-    if (part.Ptr() != _inputSolid.Ptr()) factory->Remove(part, 1);
-    part = next;
+  // 11. The part's solid without the nulls. Each null lies in its wall: cuts that remove less than the
+  // nulls (the kernel took some of a null's material for outside it, as it may next to a bend of radius
+  // 1e-4 elsewhere on the part) are made again in the other order, which replaces them when it removes the
+  // nulls whole. Both orders removing the same (the part had less material there) keep the first; orders
+  // that disagree, or a failed boolean, refuse the part.
+  QorTpkJournalList* booleans = GetBooleanJournal();
+  const int reported = booleans ? booleans->GetNumberOfElements() : 0;
+  double removed[2] = {0, 0}, both = -1.0;
+  QorBody_var part = CutNulls(false, removed, booleans);
+  if (!part || !CutsWhole(false, removed, both)) {
+    double again[2] = {0, 0};
+    QorTpkJournalList* scratch = booleans ? new QorTpkJournalList : nullptr;
+    QorBody_var other = CutNulls(true, again, scratch);
+    const double total = removed[0] + removed[1], totalAgain = again[0] + again[1];
+    const bool agree = part && other &&
+                       std::fabs(total - totalAgain) <=
+                           std::max(1e-4 * std::fabs(total), 1e-9 * std::fabs(_inputSolid->GetVolume()));
+    auto drop = [&](QorBody_var& ioBody) {
+      if (ioBody && ioBody.Ptr() != _inputSolid.Ptr()) factory->Remove(ioBody, 1);
+      ioBody = QorBody_var();
+    };
+    if (other && CutsWhole(true, again, both)) {
+      drop(part);
+      part = other;
+      if (booleans) {
+        booleans->KeepFirst(reported);
+        booleans->InsertJournal(scratch);
+        scratch = nullptr;
+      }
+    } else {
+      drop(other);
+      if (!agree) drop(part);
+    }
+    delete scratch;
   }
-
   // 12. The bend solid: the fillet faces thickened inwards, its side faces on the walls' new end faces.
   _filletFaces->Freeze();
   _thicken = new QorThickenOp(factory, _filletFaces, -_thickness, opJournal);
@@ -458,6 +528,12 @@ int QorShmTechnoBendOperator::RunNonGenerated()
       whole->Complete();
       if (part.Ptr() != _inputSolid.Ptr()) factory->Remove(part, 1);
       part = whole;
+    } else {
+      // The part without the bend zone is no folded part.
+      if (part.Ptr() != _inputSolid.Ptr()) factory->Remove(part, 1);
+      _partRefused = 1;
+      RemoveTemporaries();
+      return 0;
     }
   }
   if (part.Ptr() != _inputSolid.Ptr()) SetBooleanResult(part);

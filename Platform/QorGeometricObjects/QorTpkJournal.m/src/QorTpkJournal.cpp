@@ -474,6 +474,15 @@ void QorTpkJournalList::Duplicate(QorTpkJournalList* iTarget) const
   Changed();
 }
 
+void QorTpkJournalList::KeepFirst(int iCount)
+{
+  if (iCount < 0 || static_cast<std::size_t>(iCount) >= _elements.size()) return;
+  for (std::size_t i = static_cast<std::size_t>(iCount); i < _elements.size(); ++i) delete _elements[i];
+  _elements.resize(static_cast<std::size_t>(iCount));
+  _cursor = 0;
+  Changed();
+}
+
 void QorTpkJournalList::Clear()
 {
   for (QorTpkJournal* e : _elements) delete e;

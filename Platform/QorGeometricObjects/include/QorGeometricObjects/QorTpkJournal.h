@@ -156,6 +156,8 @@ public:
   void Duplicate(QorTpkJournalList* iTarget) const;
   // Removes every element.
   void Clear();
+  // Removes every element after the first iCount (what a step reported and then gave up).
+  void KeepFirst(int iCount);
 
   // Searches (see the header comment). Append to oList; answer the number appended.
   int FindLasts(QorGeometry* iObject, QorListPtrQorGeometry& oList, int iRequest = 0) const;

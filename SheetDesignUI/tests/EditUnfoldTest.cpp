@@ -1,0 +1,260 @@
+// An edit, then Unfold, gives the flat pattern of the part made at once with the edited values: for each
+// feature kind and each value its panel edits, one qorhost run makes the part with the former values,
+// edits the value in the feature's panel and unfolds it, then makes the part afresh with the new value and
+// unfolds it. Both flat patterns have the same volume, box and number of solids, and nothing is refused.
+#include "QorHostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+using Values = std::map<std::string, std::string>;
+
+// A 100 x 60 base wall on xy; the L adds a 60 x 40 wall on yz, the bent L a bend between them.
+const std::string Base = R"(open part
+workbench SheWorkshop
+start ShePart
+ok PartPanel
+sketch xy rect 0,0 100,60
+start Wall
+pick PartBody/Sketch.1
+ok WallPanel
+)";
+const std::string SideWall = "sketch yz rect 0,0 60,40\nstart Wall\npick PartBody/Sketch.2\nok WallPanel\n";
+const std::string Bend = "start Bend\npick PartBody/Wall.1\npick PartBody/Wall.2\nok BendPanel\n";
+const std::string BentL = Base + SideWall + Bend;
+
+std::string Set(const std::string& iDialog, const std::string& iControl, const std::string& iValue)
+{
+  return "set " + iDialog + " " + iControl + " " + iValue + "\n";
+}
+
+// A panel's value as a line: spinners set, icon boxes selected, check buttons checked, push buttons pushed
+// (value 1) or left (0).
+std::string Control(const std::string& iDialog, const std::string& iControl, const std::string& iValue)
+{
+  if (iControl.find("PushButton") != std::string::npos)
+    return iValue == "1" ? "push " + iDialog + " " + iControl + "\n" : "";
+  if (iControl.find("Icon") != std::string::npos) return "select " + iDialog + " " + iControl + " " + iValue + "\n";
+  if (iControl.find("Check") != std::string::npos || iControl.find("Symetric") != std::string::npos)
+    return "check " + iDialog + " " + iControl + " " + iValue + "\n";
+  return Set(iDialog, iControl, iValue);
+}
+
+std::string Controls(const std::string& iDialog, const Values& iValues)
+{
+  std::string s;
+  for (const auto& [control, value] : iValues) s += Control(iDialog, control, value);
+  return s;
+}
+
+// A feature kind: the values it is made with, how the part is made with given values, and how one value
+// is edited in the feature's panel.
+struct Kind {
+  Values values;
+  std::function<std::string(const Values&)> make;
+  std::function<std::string(const std::string&, const std::string&)> edit;
+};
+
+// A feature edited by a double click on it and OK in its panel.
+std::function<std::string(const std::string&, const std::string&)> EditIn(const std::string& iPath,
+                                                                           const std::string& iDialog,
+                                                                           const std::string& iBefore = "")
+{
+  return [=](const std::string& iControl, const std::string& iValue) {
+    return "edit " + iPath + "\n" + iBefore + Control(iDialog, iControl, iValue) + "ok " + iDialog + "\n";
+  };
+}
+
+Kind Flange(const std::string& iHeader, Values iValues)
+{
+  return {iValues,
+          [=](const Values& v) {
+            return BentL + "start " + iHeader + "\npick PartBody/Bend.1/Edge.5\n" + Controls("FlangePanel", v) +
+                   "ok FlangePanel\n";
+          },
+          EditIn("PartBody/Flange.1", "FlangePanel")};
+}
+
+const std::map<std::string, Kind>& Kinds()
+{
+  static const std::map<std::string, Kind> kinds = {
+      {"WallOnEdge",
+       {{{"_HeightFrameSpinner", "20"}, {"_Length1FrameSpinner", "0"}, {"_Length2FrameSpinner", "0"},
+         {"_AngleFrameSpinner", "90"}, {"_CotationIconBox", "0"}, {"_ReferenceIconBox", "0"},
+         {"_SketchDirectionPushButton", "0"}, {"_MatterSidePushButton", "0"}},
+        [](const Values& v) {
+          return Base + "start-class SheetDesignUI QorSheCreateWallOnEdgeCom\npick PartBody/Wall.1/Edge.5\n" +
+                 "check QorSheCreateWallOnEdgePanel _WithBendCheckButton on\n" +
+                 Controls("QorSheCreateWallOnEdgePanel", v) + "ok QorSheCreateWallOnEdgePanel\n";
+        },
+        EditIn("PartBody/WallOnEdge.1", "QorSheCreateWallOnEdgePanel")}},
+      {"Wall",
+       {{{"_InvertPushButton", "0"}},
+        [](const Values& v) {
+          return Base + "sketch yz rect 0,0 60,40\nstart Wall\npick PartBody/Sketch.2\n" +
+                 Controls("WallPanel", v) + "ok WallPanel\n" + Bend;
+        },
+        EditIn("PartBody/Wall.2", "WallPanel")}},
+      {"Extrude",
+       {{{"_Length1FrameSpinner", "25"}, {"_Length2FrameSpinner", "0"}, {"_SymetricButton", "off"},
+         {"_InvertPushButton", "0"}},
+        [](const Values& v) {
+          return "open part\nworkbench SheWorkshop\nstart ShePart\nset PartPanel _ThicknessFrameSpinner 1\n"
+                 "set PartPanel _BendRadiusFrameSpinner 3\nok PartPanel\n"
+                 "sketch xy line 0,30 0,0 line 0,0 50,0 line 50,0 50,30\nstart Extrude\npick PartBody/Sketch.1\n" +
+                 Controls("ExtrudePanel", v) + "ok ExtrudePanel\nstart AutoB\n";
+        },
+        EditIn("PartBody/EvolutiveExtrude.1", "ExtrudePanel")}},
+      {"Bend",
+       {{{"_RadiusFrameSpinner", "4"}, {"_ExtremityIcons", "1"}},
+        [](const Values& v) {
+          return Base + SideWall + "start Bend\npick PartBody/Wall.1\npick PartBody/Wall.2\n" +
+                 "push BendPanel _MoreLessButton\n" + Controls("BendPanel", v) + "ok BendPanel\n";
+        },
+        EditIn("PartBody/Bend.1", "BendPanel", "push BendPanel _MoreLessButton\n")}},
+      {"Flange", Flange("NumFlange", {{"RadiusFrameSpinner", "5"}, {"LengthFrameSpinner", "10"}, {"AngleFrameSpinner", "90"}})},
+      {"Hem", Flange("Hem", {{"RadiusFrameSpinner", "5"}, {"LengthFrameSpinner", "10"}})},
+      {"TearDrop", Flange("TearDrop", {{"RadiusFrameSpinner", "5"}, {"LengthFrameSpinner", "10"}})},
+      {"Stamp",
+       {{{"_Height_FrameSpinner", "8"}, {"_Radius1_FrameSpinner", "2"}},
+        [](const Values& v) {
+          return BentL + "start PointStamp\npick PartBody/Face.2 @30,20,2\n" + Controls("StampPanel", v) +
+                 "ok StampPanel\n";
+        },
+        EditIn("PartBody/Stamp.1", "StampPanel")}},
+      {"CutOut",
+       {{{"_FirstLengthFrameSpinner", "2"}},
+        [](const Values& v) {
+          return BentL + "sketch xy rect 60,5 70,15\nstart ShePocket\npick PartBody/Sketch.3\n" +
+                 Controls("PocketPanel", v) + "ok PocketPanel\n";
+        },
+        EditIn("PartBody/ShePocket.1", "PocketPanel")}},
+      {"Pattern",
+       {{{"_Nb1FrameSpinner", "2"}, {"_Step1FrameSpinner", "20"}},
+        [](const Values& v) {
+          return BentL + "sketch xy rect 60,5 70,15\nstart ShePocket\npick PartBody/Sketch.3\nok PocketPanel\n" +
+                 "start SheRectangularPattern\npick PartBody/ShePocket.1\n" + Controls("RectPatternPanel", v) +
+                 "ok RectPatternPanel\n";
+        },
+        EditIn("PartBody/SheRectPatt.1", "RectPatternPanel")}},
+      {"Parameters",
+       {{{"_ThicknessFrameSpinner", "2"}, {"_BendRadiusFrameSpinner", "4"}, {"_KFactorFrameSpinner", "0.4"}},
+        [](const Values& v) {
+          std::string part = BentL;
+          const std::string plain = "start ShePart\nok PartPanel\n";
+          part.replace(part.find(plain), plain.size(), "start ShePart\n" + Controls("PartPanel", v) + "ok PartPanel\n");
+          return part;
+        },
+        [](const std::string& iControl, const std::string& iValue) {
+          return "start ShePart\n" + Set("PartPanel", iControl, iValue) + "ok PartPanel\n";
+        }}},
+  };
+  return kinds;
+}
+
+struct Edit {
+  const char* kind;
+  const char* control;
+  const char* value;
+};
+
+// Every value each kind's panel edits, some twice (an angle up and down, icons on either side).
+const Edit Edits[] = {
+    {"WallOnEdge", "_HeightFrameSpinner", "30"},     {"WallOnEdge", "_Length1FrameSpinner", "10"},
+    {"WallOnEdge", "_Length2FrameSpinner", "15"},    {"WallOnEdge", "_AngleFrameSpinner", "120"},
+    {"WallOnEdge", "_AngleFrameSpinner", "60"},      {"WallOnEdge", "_CotationIconBox", "1"},
+    {"WallOnEdge", "_ReferenceIconBox", "2"},        {"WallOnEdge", "_SketchDirectionPushButton", "1"},
+    {"WallOnEdge", "_MatterSidePushButton", "1"},    {"Wall", "_InvertPushButton", "1"},
+    {"Extrude", "_Length1FrameSpinner", "30"},       {"Extrude", "_Length2FrameSpinner", "5"},
+    {"Bend", "_RadiusFrameSpinner", "6"},            {"Bend", "_ExtremityIcons", "0"},
+    {"Bend", "_ExtremityIcons", "5"},                {"Flange", "RadiusFrameSpinner", "3"},
+    {"Flange", "LengthFrameSpinner", "20"},          {"Flange", "AngleFrameSpinner", "120"},
+    {"Hem", "RadiusFrameSpinner", "3"},              {"Hem", "LengthFrameSpinner", "15"},
+    {"TearDrop", "RadiusFrameSpinner", "4"},         {"TearDrop", "LengthFrameSpinner", "15"},
+    {"Stamp", "_Height_FrameSpinner", "6"},          {"Stamp", "_Radius1_FrameSpinner", "3"},
+    {"CutOut", "_FirstLengthFrameSpinner", "1"},     {"Pattern", "_Nb1FrameSpinner", "3"},
+    {"Pattern", "_Step1FrameSpinner", "15"},         {"Parameters", "_ThicknessFrameSpinner", "3"},
+    {"Parameters", "_BendRadiusFrameSpinner", "5"},  {"Parameters", "_KFactorFrameSpinner", "0.3"},
+};
+
+// Edits the extruded wall's panel does not apply (the part stays as it was, folded and flat): the
+// symmetrical thickness and the material side set when editing. Disabled until mended.
+const Edit KnownFaults[] = {
+    {"Extrude", "_SymetricButton", "on"},
+    {"Extrude", "_InvertPushButton", "1"},
+};
+
+struct Flat {
+  double volume = -1, dx = -1, dy = -1, dz = -1;
+};
+
+std::vector<Flat> Measured(const std::string& iOut)
+{
+  std::vector<Flat> flats;
+  static const std::regex line(R"(PartBody volume (\S+) box (\S+) (\S+) (\S+))");
+  for (std::sregex_iterator m(iOut.begin(), iOut.end(), line), end; m != end; ++m)
+    flats.push_back({std::stod((*m)[1]), std::stod((*m)[2]), std::stod((*m)[3]), std::stod((*m)[4])});
+  return flats;
+}
+
+// One case: the part edited and unfolded, then made afresh with the value and unfolded.
+void CheckEdit(const Edit& e)
+{
+  const Kind& kind = Kinds().at(e.kind);
+  Values edited = kind.values;
+  ASSERT_TRUE(edited.count(e.control)) << e.control;
+  edited[e.control] = e.value;
+  const std::string script = kind.make(kind.values) + kind.edit(e.control, e.value) +
+                             "start Unfold\nmeasure PartBody\nexport-step edited.step PartBody\n" + kind.make(edited) +
+                             "start Unfold\nmeasure PartBody\nexport-step fresh.step PartBody\n";
+  TempDir folder;
+  const HostRun run = RunScript(folder, "edit.qor", script);
+  ASSERT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.find("\n  message "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("update error"), std::string::npos) << run.out;
+  const std::vector<Flat> flats = Measured(run.out);
+  ASSERT_EQ(flats.size(), 2u) << run.out;
+  const Flat &a = flats[0], &b = flats[1];
+  EXPECT_NEAR(a.volume, b.volume, 1e-6 * b.volume);
+  EXPECT_NEAR(a.dx, b.dx, 1e-6);
+  EXPECT_NEAR(a.dy, b.dy, 1e-6);
+  EXPECT_NEAR(a.dz, b.dz, 1e-6);
+  EXPECT_EQ(StepSolidVolumes(folder.File("edited.step")).size(), StepSolidVolumes(folder.File("fresh.step")).size());
+}
+
+// Each case its own test (SheEditUnfold.<kind>_<control>_<value>), run apart by ctest; the known faults
+// disabled.
+std::string CaseName(const Edit& iEdit)
+{
+  std::string name = std::string(iEdit.kind) + "_" + iEdit.control + "_" + iEdit.value;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+class SheEditUnfold : public ::testing::Test {
+public:
+  explicit SheEditUnfold(const Edit& iEdit) : _edit(iEdit) {}
+  void TestBody() override { CheckEdit(_edit); }
+
+private:
+  Edit _edit;
+};
+
+const bool Registered = [] {
+  for (const Edit& e : Edits)
+    ::testing::RegisterTest("SheEditUnfold", CaseName(e).c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                            [e]() -> ::testing::Test* { return new SheEditUnfold(e); });
+  for (const Edit& e : KnownFaults)
+    ::testing::RegisterTest("SheEditUnfold", ("DISABLED_" + CaseName(e)).c_str(), nullptr, nullptr, __FILE__,
+                            __LINE__, [e]() -> ::testing::Test* { return new SheEditUnfold(e); });
+  return true;
+}();
+}  // namespace
