@@ -359,6 +359,18 @@ pid_t StartStandIn(const std::string& errors, const std::function<void()>& inChi
   return pid;
 }
 
+// Kills and reaps the server a test started when the test ends before it was reaped (a failed assertion).
+struct ServerGuard {
+  pid_t& pid;
+  ~ServerGuard()
+  {
+    if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
 // The exit code of the process, -1 when it did not end within `seconds` (it is then killed).
 int ExitCode(pid_t pid, int seconds)
 {
@@ -410,6 +422,19 @@ struct PdmClient {
     int16_t rc = -9;
     cad.InvokeHelper(member, DISPATCH_METHOD, VT_I2, &rc, record.Get());
     return rc;
+  }
+  // Checks a document out (14): the vault file handed back in FILE_NAME of row 0, "" when refused.
+  std::string CheckOut(const std::string& file)
+  {
+    IDispatch* p = nullptr;
+    app.InvokeHelper(4, DISPATCH_METHOD, VT_DISPATCH, &p);
+    QorDispatchDriver record(p);
+    record.InvokeHelper(59, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, "FILE_NAME", int32_t(0), file.c_str());
+    int16_t rc = -9;
+    cad.InvokeHelper(14, DISPATCH_METHOD, VT_I2, &rc, record.Get());
+    QorUnicodeString handed;
+    record.InvokeHelper(59, DISPATCH_PROPERTYGET, VT_BSTR, &handed, "FILE_NAME", int32_t(0));
+    return rc == 0 ? handed.ToUtf8() : std::string();
   }
   int16_t Save(const std::string& file) { return Call(10, file); }
   int16_t State(const std::string& file) { return Call(22, file); }
@@ -556,12 +581,14 @@ TEST_F(StandInStore, AWriteOnALockedStoreFailsAfterTheBoundedWaitAndIsWrittenWit
   EXPECT_EQ(ExitCode(server, 10), 0);
 }
 
-// A full file system (the server's file-size limit lowered under the store's files, SIGXFSZ ignored): every
-// write fails and is told; once there is room the next write keeps all of them.
+// A full file system (the server's file-size limit lowered under the store's files; the server started with
+// SIGXFSZ at its default action, which ends a process): every write fails and is told; once there is room the
+// next write keeps all of them.
 TEST_F(StandInStore, OnAFullFileSystemEveryWriteFailsAndAllAreKeptOnceThereIsRoom)
 {
   ScopedEnv nolog("QOR_PDM_STANDIN_LOG", nullptr);
-  pid_t server = StartStandIn(dir.File("errors.txt"), [] { ::signal(SIGXFSZ, SIG_IGN); });
+  pid_t server = StartStandIn(dir.File("errors.txt"), [] { ::signal(SIGXFSZ, SIG_DFL); });
+  ServerGuard guard{server};
   {
     PdmClient pdm(Running());
     ASSERT_EQ(pdm.Save("/w/F0.QorPart"), 0);
@@ -572,7 +599,8 @@ TEST_F(StandInStore, OnAFullFileSystemEveryWriteFailsAndAllAreKeptOnceThereIsRoo
       try {
         pdm.Save("/w/F" + std::to_string(i) + ".QorPart");
       } catch (const QorOleDispatchException& e) {
-        refused += e.GetCode() == DISP_E_EXCEPTION ? 1 : 0;
+        refused += e.GetCode() == DISP_E_EXCEPTION &&
+                   e.GetDescription().find("the PDM's store could not be written") != std::string::npos;
       }
     }
     EXPECT_EQ(refused, 20) << "each write on the full store is an error";
@@ -589,6 +617,120 @@ TEST_F(StandInStore, OnAFullFileSystemEveryWriteFailsAndAllAreKeptOnceThereIsRoo
     pdm.Quit();
   }
   EXPECT_EQ(ExitCode(server, 10), 0);
+}
+
+// The content of a file ("" when it cannot be read).
+std::string Content(const std::string& file)
+{
+  std::string text;
+  QorReadWholeFile(file, text);
+  return text;
+}
+
+// Documents of one file name in two folders of a work folder, checked in and out in both orders and again after
+// a restart of the stand-in: each check-out hands back the content its own document had at check-in.
+TEST_F(StandInStore, SameNamedDocumentsOfTwoFoldersKeepTheirOwnContentInTheVault)
+{
+  std::string work = dir.File("work"), vault = dir.File("vault");
+  std::filesystem::create_directories(work + "/a");
+  std::filesystem::create_directories(work + "/b");
+  std::filesystem::create_directories(vault);
+  dir.Write("fixture.txt", "vault \"" + vault + "\"\n");
+  ScopedEnv workEnv("QOR_PDM_STANDIN_WORK", work.c_str());
+  const std::string a = work + "/a/part.QorPart", b = work + "/b/part.QorPart";
+  const std::vector<std::pair<std::string, std::string>> orders[] = {
+    {{a, "CONTENT OF A"}, {b, "CONTENT OF B"}},
+    {{b, "CONTENT OF B"}, {a, "CONTENT OF A"}},
+  };
+  for (const auto& order : orders) {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store + suffix);
+    pid_t server = -1;
+    ServerGuard guard{server};
+    {
+      ScopedEnv fixture("QOR_PDM_STANDIN_DB", dir.File("fixture.txt").c_str());
+      server = StartStandIn(dir.File("errors.txt"));
+    }
+    {
+      PdmClient pdm(Running());
+      for (const auto& [file, content] : order) {
+        dir.Write(file.substr(dir.Path().size() + 1), content);
+        ASSERT_EQ(pdm.Save(file), 0) << file;
+        ASSERT_EQ(pdm.Call(15, file), 0) << "check-in of " << file;
+      }
+      for (const auto& [file, content] : order) {
+        std::string handed = pdm.CheckOut(file);
+        EXPECT_EQ(Content(handed), content) << file << " checked out as " << handed;
+        EXPECT_TRUE(handed.ends_with("/part.QorPart")) << handed << ": the vault file keeps its name";
+      }
+      // Checked in again, the other one first, with new content.
+      for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        dir.Write(it->first.substr(dir.Path().size() + 1), it->second + " 2");
+        ASSERT_EQ(pdm.Call(15, it->first), 0) << "second check-in of " << it->first;
+      }
+      pdm.Quit();
+    }
+    ASSERT_EQ(ExitCode(server, 10), 0);
+    // The stand-in restarted on its store: the documents, their vault files, the check-out in the other order.
+    server = StartStandIn(dir.File("errors.txt"));
+    {
+      PdmClient pdm(Running());
+      for (auto it = order.rbegin(); it != order.rend(); ++it)
+        EXPECT_EQ(Content(pdm.CheckOut(it->first)), it->second + " 2") << it->first << " after a restart";
+      pdm.Quit();
+    }
+    ASSERT_EQ(ExitCode(server, 10), 0);
+  }
+}
+
+// A vault kept by file name only ("<vault>/<file name>", as the stand-in kept it before documents were kept apart)
+// with a store written then: once the store is opened, each document's file is in its own place, checks out with
+// its content, and the old file is gone.
+TEST_F(StandInStore, AVaultKeptByFileNameMovesToTheDocumentsPlacesWhenTheStoreIsOpened)
+{
+  std::string work = dir.File("work"), vault = dir.File("vault");
+  std::filesystem::create_directories(work + "/a");
+  std::filesystem::create_directories(vault);
+  dir.Write("fixture.txt", "vault \"" + vault + "\"\n");
+  ScopedEnv workEnv("QOR_PDM_STANDIN_WORK", work.c_str());
+  const std::string files[] = {work + "/a/part.QorPart", work + "/a/Other.QorPart"};
+  pid_t server = -1;
+  ServerGuard guard{server};
+  {
+    ScopedEnv fixture("QOR_PDM_STANDIN_DB", dir.File("fixture.txt").c_str());
+    server = StartStandIn(dir.File("errors.txt"));
+  }
+  std::vector<std::string> kept;
+  {
+    PdmClient pdm(Running());
+    for (const std::string& file : files) {
+      dir.Write(file.substr(dir.Path().size() + 1), "CONTENT OF " + file);
+      ASSERT_EQ(pdm.Save(file), 0);
+      ASSERT_EQ(pdm.Call(15, file), 0);
+      kept.push_back(pdm.CheckOut(file));
+      ASSERT_EQ(pdm.Call(15, file), 0);
+    }
+    pdm.Quit();
+  }
+  ASSERT_EQ(ExitCode(server, 10), 0);
+  // The vault as it was kept by file name: the store is the same.
+  for (const std::string& k : kept) {
+    std::string old = vault + "/" + k.substr(k.find_last_of('/') + 1);
+    ASSERT_NE(k, old);
+    std::filesystem::rename(k, old);
+    std::filesystem::remove(k.substr(0, k.find_last_of('/')));
+  }
+  server = StartStandIn(dir.File("errors.txt"));
+  {
+    PdmClient pdm(Running());
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(kept[i])) << kept[i] << " moved in when the store was opened";
+      EXPECT_FALSE(std::filesystem::exists(vault + "/" + kept[i].substr(kept[i].find_last_of('/') + 1)));
+      EXPECT_EQ(pdm.CheckOut(files[i]), kept[i]);
+      EXPECT_EQ(Content(kept[i]), "CONTENT OF " + files[i]);
+    }
+    pdm.Quit();
+  }
+  ASSERT_EQ(ExitCode(server, 10), 0);
 }
 
 // Many connections, each holding a large message cut short: the oldest give way at the connection limit,
@@ -633,6 +775,53 @@ TEST_F(OutOfProcess, ConnectionsAndPartialMessagesAreBounded)
     EXPECT_GT(live, 0) << "a new client is served";
     Quit(application);
   }
+  EXPECT_EQ(ExitCode(server, 10), 0);
+}
+
+// A client connected all along and calling now and then survives a flood of newcomers beyond the connection
+// limit: connections that completed no call give way to newcomers, and once every place is held by a client
+// that completed a call, newcomers are refused.
+TEST_F(OutOfProcess, AnEstablishedClientSurvivesAFloodOfNewConnections)
+{
+  ScopedEnv limit("QOR_AUTOMATION_CONNECTION_LIMIT", "8");
+  pid_t server = StartStandIn(dir.File("errors.txt"));
+  ServerGuard guard{server};
+  QorDispatchDriver application(Running());
+  ASSERT_FALSE(application.IsEmpty());
+  auto call = [&] {
+    int32_t live = 0;
+    application.InvokeHelper(1000, DISPATCH_PROPERTYGET, VT_I4, &live);
+    return live;
+  };
+  EXPECT_GT(call(), 0);
+  // Newcomers that say nothing, then newcomers that each complete one call and stay.
+  std::vector<int> silent, established;
+  for (int i = 0; i < 70; ++i) {
+    silent.push_back(RawConnect(SocketPath(dir)));
+    ASSERT_GE(silent.back(), 0);
+  }
+  for (int i = 0; i < 20; ++i) {
+    int fd = RawConnect(SocketPath(dir));
+    ASSERT_GE(fd, 0);
+    uint32_t create[3] = {8, 1, 1};
+    pollfd p{fd, POLLIN, 0};
+    char reply[256];
+    // A refused newcomer is closed by the server: its request cannot be sent, or no reply comes.
+    if (::send(fd, create, sizeof create, MSG_NOSIGNAL) == ssize_t(sizeof create) && ::poll(&p, 1, 2000) == 1 &&
+        ::recv(fd, reply, sizeof reply, 0) > 0)
+      established.push_back(fd);
+    else ::close(fd);
+    ASSERT_NO_THROW(call()) << "the established client was cut off by newcomer " << i;
+  }
+  EXPECT_EQ(established.size(), 7u) << "newcomers answered while places were held by connections without a call";
+  int silentOpen = 0;
+  for (int fd : silent) silentOpen += ClosedByServer(fd, 20) ? 0 : 1;
+  EXPECT_EQ(silentOpen, 0) << "connections without a call gave way";
+  for (int i = 0; i < 5; ++i) EXPECT_NO_THROW(call()) << "call " << i << " after the flood";
+  for (int fd : silent) ::close(fd);
+  for (int fd : established) ::close(fd);
+  Quit(application);
+  application.ReleaseDispatch();
   EXPECT_EQ(ExitCode(server, 10), 0);
 }
 

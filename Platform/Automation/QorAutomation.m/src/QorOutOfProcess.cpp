@@ -702,11 +702,21 @@ int QorAutomationServe(const std::function<bool()>& quit, bool endWithLastClient
           ::close(fd);
           continue;
         }
+        // At the limit a connection that has completed no call gives way (the one idle longest); an established
+        // client (one call answered) is never cut off for a newcomer: with every connection established, the
+        // newcomer is refused.
         if (clients.size() >= connectionLimit) {
-          size_t idlest = 0;
-          for (size_t i = 1; i < clients.size(); ++i)
-            if (clients[i].LastActive() < clients[idlest].LastActive()) idlest = i;
-          closeClient(idlest, "the connection limit is reached (the idlest gives way)");
+          size_t idlest = clients.size();
+          for (size_t i = 0; i < clients.size(); ++i)
+            if (!clients[i].state->Established() &&
+                (idlest == clients.size() || clients[i].LastActive() < clients[idlest].LastActive()))
+              idlest = i;
+          if (idlest == clients.size()) {
+            std::fprintf(stderr, "automation server: connection refused: the connection limit is reached\n");
+            ::close(fd);
+            continue;
+          }
+          closeClient(idlest, "the connection limit is reached (a connection that completed no call gives way)");
         }
         clients.push_back(Client{fd, std::make_unique<ServerConnection>(gServed.object), std::string(), 0, now, now});
         served = true;

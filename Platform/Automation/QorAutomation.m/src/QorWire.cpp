@@ -275,6 +275,7 @@ bool ServerConnection::Feed(const uint8_t* data, size_t size, std::string& out, 
     Reader r{reinterpret_cast<const uint8_t*>(_in.data() + pos + 4), length};
     uint32_t kind = r.U32(), sequence = r.U32();
     if (!Handle(kind, sequence, r, out)) return _closed = true, false;
+    ++_handled;
     pos += 4 + size_t(length);
   }
   _in.erase(0, pos);

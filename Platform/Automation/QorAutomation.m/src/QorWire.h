@@ -82,6 +82,8 @@ public:
   // Releases every object the peer still holds (the connection closed).
   void ReleaseAll();
   size_t ExportedCount() const { return _exports.size(); }
+  // A request of the peer was handled (it completed a call).
+  bool Established() const { return _handled > 0; }
 
   void Put(Writer& w, IDispatch* object) override;
   bool Get(uint8_t owner, uint64_t id, IDispatch*& object) override;
@@ -97,6 +99,7 @@ private:
   std::map<uint64_t, Export> _exports;
   std::map<IDispatch*, uint64_t> _ids;
   uint64_t _nextId = 1;
+  uint64_t _handled = 0;
   bool _closed = false;
 };
 } // namespace QorWire
