@@ -24,6 +24,7 @@
 #include <sys/un.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <utility>
 
 namespace {
 
@@ -820,6 +821,251 @@ TEST_F(OutOfProcess, AnEstablishedClientSurvivesAFloodOfNewConnections)
   for (int i = 0; i < 5; ++i) EXPECT_NO_THROW(call()) << "call " << i << " after the flood";
   for (int fd : silent) ::close(fd);
   for (int fd : established) ::close(fd);
+  Quit(application);
+  application.ReleaseDispatch();
+  EXPECT_EQ(ExitCode(server, 10), 0);
+}
+
+// A client speaking the protocol itself (docs/automation-protocol.md), one connection each.
+struct RawClient {
+  int fd = -1;
+  uint32_t sequence = 0;
+  explicit RawClient(const std::string& path) : fd(RawConnect(path)) {}
+  ~RawClient()
+  {
+    if (fd >= 0) ::close(fd);
+  }
+  static std::string U16(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
+  static std::string U32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+  static std::string U64(uint64_t v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
+  static std::string Text(const std::string& ascii)
+  {
+    std::string s = U16(VT_BSTR) + U32(uint32_t(2 * ascii.size()));
+    for (char c : ascii) s += U16(uint16_t(c));
+    return s;
+  }
+  static std::string I4(int32_t v) { return U16(VT_I4) + U32(uint32_t(v)); }
+  bool Send(uint32_t kind, const std::string& payload)
+  {
+    std::string m = U32(uint32_t(8 + payload.size())) + U32(kind) + U32(++sequence) + payload;
+    for (size_t sent = 0; sent < m.size();) {
+      ssize_t n = ::send(fd, m.data() + sent, m.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      sent += size_t(n);
+    }
+    return true;
+  }
+  bool Invoke(uint64_t object, int32_t dispid, uint16_t kind, const std::vector<std::string>& args)
+  {
+    std::string p = U64(object) + U32(uint32_t(dispid)) + U16(kind) + U16(uint16_t(args.size()));
+    for (const std::string& a : args) p += a;
+    return Send(2, p);
+  }
+  // The next reply: its HRESULT, the object id of a result object, the length of a result text, and the exception
+  // text. False when none comes within 5 s.
+  struct Reply {
+    uint32_t hr = 0;
+    uint64_t object = 0;
+    size_t textLength = 0;
+    std::string description;
+  };
+  bool Read(Reply& reply)
+  {
+    std::string body;
+    uint32_t length = 0;
+    if (!ReadExactly(&length, 4)) return false;
+    body.resize(length);
+    if (!ReadExactly(body.data(), length)) return false;
+    const char* p = body.data() + 8;
+    auto take = [&](void* out, size_t n) { std::memcpy(out, p, n), p += n; };
+    take(&reply.hr, 4);
+    uint16_t vt;
+    take(&vt, 2);
+    if (vt == VT_DISPATCH) {
+      uint8_t owner;
+      take(&owner, 1);
+      take(&reply.object, 8);
+    } else if (vt == VT_BSTR) {
+      uint32_t bytes;
+      take(&bytes, 4);
+      reply.textLength = bytes / 2;
+      p += bytes;
+    } else if (vt == VT_I4) {
+      p += 4;
+    }
+    uint16_t refs;
+    take(&refs, 2);
+    p += 4 * refs;
+    uint32_t bytes;
+    take(&bytes, 4);
+    for (uint32_t i = 0; i < bytes / 2; ++i) reply.description += p[2 * i];
+    return true;
+  }
+  bool ReadExactly(void* out, size_t n)
+  {
+    auto* p = static_cast<char*>(out);
+    while (n > 0) {
+      pollfd pf{fd, POLLIN, 0};
+      if (::poll(&pf, 1, 5000) != 1) return false;
+      ssize_t got = ::recv(fd, p, n, 0);
+      if (got <= 0) return false;
+      p += got;
+      n -= size_t(got);
+    }
+    return true;
+  }
+  // The running application (Create), then a record list of its own (application member 4).
+  uint64_t NewRecordList()
+  {
+    Reply root, list;
+    if (!Send(1, std::string()) || !Read(root) || !Invoke(root.object, 4, DISPATCH_METHOD, {}) || !Read(list)) return 0;
+    return list.object;
+  }
+};
+
+// Peers that ask for large replies and read none of them: what waits for one connection, and for all of them, stays
+// within its setting; the peer beyond it is answered the reason, and the others are served.
+TEST_F(OutOfProcess, RepliesWaitingForPeersThatDoNotReadAreBounded)
+{
+  ScopedEnv limit("QOR_AUTOMATION_REPLY_LIMIT", "4194304"), budget("QOR_AUTOMATION_REPLY_BUDGET", "8388608");
+  pid_t server = StartStandIn(dir.File("errors.txt"));
+  ServerGuard guard{server};
+  QorDispatchDriver application(Running());
+  ASSERT_FALSE(application.IsEmpty());
+  // Each peer keeps a text of 1.5 M characters (a 3 MB reply) and asks for it three times, reading nothing.
+  const std::string big(1500000, 'x');
+  std::vector<std::unique_ptr<RawClient>> peers;
+  for (int i = 0; i < 6; ++i) {
+    peers.push_back(std::make_unique<RawClient>(SocketPath(dir)));
+    RawClient& peer = *peers.back();
+    uint64_t list = peer.NewRecordList();
+    ASSERT_NE(list, 0u);
+    ASSERT_TRUE(peer.Invoke(list, 59, DISPATCH_PROPERTYPUT, {RawClient::Text("T"), RawClient::I4(0), RawClient::Text(big)}));
+    RawClient::Reply put;
+    ASSERT_TRUE(peer.Read(put));
+    ASSERT_EQ(put.hr, uint32_t(S_OK)) << put.description;
+    for (int k = 0; k < 3; ++k)
+      ASSERT_TRUE(peer.Invoke(list, 59, DISPATCH_PROPERTYGET, {RawClient::Text("T"), RawClient::I4(0)}));
+    ::usleep(100000);
+    // The established client goes on being served.
+    int32_t live = 0;
+    ASSERT_NO_THROW(application.InvokeHelper(1000, DISPATCH_PROPERTYGET, VT_I4, &live)) << "after peer " << i;
+  }
+  int whole = 0, refused = 0;
+  for (auto& peer : peers) {
+    RawClient::Reply first;
+    ASSERT_TRUE(peer->Read(first));
+    if (first.hr == uint32_t(S_OK) && first.textLength == big.size()) ++whole;
+    else if (first.hr == uint32_t(DISP_E_EXCEPTION) &&
+             first.description.find("QOR_AUTOMATION_REPLY_BUDGET") != std::string::npos)
+      ++refused;
+  }
+  EXPECT_EQ(whole, 2) << "3 MB replies kept waiting within a budget of 8 MiB";
+  EXPECT_EQ(refused, 4) << "the peers beyond the budget are told why";
+  // One reply larger than one connection may have waiting: that call is refused, the connection goes on.
+  {
+    IDispatch* p = nullptr;
+    application.InvokeHelper(4, DISPATCH_METHOD, VT_DISPATCH, &p);
+    QorDispatchDriver list(p);
+    peers.clear(); // the budget is free again
+    ::usleep(200000);
+    const std::string larger(2500000, 'y');
+    list.InvokeHelper(59, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, "T", int32_t(0), larger.c_str());
+    QorUnicodeString back;
+    try {
+      list.InvokeHelper(59, DISPATCH_PROPERTYGET, VT_BSTR, &back, "T", int32_t(0));
+      ADD_FAILURE() << "a 5 MB reply was kept for one connection under a limit of 4 MiB";
+    } catch (const QorOleDispatchException& e) {
+      EXPECT_NE(e.GetDescription().find("QOR_AUTOMATION_REPLY_LIMIT"), std::string::npos) << e.GetDescription();
+    }
+    const std::string fits(1000000, 'z');
+    list.InvokeHelper(59, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, "T", int32_t(0), fits.c_str());
+    list.InvokeHelper(59, DISPATCH_PROPERTYGET, VT_BSTR, &back, "T", int32_t(0));
+    EXPECT_EQ(back.ToUtf8(), fits);
+  }
+  Quit(application);
+  application.ReleaseDispatch();
+  EXPECT_EQ(ExitCode(server, 10), 0);
+}
+
+// What the objects a connection holds may hold: their number and bytes per connection, their bytes for all
+// connections. The call beyond a bound is refused with its reason; the connection and the others go on.
+TEST_F(OutOfProcess, ObjectsAConnectionHoldsAreBounded)
+{
+  ScopedEnv count("QOR_AUTOMATION_OBJECT_LIMIT", "20"), bytes("QOR_AUTOMATION_OBJECT_BYTES", "4194304"),
+    budget("QOR_AUTOMATION_OBJECT_BUDGET", "8388608");
+  pid_t server = StartStandIn(dir.File("errors.txt"));
+  ServerGuard guard{server};
+  QorDispatchDriver application(Running());
+  ASSERT_FALSE(application.IsEmpty());
+  auto described = [](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const QorOleDispatchException& e) {
+      return e.GetDescription();
+    }
+    return std::string("(no error)");
+  };
+  // The number: the application and 19 record lists; the 20th is refused until one is released.
+  auto newList = [&] {
+    IDispatch* p = nullptr;
+    application.InvokeHelper(4, DISPATCH_METHOD, VT_DISPATCH, &p);
+    return std::make_unique<QorDispatchDriver>(p);
+  };
+  std::vector<std::unique_ptr<QorDispatchDriver>> lists;
+  for (int i = 0; i < 19; ++i) lists.push_back(newList());
+  std::string why = described([&] {
+    IDispatch* p = nullptr;
+    application.InvokeHelper(4, DISPATCH_METHOD, VT_DISPATCH, &p);
+    if (p) p->Release();
+  });
+  EXPECT_NE(why.find("QOR_AUTOMATION_OBJECT_LIMIT"), std::string::npos) << why;
+  lists.pop_back();
+  {
+    IDispatch* p = nullptr;
+    EXPECT_NO_THROW(application.InvokeHelper(4, DISPATCH_METHOD, VT_DISPATCH, &p));
+    QorDispatchDriver again(p);
+    EXPECT_FALSE(again.IsEmpty());
+  }
+  // The bytes of one connection: a call carrying 1 MB (a text of 500,000 characters, kept as 500 kB) is refused
+  // once what the connection holds and the call could add passes 4 MiB.
+  QorDispatchDriver& list = *lists.front();
+  const std::string half(500000, 'm');
+  int kept = 0;
+  for (int i = 0; i < 10 && why.find("QOR_AUTOMATION_OBJECT_BYTES") == std::string::npos; ++i) {
+    why = described([&] { list.InvokeHelper(59, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, "C", int32_t(i), half.c_str()); });
+    kept += why == "(no error)";
+  }
+  EXPECT_EQ(kept, 7) << why;
+  EXPECT_NE(why.find("QOR_AUTOMATION_OBJECT_BYTES"), std::string::npos) << why;
+  // All connections: two peers keep such texts; beyond 8 MiB in all the peer holding more than its own share is
+  // refused, and a peer holding little is still served.
+  auto put = [&](RawClient& peer, uint64_t id, int row, const std::string& text) {
+    RawClient::Reply r;
+    if (!peer.Invoke(id, 59, DISPATCH_PROPERTYPUT, {RawClient::Text("C"), RawClient::I4(row), RawClient::Text(text)}) ||
+        !peer.Read(r))
+      return std::string("(no reply)");
+    return r.hr == uint32_t(S_OK) ? std::string("(no error)") : r.description;
+  };
+  RawClient first(SocketPath(dir)), second(SocketPath(dir)), little(SocketPath(dir));
+  uint64_t firstList = first.NewRecordList(), secondList = second.NewRecordList(), littleList = little.NewRecordList();
+  ASSERT_TRUE(firstList && secondList && littleList);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(put(first, firstList, k, half), "(no error)") << k;
+  int secondKept = 0;
+  for (int k = 0; k < 6 && why.find("QOR_AUTOMATION_OBJECT_BUDGET") == std::string::npos; ++k) {
+    why = put(second, secondList, k, half);
+    secondKept += why == "(no error)";
+  }
+  EXPECT_NE(why.find("QOR_AUTOMATION_OBJECT_BUDGET"), std::string::npos) << why;
+  EXPECT_LT(secondKept, 6);
+  EXPECT_EQ(put(little, littleList, 0, "small"), "(no error)");
+  // Released, the bytes are free again.
+  ::close(first.fd);
+  first.fd = -1;
+  ::usleep(200000);
+  EXPECT_EQ(put(second, secondList, secondKept, half), "(no error)");
+  for (RawClient* peer : {&second, &little}) ::close(std::exchange(peer->fd, -1));
+  lists.clear();
   Quit(application);
   application.ReleaseDispatch();
   EXPECT_EQ(ExitCode(server, 10), 0);

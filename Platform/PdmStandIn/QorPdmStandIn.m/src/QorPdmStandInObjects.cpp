@@ -286,9 +286,17 @@ private:
   std::string _ini;
 };
 
-class RecordList : public Obj {
+class RecordList : public Obj, public QorHeldBytes {
 public:
   RecordList() : Obj("RecordList") {}
+  size_t HeldBytes() const override
+  {
+    size_t n = 0;
+    for (const std::string& c : _columns) n += c.size() + 32;
+    for (const auto& row : _rows)
+      for (const auto& [column, cell] : row) n += column.size() + cell.text.size() + 64;
+    return n;
+  }
   size_t RowCount() const { return _rows.size(); }
   const std::vector<std::string>& ColumnNames() const { return _columns; }
   bool HasCell(const std::string& column, size_t row) const { return Find(column, int32_t(row)) != nullptr; }
