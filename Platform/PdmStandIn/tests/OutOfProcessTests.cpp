@@ -841,7 +841,8 @@ struct RawClient {
   static std::string Text(const std::string& ascii)
   {
     std::string s = U16(VT_BSTR) + U32(uint32_t(2 * ascii.size()));
-    for (char c : ascii) s += U16(uint16_t(c));
+    s.resize(6 + 2 * ascii.size(), '\0');
+    for (size_t i = 0; i < ascii.size(); ++i) s[6 + 2 * i] = ascii[i];
     return s;
   }
   static std::string I4(int32_t v) { return U16(VT_I4) + U32(uint32_t(v)); }
@@ -933,14 +934,14 @@ TEST_F(OutOfProcess, RepliesWaitingForPeersThatDoNotReadAreBounded)
   QorDispatchDriver application(Running());
   ASSERT_FALSE(application.IsEmpty());
   // Each peer keeps a text of 1.5 M characters (a 3 MB reply) and asks for it three times, reading nothing.
-  const std::string big(1500000, 'x');
+  const std::string big(1500000, 'x'), bigArgument = RawClient::Text(big);
   std::vector<std::unique_ptr<RawClient>> peers;
   for (int i = 0; i < 6; ++i) {
     peers.push_back(std::make_unique<RawClient>(SocketPath(dir)));
     RawClient& peer = *peers.back();
     uint64_t list = peer.NewRecordList();
     ASSERT_NE(list, 0u);
-    ASSERT_TRUE(peer.Invoke(list, 59, DISPATCH_PROPERTYPUT, {RawClient::Text("T"), RawClient::I4(0), RawClient::Text(big)}));
+    ASSERT_TRUE(peer.Invoke(list, 59, DISPATCH_PROPERTYPUT, {RawClient::Text("T"), RawClient::I4(0), bigArgument}));
     RawClient::Reply put;
     ASSERT_TRUE(peer.Read(put));
     ASSERT_EQ(put.hr, uint32_t(S_OK)) << put.description;
@@ -1040,9 +1041,11 @@ TEST_F(OutOfProcess, ObjectsAConnectionHoldsAreBounded)
   EXPECT_NE(why.find("QOR_AUTOMATION_OBJECT_BYTES"), std::string::npos) << why;
   // All connections: two peers keep such texts; beyond 8 MiB in all the peer holding more than its own share is
   // refused, and a peer holding little is still served.
+  const std::string halfArgument = RawClient::Text(half);
   auto put = [&](RawClient& peer, uint64_t id, int row, const std::string& text) {
     RawClient::Reply r;
-    if (!peer.Invoke(id, 59, DISPATCH_PROPERTYPUT, {RawClient::Text("C"), RawClient::I4(row), RawClient::Text(text)}) ||
+    const std::string argument = &text == &half ? halfArgument : RawClient::Text(text);
+    if (!peer.Invoke(id, 59, DISPATCH_PROPERTYPUT, {RawClient::Text("C"), RawClient::I4(row), argument}) ||
         !peer.Read(r))
       return std::string("(no reply)");
     return r.hr == uint32_t(S_OK) ? std::string("(no error)") : r.description;
