@@ -26,6 +26,15 @@
 #include <sys/wait.h>
 
 namespace {
+// The vault's copy of a document of that file name (in the folder of its identity), "" when none.
+std::string VaultCopy(const std::string& vault, const std::string& name)
+{
+  std::error_code e;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(vault, e))
+    if (f.path().filename() == name) return f.path().string();
+  return std::string();
+}
+
 
 class PdmOutOfProcess : public ::testing::Test {
 protected:
@@ -172,7 +181,7 @@ TEST_F(PdmOutOfProcess, TheStoreKeepsThePdmAcrossServersEvenOneKilled)
   std::string missing;
   EXPECT_TRUE(PdmInOrder(Log(), {"Catalogue# m13 (\"Orvex\") -> TRUE"}, missing)) << missing;
   EXPECT_EQ(VaultrixGetObjectState(d), 2);
-  EXPECT_TRUE(std::filesystem::exists(home.File("vault/D.QorProduct")));
+  EXPECT_FALSE(VaultCopy(home.File("vault"), "D.QorProduct").empty());
   // Killed right after a check-out: the store is whole and holds the last state.
   VaultrixCheckOut(d, true);
   EXPECT_EQ(VaultrixGetObjectState(d), 0);
@@ -239,7 +248,7 @@ TEST_F(PdmOutOfProcess, ACheckInKilledAtAnyRequestEndsWholeAndARerunCompletesIt)
     int state = VaultrixGetObjectState(d);
     EXPECT_TRUE(state == -1 || state == 0 || state == 2) << "request " << n << ": state " << state;
     std::string vaulted;
-    if (QorReadWholeFile(home.File("vault/D.QorProduct"), vaulted) == 0) {
+    if (QorReadWholeFile(VaultCopy(home.File("vault"), "D.QorProduct"), vaulted) == 0) {
       EXPECT_EQ(vaulted, bytes) << "request " << n;
     }
     VaultrixSave(d, false);

@@ -9,6 +9,7 @@
 
 #include "LegacyModel/QorLgvBinding.h"
 #include "LgvFixture.h"
+#include "QorTestSupport.h"
 
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
@@ -113,7 +114,10 @@ TEST_F(UpdateManager, RemovedProductsDeleteOnlyFiltersThatMayHoldThemAndTheNextV
 TEST(UpdateManagerOfLegacyModel, ChangesMadeOnTheModelRebuildTheLists)
 {
   Lgv::Session::Get().CloseAll();
-  const std::string path = testing::TempDir() + "tps_update_manager.model";
+  // A folder of this process: a fixed name in the shared temporary folder is written and removed by every
+  // other run of this test at the same time (the memory check, other checkouts).
+  TempDir dir;
+  const std::string path = dir.File("tps_update_manager.model");
   int32_t solid = 0, set = 0, ttrs = 0, tolerance = 0;
   {
     LgvFixture f(path);
@@ -178,5 +182,4 @@ TEST(UpdateManagerOfLegacyModel, ChangesMadeOnTheModelRebuildTheLists)
     spy->Release();
   }
   Lgv::Session::Get().CloseAll();
-  std::remove(path.c_str());
 }

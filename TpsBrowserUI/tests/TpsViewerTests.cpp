@@ -10,6 +10,7 @@
 #include "LegacyModel/LgvStore.h"
 #include "LegacyModel/QorLgvBinding.h"
 #include "LgvFixture.h"
+#include "QorTestSupport.h"
 #include "QorDialogEngine/QorDiaNoEngine.h"
 #include "QorUIDriver/QorUISession.h"
 #include "QorVisualization/QorViewer.h"
@@ -72,7 +73,10 @@ TEST(TpsViewer, ScrollsToTheSelectedToleranceAndEndsWithItsLastViewer)
 TEST(TpsViewer, EachSetBlockStartsBelowThePreviousOne)
 {
   Lgv::Session::Get().CloseAll();
-  const std::string path = testing::TempDir() + "tps_two_sets.model";
+  // A folder of this process: a fixed name in the shared temporary folder is written and removed by every
+  // other run of this test at the same time (the memory check, other checkouts).
+  TempDir dir;
+  const std::string path = dir.File("tps_two_sets.model");
   std::vector<int32_t> sets;
   {
     LgvFixture f(path);
@@ -109,7 +113,6 @@ TEST(TpsViewer, EachSetBlockStartsBelowThePreviousOne)
     EXPECT_EQ(session.EndCommand("QorTPSCmdVisu2D"), "");
   }
   Lgv::Session::Get().CloseAll();
-  std::remove(path.c_str());
 }
 
 TEST(TpsViewer, ClosingTheLastOrdinaryWindowClosesTheDocumentAndItsViewers)

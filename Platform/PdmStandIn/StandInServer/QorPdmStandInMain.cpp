@@ -13,6 +13,8 @@ int main(int argc, char** argv)
 {
   bool embedded = argc > 1 && std::string(argv[argc - 1]) == "-Embedding";
   std::signal(SIGPIPE, SIG_IGN);
+  // A file-size limit makes a store write fail (answered as on a full disk) instead of ending the server.
+  std::signal(SIGXFSZ, SIG_IGN);
   CoInitialize(nullptr);
   IDispatch* application = nullptr;
   if (FAILED(QorPdmStandInCreate(CLSID_QorPdmStandInApplication, &application))) return 1;

@@ -24,6 +24,7 @@
 #include <sys/un.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <utility>
 
 namespace {
 
@@ -359,6 +360,18 @@ pid_t StartStandIn(const std::string& errors, const std::function<void()>& inChi
   return pid;
 }
 
+// Kills and reaps the server a test started when the test ends before it was reaped (a failed assertion).
+struct ServerGuard {
+  pid_t& pid;
+  ~ServerGuard()
+  {
+    if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
 // The exit code of the process, -1 when it did not end within `seconds` (it is then killed).
 int ExitCode(pid_t pid, int seconds)
 {
@@ -410,6 +423,19 @@ struct PdmClient {
     int16_t rc = -9;
     cad.InvokeHelper(member, DISPATCH_METHOD, VT_I2, &rc, record.Get());
     return rc;
+  }
+  // Checks a document out (14): the vault file handed back in FILE_NAME of row 0, "" when refused.
+  std::string CheckOut(const std::string& file)
+  {
+    IDispatch* p = nullptr;
+    app.InvokeHelper(4, DISPATCH_METHOD, VT_DISPATCH, &p);
+    QorDispatchDriver record(p);
+    record.InvokeHelper(59, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, "FILE_NAME", int32_t(0), file.c_str());
+    int16_t rc = -9;
+    cad.InvokeHelper(14, DISPATCH_METHOD, VT_I2, &rc, record.Get());
+    QorUnicodeString handed;
+    record.InvokeHelper(59, DISPATCH_PROPERTYGET, VT_BSTR, &handed, "FILE_NAME", int32_t(0));
+    return rc == 0 ? handed.ToUtf8() : std::string();
   }
   int16_t Save(const std::string& file) { return Call(10, file); }
   int16_t State(const std::string& file) { return Call(22, file); }
@@ -556,12 +582,14 @@ TEST_F(StandInStore, AWriteOnALockedStoreFailsAfterTheBoundedWaitAndIsWrittenWit
   EXPECT_EQ(ExitCode(server, 10), 0);
 }
 
-// A full file system (the server's file-size limit lowered under the store's files, SIGXFSZ ignored): every
-// write fails and is told; once there is room the next write keeps all of them.
+// A full file system (the server's file-size limit lowered under the store's files; the server started with
+// SIGXFSZ at its default action, which ends a process): every write fails and is told; once there is room the
+// next write keeps all of them.
 TEST_F(StandInStore, OnAFullFileSystemEveryWriteFailsAndAllAreKeptOnceThereIsRoom)
 {
   ScopedEnv nolog("QOR_PDM_STANDIN_LOG", nullptr);
-  pid_t server = StartStandIn(dir.File("errors.txt"), [] { ::signal(SIGXFSZ, SIG_IGN); });
+  pid_t server = StartStandIn(dir.File("errors.txt"), [] { ::signal(SIGXFSZ, SIG_DFL); });
+  ServerGuard guard{server};
   {
     PdmClient pdm(Running());
     ASSERT_EQ(pdm.Save("/w/F0.QorPart"), 0);
@@ -572,7 +600,8 @@ TEST_F(StandInStore, OnAFullFileSystemEveryWriteFailsAndAllAreKeptOnceThereIsRoo
       try {
         pdm.Save("/w/F" + std::to_string(i) + ".QorPart");
       } catch (const QorOleDispatchException& e) {
-        refused += e.GetCode() == DISP_E_EXCEPTION ? 1 : 0;
+        refused += e.GetCode() == DISP_E_EXCEPTION &&
+                   e.GetDescription().find("the PDM's store could not be written") != std::string::npos;
       }
     }
     EXPECT_EQ(refused, 20) << "each write on the full store is an error";
@@ -589,6 +618,120 @@ TEST_F(StandInStore, OnAFullFileSystemEveryWriteFailsAndAllAreKeptOnceThereIsRoo
     pdm.Quit();
   }
   EXPECT_EQ(ExitCode(server, 10), 0);
+}
+
+// The content of a file ("" when it cannot be read).
+std::string Content(const std::string& file)
+{
+  std::string text;
+  QorReadWholeFile(file, text);
+  return text;
+}
+
+// Documents of one file name in two folders of a work folder, checked in and out in both orders and again after
+// a restart of the stand-in: each check-out hands back the content its own document had at check-in.
+TEST_F(StandInStore, SameNamedDocumentsOfTwoFoldersKeepTheirOwnContentInTheVault)
+{
+  std::string work = dir.File("work"), vault = dir.File("vault");
+  std::filesystem::create_directories(work + "/a");
+  std::filesystem::create_directories(work + "/b");
+  std::filesystem::create_directories(vault);
+  dir.Write("fixture.txt", "vault \"" + vault + "\"\n");
+  ScopedEnv workEnv("QOR_PDM_STANDIN_WORK", work.c_str());
+  const std::string a = work + "/a/part.QorPart", b = work + "/b/part.QorPart";
+  const std::vector<std::pair<std::string, std::string>> orders[] = {
+    {{a, "CONTENT OF A"}, {b, "CONTENT OF B"}},
+    {{b, "CONTENT OF B"}, {a, "CONTENT OF A"}},
+  };
+  for (const auto& order : orders) {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store + suffix);
+    pid_t server = -1;
+    ServerGuard guard{server};
+    {
+      ScopedEnv fixture("QOR_PDM_STANDIN_DB", dir.File("fixture.txt").c_str());
+      server = StartStandIn(dir.File("errors.txt"));
+    }
+    {
+      PdmClient pdm(Running());
+      for (const auto& [file, content] : order) {
+        dir.Write(file.substr(dir.Path().size() + 1), content);
+        ASSERT_EQ(pdm.Save(file), 0) << file;
+        ASSERT_EQ(pdm.Call(15, file), 0) << "check-in of " << file;
+      }
+      for (const auto& [file, content] : order) {
+        std::string handed = pdm.CheckOut(file);
+        EXPECT_EQ(Content(handed), content) << file << " checked out as " << handed;
+        EXPECT_TRUE(handed.ends_with("/part.QorPart")) << handed << ": the vault file keeps its name";
+      }
+      // Checked in again, the other one first, with new content.
+      for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        dir.Write(it->first.substr(dir.Path().size() + 1), it->second + " 2");
+        ASSERT_EQ(pdm.Call(15, it->first), 0) << "second check-in of " << it->first;
+      }
+      pdm.Quit();
+    }
+    ASSERT_EQ(ExitCode(server, 10), 0);
+    // The stand-in restarted on its store: the documents, their vault files, the check-out in the other order.
+    server = StartStandIn(dir.File("errors.txt"));
+    {
+      PdmClient pdm(Running());
+      for (auto it = order.rbegin(); it != order.rend(); ++it)
+        EXPECT_EQ(Content(pdm.CheckOut(it->first)), it->second + " 2") << it->first << " after a restart";
+      pdm.Quit();
+    }
+    ASSERT_EQ(ExitCode(server, 10), 0);
+  }
+}
+
+// A vault kept by file name only ("<vault>/<file name>", as the stand-in kept it before documents were kept apart)
+// with a store written then: once the store is opened, each document's file is in its own place, checks out with
+// its content, and the old file is gone.
+TEST_F(StandInStore, AVaultKeptByFileNameMovesToTheDocumentsPlacesWhenTheStoreIsOpened)
+{
+  std::string work = dir.File("work"), vault = dir.File("vault");
+  std::filesystem::create_directories(work + "/a");
+  std::filesystem::create_directories(vault);
+  dir.Write("fixture.txt", "vault \"" + vault + "\"\n");
+  ScopedEnv workEnv("QOR_PDM_STANDIN_WORK", work.c_str());
+  const std::string files[] = {work + "/a/part.QorPart", work + "/a/Other.QorPart"};
+  pid_t server = -1;
+  ServerGuard guard{server};
+  {
+    ScopedEnv fixture("QOR_PDM_STANDIN_DB", dir.File("fixture.txt").c_str());
+    server = StartStandIn(dir.File("errors.txt"));
+  }
+  std::vector<std::string> kept;
+  {
+    PdmClient pdm(Running());
+    for (const std::string& file : files) {
+      dir.Write(file.substr(dir.Path().size() + 1), "CONTENT OF " + file);
+      ASSERT_EQ(pdm.Save(file), 0);
+      ASSERT_EQ(pdm.Call(15, file), 0);
+      kept.push_back(pdm.CheckOut(file));
+      ASSERT_EQ(pdm.Call(15, file), 0);
+    }
+    pdm.Quit();
+  }
+  ASSERT_EQ(ExitCode(server, 10), 0);
+  // The vault as it was kept by file name: the store is the same.
+  for (const std::string& k : kept) {
+    std::string old = vault + "/" + k.substr(k.find_last_of('/') + 1);
+    ASSERT_NE(k, old);
+    std::filesystem::rename(k, old);
+    std::filesystem::remove(k.substr(0, k.find_last_of('/')));
+  }
+  server = StartStandIn(dir.File("errors.txt"));
+  {
+    PdmClient pdm(Running());
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(kept[i])) << kept[i] << " moved in when the store was opened";
+      EXPECT_FALSE(std::filesystem::exists(vault + "/" + kept[i].substr(kept[i].find_last_of('/') + 1)));
+      EXPECT_EQ(pdm.CheckOut(files[i]), kept[i]);
+      EXPECT_EQ(Content(kept[i]), "CONTENT OF " + files[i]);
+    }
+    pdm.Quit();
+  }
+  ASSERT_EQ(ExitCode(server, 10), 0);
 }
 
 // Many connections, each holding a large message cut short: the oldest give way at the connection limit,
@@ -633,6 +776,301 @@ TEST_F(OutOfProcess, ConnectionsAndPartialMessagesAreBounded)
     EXPECT_GT(live, 0) << "a new client is served";
     Quit(application);
   }
+  EXPECT_EQ(ExitCode(server, 10), 0);
+}
+
+// A client connected all along and calling now and then survives a flood of newcomers beyond the connection
+// limit: connections that completed no call give way to newcomers, and once every place is held by a client
+// that completed a call, newcomers are refused.
+TEST_F(OutOfProcess, AnEstablishedClientSurvivesAFloodOfNewConnections)
+{
+  ScopedEnv limit("QOR_AUTOMATION_CONNECTION_LIMIT", "8");
+  pid_t server = StartStandIn(dir.File("errors.txt"));
+  ServerGuard guard{server};
+  QorDispatchDriver application(Running());
+  ASSERT_FALSE(application.IsEmpty());
+  auto call = [&] {
+    int32_t live = 0;
+    application.InvokeHelper(1000, DISPATCH_PROPERTYGET, VT_I4, &live);
+    return live;
+  };
+  EXPECT_GT(call(), 0);
+  // Newcomers that say nothing, then newcomers that each complete one call and stay.
+  std::vector<int> silent, established;
+  for (int i = 0; i < 70; ++i) {
+    silent.push_back(RawConnect(SocketPath(dir)));
+    ASSERT_GE(silent.back(), 0);
+  }
+  for (int i = 0; i < 20; ++i) {
+    int fd = RawConnect(SocketPath(dir));
+    ASSERT_GE(fd, 0);
+    uint32_t create[3] = {8, 1, 1};
+    pollfd p{fd, POLLIN, 0};
+    char reply[256];
+    // A refused newcomer is closed by the server: its request cannot be sent, or no reply comes.
+    if (::send(fd, create, sizeof create, MSG_NOSIGNAL) == ssize_t(sizeof create) && ::poll(&p, 1, 2000) == 1 &&
+        ::recv(fd, reply, sizeof reply, 0) > 0)
+      established.push_back(fd);
+    else ::close(fd);
+    ASSERT_NO_THROW(call()) << "the established client was cut off by newcomer " << i;
+  }
+  EXPECT_EQ(established.size(), 7u) << "newcomers answered while places were held by connections without a call";
+  int silentOpen = 0;
+  for (int fd : silent) silentOpen += ClosedByServer(fd, 20) ? 0 : 1;
+  EXPECT_EQ(silentOpen, 0) << "connections without a call gave way";
+  for (int i = 0; i < 5; ++i) EXPECT_NO_THROW(call()) << "call " << i << " after the flood";
+  for (int fd : silent) ::close(fd);
+  for (int fd : established) ::close(fd);
+  Quit(application);
+  application.ReleaseDispatch();
+  EXPECT_EQ(ExitCode(server, 10), 0);
+}
+
+// A client speaking the protocol itself (docs/automation-protocol.md), one connection each.
+struct RawClient {
+  int fd = -1;
+  uint32_t sequence = 0;
+  explicit RawClient(const std::string& path) : fd(RawConnect(path)) {}
+  ~RawClient()
+  {
+    if (fd >= 0) ::close(fd);
+  }
+  static std::string U16(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
+  static std::string U32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+  static std::string U64(uint64_t v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
+  static std::string Text(const std::string& ascii)
+  {
+    std::string s = U16(VT_BSTR) + U32(uint32_t(2 * ascii.size()));
+    s.resize(6 + 2 * ascii.size(), '\0');
+    for (size_t i = 0; i < ascii.size(); ++i) s[6 + 2 * i] = ascii[i];
+    return s;
+  }
+  static std::string I4(int32_t v) { return U16(VT_I4) + U32(uint32_t(v)); }
+  bool Send(uint32_t kind, const std::string& payload)
+  {
+    std::string m = U32(uint32_t(8 + payload.size())) + U32(kind) + U32(++sequence) + payload;
+    for (size_t sent = 0; sent < m.size();) {
+      ssize_t n = ::send(fd, m.data() + sent, m.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      sent += size_t(n);
+    }
+    return true;
+  }
+  bool Invoke(uint64_t object, int32_t dispid, uint16_t kind, const std::vector<std::string>& args)
+  {
+    std::string p = U64(object) + U32(uint32_t(dispid)) + U16(kind) + U16(uint16_t(args.size()));
+    for (const std::string& a : args) p += a;
+    return Send(2, p);
+  }
+  // The next reply: its HRESULT, the object id of a result object, the length of a result text, and the exception
+  // text. False when none comes within 5 s.
+  struct Reply {
+    uint32_t hr = 0;
+    uint64_t object = 0;
+    size_t textLength = 0;
+    std::string description;
+  };
+  bool Read(Reply& reply)
+  {
+    std::string body;
+    uint32_t length = 0;
+    if (!ReadExactly(&length, 4)) return false;
+    body.resize(length);
+    if (!ReadExactly(body.data(), length)) return false;
+    const char* p = body.data() + 8;
+    auto take = [&](void* out, size_t n) { std::memcpy(out, p, n), p += n; };
+    take(&reply.hr, 4);
+    uint16_t vt;
+    take(&vt, 2);
+    if (vt == VT_DISPATCH) {
+      uint8_t owner;
+      take(&owner, 1);
+      take(&reply.object, 8);
+    } else if (vt == VT_BSTR) {
+      uint32_t bytes;
+      take(&bytes, 4);
+      reply.textLength = bytes / 2;
+      p += bytes;
+    } else if (vt == VT_I4) {
+      p += 4;
+    }
+    uint16_t refs;
+    take(&refs, 2);
+    p += 4 * refs;
+    uint32_t bytes;
+    take(&bytes, 4);
+    for (uint32_t i = 0; i < bytes / 2; ++i) reply.description += p[2 * i];
+    return true;
+  }
+  bool ReadExactly(void* out, size_t n)
+  {
+    auto* p = static_cast<char*>(out);
+    while (n > 0) {
+      pollfd pf{fd, POLLIN, 0};
+      if (::poll(&pf, 1, 5000) != 1) return false;
+      ssize_t got = ::recv(fd, p, n, 0);
+      if (got <= 0) return false;
+      p += got;
+      n -= size_t(got);
+    }
+    return true;
+  }
+  // The running application (Create), then a record list of its own (application member 4).
+  uint64_t NewRecordList()
+  {
+    Reply root, list;
+    if (!Send(1, std::string()) || !Read(root) || !Invoke(root.object, 4, DISPATCH_METHOD, {}) || !Read(list)) return 0;
+    return list.object;
+  }
+};
+
+// Peers that ask for large replies and read none of them: what waits for one connection, and for all of them, stays
+// within its setting; the peer beyond it is answered the reason, and the others are served.
+TEST_F(OutOfProcess, RepliesWaitingForPeersThatDoNotReadAreBounded)
+{
+  ScopedEnv limit("QOR_AUTOMATION_REPLY_LIMIT", "4194304"), budget("QOR_AUTOMATION_REPLY_BUDGET", "8388608");
+  pid_t server = StartStandIn(dir.File("errors.txt"));
+  ServerGuard guard{server};
+  QorDispatchDriver application(Running());
+  ASSERT_FALSE(application.IsEmpty());
+  // Each peer keeps a text of 1.5 M characters (a 3 MB reply) and asks for it three times, reading nothing.
+  const std::string big(1500000, 'x'), bigArgument = RawClient::Text(big);
+  std::vector<std::unique_ptr<RawClient>> peers;
+  for (int i = 0; i < 6; ++i) {
+    peers.push_back(std::make_unique<RawClient>(SocketPath(dir)));
+    RawClient& peer = *peers.back();
+    uint64_t list = peer.NewRecordList();
+    ASSERT_NE(list, 0u);
+    ASSERT_TRUE(peer.Invoke(list, 59, DISPATCH_PROPERTYPUT, {RawClient::Text("T"), RawClient::I4(0), bigArgument}));
+    RawClient::Reply put;
+    ASSERT_TRUE(peer.Read(put));
+    ASSERT_EQ(put.hr, uint32_t(S_OK)) << put.description;
+    for (int k = 0; k < 3; ++k)
+      ASSERT_TRUE(peer.Invoke(list, 59, DISPATCH_PROPERTYGET, {RawClient::Text("T"), RawClient::I4(0)}));
+    ::usleep(100000);
+    // The established client goes on being served.
+    int32_t live = 0;
+    ASSERT_NO_THROW(application.InvokeHelper(1000, DISPATCH_PROPERTYGET, VT_I4, &live)) << "after peer " << i;
+  }
+  int whole = 0, refused = 0;
+  for (auto& peer : peers) {
+    RawClient::Reply first;
+    ASSERT_TRUE(peer->Read(first));
+    if (first.hr == uint32_t(S_OK) && first.textLength == big.size()) ++whole;
+    else if (first.hr == uint32_t(DISP_E_EXCEPTION) &&
+             first.description.find("QOR_AUTOMATION_REPLY_BUDGET") != std::string::npos)
+      ++refused;
+  }
+  EXPECT_EQ(whole, 2) << "3 MB replies kept waiting within a budget of 8 MiB";
+  EXPECT_EQ(refused, 4) << "the peers beyond the budget are told why";
+  // One reply larger than one connection may have waiting: that call is refused, the connection goes on.
+  {
+    IDispatch* p = nullptr;
+    application.InvokeHelper(4, DISPATCH_METHOD, VT_DISPATCH, &p);
+    QorDispatchDriver list(p);
+    peers.clear(); // the budget is free again
+    ::usleep(200000);
+    const std::string larger(2500000, 'y');
+    list.InvokeHelper(59, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, "T", int32_t(0), larger.c_str());
+    QorUnicodeString back;
+    try {
+      list.InvokeHelper(59, DISPATCH_PROPERTYGET, VT_BSTR, &back, "T", int32_t(0));
+      ADD_FAILURE() << "a 5 MB reply was kept for one connection under a limit of 4 MiB";
+    } catch (const QorOleDispatchException& e) {
+      EXPECT_NE(e.GetDescription().find("QOR_AUTOMATION_REPLY_LIMIT"), std::string::npos) << e.GetDescription();
+    }
+    const std::string fits(1000000, 'z');
+    list.InvokeHelper(59, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, "T", int32_t(0), fits.c_str());
+    list.InvokeHelper(59, DISPATCH_PROPERTYGET, VT_BSTR, &back, "T", int32_t(0));
+    EXPECT_EQ(back.ToUtf8(), fits);
+  }
+  Quit(application);
+  application.ReleaseDispatch();
+  EXPECT_EQ(ExitCode(server, 10), 0);
+}
+
+// What the objects a connection holds may hold: their number and bytes per connection, their bytes for all
+// connections. The call beyond a bound is refused with its reason; the connection and the others go on.
+TEST_F(OutOfProcess, ObjectsAConnectionHoldsAreBounded)
+{
+  ScopedEnv count("QOR_AUTOMATION_OBJECT_LIMIT", "20"), bytes("QOR_AUTOMATION_OBJECT_BYTES", "4194304"),
+    budget("QOR_AUTOMATION_OBJECT_BUDGET", "8388608");
+  pid_t server = StartStandIn(dir.File("errors.txt"));
+  ServerGuard guard{server};
+  QorDispatchDriver application(Running());
+  ASSERT_FALSE(application.IsEmpty());
+  auto described = [](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const QorOleDispatchException& e) {
+      return e.GetDescription();
+    }
+    return std::string("(no error)");
+  };
+  // The number: the application and 19 record lists; the 20th is refused until one is released.
+  auto newList = [&] {
+    IDispatch* p = nullptr;
+    application.InvokeHelper(4, DISPATCH_METHOD, VT_DISPATCH, &p);
+    return std::make_unique<QorDispatchDriver>(p);
+  };
+  std::vector<std::unique_ptr<QorDispatchDriver>> lists;
+  for (int i = 0; i < 19; ++i) lists.push_back(newList());
+  std::string why = described([&] {
+    IDispatch* p = nullptr;
+    application.InvokeHelper(4, DISPATCH_METHOD, VT_DISPATCH, &p);
+    if (p) p->Release();
+  });
+  EXPECT_NE(why.find("QOR_AUTOMATION_OBJECT_LIMIT"), std::string::npos) << why;
+  lists.pop_back();
+  {
+    IDispatch* p = nullptr;
+    EXPECT_NO_THROW(application.InvokeHelper(4, DISPATCH_METHOD, VT_DISPATCH, &p));
+    QorDispatchDriver again(p);
+    EXPECT_FALSE(again.IsEmpty());
+  }
+  // The bytes of one connection: a call carrying 1 MB (a text of 500,000 characters, kept as 500 kB) is refused
+  // once what the connection holds and the call could add passes 4 MiB.
+  QorDispatchDriver& list = *lists.front();
+  const std::string half(500000, 'm');
+  int kept = 0;
+  for (int i = 0; i < 10 && why.find("QOR_AUTOMATION_OBJECT_BYTES") == std::string::npos; ++i) {
+    why = described([&] { list.InvokeHelper(59, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, "C", int32_t(i), half.c_str()); });
+    kept += why == "(no error)";
+  }
+  EXPECT_EQ(kept, 7) << why;
+  EXPECT_NE(why.find("QOR_AUTOMATION_OBJECT_BYTES"), std::string::npos) << why;
+  // All connections: two peers keep such texts; beyond 8 MiB in all the peer holding more than its own share is
+  // refused, and a peer holding little is still served.
+  const std::string halfArgument = RawClient::Text(half);
+  auto put = [&](RawClient& peer, uint64_t id, int row, const std::string& text) {
+    RawClient::Reply r;
+    const std::string argument = &text == &half ? halfArgument : RawClient::Text(text);
+    if (!peer.Invoke(id, 59, DISPATCH_PROPERTYPUT, {RawClient::Text("C"), RawClient::I4(row), argument}) ||
+        !peer.Read(r))
+      return std::string("(no reply)");
+    return r.hr == uint32_t(S_OK) ? std::string("(no error)") : r.description;
+  };
+  RawClient first(SocketPath(dir)), second(SocketPath(dir)), little(SocketPath(dir));
+  uint64_t firstList = first.NewRecordList(), secondList = second.NewRecordList(), littleList = little.NewRecordList();
+  ASSERT_TRUE(firstList && secondList && littleList);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(put(first, firstList, k, half), "(no error)") << k;
+  int secondKept = 0;
+  for (int k = 0; k < 6 && why.find("QOR_AUTOMATION_OBJECT_BUDGET") == std::string::npos; ++k) {
+    why = put(second, secondList, k, half);
+    secondKept += why == "(no error)";
+  }
+  EXPECT_NE(why.find("QOR_AUTOMATION_OBJECT_BUDGET"), std::string::npos) << why;
+  EXPECT_LT(secondKept, 6);
+  EXPECT_EQ(put(little, littleList, 0, "small"), "(no error)");
+  // Released, the bytes are free again.
+  ::close(first.fd);
+  first.fd = -1;
+  ::usleep(200000);
+  EXPECT_EQ(put(second, secondList, secondKept, half), "(no error)");
+  for (RawClient* peer : {&second, &little}) ::close(std::exchange(peer->fd, -1));
+  lists.clear();
+  Quit(application);
+  application.ReleaseDispatch();
   EXPECT_EQ(ExitCode(server, 10), 0);
 }
 

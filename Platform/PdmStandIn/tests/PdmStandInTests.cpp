@@ -139,6 +139,12 @@ TEST_F(StandIn, ACheckInCopiesOnlyARegularFileOfTheWorkFoldersIntoAPrivateVaultC
       ::usleep(10000);
     }
   });
+  // The vault's copy of a file of that name (in its document's folder), "" when none.
+  auto VaultCopy = [&](const std::string& name) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.File("vault")))
+      if (e.path().filename() == name) return e.path().string();
+    return std::string();
+  };
   QorDispatchDriver cad;
   cad.CreateDispatch("VzxCAD.VzxCADInterface");
   struct Case {
@@ -160,15 +166,18 @@ TEST_F(StandIn, ACheckInCopiesOnlyARegularFileOfTheWorkFoldersIntoAPrivateVaultC
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.file << ": the check-in waited";
     EXPECT_EQ(rc, c.answer) << c.file;
     std::string name = c.file.substr(c.file.find_last_of('/') + 1);
-    EXPECT_EQ(std::filesystem::exists(dir.File("vault/" + name)), c.answer == 0) << c.file;
+    EXPECT_EQ(!VaultCopy(name).empty(), c.answer == 0) << c.file;
   }
   done = true;
   unblock.join();
   struct stat st;
-  ASSERT_EQ(::stat(dir.File("vault/Part.QorPart").c_str(), &st), 0);
+  std::string kept = VaultCopy("Part.QorPart");
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "the vault copy is private";
+  ASSERT_EQ(::stat(kept.substr(0, kept.find_last_of('/')).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u) << "the document's folder in the vault is private";
   std::string copy;
-  ASSERT_EQ(QorReadWholeFile(dir.File("vault/Part.QorPart"), copy), 0);
+  ASSERT_EQ(QorReadWholeFile(kept, copy), 0);
   EXPECT_EQ(copy, "the part");
   QorPdmStandInReset("");
 }

@@ -639,7 +639,21 @@ int QorAutomationServe(const std::function<bool()>& quit, bool endWithLastClient
   const size_t partialBudget = size_t(Limit("QOR_AUTOMATION_PARTIAL_BUDGET", 32l << 20));
   const auto idleTimeout = std::chrono::milliseconds(Limit("QOR_AUTOMATION_IDLE_TIMEOUT_MS", 30000));
   const auto sendTimeout = std::chrono::milliseconds(Limit("QOR_AUTOMATION_SEND_TIMEOUT_MS", 10000));
+  // What one connection, and all of them, may make the server hold: replies waiting, objects and their bytes.
+  ServerBounds bounds;
+  bounds.replyLimit = size_t(Limit("QOR_AUTOMATION_REPLY_LIMIT", 32l << 20));
+  bounds.replyBudget = size_t(Limit("QOR_AUTOMATION_REPLY_BUDGET", 128l << 20));
+  bounds.objectLimit = size_t(Limit("QOR_AUTOMATION_OBJECT_LIMIT", 4096));
+  bounds.objectBytes = size_t(Limit("QOR_AUTOMATION_OBJECT_BYTES", 64l << 20));
+  bounds.objectBudget = size_t(Limit("QOR_AUTOMATION_OBJECT_BUDGET", 256l << 20));
   std::vector<Client> clients;
+  // The replies waiting for every connection but the i-th, before it is fed.
+  auto others = [&](size_t i) {
+    size_t total = 0;
+    for (size_t j = 0; j < clients.size(); ++j)
+      if (j != i) total += clients[j].out.size();
+    bounds.repliesOfOthers = total;
+  };
   auto closeClient = [&](size_t i, const char* why) {
     if (why) std::fprintf(stderr, "automation server: connection closed: %s\n", why);
     clients[i].state->ReleaseAll();
@@ -661,6 +675,7 @@ int QorAutomationServe(const std::function<bool()>& quit, bool endWithLastClient
       short ev = fds[i + 1].revents;
       if (!ev) continue;
       Client& c = clients[i];
+      others(i);
       if (c.Sending()) {
         if (!Flush(c)) closeClient(i, nullptr);
         continue;
@@ -702,13 +717,24 @@ int QorAutomationServe(const std::function<bool()>& quit, bool endWithLastClient
           ::close(fd);
           continue;
         }
+        // At the limit a connection that has completed no call gives way (the one idle longest); an established
+        // client (one call answered) is never cut off for a newcomer: with every connection established, the
+        // newcomer is refused.
         if (clients.size() >= connectionLimit) {
-          size_t idlest = 0;
-          for (size_t i = 1; i < clients.size(); ++i)
-            if (clients[i].LastActive() < clients[idlest].LastActive()) idlest = i;
-          closeClient(idlest, "the connection limit is reached (the idlest gives way)");
+          size_t idlest = clients.size();
+          for (size_t i = 0; i < clients.size(); ++i)
+            if (!clients[i].state->Established() &&
+                (idlest == clients.size() || clients[i].LastActive() < clients[idlest].LastActive()))
+              idlest = i;
+          if (idlest == clients.size()) {
+            std::fprintf(stderr, "automation server: connection refused: the connection limit is reached\n");
+            ::close(fd);
+            continue;
+          }
+          closeClient(idlest, "the connection limit is reached (a connection that completed no call gives way)");
         }
-        clients.push_back(Client{fd, std::make_unique<ServerConnection>(gServed.object), std::string(), 0, now, now});
+        clients.push_back(
+          Client{fd, std::make_unique<ServerConnection>(gServed.object, &bounds), std::string(), 0, now, now});
         served = true;
       }
     }

@@ -1,6 +1,7 @@
 // The automation protocol: framing, variants, and the server side of a connection.
 #include "QorWire.h"
 
+#include "Automation/QorDispatchObject.h"
 #include "Kernbase/QorUnicodeString.h"
 
 #include <csignal>
@@ -181,6 +182,22 @@ bool GetVariant(Reader& r, VARIANT& v, ObjectMap& objects, std::vector<RefSlot>*
 }
 
 namespace {
+// The bytes a variant takes on the wire.
+size_t VariantBytes(const VARIANT& v)
+{
+  switch (v.vt) {
+  case VT_BSTR: return 2 + 4 + 2 * size_t(SysStringLen(v.bstrVal));
+  case VT_DISPATCH: return 2 + 9;
+  case VT_ARRAY | VT_BSTR: {
+    size_t n = 2 + 4;
+    for (uint32_t i = 0; v.parray && i < v.parray->count; ++i) n += 4 + 2 * size_t(SysStringLen(v.parray->items[i]));
+    return n;
+  }
+  case VT_BYREF | VT_VARIANT: return v.pvarVal ? VariantBytes(*v.pvarVal) : 2;
+  default: return 2 + 4;
+  }
+}
+
 // An object of the client: it can be stored and logged, never invoked from here.
 class ForeignObject : public QorBaseUnknown {};
 
@@ -200,9 +217,51 @@ void ClearArgument(VARIANT& v)
 }
 } // namespace
 
-ServerConnection::ServerConnection(IDispatch* root) : _root(root)
+ServerConnection::ServerConnection(IDispatch* root, ServerBounds* bounds) : _root(root), _bounds(bounds)
 {
   if (_root) _root->AddRef();
+}
+
+const char* ServerConnection::Refusal(size_t messageBytes) const
+{
+  if (!_bounds) return "";
+  // What a call may add to its objects is at most what its message carries.
+  if (_held + messageBytes > _bounds->objectBytes)
+    return "the objects of this connection would hold more than the server allows (QOR_AUTOMATION_OBJECT_BYTES): "
+           "release some";
+  if (_held + messageBytes > ServerBounds::kOwnShare && _bounds->objectsHeld + messageBytes > _bounds->objectBudget)
+    return "the objects of all connections would hold more than the server allows (QOR_AUTOMATION_OBJECT_BUDGET): "
+           "release some, or try again later";
+  return "";
+}
+
+const char* ServerConnection::ReplyRefusal(size_t outBefore, size_t replyBytes) const
+{
+  if (!_bounds) return "";
+  size_t mine = outBefore + replyBytes;
+  if (mine > _bounds->replyLimit)
+    return "the reply is larger than the server keeps for one connection (QOR_AUTOMATION_REPLY_LIMIT)";
+  if (mine > ServerBounds::kOwnShare && _bounds->repliesOfOthers + mine > _bounds->replyBudget)
+    return "the server keeps too many replies not yet read (QOR_AUTOMATION_REPLY_BUDGET): try again later";
+  return "";
+}
+
+void ServerConnection::Measure(IDispatch* object)
+{
+  auto it = object ? _ids.find(object) : _ids.end();
+  if (it == _ids.end()) return;
+  Export& e = _exports[it->second];
+  auto* held = dynamic_cast<QorHeldBytes*>(object);
+  size_t bytes = ServerBounds::kObjectCost + (held ? held->HeldBytes() : 0);
+  _held = _held - e.bytes + bytes;
+  if (_bounds) _bounds->objectsHeld = _bounds->objectsHeld - e.bytes + bytes;
+  e.bytes = bytes;
+}
+
+void ServerConnection::Forget(uint64_t bytes)
+{
+  _held -= size_t(bytes);
+  if (_bounds) _bounds->objectsHeld -= size_t(bytes);
 }
 
 ServerConnection::~ServerConnection()
@@ -216,6 +275,7 @@ void ServerConnection::ReleaseAll()
   auto exports = std::move(_exports);
   _exports.clear();
   _ids.clear();
+  for (auto& [id, e] : exports) Forget(e.bytes);
   for (auto& [id, e] : exports)
     for (uint64_t i = 0; i < e.count; ++i) e.object->Release();
 }
@@ -239,6 +299,9 @@ void ServerConnection::Put(Writer& w, IDispatch* object)
     id = _nextId++;
     _ids[object] = id;
     _exports[id] = Export{object, 0};
+    _held += ServerBounds::kObjectCost;
+    if (_bounds) _bounds->objectsHeld += ServerBounds::kObjectCost;
+    Measure(object);
   } else {
     id = it->second;
   }
@@ -275,6 +338,7 @@ bool ServerConnection::Feed(const uint8_t* data, size_t size, std::string& out, 
     Reader r{reinterpret_cast<const uint8_t*>(_in.data() + pos + 4), length};
     uint32_t kind = r.U32(), sequence = r.U32();
     if (!Handle(kind, sequence, r, out)) return _closed = true, false;
+    ++_handled;
     pos += 4 + size_t(length);
   }
   _in.erase(0, pos);
@@ -345,6 +409,7 @@ bool ServerConnection::Handle(uint32_t kind, uint32_t sequence, Reader& r, std::
     IDispatch* object = it->second.object;
     it->second.count -= count;
     if (it->second.count == 0) {
+      Forget(it->second.bytes);
       _exports.erase(it);
       _ids.erase(object);
     }
@@ -352,6 +417,7 @@ bool ServerConnection::Handle(uint32_t kind, uint32_t sequence, Reader& r, std::
     return true;
   }
   case Invoke: {
+    size_t messageBytes = r.left + 8;
     uint64_t id = r.U64();
     DISPID dispid = DISPID(int32_t(r.U32()));
     uint16_t flags = r.U16();
@@ -377,15 +443,42 @@ bool ServerConnection::Handle(uint32_t kind, uint32_t sequence, Reader& r, std::
       for (auto& a : args) ClearArgument(a);
       return false; // malformed: the connection closes
     }
+    const char* refused = "";
     if (unknownObject || target == _exports.end()) {
       hr = DISP_E_EXCEPTION;
       info.bstrDescription = QorSysAllocString(QorUnicodeString("unknown object"));
+    } else if (*(refused = Refusal(messageBytes))) {
+      hr = DISP_E_EXCEPTION;
+      info.bstrDescription = QorSysAllocString(QorUnicodeString(refused));
     } else {
       IDispatch* object = target->second.object;
       object->AddRef();
       DISPPARAMS params{args.data(), nullptr, unsigned(count), 0};
       hr = object->Invoke(dispid, IID_QorBaseUnknown, 0, flags, &params, &result, &info, nullptr);
+      // What the call changed: the object called, the objects among the arguments.
+      Measure(object);
+      for (auto& a : args)
+        if (a.vt == VT_DISPATCH) Measure(a.pdispVal);
       object->Release();
+      // A new object beyond the connection's count is not handed out (released with the result).
+      if (SUCCEEDED(hr) && _bounds && result.vt == VT_DISPATCH && result.pdispVal && !_ids.count(result.pdispVal) &&
+          _exports.size() >= _bounds->objectLimit) {
+        VariantClear(&result);
+        hr = DISP_E_EXCEPTION;
+        info.bstrDescription = QorSysAllocString(
+          QorUnicodeString("this connection holds as many objects as the server allows (QOR_AUTOMATION_OBJECT_LIMIT): "
+                           "release some"));
+      }
+    }
+    // A reply the server may not keep waiting for the peer is answered by the reason instead (an object it
+    // would hand out is released with the result).
+    if (const char* tooLarge = ReplyRefusal(out.size(), 12 + 4 + VariantBytes(result) + 2 + 4 * size_t(count) + 4 +
+                                                          2 * size_t(SysStringLen(info.bstrDescription)));
+        *tooLarge) {
+      VariantClear(&result);
+      SysFreeString(info.bstrDescription);
+      hr = DISP_E_EXCEPTION;
+      info.bstrDescription = QorSysAllocString(QorUnicodeString(tooLarge));
     }
     reply.U32(uint32_t(hr));
     if (FAILED(hr) || !PutVariant(reply, result, *this)) {

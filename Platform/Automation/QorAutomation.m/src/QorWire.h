@@ -65,11 +65,27 @@ struct RefSlot {
 // grows past its capacity); `nested` forbids a second level.
 bool GetVariant(Reader& r, VARIANT& v, ObjectMap& objects, std::vector<RefSlot>* refStore, bool nested = false);
 
+// What the connections of a server may make it hold (docs/automation-protocol.md), and what they hold in all.
+struct ServerBounds {
+  size_t replyLimit = SIZE_MAX;   // bytes of replies waiting for one connection
+  size_t replyBudget = SIZE_MAX;  // ... for all connections
+  size_t objectLimit = SIZE_MAX;  // objects one connection holds
+  size_t objectBytes = SIZE_MAX;  // bytes its objects hold
+  size_t objectBudget = SIZE_MAX; // ... for all connections
+  // Below this a connection is never refused for the totals: a few clients cannot starve the others.
+  static constexpr size_t kOwnShare = 1u << 20;
+  // Each object held counts at least this much.
+  static constexpr size_t kObjectCost = 256;
+  size_t repliesOfOthers = 0; // bytes of replies waiting for the other connections (set before each Feed)
+  size_t objectsHeld = 0;     // bytes of objects held by all connections
+};
+
 // The server side of one connection.
 class QOR_VISIBLE_FOR_TESTS ServerConnection : public ObjectMap {
 public:
-  // `root` is the object a Create request is given (a reference is taken).
-  explicit ServerConnection(IDispatch* root);
+  // `root` is the object a Create request is given (a reference is taken); `bounds` (kept by the caller, shared
+  // by its connections) limits what the connection may make the server hold.
+  explicit ServerConnection(IDispatch* root, ServerBounds* bounds = nullptr);
   ~ServerConnection() override;
   // Reads bytes; appends replies to `out`. False when the connection must close (malformed or oversize
   // message): then nothing more is read. Requests are handled only while `out` holds fewer than
@@ -82,21 +98,33 @@ public:
   // Releases every object the peer still holds (the connection closed).
   void ReleaseAll();
   size_t ExportedCount() const { return _exports.size(); }
+  // A request of the peer was handled (it completed a call).
+  bool Established() const { return _handled > 0; }
 
   void Put(Writer& w, IDispatch* object) override;
   bool Get(uint8_t owner, uint64_t id, IDispatch*& object) override;
 
 private:
   bool Handle(uint32_t kind, uint32_t sequence, Reader& r, std::string& out);
+  // The reason a call may not run or its reply not be kept ("" when it may).
+  const char* Refusal(size_t messageBytes) const;
+  const char* ReplyRefusal(size_t outBefore, size_t replyBytes) const;
+  // Measures again what an object held by the connection holds.
+  void Measure(IDispatch* object);
+  void Forget(uint64_t bytes);
   struct Export {
     IDispatch* object;
     uint64_t count;
+    size_t bytes = ServerBounds::kObjectCost;
   };
   IDispatch* _root;
+  ServerBounds* _bounds;
+  size_t _held = 0; // bytes of the objects the peer holds
   std::string _in;
   std::map<uint64_t, Export> _exports;
   std::map<IDispatch*, uint64_t> _ids;
   uint64_t _nextId = 1;
+  uint64_t _handled = 0;
   bool _closed = false;
 };
 } // namespace QorWire

@@ -6,6 +6,7 @@
 #pragma GCC visibility push(default)
 #include "Automation/QorOleTypes.h"
 #include "Kernbase/QorUnicodeString.h"
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -35,6 +36,14 @@ public:
 
 private:
   DISPPARAMS* _params;
+};
+
+// An object that holds data of its callers tells how much: the automation server bounds what a connection's
+// objects hold (docs/automation-protocol.md).
+class QorHeldBytes {
+public:
+  virtual ~QorHeldBytes() = default;
+  virtual size_t HeldBytes() const = 0;
 };
 
 class QorDispatchObject : public QorBaseUnknown {

@@ -1,5 +1,6 @@
 // Messages of the automation protocol read by a server connection: any bytes, in any cut, are answered or
-// close the connection, never fault; every object handed out is released when the connection ends.
+// close the connection, never fault; every object handed out is released when the connection ends, and the bounds
+// of what it may hold count nothing once it ended.
 #include "QorWire.h"
 
 #include "Automation/QorDispatchObject.h"
@@ -11,8 +12,10 @@
 namespace {
 int gLive = 0;
 // member 1 (get) → a new child; member 2 (method, I2&, BSTR, array) → I4; member 3 (put, DISPATCH).
-class Node : public QorDispatchObject {
+// It holds as many bytes as the last text it was given (the server's bounds measure them).
+class Node : public QorDispatchObject, public QorHeldBytes {
 public:
+  size_t HeldBytes() const override { return _held; }
   Node() { ++gLive; }
   ~Node() override { --gLive; }
 
@@ -28,19 +31,30 @@ protected:
     if (id == 2 && kind == DISPATCH_METHOD) {
       a.Expect(3);
       a.RefI2(0) = 7;
-      return QorSetResult(r, int32_t(a.Text(1).GetLengthInChar()));
+      _held = size_t(a.Text(1).GetLengthInChar());
+      return QorSetResult(r, int32_t(_held));
     }
     if (id == 3 && kind == DISPATCH_PROPERTYPUT) return a.Expect(1), void(a.Dispatch(0));
     NoMember(id, kind);
   }
+
+private:
+  size_t _held = 0;
 };
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   auto* root = new Node;
+  // Bounds small enough to be reached, for one input in three.
+  QorWire::ServerBounds bounds;
+  if (size % 3 == 0) {
+    bounds.replyLimit = 40 + size % 256;
+    bounds.objectLimit = 1 + size % 4;
+    bounds.objectBytes = QorWire::ServerBounds::kObjectCost + size % 1024;
+  }
   {
-    QorWire::ServerConnection connection(root);
+    QorWire::ServerConnection connection(root, &bounds);
     std::string out;
     // Byte runs of a length taken from the input; replies made ahead up to a limit also taken from it, the
     // requests beyond it handled once the replies were sent, as the server does.
@@ -57,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
   }
   root->Release();
-  if (gLive != 0) __builtin_trap();
+  // Every object released, and what they held no longer counted.
+  if (gLive != 0 || bounds.objectsHeld != 0) __builtin_trap();
   return 0;
 }

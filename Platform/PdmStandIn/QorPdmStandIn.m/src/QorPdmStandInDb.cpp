@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <map>
 #include <mutex>
 #include <unistd.h>
 
@@ -275,6 +276,41 @@ void QorPdmLog(const std::string& line)
       (void)w;
       ::close(fd);
     }
+  }
+}
+
+namespace {
+std::string BaseName(const std::string& file) { return file.substr(file.find_last_of("/\\") + 1); }
+} // namespace
+
+std::string QorPdmVaultFile(const QorPdmDatabase& db, const QorPdmDocument& d)
+{
+  if (db.vault.empty()) return std::string();
+  return db.vault + "/" + std::to_string(d.objectId) + "/" + BaseName(d.fileName);
+}
+
+void QorPdmMigrateVault(const QorPdmDatabase& db)
+{
+  if (db.vault.empty()) return;
+  std::map<std::string, std::vector<const QorPdmDocument*>> byName;
+  for (auto& [file, d] : db.documents) byName[BaseName(file)].push_back(&d);
+  for (auto& [name, documents] : byName) {
+    std::string old = db.vault + "/" + name;
+    struct stat st;
+    if (name.empty() || ::lstat(old.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    std::string bytes;
+    if (QorReadWholeFile(old, bytes) != 0) continue;
+    bool all = true;
+    for (const QorPdmDocument* d : documents) {
+      std::string place = QorPdmVaultFile(db, *d);
+      if (::lstat(place.c_str(), &st) == 0) continue;
+      ::mkdir((db.vault + "/" + std::to_string(d->objectId)).c_str(), 0700);
+      if (QorWriteFileAtomically(place, bytes, 0600) != 0) {
+        std::fprintf(stderr, "qor-pdm-standin: the vault file %s could not be moved to %s\n", old.c_str(), place.c_str());
+        all = false;
+      }
+    }
+    if (all) ::unlink(old.c_str());
   }
 }
 

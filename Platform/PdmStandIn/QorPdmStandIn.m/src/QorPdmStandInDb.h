@@ -79,6 +79,12 @@ struct QorPdmDatabase {
 };
 
 QorPdmDatabase& QorPdmDb();
+// Where the vault keeps a document's checked-in file: "<vault>/<object id>/<file name>", apart from every other
+// document of the same file name ("" without a vault).
+std::string QorPdmVaultFile(const QorPdmDatabase& db, const QorPdmDocument& d);
+// Moves the files of a vault kept by file name only ("<vault>/<file name>") to their documents' places: each
+// document of that name gets a whole copy, and the old file is removed once all of them have one.
+void QorPdmMigrateVault(const QorPdmDatabase& db);
 // Reads the file of a document for the vault or the copies folder: only a regular file (opened without
 // blocking, so a FIFO never stalls the server) lying, once its links are resolved, inside a work folder:
 // those of the fixture ("workfolder" lines) and of $QOR_PDM_STANDIN_WORK (separated by ':'), else the

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <utility>
+#include <sys/stat.h>
 
 const CLSID CLSID_QorPdmStandInApplication = QOR_GUID(0x6B1E0001, 0x51A2, 0x4C7E, 0x9D, 0x10, 0x3A, 0x55, 0x00, 0x00, 0x00, 0x01);
 const CLSID CLSID_QorPdmStandInCad = QOR_GUID(0x6B1E0001, 0x51A2, 0x4C7E, 0x9D, 0x10, 0x3A, 0x55, 0x00, 0x00, 0x00, 0x02);
@@ -285,9 +286,17 @@ private:
   std::string _ini;
 };
 
-class RecordList : public Obj {
+class RecordList : public Obj, public QorHeldBytes {
 public:
   RecordList() : Obj("RecordList") {}
+  size_t HeldBytes() const override
+  {
+    size_t n = 0;
+    for (const std::string& c : _columns) n += c.size() + 32;
+    for (const auto& row : _rows)
+      for (const auto& [column, cell] : row) n += column.size() + cell.text.size() + 64;
+    return n;
+  }
   size_t RowCount() const { return _rows.size(); }
   const std::vector<std::string>& ColumnNames() const { return _columns; }
   bool HasCell(const std::string& column, size_t row) const { return Find(column, int32_t(row)) != nullptr; }
@@ -1119,19 +1128,24 @@ private:
     QorPdmDocument* d = Described(record);
     if (!d) return 1;
     const std::string& vault = QorPdmDb().vault;
-    std::string name = d->fileName.substr(d->fileName.find_last_of("/\\") + 1);
-    // A check-in keeps the document's file in the vault: written whole (a temporary file renamed) before the
-    // state changes, so the vault holds a whole old or new version.
+    std::string kept = QorPdmVaultFile(QorPdmDb(), *d);
+    // A check-in keeps the document's file in the vault, in a folder of its own (documents of one file name in
+    // several folders stay apart): written whole (a temporary file renamed) before the state changes, so the
+    // vault holds a whole old or new version.
     if (state == 2 && !vault.empty()) {
       std::string bytes;
-      if (!QorPdmReadDocumentFile(d->fileName, bytes) || QorWriteFileAtomically(vault + "/" + name, bytes, 0600) != 0)
-        return 1;
+      ::mkdir(kept.substr(0, kept.find_last_of('/')).c_str(), 0700);
+      if (!QorPdmReadDocumentFile(d->fileName, bytes) || QorWriteFileAtomically(kept, bytes, 0600) != 0) return 1;
     }
     d->state = state;
     QorPdmDb().Touch(*d);
     NoteState(d->fileName, d->state);
     if (writesVaultPath) {
-      record.SetText("FILE_NAME", 0, vault.empty() ? d->fileName : vault + "/" + name);
+      // A file a fixture put in the vault by its name alone is handed out while the document has none of its own.
+      std::string byName = vault + "/" + d->fileName.substr(d->fileName.find_last_of("/\\") + 1);
+      struct stat st;
+      if (!vault.empty() && ::lstat(kept.c_str(), &st) != 0 && ::lstat(byName.c_str(), &st) == 0) kept = byName;
+      record.SetText("FILE_NAME", 0, vault.empty() ? d->fileName : kept);
     }
     return 0;
   }

@@ -390,6 +390,8 @@ bool OpenOrMake(QorPdmDatabase& db, bool fixtureGiven, std::string& error)
             "to start from an empty PDM";
     return false;
   }
+  // A vault kept by file name only moves to the documents' own places.
+  QorPdmMigrateVault(db);
   return true;
 }
 } // namespace
