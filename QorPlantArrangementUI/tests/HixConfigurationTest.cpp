@@ -207,7 +207,8 @@ TEST_F(HixConfigurationTest, OutsideCommandsAreRefusedNamingTheirClass)
   EXPECT_EQ(session->StartHeader("UpdateHeaderAsm"), "");
   // A part editor does not take the product workbench.
   ASSERT_TRUE(session->NewDocument("QorPart"));
-  EXPECT_EQ(session->EnterWorkbench("HixConfiguration"), "no workbench HixConfiguration");
+  EXPECT_EQ(session->EnterWorkbench("HixConfiguration"),
+            "workbench HixConfiguration cannot be entered from a document of type QorPart");
 }
 
 TEST_F(HixConfigurationTest, TheConfigurationAndTheTransitionTrace)

@@ -41,7 +41,7 @@ protected:
     ASSERT_NO_FATAL_FAILURE(SketchXY(iElements));
     WallOn();
   }
-  std::string LastMessage() const { return session->Messages().empty() ? "" : session->Messages().back().text; }
+  std::string LastMessage() const { return session->Messages().empty() ? "" : session->Messages().back().key; }
   // The number of the first edge of the body's result that is no straight line (0 when none).
   int CurvedEdge()
   {

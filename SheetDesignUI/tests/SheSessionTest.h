@@ -107,7 +107,8 @@ protected:
     ASSERT_EQ(session->StartHeader(iHeader), "");
     EXPECT_EQ(session->Commands(), "none\n");
     ASSERT_EQ(session->Messages().size(), shown + 1);
-    EXPECT_EQ(session->Messages().back().text, iKey);
+    EXPECT_EQ(session->Messages().back().key, iKey);
+    EXPECT_NE(session->Messages().back().text, iKey) << "the catalogue has no text for " << iKey;
   }
   QorISpecObject_var Current() const
   {

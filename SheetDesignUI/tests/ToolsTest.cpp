@@ -211,7 +211,10 @@ TEST_F(SheToolsTest, ErrorPanelShowsAndConsumesTheError)
   EXPECT_EQ(panel->GetVisibility(), QorDlgHidden);
   ASSERT_EQ(session->Messages().size(), before + 1);
   EXPECT_EQ(session->Messages().back().dialog, "QorSheErrorPanel");
-  EXPECT_EQ(session->Messages().back().text, "SheInp6");
+  EXPECT_EQ(session->Messages().back().key, "SheInp6");
+  // The catalogue's words, not the key.
+  EXPECT_EQ(session->Messages().back().text.rfind("The part cannot be unfolded or folded now", 0), 0u)
+      << session->Messages().back().text;
   QorError* none = nullptr;
   panel->DisplayError(none);
   EXPECT_EQ(session->Messages().size(), before + 1);
@@ -445,7 +448,7 @@ TEST_F(SheToolsTest, IsolateAndRefusedUnfoldChangeNothing)
   ASSERT_EQ(session->StartCommand("SheetDesignUI", "QorSheUnfoldCom"), "");
   EXPECT_EQ(session->Commands(), "none\n");
   ASSERT_FALSE(session->Messages().empty());
-  EXPECT_EQ(session->Messages().back().text, "SheInp6");
+  EXPECT_EQ(session->Messages().back().key, "SheInp6");
   QorShmViewKind view = QorShmViewNotChosen;
   QorIShmManageView_var(static_cast<QorBaseUnknown*>(part))->GetCurrentView(view);
   EXPECT_EQ(view, QorShmViewFolded);
@@ -469,7 +472,7 @@ TEST_F(SheToolsTest, ARefusedUnfoldLeavesTheUndoHistoryAlone)
   ASSERT_EQ(session->Undo(), "");
   ASSERT_EQ(part->GetName().ToUtf8(), "First");
   ASSERT_EQ(session->StartCommand("SheetDesignUI", "QorSheUnfoldCom"), "");
-  EXPECT_EQ(session->Messages().back().text, "SheInp6");
+  EXPECT_EQ(session->Messages().back().key, "SheInp6");
   EXPECT_EQ(session->Redo(), "");
   EXPECT_EQ(part->GetName().ToUtf8(), "Second");
   ASSERT_EQ(session->StartCommand("SheetDesignUI", "QorSheUnfoldCom"), "");

@@ -127,7 +127,11 @@ TEST_F(FrameTest, HeadersLastOneWinsAndMissingLibrariesStartNothing)
   // A start that works clears the reason of an earlier refusal.
   ASSERT_EQ(session->StartHeader("FixtureDup"), "");
   EXPECT_EQ(frame->GetHeader("FixtureDup")->GetStartError(), "");
-  EXPECT_EQ(session->StartHeader("NoSuchHeader"), "no header NoSuchHeader");
+  // An unknown header is refused with the headers there are.
+  const std::string noHeader = session->StartHeader("NoSuchHeader");
+  EXPECT_EQ(noHeader.substr(0, noHeader.find(';')), "no header NoSuchHeader");
+  EXPECT_NE(noHeader.find("; headers: "), std::string::npos) << noHeader;
+  EXPECT_NE(noHeader.find(" FixtureDup,"), std::string::npos) << noHeader;
   // A platform header: a stub that ends at once; a check header toggles.
   EXPECT_EQ(session->StartHeader("SketchHeader"), "");
   EXPECT_EQ(session->Commands(), "none\n");
@@ -387,7 +391,9 @@ TEST_F(FrameTest, APartEditedInItsAssemblySitsAtTheInstancesAbsolutePosition)
 
   // Refusals leave the editor as it was; "" returns to the root product.
   EXPECT_EQ(session->EditInContext("Plain.1"), "Plain.1 is no product");
-  EXPECT_EQ(session->EditInContext("Nope"), "no object Nope under " + root);
+  const std::string nope = session->EditInContext("Nope");
+  EXPECT_EQ(nope.substr(0, nope.find(';')), "no object Nope under " + root);
+  EXPECT_NE(nope.find("; names there: "), std::string::npos) << nope;
   EXPECT_EQ(product->GetUIActivePath().GetText(), ui.GetText());
   EXPECT_EQ(session->EditInContext(""), "");
   EXPECT_EQ(product->GetUIActivePath().GetText(), root);

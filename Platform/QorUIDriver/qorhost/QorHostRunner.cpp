@@ -104,6 +104,38 @@ int ParseSize(const std::string& iText)
   return errno == ERANGE || v > INT_MAX ? INT_MAX : int(v);
 }
 
+// "x,y,z" with 6 significant digits, noise around zero written 0.
+std::string Triple(const double v[3])
+{
+  char buf[96];
+  double c[3];
+  for (int i = 0; i < 3; ++i) c[i] = std::abs(v[i]) < 1e-9 ? 0. : v[i];
+  std::snprintf(buf, sizeof buf, "%.6g,%.6g,%.6g", c[0], c[1], c[2]);
+  return buf;
+}
+
+// One line of "cells": name, kind, radius, area or length, point, normal or direction, faces around.
+std::string CellLine(const QorUICell& c)
+{
+  const bool face = c.name.rfind("Face.", 0) == 0;
+  char buf[64];
+  std::string line = "  " + c.name + " " + c.kind;
+  if (c.radius > 0) {
+    std::snprintf(buf, sizeof buf, " radius %.6g", c.radius);
+    line += buf;
+  }
+  std::snprintf(buf, sizeof buf, face ? " area %.6g" : " length %.6g", c.size);
+  line += buf;
+  line += " at " + Triple(c.point);
+  if (c.hasDirection) line += (face ? " normal " : " direction ") + Triple(c.direction);
+  if (!face) {
+    line += " faces ";
+    for (size_t i = 0; i < c.faces.size(); ++i) line += (i ? "," : "") + c.faces[i];
+    if (c.faces.empty()) line += "none";
+  }
+  return line + "\n";
+}
+
 }  // namespace
 
 class QorHostRunner::Host {
@@ -396,6 +428,19 @@ int QorHostRunner::Host::DoAction(const std::vector<std::string>& t, bool& oKnow
     std::cout << "  exported";
     for (size_t i = 0; i < bodies.size(); ++i) std::cout << (i ? ", " : " ") << bodies[i];
     std::cout << " to " << t[1] << "\n" << _session.UpdateErrors();
+    return 0;
+  }
+  if (cmd == "cells") {
+    Need(t, 2, 3, "cells <path> [faces|edges]");
+    if (t.size() == 3 && t[2] != "faces" && t[2] != "edges") throw Malformed{"cells lists faces or edges"};
+    std::vector<QorUICell> cells;
+    std::string r = _session.Cells(t[1], cells);
+    if (!r.empty()) return Fail(r, _session.UpdateErrors());
+    for (const QorUICell& c : cells) {
+      const bool face = c.name.rfind("Face.", 0) == 0;
+      if (t.size() == 2 || face == (t[2] == "faces")) std::cout << CellLine(c);
+    }
+    std::cout << _session.UpdateErrors();
     return 0;
   }
   if (cmd == "render" || cmd == "render-png") {

@@ -45,7 +45,7 @@ int QorHostIsCommand(const std::string& iWord)
       "select", "check", "file", "ok", "cancel", "close", "apply", "undo", "redo", "view", "save", "save-as",
       "save-box", "export-step", "render", "render-png", "expect-refused", "expect-message", "expect-state",
       "expect-command", "expect", "expect-title", "expect-lines", "expect-sensitive", "expect-visible",
-      "expect-cso", "expect-hso", "expect-pso", "expect-node", "expect-volume", "expect-box", "measure", "expect-saved", "tree",
+      "expect-cso", "expect-hso", "expect-pso", "expect-node", "expect-volume", "expect-box", "measure", "cells", "expect-saved", "tree",
       "dump", "echo", "sketch"};
   for (const char* c : known)
     if (iWord == c) return 1;

@@ -163,8 +163,10 @@ TEST_F(DriverTest, APreselectedTargetValuesTheAgentAtStartAndInputsAreCheckedLik
   EXPECT_EQ(panel.OK(), "hidden");
   w->SetVisibility(2);
   EXPECT_EQ(panel.Set("_LengthFrameSpinner", "abc"), "a number is expected");
-  EXPECT_EQ(session->Pick("NoSuchObject"), "no object NoSuchObject under " +
-                                               session->GetEditor()->GetUIActivePath().GetText());
+  const std::string noObject = session->Pick("NoSuchObject");
+  EXPECT_EQ(noObject.substr(0, noObject.find(';')),
+            "no object NoSuchObject under " + session->GetEditor()->GetUIActivePath().GetText());
+  EXPECT_NE(noObject.find("; names there: "), std::string::npos) << noObject;
   EXPECT_EQ(panel.OK(), "");
 }
 

@@ -156,7 +156,9 @@ TEST_F(MechPathTest, FacesAndEdgesOfAResultAreBRepAccessesNamedStably)
     QorPathElement* p = session->PathTo(feature + "/" + bad, &err);
     EXPECT_FALSE(p) << bad;
     if (p) p->Release();
-    EXPECT_EQ(err, std::string("no object ") + bad + " under " + padName);
+    // With the names there are: the pad's children, then the ranges of its result's faces and edges.
+    EXPECT_EQ(err, std::string("no object ") + bad + " under " + padName +
+                       "; names there: Direction, FirstLimit, SecondLimit, MfSolidGeom.1, Face.1 to Face.6, Edge.1 to Edge.12");
   }
   // The same face picked twice is one element of the current set.
   ASSERT_EQ(session->Preselect({feature + "/Face.2", feature + "/Face.2", feature + "/Edge.3"}), "");

@@ -8,6 +8,7 @@
 #include "QorApplicationFrame/QorFrameExtensions.h"
 #include "QorApplicationFrame/QorFrmSaveCommands.h"
 #include "QorApplicationFrame/QorNavigInterfaces.h"
+#include "QorApplicationFrame/QorWorkbenchInterfaces.h"
 #include "QorDialogEngine/QorDiaNoEngine.h"
 #include "QorDialogEngine/QorDiaNotifications.h"
 #include "QorDialogEngine/QorStateCommand.h"
@@ -33,6 +34,7 @@
 #include "QorGeometricObjects/QorGeoFactory.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 
@@ -41,6 +43,7 @@ QOR_IMPLEMENT_INTERFACE(QorIUIVolume, QorBaseUnknown, "{3D7A9C15-4E2B-4A86-B1F0-
 QOR_IMPLEMENT_INTERFACE(QorIUIResultBodies, QorBaseUnknown, "{E21275BE-0F36-48AF-84AE-F1D32528D4D1}", "QorUIDriver")
 QOR_IMPLEMENT_INTERFACE(QorIUIBox, QorBaseUnknown, "{6B1E0D57-93A4-4C2F-8D61-2F7C5E3A9B14}", "QorUIDriver")
 QOR_IMPLEMENT_INTERFACE(QorIUISolid, QorBaseUnknown, "{9E3C41A2-7B85-4D0F-A6E2-5C1B8F4D7A93}", "QorUIDriver")
+QOR_IMPLEMENT_INTERFACE(QorIUICells, QorBaseUnknown, "{5A1D7E83-2C94-4B6F-9E07-3D8B1F6A2C45}", "QorUIDriver")
 QOR_IMPLEMENT_INTERFACE(QorIUISketching, QorBaseUnknown, "{0C84F2A9-7E35-4B1D-A6E2-5D93B8C41F70}", "QorUIDriver")
 
 namespace {
@@ -139,6 +142,51 @@ QorBaseUnknown* FindSpecChild(QorDocument* iDoc, QorBaseUnknown* iParent, const 
   if (r) r->AddRef();
   delete members;
   return r;
+}
+
+// "a, b, c" (at most iMax names, then how many more).
+std::string JoinNames(const std::vector<std::string>& iNames, size_t iMax = 200)
+{
+  std::string s;
+  for (size_t i = 0; i < iNames.size() && i < iMax; ++i) s += (i ? ", " : "") + iNames[i];
+  if (iNames.size() > iMax) s += ", ... (" + std::to_string(iNames.size() - iMax) + " more)";
+  return s.empty() ? "none" : s;
+}
+
+// The names a path may take under an object: its specification children (direct ones), then the
+// ranges of the faces and edges of its result.
+std::string NamesUnder(QorDocument* iDoc, QorBaseUnknown* iParent)
+{
+  std::vector<std::string> names;
+  QorIContainer* c = nullptr;
+  QorISpecObject_var parentSpec(iParent);
+  if (parentSpec) c = parentSpec->GetFeatContainer();
+  if (!c && iDoc) c = iDoc->GetSpecContainer();
+  QorBaseUnknown* parent = iParent ? iParent->GetImpl() : nullptr;
+  if (c) {
+    QorListValQorBaseUnknown_var* members = c->ListMembers("QorISpecObject");
+    c->Release();
+    for (int i = 1; members && i <= members->Size(); ++i) {
+      QorISpecObject_var spec((*members)[i]);
+      if (!spec) continue;
+      QorISpecObject* f = spec->GetFather();
+      QorISpecObject_var father(f);
+      if (f) f->Release();
+      const bool child = parent ? father && father->GetImpl() == parent : !father;
+      std::string name = spec->GetName().CastToCharPtr();
+      if (child && !name.empty()) names.push_back(name);
+    }
+    delete members;
+  }
+  QorIUICells_var cells(iParent);
+  std::vector<QorUICell> list;
+  if (cells && SUCCEEDED(cells->ListCells(list))) {
+    int faces = 0, edges = 0;
+    for (const QorUICell& cell : list) (cell.name.rfind("Face.", 0) == 0 ? faces : edges)++;
+    if (faces) names.push_back("Face.1 to Face." + std::to_string(faces));
+    if (edges) names.push_back("Edge.1 to Edge." + std::to_string(edges));
+  }
+  return JoinNames(names);
 }
 }  // namespace
 
@@ -479,14 +527,78 @@ QorDocument* QorUISession::GetDocument() const
 
 std::string QorUISession::EnterWorkbench(const std::string& iName)
 {
-  QorDiaTransaction t;
-  return QorApplicationFrame::GetFrame()->EnterWorkbench(QorString(iName)) ? "" : "no workbench " + iName;
+  {
+    QorDiaTransaction t;
+    if (QorApplicationFrame::GetFrame()->EnterWorkbench(QorString(iName))) return "";
+  }
+  std::vector<std::string> names = ListWorkbenches();
+  if (std::find(names.begin(), names.end(), iName) != names.end()) {
+    QorDocument* d = GetDocument();
+    return "workbench " + iName + " cannot be entered from " +
+           (d ? "a document of type " + std::string(d->GetDocumentType().CastToCharPtr()) : std::string("no document"));
+  }
+  return "no workbench " + iName + "; workbenches: " + JoinNames(names);
+}
+
+std::vector<std::string> QorUISession::ListWorkbenches()
+{
+  // A factory serves names it alone knows: the candidates are its interface's and its class's names
+  // without "QorI"/"Qor" and "Factory" (QorISheWorkshopFactory: SheWorkshop), each asked of the factory.
+  auto stem = [](std::string n) {
+    if (n.rfind("QorI", 0) == 0 && n.size() > 4 && std::isupper(static_cast<unsigned char>(n[4]))) n = n.substr(4);
+    else if (n.rfind("Qor", 0) == 0) n = n.substr(3);
+    const std::string suffix = "Factory";
+    if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+      n.resize(n.size() - suffix.size());
+    return n;
+  };
+  std::vector<std::string> names;
+  QorApplicationFrame* frame = QorApplicationFrame::GetFrame();
+  if (!frame) return names;
+  std::vector<QorDictionaryRecord> records = QorDictionaryListRecords();
+  for (const std::string& f : QorListGenericFactories("QorApplicationFrame")) {
+    const IID* iid = QorFindInterfaceId(f.c_str());
+    void* p = nullptr;
+    if (!iid || FAILED(frame->QueryInterface(*iid, &p)) || !p) continue;
+    auto* factory = static_cast<QorIGenericFactory*>(static_cast<QorBaseUnknown*>(p));
+    std::vector<std::string> candidates{stem(f)};
+    for (const QorDictionaryRecord& r : records)
+      if (r.kind == QorDictionaryRecord::Extension && r.interfaceName == f) {
+        candidates.push_back(stem(r.name));
+        candidates.push_back(r.name);
+      }
+    for (const std::string& c : candidates)
+      if (!c.empty() && std::find(names.begin(), names.end(), c) == names.end() &&
+          factory->Support(QorUnicodeString(c.c_str())) == 1)
+        names.push_back(c);
+    factory->Release();
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string QorUISession::Cells(const std::string& iChain, std::vector<QorUICell>& oCells) const
+{
+  oCells.clear();
+  std::string err;
+  QorPathElement* p = PathTo(iChain, &err);
+  if (!p) return err;
+  QorIUICells_var cells(p->GetLeaf());
+  p->Release();
+  if (!cells || FAILED(cells->ListCells(oCells))) return iChain + " has no result with faces or edges";
+  return "";
 }
 
 std::string QorUISession::StartHeader(const std::string& iHeader)
 {
   QorCommandHeader* h = QorApplicationFrame::GetFrame()->GetHeader(QorString(iHeader));
-  if (!h) return "no header " + iHeader;
+  if (!h) {
+    std::vector<std::string> names;
+    for (QorCommandHeader* each : QorApplicationFrame::GetFrame()->ListHeaders())
+      names.push_back(each->GetName().CastToCharPtr());
+    std::sort(names.begin(), names.end());
+    return "no header " + iHeader + "; headers: " + JoinNames(names);
+  }
   QorDiaTransaction t;
   int before = h->GetStartCount();
   QorCommand* c = h->StartCommand();
@@ -565,7 +677,9 @@ QorPathElement* QorUISession::PathTo(const std::string& iChain, std::string* oEr
       if (child) namedBy = r;
     }
     if (!child) {
-      if (oError) *oError = "no object " + seg + " under " + (cur ? QorPathObjectName(cur) : std::string("the top"));
+      if (oError)
+        *oError = "no object " + seg + " under " + (cur ? QorPathObjectName(cur) : std::string("the top")) +
+                  "; names there: " + NamesUnder(e->GetDocument(), cur);
       path->Release();
       return nullptr;
     }

@@ -48,6 +48,26 @@ QOR_DECLARE_INTERFACE(QorIUIBox, QorBaseUnknown, QorIUIBox_OPS)
 #define QorIUISolid_OPS(X) X(HRESULT, GetSolid, (QorBody * &oBody), (oBody), )
 QOR_DECLARE_INTERFACE(QorIUISolid, QorBaseUnknown, QorIUISolid_OPS)
 
+// The faces and edges of the result an object stands for (as the current result access gives it), under
+// the positional names a path takes ("Face.N", "Edge.N"), with what a user needs to choose one: the kind
+// of its geometry (faces: "plane", "cylinder", "cone", "sphere", "torus", "surface"; edges: "line",
+// "circle", "ellipse", "curve"), its area (mm2) or length (mm), a point on it (a face's inner point, an
+// edge's middle), a plane's normal out of the matter or a line's direction (start to end), the radius of a
+// circle, cylinder, sphere (cone: at the point; torus: its minor radius), and the faces an edge bounds.
+// E_FAIL when the object has no result.
+struct QorUICell {
+  std::string name;
+  std::string kind;
+  double size = 0;
+  double point[3] = {0, 0, 0};
+  double radius = 0;                  // 0 when the kind has none
+  int hasDirection = 0;
+  double direction[3] = {0, 0, 0};    // planes: outer normal; lines: direction
+  std::vector<std::string> faces;     // edges: the faces they bound
+};
+#define QorIUICells_OPS(X) X(HRESULT, ListCells, (std::vector<QorUICell> & oCells), (oCells), )
+QOR_DECLARE_INTERFACE(QorIUICells, QorBaseUnknown, QorIUICells_OPS)
+
 // A sketch drawn by a user: on a standard plane ("xy", "yz", "zx") or on the planar face iSupport stands
 // for, its elements in sketch coordinates (mm), closed and put after the part's current feature; oName is
 // its name. Implemented on parts by the mechanical area's driver library (reached through the dictionary).
@@ -137,7 +157,12 @@ public:
   static QorDiaNoEngine* GetEngine();
   QorDocument* GetDocument() const;
 
+  // Enters a workbench; refused with the names of the workbenches there are when none has that name.
   std::string EnterWorkbench(const std::string& iName);
+  // The names of the workbenches the dictionary's workshop factories serve, sorted.
+  static std::vector<std::string> ListWorkbenches();
+  // The faces and edges of the result a path names (QorIUICells), or why there are none.
+  std::string Cells(const std::string& iChain, std::vector<QorUICell>& oCells) const;
   std::string StartHeader(const std::string& iHeader);
   std::string StartCommand(const std::string& iLibrary, const std::string& iClass);
   // Ends the last started running command of that class as the user does (Escape, or unchecking its header).
@@ -145,7 +170,8 @@ public:
   // The command last started by StartHeader or StartCommand (null when it ended).
   QorCommand* GetStartedCommand() const;
 
-  // Paths: alias chain from the UI-active object (one reference for the caller), or null and why.
+  // Paths: alias chain from the UI-active object (one reference for the caller), or null and why (an
+  // unknown name: with the names there are under the object above it).
   QorPathElement* PathTo(const std::string& iChain, std::string* oError = nullptr) const;
   QorPathElement* PathTo(QorBaseUnknown* iObject) const;
   // Draws a sketch on the current part (see QorIUISketching): iSupport "xy", "yz", "zx" or the path of a

@@ -13,7 +13,23 @@
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "Kernbase/QorError.h"
+#include "QorGeometricObjects/QorOcct.h"
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRep_Tool.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRepLProp_SLProps.hxx>
+#include <BRepTools.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <ShapeAnalysis_Surface.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <gp_Lin.hxx>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -48,6 +64,34 @@ T Answer(T iFailure, F&& iCall)
     e->Flush();
     return iFailure;
   }
+}
+
+// A point inside a face, from its parameter box: the centre when inside, else the inner point of a grid
+// nearest the centre (false when the grid finds none).
+bool InnerPoint(const TopoDS_Face& iFace, gp_Pnt& oPoint)
+{
+  double u1 = 0, u2 = 0, v1 = 0, v2 = 0;
+  BRepTools::UVBounds(iFace, u1, u2, v1, v2);
+  BRepAdaptor_Surface surface(iFace);
+  const double tolerance = 1e-7;
+  double best = -1;
+  gp_Pnt2d bestUV;
+  for (int n : {1, 8, 32}) {
+    for (int i = 0; i <= 2 * n; ++i)
+      for (int j = 0; j <= 2 * n; ++j) {
+        const double a = double(i) / (2 * n), b = double(j) / (2 * n);
+        if (n > 1 && (i == 0 || j == 0 || i == 2 * n || j == 2 * n)) continue;
+        gp_Pnt2d uv(u1 + a * (u2 - u1), v1 + b * (v2 - v1));
+        BRepClass_FaceClassifier in(iFace, uv, tolerance);
+        if (in.State() != TopAbs_IN) continue;
+        const double d = (a - 0.5) * (a - 0.5) + (b - 0.5) * (b - 0.5);
+        if (best < 0 || d < best) best = d, bestUV = uv;
+      }
+    if (best >= 0) break;
+  }
+  if (best < 0) return false;
+  oPoint = surface.Value(bestUV.X(), bestUV.Y());
+  return true;
 }
 
 // "Face.N" (dimension 2) or "Edge.N" (dimension 1), N >= 1.
@@ -113,7 +157,117 @@ public:
     return S_OK;
   }
 
+  // Every face, then every edge, of the result, in the order of their positional names.
+  HRESULT ListCells(std::vector<QorUICell>& oCells)
+  {
+    oCells.clear();
+    return Answer<HRESULT>(E_FAIL, [&] { return List(oCells); });
+  }
+
 private:
+  static HRESULT List(QorBaseUnknown* iObject, std::vector<QorUICell>& oCells)
+  {
+    QorISpecObject_var element = ResultElement(iObject);
+    QorBody* body = element ? ResultBody(element) : nullptr;
+    if (!body) return E_FAIL;
+    QorListPtrQorCell faces, edges;
+    body->GetAllCells(faces, 2);
+    body->GetAllCells(edges, 1);
+    if (faces.Size() + edges.Size() == 0) return E_FAIL;
+    std::map<QorCell*, int> faceIndex;
+    for (int i = 1; i <= faces.Size(); ++i) faceIndex[faces[i]] = i;
+    // The faces as the body uses them (their orientation there gives the side out of the matter).
+    TopTools_IndexedMapOfShape used;
+    TopExp::MapShapes(QorOcct::BodyShape(body), TopAbs_FACE, used);
+    auto put = [](const gp_XYZ& v, double* o) { o[0] = v.X(), o[1] = v.Y(), o[2] = v.Z(); };
+    for (int i = 1; i <= faces.Size(); ++i) {
+      auto* face = dynamic_cast<QorFace*>(faces[i]);
+      QorUICell c;
+      c.name = "Face." + std::to_string(i);
+      c.kind = "surface";
+      if (!face) continue;
+      c.size = face->GetArea();
+      QorMathPoint inner;
+      const int sampled = face->GetSamplePoint(inner);
+      gp_Pnt p = QorOcct::Pnt(inner);
+      TopoDS_Shape shape = QorOcct::CellShape(face);
+      const int at = shape.IsNull() ? 0 : used.FindIndex(shape);
+      if (at > 0) shape = used(at);
+      if (!shape.IsNull() && shape.ShapeType() == TopAbs_FACE) {
+        const TopoDS_Face& f = TopoDS::Face(shape);
+        if (!sampled) InnerPoint(f, p);
+        BRepAdaptor_Surface surface(f);
+        switch (surface.GetType()) {
+          case GeomAbs_Plane: c.kind = "plane"; break;
+          case GeomAbs_Cylinder: c.kind = "cylinder", c.radius = surface.Cylinder().Radius(); break;
+          case GeomAbs_Cone: c.kind = "cone", c.radius = gp_Lin(surface.Cone().Axis()).Distance(p); break;
+          case GeomAbs_Sphere: c.kind = "sphere", c.radius = surface.Sphere().Radius(); break;
+          case GeomAbs_Torus: c.kind = "torus", c.radius = surface.Torus().MinorRadius(); break;
+          default: break;
+        }
+        if (c.kind == "plane") {
+          Handle(ShapeAnalysis_Surface) analysis = new ShapeAnalysis_Surface(BRep_Tool::Surface(f));
+          gp_Pnt2d uv = analysis->ValueOfUV(p, 1e-7);
+          BRepLProp_SLProps props(surface, uv.X(), uv.Y(), 1, 1e-9);
+          if (props.IsNormalDefined()) {
+            gp_Dir n = props.Normal();
+            if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
+            c.hasDirection = 1;
+            put(n.XYZ(), c.direction);
+          }
+        }
+      }
+      put(p.XYZ(), c.point);
+      oCells.push_back(c);
+    }
+    for (int i = 1; i <= edges.Size(); ++i) {
+      auto* edge = dynamic_cast<QorEdge*>(edges[i]);
+      QorUICell c;
+      c.name = "Edge." + std::to_string(i);
+      c.kind = "curve";
+      if (!edge) continue;
+      c.size = edge->GetLength();
+      TopoDS_Shape shape = QorOcct::CellShape(edge);
+      if (!shape.IsNull() && shape.ShapeType() == TopAbs_EDGE) {
+        BRepAdaptor_Curve curve(TopoDS::Edge(shape));
+        switch (curve.GetType()) {
+          case GeomAbs_Line: c.kind = "line"; break;
+          case GeomAbs_Circle: c.kind = "circle", c.radius = curve.Circle().Radius(); break;
+          case GeomAbs_Ellipse: c.kind = "ellipse"; break;
+          default: break;
+        }
+        const double first = curve.FirstParameter(), last = curve.LastParameter();
+        double middle = 0.5 * (first + last);
+        if (c.kind != "line" && c.kind != "circle") {
+          GCPnts_AbscissaPoint half(curve, 0.5 * GCPnts_AbscissaPoint::Length(curve), first);
+          if (half.IsDone()) middle = half.Parameter();
+        }
+        gp_Pnt p;
+        gp_Vec d;
+        curve.D1(middle, p, d);
+        put(p.XYZ(), c.point);
+        if (c.kind == "line" && d.Magnitude() > 0) {
+          if (shape.Orientation() == TopAbs_REVERSED) d.Reverse();
+          c.hasDirection = 1;
+          put(gp_Dir(d).XYZ(), c.direction);
+        }
+      }
+      QorListPtrQorCell bounded;
+      edge->GetBoundedCells(body, bounded);
+      std::vector<int> around;
+      for (int k = 1; k <= bounded.Size(); ++k) {
+        auto it = faceIndex.find(bounded[k]);
+        if (it != faceIndex.end()) around.push_back(it->second);
+      }
+      std::sort(around.begin(), around.end());
+      around.erase(std::unique(around.begin(), around.end()), around.end());
+      for (int k : around) c.faces.push_back("Face." + std::to_string(k));
+      oCells.push_back(c);
+    }
+    return S_OK;
+  }
+  HRESULT List(std::vector<QorUICell>& oCells) { return List(GetImpl(), oCells); }
+
   QorBaseUnknown* Resolve(const char* iName)
   {
     int dimension = 0, index = 0;
@@ -165,6 +319,7 @@ private:
 QOR_IMPLEMENT_CLASS(QorUIMechanicalPaths, QorExtensionAdapter, QorKindDataExtension, "GeometricalElement3D",
                     "QorUIDriverMech")
 QOR_TIE(QorIUIPathResolution, QorUIMechanicalPaths)
+QOR_TIE(QorIUICells, QorUIMechanicalPaths)
 
 std::string QorUICellName(QorBaseUnknown* iFeature, QorCell* iCell)
 {
