@@ -388,6 +388,7 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
     }
     ResolvePending(d);
   }
+  RunLoadedHooks(doc);
   d->savedChanges = d->changes;
   return doc;
 }
