@@ -1,4 +1,5 @@
 // Copy, paste, early records and undo.
+#include "QorTestSupport.h"
 #include "SpecTestSupport.h"
 
 #include "Kernbase/QorICreateInstance.h"
@@ -324,6 +325,73 @@ TEST_F(UndoTest, AGlobalUndoObjectIsOneStep)
   EXPECT_EQ(state, 0);
   QorUndoLog::Redo();
   EXPECT_EQ(state, 1);
+}
+
+// What the replay observers change after an undo or redo (a part built again) is recorded and rolled back
+// before the next undo or redo: steps replayed later never meet an attribute or an object they did not
+// record against, and the document saved at any point reads back.
+namespace {
+bool gRebuilding = false;
+QorISpecObject_var gRebuilt;  // the startup of what the observer builds
+void RebuildForTest(QorDocument* iDocument)
+{
+  if (!gRebuilding) return;
+  QorIContainer_var c(iDocument->GetSpecContainer(), QorAdopt);
+  // An attribute added when missing (as a solver adds its cache), and an object made anew each time.
+  QorISpecObject_var keep(c->FindMemberByName("Keep"), QorAdopt);
+  if (QorISpecAttribute_var a{keep ? keep->GetAttribute("derived") : nullptr, QorAdopt}; keep && !a)
+    QorISpecAttribute_var(keep->AddAttribute("derived", tk_string, 0), QorAdopt);
+  if (QorISpecObject_var built{c->FindMemberByName("Built"), QorAdopt}) {
+    QorListValQorBaseUnknown_var del;
+    del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(built)));
+    EXPECT_EQ(QorSpecDelete(del), S_OK);
+  }
+  // Made while its type is in the document (not once the step that made the type is undone).
+  if (QorIContainer_var(gRebuilt->GetFeatContainer(), QorAdopt))
+    QorISpecObject_var(gRebuilt->Instanciate("Built", c, 0), QorAdopt);
+}
+}  // namespace
+
+TEST_F(UndoTest, WhatTheReplayObserversChangeIsRolledBackBeforeTheNextReplay)
+{
+  TempDir tmp;
+  QorUndoLog::AddReplayObserver(&RebuildForTest);
+  QorUndoLog::Begin();
+  gRebuilt = StartUp(c, "SpmBuilt");  // made by the first step, as a feature's first build makes its type
+  New(gRebuilt, c, "Built");
+  QorUndoLog::End();
+  QorUndoLog::Begin();
+  Add(keep, "derived", tk_string)->SetString(QorUnicodeString("first"), 0);
+  QorUndoLog::End();
+  gRebuilding = true;
+  auto count = [&](const char* name) {
+    int n = 0;
+    for (auto& a : AttrNames(keep)) n += a == name;
+    return n;
+  };
+  const char* const moves = "URUUSRRSUURS";
+  int saved = 0;
+  for (const char* m = moves; *m; ++m) {
+    SCOPED_TRACE(std::string(moves, size_t(m - moves + 1)));
+    if (*m == 'U') {
+      ASSERT_EQ(QorUndoLog::Undo(), 1);
+    } else if (*m == 'R') {
+      ASSERT_EQ(QorUndoLog::Redo(), 1);
+    }
+    EXPECT_EQ(count("derived"), 1);
+    if (*m != 'S') continue;
+    // Saved, then saved under another name, so that the first file is read from the disk.
+    const std::string path = tmp.File("Step" + std::to_string(++saved) + ".QorPart");
+    QorUnicodeString message;
+    ASSERT_EQ(QorDocumentServices::SaveAs(doc, QorUnicodeString(path), &message), S_OK) << message.ToUtf8();
+    ASSERT_EQ(QorDocumentServices::SaveAs(doc, QorUnicodeString(tmp.File("Current.QorPart")), &message), S_OK);
+    QorDocument* read = nullptr;
+    ASSERT_EQ(QorDocumentServices::Open(QorUnicodeString(path), read, &message), S_OK) << message.ToUtf8();
+    EXPECT_NE(read, doc);
+    QorDocumentServices::Close(read);
+  }
+  gRebuilding = false;
+  gRebuilt = QorISpecObject_var();
 }
 
 TEST_F(CopyTest, HandlesAndCopiesOutliveTheirDocumentSafely)

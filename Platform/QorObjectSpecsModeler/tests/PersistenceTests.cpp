@@ -84,6 +84,7 @@ protected:
 
   // A part with every attribute kind, links, lists, owned trees, descendants, early records,
   // instance copies, flags and a link to a product document.
+  // At least 5 features: the third is deleted, the fifth copied.
   QorDocument* BuildPart(int features, QorDocument* product)
   {
     QorIContainer_var c;
@@ -553,7 +554,17 @@ TEST_F(PersistenceTest, DeepOwnershipChainsLoadAndCyclesAreRefused)
   QorSpm::GetSlot(QorSpm::AsObj(b), QorSpm::NameId(QorUnicodeString("comp")))->value =
       QorSpm::Value::MakeObj(QorSpm::AsObj(a));
   std::string cyclic = dir + "/Cyclic.QorPart";
-  QorDocumentServices::SaveAs(d2, QorUnicodeString(cyclic));
+  // Its save is refused (the file written is read back first) and leaves no file.
+  EXPECT_EQ(Raises<QorInputError>([&] { QorDocumentServices::SaveAs(d2, QorUnicodeString(cyclic)); }),
+            "SpmSaveUnreadable");
+  EXPECT_TRUE(ReadFile(cyclic).empty());
+  // Written all the same, as the writer writes it.
+  QorSpm::SaveScope scope;
+  scope.doc = d2->Data();
+  scope.policy = QorSpm::SaveScope::Foreign;
+  uint32_t records = 0;
+  const std::string body = QorSpm::WriteBody(scope, records);
+  WriteFile(cyclic, QorSpm::FrameFile(body, records));
   QorSpm::GetSlot(QorSpm::AsObj(b), QorSpm::NameId(QorUnicodeString("comp")))->value = QorSpm::Value();
   Reset();
   EXPECT_EQ(OpenRefusal(cyclic), "SpmFileDamaged");
@@ -635,7 +646,7 @@ TEST_F(PersistenceTest, ReadOnlyFilesAreKeptAndStaleTemporariesRemoved)
   // Read-only set aside by the caller, the file itself still refuses, and so does a save-as onto it.
   loaded->SetReadOnly(false);
   EXPECT_EQ(Raises<QorInputError>([&] { QorDocumentServices::Save(loaded); }), "SpmSaveReadOnly");
-  QorDocument* other = BuildPart(3, nullptr);
+  QorDocument* other = BuildPart(5, nullptr);
   EXPECT_EQ(Raises<QorInputError>([&] { QorDocumentServices::SaveAs(other, QorUnicodeString(dir + "/Kept.QorPart")); }),
             "SpmSaveOpenElsewhere");
   QorDocumentServices::Close(loaded);

@@ -206,6 +206,12 @@ int QorWriteFileAtomically(const std::string& path, std::string_view bytes)
 
 int QorWriteFileAtomically(const std::string& path, std::string_view bytes, int mode)
 {
+  return QorWriteFileAtomically(path, bytes, mode, {});
+}
+
+int QorWriteFileAtomically(const std::string& path, std::string_view bytes, int mode,
+                           const std::function<bool(const std::string& written)>& check)
+{
   if (path.empty())
     return ENOENT;
   if (QorFileIsReadOnly(path.c_str()))
@@ -236,6 +242,8 @@ int QorWriteFileAtomically(const std::string& path, std::string_view bytes, int 
     e = errno;
   if (::close(fd) != 0 && !e)
     e = errno;
+  if (!e && check && !check(tmp))
+    e = ECANCELED;
   if (!e && ::rename(tmp.c_str(), path.c_str()) != 0)
     e = errno;
   if (e)

@@ -3,6 +3,7 @@
 #pragma GCC visibility push(default)
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -41,6 +42,11 @@ bool QorForEachLine(std::string_view text, F&& f)
 int QorWriteFileAtomically(const std::string& path, std::string_view bytes);
 // The same, the new file taking the permission bits `mode` (e.g. 0600) whatever the former file had.
 int QorWriteFileAtomically(const std::string& path, std::string_view bytes, int mode);
+// The same, `check` being asked, once the bytes are synced to the disk and before the rename, whether the
+// file written (its temporary path given) may replace the target: when it answers false, the temporary file
+// is removed, the target is left as it was and the answer is ECANCELED.
+int QorWriteFileAtomically(const std::string& path, std::string_view bytes, int mode,
+                           const std::function<bool(const std::string& written)>& check);
 
 // 1 when the file at `path` exists and may not be written: its permission bits grant no write access to
 // the class of this process's user (owner, group or others, checked for a privileged user too), or its

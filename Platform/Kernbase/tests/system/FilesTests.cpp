@@ -179,6 +179,27 @@ TEST(Files, AtomicWritesReplaceAndRemoveStaleTemporaries)
 }
 
 // Read-only is what the permission bits say, for a privileged user too: such a file is never replaced.
+// The check is given the synced temporary file before the rename: refused, it replaces nothing and goes.
+TEST(Files, AnAtomicWriteRefusedByItsCheckLeavesTheFormerFile)
+{
+  TempDir dir;
+  std::string path = dir.File("Doc.bin");
+  ASSERT_EQ(QorWriteFileAtomically(path, "former"), 0);
+  std::string seen;
+  auto refuse = [&](const std::string& written) {
+    seen = Read(written);
+    return false;
+  };
+  EXPECT_EQ(QorWriteFileAtomically(path, "faulty", -1, refuse), ECANCELED);
+  EXPECT_EQ(seen, "faulty");
+  EXPECT_EQ(Read(path), "former");
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"Doc.bin"});
+  auto accept = [&](const std::string& written) { return Read(written) == "sound"; };
+  EXPECT_EQ(QorWriteFileAtomically(path, "sound", -1, accept), 0);
+  EXPECT_EQ(Read(path), "sound");
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"Doc.bin"});
+}
+
 TEST(Files, ReadOnlyFilesAreToldByTheirBitsAndNotReplaced)
 {
   TempDir dir;

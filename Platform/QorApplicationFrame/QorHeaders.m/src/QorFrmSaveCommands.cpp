@@ -5,6 +5,7 @@
 #include "Dlgpanel/QorDlgDialog.h"
 #include "QorDialogEngine/QorDiaNoEngine.h"
 #include "QorDialogEngine/QorMessageLog.h"
+#include "Kernbase/QorError.h"
 #include "Kernbase/QorMetaClass.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 
@@ -17,6 +18,20 @@ std::vector<QorFrmSaveCommand*>& Waiting()
 {
   static std::vector<QorFrmSaveCommand*> w;
   return w;
+}
+
+// Saves the document (to its file, or to iPath); a failure is shown with its catalogue key.
+bool Saved(QorDocument* iDocument, const QorUnicodeString* iPath, const std::string& iDialog)
+{
+  try {
+    if (iPath) QorDocumentServices::SaveAs(iDocument, *iPath);
+    else QorDocumentServices::Save(iDocument);
+    return true;
+  } catch (QorError* e) {
+    QorMessageLog::Get().AppendError(iDialog, "Save", e, 0);
+    e->Flush();
+    return false;
+  }
 }
 }  // namespace
 
@@ -70,13 +85,7 @@ int QorFrmSaveCommand::Activate(QorCommand*, QorNotification*)
     OpenBox();
     return 0;
   }
-  QorUnicodeString message;
-  if (FAILED(QorDocumentServices::Save(_document, &message))) {
-    QorMessageLog::Get().Append("FileSave", "Save", message.CastToCharPtr(), 0);
-    Finish(1);
-  } else {
-    Finish(0);
-  }
+  Finish(Saved(_document, nullptr, "FileSave") ? 0 : 1);
   return 0;
 }
 
@@ -110,15 +119,11 @@ void QorFrmSaveCommand::BoxOK(QorCommand*, QorNotification*, void*)
   if (_finished || !_box) return;
   QorUnicodeString path;
   _box->GetSelection(path);
-  QorUnicodeString message;
   if (path.IsEmpty()) {
     QorMessageLog::Get().Append(Prefix(), "Save", "no file was chosen", 0);
     Finish(1);
-  } else if (FAILED(QorDocumentServices::SaveAs(_document, path, &message))) {
-    QorMessageLog::Get().Append(Prefix(), "Save", message.CastToCharPtr(), 0);
-    Finish(1);
   } else {
-    Finish(0);
+    Finish(Saved(_document, &path, Prefix()) ? 0 : 1);
   }
 }
 

@@ -6,6 +6,9 @@
 // position among the body's cells of that dimension, then the identities). A build only drops the former
 // ones, so that an update writes no bytes and the undo log keeps none.
 //
+// A feature in error when the document is saved keeps its error's message ("_MfError") and loses its
+// signature: loaded, it is in error again with that message, and the next update builds it again.
+//
 // Each mechanical feature also keeps, once updated, the signature of what its build read ("_MfSig":
 // its own values and those of the non-mechanical objects it holds). When a loaded part first needs
 // its geometry, the stored results are read back into the part's factory, scopes are rebuilt, and
@@ -282,9 +285,28 @@ std::vector<QorBaseUnknown*> PendingIn(QorDocument* iDocument)
 // Writes the results built since the document was last saved. A result whose feature is not up to date is
 // written as its last result, and the feature is built again after loading (its signature goes: the values it
 // has now may be those an undo gave back, not those of that build). A result that cannot be written is left
-// out and built again after loading.
+// out and built again after loading. A feature in error keeps, at most, the result of its last good build:
+// its signature goes too, so that it is built again after loading and fails again, its error listed as
+// before the save.
 void WriteResults(QorDocument* iDocument)
 {
+  {
+    QorIContainer_var c(iDocument ? iDocument->GetSpecContainer() : nullptr, QorAdopt);
+    QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
+    for (int i = 1; members && i <= members->Size(); ++i) {
+      QorISpecObject_var f((*members)[i].Ptr());
+      if (!f) continue;
+      if (QorMfErrUpdate* error = QorSpecGetUpdateError((*members)[i].Ptr())) {
+        if (QorISpecAttribute_var a = QorMfEnsureAttr(f, "_MfError", tk_string))
+          a->SetString(error->GetNLSMessage(), 0);
+        if (QorISpecAttribute_var sig = QorMfAttr(f, "_MfSig"))
+          if (sig->IsValuated()) sig->Unset();
+      } else if (QorISpecAttribute_var a = QorMfAttr(f, "_MfError")) {
+        if (a->IsValuated()) a->Unset();
+      }
+    }
+    delete members;
+  }
   for (QorBaseUnknown* key : PendingIn(iDocument)) {
     Unwritten u = std::move(Pending()[key]);
     Pending().erase(key);
@@ -311,6 +333,25 @@ void WriteResults(QorDocument* iDocument)
   }
 }
 
+// A loaded document's features that were in error when it was saved are in error again, with the message
+// they had; their signature was dropped, so that the next update builds them again.
+void PutBackErrors(QorDocument* iDocument)
+{
+  QorIContainer_var c(iDocument ? iDocument->GetSpecContainer() : nullptr, QorAdopt);
+  QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
+  for (int i = 1; members && i <= members->Size(); ++i) {
+    QorISpecObject_var f((*members)[i].Ptr());
+    QorISpecAttribute_var a = f ? QorMfAttr(f, "_MfError") : QorISpecAttribute_var();
+    if (!a || !a->IsValuated() || a->GetKind() != tk_string) continue;
+    auto* error = new QorMfErrUpdate();
+    error->SetDiagnostic(1, a->GetString(0));
+    error->AddSickFeature(f);
+    QorSpecSetUpdateError((*members)[i].Ptr(), error);
+    error->Flush();
+  }
+  delete members;
+}
+
 // A closed document's unwritten results are dropped, and those of objects no longer in any document.
 void DropResults(QorDocument* iDocument)
 {
@@ -321,7 +362,8 @@ void DropResults(QorDocument* iDocument)
 }
 
 const bool kWritesResultsOnSave =
-    (QorDocumentServices::AddSavingHook(&WriteResults), QorDocumentServices::AddClosingHook(&DropResults), true);
+    (QorDocumentServices::AddSavingHook(&WriteResults), QorDocumentServices::AddClosingHook(&DropResults),
+     QorDocumentServices::AddLoadedHook(&PutBackErrors), true);
 }  // namespace
 
 void RecordSignature(const QorISpecObject_var& iFeature)

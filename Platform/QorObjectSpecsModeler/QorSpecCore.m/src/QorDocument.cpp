@@ -392,11 +392,11 @@ QorDocument* QorDocumentServices::New(const char* iType)
 
 namespace {
 using DocumentHook = void (*)(QorDocument*);
-enum HookKind { kClosing, kSaving };
+enum HookKind { kClosing, kSaving, kLoaded };
 
 std::vector<DocumentHook>& Hooks(HookKind iKind)
 {
-  static auto* hooks = new std::vector<DocumentHook>[2];
+  static auto* hooks = new std::vector<DocumentHook>[3];
   return hooks[iKind];
 }
 
@@ -417,11 +417,19 @@ void QorDocumentServices::AddClosingHook(DocumentHook iHook) { AddHook(kClosing,
 
 void QorDocumentServices::AddSavingHook(DocumentHook iHook) { AddHook(kSaving, iHook); }
 
+void QorDocumentServices::AddLoadedHook(DocumentHook iHook) { AddHook(kLoaded, iHook); }
+
 namespace QorSpm {
 void RunSavingHooks(QorDocument* iDocument)
 {
   QuietWrites quiet;
   RunHooks(kSaving, iDocument);
+}
+
+void RunLoadedHooks(QorDocument* iDocument)
+{
+  QuietWrites quiet;
+  RunHooks(kLoaded, iDocument);
 }
 }  // namespace QorSpm
 

@@ -786,6 +786,8 @@ struct QuietWrites {
 };
 // Runs the saving hooks on a document about to be written, quietly.
 void RunSavingHooks(QorDocument* iDocument);
+// Runs the loaded hooks on a document just read from its file, quietly.
+void RunLoadedHooks(QorDocument* iDocument);
 void ForgetDocument(QorDocData* d);
 void ForgetDocumentInClipboard(QorDocData* d);
 

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <system_error>
@@ -59,13 +60,62 @@ QorUnicodeString FullPath(const QorUnicodeString& path)
   return path;
 }
 
+// Reads a document file written at `written` back as a document is opened, into a document that is then
+// dropped; false, with the reader's message, when the reader refuses it.
+bool ReadsBack(const std::string& written, const QorUnicodeString& path, QorUnicodeString& oRefusal)
+{
+  std::string bytes;
+  if (int e = QorReadWholeFile(written, bytes)) {
+    oRefusal = ErrnoText(e);
+    return false;
+  }
+  NoRecord quiet;
+  QorDocument* doc = nullptr;
+  try {
+    size_t off = 0, size = 0;
+    CheckFrame(bytes, path, off, size);
+    doc = NewDocumentObject("QorPart");
+    QorDocData* d = doc->Data();
+    for (QorSpecContainer* c : d->containers) c->Release();
+    d->containers.clear();
+    LoadTarget t;
+    t.mode = LoadTarget::Document;
+    t.doc = d;
+    t.path = path;
+    ReadBody(reinterpret_cast<const uint8_t*>(bytes.data()) + off, size, t);
+  } catch (QorError* e) {
+    oRefusal = e->GetNLSMessage();
+    e->Flush();
+  }
+  if (doc) doc->Release();
+  return oRefusal.IsEmpty();
+}
+
+// For tests only: QOR_SAVE_DAMAGE=1 makes the document writer leave out the body's end record (the
+// checksums made right), as a writer fault would.
+void DamageForTests(std::string& body, uint32_t& records)
+{
+  const char* v = std::getenv("QOR_SAVE_DAMAGE");
+  if (!v || std::strcmp(v, "1") != 0 || body.size() < 2) return;
+  body.resize(body.size() - 2);  // the end record: its tag and its empty length
+  --records;
+}
+
 // Writes the file through the platform's atomic replacement: a crash or a full disk never leaves a
-// half-written file in place of the former one. A read-only file is not replaced.
-void WriteAtomically(const std::string& path, const std::string& bytes)
+// half-written file in place of the former one. A read-only file is not replaced. When `check` is given,
+// the file written is read back with it before it replaces the former one: a file it refuses replaces
+// nothing, and the save fails with the reader's message.
+void WriteAtomically(const std::string& path, const std::string& bytes,
+                     const std::function<bool(const std::string&, QorUnicodeString&)>& check = {})
 {
   if (QorFileIsReadOnly(path.c_str())) QOR_SPEC_RAISE_INPUT("SpmSaveReadOnly", QorUnicodeString(path));
-  if (int e = QorWriteFileAtomically(path, bytes))
-    QOR_SPEC_RAISE_INPUT("SpmSaveWrite", QorUnicodeString(path), ErrnoText(e));
+  QorUnicodeString refusal;
+  int e = check ? QorWriteFileAtomically(path, bytes, -1,
+                                         [&](const std::string& written) { return check(written, refusal); })
+                : QorWriteFileAtomically(path, bytes);
+  if (e == ECANCELED && !refusal.IsEmpty())
+    QOR_SPEC_RAISE_INPUT("SpmSaveUnreadable", QorUnicodeString(path), refusal);
+  if (e) QOR_SPEC_RAISE_INPUT("SpmSaveWrite", QorUnicodeString(path), ErrnoText(e));
 }
 
 // Files of pointed documents read ahead on a reader thread while the document that points to them loads:
@@ -388,6 +438,7 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
     }
     ResolvePending(d);
   }
+  RunLoadedHooks(doc);
   d->savedChanges = d->changes;
   return doc;
 }
@@ -402,8 +453,12 @@ void SaveDocumentFile(QorDocument* doc, const QorUnicodeString& iPath)
   scope.policy = SaveScope::Foreign;
   uint32_t records = 0;
   std::string body = WriteBody(scope, records);
+  DamageForTests(body, records);
   std::string file = FrameFile(body, records);
-  WriteAtomically(iPath.ToUtf8(), file);
+  // Every document written is read back before it replaces the user's file.
+  WriteAtomically(iPath.ToUtf8(), file, [&](const std::string& written, QorUnicodeString& oRefusal) {
+    return ReadsBack(written, iPath, oRefusal);
+  });
   d->pointed = scope.pointed;
 }
 

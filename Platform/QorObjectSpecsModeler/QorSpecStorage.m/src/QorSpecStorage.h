@@ -34,7 +34,7 @@ struct SaveScope {
 };
 
 // The body bytes and the number of records.
-std::string WriteBody(SaveScope& scope, uint32_t& records);
+QOR_VISIBLE_FOR_TESTS std::string WriteBody(SaveScope& scope, uint32_t& records);
 // The whole file: header (magic, version, lengths, checksums) then the body.
 QOR_VISIBLE_FOR_TESTS std::string FrameFile(const std::string& body, uint32_t records);
 

@@ -25,6 +25,11 @@ struct Log {
   size_t maxSteps = 50;
   long entries = 0;
   std::vector<void (*)(QorDocument*)> observers;  // told of the documents a user step touched
+  // What the observers changed after the last user undo or redo (a part built again from the values brought
+  // back): in effect, later than every step. It is rolled back before the next undo or redo, so that every
+  // step replays over the state it was recorded against, and joins the last undoable step when a new step
+  // ends the redoable ones.
+  std::vector<std::unique_ptr<Entry>> after;
 };
 
 Log& L()
@@ -38,6 +43,17 @@ bool OnlyImplicit(const Log& l) { return l.open.size() == 1 && l.open.front().im
 
 // An explicit transaction is open.
 bool InExplicit(const Log& l) { return !l.open.empty() && !OnlyImplicit(l); }
+
+// Drops entries, latest first, so that objects are disposed of after what refers to them.
+void DropEntries(std::vector<std::unique_ptr<Entry>>& entries, bool done)
+{
+  Log& l = L();
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    (*it)->Drop(done);
+    --l.entries;
+  }
+  entries.clear();
+}
 
 void DropTxn(Txn& t, bool done)
 {
@@ -65,7 +81,10 @@ void Touched(const Txn& t, std::set<QorDocData*>& docs)
     if (e->doc) docs.insert(e->doc);
 }
 
-// A user step (iUser) tells the observers of the documents it touched, still unrecorded.
+void EndTop(bool rollback);
+
+// A user step (iUser) first rolls back the observers' last changes; once replayed, it tells the observers of
+// the documents it touched, and records what they change.
 void Replay(Txn& t, bool backwards, bool iUser = false)
 {
   Log& l = L();
@@ -73,19 +92,40 @@ void Replay(Txn& t, bool backwards, bool iUser = false)
   std::set<QorDocData*> docs;
   Touched(t, docs);
   try {
+    if (iUser) {
+      for (auto it = l.after.rbegin(); it != l.after.rend(); ++it) (*it)->Undo();
+      DropEntries(l.after, false);
+    }
     if (backwards)
       for (auto it = t.entries.rbegin(); it != t.entries.rend(); ++it) (*it)->Undo();
     else
       for (auto& e : t.entries) e->Redo();
-    if (iUser)
-      for (QorDocData* d : docs)
-        for (auto observer : l.observers)
-          if (d->self && !d->closing) observer(d->self);
   } catch (...) {
     --l.replaying;
     throw;
   }
   --l.replaying;
+  if (iUser) {
+    // Recorded in a transaction of their own, which nothing closes as a step.
+    l.open.emplace_back();
+    const size_t depth = l.open.size();
+    auto collect = [&] {
+      while (l.open.size() > depth) EndTop(false);
+      if (l.open.size() == depth) {
+        l.after = std::move(l.open.back().entries);
+        l.open.pop_back();
+      }
+    };
+    try {
+      for (QorDocData* d : docs)
+        for (auto observer : l.observers)
+          if (d->self && !d->closing) observer(d->self);
+    } catch (...) {
+      collect();
+      throw;
+    }
+    collect();
+  }
   for (QorDocData* d : docs) {
     TouchDoc(d);
     DispatchModifyOnRoot(d);
@@ -98,6 +138,14 @@ void PushStep(Txn&& t)
   if (t.entries.empty()) return;
   for (auto& r : l.redo) DropTxn(r, false);
   l.redo.clear();
+  // The observers' last changes stay, before the new step: with the last undoable step, or for good.
+  if (l.undo.empty()) {
+    DropEntries(l.after, true);
+  } else {
+    auto& last = l.undo.back().entries;
+    for (auto& e : l.after) last.push_back(std::move(e));
+    l.after.clear();
+  }
   t.implicit = false;
   t.undoAtEnd = false;
   l.undo.push_back(std::move(t));
@@ -162,9 +210,9 @@ NoRecord::~NoRecord() { --L().quiet; }
 void ForgetDocument(QorDocData* d)
 {
   Log& l = L();
-  auto purge = [&](Txn& t, bool done) {
+  auto purgeList = [&](std::vector<std::unique_ptr<Entry>>& entries, bool done) {
     std::vector<std::unique_ptr<Entry>> keep;
-    for (auto& e : t.entries) {
+    for (auto& e : entries) {
       if (e->Mentions(d)) {
         e->Drop(done);
         --l.entries;
@@ -172,8 +220,10 @@ void ForgetDocument(QorDocData* d)
         keep.push_back(std::move(e));
       }
     }
-    t.entries.swap(keep);
+    entries.swap(keep);
   };
+  auto purge = [&](Txn& t, bool done) { purgeList(t.entries, done); };
+  purgeList(l.after, true);
   for (auto& t : l.open) purge(t, true);
   for (auto& t : l.undo) purge(t, true);
   for (auto& t : l.redo) purge(t, false);
@@ -329,6 +379,7 @@ int QorUndoLog::IsEnabled() { return L().enabled ? 1 : 0; }
 void QorUndoLog::Clear()
 {
   Log& l = L();
+  DropEntries(l.after, true);
   for (auto it = l.open.rbegin(); it != l.open.rend(); ++it) DropTxn(*it, true);
   l.open.clear();
   for (auto it = l.undo.rbegin(); it != l.undo.rend(); ++it) DropTxn(*it, true);

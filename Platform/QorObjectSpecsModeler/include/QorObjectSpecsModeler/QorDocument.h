@@ -81,6 +81,9 @@ public:
   // what it keeps in memory until then. What a hook writes is not a change: no undo step, no change stamp,
   // the document not marked modified.
   static void AddSavingHook(void (*iHook)(QorDocument* iDocument));
+  // Adds a hook run when a document has been read from its file (Open): a library puts back there what it
+  // keeps in memory only. What a hook writes is not a change either.
+  static void AddLoadedHook(void (*iHook)(QorDocument* iDocument));
 };
 
 class QorSession {
