@@ -44,7 +44,6 @@ struct Writer {
   int saves = 0, edits = 0;
   bool flat = false;
   std::vector<char> undoable, redoable;  // the sequence's own steps (E, T, F)
-  std::map<std::string, bool> savedFlat;
 
   Writer(const PartKind& p, std::string n) : part(p), prefix(std::move(n)) {}
 
@@ -67,7 +66,6 @@ struct Writer {
       script << "save\n";
     }
     script << "echo SAVED " << current << "\n";
-    savedFlat[current] = flat;
   }
   void Step(char c)
   {
@@ -151,7 +149,7 @@ void SavedFilesReopenAsSaved(const std::vector<Writer*>& iWriters)
 {
   TempDir dir;
   std::string second;
-  std::map<std::string, bool> flat;
+  size_t files = 0;
   std::map<std::string, Figures> before;
   for (Writer* w : iWriters) {
     const HostRun saved = RunScript(dir, "save.qor", w->script.str());
@@ -160,22 +158,19 @@ void SavedFilesReopenAsSaved(const std::vector<Writer*>& iWriters)
     for (auto& [file, figures] : FiguresByFile(saved.out, "SAVED")) before[file] = figures;
     for (auto& f : w->files) {
       second += "open " + f + "\nmeasure PartBody\necho FILE " + f + "\nstart FileClose\n";
-      flat[f] = w->savedFlat[f];
+      ++files;
     }
   }
   const HostRun opened = RunScript(dir, "open.qor", second);
   ASSERT_EQ(opened.code, 0) << opened.out.substr(opened.out.size() > 6000 ? opened.out.size() - 6000 : 0)
                             << opened.err;
   const auto after = FiguresByFile(opened.out, "FILE");
-  ASSERT_EQ(before.size(), flat.size());
-  ASSERT_EQ(after.size(), flat.size());
+  ASSERT_EQ(before.size(), files);
+  ASSERT_EQ(after.size(), files);
   for (auto& [file, b] : before) {
     const Figures& a = after.at(file);
     SCOPED_TRACE(file);
     EXPECT_GT(a.volume, 0);
-    // A part saved flat opens folded in a new process until its first sheet-metal command (a known fault
-    // mended apart): its figures are compared once it reopens flat.
-    if (flat[file]) continue;
     EXPECT_TRUE(Same(a.volume, b.volume)) << a.volume << " saved " << b.volume;
     EXPECT_TRUE(Same(a.dx, b.dx) && Same(a.dy, b.dy) && Same(a.dz, b.dz))
         << a.dx << " " << a.dy << " " << a.dz << " saved " << b.dx << " " << b.dy << " " << b.dz;
