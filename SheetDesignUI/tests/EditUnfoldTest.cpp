@@ -3,6 +3,7 @@
 // edits the value in the feature's panel and unfolds it, then makes the part afresh with the new value and
 // unfolds it. Both flat patterns have the same volume, box and number of solids, and nothing is refused.
 #include "QorHostTestSupport.h"
+#include "SheHostScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,10 @@ namespace {
 using Values = std::map<std::string, std::string>;
 
 // A 100 x 60 base wall on xy; the L adds a 60 x 40 wall on yz, the bent L a bend between them.
-const std::string Base = R"(open part
-workbench SheWorkshop
-start ShePart
-ok PartPanel
-sketch xy rect 0,0 100,60
-start Wall
-pick PartBody/Sketch.1
-ok WallPanel
-)";
-const std::string SideWall = "sketch yz rect 0,0 60,40\nstart Wall\npick PartBody/Sketch.2\nok WallPanel\n";
-const std::string Bend = "start Bend\npick PartBody/Wall.1\npick PartBody/Wall.2\nok BendPanel\n";
-const std::string BentL = Base + SideWall + Bend;
+using she_scripts::BentL;
+using she_scripts::Bend;
+using she_scripts::SideWall;
+const std::string& Base = she_scripts::BaseWall;
 
 std::string Set(const std::string& iDialog, const std::string& iControl, const std::string& iValue)
 {

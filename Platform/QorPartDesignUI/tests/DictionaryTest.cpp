@@ -11,10 +11,11 @@
 TEST(HeaderStart, CommandsAreCreatedByClassNameFromTheirLibrary)
 {
   QorUndoLog::Clear();
+  EXPECT_FALSE(QorIsLibraryLoaded("QorPartDesignUI"));
   {
     QorUISession session;
+    // The part's editor becoming current may load the libraries that extend a part (through the dictionary).
     ASSERT_TRUE(session.NewDocument("QorPart"));
-    EXPECT_FALSE(QorIsLibraryLoaded("QorPartDesignUI"));
     new QorCommandHeader("PrtPocket", "QorPartDesignUI", "QorPrtCreatePocketCom", nullptr, 0);
     new QorCommandHeader("PrtRectPattern", "QorPartDesignUI", "QorPrtCreateRectangularPatternCommand", nullptr, 0);
     new QorMMUIModelHeader("PrtTriFillet", "QorPartDesignUI", "QorPrtCreateTriFilletCommand", nullptr, 40);
