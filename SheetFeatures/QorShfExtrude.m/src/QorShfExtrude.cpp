@@ -99,18 +99,7 @@ int QorShfExtrude::GetExtrudeType(int& oType)
 
 int QorShfExtrude::SetExtrudeType(const int& iType)
 {
-  const int type = iType >= 1 && iType <= 3 ? iType : 0;
-  QorISpecAttribute_var attribute = QorShmAttr(Feature(), Keys().ExtrudeType);
-  const bool changed = !attribute || !attribute->IsValuated() || attribute->GetInteger(0) != type;
-  QorShfSetInteger(Feature(), Keys().ExtrudeType, type);
-  // The generator, aggregated under the feature, does not see its father's integer change: without this
-  // an edited side leaves the walls as they were.
-  if (changed) {
-    QorISpecObject_var generator;
-    if (QorIShmAutoFeature_var automatic{static_cast<QorBaseUnknown*>(Feature())})
-      automatic->GetFoldedComponent(generator);
-    if (generator) generator->SetUpToDate(0);
-  }
+  QorShfSetInteger(Feature(), Keys().ExtrudeType, iType >= 1 && iType <= 3 ? iType : 0);
   return 1;
 }
 
