@@ -175,13 +175,7 @@ const Edit Edits[] = {
     {"CutOut", "_FirstLengthFrameSpinner", "1"},     {"Pattern", "_Nb1FrameSpinner", "3"},
     {"Pattern", "_Step1FrameSpinner", "15"},         {"Parameters", "_ThicknessFrameSpinner", "3"},
     {"Parameters", "_BendRadiusFrameSpinner", "5"},  {"Parameters", "_KFactorFrameSpinner", "0.3"},
-};
-
-// Edits the extruded wall's panel does not apply (the part stays as it was, folded and flat): the
-// symmetrical thickness and the material side set when editing. Disabled until mended.
-const Edit KnownFaults[] = {
-    {"Extrude", "_SymetricButton", "on"},
-    {"Extrude", "_InvertPushButton", "1"},
+    {"Extrude", "_SymetricButton", "on"},            {"Extrude", "_InvertPushButton", "1"},
 };
 
 struct Flat {
@@ -222,8 +216,7 @@ void CheckEdit(const Edit& e)
   EXPECT_EQ(StepSolidVolumes(folder.File("edited.step")).size(), StepSolidVolumes(folder.File("fresh.step")).size());
 }
 
-// Each case its own test (SheEditUnfold.<kind>_<control>_<value>), run apart by ctest; the known faults
-// disabled.
+// Each case its own test (SheEditUnfold.<kind>_<control>_<value>), run apart by ctest.
 std::string CaseName(const Edit& iEdit)
 {
   std::string name = std::string(iEdit.kind) + "_" + iEdit.control + "_" + iEdit.value;
@@ -245,9 +238,6 @@ const bool Registered = [] {
   for (const Edit& e : Edits)
     ::testing::RegisterTest("SheEditUnfold", CaseName(e).c_str(), nullptr, nullptr, __FILE__, __LINE__,
                             [e]() -> ::testing::Test* { return new SheEditUnfold(e); });
-  for (const Edit& e : KnownFaults)
-    ::testing::RegisterTest("SheEditUnfold", ("DISABLED_" + CaseName(e)).c_str(), nullptr, nullptr, __FILE__,
-                            __LINE__, [e]() -> ::testing::Test* { return new SheEditUnfold(e); });
   return true;
 }();
 }  // namespace

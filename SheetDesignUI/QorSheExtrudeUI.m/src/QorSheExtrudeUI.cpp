@@ -150,10 +150,10 @@ void QorSheCreateExtrudePanel::MirrorChanged(QorCommand*, QorNotification*, void
   SendToFather(new QorSheMirrorNotification);
 }
 
-// The invert button follows the type the command is about to set: one-sided after a centred one.
+// The invert button follows the button's state: a centred thickness has no side to invert.
 void QorSheCreateExtrudePanel::SymetricChanged(QorCommand*, QorNotification*, void*)
 {
-  _invertButton->SetSensitivity(ExtrudeType(_feature) == 1 ? QorDlgSensitive : QorDlgInsensitive);
+  _invertButton->SetSensitivity(IsSymetricChecked() ? QorDlgInsensitive : QorDlgSensitive);
   SendToFather(new QorSheSymetricNotification);
 }
 
@@ -540,15 +540,17 @@ bool QorSheModifyExtrudeCom::Length2Changed(void*)
   return true;
 }
 
-// Mirror on: the second length follows the first through the relation; off: it is 0 again.
+// Mirror on: the second length follows the first through the relation; off: it is 0 again. The button's
+// state is applied (a state the feature has already changes nothing).
 bool QorSheModifyExtrudeCom::MirrorChanged(void*)
 {
   QorIRweParm_var second(static_cast<QorBaseUnknown*>(LengthParm(_feature, 2)));
   QorListValQorIRweRelation_var relations =
       second ? second->ListRelations(QorRweRelationsOutput) : QorListValQorIRweRelation_var();
-  if (relations.Size() > 0 && relations[1]) {
+  const bool on = _panel->IsMirrorChecked();
+  if (relations.Size() > 0 && relations[1] && bool(relations[1]->IsActivated()) != on) {
     const QorIRweRelation_var& relation = relations[1];
-    if (relation->IsActivated()) {
+    if (!on) {
       relation->Deactivate();
       if (QorIParmAsStored_var stored{static_cast<QorBaseUnknown*>(second)}) stored->SetStoredValue(0.);
     } else {
@@ -561,12 +563,14 @@ bool QorSheModifyExtrudeCom::MirrorChanged(void*)
   return true;
 }
 
+// Symmetrical on: the thickness centred (type 1); off: on the side the arrows show (2, or 3 inverted).
+// The button's state is applied, so a state the feature has already changes nothing.
 bool QorSheModifyExtrudeCom::SymetricChanged(void*)
 {
   QorIExtrude_var extrude = Extrude(_feature);
   const int type = ExtrudeType(_feature);
-  const int next = type == 1 ? (_inverted ? 3 : 2) : 1;
-  if (extrude) extrude->SetExtrudeType(next);
+  const int next = _panel->IsSymetricChecked() ? 1 : type == 1 ? (_inverted ? 3 : 2) : type;
+  if (extrude && next != type) extrude->SetExtrudeType(next);
   ShowSides(next);
   _symetricAgent->InitializeAcquisition();
   return true;

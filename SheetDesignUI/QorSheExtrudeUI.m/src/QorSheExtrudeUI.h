@@ -24,6 +24,9 @@ public:
   void SymetricChanged(QorCommand*, QorNotification*, void*);
   void InvertPushed(QorCommand*, QorNotification*, void*);
   void SendToFather(QorNotification* iNotification) { QorSheSendToFather(this, iNotification); }
+  // The states the user gave the check buttons, which the command applies.
+  bool IsMirrorChecked() const { return _mirrorButton && _mirrorButton->GetState() == QorDlgCheckOn; }
+  bool IsSymetricChecked() const { return _symetricButton && _symetricButton->GetState() == QorDlgCheckOn; }
 
 private:
   void Unfollow();

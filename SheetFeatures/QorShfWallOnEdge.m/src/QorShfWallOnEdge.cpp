@@ -303,13 +303,7 @@ int QorShfWallOnEdge::Integer(const QorUnicodeString& iName, int* oValue, const 
   QorISpecAttribute_var a = QorShmAttr(Self(), iName);
   if (!a) return 0;
   if (oValue && a->IsValuated()) *oValue = a->GetInteger(0);
-  if (iValue) {
-    a->SetInteger(*iValue, 0);
-    // The creator, aggregated under the feature, does not see its father's attributes change.
-    QorISpecObject_var creator;
-    if (QorIShmAutoFeature_var automatic{GetImpl()}) automatic->GetFoldedComponent(creator);
-    if (creator) creator->SetUpToDate(0);
-  }
+  if (iValue) a->SetInteger(*iValue, 0);
   return 1;
 }
 

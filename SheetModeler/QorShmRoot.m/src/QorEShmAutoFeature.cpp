@@ -14,6 +14,7 @@
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "Kernbase/QorDictionary.h"
 
 #include <memory>
@@ -171,6 +172,9 @@ public:
   int Update(const QorIDomain_var& iDomain) override;
   int Build() override;
   virtual QorISpecObject_var GetGeneratedTool();
+
+private:
+  void RebuildGeneratorIfChanged();
 };
 QOR_IMPLEMENT_CLASS(QorEShmEvolutive, QorMfShapeFeature, QorKindDataExtension, "ShmEvolutive", "SheetModeler")
 QOR_TIE(QorISpecObject, QorEShmEvolutive)
@@ -202,6 +206,20 @@ QorISpecObject_var QorEShmEvolutive::GetGeneratedTool()
   return tool;
 }
 
+// The generator, aggregated under the feature, reads the feature's own values (a wall's side, a wall on
+// edge's angle or bend) while the engine never counts a father among an object's dependencies. When the
+// feature changed since its own last build and since the generator's, whatever the path (a setter, undo,
+// redo), the generator is marked out of date; a feature not changed leaves its generator as built.
+void QorEShmEvolutive::RebuildGeneratorIfChanged()
+{
+  QorBaseUnknown* self = GetImpl();
+  const unsigned long long changed = QorSpecGetChangeStamp(self);
+  if (changed <= QorSpecGetBuildStamp(self)) return;
+  QorISpecObject_var generator;
+  if (QorIShmAutoFeature_var automatic{self}) automatic->GetFoldedComponent(generator);
+  if (generator && changed > QorSpecGetBuildStamp(generator)) generator->SetUpToDate(0);
+}
+
 int QorEShmEvolutive::Update(const QorIDomain_var& iDomain)
 {
   QorShmTraceFrame frame("QorEShmEvolutive::Update");
@@ -211,6 +229,7 @@ int QorEShmEvolutive::Update(const QorIDomain_var& iDomain)
     QorIShmUpdateError_var errors(GetImpl());
     tool = GetGeneratedTool();
     if (errors) errors->UnsetUpdateError();
+    RebuildGeneratorIfChanged();
     QorMfMechanicalFeature::Update(iDomain);
     QorShmTraceObject("QorEShmEvolutive::Update - Update required for", tool);
     tool->Update(iDomain);

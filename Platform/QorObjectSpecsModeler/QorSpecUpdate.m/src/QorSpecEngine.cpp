@@ -315,4 +315,16 @@ void QorSpecSetUpdateError(QorBaseUnknown* iFeature, QorMfErrUpdate* iError)
   if (Obj* o = AsObj(iFeature)) Attach(o, iError);
 }
 
+unsigned long long QorSpecGetChangeStamp(QorBaseUnknown* iObject)
+{
+  Obj* o = AsObj(iObject);
+  return o ? o->Data()->stamp : 0;
+}
+
+unsigned long long QorSpecGetBuildStamp(QorBaseUnknown* iObject)
+{
+  Obj* o = AsObj(iObject);
+  return o ? o->Data()->buildStamp : 0;
+}
+
 void QorSpecDeclareDependencyType(const QorUnicodeString& iType) { DeclareDependencyType(NameId(iType)); }

@@ -54,6 +54,12 @@ QorMfErrUpdate* QorSpecGetUpdateError(QorBaseUnknown* iFeature);
 // Attaches a copy of the error (null clears).
 void QorSpecSetUpdateError(QorBaseUnknown* iFeature, QorMfErrUpdate* iError);
 
+// Change stamps of the update engine, on one process-wide clock: when the object last changed (a value
+// or link of its own, undo and redo included, or SetUpToDate(0)), and when it was last built (0 = never).
+// Both 0 for an object outside the engine.
+unsigned long long QorSpecGetChangeStamp(QorBaseUnknown* iObject);
+unsigned long long QorSpecGetBuildStamp(QorBaseUnknown* iObject);
+
 // Objects of this type (or a sub-type) are dependencies of every feature that holds them in, or
 // reads them through, any attribute whatever its quality (knowledge parameters).
 void QorSpecDeclareDependencyType(const QorUnicodeString& iType);
