@@ -60,6 +60,21 @@ QorUnicodeString FullPath(const QorUnicodeString& path)
   return path;
 }
 
+// A new document object without containers (a file's come with its body), and the target that reads a
+// document file's body into it.
+LoadTarget EmptyDocumentTarget(QorDocument*& oDoc, const QorUnicodeString& iPath)
+{
+  oDoc = NewDocumentObject("QorPart");
+  QorDocData* d = oDoc->Data();
+  for (QorSpecContainer* c : d->containers) c->Release();
+  d->containers.clear();
+  LoadTarget t;
+  t.mode = LoadTarget::Document;
+  t.doc = d;
+  t.path = iPath;
+  return t;
+}
+
 // Reads a document file written at `written` back as a document is opened, into a document that is then
 // dropped; false, with the reader's message, when the reader refuses it.
 bool ReadsBack(const std::string& written, const QorUnicodeString& path, QorUnicodeString& oRefusal)
@@ -74,14 +89,7 @@ bool ReadsBack(const std::string& written, const QorUnicodeString& path, QorUnic
   try {
     size_t off = 0, size = 0;
     CheckFrame(bytes, path, off, size);
-    doc = NewDocumentObject("QorPart");
-    QorDocData* d = doc->Data();
-    for (QorSpecContainer* c : d->containers) c->Release();
-    d->containers.clear();
-    LoadTarget t;
-    t.mode = LoadTarget::Document;
-    t.doc = d;
-    t.path = path;
+    LoadTarget t = EmptyDocumentTarget(doc, path);
     ReadBody(reinterpret_cast<const uint8_t*>(bytes.data()) + off, size, t);
   } catch (QorError* e) {
     oRefusal = e->GetNLSMessage();
@@ -381,15 +389,8 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
     const std::string& bytes = file.bytes;
     size_t off = 0, size = 0;
     CheckFrame(bytes, path, off, size, ahead ? &file.bodyCrc : nullptr);
-    doc = NewDocumentObject("QorPart");
-    d = doc->Data();
-    // The document's containers come from the file.
-    for (QorSpecContainer* c : d->containers) c->Release();
-    d->containers.clear();
-    LoadTarget t;
-    t.mode = LoadTarget::Document;
-    t.doc = d;
-    t.path = path;
+    LoadTarget t = EmptyDocumentTarget(doc, path);
+    d = t.doc;
     // The pointed documents' files are read meanwhile.
     t.pointedKnown = StartReadAhead;
     try {
