@@ -330,3 +330,22 @@ TEST_F(TopologyTest, BoundsThatCannotBeMadeLeaveNothingBehind)
   f->Remove(body, 0);
   EXPECT_EQ(f->GetFactoryData()->byTag.size(), 0u);
 }
+
+// A face thinner than the coarse grid's step, across its parameter box (an L-shaped strip 2 wide in a
+// 100 x 60 box): a point inside it all the same.
+TEST_F(TopologyTest, SamplePointOfAThinFace)
+{
+  BRepBuilderAPI_MakePolygon l;
+  for (auto [x, y] : {std::pair{0.0, 0.0}, {100.0, 0.0}, {100.0, 2.0}, {2.0, 2.0}, {2.0, 60.0}, {0.0, 60.0}})
+    l.Add(gp_Pnt(x, y, 0));
+  l.Close();
+  QorBody* b = QorOcct::MakeBody(f, BRepBuilderAPI_MakeFace(l.Wire(), Standard_True).Face());
+  QorListPtrQorCell faces = Cells(b, 2);
+  ASSERT_EQ(faces.Size(), 1);
+  QorMathPoint p;
+  ASSERT_TRUE(static_cast<QorFace*>(faces[1])->GetSamplePoint(p));
+  EXPECT_NEAR(p.GetZ(), 0.0, 1e-12);
+  EXPECT_TRUE((p.GetX() > 0 && p.GetX() < 100 && p.GetY() > 0 && p.GetY() < 2) ||
+              (p.GetX() > 0 && p.GetX() < 2 && p.GetY() > 0 && p.GetY() < 60))
+      << p.GetX() << " " << p.GetY();
+}

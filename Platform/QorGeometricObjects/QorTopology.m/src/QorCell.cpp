@@ -834,14 +834,32 @@ int QorFace::GetSamplePoint(QorMathPoint& oPoint, QorSurParam* oParam) const
         cand.push_back({(a - 0.5) * (a - 0.5) + (b - 0.5) * (b - 0.5), {u1 + a * (u2 - u1), v1 + b * (v2 - v1)}});
       }
     std::stable_sort(cand.begin(), cand.end(), [](auto& x, auto& y) { return x.first < y.first; });
+    auto found = [&](const gp_Pnt2d& uv) {
+      oPoint = QorOcct::Point(surf->Value(uv.X(), uv.Y()));
+      if (oParam) *oParam = QorSurParam(uv.X(), uv.Y());
+      return 1;
+    };
     for (auto& c : cand) {
       gp_Pnt2d uv(c.second.first, c.second.second);
       BRepClass_FaceClassifier fc(face, uv, tol);
-      if (fc.State() == TopAbs_IN) {
-        oPoint = QorOcct::Point(surf->Value(uv.X(), uv.Y()));
-        if (oParam) *oParam = QorSurParam(uv.X(), uv.Y());
-        return 1;
-      }
+      if (fc.State() == TopAbs_IN) return found(uv);
+    }
+    // A face thinner than that grid's step (the end face of a bent wall): finer grids, the inner point
+    // nearest the middle of the first grid that has one.
+    for (int m : {1, 8, 32}) {
+      double best = -1;
+      gp_Pnt2d bestUV;
+      for (int i = 0; i <= 2 * m; ++i)
+        for (int j = 0; j <= 2 * m; ++j) {
+          if (m > 1 && (i == 0 || j == 0 || i == 2 * m || j == 2 * m)) continue;
+          const double a = double(i) / (2 * m), b = double(j) / (2 * m);
+          gp_Pnt2d uv(u1 + a * (u2 - u1), v1 + b * (v2 - v1));
+          BRepClass_FaceClassifier fc(face, uv, 1e-7);
+          if (fc.State() != TopAbs_IN) continue;
+          const double d = (a - 0.5) * (a - 0.5) + (b - 0.5) * (b - 0.5);
+          if (best < 0 || d < best) best = d, bestUV = uv;
+        }
+      if (best >= 0) return found(bestUV);
     }
   } catch (Standard_Failure&) {
   }

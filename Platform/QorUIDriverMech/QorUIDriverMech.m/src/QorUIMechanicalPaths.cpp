@@ -18,9 +18,7 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepClass_FaceClassifier.hxx>
 #include <BRepLProp_SLProps.hxx>
-#include <BRepTools.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <TopExp.hxx>
@@ -64,34 +62,6 @@ T Answer(T iFailure, F&& iCall)
     e->Flush();
     return iFailure;
   }
-}
-
-// A point inside a face, from its parameter box: the centre when inside, else the inner point of a grid
-// nearest the centre (false when the grid finds none).
-bool InnerPoint(const TopoDS_Face& iFace, gp_Pnt& oPoint)
-{
-  double u1 = 0, u2 = 0, v1 = 0, v2 = 0;
-  BRepTools::UVBounds(iFace, u1, u2, v1, v2);
-  BRepAdaptor_Surface surface(iFace);
-  const double tolerance = 1e-7;
-  double best = -1;
-  gp_Pnt2d bestUV;
-  for (int n : {1, 8, 32}) {
-    for (int i = 0; i <= 2 * n; ++i)
-      for (int j = 0; j <= 2 * n; ++j) {
-        const double a = double(i) / (2 * n), b = double(j) / (2 * n);
-        if (n > 1 && (i == 0 || j == 0 || i == 2 * n || j == 2 * n)) continue;
-        gp_Pnt2d uv(u1 + a * (u2 - u1), v1 + b * (v2 - v1));
-        BRepClass_FaceClassifier in(iFace, uv, tolerance);
-        if (in.State() != TopAbs_IN) continue;
-        const double d = (a - 0.5) * (a - 0.5) + (b - 0.5) * (b - 0.5);
-        if (best < 0 || d < best) best = d, bestUV = uv;
-      }
-    if (best >= 0) break;
-  }
-  if (best < 0) return false;
-  oPoint = surface.Value(bestUV.X(), bestUV.Y());
-  return true;
 }
 
 // "Face.N" (dimension 2) or "Edge.N" (dimension 1), N >= 1.
@@ -188,14 +158,13 @@ private:
       if (!face) continue;
       c.size = face->GetArea();
       QorMathPoint inner;
-      const int sampled = face->GetSamplePoint(inner);
+      face->GetSamplePoint(inner);
       gp_Pnt p = QorOcct::Pnt(inner);
       TopoDS_Shape shape = QorOcct::CellShape(face);
       const int at = shape.IsNull() ? 0 : used.FindIndex(shape);
       if (at > 0) shape = used(at);
       if (!shape.IsNull() && shape.ShapeType() == TopAbs_FACE) {
         const TopoDS_Face& f = TopoDS::Face(shape);
-        if (!sampled) InnerPoint(f, p);
         BRepAdaptor_Surface surface(f);
         switch (surface.GetType()) {
           case GeomAbs_Plane: c.kind = "plane"; break;
