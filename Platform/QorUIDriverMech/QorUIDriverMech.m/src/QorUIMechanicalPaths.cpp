@@ -20,7 +20,6 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
-#include <ShapeAnalysis_Surface.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -135,6 +134,95 @@ public:
   }
 
 private:
+  static void Put(const gp_XYZ& iVector, double* oCoords)
+  {
+    oCoords[0] = iVector.X(), oCoords[1] = iVector.Y(), oCoords[2] = iVector.Z();
+  }
+
+  // A face: its kind and radius, its area, a point inside it and a plane's normal out of the matter (its
+  // orientation in `iUsed`, the faces as the body uses them).
+  static QorUICell FaceCell(QorFace* iFace, int iIndex, const TopTools_IndexedMapOfShape& iUsed)
+  {
+    QorUICell c;
+    c.name = "Face." + std::to_string(iIndex);
+    c.kind = "surface";
+    c.size = iFace->GetArea();
+    QorMathPoint inner;
+    QorSurParam uv;
+    iFace->GetSamplePoint(inner, &uv);
+    const gp_Pnt p = QorOcct::Pnt(inner);
+    Put(p.XYZ(), c.point);
+    TopoDS_Shape shape = QorOcct::CellShape(iFace);
+    const int at = shape.IsNull() ? 0 : iUsed.FindIndex(shape);
+    if (at > 0) shape = iUsed(at);
+    if (shape.IsNull() || shape.ShapeType() != TopAbs_FACE) return c;
+    const TopoDS_Face& f = TopoDS::Face(shape);
+    BRepAdaptor_Surface surface(f);
+    switch (surface.GetType()) {
+      case GeomAbs_Plane: c.kind = "plane"; break;
+      case GeomAbs_Cylinder: c.kind = "cylinder", c.radius = surface.Cylinder().Radius(); break;
+      case GeomAbs_Cone: c.kind = "cone", c.radius = gp_Lin(surface.Cone().Axis()).Distance(p); break;
+      case GeomAbs_Sphere: c.kind = "sphere", c.radius = surface.Sphere().Radius(); break;
+      case GeomAbs_Torus: c.kind = "torus", c.radius = surface.Torus().MinorRadius(); break;
+      default: break;
+    }
+    if (c.kind != "plane") return c;
+    BRepLProp_SLProps props(surface, uv.GetU(), uv.GetV(), 1, 1e-9);
+    if (props.IsNormalDefined()) {
+      gp_Dir n = props.Normal();
+      if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
+      c.hasDirection = 1;
+      Put(n.XYZ(), c.direction);
+    }
+    return c;
+  }
+
+  // An edge: its kind and radius, its length, its middle point, a line's direction and the faces it bounds
+  // (their positions in `iFaceIndex`).
+  static QorUICell EdgeCell(QorEdge* iEdge, int iIndex, QorBody* iBody, const std::map<QorCell*, int>& iFaceIndex)
+  {
+    QorUICell c;
+    c.name = "Edge." + std::to_string(iIndex);
+    c.kind = "curve";
+    c.size = iEdge->GetLength();
+    TopoDS_Shape shape = QorOcct::CellShape(iEdge);
+    if (!shape.IsNull() && shape.ShapeType() == TopAbs_EDGE) {
+      BRepAdaptor_Curve curve(TopoDS::Edge(shape));
+      switch (curve.GetType()) {
+        case GeomAbs_Line: c.kind = "line"; break;
+        case GeomAbs_Circle: c.kind = "circle", c.radius = curve.Circle().Radius(); break;
+        case GeomAbs_Ellipse: c.kind = "ellipse"; break;
+        default: break;
+      }
+      const double first = curve.FirstParameter(), last = curve.LastParameter();
+      double middle = 0.5 * (first + last);
+      if (c.kind != "line" && c.kind != "circle") {
+        GCPnts_AbscissaPoint half(curve, 0.5 * GCPnts_AbscissaPoint::Length(curve), first);
+        if (half.IsDone()) middle = half.Parameter();
+      }
+      gp_Pnt p;
+      gp_Vec d;
+      curve.D1(middle, p, d);
+      Put(p.XYZ(), c.point);
+      if (c.kind == "line" && d.Magnitude() > 0) {
+        if (shape.Orientation() == TopAbs_REVERSED) d.Reverse();
+        c.hasDirection = 1;
+        Put(gp_Dir(d).XYZ(), c.direction);
+      }
+    }
+    QorListPtrQorCell bounded;
+    iEdge->GetBoundedCells(iBody, bounded);
+    std::vector<int> around;
+    for (int k = 1; k <= bounded.Size(); ++k) {
+      auto it = iFaceIndex.find(bounded[k]);
+      if (it != iFaceIndex.end()) around.push_back(it->second);
+    }
+    std::sort(around.begin(), around.end());
+    around.erase(std::unique(around.begin(), around.end()), around.end());
+    for (int k : around) c.faces.push_back("Face." + std::to_string(k));
+    return c;
+  }
+
   static HRESULT List(QorBaseUnknown* iObject, std::vector<QorUICell>& oCells)
   {
     QorISpecObject_var element = ResultElement(iObject);
@@ -146,93 +234,12 @@ private:
     if (faces.Size() + edges.Size() == 0) return E_FAIL;
     std::map<QorCell*, int> faceIndex;
     for (int i = 1; i <= faces.Size(); ++i) faceIndex[faces[i]] = i;
-    // The faces as the body uses them (their orientation there gives the side out of the matter).
     TopTools_IndexedMapOfShape used;
     TopExp::MapShapes(QorOcct::BodyShape(body), TopAbs_FACE, used);
-    auto put = [](const gp_XYZ& v, double* o) { o[0] = v.X(), o[1] = v.Y(), o[2] = v.Z(); };
-    for (int i = 1; i <= faces.Size(); ++i) {
-      auto* face = dynamic_cast<QorFace*>(faces[i]);
-      QorUICell c;
-      c.name = "Face." + std::to_string(i);
-      c.kind = "surface";
-      if (!face) continue;
-      c.size = face->GetArea();
-      QorMathPoint inner;
-      face->GetSamplePoint(inner);
-      gp_Pnt p = QorOcct::Pnt(inner);
-      TopoDS_Shape shape = QorOcct::CellShape(face);
-      const int at = shape.IsNull() ? 0 : used.FindIndex(shape);
-      if (at > 0) shape = used(at);
-      if (!shape.IsNull() && shape.ShapeType() == TopAbs_FACE) {
-        const TopoDS_Face& f = TopoDS::Face(shape);
-        BRepAdaptor_Surface surface(f);
-        switch (surface.GetType()) {
-          case GeomAbs_Plane: c.kind = "plane"; break;
-          case GeomAbs_Cylinder: c.kind = "cylinder", c.radius = surface.Cylinder().Radius(); break;
-          case GeomAbs_Cone: c.kind = "cone", c.radius = gp_Lin(surface.Cone().Axis()).Distance(p); break;
-          case GeomAbs_Sphere: c.kind = "sphere", c.radius = surface.Sphere().Radius(); break;
-          case GeomAbs_Torus: c.kind = "torus", c.radius = surface.Torus().MinorRadius(); break;
-          default: break;
-        }
-        if (c.kind == "plane") {
-          Handle(ShapeAnalysis_Surface) analysis = new ShapeAnalysis_Surface(BRep_Tool::Surface(f));
-          gp_Pnt2d uv = analysis->ValueOfUV(p, 1e-7);
-          BRepLProp_SLProps props(surface, uv.X(), uv.Y(), 1, 1e-9);
-          if (props.IsNormalDefined()) {
-            gp_Dir n = props.Normal();
-            if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
-            c.hasDirection = 1;
-            put(n.XYZ(), c.direction);
-          }
-        }
-      }
-      put(p.XYZ(), c.point);
-      oCells.push_back(c);
-    }
-    for (int i = 1; i <= edges.Size(); ++i) {
-      auto* edge = dynamic_cast<QorEdge*>(edges[i]);
-      QorUICell c;
-      c.name = "Edge." + std::to_string(i);
-      c.kind = "curve";
-      if (!edge) continue;
-      c.size = edge->GetLength();
-      TopoDS_Shape shape = QorOcct::CellShape(edge);
-      if (!shape.IsNull() && shape.ShapeType() == TopAbs_EDGE) {
-        BRepAdaptor_Curve curve(TopoDS::Edge(shape));
-        switch (curve.GetType()) {
-          case GeomAbs_Line: c.kind = "line"; break;
-          case GeomAbs_Circle: c.kind = "circle", c.radius = curve.Circle().Radius(); break;
-          case GeomAbs_Ellipse: c.kind = "ellipse"; break;
-          default: break;
-        }
-        const double first = curve.FirstParameter(), last = curve.LastParameter();
-        double middle = 0.5 * (first + last);
-        if (c.kind != "line" && c.kind != "circle") {
-          GCPnts_AbscissaPoint half(curve, 0.5 * GCPnts_AbscissaPoint::Length(curve), first);
-          if (half.IsDone()) middle = half.Parameter();
-        }
-        gp_Pnt p;
-        gp_Vec d;
-        curve.D1(middle, p, d);
-        put(p.XYZ(), c.point);
-        if (c.kind == "line" && d.Magnitude() > 0) {
-          if (shape.Orientation() == TopAbs_REVERSED) d.Reverse();
-          c.hasDirection = 1;
-          put(gp_Dir(d).XYZ(), c.direction);
-        }
-      }
-      QorListPtrQorCell bounded;
-      edge->GetBoundedCells(body, bounded);
-      std::vector<int> around;
-      for (int k = 1; k <= bounded.Size(); ++k) {
-        auto it = faceIndex.find(bounded[k]);
-        if (it != faceIndex.end()) around.push_back(it->second);
-      }
-      std::sort(around.begin(), around.end());
-      around.erase(std::unique(around.begin(), around.end()), around.end());
-      for (int k : around) c.faces.push_back("Face." + std::to_string(k));
-      oCells.push_back(c);
-    }
+    for (int i = 1; i <= faces.Size(); ++i)
+      if (auto* face = dynamic_cast<QorFace*>(faces[i])) oCells.push_back(FaceCell(face, i, used));
+    for (int i = 1; i <= edges.Size(); ++i)
+      if (auto* edge = dynamic_cast<QorEdge*>(edges[i])) oCells.push_back(EdgeCell(edge, i, body, faceIndex));
     return S_OK;
   }
   HRESULT List(std::vector<QorUICell>& oCells) { return List(GetImpl(), oCells); }
