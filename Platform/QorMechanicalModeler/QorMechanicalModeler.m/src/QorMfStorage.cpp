@@ -268,17 +268,24 @@ std::string ScopeText(QorBody* iBody, QorBrpScope* iScope)
   return os.str();
 }
 
+// Calls iDo on each specification object of a document's container.
+void ForEachSpecObject(QorDocument* iDocument, const std::function<void(QorBaseUnknown*)>& iDo)
+{
+  QorIContainer_var c(iDocument ? iDocument->GetSpecContainer() : nullptr, QorAdopt);
+  QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
+  if (!members) return;
+  for (auto& m : *members) iDo(m.Ptr());
+  delete members;
+}
+
 // The holders of a document's objects among those with unwritten results.
 std::vector<QorBaseUnknown*> PendingIn(QorDocument* iDocument)
 {
   std::vector<QorBaseUnknown*> r;
   if (Pending().empty()) return r;
-  QorIContainer_var c(iDocument ? iDocument->GetSpecContainer() : nullptr, QorAdopt);
-  QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
-  if (!members) return r;
-  for (auto& m : *members)
-    if (Pending().count(m.Ptr())) r.push_back(m.Ptr());
-  delete members;
+  ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
+    if (Pending().count(m)) r.push_back(m);
+  });
   return r;
 }
 
@@ -290,23 +297,17 @@ std::vector<QorBaseUnknown*> PendingIn(QorDocument* iDocument)
 // before the save.
 void WriteResults(QorDocument* iDocument)
 {
-  {
-    QorIContainer_var c(iDocument ? iDocument->GetSpecContainer() : nullptr, QorAdopt);
-    QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
-    for (int i = 1; members && i <= members->Size(); ++i) {
-      QorISpecObject_var f((*members)[i].Ptr());
-      if (!f) continue;
-      if (QorMfErrUpdate* error = QorSpecGetUpdateError((*members)[i].Ptr())) {
-        if (QorISpecAttribute_var a = QorMfEnsureAttr(f, "_MfError", tk_string))
-          a->SetString(error->GetNLSMessage(), 0);
-        if (QorISpecAttribute_var sig = QorMfAttr(f, "_MfSig"))
-          if (sig->IsValuated()) sig->Unset();
-      } else if (QorISpecAttribute_var a = QorMfAttr(f, "_MfError")) {
-        if (a->IsValuated()) a->Unset();
-      }
+  ForEachSpecObject(iDocument, [](QorBaseUnknown* m) {
+    QorISpecObject_var f(m);
+    if (!f) return;
+    if (QorMfErrUpdate* error = QorSpecGetUpdateError(m)) {
+      if (QorISpecAttribute_var a = QorMfEnsureAttr(f, "_MfError", tk_string)) a->SetString(error->GetNLSMessage(), 0);
+      if (QorISpecAttribute_var sig = QorMfAttr(f, "_MfSig"))
+        if (sig->IsValuated()) sig->Unset();
+    } else if (QorISpecAttribute_var a = QorMfAttr(f, "_MfError")) {
+      if (a->IsValuated()) a->Unset();
     }
-    delete members;
-  }
+  });
   for (QorBaseUnknown* key : PendingIn(iDocument)) {
     Unwritten u = std::move(Pending()[key]);
     Pending().erase(key);
@@ -337,19 +338,16 @@ void WriteResults(QorDocument* iDocument)
 // they had; their signature was dropped, so that the next update builds them again.
 void PutBackErrors(QorDocument* iDocument)
 {
-  QorIContainer_var c(iDocument ? iDocument->GetSpecContainer() : nullptr, QorAdopt);
-  QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
-  for (int i = 1; members && i <= members->Size(); ++i) {
-    QorISpecObject_var f((*members)[i].Ptr());
+  ForEachSpecObject(iDocument, [](QorBaseUnknown* m) {
+    QorISpecObject_var f(m);
     QorISpecAttribute_var a = f ? QorMfAttr(f, "_MfError") : QorISpecAttribute_var();
-    if (!a || !a->IsValuated() || a->GetKind() != tk_string) continue;
+    if (!a || !a->IsValuated() || a->GetKind() != tk_string) return;
     auto* error = new QorMfErrUpdate();
     error->SetDiagnostic(1, a->GetString(0));
     error->AddSickFeature(f);
-    QorSpecSetUpdateError((*members)[i].Ptr(), error);
+    QorSpecSetUpdateError(m, error);
     error->Flush();
-  }
-  delete members;
+  });
 }
 
 // A closed document's unwritten results are dropped, and those of objects no longer in any document.

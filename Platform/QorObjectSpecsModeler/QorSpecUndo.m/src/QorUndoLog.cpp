@@ -55,16 +55,7 @@ void DropEntries(std::vector<std::unique_ptr<Entry>>& entries, bool done)
   entries.clear();
 }
 
-void DropTxn(Txn& t, bool done)
-{
-  Log& l = L();
-  // Latest changes first, so that objects are disposed of after what refers to them.
-  for (auto it = t.entries.rbegin(); it != t.entries.rend(); ++it) {
-    (*it)->Drop(done);
-    --l.entries;
-  }
-  t.entries.clear();
-}
+void DropTxn(Txn& t, bool done) { DropEntries(t.entries, done); }
 
 // Drops the oldest user steps beyond the limit.
 void TrimUndo(Log& l)
