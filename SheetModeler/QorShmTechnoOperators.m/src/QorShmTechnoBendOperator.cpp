@@ -282,6 +282,14 @@ void QorShmTechnoBendOperator::Trim(QorBody_var& ioBody, const QorBody_var& iToo
     delete journal;
 }
 
+namespace {
+// Two volumes removed from a part of volume iPart are one (to a relative 1e-4, or the part's noise).
+bool SameRemoved(double iA, double iB, double iPart)
+{
+  return std::fabs(iA - iB) <= std::max(1e-4 * std::fabs(iB), 1e-9 * std::fabs(iPart));
+}
+}  // namespace
+
 QorBody_var QorShmTechnoBendOperator::CutNulls(bool iRightFirst, double oRemoved[2], QorTpkJournalList* iJournal)
 {
   QorGeoFactory* factory = GetFactory();
@@ -312,8 +320,8 @@ bool QorShmTechnoBendOperator::CutsWhole(bool iRightFirst, const double iRemoved
   const QorBody_var& first = iRightFirst ? _rightNull : _leftNull;
   const QorBody_var& second = iRightFirst ? _leftNull : _rightNull;
   const double v1 = first ? first->GetVolume() : 0.0, v2 = second ? second->GetVolume() : 0.0;
-  const double noise = 1e-9 * (_inputSolid ? std::fabs(_inputSolid->GetVolume()) : 0.0);
-  auto same = [&](double a, double b) { return std::fabs(a - b) <= std::max(1e-4 * std::fabs(b), noise); };
+  const double whole = _inputSolid ? _inputSolid->GetVolume() : 0.0;
+  auto same = [&](double a, double b) { return SameRemoved(a, b, whole); };
   if (!same(iRemoved[0], v1)) return false;
   if (same(iRemoved[1], v2)) return true;
   // The nulls overlap (a sharply closed bend): together the cuts remove the nulls' union.
@@ -450,9 +458,7 @@ int QorShmTechnoBendOperator::RunNonGenerated()
     QorTpkJournalList* scratch = booleans ? new QorTpkJournalList : nullptr;
     QorBody_var other = CutNulls(true, again, scratch);
     const double total = removed[0] + removed[1], totalAgain = again[0] + again[1];
-    const bool agree = part && other &&
-                       std::fabs(total - totalAgain) <=
-                           std::max(1e-4 * std::fabs(total), 1e-9 * std::fabs(_inputSolid->GetVolume()));
+    const bool agree = part && other && SameRemoved(totalAgain, total, _inputSolid->GetVolume());
     auto drop = [&](QorBody_var& ioBody) {
       if (ioBody && ioBody.Ptr() != _inputSolid.Ptr()) factory->Remove(ioBody, 1);
       ioBody = QorBody_var();
