@@ -24,6 +24,9 @@
 #include <gp_Lin.hxx>
 #include <gp_Pln.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <BOPAlgo_GlueEnum.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <Standard_OutOfMemory.hxx>
@@ -178,7 +181,7 @@ KnownSolids& Known()
 // Runs one boolean of a shape with tools (all applied at once; the kernel splits the work among threads
 // when asked); answers the result and fills the history (boolean, then unification).
 TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfShape& tools, bool unify, bool parallel,
-                        BRepTools_History& hist)
+                        BRepTools_History& hist, bool glue = false)
 {
   StorePlaneCurves(a);
   for (TopTools_ListOfShape::Iterator t(tools); t.More(); t.Next()) StorePlaneCurves(t.Value());
@@ -200,6 +203,7 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfSh
   // The kernel's parallel mode splits the same intersections and faces among threads and gathers them in
   // the same order: the result and its history are those of the sequential run.
   op->SetRunParallel(parallel ? Standard_True : Standard_False);
+  if (glue) op->SetGlue(BOPAlgo_GlueShift);
   op->Build();
   if (!op->IsDone() || op->HasErrors()) return TopoDS_Shape();
   TopoDS_Shape r = op->Shape();
@@ -438,6 +442,66 @@ int QorDynCreateMultiBoolean::Run()
 }
 
 // ---------------------------------------------------------------------------------------------------
+
+namespace {
+double SolidVolume(const TopoDS_Shape& iShape)
+{
+  GProp_GProps g;
+  BRepGProp::VolumeProperties(iShape, g);
+  return g.Mass();
+}
+}  // namespace
+
+QorDynCreateAssembly::QorDynCreateAssembly(QorGeoFactory* iFactory, std::vector<QorBody*> iPieces,
+                                           QorTpkJournalList* iJournal)
+    : QorTopOperator(iFactory, iJournal), _pieces(std::move(iPieces))
+{
+}
+
+QorDynCreateAssembly::~QorDynCreateAssembly() = default;
+
+int QorDynCreateAssembly::Run()
+{
+  SetResult(nullptr);
+  _glued = 0;
+  try {
+    std::vector<TopoDS_Shape> arguments, solids;
+    for (QorBody* b : _pieces) {
+      if (!b) continue;
+      const TopoDS_Shape s = QorOcct::BodyShape(b);
+      arguments.push_back(s);
+      for (TopExp_Explorer e(s, TopAbs_SOLID); e.More(); e.Next()) solids.push_back(e.Current());
+    }
+    if (solids.empty()) return 1;
+    BRepTools_History hist;
+    TopoDS_Shape r;
+    if (solids.size() == 1) {
+      r = solids.front();
+    } else {
+      // Every solid an argument of its own: the kernel intersects and splits them symmetrically.
+      TopTools_ListOfShape tools;
+      for (size_t i = 1; i < solids.size(); ++i) tools.Append(solids[i]);
+      double sum = 0;
+      for (const TopoDS_Shape& s : solids) sum += SolidVolume(s);
+      r = RunBoolean(QorBooleanUnion, solids.front(), tools, true, true, hist, true);
+      _glued = 1;
+      if (r.IsNull() || std::fabs(SolidVolume(r) - sum) > 1e-6 * std::max(1.0, std::fabs(sum))) {
+        hist = BRepTools_History();
+        r = RunBoolean(QorBooleanUnion, solids.front(), tools, true, true, hist);
+        _glued = 0;
+      }
+    }
+    if (r.IsNull()) return 1;
+    StoreResult(*this, [this](QorBody* iBody) { SetResult(iBody); }, r, arguments, hist, _edgeReporting != 0);
+    return 0;
+  } catch (Standard_OutOfMemory&) {
+    SetResult(nullptr);
+    throw std::bad_alloc();
+  } catch (Standard_Failure&) {
+    SetResult(nullptr);
+    return 1;
+  }
+}
 
 QorTopologicalOperator::QorTopologicalOperator(QorGeoFactory* iFactory, QorTpkJournalList* iJournal, QorBody*)
     : QorTopOperator(iFactory, iJournal)

@@ -72,6 +72,28 @@ private:
   std::vector<QorBody*> _others;
 };
 
+// The solids of several bodies put together by one kernel fuse, as a part is assembled from pieces that
+// meet on faces (walls and bend zones): glued (shared faces found without intersecting the pieces' faces
+// with each other), run in parallel, then same-domain faces merged. Pieces that share volume are fused
+// again without the glue (the glued result's volume must be the pieces' sum). Journal as
+// QorDynCreateBoolean's, each piece's cells standing for themselves. Pieces given in another order give
+// the same cells (in another order). Out of memory, Run throws std::bad_alloc.
+class QorDynCreateAssembly : public QorTopOperator {
+public:
+  QorDynCreateAssembly(QorGeoFactory* iFactory, std::vector<QorBody*> iPieces, QorTpkJournalList* iJournal = nullptr);
+  ~QorDynCreateAssembly() override;
+  QorDynCreateAssembly(const QorDynCreateAssembly&) = delete;
+  QorDynCreateAssembly& operator=(const QorDynCreateAssembly&) = delete;
+  // 0 on success; 1 without a solid or when the kernel fails.
+  int Run() override;
+  // Whether the last run could keep the glued fuse (0: the pieces shared volume).
+  int WasGlued() const { return _glued; }
+
+private:
+  std::vector<QorBody*> _pieces;
+  int _glued = 0;
+};
+
 // Booleans of faces and skins, and the intersection test.
 class QorTopologicalOperator : public QorTopOperator {
 public:

@@ -1,0 +1,121 @@
+// Pieces put together by one fuse: a plate, a quarter ring and a flap meeting on their end faces (a wall,
+// its bend and the next wall), in any order, as bodies of their own or as domains of one body.
+#include "OperatorTestSupport.h"
+
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
+#include <GProp_GProps.hxx>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+class Assembly : public GeoFixture {
+protected:
+  // Plate 40 x 20 x 2 on z = 0; ring of radii 4 and 6 about the axis y at x 40, z 6, turned from the plate's
+  // end face up to the flap; flap 2 thick standing from z 6 to 30 at x 44..46.
+  std::vector<QorBody*> Pieces()
+  {
+    BRepBuilderAPI_MakePolygon section(gp_Pnt(40, 0, 0), gp_Pnt(40, 20, 0), gp_Pnt(40, 20, 2), gp_Pnt(40, 0, 2), Standard_True);
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(section.Wire(), Standard_True).Face();
+    const TopoDS_Shape ring = BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(40, 0, 6), gp_Dir(0, -1, 0)), M_PI / 2).Shape();
+    return {Box(0, 0, 0, 40, 20, 2), QorOcct::MakeBody(f, ring), Box(44, 0, 6, 46, 20, 30)};
+  }
+  static double Sum(const std::vector<QorBody*>& iPieces)
+  {
+    double v = 0;
+    for (QorBody* b : iPieces) v += b->GetVolume();
+    return v;
+  }
+  // The result's faces and edges, each by its centre of mass and measure, sorted: equal for equal cells.
+  static std::vector<std::string> Signature(QorBody* iBody)
+  {
+    std::vector<std::string> s;
+    for (int dim : {2, 1})
+      for (QorCell* c : Cells(iBody, dim)) {
+        GProp_GProps g;
+        const TopoDS_Shape shape = QorOcct::CellShape(c);
+        if (dim == 2) BRepGProp::SurfaceProperties(shape, g);
+        else BRepGProp::LinearProperties(shape, g);
+        char text[160];
+        std::snprintf(text, sizeof text, "%d %.5f %.5f %.5f %.5f", dim, g.Mass(), g.CentreOfMass().X(), g.CentreOfMass().Y(),
+                      g.CentreOfMass().Z());
+        s.push_back(text);
+      }
+    std::sort(s.begin(), s.end());
+    return s;
+  }
+};
+
+TEST_F(Assembly, PiecesInAnyOrderMakeTheSameSolidAsFusingThemOneByOne)
+{
+  const std::vector<QorBody*> pieces = Pieces();
+  const double volume = Sum(pieces);
+  // The part made as a chain of unions.
+  QorDynCreateBoolean first(f, QorBooleanUnion, pieces[0], pieces[1]);
+  ASSERT_EQ(first.Run(), 0);
+  QorDynCreateBoolean second(f, QorBooleanUnion, first.GetResult(), pieces[2]);
+  ASSERT_EQ(second.Run(), 0);
+  const std::vector<std::string> chain = Signature(second.GetResult());
+
+  // Each order of the three bodies, and the three pieces as domains of one body.
+  std::vector<std::vector<QorBody*>> orders;
+  std::array<int, 3> k = {0, 1, 2};
+  do orders.push_back({pieces[k[0]], pieces[k[1]], pieces[k[2]]});
+  while (std::next_permutation(k.begin(), k.end()));
+  TopoDS_Compound all;
+  BRep_Builder builder;
+  builder.MakeCompound(all);
+  for (QorBody* b : pieces) builder.Add(all, QorOcct::BodyShape(b));
+  orders.push_back({QorOcct::MakeBody(f, all)});
+
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.size() == 1 ? std::string("one body") : "first piece of " + std::to_string(order[0]->GetVolume()));
+    QorTpkJournalList j;
+    QorDynCreateAssembly op(f, order, &j);
+    ASSERT_EQ(op.Run(), 0);
+    QorBody* r = op.GetResult();
+    EXPECT_EQ(op.WasGlued(), 1);
+    EXPECT_EQ(r->GetNumberOfCells(3), 1);
+    EXPECT_EQ(r->Check(), 0);
+    EXPECT_NEAR(r->GetVolume(), volume, volume * 1e-9);
+    // The end faces where pieces meet are inside and each side (y 0, y 20) is one face: 10 faces.
+    EXPECT_EQ(r->GetNumberOfCells(2), 10);
+    EXPECT_EQ(Signature(r), chain);
+    // The joints are gone from the journal's results; every face comes from the pieces.
+    std::set<const QorGeometry*> in;
+    for (QorBody* b : order)
+      for (int d = 0; d <= 3; ++d)
+        for (QorCell* c : Cells(b, d)) in.insert(c);
+    for (QorCell* face : Cells(r, 2)) {
+      if (in.count(face)) continue;
+      QorListPtrQorGeometry firsts;
+      j.FindFirsts(face, firsts, 1);
+      ASSERT_GT(firsts.Size(), 0);
+      for (QorGeometry* g : firsts) EXPECT_TRUE(in.count(g));
+    }
+  }
+}
+
+TEST_F(Assembly, PiecesSharingVolumeAreFusedWithoutTheGlueAndNothingIsRefused)
+{
+  // Two boxes overlapping by a half: the glued fuse would count the shared half twice.
+  QorTpkJournalList j;
+  QorDynCreateAssembly overlap(f, {Box(0, 0, 0, 10, 10, 10), Box(5, 0, 0, 15, 10, 10)}, &j);
+  ASSERT_EQ(overlap.Run(), 0);
+  EXPECT_EQ(overlap.WasGlued(), 0);
+  EXPECT_NEAR(overlap.GetResult()->GetVolume(), 1500.0, 1e-6);
+  EXPECT_EQ(overlap.GetResult()->GetNumberOfCells(3), 1);
+
+  // One piece: itself; no solid at all: nothing to assemble.
+  QorBody* one = Box(0, 0, 0, 1, 2, 3);
+  QorDynCreateAssembly single(f, {one, nullptr});
+  ASSERT_EQ(single.Run(), 0);
+  EXPECT_NEAR(single.GetResult()->GetVolume(), 6.0, 1e-9);
+  QorDynCreateAssembly none(f, {nullptr, Rect(0, 0, 1, 1)});
+  EXPECT_EQ(none.Run(), 1);
+  EXPECT_EQ(none.GetResult(), nullptr);
+}
