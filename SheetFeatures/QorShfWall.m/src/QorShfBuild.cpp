@@ -4,11 +4,17 @@
 #include "QorShfTools.h"
 
 #include "QorIShmComponent.h"
+#include "QorShmTraces.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorEnv.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorShfFoldedBuild, QorMfShapeFeature, QorKindDataExtension, "QorNull", "SheetFeatures")
 
@@ -38,8 +44,45 @@ QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature)
   return bodies.Size() == 1 ? QorBody_var(dynamic_cast<QorBody*>(bodies[1].Ptr())) : QorBody_var();
 }
 
+namespace {
+// QOR_ASSEMBLY_CHECK=1: after a flat-pattern build, its unmerged views (the part's pieces side by side, one
+// domain each) put together by one fuse are compared with the merged views the build made (volume, faces,
+// edges); each difference is one line on the standard error. The check's fuse leaves on the pieces what
+// every boolean leaves on its arguments (curves of edges on planar faces), so later booleans may list
+// cells in another order under it: names by position can differ.
+void CheckAssembly(const QorISpecObject_var& iBuildFeature)
+{
+  static const bool on = std::getenv("QOR_ASSEMBLY_CHECK") != nullptr;
+  QorIShmComponent_var flat(static_cast<QorBaseUnknown*>(iBuildFeature));
+  if (!on || !flat) return;
+  QorISpecObject_var dual;
+  flat->GetDual(dual);
+  QorIShmComponent_var folded(static_cast<QorBaseUnknown*>(dual));
+  for (auto [merged, unmerged] : {std::pair{0, 2}, std::pair{1, 3}}) {
+    QorISpecObject_var m, u;
+    if (merged == 0 && folded) folded->GetResultOUT(QorShmViewKind(merged), m);
+    if (merged == 1) flat->GetResultOUT(QorShmViewKind(merged), m);
+    flat->GetResultOUT(QorShmViewKind(unmerged), u);
+    const QorBody_var chain = QorShfSingleBody(m), pieces = QorShfSingleBody(u);
+    if (!chain || !pieces || pieces->GetNumberOfDomains() == 0) continue;
+    QorDynCreateAssembly op(pieces->GetGeoFactory(), {pieces.Ptr()});
+    QorBody* r = op.Run() == 0 ? op.GetResult() : nullptr;
+    const double v1 = chain->GetVolume(), v2 = r ? r->GetVolume() : 0.0;
+    const int f1 = chain->GetNumberOfCells(2), f2 = r ? r->GetNumberOfCells(2) : 0;
+    const int e1 = chain->GetNumberOfCells(1), e2 = r ? r->GetNumberOfCells(1) : 0;
+    const int s1 = chain->GetNumberOfCells(3), s2 = r ? r->GetNumberOfCells(3) : 0;
+    if (std::fabs(v1 - v2) > 1e-6 * std::max(1.0, std::fabs(v1)) || f1 != f2 || e1 != e2 || s1 != s2)
+      std::fprintf(stderr, "QOR_ASSEMBLY_CHECK: %s view %d: chain %.6f mm3 %d solids %d faces %d edges, pieces (%d) %.6f mm3 %d solids %d faces %d edges%s\n",
+                   QorShmFather(iBuildFeature) ? QorShmFather(iBuildFeature)->GetName().ToUtf8().c_str() : "?", merged, v1, s1, f1, e1,
+                   pieces->GetNumberOfDomains(), v2, s2, f2, e2, op.WasGlued() ? "" : " (not glued)");
+    if (r) r->GetGeoFactory()->Remove(r);
+  }
+}
+}  // namespace
+
 void QorShfBuildDone(const QorISpecObject_var& iBuildFeature)
 {
+  CheckAssembly(iBuildFeature);
   QorShfTools::UpdateDimOf(iBuildFeature);
   QorIModelEvents_var events(static_cast<QorBaseUnknown*>(iBuildFeature));
   if (events)
