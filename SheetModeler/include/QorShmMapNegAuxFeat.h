@@ -10,7 +10,12 @@
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
+#include <memory>
+#include <unordered_map>
+
 class QorIShmMapRequirements_var;
+class QorMathTransformation;
+class QorTpkJournalList;
 
 class QorShmMapNegAuxFeat {
 public:
@@ -30,6 +35,11 @@ public:
   virtual int Flat(const QorIShmMapRequirements_var& iRequirements, QorShmViewKind iView, QorBody_var iTool,
                    QorBody_var& ioResult, QorTpkJournalList* iJournal, QorBody_var iFolded, QorBody_var iFlat,
                    QorListPtrQorFace* iFaces1, QorListPtrQorFace* iFaces2);
+  // Whether the tool lies inside the unmerged folded support (what a feature removed from a folded body the
+  // unmerged one fills): a part of one support then takes the tool as its piece, without intersecting them.
+  void SetToolInside(bool iInside) { _toolInside = iInside; }
+  // The supports whose flattened views the long form took as their folded cut moved, without cutting them.
+  int GetMovedSupports() const { return _movedSupports; }
   // Each domain's cells fused into one (a single-cell domain kept as it is), into ioResult.
   int Simplify(QorGeoFactory* iFactory, QorBody_var iBody, QorBody_var& ioResult, QorTpkJournalList* iJournal);
 
@@ -39,9 +49,18 @@ private:
                     const QorISpecObject_var& iSupport, QorBody* iPiece, QorBody* iFlatSupport,
                     QorTpkJournalList* iJournal);
 
+  // The flattened views of a whole part of one rigid support: the folded cut moved, with the cut's journal
+  // (iPairs: the folded input's cells and their flattened pairs). False when the move fails.
+  bool MoveCut(const QorISpecObject_var& iSupport, const QorBody_var& iCut, const QorMathTransformation& iMove,
+               const std::unordered_map<const QorGeometry*, QorGeometry*>& iPairs, const QorTpkJournalList& iCutJournal,
+               QorBody_var& oUMFolded, QorBody_var& oUMFlat, QorBody_var& ioFlat,
+               std::unique_ptr<QorTpkJournalList>& ioSimplified, QorTpkJournalList* iJ2, QorTpkJournalList* iJ3);
+
   QorIContainer_var _container;
   QorGeoFactory_var _factory;
   QorListPtrQorBody _kept;
+  bool _toolInside = false;
+  int _movedSupports = 0;
 };
 
 // Positive auxiliary features need nothing: Flat answers 1.

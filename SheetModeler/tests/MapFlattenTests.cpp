@@ -17,6 +17,7 @@
 #include <TopoDS_Wire.hxx>
 
 #include "QorGeometricObjects/QorSurface.h"
+#include "QorMathematics/QorMathBox.h"
 #include "QorMathematics/QorMathConstants.h"
 #include "QorMathematics/QorMathLine.h"
 #include "QorMathematics/QorMathTransformation.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace {
 constexpr double kT = 2.0, kR = 4.0, kK = 0.400515, kW = 40.0;
@@ -411,6 +413,83 @@ TEST_F(ShmMapCutOutTest, ToolMeetingNoSupportChangesNothing)
             1);
   ASSERT_TRUE(pieces);
   EXPECT_NEAR(pieces->GetVolume(), 200.0, 1e-6);
+}
+
+// A part of one support, the flap (rigid, turned flat by a quarter turn), with a tool through it: with the
+// tool known to lie inside the support, the flattened views are the folded cut moved; they hold what the
+// booleans give (volumes, boxes, the faces' boxes) and every face of the flattened result comes, in the
+// journals, from the same faces of the flattened input and of the tool.
+TEST_F(ShmMapCutOutTest, FlapAloneTakesItsFlatViewsFromTheFoldedCutMoved)
+{
+  auto alone = [&](const QorBody_var& iBody, bool iMarked) {
+    QorBody_var b = Factory()->CreateBody();
+    QorShmMapTools::GetBody(cont, w2, iBody, b, iMarked ? 1 : 0);
+    b->Complete();
+    return b;
+  };
+  const QorBody_var ufd = alone(folded->ufd, true), ufp = alone(folded->ufp, true), fp = alone(folded->ufp, false);
+  const QorBody_var tool(Box(-15, 0, 10, -10, 10, 20));
+  struct Run {
+    QorBody_var c, e, g;
+    QorTpkJournalList j1, j2, j3;
+    int moved = 0;
+  } runs[2];
+  for (int i = 0; i < 2; ++i) {
+    QorShmMapNegAuxFeat negative(cont, Factory());
+    negative.SetToolInside(i == 1);
+    Run& r = runs[i];
+    const QorIShmMapRequirements_var requirements(cutOut);
+    ASSERT_EQ(negative.Flat(requirements, QorShmViewFolded, tool, ufd, r.c, &r.j1, ufp, r.e, &r.j2, fp, r.g, &r.j3,
+                            nullptr, nullptr),
+              1);
+    ASSERT_TRUE(r.c && r.e && r.g);
+    r.moved = negative.GetMovedSupports();
+  }
+  const Run &cut = runs[0], &moved = runs[1];
+  EXPECT_EQ(cut.moved, 0);
+  ASSERT_EQ(moved.moved, 1);
+  EXPECT_NEAR(moved.c->GetVolume(), ufd->GetVolume() - 100.0, 1e-6);
+  for (auto [a, b] : {std::pair{cut.e, moved.e}, std::pair{cut.g, moved.g}}) {
+    EXPECT_NEAR(b->GetVolume(), ufp->GetVolume() - 100.0, 1e-6);
+    EXPECT_NEAR(a->GetVolume(), b->GetVolume(), 1e-6);
+  }
+  EXPECT_EQ(Marks(cont, moved.e), Marks(cont, ufp));
+  EXPECT_EQ(Marks(cont, moved.c), Marks(cont, ufd));
+  // Each face of the moved result paired with the cut result's face of the same box; both come from the same
+  // cells of the flattened input and of the tool, in the unmerged and in the merged flattened journals.
+  QorListPtrQorCell inputs, cutFaces, movedFaces;
+  ufp->GetAllCells(inputs, 2);
+  tool->GetAllCells(inputs, 2);
+  auto origins = [&](QorCell* iFace, const QorTpkJournalList& iJournal) {
+    QorListPtrQorGeometry firsts;
+    iJournal.FindFirsts(iFace, firsts, QorTpkRequestWithCreation);
+    std::set<QorGeometry*> known;
+    for (QorGeometry* g : firsts)
+      for (QorCell* c : inputs)
+        if (g == static_cast<QorGeometry*>(c)) known.insert(g);
+    return known;
+  };
+  auto boxOf = [](QorCell* iFace) {
+    QorMathBox b;
+    iFace->GetBoundingBox(b);
+    return b;
+  };
+  cut.e->GetAllCells(cutFaces, 2);
+  moved.e->GetAllCells(movedFaces, 2);
+  ASSERT_EQ(cutFaces.Size(), movedFaces.Size());
+  for (QorCell* face : movedFaces) {
+    const QorMathBox b = boxOf(face);
+    QorCell* twin = nullptr;
+    for (QorCell* other : cutFaces) {
+      const QorMathBox o = boxOf(other);
+      if (o.GetLow().DistanceTo(b.GetLow()) < 1e-6 && o.GetHigh().DistanceTo(b.GetHigh()) < 1e-6) twin = other;
+    }
+    ASSERT_TRUE(twin);
+    const std::set<QorGeometry*> from = origins(face, moved.j2);
+    EXPECT_FALSE(from.empty());
+    EXPECT_EQ(from, origins(twin, cut.j2));
+    EXPECT_EQ(origins(face, moved.j3), origins(twin, cut.j3));
+  }
 }
 
 // A support met by the tool without stored transformation: the update error, not a crash.

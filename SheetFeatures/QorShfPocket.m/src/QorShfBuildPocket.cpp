@@ -18,6 +18,8 @@
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -127,6 +129,9 @@ int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature)
 
   if (tool) {
     QorShmMapNegAuxFeat negative(container, factory);
+    // The tool was taken from the folded input: it lies inside the unmerged folded input when both hold as much.
+    const double volume = definitionInput->GetVolume(), tolerance = 1e-9 * std::max(1.0, std::fabs(volume));
+    negative.SetToolInside(targets[0].input && std::fabs(targets[0].input->GetVolume() - volume) <= tolerance);
     QorListPtrQorFace faces1, faces2;
     negative.Flat(requirements, d, tool, targets[0].input, targets[0].output, targets[0].journal.get(),
                   targets[1].input, targets[1].output, targets[1].journal.get(), targets[2].input, targets[2].output,

@@ -4,12 +4,20 @@
 #include "QorShmMapSupport.h"
 
 #include "QorIShmMapRequirements.h"
+#include "QorIShmMapTransfoRig.h"
 #include "QorIShmMapTransfoSwept.h"
+
+#include "QorGeometricObjects/QorCopies.h"
+#include "QorMathematics/QorMathBox.h"
+#include "QorMathematics/QorMathConstants.h"
+#include "QorMathematics/QorMathTransformation.h"
 
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 #include "QorTopologicalOperators/QorThickenOperators.h"
 
+#include <cmath>
 #include <memory>
+#include <unordered_map>
 
 using namespace QorShmMapSupport;
 
@@ -31,6 +39,111 @@ bool SameCells(QorBody* iFirst, QorBody* iSecond)
     }
   }
   return true;
+}
+
+// The move of a rigid support's stored transformation from the view to the other one (as it carries pieces).
+bool RigidMove(const QorIShmMapTransfo_var& iTransfo, QorShmViewKind iView, QorMathTransformation& oMove)
+{
+  QorShmMapTransfoType type = 0;
+  if (!iTransfo || (iTransfo->GetType(type), type) != QorShmTransfoRigid) return false;
+  QorIShmMapTransfoRig_var rigid(iTransfo);
+  double c[12] = {};
+  if (!rigid || !rigid->GetMatrix(c)) return false;
+  for (double& v : c)
+    if (std::fabs(v) <= QorEpsg) v = 0.0;
+  const QorMathTransformation t(c);
+  oMove = iView == QorShmViewFolded ? t : t.Inverse();
+  return true;
+}
+
+// The box of a box's corners moved.
+QorMathBox Moved(const QorMathBox& iBox, const QorMathTransformation& iMove)
+{
+  QorMathBox moved;
+  const QorMathPoint &l = iBox.GetLow(), &h = iBox.GetHigh();
+  for (int k = 0; k < 8; ++k)
+    moved.Add(iMove *
+              QorMathPoint(k & 1 ? h.GetX() : l.GetX(), k & 2 ? h.GetY() : l.GetY(), k & 4 ? h.GetZ() : l.GetZ()));
+  return moved;
+}
+
+// The cells of the flat body paired with the folded body's, in the bodies' order, when the flat body is the
+// folded one moved: as many cells of each dimension, vertices at the moved points, edges between paired
+// vertices, faces and volumes inside the moved boxes of their pairs. False (and no pairs) otherwise.
+bool PairCells(QorBody* iFolded, QorBody* iFlat, const QorMathTransformation& iMove, double iTolerance,
+               std::unordered_map<const QorGeometry*, QorGeometry*>& oPairs)
+{
+  oPairs.clear();
+  for (int dimension = 0; dimension <= 3; ++dimension) {
+    QorListPtrQorCell folded, flat;
+    iFolded->GetAllCells(folded, dimension);
+    iFlat->GetAllCells(flat, dimension);
+    if (folded.Size() != flat.Size()) return oPairs.clear(), false;
+    for (int i = 1; i <= folded.Size(); ++i) {
+      QorCell *a = folded[i], *b = flat[i];
+      bool same = a->GetDimension() == b->GetDimension();
+      if (same && dimension == 0) {
+        same = (iMove * static_cast<QorVertex*>(a)->GetMathPoint())
+                   .DistanceTo(static_cast<QorVertex*>(b)->GetMathPoint()) <= iTolerance;
+      } else if (same && dimension == 1) {
+        QorEdge *ea = dynamic_cast<QorEdge*>(a), *eb = dynamic_cast<QorEdge*>(b);
+        same = ea && eb;
+        if (same) {
+          auto paired = [&](QorVertex* va, QorVertex* vb) {
+            if (!va || !vb) return va == vb;
+            auto found = oPairs.find(va);
+            return found != oPairs.end() && found->second == vb;
+          };
+          same = paired(ea->GetStartVertex(), eb->GetStartVertex()) && paired(ea->GetEndVertex(), eb->GetEndVertex());
+        }
+      }
+      if (same && dimension >= 1) {
+        QorMathBox ba, bb;
+        a->GetBoundingBox(ba);
+        b->GetBoundingBox(bb);
+        const QorMathBox moved = Moved(ba, iMove);
+        same = moved.Contains(bb.GetLow(), iTolerance) && moved.Contains(bb.GetHigh(), iTolerance);
+      }
+      if (!same) return oPairs.clear(), false;
+      oPairs[a] = b;
+    }
+  }
+  return true;
+}
+
+// The journal of a body moved, from the journal that made the body: every object the folded journal names
+// becomes its pair (the cells of the folded input) or its image (the cells of the result), the other objects
+// staying; a result cell the journal left unchanged from the input becomes a modification of its pair.
+void MoveJournal(const QorTpkJournalList& iJournal, const std::unordered_map<const QorGeometry*, QorGeometry*>& iPairs,
+                 const QorTransfoManager& iImages, QorTpkJournalList& oJournal)
+{
+  auto pair = [&](QorGeometry* g) {
+    auto found = iPairs.find(g);
+    return found != iPairs.end() ? found->second : g;
+  };
+  for (int i = 1; i <= iJournal.GetNumberOfElements(); ++i) {
+    QorTpkJournal* element = iJournal.GetElement(i);
+    if (QorTpkJournalList* nested = element->CastToReportList()) {
+      auto moved = std::make_unique<QorTpkJournalList>();
+      MoveJournal(*nested, iPairs, iImages, *moved);
+      moved->SetActiveMode(nested->GetActiveMode());
+      oJournal.InsertJournal(moved.release());
+      continue;
+    }
+    QorTpkJournalItem* item = element->CastToReportItem();
+    if (!item) continue;
+    int type = item->GetType();
+    QorListPtrQorGeometry first, second;
+    for (QorGeometry* g : item->GetFirstObjs()) first.Append(pair(g));
+    if (type != QorTpkDeletion)
+      for (QorGeometry* g : item->GetLastObjs())
+        if (QorGeometry* image = iImages.ReadImage(g)) second.Append(image);
+    if (type == QorTpkKeep) type = QorTpkModification;
+    if (type != QorTpkDeletion && type != QorTpkReserved && second.Size() == 0) continue;
+    QorTpkJournalInfo* info = item->GetAssociatedInfo();
+    QorTpkJournalItem* copy = oJournal.Report(type, first, second, info ? info->Copy() : nullptr);
+    if (copy) copy->SetActiveMode(item->GetActiveMode());
+  }
 }
 }  // namespace
 
@@ -147,6 +260,50 @@ QorBody_var QorShmMapNegAuxFeat::Carry(const QorIShmMapRequirements_var& iRequir
   return carried;
 }
 
+bool QorShmMapNegAuxFeat::MoveCut(const QorISpecObject_var& iSupport, const QorBody_var& iCut,
+                                  const QorMathTransformation& iMove,
+                                  const std::unordered_map<const QorGeometry*, QorGeometry*>& iPairs,
+                                  const QorTpkJournalList& iCutJournal, QorBody_var& oUMFolded, QorBody_var& oUMFlat,
+                                  QorBody_var& ioFlat, std::unique_ptr<QorTpkJournalList>& ioSimplified,
+                                  QorTpkJournalList* iJ2, QorTpkJournalList* iJ3)
+{
+  QorTransfoManager images(iMove, _factory, 0);
+  images.Add(iCut.Ptr());
+  QorBody* image = images.Run() == 0 ? dynamic_cast<QorBody*>(images.ReadImage(iCut.Ptr())) : nullptr;
+  if (!image || image->GetNumberOfDomains() == 0) return false;
+  image->Completed(0, "");
+  QorTpkJournalList flat;
+  MoveJournal(iCutJournal, iPairs, images, flat);
+  // Cells the cut kept from its input: their images modify their pairs.
+  for (int dimension = 0; dimension <= 3; ++dimension) {
+    QorListPtrQorCell cells;
+    iCut->GetAllCells(cells, dimension);
+    for (QorCell* cell : cells) {
+      auto found = iPairs.find(cell);
+      QorGeometry* im = found == iPairs.end() ? nullptr : images.ReadImage(cell);
+      if (im) flat.Report(QorTpkModification, found->second, im);
+    }
+  }
+  if (ioSimplified) {
+    ioSimplified->Duplicate(iJ2);
+    ioSimplified->Duplicate(iJ3);
+    ioSimplified.reset();
+  }
+  if (iJ2) flat.Duplicate(iJ2);
+  if (iJ3) flat.Duplicate(iJ3);
+  QorBody_var folded = _factory->CreateBody(), unmerged = _factory->CreateBody(), merged = _factory->CreateBody();
+  QorShmMapTools::AddDomains(_container, iCut, folded, iSupport, nullptr);
+  QorShmMapTools::AddDomains(_container, QorBody_var(image), unmerged, iSupport, nullptr);
+  QorShmMapTools::AddDomains(_container, QorBody_var(image), merged, QorISpecObject_var(), nullptr);
+  for (QorBody* b : {folded.Ptr(), unmerged.Ptr(), merged.Ptr()}) b->Complete();
+  oUMFolded = folded;
+  oUMFlat = unmerged;
+  if (ioFlat) Remove(_factory, ioFlat, 0);
+  ioFlat = merged;
+  ++_movedSupports;
+  return true;
+}
+
 int QorShmMapNegAuxFeat::Flat(const QorIShmMapRequirements_var& iRequirements, QorShmViewKind iView, QorBody_var iTool,
                               QorBody_var iUMFolded, QorBody_var& oUMFolded, QorTpkJournalList* iJ1, QorBody_var iUMFlat,
                               QorBody_var& oUMFlat, QorTpkJournalList* iJ2, QorBody_var iFlat, QorBody_var& oFlat,
@@ -175,66 +332,85 @@ int QorShmMapNegAuxFeat::Flat(const QorIShmMapRequirements_var& iRequirements, Q
     QorBody_var fb = Marked(_container, _factory, k, iUMFolded, 1);
     QorBody_var fd = Marked(_container, _factory, k, iUMFlat, 1);
     auto jk = std::make_unique<QorTpkJournalList>();
-    QorBody_var piece = fb->GetNumberOfDomains() > 0 ? Piece(s, fb, jk.get()) : QorBody_var();
+    // A support that is the whole unmerged folded part holds all of a tool lying inside it.
+    const bool whole = _toolInside && supports.size() == 1 && fb->GetHighestDimension() == 3 && iUMFolded &&
+                       fb->GetNumberOfDomains() == iUMFolded->GetNumberOfDomains();
+    QorBody_var piece = whole ? s : fb->GetNumberOfDomains() > 0 ? Piece(s, fb, jk.get()) : QorBody_var();
     if (piece && piece->GetNumberOfDomains() > 0) {
       const bool volume = fb->GetHighestDimension() == 3;
+      // A whole part of one rigid support whose flattened body is the folded one moved: the flattened views
+      // are the folded cut moved, their journals the cut's, without cutting them again. Only from the folded
+      // view: from the flattened one, the folded result's hole faces were named otherwise.
+      QorMathTransformation move;
+      QorIShmMapTransfo_var transfo;
+      if (iRequirements) iRequirements->GetTransfo(k, transfo);
+      std::unordered_map<const QorGeometry*, QorGeometry*> pairs;
+      const bool moved = whole && volume && iView == QorShmViewFolded && fd->GetHighestDimension() == 3 &&
+                         fd->GetNumberOfDomains() == fb->GetNumberOfDomains() &&
+                         SameCells(fd, oFlat ? oFlat.Ptr() : iFlat.Ptr()) && RigidMove(transfo, iView, move) &&
+                         PairCells(fb, fd, move, _factory->GetResolution(), pairs);
+      std::unique_ptr<QorTpkJournalList> jcut(moved ? new QorTpkJournalList : nullptr);
       QorBody_var cut;
       if (volume) {
-        cut = Boolean(_factory, 3, fb, s, iJ1);
+        cut = Boolean(_factory, 3, fb, s, moved ? jcut.get() : iJ1);
       } else {
         QorTopBooleanOperator relimit(_factory, iJ1);
         cut = relimit.RelimitBody(s, fb, -1);
       }
-      QorBody_var marked = _factory->CreateBody();
-      if (cut) QorShmMapTools::AddDomains(_container, cut, marked, k, nullptr);
-      marked->Complete();
-      fb = marked;
-      if (fd->GetNumberOfDomains() > 0) {
-        if (js) {
-          js->Duplicate(iJ2);
-          js->Duplicate(iJ3);
-          js.reset();
-        }
-        QorListPtrQorGeometry cells;
-        QorShmJournalTools::GetFollowedCells(fb, cells);
-        jk->ForgetObjects(cells);
-        QorBody_var p = Carry(iRequirements, iView, k, piece, fd, jk.get());
-        if (iJ2) jk->Duplicate(iJ2);
-        if (p) {
-          QorBody* base = oFlat ? oFlat.Ptr() : iFlat.Ptr();
-          // The flattened support and the flattened part holding the same cells (a part of one support) are
-          // cut once: both views take the result's cells, each with the cut's history.
-          const bool volume = fd->GetHighestDimension() == 3, shared = volume && SameCells(fd, base);
-          QorBody_var fdCut;
-          std::unique_ptr<QorTpkJournalList> jc(shared ? new QorTpkJournalList : nullptr);
-          if (volume) {
-            fdCut = Boolean(_factory, 3, fd, p, shared ? jc.get() : iJ2);
-            if (jc && iJ2) jc->Duplicate(iJ2);
-          } else {
-            QorTopBooleanOperator relimit(_factory, iJ2);
-            fdCut = relimit.RelimitBody(p, fd, -1);
+      const bool carried = moved && cut && MoveCut(k, cut, move, pairs, *jcut, fb, fd, oFlat, js, iJ2, iJ3);
+      if (jcut && iJ1) iJ1->InsertJournal(jcut.release());
+      if (!carried) {
+        QorBody_var marked = _factory->CreateBody();
+        if (cut) QorShmMapTools::AddDomains(_container, cut, marked, k, nullptr);
+        marked->Complete();
+        fb = marked;
+        if (fd->GetNumberOfDomains() > 0) {
+          if (js) {
+            js->Duplicate(iJ2);
+            js->Duplicate(iJ3);
+            js.reset();
           }
-          QorBody_var markedFd = _factory->CreateBody();
-          if (fdCut) QorShmMapTools::AddDomains(_container, fdCut, markedFd, k, nullptr);
-          markedFd->Complete();
-          fd = markedFd;
-          QorBody_var g;
-          if (shared) {
-            if (fdCut) {
-              g = _factory->CreateBody();
-              QorShmMapTools::AddDomains(_container, fdCut, g, QorISpecObject_var(), nullptr);
-              g->Complete();
+          QorListPtrQorGeometry cells;
+          QorShmJournalTools::GetFollowedCells(fb, cells);
+          jk->ForgetObjects(cells);
+          QorBody_var p = Carry(iRequirements, iView, k, piece, fd, jk.get());
+          if (iJ2) jk->Duplicate(iJ2);
+          if (p) {
+            QorBody* base = oFlat ? oFlat.Ptr() : iFlat.Ptr();
+            // The flattened support and the flattened part holding the same cells (a part of one support) are
+            // cut once: both views take the result's cells, each with the cut's history.
+            const bool volume = fd->GetHighestDimension() == 3, shared = volume && SameCells(fd, base);
+            QorBody_var fdCut;
+            std::unique_ptr<QorTpkJournalList> jc(shared ? new QorTpkJournalList : nullptr);
+            if (volume) {
+              fdCut = Boolean(_factory, 3, fd, p, shared ? jc.get() : iJ2);
+              if (jc && iJ2) jc->Duplicate(iJ2);
+            } else {
+              QorTopBooleanOperator relimit(_factory, iJ2);
+              fdCut = relimit.RelimitBody(p, fd, -1);
             }
-            if (iJ3) iJ3->InsertJournal(jc.release());
-          } else if (base) {
-            g = Boolean(_factory, 3, base, p, iJ3);
+            QorBody_var markedFd = _factory->CreateBody();
+            if (fdCut) QorShmMapTools::AddDomains(_container, fdCut, markedFd, k, nullptr);
+            markedFd->Complete();
+            fd = markedFd;
+            QorBody_var g;
+            if (shared) {
+              if (fdCut) {
+                g = _factory->CreateBody();
+                QorShmMapTools::AddDomains(_container, fdCut, g, QorISpecObject_var(), nullptr);
+                g->Complete();
+              }
+              if (iJ3) iJ3->InsertJournal(jc.release());
+            } else if (base) {
+              g = Boolean(_factory, 3, base, p, iJ3);
+            }
+            if (g) {
+              if (oFlat) Remove(_factory, oFlat, 0);
+              oFlat = g;
+            }
           }
-          if (g) {
-            if (oFlat) Remove(_factory, oFlat, 0);
-            oFlat = g;
-          }
+          if (iJ3) iJ3->InsertJournal(jk.release());
         }
-        if (iJ3) iJ3->InsertJournal(jk.release());
       }
     }
     if (!oUMFolded) oUMFolded = _factory->CreateBody();
