@@ -70,6 +70,11 @@ protected:
   virtual void PartBefore(QorISpecObject_var& oShape, QorBody_var& oBody) = 0;
   // Called on the union's journal before the union is checked and stored.
   virtual void AfterUnion(QorTpkJournalList* ioJournal, QorBody* iPrevious, const QorISpecObject_var& iPreviousShape);
+  // The end of BuildShape: the held operator's result, the piece, becomes the build feature's own result (its
+  // former naming scope dropped first; its journal checked against the inputs given, if any); iFailure is
+  // raised when the operator made none.
+  void StorePiece(QorShfBuildContext& ioContext, const char* iFailure,
+                  std::initializer_list<std::pair<QorBody*, int>> iCheck = {});
 };
 
 // The flat-pattern build of a wall-like feature: the build is its feature's component, its dual the folded

@@ -86,11 +86,9 @@ int QorShfFlange_FD::BuildShape()
         c.report->CreateProcReport(inputs, keys, 0, QorISpecObject_var());
         auto* op = Hold(new QorShmTechnoFlangeOperator(QorGeoFactory_var(c.factory), wire.body, profileBody, thickness,
                                                        flange, previous, input, c.Journal()));
-        if (op->Run() == 0) QOR_SHF_UPDATE_FAIL("BuildShape of Flange Folded : Topological Problem.");
-        QorBody* result = TakeResult();
-        if (!result) QOR_SHF_UPDATE_FAIL("BuildShape of Flange Folded : Topological Problem.");
-        QorMfDeleteScope(c.scopeContainer, c.feature);
-        Store(c, result, 1, 0);
+        const char* const failure = "BuildShape of Flange Folded : Topological Problem.";
+        if (op->Run() == 0) QOR_SHF_UPDATE_FAIL(failure);
+        StorePiece(c, failure);
 
         double kFactor = 0.5;
         QorISheetMetalParameters_var parameters(

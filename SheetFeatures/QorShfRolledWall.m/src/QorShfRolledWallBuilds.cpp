@@ -95,11 +95,8 @@ int QorShfRolledWall_FD::BuildShape()
     QorGeoFactory_var factory(c.factory);
     auto* op = Hold(new QorShmTechnoRolledWallOperator(factory, profile, direction, l1, l2, towards, away, c.Journal()));
     op->Run();
-    QorBody* result = TakeResult();
-    if (!result) QOR_SHF_UPDATE_FAIL("BuildShape of RolledWall Folded : Topological Problem.");
     if (QorTpkJournalList* journal = c.Journal()) journal->Tass();
-    QorMfDeleteScope(c.scopeContainer, c.feature);
-    Store(c, result, 1, 0);
+    StorePiece(c, "BuildShape of RolledWall Folded : Topological Problem.");
     CleanOperator();
   });
   return 0;

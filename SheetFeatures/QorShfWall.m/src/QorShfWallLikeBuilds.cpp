@@ -9,6 +9,16 @@
 
 void QorShfWallLikeBuild::AfterUnion(QorTpkJournalList*, QorBody*, const QorISpecObject_var&) {}
 
+void QorShfWallLikeBuild::StorePiece(QorShfBuildContext& ioContext, const char* iFailure,
+                                     std::initializer_list<std::pair<QorBody*, int>> iCheck)
+{
+  QorBody* piece = TakeResult();
+  if (!piece) QOR_SHF_UPDATE_FAIL(iFailure);
+  QorMfDeleteScope(ioContext.scopeContainer, ioContext.feature);
+  if (iCheck.size() > 0) QorShfCheckJournal(ioContext.Journal(), piece, iCheck);
+  Store(ioContext, piece, 1, 0);
+}
+
 int QorShfWallLikeBuild::Build()
 {
   if (PassThroughWhenInactive()) return 0;

@@ -90,12 +90,9 @@ int QorShfWall_FD::BuildShape()
     c.OpenReport({{input, key}}, 0);
     QorGeoFactory_var factory(c.factory);
     auto* op = Hold(new QorShmTechnoPrismOperator(factory, profile, thickness, plane, orientation, c.Journal()));
-    if (op->Run() == 0) QOR_SHF_UPDATE_FAIL("BuildShape of Wall Folded : Topological Problem.");
-    QorBody* result = TakeResult();
-    if (!result) QOR_SHF_UPDATE_FAIL("BuildShape of Wall Folded : Topological Problem.");
-    QorMfDeleteScope(c.scopeContainer, c.feature);
-    QorShfCheckJournal(c.Journal(), result, {{profile, 0}});
-    Store(c, result, 1, 0);
+    const char* const failure = "BuildShape of Wall Folded : Topological Problem.";
+    if (op->Run() == 0) QOR_SHF_UPDATE_FAIL(failure);
+    StorePiece(c, failure, {{profile, 0}});
     CleanOperator();
   });
   return 0;
