@@ -55,6 +55,12 @@ void Triple(const char* iType, QorShmObjDef& oFeature, QorShmObjDef& oFolded, Qo
   oFolded = QorShmObjDef(type + "_FD", type + "_FD", "ShmSubRoot", "ShmSubRoot");
   oFlat = QorShmObjDef(type + "_FP", type + "_FP", "ShmSubRoot", "ShmSubRoot");
 }
+
+void Evolutive(const char* iType, const char* iGeneratorType, QorShmObjDef& oFeature, QorShmObjDef& oGenerator)
+{
+  oFeature = Def(iType, "ShmEvolutive");
+  oGenerator = Def(iGeneratorType, "ShmGenerator");
+}
 }  // namespace
 
 void QorShfFeatDefinitions::GetWallDefinition(QorShmObjDef& oFeature, QorShmObjDef& oFolded, QorShmObjDef& oFlat,
@@ -124,16 +130,14 @@ void QorShfFeatDefinitions::GetFlangeDefinition(QorShmObjDef& oFeature, QorShmOb
 void QorShfFeatDefinitions::GetBendCreatorDefinition(QorShmObjDef& oFeature, QorShmObjDef& oGenerator,
                                                      QorListValQorShmAttrMap& oMaps)
 {
-  oFeature = Def("BendCreator", "ShmEvolutive");
-  oGenerator = Def("BendGenerator", "ShmGenerator");
+  Evolutive("BendCreator", "BendGenerator", oFeature, oGenerator);
   Rows(oMaps).Add(kIn, {"Thickness"});
 }
 
 void QorShfFeatDefinitions::GetExtrudeDefinition(QorShmObjDef& oFeature, QorShmObjDef& oGenerator,
                                                  QorListValQorShmAttrMap& oMaps)
 {
-  oFeature = Def("EvolutiveExtrude", "ShmEvolutive");
-  oGenerator = Def("Extrude", "ShmGenerator");
+  Evolutive("EvolutiveExtrude", "Extrude", oFeature, oGenerator);
   Rows(oMaps)
       .Add(kIn, kPrism)
       .Add(kIn, {"ExtrudeLength1", "ExtrudeLength2"})
@@ -144,16 +148,14 @@ void QorShfFeatDefinitions::GetExtrudeDefinition(QorShmObjDef& oFeature, QorShmO
 void QorShfFeatDefinitions::GetRecognizeDefinition(QorShmObjDef& oFeature, QorShmObjDef& oGenerator,
                                                    QorListValQorShmAttrMap& oMaps)
 {
-  oFeature = Def("Recognize", "ShmEvolutive");
-  oGenerator = Def("RecognizeGenerator", "ShmGenerator");
+  Evolutive("Recognize", "RecognizeGenerator", oFeature, oGenerator);
   Rows(oMaps).Add(kInInteger, {"ReferenceFace"}).Add(kIn, {"Thickness"});
 }
 
 void QorShfFeatDefinitions::GetWallOnEdgeDefinition(QorShmObjDef& oFeature, QorShmObjDef& oGenerator,
                                                     QorListValQorShmAttrMap& oMaps)
 {
-  oFeature = Def("WallOnEdge", "ShmEvolutive");
-  oGenerator = Def("WallOnEdgeCreator", "ShmGenerator");
+  Evolutive("WallOnEdge", "WallOnEdgeCreator", oFeature, oGenerator);
   Rows(oMaps)
       .Add(kInList, {"ListOfSpecEdge"})
       .Add(kKeptList, {"ListVertex"})
