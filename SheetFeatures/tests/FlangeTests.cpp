@@ -472,18 +472,7 @@ TEST_F(ShfFlangeTest, TheFlangeAndItsComponentsAnswerTheUnfoldingAsOnePiece)
     QorListPtrQorFace top, bottom;
     EXPECT_EQ(requirements->GetTopFaces(top), 1);
     EXPECT_EQ(requirements->GetBottomFaces(bottom), 1);
-    QorISpecObject_var none = wall;
-    double value = 7;
-    int orientation = 7;
-    EXPECT_EQ(requirements->GetWall1(none), 0);
-    EXPECT_EQ(requirements->GetWall2(none), 0);
-    EXPECT_FALSE(none);
-    EXPECT_EQ(requirements->GetBendAngle(value), 0);
-    EXPECT_EQ(requirements->GetBendLength(value), 0);
-    EXPECT_EQ(value, 0.0);
-    EXPECT_EQ(requirements->GetFirstOrientation(orientation), 0);
-    EXPECT_EQ(requirements->GetSecondOrientation(orientation), 0);
-    EXPECT_EQ(orientation, 0);
+    ExpectNoBendAnswers(asked);
   }
   // Made the part's reference, the flange stays in place.
   QorISheetMetalParameters_var(static_cast<QorBaseUnknown*>(shePart))->SetReferenceFeature(feature);
