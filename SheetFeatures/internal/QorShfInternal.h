@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the modules of SheetFeatures: attributes, descendants and knowledge parameters.
 #pragma GCC visibility push(default)
+#include "QorIShmMapListTransfo.h"
 #include "QorShfFeatDefinitions.h"
 #include "QorShmTraces.h"
 
@@ -24,6 +25,9 @@ int QorShfListOf(const QorISpecObject_var& iFeature, const QorUnicodeString& iNa
 HRESULT QorShfSetInteger(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, int iValue);
 // The object held by the attribute; empty when the attribute is missing or holds nothing.
 QorISpecObject_var QorShfGetObject(const QorISpecObject_var& iFeature, const QorUnicodeString& iName);
+// The feature's transformation list for the unfolding (attribute "ListTransfo"), created by the map factory
+// of the feature's container and stored when the feature holds none yet.
+QorIShmMapListTransfo_var QorShfListTransfoOf(const QorISpecObject_var& iFeature);
 // Records the child among the feature's new descendants.
 void QorShfAddDescendant(const QorISpecObject_var& iFeature, QorBaseUnknown* iChild);
 // The parameter factory of a feature's container (or of a container).

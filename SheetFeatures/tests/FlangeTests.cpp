@@ -8,6 +8,8 @@
 #include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
 #include "QorIShmMapListTransfo.h"
+#include "QorIShmMapRequirements.h"
+#include "QorISheetMetalParameters.h"
 #include "QorIShmShapeFeatureBody.h"
 #include "QorShfFlangeProfile.h"
 #include "QorShmTraces.h"
@@ -441,6 +443,42 @@ QorISpecObject_var EdgeBetween(const QorIContainer_var& iContainer, QorBody* iBo
     }
   }
   return QorISpecObject_var();
+}
+
+// The unfolding's questions, asked of the flange and of its components: one piece that moves unless it is the
+// part's reference, with the sheet faces its folded solid names and no bend data.
+TEST_F(ShfFlangeTest, TheFlangeAndItsComponentsAnswerTheUnfoldingAsOnePiece)
+{
+  QorISpecObject_var wall, feature;
+  ASSERT_TRUE(FlangeOnWall(1, wall, feature));
+  ASSERT_EQ(Update(), "");
+  QorIShmMapListTransfo_var own;
+  QorIFlange_var(static_cast<QorBaseUnknown*>(feature))->GetListTransfo(own);
+  ASSERT_TRUE(own);
+  for (const QorISpecObject_var& asked : {feature, Component(feature, QorShmViewFolded), Component(feature, 1)}) {
+    ASSERT_TRUE(asked);
+    SCOPED_TRACE(asked->GetType().ToUtf8());
+    QorIShmMapRequirements_var requirements(static_cast<QorBaseUnknown*>(asked));
+    ASSERT_TRUE(requirements);
+    QorISpecObject_var part;
+    EXPECT_EQ(QorIFlange_var(static_cast<QorBaseUnknown*>(asked))->GetShePart(part), 1);
+    EXPECT_TRUE(part == shePart);
+    QorIShmMapListTransfo_var list;
+    EXPECT_EQ(requirements->GetListTransfo(list), 1);
+    EXPECT_TRUE(list == own);
+    int type = 0;
+    EXPECT_EQ(requirements->GetTransfoType(type), 1);
+    EXPECT_EQ(type, 2);
+    QorListPtrQorFace top, bottom;
+    EXPECT_EQ(requirements->GetTopFaces(top), 1);
+    EXPECT_EQ(requirements->GetBottomFaces(bottom), 1);
+    ExpectNoBendAnswers(asked);
+  }
+  // Made the part's reference, the flange stays in place.
+  QorISheetMetalParameters_var(static_cast<QorBaseUnknown*>(shePart))->SetReferenceFeature(feature);
+  int type = 0;
+  QorIShmMapRequirements_var(static_cast<QorBaseUnknown*>(Component(feature, 1)))->GetTransfoType(type);
+  EXPECT_EQ(type, 1);
 }
 
 TEST_F(ShfFlangeTest, ChecksOfGuidesAndProfileGiveTheirCodes)

@@ -4,6 +4,7 @@
 #include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
 #include "QorIShmMapListTransfo.h"
+#include "QorIShmMapRequirements.h"
 
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
@@ -161,6 +162,30 @@ int ShfPartTest::TransformationCount(const QorIShmMapListTransfo_var& iList)
   QorISpecObject_var object(static_cast<QorBaseUnknown*>(iList));
   QorISpecAttribute_var transfos(object ? object->GetAttribute("_listTransfo") : nullptr, QorAdopt);
   return transfos ? transfos->Size() : -1;
+}
+
+void ShfPartTest::ExpectNoBendAnswers(const QorISpecObject_var& iFeature)
+{
+  QorIShmMapRequirements_var requirements(static_cast<QorBaseUnknown*>(iFeature));
+  ASSERT_TRUE(requirements);
+  QorISpecObject_var none = iFeature;
+  double value = 7;
+  int orientation = 7;
+  EXPECT_EQ(requirements->GetWall1(none), 0);
+  EXPECT_FALSE(none);
+  none = iFeature;
+  EXPECT_EQ(requirements->GetWall2(none), 0);
+  EXPECT_FALSE(none);
+  EXPECT_EQ(requirements->GetBendAngle(value), 0);
+  EXPECT_EQ(value, 0.0);
+  value = 7;
+  EXPECT_EQ(requirements->GetBendLength(value), 0);
+  EXPECT_EQ(value, 0.0);
+  EXPECT_EQ(requirements->GetFirstOrientation(orientation), 0);
+  EXPECT_EQ(orientation, 0);
+  orientation = 7;
+  EXPECT_EQ(requirements->GetSecondOrientation(orientation), 0);
+  EXPECT_EQ(orientation, 0);
 }
 
 QorISpecObject_var ShfRectangleSketch(const QorIContainer_var& iContainer, const QorMathPoint& iOrigin,

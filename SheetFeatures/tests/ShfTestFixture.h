@@ -54,6 +54,8 @@ protected:
   static QorISpecObject_var ResultOut(const QorISpecObject_var& iComponent, int iView);
   // The transformations a stored list holds.
   static int TransformationCount(const QorIShmMapListTransfo_var& iList);
+  // A feature that is no bend answers the unfolding's bend questions with nothing: 0, no wall, zero values.
+  static void ExpectNoBendAnswers(const QorISpecObject_var& iFeature);
   // A sketch of the part's container in the plane (origin, h, v), drawn, closed and updated.
   QorISpecObject_var DrawSketch(const QorMathPoint& iOrigin, const QorMathDirection& iH, const QorMathDirection& iV,
                                 const std::function<void(QorISketch*)>& iDraw);

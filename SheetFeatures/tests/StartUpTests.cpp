@@ -97,3 +97,70 @@ TEST(ShfFeatDefinitions, RowsAreAppendedToWhatTheListHolds)
   EXPECT_EQ(pattern.startUpType.ToUtf8(), "SheRectPatt");
   EXPECT_EQ(pattern.parentType.ToUtf8(), "RectPattern");
 }
+
+// Each definition's rows, "name:kind/element/first place/first quality/second place/second quality", in the
+// order they are appended: the layout every saved feature of these types is read back with.
+TEST(ShfFeatDefinitions, EveryDefinitionAppendsItsRowsUnchanged)
+{
+  using Triple = void (QorShfFeatDefinitions::*)(QorShmObjDef&, QorShmObjDef&, QorShmObjDef&, QorListValQorShmAttrMap&);
+  using Pair = void (QorShfFeatDefinitions::*)(QorShmObjDef&, QorShmObjDef&, QorListValQorShmAttrMap&);
+  struct Case {
+    Triple triple;
+    Pair pair;
+    const char* rows;
+  };
+  using D = QorShfFeatDefinitions;
+  const Case cases[] = {
+      {&D::GetWallDefinition, nullptr,
+       "Thickness:23/23/0/1/1/1 Sketch:23/23/0/1/1/1 Direction:23/23/0/1/1/1 Profile:23/23/0/1/1/1 "
+       "WallOnEdge:8/8/0/0/1/0 Angle:23/23/0/0/1/0 ListTransfo:26/26/0/0/4/0 OldBottomFace:23/23/0/0/3/0 "
+       "BottomFacesList:25/23/0/0/3/0 TopFacesList:25/23/0/0/3/0 RShapeFD:23/23/0/1/3/1 "
+       "Orientation:28/28/0/1/3/1"},
+      {&D::GetRolledWallDefinition, nullptr,
+       "Thickness:23/23/0/1/1/1 Sketch:23/23/0/1/1/1 Direction:23/23/0/1/1/1 Profile:23/23/0/1/1/1 "
+       "ExtrudeLength1:23/23/0/1/1/1 ExtrudeLength2:23/23/0/1/1/1 ExtrudeType:23/23/0/1/1/1 "
+       "ListTransfo:26/26/0/0/4/0 Orientation:28/28/0/1/3/1"},
+      {&D::GetBendDefinition, nullptr,
+       "Thickness:23/23/0/1/1/1 BendRadius:23/23/0/1/1/1 Angle:23/23/0/2/1/2 KFactor:23/23/0/1/1/1 "
+       "Allowance:23/23/0/2/1/2 Wall1:23/23/0/1/1/1 Wall2:23/23/0/1/1/1 Orientation1:28/28/0/1/1/1 "
+       "Orientation2:28/28/0/1/1/1 BendExtremity:25/23/0/1/1/1 NegShapeWall1:23/23/1/2/2/1 "
+       "NegShapeWall2:23/23/1/2/2/1 ListTransfo:26/26/0/0/4/0"},
+      {&D::GetStampDefinition, nullptr,
+       "Thickness:23/23/0/1/1/1 Punch:23/23/0/1/1/1 Relief:23/23/0/1/1/1 FoldedScar:23/23/0/2/1/2 "
+       "ListTransfo:26/26/0/0/4/0"},
+      {&D::GetFlangeDefinition, nullptr,
+       "Thickness:23/23/0/1/1/1 OrientThickFlange:28/28/0/2/1/2 Sketch_Profile:23/23/0/1/1/1 "
+       "ListGuideCurve:25/23/0/1/1/1 ListTransfo:26/26/0/0/4/0 StrDirSweep:25/7/0/0/1/0"},
+      {nullptr, &D::GetBendCreatorDefinition, "Thickness:23/23/0/1/1/1"},
+      {nullptr, &D::GetExtrudeDefinition,
+       "Thickness:23/23/0/1/1/1 Sketch:23/23/0/1/1/1 Direction:23/23/0/1/1/1 Profile:23/23/0/1/1/1 "
+       "ExtrudeLength1:23/23/0/1/1/1 ExtrudeLength2:23/23/0/1/1/1 ExtrudeType:28/28/0/1/1/1 "
+       "ExtrudeShape:23/23/1/0/4/0"},
+      {nullptr, &D::GetRecognizeDefinition, "ReferenceFace:28/28/0/1/1/1 Thickness:23/23/0/1/1/1"},
+      {nullptr, &D::GetWallOnEdgeDefinition,
+       "ListOfSpecEdge:25/23/0/1/1/1 ListVertex:25/23/0/0/4/0 Height:23/23/0/1/1/1 Length1:23/23/0/1/1/1 "
+       "Length2:23/23/0/1/1/1 FirstConstraint:23/23/0/0/4/0 SecondConstraint:23/23/0/0/4/0 "
+       "Angle:23/23/0/1/1/1 OML:28/28/0/1/1/1 RefCotation:28/28/0/1/1/1 SketchDirection:28/28/0/1/1/1 "
+       "MatterSide:28/28/0/1/1/1 UserBend:28/28/0/1/1/1 BendExtremity:25/23/0/0/4/0 "
+       "BendRadius:23/23/0/0/4/0"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.rows);
+    QorShfFeatDefinitions definitions;
+    QorShmObjDef feature, build, flat;
+    QorListValQorShmAttrMap maps;
+    if (k.triple)
+      (definitions.*k.triple)(feature, build, flat, maps);
+    else
+      (definitions.*k.pair)(feature, build, maps);
+    std::string rows;
+    for (int i = 1; i <= maps.Size(); ++i) {
+      const QorShmAttrMap& r = maps[i];
+      EXPECT_EQ(r.firstName, r.secondName);
+      rows += (i > 1 ? " " : "") + r.firstName.ToUtf8() + ":";
+      const int values[] = {r.kind, r.elementKind, r.firstPlace, r.firstQuality, r.secondPlace, r.secondQuality};
+      for (int v = 0; v < 6; ++v) rows += (v ? "/" : "") + std::to_string(values[v]);
+    }
+    EXPECT_EQ(rows, k.rows);
+  }
+}

@@ -371,18 +371,7 @@ TEST_F(ShfWallTest, WallDataAndMappingAnswers)
               1e-9);
 
   // Bend-only questions answer nothing for a wall.
-  QorISpecObject_var none = wall;
-  double value = 7;
-  int orientation = 7;
-  EXPECT_EQ(requirements->GetWall1(none), 0);
-  EXPECT_FALSE(none);
-  EXPECT_EQ(requirements->GetWall2(none), 0);
-  EXPECT_EQ(requirements->GetBendAngle(value), 0);
-  EXPECT_EQ(requirements->GetBendLength(value), 0);
-  EXPECT_EQ(value, 0.0);
-  EXPECT_EQ(requirements->GetFirstOrientation(orientation), 0);
-  EXPECT_EQ(requirements->GetSecondOrientation(orientation), 0);
-  EXPECT_EQ(orientation, 0);
+  ExpectNoBendAnswers(wall);
 
   // Wall on edge, angle, support plane.
   unsigned char onEdge = 9;

@@ -13,7 +13,6 @@
 #include "QorIShfSketch.h"
 #include "QorIShfSolid.h"
 #include "QorIShmFeature.h"
-#include "QorIShmMapFactory.h"
 #include "QorIShmMapListTransfo.h"
 #include "QorIShmMapRequirements.h"
 #include "ShfAttributeNameTable.h"
@@ -417,14 +416,7 @@ int QorShfBend::GetBendAxis(QorMathAxis& oAxis)
 
 int QorShfBend::GetListTransfo(QorIShmMapListTransfo_var& oListTransfo)
 {
-  QorISpecObject_var held = QorShfGetObject(Self(), Keys().ListTransfo);
-  if (!held) {
-    QorIContainer_var container(Self()->GetFeatContainer(), QorAdopt);
-    QorIShmMapFactory_var maps(static_cast<QorBaseUnknown*>(container));
-    if (maps) held = maps->CreateListTransfo(container);
-    if (held) QorShfSetObject(Self(), Keys().ListTransfo, held);
-  }
-  oListTransfo = QorIShmMapListTransfo_var(static_cast<QorBaseUnknown*>(held));
+  oListTransfo = QorShfListTransfoOf(Self());
   return 1;
 }
 

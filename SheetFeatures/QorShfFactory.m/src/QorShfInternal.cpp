@@ -3,7 +3,9 @@
 #include "QorIShmFactory.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorIShmFeature.h"
+#include "QorIShmMapFactory.h"
 #include "QorIShmPart.h"
+#include "ShfAttributeNameTable.h"
 
 #include "QorLiteralFeatures/QorKweServices.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
@@ -69,6 +71,19 @@ HRESULT QorShfSetInteger(const QorISpecObject_var& iFeature, const QorUnicodeStr
 QorISpecObject_var QorShfGetObject(const QorISpecObject_var& iFeature, const QorUnicodeString& iName)
 {
   return QorShmHeld(QorShmAttr(iFeature, iName));
+}
+
+QorIShmMapListTransfo_var QorShfListTransfoOf(const QorISpecObject_var& iFeature)
+{
+  const QorUnicodeString& key = ShfAttributeNameTable.ListTransfo;
+  QorISpecObject_var list = QorShfGetObject(iFeature, key);
+  if (!list) {
+    QorIContainer_var container(iFeature->GetFeatContainer(), QorAdopt);
+    QorIShmMapFactory_var factory(static_cast<QorBaseUnknown*>(container));
+    if (factory) list = factory->CreateListTransfo(container);
+    if (list) QorShfSetObject(iFeature, key, list);
+  }
+  return QorIShmMapListTransfo_var(static_cast<QorBaseUnknown*>(list));
 }
 
 void QorShfAddDescendant(const QorISpecObject_var& iFeature, QorBaseUnknown* iChild)

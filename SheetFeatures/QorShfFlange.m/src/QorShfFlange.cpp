@@ -3,14 +3,13 @@
 #include "QorShfFlangeParts.h"
 #include "QorShfInternal.h"
 #include "QorShfTools.h"
+#include "QorShfWallLike.h"
 
 #include "QorIFlangeSketchGenerator.h"
 #include "QorISheetMetalParameters.h"
 #include "QorIShfPrism.h"
-#include "QorIShfSolid.h"
 #include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
-#include "QorIShmMapFactory.h"
 #include "QorIShmMapListTransfo.h"
 #include "QorIShmMapRequirements.h"
 #include "QorIShmMapTransfo.h"
@@ -38,11 +37,10 @@
 #include <numeric>
 #include <vector>
 
-class QorShfFlange : public QorExtensionAdapter {
+class QorShfFlange : public QorShfWallLikeMap {
   QOR_DECLARE_CLASS(QorShfFlange)
 public:
-  // QorIFlange.
-  int GetShePart(QorISpecObject_var& oShePart);
+  // QorIFlange (GetShePart from QorShfWallLikeMap).
   int GetThickness(double& oThickness);
   int GetReferenceDirection(QorMathDirection& oDirection);
   int GetGuideWire(QorGeoFactory* iFactory, QorBody_var& oWire);
@@ -63,33 +61,19 @@ public:
   int SetSweepDirection(QorMathDirection iDirection, const double* iValue);
   int GetGuideEdges(int iMode, QorListValQorISpecObject_var& ioEdges);
   int GetListTransfo(QorIShmMapListTransfo_var& oListTransfo);
+  using QorShfWallLikeMap::GetListTransfo;
   int GetSweepDirection(double& oValue);
   int GetSweepDirectionAndKFactor(QorMathDirection& oDirection, double& oKFactor);
   int GetGuideEdges(QorListValQorISpecObject_var& ioEdges);
-  // QorIShmMapRequirements.
-  int GetTransfoType(int& oType);
-  int GetMapGraph(QorShmGraph* ioGraph);
+  // QorIShmMapRequirements, with the answers of QorShfWallLikeMap.
   int GetAxis(QorMathAxis&) { return 1; }
-  int GetTopFaces(QorListPtrQorFace& oFaces) { return Faces(true, oFaces); }
-  int GetBottomFaces(QorListPtrQorFace& oFaces) { return Faces(false, oFaces); }
-  int GetWall1(QorISpecObject_var& oWall);
-  int GetWall2(QorISpecObject_var& oWall);
-  int GetBendAngle(double& oAngle);
-  int GetBendLength(double& oLength);
-  int GetFirstOrientation(int& oOrientation);
-  int GetSecondOrientation(int& oOrientation);
-  int IsALinkedFace(QorFace* iFace, const QorISpecObject_var& iFeature, unsigned char& oLinked);
-  int GetTransfo(const QorISpecObject_var& iFeature, QorIShmMapTransfo_var& oTransfo);
-  int GetListTransfo(const QorISpecObject_var& iFeature, QorIShmMapListTransfo_var& oListTransfo);
 
 private:
-  QorISpecObject_var Self() const { return QorISpecObject_var(GetImpl()); }
   // The flange feature: the object itself, or the father of a component.
-  QorISpecObject_var Flange() const;
+  QorISpecObject_var Flange() const { return SheetFeature(); }
   // The attribute on the object, else on the flange.
   QorISpecAttribute_var Attr(const QorUnicodeString& iName) const;
   QorGeoFactory* Factory() const;
-  int Faces(bool iTop, QorListPtrQorFace& oFaces);
   void Delete(const QorISpecObject_var& iElement);
 };
 
@@ -167,14 +151,6 @@ bool Tangent(const QorBody_var& iWire, double iTolerance)
 }
 }  // namespace
 
-QorISpecObject_var QorShfFlange::Flange() const
-{
-  QorISpecObject_var self = Self();
-  if (QorIShmFeature_var(static_cast<QorBaseUnknown*>(self))) return self;
-  QorISpecObject_var father = QorShmFather(self);
-  return father ? father : self;
-}
-
 QorISpecAttribute_var QorShfFlange::Attr(const QorUnicodeString& iName) const
 {
   QorISpecAttribute_var a = QorShmAttr(Self(), iName);
@@ -188,12 +164,6 @@ QorGeoFactory* QorShfFlange::Factory() const
   QorIPrtContainer_var part(static_cast<QorBaseUnknown*>(container));
   QorGeoFactory* factory = part ? part->GetGeometricContainer() : nullptr;
   return factory ? factory : QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(flange));
-}
-
-int QorShfFlange::GetShePart(QorISpecObject_var& oShePart)
-{
-  oShePart = QorShfTools::GetShePartService(Flange());
-  return 1;
 }
 
 int QorShfFlange::GetThickness(double& oThickness)
@@ -495,72 +465,6 @@ int QorShfFlange::GetGuideEdges(QorListValQorISpecObject_var& ioEdges)
 
 int QorShfFlange::GetListTransfo(QorIShmMapListTransfo_var& oListTransfo)
 {
-  QorISpecObject_var flange = Flange();
-  QorISpecObject_var list = QorShfGetObject(flange, Keys().ListTransfo);
-  if (!list) {
-    QorIContainer_var container(flange->GetFeatContainer(), QorAdopt);
-    QorIShmMapFactory_var factory(static_cast<QorBaseUnknown*>(container));
-    if (factory) list = factory->CreateListTransfo(container);
-    if (list) QorShfSetObject(flange, Keys().ListTransfo, list);
-  }
-  oListTransfo = QorIShmMapListTransfo_var(static_cast<QorBaseUnknown*>(list));
+  oListTransfo = QorShfListTransfoOf(Flange());
   return 1;
-}
-
-int QorShfFlange::GetTransfoType(int& oType)
-{
-  QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(QorShfTools::GetShePartService(Flange())));
-  QorISpecObject_var reference;
-  if (parameters) parameters->GetReferenceFeature(reference);
-  oType = reference && reference == Flange() ? 1 : 2;
-  return 1;
-}
-
-int QorShfFlange::GetMapGraph(QorShmGraph* ioGraph)
-{
-  return QorShfTools::GetMapGraph(Flange(), ioGraph, QorISpecObject_var());
-}
-
-int QorShfFlange::Faces(bool iTop, QorListPtrQorFace& oFaces)
-{
-  QorISpecObject_var folded;
-  if (QorIShmFeature_var feature{static_cast<QorBaseUnknown*>(Flange())}) feature->GetComponent(QorShmViewFolded, folded);
-  QorIShfSolid_var solid(static_cast<QorBaseUnknown*>(folded));
-  int count = 0;
-  if (solid) {
-    if (iTop) solid->GetTopFaces(Flange(), count, oFaces);
-    else solid->GetBottomFaces(Flange(), count, oFaces);
-  }
-  return 1;
-}
-
-namespace {
-template <class T> int Nothing(T& oValue)
-{
-  oValue = T();
-  return 0;
-}
-}  // namespace
-
-int QorShfFlange::GetWall1(QorISpecObject_var& oWall) { return Nothing(oWall); }
-int QorShfFlange::GetWall2(QorISpecObject_var& oWall) { return Nothing(oWall); }
-int QorShfFlange::GetBendAngle(double& oAngle) { return Nothing(oAngle); }
-int QorShfFlange::GetBendLength(double& oLength) { return Nothing(oLength); }
-int QorShfFlange::GetFirstOrientation(int& oOrientation) { return Nothing(oOrientation); }
-int QorShfFlange::GetSecondOrientation(int& oOrientation) { return Nothing(oOrientation); }
-
-int QorShfFlange::IsALinkedFace(QorFace* iFace, const QorISpecObject_var& iFeature, unsigned char& oLinked)
-{
-  return QorShfTools::IsALinkedFace(iFace, iFeature, oLinked);
-}
-
-int QorShfFlange::GetTransfo(const QorISpecObject_var& iFeature, QorIShmMapTransfo_var& oTransfo)
-{
-  return QorShfTools::GetTransfo(Flange(), iFeature, oTransfo);
-}
-
-int QorShfFlange::GetListTransfo(const QorISpecObject_var& iFeature, QorIShmMapListTransfo_var& oListTransfo)
-{
-  oListTransfo = QorIShmMapListTransfo_var();
-  return QorShfTools::GetListTransfo(Flange(), iFeature, oListTransfo);
 }

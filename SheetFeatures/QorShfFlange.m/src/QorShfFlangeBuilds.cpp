@@ -1,10 +1,10 @@
 // The builds of the swept flange: the folded build sweeps the profile along the guides with the sheet
 // thickness and unites the sheet with the part's solid before the flange; the flat-pattern build has the
 // mapping flatten it and stores the bodies of the three flat-pattern views and its own.
-#include "QorShfBuild.h"
 #include "QorShfFlangeParts.h"
 #include "QorShfInternal.h"
 #include "QorShfTools.h"
+#include "QorShfWallLike.h"
 
 #include "QorIFlange.h"
 #include "QorISheetMetalParameters.h"
@@ -18,25 +18,27 @@
 
 #include "Kernbase/QorDictionary.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
-#include "QorTopologicalOperators/QorBooleanOperators.h"
 
-class QorShfFlange_FD : public QorShfFoldedBuild {
+class QorShfFlange_FD : public QorShfWallLikeBuild {
   QOR_DECLARE_CLASS(QorShfFlange_FD)
 public:
-  int Build() override;
   int BuildShape() override;
 
-private:
-  QorISpecObject_var PreviousShape();
+protected:
+  // A flange without a part before it stores nothing.
+  Joining HowItJoins() const override;
+  void PartBefore(QorISpecObject_var& oShape, QorBody_var& oBody) override;
 };
 
 QOR_IMPLEMENT_CLASS(QorShfFlange_FD, QorShfFoldedBuild, QorKindDataExtension, "Flange_FD", "SheetFeatures")
 QOR_TIE(QorISpecObject, QorShfFlange_FD)
 
-class QorShfFlange_FP : public QorMfShapeFeature {
+class QorShfFlange_FP : public QorShfWallLikeFlatBuild {
   QOR_DECLARE_CLASS(QorShfFlange_FP)
-public:
-  int Build() override;
+
+protected:
+  void Develop(QorShfBuildContext& ioContext, QorShfFlatRun& ioRun, const QorIShmComponent_var& iComponent,
+               const QorISpecObject_var& iFolded, const QorISpecObject_var& iFlange) override;
 };
 
 QOR_IMPLEMENT_CLASS(QorShfFlange_FP, QorMfShapeFeature, QorKindDataExtension, "Flange_FP", "SheetFeatures")
@@ -84,11 +86,9 @@ int QorShfFlange_FD::BuildShape()
         c.report->CreateProcReport(inputs, keys, 0, QorISpecObject_var());
         auto* op = Hold(new QorShmTechnoFlangeOperator(QorGeoFactory_var(c.factory), wire.body, profileBody, thickness,
                                                        flange, previous, input, c.Journal()));
-        if (op->Run() == 0) QOR_SHF_UPDATE_FAIL("BuildShape of Flange Folded : Topological Problem.");
-        QorBody* result = TakeResult();
-        if (!result) QOR_SHF_UPDATE_FAIL("BuildShape of Flange Folded : Topological Problem.");
-        QorMfDeleteScope(c.scopeContainer, c.feature);
-        Store(c, result, 1, 0);
+        const char* const failure = "BuildShape of Flange Folded : Topological Problem.";
+        if (op->Run() == 0) QOR_SHF_UPDATE_FAIL(failure);
+        StorePiece(c, failure);
 
         double kFactor = 0.5;
         QorISheetMetalParameters_var parameters(
@@ -101,146 +101,99 @@ int QorShfFlange_FD::BuildShape()
   return 0;
 }
 
-QorISpecObject_var QorShfFlange_FD::PreviousShape()
+QorShfWallLikeBuild::Joining QorShfFlange_FD::HowItJoins() const
+{
+  Joining joining;
+  joining.unionFailure = "Build of Flange Folded : Topological Problem In Union.";
+  joining.pieceAlone = false;
+  return joining;
+}
+
+void QorShfFlange_FD::PartBefore(QorISpecObject_var& oShape, QorBody_var& oBody)
 {
   const QorISpecObject_var flange = QorShmFather(QorISpecObject_var(GetImpl()));
   QorIMechanicalFeature_var mechanical(static_cast<QorBaseUnknown*>(flange));
   QorIShmFeature_var sheetMetal(static_cast<QorBaseUnknown*>(flange));
   QorISpecObject_var generator = sheetMetal ? sheetMetal->GetGeneratorFeature() : QorISpecObject_var();
-  if ((mechanical && mechanical->GetPreviousFeature()) || !generator) return FoldedResultIN();
-  QorISpecObject_var folded, input;
-  if (QorIShmFeature_var automatic{static_cast<QorBaseUnknown*>(generator)})
-    automatic->GetComponent(QorShmViewFolded, folded);
-  if (QorIShmComponent_var component{static_cast<QorBaseUnknown*>(folded)})
-    component->GetResultIN(QorShmViewFolded, input);
-  return input;
-}
-
-int QorShfFlange_FD::Build()
-{
-  if (PassThroughWhenInactive()) return 0;
-  int flag = 1;
-  Protected(__FILE__, [&](QorShfBuildContext& c) {
-    if (BuildShape() != 0) flag = 0;
-    QorBody_var flange;
-    QorShfTools::GetBody(c.feature, flange);
-    QorISpecObject_var previousShape = PreviousShape();
-    QorBody_var previous = QorShfSingleBody(previousShape);
-    QorISpecObject_var bodyFeature = FoldedResultOUT();
-    QorIGeometricalElement_var bodyElement(static_cast<QorBaseUnknown*>(bodyFeature));
-    QorIGeometricalElement_var ownElement(static_cast<QorBaseUnknown*>(c.feature));
-    QorBody* united = nullptr;
-    if (previous && flange) {
-      c.OpenReport({{previousShape, MfKeyNone()}, {c.feature, MfKeyNone()}}, 1);
-      auto* op = Hold(new QorDynCreateBoolean(c.factory, QorBooleanUnion, previous, flange, c.Journal()));
-      if (op->Run() != 0) QOR_SHF_UPDATE_FAIL("Build of Flange Folded : Topological Problem In Union.");
-      united = TakeResult();
-      if (!united) QOR_SHF_UPDATE_FAIL("Build of Flange Folded : Topological Problem In Union.");
-    }
-    if (bodyElement && bodyElement->GetScope() && (!ownElement || bodyElement->GetScope() != ownElement->GetScope()))
-      QorMfDeleteScope(c.scopeContainer, bodyFeature);
-    if (united) Store(c, united, 0, 2, bodyFeature);
-    QorShfBuildDone(c.feature);
-  });
-  return flag ? 0 : 1;
-}
-
-int QorShfFlange_FP::Build()
-{
-  QorISpecObject_var self(GetImpl());
-  QorGeoFactory* factory = QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(self));
-  QorShfFlatRun run(factory);
-  QorShfFlatProtected(self, __FILE__, [&](QorShfBuildContext& c) {
-    QorIShmComponent_var component(static_cast<QorBaseUnknown*>(self));
-    if (!component) (new QorMfErrNullPointerAccess("QorIShmComponent"))->Throw(__FILE__, __LINE__);
+  if ((mechanical && mechanical->GetPreviousFeature()) || !generator) {
+    oShape = FoldedResultIN();
+  } else {
     QorISpecObject_var folded;
-    component->GetDual(folded);
-    QorISpecObject_var flangeFeature = QorShmFather(self);
-    QorIFlange_var flange(static_cast<QorBaseUnknown*>(flangeFeature));
-    QorIShmMapServices_var services(static_cast<QorBaseUnknown*>(flangeFeature));
-    if (!flange || !services) (new QorMfErrNullPointerAccess("QorIShmMapServices"))->Throw(__FILE__, __LINE__);
-    double thickness = 0.0;
-    flange->GetThickness(thickness);
-    int side = 2;
-    flange->GetOrientThickFlange(side);
-    const double signedThickness = static_cast<short>(side) * thickness;
+    if (QorIShmFeature_var automatic{static_cast<QorBaseUnknown*>(generator)})
+      automatic->GetComponent(QorShmViewFolded, folded);
+    if (QorIShmComponent_var component{static_cast<QorBaseUnknown*>(folded)})
+      component->GetResultIN(QorShmViewFolded, oShape);
+  }
+  oBody = QorShfSingleBody(oShape);
+}
 
-    const QorShmViewKind views[3] = {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat};
-    QorISpecObject_var in[3], out[3];
-    QorBody_var inBody[3];
-    for (int i = 0; i < 3; ++i) {
-      component->GetResultIN(views[i], in[i]);
-      inBody[i] = QorShfSingleBody(in[i]);
-      component->GetResultOUT(views[i], out[i]);
-    }
-    QorBody_var foldedBody = QorShfSingleBody(folded);
-    QorIShmMapListTransfo_var list;
-    flange->GetListTransfo(list);
-    if (list) list->RemoveAllTransfos();
-    QorBody_var made[4];
-    QorTpkJournalList* journals[4];
-    for (int i = 0; i < 4; ++i) {
-      made[i] = QorBody_var(run.NewBody());
-      journals[i] = run.NewJournal();
-    }
-    QorBody* given[4];
-    for (int i = 0; i < 4; ++i) given[i] = made[i].Ptr();
-    QorIContainer_var container = c.container;
-    services->FlatFlange(container, foldedBody, inBody[0], inBody[1], inBody[2], signedThickness, signedThickness,
-                         made[0], journals[0], made[1], journals[1], made[2], journals[2], made[3], journals[3], list);
+void QorShfFlange_FP::Develop(QorShfBuildContext& c, QorShfFlatRun& run, const QorIShmComponent_var& iComponent,
+                              const QorISpecObject_var& folded, const QorISpecObject_var& iFlange)
+{
+  QorIFlange_var flange(static_cast<QorBaseUnknown*>(iFlange));
+  QorIShmMapServices_var services(static_cast<QorBaseUnknown*>(iFlange));
+  if (!flange || !services) NoServices();
+  double thickness = 0.0;
+  flange->GetThickness(thickness);
+  int side = 2;
+  flange->GetOrientThickFlange(side);
+  const double signedThickness = static_cast<short>(side) * thickness;
 
-    // The mapping may replace an output by a body of its own, removing the one it was given.
-    for (int i = 0; i < 4; ++i)
-      if (made[i].Ptr() != given[i]) run.Keep(given[i]);
-    // The flange's own inputs: its guides, then its profile.
-    QorListValQorISpecObject_var guides;
-    flange->GetListGuideCurve(guides);
-    QorISpecObject_var profile;
-    flange->GetSketchProfile(profile);
-    auto open = [&](std::initializer_list<QorISpecObject_var> iFirst, bool iWithFlange, int i) {
-      QorListValQorISpecObject_var inputs;
-      QorListValQorUnicodeString keys;
-      for (const QorISpecObject_var& o : iFirst) {
-        inputs.Append(o);
-        keys.Append(MfKeyNone());
-      }
-      if (iWithFlange) {
-        for (int k = 1; k <= guides.Size(); ++k) {
-          inputs.Append(guides[k]);
-          keys.Append(MfKeyNone());
-        }
-        inputs.Append(profile);
-        keys.Append(MfKeyNone());
-      }
-      c.report->CreateProcReport(inputs, keys, 0, QorISpecObject_var());
-      c.report->GetProcJournal()->InsertJournal(journals[i]);
-      run.Keep(journals[i]);
-    };
-    auto stored = [&](HRESULT iResult, int i) {
-      if (FAILED(iResult)) (new QorMfErrNullPointerAccess("Flange_FP: result not stored"))->Throw(__FILE__, __LINE__);
-      run.Keep(made[i]);
-    };
-    // A: the unmerged folded output.
-    open({in[0], folded}, false, 0);
-    stored(c.report->StoreProcReport(made[0], 1, 2, out[0]), 0);
-    // D: the build's own result.
-    open({}, true, 3);
-    stored(c.report->StoreProcReport(made[3], 1, 0, QorISpecObject_var()), 3);
-    // B: the unmerged flattened output.
-    open({in[1], out[0]}, true, 1);
-    stored(c.report->StoreProcReport(made[1], 1, 2, out[1]), 1);
-    // C: the flattened output, with the flange's inputs.
-    open({in[2]}, true, 2);
+  QorShfFlatPiece piece(iComponent, run, false);
+  QorBody_var foldedBody = QorShfSingleBody(folded);
+  QorIShmMapListTransfo_var list;
+  flange->GetListTransfo(list);
+  if (list) list->RemoveAllTransfos();
+  auto& made = piece.made;
+  auto& journals = piece.journal;
+  QorBody* given[4];
+  for (int i = 0; i < 4; ++i) given[i] = made[i].Ptr();
+  services->FlatFlange(c.container, foldedBody, piece.inBody[0], piece.inBody[1], piece.inBody[2], signedThickness,
+                       signedThickness, made[0], journals[0], made[1], journals[1], made[2], journals[2], made[3],
+                       journals[3], list);
+
+  // The mapping may replace an output by a body of its own, removing the one it was given.
+  for (int i = 0; i < 4; ++i)
+    if (made[i].Ptr() != given[i]) run.Keep(given[i]);
+  // The flange's own inputs: its guides, then its profile.
+  QorListValQorISpecObject_var guides;
+  flange->GetListGuideCurve(guides);
+  QorISpecObject_var profile;
+  flange->GetSketchProfile(profile);
+  QorListValQorISpecObject_var own;
+  QorListValQorUnicodeString ownKeys;
+  for (int k = 1; k <= guides.Size(); ++k) own.Append(guides[k]);
+  own.Append(profile);
+  for (int k = 1; k <= own.Size(); ++k) ownKeys.Append(MfKeyNone());
+  auto open = [&](std::initializer_list<QorISpecObject_var> iFirst, bool iWithFlange, int i) {
     QorListValQorISpecObject_var inputs;
     QorListValQorUnicodeString keys;
-    for (int k = 1; k <= guides.Size(); ++k) {
-      inputs.Append(guides[k]);
+    for (const QorISpecObject_var& o : iFirst) {
+      inputs.Append(o);
       keys.Append(MfKeyNone());
     }
-    inputs.Append(profile);
-    keys.Append(MfKeyNone());
-    stored(c.report->StoreProcReport(made[2], inputs, keys, 2, out[2]), 2);
-    QorShfBuildDone(self);
-  });
-  return 0;
+    for (int k = 1; iWithFlange && k <= own.Size(); ++k) {
+      inputs.Append(own[k]);
+      keys.Append(MfKeyNone());
+    }
+    c.report->CreateProcReport(inputs, keys, 0, QorISpecObject_var());
+    c.report->GetProcJournal()->InsertJournal(journals[i]);
+    run.Keep(journals[i]);
+  };
+  auto stored = [&](HRESULT iResult, int i) {
+    if (FAILED(iResult)) (new QorMfErrNullPointerAccess("Flange_FP: result not stored"))->Throw(__FILE__, __LINE__);
+    run.Keep(made[i]);
+  };
+  // A: the unmerged folded output.
+  open({piece.in[0], folded}, false, 0);
+  stored(c.report->StoreProcReport(made[0], 1, 2, piece.out[0]), 0);
+  // D: the build's own result.
+  open({}, true, 3);
+  stored(c.report->StoreProcReport(made[3], 1, 0, QorISpecObject_var()), 3);
+  // B: the unmerged flattened output.
+  open({piece.in[1], piece.out[0]}, true, 1);
+  stored(c.report->StoreProcReport(made[1], 1, 2, piece.out[1]), 1);
+  // C: the flattened output, with the flange's inputs.
+  open({piece.in[2]}, true, 2);
+  stored(c.report->StoreProcReport(made[2], own, ownKeys, 2, piece.out[2]), 2);
 }

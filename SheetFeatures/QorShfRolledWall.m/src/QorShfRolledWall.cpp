@@ -4,15 +4,14 @@
 #include "QorShfExtrude.h"
 #include "QorShfInternal.h"
 #include "QorShfTools.h"
+#include "QorShfWallLike.h"
 
 #include "QorIExtrude.h"
 #include "QorIRolledWall.h"
 #include "QorISheetMetalParameters.h"
 #include "QorIShfPrism.h"
 #include "QorIShfSketch.h"
-#include "QorIShfSolid.h"
 #include "QorIShmFeature.h"
-#include "QorIShmMapFactory.h"
 #include "QorIShmMapListTransfo.h"
 #include "QorIShmMapRequirements.h"
 #include "ShfAttributeNameTable.h"
@@ -114,45 +113,27 @@ int QorShfRolledWall::GetLimitsDistance(double& oAngle)
 
 int QorShfRolledWall::GetListTransfo(QorIShmMapListTransfo_var& oList)
 {
-  QorISpecObject_var feature = Feature();
-  QorISpecObject_var held = QorShfGetObject(feature, Keys().ListTransfo);
-  if (!held) {
-    QorIContainer_var container(feature->GetFeatContainer(), QorAdopt);
-    QorIShmMapFactory_var maps(static_cast<QorBaseUnknown*>(container));
-    if (maps) held = maps->CreateListTransfo(container);
-    if (held) QorShfSetObject(feature, Keys().ListTransfo, held);
-  }
-  oList = QorIShmMapListTransfo_var(static_cast<QorBaseUnknown*>(held));
+  oList = QorShfListTransfoOf(Feature());
   return 1;
 }
 
 // ----------------------------------------------------------------------------------------------------------
 // What the unfolding asks of a rolled wall (its thickness here is the sheet's, not a radius).
-class QorShfRolledWallMap : public QorExtensionAdapter {
+class QorShfRolledWallMap : public QorShfWallLikeMap {
   QOR_DECLARE_CLASS(QorShfRolledWallMap)
 public:
-  int GetTransfoType(int& oType);
-  int GetMapGraph(QorShmGraph* ioGraph);
   // Origin at the circle's centre, first direction radial through the arc's start, third the extrusion.
   int GetAxis(QorMathAxis& oAxis);
   int GetThickness(double& oThickness);
-  int GetTopFaces(QorListPtrQorFace& oFaces);
-  int GetBottomFaces(QorListPtrQorFace& oFaces);
-  int GetWall1(QorISpecObject_var& oWall);
-  int GetWall2(QorISpecObject_var& oWall);
-  int GetBendAngle(double& oAngle);
-  int GetBendLength(double& oLength);
-  int GetFirstOrientation(int& oOrientation);
-  int GetSecondOrientation(int& oOrientation);
-  int IsALinkedFace(QorFace* iFace, const QorISpecObject_var& iFeature, unsigned char& oLinked);
-  int GetTransfo(const QorISpecObject_var& iFeature, QorIShmMapTransfo_var& oTransfo);
-  int GetListTransfo(const QorISpecObject_var& iFeature, QorIShmMapListTransfo_var& oList);
-
   int GetListTransfo(QorIShmMapListTransfo_var& oList);
+  using QorShfWallLikeMap::GetListTransfo;
+
+protected:
+  // The rolled wall itself (the extension is the feature's only).
+  QorISpecObject_var SheetFeature() const override { return Self(); }
 
 private:
-  QorISpecObject_var Feature() const { return QorISpecObject_var(GetImpl()); }
-  int Faces(bool iTop, QorListPtrQorFace& oFaces);
+  QorISpecObject_var Feature() const { return Self(); }
 };
 
 QOR_IMPLEMENT_CLASS(QorShfRolledWallMap, QorExtensionAdapter, QorKindDataExtension, "RolledWall", "SheetFeatures")
@@ -163,20 +144,6 @@ int QorShfRolledWallMap::GetListTransfo(QorIShmMapListTransfo_var& oList)
   oList = QorIShmMapListTransfo_var();
   QorIRolledWall_var rolled(static_cast<QorBaseUnknown*>(Feature()));
   return rolled ? rolled->GetListTransfo(oList) : 0;
-}
-
-int QorShfRolledWallMap::GetTransfoType(int& oType)
-{
-  QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(QorShfTools::GetShePartService(Feature())));
-  QorISpecObject_var reference;
-  if (parameters) parameters->GetReferenceFeature(reference);
-  oType = reference && reference == Feature() ? 1 : 2;
-  return 1;
-}
-
-int QorShfRolledWallMap::GetMapGraph(QorShmGraph* ioGraph)
-{
-  return QorShfTools::GetMapGraph(Feature(), ioGraph, QorISpecObject_var());
 }
 
 int QorShfRolledWallMap::GetAxis(QorMathAxis& oAxis)
@@ -210,73 +177,6 @@ int QorShfRolledWallMap::GetThickness(double& oThickness)
 {
   oThickness = PrismThickness(Feature());
   return 1;
-}
-
-int QorShfRolledWallMap::Faces(bool iTop, QorListPtrQorFace& oFaces)
-{
-  QorISpecObject_var feature = Feature();
-  QorIShmFeature_var shm(static_cast<QorBaseUnknown*>(feature));
-  QorISpecObject_var folded;
-  if (shm) shm->GetComponent(QorShmViewKind(0), folded);
-  QorIShfSolid_var solid(static_cast<QorBaseUnknown*>(folded));
-  int count = 0;
-  if (solid) iTop ? solid->GetTopFaces(feature, count, oFaces) : solid->GetBottomFaces(feature, count, oFaces);
-  return 1;
-}
-
-int QorShfRolledWallMap::GetTopFaces(QorListPtrQorFace& oFaces) { return Faces(true, oFaces); }
-int QorShfRolledWallMap::GetBottomFaces(QorListPtrQorFace& oFaces) { return Faces(false, oFaces); }
-
-int QorShfRolledWallMap::GetWall1(QorISpecObject_var& oWall)
-{
-  oWall = QorISpecObject_var();
-  return 0;
-}
-
-int QorShfRolledWallMap::GetWall2(QorISpecObject_var& oWall)
-{
-  oWall = QorISpecObject_var();
-  return 0;
-}
-
-int QorShfRolledWallMap::GetBendAngle(double& oAngle)
-{
-  oAngle = 0.0;
-  return 0;
-}
-
-int QorShfRolledWallMap::GetBendLength(double& oLength)
-{
-  oLength = 0.0;
-  return 0;
-}
-
-int QorShfRolledWallMap::GetFirstOrientation(int& oOrientation)
-{
-  oOrientation = 0;
-  return 0;
-}
-
-int QorShfRolledWallMap::GetSecondOrientation(int& oOrientation)
-{
-  oOrientation = 0;
-  return 0;
-}
-
-int QorShfRolledWallMap::IsALinkedFace(QorFace* iFace, const QorISpecObject_var& iFeature, unsigned char& oLinked)
-{
-  return QorShfTools::IsALinkedFace(iFace, iFeature, oLinked);
-}
-
-int QorShfRolledWallMap::GetListTransfo(const QorISpecObject_var& iFeature, QorIShmMapListTransfo_var& oList)
-{
-  oList = QorIShmMapListTransfo_var();
-  return QorShfTools::GetListTransfo(Feature(), iFeature, oList);
-}
-
-int QorShfRolledWallMap::GetTransfo(const QorISpecObject_var& iFeature, QorIShmMapTransfo_var& oTransfo)
-{
-  return QorShfTools::GetTransfo(Feature(), iFeature, oTransfo);
 }
 
 // ----------------------------------------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 // The rolled wall's builds: the folded solid (its circle or arc extruded between the two lengths and
 // thickened on the side its extrusion type names, never united with what comes before), and its
 // development into the unmerged folded, unmerged flattened and flattened views by the mapping.
-#include "QorShfBuild.h"
 #include "QorShfInternal.h"
 #include "QorShfTools.h"
+#include "QorShfWallLike.h"
 
 #include "QorIExtrude.h"
 #include "QorIRolledWall.h"
@@ -22,14 +22,18 @@
 #include <utility>
 #include <memory>
 
-class QorShfRolledWall_FD : public QorShfFoldedBuild {
+class QorShfRolledWall_FD : public QorShfWallLikeBuild {
   QOR_DECLARE_CLASS(QorShfRolledWall_FD)
 public:
   QorShfRolledWall_FD() = default;
   ~QorShfRolledWall_FD() override = default;
-  int Build() override;
   // The rolled solid alone, stored as the build feature's result; 0, failures thrown.
   int BuildShape() override;
+
+protected:
+  // The part's solid after the rolled wall is the rolled wall alone.
+  Joining HowItJoins() const override;
+  void PartBefore(QorISpecObject_var&, QorBody_var&) override {}
 };
 
 QOR_IMPLEMENT_CLASS(QorShfRolledWall_FD, QorShfFoldedBuild, QorKindDataExtension, "RolledWall_FD", "SheetFeatures")
@@ -91,32 +95,18 @@ int QorShfRolledWall_FD::BuildShape()
     QorGeoFactory_var factory(c.factory);
     auto* op = Hold(new QorShmTechnoRolledWallOperator(factory, profile, direction, l1, l2, towards, away, c.Journal()));
     op->Run();
-    QorBody* result = TakeResult();
-    if (!result) QOR_SHF_UPDATE_FAIL("BuildShape of RolledWall Folded : Topological Problem.");
     if (QorTpkJournalList* journal = c.Journal()) journal->Tass();
-    QorMfDeleteScope(c.scopeContainer, c.feature);
-    Store(c, result, 1, 0);
+    StorePiece(c, "BuildShape of RolledWall Folded : Topological Problem.");
     CleanOperator();
   });
   return 0;
 }
 
-int QorShfRolledWall_FD::Build()
+QorShfWallLikeBuild::Joining QorShfRolledWall_FD::HowItJoins() const
 {
-  if (PassThroughWhenInactive()) return 0;
-  int result = 1;
-  Protected(__FILE__, [&](QorShfBuildContext& c) {
-    result = BuildShape();
-    // The part's solid after the rolled wall is the rolled wall alone.
-    QorBody_var rolled;
-    QorShfTools::GetBody(c.feature, rolled);
-    if (rolled) {
-      c.OpenReport({{c.feature, MfKeyNone()}}, 1);
-      Store(c, rolled, 0, 2, FoldedResultOUT());
-    }
-    QorShfBuildDone(c.feature);
-  });
-  return result;
+  Joining joining;
+  joining.dropOutputScope = false;
+  return joining;
 }
 
 int QorShfRolledWall_FP::Build()
@@ -135,47 +125,16 @@ int QorShfRolledWall_FP::Build()
         QorISpecObject_var dual;
         component->GetDual(dual);
         QorBody_var folded = QorShfSingleBody(dual);
-        // Views: 2 unmerged folded, 3 unmerged flattened, 1 flattened.
-        const QorShmViewKind views[3] = {2, 3, 1};
-        QorISpecObject_var in[3], out[3];
-        QorBody_var inBody[3];
-        for (int i = 0; i < 3; ++i) {
-          component->GetResultIN(views[i], in[i]);
-          inBody[i] = QorShfSingleBody(in[i]);
-          component->GetResultOUT(views[i], out[i]);
-        }
-        QorBody_var outBody[4];
-        QorTpkJournalList* journal[4];
-        for (int i = 0; i < 4; ++i) {
-          outBody[i] = QorBody_var(run.NewBody());
-          journal[i] = run.NewJournal();
-        }
+        QorShfFlatPiece piece(component, run, true);
         QorIShmMapListTransfo_var list;
         rolled->GetListTransfo(list);
         if (list) list->RemoveAllTransfos();
         // A development that makes no flat sheet is a failure, not an empty result.
-        if (!services->FlatRolledWall(c.container, folded, inBody[0], inBody[1], inBody[2], outBody[0], outBody[1],
-                                      outBody[2], outBody[3], journal[0], journal[1], journal[2], journal[3], list))
+        if (!services->FlatRolledWall(c.container, folded, piece.inBody[0], piece.inBody[1], piece.inBody[2],
+                                      piece.made[3], piece.made[0], piece.made[1], piece.made[2], piece.journal[3],
+                                      piece.journal[0], piece.journal[1], piece.journal[2], list))
           QOR_SHF_UPDATE_FAIL("Build of RolledWall Flattened : Topological Problem.");
-        // Each output chained to the one before it: unmerged folded, unmerged flattened, flattened.
-        for (int i = 0; i < 3; ++i) {
-          c.OpenReport({{in[i], MfKeyNone()}, {i == 0 ? dual : out[i - 1], MfKeyNone()}}, 0);
-          c.Journal()->InsertJournal(journal[i + 1]);
-          run.Keep(journal[i + 1]);
-          HRESULT stored = E_FAIL;
-          if (i == 0) {
-            stored = c.report->StoreProcReport(outBody[1], 0, 2, out[0]);
-          } else {
-            QorListValQorISpecObject_var previous;
-            previous.Append(out[i - 1]);
-            QorListValQorUnicodeString keys;
-            keys.Append(MfKeyNone());
-            stored = c.report->StoreProcReport(outBody[i + 1], previous, keys, 2, out[i]);
-          }
-          if (FAILED(stored))
-            (new QorMfErrNullPointerAccess("QorShfRolledWall_FP: result not stored"))->Throw(__FILE__, __LINE__);
-          run.Keep(outBody[i + 1]);
-        }
+        piece.StoreViews(c, run, dual, folded, false, "QorShfRolledWall_FP: result not stored");
         QorShfBuildDone(c.feature);
       },
       true);

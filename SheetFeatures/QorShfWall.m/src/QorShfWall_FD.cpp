@@ -17,7 +17,6 @@
 #include "QorMathematics/QorMathPlane.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
-#include "QorTopologicalOperators/QorBooleanOperators.h"
 
 QOR_IMPLEMENT_CLASS(QorShfWall_FD, QorShfFoldedBuild, QorKindDataExtension, "Wall_FD", "SheetFeatures")
 QOR_TIE(QorISpecObject, QorShfWall_FD)
@@ -91,12 +90,9 @@ int QorShfWall_FD::BuildShape()
     c.OpenReport({{input, key}}, 0);
     QorGeoFactory_var factory(c.factory);
     auto* op = Hold(new QorShmTechnoPrismOperator(factory, profile, thickness, plane, orientation, c.Journal()));
-    if (op->Run() == 0) QOR_SHF_UPDATE_FAIL("BuildShape of Wall Folded : Topological Problem.");
-    QorBody* result = TakeResult();
-    if (!result) QOR_SHF_UPDATE_FAIL("BuildShape of Wall Folded : Topological Problem.");
-    QorMfDeleteScope(c.scopeContainer, c.feature);
-    QorShfCheckJournal(c.Journal(), result, {{profile, 0}});
-    Store(c, result, 1, 0);
+    const char* const failure = "BuildShape of Wall Folded : Topological Problem.";
+    if (op->Run() == 0) QOR_SHF_UPDATE_FAIL(failure);
+    StorePiece(c, failure, {{profile, 0}});
     CleanOperator();
   });
   return 0;
@@ -133,12 +129,26 @@ HRESULT QorShfWall_FD::GetPreviousShape(QorISpecObject_var& oPrevious, int& oFla
   return S_OK;
 }
 
-void QorShfWall_FD::CleanUnionJournal(QorTpkJournalList* ioJournal, QorBody* iPrevious,
-                                      const QorISpecObject_var& iPreviousShape, bool iGenerated)
+QorShfWallLikeBuild::Joining QorShfWall_FD::HowItJoins() const
+{
+  Joining joining;
+  joining.unionFailure = "Build of Wall Folded : Topological Problem In Union.";
+  return joining;
+}
+
+void QorShfWall_FD::PartBefore(QorISpecObject_var& oShape, QorBody_var& oBody)
+{
+  int unused = 0;
+  if (SUCCEEDED(GetPreviousShape(oShape, unused)) && oShape) QorShfTools::GetBody(oShape, oBody);
+}
+
+void QorShfWall_FD::AfterUnion(QorTpkJournalList* ioJournal, QorBody* iPrevious,
+                               const QorISpecObject_var& iPreviousShape)
 {
   if (!ioJournal) return;
   const QorISpecObject_var self(GetImpl());
-  if (iGenerated && iPrevious) {
+  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(self));
+  if (prism && !prism->HasSketch() && iPrevious) {
     // Faces of the recognised solid that no sheet-metal feature made leave the journal.
     ioJournal->Tass();
     QorListPtrQorCell faces;
@@ -173,46 +183,4 @@ void QorShfWall_FD::CleanUnionJournal(QorTpkJournalList* ioJournal, QorBody* iPr
     item->ForgetObjects(others);
     ioJournal->Report(QorTpkDeletion, others, QorListPtrQorGeometry());
   }
-}
-
-int QorShfWall_FD::Build()
-{
-  if (PassThroughWhenInactive()) return 0;
-  int flag = 1;
-  Protected(__FILE__, [&](QorShfBuildContext& c) {
-    if (BuildShape() != 0) flag = 0;
-    QorBody_var wall;
-    QorShfTools::GetBody(c.feature, wall);
-    QorISpecObject_var previousShape;
-    int unused = 0;
-    QorBody_var previous;
-    if (SUCCEEDED(GetPreviousShape(previousShape, unused)) && previousShape) QorShfTools::GetBody(previousShape, previous);
-    QorISpecObject_var bodyFeature = FoldedResultOUT();
-    QorIGeometricalElement_var bodyElement(static_cast<QorBaseUnknown*>(bodyFeature));
-    QorIGeometricalElement_var ownElement(static_cast<QorBaseUnknown*>(c.feature));
-
-    QorBody* united = nullptr;
-    if (previous && wall) {
-      c.OpenReport({{previousShape, MfKeyNone()}, {c.feature, MfKeyNone()}}, 1);
-      auto* op = Hold(new QorDynCreateBoolean(c.factory, QorBooleanUnion, previous, wall, c.Journal()));
-      if (op->Run() != 0) QOR_SHF_UPDATE_FAIL("Build of Wall Folded : Topological Problem In Union.");
-      united = TakeResult();
-      if (!united) QOR_SHF_UPDATE_FAIL("Build of Wall Folded : Topological Problem In Union.");
-      QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(c.feature));
-      CleanUnionJournal(c.Journal(), previous, previousShape, prism && !prism->HasSketch());
-    } else if (wall) {
-      // The first wall of the part: its prism is the part's solid.
-      c.OpenReport({{c.feature, MfKeyNone()}}, 1);
-    }
-    if (bodyElement && bodyElement->GetScope() && (!ownElement || bodyElement->GetScope() != ownElement->GetScope()))
-      QorMfDeleteScope(c.scopeContainer, bodyFeature);
-    if (united) {
-      QorShfCheckJournal(c.Journal(), united, {{previous, 1}, {wall, 1}});
-      Store(c, united, 0, 2, FoldedResultOUT());
-    } else if (wall) {
-      Store(c, wall, 0, 2, FoldedResultOUT());
-    }
-    QorShfBuildDone(c.feature);
-  });
-  return flag ? 0 : 1;
 }

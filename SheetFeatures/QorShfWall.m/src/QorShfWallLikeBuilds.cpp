@@ -1,0 +1,128 @@
+// The build steps the wall-like features share.
+#include "QorShfWallLike.h"
+
+#include "QorShfTools.h"
+#include "QorShmTraces.h"
+
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
+
+void QorShfWallLikeBuild::AfterUnion(QorTpkJournalList*, QorBody*, const QorISpecObject_var&) {}
+
+void QorShfWallLikeBuild::StorePiece(QorShfBuildContext& ioContext, const char* iFailure,
+                                     std::initializer_list<std::pair<QorBody*, int>> iCheck)
+{
+  QorBody* piece = TakeResult();
+  if (!piece) QOR_SHF_UPDATE_FAIL(iFailure);
+  QorMfDeleteScope(ioContext.scopeContainer, ioContext.feature);
+  if (iCheck.size() > 0) QorShfCheckJournal(ioContext.Journal(), piece, iCheck);
+  Store(ioContext, piece, 1, 0);
+}
+
+int QorShfWallLikeBuild::Build()
+{
+  if (PassThroughWhenInactive()) return 0;
+  int flag = 1;
+  const Joining joining = HowItJoins();
+  Protected(__FILE__, [&](QorShfBuildContext& c) {
+    if (BuildShape() != 0) flag = 0;
+    QorBody_var piece;
+    QorShfTools::GetBody(c.feature, piece);
+    QorISpecObject_var previousShape;
+    QorBody_var previous;
+    PartBefore(previousShape, previous);
+    const QorISpecObject_var output = FoldedResultOUT();
+
+    QorBody* united = nullptr;
+    if (previous && piece) {
+      c.OpenReport({{previousShape, MfKeyNone()}, {c.feature, MfKeyNone()}}, 1);
+      auto* op = Hold(new QorDynCreateBoolean(c.factory, QorBooleanUnion, previous, piece, c.Journal()));
+      if (op->Run() != 0) QOR_SHF_UPDATE_FAIL(joining.unionFailure);
+      united = TakeResult();
+      if (!united) QOR_SHF_UPDATE_FAIL(joining.unionFailure);
+      AfterUnion(c.Journal(), previous, previousShape);
+    } else if (piece && joining.pieceAlone) {
+      c.OpenReport({{c.feature, MfKeyNone()}}, 1);
+    }
+    if (joining.dropOutputScope) {
+      QorIGeometricalElement_var outputElement(static_cast<QorBaseUnknown*>(output));
+      QorIGeometricalElement_var ownElement(static_cast<QorBaseUnknown*>(c.feature));
+      if (outputElement && outputElement->GetScope() &&
+          (!ownElement || outputElement->GetScope() != ownElement->GetScope()))
+        QorMfDeleteScope(c.scopeContainer, output);
+    }
+    if (united) {
+      QorShfCheckJournal(c.Journal(), united, {{previous, 1}, {piece, 1}});
+      Store(c, united, 0, 2, output);
+    } else if (piece && joining.pieceAlone) {
+      Store(c, piece, 0, 2, output);
+    }
+    QorShfBuildDone(c.feature);
+  });
+  return flag ? 0 : 1;
+}
+
+QorShfFlatPiece::QorShfFlatPiece(const QorIShmComponent_var& iComponent, QorShfFlatRun& ioRun, bool iOwnFirst)
+{
+  const QorShmViewKind views[3] = {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat};
+  for (int i = 0; i < 3; ++i) {
+    iComponent->GetResultIN(views[i], in[i]);
+    inBody[i] = QorShfSingleBody(in[i]);
+    iComponent->GetResultOUT(views[i], out[i]);
+  }
+  for (int k = 0; k < 4; ++k) {
+    const int i = iOwnFirst ? (k + 3) % 4 : k;
+    made[i] = QorBody_var(ioRun.NewBody());
+    journal[i] = ioRun.NewJournal();
+  }
+}
+
+void QorShfFlatPiece::StoreViews(QorShfBuildContext& ioContext, QorShfFlatRun& ioRun,
+                                 const QorISpecObject_var& iFolded, QorBody* iFoldedBody, bool iPassEmpty,
+                                 const char* iNotStored)
+{
+  for (int i = 0; i < 3; ++i) {
+    if (iPassEmpty && made[i]->GetNumberOfDomains() == 0) {
+      if (out[i]) QorMfSetResultBodies(out[i], in[i] ? QorMfGetResultBodies(in[i]) : QorListValQorBaseUnknown_var());
+      continue;
+    }
+    // Each output is checked against its view's input and the output before it (the folded body first).
+    QorShfCheckJournal(journal[i], made[i], {{inBody[i], 1}, {i == 0 ? iFoldedBody : made[i - 1].Ptr(), i == 0 ? 1 : 0}});
+    ioContext.OpenReport({{in[i], MfKeyNone()}, {i == 0 ? iFolded : out[i - 1], MfKeyNone()}}, 0);
+    ioContext.Journal()->InsertJournal(journal[i]);
+    ioRun.Keep(journal[i]);
+    HRESULT stored = E_FAIL;
+    if (i == 0) {
+      stored = ioContext.report->StoreProcReport(made[i], 0, 2, out[i]);
+    } else {
+      QorListValQorISpecObject_var previous;
+      QorListValQorUnicodeString keys;
+      previous.Append(out[i - 1]);
+      keys.Append(MfKeyNone());
+      stored = ioContext.report->StoreProcReport(made[i], previous, keys, 2, out[i]);
+    }
+    if (FAILED(stored)) (new QorMfErrNullPointerAccess(iNotStored))->Throw(__FILE__, __LINE__);
+    ioRun.Keep(made[i]);
+  }
+}
+
+void QorShfWallLikeFlatBuild::NoServices()
+{
+  (new QorMfErrNullPointerAccess("QorIShmMapServices"))->Throw(__FILE__, __LINE__);
+}
+
+int QorShfWallLikeFlatBuild::Build()
+{
+  QorISpecObject_var self(GetImpl());
+  QorGeoFactory* factory = QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(self));
+  QorShfFlatRun run(factory);
+  QorShfFlatProtected(self, __FILE__, [&](QorShfBuildContext& c) {
+    QorIShmComponent_var component(static_cast<QorBaseUnknown*>(self));
+    if (!component) (new QorMfErrNullPointerAccess("QorIShmComponent"))->Throw(__FILE__, __LINE__);
+    QorISpecObject_var folded;
+    component->GetDual(folded);
+    Develop(c, run, component, folded, QorShmFather(self));
+    QorShfBuildDone(self);
+  });
+  return 0;
+}
