@@ -231,6 +231,27 @@ int QorMfCompareSignatures(const QorMfSignature& iA, const QorMfSignature& iB, d
   return 0;
 }
 
+namespace {
+// A total order of signatures: the measure and the centre first rounded to the tolerance of
+// QorMfCompareSignatures (so that rounding noise far below it does not reorder), then exact.
+struct SignatureKey {
+  SignatureKey(const QorMfSignature& s, double iSize)
+  {
+    const double size = iSize > 0.0 ? iSize : 1.0, rel = 1e-7;
+    const double tol = rel * size, measureTol = rel * std::pow(size, std::max(s.dim, 1));
+    auto e = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    auto q = [&](double v, double t) { return std::round(e(v) / t); };
+    const double x = s.centre.GetX(), y = s.centre.GetY(), z = s.centre.GetZ();
+    key = {s.known ? 0.0 : 1.0, double(-s.dim), double(s.type), q(s.measure, measureTol), q(x, tol), q(y, tol),
+           q(z, tol), e(s.measure), e(x), e(y), e(z)};
+    if (!s.known) key.resize(1);
+  }
+  bool operator<(const SignatureKey& o) const { return key < o.key; }
+  bool operator==(const SignatureKey& o) const { return key == o.key; }
+  std::vector<double> key;
+};
+}  // namespace
+
 double QorMfSignatureSize(QorBody* iBody)
 {
   if (!iBody) return 1.0;
@@ -366,12 +387,10 @@ static void NameWith(const QorISpecObject_var& iFeature, const QorISpecObject_va
   for (auto& [key, members] : groups) {
     if (members.size() < 2) continue;
     if (size == 0.0) size = QorMfSignatureSize(iResult);
-    std::vector<std::pair<QorMfSignature, size_t>> sigs;
+    std::vector<std::pair<SignatureKey, size_t>> sigs;
     sigs.reserve(members.size());
-    for (size_t i = 0; i < members.size(); ++i) sigs.push_back({QorMfSignatureOf(members[i]), i});
-    std::stable_sort(sigs.begin(), sigs.end(), [&](const auto& a, const auto& b) {
-      return QorMfCompareSignatures(a.first, b.first, size) < 0;
-    });
+    for (size_t i = 0; i < members.size(); ++i) sigs.push_back({SignatureKey(QorMfSignatureOf(members[i]), size), i});
+    std::sort(sigs.begin(), sigs.end());
     for (size_t r = 0; r < sigs.size(); ++r) {
       rank[members[sigs[r].second]] = int(r);
       if (sigs[r].second != r) reordered = true;
