@@ -17,7 +17,8 @@
 #include <string>
 
 namespace {
-// The figures of the tray as saved, printed by the bench's save mode with the code that wrote it.
+// The figures of the tray as saved, printed by the bench's save mode with the code that wrote it; the
+// digests of the names as the rule that ranks the cells of a key by geometry spells them.
 constexpr double kFolded = 99126.370614, kFlat = 98626.304451;
 constexpr double kFoldedBox[6] = {0, 0, 0, 600, 50, 30}, kFlatBox[6] = {0, -25.541440, 0, 600, 75.541440, 2};
 constexpr int kFoldedFaces = 486, kFoldedEdges = 1452, kFlatFaces = 326, kFlatEdges = 972;

@@ -4,9 +4,9 @@
 // A scope names the cells of one stored result: each cell has the identities of the creation nodes
 // it descends from (its grandfathers). An identity is stable across rebuilds: the creating feature's
 // tag, the creation's information number (its label: "1" bottom/start cap, "2" top/end cap, "0" side),
-// the identities of what it was made from, and an ordinal among equal keys. A B-rep reference stores
-// the identities of its cell and resolves, in a later result, to the cells whose identities contain
-// them all; none means the element disappeared (not resolvable, no error).
+// the identities of what it was made from, and a rank among equal keys (by geometry). A B-rep
+// reference stores the identities of its cell and resolves, in a later result, to the cells whose
+// identities contain them all; none means the element disappeared (not resolvable, no error).
 #pragma GCC visibility push(default)
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMathematics/QorMathPoint.h"
