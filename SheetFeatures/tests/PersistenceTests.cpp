@@ -1,11 +1,21 @@
 // A part saved and loaded again keeps its parameters, their relations and table binding, and its bends'
-// formulas.
+// formulas; a part saved by an earlier build keeps what its references name.
 #include "ShfTestFixture.h"
 
 #include "QorIShePart.h"
 #include "QorIShmPart.h"
 
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorCell.h"
+#include "QorMathematics/QorMathBox.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+
 #include "QorTestSupport.h"
+
+#include <cmath>
+#include <vector>
 
 using ShfPersistenceTest = ShfPartTest;
 
@@ -65,4 +75,100 @@ TEST_F(ShfPersistenceTest, ParametersTablesAndBendFormulasSurviveSaveAndLoad)
   table->SetCurrentConfiguration(2);
   EXPECT_DOUBLE_EQ(Parm(third, "Thickness")->GetValue(), 0.001);
   EXPECT_NEAR(Parm(third, "KFactor")->GetValue(), 0.3, 1e-12);
+}
+
+namespace {
+// A reference to a face or an edge of a holder's result: the holder's tag, the reference's tag, where the
+// cell was and its area or length.
+struct CellReference {
+  unsigned int holder = 0, reference = 0;
+  int dim = 2;
+  QorMathPoint centre;
+  double measure = 0;
+};
+
+QorISpecObject_var OwnObject(QorISpecObject* p)
+{
+  QorISpecObject_var h(p);
+  if (p) p->Release();
+  return h;
+}
+
+double Measure(QorCell* iCell)
+{
+  return iCell->GetDimension() == 2 ? static_cast<QorFace*>(iCell)->GetArea() : static_cast<QorEdge*>(iCell)->GetLength();
+}
+
+// The cell each reference resolves to is where it was.
+void ExpectResolvedCells(const QorIContainer_var& iCont, const std::vector<CellReference>& iReferences)
+{
+  int lost = 0, moved = 0;
+  for (const CellReference& r : iReferences) {
+    QorISpecObject_var holder = OwnObject(QorMfFindSpecObject(r.holder, iCont));
+    QorISpecObject_var reference = OwnObject(QorMfFindSpecObject(r.reference, iCont));
+    ASSERT_TRUE(holder && reference);
+    QorListPtrQorCell found;
+    QorRawCollint orientations;
+    if (r.dim == 2) QorIMfRsur_var(static_cast<QorBaseUnknown*>(reference))->GetCells(holder, found);
+    else QorIMfRedge_var(static_cast<QorBaseUnknown*>(reference))->GetCells(holder, found, orientations);
+    if (found.Size() != 1) {
+      ++lost;
+      continue;
+    }
+    QorMathBox box;
+    found[1]->GetBoundingBox(box);
+    const QorMathPoint c = box.GetCenter();
+    const double d = std::hypot(c.GetX() - r.centre.GetX(), std::hypot(c.GetY() - r.centre.GetY(), c.GetZ() - r.centre.GetZ()));
+    if (d > 1e-9 || std::fabs(Measure(found[1]) - r.measure) > 1e-9) ++moved;
+  }
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(moved, 0);
+}
+}  // namespace
+
+// A wall part saved by an earlier build of the library (its names spelled by the former rule, no rule mark):
+// references to every face and edge of its stored results, made on it as opened, resolve to the same cells
+// after its first update, which builds it again, and after it is saved and opened again.
+TEST_F(ShfPersistenceTest, ReferencesToAPartSavedUnderTheFormerNamesResolveAfterItsFirstUpdateAndASave)
+{
+  Bind(QorDocumentServices::Open(QOR_SHF_SAVED_DOCUMENTS "/wall.QorPart"));
+  ASSERT_TRUE(doc);
+  QorMfGetGeoFactory(part);  // the stored results read back
+  std::vector<CellReference> references;
+  QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
+  std::vector<QorISpecObject_var> holders;
+  for (int i = 1; members && i <= members->Size(); ++i) {
+    QorISpecObject_var m((*members)[i]);
+    if (m && !m->IsStartUp() && QorMfFindScopeOf(m) && QorMfGetResultBody(m)) holders.push_back(m);
+  }
+  delete members;
+  for (const QorISpecObject_var& h : holders)
+    for (int dim : {2, 1}) {
+      QorListPtrQorCell cells;
+      QorMfGetResultBody(h)->GetAllCells(cells, dim);
+      for (int k = 1; k <= cells.Size(); ++k) {
+        if (QorMfFindScopeOf(h)->GetIdentities(cells[k]).empty()) continue;
+        QorIFeaturize_var access(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, cells[k], h)));
+        ASSERT_TRUE(access);
+        QorISpecObject_var reference = access->Featurize(MfPermanentBody);
+        ASSERT_TRUE(reference);
+        QorMathBox box;
+        cells[k]->GetBoundingBox(box);
+        references.push_back({QorMfGetDiezele(h), QorMfGetDiezele(reference), dim, box.GetCenter(), Measure(cells[k])});
+      }
+    }
+  ASSERT_GE(references.size(), 18u);
+  ASSERT_EQ(Update(), "");
+  {
+    SCOPED_TRACE("first update");
+    ExpectResolvedCells(cont, references);
+  }
+  TempDir dir;
+  const std::string path = dir.File("wall.QorPart");
+  QorDocumentServices::SaveAs(doc, path.c_str());
+  QorSession::GetPtrSession()->CloseAll();
+  Bind(QorDocumentServices::Open(path.c_str()));
+  ASSERT_EQ(Update(), "");
+  SCOPED_TRACE("saved and opened again");
+  ExpectResolvedCells(cont, references);
 }

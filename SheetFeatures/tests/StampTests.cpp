@@ -377,7 +377,7 @@ TEST_F(ShfStampTest, DefaultRectangularPatternOfAStampLeavesATraceOfEveryInstanc
 // A 3 x 2 pattern of a round stamp on a plate: the folded result holds every instance, the formed shells
 // of the instances are one body of six shells, and every view of the pattern holds the faces and edges, in
 // order and with the identities, that stamping the instances one by one gave (digest of the names printed
-// by that build).
+// by that build, the identities as the rule that ranks a key's cells by geometry spells them).
 TEST_F(ShfStampTest, StampPatternNamesItsCellsAsStampingInstanceByInstanceDid)
 {
   QorISpecObject_var wall = Wall(100, 60);
@@ -404,7 +404,7 @@ TEST_F(ShfStampTest, StampPatternNamesItsCellsAsStampingInstanceByInstanceDid)
     const ShfTray::Names n = ShfTray::NamesOf(v < 0 ? pattern : results->GetResultOUT(v));
     all.Add(std::to_string(n.faces) + "/" + std::to_string(n.edges) + "/" + std::to_string(n.digest));
   }
-  EXPECT_EQ(all.digest, 0xcdf4f2fe485f0e59ull) << std::hex << all.digest;
+  EXPECT_EQ(all.digest, 0xa84280ad276794cdull) << std::hex << all.digest;
 }
 
 TEST_F(ShfStampTest, CopyPasteAndPropertiesFollowThePunchKind)

@@ -1,25 +1,29 @@
 // A large part: the tray of 41 walls and 40 bends saved by an earlier build of the feature library
 // (data/tray41.QorPart, written by `qor_sheetbends_bench save` as the factory made it, before its first
-// update) reopens, builds and unfolds to the volumes, boxes and names that build gave; undo and redo of
-// an edit of one flap give back the geometry.
+// update) reopens, builds and unfolds to the volumes, boxes and cell counts that build gave, every
+// identity it stores resolving to the same cell after its first update (its names were spelled by the
+// former rule); undo and redo of an edit of one flap give back the geometry and names.
 #include "ShfTestFixture.h"
 #include "ShfTray.h"
 
 #include "QorIShmManageView.h"
 
 #include "QorObjectSpecsModeler/QorUndoLog.h"
+#include "QorGeometricObjects/QorCell.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
 namespace {
-// The figures of the tray as saved, printed by the bench's save mode with the code that wrote it.
+// The figures of the tray as saved, printed by the bench's save mode with the code that wrote it; the
+// digests of the names as the rule that ranks the cells of a key by geometry spells them.
 constexpr double kFolded = 99126.370614, kFlat = 98626.304451;
 constexpr double kFoldedBox[6] = {0, 0, 0, 600, 50, 30}, kFlatBox[6] = {0, -25.541440, 0, 600, 75.541440, 2};
 constexpr int kFoldedFaces = 486, kFoldedEdges = 1452, kFlatFaces = 326, kFlatEdges = 972;
-constexpr unsigned long long kFoldedNames = 0xe688c6dcdbbc7f15ull, kFlatNames = 0x48ce6e4d34f7679dull,
-                             kAllNames = 0x01c9b5ed737bcb11ull;
+constexpr unsigned long long kFoldedNames = 0x0835fe99e4bb0a5full, kFlatNames = 0xa1b545282a422b5full,
+                             kAllNames = 0x4bd230497b7bb214ull;
 
 class ShfTrayTest : public ShfPartTest {
 protected:
@@ -72,6 +76,63 @@ protected:
     EXPECT_EQ(f.all, kAllNames);
   }
 
+  // Every named cell of every result the reopened tray stores: its holder, identities and signature.
+  struct Stored {
+    QorISpecObject_var holder;
+    int dim = 0;
+    std::vector<std::string> ids;
+    QorMfSignature sig;
+  };
+  std::vector<Stored> StoredNames()
+  {
+    QorMfGetGeoFactory(part);  // the stored results read back
+    std::vector<Stored> r;
+    QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
+    for (int i = 1; members && i <= members->Size(); ++i) {
+      QorISpecObject_var m((*members)[i]);
+      QorBrpScope* scope = m ? QorMfFindScopeOf(m) : nullptr;
+      QorBody* body = scope ? QorMfGetResultBody(m) : nullptr;
+      if (!body) continue;
+      for (auto& [cell, ids] : scope->Nodes())
+        if (!ids.empty() && body->Contains(const_cast<QorCell*>(cell)))
+          r.push_back({m, cell->GetDimension(), ids, QorMfSignatureOf(cell)});
+    }
+    delete members;
+    return r;
+  }
+  // Each stored identity resolves in its holder's present result (the cells whose identities hold all of
+  // the stored ones, the nearest to where the stored cell was) to a cell of the stored cell's geometry.
+  static void ExpectResolved(const std::vector<Stored>& iStored)
+  {
+    int lost = 0, moved = 0;
+    for (const Stored& s : iStored) {
+      QorBrpScope* scope = QorMfFindScopeOf(s.holder);
+      QorBody* body = scope ? QorMfGetResultBody(s.holder) : nullptr;
+      QorCell* found = nullptr;
+      double best = 0.0;
+      QorMfSignature sig;
+      QorListPtrQorCell cells;
+      if (body) body->GetAllCells(cells, s.dim);
+      for (int k = 1; k <= cells.Size(); ++k) {
+        const std::vector<std::string> have = scope->GetIdentities(cells[k]);
+        if (!std::all_of(s.ids.begin(), s.ids.end(),
+                         [&](const std::string& w) { return std::find(have.begin(), have.end(), w) != have.end(); }))
+          continue;
+        const QorMfSignature c = QorMfSignatureOf(cells[k]);
+        const QorMathPoint a = c.centre, b = s.sig.centre;
+        const double d = std::hypot(a.GetX() - b.GetX(), std::hypot(a.GetY() - b.GetY(), a.GetZ() - b.GetZ()));
+        if (found && d >= best) continue;
+        found = cells[k];
+        best = d;
+        sig = c;
+      }
+      if (!found) ++lost;
+      else if (QorMfCompareSignatures(sig, s.sig, QorMfSignatureSize(body)) != 0) ++moved;
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(moved, 0);
+  }
+
   ShfTray::Tray tray;
 };
 }  // namespace
@@ -86,8 +147,11 @@ TEST_F(ShfTrayTest, SavedTrayBuildsUnfoldsAndUndoesAnEditToTheSameVolumesAndName
   ASSERT_EQ(tray.walls.size(), 41u);
   ASSERT_EQ(tray.bends.size(), 40u);
   ASSERT_EQ(tray.sketches.size(), 41u);
+  const std::vector<Stored> stored = StoredNames();
+  EXPECT_GT(stored.size(), 0u);
   ASSERT_EQ(Update(), "");
   ExpectSaved("built");
+  ExpectResolved(stored);
   // The part shown flattened, then folded again: nothing is built again, every output stays.
   QorIShmManageView_var views(static_cast<QorBaseUnknown*>(part));
   ASSERT_TRUE(views);

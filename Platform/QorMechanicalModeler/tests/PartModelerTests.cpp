@@ -11,6 +11,7 @@
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorGeometricObjects/QorOcct.h"
 #include "QorGeometricObjects/QorTpkAttribute.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 
 #include "QorPrtTestSketches.h"
@@ -865,4 +866,231 @@ TEST_F(PartTest, UndoAndRedoOfAPatternEditGiveBackItsFacesAndNames)
     ASSERT_EQ(QorUndoLog::Redo(), 1);
     EXPECT_EQ(NamesListing(pattern), after);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names of created cells: ranked among the cells of their key by geometry, not by position.
+namespace {
+// The faces and edges of a holder's result, each with its signature and identities.
+struct NamedCell {
+  QorMfSignature sig;
+  std::vector<std::string> ids;
+};
+std::vector<NamedCell> NamedCells(const QorISpecObject_var& iHolder)
+{
+  std::vector<NamedCell> r;
+  QorBody* b = QorMfGetResultBody(iHolder);
+  QorBrpScope* scope = QorMfFindScopeOf(iHolder);
+  if (!b || !scope) return r;
+  for (int dim : {2, 1}) {
+    QorListPtrQorCell cells;
+    b->GetAllCells(cells, dim);
+    for (int k = 1; k <= cells.Size(); ++k) r.push_back({QorMfSignatureOf(cells[k]), scope->GetIdentities(cells[k])});
+  }
+  return r;
+}
+
+// The cell of iCells that is geometrically iSig (the nearest of equal signatures); -1 when none.
+int SameCell(const std::vector<NamedCell>& iCells, const QorMfSignature& iSig, double iSize)
+{
+  int best = -1;
+  double d = 0.0;
+  for (size_t i = 0; i < iCells.size(); ++i) {
+    if (QorMfCompareSignatures(iCells[i].sig, iSig, iSize) != 0) continue;
+    const QorMathPoint a = iCells[i].sig.centre, b = iSig.centre;
+    const double e = std::hypot(a.GetX() - b.GetX(), std::hypot(a.GetY() - b.GetY(), a.GetZ() - b.GetZ()));
+    if (best >= 0 && e >= d) continue;
+    best = int(i);
+    d = e;
+  }
+  return best;
+}
+
+// A prism of the closed polyline (x, y) on the plane z, iHeight high: its pad (not inserted) and tool body.
+std::pair<QorISpecObject_var, QorBody*> Prism(const QorIContainer_var& iCont, std::vector<std::pair<double, double>> iPoints,
+                                              double iZ, double iHeight)
+{
+  QorISketchFactory_var f(static_cast<QorBaseUnknown*>(iCont));
+  QorISpecObject_var s = f->CreateSketch(QorMathPoint(0, 0, iZ), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0),
+                                         QorISpecObject_var());
+  QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
+  sk->OpenEdition();
+  for (size_t i = 0; i < iPoints.size(); ++i) {
+    const auto& a = iPoints[i];
+    const auto& b = iPoints[(i + 1) % iPoints.size()];
+    sk->CreateLine(a.first, a.second, b.first, b.second);
+  }
+  sk->CloseEdition(0);
+  QorISpecObject_var pad = QorIPrtFactory_var(static_cast<QorBaseUnknown*>(iCont))->CreatePad(s, iHeight, 0);
+  return {pad, QorIPrtToolShape_var(static_cast<QorBaseUnknown*>(pad))->MakeToolBody()};
+}
+}  // namespace
+
+// Three pieces fused in one multi-argument boolean, named by a report of a fourth feature: whatever piece
+// comes first and in whatever order the others follow, every face and edge of the result gets the same
+// identities. A U-shaped piece's top meets a bar's front in two edges of one key; the cells of an unnamed
+// piece share one key, and so do the edges where it meets a named face.
+TEST_F(PartTest, PiecesFusedInAnyOrderGiveTheSameIdentities)
+{
+  auto u = Prism(cont, {{0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 5}, {10, 5}, {10, 20}, {0, 20}}, 0, 10);
+  auto bar = Prism(cont, {{-5, 10}, {35, 10}, {35, 14}, {-5, 14}}, 5, 10);
+  auto block = Prism(cont, {{12, -5}, {18, -5}, {18, 3}, {12, 3}}, 2, 6);
+  std::vector<std::pair<QorISpecObject_var, QorBody*>> pieces{u, bar, block};
+  // The first two pieces' faces and edges named by the piece and their position in it; the block is no
+  // feature's named result: its cells are named by the fusing feature as cells without sources.
+  for (size_t p = 0; p < pieces.size(); ++p) {
+    ASSERT_TRUE(pieces[p].second);
+    if (p == 2) continue;
+    QorISpecObject_var holder = QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pieces[p].first))->GetResultOUT();
+    if (!holder) holder = pieces[p].first;
+    QorListValQorBaseUnknown_var bodies;
+    bodies.Append(QorBaseUnknown_var(pieces[p].second));
+    QorMfSetResultBodies(holder, bodies);
+    std::vector<std::pair<QorCell*, std::string>> names;
+    for (int dim : {2, 1}) {
+      QorListPtrQorCell cells;
+      pieces[p].second->GetAllCells(cells, dim);
+      for (int k = 1; k <= cells.Size(); ++k)
+        names.push_back({cells[k], "P" + std::to_string(p) + (dim == 2 ? ".F" : ".E") + std::to_string(k)});
+    }
+    QorMfNameCells(holder, pieces[p].second, names);
+  }
+  QorISpecObject_var fuser = Factory()->CreatePad(Sketch(1, 1), 1, 0);
+  QorIMfProcReport_var report(static_cast<QorBaseUnknown*>(fuser));
+  ASSERT_TRUE(report);
+  QorGeoFactory* factory = QorMfGetGeoFactory(part);
+  auto fuse = [&](std::vector<int> iOrder) {
+    QorListValQorISpecObject_var inputs;
+    QorListValQorUnicodeString keys;
+    std::vector<QorBody*> others;
+    for (int i : iOrder) {
+      inputs.Append(pieces[size_t(i)].first);
+      keys.Append(MfKeyNone());
+      if (i != iOrder.front()) others.push_back(pieces[size_t(i)].second);
+    }
+    report->CreateProcReport(inputs, keys, 0, QorISpecObject_var());
+    QorDynCreateMultiBoolean op(factory, QorBooleanUnion, pieces[size_t(iOrder.front())].second, others,
+                                report->GetProcJournal());
+    EXPECT_EQ(op.Run(), 0);
+    EXPECT_EQ(report->StoreProcReport(op.GetResult(), 1, 0), S_OK);
+    return NamedCells(fuser);
+  };
+  const std::vector<NamedCell> first = fuse({0, 1, 2});
+  ASSERT_GT(first.size(), 0u);
+  const double size = QorMfSignatureSize(QorMfGetResultBody(fuser));
+  bool ranked = false;  // a key of two cells or more was met
+  for (const NamedCell& c : first)
+    for (const std::string& id : c.ids) ranked = ranked || id.find("#1") != std::string::npos;
+  EXPECT_TRUE(ranked);
+  for (std::vector<int> order : {std::vector<int>{2, 1, 0}, {1, 2, 0}, {0, 2, 1}}) {
+    SCOPED_TRACE(std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]));
+    const std::vector<NamedCell> again = fuse(order);
+    ASSERT_EQ(again.size(), first.size());
+    for (const NamedCell& c : again) {
+      const int same = SameCell(first, c.sig, size);
+      ASSERT_GE(same, 0);
+      EXPECT_EQ(c.ids, first[size_t(same)].ids);
+    }
+  }
+}
+
+namespace {
+// A stored scope's or reference's text with the ordinals of the key "T<tag>||" numbered backwards, as
+// a part saved when the ordinals followed the result's order may hold them.
+std::string Renumbered(const std::string& iText, unsigned int iTag, int iCount)
+{
+  const std::string key = "T" + std::to_string(iTag) + "||#";
+  std::string r;
+  size_t at = 0;
+  for (size_t k; (k = iText.find(key, at)) != std::string::npos;) {
+    size_t end = k + key.size();
+    while (end < iText.size() && std::isdigit(static_cast<unsigned char>(iText[end]))) ++end;
+    const int n = std::atoi(iText.c_str() + k + key.size());
+    r += iText.substr(at, k - at) + key + std::to_string(iCount - 1 - n);
+    at = end;
+  }
+  return r + iText.substr(at);
+}
+}  // namespace
+
+// A part whose stored names were spelled by the former rule (no rule mark, the ordinals of a key in
+// another order than geometry gives) is built again at its first update, and its reference to an edge of
+// that key is mapped onto the same edge; saved and opened again, the part is current and still resolves.
+TEST_F(PartTest, AReferenceOfAPartSavedUnderTheFormerNamesResolvesToTheSameEdgeAfterItsFirstUpdate)
+{
+  QorISpecObject_var pad = Factory()->CreatePad(Sketch(40, 30), 10, 0);
+  Insert(pad);
+  QorISpecObject_var pocket = Factory()->CreatePocket(Sketch(4, 5, 10, 5, 5), 1, 20);
+  Insert(pocket);
+  ASSERT_NEAR(Volume(), 12000 - 200, 1e-3);
+  // The pad's vertical edge at (40, 30), named in the pad's key of unsourced cells.
+  QorISpecObject_var out = QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetResultOUT();
+  QorBody* result = QorMfGetResultBody(out);
+  QorListPtrQorCell edges;
+  result->GetAllCells(edges, 1);
+  QorCell* corner = nullptr;
+  for (int k = 1; k <= edges.Size(); ++k) {
+    QorMathBox b;
+    edges[k]->GetBoundingBox(b);
+    if (std::abs(b.GetCenter().GetX() - 40) < 1e-6 && std::abs(b.GetCenter().GetY() - 30) < 1e-6) corner = edges[k];
+  }
+  ASSERT_TRUE(corner);
+  const std::string key = "T" + std::to_string(QorMfGetDiezele(pad)) + "||#";
+  const std::vector<std::string> ids = QorMfFindScopeOf(out)->GetIdentities(corner);
+  ASSERT_EQ(ids.size(), 1u);
+  ASSERT_EQ(ids[0].rfind(key, 0), 0u);
+  int count = 0;  // cells of that key
+  for (auto& [cell, named] : QorMfFindScopeOf(out)->Nodes())
+    for (const std::string& id : named) count += id.rfind(key, 0) == 0 && id.find('(') == std::string::npos;
+  ASSERT_GE(count, 4);
+  QorISpecObject_var ref =
+      QorIFeaturize_var(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, corner, pocket)))->Featurize(MfPermanentBody);
+  ASSERT_TRUE(ref);
+  const unsigned int refTag = QorMfGetDiezele(ref), pocketTag = QorMfGetDiezele(pocket), padTag = QorMfGetDiezele(pad);
+  TempDir dir;
+  ASSERT_TRUE(Reopen(dir, "current.QorPart"));
+
+  // What the former rule could have stored: the ordinals of that key backwards, and no rule mark.
+  QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
+  for (auto& m : *members) {
+    QorISpecObject_var f(m.Ptr());
+    for (const char* n : {"_MfScope", "_Ids"})
+      if (QorISpecAttribute_var a = QorMfAttr(f, n))
+        if (a->IsValuated()) a->SetString(Renumbered(a->GetString(0).ToUtf8(), padTag, count).c_str(), 0);
+    if (QorISpecAttribute_var a = QorMfAttr(f, "_MfNaming"))
+      if (a->IsValuated()) a->Unset();
+  }
+  delete members;
+  ASSERT_TRUE(Reopen(dir, "former.QorPart"));
+
+  auto resolved = [&](const char* iWhen) {
+    SCOPED_TRACE(iWhen);
+    QorISpecObject_var p = Own(QorMfFindSpecObject(pocketTag, cont));
+    QorIMfRedge_var re(static_cast<QorBaseUnknown*>(Own(QorMfFindSpecObject(refTag, cont))));
+    EXPECT_TRUE(p && re);
+    if (!p || !re) return;
+    QorListPtrQorCell found;
+    QorRawCollint orientations;
+    re->GetCells(p, found, orientations);
+    ASSERT_EQ(found.Size(), 1);
+    QorMathBox b;
+    found[1]->GetBoundingBox(b);
+    EXPECT_NEAR(b.GetCenter().GetX(), 40, 1e-6);
+    EXPECT_NEAR(b.GetCenter().GetY(), 30, 1e-6);
+    EXPECT_NEAR(b.GetCenter().GetZ(), 5, 1e-6);
+  };
+  QorISpecObject_var padNow = Own(QorMfFindSpecObject(padTag, cont));
+  ASSERT_TRUE(padNow);
+  QorMfGetGeoFactory(part);
+  EXPECT_FALSE(UpToDate(padNow));  // built again at the first update
+  ASSERT_NEAR(Volume(), 12000 - 200, 1e-3);
+  resolved("first update");
+  QorISpecObject_var refNow = Own(QorMfFindSpecObject(refTag, cont));
+  EXPECT_EQ(QorMfAttr(refNow, "_Ids")->GetString(0).ToUtf8(), ids[0] + "\n");  // the new spelling
+
+  ASSERT_TRUE(Reopen(dir, "mapped.QorPart"));
+  QorMfGetGeoFactory(part);
+  padNow = Own(QorMfFindSpecObject(padTag, cont));
+  EXPECT_TRUE(padNow && UpToDate(padNow));  // current: nothing to map any more
+  resolved("saved again");
 }

@@ -42,6 +42,9 @@ void WriteKeepingState(const QorISpecObject_var& iObject, const std::function<vo
 void StoreResult(const QorISpecObject_var& iHolder, const QorListValQorBaseUnknown_var& iBodies);
 // Writes a holder's naming scope (cells of its first body by position).
 void StoreScopeText(const QorISpecObject_var& iHolder, QorBody* iBody, QorBrpScope* iScope);
+// The stored body and scope of a loaded holder whose scope the former naming rule spelled (kept until
+// its result is named again); false, and nothing, when it has none or they were taken already.
+bool TakeLegacyScope(const QorISpecObject_var& iHolder, QorBody_var& oBody, QorBaseUnknown_var& oScope);
 // Records what an up-to-date feature's build read.
 void RecordSignature(const QorISpecObject_var& iFeature);
 // Reads the stored results of a loaded part into its new factory and marks current features up to date.

@@ -3,8 +3,14 @@
 // A feature's result bodies are written, when the document is saved, into its binary attribute "_MfResult"
 // (type "QorBodies": a 32-bit count, then per body a 64-bit byte count and the bytes of QorWriteBody); the
 // naming scope of that result into the string attribute "_MfScope" (one line per named cell: dimension,
-// position among the body's cells of that dimension, then the identities). A build only drops the former
-// ones, so that an update writes no bytes and the undo log keeps none.
+// position among the body's cells of that dimension, then the identities) with the rule that spelled them
+// ("_MfNaming": 2, the cells of one key ranked by geometry). A build only drops the former ones, so that an
+// update writes no bytes and the undo log keeps none.
+//
+// A scope stored without that mark was spelled by the former rule (the cells of one key numbered in the
+// result's order). A part holding one is built again whole at its first update after loading, and each
+// holder's stored body and scope are kept until its build names its new result: the B-rep references to
+// that holder are then mapped once from the stored cells onto the rebuilt ones (QorMfNaming.cpp).
 //
 // A feature in error when the document is saved keeps its error's message ("_MfError") and loses its
 // signature: loaded, it is in error again with that message, and the next update builds it again.
@@ -35,6 +41,9 @@
 namespace QorMf {
 
 namespace {
+// The rule the stored scopes are spelled by ("_MfNaming"); a scope without it is of the former rule.
+constexpr int kNamingRule = 2;
+
 bool IsInternalName(const std::string& n)
 {
   return n.rfind("_Mf", 0) == 0 || n == "ResultOUT" || n == "_FtrList" || n == "_CurrentFeature" || n == "_UsedBy";
@@ -211,7 +220,7 @@ void Forget(const QorISpecObject_var& iHolder, std::initializer_list<const char*
 void StoreResult(const QorISpecObject_var& iHolder, const QorListValQorBaseUnknown_var& iBodies)
 {
   if (!iHolder) return;
-  Forget(iHolder, {"_MfResult", "_MfScope"});
+  Forget(iHolder, {"_MfResult", "_MfScope", "_MfNaming"});
   Unwritten& u = PendingOf(iHolder);
   u.hasResult = true;
   u.bodies = iBodies;
@@ -222,7 +231,7 @@ void StoreResult(const QorISpecObject_var& iHolder, const QorListValQorBaseUnkno
 void StoreScopeText(const QorISpecObject_var& iHolder, QorBody* iBody, QorBrpScope* iScope)
 {
   if (!iHolder) return;
-  Forget(iHolder, {"_MfScope"});
+  Forget(iHolder, {"_MfScope", "_MfNaming"});
   Unwritten& u = PendingOf(iHolder);
   u.named = QorBody_var(iBody);
   u.scope = QorBaseUnknown_var(iScope);
@@ -326,6 +335,7 @@ void WriteResults(QorDocument* iDocument)
         a->SetString(QorUnicodeString(ScopeText(u.named.Ptr(), scope).c_str()), 0);
       if (QorISpecAttribute_var t = QorMfEnsureAttr(h, "_MfScopeTag", tk_integer))
         t->SetInteger(int(scope ? scope->GetCreatingTag() : 0), 0);
+      if (QorISpecAttribute_var r = QorMfEnsureAttr(h, "_MfNaming", tk_integer)) r->SetInteger(kNamingRule, 0);
     }
     QorISpecObject_var builder = BuilderOf(h);
     if (builder && (!written || !builder->IsUpToDate(QorIDomain_var())))
@@ -350,6 +360,19 @@ void PutBackErrors(QorDocument* iDocument)
   });
 }
 
+// The stored bodies and scopes of loaded holders whose scope the former rule spelled, until each holder's
+// result is named again.
+struct Legacy {
+  QorISpecObject_var holder;
+  QorBody_var body;
+  QorBaseUnknown_var scope;
+};
+std::unordered_map<QorBaseUnknown*, Legacy>& Legacies()
+{
+  static auto* legacies = new std::unordered_map<QorBaseUnknown*, Legacy>;
+  return *legacies;
+}
+
 // A closed document's unwritten results are dropped, and those of objects no longer in any document.
 void DropResults(QorDocument* iDocument)
 {
@@ -357,12 +380,28 @@ void DropResults(QorDocument* iDocument)
   for (auto it = Pending().begin(); it != Pending().end();)
     if (!QorIContainer_var(it->second.holder->GetFeatContainer(), QorAdopt)) it = Pending().erase(it);
     else ++it;
+  if (Legacies().empty()) return;
+  ForEachSpecObject(iDocument, [](QorBaseUnknown* m) { Legacies().erase(m); });
+  for (auto it = Legacies().begin(); it != Legacies().end();)
+    if (!QorIContainer_var(it->second.holder->GetFeatContainer(), QorAdopt)) it = Legacies().erase(it);
+    else ++it;
 }
 
 const bool kWritesResultsOnSave =
     (QorDocumentServices::AddSavingHook(&WriteResults), QorDocumentServices::AddClosingHook(&DropResults),
      QorDocumentServices::AddLoadedHook(&PutBackErrors), true);
 }  // namespace
+
+bool TakeLegacyScope(const QorISpecObject_var& iHolder, QorBody_var& oBody, QorBaseUnknown_var& oScope)
+{
+  if (!iHolder || Legacies().empty()) return false;
+  auto it = Legacies().find(static_cast<QorBaseUnknown*>(iHolder));
+  if (it == Legacies().end()) return false;
+  oBody = it->second.body;
+  oScope = it->second.scope;
+  Legacies().erase(it);
+  return oBody.Ptr() && oScope.Ptr();
+}
 
 void RecordSignature(const QorISpecObject_var& iFeature)
 {
@@ -377,8 +416,8 @@ void RecordSignature(const QorISpecObject_var& iFeature)
 }
 
 // Puts the stored result back on the feature; false when some of it cannot be read (the feature is then
-// built again).
-static bool RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac)
+// built again). oLegacy: its scope was spelled by the former rule.
+static bool RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac, bool& oLegacy)
 {
   QorISpecAttribute_var a = QorMfAttr(f, "_MfResult");
   QorString type;
@@ -434,6 +473,9 @@ static bool RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac)
       scope->Set(cells[dim][k], ids);
     }
     nv.Append(QorBaseUnknown_var(scope));
+    QorISpecAttribute_var rule = QorMfAttr(f, "_MfNaming");
+    oLegacy = !rule || !rule->IsValuated() || rule->GetInteger(0) < kNamingRule;
+    if (oLegacy) Legacies()[static_cast<QorBaseUnknown*>(f)] = Legacy{f, QorBody_var(first), QorBaseUnknown_var(scope)};
     scope->Release();
   }
   f->SetImplementationValue(nv);
@@ -451,18 +493,23 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
     if (QorISpecObject_var f{m.Ptr()})
       if (!f->IsStartUp()) feats.push_back(f);
   delete members;
-  bool any = false;
+  bool any = false, legacy = false;
   std::set<QorBaseUnknown*> unread;  // features whose stored result cannot be read
   for (auto& f : feats)
     if (QorISpecAttribute_var a = QorMfAttr(f, "_MfResult"))
       if (a->IsValuated()) {
-        if (!RestoreOne(f, iFactory)) {
+        bool former = false;
+        const bool read = RestoreOne(f, iFactory, former);
+        legacy = legacy || former;
+        if (!read) {
           QorISpecObject_var builder = BuilderOf(f);
           unread.insert(static_cast<QorBaseUnknown*>(builder ? builder : f));
         }
         any = true;
       }
   if (!any) return;
+  // Names of the former rule: the whole part is built again, its references mapped as it goes.
+  if (legacy) return;
 
   // Which features are current: signature unchanged and every input current.
   std::map<QorBaseUnknown*, int> state;  // 0 visiting, 1 current, 2 not

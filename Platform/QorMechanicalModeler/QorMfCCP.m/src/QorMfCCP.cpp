@@ -423,7 +423,7 @@ int QorMfDefaultObjectCCP::RemoveGeneratedResults()
     for (auto& h : Held(list))
       if (IsResultSolid(h)) holders.push_back(h);
   for (auto& h : holders) {
-    for (const char* n : {"_MfResult", "_MfScope", "_MfScopeTag", "_MfSig"})
+    for (const char* n : {"_MfResult", "_MfScope", "_MfScopeTag", "_MfNaming", "_MfSig"})
       if (auto a = QorMfAttr(h, n))
         if (a->IsValuated()) a->Unset();
     QorListValQorBaseUnknown_var* all = h->GetImplementationValue("");

@@ -10,6 +10,17 @@
 #include "QorGeometricObjects/QorGeometry.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <BRepBndLib.hxx>
+#include <GProp_GProps.hxx>
+#include <Standard_Failure.hxx>
+#include <TopoDS.hxx>
+
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -49,8 +60,19 @@ QorISpecObject_var Holder(const QorISpecObject_var& f)
   return f;
 }
 
+void MapLegacyReferences(const QorISpecObject_var& iHolder, QorBody* iOldBody, QorBrpScope* iOldScope, QorBody* iBody,
+                         QorBrpScope* iScope);
+
 void StoreScope(const QorISpecObject_var& holder, QorBrpScope* scope, QorBody* body = nullptr)
 {
+  if (scope) {
+    // A loaded holder named by the former rule: its references follow its cells onto the new names.
+    QorBody_var oldBody;
+    QorBaseUnknown_var oldScope;
+    if (TakeLegacyScope(holder, oldBody, oldScope))
+      MapLegacyReferences(holder, oldBody.Ptr(), dynamic_cast<QorBrpScope*>(oldScope.Ptr()),
+                          body ? body : QorMfGetResultBody(holder), scope);
+  }
   StoreScopeText(holder, body ? body : QorMfGetResultBody(holder), scope);
   QorListValQorBaseUnknown_var* all = holder->GetImplementationValue("");
   QorListValQorBaseUnknown_var nv;
@@ -119,6 +141,127 @@ void QorMfNameResult(const QorISpecObject_var& iFeature, QorBody* iResult, QorTp
   NameWith(iFeature, Holder(iFeature), iResult, iJournal, inputs);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Geometric signatures: what orders the cells that share one key.
+QorMfSignature QorMfSignatureOf(const QorGeometry* iObject)
+{
+  QorMfSignature s;
+  if (!iObject) return s;
+  try {
+    TopoDS_Shape shape;
+    if (auto* cell = dynamic_cast<const QorCell*>(iObject)) {
+      shape = QorOcct::CellShape(cell);
+    } else if (auto* curve = dynamic_cast<const QorCurve*>(iObject)) {
+      // A curve stands for the edge it bounds between its limits.
+      Handle(Geom_Curve) c = QorOcct::Curve(curve);
+      QorCrvLimits l = curve->GetLimits();
+      if (!c.IsNull() && l.GetHigh() > l.GetLow()) {
+        BRepBuilderAPI_MakeEdge edge(c, l.GetLow(), l.GetHigh());
+        if (edge.IsDone()) shape = edge.Edge();
+      }
+    } else if (auto* point = dynamic_cast<const QorPoint*>(iObject)) {
+      s.known = true;
+      s.dim = 0;
+      s.centre = point->GetMathPoint();
+      return s;
+    }
+    if (shape.IsNull()) return s;
+    GProp_GProps props;
+    switch (shape.ShapeType()) {
+      case TopAbs_VERTEX:
+        s.known = true;
+        s.dim = 0;
+        s.centre = QorOcct::Point(BRep_Tool::Pnt(TopoDS::Vertex(shape)));
+        return s;
+      case TopAbs_EDGE:
+        s.dim = 1;
+        if (!BRep_Tool::Degenerated(TopoDS::Edge(shape))) {
+          s.type = int(BRepAdaptor_Curve(TopoDS::Edge(shape)).GetType());
+          BRepGProp::LinearProperties(shape, props);
+        }
+        break;
+      case TopAbs_FACE:
+        s.dim = 2;
+        s.type = int(BRepAdaptor_Surface(TopoDS::Face(shape)).GetType());
+        BRepGProp::SurfaceProperties(shape, props);
+        break;
+      case TopAbs_SOLID:
+        s.dim = 3;
+        BRepGProp::VolumeProperties(shape, props);
+        break;
+      default: return s;
+    }
+    s.measure = props.Mass();
+    if (s.measure > 0.0) {
+      s.centre = QorOcct::Point(props.CentreOfMass());
+    } else {
+      // No measure (a degenerate edge): the centre of its box.
+      Bnd_Box box;
+      BRepBndLib::Add(shape, box);
+      if (box.IsVoid()) return s;
+      double x0, y0, z0, x1, y1, z1;
+      box.Get(x0, y0, z0, x1, y1, z1);
+      s.centre = QorMathPoint((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2);
+      s.measure = 0.0;
+    }
+    s.known = true;
+  } catch (const Standard_Failure&) {
+    s = QorMfSignature();
+  }
+  return s;
+}
+
+int QorMfCompareSignatures(const QorMfSignature& iA, const QorMfSignature& iB, double iSize)
+{
+  if (iA.known != iB.known) return iA.known ? -1 : 1;
+  if (!iA.known) return 0;
+  // Faces before edges, as a result's cells are traced.
+  if (iA.dim != iB.dim) return iA.dim > iB.dim ? -1 : 1;
+  if (iA.type != iB.type) return iA.type < iB.type ? -1 : 1;
+  // Lengths, areas and volumes to a relative tolerance of the part's size to that power, the centres
+  // to one of its size: a run that rounds otherwise (a parallel boolean) orders alike.
+  const double size = iSize > 0.0 ? iSize : 1.0, rel = 1e-7;
+  const double measureTol = rel * std::pow(size, std::max(iA.dim, 1));
+  if (std::fabs(iA.measure - iB.measure) > measureTol) return iA.measure < iB.measure ? -1 : 1;
+  const double tol = rel * size;
+  const double a[3] = {iA.centre.GetX(), iA.centre.GetY(), iA.centre.GetZ()};
+  const double b[3] = {iB.centre.GetX(), iB.centre.GetY(), iB.centre.GetZ()};
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(a[i] - b[i]) > tol) return a[i] < b[i] ? -1 : 1;
+  return 0;
+}
+
+namespace {
+// A total order of signatures: the measure and the centre first rounded to the tolerance of
+// QorMfCompareSignatures (so that rounding noise far below it does not reorder), then exact.
+struct SignatureKey {
+  SignatureKey(const QorMfSignature& s, double iSize)
+  {
+    const double size = iSize > 0.0 ? iSize : 1.0, rel = 1e-7;
+    const double tol = rel * size, measureTol = rel * std::pow(size, std::max(s.dim, 1));
+    auto e = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    auto q = [&](double v, double t) { return std::round(e(v) / t); };
+    const double x = s.centre.GetX(), y = s.centre.GetY(), z = s.centre.GetZ();
+    key = {s.known ? 0.0 : 1.0, double(-s.dim), double(s.type), q(s.measure, measureTol), q(x, tol), q(y, tol),
+           q(z, tol), e(s.measure), e(x), e(y), e(z)};
+    if (!s.known) key.resize(1);
+  }
+  bool operator<(const SignatureKey& o) const { return key < o.key; }
+  bool operator==(const SignatureKey& o) const { return key == o.key; }
+  std::vector<double> key;
+};
+}  // namespace
+
+double QorMfSignatureSize(QorBody* iBody)
+{
+  if (!iBody) return 1.0;
+  QorMathBox box;
+  iBody->GetBoundingBox(box);
+  const QorMathPoint lo = box.GetLow(), hi = box.GetHigh();
+  const double d = std::hypot(hi.GetX() - lo.GetX(), std::hypot(hi.GetY() - lo.GetY(), hi.GetZ() - lo.GetZ()));
+  return std::isfinite(d) && d > 0.0 ? d : 1.0;
+}
+
 static void NameWith(const QorISpecObject_var& iFeature, const QorISpecObject_var& iHolder, QorBody* iResult,
                      QorTpkJournalList* iJournal, const QorListValQorISpecObject_var& iInputs)
 {
@@ -142,9 +285,47 @@ static void NameWith(const QorISpecObject_var& iFeature, const QorISpecObject_va
     const QorListPtrQorGeometry& last = item->GetLastObjs();
     for (int k = 1; k <= last.Size(); ++k) lastItem[last[k]] = item;
   }
-  std::map<const QorGeometry*, std::vector<std::string>> memo;
-  std::map<std::string, int> ordinals;
+  // The input edges by their curves (a caller's curve an input edge was made from stands for that edge).
+  std::unordered_map<const QorGeometry*, std::vector<std::string>> byCurve;
+  bool curvesListed = false;
+  auto inputEdgeOf = [&](const QorCurve* curve, std::vector<std::string>& ids) {
+    if (!curvesListed) {
+      curvesListed = true;
+      for (auto it = inputs.rbegin(); it != inputs.rend(); ++it) {
+        QorListPtrQorCell edges;
+        it->first->GetAllCells(edges, 1);
+        for (int k = edges.Size(); k >= 1; --k) {
+          auto* e = static_cast<QorEdge*>(edges[k]);
+          std::vector<std::string> named = it->second ? it->second->GetIdentities(e) : std::vector<std::string>();
+          if (QorCurve* c = e->GetSourceCurve()) byCurve[c] = named;
+          if (QorCurve* c = e->GetCurve()) byCurve[c] = named;
+        }
+      }
+    }
+    auto found = byCurve.find(curve);
+    if (found == byCurve.end()) return false;
+    ids = found->second;
+    return true;
+  };
+
+  // Two passes. The first numbers the cells of each key in the order they are traced and so learns the
+  // groups of cells sharing a key; each group of two or more is ranked by geometric signature; the second
+  // pass names with those ranks. A rank is a bijection within its group, so the groups of the second
+  // pass, spelled from the ranked identities of their sources, hold the same cells as the first's.
+  std::unordered_map<const QorGeometry*, std::vector<std::string>> memo;
+  std::map<std::string, std::vector<const QorGeometry*>> groups;
+  std::unordered_map<const QorGeometry*, int> rank;
   std::set<const QorGeometry*> visiting;
+  bool ranked = false;
+  auto numbered = [&](const std::string& k, const QorGeometry* g) {
+    if (ranked) {
+      auto r = rank.find(g);
+      return k + "#" + std::to_string(r == rank.end() ? 0 : r->second);
+    }
+    auto& members = groups[k];
+    members.push_back(g);
+    return k + "#" + std::to_string(members.size() - 1);
+  };
 
   std::function<std::vector<std::string>(QorGeometry*)> trace = [&](QorGeometry* g) -> std::vector<std::string> {
     auto m = memo.find(g);
@@ -174,8 +355,7 @@ static void NameWith(const QorISpecObject_var& iFeature, const QorISpecObject_va
           std::ostringstream key;
           key << "T" << tag << "|" << (info >= 0 ? std::to_string(info) : std::string()) << "|";
           for (auto& s : src) key << "(" << s << ")";
-          std::string k = key.str();
-          ids.push_back(k + "#" + std::to_string(ordinals[k]++));
+          ids.push_back(numbered(key.str(), g));
         } else {
           std::set<std::string> u;
           for (int k = 1; k <= first.Size(); ++k)
@@ -183,25 +363,9 @@ static void NameWith(const QorISpecObject_var& iFeature, const QorISpecObject_va
           ids.assign(u.begin(), u.end());
         }
       }
-    if (!done) {
-      // A caller's curve an input edge was made from stands for that edge.
-      if (auto* curve = dynamic_cast<QorCurve*>(g))
-        for (auto& in : inputs) {
-          QorListPtrQorCell edges;
-          in.first->GetAllCells(edges, 1);
-          for (int k = 1; k <= edges.Size() && !done; ++k) {
-            auto* e = static_cast<QorEdge*>(edges[k]);
-            if (e->GetSourceCurve() == curve || e->GetCurve() == curve) {
-              if (in.second) ids = in.second->GetIdentities(e);
-              done = true;
-            }
-          }
-        }
-    }
-    if (!done && cell) {
-      std::string k = "T" + std::to_string(tag) + "||";
-      ids.push_back(k + "#" + std::to_string(ordinals[k]++));
-    }
+    if (!done)
+      if (auto* curve = dynamic_cast<QorCurve*>(g)) done = inputEdgeOf(curve, ids);
+    if (!done && cell) ids.push_back(numbered("T" + std::to_string(tag) + "||", g));
     visiting.erase(g);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -209,13 +373,38 @@ static void NameWith(const QorISpecObject_var& iFeature, const QorISpecObject_va
     return ids;
   };
 
-  auto* scope = new QorBrpScope();
-  scope->SetCreatingTag(tag);
+  std::vector<QorCell*> named;
   for (int dim : {2, 1}) {
     QorListPtrQorCell cells;
     iResult->GetAllCells(cells, dim);
-    for (int k = 1; k <= cells.Size(); ++k) scope->Set(cells[k], trace(cells[k]));
+    for (int k = 1; k <= cells.Size(); ++k) named.push_back(cells[k]);
   }
+  for (QorCell* c : named) trace(c);
+
+  // Ranks by signature (signatures only for groups of two or more); the order traced breaks exact ties.
+  bool reordered = false;
+  double size = 0.0;
+  for (auto& [key, members] : groups) {
+    if (members.size() < 2) continue;
+    if (size == 0.0) size = QorMfSignatureSize(iResult);
+    std::vector<std::pair<SignatureKey, size_t>> sigs;
+    sigs.reserve(members.size());
+    for (size_t i = 0; i < members.size(); ++i) sigs.push_back({SignatureKey(QorMfSignatureOf(members[i]), size), i});
+    std::sort(sigs.begin(), sigs.end());
+    for (size_t r = 0; r < sigs.size(); ++r) {
+      rank[members[sigs[r].second]] = int(r);
+      if (sigs[r].second != r) reordered = true;
+    }
+  }
+  if (reordered) {
+    ranked = true;
+    memo.clear();
+    for (QorCell* c : named) trace(c);
+  }
+
+  auto* scope = new QorBrpScope();
+  scope->SetCreatingTag(tag);
+  for (QorCell* c : named) scope->Set(c, memo[c]);
   StoreScope(iHolder, scope, iResult);
   scope->Release();
 }
@@ -292,6 +481,95 @@ QorMathPoint Centre(QorCell* c)
   QorMathBox box;
   c->GetBoundingBox(box);
   return box.GetCenter();
+}
+}  // namespace
+
+namespace {
+double Distance(const QorMathPoint& a, const QorMathPoint& b)
+{
+  return std::hypot(a.GetX() - b.GetX(), std::hypot(a.GetY() - b.GetY(), a.GetZ() - b.GetZ()));
+}
+
+std::vector<std::string> SplitLines(const std::string& iText)
+{
+  std::vector<std::string> r;
+  std::istringstream in(iText);
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) r.push_back(line);
+  return r;
+}
+
+// The B-rep references (MfBRepFace, MfBRepEdge) to a loaded holder whose stored scope the former rule
+// spelled, rewritten once its result is named again: each resolves, as it did, to a cell of the stored
+// body, and takes the identities of the rebuilt cell of the same geometric signature (the nearest of
+// several). A reference whose cell has no such match keeps its identities.
+void MapLegacyReferences(const QorISpecObject_var& iHolder, QorBody* iOldBody, QorBrpScope* iOldScope, QorBody* iBody,
+                         QorBrpScope* iScope)
+{
+  if (!iOldBody || !iOldScope || !iBody || !iScope) return;
+  QorIContainer_var c = QorIContainer_var(iHolder->GetFeatContainer(), QorAdopt);
+  QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
+  if (!members) return;
+  const double size = QorMfSignatureSize(iBody);
+  std::map<int, std::vector<std::pair<QorCell*, QorMfSignature>>> rebuilt;  // by dimension, made on need
+  for (auto& m : *members) {
+    QorISpecObject_var f(m.Ptr());
+    if (!f || f->IsStartUp()) continue;
+    const int dim = f->IsSubTypeOf("MfBRepFace") ? 2 : f->IsSubTypeOf("MfBRepEdge") ? 1 : -1;
+    if (dim < 0) continue;
+    QorISpecObject_var el = QorMfHeld(QorMfAttr(f, "Element"));
+    if (!el || !(el == iHolder || Holder(el) == iHolder)) continue;
+    QorISpecAttribute_var idsAttr = QorMfAttr(f, "_Ids");
+    if (!idsAttr || !idsAttr->IsValuated()) continue;
+    const std::vector<std::string> want = SplitLines(idsAttr->GetString(0).ToUtf8());
+    if (want.empty()) continue;
+    QorMathPoint hint;
+    bool hinted = false;
+    if (auto h = QorMfAttr(f, "_Hint"))
+      if (QorListValdouble* v = h->GetListDouble()) {
+        if (v->Size() == 3) {
+          hint = QorMathPoint((*v)[1], (*v)[2], (*v)[3]);
+          hinted = true;
+        }
+        delete v;
+      }
+    // The stored cell it resolved to.
+    QorCell* was = nullptr;
+    double best = 0.0;
+    QorListPtrQorCell cells;
+    iOldBody->GetAllCells(cells, dim);
+    for (int k = 1; k <= cells.Size(); ++k) {
+      if (!HasAll(iOldScope->GetIdentities(cells[k]), want)) continue;
+      const double d = hinted ? Distance(Centre(cells[k]), hint) : 0.0;
+      if (was && d >= best) continue;
+      was = cells[k];
+      best = d;
+    }
+    if (!was) continue;
+    // The rebuilt cell of the same signature.
+    auto& candidates = rebuilt[dim];
+    if (candidates.empty()) {
+      QorListPtrQorCell now;
+      iBody->GetAllCells(now, dim);
+      for (int k = 1; k <= now.Size(); ++k) candidates.push_back({now[k], QorMfSignatureOf(now[k])});
+    }
+    const QorMfSignature sig = QorMfSignatureOf(was);
+    QorCell* is = nullptr;
+    for (auto& [cell, s] : candidates) {
+      if (QorMfCompareSignatures(sig, s, size) != 0) continue;
+      const double d = Distance(s.centre, sig.centre);
+      if (is && d >= best) continue;
+      is = cell;
+      best = d;
+    }
+    if (!is) continue;
+    std::string text;
+    for (auto& id : iScope->GetIdentities(is)) text += id + "\n";
+    if (text.empty() || text == idsAttr->GetString(0).ToUtf8()) continue;
+    WriteKeepingState(f, [&] { idsAttr->SetString(QorUnicodeString(text.c_str()), 0); });
+  }
+  delete members;
 }
 }  // namespace
 

@@ -4,9 +4,9 @@
 // A scope names the cells of one stored result: each cell has the identities of the creation nodes
 // it descends from (its grandfathers). An identity is stable across rebuilds: the creating feature's
 // tag, the creation's information number (its label: "1" bottom/start cap, "2" top/end cap, "0" side),
-// the identities of what it was made from, and an ordinal among equal keys. A B-rep reference stores
-// the identities of its cell and resolves, in a later result, to the cells whose identities contain
-// them all; none means the element disappeared (not resolvable, no error).
+// the identities of what it was made from, and a rank among equal keys (by geometry). A B-rep
+// reference stores the identities of its cell and resolves, in a later result, to the cells whose
+// identities contain them all; none means the element disappeared (not resolvable, no error).
 #pragma GCC visibility push(default)
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMathematics/QorMathPoint.h"
@@ -14,6 +14,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+class QorGeometry;
 
 class QorBrpScope : public QorBaseUnknown {
   QOR_DECLARE_CLASS(QorBrpScope)
@@ -40,7 +42,10 @@ QorBrpScope* QorMfFindScopeOf(QorBaseUnknown* iFeature);
 void QorMfDeleteScope(const QorIContainer_var& iScopeContainer, const QorISpecObject_var& iFeature);
 // The feature whose build created the scope.
 QorISpecObject_var QorMfFindFeature(QorBrpScope* iScope, QorBaseUnknown* iContext);
-// Names a result stored by a feature's build from its journal and the scopes of its inputs.
+// Names a result stored by a feature's build from its journal and the scopes of its inputs. A created
+// cell is named "T<feature>|<info>|(source)...#N": N ranks it among the cells of the same key by their
+// geometric signatures (the trace order only breaks exact ties), so that the same part gives the same
+// names whatever order its pieces were made, fused or listed in.
 void QorMfNameResult(const QorISpecObject_var& iFeature, QorBody* iResult, QorTpkJournalList* iJournal);
 // Names given cells explicitly (a sketch names its edges by their 2D elements).
 void QorMfNameCells(const QorISpecObject_var& iHolder, QorBody* iBody,
@@ -64,6 +69,20 @@ QorListValQorBaseUnknown_var QorBRepDecode(const QorISpecObject_var& iOwner, con
 // A cell decoded in the naming scope of a given feature's result.
 QorIBRepAccess_var QorBRepDecodeInScope(const QorIContainer_var& iScopeContainer, QorCell* iCell,
                                         const QorISpecObject_var& iFeature);
+
+// The geometric signature of a cell (or of a curve, a point): dimension (higher first), geometry type,
+// measure (length, area, volume) and centre of mass. Unknown when the object has no shape.
+struct QorMfSignature {
+  bool known = false;
+  int dim = -1, type = -1;
+  double measure = 0.0;
+  QorMathPoint centre;
+};
+QorMfSignature QorMfSignatureOf(const QorGeometry* iObject);
+// -1, 0 or 1: the order of two signatures, measures and centres compared to a tolerance relative to
+// iSize (a part's size: QorMfSignatureSize of its body, the diagonal of its box).
+int QorMfCompareSignatures(const QorMfSignature& iA, const QorMfSignature& iB, double iSize);
+double QorMfSignatureSize(QorBody* iBody);
 
 class QorMfTopoServices {
 public:
