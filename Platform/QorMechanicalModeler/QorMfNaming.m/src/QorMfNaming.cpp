@@ -265,7 +265,17 @@ double QorMfSignatureSize(QorBody* iBody)
 static void NameWith(const QorISpecObject_var& iFeature, const QorISpecObject_var& iHolder, QorBody* iResult,
                      QorTpkJournalList* iJournal, const QorListValQorISpecObject_var& iInputs)
 {
-  if (!iFeature || !iResult || !iHolder) return;
+  if (!iHolder) return;
+  if (QorBrpScope* scope = QorMfMakeScope(iFeature, iResult, iJournal, iInputs)) {
+    StoreScope(iHolder, scope, iResult);
+    scope->Release();
+  }
+}
+
+QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult, QorTpkJournalList* iJournal,
+                            const QorListValQorISpecObject_var& iInputs)
+{
+  if (!iFeature || !iResult) return nullptr;
   unsigned int tag = QorMfGetDiezele(iFeature);
   std::vector<std::pair<QorBody*, QorBrpScope*>> inputs;
   for (auto& i : iInputs) {
@@ -405,8 +415,7 @@ static void NameWith(const QorISpecObject_var& iFeature, const QorISpecObject_va
   auto* scope = new QorBrpScope();
   scope->SetCreatingTag(tag);
   for (QorCell* c : named) scope->Set(c, memo[c]);
-  StoreScope(iHolder, scope, iResult);
-  scope->Release();
+  return scope;
 }
 
 // ---------------------------------------------------------------------------------------------

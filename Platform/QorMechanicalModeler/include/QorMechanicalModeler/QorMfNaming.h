@@ -47,6 +47,11 @@ QorISpecObject_var QorMfFindFeature(QorBrpScope* iScope, QorBaseUnknown* iContex
 // geometric signatures (the trace order only breaks exact ties), so that the same part gives the same
 // names whatever order its pieces were made, fused or listed in.
 void QorMfNameResult(const QorISpecObject_var& iFeature, QorBody* iResult, QorTpkJournalList* iJournal);
+// The scope QorMfNameResult would store for a result made from the results of iInputs (their scopes name
+// the cells taken over; created cells are keyed by iFeature), kept by the caller (one reference) and
+// stored nowhere: a part assembled from a feature's pieces is named this way. Null without a result.
+QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult, QorTpkJournalList* iJournal,
+                            const QorListValQorISpecObject_var& iInputs);
 // Names given cells explicitly (a sketch names its edges by their 2D elements).
 void QorMfNameCells(const QorISpecObject_var& iHolder, QorBody* iBody,
                     const std::vector<std::pair<QorCell*, std::string>>& iNames);
