@@ -8,6 +8,7 @@
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 
 #include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorBodyStorage.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorGeometricObjects/QorOcct.h"
 #include "QorGeometricObjects/QorTpkAttribute.h"
@@ -479,35 +480,59 @@ TEST_F(PartTest, ResultsAreWrittenBySavingAndMatchTheValuesSaved)
 
 TEST_F(PartTest, AStoredResultThatCannotBeReadIsBuiltAgain)
 {
-  QorISpecObject_var s = Sketch(10, 10);
-  QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
-  Insert(pad);
-  ASSERT_NEAR(Volume(), 1000, 1e-3);
-  // Results are written when the document is saved. The pad's stored result (on its output solid: a body count,
-  // then each body's size and bytes) gets an orientation out of range in its kernel shape: the root compound's
-  // last child; the body's checksum is made right, and the document's are written by the save.
-  TempDir dir;
-  QorDocumentServices::SaveAs(doc, dir.File("written.QorPart").c_str());
-  QorISpecAttribute_var stored = QorMfAttr(QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pad))->GetResultOUT(), "_MfResult");
-  ASSERT_TRUE(stored);
-  QorString type;
-  std::vector<unsigned char> blob;
-  ASSERT_EQ(stored->GetBlob(type, blob), S_OK);
-  std::vector<unsigned char> one(blob.begin() + 12, blob.end());
-  std::int32_t shape;
-  std::memcpy(&shape, &one[20], 4);
-  one[24 + static_cast<std::size_t>(shape) - 19] = 7;
-  ASSERT_TRUE(QorResealBody(one));
-  std::copy(one.begin(), one.end(), blob.begin() + 12);
-  stored->SetBlob(type, blob.data(), blob.size());
-  ASSERT_TRUE(Reopen(dir, "unreadable.QorPart"));
-  // The first geometry request reads the results: the pad's is refused, so the pad is built again.
-  QorMfGetGeoFactory(part);
-  QorISpecObject_var p = Own(cont->FindMemberByName("Pad"));
-  ASSERT_TRUE(p);
-  EXPECT_FALSE(UpToDate(p));
-  EXPECT_NEAR(Volume(), 1000, 1e-3);
-  EXPECT_TRUE(UpToDate(p));
+  // Results are written when the document is saved, in a table of the part, the pad's output solid naming
+  // its body's position there. Its stored result is then replaced by one that cannot be read: in the form
+  // earlier files hold (a body count, then each body's size and bytes), its kernel shape given an
+  // orientation out of range (the root compound's last child, the body's checksum made right); or naming a
+  // position the table does not have. The document's checksums are written by the save.
+  const std::vector<std::pair<const char*, std::function<void(QorISpecObject_var)>>> damages = {
+      {"earlier form",
+       [](QorISpecObject_var iOut) {
+         std::vector<unsigned char> one;
+         ASSERT_EQ(QorWriteBody(QorMfGetResultBody(iOut), one), 1);
+         std::int32_t shape;
+         std::memcpy(&shape, &one[20], 4);
+         one[24 + static_cast<std::size_t>(shape) - 19] = 7;
+         ASSERT_TRUE(QorResealBody(one));
+         std::vector<unsigned char> blob{1, 0, 0, 0};
+         for (int i = 0; i < 8; ++i) blob.push_back(static_cast<unsigned char>(one.size() >> (8 * i)));
+         blob.insert(blob.end(), one.begin(), one.end());
+         QorMfAttr(iOut, "_MfResult")->SetBlob(QorString("QorBodies"), blob.data(), blob.size());
+       }},
+      {"position outside the table",
+       [](QorISpecObject_var iOut) {
+         QorString type;
+         std::vector<unsigned char> blob;
+         ASSERT_EQ(QorMfAttr(iOut, "_MfResult")->GetBlob(type, blob), S_OK);
+         ASSERT_STREQ(type.CastToCharPtr(), "QorBodyRefs");
+         // Version, table, one body: its position.
+         ASSERT_GE(blob.size(), 4u);
+         ASSERT_EQ(blob[2], 1);
+         blob[3] = 0x7F;
+         QorMfAttr(iOut, "_MfResult")->SetBlob(type, blob.data(), blob.size());
+       }},
+  };
+  for (auto& [what, damage] : damages) {
+    SCOPED_TRACE(what);
+    QorSession::GetPtrSession()->CloseAll();
+    doc = QorDocumentServices::New("QorPart");
+    Bind();
+    QorISpecObject_var s = Sketch(10, 10);
+    QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
+    Insert(pad);
+    ASSERT_NEAR(Volume(), 1000, 1e-3);
+    TempDir dir;
+    QorDocumentServices::SaveAs(doc, dir.File("written.QorPart").c_str());
+    damage(QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pad))->GetResultOUT());
+    ASSERT_TRUE(Reopen(dir, "unreadable.QorPart"));
+    // The first geometry request reads the results: the pad's is refused, so the pad is built again.
+    QorMfGetGeoFactory(part);
+    QorISpecObject_var p = Own(cont->FindMemberByName("Pad"));
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(UpToDate(p));
+    EXPECT_NEAR(Volume(), 1000, 1e-3);
+    EXPECT_TRUE(UpToDate(p));
+  }
 }
 
 namespace {
