@@ -98,3 +98,63 @@ TEST_F(ShmDamagedDocument, TheDamagedWallUnfoldsSavesAndOpensAgainWithoutAbort)
     EXPECT_NE(r.out.find("\nstill here\n"), std::string::npos) << r.out;
   }
 }
+
+namespace {
+// A bent part: its walls' and bend's results are saved in one table of the part.
+const char* const MakeBent = R"(open part
+workbench SheWorkshop
+start ShePart
+ok PartPanel
+sketch xy rect 0,0 100,60
+start Wall
+pick PartBody/Sketch.1
+ok WallPanel
+sketch yz rect 0,0 60,40
+start Wall
+pick PartBody/Sketch.2
+ok WallPanel
+start Bend
+pick PartBody/Wall.1
+pick PartBody/Wall.2
+ok BendPanel
+save-as bent.QorPart
+)";
+
+struct TableDamage {
+  const char* what;
+  size_t at;         // from the table's first byte
+  uint8_t xorWith;   // applied to the byte there
+  const char* reason;
+};
+}  // namespace
+
+// The table of a saved part's results damaged (the document's checksums made right): the file is refused
+// whole, with the table's fault; the session goes on.
+TEST(ShmDamagedTable, ADamagedTableOfResultsRefusesTheFile)
+{
+  TempDir folder;
+  const HostRun made = RunScript(folder, "make.qor", MakeBent);
+  ASSERT_EQ(made.code, 0) << made.out << made.err;
+  const std::string bent = ReadFile(folder.File("bent.QorPart"));
+  const size_t table = bent.find("QORBTAB\n");
+  ASSERT_NE(table, std::string::npos);
+  const TableDamage damages[] = {
+      {"a payload byte", 24 + 40, 0x5A, "its checksum does not match its content"},
+      {"the payload length", 12 + 2, 0x01, "the table is truncated"},
+      {"the version", 8, 0x02, "its format version is unknown"},
+  };
+  for (const TableDamage& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::string bytes = bent;
+    bytes[table + d.at] = char(uint8_t(bytes[table + d.at]) ^ d.xorWith);
+    QorTestDocument::FixChecksums(bytes);
+    std::ofstream(folder.File("damaged.QorPart"), std::ios::binary | std::ios::trunc) << bytes;
+    const HostRun r = RunScript(folder, "open.qor", "open damaged.QorPart\n");
+    EXPECT_NE(r.code, 0) << r.out;
+    EXPECT_NE((r.out + r.err).find(std::string("is damaged: a table of the part's results is damaged: ") + d.reason),
+              std::string::npos)
+        << r.out << r.err;
+  }
+  const HostRun whole = RunScript(folder, "whole.qor", "open bent.QorPart\nmeasure PartBody\n");
+  EXPECT_EQ(whole.code, 0) << whole.out << whole.err;
+}

@@ -8,6 +8,10 @@
 // (the middle flap, 30 -> 35). A sampling profiler gives the kernel's share of each run. Then the kernel
 // floor: the same folded and flat solids made by one multi-argument kernel fuse each, and ours divided by it.
 // `save PATH [walls]` saves the tray as the factory made it instead (the large-part tests' document).
+// `savebuilt PATH [walls]` builds the tray, then times its save (the read-back check included), a second
+// save with nothing changed, and prints the file's size; opening it and the first measure are timed from
+// outside, as a user runs them: `open PATH` opens the saved tray and measures its last bend's folded and flat
+// outputs (the part as it stands), timed inside too (bench/sheetmapping/saveopen.sh).
 #include "QorIBend.h"
 #include "QorIShfFactory.h"
 #include "QorIShmComponent.h"
@@ -245,11 +249,83 @@ int Save(const char* iPath, int iWalls)
   QorSession::GetPtrSession()->CloseAll();
   return 0;
 }
+
+// savebuilt PATH [walls]: the tray built, then saved (timed), saved again unchanged (timed); the file's size.
+int SaveBuilt(const char* iPath, int iWalls)
+{
+  Tray s = MakeTray(iWalls);
+  const std::string error = Update(s.part);
+  if (!error.empty()) {
+    std::printf("update: %s\n", error.c_str());
+    return 1;
+  }
+  for (const char* what : {"save", "save unchanged"}) {
+    QorUnicodeString message;
+    const double c0 = CpuMs();
+    const auto t0 = std::chrono::steady_clock::now();
+    if (FAILED(QorDocumentServices::SaveAs(s.doc, QorUnicodeString(iPath), &message))) {
+      std::printf("not saved: %s\n", message.ToUtf8().c_str());
+      return 1;
+    }
+    const double ms = Ms(std::chrono::steady_clock::now() - t0), cpu = CpuMs() - c0;
+    std::printf("%d walls %-16s wall %9.2f ms   cpu %8.2f ms\n", iWalls, what, ms, cpu);
+  }
+  if (FILE* f = std::fopen(iPath, "rb")) {
+    std::fseek(f, 0, SEEK_END);
+    std::printf("%d walls file %ld bytes\n", iWalls, std::ftell(f));
+    std::fclose(f);
+  }
+  PrintFigures("saved", ShfTray::Measure(s));
+  QorSession::GetPtrSession()->CloseAll();
+  return 0;
+}
+
+// open PATH: the saved tray opened, then its last bend's folded and flat outputs measured (volume, box).
+int OpenAndMeasure(const char* iPath)
+{
+  const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = CpuMs();
+  QorDocument* doc = nullptr;
+  QorUnicodeString message;
+  if (FAILED(QorDocumentServices::Open(QorUnicodeString(iPath), doc, &message))) {
+    std::printf("not opened: %s\n", message.ToUtf8().c_str());
+    return 1;
+  }
+  const double openMs = Ms(std::chrono::steady_clock::now() - t0), openCpu = CpuMs() - c0;
+  QorIContainer_var cont(doc->GetSpecContainer(), QorAdopt);
+  QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
+  QorISpecObject_var last;
+  int lastNumber = -1;
+  for (int i = 1; members && i <= members->Size(); ++i) {
+    QorISpecObject_var m((*members)[i]);
+    if (!m || m->IsStartUp() || m->GetType().ToUtf8() != "Bend") continue;
+    const std::string name = m->GetName().ToUtf8();
+    const size_t dot = name.rfind('.');
+    const int number = dot == std::string::npos ? 0 : std::atoi(name.c_str() + dot + 1);
+    if (number > lastNumber) last = m, lastNumber = number;
+  }
+  delete members;
+  double volume[2] = {0, 0};
+  QorMathBox box[2];
+  for (int v = 0; v < 2; ++v)
+    if (QorBody* b = last ? Output(last, v ? QorShmViewFlat : QorShmViewFolded) : nullptr) {
+      volume[v] = b->GetVolume();
+      b->GetBoundingBox(box[v]);
+    }
+  const double ms = Ms(std::chrono::steady_clock::now() - t0), cpu = CpuMs() - c0;
+  std::printf("open                 wall %9.2f ms   cpu %8.2f ms\n", openMs, openCpu);
+  std::printf("open and measure     wall %9.2f ms   cpu %8.2f ms\n", ms, cpu);
+  std::printf("folded %.6f mm3, flat %.6f mm3, folded box z %.6f, flat box y %.6f\n", volume[0], volume[1],
+              box[0].GetHigh().GetZ(), box[1].GetHigh().GetY());
+  return volume[0] > 0 && volume[1] > 0 ? 0 : 1;
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
   if (argc > 2 && std::string(argv[1]) == "save") return Save(argv[2], argc > 3 ? std::atoi(argv[3]) : 41);
+  if (argc > 2 && std::string(argv[1]) == "open") return OpenAndMeasure(argv[2]);
+  if (argc > 2 && std::string(argv[1]) == "savebuilt") return SaveBuilt(argv[2], argc > 3 ? std::atoi(argv[3]) : 41);
   const int n = argc > 1 ? std::atoi(argv[1]) : 21;
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
   const int switched = argc > 3 ? std::atoi(argv[3]) : 50;

@@ -1,10 +1,15 @@
-// Storage of bodies: tags, domains, attributes (known, bound on load, unknown) and STEP export.
+// Storage of bodies: tags, domains, attributes (known, bound on load, unknown), tables of bodies sharing
+// their cells, and STEP export.
 #include "QorGeometricObjects/QorBodyStorage.h"
 #include "QorGeometricObjects/QorOcct.h"
 
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Pnt.hxx>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -375,4 +380,187 @@ TEST(Storage, ReadBodiesAreWrittenAndReadBackTheSame)
     EXPECT_EQ(second.cells, first.cells) << name;
     EXPECT_EQ(second.tags, first.tags) << name;
   }
+}
+
+namespace
+{
+// A chain of n bodies as consecutive results are: body k holds boxes 0..k, the same kernel shapes each
+// time (a boolean keeps what it does not split).
+std::vector<QorBody*> Chain(QorGeoFactory* f, int n)
+{
+  std::vector<TopoDS_Shape> boxes;
+  std::vector<QorBody*> bodies;
+  BRep_Builder b;
+  for (int k = 0; k < n; ++k) {
+    boxes.push_back(BRepPrimAPI_MakeBox(gp_Pnt(3.0 * k, 0, 0), 2, 1, 1).Shape());
+    TopoDS_Compound c;
+    b.MakeCompound(c);
+    for (const TopoDS_Shape& s : boxes) b.Add(c, s);
+    bodies.push_back(QorOcct::MakeBody(f, c));
+  }
+  return bodies;
+}
+
+// Each face of the body named by its box and its position in the box, the same in every body, except the
+// first face, named by the body, and the second, left unnamed in the bodies of even number.
+QorCellLabels FaceLabels(QorBody* b, int iBody)
+{
+  QorCellLabels r;
+  QorListPtrQorCell faces;
+  b->GetAllCells(faces, 2);
+  for (int i = 1; i <= faces.Size(); ++i) {
+    if (i == 2 && iBody % 2 == 0) continue;
+    r.emplace_back(faces[i], i == 1 ? std::vector<std::string>{"Body." + std::to_string(iBody)}
+                                    : std::vector<std::string>{"Box." + std::to_string((i - 1) / 6), "Face." + std::to_string((i - 1) % 6)});
+  }
+  return r;
+}
+
+Bytes ChainTable(int n, bool iLabels)
+{
+  QorGeoFactory_var f = NewFactory();
+  QorBodyTableWriter w;
+  std::vector<QorBody*> chain = Chain(f, n);
+  for (std::size_t k = 0; k < chain.size(); ++k) {
+    EXPECT_EQ(w.AddBody(chain[k]), static_cast<int>(k));
+    if (iLabels) w.AddLabels(chain[k], FaceLabels(chain[k], static_cast<int>(k)));
+  }
+  Bytes bytes;
+  EXPECT_TRUE(w.Write(bytes));
+  return bytes;
+}
+} // namespace
+
+// Bodies sharing cells are stored with each shape once: the table grows with what the bodies hold
+// together, where bodies stored one by one grow with their count times their size.
+TEST(StorageTable, SharedCellsAreStoredOnce)
+{
+  const Bytes five = ChainTable(5, false), twenty = ChainTable(20, false);
+  std::size_t oneByOne = 0;
+  {
+    QorGeoFactory_var f = NewFactory();
+    for (QorBody* b : Chain(f, 20)) {
+      Bytes one;
+      ASSERT_EQ(QorWriteBody(b, one), 1);
+      oneByOne += one.size();
+    }
+  }
+  // 4 times the boxes: about 4 times the bytes (per body, a few bytes per domain).
+  EXPECT_LT(twenty.size(), 5 * five.size());
+  EXPECT_LT(10 * twenty.size(), oneByOne);
+  // Labels that repeat from body to body cost what differs.
+  const Bytes labelled5 = ChainTable(5, true), labelled20 = ChainTable(20, true);
+  EXPECT_LT(labelled20.size() - twenty.size(), 5 * (labelled5.size() - five.size()));
+}
+
+TEST(StorageTable, BodiesCellsTagsAttributesAndLabelsComeBack)
+{
+  Bytes bytes;
+  std::vector<double> volumes;
+  std::vector<std::vector<unsigned long>> tags;
+  unsigned long carrierTag = 0;
+  {
+    QorGeoFactory_var f = NewFactory();
+    std::vector<QorBody*> chain = Chain(f, 3);
+    QorListPtrQorCell faces;
+    chain[0]->GetAllCells(faces, 2);
+    auto* link = new LinkAttr;
+    link->tag = 77;
+    faces[2]->PutAttribute(link);
+    carrierTag = faces[2]->GetPersistentTag();
+    auto* mark = new MarkAttr;
+    mark->feature = 1234;
+    chain[2]->GetDomain(1)->PutAttribute(mark);
+    QorBodyTableWriter w;
+    for (QorBody* b : chain) {
+      w.AddBody(b);
+      volumes.push_back(b->GetVolume());
+      tags.push_back(Summarize(b).tags);
+    }
+    EXPECT_EQ(w.AddLabels(chain[2], FaceLabels(chain[2], 2)), 0);
+    EXPECT_EQ(w.AddLabels(chain[1], FaceLabels(chain[1], 1)), 1);
+    EXPECT_EQ(w.AddBody(chain[1]), 1);
+    ASSERT_TRUE(w.Write(bytes));
+  }
+  std::string reason;
+  EXPECT_TRUE(QorBodyTable::Check(bytes.data(), bytes.size(), &reason)) << reason;
+  std::unique_ptr<QorBodyTable> t = QorBodyTable::Read(bytes.data(), bytes.size(), &reason);
+  ASSERT_TRUE(t) << reason;
+  ASSERT_EQ(t->GetBodyCount(), 3);
+  ASSERT_EQ(t->GetLabelSetCount(), 2);
+  QorGeoFactory_var g = NewFactory();
+  std::vector<QorBody*> made;
+  for (int i = 0; i < 3; ++i) {
+    made.push_back(t->MakeBody(g, i));
+    ASSERT_NE(made.back(), nullptr);
+    EXPECT_NEAR(made.back()->GetVolume(), volumes[static_cast<std::size_t>(i)], 1e-9);
+    EXPECT_EQ(made.back()->Check(), 0);
+    EXPECT_EQ(Summarize(made.back()).tags, tags[static_cast<std::size_t>(i)]);
+  }
+  EXPECT_EQ(t->MakeBody(g, 3), nullptr);
+  // The cells the bodies shared are shared again.
+  QorListPtrQorCell first, last;
+  made[0]->GetAllCells(first, 2);
+  made[2]->GetAllCells(last, 2);
+  for (QorCell* c : first) EXPECT_TRUE(made[2]->Contains(c));
+  auto* link = static_cast<LinkAttr*>(g->FindGeometryFromTag(carrierTag)->GetAttribute(LinkAttr::Def()->GetAttrId()));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->tag, 77);
+  auto* mark = static_cast<MarkAttr*>(made[2]->GetDomain(1)->GetAttribute(MarkAttr::Def()->GetAttrId()));
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->feature, 1234);
+  // Each set gives its own labels, on the body it names.
+  for (int set : {0, 1}) {
+    QorBody* b = made[static_cast<std::size_t>(2 - set)];
+    EXPECT_EQ(t->GetLabelBody(set), 2 - set);
+    QorCellLabels got, want = FaceLabels(b, 2 - set);
+    ASSERT_TRUE(t->GetLabels(set, b, got));
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << set;
+  }
+}
+
+// A damaged or cut table is refused, by the check as by the reader, with a reason; never read in part.
+TEST(StorageTable, DamagedTablesAreRefusedWithTheirReason)
+{
+  const Bytes good = ChainTable(3, true);
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    const char* reason;
+  };
+  // The payload changed, sealed again (deflated, checksum made right).
+  const auto payload = [](const std::function<void(Bytes&)>& iChange) {
+    return [iChange](Bytes& b) {
+      Bytes raw;
+      ASSERT_TRUE(QorBodyTablePayload(b, raw));
+      iChange(raw);
+      b = QorSealBodyTable(raw);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"magic", [](Bytes& b) { b[1] = 'X'; }, "not a table"},
+      {"version", [](Bytes& b) { b[8] = 2; }, "version"},
+      {"stored byte", [](Bytes& b) { b[b.size() / 2] ^= 0x5A; }, "checksum"},
+      {"cut", [](Bytes& b) { b.resize(b.size() - 1); }, "truncated"},
+      {"header only", [](Bytes& b) { b.resize(32); }, "truncated"},
+      {"half a header", [](Bytes& b) { b.resize(20); }, "truncated"},
+      {"trailing byte", [](Bytes& b) { b.push_back(0); }, "follow"},
+      {"inflated size", [](Bytes& b) { b[24] ^= 1; }, "content is damaged"},
+      {"count past the end", payload([](Bytes& r) { r[0] = 0xFF, r[1] = 0xFF, r[2] = 0x7F; }), "exceeds"},
+      {"payload cut", payload([](Bytes& r) { r.resize(r.size() - 3); }), "truncated"},
+      {"byte after the payload", payload([](Bytes& r) { r.push_back(0); }), "follow"},
+  };
+  for (const Case& c : cases) {
+    Bytes b = good;
+    c.damage(b);
+    std::string checked, read;
+    EXPECT_FALSE(QorBodyTable::Check(b.data(), b.size(), &checked)) << c.what;
+    EXPECT_EQ(QorBodyTable::Read(b.data(), b.size(), &read), nullptr) << c.what;
+    EXPECT_NE(checked.find(c.reason), std::string::npos) << c.what << ": " << checked;
+    EXPECT_EQ(checked, read) << c.what;
+  }
+  // Every cut is refused.
+  for (std::size_t n = 0; n < good.size(); n += 7) EXPECT_FALSE(QorBodyTable::Check(good.data(), n)) << n;
 }

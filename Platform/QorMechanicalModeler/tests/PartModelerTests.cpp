@@ -8,6 +8,7 @@
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 
 #include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorBodyStorage.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorGeometricObjects/QorOcct.h"
 #include "QorGeometricObjects/QorTpkAttribute.h"
@@ -480,35 +481,59 @@ TEST_F(PartTest, ResultsAreWrittenBySavingAndMatchTheValuesSaved)
 
 TEST_F(PartTest, AStoredResultThatCannotBeReadIsBuiltAgain)
 {
-  QorISpecObject_var s = Sketch(10, 10);
-  QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
-  Insert(pad);
-  ASSERT_NEAR(Volume(), 1000, 1e-3);
-  // Results are written when the document is saved. The pad's stored result (on its output solid: a body count,
-  // then each body's size and bytes) gets an orientation out of range in its kernel shape: the root compound's
-  // last child; the body's checksum is made right, and the document's are written by the save.
-  TempDir dir;
-  QorDocumentServices::SaveAs(doc, dir.File("written.QorPart").c_str());
-  QorISpecAttribute_var stored = QorMfAttr(QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pad))->GetResultOUT(), "_MfResult");
-  ASSERT_TRUE(stored);
-  QorString type;
-  std::vector<unsigned char> blob;
-  ASSERT_EQ(stored->GetBlob(type, blob), S_OK);
-  std::vector<unsigned char> one(blob.begin() + 12, blob.end());
-  std::int32_t shape;
-  std::memcpy(&shape, &one[20], 4);
-  one[24 + static_cast<std::size_t>(shape) - 19] = 7;
-  ASSERT_TRUE(QorResealBody(one));
-  std::copy(one.begin(), one.end(), blob.begin() + 12);
-  stored->SetBlob(type, blob.data(), blob.size());
-  ASSERT_TRUE(Reopen(dir, "unreadable.QorPart"));
-  // The first geometry request reads the results: the pad's is refused, so the pad is built again.
-  QorMfGetGeoFactory(part);
-  QorISpecObject_var p = Own(cont->FindMemberByName("Pad"));
-  ASSERT_TRUE(p);
-  EXPECT_FALSE(UpToDate(p));
-  EXPECT_NEAR(Volume(), 1000, 1e-3);
-  EXPECT_TRUE(UpToDate(p));
+  // Results are written when the document is saved, in a table of the part, the pad's output solid naming
+  // its body's position there. Its stored result is then replaced by one that cannot be read: in the form
+  // earlier files hold (a body count, then each body's size and bytes), its kernel shape given an
+  // orientation out of range (the root compound's last child, the body's checksum made right); or naming a
+  // position the table does not have. The document's checksums are written by the save.
+  const std::vector<std::pair<const char*, std::function<void(QorISpecObject_var)>>> damages = {
+      {"earlier form",
+       [](QorISpecObject_var iOut) {
+         std::vector<unsigned char> one;
+         ASSERT_EQ(QorWriteBody(QorMfGetResultBody(iOut), one), 1);
+         std::int32_t shape;
+         std::memcpy(&shape, &one[20], 4);
+         one[24 + static_cast<std::size_t>(shape) - 19] = 7;
+         ASSERT_TRUE(QorResealBody(one));
+         std::vector<unsigned char> blob{1, 0, 0, 0};
+         for (int i = 0; i < 8; ++i) blob.push_back(static_cast<unsigned char>(one.size() >> (8 * i)));
+         blob.insert(blob.end(), one.begin(), one.end());
+         QorMfAttr(iOut, "_MfResult")->SetBlob(QorString("QorBodies"), blob.data(), blob.size());
+       }},
+      {"position outside the table",
+       [](QorISpecObject_var iOut) {
+         QorString type;
+         std::vector<unsigned char> blob;
+         ASSERT_EQ(QorMfAttr(iOut, "_MfResult")->GetBlob(type, blob), S_OK);
+         ASSERT_STREQ(type.CastToCharPtr(), "QorBodyRefs");
+         // Version, table, one body: its position.
+         ASSERT_GE(blob.size(), 4u);
+         ASSERT_EQ(blob[2], 1);
+         blob[3] = 0x7F;
+         QorMfAttr(iOut, "_MfResult")->SetBlob(type, blob.data(), blob.size());
+       }},
+  };
+  for (auto& [what, damage] : damages) {
+    SCOPED_TRACE(what);
+    QorSession::GetPtrSession()->CloseAll();
+    doc = QorDocumentServices::New("QorPart");
+    Bind();
+    QorISpecObject_var s = Sketch(10, 10);
+    QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
+    Insert(pad);
+    ASSERT_NEAR(Volume(), 1000, 1e-3);
+    TempDir dir;
+    QorDocumentServices::SaveAs(doc, dir.File("written.QorPart").c_str());
+    damage(QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pad))->GetResultOUT());
+    ASSERT_TRUE(Reopen(dir, "unreadable.QorPart"));
+    // The first geometry request reads the results: the pad's is refused, so the pad is built again.
+    QorMfGetGeoFactory(part);
+    QorISpecObject_var p = Own(cont->FindMemberByName("Pad"));
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(UpToDate(p));
+    EXPECT_NEAR(Volume(), 1000, 1e-3);
+    EXPECT_TRUE(UpToDate(p));
+  }
 }
 
 namespace {
@@ -1011,6 +1036,43 @@ std::string Renumbered(const std::string& iText, unsigned int iTag, int iCount)
   }
   return r + iText.substr(at);
 }
+// A stored result rewritten in the form documents of the former rule held it: its bodies whole
+// ("QorBodies": a count, then each body's byte count and bytes), its scope as text, one line per named cell.
+void WriteFormerForm(const QorISpecObject_var& iHolder)
+{
+  QorISpecAttribute_var result = QorMfAttr(iHolder, "_MfResult");
+  if (!result || !result->IsValuated()) return;
+  const QorListValQorBaseUnknown_var bodies = QorMfGetResultBodies(iHolder);
+  std::vector<unsigned char> bytes(4, 0);
+  uint32_t n = 0;
+  QorBody* first = nullptr;
+  for (auto& b : bodies)
+    if (auto* body = dynamic_cast<QorBody*>(b.Ptr())) {
+      std::vector<unsigned char> one;
+      ASSERT_EQ(QorWriteBody(body, one), 1);
+      for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<unsigned char>(uint64_t(one.size()) >> (8 * i)));
+      bytes.insert(bytes.end(), one.begin(), one.end());
+      first = first ? first : body;
+      ++n;
+    }
+  for (int i = 0; i < 4; ++i) bytes[size_t(i)] = static_cast<unsigned char>(n >> (8 * i));
+  result->SetBlob(QorString("QorBodies"), bytes.data(), bytes.size());
+  QorBrpScope* scope = QorMfFindScopeOf(iHolder);
+  if (!first || !scope) return;
+  std::string text;
+  for (int dim : {2, 1, 0}) {
+    QorListPtrQorCell cells;
+    first->GetAllCells(cells, dim);
+    for (int k = 1; k <= cells.Size(); ++k) {
+      const std::vector<std::string> ids = scope->GetIdentities(cells[k]);
+      if (ids.empty()) continue;
+      text += std::to_string(dim) + ' ' + std::to_string(k);
+      for (const std::string& id : ids) text += '\t' + id;
+      text += '\n';
+    }
+  }
+  QorMfEnsureAttr(iHolder, "_MfScope", tk_string)->SetString(QorUnicodeString(text.c_str()), 0);
+}
 }  // namespace
 
 // A part whose stored names were spelled by the former rule (no rule mark, the ordinals of a key in
@@ -1050,10 +1112,12 @@ TEST_F(PartTest, AReferenceOfAPartSavedUnderTheFormerNamesResolvesToTheSameEdgeA
   TempDir dir;
   ASSERT_TRUE(Reopen(dir, "current.QorPart"));
 
-  // What the former rule could have stored: the ordinals of that key backwards, and no rule mark.
+  // What the former rule could have stored: results in the former form, the ordinals of that key
+  // backwards, and no rule mark.
   QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
   for (auto& m : *members) {
     QorISpecObject_var f(m.Ptr());
+    WriteFormerForm(f);
     for (const char* n : {"_MfScope", "_Ids"})
       if (QorISpecAttribute_var a = QorMfAttr(f, n))
         if (a->IsValuated()) a->SetString(Renumbered(a->GetString(0).ToUtf8(), padTag, count).c_str(), 0);

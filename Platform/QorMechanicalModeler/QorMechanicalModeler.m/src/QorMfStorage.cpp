@@ -1,16 +1,21 @@
 // Results kept with the document.
 //
-// A feature's result bodies are written, when the document is saved, into its binary attribute "_MfResult"
-// (type "QorBodies": a 32-bit count, then per body a 64-bit byte count and the bytes of QorWriteBody); the
-// naming scope of that result into the string attribute "_MfScope" (one line per named cell: dimension,
-// position among the body's cells of that dimension, then the identities) with the rule that spelled them
-// ("_MfNaming": 2, the cells of one key ranked by geometry). A build only drops the former ones, so that an
-// update writes no bytes and the undo log keeps none.
-//
-// A scope stored without that mark was spelled by the former rule (the cells of one key numbered in the
-// result's order). A part holding one is built again whole at its first update after loading, and each
-// holder's stored body and scope are kept until its build names its new result: the B-rep references to
-// that holder are then mapped once from the stored cells onto the rebuilt ones (QorMfNaming.cpp).
+// The results built since the last save are written, when the document is saved, into one table of bodies
+// (QorBodyTableWriter: each shape, surface and cell once) kept by the part in its binary attribute
+// "_MfShapes" (type "QorBodyTables", the tables still referenced and the new one); each feature's binary
+// attribute "_MfResult" (type "QorBodyRefs") then names the table, its bodies' positions in it and the set
+// of cell labels holding its naming scope. Results not built again keep their bytes: a save re-encodes
+// nothing it wrote before. Documents written before the tables keep per feature the whole bodies
+// ("QorBodies": a 32-bit count, then per body a 64-bit byte count and the bytes of QorWriteBody) and the
+// scope as text ("_MfScope": one line per named cell: dimension, position among the body's cells of that
+// dimension, then the identities); they are still read. A build only drops the former ones, so that an
+// update writes no bytes and the undo log keeps none. The layout is in docs/document-format.md.
+// A naming scope is stored with the rule that spelled it ("_MfNaming": 2, the cells of one key ranked by
+// geometry). A scope stored without that mark was spelled by the former rule (the cells of one key
+// numbered in the result's order). A part holding one is built again whole at its first update after
+// loading, and each holder's stored body and scope are read at once and kept until its build names its
+// new result: the B-rep references to that holder are then mapped once from the stored cells onto the
+// rebuilt ones (QorMfNaming.cpp).
 //
 // A feature in error when the document is saved keeps its error's message ("_MfError") and loses its
 // signature: loaded, it is in error again with that message, and the next update builds it again.
@@ -25,15 +30,18 @@
 #include "QorMechanicalModeler/QorMfNaming.h"
 
 #include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorCell.h"
 #include "QorGeometricObjects/QorBodyStorage.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecStoredValues.h"
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <sstream>
@@ -298,6 +306,110 @@ std::vector<QorBaseUnknown*> PendingIn(QorDocument* iDocument)
   return r;
 }
 
+// The stored forms of results.
+const char kBodiesType[] = "QorBodies";       // whole bodies per feature (earlier documents)
+const char kRefsType[] = "QorBodyRefs";       // positions in a table of the part
+const char kTablesType[] = "QorBodyTables";   // the part's tables
+const unsigned char kRefsVersion = 1, kTablesVersion = 1;
+
+void PutVar(std::vector<unsigned char>& b, uint64_t v)
+{
+  while (v >= 0x80) {
+    b.push_back(static_cast<unsigned char>(v | 0x80));
+    v >>= 7;
+  }
+  b.push_back(static_cast<unsigned char>(v));
+}
+// false past the end or on a number longer than 64 bits.
+bool GetVar(const std::vector<unsigned char>& b, size_t& at, uint64_t& v)
+{
+  v = 0;
+  for (int shift = 0; shift < 64 && at < b.size(); shift += 7) {
+    unsigned char c = b[at++];
+    v |= uint64_t(c & 0x7F) << shift;
+    if (!(c & 0x80)) return true;
+  }
+  return false;
+}
+
+// What a "QorBodyRefs" value says: the table, the bodies' positions, the labels' set (-1: none).
+struct Refs {
+  uint64_t table = 0;
+  std::vector<int> bodies;
+  int set = -1;
+};
+std::vector<unsigned char> RefsBytes(const Refs& r)
+{
+  std::vector<unsigned char> b{kRefsVersion};
+  PutVar(b, r.table);
+  PutVar(b, r.bodies.size());
+  for (int p : r.bodies) PutVar(b, uint64_t(p));
+  PutVar(b, uint64_t(r.set + 1));
+  return b;
+}
+bool ParseRefs(const std::vector<unsigned char>& b, Refs& r)
+{
+  size_t at = 1;
+  uint64_t n = 0, v = 0;
+  if (b.empty() || b[0] != kRefsVersion || !GetVar(b, at, r.table) || !GetVar(b, at, n) || n > b.size()) return false;
+  for (uint64_t i = 0; i < n; ++i) {
+    if (!GetVar(b, at, v) || v > 0x7FFFFFFF) return false;
+    r.bodies.push_back(int(v));
+  }
+  if (!GetVar(b, at, v) || v > 0x7FFFFFFF) return false;
+  r.set = int(v) - 1;
+  return at == b.size();
+}
+
+// The tables of a "QorBodyTables" value: id -> (offset, length) in its bytes; false when malformed.
+bool ParseTables(const std::vector<unsigned char>& b, std::map<uint64_t, std::pair<size_t, size_t>>& oTables,
+                 std::string* oReason = nullptr)
+{
+  auto fail = [&](const char* why) {
+    if (oReason) *oReason = why;
+    return false;
+  };
+  size_t at = 1;
+  uint64_t n = 0;
+  if (b.empty() || b[0] != kTablesVersion) return fail("the format version of the part's tables is unknown");
+  if (!GetVar(b, at, n) || n > b.size()) return fail("the part's tables are truncated");
+  for (uint64_t i = 0; i < n; ++i) {
+    uint64_t id = 0, len = 0;
+    if (!GetVar(b, at, id) || !GetVar(b, at, len) || len > b.size() - at) return fail("the part's tables are truncated");
+    if (!oTables.emplace(id, std::make_pair(at, size_t(len))).second) return fail("a table of the part is stored twice");
+    at += size_t(len);
+  }
+  if (at != b.size()) return fail("bytes follow the part's tables");
+  return true;
+}
+
+// The part of a document, which keeps the tables of its results.
+QorISpecObject_var TableHome(QorDocument* iDocument)
+{
+  QorListValQorBaseUnknown_var roots = iDocument ? iDocument->GetRoots() : QorListValQorBaseUnknown_var();
+  if (roots.Size() < 1) return {};
+  QorISpecObject_var p(roots[1].Ptr());
+  return p && p->IsSubTypeOf("MechanicalPart") ? p : QorISpecObject_var();
+}
+
+bool BlobOf(const QorISpecAttribute_var& a, std::string& oType, std::vector<unsigned char>& oBytes)
+{
+  QorString type;
+  if (!a || !a->IsValuated() || a->GetKind() != tk_blob || FAILED(a->GetBlob(type, oBytes))) return false;
+  oType = type.CastToCharPtr() ? type.CastToCharPtr() : "";
+  return true;
+}
+
+// The labels of a scope's named cells (the scope's own lists, kept until the table is written).
+QorCellLabelRefs ScopeLabels(QorBrpScope* iScope)
+{
+  QorCellLabelRefs r;
+  if (iScope)
+    for (auto& [cell, ids] : iScope->Nodes())
+      if (!ids.empty()) r.emplace_back(cell, &ids);
+  return r;
+}
+
 // Writes the results built since the document was last saved. A result whose feature is not up to date is
 // written as its last result, and the feature is built again after loading (its signature goes: the values it
 // has now may be those an undo gave back, not those of that build). A result that cannot be written is left
@@ -317,19 +429,59 @@ void WriteResults(QorDocument* iDocument)
       if (a->IsValuated()) a->Unset();
     }
   });
-  for (QorBaseUnknown* key : PendingIn(iDocument)) {
+  const std::vector<QorBaseUnknown*> pending = PendingIn(iDocument);
+  // The new results in one table of the part (each as whole bodies when the document has no part or the
+  // table cannot be written).
+  QorISpecObject_var home = TableHome(iDocument);
+  std::map<uint64_t, std::pair<size_t, size_t>> tables;
+  std::vector<unsigned char> tablesBytes;
+  std::string tablesType;
+  QorISpecAttribute_var tablesAttr = home ? QorMfAttr(home, "_MfShapes") : QorISpecAttribute_var();
+  if (home && BlobOf(tablesAttr, tablesType, tablesBytes) && (tablesType != kTablesType || !ParseTables(tablesBytes, tables)))
+    tables.clear(), tablesBytes.clear();
+  const uint64_t newId = tables.empty() ? 1 : tables.rbegin()->first + 1;
+  std::vector<unsigned char> table;
+  std::map<QorBaseUnknown*, Refs> refs;
+  if (home) {
+    QorBodyTableWriter writer;
+    for (QorBaseUnknown* key : pending) {
+      const Unwritten& u = Pending()[key];
+      if (!u.hasResult) continue;
+      Refs& r = refs[key];
+      r.table = newId;
+      for (auto& b : u.bodies)
+        if (auto* body = dynamic_cast<QorBody*>(b.Ptr())) r.bodies.push_back(writer.AddBody(body));
+      // A scope naming no body is kept empty, on the first body, as its text was.
+      if (u.scope && u.named)
+        r.set = writer.AddLabels(u.named.Ptr(), ScopeLabels(dynamic_cast<QorBrpScope*>(u.scope.Ptr())));
+      else if (u.scope && !r.bodies.empty())
+        r.set = writer.AddLabels(dynamic_cast<QorBody*>(u.bodies[1].Ptr()), QorCellLabelRefs());
+    }
+    if (refs.empty() || !writer.Write(table)) refs.clear(), table.clear();
+  }
+  for (QorBaseUnknown* key : pending) {
     Unwritten u = std::move(Pending()[key]);
     Pending().erase(key);
     const QorISpecObject_var& h = u.holder;
-    bool written = true;
+    bool written = true, tabled = false;
     if (u.hasResult) {
       std::vector<unsigned char> bytes;
-      written = ResultBytes(u.bodies, bytes);
+      auto r = refs.find(key);
+      tabled = r != refs.end();
+      if (tabled) bytes = RefsBytes(r->second);
+      else written = ResultBytes(u.bodies, bytes);
       if (written)
         if (QorISpecAttribute_var a = QorMfEnsureAttr(h, "_MfResult", tk_blob))
-          a->SetBlob(QorString("QorBodies"), bytes.data(), bytes.size());
+          a->SetBlob(QorString(tabled ? kRefsType : kBodiesType), bytes.data(), bytes.size());
     }
-    if (written && u.scope) {
+    if (tabled) {
+      // The scope went into the table.
+      auto* scope = dynamic_cast<QorBrpScope*>(u.scope.Ptr());
+      if (QorISpecAttribute_var t = QorMfEnsureAttr(h, "_MfScopeTag", tk_integer))
+        t->SetInteger(int(scope ? scope->GetCreatingTag() : 0), 0);
+      if (u.scope)
+        if (QorISpecAttribute_var r = QorMfEnsureAttr(h, "_MfNaming", tk_integer)) r->SetInteger(kNamingRule, 0);
+    } else if (written && u.scope) {
       auto* scope = dynamic_cast<QorBrpScope*>(u.scope.Ptr());
       if (QorISpecAttribute_var a = QorMfEnsureAttr(h, "_MfScope", tk_string))
         a->SetString(QorUnicodeString(ScopeText(u.named.Ptr(), scope).c_str()), 0);
@@ -342,6 +494,49 @@ void WriteResults(QorDocument* iDocument)
       if (QorISpecAttribute_var sig = QorMfAttr(builder, "_MfSig"))
         if (sig->IsValuated()) sig->Unset();
   }
+  if (!home) return;
+  // The part keeps the tables its results still name (their bytes as they were) and the new one.
+  std::set<uint64_t> named;
+  ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
+    QorISpecObject_var f(m);
+    std::string type;
+    std::vector<unsigned char> bytes;
+    Refs r;
+    if (f && BlobOf(QorMfAttr(f, "_MfResult"), type, bytes) && type == kRefsType && ParseRefs(bytes, r)) named.insert(r.table);
+  });
+  bool same = table.empty();
+  for (auto& [id, span] : tables) same = same && named.count(id);
+  if (same) return;
+  std::vector<unsigned char> out{kTablesVersion};
+  size_t kept = 0;
+  for (auto& [id, span] : tables) kept += named.count(id);
+  PutVar(out, kept + (table.empty() ? 0 : 1));
+  for (auto& [id, span] : tables)
+    if (named.count(id)) {
+      PutVar(out, id);
+      PutVar(out, span.second);
+      out.insert(out.end(), tablesBytes.begin() + long(span.first), tablesBytes.begin() + long(span.first + span.second));
+    }
+  if (!table.empty()) {
+    PutVar(out, newId);
+    PutVar(out, table.size());
+    out.insert(out.end(), table.begin(), table.end());
+  }
+  if (QorISpecAttribute_var a = QorMfEnsureAttr(home, "_MfShapes", tk_blob)) a->SetBlob(QorString(kTablesType), out.data(), out.size());
+}
+
+// A value of the part's tables is sound: read with the document, so that a damaged table refuses the file.
+bool CheckTables(const unsigned char* iBytes, size_t iCount, std::string& oReason)
+{
+  std::vector<unsigned char> bytes(iBytes, iBytes + iCount);
+  std::map<uint64_t, std::pair<size_t, size_t>> tables;
+  if (!ParseTables(bytes, tables, &oReason)) return false;
+  for (auto& [id, span] : tables)
+    if (!QorBodyTable::Check(bytes.data() + span.first, span.second, &oReason)) {
+      oReason = "a table of the part's results is damaged: " + oReason;
+      return false;
+    }
+  return true;
 }
 
 // A loaded document's features that were in error when it was saved are in error again, with the message
@@ -389,7 +584,8 @@ void DropResults(QorDocument* iDocument)
 
 const bool kWritesResultsOnSave =
     (QorDocumentServices::AddSavingHook(&WriteResults), QorDocumentServices::AddClosingHook(&DropResults),
-     QorDocumentServices::AddLoadedHook(&PutBackErrors), true);
+     QorDocumentServices::AddLoadedHook(&PutBackErrors), QorSpecAddBinaryCheck(kTablesType, &CheckTables),
+     true);
 }  // namespace
 
 bool TakeLegacyScope(const QorISpecObject_var& iHolder, QorBody_var& oBody, QorBaseUnknown_var& oScope)
@@ -415,17 +611,13 @@ void RecordSignature(const QorISpecObject_var& iFeature)
   });
 }
 
-// Puts the stored result back on the feature; false when some of it cannot be read (the feature is then
-// built again). oLegacy: its scope was spelled by the former rule.
-static bool RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac, bool& oLegacy)
+namespace {
+// The bodies of a "QorBodies" value; false, the bodies read dropped, when one cannot be read.
+bool ReadWholeBodies(const std::vector<unsigned char>& bytes, QorGeoFactory* fac, QorListValQorBaseUnknown_var& oBodies)
 {
-  QorISpecAttribute_var a = QorMfAttr(f, "_MfResult");
-  QorString type;
-  std::vector<unsigned char> bytes;
-  if (!a || !a->IsValuated() || FAILED(a->GetBlob(type, bytes)) || bytes.size() < 4) return false;
+  if (bytes.size() < 4) return false;
   uint32_t n = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
   size_t at = 4;
-  QorListValQorBaseUnknown_var bodies;
   bool whole = true;
   for (uint32_t i = 0; i < n && whole; ++i) {
     whole = bytes.size() - at >= 8;
@@ -435,11 +627,105 @@ static bool RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac, bool& oL
     whole = len <= bytes.size() - at;
     QorBody* b = whole ? QorReadBody(fac, &bytes[at], size_t(len)) : nullptr;
     at += whole ? size_t(len) : 0;
-    if (b) bodies.Append(QorBaseUnknown_var(b));
+    if (b) oBodies.Append(QorBaseUnknown_var(b));
     else whole = false;
   }
   if (!whole) {
-    for (auto& b : bodies) fac->Remove(b.Ptr(), 0);
+    for (auto& b : oBodies) fac->Remove(b.Ptr(), 0);
+    oBodies = QorListValQorBaseUnknown_var();
+    return false;
+  }
+  return true;
+}
+
+// The part's tables while its results are read back: each decoded on first need, each body made once (the
+// features holding the same body share it, as they did when it was written).
+struct TableReader {
+  QorGeoFactory* factory = nullptr;
+  std::vector<unsigned char> bytes;
+  std::map<uint64_t, std::pair<size_t, size_t>> spans;
+  std::map<uint64_t, std::unique_ptr<QorBodyTable>> tables;
+  std::map<std::pair<uint64_t, int>, QorBody_var> made;
+
+  void Start(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
+  {
+    factory = iFactory;
+    std::string type;
+    if (!BlobOf(QorMfAttr(iPart, "_MfShapes"), type, bytes) || type != kTablesType || !ParseTables(bytes, spans))
+      spans.clear();
+  }
+  QorBodyTable* Table(uint64_t iId)
+  {
+    auto it = tables.find(iId);
+    if (it != tables.end()) return it->second.get();
+    auto span = spans.find(iId);
+    std::unique_ptr<QorBodyTable> t;
+    if (span != spans.end()) t = QorBodyTable::Read(bytes.data() + span->second.first, span->second.second);
+    return (tables[iId] = std::move(t)).get();
+  }
+  QorBody* Body(uint64_t iId, QorBodyTable* iTable, int iPosition)
+  {
+    QorBody_var& b = made[{iId, iPosition}];
+    // A body another feature's new result replaced has left the factory: made again.
+    if (!b || !factory->Owns(b.Ptr())) {
+      b = QorBody_var();
+      QorBody* n = iTable->MakeBody(factory, iPosition);
+      if (n) b = QorBody_var(n);
+    }
+    return b.Ptr();
+  }
+};
+
+// The bodies and scope of a result stored in a table; false when they cannot be read.
+bool ReadRefs(const std::vector<unsigned char>& iBytes, TableReader& ioTables, QorListValQorBaseUnknown_var& oBodies,
+              QorBrpScope*& oScope)
+{
+  Refs r;
+  if (!ParseRefs(iBytes, r)) return false;
+  QorBodyTable* t = ioTables.Table(r.table);
+  if (!t) return false;
+  for (int p : r.bodies)
+    if (p < 0 || p >= t->GetBodyCount()) return false;
+  if (r.set >= t->GetLabelSetCount()) return false;
+  for (int p : r.bodies) {
+    QorBody* b = ioTables.Body(r.table, t, p);
+    if (!b) return false;
+    oBodies.Append(QorBaseUnknown_var(b));
+  }
+  if (r.set >= 0) {
+    QorBody* named = ioTables.Body(r.table, t, t->GetLabelBody(r.set));
+    QorCellLabels labels;
+    if (!named || !t->GetLabels(r.set, named, labels)) return false;
+    oScope = new QorBrpScope();
+    for (auto& [cell, ids] : labels) oScope->Set(cell, std::move(ids));
+  }
+  return true;
+}
+}  // namespace
+
+// Whether the feature's stored scope is spelled by the current rule.
+static bool Marked(const QorISpecObject_var& f)
+{
+  QorISpecAttribute_var rule = QorMfAttr(f, "_MfNaming");
+  return rule && rule->IsValuated() && rule->GetInteger(0) >= kNamingRule;
+}
+
+// Puts the stored result back on the feature; false when some of it cannot be read (the feature is then
+// built again). oLegacy: its scope was spelled by the former rule.
+static bool RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac, TableReader& ioTables, bool& oLegacy)
+{
+  QorISpecAttribute_var a = QorMfAttr(f, "_MfResult");
+  std::string type;
+  std::vector<unsigned char> bytes;
+  if (!BlobOf(a, type, bytes)) return false;
+  QorListValQorBaseUnknown_var bodies;
+  QorBrpScope* scope = nullptr;
+  if (type == kRefsType) {
+    if (!ReadRefs(bytes, ioTables, bodies, scope)) {
+      if (scope) scope->Release();
+      return false;
+    }
+  } else if (type != kBodiesType || !ReadWholeBodies(bytes, fac, bodies)) {
     return false;
   }
   QorListValQorBaseUnknown_var* all = f->GetImplementationValue("");
@@ -448,13 +734,12 @@ static bool RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac, bool& oL
     if (!dynamic_cast<QorBody*>(o.Ptr()) && !dynamic_cast<QorBrpScope*>(o.Ptr())) nv.Append(o);
   delete all;
   for (auto& b : bodies) nv.Append(b);
-  // The scope of the first body.
+  // The scope of the first body: from the text when one was written after the result, else from the table.
   QorISpecAttribute_var st = QorMfAttr(f, "_MfScope");
   QorBody* first = bodies.Size() ? dynamic_cast<QorBody*>(bodies[1].Ptr()) : nullptr;
   if (first && st && st->IsValuated()) {
-    auto* scope = new QorBrpScope();
-    if (QorISpecAttribute_var t = QorMfAttr(f, "_MfScopeTag"))
-      if (t->IsValuated()) scope->SetCreatingTag(static_cast<unsigned int>(t->GetInteger(0)));
+    if (scope) scope->Release();
+    scope = new QorBrpScope();
     std::map<int, QorListPtrQorCell> cells;
     for (int dim : {2, 1, 0}) first->GetAllCells(cells[dim], dim);
     std::istringstream in(st->GetString(0).ToUtf8());
@@ -472,15 +757,68 @@ static bool RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac, bool& oL
         if (!id.empty()) ids.push_back(id);
       scope->Set(cells[dim][k], ids);
     }
+  }
+  if (scope) {
+    if (QorISpecAttribute_var t = QorMfAttr(f, "_MfScopeTag"))
+      if (t->IsValuated()) scope->SetCreatingTag(static_cast<unsigned int>(t->GetInteger(0)));
     nv.Append(QorBaseUnknown_var(scope));
-    QorISpecAttribute_var rule = QorMfAttr(f, "_MfNaming");
-    oLegacy = !rule || !rule->IsValuated() || rule->GetInteger(0) < kNamingRule;
+    oLegacy = !Marked(f);
     if (oLegacy) Legacies()[static_cast<QorBaseUnknown*>(f)] = Legacy{f, QorBody_var(first), QorBaseUnknown_var(scope)};
     scope->Release();
   }
   f->SetImplementationValue(nv);
   return true;
 }
+
+namespace {
+// Results stored in tables are made when something first reads them (the part's tables decoded once, at
+// the first need of its geometry); a result its feature builds again first is never made.
+struct OnDemand {
+  QorISpecObject_var holder;
+  QorGeoFactory* factory;
+  std::shared_ptr<TableReader> tables;
+};
+std::unordered_map<QorBaseUnknown*, OnDemand>& OnDemandResults()
+{
+  static auto* results = new std::unordered_map<QorBaseUnknown*, OnDemand>;
+  return *results;
+}
+
+void ProvideResult(QorBaseUnknown* iHolder)
+{
+  QorISpecObject_var h(iHolder);
+  auto it = OnDemandResults().find(static_cast<QorBaseUnknown*>(h));
+  if (it == OnDemandResults().end()) return;
+  OnDemand d = std::move(it->second);
+  OnDemandResults().erase(it);
+  bool former = false;  // results read on demand are of the current rule
+  RestoreOne(d.holder, d.factory, *d.tables, former);
+}
+
+// A closed document's results not read yet are forgotten.
+void ForgetOnDemand(QorDocument* iDocument)
+{
+  if (OnDemandResults().empty()) return;
+  ForEachSpecObject(iDocument, [](QorBaseUnknown* m) { OnDemandResults().erase(m); });
+}
+
+const bool kProvidesResults = (QorSpecSetImplementationProvider(&ProvideResult),
+                               QorDocumentServices::AddClosingHook(&ForgetOnDemand), true);
+
+// A result stored in a table that can be made: its table reads and its positions lie in it.
+bool CanMake(const QorISpecObject_var& f, TableReader& ioTables)
+{
+  std::string type;
+  std::vector<unsigned char> bytes;
+  Refs r;
+  if (!BlobOf(QorMfAttr(f, "_MfResult"), type, bytes) || type != kRefsType || !ParseRefs(bytes, r)) return false;
+  QorBodyTable* t = ioTables.Table(r.table);
+  if (!t || r.set >= t->GetLabelSetCount()) return false;
+  for (int p : r.bodies)
+    if (p < 0 || p >= t->GetBodyCount()) return false;
+  return true;
+}
+}  // namespace
 
 void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
 {
@@ -495,16 +833,20 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
   delete members;
   bool any = false, legacy = false;
   std::set<QorBaseUnknown*> unread;  // features whose stored result cannot be read
+  auto tables = std::make_shared<TableReader>();
+  tables->Start(iPart, iFactory);
   for (auto& f : feats)
     if (QorISpecAttribute_var a = QorMfAttr(f, "_MfResult"))
       if (a->IsValuated()) {
         bool former = false;
-        const bool read = RestoreOne(f, iFactory, former);
-        legacy = legacy || former;
-        if (!read) {
+        if (Marked(f) && CanMake(f, *tables)) {
+          OnDemandResults()[static_cast<QorBaseUnknown*>(f)] = OnDemand{f, iFactory, tables};
+          QorSpecSetImplementationOnDemand(static_cast<QorBaseUnknown*>(f), true);
+        } else if (!RestoreOne(f, iFactory, *tables, former)) {
           QorISpecObject_var builder = BuilderOf(f);
           unread.insert(static_cast<QorBaseUnknown*>(builder ? builder : f));
         }
+        legacy = legacy || former;
         any = true;
       }
   if (!any) return;

@@ -5,6 +5,7 @@
 #include "QorObjectSpecsModeler/QorIADocument.h"
 #include "Kernbase/QorSystemHelpers.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "QorObjectSpecsModeler/QorSpecStoredValues.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 
 #include <sys/stat.h>
@@ -413,11 +414,27 @@ void RunHooks(HookKind iKind, QorDocument* iDocument)
 }
 }  // namespace
 
+namespace {
+using BinaryCheck = bool (*)(const unsigned char*, std::size_t, std::string&);
+std::map<std::string, BinaryCheck>& BinaryChecks()
+{
+  static auto* checks = new std::map<std::string, BinaryCheck>;
+  return *checks;
+}
+}  // namespace
+
 void QorDocumentServices::AddClosingHook(DocumentHook iHook) { AddHook(kClosing, iHook); }
 
 void QorDocumentServices::AddSavingHook(DocumentHook iHook) { AddHook(kSaving, iHook); }
 
 void QorDocumentServices::AddLoadedHook(DocumentHook iHook) { AddHook(kLoaded, iHook); }
+
+bool QorSpecAddBinaryCheck(const char* iType,
+                           bool (*iCheck)(const unsigned char* iBytes, std::size_t iCount, std::string& oReason))
+{
+  if (iType && iCheck) BinaryChecks()[iType] = iCheck;
+  return true;
+}
 
 namespace QorSpm {
 void RunSavingHooks(QorDocument* iDocument)
@@ -430,6 +447,12 @@ void RunLoadedHooks(QorDocument* iDocument)
 {
   QuietWrites quiet;
   RunHooks(kLoaded, iDocument);
+}
+
+bool CheckBinaryValue(const std::string& iType, const unsigned char* iBytes, std::size_t iCount, std::string& oReason)
+{
+  auto it = BinaryChecks().find(iType);
+  return it == BinaryChecks().end() || it->second(iBytes, iCount, oReason);
 }
 }  // namespace QorSpm
 

@@ -5,6 +5,7 @@
 #include "Kernbase/QorTrace.h"
 #include "QorObjectSpecsModeler/QorSpecObjectExt.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "QorObjectSpecsModeler/QorSpecStoredValues.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,10 +61,25 @@ int QorSpecObjectExt::Build() { return 0; }
 
 void QorSpecObjectExt::remove(int) {}
 
+namespace {
+void (*gImplementationProvider)(QorBaseUnknown*) = nullptr;
+}  // namespace
+
+void QorSpecSetImplementationProvider(void (*iProvide)(QorBaseUnknown* iObject)) { gImplementationProvider = iProvide; }
+
+void QorSpecSetImplementationOnDemand(QorBaseUnknown* iObject, bool iOnDemand)
+{
+  if (Obj* o = AsObj(iObject)) o->Data()->implOnDemand = iOnDemand;
+}
+
 QorListValQorBaseUnknown_var* QorSpecObjectExt::GetImplementationValue(const char* iType)
 {
   auto* r = new QorListValQorBaseUnknown_var;
   Obj* o = GetSpecImpl();
+  if (o && o->Data()->implOnDemand) {
+    o->Data()->implOnDemand = false;
+    if (gImplementationProvider) gImplementationProvider(static_cast<QorBaseUnknown*>(this));
+  }
   if (!o || !o->Data()->implValues) return r;
   for (auto& v : *o->Data()->implValues)
     if (v && (!iType || !*iType || v->IsAKindOf(iType))) r->Append(v);
@@ -74,6 +90,7 @@ HRESULT QorSpecObjectExt::SetImplementationValue(const QorListValQorBaseUnknown_
 {
   Obj* o = GetSpecImpl();
   if (!o) return E_FAIL;
+  o->Data()->implOnDemand = false;
   IndexImplValues(o, false);
   o->Data()->implValues = std::make_unique<QorListValQorBaseUnknown_var>(iObjects);
   IndexImplValues(o, true);

@@ -452,8 +452,9 @@ struct QorSpecData {
   uint64_t passDoneStamp = 0;
   uint64_t memoClock = 0;
   QorMfErrUpdate* updateError = nullptr;
-  // Implementation values (bodies of a result).
+  // Implementation values (bodies of a result); made by the provider on first request when marked.
   std::unique_ptr<QorListValQorBaseUnknown_var> implValues;
+  bool implOnDemand = false;
   // Events.
   QorNotificationDispatcher* dispatcher = nullptr;  // one reference
   int redrawCount = 0;
@@ -788,6 +789,8 @@ struct QuietWrites {
 void RunSavingHooks(QorDocument* iDocument);
 // Runs the loaded hooks on a document just read from its file, quietly.
 void RunLoadedHooks(QorDocument* iDocument);
+// The check registered for binary values of the type (QorDocumentServices::AddBinaryCheck); true without one.
+bool CheckBinaryValue(const std::string& iType, const unsigned char* iBytes, std::size_t iCount, std::string& oReason);
 void ForgetDocument(QorDocData* d);
 void ForgetDocumentInClipboard(QorDocData* d);
 

@@ -865,6 +865,8 @@ private:
         uint64_t n = r.Var();
         if (n > r.Remaining()) throw Damaged{"a binary value runs past its record"};
         const uint8_t* b = r.Take(size_t(n));
+        std::string why;
+        if (!CheckBinaryValue(type, b, size_t(n), why)) throw Damaged{why};
         v = Value::MakeBlob(std::move(type), std::vector<unsigned char>(b, b + n));
         break;
       }
