@@ -4,6 +4,7 @@
 // unfolding it report the wall's error, never abort.
 #include "DocumentBytes.h"
 #include "QorHostTestSupport.h"
+#include "SheHostScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -101,24 +102,7 @@ TEST_F(ShmDamagedDocument, TheDamagedWallUnfoldsSavesAndOpensAgainWithoutAbort)
 
 namespace {
 // A bent part: its walls' and bend's results are saved in one table of the part.
-const char* const MakeBent = R"(open part
-workbench SheWorkshop
-start ShePart
-ok PartPanel
-sketch xy rect 0,0 100,60
-start Wall
-pick PartBody/Sketch.1
-ok WallPanel
-sketch yz rect 0,0 60,40
-start Wall
-pick PartBody/Sketch.2
-ok WallPanel
-start Bend
-pick PartBody/Wall.1
-pick PartBody/Wall.2
-ok BendPanel
-save-as bent.QorPart
-)";
+const std::string MakeBent = she_scripts::BentL + "save-as bent.QorPart\n";
 
 struct TableDamage {
   const char* what;

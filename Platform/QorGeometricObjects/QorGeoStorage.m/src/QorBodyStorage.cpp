@@ -59,6 +59,31 @@ void RestoreTag(QorGeometry* g, long tag)
   if (fd->nextTag <= t) fd->nextTag = t + 1;
 }
 
+// A read cell's tags put back: its own, its geometry's (an edge's curve and 3D curve, a face's surface, a
+// vertex's point) and its bounding domains'.
+void RestoreCellTags(QorCell* c, long tag, long geomTag, long geom3dTag, const std::vector<long>& boundTags)
+{
+  RestoreTag(c, tag);
+  if (geomTag) {
+    QorGeometry* g = nullptr;
+    if (auto* e = dynamic_cast<QorEdge*>(c)) {
+      QorEdgeCurve* ec = e->GetCurve();
+      g = ec;
+      if (ec && geom3dTag) RestoreTag(ec->GetCurve3D(), geom3dTag);
+    } else if (auto* f = dynamic_cast<QorFace*>(c)) {
+      g = f->GetSurface();
+    } else if (auto* v = dynamic_cast<QorVertex*>(c)) {
+      g = v->GetPoint();
+    }
+    RestoreTag(g, geomTag);
+  }
+  if (!boundTags.empty()) {
+    QorEnsureBounds(c);
+    auto& b = c->GetCellData()->bounds;
+    for (std::size_t k = 0; k < boundTags.size() && k < b.size(); ++k) RestoreTag(b[k], boundTags[k]);
+  }
+}
+
 struct Owner {
   long kind; // 0 body, 1 body domain, 2 cell, 3 bounding domain of a cell
   long ref;  // domain position / cell shape index
@@ -313,25 +338,7 @@ static QorBody* ReadBodyFrom(QorGeoFactory* iFactory, QorMemoryStream& in)
     if (!c) continue;
     keep.push_back(c);
     byIndex[r.index] = c.Ptr();
-    RestoreTag(c, r.tag);
-    if (r.geomTag) {
-      QorGeometry* g = nullptr;
-      if (auto* e = dynamic_cast<QorEdge*>(c.Ptr())) {
-        QorEdgeCurve* ec = e->GetCurve();
-        g = ec;
-        if (ec && r.geom3dTag) RestoreTag(ec->GetCurve3D(), r.geom3dTag);
-      } else if (auto* f = dynamic_cast<QorFace*>(c.Ptr())) {
-        g = f->GetSurface();
-      } else if (auto* v = dynamic_cast<QorVertex*>(c.Ptr())) {
-        g = v->GetPoint();
-      }
-      RestoreTag(g, r.geomTag);
-    }
-    if (!r.boundTags.empty()) {
-      QorEnsureBounds(c);
-      auto& b = c->GetCellData()->bounds;
-      for (std::size_t k = 0; k < r.boundTags.size() && k < b.size(); ++k) RestoreTag(b[k], r.boundTags[k]);
-    }
+    RestoreCellTags(c, r.tag, r.geomTag, r.geom3dTag, r.boundTags);
   }
   for (std::size_t i = 0; i < doms.size(); ++i) {
     const DomRec& d = doms[i];
@@ -1216,25 +1223,7 @@ QorBody* QorBodyTable::MakeBody(QorGeoFactory* iFactory, int iPosition)
     }
     keep.push_back(c);
     byIndex[index] = c.Ptr();
-    RestoreTag(c, r.tag);
-    if (r.geomTag) {
-      QorGeometry* g = nullptr;
-      if (auto* e = dynamic_cast<QorEdge*>(c.Ptr())) {
-        QorEdgeCurve* ec = e->GetCurve();
-        g = ec;
-        if (ec && r.geom3dTag) RestoreTag(ec->GetCurve3D(), r.geom3dTag);
-      } else if (auto* f = dynamic_cast<QorFace*>(c.Ptr())) {
-        g = f->GetSurface();
-      } else if (auto* v = dynamic_cast<QorVertex*>(c.Ptr())) {
-        g = v->GetPoint();
-      }
-      RestoreTag(g, r.geomTag);
-    }
-    if (!r.boundTags.empty()) {
-      QorEnsureBounds(c);
-      auto& b = c->GetCellData()->bounds;
-      for (std::size_t k = 0; k < r.boundTags.size() && k < b.size(); ++k) RestoreTag(b[k], r.boundTags[k]);
-    }
+    RestoreCellTags(c, r.tag, r.geomTag, r.geom3dTag, r.boundTags);
     auto range = t.cellAttrs.equal_range(index);
     for (auto it = range.first; it != range.second; ++it) {
       const AttrRec& a = t.attrs[it->second];
