@@ -1,7 +1,10 @@
 #pragma once
 // The folded result of a rectangular or circular pattern whose item is a stamp: every built instance of
 // the grid gets its own copy of the stamp's punch, moved to the instance's place, and is stamped into the
-// part, one instance after the other. One object serves one build; Cleaning deletes what it holds.
+// part cut to the instance's region; the regions are then removed from the part in one boolean and the
+// stamped regions united with the rest in another. Where regions overlap or meet a face that is not a
+// plane, the instances are stamped into the part one after the other. One object serves one build;
+// Cleaning deletes what it holds.
 #pragma GCC visibility push(default)
 #include "QorShmPlatformTypes.h"
 #include "QorShmTechnoPunchOperators.h"
@@ -55,7 +58,7 @@ public:
     std::function<bool(int, int)> built;
   };
   // Stamps every built instance but the item's own position (null offset and no rotation) into the input,
-  // the instance journals appended to ioJournal when given. oStamped is the last instance's stamped body
+  // the instance journals appended to ioJournal when given. oStamped is the body holding every instance
   // (the input when none was built), oFormed the union of the instances' formed shells (null when none).
   // Answers the number of instances built.
   int StampInstances(StampInputs& iInputs, QorTpkJournalList* ioJournal, QorBody_var& oStamped,
@@ -68,6 +71,19 @@ public:
                                                           const std::function<bool(int, int)>& iBuilt);
 
 private:
+  // One instance: the punch moved by iPlace and stamped into iBody, the boolean history added to
+  // ioBooleanJournal; the instance's journal (move and operator) handed over in oJournal. oStamped is the
+  // stamped body, oShell the formed shell (null when none).
+  void StampOne(StampInputs& iInputs, const QorMathTransformation& iPlace, const QorBody_var& iBody,
+                QorTpkJournalList* ioBooleanJournal, QorTpkJournalList*& oJournal, QorBody_var& oStamped,
+                QorBody_var& oShell);
+  // Every instance stamped into the part cut to its own region, then applied at once: the regions removed
+  // from the input in one boolean, the stamped regions united with the rest in another. False, with
+  // nothing built or kept, when the regions overlap, meet a face that is not a plane, or the assembly does
+  // not add up to the pieces (the caller then stamps one instance after another).
+  bool StampApart(StampInputs& iInputs, const std::vector<QorMathTransformation>& iPlaces,
+                  std::vector<QorTpkJournalList*>& oJournals, QorBody_var& oStamped, std::vector<QorBody_var>& oShells);
+
   QorISpecObject_var _pattern;
   QorShmTechnoStampingOperator* _stampingOperator;
   QorMathGridOfVectors* _grid;

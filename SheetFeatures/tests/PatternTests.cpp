@@ -1,5 +1,6 @@
-// Patterns of stamps: the punch moved to every built instance and stamped into the body the previous
-// instance left, on real plates; the checks of a pattern feature's build.
+// Patterns of stamps: the punch moved to every built instance and stamped into the part (each in its own
+// region, or into the body the previous instance left), on real plates; the checks of a pattern feature's
+// build.
 #include "ShfTestFixture.h"
 #include "ShmGeoFixture.h"
 
@@ -94,6 +95,36 @@ TEST_F(ShfStampPattern, DefaultRectangularGridStampsOneInstanceTwentyAway)
   EXPECT_NEAR(stamped->GetVolume() - once, once - plateVolume, 0.05);
   EXPECT_EQ(Cells(stamped, 2).Size() - Cells(item, 2).Size(), Cells(item, 2).Size() - Cells(plate, 2).Size());
   EXPECT_EQ(pattern.Cleaning(), 1);
+}
+
+// Instances near the item (their regions meet it: stamped one after another) and instances apart (each
+// stamped in its own region, all applied at once; at 40 the top row's regions reach over the plate's edge)
+// alike: one solid holding every stamp, each adding the
+// volume, faces and edges the item's stamp added, and the instances' formed shells one body.
+TEST_F(ShfStampPattern, NearAndApartInstancesEachAddWhatTheItemAdded)
+{
+  struct Case {
+    int n1, n2;
+    double step;
+  } cases[] = {{2, 1, 20.0}, {2, 2, 32.0}, {2, 2, 40.0}};
+  const double plateVolume = plate->GetVolume(), once = item->GetVolume() - plateVolume;
+  const int faces = Cells(item, 2).Size() - Cells(plate, 2).Size(), edges = Cells(item, 1).Size() - Cells(plate, 1).Size();
+  for (const Case& c : cases) {
+    QorShfPattern pattern;
+    QorShfPattern::StampInputs in = Inputs(c.n1, c.n2, c.step, c.step);
+    QorTpkJournalList procJournal;
+    QorBody_var stamped, formed;
+    const int n = c.n1 * c.n2 - 1;
+    ASSERT_EQ(pattern.StampInstances(in, &procJournal, stamped, formed), n) << c.step;
+    ASSERT_TRUE(stamped && formed) << c.step;
+    EXPECT_EQ(Cells(stamped, 3).Size(), 1) << c.step;
+    EXPECT_NEAR(stamped->GetVolume(), item->GetVolume() + n * once, 0.05 * n) << c.step;
+    EXPECT_EQ(Cells(stamped, 2).Size(), Cells(item, 2).Size() + n * faces) << c.step;
+    EXPECT_EQ(Cells(stamped, 1).Size(), Cells(item, 1).Size() + n * edges) << c.step;
+    EXPECT_EQ(formed->GetNumberOfDomains(), n) << c.step;
+    EXPECT_GT(pattern.GetBooleanJournal()->GetNumberOfItems(), 0) << c.step;
+    EXPECT_EQ(pattern.Cleaning(), 1);
+  }
 }
 
 TEST_F(ShfStampPattern, ItemPositionAndSuppressedInstancesBuildNothing)

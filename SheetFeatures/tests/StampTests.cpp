@@ -32,7 +32,9 @@
 #include "Kernbase/QorPathElement.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -374,10 +376,44 @@ TEST_F(ShfStampTest, DefaultRectangularPatternOfAStampLeavesATraceOfEveryInstanc
   }
 }
 
+namespace {
+// The faces, then the edges, of a result: each as its box (to a hundredth) and its identities, sorted, so
+// that the digest does not depend on the order the cells come in.
+ShfTray::Names NamesByPlace(const QorISpecObject_var& iResult)
+{
+  ShfTray::Names n;
+  QorBody* body = iResult ? QorMfGetResultBody(iResult) : nullptr;
+  QorBrpScope* scope = iResult ? QorMfFindScopeOf(iResult) : nullptr;
+  if (!body) return n;
+  for (int dim : {2, 1}) {
+    QorListPtrQorCell cells;
+    body->GetAllCells(cells, dim);
+    (dim == 2 ? n.faces : n.edges) = cells.Size();
+    std::vector<std::string> lines;
+    for (QorCell* cell : cells) {
+      QorMathBox box;
+      cell->GetBoundingBox(box);
+      char place[160];
+      std::snprintf(place, sizeof place, "%c %.2f %.2f %.2f %.2f %.2f %.2f", dim == 2 ? 'F' : 'E', box.GetLow().GetX() + 0.0,
+                    box.GetLow().GetY() + 0.0, box.GetLow().GetZ() + 0.0, box.GetHigh().GetX() + 0.0,
+                    box.GetHigh().GetY() + 0.0, box.GetHigh().GetZ() + 0.0);
+      std::string line = place;
+      if (scope)
+        for (const std::string& id : scope->GetIdentities(cell)) line += " " + id;
+      lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& line : lines) n.Add(line);
+  }
+  return n;
+}
+}  // namespace
+
 // A 3 x 2 pattern of a round stamp on a plate: the folded result holds every instance, the formed shells
-// of the instances are one body of six shells, and every view of the pattern holds the faces and edges, in
-// order and with the identities, that stamping the instances one by one gave (digest of the names printed
-// by that build, the identities as the rule that ranks a key's cells by geometry spells them).
+// of the instances are one body of six shells, and every view of the pattern holds the faces and edges, at
+// their places and with their identities, that stamping the instances one by one gave (digest of the cells
+// of that build sorted by place, the identities as the rule that ranks a key's cells by geometry spells
+// them: the instances are applied at once, which orders the cells otherwise).
 TEST_F(ShfStampTest, StampPatternNamesItsCellsAsStampingInstanceByInstanceDid)
 {
   QorISpecObject_var wall = Wall(100, 60);
@@ -401,10 +437,10 @@ TEST_F(ShfStampTest, StampPatternNamesItsCellsAsStampingInstanceByInstanceDid)
   // The formed shells, then the pattern's output in each view.
   ShfTray::Names all;
   for (int v = -1; v <= 3; ++v) {
-    const ShfTray::Names n = ShfTray::NamesOf(v < 0 ? pattern : results->GetResultOUT(v));
+    const ShfTray::Names n = NamesByPlace(v < 0 ? pattern : results->GetResultOUT(v));
     all.Add(std::to_string(n.faces) + "/" + std::to_string(n.edges) + "/" + std::to_string(n.digest));
   }
-  EXPECT_EQ(all.digest, 0xa84280ad276794cdull) << std::hex << all.digest;
+  EXPECT_EQ(all.digest, 0xc96903b20d87d63cull) << std::hex << all.digest;
 }
 
 TEST_F(ShfStampTest, CopyPasteAndPropertiesFollowThePunchKind)

@@ -90,6 +90,24 @@ QorCell* InsidePiece(QorFace* iFirst, QorFace* iSecond)
   return iFirst;
 }
 
+// Of the pieces a face was split into by several closed outlines, the one the others (each of one loop)
+// hole; null when the pieces are not so.
+QorFace* HoledByAllOthers(const QorListPtrQorGeometry& iPieces)
+{
+  QorFace* outer = nullptr;
+  for (QorGeometry* g : iPieces) {
+    auto* face = dynamic_cast<QorFace*>(g);
+    if (!face) return nullptr;
+    if (face->GetNumberOfLoops() == 1) continue;
+    if (outer) return nullptr;
+    outer = face;
+  }
+  if (!outer || outer->GetNumberOfLoops() < iPieces.Size()) return nullptr;
+  for (QorGeometry* g : iPieces)
+    if (g != outer && InsidePiece(outer, static_cast<QorFace*>(g)) != g) return nullptr;
+  return outer;
+}
+
 // The faces inside the outline, forgotten by their split items; then the inside faces recorded as made
 // from the formed sheet's cells, and the journal handed to the view's.
 void TieInsideFaces(QorTpkJournalList* iSplitJournal, QorBody* iFollowed, QorTpkJournalList* ioViewJournal)
@@ -101,10 +119,17 @@ void TieInsideFaces(QorTpkJournalList* iSplitJournal, QorBody* iFollowed, QorTpk
   while (QorTpkJournal* element = journal->Next()) {
     QorTpkJournalItem* item = element->CastToReportItem();
     if (!item || item->GetType() != QorTpkSplit || item->GetLastObjs().Size() < 2) continue;
-    auto* first = dynamic_cast<QorFace*>(item->GetLastObjs()[1]);
-    auto* second = dynamic_cast<QorFace*>(item->GetLastObjs()[2]);
+    const QorListPtrQorGeometry& pieces = item->GetLastObjs();
+    auto* first = dynamic_cast<QorFace*>(pieces[1]);
+    auto* second = dynamic_cast<QorFace*>(pieces[2]);
     if (!first || !second) continue;
-    inside.Append(InsidePiece(first, second));
+    if (QorFace* outer = pieces.Size() > 2 ? HoledByAllOthers(pieces) : nullptr) {
+      // Several outlines in one face: every piece but the one they hole is inside.
+      for (QorGeometry* piece : pieces)
+        if (piece != outer) inside.Append(piece);
+    } else {
+      inside.Append(InsidePiece(first, second));
+    }
     item->ForgetObjects(inside);
   }
   journal->Tass();
@@ -151,16 +176,14 @@ QorISpecObject_var QorShfWallUnderSketch(const QorISpecObject_var& iSketch)
   return QorIWall_var(static_cast<QorBaseUnknown*>(element)) ? element : QorISpecObject_var();
 }
 
-void QorShfTraceScar(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer, const QorISpecObject_var& iWall,
-                     const QorIShmMapTransfo_var& iTransfo, QorBody* iScar, const QorMathTransformation& iMove,
-                     QorBody* iFollowed, QorShfFlatViews& ioViews)
+namespace {
+// The scar's outer loop as one wire, moved by iMove; null when there is none.
+QorBody* ScarOutline(QorShfFlatRun& ioRun, QorBody* iScar, const QorMathTransformation& iMove)
 {
   QorDomain* scarDomain = iScar && iScar->GetNumberOfDomains() > 0 ? iScar->GetDomain(1) : nullptr;
   auto* scarFace = scarDomain ? dynamic_cast<QorFace*>(scarDomain->GetCell(1)) : nullptr;
   QorLoop* loop = scarFace && scarFace->GetNumberOfLoops() > 0 ? scarFace->GetLoop(1) : nullptr;
-  if (!loop || !iWall) return;
-
-  // The outline: the scar's outer loop as one wire.
+  if (!loop) return nullptr;
   QorBody* outline = ioRun.NewBody();
   QorDomain* wire = outline->CreateDomain(1, 3, 3);
   for (int k = 1; k <= loop->GetNumberOfCells(); ++k) {
@@ -176,9 +199,15 @@ void QorShfTraceScar(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer, 
     move->SetMode(1);
     move->SetTransformation(iMove);
     outline = RunOnce(ioRun, move);
-    if (!outline) return;
   }
+  return outline;
+}
 
+// The wall's faces split along the outline (a body of closed wires) in the three views, the pieces inside
+// tied to the formed sheet.
+void TraceOutline(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer, const QorISpecObject_var& iWall,
+                  const QorIShmMapTransfo_var& iTransfo, QorBody* outline, QorBody* iFollowed, QorShfFlatViews& ioViews)
+{
   // View 2: the wall's own domains split.
   auto splitJournal = std::make_unique<QorTpkJournalList>();
   if (QorBody* split = Split(ioRun, WallDomains(ioRun, iContainer, iWall, ioViews.body[0]), outline, splitJournal.get())) {
@@ -203,6 +232,16 @@ void QorShfTraceScar(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer, 
     ioViews.body[2] = split;
     TieInsideFaces(splitJournal.release(), iFollowed, ioViews.journal[2]);
   }
+}
+}  // namespace
+
+void QorShfTraceScar(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer, const QorISpecObject_var& iWall,
+                     const QorIShmMapTransfo_var& iTransfo, QorBody* iScar, const QorMathTransformation& iMove,
+                     QorBody* iFollowed, QorShfFlatViews& ioViews)
+{
+  if (!iWall) return;
+  if (QorBody* outline = ScarOutline(ioRun, iScar, iMove))
+    TraceOutline(ioRun, iContainer, iWall, iTransfo, outline, iFollowed, ioViews);
 }
 
 void QorShfCutDevelopedHole(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer,
@@ -264,8 +303,28 @@ void QorShfStampInFlatViews(QorShfFlatRun& ioRun, const QorIContainer_var& iCont
     auto* scar = scars.Size() == 1 ? dynamic_cast<QorBody*>(scars[1].Ptr()) : nullptr;
     QorIShmMapTransfo_var transfo;
     if (requirements) requirements->GetTransfo(wall, transfo);
-    for (const QorMathTransformation& place : iPlaces)
-      QorShfTraceScar(ioRun, iContainer, wall, transfo, scar, place, iFollowed, ioViews);
+    if (iPlaces.size() < 2) {
+      for (const QorMathTransformation& place : iPlaces)
+        QorShfTraceScar(ioRun, iContainer, wall, transfo, scar, place, iFollowed, ioViews);
+    } else {
+      // Every instance's outline in one body of wires: each view split once.
+      QorBody* outlines = ioRun.NewBody();
+      for (const QorMathTransformation& place : iPlaces) {
+        QorBody* outline = ScarOutline(ioRun, scar, place);
+        for (int d = 1; outline && d <= outline->GetNumberOfDomains(); ++d) {
+          QorDomain* source = outline->GetDomain(d);
+          QorDomain* wire = outlines->CreateDomain(1, 3, 3);
+          for (int k = 1; k <= source->GetNumberOfCells(); ++k) {
+            short orientation = 1;
+            QorCell* edge = source->GetCell(k, &orientation);
+            wire->AddCell(edge, orientation);
+          }
+          outlines->AddDomain(wire);
+        }
+      }
+      outlines->Complete();
+      if (outlines->GetNumberOfDomains() > 0) TraceOutline(ioRun, iContainer, wall, transfo, outlines, iFollowed, ioViews);
+    }
   }
 
   // The developed hole of an extruded hole.

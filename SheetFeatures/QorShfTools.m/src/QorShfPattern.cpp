@@ -1,5 +1,7 @@
 // The folded result of a pattern of stamps: the punch moved to each built instance and stamped into the
-// body left by the previous one; the formed shells of the instances united.
+// part cut to the instance's region, the regions then applied to the part at once (or, when they cannot
+// be, each instance stamped into the body left by the previous one); the formed shells of the instances
+// united.
 #include "QorShfPattern.h"
 
 #include "QorShfInternal.h"
@@ -23,6 +25,11 @@
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 #include "QorTopologicalOperators/QorTransformationOperators.h"
 
+#include "QorTopologicalOperators/QorSkinWireOperators.h"
+#include "QorTopologicalOperators/QorSweepOperators.h"
+
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -118,6 +125,255 @@ std::vector<QorMathTransformation> QorShfPattern::InstanceMoves(const QorMathGri
   return moves;
 }
 
+void QorShfPattern::StampOne(StampInputs& iInputs, const QorMathTransformation& iPlace, const QorBody_var& iBody,
+                            QorTpkJournalList* ioBooleanJournal, QorTpkJournalList*& oJournal, QorBody_var& oStamped,
+                            QorBody_var& oShell)
+{
+  QorGeoFactory* factory = iInputs.factory;
+  _instanceJournal = new QorTpkJournalList();
+  _operatorJournal = new QorTpkJournalList();
+  _creationJournal = new QorTpkJournalList();
+  _transformationJournal = new QorTpkJournalList();
+  _transformationOperator = new QorDynCreateTransformation(factory, iInputs.punch, _transformationJournal);
+  _transformationOperator->SetMode(1);
+  _transformationOperator->SetTransformation(iPlace);
+  QorBody_var moved;
+  if (_transformationOperator->Run() == 0) moved = _transformationOperator->GetResult();
+  DeleteHeld(_transformationOperator);
+  if (!moved) RaiseUpdate("Build of Folded Stamp : Cannot move the Punch.");
+  _transformationJournal->Tass();
+  // The opened faces of the moved punch: the cells created from the punch's opened faces.
+  QorListPtrQorCell movedOpened;
+  for (int k = 1; k <= _transformationJournal->GetNumberOfElements(); ++k) {
+    QorTpkJournalItem* item = _transformationJournal->GetElement(k)->CastToReportItem();
+    if (!item || item->GetType() != QorTpkCreation) continue;
+    QorListPtrQorGeometry origins;
+    item->GetConstructionObjects(origins);
+    if (!Among(origins, iInputs.opened)) continue;
+    if (QorGeometry* cell = item->GetConstructedObject()) movedOpened.Append(static_cast<QorCell*>(cell));
+  }
+  _instanceJournal->InsertJournal(_transformationJournal);
+  _transformationJournal = nullptr;
+  _instanceJournal->Tass();
+
+  QorBody_var body = iBody;
+  _stampingOperator = new QorShmTechnoStampingOperator(
+      iInputs.factory, iInputs.type, moved, body, iInputs.inputFeature, iInputs.direction, iInputs.thickness,
+      iInputs.height, movedOpened, _operatorJournal, ioBooleanJournal, _creationJournal, iInputs.relief,
+      iInputs.radius1);
+  _stampingOperator->Run();
+  _operatorJournal->Tass();
+  ioBooleanJournal->Tass();
+  _instanceJournal->InsertJournal(_operatorJournal);
+  _operatorJournal = nullptr;
+  _instanceJournal->Tass();
+
+  oStamped = _stampingOperator->GetBooleanResult();
+  oShell = _stampingOperator->GetResult();
+  factory->Remove(moved);
+  QorBody_var scar;
+  if (_stampingOperator->GetScar(scar) && scar) factory->Remove(scar);
+  DeleteHeld(_creationJournal);
+  DeleteHeld(_stampingOperator);
+  oJournal = _instanceJournal;
+  _instanceJournal = nullptr;
+}
+
+namespace {
+// A solid box covering iBox (its sides along the axes).
+QorBody_var BoxBody(QorGeoFactory* iFactory, const QorMathBox& iBox)
+{
+  const QorMathPoint& low = iBox.GetLow();
+  QorPlane* plane = iFactory->CreatePlane(low, QorMathVector(1, 0, 0), QorMathVector(0, 1, 0));
+  QorBody_var skin;
+  {
+    QorSkinOperator op(iFactory, plane, iBox, nullptr);
+    if (op.Run() == 0) skin = op.GetResult();
+  }
+  QorBody_var box;
+  if (skin) {
+    QorTopCreatePrism op(iFactory, skin, QorMathDirection(0, 0, 1), 0.0, iBox.GetDz());
+    if (op.Run() == 0) box = op.GetResult();
+    iFactory->Remove(skin, 0);
+  }
+  if (box) box->Complete();
+  return box;
+}
+
+bool Meet(const QorMathBox& iA, const QorMathBox& iB)
+{
+  const QorMathPoint &a0 = iA.GetLow(), &a1 = iA.GetHigh(), &b0 = iB.GetLow(), &b1 = iB.GetHigh();
+  return a0.GetX() <= b1.GetX() && b0.GetX() <= a1.GetX() && a0.GetY() <= b1.GetY() && b0.GetY() <= a1.GetY() &&
+         a0.GetZ() <= b1.GetZ() && b0.GetZ() <= a1.GetZ();
+}
+
+QorMathBox Grown(const QorMathBox& iBox, double iBy)
+{
+  const QorMathVector by(iBy, iBy, iBy);
+  return QorMathBox(iBox.GetLow() - by, iBox.GetHigh() + by);
+}
+
+int CellCount(QorBody* iBody, int iDimension)
+{
+  QorListPtrQorCell cells;
+  if (iBody) iBody->GetAllCells(cells, iDimension);
+  return cells.Size();
+}
+}  // namespace
+
+bool QorShfPattern::StampApart(StampInputs& iInputs, const std::vector<QorMathTransformation>& iPlaces,
+                               std::vector<QorTpkJournalList*>& oJournals, QorBody_var& oStamped,
+                               std::vector<QorBody_var>& oShells)
+{
+  QorGeoFactory* factory = iInputs.factory;
+  if (iPlaces.size() < 2 || !iInputs.input || !iInputs.punch) return false;
+  // Each instance's region: the moved punch's box grown by what the stamp changes around the punch (the
+  // formed sheet, the rim fillets), the item's own place included.
+  QorMathBox punchBox;
+  iInputs.punch->GetBoundingBox(punchBox);
+  if (punchBox.IsEmpty()) return false;
+  const double reach = std::max(iInputs.radius1, 0.0) + 4.0 * iInputs.thickness;
+  std::vector<QorMathBox> regions;
+  regions.reserve(iPlaces.size() + 1);
+  auto region = [&](const QorMathTransformation& iMove) {
+    QorMathBox moved;
+    const QorMathPoint &l = punchBox.GetLow(), &h = punchBox.GetHigh();
+    for (int k = 0; k < 8; ++k)
+      moved.Add(iMove * QorMathPoint(k & 1 ? h.GetX() : l.GetX(), k & 2 ? h.GetY() : l.GetY(), k & 4 ? h.GetZ() : l.GetZ()));
+    return Grown(moved, reach);
+  };
+  for (const QorMathTransformation& place : iPlaces) regions.push_back(region(place));
+  // The box bodies cover a tenth more across: the checks take that margin too.
+  std::vector<QorMathBox> covered;
+  covered.reserve(regions.size() + 1);
+  for (const QorMathBox& r : regions) covered.push_back(Grown(r, 0.1 * std::max({r.GetDx(), r.GetDy(), r.GetDz()})));
+  const QorMathBox item = region(QorMathTransformation());
+  covered.push_back(Grown(item, 0.1 * std::max({item.GetDx(), item.GetDy(), item.GetDz()})));
+  // No two regions meet (the item's included): sweep along x.
+  std::vector<size_t> order(covered.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return covered[a].GetLow().GetX() < covered[b].GetLow().GetX(); });
+  for (size_t i = 0; i < order.size(); ++i)
+    for (size_t j = i + 1; j < order.size() && covered[order[j]].GetLow().GetX() <= covered[order[i]].GetHigh().GetX(); ++j)
+      if (Meet(covered[order[i]], covered[order[j]])) return false;
+  // Every face of the input a region meets is a plane: the seams the regions leave merge back.
+  QorListPtrQorCell faces;
+  iInputs.input->GetAllCells(faces, 2);
+  for (QorCell* c : faces) {
+    QorFace* face = dynamic_cast<QorFace*>(c);
+    QorMathBox box;
+    c->GetBoundingBox(box);
+    bool met = false;
+    for (size_t i = 0; !met && i + 1 < covered.size(); ++i) met = Meet(box, covered[i]);
+    if (met && (!face || !dynamic_cast<QorPlane*>(face->GetSurface()))) return false;
+  }
+
+  std::vector<QorBody_var> boxes, pieces, stamped, shells;
+  std::vector<QorTpkJournalList*> journals, histories;
+  auto dropAll = [&]() {
+    for (auto* lists : {&journals, &histories})
+      for (QorTpkJournalList*& j : *lists) DeleteHeld(j);
+    for (auto* bodies : {&boxes, &pieces, &stamped, &shells})
+      for (QorBody_var& b : *bodies)
+        if (b) factory->Remove(b);
+    DeleteHeld(_transformationOperator);
+    DeleteHeld(_stampingOperator);
+    DeleteHeld(_instanceJournal);
+    DeleteHeld(_operatorJournal);
+    DeleteHeld(_creationJournal);
+    DeleteHeld(_transformationJournal);
+  };
+  double added = 0.0;
+  int addedFaces = 0, addedEdges = 0;
+  try {
+    for (size_t i = 0; i < iPlaces.size(); ++i) {
+      QorBody_var box = BoxBody(factory, regions[i]);
+      if (!box) {
+        dropAll();
+        return false;
+      }
+      boxes.push_back(box);
+      // The part cut to the region; its history opens the instance's boolean history, so that the
+      // region's faces lead back to the input's.
+      auto history = new QorTpkJournalList();
+      histories.push_back(history);
+      QorBody_var piece;
+      {
+        QorDynCreateBoolean cut(factory, QorBooleanIntersection, iInputs.input, box, history);
+        if (cut.Run() == 0) piece = cut.GetResult();
+      }
+      history->Tass();
+      if (!piece || CellCount(piece, 2) == 0) {
+        dropAll();
+        return false;
+      }
+      piece->Complete();
+      pieces.push_back(piece);
+      QorTpkJournalList* journal = nullptr;
+      QorBody_var result, shell;
+      StampOne(iInputs, iPlaces[i], piece, history, journal, result, shell);
+      journals.push_back(journal);
+      stamped.push_back(result);
+      if (shell) shells.push_back(shell);
+      if (!result) {
+        dropAll();
+        return false;
+      }
+      added += result->GetVolume() - piece->GetVolume();
+      addedFaces += CellCount(result, 2) - CellCount(piece, 2);
+      addedEdges += CellCount(result, 1) - CellCount(piece, 1);
+    }
+  } catch (QorError*) {
+    // The instance is stamped again into the whole part, where its error, if any, is raised.
+    dropAll();
+    return false;
+  }
+  // The regions removed at once, the stamped regions united with the rest at once.
+  auto restJournal = std::make_unique<QorTpkJournalList>();
+  auto unionJournal = std::make_unique<QorTpkJournalList>();
+  QorBody_var rest, assembled;
+  {
+    std::vector<QorBody*> tools;
+    for (QorBody_var& b : boxes) tools.push_back(b.Ptr());
+    QorDynCreateMultiBoolean removal(factory, QorBooleanSubtraction, iInputs.input, std::move(tools), restJournal.get());
+    if (removal.Run() == 0) rest = removal.GetResult();
+  }
+  if (rest) {
+    rest->Complete();
+    std::vector<QorBody*> tools;
+    for (QorBody_var& b : stamped) tools.push_back(b.Ptr());
+    QorDynCreateMultiBoolean union_(factory, QorBooleanUnion, rest, std::move(tools), unionJournal.get());
+    if (union_.Run() == 0) assembled = union_.GetResult();
+  }
+  if (assembled) assembled->Complete();
+  // The assembly adds what the pieces added, cell for cell: a seam left unmerged sends back to the chain.
+  const double volume = iInputs.input->GetVolume();
+  const bool sound = assembled && CellCount(assembled, 3) == CellCount(iInputs.input, 3) &&
+                     CellCount(assembled, 2) == CellCount(iInputs.input, 2) + addedFaces &&
+                     CellCount(assembled, 1) == CellCount(iInputs.input, 1) + addedEdges &&
+                     std::fabs(assembled->GetVolume() - (volume + added)) <= 1e-6 * std::max(1.0, std::fabs(volume));
+  if (rest) factory->Remove(rest);
+  if (!sound) {
+    if (assembled) factory->Remove(assembled);
+    dropAll();
+    return false;
+  }
+  for (QorTpkJournalList* h : histories) _booleanJournal->InsertJournal(h);
+  histories.clear();
+  restJournal->Tass();
+  unionJournal->Tass();
+  _booleanJournal->InsertJournal(restJournal.release());
+  _booleanJournal->InsertJournal(unionJournal.release());
+  _booleanJournal->Tass();
+  for (auto* bodies : {&boxes, &pieces, &stamped})
+    for (QorBody_var& b : *bodies) factory->Remove(b);
+  oJournals = std::move(journals);
+  oShells = std::move(shells);
+  oStamped = assembled;
+  return true;
+}
+
 int QorShfPattern::StampInstances(StampInputs& iInputs, QorTpkJournalList* ioJournal, QorBody_var& oStamped,
                                   QorBody_var& oFormed)
 {
@@ -128,65 +384,37 @@ int QorShfPattern::StampInstances(StampInputs& iInputs, QorTpkJournalList* ioJou
   }
   if (!_booleanJournal) _booleanJournal = new QorTpkJournalList();
   QorGeoFactory* factory = iInputs.factory;
-  QorBody_var current = iInputs.input;
+  const std::vector<QorMathTransformation> places = InstanceMoves(_grid, iInputs.rotation, iInputs.built);
   // The formed shells of the instances, united once all are stamped.
   std::vector<QorBody_var> shells;
-  int built = 0;
-  for (const QorMathTransformation& place : InstanceMoves(_grid, iInputs.rotation, iInputs.built)) {
-    _instanceJournal = new QorTpkJournalList();
-    _operatorJournal = new QorTpkJournalList();
-    _creationJournal = new QorTpkJournalList();
-    _transformationJournal = new QorTpkJournalList();
-    _transformationOperator = new QorDynCreateTransformation(factory, iInputs.punch, _transformationJournal);
-    _transformationOperator->SetMode(1);
-    _transformationOperator->SetTransformation(place);
-    QorBody_var moved;
-    if (_transformationOperator->Run() == 0) moved = _transformationOperator->GetResult();
-    DeleteHeld(_transformationOperator);
-    if (!moved) RaiseUpdate("Build of Folded Stamp : Cannot move the Punch.");
-    _transformationJournal->Tass();
-    // The opened faces of the moved punch: the cells created from the punch's opened faces.
-    QorListPtrQorCell movedOpened;
-    for (int k = 1; k <= _transformationJournal->GetNumberOfElements(); ++k) {
-      QorTpkJournalItem* item = _transformationJournal->GetElement(k)->CastToReportItem();
-      if (!item || item->GetType() != QorTpkCreation) continue;
-      QorListPtrQorGeometry origins;
-      item->GetConstructionObjects(origins);
-      if (!Among(origins, iInputs.opened)) continue;
-      if (QorGeometry* cell = item->GetConstructedObject()) movedOpened.Append(static_cast<QorCell*>(cell));
+  std::vector<QorTpkJournalList*> journals;
+  QorBody_var current = iInputs.input;
+  if (!StampApart(iInputs, places, journals, current, shells)) {
+    current = iInputs.input;
+    try {
+      for (const QorMathTransformation& place : places) {
+        QorTpkJournalList* journal = nullptr;
+        QorBody_var result, shell;
+        StampOne(iInputs, place, current, _booleanJournal, journal, result, shell);
+        if (current && current.Ptr() != iInputs.input.Ptr()) factory->Remove(current);
+        current = result;
+        if (shell) shells.push_back(shell);
+        journals.push_back(journal);
+      }
+    } catch (...) {
+      for (QorTpkJournalList*& journal : journals) DeleteHeld(journal);
+      throw;
     }
-    _instanceJournal->InsertJournal(_transformationJournal);
-    _transformationJournal = nullptr;
-    _instanceJournal->Tass();
-
-    _stampingOperator = new QorShmTechnoStampingOperator(
-        iInputs.factory, iInputs.type, moved, current, iInputs.inputFeature, iInputs.direction, iInputs.thickness,
-        iInputs.height, movedOpened, _operatorJournal, _booleanJournal, _creationJournal, iInputs.relief,
-        iInputs.radius1);
-    _stampingOperator->Run();
-    _operatorJournal->Tass();
-    _booleanJournal->Tass();
-    _instanceJournal->InsertJournal(_operatorJournal);
-    _operatorJournal = nullptr;
-    _instanceJournal->Tass();
-
-    if (current && current.Ptr() != iInputs.input.Ptr()) factory->Remove(current);
-    current = _stampingOperator->GetBooleanResult();
-
-    if (QorBody_var shell = _stampingOperator->GetResult()) shells.push_back(shell);
-    factory->Remove(moved);
-    QorBody_var scar;
-    if (_stampingOperator->GetScar(scar) && scar) factory->Remove(scar);
-    DeleteHeld(_creationJournal);
-    DeleteHeld(_stampingOperator);
+  }
+  const int built = static_cast<int>(journals.size());
+  for (QorTpkJournalList*& journal : journals) {
     if (ioJournal) {
-      ioJournal->InsertJournal(_instanceJournal);
+      ioJournal->InsertJournal(journal);
       ioJournal->Tass();
     } else {
-      delete _instanceJournal;
+      delete journal;
     }
-    _instanceJournal = nullptr;
-    ++built;
+    journal = nullptr;
   }
   oStamped = current;
   oFormed = shells.empty() ? QorBody_var() : shells.front();
