@@ -196,6 +196,8 @@ QorBody_var BoxBody(QorGeoFactory* iFactory, const QorMathBox& iBox)
     if (op.Run() == 0) box = op.GetResult();
     iFactory->Remove(skin, 0);
   }
+  // The plane leaves the factory's ownership; the box's faces keep it.
+  iFactory->Remove(plane);
   if (box) box->Complete();
   return box;
 }
