@@ -8,6 +8,7 @@
 
 #include "QorIShmManageView.h"
 
+#include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorGeometricObjects/QorCell.h"
 
@@ -17,6 +18,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -137,6 +140,32 @@ protected:
     EXPECT_EQ(moved, 0);
   }
 
+  // The build stamp of every object of the document (result solids left out when asked), by name.
+  std::map<std::string, unsigned long long> BuildStamps(bool iResults)
+  {
+    std::map<std::string, unsigned long long> r;
+    QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
+    for (int i = 1; members && i <= members->Size(); ++i)
+      if (QorISpecObject_var m{(*members)[i]})
+        if (!m->IsStartUp() && (iResults || !m->IsSubTypeOf("MfSolidGeom")))
+          r[m->GetName().ToUtf8()] = QorSpecGetBuildStamp(static_cast<QorBaseUnknown*>(m));
+    delete members;
+    return r;
+  }
+  // The objects the part's update builds (their build stamps move), by name; the result solids, which
+  // only hold what their feature's build gave them, when asked.
+  std::set<std::string> BuiltByUpdate(bool iResults = true)
+  {
+    const auto before = BuildStamps(iResults);
+    EXPECT_EQ(Update(), "");
+    std::set<std::string> built;
+    for (auto& [name, stamp] : BuildStamps(iResults)) {
+      auto it = before.find(name);
+      if (it == before.end() || it->second != stamp) built.insert(name);
+    }
+    return built;
+  }
+
   ShfTray::Tray tray;
 };
 }  // namespace
@@ -251,4 +280,53 @@ TEST_F(ShfTrayTest, SavedResultsGrowWithThePartAndReopenAsSaved)
   QorSession::GetPtrSession()->CloseAll();
   Open(again);
   ExpectSame(ShfTray::Measure(tray), built);
+}
+
+// A built tray, current, saved and reopened is current: reading its results back and its first update build nothing,
+// and it shows the volumes and names it was saved with; an edit of one flap then builds again exactly the
+// features the same edit builds in the part before it was saved (the flap's wall and bend), to the same
+// volumes, boxes and cell counts.
+TEST_F(ShfTrayTest, ABuiltTrayReopenedIsCurrentAndAnEditBuildsWhatItBuiltBeforeSaving)
+{
+  for (int walls : {2, 5}) {
+    SCOPED_TRACE(std::to_string(walls) + " walls");
+    TempDir dir;
+    const std::string path = dir.File("tray.QorPart");
+    Bind(QorDocumentServices::New("QorPart"));
+    tray = ShfTray::Make(cont, part, walls);
+    ASSERT_EQ(Update(), "");
+    // The first build of the last bend writes the allowance its folded build reads: a second update builds
+    // that bend again (the others were built again in the first update's relaunched pass); then the part
+    // is current.
+    ASSERT_EQ(Update(), "");
+    EXPECT_EQ(BuiltByUpdate(), std::set<std::string>());
+    const ShfTray::Figures built = ShfTray::Measure(tray);
+    QorDocumentServices::SaveAs(doc, QorUnicodeString(path.c_str()));
+    // The edit in the part as it was saved: the last flap 10 higher.
+    const int flap = walls - 2;
+    ShfTray::SetFlapHeight(tray.sketches.back(), flap, ShfTray::kLeg, ShfTray::kLeg + 10);
+    const std::set<std::string> editBuilds = BuiltByUpdate(false);
+    const ShfTray::Figures edited = ShfTray::Measure(tray);
+    EXPECT_TRUE(editBuilds.count("Wall." + std::to_string(walls)));
+    QorSession::GetPtrSession()->CloseAll();
+
+    Open(path);
+    ASSERT_EQ(tray.walls.size(), size_t(walls));
+    QorMfGetGeoFactory(part);  // the stored results read back
+    EXPECT_EQ(BuiltByUpdate(), std::set<std::string>());
+    ExpectSame(ShfTray::Measure(tray), built);
+    ShfTray::SetFlapHeight(tray.sketches.back(), flap, ShfTray::kLeg, ShfTray::kLeg + 10);
+    EXPECT_EQ(BuiltByUpdate(false), editBuilds);
+    // The same geometry as the edit gave before saving.
+    const ShfTray::Figures got = ShfTray::Measure(tray);
+    EXPECT_NEAR(got.folded, edited.folded, 1e-6);
+    EXPECT_NEAR(got.flat, edited.flat, 1e-6);
+    EXPECT_NEAR(got.foldedBox.GetHigh().GetZ(), edited.foldedBox.GetHigh().GetZ(), 1e-6);
+    EXPECT_NEAR(got.flatBox.GetHigh().GetY(), edited.flatBox.GetHigh().GetY(), 1e-6);
+    EXPECT_EQ(got.foldedNames.faces, edited.foldedNames.faces);
+    EXPECT_EQ(got.foldedNames.edges, edited.foldedNames.edges);
+    EXPECT_EQ(got.flatNames.faces, edited.flatNames.faces);
+    EXPECT_EQ(got.flatNames.edges, edited.flatNames.edges);
+    QorSession::GetPtrSession()->CloseAll();
+  }
 }

@@ -11,7 +11,8 @@
 // `savebuilt PATH [walls]` builds the tray, then times its save (the read-back check included), a second
 // save with nothing changed, and prints the file's size; opening it and the first measure are timed from
 // outside, as a user runs them: `open PATH` opens the saved tray and measures its last bend's folded and flat
-// outputs (the part as it stands), timed inside too (bench/sheetmapping/saveopen.sh).
+// outputs (the part as it stands), timed inside too (bench/sheetmapping/saveopen.sh); `openupdate PATH` opens it
+// and times its first update, counting what that update builds.
 #include "QorIBend.h"
 #include "QorIShfFactory.h"
 #include "QorIShmComponent.h"
@@ -319,10 +320,58 @@ int OpenAndMeasure(const char* iPath)
               box[0].GetHigh().GetZ(), box[1].GetHigh().GetY());
   return volume[0] > 0 && volume[1] > 0 ? 0 : 1;
 }
+
+// openupdate PATH: the saved tray opened, then its stored results read back and its first update, timed
+// together; the objects that update built counted (their build stamps moved), and named when
+// QOR_BENCH_LIST_BUILT is set.
+int OpenAndUpdate(const char* iPath)
+{
+  QorDocument* doc = nullptr;
+  QorUnicodeString message;
+  if (FAILED(QorDocumentServices::Open(QorUnicodeString(iPath), doc, &message))) {
+    std::printf("not opened: %s\n", message.ToUtf8().c_str());
+    return 1;
+  }
+  QorIContainer_var cont(doc->GetSpecContainer(), QorAdopt);
+  std::vector<QorISpecObject_var> objects;
+  QorISpecObject_var part(doc->GetRoots()[1].Ptr());
+  QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
+  for (int i = 1; members && i <= members->Size(); ++i)
+    if (QorISpecObject_var m{(*members)[i]})
+      if (!m->IsStartUp()) objects.push_back(m);
+  delete members;
+  if (!part) {
+    std::printf("no part\n");
+    return 1;
+  }
+  // The stored results read back first: what that marks up to date is no build.
+  const double c0 = CpuMs();
+  const auto t0 = std::chrono::steady_clock::now();
+  QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part));
+  std::vector<unsigned long long> stamps;
+  for (auto& o : objects) stamps.push_back(QorSpecGetBuildStamp(static_cast<QorBaseUnknown*>(o)));
+  const std::string error = Update(part);
+  const double ms = Ms(std::chrono::steady_clock::now() - t0), cpu = CpuMs() - c0;
+  if (!error.empty()) {
+    std::printf("update: %s\n", error.c_str());
+    return 1;
+  }
+  int built = 0;
+  const bool list = std::getenv("QOR_BENCH_LIST_BUILT") != nullptr;
+  for (size_t i = 0; i < objects.size(); ++i)
+    if (QorSpecGetBuildStamp(static_cast<QorBaseUnknown*>(objects[i])) != stamps[i]) {
+      ++built;
+      if (list) std::printf("built %s\n", objects[i]->GetName().ToUtf8().c_str());
+    }
+  std::printf("first update after open wall %9.2f ms   cpu %8.2f ms   %d of %zu objects built\n", ms, cpu, built,
+              objects.size());
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
+  if (argc > 2 && std::string(argv[1]) == "openupdate") return OpenAndUpdate(argv[2]);
   if (argc > 2 && std::string(argv[1]) == "save") return Save(argv[2], argc > 3 ? std::atoi(argv[3]) : 41);
   if (argc > 2 && std::string(argv[1]) == "open") return OpenAndMeasure(argv[2]);
   if (argc > 2 && std::string(argv[1]) == "savebuilt") return SaveBuilt(argv[2], argc > 3 ? std::atoi(argv[3]) : 41);

@@ -21,11 +21,12 @@
 // signature: loaded, it is in error again with that message, and the next update builds it again.
 //
 // Each mechanical feature also keeps, once updated, the signature of what its build read ("_MfSig":
-// its own values and those of the non-mechanical objects it holds). When a loaded part first needs
-// its geometry, the stored results are read back into the part's factory, scopes are rebuilt, and
-// every feature whose signature still matches and whose inputs are themselves current is marked up
-// to date, so the part shows its results without rebuilding; anything else rebuilds at the next
-// update.
+// its own values, those of the non-mechanical objects it holds, and a digest of the values of the
+// objects without a signature of their own it depends on: parameters, formulas). When a loaded part
+// first needs its geometry, the stored results are read back into the part's factory, scopes are
+// rebuilt, and every feature whose signature still matches and whose inputs are themselves current is
+// marked up to date, with the objects its digest covers, so the part shows its results without
+// rebuilding; anything else rebuilds at the next update.
 #include "QorMfInternal.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 
@@ -147,31 +148,68 @@ void ValueText(std::ostream& os, const QorISpecAttribute_var& a, int kind, int p
   }
 }
 
+// An object the update engine counts among a feature's dependencies and that keeps no signature of its
+// own (a parameter, a formula, a sheet-metal part's settings): it is current when the feature that reads
+// it is, its values being part of that feature's signature.
+bool IsPassive(const QorISpecObject_var& d)
+{
+  if (!d || QorMfAttr(d, "_MfSig") || d->IsSubTypeOf(MfSolidGeom()) || d->IsSubTypeOf("MechanicalTool") ||
+      d->IsSubTypeOf("WsmTool"))
+    return false;
+  QorISpecAttribute_var error = QorMfAttr(d, "_MfError");
+  return !error || !error->IsValuated();
+}
+
+// The passive objects a feature depends on, through other passive ones, each once, what one depends on
+// before it; oSigned: the objects with a build of their own that those passive objects depend on.
+void PassiveDependencies(const QorISpecObject_var& f, std::vector<QorISpecObject_var>& oPassive,
+                         std::vector<QorISpecObject_var>& oSigned)
+{
+  std::set<QorBaseUnknown*> seen{static_cast<QorBaseUnknown*>(f)};
+  std::function<void(const QorISpecObject_var&, bool)> visit = [&](const QorISpecObject_var& o, bool own) {
+    for (auto& d : QorSpecListDependencies(static_cast<QorBaseUnknown*>(o))) {
+      if (!d || !seen.insert(static_cast<QorBaseUnknown*>(d)).second) continue;
+      if (!IsPassive(d)) {
+        if (!own) oSigned.push_back(d);
+        continue;
+      }
+      visit(d, false);
+      oPassive.push_back(d);
+    }
+  };
+  visit(f, true);
+}
+
+// What a feature's build read: its own values, those of the non-mechanical objects it holds, then, when
+// it depends on passive objects, a 64-bit digest of their values (a feature reading none keeps the
+// signature it had before passive objects were counted).
 std::string Signature(const QorISpecObject_var& f)
 {
   std::ostringstream os;
   os << f->GetType().ToUtf8() << '|';
   ObjectText(os, f, 0);
+  std::vector<QorISpecObject_var> passive, signedDeps;
+  PassiveDependencies(f, passive, signedDeps);
+  if (passive.empty()) return os.str();
+  std::ostringstream deps;
+  for (auto& d : passive) {
+    deps << '#' << QorMfGetDiezele(d) << ':' << d->GetType().ToUtf8() << '{';
+    ObjectText(deps, d, 0);
+    deps << '}';
+  }
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : deps.str()) h = (h ^ c) * 1099511628211ull;
+  os << "|deps|" << std::hex << h;
   return os.str();
 }
 
-// The objects a feature's build reads: what its input attributes hold (through their links).
+// The objects a feature's build reads, as the update engine counts them (never its fathers: a component
+// linked to its feature's values does not wait for the feature).
 std::vector<QorISpecObject_var> Inputs(const QorISpecObject_var& f)
 {
   std::vector<QorISpecObject_var> r;
-  QorListValQorISpecAttribute_var* attrs = f->ListAttributes();
-  if (!attrs) return r;
-  for (auto& a : *attrs) {
-    if (a->GetQuality() != QorAttrIn) continue;
-    int kind = a->GetKind() == tk_list ? a->GetElementKind() : a->GetKind();
-    if (kind != tk_specobject && kind != tk_component) continue;
-    if (QorISpecAttribute_var src = QorISpecAttribute_var(a->GetLinkedAttribute(), QorAdopt))
-      if (QorISpecObject_var owner = Spec(src->GetOwner())) r.push_back(owner);
-    int n = a->GetKind() == tk_list ? a->Size() : 1;
-    for (int i = a->GetKind() == tk_list ? 1 : 0; i <= (a->GetKind() == tk_list ? n : 0); ++i)
-      if (QorISpecObject_var h = Spec(a->GetSpecObject(i))) r.push_back(h);
-  }
-  delete attrs;
+  for (auto& d : QorSpecListDependencies(static_cast<QorBaseUnknown*>(f)))
+    if (d) r.push_back(d);
   return r;
 }
 }  // namespace
@@ -871,20 +909,33 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
     } else if (QorISpecAttribute_var sig = QorMfAttr(f, "_MfSig")) {
       ok = sig->IsValuated() && sig->GetString(0).ToUtf8() == Signature(f);
       for (auto& in : Inputs(f))
-        if (ok && (in->IsSubTypeOf("GeometricalElement3D") || QorMfAttr(in, "_MfSig"))) ok = current(in);
+        if (ok && !IsPassive(in) && (in->IsSubTypeOf("GeometricalElement3D") || QorMfAttr(in, "_MfSig")))
+          ok = current(in);
+      // The passive objects it read hold the values its signature recorded: current with it, once what
+      // they read themselves is.
+      std::vector<QorISpecObject_var> passive, signedDeps;
+      if (ok) PassiveDependencies(f, passive, signedDeps);
+      for (auto& in : signedDeps)
+        if (ok) ok = current(in);
+      for (auto& d : passive)
+        if (ok) ok = !unread.count(static_cast<QorBaseUnknown*>(d));
+      if (ok)
+        for (auto& d : passive)
+          if (state.emplace(static_cast<QorBaseUnknown*>(d), 1).second) order.push_back(d);
     } else {
       // A body has no build of its own: current with its inputs. Any other feature without a
       // signature was never updated.
       ok = f->IsSubTypeOf("MechanicalTool") || f->IsSubTypeOf("WsmTool");
       for (auto& in : Inputs(f))
-        if (ok && (in->IsSubTypeOf("GeometricalElement3D") || QorMfAttr(in, "_MfSig"))) ok = current(in);
+        if (ok && !IsPassive(in) && (in->IsSubTypeOf("GeometricalElement3D") || QorMfAttr(in, "_MfSig")))
+          ok = current(in);
     }
     state[key] = ok ? 1 : 2;
     if (ok) order.push_back(f);
     return ok;
   };
   for (auto& f : feats)
-    if (f->IsSubTypeOf("GeometricalElement3D")) current(f);
+    if (f->IsSubTypeOf("GeometricalElement3D") && !IsPassive(f)) current(f);
   // Inputs first, so that each feature is marked after what it reads.
   for (auto& f : order) f->SetUpToDate(1);
 }

@@ -327,4 +327,19 @@ unsigned long long QorSpecGetBuildStamp(QorBaseUnknown* iObject)
   return o ? o->Data()->buildStamp : 0;
 }
 
+QorListValQorISpecObject_var QorSpecListDependencies(QorBaseUnknown* iObject)
+{
+  QorListValQorISpecObject_var r;
+  Obj* o = AsObj(iObject);
+  if (!o) return r;
+  std::vector<Obj*> deps;
+  Dependencies(o, deps);
+  for (Obj* d : deps)
+    if (QorISpecObject* s = SpecItf(d)) {
+      r.Append(QorISpecObject_var(s));
+      s->Release();
+    }
+  return r;
+}
+
 void QorSpecDeclareDependencyType(const QorUnicodeString& iType) { DeclareDependencyType(NameId(iType)); }

@@ -60,6 +60,10 @@ void QorSpecSetUpdateError(QorBaseUnknown* iFeature, QorMfErrUpdate* iError);
 unsigned long long QorSpecGetChangeStamp(QorBaseUnknown* iObject);
 unsigned long long QorSpecGetBuildStamp(QorBaseUnknown* iObject);
 
+// What the update engine counts as the object's dependencies (its father and his fathers never), in the
+// order of its attributes; empty for an object outside the engine.
+QorListValQorISpecObject_var QorSpecListDependencies(QorBaseUnknown* iObject);
+
 // Objects of this type (or a sub-type) are dependencies of every feature that holds them in, or
 // reads them through, any attribute whatever its quality (knowledge parameters).
 void QorSpecDeclareDependencyType(const QorUnicodeString& iType);
