@@ -133,25 +133,34 @@ void WriteAttributes(Out& s, const std::vector<Owner>& owners)
 bool ReadLong(QorMemoryStream& s, long& v) { return s.ReadLong(v) == S_OK; }
 } // namespace
 
+namespace {
+// The compound a body is stored as: one child per domain (an empty compound for an empty one).
+TopoDS_Compound BodyCompound(QorBody* iBody)
+{
+  BRep_Builder b;
+  TopoDS_Compound comp;
+  b.MakeCompound(comp);
+  int nd = iBody->GetNumberOfDomains();
+  for (int i = 1; i <= nd; ++i) {
+    TopoDS_Shape ds = QorBuildDomainShape(iBody->GetDomain(i));
+    if (ds.IsNull()) {
+      TopoDS_Compound empty;
+      b.MakeCompound(empty);
+      ds = empty;
+    }
+    b.Add(comp, ds);
+  }
+  return comp;
+}
+}  // namespace
+
 int QorWriteBody(QorBody* iBody, std::vector<unsigned char>& oBytes)
 {
   if (!iBody) return 0;
   try {
     iBody->Complete();
     // One compound child per domain, so that reading finds each domain's shape again.
-    BRep_Builder b;
-    TopoDS_Compound comp;
-    b.MakeCompound(comp);
-    int nd = iBody->GetNumberOfDomains();
-    for (int i = 1; i <= nd; ++i) {
-      TopoDS_Shape ds = QorBuildDomainShape(iBody->GetDomain(i));
-      if (ds.IsNull()) {
-        TopoDS_Compound empty;
-        b.MakeCompound(empty);
-        ds = empty;
-      }
-      b.Add(comp, ds);
-    }
+    const TopoDS_Compound comp = BodyCompound(iBody);
     std::ostringstream shapeBytes(std::ios::binary);
     BinTools::Write(comp, shapeBytes, Standard_False, Standard_False, BinTools_FormatVersion_CURRENT);
     std::string sb = shapeBytes.str();
@@ -164,6 +173,7 @@ int QorWriteBody(QorBody* iBody, std::vector<unsigned char>& oBytes)
     out.Bytes(sb.data(), sb.size());
     out.Long(static_cast<long>(iBody->GetPersistentTag()));
     std::vector<Owner> owners{{0, 0, 0, iBody}};
+    const int nd = iBody->GetNumberOfDomains();
     out.Long(nd);
     for (int i = 1; i <= nd; ++i) {
       QorDomain* d = iBody->GetDomain(i);
@@ -586,24 +596,6 @@ uint64_t Fixed(const unsigned char* p, int n)
   return v;
 }
 
-// The compound a body is stored as: one child per domain.
-TopoDS_Compound BodyCompound(QorBody* iBody)
-{
-  BRep_Builder b;
-  TopoDS_Compound comp;
-  b.MakeCompound(comp);
-  int nd = iBody->GetNumberOfDomains();
-  for (int i = 1; i <= nd; ++i) {
-    TopoDS_Shape ds = QorBuildDomainShape(iBody->GetDomain(i));
-    if (ds.IsNull()) {
-      TopoDS_Compound empty;
-      b.MakeCompound(empty);
-      ds = empty;
-    }
-    b.Add(comp, ds);
-  }
-  return comp;
-}
 
 // The sub-shapes in the order TopExp::MapShapes gives them, each shared sub-shape walked once: the bodies of
 // a table share most of theirs, so walking each body whole would cost the number of bodies times the part.
