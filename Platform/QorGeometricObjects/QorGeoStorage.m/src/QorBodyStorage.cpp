@@ -1134,34 +1134,35 @@ void QorBodyTable::Impl::Parse(const unsigned char* iBytes, std::size_t iCount, 
 QorBodyTable::QorBodyTable() : _d(new Impl) {}
 QorBodyTable::~QorBodyTable() = default;
 
-std::unique_ptr<QorBodyTable> QorBodyTable::Read(const void* iBytes, std::size_t iCount, std::string* oReason)
+namespace {
+// Runs a parse of a table; false, with the reason, when the table is damaged or too large to hold.
+template <class Parse>
+bool ParsedWhole(Parse&& iParse, std::string* oReason)
 {
-  std::unique_ptr<QorBodyTable> t(new QorBodyTable);
   try {
-    t->_d->Parse(static_cast<const unsigned char*>(iBytes), iCount, true);
+    iParse();
   } catch (TableDamaged& d) {
     if (oReason) *oReason = d.reason;
-    return nullptr;
-  } catch (std::bad_alloc&) {
-    if (oReason) *oReason = "the table is too large";
-    return nullptr;
-  }
-  return t;
-}
-
-bool QorBodyTable::Check(const void* iBytes, std::size_t iCount, std::string* oReason)
-{
-  Impl d;
-  try {
-    d.Parse(static_cast<const unsigned char*>(iBytes), iCount, false);
-  } catch (TableDamaged& e) {
-    if (oReason) *oReason = e.reason;
     return false;
   } catch (std::bad_alloc&) {
     if (oReason) *oReason = "the table is too large";
     return false;
   }
   return true;
+}
+}  // namespace
+
+std::unique_ptr<QorBodyTable> QorBodyTable::Read(const void* iBytes, std::size_t iCount, std::string* oReason)
+{
+  std::unique_ptr<QorBodyTable> t(new QorBodyTable);
+  if (!ParsedWhole([&] { t->_d->Parse(static_cast<const unsigned char*>(iBytes), iCount, true); }, oReason)) return nullptr;
+  return t;
+}
+
+bool QorBodyTable::Check(const void* iBytes, std::size_t iCount, std::string* oReason)
+{
+  Impl d;
+  return ParsedWhole([&] { d.Parse(static_cast<const unsigned char*>(iBytes), iCount, false); }, oReason);
 }
 
 int QorBodyTable::GetBodyCount() const { return static_cast<int>(_d->bodies.size()); }
