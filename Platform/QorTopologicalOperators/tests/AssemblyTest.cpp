@@ -2,7 +2,10 @@
 // its bend and the next wall), in any order, as bodies of their own or as domains of one body.
 #include "OperatorTestSupport.h"
 
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <GProp_GProps.hxx>
 
@@ -102,13 +105,39 @@ TEST_F(Assembly, PiecesInAnyOrderMakeTheSameSolidAsFusingThemOneByOne)
 
 TEST_F(Assembly, PiecesSharingVolumeAreFusedWithoutTheGlueAndNothingIsRefused)
 {
-  // Two boxes overlapping by a half: the glued fuse would count the shared half twice.
-  QorTpkJournalList j;
-  QorDynCreateAssembly overlap(f, {Box(0, 0, 0, 10, 10, 10), Box(5, 0, 0, 15, 10, 10)}, &j);
-  ASSERT_EQ(overlap.Run(), 0);
-  EXPECT_EQ(overlap.WasGlued(), 0);
-  EXPECT_NEAR(overlap.GetResult()->GetVolume(), 1500.0, 1e-6);
-  EXPECT_EQ(overlap.GetResult()->GetNumberOfCells(3), 1);
+  // The glued fuse would count the shared volume twice, or keep both solids. A wall turned by 30 degrees
+  // about a line in the base plate shares a wedge with it (the glued fuse keeps two solids, of the sum).
+  gp_Trsf turn;
+  turn.SetRotation(gp_Ax1(gp_Pnt(0, 0, 1), gp_Dir(1, 0, 0)), M_PI / 6);
+  const TopoDS_Shape turned =
+      BRepBuilderAPI_Transform(BRepPrimAPI_MakeBox(gp_Pnt(10, 0, 1), gp_Pnt(85, 2, 19)).Shape(), turn, Standard_True).Shape();
+  const double wedge = [&] {
+    GProp_GProps g;
+    BRepGProp::VolumeProperties(BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(100, 60, 2)).Shape(), turned).Shape(), g);
+    return g.Mass();
+  }();
+  ASSERT_LT(wedge, 14700 - 10);
+  const struct {
+    const char* what;
+    std::vector<QorBody*> pieces;
+    double volume;
+    int solids;
+  } cases[] = {
+      {"boxes overlapping by a half", {Box(0, 0, 0, 10, 10, 10), Box(5, 0, 0, 15, 10, 10)}, 1500.0, 1},
+      {"a box inside another", {Box(0, 0, 0, 10, 10, 10), Box(2, 2, 2, 7, 7, 7)}, 1000.0, 1},
+      {"a plate through a plate, a box apart",
+       {Box(0, 0, 0, 40, 20, 2), Box(10, 0, -10, 12, 20, 10), Box(60, 0, 0, 61, 1, 1)}, 2321.0, 2},
+      {"a wall turned about a line in the base", {Box(0, 0, 0, 100, 60, 2), QorOcct::MakeBody(f, turned)}, wedge, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QorTpkJournalList j;
+    QorDynCreateAssembly overlap(f, c.pieces, &j);
+    ASSERT_EQ(overlap.Run(), 0);
+    EXPECT_EQ(overlap.WasGlued(), 0);
+    EXPECT_NEAR(overlap.GetResult()->GetVolume(), c.volume, 1e-6);
+    EXPECT_EQ(overlap.GetResult()->GetNumberOfCells(3), c.solids);
+  }
 
   // One piece: itself; no solid at all: nothing to assemble.
   QorBody* one = Box(0, 0, 0, 1, 2, 3);

@@ -10,11 +10,13 @@
 #include "Kernbase/QorEnv.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
+#include "QorGeometricObjects/QorCopies.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorShfFoldedBuild, QorMfShapeFeature, QorKindDataExtension, "QorNull", "SheetFeatures")
 
@@ -46,13 +48,13 @@ QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature)
 
 namespace {
 // QOR_ASSEMBLY_CHECK=1: after a flat-pattern build, its unmerged views (the part's pieces side by side, one
-// domain each) put together by one fuse are compared with the merged views the build made (volume, faces,
-// edges); each difference is one line on the standard error. The check's fuse leaves on the pieces what
-// every boolean leaves on its arguments (curves of edges on planar faces), so later booleans may list
-// cells in another order under it: names by position can differ.
+// domain each) put together by one fuse are compared with the merged views the build made (volume, solids,
+// faces, edges); each difference is one line on the standard error, and QOR_ASSEMBLY_CHECK=abort stops the
+// process there. The fuse runs on a copy of the pieces, which it leaves as they were.
 void CheckAssembly(const QorISpecObject_var& iBuildFeature)
 {
-  static const bool on = std::getenv("QOR_ASSEMBLY_CHECK") != nullptr;
+  static const char* const mode = std::getenv("QOR_ASSEMBLY_CHECK");
+  static const bool on = mode != nullptr, stop = on && std::string_view(mode) == "abort";
   QorIShmComponent_var flat(static_cast<QorBaseUnknown*>(iBuildFeature));
   if (!on || !flat) return;
   QorISpecObject_var dual;
@@ -65,17 +67,24 @@ void CheckAssembly(const QorISpecObject_var& iBuildFeature)
     flat->GetResultOUT(QorShmViewKind(unmerged), u);
     const QorBody_var chain = QorShfSingleBody(m), pieces = QorShfSingleBody(u);
     if (!chain || !pieces || pieces->GetNumberOfDomains() == 0) continue;
-    QorDynCreateAssembly op(pieces->GetGeoFactory(), {pieces.Ptr()});
+    QorGeoFactory* factory = pieces->GetGeoFactory();
+    QorCloneManager clone(factory);
+    clone.Add(pieces.Ptr());
+    QorBody* copy = clone.Run() == 0 ? dynamic_cast<QorBody*>(clone.ReadImage(pieces.Ptr())) : nullptr;
+    QorDynCreateAssembly op(factory, {copy ? copy : pieces.Ptr()});
     QorBody* r = op.Run() == 0 ? op.GetResult() : nullptr;
     const double v1 = chain->GetVolume(), v2 = r ? r->GetVolume() : 0.0;
     const int f1 = chain->GetNumberOfCells(2), f2 = r ? r->GetNumberOfCells(2) : 0;
     const int e1 = chain->GetNumberOfCells(1), e2 = r ? r->GetNumberOfCells(1) : 0;
     const int s1 = chain->GetNumberOfCells(3), s2 = r ? r->GetNumberOfCells(3) : 0;
-    if (std::fabs(v1 - v2) > 1e-6 * std::max(1.0, std::fabs(v1)) || f1 != f2 || e1 != e2 || s1 != s2)
+    const bool differs = std::fabs(v1 - v2) > 1e-6 * std::max(1.0, std::fabs(v1)) || f1 != f2 || e1 != e2 || s1 != s2;
+    if (differs)
       std::fprintf(stderr, "QOR_ASSEMBLY_CHECK: %s view %d: chain %.6f mm3 %d solids %d faces %d edges, pieces (%d) %.6f mm3 %d solids %d faces %d edges%s\n",
                    QorShmFather(iBuildFeature) ? QorShmFather(iBuildFeature)->GetName().ToUtf8().c_str() : "?", merged, v1, s1, f1, e1,
                    pieces->GetNumberOfDomains(), v2, s2, f2, e2, op.WasGlued() ? "" : " (not glued)");
-    if (r) r->GetGeoFactory()->Remove(r);
+    if (r) factory->Remove(r);
+    if (copy) factory->Remove(copy);
+    if (stop && (r == nullptr || differs)) std::abort();
   }
 }
 }  // namespace

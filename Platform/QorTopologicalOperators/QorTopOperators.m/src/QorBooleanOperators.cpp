@@ -450,6 +450,34 @@ double SolidVolume(const TopoDS_Shape& iShape)
   BRepGProp::VolumeProperties(iShape, g);
   return g.Mass();
 }
+
+// Whether two of the solids share volume, which the glued fuse cannot handle (it would keep both, their
+// volumes summed). Only pairs whose boxes overlap by more than the tolerance in every direction can: each such
+// pair's common part is measured.
+bool ShareVolume(const std::vector<TopoDS_Shape>& iSolids, const std::vector<double>& iVolumes, double iTolerance)
+{
+  std::vector<Bnd_Box> boxes(iSolids.size());
+  for (size_t i = 0; i < iSolids.size(); ++i) BRepBndLib::Add(iSolids[i], boxes[i], false);
+  for (size_t i = 0; i < iSolids.size(); ++i) {
+    if (boxes[i].IsVoid()) continue;
+    double a[6];
+    boxes[i].Get(a[0], a[1], a[2], a[3], a[4], a[5]);
+    for (size_t j = i + 1; j < iSolids.size(); ++j) {
+      if (boxes[j].IsVoid()) continue;
+      double b[6];
+      boxes[j].Get(b[0], b[1], b[2], b[3], b[4], b[5]);
+      bool inside = true;
+      for (int k = 0; k < 3 && inside; ++k) inside = std::min(a[k + 3], b[k + 3]) - std::max(a[k], b[k]) > iTolerance;
+      if (!inside) continue;
+      BRepAlgoAPI_Common common(iSolids[i], iSolids[j]);
+      if (!common.IsDone()) return true;
+      // Touching pieces have a common part of no volume (faces at most).
+      const double shared = SolidVolume(common.Shape());
+      if (shared > 1e-9 * std::max(1.0, std::min(iVolumes[i], iVolumes[j]))) return true;
+    }
+  }
+  return false;
+}
 }  // namespace
 
 QorDynCreateAssembly::QorDynCreateAssembly(QorGeoFactory* iFactory, std::vector<QorBody*> iPieces,
@@ -481,11 +509,15 @@ int QorDynCreateAssembly::Run()
       // Every solid an argument of its own: the kernel intersects and splits them symmetrically.
       TopTools_ListOfShape tools;
       for (size_t i = 1; i < solids.size(); ++i) tools.Append(solids[i]);
+      std::vector<double> volumes;
       double sum = 0;
-      for (const TopoDS_Shape& s : solids) sum += SolidVolume(s);
-      r = RunBoolean(QorBooleanUnion, solids.front(), tools, true, true, hist, true);
-      _glued = 1;
-      if (r.IsNull() || std::fabs(SolidVolume(r) - sum) > 1e-6 * std::max(1.0, std::fabs(sum))) {
+      for (const TopoDS_Shape& s : solids) sum += volumes.emplace_back(SolidVolume(s));
+      const bool shared = ShareVolume(solids, volumes, QorOps::Resolution(GetFactory()));
+      if (!shared) {
+        r = RunBoolean(QorBooleanUnion, solids.front(), tools, true, true, hist, true);
+        _glued = 1;
+      }
+      if (shared || r.IsNull() || std::fabs(SolidVolume(r) - sum) > 1e-6 * std::max(1.0, std::fabs(sum))) {
         hist = BRepTools_History();
         r = RunBoolean(QorBooleanUnion, solids.front(), tools, true, true, hist);
         _glued = 0;
