@@ -101,6 +101,31 @@ TEST_F(UpdateTest, AChainUpdatesInOrderAndAChangeUpstreamOutdatesExactlyWhatFoll
   EXPECT_EQ(gBuilds, (std::vector<std::string>{"C", "D"}));
 }
 
+TEST_F(UpdateTest, AnUpToDateAnswerKeptWhileOtherFeaturesBuildIsDroppedByAnyChangeUpstream)
+{
+  auto ch = Chain({"A", "B", "C"});
+  auto other = Chain({"X"});
+  ch[2]->Update(QorIDomain_var());
+  ASSERT_EQ(UpToDate(ch[2]), 1);
+  // Builds elsewhere move the clock: the chain is still up to date, and nothing of it builds again.
+  other[0]->Update(QorIDomain_var());
+  EXPECT_EQ(UpToDate(ch[2]), 1);
+  // A feature marked built from outside the engine outdates what follows it.
+  ch[0]->SetUpToDate(1);
+  EXPECT_EQ(UpToDate(ch[0]), 1);
+  EXPECT_EQ(UpToDate(ch[1]), 0);
+  EXPECT_EQ(UpToDate(ch[2]), 0);
+  gBuilds.clear();
+  ch[2]->Update(QorIDomain_var());
+  EXPECT_EQ(gBuilds, (std::vector<std::string>{"B", "C"}));
+  EXPECT_EQ(UpToDate(ch[2]), 1);
+  // A value changed upstream after the answer was kept.
+  other[0]->SetUpToDate(0);
+  other[0]->Update(QorIDomain_var());
+  Attr(ch[0], "Angle")->SetDouble(30.0, 0);
+  EXPECT_EQ(UpToDate(ch[2]), 0);
+}
+
 TEST_F(UpdateTest, ComponentsReadingTheFeaturesResultsBuildFirstAndCyclesAreRefused)
 {
   // A folded component whose input ends on the previous feature's output; the flat-pattern component

@@ -322,8 +322,8 @@ void QorSpecObjectExt::SetUpToDate(int iUpToDate)
 {
   Obj* o = GetSpecImpl();
   if (!o) return;
-  if (iUpToDate) o->Data()->buildStamp = Tick();
-  else o->Data()->stamp = Tick();
+  if (iUpToDate) o->Data()->buildStamp = ChangeTick();
+  else o->Data()->stamp = ChangeTick();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -451,6 +451,7 @@ struct QorSpecData {
   uint64_t passId = 0;
   uint64_t passDoneStamp = 0;
   uint64_t memoClock = 0;
+  uint64_t memoEpoch = 0;
   QorMfErrUpdate* updateError = nullptr;
   // Implementation values (bodies of a result); made by the provider on first request when marked.
   std::unique_ptr<QorListValQorBaseUnknown_var> implValues;
@@ -635,6 +636,10 @@ QorBaseUnknown* QueryByName(QorBaseUnknown* p, const char* iface);  // one refer
 // Process-wide change clock (stamps of the update engine).
 uint64_t Tick();
 uint64_t Clock();
+// Counts the changes that can put an up-to-date object out of date: a stamp changed, a build stamp set from
+// outside the engine's own builds (the engine builds only what is out of date already).
+uint64_t Epoch();
+uint64_t ChangeTick();
 // Records that an object changed: its stamp and its document's change counter.
 void Touch(Obj* o);
 void TouchDoc(QorDocData* d);

@@ -238,7 +238,7 @@ void TouchDoc(QorDocData* d)
 void Touch(Obj* o)
 {
   if (!o || gQuiet) return;
-  o->Data()->stamp = Tick();
+  o->Data()->stamp = ChangeTick();
   TouchDoc(DocOf(o));
 }
 
@@ -483,7 +483,7 @@ void AttachNew(Obj* o, QorSpecContainer* c, const QorUnicodeString& requestedNam
     d->name = UniqueName(c, requestedName, typeName);
   }
   Reattach(o);
-  d->stamp = Tick();
+  d->stamp = ChangeTick();
   auto e = std::make_unique<CreatedEntry>();
   e->doc = DocOf(c);
   e->o = o;

@@ -126,6 +126,13 @@ Slot Slot::Clone() const
 static uint64_t gClock = 0;
 uint64_t Tick() { return ++gClock; }
 uint64_t Clock() { return gClock; }
+static uint64_t gEpoch = 0;
+uint64_t Epoch() { return gEpoch; }
+uint64_t ChangeTick()
+{
+  ++gEpoch;
+  return Tick();
+}
 
 void Trace(int level, const std::string& text)
 {

@@ -232,9 +232,13 @@ int EngineUpdate(Obj* o, const QorIDomain_var& dom)
 
 int IsUpToDateDeep(Obj* root)
 {
-  uint64_t now = Clock();
+  // An answer holds while the clock stands; "up to date" holds until something changes (Epoch).
+  const uint64_t now = Clock(), epoch = Epoch();
+  auto known = [&](const QorSpecData* d) {
+    return d->memoUpToDate >= 0 && (d->memoClock == now || (d->memoUpToDate == 1 && d->memoEpoch == epoch));
+  };
   QorSpecData* rd = root->Data();
-  if (rd->memoClock == now && rd->memoUpToDate >= 0) return rd->memoUpToDate;
+  if (known(rd)) return rd->memoUpToDate;
   // Iterative post-order; an object met again while in progress closes a cycle (never up to date).
   struct Frame {
     Obj* obj;
@@ -266,7 +270,7 @@ int IsUpToDateDeep(Obj* root)
         f.ok = false;
         continue;
       }
-      if (nd->memoClock == now && nd->memoUpToDate >= 0) {
+      if (known(nd)) {
         if (!nd->memoUpToDate) f.ok = false;
         continue;
       }
@@ -275,6 +279,7 @@ int IsUpToDateDeep(Obj* root)
     }
     bool ok = f.ok;
     fd->memoClock = now;
+    fd->memoEpoch = epoch;
     fd->memoUpToDate = ok ? 1 : 0;
     inProgress.erase(f.obj);
     stack.pop_back();
