@@ -105,6 +105,30 @@ int QorShfBend_FP::Build()
       }
       journals[2]->InsertJournal(reliefJournal);
       journals[2]->Tass();
+
+      // The pieces get what the part got: the reliefs in both unmerged views, folded the relimitation
+      // against the bends met as the folded build made it.
+      for (int view : {0, 1}) {
+        QorBody_var pieces = out[view];
+        QorShfBendTools::SubstractCornerRelievesFromPieces(factory, c.container, built, QorShmViewKind(view), pieces,
+                                                           journals[view]);
+        QorListValQorISpecObject_var met;
+        if (view == 0) {
+          QorICornerRelief_var reliefData(static_cast<QorBaseUnknown*>(bendFeature));
+          int mode = 0;
+          if (reliefData) reliefData->GetCornerRelievesMode(mode);
+          if (mode == 1 && reliefData)
+            reliefData->GetBends(met);
+          else
+            QorShfBendTools::AnalyzeBendsIntersection(bendFeature, met);
+          QorShfBendTools::RelimitationPieces(c.container, bendFeature, pieces, met, journals[view]);
+        }
+        if (pieces.Ptr() != out[view].Ptr()) {
+          pending[view] = pieces.Ptr();
+          out[view] = pieces;
+        }
+        journals[view]->Tass();
+      }
     }
 
     QorISpecObject_var in2, out2, in3, out3, in1, out1;
