@@ -8,7 +8,9 @@
 #include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
 #include "QorIShmMapListTransfo.h"
+#include "QorIShmManageView.h"
 #include "QorIShmMapRequirements.h"
+#include "QorIShmMember.h"
 #include "QorISheetMetalParameters.h"
 #include "QorIShmShapeFeatureBody.h"
 #include "QorShfFlangeProfile.h"
@@ -982,4 +984,33 @@ TEST_F(ShfFlangeTest, ACutOutThroughAUserFlangeIsCutFromItsFlatPatternWhereTheLe
     ExpectPiecesAssembleTo(view(QorShmViewUnmergedFlat), cutFlat);
     RemoveFeatures({pocket, feature, wall});
   }
+}
+
+// A 10 x 3 cut-out made on the flat pattern across the developed leg of a 90 degree flange (t 1, radius 1, leg 4,
+// flat from y -6.356 to 0): the flat part and the flat flange's piece both lose the hole.
+TEST_F(ShfFlangeTest, ACutOutMadeOnTheFlatPatternCutsTheFlangesFlatPiece)
+{
+  QorISpecObject_var wall, feature;
+  ASSERT_TRUE(FlangeOnWall(1, wall, feature));
+  ASSERT_EQ(Update(), "");
+  const double flat = Result(feature, QorShmViewFlat)->GetVolume();
+  QorIShmManageView_var view(static_cast<QorBaseUnknown*>(part));
+  ASSERT_TRUE(view && view->SwapView());
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var rect = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 20, -6, 10, 3, 0);
+  QorISketch_var(static_cast<QorBaseUnknown*>(rect))->CloseEdition(0);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(rect))->Insert(QorISpecObject_var()), S_OK);
+  QorISpecObject_var pocket;
+  ASSERT_EQ(factory->CreatePocket(part, rect, pocket, 0), 1);
+  ASSERT_EQ(Update(), "");
+  ASSERT_EQ(QorIShmMember_var(static_cast<QorBaseUnknown*>(pocket))->GetDefinitionView(), 1);
+  auto result = [&](QorShmViewKind iView) -> QorBody* {
+    QorISpecObject_var out;
+    QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetExistingResultOUT(iView, out);
+    return out ? QorMfGetResultBody(out) : nullptr;
+  };
+  QorBody* cutFlat = result(QorShmViewFlat);
+  ASSERT_TRUE(cutFlat);
+  EXPECT_NEAR(cutFlat->GetVolume(), flat - 30, 1e-6);
+  ExpectPiecesAssembleTo(result(QorShmViewUnmergedFlat), cutFlat);
 }
