@@ -115,7 +115,8 @@ void ExpectPiecesAssembleTo(QorBody* iPieces, QorBody* iMerged)
   ASSERT_TRUE(assembled);
   EXPECT_EQ(op.WasGlued(), 1);
   EXPECT_NEAR(assembled->GetVolume(), iMerged->GetVolume(), 1e-6 * iMerged->GetVolume());
-  for (int dim : {1, 2, 3}) EXPECT_EQ(assembled->GetNumberOfCells(dim), iMerged->GetNumberOfCells(dim)) << "dim " << dim;
+  for (int dim : {1, 2, 3})
+    EXPECT_EQ(assembled->GetNumberOfCells(dim), iMerged->GetNumberOfCells(dim)) << "dim " << dim;
   assembled->GetGeoFactory()->Remove(assembled);
   for (QorBody* b : bodies) b->GetGeoFactory()->Remove(b);
 }
