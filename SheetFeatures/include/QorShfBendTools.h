@@ -44,6 +44,17 @@ public:
   // into the journal. 1, or 0 with an empty body when no fillet could be made.
   static int CreateSurfaceExt(const QorISpecObject_var& iBendA, const QorISpecObject_var& iBendB, QorBody_var& oBody,
                               QorListPtrQorFace& oFaces, QorTpkJournalList* iJournal);
+  // RelimitationBends on pieces: every domain of the body (one piece each, marked with its feature) that the
+  // surfaces meet is cut as the part is, each piece then keeping as many solids as it had. 1.
+  static int RelimitationPieces(const QorIContainer_var& iContainer, const QorISpecObject_var& iBend,
+                                QorBody_var& ioPieces, QorListValQorISpecObject_var& ioBends,
+                                QorTpkJournalList* iJournal);
+  // SubstractCornerRelieves on pieces: each relief taken from every domain of the body it takes material
+  // from, the domains keeping their marks. 1.
+  static int SubstractCornerRelievesFromPieces(QorGeoFactory* iFactory, const QorIContainer_var& iContainer,
+                                               const QorListValQorISpecObject_var& iRelieves,
+                                               const QorShmViewKind& iView, QorBody_var& ioPieces,
+                                               QorTpkJournalList* iJournal);
   // Removes the body of every active relief of the list from the body (the relief itself in the flattened
   // view, its folded dual shape in any other); the body keeps the last successful result. 1.
   static int SubstractCornerRelieves(QorGeoFactory* iFactory, const QorListValQorISpecObject_var& iRelieves,

@@ -25,6 +25,7 @@
 
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorCurve.h"
+#include "QorGeometricObjects/QorDomain.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorMathematics/QorMathBox.h"
 #include "QorMathematics/QorMathConstants.h"
@@ -45,6 +46,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 class ShfBendBuildTest : public ShfPartTest {
@@ -960,19 +962,30 @@ TEST_F(ShfCornerReliefTest, BoxCornerGetsItsSquareReliefInOneRelaunch)
 
   // Both bend zones run into the corner (the second one over all of the back wall) and the square lies
   // over the last (R + t) of each, flat as folded: the relief is cut from both bends, and nothing of it is
-  // left in the part in either view.
+  // left in the part in either view. The pieces lose it too: the first bend's developed zone is the one
+  // its own unfolding made less the square's part in it, neither zone keeps any of the square.
   const double quarterRing = QorPI / 4 * (3 * 3 - 2 * 2) * 3;  // a quarter ring of radii R and R + t, 3 long
   EXPECT_NEAR(quarterRing, side * 3 * 1, 1e-9);
   EXPECT_NEAR(quarterRing, 11.781, 1e-3);
+  auto zoneIn = [&](const QorISpecObject_var& iBend, QorBody* iPieces) {
+    QorBody_var zone = QorBody_var(QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part))->CreateBody());
+    QorShmMapTools::GetBody(cont, iBend, QorBody_var(iPieces), zone, 0);
+    zone->Complete();
+    return zone;
+  };
+  QorBody_var whole = zoneIn(first, Output(first, 3));
+  EXPECT_NEAR(Common(whole.Ptr(), flat), side * 3 * 1, 1e-3);
   for (const QorISpecObject_var& bend : {first, second}) {
     SCOPED_TRACE(bend == first ? "first bend" : "second bend");
-    QorBody_var zone = QorBody_var(QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part))->CreateBody());
-    QorShmMapTools::GetBody(cont, bend, QorBody_var(Output(second, 3)), zone, 0);
-    zone->Complete();
-    EXPECT_NEAR(Common(zone.Ptr(), flat), side * 3 * 1, 1e-3);
+    QorBody_var zone = zoneIn(bend, Output(second, 3));
+    EXPECT_NEAR(Common(zone.Ptr(), flat), 0, 1e-3);
+    if (bend == first) {
+      EXPECT_NEAR(zone->GetVolume(), whole->GetVolume() - side * 3 * 1, 1e-3);
+    }
     zone->GetGeoFactory()->Remove(zone.Ptr());
     EXPECT_NEAR(Common(QorMfGetResultBody(Component(bend, 0)), folded), quarterRing, 1e-3);
   }
+  whole->GetGeoFactory()->Remove(whole.Ptr());
   EXPECT_GT(folded->GetVolume(), quarterRing + 1.0);
   EXPECT_NEAR(Common(Output(second, 1), flat), 0, 1e-3);
   EXPECT_NEAR(Common(Output(second, 0), folded), 0, 1e-3);
@@ -998,16 +1011,24 @@ TEST_F(ShfCornerReliefTest, CircularReliefOfItsRadius)
   EXPECT_NEAR(flat->GetBoundingBox().GetDx(), 6, 1e-6);
   EXPECT_NEAR(Common(Output(second, 1), flat.Ptr()), 0, 1e-3);
   // The disc covers the corner square: both bend zones lose their last (R + t) and more, flat and folded
-  // (its pieces carried through each bend's cylinder, the arc too), and one solid stays.
+  // (its pieces carried through each bend's cylinder, the arc too), and one solid stays. The developed
+  // zones among the pieces lose it as well.
   QorBody* folded = ReliefBody(reliefs[1], false);
   ASSERT_TRUE(folded);
   for (const QorISpecObject_var& bend : {first, second}) {
     SCOPED_TRACE(bend == first ? "first bend" : "second bend");
-    QorBody_var zone = QorBody_var(QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part))->CreateBody());
-    QorShmMapTools::GetBody(cont, bend, QorBody_var(Output(second, 3)), zone, 0);
-    zone->Complete();
-    EXPECT_GT(Common(zone.Ptr(), flat.Ptr()), 11.781);
-    zone->GetGeoFactory()->Remove(zone.Ptr());
+    for (const QorISpecObject_var& pieces : {first, second}) {
+      if (bend == second && pieces == first) continue;  // the second zone is not among the first bend's pieces
+      QorBody_var zone = QorBody_var(QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part))->CreateBody());
+      QorShmMapTools::GetBody(cont, bend, QorBody_var(Output(pieces, 3)), zone, 0);
+      zone->Complete();
+      if (pieces == first) {
+        EXPECT_GT(Common(zone.Ptr(), flat.Ptr()), 11.781);
+      } else {
+        EXPECT_NEAR(Common(zone.Ptr(), flat.Ptr()), 0, 1e-3);
+      }
+      zone->GetGeoFactory()->Remove(zone.Ptr());
+    }
     EXPECT_GT(Common(QorMfGetResultBody(Component(bend, 0)), folded), 11.781);
   }
   EXPECT_NEAR(Common(Output(second, 0), folded), 0, 1e-3);
@@ -1349,6 +1370,57 @@ TEST_F(ShfCornerReliefTest, MeetingBendsKeepNothingBeyondEachOthersOuterSurface)
       }
       beyond->GetGeoFactory()->Remove(beyond);
       surface->GetGeoFactory()->Remove(surface.Ptr());
+    }
+    TearDown();
+  }
+}
+
+namespace {
+// A body of the source's domain, sharing its cells.
+QorBody* DomainBody(QorBody* iSource, int iPosition)
+{
+  QorBody* body = iSource->GetGeoFactory()->CreateBody();
+  QorDomain* source = iSource->GetDomain(iPosition);
+  int dimension = 0, kind1 = 3, kind2 = 3;
+  source->GetDefinition(dimension, kind1, kind2);
+  QorDomain* domain = body->CreateDomain(dimension, kind1, kind2);
+  for (int c = 1; c <= source->GetNumberOfCells(); ++c) {
+    short orientation = 1;
+    QorCell* cell = source->GetCell(c, &orientation);
+    domain->AddCell(cell, orientation);
+  }
+  body->AddDomain(domain);
+  return body;
+}
+}  // namespace
+
+// The box corner's pieces (walls, bend zones, one domain each) put together by one fuse give the part the
+// second bend made, folded and flat: the relief and the cut of each zone back to the other bend's outer
+// surface are taken from the pieces they touch as from the part.
+TEST_F(ShfCornerReliefTest, PiecesLoseTheReliefAndTheRelimitationAsThePartDoes)
+{
+  for (int type : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "relief type " << type);
+    SetUp();
+    BoxCorner(type, 3);
+    ASSERT_EQ(Update(), "");
+    ASSERT_EQ(Built(second).Size(), 1);
+    for (int view : {0, 1}) {
+      SCOPED_TRACE(view == 0 ? "folded" : "flat");
+      QorBody* chain = Output(second, QorShmViewKind(view));
+      QorBody* pieces = Output(second, QorShmViewKind(view + 2));
+      ASSERT_TRUE(chain && pieces);
+      EXPECT_EQ(pieces->GetNumberOfDomains(), 5);
+      std::vector<QorBody*> bodies;
+      for (int i = 1; i <= pieces->GetNumberOfDomains(); ++i) bodies.push_back(DomainBody(pieces, i));
+      QorDynCreateAssembly op(pieces->GetGeoFactory(), bodies);
+      ASSERT_EQ(op.Run(), 0);
+      QorBody* r = op.GetResult();
+      ASSERT_TRUE(r);
+      EXPECT_NEAR(r->GetVolume(), chain->GetVolume(), 1e-6 * chain->GetVolume());
+      for (int dim : {1, 2, 3}) EXPECT_EQ(r->GetNumberOfCells(dim), chain->GetNumberOfCells(dim)) << "dimension " << dim;
+      for (QorBody* b : bodies) b->GetGeoFactory()->Remove(b);
+      r->GetGeoFactory()->Remove(r);
     }
     TearDown();
   }

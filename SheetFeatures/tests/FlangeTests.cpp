@@ -8,7 +8,9 @@
 #include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
 #include "QorIShmMapListTransfo.h"
+#include "QorIShmManageView.h"
 #include "QorIShmMapRequirements.h"
+#include "QorIShmMember.h"
 #include "QorISheetMetalParameters.h"
 #include "QorIShmShapeFeatureBody.h"
 #include "QorShfFlangeProfile.h"
@@ -16,6 +18,8 @@
 
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorDomain.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorGeometricObjects/QorPoint.h"
 #include "QorMechanicalModeler/QorMfCCP.h"
 #include "QorMathematics/QorMathBox.h"
@@ -25,6 +29,7 @@
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorPrtTestSketches.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include "QorTestSupport.h"
 
@@ -84,6 +89,38 @@ TEST(FlangeProfilePoints, KindsOfProfileWithRadius1AndLength4)
   EXPECT_NEAR(2 * std::atan(0.25) / M_PI * 180, 28.0725, 1e-4);
 }
 
+// The pieces of an unmerged view (one solid a domain) put together by one fuse give the merged view's solid.
+void ExpectPiecesAssembleTo(QorBody* iPieces, QorBody* iMerged)
+{
+  ASSERT_TRUE(iPieces && iMerged);
+  std::vector<QorBody*> bodies;
+  for (int i = 1; i <= iPieces->GetNumberOfDomains(); ++i) {
+    QorDomain* source = iPieces->GetDomain(i);
+    int dimension = 0, kind1 = 3, kind2 = 3;
+    source->GetDefinition(dimension, kind1, kind2);
+    EXPECT_EQ(dimension, 3) << "piece " << i;
+    QorBody* body = iPieces->GetGeoFactory()->CreateBody();
+    QorDomain* domain = body->CreateDomain(dimension, kind1, kind2);
+    for (int c = 1; c <= source->GetNumberOfCells(); ++c) {
+      short orientation = 1;
+      QorCell* cell = source->GetCell(c, &orientation);
+      domain->AddCell(cell, orientation);
+    }
+    body->AddDomain(domain);
+    bodies.push_back(body);
+  }
+  QorDynCreateAssembly op(iPieces->GetGeoFactory(), bodies);
+  ASSERT_EQ(op.Run(), 0);
+  QorBody* assembled = op.GetResult();
+  ASSERT_TRUE(assembled);
+  EXPECT_EQ(op.WasGlued(), 1);
+  EXPECT_NEAR(assembled->GetVolume(), iMerged->GetVolume(), 1e-6 * iMerged->GetVolume());
+  for (int dim : {1, 2, 3})
+    EXPECT_EQ(assembled->GetNumberOfCells(dim), iMerged->GetNumberOfCells(dim)) << "dim " << dim;
+  assembled->GetGeoFactory()->Remove(assembled);
+  for (QorBody* b : bodies) b->GetGeoFactory()->Remove(b);
+}
+
 class ShfFlangeTest : public ShfPartTest {
 protected:
   void SetUp() override
@@ -110,6 +147,7 @@ protected:
     EXPECT_NEAR(box.GetLow().GetZ(), 0, 1e-3);
     EXPECT_NEAR(box.GetHigh().GetZ(), t, 1e-3);
     EXPECT_NEAR(flat->GetVolume(), 100 * t * length, 0.05);
+    ExpectPiecesAssembleTo(Result(flange, QorShmViewUnmergedFlat), flat);
   }
   // Removes features from the part, in the order given.
   static void RemoveFeatures(std::initializer_list<QorISpecObject_var> features)
@@ -415,6 +453,10 @@ TEST_F(ShfFlangeTest, FlatFlangeExtendsTheWallByTheDevelopedProfile)
   EXPECT_NEAR(box.GetLow().GetZ(), 0, 1e-3);
   EXPECT_NEAR(box.GetDz(), 1, 1e-3);
   EXPECT_NEAR(flat->GetVolume(), 100 * (60 + developed), 0.05);
+  // The unmerged flattened view holds the wall and the flat flange, which together make the flat part.
+  ASSERT_TRUE(Result(feature, QorShmViewUnmergedFlat));
+  EXPECT_EQ(Result(feature, QorShmViewUnmergedFlat)->GetNumberOfDomains(), 2);
+  ExpectPiecesAssembleTo(Result(feature, QorShmViewUnmergedFlat), flat);
   // Built again, the flange holds the transformations of that build only.
   QorISpecObject_var generator;
   flange->GetProfileSketch(generator);
@@ -424,6 +466,7 @@ TEST_F(ShfFlangeTest, FlatFlangeExtendsTheWallByTheDevelopedProfile)
   ASSERT_TRUE(Result(feature, QorShmViewFlat));
   Result(feature, QorShmViewFlat)->GetBoundingBox(box);
   EXPECT_NEAR(box.GetDy(), 60 + developed + 1, 1e-3);
+  ExpectPiecesAssembleTo(Result(feature, QorShmViewUnmergedFlat), Result(feature, QorShmViewFlat));
 }
 // An edge feature of the body's edge between two points (either way round).
 QorISpecObject_var EdgeBetween(const QorIContainer_var& iContainer, QorBody* iBody, const QorMathPoint& a,
@@ -938,6 +981,37 @@ TEST_F(ShfFlangeTest, ACutOutThroughAUserFlangeIsCutFromItsFlatPatternWhereTheLe
     EXPECT_NEAR(hole.GetDz(), t, 1e-3);
     EXPECT_NEAR(-hole.GetHigh().GetY(), c.flat0, 1e-3);
     EXPECT_NEAR(-hole.GetLow().GetY(), c.flat1, 1e-3);
+    // The flat flange's piece is cut where the flat part is.
+    ExpectPiecesAssembleTo(view(QorShmViewUnmergedFlat), cutFlat);
     RemoveFeatures({pocket, feature, wall});
   }
+}
+
+// A 10 x 3 cut-out made on the flat pattern across the developed leg of a 90 degree flange (t 1, radius 1, leg 4,
+// flat from y -6.356 to 0): the flat part and the flat flange's piece both lose the hole.
+TEST_F(ShfFlangeTest, ACutOutMadeOnTheFlatPatternCutsTheFlangesFlatPiece)
+{
+  QorISpecObject_var wall, feature;
+  ASSERT_TRUE(FlangeOnWall(1, wall, feature));
+  ASSERT_EQ(Update(), "");
+  const double flat = Result(feature, QorShmViewFlat)->GetVolume();
+  QorIShmManageView_var view(static_cast<QorBaseUnknown*>(part));
+  ASSERT_TRUE(view && view->SwapView());
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var rect = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 20, -6, 10, 3, 0);
+  QorISketch_var(static_cast<QorBaseUnknown*>(rect))->CloseEdition(0);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(rect))->Insert(QorISpecObject_var()), S_OK);
+  QorISpecObject_var pocket;
+  ASSERT_EQ(factory->CreatePocket(part, rect, pocket, 0), 1);
+  ASSERT_EQ(Update(), "");
+  ASSERT_EQ(QorIShmMember_var(static_cast<QorBaseUnknown*>(pocket))->GetDefinitionView(), 1);
+  auto result = [&](QorShmViewKind iView) -> QorBody* {
+    QorISpecObject_var out;
+    QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetExistingResultOUT(iView, out);
+    return out ? QorMfGetResultBody(out) : nullptr;
+  };
+  QorBody* cutFlat = result(QorShmViewFlat);
+  ASSERT_TRUE(cutFlat);
+  EXPECT_NEAR(cutFlat->GetVolume(), flat - 30, 1e-6);
+  ExpectPiecesAssembleTo(result(QorShmViewUnmergedFlat), cutFlat);
 }

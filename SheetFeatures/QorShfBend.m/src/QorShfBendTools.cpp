@@ -20,6 +20,7 @@
 #include "QorGeometricObjects/QorCurve.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorGeometricObjects/QorTpkJournal.h"
+#include "QorMathematics/QorMathBox.h"
 #include "QorMathematics/QorMathPoint.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -76,6 +78,17 @@ double SegmentDistance(const QorMathPoint& p0, const QorMathPoint& p1, const Qor
     }
   }
   return ((p0 + s * d1) - (q0 + t * d2)).Norm();
+}
+
+// The relief's solid in the view: the relief itself flattened, its folded dual shape in any other view.
+QorBody_var ReliefTool(const QorISpecObject_var& iRelief, const QorShmViewKind& iView)
+{
+  if (!iRelief) return QorBody_var();
+  if (iView == 1) return QorShfCornerReliefTools::FlatBody(iRelief);
+  QorICornerRelief_var data(static_cast<QorBaseUnknown*>(iRelief));
+  QorISpecObject_var dual;
+  if (data) data->GetDualShape(dual);
+  return BodyOf(dual);
 }
 
 void RemoveLines(QorGeoFactory* iFactory, QorListPtrQorCurve& ioLines)
@@ -436,6 +449,127 @@ int QorShfBendTools::RelimitationBends(const QorISpecObject_var& iBend, QorBody_
   return 1;
 }
 
+namespace {
+bool BoxesMeet(const QorMathBox& iA, const QorMathBox& iB)
+{
+  const double gap = 1e-6;
+  if (iA.IsEmpty() || iB.IsEmpty()) return false;
+  const QorMathPoint la = iA.GetLow(), ha = iA.GetHigh(), lb = iB.GetLow(), hb = iB.GetHigh();
+  return la.GetX() <= hb.GetX() + gap && lb.GetX() <= ha.GetX() + gap && la.GetY() <= hb.GetY() + gap &&
+         lb.GetY() <= ha.GetY() + gap && la.GetZ() <= hb.GetZ() + gap && lb.GetZ() <= ha.GetZ() + gap;
+}
+
+// Runs the operation on each piece (domain) of the body whose box meets the tool's box, the piece alone in a
+// body of its own; the body is rebuilt with every piece keeping its mark, a piece the operation left as it
+// was keeping its cells.
+void EachPiece(const QorIContainer_var& iContainer, QorGeoFactory* iFactory, QorBody_var& ioPieces, QorBody* iTool,
+               const std::function<void(QorBody_var&)>& iOperation)
+{
+  if (!iFactory || !ioPieces || !iTool || ioPieces->GetNumberOfDomains() == 0) return;
+  QorMathBox toolBox;
+  iTool->GetBoundingBox(toolBox);
+  const QorIContainer_var& container = iContainer;
+  QorBody_var rebuilt = iFactory->CreateBody();
+  bool changed = false;
+  for (int i = 1; i <= ioPieces->GetNumberOfDomains(); ++i) {
+    QorBody_var piece = iFactory->CreateBody();
+    QorShmMapTools::AddDomain(ioPieces, i, piece, QorISpecObject_var(), nullptr);
+    piece->Freeze();
+    QorMathBox box;
+    piece->GetBoundingBox(box);
+    QorBody_var made = piece;
+    if (BoxesMeet(box, toolBox)) iOperation(made);
+    QorISpecObject_var mark;
+    QorShmMapTools::GetFeature(container, QorDomain_var(ioPieces->GetDomain(i)), mark);
+    if (made.Ptr() == piece.Ptr()) {
+      QorShmMapTools::AddDomain(ioPieces, i, rebuilt, mark, nullptr);
+      iFactory->Remove(piece.Ptr(), 0);
+      continue;
+    }
+    changed = true;
+    if (made) {
+      QorShmMapTools::AddDomains(container, made, rebuilt, mark, nullptr);
+      iFactory->Remove(made.Ptr());
+    }
+  }
+  if (!changed) {
+    iFactory->Remove(rebuilt.Ptr(), 0);
+    return;
+  }
+  rebuilt->Complete();
+  iFactory->Remove(ioPieces.Ptr());
+  ioPieces = rebuilt;
+}
+}  // namespace
+
+int QorShfBendTools::RelimitationPieces(const QorIContainer_var& iContainer, const QorISpecObject_var& iBend,
+                                        QorBody_var& ioPieces,
+                                        QorListValQorISpecObject_var& ioBends, QorTpkJournalList* iJournal)
+{
+  ioBends.Append(iBend);
+  const int n = ioBends.Size();
+  QorGeoFactory* factory = ioPieces ? ioPieces->GetGeoFactory() : nullptr;
+  if (n <= 1 || !factory) return 1;
+  for (int i = 1; i < n; ++i) {
+    QorBody_var surfaces[2];
+    try {
+      QorListPtrQorFace faces;
+      QorTpkJournalList j1, j2;
+      CreateSurfaceExt(ioBends[i], iBend, surfaces[0], faces, &j1);
+      CreateSurfaceExt(ioBends[i + 1], iBend, surfaces[1], faces, &j2);
+      if (surfaces[0] && surfaces[1]) {
+        QorBody_var both = factory->CreateBody();
+        for (QorBody_var& s : surfaces) QorShmTopoTools::CopyBody(s, both);
+        both->Freeze();
+        EachPiece(iContainer, factory, ioPieces, both.Ptr(), [&](QorBody_var& ioPiece) {
+          const int solids = ioPiece->GetNumberOfDomains();
+          QorBody_var cut = factory->CreateBody();
+          QorShmMapTools::AddDomains(QorIContainer_var(), ioPiece, cut, QorISpecObject_var(), nullptr);
+          cut->Freeze();
+          try {
+            for (QorBody_var& s : surfaces) CutBy(factory, cut, s, iJournal);
+          } catch (QorError* error) {
+            error->Flush();  // the piece keeps the last cut made
+          }
+          DropPiecesApart(factory, cut, solids, iJournal);
+          ioPiece = cut;
+        });
+        QorShfRemoveBody(both);
+      }
+    } catch (QorError* error) {
+      error->Flush();  // the pieces keep the last cut made
+    }
+    for (QorBody_var& s : surfaces) QorShfRemoveBody(s);
+  }
+  return 1;
+}
+
+int QorShfBendTools::SubstractCornerRelievesFromPieces(QorGeoFactory* iFactory, const QorIContainer_var& iContainer,
+                                                       const QorListValQorISpecObject_var& iRelieves,
+                                                       const QorShmViewKind& iView, QorBody_var& ioPieces,
+                                                       QorTpkJournalList* iJournal)
+{
+  if (!iFactory || !ioPieces) return 1;
+  for (int i = 1; i <= iRelieves.Size(); ++i) {
+    QorListValQorISpecObject_var one;
+    one.Append(iRelieves[i]);
+    const QorBody_var tool = ReliefTool(iRelieves[i], iView);
+    if (!tool || tool->GetNumberOfDomains() == 0) continue;
+    EachPiece(iContainer, iFactory, ioPieces, tool.Ptr(), [&](QorBody_var& ioPiece) {
+      QorBody_var cut = ioPiece;
+      SubstractCornerRelieves(iFactory, one, iView, cut, iJournal);
+      if (cut.Ptr() == ioPiece.Ptr()) return;
+      // A relief that only touches the piece leaves it as it was.
+      if (std::fabs(cut->GetVolume() - ioPiece->GetVolume()) <= 1e-9 * std::max(1.0, ioPiece->GetVolume())) {
+        iFactory->Remove(cut.Ptr());
+        return;
+      }
+      ioPiece = cut;
+    });
+  }
+  return 1;
+}
+
 int QorShfBendTools::SubstractCornerRelieves(QorGeoFactory* iFactory, const QorListValQorISpecObject_var& iRelieves,
                                              const QorShmViewKind& iView, QorBody_var& ioBody,
                                              QorTpkJournalList* iJournal)
@@ -447,15 +581,7 @@ int QorShfBendTools::SubstractCornerRelieves(QorGeoFactory* iFactory, const QorL
       const QorISpecObject_var relief = iRelieves[i];
       QorIMechanicalProperties_var properties(static_cast<QorBaseUnknown*>(relief));
       if (!relief || (properties && properties->IsInactive())) continue;
-      QorBody_var tool;
-      if (iView == 1) {
-        tool = QorShfCornerReliefTools::FlatBody(relief);
-      } else {
-        QorICornerRelief_var data(static_cast<QorBaseUnknown*>(relief));
-        QorISpecObject_var dual;
-        if (data) data->GetDualShape(dual);
-        tool = BodyOf(dual);
-      }
+      const QorBody_var tool = ReliefTool(relief, iView);
       if (!tool || tool->GetNumberOfDomains() == 0) continue;
       pending = new QorDynCreateBoolean(iFactory, QorBooleanSubtraction, ioBody.Ptr(), tool.Ptr(), iJournal);
       const bool ok = pending->Run() == 0 && pending->GetResult();

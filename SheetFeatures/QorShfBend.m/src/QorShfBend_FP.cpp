@@ -105,6 +105,30 @@ int QorShfBend_FP::Build()
       }
       journals[2]->InsertJournal(reliefJournal);
       journals[2]->Tass();
+
+      // The pieces get what the part got: the reliefs in both unmerged views, folded the relimitation
+      // against the bends met as the folded build made it.
+      for (int view : {0, 1}) {
+        QorBody_var pieces = out[view];
+        QorShfBendTools::SubstractCornerRelievesFromPieces(factory, c.container, built, QorShmViewKind(view), pieces,
+                                                           journals[view]);
+        QorListValQorISpecObject_var met;
+        if (view == 0) {
+          QorICornerRelief_var reliefData(static_cast<QorBaseUnknown*>(bendFeature));
+          int mode = 0;
+          if (reliefData) reliefData->GetCornerRelievesMode(mode);
+          if (mode == 1 && reliefData)
+            reliefData->GetBends(met);
+          else
+            QorShfBendTools::AnalyzeBendsIntersection(bendFeature, met);
+          QorShfBendTools::RelimitationPieces(c.container, bendFeature, pieces, met, journals[view]);
+        }
+        if (pieces.Ptr() != out[view].Ptr()) {
+          pending[view] = pieces.Ptr();
+          out[view] = pieces;
+        }
+        journals[view]->Tass();
+      }
     }
 
     QorISpecObject_var in2, out2, in3, out3, in1, out1;
@@ -118,7 +142,17 @@ int QorShfBend_FP::Build()
 
     // Unmerged folded.
     QorShfCheckJournal(journals[0], out[0].Ptr(), {{umFoldedIn.Ptr(), 1}, {foldedResult.Ptr(), 1}, {left.Ptr(), 1}, {right.Ptr(), 1}});
-    c.report->CreateProcReport(QorShfReportInputs({in2, folded, neg1, neg2}), QorShfNoKeys(4), 0, QorISpecObject_var());
+    // The reliefs cut from the pieces are inputs of the unmerged views as of the merged ones.
+    QorListValQorISpecObject_var inputs2 = QorShfReportInputs({in2, folded, neg1, neg2});
+    QorListValQorISpecObject_var inputs3 = QorShfReportInputs({in3, out2, neg1, neg2});
+    for (int i = 1; i <= built.Size(); ++i) {
+      QorICornerRelief_var relief(static_cast<QorBaseUnknown*>(built[i]));
+      QorISpecObject_var shape;
+      if (relief) relief->GetDualShape(shape);
+      if (shape) inputs2.Append(shape);
+      inputs3.Append(built[i]);
+    }
+    c.report->CreateProcReport(inputs2, QorShfNoKeys(inputs2.Size()), 0, QorISpecObject_var());
     tools.DuplicateTpkJournal(journals[0], c.report->GetProcJournal(), 0);
     c.report->StoreProcReport(out[0].Ptr(), 0, 2, out2);
     pending[0] = nullptr;
@@ -126,7 +160,7 @@ int QorShfBend_FP::Build()
 
     // Unmerged flattened.
     QorShfCheckJournal(journals[1], out[1].Ptr(), {{umFlatIn.Ptr(), 1}, {out[0].Ptr(), 0}, {left.Ptr(), 0}, {right.Ptr(), 0}});
-    c.report->CreateProcReport(QorShfReportInputs({in3, out2, neg1, neg2}), QorShfNoKeys(4), 0, QorISpecObject_var());
+    c.report->CreateProcReport(inputs3, QorShfNoKeys(inputs3.Size()), 0, QorISpecObject_var());
     tools.DuplicateTpkJournal(journals[1], c.report->GetProcJournal(), 0);
     c.report->StoreProcReport(out[1].Ptr(), QorShfReportInputs({out2, neg1, neg2}), QorShfNoKeys(3), 2, out3);
     pending[1] = nullptr;

@@ -558,16 +558,7 @@ int QorShmMapFlange::RecursiveUnFlangeing(QorIContainer_var& iContainer, const Q
   fourth->Complete();
   Remove(iFactory, fb, 0);
 
-  // 15. The unmerged flattened result.
-  if (!oUMFlat) oUMFlat = iFactory->CreateBody();
-  if (iUMFlatIn && iUMFlatIn.Ptr() != oUMFlat.Ptr())
-    QorShmMapTools::AddDomains(iContainer, iUMFlatIn, oUMFlat, QorISpecObject_var(), iJ2);
-  QorShmMapTools::AddDomains(iContainer, fourth, oUMFlat, iFlange, iJ2);
-  // The running result of a bend's unbending stays open for the bend to finish.
-  if (iUMFlatIn.Ptr() != oUMFlat.Ptr()) oUMFlat->Complete();
-  if (iJ4 && iJ2) QorShmTopoTools::CopyTpkJournal(iJ4, iJ2);
-
-  // 16. Thickened from the guide's face into the sheet: the developed skin lies in the plane of the flat
+  // 15. Thickened from the guide's face into the sheet: the developed skin lies in the plane of the flat
   // guide (its length is the neutral fibre's), and the flat flange carries on the slab of the sheet it leaves.
   // The side along the skin's oriented normal is read off a trial thickening: it moves the box's centre by
   // half the offset along that normal.
@@ -598,6 +589,16 @@ int QorShmMapFlange::RecursiveUnFlangeing(QorIContainer_var& iContainer, const Q
   if (oFourth) Remove(iFactory, oFourth, 0);
   oFourth = thick;
   if (iJ4 && iJ3) QorShmTopoTools::CopyTpkJournal(iJ4, iJ3);
+
+  // 16. The unmerged flattened result: the flat flange's solid beside the pieces before it, as the flattened
+  // result takes it.
+  if (!oUMFlat) oUMFlat = iFactory->CreateBody();
+  if (iUMFlatIn && iUMFlatIn.Ptr() != oUMFlat.Ptr())
+    QorShmMapTools::AddDomains(iContainer, iUMFlatIn, oUMFlat, QorISpecObject_var(), iJ2);
+  QorShmMapTools::AddDomains(iContainer, thick, oUMFlat, iFlange, iJ2);
+  // The running result of a bend's unbending stays open for the bend to finish.
+  if (iUMFlatIn.Ptr() != oUMFlat.Ptr()) oUMFlat->Complete();
+  if (iJ4 && iJ2) QorShmTopoTools::CopyTpkJournal(iJ4, iJ2);
 
   // 17. Fused with the flattened input.
   QorBody* fused = iFlatIn && iFlatIn->GetNumberOfDomains() > 0 ? Boolean(iFactory, 1, iFlatIn, thick, iJ3) : nullptr;
