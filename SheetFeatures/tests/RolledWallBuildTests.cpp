@@ -126,6 +126,17 @@ TEST_F(ShfRolledWallBuildTest, ThicknessSideAndNoUnionWithTheWallsBefore)
       QorBody* out = QorMfGetResultBody(ResultOut(Component(wall, QorShmViewFolded), QorShmViewFolded));
       ASSERT_TRUE(out);
       EXPECT_NEAR(out->GetVolume(), volume, 1e-6 * volume);
+      // So is its unmerged folded view; the flattened views keep the sheets developed before it, domain for
+      // domain alike.
+      QorBody* pieces = QorMfGetResultBody(ResultOut(Component(wall, QorShmViewFlat), QorShmViewUnmergedFolded));
+      ASSERT_TRUE(pieces);
+      EXPECT_EQ(pieces->GetNumberOfDomains(), 1);
+      EXPECT_NEAR(pieces->GetVolume(), volume, 1e-6 * volume);
+      QorBody* flatPieces = QorMfGetResultBody(ResultOut(Component(wall, QorShmViewFlat), QorShmViewUnmergedFlat));
+      QorBody* flat = QorMfGetResultBody(ResultOut(Component(wall, QorShmViewFlat), QorShmViewFlat));
+      ASSERT_TRUE(flatPieces && flat);
+      EXPECT_EQ(flatPieces->GetNumberOfDomains(), flat->GetNumberOfDomains());
+      EXPECT_NEAR(flatPieces->GetVolume(), flat->GetVolume(), 1e-6 * flat->GetVolume());
     }
   }
 }
