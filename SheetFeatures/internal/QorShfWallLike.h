@@ -99,6 +99,10 @@ struct QorShfFlatPiece {
   QorBody_var inBody[3];
   QorBody_var made[4];
   QorTpkJournalList* journal[4] = {};
+  // A solid from outside the chain of views whose cells the unmerged folded view also holds: one more input
+  // of that view's report and journal check.
+  QorISpecObject_var before;
+  QorBody_var beforeBody;
   // iOwnFirst: the own development's body is made before the views' ones.
   QorShfFlatPiece(const QorIShmComponent_var& iComponent, QorShfFlatRun& ioRun, bool iOwnFirst);
   // Stores the views' bodies as their outputs, each with its journal and chained to the output before it

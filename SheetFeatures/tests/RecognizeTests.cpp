@@ -28,6 +28,7 @@
 #include "QorPrtTestSketches.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorTestSupport.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +37,22 @@
 #include <vector>
 
 namespace {
+// A view's pieces put together by one fuse, as the part's assembly does them.
+struct Assembled {
+  double volume = -1.0;
+  int solids = 0, faces = 0, edges = 0;
+};
+Assembled Assemble(QorBody* iPieces)
+{
+  Assembled a;
+  QorDynCreateAssembly op(iPieces->GetGeoFactory(), {iPieces});
+  QorBody* r = op.Run() == 0 ? op.GetResult() : nullptr;
+  if (!r) return a;
+  a = {r->GetVolume(), r->GetNumberOfCells(3), r->GetNumberOfCells(2), r->GetNumberOfCells(1)};
+  r->GetGeoFactory()->Remove(r);
+  return a;
+}
+
 class ShfRecognizeTest : public ShfPartTest {
 protected:
   void SetUp() override
@@ -234,6 +251,22 @@ TEST_F(ShfRecognizeTest, PaddedLBecomesTwoWallsABendAndACutOut)
   const QorMathBox box = flat->GetBoundingBox();
   EXPECT_NEAR(std::max({box.GetDx(), box.GetDy(), box.GetDz()}), 2 * 39.98 + zone, 1e-3);
   EXPECT_NEAR(flat->GetVolume(), (2 * 39.98 + zone) * 20 * 2 - 200, 1e-2);
+
+  // The unmerged folded views hold the part's pieces side by side: what the walls leave of the recognised
+  // solid, the walls (less what the bend removes), the bend zone. Put together, each feature's are its
+  // folded output.
+  for (const QorISpecObject_var& feature : {walls[1], walls[2], bends[1]}) {
+    SCOPED_TRACE(feature->GetName().ToUtf8());
+    QorBody* pieces = Output(feature, QorShmViewUnmergedFolded);
+    QorBody* chain = Output(feature, 0);
+    ASSERT_TRUE(pieces && chain);
+    const Assembled assembled = Assemble(pieces);
+    EXPECT_NEAR(assembled.volume, chain->GetVolume(), 1e-6 * chain->GetVolume());
+    EXPECT_EQ(assembled.solids, chain->GetNumberOfCells(3));
+    EXPECT_EQ(assembled.faces, chain->GetNumberOfCells(2));
+    EXPECT_EQ(assembled.edges, chain->GetNumberOfCells(1));
+  }
+  EXPECT_EQ(Output(bends[1], QorShmViewUnmergedFolded)->GetNumberOfDomains(), 4);
 
   // A second update finds the same walls, bend and cut-out through their stored faces and adds nothing.
   const Counts before = Count(recognize);

@@ -19,9 +19,11 @@
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorTestSupport.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 namespace {
 constexpr double Pi = std::numbers::pi;
@@ -36,10 +38,11 @@ protected:
     k->ListRelations(QorRweRelationsOutput)[1]->Deactivate();
     k->Valuate(0.5);
   }
-  // A rolled wall on an arc of radius 100 from a1 to a2 (a circle when equal), side and lengths given.
-  QorISpecObject_var Rolled(double a1, double a2, int iSide, double l1, double l2 = 0.0)
+  // A rolled wall on an arc of radius 100 from a1 to a2 (a circle when equal), side and lengths given, its
+  // sketch in the plane z = iZ.
+  QorISpecObject_var Rolled(double a1, double a2, int iSide, double l1, double l2 = 0.0, double iZ = 0.0)
   {
-    QorISpecObject_var sketch = DrawSketch(QorMathPoint(), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0),
+    QorISpecObject_var sketch = DrawSketch(QorMathPoint(0, 0, iZ), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0),
                                            [&](QorISketch* s) {
                                              if (a2 > a1) s->CreateArc(0, 0, 100, a1, a2);
                                              else s->CreateCircle(0, 0, 100);
@@ -126,7 +129,46 @@ TEST_F(ShfRolledWallBuildTest, ThicknessSideAndNoUnionWithTheWallsBefore)
       QorBody* out = QorMfGetResultBody(ResultOut(Component(wall, QorShmViewFolded), QorShmViewFolded));
       ASSERT_TRUE(out);
       EXPECT_NEAR(out->GetVolume(), volume, 1e-6 * volume);
+      // So is its unmerged folded view; the flattened views keep the sheets developed before it, domain for
+      // domain alike.
+      QorBody* pieces = QorMfGetResultBody(ResultOut(Component(wall, QorShmViewFlat), QorShmViewUnmergedFolded));
+      ASSERT_TRUE(pieces);
+      EXPECT_EQ(pieces->GetNumberOfDomains(), 1);
+      EXPECT_NEAR(pieces->GetVolume(), volume, 1e-6 * volume);
+      QorBody* flatPieces = QorMfGetResultBody(ResultOut(Component(wall, QorShmViewFlat), QorShmViewUnmergedFlat));
+      QorBody* flat = QorMfGetResultBody(ResultOut(Component(wall, QorShmViewFlat), QorShmViewFlat));
+      ASSERT_TRUE(flatPieces && flat);
+      EXPECT_EQ(flatPieces->GetNumberOfDomains(), flat->GetNumberOfDomains());
+      EXPECT_NEAR(flatPieces->GetVolume(), flat->GetVolume(), 1e-6 * flat->GetVolume());
     }
+  }
+}
+
+// Two rolled walls one above the other: the second's unmerged folded view is its piece alone, as its folded
+// output; its flattened views hold both sheets, apart, each a solid: put together, each view gives its merged
+// view.
+TEST_F(ShfRolledWallBuildTest, UnmergedViewsOfARolledWallAfterAnotherAssembleToItsOutputs)
+{
+  Rolled(0, Pi / 2, 2, 10);
+  QorISpecObject_var second = Rolled(0, Pi / 2, 2, 10, 0, 50);
+  ASSERT_EQ(Update(), "");
+  const QorISpecObject_var flat = Component(second, QorShmViewFlat);
+  for (auto [merged, unmerged, solids] : {std::tuple{QorShmViewFolded, QorShmViewUnmergedFolded, 1},
+                                          std::tuple{QorShmViewFlat, QorShmViewUnmergedFlat, 2}}) {
+    SCOPED_TRACE(merged);
+    QorBody* chain = QorMfGetResultBody(
+        merged == QorShmViewFolded ? ResultOut(Component(second, QorShmViewFolded), QorShmViewFolded) : ResultOut(flat, merged));
+    QorBody* pieces = QorMfGetResultBody(ResultOut(flat, unmerged));
+    ASSERT_TRUE(chain && pieces);
+    EXPECT_EQ(pieces->GetNumberOfDomains(), solids);
+    QorDynCreateAssembly op(pieces->GetGeoFactory(), {pieces});
+    ASSERT_EQ(op.Run(), 0);
+    QorBody* assembled = op.GetResult();
+    ASSERT_TRUE(assembled);
+    EXPECT_NEAR(assembled->GetVolume(), chain->GetVolume(), 1e-6 * chain->GetVolume());
+    for (int dim : {1, 2, 3}) EXPECT_EQ(assembled->GetNumberOfCells(dim), chain->GetNumberOfCells(dim)) << dim;
+    EXPECT_EQ(chain->GetNumberOfCells(3), solids);
+    assembled->GetGeoFactory()->Remove(assembled);
   }
 }
 

@@ -27,6 +27,7 @@
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorPrtTestSketches.h"
 #include "QorTestSupport.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include "QorIShmMapListTransfo.h"
 #include "QorIShmMapTransfo.h"
@@ -49,6 +50,22 @@
 #include <string>
 
 namespace {
+// A view's pieces put together by one fuse, as the part's assembly does them.
+struct Assembled {
+  double volume = -1.0;
+  int solids = 0, faces = 0, edges = 0;
+};
+Assembled Assemble(QorBody* iPieces)
+{
+  Assembled a;
+  QorDynCreateAssembly op(iPieces->GetGeoFactory(), {iPieces});
+  QorBody* r = op.Run() == 0 ? op.GetResult() : nullptr;
+  if (!r) return a;
+  a = {r->GetVolume(), r->GetNumberOfCells(3), r->GetNumberOfCells(2), r->GetNumberOfCells(1)};
+  r->GetGeoFactory()->Remove(r);
+  return a;
+}
+
 class ShfWallTest : public ShfPartTest {
 protected:
   void SetUp() override
@@ -709,4 +726,43 @@ TEST_F(ShfWallTest, WallGeneratedByAnAutomaticFeatureIsUnitedWithTheSolidBeforeI
   ASSERT_TRUE(Output(generated));
   EXPECT_NEAR(Output(generated)->GetVolume(), 15000, 1e-6);
   EXPECT_EQ(Count(Output(generated), 3), 1);
+  // The solid before the automatic feature is a piece of the unmerged folded view beside the wall's: put
+  // together they are the wall's folded output.
+  QorBody* pieces = FlatOutput(generated, QorShmViewUnmergedFolded);
+  ASSERT_TRUE(pieces);
+  EXPECT_EQ(pieces->GetNumberOfDomains(), 2);
+  const Assembled assembled = Assemble(pieces);
+  EXPECT_NEAR(assembled.volume, 15000, 1e-6);
+  EXPECT_EQ(assembled.solids, 1);
+  EXPECT_EQ(assembled.faces, Count(Output(generated), 2));
+  EXPECT_EQ(assembled.edges, Count(Output(generated), 1));
+}
+
+// A wall after a solid that no sheet-metal feature made is united with it: that solid is a piece of the unmerged
+// folded view (less what the walls after it take of it), so that the pieces put together are the folded part.
+TEST_F(ShfWallTest, AWallAfterAPadHasThePadAsAPieceOfItsUnmergedView)
+{
+  QorISpecObject_var padSketch = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 0, 0, 100, 50, 0);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(padSketch))->Insert(QorISpecObject_var()), S_OK);
+  QorISpecObject_var pad = QorIPrtFactory_var(static_cast<QorBaseUnknown*>(cont))->CreatePad(padSketch, 2, 0);
+  ASSERT_TRUE(pad);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(pad))->Insert(QorISpecObject_var()), S_OK);
+  // Beside the pad, then across its end.
+  QorISpecObject_var beside = Wall(100, 0, 50, 50);
+  QorISpecObject_var across = Wall(-20, 0, 40, 50);
+  ASSERT_EQ(Update(), "");
+  for (const auto& [wall, domains] : {std::pair{beside, 2}, std::pair{across, 3}}) {
+    SCOPED_TRACE(domains);
+    QorBody* pieces = FlatOutput(wall, QorShmViewUnmergedFolded);
+    QorBody* chain = Output(wall);
+    ASSERT_TRUE(pieces && chain);
+    EXPECT_EQ(pieces->GetNumberOfDomains(), domains);
+    // Side by side: the pieces' volumes add up to the part's.
+    EXPECT_NEAR(pieces->GetVolume(), chain->GetVolume(), 1e-6 * chain->GetVolume());
+    const Assembled assembled = Assemble(pieces);
+    EXPECT_NEAR(assembled.volume, chain->GetVolume(), 1e-6 * chain->GetVolume());
+    EXPECT_EQ(assembled.solids, Count(chain, 3));
+    EXPECT_EQ(assembled.faces, Count(chain, 2));
+    EXPECT_EQ(assembled.edges, Count(chain, 1));
+  }
 }

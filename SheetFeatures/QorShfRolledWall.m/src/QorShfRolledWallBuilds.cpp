@@ -1,6 +1,7 @@
 // The rolled wall's builds: the folded solid (its circle or arc extruded between the two lengths and
 // thickened on the side its extrusion type names, never united with what comes before), and its
-// development into the unmerged folded, unmerged flattened and flattened views by the mapping.
+// development into the unmerged folded (the rolled wall's piece alone, as the folded part), unmerged
+// flattened and flattened views by the mapping.
 #include "QorShfInternal.h"
 #include "QorShfTools.h"
 #include "QorShfWallLike.h"
@@ -129,8 +130,10 @@ int QorShfRolledWall_FP::Build()
         QorIShmMapListTransfo_var list;
         rolled->GetListTransfo(list);
         if (list) list->RemoveAllTransfos();
+        // The folded part after a rolled wall is the rolled wall alone: so is its unmerged folded view. The
+        // flat pattern keeps the sheets developed before it, as the flattened part does.
         // A development that makes no flat sheet is a failure, not an empty result.
-        if (!services->FlatRolledWall(c.container, folded, piece.inBody[0], piece.inBody[1], piece.inBody[2],
+        if (!services->FlatRolledWall(c.container, folded, QorBody_var(), piece.inBody[1], piece.inBody[2],
                                       piece.made[3], piece.made[0], piece.made[1], piece.made[2], piece.journal[3],
                                       piece.journal[0], piece.journal[1], piece.journal[2], list))
           QOR_SHF_UPDATE_FAIL("Build of RolledWall Flattened : Topological Problem.");

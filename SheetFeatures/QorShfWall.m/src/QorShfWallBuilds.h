@@ -2,6 +2,11 @@
 // The folded and flat-pattern builds of the wall.
 #include "QorShfWallLike.h"
 
+// The feature whose result is the part's solid before a wall, for the wall's folded build: the build's own
+// folded input, or for a generated wall first in its automatic feature's tool, that feature's folded input;
+// E_FAIL when the build belongs to no mechanical feature.
+HRESULT QorShfWallPartBefore(const QorISpecObject_var& iFoldedBuild, QorISpecObject_var& oPrevious);
+
 class QorShfWall_FD : public QorShfWallLikeBuild {
   QOR_DECLARE_CLASS(QorShfWall_FD)
 public:
@@ -26,4 +31,12 @@ class QorShfWall_FP : public QorShfWallLikeFlatBuild {
 protected:
   void Develop(QorShfBuildContext& ioContext, QorShfFlatRun& ioRun, const QorIShmComponent_var& iComponent,
                const QorISpecObject_var& iFolded, const QorISpecObject_var& iWall) override;
+
+private:
+  // The unmerged folded view the wall's development starts from: the pieces before it, with the wall's
+  // prism cut out of those of a solid no sheet-metal feature made (marked with the automatic feature that
+  // generated the wall, or with a feature that is none), as the folded build's union has it; such a solid
+  // that is in no unmerged view enters it as one piece. The cuts' journal goes into the view's.
+  QorBody_var UnmergedPartBefore(QorShfBuildContext& ioContext, QorShfFlatRun& ioRun, const QorISpecObject_var& iFolded,
+                                 const QorISpecObject_var& iWall, const QorBody_var& iPrism, QorShfFlatPiece& ioPiece);
 };

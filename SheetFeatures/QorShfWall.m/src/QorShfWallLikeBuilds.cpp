@@ -87,8 +87,12 @@ void QorShfFlatPiece::StoreViews(QorShfBuildContext& ioContext, QorShfFlatRun& i
       continue;
     }
     // Each output is checked against its view's input and the output before it (the folded body first).
-    QorShfCheckJournal(journal[i], made[i], {{inBody[i], 1}, {i == 0 ? iFoldedBody : made[i - 1].Ptr(), i == 0 ? 1 : 0}});
-    ioContext.OpenReport({{in[i], MfKeyNone()}, {i == 0 ? iFolded : out[i - 1], MfKeyNone()}}, 0);
+    QorShfCheckJournal(journal[i], made[i], {{inBody[i], 1}, {i == 0 ? iFoldedBody : made[i - 1].Ptr(), i == 0 ? 1 : 0},
+                                             {i == 0 ? beforeBody.Ptr() : nullptr, 1}});
+    if (i == 0 && before)
+      ioContext.OpenReport({{in[i], MfKeyNone()}, {iFolded, MfKeyNone()}, {before, MfKeyNone()}}, 0);
+    else
+      ioContext.OpenReport({{in[i], MfKeyNone()}, {i == 0 ? iFolded : out[i - 1], MfKeyNone()}}, 0);
     ioContext.Journal()->InsertJournal(journal[i]);
     ioRun.Keep(journal[i]);
     HRESULT stored = E_FAIL;

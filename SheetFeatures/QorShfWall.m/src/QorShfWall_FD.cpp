@@ -98,22 +98,22 @@ int QorShfWall_FD::BuildShape()
   return 0;
 }
 
-HRESULT QorShfWall_FD::GetPreviousShape(QorISpecObject_var& oPrevious, int& oFlag)
+HRESULT QorShfWallPartBefore(const QorISpecObject_var& iFoldedBuild, QorISpecObject_var& oPrevious)
 {
-  oFlag = 0;
   oPrevious = QorISpecObject_var();
-  QorISpecObject_var father = QorShmFather(QorISpecObject_var(GetImpl()));
+  QorISpecObject_var father = QorShmFather(iFoldedBuild);
   QorIMechanicalFeature_var mechanical(static_cast<QorBaseUnknown*>(father));
   if (!mechanical) return E_FAIL;
+  QorIShmComponent_var own(static_cast<QorBaseUnknown*>(iFoldedBuild));
+  QorISpecObject_var chained;
+  if (own) own->GetResultIN(QorShmViewFolded, chained);
   QorIShmFeature_var sheetMetal(static_cast<QorBaseUnknown*>(father));
   QorISpecObject_var generator = sheetMetal ? sheetMetal->GetGeneratorFeature() : QorISpecObject_var();
   if (!generator) {
-    oFlag = 1;
-    oPrevious = FoldedResultIN();
+    oPrevious = chained;
     return S_OK;
   }
   // A generated wall after another in its generator's tool builds on that one's result.
-  QorISpecObject_var chained = FoldedResultIN();
   QorBody_var chainedBody;
   if (chained) QorShfTools::GetBody(chained, chainedBody);
   if (chainedBody) {
@@ -127,6 +127,16 @@ HRESULT QorShfWall_FD::GetPreviousShape(QorISpecObject_var& oPrevious, int& oFla
   if (!component) return E_FAIL;
   component->GetResultIN(QorShmViewFolded, oPrevious);
   return S_OK;
+}
+
+HRESULT QorShfWall_FD::GetPreviousShape(QorISpecObject_var& oPrevious, int& oFlag)
+{
+  oFlag = 0;
+  const QorISpecObject_var self(GetImpl());
+  QorIShmFeature_var sheetMetal(static_cast<QorBaseUnknown*>(QorShmFather(self)));
+  const HRESULT found = QorShfWallPartBefore(self, oPrevious);
+  if (SUCCEEDED(found) && !(sheetMetal && sheetMetal->GetGeneratorFeature())) oFlag = 1;
+  return found;
 }
 
 QorShfWallLikeBuild::Joining QorShfWall_FD::HowItJoins() const
