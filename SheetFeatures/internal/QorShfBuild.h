@@ -44,6 +44,10 @@ int QorShfCheckJournal(QorTpkJournalList* iJournal, QorBody* iResult,
 // The single body of a feature's result; empty when it has none or several.
 QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature);
 
+// A flat-pattern build of a deactivated feature: its three views pass their inputs on, as its folded build
+// does; answers whether it is deactivated.
+bool QorShfFlatPassThroughWhenInactive(QorMfShapeFeature& iBuild);
+
 // The end of a successful build: the dimension display of the feature refreshed and the QorModify event
 // sent for it.
 void QorShfBuildDone(const QorISpecObject_var& iBuildFeature);

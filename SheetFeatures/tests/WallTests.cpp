@@ -196,6 +196,10 @@ TEST_F(ShfWallTest, FirstWallIsItsPrismAndASecondWallIsUnited)
     EXPECT_EQ(Update(), "");
     ASSERT_TRUE(Output(second));
     EXPECT_NEAR(Output(second)->GetVolume(), active ? 15000 : 10000, 1e-6);
+    // Its flat-pattern build passes its views on as well: the pieces are the part's.
+    ASSERT_TRUE(FlatOutput(second, QorShmViewUnmergedFolded));
+    EXPECT_NEAR(FlatOutput(second, QorShmViewUnmergedFolded)->GetVolume(), active ? 15000 : 10000, 1e-6);
+    EXPECT_EQ(FlatOutput(second, QorShmViewUnmergedFolded)->GetNumberOfDomains(), active ? 2 : 1);
   }
 }
 

@@ -29,6 +29,7 @@ QOR_TIE(QorISpecObject, QorShfBend_FP)
 
 int QorShfBend_FP::Build()
 {
+  if (QorShfFlatPassThroughWhenInactive(*this)) return 0;
   const QorISpecObject_var self(GetImpl());
   const QorISpecObject_var bendFeature = QorShmFather(self);
   bool deferred = false;

@@ -89,6 +89,18 @@ void CheckAssembly(const QorISpecObject_var& iBuildFeature)
 }
 }  // namespace
 
+bool QorShfFlatPassThroughWhenInactive(QorMfShapeFeature& iBuild)
+{
+  if (!iBuild.IsInactive()) return false;
+  QorIShmComponent_var component(iBuild.GetImpl());
+  for (QorShmViewKind view : {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat}) {
+    QorISpecObject_var in, out;
+    if (component) component->GetResultIN(view, in), component->GetResultOUT(view, out);
+    if (out) QorMfSetResultBodies(out, in ? QorMfGetResultBodies(in) : QorListValQorBaseUnknown_var());
+  }
+  return true;
+}
+
 void QorShfBuildDone(const QorISpecObject_var& iBuildFeature)
 {
   CheckAssembly(iBuildFeature);

@@ -117,6 +117,7 @@ void QorShfWallLikeFlatBuild::NoServices()
 
 int QorShfWallLikeFlatBuild::Build()
 {
+  if (QorShfFlatPassThroughWhenInactive(*this)) return 0;
   QorISpecObject_var self(GetImpl());
   QorGeoFactory* factory = QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(self));
   QorShfFlatRun run(factory);
