@@ -512,12 +512,17 @@ int QorDynCreateAssembly::Run()
       std::vector<double> volumes;
       double sum = 0;
       for (const TopoDS_Shape& s : solids) sum += volumes.emplace_back(SolidVolume(s));
-      const bool shared = ShareVolume(solids, volumes, QorOps::Resolution(GetFactory()));
-      if (!shared) {
-        r = RunBoolean(QorBooleanUnion, solids.front(), tools, true, true, hist, true);
-        _glued = 1;
+      r = RunBoolean(QorBooleanUnion, solids.front(), tools, true, true, hist, true);
+      _glued = 1;
+      // Pieces sharing volume come out of the glued fuse with the wrong volume, or as solids apart where
+      // they cross: a result of several solids is accepted once no two pieces share volume.
+      bool wrong = r.IsNull() || std::fabs(SolidVolume(r) - sum) > 1e-6 * std::max(1.0, std::fabs(sum));
+      if (!wrong) {
+        int count = 0;
+        for (TopExp_Explorer e(r, TopAbs_SOLID); e.More() && count < 2; e.Next()) ++count;
+        wrong = count > 1 && ShareVolume(solids, volumes, QorOps::Resolution(GetFactory()));
       }
-      if (shared || r.IsNull() || std::fabs(SolidVolume(r) - sum) > 1e-6 * std::max(1.0, std::fabs(sum))) {
+      if (wrong) {
         hist = BRepTools_History();
         r = RunBoolean(QorBooleanUnion, solids.front(), tools, true, true, hist);
         _glued = 0;

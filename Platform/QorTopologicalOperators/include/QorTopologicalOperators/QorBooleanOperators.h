@@ -74,9 +74,9 @@ private:
 
 // The solids of several bodies put together by one kernel fuse, as a part is assembled from pieces that
 // meet on faces (walls and bend zones): glued (shared faces found without intersecting the pieces' faces
-// with each other), run in parallel, then same-domain faces merged. Pieces that share volume (two
-// whose boxes overlap and whose common part has a volume) are fused without the glue, as is a glued result
-// whose volume is not the pieces' sum. Journal as
+// with each other), run in parallel, then same-domain faces merged. Pieces that share volume are
+// fused again without the glue: the glued result's volume is not the pieces' sum, or it holds several solids
+// and two pieces whose boxes overlap have a common part of some volume. Journal as
 // QorDynCreateBoolean's, each piece's cells standing for themselves. Pieces given in another order give
 // the same cells (in another order). Out of memory, Run throws std::bad_alloc.
 class QorDynCreateAssembly : public QorTopOperator {
