@@ -21,23 +21,6 @@
 namespace {
 using ShfAssemblyTest = ShfPartTest;
 
-// A body of the source's domain, sharing its cells.
-QorBody* DomainBody(QorBody* iSource, int iPosition)
-{
-  QorBody* body = iSource->GetGeoFactory()->CreateBody();
-  QorDomain* source = iSource->GetDomain(iPosition);
-  int dimension = 0, kind1 = 3, kind2 = 3;
-  source->GetDefinition(dimension, kind1, kind2);
-  QorDomain* domain = body->CreateDomain(dimension, kind1, kind2);
-  for (int c = 1; c <= source->GetNumberOfCells(); ++c) {
-    short orientation = 1;
-    QorCell* cell = source->GetCell(c, &orientation);
-    domain->AddCell(cell, orientation);
-  }
-  body->AddDomain(domain);
-  return body;
-}
-
 // A cell's place and size, the same for the same cell of two assemblies.
 std::string Where(QorCell* iCell, double iSize)
 {

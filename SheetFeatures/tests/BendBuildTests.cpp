@@ -1375,25 +1375,6 @@ TEST_F(ShfCornerReliefTest, MeetingBendsKeepNothingBeyondEachOthersOuterSurface)
   }
 }
 
-namespace {
-// A body of the source's domain, sharing its cells.
-QorBody* DomainBody(QorBody* iSource, int iPosition)
-{
-  QorBody* body = iSource->GetGeoFactory()->CreateBody();
-  QorDomain* source = iSource->GetDomain(iPosition);
-  int dimension = 0, kind1 = 3, kind2 = 3;
-  source->GetDefinition(dimension, kind1, kind2);
-  QorDomain* domain = body->CreateDomain(dimension, kind1, kind2);
-  for (int c = 1; c <= source->GetNumberOfCells(); ++c) {
-    short orientation = 1;
-    QorCell* cell = source->GetCell(c, &orientation);
-    domain->AddCell(cell, orientation);
-  }
-  body->AddDomain(domain);
-  return body;
-}
-}  // namespace
-
 // The box corner's pieces (walls, bend zones, one domain each) put together by one fuse give the part the
 // second bend made, folded and flat: the relief and the cut of each zone back to the other bend's outer
 // surface are taken from the pieces they touch as from the part.

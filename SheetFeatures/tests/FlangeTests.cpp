@@ -89,38 +89,6 @@ TEST(FlangeProfilePoints, KindsOfProfileWithRadius1AndLength4)
   EXPECT_NEAR(2 * std::atan(0.25) / M_PI * 180, 28.0725, 1e-4);
 }
 
-// The pieces of an unmerged view (one solid a domain) put together by one fuse give the merged view's solid.
-void ExpectPiecesAssembleTo(QorBody* iPieces, QorBody* iMerged)
-{
-  ASSERT_TRUE(iPieces && iMerged);
-  std::vector<QorBody*> bodies;
-  for (int i = 1; i <= iPieces->GetNumberOfDomains(); ++i) {
-    QorDomain* source = iPieces->GetDomain(i);
-    int dimension = 0, kind1 = 3, kind2 = 3;
-    source->GetDefinition(dimension, kind1, kind2);
-    EXPECT_EQ(dimension, 3) << "piece " << i;
-    QorBody* body = iPieces->GetGeoFactory()->CreateBody();
-    QorDomain* domain = body->CreateDomain(dimension, kind1, kind2);
-    for (int c = 1; c <= source->GetNumberOfCells(); ++c) {
-      short orientation = 1;
-      QorCell* cell = source->GetCell(c, &orientation);
-      domain->AddCell(cell, orientation);
-    }
-    body->AddDomain(domain);
-    bodies.push_back(body);
-  }
-  QorDynCreateAssembly op(iPieces->GetGeoFactory(), bodies);
-  ASSERT_EQ(op.Run(), 0);
-  QorBody* assembled = op.GetResult();
-  ASSERT_TRUE(assembled);
-  EXPECT_EQ(op.WasGlued(), 1);
-  EXPECT_NEAR(assembled->GetVolume(), iMerged->GetVolume(), 1e-6 * iMerged->GetVolume());
-  for (int dim : {1, 2, 3})
-    EXPECT_EQ(assembled->GetNumberOfCells(dim), iMerged->GetNumberOfCells(dim)) << "dim " << dim;
-  assembled->GetGeoFactory()->Remove(assembled);
-  for (QorBody* b : bodies) b->GetGeoFactory()->Remove(b);
-}
-
 class ShfFlangeTest : public ShfPartTest {
 protected:
   void SetUp() override
@@ -147,7 +115,7 @@ protected:
     EXPECT_NEAR(box.GetLow().GetZ(), 0, 1e-3);
     EXPECT_NEAR(box.GetHigh().GetZ(), t, 1e-3);
     EXPECT_NEAR(flat->GetVolume(), 100 * t * length, 0.05);
-    ExpectPiecesAssembleTo(Result(flange, QorShmViewUnmergedFlat), flat);
+    ShfPartTest::ExpectPiecesAssembleTo(Result(flange, QorShmViewUnmergedFlat), flat);
   }
   // Removes features from the part, in the order given.
   static void RemoveFeatures(std::initializer_list<QorISpecObject_var> features)

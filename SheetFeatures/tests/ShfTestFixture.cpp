@@ -14,6 +14,7 @@
 
 #include "Kernbase/QorError.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include "QorMathematics/QorMathDirection.h"
 #include "QorMathematics/QorMathPoint.h"
@@ -162,6 +163,50 @@ int ShfPartTest::TransformationCount(const QorIShmMapListTransfo_var& iList)
   QorISpecObject_var object(static_cast<QorBaseUnknown*>(iList));
   QorISpecAttribute_var transfos(object ? object->GetAttribute("_listTransfo") : nullptr, QorAdopt);
   return transfos ? transfos->Size() : -1;
+}
+
+QorBody* ShfPartTest::DomainBody(QorBody* iSource, int iPosition)
+{
+  QorBody* body = iSource->GetGeoFactory()->CreateBody();
+  QorDomain* source = iSource->GetDomain(iPosition);
+  int dimension = 0, kind1 = 3, kind2 = 3;
+  source->GetDefinition(dimension, kind1, kind2);
+  QorDomain* domain = body->CreateDomain(dimension, kind1, kind2);
+  for (int c = 1; c <= source->GetNumberOfCells(); ++c) {
+    short orientation = 1;
+    QorCell* cell = source->GetCell(c, &orientation);
+    domain->AddCell(cell, orientation);
+  }
+  body->AddDomain(domain);
+  return body;
+}
+
+ShfPartTest::Assembled ShfPartTest::Assemble(QorBody* iPieces)
+{
+  Assembled a;
+  if (!iPieces) return a;
+  QorDynCreateAssembly op(iPieces->GetGeoFactory(), {iPieces});
+  QorBody* r = op.Run() == 0 ? op.GetResult() : nullptr;
+  if (!r) return a;
+  a = {r->GetVolume(), r->GetNumberOfCells(3), r->GetNumberOfCells(2), r->GetNumberOfCells(1), op.WasGlued()};
+  r->GetGeoFactory()->Remove(r);
+  return a;
+}
+
+void ShfPartTest::ExpectPiecesAssembleTo(QorBody* iPieces, QorBody* iMerged)
+{
+  ASSERT_TRUE(iPieces && iMerged);
+  for (int i = 1; i <= iPieces->GetNumberOfDomains(); ++i) {
+    int dimension = 0, kind1 = 3, kind2 = 3;
+    iPieces->GetDomain(i)->GetDefinition(dimension, kind1, kind2);
+    EXPECT_EQ(dimension, 3) << "piece " << i;
+  }
+  const Assembled a = Assemble(iPieces);
+  EXPECT_EQ(a.glued, 1);
+  EXPECT_NEAR(a.volume, iMerged->GetVolume(), 1e-6 * iMerged->GetVolume());
+  EXPECT_EQ(a.solids, iMerged->GetNumberOfCells(3));
+  EXPECT_EQ(a.faces, iMerged->GetNumberOfCells(2));
+  EXPECT_EQ(a.edges, iMerged->GetNumberOfCells(1));
 }
 
 void ShfPartTest::ExpectNoBendAnswers(const QorISpecObject_var& iFeature)

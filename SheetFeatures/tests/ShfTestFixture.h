@@ -56,6 +56,17 @@ protected:
   static int TransformationCount(const QorIShmMapListTransfo_var& iList);
   // A feature that is no bend answers the unfolding's bend questions with nothing: 0, no wall, zero values.
   static void ExpectNoBendAnswers(const QorISpecObject_var& iFeature);
+  // A body of one domain of the source, sharing its cells.
+  static QorBody* DomainBody(QorBody* iSource, int iPosition);
+  // A view's pieces put together by one fuse, as the part's assembly does them (volume -1: the fuse failed).
+  struct Assembled {
+    double volume = -1.0;
+    int solids = 0, faces = 0, edges = 0, glued = 0;
+  };
+  static Assembled Assemble(QorBody* iPieces);
+  // Each piece of an unmerged view is a solid, and the pieces, put together by the glued fuse, are the merged
+  // view's solid: volume, solids, faces and edges.
+  static void ExpectPiecesAssembleTo(QorBody* iPieces, QorBody* iMerged);
   // A sketch of the part's container in the plane (origin, h, v), drawn, closed and updated.
   QorISpecObject_var DrawSketch(const QorMathPoint& iOrigin, const QorMathDirection& iH, const QorMathDirection& iV,
                                 const std::function<void(QorISketch*)>& iDraw);

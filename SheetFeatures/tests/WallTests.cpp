@@ -50,22 +50,6 @@
 #include <string>
 
 namespace {
-// A view's pieces put together by one fuse, as the part's assembly does them.
-struct Assembled {
-  double volume = -1.0;
-  int solids = 0, faces = 0, edges = 0;
-};
-Assembled Assemble(QorBody* iPieces)
-{
-  Assembled a;
-  QorDynCreateAssembly op(iPieces->GetGeoFactory(), {iPieces});
-  QorBody* r = op.Run() == 0 ? op.GetResult() : nullptr;
-  if (!r) return a;
-  a = {r->GetVolume(), r->GetNumberOfCells(3), r->GetNumberOfCells(2), r->GetNumberOfCells(1)};
-  r->GetGeoFactory()->Remove(r);
-  return a;
-}
-
 class ShfWallTest : public ShfPartTest {
 protected:
   void SetUp() override
