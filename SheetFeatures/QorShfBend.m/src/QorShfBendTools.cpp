@@ -421,31 +421,44 @@ int QorShfBendTools::CreateSurfaceExt(const QorISpecObject_var& iBendA, const Qo
   return 1;
 }
 
-int QorShfBendTools::RelimitationBends(const QorISpecObject_var& iBend, QorBody_var& ioBody,
-                                       QorListValQorISpecObject_var& ioBends, QorTpkJournalList* iJournal)
+namespace {
+// The bend appended to the bends met, then, for each bend met, the extension surfaces of it and of the next
+// one in the list against the bend handed to the cut; a cut that fails keeps what was cut before it.
+void EachExtensionPair(const QorISpecObject_var& iBend, QorListValQorISpecObject_var& ioBends,
+                       const std::function<void(QorBody_var (&)[2])>& iCut)
 {
   ioBends.Append(iBend);
   const int n = ioBends.Size();
-  QorGeoFactory* factory = ioBody ? ioBody->GetGeoFactory() : nullptr;
-  if (n <= 1 || !factory) return 1;
-  const int solids = ioBody->GetNumberOfDomains();
   for (int i = 1; i < n; ++i) {
     QorBody_var surfaces[2];
     try {
       QorListPtrQorFace faces;
       QorTpkJournalList j1, j2;
-      CreateSurfaceExt(ioBends[i], iBend, surfaces[0], faces, &j1);
-      CreateSurfaceExt(ioBends[i + 1], iBend, surfaces[1], faces, &j2);
-      if (surfaces[0] && surfaces[1]) {
-        CutBy(factory, ioBody, surfaces[0], iJournal);
-        CutBy(factory, ioBody, surfaces[1], iJournal);
-      }
+      QorShfBendTools::CreateSurfaceExt(ioBends[i], iBend, surfaces[0], faces, &j1);
+      QorShfBendTools::CreateSurfaceExt(ioBends[i + 1], iBend, surfaces[1], faces, &j2);
+      if (surfaces[0] && surfaces[1]) iCut(surfaces);
     } catch (QorError* error) {
-      error->Flush();  // the body keeps the last cut made
+      error->Flush();
     }
     for (QorBody_var& s : surfaces) QorShfRemoveBody(s);
   }
-  DropPiecesApart(factory, ioBody, solids, iJournal);
+}
+}  // namespace
+
+int QorShfBendTools::RelimitationBends(const QorISpecObject_var& iBend, QorBody_var& ioBody,
+                                       QorListValQorISpecObject_var& ioBends, QorTpkJournalList* iJournal)
+{
+  QorGeoFactory* factory = ioBody ? ioBody->GetGeoFactory() : nullptr;
+  if (!factory) {
+    ioBends.Append(iBend);
+    return 1;
+  }
+  const int solids = ioBody->GetNumberOfDomains();
+  const bool met = ioBends.Size() > 0;
+  EachExtensionPair(iBend, ioBends, [&](QorBody_var (&iSurfaces)[2]) {
+    for (QorBody_var& s : iSurfaces) CutBy(factory, ioBody, s, iJournal);
+  });
+  if (met) DropPiecesApart(factory, ioBody, solids, iJournal);
   return 1;
 }
 
@@ -506,41 +519,30 @@ int QorShfBendTools::RelimitationPieces(const QorIContainer_var& iContainer, con
                                         QorBody_var& ioPieces,
                                         QorListValQorISpecObject_var& ioBends, QorTpkJournalList* iJournal)
 {
-  ioBends.Append(iBend);
-  const int n = ioBends.Size();
   QorGeoFactory* factory = ioPieces ? ioPieces->GetGeoFactory() : nullptr;
-  if (n <= 1 || !factory) return 1;
-  for (int i = 1; i < n; ++i) {
-    QorBody_var surfaces[2];
-    try {
-      QorListPtrQorFace faces;
-      QorTpkJournalList j1, j2;
-      CreateSurfaceExt(ioBends[i], iBend, surfaces[0], faces, &j1);
-      CreateSurfaceExt(ioBends[i + 1], iBend, surfaces[1], faces, &j2);
-      if (surfaces[0] && surfaces[1]) {
-        QorBody_var both = factory->CreateBody();
-        for (QorBody_var& s : surfaces) QorShmTopoTools::CopyBody(s, both);
-        both->Freeze();
-        EachPiece(iContainer, factory, ioPieces, both.Ptr(), [&](QorBody_var& ioPiece) {
-          const int solids = ioPiece->GetNumberOfDomains();
-          QorBody_var cut = factory->CreateBody();
-          QorShmMapTools::AddDomains(QorIContainer_var(), ioPiece, cut, QorISpecObject_var(), nullptr);
-          cut->Freeze();
-          try {
-            for (QorBody_var& s : surfaces) CutBy(factory, cut, s, iJournal);
-          } catch (QorError* error) {
-            error->Flush();  // the piece keeps the last cut made
-          }
-          DropPiecesApart(factory, cut, solids, iJournal);
-          ioPiece = cut;
-        });
-        QorShfRemoveBody(both);
-      }
-    } catch (QorError* error) {
-      error->Flush();  // the pieces keep the last cut made
-    }
-    for (QorBody_var& s : surfaces) QorShfRemoveBody(s);
+  if (!factory) {
+    ioBends.Append(iBend);
+    return 1;
   }
+  EachExtensionPair(iBend, ioBends, [&](QorBody_var (&iSurfaces)[2]) {
+    QorBody_var both = factory->CreateBody();
+    for (QorBody_var& s : iSurfaces) QorShmTopoTools::CopyBody(s, both);
+    both->Freeze();
+    EachPiece(iContainer, factory, ioPieces, both.Ptr(), [&](QorBody_var& ioPiece) {
+      const int solids = ioPiece->GetNumberOfDomains();
+      QorBody_var cut = factory->CreateBody();
+      QorShmMapTools::AddDomains(QorIContainer_var(), ioPiece, cut, QorISpecObject_var(), nullptr);
+      cut->Freeze();
+      try {
+        for (QorBody_var& s : iSurfaces) CutBy(factory, cut, s, iJournal);
+      } catch (QorError* error) {
+        error->Flush();  // the piece keeps the last cut made
+      }
+      DropPiecesApart(factory, cut, solids, iJournal);
+      ioPiece = cut;
+    });
+    QorShfRemoveBody(both);
+  });
   return 1;
 }
 
