@@ -988,13 +988,15 @@ TEST_F(ShfFlangeTest, ACutOutThroughAUserFlangeIsCutFromItsFlatPatternWhereTheLe
 }
 
 // A 10 x 3 cut-out made on the flat pattern across the developed leg of a 90 degree flange (t 1, radius 1, leg 4,
-// flat from y -6.356 to 0): the flat part and the flat flange's piece both lose the hole.
+// flat from y -6.356 to 0): the flat part and the flat flange's piece both lose the hole, and so do the folded
+// part and the folded flange's piece (the hole carried onto the flange's curved face used to be refused by the
+// thickening: the folded part kept no hole, and the build reported success).
 TEST_F(ShfFlangeTest, ACutOutMadeOnTheFlatPatternCutsTheFlangesFlatPiece)
 {
   QorISpecObject_var wall, feature;
   ASSERT_TRUE(FlangeOnWall(1, wall, feature));
   ASSERT_EQ(Update(), "");
-  const double flat = Result(feature, QorShmViewFlat)->GetVolume();
+  const double flat = Result(feature, QorShmViewFlat)->GetVolume(), folded = Output(feature)->GetVolume();
   QorIShmManageView_var view(static_cast<QorBaseUnknown*>(part));
   ASSERT_TRUE(view && view->SwapView());
   ASSERT_EQ(Update(), "");
@@ -1014,4 +1016,9 @@ TEST_F(ShfFlangeTest, ACutOutMadeOnTheFlatPatternCutsTheFlangesFlatPiece)
   ASSERT_TRUE(cutFlat);
   EXPECT_NEAR(cutFlat->GetVolume(), flat - 30, 1e-6);
   ExpectPiecesAssembleTo(result(QorShmViewUnmergedFlat), cutFlat);
+  // The hole lies on the leg's straight stretch: folded, it removes as much.
+  QorBody* cutFolded = result(QorShmViewFolded);
+  ASSERT_TRUE(cutFolded);
+  EXPECT_NEAR(cutFolded->GetVolume(), folded - 30, 1e-3);
+  ExpectPiecesAssembleTo(result(QorShmViewUnmergedFolded), cutFolded);
 }
