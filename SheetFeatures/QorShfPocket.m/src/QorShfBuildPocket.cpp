@@ -32,6 +32,27 @@ namespace {
       ("Build of Cut Out : No " + std::string(iWhat) + " in view " + std::to_string(int(iView)) + ".").c_str());
 }
 
+// The cut-out's update error when the mapping could not carry its hole onto a support in the other view:
+// key and text in the catalogue "SheetFeaturesMsg", the cut-out's and the support's names as parameters.
+class QorShfCutOutError : public QorMfErrUpdate {
+public:
+  QorShfCutOutError()
+  {
+    _key = "ShfCutOutNotCarried";
+    _catalogue = "SheetFeaturesMsg";
+  }
+};
+
+[[noreturn]] void RaiseNotCarried(const QorISpecObject_var& iCutOut, const QorISpecObject_var& iSupport)
+{
+  auto* error = new QorShfCutOutError();
+  const QorUnicodeString parameters[2] = {iCutOut ? iCutOut->GetName() : QorUnicodeString(),
+                                          iSupport ? iSupport->GetName() : QorUnicodeString()};
+  error->SetNLSParameters(2, parameters);
+  error->SetDiagnostic(1, error->QorError::GetNLSMessage());
+  error->Throw(__FILE__, __LINE__);
+}
+
 // The body of a result feature when it holds exactly one.
 QorBody* SingleBody(const QorISpecObject_var& iResult)
 {
@@ -136,6 +157,8 @@ int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature)
     negative.Flat(requirements, d, tool, targets[0].input, targets[0].output, targets[0].journal.get(),
                   targets[1].input, targets[1].output, targets[1].journal.get(), targets[2].input, targets[2].output,
                   targets[2].journal.get(), &faces1, &faces2);
+    // A hole left out of the other view would leave that view uncut while the build succeeds.
+    if (!negative.GetUncarriedSupports().empty()) RaiseNotCarried(feature, negative.GetUncarriedSupports().front());
   }
   for (Target& t : targets)
     if (!t.output) CopyInput(container, factory, t);
