@@ -1055,6 +1055,11 @@ TEST_F(ShfFlangeTest, ACutOutThatCannotBeCarriedToTheFoldedPartIsTheCutOutsError
   ASSERT_TRUE(Output(feature) && Result(feature, QorShmViewFlat));
   EXPECT_NEAR(Output(feature)->GetVolume(), folded, 1e-9);
   EXPECT_NEAR(Result(feature, QorShmViewFlat)->GetVolume(), flat, 1e-9);
+  // The cut-out's folded result is the folded part uncut: the part keeps its solid in both views.
+  QorISpecObject_var out;
+  QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetExistingResultOUT(QorShmViewFolded, out);
+  ASSERT_TRUE(out && QorMfGetResultBodies(out).Size() == 1);
+  EXPECT_NEAR(QorMfGetResultBody(out)->GetVolume(), folded, 1e-9);
   // Moved onto the leg's straight stretch, the cut-out builds and both views lose its hole.
   RemoveFeatures({pocket});
   ASSERT_EQ(Update(), "");
@@ -1063,7 +1068,6 @@ TEST_F(ShfFlangeTest, ACutOutThatCannotBeCarriedToTheFoldedPartIsTheCutOutsError
   ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(rect))->Insert(QorISpecObject_var()), S_OK);
   ASSERT_EQ(factory->CreatePocket(part, rect, pocket, 0), 1);
   ASSERT_EQ(Update(), "");
-  QorISpecObject_var out;
   QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetExistingResultOUT(QorShmViewFolded, out);
   ASSERT_TRUE(out);
   EXPECT_NEAR(QorMfGetResultBody(out)->GetVolume(), folded - 4, 1e-3);
