@@ -17,6 +17,9 @@
 #include <TColgp_Array2OfPnt.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <GeomConvert.hxx>
+#include <GeomAPI_PointsToBSpline.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
@@ -192,6 +195,48 @@ TEST_F(Operators, ThickenCurvedSplineSkin)
     EXPECT_EQ(op.GetResult(), nullptr);
     QorThickenOp away(f, skin, -offset);
     EXPECT_EQ(away.Run(), 0);
+  }
+}
+
+// A spline sheet folded by a tight bend (radius 0.5 between legs 45 and 50 long, fitted through points along
+// its length: the bend a short stretch of the spline's parameters, between evenly spaced samples): thickened
+// by 1 on both sides, its offset inside the bend would reach the bend's axis and is refused. Thickened by 0.2
+// either way, the answer is a valid solid of the strip's volume or none: it used to be an invalid solid a
+// third short, answered as a success.
+TEST_F(Operators, ThickenSplineSkinAcrossATightBend)
+{
+  const double r = 0.5, arc = QorPI / 2 * r, length = 45.0 + arc + 50.0;
+  const int n = 400;
+  TColgp_Array1OfPnt points(1, n + 1);
+  TColStd_Array1OfReal parameters(1, n + 1);
+  for (int i = 0; i <= n; ++i) {
+    const double s = length * i / n;
+    gp_Pnt p;
+    if (s <= 45.0) p = gp_Pnt(s - 45.0, 0, 0);
+    else if (s <= 45.0 + arc) p = gp_Pnt(r * std::sin((s - 45.0) / r), r - r * std::cos((s - 45.0) / r), 0);
+    else p = gp_Pnt(r, r + s - 45.0 - arc, 0);
+    points(i + 1) = p;
+    parameters(i + 1) = s;
+  }
+  GeomAPI_PointsToBSpline profile(points, parameters, 3, 8, GeomAbs_C2, 1e-4);
+  ASSERT_TRUE(profile.IsDone());
+  Handle(Geom_Surface) sheet = GeomConvert::SurfaceToBSplineSurface(new Geom_RectangularTrimmedSurface(
+      new Geom_SurfaceOfLinearExtrusion(profile.Curve(), gp::DZ()), 0.0, 10.0, Standard_False));
+  QorBody* skin = QorOcct::MakeBody(f, BRepBuilderAPI_MakeFace(sheet, Precision::Confusion()).Face());
+  QorThickenOp both(f, skin, -1.0, 1.0);
+  EXPECT_NE(both.Run(), 0);
+  EXPECT_EQ(both.GetResult(), nullptr);
+  for (double offset : {0.2, -0.2}) {
+    SCOPED_TRACE(testing::Message() << "offset " << offset);
+    QorThickenOp op(f, skin, offset);
+    if (op.Run() != 0) {
+      EXPECT_EQ(op.GetResult(), nullptr);
+      continue;
+    }
+    EXPECT_EQ(op.GetResult()->Check(), 0);
+    // The strip, less or more by the quarter turn's half offset squared.
+    const double volume = 10.0 * (length * 0.2 + std::copysign(1.0, offset) * 0.02 * QorPI / 2);
+    EXPECT_NEAR(op.GetResult()->GetVolume(), volume, 0.05);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <Geom2d_Line.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Common.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepLib.hxx>
@@ -23,6 +24,8 @@
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_OffsetSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
@@ -184,6 +187,20 @@ bool Offsetting(const TopoDS_Face& f, FaceOffset& o)
   return true;
 }
 
+// Parameters from a to b sampling a direction of the surface: evenly spaced, with, on a spline, its knots and
+// points inside each knot span met (a tight bend may be a short span).
+std::vector<double> Samples(double a, double b, const TColStd_Array1OfReal* knots)
+{
+  const int n = 16;
+  std::vector<double> r;
+  for (int i = 0; i <= n; ++i) r.push_back(a + (b - a) * i / n);
+  for (int i = knots ? knots->Lower() : 1; knots && i < knots->Upper(); ++i) {
+    const double k0 = std::max(a, (*knots)(i)), k1 = std::min(b, (*knots)(i + 1));
+    for (int j = 0; k0 < k1 && j <= 4; ++j) r.push_back(k0 + (k1 - k0) * j / 4);
+  }
+  return r;
+}
+
 // Whether a face on another surface moves by d along its oriented normal without its offset folding over
 // (an offset reaching a centre of curvature): sampled over the face's parameters.
 bool OffsetHolds(const TopoDS_Face& f, const FaceOffset& o, double d)
@@ -191,11 +208,16 @@ bool OffsetHolds(const TopoDS_Face& f, const FaceOffset& o, double d)
   if (!o.general) return true;
   double u1, u2, v1, v2;
   BRepTools::UVBounds(f, u1, u2, v1, v2);
-  const int n = 8;
+  Handle(Geom_Surface) basis = o.surface;
+  if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis)) basis = t->BasisSurface();
+  auto spline = Handle(Geom_BSplineSurface)::DownCast(basis);
+  const std::vector<double> us = Samples(u1, u2, spline ? &spline->UKnots() : nullptr);
+  const std::vector<double> vs = Samples(v1, v2, spline ? &spline->VKnots() : nullptr);
   const double along = o.sigma * d;
-  for (int i = 0; i <= n; ++i)
-    for (int j = 0; j <= n; ++j) {
-      GeomLProp_SLProps props(o.surface, u1 + (u2 - u1) * i / n, v1 + (v2 - v1) * j / n, 2, Precision::Confusion());
+  GeomLProp_SLProps props(o.surface, 2, Precision::Confusion());
+  for (double u : us)
+    for (double v : vs) {
+      props.SetParameters(u, v);
       if (!props.IsCurvatureDefined()) continue;
       for (double k : {props.MinCurvature(), props.MaxCurvature()})
         if (1.0 - k * along <= Precision::Confusion() * std::abs(k)) return false;
@@ -287,6 +309,11 @@ public:
   bool Solid();
   void TrimOnSurfaces(const std::vector<std::pair<QorEdge*, QorSurface*>>& surfaces, double res);
   const TopoDS_Shape& Result() const { return result; }
+  // Whether a face moves onto an offset surface (its solid is then checked before it is answered).
+  bool General() const
+  {
+    return std::any_of(offs.begin(), offs.end(), [](const FaceOffset& o) { return o.general; });
+  }
   void Report(QorTpkJournalList* j, QorGeoFactory* fac, QorBody* skin);
 
 private:
@@ -470,6 +497,14 @@ bool ThickenBuild::OffsetFaces()
             fixer.FixAddPCurve(ne, nf, seams.Contains(ne) || BRep_Tool::IsClosed(ne, nf));
         }
       }
+      // On an offset surface, the level edges' space curves are made again from their curves on it: a fit
+      // through mapped points misses a tight bend of a long edge.
+      if (offs[i].general)
+        for (TopExp_Explorer ex(nf, TopAbs_EDGE); ex.More(); ex.Next()) {
+          const TopoDS_Edge& ne = TopoDS::Edge(ex.Current());
+          B.UpdateEdge(ne, Handle(Geom_Curve)(), Precision::Confusion());
+          if (!BRepLib::BuildCurve3d(ne, 1e-6, GeomAbs_C1, 14, 200)) return false;
+        }
       TopAbs_Orientation o = faces[i].second.Orientation();
       if (!level) o = TopAbs::Reverse(o);
       (level ? fHi : fLo)[i] = TopoDS::Face(nf.Oriented(o));
@@ -764,6 +799,8 @@ int QorThickenOp::Run()
     t.MapEdgesAndVertices();
     if (!t.TangentAtEdges() || !t.LevelVerticesAndEdges() || !t.OffsetFaces() || !t.LateralFaces() || !t.Solid())
       return 1;
+    // A solid on offset surfaces that the kernel finds invalid is no thickening.
+    if (t.General() && !BRepCheck_Analyzer(t.Result()).IsValid()) return 1;
     t.TrimOnSurfaces(_d->surfaces, QorOps::Resolution(fac));
     SetResult(QorOps::MakeResult(fac, t.Result(), GetFreezeMode()));
     if (QorTpkJournalList* j = GetJournal()) t.Report(j, fac, _skin);
