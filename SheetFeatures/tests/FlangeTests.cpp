@@ -956,13 +956,15 @@ TEST_F(ShfFlangeTest, ACutOutThroughAUserFlangeIsCutFromItsFlatPatternWhereTheLe
 }
 
 // A 10 x 3 cut-out made on the flat pattern across the developed leg of a 90 degree flange (t 1, radius 1, leg 4,
-// flat from y -6.356 to 0): the flat part and the flat flange's piece both lose the hole.
+// flat from y -6.356 to 0): the flat part and the flat flange's piece both lose the hole, and so do the folded
+// part and the folded flange's piece (the hole carried onto the flange's curved face used to be refused by the
+// thickening: the folded part kept no hole, and the build reported success).
 TEST_F(ShfFlangeTest, ACutOutMadeOnTheFlatPatternCutsTheFlangesFlatPiece)
 {
   QorISpecObject_var wall, feature;
   ASSERT_TRUE(FlangeOnWall(1, wall, feature));
   ASSERT_EQ(Update(), "");
-  const double flat = Result(feature, QorShmViewFlat)->GetVolume();
+  const double flat = Result(feature, QorShmViewFlat)->GetVolume(), folded = Output(feature)->GetVolume();
   QorIShmManageView_var view(static_cast<QorBaseUnknown*>(part));
   ASSERT_TRUE(view && view->SwapView());
   ASSERT_EQ(Update(), "");
@@ -982,4 +984,59 @@ TEST_F(ShfFlangeTest, ACutOutMadeOnTheFlatPatternCutsTheFlangesFlatPiece)
   ASSERT_TRUE(cutFlat);
   EXPECT_NEAR(cutFlat->GetVolume(), flat - 30, 1e-6);
   ExpectPiecesAssembleTo(result(QorShmViewUnmergedFlat), cutFlat);
+  // The hole lies on the leg's straight stretch: folded, it removes as much.
+  QorBody* cutFolded = result(QorShmViewFolded);
+  ASSERT_TRUE(cutFolded);
+  EXPECT_NEAR(cutFolded->GetVolume(), folded - 30, 1e-3);
+  ExpectPiecesAssembleTo(result(QorShmViewUnmergedFolded), cutFolded);
+}
+
+// The same cut-out across the bend of a flange whose radius (0.3) is below the thickness (1): its hole cannot be
+// thickened on the folded bend's face (the offset would reach the bend's axis). The cut-out's build fails with
+// the error saying so instead of leaving the folded part uncut; the wall and the flange stay built.
+TEST_F(ShfFlangeTest, ACutOutThatCannotBeCarriedToTheFoldedPartIsTheCutOutsError)
+{
+  SetParameter("Thickness", 1.0);
+  SetParameter("BendRadius", 5.0);
+  QorISpecObject_var wall = Wall(0, 0, 100, 60), feature;
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var guide = EdgeAlongX(Output(wall), 0, 100, 0, 1);
+  ASSERT_TRUE(guide);
+  Generator(1, guide, feature)->SetSketchGeneratorRadius(0.3);
+  ASSERT_EQ(Update(), "");
+  const double flat = Result(feature, QorShmViewFlat)->GetVolume(), folded = Output(feature)->GetVolume();
+  QorIShmManageView_var view(static_cast<QorBaseUnknown*>(part));
+  ASSERT_TRUE(view && view->SwapView());
+  ASSERT_EQ(Update(), "");
+  // The developed bend runs from y 0 to -1.257.
+  QorISpecObject_var rect = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 20, -1, 10, 0.4, 0);
+  QorISketch_var(static_cast<QorBaseUnknown*>(rect))->CloseEdition(0);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(rect))->Insert(QorISpecObject_var()), S_OK);
+  QorISpecObject_var pocket;
+  ASSERT_EQ(factory->CreatePocket(part, rect, pocket, 0), 1);
+  const std::string expected = pocket->GetName().ToUtf8() + " cannot cut the part in its other view: the modeller " +
+                               "cannot carry its hole onto " + feature->GetName().ToUtf8() + " there";
+  EXPECT_EQ(Update().rfind(expected, 0), 0u);
+  EXPECT_EQ(ErrorOf(pocket).rfind(expected, 0), 0u);
+  EXPECT_EQ(ErrorOf(feature), "");
+  EXPECT_EQ(ErrorOf(wall), "");
+  ASSERT_TRUE(Output(feature) && Result(feature, QorShmViewFlat));
+  EXPECT_NEAR(Output(feature)->GetVolume(), folded, 1e-9);
+  EXPECT_NEAR(Result(feature, QorShmViewFlat)->GetVolume(), flat, 1e-9);
+  // The cut-out's folded result is the folded part uncut: the part keeps its solid in both views.
+  QorISpecObject_var out;
+  QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetExistingResultOUT(QorShmViewFolded, out);
+  ASSERT_TRUE(out && QorMfGetResultBodies(out).Size() == 1);
+  EXPECT_NEAR(QorMfGetResultBody(out)->GetVolume(), folded, 1e-9);
+  // Moved onto the leg's straight stretch, the cut-out builds and both views lose its hole.
+  RemoveFeatures({pocket});
+  ASSERT_EQ(Update(), "");
+  rect = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 20, -3, 10, 0.4, 0);
+  QorISketch_var(static_cast<QorBaseUnknown*>(rect))->CloseEdition(0);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(rect))->Insert(QorISpecObject_var()), S_OK);
+  ASSERT_EQ(factory->CreatePocket(part, rect, pocket, 0), 1);
+  ASSERT_EQ(Update(), "");
+  QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetExistingResultOUT(QorShmViewFolded, out);
+  ASSERT_TRUE(out);
+  EXPECT_NEAR(QorMfGetResultBody(out)->GetVolume(), folded - 4, 1e-3);
 }

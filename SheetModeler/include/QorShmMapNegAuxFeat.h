@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class QorIShmMapRequirements_var;
 class QorMathTransformation;
@@ -40,6 +41,9 @@ public:
   void SetToolInside(bool iInside) { _toolInside = iInside; }
   // The supports whose flattened views the long form took as their folded cut moved, without cutting them.
   int GetMovedSupports() const { return _movedSupports; }
+  // The supports whose piece of the tool could not be carried into the other view (the thickening of the
+  // carried skin was refused): their views there are left uncut.
+  const std::vector<QorISpecObject_var>& GetUncarriedSupports() const { return _uncarried; }
   // Each domain's cells fused into one (a single-cell domain kept as it is), into ioResult.
   int Simplify(QorGeoFactory* iFactory, QorBody_var iBody, QorBody_var& ioResult, QorTpkJournalList* iJournal);
 
@@ -61,6 +65,7 @@ private:
   QorListPtrQorBody _kept;
   bool _toolInside = false;
   int _movedSupports = 0;
+  std::vector<QorISpecObject_var> _uncarried;
 };
 
 // Positive auxiliary features need nothing: Flat answers 1.

@@ -16,6 +16,13 @@
 #include <Geom_BSplineSurface.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <GeomConvert.hxx>
+#include <GeomAPI_PointsToBSpline.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
 
 #include <cmath>
 #include <set>
@@ -131,6 +138,106 @@ TEST_F(Operators, ThickenPlanarSplineSkin)
   EXPECT_EQ(solid->Check(), 0);
   EXPECT_NEAR(solid->GetVolume(), 30.0 * 15.0 * 2.0, 1e-6);
   EXPECT_NEAR(solid->GetBoundingBox().GetDz(), 2.0, 1e-6);
+}
+
+// A skin on a curved spline surface (a stretch of a cylinder or of a sphere of radius 10 made a spline)
+// thickens along its normal at each point: the solid between the two offset surfaces, its lateral faces
+// ruled between the boundary's levels (the sphere's upper rim: a cone), with the journal of the planar case.
+TEST_F(Operators, ThickenCurvedSplineSkin)
+{
+  const double r = 10.0;
+  const struct {
+    const char* name;
+    Handle(Geom_Surface) surface;
+    double u1, v0, v1;
+    std::function<double(double, double)> volume; // between radii a < b
+  } shapes[] = {
+      {"cylinder", new Geom_CylindricalSurface(gp_Ax3(), r), QorPI / 2, 0.0, 5.0,
+       [](double a, double b) { return QorPI / 4 * (b * b - a * a) * 5.0; }},
+      {"sphere", new Geom_SphericalSurface(gp_Ax3(), r), QorPI / 2, 0.0, QorPI / 4,
+       [](double a, double b) { return (b * b * b - a * a * a) / 3.0 * QorPI / 2 * std::sin(QorPI / 4); }},
+  };
+  const struct {
+    double o1, o2;
+  } offsets[] = {{0.0, 1.0}, {0.0, -1.0}, {-1.0, 1.0}};
+  for (const auto& s : shapes)
+    for (const auto& o : offsets)
+      for (bool reversed : {false, true}) {
+        SCOPED_TRACE(testing::Message() << s.name << " offsets " << o.o1 << " " << o.o2 << (reversed ? " reversed" : ""));
+        Handle(Geom_Surface) spline =
+            GeomConvert::SurfaceToBSplineSurface(new Geom_RectangularTrimmedSurface(s.surface, 0.0, s.u1, s.v0, s.v1));
+        TopoDS_Face face = BRepBuilderAPI_MakeFace(spline, Precision::Confusion()).Face();
+        if (reversed) face.Reverse();
+        QorBody* skin = QorOcct::MakeBody(f, face);
+        QorTpkJournalList j;
+        QorThickenOp op(f, skin, o.o1, o.o2, &j);
+        ASSERT_EQ(op.Run(), 0);
+        QorBody* solid = op.GetResult();
+        EXPECT_EQ(solid->Check(), 0);
+        // The spline's normal points away from the centre; the skin's, reversed, towards it.
+        const double side = reversed ? -1.0 : 1.0, a = r + side * o.o1, b = r + side * o.o2;
+        const double volume = s.volume(std::min(a, b), std::max(a, b));
+        EXPECT_NEAR(solid->GetVolume(), volume, 1e-4 * volume);
+        EXPECT_EQ(Items(&j, [](QorTpkJournalItem* it) { return InfoOf(it) == 1; }).size(), 1u);
+        EXPECT_EQ(Items(&j, [](QorTpkJournalItem* it) { return InfoOf(it) == 2; }).size(), 1u);
+        EXPECT_EQ(Items(&j, [](QorTpkJournalItem* it) { return InfoOf(it) == 0; }).size(), 4u);
+        ExpectFacesTraced(solid, &j, {skin});
+      }
+  // An offset reaching the centre (the sphere's skin facing it, thickened by its radius or more) folds over:
+  // the skin is left unthickened.
+  for (double offset : {r, r + 1.0}) {
+    SCOPED_TRACE(testing::Message() << "offset " << offset);
+    Handle(Geom_Surface) spline = GeomConvert::SurfaceToBSplineSurface(
+        new Geom_RectangularTrimmedSurface(shapes[1].surface, 0.0, shapes[1].u1, shapes[1].v0, shapes[1].v1));
+    QorBody* skin = QorOcct::MakeBody(f, TopoDS::Face(BRepBuilderAPI_MakeFace(spline, Precision::Confusion()).Face().Reversed()));
+    QorThickenOp op(f, skin, offset);
+    EXPECT_NE(op.Run(), 0);
+    EXPECT_EQ(op.GetResult(), nullptr);
+    QorThickenOp away(f, skin, -offset);
+    EXPECT_EQ(away.Run(), 0);
+  }
+}
+
+// A spline sheet folded by a tight bend (radius 0.5 between legs 45 and 50 long, fitted through points along
+// its length: the bend a short stretch of the spline's parameters, between evenly spaced samples): thickened
+// by 1 on both sides, its offset inside the bend would reach the bend's axis and is refused. Thickened by 0.2
+// either way, the answer is a valid solid of the strip's volume or none: it used to be an invalid solid a
+// third short, answered as a success.
+TEST_F(Operators, ThickenSplineSkinAcrossATightBend)
+{
+  const double r = 0.5, arc = QorPI / 2 * r, length = 45.0 + arc + 50.0;
+  const int n = 400;
+  TColgp_Array1OfPnt points(1, n + 1);
+  TColStd_Array1OfReal parameters(1, n + 1);
+  for (int i = 0; i <= n; ++i) {
+    const double s = length * i / n;
+    gp_Pnt p;
+    if (s <= 45.0) p = gp_Pnt(s - 45.0, 0, 0);
+    else if (s <= 45.0 + arc) p = gp_Pnt(r * std::sin((s - 45.0) / r), r - r * std::cos((s - 45.0) / r), 0);
+    else p = gp_Pnt(r, r + s - 45.0 - arc, 0);
+    points(i + 1) = p;
+    parameters(i + 1) = s;
+  }
+  GeomAPI_PointsToBSpline profile(points, parameters, 3, 8, GeomAbs_C2, 1e-4);
+  ASSERT_TRUE(profile.IsDone());
+  Handle(Geom_Surface) sheet = GeomConvert::SurfaceToBSplineSurface(new Geom_RectangularTrimmedSurface(
+      new Geom_SurfaceOfLinearExtrusion(profile.Curve(), gp::DZ()), 0.0, 10.0, Standard_False));
+  QorBody* skin = QorOcct::MakeBody(f, BRepBuilderAPI_MakeFace(sheet, Precision::Confusion()).Face());
+  QorThickenOp both(f, skin, -1.0, 1.0);
+  EXPECT_NE(both.Run(), 0);
+  EXPECT_EQ(both.GetResult(), nullptr);
+  for (double offset : {0.2, -0.2}) {
+    SCOPED_TRACE(testing::Message() << "offset " << offset);
+    QorThickenOp op(f, skin, offset);
+    if (op.Run() != 0) {
+      EXPECT_EQ(op.GetResult(), nullptr);
+      continue;
+    }
+    EXPECT_EQ(op.GetResult()->Check(), 0);
+    // The strip, less or more by the quarter turn's half offset squared.
+    const double volume = 10.0 * (length * 0.2 + std::copysign(1.0, offset) * 0.02 * QorPI / 2);
+    EXPECT_NEAR(op.GetResult()->GetVolume(), volume, 0.05);
+  }
 }
 
 TEST_F(Operators, PrismUpToInclinedPlane)

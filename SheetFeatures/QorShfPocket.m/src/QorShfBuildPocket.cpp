@@ -32,6 +32,27 @@ namespace {
       ("Build of Cut Out : No " + std::string(iWhat) + " in view " + std::to_string(int(iView)) + ".").c_str());
 }
 
+// The cut-out's update error when the mapping could not carry its hole onto a support in the other view:
+// key and text in the catalogue "SheetFeaturesMsg", the cut-out's and the support's names as parameters.
+class QorShfCutOutError : public QorMfErrUpdate {
+public:
+  QorShfCutOutError()
+  {
+    _key = "ShfCutOutNotCarried";
+    _catalogue = "SheetFeaturesMsg";
+  }
+};
+
+[[noreturn]] void RaiseNotCarried(const QorISpecObject_var& iCutOut, const QorISpecObject_var& iSupport)
+{
+  auto* error = new QorShfCutOutError();
+  const QorUnicodeString parameters[2] = {iCutOut ? iCutOut->GetName() : QorUnicodeString(),
+                                          iSupport ? iSupport->GetName() : QorUnicodeString()};
+  error->SetNLSParameters(2, parameters);
+  error->SetDiagnostic(1, error->QorError::GetNLSMessage());
+  error->Throw(__FILE__, __LINE__);
+}
+
 // The body of a result feature when it holds exactly one.
 QorBody* SingleBody(const QorISpecObject_var& iResult)
 {
@@ -127,6 +148,7 @@ int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature)
     }
   } cleanup{factory, tool, targets};
 
+  QorISpecObject_var uncarried;
   if (tool) {
     QorShmMapNegAuxFeat negative(container, factory);
     // The tool was taken from the folded input: it lies inside the unmerged folded input when both hold as much.
@@ -136,6 +158,16 @@ int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature)
     negative.Flat(requirements, d, tool, targets[0].input, targets[0].output, targets[0].journal.get(),
                   targets[1].input, targets[1].output, targets[1].journal.get(), targets[2].input, targets[2].output,
                   targets[2].journal.get(), &faces1, &faces2);
+    // A hole the mapping could not carry into the other view: that view keeps its input, uncut, and the build
+    // fails once the views are stored (the part keeps a solid in both views).
+    if (!negative.GetUncarriedSupports().empty()) {
+      uncarried = negative.GetUncarriedSupports().front();
+      for (Target* t : {&targets[1], &targets[2]}) {
+        if (t->output && t->output.Ptr() != t->input.Ptr()) factory->Remove(t->output);
+        t->output = QorBody_var();
+        t->journal.reset(new QorTpkJournalList);
+      }
+    }
   }
   for (Target& t : targets)
     if (!t.output) CopyInput(container, factory, t);
@@ -153,5 +185,6 @@ int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature)
     report->StoreProcReport(t.output.Ptr(), 0, 2, t.out);
   }
   cleanup.stored = true;
+  if (uncarried) RaiseNotCarried(feature, uncarried);
   return 1;
 }

@@ -239,6 +239,7 @@ QorBody_var QorShmMapNegAuxFeat::Carry(const QorIShmMapRequirements_var& iRequir
       std::unique_ptr<QorTpkJournalList> jt(new QorTpkJournalList);
       QorThickenOp thicken(_factory, skin, -thickness, thickness, jt.get());
       if (thicken.Run() == 0) carried = thicken.GetResult();
+      else _uncarried.push_back(iSupport);
       Remove(_factory, skin, 0);
       for (int i = 1; i <= jt->GetNumberOfElements(); ++i) {
         QorTpkJournalItem* item = jt->GetElement(i)->CastToReportItem();

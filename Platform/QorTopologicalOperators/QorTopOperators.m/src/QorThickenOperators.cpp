@@ -1,5 +1,6 @@
-// Thickening of skins made of planar and cylindrical faces meeting tangentially: the offset faces,
-// the lateral faces along the skin's boundary and the journal are built directly.
+// Thickening of skins made of faces meeting tangentially (planes and cylinders exactly, other surfaces through
+// their offset surfaces): the offset faces, the lateral faces along the skin's boundary and the journal are
+// built directly.
 #include "QorOperatorsInternal.h"
 #include "QorTopologicalOperators/QorThickenOperators.h"
 
@@ -8,6 +9,7 @@
 #include <Geom2d_Line.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Common.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepLib.hxx>
@@ -17,8 +19,13 @@
 #include <BRep_Tool.hxx>
 #include <GeomAPI_PointsToBSpline.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomFill.hxx>
+#include <GeomLProp_SLProps.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
@@ -61,14 +68,25 @@ namespace
 // How a skin face moves along its oriented normal.
 struct FaceOffset {
   bool cylinder = false;
+  bool general = false; // another surface: moved along its normal at each point, onto its offset surface
   gp_Dir n;          // plane: the oriented normal
   gp_Ax3 axis;       // cylinder: its frame
   double radius = 0; // cylinder: its radius
-  double sigma = 1;  // cylinder: +1 when the oriented normal points away from the axis
+  double sigma = 1;  // cylinder: +1 when the oriented normal points away from the axis; general: +1 when
+                     // the oriented normal is the surface's
   Handle(Geom_Surface) surface;
 
   gp_Vec Normal(const gp_Pnt& p) const
   {
+    if (general) {
+      GeomAPI_ProjectPointOnSurf pr(p, surface);
+      if (pr.NbPoints() == 0) return gp_Vec(0, 0, 0);
+      double u = 0, v = 0;
+      pr.LowerDistanceParameters(u, v);
+      GeomLProp_SLProps props(surface, u, v, 1, Precision::Confusion());
+      if (!props.IsNormalDefined()) return gp_Vec(0, 0, 0);
+      return gp_Vec(props.Normal()) * sigma;
+    }
     if (!cylinder) return gp_Vec(n);
     gp_Lin l(axis.Axis());
     gp_Vec r(l.Location(), p);
@@ -80,6 +98,7 @@ struct FaceOffset {
   gp_Pnt Map(const gp_Pnt& p, double d) const { return p.Translated(Normal(p) * d); }
   Handle(Geom_Surface) Surface(double d) const
   {
+    if (general) return new Geom_OffsetSurface(surface, sigma * d);
     if (!cylinder) {
       Handle(Geom_Surface) s = Handle(Geom_Surface)::DownCast(surface->Translated(gp_Vec(n) * d));
       return s;
@@ -93,15 +112,15 @@ struct FaceOffset {
   {
     Handle(Geom_Curve) b = c;
     while (auto t = Handle(Geom_TrimmedCurve)::DownCast(b)) b = t->BasisCurve();
-    if (!cylinder) return Handle(Geom_Curve)::DownCast(b->Translated(gp_Vec(n) * d));
+    if (!cylinder && !general) return Handle(Geom_Curve)::DownCast(b->Translated(gp_Vec(n) * d));
     gp_Dir a = axis.Direction();
-    if (auto l = Handle(Geom_Line)::DownCast(b)) {
+    if (auto l = Handle(Geom_Line)::DownCast(b); l && cylinder) {
       if (l->Position().Direction().IsParallel(a, 1e-9)) {
         gp_Vec m = Normal(l->Position().Location()) * d;
         return Handle(Geom_Curve)::DownCast(l->Translated(m));
       }
     }
-    if (auto ci = Handle(Geom_Circle)::DownCast(b)) {
+    if (auto ci = Handle(Geom_Circle)::DownCast(b); ci && cylinder) {
       gp_Lin al(axis.Axis());
       if (ci->Axis().Direction().IsParallel(a, 1e-9) && al.Distance(ci->Location()) < 1e-9) {
         double r = ci->Radius() + sigma * d;
@@ -155,7 +174,55 @@ bool Offsetting(const TopoDS_Face& f, FaceOffset& o)
     o.sigma = r.Dot(nrm) >= 0.0 ? 1.0 : -1.0;
     return true;
   }
-  return false;
+  // Any other surface the kernel can offset (at least tangent-continuous): along its normal at each point.
+  if (o.surface->Continuity() == GeomAbs_C0) return false;
+  o.general = true;
+  GeomAPI_ProjectPointOnSurf pr(p, o.surface);
+  if (pr.NbPoints() == 0) return false;
+  double u = 0, v = 0;
+  pr.LowerDistanceParameters(u, v);
+  GeomLProp_SLProps props(o.surface, u, v, 1, Precision::Confusion());
+  if (!props.IsNormalDefined()) return false;
+  o.sigma = gp_Vec(props.Normal()).Dot(nrm) >= 0.0 ? 1.0 : -1.0;
+  return true;
+}
+
+// Parameters from a to b sampling a direction of the surface: evenly spaced, with, on a spline, its knots and
+// points inside each knot span met (a tight bend may be a short span).
+std::vector<double> Samples(double a, double b, const TColStd_Array1OfReal* knots)
+{
+  const int n = 16;
+  std::vector<double> r;
+  for (int i = 0; i <= n; ++i) r.push_back(a + (b - a) * i / n);
+  for (int i = knots ? knots->Lower() : 1; knots && i < knots->Upper(); ++i) {
+    const double k0 = std::max(a, (*knots)(i)), k1 = std::min(b, (*knots)(i + 1));
+    for (int j = 0; k0 < k1 && j <= 4; ++j) r.push_back(k0 + (k1 - k0) * j / 4);
+  }
+  return r;
+}
+
+// Whether a face on another surface moves by d along its oriented normal without its offset folding over
+// (an offset reaching a centre of curvature): sampled over the face's parameters.
+bool OffsetHolds(const TopoDS_Face& f, const FaceOffset& o, double d)
+{
+  if (!o.general) return true;
+  double u1, u2, v1, v2;
+  BRepTools::UVBounds(f, u1, u2, v1, v2);
+  Handle(Geom_Surface) basis = o.surface;
+  if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis)) basis = t->BasisSurface();
+  auto spline = Handle(Geom_BSplineSurface)::DownCast(basis);
+  const std::vector<double> us = Samples(u1, u2, spline ? &spline->UKnots() : nullptr);
+  const std::vector<double> vs = Samples(v1, v2, spline ? &spline->VKnots() : nullptr);
+  const double along = o.sigma * d;
+  GeomLProp_SLProps props(o.surface, 2, Precision::Confusion());
+  for (double u : us)
+    for (double v : vs) {
+      props.SetParameters(u, v);
+      if (!props.IsCurvatureDefined()) continue;
+      for (double k : {props.MinCurvature(), props.MaxCurvature()})
+        if (1.0 - k * along <= Precision::Confusion() * std::abs(k)) return false;
+    }
+  return true;
 }
 
 // Normal of the plane in which a closed wire runs counter-clockwise (Newell), through its points.
@@ -238,9 +305,15 @@ public:
   bool OffsetFaces();
   bool LateralFaces();
   bool SweptLateral(int k, TopAbs_Orientation sigma, const TopoDS_Wire& w, TopoDS_Face& oFace);
+  bool RuledLateral(int k, TopAbs_Orientation sigma, const TopoDS_Wire& w, TopoDS_Face& oFace);
   bool Solid();
   void TrimOnSurfaces(const std::vector<std::pair<QorEdge*, QorSurface*>>& surfaces, double res);
   const TopoDS_Shape& Result() const { return result; }
+  // Whether a face moves onto an offset surface (its solid is then checked before it is answered).
+  bool General() const
+  {
+    return std::any_of(offs.begin(), offs.end(), [](const FaceOffset& o) { return o.general; });
+  }
   void Report(QorTpkJournalList* j, QorGeoFactory* fac, QorBody* skin);
 
 private:
@@ -278,7 +351,9 @@ bool ThickenBuild::ReadSkin(QorBody* skin)
   for (auto& f : faces) BRepLib::BuildCurves3d(f.second);
   offs.resize(faces.size());
   for (std::size_t i = 0; i < faces.size(); ++i)
-    if (!Offsetting(faces[i].second, offs[i])) return false;
+    if (!Offsetting(faces[i].second, offs[i]) || !OffsetHolds(faces[i].second, offs[i], lo) ||
+        !OffsetHolds(faces[i].second, offs[i], hi))
+      return false;
   return true;
 }
 
@@ -411,6 +486,9 @@ bool ThickenBuild::OffsetFaces()
             B.UpdateEdge(ne, c1, nf, Precision::Confusion());
           }
           B.Range(ne, nf, f0, f1);
+          // The fitted curve of an edge on an offset surface meets its curve on the surface within the
+          // tolerance the solid's check computes.
+          if (offs[i].general) B.SameParameter(ne, Standard_False);
         }
         for (TopExp_Explorer ex(nf, TopAbs_EDGE); ex.More(); ex.Next()) {
           const TopoDS_Edge& ne = TopoDS::Edge(ex.Current());
@@ -419,6 +497,14 @@ bool ThickenBuild::OffsetFaces()
             fixer.FixAddPCurve(ne, nf, seams.Contains(ne) || BRep_Tool::IsClosed(ne, nf));
         }
       }
+      // On an offset surface, the level edges' space curves are made again from their curves on it: a fit
+      // through mapped points misses a tight bend of a long edge.
+      if (offs[i].general)
+        for (TopExp_Explorer ex(nf, TopAbs_EDGE); ex.More(); ex.Next()) {
+          const TopoDS_Edge& ne = TopoDS::Edge(ex.Current());
+          B.UpdateEdge(ne, Handle(Geom_Curve)(), Precision::Confusion());
+          if (!BRepLib::BuildCurve3d(ne, 1e-6, GeomAbs_C1, 14, 200)) return false;
+        }
       TopAbs_Orientation o = faces[i].second.Orientation();
       if (!level) o = TopAbs::Reverse(o);
       (level ? fHi : fLo)[i] = TopoDS::Face(nf.Oriented(o));
@@ -499,7 +585,8 @@ bool ThickenBuild::LateralFaces()
       gp_Pln pl;
       if (!WirePlane(w, pl)) {
         TopoDS_Face side;
-        if (!SweptLateral(k, sigma, w, side)) return false;
+        if (offs[edgeOwner[k]].general ? !RuledLateral(k, sigma, w, side) : !SweptLateral(k, sigma, w, side))
+          return false;
         laterals.emplace_back(k, side);
         continue;
       }
@@ -560,6 +647,41 @@ bool ThickenBuild::SweptLateral(int k, TopAbs_Orientation sigma, const TopoDS_Wi
   gp_Vec along = du;
   if (sigma == TopAbs_REVERSED) along.Reverse();
   if (normal.Dot(along.Crossed(gp_Vec(o.n))) < 0) oFace.Reverse();
+  return true;
+}
+
+// The lateral face along a boundary edge of a face on another surface: ruled between the edge's two levels,
+// bounded by the wire, turned outwards (the edge's way crossed with the way from low to high).
+bool ThickenBuild::RuledLateral(int k, TopAbs_Orientation sigma, const TopoDS_Wire& w, TopoDS_Face& oFace)
+{
+  double t0 = 0, t1 = 0, u0 = 0, u1 = 0;
+  Handle(Geom_Curve) cLo = BRep_Tool::Curve(eLo[k], t0, t1);
+  Handle(Geom_Curve) cHi = BRep_Tool::Curve(eHi[k], u0, u1);
+  if (cLo.IsNull() || cHi.IsNull()) return false;
+  if (cLo->Value(t0).Distance(cLo->Value(t1)) <= Precision::Confusion()) return false; // a closed edge
+  Handle(Geom_Surface) surface =
+      GeomFill::Surface(new Geom_TrimmedCurve(cLo, t0, t1), new Geom_TrimmedCurve(cHi, u0, u1));
+  if (surface.IsNull()) return false;
+  TopoDS_Face face;
+  B.MakeFace(face, surface, Precision::Confusion());
+  B.Add(face, w);
+  ShapeFix_Edge fixer;
+  for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next())
+    fixer.FixAddPCurve(TopoDS::Edge(ex.Current()), face, Standard_False, Precision::Confusion());
+  ShapeFix_Face fix(face);
+  fix.FixOrientation();
+  oFace = fix.Face();
+  double a0, a1, b0, b1;
+  surface->Bounds(a0, a1, b0, b1);
+  gp_Pnt p;
+  gp_Vec du, dv;
+  surface->D1(0.5 * (a0 + a1), 0.5 * (b0 + b1), p, du, dv);
+  gp_Vec normal = du.Crossed(dv);
+  if (oFace.Orientation() == TopAbs_REVERSED) normal.Reverse();
+  // The ruled surface runs along the edge with its first parameter, from low to high with its second.
+  gp_Vec along = du;
+  if (sigma == TopAbs_REVERSED) along.Reverse();
+  if (normal.Dot(along.Crossed(dv)) < 0) oFace.Reverse();
   return true;
 }
 
@@ -677,6 +799,8 @@ int QorThickenOp::Run()
     t.MapEdgesAndVertices();
     if (!t.TangentAtEdges() || !t.LevelVerticesAndEdges() || !t.OffsetFaces() || !t.LateralFaces() || !t.Solid())
       return 1;
+    // A solid on offset surfaces that the kernel finds invalid is no thickening.
+    if (t.General() && !BRepCheck_Analyzer(t.Result()).IsValid()) return 1;
     t.TrimOnSurfaces(_d->surfaces, QorOps::Resolution(fac));
     SetResult(QorOps::MakeResult(fac, t.Result(), GetFreezeMode()));
     if (QorTpkJournalList* j = GetJournal()) t.Report(j, fac, _skin);

@@ -4,7 +4,10 @@
 // ([skin face] -> face, information 1), at offset 2 (information 2), lateral faces ([skin boundary
 // edge] -> face, information 0). The skin itself is not part of the result.
 // Planar and cylindrical skin faces (and skins whose faces meet tangentially) are built exactly; a face on
-// another kind of surface lying in a plane (a developed spline) is thickened as a planar one.
+// another kind of surface lying in a plane (a developed spline) is thickened as a planar one; a face on any
+// other tangent-continuous surface lies on its offset surfaces, its lateral faces ruled between the levels.
+// A skin whose offset would fold over (an offset reaching a centre of curvature), or whose solid on offset
+// surfaces the kernel finds invalid, is left unthickened: Run answers 1 without result.
 #pragma GCC visibility push(default)
 #include "QorTopologicalOperators/QorTopOperator.h"
 
