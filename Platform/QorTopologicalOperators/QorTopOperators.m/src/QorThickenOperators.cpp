@@ -177,13 +177,10 @@ bool Offsetting(const TopoDS_Face& f, FaceOffset& o)
   // Any other surface the kernel can offset (at least tangent-continuous): along its normal at each point.
   if (o.surface->Continuity() == GeomAbs_C0) return false;
   o.general = true;
-  GeomAPI_ProjectPointOnSurf pr(p, o.surface);
-  if (pr.NbPoints() == 0) return false;
-  double u = 0, v = 0;
-  pr.LowerDistanceParameters(u, v);
-  GeomLProp_SLProps props(o.surface, u, v, 1, Precision::Confusion());
-  if (!props.IsNormalDefined()) return false;
-  o.sigma = gp_Vec(props.Normal()).Dot(nrm) >= 0.0 ? 1.0 : -1.0;
+  o.sigma = 1;
+  const gp_Vec normal = o.Normal(p);
+  if (normal.SquareMagnitude() == 0.0) return false;
+  o.sigma = normal.Dot(nrm) >= 0.0 ? 1.0 : -1.0;
   return true;
 }
 
