@@ -44,6 +44,11 @@ int QorShfCheckJournal(QorTpkJournalList* iJournal, QorBody* iResult,
 // The single body of a feature's result; empty when it has none or several.
 QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature);
 
+// Raises the update error of a cause the user can act on: its key and text in the catalogue
+// "SheetFeaturesMsg", the parameters the text names (the features' names first); the text is the diagnostic.
+[[noreturn]] void QorShfRaiseUserError(const char* iKey, std::initializer_list<QorUnicodeString> iParameters,
+                                       const char* iFile, int iLine);
+
 // A flat-pattern build of a deactivated feature: its three views pass their inputs on, as its folded build
 // does; answers whether it is deactivated.
 bool QorShfFlatPassThroughWhenInactive(QorMfShapeFeature& iBuild);

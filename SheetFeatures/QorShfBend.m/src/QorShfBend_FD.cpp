@@ -78,25 +78,11 @@ int WallFaces(const QorISpecObject_var& iWallFolded, int iSide, const QorISpecOb
 }
 
 
-// The update error of a cause the user can act on: its key and text in the catalogue "SheetFeaturesMsg",
-// the names of the bend and its walls (and what else the text needs) as parameters; the text is the
-// diagnostic.
-class QorShfBendError : public QorMfErrUpdate {
-public:
-  explicit QorShfBendError(const char* iKey)
-  {
-    _key = iKey;
-    _catalogue = "SheetFeaturesMsg";
-  }
-};
-
+// The update error of a cause the user can act on, with the names of the bend and its walls (and what else
+// the text needs) as parameters.
 [[noreturn]] void RaiseBendError(const char* iKey, std::initializer_list<QorUnicodeString> iParameters, int iLine)
 {
-  auto* error = new QorShfBendError(iKey);
-  const std::vector<QorUnicodeString> parameters(iParameters);
-  error->SetNLSParameters(int(parameters.size()), parameters.data());
-  error->SetDiagnostic(1, error->QorError::GetNLSMessage());
-  error->Throw(__FILE__, iLine);
+  QorShfRaiseUserError(iKey, iParameters, __FILE__, iLine);
 }
 
 QorUnicodeString NameOf(const QorISpecObject_var& iFeature) { return iFeature ? iFeature->GetName() : QorUnicodeString(); }

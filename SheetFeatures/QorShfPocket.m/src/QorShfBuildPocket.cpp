@@ -32,27 +32,6 @@ namespace {
       ("Build of Cut Out : No " + std::string(iWhat) + " in view " + std::to_string(int(iView)) + ".").c_str());
 }
 
-// The cut-out's update error when the mapping could not carry its hole onto a support in the other view:
-// key and text in the catalogue "SheetFeaturesMsg", the cut-out's and the support's names as parameters.
-class QorShfCutOutError : public QorMfErrUpdate {
-public:
-  QorShfCutOutError()
-  {
-    _key = "ShfCutOutNotCarried";
-    _catalogue = "SheetFeaturesMsg";
-  }
-};
-
-[[noreturn]] void RaiseNotCarried(const QorISpecObject_var& iCutOut, const QorISpecObject_var& iSupport)
-{
-  auto* error = new QorShfCutOutError();
-  const QorUnicodeString parameters[2] = {iCutOut ? iCutOut->GetName() : QorUnicodeString(),
-                                          iSupport ? iSupport->GetName() : QorUnicodeString()};
-  error->SetNLSParameters(2, parameters);
-  error->SetDiagnostic(1, error->QorError::GetNLSMessage());
-  error->Throw(__FILE__, __LINE__);
-}
-
 // The body of a result feature when it holds exactly one.
 QorBody* SingleBody(const QorISpecObject_var& iResult)
 {
@@ -185,6 +164,9 @@ int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature)
     report->StoreProcReport(t.output.Ptr(), 0, 2, t.out);
   }
   cleanup.stored = true;
-  if (uncarried) RaiseNotCarried(feature, uncarried);
+  // The hole could not be carried onto that support in the other view.
+  if (uncarried)
+    QorShfRaiseUserError("ShfCutOutNotCarried", {feature ? feature->GetName() : QorUnicodeString(), uncarried->GetName()},
+                         __FILE__, __LINE__);
   return 1;
 }

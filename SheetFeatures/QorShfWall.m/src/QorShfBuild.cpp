@@ -89,6 +89,27 @@ void CheckAssembly(const QorISpecObject_var& iBuildFeature)
 }
 }  // namespace
 
+namespace {
+class QorShfUserError : public QorMfErrUpdate {
+public:
+  explicit QorShfUserError(const char* iKey)
+  {
+    _key = iKey;
+    _catalogue = "SheetFeaturesMsg";
+  }
+};
+}  // namespace
+
+void QorShfRaiseUserError(const char* iKey, std::initializer_list<QorUnicodeString> iParameters, const char* iFile,
+                          int iLine)
+{
+  auto* error = new QorShfUserError(iKey);
+  const std::vector<QorUnicodeString> parameters(iParameters);
+  error->SetNLSParameters(int(parameters.size()), parameters.data());
+  error->SetDiagnostic(1, error->QorError::GetNLSMessage());
+  error->Throw(iFile, iLine);
+}
+
 bool QorShfFlatPassThroughWhenInactive(QorMfShapeFeature& iBuild)
 {
   if (!iBuild.IsInactive()) return false;

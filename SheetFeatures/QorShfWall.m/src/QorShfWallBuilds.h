@@ -4,8 +4,10 @@
 
 // The feature whose result is the part's solid before a wall, for the wall's folded build: the build's own
 // folded input, or for a generated wall first in its automatic feature's tool, that feature's folded input;
-// E_FAIL when the build belongs to no mechanical feature.
-HRESULT QorShfWallPartBefore(const QorISpecObject_var& iFoldedBuild, QorISpecObject_var& oPrevious);
+// E_FAIL when the build belongs to no mechanical feature. oOwnInput, when given: whether the answer is the
+// build's own folded input (the wall is not generated).
+HRESULT QorShfWallPartBefore(const QorISpecObject_var& iFoldedBuild, QorISpecObject_var& oPrevious,
+                             bool* oOwnInput = nullptr);
 
 class QorShfWall_FD : public QorShfWallLikeBuild {
   QOR_DECLARE_CLASS(QorShfWall_FD)

@@ -98,9 +98,10 @@ int QorShfWall_FD::BuildShape()
   return 0;
 }
 
-HRESULT QorShfWallPartBefore(const QorISpecObject_var& iFoldedBuild, QorISpecObject_var& oPrevious)
+HRESULT QorShfWallPartBefore(const QorISpecObject_var& iFoldedBuild, QorISpecObject_var& oPrevious, bool* oOwnInput)
 {
   oPrevious = QorISpecObject_var();
+  if (oOwnInput) *oOwnInput = false;
   QorISpecObject_var father = QorShmFather(iFoldedBuild);
   QorIMechanicalFeature_var mechanical(static_cast<QorBaseUnknown*>(father));
   if (!mechanical) return E_FAIL;
@@ -111,6 +112,7 @@ HRESULT QorShfWallPartBefore(const QorISpecObject_var& iFoldedBuild, QorISpecObj
   QorISpecObject_var generator = sheetMetal ? sheetMetal->GetGeneratorFeature() : QorISpecObject_var();
   if (!generator) {
     oPrevious = chained;
+    if (oOwnInput) *oOwnInput = true;
     return S_OK;
   }
   // A generated wall after another in its generator's tool builds on that one's result.
@@ -131,11 +133,9 @@ HRESULT QorShfWallPartBefore(const QorISpecObject_var& iFoldedBuild, QorISpecObj
 
 HRESULT QorShfWall_FD::GetPreviousShape(QorISpecObject_var& oPrevious, int& oFlag)
 {
-  oFlag = 0;
-  const QorISpecObject_var self(GetImpl());
-  QorIShmFeature_var sheetMetal(static_cast<QorBaseUnknown*>(QorShmFather(self)));
-  const HRESULT found = QorShfWallPartBefore(self, oPrevious);
-  if (SUCCEEDED(found) && !(sheetMetal && sheetMetal->GetGeneratorFeature())) oFlag = 1;
+  bool own = false;
+  const HRESULT found = QorShfWallPartBefore(QorISpecObject_var(GetImpl()), oPrevious, &own);
+  oFlag = own ? 1 : 0;
   return found;
 }
 
