@@ -89,21 +89,10 @@ void CheckAssembly(const QorISpecObject_var& iBuildFeature)
 }
 }  // namespace
 
-namespace {
-class QorShfUserError : public QorMfErrUpdate {
-public:
-  explicit QorShfUserError(const char* iKey)
-  {
-    _key = iKey;
-    _catalogue = "SheetFeaturesMsg";
-  }
-};
-}  // namespace
-
 void QorShfRaiseUserError(const char* iKey, std::initializer_list<QorUnicodeString> iParameters, const char* iFile,
                           int iLine)
 {
-  auto* error = new QorShfUserError(iKey);
+  auto* error = new QorMfErrUpdate("SheetFeaturesMsg", iKey);
   const std::vector<QorUnicodeString> parameters(iParameters);
   error->SetNLSParameters(int(parameters.size()), parameters.data());
   error->SetDiagnostic(1, error->QorError::GetNLSMessage());

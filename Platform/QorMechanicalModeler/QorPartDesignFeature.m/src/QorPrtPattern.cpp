@@ -192,19 +192,10 @@ int PatternShape(const QorISpecObject_var& self)
 
 namespace {
 // A pattern refused for its size: its key and text in the catalogue "QorPrtErrorMsg", the text the diagnostic.
-class QorPrtPatternSizeError : public QorMfErrUpdate {
-public:
-  explicit QorPrtPatternSizeError(const char* iKey)
-  {
-    _key = iKey;
-    _catalogue = "QorPrtErrorMsg";
-  }
-};
-
 [[noreturn]] void RefuseSize(const QorISpecObject_var& iPattern, const char* iKey,
                              std::initializer_list<std::string> iParameters)
 {
-  auto* error = new QorPrtPatternSizeError(iKey);
+  auto* error = new QorMfErrUpdate("QorPrtErrorMsg", iKey);
   std::vector<QorUnicodeString> parameters;
   for (const std::string& p : iParameters) parameters.emplace_back(p.c_str());
   error->SetNLSParameters(int(parameters.size()), parameters.data());

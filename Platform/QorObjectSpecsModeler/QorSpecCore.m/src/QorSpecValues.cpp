@@ -177,6 +177,11 @@ QorMfErrUpdate::QorMfErrUpdate() : QorError(0, "SpmUpdateError", QOR_SPM_CATALOG
 {
 }
 
+QorMfErrUpdate::QorMfErrUpdate(const char* iCatalogue, const char* iKey)
+    : QorError(0, iKey, iCatalogue), _sick(new QorListValQorBaseUnknown_var)
+{
+}
+
 QorMfErrUpdate::QorMfErrUpdate(const QorListValQorISpecObject_var& iSick) : QorMfErrUpdate()
 {
   for (auto& f : iSick) _sick->Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(f)));

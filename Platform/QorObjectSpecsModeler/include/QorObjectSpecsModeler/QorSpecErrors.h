@@ -13,6 +13,8 @@ class QorMfErrUpdate : public QorError {
 public:
   QorMfErrUpdate();
   explicit QorMfErrUpdate(const QorListValQorISpecObject_var& iSickFeatures);
+  // An error whose text is a message of a catalogue (its parameters set by SetNLSParameters).
+  QorMfErrUpdate(const char* iCatalogue, const char* iKey);
   QorMfErrUpdate(const QorMfErrUpdate& other);
   ~QorMfErrUpdate() override;
 
