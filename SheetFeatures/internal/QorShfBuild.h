@@ -41,6 +41,14 @@ bool QorShfJournalCheckOn();
 int QorShfCheckJournal(QorTpkJournalList* iJournal, QorBody* iResult,
                        std::initializer_list<std::pair<QorBody*, int>> iInputs);
 
+// A merge of sheet faces (top or bottom, as iSheet tells) with other faces keeps the sheet faces only; the
+// others are reported deleted on their own. A wall's union names the faces it merges so.
+void QorShfKeepSheetFacesOfMerges(QorTpkJournalList* ioJournal, const std::function<bool(QorFace*)>& iSheet);
+
+// The journal of an assembly of a view's pieces (iPieces: the view's output, whose scope names the pieces'
+// faces) made to name the assembled faces as the walls' unions name them in the part (see above).
+void QorShfAssemblyJournalAsTheUnions(QorTpkJournalList* ioJournal, const QorISpecObject_var& iPieces);
+
 // The single body of a feature's result; empty when it has none or several.
 QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature);
 

@@ -10,6 +10,7 @@
 #include "Kernbase/QorEnv.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
+#include "QorGeometricObjects/QorCell.h"
 #include "QorGeometricObjects/QorCopies.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
@@ -37,6 +38,38 @@ int QorShfCheckJournal(QorTpkJournalList* iJournal, QorBody* iResult,
   for (const auto& [body, type] : iInputs)
     if (body) checker.AddInputBody(body, type);
   return checker.Check();
+}
+
+void QorShfKeepSheetFacesOfMerges(QorTpkJournalList* ioJournal, const std::function<bool(QorFace*)>& iSheet)
+{
+  if (!ioJournal) return;
+  ioJournal->Tass();
+  const int count = ioJournal->GetNumberOfElements();
+  for (int i = 1; i <= count; ++i) {
+    QorTpkJournalItem* item = ioJournal->GetElement(i)->CastToReportItem();
+    if (!item || item->GetType() != QorTpkMerge) continue;
+    QorListPtrQorGeometry old;
+    item->GetOldObjects(old);
+    QorListPtrQorGeometry sheet, others;
+    for (QorGeometry* g : old) {
+      auto* cell = dynamic_cast<QorCell*>(g);
+      if (!cell || cell->GetDimension() != 2) continue;
+      if (iSheet(static_cast<QorFace*>(cell))) sheet.Append(g);
+      else others.Append(g);
+    }
+    if (sheet.Size() == 0 || others.Size() == 0) continue;
+    item->ForgetObjects(others);
+    ioJournal->Report(QorTpkDeletion, others, QorListPtrQorGeometry());
+  }
+}
+
+void QorShfAssemblyJournalAsTheUnions(QorTpkJournalList* ioJournal, const QorISpecObject_var& iPieces)
+{
+  QorShfKeepSheetFacesOfMerges(ioJournal, [&](QorFace* iFace) {
+    unsigned char sheet = 0;
+    QorShfTools::IsATopBottomFace(iFace, iPieces, sheet);
+    return sheet != 0;
+  });
 }
 
 QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature)

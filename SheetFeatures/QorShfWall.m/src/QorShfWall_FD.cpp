@@ -24,14 +24,6 @@ QOR_TIE(QorISpecObject, QorShfWall_FD)
 namespace {
 const auto& Keys() { return ShfAttributeNameTable; }
 
-QorListPtrQorGeometry FacesOf(const QorListPtrQorGeometry& iObjects)
-{
-  QorListPtrQorGeometry faces;
-  for (QorGeometry* g : iObjects)
-    if (auto* cell = dynamic_cast<QorCell*>(g); cell && cell->GetDimension() == 2) faces.Append(g);
-  return faces;
-}
-
 // A face named as a top or bottom face in the first of the elements that knows it.
 bool TopOrBottom(QorFace* iFace, const QorISpecObject_var& iFirst, const QorISpecObject_var& iSecond)
 {
@@ -175,22 +167,6 @@ void QorShfWall_FD::AfterUnion(QorTpkJournalList* ioJournal, QorBody* iPrevious,
     }
     ioJournal->Tass();
   }
-  // A merge of top or bottom faces with other faces keeps the top or bottom faces only; the others are
-  // reported deleted on their own.
-  ioJournal->Tass();
-  const int count = ioJournal->GetNumberOfElements();
-  for (int i = 1; i <= count; ++i) {
-    QorTpkJournalItem* item = ioJournal->GetElement(i)->CastToReportItem();
-    if (!item || item->GetType() != QorTpkMerge) continue;
-    QorListPtrQorGeometry old;
-    item->GetOldObjects(old);
-    QorListPtrQorGeometry sheet, others;
-    for (QorGeometry* g : FacesOf(old)) {
-      if (TopOrBottom(static_cast<QorFace*>(g), self, iPreviousShape)) sheet.Append(g);
-      else others.Append(g);
-    }
-    if (sheet.Size() == 0 || others.Size() == 0) continue;
-    item->ForgetObjects(others);
-    ioJournal->Report(QorTpkDeletion, others, QorListPtrQorGeometry());
-  }
+  // A merge of top or bottom faces with other faces keeps the top or bottom faces only.
+  QorShfKeepSheetFacesOfMerges(ioJournal, [&](QorFace* iFace) { return TopOrBottom(iFace, self, iPreviousShape); });
 }
