@@ -579,6 +579,41 @@ TEST_F(Operators, SubtractionAndIntersectionVolumes)
   EXPECT_EQ(none.GetResult()->GetNumberOfDomains(), 0);
 }
 
+// The volume a boolean removed, measured from the faces it changed, is the difference of the volumes, on a
+// plate far from the origin (the faces the result keeps cancel out), removing, adding or leaving it whole.
+TEST_F(Operators, VolumeRemovedIsMeasuredFromTheFacesThatChanged)
+{
+  const double x = 5000.0, y = -3000.0, z = 200.0;
+  auto plate = [&] { return Box(x, y, z, x + 100, y + 50, z + 2); };
+  struct Case {
+    const char* what;
+    int type;
+    std::function<QorBody*()> tool;
+    double removed;
+  };
+  const Case cases[] = {
+      {"round hole", QorBooleanSubtraction,
+       [&] { return QorOcct::MakeBody(f, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x + 30, y + 20, z - 1), gp::DZ()), 5.0, 4.0).Shape()); },
+       QorPI * 25.0 * 2.0},
+      {"blind pocket", QorBooleanSubtraction, [&] { return Box(x + 10, y + 10, z + 1, x + 20, y + 30, z + 3); }, 200.0},
+      {"corner notch", QorBooleanSubtraction, [&] { return Box(x - 1, y - 1, z - 1, x + 4, y + 6, z + 3); }, 48.0},
+      {"tool apart", QorBooleanSubtraction, [&] { return Box(x + 200, y, z, x + 210, y + 10, z + 2); }, 0.0},
+      {"flap added", QorBooleanUnion, [&] { return Box(x + 100, y, z, x + 130, y + 50, z + 2); }, -3000.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QorBody* before = plate();
+    QorDynCreateBoolean op(f, c.type, before, c.tool(), nullptr);
+    ASSERT_EQ(op.Run(), 0);
+    QorBody* after = op.GetResult();
+    ASSERT_NE(after, nullptr);
+    EXPECT_NEAR(after->GetVolumeRemovedFrom(before), c.removed, 1e-6 * 10000.0);
+    EXPECT_NEAR(after->GetVolumeRemovedFrom(before), before->GetVolume() - after->GetVolume(), 1e-6 * 10000.0);
+    EXPECT_NEAR(before->GetVolumeRemovedFrom(after), -c.removed, 1e-6 * 10000.0);
+    EXPECT_EQ(before->GetVolumeRemovedFrom(before), 0.0);
+  }
+}
+
 TEST_F(Operators, SplitKeepsTheSideOfItsType)
 {
   for (int type : {1, 2}) {

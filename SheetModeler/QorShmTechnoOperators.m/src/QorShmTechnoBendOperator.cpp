@@ -283,10 +283,12 @@ void QorShmTechnoBendOperator::Trim(QorBody_var& ioBody, const QorBody_var& iToo
 }
 
 namespace {
-// Two volumes removed from a part of volume iPart are one (to a relative 1e-4, or the part's noise).
-bool SameRemoved(double iA, double iB, double iPart)
+// Two volumes removed from a part are one (to a relative 1e-4, or the part's noise); the part's volume is
+// measured only when the first test fails.
+bool SameRemoved(double iA, double iB, const QorBody* iPart)
 {
-  return std::fabs(iA - iB) <= std::max(1e-4 * std::fabs(iB), 1e-9 * std::fabs(iPart));
+  if (std::fabs(iA - iB) <= 1e-4 * std::fabs(iB)) return true;
+  return iPart && std::fabs(iA - iB) <= 1e-9 * std::fabs(iPart->GetVolume());
 }
 }  // namespace
 
@@ -306,7 +308,7 @@ QorBody_var QorShmTechnoBendOperator::CutNulls(bool iRightFirst, double oRemoved
     _boolean = nullptr;
     if (next) {
       next->Complete();
-      oRemoved[k - 1] = part->GetVolume() - next->GetVolume();
+      oRemoved[k - 1] = next->GetVolumeRemovedFrom(part);
     }
     if (part.Ptr() != _inputSolid.Ptr()) factory->Remove(part, 1);
     if (!next) return QorBody_var();
@@ -320,8 +322,7 @@ bool QorShmTechnoBendOperator::CutsWhole(bool iRightFirst, const double iRemoved
   const QorBody_var& first = iRightFirst ? _rightNull : _leftNull;
   const QorBody_var& second = iRightFirst ? _leftNull : _rightNull;
   const double v1 = first ? first->GetVolume() : 0.0, v2 = second ? second->GetVolume() : 0.0;
-  const double whole = _inputSolid ? _inputSolid->GetVolume() : 0.0;
-  auto same = [&](double a, double b) { return SameRemoved(a, b, whole); };
+  auto same = [&](double a, double b) { return SameRemoved(a, b, _inputSolid.Ptr()); };
   if (!same(iRemoved[0], v1)) return false;
   if (same(iRemoved[1], v2)) return true;
   // The nulls overlap (a sharply closed bend): together the cuts remove the nulls' union.
@@ -458,7 +459,7 @@ int QorShmTechnoBendOperator::RunNonGenerated()
     QorTpkJournalList* scratch = booleans ? new QorTpkJournalList : nullptr;
     QorBody_var other = CutNulls(true, again, scratch);
     const double total = removed[0] + removed[1], totalAgain = again[0] + again[1];
-    const bool agree = part && other && SameRemoved(totalAgain, total, _inputSolid->GetVolume());
+    const bool agree = part && other && SameRemoved(totalAgain, total, _inputSolid.Ptr());
     auto drop = [&](QorBody_var& ioBody) {
       if (ioBody && ioBody.Ptr() != _inputSolid.Ptr()) factory->Remove(ioBody, 1);
       ioBody = QorBody_var();

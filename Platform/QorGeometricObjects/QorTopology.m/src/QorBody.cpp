@@ -6,15 +6,20 @@
 #include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
+#include <BRepGProp_Domain.hxx>
+#include <BRepGProp_Face.hxx>
+#include <BRepGProp_Vinert.hxx>
 #include <BRepLib.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
+#include <NCollection_DataMap.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_OrientedShapeMapHasher.hxx>
 #include <TopExp.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -306,6 +311,51 @@ double QorBody::GetVolume() const
     v += g.Mass();
   }
   return v;
+}
+
+namespace {
+// Each face of the shape's solids, in place and orientation, with the number of times it bounds them.
+NCollection_DataMap<TopoDS_Shape, int, TopTools_OrientedShapeMapHasher> SolidFaces(const TopoDS_Shape& iShape)
+{
+  NCollection_DataMap<TopoDS_Shape, int, TopTools_OrientedShapeMapHasher> faces;
+  for (TopExp_Explorer solid(iShape, TopAbs_SOLID); solid.More(); solid.Next())
+    for (TopExp_Explorer f(solid.Current(), TopAbs_FACE); f.More(); f.Next())
+      if (int* n = faces.ChangeSeek(f.Current())) ++*n;
+      else faces.Bind(f.Current(), 1);
+  return faces;
+}
+
+// The volume of the cone from the origin to the face, signed by the face's orientation: over the faces of
+// a solid, these add up to its volume.
+double ConeVolume(const TopoDS_Face& iFace)
+{
+  const gp_Pnt origin(0.0, 0.0, 0.0);
+  BRepGProp_Face face(iFace);
+  if (face.NaturalRestriction()) return BRepGProp_Vinert(face, origin, origin).Mass();
+  BRepGProp_Domain domain(iFace);
+  return BRepGProp_Vinert(face, domain, origin, origin).Mass();
+}
+
+// What the faces of the first map add to a volume beyond the same faces of the second.
+double VolumeBeyond(const NCollection_DataMap<TopoDS_Shape, int, TopTools_OrientedShapeMapHasher>& iFaces,
+                    const NCollection_DataMap<TopoDS_Shape, int, TopTools_OrientedShapeMapHasher>& iOthers)
+{
+  double volume = 0.0;
+  for (NCollection_DataMap<TopoDS_Shape, int, TopTools_OrientedShapeMapHasher>::Iterator it(iFaces); it.More(); it.Next()) {
+    const int* others = iOthers.Seek(it.Key());
+    const int extra = it.Value() - (others ? *others : 0);
+    if (extra > 0) volume += extra * ConeVolume(TopoDS::Face(it.Key()));
+  }
+  return volume;
+}
+}  // namespace
+
+double QorBody::GetVolumeRemovedFrom(const QorBody* iBefore) const
+{
+  if (!iBefore) return -GetVolume();
+  const auto before = SolidFaces(QorOcct::BodyShape(const_cast<QorBody*>(iBefore)));
+  const auto after = SolidFaces(QorOcct::BodyShape(const_cast<QorBody*>(this)));
+  return VolumeBeyond(before, after) - VolumeBeyond(after, before);
 }
 
 double QorBody::GetArea() const

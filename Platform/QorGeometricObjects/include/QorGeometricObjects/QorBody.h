@@ -53,6 +53,10 @@ public:
   // Volume of its volumes and area of its faces (mm3, mm2).
   double GetVolume() const;
   double GetArea() const;
+  // The volume iBefore holds more than this body (negative when it holds less), from the faces of their
+  // volumes that one of them lacks: a face both hold, in the same place and orientation, adds the same to
+  // both volumes. As cheap as the faces that changed (a boolean's result against its first argument).
+  double GetVolumeRemovedFrom(const QorBody* iBefore) const;
 
   // Life cycle.
   int Freeze();
