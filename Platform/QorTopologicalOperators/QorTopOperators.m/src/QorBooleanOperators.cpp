@@ -33,6 +33,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
 
 #include <cmath>
 #include <cstdio>
@@ -376,6 +377,34 @@ QorDynCreatePatternBoolean::~QorDynCreatePatternBoolean()
   if (_tool) _tool->Release();
 }
 
+namespace {
+// The tool moved to each placement, each copy as the shape of a moved copy of the tool body: a compound of
+// its domains' shapes (the kernel orders a union's faces by the kind of its arguments). A copy whose move
+// fails is left out.
+std::vector<TopoDS_Shape> PlacedCopies(QorBody* iTool, const std::vector<QorMathTransformation>& iPlacements)
+{
+  const TopoDS_Shape tool = QorOcct::BodyShape(iTool);
+  StorePlaneCurves(tool);
+  std::vector<TopoDS_Shape> copies;
+  copies.reserve(iPlacements.size());
+  const bool compound = tool.ShapeType() == TopAbs_COMPOUND;
+  BRep_Builder builder;
+  for (const QorMathTransformation& placement : iPlacements) {
+    BRepBuilderAPI_Transform mover(tool, QorOcct::Trsf(placement), Standard_True);
+    if (!mover.IsDone()) continue;
+    if (compound) {
+      copies.push_back(mover.Shape());
+    } else {
+      TopoDS_Compound copy;
+      builder.MakeCompound(copy);
+      builder.Add(copy, mover.Shape());
+      copies.push_back(copy);
+    }
+  }
+  return copies;
+}
+}  // namespace
+
 int QorDynCreatePatternBoolean::Run()
 {
   if (!_first || !_tool || _placements.empty() || (_type != QorBooleanUnion && _type != QorBooleanSubtraction)) {
@@ -385,27 +414,26 @@ int QorDynCreatePatternBoolean::Run()
   return RunStagedOperator(*this, [this](QorBody* iBody) { SetResult(iBody); }, _type, _edgeReporting != 0,
                            [this](TopoDS_Shape& oFirst, std::vector<TopoDS_Shape>& oCopies) {
                              oFirst = QorOcct::BodyShape(_first);
-                             const TopoDS_Shape tool = QorOcct::BodyShape(_tool);
-                             StorePlaneCurves(tool);
-                             oCopies.reserve(_placements.size());
-                             // Each copy as the shape of a moved copy of the tool body: a compound of its
-                             // domains' shapes (the kernel orders a union's faces by the kind of its arguments).
-                             const bool compound = tool.ShapeType() == TopAbs_COMPOUND;
-                             BRep_Builder builder;
-                             for (const QorMathTransformation& placement : _placements) {
-                               BRepBuilderAPI_Transform mover(tool, QorOcct::Trsf(placement), Standard_True);
-                               if (!mover.IsDone()) continue;
-                               if (compound) {
-                                 oCopies.push_back(mover.Shape());
-                               } else {
-                                 TopoDS_Compound copy;
-                                 builder.MakeCompound(copy);
-                                 builder.Add(copy, mover.Shape());
-                                 oCopies.push_back(copy);
-                               }
-                             }
+                             oCopies = PlacedCopies(_tool, _placements);
                              return true;
                            });
+}
+
+QorBody* QorDynCreatePatternBoolean::MakeCopies()
+{
+  if (!_tool || _placements.empty()) return nullptr;
+  try {
+    BRep_Builder builder;
+    TopoDS_Compound all;
+    builder.MakeCompound(all);
+    for (const TopoDS_Shape& copy : PlacedCopies(_tool, _placements))
+      for (TopoDS_Iterator part(copy); part.More(); part.Next()) builder.Add(all, part.Value());
+    return QorOps::MakeResult(GetFactory(), all, 1);
+  } catch (Standard_OutOfMemory&) {
+    throw std::bad_alloc();
+  } catch (Standard_Failure&) {
+    return nullptr;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -44,6 +44,10 @@ public:
   QorDynCreatePatternBoolean& operator=(const QorDynCreatePatternBoolean&) = delete;
   // 0 on success; 1 without a placement or when the kernel fails.
   int Run() override;
+  // The copies Run applies, made anew as one body with a domain for each solid of each copy, in the
+  // placements' order (the first body is not read); null without tool or placement, or when the kernel fails.
+  // The body belongs to the caller. Out of memory, throws std::bad_alloc.
+  QorBody* MakeCopies();
 
 private:
   int _type;
