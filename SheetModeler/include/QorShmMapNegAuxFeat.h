@@ -41,7 +41,8 @@ public:
   void SetToolInside(bool iInside) { _toolInside = iInside; }
   // Whether the tool is a pattern's copies of its item's tool, a domain each, in the order its boolean applied
   // them: a whole part of one rigid support is then cut by them as that boolean cut its input (all the copies
-  // but the last at once, in parallel, then the last), which gives the cells one boolean of the whole tool gives.
+  // but the last at once, in parallel, then the last), which takes that boolean's result when the support is its
+  // input made anew (QorDynCreateMultiBoolean).
   void SetToolCopies(bool iCopies) { _toolCopies = iCopies; }
   // The supports whose flattened views the long form took as their folded cut moved, without cutting them.
   int GetMovedSupports() const { return _movedSupports; }
