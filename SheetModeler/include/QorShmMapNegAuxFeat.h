@@ -39,6 +39,11 @@ public:
   // Whether the tool lies inside the unmerged folded support (what a feature removed from a folded body the
   // unmerged one fills): a part of one support then takes the tool as its piece, without intersecting them.
   void SetToolInside(bool iInside) { _toolInside = iInside; }
+  // Whether the tool is a pattern's copies of its item's tool, a domain each, in the order its boolean applied
+  // them: a whole part of one rigid support is then cut by them as that boolean cut its input (all the copies
+  // but the last at once, in parallel, then the last), which takes that boolean's result when the support is its
+  // input made anew (QorDynCreateMultiBoolean).
+  void SetToolCopies(bool iCopies) { _toolCopies = iCopies; }
   // The supports whose flattened views the long form took as their folded cut moved, without cutting them.
   int GetMovedSupports() const { return _movedSupports; }
   // The supports whose piece of the tool could not be carried into the other view (the thickening of the
@@ -53,6 +58,9 @@ private:
                     const QorISpecObject_var& iSupport, QorBody* iPiece, QorBody* iFlatSupport,
                     QorTpkJournalList* iJournal);
 
+  // The body less every domain of the tool, each a body of its own, as QorDynCreateMultiBoolean applies them.
+  // Null when the cut fails or leaves nothing.
+  QorBody_var CutByEachDomain(QorBody* iBody, QorBody* iTool, QorTpkJournalList* iJournal);
   // The flattened views of a whole part of one rigid support: the folded cut moved, with the cut's journal
   // (iPairs: the folded input's cells and their flattened pairs). False when the move fails.
   bool MoveCut(const QorISpecObject_var& iSupport, const QorBody_var& iCut, const QorMathTransformation& iMove,
@@ -64,6 +72,7 @@ private:
   QorGeoFactory_var _factory;
   QorListPtrQorBody _kept;
   bool _toolInside = false;
+  bool _toolCopies = false;
   int _movedSupports = 0;
   std::vector<QorISpecObject_var> _uncarried;
 };

@@ -7,6 +7,8 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <Geom_Circle.hxx>
@@ -25,7 +27,10 @@
 #include <Geom_SphericalSurface.hxx>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -759,4 +764,137 @@ TEST_F(Operators, UntakenResultsAreRemovedWithTheOperator)
   ASSERT_EQ(prism.Run(), 0);
   ASSERT_EQ(prism.Run(), 0);
   EXPECT_EQ(f->GetNumberOfBodies(), withRect + 1);
+}
+
+namespace
+{
+// A plate 100 x 50 x 2 and a round tool through it at (10, 10), placed on a 4 x 3 grid of steps 20 and 12
+// (the tool's own place left out, as a pattern leaves its item's).
+struct PatternPlate {
+  QorBody* plate;
+  QorBody* tool;
+  std::vector<QorMathTransformation> places;
+};
+
+PatternPlate MakePatternPlate(QorGeoFactory* f, double iThickness = 2.0)
+{
+  PatternPlate p;
+  p.plate = QorOcct::MakeBody(f, BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(100, 50, iThickness)).Shape());
+  p.tool = QorOcct::MakeBody(f, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, 0), gp::DZ()), 3.0, 2.0).Shape());
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (i || j) p.places.emplace_back(QorMathVector(20.0 * i, 12.0 * j, 0));
+  return p;
+}
+
+// The copies of a pattern made anew, a body each.
+std::vector<QorBody*> CopyBodies(QorGeoFactory* f, const PatternPlate& p)
+{
+  std::vector<QorBody*> bodies;
+  for (const QorMathTransformation& place : p.places) {
+    QorDynCreatePatternBoolean maker(f, QorBooleanSubtraction, nullptr, p.tool, {place});
+    if (QorBody* copy = maker.MakeCopies()) bodies.push_back(copy);
+  }
+  return bodies;
+}
+
+// A cut and its journal spelled with the places of their cells: "a" the first body's, "t<k>" the k-th tool's,
+// "r" the result's (dimension and rank in the body's cells), in order.
+struct Spelled {
+  std::vector<std::string> cells, items;
+};
+
+Spelled Spell(QorBody* iFirst, const std::vector<QorBody*>& iTools, QorBody* iResult, QorTpkJournalList& iJournal)
+{
+  std::map<const QorGeometry*, std::string> name;
+  auto label = [&](QorBody* b, const std::string& prefix) {
+    for (int d = 0; d <= 3; ++d) {
+      QorListPtrQorCell cells = Cells(b, d);
+      for (int k = 1; k <= cells.Size(); ++k) name.emplace(cells[k], prefix + std::to_string(d) + "." + std::to_string(k));
+    }
+  };
+  label(iFirst, "a");
+  for (size_t t = 0; t < iTools.size(); ++t) label(iTools[t], "t" + std::to_string(t) + ":");
+  Spelled s;
+  for (int d = 0; d <= 3; ++d)
+    for (QorCell* c : Cells(iResult, d)) {
+      const QorMathBox b = BoxOf(c);
+      char text[160];
+      std::snprintf(text, sizeof text, "%d %s %.6f %.6f %.6f %.6f %.6f %.6f", d,
+                    name.count(c) ? name[c].c_str() : "new", b.GetLow().GetX(), b.GetLow().GetY(), b.GetLow().GetZ(),
+                    b.GetHigh().GetX(), b.GetHigh().GetY(), b.GetHigh().GetZ());
+      s.cells.push_back(text);
+    }
+  label(iResult, "r");
+  for (QorTpkJournalItem* it : Items(&iJournal)) {
+    std::string text = std::to_string(it->GetType()) + ":";
+    for (QorGeometry* g : it->GetFirstObjs()) text += " " + (name.count(g) ? name[g] : std::string("?"));
+    text += " ->";
+    for (QorGeometry* g : it->GetLastObjs()) text += " " + (name.count(g) ? name[g] : std::string("?"));
+    s.items.push_back(text);
+  }
+  return s;
+}
+} // namespace
+
+// A pattern's copies made anew, cut from its input made anew: the cut takes the pattern boolean's result (the
+// surfaces of its new faces are the pattern's) and is, cell for cell and item for item, the cut the kernel makes
+// of them; other tools or another input are cut by the kernel.
+TEST_F(Operators, CutOfAPatternsCopiesMadeAnewIsThePatternBooleansCut)
+{
+  // The kernel's cut: the pattern boolean recorded last is one of another plate.
+  auto kernelCut = [&](QorBody* iFirst, const std::vector<QorBody*>& iTools) {
+    const PatternPlate other = MakePatternPlate(f, 5.0);
+    QorDynCreatePatternBoolean forget(f, QorBooleanSubtraction, other.plate, other.tool, other.places);
+    EXPECT_EQ(forget.Run(), 0);
+    QorTpkJournalList j;
+    QorDynCreateMultiBoolean cut(f, QorBooleanSubtraction, iFirst, iTools, &j);
+    EXPECT_EQ(cut.Run(), 0);
+    return Spell(iFirst, iTools, cut.GetResult(), j);
+  };
+  const double hole = QorPI * 9.0 * 2.0;
+  struct Case {
+    const char* name;
+    double thickness;  // of the input made anew
+    double shift;      // of the last copy, along x
+    bool replayed;
+    double volume;
+  } cases[] = {{"the copies and the input made anew", 2.0, 0.0, true, 10000 - 11 * hole},
+               {"the last copy moved half off the plate", 2.0, 30.0, false, 10000 - 10.5 * hole},
+               {"a thicker input", 3.0, 0.0, false, 15000 - 11 * hole}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PatternPlate p = MakePatternPlate(f);
+    QorTpkJournalList jp;
+    QorDynCreatePatternBoolean pattern(f, QorBooleanSubtraction, p.plate, p.tool, p.places, &jp);
+    ASSERT_EQ(pattern.Run(), 0);
+    QorBody* folded = pattern.GetResult();
+    const PatternPlate again = MakePatternPlate(f, c.thickness);
+    std::vector<QorBody*> tools = CopyBodies(f, p);
+    ASSERT_EQ(tools.size(), 11u);
+    if (c.shift != 0.0) {
+      QorTransfoManager move(QorMathTransformation(QorMathVector(c.shift, 0, 0)), f, 0);
+      move.Add(tools.back());
+      ASSERT_EQ(move.Run(), 0);
+      tools.back() = static_cast<QorBody*>(move.ReadImage(tools.back()));
+    }
+    QorTpkJournalList j;
+    QorDynCreateMultiBoolean cut(f, QorBooleanSubtraction, again.plate, tools, &j);
+    ASSERT_EQ(cut.Run(), 0);
+    QorBody* r = cut.GetResult();
+    EXPECT_NEAR(r->GetVolume(), c.volume, 1e-6 * c.volume);
+    // Replayed, the hole faces lie on the pattern's own surfaces, and no cell is the pattern result's.
+    std::set<const Geom_Surface*> patternSurfaces;
+    for (TopExp_Explorer e(QorOcct::BodyShape(folded), TopAbs_FACE); e.More(); e.Next())
+      patternSurfaces.insert(BRep_Tool::Surface(TopoDS::Face(e.Current())).get());
+    int shared = 0;
+    for (TopExp_Explorer e(QorOcct::BodyShape(r), TopAbs_FACE); e.More(); e.Next())
+      shared += patternSurfaces.count(BRep_Tool::Surface(TopoDS::Face(e.Current())).get()) ? 1 : 0;
+    EXPECT_EQ(shared > 0, c.replayed);
+    for (int d = 0; d <= 3; ++d)
+      for (QorCell* cell : Cells(r, d)) EXPECT_FALSE(folded->Contains(cell));
+    const Spelled made = Spell(again.plate, tools, r, j), kernel = kernelCut(again.plate, tools);
+    EXPECT_EQ(made.cells, kernel.cells);
+    EXPECT_EQ(made.items, kernel.items);
+  }
 }

@@ -16,6 +16,7 @@
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include <algorithm>
@@ -48,6 +49,24 @@ QorBody_var Removed(QorGeoFactory* iFactory, QorBody* iInput, QorBody* iOutput)
   QorBody_var removed(difference.GetResult());
   if (removed->GetNumberOfDomains() > 0 && removed->GetVolume() > iFactory->GetResolution()) return removed;
   iFactory->Remove(removed);
+  return QorBody_var();
+}
+
+// What a pattern removed when its copies of the tool lie whole in its input and apart from each other (the
+// volume removed is the copies' volume): the copies, made as its build placed them, without a boolean of its
+// input less its output. Null otherwise, or when the feature is no pattern.
+QorBody_var PatternRemoved(const QorISpecObject_var& iFeature, QorGeoFactory* iFactory, QorBody* iInput,
+                           QorBody* iOutput)
+{
+  if (!QorIPrtPattern_var(static_cast<QorBaseUnknown*>(iFeature))) return QorBody_var();
+  QorBody* made = QorPrtPatternCopies(iFeature);
+  if (!made) return QorBody_var();
+  QorBody_var copies(made);
+  const double removed = iInput->GetVolume() - iOutput->GetVolume(), copied = copies->GetVolume();
+  if (copies->GetNumberOfDomains() > 0 && copied > iFactory->GetResolution() &&
+      std::fabs(removed - copied) <= 1e-9 * std::max(1.0, std::fabs(iInput->GetVolume())))
+    return copies;
+  iFactory->Remove(copies);
   return QorBody_var();
 }
 
@@ -113,7 +132,9 @@ int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature)
   }
 
   // Bodies of this run not stored when it ends are removed from the factory.
-  QorBody_var tool = Removed(factory, definitionInput, definitionOutput);
+  QorBody_var tool = PatternRemoved(feature, factory, definitionInput, definitionOutput);
+  const bool copies = tool.Ptr() != nullptr;
+  if (!copies) tool = Removed(factory, definitionInput, definitionOutput);
   struct Cleanup {
     QorGeoFactory* factory;
     QorBody_var& tool;
@@ -132,6 +153,7 @@ int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature)
     QorShmMapNegAuxFeat negative(container, factory);
     // The tool was taken from the folded input: it lies inside the unmerged folded input when both hold as much.
     const double volume = definitionInput->GetVolume(), tolerance = 1e-9 * std::max(1.0, std::fabs(volume));
+    negative.SetToolCopies(copies);
     negative.SetToolInside(targets[0].input && std::fabs(targets[0].input->GetVolume() - volume) <= tolerance);
     QorListPtrQorFace faces1, faces2;
     negative.Flat(requirements, d, tool, targets[0].input, targets[0].output, targets[0].journal.get(),

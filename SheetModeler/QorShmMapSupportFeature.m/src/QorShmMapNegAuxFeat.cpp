@@ -261,6 +261,32 @@ QorBody_var QorShmMapNegAuxFeat::Carry(const QorIShmMapRequirements_var& iRequir
   return carried;
 }
 
+QorBody_var QorShmMapNegAuxFeat::CutByEachDomain(QorBody* iBody, QorBody* iTool, QorTpkJournalList* iJournal)
+{
+  // The domains as bodies of their own, cut away as the pattern boolean cuts its copies: all but the last in
+  // one multi-tool boolean run in parallel, then the last.
+  std::vector<QorBody_var> pieces;
+  for (int d = 1; iTool && d <= iTool->GetNumberOfDomains(); ++d) {
+    QorBody_var piece = _factory->CreateBody();
+    QorShmMapTools::AddDomain(QorBody_var(iTool), d, piece, QorISpecObject_var(), nullptr);
+    piece->Complete();
+    pieces.push_back(piece);
+  }
+  std::vector<QorBody*> tools;
+  for (const QorBody_var& piece : pieces) tools.push_back(piece.Ptr());
+  QorBody_var cut;
+  if (!tools.empty()) {
+    QorDynCreateMultiBoolean op(_factory, QorBooleanSubtraction, iBody, tools, iJournal);
+    if (op.Run() == 0) cut = op.GetResult();
+  }
+  for (const QorBody_var& piece : pieces) Remove(_factory, piece, 0);
+  if (cut && cut->GetNumberOfDomains() == 0) {
+    Remove(_factory, cut, 1);
+    cut = QorBody_var();
+  }
+  return cut;
+}
+
 bool QorShmMapNegAuxFeat::MoveCut(const QorISpecObject_var& iSupport, const QorBody_var& iCut,
                                   const QorMathTransformation& iMove,
                                   const std::unordered_map<const QorGeometry*, QorGeometry*>& iPairs,
@@ -352,7 +378,9 @@ int QorShmMapNegAuxFeat::Flat(const QorIShmMapRequirements_var& iRequirements, Q
                          PairCells(fb, fd, move, _factory->GetResolution(), pairs);
       std::unique_ptr<QorTpkJournalList> jcut(moved ? new QorTpkJournalList : nullptr);
       QorBody_var cut;
-      if (volume) {
+      if (moved && _toolCopies) {
+        cut = CutByEachDomain(fb, s, jcut.get());
+      } else if (volume) {
         cut = Boolean(_factory, 3, fb, s, moved ? jcut.get() : iJ1);
       } else {
         QorTopBooleanOperator relimit(_factory, iJ1);

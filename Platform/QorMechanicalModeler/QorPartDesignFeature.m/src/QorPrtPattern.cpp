@@ -128,6 +128,36 @@ HRESULT InstanceTransformation(const QorISpecObject_var& f, int, int j, QorMathT
   return Layout(f).Rotation(j, oT);
 }
 
+// The placements of the pattern's instances relative to its item, in the order the boolean applies them:
+// the item's own place and the suppressed instances left out.
+std::vector<QorMathTransformation> Placements(const QorISpecObject_var& self)
+{
+  int n1 = 1, n2 = 1;
+  GridCounts(self, n1, n2);
+  QorIPrtSite_var site(static_cast<QorBaseUnknown*>(QorMfHeld(QorMfAttr(self, "Site"))));
+  const int i0 = Int(self, "i", 0), j0 = Int(self, "j", 0);
+  const Layout layout(self);
+  std::vector<QorMathTransformation> placements;
+  placements.reserve(static_cast<size_t>(std::max(n1, 0)) * static_cast<size_t>(std::max(n2, 0)));
+  for (int i = 0; i < n1; ++i)
+    for (int j = 0; j < n2; ++j) {
+      if (i == i0 && j == j0) continue;
+      if (site && site->GetInstanceState(i, j) != -1) continue;
+      placements.push_back(layout.Placement(i - i0, j - j0));
+    }
+  return placements;
+}
+
+// The item's recorded tool when it set one (not the caller's to remove: oOwn false), else its own tool.
+QorBody* PatternTool(const QorISpecObject_var& item, bool& oOwn)
+{
+  QorIPrtToolShape_var ts(static_cast<QorBaseUnknown*>(item));
+  QorIPrtManageFeatBuild_var record(static_cast<QorBaseUnknown*>(item));
+  QorBody* recorded = record ? record->GetBodyToPattern() : nullptr;
+  oOwn = !recorded;
+  return recorded ? recorded : ts ? ts->MakeToolBody() : nullptr;
+}
+
 int PatternShape(const QorISpecObject_var& self)
 {
   QorISpecObject_var item = Item(self);
@@ -144,16 +174,13 @@ int PatternShape(const QorISpecObject_var& self)
   int n1 = 1, n2 = 1;
   GridCounts(self, n1, n2);
   QorPrtCheckPatternSize(self, nullptr, static_cast<long long>(n1) * n2);
-  QorIPrtSite_var site(static_cast<QorBaseUnknown*>(QorMfHeld(QorMfAttr(self, "Site"))));
   QorListValQorISpecObject_var inputs;
   QorListValQorUnicodeString keys;
   if (QorISpecObject_var in = BuildInput(self)) inputs.Append(in), keys.Append(MfKeyNone());
   Report report(self, inputs, keys);
   QorTpkJournalList& journal = *report->GetProcJournal();
-  // The item's recorded tool when it set one (not ours to remove), else its own tool.
-  QorBody* tool = recorded ? recorded : ts->MakeToolBody();
-  bool ownTool = !recorded;
-  const int i0 = Int(self, "i", 0), j0 = Int(self, "j", 0);
+  bool ownTool = false;
+  QorBody* tool = PatternTool(item, ownTool);
   const long long count = static_cast<long long>(n1) * n2;
   try {
     QorPrtCheckPatternSize(self, tool, count);
@@ -163,15 +190,7 @@ int PatternShape(const QorISpecObject_var& self)
   }
   QorBody* current = input;
   try {
-    const Layout layout(self);
-    std::vector<QorMathTransformation> placements;
-    placements.reserve(static_cast<size_t>(n1) * static_cast<size_t>(n2));
-    for (int i = 0; i < n1; ++i)
-      for (int j = 0; j < n2; ++j) {
-        if (i == i0 && j == j0) continue;
-        if (site && site->GetInstanceState(i, j) != -1) continue;
-        placements.push_back(layout.Placement(i - i0, j - j0));
-      }
+    std::vector<QorMathTransformation> placements = Placements(self);
     // Every instance in one boolean.
     if (!placements.empty()) {
       QorDynCreatePatternBoolean instances(fac, remove ? QorBooleanSubtraction : QorBooleanUnion, input, tool,
@@ -189,6 +208,29 @@ int PatternShape(const QorISpecObject_var& self)
   return 1;
 }
 }  // namespace prt
+
+QorBody* QorPrtPatternCopies(const QorISpecObject_var& iPattern)
+{
+  QorISpecObject_var item = iPattern ? Item(iPattern) : QorISpecObject_var();
+  QorGeoFactory* fac = iPattern ? QorMfGetGeoFactory(iPattern) : nullptr;
+  if (!item || !fac) return nullptr;
+  QorIShapeFeatureProperties_var props(static_cast<QorBaseUnknown*>(item));
+  QorIPrtToPattern_var tp(static_cast<QorBaseUnknown*>(item));
+  if (!props || props->GetPolarity() != QorUnicodeString("Remove") || (tp && !tp->IsPatternable())) return nullptr;
+  bool ownTool = false;
+  QorBody* tool = PatternTool(item, ownTool);
+  if (!tool) return nullptr;
+  QorBody* copies = nullptr;
+  try {
+    QorDynCreatePatternBoolean instances(fac, QorBooleanSubtraction, nullptr, tool, Placements(iPattern));
+    copies = instances.MakeCopies();
+  } catch (...) {
+    if (ownTool) fac->Remove(tool);
+    throw;
+  }
+  if (ownTool) fac->Remove(tool);
+  return copies;
+}
 
 namespace {
 // A pattern refused for its size: its key and text in the catalogue "QorPrtErrorMsg", the text the diagnostic.

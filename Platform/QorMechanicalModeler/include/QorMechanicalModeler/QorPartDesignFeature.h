@@ -126,6 +126,11 @@ double QorPrtUsableMemory(bool* oProcess = nullptr);
 // vertex of every copy). Raises the update error of iPattern (catalogue "QorPrtErrorMsg": PrtPatternTooMany,
 // PrtPatternMemory, PrtPatternProcessMemory); a null tool checks the count only.
 void QorPrtCheckPatternSize(const QorISpecObject_var& iPattern, QorBody* iTool, long long iCount);
+// The copies of the item's tool a pattern of a removing item cuts from its input, made anew as its build
+// places them (QorDynCreatePatternBoolean::MakeCopies): a body of the pattern's factory with a domain for each
+// solid of each copy, in the order the build applies them, the caller's to remove. Null when the item adds
+// material, cannot be patterned, makes no tool, or every instance is suppressed.
+QorBody* QorPrtPatternCopies(const QorISpecObject_var& iPattern);
 
 // Factory of part-design features (on the part's feature container). Features are made in the
 // container and not inserted: the caller inserts them (QorIPrtProceduralView::Insert). Lengths and

@@ -6,7 +6,9 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
+#include <BRepTools_ReShape.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <Bnd_Box.hxx>
 #include <BRepLib.hxx>
@@ -28,11 +30,13 @@
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
+#include <TopTools_DataMapOfShapeShape.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <Standard_OutOfMemory.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
 
 #include <cmath>
 #include <cstdio>
@@ -294,20 +298,175 @@ TopoDS_Shape RunStaged(int type, TopoDS_Shape a, const std::vector<TopoDS_Shape>
   return r;
 }
 
+// The last pattern boolean: its first shape, its copies, its result and history. A staged boolean whose first
+// shape and tools are those shapes made anew (the same sub-shapes in the same order, at the same places, with
+// the same tolerances) takes that result (RecordedRun::Replay) instead of running the kernel again: the flat
+// views of a cut-out pattern cut the same copies from the same part.
+class RecordedRun {
+public:
+  void Record(int iType, const TopoDS_Shape& iFirst, const std::vector<TopoDS_Shape>& iCopies,
+              const TopoDS_Shape& iResult, const BRepTools_History& iHistory)
+  {
+    _type = iType;
+    _first = iFirst;
+    _copies = iCopies;
+    _result = iResult;
+    _history = iHistory;
+  }
+  void Clear() { Record(0, TopoDS_Shape(), {}, TopoDS_Shape(), BRepTools_History()); }
+
+  // The recorded result for these arguments, with its history from them: every sub-shape of the result that
+  // the recorded run kept from its arguments becomes its counterpart in these arguments, and the others are
+  // made anew (their geometry shared). Null when the arguments are not the recorded ones made anew. A run is
+  // replayed once: the record is then let go.
+  TopoDS_Shape Replay(int iType, const TopoDS_Shape& iFirst, const std::vector<TopoDS_Shape>& iTools,
+                      BRepTools_History& oHistory)
+  {
+    if (_type == 0 || iType != _type || iTools.size() != _copies.size()) return TopoDS_Shape();
+    // The recorded arguments' sub-shapes and their counterparts.
+    TopTools_DataMapOfShapeShape toArgument;
+    if (!Pair(_first, iFirst, toArgument)) return TopoDS_Shape();
+    for (size_t i = 0; i < iTools.size(); ++i)
+      if (!Pair(_copies[i], iTools[i], toArgument)) return TopoDS_Shape();
+    TopTools_IndexedMapOfShape resultSubs;
+    TopExp::MapShapes(_result, resultSubs);
+    BRepBuilderAPI_Copy copy(_result, Standard_False, Standard_False);
+    if (!copy.IsDone()) return TopoDS_Shape();
+    Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
+    for (int i = 1; i <= resultSubs.Extent(); ++i)
+      if (const TopoDS_Shape* argument = toArgument.Seek(resultSubs(i)))
+        reshape->Replace(copy.ModifiedShape(resultSubs(i)).Oriented(resultSubs(i).Orientation()),
+                         argument->Oriented(resultSubs(i).Orientation()));
+    const TopoDS_Shape result = reshape->Apply(copy.Shape());
+    TopTools_IndexedMapOfShape made;
+    TopExp::MapShapes(result, made);
+    // The replayed image of a sub-shape of the recorded result; null when the replay lost it.
+    auto image = [&](const TopoDS_Shape& iSub) {
+      const TopoDS_Shape* argument = toArgument.Seek(iSub);
+      const TopoDS_Shape m = argument ? argument->Oriented(iSub.Orientation())
+                                      : reshape->Value(copy.ModifiedShape(iSub).Oriented(iSub.Orientation()));
+      return made.Contains(m) ? m : TopoDS_Shape();
+    };
+    // The images of a recorded argument's sub-shape given to its counterpart, those outside the result passed
+    // over (the history reports the result's cells only).
+    BRepTools_History history;
+    bool whole = true;
+    for (TopTools_DataMapOfShapeShape::Iterator p(toArgument); p.More() && whole; p.Next()) {
+      if (!BRepTools_History::IsSupportedType(p.Key())) continue;
+      for (const bool generated : {false, true}) {
+        const TopTools_ListOfShape& images = generated ? _history.Generated(p.Key()) : _history.Modified(p.Key());
+        for (TopTools_ListOfShape::Iterator m(images); m.More() && whole; m.Next()) {
+          if (!resultSubs.Contains(m.Value())) continue;
+          const TopoDS_Shape im = image(m.Value());
+          whole = !im.IsNull();
+          if (whole && generated) history.AddGenerated(p.Value(), im);
+          else if (whole) history.AddModified(p.Value(), im);
+        }
+      }
+    }
+    if (!whole) return TopoDS_Shape();
+    oHistory = history;
+    Clear();
+    return result;
+  }
+
+private:
+  // Whether two points are one.
+  static bool Same(const gp_Pnt& iA, const gp_Pnt& iB) { return iA.Distance(iB) <= Precision::Confusion(); }
+  // Whether two tolerances are one but for the rounding of the operations that set them.
+  static bool Same(double iA, double iB) { return std::fabs(iA - iB) <= 1e-9 * std::max(iA, iB); }
+  // Pairs the sub-shapes of a recorded argument with the argument's when the argument is the recorded one
+  // made anew: as many sub-shapes, each of the same kind, the same way round and with the same tolerance (to a
+  // billionth),
+  // vertices at the same points, edges through the same points at their ends, middle and quarters, faces
+  // through the same point with the same normal at the middle of their parameters.
+  static bool Pair(const TopoDS_Shape& iRecorded, const TopoDS_Shape& iArgument, TopTools_DataMapOfShapeShape& ioPairs)
+  {
+    TopTools_IndexedMapOfShape c, t;
+    TopExp::MapShapes(iRecorded, c);
+    TopExp::MapShapes(iArgument, t);
+    if (c.Extent() != t.Extent() || c.Extent() == 0) return false;
+    for (int i = 1; i <= c.Extent(); ++i) {
+      const TopoDS_Shape &a = c(i), &b = t(i);
+      if (a.ShapeType() != b.ShapeType() || a.Orientation() != b.Orientation()) return false;
+      if (a.IsSame(b)) {
+        ioPairs.Bind(a, b);
+        continue;
+      }
+      if (a.ShapeType() == TopAbs_VERTEX) {
+        const TopoDS_Vertex &va = TopoDS::Vertex(a), &vb = TopoDS::Vertex(b);
+        if (!Same(BRep_Tool::Pnt(va), BRep_Tool::Pnt(vb)) || !Same(BRep_Tool::Tolerance(va), BRep_Tool::Tolerance(vb)))
+          return false;
+      } else if (a.ShapeType() == TopAbs_EDGE) {
+        const TopoDS_Edge &ea = TopoDS::Edge(a), &eb = TopoDS::Edge(b);
+        if (!Same(BRep_Tool::Tolerance(ea), BRep_Tool::Tolerance(eb)) || BRep_Tool::Degenerated(ea) != BRep_Tool::Degenerated(eb))
+          return false;
+        double fa = 0, la = 0, fb = 0, lb = 0;
+        Handle(Geom_Curve) ca = BRep_Tool::Curve(ea, fa, la), cb = BRep_Tool::Curve(eb, fb, lb);
+        if (ca.IsNull() != cb.IsNull()) return false;
+        if (!ca.IsNull()) {
+          if (ca->DynamicType() != cb->DynamicType() || std::fabs(fa - fb) > Precision::PConfusion() ||
+              std::fabs(la - lb) > Precision::PConfusion())
+            return false;
+          for (double k : {0.0, 0.25, 0.5, 0.75, 1.0})
+            if (!Same(ca->Value(fa + k * (la - fa)), cb->Value(fb + k * (lb - fb)))) return false;
+        }
+      } else if (a.ShapeType() == TopAbs_FACE) {
+        const TopoDS_Face &fa = TopoDS::Face(a), &fb = TopoDS::Face(b);
+        if (!Same(BRep_Tool::Tolerance(fa), BRep_Tool::Tolerance(fb))) return false;
+        Handle(Geom_Surface) sa = BRep_Tool::Surface(fa), sb = BRep_Tool::Surface(fb);
+        if (sa.IsNull() != sb.IsNull() || (!sa.IsNull() && sa->DynamicType() != sb->DynamicType())) return false;
+        if (!sa.IsNull()) {
+          gp_Pnt pa, pb;
+          const gp_Vec na = QorOps::MidNormal(fa, pa), nb = QorOps::MidNormal(fb, pb);
+          if (!Same(pa, pb) || na.Magnitude() <= gp::Resolution() || nb.Magnitude() <= gp::Resolution() ||
+              !na.IsParallel(nb, Precision::Angular()) || na.Dot(nb) <= 0)
+            return false;
+        }
+      }
+      ioPairs.Bind(a, b);
+    }
+    return true;
+  }
+
+  int _type = 0;
+  TopoDS_Shape _first, _result;
+  std::vector<TopoDS_Shape> _copies;
+  BRepTools_History _history;
+};
+
+RecordedRun& LastPatternRun()
+{
+  static auto* run = new RecordedRun;
+  return *run;
+}
+
+// How a staged operator stands to the last pattern boolean: it records its run (the pattern boolean), or it
+// takes that run's result when its arguments are the same.
+enum class Recorded { Record, Replay };
+
 // Runs an operator's staged boolean: its first shape and tools as iArguments makes them (false: nothing to
 // run), the result set and the history of every argument reported. 1 when there is nothing to run or the
 // kernel fails; out of memory, std::bad_alloc.
 int RunStagedOperator(QorTopOperator& iOperator, const std::function<void(QorBody*)>& iSet, int iType, bool iEdges,
-                      const std::function<bool(TopoDS_Shape&, std::vector<TopoDS_Shape>&)>& iArguments)
+                      const std::function<bool(TopoDS_Shape&, std::vector<TopoDS_Shape>&)>& iArguments,
+                      Recorded iRecorded)
 {
   iSet(nullptr);
   try {
     TopoDS_Shape a;
     std::vector<TopoDS_Shape> tools;
+    if (iRecorded == Recorded::Record) LastPatternRun().Clear();
     if (!iArguments(a, tools)) return 1;
     BRepTools_History hist;
-    const TopoDS_Shape r = RunStaged(iType, a, tools, hist);
-    if (r.IsNull()) return 1;
+    TopoDS_Shape r;
+    if (iRecorded == Recorded::Replay) r = LastPatternRun().Replay(iType, a, tools, hist);
+    if (r.IsNull()) {
+      hist = BRepTools_History();
+      r = RunStaged(iType, a, tools, hist);
+      if (r.IsNull()) return 1;
+      if (iRecorded == Recorded::Record) LastPatternRun().Record(iType, a, tools, r, hist);
+    }
     tools.insert(tools.begin(), a);
     StoreResult(iOperator, iSet, r, tools, hist, iEdges);
     return 0;
@@ -376,6 +535,34 @@ QorDynCreatePatternBoolean::~QorDynCreatePatternBoolean()
   if (_tool) _tool->Release();
 }
 
+namespace {
+// The tool moved to each placement, each copy as the shape of a moved copy of the tool body: a compound of
+// its domains' shapes (the kernel orders a union's faces by the kind of its arguments). A copy whose move
+// fails is left out.
+std::vector<TopoDS_Shape> PlacedCopies(QorBody* iTool, const std::vector<QorMathTransformation>& iPlacements)
+{
+  const TopoDS_Shape tool = QorOcct::BodyShape(iTool);
+  StorePlaneCurves(tool);
+  std::vector<TopoDS_Shape> copies;
+  copies.reserve(iPlacements.size());
+  const bool compound = tool.ShapeType() == TopAbs_COMPOUND;
+  BRep_Builder builder;
+  for (const QorMathTransformation& placement : iPlacements) {
+    BRepBuilderAPI_Transform mover(tool, QorOcct::Trsf(placement), Standard_True);
+    if (!mover.IsDone()) continue;
+    if (compound) {
+      copies.push_back(mover.Shape());
+    } else {
+      TopoDS_Compound copy;
+      builder.MakeCompound(copy);
+      builder.Add(copy, mover.Shape());
+      copies.push_back(copy);
+    }
+  }
+  return copies;
+}
+}  // namespace
+
 int QorDynCreatePatternBoolean::Run()
 {
   if (!_first || !_tool || _placements.empty() || (_type != QorBooleanUnion && _type != QorBooleanSubtraction)) {
@@ -385,27 +572,27 @@ int QorDynCreatePatternBoolean::Run()
   return RunStagedOperator(*this, [this](QorBody* iBody) { SetResult(iBody); }, _type, _edgeReporting != 0,
                            [this](TopoDS_Shape& oFirst, std::vector<TopoDS_Shape>& oCopies) {
                              oFirst = QorOcct::BodyShape(_first);
-                             const TopoDS_Shape tool = QorOcct::BodyShape(_tool);
-                             StorePlaneCurves(tool);
-                             oCopies.reserve(_placements.size());
-                             // Each copy as the shape of a moved copy of the tool body: a compound of its
-                             // domains' shapes (the kernel orders a union's faces by the kind of its arguments).
-                             const bool compound = tool.ShapeType() == TopAbs_COMPOUND;
-                             BRep_Builder builder;
-                             for (const QorMathTransformation& placement : _placements) {
-                               BRepBuilderAPI_Transform mover(tool, QorOcct::Trsf(placement), Standard_True);
-                               if (!mover.IsDone()) continue;
-                               if (compound) {
-                                 oCopies.push_back(mover.Shape());
-                               } else {
-                                 TopoDS_Compound copy;
-                                 builder.MakeCompound(copy);
-                                 builder.Add(copy, mover.Shape());
-                                 oCopies.push_back(copy);
-                               }
-                             }
+                             oCopies = PlacedCopies(_tool, _placements);
                              return true;
-                           });
+                           },
+                           Recorded::Record);
+}
+
+QorBody* QorDynCreatePatternBoolean::MakeCopies()
+{
+  if (!_tool || _placements.empty()) return nullptr;
+  try {
+    BRep_Builder builder;
+    TopoDS_Compound all;
+    builder.MakeCompound(all);
+    for (const TopoDS_Shape& copy : PlacedCopies(_tool, _placements))
+      for (TopoDS_Iterator part(copy); part.More(); part.Next()) builder.Add(all, part.Value());
+    return QorOps::MakeResult(GetFactory(), all, 1);
+  } catch (Standard_OutOfMemory&) {
+    throw std::bad_alloc();
+  } catch (Standard_Failure&) {
+    return nullptr;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -438,7 +625,8 @@ int QorDynCreateMultiBoolean::Run()
                              for (QorBody* b : _others)
                                if (b) oOthers.push_back(QorOcct::BodyShape(b));
                              return !oOthers.empty();
-                           });
+                           },
+                           Recorded::Replay);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -44,6 +44,10 @@ public:
   QorDynCreatePatternBoolean& operator=(const QorDynCreatePatternBoolean&) = delete;
   // 0 on success; 1 without a placement or when the kernel fails.
   int Run() override;
+  // The copies Run applies, made anew as one body with a domain for each solid of each copy, in the
+  // placements' order (the first body is not read); null without tool or placement, or when the kernel fails.
+  // The body belongs to the caller. Out of memory, throws std::bad_alloc.
+  QorBody* MakeCopies();
 
 private:
   int _type;
@@ -55,7 +59,10 @@ private:
 // A body united with (type 1) or cut by (type 3) other bodies, in the order given, as the pattern boolean
 // applies its copies: every other body but the last in one kernel boolean run in parallel, the last in a
 // second one, so that faces and edges come in the order applying them one after the other gives. Null
-// bodies are passed over. Journal as QorDynCreateBoolean's. Out of memory, Run throws std::bad_alloc.
+// bodies are passed over. Journal as QorDynCreateBoolean's. When its first body and the others are the last
+// pattern boolean's first body and copies made anew (the same sub-shapes in the same order, places and
+// tolerances), it takes that boolean's result, its new cells made anew, instead of running the kernel again:
+// the cells, their order and the journal are those the kernel gives. Out of memory, Run throws std::bad_alloc.
 class QorDynCreateMultiBoolean : public QorTopOperator {
 public:
   QorDynCreateMultiBoolean(QorGeoFactory* iFactory, int iType, QorBody* iFirst, std::vector<QorBody*> iOthers,
