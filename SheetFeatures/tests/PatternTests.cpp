@@ -229,16 +229,7 @@ TEST_F(ShfStampPattern, MovedInstancesTakeTheStampingOfTheirLikeAndGiveWhatStamp
   for (bool copying : {false, true}) {
     QorShfPattern::SetCopyingMovedInstances(copying);
     QorShfPattern pattern;
-    QorShfPattern::StampInputs in;
-    in.factory = f;
-    in.punch = punch;
-    in.input = item;
-    in.direction = QorMathDirection(0, 0, 1);
-    in.thickness = 2.0;
-    in.height = 5.0;
-    in.radius1 = 1.0;
-    in.opened = opened;
-    in.grid = new QorMathGridOfVectors(3, 3);
+    QorShfPattern::StampInputs in = Inputs(3, 3, 0.0, 0.0);
     const double dx[3] = {-32.0, 0.0, 32.0}, dy[3] = {-32.0, 0.0, 38.0};
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) in.grid->SetVector(i, j, QorMathVector(dx[i - 1], dy[j - 1], 0));

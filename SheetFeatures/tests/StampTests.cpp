@@ -133,6 +133,19 @@ protected:
     p->AttachSketch(sketch);
     return punch;
   }
+  // A 3 x 2 rectangular pattern, 30 apart, of a round stamp at (20, 15) on a 100 x 60 wall (not updated).
+  void GridOfStamps(QorISpecObject_var& oWall, QorISpecObject_var& oStamp, QorISpecObject_var& oPattern)
+  {
+    oWall = Wall(100, 60);
+    ASSERT_EQ(Update(), "");
+    ASSERT_EQ(factory->CreateStamp(part, PunchOnTop(oWall, 1, 20, 15), oStamp), 1);
+    ASSERT_EQ(Update(), "");
+    ASSERT_EQ(factory->CreateRectangularPattern(part, oStamp, oPattern), 1);
+    QorMfAttr(oPattern, "Nb1")->SetInteger(3, 0);
+    QorMfAttr(oPattern, "Nb2")->SetInteger(2, 0);
+    QorMfAttr(oPattern, "Step1")->SetDouble(30, 0);
+    QorMfAttr(oPattern, "Step2")->SetDouble(30, 0);
+  }
   static double Volume(QorBody* iBody) { return iBody ? iBody->GetVolume() : -1.0; }
   static int Faces(QorBody* iBody) { return iBody ? iBody->GetNumberOfCells(2) : -1; }
   QorISpecObject_var shePart;
@@ -420,16 +433,8 @@ ShfTray::Names NamesByPlace(const QorISpecObject_var& iResult)
 // them: the instances are applied at once, which orders the cells otherwise).
 TEST_F(ShfStampTest, StampPatternNamesItsCellsAsStampingInstanceByInstanceDid)
 {
-  QorISpecObject_var wall = Wall(100, 60);
-  ASSERT_EQ(Update(), "");
-  QorISpecObject_var stampFeature, pattern;
-  ASSERT_EQ(factory->CreateStamp(part, PunchOnTop(wall, 1, 20, 15), stampFeature), 1);
-  ASSERT_EQ(Update(), "");
-  ASSERT_EQ(factory->CreateRectangularPattern(part, stampFeature, pattern), 1);
-  QorMfAttr(pattern, "Nb1")->SetInteger(3, 0);
-  QorMfAttr(pattern, "Nb2")->SetInteger(2, 0);
-  QorMfAttr(pattern, "Step1")->SetDouble(30, 0);
-  QorMfAttr(pattern, "Step2")->SetDouble(30, 0);
+  QorISpecObject_var wall, stampFeature, pattern;
+  ASSERT_NO_FATAL_FAILURE(GridOfStamps(wall, stampFeature, pattern));
   ASSERT_EQ(Update(), "");
   const double plate = Volume(Output(wall, QorShmViewFolded)), once = Volume(Output(stampFeature, QorShmViewFolded)) - plate;
   QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(pattern));
@@ -451,15 +456,8 @@ TEST_F(ShfStampTest, StampPatternNamesItsCellsAsStampingInstanceByInstanceDid)
 // default; along the plate's top edge and inside it): the same cells, places and identities in every view.
 TEST_F(ShfStampTest, StampPatternCopiedInstancesAreNamedAsStampedOnes)
 {
-  QorISpecObject_var wall = Wall(100, 60);
-  ASSERT_EQ(Update(), "");
-  QorISpecObject_var stampFeature, pattern;
-  ASSERT_EQ(factory->CreateStamp(part, PunchOnTop(wall, 1, 20, 15), stampFeature), 1);
-  ASSERT_EQ(Update(), "");
-  ASSERT_EQ(factory->CreateRectangularPattern(part, stampFeature, pattern), 1);
-  QorMfAttr(pattern, "Nb1")->SetInteger(3, 0);
-  QorMfAttr(pattern, "Nb2")->SetInteger(2, 0);
-  QorMfAttr(pattern, "Step2")->SetDouble(30, 0);
+  QorISpecObject_var wall, stampFeature, pattern;
+  ASSERT_NO_FATAL_FAILURE(GridOfStamps(wall, stampFeature, pattern));
   QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(pattern));
   ASSERT_TRUE(results);
   long copied[2] = {0, 0};

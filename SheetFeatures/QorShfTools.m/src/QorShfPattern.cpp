@@ -291,27 +291,37 @@ bool SameInputFaces(QorBody* iFirst, const QorTpkJournalList& iFirstHistory, con
   return true;
 }
 
+// iSource's domains added to ioTarget, each cell replaced by its image when iImages is given. False when a
+// cell has none.
+bool AddDomainsOf(QorBody* iSource, QorBody* ioTarget, const QorShmCellMap* iImages)
+{
+  for (int i = 1; i <= iSource->GetNumberOfDomains(); ++i) {
+    QorDomain* d = iSource->GetDomain(i);
+    int dimension = 0, k1 = 0, k2 = 0;
+    d->GetDefinition(dimension, k1, k2);
+    QorDomain* copy = ioTarget->CreateDomain(dimension, k1, k2);
+    for (int j = 1; j <= d->GetNumberOfCells(); ++j) {
+      short o = 1;
+      QorCell* c = d->GetCell(j, &o);
+      if (iImages) {
+        auto found = iImages->find(c);
+        c = found == iImages->end() ? nullptr : dynamic_cast<QorCell*>(found->second);
+      }
+      if (!c) return false;
+      copy->AddCell(c, o);
+    }
+    ioTarget->AddDomain(copy);
+  }
+  return true;
+}
+
 // A body holding iBody's domains, each cell replaced by its image (null when a cell has none).
 QorBody_var ImageBody(QorGeoFactory* iFactory, QorBody* iBody, const QorShmCellMap& iImages)
 {
   QorBody_var image(iFactory->CreateBody());
-  for (int i = 1; i <= iBody->GetNumberOfDomains(); ++i) {
-    QorDomain* d = iBody->GetDomain(i);
-    int dimension = 0, k1 = 0, k2 = 0;
-    d->GetDefinition(dimension, k1, k2);
-    QorDomain* copy = image->CreateDomain(dimension, k1, k2);
-    for (int j = 1; j <= d->GetNumberOfCells(); ++j) {
-      short o = 1;
-      QorCell* c = d->GetCell(j, &o);
-      auto found = iImages.find(c);
-      QorCell* im = found == iImages.end() ? nullptr : dynamic_cast<QorCell*>(found->second);
-      if (!im) {
-        iFactory->Remove(image);
-        return QorBody_var();
-      }
-      copy->AddCell(im, o);
-    }
-    image->AddDomain(copy);
+  if (!AddDomainsOf(iBody, image, &iImages)) {
+    iFactory->Remove(image);
+    return QorBody_var();
   }
   image->Complete();
   return image;
@@ -334,16 +344,9 @@ bool MoveStamping(QorGeoFactory* iFactory, const QorMathTransformation& iMove, c
   GeometrySet held;
   for (QorBody* body : {iStamped, iShell}) {
     if (!body) continue;
-    for (int i = 1; i <= body->GetNumberOfDomains(); ++i) {
-      QorDomain* d = body->GetDomain(i);
-      int dimension = 0, k1 = 0, k2 = 0;
-      d->GetDefinition(dimension, k1, k2);
-      QorDomain* copy = bag->CreateDomain(dimension, k1, k2);
-      for (int j = 1; j <= d->GetNumberOfCells(); ++j) {
-        short o = 1;
-        if (QorCell* c = d->GetCell(j, &o)) copy->AddCell(c, o);
-      }
-      bag->AddDomain(copy);
+    if (!AddDomainsOf(body, bag, nullptr)) {
+      iFactory->Remove(bag);
+      return false;
     }
     AddAllCells(body, held);
   }
@@ -484,7 +487,6 @@ bool QorShfPattern::StampApart(StampInputs& iInputs, const std::vector<QorMathTr
   };
   double added = 0.0;
   int addedFaces = 0, addedEdges = 0;
-  _copied = 0;
   const bool copying = IsCopyingMovedInstances();
   const double tolerance = factory->GetResolution();
   GeometrySet inputCells, outside;
@@ -632,6 +634,7 @@ int QorShfPattern::StampInstances(StampInputs& iInputs, QorTpkJournalList* ioJou
     iInputs.grid = nullptr;
   }
   if (!_booleanJournal) _booleanJournal = new QorTpkJournalList();
+  _copied = 0;
   QorGeoFactory* factory = iInputs.factory;
   const std::vector<QorMathTransformation> places = InstanceMoves(_grid, iInputs.rotation, iInputs.built);
   // The formed shells of the instances, united once all are stamped.
@@ -640,6 +643,7 @@ int QorShfPattern::StampInstances(StampInputs& iInputs, QorTpkJournalList* ioJou
   QorBody_var current = iInputs.input;
   if (!StampApart(iInputs, places, journals, current, shells)) {
     current = iInputs.input;
+    _copied = 0;
     try {
       for (const QorMathTransformation& place : places) {
         QorTpkJournalList* journal = nullptr;
