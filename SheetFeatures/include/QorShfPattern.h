@@ -2,7 +2,8 @@
 // The folded result of a rectangular or circular pattern whose item is a stamp: every built instance of
 // the grid gets its own copy of the stamp's punch, moved to the instance's place, and is stamped into the
 // part cut to the instance's region; the regions are then removed from the part in one boolean and the
-// stamped regions united with the rest in another. Where regions overlap or meet a face that is not a
+// stamped regions united with the rest in another; an instance whose piece is the piece of an instance
+// stamped before moved takes that one's stamping moved. Where regions overlap or meet a face that is not a
 // plane, the instances are stamped into the part one after the other. One object serves one build;
 // Cleaning deletes what it holds.
 #pragma GCC visibility push(default)
@@ -64,6 +65,14 @@ public:
   int StampInstances(StampInputs& iInputs, QorTpkJournalList* ioJournal, QorBody_var& oStamped,
                      QorBody_var& oFormed);
   QorTpkJournalList* GetBooleanJournal() const { return _booleanJournal; }
+  // Of the instances the last StampInstances built apart, those copied from another one's stamping.
+  int GetCopiedInstances() const { return _copied; }
+  // Whether an instance whose region holds the part of another instance's region moved takes that
+  // instance's stamping moved instead of being stamped (on by default; off, every instance is stamped).
+  static void SetCopyingMovedInstances(bool iCopying);
+  static bool IsCopyingMovedInstances();
+  // The instances copied so far in this process, by every pattern.
+  static long GetCopiedInstancesInProcess();
   // The moves from the item to every built instance of the grid (offset, then the rotation part) but
   // the item's own place (null offset and no rotation), in grid order.
   static std::vector<QorMathTransformation> InstanceMoves(const QorMathGridOfVectors* iGrid,
@@ -93,5 +102,6 @@ private:
   QorTpkJournalList* _transformationJournal;
   QorTpkJournalList* _operatorJournal;
   QorTpkJournalList* _creationJournal;
+  int _copied = 0;
 };
 #pragma GCC visibility pop

@@ -14,11 +14,21 @@
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 QorMathBox BoxOf(QorBody* iBody)
+{
+  QorMathBox b;
+  iBody->GetBoundingBox(b);
+  return b;
+}
+
+QorMathBox BoxOf(QorCell* iBody)
 {
   QorMathBox b;
   iBody->GetBoundingBox(b);
@@ -163,6 +173,91 @@ TEST_F(ShfStampPattern, RotatedInstanceAtNullOffsetIsBuiltAndShellsUnite)
   const double plateVolume = plate->GetVolume(), once = item->GetVolume();
   EXPECT_NEAR(stamped->GetVolume() - once, 2.0 * (once - plateVolume), 0.1);
   EXPECT_EQ(pattern.Cleaning(), 1);
+}
+
+namespace {
+// Each cell of a stamped body (faces, edges, vertices) as its box to a millionth and the cells of the input
+// and of the punch it comes from by the journal (their positions, "+" for other origins), sorted by place.
+std::vector<std::string> CellsWithOrigins(QorBody* iBody, const QorTpkJournalList& iJournal,
+                                          const std::vector<QorCell*>& iInput, const std::vector<QorCell*>& iPunch)
+{
+  std::vector<std::string> lines;
+  for (int dimension = 0; dimension <= 2; ++dimension)
+    for (QorCell* cell : Cells(iBody, dimension)) {
+      const QorMathBox box = BoxOf(cell);
+      char place[200];
+      std::snprintf(place, sizeof place, "%d %.6f %.6f %.6f %.6f %.6f %.6f", dimension, box.GetLow().GetX() + 0.0,
+                    box.GetLow().GetY() + 0.0, box.GetLow().GetZ() + 0.0, box.GetHigh().GetX() + 0.0,
+                    box.GetHigh().GetY() + 0.0, box.GetHigh().GetZ() + 0.0);
+      std::string line = place;
+      QorListPtrQorGeometry firsts;
+      iJournal.FindFirsts(cell, firsts, QorTpkRequestWithCreation);
+      std::vector<std::string> origins;
+      for (QorGeometry* g : firsts) {
+        const auto input = std::find(iInput.begin(), iInput.end(), g), tool = std::find(iPunch.begin(), iPunch.end(), g);
+        origins.push_back(input != iInput.end()  ? "i" + std::to_string(input - iInput.begin())
+                          : tool != iPunch.end() ? "p" + std::to_string(tool - iPunch.begin())
+                                                 : "+");
+      }
+      std::sort(origins.begin(), origins.end());
+      origins.erase(std::unique(origins.begin(), origins.end()), origins.end());
+      for (const std::string& o : origins) line += " " + o;
+      lines.push_back(line);
+    }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+}  // namespace
+
+// A 3 x 3 grid about the item: the left column's regions reach over the plate's left edge and the top row's
+// over its top edge. An instance whose region holds another's piece moved takes that one's stamping moved
+// (the interior pair, the left pair, the top pair); the first of each kind and the corner are stamped.
+// Copied or stamped, the stamped body and the formed shells hold the same cells, at the same places, coming
+// from the same cells of the input and of the punch.
+TEST_F(ShfStampPattern, MovedInstancesTakeTheStampingOfTheirLikeAndGiveWhatStampingGives)
+{
+  std::vector<QorCell*> input, tool;
+  for (int dimension = 0; dimension <= 3; ++dimension) {
+    for (QorCell* c : Cells(item, dimension)) input.push_back(c);
+    for (QorCell* c : Cells(punch, dimension)) tool.push_back(c);
+  }
+  struct Build {
+    std::vector<std::string> stamped, formed;
+    double volume = 0.0;
+    int copied = -1;
+  } builds[2];
+  for (bool copying : {false, true}) {
+    QorShfPattern::SetCopyingMovedInstances(copying);
+    QorShfPattern pattern;
+    QorShfPattern::StampInputs in = Inputs(3, 3, 0.0, 0.0);
+    const double dx[3] = {-32.0, 0.0, 32.0}, dy[3] = {-32.0, 0.0, 38.0};
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) in.grid->SetVector(i, j, QorMathVector(dx[i - 1], dy[j - 1], 0));
+    QorTpkJournalList procJournal;
+    QorBody_var stamped, formed;
+    ASSERT_EQ(pattern.StampInstances(in, &procJournal, stamped, formed), 8) << copying;
+    ASSERT_TRUE(stamped && formed) << copying;
+    Build& b = builds[copying];
+    b.stamped = CellsWithOrigins(stamped, *pattern.GetBooleanJournal(), input, tool);
+    b.formed = CellsWithOrigins(formed, procJournal, input, tool);
+    b.volume = stamped->GetVolume();
+    b.copied = pattern.GetCopiedInstances();
+    EXPECT_EQ(pattern.Cleaning(), 1);
+  }
+  QorShfPattern::SetCopyingMovedInstances(true);
+  EXPECT_EQ(builds[0].copied, 0);
+  EXPECT_EQ(builds[1].copied, 4);
+  const double plateVolume = plate->GetVolume(), once = item->GetVolume() - plateVolume;
+  EXPECT_NEAR(builds[1].volume, item->GetVolume() + 8 * once, 0.4);
+  EXPECT_NEAR(builds[1].volume, builds[0].volume, 1e-6);
+  EXPECT_EQ(builds[1].stamped, builds[0].stamped);
+  EXPECT_EQ(builds[1].formed, builds[0].formed);
+  // The origins compared: formed cells come from the punch's cells, stamped ones from the input's.
+  auto from = [](const std::vector<std::string>& iLines, const char* iKind) {
+    return std::count_if(iLines.begin(), iLines.end(), [&](const std::string& l) { return l.find(iKind) != std::string::npos; });
+  };
+  EXPECT_GT(from(builds[1].formed, " p"), 8 * 7);
+  EXPECT_GT(from(builds[1].stamped, " i"), 8 * 2);
 }
 
 using ShfPatternFeatureTest = ShfPartTest;

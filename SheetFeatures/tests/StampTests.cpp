@@ -1,6 +1,7 @@
 // The stamp: its punch, die and scar on the feature, what it answers the unfolding, and its folded
 // build pressing a point punch into a real wall.
 #include "ShfTestFixture.h"
+#include "QorShfPattern.h"
 #include "ShfTray.h"
 #include "QorShfPunchRules.h"
 #include "QorShfStampTrace.h"
@@ -131,6 +132,19 @@ protected:
     p->SetType(iType);
     p->AttachSketch(sketch);
     return punch;
+  }
+  // A 3 x 2 rectangular pattern, 30 apart, of a round stamp at (20, 15) on a 100 x 60 wall (not updated).
+  void GridOfStamps(QorISpecObject_var& oWall, QorISpecObject_var& oStamp, QorISpecObject_var& oPattern)
+  {
+    oWall = Wall(100, 60);
+    ASSERT_EQ(Update(), "");
+    ASSERT_EQ(factory->CreateStamp(part, PunchOnTop(oWall, 1, 20, 15), oStamp), 1);
+    ASSERT_EQ(Update(), "");
+    ASSERT_EQ(factory->CreateRectangularPattern(part, oStamp, oPattern), 1);
+    QorMfAttr(oPattern, "Nb1")->SetInteger(3, 0);
+    QorMfAttr(oPattern, "Nb2")->SetInteger(2, 0);
+    QorMfAttr(oPattern, "Step1")->SetDouble(30, 0);
+    QorMfAttr(oPattern, "Step2")->SetDouble(30, 0);
   }
   static double Volume(QorBody* iBody) { return iBody ? iBody->GetVolume() : -1.0; }
   static int Faces(QorBody* iBody) { return iBody ? iBody->GetNumberOfCells(2) : -1; }
@@ -398,6 +412,9 @@ ShfTray::Names NamesByPlace(const QorISpecObject_var& iResult)
                     box.GetLow().GetY() + 0.0, box.GetLow().GetZ() + 0.0, box.GetHigh().GetX() + 0.0,
                     box.GetHigh().GetY() + 0.0, box.GetHigh().GetZ() + 0.0);
       std::string line = place;
+      // A coordinate a moved cell's box puts a hair below zero is at zero to a hundredth.
+      for (size_t at = line.find(" -0.00"); at != std::string::npos; at = line.find(" -0.00", at))
+        line.erase(at + 1, 1);
       if (scope)
         for (const std::string& id : scope->GetIdentities(cell)) line += " " + id;
       lines.push_back(line);
@@ -416,16 +433,8 @@ ShfTray::Names NamesByPlace(const QorISpecObject_var& iResult)
 // them: the instances are applied at once, which orders the cells otherwise).
 TEST_F(ShfStampTest, StampPatternNamesItsCellsAsStampingInstanceByInstanceDid)
 {
-  QorISpecObject_var wall = Wall(100, 60);
-  ASSERT_EQ(Update(), "");
-  QorISpecObject_var stampFeature, pattern;
-  ASSERT_EQ(factory->CreateStamp(part, PunchOnTop(wall, 1, 20, 15), stampFeature), 1);
-  ASSERT_EQ(Update(), "");
-  ASSERT_EQ(factory->CreateRectangularPattern(part, stampFeature, pattern), 1);
-  QorMfAttr(pattern, "Nb1")->SetInteger(3, 0);
-  QorMfAttr(pattern, "Nb2")->SetInteger(2, 0);
-  QorMfAttr(pattern, "Step1")->SetDouble(30, 0);
-  QorMfAttr(pattern, "Step2")->SetDouble(30, 0);
+  QorISpecObject_var wall, stampFeature, pattern;
+  ASSERT_NO_FATAL_FAILURE(GridOfStamps(wall, stampFeature, pattern));
   ASSERT_EQ(Update(), "");
   const double plate = Volume(Output(wall, QorShmViewFolded)), once = Volume(Output(stampFeature, QorShmViewFolded)) - plate;
   QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(pattern));
@@ -440,7 +449,39 @@ TEST_F(ShfStampTest, StampPatternNamesItsCellsAsStampingInstanceByInstanceDid)
     const ShfTray::Names n = NamesByPlace(v < 0 ? pattern : results->GetResultOUT(v));
     all.Add(std::to_string(n.faces) + "/" + std::to_string(n.edges) + "/" + std::to_string(n.digest));
   }
-  EXPECT_EQ(all.digest, 0xc96903b20d87d63cull) << std::hex << all.digest;
+  EXPECT_EQ(all.digest, 0x27f8f9fe557987e7ull) << std::hex << all.digest;
+}
+
+// The 3 x 2 pattern above built with every instance stamped and with instances copied from their like (the
+// default; along the plate's top edge and inside it): the same cells, places and identities in every view.
+TEST_F(ShfStampTest, StampPatternCopiedInstancesAreNamedAsStampedOnes)
+{
+  QorISpecObject_var wall, stampFeature, pattern;
+  ASSERT_NO_FATAL_FAILURE(GridOfStamps(wall, stampFeature, pattern));
+  QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(pattern));
+  ASSERT_TRUE(results);
+  long copied[2] = {0, 0};
+  std::uint64_t digests[2] = {0, 0};
+  for (bool copying : {false, true}) {
+    QorShfPattern::SetCopyingMovedInstances(copying);
+    const long before = QorShfPattern::GetCopiedInstancesInProcess();
+    // Built at another step, then at 30 again.
+    for (double step : {31.0, 30.0}) {
+      QorMfAttr(pattern, "Step1")->SetDouble(step, 0);
+      ASSERT_EQ(Update(), "");
+    }
+    copied[copying] = QorShfPattern::GetCopiedInstancesInProcess() - before;
+    ShfTray::Names all;
+    for (int v = -1; v <= 3; ++v) {
+      const ShfTray::Names n = NamesByPlace(v < 0 ? pattern : results->GetResultOUT(v));
+      all.Add(std::to_string(n.faces) + "/" + std::to_string(n.edges) + "/" + std::to_string(n.digest));
+    }
+    digests[copying] = all.digest;
+  }
+  QorShfPattern::SetCopyingMovedInstances(true);
+  EXPECT_EQ(digests[1], digests[0]);
+  EXPECT_EQ(copied[0], 0);
+  EXPECT_GT(copied[1], 0);
 }
 
 TEST_F(ShfStampTest, CopyPasteAndPropertiesFollowThePunchKind)

@@ -13,12 +13,14 @@
 #include "QorIShmShapeFeatureBody.h"
 #include "QorIShmUpdateError.h"
 #include "QorIStamp.h"
+#include "QorShmMovedCopy.h"
 #include "QorShmTechnoStampingOperator.h"
 
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorGeometricObjects/QorCopies.h"
 #include "QorMathematics/QorMathCurves.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
@@ -29,8 +31,11 @@
 #include "QorTopologicalOperators/QorSweepOperators.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <unordered_set>
 
 namespace {
 [[noreturn]] void RaiseUpdate(const char* iText)
@@ -54,6 +59,17 @@ bool Among(const QorListPtrQorGeometry& iObjects, const QorListPtrQorCell& iCell
   return false;
 }
 }  // namespace
+
+namespace {
+std::atomic<bool> copyingMovedInstances{true};
+std::atomic<long> copiedInProcess{0};
+}  // namespace
+
+long QorShfPattern::GetCopiedInstancesInProcess() { return copiedInProcess; }
+
+void QorShfPattern::SetCopyingMovedInstances(bool iCopying) { copyingMovedInstances = iCopying; }
+
+bool QorShfPattern::IsCopyingMovedInstances() { return copyingMovedInstances; }
 
 QorShfPattern::QorShfPattern()
     : _stampingOperator(nullptr), _grid(nullptr), _transformationOperator(nullptr),
@@ -221,6 +237,189 @@ int CellCount(QorBody* iBody, int iDimension)
   if (iBody) iBody->GetAllCells(cells, iDimension);
   return cells.Size();
 }
+
+using GeometrySet = std::unordered_set<const QorGeometry*>;
+
+// An instance stamped in its region, whose stamping other instances may take moved.
+struct StampedRegion {
+  size_t index = 0;               // in the instances' lists
+  int cutItems = 0;               // the cut's items opening the instance's history
+  std::vector<int> switchedOff;   // positions among those that the stamping made inactive
+  int cells[4] = {0, 0, 0, 0};    // the piece's cells by dimension
+};
+
+void CountCells(QorBody* iBody, int (&oCells)[4])
+{
+  for (int d = 0; d <= 3; ++d) oCells[d] = CellCount(iBody, d);
+}
+
+void AddAllCells(QorBody* iBody, GeometrySet& ioSet)
+{
+  for (int d = 0; d <= 3; ++d) {
+    QorListPtrQorCell cells;
+    if (iBody) iBody->GetAllCells(cells, d);
+    for (QorCell* c : cells) ioSet.insert(c);
+  }
+}
+
+// The cells of the input a cell of a piece comes from (itself when it is one), by the piece's history.
+std::set<const QorGeometry*> InputOrigins(QorCell* iCell, const QorTpkJournalList& iHistory, const GeometrySet& iInput)
+{
+  std::set<const QorGeometry*> origins;
+  if (iInput.count(iCell)) origins.insert(iCell);
+  QorListPtrQorGeometry firsts;
+  iHistory.FindFirsts(iCell, firsts, QorTpkRequestSameDimension);
+  for (QorGeometry* g : firsts)
+    if (iInput.count(g)) origins.insert(g);
+  return origins;
+}
+
+// Whether the faces of two paired pieces come from the same faces of the input: the stamping reads the
+// classes of the input's faces through the history.
+bool SameInputFaces(QorBody* iFirst, const QorTpkJournalList& iFirstHistory, const QorShmCellMap& iPairs,
+                    const QorTpkJournalList& iSecondHistory, const GeometrySet& iInput)
+{
+  QorListPtrQorCell faces;
+  iFirst->GetAllCells(faces, 2);
+  for (QorCell* a : faces) {
+    auto found = iPairs.find(a);
+    if (found == iPairs.end()) return false;
+    if (InputOrigins(a, iFirstHistory, iInput) !=
+        InputOrigins(static_cast<QorCell*>(found->second), iSecondHistory, iInput))
+      return false;
+  }
+  return true;
+}
+
+// iSource's domains added to ioTarget, each cell replaced by its image when iImages is given. False when a
+// cell has none.
+bool AddDomainsOf(QorBody* iSource, QorBody* ioTarget, const QorShmCellMap* iImages)
+{
+  for (int i = 1; i <= iSource->GetNumberOfDomains(); ++i) {
+    QorDomain* d = iSource->GetDomain(i);
+    int dimension = 0, k1 = 0, k2 = 0;
+    d->GetDefinition(dimension, k1, k2);
+    QorDomain* copy = ioTarget->CreateDomain(dimension, k1, k2);
+    for (int j = 1; j <= d->GetNumberOfCells(); ++j) {
+      short o = 1;
+      QorCell* c = d->GetCell(j, &o);
+      if (iImages) {
+        auto found = iImages->find(c);
+        c = found == iImages->end() ? nullptr : dynamic_cast<QorCell*>(found->second);
+      }
+      if (!c) return false;
+      copy->AddCell(c, o);
+    }
+    ioTarget->AddDomain(copy);
+  }
+  return true;
+}
+
+// A body holding iBody's domains, each cell replaced by its image (null when a cell has none).
+QorBody_var ImageBody(QorGeoFactory* iFactory, QorBody* iBody, const QorShmCellMap& iImages)
+{
+  QorBody_var image(iFactory->CreateBody());
+  if (!AddDomainsOf(iBody, image, &iImages)) {
+    iFactory->Remove(image);
+    return QorBody_var();
+  }
+  image->Complete();
+  return image;
+}
+
+// The stamping of a region moved to another region that holds the same piece moved: the stamped piece and
+// the formed shell moved, the instance's journal and the stamping's part of the history (from iFrom on)
+// carried over, each cell of the stamping replaced by its image and each cell of the piece, as an origin,
+// by its pair in the other piece; the cells of the piece that the stamping kept become modifications of
+// their pairs into their images. iOutside: the cells that stay (the input's and the punch's). False, with
+// nothing appended, when a journal names other than cells or the move fails.
+bool MoveStamping(QorGeoFactory* iFactory, const QorMathTransformation& iMove, const QorShmCellMap& iPairs,
+                  QorBody* iStamped, QorBody* iShell, const QorTpkJournalList& iJournal,
+                  const QorTpkJournalList& iHistory, int iFrom, const GeometrySet& iOutside,
+                  QorTpkJournalList& oJournal, QorTpkJournalList& ioHistory, QorBody_var& oStamped,
+                  QorBody_var& oShell)
+{
+  // One body holds every cell to move, so that a cell shared by several gets one image.
+  QorBody_var bag(iFactory->CreateBody());
+  GeometrySet held;
+  for (QorBody* body : {iStamped, iShell}) {
+    if (!body) continue;
+    if (!AddDomainsOf(body, bag, nullptr)) {
+      iFactory->Remove(bag);
+      return false;
+    }
+    AddAllCells(body, held);
+  }
+  std::vector<QorCell*> others[4];
+  bool cellsOnly = true;
+  auto gather = [&](const QorTpkJournalList& iList, int iStart) {
+    for (int i = iStart; cellsOnly && i <= iList.GetNumberOfElements(); ++i) {
+      QorTpkJournalItem* item = iList.GetElement(i)->CastToReportItem();
+      if (!item) {
+        cellsOnly = false;
+        break;
+      }
+      for (const QorListPtrQorGeometry* objects : {&item->GetFirstObjs(), &item->GetLastObjs()})
+        for (QorGeometry* g : *objects) {
+          QorCell* c = g && g->IsACell() ? static_cast<QorCell*>(g) : nullptr;
+          const int dimension = c ? c->GetDimension() : -1;
+          if (dimension < 0 || dimension > 3) {
+            cellsOnly = false;
+            continue;
+          }
+          if (iOutside.count(c) || !held.insert(c).second) continue;
+          others[dimension].push_back(c);
+        }
+    }
+  };
+  gather(iJournal, 1);
+  gather(iHistory, iFrom);
+  if (!cellsOnly) {
+    iFactory->Remove(bag);
+    return false;
+  }
+  for (int dimension = 0; dimension <= 3; ++dimension) {
+    if (others[dimension].empty()) continue;
+    QorDomain* d = bag->CreateDomain(dimension, 3, 3);
+    for (QorCell* c : others[dimension]) d->AddCell(c, 1);
+    bag->AddDomain(d);
+  }
+  // The mover holds the images until the journals and bodies that name them do.
+  QorShmCellMap images;
+  QorBody* movedBag = nullptr;
+  QorTransfoManager mover(iMove, iFactory, 0);
+  mover.Add(bag.Ptr());
+  if (mover.Run() == 0) {
+    movedBag = dynamic_cast<QorBody*>(mover.ReadImage(bag.Ptr()));
+    for (const QorGeometry* g : held)
+      if (QorGeometry* im = mover.ReadImage(const_cast<QorGeometry*>(g))) images[g] = im;
+  }
+  iFactory->Remove(bag);
+  const bool moved = movedBag && images.size() == held.size();
+  QorBody_var stamped = moved ? ImageBody(iFactory, iStamped, images) : QorBody_var();
+  QorBody_var shell = moved && iShell ? ImageBody(iFactory, iShell, images) : QorBody_var();
+  if (movedBag) iFactory->Remove(movedBag);
+  if (!stamped || (iShell && !shell)) {
+    if (stamped) iFactory->Remove(stamped);
+    if (shell) iFactory->Remove(shell);
+    return false;
+  }
+  QorShmMovedCopy::MoveItems(iJournal, 1, iPairs, images, oJournal);
+  QorShmMovedCopy::MoveItems(iHistory, iFrom, iPairs, images, ioHistory);
+  for (int dimension = 0; dimension <= 3; ++dimension) {
+    QorListPtrQorCell cells;
+    iStamped->GetAllCells(cells, dimension);
+    for (QorCell* c : cells) {
+      auto pair = iPairs.find(c);
+      if (pair != iPairs.end()) ioHistory.Report(QorTpkModification, pair->second, images[c]);
+    }
+  }
+  oJournal.Tass();
+  ioHistory.Tass();
+  oStamped = stamped;
+  oShell = shell;
+  return true;
+}
 }  // namespace
 
 bool QorShfPattern::StampApart(StampInputs& iInputs, const std::vector<QorMathTransformation>& iPlaces,
@@ -288,6 +487,16 @@ bool QorShfPattern::StampApart(StampInputs& iInputs, const std::vector<QorMathTr
   };
   double added = 0.0;
   int addedFaces = 0, addedEdges = 0;
+  const bool copying = IsCopyingMovedInstances();
+  const double tolerance = factory->GetResolution();
+  GeometrySet inputCells, outside;
+  if (copying) {
+    AddAllCells(iInputs.input, inputCells);
+    outside = inputCells;
+    AddAllCells(iInputs.punch, outside);
+  }
+  std::vector<StampedRegion> stampedRegions;
+  std::vector<QorBody*> refShells;
   try {
     for (size_t i = 0; i < iPlaces.size(); ++i) {
       QorBody_var box = BoxBody(factory, regions[i]);
@@ -314,7 +523,47 @@ bool QorShfPattern::StampApart(StampInputs& iInputs, const std::vector<QorMathTr
       pieces.push_back(piece);
       QorTpkJournalList* journal = nullptr;
       QorBody_var result, shell;
-      StampOne(iInputs, iPlaces[i], piece, history, journal, result, shell);
+      const int cutItems = history->GetNumberOfElements();
+      int cells[4];
+      CountCells(piece, cells);
+      // An instance whose piece is another's moved, from the same faces of the input, takes its stamping moved.
+      for (size_t r = 0; copying && !result && r < stampedRegions.size(); ++r) {
+        const StampedRegion& ref = stampedRegions[r];
+        if (!std::equal(cells, cells + 4, ref.cells) || ref.cutItems != cutItems) continue;
+        const QorMathTransformation move = iPlaces[i] * iPlaces[ref.index].Inverse();
+        QorShmCellMap pairs;
+        if (!QorShmMovedCopy::PairCells(pieces[ref.index].Ptr(), piece, move, tolerance, pairs) ||
+            !SameInputFaces(pieces[ref.index].Ptr(), *histories[ref.index], pairs, *history, inputCells))
+          continue;
+        auto moved = std::make_unique<QorTpkJournalList>();
+        if (!MoveStamping(factory, move, pairs, stamped[ref.index].Ptr(), refShells[r], *journals[ref.index],
+                          *histories[ref.index], cutItems + 1, outside, *moved, *history, result, shell))
+          continue;
+        for (int k : ref.switchedOff) history->GetElement(k)->SetActiveMode(0);
+        history->Tass();
+        journal = moved.release();
+        ++_copied;
+        ++copiedInProcess;
+      }
+      if (!result) {
+        std::vector<std::pair<QorTpkJournal*, int>> before;
+        for (int k = 1; k <= cutItems; ++k) before.emplace_back(history->GetElement(k), history->GetElement(k)->GetActiveMode());
+        StampOne(iInputs, iPlaces[i], piece, history, journal, result, shell);
+        // A reference for the next instances when the stamping left the cut's items in place.
+        StampedRegion ref;
+        ref.index = i;
+        ref.cutItems = cutItems;
+        std::copy(cells, cells + 4, ref.cells);
+        bool kept = result && history->GetNumberOfElements() >= cutItems;
+        for (int k = 1; kept && k <= cutItems; ++k) {
+          kept = history->GetElement(k) == before[k - 1].first;
+          if (kept && before[k - 1].second && !history->GetElement(k)->GetActiveMode()) ref.switchedOff.push_back(k);
+        }
+        if (kept && copying) {
+          stampedRegions.push_back(ref);
+          refShells.push_back(shell.Ptr());
+        }
+      }
       journals.push_back(journal);
       stamped.push_back(result);
       if (shell) shells.push_back(shell);
@@ -385,6 +634,7 @@ int QorShfPattern::StampInstances(StampInputs& iInputs, QorTpkJournalList* ioJou
     iInputs.grid = nullptr;
   }
   if (!_booleanJournal) _booleanJournal = new QorTpkJournalList();
+  _copied = 0;
   QorGeoFactory* factory = iInputs.factory;
   const std::vector<QorMathTransformation> places = InstanceMoves(_grid, iInputs.rotation, iInputs.built);
   // The formed shells of the instances, united once all are stamped.
@@ -393,6 +643,7 @@ int QorShfPattern::StampInstances(StampInputs& iInputs, QorTpkJournalList* ioJou
   QorBody_var current = iInputs.input;
   if (!StampApart(iInputs, places, journals, current, shells)) {
     current = iInputs.input;
+    _copied = 0;
     try {
       for (const QorMathTransformation& place : places) {
         QorTpkJournalList* journal = nullptr;

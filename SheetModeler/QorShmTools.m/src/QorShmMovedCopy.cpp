@@ -1,0 +1,99 @@
+// Pairing of moved bodies and journals carried over to moved cells.
+#include "QorShmMovedCopy.h"
+
+#include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorSurface.h"
+#include "QorMathematics/QorMathBox.h"
+
+#include <typeinfo>
+
+namespace {
+QorMathBox MovedCellBox(const QorMathBox& iBox, const QorMathTransformation& iMove)
+{
+  QorMathBox moved;
+  const QorMathPoint &l = iBox.GetLow(), &h = iBox.GetHigh();
+  for (int k = 0; k < 8; ++k)
+    moved.Add(iMove * QorMathPoint(k & 1 ? h.GetX() : l.GetX(), k & 2 ? h.GetY() : l.GetY(), k & 4 ? h.GetZ() : l.GetZ()));
+  return moved;
+}
+}  // namespace
+
+bool QorShmMovedCopy::PairCells(QorBody* iFirst, QorBody* iSecond, const QorMathTransformation& iMove,
+                                double iTolerance, QorShmCellMap& oPairs)
+{
+  oPairs.clear();
+  if (!iFirst || !iSecond) return false;
+  for (int dimension = 0; dimension <= 3; ++dimension) {
+    QorListPtrQorCell first, second;
+    iFirst->GetAllCells(first, dimension);
+    iSecond->GetAllCells(second, dimension);
+    if (first.Size() != second.Size()) return oPairs.clear(), false;
+    for (int i = 1; i <= first.Size(); ++i) {
+      QorCell *a = first[i], *b = second[i];
+      bool same = a->GetDimension() == b->GetDimension();
+      if (same && dimension == 0) {
+        same = (iMove * static_cast<QorVertex*>(a)->GetMathPoint()).DistanceTo(static_cast<QorVertex*>(b)->GetMathPoint()) <=
+               iTolerance;
+      } else if (same && dimension == 1) {
+        QorEdge *ea = dynamic_cast<QorEdge*>(a), *eb = dynamic_cast<QorEdge*>(b);
+        auto paired = [&](QorVertex* va, QorVertex* vb) {
+          if (!va || !vb) return va == vb;
+          auto found = oPairs.find(va);
+          return found != oPairs.end() && found->second == vb;
+        };
+        same = ea && eb && paired(ea->GetStartVertex(), eb->GetStartVertex()) &&
+               paired(ea->GetEndVertex(), eb->GetEndVertex());
+      } else if (same && dimension == 2) {
+        QorFace *fa = dynamic_cast<QorFace*>(a), *fb = dynamic_cast<QorFace*>(b);
+        QorSurface *sa = fa ? fa->GetSurface() : nullptr, *sb = fb ? fb->GetSurface() : nullptr;
+        same = sa && sb && typeid(*sa) == typeid(*sb) && fa->GetOrientationOnSurface() == fb->GetOrientationOnSurface();
+      }
+      if (same && dimension >= 1) {
+        QorMathBox ba, bb;
+        a->GetBoundingBox(ba);
+        b->GetBoundingBox(bb);
+        const QorMathBox moved = MovedCellBox(ba, iMove);
+        same = moved.Contains(bb.GetLow(), iTolerance) && moved.Contains(bb.GetHigh(), iTolerance);
+      }
+      if (!same) return oPairs.clear(), false;
+      oPairs[a] = b;
+    }
+  }
+  return true;
+}
+
+void QorShmMovedCopy::MoveItems(const QorTpkJournalList& iJournal, int iFrom, const QorShmCellMap& iPairs,
+                                const QorShmCellMap& iImages, QorTpkJournalList& oJournal)
+{
+  auto image = [&](QorGeometry* g) -> QorGeometry* {
+    auto found = iImages.find(g);
+    return found != iImages.end() ? found->second : nullptr;
+  };
+  for (int i = iFrom; i <= iJournal.GetNumberOfElements(); ++i) {
+    QorTpkJournal* element = iJournal.GetElement(i);
+    if (QorTpkJournalList* nested = element->CastToReportList()) {
+      QorTpkJournalList* moved = new QorTpkJournalList();
+      MoveItems(*nested, 1, iPairs, iImages, *moved);
+      moved->SetActiveMode(nested->GetActiveMode());
+      oJournal.InsertJournal(moved);
+      continue;
+    }
+    QorTpkJournalItem* item = element->CastToReportItem();
+    if (!item) continue;
+    int type = item->GetType();
+    QorListPtrQorGeometry first, second;
+    for (QorGeometry* g : item->GetFirstObjs()) {
+      auto paired = iPairs.find(g);
+      QorGeometry* im = paired != iPairs.end() ? paired->second : image(g);
+      first.Append(im ? im : g);
+    }
+    if (type != QorTpkDeletion)
+      for (QorGeometry* g : item->GetLastObjs())
+        if (QorGeometry* im = image(g)) second.Append(im);
+    if (type == QorTpkKeep) type = QorTpkModification;
+    if (type != QorTpkDeletion && type != QorTpkReserved && second.Size() == 0) continue;
+    QorTpkJournalInfo* info = item->GetAssociatedInfo();
+    QorTpkJournalItem* copy = oJournal.Report(type, first, second, info ? info->Copy() : nullptr);
+    if (copy) copy->SetActiveMode(item->GetActiveMode());
+  }
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Moved copies of a body's cells: the pairing of two bodies one of which is the other moved, and the items of
+// a journal carried over to the moved cells.
+#pragma GCC visibility push(default)
+#include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorTpkJournal.h"
+#include "QorMathematics/QorMathTransformation.h"
+
+#include <unordered_map>
+
+using QorShmCellMap = std::unordered_map<const QorGeometry*, QorGeometry*>;
+
+class QorShmMovedCopy {
+public:
+  // Whether iSecond is iFirst moved by iMove, cell for cell in the bodies' order: as many cells of each
+  // dimension, vertices at the moved points, edges between paired vertices, faces and volumes inside the
+  // moved boxes of their pairs, faces on surfaces of one kind and the same way round on them. oPairs maps
+  // each cell of iFirst to its pair (empty when false).
+  static bool PairCells(QorBody* iFirst, QorBody* iSecond, const QorMathTransformation& iMove, double iTolerance,
+                        QorShmCellMap& oPairs);
+  // The items of a flat journal from position iFrom on, appended to oJournal: every first object replaced by
+  // its pair, else by its image, else kept; every last object by its image (an item left without any then
+  // dropped, but for deletions); keeps become modifications; activity and infos copied.
+  static void MoveItems(const QorTpkJournalList& iJournal, int iFrom, const QorShmCellMap& iPairs,
+                        const QorShmCellMap& iImages, QorTpkJournalList& oJournal);
+};
+#pragma GCC visibility pop
