@@ -592,9 +592,10 @@ bool QorShfPattern::StampApart(StampInputs& iInputs, const std::vector<QorMathTr
   }
   if (rest) {
     rest->Complete();
-    std::vector<QorBody*> tools;
-    for (QorBody_var& b : stamped) tools.push_back(b.Ptr());
-    QorDynCreateMultiBoolean union_(factory, QorBooleanUnion, rest, std::move(tools), unionJournal.get());
+    // The stamped regions fill the holes the removal left: they meet the rest on faces only.
+    std::vector<QorBody*> pieces{rest.Ptr()};
+    for (QorBody_var& b : stamped) pieces.push_back(b.Ptr());
+    QorDynCreateAssembly union_(factory, std::move(pieces), unionJournal.get());
     if (union_.Run() == 0) assembled = union_.GetResult();
   }
   if (assembled) assembled->Complete();
