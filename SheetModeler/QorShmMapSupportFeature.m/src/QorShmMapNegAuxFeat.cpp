@@ -2,6 +2,7 @@
 #include "QorShmMapNegAuxFeat.h"
 #include "QorShmJournalTools.h"
 #include "QorShmMapSupport.h"
+#include "QorShmMovedCopy.h"
 
 #include "QorIShmMapRequirements.h"
 #include "QorIShmMapTransfoRig.h"
@@ -54,96 +55,6 @@ bool RigidMove(const QorIShmMapTransfo_var& iTransfo, QorShmViewKind iView, QorM
   const QorMathTransformation t(c);
   oMove = iView == QorShmViewFolded ? t : t.Inverse();
   return true;
-}
-
-// The box of a box's corners moved.
-QorMathBox Moved(const QorMathBox& iBox, const QorMathTransformation& iMove)
-{
-  QorMathBox moved;
-  const QorMathPoint &l = iBox.GetLow(), &h = iBox.GetHigh();
-  for (int k = 0; k < 8; ++k)
-    moved.Add(iMove *
-              QorMathPoint(k & 1 ? h.GetX() : l.GetX(), k & 2 ? h.GetY() : l.GetY(), k & 4 ? h.GetZ() : l.GetZ()));
-  return moved;
-}
-
-// The cells of the flat body paired with the folded body's, in the bodies' order, when the flat body is the
-// folded one moved: as many cells of each dimension, vertices at the moved points, edges between paired
-// vertices, faces and volumes inside the moved boxes of their pairs. False (and no pairs) otherwise.
-bool PairCells(QorBody* iFolded, QorBody* iFlat, const QorMathTransformation& iMove, double iTolerance,
-               std::unordered_map<const QorGeometry*, QorGeometry*>& oPairs)
-{
-  oPairs.clear();
-  for (int dimension = 0; dimension <= 3; ++dimension) {
-    QorListPtrQorCell folded, flat;
-    iFolded->GetAllCells(folded, dimension);
-    iFlat->GetAllCells(flat, dimension);
-    if (folded.Size() != flat.Size()) return oPairs.clear(), false;
-    for (int i = 1; i <= folded.Size(); ++i) {
-      QorCell *a = folded[i], *b = flat[i];
-      bool same = a->GetDimension() == b->GetDimension();
-      if (same && dimension == 0) {
-        same = (iMove * static_cast<QorVertex*>(a)->GetMathPoint())
-                   .DistanceTo(static_cast<QorVertex*>(b)->GetMathPoint()) <= iTolerance;
-      } else if (same && dimension == 1) {
-        QorEdge *ea = dynamic_cast<QorEdge*>(a), *eb = dynamic_cast<QorEdge*>(b);
-        same = ea && eb;
-        if (same) {
-          auto paired = [&](QorVertex* va, QorVertex* vb) {
-            if (!va || !vb) return va == vb;
-            auto found = oPairs.find(va);
-            return found != oPairs.end() && found->second == vb;
-          };
-          same = paired(ea->GetStartVertex(), eb->GetStartVertex()) && paired(ea->GetEndVertex(), eb->GetEndVertex());
-        }
-      }
-      if (same && dimension >= 1) {
-        QorMathBox ba, bb;
-        a->GetBoundingBox(ba);
-        b->GetBoundingBox(bb);
-        const QorMathBox moved = Moved(ba, iMove);
-        same = moved.Contains(bb.GetLow(), iTolerance) && moved.Contains(bb.GetHigh(), iTolerance);
-      }
-      if (!same) return oPairs.clear(), false;
-      oPairs[a] = b;
-    }
-  }
-  return true;
-}
-
-// The journal of a body moved, from the journal that made the body: every object the folded journal names
-// becomes its pair (the cells of the folded input) or its image (the cells of the result), the other objects
-// staying; a result cell the journal left unchanged from the input becomes a modification of its pair.
-void MoveJournal(const QorTpkJournalList& iJournal, const std::unordered_map<const QorGeometry*, QorGeometry*>& iPairs,
-                 const QorTransfoManager& iImages, QorTpkJournalList& oJournal)
-{
-  auto pair = [&](QorGeometry* g) {
-    auto found = iPairs.find(g);
-    return found != iPairs.end() ? found->second : g;
-  };
-  for (int i = 1; i <= iJournal.GetNumberOfElements(); ++i) {
-    QorTpkJournal* element = iJournal.GetElement(i);
-    if (QorTpkJournalList* nested = element->CastToReportList()) {
-      auto moved = std::make_unique<QorTpkJournalList>();
-      MoveJournal(*nested, iPairs, iImages, *moved);
-      moved->SetActiveMode(nested->GetActiveMode());
-      oJournal.InsertJournal(moved.release());
-      continue;
-    }
-    QorTpkJournalItem* item = element->CastToReportItem();
-    if (!item) continue;
-    int type = item->GetType();
-    QorListPtrQorGeometry first, second;
-    for (QorGeometry* g : item->GetFirstObjs()) first.Append(pair(g));
-    if (type != QorTpkDeletion)
-      for (QorGeometry* g : item->GetLastObjs())
-        if (QorGeometry* image = iImages.ReadImage(g)) second.Append(image);
-    if (type == QorTpkKeep) type = QorTpkModification;
-    if (type != QorTpkDeletion && type != QorTpkReserved && second.Size() == 0) continue;
-    QorTpkJournalInfo* info = item->GetAssociatedInfo();
-    QorTpkJournalItem* copy = oJournal.Report(type, first, second, info ? info->Copy() : nullptr);
-    if (copy) copy->SetActiveMode(item->GetActiveMode());
-  }
 }
 }  // namespace
 
@@ -299,8 +210,15 @@ bool QorShmMapNegAuxFeat::MoveCut(const QorISpecObject_var& iSupport, const QorB
   QorBody* image = images.Run() == 0 ? dynamic_cast<QorBody*>(images.ReadImage(iCut.Ptr())) : nullptr;
   if (!image || image->GetNumberOfDomains() == 0) return false;
   image->Completed(0, "");
+  QorShmCellMap cellImages;
+  for (int dimension = 0; dimension <= 3; ++dimension) {
+    QorListPtrQorCell cells;
+    iCut->GetAllCells(cells, dimension);
+    for (QorCell* cell : cells)
+      if (QorGeometry* im = images.ReadImage(cell)) cellImages[cell] = im;
+  }
   QorTpkJournalList flat;
-  MoveJournal(iCutJournal, iPairs, images, flat);
+  QorShmMovedCopy::MoveItems(iCutJournal, 1, iPairs, cellImages, flat);
   // Cells the cut kept from its input: their images modify their pairs.
   for (int dimension = 0; dimension <= 3; ++dimension) {
     QorListPtrQorCell cells;
@@ -375,7 +293,7 @@ int QorShmMapNegAuxFeat::Flat(const QorIShmMapRequirements_var& iRequirements, Q
       const bool moved = whole && volume && iView == QorShmViewFolded && fd->GetHighestDimension() == 3 &&
                          fd->GetNumberOfDomains() == fb->GetNumberOfDomains() &&
                          SameCells(fd, oFlat ? oFlat.Ptr() : iFlat.Ptr()) && RigidMove(transfo, iView, move) &&
-                         PairCells(fb, fd, move, _factory->GetResolution(), pairs);
+                         QorShmMovedCopy::PairCells(fb, fd, move, _factory->GetResolution(), pairs);
       std::unique_ptr<QorTpkJournalList> jcut(moved ? new QorTpkJournalList : nullptr);
       QorBody_var cut;
       if (moved && _toolCopies) {
