@@ -13,6 +13,7 @@
 #include "QorIShmShapeFeatureBody.h"
 #include "QorIShmUpdateError.h"
 #include "QorIStamp.h"
+#include "QorShmMapTools.h"
 #include "QorShmMovedCopy.h"
 #include "QorShmTechnoStampingOperator.h"
 
@@ -246,6 +247,7 @@ struct StampedRegion {
   int cutItems = 0;               // the cut's items opening the instance's history
   std::vector<int> switchedOff;   // positions among those that the stamping made inactive
   int cells[4] = {0, 0, 0, 0};    // the piece's cells by dimension
+  QorBody* shell = nullptr;       // its formed shell
 };
 
 void CountCells(QorBody* iBody, int (&oCells)[4])
@@ -291,37 +293,26 @@ bool SameInputFaces(QorBody* iFirst, const QorTpkJournalList& iFirstHistory, con
   return true;
 }
 
-// iSource's domains added to ioTarget, each cell replaced by its image when iImages is given. False when a
-// cell has none.
-bool AddDomainsOf(QorBody* iSource, QorBody* ioTarget, const QorShmCellMap* iImages)
-{
-  for (int i = 1; i <= iSource->GetNumberOfDomains(); ++i) {
-    QorDomain* d = iSource->GetDomain(i);
-    int dimension = 0, k1 = 0, k2 = 0;
-    d->GetDefinition(dimension, k1, k2);
-    QorDomain* copy = ioTarget->CreateDomain(dimension, k1, k2);
-    for (int j = 1; j <= d->GetNumberOfCells(); ++j) {
-      short o = 1;
-      QorCell* c = d->GetCell(j, &o);
-      if (iImages) {
-        auto found = iImages->find(c);
-        c = found == iImages->end() ? nullptr : dynamic_cast<QorCell*>(found->second);
-      }
-      if (!c) return false;
-      copy->AddCell(c, o);
-    }
-    ioTarget->AddDomain(copy);
-  }
-  return true;
-}
-
 // A body holding iBody's domains, each cell replaced by its image (null when a cell has none).
 QorBody_var ImageBody(QorGeoFactory* iFactory, QorBody* iBody, const QorShmCellMap& iImages)
 {
   QorBody_var image(iFactory->CreateBody());
-  if (!AddDomainsOf(iBody, image, &iImages)) {
-    iFactory->Remove(image);
-    return QorBody_var();
+  for (int i = 1; i <= iBody->GetNumberOfDomains(); ++i) {
+    QorDomain* d = iBody->GetDomain(i);
+    int dimension = 0, k1 = 0, k2 = 0;
+    d->GetDefinition(dimension, k1, k2);
+    QorDomain* copy = image->CreateDomain(dimension, k1, k2);
+    for (int j = 1; j <= d->GetNumberOfCells(); ++j) {
+      short o = 1;
+      auto found = iImages.find(d->GetCell(j, &o));
+      QorCell* c = found == iImages.end() ? nullptr : dynamic_cast<QorCell*>(found->second);
+      if (!c) {
+        iFactory->Remove(image);
+        return QorBody_var();
+      }
+      copy->AddCell(c, o);
+    }
+    image->AddDomain(copy);
   }
   image->Complete();
   return image;
@@ -344,10 +335,7 @@ bool MoveStamping(QorGeoFactory* iFactory, const QorMathTransformation& iMove, c
   GeometrySet held;
   for (QorBody* body : {iStamped, iShell}) {
     if (!body) continue;
-    if (!AddDomainsOf(body, bag, nullptr)) {
-      iFactory->Remove(bag);
-      return false;
-    }
+    QorShmMapTools::AddDomains(QorIContainer_var(), QorBody_var(body), bag, QorISpecObject_var(), nullptr);
     AddAllCells(body, held);
   }
   std::vector<QorCell*> others[4];
@@ -496,7 +484,6 @@ bool QorShfPattern::StampApart(StampInputs& iInputs, const std::vector<QorMathTr
     AddAllCells(iInputs.punch, outside);
   }
   std::vector<StampedRegion> stampedRegions;
-  std::vector<QorBody*> refShells;
   try {
     for (size_t i = 0; i < iPlaces.size(); ++i) {
       QorBody_var box = BoxBody(factory, regions[i]);
@@ -536,7 +523,7 @@ bool QorShfPattern::StampApart(StampInputs& iInputs, const std::vector<QorMathTr
             !SameInputFaces(pieces[ref.index].Ptr(), *histories[ref.index], pairs, *history, inputCells))
           continue;
         auto moved = std::make_unique<QorTpkJournalList>();
-        if (!MoveStamping(factory, move, pairs, stamped[ref.index].Ptr(), refShells[r], *journals[ref.index],
+        if (!MoveStamping(factory, move, pairs, stamped[ref.index].Ptr(), ref.shell, *journals[ref.index],
                           *histories[ref.index], cutItems + 1, outside, *moved, *history, result, shell))
           continue;
         for (int k : ref.switchedOff) history->GetElement(k)->SetActiveMode(0);
@@ -559,10 +546,8 @@ bool QorShfPattern::StampApart(StampInputs& iInputs, const std::vector<QorMathTr
           kept = history->GetElement(k) == before[k - 1].first;
           if (kept && before[k - 1].second && !history->GetElement(k)->GetActiveMode()) ref.switchedOff.push_back(k);
         }
-        if (kept && copying) {
-          stampedRegions.push_back(ref);
-          refShells.push_back(shell.Ptr());
-        }
+        ref.shell = shell.Ptr();
+        if (kept && copying) stampedRegions.push_back(ref);
       }
       journals.push_back(journal);
       stamped.push_back(result);
