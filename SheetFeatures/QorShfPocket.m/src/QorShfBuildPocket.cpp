@@ -54,17 +54,17 @@ QorBody_var Removed(QorGeoFactory* iFactory, QorBody* iInput, QorBody* iOutput)
 
 // What a pattern removed when its copies of the tool lie whole in its input and apart from each other (the
 // volume removed is the copies' volume): the copies, made as its build placed them, without a boolean of its
-// input less its output. Null otherwise, or when the feature is no pattern.
-QorBody_var PatternRemoved(const QorISpecObject_var& iFeature, QorGeoFactory* iFactory, QorBody* iInput,
+// input less its output. Null otherwise, or when the feature is no pattern. iInputVolume: the input's volume.
+QorBody_var PatternRemoved(const QorISpecObject_var& iFeature, QorGeoFactory* iFactory, double iInputVolume,
                            QorBody* iOutput)
 {
   if (!QorIPrtPattern_var(static_cast<QorBaseUnknown*>(iFeature))) return QorBody_var();
   QorBody* made = QorPrtPatternCopies(iFeature);
   if (!made) return QorBody_var();
   QorBody_var copies(made);
-  const double removed = iInput->GetVolume() - iOutput->GetVolume(), copied = copies->GetVolume();
+  const double removed = iInputVolume - iOutput->GetVolume(), copied = copies->GetVolume();
   if (copies->GetNumberOfDomains() > 0 && copied > iFactory->GetResolution() &&
-      std::fabs(removed - copied) <= 1e-9 * std::max(1.0, std::fabs(iInput->GetVolume())))
+      std::fabs(removed - copied) <= 1e-9 * std::max(1.0, std::fabs(iInputVolume)))
     return copies;
   iFactory->Remove(copies);
   return QorBody_var();
@@ -132,7 +132,8 @@ int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature)
   }
 
   // Bodies of this run not stored when it ends are removed from the factory.
-  QorBody_var tool = PatternRemoved(feature, factory, definitionInput, definitionOutput);
+  const double inputVolume = definitionInput->GetVolume();
+  QorBody_var tool = PatternRemoved(feature, factory, inputVolume, definitionOutput);
   const bool copies = tool.Ptr() != nullptr;
   if (!copies) tool = Removed(factory, definitionInput, definitionOutput);
   struct Cleanup {
@@ -152,7 +153,7 @@ int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature)
   if (tool) {
     QorShmMapNegAuxFeat negative(container, factory);
     // The tool was taken from the folded input: it lies inside the unmerged folded input when both hold as much.
-    const double volume = definitionInput->GetVolume(), tolerance = 1e-9 * std::max(1.0, std::fabs(volume));
+    const double volume = inputVolume, tolerance = 1e-9 * std::max(1.0, std::fabs(volume));
     negative.SetToolCopies(copies);
     negative.SetToolInside(targets[0].input && std::fabs(targets[0].input->GetVolume() - volume) <= tolerance);
     QorListPtrQorFace faces1, faces2;
