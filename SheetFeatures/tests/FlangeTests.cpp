@@ -230,6 +230,29 @@ protected:
     Generator(iKind, guide, oFlange);
     return QorIFlange_var(static_cast<QorBaseUnknown*>(oFlange));
   }
+  // The part unfolded (updated).
+  void Unfold()
+  {
+    QorIShmManageView_var view(static_cast<QorBaseUnknown*>(part));
+    ASSERT_TRUE(view && view->SwapView());
+    ASSERT_EQ(Update(), "");
+  }
+  // A cut-out of a w x h rectangle at (x, y) in the plane at height z, made in the part's current view (not
+  // updated).
+  void CutOut(double iX, double iY, double iW, double iH, QorISpecObject_var& oPocket, double iZ = 0.0)
+  {
+    QorISpecObject_var rect = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), iX, iY, iW, iH, iZ);
+    QorISketch_var(static_cast<QorBaseUnknown*>(rect))->CloseEdition(0);
+    ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(rect))->Insert(QorISpecObject_var()), S_OK);
+    ASSERT_EQ(factory->CreatePocket(part, rect, oPocket, 0), 1);
+  }
+  // A cut-out's result in a view (its first body).
+  static QorBody* CutOutResult(const QorISpecObject_var& iPocket, QorShmViewKind iView)
+  {
+    QorISpecObject_var out;
+    QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(iPocket))->GetExistingResultOUT(iView, out);
+    return out ? QorMfGetResultBody(out) : nullptr;
+  }
 
   QorISpecObject_var shePart;
 };
@@ -918,17 +941,10 @@ TEST_F(ShfFlangeTest, ACutOutThroughAUserFlangeIsCutFromItsFlatPatternWhereTheLe
     ASSERT_EQ(factory->CreateFlange(part, profile, guide, feature), 1);
     ASSERT_EQ(Update(), "");
     const double folded = Output(feature)->GetVolume(), flat = Result(feature, QorShmViewFlat)->GetVolume();
-    QorISpecObject_var rect = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 20, c.y0, 10, c.y1 - c.y0, c.top);
-    QorISketch_var(static_cast<QorBaseUnknown*>(rect))->CloseEdition(0);
-    ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(rect))->Insert(QorISpecObject_var()), S_OK);
     QorISpecObject_var pocket;
-    ASSERT_EQ(factory->CreatePocket(part, rect, pocket, 0), 1);
+    ASSERT_NO_FATAL_FAILURE(CutOut(20, c.y0, 10, c.y1 - c.y0, pocket, c.top));
     ASSERT_EQ(Update(), "");
-    auto view = [&](QorShmViewKind iView) -> QorBody* {
-      QorISpecObject_var out;
-      QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetExistingResultOUT(iView, out);
-      return out ? QorMfGetResultBody(out) : nullptr;
-    };
+    auto view = [&](QorShmViewKind iView) { return CutOutResult(pocket, iView); };
     QorBody* cutFolded = view(QorShmViewFolded);
     QorBody* cutFlat = view(QorShmViewFlat);
     ASSERT_TRUE(cutFolded && cutFlat);
@@ -965,21 +981,12 @@ TEST_F(ShfFlangeTest, ACutOutMadeOnTheFlatPatternCutsTheFlangesFlatPiece)
   ASSERT_TRUE(FlangeOnWall(1, wall, feature));
   ASSERT_EQ(Update(), "");
   const double flat = Result(feature, QorShmViewFlat)->GetVolume(), folded = Output(feature)->GetVolume();
-  QorIShmManageView_var view(static_cast<QorBaseUnknown*>(part));
-  ASSERT_TRUE(view && view->SwapView());
-  ASSERT_EQ(Update(), "");
-  QorISpecObject_var rect = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 20, -6, 10, 3, 0);
-  QorISketch_var(static_cast<QorBaseUnknown*>(rect))->CloseEdition(0);
-  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(rect))->Insert(QorISpecObject_var()), S_OK);
   QorISpecObject_var pocket;
-  ASSERT_EQ(factory->CreatePocket(part, rect, pocket, 0), 1);
+  ASSERT_NO_FATAL_FAILURE(Unfold());
+  ASSERT_NO_FATAL_FAILURE(CutOut(20, -6, 10, 3, pocket));
   ASSERT_EQ(Update(), "");
   ASSERT_EQ(QorIShmMember_var(static_cast<QorBaseUnknown*>(pocket))->GetDefinitionView(), 1);
-  auto result = [&](QorShmViewKind iView) -> QorBody* {
-    QorISpecObject_var out;
-    QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetExistingResultOUT(iView, out);
-    return out ? QorMfGetResultBody(out) : nullptr;
-  };
+  auto result = [&](QorShmViewKind iView) { return CutOutResult(pocket, iView); };
   QorBody* cutFlat = result(QorShmViewFlat);
   ASSERT_TRUE(cutFlat);
   EXPECT_NEAR(cutFlat->GetVolume(), flat - 30, 1e-6);
@@ -1005,15 +1012,10 @@ TEST_F(ShfFlangeTest, ACutOutThatCannotBeCarriedToTheFoldedPartIsTheCutOutsError
   Generator(1, guide, feature)->SetSketchGeneratorRadius(0.3);
   ASSERT_EQ(Update(), "");
   const double flat = Result(feature, QorShmViewFlat)->GetVolume(), folded = Output(feature)->GetVolume();
-  QorIShmManageView_var view(static_cast<QorBaseUnknown*>(part));
-  ASSERT_TRUE(view && view->SwapView());
-  ASSERT_EQ(Update(), "");
   // The developed bend runs from y 0 to -1.257.
-  QorISpecObject_var rect = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 20, -1, 10, 0.4, 0);
-  QorISketch_var(static_cast<QorBaseUnknown*>(rect))->CloseEdition(0);
-  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(rect))->Insert(QorISpecObject_var()), S_OK);
   QorISpecObject_var pocket;
-  ASSERT_EQ(factory->CreatePocket(part, rect, pocket, 0), 1);
+  ASSERT_NO_FATAL_FAILURE(Unfold());
+  ASSERT_NO_FATAL_FAILURE(CutOut(20, -1, 10, 0.4, pocket));
   const std::string expected = pocket->GetName().ToUtf8() + " cannot cut the part in its other view: the modeller " +
                                "cannot carry its hole onto " + feature->GetName().ToUtf8() + " there";
   EXPECT_EQ(Update().rfind(expected, 0), 0u);
@@ -1031,12 +1033,8 @@ TEST_F(ShfFlangeTest, ACutOutThatCannotBeCarriedToTheFoldedPartIsTheCutOutsError
   // Moved onto the leg's straight stretch, the cut-out builds and both views lose its hole.
   RemoveFeatures({pocket});
   ASSERT_EQ(Update(), "");
-  rect = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 20, -3, 10, 0.4, 0);
-  QorISketch_var(static_cast<QorBaseUnknown*>(rect))->CloseEdition(0);
-  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(rect))->Insert(QorISpecObject_var()), S_OK);
-  ASSERT_EQ(factory->CreatePocket(part, rect, pocket, 0), 1);
+  ASSERT_NO_FATAL_FAILURE(CutOut(20, -3, 10, 0.4, pocket));
   ASSERT_EQ(Update(), "");
-  QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetExistingResultOUT(QorShmViewFolded, out);
-  ASSERT_TRUE(out);
-  EXPECT_NEAR(QorMfGetResultBody(out)->GetVolume(), folded - 4, 1e-3);
+  ASSERT_TRUE(CutOutResult(pocket, QorShmViewFolded));
+  EXPECT_NEAR(CutOutResult(pocket, QorShmViewFolded)->GetVolume(), folded - 4, 1e-3);
 }

@@ -27,13 +27,6 @@ QorMathBox BoxOf(QorBody* iBody)
   iBody->GetBoundingBox(b);
   return b;
 }
-
-QorMathBox BoxOf(QorCell* iBody)
-{
-  QorMathBox b;
-  iBody->GetBoundingBox(b);
-  return b;
-}
 }  // namespace
 
 class ShfStampPattern : public ShmGeoTest {
@@ -184,7 +177,7 @@ std::vector<std::string> CellsWithOrigins(QorBody* iBody, const QorTpkJournalLis
   std::vector<std::string> lines;
   for (int dimension = 0; dimension <= 2; ++dimension)
     for (QorCell* cell : Cells(iBody, dimension)) {
-      const QorMathBox box = BoxOf(cell);
+      const QorMathBox box = cell->GetBoundingBox();
       char place[200];
       std::snprintf(place, sizeof place, "%d %.6f %.6f %.6f %.6f %.6f %.6f", dimension, box.GetLow().GetX() + 0.0,
                     box.GetLow().GetY() + 0.0, box.GetLow().GetZ() + 0.0, box.GetHigh().GetX() + 0.0,

@@ -1,5 +1,6 @@
 #include "ShfTestFixture.h"
 
+#include "QorShmMapTools.h"
 #include "QorShmTraces.h"
 #include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
@@ -167,18 +168,9 @@ int ShfPartTest::TransformationCount(const QorIShmMapListTransfo_var& iList)
 
 QorBody* ShfPartTest::DomainBody(QorBody* iSource, int iPosition)
 {
-  QorBody* body = iSource->GetGeoFactory()->CreateBody();
-  QorDomain* source = iSource->GetDomain(iPosition);
-  int dimension = 0, kind1 = 3, kind2 = 3;
-  source->GetDefinition(dimension, kind1, kind2);
-  QorDomain* domain = body->CreateDomain(dimension, kind1, kind2);
-  for (int c = 1; c <= source->GetNumberOfCells(); ++c) {
-    short orientation = 1;
-    QorCell* cell = source->GetCell(c, &orientation);
-    domain->AddCell(cell, orientation);
-  }
-  body->AddDomain(domain);
-  return body;
+  QorBody_var body(iSource->GetGeoFactory()->CreateBody());
+  QorShmMapTools::AddDomain(QorBody_var(iSource), iPosition, body, QorISpecObject_var(), nullptr);
+  return body.Ptr();
 }
 
 ShfPartTest::Assembled ShfPartTest::Assemble(QorBody* iPieces)
