@@ -49,6 +49,18 @@ void QorShfKeepSheetFacesOfMerges(QorTpkJournalList* ioJournal, const std::funct
 // faces) made to name the assembled faces as the walls' unions name them in the part (see above).
 void QorShfAssemblyJournalAsTheUnions(QorTpkJournalList* ioJournal, const QorISpecObject_var& iPieces);
 
+// Whether a piece of a view (a domain of an unmerged view) stands beside the others in the part instead of
+// being fused with them: a rolled wall's developed sheet in the flattened views, which the flattened part
+// holds as a solid of its own.
+bool QorShfPieceStandsApart(const QorIContainer_var& iContainer, QorDomain* iPiece, QorShmViewKind iView);
+
+// The pieces of an unmerged view (iView 2 or 3) put together as the merged view holds them: those that stand
+// apart as solids of their own beside the others' assembly (QorDynCreateAssembly, run on a copy: the pieces
+// stay as they were). oGlued tells whether that assembly kept its glued fuse. The body answered is the
+// caller's; null when the assembly fails.
+QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, QorShmViewKind iView,
+                              int* oGlued = nullptr);
+
 // The single body of a feature's result; empty when it has none or several.
 QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature);
 

@@ -3,8 +3,10 @@
 #include "QorShfBuild.h"
 #include "QorShfTools.h"
 
+#include "QorIRolledWall.h"
 #include "QorIShmComponent.h"
 #include "QorShmTraces.h"
+#include "QorShmMapTools.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorEnv.h"
@@ -79,17 +81,65 @@ QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature)
   return bodies.Size() == 1 ? QorBody_var(dynamic_cast<QorBody*>(bodies[1].Ptr())) : QorBody_var();
 }
 
+bool QorShfPieceStandsApart(const QorIContainer_var& iContainer, QorDomain* iPiece, QorShmViewKind iView)
+{
+  if (iView != QorShmViewUnmergedFlat && iView != QorShmViewFlat) return false;
+  const QorIRolledWall_var rolled(static_cast<QorBaseUnknown*>(QorShmMapTools::GetFeature(iContainer, iPiece)));
+  return bool(rolled);
+}
+
+QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, QorShmViewKind iView, int* oGlued)
+{
+  if (oGlued) *oGlued = 0;
+  if (!iPieces || !iPieces->GetGeoFactory()) return nullptr;
+  QorGeoFactory* factory = iPieces->GetGeoFactory();
+  const QorBody_var pieces(iPieces);
+  QorBody_var fused = factory->CreateBody(), apart = factory->CreateBody();
+  for (int i = 1; i <= iPieces->GetNumberOfDomains(); ++i)
+    QorShmMapTools::AddDomain(pieces, i, QorShfPieceStandsApart(iContainer, iPieces->GetDomain(i), iView) ? apart : fused,
+                              QorISpecObject_var(), nullptr);
+  QorBody* result = nullptr;
+  bool failed = false;
+  if (fused->GetNumberOfDomains() > 0) {
+    fused->Complete();
+    // The fuse runs on a copy, which leaves the pieces as they were.
+    QorCloneManager clone(factory);
+    clone.Add(fused.Ptr());
+    QorBody* copy = clone.Run() == 0 ? dynamic_cast<QorBody*>(clone.ReadImage(fused.Ptr())) : nullptr;
+    QorDynCreateAssembly op(factory, {copy ? copy : fused.Ptr()});
+    result = op.Run() == 0 ? op.GetResult() : nullptr;
+    failed = result == nullptr;
+    if (oGlued) *oGlued = op.WasGlued();
+    if (copy) factory->Remove(copy);
+  }
+  // The pieces that stand apart, as solids of their own beside the assembly.
+  if (!failed && apart->GetNumberOfDomains() > 0) {
+    apart->Complete();
+    QorBody_var all = factory->CreateBody();
+    if (result) QorShmMapTools::AddDomains(QorIContainer_var(), QorBody_var(result), all, QorISpecObject_var(), nullptr);
+    QorShmMapTools::AddDomains(QorIContainer_var(), apart, all, QorISpecObject_var(), nullptr);
+    all->Complete();
+    if (result) factory->Remove(result);
+    result = all.Ptr();
+  }
+  factory->Remove(fused.Ptr());
+  factory->Remove(apart.Ptr());
+  return result;
+}
+
 namespace {
 // QOR_ASSEMBLY_CHECK=1: after a flat-pattern build, its unmerged views (the part's pieces side by side, one
-// domain each) put together by one fuse are compared with the merged views the build made (volume, solids,
-// faces, edges); each difference is one line on the standard error, and QOR_ASSEMBLY_CHECK=abort stops the
-// process there. The fuse runs on a copy of the pieces, which it leaves as they were.
+// domain each) put together (QorShfAssemblePieces: one fuse, the pieces that stand apart beside it) are
+// compared with the merged views the build made (volume, solids, faces, edges); each difference is one line on
+// the standard error, and QOR_ASSEMBLY_CHECK=abort stops the process there. The fuse runs on a copy of the
+// pieces, which it leaves as they were.
 void CheckAssembly(const QorISpecObject_var& iBuildFeature)
 {
   static const char* const mode = std::getenv("QOR_ASSEMBLY_CHECK");
   static const bool on = mode != nullptr, stop = on && std::string_view(mode) == "abort";
   QorIShmComponent_var flat(static_cast<QorBaseUnknown*>(iBuildFeature));
   if (!on || !flat) return;
+  const QorIContainer_var container(iBuildFeature->GetFeatContainer(), QorAdopt);
   QorISpecObject_var dual;
   flat->GetDual(dual);
   QorIShmComponent_var folded(static_cast<QorBaseUnknown*>(dual));
@@ -101,11 +151,8 @@ void CheckAssembly(const QorISpecObject_var& iBuildFeature)
     const QorBody_var chain = QorShfSingleBody(m), pieces = QorShfSingleBody(u);
     if (!chain || !pieces || pieces->GetNumberOfDomains() == 0) continue;
     QorGeoFactory* factory = pieces->GetGeoFactory();
-    QorCloneManager clone(factory);
-    clone.Add(pieces.Ptr());
-    QorBody* copy = clone.Run() == 0 ? dynamic_cast<QorBody*>(clone.ReadImage(pieces.Ptr())) : nullptr;
-    QorDynCreateAssembly op(factory, {copy ? copy : pieces.Ptr()});
-    QorBody* r = op.Run() == 0 ? op.GetResult() : nullptr;
+    int glued = 0;
+    QorBody* r = QorShfAssemblePieces(container, pieces.Ptr(), QorShmViewKind(unmerged), &glued);
     const double v1 = chain->GetVolume(), v2 = r ? r->GetVolume() : 0.0;
     const int f1 = chain->GetNumberOfCells(2), f2 = r ? r->GetNumberOfCells(2) : 0;
     const int e1 = chain->GetNumberOfCells(1), e2 = r ? r->GetNumberOfCells(1) : 0;
@@ -114,9 +161,8 @@ void CheckAssembly(const QorISpecObject_var& iBuildFeature)
     if (differs)
       std::fprintf(stderr, "QOR_ASSEMBLY_CHECK: %s view %d: chain %.6f mm3 %d solids %d faces %d edges, pieces (%d) %.6f mm3 %d solids %d faces %d edges%s\n",
                    QorShmFather(iBuildFeature) ? QorShmFather(iBuildFeature)->GetName().ToUtf8().c_str() : "?", merged, v1, s1, f1, e1,
-                   pieces->GetNumberOfDomains(), v2, s2, f2, e2, op.WasGlued() ? "" : " (not glued)");
+                   pieces->GetNumberOfDomains(), v2, s2, f2, e2, glued ? "" : " (not glued)");
     if (r) factory->Remove(r);
-    if (copy) factory->Remove(copy);
     if (stop && (r == nullptr || differs)) std::abort();
   }
 }
