@@ -4,11 +4,19 @@
 #include "QorMathematics/QorMathConstants.h"
 #include "QorMathematics/QorMathCurves.h"
 
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <Bnd_Box.hxx>
 #include <BRep_Builder.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <map>
 
@@ -348,4 +356,38 @@ TEST_F(TopologyTest, SamplePointOfAThinFace)
   EXPECT_TRUE((p.GetX() > 0 && p.GetX() < 100 && p.GetY() > 0 && p.GetY() < 2) ||
               (p.GetX() > 0 && p.GetX() < 2 && p.GetY() > 0 && p.GetY() < 60))
       << p.GetX() << " " << p.GetY();
+}
+
+// A body's box is the kernel's tight box of its shape, to the last bit: tori (searched boxes) above the plate,
+// sunk in it, across its side and cut in half, a free edge below and a lone vertex beside it.
+TEST_F(TopologyTest, BoundingBoxIsTheKernelsTightBox)
+{
+  BRep_Builder b;
+  TopoDS_Compound comp;
+  b.MakeCompound(comp);
+  b.Add(comp, BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(100, 100, 2)).Shape());
+  auto torus = [&](double x, double y, double z, double v0, double v1) {
+    b.Add(comp, BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(x, y, z), gp::DZ()), 3.0, 0.5, v0, v1, 2 * M_PI).Shape());
+  };
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) torus(20.0 + 20 * i, 20.0 + 20 * j, 1.0, 0.0, 2 * M_PI);  // inside the plate
+  torus(50, 50, 2.0, 0.0, 2 * M_PI);                  // above it
+  torus(70, 30, 2.0 + 1e-9, 0.0, 2 * M_PI);           // a hair higher
+  torus(-1, 50, 1.0, 0.0, 2 * M_PI);                  // across its side
+  torus(80, 80, 2.0, -M_PI / 2, 0.0);                 // the lower outer quarter
+  b.Add(comp, BRepBuilderAPI_MakeEdge(gp_Pnt(10, 10, 0), gp_Pnt(10, 10, -5)).Edge());
+  b.Add(comp, BRepBuilderAPI_MakeVertex(gp_Pnt(120, 10, 1)).Vertex());
+  Bnd_Box kernel;
+  BRepBndLib::AddOptimal(comp, kernel, Standard_False, Standard_False);
+  double k[6];
+  kernel.Get(k[0], k[1], k[2], k[3], k[4], k[5]);
+  QorMathBox box;
+  QorOcct::MakeBody(f, comp)->GetBoundingBox(box);
+  const double got[6] = {box.GetLow().GetX(), box.GetLow().GetY(), box.GetLow().GetZ(),
+                         box.GetHigh().GetX(), box.GetHigh().GetY(), box.GetHigh().GetZ()};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(got[i], k[i]) << i;
+  EXPECT_NEAR(k[0], -4.5, 1e-6);
+  EXPECT_NEAR(k[2], -5.0, 1e-6);
+  EXPECT_NEAR(k[3], 120.0, 1e-6);
+  EXPECT_NEAR(k[5], 2.5, 1e-6);
 }

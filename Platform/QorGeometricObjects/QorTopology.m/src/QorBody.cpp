@@ -3,6 +3,7 @@
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorMetaClass.h"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
@@ -10,13 +11,16 @@
 #include <BRepGProp_Face.hxx>
 #include <BRepGProp_Vinert.hxx>
 #include <BRepLib.hxx>
+#include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <NCollection_DataMap.hxx>
+#include <OSD_Parallel.hxx>
 #include <Standard_Failure.hxx>
+#include <gp_Torus.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_OrientedShapeMapHasher.hxx>
@@ -26,6 +30,9 @@
 #include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <vector>
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorBody, QorGeometry, QorKindClass, "QorNull", "QorGeometricObjects")
 
@@ -288,6 +295,89 @@ int QorBody::Check() const
   }
 }
 
+namespace {
+// Whether the kernel's tight box of a face searches its surface (a torus, a free-form face: some tens of
+// milliseconds a face) rather than taking it from its edges or a formula (planes, cylinders, cones, spheres).
+bool SearchedBox(const TopoDS_Face& iFace)
+{
+  const GeomAbs_SurfaceType type = BRepAdaptor_Surface(iFace, Standard_False).GetType();
+  return type != GeomAbs_Plane && type != GeomAbs_Cylinder && type != GeomAbs_Cone && type != GeomAbs_Sphere;
+}
+
+// The kernel's tight box of one face, edge or vertex, widening ioBox as the whole shape's box takes it. The
+// cell is put in a compound, so that a face's edges count as a face's, not as edges outside faces.
+void AddTight(const TopoDS_Shape& iShape, Bnd_Box& ioBox)
+{
+  TopoDS_Compound one;
+  BRep_Builder builder;
+  builder.MakeCompound(one);
+  builder.Add(one, iShape);
+  Bnd_Box b;
+  BRepBndLib::AddOptimal(one, b, Standard_False, Standard_False);
+  if (b.IsVoid()) return;
+  double x0, y0, z0, x1, y1, z1;
+  b.Get(x0, y0, z0, x1, y1, z1);
+  ioBox.Update(x0, y0, z0, x1, y1, z1);
+}
+
+// Whether a face lies inside iOuter by iMargin on every side, judged by a box that surely holds it: a torus
+// whose axis lies along a coordinate axis (a stamp's rim), its tube over the face's v parameters (their range
+// from its curves on the surface, a little wider) about the whole ring, grown by the face's tolerance. Any
+// other face is not judged (the kernel's own loose boxes of tori and free-form faces are approximations).
+bool SurelyInside(const TopoDS_Face& iFace, const Bnd_Box& iOuter, double iMargin)
+{
+  if (iOuter.IsVoid() || iOuter.IsOpen() || iOuter.IsWhole()) return false;
+  BRepAdaptor_Surface surface(iFace, Standard_False);
+  if (surface.GetType() != GeomAbs_Torus) return false;
+  const gp_Torus torus = surface.Torus();
+  const gp_Dir axis = torus.Axis().Direction();
+  int along = -1;
+  for (int k = 0; k < 3; ++k) {
+    const double c = std::fabs(axis.Coord(k + 1));
+    if (c >= 1.0 - 1e-12) along = k;
+    else if (c > 1e-12) return false;
+  }
+  if (along < 0) return false;
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  BRepTools::UVBounds(iFace, u0, u1, v0, v1);
+  if (!std::isfinite(v0) || !std::isfinite(v1) || v1 < v0) return false;
+  v0 -= 1e-6;
+  v1 += 1e-6;
+  // The least and greatest cosine of v - iPhase over [v0, v1].
+  auto cosines = [&](double iPhase, double& oLow, double& oHigh) {
+    const double a = v0 - iPhase, b = v1 - iPhase, turn = 2.0 * M_PI;
+    oLow = std::min(std::cos(a), std::cos(b));
+    oHigh = std::max(std::cos(a), std::cos(b));
+    if (std::ceil(a / turn) * turn <= b) oHigh = 1.0;
+    if (std::ceil((a - M_PI) / turn) * turn + M_PI <= b) oLow = -1.0;
+  };
+  double c0, c1, s0, s1;
+  cosines(0.0, c0, c1);
+  cosines(M_PI / 2, s0, s1);
+  const double ra = torus.MajorRadius(), ri = torus.MinorRadius();
+  const double ring = std::max(std::fabs(ra + ri * c0), std::fabs(ra + ri * c1));
+  const double sign = axis.Coord(along + 1) > 0 ? 1.0 : -1.0;
+  const double grow = BRep_Tool::Tolerance(iFace) + ri * 1e-12 + ring * 1e-12;
+  double outer[6];
+  iOuter.Get(outer[0], outer[1], outer[2], outer[3], outer[4], outer[5]);
+  const gp_Pnt centre = torus.Location();
+  for (int k = 0; k < 3; ++k) {
+    double low = centre.Coord(k + 1) - ring, high = centre.Coord(k + 1) + ring;
+    if (k == along) {
+      const double h0 = sign * ri * s0, h1 = sign * ri * s1;
+      low = centre.Coord(k + 1) + std::min(h0, h1);
+      high = centre.Coord(k + 1) + std::max(h0, h1);
+    }
+    if (!(low - grow >= outer[k] + iMargin && high + grow <= outer[k + 3] - iMargin)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+// The kernel's tight box of the whole shape, built as it builds it: the union of the tight boxes of its faces,
+// of its edges outside faces and of its vertices outside edges (a union of extremes: the order does not count).
+// A searched face that surely lies well inside the box of the other cells cannot widen it and is passed over;
+// the remaining searched faces run in parallel when there are several.
 void QorBody::GetBoundingBox(QorMathBox& oBox) const
 {
   oBox.SetToEmpty();
@@ -295,7 +385,40 @@ void QorBody::GetBoundingBox(QorMathBox& oBox) const
   if (s.IsNull()) return;
   try {
     Bnd_Box b;
-    BRepBndLib::AddOptimal(s, b, Standard_False, Standard_False);
+    std::vector<TopoDS_Face> searched;
+    for (TopExp_Explorer e(s, TopAbs_FACE); e.More(); e.Next()) {
+      const TopoDS_Face& f = TopoDS::Face(e.Current());
+      if (SearchedBox(f)) searched.push_back(f);
+      else AddTight(f, b);
+    }
+    for (TopExp_Explorer e(s, TopAbs_EDGE, TopAbs_FACE); e.More(); e.Next()) AddTight(e.Current(), b);
+    for (TopExp_Explorer e(s, TopAbs_VERTEX, TopAbs_EDGE); e.More(); e.Next()) AddTight(e.Current(), b);
+    if (!searched.empty()) {
+      double margin = 0.0;
+      if (!b.IsVoid() && !b.IsOpen() && !b.IsWhole()) margin = 1e-6 * (1.0 + std::sqrt(b.SquareExtent()));
+      std::vector<TopoDS_Face> kept;
+      for (const TopoDS_Face& f : searched)
+        if (!SurelyInside(f, b, margin)) kept.push_back(f);
+      std::vector<Bnd_Box> boxes(kept.size());
+      std::atomic<bool> failed{false};
+      OSD_Parallel::For(
+          0, static_cast<int>(kept.size()),
+          [&](int i) {
+            try {
+              AddTight(kept[size_t(i)], boxes[size_t(i)]);
+            } catch (Standard_Failure&) {
+              failed = true;
+            }
+          },
+          kept.size() < 4);
+      if (failed) return;
+      for (const Bnd_Box& f : boxes) {
+        if (f.IsVoid()) continue;
+        double x0, y0, z0, x1, y1, z1;
+        f.Get(x0, y0, z0, x1, y1, z1);
+        b.Update(x0, y0, z0, x1, y1, z1);
+      }
+    }
     oBox = QorOcct::Box(b);
   } catch (Standard_Failure&) {
   }
