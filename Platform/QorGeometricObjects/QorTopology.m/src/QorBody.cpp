@@ -26,6 +26,11 @@
 #include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorBody, QorGeometry, QorKindClass, "QorNull", "QorGeometricObjects")
 
@@ -304,12 +309,36 @@ void QorBody::GetBoundingBox(QorMathBox& oBox) const
 double QorBody::GetVolume() const
 {
   TopoDS_Shape s = QorOcct::BodyShape(const_cast<QorBody*>(this));
+  std::vector<TopoDS_Shape> solids;
+  for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) solids.push_back(ex.Current());
+  // Each solid measured alone (on several threads when there are many: a pattern's copies), the volumes
+  // then added in the solids' order: the sum is the one a single thread makes.
+  std::vector<double> volumes(solids.size(), 0.0);
+  std::atomic<size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failed;
+  auto work = [&] {
+    try {
+      for (size_t i = next++; i < solids.size(); i = next++) {
+        GProp_GProps g;
+        BRepGProp::VolumeProperties(solids[i], g);
+        volumes[i] = g.Mass();
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failed);
+      if (!failure) failure = std::current_exception();
+      next = solids.size();
+    }
+  };
+  const size_t threads =
+      solids.size() < 64 ? 1 : std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  if (failure) std::rethrow_exception(failure);
   double v = 0.0;
-  for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) {
-    GProp_GProps g;
-    BRepGProp::VolumeProperties(ex.Current(), g);
-    v += g.Mass();
-  }
+  for (double volume : volumes) v += volume;
   return v;
 }
 
