@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -896,5 +897,43 @@ TEST_F(Operators, CutOfAPatternsCopiesMadeAnewIsThePatternBooleansCut)
     const Spelled made = Spell(again.plate, tools, r, j), kernel = kernelCut(again.plate, tools);
     EXPECT_EQ(made.cells, kernel.cells);
     EXPECT_EQ(made.items, kernel.items);
+  }
+}
+
+// A pattern's cut is cell for cell (kind, place, order, cells kept from its input) the cut its copies make one
+// after the other: round and rectangular copies apart, and the last round copy across another.
+TEST_F(Operators, APatternsCutOrdersItsCellsAsCuttingItsCopiesOneAfterTheOther)
+{
+  // Two holes of radius 3 whose centres are 4 apart share a lens.
+  const double round = QorPI * 9.0 * 2.0, lens = 2.0 * (18.0 * std::acos(2.0 / 3.0) - 4.0 * std::sqrt(5.0));
+  struct Case {
+    const char* name;
+    bool rectangular;  // a 4 x 5 pocket in place of the round hole
+    double shift;      // of the last copy, along x
+    double volume;
+  } cases[] = {{"round copies apart", false, 0.0, 10000 - 11 * round},
+               {"rectangular copies apart", true, 0.0, 10000 - 11 * 40.0},
+               {"the last round copy across another", false, -16.0, 10000 - 11 * round + lens}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PatternPlate p = MakePatternPlate(f);
+    if (c.rectangular) p.tool = QorOcct::MakeBody(f, BRepPrimAPI_MakeBox(gp_Pnt(8, 8, 0), gp_Pnt(12, 13, 2)).Shape());
+    p.places.back() = QorMathTransformation(QorMathVector(60.0 + c.shift, 24.0, 0));
+    QorTpkJournalList jp;
+    QorDynCreatePatternBoolean pattern(f, QorBooleanSubtraction, p.plate, p.tool, p.places, &jp);
+    ASSERT_EQ(pattern.Run(), 0);
+    EXPECT_NEAR(pattern.GetResult()->GetVolume(), c.volume, 1e-6 * 10000);
+    const std::vector<QorBody*> tools = CopyBodies(f, p);
+    ASSERT_EQ(tools.size(), 11u);
+    QorBody* current = p.plate;
+    std::vector<std::unique_ptr<QorTpkJournalList>> journals;
+    for (QorBody* tool : tools) {
+      journals.emplace_back(new QorTpkJournalList);
+      QorDynCreateBoolean cut(f, QorBooleanSubtraction, current, tool, journals.back().get());
+      ASSERT_EQ(cut.Run(), 0);
+      current = cut.GetResult();
+    }
+    QorTpkJournalList none;
+    EXPECT_EQ(Spell(p.plate, tools, pattern.GetResult(), none).cells, Spell(p.plate, tools, current, none).cells);
   }
 }

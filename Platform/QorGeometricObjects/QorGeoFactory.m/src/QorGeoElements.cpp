@@ -17,6 +17,7 @@
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <GeomLib.hxx>
+#include <OSD_Parallel.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Conic.hxx>
 #include <Geom_CylindricalSurface.hxx>
@@ -30,7 +31,10 @@
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
 
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <vector>
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorPoint, QorGeometry, QorKindClass, "QorNull", "QorGeometricObjects")
 QOR_IMPLEMENT_CLASS_NOCREATE(QorCartesianPoint, QorPoint, QorKindClass, "QorNull", "QorGeometricObjects")
@@ -54,6 +58,28 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorGenericSurface, QorSurface, QorKindClass, "QorNu
 // Bridge helpers.
 
 QorMathDirection QorOcct::Direction(const gp_Dir& d) { return QorMathDirection(QorMathDirection::Unit{}, d.X(), d.Y(), d.Z()); }
+
+void QorOcct::ParallelFor(std::size_t iCount, const std::function<void(std::size_t)>& iBody, std::size_t iAtLeast)
+{
+  if (iCount < 2 || iCount < iAtLeast) {
+    for (std::size_t i = 0; i < iCount; ++i) iBody(i);
+    return;
+  }
+  std::vector<std::exception_ptr> failures(iCount);
+  std::atomic<bool> failed{false};
+  OSD_Parallel::For(0, static_cast<int>(iCount), [&](int i) {
+    if (failed) return;
+    try {
+      iBody(static_cast<std::size_t>(i));
+    } catch (...) {
+      failures[static_cast<std::size_t>(i)] = std::current_exception();
+      failed = true;
+    }
+  });
+  if (failed)
+    for (const std::exception_ptr& f : failures)
+      if (f) std::rethrow_exception(f);
+}
 
 QorMathBox QorOcct::Box(const Bnd_Box& b)
 {

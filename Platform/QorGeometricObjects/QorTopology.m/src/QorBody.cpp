@@ -18,7 +18,6 @@
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <NCollection_DataMap.hxx>
-#include <OSD_Parallel.hxx>
 #include <Standard_Failure.hxx>
 #include <gp_Torus.hxx>
 #include <TopExp_Explorer.hxx>
@@ -30,7 +29,6 @@
 #include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -400,18 +398,7 @@ void QorBody::GetBoundingBox(QorMathBox& oBox) const
       for (const TopoDS_Face& f : searched)
         if (!SurelyInside(f, b, margin)) kept.push_back(f);
       std::vector<Bnd_Box> boxes(kept.size());
-      std::atomic<bool> failed{false};
-      OSD_Parallel::For(
-          0, static_cast<int>(kept.size()),
-          [&](int i) {
-            try {
-              AddTight(kept[size_t(i)], boxes[size_t(i)]);
-            } catch (Standard_Failure&) {
-              failed = true;
-            }
-          },
-          kept.size() < 4);
-      if (failed) return;
+      QorOcct::ParallelFor(kept.size(), [&](size_t i) { AddTight(kept[i], boxes[i]); }, 4);
       for (const Bnd_Box& f : boxes) {
         if (f.IsVoid()) continue;
         double x0, y0, z0, x1, y1, z1;
@@ -427,12 +414,18 @@ void QorBody::GetBoundingBox(QorMathBox& oBox) const
 double QorBody::GetVolume() const
 {
   TopoDS_Shape s = QorOcct::BodyShape(const_cast<QorBody*>(this));
-  double v = 0.0;
-  for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) {
+  std::vector<TopoDS_Shape> solids;
+  for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) solids.push_back(ex.Current());
+  // Each solid measured alone (on several threads when there are many: a pattern's copies), the volumes
+  // then added in the solids' order: the sum is the one a single thread makes.
+  std::vector<double> volumes(solids.size(), 0.0);
+  QorOcct::ParallelFor(solids.size(), [&](size_t i) {
     GProp_GProps g;
-    BRepGProp::VolumeProperties(ex.Current(), g);
-    v += g.Mass();
-  }
+    BRepGProp::VolumeProperties(solids[i], g);
+    volumes[i] = g.Mass();
+  });
+  double v = 0.0;
+  for (double volume : volumes) v += volume;
   return v;
 }
 

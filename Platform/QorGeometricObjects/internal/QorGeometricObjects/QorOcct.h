@@ -27,6 +27,8 @@
 #include <gp_Trsf.hxx>
 #include <gp_Vec.hxx>
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -194,6 +196,12 @@ QorCurve_var WrapCurve(QorGeoFactory* iFactory, const Handle(Geom_Curve)& iCurve
 QorSurface_var WrapSurface(QorGeoFactory* iFactory, const Handle(Geom_Surface)& iSurface, bool iOwned = false);
 QorPCurve* WrapPCurve(QorGeoFactory* iFactory, QorSurface* iSurface, const Handle(Geom2d_Curve)& iCurve, double iT0,
                       double iT1, int iKind, bool iOwned);
+
+
+// Runs iBody(i) for i in [0, iCount): on the kernel's thread pool when there are at least iAtLeast, else in
+// order on this thread. Each call must touch only its own outputs. An exception is passed on once every call
+// has run or been skipped (the one of the lowest index, as one thread would meet it first).
+void ParallelFor(std::size_t iCount, const std::function<void(std::size_t)>& iBody, std::size_t iAtLeast = 64);
 
 } // namespace QorOcct
 

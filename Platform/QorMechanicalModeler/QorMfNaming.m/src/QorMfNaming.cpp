@@ -143,29 +143,33 @@ void QorMfNameResult(const QorISpecObject_var& iFeature, QorBody* iResult, QorTp
 
 // ---------------------------------------------------------------------------------------------
 // Geometric signatures: what orders the cells that share one key.
-QorMfSignature QorMfSignatureOf(const QorGeometry* iObject)
+namespace {
+// The shape a signature measures: a cell's, a curve's edge between its limits; null for a point (whose
+// signature is its own) or an object without shape. Builds the cell's shape when it is not built yet.
+TopoDS_Shape SignatureShape(const QorGeometry* iObject)
+{
+  TopoDS_Shape shape;
+  if (auto* cell = dynamic_cast<const QorCell*>(iObject)) {
+    shape = QorOcct::CellShape(cell);
+  } else if (auto* curve = dynamic_cast<const QorCurve*>(iObject)) {
+    // A curve stands for the edge it bounds between its limits.
+    Handle(Geom_Curve) c = QorOcct::Curve(curve);
+    QorCrvLimits l = curve->GetLimits();
+    if (!c.IsNull() && l.GetHigh() > l.GetLow()) {
+      BRepBuilderAPI_MakeEdge edge(c, l.GetLow(), l.GetHigh());
+      if (edge.IsDone()) shape = edge.Edge();
+    }
+  }
+  return shape;
+}
+
+// The signature of a shape: reads its geometry only, so that shapes may be measured on several threads.
+QorMfSignature ShapeSignature(const TopoDS_Shape& iShape)
 {
   QorMfSignature s;
-  if (!iObject) return s;
+  if (iShape.IsNull()) return s;
   try {
-    TopoDS_Shape shape;
-    if (auto* cell = dynamic_cast<const QorCell*>(iObject)) {
-      shape = QorOcct::CellShape(cell);
-    } else if (auto* curve = dynamic_cast<const QorCurve*>(iObject)) {
-      // A curve stands for the edge it bounds between its limits.
-      Handle(Geom_Curve) c = QorOcct::Curve(curve);
-      QorCrvLimits l = curve->GetLimits();
-      if (!c.IsNull() && l.GetHigh() > l.GetLow()) {
-        BRepBuilderAPI_MakeEdge edge(c, l.GetLow(), l.GetHigh());
-        if (edge.IsDone()) shape = edge.Edge();
-      }
-    } else if (auto* point = dynamic_cast<const QorPoint*>(iObject)) {
-      s.known = true;
-      s.dim = 0;
-      s.centre = point->GetMathPoint();
-      return s;
-    }
-    if (shape.IsNull()) return s;
+    const TopoDS_Shape& shape = iShape;
     GProp_GProps props;
     switch (shape.ShapeType()) {
       case TopAbs_VERTEX:
@@ -209,6 +213,48 @@ QorMfSignature QorMfSignatureOf(const QorGeometry* iObject)
     s = QorMfSignature();
   }
   return s;
+}
+
+// The signatures of many objects, each as QorMfSignatureOf gives it: the shapes found (built) on this
+// thread, then measured on several (each measure is the one thread's alone, so the values do not change).
+std::vector<QorMfSignature> SignaturesOf(const std::vector<const QorGeometry*>& iObjects)
+{
+  std::vector<QorMfSignature> sigs(iObjects.size());
+  std::vector<TopoDS_Shape> shapes(iObjects.size());
+  for (size_t i = 0; i < iObjects.size(); ++i) {
+    if (auto* point = dynamic_cast<const QorPoint*>(iObjects[i])) {
+      sigs[i] = QorMfSignatureOf(point);
+      continue;
+    }
+    try {
+      shapes[i] = iObjects[i] ? SignatureShape(iObjects[i]) : TopoDS_Shape();
+    } catch (const Standard_Failure&) {
+      shapes[i].Nullify();
+    }
+  }
+  // A few hundred faces of a pattern's holes take a tenth of a second alone; a handful is not worth a thread.
+  QorOcct::ParallelFor(shapes.size(), [&](size_t i) {
+    if (!shapes[i].IsNull()) sigs[i] = ShapeSignature(shapes[i]);
+  });
+  return sigs;
+}
+}  // namespace
+
+QorMfSignature QorMfSignatureOf(const QorGeometry* iObject)
+{
+  QorMfSignature s;
+  if (!iObject) return s;
+  if (auto* point = dynamic_cast<const QorPoint*>(iObject)) {
+    s.known = true;
+    s.dim = 0;
+    s.centre = point->GetMathPoint();
+    return s;
+  }
+  try {
+    return ShapeSignature(SignatureShape(iObject));
+  } catch (const Standard_Failure&) {
+    return QorMfSignature();
+  }
 }
 
 int QorMfCompareSignatures(const QorMfSignature& iA, const QorMfSignature& iB, double iSize)
@@ -394,12 +440,19 @@ QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult
   // Ranks by signature (signatures only for groups of two or more); the order traced breaks exact ties.
   bool reordered = false;
   double size = 0.0;
+  // The signatures of every group's members, measured at once.
+  std::vector<const QorGeometry*> measured;
+  for (auto& [key, members] : groups)
+    if (members.size() >= 2) measured.insert(measured.end(), members.begin(), members.end());
+  const std::vector<QorMfSignature> signatures = SignaturesOf(measured);
+  size_t first = 0;
   for (auto& [key, members] : groups) {
     if (members.size() < 2) continue;
     if (size == 0.0) size = QorMfSignatureSize(iResult);
     std::vector<std::pair<SignatureKey, size_t>> sigs;
     sigs.reserve(members.size());
-    for (size_t i = 0; i < members.size(); ++i) sigs.push_back({SignatureKey(QorMfSignatureOf(members[i]), size), i});
+    for (size_t i = 0; i < members.size(); ++i) sigs.push_back({SignatureKey(signatures[first + i], size), i});
+    first += members.size();
     std::sort(sigs.begin(), sigs.end());
     for (size_t r = 0; r < sigs.size(); ++r) {
       rank[members[sigs[r].second]] = int(r);

@@ -183,9 +183,10 @@ KnownSolids& Known()
 }
 
 // Runs one boolean of a shape with tools (all applied at once; the kernel splits the work among threads
-// when asked); answers the result and fills the history (boolean, then unification).
+// when asked); answers the result and fills the history (boolean, then unification). iToolsKnown: the tools
+// are known not to be inside out (a pattern's copies of a tool checked once).
 TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfShape& tools, bool unify, bool parallel,
-                        BRepTools_History& hist, bool glue = false)
+                        BRepTools_History& hist, bool glue = false, bool iToolsKnown = false)
 {
   StorePlaneCurves(a);
   for (TopTools_ListOfShape::Iterator t(tools); t.More(); t.Next()) StorePlaneCurves(t.Value());
@@ -202,7 +203,8 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfSh
   op->SetToFillHistory(Standard_True);
   // Arguments none of which is inside out: the kernel's own check would find nothing.
   bool known = Known().AllKnown(a);
-  for (TopTools_ListOfShape::Iterator t(tools); known && t.More(); t.Next()) known = Known().AllKnown(t.Value());
+  for (TopTools_ListOfShape::Iterator t(tools); known && !iToolsKnown && t.More(); t.Next())
+    known = Known().AllKnown(t.Value());
   op->SetCheckInverted(known ? Standard_False : Standard_True);
   // The kernel's parallel mode splits the same intersections and faces among threads and gathers them in
   // the same order: the result and its history are those of the sequential run.
@@ -274,8 +276,9 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopoDS_Shape& b, 
 
 // Applies the tools to the shape as applying them one after the other would order the result's faces and
 // edges: every tool but the last in one boolean, run in parallel, the last in a second one. A union into
-// nothing starts from the first tool. Null when the kernel fails.
-TopoDS_Shape RunStaged(int type, TopoDS_Shape a, const std::vector<TopoDS_Shape>& tools, BRepTools_History& hist)
+// nothing starts from the first tool. Null when the kernel fails. iToolsKnown: as RunBoolean's.
+TopoDS_Shape RunStaged(int type, TopoDS_Shape a, const std::vector<TopoDS_Shape>& tools, BRepTools_History& hist,
+                       bool iToolsKnown)
 {
   TopTools_ListOfShape most, last;
   for (const TopoDS_Shape& t : tools) {
@@ -293,8 +296,9 @@ TopoDS_Shape RunStaged(int type, TopoDS_Shape a, const std::vector<TopoDS_Shape>
     most.RemoveFirst();
   }
   TopoDS_Shape r = a;
-  if (!most.IsEmpty() && !QorOps::IsEmpty(r)) r = RunBoolean(type, r, most, true, true, hist);
-  if (!last.IsEmpty() && !r.IsNull() && !QorOps::IsEmpty(r)) r = RunBoolean(type, r, last, true, false, hist);
+  if (!most.IsEmpty() && !QorOps::IsEmpty(r)) r = RunBoolean(type, r, most, true, true, hist, false, iToolsKnown);
+  if (!last.IsEmpty() && !r.IsNull() && !QorOps::IsEmpty(r))
+    r = RunBoolean(type, r, last, true, false, hist, false, iToolsKnown);
   return r;
 }
 
@@ -446,24 +450,26 @@ RecordedRun& LastPatternRun()
 enum class Recorded { Record, Replay };
 
 // Runs an operator's staged boolean: its first shape and tools as iArguments makes them (false: nothing to
-// run), the result set and the history of every argument reported. 1 when there is nothing to run or the
-// kernel fails; out of memory, std::bad_alloc.
+// run; its last argument set when the tools are known not to be inside out), the result set and the history
+// of every argument reported. 1 when there is nothing to run or the kernel fails; out of memory,
+// std::bad_alloc.
 int RunStagedOperator(QorTopOperator& iOperator, const std::function<void(QorBody*)>& iSet, int iType, bool iEdges,
-                      const std::function<bool(TopoDS_Shape&, std::vector<TopoDS_Shape>&)>& iArguments,
+                      const std::function<bool(TopoDS_Shape&, std::vector<TopoDS_Shape>&, bool&)>& iArguments,
                       Recorded iRecorded)
 {
   iSet(nullptr);
   try {
     TopoDS_Shape a;
     std::vector<TopoDS_Shape> tools;
+    bool toolsKnown = false;
     if (iRecorded == Recorded::Record) LastPatternRun().Clear();
-    if (!iArguments(a, tools)) return 1;
+    if (!iArguments(a, tools, toolsKnown)) return 1;
     BRepTools_History hist;
     TopoDS_Shape r;
     if (iRecorded == Recorded::Replay) r = LastPatternRun().Replay(iType, a, tools, hist);
     if (r.IsNull()) {
       hist = BRepTools_History();
-      r = RunStaged(iType, a, tools, hist);
+      r = RunStaged(iType, a, tools, hist, toolsKnown);
       if (r.IsNull()) return 1;
       if (iRecorded == Recorded::Record) LastPatternRun().Record(iType, a, tools, r, hist);
     }
@@ -538,26 +544,40 @@ QorDynCreatePatternBoolean::~QorDynCreatePatternBoolean()
 namespace {
 // The tool moved to each placement, each copy as the shape of a moved copy of the tool body: a compound of
 // its domains' shapes (the kernel orders a union's faces by the kind of its arguments). A copy whose move
-// fails is left out.
-std::vector<TopoDS_Shape> PlacedCopies(QorBody* iTool, const std::vector<QorMathTransformation>& iPlacements)
+// fails is left out. The copies are made on several threads when there are many (each reads the tool only
+// and makes its own geometry: the same copies, in the placements' order). oKnown, when asked: whether the
+// copies are known not to be inside out (the tool checked once, every placement a move without mirror).
+std::vector<TopoDS_Shape> PlacedCopies(QorBody* iTool, const std::vector<QorMathTransformation>& iPlacements,
+                                       bool* oKnown = nullptr)
 {
   const TopoDS_Shape tool = QorOcct::BodyShape(iTool);
   StorePlaneCurves(tool);
-  std::vector<TopoDS_Shape> copies;
-  copies.reserve(iPlacements.size());
   const bool compound = tool.ShapeType() == TopAbs_COMPOUND;
-  BRep_Builder builder;
-  for (const QorMathTransformation& placement : iPlacements) {
-    BRepBuilderAPI_Transform mover(tool, QorOcct::Trsf(placement), Standard_True);
-    if (!mover.IsDone()) continue;
+  std::vector<gp_Trsf> moves;
+  moves.reserve(iPlacements.size());
+  for (const QorMathTransformation& placement : iPlacements) moves.push_back(QorOcct::Trsf(placement));
+  std::vector<TopoDS_Shape> moved(moves.size());
+  QorOcct::ParallelFor(moves.size(), [&](size_t i) {
+    BRepBuilderAPI_Transform mover(tool, moves[i], Standard_True);
+    if (!mover.IsDone()) return;
     if (compound) {
-      copies.push_back(mover.Shape());
+      moved[i] = mover.Shape();
     } else {
+      BRep_Builder builder;
       TopoDS_Compound copy;
       builder.MakeCompound(copy);
       builder.Add(copy, mover.Shape());
-      copies.push_back(copy);
+      moved[i] = copy;
     }
+  });
+  std::vector<TopoDS_Shape> copies;
+  copies.reserve(moved.size());
+  for (TopoDS_Shape& copy : moved)
+    if (!copy.IsNull()) copies.push_back(std::move(copy));
+  if (oKnown) {
+    bool rigid = true;
+    for (const gp_Trsf& move : moves) rigid = rigid && !move.IsNegative() && move.ScaleFactor() > 0.0;
+    *oKnown = rigid && Known().AllKnown(tool);
   }
   return copies;
 }
@@ -570,9 +590,9 @@ int QorDynCreatePatternBoolean::Run()
     return 1;
   }
   return RunStagedOperator(*this, [this](QorBody* iBody) { SetResult(iBody); }, _type, _edgeReporting != 0,
-                           [this](TopoDS_Shape& oFirst, std::vector<TopoDS_Shape>& oCopies) {
+                           [this](TopoDS_Shape& oFirst, std::vector<TopoDS_Shape>& oCopies, bool& oKnown) {
                              oFirst = QorOcct::BodyShape(_first);
-                             oCopies = PlacedCopies(_tool, _placements);
+                             oCopies = PlacedCopies(_tool, _placements, &oKnown);
                              return true;
                            },
                            Recorded::Record);
@@ -620,7 +640,7 @@ int QorDynCreateMultiBoolean::Run()
     return 1;
   }
   return RunStagedOperator(*this, [this](QorBody* iBody) { SetResult(iBody); }, _type, _edgeReporting != 0,
-                           [this](TopoDS_Shape& oFirst, std::vector<TopoDS_Shape>& oOthers) {
+                           [this](TopoDS_Shape& oFirst, std::vector<TopoDS_Shape>& oOthers, bool&) {
                              oFirst = QorOcct::BodyShape(_first);
                              for (QorBody* b : _others)
                                if (b) oOthers.push_back(QorOcct::BodyShape(b));
