@@ -23,5 +23,9 @@ public:
   // dropped, but for deletions); keeps become modifications; activity and infos copied.
   static void MoveItems(const QorTpkJournalList& iJournal, int iFrom, const QorShmCellMap& iPairs,
                         const QorShmCellMap& iImages, QorTpkJournalList& oJournal);
+  // The cells of iBody that it kept from the body it was made from (those iPairs pairs), appended to oJournal:
+  // each image (iImages) a modification of its pair.
+  static void ReportKeptCells(QorBody* iBody, const QorShmCellMap& iPairs, const QorShmCellMap& iImages,
+                              QorTpkJournalList& oJournal);
 };
 #pragma GCC visibility pop

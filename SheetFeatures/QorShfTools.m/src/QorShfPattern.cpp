@@ -394,14 +394,7 @@ bool MoveStamping(QorGeoFactory* iFactory, const QorMathTransformation& iMove, c
   }
   QorShmMovedCopy::MoveItems(iJournal, 1, iPairs, images, oJournal);
   QorShmMovedCopy::MoveItems(iHistory, iFrom, iPairs, images, ioHistory);
-  for (int dimension = 0; dimension <= 3; ++dimension) {
-    QorListPtrQorCell cells;
-    iStamped->GetAllCells(cells, dimension);
-    for (QorCell* c : cells) {
-      auto pair = iPairs.find(c);
-      if (pair != iPairs.end()) ioHistory.Report(QorTpkModification, pair->second, images[c]);
-    }
-  }
+  QorShmMovedCopy::ReportKeptCells(iStamped, iPairs, images, ioHistory);
   oJournal.Tass();
   ioHistory.Tass();
   oStamped = stamped;

@@ -220,15 +220,7 @@ bool QorShmMapNegAuxFeat::MoveCut(const QorISpecObject_var& iSupport, const QorB
   QorTpkJournalList flat;
   QorShmMovedCopy::MoveItems(iCutJournal, 1, iPairs, cellImages, flat);
   // Cells the cut kept from its input: their images modify their pairs.
-  for (int dimension = 0; dimension <= 3; ++dimension) {
-    QorListPtrQorCell cells;
-    iCut->GetAllCells(cells, dimension);
-    for (QorCell* cell : cells) {
-      auto found = iPairs.find(cell);
-      QorGeometry* im = found == iPairs.end() ? nullptr : images.ReadImage(cell);
-      if (im) flat.Report(QorTpkModification, found->second, im);
-    }
-  }
+  QorShmMovedCopy::ReportKeptCells(iCut.Ptr(), iPairs, cellImages, flat);
   if (ioSimplified) {
     ioSimplified->Duplicate(iJ2);
     ioSimplified->Duplicate(iJ3);

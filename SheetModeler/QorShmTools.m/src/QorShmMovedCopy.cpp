@@ -97,3 +97,17 @@ void QorShmMovedCopy::MoveItems(const QorTpkJournalList& iJournal, int iFrom, co
     if (copy) copy->SetActiveMode(item->GetActiveMode());
   }
 }
+
+void QorShmMovedCopy::ReportKeptCells(QorBody* iBody, const QorShmCellMap& iPairs, const QorShmCellMap& iImages,
+                                      QorTpkJournalList& oJournal)
+{
+  for (int dimension = 0; iBody && dimension <= 3; ++dimension) {
+    QorListPtrQorCell cells;
+    iBody->GetAllCells(cells, dimension);
+    for (QorCell* cell : cells) {
+      auto pair = iPairs.find(cell);
+      auto image = pair == iPairs.end() ? iImages.end() : iImages.find(cell);
+      if (image != iImages.end() && image->second) oJournal.Report(QorTpkModification, pair->second, image->second);
+    }
+  }
+}

@@ -197,7 +197,6 @@ QorSurface_var WrapSurface(QorGeoFactory* iFactory, const Handle(Geom_Surface)& 
 QorPCurve* WrapPCurve(QorGeoFactory* iFactory, QorSurface* iSurface, const Handle(Geom2d_Curve)& iCurve, double iT0,
                       double iT1, int iKind, bool iOwned);
 
-
 // Runs iBody(i) for i in [0, iCount): on the kernel's thread pool when there are at least iAtLeast, else in
 // order on this thread. Each call must touch only its own outputs. An exception is passed on once every call
 // has run or been skipped (the one of the lowest index, as one thread would meet it first).
