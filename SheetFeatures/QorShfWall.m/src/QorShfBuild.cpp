@@ -5,6 +5,7 @@
 
 #include "QorIRolledWall.h"
 #include "QorIShmComponent.h"
+#include "QorIShmShapeFeatureBody.h"
 #include "QorShmTraces.h"
 #include "QorShmMapTools.h"
 
@@ -142,12 +143,15 @@ void CheckAssembly(const QorISpecObject_var& iBuildFeature)
   const QorIContainer_var container(iBuildFeature->GetFeatContainer(), QorAdopt);
   QorISpecObject_var dual;
   flat->GetDual(dual);
-  QorIShmComponent_var folded(static_cast<QorBaseUnknown*>(dual));
+  // Only results that exist are read: asking a component for a result it has not made yet makes one (a new
+  // object in the part), which would change the part the check looks at.
+  const QorIShmShapeFeatureBody_var flatResults(static_cast<QorBaseUnknown*>(iBuildFeature)),
+      foldedResults(static_cast<QorBaseUnknown*>(dual));
   for (auto [merged, unmerged] : {std::pair{0, 2}, std::pair{1, 3}}) {
     QorISpecObject_var m, u;
-    if (merged == 0 && folded) folded->GetResultOUT(QorShmViewKind(merged), m);
-    if (merged == 1) flat->GetResultOUT(QorShmViewKind(merged), m);
-    flat->GetResultOUT(QorShmViewKind(unmerged), u);
+    if (merged == 0 && foldedResults) foldedResults->GetExistingResultOUT(QorShmViewKind(merged), m);
+    if (merged == 1 && flatResults) flatResults->GetExistingResultOUT(QorShmViewKind(merged), m);
+    if (flatResults) flatResults->GetExistingResultOUT(QorShmViewKind(unmerged), u);
     const QorBody_var chain = QorShfSingleBody(m), pieces = QorShfSingleBody(u);
     if (!chain || !pieces || pieces->GetNumberOfDomains() == 0) continue;
     QorGeoFactory* factory = pieces->GetGeoFactory();
