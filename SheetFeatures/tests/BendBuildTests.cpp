@@ -5,6 +5,7 @@
 
 #include "QorShfBendData.h"
 #include "QorShfBendTools.h"
+#include "QorShfBuild.h"
 #include "QorShfCornerReliefTools.h"
 #include "QorShfTools.h"
 #include "QorShmGraph.h"
@@ -819,6 +820,39 @@ TEST_F(ShfBendBuildTest, GeneratedBracketsUnfoldToTheirLegsPlusTheAllowance)
   }
   EXPECT_EQ(built, count);
   EXPECT_GT(upTo90, count / 3);
+}
+
+// A bracket folded by 2.19 degrees (a radius smaller than the thickness): the walls' wedges at the virtual
+// sharp lie inside the developed zone, and the pieces' fuse left the flat part's top edge split where they met.
+// Its pieces put together as the assembly check puts them give the part the bend made, folded and flat.
+TEST_F(ShfBendBuildTest, ABracketFoldedByTwoDegreesAssemblesToThePartItsBendMade)
+{
+  TempDir dir;
+  const double t = 4.5518273711204529, r = 1.8215160112190887, angle = 177.80653369426727;
+  SetStoredFree(Parm(shePart, "Thickness"), t);
+  SetStoredFree(Parm(shePart, "BendRadius"), r);
+  std::ostringstream row;
+  row.precision(17);
+  row << "BendRadius;KFactor\n" << r << ";0.27\n";
+  dir.Write("radius.txt", row.str());
+  Parm(shePart, "RadiusTableParm")->ValuateString(dir.File("radius.txt").c_str());
+  QorIShfBreakSamples_var(static_cast<QorBaseUnknown*>(shePart))->UpdateFromRadiusTable();
+  const double fold = (180 - angle) * QorDegreeToRadian;
+  base = Wall(QorMathPoint(0, 0, 0), QorMathI, QorMathJ, 300, 50);
+  side = Wall(QorMathPoint(300, 0, 0), QorMathDirection(std::cos(fold), 0, std::sin(fold)), QorMathJ, 200, 50);
+  QorISpecObject_var bend = Bend(base, side);
+  ASSERT_EQ(Update(), "");
+  for (int view : {0, 1}) {
+    SCOPED_TRACE(view == 0 ? "folded" : "flat");
+    QorBody* chain = Output(bend, QorShmViewKind(view));
+    QorBody* pieces = Output(bend, QorShmViewKind(view + 2));
+    ASSERT_TRUE(chain && pieces);
+    QorBody* assembled = QorShfAssemblePieces(cont, pieces, QorShmViewKind(view + 2));
+    ASSERT_TRUE(assembled);
+    EXPECT_NEAR(assembled->GetVolume(), chain->GetVolume(), 1e-6 * chain->GetVolume());
+    for (int dim : {1, 2, 3}) EXPECT_EQ(assembled->GetNumberOfCells(dim), chain->GetNumberOfCells(dim)) << "dimension " << dim;
+    assembled->GetGeoFactory()->Remove(assembled);
+  }
 }
 
 // A box corner: the base, a side wall at x = 100 and one at y = 50, bent to the base by two bends whose

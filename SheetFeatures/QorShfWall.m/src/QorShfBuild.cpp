@@ -108,6 +108,7 @@ QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPie
     clone.Add(fused.Ptr());
     QorBody* copy = clone.Run() == 0 ? dynamic_cast<QorBody*>(clone.ReadImage(fused.Ptr())) : nullptr;
     QorDynCreateAssembly op(factory, {copy ? copy : fused.Ptr()});
+    op.SetJoiningSplitEdges(1);
     result = op.Run() == 0 ? op.GetResult() : nullptr;
     failed = result == nullptr;
     if (oGlued) *oGlued = op.WasGlued();

@@ -114,6 +114,21 @@ bool MaySameCurve(const TopoDS_Edge& iE1, const TopoDS_Edge& iE2)
   return true;
 }
 
+// Whether a vertex of the shape joins exactly two edges whose curves may be one (two edges the unification of
+// edges could join).
+bool MayJoinEdges(const TopoDS_Shape& iShape)
+{
+  TopTools_IndexedDataMapOfShapeListOfShape vertexEdges;
+  TopExp::MapShapesAndUniqueAncestors(iShape, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
+  for (int i = 1; i <= vertexEdges.Extent(); ++i) {
+    std::vector<TopoDS_Edge> edges;
+    for (TopTools_ListOfShape::Iterator e(vertexEdges(i)); e.More() && edges.size() < 3; e.Next())
+      if (!BRep_Tool::Degenerated(TopoDS::Edge(e.Value()))) edges.push_back(TopoDS::Edge(e.Value()));
+    if (edges.size() == 2 && MaySameCurve(edges[0], edges[1])) return true;
+  }
+  return false;
+}
+
 // Whether the unification of same-domain faces and edges could change a shape: an edge between two faces that
 // may be one domain, an edge that bounds one face only (not its seam) or one face twice, or a vertex where
 // exactly two edges meet whose curves may be one (two edges it could join). When it answers false the
@@ -130,15 +145,7 @@ bool MayUnify(const TopoDS_Shape& iShape)
     if (faces.Extent() == 1 && BRep_Tool::IsClosed(e, TopoDS::Face(faces.First()))) continue;
     if (faces.Extent() != 2 || MaySameDomain(TopoDS::Face(faces.First()), TopoDS::Face(faces.Last()))) return true;
   }
-  TopTools_IndexedDataMapOfShapeListOfShape vertexEdges;
-  TopExp::MapShapesAndUniqueAncestors(iShape, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
-  for (int i = 1; i <= vertexEdges.Extent(); ++i) {
-    std::vector<TopoDS_Edge> edges;
-    for (TopTools_ListOfShape::Iterator e(vertexEdges(i)); e.More() && edges.size() < 3; e.Next())
-      if (!BRep_Tool::Degenerated(TopoDS::Edge(e.Value()))) edges.push_back(TopoDS::Edge(e.Value()));
-    if (edges.size() == 2 && MaySameCurve(edges[0], edges[1])) return true;
-  }
-  return false;
+  return MayJoinEdges(iShape);
 }
 
 // Solids known not to be inverted (inside out): those checked once, and the results of booleans of such solids.
@@ -734,6 +741,14 @@ int QorDynCreateAssembly::Run()
         hist = BRepTools_History();
         r = RunBoolean(QorBooleanUnion, solids.front(), tools, true, true, hist);
         _glued = 0;
+      }
+      // One unification can leave two edges on one curve split at a vertex where pieces met (the faces there
+      // merged in the same pass): a second unification of edges alone joins them.
+      if (_joiningSplitEdges && !r.IsNull() && !QorOps::IsEmpty(r) && MayJoinEdges(r)) {
+        ShapeUpgrade_UnifySameDomain u(r, Standard_True, Standard_False, Standard_False);
+        u.Build();
+        r = u.Shape();
+        if (!u.History().IsNull()) hist.Merge(u.History());
       }
     }
     if (r.IsNull()) return 1;

@@ -96,10 +96,14 @@ public:
   int Run() override;
   // Whether the last run could keep the glued fuse (0: the pieces shared volume).
   int WasGlued() const { return _glued; }
+  // 1: two edges on one curve that the fuse's unification left split at a vertex where pieces met are joined
+  // (one edge, as booleans applied one after another leave it). Off by default.
+  void SetJoiningSplitEdges(int iJoin) { _joiningSplitEdges = iJoin; }
 
 private:
   std::vector<QorBody*> _pieces;
   int _glued = 0;
+  int _joiningSplitEdges = 0;
 };
 
 // Booleans of faces and skins, and the intersection test.
