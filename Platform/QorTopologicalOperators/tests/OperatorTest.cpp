@@ -1033,7 +1033,7 @@ std::vector<std::string> SpellCut(const TopoDS_Shape& iFirst, const std::vector<
 
 // The cut through longer copies is, shape for shape and in the history of every argument sub-shape, the cut
 // through the copies as they are (caps on the sheet's faces), and is refused where a copy's cap is not inside
-// one face of the sheet or the copies cross each other.
+// one face of the sheet, the copies cross each other, or a cap's wire has several edges.
 TEST_F(Operators, ACutThroughLongerCopiesIsTheCutThroughTheCopies)
 {
   const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(100, 50, 2)).Shape();
