@@ -1,10 +1,20 @@
 // Booleans, prisms, thickening, splits, moves and copies with their journals, on small fixtures.
 #include "OperatorTestSupport.h"
+#include "QorOperatorsInternal.h"
 #include "QorGeometricObjects/QorCopies.h"
 #include "QorTopologicalOperators/QorSplitOperators.h"
 #include "QorTopologicalOperators/QorTransformationOperators.h"
 
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp_Face.hxx>
+#include <BRepTools.hxx>
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <Bnd_Box.hxx>
+#include <TopExp.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRep_Tool.hxx>
@@ -935,5 +945,151 @@ TEST_F(Operators, APatternsCutOrdersItsCellsAsCuttingItsCopiesOneAfterTheOther)
     }
     QorTpkJournalList none;
     EXPECT_EQ(Spell(p.plate, tools, pattern.GetResult(), none).cells, Spell(p.plate, tools, current, none).cells);
+  }
+}
+
+namespace
+{
+// A cut by copies spelled shape by shape: for each kind, the explorer's walk (each sub-shape as the argument's
+// sub-shape it is, "a<k>" or "t<copy>:<k>", or "new <k>" by its rank in the result, with its orientation), the
+// places of the result's sub-shapes (vertex points; edge ends, middle and direction; face boxes and middle
+// normals), and for every argument sub-shape what a journal reads of the history: kept, or its images and the
+// edges generated from it in the result.
+std::vector<std::string> SpellCut(const TopoDS_Shape& iFirst, const std::vector<TopoDS_Shape>& iCopies,
+                                  const TopoDS_Shape& iResult, const BRepTools_History& iHistory)
+{
+  TopTools_IndexedMapOfShape result, args;
+  TopExp::MapShapes(iResult, result);
+  std::map<int, std::string> argName;
+  auto label = [&](const TopoDS_Shape& iArg, const std::string& iPrefix) {
+    TopTools_IndexedMapOfShape subs;
+    TopExp::MapShapes(iArg, subs);
+    for (int k = 1; k <= subs.Extent(); ++k)
+      if (!args.Contains(subs(k))) argName[args.Add(subs(k))] = iPrefix + std::to_string(k);
+  };
+  label(iFirst, "a");
+  for (size_t i = 0; i < iCopies.size(); ++i) label(iCopies[i], "t" + std::to_string(i) + ":");
+  auto name = [&](const TopoDS_Shape& s) {
+    const int k = args.FindIndex(s);
+    return k ? argName[k] : "new " + std::to_string(result.FindIndex(s));
+  };
+  auto point = [](const gp_Pnt& p) {
+    char text[96];
+    std::snprintf(text, sizeof text, " (%.6f %.6f %.6f)", p.X(), p.Y(), p.Z());
+    return std::string(text);
+  };
+  std::vector<std::string> lines;
+  for (TopAbs_ShapeEnum kind : {TopAbs_SOLID, TopAbs_SHELL, TopAbs_FACE, TopAbs_WIRE, TopAbs_EDGE, TopAbs_VERTEX}) {
+    std::string walk = "walk";
+    for (TopExp_Explorer e(iResult, kind); e.More(); e.Next())
+      walk += " " + name(e.Current()) + (e.Current().Orientation() == TopAbs_REVERSED ? "-" : "+");
+    lines.push_back(walk);
+  }
+  for (int k = 1; k <= result.Extent(); ++k) {
+    const TopoDS_Shape& s = result(k);
+    std::string text = std::to_string(k) + " " + name(s);
+    if (s.ShapeType() == TopAbs_VERTEX) {
+      text += point(BRep_Tool::Pnt(TopoDS::Vertex(s)));
+    } else if (s.ShapeType() == TopAbs_EDGE) {
+      BRepAdaptor_Curve c(TopoDS::Edge(s.Oriented(TopAbs_FORWARD)));
+      gp_Pnt m;
+      gp_Vec t;
+      c.D1(0.5 * (c.FirstParameter() + c.LastParameter()), m, t);
+      text += point(c.Value(c.FirstParameter())) + point(c.Value(c.LastParameter())) + point(m) +
+              point(gp_Pnt(t.Normalized().XYZ())) + " kind " + std::to_string(int(c.GetType()));
+    } else if (s.ShapeType() == TopAbs_FACE) {
+      Bnd_Box box;
+      BRepBndLib::Add(s, box, Standard_False);
+      gp_Pnt m;
+      double u1 = 0, u2 = 0, v1 = 0, v2 = 0;
+      BRepTools::UVBounds(TopoDS::Face(s), u1, u2, v1, v2);
+      gp_Vec n;
+      BRepGProp_Face(TopoDS::Face(s.Oriented(TopAbs_FORWARD))).Normal(0.5 * (u1 + u2), 0.5 * (v1 + v2), m, n);
+      text += point(box.CornerMin()) + point(box.CornerMax()) + point(m) + point(gp_Pnt(n.Normalized().XYZ())) +
+              " " + BRep_Tool::Surface(TopoDS::Face(s))->DynamicType()->Name();
+    }
+    lines.push_back(text);
+  }
+  for (int k = 1; k <= args.Extent(); ++k) {
+    const TopoDS_Shape& s = args(k);
+    std::string text = argName[k] + " kind " + std::to_string(int(s.ShapeType()));
+    if (result.Contains(s)) {
+      lines.push_back(text + " kept");
+      continue;
+    }
+    for (const bool generated : {false, true}) {
+      std::set<int> images;
+      const TopTools_ListOfShape& l = generated ? iHistory.Generated(s) : iHistory.Modified(s);
+      for (TopTools_ListOfShape::Iterator m(l); m.More(); m.Next())
+        if (result.Contains(m.Value()) && !args.Contains(m.Value())) images.insert(result.FindIndex(m.Value()));
+      text += generated ? " generated" : " modified";
+      for (int i : images) text += " " + std::to_string(i);
+    }
+    lines.push_back(text);
+  }
+  return lines;
+}
+} // namespace
+
+// The cut through longer copies is, shape for shape and in the history of every argument sub-shape, the cut
+// through the copies as they are (caps on the sheet's faces), and is refused where a copy's cap is not inside
+// one face of the sheet, the copies cross each other, or a cap's wire has several edges.
+TEST_F(Operators, ACutThroughLongerCopiesIsTheCutThroughTheCopies)
+{
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(100, 50, 2)).Shape();
+  // A plate of two pieces side by side, their faces not merged: the cut's unification merges them.
+  const TopoDS_Shape halves = BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(50, 50, 2)).Shape(),
+                                               BRepPrimAPI_MakeBox(gp_Pnt(50, 0, 0), gp_Pnt(100, 50, 2)).Shape())
+                                  .Shape();
+  auto cylinder = [](double x, double y, double r) {
+    return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, 0), gp::DZ()), r, 2.0).Shape();
+  };
+  // A round profile swept through the sheet, as a cut-out's tool is made.
+  const TopoDS_Shape swept = BRepPrimAPI_MakePrism(
+      BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(10, 10, 0), gp::DZ()), BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(
+                                                                        gp_Circ(gp_Ax2(gp_Pnt(10, 10, 0), gp::DZ()), 2.5)))
+                                                                        .Wire())
+          .Face(),
+      gp_Vec(0, 0, 2)).Shape();
+  struct Case {
+    const char* name;
+    TopoDS_Shape tool;
+    double stepX, stepY;  // of a 4 x 3 grid, the tool's own place left out
+    bool longer;          // the cut through longer copies applies
+    TopoDS_Shape plate{};  // none: the plate 100 x 50 x 2
+  } cases[] = {
+      {"round holes in a plate of two pieces", cylinder(10, 10, 3), 11, 12, true, halves},
+      {"round holes", cylinder(10, 10, 3), 20, 12, true},
+      {"round holes swept from their profile", swept, 20, 12, true},
+      {"rectangular holes", BRepPrimAPI_MakeBox(gp_Pnt(8, 8, 0), gp_Pnt(12, 13, 2)).Shape(), 20, 12, false},
+      {"holes near the face's edges", cylinder(3.05, 3.05, 3), 31.3, 21.9, true},
+      {"holes across the face's edge", cylinder(10, 2, 3), 20, 12, false},
+      {"holes across each other", cylinder(10, 10, 3), 4, 12, false},
+      {"a tool longer than the sheet", BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, -1), gp::DZ()), 3, 4).Shape(), 20, 12,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<gp_Trsf> moves;
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 3; ++j)
+        if (i || j) {
+          moves.emplace_back();
+          moves.back().SetTranslation(gp_Vec(c.stepX * i, c.stepY * j, 0));
+        }
+    std::vector<TopoDS_Shape> copies, longerCopies;
+    BRepTools_History flushHistory, longerHistory;
+    const TopoDS_Shape& plate = c.plate.IsNull() ? box : c.plate;
+    const TopoDS_Shape flush = QorOps::CutByCopies(plate, c.tool, moves, copies, flushHistory, false);
+    ASSERT_FALSE(flush.IsNull());
+    const TopoDS_Shape longer = QorOps::CutByCopies(plate, c.tool, moves, longerCopies, longerHistory, true);
+    ASSERT_EQ(!longer.IsNull(), c.longer);
+    if (longer.IsNull()) continue;
+    EXPECT_TRUE(BRepCheck_Analyzer(longer).IsValid());
+    // Each run made its own copies: the longer run's are spelled as the flush run's.
+    const std::vector<std::string> expected = SpellCut(plate, copies, flush, flushHistory),
+                                   made = SpellCut(plate, longerCopies, longer, longerHistory);
+    ASSERT_EQ(made.size(), expected.size());
+    for (size_t k = 0; k < made.size(); ++k) EXPECT_EQ(made[k], expected[k]);
   }
 }

@@ -3,10 +3,19 @@
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include <BRepAlgoAPI_Common.hxx>
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepTopAdaptor_FClass2d.hxx>
+#include <ElSLib.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <gp_Pnt2d.hxx>
+#include <TopoDS_Solid.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepTools_ReShape.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
@@ -31,6 +40,7 @@
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopTools_DataMapOfShapeShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <Standard_OutOfMemory.hxx>
 #include <TopExp_Explorer.hxx>
@@ -189,6 +199,26 @@ KnownSolids& Known()
   return *known;
 }
 
+// The same-domain unification of a boolean's result, its history merged into the boolean's.
+TopoDS_Shape Unified(TopoDS_Shape r, BRepTools_History& hist)
+{
+  if (QorOps::IsEmpty(r)) return r;
+  // QOR_UNIFY_CHECK=1 unifies anyway and stops where a skipped unification would have changed the shape (a
+  // check of MayUnify over a whole test run).
+  const bool may = MayUnify(r);
+  if (may || std::getenv("QOR_UNIFY_CHECK")) {
+    ShapeUpgrade_UnifySameDomain u(r, Standard_True, Standard_True, Standard_False);
+    u.Build();
+    if (!may && !u.Shape().IsSame(r)) {
+      std::fprintf(stderr, "QOR_UNIFY_CHECK: the unification changed a shape judged stable\n");
+      std::abort();
+    }
+    r = u.Shape();
+    if (!u.History().IsNull()) hist.Merge(u.History());
+  }
+  return r;
+}
+
 // Runs one boolean of a shape with tools (all applied at once; the kernel splits the work among threads
 // when asked); answers the result and fills the history (boolean, then unification). iToolsKnown: the tools
 // are known not to be inside out (a pattern's copies of a tool checked once).
@@ -221,21 +251,7 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfSh
   if (!op->IsDone() || op->HasErrors()) return TopoDS_Shape();
   TopoDS_Shape r = op->Shape();
   if (!op->History().IsNull()) hist.Merge(op->History());
-  if (unify && !QorOps::IsEmpty(r)) {
-    // QOR_UNIFY_CHECK=1 unifies anyway and stops where a skipped unification would have changed the shape (a
-    // check of MayUnify over a whole test run).
-    const bool may = MayUnify(r);
-    if (may || std::getenv("QOR_UNIFY_CHECK")) {
-      ShapeUpgrade_UnifySameDomain u(r, Standard_True, Standard_True, Standard_False);
-      u.Build();
-      if (!may && !u.Shape().IsSame(r)) {
-        std::fprintf(stderr, "QOR_UNIFY_CHECK: the unification changed a shape judged stable\n");
-        std::abort();
-      }
-      r = u.Shape();
-      if (!u.History().IsNull()) hist.Merge(u.History());
-    }
-  }
+  if (unify) r = Unified(r, hist);
   if (known) Known().AddAll(r);
   return r;
 }
@@ -281,11 +297,592 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopoDS_Shape& b, 
   return RunBoolean(type, a, tools, unify, Large(a, b, 200) && !ManySolids(b, 100), hist);
 }
 
+// Copies of a shape moved by each move, each a compound as a moved tool body's shape is (the shape itself
+// when a compound, else a compound of it); made on several threads, in the moves' order. A copy whose move
+// fails is null.
+std::vector<TopoDS_Shape> MovedCopies(const TopoDS_Shape& iShape, const std::vector<gp_Trsf>& iMoves)
+{
+  const bool compound = iShape.ShapeType() == TopAbs_COMPOUND;
+  std::vector<TopoDS_Shape> moved(iMoves.size());
+  QorOcct::ParallelFor(iMoves.size(), [&](size_t i) {
+    BRepBuilderAPI_Transform mover(iShape, iMoves[i], Standard_True);
+    if (!mover.IsDone()) return;
+    if (compound) {
+      moved[i] = mover.Shape();
+    } else {
+      BRep_Builder builder;
+      TopoDS_Compound copy;
+      builder.MakeCompound(copy);
+      builder.Add(copy, mover.Shape());
+      moved[i] = copy;
+    }
+  });
+  return moved;
+}
+
+// The faces of a shape in the explorer's order (a moved copy keeps it), as oriented there.
+std::vector<TopoDS_Face> FacesOf(const TopoDS_Shape& iShape)
+{
+  std::vector<TopoDS_Face> faces;
+  for (TopExp_Explorer f(iShape, TopAbs_FACE); f.More(); f.Next()) faces.push_back(TopoDS::Face(f.Current()));
+  return faces;
+}
+
+// The plane of a planar face, placed; false for another surface.
+bool PlaneOf(const TopoDS_Face& iFace, gp_Pln& oPlane)
+{
+  TopLoc_Location loc;
+  Handle(Geom_Surface) s = BRep_Tool::Surface(iFace, loc);
+  if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) s = t->BasisSurface();
+  auto plane = Handle(Geom_Plane)::DownCast(s);
+  if (plane.IsNull()) return false;
+  oPlane = plane->Pln().Transformed(loc.Transformation());
+  return true;
+}
+
+// The normal of a planar face as it is oriented (out of its solid).
+gp_Dir Outward(const TopoDS_Face& iFace, const gp_Pln& iPlane)
+{
+  const gp_Ax3& p = iPlane.Position();
+  gp_Dir n = p.XDirection().Crossed(p.YDirection());
+  return iFace.Orientation() == TopAbs_REVERSED ? n.Reversed() : n;
+}
+
+// The planar faces of a body with their planes, outward normals, boxes and their edges' boxes; the
+// classification of points in a face is made on first need.
+class SheetFaces {
+public:
+  explicit SheetFaces(const TopoDS_Shape& iSheet)
+  {
+    for (TopExp_Explorer f(iSheet, TopAbs_FACE); f.More(); f.Next()) {
+      Face face;
+      face.face = TopoDS::Face(f.Current());
+      if (!PlaneOf(face.face, face.plane)) continue;
+      face.outward = Outward(face.face, face.plane);
+      BRepBndLib::Add(face.face, face.box, Standard_False);
+      for (TopExp_Explorer e(face.face, TopAbs_EDGE); e.More(); e.Next()) {
+        Bnd_Box box;
+        BRepBndLib::Add(e.Current(), box, Standard_False);
+        face.edgeBoxes.push_back(box);
+      }
+      _faces.push_back(std::move(face));
+    }
+  }
+
+  // Whether a planar face of a copy lies on one planar face of the body, facing the same way, and strictly
+  // inside it: no edge of that face comes near it, and a point of it is inside the face.
+  bool Holds(const TopoDS_Face& iCap)
+  {
+    gp_Pln plane;
+    if (!PlaneOf(iCap, plane)) return false;
+    const gp_Dir outward = Outward(iCap, plane);
+    TopExp_Explorer v(iCap, TopAbs_VERTEX);
+    if (!v.More()) return false;
+    const gp_Pnt point = BRep_Tool::Pnt(TopoDS::Vertex(v.Current()));
+    Bnd_Box box;
+    BRepBndLib::Add(iCap, box, Standard_False);
+    box.Enlarge(10.0 * QorOps::kFuzzy);
+    Face* found = nullptr;
+    for (Face& f : _faces) {
+      if (!f.outward.IsEqual(outward, Precision::Angular()) || f.plane.Distance(point) > Precision::Confusion() ||
+          f.box.IsOut(box))
+        continue;
+      if (found) return false;
+      found = &f;
+    }
+    if (!found) return false;
+    for (const Bnd_Box& e : found->edgeBoxes)
+      if (!e.IsOut(box)) return false;
+    if (!found->classifier) found->classifier = std::make_unique<BRepTopAdaptor_FClass2d>(found->face, Precision::Confusion());
+    double u = 0, v2 = 0;
+    ElSLib::Parameters(found->plane, point, u, v2);
+    return found->classifier->Perform(gp_Pnt2d(u, v2)) == TopAbs_IN;
+  }
+
+private:
+  struct Face {
+    TopoDS_Face face;
+    gp_Pln plane;
+    gp_Dir outward;
+    Bnd_Box box;
+    std::vector<Bnd_Box> edgeBoxes;
+    std::unique_ptr<BRepTopAdaptor_FClass2d> classifier;
+  };
+  std::vector<Face> _faces;
+};
+
+// A solid of a tool as a prism: two planar caps facing away from each other (ranks among the tool's faces),
+// every other face along the direction from the bottom cap to the top and bounded by both: a plane, a cylinder
+// or a surface of linear extrusion, without degenerate edge.
+struct Prism {
+  int bottom = 0, top = 0;
+  gp_Dir direction;
+  double height = 0;
+};
+
+// The ways a tool's solid (its faces from rank iFirst on) is a prism.
+std::vector<Prism> Prisms(const TopoDS_Solid& iSolid, int iFirst)
+{
+  std::vector<Prism> prisms;
+  const std::vector<TopoDS_Face> faces = FacesOf(iSolid);
+  for (TopExp_Explorer e(iSolid, TopAbs_EDGE); e.More(); e.Next())
+    if (BRep_Tool::Degenerated(TopoDS::Edge(e.Current()))) return prisms;
+  TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+  TopExp::MapShapesAndUniqueAncestors(iSolid, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+  // Whether two faces share an edge.
+  auto adjacent = [&](const TopoDS_Face& iA, const TopoDS_Face& iB) {
+    for (TopExp_Explorer e(iA, TopAbs_EDGE); e.More(); e.Next())
+      for (TopTools_ListOfShape::Iterator f(edgeFaces.FindFromKey(e.Current())); f.More(); f.Next())
+        if (f.Value().IsSame(iB)) return true;
+    return false;
+  };
+  for (size_t i = 0; i < faces.size(); ++i) {
+    gp_Pln pi;
+    if (!PlaneOf(faces[i], pi)) continue;
+    for (size_t j = 0; j < faces.size(); ++j) {
+      gp_Pln pj;
+      if (i == j || !PlaneOf(faces[j], pj)) continue;
+      const gp_Dir d = Outward(faces[j], pj);
+      if (!Outward(faces[i], pi).IsOpposite(d, Precision::Angular())) continue;
+      const double height = gp_Vec(pi.Location(), pj.Location()).Dot(gp_Vec(d));
+      if (height <= Precision::Confusion()) continue;
+      bool lateral = true;
+      for (size_t k = 0; k < faces.size() && lateral; ++k) {
+        if (k == i || k == j) continue;
+        lateral = adjacent(faces[k], faces[i]) && adjacent(faces[k], faces[j]);
+        TopLoc_Location loc;
+        Handle(Geom_Surface) s = BRep_Tool::Surface(faces[k], loc);
+        if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) s = t->BasisSurface();
+        const gp_Trsf place = loc.Transformation();
+        if (auto p = Handle(Geom_Plane)::DownCast(s))
+          lateral = lateral && p->Pln().Transformed(place).Axis().Direction().IsNormal(d, Precision::Angular());
+        else if (auto c = Handle(Geom_CylindricalSurface)::DownCast(s))
+          lateral = lateral && c->Cylinder().Transformed(place).Axis().Direction().IsParallel(d, Precision::Angular());
+        else if (auto x = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(s))
+          lateral = lateral && x->Direction().Transformed(place).IsParallel(d, Precision::Angular());
+        else
+          lateral = false;
+      }
+      if (lateral) prisms.push_back({iFirst + int(i), iFirst + int(j), d, height});
+    }
+  }
+  return prisms;
+}
+
+// A tool made longer past both caps of each of its solids, and how its faces stand to the tool's (ranks
+// among the faces of the tool's copy and of the longer copy).
+struct LongerTool {
+  TopoDS_Shape shape;
+  std::vector<int> longerCaps;
+  struct Lateral {
+    int flush, longer;
+  };
+  std::vector<Lateral> laterals;
+};
+
+// The share of a cap-to-cap height that a longer tool reaches past each cap.
+constexpr double kLongerReach = 0.25;
+
+// The natural normal of a face's surface (that of the face taken forward) at the middle of its parameters.
+gp_Vec NaturalNormal(const TopoDS_Face& iFace, gp_Pnt& oPoint)
+{
+  return QorOps::MidNormal(TopoDS::Face(iFace.Oriented(TopAbs_FORWARD)), oPoint);
+}
+
+// The tool (a copy's faces, iFaces) with each solid made longer as the chosen prism: its bottom cap moved
+// back by a share of the height, swept over the height and twice that share. False when a longer lateral
+// face does not lie on the surface of the tool's face it stands for.
+bool MakeLonger(const TopoDS_Shape& iCopy, const std::vector<TopoDS_Face>& iFaces, const std::vector<Prism>& iPrisms,
+                LongerTool& oLonger)
+{
+  BRep_Builder builder;
+  TopoDS_Compound all;
+  builder.MakeCompound(all);
+  TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+  TopExp::MapShapesAndUniqueAncestors(iCopy, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+  struct Pending {
+    int flush;
+    TopoDS_Shape longer;
+  };
+  std::vector<Pending> laterals;
+  std::vector<TopoDS_Shape> caps;
+  for (const Prism& p : iPrisms) {
+    const TopoDS_Face& bottom = iFaces[p.bottom];
+    const double reach = kLongerReach * p.height;
+    gp_Trsf back;
+    back.SetTranslation(gp_Vec(p.direction) * -reach);
+    BRepBuilderAPI_Transform moved(bottom, back, Standard_True);
+    if (!moved.IsDone()) return false;
+    BRepPrimAPI_MakePrism prism(moved.Shape(), gp_Vec(p.direction) * (p.height + 2.0 * reach), Standard_True, Standard_True);
+    if (!prism.IsDone()) return false;
+    TopExp_Explorer solid(prism.Shape(), TopAbs_SOLID);
+    if (!solid.More()) return false;
+    builder.Add(all, solid.Current());
+    caps.push_back(prism.FirstShape());
+    caps.push_back(prism.LastShape());
+    TopTools_IndexedMapOfShape bottomEdges;
+    TopExp::MapShapes(bottom, TopAbs_EDGE, bottomEdges);
+    for (int k = 1; k <= bottomEdges.Extent(); ++k) {
+      const TopTools_ListOfShape& made = prism.Generated(moved.ModifiedShape(bottomEdges(k)));
+      int flush = -1;
+      for (TopTools_ListOfShape::Iterator f(edgeFaces.FindFromKey(bottomEdges(k))); f.More(); f.Next())
+        if (!f.Value().IsSame(bottom))
+          for (size_t r = 0; r < iFaces.size(); ++r)
+            if (iFaces[r].IsSame(f.Value())) flush = int(r);
+      if (made.Extent() != 1 || flush < 0) return false;
+      laterals.push_back({flush, made.First()});
+    }
+  }
+  // Every face of the tool but the caps stands for one longer face.
+  if (laterals.size() + 2 * iPrisms.size() != iFaces.size()) return false;
+  const std::vector<TopoDS_Face> longerFaces = FacesOf(all);
+  auto rank = [&](const TopoDS_Shape& iFace) {
+    for (size_t r = 0; r < longerFaces.size(); ++r)
+      if (longerFaces[r].IsSame(iFace)) return int(r);
+    return -1;
+  };
+  oLonger = LongerTool();
+  for (const TopoDS_Shape& cap : caps) {
+    oLonger.longerCaps.push_back(rank(cap));
+    if (oLonger.longerCaps.back() < 0) return false;
+  }
+  for (const Pending& l : laterals) {
+    const int longer = rank(l.longer);
+    if (longer < 0) return false;
+    for (const LongerTool::Lateral& other : oLonger.laterals)
+      if (other.flush == l.flush) return false;
+    // The tool's face lies on the longer face's surface (its middle and its vertices).
+    const TopoDS_Face& flush = iFaces[l.flush];
+    gp_Pnt middle;
+    const gp_Vec n = NaturalNormal(flush, middle);
+    Handle(Geom_Surface) surface = BRep_Tool::Surface(longerFaces[longer]);
+    GeomAPI_ProjectPointOnSurf on(middle, surface);
+    if (!on.IsDone() || on.NbPoints() == 0 || on.LowerDistance() > Precision::Confusion()) return false;
+    double u = 0, v = 0;
+    on.LowerDistanceParameters(u, v);
+    gp_Pnt p;
+    gp_Vec du, dv;
+    surface->D1(u, v, p, du, dv);
+    const gp_Vec m = du.Crossed(dv);
+    if (n.Magnitude() <= gp::Resolution() || m.Magnitude() <= gp::Resolution() || !n.IsParallel(m, Precision::Angular()))
+      return false;
+    for (TopExp_Explorer e(flush, TopAbs_VERTEX); e.More(); e.Next()) {
+      GeomAPI_ProjectPointOnSurf at(BRep_Tool::Pnt(TopoDS::Vertex(e.Current())), surface);
+      if (!at.IsDone() || at.NbPoints() == 0 || at.LowerDistance() > Precision::Confusion()) return false;
+    }
+    // Surfaces running the same way: the faces cut from the longer ones take their wires as they are.
+    if (n.Dot(m) < 0) return false;
+    oLonger.laterals.push_back({l.flush, longer});
+  }
+  oLonger.shape = all;
+  GProp_GProps volume;
+  BRepGProp::VolumeProperties(all, volume);
+  return volume.Mass() > 0.0;
+}
+
+// An edge's ends, middle and direction there.
+struct EdgeProbe {
+  gp_Pnt first, last, middle;
+  gp_Vec tangent;
+  double tolerance;
+  explicit EdgeProbe(const TopoDS_Edge& iEdge)
+  {
+    BRepAdaptor_Curve c(iEdge);
+    const double f = c.FirstParameter(), l = c.LastParameter();
+    first = c.Value(f);
+    last = c.Value(l);
+    c.D1(0.5 * (f + l), middle, tangent);
+    tolerance = BRep_Tool::Tolerance(iEdge);
+  }
+  // Whether the edges run through the same points (either way).
+  bool Same(const EdgeProbe& o) const
+  {
+    const double tol = std::max(1e-6, tolerance + o.tolerance);
+    return middle.Distance(o.middle) <= tol &&
+           ((first.Distance(o.first) <= tol && last.Distance(o.last) <= tol) ||
+            (first.Distance(o.last) <= tol && last.Distance(o.first) <= tol));
+  }
+};
+
+// How the cut through the copies makes a copy's lateral faces anew, read on the first copy cut from a piece of
+// the sheet around it (one small kernel cut): the new faces, in the lateral faces' order, and for each
+// sub-shape of the copy (its rank) the ranks of its images among theirs. Copies moved from the first give
+// the others': the kernel stores a new face's edges, and a new edge's vertices, in an order of its own.
+struct FlushFaces {
+  TopoDS_Shape faces;
+  std::vector<std::pair<int, int>> images;
+};
+
+bool ProbeFlushFaces(const TopoDS_Shape& iCopy, const std::vector<TopoDS_Face>& iFaces, const std::vector<Prism>& iPrisms,
+                     const LongerTool& iLonger, FlushFaces& oFlush)
+{
+  // The piece: the sheet's thickness under the copy's box, grown by its size, between the caps' planes.
+  const Prism& first = iPrisms.front();
+  gp_Pln bottom;
+  if (!PlaneOf(iFaces[first.bottom], bottom)) return false;
+  for (const Prism& p : iPrisms) {
+    gp_Pln other;
+    if (!PlaneOf(iFaces[p.bottom], other) || !p.direction.IsEqual(first.direction, Precision::Angular()) ||
+        other.Distance(bottom.Location()) > Precision::Confusion() || std::fabs(p.height - first.height) > Precision::Confusion())
+      return false;
+  }
+  const gp_Pln base(gp_Ax3(bottom.Location(), first.direction));
+  Bnd_Box box;
+  BRepBndLib::Add(iCopy, box, Standard_False);
+  double x0, y0, z0, x1, y1, z1;
+  box.Get(x0, y0, z0, x1, y1, z1);
+  double u0 = 1e300, u1 = -1e300, v0 = 1e300, v1 = -1e300;
+  for (double x : {x0, x1})
+    for (double y : {y0, y1})
+      for (double z : {z0, z1}) {
+        double u = 0, v = 0;
+        ElSLib::Parameters(base, gp_Pnt(x, y, z), u, v);
+        u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v), v1 = std::max(v1, v);
+      }
+  const double grow = std::max(u1 - u0, v1 - v0);
+  BRepBuilderAPI_MakeFace face(base, u0 - grow, u1 + grow, v0 - grow, v1 + grow);
+  if (!face.IsDone()) return false;
+  BRepPrimAPI_MakePrism piece(face.Face(), gp_Vec(first.direction) * first.height);
+  if (!piece.IsDone()) return false;
+  TopTools_ListOfShape tools;
+  tools.Append(iCopy);
+  BRepTools_History history;
+  const TopoDS_Shape cut = RunBoolean(QorBooleanSubtraction, piece.Shape(), tools, true, false, history);
+  if (cut.IsNull()) return false;
+  TopTools_IndexedMapOfShape cutFaces;
+  TopExp::MapShapes(cut, TopAbs_FACE, cutFaces);
+  BRep_Builder builder;
+  TopoDS_Compound faces;
+  builder.MakeCompound(faces);
+  for (const LongerTool::Lateral& l : iLonger.laterals) {
+    TopoDS_Shape made;
+    for (TopTools_ListOfShape::Iterator m(history.Modified(iFaces[l.flush])); m.More(); m.Next()) {
+      if (!cutFaces.Contains(m.Value())) continue;
+      if (!made.IsNull()) return false;
+      made = m.Value();
+    }
+    if (made.IsNull()) return false;
+    builder.Add(faces, made);
+  }
+  TopTools_IndexedMapOfShape copySubs, madeSubs;
+  TopExp::MapShapes(iCopy, copySubs);
+  TopExp::MapShapes(faces, madeSubs);
+  oFlush = FlushFaces();
+  oFlush.faces = faces;
+  for (int k = 1; k <= copySubs.Extent(); ++k) {
+    if (!BRepTools_History::IsSupportedType(copySubs(k))) continue;
+    for (TopTools_ListOfShape::Iterator m(history.Modified(copySubs(k))); m.More(); m.Next())
+      if (const int index = madeSubs.FindIndex(m.Value())) oFlush.images.emplace_back(k, index);
+  }
+  return true;
+}
+
+// The cut through longer copies made the cut through the copies: in its result, each face cut from a
+// longer lateral face becomes the copy's lateral face as that cut makes it anew (iFlush moved to the copy),
+// each edge of it the new face's edge on the same points (in its own direction); the history goes on through
+// that replacement and tells each copy's sub-shapes modified into their new ones, no edge generated from the
+// sheet's faces. Null when the result is not as a cut through copies inside the sheet gives: a longer lateral
+// face not ending as one face on its surface (the same way round as the new face), a longer cap in the result,
+// an edge without its counterpart, or other counts of faces, edges or vertices after the replacement.
+TopoDS_Shape AsFlush(const TopoDS_Shape& iFirst, const TopoDS_Shape& iResult, BRepTools_History& ioHistory, const LongerTool& iLonger,
+                     const FlushFaces& iFlush, const std::vector<gp_Trsf>& iMoves, const std::vector<TopoDS_Shape>& iCopies,
+                     const std::vector<TopoDS_Shape>& iLongerCopies)
+{
+  TopTools_IndexedMapOfShape faces, edges, vertices;
+  TopExp::MapShapes(iResult, TopAbs_FACE, faces);
+  TopExp::MapShapes(iResult, TopAbs_EDGE, edges);
+  TopExp::MapShapes(iResult, TopAbs_VERTEX, vertices);
+  Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
+  TopTools_DataMapOfShapeShape edgeImages;
+  // The copies' lateral faces made anew as the cut through the copies makes them (the first copy's moved),
+  // each of their sub-shapes told modified into its new one.
+  std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>> anew;
+  const gp_Trsf back = iMoves.front().Inverted();
+  for (size_t i = 0; i < iCopies.size(); ++i) {
+    const std::vector<TopoDS_Face> longer = FacesOf(iLongerCopies[i]);
+    BRepBuilderAPI_Transform moved(iFlush.faces, iMoves[i] * back, Standard_True);
+    if (!moved.IsDone()) return TopoDS_Shape();
+    const std::vector<TopoDS_Face> made = FacesOf(moved.Shape());
+    if (made.size() != iLonger.laterals.size()) return TopoDS_Shape();
+    TopTools_IndexedMapOfShape copySubs, madeSubs;
+    TopExp::MapShapes(iCopies[i], copySubs);
+    TopExp::MapShapes(moved.Shape(), madeSubs);
+    for (const auto& [k, m] : iFlush.images) {
+      if (k > copySubs.Extent() || m > madeSubs.Extent()) return TopoDS_Shape();
+      anew.emplace_back(copySubs(k), madeSubs(m));
+    }
+    for (int c : iLonger.longerCaps) {
+      if (c >= int(longer.size()) || faces.Contains(longer[c])) return TopoDS_Shape();
+      for (TopTools_ListOfShape::Iterator m(ioHistory.Modified(longer[c])); m.More(); m.Next())
+        if (faces.Contains(m.Value())) return TopoDS_Shape();
+    }
+    for (size_t n = 0; n < iLonger.laterals.size(); ++n) {
+      const LongerTool::Lateral& l = iLonger.laterals[n];
+      if (l.longer >= int(longer.size())) return TopoDS_Shape();
+      const TopoDS_Face& from = longer[l.longer];
+      const TopoDS_Face& to = made[n];
+      if (faces.Contains(from)) return TopoDS_Shape();
+      TopoDS_Shape cut;
+      for (TopTools_ListOfShape::Iterator m(ioHistory.Modified(from)); m.More(); m.Next()) {
+        if (!faces.Contains(m.Value())) continue;
+        if (!cut.IsNull()) return TopoDS_Shape();
+        cut = m.Value();
+      }
+      if (cut.IsNull()) return TopoDS_Shape();
+      TopLoc_Location l1, l2;
+      if (BRep_Tool::Surface(TopoDS::Face(cut), l1) != BRep_Tool::Surface(from, l2) || !l1.IsEqual(l2)) return TopoDS_Shape();
+      TopTools_IndexedMapOfShape cutEdges, toEdges;
+      TopExp::MapShapes(cut, TopAbs_EDGE, cutEdges);
+      TopExp::MapShapes(to, TopAbs_EDGE, toEdges);
+      if (cutEdges.Extent() != toEdges.Extent()) return TopoDS_Shape();
+      std::vector<EdgeProbe> toProbes;
+      for (int k = 1; k <= toEdges.Extent(); ++k) toProbes.emplace_back(TopoDS::Edge(toEdges(k)));
+      std::vector<bool> taken(toProbes.size(), false);
+      for (int k = 1; k <= cutEdges.Extent(); ++k) {
+        const TopoDS_Edge e = TopoDS::Edge(cutEdges(k).Oriented(TopAbs_FORWARD));
+        const EdgeProbe probe(e);
+        size_t match = toProbes.size();
+        for (size_t t = 0; t < toProbes.size() && match == toProbes.size(); ++t)
+          if (!taken[t] && probe.Same(toProbes[t])) match = t;
+        if (match == toProbes.size()) return TopoDS_Shape();
+        taken[match] = true;
+        const TopoDS_Shape image = toEdges(int(match) + 1).Oriented(
+            probe.tangent.Dot(toProbes[match].tangent) >= 0 ? TopAbs_FORWARD : TopAbs_REVERSED);
+        if (const TopoDS_Shape* bound = edgeImages.Seek(e)) {
+          if (!bound->IsEqual(image)) return TopoDS_Shape();
+        } else {
+          edgeImages.Bind(e, image);
+        }
+      }
+      gp_Pnt p1, p2;
+      if (NaturalNormal(TopoDS::Face(cut), p1).Dot(NaturalNormal(to, p2)) <= 0) return TopoDS_Shape();
+      reshape->Replace(cut.Oriented(TopAbs_FORWARD), to.Oriented(TopAbs_FORWARD));
+    }
+  }
+  for (TopTools_DataMapOfShapeShape::Iterator e(edgeImages); e.More(); e.Next()) reshape->Replace(e.Key(), e.Value());
+  const TopoDS_Shape result = reshape->Apply(iResult);
+  TopTools_IndexedMapOfShape made;
+  const std::pair<TopAbs_ShapeEnum, int> counts[] = {
+      {TopAbs_FACE, faces.Extent()}, {TopAbs_EDGE, edges.Extent()}, {TopAbs_VERTEX, vertices.Extent()}};
+  for (const auto& [kind, count] : counts) {
+    made.Clear();
+    TopExp::MapShapes(result, kind, made);
+    if (made.Extent() != count) return TopoDS_Shape();
+  }
+  ioHistory.Merge(reshape->History());
+  // The history of the first shape's sub-shapes, without the edges and vertices generated on its faces that
+  // became the copies' (the cut through the copies generates none), and the copies' sub-shapes made anew.
+  TopTools_MapOfShape copied;
+  for (const auto& fromTo : anew) copied.Add(fromTo.second);
+  TopTools_IndexedMapOfShape firstSubs;
+  TopExp::MapShapes(iFirst, firstSubs);
+  BRepTools_History history;
+  for (int k = 1; k <= firstSubs.Extent(); ++k) {
+    const TopoDS_Shape& sub = firstSubs(k);
+    if (!BRepTools_History::IsSupportedType(sub)) continue;
+    for (TopTools_ListOfShape::Iterator m(ioHistory.Modified(sub)); m.More(); m.Next()) history.AddModified(sub, m.Value());
+    for (TopTools_ListOfShape::Iterator g(ioHistory.Generated(sub)); g.More(); g.Next())
+      if (!copied.Contains(g.Value())) history.AddGenerated(sub, g.Value());
+    if (ioHistory.IsRemoved(sub)) history.Remove(sub);
+  }
+  for (const auto& [from, to] : anew) history.AddModified(from, to);
+  ioHistory = history;
+  return result;
+}
+
+// Whether each wire of a face is one edge (a round profile's cap): the kernel orders the edges of a hole's
+// wire in a sheet face otherwise for section edges than for a copy's own edges.
+bool OneEdgeWires(const TopoDS_Face& iFace)
+{
+  for (TopoDS_Iterator w(iFace); w.More(); w.Next()) {
+    int edges = 0;
+    for (TopoDS_Iterator e(w.Value()); e.More(); e.Next()) ++edges;
+    if (edges != 1) return false;
+  }
+  return true;
+}
+
+
+// The cut by copies through longer ones, made the cut through the copies (AsFlush): the copies moved without
+// mirror, the tool's solids prisms whose caps are one edge each and, on every copy, lie inside one planar face
+// of the shape each (facing the same way); else, or when the result is not as expected, null.
+TopoDS_Shape CutThroughLongerCopies(const TopoDS_Shape& iFirst, const std::vector<gp_Trsf>& iMoves,
+                                    const std::vector<TopoDS_Shape>& iCopies, BRepTools_History& oHistory)
+{
+  if (iCopies.empty() || iCopies.size() != iMoves.size()) return TopoDS_Shape();
+  for (const TopoDS_Shape& c : iCopies)
+    if (c.IsNull()) return TopoDS_Shape();
+  // The tool's solids as prisms, the caps chosen on the first copy.
+  SheetFaces sheet(iFirst);
+  const std::vector<TopoDS_Face> firstFaces = FacesOf(iCopies.front());
+  std::vector<Prism> chosen;
+  int rank = 0, solids = 0;
+  for (TopExp_Explorer s(iCopies.front(), TopAbs_SOLID); s.More(); s.Next(), ++solids) {
+    const TopoDS_Solid& solid = TopoDS::Solid(s.Current());
+    int count = 0;
+    for (TopExp_Explorer f(solid, TopAbs_FACE); f.More(); f.Next()) ++count;
+    bool found = false;
+    for (const Prism& p : Prisms(solid, rank)) {
+      if (!OneEdgeWires(firstFaces[p.bottom]) || !OneEdgeWires(firstFaces[p.top]) || !sheet.Holds(firstFaces[p.bottom]) ||
+          !sheet.Holds(firstFaces[p.top]))
+        continue;
+      chosen.push_back(p);
+      found = true;
+      break;
+    }
+    if (!found) return TopoDS_Shape();
+    rank += count;
+  }
+  if (solids == 0 || rank != int(firstFaces.size())) return TopoDS_Shape();
+  // Every copy's caps inside the sheet's faces.
+  for (size_t i = 1; i < iCopies.size(); ++i) {
+    const std::vector<TopoDS_Face> faces = FacesOf(iCopies[i]);
+    if (faces.size() != firstFaces.size()) return TopoDS_Shape();
+    for (const Prism& p : chosen)
+      if (!sheet.Holds(faces[p.bottom]) || !sheet.Holds(faces[p.top])) return TopoDS_Shape();
+  }
+  // The longer tool, made on the first copy and moved back to the tool's place: its copies are then moved
+  // as the tool's are.
+  LongerTool longer;
+  if (!MakeLonger(iCopies.front(), firstFaces, chosen, longer)) return TopoDS_Shape();
+  FlushFaces flushFaces;
+  if (!ProbeFlushFaces(iCopies.front(), firstFaces, chosen, longer, flushFaces)) return TopoDS_Shape();
+  BRepBuilderAPI_Transform back(longer.shape, iMoves.front().Inverted(), Standard_True);
+  if (!back.IsDone()) return TopoDS_Shape();
+  const TopoDS_Shape longerTool = back.Shape();
+  StorePlaneCurves(longerTool);
+  const std::vector<TopoDS_Shape> longerCopies = MovedCopies(longerTool, iMoves);
+  TopTools_ListOfShape tools;
+  for (const TopoDS_Shape& c : longerCopies) {
+    if (c.IsNull()) return TopoDS_Shape();
+    tools.Append(c);
+  }
+  bool rigid = true;
+  for (const gp_Trsf& move : iMoves) rigid = rigid && !move.IsNegative() && move.ScaleFactor() > 0.0;
+  if (!rigid) return TopoDS_Shape();
+  const bool known = Known().AllKnown(longerTool);
+  BRepTools_History history;
+  TopoDS_Shape r = RunBoolean(QorBooleanSubtraction, iFirst, tools, false, true, history, false, known);
+  if (r.IsNull() || QorOps::IsEmpty(r)) return TopoDS_Shape();
+  // The unification first: what it rebuilds depends on the order of the edges in the wires.
+  r = Unified(r, history);
+  r = AsFlush(iFirst, r, history, longer, flushFaces, iMoves, iCopies, longerCopies);
+  if (r.IsNull()) return r;
+  if (known) Known().AddAll(r);
+  oHistory.Merge(history);
+  return r;
+}
+
+// A staged boolean's first stage run otherwise than the kernel's boolean of the tools as they are: given the
+// first shape and the number of tools it takes, its result with the history merged, or null to run the
+// kernel's boolean.
+using FirstStage = std::function<TopoDS_Shape(const TopoDS_Shape&, size_t, BRepTools_History&)>;
+
 // Applies the tools to the shape as applying them one after the other would order the result's faces and
 // edges: every tool but the last in one boolean, run in parallel, the last in a second one. A union into
 // nothing starts from the first tool. Null when the kernel fails. iToolsKnown: as RunBoolean's.
 TopoDS_Shape RunStaged(int type, TopoDS_Shape a, const std::vector<TopoDS_Shape>& tools, BRepTools_History& hist,
-                       bool iToolsKnown)
+                       bool iToolsKnown, const FirstStage& iFirstStage = {})
 {
   TopTools_ListOfShape most, last;
   for (const TopoDS_Shape& t : tools) {
@@ -303,7 +900,11 @@ TopoDS_Shape RunStaged(int type, TopoDS_Shape a, const std::vector<TopoDS_Shape>
     most.RemoveFirst();
   }
   TopoDS_Shape r = a;
-  if (!most.IsEmpty() && !QorOps::IsEmpty(r)) r = RunBoolean(type, r, most, true, true, hist, false, iToolsKnown);
+  if (!most.IsEmpty() && !QorOps::IsEmpty(r)) {
+    TopoDS_Shape staged;
+    if (iFirstStage && type == QorBooleanSubtraction) staged = iFirstStage(r, tools.size() - 1, hist);
+    r = staged.IsNull() ? RunBoolean(type, r, most, true, true, hist, false, iToolsKnown) : staged;
+  }
   if (!last.IsEmpty() && !r.IsNull() && !QorOps::IsEmpty(r))
     r = RunBoolean(type, r, last, true, false, hist, false, iToolsKnown);
   return r;
@@ -462,7 +1063,7 @@ enum class Recorded { Record, Replay };
 // std::bad_alloc.
 int RunStagedOperator(QorTopOperator& iOperator, const std::function<void(QorBody*)>& iSet, int iType, bool iEdges,
                       const std::function<bool(TopoDS_Shape&, std::vector<TopoDS_Shape>&, bool&)>& iArguments,
-                      Recorded iRecorded)
+                      Recorded iRecorded, const FirstStage& iFirstStage = {})
 {
   iSet(nullptr);
   try {
@@ -476,7 +1077,7 @@ int RunStagedOperator(QorTopOperator& iOperator, const std::function<void(QorBod
     if (iRecorded == Recorded::Replay) r = LastPatternRun().Replay(iType, a, tools, hist);
     if (r.IsNull()) {
       hist = BRepTools_History();
-      r = RunStaged(iType, a, tools, hist, toolsKnown);
+      r = RunStaged(iType, a, tools, hist, toolsKnown, iFirstStage);
       if (r.IsNull()) return 1;
       if (iRecorded == Recorded::Record) LastPatternRun().Record(iType, a, tools, r, hist);
     }
@@ -554,33 +1155,24 @@ namespace {
 // fails is left out. The copies are made on several threads when there are many (each reads the tool only
 // and makes its own geometry: the same copies, in the placements' order). oKnown, when asked: whether the
 // copies are known not to be inside out (the tool checked once, every placement a move without mirror).
+// oMoves, when asked: the move of each copy.
 std::vector<TopoDS_Shape> PlacedCopies(QorBody* iTool, const std::vector<QorMathTransformation>& iPlacements,
-                                       bool* oKnown = nullptr)
+                                       bool* oKnown = nullptr, std::vector<gp_Trsf>* oMoves = nullptr)
 {
   const TopoDS_Shape tool = QorOcct::BodyShape(iTool);
   StorePlaneCurves(tool);
-  const bool compound = tool.ShapeType() == TopAbs_COMPOUND;
   std::vector<gp_Trsf> moves;
   moves.reserve(iPlacements.size());
   for (const QorMathTransformation& placement : iPlacements) moves.push_back(QorOcct::Trsf(placement));
-  std::vector<TopoDS_Shape> moved(moves.size());
-  QorOcct::ParallelFor(moves.size(), [&](size_t i) {
-    BRepBuilderAPI_Transform mover(tool, moves[i], Standard_True);
-    if (!mover.IsDone()) return;
-    if (compound) {
-      moved[i] = mover.Shape();
-    } else {
-      BRep_Builder builder;
-      TopoDS_Compound copy;
-      builder.MakeCompound(copy);
-      builder.Add(copy, mover.Shape());
-      moved[i] = copy;
-    }
-  });
+  std::vector<TopoDS_Shape> moved = MovedCopies(tool, moves);
   std::vector<TopoDS_Shape> copies;
   copies.reserve(moved.size());
-  for (TopoDS_Shape& copy : moved)
-    if (!copy.IsNull()) copies.push_back(std::move(copy));
+  if (oMoves) oMoves->clear();
+  for (size_t i = 0; i < moved.size(); ++i) {
+    if (moved[i].IsNull()) continue;
+    copies.push_back(std::move(moved[i]));
+    if (oMoves) oMoves->push_back(moves[i]);
+  }
   if (oKnown) {
     bool rigid = true;
     for (const gp_Trsf& move : moves) rigid = rigid && !move.IsNegative() && move.ScaleFactor() > 0.0;
@@ -596,13 +1188,22 @@ int QorDynCreatePatternBoolean::Run()
     SetResult(nullptr);
     return 1;
   }
+  // A cut's first stage runs through longer copies when the tool's caps lie inside the first body's faces.
+  std::vector<gp_Trsf> moves;
+  std::vector<TopoDS_Shape> copies;
+  const FirstStage longer = [&](const TopoDS_Shape& iFirst, size_t iCount, BRepTools_History& ioHistory) {
+    if (iCount > copies.size() || moves.size() != copies.size()) return TopoDS_Shape();
+    return CutThroughLongerCopies(iFirst, std::vector<gp_Trsf>(moves.begin(), moves.begin() + long(iCount)),
+                                  std::vector<TopoDS_Shape>(copies.begin(), copies.begin() + long(iCount)), ioHistory);
+  };
   return RunStagedOperator(*this, [this](QorBody* iBody) { SetResult(iBody); }, _type, _edgeReporting != 0,
-                           [this](TopoDS_Shape& oFirst, std::vector<TopoDS_Shape>& oCopies, bool& oKnown) {
+                           [&](TopoDS_Shape& oFirst, std::vector<TopoDS_Shape>& oCopies, bool& oKnown) {
                              oFirst = QorOcct::BodyShape(_first);
-                             oCopies = PlacedCopies(_tool, _placements, &oKnown);
+                             oCopies = PlacedCopies(_tool, _placements, &oKnown, &moves);
+                             copies = oCopies;
                              return true;
                            },
-                           Recorded::Record);
+                           Recorded::Record, longer);
 }
 
 QorBody* QorDynCreatePatternBoolean::MakeCopies()
@@ -830,4 +1431,18 @@ QorTopBooleanOperator::QorTopBooleanOperator(QorGeoFactory* iFactory, QorTpkJour
 QorBody* QorTopBooleanOperator::RelimitBody(QorBody* iFirst, QorBody* iSecond, int iSide)
 {
   return Combine(this, iSide > 0 ? QorBooleanIntersection : QorBooleanSubtraction, iSecond, iFirst, _edgeReporting);
+}
+
+TopoDS_Shape QorOps::CutByCopies(const TopoDS_Shape& iFirst, const TopoDS_Shape& iTool, const std::vector<gp_Trsf>& iMoves,
+                                 std::vector<TopoDS_Shape>& oCopies, BRepTools_History& oHistory, bool iLonger)
+{
+  StorePlaneCurves(iTool);
+  oCopies = MovedCopies(iTool, iMoves);
+  TopTools_ListOfShape tools;
+  for (const TopoDS_Shape& c : oCopies) {
+    if (c.IsNull()) return TopoDS_Shape();
+    tools.Append(c);
+  }
+  if (iLonger) return CutThroughLongerCopies(iFirst, iMoves, oCopies, oHistory);
+  return RunBoolean(QorBooleanSubtraction, iFirst, tools, true, true, oHistory);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the operator sources: kernel shapes of inputs, history translation, results.
 #include "QorGeometricObjects/QorOcct.h"
+#include "Kernbase/QorDictionary.h"
 #include "QorTopologicalOperators/QorTopOperator.h"
 
 #include <BRepTools_History.hxx>
@@ -10,6 +11,7 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Trsf.hxx>
 
 #include <functional>
 #include <vector>
@@ -52,6 +54,14 @@ bool IsEmpty(const TopoDS_Shape& iShape);
 
 // The face's normal as the face is oriented, and its point, at the middle of its parameter box.
 gp_Vec MidNormal(const TopoDS_Face& iFace, gp_Pnt& oPoint);
+
+// The cut of a shape by copies of a tool moved by each move, all in one kernel boolean (a pattern boolean's
+// first stage), unified, its history filled; oCopies: the copies, each a compound. iLonger false: the cut of
+// the copies as they are; true: the cut through copies made longer past both caps, its result and history made
+// those of the copies as they are, or null when that does not apply (a tool's solid not a prism whose caps lie,
+// on every copy, inside one planar face of the shape each, or a result not as such copies give).
+QOR_VISIBLE_FOR_TESTS TopoDS_Shape CutByCopies(const TopoDS_Shape& iFirst, const TopoDS_Shape& iTool, const std::vector<gp_Trsf>& iMoves,
+                         std::vector<TopoDS_Shape>& oCopies, BRepTools_History& oHistory, bool iLonger);
 
 // Keeps the solids of a shape oriented outwards (positive volume).
 TopoDS_Shape OrientSolids(const TopoDS_Shape& iShape);
