@@ -879,8 +879,9 @@ TopoDS_Shape CutThroughLongerCopies(const TopoDS_Shape& iFirst, const std::vecto
 using FirstStage = std::function<TopoDS_Shape(const TopoDS_Shape&, size_t, BRepTools_History&)>;
 
 // Applies the tools to the shape as applying them one after the other would order the result's faces and
-// edges: every tool but the last in one boolean, run in parallel, the last in a second one. A union into
-// nothing starts from the first tool. Null when the kernel fails. iToolsKnown: as RunBoolean's.
+// edges: every tool but the last in one boolean, run in parallel, the last in a second one; or, for a cut, a
+// first stage that takes every tool in one. A union into nothing starts from the first tool. Null when the
+// kernel fails. iToolsKnown: as RunBoolean's.
 TopoDS_Shape RunStaged(int type, TopoDS_Shape a, const std::vector<TopoDS_Shape>& tools, BRepTools_History& hist,
                        bool iToolsKnown, const FirstStage& iFirstStage = {})
 {
@@ -900,6 +901,12 @@ TopoDS_Shape RunStaged(int type, TopoDS_Shape a, const std::vector<TopoDS_Shape>
     most.RemoveFirst();
   }
   TopoDS_Shape r = a;
+  // The first stage tried on every tool first: when it takes them, its result is ordered as applying them one
+  // after the other orders it.
+  if (iFirstStage && type == QorBooleanSubtraction && !most.IsEmpty() && !QorOps::IsEmpty(r)) {
+    const TopoDS_Shape all = iFirstStage(r, tools.size(), hist);
+    if (!all.IsNull()) return all;
+  }
   if (!most.IsEmpty() && !QorOps::IsEmpty(r)) {
     TopoDS_Shape staged;
     if (iFirstStage && type == QorBooleanSubtraction) staged = iFirstStage(r, tools.size() - 1, hist);
@@ -1193,6 +1200,18 @@ int QorDynCreatePatternBoolean::Run()
   std::vector<TopoDS_Shape> copies;
   const FirstStage longer = [&](const TopoDS_Shape& iFirst, size_t iCount, BRepTools_History& ioHistory) {
     if (iCount > copies.size() || moves.size() != copies.size()) return TopoDS_Shape();
+    // All the copies at once only when the last lies apart from the others (boxes apart): a last copy across
+    // another would only fail the longer cut after the kernel's boolean.
+    if (iCount == copies.size() && iCount > 1) {
+      Bnd_Box last;
+      BRepBndLib::Add(copies.back(), last, false);
+      last.Enlarge(Precision::Confusion());
+      for (size_t i = 0; i + 1 < copies.size(); ++i) {
+        Bnd_Box box;
+        BRepBndLib::Add(copies[i], box, false);
+        if (!last.IsOut(box)) return TopoDS_Shape();
+      }
+    }
     return CutThroughLongerCopies(iFirst, std::vector<gp_Trsf>(moves.begin(), moves.begin() + long(iCount)),
                                   std::vector<TopoDS_Shape>(copies.begin(), copies.begin() + long(iCount)), ioHistory);
   };
