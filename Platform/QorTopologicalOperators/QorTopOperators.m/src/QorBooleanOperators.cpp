@@ -48,6 +48,7 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -73,16 +74,22 @@ void StorePlaneCurves(const TopoDS_Shape& iShape)
   }
 }
 
+// A face's surface, a trimmed one taken for its basis, and its placement.
+Handle(Geom_Surface) BasisSurface(const TopoDS_Face& iFace, TopLoc_Location& oLocation)
+{
+  Handle(Geom_Surface) s = BRep_Tool::Surface(iFace, oLocation);
+  if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) s = t->BasisSurface();
+  return s;
+}
+
 // Whether two faces' surfaces may be one domain for the unification. Looser than the unification's own test
 // (planes and cylinders compared with 1e-4 instead of 1e-7; any two surfaces of another same kind, or not
 // elementary, may be): a pair it refuses is never unified.
 bool MaySameDomain(const TopoDS_Face& iF1, const TopoDS_Face& iF2)
 {
   TopLoc_Location l1, l2;
-  Handle(Geom_Surface) s1 = BRep_Tool::Surface(iF1, l1), s2 = BRep_Tool::Surface(iF2, l2);
+  const Handle(Geom_Surface) s1 = BasisSurface(iF1, l1), s2 = BasisSurface(iF2, l2);
   if (s1.IsNull() || s2.IsNull()) return true;
-  for (Handle(Geom_Surface)* s : {&s1, &s2})
-    if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(*s)) *s = t->BasisSurface();
   if (s1 == s2 && l1.IsEqual(l2)) return true;
   auto e1 = Handle(Geom_ElementarySurface)::DownCast(s1), e2 = Handle(Geom_ElementarySurface)::DownCast(s2);
   if (e1.IsNull() || e2.IsNull()) return true;
@@ -297,6 +304,13 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopoDS_Shape& b, 
   return RunBoolean(type, a, tools, unify, Large(a, b, 200) && !ManySolids(b, 100), hist);
 }
 
+// Whether every move keeps shapes as they are (no mirror, no scaling by a negative factor).
+bool Rigid(const std::vector<gp_Trsf>& iMoves)
+{
+  return std::all_of(iMoves.begin(), iMoves.end(),
+                     [](const gp_Trsf& iMove) { return !iMove.IsNegative() && iMove.ScaleFactor() > 0.0; });
+}
+
 // Copies of a shape moved by each move, each a compound as a moved tool body's shape is (the shape itself
 // when a compound, else a compound of it); made on several threads, in the moves' order. A copy whose move
 // fails is null.
@@ -332,9 +346,7 @@ std::vector<TopoDS_Face> FacesOf(const TopoDS_Shape& iShape)
 bool PlaneOf(const TopoDS_Face& iFace, gp_Pln& oPlane)
 {
   TopLoc_Location loc;
-  Handle(Geom_Surface) s = BRep_Tool::Surface(iFace, loc);
-  if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) s = t->BasisSurface();
-  auto plane = Handle(Geom_Plane)::DownCast(s);
+  auto plane = Handle(Geom_Plane)::DownCast(BasisSurface(iFace, loc));
   if (plane.IsNull()) return false;
   oPlane = plane->Pln().Transformed(loc.Transformation());
   return true;
@@ -451,8 +463,7 @@ std::vector<Prism> Prisms(const TopoDS_Solid& iSolid, int iFirst)
         if (k == i || k == j) continue;
         lateral = adjacent(faces[k], faces[i]) && adjacent(faces[k], faces[j]);
         TopLoc_Location loc;
-        Handle(Geom_Surface) s = BRep_Tool::Surface(faces[k], loc);
-        if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) s = t->BasisSurface();
+        const Handle(Geom_Surface) s = BasisSurface(faces[k], loc);
         const gp_Trsf place = loc.Transformation();
         if (auto p = Handle(Geom_Plane)::DownCast(s))
           lateral = lateral && p->Pln().Transformed(place).Axis().Direction().IsNormal(d, Precision::Angular());
@@ -809,7 +820,7 @@ bool OneEdgeWires(const TopoDS_Face& iFace)
 TopoDS_Shape CutThroughLongerCopies(const TopoDS_Shape& iFirst, const std::vector<gp_Trsf>& iMoves,
                                     const std::vector<TopoDS_Shape>& iCopies, BRepTools_History& oHistory)
 {
-  if (iCopies.empty() || iCopies.size() != iMoves.size()) return TopoDS_Shape();
+  if (iCopies.empty() || iCopies.size() != iMoves.size() || !Rigid(iMoves)) return TopoDS_Shape();
   for (const TopoDS_Shape& c : iCopies)
     if (c.IsNull()) return TopoDS_Shape();
   // The tool's solids as prisms, the caps chosen on the first copy.
@@ -857,9 +868,6 @@ TopoDS_Shape CutThroughLongerCopies(const TopoDS_Shape& iFirst, const std::vecto
     if (c.IsNull()) return TopoDS_Shape();
     tools.Append(c);
   }
-  bool rigid = true;
-  for (const gp_Trsf& move : iMoves) rigid = rigid && !move.IsNegative() && move.ScaleFactor() > 0.0;
-  if (!rigid) return TopoDS_Shape();
   const bool known = Known().AllKnown(longerTool);
   BRepTools_History history;
   TopoDS_Shape r = RunBoolean(QorBooleanSubtraction, iFirst, tools, false, true, history, false, known);
@@ -1180,11 +1188,7 @@ std::vector<TopoDS_Shape> PlacedCopies(QorBody* iTool, const std::vector<QorMath
     copies.push_back(std::move(moved[i]));
     if (oMoves) oMoves->push_back(moves[i]);
   }
-  if (oKnown) {
-    bool rigid = true;
-    for (const gp_Trsf& move : moves) rigid = rigid && !move.IsNegative() && move.ScaleFactor() > 0.0;
-    *oKnown = rigid && Known().AllKnown(tool);
-  }
+  if (oKnown) *oKnown = Rigid(moves) && Known().AllKnown(tool);
   return copies;
 }
 }  // namespace
