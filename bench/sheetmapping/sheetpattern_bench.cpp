@@ -6,9 +6,10 @@
 //
 // With --stamp, the pattern is one of a round stamp (a point punch pressed up at the first cell's centre,
 // 1 high and 0.3 times the smaller pitch across) and the volumes checked are the plate's plus N times what
-// the item stamp added; the kernel floor stays the holes' cut, for scale.
+// the item stamp added; the kernel floor stays the holes' cut, for scale. With --square, the cut-out and the
+// floor's holes are squares (side 0.6 times the smaller pitch).
 //
-// Usage: QOR_DICTIONARY_PATH=<dir>/lib qor_sheetpattern_bench [--stamp] [N ...]
+// Usage: QOR_DICTIONARY_PATH=<dir>/lib qor_sheetpattern_bench [--stamp | --square] [N ...]
 #include "QorIPunch.h"
 #include "QorIShfFactory.h"
 #include "QorIShmShapeFeatureBody.h"
@@ -74,10 +75,12 @@ int main(int argc, char** argv)
 {
   const bool stamps = argc > 1 && std::string(argv[1]) == "--stamp";
   if (stamps) --argc, ++argv;
+  const bool squares = !stamps && argc > 1 && std::string(argv[1]) == "--square";
+  if (squares) --argc, ++argv;
   const std::vector<long> counts = HoleCounts(argc, argv, "folded / flat volume");
   bool right = true;
   for (long n : counts) {
-    const HoleGrid grid(n);
+    const HoleGrid grid(n, squares);
     QorSession::GetPtrSession()->CloseAll();
     QorDocument* doc = QorDocumentServices::New("QorPart");
     QorIContainer_var cont(doc->GetSpecContainer(), QorAdopt);
@@ -116,7 +119,9 @@ int main(int argc, char** argv)
       p->SetLength1(grid.radius);
       factory->CreateStamp(part, punch, pocket);
     } else {
-      factory->CreatePocket(part, InsertedCircle(static_cast<QorBaseUnknown*>(cont), grid.X(0), grid.Y(0), grid.radius, 0),
+      QorBaseUnknown* c = static_cast<QorBaseUnknown*>(cont);
+      factory->CreatePocket(part, squares ? InsertedSquare(c, grid.X(0), grid.Y(0), grid.radius, 0)
+                                          : InsertedCircle(c, grid.X(0), grid.Y(0), grid.radius, 0),
                             pocket, 0);
     }
     std::string error = UpdatePart(part);
@@ -124,7 +129,7 @@ int main(int argc, char** argv)
     const double sheet = kPlateSide * kPlateSide * kPlateThickness;
     QorBody* itemFolded = error.empty() ? Output(pocket, QorShmViewFolded) : nullptr;
     QorBody* itemFlat = error.empty() ? Output(pocket, QorShmViewFlat) : nullptr;
-    const double perFolded = stamps && itemFolded ? itemFolded->GetVolume() - sheet : -M_PI * grid.radius * grid.radius * kPlateThickness;
+    const double perFolded = stamps && itemFolded ? itemFolded->GetVolume() - sheet : -grid.HoleArea() * kPlateThickness;
     const double perFlat = stamps && itemFlat ? itemFlat->GetVolume() - sheet : perFolded;
     factory->CreateRectangularPattern(part, pocket, pattern);
     QorMfAttr(pattern, "Nb1")->SetInteger(int(grid.n1), 0);

@@ -29,9 +29,9 @@ namespace QorBench {
 constexpr double kPlateSide = 500.0, kPlateThickness = 2.0;
 
 // n1 x n2 holes, n2 the largest divisor of the count not above its square root; the holes sit in the middle
-// of equal cells, of radius 0.3 times the smaller pitch.
+// of equal cells, of radius 0.3 times the smaller pitch (square holes: that radius is half their side).
 struct HoleGrid {
-  explicit HoleGrid(long iCount) : count(iCount)
+  explicit HoleGrid(long iCount, bool iSquare = false) : count(iCount), square(iSquare)
   {
     for (long d = 1; d * d <= iCount; ++d)
       if (iCount % d == 0) n2 = d;
@@ -44,9 +44,12 @@ struct HoleGrid {
   double Y(long j) const { return pitch2 * (0.5 + double(j)); }
   double Volume() const
   {
-    return kPlateSide * kPlateSide * kPlateThickness - double(count) * M_PI * radius * radius * kPlateThickness;
+    return kPlateSide * kPlateSide * kPlateThickness - double(count) * HoleArea() * kPlateThickness;
   }
-  long count, n1 = 1, n2 = 1;
+  double HoleArea() const { return square ? 4.0 * radius * radius : M_PI * radius * radius; }
+  long count;
+  bool square;
+  long n1 = 1, n2 = 1;
   double pitch1 = 0, pitch2 = 0, radius = 0;
 };
 
@@ -89,9 +92,13 @@ inline KernelCut KernelFloor(const HoleGrid& iGrid)
   arguments.Append(plate);
   for (long j = 0; j < iGrid.n2; ++j)
     for (long i = 0; i < iGrid.n1; ++i)
-      tools.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(iGrid.X(i), iGrid.Y(j), -1), gp_Dir(0, 0, 1)), iGrid.radius,
-                                            kPlateThickness + 2)
-                       .Shape());
+      tools.Append(iGrid.square ? BRepPrimAPI_MakeBox(gp_Pnt(iGrid.X(i) - iGrid.radius, iGrid.Y(j) - iGrid.radius, -1),
+                                                      gp_Pnt(iGrid.X(i) + iGrid.radius, iGrid.Y(j) + iGrid.radius,
+                                                             kPlateThickness + 1))
+                                      .Shape()
+                                : BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(iGrid.X(i), iGrid.Y(j), -1), gp_Dir(0, 0, 1)),
+                                                           iGrid.radius, kPlateThickness + 2)
+                                      .Shape());
   KernelCut f;
   Clock clock;
   BRepAlgoAPI_Cut cut;
@@ -113,6 +120,23 @@ inline QorISpecObject_var InsertedCircle(QorBaseUnknown* iContainer, double x, d
   QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
   sk->OpenEdition();
   sk->CreateCircle(x, y, r);
+  sk->CloseEdition(0);
+  QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(s))->Insert(QorISpecObject_var());
+  return s;
+}
+
+// A square of half side h about (x, y) on the plane z parallel to XY, inserted in the part's procedural view.
+inline QorISpecObject_var InsertedSquare(QorBaseUnknown* iContainer, double x, double y, double h, double z)
+{
+  QorISketchFactory_var f(iContainer);
+  QorISpecObject_var s =
+      f->CreateSketch(QorMathPoint(0, 0, z), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0), QorISpecObject_var());
+  QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
+  sk->OpenEdition();
+  sk->CreateLine(x - h, y - h, x + h, y - h);
+  sk->CreateLine(x + h, y - h, x + h, y + h);
+  sk->CreateLine(x + h, y + h, x - h, y + h);
+  sk->CreateLine(x - h, y + h, x - h, y - h);
   sk->CloseEdition(0);
   QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(s))->Insert(QorISpecObject_var());
   return s;

@@ -1031,10 +1031,12 @@ std::vector<std::string> SpellCut(const TopoDS_Shape& iFirst, const std::vector<
 }
 } // namespace
 
-// The cut through longer copies is, shape for shape and in the history of every argument sub-shape, the cut
-// through the copies as they are (caps on the sheet's faces), and is refused where a copy's cap is not inside
-// one face of the sheet, the copies cross each other, or a cap's wire has several edges.
-TEST_F(Operators, ACutThroughLongerCopiesIsTheCutThroughTheCopies)
+// The quick cuts by copies, with the kernel's glue where copies only touch the sheet at their caps or through
+// longer copies, are, shape for shape and in the history of every argument sub-shape, the cut through the
+// copies as they are (caps on the sheet's faces). Both are refused where a copy's cap is not inside one face of
+// the sheet or the copies cross each other; the glue where copies' boxes meet, the longer copies where a cap's
+// wire has several edges.
+TEST_F(Operators, TheQuickCutsByCopiesAreTheCutThroughTheCopies)
 {
   const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(100, 50, 2)).Shape();
   // A plate of two pieces side by side, their faces not merged: the cut's unification merges them.
@@ -1051,45 +1053,62 @@ TEST_F(Operators, ACutThroughLongerCopiesIsTheCutThroughTheCopies)
                                                                         .Wire())
           .Face(),
       gp_Vec(0, 0, 2)).Shape();
+  // Two rectangular holes side by side in one tool.
+  const TopoDS_Shape pair = BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(gp_Pnt(8, 8, 0), gp_Pnt(10, 13, 2)).Shape(),
+                                             BRepPrimAPI_MakeBox(gp_Pnt(11, 8, 0), gp_Pnt(13, 13, 2)).Shape())
+                                .Shape();
   struct Case {
     const char* name;
     TopoDS_Shape tool;
-    double stepX, stepY;  // of a 4 x 3 grid, the tool's own place left out
-    bool longer;          // the cut through longer copies applies
-    TopoDS_Shape plate{};  // none: the plate 100 x 50 x 2
+    double stepX, stepY;    // of a 4 x 3 grid, the tool's own place left out
+    bool touching, longer;  // the quick cuts that apply
+    TopoDS_Shape plate{};   // none: the plate 100 x 50 x 2
+    std::vector<gp_Vec> at{};  // the moves in place of the grid
   } cases[] = {
-      {"round holes in a plate of two pieces", cylinder(10, 10, 3), 11, 12, true, halves},
-      {"round holes", cylinder(10, 10, 3), 20, 12, true},
-      {"round holes swept from their profile", swept, 20, 12, true},
-      {"rectangular holes", BRepPrimAPI_MakeBox(gp_Pnt(8, 8, 0), gp_Pnt(12, 13, 2)).Shape(), 20, 12, false},
-      {"holes near the face's edges", cylinder(3.05, 3.05, 3), 31.3, 21.9, true},
-      {"holes across the face's edge", cylinder(10, 2, 3), 20, 12, false},
-      {"holes across each other", cylinder(10, 10, 3), 4, 12, false},
+      {"round holes in a plate of two pieces", cylinder(10, 10, 3), 11, 12, true, true, halves},
+      {"round holes", cylinder(10, 10, 3), 20, 12, true, true},
+      {"round holes swept from their profile", swept, 20, 12, true, true},
+      {"rectangular holes", BRepPrimAPI_MakeBox(gp_Pnt(8, 8, 0), gp_Pnt(12, 13, 2)).Shape(), 20, 12, true, false},
+      {"pairs of rectangular holes", pair, 20, 12, true, false},
+      {"holes near the face's edges", cylinder(3.05, 3.05, 3), 31.3, 21.9, true, true},
+      {"holes whose boxes meet, apart", cylinder(10, 10, 3), 0, 0, false, true, {},
+       {gp_Vec(4.95, 4.95, 0), gp_Vec(9.9, 9.9, 0), gp_Vec(40, 0, 0)}},
+      {"holes across the face's edge", cylinder(10, 2, 3), 20, 12, false, false},
+      {"holes across each other", cylinder(10, 10, 3), 4, 12, false, false},
       {"a tool longer than the sheet", BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, -1), gp::DZ()), 3, 4).Shape(), 20, 12,
-       false},
+       false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<gp_Trsf> moves;
-    for (int i = 0; i < 4; ++i)
+    for (const gp_Vec& v : c.at) {
+      moves.emplace_back();
+      moves.back().SetTranslation(v);
+    }
+    for (int i = 0; i < 4 && c.at.empty(); ++i)
       for (int j = 0; j < 3; ++j)
         if (i || j) {
           moves.emplace_back();
           moves.back().SetTranslation(gp_Vec(c.stepX * i, c.stepY * j, 0));
         }
-    std::vector<TopoDS_Shape> copies, longerCopies;
-    BRepTools_History flushHistory, longerHistory;
+    std::vector<TopoDS_Shape> copies;
+    BRepTools_History flushHistory;
     const TopoDS_Shape& plate = c.plate.IsNull() ? box : c.plate;
-    const TopoDS_Shape flush = QorOps::CutByCopies(plate, c.tool, moves, copies, flushHistory, false);
+    const TopoDS_Shape flush = QorOps::CutByCopies(plate, c.tool, moves, copies, flushHistory, QorOps::CopiesCut::AsTheyAre);
     ASSERT_FALSE(flush.IsNull());
-    const TopoDS_Shape longer = QorOps::CutByCopies(plate, c.tool, moves, longerCopies, longerHistory, true);
-    ASSERT_EQ(!longer.IsNull(), c.longer);
-    if (longer.IsNull()) continue;
-    EXPECT_TRUE(BRepCheck_Analyzer(longer).IsValid());
-    // Each run made its own copies: the longer run's are spelled as the flush run's.
-    const std::vector<std::string> expected = SpellCut(plate, copies, flush, flushHistory),
-                                   made = SpellCut(plate, longerCopies, longer, longerHistory);
-    ASSERT_EQ(made.size(), expected.size());
-    for (size_t k = 0; k < made.size(); ++k) EXPECT_EQ(made[k], expected[k]);
+    const std::vector<std::string> expected = SpellCut(plate, copies, flush, flushHistory);
+    for (const auto& [how, applies] : {std::pair(QorOps::CopiesCut::Touching, c.touching), std::pair(QorOps::CopiesCut::Longer, c.longer)}) {
+      SCOPED_TRACE(how == QorOps::CopiesCut::Touching ? "touching" : "longer");
+      std::vector<TopoDS_Shape> quickCopies;
+      BRepTools_History quickHistory;
+      const TopoDS_Shape quick = QorOps::CutByCopies(plate, c.tool, moves, quickCopies, quickHistory, how);
+      ASSERT_EQ(!quick.IsNull(), applies);
+      if (quick.IsNull()) continue;
+      EXPECT_TRUE(BRepCheck_Analyzer(quick).IsValid());
+      // Each run made its own copies: the quick run's are spelled as the flush run's.
+      const std::vector<std::string> made = SpellCut(plate, quickCopies, quick, quickHistory);
+      ASSERT_EQ(made.size(), expected.size());
+      for (size_t k = 0; k < made.size(); ++k) EXPECT_EQ(made[k], expected[k]);
+    }
   }
 }

@@ -369,7 +369,11 @@ public:
     for (TopExp_Explorer f(iSheet, TopAbs_FACE); f.More(); f.Next()) {
       Face face;
       face.face = TopoDS::Face(f.Current());
-      if (!PlaneOf(face.face, face.plane)) continue;
+      if (!PlaneOf(face.face, face.plane)) {
+        _others.emplace_back();
+        BRepBndLib::Add(face.face, _others.back(), Standard_False);
+        continue;
+      }
       face.outward = Outward(face.face, face.plane);
       BRepBndLib::Add(face.face, face.box, Standard_False);
       for (TopExp_Explorer e(face.face, TopAbs_EDGE); e.More(); e.Next()) {
@@ -382,8 +386,8 @@ public:
   }
 
   // Whether a planar face of a copy lies on one planar face of the body, facing the same way, and strictly
-  // inside it: no edge of that face comes near it, and a point of it is inside the face.
-  bool Holds(const TopoDS_Face& iCap)
+  // inside it: no edge of that face comes near it, and a point of it is inside the face (oFace: its rank).
+  bool Holds(const TopoDS_Face& iCap, size_t* oFace = nullptr)
   {
     gp_Pln plane;
     if (!PlaneOf(iCap, plane)) return false;
@@ -408,7 +412,18 @@ public:
     if (!found->classifier) found->classifier = std::make_unique<BRepTopAdaptor_FClass2d>(found->face, Precision::Confusion());
     double u = 0, v2 = 0;
     ElSLib::Parameters(found->plane, point, u, v2);
+    if (oFace) *oFace = size_t(found - _faces.data());
     return found->classifier->Perform(gp_Pnt2d(u, v2)) == TopAbs_IN;
+  }
+
+  // Whether the box lies apart from the boxes of every face of the body (planar or not) but the ranked ones.
+  bool Apart(const Bnd_Box& iBox, const std::vector<size_t>& iBut) const
+  {
+    for (size_t k = 0; k < _others.size(); ++k)
+      if (!_others[k].IsOut(iBox)) return false;
+    for (size_t k = 0; k < _faces.size(); ++k)
+      if (std::find(iBut.begin(), iBut.end(), k) == iBut.end() && !_faces[k].box.IsOut(iBox)) return false;
+    return true;
   }
 
 private:
@@ -421,6 +436,7 @@ private:
     std::unique_ptr<BRepTopAdaptor_FClass2d> classifier;
   };
   std::vector<Face> _faces;
+  std::vector<Bnd_Box> _others;  // the boxes of the faces that are not planar
 };
 
 // A solid of a tool as a prism: two planar caps facing away from each other (ranks among the tool's faces),
@@ -814,37 +830,107 @@ bool OneEdgeWires(const TopoDS_Face& iFace)
 }
 
 
-// The cut by copies through longer ones, made the cut through the copies (AsFlush): the copies moved without
-// mirror, the tool's solids prisms whose caps are one edge each and, on every copy, lie inside one planar face
-// of the shape each (facing the same way); else, or when the result is not as expected, null.
-TopoDS_Shape CutThroughLongerCopies(const TopoDS_Shape& iFirst, const std::vector<gp_Trsf>& iMoves,
-                                    const std::vector<TopoDS_Shape>& iCopies, BRepTools_History& oHistory)
+// The tool's solids as prisms whose caps lie inside planar faces of the sheet, the caps chosen on the first
+// copy (with one-edge wires only when asked); empty when a solid is no such prism.
+std::vector<Prism> HeldPrisms(SheetFaces& ioSheet, const std::vector<TopoDS_Face>& iFaces, const TopoDS_Shape& iCopy,
+                              bool iOneEdgeCaps)
 {
-  if (iCopies.empty() || iCopies.size() != iMoves.size() || !Rigid(iMoves)) return TopoDS_Shape();
-  for (const TopoDS_Shape& c : iCopies)
-    if (c.IsNull()) return TopoDS_Shape();
-  // The tool's solids as prisms, the caps chosen on the first copy.
-  SheetFaces sheet(iFirst);
-  const std::vector<TopoDS_Face> firstFaces = FacesOf(iCopies.front());
   std::vector<Prism> chosen;
   int rank = 0, solids = 0;
-  for (TopExp_Explorer s(iCopies.front(), TopAbs_SOLID); s.More(); s.Next(), ++solids) {
+  for (TopExp_Explorer s(iCopy, TopAbs_SOLID); s.More(); s.Next(), ++solids) {
     const TopoDS_Solid& solid = TopoDS::Solid(s.Current());
     int count = 0;
     for (TopExp_Explorer f(solid, TopAbs_FACE); f.More(); f.Next()) ++count;
     bool found = false;
     for (const Prism& p : Prisms(solid, rank)) {
-      if (!OneEdgeWires(firstFaces[p.bottom]) || !OneEdgeWires(firstFaces[p.top]) || !sheet.Holds(firstFaces[p.bottom]) ||
-          !sheet.Holds(firstFaces[p.top]))
+      if ((iOneEdgeCaps && (!OneEdgeWires(iFaces[p.bottom]) || !OneEdgeWires(iFaces[p.top]))) ||
+          !ioSheet.Holds(iFaces[p.bottom]) || !ioSheet.Holds(iFaces[p.top]))
         continue;
       chosen.push_back(p);
       found = true;
       break;
     }
-    if (!found) return TopoDS_Shape();
+    if (!found) return {};
     rank += count;
   }
-  if (solids == 0 || rank != int(firstFaces.size())) return TopoDS_Shape();
+  if (solids == 0 || rank != int(iFaces.size())) return {};
+  return chosen;
+}
+
+// Whether the boxes lie apart from each other.
+bool BoxesApart(std::vector<Bnd_Box> ioBoxes)
+{
+  std::sort(ioBoxes.begin(), ioBoxes.end(), [](const Bnd_Box& a, const Bnd_Box& b) { return a.CornerMin().X() < b.CornerMin().X(); });
+  for (size_t i = 0; i < ioBoxes.size(); ++i)
+    for (size_t j = i + 1; j < ioBoxes.size() && ioBoxes[j].CornerMin().X() <= ioBoxes[i].CornerMax().X(); ++j)
+      if (!ioBoxes[i].IsOut(ioBoxes[j])) return false;
+  return true;
+}
+
+// The cut by copies that only touch the sheet where their caps lie: each solid of each copy a prism whose
+// caps lie strictly inside two planar faces of the sheet (facing the same way), its box apart from every other
+// face of the sheet and from every other solid's box. Such a solid meets the sheet's boundary at its caps only
+// and lies inside the sheet between them, so the kernel's glue, which leaves out the intersection of faces
+// that only touch, gives the cut the kernel gives without it: the same result and history. Null otherwise.
+TopoDS_Shape CutThroughTouchingCopies(const TopoDS_Shape& iFirst, const std::vector<TopoDS_Shape>& iCopies,
+                                      SheetFaces& ioSheet, const std::vector<Prism>& iPrisms,
+                                      const std::vector<TopoDS_Face>& iFirstFaces, bool iToolsKnown,
+                                      BRepTools_History& oHistory)
+{
+  std::vector<Bnd_Box> boxes;
+  TopTools_ListOfShape tools;
+  for (const TopoDS_Shape& copy : iCopies) {
+    const std::vector<TopoDS_Face> faces = FacesOf(copy);
+    if (faces.size() != iFirstFaces.size()) return TopoDS_Shape();
+    size_t solid = 0;
+    for (TopExp_Explorer s(copy, TopAbs_SOLID); s.More(); s.Next(), ++solid) {
+      if (solid >= iPrisms.size()) return TopoDS_Shape();
+      const Prism& p = iPrisms[solid];
+      std::vector<size_t> caps(2);
+      if (!ioSheet.Holds(faces[p.bottom], &caps[0]) || !ioSheet.Holds(faces[p.top], &caps[1])) return TopoDS_Shape();
+      Bnd_Box box;
+      BRepBndLib::Add(s.Current(), box, Standard_False);
+      box.Enlarge(10.0 * QorOps::kFuzzy);
+      if (!ioSheet.Apart(box, caps)) return TopoDS_Shape();
+      boxes.push_back(box);
+    }
+    tools.Append(copy);
+  }
+  if (!BoxesApart(std::move(boxes))) return TopoDS_Shape();
+  BRepTools_History history;
+  const TopoDS_Shape r = RunBoolean(QorBooleanSubtraction, iFirst, tools, true, true, history, true, iToolsKnown);
+  if (r.IsNull() || QorOps::IsEmpty(r)) return TopoDS_Shape();
+  oHistory.Merge(history);
+  return r;
+}
+
+// The cut by copies without the kernel's quadratic walk of caps on the sheet's faces: the copies moved
+// without mirror, the tool's solids prisms whose caps lie, on every copy, inside one planar face of the shape
+// each (facing the same way). Copies that only touch the sheet at their caps are cut with the glue
+// (CutThroughTouchingCopies); else, with caps of one edge each, through longer copies, made the cut through the
+// copies (AsFlush). Null otherwise, or when the result is not as expected. iOneEdgeCaps: only caps of one edge
+// each (a pattern's last copy cut with the others orders its cells as cut after them only with such caps).
+TopoDS_Shape QuickCutByCopies(const TopoDS_Shape& iFirst, const std::vector<gp_Trsf>& iMoves,
+                                    const std::vector<TopoDS_Shape>& iCopies, BRepTools_History& oHistory,
+                                    bool iToolsKnown, bool iOneEdgeCaps, bool iTouching = true, bool iLonger = true)
+{
+  if (iCopies.empty() || iCopies.size() != iMoves.size() || !Rigid(iMoves)) return TopoDS_Shape();
+  for (const TopoDS_Shape& c : iCopies)
+    if (c.IsNull()) return TopoDS_Shape();
+  SheetFaces sheet(iFirst);
+  const std::vector<TopoDS_Face> firstFaces = FacesOf(iCopies.front());
+  std::vector<Prism> chosen = HeldPrisms(sheet, firstFaces, iCopies.front(), iOneEdgeCaps);
+  if (chosen.empty()) return TopoDS_Shape();
+  if (iTouching) {
+    const TopoDS_Shape touching = CutThroughTouchingCopies(iFirst, iCopies, sheet, chosen, firstFaces, iToolsKnown, oHistory);
+    if (!touching.IsNull() || !iLonger) return touching;
+  }
+  for (const Prism& p : chosen)
+    if (!OneEdgeWires(firstFaces[p.bottom]) || !OneEdgeWires(firstFaces[p.top])) {
+      chosen = HeldPrisms(sheet, firstFaces, iCopies.front(), true);
+      break;
+    }
+  if (chosen.empty()) return TopoDS_Shape();
   // Every copy's caps inside the sheet's faces.
   for (size_t i = 1; i < iCopies.size(); ++i) {
     const std::vector<TopoDS_Face> faces = FacesOf(iCopies[i]);
@@ -1199,10 +1285,11 @@ int QorDynCreatePatternBoolean::Run()
     SetResult(nullptr);
     return 1;
   }
-  // A cut's first stage runs through longer copies when the tool's caps lie inside the first body's faces.
+  // A cut's first stage runs as a quick cut (QuickCutByCopies) when the tool's caps lie inside the first body's faces.
   std::vector<gp_Trsf> moves;
   std::vector<TopoDS_Shape> copies;
-  const FirstStage longer = [&](const TopoDS_Shape& iFirst, size_t iCount, BRepTools_History& ioHistory) {
+  bool known = false;
+  const FirstStage quick = [&](const TopoDS_Shape& iFirst, size_t iCount, BRepTools_History& ioHistory) {
     if (iCount > copies.size() || moves.size() != copies.size()) return TopoDS_Shape();
     // All the copies at once only when the last lies apart from the others (boxes apart): a last copy across
     // another would only fail the longer cut after the kernel's boolean.
@@ -1216,17 +1303,19 @@ int QorDynCreatePatternBoolean::Run()
         if (!last.IsOut(box)) return TopoDS_Shape();
       }
     }
-    return CutThroughLongerCopies(iFirst, std::vector<gp_Trsf>(moves.begin(), moves.begin() + long(iCount)),
-                                  std::vector<TopoDS_Shape>(copies.begin(), copies.begin() + long(iCount)), ioHistory);
+    return QuickCutByCopies(iFirst, std::vector<gp_Trsf>(moves.begin(), moves.begin() + long(iCount)),
+                                  std::vector<TopoDS_Shape>(copies.begin(), copies.begin() + long(iCount)), ioHistory,
+                                  known, iCount == copies.size());
   };
   return RunStagedOperator(*this, [this](QorBody* iBody) { SetResult(iBody); }, _type, _edgeReporting != 0,
                            [&](TopoDS_Shape& oFirst, std::vector<TopoDS_Shape>& oCopies, bool& oKnown) {
                              oFirst = QorOcct::BodyShape(_first);
                              oCopies = PlacedCopies(_tool, _placements, &oKnown, &moves);
                              copies = oCopies;
+                             known = oKnown;
                              return true;
                            },
-                           Recorded::Record, longer);
+                           Recorded::Record, quick);
 }
 
 QorBody* QorDynCreatePatternBoolean::MakeCopies()
@@ -1457,7 +1546,7 @@ QorBody* QorTopBooleanOperator::RelimitBody(QorBody* iFirst, QorBody* iSecond, i
 }
 
 TopoDS_Shape QorOps::CutByCopies(const TopoDS_Shape& iFirst, const TopoDS_Shape& iTool, const std::vector<gp_Trsf>& iMoves,
-                                 std::vector<TopoDS_Shape>& oCopies, BRepTools_History& oHistory, bool iLonger)
+                                 std::vector<TopoDS_Shape>& oCopies, BRepTools_History& oHistory, QorOps::CopiesCut iHow)
 {
   StorePlaneCurves(iTool);
   oCopies = MovedCopies(iTool, iMoves);
@@ -1466,6 +1555,8 @@ TopoDS_Shape QorOps::CutByCopies(const TopoDS_Shape& iFirst, const TopoDS_Shape&
     if (c.IsNull()) return TopoDS_Shape();
     tools.Append(c);
   }
-  if (iLonger) return CutThroughLongerCopies(iFirst, iMoves, oCopies, oHistory);
+  if (iHow != QorOps::CopiesCut::AsTheyAre)
+    return QuickCutByCopies(iFirst, iMoves, oCopies, oHistory, false, false, iHow == QorOps::CopiesCut::Touching,
+                                  iHow == QorOps::CopiesCut::Longer);
   return RunBoolean(QorBooleanSubtraction, iFirst, tools, true, true, oHistory);
 }

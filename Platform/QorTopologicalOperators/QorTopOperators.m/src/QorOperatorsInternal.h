@@ -55,13 +55,17 @@ bool IsEmpty(const TopoDS_Shape& iShape);
 // The face's normal as the face is oriented, and its point, at the middle of its parameter box.
 gp_Vec MidNormal(const TopoDS_Face& iFace, gp_Pnt& oPoint);
 
+// How a cut by copies is made: the kernel's boolean of the copies as they are; the copies that only touch the
+// shape at their caps cut with the kernel's glue; the cut through copies made longer past both caps.
+enum class CopiesCut { AsTheyAre, Touching, Longer };
+
 // The cut of a shape by copies of a tool moved by each move, all in one kernel boolean (a pattern boolean's
-// first stage), unified, its history filled; oCopies: the copies, each a compound. iLonger false: the cut of
-// the copies as they are; true: the cut through copies made longer past both caps, its result and history made
-// those of the copies as they are, or null when that does not apply (a tool's solid not a prism whose caps lie,
-// on every copy, inside one planar face of the shape each, or a result not as such copies give).
+// first stage), unified, its history filled; oCopies: the copies, each a compound. Touching and Longer give the
+// result and history of the copies as they are, or null when they do not apply (a tool's solid not a prism
+// whose caps lie, on every copy, inside one planar face of the shape each; for Touching, a copy's solid whose
+// box meets another face of the shape or another solid's box; for Longer, a result not as such copies give).
 QOR_VISIBLE_FOR_TESTS TopoDS_Shape CutByCopies(const TopoDS_Shape& iFirst, const TopoDS_Shape& iTool, const std::vector<gp_Trsf>& iMoves,
-                         std::vector<TopoDS_Shape>& oCopies, BRepTools_History& oHistory, bool iLonger);
+                         std::vector<TopoDS_Shape>& oCopies, BRepTools_History& oHistory, CopiesCut iHow);
 
 // Keeps the solids of a shape oriented outwards (positive volume).
 TopoDS_Shape OrientSolids(const TopoDS_Shape& iShape);
