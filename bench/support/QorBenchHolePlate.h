@@ -111,35 +111,36 @@ inline KernelCut KernelFloor(const HoleGrid& iGrid)
   f.done = cut.IsDone() && !cut.HasErrors();
   return f;
 }
-// A circle of radius r about (x, y) on the plane z parallel to XY, inserted in the part's procedural view.
-inline QorISpecObject_var InsertedCircle(QorBaseUnknown* iContainer, double x, double y, double r, double z)
+// A sketch on the plane z parallel to XY, its elements drawn by iDraw, inserted in the part's procedural view.
+template <class Draw>
+QorISpecObject_var InsertedSketch(QorBaseUnknown* iContainer, double z, Draw&& iDraw)
 {
   QorISketchFactory_var f(iContainer);
   QorISpecObject_var s =
       f->CreateSketch(QorMathPoint(0, 0, z), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0), QorISpecObject_var());
   QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
   sk->OpenEdition();
-  sk->CreateCircle(x, y, r);
+  iDraw(sk);
   sk->CloseEdition(0);
   QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(s))->Insert(QorISpecObject_var());
   return s;
 }
 
+// A circle of radius r about (x, y) on the plane z parallel to XY, inserted in the part's procedural view.
+inline QorISpecObject_var InsertedCircle(QorBaseUnknown* iContainer, double x, double y, double r, double z)
+{
+  return InsertedSketch(iContainer, z, [&](QorISketch_var& sk) { sk->CreateCircle(x, y, r); });
+}
+
 // A square of half side h about (x, y) on the plane z parallel to XY, inserted in the part's procedural view.
 inline QorISpecObject_var InsertedSquare(QorBaseUnknown* iContainer, double x, double y, double h, double z)
 {
-  QorISketchFactory_var f(iContainer);
-  QorISpecObject_var s =
-      f->CreateSketch(QorMathPoint(0, 0, z), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0), QorISpecObject_var());
-  QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
-  sk->OpenEdition();
-  sk->CreateLine(x - h, y - h, x + h, y - h);
-  sk->CreateLine(x + h, y - h, x + h, y + h);
-  sk->CreateLine(x + h, y + h, x - h, y + h);
-  sk->CreateLine(x - h, y + h, x - h, y - h);
-  sk->CloseEdition(0);
-  QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(s))->Insert(QorISpecObject_var());
-  return s;
+  return InsertedSketch(iContainer, z, [&](QorISketch_var& sk) {
+    sk->CreateLine(x - h, y - h, x + h, y - h);
+    sk->CreateLine(x + h, y - h, x + h, y + h);
+    sk->CreateLine(x + h, y + h, x - h, y + h);
+    sk->CreateLine(x - h, y + h, x - h, y - h);
+  });
 }
 
 // The hole counts of the command line (100, 1,000 and 10,000 without any), the table's header printed.
