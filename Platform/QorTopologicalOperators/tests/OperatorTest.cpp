@@ -12,6 +12,8 @@
 #include <BRepTools.hxx>
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <Bnd_Box.hxx>
 #include <TopExp.hxx>
@@ -1030,6 +1032,54 @@ std::vector<std::string> SpellCut(const TopoDS_Shape& iFirst, const std::vector<
   return lines;
 }
 } // namespace
+
+// Tools of their own shapes (not copies of one tool) that only touch the sheet at their caps are cut with the
+// kernel's glue into the cut through them as they are, shape for shape and history; the glue is refused where a
+// tool is no prism held by two faces, or its box meets another face of the sheet or another tool's box.
+TEST_F(Operators, ToolsTouchingTheSheetAtTheirCapsAreCutAsTheyAre)
+{
+  const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(100, 50, 2)).Shape();
+  const TopoDS_Shape holed = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(50, 25, -1), gp::DZ()), 4, 4).Shape());
+  auto cylinder = [](double x, double y, double r) {
+    return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, 0), gp::DZ()), r, 2.0).Shape();
+  };
+  auto box = [](double x, double y, double dx, double dy) {
+    return BRepPrimAPI_MakeBox(gp_Pnt(x, y, 0), gp_Pnt(x + dx, y + dy, 2)).Shape();
+  };
+  BRepBuilderAPI_MakePolygon pentagon;
+  for (int k = 0; k < 5; ++k)
+    pentagon.Add(gp_Pnt(80 + 4 * std::cos(0.4 * QorPI * k), 35 + 4 * std::sin(0.4 * QorPI * k), 0));
+  pentagon.Close();
+  const TopoDS_Shape prism = BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(pentagon.Wire()).Face(), gp_Vec(0, 0, 2)).Shape();
+  const TopoDS_Shape cone = BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(30, 35, 0), gp::DZ()), 3, 2, 2).Shape();
+  struct Case {
+    const char* name;
+    TopoDS_Shape sheet;
+    std::vector<TopoDS_Shape> tools;
+    bool touching;
+  } cases[] = {
+      {"round, square and five-sided holes", plate, {cylinder(10, 10, 3), box(20, 8, 6, 4), prism, cylinder(60, 40, 2)}, true},
+      {"holes beside a hole already there", holed, {cylinder(10, 10, 3), box(60, 20, 6, 4), cylinder(40, 25, 3)}, true},
+      {"a hole whose box meets the hole already there", holed, {cylinder(10, 10, 3), cylinder(43.5, 31.5, 3)}, false},
+      {"holes whose boxes meet", plate, {cylinder(10, 10, 3), cylinder(14.95, 14.95, 3)}, false},
+      {"holes across each other", plate, {cylinder(10, 10, 3), cylinder(13, 10, 3)}, false},
+      {"a cone, no prism", plate, {cylinder(10, 10, 3), cone}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BRepTools_History flushHistory, gluedHistory;
+    const TopoDS_Shape flush = QorOps::CutByTools(c.sheet, c.tools, flushHistory, false);
+    ASSERT_FALSE(flush.IsNull());
+    const TopoDS_Shape glued = QorOps::CutByTools(c.sheet, c.tools, gluedHistory, true);
+    ASSERT_EQ(!glued.IsNull(), c.touching);
+    if (glued.IsNull()) continue;
+    EXPECT_TRUE(BRepCheck_Analyzer(glued).IsValid());
+    const std::vector<std::string> expected = SpellCut(c.sheet, c.tools, flush, flushHistory),
+                                   made = SpellCut(c.sheet, c.tools, glued, gluedHistory);
+    ASSERT_EQ(made.size(), expected.size());
+    for (size_t k = 0; k < made.size(); ++k) EXPECT_EQ(made[k], expected[k]);
+  }
+}
 
 // The quick cuts by copies, with the kernel's glue where copies only touch the sheet at their caps or through
 // longer copies, are, shape for shape and in the history of every argument sub-shape, the cut through the

@@ -872,20 +872,23 @@ bool BoxesApart(std::vector<Bnd_Box> ioBoxes)
 // face of the sheet and from every other solid's box. Such a solid meets the sheet's boundary at its caps only
 // and lies inside the sheet between them, so the kernel's glue, which leaves out the intersection of faces
 // that only touch, gives the cut the kernel gives without it: the same result and history. Null otherwise.
-TopoDS_Shape CutThroughTouchingCopies(const TopoDS_Shape& iFirst, const std::vector<TopoDS_Shape>& iCopies,
-                                      SheetFaces& ioSheet, const std::vector<Prism>& iPrisms,
-                                      const std::vector<TopoDS_Face>& iFirstFaces, bool iToolsKnown,
-                                      BRepTools_History& oHistory)
+// iPrisms: a copy's solids as such prisms (ranks among the copy's faces), given the copy and its faces; empty
+// when they are not.
+TopoDS_Shape CutThroughTouchingCopies(
+    const TopoDS_Shape& iFirst, const std::vector<TopoDS_Shape>& iCopies, SheetFaces& ioSheet,
+    const std::function<std::vector<Prism>(const TopoDS_Shape&, const std::vector<TopoDS_Face>&)>& iPrisms,
+    bool iToolsKnown, BRepTools_History& oHistory)
 {
   std::vector<Bnd_Box> boxes;
   TopTools_ListOfShape tools;
   for (const TopoDS_Shape& copy : iCopies) {
     const std::vector<TopoDS_Face> faces = FacesOf(copy);
-    if (faces.size() != iFirstFaces.size()) return TopoDS_Shape();
+    const std::vector<Prism> prisms = iPrisms(copy, faces);
     size_t solid = 0;
     for (TopExp_Explorer s(copy, TopAbs_SOLID); s.More(); s.Next(), ++solid) {
-      if (solid >= iPrisms.size()) return TopoDS_Shape();
-      const Prism& p = iPrisms[solid];
+      if (solid >= prisms.size()) return TopoDS_Shape();
+      const Prism& p = prisms[solid];
+      if (p.bottom >= int(faces.size()) || p.top >= int(faces.size())) return TopoDS_Shape();
       std::vector<size_t> caps(2);
       if (!ioSheet.Holds(faces[p.bottom], &caps[0]) || !ioSheet.Holds(faces[p.top], &caps[1])) return TopoDS_Shape();
       Bnd_Box box;
@@ -894,6 +897,7 @@ TopoDS_Shape CutThroughTouchingCopies(const TopoDS_Shape& iFirst, const std::vec
       if (!ioSheet.Apart(box, caps)) return TopoDS_Shape();
       boxes.push_back(box);
     }
+    if (solid == 0 || solid != prisms.size()) return TopoDS_Shape();
     tools.Append(copy);
   }
   if (!BoxesApart(std::move(boxes))) return TopoDS_Shape();
@@ -902,6 +906,20 @@ TopoDS_Shape CutThroughTouchingCopies(const TopoDS_Shape& iFirst, const std::vec
   if (r.IsNull() || QorOps::IsEmpty(r)) return TopoDS_Shape();
   oHistory.Merge(history);
   return r;
+}
+
+// The cut by tools that only touch the sheet at their caps (CutThroughTouchingCopies), each solid of each tool
+// found to be such a prism on its own (with caps of one edge each when asked).
+TopoDS_Shape CutThroughTouchingSolids(const TopoDS_Shape& iFirst, const std::vector<TopoDS_Shape>& iTools,
+                                      bool iOneEdgeCaps, BRepTools_History& oHistory)
+{
+  for (const TopoDS_Shape& t : iTools)
+    if (t.IsNull()) return TopoDS_Shape();
+  SheetFaces sheet(iFirst);
+  const auto own = [&](const TopoDS_Shape& iTool, const std::vector<TopoDS_Face>& iFaces) {
+    return HeldPrisms(sheet, iFaces, iTool, iOneEdgeCaps);
+  };
+  return CutThroughTouchingCopies(iFirst, iTools, sheet, own, false, oHistory);
 }
 
 // The cut by copies without the kernel's quadratic walk of caps on the sheet's faces: the copies moved
@@ -922,7 +940,11 @@ TopoDS_Shape QuickCutByCopies(const TopoDS_Shape& iFirst, const std::vector<gp_T
   std::vector<Prism> chosen = HeldPrisms(sheet, firstFaces, iCopies.front(), iOneEdgeCaps);
   if (chosen.empty()) return TopoDS_Shape();
   if (iTouching) {
-    const TopoDS_Shape touching = CutThroughTouchingCopies(iFirst, iCopies, sheet, chosen, firstFaces, iToolsKnown, oHistory);
+    // Copies moved without mirror from the first: their faces and solids in its order.
+    const auto moved = [&](const TopoDS_Shape&, const std::vector<TopoDS_Face>& iFaces) {
+      return iFaces.size() == firstFaces.size() ? chosen : std::vector<Prism>();
+    };
+    const TopoDS_Shape touching = CutThroughTouchingCopies(iFirst, iCopies, sheet, moved, iToolsKnown, oHistory);
     if (!touching.IsNull() || !iLonger) return touching;
   }
   for (const Prism& p : chosen)
@@ -1359,14 +1381,23 @@ int QorDynCreateMultiBoolean::Run()
     SetResult(nullptr);
     return 1;
   }
+  // A cut's first stage runs with the kernel's glue when the others only touch the first body at their caps,
+  // each solid of each found to be such a prism on its own.
+  std::vector<TopoDS_Shape> others;
+  const FirstStage touching = [&](const TopoDS_Shape& iFirst, size_t iCount, BRepTools_History& ioHistory) {
+    if (iCount > others.size()) return TopoDS_Shape();
+    return CutThroughTouchingSolids(iFirst, std::vector<TopoDS_Shape>(others.begin(), others.begin() + long(iCount)),
+                                    iCount == others.size(), ioHistory);
+  };
   return RunStagedOperator(*this, [this](QorBody* iBody) { SetResult(iBody); }, _type, _edgeReporting != 0,
-                           [this](TopoDS_Shape& oFirst, std::vector<TopoDS_Shape>& oOthers, bool&) {
+                           [&](TopoDS_Shape& oFirst, std::vector<TopoDS_Shape>& oOthers, bool&) {
                              oFirst = QorOcct::BodyShape(_first);
                              for (QorBody* b : _others)
                                if (b) oOthers.push_back(QorOcct::BodyShape(b));
+                             others = oOthers;
                              return !oOthers.empty();
                            },
-                           Recorded::Replay);
+                           Recorded::Replay, touching);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1543,6 +1574,16 @@ QorTopBooleanOperator::QorTopBooleanOperator(QorGeoFactory* iFactory, QorTpkJour
 QorBody* QorTopBooleanOperator::RelimitBody(QorBody* iFirst, QorBody* iSecond, int iSide)
 {
   return Combine(this, iSide > 0 ? QorBooleanIntersection : QorBooleanSubtraction, iSecond, iFirst, _edgeReporting);
+}
+
+TopoDS_Shape QorOps::CutByTools(const TopoDS_Shape& iFirst, const std::vector<TopoDS_Shape>& iTools,
+                                BRepTools_History& oHistory, bool iTouching)
+{
+  for (const TopoDS_Shape& t : iTools) StorePlaneCurves(t);
+  if (iTouching) return CutThroughTouchingSolids(iFirst, iTools, false, oHistory);
+  TopTools_ListOfShape tools;
+  for (const TopoDS_Shape& t : iTools) tools.Append(t);
+  return RunBoolean(QorBooleanSubtraction, iFirst, tools, true, true, oHistory);
 }
 
 TopoDS_Shape QorOps::CutByCopies(const TopoDS_Shape& iFirst, const TopoDS_Shape& iTool, const std::vector<gp_Trsf>& iMoves,

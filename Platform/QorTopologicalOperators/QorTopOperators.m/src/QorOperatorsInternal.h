@@ -67,6 +67,12 @@ enum class CopiesCut { AsTheyAre, Touching, Longer };
 QOR_VISIBLE_FOR_TESTS TopoDS_Shape CutByCopies(const TopoDS_Shape& iFirst, const TopoDS_Shape& iTool, const std::vector<gp_Trsf>& iMoves,
                          std::vector<TopoDS_Shape>& oCopies, BRepTools_History& oHistory, CopiesCut iHow);
 
+// The cut of a shape by tools, all in one kernel boolean, unified, its history filled. iTouching: with the
+// kernel's glue, or null when a tool's solid does not only touch the shape at its caps (a prism whose caps lie
+// inside two planar faces of the shape, its box apart from every other face and every other solid's box).
+QOR_VISIBLE_FOR_TESTS TopoDS_Shape CutByTools(const TopoDS_Shape& iFirst, const std::vector<TopoDS_Shape>& iTools,
+                                              BRepTools_History& oHistory, bool iTouching);
+
 // Keeps the solids of a shape oriented outwards (positive volume).
 TopoDS_Shape OrientSolids(const TopoDS_Shape& iShape);
 } // namespace QorOps
