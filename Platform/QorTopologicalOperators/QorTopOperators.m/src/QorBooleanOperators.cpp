@@ -929,8 +929,8 @@ TopoDS_Shape CutThroughTouchingSolids(const TopoDS_Shape& iFirst, const std::vec
 // copies (AsFlush). Null otherwise, or when the result is not as expected. iOneEdgeCaps: only caps of one edge
 // each (a pattern's last copy cut with the others orders its cells as cut after them only with such caps).
 TopoDS_Shape QuickCutByCopies(const TopoDS_Shape& iFirst, const std::vector<gp_Trsf>& iMoves,
-                                    const std::vector<TopoDS_Shape>& iCopies, BRepTools_History& oHistory,
-                                    bool iToolsKnown, bool iOneEdgeCaps, bool iTouching = true, bool iLonger = true)
+                              const std::vector<TopoDS_Shape>& iCopies, BRepTools_History& oHistory, bool iToolsKnown,
+                              bool iOneEdgeCaps, bool iTouching = true, bool iLonger = true)
 {
   if (iCopies.empty() || iCopies.size() != iMoves.size() || !Rigid(iMoves)) return TopoDS_Shape();
   for (const TopoDS_Shape& c : iCopies)
@@ -1307,7 +1307,8 @@ int QorDynCreatePatternBoolean::Run()
     SetResult(nullptr);
     return 1;
   }
-  // A cut's first stage runs as a quick cut (QuickCutByCopies) when the tool's caps lie inside the first body's faces.
+  // A cut's first stage runs as a quick cut (QuickCutByCopies) when the tool's caps lie inside the first body's
+  // faces.
   std::vector<gp_Trsf> moves;
   std::vector<TopoDS_Shape> copies;
   bool known = false;
@@ -1326,8 +1327,8 @@ int QorDynCreatePatternBoolean::Run()
       }
     }
     return QuickCutByCopies(iFirst, std::vector<gp_Trsf>(moves.begin(), moves.begin() + long(iCount)),
-                                  std::vector<TopoDS_Shape>(copies.begin(), copies.begin() + long(iCount)), ioHistory,
-                                  known, iCount == copies.size());
+                            std::vector<TopoDS_Shape>(copies.begin(), copies.begin() + long(iCount)), ioHistory, known,
+                            iCount == copies.size());
   };
   return RunStagedOperator(*this, [this](QorBody* iBody) { SetResult(iBody); }, _type, _edgeReporting != 0,
                            [&](TopoDS_Shape& oFirst, std::vector<TopoDS_Shape>& oCopies, bool& oKnown) {
@@ -1598,6 +1599,6 @@ TopoDS_Shape QorOps::CutByCopies(const TopoDS_Shape& iFirst, const TopoDS_Shape&
   }
   if (iHow != QorOps::CopiesCut::AsTheyAre)
     return QuickCutByCopies(iFirst, iMoves, oCopies, oHistory, false, false, iHow == QorOps::CopiesCut::Touching,
-                                  iHow == QorOps::CopiesCut::Longer);
+                            iHow == QorOps::CopiesCut::Longer);
   return RunBoolean(QorBooleanSubtraction, iFirst, tools, true, true, oHistory);
 }
