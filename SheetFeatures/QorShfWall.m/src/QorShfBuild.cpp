@@ -1,13 +1,16 @@
 // The frame of the folded and flat-pattern builds: protected block, operator member, report, journal check,
 // discard lists, update errors.
 #include "QorShfBuild.h"
+#include "QorShfInternal.h"
 #include "QorShfTools.h"
 
+#include "QorIBend.h"
 #include "QorIRolledWall.h"
 #include "QorIShmComponent.h"
 #include "QorIShmShapeFeatureBody.h"
 #include "QorShmTraces.h"
 #include "QorShmMapTools.h"
+#include "ShfAttributeNameTable.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorEnv.h"
@@ -89,30 +92,54 @@ bool QorShfPieceStandsApart(const QorIContainer_var& iContainer, QorDomain* iPie
   return bool(rolled);
 }
 
+bool QorShfIsNegativePiece(const QorIContainer_var& iContainer, QorDomain* iPiece)
+{
+  const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, iPiece);
+  // A negative shape's feature is held by the bend's folded build, which it belongs to.
+  const QorISpecObject_var holder = QorShmFather(mark);
+  if (!holder || !QorIBend_var(static_cast<QorBaseUnknown*>(holder))) return false;
+  for (const QorUnicodeString* key : {&ShfAttributeNameTable.NegShapeWall1, &ShfAttributeNameTable.NegShapeWall2}) {
+    const QorISpecObject_var negative = QorShfGetObject(holder, *key);
+    if (negative && negative->IsEqual(mark)) return true;
+  }
+  return false;
+}
+
 QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, QorShmViewKind iView, int* oGlued)
 {
   if (oGlued) *oGlued = 0;
   if (!iPieces || !iPieces->GetGeoFactory()) return nullptr;
   QorGeoFactory* factory = iPieces->GetGeoFactory();
   const QorBody_var pieces(iPieces);
-  QorBody_var fused = factory->CreateBody(), apart = factory->CreateBody();
-  for (int i = 1; i <= iPieces->GetNumberOfDomains(); ++i)
-    QorShmMapTools::AddDomain(pieces, i, QorShfPieceStandsApart(iContainer, iPieces->GetDomain(i), iView) ? apart : fused,
-                              QorISpecObject_var(), nullptr);
+  QorBody_var fused = factory->CreateBody(), apart = factory->CreateBody(), negatives = factory->CreateBody();
+  for (int i = 1; i <= iPieces->GetNumberOfDomains(); ++i) {
+    QorDomain* piece = iPieces->GetDomain(i);
+    QorBody_var& to = QorShfPieceStandsApart(iContainer, piece, iView)                                 ? apart
+                      : iView == QorShmViewUnmergedFolded && QorShfIsNegativePiece(iContainer, piece) ? negatives
+                                                                                                       : fused;
+    QorShmMapTools::AddDomain(pieces, i, to, QorISpecObject_var(), nullptr);
+  }
   QorBody* result = nullptr;
   bool failed = false;
   if (fused->GetNumberOfDomains() > 0) {
     fused->Complete();
+    if (negatives->GetNumberOfDomains() > 0) negatives->Complete();
     // The fuse runs on a copy, which leaves the pieces as they were.
+    const bool cut = negatives->GetNumberOfDomains() > 0;
     QorCloneManager clone(factory);
     clone.Add(fused.Ptr());
-    QorBody* copy = clone.Run() == 0 ? dynamic_cast<QorBody*>(clone.ReadImage(fused.Ptr())) : nullptr;
+    if (cut) clone.Add(negatives.Ptr());
+    const bool cloned = clone.Run() == 0;
+    QorBody* copy = cloned ? dynamic_cast<QorBody*>(clone.ReadImage(fused.Ptr())) : nullptr;
+    QorBody* negativesCopy = cloned && cut ? dynamic_cast<QorBody*>(clone.ReadImage(negatives.Ptr())) : nullptr;
     QorDynCreateAssembly op(factory, {copy ? copy : fused.Ptr()});
     op.SetJoiningSplitEdges(1);
+    if (cut) op.SetNegatives({negativesCopy ? negativesCopy : negatives.Ptr()});
     result = op.Run() == 0 ? op.GetResult() : nullptr;
     failed = result == nullptr;
     if (oGlued) *oGlued = op.WasGlued();
     if (copy) factory->Remove(copy);
+    if (negativesCopy) factory->Remove(negativesCopy);
   }
   // The pieces that stand apart, as solids of their own beside the assembly.
   if (!failed && apart->GetNumberOfDomains() > 0) {
@@ -126,6 +153,7 @@ QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPie
   }
   factory->Remove(fused.Ptr());
   factory->Remove(apart.Ptr());
+  factory->Remove(negatives.Ptr());
   return result;
 }
 

@@ -1366,6 +1366,17 @@ int QorDynCreateAssembly::Run()
         r = RunBoolean(QorBooleanUnion, solids.front(), tools, true, true, hist);
         _glued = 0;
       }
+    }
+    // The negatives cut from the fused pieces.
+    TopTools_ListOfShape negatives;
+    for (QorBody* b : _negatives) {
+      if (!b) continue;
+      const TopoDS_Shape s = QorOcct::BodyShape(b);
+      arguments.push_back(s);
+      for (TopExp_Explorer e(s, TopAbs_SOLID); e.More(); e.Next()) negatives.Append(e.Current());
+    }
+    if (!r.IsNull() && !negatives.IsEmpty()) r = RunBoolean(QorBooleanSubtraction, r, negatives, true, true, hist);
+    if (solids.size() > 1 || !negatives.IsEmpty()) {
       // One unification can leave two edges on one curve split at a vertex where pieces met (the faces there
       // merged in the same pass): a second unification of edges alone joins them.
       if (_joiningSplitEdges && !r.IsNull() && !QorOps::IsEmpty(r) && MayJoinEdges(r)) {
