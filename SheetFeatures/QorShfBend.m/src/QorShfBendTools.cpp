@@ -586,12 +586,16 @@ int QorShfBendTools::AddNegativePieces(const QorIContainer_var& iContainer, cons
   for (int i = 1; i <= ioPieces->GetNumberOfDomains(); ++i) {
     QorDomain* domain = ioPieces->GetDomain(i);
     const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, domain);
+    if (zoneBox.IsEmpty() || !QorShfIsNegativePiece(iContainer, domain)) {
+      QorShmMapTools::AddDomain(ioPieces, i, kept, mark, nullptr);
+      continue;
+    }
     QorBody_var piece = factory->CreateBody();
     QorShmMapTools::AddDomain(ioPieces, i, piece, QorISpecObject_var(), nullptr);
     piece->Freeze();
     QorMathBox box;
-    if (!zoneBox.IsEmpty()) piece->GetBoundingBox(box);
-    if (zoneBox.IsEmpty() || !BoxesMeet(box, zoneBox) || !QorShfIsNegativePiece(iContainer, domain)) {
+    piece->GetBoundingBox(box);
+    if (!BoxesMeet(box, zoneBox)) {
       QorShmMapTools::AddDomain(ioPieces, i, kept, mark, nullptr);
       factory->Remove(piece.Ptr(), 0);
       continue;
@@ -619,34 +623,49 @@ int QorShfBendTools::AddNegativePieces(const QorIContainer_var& iContainer, cons
   } else {
     kept->Complete();
   }
-  for (int side = 0; side < 2; ++side) {
-    const QorBody_var& negative = iNegatives[side];
-    if (!negative || negative->GetNumberOfDomains() == 0 || !iMarks[side]) continue;
-    QorMathBox negativeBox;
-    negative->GetBoundingBox(negativeBox);
-    for (int i = 1; i <= kept->GetNumberOfDomains(); ++i) {
-      QorDomain* domain = kept->GetDomain(i);
-      const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, domain);
-      if (Same(mark, walls[0]) || Same(mark, walls[1]) || Same(mark, iBend) ||
-          QorShfIsNegativePiece(iContainer, domain))
+  // One negative piece per piece the negatives meet: both negatives' parts in it as one solid, so that the
+  // assembly's cut leaves no edge where they touch.
+  QorMathBox negativeBoxes[2];
+  for (int side = 0; side < 2; ++side)
+    if (iNegatives[side] && iNegatives[side]->GetNumberOfDomains() > 0 && iMarks[side])
+      iNegatives[side]->GetBoundingBox(negativeBoxes[side]);
+  const bool anyNegative = !negativeBoxes[0].IsEmpty() || !negativeBoxes[1].IsEmpty();
+  for (int i = 1; anyNegative && i <= kept->GetNumberOfDomains(); ++i) {
+    QorDomain* domain = kept->GetDomain(i);
+    const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, domain);
+    if (Same(mark, walls[0]) || Same(mark, walls[1]) || Same(mark, iBend) || QorShfIsNegativePiece(iContainer, domain))
+      continue;
+    QorBody_var piece = factory->CreateBody();
+    QorShmMapTools::AddDomain(kept, i, piece, QorISpecObject_var(), nullptr);
+    piece->Freeze();
+    QorMathBox box;
+    piece->GetBoundingBox(box);
+    QorBody_var taken;
+    QorISpecObject_var negativeMark;
+    for (int side = 0; side < 2; ++side) {
+      if (negativeBoxes[side].IsEmpty() || !BoxesMeet(box, negativeBoxes[side])) continue;
+      QorBody_var part = VolumeOf(factory, QorBooleanIntersection, piece.Ptr(), iNegatives[side].Ptr());
+      if (!part) continue;
+      if (!negativeMark) negativeMark = iMarks[side];
+      if (!taken) {
+        taken = part;
         continue;
-      QorBody_var piece = factory->CreateBody();
-      QorShmMapTools::AddDomain(kept, i, piece, QorISpecObject_var(), nullptr);
-      piece->Freeze();
-      QorMathBox box;
-      piece->GetBoundingBox(box);
-      QorBody_var taken = BoxesMeet(box, negativeBox) ? VolumeOf(factory, QorBooleanIntersection, piece.Ptr(), negative.Ptr())
-                                                      : QorBody_var();
-      factory->Remove(piece.Ptr(), 0);
-      if (taken && iZone && iZone->GetNumberOfDomains() > 0) {
-        QorBody_var outside = VolumeOf(factory, QorBooleanSubtraction, taken.Ptr(), iZone.Ptr());
-        QorShfRemoveBody(taken);
-        taken = outside;
       }
-      if (!taken) continue;
-      QorShmMapTools::AddDomains(QorIContainer_var(), taken, negatives, iMarks[side], nullptr);
-      factory->Remove(taken.Ptr(), 0);
+      QorBody_var both = VolumeOf(factory, QorBooleanUnion, taken.Ptr(), part.Ptr());
+      QorShfRemoveBody(part);
+      if (!both) continue;  // the first part alone
+      QorShfRemoveBody(taken);
+      taken = both;
     }
+    factory->Remove(piece.Ptr(), 0);
+    if (taken && iZone && iZone->GetNumberOfDomains() > 0) {
+      QorBody_var outside = VolumeOf(factory, QorBooleanSubtraction, taken.Ptr(), iZone.Ptr());
+      QorShfRemoveBody(taken);
+      taken = outside;
+    }
+    if (!taken) continue;
+    QorShmMapTools::AddDomains(QorIContainer_var(), taken, negatives, negativeMark, nullptr);
+    factory->Remove(taken.Ptr(), 0);
   }
   if (negatives->GetNumberOfDomains() == 0 && !changed) {
     QorShfRemoveBody(negatives);

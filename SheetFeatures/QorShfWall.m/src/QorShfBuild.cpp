@@ -159,10 +159,11 @@ QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPie
 
 namespace {
 // QOR_ASSEMBLY_CHECK=1: after a flat-pattern build, its unmerged views (the part's pieces side by side, one
-// domain each) put together (QorShfAssemblePieces: one fuse, the pieces that stand apart beside it) are
-// compared with the merged views the build made (volume, solids, faces, edges); each difference is one line on
-// the standard error, and QOR_ASSEMBLY_CHECK=abort stops the process there. The fuse runs on a copy of the
-// pieces, which it leaves as they were.
+// domain each) put together (QorShfAssemblePieces: one fuse less the negative pieces, the pieces that stand
+// apart beside it) are compared with the merged views the build made (volume, solids, faces, edges), and where
+// they differ with those views unified (QorTopUnifiedCopy: a split the chain leaves is no difference); each
+// difference is one line on the standard error, and QOR_ASSEMBLY_CHECK=abort stops the process there. The fuse
+// runs on a copy of the pieces, which it leaves as they were.
 void CheckAssembly(const QorISpecObject_var& iBuildFeature)
 {
   static const char* const mode = std::getenv("QOR_ASSEMBLY_CHECK");
@@ -190,7 +191,20 @@ void CheckAssembly(const QorISpecObject_var& iBuildFeature)
     const int f1 = chain->GetNumberOfCells(2), f2 = r ? r->GetNumberOfCells(2) : 0;
     const int e1 = chain->GetNumberOfCells(1), e2 = r ? r->GetNumberOfCells(1) : 0;
     const int s1 = chain->GetNumberOfCells(3), s2 = r ? r->GetNumberOfCells(3) : 0;
-    const bool differs = std::fabs(v1 - v2) > 1e-6 * std::max(1.0, std::fabs(v1)) || f1 != f2 || e1 != e2 || s1 != s2;
+    auto same = [&](QorBody* iA) {
+      const double v = iA->GetVolume();
+      return std::fabs(v - v2) <= 1e-6 * std::max(1.0, std::fabs(v)) && iA->GetNumberOfCells(2) == f2 &&
+             iA->GetNumberOfCells(1) == e2 && iA->GetNumberOfCells(3) == s2;
+    };
+    bool differs = !r || !same(chain.Ptr());
+    // The chain's own departure: a split it leaves (a relimitation of a bend zone is a split, not unified) that
+    // the pieces' fuse unifies. The part unified alike equal to the pieces' shows that the split is the only
+    // difference.
+    if (differs && r) {
+      QorBody* unified = QorTopUnifiedCopy(factory, chain.Ptr());
+      differs = !unified || !same(unified);
+      if (unified) factory->Remove(unified);
+    }
     if (differs)
       std::fprintf(stderr, "QOR_ASSEMBLY_CHECK: %s view %d: chain %.6f mm3 %d solids %d faces %d edges, pieces (%d) %.6f mm3 %d solids %d faces %d edges%s\n",
                    QorShmFather(iBuildFeature) ? QorShmFather(iBuildFeature)->GetName().ToUtf8().c_str() : "?", merged, v1, s1, f1, e1,

@@ -1398,6 +1398,26 @@ int QorDynCreateAssembly::Run()
   }
 }
 
+QorBody* QorTopUnifiedCopy(QorGeoFactory* iFactory, QorBody* iBody)
+{
+  if (!iFactory || !iBody) return nullptr;
+  try {
+    ShapeUpgrade_UnifySameDomain u(QorOcct::BodyShape(iBody), Standard_True, Standard_True, Standard_False);
+    u.Build();
+    TopoDS_Shape r = u.Shape();
+    if (!r.IsNull() && !QorOps::IsEmpty(r) && MayJoinEdges(r)) {
+      ShapeUpgrade_UnifySameDomain edges(r, Standard_True, Standard_False, Standard_False);
+      edges.Build();
+      r = edges.Shape();
+    }
+    return r.IsNull() ? nullptr : QorOps::MakeResult(iFactory, r, 1);
+  } catch (Standard_OutOfMemory&) {
+    throw std::bad_alloc();
+  } catch (Standard_Failure&) {
+    return nullptr;
+  }
+}
+
 QorTopologicalOperator::QorTopologicalOperator(QorGeoFactory* iFactory, QorTpkJournalList* iJournal, QorBody*)
     : QorTopOperator(iFactory, iJournal)
 {

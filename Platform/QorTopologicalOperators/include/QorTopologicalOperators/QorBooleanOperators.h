@@ -111,6 +111,11 @@ private:
   int _joiningSplitEdges = 0;
 };
 
+// A copy of the body whose faces on one surface and edges on one curve are merged, as a boolean's result is
+// unified (edges left split where faces merged joined in a second pass); the caller's. Null when the kernel
+// fails.
+QorBody* QorTopUnifiedCopy(QorGeoFactory* iFactory, QorBody* iBody);
+
 // Booleans of faces and skins, and the intersection test.
 class QorTopologicalOperator : public QorTopOperator {
 public:
