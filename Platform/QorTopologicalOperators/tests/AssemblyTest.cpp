@@ -1,8 +1,10 @@
 // Pieces put together by one fuse: a plate, a quarter ring and a flap meeting on their end faces (a wall,
 // its bend and the next wall), in any order, as bodies of their own or as domains of one body.
 #include "OperatorTestSupport.h"
+#include "QorGeometricObjects/QorCopies.h"
 
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -222,4 +224,35 @@ TEST_F(Assembly, UnifiedCopyMergesWhatAnUnunifiedBooleanLeftSplit)
   EXPECT_EQ(split->GetNumberOfCells(2), faces);
   EXPECT_EQ(split->GetNumberOfCells(1), edges);
   EXPECT_EQ(QorTopUnifiedCopy(f, nullptr), nullptr);
+}
+
+// A clone of type 0 copies a body's topology only: its faces are cells of their own on the source's surfaces
+// (a cut of the copy unifies faces of one surface as a cut of the source does), where a clone of type 1 copies
+// the surfaces too; removing the copy leaves the source whole.
+TEST_F(Assembly, TopologyCloneKeepsTheSurfacesOfItsSource)
+{
+  QorBody* source = Pieces()[1];
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "clone type " << type);
+    QorCloneManager clone(f, type);
+    clone.Add(source);
+    ASSERT_EQ(clone.Run(), 0);
+    auto* copy = dynamic_cast<QorBody*>(clone.ReadImage(source));
+    ASSERT_TRUE(copy);
+    const QorListPtrQorCell faces = Cells(source, 2);
+    ASSERT_EQ(Cells(copy, 2).Size(), faces.Size());
+    for (QorCell* face : faces) {
+      auto* image = dynamic_cast<QorCell*>(clone.ReadImage(face));
+      ASSERT_TRUE(image);
+      EXPECT_NE(image, face);
+      TopLoc_Location at, from;
+      const bool shared = BRep_Tool::Surface(TopoDS::Face(QorOcct::CellShape(image)), at) ==
+                          BRep_Tool::Surface(TopoDS::Face(QorOcct::CellShape(face)), from);
+      EXPECT_EQ(shared, type == 0);
+    }
+    EXPECT_NEAR(copy->GetVolume(), source->GetVolume(), 1e-9);
+    f->Remove(copy);
+    EXPECT_EQ(source->Check(), 0);
+    EXPECT_EQ(Cells(source, 2).Size(), faces.Size());
+  }
 }

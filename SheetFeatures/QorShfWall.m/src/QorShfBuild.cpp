@@ -124,22 +124,36 @@ QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPie
   if (fused->GetNumberOfDomains() > 0) {
     fused->Complete();
     if (negatives->GetNumberOfDomains() > 0) negatives->Complete();
-    // The fuse runs on a copy, which leaves the pieces as they were.
+    // The fuse runs on a copy, which leaves the pieces as they were: a copy of their topology, on their
+    // surfaces (faces that share a surface, as the part's do, are unified alike).
+    const int count = fused->GetNumberOfDomains();
     const bool cut = negatives->GetNumberOfDomains() > 0;
-    QorCloneManager clone(factory);
-    clone.Add(fused.Ptr());
-    if (cut) clone.Add(negatives.Ptr());
-    const bool cloned = clone.Run() == 0;
-    QorBody* copy = cloned ? dynamic_cast<QorBody*>(clone.ReadImage(fused.Ptr())) : nullptr;
-    QorBody* negativesCopy = cloned && cut ? dynamic_cast<QorBody*>(clone.ReadImage(negatives.Ptr())) : nullptr;
-    QorDynCreateAssembly op(factory, {copy ? copy : fused.Ptr()});
+    QorBody_var both = factory->CreateBody();
+    QorShmMapTools::AddDomains(QorIContainer_var(), fused, both, QorISpecObject_var(), nullptr);
+    QorShmMapTools::AddDomains(QorIContainer_var(), negatives, both, QorISpecObject_var(), nullptr);
+    both->Complete();
+    QorCloneManager clone(factory, 0);
+    clone.Add(both.Ptr());
+    const QorBody_var copy(clone.Run() == 0 ? dynamic_cast<QorBody*>(clone.ReadImage(both.Ptr())) : nullptr);
+    QorBody_var positiveCopy, negativeCopy;
+    if (copy && copy->GetNumberOfDomains() == both->GetNumberOfDomains()) {
+      positiveCopy = factory->CreateBody();
+      negativeCopy = factory->CreateBody();
+      for (int i = 1; i <= copy->GetNumberOfDomains(); ++i)
+        QorShmMapTools::AddDomain(copy, i, i <= count ? positiveCopy : negativeCopy, QorISpecObject_var(), nullptr);
+      positiveCopy->Complete();
+      if (cut) negativeCopy->Complete();
+    }
+    QorDynCreateAssembly op(factory, {positiveCopy ? positiveCopy.Ptr() : fused.Ptr()});
     op.SetJoiningSplitEdges(1);
-    if (cut) op.SetNegatives({negativesCopy ? negativesCopy : negatives.Ptr()});
+    if (cut) op.SetNegatives({negativeCopy ? negativeCopy.Ptr() : negatives.Ptr()});
     result = op.Run() == 0 ? op.GetResult() : nullptr;
     failed = result == nullptr;
     if (oGlued) *oGlued = op.WasGlued();
-    if (copy) factory->Remove(copy);
-    if (negativesCopy) factory->Remove(negativesCopy);
+    for (const QorBody_var* b : {&positiveCopy, &negativeCopy})
+      if (*b) factory->Remove(b->Ptr(), 0);
+    if (copy) factory->Remove(copy.Ptr());
+    factory->Remove(both.Ptr(), 0);
   }
   // The pieces that stand apart, as solids of their own beside the assembly.
   if (!failed && apart->GetNumberOfDomains() > 0) {
