@@ -55,6 +55,16 @@ public:
                                                const QorListValQorISpecObject_var& iRelieves,
                                                const QorShmViewKind& iView, QorBody_var& ioPieces,
                                                QorTpkJournalList* iJournal);
+  // What the bend's negative shapes (iNegatives, wall 1's then wall 2's) take from the pieces of the unmerged
+  // folded view that are neither its walls nor its zone (a wall at a corner, an earlier bend's zone), less its
+  // zone (iZone): one negative piece per negative shape and piece it meets, marked with the negative shape's
+  // feature (iMarks), added to the pieces, whose other domains stay as they were. The unfolding cuts the
+  // bend's walls only, as later builds must read the other pieces whole; the part's assembly cuts the negative
+  // pieces. Their cells are reported created in the journal, under a label of their own. 1.
+  static int AddNegativePieces(const QorIContainer_var& iContainer, const QorISpecObject_var& iBend,
+                               const QorBody_var& iZone, const QorBody_var (&iNegatives)[2],
+                               const QorISpecObject_var (&iMarks)[2], QorBody_var& ioPieces,
+                               QorTpkJournalList* iJournal);
   // Removes the body of every active relief of the list from the body (the relief itself in the flattened
   // view, its folded dual shape in any other); the body keeps the last successful result. 1.
   static int SubstractCornerRelieves(QorGeoFactory* iFactory, const QorListValQorISpecObject_var& iRelieves,

@@ -54,10 +54,15 @@ void QorShfAssemblyJournalAsTheUnions(QorTpkJournalList* ioJournal, const QorISp
 // holds as a solid of its own.
 bool QorShfPieceStandsApart(const QorIContainer_var& iContainer, QorDomain* iPiece, QorShmViewKind iView);
 
+// Whether a piece of the unmerged folded view is a negative piece: material of another feature's piece (a wall
+// at a corner, an earlier bend's zone) that a bend's negative shapes remove from the part, marked with that
+// negative shape's feature. The later builds pass over it (it is no wall's piece); the assembly cuts it.
+bool QorShfIsNegativePiece(const QorIContainer_var& iContainer, QorDomain* iPiece);
+
 // The pieces of an unmerged view (iView 2 or 3) put together as the merged view holds them: those that stand
 // apart as solids of their own beside the others' assembly (QorDynCreateAssembly, run on a copy: the pieces
-// stay as they were). oGlued tells whether that assembly kept its glued fuse. The body answered is the
-// caller's; null when the assembly fails.
+// stay as they were), the negative pieces cut from that assembly. oGlued tells whether that assembly kept its
+// glued fuse. The body answered is the caller's; null when the assembly fails.
 QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, QorShmViewKind iView,
                               int* oGlued = nullptr);
 

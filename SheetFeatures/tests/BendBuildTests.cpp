@@ -1409,9 +1409,11 @@ TEST_F(ShfCornerReliefTest, MeetingBendsKeepNothingBeyondEachOthersOuterSurface)
   }
 }
 
-// The box corner's pieces (walls, bend zones, one domain each) put together by one fuse give the part the
-// second bend made, folded and flat: the relief and the cut of each zone back to the other bend's outer
-// surface are taken from the pieces they touch as from the part.
+// The box corner's pieces (walls, bend zones, one domain each) put together by one fuse, less the negative
+// pieces, give the part the second bend made, folded and flat: the relief and the cut of each zone back to the
+// other bend's outer surface are taken from the pieces they touch as from the part; what the bends' negatives
+// take from the back wall and the first zone (the back wall is the first bend's third piece, the first zone
+// the second's) stays among the folded pieces as negative pieces (here the relief takes that material too).
 TEST_F(ShfCornerReliefTest, PiecesLoseTheReliefAndTheRelimitationAsThePartDoes)
 {
   for (int type : {1, 2}) {
@@ -1425,16 +1427,17 @@ TEST_F(ShfCornerReliefTest, PiecesLoseTheReliefAndTheRelimitationAsThePartDoes)
       QorBody* chain = Output(second, QorShmViewKind(view));
       QorBody* pieces = Output(second, QorShmViewKind(view + 2));
       ASSERT_TRUE(chain && pieces);
-      EXPECT_EQ(pieces->GetNumberOfDomains(), 5);
-      std::vector<QorBody*> bodies;
-      for (int i = 1; i <= pieces->GetNumberOfDomains(); ++i) bodies.push_back(DomainBody(pieces, i));
-      QorDynCreateAssembly op(pieces->GetGeoFactory(), bodies);
-      ASSERT_EQ(op.Run(), 0);
-      QorBody* r = op.GetResult();
+      std::vector<QorBody*> positive, negative;
+      for (int i = 1; i <= pieces->GetNumberOfDomains(); ++i)
+        (QorShfIsNegativePiece(cont, pieces->GetDomain(i)) ? negative : positive).push_back(DomainBody(pieces, i));
+      EXPECT_EQ(positive.size(), 5u);
+      EXPECT_EQ(negative.empty(), view == 1);
+      QorBody* r = QorShfAssemblePieces(cont, pieces, QorShmViewKind(view + 2));
       ASSERT_TRUE(r);
       EXPECT_NEAR(r->GetVolume(), chain->GetVolume(), 1e-6 * chain->GetVolume());
       for (int dim : {1, 2, 3}) EXPECT_EQ(r->GetNumberOfCells(dim), chain->GetNumberOfCells(dim)) << "dimension " << dim;
-      for (QorBody* b : bodies) b->GetGeoFactory()->Remove(b);
+      for (const std::vector<QorBody*>& bodies : {positive, negative})
+        for (QorBody* b : bodies) b->GetGeoFactory()->Remove(b);
       r->GetGeoFactory()->Remove(r);
     }
     TearDown();

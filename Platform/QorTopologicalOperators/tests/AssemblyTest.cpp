@@ -1,8 +1,10 @@
 // Pieces put together by one fuse: a plate, a quarter ring and a flap meeting on their end faces (a wall,
 // its bend and the next wall), in any order, as bodies of their own or as domains of one body.
 #include "OperatorTestSupport.h"
+#include "QorGeometricObjects/QorCopies.h"
 
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -147,4 +149,110 @@ TEST_F(Assembly, PiecesSharingVolumeAreFusedWithoutTheGlueAndNothingIsRefused)
   QorDynCreateAssembly none(f, {nullptr, Rect(0, 0, 1, 1)});
   EXPECT_EQ(none.Run(), 1);
   EXPECT_EQ(none.GetResult(), nullptr);
+}
+
+// Negatives are cut from the fused pieces in the same run: the solid and its cells are those of the part made
+// by unions one after another and then cut; a negative that meets nothing changes nothing, and every face
+// of the result comes from a piece or a negative.
+TEST_F(Assembly, NegativesAreCutFromTheFusedPiecesAsFromThePart)
+{
+  const std::vector<QorBody*> pieces = Pieces();
+  const struct {
+    const char* what;
+    std::vector<QorBody*> pieces;
+    std::vector<QorBody*> negatives;
+    double removed;
+  } cases[] = {
+      {"a slot through the plate and a notch at the flap's top",
+       pieces, {Box(20, 8, -1, 24, 12, 3), Box(43, 0, 28, 47, 5, 31)}, 4 * 4 * 2 + 2 * 5 * 2},
+      {"one piece, two negatives overlapping", {pieces[0]}, {Box(0, 0, -1, 5, 5, 3), Box(3, 3, -1, 8, 8, 3)}, (25 + 25 - 4) * 2},
+      {"a negative apart", pieces, {Box(100, 0, 0, 101, 1, 1)}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The part: the pieces united one after another, then cut by each negative.
+    QorBody* chain = c.pieces[0];
+    for (size_t i = 1; i < c.pieces.size(); ++i) {
+      QorDynCreateBoolean u(f, QorBooleanUnion, chain, c.pieces[i]);
+      ASSERT_EQ(u.Run(), 0);
+      chain = u.GetResult();
+    }
+    for (QorBody* n : c.negatives) {
+      QorDynCreateBoolean cut(f, QorBooleanSubtraction, chain, n);
+      ASSERT_EQ(cut.Run(), 0);
+      chain = cut.GetResult();
+    }
+    QorTpkJournalList j;
+    QorDynCreateAssembly op(f, c.pieces, &j);
+    op.SetJoiningSplitEdges(1);
+    op.SetNegatives(c.negatives);
+    ASSERT_EQ(op.Run(), 0);
+    QorBody* r = op.GetResult();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Check(), 0);
+    EXPECT_NEAR(r->GetVolume(), Sum(c.pieces) - c.removed, 1e-6);
+    EXPECT_EQ(Signature(r), Signature(chain));
+    std::set<const QorGeometry*> in;
+    for (const std::vector<QorBody*>* bodies : {&c.pieces, &c.negatives})
+      for (QorBody* b : *bodies)
+        for (QorCell* cell : Cells(b, 2)) in.insert(cell);
+    for (QorCell* face : Cells(r, 2)) {
+      if (in.count(face)) continue;
+      QorListPtrQorGeometry firsts;
+      j.FindFirsts(face, firsts, 1);
+      ASSERT_GT(firsts.Size(), 0);
+      for (QorGeometry* g : firsts) EXPECT_TRUE(in.count(g));
+    }
+  }
+}
+
+// A unified copy merges the faces of one plane and the edges of one line that a boolean without unification
+// left split; the body itself stays as it was.
+TEST_F(Assembly, UnifiedCopyMergesWhatAnUnunifiedBooleanLeftSplit)
+{
+  QorDynCreateBoolean u(f, QorBooleanUnion, Box(0, 0, 0, 10, 10, 10), Box(10, 0, 0, 20, 10, 10));
+  u.SetUnification(0);
+  ASSERT_EQ(u.Run(), 0);
+  QorBody* split = u.GetResult();
+  ASSERT_GT(split->GetNumberOfCells(2), 6);
+  const int faces = split->GetNumberOfCells(2), edges = split->GetNumberOfCells(1);
+  QorBody* unified = QorTopUnifiedCopy(f, split);
+  ASSERT_TRUE(unified);
+  EXPECT_EQ(unified->GetNumberOfCells(2), 6);
+  EXPECT_EQ(unified->GetNumberOfCells(1), 12);
+  EXPECT_NEAR(unified->GetVolume(), 2000, 1e-9);
+  EXPECT_EQ(split->GetNumberOfCells(2), faces);
+  EXPECT_EQ(split->GetNumberOfCells(1), edges);
+  EXPECT_EQ(QorTopUnifiedCopy(f, nullptr), nullptr);
+}
+
+// A clone of type 0 copies a body's topology only: its faces are cells of their own on the source's surfaces
+// (a cut of the copy unifies faces of one surface as a cut of the source does), where a clone of type 1 copies
+// the surfaces too; removing the copy leaves the source whole.
+TEST_F(Assembly, TopologyCloneKeepsTheSurfacesOfItsSource)
+{
+  QorBody* source = Pieces()[1];
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "clone type " << type);
+    QorCloneManager clone(f, type);
+    clone.Add(source);
+    ASSERT_EQ(clone.Run(), 0);
+    auto* copy = dynamic_cast<QorBody*>(clone.ReadImage(source));
+    ASSERT_TRUE(copy);
+    const QorListPtrQorCell faces = Cells(source, 2);
+    ASSERT_EQ(Cells(copy, 2).Size(), faces.Size());
+    for (QorCell* face : faces) {
+      auto* image = dynamic_cast<QorCell*>(clone.ReadImage(face));
+      ASSERT_TRUE(image);
+      EXPECT_NE(image, face);
+      TopLoc_Location at, from;
+      const bool shared = BRep_Tool::Surface(TopoDS::Face(QorOcct::CellShape(image)), at) ==
+                          BRep_Tool::Surface(TopoDS::Face(QorOcct::CellShape(face)), from);
+      EXPECT_EQ(shared, type == 0);
+    }
+    EXPECT_NEAR(copy->GetVolume(), source->GetVolume(), 1e-9);
+    f->Remove(copy);
+    EXPECT_EQ(source->Check(), 0);
+    EXPECT_EQ(Cells(source, 2).Size(), faces.Size());
+  }
 }

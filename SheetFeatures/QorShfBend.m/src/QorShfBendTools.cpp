@@ -1,5 +1,6 @@
 // Geometric services about bends: meeting bends, boundary lines, corner reliefs taken out of a body.
 #include "QorShfBendTools.h"
+#include "QorShfBuild.h"
 #include "QorShfCornerReliefTools.h"
 #include "QorShfInternal.h"
 #include "QorShfTools.h"
@@ -491,7 +492,8 @@ void EachPiece(const QorIContainer_var& iContainer, QorGeoFactory* iFactory, Qor
     QorMathBox box;
     piece->GetBoundingBox(box);
     QorBody_var made = piece;
-    if (BoxesMeet(box, toolBox)) iOperation(made);
+    // A negative piece is no feature's material: the part's assembly takes it away whole.
+    if (BoxesMeet(box, toolBox) && !QorShfIsNegativePiece(iContainer, ioPieces->GetDomain(i))) iOperation(made);
     QorISpecObject_var mark;
     QorShmMapTools::GetFeature(container, QorDomain_var(ioPieces->GetDomain(i)), mark);
     if (made.Ptr() == piece.Ptr()) {
@@ -543,6 +545,150 @@ int QorShfBendTools::RelimitationPieces(const QorIContainer_var& iContainer, con
     });
     QorShfRemoveBody(both);
   });
+  return 1;
+}
+
+namespace {
+// The label of the cells of negative pieces in their view's journal: a key of their own.
+constexpr int kNegativePieceLabel = 9;
+
+// The boolean of two bodies (the caller's); null when the kernel fails or leaves no volume.
+QorBody_var VolumeOf(QorGeoFactory* iFactory, int iType, QorBody* iA, QorBody* iB)
+{
+  QorDynCreateBoolean op(iFactory, iType, iA, iB, nullptr);
+  QorBody_var made(op.Run() == 0 ? op.GetResult() : nullptr);
+  if (!made) return made;
+  made->Complete();
+  // A common part of some faces or edges only, or a chip the resolution cannot tell from nothing.
+  const double resolution = iFactory->GetResolution(0);
+  if (made->GetNumberOfDomains() == 0 || made->GetVolume() <= resolution * resolution * resolution) QorShfRemoveBody(made);
+  return made;
+}
+}  // namespace
+
+int QorShfBendTools::AddNegativePieces(const QorIContainer_var& iContainer, const QorISpecObject_var& iBend,
+                                       const QorBody_var& iZone, const QorBody_var (&iNegatives)[2],
+                                       const QorISpecObject_var (&iMarks)[2], QorBody_var& ioPieces,
+                                       QorTpkJournalList* iJournal)
+{
+  QorGeoFactory* factory = ioPieces ? ioPieces->GetGeoFactory() : nullptr;
+  const QorIBend_var bend(static_cast<QorBaseUnknown*>(iBend));
+  if (!factory || !bend) return 1;
+  const QorISpecObject_var walls[2] = {WallOf(bend, 1), WallOf(bend, 2)};
+  QorBody_var negatives = factory->CreateBody();
+  QorMathBox zoneBox;
+  if (iZone && iZone->GetNumberOfDomains() > 0) iZone->GetBoundingBox(zoneBox);
+  // The earlier negative pieces give the zone back its material, as the part, cut by them before, is united
+  // with the zone; the other pieces are kept as they are.
+  QorBody_var kept = factory->CreateBody();
+  QorListPtrQorGeometry replaced;
+  bool changed = false;
+  for (int i = 1; i <= ioPieces->GetNumberOfDomains(); ++i) {
+    QorDomain* domain = ioPieces->GetDomain(i);
+    const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, domain);
+    if (zoneBox.IsEmpty() || !QorShfIsNegativePiece(iContainer, domain)) {
+      QorShmMapTools::AddDomain(ioPieces, i, kept, mark, nullptr);
+      continue;
+    }
+    QorBody_var piece = factory->CreateBody();
+    QorShmMapTools::AddDomain(ioPieces, i, piece, QorISpecObject_var(), nullptr);
+    piece->Freeze();
+    QorMathBox box;
+    piece->GetBoundingBox(box);
+    if (!BoxesMeet(box, zoneBox)) {
+      QorShmMapTools::AddDomain(ioPieces, i, kept, mark, nullptr);
+      factory->Remove(piece.Ptr(), 0);
+      continue;
+    }
+    QorBody_var outside = VolumeOf(factory, QorBooleanSubtraction, piece.Ptr(), iZone.Ptr());
+    const bool same = outside && std::fabs(outside->GetVolume() - piece->GetVolume()) <= 1e-9 * std::max(1.0, piece->GetVolume());
+    if (same) {
+      QorShfRemoveBody(outside);
+      QorShmMapTools::AddDomain(ioPieces, i, kept, mark, nullptr);
+    } else {
+      changed = true;
+      QorListPtrQorCell faces;
+      piece->GetAllCells(faces, 2);
+      for (QorCell* face : faces) replaced.Append(face);
+      if (outside) {
+        QorShmMapTools::AddDomains(QorIContainer_var(), outside, negatives, mark, nullptr);
+        factory->Remove(outside.Ptr(), 0);
+      }
+    }
+    factory->Remove(piece.Ptr(), 0);
+  }
+  if (!changed) {
+    factory->Remove(kept.Ptr(), 0);
+    kept = ioPieces;
+  } else {
+    kept->Complete();
+  }
+  // One negative piece per piece the negatives meet: both negatives' parts in it as one solid, so that the
+  // assembly's cut leaves no edge where they touch.
+  QorMathBox negativeBoxes[2];
+  for (int side = 0; side < 2; ++side)
+    if (iNegatives[side] && iNegatives[side]->GetNumberOfDomains() > 0 && iMarks[side])
+      iNegatives[side]->GetBoundingBox(negativeBoxes[side]);
+  const bool anyNegative = !negativeBoxes[0].IsEmpty() || !negativeBoxes[1].IsEmpty();
+  for (int i = 1; anyNegative && i <= kept->GetNumberOfDomains(); ++i) {
+    QorDomain* domain = kept->GetDomain(i);
+    const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, domain);
+    if (Same(mark, walls[0]) || Same(mark, walls[1]) || Same(mark, iBend) || QorShfIsNegativePiece(iContainer, domain))
+      continue;
+    QorBody_var piece = factory->CreateBody();
+    QorShmMapTools::AddDomain(kept, i, piece, QorISpecObject_var(), nullptr);
+    piece->Freeze();
+    QorMathBox box;
+    piece->GetBoundingBox(box);
+    QorBody_var taken;
+    QorISpecObject_var negativeMark;
+    for (int side = 0; side < 2; ++side) {
+      if (negativeBoxes[side].IsEmpty() || !BoxesMeet(box, negativeBoxes[side])) continue;
+      QorBody_var part = VolumeOf(factory, QorBooleanIntersection, piece.Ptr(), iNegatives[side].Ptr());
+      if (!part) continue;
+      if (!negativeMark) negativeMark = iMarks[side];
+      if (!taken) {
+        taken = part;
+        continue;
+      }
+      QorBody_var both = VolumeOf(factory, QorBooleanUnion, taken.Ptr(), part.Ptr());
+      QorShfRemoveBody(part);
+      if (!both) continue;  // the first part alone
+      QorShfRemoveBody(taken);
+      taken = both;
+    }
+    factory->Remove(piece.Ptr(), 0);
+    if (taken && iZone && iZone->GetNumberOfDomains() > 0) {
+      QorBody_var outside = VolumeOf(factory, QorBooleanSubtraction, taken.Ptr(), iZone.Ptr());
+      QorShfRemoveBody(taken);
+      taken = outside;
+    }
+    if (!taken) continue;
+    QorShmMapTools::AddDomains(QorIContainer_var(), taken, negatives, negativeMark, nullptr);
+    factory->Remove(taken.Ptr(), 0);
+  }
+  if (negatives->GetNumberOfDomains() == 0 && !changed) {
+    QorShfRemoveBody(negatives);
+    return 1;
+  }
+  negatives->Complete();
+  QorBody_var all = factory->CreateBody();
+  QorShmMapTools::AddDomains(iContainer, kept, all, QorISpecObject_var(), nullptr);
+  QorShmMapTools::AddDomains(iContainer, negatives, all, QorISpecObject_var(), nullptr);
+  all->Complete();
+  if (iJournal) {
+    if (replaced.Size() > 0) iJournal->ReportDeletion(replaced);
+    for (int dimension : {2, 1}) {
+      QorListPtrQorCell cells;
+      negatives->GetAllCells(cells, dimension);
+      for (QorCell* cell : cells) iJournal->ReportCreation(QorListPtrQorGeometry(), cell, new QorTpkJournalInfo(kNegativePieceLabel));
+    }
+    iJournal->Tass();
+  }
+  factory->Remove(negatives.Ptr(), 0);
+  if (kept.Ptr() != ioPieces.Ptr()) factory->Remove(kept.Ptr(), 0);
+  factory->Remove(ioPieces.Ptr(), 0);
+  ioPieces = all;
   return 1;
 }
 

@@ -91,6 +91,19 @@ int QorShfBend_FP::Build()
       }
     } guard{factory, pending};
 
+    // What the negatives take from the other pieces (a wall at a corner, an earlier bend's zone) stays among
+    // the pieces, whole, beside a negative piece that the part's assembly cuts.
+    {
+      QorBody_var pieces = out[0];
+      const QorBody_var negatives[2] = {left, right};
+      const QorISpecObject_var marks[2] = {neg1, neg2};
+      QorShfBendTools::AddNegativePieces(c.container, bendFeature, foldedResult, negatives, marks, pieces, journals[0]);
+      if (pieces.Ptr() != out[0].Ptr()) {
+        pending[0] = pieces.Ptr();
+        out[0] = pieces;
+      }
+    }
+
     int manage = 0;
     bend->GetManageCornerRelieves(manage);
     deferred = manage != 0;

@@ -1,13 +1,16 @@
 // The frame of the folded and flat-pattern builds: protected block, operator member, report, journal check,
 // discard lists, update errors.
 #include "QorShfBuild.h"
+#include "QorShfInternal.h"
 #include "QorShfTools.h"
 
+#include "QorIBend.h"
 #include "QorIRolledWall.h"
 #include "QorIShmComponent.h"
 #include "QorIShmShapeFeatureBody.h"
 #include "QorShmTraces.h"
 #include "QorShmMapTools.h"
+#include "ShfAttributeNameTable.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorEnv.h"
@@ -89,30 +92,68 @@ bool QorShfPieceStandsApart(const QorIContainer_var& iContainer, QorDomain* iPie
   return bool(rolled);
 }
 
+bool QorShfIsNegativePiece(const QorIContainer_var& iContainer, QorDomain* iPiece)
+{
+  const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, iPiece);
+  // A negative shape's feature is held by the bend's folded build, which it belongs to.
+  const QorISpecObject_var holder = QorShmFather(mark);
+  if (!holder || !QorIBend_var(static_cast<QorBaseUnknown*>(holder))) return false;
+  for (const QorUnicodeString* key : {&ShfAttributeNameTable.NegShapeWall1, &ShfAttributeNameTable.NegShapeWall2}) {
+    const QorISpecObject_var negative = QorShfGetObject(holder, *key);
+    if (negative && negative->IsEqual(mark)) return true;
+  }
+  return false;
+}
+
 QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, QorShmViewKind iView, int* oGlued)
 {
   if (oGlued) *oGlued = 0;
   if (!iPieces || !iPieces->GetGeoFactory()) return nullptr;
   QorGeoFactory* factory = iPieces->GetGeoFactory();
   const QorBody_var pieces(iPieces);
-  QorBody_var fused = factory->CreateBody(), apart = factory->CreateBody();
-  for (int i = 1; i <= iPieces->GetNumberOfDomains(); ++i)
-    QorShmMapTools::AddDomain(pieces, i, QorShfPieceStandsApart(iContainer, iPieces->GetDomain(i), iView) ? apart : fused,
-                              QorISpecObject_var(), nullptr);
+  QorBody_var fused = factory->CreateBody(), apart = factory->CreateBody(), negatives = factory->CreateBody();
+  for (int i = 1; i <= iPieces->GetNumberOfDomains(); ++i) {
+    QorDomain* piece = iPieces->GetDomain(i);
+    QorBody_var& to = QorShfPieceStandsApart(iContainer, piece, iView)                                 ? apart
+                      : iView == QorShmViewUnmergedFolded && QorShfIsNegativePiece(iContainer, piece) ? negatives
+                                                                                                       : fused;
+    QorShmMapTools::AddDomain(pieces, i, to, QorISpecObject_var(), nullptr);
+  }
   QorBody* result = nullptr;
   bool failed = false;
   if (fused->GetNumberOfDomains() > 0) {
     fused->Complete();
-    // The fuse runs on a copy, which leaves the pieces as they were.
-    QorCloneManager clone(factory);
-    clone.Add(fused.Ptr());
-    QorBody* copy = clone.Run() == 0 ? dynamic_cast<QorBody*>(clone.ReadImage(fused.Ptr())) : nullptr;
-    QorDynCreateAssembly op(factory, {copy ? copy : fused.Ptr()});
+    if (negatives->GetNumberOfDomains() > 0) negatives->Complete();
+    // The fuse runs on a copy, which leaves the pieces as they were: a copy of their topology, on their
+    // surfaces (faces that share a surface, as the part's do, are unified alike).
+    const int count = fused->GetNumberOfDomains();
+    const bool cut = negatives->GetNumberOfDomains() > 0;
+    QorBody_var both = factory->CreateBody();
+    QorShmMapTools::AddDomains(QorIContainer_var(), fused, both, QorISpecObject_var(), nullptr);
+    QorShmMapTools::AddDomains(QorIContainer_var(), negatives, both, QorISpecObject_var(), nullptr);
+    both->Complete();
+    QorCloneManager clone(factory, 0);
+    clone.Add(both.Ptr());
+    const QorBody_var copy(clone.Run() == 0 ? dynamic_cast<QorBody*>(clone.ReadImage(both.Ptr())) : nullptr);
+    QorBody_var positiveCopy, negativeCopy;
+    if (copy && copy->GetNumberOfDomains() == both->GetNumberOfDomains()) {
+      positiveCopy = factory->CreateBody();
+      negativeCopy = factory->CreateBody();
+      for (int i = 1; i <= copy->GetNumberOfDomains(); ++i)
+        QorShmMapTools::AddDomain(copy, i, i <= count ? positiveCopy : negativeCopy, QorISpecObject_var(), nullptr);
+      positiveCopy->Complete();
+      if (cut) negativeCopy->Complete();
+    }
+    QorDynCreateAssembly op(factory, {positiveCopy ? positiveCopy.Ptr() : fused.Ptr()});
     op.SetJoiningSplitEdges(1);
+    if (cut) op.SetNegatives({negativeCopy ? negativeCopy.Ptr() : negatives.Ptr()});
     result = op.Run() == 0 ? op.GetResult() : nullptr;
     failed = result == nullptr;
     if (oGlued) *oGlued = op.WasGlued();
-    if (copy) factory->Remove(copy);
+    for (const QorBody_var* b : {&positiveCopy, &negativeCopy})
+      if (*b) factory->Remove(b->Ptr(), 0);
+    if (copy) factory->Remove(copy.Ptr());
+    factory->Remove(both.Ptr(), 0);
   }
   // The pieces that stand apart, as solids of their own beside the assembly.
   if (!failed && apart->GetNumberOfDomains() > 0) {
@@ -126,15 +167,17 @@ QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPie
   }
   factory->Remove(fused.Ptr());
   factory->Remove(apart.Ptr());
+  factory->Remove(negatives.Ptr());
   return result;
 }
 
 namespace {
 // QOR_ASSEMBLY_CHECK=1: after a flat-pattern build, its unmerged views (the part's pieces side by side, one
-// domain each) put together (QorShfAssemblePieces: one fuse, the pieces that stand apart beside it) are
-// compared with the merged views the build made (volume, solids, faces, edges); each difference is one line on
-// the standard error, and QOR_ASSEMBLY_CHECK=abort stops the process there. The fuse runs on a copy of the
-// pieces, which it leaves as they were.
+// domain each) put together (QorShfAssemblePieces: one fuse less the negative pieces, the pieces that stand
+// apart beside it) are compared with the merged views the build made (volume, solids, faces, edges), and where
+// they differ with those views unified (QorTopUnifiedCopy: a split the chain leaves is no difference); each
+// difference is one line on the standard error, and QOR_ASSEMBLY_CHECK=abort stops the process there. The fuse
+// runs on a copy of the pieces, which it leaves as they were.
 void CheckAssembly(const QorISpecObject_var& iBuildFeature)
 {
   static const char* const mode = std::getenv("QOR_ASSEMBLY_CHECK");
@@ -162,7 +205,20 @@ void CheckAssembly(const QorISpecObject_var& iBuildFeature)
     const int f1 = chain->GetNumberOfCells(2), f2 = r ? r->GetNumberOfCells(2) : 0;
     const int e1 = chain->GetNumberOfCells(1), e2 = r ? r->GetNumberOfCells(1) : 0;
     const int s1 = chain->GetNumberOfCells(3), s2 = r ? r->GetNumberOfCells(3) : 0;
-    const bool differs = std::fabs(v1 - v2) > 1e-6 * std::max(1.0, std::fabs(v1)) || f1 != f2 || e1 != e2 || s1 != s2;
+    auto same = [&](QorBody* iA) {
+      const double v = iA->GetVolume();
+      return std::fabs(v - v2) <= 1e-6 * std::max(1.0, std::fabs(v)) && iA->GetNumberOfCells(2) == f2 &&
+             iA->GetNumberOfCells(1) == e2 && iA->GetNumberOfCells(3) == s2;
+    };
+    bool differs = !r || !same(chain.Ptr());
+    // The chain's own departure: a split it leaves (a relimitation of a bend zone is a split, not unified) that
+    // the pieces' fuse unifies. The part unified alike equal to the pieces' shows that the split is the only
+    // difference.
+    if (differs && r) {
+      QorBody* unified = QorTopUnifiedCopy(factory, chain.Ptr());
+      differs = !unified || !same(unified);
+      if (unified) factory->Remove(unified);
+    }
     if (differs)
       std::fprintf(stderr, "QOR_ASSEMBLY_CHECK: %s view %d: chain %.6f mm3 %d solids %d faces %d edges, pieces (%d) %.6f mm3 %d solids %d faces %d edges%s\n",
                    QorShmFather(iBuildFeature) ? QorShmFather(iBuildFeature)->GetName().ToUtf8().c_str() : "?", merged, v1, s1, f1, e1,

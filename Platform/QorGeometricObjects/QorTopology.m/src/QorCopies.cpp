@@ -140,7 +140,8 @@ QorCell* QorSmartBodyDuplicator::GetImage(QorCell* iCell) const
 
 // ---------------------------------------------------------------------------------------------------
 
-QorCloneManager::QorCloneManager(QorGeoFactory* iTarget, int) : _target(iTarget), _d(new QorCopyData)
+QorCloneManager::QorCloneManager(QorGeoFactory* iTarget, int iCloneType)
+    : _target(iTarget), _d(new QorCopyData), _type(iCloneType == 0 ? 0 : 1)
 {
   if (_target) _target->AddRef();
 }
@@ -166,7 +167,7 @@ int QorCloneManager::Run()
       if (_d->Image(g)) continue;
       if (QorBody* b = dynamic_cast<QorBody*>(g)) {
         TopoDS_Shape s = QorOcct::BodyShape(b);
-        BRepBuilderAPI_Copy copier(s, Standard_True, Standard_False);
+        BRepBuilderAPI_Copy copier(s, _type == 1 ? Standard_True : Standard_False, Standard_False);
         QorBody* nb = _target->CreateBody();
         auto modified = [&](const TopoDS_Shape& x) {
           if (x.IsNull()) return x;

@@ -28,7 +28,9 @@ private:
   QorCopyData* _d;
 };
 
-// Deep copies (topology and geometry) into a target factory. Clone type 1.
+// Deep copies (topology and geometry) into a target factory. Clone type 1; type 0 copies a body's topology
+// only, its cells lying on the source's curves and surfaces (within one document: the cells of the copy are
+// its own, and faces that shared a surface still do).
 class QorCloneManager {
 public:
   QorCloneManager(QorGeoFactory* iTarget, int iCloneType = 1);
@@ -47,6 +49,7 @@ public:
 private:
   QorGeoFactory* _target;
   QorCopyData* _d;
+  int _type = 1;
 };
 
 // Moved copies of bodies, curves, surfaces and points (type 0: sources untouched). A face whose support

@@ -1487,6 +1487,17 @@ int QorDynCreateAssembly::Run()
         r = RunBoolean(QorBooleanUnion, solids.front(), tools, true, true, hist);
         _glued = 0;
       }
+    }
+    // The negatives cut from the fused pieces.
+    TopTools_ListOfShape negatives;
+    for (QorBody* b : _negatives) {
+      if (!b) continue;
+      const TopoDS_Shape s = QorOcct::BodyShape(b);
+      arguments.push_back(s);
+      for (TopExp_Explorer e(s, TopAbs_SOLID); e.More(); e.Next()) negatives.Append(e.Current());
+    }
+    if (!r.IsNull() && !negatives.IsEmpty()) r = RunBoolean(QorBooleanSubtraction, r, negatives, true, true, hist);
+    if (solids.size() > 1 || !negatives.IsEmpty()) {
       // One unification can leave two edges on one curve split at a vertex where pieces met (the faces there
       // merged in the same pass): a second unification of edges alone joins them.
       if (_joiningSplitEdges && !r.IsNull() && !QorOps::IsEmpty(r) && MayJoinEdges(r)) {
@@ -1505,6 +1516,26 @@ int QorDynCreateAssembly::Run()
   } catch (Standard_Failure&) {
     SetResult(nullptr);
     return 1;
+  }
+}
+
+QorBody* QorTopUnifiedCopy(QorGeoFactory* iFactory, QorBody* iBody)
+{
+  if (!iFactory || !iBody) return nullptr;
+  try {
+    ShapeUpgrade_UnifySameDomain u(QorOcct::BodyShape(iBody), Standard_True, Standard_True, Standard_False);
+    u.Build();
+    TopoDS_Shape r = u.Shape();
+    if (!r.IsNull() && !QorOps::IsEmpty(r) && MayJoinEdges(r)) {
+      ShapeUpgrade_UnifySameDomain edges(r, Standard_True, Standard_False, Standard_False);
+      edges.Build();
+      r = edges.Shape();
+    }
+    return r.IsNull() ? nullptr : QorOps::MakeResult(iFactory, r, 1);
+  } catch (Standard_OutOfMemory&) {
+    throw std::bad_alloc();
+  } catch (Standard_Failure&) {
+    return nullptr;
   }
 }
 

@@ -85,7 +85,8 @@ private:
 // fused again without the glue: the glued result's volume is not the pieces' sum, or it holds several solids
 // and two pieces whose boxes overlap have a common part of some volume. Journal as
 // QorDynCreateBoolean's, each piece's cells standing for themselves. Pieces given in another order give
-// the same cells (in another order). Out of memory, Run throws std::bad_alloc.
+// the same cells (in another order). Negatives given are cut from the fused pieces in the same run. Out of
+// memory, Run throws std::bad_alloc.
 class QorDynCreateAssembly : public QorTopOperator {
 public:
   QorDynCreateAssembly(QorGeoFactory* iFactory, std::vector<QorBody*> iPieces, QorTpkJournalList* iJournal = nullptr);
@@ -99,12 +100,21 @@ public:
   // 1: two edges on one curve that the fuse's unification left split at a vertex where pieces met are joined
   // (one edge, as booleans applied one after another leave it). Off by default.
   void SetJoiningSplitEdges(int iJoin) { _joiningSplitEdges = iJoin; }
+  // Solids taken out of the fused pieces afterwards, in the same run (one cut by all of them, unified as the
+  // fuse is): material the pieces keep that the part has lost. Their cells are inputs of the journal.
+  void SetNegatives(std::vector<QorBody*> iNegatives) { _negatives = std::move(iNegatives); }
 
 private:
   std::vector<QorBody*> _pieces;
+  std::vector<QorBody*> _negatives;
   int _glued = 0;
   int _joiningSplitEdges = 0;
 };
+
+// A copy of the body whose faces on one surface and edges on one curve are merged, as a boolean's result is
+// unified (edges left split where faces merged joined in a second pass); the caller's. Null when the kernel
+// fails.
+QorBody* QorTopUnifiedCopy(QorGeoFactory* iFactory, QorBody* iBody);
 
 // Booleans of faces and skins, and the intersection test.
 class QorTopologicalOperator : public QorTopOperator {
