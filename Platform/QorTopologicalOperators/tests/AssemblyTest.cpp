@@ -3,13 +3,18 @@
 #include "OperatorTestSupport.h"
 #include "QorGeometricObjects/QorCopies.h"
 
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepAdaptor_Curve.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <GProp_GProps.hxx>
+#include <TopoDS.hxx>
 
 #include <algorithm>
 #include <array>
@@ -224,6 +229,71 @@ TEST_F(Assembly, UnifiedCopyMergesWhatAnUnunifiedBooleanLeftSplit)
   EXPECT_EQ(split->GetNumberOfCells(2), faces);
   EXPECT_EQ(split->GetNumberOfCells(1), edges);
   EXPECT_EQ(QorTopUnifiedCopy(f, nullptr), nullptr);
+}
+
+// The fixture's ring mitred by the plane y = x - 28 (its cylinders cut along arcs of ellipses, as two bend
+// zones meeting at a corner), in pieces split at some heights: the fuse unifies the pieces of each face but
+// leaves each arc split where the pieces met, which the unification of edges does not join (it joins lines and
+// circles only). The assembly, and a unified copy of the pieces fused without unification, have the mitred
+// ring's cells.
+TEST_F(Assembly, ArcsOfEllipsesSplitWherePiecesMetAreJoined)
+{
+  BRepBuilderAPI_MakePolygon triangle(gp_Pnt(30, 2, -1), gp_Pnt(60, 32, -1), gp_Pnt(30, 32, -1), Standard_True);
+  const TopoDS_Shape beyond =
+      BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(triangle.Wire(), Standard_True).Face(), gp_Vec(0, 0, 12)).Shape();
+  const TopoDS_Shape mitred = BRepAlgoAPI_Cut(QorOcct::BodyShape(Pieces()[1]), beyond).Shape();
+  QorBody* const part = QorOcct::MakeBody(f, mitred);
+  int ellipses = 0;
+  for (QorCell* c : Cells(part, 1)) ellipses += BRepAdaptor_Curve(TopoDS::Edge(QorOcct::CellShape(c))).GetType() == GeomAbs_Ellipse;
+  ASSERT_EQ(ellipses, 2);  // one on each cylinder (z 0 to 6 outside, 2 to 6 inside)
+  const struct {
+    const char* what;
+    std::vector<double> heights;
+  } cases[] = {{"two pieces: each arc split once", {3}}, {"three pieces: the outer arc split twice", {1.5, 4}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> z = c.heights;
+    z.insert(z.begin(), -1);
+    z.push_back(7);
+    std::vector<QorBody*> pieces;
+    for (size_t i = 0; i + 1 < z.size(); ++i) {
+      const TopoDS_Shape slab = BRepPrimAPI_MakeBox(gp_Pnt(30, -1, z[i]), gp_Pnt(50, 21, z[i + 1])).Shape();
+      pieces.push_back(QorOcct::MakeBody(f, BRepAlgoAPI_Common(mitred, slab).Shape()));
+    }
+    QorTpkJournalList j;
+    QorDynCreateAssembly op(f, pieces, &j);
+    op.SetJoiningSplitEdges(1);
+    ASSERT_EQ(op.Run(), 0);
+    QorBody* r = op.GetResult();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Check(), 0);
+    EXPECT_NEAR(r->GetVolume(), part->GetVolume(), 1e-6);
+    EXPECT_EQ(Signature(r), Signature(part));
+    // Every edge of the result is a piece's edge or comes from pieces' edges.
+    std::set<const QorGeometry*> in;
+    for (QorBody* b : pieces)
+      for (QorCell* cell : Cells(b, 1)) in.insert(cell);
+    for (QorCell* edge : Cells(r, 1)) {
+      if (in.count(edge)) continue;
+      QorListPtrQorGeometry firsts;
+      j.FindFirsts(edge, firsts, 1);
+      ASSERT_GT(firsts.Size(), 0);
+      for (QorGeometry* g : firsts) EXPECT_TRUE(in.count(g));
+    }
+
+    TopTools_ListOfShape tools;
+    for (size_t i = 1; i < pieces.size(); ++i) tools.Append(QorOcct::BodyShape(pieces[i]));
+    TopTools_ListOfShape first;
+    first.Append(QorOcct::BodyShape(pieces[0]));
+    BRepAlgoAPI_Fuse fused;
+    fused.SetArguments(first);
+    fused.SetTools(tools);
+    fused.Build();
+    ASSERT_TRUE(fused.IsDone());
+    QorBody* unified = QorTopUnifiedCopy(f, QorOcct::MakeBody(f, fused.Shape()));
+    ASSERT_TRUE(unified);
+    EXPECT_EQ(Signature(unified), Signature(part));
+  }
 }
 
 // A clone of type 0 copies a body's topology only: its faces are cells of their own on the source's surfaces

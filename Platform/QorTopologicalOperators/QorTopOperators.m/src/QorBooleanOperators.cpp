@@ -23,6 +23,7 @@
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
 #include <BOPTools_AlgoTools.hxx>
+#include <BOPTools_AlgoTools2D.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_CylindricalSurface.hxx>
@@ -144,6 +145,86 @@ bool MayJoinEdges(const TopoDS_Shape& iShape)
     if (edges.size() == 2 && MaySameCurve(edges[0], edges[1])) return true;
   }
   return false;
+}
+
+// Joins two edges on one curve that the unification of edges leaves split: the same curve object (its lines
+// and circles it joins itself), the ranges meeting at a vertex no other edge meets, both edges between the
+// same two faces (neither a seam). The joined edge spans both ranges between the two other vertices, with its
+// curves on both faces made again; the history takes both edges to it and removes the vertex. The pieces of an
+// assembly leave such a split on an arc of ellipse where two cylinders meet (two bend zones at a corner).
+TopoDS_Shape JoinEdgesOnOneCurve(const TopoDS_Shape& iShape, BRepTools_History& ioHistory)
+{
+  TopTools_IndexedDataMapOfShapeListOfShape vertexEdges, edgeFaces;
+  TopExp::MapShapesAndUniqueAncestors(iShape, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
+  TopExp::MapShapesAndUniqueAncestors(iShape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+  Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
+  BRepTools_History joins;
+  TopTools_MapOfShape joined;
+  BRep_Builder builder;
+  for (int i = 1; i <= vertexEdges.Extent(); ++i) {
+    const TopTools_ListOfShape& around = vertexEdges(i);
+    if (around.Extent() != 2) continue;
+    const TopoDS_Vertex& v = TopoDS::Vertex(vertexEdges.FindKey(i));
+    const TopoDS_Edge e[2] = {TopoDS::Edge(around.First()), TopoDS::Edge(around.Last())};
+    if (joined.Contains(e[0]) || joined.Contains(e[1]) || BRep_Tool::Degenerated(e[0]) || BRep_Tool::Degenerated(e[1]))
+      continue;
+    double first[2] = {0, 0}, last[2] = {0, 0};
+    TopLoc_Location place[2];
+    Handle(Geom_Curve) c[2];
+    for (int k = 0; k < 2; ++k) {
+      c[k] = BRep_Tool::Curve(e[k], place[k], first[k], last[k]);
+      while (!c[k].IsNull() && c[k]->IsKind(STANDARD_TYPE(Geom_TrimmedCurve)))
+        c[k] = Handle(Geom_TrimmedCurve)::DownCast(c[k])->BasisCurve();
+    }
+    if (c[0].IsNull() || c[0] != c[1] || !place[0].IsEqual(place[1])) continue;
+    if (c[0]->IsKind(STANDARD_TYPE(Geom_Line)) || c[0]->IsKind(STANDARD_TYPE(Geom_Circle))) continue;
+    const TopTools_ListOfShape &faces = edgeFaces.FindFromKey(e[0]), &others = edgeFaces.FindFromKey(e[1]);
+    bool same = faces.Extent() == 2 && others.Extent() == 2;
+    for (TopTools_ListOfShape::Iterator a(faces); a.More() && same; a.Next()) {
+      const TopoDS_Face& face = TopoDS::Face(a.Value());
+      same = (a.Value().IsSame(others.First()) || a.Value().IsSame(others.Last())) && !BRep_Tool::IsClosed(e[0], face) &&
+             !BRep_Tool::IsClosed(e[1], face);
+    }
+    if (!same) continue;
+    // The first edge's range ends at the vertex where the second's starts (on a periodic curve, a period apart).
+    const double at[2] = {BRep_Tool::Parameter(v, e[0]), BRep_Tool::Parameter(v, e[1])};
+    const double tolerance = 1e-9 * std::max(1.0, std::fabs(last[0] - first[0]) + std::fabs(last[1] - first[1]));
+    const auto near = [&](double a, double b) { return std::fabs(a - b) <= tolerance; };
+    const int k = near(at[0], last[0]) && near(at[1], first[1]) ? 0 : near(at[1], last[1]) && near(at[0], first[0]) ? 1 : -1;
+    if (k < 0) continue;
+    double shift = last[k] - first[1 - k];
+    if (near(shift, 0)) shift = 0;
+    else if (!c[0]->IsPeriodic() || !near(std::fabs(shift), c[0]->Period())) continue;
+    const TopoDS_Vertex start = TopExp::FirstVertex(e[k]), end = TopExp::LastVertex(e[1 - k]);
+    if (start.IsNull() || end.IsNull() || start.IsSame(end) || start.IsSame(v) || end.IsSame(v)) continue;
+    TopoDS_Edge edge;
+    builder.MakeEdge(edge, c[0], place[0], std::max(BRep_Tool::Tolerance(e[0]), BRep_Tool::Tolerance(e[1])));
+    builder.Add(edge, start.Oriented(TopAbs_FORWARD));
+    builder.Add(edge, end.Oriented(TopAbs_REVERSED));
+    builder.Range(edge, first[k], last[1 - k] + shift);
+    for (TopTools_ListOfShape::Iterator a(faces); a.More(); a.Next())
+      BOPTools_AlgoTools2D::BuildPCurveForEdgeOnFace(edge, TopoDS::Face(a.Value()));
+    // Each use of the first edge in a wire becomes the joined edge, oriented alike; the second is dropped.
+    reshape->Replace(e[k].Oriented(TopAbs_FORWARD), edge);
+    reshape->Remove(e[1 - k]);
+    joins.AddModified(e[0], edge);
+    joins.AddModified(e[1], edge);
+    joins.Remove(v);
+    joined.Add(e[0]);
+    joined.Add(e[1]);
+  }
+  if (joined.IsEmpty()) return iShape;
+  const TopoDS_Shape r = reshape->Apply(iShape);
+  // The faces rebuilt around the joined edges.
+  TopTools_IndexedMapOfShape cells;
+  TopExp::MapShapes(iShape, TopAbs_FACE, cells);
+  for (int i = 1; i <= cells.Extent(); ++i) {
+    const TopoDS_Shape now = reshape->Value(cells(i));
+    if (!now.IsNull() && !now.IsSame(cells(i))) joins.AddModified(cells(i), now);
+  }
+  ioHistory.Merge(joins);
+  // A curve split at several vertices: the joined edges joined again.
+  return JoinEdgesOnOneCurve(r, ioHistory);
 }
 
 // Whether the unification of same-domain faces and edges could change a shape: an edge between two faces that
@@ -1505,6 +1586,7 @@ int QorDynCreateAssembly::Run()
         u.Build();
         r = u.Shape();
         if (!u.History().IsNull()) hist.Merge(u.History());
+        r = JoinEdgesOnOneCurve(r, hist);
       }
     }
     if (r.IsNull()) return 1;
@@ -1529,7 +1611,8 @@ QorBody* QorTopUnifiedCopy(QorGeoFactory* iFactory, QorBody* iBody)
     if (!r.IsNull() && !QorOps::IsEmpty(r) && MayJoinEdges(r)) {
       ShapeUpgrade_UnifySameDomain edges(r, Standard_True, Standard_False, Standard_False);
       edges.Build();
-      r = edges.Shape();
+      BRepTools_History unused;
+      r = JoinEdgesOnOneCurve(edges.Shape(), unused);
     }
     return r.IsNull() ? nullptr : QorOps::MakeResult(iFactory, r, 1);
   } catch (Standard_OutOfMemory&) {

@@ -98,7 +98,8 @@ public:
   // Whether the last run could keep the glued fuse (0: the pieces shared volume).
   int WasGlued() const { return _glued; }
   // 1: two edges on one curve that the fuse's unification left split at a vertex where pieces met are joined
-  // (one edge, as booleans applied one after another leave it). Off by default.
+  // (one edge, as booleans applied one after another leave it; arcs of an ellipse or other curves than lines
+  // and circles too, on the same curve). Off by default.
   void SetJoiningSplitEdges(int iJoin) { _joiningSplitEdges = iJoin; }
   // Solids taken out of the fused pieces afterwards, in the same run (one cut by all of them, unified as the
   // fuse is): material the pieces keep that the part has lost. Their cells are inputs of the journal.
@@ -112,8 +113,8 @@ private:
 };
 
 // A copy of the body whose faces on one surface and edges on one curve are merged, as a boolean's result is
-// unified (edges left split where faces merged joined in a second pass); the caller's. Null when the kernel
-// fails.
+// unified (edges left split where faces merged joined in a second pass, as an assembly joins them); the
+// caller's. Null when the kernel fails.
 QorBody* QorTopUnifiedCopy(QorGeoFactory* iFactory, QorBody* iBody);
 
 // Booleans of faces and skins, and the intersection test.
