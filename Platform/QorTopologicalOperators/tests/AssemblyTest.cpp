@@ -58,6 +58,22 @@ protected:
     std::sort(s.begin(), s.end());
     return s;
   }
+  // Every cell of the dimension in the result is a cell of the bodies or, by the journal, comes from their
+  // cells of that dimension.
+  static void ExpectMadeFrom(QorBody* iResult, int iDimension, const std::vector<QorBody*>& iBodies,
+                             QorTpkJournalList& iJournal)
+  {
+    std::set<const QorGeometry*> in;
+    for (QorBody* b : iBodies)
+      for (QorCell* c : Cells(b, iDimension)) in.insert(c);
+    for (QorCell* cell : Cells(iResult, iDimension)) {
+      if (in.count(cell)) continue;
+      QorListPtrQorGeometry firsts;
+      iJournal.FindFirsts(cell, firsts, 1);
+      ASSERT_GT(firsts.Size(), 0);
+      for (QorGeometry* g : firsts) EXPECT_TRUE(in.count(g));
+    }
+  }
 };
 
 TEST_F(Assembly, PiecesInAnyOrderMakeTheSameSolidAsFusingThemOneByOne)
@@ -96,17 +112,7 @@ TEST_F(Assembly, PiecesInAnyOrderMakeTheSameSolidAsFusingThemOneByOne)
     EXPECT_EQ(r->GetNumberOfCells(2), 10);
     EXPECT_EQ(Signature(r), chain);
     // The joints are gone from the journal's results; every face comes from the pieces.
-    std::set<const QorGeometry*> in;
-    for (QorBody* b : order)
-      for (int d = 0; d <= 3; ++d)
-        for (QorCell* c : Cells(b, d)) in.insert(c);
-    for (QorCell* face : Cells(r, 2)) {
-      if (in.count(face)) continue;
-      QorListPtrQorGeometry firsts;
-      j.FindFirsts(face, firsts, 1);
-      ASSERT_GT(firsts.Size(), 0);
-      for (QorGeometry* g : firsts) EXPECT_TRUE(in.count(g));
-    }
+    ExpectMadeFrom(r, 2, order, j);
   }
 }
 
@@ -197,17 +203,9 @@ TEST_F(Assembly, NegativesAreCutFromTheFusedPiecesAsFromThePart)
     EXPECT_EQ(r->Check(), 0);
     EXPECT_NEAR(r->GetVolume(), Sum(c.pieces) - c.removed, 1e-6);
     EXPECT_EQ(Signature(r), Signature(chain));
-    std::set<const QorGeometry*> in;
-    for (const std::vector<QorBody*>* bodies : {&c.pieces, &c.negatives})
-      for (QorBody* b : *bodies)
-        for (QorCell* cell : Cells(b, 2)) in.insert(cell);
-    for (QorCell* face : Cells(r, 2)) {
-      if (in.count(face)) continue;
-      QorListPtrQorGeometry firsts;
-      j.FindFirsts(face, firsts, 1);
-      ASSERT_GT(firsts.Size(), 0);
-      for (QorGeometry* g : firsts) EXPECT_TRUE(in.count(g));
-    }
+    std::vector<QorBody*> all = c.pieces;
+    all.insert(all.end(), c.negatives.begin(), c.negatives.end());
+    ExpectMadeFrom(r, 2, all, j);
   }
 }
 
@@ -270,16 +268,7 @@ TEST_F(Assembly, ArcsOfEllipsesSplitWherePiecesMetAreJoined)
     EXPECT_NEAR(r->GetVolume(), part->GetVolume(), 1e-6);
     EXPECT_EQ(Signature(r), Signature(part));
     // Every edge of the result is a piece's edge or comes from pieces' edges.
-    std::set<const QorGeometry*> in;
-    for (QorBody* b : pieces)
-      for (QorCell* cell : Cells(b, 1)) in.insert(cell);
-    for (QorCell* edge : Cells(r, 1)) {
-      if (in.count(edge)) continue;
-      QorListPtrQorGeometry firsts;
-      j.FindFirsts(edge, firsts, 1);
-      ASSERT_GT(firsts.Size(), 0);
-      for (QorGeometry* g : firsts) EXPECT_TRUE(in.count(g));
-    }
+    ExpectMadeFrom(r, 1, pieces, j);
 
     TopTools_ListOfShape tools;
     for (size_t i = 1; i < pieces.size(); ++i) tools.Append(QorOcct::BodyShape(pieces[i]));

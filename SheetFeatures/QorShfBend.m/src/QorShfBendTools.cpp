@@ -464,6 +464,16 @@ int QorShfBendTools::RelimitationBends(const QorISpecObject_var& iBend, QorBody_
 }
 
 namespace {
+// A body's domain as a body of its own (no mark), frozen, and its box.
+QorBody_var DomainAlone(QorGeoFactory* iFactory, const QorBody_var& iBody, int iDomain, QorMathBox& oBox)
+{
+  QorBody_var piece = iFactory->CreateBody();
+  QorShmMapTools::AddDomain(iBody, iDomain, piece, QorISpecObject_var(), nullptr);
+  piece->Freeze();
+  piece->GetBoundingBox(oBox);
+  return piece;
+}
+
 bool BoxesMeet(const QorMathBox& iA, const QorMathBox& iB)
 {
   const double gap = 1e-6;
@@ -486,11 +496,8 @@ void EachPiece(const QorIContainer_var& iContainer, QorGeoFactory* iFactory, Qor
   QorBody_var rebuilt = iFactory->CreateBody();
   bool changed = false;
   for (int i = 1; i <= ioPieces->GetNumberOfDomains(); ++i) {
-    QorBody_var piece = iFactory->CreateBody();
-    QorShmMapTools::AddDomain(ioPieces, i, piece, QorISpecObject_var(), nullptr);
-    piece->Freeze();
     QorMathBox box;
-    piece->GetBoundingBox(box);
+    QorBody_var piece = DomainAlone(iFactory, ioPieces, i, box);
     QorBody_var made = piece;
     // A negative piece is no feature's material: the part's assembly takes it away whole.
     if (BoxesMeet(box, toolBox) && !QorShfIsNegativePiece(iContainer, ioPieces->GetDomain(i))) iOperation(made);
@@ -590,11 +597,8 @@ int QorShfBendTools::AddNegativePieces(const QorIContainer_var& iContainer, cons
       QorShmMapTools::AddDomain(ioPieces, i, kept, mark, nullptr);
       continue;
     }
-    QorBody_var piece = factory->CreateBody();
-    QorShmMapTools::AddDomain(ioPieces, i, piece, QorISpecObject_var(), nullptr);
-    piece->Freeze();
     QorMathBox box;
-    piece->GetBoundingBox(box);
+    QorBody_var piece = DomainAlone(factory, ioPieces, i, box);
     if (!BoxesMeet(box, zoneBox)) {
       QorShmMapTools::AddDomain(ioPieces, i, kept, mark, nullptr);
       factory->Remove(piece.Ptr(), 0);
@@ -635,11 +639,8 @@ int QorShfBendTools::AddNegativePieces(const QorIContainer_var& iContainer, cons
     const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, domain);
     if (Same(mark, walls[0]) || Same(mark, walls[1]) || Same(mark, iBend) || QorShfIsNegativePiece(iContainer, domain))
       continue;
-    QorBody_var piece = factory->CreateBody();
-    QorShmMapTools::AddDomain(kept, i, piece, QorISpecObject_var(), nullptr);
-    piece->Freeze();
     QorMathBox box;
-    piece->GetBoundingBox(box);
+    QorBody_var piece = DomainAlone(factory, kept, i, box);
     QorBody_var taken;
     QorISpecObject_var negativeMark;
     for (int side = 0; side < 2; ++side) {
