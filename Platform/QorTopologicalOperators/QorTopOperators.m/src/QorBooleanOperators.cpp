@@ -307,6 +307,18 @@ TopoDS_Shape Unified(TopoDS_Shape r, BRepTools_History& hist)
   return r;
 }
 
+// The edges one unification left split on one curve at a vertex where pieces met (the faces there merged in the
+// same pass) joined: a unification of edges alone, then the curves it does not join (JoinEdgesOnOneCurve).
+TopoDS_Shape JoinedSplitEdges(TopoDS_Shape r, BRepTools_History& hist)
+{
+  if (r.IsNull() || QorOps::IsEmpty(r) || !MayJoinEdges(r)) return r;
+  ShapeUpgrade_UnifySameDomain u(r, Standard_True, Standard_False, Standard_False);
+  u.Build();
+  r = u.Shape();
+  if (!u.History().IsNull()) hist.Merge(u.History());
+  return JoinEdgesOnOneCurve(r, hist);
+}
+
 // Runs one boolean of a shape with tools (all applied at once; the kernel splits the work among threads
 // when asked); answers the result and fills the history (boolean, then unification). iToolsKnown: the tools
 // are known not to be inside out (a pattern's copies of a tool checked once).
@@ -1028,11 +1040,8 @@ TopoDS_Shape QuickCutByCopies(const TopoDS_Shape& iFirst, const std::vector<gp_T
     const TopoDS_Shape touching = CutThroughTouchingCopies(iFirst, iCopies, sheet, moved, iToolsKnown, oHistory);
     if (!touching.IsNull() || !iLonger) return touching;
   }
-  for (const Prism& p : chosen)
-    if (!OneEdgeWires(firstFaces[p.bottom]) || !OneEdgeWires(firstFaces[p.top])) {
-      chosen = HeldPrisms(sheet, firstFaces, iCopies.front(), true);
-      break;
-    }
+  // The longer copies take caps of one edge only.
+  if (!iOneEdgeCaps) chosen = HeldPrisms(sheet, firstFaces, iCopies.front(), true);
   if (chosen.empty()) return TopoDS_Shape();
   // Every copy's caps inside the sheet's faces.
   for (size_t i = 1; i < iCopies.size(); ++i) {
@@ -1578,17 +1587,7 @@ int QorDynCreateAssembly::Run()
       for (TopExp_Explorer e(s, TopAbs_SOLID); e.More(); e.Next()) negatives.Append(e.Current());
     }
     if (!r.IsNull() && !negatives.IsEmpty()) r = RunBoolean(QorBooleanSubtraction, r, negatives, true, true, hist);
-    if (solids.size() > 1 || !negatives.IsEmpty()) {
-      // One unification can leave two edges on one curve split at a vertex where pieces met (the faces there
-      // merged in the same pass): a second unification of edges alone joins them.
-      if (_joiningSplitEdges && !r.IsNull() && !QorOps::IsEmpty(r) && MayJoinEdges(r)) {
-        ShapeUpgrade_UnifySameDomain u(r, Standard_True, Standard_False, Standard_False);
-        u.Build();
-        r = u.Shape();
-        if (!u.History().IsNull()) hist.Merge(u.History());
-        r = JoinEdgesOnOneCurve(r, hist);
-      }
-    }
+    if (_joiningSplitEdges && (solids.size() > 1 || !negatives.IsEmpty())) r = JoinedSplitEdges(r, hist);
     if (r.IsNull()) return 1;
     StoreResult(*this, [this](QorBody* iBody) { SetResult(iBody); }, r, arguments, hist, _edgeReporting != 0);
     return 0;
@@ -1605,15 +1604,8 @@ QorBody* QorTopUnifiedCopy(QorGeoFactory* iFactory, QorBody* iBody)
 {
   if (!iFactory || !iBody) return nullptr;
   try {
-    ShapeUpgrade_UnifySameDomain u(QorOcct::BodyShape(iBody), Standard_True, Standard_True, Standard_False);
-    u.Build();
-    TopoDS_Shape r = u.Shape();
-    if (!r.IsNull() && !QorOps::IsEmpty(r) && MayJoinEdges(r)) {
-      ShapeUpgrade_UnifySameDomain edges(r, Standard_True, Standard_False, Standard_False);
-      edges.Build();
-      BRepTools_History unused;
-      r = JoinEdgesOnOneCurve(edges.Shape(), unused);
-    }
+    BRepTools_History unused;
+    const TopoDS_Shape r = JoinedSplitEdges(Unified(QorOcct::BodyShape(iBody), unused), unused);
     return r.IsNull() ? nullptr : QorOps::MakeResult(iFactory, r, 1);
   } catch (Standard_OutOfMemory&) {
     throw std::bad_alloc();
