@@ -57,8 +57,9 @@ public:
                                                QorTpkJournalList* iJournal);
   // What the bend's negative shapes (iNegatives, wall 1's then wall 2's) take from the pieces of the unmerged
   // folded view that are neither its walls nor its zone (a wall at a corner, an earlier bend's zone), less its
-  // zone (iZone): one negative piece per negative shape and piece it meets, marked with the negative shape's
-  // feature (iMarks), added to the pieces, whose other domains stay as they were. The unfolding cuts the
+  // zone (iZone): one negative piece per piece they meet (both shapes' parts in it as one solid), marked with
+  // the first meeting negative shape's feature (iMarks), added to the pieces; an earlier negative piece the zone
+  // meets gives the zone back its material, and the other domains stay as they were. The unfolding cuts the
   // bend's walls only, as later builds must read the other pieces whole; the part's assembly cuts the negative
   // pieces. Their cells are reported created in the journal, under a label of their own. 1.
   static int AddNegativePieces(const QorIContainer_var& iContainer, const QorISpecObject_var& iBend,
