@@ -1,6 +1,7 @@
 #pragma once
 // Geometric services about bends shared by the bend builds and the corner reliefs: the earlier bends that
-// meet a bend, the straight boundary lines of a bend, the removal of corner reliefs from a bend's body.
+// meet a bend, the straight boundary lines of a bend, the removal of corner reliefs from a bend's body, the
+// negative pieces a bend leaves among the pieces and what later features give back to them.
 // Every operation answers an integer; bodies and curves made for a tool's own use are removed before it
 // returns.
 #pragma GCC visibility push(default)
@@ -66,6 +67,14 @@ public:
                                const QorBody_var& iZone, const QorBody_var (&iNegatives)[2],
                                const QorISpecObject_var (&iMarks)[2], QorBody_var& ioPieces,
                                QorTpkJournalList* iJournal);
+  // The negative pieces of the unmerged folded view (iPieces) that a later feature's piece (iSolid: a wall's
+  // prism, a flange's sheet), united with the part cut by the negatives before, gives its material back: each
+  // one the solid meets is cut by it, the other domains kept as they are, every domain keeping its mark. What is
+  // left of a negative piece cut is reported created in the journal under the negative pieces' label (so that
+  // it carries none of the solid's identities), the faces it replaces deleted. The pieces so cut, a new body
+  // (the caller's); empty when no negative piece lost any material.
+  static QorBody_var GiveBackToNegativePieces(const QorIContainer_var& iContainer, QorBody* iSolid,
+                                              const QorBody_var& iPieces, QorTpkJournalList* iJournal);
   // Removes the body of every active relief of the list from the body (the relief itself in the flattened
   // view, its folded dual shape in any other); the body keeps the last successful result. 1.
   static int SubstractCornerRelieves(QorGeoFactory* iFactory, const QorListValQorISpecObject_var& iRelieves,

@@ -105,6 +105,12 @@ struct QorShfFlatPiece {
   QorBody_var beforeBody;
   // iOwnFirst: the own development's body is made before the views' ones.
   QorShfFlatPiece(const QorIShmComponent_var& iComponent, QorShfFlatRun& ioRun, bool iOwnFirst);
+  // The pieces of the unmerged folded view before the feature (iPieces) with the negative pieces the feature's
+  // piece (iOwn) meets cut by it (QorShfBendTools::GiveBackToNegativePieces): the folded build unites the piece
+  // with the part, which so has that material back. The report goes first into that view's journal; iPieces
+  // when no negative piece lost anything.
+  QorBody_var GiveBackToNegativePieces(QorShfBuildContext& ioContext, QorShfFlatRun& ioRun, QorBody* iOwn,
+                                       const QorBody_var& iPieces);
   // Stores the views' bodies as their outputs, each with its journal and chained to the output before it
   // (the first to the folded build iFolded). With iPassEmpty, an output the mapping left empty passes its
   // view's input on instead, so that the flat pattern of the features before stays. iNotStored: the text of

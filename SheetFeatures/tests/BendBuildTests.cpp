@@ -25,6 +25,7 @@
 #include "QorTestSupport.h"
 
 #include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorCell.h"
 #include "QorGeometricObjects/QorCurve.h"
 #include "QorGeometricObjects/QorDomain.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
@@ -33,6 +34,7 @@
 #include "QorMathematics/QorMathDirection.h"
 #include "QorMathematics/QorMathPoint.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
@@ -1440,6 +1442,96 @@ TEST_F(ShfCornerReliefTest, PiecesLoseTheReliefAndTheRelimitationAsThePartDoes)
         for (QorBody* b : bodies) b->GetGeoFactory()->Remove(b);
       r->GetGeoFactory()->Remove(r);
     }
+    TearDown();
+  }
+}
+
+// A wall made after the bends over the box corner, on the back wall's plane (x 90 to 100, from z 0 or 1 up to
+// 40): the part unites its prism, so it has all of it again, what the bends' negatives took from the back wall
+// and the first zone at the corner included. Its pieces do as the part: the wall's flat-pattern build cuts the
+// negative pieces its prism meets (whole from z 0, in part from z 1), so that the assembly takes nothing from
+// the prism; what is left of them carries no identity of the prism (nor of any other cell), as a negative
+// piece's cells are made.
+TEST_F(ShfCornerReliefTest, AWallMadeOverTheCornerGetsBackWhatTheNegativesTook)
+{
+  const struct {
+    const char* name;
+    int type;
+    double radius;
+    bool relief;
+    double bottom;
+    double covered;  // of the negative pieces before the wall, inside its prism
+    size_t left;     // negative pieces after the wall
+    double volume;
+    int faces, edges;
+  } cases[] = {
+      {"no corner relief", 2, 0, false, 0, 4.30967, 0, 10664.00623, 17, 44},
+      {"square relief", 2, 0, true, 0, 3.79601, 0, 10656.64549, 18, 48},
+      {"circular relief", 1, 3, true, 0, 3.79601, 0, 10649.77590, 19, 51},
+      {"no corner relief, wall from z 1", 2, 0, false, 1, 1.33856, 2, 10654.21315, 21, 54},
+      {"square relief, wall from z 1", 2, 0, true, 1, 0.88271, 2, 10646.84778, 18, 48},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    BoxCorner(c.type, c.radius);
+    if (!c.relief) SetStoredFree(Parm(second, "CornerRelievesMode"), 1);
+    ASSERT_EQ(Update(), "");
+    ASSERT_EQ(Built(second).Size(), c.relief ? 1 : 0);
+    QorISpecObject_var over = Wall(QorMathPoint(90, 50, c.bottom), QorMathI, QorMathK, 10, 40 - c.bottom);
+    ASSERT_EQ(Update(), "");
+    EXPECT_EQ(ErrorOf(over), "");
+    QorBody* prism = QorMfGetResultBody(Component(over, 0));
+    ASSERT_TRUE(prism);
+    const double whole = 10 * (40 - c.bottom) * 1;
+    ASSERT_NEAR(prism->GetVolume(), whole, 1e-6);
+
+    // The negative pieces among the pieces before the wall, and after it.
+    auto negatives = [&](QorBody* iPieces) {
+      std::vector<QorBody*> found;
+      for (int i = 1; iPieces && i <= iPieces->GetNumberOfDomains(); ++i)
+        if (QorShfIsNegativePiece(cont, iPieces->GetDomain(i))) found.push_back(DomainBody(iPieces, i));
+      return found;
+    };
+    auto inPrism = [&](const std::vector<QorBody*>& iBodies) {
+      double volume = 0;
+      for (QorBody* b : iBodies) volume += Common(b, prism);
+      return volume;
+    };
+    const std::vector<QorBody*> before = negatives(Output(second, 2)), after = negatives(Output(over, 2));
+    EXPECT_EQ(before.size(), 2u);
+    EXPECT_NEAR(inPrism(before), c.covered, 1e-3);
+    EXPECT_EQ(after.size(), c.left);
+    EXPECT_NEAR(inPrism(after), 0, 1e-3);
+
+    QorBody* chain = Output(over, 0);
+    ASSERT_TRUE(chain);
+    EXPECT_EQ(chain->GetNumberOfDomains(), 1);
+    EXPECT_NEAR(chain->GetVolume(), c.volume, 1e-3);
+    EXPECT_EQ(chain->GetNumberOfCells(2), c.faces);
+    EXPECT_EQ(chain->GetNumberOfCells(1), c.edges);
+    EXPECT_NEAR(Common(chain, prism), whole, 1e-3);
+    QorBody* assembled = QorShfAssemblePieces(cont, Output(over, 2), QorShmViewUnmergedFolded);
+    ASSERT_TRUE(assembled);
+    EXPECT_NEAR(assembled->GetVolume(), chain->GetVolume(), 1e-6 * chain->GetVolume());
+    for (int dim : {1, 2, 3}) EXPECT_EQ(assembled->GetNumberOfCells(dim), chain->GetNumberOfCells(dim)) << "dimension " << dim;
+    EXPECT_NEAR(Common(assembled, prism), whole, 1e-3);
+    assembled->GetGeoFactory()->Remove(assembled);
+
+    QorBrpScope* scope = QorMfFindScopeOf(ResultOut(Component(over, 1), QorShmViewUnmergedFolded));
+    ASSERT_TRUE(scope);
+    for (QorBody* b : after)
+      for (int dim : {2, 1}) {
+        QorListPtrQorCell cells;
+        b->GetAllCells(cells, dim);
+        for (QorCell* cell : cells) {
+          const std::vector<std::string> ids = scope->GetIdentities(cell);
+          EXPECT_FALSE(ids.empty());
+          for (const std::string& id : ids) EXPECT_EQ(id.find('('), std::string::npos) << id;
+        }
+      }
+    for (const std::vector<QorBody*>& bodies : {before, after})
+      for (QorBody* b : bodies) b->GetGeoFactory()->Remove(b);
     TearDown();
   }
 }

@@ -693,6 +693,65 @@ int QorShfBendTools::AddNegativePieces(const QorIContainer_var& iContainer, cons
   return 1;
 }
 
+QorBody_var QorShfBendTools::GiveBackToNegativePieces(const QorIContainer_var& iContainer, QorBody* iSolid,
+                                                     const QorBody_var& iPieces, QorTpkJournalList* iJournal)
+{
+  QorGeoFactory* factory = iPieces ? iPieces->GetGeoFactory() : nullptr;
+  if (!factory || !iSolid || iSolid->GetNumberOfDomains() == 0) return QorBody_var();
+  QorMathBox solidBox;
+  iSolid->GetBoundingBox(solidBox);
+  QorBody_var rebuilt = factory->CreateBody();
+  QorListPtrQorGeometry replaced;
+  std::vector<QorBody_var> left;
+  for (int i = 1; i <= iPieces->GetNumberOfDomains(); ++i) {
+    QorDomain* domain = iPieces->GetDomain(i);
+    const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, domain);
+    if (!QorShfIsNegativePiece(iContainer, domain)) {
+      QorShmMapTools::AddDomain(iPieces, i, rebuilt, mark, nullptr);
+      continue;
+    }
+    QorMathBox box;
+    QorBody_var piece = DomainAlone(factory, iPieces, i, box);
+    QorBody_var outside;
+    bool same = !BoxesMeet(box, solidBox);
+    if (!same) {
+      outside = VolumeOf(factory, QorBooleanSubtraction, piece.Ptr(), iSolid);
+      same = outside && std::fabs(outside->GetVolume() - piece->GetVolume()) <= 1e-9 * std::max(1.0, piece->GetVolume());
+    }
+    if (same) {
+      if (outside) QorShfRemoveBody(outside);
+      QorShmMapTools::AddDomain(iPieces, i, rebuilt, mark, nullptr);
+    } else {
+      QorListPtrQorCell faces;
+      piece->GetAllCells(faces, 2);
+      for (QorCell* face : faces) replaced.Append(face);
+      // What is left, where the piece stood among the others.
+      if (outside) {
+        QorShmMapTools::AddDomains(QorIContainer_var(), outside, rebuilt, mark, nullptr);
+        left.push_back(outside);
+      }
+    }
+    factory->Remove(piece.Ptr(), 0);
+  }
+  if (replaced.Size() == 0) {
+    factory->Remove(rebuilt.Ptr(), 0);
+    return QorBody_var();
+  }
+  rebuilt->Complete();
+  if (iJournal) {
+    iJournal->ReportDeletion(replaced);
+    for (QorBody_var& rest : left)
+      for (int dimension : {2, 1}) {
+        QorListPtrQorCell cells;
+        rest->GetAllCells(cells, dimension);
+        for (QorCell* cell : cells) iJournal->ReportCreation(QorListPtrQorGeometry(), cell, new QorTpkJournalInfo(kNegativePieceLabel));
+      }
+    iJournal->Tass();
+  }
+  for (QorBody_var& rest : left) factory->Remove(rest.Ptr(), 0);
+  return rebuilt;
+}
+
 int QorShfBendTools::SubstractCornerRelievesFromPieces(QorGeoFactory* iFactory, const QorIContainer_var& iContainer,
                                                        const QorListValQorISpecObject_var& iRelieves,
                                                        const QorShmViewKind& iView, QorBody_var& ioPieces,

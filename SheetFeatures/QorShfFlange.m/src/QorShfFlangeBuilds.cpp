@@ -1,6 +1,7 @@
 // The builds of the swept flange: the folded build sweeps the profile along the guides with the sheet
 // thickness and unites the sheet with the part's solid before the flange; the flat-pattern build has the
-// mapping flatten it and stores the bodies of the three flat-pattern views and its own.
+// mapping flatten it and stores the bodies of the three flat-pattern views and its own, the negative pieces its
+// sheet meets first cut by it, as the part united with the sheet has their material back.
 #include "QorShfFlangeParts.h"
 #include "QorShfInternal.h"
 #include "QorShfTools.h"
@@ -148,7 +149,8 @@ void QorShfFlange_FP::Develop(QorShfBuildContext& c, QorShfFlatRun& run, const Q
   auto& journals = piece.journal;
   QorBody* given[4];
   for (int i = 0; i < 4; ++i) given[i] = made[i].Ptr();
-  services->FlatFlange(c.container, foldedBody, piece.inBody[0], piece.inBody[1], piece.inBody[2], signedThickness,
+  const QorBody_var unmergedIn = piece.GiveBackToNegativePieces(c, run, foldedBody.Ptr(), piece.inBody[0]);
+  services->FlatFlange(c.container, foldedBody, unmergedIn, piece.inBody[1], piece.inBody[2], signedThickness,
                        signedThickness, made[0], journals[0], made[1], journals[1], made[2], journals[2], made[3],
                        journals[3], list);
 

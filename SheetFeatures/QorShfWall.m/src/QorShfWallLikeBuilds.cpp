@@ -1,6 +1,8 @@
 // The build steps the wall-like features share.
 #include "QorShfWallLike.h"
 
+#include "QorShfBendTools.h"
+
 #include "QorShfTools.h"
 #include "QorShmTraces.h"
 
@@ -75,6 +77,18 @@ QorShfFlatPiece::QorShfFlatPiece(const QorIShmComponent_var& iComponent, QorShfF
     made[i] = QorBody_var(ioRun.NewBody());
     journal[i] = ioRun.NewJournal();
   }
+}
+
+QorBody_var QorShfFlatPiece::GiveBackToNegativePieces(QorShfBuildContext& ioContext, QorShfFlatRun& ioRun, QorBody* iOwn,
+                                                      const QorBody_var& iPieces)
+{
+  QorTpkJournalList* report = ioRun.NewJournal();
+  const QorBody_var cut = QorShfBendTools::GiveBackToNegativePieces(ioContext.container, iOwn, iPieces, report);
+  if (!cut) return iPieces;
+  ioRun.Adopt(cut.Ptr());
+  journal[0]->InsertJournal(report);
+  ioRun.Keep(report);
+  return cut;
 }
 
 void QorShfFlatPiece::StoreViews(QorShfBuildContext& ioContext, QorShfFlatRun& ioRun,

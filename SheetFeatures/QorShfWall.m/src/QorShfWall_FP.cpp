@@ -1,7 +1,8 @@
 // The flat-pattern build of the wall: the wall's mapping fills its unmerged folded, unmerged flattened and
 // flattened bodies and its transformations; the build stores the three bodies as the outputs of views 2,
 // 3 and 1, each with its own journal. The unmerged folded view also holds, as pieces, what is left of a
-// solid no sheet-metal feature made that the wall is united with, less the wall's prism.
+// solid no sheet-metal feature made that the wall is united with, less the wall's prism; the negative pieces
+// the prism meets lose what it covers, which the part, united with the prism, has back.
 #include "QorShfWallBuilds.h"
 
 #include "QorShmTraces.h"
@@ -63,16 +64,21 @@ QorBody_var QorShfWall_FP::UnmergedPartBefore(QorShfBuildContext& ioContext, Qor
     foreign.emplace_back(piece, owner);
   } else {
     std::vector<QorISpecObject_var> marks;
+    std::vector<bool> foreignPiece;
     bool any = false;
     for (int i = 1; i <= in->GetNumberOfDomains(); ++i) {
       marks.push_back(QorShmMapTools::GetFeature(ioContext.container, in->GetDomain(i)));
-      any = any || Foreign(marks.back(), automatic);
+      // A negative piece's mark, a bend's negative shape, is no sheet-metal feature either: the prism gives it
+      // back its material apart (QorShfFlatPiece::GiveBackToNegativePieces).
+      foreignPiece.push_back(Foreign(marks.back(), automatic) &&
+                             !QorShfIsNegativePiece(ioContext.container, in->GetDomain(i)));
+      any = any || foreignPiece.back();
     }
     if (!any) return in;
     for (int i = 1; i <= in->GetNumberOfDomains(); ++i) {
       const QorISpecObject_var& mark = marks[i - 1];
       QorBody_var target = others;
-      if (Foreign(mark, automatic)) {
+      if (foreignPiece[i - 1]) {
         target = QorBody_var(ioRun.NewBody());
         foreign.emplace_back(target, mark);
       }
@@ -112,7 +118,8 @@ void QorShfWall_FP::Develop(QorShfBuildContext& ioContext, QorShfFlatRun& ioRun,
   if (!data || !services) NoServices();
   QorBody_var foldedBody = QorShfSingleBody(iFolded);
   QorShfFlatPiece piece(iComponent, ioRun, true);
-  const QorBody_var unmergedIn = UnmergedPartBefore(ioContext, ioRun, iFolded, iWall, foldedBody, piece);
+  QorBody_var unmergedIn = UnmergedPartBefore(ioContext, ioRun, iFolded, iWall, foldedBody, piece);
+  unmergedIn = piece.GiveBackToNegativePieces(ioContext, ioRun, foldedBody.Ptr(), unmergedIn);
   QorIShmMapListTransfo_var list;
   data->GetListTransfo(list);
   if (list) list->RemoveAllTransfos();
