@@ -180,6 +180,7 @@ protected:
     QorMfUpdatePart(part);
     ASSERT_TRUE(QorMfGetResultBody(pocket));
     ASSERT_NEAR(QorMfGetResultBody(pocket)->GetVolume(), 1000 - 24, 1e-6);
+    QorUndoLog::Commit();  // the part made: one user step
   }
   void TearDown() override
   {
@@ -232,7 +233,9 @@ TEST_F(ChainCopyTest, TheChainsResultIsBuiltOnceInAHiddenCopyAndAgainAfterAChang
   EXPECT_TRUE(QorMfIsOutOfChainOrder(pocket));
   EXPECT_EQ(QorMfChainOrder::GetCopiesBuilt(), before);
 
-  QorUndoLog::Commit();
+  const QorUnicodeString pocketName = pocket->GetName();
+  ASSERT_EQ(pocket->SetName("Pocket.5"), S_OK);
+  // (The changes above are an open step of the undo log: it stays open.)
   const QorUnicodeString path = doc->GetStorageName();
   const bool modified = doc->IsModified();
   const uint64_t changes = doc->GetChangeCount();
@@ -277,14 +280,19 @@ TEST_F(ChainCopyTest, TheChainsResultIsBuiltOnceInAHiddenCopyAndAgainAfterAChang
   EXPECT_FALSE(QorMfIsOutOfChainOrder(there));
 
   // A change: the next question builds a copy again, and the former copy is closed.
+  const QorUnicodeString padName = pad->GetName();
   ASSERT_EQ(pad->SetName("Pad.7"), S_OK);
   ASSERT_TRUE(QorMfChainOrder::MatchOf(pocket, &Itself));
   EXPECT_EQ(QorMfChainOrder::GetCopiesBuilt(), before + 2);
   EXPECT_NE(QorMfChainOrder::GetCopy(doc), nullptr);
   EXPECT_TRUE(QorMfChainOrder::Counterpart(pad) && QorMfChainOrder::Counterpart(pad)->GetName() == pad->GetName());
-  // Undone: again.
+  // The questions closed no step: the changes since the part was made are one step, undone at once.
   QorUndoLog::Commit();
   ASSERT_EQ(QorUndoLog::Undo(), 1);
+  EXPECT_TRUE(pad->GetName() == padName);
+  EXPECT_TRUE(pocket->GetName() == pocketName);
+  EXPECT_EQ(QorUndoLog::CanUndo(), 1);  // the part's making
+  // Undone, the document changed: the next question builds again.
   ASSERT_TRUE(QorMfChainOrder::MatchOf(pocket, &Itself));
   EXPECT_EQ(QorMfChainOrder::GetCopiesBuilt(), before + 3);
 

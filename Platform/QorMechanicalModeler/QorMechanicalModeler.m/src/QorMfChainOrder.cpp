@@ -356,21 +356,21 @@ Copy* CopyOf(QorDocument* iDocument)
     copies.erase(it);
     CloseCopy(old);
   }
-  // Nothing of this reaches the undo log: the document is written by its saving hooks (no change), the
-  // copy is not the user's.
-  const int recording = QorUndoLog::IsEnabled();
-  QorUndoLog::SetEnabled(0);
+  // Nothing of this reaches the undo log, whose open step stays open: the document is written by its
+  // saving hooks (no change), the copy is not the user's.
   QorDocument* copy = nullptr;
-  try {
-    copy = OpenCopyOf(iDocument);
-    if (copy) {
-      ++gCopiesBuilt;
-      BuildWithTheChain(copy);
+  {
+    QorUndoLog::Unrecorded unrecorded;
+    try {
+      copy = OpenCopyOf(iDocument);
+      if (copy) {
+        ++gCopiesBuilt;
+        BuildWithTheChain(copy);
+      }
+    } catch (QorError* e) {
+      e->Flush();  // a part in error there answers what it built
     }
-  } catch (QorError* e) {
-    e->Flush();  // a part in error there answers what it built
   }
-  QorUndoLog::SetEnabled(recording);
   Copy& entry = copies[iDocument];
   entry.stamp = iDocument->GetChangeCount();
   entry.copy = copy;
