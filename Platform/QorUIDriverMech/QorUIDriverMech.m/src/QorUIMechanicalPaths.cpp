@@ -1,6 +1,7 @@
 // Faces and edges of mechanical results named in driver paths: under a feature (or a body, for its
-// result solid) "Face.N" and "Edge.N" are the N-th face and edge of the result; the path's leaf is the
-// B-rep access of that cell (QorIRSur for a face, QorIREdge for an edge; both QorIBRepAccess and
+// result solid) "Face.N" and "Edge.N" are the N-th face and edge of the result in the chain's order (a
+// result marked out of that order answers through the chain's result: QorMfChainOrder.h); the path's leaf
+// is the B-rep access of that cell (QorIRSur for a face, QorIREdge for an edge; both QorIBRepAccess and
 // QorIFeaturize). The same cell of the same result gives the same access, so that equal picks make
 // equal paths.
 #include "QorUIDriverMech/QorUIMechanicalPaths.h"
