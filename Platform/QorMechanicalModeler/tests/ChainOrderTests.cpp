@@ -11,6 +11,7 @@
 #include "QorGeometricObjects/QorCell.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorGeometricObjects/QorOcct.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include "QorPrtTestSketches.h"
 
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <vector>
 #include "QorTestSupport.h"
 
@@ -187,9 +189,9 @@ protected:
     QorSession::GetPtrSession()->CloseAll();
     QorUndoLog::Clear();
   }
-  QorISpecObject_var Sketch(double x, double y, double w, double h)
+  QorISpecObject_var Sketch(double x, double y, double w, double h, double z = 0.0)
   {
-    QorISpecObject_var s = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), x, y, w, h);
+    QorISpecObject_var s = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), x, y, w, h, z);
     QorISketch_var(static_cast<QorBaseUnknown*>(s))->CloseEdition(0);
     Insert(s);
     return s;
@@ -335,4 +337,55 @@ TEST_F(ChainCopyTest, NoCopyNoMatch)
   EXPECT_FALSE(QorMfChainOrder::MatchOf(pocket, markedThere));
   // An object outside any document has no copy.
   EXPECT_FALSE(QorMfChainOrder::MatchOf(QorISpecObject_var(), &Itself));
+}
+
+// The result an assembly gives: a second pad on the first, after the pocket, its result replaced by the
+// fuse of the two prisms less the pocket's (the kernel's order, unified as the chain unifies) and marked.
+// Every position of the chain's result of that pad goes to the assembled cell of its geometry, one to one.
+TEST_F(ChainCopyTest, AnAssembledResultAnswersTheChainsPositions)
+{
+  QorISpecObject_var upper = QorIPrtFactory_var(static_cast<QorBaseUnknown*>(cont))->CreatePad(Sketch(0, 0, 10, 10, 5), 3, 0);
+  Insert(upper);
+  QorMfUpdatePart(part);
+  QorBody_var chain(QorMfGetResultBody(upper));
+  ASSERT_TRUE(chain);
+  ASSERT_NEAR(chain->GetVolume(), 1000 - 24 + 300, 1e-6);
+
+  QorGeoFactory* factory = QorMfGetGeoFactory(part);
+  auto box = [&](double x, double y, double z, double dx, double dy, double dz) {
+    return QorOcct::MakeBody(factory, BRepPrimAPI_MakeBox(gp_Pnt(x, y, z), dx, dy, dz).Shape());
+  };
+  QorDynCreateAssembly assembly(factory, {box(0, 0, 0, 20, 10, 5), box(0, 0, 5, 10, 10, 3)});
+  assembly.SetNegatives({box(2, 2, 0, 4, 3, 2)});
+  ASSERT_EQ(assembly.Run(), 0);
+  QorBody* real = assembly.GetResult();
+  ASSERT_TRUE(real);
+  ASSERT_NEAR(real->GetVolume(), chain->GetVolume(), 1e-6);
+  ASSERT_EQ(real->GetNumberOfCells(2), chain->GetNumberOfCells(2));
+  ASSERT_EQ(real->GetNumberOfCells(1), chain->GetNumberOfCells(1));
+  QorISpecObject_var holder = QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(upper))->GetResultOUT();
+  QorListValQorBaseUnknown_var bodies;
+  bodies.Append(QorBaseUnknown_var(real));
+  QorMfSetResultBodies(holder, bodies);
+  QorMfMarkOutOfChainOrder(holder);
+
+  std::shared_ptr<const QorMfCellMatch> match = QorMfChainOrder::MatchOf(upper, &Itself);
+  ASSERT_TRUE(match);
+  const double size = QorMfSignatureSize(chain);
+  int moved = 0;
+  for (int dim : {2, 1}) {
+    const std::vector<QorCell*> own = Cells(chain, dim), theirs = Cells(real, dim);
+    ASSERT_EQ(match->GetCount(dim), int(own.size()));
+    std::set<QorCell*> images;
+    for (size_t i = 0; i < own.size(); ++i) {
+      QorCell* r = match->RealOf(dim, int(i) + 1);
+      ASSERT_TRUE(r) << dim << "." << i + 1;
+      EXPECT_TRUE(SameGeometry(r, own[i], size)) << dim << "." << i + 1;
+      EXPECT_EQ(match->ChainPositionOf(r), int(i) + 1);
+      images.insert(r);
+      moved += !SameGeometry(theirs[i], own[i], size);
+    }
+    EXPECT_EQ(images.size(), own.size());
+  }
+  EXPECT_GT(moved, 0);  // the kernel's order is another
 }
