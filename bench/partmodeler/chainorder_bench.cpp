@@ -4,10 +4,10 @@
 // part), updates it, then marks each body's result (as the current result access shows it) out of the
 // chain's order without changing it, so that the real result is the chain's own: every position must go to
 // the cell of the same position. Times, per body: the first question (the document written aside, opened
-// hidden, built whole by the chain, the cells matched) and a second one (the copy and match kept), and the
-// update of the document itself for comparison (processor and wall seconds; the copy's build runs the
-// kernel's parallel booleans as an update does). Prints the faces and edges matched and any position
-// answered otherwise.
+// hidden, built whole by the chain, the cells matched), a second one (the copy and match kept), the match
+// alone (the result against itself), and the update of the document itself for comparison (processor and
+// wall seconds; the copy's build runs the kernel's parallel booleans as an update does). Prints the faces and
+// edges matched and any position answered otherwise.
 //
 // Usage: qor_chainorder_bench PATH
 #include "QorMechanicalModeler/QorMfChainOrder.h"
@@ -103,6 +103,11 @@ int main(int argc, char** argv)
       }
       std::printf(", %d faces and edges at their positions\n", matched);
     }
+    // The match alone: the result against itself.
+    const Clock start = Clock::Now();
+    QorMfCellMatch self(real, real);
+    const Clock took = Clock::Now().Since(start);
+    std::printf("%s match alone: %.3f s cpu\n", body->GetName().ToUtf8().c_str(), took.cpu);
   }
   std::printf("positions answered otherwise: %d\n", wrong);
   QorSession::GetPtrSession()->CloseAll();

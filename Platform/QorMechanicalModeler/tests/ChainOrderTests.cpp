@@ -282,11 +282,12 @@ TEST_F(ChainCopyTest, TheChainsResultIsBuiltOnceInAHiddenCopyAndAgainAfterAChang
   EXPECT_FALSE(QorMfIsOutOfChainOrder(there));
 
   // A change: the next question builds a copy again, and the former copy is closed.
-  const QorUnicodeString padName = pad->GetName();
+  const QorUnicodeString padName = pad->GetName(), firstCopy = copy->GetStorageName();
   ASSERT_EQ(pad->SetName("Pad.7"), S_OK);
   ASSERT_TRUE(QorMfChainOrder::MatchOf(pocket, &Itself));
   EXPECT_EQ(QorMfChainOrder::GetCopiesBuilt(), before + 2);
   EXPECT_NE(QorMfChainOrder::GetCopy(doc), nullptr);
+  EXPECT_EQ(QorSession::GetPtrSession()->FindDocument(firstCopy), nullptr);
   EXPECT_TRUE(QorMfChainOrder::Counterpart(pad) && QorMfChainOrder::Counterpart(pad)->GetName() == pad->GetName());
   // The questions closed no step: the changes since the part was made are one step, undone at once.
   QorUndoLog::Commit();
@@ -335,6 +336,15 @@ TEST_F(ChainCopyTest, NoCopyNoMatch)
   };
   ASSERT_EQ(pad->SetName("Pad.9"), S_OK);
   EXPECT_FALSE(QorMfChainOrder::MatchOf(pocket, markedThere));
+  // The object's result absent in the copy (the element function answers none there): no match, no crash.
+  auto onlyInTheDocument = [](const QorISpecObject_var& o) -> QorISpecObject_var {
+    QorILinkableObject_var l(static_cast<QorBaseUnknown*>(o));
+    return l && l->GetDocument() && l->GetDocument()->IsHidden() ? QorISpecObject_var() : o;
+  };
+  ASSERT_EQ(pad->SetName("Pad.10"), S_OK);
+  const int built = QorMfChainOrder::GetCopiesBuilt();
+  EXPECT_FALSE(QorMfChainOrder::MatchOf(pocket, onlyInTheDocument));
+  EXPECT_EQ(QorMfChainOrder::GetCopiesBuilt(), built + 1);
   // An object outside any document has no copy.
   EXPECT_FALSE(QorMfChainOrder::MatchOf(QorISpecObject_var(), &Itself));
 }
