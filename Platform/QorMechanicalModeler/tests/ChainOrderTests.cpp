@@ -308,6 +308,46 @@ TEST_F(ChainCopyTest, TheChainsResultIsBuiltOnceInAHiddenCopyAndAgainAfterAChang
   EXPECT_EQ(QorSession::GetPtrSession()->FindDocument(lastName), nullptr);
 }
 
+// The mark and the stored order go with the file: reopened, the result is still marked, its cells in the
+// order stored, and its positions still the chain's.
+TEST_F(ChainCopyTest, AMarkedResultIsMarkedAgainAfterOpeningAndAnswersTheSame)
+{
+  TempDir tmp;
+  ScopedEnv env("TMPDIR", tmp.Path().c_str());
+  std::map<int, std::vector<QorMfSignature>> chain;
+  for (int dim : {2, 1})
+    for (QorCell* c : Cells(QorMfGetResultBody(pocket), dim)) chain[dim].push_back(QorMfSignatureOf(c));
+  Reorder();
+  const std::string path = tmp.File("marked.QorPart");
+  QorDocumentServices::SaveAs(doc, path.c_str());
+  const std::string name = pocket->GetName().ToUtf8();
+  pocket = pad = part = QorISpecObject_var();
+  cont = QorIContainer_var();
+  QorSession::GetPtrSession()->CloseAll();
+  doc = QorDocumentServices::Open(path.c_str());
+  ASSERT_TRUE(doc);
+  QorIContainer_var c(doc->GetSpecContainer(), QorAdopt);
+  pocket = QorISpecObject_var(c->FindMemberByName(name.c_str()), QorAdopt);
+  ASSERT_TRUE(pocket);
+  EXPECT_TRUE(QorMfIsOutOfChainOrder(pocket));
+  QorBody* real = QorMfGetResultBody(pocket);
+  ASSERT_TRUE(real);
+  std::shared_ptr<const QorMfCellMatch> match = QorMfChainOrder::MatchOf(pocket, &Itself);
+  ASSERT_TRUE(match);
+  int moved = 0;
+  for (int dim : {2, 1}) {
+    const std::vector<QorCell*> stored = Cells(real, dim);
+    ASSERT_EQ(match->GetCount(dim), int(chain[dim].size()));
+    for (size_t i = 0; i < chain[dim].size(); ++i) {
+      QorCell* r = match->RealOf(dim, int(i) + 1);
+      ASSERT_TRUE(r) << dim << "." << i + 1;
+      EXPECT_EQ(QorMfCompareSignatures(QorMfSignatureOf(r), chain[dim][i], 22.9), 0) << dim << "." << i + 1;
+      moved += QorMfCompareSignatures(QorMfSignatureOf(stored[i]), chain[dim][i], 22.9) != 0;
+    }
+  }
+  EXPECT_GT(moved, 0);  // stored in its own order
+}
+
 // What cannot be had answers no match, without a copy kept in a bad state: a copy that cannot be written,
 // a result the copy holds still marked (not built again by the chain), an object with no counterpart.
 TEST_F(ChainCopyTest, NoCopyNoMatch)
