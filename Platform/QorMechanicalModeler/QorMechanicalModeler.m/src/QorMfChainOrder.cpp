@@ -369,6 +369,8 @@ Copy* CopyOf(QorDocument* iDocument)
       }
     } catch (QorError* e) {
       e->Flush();  // a part in error there answers what it built
+    } catch (...) {
+      // whatever the kernel raised there: the copy answers what it holds
     }
   }
   Copy& entry = copies[iDocument];
