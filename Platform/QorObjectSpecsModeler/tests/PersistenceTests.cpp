@@ -226,6 +226,73 @@ TEST_F(PersistenceTest, ADocumentRoundTripsWithNothingLost)
   EXPECT_EQ(QorMfGetDiezele(fresh), nextTag);
 }
 
+// A copy written elsewhere leaves the document as it was (path, name, modified state, change count, undo log,
+// the documents it points to) and opens as a hidden document: the same content, found by its path, listed
+// nowhere, pointing to the documents already loaded and loading none.
+TEST_F(PersistenceTest, ACopyIsWrittenAsideAndOpensHidden)
+{
+  QorDocument* product = QorDocumentServices::New("QorProduct");
+  const std::string productPath = dir + "/Pipe.QorProduct";
+  QorDocumentServices::SaveAs(product, QorUnicodeString(productPath));
+  QorDocument* part = BuildPart(40, product);
+  const std::string path = dir + "/Part1.QorPart";
+  QorDocumentServices::SaveAs(part, QorUnicodeString(path));
+  const std::string saved = ReadFile(path);
+  QorIContainer_var c(part->GetSpecContainer());
+  static_cast<QorIContainer*>(c)->Release();
+  Attr(New(StartUp(c, "SpmBase"), c), "i")->SetInteger(5, 0);  // changed since saved
+  ASSERT_TRUE(part->IsModified());
+  const uint64_t changes = part->GetChangeCount();
+  const long entries = QorUndoLog::GetEntryCount();
+  const std::vector<QorUnicodeString> pointed = part->Data()->pointed;
+  const std::string copyPath = dir + "/copy.QorPart";
+
+  QorDocumentServices::WriteCopy(part, QorUnicodeString(copyPath));
+  EXPECT_EQ(part->GetStorageName().ToUtf8(), path);
+  EXPECT_EQ(part->GetName().ToUtf8(), "Part1.QorPart");
+  EXPECT_TRUE(part->IsModified());
+  EXPECT_EQ(part->GetChangeCount(), changes);
+  EXPECT_EQ(QorUndoLog::GetEntryCount(), entries);
+  EXPECT_EQ(part->Data()->pointed, pointed);
+  EXPECT_EQ(ReadFile(path), saved);
+  // Refused: onto the file of an open document (its own included), into no folder.
+  for (const std::string& at : {path, productPath})
+    EXPECT_EQ(Raises<QorInputError>([&] { QorDocumentServices::WriteCopy(part, QorUnicodeString(at)); }),
+              "SpmSaveOpenElsewhere") << at;
+  EXPECT_EQ(Raises<QorInputError>([&] { QorDocumentServices::WriteCopy(part, QorUnicodeString(dir + "/no/P.QorPart")); }),
+            "SpmSaveWrite");
+  EXPECT_EQ(ReadFile(path), saved);
+
+  QorDocument* copy = QorDocumentServices::OpenHidden(QorUnicodeString(copyPath));
+  ASSERT_TRUE(copy);
+  EXPECT_NE(copy, part);
+  EXPECT_TRUE(copy->IsHidden());
+  EXPECT_FALSE(part->IsHidden());
+  EXPECT_EQ(DumpDocument(copy), DumpDocument(part));
+  QorSession* session = QorSession::GetPtrSession();
+  EXPECT_EQ(session->GetDocumentCount(), 2);
+  EXPECT_EQ(session->GetDocument(1), product);
+  EXPECT_EQ(session->GetDocument(2), part);
+  EXPECT_EQ(session->GetDocument(3), nullptr);
+  for (QorDocument* d : session->ListDocuments()) EXPECT_NE(d, copy);
+  EXPECT_EQ(session->FindDocument(copy->GetStorageName()), copy);
+  // A hidden open never answers a loaded document.
+  QorDocument* none = nullptr;
+  QorUnicodeString message;
+  EXPECT_EQ(QorDocumentServices::OpenHidden(QorUnicodeString(path), none, &message), E_FAIL);
+  EXPECT_FALSE(none);
+  EXPECT_FALSE(message.IsEmpty());
+  EXPECT_EQ(QorDocumentServices::Close(copy), S_OK);
+  EXPECT_EQ(session->FindDocument(QorUnicodeString(copyPath)), nullptr);
+
+  // Alone in a new session, the copy loads none of the documents it points to.
+  Reset();
+  copy = QorDocumentServices::OpenHidden(QorUnicodeString(copyPath));
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(session->FindDocument(QorUnicodeString(productPath)), nullptr);
+  EXPECT_EQ(session->GetDocumentCount(), 0);
+}
+
 TEST_F(PersistenceTest, DamagedTruncatedAndForeignFilesAreRefused)
 {
   QorDocument* part = BuildPart(40, nullptr);

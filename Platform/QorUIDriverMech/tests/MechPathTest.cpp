@@ -1,6 +1,9 @@
 // Faces and edges of a mechanical result named in driver paths: the path's leaf is the B-rep access
 // of the cell, reached through the dictionary (the driver does not link the mechanical modeler).
 #include "QorUIDriverMech/QorUIMechanicalPaths.h"
+#include "QorMechanicalModeler/QorMfChainOrder.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorGeometricObjects/QorOcct.h"
 
 #include "QorApplicationFrame/QorNavigInterfaces.h"
 #include "QorDialogEngine/QorCSO.h"
@@ -16,7 +19,11 @@
 
 #include "QorPrtTestSketches.h"
 
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepGProp.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <GProp_GProps.hxx>
 #include <STEPControl_Reader.hxx>
 #include <TopExp_Explorer.hxx>
@@ -49,6 +56,24 @@ std::vector<double> StepSolidVolumes(const std::string& iPath)
   }
   std::sort(volumes.begin(), volumes.end());
   return volumes;
+}
+
+// The solid of a shape rebuilt with its faces in reverse order, as a deep copy: the same geometry, other
+// cells in another order.
+TopoDS_Shape Reversed(const TopoDS_Shape& iShape)
+{
+  TopoDS_Shape copy = BRepBuilderAPI_Copy(iShape).Shape();
+  std::vector<TopoDS_Face> faces;
+  for (TopExp_Explorer x(copy, TopAbs_FACE); x.More(); x.Next()) faces.push_back(TopoDS::Face(x.Current()));
+  BRep_Builder b;
+  TopoDS_Shell shell;
+  b.MakeShell(shell);
+  for (auto it = faces.rbegin(); it != faces.rend(); ++it) b.Add(shell, *it);
+  shell.Closed(true);
+  TopoDS_Solid solid;
+  b.MakeSolid(solid);
+  b.Add(solid, shell);
+  return solid;
 }
 
 bool Answers(QorBaseUnknown* iObject, const char* iInterface)
@@ -363,4 +388,88 @@ TEST_F(MechPathTest, SketchesDrawnOnPlanesAndFacesAreNamedInTurn)
   std::unique_ptr<QorListValQorBaseUnknown_var> sketches(cont->ListMembers("QorISketch"));
   ASSERT_TRUE(sketches);
   EXPECT_EQ(sketches->Size(), 1 + made);
+}
+
+// A result stored out of the chain's order (here: the pocket's result rebuilt with its faces reversed, and
+// marked) answers positions as the chain does: each "Face.N"/"Edge.N" of the pocket and of its body is the
+// cell of the chain's N-th cell's geometry, names read back, and the cells are listed in the chain's order.
+TEST_F(MechPathTest, AResultOutOfTheChainsOrderAnswersTheChainsPositions)
+{
+  TempDir tmp;
+  ScopedEnv env("TMPDIR", tmp.Path().c_str());
+  QorIContainer_var spec(session->GetDocument()->GetSpecContainer(), QorAdopt);
+  QorISpecObject_var s = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(spec), 2, 2, 4, 4);
+  As<QorISketch_var>(s)->CloseEdition(0);
+  ASSERT_EQ(As<QorIPrtProceduralView_var>(s)->Insert(QorISpecObject_var()), S_OK);
+  QorISpecObject_var pocket = As<QorIPrtFactory_var>(spec)->CreatePocket(s, 2, 0);
+  ASSERT_EQ(As<QorIPrtProceduralView_var>(pocket)->Insert(QorISpecObject_var()), S_OK);
+  QorMfUpdatePart(part);
+  const std::string feature = bodyName + "/" + pocket->GetName().CastToCharPtr();
+  QorBody_var chain(QorMfGetResultBody(pocket));
+  ASSERT_TRUE(chain);
+  std::vector<QorUICell> chainList;
+  ASSERT_EQ(As<QorIUICells_var>(pocket)->ListCells(chainList), S_OK);
+
+  // Unmarked: the positions are the result's own, and no copy is made.
+  const int copies = QorMfChainOrder::GetCopiesBuilt();
+  QorPathElement* p = session->PathTo(feature + "/Face.3");
+  ASSERT_TRUE(p);
+  p->Release();
+  EXPECT_EQ(QorMfChainOrder::GetCopiesBuilt(), copies);
+
+  QorISpecObject_var holder = As<QorIShapeFeatureBody_var>(pocket)->GetResultOUT();
+  QorBody* real = QorOcct::MakeBody(QorMfGetGeoFactory(part), Reversed(QorOcct::BodyShape(chain)));
+  QorListValQorBaseUnknown_var bodies;
+  bodies.Append(QorBaseUnknown_var(real));
+  QorMfSetResultBodies(holder, bodies);
+  QorMfMarkOutOfChainOrder(holder);
+  ASSERT_EQ(QorMfGetResultBody(pocket), real);
+
+  const double size = QorMfSignatureSize(chain);
+  int moved = 0;
+  for (int dim : {2, 1}) {
+    QorListPtrQorCell own, theirs;
+    chain->GetAllCells(own, dim);
+    real->GetAllCells(theirs, dim);
+    ASSERT_EQ(own.Size(), theirs.Size());
+    for (int n = 1; n <= own.Size(); ++n) {
+      const std::string name = (dim == 2 ? "Face." : "Edge.") + std::to_string(n);
+      SCOPED_TRACE(name);
+      moved += QorMfCompareSignatures(QorMfSignatureOf(own[n]), QorMfSignatureOf(theirs[n]), size) != 0;
+      for (const std::string& under : {feature, bodyName}) {
+        std::string err;
+        QorPathElement* path = session->PathTo(under + "/" + name, &err);
+        ASSERT_TRUE(path) << err;
+        QorIBRepAccess_var access(path->GetLeaf());
+        path->Release();
+        ASSERT_TRUE(access);
+        QorListPtrQorCell cells;
+        access->GetCells(cells);
+        ASSERT_EQ(cells.Size(), 1);
+        EXPECT_TRUE(real->Contains(cells[1]));
+        EXPECT_EQ(QorMfCompareSignatures(QorMfSignatureOf(cells[1]), QorMfSignatureOf(own[n]), size), 0);
+        EXPECT_EQ(QorUICellName(pocket, cells[1]), name);
+      }
+    }
+    // Past the chain's last position: no cell, as before.
+    std::string err;
+    EXPECT_FALSE(session->PathTo(feature + "/" + (dim == 2 ? "Face." : "Edge.") + std::to_string(own.Size() + 1), &err));
+  }
+  EXPECT_GT(moved, 0);  // the real result's own order is another
+  // The list: the chain's names with the same cells (kinds, sizes, points, faces around edges).
+  std::vector<QorUICell> list;
+  ASSERT_EQ(As<QorIUICells_var>(pocket)->ListCells(list), S_OK);
+  ASSERT_EQ(list.size(), chainList.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    SCOPED_TRACE(chainList[i].name);
+    EXPECT_EQ(list[i].name, chainList[i].name);
+    EXPECT_EQ(list[i].kind, chainList[i].kind);
+    EXPECT_NEAR(list[i].size, chainList[i].size, 1e-9);
+    EXPECT_EQ(list[i].faces, chainList[i].faces);
+    EXPECT_EQ(list[i].hasDirection, chainList[i].hasDirection);
+    for (int k = 0; k < 3 && list[i].hasDirection; ++k) EXPECT_NEAR(list[i].direction[k], chainList[i].direction[k], 1e-9);
+  }
+  // All of it from one copy, which the session does not list.
+  EXPECT_EQ(QorMfChainOrder::GetCopiesBuilt(), copies + 1);
+  EXPECT_EQ(QorSession::GetPtrSession()->GetDocumentCount(), 1);
 }

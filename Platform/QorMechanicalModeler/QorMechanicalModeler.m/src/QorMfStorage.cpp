@@ -266,7 +266,8 @@ void Forget(const QorISpecObject_var& iHolder, std::initializer_list<const char*
 void StoreResult(const QorISpecObject_var& iHolder, const QorListValQorBaseUnknown_var& iBodies)
 {
   if (!iHolder) return;
-  Forget(iHolder, {"_MfResult", "_MfScope", "_MfNaming"});
+  // A new result is in the chain's order until whoever stored it marks it otherwise ("_MfCellOrder").
+  Forget(iHolder, {"_MfResult", "_MfScope", "_MfNaming", "_MfCellOrder"});
   Unwritten& u = PendingOf(iHolder);
   u.hasResult = true;
   u.bodies = iBodies;

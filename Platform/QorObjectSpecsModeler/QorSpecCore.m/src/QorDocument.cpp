@@ -229,6 +229,8 @@ HRESULT QorDocument::SetName(const QorUnicodeString& iName)
 
 bool QorDocument::IsSaved() const { return _d->saved; }
 bool QorDocument::IsModified() const { return _d->changes != _d->savedChanges; }
+uint64_t QorDocument::GetChangeCount() const { return _d->changes; }
+bool QorDocument::IsHidden() const { return _d->hidden; }
 void QorDocument::SetReadOnly(bool iReadOnly) { _d->readOnly = iReadOnly; }
 bool QorDocument::IsReadOnly() const { return _d->readOnly; }
 
@@ -330,18 +332,26 @@ QorSession* QorSession::GetPtrSession()
   return s;
 }
 
-int QorSession::GetDocumentCount() const { return int(Docs().size()); }
+int QorSession::GetDocumentCount() const
+{
+  int n = 0;
+  for (QorDocument* d : Docs()) n += d->IsHidden() ? 0 : 1;
+  return n;
+}
 
 QorDocument* QorSession::GetDocument(int iPosition) const
 {
-  auto& v = Docs();
-  return iPosition >= 1 && size_t(iPosition) <= v.size() ? v[size_t(iPosition - 1)] : nullptr;
+  int n = 0;
+  for (QorDocument* d : Docs())
+    if (!d->IsHidden() && ++n == iPosition) return d;
+  return nullptr;
 }
 
 QorListPtr<QorDocument> QorSession::ListDocuments() const
 {
   QorListPtr<QorDocument> r;
-  for (QorDocument* d : Docs()) r.Append(d);
+  for (QorDocument* d : Docs())
+    if (!d->IsHidden()) r.Append(d);
   return r;
 }
 
@@ -529,6 +539,31 @@ HRESULT QorDocumentServices::SaveAs(QorDocument* iDocument, const QorUnicodeStri
 {
   try {
     SaveAs(iDocument, iPath);
+    return S_OK;
+  } catch (QorError* e) {
+    if (oMessage) *oMessage = e->GetNLSMessage();
+    e->Flush();
+    return E_FAIL;
+  }
+}
+
+HRESULT QorDocumentServices::WriteCopy(QorDocument* iDocument, const QorUnicodeString& iPath, QorUnicodeString* oMessage)
+{
+  try {
+    WriteCopy(iDocument, iPath);
+    return S_OK;
+  } catch (QorError* e) {
+    if (oMessage) *oMessage = e->GetNLSMessage();
+    e->Flush();
+    return E_FAIL;
+  }
+}
+
+HRESULT QorDocumentServices::OpenHidden(const QorUnicodeString& iPath, QorDocument*& oDocument, QorUnicodeString* oMessage)
+{
+  oDocument = nullptr;
+  try {
+    oDocument = OpenHidden(iPath);
     return S_OK;
   } catch (QorError* e) {
     if (oMessage) *oMessage = e->GetNLSMessage();

@@ -482,6 +482,7 @@ struct QorDocData {
   bool saved = false;
   bool readOnly = false;
   bool closing = false;
+  bool hidden = false;                    // left out of the session's lists (a copy a library works on)
   uint64_t changes = 0;
   uint64_t savedChanges = 0;
   QorSpecContainer* root = nullptr;       // one reference

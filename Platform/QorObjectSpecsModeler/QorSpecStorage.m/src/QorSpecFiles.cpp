@@ -325,7 +325,7 @@ void ResolvePending(QorDocData* d)
 
 // A file "<name>.<type>" of a document type whose library reads its own format (QorIDocumentFile); null for
 // the other files.
-QorDocument* LoadOwnFormat(const QorUnicodeString& path)
+QorDocument* LoadOwnFormat(const QorUnicodeString& path, bool iHidden)
 {
   std::string p = path.ToUtf8();
   size_t dot = p.rfind('.'), slash = p.rfind('/');
@@ -352,6 +352,7 @@ QorDocument* LoadOwnFormat(const QorUnicodeString& path)
   d->saved = true;
   d->readOnly = QorFileIsReadOnly(path.CastToCharPtr()) != 0;
   d->name = FileNameOf(path);
+  d->hidden = iHidden;
   RegisterDocument(doc);
   doc->Release();
   d->savedChanges = d->changes;
@@ -371,11 +372,14 @@ bool SaveOwnFormat(QorDocument* doc, const QorUnicodeString& path)
   return true;
 }
 
-QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
+QorDocument* LoadDocumentFile(const QorUnicodeString& iPath, bool iHidden)
 {
   QorUnicodeString path = FullPath(iPath);
-  if (QorDocument* loaded = QorSession::GetPtrSession()->FindDocument(path)) return loaded;
-  if (QorDocument* own = LoadOwnFormat(path)) return own;
+  if (QorDocument* loaded = QorSession::GetPtrSession()->FindDocument(path)) {
+    if (iHidden) QOR_SPEC_RAISE_INPUT("SpmSaveOpenElsewhere", path);
+    return loaded;
+  }
+  if (QorDocument* own = LoadOwnFormat(path, iHidden)) return own;
   LoadDepth depth;
   QorDocument* doc = nullptr;
   QorDocData* d = nullptr;
@@ -407,6 +411,7 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
   // A file this process may not write opens read-only.
   d->readOnly = QorFileIsReadOnly(path.CastToCharPtr()) != 0;
   d->name = FileNameOf(path);
+  d->hidden = iHidden;
   RegisterDocument(doc);
   doc->Release();
   // Documents loaded before may point to this one: resolved now, while their objects were touched
@@ -415,10 +420,12 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
     for (QorDocument* other : QorSession::GetPtrSession()->ListDocuments())
       if (other != doc && other->Data()->pendingLinks.count(name)) ResolvePendingIn(other->Data(), name, doc);
   // Documents this one points to: those already loaded resolve its links now, while its objects are
-  // fresh; the others load from their recorded path.
+  // fresh; the others load from their recorded path (not for a hidden document, which loads nothing the
+  // session would list).
   if (unresolved) {
     ResolvePending(d);
     for (auto& p : d->pointed) {
+      if (iHidden) break;
       if (QorSession::GetPtrSession()->FindDocument(p)) continue;
       std::string f = p.ToUtf8();
       QorUnicodeString at = p;
@@ -444,7 +451,7 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath)
   return doc;
 }
 
-void SaveDocumentFile(QorDocument* doc, const QorUnicodeString& iPath)
+void SaveDocumentFile(QorDocument* doc, const QorUnicodeString& iPath, bool iCopy)
 {
   RunSavingHooks(doc);
   if (SaveOwnFormat(doc, iPath)) return;
@@ -460,7 +467,7 @@ void SaveDocumentFile(QorDocument* doc, const QorUnicodeString& iPath)
   WriteAtomically(iPath.ToUtf8(), file, [&](const std::string& written, QorUnicodeString& oRefusal) {
     return ReadsBack(written, iPath, oRefusal);
   });
-  d->pointed = scope.pointed;
+  if (!iCopy) d->pointed = scope.pointed;
 }
 
 bool LoadCatalogFile(const QorUnicodeString& path, QorSpecContainer* catalog)
@@ -510,4 +517,20 @@ void QorDocumentServices::SaveAs(QorDocument* iDocument, const QorUnicodeString&
   d->saved = true;
   d->name = FileNameOf(path);
   d->savedChanges = d->changes;
+}
+
+void QorDocumentServices::WriteCopy(QorDocument* iDocument, const QorUnicodeString& iPath)
+{
+  if (!iDocument) QOR_SPEC_RAISE_INPUT("SpmSaveNoDocument");
+  if (iPath.IsEmpty()) QOR_SPEC_RAISE_INPUT("SpmSaveWrite", iPath, QorUnicodeString("no path"));
+  QorUnicodeString path = FullPath(iPath);
+  QorDocument* other = QorSession::GetPtrSession()->FindDocument(path);
+  if (other) QOR_SPEC_RAISE_INPUT("SpmSaveOpenElsewhere", path);
+  SaveDocumentFile(iDocument, path, true);
+}
+
+QorDocument* QorDocumentServices::OpenHidden(const QorUnicodeString& iPath)
+{
+  if (iPath.IsEmpty()) QOR_SPEC_RAISE_INPUT("SpmFileOpen", iPath, QorUnicodeString("no path"));
+  return LoadDocumentFile(iPath, true);
 }

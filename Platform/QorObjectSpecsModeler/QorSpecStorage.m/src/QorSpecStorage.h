@@ -65,7 +65,9 @@ void CheckFrame(const std::string& file, const QorUnicodeString& path, size_t& b
 uint32_t BodyCrc(const std::string& file);
 
 // Document files.
-QorDocument* LoadDocumentFile(const QorUnicodeString& path);
-void SaveDocumentFile(QorDocument* doc, const QorUnicodeString& path);
+// A hidden document (iHidden) is loaded anew even when a document of that path is loaded.
+QorDocument* LoadDocumentFile(const QorUnicodeString& path, bool iHidden = false);
+// A copy (iCopy) leaves the documents the document points to as they were.
+void SaveDocumentFile(QorDocument* doc, const QorUnicodeString& path, bool iCopy = false);
 
 }  // namespace QorSpm

@@ -380,3 +380,6 @@ void QorUndoLog::Clear()
 }
 
 long QorUndoLog::GetEntryCount() { return L().entries; }
+
+QorUndoLog::Unrecorded::Unrecorded() { ++L().quiet; }
+QorUndoLog::Unrecorded::~Unrecorded() { --L().quiet; }

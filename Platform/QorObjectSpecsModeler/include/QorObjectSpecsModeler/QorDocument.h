@@ -12,6 +12,8 @@
 #include "Kernbase/QorImplementationAdapter.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
+#include <cstdint>
+
 struct QorDocData;
 
 class QorDocument : public QorImplementationAdapter {
@@ -34,6 +36,11 @@ public:
   bool IsModified() const;
   void SetReadOnly(bool iReadOnly);
   bool IsReadOnly() const;
+  // Counts the document's changes (values, objects, undo and redo): equal counts, the same document.
+  // What the saving and loaded hooks write does not count.
+  uint64_t GetChangeCount() const;
+  // A hidden document (OpenHidden) is left out of the session's lists; FindDocument still finds it.
+  bool IsHidden() const;
 
   // Containers (one reference each, null when absent).
   QorIContainer* GetRootContainer();
@@ -68,10 +75,19 @@ public:
   static void Save(QorDocument* iDocument);
   // Writes the document to a new path, which becomes its storage name.
   static void SaveAs(QorDocument* iDocument, const QorUnicodeString& iPath);
+  // Writes the document to a file as Save would, the saving hooks run, and leaves the document as it
+  // was: its storage name, name, saved and modified states, and the documents it points to. Raises
+  // QorInputError when the file cannot be written.
+  static void WriteCopy(QorDocument* iDocument, const QorUnicodeString& iPath);
+  // Loads a document file as a hidden document (never the loaded document of that path: raises when one
+  // is loaded there). It is closed as any other.
+  static QorDocument* OpenHidden(const QorUnicodeString& iPath);
   // Non-raising forms: S_OK, or E_FAIL with the error's message.
   static HRESULT Open(const QorUnicodeString& iPath, QorDocument*& oDocument, QorUnicodeString* oMessage);
   static HRESULT Save(QorDocument* iDocument, QorUnicodeString* oMessage);
   static HRESULT SaveAs(QorDocument* iDocument, const QorUnicodeString& iPath, QorUnicodeString* oMessage);
+  static HRESULT WriteCopy(QorDocument* iDocument, const QorUnicodeString& iPath, QorUnicodeString* oMessage);
+  static HRESULT OpenHidden(const QorUnicodeString& iPath, QorDocument*& oDocument, QorUnicodeString* oMessage);
   // Ends a document: what shows it is told first (closing hooks), then its objects are disposed of
   // (remove(1)) and it leaves the session.
   static HRESULT Close(QorDocument* iDocument);
@@ -90,13 +106,13 @@ class QorSession {
 public:
   // The session (made on first request).
   static QorSession* GetPtrSession();
-  // Loaded documents in load or creation order.
+  // Loaded documents in load or creation order, hidden ones left out.
   int GetDocumentCount() const;
   QorDocument* GetDocument(int iPosition) const;  // 1-based
   QorListPtr<QorDocument> ListDocuments() const;
-  // The loaded document of that storage name, or null.
+  // The loaded document of that storage name, or null (a hidden one included).
   QorDocument* FindDocument(const QorUnicodeString& iStorageName) const;
-  // Closes every document.
+  // Closes every document, hidden ones included.
   void CloseAll();
 
 private:

@@ -47,6 +47,17 @@ public:
   // builds them again here. Changes made by an observer are not recorded; its errors are its own.
   static void AddReplayObserver(void (*iObserver)(QorDocument*));
 
+  // While one lives, nothing is recorded and the open transactions stay open (switching recording off
+  // closes the implicit one as a user step): work that no user step covers, such as a hidden document a
+  // library builds.
+  class Unrecorded {
+  public:
+    Unrecorded();
+    ~Unrecorded();
+    Unrecorded(const Unrecorded&) = delete;
+    Unrecorded& operator=(const Unrecorded&) = delete;
+  };
+
   // Switches recording off (loading, bulk generation); recording is on by default.
   static void SetEnabled(int iEnabled);
   static int IsEnabled();

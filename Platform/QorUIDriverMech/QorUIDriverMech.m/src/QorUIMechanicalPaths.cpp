@@ -1,6 +1,7 @@
 // Faces and edges of mechanical results named in driver paths: under a feature (or a body, for its
-// result solid) "Face.N" and "Edge.N" are the N-th face and edge of the result; the path's leaf is the
-// B-rep access of that cell (QorIRSur for a face, QorIREdge for an edge; both QorIBRepAccess and
+// result solid) "Face.N" and "Edge.N" are the N-th face and edge of the result in the chain's order (a
+// result marked out of that order answers through the chain's result: QorMfChainOrder.h); the path's leaf
+// is the B-rep access of that cell (QorIRSur for a face, QorIREdge for an edge; both QorIBRepAccess and
 // QorIFeaturize). The same cell of the same result gives the same access, so that equal picks make
 // equal paths.
 #include "QorUIDriverMech/QorUIMechanicalPaths.h"
@@ -10,6 +11,7 @@
 #include "QorGeometricObjects/QorCurve.h"
 #include "QorGeometricObjects/QorSurface.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfChainOrder.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "Kernbase/QorError.h"
@@ -30,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -48,6 +51,18 @@ QorBody* ResultBody(const QorISpecObject_var& iElement)
 {
   QorIGeometricalElement_var g(static_cast<QorBaseUnknown*>(iElement));
   return g ? g->GetBody() : nullptr;
+}
+
+QorISpecObject_var ElementOf(const QorISpecObject_var& iObject)
+{
+  return ResultElement(static_cast<QorBaseUnknown*>(iObject));
+}
+
+// The positions of a result stored out of the chain's order: its cells matched with the chain's result
+// of the same object (null when that cannot be had: no position then names a cell).
+std::shared_ptr<const QorMfCellMatch> ChainMatch(QorBaseUnknown* iObject)
+{
+  return QorMfChainOrder::MatchOf(QorISpecObject_var(iObject), &ElementOf);
 }
 
 // The answers of these extensions are HRESULTs and nulls: an error raised under them (a damaged document
@@ -228,13 +243,28 @@ private:
     QorISpecObject_var element = ResultElement(iObject);
     QorBody* body = element ? ResultBody(element) : nullptr;
     if (!body) return E_FAIL;
+    TopTools_IndexedMapOfShape used;
+    if (QorMfIsOutOfChainOrder(element)) {
+      // The chain's positions, each with the real cell that holds its cell (positions without one left out).
+      std::shared_ptr<const QorMfCellMatch> match = ChainMatch(iObject);
+      if (!match || match->GetCount(2) + match->GetCount(1) == 0) return E_FAIL;
+      std::map<QorCell*, int> faceIndex;
+      for (int i = 1; i <= match->GetCount(2); ++i)
+        if (QorCell* face = match->RealOf(2, i)) faceIndex.emplace(face, i);
+      TopExp::MapShapes(QorOcct::BodyShape(body), TopAbs_FACE, used);
+      for (int i = 1; i <= match->GetCount(2); ++i)
+        if (auto* face = dynamic_cast<QorFace*>(match->RealOf(2, i))) oCells.push_back(FaceCell(face, i, used));
+      for (int i = 1; i <= match->GetCount(1); ++i)
+        if (auto* edge = dynamic_cast<QorEdge*>(match->RealOf(1, i)))
+          oCells.push_back(EdgeCell(edge, i, body, faceIndex));
+      return S_OK;
+    }
     QorListPtrQorCell faces, edges;
     body->GetAllCells(faces, 2);
     body->GetAllCells(edges, 1);
     if (faces.Size() + edges.Size() == 0) return E_FAIL;
     std::map<QorCell*, int> faceIndex;
     for (int i = 1; i <= faces.Size(); ++i) faceIndex[faces[i]] = i;
-    TopTools_IndexedMapOfShape used;
     TopExp::MapShapes(QorOcct::BodyShape(body), TopAbs_FACE, used);
     for (int i = 1; i <= faces.Size(); ++i)
       if (auto* face = dynamic_cast<QorFace*>(faces[i])) oCells.push_back(FaceCell(face, i, used));
@@ -251,10 +281,16 @@ private:
     QorISpecObject_var element = ResultElement(GetImpl());
     QorBody* body = element ? ResultBody(element) : nullptr;
     if (!body) return nullptr;
-    QorListPtrQorCell cells;
-    body->GetAllCells(cells, dimension);
-    if (index > cells.Size()) return nullptr;
-    QorCell* cell = cells[index];
+    QorCell* cell = nullptr;
+    if (QorMfIsOutOfChainOrder(element)) {
+      std::shared_ptr<const QorMfCellMatch> match = ChainMatch(GetImpl());
+      cell = match ? match->RealOf(dimension, index) : nullptr;
+    } else {
+      QorListPtrQorCell cells;
+      body->GetAllCells(cells, dimension);
+      if (index <= cells.Size()) cell = cells[index];
+    }
+    if (!cell) return nullptr;
     Sync(body);
     auto it = _accesses.find(cell);
     if (it == _accesses.end()) {
@@ -299,11 +335,19 @@ QOR_TIE(QorIUICells, QorUIMechanicalPaths)
 
 std::string QorUICellName(QorBaseUnknown* iFeature, QorCell* iCell)
 {
-  QorBody* body =
-      iFeature && iCell ? Answer<QorBody*>(nullptr, [&] { return ResultBody(ResultElement(iFeature)); }) : nullptr;
+  QorISpecObject_var element =
+      iFeature && iCell ? Answer<QorISpecObject_var>({}, [&] { return ResultElement(iFeature); }) : QorISpecObject_var();
+  QorBody* body = element ? Answer<QorBody*>(nullptr, [&] { return ResultBody(element); }) : nullptr;
   if (!body || !body->Contains(iCell)) return "";
   int dimension = iCell->GetDimension();
   if (dimension != 1 && dimension != 2) return "";
+  if (Answer<bool>(false, [&] { return QorMfIsOutOfChainOrder(element); })) {
+    const int at = Answer<int>(0, [&] {
+      std::shared_ptr<const QorMfCellMatch> match = ChainMatch(iFeature);
+      return match ? match->ChainPositionOf(iCell) : 0;
+    });
+    return at < 1 ? "" : (dimension == 2 ? "Face." : "Edge.") + std::to_string(at);
+  }
   QorListPtrQorCell all;
   body->GetAllCells(all, dimension);
   for (int i = 1; i <= all.Size(); ++i)
