@@ -651,6 +651,54 @@ TEST_F(Operators, SplitKeepsTheSideOfItsType)
   }
 }
 
+// Judged at a point inside its face on the splitting surface, each piece is kept on its type's side only: a
+// wedge, whose triangle on the surface has the centre of its parameter box on the hypotenuse; a block standing
+// on a narrower slab, whose bottom face beside the slab lies on the surface with parameters of its own.
+TEST_F(Operators, SplitJudgedInsideTheFaceKeepsTheSideOfItsType)
+{
+  struct Case {
+    const char* what;
+    std::function<QorBody*()> body;
+    double volume[2];   // kept by type 1, type 2
+    double centreZ[2];
+  };
+  const Case cases[] = {
+      {"wedge",
+       [&] {
+         BRepBuilderAPI_MakePolygon p(gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(0, 10, 0), Standard_True);
+         TopoDS_Face face = BRepBuilderAPI_MakeFace(p.Wire(), Standard_True).Face();
+         return QorOcct::MakeBody(f, BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, 10)).Shape());
+       },
+       {250.0, 250.0},
+       {7.5, 2.5}},
+      {"block on a slab",
+       [&] {
+         BRepAlgoAPI_Fuse fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 5), gp_Pnt(10, 10, 10)).Shape(),
+                               BRepPrimAPI_MakeBox(gp_Pnt(4, 0, 0), gp_Pnt(10, 10, 5)).Shape());
+         return QorOcct::MakeBody(f, fuse.Shape());
+       },
+       {500.0, 300.0},
+       {7.5, 2.5}},
+  };
+  for (const Case& c : cases) {
+    for (int type : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", type " << type);
+      // The surface's frame far from the bodies, its first direction along y.
+      TopoDS_Face plane =
+          BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(gp_Pnt(50, 60, 5), gp::DZ(), gp::DY())), -100, 100, -100, 100).Face();
+      QorBody* skin = QorOcct::MakeBody(f, plane);
+      QorDynCreateSplit split(f, c.body(), type, nullptr);
+      split.SetSplittingBody(skin);
+      split.SetJudgingInsideTheFace(1);
+      ASSERT_EQ(split.Run(), 0);
+      QorBody* r = split.GetResult();
+      ASSERT_NE(r, nullptr);
+      EXPECT_NEAR(r->GetVolume(), c.volume[type - 1], 1e-6 * c.volume[type - 1]);
+      EXPECT_NEAR(r->GetBoundingBox().GetCenter().GetZ(), c.centreZ[type - 1], 1e-6);
+    }
+  }
+}
+
 TEST_F(Operators, DisconnectShellByCircle)
 {
   // The top face of a block cut by a circle, given as a skin of that face or as the block itself: a

@@ -245,11 +245,17 @@ QorListPtrQorCell MadeFrom(const QorListPtrQorGeometry& iFaces, QorTpkJournalLis
 
 // The body cut by the skin, the matter against the skin's normals kept; the split's report turned into
 // modifications from the faces it removed to the faces it made on the skin, inserted into the journal.
-void CutBy(QorGeoFactory* iFactory, QorBody_var& ioBody, const QorBody_var& iSkin, QorTpkJournalList* iJournal)
+// iInsideTheFaces judges each piece's side at a point inside its face on the skin. The part's cut judges it
+// as the split does by default, which keeps a piece beyond the skin whose face there lies on a surface of its
+// own (a triangular corner relief's face on the other bend's outer cylinder): the part drops it afterwards as
+// a solid apart, where a piece cut alone would keep the larger of its two parts, the one beyond.
+void CutBy(QorGeoFactory* iFactory, QorBody_var& ioBody, const QorBody_var& iSkin, QorTpkJournalList* iJournal,
+           bool iInsideTheFaces = false)
 {
   auto* journal = new QorTpkJournalList();
   QorDynCreateSplit* split = new QorDynCreateSplit(iFactory, ioBody.Ptr(), 2, journal);
   split->SetSplittingBody(iSkin.Ptr());
+  split->SetJudgingInsideTheFace(iInsideTheFaces ? 1 : 0);
   QorBody* result = nullptr;
   try {
     result = split->Run() == 0 ? split->GetResult() : nullptr;
@@ -543,7 +549,7 @@ int QorShfBendTools::RelimitationPieces(const QorIContainer_var& iContainer, con
       QorShmMapTools::AddDomains(QorIContainer_var(), ioPiece, cut, QorISpecObject_var(), nullptr);
       cut->Freeze();
       try {
-        for (QorBody_var& s : iSurfaces) CutBy(factory, cut, s, iJournal);
+        for (QorBody_var& s : iSurfaces) CutBy(factory, cut, s, iJournal, true);
       } catch (QorError* error) {
         error->Flush();  // the piece keeps the last cut made
       }

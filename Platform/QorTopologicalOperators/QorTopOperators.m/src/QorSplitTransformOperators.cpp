@@ -3,6 +3,7 @@
 #include "QorTopologicalOperators/QorSplitOperators.h"
 #include "QorTopologicalOperators/QorTransformationOperators.h"
 
+#include <BOPTools_AlgoTools3D.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBndLib.hxx>
@@ -17,6 +18,7 @@
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <IntTools_Context.hxx>
 #include <Geom_Plane.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -108,6 +110,8 @@ int QorDynCreateSplit::Run()
     if (pieces.empty())
       for (TopExp_Explorer ex(sp.Shape(), TopAbs_FACE); ex.More(); ex.Next()) pieces.push_back(ex.Current());
     int nkept = 0;
+    Handle(IntTools_Context) context;
+    if (_insideTheFace) context = new IntTools_Context();
     for (const TopoDS_Shape& piece : pieces) {
       int side = 0;
       if (piece.ShapeType() == TopAbs_SOLID) {
@@ -124,6 +128,14 @@ int QorDynCreateSplit::Run()
             gp_Pnt p;
             gp_Vec du, dv;
             double um = 0.5 * (u1 + u2), vm = 0.5 * (v1 + v2);
+            gp_Pnt inside;
+            gp_Pnt2d uv;
+            if (_insideTheFace && BOPTools_AlgoTools3D::PointInFace(on, inside, uv, context) == 0) {
+              // The face may lie on a surface of its own (a face of the body on the splitting surface): the
+              // point is taken back to the splitting surface's parameters.
+              GeomAPI_ProjectPointOnSurf back(inside, BRep_Tool::Surface(tf));
+              if (back.NbPoints() > 0) back.LowerDistanceParameters(um, vm);
+            }
             gs->D1(um, vm, p, du, dv);
             gp_Vec n = du.Crossed(dv);
             if (n.Magnitude() < 1e-12) continue;

@@ -14,11 +14,19 @@ public:
   ~QorDynCreateSplit() override;
   void SetSplittingSurface(QorSurface* iSurface);
   void SetSplittingBody(QorBody* iSkin);
+  // A piece is judged on the side of a face it has on the splitting surface. By default the splitting
+  // surface is evaluated at the centre of that face's parameter box, which may lie on the face's edge or off
+  // it, and is off it where the face lies on a surface of its own (a face of the body on the splitting
+  // surface, parameterised otherwise): the piece is then taken to lie against the normal whatever its side
+  // (type 2 keeps it, type 1 drops it). 1 judges it at a point inside the face, taken back to the splitting
+  // surface.
+  void SetJudgingInsideTheFace(int iOn) { _insideTheFace = iOn; }
   int Run() override;
 
 private:
   QorBody* _body;
   int _type;
+  int _insideTheFace = 0;
   QorSurface* _surface = nullptr;
   QorBody* _skin = nullptr;
 };
