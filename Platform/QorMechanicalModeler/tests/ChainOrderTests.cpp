@@ -16,42 +16,21 @@
 #include "QorPrtTestSketches.h"
 
 #include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
-#include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
-#include <TopoDS_Shell.hxx>
-#include <TopoDS_Solid.hxx>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include "QorPrtTestShapes.h"
 #include <map>
 #include <set>
 #include <vector>
 #include "QorTestSupport.h"
 
 namespace {
-// The solid of a shape (its first) rebuilt with its faces in reverse order, as a deep copy: the same
-// geometry, other cells in another order.
-TopoDS_Shape Reversed(const TopoDS_Shape& iShape)
-{
-  TopoDS_Shape copy = BRepBuilderAPI_Copy(iShape).Shape();
-  std::vector<TopoDS_Face> faces;
-  for (TopExp_Explorer x(copy, TopAbs_FACE); x.More(); x.Next()) faces.push_back(TopoDS::Face(x.Current()));
-  BRep_Builder b;
-  TopoDS_Shell shell;
-  b.MakeShell(shell);
-  for (auto it = faces.rbegin(); it != faces.rend(); ++it) b.Add(shell, *it);
-  shell.Closed(true);
-  TopoDS_Solid solid;
-  b.MakeSolid(solid);
-  b.Add(solid, shell);
-  return solid;
-}
-
 std::vector<QorCell*> Cells(QorBody* iBody, int iDimension)
 {
   QorListPtrQorCell l;
@@ -89,7 +68,7 @@ TEST(ChainOrderTest, CellsOfTheChainGoToTheRealCellsHoldingThem)
 
   // Its own faces in reverse order: every position goes to the cell of its geometry, and back.
   {
-    QorBody* real = QorOcct::MakeBody(factory, Reversed(split));
+    QorBody* real = QorOcct::MakeBody(factory, QorPrtTestReversedFaces(split));
     QorMfCellMatch match(chain, real);
     ASSERT_EQ(match.GetCount(2), 10);
     ASSERT_EQ(match.GetCount(1), int(edges.size()));
@@ -116,7 +95,8 @@ TEST(ChainOrderTest, CellsOfTheChainGoToTheRealCellsHoldingThem)
   // One 20 x 10 x 5 box: each half of a split face goes to the whole face, the first half naming it; the
   // split edges at x = 10 lie inside faces of the box and go to none, the halves of split edges to the whole.
   {
-    QorBody* real = QorOcct::MakeBody(factory, Reversed(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 20, 10, 5).Shape()));
+    QorBody* real =
+        QorOcct::MakeBody(factory, QorPrtTestReversedFaces(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 20, 10, 5).Shape()));
     QorMfCellMatch match(chain, real);
     std::map<QorCell*, std::vector<int>> byReal;
     for (int i = 1; i <= 10; ++i) {
@@ -205,7 +185,8 @@ protected:
   {
     QorISpecObject_var holder = QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetResultOUT();
     ASSERT_TRUE(holder);
-    QorBody* real = QorOcct::MakeBody(QorMfGetGeoFactory(part), Reversed(QorOcct::BodyShape(QorMfGetResultBody(pocket))));
+    QorBody* real = QorOcct::MakeBody(QorMfGetGeoFactory(part),
+                                      QorPrtTestReversedFaces(QorOcct::BodyShape(QorMfGetResultBody(pocket))));
     QorListValQorBaseUnknown_var bodies;
     bodies.Append(QorBaseUnknown_var(real));
     QorMfSetResultBodies(holder, bodies);

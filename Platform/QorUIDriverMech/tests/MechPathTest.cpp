@@ -19,11 +19,7 @@
 
 #include "QorPrtTestSketches.h"
 
-#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepGProp.hxx>
-#include <BRep_Builder.hxx>
-#include <TopoDS_Shell.hxx>
-#include <TopoDS_Solid.hxx>
 #include <GProp_GProps.hxx>
 #include <STEPControl_Reader.hxx>
 #include <TopExp_Explorer.hxx>
@@ -34,6 +30,7 @@
 #include <memory>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include "QorPrtTestShapes.h"
 #include "QorTestSupport.h"
 
 namespace {
@@ -56,24 +53,6 @@ std::vector<double> StepSolidVolumes(const std::string& iPath)
   }
   std::sort(volumes.begin(), volumes.end());
   return volumes;
-}
-
-// The solid of a shape rebuilt with its faces in reverse order, as a deep copy: the same geometry, other
-// cells in another order.
-TopoDS_Shape Reversed(const TopoDS_Shape& iShape)
-{
-  TopoDS_Shape copy = BRepBuilderAPI_Copy(iShape).Shape();
-  std::vector<TopoDS_Face> faces;
-  for (TopExp_Explorer x(copy, TopAbs_FACE); x.More(); x.Next()) faces.push_back(TopoDS::Face(x.Current()));
-  BRep_Builder b;
-  TopoDS_Shell shell;
-  b.MakeShell(shell);
-  for (auto it = faces.rbegin(); it != faces.rend(); ++it) b.Add(shell, *it);
-  shell.Closed(true);
-  TopoDS_Solid solid;
-  b.MakeSolid(solid);
-  b.Add(solid, shell);
-  return solid;
 }
 
 bool Answers(QorBaseUnknown* iObject, const char* iInterface)
@@ -418,7 +397,7 @@ TEST_F(MechPathTest, AResultOutOfTheChainsOrderAnswersTheChainsPositions)
   EXPECT_EQ(QorMfChainOrder::GetCopiesBuilt(), copies);
 
   QorISpecObject_var holder = As<QorIShapeFeatureBody_var>(pocket)->GetResultOUT();
-  QorBody* real = QorOcct::MakeBody(QorMfGetGeoFactory(part), Reversed(QorOcct::BodyShape(chain)));
+  QorBody* real = QorOcct::MakeBody(QorMfGetGeoFactory(part), QorPrtTestReversedFaces(QorOcct::BodyShape(chain)));
   QorListValQorBaseUnknown_var bodies;
   bodies.Append(QorBaseUnknown_var(real));
   QorMfSetResultBodies(holder, bodies);

@@ -510,64 +510,45 @@ HRESULT QorDocumentServices::Close(QorDocument* iDocument)
   return S_OK;
 }
 
-HRESULT QorDocumentServices::Open(const QorUnicodeString& iPath, QorDocument*& oDocument, QorUnicodeString* oMessage)
+namespace {
+// A raising call in the non-raising form: S_OK, or E_FAIL with the error's message.
+template <class F>
+HRESULT Answered(QorUnicodeString* oMessage, F&& iCall)
 {
-  oDocument = nullptr;
   try {
-    oDocument = Open(iPath);
+    iCall();
     return S_OK;
   } catch (QorError* e) {
     if (oMessage) *oMessage = e->GetNLSMessage();
     e->Flush();
     return E_FAIL;
   }
+}
+}  // namespace
+
+HRESULT QorDocumentServices::Open(const QorUnicodeString& iPath, QorDocument*& oDocument, QorUnicodeString* oMessage)
+{
+  oDocument = nullptr;
+  return Answered(oMessage, [&] { oDocument = Open(iPath); });
 }
 
 HRESULT QorDocumentServices::Save(QorDocument* iDocument, QorUnicodeString* oMessage)
 {
-  try {
-    Save(iDocument);
-    return S_OK;
-  } catch (QorError* e) {
-    if (oMessage) *oMessage = e->GetNLSMessage();
-    e->Flush();
-    return E_FAIL;
-  }
+  return Answered(oMessage, [&] { Save(iDocument); });
 }
 
 HRESULT QorDocumentServices::SaveAs(QorDocument* iDocument, const QorUnicodeString& iPath, QorUnicodeString* oMessage)
 {
-  try {
-    SaveAs(iDocument, iPath);
-    return S_OK;
-  } catch (QorError* e) {
-    if (oMessage) *oMessage = e->GetNLSMessage();
-    e->Flush();
-    return E_FAIL;
-  }
+  return Answered(oMessage, [&] { SaveAs(iDocument, iPath); });
 }
 
 HRESULT QorDocumentServices::WriteCopy(QorDocument* iDocument, const QorUnicodeString& iPath, QorUnicodeString* oMessage)
 {
-  try {
-    WriteCopy(iDocument, iPath);
-    return S_OK;
-  } catch (QorError* e) {
-    if (oMessage) *oMessage = e->GetNLSMessage();
-    e->Flush();
-    return E_FAIL;
-  }
+  return Answered(oMessage, [&] { WriteCopy(iDocument, iPath); });
 }
 
 HRESULT QorDocumentServices::OpenHidden(const QorUnicodeString& iPath, QorDocument*& oDocument, QorUnicodeString* oMessage)
 {
   oDocument = nullptr;
-  try {
-    oDocument = OpenHidden(iPath);
-    return S_OK;
-  } catch (QorError* e) {
-    if (oMessage) *oMessage = e->GetNLSMessage();
-    e->Flush();
-    return E_FAIL;
-  }
+  return Answered(oMessage, [&] { oDocument = OpenHidden(iPath); });
 }
