@@ -4,6 +4,7 @@
 // chain's identities too but where the chain's own naming departs from the pieces (see below). Stored in
 // place of the chain's result and marked out of its order, an assembled result answers the chain's positions.
 #include "QorShfBuild.h"
+#include "QorShmTraces.h"
 #include "ShfTestFixture.h"
 #include "ShfTray.h"
 
@@ -24,6 +25,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -140,7 +142,8 @@ protected:
   // chain cell.
   struct Expected {
     int departures[2];  // folded, flat: one-to-one cells the chain names otherwise
-    int splits[2];      // faces the chain leaves split in two that the assembly unifies
+    int split[2];       // chain faces more than the assembly's: parts of faces the assembly unified
+    int inside[2];      // chain edges between such parts, inside a real face
     bool names = true;  // the chain's identities compared (else geometry only)
   };
   void ExpectTheChainsPositions(const QorISpecObject_var& iLast, const std::set<std::string>& iWalls,
@@ -158,6 +161,7 @@ protected:
       std::vector<std::string> where[3]{};             // chain cell's place, by dimension and position
       std::vector<double> measure[3]{};                // its length or area
       std::vector<std::vector<std::string>> ids[3]{};  // its identities
+      std::vector<std::vector<int>> faces{};           // a chain edge's faces, by position
       std::map<std::string, std::vector<std::string>> named{};  // the assembly's identities by place
     };
     View views[] = {{"folded", QorShmViewFolded, QorShmViewUnmergedFolded, &FoldedOutput},
@@ -172,6 +176,8 @@ protected:
       QorBrpScope* chainScope = QorMfFindScopeOf(holder);
       ASSERT_TRUE(v.chain && pieces && chainScope);
       v.size = QorMfSignatureSize(v.chain);
+      QorListPtrQorCell chainFaces;
+      v.chain->GetAllCells(chainFaces, 2);
       for (int dim : {2, 1}) {
         QorListPtrQorCell cells;
         v.chain->GetAllCells(cells, dim);
@@ -179,21 +185,35 @@ protected:
           v.where[dim].push_back(Where(c, v.size));
           v.measure[dim].push_back(QorMfSignatureOf(c).measure);
           v.ids[dim].push_back(chainScope->GetIdentities(c));
+          if (dim != 1) continue;
+          QorListPtrQorCell bounded;
+          c->GetBoundedCells(v.chain, bounded);
+          std::vector<int>& faces = v.faces.emplace_back();
+          for (QorCell* f : bounded) faces.push_back(chainFaces.Locate(f));
         }
       }
+      if (v.merged == QorShmViewFolded) {
+        // The part's solid.
+        QorISpecObject_var body(static_cast<QorBaseUnknown*>(QorIPrtPart_var(static_cast<QorBaseUnknown*>(part))->GetMainTool()));
+        EXPECT_EQ(QorMfGetResultBody(body), v.chain.Ptr());
+      }
       // The assembled cells' identities, named as the pieces' assembly is named in the tests below.
-      const QorISpecObject_var namer = QorMfFindFeature(chainScope, static_cast<QorBaseUnknown*>(part));
-      ASSERT_TRUE(namer);
-      Assembly named;
-      Assemble(piecesOut, false, v.merged == QorShmViewFolded, namer, named);
-      ASSERT_TRUE(named.body && named.scope);
-      v.named = NamesByPlace(named.body, named.scope, v.size);
+      if (iExpected.names) {
+        const QorISpecObject_var namer = QorMfFindFeature(chainScope, static_cast<QorBaseUnknown*>(part));
+        ASSERT_TRUE(namer);
+        Assembly named;
+        Assemble(piecesOut, false, v.merged == QorShmViewFolded, namer, named);
+        ASSERT_TRUE(named.body && named.scope);
+        v.named = NamesByPlace(named.body, named.scope, v.size);
+        EXPECT_EQ(int(v.named.size()), named.body->GetNumberOfCells(2) + named.body->GetNumberOfCells(1));
+      }
       // The result a build storing the assembly stores.
       v.real = QorBody_var(QorShfAssemblePieces(cont, pieces, v.unmerged));
       ASSERT_TRUE(v.real);
       EXPECT_NEAR(v.real->GetVolume(), v.chain->GetVolume(), 1e-9 * v.chain->GetVolume());
-      EXPECT_EQ(v.real->GetNumberOfCells(2), named.body->GetNumberOfCells(2));
-      EXPECT_EQ(v.real->GetNumberOfCells(1), named.body->GetNumberOfCells(1));
+      if (iExpected.names) {
+        EXPECT_EQ(v.named.size(), size_t(v.real->GetNumberOfCells(2) + v.real->GetNumberOfCells(1)));
+      }
       QorListValQorBaseUnknown_var bodies;
       bodies.Append(QorBaseUnknown_var(v.real.Ptr()));
       QorMfSetResultBodies(holder, bodies);
@@ -216,16 +236,25 @@ protected:
         v.real->GetAllCells(own, dim);
         const int count = match->GetCount(dim);
         ASSERT_EQ(count, int(v.where[dim].size()));
-        const int splits = iExpected.splits[view];
-        // A split face is one face and one edge more than the whole.
-        ASSERT_EQ(count - own.Size(), splits);
+        if (dim == 2) {
+          EXPECT_EQ(count - own.Size(), iExpected.split[view]);
+        }
         std::map<QorCell*, std::vector<int>> byReal;
         int none = 0;
         for (int i = 1; i <= count; ++i) {
-          if (QorCell* r = match->RealOf(dim, i)) byReal[r].push_back(i);
-          else ++none;
+          if (QorCell* r = match->RealOf(dim, i)) {
+            byReal[r].push_back(i);
+            continue;
+          }
+          ++none;
+          if (dim == 2) continue;
+          // An edge without a cell lies between two parts of one real face.
+          const std::vector<int>& faces = v.faces[size_t(i - 1)];
+          ASSERT_EQ(faces.size(), 2u) << "Edge." << i;
+          EXPECT_TRUE(match->RealOf(2, faces[0]) && match->RealOf(2, faces[0]) == match->RealOf(2, faces[1]))
+              << "Edge." << i;
         }
-        EXPECT_EQ(none, dim == 1 ? splits : 0);
+        EXPECT_EQ(none, dim == 1 ? iExpected.inside[view] : 0);
         EXPECT_EQ(byReal.size(), size_t(own.Size()));  // every real cell holds some chain cell
         for (auto& [r, positions] : byReal) {
           const int i = positions.front();
@@ -270,6 +299,10 @@ protected:
     EXPECT_EQ(doc->IsModified(), modified);
     EXPECT_EQ(doc->GetChangeCount(), changes);
   }
+  // A box corner: walls base, side, back, then the side's and the back's bends (the relief settings of a
+  // type on the second, R 2, t 1 and K 0.5 with them), updated.
+  void MakeBoxCorner(int iRelief, double iRadius);
+  std::vector<QorISpecObject_var> corner;
   // The tags the walls' folded results name their own cells with.
   static std::set<std::string> WallTags(const std::vector<QorISpecObject_var>& iWalls)
   {
@@ -405,31 +438,72 @@ TEST_F(ShfAssemblyTest, TheTrayAnswersTheChainsPositionsWithTheChainsIdentities)
 {
   const ShfTray::Tray tray = ShfTray::Make(cont, part, 5);
   ASSERT_EQ(Update(), "");
-  ExpectTheChainsPositions(tray.bends.back(), WallTags(tray.walls), {{14, 38}, {0, 0}});
+  ExpectTheChainsPositions(tray.bends.back(), WallTags(tray.walls), {{14, 38}, {0, 0}, {0, 0}});
 }
 
-// A box corner without corner relief: a base, a side wall at x = 100 and a back wall at y = 50, each bent
-// to the base, the zones meeting at the corner. The chain keeps the second zone's relimited cylinder split
-// in two, which the assembly unifies.
-TEST_F(ShfAssemblyTest, ABoxCornerAnswersTheChainsPositionsWhereTheAssemblyUnifiedASplit)
+// Box corners: a base, a side wall at x = 100 and a back wall at y = 50, each bent to the base, the zones
+// meeting at the corner; without corner relief (the part of BendsMeetingAtACornerFindEachOther, whose chain
+// keeps the second zone's relimited cylinder split in two, which the assembly unifies), and with the relief of
+// each type on the second bend (R 2, t 1, K 0.5). The triangular relief leaves small faces side by side on one
+// spline surface, the inner point of each within the tolerance of the edge it shares with the next: each
+// goes to the face holding that point inside it, not to none. Geometry only: the identities of a part with
+// negative pieces are not among those the pieces' assembly gives as the chain does.
+TEST_F(ShfAssemblyTest, BoxCornersAnswerTheChainsPositionsWhereTheAssemblyUnifiedASplit)
 {
-  MakeShePart();
-  std::vector<QorISpecObject_var> walls;
+  const struct {
+    const char* name;
+    int relief;
+    double radius;
+    int split[2], inside[2];
+  } cases[] = {{"no corner relief", 0, 0, {1, 0}, {1, 0}},
+               {"square relief", 2, 0, {0, 0}, {0, 0}},
+               {"circular relief", 1, 3, {0, 0}, {0, 0}},
+               {"triangular relief", 3, 0, {2, 0}, {4, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    MakeBoxCorner(c.relief, c.radius);
+    if (HasFatalFailure()) return;
+    ExpectTheChainsPositions(corner.back(), {}, {{0, 0}, {c.split[0], c.split[1]}, {c.inside[0], c.inside[1]}, false});
+  }
+}
+
+void ShfAssemblyTest::MakeBoxCorner(int iRelief, double iRadius)
+{
+  corner.clear();
+  const QorISpecObject_var shePart = MakeShePart();
+  if (iRelief) {
+    ShfTray::StoredFree(shePart, "Thickness", 1);
+    ShfTray::StoredFree(shePart, "BendRadius", 2);
+    ShfTray::StoredFree(shePart, "KFactor", 0.5);
+  }
   for (auto [origin, h, v, a, b] : {std::tuple{QorMathPoint(0, 0, 0), QorMathI, QorMathJ, 100.0, 50.0},
                                     std::tuple{QorMathPoint(100, 0, 0), QorMathK, QorMathJ, 40.0, 50.0},
                                     std::tuple{QorMathPoint(0, 50, 0), QorMathI, QorMathK, 100.0, 40.0}}) {
     QorISpecObject_var wall;
     ASSERT_EQ(factory->CreateWall(part, ShfTray::Rectangle(cont, origin, h, v, a, b), wall, 0), 1);
-    walls.push_back(wall);
+    corner.push_back(wall);
   }
-  QorISpecObject_var last;
   for (size_t i : {1, 2}) {
-    ASSERT_EQ(factory->CreateBend(part, last, 0), 1);
-    QorIBend_var data(static_cast<QorBaseUnknown*>(last));
-    data->SetWall1(walls[0]);
-    data->SetWall2(walls[i]);
+    QorISpecObject_var bend;
+    ASSERT_EQ(factory->CreateBend(part, bend, 0), 1);
+    QorIBend_var data(static_cast<QorBaseUnknown*>(bend));
+    data->SetWall1(corner[0]);
+    data->SetWall2(corner[i]);
     data->ComputeOrientations();
+    corner.push_back(bend);
+  }
+  if (iRelief) {
+    QorIRweParmFactory_var parms(static_cast<QorBaseUnknown*>(cont));
+    const QorISpecObject_var second = corner.back();
+    for (auto [key, parm] : {std::pair{"CornerReliefType", parms->CreateInteger("CornerReliefType", iRelief)},
+                             std::pair{"CornerRelievesMode", parms->CreateInteger("CornerRelievesMode", 2)},
+                             std::pair{"CornerReliefRadius", parms->CreateLength("CornerReliefRadius", 0)}}) {
+      second->AddAttribute(key, 23, 0);
+      QorShmAttr(second, key)->SetSpecObject(parm, 0, 0, 0);
+      if (std::string_view(key) == "CornerReliefRadius")
+        QorIParmAsStored_var(static_cast<QorBaseUnknown*>(parm))->SetStoredValue(iRadius);
+    }
   }
   ASSERT_EQ(Update(), "");
-  ExpectTheChainsPositions(last, WallTags(walls), {{0, 0}, {1, 0}, false});
 }
