@@ -137,9 +137,9 @@ protected:
   // (PiecesInAnyOrderAssembleToThePartWithTheSameIdentities): folded, the remnants of the base's side faces
   // and bottom edges that the flaps' unions merged and the bends split again, which the chain names with the
   // walls united so far; flat, the cells the bend's flattened result ranks apart from its unmerged view's
-  // under one key. Those are checked by geometry only, and counted. Where the chain left a face split that the assembly unified, both parts go to the whole face
-  // (named by the first), and the edge between them lies inside it: no cell; every real cell holds some
-  // chain cell.
+  // under one key. Those are checked by geometry only, and counted. Where the chain left a face split that
+  // the assembly unified, both parts go to the whole face (named by the first), and the edge between them
+  // lies inside it: no cell; every real cell holds some chain cell.
   struct Expected {
     int departures[2];  // folded, flat: one-to-one cells the chain names otherwise
     int split[2];       // chain faces more than the assembly's: parts of faces the assembly unified
@@ -264,7 +264,7 @@ protected:
           const std::string& where = v.where[dim][size_t(i - 1)];
           moved += i > own.Size() || own[i] != r;
           if (positions.size() > 1) {
-            // Parts of one real cell: together at most its measure.
+            // Parts of one real cell: together its measure.
             double parts = 0;
             for (int k : positions) parts += v.measure[dim][size_t(k - 1)];
             EXPECT_NEAR(parts, QorMfSignatureOf(r).measure, 1e-6 * v.size);
