@@ -1,8 +1,10 @@
 // A part put together from its pieces: the tray's unmerged views (every wall less what its bends remove,
 // every bend zone, one domain each, folded and flat) assembled by one fuse, in the views' order and in the
 // reverse order, give the part the chain of booleans made, and the same identities cell for cell, the
-// chain's identities too but where the chain's own naming departs from the pieces (see below).
+// chain's identities too but where the chain's own naming departs from the pieces (see below). Stored in
+// place of the chain's result and marked out of its order, an assembled result answers the chain's positions.
 #include "QorShfBuild.h"
+#include "QorShmTraces.h"
 #include "ShfTestFixture.h"
 #include "ShfTray.h"
 
@@ -10,8 +12,11 @@
 #include "QorGeometricObjects/QorDomain.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorGeometricObjects/QorTpkJournal.h"
+#include "QorMechanicalModeler/QorMfChainOrder.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
+#include "QorTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +25,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -73,6 +80,10 @@ std::string Spelled(const std::vector<std::string>& iIds)
   for (const std::string& id : iIds) text += (text.empty() ? "" : " ") + id;
   return text;
 }
+
+// The element whose result a position is read in: a feature's folded or flattened output.
+QorISpecObject_var FoldedOutput(const QorISpecObject_var& iFeature) { return ShfTray::Output(iFeature, QorShmViewFolded); }
+QorISpecObject_var FlatOutput(const QorISpecObject_var& iFeature) { return ShfTray::Output(iFeature, QorShmViewFlat); }
 }  // namespace
 
 class ShfAssemblyTest : public ShfPartTest {
@@ -97,10 +108,18 @@ protected:
   {
     QorBody* pieces = QorMfGetResultBody(iPieces);
     if (!pieces) return;
-    for (int i = 1; i <= pieces->GetNumberOfDomains(); ++i) oAssembly.pieces.push_back(DomainBody(pieces, i));
+    // The negative pieces (a bend's extremity reliefs taken from a third piece) are cut, as the part does.
+    const QorIContainer_var container(iPieces->GetFeatContainer(), QorAdopt);
+    std::vector<QorBody*> negatives;
+    for (int i = 1; i <= pieces->GetNumberOfDomains(); ++i)
+      (iFolded && QorShfIsNegativePiece(container, pieces->GetDomain(i)) ? negatives : oAssembly.pieces)
+          .push_back(DomainBody(pieces, i));
     if (iReversed) std::reverse(oAssembly.pieces.begin(), oAssembly.pieces.end());
     QorTpkJournalList journal;
     QorDynCreateAssembly op(pieces->GetGeoFactory(), oAssembly.pieces, &journal);
+    op.SetJoiningSplitEdges(1);
+    if (!negatives.empty()) op.SetNegatives(negatives);
+    oAssembly.pieces.insert(oAssembly.pieces.end(), negatives.begin(), negatives.end());
     if (op.Run() != 0) return;
     oAssembly.body = op.GetResult();
     oAssembly.glued = op.WasGlued();
@@ -108,6 +127,191 @@ protected:
     QorListValQorISpecObject_var inputs;
     inputs.Append(iPieces);
     oAssembly.scope = QorMfMakeScope(iNamer, oAssembly.body, &journal, inputs);
+  }
+
+  // A part's last feature with its folded and flattened outputs replaced by their unmerged views assembled
+  // (QorShfAssemblePieces) and marked out of the chain's order, as a build storing assembled results stores
+  // them: every position of the chain's result answers the assembled cell holding it, through one hidden copy
+  // for all the picks, the document left as it stood. A real cell holding one chain cell is that cell's
+  // geometry and carries its identities, but at the two departures of the chain's own naming
+  // (PiecesInAnyOrderAssembleToThePartWithTheSameIdentities): folded, the remnants of the base's side faces
+  // and bottom edges that the flaps' unions merged and the bends split again, which the chain names with the
+  // walls united so far; flat, the cells the bend's flattened result ranks apart from its unmerged view's
+  // under one key. Those are checked by geometry only, and counted. Where the chain left a face split that
+  // the assembly unified, both parts go to the whole face (named by the first), and the edge between them
+  // lies inside it: no cell; every real cell holds some chain cell.
+  struct Expected {
+    int departures[2];  // folded, flat: one-to-one cells the chain names otherwise
+    int split[2];       // chain faces more than the assembly's: parts of faces the assembly unified
+    int inside[2];      // chain edges between such parts, inside a real face
+    bool names = true;  // the chain's identities compared (else geometry only)
+  };
+  void ExpectTheChainsPositions(const QorISpecObject_var& iLast, const std::set<std::string>& iWalls,
+                                const Expected& iExpected)
+  {
+    TempDir tmp;
+    ScopedEnv env("TMPDIR", tmp.Path().c_str());
+    struct View {
+      const char* name;
+      QorShmViewKind merged, unmerged;
+      QorMfChainOrder::ElementOf element;
+      // Filled before the results are replaced.
+      QorBody_var chain{}, real{};
+      double size = 1.0;
+      std::vector<std::string> where[3]{};             // chain cell's place, by dimension and position
+      std::vector<double> measure[3]{};                // its length or area
+      std::vector<std::vector<std::string>> ids[3]{};  // its identities
+      std::vector<std::vector<int>> faces{};           // a chain edge's faces, by position
+      std::map<std::string, std::vector<std::string>> named{};  // the assembly's identities by place
+    };
+    View views[] = {{"folded", QorShmViewFolded, QorShmViewUnmergedFolded, &FoldedOutput},
+                    {"flat", QorShmViewFlat, QorShmViewUnmergedFlat, &FlatOutput}};
+    for (View& v : views) {
+      SCOPED_TRACE(v.name);
+      const QorISpecObject_var holder = ShfTray::Output(iLast, v.merged), piecesOut = ShfTray::Output(iLast, v.unmerged);
+      ASSERT_TRUE(holder && piecesOut);
+      ASSERT_EQ(v.element(iLast), holder);
+      v.chain = QorBody_var(QorMfGetResultBody(holder));
+      QorBody* pieces = QorMfGetResultBody(piecesOut);
+      QorBrpScope* chainScope = QorMfFindScopeOf(holder);
+      ASSERT_TRUE(v.chain && pieces && chainScope);
+      v.size = QorMfSignatureSize(v.chain);
+      QorListPtrQorCell chainFaces;
+      v.chain->GetAllCells(chainFaces, 2);
+      for (int dim : {2, 1}) {
+        QorListPtrQorCell cells;
+        v.chain->GetAllCells(cells, dim);
+        for (QorCell* c : cells) {
+          v.where[dim].push_back(Where(c, v.size));
+          v.measure[dim].push_back(QorMfSignatureOf(c).measure);
+          v.ids[dim].push_back(chainScope->GetIdentities(c));
+          if (dim != 1) continue;
+          QorListPtrQorCell bounded;
+          c->GetBoundedCells(v.chain, bounded);
+          std::vector<int>& faces = v.faces.emplace_back();
+          for (QorCell* f : bounded) faces.push_back(chainFaces.Locate(f));
+        }
+      }
+      if (v.merged == QorShmViewFolded) {
+        // The part's solid.
+        QorISpecObject_var body(static_cast<QorBaseUnknown*>(QorIPrtPart_var(static_cast<QorBaseUnknown*>(part))->GetMainTool()));
+        EXPECT_EQ(QorMfGetResultBody(body), v.chain.Ptr());
+      }
+      // The assembled cells' identities, named as the pieces' assembly is named in the tests below.
+      if (iExpected.names) {
+        const QorISpecObject_var namer = QorMfFindFeature(chainScope, static_cast<QorBaseUnknown*>(part));
+        ASSERT_TRUE(namer);
+        Assembly named;
+        Assemble(piecesOut, false, v.merged == QorShmViewFolded, namer, named);
+        ASSERT_TRUE(named.body && named.scope);
+        v.named = NamesByPlace(named.body, named.scope, v.size);
+        EXPECT_EQ(int(v.named.size()), named.body->GetNumberOfCells(2) + named.body->GetNumberOfCells(1));
+      }
+      // The result a build storing the assembly stores.
+      v.real = QorBody_var(QorShfAssemblePieces(cont, pieces, v.unmerged));
+      ASSERT_TRUE(v.real);
+      EXPECT_NEAR(v.real->GetVolume(), v.chain->GetVolume(), 1e-9 * v.chain->GetVolume());
+      if (iExpected.names) {
+        EXPECT_EQ(v.named.size(), size_t(v.real->GetNumberOfCells(2) + v.real->GetNumberOfCells(1)));
+      }
+      QorListValQorBaseUnknown_var bodies;
+      bodies.Append(QorBaseUnknown_var(v.real.Ptr()));
+      QorMfSetResultBodies(holder, bodies);
+      QorMfMarkOutOfChainOrder(holder);
+      ASSERT_EQ(QorMfGetResultBody(holder), v.real.Ptr());
+      EXPECT_TRUE(QorMfIsOutOfChainOrder(holder));
+    }
+    const QorUnicodeString path = doc->GetStorageName();
+    const bool modified = doc->IsModified();
+    const uint64_t changes = doc->GetChangeCount();
+    const int before = QorMfChainOrder::GetCopiesBuilt();
+    for (int view = 0; view < 2; ++view) {
+      View& v = views[view];
+      SCOPED_TRACE(v.name);
+      std::shared_ptr<const QorMfCellMatch> match = QorMfChainOrder::MatchOf(iLast, v.element);
+      ASSERT_TRUE(match);
+      int departures = 0, moved = 0;
+      for (int dim : {2, 1}) {
+        QorListPtrQorCell own;
+        v.real->GetAllCells(own, dim);
+        const int count = match->GetCount(dim);
+        ASSERT_EQ(count, int(v.where[dim].size()));
+        if (dim == 2) {
+          EXPECT_EQ(count - own.Size(), iExpected.split[view]);
+        }
+        std::map<QorCell*, std::vector<int>> byReal;
+        int none = 0;
+        for (int i = 1; i <= count; ++i) {
+          if (QorCell* r = match->RealOf(dim, i)) {
+            byReal[r].push_back(i);
+            continue;
+          }
+          ++none;
+          if (dim == 2) continue;
+          // An edge without a cell lies between two parts of one real face.
+          const std::vector<int>& faces = v.faces[size_t(i - 1)];
+          ASSERT_EQ(faces.size(), 2u) << "Edge." << i;
+          EXPECT_TRUE(match->RealOf(2, faces[0]) && match->RealOf(2, faces[0]) == match->RealOf(2, faces[1]))
+              << "Edge." << i;
+        }
+        EXPECT_EQ(none, dim == 1 ? iExpected.inside[view] : 0);
+        EXPECT_EQ(byReal.size(), size_t(own.Size()));  // every real cell holds some chain cell
+        for (auto& [r, positions] : byReal) {
+          const int i = positions.front();
+          SCOPED_TRACE((dim == 2 ? "Face." : "Edge.") + std::to_string(i));
+          EXPECT_TRUE(v.real->Contains(r));
+          EXPECT_EQ(match->ChainPositionOf(r), i);
+          const std::string& where = v.where[dim][size_t(i - 1)];
+          moved += i > own.Size() || own[i] != r;
+          if (positions.size() > 1) {
+            // Parts of one real cell: together its measure.
+            double parts = 0;
+            for (int k : positions) parts += v.measure[dim][size_t(k - 1)];
+            EXPECT_NEAR(parts, QorMfSignatureOf(r).measure, 1e-6 * v.size);
+            continue;
+          }
+          EXPECT_EQ(Where(r, v.size), where);
+          if (!iExpected.names) continue;
+          const auto found = v.named.find(Where(r, v.size));
+          ASSERT_NE(found, v.named.end());
+          const std::vector<std::string>& ids = found->second;
+          const std::vector<std::string>& chained = v.ids[dim][size_t(i - 1)];
+          if (ids == chained) continue;
+          ++departures;
+          if (v.merged == QorShmViewFlat) {
+            EXPECT_EQ(Keys(ids), Keys(chained)) << Spelled(ids) << " | chain " << Spelled(chained);
+            continue;
+          }
+          std::set<std::string> extra, mine = Tags(ids), more = Tags(chained);
+          std::set_difference(more.begin(), more.end(), mine.begin(), mine.end(), std::inserter(extra, extra.end()));
+          EXPECT_FALSE(extra.empty()) << Spelled(ids) << " | chain " << Spelled(chained);
+          for (const std::string& tag : extra) EXPECT_TRUE(iWalls.count(tag)) << tag << ": " << Spelled(chained);
+          for (const std::string& tag : mine) EXPECT_TRUE(iWalls.count(tag)) << tag << ": " << Spelled(ids);
+        }
+      }
+      if (iExpected.names) {
+        EXPECT_EQ(departures, iExpected.departures[view]);
+      }
+      EXPECT_GT(moved, 0);  // the assembly's own order is another
+    }
+    EXPECT_EQ(QorMfChainOrder::GetCopiesBuilt(), before + 1);
+    EXPECT_TRUE(doc->GetStorageName() == path);
+    EXPECT_EQ(doc->IsModified(), modified);
+    EXPECT_EQ(doc->GetChangeCount(), changes);
+  }
+  // A box corner: walls base, side, back, then the side's and the back's bends (the relief settings of a
+  // type on the second, R 2, t 1 and K 0.5 with them), updated.
+  void MakeBoxCorner(int iRelief, double iRadius);
+  std::vector<QorISpecObject_var> corner;
+  // The tags the walls' folded results name their own cells with.
+  static std::set<std::string> WallTags(const std::vector<QorISpecObject_var>& iWalls)
+  {
+    std::set<std::string> tags;
+    for (const QorISpecObject_var& wall : iWalls)
+      if (QorBrpScope* s = QorMfFindScopeOf(ShfTray::Output(wall, QorShmViewFolded)))
+        tags.insert("T" + std::to_string(s->GetCreatingTag()));
+    EXPECT_EQ(tags.size(), iWalls.size());
+    return tags;
   }
 };
 
@@ -227,4 +431,79 @@ TEST_F(ShfAssemblyTest, FacesMergedAcrossPiecesKeepTheSheetFacesIdentitiesAsTheW
     }
     EXPECT_EQ(inPlane, 1);
   }
+}
+
+// The 5-wall tray: the assembly makes the chain's cells, one to one.
+TEST_F(ShfAssemblyTest, TheTrayAnswersTheChainsPositionsWithTheChainsIdentities)
+{
+  const ShfTray::Tray tray = ShfTray::Make(cont, part, 5);
+  ASSERT_EQ(Update(), "");
+  ExpectTheChainsPositions(tray.bends.back(), WallTags(tray.walls), {{14, 38}, {0, 0}, {0, 0}});
+}
+
+// Box corners: a base, a side wall at x = 100 and a back wall at y = 50, each bent to the base, the zones
+// meeting at the corner; without corner relief (the part of BendsMeetingAtACornerFindEachOther, whose chain
+// keeps the second zone's relimited cylinder split in two, which the assembly unifies), and with the relief of
+// each type on the second bend (R 2, t 1, K 0.5). The triangular relief leaves small faces side by side on one
+// spline surface, the inner point of each within the tolerance of the edge it shares with the next: each
+// goes to the face holding that point inside it, not to none. Geometry only: the identities of a part with
+// negative pieces are not among those the pieces' assembly gives as the chain does.
+TEST_F(ShfAssemblyTest, BoxCornersAnswerTheChainsPositionsWhereTheAssemblyUnifiedASplit)
+{
+  const struct {
+    const char* name;
+    int relief;
+    double radius;
+    int split[2], inside[2];
+  } cases[] = {{"no corner relief", 0, 0, {1, 0}, {1, 0}},
+               {"square relief", 2, 0, {0, 0}, {0, 0}},
+               {"circular relief", 1, 3, {0, 0}, {0, 0}},
+               {"triangular relief", 3, 0, {2, 0}, {4, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    MakeBoxCorner(c.relief, c.radius);
+    if (HasFatalFailure()) return;
+    ExpectTheChainsPositions(corner.back(), {}, {{0, 0}, {c.split[0], c.split[1]}, {c.inside[0], c.inside[1]}, false});
+  }
+}
+
+void ShfAssemblyTest::MakeBoxCorner(int iRelief, double iRadius)
+{
+  corner.clear();
+  const QorISpecObject_var shePart = MakeShePart();
+  if (iRelief) {
+    ShfTray::StoredFree(shePart, "Thickness", 1);
+    ShfTray::StoredFree(shePart, "BendRadius", 2);
+    ShfTray::StoredFree(shePart, "KFactor", 0.5);
+  }
+  for (auto [origin, h, v, a, b] : {std::tuple{QorMathPoint(0, 0, 0), QorMathI, QorMathJ, 100.0, 50.0},
+                                    std::tuple{QorMathPoint(100, 0, 0), QorMathK, QorMathJ, 40.0, 50.0},
+                                    std::tuple{QorMathPoint(0, 50, 0), QorMathI, QorMathK, 100.0, 40.0}}) {
+    QorISpecObject_var wall;
+    ASSERT_EQ(factory->CreateWall(part, ShfTray::Rectangle(cont, origin, h, v, a, b), wall, 0), 1);
+    corner.push_back(wall);
+  }
+  for (size_t i : {1, 2}) {
+    QorISpecObject_var bend;
+    ASSERT_EQ(factory->CreateBend(part, bend, 0), 1);
+    QorIBend_var data(static_cast<QorBaseUnknown*>(bend));
+    data->SetWall1(corner[0]);
+    data->SetWall2(corner[i]);
+    data->ComputeOrientations();
+    corner.push_back(bend);
+  }
+  if (iRelief) {
+    QorIRweParmFactory_var parms(static_cast<QorBaseUnknown*>(cont));
+    const QorISpecObject_var second = corner.back();
+    for (auto [key, parm] : {std::pair{"CornerReliefType", parms->CreateInteger("CornerReliefType", iRelief)},
+                             std::pair{"CornerRelievesMode", parms->CreateInteger("CornerRelievesMode", 2)},
+                             std::pair{"CornerReliefRadius", parms->CreateLength("CornerReliefRadius", 0)}}) {
+      second->AddAttribute(key, 23, 0);
+      QorShmAttr(second, key)->SetSpecObject(parm, 0, 0, 0);
+      if (std::string_view(key) == "CornerReliefRadius")
+        QorIParmAsStored_var(static_cast<QorBaseUnknown*>(parm))->SetStoredValue(iRadius);
+    }
+  }
+  ASSERT_EQ(Update(), "");
 }

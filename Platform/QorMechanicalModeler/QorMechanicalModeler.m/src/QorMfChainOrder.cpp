@@ -156,10 +156,12 @@ std::vector<gp_Pnt> BoundaryPoints(const TopoDS_Face& iFace)
 }
 
 // Whether the real face holds the chain face: same kind of surface, the chain face's inner point inside
-// the real face with the same outward normal, its boundary points on the real face's surface.
+// the real face (IN, or ON its boundary within the tolerance: oState) with the same outward normal, its
+// boundary points on the real face's surface.
 bool FaceHolds(const Cell& iReal, const Cell& iChain, const gp_Pnt& iInner, const gp_Dir& iNormal,
-               const std::vector<gp_Pnt>& iBoundary, double iTolerance)
+               const std::vector<gp_Pnt>& iBoundary, double iTolerance, TopAbs_State& oState)
 {
+  oState = TopAbs_OUT;
   if (iReal.kind != iChain.kind || iReal.box.IsOut(iInner)) return false;
   const TopoDS_Face& real = TopoDS::Face(iReal.shape);
   const double tol = iTolerance + BRep_Tool::Tolerance(real);
@@ -173,6 +175,7 @@ bool FaceHolds(const Cell& iReal, const Cell& iChain, const gp_Pnt& iInner, cons
     double pu = 0, pv = 0;
     if (!OnSurface(real, p, tol, pu, pv)) return false;
   }
+  oState = classifier.State();
   return true;
 }
 
@@ -218,8 +221,17 @@ QorMfCellMatch::QorMfCellMatch(QorBody* iChain, QorBody* iReal) : _d(new Data)
         if (!Normal(face, uv.GetU(), uv.GetV(), normal)) continue;
         const gp_Pnt p = QorOcct::Pnt(inner);
         const std::vector<gp_Pnt> boundary = BoundaryPoints(face);
-        for (const Cell& r : real)
-          if (r.kind >= 0 && FaceHolds(r, c, p, normal, boundary, tolerance)) ++holders, found = r.cell;
+        // The inner point of a small face may lie within the tolerance of its boundary, and so ON a real
+        // face beside the one holding it on the same surface: a face holding it IN goes before those.
+        QorCell* on = nullptr;
+        int onHolders = 0;
+        for (const Cell& r : real) {
+          TopAbs_State state = TopAbs_OUT;
+          if (r.kind < 0 || !FaceHolds(r, c, p, normal, boundary, tolerance, state)) continue;
+          if (state == TopAbs_IN) ++holders, found = r.cell;
+          else ++onHolders, on = r.cell;
+        }
+        if (holders == 0) holders = onHolders, found = on;
       } else {
         const TopoDS_Edge& edge = TopoDS::Edge(c.shape);
         BRepAdaptor_Curve curve(edge);

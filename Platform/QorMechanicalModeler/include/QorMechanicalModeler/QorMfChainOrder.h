@@ -29,7 +29,8 @@ bool QorMfIsOutOfChainOrder(const QorISpecObject_var& iElement);
 // surface (curve), of the same kind, the chain cell's inner (middle) point inside it and its boundary
 // points on its surface (curve). A chain face may be part of a larger real face (the assembly unified
 // what the chain left split); likewise an edge. A chain cell that no real cell holds, or that two would,
-// goes to none. Distances are compared to 10^-6 of the real result's diagonal, widened by the real
+// goes to none; a real face holding the chain face's inner point inside it goes before those on whose
+// boundary that point lies (within the tolerance). Distances are compared to 10^-6 of the real result's diagonal, widened by the real
 // cell's own tolerance.
 class QorMfCellMatch {
 public:
