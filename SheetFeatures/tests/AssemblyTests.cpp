@@ -81,6 +81,22 @@ std::string Spelled(const std::vector<std::string>& iIds)
   return text;
 }
 
+// Identities that differ from the chain's by its own departures only. Flattened: the same keys, ranked
+// otherwise. Folded: the chain's cell also carries walls united before it, and both name walls only.
+void ExpectOnlyTheChainsDeparture(const std::vector<std::string>& iIds, const std::vector<std::string>& iChained,
+                                  bool iFlat, const std::set<std::string>& iWalls)
+{
+  if (iFlat) {
+    EXPECT_EQ(Keys(iIds), Keys(iChained)) << Spelled(iIds) << " | chain " << Spelled(iChained);
+    return;
+  }
+  std::set<std::string> extra, own = Tags(iIds), more = Tags(iChained);
+  std::set_difference(more.begin(), more.end(), own.begin(), own.end(), std::inserter(extra, extra.end()));
+  EXPECT_FALSE(extra.empty()) << Spelled(iIds) << " | chain " << Spelled(iChained);
+  for (const std::string& tag : extra) EXPECT_TRUE(iWalls.count(tag)) << tag << ": " << Spelled(iChained);
+  for (const std::string& tag : own) EXPECT_TRUE(iWalls.count(tag)) << tag << ": " << Spelled(iIds);
+}
+
 // The element whose result a position is read in: a feature's folded or flattened output.
 QorISpecObject_var FoldedOutput(const QorISpecObject_var& iFeature) { return ShfTray::Output(iFeature, QorShmViewFolded); }
 QorISpecObject_var FlatOutput(const QorISpecObject_var& iFeature) { return ShfTray::Output(iFeature, QorShmViewFlat); }
@@ -278,15 +294,7 @@ protected:
           const std::vector<std::string>& chained = v.ids[dim][size_t(i - 1)];
           if (ids == chained) continue;
           ++departures;
-          if (v.merged == QorShmViewFlat) {
-            EXPECT_EQ(Keys(ids), Keys(chained)) << Spelled(ids) << " | chain " << Spelled(chained);
-            continue;
-          }
-          std::set<std::string> extra, mine = Tags(ids), more = Tags(chained);
-          std::set_difference(more.begin(), more.end(), mine.begin(), mine.end(), std::inserter(extra, extra.end()));
-          EXPECT_FALSE(extra.empty()) << Spelled(ids) << " | chain " << Spelled(chained);
-          for (const std::string& tag : extra) EXPECT_TRUE(iWalls.count(tag)) << tag << ": " << Spelled(chained);
-          for (const std::string& tag : mine) EXPECT_TRUE(iWalls.count(tag)) << tag << ": " << Spelled(ids);
+          ExpectOnlyTheChainsDeparture(ids, chained, v.merged == QorShmViewFlat, iWalls);
         }
       }
       if (iExpected.names) {
@@ -320,11 +328,7 @@ TEST_F(ShfAssemblyTest, PiecesInAnyOrderAssembleToThePartWithTheSameIdentities)
   const ShfTray::Tray tray = ShfTray::Make(cont, part, 5);
   ASSERT_EQ(Update(), "");
   const QorISpecObject_var last = tray.bends.back();
-  // The tags the walls' folded results name their own cells with.
-  std::set<std::string> walls;
-  for (const QorISpecObject_var& wall : tray.walls)
-    if (QorBrpScope* s = QorMfFindScopeOf(ShfTray::Output(wall, QorShmViewFolded)))
-      walls.insert("T" + std::to_string(s->GetCreatingTag()));
+  const std::set<std::string> walls = WallTags(tray.walls);
   ASSERT_EQ(walls.size(), tray.walls.size());
   for (auto [merged, unmerged] : {std::pair{QorShmViewFolded, QorShmViewUnmergedFolded},
                                   std::pair{QorShmViewFlat, QorShmViewUnmergedFlat}}) {
@@ -364,15 +368,7 @@ TEST_F(ShfAssemblyTest, PiecesInAnyOrderAssembleToThePartWithTheSameIdentities)
         ASSERT_NE(found, chainNames.end());
         const std::vector<std::string>& chained = found->second;
         if (ids == chained) continue;
-        if (merged == QorShmViewFlat) {
-          EXPECT_EQ(Keys(ids), Keys(chained)) << Spelled(ids) << " | chain " << Spelled(chained);
-          continue;
-        }
-        std::set<std::string> extra, own = Tags(ids), more = Tags(chained);
-        std::set_difference(more.begin(), more.end(), own.begin(), own.end(), std::inserter(extra, extra.end()));
-        EXPECT_FALSE(extra.empty()) << Spelled(ids) << " | chain " << Spelled(chained);
-        for (const std::string& tag : extra) EXPECT_TRUE(walls.count(tag)) << tag << ": " << Spelled(chained);
-        for (const std::string& tag : own) EXPECT_TRUE(walls.count(tag)) << tag << ": " << Spelled(ids);
+        ExpectOnlyTheChainsDeparture(ids, chained, merged == QorShmViewFlat, walls);
       }
     }
     EXPECT_EQ(names[0].size(), size_t(chain->GetNumberOfCells(2) + chain->GetNumberOfCells(1)));
