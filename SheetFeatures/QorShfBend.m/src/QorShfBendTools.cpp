@@ -579,6 +579,51 @@ QorBody_var VolumeOf(QorGeoFactory* iFactory, int iType, QorBody* iA, QorBody* i
 }
 }  // namespace
 
+namespace {
+// The negative pieces among iPieces that a solid (iSolid, its box iBox) meets, cut by it: the part, cut by them
+// before and united with the solid, has their material back. Every other domain, and a negative piece the solid
+// leaves whole, goes to oKept as it is; what is left of a cut one goes to oLeft (oKept: where it stood), each
+// domain with its mark, and the cut piece's faces to ioReplaced. What is left, as bodies of their own (the
+// caller's to remove).
+std::vector<QorBody_var> CutNegativePieces(const QorIContainer_var& iContainer, QorGeoFactory* iFactory,
+                                           const QorBody_var& iPieces, QorBody* iSolid, const QorMathBox& iBox,
+                                           QorBody_var& oKept, QorBody_var& oLeft,
+                                           QorListPtrQorGeometry& ioReplaced)
+{
+  std::vector<QorBody_var> left;
+  for (int i = 1; i <= iPieces->GetNumberOfDomains(); ++i) {
+    QorDomain* domain = iPieces->GetDomain(i);
+    const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, domain);
+    if (!QorShfIsNegativePiece(iContainer, domain)) {
+      QorShmMapTools::AddDomain(iPieces, i, oKept, mark, nullptr);
+      continue;
+    }
+    QorMathBox box;
+    QorBody_var piece = DomainAlone(iFactory, iPieces, i, box);
+    QorBody_var outside;
+    bool whole = !BoxesMeet(box, iBox);
+    if (!whole) {
+      outside = VolumeOf(iFactory, QorBooleanSubtraction, piece.Ptr(), iSolid);
+      whole = outside && std::fabs(outside->GetVolume() - piece->GetVolume()) <= 1e-9 * std::max(1.0, piece->GetVolume());
+    }
+    if (whole) {
+      if (outside) QorShfRemoveBody(outside);
+      QorShmMapTools::AddDomain(iPieces, i, oKept, mark, nullptr);
+    } else {
+      QorListPtrQorCell faces;
+      piece->GetAllCells(faces, 2);
+      for (QorCell* face : faces) ioReplaced.Append(face);
+      if (outside) {
+        QorShmMapTools::AddDomains(QorIContainer_var(), outside, oLeft, mark, nullptr);
+        left.push_back(outside);
+      }
+    }
+    iFactory->Remove(piece.Ptr(), 0);
+  }
+  return left;
+}
+}  // namespace
+
 int QorShfBendTools::AddNegativePieces(const QorIContainer_var& iContainer, const QorISpecObject_var& iBend,
                                        const QorBody_var& iZone, const QorBody_var (&iNegatives)[2],
                                        const QorISpecObject_var (&iMarks)[2], QorBody_var& ioPieces,
@@ -592,47 +637,21 @@ int QorShfBendTools::AddNegativePieces(const QorIContainer_var& iContainer, cons
   QorMathBox zoneBox;
   if (iZone && iZone->GetNumberOfDomains() > 0) iZone->GetBoundingBox(zoneBox);
   // The earlier negative pieces give the zone back its material, as the part, cut by them before, is united
-  // with the zone; the other pieces are kept as they are.
-  QorBody_var kept = factory->CreateBody();
+  // with the zone (what is left of them joins the new negative pieces); the other pieces are kept as they are.
+  QorBody_var kept = ioPieces;
   QorListPtrQorGeometry replaced;
-  bool changed = false;
-  for (int i = 1; i <= ioPieces->GetNumberOfDomains(); ++i) {
-    QorDomain* domain = ioPieces->GetDomain(i);
-    const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, domain);
-    if (zoneBox.IsEmpty() || !QorShfIsNegativePiece(iContainer, domain)) {
-      QorShmMapTools::AddDomain(ioPieces, i, kept, mark, nullptr);
-      continue;
-    }
-    QorMathBox box;
-    QorBody_var piece = DomainAlone(factory, ioPieces, i, box);
-    if (!BoxesMeet(box, zoneBox)) {
-      QorShmMapTools::AddDomain(ioPieces, i, kept, mark, nullptr);
-      factory->Remove(piece.Ptr(), 0);
-      continue;
-    }
-    QorBody_var outside = VolumeOf(factory, QorBooleanSubtraction, piece.Ptr(), iZone.Ptr());
-    const bool same = outside && std::fabs(outside->GetVolume() - piece->GetVolume()) <= 1e-9 * std::max(1.0, piece->GetVolume());
-    if (same) {
-      QorShfRemoveBody(outside);
-      QorShmMapTools::AddDomain(ioPieces, i, kept, mark, nullptr);
+  if (!zoneBox.IsEmpty()) {
+    QorBody_var cut = factory->CreateBody();
+    for (QorBody_var& rest : CutNegativePieces(iContainer, factory, ioPieces, iZone.Ptr(), zoneBox, cut, negatives, replaced))
+      factory->Remove(rest.Ptr(), 0);
+    if (replaced.Size() > 0) {
+      cut->Complete();
+      kept = cut;
     } else {
-      changed = true;
-      QorListPtrQorCell faces;
-      piece->GetAllCells(faces, 2);
-      for (QorCell* face : faces) replaced.Append(face);
-      if (outside) {
-        QorShmMapTools::AddDomains(QorIContainer_var(), outside, negatives, mark, nullptr);
-        factory->Remove(outside.Ptr(), 0);
-      }
+      factory->Remove(cut.Ptr(), 0);
     }
-    factory->Remove(piece.Ptr(), 0);
   }
-  if (!changed) {
-    factory->Remove(kept.Ptr(), 0);
-    kept = ioPieces;
-  } else {
-    kept->Complete();
-  }
+  const bool changed = replaced.Size() > 0;
   // One negative piece per piece the negatives meet: both negatives' parts in it as one solid, so that the
   // assembly's cut leaves no edge where they touch.
   QorMathBox negativeBoxes[2];
@@ -708,37 +727,9 @@ QorBody_var QorShfBendTools::GiveBackToNegativePieces(const QorIContainer_var& i
   iSolid->GetBoundingBox(solidBox);
   QorBody_var rebuilt = factory->CreateBody();
   QorListPtrQorGeometry replaced;
-  std::vector<QorBody_var> left;
-  for (int i = 1; i <= iPieces->GetNumberOfDomains(); ++i) {
-    QorDomain* domain = iPieces->GetDomain(i);
-    const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, domain);
-    if (!QorShfIsNegativePiece(iContainer, domain)) {
-      QorShmMapTools::AddDomain(iPieces, i, rebuilt, mark, nullptr);
-      continue;
-    }
-    QorMathBox box;
-    QorBody_var piece = DomainAlone(factory, iPieces, i, box);
-    QorBody_var outside;
-    bool same = !BoxesMeet(box, solidBox);
-    if (!same) {
-      outside = VolumeOf(factory, QorBooleanSubtraction, piece.Ptr(), iSolid);
-      same = outside && std::fabs(outside->GetVolume() - piece->GetVolume()) <= 1e-9 * std::max(1.0, piece->GetVolume());
-    }
-    if (same) {
-      if (outside) QorShfRemoveBody(outside);
-      QorShmMapTools::AddDomain(iPieces, i, rebuilt, mark, nullptr);
-    } else {
-      QorListPtrQorCell faces;
-      piece->GetAllCells(faces, 2);
-      for (QorCell* face : faces) replaced.Append(face);
-      // What is left, where the piece stood among the others.
-      if (outside) {
-        QorShmMapTools::AddDomains(QorIContainer_var(), outside, rebuilt, mark, nullptr);
-        left.push_back(outside);
-      }
-    }
-    factory->Remove(piece.Ptr(), 0);
-  }
+  // What is left of a negative piece stays where the piece stood among the others.
+  const std::vector<QorBody_var> left =
+      CutNegativePieces(iContainer, factory, iPieces, iSolid, solidBox, rebuilt, rebuilt, replaced);
   if (replaced.Size() == 0) {
     factory->Remove(rebuilt.Ptr(), 0);
     return QorBody_var();
@@ -746,7 +737,7 @@ QorBody_var QorShfBendTools::GiveBackToNegativePieces(const QorIContainer_var& i
   rebuilt->Complete();
   if (iJournal) {
     iJournal->ReportDeletion(replaced);
-    for (QorBody_var& rest : left)
+    for (const QorBody_var& rest : left)
       for (int dimension : {2, 1}) {
         QorListPtrQorCell cells;
         rest->GetAllCells(cells, dimension);
@@ -754,7 +745,7 @@ QorBody_var QorShfBendTools::GiveBackToNegativePieces(const QorIContainer_var& i
       }
     iJournal->Tass();
   }
-  for (QorBody_var& rest : left) factory->Remove(rest.Ptr(), 0);
+  for (const QorBody_var& rest : left) factory->Remove(rest.Ptr(), 0);
   return rebuilt;
 }
 
