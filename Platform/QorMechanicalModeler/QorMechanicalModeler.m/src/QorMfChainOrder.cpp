@@ -271,9 +271,9 @@ int QorMfCellMatch::ChainPositionOf(const QorCell* iReal) const
 // The hidden copy.
 namespace {
 struct Matched {
-  QorISpecObject_var real, chain;  // the elements whose results were matched
-  QorBody_var realBody, chainBody;
-  std::shared_ptr<const QorMfCellMatch> match;
+  QorISpecObject_var real;  // the element whose result was matched, and that result
+  QorBody_var realBody;
+  std::shared_ptr<const QorMfCellMatch> match;  // holds both results while it lives
 };
 
 struct Copy {
@@ -460,13 +460,10 @@ std::shared_ptr<const QorMfCellMatch> QorMfChainOrder::MatchOf(const QorISpecObj
   m.real = real;
   m.realBody = QorBody_var(realBody);
   if (QorISpecObject_var counterpart = CounterpartIn(*copy, iObject)) {
-    m.chain = iElementOf(counterpart);
+    const QorISpecObject_var chain = iElementOf(counterpart);
     // A result the copy did not build again keeps its mark: it is not the chain's.
-    QorBody* chainBody = m.chain && !QorMfIsOutOfChainOrder(m.chain) ? BodyOfElement(m.chain) : nullptr;
-    if (chainBody) {
-      m.chainBody = QorBody_var(chainBody);
+    if (QorBody* chainBody = chain && !QorMfIsOutOfChainOrder(chain) ? BodyOfElement(chain) : nullptr)
       m.match = std::make_shared<const QorMfCellMatch>(chainBody, realBody);
-    }
   }
   std::shared_ptr<const QorMfCellMatch> match = m.match;
   copy->matches[key] = std::move(m);

@@ -65,7 +65,8 @@ void CheckFrame(const std::string& file, const QorUnicodeString& path, size_t& b
 uint32_t BodyCrc(const std::string& file);
 
 // Document files.
-// A hidden document (iHidden) is loaded anew even when a document of that path is loaded.
+// A hidden document (iHidden) is refused where a document of that path is loaded, and loads none of the
+// documents it points to.
 QorDocument* LoadDocumentFile(const QorUnicodeString& path, bool iHidden = false);
 // A copy (iCopy) leaves the documents the document points to as they were.
 void SaveDocumentFile(QorDocument* doc, const QorUnicodeString& path, bool iCopy = false);

@@ -243,33 +243,35 @@ private:
     QorISpecObject_var element = ResultElement(iObject);
     QorBody* body = element ? ResultBody(element) : nullptr;
     if (!body) return E_FAIL;
-    TopTools_IndexedMapOfShape used;
+    // Faces and edges by position: a result's own, or the real cells holding the chain's (positions without
+    // one left out).
+    std::vector<std::pair<QorCell*, int>> cells[3];
+    int positions = 0;
     if (QorMfIsOutOfChainOrder(element)) {
-      // The chain's positions, each with the real cell that holds its cell (positions without one left out).
       std::shared_ptr<const QorMfCellMatch> match = ChainMatch(iObject);
-      if (!match || match->GetCount(2) + match->GetCount(1) == 0) return E_FAIL;
-      std::map<QorCell*, int> faceIndex;
-      for (int i = 1; i <= match->GetCount(2); ++i)
-        if (QorCell* face = match->RealOf(2, i)) faceIndex.emplace(face, i);
-      TopExp::MapShapes(QorOcct::BodyShape(body), TopAbs_FACE, used);
-      for (int i = 1; i <= match->GetCount(2); ++i)
-        if (auto* face = dynamic_cast<QorFace*>(match->RealOf(2, i))) oCells.push_back(FaceCell(face, i, used));
-      for (int i = 1; i <= match->GetCount(1); ++i)
-        if (auto* edge = dynamic_cast<QorEdge*>(match->RealOf(1, i)))
-          oCells.push_back(EdgeCell(edge, i, body, faceIndex));
-      return S_OK;
+      if (!match) return E_FAIL;
+      for (int dim : {2, 1}) {
+        positions += match->GetCount(dim);
+        for (int i = 1; i <= match->GetCount(dim); ++i)
+          if (QorCell* cell = match->RealOf(dim, i)) cells[dim].emplace_back(cell, i);
+      }
+    } else {
+      for (int dim : {2, 1}) {
+        QorListPtrQorCell all;
+        body->GetAllCells(all, dim);
+        positions += all.Size();
+        for (int i = 1; i <= all.Size(); ++i) cells[dim].emplace_back(all[i], i);
+      }
     }
-    QorListPtrQorCell faces, edges;
-    body->GetAllCells(faces, 2);
-    body->GetAllCells(edges, 1);
-    if (faces.Size() + edges.Size() == 0) return E_FAIL;
+    if (positions == 0) return E_FAIL;
     std::map<QorCell*, int> faceIndex;
-    for (int i = 1; i <= faces.Size(); ++i) faceIndex[faces[i]] = i;
+    for (auto [face, i] : cells[2]) faceIndex.emplace(face, i);
+    TopTools_IndexedMapOfShape used;
     TopExp::MapShapes(QorOcct::BodyShape(body), TopAbs_FACE, used);
-    for (int i = 1; i <= faces.Size(); ++i)
-      if (auto* face = dynamic_cast<QorFace*>(faces[i])) oCells.push_back(FaceCell(face, i, used));
-    for (int i = 1; i <= edges.Size(); ++i)
-      if (auto* edge = dynamic_cast<QorEdge*>(edges[i])) oCells.push_back(EdgeCell(edge, i, body, faceIndex));
+    for (auto [cell, i] : cells[2])
+      if (auto* face = dynamic_cast<QorFace*>(cell)) oCells.push_back(FaceCell(face, i, used));
+    for (auto [cell, i] : cells[1])
+      if (auto* edge = dynamic_cast<QorEdge*>(cell)) oCells.push_back(EdgeCell(edge, i, body, faceIndex));
     return S_OK;
   }
   HRESULT List(std::vector<QorUICell>& oCells) { return List(GetImpl(), oCells); }
