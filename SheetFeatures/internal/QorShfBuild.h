@@ -65,6 +65,11 @@ bool QorShfIsNegativePiece(const QorIContainer_var& iContainer, QorDomain* iPiec
 // glued fuse. The body answered is the caller's; null when the assembly fails.
 QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, QorShmViewKind iView,
                               int* oGlued = nullptr);
+// A merged view made from the unmerged view's result (iPieces: its output, view 2 or 3) as QorShfAssemblePieces
+// makes it, and named from the pieces' identities as iNamer's build names its results (a folded assembly's
+// merges as the walls' unions make them): oScope, one reference, the caller's. Null when it fails.
+QorBody* QorShfAssembleView(const QorISpecObject_var& iPieces, QorShmViewKind iView, const QorISpecObject_var& iNamer,
+                            QorBrpScope*& oScope);
 
 // The single body of a feature's result; empty when it has none or several.
 QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature);

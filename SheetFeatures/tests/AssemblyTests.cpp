@@ -15,6 +15,7 @@
 #include "QorMechanicalModeler/QorMfChainOrder.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 #include "QorTestSupport.h"
 
@@ -104,6 +105,12 @@ QorISpecObject_var FlatOutput(const QorISpecObject_var& iFeature) { return ShfTr
 
 class ShfAssemblyTest : public ShfPartTest {
 protected:
+  // The parts here are built by the chain, whose merged results the tests compare with the pieces' assembly
+  // (ShfAssemblyOnReadTest builds as users do).
+  ShfAssemblyTest() : _chain(QorMfChainOrder::SetEveryBuildByTheChain(true)) {}
+  ~ShfAssemblyTest() override { QorMfChainOrder::SetEveryBuildByTheChain(_chain); }
+  const bool _chain;
+
   // The pieces of an unmerged view (its domains, in reverse order when asked) assembled and named as the
   // part names them: by the feature that names the merged view, a folded assembly's merges as the walls'
   // unions make them.
@@ -502,4 +509,95 @@ void ShfAssemblyTest::MakeBoxCorner(int iRelief, double iRadius)
     }
   }
   ASSERT_EQ(Update(), "");
+}
+
+// Built as users build it, a bend's flattened result is its unmerged flattened view put together when first
+// read: the chain's whole-part booleans never run for it. Read, it is the pieces' assembly named from the
+// pieces, out of the chain's order, its reading changing nothing of the document (no change, no build at the
+// next update); every chain position answers the assembled cell of its geometry, which carries the chain
+// cell's identities but at the flattened view's departure (38 cells of the 5-wall tray).
+class ShfAssemblyOnReadTest : public ShfAssemblyTest {
+protected:
+  ShfAssemblyOnReadTest() { QorMfChainOrder::SetEveryBuildByTheChain(false); }
+};
+
+TEST_F(ShfAssemblyOnReadTest, ABendsFlattenedResultIsItsPiecesPutTogetherWhenRead)
+{
+  TempDir tmp;
+  ScopedEnv env("TMPDIR", tmp.Path().c_str());
+  const ShfTray::Tray tray = ShfTray::Make(cont, part, 5);
+  ASSERT_EQ(Update(), "");
+  // (A bend's first build writes the allowance it reads: the bends' own values are built again once.)
+  ASSERT_EQ(Update(), "");
+  const uint64_t changes = doc->GetChangeCount();
+  // The build stamp of every object, by name.
+  auto buildStamps = [&] {
+    std::map<std::string, unsigned long long> r;
+    QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
+    for (int i = 1; members && i <= members->Size(); ++i)
+      if (QorISpecObject_var m{(*members)[i]})
+        if (!m->IsStartUp()) r[m->GetName().ToUtf8()] = QorSpecGetBuildStamp(static_cast<QorBaseUnknown*>(m));
+    delete members;
+    return r;
+  };
+  const std::map<std::string, unsigned long long> stamps = buildStamps();
+  for (const QorISpecObject_var& bend : tray.bends) {
+    const QorISpecObject_var holder = FlatOutput(bend), piecesOut = ShfTray::Output(bend, QorShmViewUnmergedFlat);
+    ASSERT_TRUE(holder && piecesOut);
+    EXPECT_TRUE(QorMfIsMadeWhenRead(holder));
+    EXPECT_TRUE(QorMfIsOutOfChainOrder(holder));
+    QorBody* real = QorMfGetResultBody(holder);
+    QorBrpScope* scope = QorMfFindScopeOf(holder);
+    ASSERT_TRUE(real && scope);
+    EXPECT_EQ(QorMfGetResultBody(holder), real);  // made once
+    const QorISpecObject_var namer = QorMfFindFeature(scope, static_cast<QorBaseUnknown*>(part));
+    ASSERT_TRUE(namer);
+    Assembly a;
+    Assemble(piecesOut, false, false, namer, a);
+    ASSERT_TRUE(a.body && a.scope);
+    const double size = QorMfSignatureSize(real);
+    EXPECT_NEAR(real->GetVolume(), a.body->GetVolume(), 1e-9 * a.body->GetVolume());
+    EXPECT_EQ(NamesByPlace(real, scope, size), NamesByPlace(a.body, a.scope, size));
+  }
+  EXPECT_EQ(doc->GetChangeCount(), changes);
+  EXPECT_EQ(Update(), "");
+  EXPECT_EQ(buildStamps(), stamps);
+  const uint64_t updated = doc->GetChangeCount();
+
+  // The chain's positions, through its result in the hidden copy.
+  const QorISpecObject_var last = tray.bends.back(), holder = FlatOutput(last);
+  std::shared_ptr<const QorMfCellMatch> match = QorMfChainOrder::MatchOf(last, &FlatOutput);
+  ASSERT_TRUE(match);
+  const QorISpecObject_var counterpart = QorMfChainOrder::Counterpart(holder);
+  ASSERT_TRUE(counterpart);
+  EXPECT_FALSE(QorMfIsMadeWhenRead(counterpart));
+  QorBody* chain = QorMfGetResultBody(counterpart);
+  QorBrpScope* chainScope = QorMfFindScopeOf(counterpart);
+  QorBody* real = QorMfGetResultBody(holder);
+  QorBrpScope* scope = QorMfFindScopeOf(holder);
+  ASSERT_TRUE(chain && chainScope && real && scope);
+  const double size = QorMfSignatureSize(real);
+  int departures = 0;
+  for (int dim : {2, 1}) {
+    QorListPtrQorCell chainCells, own;
+    chain->GetAllCells(chainCells, dim);
+    real->GetAllCells(own, dim);
+    ASSERT_EQ(match->GetCount(dim), chainCells.Size());
+    ASSERT_EQ(chainCells.Size(), own.Size());
+    std::set<QorCell*> reached;
+    for (int i = 1; i <= chainCells.Size(); ++i) {
+      SCOPED_TRACE((dim == 2 ? "Face." : "Edge.") + std::to_string(i));
+      QorCell* r = match->RealOf(dim, i);
+      ASSERT_TRUE(r);
+      reached.insert(r);
+      EXPECT_EQ(Where(r, size), Where(chainCells[i], size));
+      const std::vector<std::string> ids = scope->GetIdentities(r), chained = chainScope->GetIdentities(chainCells[i]);
+      if (ids == chained) continue;
+      ++departures;
+      ExpectOnlyTheChainsDeparture(ids, chained, true, {});
+    }
+    EXPECT_EQ(reached.size(), size_t(own.Size()));
+  }
+  EXPECT_EQ(departures, 38);
+  EXPECT_EQ(doc->GetChangeCount(), updated);
 }

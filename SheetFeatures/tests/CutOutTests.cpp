@@ -458,7 +458,8 @@ TEST_F(ShfCutOutTest, AThousandHolePatternCarriesEveryHoleIntoTheFlatPattern)
 // A cut-out patterned on a plate and on the base of a bent part: every view of the pattern and of its item
 // holds the faces and edges, in order and with the identities, that the views' derivation gave before it
 // applied all the instances at once (digests of the names printed by that build, the identities as the
-// rule that ranks a key's cells by geometry spells them).
+// rule that ranks a key's cells by geometry spells them; on the bent part, the flattened views derive from
+// the last bend's flattened result, its pieces put together).
 TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsAsTheDerivationDidBefore)
 {
   struct Case {
@@ -467,7 +468,7 @@ TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsAsTheDerivationDidBefore)
     unsigned long long names;
   } cases[] = {{"plate, rectangular 4 x 3 of round holes", false, false, false, 0xeea091d0c90aeefcull},
                {"plate, circular, made flattened", false, true, true, 0xab45a38ad4abf476ull},
-               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0xfcf336b56dde8c04ull}};
+               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0x6143d9717ccfa2eeull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QorISpecObject_var wall = FreshPlateWall();

@@ -24,12 +24,13 @@
 
 namespace {
 // The figures of the tray as saved, printed by the bench's save mode with the code that wrote it; the
-// digests of the names as the rule that ranks the cells of a key by geometry spells them.
+// digests of the names as the rule that ranks the cells of a key by geometry spells them, a bend's flattened
+// result being its pieces put together when read (in the assembly's order, named from the pieces).
 constexpr double kFolded = 99126.370614, kFlat = 98626.304451;
 constexpr double kFoldedBox[6] = {0, 0, 0, 600, 50, 30}, kFlatBox[6] = {0, -25.541440, 0, 600, 75.541440, 2};
 constexpr int kFoldedFaces = 486, kFoldedEdges = 1452, kFlatFaces = 326, kFlatEdges = 972;
-constexpr unsigned long long kFoldedNames = 0x0835fe99e4bb0a5full, kFlatNames = 0xa1b545282a422b5full,
-                             kAllNames = 0x4bd230497b7bb214ull;
+constexpr unsigned long long kFoldedNames = 0x0835fe99e4bb0a5full, kFlatNames = 0xebfb8c1162f89613ull,
+                             kAllNames = 0x004bd6fd154e26ddull;
 
 class ShfTrayTest : public ShfPartTest {
 protected:

@@ -1,6 +1,8 @@
 // The flat-pattern build of the bend: the unfolding of the bend's folded result and negative shapes
 // into the unmerged folded, unmerged flattened and flattened results, the corner reliefs cut from the
-// flattened one, and the relaunch asked for when the folded build deferred the corner reliefs.
+// flattened one, and the relaunch asked for when the folded build deferred the corner reliefs. The flattened
+// result is the unmerged flattened pieces put together when something reads it; the chain's whole-part
+// booleans make it only where the document is built by the chain.
 #include "QorShfBendData.h"
 #include "QorShfBuild.h"
 #include "QorShfBendTools.h"
@@ -16,6 +18,7 @@
 #include "QorShmMapTools.h"
 
 #include "Kernbase/QorDictionary.h"
+#include "QorMechanicalModeler/QorMfChainOrder.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 
 class QorShfBend_FP : public QorMfShapeFeature {
@@ -52,13 +55,15 @@ int QorShfBend_FP::Build()
     onFolded->GetNegativeShape(1, left);
     onFolded->GetNegativeShape(2, right);
     QorBody_var foldedResult = QorShfTools::GetDualShape(self);
+    // The flattened part the chain makes, read only then: another build reads it only if it needs it.
+    const bool chain = QorMfChainOrder::IsBuiltByTheChain(self);
     QorBody_var umFoldedIn = QorShfTools::GetBodyIn(self, 2), umFlatIn = QorShfTools::GetBodyIn(self, 3),
-                flatIn = QorShfTools::GetBodyIn(self, 1);
+                flatIn = chain ? QorShfTools::GetBodyIn(self, 1) : QorBody_var();
 
     QorBody_var out[4];
     QorTpkJournalList* journals[4];
     for (int i = 0; i < 4; ++i) {
-      out[i] = QorBody_var(run.NewBody());
+      if (i != 2 || chain) out[i] = QorBody_var(run.NewBody());
       journals[i] = run.NewJournal();
     }
     QorISpecObject_var neg1, neg2;
@@ -73,7 +78,7 @@ int QorShfBend_FP::Build()
                        journals[1], out[2], journals[2], out[3], journals[3], transfos);
     // A body the mapping replaced is gone from the factory already; its replacement is the run's.
     for (int i = 0; i < 4; ++i) {
-      if (out[i].Ptr() != given[i].Ptr()) run.Keep(given[i].Ptr());
+      if (given[i] && out[i].Ptr() != given[i].Ptr()) run.Keep(given[i].Ptr());
       if (out[i]) {
         run.Keep(out[i].Ptr());
         out[i]->Complete();
@@ -110,15 +115,17 @@ int QorShfBend_FP::Build()
     QorListValQorISpecObject_var built;
     if (!deferred) {
       bend->GetBuildCornerRelieves(built);
-      QorTpkJournalList* reliefJournal = new QorTpkJournalList();
-      QorBody_var flat = out[2];
-      QorShfBendTools::SubstractCornerRelieves(factory, built, 1, flat, reliefJournal);
-      if (flat.Ptr() != out[2].Ptr()) {
-        pending[2] = flat.Ptr();
-        out[2] = flat;
+      if (out[2]) {
+        QorTpkJournalList* reliefJournal = new QorTpkJournalList();
+        QorBody_var flat = out[2];
+        QorShfBendTools::SubstractCornerRelieves(factory, built, 1, flat, reliefJournal);
+        if (flat.Ptr() != out[2].Ptr()) {
+          pending[2] = flat.Ptr();
+          out[2] = flat;
+        }
+        journals[2]->InsertJournal(reliefJournal);
+        journals[2]->Tass();
       }
-      journals[2]->InsertJournal(reliefJournal);
-      journals[2]->Tass();
 
       // The pieces get what the part got: the reliefs in both unmerged views, folded the relimitation
       // against the bends met as the folded build made it.
@@ -181,6 +188,11 @@ int QorShfBend_FP::Build()
     c.report->EndProcReport();
 
     // Flattened.
+    if (!chain) {
+      QorMfStoreResultWhenRead(out1);
+      QorShfBuildDone(self);
+      return;
+    }
     QorShfCheckJournal(journals[2], out[2].Ptr(), {{flatIn.Ptr(), 1}, {out[1].Ptr(), 0}, {left.Ptr(), 0}, {right.Ptr(), 0}});
     QorListValQorISpecObject_var inputs = QorShfReportInputs({in1, out3, neg1, neg2});
     for (int i = 1; i <= built.Size(); ++i) inputs.Append(built[i]);

@@ -14,6 +14,7 @@
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorEnv.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorGeometricObjects/QorCell.h"
@@ -21,6 +22,7 @@
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -105,7 +107,11 @@ bool QorShfIsNegativePiece(const QorIContainer_var& iContainer, QorDomain* iPiec
   return false;
 }
 
-QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, QorShmViewKind iView, int* oGlued)
+namespace {
+// QorShfAssemblePieces; iName, when given, is called with the result and the journal from the pieces' cells to
+// its cells while the copy the fuse ran on still exists.
+QorBody* AssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, QorShmViewKind iView, int* oGlued,
+                        const std::function<void(QorBody*, QorTpkJournalList*)>& iName)
 {
   if (oGlued) *oGlued = 0;
   if (!iPieces || !iPieces->GetGeoFactory()) return nullptr;
@@ -119,8 +125,10 @@ QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPie
                                                                                                        : fused;
     QorShmMapTools::AddDomain(pieces, i, to, QorISpecObject_var(), nullptr);
   }
+  std::unique_ptr<QorTpkJournalList> journal(iName ? new QorTpkJournalList() : nullptr);
   QorBody* result = nullptr;
   bool failed = false;
+  QorBody_var copy, both;
   if (fused->GetNumberOfDomains() > 0) {
     fused->Complete();
     if (negatives->GetNumberOfDomains() > 0) negatives->Complete();
@@ -128,13 +136,13 @@ QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPie
     // surfaces (faces that share a surface, as the part's do, are unified alike).
     const int count = fused->GetNumberOfDomains();
     const bool cut = negatives->GetNumberOfDomains() > 0;
-    QorBody_var both = factory->CreateBody();
+    both = factory->CreateBody();
     QorShmMapTools::AddDomains(QorIContainer_var(), fused, both, QorISpecObject_var(), nullptr);
     QorShmMapTools::AddDomains(QorIContainer_var(), negatives, both, QorISpecObject_var(), nullptr);
     both->Complete();
     QorCloneManager clone(factory, 0);
     clone.Add(both.Ptr());
-    const QorBody_var copy(clone.Run() == 0 ? dynamic_cast<QorBody*>(clone.ReadImage(both.Ptr())) : nullptr);
+    copy = QorBody_var(clone.Run() == 0 ? dynamic_cast<QorBody*>(clone.ReadImage(both.Ptr())) : nullptr);
     QorBody_var positiveCopy, negativeCopy;
     if (copy && copy->GetNumberOfDomains() == both->GetNumberOfDomains()) {
       positiveCopy = factory->CreateBody();
@@ -143,8 +151,11 @@ QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPie
         QorShmMapTools::AddDomain(copy, i, i <= count ? positiveCopy : negativeCopy, QorISpecObject_var(), nullptr);
       positiveCopy->Complete();
       if (cut) negativeCopy->Complete();
+      if (journal) clone.WriteReport(journal.get());
     }
-    QorDynCreateAssembly op(factory, {positiveCopy ? positiveCopy.Ptr() : fused.Ptr()});
+    QorTpkJournalList* fuseJournal = journal ? new QorTpkJournalList() : nullptr;
+    if (fuseJournal) journal->InsertJournal(fuseJournal);
+    QorDynCreateAssembly op(factory, {positiveCopy ? positiveCopy.Ptr() : fused.Ptr()}, fuseJournal);
     op.SetJoiningSplitEdges(1);
     if (cut) op.SetNegatives({negativeCopy ? negativeCopy.Ptr() : negatives.Ptr()});
     result = op.Run() == 0 ? op.GetResult() : nullptr;
@@ -152,8 +163,6 @@ QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPie
     if (oGlued) *oGlued = op.WasGlued();
     for (const QorBody_var* b : {&positiveCopy, &negativeCopy})
       if (*b) factory->Remove(b->Ptr(), 0);
-    if (copy) factory->Remove(copy.Ptr());
-    factory->Remove(both.Ptr(), 0);
   }
   // The pieces that stand apart, as solids of their own beside the assembly.
   if (!failed && apart->GetNumberOfDomains() > 0) {
@@ -162,14 +171,64 @@ QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPie
     if (result) QorShmMapTools::AddDomains(QorIContainer_var(), QorBody_var(result), all, QorISpecObject_var(), nullptr);
     QorShmMapTools::AddDomains(QorIContainer_var(), apart, all, QorISpecObject_var(), nullptr);
     all->Complete();
-    if (result) factory->Remove(result);
+    if (result) factory->Remove(result, 0);
     result = all.Ptr();
   }
+  if (result && journal) {
+    journal->Tass();
+    iName(result, journal.get());
+  }
+  if (copy) factory->Remove(copy.Ptr());
+  if (both) factory->Remove(both.Ptr(), 0);
   factory->Remove(fused.Ptr());
   factory->Remove(apart.Ptr());
   factory->Remove(negatives.Ptr());
   return result;
 }
+}  // namespace
+
+QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, QorShmViewKind iView, int* oGlued)
+{
+  return AssemblePieces(iContainer, iPieces, iView, oGlued, {});
+}
+
+QorBody* QorShfAssembleView(const QorISpecObject_var& iPieces, QorShmViewKind iView, const QorISpecObject_var& iNamer,
+                            QorBrpScope*& oScope)
+{
+  oScope = nullptr;
+  const QorBody_var pieces = QorShfSingleBody(iPieces);
+  if (!pieces || !iNamer) return nullptr;
+  const QorIContainer_var container(iPieces->GetFeatContainer(), QorAdopt);
+  return AssemblePieces(container, pieces.Ptr(), iView, nullptr, [&](QorBody* iResult, QorTpkJournalList* iJournal) {
+    if (iView == QorShmViewUnmergedFolded) QorShfAssemblyJournalAsTheUnions(iJournal, iPieces);
+    QorListValQorISpecObject_var inputs;
+    inputs.Append(iPieces);
+    oScope = QorMfMakeScope(iNamer, iResult, iJournal, inputs);
+  });
+}
+
+// The merged views a flat-pattern build stores to be made when read (QorMfStoreResultWhenRead): the flattened
+// view is its unmerged flattened view put together.
+class QorEShfViewsOnRead : public QorExtensionAdapter {
+  QOR_DECLARE_CLASS(QorEShfViewsOnRead)
+public:
+  HRESULT MakeResult(const QorISpecObject_var& iHolder, QorListValQorBaseUnknown_var& oBodies, QorBrpScope*& oScope)
+  {
+    oScope = nullptr;
+    const QorISpecObject_var self(GetImpl());
+    const QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(self));
+    QorISpecObject_var merged, pieces;
+    if (!results || !iHolder || FAILED(results->GetExistingResultOUT(QorShmViewFlat, merged)) || !merged ||
+        !merged->IsEqual(iHolder) || FAILED(results->GetExistingResultOUT(QorShmViewUnmergedFlat, pieces)) || !pieces)
+      return E_FAIL;
+    QorBody* body = QorShfAssembleView(pieces, QorShmViewUnmergedFlat, self, oScope);
+    if (!body) return E_FAIL;
+    oBodies.Append(QorBaseUnknown_var(body));
+    return S_OK;
+  }
+};
+QOR_IMPLEMENT_CLASS(QorEShfViewsOnRead, QorExtensionAdapter, QorKindCodeExtension, "Bend_FP", "SheetFeatures")
+QOR_TIE(QorIMfResultOnRead, QorEShfViewsOnRead)
 
 namespace {
 // QOR_ASSEMBLY_CHECK=1: after a flat-pattern build, its unmerged views (the part's pieces side by side, one
@@ -196,6 +255,7 @@ void CheckAssembly(const QorISpecObject_var& iBuildFeature)
     if (merged == 0 && foldedResults) foldedResults->GetExistingResultOUT(QorShmViewKind(merged), m);
     if (merged == 1 && flatResults) flatResults->GetExistingResultOUT(QorShmViewKind(merged), m);
     if (flatResults) flatResults->GetExistingResultOUT(QorShmViewKind(unmerged), u);
+    if (QorMfIsMadeWhenRead(m)) continue;  // the assembly itself
     const QorBody_var chain = QorShfSingleBody(m), pieces = QorShfSingleBody(u);
     if (!chain || !pieces || pieces->GetNumberOfDomains() == 0) continue;
     QorGeoFactory* factory = pieces->GetGeoFactory();

@@ -57,11 +57,12 @@ QorBody* Cut(QorGeoFactory* iFactory, const QorBody_var& iBody, const QorBody_va
   return Boolean(iFactory, 3, iBody.Ptr(), iTool.Ptr(), iJournal);
 }
 
-// FP fused with the new piece; the former FP leaves the factory.
+// FP fused with the new piece; the former FP leaves the factory. Without FP (the flattened part is not
+// made: it is put together from the pieces when read), nothing.
 void FuseInto(QorGeoFactory* iFactory, QorBody_var& ioFlat, QorBody* iPiece, QorTpkJournalList* iJournal)
 {
-  if (!iPiece || iPiece->GetNumberOfDomains() == 0) return;
-  if (!ioFlat || ioFlat->GetNumberOfDomains() == 0) {
+  if (!ioFlat || !iPiece || iPiece->GetNumberOfDomains() == 0) return;
+  if (ioFlat->GetNumberOfDomains() == 0) {
     QorBody_var copy = iFactory->CreateBody();
     QorShmMapTools::AddDomains(QorIContainer_var(), QorBody_var(iPiece), copy, QorISpecObject_var(), nullptr);
     copy->Complete();
@@ -140,9 +141,8 @@ int QorShmMapBend::FlatBend(QorIContainer_var& iContainer, const QorISpecObject_
                              oUMFlat, iJ2, oFlat, iJ3, oFourth, iJ4, oListTransfo);
   } else {
     if (!oUMFlat) oUMFlat = factory->CreateBody();
-    if (!oFlat) oFlat = factory->CreateBody();
     QorShmMapTools::AddDomains(iContainer, iUMFlatIn, oUMFlat, QorISpecObject_var(), nullptr);
-    QorShmMapTools::AddDomains(iContainer, iFlatIn, oFlat, QorISpecObject_var(), nullptr);
+    if (oFlat) QorShmMapTools::AddDomains(iContainer, iFlatIn, oFlat, QorISpecObject_var(), nullptr);
   }
   for (QorTpkJournalList* j : {iJ1, iJ2, iJ3, iJ4})
     if (j) j->Tass();
@@ -178,15 +178,19 @@ int QorShmMapBend::FlatBendInTree(QorIContainer_var& iContainer, const QorISpecO
   CopyOthers(iContainer, iUMFlatIn, oUMFlat, iFixedWall, QorISpecObject_var());
   if (a) QorShmMapTools::AddDomains(iContainer, a, oUMFlat, iFixedWall, nullptr);
 
-  QorBody_var c = iFactory->CreateBody();
-  QorShmMapTools::AddDomains(iContainer, iFlatIn, c, QorISpecObject_var(), nullptr);
-  c->Freeze();
-  // Without negative shape the copy is the flattened result itself.
-  QorBody_var b = nf && nf->GetNumberOfDomains() > 0 && c->GetNumberOfDomains() > 0 ? QorBody_var(Cut(iFactory, c, nf, iJ3)) : c;
-  if (oFlat) Remove(iFactory, oFlat);
-  oFlat = b;
+  // The flattened part less the fixed wall's negative, when it is made (oFlat given).
+  const bool merged = bool(oFlat);
+  if (merged) {
+    QorBody_var c = iFactory->CreateBody();
+    QorShmMapTools::AddDomains(iContainer, iFlatIn, c, QorISpecObject_var(), nullptr);
+    c->Freeze();
+    // Without negative shape the copy is the flattened result itself.
+    QorBody_var b = nf && nf->GetNumberOfDomains() > 0 && c->GetNumberOfDomains() > 0 ? QorBody_var(Cut(iFactory, c, nf, iJ3)) : c;
+    Remove(iFactory, oFlat);
+    oFlat = b;
+    if (b.Ptr() != c.Ptr()) Remove(iFactory, c);
+  }
   for (QorBody* body : {ff.Ptr(), a.Ptr(), nf.Ptr()}) Remove(iFactory, body);
-  if (b.Ptr() != c.Ptr()) Remove(iFactory, c);
 
   int status = RecursiveUnBending(iContainer, iBend, iUMFolded, iFixedNegShape, iFactory, iGraph, req, oUMFlat, iJ2,
                                   oFlat, iJ3, oFourth, iJ4, oListTransfo);
@@ -214,6 +218,10 @@ int QorShmMapBend::FlatBendInTree(QorIContainer_var& iContainer, const QorISpecO
     QorShmMapFlange().FlatFlangeInTree(iContainer, flange, iUMFolded, oUMFlat, oFlat, iFactory, iGraph, d, d, oUMFlat,
                                        iJ2, oFlat, iJ3, fourth, &journal, oListTransfo, iBend);
     if (flatBefore && flatBefore.Ptr() != oFlat.Ptr()) Remove(iFactory, flatBefore);
+    if (!merged && oFlat) {
+      Remove(iFactory, oFlat, 0);
+      oFlat = QorBody_var();
+    }
     Remove(iFactory, fourth, 0);
   }
   oUMFlat->Complete();

@@ -34,6 +34,7 @@
 #include <string>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 
 using namespace QorMf;
 
@@ -321,13 +322,25 @@ void DropOnClose(QorDocument* iDocument)
 }
 const bool gDropsOnClose = (QorDocumentServices::AddClosingHook(&DropOnClose), true);
 
-// Builds a part whole. Today the chain is the only build: every object out of date, then the part updated.
-// (Where results may be assembled from pieces, this build asks for the chain.)
+// The documents being built by the chain.
+std::vector<QorDocument*>& ByTheChain()
+{
+  static auto* documents = new std::vector<QorDocument*>;
+  return *documents;
+}
+
+// Builds a part whole by the chain: every object out of date, then the part updated, its builds asked for
+// the chain's results (IsBuiltByTheChain).
 void BuildWithTheChain(QorDocument* iCopy)
 {
   QorListValQorBaseUnknown_var roots = iCopy->GetRoots();
   QorISpecObject_var part(roots.Size() > 0 ? roots[1].Ptr() : nullptr);
   if (!part || !part->IsSubTypeOf("MechanicalPart")) return;
+  ByTheChain().push_back(iCopy);
+  struct Done {
+    QorDocument* copy;
+    ~Done() { ByTheChain().erase(std::remove(ByTheChain().begin(), ByTheChain().end(), copy), ByTheChain().end()); }
+  } done{iCopy};
   QorMfGetGeoFactory(part);  // the stored results read, and those current marked so
   QorIContainer_var c(iCopy->GetSpecContainer(), QorAdopt);
   std::unique_ptr<QorListValQorBaseUnknown_var> members(c ? c->ListMembers("QorISpecObject") : nullptr);
@@ -476,4 +489,23 @@ QorDocument* QorMfChainOrder::GetCopy(QorDocument* iDocument)
 {
   auto it = Copies().find(iDocument);
   return it == Copies().end() ? nullptr : it->second.copy;
+}
+
+namespace {
+bool& EveryBuildByTheChain()
+{
+  static bool every = std::getenv("QOR_BUILD_BY_CHAIN") != nullptr;
+  return every;
+}
+}  // namespace
+
+bool QorMfChainOrder::SetEveryBuildByTheChain(bool iOn) { return std::exchange(EveryBuildByTheChain(), iOn); }
+
+bool QorMfChainOrder::IsBuiltByTheChain(QorBaseUnknown* iObject)
+{
+  if (EveryBuildByTheChain()) return true;
+  if (ByTheChain().empty()) return false;
+  QorILinkableObject_var linkable(iObject);
+  QorDocument* document = linkable ? linkable->GetDocument() : nullptr;
+  return document && std::find(ByTheChain().begin(), ByTheChain().end(), document) != ByTheChain().end();
 }

@@ -1,5 +1,6 @@
 // Constants, errors and services of the modeler.
 #include "QorMfInternal.h"
+#include "QorObjectSpecsModeler/QorSpecStoredValues.h"
 
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
@@ -265,8 +266,8 @@ QorListValQorBaseUnknown_var QorMfGetResultBodies(const QorISpecObject_var& iFea
   QorListValQorBaseUnknown_var r;
   if (!iFeature) return r;
   // A loaded part reads its stored results when its geometry is first needed.
-  if (QorISpecAttribute_var stored = QorMfAttr(iFeature, "_MfResult"))
-    if (stored->IsValuated()) QorMfGetGeoFactory(iFeature);
+  const QorISpecAttribute_var stored = QorMfAttr(iFeature, "_MfResult");
+  if ((stored && stored->IsValuated()) || QorMfIsMadeWhenRead(iFeature)) QorMfGetGeoFactory(iFeature);
   QorListValQorBaseUnknown_var* v = iFeature->GetImplementationValue("QorBody");
   if (v) r = *v;
   delete v;
@@ -276,6 +277,8 @@ QorListValQorBaseUnknown_var QorMfGetResultBodies(const QorISpecObject_var& iFea
 void QorMfSetResultBodies(const QorISpecObject_var& iFeature, const QorListValQorBaseUnknown_var& iBodies)
 {
   if (!iFeature) return;
+  // A result made when read and not read yet is not made only to be replaced.
+  if (QorMfIsMadeWhenRead(iFeature)) QorSpecSetImplementationOnDemand(static_cast<QorBaseUnknown*>(iFeature), false);
   QorListValQorBaseUnknown_var old = QorMfGetResultBodies(iFeature);
   QorListValQorBaseUnknown_var* all = iFeature->GetImplementationValue("");
   QorListValQorBaseUnknown_var nv;
@@ -326,7 +329,7 @@ void QorMfUpdatePart(const QorISpecObject_var& iPart)
     for (auto& f : BodyFeatures(body)) {
       if (!IsShape(f) || !f->IsUpToDate(QorIDomain_var())) continue;
       QorISpecObject_var s = ResultOut(f, false);
-      if (s && QorMfGetResultBodies(s).Size() == 0) f->SetUpToDate(0);
+      if (s && !QorMfHasResult(s)) f->SetUpToDate(0);
     }
     for (size_t i = 0;; ++i) {
       auto list = BodyFeatures(body);

@@ -20,6 +20,10 @@
 // A feature in error when the document is saved keeps its error's message ("_MfError") and loses its
 // signature: loaded, it is in error again with that message, and the next update builds it again.
 //
+// A result made when read (QorMfStoreResultWhenRead) keeps no bytes: its holder keeps the mark "_MfWhenRead",
+// and its bodies and scope are made by the feature owning it (QorIMfResultOnRead) when first read, in the
+// session that built it as in one that loaded it.
+//
 // Each mechanical feature also keeps, once updated, the signature of what its build read ("_MfSig":
 // its own values, those of the non-mechanical objects it holds, and a digest of the values of the
 // objects without a signature of their own it depends on: parameters, formulas). When a loaded part
@@ -36,6 +40,7 @@
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecStoredValues.h"
+#include "QorMechanicalModeler/QorMfChainOrder.h"
 
 #include <cstdint>
 #include <cstring>
@@ -267,7 +272,7 @@ void StoreResult(const QorISpecObject_var& iHolder, const QorListValQorBaseUnkno
 {
   if (!iHolder) return;
   // A new result is in the chain's order until whoever stored it marks it otherwise ("_MfCellOrder").
-  Forget(iHolder, {"_MfResult", "_MfScope", "_MfNaming", "_MfCellOrder"});
+  Forget(iHolder, {"_MfResult", "_MfScope", "_MfNaming", "_MfCellOrder", "_MfWhenRead"});
   Unwritten& u = PendingOf(iHolder);
   u.hasResult = true;
   u.bodies = iBodies;
@@ -823,11 +828,52 @@ std::unordered_map<QorBaseUnknown*, OnDemand>& OnDemandResults()
   return *results;
 }
 
+// The bodies and scope of a result made when read, from the feature owning its holder; the holder's other
+// implementation values stay. Nothing is recorded or stamped: only implementation values are set.
+void MakeWhenRead(const QorISpecObject_var& iHolder)
+{
+  const QorISpecObject_var builder = BuilderOf(iHolder);
+  QorIMfResultOnRead_var maker(static_cast<QorBaseUnknown*>(builder));
+  if (!maker) return;
+  QorListValQorBaseUnknown_var bodies;
+  QorBrpScope* scope = nullptr;
+  HRESULT made = E_FAIL;
+  try {
+    made = maker->MakeResult(iHolder, bodies, scope);
+  } catch (QorError* e) {
+    e->Flush();  // the holder holds no result, as when its build failed
+  }
+  if (FAILED(made)) {
+    if (scope) scope->Release();
+    return;
+  }
+  QorListValQorBaseUnknown_var* all = iHolder->GetImplementationValue("");
+  QorListValQorBaseUnknown_var nv;
+  for (auto& o : *all)
+    if (!dynamic_cast<QorBody*>(o.Ptr()) && !dynamic_cast<QorBrpScope*>(o.Ptr())) nv.Append(o);
+  delete all;
+  for (auto& b : bodies) nv.Append(b);
+  if (scope) {
+    nv.Append(QorBaseUnknown_var(scope));
+    scope->Release();
+  }
+  iHolder->SetImplementationValue(nv);
+}
+
+bool MarkedWhenRead(const QorISpecObject_var& iHolder)
+{
+  QorISpecAttribute_var a = QorMfAttr(iHolder, "_MfWhenRead");
+  return a && a->IsValuated() && a->GetInteger(0) != 0;
+}
+
 void ProvideResult(QorBaseUnknown* iHolder)
 {
   QorISpecObject_var h(iHolder);
   auto it = OnDemandResults().find(static_cast<QorBaseUnknown*>(h));
-  if (it == OnDemandResults().end()) return;
+  if (it == OnDemandResults().end()) {
+    if (h && MarkedWhenRead(h)) MakeWhenRead(h);
+    return;
+  }
   OnDemand d = std::move(it->second);
   OnDemandResults().erase(it);
   bool former = false;  // results read on demand are of the current rule
@@ -874,7 +920,12 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
   std::set<QorBaseUnknown*> unread;  // features whose stored result cannot be read
   auto tables = std::make_shared<TableReader>();
   tables->Start(iPart, iFactory);
-  for (auto& f : feats)
+  for (auto& f : feats) {
+    if (MarkedWhenRead(f)) {
+      QorSpecSetImplementationOnDemand(static_cast<QorBaseUnknown*>(f), true);
+      any = true;
+      continue;
+    }
     if (QorISpecAttribute_var a = QorMfAttr(f, "_MfResult"))
       if (a->IsValuated()) {
         bool former = false;
@@ -888,6 +939,7 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
         legacy = legacy || former;
         any = true;
       }
+  }
   if (!any) return;
   // Names of the former rule: the whole part is built again, its references mapped as it goes.
   if (legacy) return;
@@ -942,3 +994,35 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
 }
 
 }  // namespace QorMf
+
+using namespace QorMf;
+
+void QorMfStoreResultWhenRead(const QorISpecObject_var& iHolder)
+{
+  if (!iHolder) return;
+  QorMfSetResultBodies(iHolder, QorListValQorBaseUnknown_var());
+  // The former scope goes with the bodies.
+  QorListValQorBaseUnknown_var* all = iHolder->GetImplementationValue("");
+  QorListValQorBaseUnknown_var nv;
+  for (auto& o : *all)
+    if (!dynamic_cast<QorBrpScope*>(o.Ptr())) nv.Append(o);
+  delete all;
+  iHolder->SetImplementationValue(nv);
+  Unwritten& u = PendingOf(iHolder);
+  u.hasResult = false;  // no bytes: the mark says how to make it
+  u.bodies = QorListValQorBaseUnknown_var();
+  u.named = QorBody_var();
+  u.scope = QorBaseUnknown_var();
+  WriteKeepingState(iHolder, [&] {
+    if (QorISpecAttribute_var a = QorMfEnsureAttr(iHolder, "_MfWhenRead", tk_integer)) a->SetInteger(1, 0);
+  });
+  QorMfMarkOutOfChainOrder(iHolder);
+  QorSpecSetImplementationOnDemand(static_cast<QorBaseUnknown*>(iHolder), true);
+}
+
+bool QorMfIsMadeWhenRead(const QorISpecObject_var& iHolder) { return iHolder && MarkedWhenRead(iHolder); }
+
+bool QorMfHasResult(const QorISpecObject_var& iHolder)
+{
+  return iHolder && (MarkedWhenRead(iHolder) || QorMfGetResultBodies(iHolder).Size() > 0);
+}

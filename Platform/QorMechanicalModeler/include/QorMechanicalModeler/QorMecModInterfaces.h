@@ -165,6 +165,16 @@ QOR_DECLARE_INTERFACE(QorISlaveGeometry, QorBaseUnknown, QorISlaveGeometry_OPS)
   X(void, PrepareProcReports, (int iCount), (iCount), )
 QOR_DECLARE_INTERFACE(QorIMfProcReport, QorBaseUnknown, QorIMfProcReport_OPS)
 
+// The maker of a result stored to be made when read (QorMfStoreResultWhenRead), served by the feature whose
+// build stored it (the father of its result solid). MakeResult answers the holder's bodies and the scope
+// naming the first (one reference, the caller's; null when it names nothing); it changes nothing of the
+// document. E_FAIL when it cannot make them: the holder then holds no result.
+#define QorIMfResultOnRead_OPS(X)                                                                                 \
+  X(HRESULT, MakeResult,                                                                                          \
+    (const QorISpecObject_var& iHolder, QorListValQorBaseUnknown_var& oBodies, QorBrpScope*& oScope),             \
+    (iHolder, oBodies, oScope), )
+QOR_DECLARE_INTERFACE(QorIMfResultOnRead, QorBaseUnknown, QorIMfResultOnRead_OPS)
+
 // A transient reference to cells of a result.
 // GetAdjacentCells: the cells of that dimension of the same result next to the access's cell (its
 // boundary below, the cells using it above, the neighbours sharing a boundary at its own dimension).

@@ -67,5 +67,12 @@ public:
   static int GetCopiesBuilt();
   // The hidden copy kept for a document, null when none (tests).
   static QorDocument* GetCopy(QorDocument* iDocument);
+  // Whether the builds of the document holding an object make every result by the chain of whole-part
+  // booleans, as the hidden copy's build does: a build that can store its result to be put together from
+  // pieces when read (QorMfStoreResultWhenRead) makes it there as the chain does.
+  static bool IsBuiltByTheChain(QorBaseUnknown* iObject);
+  // Every build of the process by the chain (iOn), or the hidden copies' only (the default, unless the
+  // environment variable QOR_BUILD_BY_CHAIN is set): both ways compared in one run. Answers the former setting.
+  static bool SetEveryBuildByTheChain(bool iOn);
 };
 #pragma GCC visibility pop

@@ -87,6 +87,17 @@ void QorMfSetResultBodies(const QorISpecObject_var& iFeature, const QorListValQo
 QorBody* QorMfGetResultBody(const QorISpecObject_var& iFeature);
 // The result body a shape feature receives (the bodies of the solid its "ResultIN" resolves to).
 QorBody* QorMfGetInputBody(const QorISpecObject_var& iFeature);
+// Stores, in a build, a result made only when something reads it: the holder's bodies and scope go (what
+// reads the holder builds again, as after any new result), and the first read of its bodies or scope asks
+// the feature that owns the holder (QorIMfResultOnRead) to make them, changing nothing of the document (no
+// change stamp, no undo step). A result so made is out of the chain's order (QorMfIsOutOfChainOrder). Saving
+// writes no bytes for it, only its mark ("_MfWhenRead"), and a loaded part makes it again when read.
+// Storing a result (QorMfSetResultBodies) takes the mark off.
+void QorMfStoreResultWhenRead(const QorISpecObject_var& iHolder);
+// Whether a holder's result is made when read (made yet or not).
+bool QorMfIsMadeWhenRead(const QorISpecObject_var& iHolder);
+// Whether a holder holds a result, without making one that is made when read.
+bool QorMfHasResult(const QorISpecObject_var& iHolder);
 // Updates a whole part: its bodies in part order, the features of each body in list order (the
 // list re-read after each feature). The first error thrown reaches the caller.
 void QorMfUpdatePart(const QorISpecObject_var& iPart);
