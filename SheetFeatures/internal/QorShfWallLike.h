@@ -103,8 +103,12 @@ struct QorShfFlatPiece {
   // of that view's report and journal check.
   QorISpecObject_var before;
   QorBody_var beforeBody;
-  // iOwnFirst: the own development's body is made before the views' ones.
-  QorShfFlatPiece(const QorIShmComponent_var& iComponent, QorShfFlatRun& ioRun, bool iOwnFirst);
+  // The flattened view is stored to be made when read (its unmerged flattened view put together): its input is
+  // not read, and the mapping gets none.
+  bool flatWhenRead = false;
+  // iOwnFirst: the own development's body is made before the views' ones. iFlatWhenRead: see flatWhenRead.
+  QorShfFlatPiece(const QorIShmComponent_var& iComponent, QorShfFlatRun& ioRun, bool iOwnFirst,
+                  bool iFlatWhenRead = false);
   // The pieces of the unmerged folded view before the feature (iPieces) with the negative pieces the feature's
   // piece (iOwn) meets cut by it (QorShfBendTools::GiveBackToNegativePieces): the folded build unites the piece
   // with the part, which so has that material back. The report goes first into that view's journal; iPieces

@@ -248,13 +248,14 @@ TEST_F(ShfWallTest, DirectionInTheSketchPlaneIsRefusedAndLeavesNothing)
   EXPECT_EQ(QorMfGetResultBodies(Folded(second)).Size(), 0);
   ASSERT_TRUE(Output(second));
   EXPECT_NEAR(Output(second)->GetVolume(), 10000, 1e-6);
-  // Its flat-pattern build, run alone, has no folded body to flatten: the flat views pass the first wall's on.
+  // Its flat-pattern build, run alone, has no folded body to flatten: the flat views pass the first wall's on
+  // (the flattened one made of them when read).
   EXPECT_EQ(RaisedKey([&] { Flat(second)->Build(); }), "");
+  EXPECT_EQ(BodyCount(), bodies);
   for (QorShmViewKind view : {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat}) {
     ASSERT_TRUE(FlatOutput(second, view)) << view;
     EXPECT_NEAR(FlatOutput(second, view)->GetVolume(), 10000, 1e-6) << view;
   }
-  EXPECT_EQ(BodyCount(), bodies);
 
   // A good wall made bad: its last good result stays, and the error goes once the direction is mended.
   SetDirection(first, 0, 1, 0);

@@ -64,12 +64,14 @@ int QorShfWallLikeBuild::Build()
   return flag ? 0 : 1;
 }
 
-QorShfFlatPiece::QorShfFlatPiece(const QorIShmComponent_var& iComponent, QorShfFlatRun& ioRun, bool iOwnFirst)
+QorShfFlatPiece::QorShfFlatPiece(const QorIShmComponent_var& iComponent, QorShfFlatRun& ioRun, bool iOwnFirst,
+                                 bool iFlatWhenRead)
+    : flatWhenRead(iFlatWhenRead)
 {
   const QorShmViewKind views[3] = {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat};
   for (int i = 0; i < 3; ++i) {
     iComponent->GetResultIN(views[i], in[i]);
-    inBody[i] = QorShfSingleBody(in[i]);
+    if (i < 2 || !flatWhenRead) inBody[i] = QorShfSingleBody(in[i]);
     iComponent->GetResultOUT(views[i], out[i]);
   }
   for (int k = 0; k < 4; ++k) {
@@ -96,6 +98,10 @@ void QorShfFlatPiece::StoreViews(QorShfBuildContext& ioContext, QorShfFlatRun& i
                                  const char* iNotStored)
 {
   for (int i = 0; i < 3; ++i) {
+    if (i == 2 && flatWhenRead) {
+      QorMfStoreResultWhenRead(out[i]);
+      continue;
+    }
     if (iPassEmpty && made[i]->GetNumberOfDomains() == 0) {
       if (out[i]) QorMfSetResultBodies(out[i], in[i] ? QorMfGetResultBodies(in[i]) : QorListValQorBaseUnknown_var());
       continue;

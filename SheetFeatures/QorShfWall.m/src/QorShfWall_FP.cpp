@@ -1,8 +1,9 @@
 // The flat-pattern build of the wall: the wall's mapping fills its unmerged folded, unmerged flattened and
 // flattened bodies and its transformations; the build stores the three bodies as the outputs of views 2,
-// 3 and 1, each with its own journal. The unmerged folded view also holds, as pieces, what is left of a
-// solid no sheet-metal feature made that the wall is united with, less the wall's prism; the negative pieces
-// the prism meets lose what it covers, which the part, united with the prism, has back.
+// 3 and 1, each with its own journal, the flattened view to be made when read (the unmerged flattened view
+// put together). The unmerged folded view also holds, as pieces, what is left of a solid no sheet-metal
+// feature made that the wall is united with, less the wall's prism; the negative pieces the prism meets lose
+// what it covers, which the part, united with the prism, has back.
 #include "QorShfWallBuilds.h"
 
 #include "QorShmTraces.h"
@@ -16,6 +17,7 @@
 #include "QorShmMapTools.h"
 
 #include "Kernbase/QorDictionary.h"
+#include "QorMechanicalModeler/QorMfChainOrder.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include <utility>
@@ -117,7 +119,8 @@ void QorShfWall_FP::Develop(QorShfBuildContext& ioContext, QorShfFlatRun& ioRun,
   QorIShmMapServices_var services(static_cast<QorBaseUnknown*>(iWall));
   if (!data || !services) NoServices();
   QorBody_var foldedBody = QorShfSingleBody(iFolded);
-  QorShfFlatPiece piece(iComponent, ioRun, true);
+  // The flattened view is the pieces put together when read, but where the document is built by the chain.
+  QorShfFlatPiece piece(iComponent, ioRun, true, !QorMfChainOrder::IsBuiltByTheChain(static_cast<QorBaseUnknown*>(iWall)));
   QorBody_var unmergedIn = UnmergedPartBefore(ioContext, ioRun, iFolded, iWall, foldedBody, piece);
   unmergedIn = piece.GiveBackToNegativePieces(ioContext, ioRun, foldedBody.Ptr(), unmergedIn);
   QorIShmMapListTransfo_var list;

@@ -45,6 +45,11 @@ void StoreScopeText(const QorISpecObject_var& iHolder, QorBody* iBody, QorBrpSco
 // The stored body and scope of a loaded holder whose scope the former naming rule spelled (kept until
 // its result is named again); false, and nothing, when it has none or they were taken already.
 bool TakeLegacyScope(const QorISpecObject_var& iHolder, QorBody_var& oBody, QorBaseUnknown_var& oScope);
+// Whether a holder still has such a stored body and scope.
+bool HasLegacyScope(const QorISpecObject_var& iHolder);
+// The references to such a holder mapped from its stored cells onto its new result (once; nothing when it has
+// none), as naming a new result does.
+void MapLegacyScope(const QorISpecObject_var& iHolder, QorBody* iBody, QorBrpScope* iScope);
 // Records what an up-to-date feature's build read.
 void RecordSignature(const QorISpecObject_var& iFeature);
 // Reads the stored results of a loaded part into its new factory and marks current features up to date.

@@ -632,6 +632,11 @@ const bool kWritesResultsOnSave =
      true);
 }  // namespace
 
+bool HasLegacyScope(const QorISpecObject_var& iHolder)
+{
+  return iHolder && !Legacies().empty() && Legacies().count(static_cast<QorBaseUnknown*>(iHolder)) > 0;
+}
+
 bool TakeLegacyScope(const QorISpecObject_var& iHolder, QorBody_var& oBody, QorBaseUnknown_var& oScope)
 {
   if (!iHolder || Legacies().empty()) return false;
@@ -853,11 +858,12 @@ void MakeWhenRead(const QorISpecObject_var& iHolder)
     if (!dynamic_cast<QorBody*>(o.Ptr()) && !dynamic_cast<QorBrpScope*>(o.Ptr())) nv.Append(o);
   delete all;
   for (auto& b : bodies) nv.Append(b);
+  if (scope) nv.Append(QorBaseUnknown_var(scope));
+  iHolder->SetImplementationValue(nv);
   if (scope) {
-    nv.Append(QorBaseUnknown_var(scope));
+    MapLegacyScope(iHolder, bodies.Size() ? dynamic_cast<QorBody*>(bodies[1].Ptr()) : nullptr, scope);
     scope->Release();
   }
-  iHolder->SetImplementationValue(nv);
 }
 
 bool MarkedWhenRead(const QorISpecObject_var& iHolder)
@@ -1018,6 +1024,8 @@ void QorMfStoreResultWhenRead(const QorISpecObject_var& iHolder)
   });
   QorMfMarkOutOfChainOrder(iHolder);
   QorSpecSetImplementationOnDemand(static_cast<QorBaseUnknown*>(iHolder), true);
+  // A holder of a part saved under the former names is made now, in the build, which maps its references.
+  if (HasLegacyScope(iHolder)) QorMfGetResultBodies(iHolder);
 }
 
 bool QorMfIsMadeWhenRead(const QorISpecObject_var& iHolder) { return iHolder && MarkedWhenRead(iHolder); }

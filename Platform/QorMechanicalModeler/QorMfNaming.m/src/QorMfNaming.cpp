@@ -65,14 +65,7 @@ void MapLegacyReferences(const QorISpecObject_var& iHolder, QorBody* iOldBody, Q
 
 void StoreScope(const QorISpecObject_var& holder, QorBrpScope* scope, QorBody* body = nullptr)
 {
-  if (scope) {
-    // A loaded holder named by the former rule: its references follow its cells onto the new names.
-    QorBody_var oldBody;
-    QorBaseUnknown_var oldScope;
-    if (TakeLegacyScope(holder, oldBody, oldScope))
-      MapLegacyReferences(holder, oldBody.Ptr(), dynamic_cast<QorBrpScope*>(oldScope.Ptr()),
-                          body ? body : QorMfGetResultBody(holder), scope);
-  }
+  if (scope) MapLegacyScope(holder, body ? body : QorMfGetResultBody(holder), scope);
   StoreScopeText(holder, body ? body : QorMfGetResultBody(holder), scope);
   QorListValQorBaseUnknown_var* all = holder->GetImplementationValue("");
   QorListValQorBaseUnknown_var nv;
@@ -634,6 +627,17 @@ void MapLegacyReferences(const QorISpecObject_var& iHolder, QorBody* iOldBody, Q
   delete members;
 }
 }  // namespace
+
+namespace QorMf {
+// A loaded holder named by the former rule: its references follow its cells onto the new names.
+void MapLegacyScope(const QorISpecObject_var& iHolder, QorBody* iBody, QorBrpScope* iScope)
+{
+  QorBody_var oldBody;
+  QorBaseUnknown_var oldScope;
+  if (iScope && TakeLegacyScope(iHolder, oldBody, oldScope))
+    MapLegacyReferences(iHolder, oldBody.Ptr(), dynamic_cast<QorBrpScope*>(oldScope.Ptr()), iBody, iScope);
+}
+}  // namespace QorMf
 
 // An access names a cell of an element's result by the identities of the cell's grandfathers. The
 // cell pointer is used only while the result it was taken in is still the element's result (its
