@@ -600,4 +600,32 @@ TEST_F(ShfAssemblyOnReadTest, ABendsFlattenedResultIsItsPiecesPutTogetherWhenRea
   }
   EXPECT_EQ(departures, 38);
   EXPECT_EQ(doc->GetChangeCount(), updated);
+
+  // Saved, it keeps no bytes of its own; reopened, it is current and made again when read, the same.
+  const std::map<std::string, std::vector<std::string>> names = NamesByPlace(real, scope, size);
+  const double volume = real->GetVolume();
+  const std::string path = tmp.File("tray.QorPart");
+  const QorUnicodeString bendName = last->GetName();
+  QorDocumentServices::SaveAs(doc, path.c_str());
+  QorSession::GetPtrSession()->CloseAll();
+  Bind(QorDocumentServices::Open(path.c_str()));
+  ASSERT_TRUE(doc);
+  QorISpecObject_var bend;
+  QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
+  for (int i = 1; members && i <= members->Size(); ++i)
+    if (QorISpecObject_var m{(*members)[i]})
+      if (!m->IsStartUp() && m->GetType().ToUtf8() == "Bend" && m->GetName() == bendName) bend = m;
+  delete members;
+  ASSERT_TRUE(bend);
+  const QorISpecObject_var reopened = FlatOutput(bend);
+  ASSERT_TRUE(reopened);
+  EXPECT_TRUE(QorMfIsMadeWhenRead(reopened));
+  const QorISpecAttribute_var bytes = QorMfAttr(reopened, "_MfResult");
+  EXPECT_FALSE(bytes && bytes->IsValuated());
+  QorMfGetGeoFactory(part);  // the stored results read back, the current features marked so
+  EXPECT_TRUE(reopened->IsUpToDate(QorIDomain_var()));
+  QorBody* again = QorMfGetResultBody(reopened);
+  ASSERT_TRUE(again && QorMfFindScopeOf(reopened));
+  EXPECT_NEAR(again->GetVolume(), volume, 1e-9 * volume);
+  EXPECT_EQ(NamesByPlace(again, QorMfFindScopeOf(reopened), size), names);
 }

@@ -752,6 +752,17 @@ bool ReadRefs(const std::vector<unsigned char>& iBytes, TableReader& ioTables, Q
 }
 }  // namespace
 
+// A holder's implementation values but its result bodies and naming scope.
+static QorListValQorBaseUnknown_var ValuesButResult(const QorISpecObject_var& iHolder)
+{
+  QorListValQorBaseUnknown_var* all = iHolder->GetImplementationValue("");
+  QorListValQorBaseUnknown_var nv;
+  for (auto& o : *all)
+    if (!dynamic_cast<QorBody*>(o.Ptr()) && !dynamic_cast<QorBrpScope*>(o.Ptr())) nv.Append(o);
+  delete all;
+  return nv;
+}
+
 // Whether the feature's stored scope is spelled by the current rule.
 static bool Marked(const QorISpecObject_var& f)
 {
@@ -777,11 +788,7 @@ static bool RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac, TableRea
   } else if (type != kBodiesType || !ReadWholeBodies(bytes, fac, bodies)) {
     return false;
   }
-  QorListValQorBaseUnknown_var* all = f->GetImplementationValue("");
-  QorListValQorBaseUnknown_var nv;
-  for (auto& o : *all)
-    if (!dynamic_cast<QorBody*>(o.Ptr()) && !dynamic_cast<QorBrpScope*>(o.Ptr())) nv.Append(o);
-  delete all;
+  QorListValQorBaseUnknown_var nv = ValuesButResult(f);
   for (auto& b : bodies) nv.Append(b);
   // The scope of the first body: from the text when one was written after the result, else from the table.
   QorISpecAttribute_var st = QorMfAttr(f, "_MfScope");
@@ -847,16 +854,15 @@ void MakeWhenRead(const QorISpecObject_var& iHolder)
     made = maker->MakeResult(iHolder, bodies, scope);
   } catch (QorError* e) {
     e->Flush();  // the holder holds no result, as when its build failed
+    made = E_FAIL;
+  } catch (...) {
+    made = E_FAIL;  // whatever the kernel raised: likewise
   }
   if (FAILED(made)) {
     if (scope) scope->Release();
     return;
   }
-  QorListValQorBaseUnknown_var* all = iHolder->GetImplementationValue("");
-  QorListValQorBaseUnknown_var nv;
-  for (auto& o : *all)
-    if (!dynamic_cast<QorBody*>(o.Ptr()) && !dynamic_cast<QorBrpScope*>(o.Ptr())) nv.Append(o);
-  delete all;
+  QorListValQorBaseUnknown_var nv = ValuesButResult(iHolder);
   for (auto& b : bodies) nv.Append(b);
   if (scope) nv.Append(QorBaseUnknown_var(scope));
   iHolder->SetImplementationValue(nv);
@@ -1008,12 +1014,7 @@ void QorMfStoreResultWhenRead(const QorISpecObject_var& iHolder)
   if (!iHolder) return;
   QorMfSetResultBodies(iHolder, QorListValQorBaseUnknown_var());
   // The former scope goes with the bodies.
-  QorListValQorBaseUnknown_var* all = iHolder->GetImplementationValue("");
-  QorListValQorBaseUnknown_var nv;
-  for (auto& o : *all)
-    if (!dynamic_cast<QorBrpScope*>(o.Ptr())) nv.Append(o);
-  delete all;
-  iHolder->SetImplementationValue(nv);
+  iHolder->SetImplementationValue(ValuesButResult(iHolder));
   Unwritten& u = PendingOf(iHolder);
   u.hasResult = false;  // no bytes: the mark says how to make it
   u.bodies = QorListValQorBaseUnknown_var();
