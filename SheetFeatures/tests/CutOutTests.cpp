@@ -23,6 +23,7 @@
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfCCP.h"
+#include "QorMechanicalModeler/QorMfChainOrder.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
@@ -459,16 +460,17 @@ TEST_F(ShfCutOutTest, AThousandHolePatternCarriesEveryHoleIntoTheFlatPattern)
 // holds the faces and edges, in order and with the identities, that the views' derivation gave before it
 // applied all the instances at once (digests of the names printed by that build, the identities as the
 // rule that ranks a key's cells by geometry spells them; on the bent part, the flattened views derive from
-// the last bend's flattened result, its pieces put together).
+// the last bend's flattened result, its pieces put together, or the chain's where the part is built by it).
 TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsAsTheDerivationDidBefore)
 {
   struct Case {
     const char* name;
     bool bent, circular, flattened;
-    unsigned long long names;
-  } cases[] = {{"plate, rectangular 4 x 3 of round holes", false, false, false, 0xeea091d0c90aeefcull},
-               {"plate, circular, made flattened", false, true, true, 0xab45a38ad4abf476ull},
-               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0x6143d9717ccfa2eeull}};
+    unsigned long long names, byTheChain;
+  } cases[] = {{"plate, rectangular 4 x 3 of round holes", false, false, false, 0xeea091d0c90aeefcull, 0xeea091d0c90aeefcull},
+               {"plate, circular, made flattened", false, true, true, 0xab45a38ad4abf476ull, 0xab45a38ad4abf476ull},
+               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0x6143d9717ccfa2eeull,
+                0xfcf336b56dde8c04ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QorISpecObject_var wall = FreshPlateWall();
@@ -515,7 +517,8 @@ TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsAsTheDerivationDidBefore)
         const ShfTray::Names n = ShfTray::NamesOf(out);
         all.Add(std::to_string(n.faces) + "/" + std::to_string(n.edges) + "/" + std::to_string(n.digest));
       }
-    EXPECT_EQ(all.digest, c.names) << std::hex << all.digest;
+    EXPECT_EQ(all.digest, QorMfChainOrder::IsBuiltByTheChain(static_cast<QorBaseUnknown*>(part)) ? c.byTheChain : c.names)
+        << std::hex << all.digest;
   }
 }
 
