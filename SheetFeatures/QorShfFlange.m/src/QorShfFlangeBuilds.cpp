@@ -1,7 +1,8 @@
 // The builds of the swept flange: the folded build sweeps the profile along the guides with the sheet
 // thickness and unites the sheet with the part's solid before the flange; the flat-pattern build has the
-// mapping flatten it and stores the bodies of the three flat-pattern views and its own, the negative pieces its
-// sheet meets first cut by it, as the part united with the sheet has their material back.
+// mapping flatten it and stores the bodies of the three flat-pattern views and its own (the flattened view made
+// when read, from the unmerged flattened one), the negative pieces its sheet meets first cut by it, as the part
+// united with the sheet has their material back.
 #include "QorShfFlangeParts.h"
 #include "QorShfInternal.h"
 #include "QorShfTools.h"
@@ -18,6 +19,7 @@
 #include "ShfAttributeNameTable.h"
 
 #include "Kernbase/QorDictionary.h"
+#include "QorMechanicalModeler/QorMfChainOrder.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 
 class QorShfFlange_FD : public QorShfWallLikeBuild {
@@ -140,7 +142,9 @@ void QorShfFlange_FP::Develop(QorShfBuildContext& c, QorShfFlatRun& run, const Q
   flange->GetOrientThickFlange(side);
   const double signedThickness = static_cast<short>(side) * thickness;
 
-  QorShfFlatPiece piece(iComponent, run, false);
+  // The flattened view is the pieces put together when read, but where the document is built by the chain.
+  QorShfFlatPiece piece(iComponent, run, false, !QorMfChainOrder::IsBuiltByTheChain(static_cast<QorBaseUnknown*>(iFlange)));
+  if (piece.flatWhenRead) piece.made[2] = QorBody_var();
   QorBody_var foldedBody = QorShfSingleBody(folded);
   QorIShmMapListTransfo_var list;
   flange->GetListTransfo(list);
@@ -156,7 +160,7 @@ void QorShfFlange_FP::Develop(QorShfBuildContext& c, QorShfFlatRun& run, const Q
 
   // The mapping may replace an output by a body of its own, removing the one it was given.
   for (int i = 0; i < 4; ++i)
-    if (made[i].Ptr() != given[i]) run.Keep(given[i]);
+    if (given[i] && made[i].Ptr() != given[i]) run.Keep(given[i]);
   // The flange's own inputs: its guides, then its profile.
   QorListValQorISpecObject_var guides;
   flange->GetListGuideCurve(guides);
@@ -196,6 +200,10 @@ void QorShfFlange_FP::Develop(QorShfBuildContext& c, QorShfFlatRun& run, const Q
   open({piece.in[1], piece.out[0]}, true, 1);
   stored(c.report->StoreProcReport(made[1], 1, 2, piece.out[1]), 1);
   // C: the flattened output, with the flange's inputs.
+  if (piece.flatWhenRead) {
+    QorMfStoreResultWhenRead(piece.out[2]);
+    return;
+  }
   open({piece.in[2]}, true, 2);
   stored(c.report->StoreProcReport(made[2], own, ownKeys, 2, piece.out[2]), 2);
 }

@@ -229,6 +229,7 @@ public:
 };
 QOR_IMPLEMENT_CLASS(QorEShfViewsOnRead, QorExtensionAdapter, QorKindCodeExtension, "Bend_FP", "SheetFeatures")
 QOR_EXTENSION_OF(QorEShfViewsOnRead, "Wall_FP")
+QOR_EXTENSION_OF(QorEShfViewsOnRead, "Flange_FP")
 QOR_TIE(QorIMfResultOnRead, QorEShfViewsOnRead)
 
 namespace {

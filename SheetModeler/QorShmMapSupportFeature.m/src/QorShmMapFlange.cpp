@@ -68,11 +68,12 @@ int QorShmMapFlange::FlatFlange(QorIContainer_var& iContainer, const QorISpecObj
                      oUMFlat, iJ2, oFlat, iJ3, oFourth, iJ4, oListTransfo, QorISpecObject_var());
   } else {
     if (!oUMFlat) oUMFlat = factory->CreateBody();
-    if (!oFlat) oFlat = factory->CreateBody();
     QorShmMapTools::AddDomains(iContainer, iUMFlatIn, oUMFlat, QorISpecObject_var(), iJ2);
-    QorShmMapTools::AddDomains(iContainer, iFlatIn, oFlat, QorISpecObject_var(), iJ3);
     oUMFlat->Completed(0, "");
-    oFlat->Completed(0, "");
+    if (oFlat) {
+      QorShmMapTools::AddDomains(iContainer, iFlatIn, oFlat, QorISpecObject_var(), iJ3);
+      oFlat->Completed(0, "");
+    }
   }
   return status;
 }
@@ -600,7 +601,9 @@ int QorShmMapFlange::RecursiveUnFlangeing(QorIContainer_var& iContainer, const Q
   if (iUMFlatIn.Ptr() != oUMFlat.Ptr()) oUMFlat->Complete();
   if (iJ4 && iJ2) QorShmTopoTools::CopyTpkJournal(iJ4, iJ2);
 
-  // 17. Fused with the flattened input.
+  // 17. Fused with the flattened input, when the flattened part is made (oFlat given: else it is put together
+  // from the unmerged flattened pieces when read).
+  if (!oFlat) return 1;
   QorBody* fused = iFlatIn && iFlatIn->GetNumberOfDomains() > 0 ? Boolean(iFactory, 1, iFlatIn, thick, iJ3) : nullptr;
   if (!fused) {
     QorBody_var copy = iFactory->CreateBody();
