@@ -90,6 +90,18 @@ QorListPtrQorCell FollowedFaces(const QorBody_var& iWall, QorTpkJournalList* iJo
   return FacesAmong(found);
 }
 
+// The null's face on the surface of a face the null had before it was trimmed: the face itself when the
+// null still has it, else the null's first face on the same surface (planes and cylinders), else the face.
+QorCell* NullFaceOn(QorFace* iFace, const QorBody_var& iNull)
+{
+  if (!iNull || iNull->Contains(iFace) || !iFace->GetSurface()) return iFace;
+  QorListPtrQorCell faces;
+  iNull->GetAllCells(faces, 2);
+  for (QorCell* c : faces)
+    if (iFace->GetSurface()->IsConfused(static_cast<QorFace*>(c)->GetSurface())) return c;
+  return iFace;
+}
+
 void Remove(QorBody_var& ioBody, int iMode = 0)
 {
   if (!ioBody) return;
@@ -125,7 +137,7 @@ QorShmTechnoBendOperator::QorShmTechnoBendOperator(const QorShmTechnoBendOperato
       _inputSolid(iOther._inputSolid), _generated(iOther._generated), _generatedSkin(iOther._generatedSkin),
       _radius(iOther._radius), _thickness(iOther._thickness), _extremities(iOther._extremities),
       _firstTrimming(iOther._firstTrimming), _secondTrimming(iOther._secondTrimming), _leftJournal(iOther._leftJournal),
-      _rightJournal(iOther._rightJournal)
+      _rightJournal(iOther._rightJournal), _withoutPart(iOther._withoutPart)
 {
   // The copy owns none of the original's temporaries or results.
   _leftNullOwned = _rightNullOwned = 0;
@@ -147,6 +159,7 @@ QorShmTechnoBendOperator& QorShmTechnoBendOperator::operator=(const QorShmTechno
   _secondTrimming = iOther._secondTrimming;
   _leftJournal = iOther._leftJournal;
   _rightJournal = iOther._rightJournal;
+  _withoutPart = iOther._withoutPart;
   _leftNull = _rightNull = QorBody_var();
   _leftNullOwned = _rightNullOwned = 0;
   return *this;
@@ -449,12 +462,12 @@ int QorShmTechnoBendOperator::RunNonGenerated()
   // nulls (the kernel took some of a null's material for outside it, as it may next to a bend of radius
   // 1e-4 elsewhere on the part) are made again in the other order, which replaces them when it removes the
   // nulls whole. Both orders removing the same (the part had less material there) keep the first; orders
-  // that disagree, or a failed boolean, refuse the part.
+  // that disagree, or a failed boolean, refuse the part. Without the part, nothing.
   QorTpkJournalList* booleans = GetBooleanJournal();
   const int reported = booleans ? booleans->GetNumberOfElements() : 0;
   double removed[2] = {0, 0}, both = -1.0;
-  QorBody_var part = CutNulls(false, removed, booleans);
-  if (!part || !CutsWhole(false, removed, both)) {
+  QorBody_var part = _withoutPart ? QorBody_var() : CutNulls(false, removed, booleans);
+  if (!_withoutPart && (!part || !CutsWhole(false, removed, both))) {
     double again[2] = {0, 0};
     QorTpkJournalList* scratch = booleans ? new QorTpkJournalList : nullptr;
     QorBody_var other = CutNulls(true, again, scratch);
@@ -478,21 +491,25 @@ int QorShmTechnoBendOperator::RunNonGenerated()
     }
     delete scratch;
   }
-  // 12. The bend solid: the fillet faces thickened inwards, its side faces on the walls' new end faces.
+  // 12. The bend solid: the fillet faces thickened inwards, its side faces on the walls' new end faces
+  // (without the part, on the null's face made from the tangent edge: the cut puts the new end face on
+  // its surface).
   _filletFaces->Freeze();
   _thicken = new QorThickenOp(factory, _filletFaces, -_thickness, opJournal);
   QorListPtrQorCell wallSide;
-  for (auto side : {std::make_pair(&tangentLeft, leftJ), std::make_pair(&tangentRight, rightJ)})
-    for (QorCell* e : *side.first) {
+  for (auto side : {std::make_tuple(&tangentLeft, leftJ, &_leftNull), std::make_tuple(&tangentRight, rightJ, &_rightNull)})
+    for (QorCell* e : *std::get<0>(side)) {
       QorListPtrQorGeometry images, faces;
-      QorShmTopoTools::FindFromTpkJournal(QorGeometry_var(e), side.second, images, QorTpkRequestWithCreation,
+      QorShmTopoTools::FindFromTpkJournal(QorGeometry_var(e), std::get<1>(side), images, QorTpkRequestWithCreation,
                                           QorShmTopoTools::QorExtractLasts);
-      if (GetBooleanJournal())
+      if (_withoutPart)
+        faces = images;
+      else if (GetBooleanJournal())
         QorShmTopoTools::FindFromTpkJournal(images, GetBooleanJournal(), faces, QorTpkRequestWithCreation,
                                             QorShmTopoTools::QorExtractLasts);
       for (QorCell* f : FacesAmong(faces)) {
         _thicken->SetSurfaceForEdge(static_cast<QorEdge*>(e), static_cast<QorFace*>(f)->GetSurface());
-        wallSide.Append(f);
+        wallSide.Append(_withoutPart ? NullFaceOn(static_cast<QorFace*>(f), *std::get<2>(side)) : f);
       }
     }
   _thicken->Run();
@@ -514,7 +531,7 @@ int QorShmTechnoBendOperator::RunNonGenerated()
   }
   if (bend) {
     QorBody_var whole;
-    _boolean = new QorDynCreateBoolean(factory, QorBooleanUnion, part, bend, GetBooleanJournal());
+    if (!_withoutPart) _boolean = new QorDynCreateBoolean(factory, QorBooleanUnion, part, bend, GetBooleanJournal());
     QorListPtrQorCell bendSide;
     if (opJournal)
       for (QorListPtrQorCell* tangents : {&tangentLeft, &tangentRight})
@@ -527,6 +544,10 @@ int QorShmTechnoBendOperator::RunNonGenerated()
     if (bendSide.Size() == wallSide.Size())
       for (int i = 1; i <= bendSide.Size(); ++i)
         QorShmTopoAttrTools::SetLinkedCell(QorCell_var(bendSide[i]), QorCell_var(wallSide[i]));
+    if (_withoutPart) {
+      RemoveTemporaries();
+      return 1;
+    }
     _boolean->Run();
     whole = _boolean->GetResult();
     delete _boolean;
@@ -543,7 +564,7 @@ int QorShmTechnoBendOperator::RunNonGenerated()
       return 0;
     }
   }
-  if (part.Ptr() != _inputSolid.Ptr()) SetBooleanResult(part);
+  if (part && part.Ptr() != _inputSolid.Ptr()) SetBooleanResult(part);
 
   // 13.
   RemoveTemporaries();
