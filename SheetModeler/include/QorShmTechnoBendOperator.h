@@ -10,9 +10,9 @@
 // attribute) to the walls' new end faces.
 //
 // Without the part (SetWithoutPart): the bend solid and the nulls only, the part neither cut nor united
-// (no boolean body). The bend's side faces are set on the nulls' end faces, on whose surfaces the cuts put
-// the walls' new end faces, so that the bend solid and its journal are those made with the part; the side
-// faces are linked to those null faces.
+// (no boolean body; the boolean journal gets the trimmings' reports alone). The bend's side faces are set
+// on the nulls' end faces, on whose surfaces the cuts put the walls' new end faces, so that the bend solid
+// and its journal are those made with the part; each side face is linked to its null's face.
 //
 // Process-wide state: the constructor stores the thickness and a copy of the extremity list where the
 // relief callback reads them (the fillet calls it without any operator context), and the destructor

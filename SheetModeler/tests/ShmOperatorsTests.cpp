@@ -687,6 +687,18 @@ std::vector<QorGeometry*> InputOrigins(QorTpkJournalList* iJournal, QorCell* iFa
   return r;
 }
 
+// The kinds (information numbers) of the journal's items that make or change the cell.
+std::vector<int> ItemsMaking(QorTpkJournalList* iJournal, QorCell* iCell)
+{
+  std::vector<int> r;
+  for (QorTpkJournalItem* it : Items(iJournal, [iCell](QorTpkJournalItem* i) {
+         return i->GetType() != QorTpkDeletion && i->GetLastObjs().Locate(iCell);
+       }))
+    r.push_back(it->GetType() * 100 + InfoOf(it));
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
 TEST_F(ShmBendWithoutPart, TheZoneAndTheNullsAreThoseMadeWithThePart)
 {
   struct Case {
@@ -745,6 +757,8 @@ TEST_F(ShmBendWithoutPart, TheZoneAndTheNullsAreThoseMadeWithThePart)
     for (int i = 1; i <= facesWith.Size(); ++i) {
       const auto o1 = InputOrigins(&with.opJ, facesWith[i], plates), o2 = InputOrigins(&without.opJ, twins[i], plates);
       EXPECT_EQ(o1, o2) << "face " << i << ", " << KindOf(facesWith[i]);
+      EXPECT_EQ(ItemsMaking(&with.opJ, facesWith[i]), ItemsMaking(&without.opJ, twins[i])) << "face " << i;
+      EXPECT_FALSE(ItemsMaking(&with.opJ, facesWith[i]).empty()) << "face " << i;
       traced += o1.empty() ? 0 : 1;
     }
     // All but the two offset faces come from the walls.
@@ -777,5 +791,36 @@ TEST_F(ShmBendWithoutPart, TheZoneAndTheNullsAreThoseMadeWithThePart)
           << "link " << i;
     }
   }
+}
+} // namespace
+
+namespace
+{
+TEST_F(ShmBendWithoutPart, NoPartIsNeeded)
+{
+  // Without the part the operator reads only the walls: no input solid gives the same zone and nulls.
+  MakeBracket(20.0);
+  QorTpkJournalList opJ, leftJ, rightJ, boolJ;
+  QorShmTopoTools::RecordEdgesFromFaces(wall1, plates, &leftJ);
+  QorShmTopoTools::RecordEdgesFromFaces(wall2, plates, &rightJ);
+  QorBody_var bend, left, right, part;
+  const int before = f->GetNumberOfBodies();
+  {
+    QorShmTechnoBendOperator op(f, wall1, wall2, QorBody_var(), QorBody_var(), QorBody_var(), 2.0, 1.0,
+                                QorListValQorISpecObject_var(), &opJ, &leftJ, &rightJ, &boolJ);
+    op.SetWithoutPart(true);
+    ASSERT_EQ(op.Run(), 1);
+    EXPECT_EQ(op.IsPartRefused(), 0);
+    EXPECT_EQ(op.GetShape(bend), 1);
+    EXPECT_EQ(op.GetLeftNull(left), 1);
+    EXPECT_EQ(op.GetRightNull(right), 1);
+    EXPECT_EQ(op.GetBooleanBody(part), 0);
+  }
+  EXPECT_EQ(f->GetNumberOfBodies(), before + 3);
+  const double bendVolume = QorPI / 4.0 * (3.0 * 3.0 - 2.0 * 2.0) * 20.0;
+  EXPECT_NEAR(bend->GetVolume(), bendVolume, 1e-6 * bendVolume);
+  EXPECT_NEAR(left->GetVolume(), 60.0, 1e-6);
+  EXPECT_NEAR(right->GetVolume(), 40.0, 1e-6);
+  EXPECT_EQ(boolJ.GetNumberOfItems(), 0);
 }
 } // namespace
