@@ -3,6 +3,8 @@
 // union), and the same solids made with plain kernel calls in the same run (each corner: the two nulls cut
 // as prisms, the bend added as a revolved sector). Prints both times, the overhead of the operator over the
 // plain kernel calls, and the share of the operator's time spent inside the kernel (sampling profiler).
+// Also the operator without the part (each corner's zone and nulls alone, the walls read from the unbent
+// strip), whose pieces must give the kernel's volume.
 #include "QorShmTechnoBendOperator.h"
 #include "QorShmTopoTools.h"
 
