@@ -90,18 +90,6 @@ QorListPtrQorCell FollowedFaces(const QorBody_var& iWall, QorTpkJournalList* iJo
   return FacesAmong(found);
 }
 
-// The null's face on the surface of a face the null had before it was trimmed: the face itself when the
-// null still has it, else the null's first face on the same surface (planes and cylinders), else the face.
-QorCell* NullFaceOn(QorFace* iFace, const QorBody_var& iNull)
-{
-  if (!iNull || iNull->Contains(iFace) || !iFace->GetSurface()) return iFace;
-  QorListPtrQorCell faces;
-  iNull->GetAllCells(faces, 2);
-  for (QorCell* c : faces)
-    if (iFace->GetSurface()->IsConfused(static_cast<QorFace*>(c)->GetSurface())) return c;
-  return iFace;
-}
-
 void Remove(QorBody_var& ioBody, int iMode = 0)
 {
   if (!ioBody) return;
@@ -492,15 +480,16 @@ int QorShmTechnoBendOperator::RunNonGenerated()
     delete scratch;
   }
   // 12. The bend solid: the fillet faces thickened inwards, its side faces on the walls' new end faces
-  // (without the part, on the null's face made from the tangent edge: the cut puts the new end face on
-  // its surface).
+  // (without the part, on the null's face made from the tangent edge: the cut puts the new end face on its
+  // surface. The trimming leaves that face whole: the other wall's material stays the bend radius away
+  // from it).
   _filletFaces->Freeze();
   _thicken = new QorThickenOp(factory, _filletFaces, -_thickness, opJournal);
   QorListPtrQorCell wallSide;
-  for (auto side : {std::make_tuple(&tangentLeft, leftJ, &_leftNull), std::make_tuple(&tangentRight, rightJ, &_rightNull)})
-    for (QorCell* e : *std::get<0>(side)) {
+  for (auto side : {std::make_pair(&tangentLeft, leftJ), std::make_pair(&tangentRight, rightJ)})
+    for (QorCell* e : *side.first) {
       QorListPtrQorGeometry images, faces;
-      QorShmTopoTools::FindFromTpkJournal(QorGeometry_var(e), std::get<1>(side), images, QorTpkRequestWithCreation,
+      QorShmTopoTools::FindFromTpkJournal(QorGeometry_var(e), side.second, images, QorTpkRequestWithCreation,
                                           QorShmTopoTools::QorExtractLasts);
       if (_withoutPart)
         faces = images;
@@ -509,7 +498,7 @@ int QorShmTechnoBendOperator::RunNonGenerated()
                                             QorShmTopoTools::QorExtractLasts);
       for (QorCell* f : FacesAmong(faces)) {
         _thicken->SetSurfaceForEdge(static_cast<QorEdge*>(e), static_cast<QorFace*>(f)->GetSurface());
-        wallSide.Append(_withoutPart ? NullFaceOn(static_cast<QorFace*>(f), *std::get<2>(side)) : f);
+        wallSide.Append(f);
       }
     }
   _thicken->Run();
