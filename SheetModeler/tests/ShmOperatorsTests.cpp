@@ -743,7 +743,9 @@ TEST_F(ShmBendWithoutPart, TheZoneAndTheNullsAreThoseMadeWithThePart)
     // No part: no boolean body, nothing reported on it, the part as it was, and only the results left.
     EXPECT_EQ(without.booleanBody, 0);
     EXPECT_FALSE(without.part);
-    EXPECT_EQ(f->GetNumberOfBodies() - afterWith, afterWith - before - 1);
+    // The trimming bodies given are cut (the operator replaces them) and what it cut them into removed.
+    EXPECT_EQ(afterWith - before, 4);
+    EXPECT_EQ(f->GetNumberOfBodies() - afterWith, 3);
     EXPECT_NEAR(plates->GetVolume(), platesVolume, 1e-12 * platesVolume);
     if (!closed) {
       EXPECT_EQ(without.boolJ.GetNumberOfItems(), 0);

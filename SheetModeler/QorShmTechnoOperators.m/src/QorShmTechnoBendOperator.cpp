@@ -440,11 +440,14 @@ int QorShmTechnoBendOperator::RunNonGenerated()
   _rightNull = Null(_rightFaces, _secondWall, rightJ, true);
   Remove(_rightFaces);
 
-  // 10. Trimming bodies.
+  // 10. Trimming bodies. What they are cut into is the operator's own, read no further.
+  const QorBody* given[2] = {_firstTrimming.Ptr(), _secondTrimming.Ptr()};
   if (_secondTrimming && _rightNull) Trim(_secondTrimming, _rightNull);
   if (_firstTrimming && _leftNull) Trim(_firstTrimming, _leftNull);
   if (_leftNull && _secondTrimming) Trim(_leftNull, _secondTrimming);
   if (_rightNull && _firstTrimming) Trim(_rightNull, _firstTrimming);
+  if (_firstTrimming.Ptr() != given[0]) Remove(_firstTrimming, 1);
+  if (_secondTrimming.Ptr() != given[1]) Remove(_secondTrimming, 1);
 
   // 11. The part's solid without the nulls. Each null lies in its wall: cuts that remove less than the
   // nulls (the kernel took some of a null's material for outside it, as it may next to a bend of radius
