@@ -714,9 +714,9 @@ TEST_F(ShmBendWithoutPart, TheZoneAndTheNullsAreThoseMadeWithThePart)
       {"90 degrees", false, 90.0, 2.0, 1.0, 20.0, -1, 0.0, 0.0},
       {"135 degrees", false, 135.0, 2.0, 1.0, 20.0, -1, 0.0, 0.0},
       {"135 degrees, thick on a small radius", false, 135.0, 0.5, 3.0, 20.0, -1, 0.0, 0.0},
-      {"60 degrees, the nulls apart", false, 60.0, 2.0, 1.0, 20.0, -1, 0.0, 0.0},
-      {"45 degrees, the nulls overlap", false, 45.0, 1.0, 1.0, 20.0, -1, 0.0, 0.0},
-      {"30 degrees, the nulls overlap", false, 30.0, 0.5, 2.0, 20.0, -1, 0.0, 0.0},
+      {"60 degrees, closed but untrimmed", false, 60.0, 2.0, 1.0, 20.0, -1, 0.0, 0.0},
+      {"45 degrees, the walls trim the overlapping nulls", false, 45.0, 1.0, 1.0, 20.0, -1, 0.0, 0.0},
+      {"30 degrees, the walls trim the overlapping nulls", false, 30.0, 0.5, 2.0, 20.0, -1, 0.0, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
