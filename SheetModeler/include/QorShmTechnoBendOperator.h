@@ -9,6 +9,11 @@
 // bend solid's history; the boolean journal the part's. The bend's side faces are linked (linked-cell
 // attribute) to the walls' new end faces.
 //
+// Without the part (SetWithoutPart): the bend solid and the nulls only, the part neither cut nor united
+// (no boolean body; the boolean journal gets the trimmings' reports alone). The bend's side faces are set
+// on the nulls' end faces, on whose surfaces the cuts put the walls' new end faces, so that the bend solid
+// and its journal are those made with the part; each side face is linked to its null's face.
+//
 // Process-wide state: the constructor stores the thickness and a copy of the extremity list where the
 // relief callback reads them (the fillet calls it without any operator context), and the destructor
 // clears them. So one bend operator exists at a time: create, run, read and delete it before the next.
@@ -40,6 +45,9 @@ public:
   // 1 on success; 0 when no pair of wall shells gave a fillet (nothing reported, no result), or when the
   // part could not be cut and joined to the bend zone exactly (IsPartRefused, no result).
   int Run() override;
+  // Whether the run leaves the part alone (before Run; off by default). Ignored by the generated run.
+  void SetWithoutPart(bool iWithoutPart) { _withoutPart = iWithoutPart; }
+  bool IsWithoutPart() const { return _withoutPart; }
   // Whether the last run made the bend zone but the kernel could not build the part with it: the nulls
   // cut from the part in either order removed different volumes, or a boolean failed.
   int IsPartRefused() const { return _partRefused; }
@@ -99,5 +107,6 @@ private:
   QorBody_var _work, _pair, _leftFaces, _rightFaces, _filletFaces;
   unsigned char _leftNullOwned = 1, _rightNullOwned = 1, _resultOwned = 1, _booleanOwned = 1;
   int _partRefused = 0;
+  bool _withoutPart = false;
 };
 #pragma GCC visibility pop

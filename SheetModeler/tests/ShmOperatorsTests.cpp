@@ -19,7 +19,9 @@
 #include "QorTopologicalOperators/QorSkinWireOperators.h"
 #include "Kernbase/QorImplementationAdapter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 // The bend extremity the tests give: its values are the test's.
 struct TestExtremityValues {
@@ -533,5 +535,294 @@ TEST_F(ShmBend, LimitOptionsAndReliefProfiles)
   EXPECT_NEAR(half->EvalPoint(l.AtRatio(0.5)).DistanceTo(QorMathPoint(-4, 2, 0)), 0.0, 1e-9);
   // The run-out line ends 100 along d1 from the relief's far corner.
   EXPECT_NEAR(curves[3]->EvalPoint(curves[3]->GetLimits().GetEnd()).DistanceTo(QorMathPoint(98, 4, 0)), 0.0, 1e-9);
+}
+} // namespace
+
+namespace
+{
+// One run of the bend operator with or without the part, on the given walls and part; the trimming bodies,
+// when asked, are fresh copies of the plates (the operator replaces them).
+struct BendRun {
+  int run = 0, refused = 0, booleanBody = 0;
+  QorBody_var bend, left, right, part;
+  QorTpkJournalList opJ, leftJ, rightJ, boolJ;
+};
+
+// Two walls of thickness T meeting at an open angle (degrees) with a mitred corner: the first along +x
+// (outer face y = 0), the second from the origin at that angle (its outer face through the z axis), both
+// 40 long, the first W1 wide, the second 20 wide centred across it. Each plate is its own prism; the part
+// is their union.
+class ShmBendWithoutPart : public ShmOperators {
+protected:
+  void MakeCorner(double iAngle, double T, double W1)
+  {
+    t = T;
+    const double a = iAngle * QorPI / 180.0, L = 40.0;
+    const QorMathVector d(std::cos(a), std::sin(a), 0), n(std::sin(a), -std::cos(a), 0);
+    const QorMathPoint o(0, 0, 0), c(T * (1 + std::cos(a)) / std::sin(a), T, 0);
+    z0 = (W1 - 20.0) / 2;
+    plate1 = {o, {L, 0, 0}, {L, T, 0}, c};
+    plate2 = {o, c, o + L * d + T * n, o + L * d};
+    w1 = W1;
+    plates = Union(Plate(plate1, 0.0, W1), Plate(plate2, z0, 20.0));
+    wall1 = OuterFace(QorMathPoint(L / 2, 0, W1 / 2));
+    wall2 = OuterFace(o + (L / 2) * d + QorMathVector(0, 0, z0 + 10.0));
+  }
+  // The L-bracket of the other bend tests: the second plate standing on the first.
+  void MakeBracket(double W1)
+  {
+    t = 1.0;
+    z0 = (W1 - 20.0) / 2;
+    w1 = W1;
+    plate1 = {{0, 0, 0}, {50, 0, 0}, {50, 1, 0}, {0, 1, 0}};
+    plate2 = {{0, 1, 0}, {1, 1, 0}, {1, 30, 0}, {0, 30, 0}};
+    plates = Union(Plate(plate1, 0.0, W1), Plate(plate2, z0, 20.0));
+    wall1 = OuterFace(QorMathPoint(25, 0, W1 / 2));
+    wall2 = OuterFace(QorMathPoint(0, 15, z0 + 10.0));
+  }
+  QorBody_var Plate(const std::vector<QorMathPoint>& iSection, double iZ, double iWidth)
+  {
+    std::vector<QorMathPoint> points;
+    for (const QorMathPoint& p : iSection) points.emplace_back(p.GetX(), p.GetY(), iZ);
+    QorBody_var skin(Face(points));
+    QorTopCreatePrism prism(f, skin, QorMathDirection(0, 0, 1), 0.0, iWidth, nullptr);
+    EXPECT_EQ(prism.Run(), 0);
+    QorBody_var plate(prism.GetResult());
+    f->Remove(skin, 0);
+    return plate;
+  }
+  QorBody_var Union(const QorBody_var& iA, const QorBody_var& iB)
+  {
+    QorDynCreateBoolean u(f, QorBooleanUnion, iA, iB, nullptr);
+    u.SetUnification(0);
+    EXPECT_EQ(u.Run(), 0);
+    return QorBody_var(u.GetResult());
+  }
+  // The part's face through the point, alone in a new body.
+  QorBody_var OuterFace(const QorMathPoint& iPoint)
+  {
+    QorBody_var wall(f->CreateBody());
+    for (QorCell* c : Cells(plates, 2))
+      if (static_cast<QorFace*>(c)->ClassifyPoint(iPoint) <= 0) QorShmTopoTools::AddCell(QorCell_var(c), plates, wall);
+    wall->Complete();
+    EXPECT_EQ(wall->GetNumberOfCells(2), 1);
+    return wall;
+  }
+  void Run(BendRun& oRun, bool iWithoutPart, double R, bool iTrimming, const QorListValQorISpecObject_var& iExtremities)
+  {
+    QorShmTopoTools::RecordEdgesFromFaces(wall1, plates, &oRun.leftJ);
+    QorShmTopoTools::RecordEdgesFromFaces(wall2, plates, &oRun.rightJ);
+    QorBody_var trim1 = iTrimming ? Plate(plate1, 0.0, w1) : QorBody_var();
+    QorBody_var trim2 = iTrimming ? Plate(plate2, z0, 20.0) : QorBody_var();
+    QorShmTechnoBendOperator op(f, wall1, wall2, plates, trim1, trim2, R, t, iExtremities, &oRun.opJ, &oRun.leftJ,
+                                &oRun.rightJ, &oRun.boolJ);
+    op.SetWithoutPart(iWithoutPart);
+    oRun.run = op.Run();
+    oRun.refused = op.IsPartRefused();
+    op.GetShape(oRun.bend);
+    op.GetLeftNull(oRun.left);
+    op.GetRightNull(oRun.right);
+    oRun.booleanBody = op.GetBooleanBody(oRun.part);
+  }
+  double t = 1.0, z0 = 0.0, w1 = 20.0;
+  std::vector<QorMathPoint> plate1, plate2;
+  QorBody_var plates, wall1, wall2;
+};
+
+// The surface kind of a face.
+std::string KindOf(QorCell* iFace) { return static_cast<QorFace*>(iFace)->GetSurface()->IsA(); }
+
+// Two solids alike: volume to 1e-9 relative, as many faces and edges, each face of one matched by a face
+// of the other on a confused surface of the same kind with the same box (to 1e-7 of the solid's size),
+// one to one. Answers the matched faces of the second solid in the order of the first's.
+QorListPtrQorCell ExpectSameSolid(const QorBody_var& iA, const QorBody_var& iB, const char* iWhat)
+{
+  QorListPtrQorCell matched;
+  if (!iA || !iB) {
+    ADD_FAILURE() << iWhat << ": missing solid";
+    return matched;
+  }
+  EXPECT_NEAR(iB->GetVolume(), iA->GetVolume(), 1e-9 * iA->GetVolume()) << iWhat;
+  EXPECT_EQ(iB->GetNumberOfCells(2), iA->GetNumberOfCells(2)) << iWhat;
+  EXPECT_EQ(iB->GetNumberOfCells(1), iA->GetNumberOfCells(1)) << iWhat;
+  EXPECT_EQ(iB->GetNumberOfCells(3), iA->GetNumberOfCells(3)) << iWhat;
+  EXPECT_EQ(iB->Check(), 0) << iWhat;
+  const QorMathBox box = iA->GetBoundingBox();
+  const double tol = 1e-7 * std::max(1.0, box.GetLow().DistanceTo(box.GetHigh()));
+  auto sameBox = [tol](const QorMathBox& p, const QorMathBox& q) {
+    return p.GetLow().DistanceTo(q.GetLow()) <= tol && p.GetHigh().DistanceTo(q.GetHigh()) <= tol;
+  };
+  const QorListPtrQorCell facesB = Cells(iB, 2);
+  for (QorCell* fa : Cells(iA, 2)) {
+    QorCell* found = nullptr;
+    int count = 0;
+    // Planes and cylinders on the same place; other surfaces by their area.
+    QorFace* a = static_cast<QorFace*>(fa);
+    const bool elementary = dynamic_cast<QorPlane*>(a->GetSurface()) || dynamic_cast<QorCylinder*>(a->GetSurface());
+    for (QorCell* fb : facesB) {
+      QorFace* b = static_cast<QorFace*>(fb);
+      if (KindOf(fa) == KindOf(fb) && sameBox(fa->GetBoundingBox(), fb->GetBoundingBox()) &&
+          (elementary ? a->GetSurface()->IsConfused(b->GetSurface()) != 0
+                      : std::fabs(a->GetArea() - b->GetArea()) <= 1e-9 * a->GetArea()))
+        found = fb, ++count;
+    }
+    EXPECT_EQ(count, 1) << iWhat << ": a " << KindOf(fa) << " face matched " << count << " times";
+    if (found) {
+      EXPECT_FALSE(matched.Locate(found)) << iWhat;
+    }
+    matched.Append(found);
+  }
+  return matched;
+}
+
+// The cells a face of the bend solid comes from in the operator's journal that belong to the inputs.
+std::vector<QorGeometry*> InputOrigins(QorTpkJournalList* iJournal, QorCell* iFace, const QorBody_var& iPlates)
+{
+  QorListPtrQorGeometry firsts;
+  iJournal->FindFirsts(iFace, firsts, QorTpkRequestWithCreation);
+  std::vector<QorGeometry*> r;
+  for (QorGeometry* g : firsts)
+    if (g->IsACell() && iPlates->Contains(static_cast<QorCell*>(g))) r.push_back(g);
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+// The kinds (information numbers) of the journal's items that make or change the cell.
+std::vector<int> ItemsMaking(QorTpkJournalList* iJournal, QorCell* iCell)
+{
+  std::vector<int> r;
+  for (QorTpkJournalItem* it : Items(iJournal, [iCell](QorTpkJournalItem* i) {
+         return i->GetType() != QorTpkDeletion && i->GetLastObjs().Locate(iCell);
+       }))
+    r.push_back(it->GetType() * 100 + InfoOf(it));
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+TEST_F(ShmBendWithoutPart, TheZoneAndTheNullsAreThoseMadeWithThePart)
+{
+  struct Case {
+    const char* what;
+    bool bracket;  // the L-bracket of the other tests, else the mitred corner
+    double angle, R, T, W1;
+    int extremity; // -1: none
+    double radial, axial;
+  } cases[] = {
+      {"the L-bracket", true, 90.0, 2.0, 1.0, 20.0, -1, 0.0, 0.0},
+      {"the L-bracket, square reliefs on the wider wall", true, 90.0, 2.0, 1.0, 40.0, 1, 2.0, 4.0},
+      {"the L-bracket, round reliefs on the wider wall", true, 90.0, 2.0, 1.0, 40.0, 2, 2.0, 4.0},
+      {"90 degrees", false, 90.0, 2.0, 1.0, 20.0, -1, 0.0, 0.0},
+      {"135 degrees", false, 135.0, 2.0, 1.0, 20.0, -1, 0.0, 0.0},
+      {"135 degrees, thick on a small radius", false, 135.0, 0.5, 3.0, 20.0, -1, 0.0, 0.0},
+      {"60 degrees, closed but untrimmed", false, 60.0, 2.0, 1.0, 20.0, -1, 0.0, 0.0},
+      {"45 degrees, the walls trim the overlapping nulls", false, 45.0, 1.0, 1.0, 20.0, -1, 0.0, 0.0},
+      {"30 degrees, the walls trim the overlapping nulls", false, 30.0, 0.5, 2.0, 20.0, -1, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.bracket)
+      MakeBracket(c.W1);
+    else
+      MakeCorner(c.angle, c.T, c.W1);
+    ASSERT_TRUE(plates && wall1 && wall2);
+    const double platesVolume = plates->GetVolume();
+    QorListValQorISpecObject_var extremities =
+        c.extremity < 0 ? QorListValQorISpecObject_var() : Extremity(c.extremity, c.radial, c.axial);
+    // The walls' own material trims the nulls where they overlap, as the folded build gives it.
+    const double a = c.angle * QorPI / 180.0;
+    const bool closed = c.angle < 90.0 && (c.R - (c.R + c.T) * std::cos(a)) / std::sin(a) < 0;
+    BendRun with, without;
+    const int before = f->GetNumberOfBodies();
+    Run(with, false, c.R, closed, extremities);
+    const int afterWith = f->GetNumberOfBodies();
+    Run(without, true, c.R, closed, extremities);
+    ASSERT_EQ(with.run, 1);
+    ASSERT_EQ(with.booleanBody, 1);
+    EXPECT_EQ(without.run, 1);
+    EXPECT_EQ(without.refused, 0);
+    // No part: no boolean body, nothing reported on it, the part as it was, and only the results left.
+    EXPECT_EQ(without.booleanBody, 0);
+    EXPECT_FALSE(without.part);
+    // The trimming bodies given are cut (the operator replaces them) and what it cut them into removed.
+    EXPECT_EQ(afterWith - before, 4);
+    EXPECT_EQ(f->GetNumberOfBodies() - afterWith, 3);
+    EXPECT_NEAR(plates->GetVolume(), platesVolume, 1e-12 * platesVolume);
+    if (!closed) {
+      EXPECT_EQ(without.boolJ.GetNumberOfItems(), 0);
+    }
+
+    // The zone: the same solid, and the same origins among the inputs for each face (its names).
+    const QorListPtrQorCell twins = ExpectSameSolid(with.bend, without.bend, "bend zone");
+    const QorListPtrQorCell facesWith = Cells(with.bend, 2);
+    if (twins.Size() != facesWith.Size() || twins.Locate(nullptr)) continue;
+    int traced = 0;
+    for (int i = 1; i <= facesWith.Size(); ++i) {
+      const auto o1 = InputOrigins(&with.opJ, facesWith[i], plates), o2 = InputOrigins(&without.opJ, twins[i], plates);
+      EXPECT_EQ(o1, o2) << "face " << i << ", " << KindOf(facesWith[i]);
+      EXPECT_EQ(ItemsMaking(&with.opJ, facesWith[i]), ItemsMaking(&without.opJ, twins[i])) << "face " << i;
+      EXPECT_FALSE(ItemsMaking(&with.opJ, facesWith[i]).empty()) << "face " << i;
+      traced += o1.empty() ? 0 : 1;
+    }
+    // All but the two offset faces come from the walls.
+    EXPECT_EQ(traced, facesWith.Size() - 2);
+    // The nulls: the same solids.
+    ExpectSameSolid(with.left, without.left, "left null");
+    ExpectSameSolid(with.right, without.right, "right null");
+
+    // Each side face made from a tangent edge is linked to a face of its wall's null on which it lies
+    // (with the part, to the same place: but the part links none where a trace gives it two faces).
+    QorListPtrQorCell fromWith, toWith, fromWithout, toWithout;
+    QorShmTopoAttrTools::GetLinkedCells(f, with.bend, fromWith, toWith, 2);
+    QorShmTopoAttrTools::GetLinkedCells(f, without.bend, fromWithout, toWithout, 2);
+    EXPECT_EQ(fromWithout.Size(), 2);
+    for (int i = 1; i <= fromWithout.Size(); ++i) {
+      QorFace* side = static_cast<QorFace*>(fromWithout[i]);
+      QorFace* linked = static_cast<QorFace*>(toWithout[i]);
+      EXPECT_TRUE(without.left->Contains(linked) != without.right->Contains(linked)) << "link " << i;
+      EXPECT_TRUE(linked->GetSurface()->IsConfused(side->GetSurface())) << "link " << i;
+    }
+    if (fromWith.Size() == 0) continue;
+    ASSERT_EQ(fromWithout.Size(), fromWith.Size());
+    for (int i = 1; i <= fromWith.Size(); ++i) {
+      const int k = facesWith.Locate(fromWith[i]);
+      ASSERT_GT(k, 0);
+      const int j = fromWithout.Locate(twins[k]);
+      ASSERT_GT(j, 0) << "the twin of linked face " << i << " is not linked";
+      QorCell* linked = toWithout[j];
+      EXPECT_TRUE(static_cast<QorFace*>(linked)->GetSurface()->IsConfused(static_cast<QorFace*>(toWith[i])->GetSurface()))
+          << "link " << i;
+    }
+  }
+}
+} // namespace
+
+namespace
+{
+TEST_F(ShmBendWithoutPart, NoPartIsNeeded)
+{
+  // Without the part the operator reads only the walls: no input solid gives the same zone and nulls.
+  MakeBracket(20.0);
+  QorTpkJournalList opJ, leftJ, rightJ, boolJ;
+  QorShmTopoTools::RecordEdgesFromFaces(wall1, plates, &leftJ);
+  QorShmTopoTools::RecordEdgesFromFaces(wall2, plates, &rightJ);
+  QorBody_var bend, left, right, part;
+  const int before = f->GetNumberOfBodies();
+  {
+    QorShmTechnoBendOperator op(f, wall1, wall2, QorBody_var(), QorBody_var(), QorBody_var(), 2.0, 1.0,
+                                QorListValQorISpecObject_var(), &opJ, &leftJ, &rightJ, &boolJ);
+    op.SetWithoutPart(true);
+    ASSERT_EQ(op.Run(), 1);
+    EXPECT_EQ(op.IsPartRefused(), 0);
+    EXPECT_EQ(op.GetShape(bend), 1);
+    EXPECT_EQ(op.GetLeftNull(left), 1);
+    EXPECT_EQ(op.GetRightNull(right), 1);
+    EXPECT_EQ(op.GetBooleanBody(part), 0);
+  }
+  EXPECT_EQ(f->GetNumberOfBodies(), before + 3);
+  const double bendVolume = QorPI / 4.0 * (3.0 * 3.0 - 2.0 * 2.0) * 20.0;
+  EXPECT_NEAR(bend->GetVolume(), bendVolume, 1e-6 * bendVolume);
+  EXPECT_NEAR(left->GetVolume(), 60.0, 1e-6);
+  EXPECT_NEAR(right->GetVolume(), 40.0, 1e-6);
+  EXPECT_EQ(boolJ.GetNumberOfItems(), 0);
 }
 } // namespace

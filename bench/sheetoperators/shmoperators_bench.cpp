@@ -3,6 +3,8 @@
 // union), and the same solids made with plain kernel calls in the same run (each corner: the two nulls cut
 // as prisms, the bend added as a revolved sector). Prints both times, the overhead of the operator over the
 // plain kernel calls, and the share of the operator's time spent inside the kernel (sampling profiler).
+// Also the operator without the part (each corner's zone and nulls alone, the walls read from the unbent
+// strip), whose pieces must give the kernel's volume.
 #include "QorShmTechnoBendOperator.h"
 #include "QorShmTopoTools.h"
 
@@ -125,6 +127,51 @@ int ByOperator(QorGeoFactory* f, const Strip& s, double& oVolume)
   return done;
 }
 
+// The strip's bend zones and nulls by the bend operator without the part, each corner's walls taken from
+// the unbent strip; answers the number of bends made, and the volume of the strip put together from them
+// (each corner's nulls overlap on the corner's T x T square).
+int ByOperatorWithoutPart(QorGeoFactory* f, const Strip& s, double& oVolume)
+{
+  QorBody_var part(QorOcct::MakeBody(f, s.Solid()));
+  oVolume = part->GetVolume();
+  int done = 0;
+  for (int k = 1; k <= s.bends; ++k) {
+    gp_Pnt2d S;
+    gp_Vec2d a, b;
+    s.Corner(k, S, a, b);
+    const double d = s.L / 2 - s.R - s.T - 1.0;
+    QorCell* o1 = FaceAt(part, QorMathPoint(S.X() + d * a.X(), S.Y() + d * a.Y(), s.W / 2));
+    QorCell* o2 = FaceAt(part, QorMathPoint(S.X() + d * b.X(), S.Y() + d * b.Y(), s.W / 2));
+    if (!o1 || !o2) break;
+    QorBody_var wall1(f->CreateBody()), wall2(f->CreateBody());
+    QorShmTopoTools::AddCell(QorCell_var(o1), part, wall1);
+    QorShmTopoTools::AddCell(QorCell_var(o2), part, wall2);
+    wall1->Complete();
+    wall2->Complete();
+    QorTpkJournalList opJ, leftJ, rightJ, boolJ;
+    QorShmTopoTools::RecordEdgesFromFaces(wall1, part, &leftJ);
+    QorShmTopoTools::RecordEdgesFromFaces(wall2, part, &rightJ);
+    QorBody_var zone, left, right;
+    {
+      QorShmTechnoBendOperator op(f, wall1, wall2, part, QorBody_var(), QorBody_var(), s.R, s.T,
+                                  QorListValQorISpecObject_var(), &opJ, &leftJ, &rightJ, &boolJ);
+      op.SetWithoutPart(true);
+      if (op.Run() != 1) break;
+      op.GetShape(zone);
+      op.GetLeftNull(left);
+      op.GetRightNull(right);
+    }
+    f->Remove(wall1, 0);
+    f->Remove(wall2, 0);
+    if (!zone || !left || !right) break;
+    oVolume += zone->GetVolume() - left->GetVolume() - right->GetVolume() + s.T * s.T * s.W;
+    for (QorBody_var* r : {&zone, &left, &right}) f->Remove(*r, 0);
+    ++done;
+  }
+  f->Remove(part, 0);
+  return done;
+}
+
 // A boolean of the kernel, with the settings of the platform's booleans when asked (fuzzy value 1e-5 mm,
 // arguments left untouched).
 template <class Op>
@@ -200,6 +247,11 @@ int main(int argc, char** argv)
   std::printf("%d-bend strip: operator %d bends, %.3f mm3; kernel %.3f mm3; %d bodies left in the factory\n", bends,
               made, vOp, vKernel, f->GetNumberOfBodies());
 
+  double vPieces = 0.0;
+  const int pieces = ByOperatorWithoutPart(f, strip, vPieces);
+  std::printf("without the part: %d bends, the strip put together from the pieces %.3f mm3; %d bodies left\n", pieces,
+              vPieces, f->GetNumberOfBodies());
+
   Share share;
   share.Begin();
   auto t0 = std::chrono::steady_clock::now();
@@ -210,14 +262,21 @@ int main(int argc, char** argv)
   auto t2 = std::chrono::steady_clock::now();
   for (int i = 0; i < repeats; ++i) ByKernel(strip, true);
   auto t3 = std::chrono::steady_clock::now();
+  for (int i = 0; i < repeats; ++i) ByOperatorWithoutPart(f, strip, vPieces);
+  auto t4 = std::chrono::steady_clock::now();
+  const double alone = Ms(t4 - t3) / repeats;
   const double op = Ms(t1 - t0) / repeats, kernel = Ms(t2 - t1) / repeats, fuzzy = Ms(t3 - t2) / repeats;
   std::printf("bend operator                          %9.1f ms per strip  (%6.2f ms per bend)\n", op, op / bends);
   std::printf("plain kernel calls, default booleans   %9.1f ms per strip  (%6.2f ms per bend)  operator %+6.1f %%\n",
               kernel, kernel / bends, kernel > 0 ? 100.0 * (op - kernel) / kernel : 0.0);
   std::printf("plain kernel calls, platform booleans  %9.1f ms per strip  (%6.2f ms per bend)  operator %+6.1f %%\n",
               fuzzy, fuzzy / bends, fuzzy > 0 ? 100.0 * (op - fuzzy) / fuzzy : 0.0);
+  std::printf("bend operator without the part           %9.1f ms per strip  (%6.2f ms per bend)\n", alone, alone / bends);
   std::printf("operator's time inside the kernel %5.1f %%, platform layer %5.1f %%, other %5.1f %%  (%ld samples)\n",
               100.0 * share.Fraction(kKernel), 100.0 * share.Fraction(kPlatform),
               100.0 * (share.Fraction(kDriver) + share.Fraction(kUnknown)), share.Total());
-  return made == bends && std::fabs(vOp - vKernel) < 1e-6 * vKernel ? 0 : 1;
+  return made == bends && pieces == bends && std::fabs(vOp - vKernel) < 1e-6 * vKernel &&
+                 std::fabs(vPieces - vKernel) < 1e-6 * vKernel
+             ? 0
+             : 1;
 }

@@ -125,7 +125,7 @@ QorShmTechnoBendOperator::QorShmTechnoBendOperator(const QorShmTechnoBendOperato
       _inputSolid(iOther._inputSolid), _generated(iOther._generated), _generatedSkin(iOther._generatedSkin),
       _radius(iOther._radius), _thickness(iOther._thickness), _extremities(iOther._extremities),
       _firstTrimming(iOther._firstTrimming), _secondTrimming(iOther._secondTrimming), _leftJournal(iOther._leftJournal),
-      _rightJournal(iOther._rightJournal)
+      _rightJournal(iOther._rightJournal), _withoutPart(iOther._withoutPart)
 {
   // The copy owns none of the original's temporaries or results.
   _leftNullOwned = _rightNullOwned = 0;
@@ -147,6 +147,7 @@ QorShmTechnoBendOperator& QorShmTechnoBendOperator::operator=(const QorShmTechno
   _secondTrimming = iOther._secondTrimming;
   _leftJournal = iOther._leftJournal;
   _rightJournal = iOther._rightJournal;
+  _withoutPart = iOther._withoutPart;
   _leftNull = _rightNull = QorBody_var();
   _leftNullOwned = _rightNullOwned = 0;
   return *this;
@@ -439,22 +440,25 @@ int QorShmTechnoBendOperator::RunNonGenerated()
   _rightNull = Null(_rightFaces, _secondWall, rightJ, true);
   Remove(_rightFaces);
 
-  // 10. Trimming bodies.
+  // 10. Trimming bodies. What they are cut into is the operator's own, read no further.
+  const QorBody* given[2] = {_firstTrimming.Ptr(), _secondTrimming.Ptr()};
   if (_secondTrimming && _rightNull) Trim(_secondTrimming, _rightNull);
   if (_firstTrimming && _leftNull) Trim(_firstTrimming, _leftNull);
   if (_leftNull && _secondTrimming) Trim(_leftNull, _secondTrimming);
   if (_rightNull && _firstTrimming) Trim(_rightNull, _firstTrimming);
+  if (_firstTrimming.Ptr() != given[0]) Remove(_firstTrimming, 1);
+  if (_secondTrimming.Ptr() != given[1]) Remove(_secondTrimming, 1);
 
   // 11. The part's solid without the nulls. Each null lies in its wall: cuts that remove less than the
   // nulls (the kernel took some of a null's material for outside it, as it may next to a bend of radius
   // 1e-4 elsewhere on the part) are made again in the other order, which replaces them when it removes the
   // nulls whole. Both orders removing the same (the part had less material there) keep the first; orders
-  // that disagree, or a failed boolean, refuse the part.
+  // that disagree, or a failed boolean, refuse the part. Without the part, nothing.
   QorTpkJournalList* booleans = GetBooleanJournal();
   const int reported = booleans ? booleans->GetNumberOfElements() : 0;
   double removed[2] = {0, 0}, both = -1.0;
-  QorBody_var part = CutNulls(false, removed, booleans);
-  if (!part || !CutsWhole(false, removed, both)) {
+  QorBody_var part = _withoutPart ? QorBody_var() : CutNulls(false, removed, booleans);
+  if (!_withoutPart && (!part || !CutsWhole(false, removed, both))) {
     double again[2] = {0, 0};
     QorTpkJournalList* scratch = booleans ? new QorTpkJournalList : nullptr;
     QorBody_var other = CutNulls(true, again, scratch);
@@ -478,7 +482,10 @@ int QorShmTechnoBendOperator::RunNonGenerated()
     }
     delete scratch;
   }
-  // 12. The bend solid: the fillet faces thickened inwards, its side faces on the walls' new end faces.
+  // 12. The bend solid: the fillet faces thickened inwards, its side faces on the walls' new end faces
+  // (without the part, on the null's face made from the tangent edge: the cut puts the new end face on its
+  // surface. The trimming leaves that face whole: the other wall's material stays the bend radius away
+  // from it).
   _filletFaces->Freeze();
   _thicken = new QorThickenOp(factory, _filletFaces, -_thickness, opJournal);
   QorListPtrQorCell wallSide;
@@ -487,7 +494,9 @@ int QorShmTechnoBendOperator::RunNonGenerated()
       QorListPtrQorGeometry images, faces;
       QorShmTopoTools::FindFromTpkJournal(QorGeometry_var(e), side.second, images, QorTpkRequestWithCreation,
                                           QorShmTopoTools::QorExtractLasts);
-      if (GetBooleanJournal())
+      if (_withoutPart)
+        faces = images;
+      else if (GetBooleanJournal())
         QorShmTopoTools::FindFromTpkJournal(images, GetBooleanJournal(), faces, QorTpkRequestWithCreation,
                                             QorShmTopoTools::QorExtractLasts);
       for (QorCell* f : FacesAmong(faces)) {
@@ -514,7 +523,7 @@ int QorShmTechnoBendOperator::RunNonGenerated()
   }
   if (bend) {
     QorBody_var whole;
-    _boolean = new QorDynCreateBoolean(factory, QorBooleanUnion, part, bend, GetBooleanJournal());
+    if (!_withoutPart) _boolean = new QorDynCreateBoolean(factory, QorBooleanUnion, part, bend, GetBooleanJournal());
     QorListPtrQorCell bendSide;
     if (opJournal)
       for (QorListPtrQorCell* tangents : {&tangentLeft, &tangentRight})
@@ -527,6 +536,10 @@ int QorShmTechnoBendOperator::RunNonGenerated()
     if (bendSide.Size() == wallSide.Size())
       for (int i = 1; i <= bendSide.Size(); ++i)
         QorShmTopoAttrTools::SetLinkedCell(QorCell_var(bendSide[i]), QorCell_var(wallSide[i]));
+    if (_withoutPart) {
+      RemoveTemporaries();
+      return 1;
+    }
     _boolean->Run();
     whole = _boolean->GetResult();
     delete _boolean;
@@ -543,7 +556,7 @@ int QorShmTechnoBendOperator::RunNonGenerated()
       return 0;
     }
   }
-  if (part.Ptr() != _inputSolid.Ptr()) SetBooleanResult(part);
+  if (part && part.Ptr() != _inputSolid.Ptr()) SetBooleanResult(part);
 
   // 13.
   RemoveTemporaries();
