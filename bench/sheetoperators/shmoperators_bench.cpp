@@ -87,27 +87,38 @@ QorCell* FaceAt(QorBody* part, const QorMathPoint& p)
   return best;
 }
 
+// The outer faces of corner k's two walls in the part, each as a body of its own, their edges recorded in the
+// walls' journals; false when one is not found.
+bool CornerWalls(QorGeoFactory* f, const Strip& s, int k, const QorBody_var& part, QorBody_var& oWall1,
+                 QorBody_var& oWall2, QorTpkJournalList& ioLeft, QorTpkJournalList& ioRight)
+{
+  gp_Pnt2d S;
+  gp_Vec2d a, b;
+  s.Corner(k, S, a, b);
+  const double d = s.L / 2 - s.R - s.T - 1.0;
+  QorCell* o1 = FaceAt(part, QorMathPoint(S.X() + d * a.X(), S.Y() + d * a.Y(), s.W / 2));
+  QorCell* o2 = FaceAt(part, QorMathPoint(S.X() + d * b.X(), S.Y() + d * b.Y(), s.W / 2));
+  if (!o1 || !o2) return false;
+  oWall1 = f->CreateBody();
+  oWall2 = f->CreateBody();
+  QorShmTopoTools::AddCell(QorCell_var(o1), part, oWall1);
+  QorShmTopoTools::AddCell(QorCell_var(o2), part, oWall2);
+  oWall1->Complete();
+  oWall2->Complete();
+  QorShmTopoTools::RecordEdgesFromFaces(oWall1, part, &ioLeft);
+  QorShmTopoTools::RecordEdgesFromFaces(oWall2, part, &ioRight);
+  return true;
+}
+
 // The strip bent by the bend operator; answers the number of bends made.
 int ByOperator(QorGeoFactory* f, const Strip& s, double& oVolume)
 {
   QorBody_var part(QorOcct::MakeBody(f, s.Solid()));
   int done = 0;
   for (int k = 1; k <= s.bends; ++k) {
-    gp_Pnt2d S;
-    gp_Vec2d a, b;
-    s.Corner(k, S, a, b);
-    const double d = s.L / 2 - s.R - s.T - 1.0;
-    QorCell* o1 = FaceAt(part, QorMathPoint(S.X() + d * a.X(), S.Y() + d * a.Y(), s.W / 2));
-    QorCell* o2 = FaceAt(part, QorMathPoint(S.X() + d * b.X(), S.Y() + d * b.Y(), s.W / 2));
-    if (!o1 || !o2) break;
-    QorBody_var wall1(f->CreateBody()), wall2(f->CreateBody());
-    QorShmTopoTools::AddCell(QorCell_var(o1), part, wall1);
-    QorShmTopoTools::AddCell(QorCell_var(o2), part, wall2);
-    wall1->Complete();
-    wall2->Complete();
+    QorBody_var wall1, wall2;
     QorTpkJournalList opJ, leftJ, rightJ, boolJ;
-    QorShmTopoTools::RecordEdgesFromFaces(wall1, part, &leftJ);
-    QorShmTopoTools::RecordEdgesFromFaces(wall2, part, &rightJ);
+    if (!CornerWalls(f, s, k, part, wall1, wall2, leftJ, rightJ)) break;
     QorBody_var next;
     {
       QorShmTechnoBendOperator op(f, wall1, wall2, part, QorBody_var(), QorBody_var(), s.R, s.T,
@@ -136,21 +147,9 @@ int ByOperatorWithoutPart(QorGeoFactory* f, const Strip& s, double& oVolume)
   oVolume = part->GetVolume();
   int done = 0;
   for (int k = 1; k <= s.bends; ++k) {
-    gp_Pnt2d S;
-    gp_Vec2d a, b;
-    s.Corner(k, S, a, b);
-    const double d = s.L / 2 - s.R - s.T - 1.0;
-    QorCell* o1 = FaceAt(part, QorMathPoint(S.X() + d * a.X(), S.Y() + d * a.Y(), s.W / 2));
-    QorCell* o2 = FaceAt(part, QorMathPoint(S.X() + d * b.X(), S.Y() + d * b.Y(), s.W / 2));
-    if (!o1 || !o2) break;
-    QorBody_var wall1(f->CreateBody()), wall2(f->CreateBody());
-    QorShmTopoTools::AddCell(QorCell_var(o1), part, wall1);
-    QorShmTopoTools::AddCell(QorCell_var(o2), part, wall2);
-    wall1->Complete();
-    wall2->Complete();
+    QorBody_var wall1, wall2;
     QorTpkJournalList opJ, leftJ, rightJ, boolJ;
-    QorShmTopoTools::RecordEdgesFromFaces(wall1, part, &leftJ);
-    QorShmTopoTools::RecordEdgesFromFaces(wall2, part, &rightJ);
+    if (!CornerWalls(f, s, k, part, wall1, wall2, leftJ, rightJ)) break;
     QorBody_var zone, left, right;
     {
       QorShmTechnoBendOperator op(f, wall1, wall2, part, QorBody_var(), QorBody_var(), s.R, s.T,
