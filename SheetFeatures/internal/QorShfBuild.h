@@ -83,6 +83,11 @@ QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature);
 // does; answers whether it is deactivated.
 bool QorShfFlatPassThroughWhenInactive(QorMfShapeFeature& iBuild);
 
+// Whether a flat-pattern build stores its flattened view to be made when read (its unmerged flattened view put
+// together: QorMfStoreResultWhenRead) instead of making it by the chain's booleans: everywhere but in a document
+// built by the chain (QorMfChainOrder::IsBuiltByTheChain). iObject: the build feature or its feature.
+bool QorShfFlatWhenRead(const QorISpecObject_var& iObject);
+
 // The end of a successful build: the dimension display of the feature refreshed and the QorModify event
 // sent for it.
 void QorShfBuildDone(const QorISpecObject_var& iBuildFeature);

@@ -104,7 +104,7 @@ struct QorShfFlatPiece {
   QorISpecObject_var before;
   QorBody_var beforeBody;
   // The flattened view is stored to be made when read (its unmerged flattened view put together): its input is
-  // not read, and the mapping gets none.
+  // not read, and the mapping gets no body for it (made[2] null) and makes none.
   bool flatWhenRead = false;
   // iOwnFirst: the own development's body is made before the views' ones. iFlatWhenRead: see flatWhenRead.
   QorShfFlatPiece(const QorIShmComponent_var& iComponent, QorShfFlatRun& ioRun, bool iOwnFirst,

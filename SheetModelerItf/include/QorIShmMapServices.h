@@ -1,7 +1,7 @@
 #pragma once
 // QorIShmMapServices: flatten and unflatten services per feature kind; each fills output bodies with their
-// journals. FlatBend and FlatFlange make no flattened part when oFlat is null on entry (the part is then put
-// together from the unmerged flattened pieces when read) and leave it null.
+// journals. FlatWall, FlatBend and FlatFlange make no flattened part when oFlat is null on entry (the part is
+// then put together from the unmerged flattened pieces when read) and leave it null.
 #pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
 #include "Kernbase/QorTie.h"

@@ -18,7 +18,6 @@
 #include "QorShmMapTools.h"
 
 #include "Kernbase/QorDictionary.h"
-#include "QorMechanicalModeler/QorMfChainOrder.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 
 class QorShfBend_FP : public QorMfShapeFeature {
@@ -56,7 +55,7 @@ int QorShfBend_FP::Build()
     onFolded->GetNegativeShape(2, right);
     QorBody_var foldedResult = QorShfTools::GetDualShape(self);
     // The flattened part the chain makes, read only then: another build reads it only if it needs it.
-    const bool chain = QorMfChainOrder::IsBuiltByTheChain(self);
+    const bool chain = !QorShfFlatWhenRead(self);
     QorBody_var umFoldedIn = QorShfTools::GetBodyIn(self, 2), umFlatIn = QorShfTools::GetBodyIn(self, 3),
                 flatIn = chain ? QorShfTools::GetBodyIn(self, 1) : QorBody_var();
 

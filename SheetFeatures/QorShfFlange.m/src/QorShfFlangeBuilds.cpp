@@ -19,7 +19,6 @@
 #include "ShfAttributeNameTable.h"
 
 #include "Kernbase/QorDictionary.h"
-#include "QorMechanicalModeler/QorMfChainOrder.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 
 class QorShfFlange_FD : public QorShfWallLikeBuild {
@@ -142,9 +141,7 @@ void QorShfFlange_FP::Develop(QorShfBuildContext& c, QorShfFlatRun& run, const Q
   flange->GetOrientThickFlange(side);
   const double signedThickness = static_cast<short>(side) * thickness;
 
-  // The flattened view is the pieces put together when read, but where the document is built by the chain.
-  QorShfFlatPiece piece(iComponent, run, false, !QorMfChainOrder::IsBuiltByTheChain(static_cast<QorBaseUnknown*>(iFlange)));
-  if (piece.flatWhenRead) piece.made[2] = QorBody_var();
+  QorShfFlatPiece piece(iComponent, run, false, QorShfFlatWhenRead(iFlange));
   QorBody_var foldedBody = QorShfSingleBody(folded);
   QorIShmMapListTransfo_var list;
   flange->GetListTransfo(list);

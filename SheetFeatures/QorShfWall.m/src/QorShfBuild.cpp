@@ -14,6 +14,7 @@
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorEnv.h"
+#include "QorMechanicalModeler/QorMfChainOrder.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
@@ -22,9 +23,9 @@
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include <cmath>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorShfFoldedBuild, QorMfShapeFeature, QorKindDataExtension, "QorNull", "SheetFeatures")
@@ -171,7 +172,7 @@ QorBody* AssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, Q
     if (result) QorShmMapTools::AddDomains(QorIContainer_var(), QorBody_var(result), all, QorISpecObject_var(), nullptr);
     QorShmMapTools::AddDomains(QorIContainer_var(), apart, all, QorISpecObject_var(), nullptr);
     all->Complete();
-    if (result) factory->Remove(result, 0);
+    if (result) factory->Remove(result);
     result = all.Ptr();
   }
   if (result && journal) {
@@ -311,6 +312,11 @@ bool QorShfFlatPassThroughWhenInactive(QorMfShapeFeature& iBuild)
     if (out) QorMfSetResultBodies(out, in ? QorMfGetResultBodies(in) : QorListValQorBaseUnknown_var());
   }
   return true;
+}
+
+bool QorShfFlatWhenRead(const QorISpecObject_var& iObject)
+{
+  return !QorMfChainOrder::IsBuiltByTheChain(static_cast<QorBaseUnknown*>(iObject));
 }
 
 void QorShfBuildDone(const QorISpecObject_var& iBuildFeature)

@@ -76,7 +76,7 @@ QorShfFlatPiece::QorShfFlatPiece(const QorIShmComponent_var& iComponent, QorShfF
   }
   for (int k = 0; k < 4; ++k) {
     const int i = iOwnFirst ? (k + 3) % 4 : k;
-    made[i] = QorBody_var(ioRun.NewBody());
+    if (i != 2 || !flatWhenRead) made[i] = QorBody_var(ioRun.NewBody());
     journal[i] = ioRun.NewJournal();
   }
 }

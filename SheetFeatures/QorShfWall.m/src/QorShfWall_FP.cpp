@@ -17,7 +17,6 @@
 #include "QorShmMapTools.h"
 
 #include "Kernbase/QorDictionary.h"
-#include "QorMechanicalModeler/QorMfChainOrder.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include <utility>
@@ -119,8 +118,7 @@ void QorShfWall_FP::Develop(QorShfBuildContext& ioContext, QorShfFlatRun& ioRun,
   QorIShmMapServices_var services(static_cast<QorBaseUnknown*>(iWall));
   if (!data || !services) NoServices();
   QorBody_var foldedBody = QorShfSingleBody(iFolded);
-  // The flattened view is the pieces put together when read, but where the document is built by the chain.
-  QorShfFlatPiece piece(iComponent, ioRun, true, !QorMfChainOrder::IsBuiltByTheChain(static_cast<QorBaseUnknown*>(iWall)));
+  QorShfFlatPiece piece(iComponent, ioRun, true, QorShfFlatWhenRead(iWall));
   QorBody_var unmergedIn = UnmergedPartBefore(ioContext, ioRun, iFolded, iWall, foldedBody, piece);
   unmergedIn = piece.GiveBackToNegativePieces(ioContext, ioRun, foldedBody.Ptr(), unmergedIn);
   QorIShmMapListTransfo_var list;

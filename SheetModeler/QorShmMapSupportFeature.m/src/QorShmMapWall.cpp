@@ -174,15 +174,15 @@ int QorShmMapWall::FlatWall(QorIContainer_var& iContainer, const QorISpecObject_
   }
   oUMFlat->Complete();
 
-  if (!oFlat) oFlat = factory->CreateBody();
-  if (iFlatIn) QorShmMapTools::AddDomains(iContainer, iFlatIn, oFlat, QorISpecObject_var(), nullptr);
-  if (reference) {
-    QorBody_var temporary = Marked(iContainer, factory, iWall, oUMFlat, 0);
-    QorShmMapTools::AddDomains(iContainer, temporary, oFlat, QorISpecObject_var(), nullptr);
-    oFlat->Complete();
-    KeepFaces(temporary, iJ3);
-    Remove(factory, temporary, 0);
-  } else {
+  // The flattened part, when it is made (oFlat given).
+  if (oFlat) {
+    if (iFlatIn) QorShmMapTools::AddDomains(iContainer, iFlatIn, oFlat, QorISpecObject_var(), nullptr);
+    if (reference) {
+      QorBody_var temporary = Marked(iContainer, factory, iWall, oUMFlat, 0);
+      QorShmMapTools::AddDomains(iContainer, temporary, oFlat, QorISpecObject_var(), nullptr);
+      KeepFaces(temporary, iJ3);
+      Remove(factory, temporary, 0);
+    }
     oFlat->Complete();
   }
   return own > 0 ? 1 : 0;

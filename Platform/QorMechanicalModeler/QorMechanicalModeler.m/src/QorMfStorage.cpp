@@ -1015,11 +1015,7 @@ void QorMfStoreResultWhenRead(const QorISpecObject_var& iHolder)
   QorMfSetResultBodies(iHolder, QorListValQorBaseUnknown_var());
   // The former scope goes with the bodies.
   iHolder->SetImplementationValue(ValuesButResult(iHolder));
-  Unwritten& u = PendingOf(iHolder);
-  u.hasResult = false;  // no bytes: the mark says how to make it
-  u.bodies = QorListValQorBaseUnknown_var();
-  u.named = QorBody_var();
-  u.scope = QorBaseUnknown_var();
+  PendingOf(iHolder).hasResult = false;  // no bytes: the mark says how to make it
   WriteKeepingState(iHolder, [&] {
     if (QorISpecAttribute_var a = QorMfEnsureAttr(iHolder, "_MfWhenRead", tk_integer)) a->SetInteger(1, 0);
   });
