@@ -11,6 +11,7 @@
 #include "QorIShfFactory.h"
 #include "QorISheetMetalParameters.h"
 #include "QorIShfBreakSamples.h"
+#include "QorIShmFeature.h"
 #include "QorIShmPart.h"
 
 #include "QorApplicationFrame/QorNavigInterfaces.h"
@@ -362,6 +363,12 @@ protected:
       ASSERT_TRUE(a);
       a->SetSpecObject(QorISpecObject_var(static_cast<QorBaseUnknown*>(s.parm)), 0, 0, 0);
     }
+    // Settings added to a built bend: its folded build, which reads them, is out of date, as the relief
+    // command marks it.
+    QorISpecObject_var folded;
+    QorIShmFeature_var(static_cast<QorBaseUnknown*>(second))->GetComponent(0, folded);
+    ASSERT_TRUE(folded);
+    folded->SetUpToDate(0);
     ASSERT_EQ(session->StartHeader("UpdateHeader"), "");
     ASSERT_EQ(session->Messages().size(), 0u) << session->Messages().back().text;
   }

@@ -46,8 +46,10 @@ int QorShfCheckJournal(QorTpkJournalList* iJournal, QorBody* iResult,
 void QorShfKeepSheetFacesOfMerges(QorTpkJournalList* ioJournal, const std::function<bool(QorFace*)>& iSheet);
 
 // The journal of an assembly of a view's pieces (iPieces: the view's output, whose scope names the pieces'
-// faces) made to name the assembled faces as the walls' unions name them in the part (see above).
-void QorShfAssemblyJournalAsTheUnions(QorTpkJournalList* ioJournal, const QorISpecObject_var& iPieces);
+// faces) made to name the assembled faces as the walls' unions name them in the part (see above). iPiece, when
+// the fuse ran on a copy of the pieces: the pieces' face a face of the copy was copied from.
+void QorShfAssemblyJournalAsTheUnions(QorTpkJournalList* ioJournal, const QorISpecObject_var& iPieces,
+                                      const std::function<QorFace*(QorFace*)>& iPiece = {});
 
 // Whether a piece of a view (a domain of an unmerged view) stands beside the others in the part instead of
 // being fused with them: a rolled wall's developed sheet in the flattened views, which the flattened part
@@ -83,10 +85,11 @@ QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature);
 // does; answers whether it is deactivated.
 bool QorShfFlatPassThroughWhenInactive(QorMfShapeFeature& iBuild);
 
-// Whether a flat-pattern build stores its flattened view to be made when read (its unmerged flattened view put
-// together: QorMfStoreResultWhenRead) instead of making it by the chain's booleans: everywhere but in a document
-// built by the chain (QorMfChainOrder::IsBuiltByTheChain). iObject: the build feature or its feature.
-bool QorShfFlatWhenRead(const QorISpecObject_var& iObject);
+// Whether a build stores its merged view to be made when read (QorMfStoreResultWhenRead: the flat-pattern
+// build's unmerged view of the same side put together) instead of making it by the chain's booleans on the whole
+// part: everywhere but in a document built by the chain (QorMfChainOrder::IsBuiltByTheChain). The folded
+// build's folded view, the flat-pattern build's flattened view. iObject: the build feature or its feature.
+bool QorShfMergedWhenRead(const QorISpecObject_var& iObject);
 
 // The end of a successful build: the dimension display of the feature refreshed and the QorModify event
 // sent for it.

@@ -63,6 +63,9 @@ protected:
     bool pieceAlone = true;
     // The naming scope the folded output held before is dropped (when it is not the build's own).
     bool dropOutputScope = true;
+    // With a part before the feature, the folded output is made when read (the pieces put together) instead
+    // of by the union (QorShfMergedWhenRead decides where).
+    bool outputWhenRead = false;
   };
   virtual Joining HowItJoins() const = 0;
   // The feature whose result is the part's solid before the feature, and that solid; empty when the piece

@@ -521,7 +521,12 @@ protected:
   ShfAssemblyOnReadTest() { QorMfChainOrder::SetEveryBuildByTheChain(false); }
 };
 
-TEST_F(ShfAssemblyOnReadTest, ABendsFlattenedResultIsItsPiecesPutTogetherWhenRead)
+// Built as users build it, a wall's and a bend's merged results, folded and flattened, are their pieces put
+// together when first read: made once, the same as the pieces' assembly place by place, changing nothing of the
+// document (the next update builds nothing). The chain's positions go one to one to the cells of their
+// geometry with the chain's identities but at its departures. Saved, such a result keeps no bytes; reopened,
+// it is current and made again the same.
+TEST_F(ShfAssemblyOnReadTest, MergedResultsAreTheirPiecesPutTogetherWhenRead)
 {
   TempDir tmp;
   ScopedEnv env("TMPDIR", tmp.Path().c_str());
@@ -541,69 +546,88 @@ TEST_F(ShfAssemblyOnReadTest, ABendsFlattenedResultIsItsPiecesPutTogetherWhenRea
     return r;
   };
   const std::map<std::string, unsigned long long> stamps = buildStamps();
-  for (const QorISpecObject_var& bend : tray.bends) {
-    const QorISpecObject_var holder = FlatOutput(bend), piecesOut = ShfTray::Output(bend, QorShmViewUnmergedFlat);
-    ASSERT_TRUE(holder && piecesOut);
-    EXPECT_TRUE(QorMfIsMadeWhenRead(holder));
-    EXPECT_TRUE(QorMfIsOutOfChainOrder(holder));
-    QorBody* real = QorMfGetResultBody(holder);
-    QorBrpScope* scope = QorMfFindScopeOf(holder);
-    ASSERT_TRUE(real && scope);
-    EXPECT_EQ(QorMfGetResultBody(holder), real);  // made once
-    const QorISpecObject_var namer = QorMfFindFeature(scope, static_cast<QorBaseUnknown*>(part));
-    ASSERT_TRUE(namer);
-    Assembly a;
-    Assemble(piecesOut, false, false, namer, a);
-    ASSERT_TRUE(a.body && a.scope);
-    const double size = QorMfSignatureSize(real);
-    EXPECT_NEAR(real->GetVolume(), a.body->GetVolume(), 1e-9 * a.body->GetVolume());
-    EXPECT_EQ(NamesByPlace(real, scope, size), NamesByPlace(a.body, a.scope, size));
-  }
+  struct View {
+    const char* name;
+    QorShmViewKind merged, unmerged;
+    QorMfChainOrder::ElementOf element;
+    int departures;
+  } views[] = {{"folded", QorShmViewFolded, QorShmViewUnmergedFolded, &FoldedOutput, 14},
+               {"flat", QorShmViewFlat, QorShmViewUnmergedFlat, &FlatOutput, 38}};
+  // Every wall after the first (which is its piece alone) and every bend.
+  std::vector<QorISpecObject_var> features(tray.walls.begin() + 1, tray.walls.end());
+  features.insert(features.end(), tray.bends.begin(), tray.bends.end());
+  for (const View& v : views)
+    for (const QorISpecObject_var& feature : features) {
+      SCOPED_TRACE(std::string(v.name) + " " + feature->GetName().ToUtf8());
+      const QorISpecObject_var holder = v.element(feature), piecesOut = ShfTray::Output(feature, v.unmerged);
+      ASSERT_TRUE(holder && piecesOut);
+      EXPECT_TRUE(QorMfIsMadeWhenRead(holder));
+      EXPECT_TRUE(QorMfIsOutOfChainOrder(holder));
+      QorBody* real = QorMfGetResultBody(holder);
+      QorBrpScope* scope = QorMfFindScopeOf(holder);
+      ASSERT_TRUE(real && scope);
+      EXPECT_EQ(QorMfGetResultBody(holder), real);  // made once
+      const QorISpecObject_var namer = QorMfFindFeature(scope, static_cast<QorBaseUnknown*>(part));
+      ASSERT_TRUE(namer);
+      Assembly a;
+      Assemble(piecesOut, false, v.merged == QorShmViewFolded, namer, a);
+      ASSERT_TRUE(a.body && a.scope);
+      const double size = QorMfSignatureSize(real);
+      EXPECT_NEAR(real->GetVolume(), a.body->GetVolume(), 1e-9 * a.body->GetVolume());
+      EXPECT_EQ(NamesByPlace(real, scope, size), NamesByPlace(a.body, a.scope, size));
+    }
   EXPECT_EQ(doc->GetChangeCount(), changes);
   EXPECT_EQ(Update(), "");
   EXPECT_EQ(buildStamps(), stamps);
   const uint64_t updated = doc->GetChangeCount();
 
-  // The chain's positions, through its result in the hidden copy.
-  const QorISpecObject_var last = tray.bends.back(), holder = FlatOutput(last);
-  std::shared_ptr<const QorMfCellMatch> match = QorMfChainOrder::MatchOf(last, &FlatOutput);
-  ASSERT_TRUE(match);
-  const QorISpecObject_var counterpart = QorMfChainOrder::Counterpart(holder);
-  ASSERT_TRUE(counterpart);
-  EXPECT_FALSE(QorMfIsMadeWhenRead(counterpart));
-  QorBody* chain = QorMfGetResultBody(counterpart);
-  QorBrpScope* chainScope = QorMfFindScopeOf(counterpart);
-  QorBody* real = QorMfGetResultBody(holder);
-  QorBrpScope* scope = QorMfFindScopeOf(holder);
-  ASSERT_TRUE(chain && chainScope && real && scope);
-  const double size = QorMfSignatureSize(real);
-  int departures = 0;
-  for (int dim : {2, 1}) {
-    QorListPtrQorCell chainCells, own;
-    chain->GetAllCells(chainCells, dim);
-    real->GetAllCells(own, dim);
-    ASSERT_EQ(match->GetCount(dim), chainCells.Size());
-    ASSERT_EQ(chainCells.Size(), own.Size());
-    std::set<QorCell*> reached;
-    for (int i = 1; i <= chainCells.Size(); ++i) {
-      SCOPED_TRACE((dim == 2 ? "Face." : "Edge.") + std::to_string(i));
-      QorCell* r = match->RealOf(dim, i);
-      ASSERT_TRUE(r);
-      reached.insert(r);
-      EXPECT_EQ(Where(r, size), Where(chainCells[i], size));
-      const std::vector<std::string> ids = scope->GetIdentities(r), chained = chainScope->GetIdentities(chainCells[i]);
-      if (ids == chained) continue;
-      ++departures;
-      ExpectOnlyTheChainsDeparture(ids, chained, true, {});
+  // The chain's positions, through its results in the hidden copy.
+  const QorISpecObject_var last = tray.bends.back();
+  const std::set<std::string> walls = WallTags(tray.walls);
+  std::map<std::string, std::vector<std::string>> names[2];
+  double volumes[2] = {0, 0};
+  for (const View& v : views) {
+    SCOPED_TRACE(v.name);
+    const QorISpecObject_var holder = v.element(last);
+    std::shared_ptr<const QorMfCellMatch> match = QorMfChainOrder::MatchOf(last, v.element);
+    ASSERT_TRUE(match);
+    const QorISpecObject_var counterpart = QorMfChainOrder::Counterpart(holder);
+    ASSERT_TRUE(counterpart);
+    EXPECT_FALSE(QorMfIsMadeWhenRead(counterpart));
+    QorBody* chain = QorMfGetResultBody(counterpart);
+    QorBrpScope* chainScope = QorMfFindScopeOf(counterpart);
+    QorBody* real = QorMfGetResultBody(holder);
+    QorBrpScope* scope = QorMfFindScopeOf(holder);
+    ASSERT_TRUE(chain && chainScope && real && scope);
+    const double size = QorMfSignatureSize(real);
+    int departures = 0;
+    for (int dim : {2, 1}) {
+      QorListPtrQorCell chainCells, own;
+      chain->GetAllCells(chainCells, dim);
+      real->GetAllCells(own, dim);
+      ASSERT_EQ(match->GetCount(dim), chainCells.Size());
+      ASSERT_EQ(chainCells.Size(), own.Size());
+      std::set<QorCell*> reached;
+      for (int i = 1; i <= chainCells.Size(); ++i) {
+        SCOPED_TRACE((dim == 2 ? "Face." : "Edge.") + std::to_string(i));
+        QorCell* r = match->RealOf(dim, i);
+        ASSERT_TRUE(r);
+        reached.insert(r);
+        EXPECT_EQ(Where(r, size), Where(chainCells[i], size));
+        const std::vector<std::string> ids = scope->GetIdentities(r), chained = chainScope->GetIdentities(chainCells[i]);
+        if (ids == chained) continue;
+        ++departures;
+        ExpectOnlyTheChainsDeparture(ids, chained, v.merged == QorShmViewFlat, walls);
+      }
+      EXPECT_EQ(reached.size(), size_t(own.Size()));
     }
-    EXPECT_EQ(reached.size(), size_t(own.Size()));
+    EXPECT_EQ(departures, v.departures);
+    names[&v - views] = NamesByPlace(real, scope, size);
+    volumes[&v - views] = real->GetVolume();
   }
-  EXPECT_EQ(departures, 38);
   EXPECT_EQ(doc->GetChangeCount(), updated);
 
-  // Saved, it keeps no bytes of its own; reopened, it is current and made again when read, the same.
-  const std::map<std::string, std::vector<std::string>> names = NamesByPlace(real, scope, size);
-  const double volume = real->GetVolume();
+  // Saved, they keep no bytes of their own; reopened, they are current and made again when read, the same.
   const std::string path = tmp.File("tray.QorPart");
   const QorUnicodeString bendName = last->GetName();
   QorDocumentServices::SaveAs(doc, path.c_str());
@@ -617,15 +641,19 @@ TEST_F(ShfAssemblyOnReadTest, ABendsFlattenedResultIsItsPiecesPutTogetherWhenRea
       if (!m->IsStartUp() && m->GetType().ToUtf8() == "Bend" && m->GetName() == bendName) bend = m;
   delete members;
   ASSERT_TRUE(bend);
-  const QorISpecObject_var reopened = FlatOutput(bend);
-  ASSERT_TRUE(reopened);
-  EXPECT_TRUE(QorMfIsMadeWhenRead(reopened));
-  const QorISpecAttribute_var bytes = QorMfAttr(reopened, "_MfResult");
-  EXPECT_FALSE(bytes && bytes->IsValuated());
   QorMfGetGeoFactory(part);  // the stored results read back, the current features marked so
-  EXPECT_TRUE(reopened->IsUpToDate(QorIDomain_var()));
-  QorBody* again = QorMfGetResultBody(reopened);
-  ASSERT_TRUE(again && QorMfFindScopeOf(reopened));
-  EXPECT_NEAR(again->GetVolume(), volume, 1e-9 * volume);
-  EXPECT_EQ(NamesByPlace(again, QorMfFindScopeOf(reopened), size), names);
+  for (const View& v : views) {
+    SCOPED_TRACE(v.name);
+    const QorISpecObject_var reopened = v.element(bend);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(QorMfIsMadeWhenRead(reopened));
+    const QorISpecAttribute_var bytes = QorMfAttr(reopened, "_MfResult");
+    EXPECT_FALSE(bytes && bytes->IsValuated());
+    EXPECT_TRUE(reopened->IsUpToDate(QorIDomain_var()));
+    QorBody* again = QorMfGetResultBody(reopened);
+    ASSERT_TRUE(again && QorMfFindScopeOf(reopened));
+    const double volume = volumes[&v - views];
+    EXPECT_NEAR(again->GetVolume(), volume, 1e-9 * volume);
+    EXPECT_EQ(NamesByPlace(again, QorMfFindScopeOf(reopened), QorMfSignatureSize(again)), names[&v - views]);
+  }
 }

@@ -469,7 +469,7 @@ TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsAsTheDerivationDidBefore)
     unsigned long long names, byTheChain;
   } cases[] = {{"plate, rectangular 4 x 3 of round holes", false, false, false, 0xeea091d0c90aeefcull, 0xeea091d0c90aeefcull},
                {"plate, circular, made flattened", false, true, true, 0xab45a38ad4abf476ull, 0xab45a38ad4abf476ull},
-               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0x6143d9717ccfa2eeull,
+               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0x64f6a10f1f7f9927ull,
                 0xfcf336b56dde8c04ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

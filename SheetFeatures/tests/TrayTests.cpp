@@ -29,8 +29,8 @@ namespace {
 constexpr double kFolded = 99126.370614, kFlat = 98626.304451;
 constexpr double kFoldedBox[6] = {0, 0, 0, 600, 50, 30}, kFlatBox[6] = {0, -25.541440, 0, 600, 75.541440, 2};
 constexpr int kFoldedFaces = 486, kFoldedEdges = 1452, kFlatFaces = 326, kFlatEdges = 972;
-constexpr unsigned long long kFoldedNames = 0x0835fe99e4bb0a5full, kFlatNames = 0xebfb8c1162f89613ull,
-                             kAllNames = 0x004bd6fd154e26ddull;
+constexpr unsigned long long kFoldedNames = 0x164c3cf9f35a6617ull, kFlatNames = 0xebfb8c1162f89613ull,
+                             kAllNames = 0x1ba29fe56569ea44ull;
 
 class ShfTrayTest : public ShfPartTest {
 protected:

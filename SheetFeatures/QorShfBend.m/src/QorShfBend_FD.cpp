@@ -1,8 +1,10 @@
 // The folded build of the bend: the bend operator run on the two walls' faces taken from the unmerged
 // folded part, its bend zone stored as the build's own result, the material it removes from each wall as
-// the bend's negative shapes, and the part with the bend in place as the folded result. Corner reliefs
-// take two passes of one update: a first pass that meets other bends records them and defers the
-// reliefs, the flat-pattern build then asks for a relaunch.
+// the bend's negative shapes, and the part with the bend in place as the folded result. That part is the
+// flat-pattern build's unmerged folded pieces put together when something reads it (the zone added, the walls
+// cut, the reliefs and relimitations cut from the pieces); the operator's cut and union of the whole part make
+// it only where the document is built by the chain. Corner reliefs take two passes of one update: a first pass
+// that meets other bends records them and defers the reliefs, the flat-pattern build then asks for a relaunch.
 #include "QorShfBendData.h"
 #include "QorShfBuild.h"
 #include "QorShfBendTools.h"
@@ -240,10 +242,11 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
   onBuild->GetNegativeShapeFeature(2, neg2);
   if (!neg1 || !neg2) (new QorMfErrNullPointerAccess("negative shape"))->Throw(__FILE__, __LINE__);
 
-  // Inputs: the folded part before the bend and the unmerged folded part.
+  // Inputs: the folded part before the bend (read only by the chain) and the unmerged folded part.
+  const bool whenRead = QorShfMergedWhenRead(self);
   const QorISpecObject_var foldedIn = FoldedResultIN();
   QorBody_var foldedInBody;
-  QorShfTools::GetBody(foldedIn, foldedInBody);
+  if (!whenRead) QorShfTools::GetBody(foldedIn, foldedInBody);
   QorISpecObject_var unmergedIn;
   QorIShmComponent_var dualComponent(static_cast<QorBaseUnknown*>(dual));
   if (dualComponent) dualComponent->GetResultIN(2, unmergedIn);
@@ -304,6 +307,7 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
   auto* op = Hold(new QorShmTechnoBendOperator(factory, _wall1Faces, _wall2Faces, foldedInBody, _wall1Body, _wall2Body, inner,
                                                t, extremities, shapeJournal, leftJournal, rightJournal, _bendJournal, 0,
                                                QorBody_var()));
+  op->SetWithoutPart(whenRead);
   // No bend zone: the walls tell why (they meet at no angle, another bend joins them, they lie apart);
   // else the zone does not fit on them (a radius or a thickness too large for the walls).
   auto noRoom = [&](int iLine) {
@@ -379,9 +383,9 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
       built[i]->Update(QorIDomain_var());
   }
 
-  op->GetBooleanBody(_result);
-  if (!_result) noRoom(__LINE__);
-  if (!defer) {
+  if (!whenRead) op->GetBooleanBody(_result);
+  if (!whenRead && !_result) noRoom(__LINE__);
+  if (!whenRead && !defer) {
     if (built.Size() > 0) {
       QorShfBendTools::SubstractCornerRelieves(c.factory, built, 0, _result, _bendJournal);
       _bendJournal->Tass();
@@ -411,6 +415,11 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
   }
 
   // The part with the bend.
+  if (whenRead) {
+    QorMfStoreResultWhenRead(bodyFeature);
+    QorShfBuildDone(self);
+    return;
+  }
   QorListValQorISpecObject_var inputs = QorShfReportInputs({foldedIn, self, neg1, neg2});
   for (int i = 1; !defer && i <= built.Size(); ++i) {
     QorICornerRelief_var relief(static_cast<QorBaseUnknown*>(built[i]));

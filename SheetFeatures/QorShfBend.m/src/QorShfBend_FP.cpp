@@ -55,7 +55,7 @@ int QorShfBend_FP::Build()
     onFolded->GetNegativeShape(2, right);
     QorBody_var foldedResult = QorShfTools::GetDualShape(self);
     // The flattened part the chain makes, read only then: another build reads it only if it needs it.
-    const bool chain = !QorShfFlatWhenRead(self);
+    const bool chain = !QorShfMergedWhenRead(self);
     QorBody_var umFoldedIn = QorShfTools::GetBodyIn(self, 2), umFlatIn = QorShfTools::GetBodyIn(self, 3),
                 flatIn = chain ? QorShfTools::GetBodyIn(self, 1) : QorBody_var();
 

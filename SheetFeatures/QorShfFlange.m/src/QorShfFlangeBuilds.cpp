@@ -141,7 +141,7 @@ void QorShfFlange_FP::Develop(QorShfBuildContext& c, QorShfFlatRun& run, const Q
   flange->GetOrientThickFlange(side);
   const double signedThickness = static_cast<short>(side) * thickness;
 
-  QorShfFlatPiece piece(iComponent, run, false, QorShfFlatWhenRead(iFlange));
+  QorShfFlatPiece piece(iComponent, run, false, QorShfMergedWhenRead(iFlange));
   QorBody_var foldedBody = QorShfSingleBody(folded);
   QorIShmMapListTransfo_var list;
   flange->GetListTransfo(list);

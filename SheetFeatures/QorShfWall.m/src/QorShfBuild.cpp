@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorShfFoldedBuild, QorMfShapeFeature, QorKindDataExtension, "QorNull", "SheetFeatures")
 
@@ -72,11 +73,13 @@ void QorShfKeepSheetFacesOfMerges(QorTpkJournalList* ioJournal, const std::funct
   }
 }
 
-void QorShfAssemblyJournalAsTheUnions(QorTpkJournalList* ioJournal, const QorISpecObject_var& iPieces)
+void QorShfAssemblyJournalAsTheUnions(QorTpkJournalList* ioJournal, const QorISpecObject_var& iPieces,
+                                      const std::function<QorFace*(QorFace*)>& iPiece)
 {
   QorShfKeepSheetFacesOfMerges(ioJournal, [&](QorFace* iFace) {
     unsigned char sheet = 0;
-    QorShfTools::IsATopBottomFace(iFace, iPieces, sheet);
+    QorFace* face = iPiece ? iPiece(iFace) : iFace;
+    if (face) QorShfTools::IsATopBottomFace(face, iPieces, sheet);
     return sheet != 0;
   });
 }
@@ -109,10 +112,13 @@ bool QorShfIsNegativePiece(const QorIContainer_var& iContainer, QorDomain* iPiec
 }
 
 namespace {
-// QorShfAssemblePieces; iName, when given, is called with the result and the journal from the pieces' cells to
-// its cells while the copy the fuse ran on still exists.
+// The face of the pieces a face of the copy the fuse ran on was copied from; null for any other face.
+using QorShfPieceOf = std::function<QorFace*(QorFace*)>;
+
+// QorShfAssemblePieces; iName, when given, is called with the result, the journal from the pieces' cells to
+// its cells and the pieces' face of each copied face, while the copy the fuse ran on still exists.
 QorBody* AssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, QorShmViewKind iView, int* oGlued,
-                        const std::function<void(QorBody*, QorTpkJournalList*)>& iName)
+                        const std::function<void(QorBody*, QorTpkJournalList*, const QorShfPieceOf&)>& iName)
 {
   if (oGlued) *oGlued = 0;
   if (!iPieces || !iPieces->GetGeoFactory()) return nullptr;
@@ -130,6 +136,7 @@ QorBody* AssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, Q
   QorBody* result = nullptr;
   bool failed = false;
   QorBody_var copy, both;
+  std::unique_ptr<QorCloneManager> clone;
   if (fused->GetNumberOfDomains() > 0) {
     fused->Complete();
     if (negatives->GetNumberOfDomains() > 0) negatives->Complete();
@@ -141,9 +148,9 @@ QorBody* AssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, Q
     QorShmMapTools::AddDomains(QorIContainer_var(), fused, both, QorISpecObject_var(), nullptr);
     QorShmMapTools::AddDomains(QorIContainer_var(), negatives, both, QorISpecObject_var(), nullptr);
     both->Complete();
-    QorCloneManager clone(factory, 0);
-    clone.Add(both.Ptr());
-    copy = QorBody_var(clone.Run() == 0 ? dynamic_cast<QorBody*>(clone.ReadImage(both.Ptr())) : nullptr);
+    clone = std::make_unique<QorCloneManager>(factory, 0);
+    clone->Add(both.Ptr());
+    copy = QorBody_var(clone->Run() == 0 ? dynamic_cast<QorBody*>(clone->ReadImage(both.Ptr())) : nullptr);
     QorBody_var positiveCopy, negativeCopy;
     if (copy && copy->GetNumberOfDomains() == both->GetNumberOfDomains()) {
       positiveCopy = factory->CreateBody();
@@ -152,7 +159,7 @@ QorBody* AssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, Q
         QorShmMapTools::AddDomain(copy, i, i <= count ? positiveCopy : negativeCopy, QorISpecObject_var(), nullptr);
       positiveCopy->Complete();
       if (cut) negativeCopy->Complete();
-      if (journal) clone.WriteReport(journal.get());
+      if (journal) clone->WriteReport(journal.get());
     }
     QorTpkJournalList* fuseJournal = journal ? new QorTpkJournalList() : nullptr;
     if (fuseJournal) journal->InsertJournal(fuseJournal);
@@ -177,7 +184,17 @@ QorBody* AssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, Q
   }
   if (result && journal) {
     journal->Tass();
-    iName(result, journal.get());
+    std::unordered_map<QorFace*, QorFace*> pieceOf;
+    if (copy) {
+      QorListPtrQorCell faces;
+      both->GetAllCells(faces, 2);
+      for (QorCell* face : faces)
+        if (auto* image = dynamic_cast<QorFace*>(clone->ReadImage(face))) pieceOf[image] = static_cast<QorFace*>(face);
+    }
+    iName(result, journal.get(), [&](QorFace* iFace) {
+      const auto it = pieceOf.find(iFace);
+      return it == pieceOf.end() ? nullptr : it->second;
+    });
   }
   if (copy) factory->Remove(copy.Ptr());
   if (both) factory->Remove(both.Ptr(), 0);
@@ -200,37 +217,63 @@ QorBody* QorShfAssembleView(const QorISpecObject_var& iPieces, QorShmViewKind iV
   const QorBody_var pieces = QorShfSingleBody(iPieces);
   if (!pieces || !iNamer) return nullptr;
   const QorIContainer_var container(iPieces->GetFeatContainer(), QorAdopt);
-  return AssemblePieces(container, pieces.Ptr(), iView, nullptr, [&](QorBody* iResult, QorTpkJournalList* iJournal) {
-    if (iView == QorShmViewUnmergedFolded) QorShfAssemblyJournalAsTheUnions(iJournal, iPieces);
+  return AssemblePieces(container, pieces.Ptr(), iView, nullptr,
+                        [&](QorBody* iResult, QorTpkJournalList* iJournal, const QorShfPieceOf& iPiece) {
+    if (iView == QorShmViewUnmergedFolded) QorShfAssemblyJournalAsTheUnions(iJournal, iPieces, iPiece);
     QorListValQorISpecObject_var inputs;
     inputs.Append(iPieces);
     oScope = QorMfMakeScope(iNamer, iResult, iJournal, inputs);
   });
 }
 
-// The merged views a flat-pattern build stores to be made when read (QorMfStoreResultWhenRead): the flattened
-// view is its unmerged flattened view put together.
+// The merged views builds store to be made when read (QorMfStoreResultWhenRead): each is the unmerged view of
+// its side, held by the flat-pattern build, put together. The folded view of a folded build is made from its
+// flat-pattern build's pieces: the part's update brings that build up to date (PrepareResult), and so does a
+// read that comes first.
 class QorEShfViewsOnRead : public QorExtensionAdapter {
   QOR_DECLARE_CLASS(QorEShfViewsOnRead)
 public:
   HRESULT MakeResult(const QorISpecObject_var& iHolder, QorListValQorBaseUnknown_var& oBodies, QorBrpScope*& oScope)
   {
     oScope = nullptr;
-    const QorISpecObject_var self(GetImpl());
-    const QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(self));
-    QorISpecObject_var merged, pieces;
-    if (!results || !iHolder || FAILED(results->GetExistingResultOUT(QorShmViewFlat, merged)) || !merged ||
-        !merged->IsEqual(iHolder) || FAILED(results->GetExistingResultOUT(QorShmViewUnmergedFlat, pieces)) || !pieces)
-      return E_FAIL;
-    QorBody* body = QorShfAssembleView(pieces, QorShmViewUnmergedFlat, self, oScope);
+    QorISpecObject_var pieces;
+    QorShmViewKind unmerged = QorShmViewUnmergedFlat;
+    if (FAILED(PrepareResult(iHolder, &pieces, &unmerged))) return E_FAIL;
+    QorBody* body = QorShfAssembleView(pieces, unmerged, QorISpecObject_var(GetImpl()), oScope);
     if (!body) return E_FAIL;
     oBodies.Append(QorBaseUnknown_var(body));
     return S_OK;
+  }
+  // The flat-pattern build holding the pieces of the holder's view brought up to date; the pieces and their
+  // view.
+  HRESULT PrepareResult(const QorISpecObject_var& iHolder, QorISpecObject_var* oPieces = nullptr,
+                        QorShmViewKind* oUnmerged = nullptr)
+  {
+    const QorISpecObject_var self(GetImpl());
+    const QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(self));
+    if (!results || !iHolder) return E_FAIL;
+    for (QorShmViewKind view : {QorShmViewFlat, QorShmViewFolded}) {
+      QorISpecObject_var merged, flat = self, pieces;
+      if (FAILED(results->GetExistingResultOUT(view, merged)) || !merged || !merged->IsEqual(iHolder)) continue;
+      if (view == QorShmViewFolded)
+        if (QorIShmComponent_var component{static_cast<QorBaseUnknown*>(self)}) component->GetDual(flat);
+      const QorShmViewKind unmerged = view == QorShmViewFlat ? QorShmViewUnmergedFlat : QorShmViewUnmergedFolded;
+      const QorIShmShapeFeatureBody_var flatResults(static_cast<QorBaseUnknown*>(flat));
+      if (!flatResults) return E_FAIL;
+      if (!flat->IsEqual(self) && !flat->IsUpToDate(QorIDomain_var())) flat->Update(QorIDomain_var());
+      if (FAILED(flatResults->GetExistingResultOUT(unmerged, pieces)) || !pieces) return E_FAIL;
+      if (oPieces) *oPieces = pieces;
+      if (oUnmerged) *oUnmerged = unmerged;
+      return S_OK;
+    }
+    return E_FAIL;
   }
 };
 QOR_IMPLEMENT_CLASS(QorEShfViewsOnRead, QorExtensionAdapter, QorKindCodeExtension, "Bend_FP", "SheetFeatures")
 QOR_EXTENSION_OF(QorEShfViewsOnRead, "Wall_FP")
 QOR_EXTENSION_OF(QorEShfViewsOnRead, "Flange_FP")
+QOR_EXTENSION_OF(QorEShfViewsOnRead, "Bend_FD")
+QOR_EXTENSION_OF(QorEShfViewsOnRead, "Wall_FD")
 QOR_TIE(QorIMfResultOnRead, QorEShfViewsOnRead)
 
 namespace {
@@ -314,7 +357,7 @@ bool QorShfFlatPassThroughWhenInactive(QorMfShapeFeature& iBuild)
   return true;
 }
 
-bool QorShfFlatWhenRead(const QorISpecObject_var& iObject)
+bool QorShfMergedWhenRead(const QorISpecObject_var& iObject)
 {
   return !QorMfChainOrder::IsBuiltByTheChain(static_cast<QorBaseUnknown*>(iObject));
 }
@@ -452,6 +495,8 @@ void QorShfFoldedBuild::KeepSolidOnFailure()
 {
   try {
     QorISpecObject_var out = FoldedResultOUT();
+    // A result made when read is kept as it was shown: the part saved then shows it again when reopened.
+    QorMfKeepResultMadeWhenRead(out);
     if (!out || QorMfGetResultBodies(out).Size() > 0) return;
     QorISpecObject_var in = FoldedResultIN();
     if (in) QorMfSetResultBodies(out, QorMfGetResultBodies(in));

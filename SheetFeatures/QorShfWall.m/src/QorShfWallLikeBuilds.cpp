@@ -32,8 +32,14 @@ int QorShfWallLikeBuild::Build()
     QorShfTools::GetBody(c.feature, piece);
     QorISpecObject_var previousShape;
     QorBody_var previous;
-    PartBefore(previousShape, previous);
     const QorISpecObject_var output = FoldedResultOUT();
+    // The part before is not read: the flat-pattern build puts the piece among the others.
+    if (joining.outputWhenRead && piece) {
+      QorMfStoreResultWhenRead(output);
+      QorShfBuildDone(c.feature);
+      return;
+    }
+    PartBefore(previousShape, previous);
 
     QorBody* united = nullptr;
     if (previous && piece) {

@@ -1,5 +1,5 @@
 // The folded build of the wall: the prism of the sheet thickness over the wall's profile (the shape step),
-// united with the part's solid as it stands before the wall.
+// united with the part's solid as it stands before the wall, or among the pieces only (JoinsAmongPieces).
 #include "QorShfWallBuilds.h"
 
 #include "QorShfInternal.h"
@@ -8,6 +8,7 @@
 #include "QorIShfPrism.h"
 #include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
+#include "QorShmMapTools.h"
 #include "QorShmTechnoWallOperators.h"
 #include "ShfAttributeNameTable.h"
 
@@ -135,7 +136,31 @@ QorShfWallLikeBuild::Joining QorShfWall_FD::HowItJoins() const
 {
   Joining joining;
   joining.unionFailure = "Build of Wall Folded : Topological Problem In Union.";
+  joining.outputWhenRead = JoinsAmongPieces();
   return joining;
+}
+
+bool QorShfWall_FD::JoinsAmongPieces() const
+{
+  const QorISpecObject_var self(const_cast<QorShfWall_FD*>(this)->GetImpl());
+  if (!self || !QorShfMergedWhenRead(self)) return false;
+  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(self));
+  QorIShmFeature_var member(static_cast<QorBaseUnknown*>(QorShmFather(self)));
+  if (!prism || !prism->HasSketch() || !member || member->GetGeneratorFeature()) return false;
+  QorIShmComponent_var own(static_cast<QorBaseUnknown*>(self));
+  QorISpecObject_var dual, in;
+  if (own) own->GetDual(dual);
+  if (QorIShmComponent_var flat{static_cast<QorBaseUnknown*>(dual)}) flat->GetResultIN(QorShmViewUnmergedFolded, in);
+  const QorBody_var pieces = QorShfSingleBody(in);
+  if (!pieces || pieces->GetNumberOfDomains() == 0) return false;
+  const QorIContainer_var container(self->GetFeatContainer(), QorAdopt);
+  for (int i = 1; i <= pieces->GetNumberOfDomains(); ++i) {
+    QorDomain* piece = pieces->GetDomain(i);
+    if (!QorIShmFeature_var(static_cast<QorBaseUnknown*>(QorShmMapTools::GetFeature(container, piece))) &&
+        !QorShfIsNegativePiece(container, piece))
+      return false;
+  }
+  return true;
 }
 
 void QorShfWall_FD::PartBefore(QorISpecObject_var& oShape, QorBody_var& oBody)

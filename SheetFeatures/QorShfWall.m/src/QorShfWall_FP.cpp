@@ -118,7 +118,7 @@ void QorShfWall_FP::Develop(QorShfBuildContext& ioContext, QorShfFlatRun& ioRun,
   QorIShmMapServices_var services(static_cast<QorBaseUnknown*>(iWall));
   if (!data || !services) NoServices();
   QorBody_var foldedBody = QorShfSingleBody(iFolded);
-  QorShfFlatPiece piece(iComponent, ioRun, true, QorShfFlatWhenRead(iWall));
+  QorShfFlatPiece piece(iComponent, ioRun, true, QorShfMergedWhenRead(iWall));
   QorBody_var unmergedIn = UnmergedPartBefore(ioContext, ioRun, iFolded, iWall, foldedBody, piece);
   unmergedIn = piece.GiveBackToNegativePieces(ioContext, ioRun, foldedBody.Ptr(), unmergedIn);
   QorIShmMapListTransfo_var list;

@@ -574,8 +574,22 @@ int QorShmTopoTools::CreatePerpendicularPlaneFromEdge(const QorGeoFactory_var&, 
     oFirst[i] = oSecond[i] = i == 0 ? 1.0 : 0.0;
   }
   QorFace_var top, side;
+  // An edge of another result (a wall's own, where the part is its pieces put together and holds copies of
+  // their cells) stands for the body's edge of the same geometry.
+  QorEdge_var edge = iEdge;
+  if (iBody && !iBody->Contains(iEdge.Ptr())) {
+    const QorMfSignature want = QorMfSignatureOf(iEdge.Ptr());
+    const double size = QorMfSignatureSize(iBody.Ptr());
+    QorListPtrQorCell edges;
+    iBody->GetAllCells(edges, 1);
+    for (QorCell* e : edges)
+      if (QorMfCompareSignatures(QorMfSignatureOf(e), want, size) == 0) {
+        edge = QorEdge_var(static_cast<QorEdge*>(e));
+        break;
+      }
+  }
   QorListPtrQorCell cells;
-  iEdge->GetBoundedCells(iBody, cells);
+  edge->GetBoundedCells(iBody, cells);
   for (QorCell* c : cells) {
     QorFace* f = dynamic_cast<QorFace*>(c);
     if (!f) continue;

@@ -335,6 +335,12 @@ void QorMfUpdatePart(const QorISpecObject_var& iPart)
       auto list = BodyFeatures(body);
       if (i >= list.size()) break;
       list[i]->Update(QorIDomain_var());
+      // What a result made when read will read is built now, in this update.
+      const QorISpecObject_var out = QorMMUIResultAccess::GetResultFeature(list[i]);
+      if (QorMfIsMadeWhenRead(out))
+        if (QorIMfResultOnRead_var maker{static_cast<QorBaseUnknown*>(Spec(out->GetFather()))}) maker->PrepareResult(out);
+      // A part saved under the former names: its references mapped before the next feature reads them.
+      MakeLegacyWhenRead();
     }
     body->Update(QorIDomain_var());
   }

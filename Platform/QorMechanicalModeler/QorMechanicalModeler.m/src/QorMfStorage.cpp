@@ -56,7 +56,7 @@ namespace QorMf {
 
 namespace {
 // The rule the stored scopes are spelled by ("_MfNaming"); a scope without it is of the former rule.
-constexpr int kNamingRule = 2;
+constexpr int kNamingRule = 3;
 
 bool IsInternalName(const std::string& n)
 {
@@ -637,6 +637,17 @@ bool HasLegacyScope(const QorISpecObject_var& iHolder)
   return iHolder && !Legacies().empty() && Legacies().count(static_cast<QorBaseUnknown*>(iHolder)) > 0;
 }
 
+void MakeLegacyWhenRead()
+{
+  if (Legacies().empty()) return;
+  std::vector<QorISpecObject_var> due;
+  for (auto& [key, legacy] : Legacies())
+    if (QorMfIsMadeWhenRead(legacy.holder))
+      if (const QorISpecObject_var builder = BuilderOf(legacy.holder); builder && builder->IsUpToDate(QorIDomain_var()))
+        due.push_back(legacy.holder);
+  for (const QorISpecObject_var& holder : due) QorMfGetResultBodies(holder);
+}
+
 bool TakeLegacyScope(const QorISpecObject_var& iHolder, QorBody_var& oBody, QorBaseUnknown_var& oScope)
 {
   if (!iHolder || Legacies().empty()) return false;
@@ -1021,11 +1032,23 @@ void QorMfStoreResultWhenRead(const QorISpecObject_var& iHolder)
   });
   QorMfMarkOutOfChainOrder(iHolder);
   QorSpecSetImplementationOnDemand(static_cast<QorBaseUnknown*>(iHolder), true);
-  // A holder of a part saved under the former names is made now, in the build, which maps its references.
-  if (HasLegacyScope(iHolder)) QorMfGetResultBodies(iHolder);
+  // A holder of a part saved under the former names is made once its build is current (MakeLegacyWhenRead),
+  // which maps its references.
 }
 
 bool QorMfIsMadeWhenRead(const QorISpecObject_var& iHolder) { return iHolder && MarkedWhenRead(iHolder); }
+
+void QorMfKeepResultMadeWhenRead(const QorISpecObject_var& iHolder)
+{
+  if (!QorMfIsMadeWhenRead(iHolder)) return;
+  const QorListValQorBaseUnknown_var bodies = QorMfGetResultBodies(iHolder);
+  QorBrpScope* scope = QorMfFindScopeOf(iHolder);
+  QorBody* first = bodies.Size() ? dynamic_cast<QorBody*>(bodies[1].Ptr()) : nullptr;
+  QorSpecSetImplementationOnDemand(static_cast<QorBaseUnknown*>(iHolder), false);
+  StoreResult(iHolder, bodies);
+  if (first && scope) StoreScopeText(iHolder, first, scope);
+  if (first) QorMfMarkOutOfChainOrder(iHolder);
+}
 
 bool QorMfHasResult(const QorISpecObject_var& iHolder)
 {

@@ -857,9 +857,10 @@ int Resolve(const QorISpecObject_var& f, const QorISpecObject_var& iElement, Qor
 {
   QorISpecObject_var el = iElement ? Holder(iElement) : QorMfHeld(QorMfAttr(f, "Element"));
   int dim = f->IsSubTypeOf("MfBRepEdge") ? 1 : f->IsSubTypeOf("MfBRepVertex") ? 0 : 2;
-  std::vector<std::string> want = StoredIds(f);
+  // The result first: one made when read maps the references to it (a part saved under the former names).
   QorBrpScope* s = QorMfFindScopeOf(el);
   QorBody* body = QorMfGetResultBody(el);
+  std::vector<std::string> want = StoredIds(f);
   if (want.empty() || !s || !body) return 0;
   QorListPtrQorCell cells;
   body->GetAllCells(cells, dim);

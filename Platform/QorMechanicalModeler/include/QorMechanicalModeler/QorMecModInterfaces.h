@@ -168,11 +168,14 @@ QOR_DECLARE_INTERFACE(QorIMfProcReport, QorBaseUnknown, QorIMfProcReport_OPS)
 // The maker of a result stored to be made when read (QorMfStoreResultWhenRead), served by the feature whose
 // build stored it (the father of its result solid). MakeResult answers the holder's bodies and the scope
 // naming the first (one reference, the caller's; null when it names nothing); it changes nothing of the
-// document. E_FAIL when it cannot make them: the holder then holds no result.
+// document. E_FAIL when it cannot make them: the holder then holds no result. PrepareResult brings up to date
+// what MakeResult reads, within the update that stored the holder (the part's update calls it after each
+// feature), so that a later read builds nothing.
 #define QorIMfResultOnRead_OPS(X)                                                                                 \
   X(HRESULT, MakeResult,                                                                                          \
     (const QorISpecObject_var& iHolder, QorListValQorBaseUnknown_var& oBodies, QorBrpScope*& oScope),             \
-    (iHolder, oBodies, oScope), )
+    (iHolder, oBodies, oScope), )                                                                                 \
+  X(HRESULT, PrepareResult, (const QorISpecObject_var& iHolder), (iHolder), )
 QOR_DECLARE_INTERFACE(QorIMfResultOnRead, QorBaseUnknown, QorIMfResultOnRead_OPS)
 
 // A transient reference to cells of a result.

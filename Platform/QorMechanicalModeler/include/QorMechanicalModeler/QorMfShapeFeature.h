@@ -96,6 +96,10 @@ QorBody* QorMfGetInputBody(const QorISpecObject_var& iFeature);
 void QorMfStoreResultWhenRead(const QorISpecObject_var& iHolder);
 // Whether a holder's result is made when read (made yet or not).
 bool QorMfIsMadeWhenRead(const QorISpecObject_var& iHolder);
+// A result made when read kept as it stands (made now if it was not yet): its bodies and scope stored as a
+// build stores them, written when the part is saved, the mark taken off (it stays out of the chain's order).
+// For a build that fails and leaves its last result shown.
+void QorMfKeepResultMadeWhenRead(const QorISpecObject_var& iHolder);
 // Whether a holder holds a result, without making one that is made when read.
 bool QorMfHasResult(const QorISpecObject_var& iHolder);
 // Updates a whole part: its bodies in part order, the features of each body in list order (the
