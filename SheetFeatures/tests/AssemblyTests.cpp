@@ -532,8 +532,6 @@ TEST_F(ShfAssemblyOnReadTest, MergedResultsAreTheirPiecesPutTogetherWhenRead)
   ScopedEnv env("TMPDIR", tmp.Path().c_str());
   const ShfTray::Tray tray = ShfTray::Make(cont, part, 5);
   ASSERT_EQ(Update(), "");
-  // (A bend's first build writes the allowance it reads: the bends' own values are built again once.)
-  ASSERT_EQ(Update(), "");
   const uint64_t changes = doc->GetChangeCount();
   // The build stamp of every object, by name.
   auto buildStamps = [&] {

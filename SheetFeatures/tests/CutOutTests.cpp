@@ -460,7 +460,8 @@ TEST_F(ShfCutOutTest, AThousandHolePatternCarriesEveryHoleIntoTheFlatPattern)
 // holds the faces and edges, in order and with the identities, that the views' derivation gave before it
 // applied all the instances at once (digests of the names printed by that build, the identities as the
 // rule that ranks a key's cells by geometry spells them; on the bent part, the flattened views derive from
-// the last bend's flattened result, its pieces put together, or the chain's where the part is built by it).
+// the last bend's flattened result, its pieces put together, or the chain's where the part is built by it; the
+// identities carry the features' tags, which count the objects tagged before, builds' transient ones included).
 TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsAsTheDerivationDidBefore)
 {
   struct Case {
@@ -469,8 +470,8 @@ TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsAsTheDerivationDidBefore)
     unsigned long long names, byTheChain;
   } cases[] = {{"plate, rectangular 4 x 3 of round holes", false, false, false, 0xeea091d0c90aeefcull, 0xeea091d0c90aeefcull},
                {"plate, circular, made flattened", false, true, true, 0xab45a38ad4abf476ull, 0xab45a38ad4abf476ull},
-               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0x64f6a10f1f7f9927ull,
-                0xfcf336b56dde8c04ull}};
+               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0x2d78603e30ef2923ull,
+                0x998503d5c327aa04ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QorISpecObject_var wall = FreshPlateWall();

@@ -207,6 +207,11 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
   if (!(t > 0.0)) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : Thickness <= 0.");
   QorIShfBreakSamples_var samples(static_cast<QorBaseUnknown*>(self));
   if (samples) samples->GetBendRadius(r);
+  // The allowance written above is one of this build's inputs: brought up to date now, it leaves the build
+  // current once it ran (else the next reader of the build, its flat-pattern build, runs it again).
+  QorISpecObject_var allowance;
+  if (samples) samples->GetAllowanceParm(allowance);
+  if (allowance) allowance->Update(QorIDomain_var());
   if (!(r >= 0.0)) QOR_SHF_UPDATE_FAIL("Build of Folded Bend : BendRadius < 0.");
 
   QorListValQorISpecObject_var extremities;
