@@ -388,15 +388,17 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
       built[i]->Update(QorIDomain_var());
   }
 
-  if (!whenRead) op->GetBooleanBody(_result);
-  if (!whenRead && !_result) noRoom(__LINE__);
-  if (!whenRead && !defer) {
-    if (built.Size() > 0) {
-      QorShfBendTools::SubstractCornerRelieves(c.factory, built, 0, _result, _bendJournal);
-      _bendJournal->Tass();
+  if (!whenRead) {
+    op->GetBooleanBody(_result);
+    if (!_result) noRoom(__LINE__);
+    if (!defer) {
+      if (built.Size() > 0) {
+        QorShfBendTools::SubstractCornerRelieves(c.factory, built, 0, _result, _bendJournal);
+        _bendJournal->Tass();
+      }
+      QorShfBendTools::RelimitationBends(bendFeature, _result, met, _bendJournal);
+      if (!_result || _result->GetNumberOfDomains() == 0) notBuilt(__LINE__);
     }
-    QorShfBendTools::RelimitationBends(bendFeature, _result, met, _bendJournal);
-    if (!_result || _result->GetNumberOfDomains() == 0) notBuilt(__LINE__);
   }
 
   // The negatives.

@@ -9,6 +9,12 @@
 HRESULT QorShfWallPartBefore(const QorISpecObject_var& iFoldedBuild, QorISpecObject_var& oPrevious,
                              bool* oOwnInput = nullptr);
 
+// Whether a piece of the unmerged folded view (iMark: the feature it is marked with; iPiece null for a solid in
+// no view yet) belongs to a solid that no sheet-metal feature made: marked with a feature that is none (a
+// negative piece aside), or with the automatic feature that generated the wall (iAutomatic, when given).
+bool QorShfForeignPiece(const QorIContainer_var& iContainer, QorDomain* iPiece, const QorISpecObject_var& iMark,
+                        const QorISpecObject_var& iAutomatic);
+
 class QorShfWall_FD : public QorShfWallLikeBuild {
   QOR_DECLARE_CLASS(QorShfWall_FD)
 public:

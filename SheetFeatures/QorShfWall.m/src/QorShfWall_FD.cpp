@@ -156,8 +156,7 @@ bool QorShfWall_FD::JoinsAmongPieces() const
   const QorIContainer_var container(self->GetFeatContainer(), QorAdopt);
   for (int i = 1; i <= pieces->GetNumberOfDomains(); ++i) {
     QorDomain* piece = pieces->GetDomain(i);
-    if (!QorIShmFeature_var(static_cast<QorBaseUnknown*>(QorShmMapTools::GetFeature(container, piece))) &&
-        !QorShfIsNegativePiece(container, piece))
+    if (QorShfForeignPiece(container, piece, QorShmMapTools::GetFeature(container, piece), QorISpecObject_var()))
       return false;
   }
   return true;

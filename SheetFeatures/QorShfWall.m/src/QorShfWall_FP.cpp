@@ -25,16 +25,16 @@
 QOR_IMPLEMENT_CLASS(QorShfWall_FP, QorMfShapeFeature, QorKindDataExtension, "Wall_FP", "SheetFeatures")
 QOR_TIE(QorISpecObject, QorShfWall_FP)
 
-namespace {
-// Whether a piece of the unmerged folded view belongs to a solid that no sheet-metal feature made: marked
-// with a feature that is none, or with the automatic feature that generated the wall.
-bool Foreign(const QorISpecObject_var& iMark, const QorISpecObject_var& iAutomatic)
+bool QorShfForeignPiece(const QorIContainer_var& iContainer, QorDomain* iPiece, const QorISpecObject_var& iMark,
+                        const QorISpecObject_var& iAutomatic)
 {
   if (!iMark) return false;
   if (iAutomatic && iMark->IsEqual(iAutomatic)) return true;
-  return !QorIShmFeature_var(static_cast<QorBaseUnknown*>(iMark));
+  // A negative piece's mark, a bend's negative shape, is no sheet-metal feature either: the prism gives it
+  // back its material apart (QorShfFlatPiece::GiveBackToNegativePieces).
+  if (QorIShmFeature_var(static_cast<QorBaseUnknown*>(iMark))) return false;
+  return !iPiece || !QorShfIsNegativePiece(iContainer, iPiece);
 }
-}  // namespace
 
 QorBody_var QorShfWall_FP::UnmergedPartBefore(QorShfBuildContext& ioContext, QorShfFlatRun& ioRun,
                                               const QorISpecObject_var& iFolded, const QorISpecObject_var& iWall,
@@ -56,7 +56,7 @@ QorBody_var QorShfWall_FP::UnmergedPartBefore(QorShfBuildContext& ioContext, Qor
     const QorBody_var solid = QorShfSingleBody(previous);
     if (!solid || solid->GetNumberOfDomains() == 0) return in;
     const QorISpecObject_var owner = automatic ? automatic : QorShmFather(previous);
-    if (!owner || !Foreign(owner, automatic)) return in;
+    if (!owner || !QorShfForeignPiece(ioContext.container, nullptr, owner, automatic)) return in;
     ioPiece.before = previous;
     ioPiece.beforeBody = solid;
     QorBody_var piece(ioRun.NewBody());
@@ -69,10 +69,7 @@ QorBody_var QorShfWall_FP::UnmergedPartBefore(QorShfBuildContext& ioContext, Qor
     bool any = false;
     for (int i = 1; i <= in->GetNumberOfDomains(); ++i) {
       marks.push_back(QorShmMapTools::GetFeature(ioContext.container, in->GetDomain(i)));
-      // A negative piece's mark, a bend's negative shape, is no sheet-metal feature either: the prism gives it
-      // back its material apart (QorShfFlatPiece::GiveBackToNegativePieces).
-      foreignPiece.push_back(Foreign(marks.back(), automatic) &&
-                             !QorShfIsNegativePiece(ioContext.container, in->GetDomain(i)));
+      foreignPiece.push_back(QorShfForeignPiece(ioContext.container, in->GetDomain(i), marks.back(), automatic));
       any = any || foreignPiece.back();
     }
     if (!any) return in;

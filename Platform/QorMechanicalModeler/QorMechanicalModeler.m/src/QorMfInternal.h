@@ -47,6 +47,9 @@ void StoreScopeText(const QorISpecObject_var& iHolder, QorBody* iBody, QorBrpSco
 bool TakeLegacyScope(const QorISpecObject_var& iHolder, QorBody_var& oBody, QorBaseUnknown_var& oScope);
 // Whether a holder still has such a stored body and scope.
 bool HasLegacyScope(const QorISpecObject_var& iHolder);
+// Asks the feature owning a holder made when read to bring up to date what making it reads
+// (QorIMfResultOnRead::PrepareResult); nothing for any other holder.
+void PrepareWhenRead(const QorISpecObject_var& iHolder);
 // Makes the results made when read that still have such a stored body and scope and whose builds are current,
 // which maps the references to them before a later feature's build resolves one.
 void MakeLegacyWhenRead();

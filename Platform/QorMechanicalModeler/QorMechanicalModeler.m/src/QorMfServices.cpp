@@ -336,9 +336,7 @@ void QorMfUpdatePart(const QorISpecObject_var& iPart)
       if (i >= list.size()) break;
       list[i]->Update(QorIDomain_var());
       // What a result made when read will read is built now, in this update.
-      const QorISpecObject_var out = QorMMUIResultAccess::GetResultFeature(list[i]);
-      if (QorMfIsMadeWhenRead(out))
-        if (QorIMfResultOnRead_var maker{static_cast<QorBaseUnknown*>(Spec(out->GetFather()))}) maker->PrepareResult(out);
+      PrepareWhenRead(QorMMUIResultAccess::GetResultFeature(list[i]));
       // A part saved under the former names: its references mapped before the next feature reads them.
       MakeLegacyWhenRead();
     }

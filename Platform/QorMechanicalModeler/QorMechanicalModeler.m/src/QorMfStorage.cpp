@@ -888,6 +888,15 @@ bool MarkedWhenRead(const QorISpecObject_var& iHolder)
   QorISpecAttribute_var a = QorMfAttr(iHolder, "_MfWhenRead");
   return a && a->IsValuated() && a->GetInteger(0) != 0;
 }
+}  // namespace
+
+void PrepareWhenRead(const QorISpecObject_var& iHolder)
+{
+  if (!iHolder || !MarkedWhenRead(iHolder)) return;
+  if (QorIMfResultOnRead_var maker{static_cast<QorBaseUnknown*>(BuilderOf(iHolder))}) maker->PrepareResult(iHolder);
+}
+
+namespace {
 
 void ProvideResult(QorBaseUnknown* iHolder)
 {
