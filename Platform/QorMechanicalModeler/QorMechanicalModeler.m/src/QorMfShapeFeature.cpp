@@ -5,6 +5,8 @@
 #include "QorLiteralFeatures/QorKweServices.h"
 #include "QorMechanicalModeler/QorMfCCP.h"
 
+#include <algorithm>
+
 using namespace QorMf;
 
 namespace {
@@ -22,7 +24,14 @@ QorISpecObject_var QorMfMechanicalFeature::Self() const { return ObjOf(this); }
 int QorMfMechanicalFeature::Update(const QorIDomain_var& iDomain)
 {
   int rc = QorSpecObjectExt::Update(iDomain);
-  RecordSignature(Self());
+  // An update asks each feature many times per pass: the signature is taken again only when the feature
+  // changed or was built (or marked current) since it was last taken; what it reads changes one or the other.
+  QorISpecObject_var self = Self();
+  auto latest = [&] {
+    QorBaseUnknown* o = static_cast<QorBaseUnknown*>(self);
+    return std::max(QorSpecGetChangeStamp(o), QorSpecGetBuildStamp(o));
+  };
+  if (self && latest() != mSignedAt && RecordSignature(self)) mSignedAt = latest();
   return rc;
 }
 

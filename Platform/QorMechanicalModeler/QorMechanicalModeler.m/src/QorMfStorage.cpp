@@ -659,16 +659,17 @@ bool TakeLegacyScope(const QorISpecObject_var& iHolder, QorBody_var& oBody, QorB
   return oBody.Ptr() && oScope.Ptr();
 }
 
-void RecordSignature(const QorISpecObject_var& iFeature)
+bool RecordSignature(const QorISpecObject_var& iFeature)
 {
-  if (!iFeature || !iFeature->IsUpToDate(QorIDomain_var())) return;
+  if (!iFeature || !iFeature->IsUpToDate(QorIDomain_var())) return false;
   std::string sig = Signature(iFeature);
   QorISpecAttribute_var a = QorMfAttr(iFeature, "_MfSig");
-  if (a && a->IsValuated() && a->GetString(0).ToUtf8() == sig) return;
+  if (a && a->IsValuated() && a->GetString(0).ToUtf8() == sig) return true;
   WriteKeepingState(iFeature, [&] {
     QorISpecAttribute_var s = QorMfEnsureAttr(iFeature, "_MfSig", tk_string);
     if (s) s->SetString(QorUnicodeString(sig.c_str()), 0);
   });
+  return true;
 }
 
 namespace {

@@ -131,6 +131,10 @@ public:
   int Build() override;
   // The feature as a specification object.
   QorISpecObject_var Self() const;
+
+private:
+  // The feature's latest change or build when its signature was last taken.
+  unsigned long long mSignedAt = 0;
 };
 
 // Base of every build class; served on "MechanicalShapeFeature" for QorISpecObject,
