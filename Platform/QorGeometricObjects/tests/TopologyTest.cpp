@@ -12,6 +12,9 @@
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <Bnd_Box.hxx>
 #include <BRep_Builder.hxx>
+#include <TopoDS.hxx>
+#include <TopExp_Explorer.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <gtest/gtest.h>
@@ -155,6 +158,38 @@ TEST_F(TopologyTest, CellsAreSharedByDomainsAndCopies)
   QorDomain* late = other->CreateDomain(2, 3, 3);
   EXPECT_EQ(other->AddDomain(late), 0);
   f->Remove(late);
+}
+
+// Completing a body brings its tolerances in line (vertex, edge, face), once per cell: a body sharing the
+// cells leaves them as they are, until a hand edit anywhere makes every cell be looked at again.
+TEST_F(TopologyTest, CompletingBringsTolerancesInLineOncePerCellUntilAHandEdit)
+{
+  BRepBuilderAPI_MakePolygon p(gp_Pnt(0, 0, 0), gp_Pnt(100, 0, 0), gp_Pnt(100, 50, 0), gp_Pnt(0, 50, 0), Standard_True);
+  TopoDS_Shape prism = BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(p.Wire(), Standard_True).Face(), gp_Vec(0, 0, 2)).Shape();
+  const TopoDS_Face top = TopoDS::Face(TopExp_Explorer(prism, TopAbs_FACE).Current());
+  auto lowestEdge = [&] {
+    double tol = 1e9;
+    for (TopExp_Explorer e(top, TopAbs_EDGE); e.More(); e.Next()) tol = std::min(tol, BRep_Tool::Tolerance(TopoDS::Edge(e.Current())));
+    return tol;
+  };
+  BRep_Builder().UpdateFace(top, 0.01);
+  QorBody* b = QorOcct::MakeBody(f, prism, false);
+  ASSERT_TRUE(b->Complete());
+  EXPECT_GE(lowestEdge(), 0.01);
+
+  auto sharing = [&] {
+    QorBody* other = f->CreateBody();
+    QorDomain* d = other->CreateDomain(3, 3, 3);
+    for (QorCell* c : Cells(b, 3)) d->AddCell(c, 1);
+    other->AddDomain(d);
+    return other;
+  };
+  BRep_Builder().UpdateFace(top, 0.02);
+  ASSERT_TRUE(sharing()->Complete());
+  EXPECT_LT(lowestEdge(), 0.02);  // in line once: not looked at again
+  QorCellEdited();
+  ASSERT_TRUE(sharing()->Complete());
+  EXPECT_GE(lowestEdge(), 0.02);
 }
 
 TEST_F(TopologyTest, BuildBodyFromFaceEdgesGivesClosedWire)

@@ -257,11 +257,19 @@ int QorBody::Complete()
 {
   if (_bd->completed && _bd->frozen) return 1;
   if (!Freeze()) return 0;
-  try {
-    // Tolerances of hand-built parts are brought in line; shapes keep their identity.
-    BRepLib::UpdateTolerances(_bd->shape, Standard_False);
-  } catch (Standard_Failure&) {
-  }
+  // Tolerances of hand-built parts are brought in line; shapes keep their identity. Cell by cell, once: a
+  // cell brought in line since the last hand edit (a piece another body shares) is left as it is.
+  const unsigned long stamp = QorCellEditStamp();
+  for (QorDomain* d : _bd->domains)
+    for (auto& use : d->GetDomainData()->uses) {
+      QorCellData* cd = use.first->GetCellData();
+      if (cd->tolerancesAt == stamp || cd->shape.IsNull()) continue;
+      try {
+        BRepLib::UpdateTolerances(cd->shape, Standard_False);
+      } catch (Standard_Failure&) {
+      }
+      cd->tolerancesAt = stamp;
+    }
   _bd->completed = true;
   return 1;
 }

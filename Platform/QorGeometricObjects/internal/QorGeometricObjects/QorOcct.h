@@ -83,6 +83,7 @@ public:
   QorCurve* handCurve = nullptr;       // hand-made edge: its curve (one reference)
   QorSurface* handSurface = nullptr;   // hand-made face: its surface (one reference)
   QorPoint* handPoint = nullptr;       // hand-made vertex: its point (one reference)
+  unsigned long tolerancesAt = 0;      // the cell-edit generation its tolerances were brought in line at
 };
 
 class QorDomainData {
