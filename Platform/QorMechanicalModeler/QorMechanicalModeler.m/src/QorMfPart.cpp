@@ -157,11 +157,18 @@ public:
     if (cur) SetCurrent(cur);
     return hr;
   }
+  // The body's feature before this one, from its place among the body's children (builds ask for it often).
   QorISpecObject_var GetPreviousFeature()
   {
-    auto l = BodyFeatures(BodyOf(Self()));
-    for (size_t i = 1; i < l.size(); ++i)
-      if (l[i] == Self()) return l[i - 1];
+    QorISpecObject_var self = Self();
+    QorINewDescendants_var children(static_cast<QorBaseUnknown*>(BodyOf(self)));
+    if (!children) return {};
+    for (int i = children->GetChildPosition(static_cast<QorBaseUnknown*>(self)) - 1; i >= 1; --i) {
+      QorBaseUnknown* c = children->GetChild(i);
+      QorISpecObject_var feature(c);
+      if (c) c->Release();
+      if (feature) return feature;
+    }
     return {};
   }
   HRESULT SetUsedBy(const QorISpecObject_var& iConsumer)
