@@ -318,15 +318,19 @@ static bool BuildCell(QorCell* c, BuildPass& pass)
   pass.done[c] = false;
   QorCellData* d = c->GetCellData();
   if (!d->handMade && !d->dirty) {
-    // A kernel cell changes only when a bounding domain was edited by hand below it.
-    if (!d->boundsBuilt) return false;
+    // A kernel cell changes only when a bounding domain was edited by hand below it: looked at once per
+    // generation of hand edits.
+    if (!d->boundsBuilt || d->unchangedAt == QorCellEditStamp()) return false;
     bool sub = false;
     for (QorDomain* dom : d->bounds) {
       for (auto& u : dom->GetDomainData()->uses)
         if (BuildCell(u.first, pass)) sub = true;
       if (!dom->GetDomainData()->fromKernel) sub = true;
     }
-    if (!sub) return false;
+    if (!sub) {
+      d->unchangedAt = QorCellEditStamp();
+      return false;
+    }
   }
   bool changedSub = false;
   std::vector<TopoDS_Shape> subShapes;

@@ -84,6 +84,7 @@ public:
   QorSurface* handSurface = nullptr;   // hand-made face: its surface (one reference)
   QorPoint* handPoint = nullptr;       // hand-made vertex: its point (one reference)
   unsigned long tolerancesAt = 0;      // the cell-edit generation its tolerances were brought in line at
+  unsigned long unchangedAt = 0;       // kernel cell: the cell-edit generation nothing below it was found edited at
 };
 
 class QorDomainData {
