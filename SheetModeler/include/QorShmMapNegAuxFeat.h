@@ -5,6 +5,7 @@
 // the flattened results. The simplified tool is kept until the object is destroyed.
 #pragma GCC visibility push(default)
 #include "QorShmItfTypes.h"
+#include "QorShmMovedCopy.h"
 
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
@@ -62,9 +63,10 @@ private:
   // Null when the cut fails or leaves nothing.
   QorBody_var CutByEachDomain(QorBody* iBody, QorBody* iTool, QorTpkJournalList* iJournal);
   // The flattened views of a whole part of one rigid support: the folded cut moved, with the cut's journal
-  // (iPairs: the folded input's cells and their flattened pairs). False when the move fails.
+  // (iPairs: the folded input's cells and their pairs in the unmerged flattened input; iFlatPairs: in the
+  // flattened input, the same map when that input is the support itself). False when the move fails.
   bool MoveCut(const QorISpecObject_var& iSupport, const QorBody_var& iCut, const QorMathTransformation& iMove,
-               const std::unordered_map<const QorGeometry*, QorGeometry*>& iPairs, const QorTpkJournalList& iCutJournal,
+               const QorShmCellMap& iPairs, const QorShmCellMap& iFlatPairs, const QorTpkJournalList& iCutJournal,
                QorBody_var& oUMFolded, QorBody_var& oUMFlat, QorBody_var& ioFlat,
                std::unique_ptr<QorTpkJournalList>& ioSimplified, QorTpkJournalList* iJ2, QorTpkJournalList* iJ3);
 

@@ -2,10 +2,12 @@
 // features' services, loops, bends out of the tree, and the update errors of a build.
 #include "MapTestSupport.h"
 #include "QorShmMapNegAuxFeat.h"
+#include "QorShmMovedCopy.h"
 #include "QorShmMapTools.h"
 
 #include "QorIShmMapServices.h"
 
+#include "QorGeometricObjects/QorCopies.h"
 #include "QorGeometricObjects/QorOcct.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
@@ -418,7 +420,9 @@ TEST_F(ShmMapCutOutTest, ToolMeetingNoSupportChangesNothing)
 // A part of one support, the flap (rigid, turned flat by a quarter turn), with a tool through it: with the
 // tool known to lie inside the support, the flattened views are the folded cut moved; they hold what the
 // booleans give (volumes, boxes, the faces' boxes) and every face of the flattened result comes, in the
-// journals, from the same faces of the flattened input and of the tool.
+// journals, from the same faces of the flattened input and of the tool. The same when the flattened part is
+// a copy of the flattened support (a part put together from its pieces when read): its journal then comes
+// from the copy's faces.
 TEST_F(ShmMapCutOutTest, FlapAloneTakesItsFlatViewsFromTheFoldedCutMoved)
 {
   auto alone = [&](const QorBody_var& iBody, bool iMarked) {
@@ -428,45 +432,55 @@ TEST_F(ShmMapCutOutTest, FlapAloneTakesItsFlatViewsFromTheFoldedCutMoved)
     return b;
   };
   const QorBody_var ufd = alone(folded->ufd, true), ufp = alone(folded->ufp, true), fp = alone(folded->ufp, false);
+  QorTransfoManager copier(QorMathTransformation(), Factory());
+  copier.Add(fp.Ptr());
+  ASSERT_EQ(copier.Run(), 0);
+  const QorBody_var fpCopy(dynamic_cast<QorBody*>(copier.ReadImage(fp.Ptr())));
+  ASSERT_TRUE(fpCopy);
+  fpCopy->Complete();
+  QorShmCellMap copyOf;  // each cell of the flattened support and its copy
+  ASSERT_TRUE(QorShmMovedCopy::PairCells(fp, fpCopy, QorMathTransformation(), 1e-9, copyOf));
   const QorBody_var tool(Box(-15, 0, 10, -10, 10, 20));
   struct Run {
     QorBody_var c, e, g;
     QorTpkJournalList j1, j2, j3;
     int moved = 0;
-  } runs[2];
-  for (int i = 0; i < 2; ++i) {
+  } runs[3];
+  for (int i = 0; i < 3; ++i) {
     QorShmMapNegAuxFeat negative(cont, Factory());
-    negative.SetToolInside(i == 1);
+    negative.SetToolInside(i > 0);
     Run& r = runs[i];
     const QorIShmMapRequirements_var requirements(cutOut);
-    ASSERT_EQ(negative.Flat(requirements, QorShmViewFolded, tool, ufd, r.c, &r.j1, ufp, r.e, &r.j2, fp, r.g, &r.j3,
-                            nullptr, nullptr),
+    ASSERT_EQ(negative.Flat(requirements, QorShmViewFolded, tool, ufd, r.c, &r.j1, ufp, r.e, &r.j2, i == 2 ? fpCopy : fp,
+                            r.g, &r.j3, nullptr, nullptr),
               1);
     ASSERT_TRUE(r.c && r.e && r.g);
     r.moved = negative.GetMovedSupports();
   }
-  const Run &cut = runs[0], &moved = runs[1];
+  const Run& cut = runs[0];
   EXPECT_EQ(cut.moved, 0);
-  ASSERT_EQ(moved.moved, 1);
-  EXPECT_NEAR(moved.c->GetVolume(), ufd->GetVolume() - 100.0, 1e-6);
-  for (auto [a, b] : {std::pair{cut.e, moved.e}, std::pair{cut.g, moved.g}}) {
-    EXPECT_NEAR(b->GetVolume(), ufp->GetVolume() - 100.0, 1e-6);
-    EXPECT_NEAR(a->GetVolume(), b->GetVolume(), 1e-6);
-  }
-  EXPECT_EQ(Marks(cont, moved.e), Marks(cont, ufp));
-  EXPECT_EQ(Marks(cont, moved.c), Marks(cont, ufd));
   // Each face of the moved result paired with the cut result's face of the same box; both come from the same
   // cells of the flattened input and of the tool, in the unmerged and in the merged flattened journals.
-  QorListPtrQorCell inputs, cutFaces, movedFaces;
+  QorListPtrQorCell inputs, cutFaces;
   ufp->GetAllCells(inputs, 2);
+  fpCopy->GetAllCells(inputs, 2);
   tool->GetAllCells(inputs, 2);
-  auto origins = [&](QorCell* iFace, const QorTpkJournalList& iJournal) {
+  // The faces a face comes from, a copy's face read as the face it copies when iFromCopy.
+  auto origins = [&](QorCell* iFace, const QorTpkJournalList& iJournal, bool iFromCopy) {
     QorListPtrQorGeometry firsts;
     iJournal.FindFirsts(iFace, firsts, QorTpkRequestWithCreation);
     std::set<QorGeometry*> known;
     for (QorGeometry* g : firsts)
-      for (QorCell* c : inputs)
-        if (g == static_cast<QorGeometry*>(c)) known.insert(g);
+      for (QorCell* c : inputs) {
+        if (g != static_cast<QorGeometry*>(c)) continue;
+        QorGeometry* original = g;
+        for (const auto& [cell, copy] : copyOf)
+          if (copy == g) original = const_cast<QorGeometry*>(cell);
+        // Where the flattened part is the copy, its faces stand for the support's, which are not read.
+        EXPECT_FALSE(original != g && !iFromCopy);
+        EXPECT_FALSE(copyOf.count(g) && iFromCopy);
+        known.insert(original);
+      }
     return known;
   };
   auto boxOf = [](QorCell* iFace) {
@@ -475,20 +489,32 @@ TEST_F(ShmMapCutOutTest, FlapAloneTakesItsFlatViewsFromTheFoldedCutMoved)
     return b;
   };
   cut.e->GetAllCells(cutFaces, 2);
-  moved.e->GetAllCells(movedFaces, 2);
-  ASSERT_EQ(cutFaces.Size(), movedFaces.Size());
-  for (QorCell* face : movedFaces) {
-    const QorMathBox b = boxOf(face);
-    QorCell* twin = nullptr;
-    for (QorCell* other : cutFaces) {
-      const QorMathBox o = boxOf(other);
-      if (o.GetLow().DistanceTo(b.GetLow()) < 1e-6 && o.GetHigh().DistanceTo(b.GetHigh()) < 1e-6) twin = other;
+  for (int i = 1; i < 3; ++i) {
+    const Run& moved = runs[i];
+    ASSERT_EQ(moved.moved, 1);
+    EXPECT_NEAR(moved.c->GetVolume(), ufd->GetVolume() - 100.0, 1e-6);
+    for (auto [a, b] : {std::pair{cut.e, moved.e}, std::pair{cut.g, moved.g}}) {
+      EXPECT_NEAR(b->GetVolume(), ufp->GetVolume() - 100.0, 1e-6);
+      EXPECT_NEAR(a->GetVolume(), b->GetVolume(), 1e-6);
     }
-    ASSERT_TRUE(twin);
-    const std::set<QorGeometry*> from = origins(face, moved.j2);
-    EXPECT_FALSE(from.empty());
-    EXPECT_EQ(from, origins(twin, cut.j2));
-    EXPECT_EQ(origins(face, moved.j3), origins(twin, cut.j3));
+    EXPECT_EQ(Marks(cont, moved.e), Marks(cont, ufp));
+    EXPECT_EQ(Marks(cont, moved.c), Marks(cont, ufd));
+    QorListPtrQorCell movedFaces;
+    moved.e->GetAllCells(movedFaces, 2);
+    ASSERT_EQ(cutFaces.Size(), movedFaces.Size());
+    for (QorCell* face : movedFaces) {
+      const QorMathBox b = boxOf(face);
+      QorCell* twin = nullptr;
+      for (QorCell* other : cutFaces) {
+        const QorMathBox o = boxOf(other);
+        if (o.GetLow().DistanceTo(b.GetLow()) < 1e-6 && o.GetHigh().DistanceTo(b.GetHigh()) < 1e-6) twin = other;
+      }
+      ASSERT_TRUE(twin);
+      const std::set<QorGeometry*> from = origins(face, moved.j2, false);
+      EXPECT_FALSE(from.empty());
+      EXPECT_EQ(from, origins(twin, cut.j2, false));
+      EXPECT_EQ(origins(face, moved.j3, i == 2), origins(twin, cut.j3, false));
+    }
   }
 }
 

@@ -199,9 +199,8 @@ QorBody_var QorShmMapNegAuxFeat::CutByEachDomain(QorBody* iBody, QorBody* iTool,
 }
 
 bool QorShmMapNegAuxFeat::MoveCut(const QorISpecObject_var& iSupport, const QorBody_var& iCut,
-                                  const QorMathTransformation& iMove,
-                                  const std::unordered_map<const QorGeometry*, QorGeometry*>& iPairs,
-                                  const QorTpkJournalList& iCutJournal, QorBody_var& oUMFolded, QorBody_var& oUMFlat,
+                                  const QorMathTransformation& iMove, const QorShmCellMap& iPairs,
+                                  const QorShmCellMap& iFlatPairs, const QorTpkJournalList& iCutJournal, QorBody_var& oUMFolded, QorBody_var& oUMFlat,
                                   QorBody_var& ioFlat, std::unique_ptr<QorTpkJournalList>& ioSimplified,
                                   QorTpkJournalList* iJ2, QorTpkJournalList* iJ3)
 {
@@ -217,17 +216,23 @@ bool QorShmMapNegAuxFeat::MoveCut(const QorISpecObject_var& iSupport, const QorB
     for (QorCell* cell : cells)
       if (QorGeometry* im = images.ReadImage(cell)) cellImages[cell] = im;
   }
-  QorTpkJournalList flat;
-  QorShmMovedCopy::MoveItems(iCutJournal, 1, iPairs, cellImages, flat);
-  // Cells the cut kept from its input: their images modify their pairs.
-  QorShmMovedCopy::ReportKeptCells(iCut.Ptr(), iPairs, cellImages, flat);
+  // The cut's items carried over to the moved cells, from the cells paired in a view's input; cells the cut
+  // kept from its input: their images modify their pairs.
+  auto moveJournal = [&](const QorShmCellMap& iInputPairs, QorTpkJournalList& oJournal) {
+    QorShmMovedCopy::MoveItems(iCutJournal, 1, iInputPairs, cellImages, oJournal);
+    QorShmMovedCopy::ReportKeptCells(iCut.Ptr(), iInputPairs, cellImages, oJournal);
+  };
+  QorTpkJournalList flat, flatPart;
+  moveJournal(iPairs, flat);
+  const bool copiedPart = &iFlatPairs != &iPairs;
+  if (copiedPart) moveJournal(iFlatPairs, flatPart);
   if (ioSimplified) {
     ioSimplified->Duplicate(iJ2);
     ioSimplified->Duplicate(iJ3);
     ioSimplified.reset();
   }
   if (iJ2) flat.Duplicate(iJ2);
-  if (iJ3) flat.Duplicate(iJ3);
+  if (iJ3) (copiedPart ? flatPart : flat).Duplicate(iJ3);
   QorBody_var folded = _factory->CreateBody(), unmerged = _factory->CreateBody(), merged = _factory->CreateBody();
   QorShmMapTools::AddDomains(_container, iCut, folded, iSupport, nullptr);
   QorShmMapTools::AddDomains(_container, QorBody_var(image), unmerged, iSupport, nullptr);
@@ -281,11 +286,16 @@ int QorShmMapNegAuxFeat::Flat(const QorIShmMapRequirements_var& iRequirements, Q
       QorMathTransformation move;
       QorIShmMapTransfo_var transfo;
       if (iRequirements) iRequirements->GetTransfo(k, transfo);
-      std::unordered_map<const QorGeometry*, QorGeometry*> pairs;
-      const bool moved = whole && volume && iView == QorShmViewFolded && fd->GetHighestDimension() == 3 &&
-                         fd->GetNumberOfDomains() == fb->GetNumberOfDomains() &&
-                         SameCells(fd, oFlat ? oFlat.Ptr() : iFlat.Ptr()) && RigidMove(transfo, iView, move) &&
-                         QorShmMovedCopy::PairCells(fb, fd, move, _factory->GetResolution(), pairs);
+      // The flattened part is the flattened support itself, or a copy of it (a part put together from its
+      // pieces when read): each of its cells paired with the folded one it moves.
+      QorShmCellMap pairs, flatPairs;
+      QorBody* flatPart = oFlat ? oFlat.Ptr() : iFlat.Ptr();
+      const double resolution = _factory->GetResolution();
+      const bool moved =
+          whole && volume && iView == QorShmViewFolded && fd->GetHighestDimension() == 3 &&
+          fd->GetNumberOfDomains() == fb->GetNumberOfDomains() && flatPart && RigidMove(transfo, iView, move) &&
+          QorShmMovedCopy::PairCells(fb, fd, move, resolution, pairs) &&
+          (SameCells(fd, flatPart) || QorShmMovedCopy::PairCells(fb, flatPart, move, resolution, flatPairs));
       std::unique_ptr<QorTpkJournalList> jcut(moved ? new QorTpkJournalList : nullptr);
       QorBody_var cut;
       if (moved && _toolCopies) {
@@ -296,7 +306,9 @@ int QorShmMapNegAuxFeat::Flat(const QorIShmMapRequirements_var& iRequirements, Q
         QorTopBooleanOperator relimit(_factory, iJ1);
         cut = relimit.RelimitBody(s, fb, -1);
       }
-      const bool carried = moved && cut && MoveCut(k, cut, move, pairs, *jcut, fb, fd, oFlat, js, iJ2, iJ3);
+      const bool carried = moved && cut &&
+                           MoveCut(k, cut, move, pairs, flatPairs.empty() ? pairs : flatPairs, *jcut, fb, fd, oFlat,
+                                   js, iJ2, iJ3);
       if (jcut && iJ1) iJ1->InsertJournal(jcut.release());
       if (!carried) {
         QorBody_var marked = _factory->CreateBody();
