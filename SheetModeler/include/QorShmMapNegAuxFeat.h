@@ -63,10 +63,11 @@ private:
   // Null when the cut fails or leaves nothing.
   QorBody_var CutByEachDomain(QorBody* iBody, QorBody* iTool, QorTpkJournalList* iJournal);
   // The flattened views of a whole part of one rigid support: the folded cut moved, with the cut's journal
-  // (iPairs: the folded input's cells and their pairs in the unmerged flattened input; iFlatPairs: in the
-  // flattened input, the same map when that input is the support itself). False when the move fails.
+  // (iPairs: the folded input's cells and their pairs in the unmerged flattened input; iFlatPairs: their pairs
+  // in the flattened input when it is a copy of the support, null when it is the support itself). False when
+  // the move fails.
   bool MoveCut(const QorISpecObject_var& iSupport, const QorBody_var& iCut, const QorMathTransformation& iMove,
-               const QorShmCellMap& iPairs, const QorShmCellMap& iFlatPairs, const QorTpkJournalList& iCutJournal,
+               const QorShmCellMap& iPairs, const QorShmCellMap* iFlatPairs, const QorTpkJournalList& iCutJournal,
                QorBody_var& oUMFolded, QorBody_var& oUMFlat, QorBody_var& ioFlat,
                std::unique_ptr<QorTpkJournalList>& ioSimplified, QorTpkJournalList* iJ2, QorTpkJournalList* iJ3);
 

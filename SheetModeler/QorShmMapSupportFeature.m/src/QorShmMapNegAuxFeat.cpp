@@ -200,9 +200,10 @@ QorBody_var QorShmMapNegAuxFeat::CutByEachDomain(QorBody* iBody, QorBody* iTool,
 
 bool QorShmMapNegAuxFeat::MoveCut(const QorISpecObject_var& iSupport, const QorBody_var& iCut,
                                   const QorMathTransformation& iMove, const QorShmCellMap& iPairs,
-                                  const QorShmCellMap& iFlatPairs, const QorTpkJournalList& iCutJournal, QorBody_var& oUMFolded, QorBody_var& oUMFlat,
-                                  QorBody_var& ioFlat, std::unique_ptr<QorTpkJournalList>& ioSimplified,
-                                  QorTpkJournalList* iJ2, QorTpkJournalList* iJ3)
+                                  const QorShmCellMap* iFlatPairs, const QorTpkJournalList& iCutJournal,
+                                  QorBody_var& oUMFolded, QorBody_var& oUMFlat, QorBody_var& ioFlat,
+                                  std::unique_ptr<QorTpkJournalList>& ioSimplified, QorTpkJournalList* iJ2,
+                                  QorTpkJournalList* iJ3)
 {
   QorTransfoManager images(iMove, _factory, 0);
   images.Add(iCut.Ptr());
@@ -224,15 +225,14 @@ bool QorShmMapNegAuxFeat::MoveCut(const QorISpecObject_var& iSupport, const QorB
   };
   QorTpkJournalList flat, flatPart;
   moveJournal(iPairs, flat);
-  const bool copiedPart = &iFlatPairs != &iPairs;
-  if (copiedPart) moveJournal(iFlatPairs, flatPart);
+  if (iFlatPairs) moveJournal(*iFlatPairs, flatPart);
   if (ioSimplified) {
     ioSimplified->Duplicate(iJ2);
     ioSimplified->Duplicate(iJ3);
     ioSimplified.reset();
   }
   if (iJ2) flat.Duplicate(iJ2);
-  if (iJ3) (copiedPart ? flatPart : flat).Duplicate(iJ3);
+  if (iJ3) (iFlatPairs ? flatPart : flat).Duplicate(iJ3);
   QorBody_var folded = _factory->CreateBody(), unmerged = _factory->CreateBody(), merged = _factory->CreateBody();
   QorShmMapTools::AddDomains(_container, iCut, folded, iSupport, nullptr);
   QorShmMapTools::AddDomains(_container, QorBody_var(image), unmerged, iSupport, nullptr);
@@ -307,8 +307,8 @@ int QorShmMapNegAuxFeat::Flat(const QorIShmMapRequirements_var& iRequirements, Q
         cut = relimit.RelimitBody(s, fb, -1);
       }
       const bool carried = moved && cut &&
-                           MoveCut(k, cut, move, pairs, flatPairs.empty() ? pairs : flatPairs, *jcut, fb, fd, oFlat,
-                                   js, iJ2, iJ3);
+                           MoveCut(k, cut, move, pairs, flatPairs.empty() ? nullptr : &flatPairs, *jcut, fb, fd,
+                                   oFlat, js, iJ2, iJ3);
       if (jcut && iJ1) iJ1->InsertJournal(jcut.release());
       if (!carried) {
         QorBody_var marked = _factory->CreateBody();
