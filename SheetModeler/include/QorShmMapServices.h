@@ -122,6 +122,24 @@ public:
                                  QorIShmMapRequirements_var iRequirements, QorBody_var& oUMFlat, QorTpkJournalList* iJ2,
                                  QorBody_var& oFlat, QorTpkJournalList* iJ3, QorBody_var& oFourth,
                                  QorTpkJournalList* iJ4, QorIShmMapListTransfo_var& oListTransfo);
+
+private:
+  // The fixed wall's flattened piece less its flattened negative shape where the wall stays in place between the
+  // views and both are its folded ones (the same cells, the same points): the folded cut's topology, sharing the
+  // cells the cut kept from the wall, with the cut's journal carried over into ioJournal. Null otherwise: the
+  // caller cuts.
+  QorBody_var CutInPlace(const QorBody_var& iFlatWall, const QorBody_var& iFlatNeg,
+                         const QorIShmMapTransfo_var& iTransfo, QorGeoFactory* iFactory,
+                         QorTpkJournalList* ioJournal);
+  // While FlatBend runs: the fixed wall's folded piece, its negative shape, the piece less it and the cut's
+  // journal.
+  struct FixedCut {
+    QorBody* wall = nullptr;
+    QorBody* negative = nullptr;
+    QorBody* cut = nullptr;
+    const QorTpkJournalList* journal = nullptr;
+  };
+  FixedCut _fixedCut;
 };
 
 // Flange unfolding: the guide in the folded and flattened states, the profile offset to the flange's

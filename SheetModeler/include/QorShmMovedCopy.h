@@ -20,12 +20,17 @@ public:
                         QorShmCellMap& oPairs);
   // The items of a flat journal from position iFrom on, appended to oJournal: every first object replaced by
   // its pair, else by its image, else kept; every last object by its image (an item left without any then
-  // dropped, but for deletions); keeps become modifications; activity and infos copied.
+  // dropped, but for deletions); keeps become modifications (but of a cell into itself, where the image is the
+  // pair); activity and infos copied.
   static void MoveItems(const QorTpkJournalList& iJournal, int iFrom, const QorShmCellMap& iPairs,
                         const QorShmCellMap& iImages, QorTpkJournalList& oJournal);
   // The cells of iBody that it kept from the body it was made from (those iPairs pairs), appended to oJournal:
-  // each image (iImages) a modification of its pair.
+  // each image (iImages) a modification of its pair (none where the image is the pair itself).
   static void ReportKeptCells(QorBody* iBody, const QorShmCellMap& iPairs, const QorShmCellMap& iImages,
                               QorTpkJournalList& oJournal);
+  // The journal of the operation that made iResult, carried over to its images: MoveItems from the first item,
+  // then ReportKeptCells.
+  static void MoveJournal(QorBody* iResult, const QorTpkJournalList& iJournal, const QorShmCellMap& iPairs,
+                          const QorShmCellMap& iImages, QorTpkJournalList& oJournal);
 };
 #pragma GCC visibility pop

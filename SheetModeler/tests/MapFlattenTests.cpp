@@ -165,6 +165,69 @@ TEST_F(ShmMapFlattenTest, LBracketUnfoldsToOnePlanarSolid)
   EXPECT_TRUE(QorMathTransformation(c).IsIdentity());
 }
 
+// The reference wall stays where it is between the views: its flattened piece is its folded cut, the cells the
+// cut kept being the flattened piece's own (shared by both views), the cells the cut made copies on the same
+// geometry (the folded view names the cut's own), every copy traced by the flattened journal to its origins.
+TEST_F(ShmMapFlattenTest, AWallInPlaceTakesItsFoldedCutForItsFlattenedOne)
+{
+  QorISpecObject_var w1 = ShmMapTestCreate(cont), bend = ShmMapTestCreate(cont), w2 = ShmMapTestCreate(cont);
+  ShmMapTestPartDef().links = {{0, 1}, {1, 2}};
+  BendData(bend, w1, w2, QorMathAxis());
+  // The first wall's negative shape reaches past the leg's side: the cut splits the leg's faces and makes its
+  // new end face.
+  QorBody* neg1 = Box(3, 0, -1, 7, 6, kW + 1);
+  Results r1(Factory()), r2(Factory()), r3(Factory());
+  ASSERT_EQ(FlatWall(w1, Box(4, -44, 0, 6, 6, kW), nullptr, r1), 1);
+  ASSERT_EQ(FlatWall(w2, Box(-24, 4, 0, 6, 6, kW), &r1, r2), 1);
+  ASSERT_EQ(FlatBend(bend, Zone(kR, kR + kT, kW, QorPI / 2), r2, neg1, Box(0, 4, 0, 6, 6, kW), r3), 1);
+
+  auto piece = [&](const QorBody_var& iView) {
+    QorBody_var body = Factory()->CreateBody();
+    EXPECT_EQ(Marks(cont, iView).front(), w1);
+    QorShmMapTools::AddDomain(iView, 1, body, w1, nullptr);
+    body->Complete();
+    return body;
+  };
+  auto cells = [](const QorBody_var& iBody) {
+    std::set<QorGeometry*> all;
+    for (int d = 0; d <= 3; ++d) {
+      QorListPtrQorCell list;
+      iBody->GetAllCells(list, d);
+      for (QorCell* c : list) all.insert(c);
+    }
+    return all;
+  };
+  const QorBody_var foldedIn = piece(r2.ufd), flatIn = piece(r2.ufp), folded = piece(r3.ufd), flat = piece(r3.ufp);
+  EXPECT_NEAR(folded->GetVolume(), kT * kW * 44.0, 1e-6);
+  EXPECT_NEAR(flat->GetVolume(), folded->GetVolume(), 1e-9);
+  EXPECT_EQ(flat->Check(), 0);
+  QorShmCellMap inputPairs, pairs;
+  ASSERT_TRUE(QorShmMovedCopy::PairCells(foldedIn.Ptr(), flatIn.Ptr(), QorMathTransformation(), 1e-9, inputPairs));
+  ASSERT_TRUE(QorShmMovedCopy::PairCells(folded.Ptr(), flat.Ptr(), QorMathTransformation(), 1e-9, pairs));
+  const std::set<QorGeometry*> keptFrom = cells(foldedIn), flatOwn = cells(flatIn);
+  int kept = 0, made = 0;
+  for (const auto& [f, p] : pairs) {
+    QorGeometry* fc = const_cast<QorGeometry*>(f);
+    if (keptFrom.count(fc)) {
+      EXPECT_EQ(p, inputPairs.at(f));
+      ++kept;
+      continue;
+    }
+    ++made;
+    EXPECT_NE(p, f);
+    EXPECT_FALSE(flatOwn.count(p));
+    if (f->GetDimension() == 2) {
+      EXPECT_EQ(static_cast<QorFace*>(p)->GetSurface(), static_cast<const QorFace*>(f)->GetSurface());
+    }
+    QorListPtrQorGeometry origins;
+    r3.j2.FindFirsts(p, origins, 0);
+    EXPECT_GT(origins.Size(), 0) << "dimension " << f->GetDimension();
+    for (QorGeometry* o : origins) EXPECT_FALSE(keptFrom.count(o) && !flatOwn.count(o));
+  }
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(made, 0);
+}
+
 // A channel wall-bend-wall-bend-wall: the first bend's call carries everything beyond it.
 TEST_F(ShmMapFlattenTest, ChainUnfoldsFromTheFirstBend)
 {

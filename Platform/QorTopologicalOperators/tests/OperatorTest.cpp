@@ -40,6 +40,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -797,6 +798,73 @@ TEST_F(Operators, TransformationModesAndCopies)
     }
   delete dup;
   EXPECT_NEAR(target->GetVolume(), 1000.0, 1e-6);
+}
+
+// A topology copy that keeps cells: the cells kept are the copy's own (or their replacements), every other cell
+// and each one above a kept one made anew on the same geometry, the copy a valid solid of the same volume; a
+// replacement off the cell's geometry fails the copy.
+TEST_F(Operators, ATopologyCopyHoldsTheCellsItKeeps)
+{
+  QorBody* box = Box(0, 0, 0, 10, 10, 10);
+  QorDynCreateBoolean cut(f, QorBooleanSubtraction, box, Box(-1, 4, 4, 11, 6, 6), nullptr);
+  ASSERT_EQ(cut.Run(), 0);
+  QorBody* notched = cut.GetResult();
+  std::set<QorCell*> fromBox;
+  for (int d = 0; d <= 3; ++d)
+    for (QorCell* c : Cells(box, d)) fromBox.insert(c);
+
+  auto copyOf = [&](QorBody* iSource, const std::function<QorCell*(QorCell*)>& iKept, QorCloneManager& ioCopy) {
+    for (int d = 0; d <= 3; ++d)
+      for (QorCell* c : Cells(iSource, d))
+        if (QorCell* by = iKept(c)) ioCopy.Keep(c, by);
+    ioCopy.Add(iSource);
+    return ioCopy.Run() == 0 ? dynamic_cast<QorBody*>(ioCopy.ReadImage(iSource)) : nullptr;
+  };
+  QorCloneManager first(f, 0);
+  QorBody* copy = copyOf(notched, [&](QorCell* c) { return fromBox.count(c) ? c : nullptr; }, first);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(BRepCheck_Analyzer(QorOcct::BodyShape(copy)).IsValid());
+  EXPECT_NEAR(copy->GetVolume(), notched->GetVolume(), 1e-9);
+  int kept = 0, made = 0;
+  for (int d = 0; d <= 3; ++d)
+    for (QorCell* c : Cells(notched, d)) {
+      auto* image = static_cast<QorCell*>(first.ReadImage(c));
+      ASSERT_NE(image, nullptr);
+      if (fromBox.count(c)) {
+        EXPECT_EQ(image, c);
+        ++kept;
+        continue;
+      }
+      EXPECT_NE(image, c);
+      ++made;
+      if (d == 2) {
+        EXPECT_EQ(static_cast<QorFace*>(image)->GetSurface(), static_cast<QorFace*>(c)->GetSurface());
+      }
+    }
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(made, 0);
+  QorTpkJournalList report;
+  first.WriteReport(&report, 23, 1);
+  EXPECT_EQ(report.GetNumberOfElements(), made + 1);  // and the body
+
+  // The notched body again, the cells it made replaced by their first copies: the copy holds those.
+  QorCloneManager second(f, 0);
+  QorBody* again = copyOf(notched, [&](QorCell* c) {
+    return fromBox.count(c) ? c : static_cast<QorCell*>(first.ReadImage(c));
+  }, second);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(BRepCheck_Analyzer(QorOcct::BodyShape(again)).IsValid());
+  for (int d = 0; d <= 2; ++d)
+    for (QorCell* c : Cells(notched, d)) EXPECT_EQ(second.ReadImage(c), first.ReadImage(c));
+
+  // A face replaced by a face on another surface.
+  QorCell* aFace = Cells(notched, 2)[1];
+  QorCell* otherFace = nullptr;
+  for (QorCell* c : Cells(box, 2))
+    if (static_cast<QorFace*>(c)->GetSurface() != static_cast<QorFace*>(aFace)->GetSurface()) otherFace = c;
+  ASSERT_NE(otherFace, nullptr);
+  QorCloneManager wrong(f, 0);
+  EXPECT_EQ(copyOf(notched, [&](QorCell* c) { return c == aFace ? otherFace : nullptr; }, wrong), nullptr);
 }
 
 TEST_F(Operators, UntakenResultsAreRemovedWithTheOperator)

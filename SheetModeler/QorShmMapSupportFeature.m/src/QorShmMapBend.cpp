@@ -2,12 +2,14 @@
 // plane of the wall before it and developing the bend zone by its cylindrical transformation.
 #include "QorShmMapServices.h"
 #include "QorShmMapSupport.h"
+#include "QorShmMovedCopy.h"
 
 #include "QorIFlange.h"
 #include "QorIShmMapListTransfo.h"
 #include "QorIShmMapRequirements.h"
 #include "QorIShmMapTransfoRig.h"
 
+#include "QorGeometricObjects/QorCopies.h"
 #include "QorGeometricObjects/QorSurface.h"
 #include "QorMathematics/QorMathConstants.h"
 #include "QorMathematics/QorMathLine.h"
@@ -55,6 +57,13 @@ QorBody* Cut(QorGeoFactory* iFactory, const QorBody_var& iBody, const QorBody_va
     return copy.Ptr();
   }
   return Boolean(iFactory, 3, iBody.Ptr(), iTool.Ptr(), iJournal);
+}
+
+// Whether a wall's stored transformation leaves it where it is (rigid, the identity).
+bool StaysInPlace(const QorIShmMapTransfo_var& iTransfo)
+{
+  QorMathTransformation move;
+  return RigidMove(iTransfo, QorShmViewFolded, move) && move.IsIdentity();
 }
 
 // FP fused with the new piece; the former FP leaves the factory. Without FP (the flattened part is not
@@ -124,8 +133,22 @@ int QorShmMapBend::FlatBend(QorIContainer_var& iContainer, const QorISpecObject_
     Remove(factory, m);
     return 0;
   }
-  QorBody_var fCut = Cut(factory, f, fixedNeg, iJ1);
+  QorTpkJournalList fixedJournal;
+  QorBody_var fCut = Cut(factory, f, fixedNeg, &fixedJournal);
+  if (iJ1) fixedJournal.Duplicate(iJ1);
   QorBody_var mCut = Cut(factory, m, movingNeg, iJ1);
+  // The walls' pieces leave the factory when this build ends, thrown through or not; the fixed wall's cut is
+  // kept for its flattened cut until then.
+  struct Done {
+    QorShmMapBend& bend;
+    QorGeoFactory* factory;
+    QorBody* bodies[4];
+    ~Done()
+    {
+      bend._fixedCut = {};
+      for (QorBody* b : bodies) Remove(factory, b);
+    }
+  } done{*this, factory, {f.Ptr(), fCut.Ptr(), m.Ptr(), mCut.Ptr()}};
 
   if (!oUMFolded) oUMFolded = factory->CreateBody();
   CopyOthers(iContainer, iUMFoldedIn, oUMFolded, fixed, moving);
@@ -134,9 +157,9 @@ int QorShmMapBend::FlatBend(QorIContainer_var& iContainer, const QorISpecObject_
   QorShmMapTools::AddDomains(iContainer, iFolded, oUMFolded, iBend, nullptr);
   oUMFolded->Complete();
   if (!fCut || !mCut) status = 0;
-  for (QorBody* b : {f.Ptr(), fCut.Ptr(), m.Ptr(), mCut.Ptr()}) Remove(factory, b);
 
   if (inTree) {
+    _fixedCut = {f.Ptr(), fixedNeg.Ptr(), fCut.Ptr(), &fixedJournal};
     status *= FlatBendInTree(iContainer, iBend, fixed, oUMFolded, iUMFlatIn, iFlatIn, fixedNeg, factory, &graph,
                              oUMFlat, iJ2, oFlat, iJ3, oFourth, iJ4, oListTransfo);
   } else {
@@ -173,7 +196,8 @@ int QorShmMapBend::FlatBendInTree(QorIContainer_var& iContainer, const QorISpecO
   }
 
   QorBody_var ff = Marked(iContainer, iFactory, iFixedWall, iUMFlatIn, 0);
-  QorBody_var a = Cut(iFactory, ff, nf, iJ2);
+  QorBody_var a = CutInPlace(ff, nf, fixedTransfo, iFactory, iJ2);
+  if (!a) a = Cut(iFactory, ff, nf, iJ2);
   if (!oUMFlat) oUMFlat = iFactory->CreateBody();
   CopyOthers(iContainer, iUMFlatIn, oUMFlat, iFixedWall, QorISpecObject_var());
   if (a) QorShmMapTools::AddDomains(iContainer, a, oUMFlat, iFixedWall, nullptr);
@@ -227,6 +251,41 @@ int QorShmMapBend::FlatBendInTree(QorIContainer_var& iContainer, const QorISpecO
   oUMFlat->Complete();
   if (oFlat) oFlat->Complete();
   return status;
+}
+
+QorBody_var QorShmMapBend::CutInPlace(const QorBody_var& iFlatWall, const QorBody_var& iFlatNeg,
+                                      const QorIShmMapTransfo_var& iTransfo, QorGeoFactory* iFactory,
+                                      QorTpkJournalList* ioJournal)
+{
+  const FixedCut& cut = _fixedCut;
+  if (!cut.wall || !cut.negative || !cut.cut || !cut.journal || !iFlatWall || !iFlatNeg ||
+      iFlatNeg->GetNumberOfDomains() == 0 || !StaysInPlace(iTransfo))
+    return QorBody_var();
+  const QorMathTransformation same;
+  const double resolution = iFactory->GetResolution();
+  QorShmCellMap pairs, negativePairs;
+  if (!QorShmMovedCopy::PairCells(cut.wall, iFlatWall.Ptr(), same, resolution, pairs) ||
+      !QorShmMovedCopy::PairCells(cut.negative, iFlatNeg.Ptr(), same, resolution, negativePairs))
+    return QorBody_var();
+  // The cells the cut made are the folded view's, which names them: the flattened view takes copies of them on
+  // the same geometry. The cells it kept from the wall are the flattened piece's own, where the flattened view
+  // holds copies of them (the copies an earlier bend made), or else shared by both views.
+  QorCloneManager copier(iFactory, 0);
+  for (const auto& [cell, pair] : pairs)
+    copier.Keep(static_cast<QorCell*>(const_cast<QorGeometry*>(cell)), static_cast<QorCell*>(pair));
+  pairs.merge(negativePairs);
+  copier.Add(cut.cut);
+  QorBody* flat = copier.Run() == 0 ? dynamic_cast<QorBody*>(copier.ReadImage(cut.cut)) : nullptr;
+  if (!flat || flat->GetNumberOfDomains() == 0) return QorBody_var();
+  QorShmCellMap images;
+  for (int dimension = 0; dimension <= 3; ++dimension) {
+    QorListPtrQorCell cells;
+    cut.cut->GetAllCells(cells, dimension);
+    for (QorCell* cell : cells)
+      if (QorGeometry* image = copier.ReadImage(cell)) images[cell] = image;
+  }
+  if (ioJournal) QorShmMovedCopy::MoveJournal(cut.cut, *cut.journal, pairs, images, *ioJournal);
+  return QorBody_var(flat);
 }
 
 int QorShmMapBend::RecursiveUnBending(QorIContainer_var& iContainer, const QorISpecObject_var& iBend,

@@ -5,58 +5,19 @@
 #include "QorShmMovedCopy.h"
 
 #include "QorIShmMapRequirements.h"
-#include "QorIShmMapTransfoRig.h"
 #include "QorIShmMapTransfoSwept.h"
 
 #include "QorGeometricObjects/QorCopies.h"
 #include "QorMathematics/QorMathBox.h"
-#include "QorMathematics/QorMathConstants.h"
 #include "QorMathematics/QorMathTransformation.h"
 
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 #include "QorTopologicalOperators/QorThickenOperators.h"
 
-#include <cmath>
 #include <memory>
 #include <unordered_map>
 
 using namespace QorShmMapSupport;
-
-namespace {
-// Whether two bodies hold the same cells, domain by domain and the same way round: what a boolean makes of
-// the one it makes of the other.
-bool SameCells(QorBody* iFirst, QorBody* iSecond)
-{
-  if (!iFirst || !iSecond || iFirst->GetNumberOfDomains() != iSecond->GetNumberOfDomains()) return false;
-  for (int d = 1; d <= iFirst->GetNumberOfDomains(); ++d) {
-    QorDomain *a = iFirst->GetDomain(d), *b = iSecond->GetDomain(d);
-    int da = 0, ka1 = 0, ka2 = 0, db = 0, kb1 = 0, kb2 = 0;
-    a->GetDefinition(da, ka1, ka2);
-    b->GetDefinition(db, kb1, kb2);
-    if (da != db || ka1 != kb1 || ka2 != kb2 || a->GetNumberOfCells() != b->GetNumberOfCells()) return false;
-    for (int c = 1; c <= a->GetNumberOfCells(); ++c) {
-      short oa = 1, ob = 1;
-      if (a->GetCell(c, &oa) != b->GetCell(c, &ob) || oa != ob) return false;
-    }
-  }
-  return true;
-}
-
-// The move of a rigid support's stored transformation from the view to the other one (as it carries pieces).
-bool RigidMove(const QorIShmMapTransfo_var& iTransfo, QorShmViewKind iView, QorMathTransformation& oMove)
-{
-  QorShmMapTransfoType type = 0;
-  if (!iTransfo || (iTransfo->GetType(type), type) != QorShmTransfoRigid) return false;
-  QorIShmMapTransfoRig_var rigid(iTransfo);
-  double c[12] = {};
-  if (!rigid || !rigid->GetMatrix(c)) return false;
-  for (double& v : c)
-    if (std::fabs(v) <= QorEpsg) v = 0.0;
-  const QorMathTransformation t(c);
-  oMove = iView == QorShmViewFolded ? t : t.Inverse();
-  return true;
-}
-}  // namespace
 
 QorShmMapNegAuxFeat::QorShmMapNegAuxFeat(const QorIContainer_var& iContainer, QorGeoFactory* iFactory)
     : _container(iContainer), _factory(iFactory)
@@ -217,15 +178,10 @@ bool QorShmMapNegAuxFeat::MoveCut(const QorISpecObject_var& iSupport, const QorB
     for (QorCell* cell : cells)
       if (QorGeometry* im = images.ReadImage(cell)) cellImages[cell] = im;
   }
-  // The cut's items carried over to the moved cells, from the cells paired in a view's input; cells the cut
-  // kept from its input: their images modify their pairs.
-  auto moveJournal = [&](const QorShmCellMap& iInputPairs, QorTpkJournalList& oJournal) {
-    QorShmMovedCopy::MoveItems(iCutJournal, 1, iInputPairs, cellImages, oJournal);
-    QorShmMovedCopy::ReportKeptCells(iCut.Ptr(), iInputPairs, cellImages, oJournal);
-  };
+  // The cut's items carried over to the moved cells, from the cells paired in a view's input.
   QorTpkJournalList flat, flatPart;
-  moveJournal(iPairs, flat);
-  if (iFlatPairs) moveJournal(*iFlatPairs, flatPart);
+  QorShmMovedCopy::MoveJournal(iCut.Ptr(), iCutJournal, iPairs, cellImages, flat);
+  if (iFlatPairs) QorShmMovedCopy::MoveJournal(iCut.Ptr(), iCutJournal, *iFlatPairs, cellImages, flatPart);
   if (ioSimplified) {
     ioSimplified->Duplicate(iJ2);
     ioSimplified->Duplicate(iJ3);

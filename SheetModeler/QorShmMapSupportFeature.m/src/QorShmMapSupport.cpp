@@ -1,7 +1,12 @@
 #include "QorShmMapSupport.h"
 
+#include "QorIShmMapTransfoRig.h"
+
+#include "QorMathematics/QorMathConstants.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
+
+#include <cmath>
 
 namespace QorShmMapSupport {
 
@@ -56,6 +61,37 @@ void KeepFaces(QorBody* iBody, QorTpkJournalList* iJournal)
   QorListPtrQorCell faces;
   iBody->GetAllCells(faces, 2);
   for (QorCell* face : faces) iJournal->ReportKeeping(face);
+}
+
+bool SameCells(QorBody* iFirst, QorBody* iSecond)
+{
+  if (!iFirst || !iSecond || iFirst->GetNumberOfDomains() != iSecond->GetNumberOfDomains()) return false;
+  for (int d = 1; d <= iFirst->GetNumberOfDomains(); ++d) {
+    QorDomain *a = iFirst->GetDomain(d), *b = iSecond->GetDomain(d);
+    int da = 0, ka1 = 0, ka2 = 0, db = 0, kb1 = 0, kb2 = 0;
+    a->GetDefinition(da, ka1, ka2);
+    b->GetDefinition(db, kb1, kb2);
+    if (da != db || ka1 != kb1 || ka2 != kb2 || a->GetNumberOfCells() != b->GetNumberOfCells()) return false;
+    for (int c = 1; c <= a->GetNumberOfCells(); ++c) {
+      short oa = 1, ob = 1;
+      if (a->GetCell(c, &oa) != b->GetCell(c, &ob) || oa != ob) return false;
+    }
+  }
+  return true;
+}
+
+bool RigidMove(const QorIShmMapTransfo_var& iTransfo, QorShmViewKind iView, QorMathTransformation& oMove)
+{
+  QorShmMapTransfoType type = 0;
+  if (!iTransfo || (iTransfo->GetType(type), type) != QorShmTransfoRigid) return false;
+  QorIShmMapTransfoRig_var rigid(iTransfo);
+  double c[12] = {};
+  if (!rigid || !rigid->GetMatrix(c)) return false;
+  for (double& v : c)
+    if (std::fabs(v) <= QorEpsg) v = 0.0;
+  const QorMathTransformation t(c);
+  oMove = iView == QorShmViewFolded ? t : t.Inverse();
+  return true;
 }
 
 }  // namespace QorShmMapSupport

@@ -7,6 +7,7 @@
 #include "QorIShmMapTransfo.h"
 
 #include "QorGeometricObjects/QorGeoFactory.h"
+#include "QorMathematics/QorMathTransformation.h"
 
 namespace QorShmMapSupport {
 // The boolean of two bodies (1 union, 2 common part, 3 the second taken from the first); null when it fails
@@ -23,6 +24,12 @@ QorIShmMapTransfo_var StoredTransfo(const QorIShmMapRequirements_var& iRequireme
 [[noreturn]] void RaiseUpdate(const char* iText, const char* iFile, int iLine);
 // Reports every face of the body as kept.
 void KeepFaces(QorBody* iBody, QorTpkJournalList* iJournal);
+// Whether two bodies hold the same cells, domain by domain and the same way round: what a boolean makes of
+// the one it makes of the other.
+bool SameCells(QorBody* iFirst, QorBody* iSecond);
+// The move of a rigid stored transformation from the view to the other one (as it carries pieces); false when
+// the transformation is not rigid.
+bool RigidMove(const QorIShmMapTransfo_var& iTransfo, QorShmViewKind iView, QorMathTransformation& oMove);
 }  // namespace QorShmMapSupport
 
 #define QOR_SHM_MAP_RAISE(text) QorShmMapSupport::RaiseUpdate(text, __FILE__, __LINE__)

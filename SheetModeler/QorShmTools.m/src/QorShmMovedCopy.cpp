@@ -16,6 +16,18 @@ QorMathBox MovedCellBox(const QorMathBox& iBox, const QorMathTransformation& iMo
     moved.Add(iMove * QorMathPoint(k & 1 ? h.GetX() : l.GetX(), k & 2 ? h.GetY() : l.GetY(), k & 4 ? h.GetZ() : l.GetZ()));
   return moved;
 }
+
+// Whether each vertex of the edge is paired with itself.
+bool SelfPaired(QorEdge* iEdge, const QorShmCellMap& iPairs)
+{
+  if (!iEdge) return false;
+  for (QorVertex* v : {iEdge->GetStartVertex(), iEdge->GetEndVertex()}) {
+    if (!v) continue;
+    auto found = iPairs.find(v);
+    if (found == iPairs.end() || found->second != v) return false;
+  }
+  return true;
+}
 }  // namespace
 
 bool QorShmMovedCopy::PairCells(QorBody* iFirst, QorBody* iSecond, const QorMathTransformation& iMove,
@@ -23,6 +35,7 @@ bool QorShmMovedCopy::PairCells(QorBody* iFirst, QorBody* iSecond, const QorMath
 {
   oPairs.clear();
   if (!iFirst || !iSecond) return false;
+  const bool stays = iMove.IsIdentity();
   for (int dimension = 0; dimension <= 3; ++dimension) {
     QorListPtrQorCell first, second;
     iFirst->GetAllCells(first, dimension);
@@ -30,6 +43,11 @@ bool QorShmMovedCopy::PairCells(QorBody* iFirst, QorBody* iSecond, const QorMath
     if (first.Size() != second.Size()) return oPairs.clear(), false;
     for (int i = 1; i <= first.Size(); ++i) {
       QorCell *a = first[i], *b = second[i];
+      // A cell both bodies hold at one place, not moved (an edge's vertices their own pairs): its own pair.
+      if (stays && a == b && (dimension != 1 || SelfPaired(dynamic_cast<QorEdge*>(a), oPairs))) {
+        oPairs[a] = b;
+        continue;
+      }
       bool same = a->GetDimension() == b->GetDimension();
       if (same && dimension == 0) {
         same = (iMove * static_cast<QorVertex*>(a)->GetMathPoint()).DistanceTo(static_cast<QorVertex*>(b)->GetMathPoint()) <=
@@ -90,7 +108,8 @@ void QorShmMovedCopy::MoveItems(const QorTpkJournalList& iJournal, int iFrom, co
     if (type != QorTpkDeletion)
       for (QorGeometry* g : item->GetLastObjs())
         if (QorGeometry* im = image(g)) second.Append(im);
-    if (type == QorTpkKeep) type = QorTpkModification;
+    if (type == QorTpkKeep && !(first.Size() == 1 && second.Size() == 1 && first[1] == second[1]))
+      type = QorTpkModification;
     if (type != QorTpkDeletion && type != QorTpkReserved && second.Size() == 0) continue;
     QorTpkJournalInfo* info = item->GetAssociatedInfo();
     QorTpkJournalItem* copy = oJournal.Report(type, first, second, info ? info->Copy() : nullptr);
@@ -107,7 +126,15 @@ void QorShmMovedCopy::ReportKeptCells(QorBody* iBody, const QorShmCellMap& iPair
     for (QorCell* cell : cells) {
       auto pair = iPairs.find(cell);
       auto image = pair == iPairs.end() ? iImages.end() : iImages.find(cell);
-      if (image != iImages.end() && image->second) oJournal.Report(QorTpkModification, pair->second, image->second);
+      if (image != iImages.end() && image->second && image->second != pair->second)
+        oJournal.Report(QorTpkModification, pair->second, image->second);
     }
   }
+}
+
+void QorShmMovedCopy::MoveJournal(QorBody* iResult, const QorTpkJournalList& iJournal, const QorShmCellMap& iPairs,
+                                  const QorShmCellMap& iImages, QorTpkJournalList& oJournal)
+{
+  MoveItems(iJournal, 1, iPairs, iImages, oJournal);
+  ReportKeptCells(iResult, iPairs, iImages, oJournal);
 }

@@ -5,6 +5,10 @@
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_PointOnCurve.hxx>
+#include <BRep_PointOnCurveOnSurface.hxx>
+#include <BRep_PointOnSurface.hxx>
+#include <BRep_TVertex.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom_CartesianPoint.hxx>
 #include <Precision.hxx>
@@ -12,6 +16,7 @@
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 
 #include <unordered_map>
 
@@ -21,6 +26,7 @@ public:
   std::unordered_map<const QorGeometry*, QorGeometry*> images; // image: one reference
   std::vector<std::pair<QorSurface*, QorSurface*>> prescribed; // references
   std::vector<const QorGeometry*> order; // copied objects in report order
+  std::unordered_map<const TopoDS_TShape*, TopoDS_Shape> kept; // shapes a topology copy shares, as replaced
   ~QorCopyData()
   {
     for (QorGeometry* g : inputs) g->Release();
@@ -83,6 +89,89 @@ static void CopyDomains(QorBody* source, QorBody* target, Mod modified, QorCopyD
     }
   }
 }
+
+namespace {
+// A copy of a shape's topology on the shape's own geometry but for the kept sub-shapes, which it holds as they
+// are; a shape above a copied one is copied too. Each sub-shape is copied once, whatever its occurrences.
+class SharingCopier {
+public:
+  explicit SharingCopier(const std::unordered_map<const TopoDS_TShape*, TopoDS_Shape>& iKept) : _kept(iKept) {}
+  TopoDS_Shape Copy(const TopoDS_Shape& iShape)
+  {
+    if (iShape.IsNull()) return iShape;
+    if (auto kept = _kept.find(iShape.TShape().get()); kept != _kept.end()) {
+      TopoDS_Shape replaced = iShape;
+      if (!kept->second.IsSame(iShape)) {
+        if (!SameGeometry(iShape, kept->second)) throw Standard_Failure("replacement off the geometry");
+        replaced.TShape(kept->second.TShape());
+      }
+      return replaced;
+    }
+    auto found = _copies.find(iShape.TShape().get());
+    if (found == _copies.end()) {
+      const TopoDS_Shape bare = iShape.Located(TopLoc_Location()).Oriented(TopAbs_FORWARD);
+      TopoDS_Shape copy = bare.EmptyCopied();
+      if (bare.ShapeType() == TopAbs_VERTEX) CopyPoints(bare, copy);
+      BRep_Builder builder;
+      for (TopoDS_Iterator it(bare, Standard_False, Standard_False); it.More(); it.Next())
+        builder.Add(copy, Copy(it.Value()));
+      copy.Closed(bare.Closed());
+      copy.Orientable(bare.Orientable());
+      copy.Infinite(bare.Infinite());
+      copy.Convex(bare.Convex());
+      found = _copies.emplace(iShape.TShape().get(), copy).first;
+    }
+    return found->second.Located(iShape.Location()).Oriented(iShape.Orientation());
+  }
+
+private:
+  // Whether a replacement lies on the shape's own geometry: a face on the same surface, an edge on the same curve
+  // between the same parameters, a vertex at the same point; another kind of shape is taken as it is.
+  static bool SameGeometry(const TopoDS_Shape& iShape, const TopoDS_Shape& iBy)
+  {
+    if (iShape.ShapeType() != iBy.ShapeType()) return false;
+    TopLoc_Location a, b;
+    switch (iShape.ShapeType()) {
+      case TopAbs_FACE:
+        return BRep_Tool::Surface(TopoDS::Face(iShape), a) == BRep_Tool::Surface(TopoDS::Face(iBy), b) &&
+               a.IsEqual(b);
+      case TopAbs_EDGE: {
+        double f1 = 0, l1 = 0, f2 = 0, l2 = 0;
+        return BRep_Tool::Curve(TopoDS::Edge(iShape), a, f1, l1) == BRep_Tool::Curve(TopoDS::Edge(iBy), b, f2, l2) &&
+               a.IsEqual(b) && f1 == f2 && l1 == l2;
+      }
+      case TopAbs_VERTEX:
+        return BRep_Tool::Pnt(TopoDS::Vertex(iShape)).Distance(BRep_Tool::Pnt(TopoDS::Vertex(iBy))) <=
+               Precision::Confusion() * 1e-3;
+      default: return true;
+    }
+  }
+
+  // A vertex's parameters on the curves and surfaces of its edges and faces, which an empty copy leaves out.
+  static void CopyPoints(const TopoDS_Shape& iVertex, TopoDS_Shape& ioCopy)
+  {
+    const auto* from = static_cast<const BRep_TVertex*>(iVertex.TShape().get());
+    auto* to = static_cast<BRep_TVertex*>(ioCopy.TShape().get());
+    if (!to->Points().IsEmpty()) return;
+    for (BRep_ListIteratorOfListOfPointRepresentation it(from->Points()); it.More(); it.Next()) {
+      const Handle(BRep_PointRepresentation)& p = it.Value();
+      Handle(BRep_PointRepresentation) copy;
+      if (p->IsPointOnCurve())
+        copy = new BRep_PointOnCurve(p->Parameter(), p->Curve(), p->Location());
+      else if (p->IsPointOnCurveOnSurface())
+        copy = new BRep_PointOnCurveOnSurface(p->Parameter(), p->PCurve(), p->Surface(), p->Location());
+      else if (p->IsPointOnSurface())
+        copy = new BRep_PointOnSurface(p->Parameter(), p->Parameter2(), p->Surface(), p->Location());
+      else
+        copy = p;
+      to->ChangePoints().Append(copy);
+    }
+  }
+
+  const std::unordered_map<const TopoDS_TShape*, TopoDS_Shape>& _kept;
+  std::unordered_map<const TopoDS_TShape*, TopoDS_Shape> _copies;
+};
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------------
 
@@ -159,6 +248,11 @@ void QorCloneManager::Add(QorGeometry* iObject, QorGeometry*)
   _d->inputs.push_back(iObject);
 }
 
+void QorCloneManager::Keep(QorCell* iCell, QorCell* iBy)
+{
+  if (iCell) _d->kept[QorOcct::CellShape(iCell).TShape().get()] = QorOcct::CellShape(iBy ? iBy : iCell);
+}
+
 int QorCloneManager::Run()
 {
   if (!_target) return 1;
@@ -167,13 +261,23 @@ int QorCloneManager::Run()
       if (_d->Image(g)) continue;
       if (QorBody* b = dynamic_cast<QorBody*>(g)) {
         TopoDS_Shape s = QorOcct::BodyShape(b);
-        BRepBuilderAPI_Copy copier(s, _type == 1 ? Standard_True : Standard_False, Standard_False);
         QorBody* nb = _target->CreateBody();
-        auto modified = [&](const TopoDS_Shape& x) {
-          if (x.IsNull()) return x;
-          return copier.ModifiedShape(x).Oriented(x.Orientation());
-        };
-        CopyDomains(b, nb, modified, *_d);
+        if (_type == 0 && !_d->kept.empty()) {
+          SharingCopier copier(_d->kept);
+          try {
+            CopyDomains(b, nb, [&](const TopoDS_Shape& x) { return copier.Copy(x); }, *_d);
+          } catch (Standard_Failure&) {
+            _target->Remove(nb, 1);
+            return 1;
+          }
+        } else {
+          BRepBuilderAPI_Copy copier(s, _type == 1 ? Standard_True : Standard_False, Standard_False);
+          auto modified = [&](const TopoDS_Shape& x) {
+            if (x.IsNull()) return x;
+            return copier.ModifiedShape(x).Oriented(x.Orientation());
+          };
+          CopyDomains(b, nb, modified, *_d);
+        }
         nb->Complete();
         _d->SetImage(b, nb);
       } else if (QorCurve* c = dynamic_cast<QorCurve*>(g)) {
@@ -206,7 +310,7 @@ void QorCloneManager::WriteReport(QorTpkJournalList* iJournal, int iType, int iF
   for (int di = 0; di < 4; ++di) {
     if (iFlag != 1 && dims[di] != 2) continue;
     for (const QorGeometry* src : _d->order)
-      if (src->IsACell() && src->GetDimension() == dims[di])
+      if (src->IsACell() && src->GetDimension() == dims[di] && _d->Image(src) != src)
         iJournal->Report(iType, const_cast<QorGeometry*>(src), _d->Image(src));
   }
   for (const QorGeometry* src : _d->order)

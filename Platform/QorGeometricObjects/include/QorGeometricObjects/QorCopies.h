@@ -37,6 +37,11 @@ public:
   virtual ~QorCloneManager();
   // Objects to copy: bodies, curves, surfaces, points (iTarget: not used, kept for the callers).
   void Add(QorGeometry* iObject, QorGeometry* iTarget = nullptr);
+  // A cell that a topology copy (type 0) of a body holds as it is (iBy null) or replaced by iBy, a cell of the same
+  // kind on the same geometry (a copy of it, made by such a copy): the copy shares it, the cells above it are made
+  // anew. Its image is itself (or iBy), and WriteReport reports nothing for a cell kept as it is. Run fails
+  // when a replacement does not lie on the same geometry.
+  void Keep(QorCell* iCell, QorCell* iBy = nullptr);
   // 0 on success.
   int Run();
   // The copy of an object or of a cell of a copied body (null when none).
