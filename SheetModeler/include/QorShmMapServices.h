@@ -125,9 +125,9 @@ public:
 
 private:
   // The fixed wall's flattened piece less its flattened negative shape where the wall stays in place between the
-  // views and both are its folded ones (the same cells, the same points): the folded cut's topology, sharing the
-  // cells the cut kept from the wall, with the cut's journal carried over into ioJournal. Null otherwise: the
-  // caller cuts.
+  // views and both pair with its folded ones cell for cell, at the same points: the folded cut's topology, holding
+  // the flattened piece's own cells where the cut kept the wall's, with the cut's journal carried over into
+  // ioJournal. Null otherwise: the caller cuts.
   QorBody_var CutInPlace(const QorBody_var& iFlatWall, const QorBody_var& iFlatNeg,
                          const QorIShmMapTransfo_var& iTransfo, QorGeoFactory* iFactory,
                          QorTpkJournalList* ioJournal);

@@ -32,5 +32,18 @@ public:
   // then ReportKeptCells.
   static void MoveJournal(QorBody* iResult, const QorTpkJournalList& iJournal, const QorShmCellMap& iPairs,
                           const QorShmCellMap& iImages, QorTpkJournalList& oJournal);
+  // Each cell of iBody and its image in a copy of it (a copier answering ReadImage), where it has one.
+  template <class Copies>
+  static QorShmCellMap CellImages(QorBody* iBody, const Copies& iCopies)
+  {
+    QorShmCellMap images;
+    for (int dimension = 0; dimension <= 3; ++dimension) {
+      QorListPtrQorCell cells;
+      iBody->GetAllCells(cells, dimension);
+      for (QorCell* cell : cells)
+        if (QorGeometry* image = iCopies.ReadImage(cell)) images[cell] = image;
+    }
+    return images;
+  }
 };
 #pragma GCC visibility pop

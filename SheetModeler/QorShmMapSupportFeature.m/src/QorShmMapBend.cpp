@@ -277,14 +277,9 @@ QorBody_var QorShmMapBend::CutInPlace(const QorBody_var& iFlatWall, const QorBod
   copier.Add(cut.cut);
   QorBody* flat = copier.Run() == 0 ? dynamic_cast<QorBody*>(copier.ReadImage(cut.cut)) : nullptr;
   if (!flat || flat->GetNumberOfDomains() == 0) return QorBody_var();
-  QorShmCellMap images;
-  for (int dimension = 0; dimension <= 3; ++dimension) {
-    QorListPtrQorCell cells;
-    cut.cut->GetAllCells(cells, dimension);
-    for (QorCell* cell : cells)
-      if (QorGeometry* image = copier.ReadImage(cell)) images[cell] = image;
-  }
-  if (ioJournal) QorShmMovedCopy::MoveJournal(cut.cut, *cut.journal, pairs, images, *ioJournal);
+  if (ioJournal)
+    QorShmMovedCopy::MoveJournal(cut.cut, *cut.journal, pairs, QorShmMovedCopy::CellImages(cut.cut, copier),
+                                 *ioJournal);
   return QorBody_var(flat);
 }
 
