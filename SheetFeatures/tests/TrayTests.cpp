@@ -7,6 +7,8 @@
 #include "ShfTray.h"
 
 #include "QorIShmManageView.h"
+#include "QorShmMapServices.h"
+#include "QorShmMapTools.h"
 
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -330,4 +333,102 @@ TEST_F(ShfTrayTest, ABuiltTrayReopenedIsCurrentAndAnEditBuildsWhatItBuiltBeforeS
     EXPECT_EQ(got.flatNames.edges, edited.flatNames.edges);
     QorSession::GetPtrSession()->CloseAll();
   }
+}
+
+namespace {
+// The names of every output of every wall and bend, the four views each, in one digest.
+std::uint64_t EveryOutputsNames(const ShfTray::Tray& iTray)
+{
+  ShfTray::Names all;
+  for (const auto* list : {&iTray.walls, &iTray.bends})
+    for (const QorISpecObject_var& feature : *list)
+      for (QorShmViewKind view :
+           {QorShmViewFolded, QorShmViewFlat, QorShmViewUnmergedFolded, QorShmViewUnmergedFlat}) {
+        const ShfTray::Names n = ShfTray::NamesOf(ShfTray::Output(feature, view));
+        all.Add(std::to_string(n.faces) + "/" + std::to_string(n.edges) + "/" + std::to_string(n.digest));
+      }
+  return all.digest;
+}
+
+// The solid of the base's piece in each bend's unmerged folded output (held, so that no later cell takes its place).
+std::vector<QorCell_var> BasePieces(const ShfTray::Tray& iTray, const QorIContainer_var& iContainer)
+{
+  std::vector<QorCell_var> pieces;
+  for (const QorISpecObject_var& bend : iTray.bends) {
+    QorCell_var piece;
+    if (QorBody* body = ShfTray::OutputBody(bend, QorShmViewUnmergedFolded))
+      for (int i = 1; i <= body->GetNumberOfDomains(); ++i)
+        if (QorShmMapTools::GetFeature(iContainer, body->GetDomain(i)).Ptr() == iTray.walls.front().Ptr())
+          piece = QorCell_var(body->GetDomain(i)->GetCell(1));
+    pieces.push_back(piece);
+  }
+  return pieces;
+}
+}  // namespace
+
+// A bend keeps its cut of the fixed wall's piece (the tray's base, holding every notch cut before it) and takes
+// it again when its inputs come back: unfolded again, every bend's output holds the base's piece it held; a flap
+// edited, the bends before and after it likewise. A bend whose radius changed cuts anew (its negative shape is
+// another), and so does every bend after it, whose base's piece is then another. Each step gives the volumes and
+// the names of every output that a build cutting every time gives.
+TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
+{
+  const int walls = 7, edited = 3;
+  struct Step {
+    std::uint64_t names = 0;
+    double folded = 0, flat = 0;
+    long taken = 0;
+    std::vector<QorCell_var> base;
+  };
+  auto same = [](const QorCell_var& a, const QorCell_var& b) { return a.Ptr() == b.Ptr(); };
+  auto allSame = [&](const std::vector<QorCell_var>& a, const std::vector<QorCell_var>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+  };
+  std::vector<Step> steps[2];
+  for (bool keeping : {false, true}) {
+    SCOPED_TRACE(keeping ? "keeping cuts" : "cutting every time");
+    QorShmMapBend::SetKeepingCuts(keeping);
+    Bind(QorDocumentServices::New("QorPart"));
+    tray = ShfTray::Make(cont, part, walls);
+    std::vector<std::function<void()>> edits = {
+        [] {},
+        [&] {
+          for (auto* list : {&tray.walls, &tray.bends})
+            for (const QorISpecObject_var& f : *list) Component(f, 1)->SetUpToDate(0);
+        },
+        [&] { ShfTray::SetFlapHeight(tray.sketches[edited + 1], edited, ShfTray::kLeg, ShfTray::kLeg + 5); },
+        [&] { ShfTray::StoredFree(tray.bends[edited], "BendRadius", ShfTray::kR + 1); }};
+    for (auto& edit : edits) {
+      edit();
+      const long before = QorShmMapBend::GetCutsTakenAgainInProcess();
+      ASSERT_EQ(Update(), "");
+      const ShfTray::Figures f = ShfTray::Measure(tray);
+      steps[keeping].push_back({EveryOutputsNames(tray), f.folded, f.flat,
+                                QorShmMapBend::GetCutsTakenAgainInProcess() - before, BasePieces(tray, cont)});
+    }
+    QorSession::GetPtrSession()->CloseAll();
+  }
+  QorShmMapBend::SetKeepingCuts(true);
+  const int bends = walls - 1;
+  const std::vector<Step>&cut = steps[0], &kept = steps[1];
+  for (size_t i = 0; i < cut.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    EXPECT_EQ(kept[i].names, cut[i].names);
+    EXPECT_NEAR(kept[i].folded, cut[i].folded, 1e-6);
+    EXPECT_NEAR(kept[i].flat, cut[i].flat, 1e-6);
+    EXPECT_EQ(cut[i].taken, 0);
+    for (const QorCell_var& piece : kept[i].base) EXPECT_TRUE(piece);
+  }
+  // Built: nothing to take. Unfolded: every bend takes its cut, every base's piece is the one it was.
+  EXPECT_EQ(kept[0].taken, 0);
+  EXPECT_EQ(kept[1].taken, bends);
+  EXPECT_TRUE(allSame(kept[1].base, kept[0].base));
+  EXPECT_FALSE(same(cut[1].base.back(), cut[0].base.back()));
+  // The flap edited: its bend and those after it build again and take their cuts.
+  EXPECT_EQ(kept[2].taken, bends - edited);
+  EXPECT_TRUE(allSame(kept[2].base, kept[1].base));
+  // The radius changed: that bend and every one after it cut.
+  EXPECT_EQ(kept[3].taken, 0);
+  for (int b = 0; b < bends; ++b)
+    EXPECT_EQ(same(kept[3].base[size_t(b)], kept[2].base[size_t(b)]), b < edited) << "bend " << b;
 }

@@ -24,6 +24,10 @@ public:
   // pair); activity and infos copied.
   static void MoveItems(const QorTpkJournalList& iJournal, int iFrom, const QorShmCellMap& iPairs,
                         const QorShmCellMap& iImages, QorTpkJournalList& oJournal);
+  // The items of a journal appended to oJournal as they are, but for every first object that iPairs pairs,
+  // replaced by its pair (a journal taken again for arguments made anew, the same cells at the same places).
+  static void ReplaceOrigins(const QorTpkJournalList& iJournal, const QorShmCellMap& iPairs,
+                             QorTpkJournalList& oJournal);
   // The cells of iBody that it kept from the body it was made from (those iPairs pairs), appended to oJournal:
   // each image (iImages) a modification of its pair (none where the image is the pair itself).
   static void ReportKeptCells(QorBody* iBody, const QorShmCellMap& iPairs, const QorShmCellMap& iImages,

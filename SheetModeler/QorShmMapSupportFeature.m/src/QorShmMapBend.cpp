@@ -59,6 +59,83 @@ QorBody* Cut(QorGeoFactory* iFactory, const QorBody_var& iBody, const QorBody_va
   return Boolean(iFactory, 3, iBody.Ptr(), iTool.Ptr(), iJournal);
 }
 
+// A wall's folded piece less its negative shape, kept with the factory for the bend's next build.
+struct KeptCut : QorGeoFactory::Kept {
+  QorBody_var wall, negative, cut;
+  QorTpkJournalList journal;
+};
+bool keepingCuts = true;
+long cutsTakenAgain = 0;
+
+// Whether two bodies hold the same top cells, domain for domain, the same way round.
+bool HoldTheSameCells(QorBody* iFirst, QorBody* iSecond)
+{
+  if (!iFirst || !iSecond || iFirst->GetNumberOfDomains() != iSecond->GetNumberOfDomains()) return false;
+  for (int i = 1; i <= iFirst->GetNumberOfDomains(); ++i) {
+    QorDomain *a = iFirst->GetDomain(i), *b = iSecond->GetDomain(i);
+    if (a->GetNumberOfCells() != b->GetNumberOfCells()) return false;
+    for (int c = 1; c <= a->GetNumberOfCells(); ++c) {
+      short oa = 1, ob = 1;
+      if (a->GetCell(c, &oa) != b->GetCell(c, &ob) || oa != ob) return false;
+    }
+  }
+  return true;
+}
+
+// Whether iNew is iKept made anew: cell for cell at the same places to a hair, its edges as long and its faces
+// through the same points. oPairs: each cell of iKept and its counterpart.
+bool MadeAnew(QorBody* iKept, QorBody* iNew, QorShmCellMap& oPairs)
+{
+  const double hair = 1e-9;
+  if (!QorShmMovedCopy::PairCells(iKept, iNew, QorMathTransformation(), hair, oPairs)) return false;
+  for (const auto& [kept, made] : oPairs) {
+    if (kept == made) continue;
+    if (auto* e = dynamic_cast<const QorEdge*>(kept)) {
+      if (std::fabs(e->GetLength() - static_cast<QorEdge*>(made)->GetLength()) > hair) return false;
+    } else if (auto* f = dynamic_cast<const QorFace*>(kept)) {
+      QorMathPoint a, b;
+      if (!f->GetSamplePoint(a) || !static_cast<QorFace*>(made)->GetSamplePoint(b) || a.DistanceTo(b) > hair)
+        return false;
+    }
+  }
+  return true;
+}
+
+// The cut the bend's last build kept, taken again when the wall's piece holds the same cells and the negative
+// shape is the kept one or that one made anew: the kept result's cells in a new body, its journal into
+// oJournal with the kept negative's cells replaced by their counterparts. Null otherwise.
+QorBody_var CutAgain(QorGeoFactory* iFactory, const void* iBend, const QorBody_var& iWall, const QorBody_var& iNegative,
+                     QorTpkJournalList& oJournal)
+{
+  auto* kept = keepingCuts ? dynamic_cast<KeptCut*>(iFactory->GetKept(iBend)) : nullptr;
+  if (!kept || !iNegative || !HoldTheSameCells(kept->wall.Ptr(), iWall.Ptr())) return QorBody_var();
+  QorShmCellMap pairs;
+  if (kept->negative.Ptr() != iNegative.Ptr() && !MadeAnew(kept->negative.Ptr(), iNegative.Ptr(), pairs))
+    return QorBody_var();
+  QorBody_var cut = iFactory->CreateBody();
+  QorShmMapTools::AddDomains(QorIContainer_var(), kept->cut, cut, QorISpecObject_var(), nullptr);
+  cut->Freeze();  // cells of a completed body
+  QorShmMovedCopy::ReplaceOrigins(kept->journal, pairs, oJournal);
+  ++cutsTakenAgain;
+  return cut;
+}
+
+// Keeps the cut for the bend's next build (or drops what was kept when there is none to keep).
+void KeepCut(QorGeoFactory* iFactory, const void* iBend, const QorBody_var& iWall, const QorBody_var& iNegative,
+             const QorBody_var& iCut, const QorTpkJournalList& iJournal)
+{
+  if (!keepingCuts || !iCut || !iNegative || iNegative->GetNumberOfDomains() == 0) {
+    iFactory->SetKept(iBend, nullptr);
+    return;
+  }
+  auto kept = std::make_unique<KeptCut>();
+  kept->wall = iWall;
+  kept->negative = iNegative;
+  kept->cut = iCut;
+  iJournal.Duplicate(&kept->journal);
+  iFactory->SetKept(iBend, std::move(kept));
+}
+
 // Whether a wall's stored transformation leaves it where it is (rigid, the identity).
 bool StaysInPlace(const QorIShmMapTransfo_var& iTransfo)
 {
@@ -133,8 +210,14 @@ int QorShmMapBend::FlatBend(QorIContainer_var& iContainer, const QorISpecObject_
     Remove(factory, m);
     return 0;
   }
+  // The fixed wall's cut: the base of a tray holds every notch its bends cut so far, so a build whose inputs
+  // did not change (the part unfolded again, a flap edited after it) takes the cut its last build made.
   QorTpkJournalList fixedJournal;
-  QorBody_var fCut = Cut(factory, f, fixedNeg, &fixedJournal);
+  QorBody_var fCut = CutAgain(factory, iBend.Ptr(), f, fixedNeg, fixedJournal);
+  if (!fCut) {
+    fCut = Cut(factory, f, fixedNeg, &fixedJournal);
+    KeepCut(factory, iBend.Ptr(), f, fixedNeg, fCut, fixedJournal);
+  }
   if (iJ1) fixedJournal.Duplicate(iJ1);
   QorBody_var mCut = Cut(factory, m, movingNeg, iJ1);
   // The walls' pieces leave the factory when this build ends, thrown through or not; the fixed wall's cut is
@@ -406,3 +489,7 @@ int QorShmMapBend::RecursiveUnBending(QorIContainer_var& iContainer, const QorIS
   }
   return status;
 }
+
+void QorShmMapBend::SetKeepingCuts(bool iKeeping) { keepingCuts = iKeeping; }
+
+long QorShmMapBend::GetCutsTakenAgainInProcess() { return cutsTakenAgain; }

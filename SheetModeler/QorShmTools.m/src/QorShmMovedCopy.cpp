@@ -80,18 +80,21 @@ bool QorShmMovedCopy::PairCells(QorBody* iFirst, QorBody* iSecond, const QorMath
   return true;
 }
 
-void QorShmMovedCopy::MoveItems(const QorTpkJournalList& iJournal, int iFrom, const QorShmCellMap& iPairs,
-                                const QorShmCellMap& iImages, QorTpkJournalList& oJournal)
+namespace {
+// MoveItems; with no images, every item as it is but for its first objects replaced by their pairs.
+void CarryItems(const QorTpkJournalList& iJournal, int iFrom, const QorShmCellMap& iPairs, const QorShmCellMap* iImages,
+                QorTpkJournalList& oJournal)
 {
   auto image = [&](QorGeometry* g) -> QorGeometry* {
-    auto found = iImages.find(g);
-    return found != iImages.end() ? found->second : nullptr;
+    if (!iImages) return g;
+    auto found = iImages->find(g);
+    return found != iImages->end() ? found->second : nullptr;
   };
   for (int i = iFrom; i <= iJournal.GetNumberOfElements(); ++i) {
     QorTpkJournal* element = iJournal.GetElement(i);
     if (QorTpkJournalList* nested = element->CastToReportList()) {
       QorTpkJournalList* moved = new QorTpkJournalList();
-      MoveItems(*nested, 1, iPairs, iImages, *moved);
+      CarryItems(*nested, 1, iPairs, iImages, *moved);
       moved->SetActiveMode(nested->GetActiveMode());
       oJournal.InsertJournal(moved);
       continue;
@@ -102,19 +105,32 @@ void QorShmMovedCopy::MoveItems(const QorTpkJournalList& iJournal, int iFrom, co
     QorListPtrQorGeometry first, second;
     for (QorGeometry* g : item->GetFirstObjs()) {
       auto paired = iPairs.find(g);
-      QorGeometry* im = paired != iPairs.end() ? paired->second : image(g);
+      QorGeometry* im = paired != iPairs.end() ? paired->second : iImages ? image(g) : nullptr;
       first.Append(im ? im : g);
     }
     if (type != QorTpkDeletion)
       for (QorGeometry* g : item->GetLastObjs())
         if (QorGeometry* im = image(g)) second.Append(im);
-    if (type == QorTpkKeep && !(first.Size() == 1 && second.Size() == 1 && first[1] == second[1]))
+    if (iImages && type == QorTpkKeep && !(first.Size() == 1 && second.Size() == 1 && first[1] == second[1]))
       type = QorTpkModification;
-    if (type != QorTpkDeletion && type != QorTpkReserved && second.Size() == 0) continue;
+    if (iImages && type != QorTpkDeletion && type != QorTpkReserved && second.Size() == 0) continue;
     QorTpkJournalInfo* info = item->GetAssociatedInfo();
     QorTpkJournalItem* copy = oJournal.Report(type, first, second, info ? info->Copy() : nullptr);
     if (copy) copy->SetActiveMode(item->GetActiveMode());
   }
+}
+}  // namespace
+
+void QorShmMovedCopy::MoveItems(const QorTpkJournalList& iJournal, int iFrom, const QorShmCellMap& iPairs,
+                                const QorShmCellMap& iImages, QorTpkJournalList& oJournal)
+{
+  CarryItems(iJournal, iFrom, iPairs, &iImages, oJournal);
+}
+
+void QorShmMovedCopy::ReplaceOrigins(const QorTpkJournalList& iJournal, const QorShmCellMap& iPairs,
+                                     QorTpkJournalList& oJournal)
+{
+  CarryItems(iJournal, 1, iPairs, nullptr, oJournal);
 }
 
 void QorShmMovedCopy::ReportKeptCells(QorBody* iBody, const QorShmCellMap& iPairs, const QorShmCellMap& iImages,

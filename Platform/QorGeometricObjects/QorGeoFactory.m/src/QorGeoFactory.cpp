@@ -49,6 +49,7 @@ QorGeoFactory::QorGeoFactory() : _fd(new QorGeoFactoryData) {}
 QorGeoFactory::~QorGeoFactory()
 {
   _fd->dying = true;
+  _fd->kept.clear();
   std::vector<QorGeometry*> owned;
   owned.swap(_fd->owned);
   _fd->ownedIndex.clear();
@@ -79,6 +80,18 @@ double QorGeoFactory::GetResolution(int) const { return _fd->resolution; }
 void QorGeoFactory::SetResolution(double iResolution)
 {
   if (iResolution > 0.0) _fd->resolution = iResolution;
+}
+
+QorGeoFactory::Kept* QorGeoFactory::GetKept(const void* iKey) const
+{
+  auto found = _fd->kept.find(iKey);
+  return found == _fd->kept.end() ? nullptr : found->second.get();
+}
+
+void QorGeoFactory::SetKept(const void* iKey, std::unique_ptr<Kept> iData)
+{
+  if (iData) _fd->kept[iKey] = std::move(iData);
+  else _fd->kept.erase(iKey);
 }
 
 int QorGeoFactory::Remove(QorBaseUnknown* iObject, int)

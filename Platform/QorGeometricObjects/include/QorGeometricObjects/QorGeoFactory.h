@@ -11,6 +11,8 @@
 #include "QorMathematics/QorMathAxis.h"
 #include "QorMathematics/QorMathPlane.h"
 
+#include <memory>
+
 class QorGeoFactoryData;
 
 class QorGeoFactory : public QorITpkContainer {
@@ -80,6 +82,16 @@ public:
 
   // Laws: constant over (-QorMathInfinite, QorMathInfinite).
   QorLaw* CreateConstantLaw(double iValue);
+
+  // What a build keeps between its runs, to take again when the same inputs come back, under a key of the
+  // build's own: dropped with the factory, before the objects the factory owns.
+  class Kept {
+  public:
+    virtual ~Kept() = default;
+  };
+  Kept* GetKept(const void* iKey) const;
+  // Keeps iData under iKey in place of what was kept there (null: drops it).
+  void SetKept(const void* iKey, std::unique_ptr<Kept> iData);
 
   QorGeoFactoryData* GetFactoryData() const { return _fd; }
 

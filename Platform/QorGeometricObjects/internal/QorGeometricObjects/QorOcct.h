@@ -126,6 +126,7 @@ public:
   NCollection_DataMap<TopoDS_Shape, QorCell*, TopTools_ShapeMapHasher> cells; // not counted
   std::unordered_map<const Standard_Transient*, QorCurve*, QorTransientHash> curves;     // not counted
   std::unordered_map<const Standard_Transient*, QorSurface*, QorTransientHash> surfaces; // not counted
+  std::unordered_map<const void*, std::unique_ptr<QorGeoFactory::Kept>> kept;
   bool dying = false;
 };
 
