@@ -350,13 +350,15 @@ std::uint64_t EveryOutputsNames(const ShfTray::Tray& iTray)
   return all.digest;
 }
 
-// The solid of the base's piece in each bend's unmerged folded output (held, so that no later cell takes its place).
-std::vector<QorCell_var> BasePieces(const ShfTray::Tray& iTray, const QorIContainer_var& iContainer)
+// The solid of the base's piece in each bend's unmerged output of a view (held, so that no later cell takes its
+// place).
+std::vector<QorCell_var> BasePieces(const ShfTray::Tray& iTray, const QorIContainer_var& iContainer,
+                                    QorShmViewKind iView)
 {
   std::vector<QorCell_var> pieces;
   for (const QorISpecObject_var& bend : iTray.bends) {
     QorCell_var piece;
-    if (QorBody* body = ShfTray::OutputBody(bend, QorShmViewUnmergedFolded))
+    if (QorBody* body = ShfTray::OutputBody(bend, iView))
       for (int i = 1; i <= body->GetNumberOfDomains(); ++i)
         if (QorShmMapTools::GetFeature(iContainer, body->GetDomain(i)).Ptr() == iTray.walls.front().Ptr())
           piece = QorCell_var(body->GetDomain(i)->GetCell(1));
@@ -378,7 +380,7 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
     std::uint64_t names = 0;
     double folded = 0, flat = 0;
     long taken = 0;
-    std::vector<QorCell_var> base;
+    std::vector<QorCell_var> base, flatBase;
   };
   auto same = [](const QorCell_var& a, const QorCell_var& b) { return a.Ptr() == b.Ptr(); };
   auto allSame = [&](const std::vector<QorCell_var>& a, const std::vector<QorCell_var>& b) {
@@ -404,7 +406,9 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
       ASSERT_EQ(Update(), "");
       const ShfTray::Figures f = ShfTray::Measure(tray);
       steps[keeping].push_back({EveryOutputsNames(tray), f.folded, f.flat,
-                                QorShmMapBend::GetCutsTakenAgainInProcess() - before, BasePieces(tray, cont)});
+                                QorShmMapBend::GetCutsTakenAgainInProcess() - before,
+                                BasePieces(tray, cont, QorShmViewUnmergedFolded),
+                                BasePieces(tray, cont, QorShmViewUnmergedFlat)});
     }
     QorSession::GetPtrSession()->CloseAll();
   }
@@ -417,18 +421,25 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
     EXPECT_NEAR(kept[i].folded, cut[i].folded, 1e-6);
     EXPECT_NEAR(kept[i].flat, cut[i].flat, 1e-6);
     EXPECT_EQ(cut[i].taken, 0);
-    for (const QorCell_var& piece : kept[i].base) EXPECT_TRUE(piece);
+    for (const auto* pieces : {&kept[i].base, &kept[i].flatBase})
+      for (const QorCell_var& piece : *pieces) EXPECT_TRUE(piece);
   }
-  // Built: nothing to take. Unfolded: every bend takes its cut, every base's piece is the one it was.
+  // Built: nothing to take. Unfolded: every bend takes its cuts, folded and flattened; every base's piece is the
+  // one it was.
   EXPECT_EQ(kept[0].taken, 0);
-  EXPECT_EQ(kept[1].taken, bends);
+  EXPECT_EQ(kept[1].taken, 2 * bends);
   EXPECT_TRUE(allSame(kept[1].base, kept[0].base));
+  EXPECT_TRUE(allSame(kept[1].flatBase, kept[0].flatBase));
   EXPECT_FALSE(same(cut[1].base.back(), cut[0].base.back()));
+  EXPECT_FALSE(same(cut[1].flatBase.back(), cut[0].flatBase.back()));
   // The flap edited: its bend and those after it build again and take their cuts.
-  EXPECT_EQ(kept[2].taken, bends - edited);
+  EXPECT_EQ(kept[2].taken, 2 * (bends - edited));
   EXPECT_TRUE(allSame(kept[2].base, kept[1].base));
+  EXPECT_TRUE(allSame(kept[2].flatBase, kept[1].flatBase));
   // The radius changed: that bend and every one after it cut.
   EXPECT_EQ(kept[3].taken, 0);
-  for (int b = 0; b < bends; ++b)
+  for (int b = 0; b < bends; ++b) {
     EXPECT_EQ(same(kept[3].base[size_t(b)], kept[2].base[size_t(b)]), b < edited) << "bend " << b;
+    EXPECT_EQ(same(kept[3].flatBase[size_t(b)], kept[2].flatBase[size_t(b)]), b < edited) << "bend " << b;
+  }
 }

@@ -137,9 +137,10 @@ private:
   QorBody_var CutInPlace(const QorBody_var& iFlatWall, const QorBody_var& iFlatNeg,
                          const QorIShmMapTransfo_var& iTransfo, QorGeoFactory* iFactory,
                          QorTpkJournalList* ioJournal);
-  // While FlatBend runs: the fixed wall's folded piece, its negative shape, the piece less it and the cut's
-  // journal.
+  // While FlatBend runs: the bend, the fixed wall's folded piece, its negative shape, the piece less it and the
+  // cut's journal.
   struct FixedCut {
+    const void* bend = nullptr;
     QorBody* wall = nullptr;
     QorBody* negative = nullptr;
     QorBody* cut = nullptr;

@@ -59,13 +59,30 @@ QorBody* Cut(QorGeoFactory* iFactory, const QorBody_var& iBody, const QorBody_va
   return Boolean(iFactory, 3, iBody.Ptr(), iTool.Ptr(), iJournal);
 }
 
-// A wall's folded piece less its negative shape, kept with the factory for the bend's next build.
-struct KeptCut : QorGeoFactory::Kept {
-  QorBody_var wall, negative, cut;
+// A cut a bend's build made, kept with the factory for its next build: the arguments it read (whose cells the
+// next build's must be), the negative shape, the result and its journal.
+struct KeptRun {
+  std::vector<QorBody_var> read;
+  QorBody_var negative, result;
   QorTpkJournalList journal;
+};
+// A bend's kept cuts of its fixed wall's piece, folded and flattened.
+struct KeptCuts : QorGeoFactory::Kept {
+  KeptRun folded, flattened;
 };
 bool keepingCuts = true;
 long cutsTakenAgain = 0;
+
+KeptRun* KeptRunOf(QorGeoFactory* iFactory, const void* iBend, bool iFlattened, bool iMake)
+{
+  auto* kept = dynamic_cast<KeptCuts*>(iFactory->GetKept(iBend));
+  if (!kept && iMake) {
+    auto made = std::make_unique<KeptCuts>();
+    kept = made.get();
+    iFactory->SetKept(iBend, std::move(made));
+  }
+  return !kept ? nullptr : iFlattened ? &kept->flattened : &kept->folded;
+}
 
 // Whether two bodies hold the same top cells, domain for domain, the same way round.
 bool HoldTheSameCells(QorBody* iFirst, QorBody* iSecond)
@@ -101,39 +118,41 @@ bool MadeAnew(QorBody* iKept, QorBody* iNew, QorShmCellMap& oPairs)
   return true;
 }
 
-// The cut the bend's last build kept, taken again when the wall's piece holds the same cells and the negative
-// shape is the kept one or that one made anew: the kept result's cells in a new body, its journal into
-// oJournal with the kept negative's cells replaced by their counterparts. Null otherwise.
-QorBody_var CutAgain(QorGeoFactory* iFactory, const void* iBend, const QorBody_var& iWall, const QorBody_var& iNegative,
-                     QorTpkJournalList& oJournal)
+// The cut the bend's last build kept, taken again when the arguments read hold the same cells as then and the
+// negative shape is the kept one or that one made anew: the kept result's cells in a new body, its journal
+// appended to oJournal (when given) with the kept negative's cells replaced by their counterparts. Null otherwise.
+QorBody_var TakeAgain(QorGeoFactory* iFactory, const void* iBend, bool iFlattened, const std::vector<QorBody*>& iRead,
+                      const QorBody_var& iNegative, QorTpkJournalList* oJournal)
 {
-  auto* kept = keepingCuts ? dynamic_cast<KeptCut*>(iFactory->GetKept(iBend)) : nullptr;
-  if (!kept || !iNegative || !HoldTheSameCells(kept->wall.Ptr(), iWall.Ptr())) return QorBody_var();
+  const KeptRun* kept = keepingCuts ? KeptRunOf(iFactory, iBend, iFlattened, false) : nullptr;
+  if (!kept || !kept->result || !iNegative || kept->read.size() != iRead.size()) return QorBody_var();
+  for (size_t i = 0; i < iRead.size(); ++i)
+    if (!HoldTheSameCells(kept->read[i].Ptr(), iRead[i])) return QorBody_var();
   QorShmCellMap pairs;
   if (kept->negative.Ptr() != iNegative.Ptr() && !MadeAnew(kept->negative.Ptr(), iNegative.Ptr(), pairs))
     return QorBody_var();
-  QorBody_var cut = iFactory->CreateBody();
-  QorShmMapTools::AddDomains(QorIContainer_var(), kept->cut, cut, QorISpecObject_var(), nullptr);
-  cut->Freeze();  // cells of a completed body
-  QorShmMovedCopy::ReplaceOrigins(kept->journal, pairs, oJournal);
+  QorBody_var result = iFactory->CreateBody();
+  QorShmMapTools::AddDomains(QorIContainer_var(), kept->result, result, QorISpecObject_var(), nullptr);
+  result->Freeze();  // cells of a completed body
+  if (oJournal) QorShmMovedCopy::ReplaceOrigins(kept->journal, pairs, *oJournal);
   ++cutsTakenAgain;
-  return cut;
+  return result;
 }
 
-// Keeps the cut for the bend's next build (or drops what was kept when there is none to keep).
-void KeepCut(QorGeoFactory* iFactory, const void* iBend, const QorBody_var& iWall, const QorBody_var& iNegative,
-             const QorBody_var& iCut, const QorTpkJournalList& iJournal)
+// Keeps the cut for the bend's next build (or lets go what was kept when there is none).
+void Keep(QorGeoFactory* iFactory, const void* iBend, bool iFlattened, const std::vector<QorBody*>& iRead,
+          const QorBody_var& iNegative, const QorBody_var& iResult, const QorTpkJournalList& iJournal)
 {
-  if (!keepingCuts || !iCut || !iNegative || iNegative->GetNumberOfDomains() == 0) {
-    iFactory->SetKept(iBend, nullptr);
-    return;
-  }
-  auto kept = std::make_unique<KeptCut>();
-  kept->wall = iWall;
+  KeptRun* kept = KeptRunOf(iFactory, iBend, iFlattened, keepingCuts);
+  if (!kept) return;
+  kept->read.clear();
+  kept->negative = kept->result = QorBody_var();
+  kept->journal.Clear();
+  if (!keepingCuts || !iResult || !iNegative || iNegative->GetNumberOfDomains() == 0) return;
+  kept->read.assign(iRead.begin(), iRead.end());
   kept->negative = iNegative;
-  kept->cut = iCut;
-  iJournal.Duplicate(&kept->journal);
-  iFactory->SetKept(iBend, std::move(kept));
+  kept->result = iResult;
+  QorShmMovedCopy::ReplaceOrigins(iJournal, QorShmCellMap(), kept->journal);
 }
 
 // Whether a wall's stored transformation leaves it where it is (rigid, the identity).
@@ -213,10 +232,10 @@ int QorShmMapBend::FlatBend(QorIContainer_var& iContainer, const QorISpecObject_
   // The fixed wall's cut: the base of a tray holds every notch its bends cut so far, so a build whose inputs
   // did not change (the part unfolded again, a flap edited after it) takes the cut its last build made.
   QorTpkJournalList fixedJournal;
-  QorBody_var fCut = CutAgain(factory, iBend.Ptr(), f, fixedNeg, fixedJournal);
+  QorBody_var fCut = TakeAgain(factory, iBend.Ptr(), false, {f.Ptr()}, fixedNeg, &fixedJournal);
   if (!fCut) {
     fCut = Cut(factory, f, fixedNeg, &fixedJournal);
-    KeepCut(factory, iBend.Ptr(), f, fixedNeg, fCut, fixedJournal);
+    Keep(factory, iBend.Ptr(), false, {f.Ptr()}, fixedNeg, fCut, fixedJournal);
   }
   if (iJ1) fixedJournal.Duplicate(iJ1);
   QorBody_var mCut = Cut(factory, m, movingNeg, iJ1);
@@ -242,7 +261,7 @@ int QorShmMapBend::FlatBend(QorIContainer_var& iContainer, const QorISpecObject_
   if (!fCut || !mCut) status = 0;
 
   if (inTree) {
-    _fixedCut = {f.Ptr(), fixedNeg.Ptr(), fCut.Ptr(), &fixedJournal};
+    _fixedCut = {iBend.Ptr(), f.Ptr(), fixedNeg.Ptr(), fCut.Ptr(), &fixedJournal};
     status *= FlatBendInTree(iContainer, iBend, fixed, oUMFolded, iUMFlatIn, iFlatIn, fixedNeg, factory, &graph,
                              oUMFlat, iJ2, oFlat, iJ3, oFourth, iJ4, oListTransfo);
   } else {
@@ -344,6 +363,10 @@ QorBody_var QorShmMapBend::CutInPlace(const QorBody_var& iFlatWall, const QorBod
   if (!cut.wall || !cut.negative || !cut.cut || !cut.journal || !iFlatWall || !iFlatNeg ||
       iFlatNeg->GetNumberOfDomains() == 0 || !StaysInPlace(iTransfo))
     return QorBody_var();
+  // Taken again: the flattened piece, the folded cut and the piece it cut as they were.
+  const std::vector<QorBody*> read = {iFlatWall.Ptr(), cut.cut, cut.wall};
+  if (QorBody_var again = TakeAgain(iFactory, cut.bend, true, read, iFlatNeg, ioJournal))
+    return again;
   const QorMathTransformation same;
   const double resolution = iFactory->GetResolution();
   QorShmCellMap pairs, negativePairs;
@@ -360,9 +383,10 @@ QorBody_var QorShmMapBend::CutInPlace(const QorBody_var& iFlatWall, const QorBod
   copier.Add(cut.cut);
   QorBody* flat = copier.Run() == 0 ? dynamic_cast<QorBody*>(copier.ReadImage(cut.cut)) : nullptr;
   if (!flat || flat->GetNumberOfDomains() == 0) return QorBody_var();
-  if (ioJournal)
-    QorShmMovedCopy::MoveJournal(cut.cut, *cut.journal, pairs, QorShmMovedCopy::CellImages(cut.cut, copier),
-                                 *ioJournal);
+  QorTpkJournalList journal;
+  QorShmMovedCopy::MoveJournal(cut.cut, *cut.journal, pairs, QorShmMovedCopy::CellImages(cut.cut, copier), journal);
+  Keep(iFactory, cut.bend, true, read, iFlatNeg, QorBody_var(flat), journal);
+  if (ioJournal) QorShmMovedCopy::ReplaceOrigins(journal, QorShmCellMap(), *ioJournal);
   return QorBody_var(flat);
 }
 
