@@ -146,7 +146,7 @@ static void Visit(QorBodyCache& c, QorCell* cell)
   QorEnsureBounds(cell);
   for (QorDomain* d : cell->GetCellData()->bounds)
     for (auto& u : d->GetDomainData()->uses) {
-      c.bounded[u.first].emplace_back(cell, u.second);
+      c.uses.push_back({u.first, cell, u.second});
       Visit(c, u.first);
     }
 }
@@ -172,8 +172,9 @@ short QorFaceUseInBody(const QorFace* iFace, const QorBody* iBody)
 {
   if (!iFace || !iBody) return 2;
   const QorBodyCache& c = QorGetBodyCache(iBody);
-  auto it = c.bounded.find(iFace);
-  if (it != c.bounded.end())
+  const QorBodyCache::Bounded& bounded = c.GetBounded();
+  auto it = bounded.find(iFace);
+  if (it != bounded.end())
     for (auto& p : it->second)
       if (p.first->GetDimension() == 3) return p.second;
   auto s = c.skinUse.find(iFace);
@@ -505,10 +506,11 @@ int QorBody::GetCommonEdges(const QorListPtrQorCell& iFaces1, const QorListPtrQo
   std::unordered_map<const QorCell*, int> p1, p2;
   for (int i = 1; i <= iFaces1.Size(); ++i) p1.emplace(iFaces1[i], i);
   for (int i = 1; i <= iFaces2.Size(); ++i) p2.emplace(iFaces2[i], i);
+  const QorBodyCache::Bounded& bounded = c.GetBounded();
   int n = 0;
   for (QorCell* e : c.cells[1]) {
-    auto it = c.bounded.find(e);
-    if (it == c.bounded.end()) continue;
+    auto it = bounded.find(e);
+    if (it == bounded.end()) continue;
     int a = 0, b = 0;
     for (auto& f : it->second) {
       auto x = p1.find(f.first);
@@ -532,7 +534,7 @@ int QorBody::GetRelatedFaces(const QorListPtrQorCell& iSupport, QorListPtrQorCel
   QorFace* support = static_cast<QorFace*>(iSupport[1]);
   QorSurface* ss = support->GetSurface();
   if (!ss) return 0;
-  const QorBodyCache& c = QorGetBodyCache(this);
+  const QorBodyCache::Bounded& bounded = QorGetBodyCache(this).GetBounded();
   std::vector<QorFace*> todo{support};
   std::unordered_set<const QorCell*> seen{support};
   int n = 0;
@@ -541,8 +543,8 @@ int QorBody::GetRelatedFaces(const QorListPtrQorCell& iSupport, QorListPtrQorCel
     todo.pop_back();
     for (QorDomain* loop : f->GetCellData()->bounds)
       for (auto& u : loop->GetDomainData()->uses) {
-        auto it = c.bounded.find(u.first);
-        if (it == c.bounded.end()) continue;
+        auto it = bounded.find(u.first);
+        if (it == bounded.end()) continue;
         for (auto& g : it->second) {
           if (g.first->GetDimension() != 2 || seen.count(g.first)) continue;
           seen.insert(g.first);

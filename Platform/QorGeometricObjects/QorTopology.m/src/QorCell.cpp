@@ -504,9 +504,9 @@ void QorCell::GetBoundingDomains(QorListPtrQorDomain& oDomains) const
 int QorCell::GetBoundedCells(QorBody* iBody, QorListPtrQorCell& oCells, QorRawCollint* oOrientations) const
 {
   if (!iBody) return 0;
-  const QorBodyCache& cache = QorGetBodyCache(iBody);
-  auto it = cache.bounded.find(this);
-  if (it == cache.bounded.end()) return 0;
+  const QorBodyCache::Bounded& bounded = QorGetBodyCache(iBody).GetBounded();
+  auto it = bounded.find(this);
+  if (it == bounded.end()) return 0;
   for (auto& p : it->second) {
     oCells.Append(p.first);
     if (oOrientations) oOrientations->Append(p.second);
@@ -517,9 +517,9 @@ int QorCell::GetBoundedCells(QorBody* iBody, QorListPtrQorCell& oCells, QorRawCo
 int QorCell::GetNumberOfBoundedCells(QorBody* iBody) const
 {
   if (!iBody) return 0;
-  const QorBodyCache& cache = QorGetBodyCache(iBody);
-  auto it = cache.bounded.find(this);
-  return it == cache.bounded.end() ? 0 : static_cast<int>(it->second.size());
+  const QorBodyCache::Bounded& bounded = QorGetBodyCache(iBody).GetBounded();
+  auto it = bounded.find(this);
+  return it == bounded.end() ? 0 : static_cast<int>(it->second.size());
 }
 
 void QorCell::GetUsingDomains(QorBody* iBody, QorListPtrQorDomain& oDomains) const

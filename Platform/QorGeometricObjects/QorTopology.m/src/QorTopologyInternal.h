@@ -12,8 +12,28 @@ public:
   unsigned long edits = 0, cellStamp = 0;
   std::vector<QorCell*> cells[4];
   std::unordered_set<const QorCell*> all;
-  std::unordered_map<const QorCell*, std::vector<std::pair<QorCell*, short>>> bounded;
   std::unordered_map<const QorCell*, short> skinUse;
+  // Each cell of the walk, the cells it bounds with its orientation in them, in the walk's order: made from the
+  // walk's records on first need (most readers of a body list its cells only).
+  using Bounded = std::unordered_map<const QorCell*, std::vector<std::pair<QorCell*, short>>>;
+  const Bounded& GetBounded() const
+  {
+    if (!boundedMade) {
+      for (const Use& u : uses) bounded[u.cell].emplace_back(u.by, u.orientation);
+      boundedMade = true;
+    }
+    return bounded;
+  }
+  struct Use {
+    const QorCell* cell;
+    QorCell* by;
+    short orientation;
+  };
+  std::vector<Use> uses;
+
+private:
+  mutable Bounded bounded;
+  mutable bool boundedMade = false;
 };
 
 const QorBodyCache& QorGetBodyCache(const QorBody* iBody);
