@@ -99,8 +99,9 @@ bool HoldTheSameCells(QorBody* iFirst, QorBody* iSecond)
   return true;
 }
 
-// Whether iNew is iKept made anew: cell for cell at the same places to a hair, its edges as long and its faces
-// through the same points. oPairs: each cell of iKept and its counterpart.
+// Whether iNew is iKept made anew: cell for cell at the same places to a hair, its edges as long, its faces but
+// planes and cylinders (which their paired edges and boxes fix) through the same points. oPairs: each cell of
+// iKept and its counterpart.
 bool MadeAnew(QorBody* iKept, QorBody* iNew, QorShmCellMap& oPairs)
 {
   const double hair = 1e-9;
@@ -110,6 +111,8 @@ bool MadeAnew(QorBody* iKept, QorBody* iNew, QorShmCellMap& oPairs)
     if (auto* e = dynamic_cast<const QorEdge*>(kept)) {
       if (std::fabs(e->GetLength() - static_cast<QorEdge*>(made)->GetLength()) > hair) return false;
     } else if (auto* f = dynamic_cast<const QorFace*>(kept)) {
+      const QorSurface* surface = f->GetSurface();
+      if (dynamic_cast<const QorPlane*>(surface) || dynamic_cast<const QorCylinder*>(surface)) continue;
       QorMathPoint a, b;
       if (!f->GetSamplePoint(a) || !static_cast<QorFace*>(made)->GetSamplePoint(b) || a.DistanceTo(b) > hair)
         return false;
