@@ -233,7 +233,7 @@ int QorShmMapBend::FlatBend(QorIContainer_var& iContainer, const QorISpecObject_
     return 0;
   }
   // The fixed wall's cut: the base of a tray holds every notch its bends cut so far, so a build whose inputs
-  // did not change (the part unfolded again, a flap edited after it) takes the cut its last build made.
+  // did not change (the part unfolded again, a flap edited) takes the cut its last build made.
   QorTpkJournalList fixedJournal;
   QorBody_var fCut = TakeAgain(factory, iBend.Ptr(), false, {f.Ptr()}, fixedNeg, &fixedJournal);
   if (!fCut) {
