@@ -387,6 +387,9 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
   };
   std::vector<Step> steps[2];
+  struct KeepingAgain {
+    ~KeepingAgain() { QorShmMapBend::SetKeepingCuts(true); }
+  } keepingAgain;
   for (bool keeping : {false, true}) {
     SCOPED_TRACE(keeping ? "keeping cuts" : "cutting every time");
     QorShmMapBend::SetKeepingCuts(keeping);
@@ -412,7 +415,6 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
     }
     QorSession::GetPtrSession()->CloseAll();
   }
-  QorShmMapBend::SetKeepingCuts(true);
   const int bends = walls - 1;
   const std::vector<Step>&cut = steps[0], &kept = steps[1];
   for (size_t i = 0; i < cut.size(); ++i) {
