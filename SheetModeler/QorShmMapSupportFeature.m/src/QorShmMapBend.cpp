@@ -84,21 +84,6 @@ KeptRun* KeptRunOf(QorGeoFactory* iFactory, const void* iBend, bool iFlattened, 
   return !kept ? nullptr : iFlattened ? &kept->flattened : &kept->folded;
 }
 
-// Whether two bodies hold the same top cells, domain for domain, the same way round.
-bool HoldTheSameCells(QorBody* iFirst, QorBody* iSecond)
-{
-  if (!iFirst || !iSecond || iFirst->GetNumberOfDomains() != iSecond->GetNumberOfDomains()) return false;
-  for (int i = 1; i <= iFirst->GetNumberOfDomains(); ++i) {
-    QorDomain *a = iFirst->GetDomain(i), *b = iSecond->GetDomain(i);
-    if (a->GetNumberOfCells() != b->GetNumberOfCells()) return false;
-    for (int c = 1; c <= a->GetNumberOfCells(); ++c) {
-      short oa = 1, ob = 1;
-      if (a->GetCell(c, &oa) != b->GetCell(c, &ob) || oa != ob) return false;
-    }
-  }
-  return true;
-}
-
 // Whether iNew is iKept made anew: cell for cell at the same places to a hair, its edges as long, its faces but
 // planes and cylinders (which their paired edges and boxes fix) through the same points. oPairs: each cell of
 // iKept and its counterpart.
@@ -130,7 +115,7 @@ QorBody_var TakeAgain(QorGeoFactory* iFactory, const void* iBend, bool iFlattene
   const KeptRun* kept = keepingCuts ? KeptRunOf(iFactory, iBend, iFlattened, false) : nullptr;
   if (!kept || !kept->result || !iNegative || kept->read.size() != iRead.size()) return QorBody_var();
   for (size_t i = 0; i < iRead.size(); ++i)
-    if (!HoldTheSameCells(kept->read[i].Ptr(), iRead[i])) return QorBody_var();
+    if (!SameCells(kept->read[i].Ptr(), iRead[i])) return QorBody_var();
   QorShmCellMap pairs;
   if (kept->negative.Ptr() != iNegative.Ptr() && !MadeAnew(kept->negative.Ptr(), iNegative.Ptr(), pairs))
     return QorBody_var();

@@ -105,7 +105,7 @@ void CarryItems(const QorTpkJournalList& iJournal, int iFrom, const QorShmCellMa
     QorListPtrQorGeometry first, second;
     for (QorGeometry* g : item->GetFirstObjs()) {
       auto paired = iPairs.find(g);
-      QorGeometry* im = paired != iPairs.end() ? paired->second : iImages ? image(g) : nullptr;
+      QorGeometry* im = paired != iPairs.end() ? paired->second : image(g);
       first.Append(im ? im : g);
     }
     if (type != QorTpkDeletion)
