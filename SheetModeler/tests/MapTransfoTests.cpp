@@ -2,6 +2,7 @@
 // and cylindrical kinds applied to bodies and back, the swept kind's data, and storage in a saved part.
 #include "MapTestSupport.h"
 #include "QorShmMapTools.h"
+#include "QorShmTransfoRewrite.h"
 
 #include "QorGeometricObjects/QorBodyStorage.h"
 
@@ -126,6 +127,86 @@ TEST_F(ShmMapTest, ListAnswersTheLastTransformationOfAFeature)
   EXPECT_EQ(list->GetTransfo(other, found), 0);
   ASSERT_EQ(list->AddTransfoRig(cont, other, first), 1);
   EXPECT_EQ(QorShmAttr(QorISpecObject_var(list), "_listTransfo")->Size(), 1);
+}
+
+TEST_F(ShmMapTest, ARewriteKeepsTheTransformationsThatCameBackAndWritesOnlyFromTheFirstThatDiffers)
+{
+  QorIShmMapListTransfo_var list = NewList(mapFactory, cont);
+  ASSERT_TRUE(list);
+  QorISpecObject_var wall = ShmMapTestCreate(cont), bend = ShmMapTestCreate(cont), flange = ShmMapTestCreate(cont);
+  QorISpecObject_var spec(list);
+  const double m[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3}, moved[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 4};
+  const QorMathAxis fd, fp(QorMathPoint(0, 0, 5), QorMathDirection(1, 0, 0), QorMathDirection(0, 1, 0), QorMathDirection(0, 0, 1));
+  auto elements = [&] {
+    std::vector<QorISpecObject_var> r;
+    QorISpecAttribute_var a = QorShmAttr(spec, "_listTransfo");
+    for (int i = 1; i <= a->Size(); ++i) r.emplace_back(a->GetSpecObject(i), QorAdopt);
+    return r;
+  };
+  // What a flat-pattern build adds: a rigid and a cylindrical transformation, or fewer.
+  auto build = [&](const double* iMatrix, double iAngle, bool iBoth) {
+    QorShmTransfoRewrite rewrite(list);
+    list->AddTransfoRig(cont, wall, iMatrix);
+    if (iBoth) list->AddTransfoCyl(cont, bend, fd, fp, iAngle, 7.5);
+  };
+  build(m, QorPI / 2, true);
+  const auto first = elements();
+  ASSERT_EQ(first.size(), 2u);
+  auto stamps = [&] {
+    std::vector<unsigned long long> r{QorSpecGetChangeStamp(spec.Ptr())};
+    for (auto& e : elements()) r.push_back(QorSpecGetChangeStamp(e.Ptr()));
+    return r;
+  };
+  const auto written = stamps();
+
+  // The same transformations again: nothing written, the same objects listed.
+  build(m, QorPI / 2, true);
+  EXPECT_EQ(elements(), first);
+  EXPECT_EQ(stamps(), written);
+
+  // Another angle: the rigid one kept, the cylindrical one replaced and answered.
+  build(m, QorPI / 3, true);
+  auto now = elements();
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_EQ(now[0], first[0]);
+  EXPECT_NE(now[1], first[1]);
+  QorIShmMapTransfo_var found;
+  double angle = 0;
+  ASSERT_EQ(list->GetTransfo(bend, found), 1);
+  QorIShmMapTransfoCyl_var(found)->GetBendAngle(angle);
+  EXPECT_EQ(angle, QorPI / 3);
+
+  // Fewer transformations: the rest goes; another matrix: every one from there on is new.
+  build(m, 0, false);
+  EXPECT_EQ(elements(), std::vector<QorISpecObject_var>{first[0]});
+  EXPECT_EQ(list->GetTransfo(bend, found), 0);
+  build(moved, QorPI / 2, true);
+  now = elements();
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_NE(now[0], first[0]);
+  double back[12];
+  ASSERT_EQ(list->GetTransfo(wall, found), 1);
+  QorIShmMapTransfoRig_var(found)->GetMatrix(back);
+  EXPECT_EQ(back[11], 4.0);
+
+  // A swept transformation is written again every time; a list emptied during a rewrite stays as written.
+  auto swept = [&] {
+    QorShmTransfoRewrite rewrite(list);
+    list->AddTransfoSwept(cont, flange);
+  };
+  swept();
+  const auto once = elements();
+  swept();
+  ASSERT_EQ(elements().size(), 1u);
+  EXPECT_NE(elements()[0], once[0]);
+  {
+    QorShmTransfoRewrite rewrite(list);
+    list->AddTransfoRig(cont, wall, m);
+    list->RemoveAllTransfos();
+    list->AddTransfoRig(cont, flange, m);
+  }
+  ASSERT_EQ(elements().size(), 1u);
+  EXPECT_EQ(list->GetTransfo(flange, found), 1);
 }
 
 TEST_F(ShmMapTest, RigidTransformationRoundTrips)

@@ -16,6 +16,7 @@
 #include "QorIShmMapServices.h"
 #include "QorIShmMapServicesTie.h"
 #include "QorShmMapTools.h"
+#include "QorShmTransfoRewrite.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
@@ -70,7 +71,7 @@ int QorShfBend_FP::Build()
     onFolded->GetNegativeShapeFeature(2, neg2);
     QorIShmMapListTransfo_var transfos;
     bend->GetListTransfo(transfos);
-    if (transfos) transfos->RemoveAllTransfos();
+    QorShmTransfoRewrite rewrite(transfos);
 
     QorBody_var given[4] = {out[0], out[1], out[2], out[3]};
     services->FlatBend(c.container, foldedResult, umFoldedIn, umFlatIn, flatIn, left, right, out[0], journals[0], out[1],

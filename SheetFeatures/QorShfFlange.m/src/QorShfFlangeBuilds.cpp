@@ -16,6 +16,7 @@
 #include "QorIShmMapServices.h"
 #include "QorShmTechnoFlangeOperator.h"
 #include "QorShmTopoTools.h"
+#include "QorShmTransfoRewrite.h"
 #include "ShfAttributeNameTable.h"
 
 #include "Kernbase/QorDictionary.h"
@@ -145,7 +146,7 @@ void QorShfFlange_FP::Develop(QorShfBuildContext& c, QorShfFlatRun& run, const Q
   QorBody_var foldedBody = QorShfSingleBody(folded);
   QorIShmMapListTransfo_var list;
   flange->GetListTransfo(list);
-  if (list) list->RemoveAllTransfos();
+  QorShmTransfoRewrite rewrite(list);
   auto& made = piece.made;
   auto& journals = piece.journal;
   QorBody* given[4];

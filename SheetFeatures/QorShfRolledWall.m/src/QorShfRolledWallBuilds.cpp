@@ -14,6 +14,7 @@
 #include "QorIShmMapListTransfo.h"
 #include "QorIShmMapServices.h"
 #include "QorShmTechnoWallOperators.h"
+#include "QorShmTransfoRewrite.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
@@ -129,7 +130,7 @@ int QorShfRolledWall_FP::Build()
         QorShfFlatPiece piece(component, run, true);
         QorIShmMapListTransfo_var list;
         rolled->GetListTransfo(list);
-        if (list) list->RemoveAllTransfos();
+        QorShmTransfoRewrite rewrite(list);
         // The folded part after a rolled wall is the rolled wall alone: so is its unmerged folded view. The
         // flat pattern keeps the sheets developed before it, as the flattened part does.
         // A development that makes no flat sheet is a failure, not an empty result.

@@ -15,6 +15,7 @@
 #include "QorIWall.h"
 #include "QorShfInternal.h"
 #include "QorShmMapTools.h"
+#include "QorShmTransfoRewrite.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
@@ -120,7 +121,7 @@ void QorShfWall_FP::Develop(QorShfBuildContext& ioContext, QorShfFlatRun& ioRun,
   unmergedIn = piece.GiveBackToNegativePieces(ioContext, ioRun, foldedBody.Ptr(), unmergedIn);
   QorIShmMapListTransfo_var list;
   data->GetListTransfo(list);
-  if (list) list->RemoveAllTransfos();
+  QorShmTransfoRewrite rewrite(list);
   services->FlatWall(ioContext.container, foldedBody, unmergedIn, piece.inBody[1], piece.inBody[2],
                      piece.made[0], piece.journal[0], piece.made[1], piece.journal[1], piece.made[2], piece.journal[2],
                      piece.made[3], piece.journal[3], list);

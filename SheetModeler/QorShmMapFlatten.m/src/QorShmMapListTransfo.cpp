@@ -5,13 +5,18 @@
 #include "QorIShmMapTransfoCyl.h"
 #include "QorIShmMapTransfoRig.h"
 #include "QorIShmMapTransfoSwept.h"
+#include "QorShmMapTools.h"
+#include "QorShmTransfoRewrite.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorImplementationAdapter.h"
 #include "QorMathematics/QorMathAxis.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QorShmMapListTransfo : public QorExtensionAdapter {
   QOR_DECLARE_CLASS(QorShmMapListTransfo)
@@ -31,7 +36,65 @@ private:
   QorISpecAttribute_var List() const;
   QorISpecObject_var Create(const QorIContainer_var& iContainer, QorShmMapTransfoType iType);
   int Append(const QorISpecObject_var& iTransfo);
+  // In a rewrite: true when the next stored transformation is of that type and feature and iSame holds for
+  // it (it is then kept); otherwise the stored ones from there on go and the caller appends.
+  bool KeepNext(QorShmMapTransfoType iType, const QorISpecObject_var& iFeature,
+                const std::function<bool(const QorISpecObject_var&)>& iSame);
 };
+
+namespace {
+// The lists being rewritten: how many of their stored transformations were kept so far, or -1 once one
+// differed (from then on the list is written as it comes).
+struct Rewrite {
+  QorISpecObject_var list;
+  int kept = 0;
+};
+std::vector<Rewrite>& Rewrites()
+{
+  static auto* rewrites = new std::vector<Rewrite>;
+  return *rewrites;
+}
+
+Rewrite* RewriteOf(QorBaseUnknown* iList)
+{
+  QorISpecObject_var list(iList);
+  if (!list) return nullptr;
+  for (Rewrite& r : Rewrites())
+    if (r.list->IsEqual(list)) return &r;
+  return nullptr;
+}
+
+// The list cut to its first iSize transformations.
+void Truncate(const QorISpecAttribute_var& iList, int iSize)
+{
+  if (iList)
+    for (int i = iList->Size(); i > iSize; --i) iList->RemovePosition(i);
+}
+
+bool SameDoubles(const QorISpecObject_var& iTransfo, const char* iName, const double* iValues, int iCount)
+{
+  QorISpecAttribute_var a(iTransfo->GetAttribute(iName), QorAdopt);
+  std::unique_ptr<QorListValdouble> stored(a && a->IsValuated() ? a->GetListDouble() : nullptr);
+  if (!stored || stored->Size() != iCount) return false;
+  for (int i = 0; i < iCount; ++i)
+    if ((*stored)[i + 1] != iValues[i]) return false;
+  return true;
+}
+
+bool SameDouble(const QorISpecObject_var& iTransfo, const char* iName, double iValue)
+{
+  QorISpecAttribute_var a(iTransfo->GetAttribute(iName), QorAdopt);
+  return a && a->IsValuated() && a->GetDouble(0) == iValue;
+}
+
+bool SameAxis(const QorISpecObject_var& iTransfo, const char* iName, const QorMathAxis& iAxis)
+{
+  QorRawColldouble values;
+  QorShmMapTools().ComputeBlocMat(iAxis, values);
+  std::vector<double> v(values.begin(), values.end());
+  return SameDoubles(iTransfo, iName, v.data(), int(v.size()));
+}
+}  // namespace
 
 QOR_IMPLEMENT_CLASS(QorShmMapListTransfo, QorExtensionAdapter, QorKindDataExtension, "MapListTransfo", "SheetModeler")
 QOR_TIE(QorIShmMapListTransfo, QorShmMapListTransfo)
@@ -46,7 +109,9 @@ int QorShmMapListTransfo::GetTransfoPosition(const QorISpecObject_var& iFeature,
 {
   oPosition = 0;
   QorISpecAttribute_var list = List();
-  const int n = list ? list->Size() : 0;
+  int n = list ? list->Size() : 0;
+  // In a rewrite, what follows the transformations kept so far is not the list's yet.
+  if (const Rewrite* r = Rewrites().empty() ? nullptr : RewriteOf(GetImpl()); r && r->kept >= 0) n = std::min(n, r->kept);
   for (int i = 1; i <= n; ++i) {
     QorIShmMapTransfo_var transfo(QorISpecObject_var(list->GetSpecObject(i), QorAdopt));
     if (!transfo) continue;
@@ -67,6 +132,7 @@ int QorShmMapListTransfo::GetTransfo(const QorISpecObject_var& iFeature, QorIShm
 
 int QorShmMapListTransfo::RemoveAllTransfos()
 {
+  if (Rewrite* r = Rewrites().empty() ? nullptr : RewriteOf(GetImpl())) r->kept = -1;
   QorISpecAttribute_var list = List();
   if (list) list->RemoveAll();
   return 1;
@@ -84,9 +150,33 @@ int QorShmMapListTransfo::Append(const QorISpecObject_var& iTransfo)
   return list && SUCCEEDED(list->SetSpecObject(iTransfo.Ptr(), 0, 0, 0)) ? 1 : 0;
 }
 
+bool QorShmMapListTransfo::KeepNext(QorShmMapTransfoType iType, const QorISpecObject_var& iFeature,
+                                    const std::function<bool(const QorISpecObject_var&)>& iSame)
+{
+  Rewrite* r = Rewrites().empty() ? nullptr : RewriteOf(GetImpl());
+  if (!r || r->kept < 0) return false;
+  QorISpecAttribute_var list = List();
+  const int next = r->kept + 1;
+  QorISpecObject_var stored(list && next <= list->Size() ? list->GetSpecObject(next) : nullptr, QorAdopt);
+  QorIShmMapTransfo_var transfo(stored);
+  QorShmMapTransfoType type = 0;
+  QorISpecObject_var linked;
+  if (transfo && transfo->GetType(type) && type == iType && transfo->GetLinkedFeature(linked) &&
+      linked.Ptr() == iFeature.Ptr() && iSame(stored)) {
+    r->kept = next;
+    return true;
+  }
+  Truncate(list, r->kept);
+  r->kept = -1;
+  return false;
+}
+
 int QorShmMapListTransfo::AddTransfoRig(const QorIContainer_var& iContainer, const QorISpecObject_var& iFeature,
                                         const double* iMatrix)
 {
+  if (iMatrix && KeepNext(QorShmTransfoRigid, iFeature,
+                          [&](const QorISpecObject_var& t) { return SameDoubles(t, "_matrix", iMatrix, 12); }))
+    return 1;
   QorISpecObject_var created = Create(iContainer, QorShmTransfoRigid);
   QorIShmMapTransfoRig_var transfo(created);
   if (!transfo || !Append(created)) return 0;
@@ -97,6 +187,11 @@ int QorShmMapListTransfo::AddTransfoCyl(const QorIContainer_var& iContainer, con
                                         const QorMathAxis& iFDAxis, const QorMathAxis& iFPAxis, double iBendAngle,
                                         double iBendLength)
 {
+  if (KeepNext(QorShmTransfoCylindric, iFeature, [&](const QorISpecObject_var& t) {
+        return SameAxis(t, "_FDAxis", iFDAxis) && SameAxis(t, "_FPAxis", iFPAxis) &&
+               SameDouble(t, "_BendAngle", iBendAngle) && SameDouble(t, "_BendLength", iBendLength);
+      }))
+    return 1;
   QorISpecObject_var created = Create(iContainer, QorShmTransfoCylindric);
   QorIShmMapTransfoCyl_var transfo(created);
   if (!transfo || !Append(created)) return 0;
@@ -107,6 +202,8 @@ int QorShmMapListTransfo::AddTransfoCyl(const QorIContainer_var& iContainer, con
 
 int QorShmMapListTransfo::AddTransfoSwept(const QorIContainer_var& iContainer, const QorISpecObject_var& iFeature)
 {
+  // A swept transformation's guides and surfaces are written after it is added: it is never kept.
+  KeepNext(QorShmTransfoSwept, iFeature, [](const QorISpecObject_var&) { return false; });
   QorISpecObject_var created = Create(iContainer, QorShmTransfoSwept);
   QorIShmMapTransfoSwept_var transfo(created);
   if (!transfo || !Append(created)) return 0;
@@ -124,4 +221,26 @@ int QorShmMapListTransfo::Dump()
     if (transfo) transfo->Dump();
   }
   return 1;
+}
+
+QorShmTransfoRewrite::QorShmTransfoRewrite(const QorIShmMapListTransfo_var& iList)
+    : _list(static_cast<QorBaseUnknown*>(iList))
+{
+  if (!_list) return;
+  if (Rewrite* r = RewriteOf(_list.Ptr())) r->kept = 0;
+  else Rewrites().push_back({_list, 0});
+}
+
+QorShmTransfoRewrite::~QorShmTransfoRewrite()
+{
+  if (!_list) return;
+  auto& all = Rewrites();
+  for (auto it = all.begin(); it != all.end(); ++it)
+    if (it->list->IsEqual(_list)) {
+      const int kept = it->kept;
+      all.erase(it);
+      // What the build did not add again goes.
+      if (kept >= 0) Truncate(QorISpecAttribute_var(_list->GetAttribute("_listTransfo"), QorAdopt), kept);
+      return;
+    }
 }
