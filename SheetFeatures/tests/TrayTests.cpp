@@ -381,6 +381,7 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
     double folded = 0, flat = 0;
     long taken = 0;
     std::vector<QorCell_var> base, flatBase;
+    std::vector<int> foldedBends;  // the bends whose folded build ran
   };
   auto same = [](const QorCell_var& a, const QorCell_var& b) { return a.Ptr() == b.Ptr(); };
   auto allSame = [&](const std::vector<QorCell_var>& a, const std::vector<QorCell_var>& b) {
@@ -403,15 +404,25 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
         },
         [&] { ShfTray::SetFlapHeight(tray.sketches[edited + 1], edited, ShfTray::kLeg, ShfTray::kLeg + 5); },
         [&] { ShfTray::StoredFree(tray.bends[edited], "BendRadius", ShfTray::kR + 1); }};
+    auto foldedBuilt = [&] {
+      std::vector<unsigned long long> r;
+      for (const QorISpecObject_var& b : tray.bends) r.push_back(QorSpecGetBuildStamp(Component(b, 0).Ptr()));
+      return r;
+    };
     for (auto& edit : edits) {
       edit();
       const long before = QorShmMapBend::GetCutsTakenAgainInProcess();
+      const auto built = foldedBuilt();
       ASSERT_EQ(Update(), "");
       const ShfTray::Figures f = ShfTray::Measure(tray);
       steps[keeping].push_back({EveryOutputsNames(tray), f.folded, f.flat,
                                 QorShmMapBend::GetCutsTakenAgainInProcess() - before,
                                 BasePieces(tray, cont, QorShmViewUnmergedFolded),
-                                BasePieces(tray, cont, QorShmViewUnmergedFlat)});
+                                BasePieces(tray, cont, QorShmViewUnmergedFlat),
+                                {}});
+      const auto now = foldedBuilt();
+      for (int b = 0; b < int(now.size()); ++b)
+        if (now[size_t(b)] != built[size_t(b)]) steps[keeping].back().foldedBends.push_back(b);
     }
     QorSession::GetPtrSession()->CloseAll();
   }
@@ -425,7 +436,19 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
     EXPECT_EQ(cut[i].taken, 0);
     for (const auto* pieces : {&kept[i].base, &kept[i].flatBase})
       for (const QorCell_var& piece : *pieces) EXPECT_TRUE(piece);
+    EXPECT_EQ(kept[i].foldedBends, cut[i].foldedBends);
   }
+  // The folded bends build when built, never when unfolded (what changes is their walls' flat side), and from
+  // the edited flap or the changed bend on.
+  std::vector<int> all, fromEdited;
+  for (int b = 0; b < bends; ++b) {
+    all.push_back(b);
+    if (b >= edited) fromEdited.push_back(b);
+  }
+  EXPECT_EQ(kept[0].foldedBends, all);
+  EXPECT_EQ(kept[1].foldedBends, std::vector<int>());
+  EXPECT_EQ(kept[2].foldedBends, fromEdited);
+  EXPECT_EQ(kept[3].foldedBends, fromEdited);
   // Built: nothing to take. Unfolded: every bend takes its cuts, folded and flattened; every base's piece is the
   // one it was.
   EXPECT_EQ(kept[0].taken, 0);

@@ -1,6 +1,9 @@
 // The update engine: order, up-to-date state, cycles, relaunches and update errors.
 #include "SpecTestSupport.h"
 
+#include <functional>
+#include <set>
+
 static std::vector<std::string> gBuilds;
 static int gRelaunchesLeft = 0;
 static bool gFail = false;
@@ -225,4 +228,67 @@ TEST_F(UpdateTest, ALongChainUpdatesWithoutDeepRecursion)
   gBuilds.clear();
   ch.back()->Update(QorIDomain_var());
   EXPECT_EQ(gBuilds.size(), 1500u);
+}
+
+TEST_F(UpdateTest, ANarrowReaderStaysCurrentWhenNothingButAWideOutputOfWhatItReadsChanged)
+{
+  // A wall with a folded and a flat-pattern component (of a wide-output type, with a result of its own that
+  // the wall reads); a bend (a narrow reader) and a plain feature read the wall. The wall also reads another
+  // wall's flat-pattern component: wide outputs count among a feature's own children only.
+  QorISpecObject_var wide = StartUp(c, "SpmWideStep", "SpmStep"), narrow = StartUp(c, "SpmNarrowStep", "SpmStep");
+  QorSpecDeclareWideOutputType(QorUnicodeString("SpmWideStep"));
+  QorSpecDeclareNarrowReaderType(QorUnicodeString("SpmNarrowStep"));
+  Add(wide, "Result", tk_component, QorAttrIn);
+  auto wallWith = [&](const char* name, QorISpecObject_var& oFD, QorISpecObject_var& oFP, QorISpecObject_var& oHolder) {
+    QorISpecObject_var w = New(step, c, name);
+    Add(w, "FD", tk_component, QorAttrIn);
+    Add(w, "FP", tk_component, QorAttrIn);
+    Add(w, "Flat", tk_specobject, QorAttrIn);
+    Add(w, "Other", tk_specobject, QorAttrIn);
+    oFD = New(step, c, (std::string(name) + "FD").c_str());
+    oFP = New(wide, c, (std::string(name) + "FP").c_str());
+    oHolder = New(step, c, (std::string(name) + "FPResult").c_str());
+    Attr(oFP, "Result")->SetSpecObject(oHolder, 0, 0, 0);
+    Attr(w, "FD")->SetSpecObject(oFD, 0, 0, 0);
+    Attr(w, "FP")->SetSpecObject(oFP, 0, 0, 0);
+    Attr(w, "Flat")->SetSpecObject(oHolder, 0, 0, 0);
+    return w;
+  };
+  QorISpecObject_var fd, fp, holder, otherFD, otherFP, otherHolder;
+  QorISpecObject_var other = wallWith("Other", otherFD, otherFP, otherHolder);
+  QorISpecObject_var wall = wallWith("Wall", fd, fp, holder);
+  Attr(wall, "Other")->SetSpecObject(otherFP, 0, 0, 0);
+  QorISpecObject_var bend = New(narrow, c, "Bend"), plain = New(step, c, "Plain");
+  Attr(bend, "ResultIN")->SetSpecObject(wall, 0, 0, 0);
+  Attr(plain, "ResultIN")->SetSpecObject(wall, 0, 0, 0);
+  QorListValQorISpecObject_var both;
+  both.Append(bend);
+  both.Append(plain);
+  QorSpecObjectBatchUpdate(both, QorIDomain_var());
+  ASSERT_EQ(UpToDate(bend), 1);
+
+  auto built = [&](const std::function<void()>& iChange) {
+    iChange();
+    gBuilds.clear();
+    QorSpecObjectBatchUpdate(both, QorIDomain_var());
+    std::set<std::string> r(gBuilds.begin(), gBuilds.end());
+    EXPECT_EQ(UpToDate(bend), 1);
+    EXPECT_EQ(UpToDate(plain), 1);
+    return r;
+  };
+  using Names = std::set<std::string>;
+  // The flat-pattern component built again, or its result changed: the wall builds, the bend stays current.
+  EXPECT_EQ(built([&] { fp->SetUpToDate(0); }), (Names{"WallFP", "Wall", "Plain"}));
+  EXPECT_EQ(built([&] { Attr(holder, "Angle")->SetDouble(2.0, 0); }), (Names{"WallFPResult", "WallFP", "Wall", "Plain"}));
+  // Anything else the wall reads, a value of its own, or the wall marked built from outside: the bend builds.
+  EXPECT_EQ(built([&] { fd->SetUpToDate(0); }), (Names{"WallFD", "Wall", "Bend", "Plain"}));
+  EXPECT_EQ(built([&] { otherFP->SetUpToDate(0); }), (Names{"OtherFP", "Wall", "Bend", "Plain"}));
+  EXPECT_EQ(built([&] { Attr(wall, "Angle")->SetDouble(3.0, 0); }), (Names{"Wall", "Bend", "Plain"}));
+  EXPECT_EQ(built([&] { wall->SetUpToDate(1); }), (Names{"Bend", "Plain"}));
+  // A change of the flat-pattern component together with another one: the bend builds.
+  EXPECT_EQ(built([&] {
+              fp->SetUpToDate(0);
+              fd->SetUpToDate(0);
+            }),
+            (Names{"WallFP", "WallFD", "Wall", "Bend", "Plain"}));
 }

@@ -29,6 +29,7 @@
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMathematics/QorMathBox.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
 
 #include <cmath>
 #include <cstdio>
@@ -60,6 +61,18 @@ private:
 
 QOR_IMPLEMENT_CLASS(QorShfBend_FD, QorShfFoldedBuild, QorKindDataExtension, "Bend_FD", "SheetFeatures")
 QOR_TIE(QorISpecObject, QorShfBend_FD)
+
+namespace {
+// A folded bend reads its walls' folded side only (their values and folded components); what their flat-pattern
+// components give is read by the flat-pattern builds that follow. So a wall built again after an unfolding,
+// with nothing else of it changed, leaves the folded bends on it current.
+const bool gBendFDReadsNarrow = [] {
+  for (const char* flat : {"Wall_FP", "RolledWall_FP", "Flange_FP", "Bend_FP", "Stamp_FP", "CornerRelief_FP"})
+    QorSpecDeclareWideOutputType(QorUnicodeString(flat));
+  QorSpecDeclareNarrowReaderType(QorUnicodeString("Bend_FD"));
+  return true;
+}();
+}  // namespace
 
 namespace {
 // The faces of the wall on the side (1 "Bottom", -1 "Top") found in the body of the result, added to the

@@ -322,7 +322,7 @@ void QorSpecObjectExt::SetUpToDate(int iUpToDate)
 {
   Obj* o = GetSpecImpl();
   if (!o) return;
-  if (iUpToDate) o->Data()->buildStamp = ChangeTick();
+  if (iUpToDate) MarkBuilt(o);
   else o->Data()->stamp = ChangeTick();
 }
 

@@ -448,6 +448,7 @@ struct QorSpecData {
   // Update state.
   uint64_t stamp = 0;
   uint64_t buildStamp = 0;
+  uint64_t narrowStamp = 0;               // when its narrow outputs last changed (0: not known)
   uint64_t passId = 0;
   uint64_t passDoneStamp = 0;
   uint64_t memoClock = 0;
@@ -460,6 +461,8 @@ struct QorSpecData {
   QorNotificationDispatcher* dispatcher = nullptr;  // one reference
   int redrawCount = 0;
   int8_t memoUpToDate = -1;
+  int8_t wideOutput = -1;                 // of a wide-output type (-1: not asked yet)
+  int8_t narrowReader = -1;               // of a narrow-reader type (-1: not asked yet)
   bool updating = false;
 
   // Position of the attribute of that name, or -1.
@@ -762,6 +765,8 @@ int EngineUpdate(Obj* o, const QorIDomain_var& domain);
 int IsUpToDateDeep(Obj* o);
 void Dependencies(Obj* o, std::vector<Obj*>& out);
 void DeclareDependencyType(uint32_t type);
+// Marks the object built now, from outside the engine (its narrow outputs changed with it).
+void MarkBuilt(Obj* o);
 
 // ---------------------------------------------------------------------------------------------
 // Undo log.

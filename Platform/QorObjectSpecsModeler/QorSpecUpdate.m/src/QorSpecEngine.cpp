@@ -17,12 +17,52 @@ std::unordered_set<uint32_t>& DependencyTypes()
   return *s;
 }
 
-bool IsDependencyObject(Obj* t)
+std::unordered_set<uint32_t>& WideOutputTypes()
 {
-  auto& types = DependencyTypes();
+  static auto* s = new std::unordered_set<uint32_t>;
+  return *s;
+}
+
+std::unordered_set<uint32_t>& NarrowReaderTypes()
+{
+  static auto* s = new std::unordered_set<uint32_t>;
+  return *s;
+}
+
+bool OfType(Obj* t, const std::unordered_set<uint32_t>& types)
+{
   if (types.empty() || !t) return false;
   for (Obj* s = StartupOf(t); s; s = s->Data()->def->parent.Get())
     if (types.count(s->Data()->def->type)) return true;
+  return false;
+}
+
+bool IsDependencyObject(Obj* t) { return OfType(t, DependencyTypes()); }
+
+// The type of an object never changes: the answers are kept on it.
+bool Cached(Obj* t, int8_t QorSpecData::*iAnswer, const std::unordered_set<uint32_t>& types)
+{
+  int8_t& a = t->Data()->*iAnswer;
+  if (a < 0) a = OfType(t, types) ? 1 : 0;
+  return a == 1;
+}
+
+bool IsNarrowReader(Obj* t)
+{
+  return !NarrowReaderTypes().empty() && Cached(t, &QorSpecData::narrowReader, NarrowReaderTypes());
+}
+
+// A wide output of o: a dependency of a wide-output type or below one, among o's children and theirs.
+bool IsWideOutputOf(Obj* dep, Obj* o)
+{
+  for (Obj* x = dep; x; x = x->Data()->father) {
+    if (x == o) return false;
+    if (Cached(x, &QorSpecData::wideOutput, WideOutputTypes())) {
+      for (Obj* f = x->Data()->father; f; f = f->Data()->father)
+        if (f == o) return true;
+      return false;
+    }
+  }
   return false;
 }
 
@@ -37,6 +77,31 @@ struct DepthGuard {
 };
 
 uint64_t Latest(Obj* o) { return std::max(o->Data()->stamp, o->Data()->buildStamp); }
+
+// When dep last changed as the reader sees it: a narrow reader sees its narrow outputs only.
+uint64_t SeenBy(Obj* reader, Obj* dep)
+{
+  const QorSpecData* d = dep->Data();
+  if (d->narrowStamp && IsNarrowReader(reader)) return std::max(d->stamp, d->narrowStamp);
+  return Latest(dep);
+}
+
+// After o's build: its narrow outputs changed unless what changed since its former build (at iFormer) is
+// nothing but wide outputs of its own.
+void SetNarrowStamp(Obj* o, const std::vector<Obj*>& deps, uint64_t iFormer)
+{
+  QorSpecData* d = o->Data();
+  if (NarrowReaderTypes().empty() || WideOutputTypes().empty() || !d->narrowStamp || !iFormer ||
+      d->stamp >= iFormer) {
+    d->narrowStamp = d->buildStamp;
+    return;
+  }
+  for (Obj* dep : deps)
+    if (Latest(dep) >= iFormer && !IsWideOutputOf(dep, o)) {
+      d->narrowStamp = d->buildStamp;
+      return;
+    }
+}
 
 // Updated by this pass and not changed since.
 bool DoneThisPass(const QorSpecData* d) { return d->passId == gPass && d->passDoneStamp > d->stamp; }
@@ -126,8 +191,9 @@ int Core(Obj* o, const QorIDomain_var& dom)
   for (Obj* dep : deps) CallUpdate(dep, dom);
   bool clean = d->buildStamp > d->stamp;
   for (Obj* dep : deps)
-    if (clean && Latest(dep) >= d->buildStamp) clean = false;
+    if (clean && SeenBy(o, dep) >= d->buildStamp) clean = false;
   if (!clean) {
+    const uint64_t former = d->buildStamp;
     QorISpecObject* s = SpecItf(o);
     if (s) {
       try {
@@ -148,6 +214,7 @@ int Core(Obj* o, const QorIDomain_var& dom)
       s->Release();
     }
     d->buildStamp = Tick();
+    SetNarrowStamp(o, deps, former);
     if (d->updateError) Attach(o, nullptr);
   }
   d->passId = gPass;
@@ -187,6 +254,13 @@ namespace QorSpm {
 void DeclareDependencyType(uint32_t type)
 {
   if (type) DependencyTypes().insert(type);
+}
+
+void MarkBuilt(Obj* o)
+{
+  QorSpecData* d = o->Data();
+  d->buildStamp = ChangeTick();
+  d->narrowStamp = d->buildStamp;
 }
 
 void Dependencies(Obj* o, std::vector<Obj*>& out)
@@ -262,7 +336,7 @@ int IsUpToDateDeep(Obj* root)
     if (f.ok && f.next < f.deps.size()) {
       Obj* n = f.deps[f.next++];
       QorSpecData* nd = n->Data();
-      if (Latest(n) >= fd->buildStamp) {
+      if (SeenBy(f.obj, n) >= fd->buildStamp) {
         f.ok = false;
         continue;
       }
@@ -348,3 +422,13 @@ QorListValQorISpecObject_var QorSpecListDependencies(QorBaseUnknown* iObject)
 }
 
 void QorSpecDeclareDependencyType(const QorUnicodeString& iType) { DeclareDependencyType(NameId(iType)); }
+
+void QorSpecDeclareWideOutputType(const QorUnicodeString& iType)
+{
+  if (uint32_t t = NameId(iType)) WideOutputTypes().insert(t);
+}
+
+void QorSpecDeclareNarrowReaderType(const QorUnicodeString& iType)
+{
+  if (uint32_t t = NameId(iType)) NarrowReaderTypes().insert(t);
+}

@@ -67,4 +67,13 @@ QorListValQorISpecObject_var QorSpecListDependencies(QorBaseUnknown* iObject);
 // Objects of this type (or a sub-type) are dependencies of every feature that holds them in, or
 // reads them through, any attribute whatever its quality (knowledge parameters).
 void QorSpecDeclareDependencyType(const QorUnicodeString& iType);
+
+// Narrow reads. Objects of a wide-output type (or a sub-type) hold outputs that only some of their fathers'
+// readers read: a build of such a father after a change of nothing but its wide-output children (and their
+// children) leaves its narrow outputs as they were. Objects of a narrow-reader type read only the narrow
+// outputs of what they depend on, so such a build leaves them current. A value or link of the father's own
+// that changes, any other dependency of his that changes, or the father marked built from outside the engine
+// (SetUpToDate(1)) changes his narrow outputs too.
+void QorSpecDeclareWideOutputType(const QorUnicodeString& iType);
+void QorSpecDeclareNarrowReaderType(const QorUnicodeString& iType);
 #pragma GCC visibility pop
