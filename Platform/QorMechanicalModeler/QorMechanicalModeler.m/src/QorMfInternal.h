@@ -56,8 +56,9 @@ void MakeLegacyWhenRead();
 // The references to such a holder mapped from its stored cells onto its new result (once; nothing when it has
 // none), as naming a new result does.
 void MapLegacyScope(const QorISpecObject_var& iHolder, QorBody* iBody, QorBrpScope* iScope);
-// Records what an up-to-date feature's build read; false when the feature is not up to date.
-bool RecordSignature(const QorISpecObject_var& iFeature);
+// Records what an up-to-date feature's build read; false when the feature is not up to date (asked of the engine
+// unless the caller knows it current: its update just returned).
+bool RecordSignature(const QorISpecObject_var& iFeature, bool iKnownCurrent = false);
 // Reads the stored results of a loaded part into its new factory and marks current features up to date.
 void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory);
 

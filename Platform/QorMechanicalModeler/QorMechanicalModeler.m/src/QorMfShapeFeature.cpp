@@ -26,12 +26,13 @@ int QorMfMechanicalFeature::Update(const QorIDomain_var& iDomain)
   int rc = QorSpecObjectExt::Update(iDomain);
   // An update asks each feature many times per pass: the signature is taken again only when the feature
   // changed or was built (or marked current) since it was last taken; what it reads changes one or the other.
+  // The engine's update returned: the feature is current (a failed build throws), no need to walk what it reads.
   QorISpecObject_var self = Self();
   auto latest = [&] {
     QorBaseUnknown* o = static_cast<QorBaseUnknown*>(self);
     return std::max(QorSpecGetChangeStamp(o), QorSpecGetBuildStamp(o));
   };
-  if (self && latest() != mSignedAt && RecordSignature(self)) mSignedAt = latest();
+  if (self && latest() != mSignedAt && RecordSignature(self, true)) mSignedAt = latest();
   return rc;
 }
 

@@ -659,9 +659,9 @@ bool TakeLegacyScope(const QorISpecObject_var& iHolder, QorBody_var& oBody, QorB
   return oBody.Ptr() && oScope.Ptr();
 }
 
-bool RecordSignature(const QorISpecObject_var& iFeature)
+bool RecordSignature(const QorISpecObject_var& iFeature, bool iKnownCurrent)
 {
-  if (!iFeature || !iFeature->IsUpToDate(QorIDomain_var())) return false;
+  if (!iFeature || (!iKnownCurrent && !iFeature->IsUpToDate(QorIDomain_var()))) return false;
   std::string sig = Signature(iFeature);
   QorISpecAttribute_var a = QorMfAttr(iFeature, "_MfSig");
   if (a && a->IsValuated() && a->GetString(0).ToUtf8() == sig) return true;
