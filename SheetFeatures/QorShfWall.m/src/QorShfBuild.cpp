@@ -260,7 +260,9 @@ public:
       const QorShmViewKind unmerged = view == QorShmViewFlat ? QorShmViewUnmergedFlat : QorShmViewUnmergedFolded;
       const QorIShmShapeFeatureBody_var flatResults(static_cast<QorBaseUnknown*>(flat));
       if (!flatResults) return E_FAIL;
-      if (!flat->IsEqual(self) && !flat->IsUpToDate(QorIDomain_var())) flat->Update(QorIDomain_var());
+      // In an update the engine answers at once for a build done in this pass, where asking first whether it is
+      // up to date would walk everything it reads.
+      if (!flat->IsEqual(self)) flat->Update(QorIDomain_var());
       if (FAILED(flatResults->GetExistingResultOUT(unmerged, pieces)) || !pieces) return E_FAIL;
       if (oPieces) *oPieces = pieces;
       if (oUnmerged) *oUnmerged = unmerged;
