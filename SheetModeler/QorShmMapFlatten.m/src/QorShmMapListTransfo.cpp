@@ -57,6 +57,7 @@ std::vector<Rewrite>& Rewrites()
 
 Rewrite* RewriteOf(QorBaseUnknown* iList)
 {
+  if (Rewrites().empty()) return nullptr;
   QorISpecObject_var list(iList);
   if (!list) return nullptr;
   for (Rewrite& r : Rewrites())
@@ -111,7 +112,7 @@ int QorShmMapListTransfo::GetTransfoPosition(const QorISpecObject_var& iFeature,
   QorISpecAttribute_var list = List();
   int n = list ? list->Size() : 0;
   // In a rewrite, what follows the transformations kept so far is not the list's yet.
-  if (const Rewrite* r = Rewrites().empty() ? nullptr : RewriteOf(GetImpl()); r && r->kept >= 0) n = std::min(n, r->kept);
+  if (const Rewrite* r = RewriteOf(GetImpl()); r && r->kept >= 0) n = std::min(n, r->kept);
   for (int i = 1; i <= n; ++i) {
     QorIShmMapTransfo_var transfo(QorISpecObject_var(list->GetSpecObject(i), QorAdopt));
     if (!transfo) continue;
@@ -132,7 +133,7 @@ int QorShmMapListTransfo::GetTransfo(const QorISpecObject_var& iFeature, QorIShm
 
 int QorShmMapListTransfo::RemoveAllTransfos()
 {
-  if (Rewrite* r = Rewrites().empty() ? nullptr : RewriteOf(GetImpl())) r->kept = -1;
+  if (Rewrite* r = RewriteOf(GetImpl())) r->kept = -1;
   QorISpecAttribute_var list = List();
   if (list) list->RemoveAll();
   return 1;
@@ -153,7 +154,7 @@ int QorShmMapListTransfo::Append(const QorISpecObject_var& iTransfo)
 bool QorShmMapListTransfo::KeepNext(QorShmMapTransfoType iType, const QorISpecObject_var& iFeature,
                                     const std::function<bool(const QorISpecObject_var&)>& iSame)
 {
-  Rewrite* r = Rewrites().empty() ? nullptr : RewriteOf(GetImpl());
+  Rewrite* r = RewriteOf(GetImpl());
   if (!r || r->kept < 0) return false;
   QorISpecAttribute_var list = List();
   const int next = r->kept + 1;
@@ -233,14 +234,10 @@ QorShmTransfoRewrite::QorShmTransfoRewrite(const QorIShmMapListTransfo_var& iLis
 
 QorShmTransfoRewrite::~QorShmTransfoRewrite()
 {
-  if (!_list) return;
-  auto& all = Rewrites();
-  for (auto it = all.begin(); it != all.end(); ++it)
-    if (it->list->IsEqual(_list)) {
-      const int kept = it->kept;
-      all.erase(it);
-      // What the build did not add again goes.
-      if (kept >= 0) Truncate(QorISpecAttribute_var(_list->GetAttribute("_listTransfo"), QorAdopt), kept);
-      return;
-    }
+  Rewrite* r = _list ? RewriteOf(_list.Ptr()) : nullptr;
+  if (!r) return;
+  const int kept = r->kept;
+  Rewrites().erase(Rewrites().begin() + (r - Rewrites().data()));
+  // What the build did not add again goes.
+  if (kept >= 0) Truncate(QorISpecAttribute_var(_list->GetAttribute("_listTransfo"), QorAdopt), kept);
 }
