@@ -1290,6 +1290,41 @@ TEST_F(ShfCornerReliefTest, ReliefFollowsAThicknessChange)
   EXPECT_NEAR(Common(Output(second, 0), ReliefBody(reliefs[1], false)), 0, 1e-3);
 }
 
+// Unfolded again, the bends' folded builds do not run (their walls' folded side did not change) and the relief
+// stays cut from the flat part; a K factor changed, the relief is a square of the new developed length.
+TEST_F(ShfCornerReliefTest, ReliefStaysCutWhenUnfoldedAgainAndFollowsAKFactorChange)
+{
+  BoxCorner(2);
+  ASSERT_EQ(Update(), "");
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    double k;
+    bool foldedBuilds;
+  } cases[] = {{"unfolded again",
+                [&] {
+                  for (const QorISpecObject_var& f : {base, side, back, first, second}) Component(f, 1)->SetUpToDate(0);
+                },
+                0.5, false},
+               {"K factor", [&] { SetStoredFree(Parm(shePart, "KFactor"), 0.3); }, 0.3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const unsigned long long foldedBuilt = QorSpecGetBuildStamp(Component(second, 0).Ptr());
+    c.change();
+    std::string error = "not run";
+    Relaunches([&] { error = Update(); });
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(QorSpecGetBuildStamp(Component(second, 0).Ptr()) != foldedBuilt, c.foldedBuilds);
+    QorListValQorISpecObject_var reliefs = Built(second);
+    ASSERT_EQ(reliefs.Size(), 1);
+    const double square = (2 + c.k * 1) * QorPI / 2;
+    QorBody_var flat = QorShfCornerReliefTools::FlatBody(reliefs[1]);
+    ASSERT_TRUE(flat);
+    EXPECT_NEAR(flat->GetVolume(), square * square * 1, 1e-3);
+    EXPECT_NEAR(Common(Output(second, 1), flat.Ptr()), 0, 1e-3);
+  }
+}
+
 // Boundary lines of a bend zone: pieces end to end on one line become one line, an angle keeps two; the
 // middle line lies halfway between the longest line and the parallel line offset from it.
 TEST_F(ShfCornerReliefTest, BoundaryLinesMergeAndGiveTheMiddleLine)
