@@ -55,13 +55,10 @@ bool IsNarrowReader(Obj* t)
 // A wide output of o: a dependency of a wide-output type or below one, among o's children and theirs.
 bool IsWideOutputOf(Obj* dep, Obj* o)
 {
+  bool wide = false;
   for (Obj* x = dep; x; x = x->Data()->father) {
-    if (x == o) return false;
-    if (Cached(x, &QorSpecData::wideOutput, WideOutputTypes())) {
-      for (Obj* f = x->Data()->father; f; f = f->Data()->father)
-        if (f == o) return true;
-      return false;
-    }
+    if (x == o) return wide;
+    wide = wide || Cached(x, &QorSpecData::wideOutput, WideOutputTypes());
   }
   return false;
 }
