@@ -105,8 +105,8 @@ protected:
       QorBody* body = scope ? QorMfGetResultBody(m) : nullptr;
       if (!body) continue;
       for (auto& [cell, ids] : scope->Nodes())
-        if (!ids.empty() && body->Contains(const_cast<QorCell*>(cell)))
-          r.push_back({m, cell->GetDimension(), ids, QorMfSignatureOf(cell)});
+        if (ids && !ids->empty() && body->Contains(const_cast<QorCell*>(cell)))
+          r.push_back({m, cell->GetDimension(), *ids, QorMfSignatureOf(cell)});
     }
     delete members;
     return r;

@@ -1103,7 +1103,7 @@ TEST_F(PartTest, AReferenceOfAPartSavedUnderTheFormerNamesResolvesToTheSameEdgeA
   ASSERT_EQ(ids[0].rfind(key, 0), 0u);
   int count = 0;  // cells of that key
   for (auto& [cell, named] : QorMfFindScopeOf(out)->Nodes())
-    for (const std::string& id : named) count += id.rfind(key, 0) == 0 && id.find('(') == std::string::npos;
+    for (const std::string& id : *named) count += id.rfind(key, 0) == 0 && id.find('(') == std::string::npos;
   ASSERT_GE(count, 4);
   QorISpecObject_var ref =
       QorIFeaturize_var(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, corner, pocket)))->Featurize(MfPermanentBody);

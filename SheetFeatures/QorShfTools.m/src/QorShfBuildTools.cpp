@@ -185,7 +185,8 @@ int QorShfTools::CheckScope(const QorISpecObject_var& iFeature)
   if (!scope || !QorShmActivation()) return 1;
   for (const auto& [cell, identities] : scope->Nodes()) {
     std::string line = "CheckScope - cell of dimension " + std::to_string(cell->GetDimension()) + ":";
-    for (const std::string& id : identities) line += " " + id;
+    if (identities)
+      for (const std::string& id : *identities) line += " " + id;
     QorShmTraceNote(line.c_str());
   }
   return 1;

@@ -438,7 +438,8 @@ void QorShTracesTool::QorShDumpScope(const char* iText, const QorISpecObject_var
   if (!scope) return;
   for (const auto& node : scope->Nodes()) {
     std::string line = "  " + std::to_string(node.first->GetPersistentTag()) + " :";
-    for (const std::string& id : node.second) line += " " + id;
+    if (node.second)
+      for (const std::string& id : *node.second) line += " " + id;
     t.TraPrint(2, line);
   }
 }

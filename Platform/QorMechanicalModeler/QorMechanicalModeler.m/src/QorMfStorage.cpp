@@ -450,7 +450,7 @@ QorCellLabelRefs ScopeLabels(QorBrpScope* iScope)
   QorCellLabelRefs r;
   if (iScope)
     for (auto& [cell, ids] : iScope->Nodes())
-      if (!ids.empty()) r.emplace_back(cell, &ids);
+      if (ids && !ids->empty()) r.emplace_back(cell, ids.get());
   return r;
 }
 

@@ -35,7 +35,24 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorBrpScope, QorBaseUnknown, QorKindClass, "QorNull
 std::vector<std::string> QorBrpScope::GetIdentities(const QorCell* c) const
 {
   auto it = _ids.find(c);
-  return it == _ids.end() ? std::vector<std::string>() : it->second;
+  return it == _ids.end() || !it->second ? std::vector<std::string>() : *it->second;
+}
+
+QorBrpScope::Identities QorBrpScope::SharedIdentities(const QorCell* c) const
+{
+  auto it = _ids.find(c);
+  return it == _ids.end() ? Identities() : it->second;
+}
+
+void QorBrpScope::Set(const QorCell* c, std::vector<std::string> iIds)
+{
+  _ids[c] = std::make_shared<const std::vector<std::string>>(std::move(iIds));
+}
+
+void QorBrpScope::Share(const QorCell* c, Identities iIds)
+{
+  if (!iIds) iIds = std::make_shared<const std::vector<std::string>>();
+  _ids[c] = std::move(iIds);
 }
 
 std::vector<std::string> QorBrpScope::GetLabels(const QorCell* c) const
@@ -422,11 +439,30 @@ QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult
     return ids;
   };
 
+  // A cell the first input holds is named as that input names it (the trace's first answer): its list is
+  // shared with the input's scope, sorted as the trace sorts it. The others are traced.
+  auto* scope = new QorBrpScope();
+  scope->SetCreatingTag(tag);
   std::vector<QorCell*> named;
   for (int dim : {2, 1}) {
     QorListPtrQorCell cells;
     iResult->GetAllCells(cells, dim);
-    for (int k = 1; k <= cells.Size(); ++k) named.push_back(cells[k]);
+    for (int k = 1; k <= cells.Size(); ++k) {
+      QorCell* c = cells[k];
+      if (inputs.empty() || !inputs[0].first->Contains(c)) {
+        named.push_back(c);
+        continue;
+      }
+      QorBrpScope::Identities ids = inputs[0].second ? inputs[0].second->SharedIdentities(c) : nullptr;
+      if (ids && !(std::is_sorted(ids->begin(), ids->end()) &&
+                   std::adjacent_find(ids->begin(), ids->end()) == ids->end())) {
+        std::vector<std::string> sorted(*ids);
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        ids = std::make_shared<const std::vector<std::string>>(std::move(sorted));
+      }
+      scope->Share(c, std::move(ids));
+    }
   }
   for (QorCell* c : named) trace(c);
 
@@ -458,8 +494,6 @@ QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult
     for (QorCell* c : named) trace(c);
   }
 
-  auto* scope = new QorBrpScope();
-  scope->SetCreatingTag(tag);
   for (QorCell* c : named) scope->Set(c, memo[c]);
   return scope;
 }

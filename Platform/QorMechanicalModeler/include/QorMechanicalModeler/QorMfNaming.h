@@ -12,7 +12,9 @@
 #include "QorMathematics/QorMathPoint.h"
 
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QorGeometry;
@@ -20,19 +22,26 @@ class QorGeometry;
 class QorBrpScope : public QorBaseUnknown {
   QOR_DECLARE_CLASS(QorBrpScope)
 public:
+  // A cell's identities, shared by every scope that names the cell alike (a result's scope takes the
+  // lists of the cells it carries over from its input's scope, not copies).
+  using Identities = std::shared_ptr<const std::vector<std::string>>;
+  using NodeMap = std::unordered_map<const QorCell*, Identities>;
   QorBrpScope() = default;
   int GetNbNodes() const { return int(_ids.size()); }
   // Grandfather identities of a cell (empty when the scope does not name it).
   std::vector<std::string> GetIdentities(const QorCell* iCell) const;
+  // The same, shared: null when the scope does not name the cell.
+  Identities SharedIdentities(const QorCell* iCell) const;
   // Labels of the cell's grandfathers.
   std::vector<std::string> GetLabels(const QorCell* iCell) const;
-  void Set(const QorCell* iCell, std::vector<std::string> iIds) { _ids[iCell] = std::move(iIds); }
-  const std::map<const QorCell*, std::vector<std::string>>& Nodes() const { return _ids; }
+  void Set(const QorCell* iCell, std::vector<std::string> iIds);
+  void Share(const QorCell* iCell, Identities iIds);
+  const NodeMap& Nodes() const { return _ids; }
   unsigned int GetCreatingTag() const { return _tag; }
   void SetCreatingTag(unsigned int t) { _tag = t; }
 
 private:
-  std::map<const QorCell*, std::vector<std::string>> _ids;
+  NodeMap _ids;
   unsigned int _tag = 0;
 };
 
