@@ -151,6 +151,41 @@ static void Visit(QorBodyCache& c, QorCell* cell)
     }
 }
 
+static const QorCellWalk& WalkOf(QorCell* iVolume)
+{
+  QorCellData* d = iVolume->GetCellData();
+  if (!d->walk || d->walk->cellStamp != QorCellEditStamp()) {
+    QorBodyCache alone;
+    Visit(alone, iVolume);
+    auto walk = std::make_shared<QorCellWalk>();
+    walk->cellStamp = QorCellEditStamp();
+    for (int dim = 0; dim <= 3; ++dim) walk->cells[dim] = std::move(alone.cells[dim]);
+    walk->uses = std::move(alone.uses);
+    d->walk = std::move(walk);
+  }
+  return *d->walk;
+}
+
+// A volume's walk added to a body's: what the body's own walk would add on reaching the volume. The cells met
+// before are left out, and so are the uses of the cells below them (all of which were met before too).
+static void Merge(QorBodyCache& c, QorCell* iVolume)
+{
+  if (c.all.count(iVolume)) return;
+  const QorCellWalk& w = WalkOf(iVolume);
+  std::unordered_set<const QorCell*> before;
+  for (int dim = 0; dim <= 3; ++dim)
+    for (QorCell* cell : w.cells[dim]) {
+      if (c.all.insert(cell).second) c.cells[dim].push_back(cell);
+      else before.insert(cell);
+    }
+  if (before.empty()) {
+    c.uses.insert(c.uses.end(), w.uses.begin(), w.uses.end());
+    return;
+  }
+  for (const QorBodyCache::Use& u : w.uses)
+    if (!before.count(u.by)) c.uses.push_back(u);
+}
+
 const QorBodyCache& QorGetBodyCache(const QorBody* iBody)
 {
   QorBodyData* bd = iBody->GetBodyData();
@@ -160,10 +195,21 @@ const QorBodyCache& QorGetBodyCache(const QorBody* iBody)
   QorBodyCache& c = *bd->cache;
   c.edits = bd->edits;
   c.cellStamp = QorCellEditStamp();
+  // Volumes are walked once for all the bodies holding them (the views of a part share most of their pieces).
+  std::size_t size = 0;
+  for (QorDomain* d : bd->domains)
+    for (auto& u : d->GetDomainData()->uses)
+      if (u.first->GetDimension() == 3) {
+        const QorCellWalk& w = WalkOf(u.first);
+        for (int dim = 0; dim <= 3; ++dim) size += w.cells[dim].size();
+      }
+  c.all.reserve(size);
   for (QorDomain* d : bd->domains)
     for (auto& u : d->GetDomainData()->uses) {
-      if (u.first->GetDimension() == 2 && !c.skinUse.count(u.first)) c.skinUse[u.first] = u.second;
-      Visit(c, u.first);
+      const int dim = u.first->GetDimension();
+      if (dim == 2 && !c.skinUse.count(u.first)) c.skinUse[u.first] = u.second;
+      if (dim == 3) Merge(c, u.first);
+      else Visit(c, u.first);
     }
   return c;
 }

@@ -36,6 +36,14 @@ private:
   mutable bool boundedMade = false;
 };
 
+// The walk of the cells below a volume, as a body holding the volume alone walks them: made once for every
+// body holding the volume, until a cell is edited by hand.
+struct QorCellWalk {
+  unsigned long cellStamp = 0;
+  std::vector<QorCell*> cells[4];
+  std::vector<QorBodyCache::Use> uses;
+};
+
 const QorBodyCache& QorGetBodyCache(const QorBody* iBody);
 TopoDS_Shape QorBuildDomainShape(QorDomain* iDomain);
 // An object made by hand is held by its factory until a body, domain or cell takes it: the taker has

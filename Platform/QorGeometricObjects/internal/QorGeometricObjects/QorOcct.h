@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -70,6 +71,8 @@ public:
   int faceUses = 0;                             // faces built on it (SetAxis refused then)
 };
 
+struct QorCellWalk;
+
 class QorCellData {
 public:
   TopoDS_Shape shape;                  // the cell's shape in its own orientation; null until built
@@ -85,6 +88,7 @@ public:
   QorPoint* handPoint = nullptr;       // hand-made vertex: its point (one reference)
   unsigned long tolerancesAt = 0;      // the cell-edit generation its tolerances were brought in line at
   unsigned long unchangedAt = 0;       // kernel cell: the cell-edit generation nothing below it was found edited at
+  std::shared_ptr<const QorCellWalk> walk; // a volume: the walk of the cells below it, shared by the bodies holding it
 };
 
 class QorDomainData {
