@@ -4,6 +4,7 @@
 #include "QorMathematics/QorMathConstants.h"
 #include "QorMathematics/QorMathCurves.h"
 
+#include <BOPAlgo_Builder.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -13,7 +14,10 @@
 #include <Bnd_Box.hxx>
 #include <BRep_Builder.hxx>
 #include <TopoDS.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
@@ -22,6 +26,7 @@
 #include <cmath>
 
 #include <map>
+#include <set>
 
 namespace
 {
@@ -190,6 +195,70 @@ TEST_F(TopologyTest, CompletingBringsTolerancesInLineOncePerCellUntilAHandEdit)
   QorCellEdited();
   ASSERT_TRUE(sharing()->Complete());
   EXPECT_GE(lowestEdge(), 0.02);
+}
+
+// A body's walk is put together from the walks of its volumes, each made once for every body holding the
+// volume: two solids sharing a face list each cell once and every use once, as the kernel's ancestors give
+// them, whichever volume was walked first and alone; a hand edit below a volume is seen by the next body.
+TEST_F(TopologyTest, VolumesWalkedOnceAnswerEveryBodyHoldingThem)
+{
+  BOPAlgo_Builder fuse;
+  fuse.AddArgument(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(10, 10, 10)).Shape());
+  fuse.AddArgument(BRepPrimAPI_MakeBox(gp_Pnt(10, 0, 0), gp_Pnt(20, 5, 10)).Shape());
+  fuse.Perform();
+  ASSERT_FALSE(fuse.HasErrors());
+  const TopoDS_Shape both = fuse.Shape();
+  QorBody* all = QorOcct::MakeBody(f, both);
+  QorListPtrQorCell volumes = Cells(all, 3);
+  ASSERT_EQ(volumes.Size(), 2);
+  auto holding = [&](std::vector<QorCell*> iVolumes) {
+    QorBody* b = f->CreateBody();
+    for (QorCell* v : iVolumes) {
+      QorDomain* d = b->CreateDomain(3, 3, 3);
+      d->AddCell(v, 1);
+      b->AddDomain(d);
+    }
+    return b;
+  };
+  const TopAbs_ShapeEnum kinds[4] = {TopAbs_VERTEX, TopAbs_EDGE, TopAbs_FACE, TopAbs_SOLID};
+  auto check = [&](QorBody* b) {
+    for (int dim = 0; dim < 3; ++dim) {
+      TopTools_IndexedDataMapOfShapeListOfShape up;
+      TopExp::MapShapesAndUniqueAncestors(both, kinds[dim], kinds[dim + 1], up);
+      QorListPtrQorCell cells = Cells(b, dim);
+      ASSERT_EQ(cells.Size(), up.Extent()) << dim;
+      std::set<QorCell*> distinct(cells.begin(), cells.end());
+      EXPECT_EQ(int(distinct.size()), cells.Size()) << dim;
+      for (QorCell* c : cells) {
+        QorListPtrQorCell bounded;
+        c->GetBoundedCells(b, bounded);
+        EXPECT_EQ(bounded.Size(), up.FindFromKey(QorOcct::CellShape(c)).Extent()) << dim;
+      }
+    }
+  };
+  holding({volumes[2]})->GetNumberOfCells(0);  // the second volume walked alone first
+  check(holding({volumes[1], volumes[2]}));
+  check(holding({volumes[2], volumes[1]}));
+  check(all);
+
+  // A face of the first volume loses an edge by hand: a body made after it no longer lists that edge.
+  QorBody* first = holding({volumes[1]});
+  const int edges = first->GetNumberOfCells(1);
+  QorCell* edge = nullptr;
+  QorListPtrQorCell faces;
+  for (QorCell* e : Cells(first, 1)) {
+    faces = QorListPtrQorCell();
+    e->GetBoundedCells(first, faces);
+    if (faces.Size() == 2) {
+      edge = e;
+      break;
+    }
+  }
+  ASSERT_TRUE(edge);
+  QorCell_var held(edge);
+  for (QorCell* face : faces)
+    for (int d = 1; d <= face->GetNumberOfBoundingDomains(); ++d) face->GetBoundingDomain(d)->RemoveCell(edge);
+  EXPECT_EQ(holding({volumes[1]})->GetNumberOfCells(1), edges - 1);
 }
 
 TEST_F(TopologyTest, BuildBodyFromFaceEdgesGivesClosedWire)
