@@ -437,11 +437,43 @@ void QorBody::GetBoundingBox(QorMathBox& oBox) const
   TopoDS_Shape s = QorOcct::BodyShape(const_cast<QorBody*>(this));
   if (s.IsNull()) return;
   try {
+    // A face's tight box is kept by its cell until a cell is edited by hand (the views of a part share
+    // most of their faces).
+    QorGeoFactory* factory = GetContainer();
+    const unsigned long stamp = QorCellEditStamp();
+    auto kept = [&](const TopoDS_Face& f) -> QorCellData* {
+      QorCell* cell = QorOcct::FindCell(factory, f);
+      return cell ? cell->GetCellData() : nullptr;
+    };
+    auto addKept = [](const QorCellData* d, Bnd_Box& ioBox) {
+      if (!d->tightVoid) ioBox.Update(d->tightBox[0], d->tightBox[1], d->tightBox[2], d->tightBox[3], d->tightBox[4], d->tightBox[5]);
+    };
+    auto keep = [&](QorCellData* d, const Bnd_Box& iBox) {
+      if (!d) return;
+      d->tightVoid = iBox.IsVoid();
+      if (!d->tightVoid) {
+        double* t = d->tightBox;
+        iBox.Get(t[0], t[1], t[2], t[3], t[4], t[5]);
+      }
+      d->tightAt = stamp;
+    };
     Bnd_Box b;
     std::vector<TopoDS_Face> searched;
     for (TopExp_Explorer e(s, TopAbs_FACE); e.More(); e.Next()) {
       const TopoDS_Face& f = TopoDS::Face(e.Current());
-      if (SearchedBox(f)) searched.push_back(f);
+      if (SearchedBox(f)) {
+        searched.push_back(f);
+        continue;
+      }
+      QorCellData* d = kept(f);
+      if (d && d->tightAt == stamp) {
+        addKept(d, b);
+        continue;
+      }
+      Bnd_Box one;
+      AddTight(f, one);
+      keep(d, one);
+      if (d) addKept(d, b);
       else AddTight(f, b);
     }
     for (TopExp_Explorer e(s, TopAbs_EDGE, TopAbs_FACE); e.More(); e.Next()) AddTight(e.Current(), b);
@@ -449,11 +481,23 @@ void QorBody::GetBoundingBox(QorMathBox& oBox) const
     if (!searched.empty()) {
       double margin = 0.0;
       if (!b.IsVoid() && !b.IsOpen() && !b.IsWhole()) margin = 1e-6 * (1.0 + std::sqrt(b.SquareExtent()));
-      std::vector<TopoDS_Face> kept;
-      for (const TopoDS_Face& f : searched)
-        if (!SurelyInside(f, b, margin)) kept.push_back(f);
-      std::vector<Bnd_Box> boxes(kept.size());
-      QorOcct::ParallelFor(kept.size(), [&](size_t i) { AddTight(kept[i], boxes[i]); }, 4);
+      std::vector<TopoDS_Face> open;
+      std::vector<QorCellData*> cells;
+      Bnd_Box known;
+      for (const TopoDS_Face& f : searched) {
+        if (SurelyInside(f, b, margin)) continue;
+        QorCellData* d = kept(f);
+        if (d && d->tightAt == stamp) {
+          addKept(d, known);
+          continue;
+        }
+        open.push_back(f);
+        cells.push_back(d);
+      }
+      std::vector<Bnd_Box> boxes(open.size());
+      QorOcct::ParallelFor(open.size(), [&](size_t i) { AddTight(open[i], boxes[i]); }, 4);
+      for (size_t i = 0; i < boxes.size(); ++i) keep(cells[i], boxes[i]);
+      boxes.push_back(known);
       for (const Bnd_Box& f : boxes) {
         if (f.IsVoid()) continue;
         double x0, y0, z0, x1, y1, z1;

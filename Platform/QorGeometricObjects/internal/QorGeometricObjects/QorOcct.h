@@ -89,6 +89,9 @@ public:
   unsigned long tolerancesAt = 0;      // the cell-edit generation its tolerances were brought in line at
   unsigned long unchangedAt = 0;       // kernel cell: the cell-edit generation nothing below it was found edited at
   std::shared_ptr<const QorCellWalk> walk; // a volume: the walk of the cells below it, shared by the bodies holding it
+  double tightBox[6] = {};             // a face: the kernel's tight box, taken at cell-edit generation tightAt
+  bool tightVoid = false;
+  unsigned long tightAt = 0;
 };
 
 class QorDomainData {
