@@ -495,19 +495,23 @@ TEST_F(TopologyTest, BoundingBoxIsTheKernelsTightBox)
   EXPECT_NEAR(k[3], 120.0, 1e-6);
   EXPECT_NEAR(k[5], 2.5, 1e-6);
 
-  // Faces keep their boxes for the next body holding them: the same cells again, and the tori without the
-  // plate (whose boxes the first body passed over, inside the plate's) give the kernel's box to the bit.
+  // Faces walked as cells keep their boxes for the next body holding them: the same cells again, and the tori
+  // without the plate (whose boxes the first body passed over, inside the plate's) give the kernel's box to
+  // the bit.
   auto same = [&](const TopoDS_Shape& iShape) {
     Bnd_Box expected;
     BRepBndLib::AddOptimal(iShape, expected, Standard_False, Standard_False);
     double e[6];
     expected.Get(e[0], e[1], e[2], e[3], e[4], e[5]);
     QorMathBox again;
-    QorOcct::MakeBody(f, iShape)->GetBoundingBox(again);
+    QorBody* body = QorOcct::MakeBody(f, iShape);
+    EXPECT_GT(body->GetNumberOfCells(2), 0);
+    body->GetBoundingBox(again);
     const double a[6] = {again.GetLow().GetX(), again.GetLow().GetY(), again.GetLow().GetZ(),
                          again.GetHigh().GetX(), again.GetHigh().GetY(), again.GetHigh().GetZ()};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(a[i], e[i]) << i;
   };
+  same(comp);
   same(comp);
   TopoDS_Compound tori;
   b.MakeCompound(tori);
