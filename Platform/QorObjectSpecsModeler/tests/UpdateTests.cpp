@@ -189,6 +189,36 @@ TEST_F(UpdateTest, RelaunchesRunTheUpdateAgainAndAreBounded)
   EXPECT_EQ(UpToDate(f), 0);
 }
 
+// A step run after an update in its pass: it finds what the update built done (nothing builds again), a
+// relaunch asked in the step runs the update and the step again, and a current object runs the step alone.
+TEST_F(UpdateTest, AStepAfterAnUpdateRunsInItsPassAndIsRelaunchedWithIt)
+{
+  auto ch = Chain({"A", "B"});
+  QorISpecObject_var r = New(step, c, "Relaunch");
+  gBuilds.clear();
+  QorSpecUpdateThen(ch[1], QorIDomain_var(), [&] {
+    gBuilds.push_back("step");
+    ch[0]->Update(QorIDomain_var());
+    ch[1]->Update(QorIDomain_var());
+  });
+  EXPECT_EQ(gBuilds, (std::vector<std::string>{"A_Result", "A", "B", "step"}));
+
+  Attr(ch[1], "Angle")->SetDouble(2.0, 0);
+  gRelaunchesLeft = 1;
+  gBuilds.clear();
+  QorSpecUpdateThen(ch[1], QorIDomain_var(), [&] {
+    gBuilds.push_back("step");
+    r->Update(QorIDomain_var());
+  });
+  EXPECT_EQ(gBuilds, (std::vector<std::string>{"B", "step", "Relaunch", "step", "Relaunch"}));
+  EXPECT_EQ(UpToDate(ch[1]), 1);
+  EXPECT_EQ(UpToDate(r), 1);
+
+  gBuilds.clear();
+  QorSpecUpdateThen(ch[1], QorIDomain_var(), [&] { gBuilds.push_back("step"); });
+  EXPECT_EQ(gBuilds, (std::vector<std::string>{"step"}));
+}
+
 TEST_F(UpdateTest, AFailedBuildKeepsItsErrorUntilItBuildsAgain)
 {
   auto ch = Chain({"A"});

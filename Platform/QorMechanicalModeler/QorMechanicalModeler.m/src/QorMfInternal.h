@@ -36,8 +36,9 @@ void DropBodies(const QorListValQorBaseUnknown_var& iBodies, const QorListValQor
 QorISpecObject_var MakeIn(const QorIContainer_var& c, const char* type, const char* parent, const char* name);
 
 // Storage of results with the document (QorMfStorage.cpp).
-// Runs a write on an object; an object up to date before it stays up to date.
-void WriteKeepingState(const QorISpecObject_var& iObject, const std::function<void()>& iWrite);
+// Runs a write on an object; an object up to date before it (or known to be) stays up to date.
+void WriteKeepingState(const QorISpecObject_var& iObject, const std::function<void()>& iWrite,
+                       bool iKnownCurrent = false);
 // Writes a holder's result bodies into its stored attribute.
 void StoreResult(const QorISpecObject_var& iHolder, const QorListValQorBaseUnknown_var& iBodies);
 // Writes a holder's naming scope (cells of its first body by position).

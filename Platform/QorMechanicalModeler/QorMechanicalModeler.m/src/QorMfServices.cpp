@@ -334,9 +334,10 @@ void QorMfUpdatePart(const QorISpecObject_var& iPart)
     for (size_t i = 0;; ++i) {
       auto list = BodyFeatures(body);
       if (i >= list.size()) break;
-      list[i]->Update(QorIDomain_var());
-      // What a result made when read will read is built now, in this update.
-      PrepareWhenRead(QorMMUIResultAccess::GetResultFeature(list[i]));
+      // What a result made when read will read is built now, in the feature's own update pass (where what
+      // the feature built answers at once).
+      QorSpecUpdateThen(list[i], QorIDomain_var(),
+                        [&] { PrepareWhenRead(QorMMUIResultAccess::GetResultFeature(list[i])); });
       // A part saved under the former names: its references mapped before the next feature reads them.
       MakeLegacyWhenRead();
     }

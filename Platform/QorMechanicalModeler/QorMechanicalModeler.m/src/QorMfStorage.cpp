@@ -219,10 +219,10 @@ std::vector<QorISpecObject_var> Inputs(const QorISpecObject_var& f)
 }
 }  // namespace
 
-void WriteKeepingState(const QorISpecObject_var& iObject, const std::function<void()>& iWrite)
+void WriteKeepingState(const QorISpecObject_var& iObject, const std::function<void()>& iWrite, bool iKnownCurrent)
 {
   if (!iObject) return;
-  int was = iObject->IsUpToDate(QorIDomain_var());
+  int was = iKnownCurrent ? 1 : iObject->IsUpToDate(QorIDomain_var());
   iWrite();
   if (was) iObject->SetUpToDate(1);
 }
@@ -665,10 +665,13 @@ bool RecordSignature(const QorISpecObject_var& iFeature, bool iKnownCurrent)
   std::string sig = Signature(iFeature);
   QorISpecAttribute_var a = QorMfAttr(iFeature, "_MfSig");
   if (a && a->IsValuated() && a->GetString(0).ToUtf8() == sig) return true;
-  WriteKeepingState(iFeature, [&] {
-    QorISpecAttribute_var s = QorMfEnsureAttr(iFeature, "_MfSig", tk_string);
-    if (s) s->SetString(QorUnicodeString(sig.c_str()), 0);
-  });
+  WriteKeepingState(
+      iFeature,
+      [&] {
+        QorISpecAttribute_var s = QorMfEnsureAttr(iFeature, "_MfSig", tk_string);
+        if (s) s->SetString(QorUnicodeString(sig.c_str()), 0);
+      },
+      iKnownCurrent);
   return true;
 }
 

@@ -762,6 +762,7 @@ void ResolvePending(QorDocData* d);
 // ---------------------------------------------------------------------------------------------
 // Update engine.
 int EngineUpdate(Obj* o, const QorIDomain_var& domain);
+void UpdateThen(Obj* o, const QorIDomain_var& domain, const std::function<void()>& then);
 int IsUpToDateDeep(Obj* o);
 void Dependencies(Obj* o, std::vector<Obj*>& out);
 void DeclareDependencyType(uint32_t type);

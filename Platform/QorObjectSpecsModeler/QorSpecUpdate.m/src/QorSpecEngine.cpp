@@ -301,6 +301,22 @@ int EngineUpdate(Obj* o, const QorIDomain_var& dom)
   });
 }
 
+void UpdateThen(Obj* o, const QorIDomain_var& dom, const std::function<void()>& then)
+{
+  if (gDepth == 0 && IsUpToDateDeep(o)) {
+    CallUpdate(o, dom);  // current: answers at once
+    return then();
+  }
+  Ref<Obj> hold(o);
+  auto steps = [&] {
+    if (gDepth == 1) UpdateUpstream(o, dom);
+    CallUpdate(o, dom);
+    then();
+  };
+  if (gDepth > 0) return steps();
+  TopLevel(steps);
+}
+
 int IsUpToDateDeep(Obj* root)
 {
   // An answer holds while the clock stands; "up to date" holds until something changes (Epoch).
@@ -322,6 +338,9 @@ int IsUpToDateDeep(Obj* root)
   auto push = [&](Obj* n) {
     Frame f{n, {}, 0, n->Data()->buildStamp > n->Data()->stamp};
     Dependencies(n, f.deps);
+    // A dependency changed since the build settles it before any walk below the others.
+    for (Obj* dep : f.deps)
+      if (f.ok && SeenBy(n, dep) >= n->Data()->buildStamp) f.ok = false;
     inProgress.insert(n);
     stack.push_back(std::move(f));
   };
@@ -423,6 +442,14 @@ void QorSpecDeclareDependencyType(const QorUnicodeString& iType) { DeclareDepend
 void QorSpecDeclareWideOutputType(const QorUnicodeString& iType)
 {
   if (uint32_t t = NameId(iType)) WideOutputTypes().insert(t);
+}
+
+void QorSpecUpdateThen(const QorISpecObject_var& iObject, const QorIDomain_var& iDomain,
+                       const std::function<void()>& iThen)
+{
+  Obj* o = iObject ? AsObj(static_cast<QorBaseUnknown*>(iObject)) : nullptr;
+  if (!o) return iThen();
+  UpdateThen(o, iDomain, iThen);
 }
 
 void QorSpecDeclareNarrowReaderType(const QorUnicodeString& iType)

@@ -3,6 +3,8 @@
 #pragma GCC visibility push(default)
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
+#include <functional>
+
 class QorMfErrUpdate;
 
 // A startup of the container (its own startups first, then those of the catalogues open in it, in
@@ -76,4 +78,10 @@ void QorSpecDeclareDependencyType(const QorUnicodeString& iType);
 // (SetUpToDate(1)) changes his narrow outputs too.
 void QorSpecDeclareWideOutputType(const QorUnicodeString& iType);
 void QorSpecDeclareNarrowReaderType(const QorUnicodeString& iType);
+
+// Updates an object as its Update does, then runs a caller's step in the same update pass: what the update
+// built or found current answers the step at once, without a walk of what it reads. A relaunch runs both
+// again in a new pass. An object already current runs the step alone; inside an update, both run in it.
+void QorSpecUpdateThen(const QorISpecObject_var& iObject, const QorIDomain_var& iDomain,
+                       const std::function<void()>& iThen);
 #pragma GCC visibility pop
