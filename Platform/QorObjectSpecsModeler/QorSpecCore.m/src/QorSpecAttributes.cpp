@@ -440,9 +440,10 @@ uint32_t AddAttribute(Obj* o, const QorUnicodeString& nameText, int kind, int el
   return name;
 }
 
-Slot* ChainEnd(Obj* o, uint32_t name, Obj** endOwner)
+Slot* ChainEnd(Obj* o, uint32_t name, Obj** endOwner) { return ChainEnd(o, GetSlot(o, name), endOwner); }
+
+Slot* ChainEnd(Obj* o, Slot* s, Obj** endOwner)
 {
-  Slot* s = GetSlot(o, name);
   for (int guard = 0; s && s->linkObj && guard < 100000; ++guard) {
     o = s->linkObj.Get();
     s = GetSlot(o, s->linkName);

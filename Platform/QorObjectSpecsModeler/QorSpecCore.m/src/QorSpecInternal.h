@@ -703,6 +703,8 @@ void SetDefinitionReady(Obj* startup);
 uint32_t AddAttribute(Obj* o, const QorUnicodeString& name, int kind, int elem, int quality, uint8_t bits = 0);
 // The slot at the end of an attribute's link chain (itself when not linked); null for a broken chain.
 Slot* ChainEnd(Obj* o, uint32_t name, Obj** endOwner = nullptr);
+// The same from a slot of o already found.
+Slot* ChainEnd(Obj* o, Slot* s, Obj** endOwner = nullptr);
 // Sets a value through the link chain; an owned object replaced is deleted.
 HRESULT WriteScalar(Obj* o, uint32_t name, Value v);
 HRESULT WriteAt(Obj* o, uint32_t name, int position, Value v);   // 0: single/append, i: replace/append

@@ -275,7 +275,7 @@ void Dependencies(Obj* o, std::vector<Obj*>& out)
     int vk = s.ValueKind();
     if (!KindHoldsObject(vk)) continue;
     Obj* endOwner = nullptr;
-    Slot* end = s.linkObj ? ChainEnd(o, s.name, &endOwner) : &s;
+    Slot* end = s.linkObj ? ChainEnd(o, &s, &endOwner) : &s;
     if (!end) continue;
     bool input = s.quality == QorAttrIn;
     auto visit = [&](const Value& v) {
