@@ -357,6 +357,15 @@ bool SearchedBox(const TopoDS_Face& iFace)
   return type != GeomAbs_Plane && type != GeomAbs_Cylinder && type != GeomAbs_Cone && type != GeomAbs_Sphere;
 }
 
+// ioBox widened by a box, as the kernel's box of a whole shape takes each part's (its extremes).
+void Widen(const Bnd_Box& iBox, Bnd_Box& ioBox)
+{
+  if (iBox.IsVoid()) return;
+  double x0, y0, z0, x1, y1, z1;
+  iBox.Get(x0, y0, z0, x1, y1, z1);
+  ioBox.Update(x0, y0, z0, x1, y1, z1);
+}
+
 // The kernel's tight box of one face, edge or vertex, widening ioBox as the whole shape's box takes it. The
 // cell is put in a compound, so that a face's edges count as a face's, not as edges outside faces.
 void AddTight(const TopoDS_Shape& iShape, Bnd_Box& ioBox)
@@ -367,10 +376,7 @@ void AddTight(const TopoDS_Shape& iShape, Bnd_Box& ioBox)
   builder.Add(one, iShape);
   Bnd_Box b;
   BRepBndLib::AddOptimal(one, b, Standard_False, Standard_False);
-  if (b.IsVoid()) return;
-  double x0, y0, z0, x1, y1, z1;
-  b.Get(x0, y0, z0, x1, y1, z1);
-  ioBox.Update(x0, y0, z0, x1, y1, z1);
+  Widen(b, ioBox);
 }
 
 // Whether a face lies inside iOuter by iMargin on every side, judged by a box that surely holds it: a torus
@@ -445,16 +451,9 @@ void QorBody::GetBoundingBox(QorMathBox& oBox) const
       QorCell* cell = QorOcct::FindCell(factory, f);
       return cell ? cell->GetCellData() : nullptr;
     };
-    auto addKept = [](const QorCellData* d, Bnd_Box& ioBox) {
-      if (!d->tightVoid) ioBox.Update(d->tightBox[0], d->tightBox[1], d->tightBox[2], d->tightBox[3], d->tightBox[4], d->tightBox[5]);
-    };
     auto keep = [&](QorCellData* d, const Bnd_Box& iBox) {
       if (!d) return;
-      d->tightVoid = iBox.IsVoid();
-      if (!d->tightVoid) {
-        double* t = d->tightBox;
-        iBox.Get(t[0], t[1], t[2], t[3], t[4], t[5]);
-      }
+      d->tightBox = iBox;
       d->tightAt = stamp;
     };
     Bnd_Box b;
@@ -467,14 +466,13 @@ void QorBody::GetBoundingBox(QorMathBox& oBox) const
       }
       QorCellData* d = kept(f);
       if (d && d->tightAt == stamp) {
-        addKept(d, b);
+        Widen(d->tightBox, b);
         continue;
       }
       Bnd_Box one;
       AddTight(f, one);
       keep(d, one);
-      if (d) addKept(d, b);
-      else AddTight(f, b);
+      Widen(one, b);
     }
     for (TopExp_Explorer e(s, TopAbs_EDGE, TopAbs_FACE); e.More(); e.Next()) AddTight(e.Current(), b);
     for (TopExp_Explorer e(s, TopAbs_VERTEX, TopAbs_EDGE); e.More(); e.Next()) AddTight(e.Current(), b);
@@ -488,7 +486,7 @@ void QorBody::GetBoundingBox(QorMathBox& oBox) const
         if (SurelyInside(f, b, margin)) continue;
         QorCellData* d = kept(f);
         if (d && d->tightAt == stamp) {
-          addKept(d, known);
+          Widen(d->tightBox, known);
           continue;
         }
         open.push_back(f);
@@ -498,12 +496,7 @@ void QorBody::GetBoundingBox(QorMathBox& oBox) const
       QorOcct::ParallelFor(open.size(), [&](size_t i) { AddTight(open[i], boxes[i]); }, 4);
       for (size_t i = 0; i < boxes.size(); ++i) keep(cells[i], boxes[i]);
       boxes.push_back(known);
-      for (const Bnd_Box& f : boxes) {
-        if (f.IsVoid()) continue;
-        double x0, y0, z0, x1, y1, z1;
-        f.Get(x0, y0, z0, x1, y1, z1);
-        b.Update(x0, y0, z0, x1, y1, z1);
-      }
+      for (const Bnd_Box& f : boxes) Widen(f, b);
     }
     oBox = QorOcct::Box(b);
   } catch (Standard_Failure&) {

@@ -15,6 +15,7 @@
 #include "QorGeometricObjects/QorCopies.h"
 #include "QorGeometricObjects/QorTopBodyTools.h"
 
+#include <Bnd_Box.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
@@ -89,8 +90,7 @@ public:
   unsigned long tolerancesAt = 0;      // the cell-edit generation its tolerances were brought in line at
   unsigned long unchangedAt = 0;       // kernel cell: the cell-edit generation nothing below it was found edited at
   std::shared_ptr<const QorCellWalk> walk; // a volume: the walk of the cells below it, shared by the bodies holding it
-  double tightBox[6] = {};             // a face: the kernel's tight box, taken at cell-edit generation tightAt
-  bool tightVoid = false;
+  Bnd_Box tightBox;                    // a face: the kernel's tight box, taken at cell-edit generation tightAt
   unsigned long tightAt = 0;
 };
 

@@ -303,18 +303,16 @@ int EngineUpdate(Obj* o, const QorIDomain_var& dom)
 
 void UpdateThen(Obj* o, const QorIDomain_var& dom, const std::function<void()>& then)
 {
-  if (gDepth == 0 && IsUpToDateDeep(o)) {
-    CallUpdate(o, dom);  // current: answers at once
+  if (gDepth > 0 || IsUpToDateDeep(o)) {
+    CallUpdate(o, dom);  // in an update, or current: answers at once
     return then();
   }
   Ref<Obj> hold(o);
-  auto steps = [&] {
-    if (gDepth == 1) UpdateUpstream(o, dom);
+  TopLevel([&] {
+    UpdateUpstream(o, dom);
     CallUpdate(o, dom);
     then();
-  };
-  if (gDepth > 0) return steps();
-  TopLevel(steps);
+  });
 }
 
 int IsUpToDateDeep(Obj* root)
