@@ -382,33 +382,44 @@ TEST_F(ShfBendBuildTest, NarrowerSideWallBendsByItsExtremityType)
                {3, 240 + 6 * 6 / 2.0, 40},        // the triangle beyond the end
                {4, 240 + QorPI * 36 / 4, 40},     // the quarter disc beyond the end
                {5, 300, 50}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "extremity type " << c.type);
-    SetUp();
-    base = Wall(QorMathPoint(0, 0, 0), QorMathI, QorMathJ, 100, 50);
-    side = Wall(QorMathPoint(100, 0, 0), QorMathK, QorMathJ, 40, 40);
-    QorISpecObject_var bend = Bend(base, side);
-    QorListValQorISpecObject_var extremities;
-    QorIBend_var(static_cast<QorBaseUnknown*>(bend))->GetBendExtremities(extremities);
-    ASSERT_GE(extremities.Size(), 1);
-    for (int i = 1; i <= extremities.Size(); ++i)
-      QorIBendExtremity_var(static_cast<QorBaseUnknown*>(extremities[i]))->SetBendExtremityType(c.type);
-    ASSERT_EQ(Update(), "");
-    EXPECT_EQ(ErrorOf(bend), "");
-    QorBody_var left, right;
-    QorIBend_var onFolded(static_cast<QorBaseUnknown*>(Component(bend, 0)));
-    onFolded->GetNegativeShape(1, left);
-    onFolded->GetNegativeShape(2, right);
-    ASSERT_TRUE(left && right);
-    EXPECT_NEAR(left->GetVolume(), c.leftArea * 2, 1e-3);
-    EXPECT_NEAR(right->GetVolume(), 6 * 40 * 2, 1e-3);
-    QorBody* folded = Output(bend, 0);
-    ASSERT_TRUE(folded);
-    EXPECT_EQ(folded->GetNumberOfDomains(), 1);
-    const double walls = 100 * 50 * 2 + 40 * 40 * 2 - 2 * 2 * 40;
-    const double zone = QorPI / 4 * (36 - 16) * c.zoneWidth;
-    EXPECT_NEAR(folded->GetVolume(), walls - (c.leftArea * 2 + 6 * 40 * 2 - 2 * 2 * 40) + zone, 1e-3);
-    TearDown();
+  // Each type on a bracket of its own, then each in turn on one bracket built before: its walls unchanged, the
+  // bend builds again on the same faces with another extremity.
+  for (bool oneBracket : {false, true}) {
+    QorISpecObject_var bend;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "extremity type " << c.type << (oneBracket ? " on one bracket" : ""));
+      if (!oneBracket || !bend) {
+        SetUp();
+        base = Wall(QorMathPoint(0, 0, 0), QorMathI, QorMathJ, 100, 50);
+        side = Wall(QorMathPoint(100, 0, 0), QorMathK, QorMathJ, 40, 40);
+        bend = Bend(base, side);
+        if (oneBracket) {
+          ASSERT_EQ(Update(), "");
+        }
+      }
+      QorListValQorISpecObject_var extremities;
+      QorIBend_var(static_cast<QorBaseUnknown*>(bend))->GetBendExtremities(extremities);
+      ASSERT_GE(extremities.Size(), 1);
+      for (int i = 1; i <= extremities.Size(); ++i)
+        QorIBendExtremity_var(static_cast<QorBaseUnknown*>(extremities[i]))->SetBendExtremityType(c.type);
+      ASSERT_EQ(Update(), "");
+      EXPECT_EQ(ErrorOf(bend), "");
+      QorBody_var left, right;
+      QorIBend_var onFolded(static_cast<QorBaseUnknown*>(Component(bend, 0)));
+      onFolded->GetNegativeShape(1, left);
+      onFolded->GetNegativeShape(2, right);
+      ASSERT_TRUE(left && right);
+      EXPECT_NEAR(left->GetVolume(), c.leftArea * 2, 1e-3);
+      EXPECT_NEAR(right->GetVolume(), 6 * 40 * 2, 1e-3);
+      QorBody* folded = Output(bend, 0);
+      ASSERT_TRUE(folded);
+      EXPECT_EQ(folded->GetNumberOfDomains(), 1);
+      const double walls = 100 * 50 * 2 + 40 * 40 * 2 - 2 * 2 * 40;
+      const double zone = QorPI / 4 * (36 - 16) * c.zoneWidth;
+      EXPECT_NEAR(folded->GetVolume(), walls - (c.leftArea * 2 + 6 * 40 * 2 - 2 * 2 * 40) + zone, 1e-3);
+      if (!oneBracket) TearDown();
+    }
+    if (oneBracket) TearDown();
   }
 }
 

@@ -371,8 +371,9 @@ std::vector<QorCell_var> BasePieces(const ShfTray::Tray& iTray, const QorIContai
 // A bend keeps its cut of the fixed wall's piece (the tray's base, holding every notch cut before it) and takes
 // it again when its inputs come back: unfolded again, every bend's output holds the base's piece it held; a flap
 // edited, the bends before and after it likewise. A bend whose radius changed cuts anew (its negative shape is
-// another), and so does every bend after it, whose base's piece is then another. Each step gives the volumes and
-// the names of every output that a build cutting every time gives.
+// another), and so does every bend after it, whose base's piece is then another. A wall built again for a change
+// before it alone keeps its prism, and a bend whose walls' faces are the same cells keeps its zone. Each step
+// gives the volumes and the names of every output that a build keeping nothing gives.
 TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
 {
   const int walls = 7, edited = 3;
@@ -382,18 +383,28 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
     long taken = 0;
     std::vector<QorCell_var> base, flatBase;
     std::vector<int> foldedBends;  // the bends whose folded build ran
+    std::vector<QorCell_var> zones, prisms;  // a cell of each bend's zone, of each wall's prism
   };
   auto same = [](const QorCell_var& a, const QorCell_var& b) { return a.Ptr() == b.Ptr(); };
   auto allSame = [&](const std::vector<QorCell_var>& a, const std::vector<QorCell_var>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
   };
   std::vector<Step> steps[2];
+  // A cell of each feature's folded own result (a wall's prism, a bend's zone).
+  auto ownCells = [](const std::vector<QorISpecObject_var>& iFeatures) {
+    std::vector<QorCell_var> cells;
+    for (const QorISpecObject_var& f : iFeatures) {
+      QorBody* own = QorMfGetResultBody(Component(f, 0));
+      cells.push_back(own && own->GetNumberOfDomains() > 0 ? QorCell_var(own->GetDomain(1)->GetCell(1)) : QorCell_var());
+    }
+    return cells;
+  };
   struct KeepingAgain {
-    ~KeepingAgain() { QorShmMapBend::SetKeepingCuts(true); }
+    ~KeepingAgain() { QorGeoFactory::SetKeeping(true); }
   } keepingAgain;
   for (bool keeping : {false, true}) {
-    SCOPED_TRACE(keeping ? "keeping cuts" : "cutting every time");
-    QorShmMapBend::SetKeepingCuts(keeping);
+    SCOPED_TRACE(keeping ? "keeping" : "keeping nothing");
+    QorGeoFactory::SetKeeping(keeping);
     Bind(QorDocumentServices::New("QorPart"));
     tray = ShfTray::Make(cont, part, walls);
     std::vector<std::function<void()>> edits = {
@@ -419,7 +430,9 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
                                 QorShmMapBend::GetCutsTakenAgainInProcess() - before,
                                 BasePieces(tray, cont, QorShmViewUnmergedFolded),
                                 BasePieces(tray, cont, QorShmViewUnmergedFlat),
-                                {}});
+                                {},
+                                ownCells(tray.bends),
+                                ownCells(tray.walls)});
       const auto now = foldedBuilt();
       for (int b = 0; b < int(now.size()); ++b)
         if (now[size_t(b)] != built[size_t(b)]) steps[keeping].back().foldedBends.push_back(b);
@@ -466,5 +479,18 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
   for (int b = 0; b < bends; ++b) {
     EXPECT_EQ(same(kept[3].base[size_t(b)], kept[2].base[size_t(b)]), b < edited) << "bend " << b;
     EXPECT_EQ(same(kept[3].flatBase[size_t(b)], kept[2].flatBase[size_t(b)]), b < edited) << "bend " << b;
+  }
+  // Prisms and zones: the flap edited makes its own prism and its bend's zone anew, and every later wall and
+  // bend keeps its own; the radius changed makes that bend's zone anew, and those after it, whose base's faces
+  // the new cut made; no prism. Keeping nothing, every one built is new.
+  for (int w = 0; w < walls; ++w) {
+    EXPECT_EQ(same(kept[2].prisms[size_t(w)], kept[1].prisms[size_t(w)]), w != edited + 1) << "wall " << w;
+    EXPECT_TRUE(same(kept[3].prisms[size_t(w)], kept[2].prisms[size_t(w)])) << "wall " << w;
+    EXPECT_EQ(same(cut[2].prisms[size_t(w)], cut[1].prisms[size_t(w)]), w <= edited) << "wall " << w;
+  }
+  for (int b = 0; b < bends; ++b) {
+    EXPECT_EQ(same(kept[2].zones[size_t(b)], kept[1].zones[size_t(b)]), b != edited) << "bend " << b;
+    EXPECT_EQ(same(kept[3].zones[size_t(b)], kept[2].zones[size_t(b)]), b < edited) << "bend " << b;
+    EXPECT_EQ(same(cut[2].zones[size_t(b)], cut[1].zones[size_t(b)]), b < edited) << "bend " << b;
   }
 }

@@ -122,10 +122,9 @@ public:
                                  QorIShmMapRequirements_var iRequirements, QorBody_var& oUMFlat, QorTpkJournalList* iJ2,
                                  QorBody_var& oFlat, QorTpkJournalList* iJ3, QorBody_var& oFourth,
                                  QorTpkJournalList* iJ4, QorIShmMapListTransfo_var& oListTransfo);
-  // Whether a bend's build keeps its cut of the fixed wall's folded piece with the part's geometry, to take it
-  // again in its next build when the piece holds the same cells and the negative shape is made anew on the
-  // same geometry (on by default; off, every build cuts).
-  static void SetKeepingCuts(bool iKeeping);
+  // A bend's build keeps its cut of the fixed wall's folded piece with the part's geometry, to take it again in
+  // its next build when the piece holds the same cells and the negative shape is made anew on the same
+  // geometry (QorGeoFactory::SetKeeping(false): every build cuts).
   // The cuts taken again so far in this process, by every bend.
   static long GetCutsTakenAgainInProcess();
 

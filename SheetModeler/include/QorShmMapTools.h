@@ -36,6 +36,11 @@ public:
   // Every domain of the source into the target, marked with the feature or else with its own mark.
   static int AddDomains(const QorIContainer_var& iContainer, const QorBody_var& iSource, QorBody_var& ioTarget,
                         QorISpecObject_var iFeature, QorTpkJournalList* iJournal);
+  // Whether two bodies hold the same cells, domain by domain and the same way round (what an operation run
+  // again on them would read alike).
+  static bool SameCells(QorBody* iFirst, QorBody* iSecond);
+  // A new completed body of the factory holding the body's cells (shared): a kept result given again.
+  static QorBody_var SharingCells(QorGeoFactory* iFactory, const QorBody_var& iBody);
 
   // Journals. Modes: 0 every item with its information; 1 the same without deletions; 2 modifications
   // without information; 3 creations with an information numbered by the source line.

@@ -23,6 +23,8 @@
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 #include "QorTopologicalOperators/QorTopOperator.h"
 
+#include <vector>
+
 class QorDynCreateFillet;
 class QorDynCreateBoolean;
 class QorDynFaceFaceFilletRibbon;
@@ -51,6 +53,10 @@ public:
   // Whether the last run made the bend zone but the kernel could not build the part with it: the nulls
   // cut from the part in either order removed different volumes, or a boolean failed.
   int IsPartRefused() const { return _partRefused; }
+  // The values a run reads besides its bodies and journals: the radius, the thickness, the number of
+  // extremities and the first one's type and relief lengths. Two runs on the same cells and journals reading
+  // the same values make the same results.
+  std::vector<double> ValuesRead() const;
   // The results, handed over to the caller; 1 when not empty.
   int GetShape(QorBody_var& oBody);
   int GetBooleanBody(QorBody_var& oBody);

@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -159,6 +160,33 @@ int ScopeDiffers(const QorISpecObject_var& iA, const QorISpecObject_var& iB)
 {
   QorIGeometricalElement_var a(static_cast<QorBaseUnknown*>(iA)), b(static_cast<QorBaseUnknown*>(iB));
   return a && a->GetScope() && (!b || a->GetScope() != b->GetScope());
+}
+
+// The bend zone a build made without the part, kept with the part's geometry for the bend's next build: what
+// the operator read (the walls' faces, the journals of their edges, the values) and what it made (the zone,
+// the nulls, and the three reports' journals as the run left them). A flap edited builds every later bend
+// again with the same walls' cells: such a build takes the zone again instead of running the operator.
+struct KeptZone : QorGeoFactory::Kept {
+  QorBody_var faces[2];
+  QorTpkJournalList edges[2];
+  std::vector<double> values;
+  QorBody_var zone, left, right;
+  QorTpkJournalList journals[3];
+};
+
+// Whether two journals hold the same items: types, objects, information and active modes alike.
+bool SameItems(QorTpkJournalList& a, QorTpkJournalList& b)
+{
+  if (a.GetNumberOfElements() != b.GetNumberOfElements()) return false;
+  for (int i = 1; i <= a.GetNumberOfElements(); ++i) {
+    QorTpkJournalItem *x = a.GetElement(i)->CastToReportItem(), *y = b.GetElement(i)->CastToReportItem();
+    if (!x || !y || x->GetType() != y->GetType() || x->IsActive() != y->IsActive() ||
+        x->GetFirstObjs() != y->GetFirstObjs() || x->GetLastObjs() != y->GetLastObjs())
+      return false;
+    const QorTpkJournalInfo *u = x->GetAssociatedInfo(), *v = y->GetAssociatedInfo();
+    if (!u != !v || (u && u->GetNumber() != v->GetNumber())) return false;
+  }
+  return true;
 }
 }  // namespace
 
@@ -290,6 +318,7 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
   }
 
   // The walls' faces on the outer side of the bend.
+  QorTpkJournalList edges[2];
   struct Side {
     const QorISpecObject_var& folded;
     int side;
@@ -304,6 +333,7 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
     if (ioFaceFlag == 0) QOR_SHF_UPDATE_FAIL(s.missing);
     _edgeJournal = new QorTpkJournalList();
     QorShmTopoTools::RecordEdgesFromFaces(s.faces, unmerged, _edgeJournal);
+    _edgeJournal->Duplicate(&edges[&s - sides]);
     QorShmTopoTools::CopyTpkJournal(_edgeJournal, rightJournal);
     QorShmTopoTools::CopyTpkJournal(_edgeJournal, leftJournal);
     if (shapeJournal) {
@@ -326,6 +356,15 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
                                                t, extremities, shapeJournal, leftJournal, rightJournal, _bendJournal, 0,
                                                QorBody_var()));
   op->SetWithoutPart(whenRead);
+  // Without the part, the zone depends on the walls' faces, their edges' journals and the values alone. A
+  // sharply closed bend also reads the walls' whole pieces: it runs every time.
+  const bool keeping = whenRead && !_wall1Body;
+  QorTpkJournalList* reports[3] = {shapeJournal, leftJournal, rightJournal};
+  auto* kept = keeping ? dynamic_cast<KeptZone*>(c.factory->GetKept(self.Ptr())) : nullptr;
+  const std::vector<double> values = op->ValuesRead();
+  const bool takenAgain = kept && kept->values == values && QorShmMapTools::SameCells(kept->faces[0], _wall1Faces) &&
+                          QorShmMapTools::SameCells(kept->faces[1], _wall2Faces) && SameItems(kept->edges[0], edges[0]) &&
+                          SameItems(kept->edges[1], edges[1]);
   // No bend zone: the walls tell why (they meet at no angle, another bend joins them, they lie apart);
   // else the zone does not fit on them (a radius or a thickness too large for the walls).
   auto noRoom = [&](int iLine) {
@@ -343,13 +382,40 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
     std::snprintf(thickness, sizeof thickness, "%g", t);
     RaiseBendError("ShfBendNotBuilt", {NameOf(bendFeature), NameOf(wall1), NameOf(wall2), radius, thickness}, iLine);
   };
-  if (op->Run() == 0) {
-    if (op->IsPartRefused()) notBuilt(__LINE__);
-    noRoom(__LINE__);
+  if (takenAgain) {
+    for (int i = 0; i < 3; ++i) {
+      if (!reports[i]) continue;
+      reports[i]->Clear();
+      kept->journals[i].Duplicate(reports[i]);
+    }
+    _shape = QorShmMapTools::SharingCells(c.factory, kept->zone);
+    if (kept->left) _left = QorShmMapTools::SharingCells(c.factory, kept->left);
+    if (kept->right) _right = QorShmMapTools::SharingCells(c.factory, kept->right);
+  } else {
+    if (keeping) c.factory->SetKept(self.Ptr(), nullptr);
+    if (op->Run() == 0) {
+      if (op->IsPartRefused()) notBuilt(__LINE__);
+      noRoom(__LINE__);
+    }
+    op->GetShape(_shape);
+    op->GetLeftNull(_left);
+    op->GetRightNull(_right);
+    if (keeping && _shape) {
+      auto made = std::make_unique<KeptZone>();
+      made->faces[0] = _wall1Faces;
+      made->faces[1] = _wall2Faces;
+      for (int i = 0; i < 2; ++i) edges[i].Duplicate(&made->edges[i]);
+      made->values = values;
+      made->zone = _shape;
+      made->left = _left;
+      made->right = _right;
+      for (int i = 0; i < 3; ++i)
+        if (reports[i]) reports[i]->Duplicate(&made->journals[i]);
+      c.factory->SetKept(self.Ptr(), std::move(made));
+    }
   }
 
   // The bend zone as the build's own result.
-  op->GetShape(_shape);
   if (!_shape) noRoom(__LINE__);
   QorMfDeleteScope(c.scopeContainer, self);
   QorShfCheckJournal(shapeJournal, _shape.Ptr(), {{unmerged.Ptr(), 0}});
@@ -416,14 +482,11 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
 
   // The negatives.
   struct Negative {
-    int (QorShmTechnoBendOperator::*get)(QorBody_var&);
     QorBody_var& body;
     QorTpkJournalList* journal;
     const QorISpecObject_var& feature;
-  } negatives[] = {{&QorShmTechnoBendOperator::GetLeftNull, _left, leftJournal, neg1},
-                   {&QorShmTechnoBendOperator::GetRightNull, _right, rightJournal, neg2}};
+  } negatives[] = {{_left, leftJournal, neg1}, {_right, rightJournal, neg2}};
   for (Negative& n : negatives) {
-    (op->*n.get)(n.body);
     if (!n.body) {
       n.body = c.factory->CreateBody();
       QorShmTopoTools::InactiveTpkJournal(n.journal);

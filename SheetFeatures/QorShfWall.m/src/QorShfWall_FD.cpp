@@ -34,6 +34,28 @@ bool TopOrBottom(QorFace* iFace, const QorISpecObject_var& iFirst, const QorISpe
   if (iSecond) QorShfTools::IsATopBottomFace(iFace, iSecond, flag);
   return flag != 0;
 }
+
+// The prism a wall's build made, kept with the part's geometry for its next build: what the prism read and
+// the piece stored. The piece does not read the part before the wall, so a build asked for by a change before
+// the wall alone takes it again as it stands, its cells and names those the later builds read.
+struct KeptPrism : QorGeoFactory::Kept {
+  QorBody_var profile, piece;
+  QorSurface_var plane;
+  double thickness = 0.0;
+  short orientation = 0;
+};
+
+bool PieceStandsAsMade(QorShfBuildContext& c, const QorBody_var& iProfile, const QorSurface_var& iPlane,
+                       double iThickness, short iOrientation)
+{
+  const auto* kept = dynamic_cast<KeptPrism*>(c.factory->GetKept(c.feature.Ptr()));
+  if (!kept || kept->profile.Ptr() != iProfile.Ptr() || kept->plane.Ptr() != iPlane.Ptr() ||
+      kept->thickness != iThickness || kept->orientation != iOrientation)
+    return false;
+  QorBody_var stored;
+  QorShfTools::GetBody(c.feature, stored);
+  return stored && stored.Ptr() == kept->piece.Ptr() && QorMfFindScopeOf(c.feature.Ptr());
+}
 }  // namespace
 
 QorShfWall_FD::QorShfWall_FD() = default;
@@ -80,6 +102,8 @@ int QorShfWall_FD::BuildShape()
         QOR_SHF_UPDATE_FAIL("BuildShape of Generated Wall Folded : Orientation Unknown.");
     }
 
+    const bool keep = prism->HasSketch();
+    if (keep && PieceStandsAsMade(c, profile, plane, thickness, orientation)) return;
     c.OpenReport({{input, key}}, 0);
     QorGeoFactory_var factory(c.factory);
     auto* op = Hold(new QorShmTechnoPrismOperator(factory, profile, thickness, plane, orientation, c.Journal()));
@@ -87,6 +111,14 @@ int QorShfWall_FD::BuildShape()
     if (op->Run() == 0) QOR_SHF_UPDATE_FAIL(failure);
     StorePiece(c, failure, {{profile, 0}});
     CleanOperator();
+    if (!keep) return;
+    auto kept = std::make_unique<KeptPrism>();
+    kept->profile = profile;
+    kept->plane = plane;
+    kept->thickness = thickness;
+    kept->orientation = orientation;
+    QorShfTools::GetBody(c.feature, kept->piece);
+    c.factory->SetKept(c.feature.Ptr(), std::move(kept));
   });
   return 0;
 }

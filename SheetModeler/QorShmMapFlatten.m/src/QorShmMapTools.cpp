@@ -140,6 +140,31 @@ int QorShmMapTools::AddDomains(const QorIContainer_var& iContainer, const QorBod
   return 1;
 }
 
+bool QorShmMapTools::SameCells(QorBody* iFirst, QorBody* iSecond)
+{
+  if (!iFirst || !iSecond || iFirst->GetNumberOfDomains() != iSecond->GetNumberOfDomains()) return false;
+  for (int d = 1; d <= iFirst->GetNumberOfDomains(); ++d) {
+    QorDomain *a = iFirst->GetDomain(d), *b = iSecond->GetDomain(d);
+    int da = 0, ka1 = 0, ka2 = 0, db = 0, kb1 = 0, kb2 = 0;
+    a->GetDefinition(da, ka1, ka2);
+    b->GetDefinition(db, kb1, kb2);
+    if (da != db || ka1 != kb1 || ka2 != kb2 || a->GetNumberOfCells() != b->GetNumberOfCells()) return false;
+    for (int c = 1; c <= a->GetNumberOfCells(); ++c) {
+      short oa = 1, ob = 1;
+      if (a->GetCell(c, &oa) != b->GetCell(c, &ob) || oa != ob) return false;
+    }
+  }
+  return true;
+}
+
+QorBody_var QorShmMapTools::SharingCells(QorGeoFactory* iFactory, const QorBody_var& iBody)
+{
+  QorBody_var copy = iFactory->CreateBody();
+  AddDomains(QorIContainer_var(), iBody, copy, QorISpecObject_var(), nullptr);
+  copy->Freeze();  // cells of a completed body
+  return copy;
+}
+
 // --- Journals ---
 
 int QorShmMapTools::DuplicateTpkJournalLine(QorTpkJournalItem* iItem, QorTpkJournalList* iTarget, int iMode, int iLine)

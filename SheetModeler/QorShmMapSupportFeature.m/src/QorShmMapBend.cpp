@@ -50,12 +50,7 @@ void CopyOthers(const QorIContainer_var& iContainer, const QorBody_var& iSource,
 // The body less the tool; a copy of the body when there is no tool.
 QorBody* Cut(QorGeoFactory* iFactory, const QorBody_var& iBody, const QorBody_var& iTool, QorTpkJournalList* iJournal)
 {
-  if (!iTool || iTool->GetNumberOfDomains() == 0) {
-    QorBody_var copy = iFactory->CreateBody();
-    QorShmMapTools::AddDomains(QorIContainer_var(), iBody, copy, QorISpecObject_var(), nullptr);
-    copy->Freeze();  // cells of a completed body
-    return copy.Ptr();
-  }
+  if (!iTool || iTool->GetNumberOfDomains() == 0) return QorShmMapTools::SharingCells(iFactory, iBody).Ptr();
   return Boolean(iFactory, 3, iBody.Ptr(), iTool.Ptr(), iJournal);
 }
 
@@ -70,16 +65,14 @@ struct KeptRun {
 struct KeptCuts : QorGeoFactory::Kept {
   KeptRun folded, flattened;
 };
-bool keepingCuts = true;
 long cutsTakenAgain = 0;
 
 KeptRun* KeptRunOf(QorGeoFactory* iFactory, const void* iBend, bool iFlattened, bool iMake)
 {
   auto* kept = dynamic_cast<KeptCuts*>(iFactory->GetKept(iBend));
   if (!kept && iMake) {
-    auto made = std::make_unique<KeptCuts>();
-    kept = made.get();
-    iFactory->SetKept(iBend, std::move(made));
+    iFactory->SetKept(iBend, std::make_unique<KeptCuts>());
+    kept = dynamic_cast<KeptCuts*>(iFactory->GetKept(iBend));  // none while keeping is off
   }
   return !kept ? nullptr : iFlattened ? &kept->flattened : &kept->folded;
 }
@@ -112,16 +105,14 @@ bool MadeAnew(QorBody* iKept, QorBody* iNew, QorShmCellMap& oPairs)
 QorBody_var TakeAgain(QorGeoFactory* iFactory, const void* iBend, bool iFlattened, const std::vector<QorBody*>& iRead,
                       const QorBody_var& iNegative, QorTpkJournalList* oJournal)
 {
-  const KeptRun* kept = keepingCuts ? KeptRunOf(iFactory, iBend, iFlattened, false) : nullptr;
+  const KeptRun* kept = KeptRunOf(iFactory, iBend, iFlattened, false);
   if (!kept || !kept->result || !iNegative || kept->read.size() != iRead.size()) return QorBody_var();
   for (size_t i = 0; i < iRead.size(); ++i)
     if (!SameCells(kept->read[i].Ptr(), iRead[i])) return QorBody_var();
   QorShmCellMap pairs;
   if (kept->negative.Ptr() != iNegative.Ptr() && !MadeAnew(kept->negative.Ptr(), iNegative.Ptr(), pairs))
     return QorBody_var();
-  QorBody_var result = iFactory->CreateBody();
-  QorShmMapTools::AddDomains(QorIContainer_var(), kept->result, result, QorISpecObject_var(), nullptr);
-  result->Freeze();  // cells of a completed body
+  QorBody_var result = QorShmMapTools::SharingCells(iFactory, kept->result);
   if (oJournal) QorShmMovedCopy::ReplaceOrigins(kept->journal, pairs, *oJournal);
   ++cutsTakenAgain;
   return result;
@@ -131,12 +122,12 @@ QorBody_var TakeAgain(QorGeoFactory* iFactory, const void* iBend, bool iFlattene
 void Keep(QorGeoFactory* iFactory, const void* iBend, bool iFlattened, const std::vector<QorBody*>& iRead,
           const QorBody_var& iNegative, const QorBody_var& iResult, const QorTpkJournalList& iJournal)
 {
-  KeptRun* kept = KeptRunOf(iFactory, iBend, iFlattened, keepingCuts);
+  KeptRun* kept = KeptRunOf(iFactory, iBend, iFlattened, true);
   if (!kept) return;
   kept->read.clear();
   kept->negative = kept->result = QorBody_var();
   kept->journal.Clear();
-  if (!keepingCuts || !iResult || !iNegative || iNegative->GetNumberOfDomains() == 0) return;
+  if (!iResult || !iNegative || iNegative->GetNumberOfDomains() == 0) return;
   kept->read.assign(iRead.begin(), iRead.end());
   kept->negative = iNegative;
   kept->result = iResult;
@@ -502,6 +493,5 @@ int QorShmMapBend::RecursiveUnBending(QorIContainer_var& iContainer, const QorIS
   return status;
 }
 
-void QorShmMapBend::SetKeepingCuts(bool iKeeping) { keepingCuts = iKeeping; }
 
 long QorShmMapBend::GetCutsTakenAgainInProcess() { return cutsTakenAgain; }

@@ -63,23 +63,6 @@ void KeepFaces(QorBody* iBody, QorTpkJournalList* iJournal)
   for (QorCell* face : faces) iJournal->ReportKeeping(face);
 }
 
-bool SameCells(QorBody* iFirst, QorBody* iSecond)
-{
-  if (!iFirst || !iSecond || iFirst->GetNumberOfDomains() != iSecond->GetNumberOfDomains()) return false;
-  for (int d = 1; d <= iFirst->GetNumberOfDomains(); ++d) {
-    QorDomain *a = iFirst->GetDomain(d), *b = iSecond->GetDomain(d);
-    int da = 0, ka1 = 0, ka2 = 0, db = 0, kb1 = 0, kb2 = 0;
-    a->GetDefinition(da, ka1, ka2);
-    b->GetDefinition(db, kb1, kb2);
-    if (da != db || ka1 != kb1 || ka2 != kb2 || a->GetNumberOfCells() != b->GetNumberOfCells()) return false;
-    for (int c = 1; c <= a->GetNumberOfCells(); ++c) {
-      short oa = 1, ob = 1;
-      if (a->GetCell(c, &oa) != b->GetCell(c, &ob) || oa != ob) return false;
-    }
-  }
-  return true;
-}
-
 bool RigidMove(const QorIShmMapTransfo_var& iTransfo, QorShmViewKind iView, QorMathTransformation& oMove)
 {
   QorShmMapTransfoType type = 0;

@@ -178,6 +178,14 @@ void QorShmTechnoBendOperator::RemoveTemporaries()
   _boolean = nullptr;
 }
 
+std::vector<double> QorShmTechnoBendOperator::ValuesRead() const
+{
+  int type = -1;
+  double radial = 0.0, axial = 0.0;
+  FirstExtremity(_extremities, type, radial, axial);
+  return {_radius, _thickness, double(_extremities.Size()), double(type), radial, axial, _withoutPart ? 1.0 : 0.0};
+}
+
 int QorShmTechnoBendOperator::Run() { return _generated ? RunGenerated() : RunNonGenerated(); }
 
 int QorShmTechnoBendOperator::GetShape(QorBody_var& oBody)

@@ -82,15 +82,22 @@ void QorGeoFactory::SetResolution(double iResolution)
   if (iResolution > 0.0) _fd->resolution = iResolution;
 }
 
+namespace {
+bool gKeeping = true;
+}
+
+void QorGeoFactory::SetKeeping(bool iKeeping) { gKeeping = iKeeping; }
+
 QorGeoFactory::Kept* QorGeoFactory::GetKept(const void* iKey) const
 {
+  if (!gKeeping) return nullptr;
   auto found = _fd->kept.find(iKey);
   return found == _fd->kept.end() ? nullptr : found->second.get();
 }
 
 void QorGeoFactory::SetKept(const void* iKey, std::unique_ptr<Kept> iData)
 {
-  if (iData) _fd->kept[iKey] = std::move(iData);
+  if (iData && gKeeping) _fd->kept[iKey] = std::move(iData);
   else _fd->kept.erase(iKey);
 }
 

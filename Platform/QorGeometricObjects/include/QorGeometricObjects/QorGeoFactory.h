@@ -89,9 +89,13 @@ public:
   public:
     virtual ~Kept() = default;
   };
+  // Null while keeping is off.
   Kept* GetKept(const void* iKey) const;
-  // Keeps iData under iKey in place of what was kept there (null: drops it).
+  // Keeps iData under iKey in place of what was kept there (null, or keeping off: drops it).
   void SetKept(const void* iKey, std::unique_ptr<Kept> iData);
+  // Whether the builds of the process keep anything (on by default; off, every build runs whole: what the
+  // kept results must give).
+  static void SetKeeping(bool iKeeping);
 
   QorGeoFactoryData* GetFactoryData() const { return _fd; }
 
