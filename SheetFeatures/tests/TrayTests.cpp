@@ -368,8 +368,8 @@ std::vector<QorCell_var> BasePieces(const ShfTray::Tray& iTray, const QorIContai
 }
 }  // namespace
 
-// A bend keeps its cut of the fixed wall's piece (the tray's base, holding every notch cut before it) and takes
-// it again when its inputs come back: unfolded again, every bend's output holds the base's piece it held; a flap
+// A bend keeps its cuts of the fixed wall's piece (the tray's base, holding every notch cut before it) and of the
+// moving wall's, and takes them again when their inputs come back: unfolded again, every bend's output holds the base's piece it held; a flap
 // edited, the bends before and after it likewise. A bend whose radius changed cuts anew (its negative shape is
 // another), and so does every bend after it, whose base's piece is then another. A wall built again for a change
 // before it alone keeps its prism, and a bend whose walls' faces are the same cells keeps its zone. Each step
@@ -462,20 +462,22 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
   EXPECT_EQ(kept[1].foldedBends, std::vector<int>());
   EXPECT_EQ(kept[2].foldedBends, fromEdited);
   EXPECT_EQ(kept[3].foldedBends, fromEdited);
-  // Built: nothing to take. Unfolded: every bend takes its cuts, folded and flattened; every base's piece is the
-  // one it was.
+  // Built: nothing to take. Unfolded: every bend takes its cuts, the base's folded and flattened and the flap's;
+  // every base's piece is the one it was.
   EXPECT_EQ(kept[0].taken, 0);
-  EXPECT_EQ(kept[1].taken, 2 * bends);
+  EXPECT_EQ(kept[1].taken, 3 * bends);
   EXPECT_TRUE(allSame(kept[1].base, kept[0].base));
   EXPECT_TRUE(allSame(kept[1].flatBase, kept[0].flatBase));
   EXPECT_FALSE(same(cut[1].base.back(), cut[0].base.back()));
   EXPECT_FALSE(same(cut[1].flatBase.back(), cut[0].flatBase.back()));
-  // The flap edited: its bend and those after it build again and take their cuts.
-  EXPECT_EQ(kept[2].taken, 2 * (bends - edited));
+  // The flap edited: its bend and those after it build again and take their cuts of the base, those after it
+  // their cuts of their flaps.
+  EXPECT_EQ(kept[2].taken, 2 * (bends - edited) + bends - edited - 1);
   EXPECT_TRUE(allSame(kept[2].base, kept[1].base));
   EXPECT_TRUE(allSame(kept[2].flatBase, kept[1].flatBase));
-  // The radius changed: that bend and every one after it cut.
-  EXPECT_EQ(kept[3].taken, 0);
+  // The radius changed: that bend and every one after it cut the base; those after it take their cuts of their
+  // flaps.
+  EXPECT_EQ(kept[3].taken, bends - edited - 1);
   for (int b = 0; b < bends; ++b) {
     EXPECT_EQ(same(kept[3].base[size_t(b)], kept[2].base[size_t(b)]), b < edited) << "bend " << b;
     EXPECT_EQ(same(kept[3].flatBase[size_t(b)], kept[2].flatBase[size_t(b)]), b < edited) << "bend " << b;

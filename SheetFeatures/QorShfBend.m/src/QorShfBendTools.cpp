@@ -92,11 +92,38 @@ QorBody_var ReliefTool(const QorISpecObject_var& iRelief, const QorShmViewKind& 
   return BodyOf(dual);
 }
 
-void RemoveLines(QorGeoFactory* iFactory, QorListPtrQorCurve& ioLines)
+// A straight edge of a bend's body: its ends, and the edge's orientation on its curve.
+struct Segment {
+  QorMathPoint a, b;
+  short orientation = 1;
+};
+
+// The straight edges of the body (as long as the chord between their ends).
+std::vector<Segment> StraightEdges(const QorBody_var& iBody)
 {
-  for (QorCurve* line : ioLines)
-    if (iFactory && line) iFactory->Remove(line);
-  ioLines.RemoveAll();
+  std::vector<Segment> segments;
+  if (!iBody) return segments;
+  QorListPtrQorCell edges;
+  iBody->GetAllCells(edges, 1);
+  for (QorCell* cell : edges) {
+    QorEdge* edge = static_cast<QorEdge*>(cell);
+    if (!edge->GetStartVertex() || !edge->GetEndVertex()) continue;
+    const QorMathPoint a = edge->GetStartVertex()->GetMathPoint(), b = edge->GetEndVertex()->GetMathPoint();
+    if ((b - a).Norm() <= 1e-9 || std::fabs(edge->GetLength() - (b - a).Norm()) > 1e-7) continue;
+    short orientation = 1;
+    edge->GetCurve(&orientation);
+    segments.push_back({a, b, orientation});
+  }
+  return segments;
+}
+
+// Whether two boxes come within the gap of each other.
+bool BoxesMeet(const QorMathBox& iA, const QorMathBox& iB, double iGap = 1e-6)
+{
+  if (iA.IsEmpty() || iB.IsEmpty()) return false;
+  const QorMathPoint la = iA.GetLow(), ha = iA.GetHigh(), lb = iB.GetLow(), hb = iB.GetHigh();
+  return la.GetX() <= hb.GetX() + iGap && lb.GetX() <= ha.GetX() + iGap && la.GetY() <= hb.GetY() + iGap &&
+         lb.GetY() <= ha.GetY() + iGap && la.GetZ() <= hb.GetZ() + iGap && lb.GetZ() <= ha.GetZ() + iGap;
 }
 }  // namespace
 
@@ -138,28 +165,16 @@ int QorShfBendTools::GetBKLines(QorGeoFactory* iFactory, const QorISpecObject_va
   if (!iFactory || !iBend) return 1;
   QorBody_var body, temporary;
   if (iView == 0) {
-    QorIGeometricalElement_var element(static_cast<QorBaseUnknown*>(QorShfComponent(iBend, 0)));
-    if (element) body = QorBody_var(element->GetBody());
+    body = BodyOf(QorShfComponent(iBend, 0));
   } else if (iBody) {
     QorIContainer_var container(iBend->GetFeatContainer(), QorAdopt);
     temporary = iFactory->CreateBody();
     QorShmMapTools::GetBody(container, iBend, QorBody_var(iBody), temporary, 0);
     body = temporary;
   }
-  if (body) {
-    QorListPtrQorCell edges;
-    body->GetAllCells(edges, 1);
-    for (QorCell* cell : edges) {
-      QorEdge* edge = static_cast<QorEdge*>(cell);
-      if (!edge->GetStartVertex() || !edge->GetEndVertex()) continue;
-      const QorMathPoint a = edge->GetStartVertex()->GetMathPoint(), b = edge->GetEndVertex()->GetMathPoint();
-      // Straight: as long as the chord between its ends.
-      if ((b - a).Norm() <= 1e-9 || std::fabs(edge->GetLength() - (b - a).Norm()) > 1e-7) continue;
-      short orientation = 1;
-      edge->GetCurve(&orientation);
-      oLines.Append(iFactory->CreateLine(a, b));
-      oOrientations.Append(orientation);
-    }
+  for (const Segment& s : StraightEdges(body)) {
+    oLines.Append(iFactory->CreateLine(s.a, s.b));
+    oOrientations.Append(s.orientation);
   }
   if (temporary) iFactory->Remove(temporary.Ptr());
   return 1;
@@ -175,12 +190,13 @@ int QorShfBendTools::AnalyzeBendsIntersection(const QorISpecObject_var& iBend, Q
   QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(shePart));
   QorListValQorISpecObject_var nearestFirst;
   if (parameters) parameters->GetPreviousBends(iBend, nearestFirst);
-  QorIPrtContainer_var part(static_cast<QorBaseUnknown*>(QorIContainer_var(iBend->GetFeatContainer(), QorAdopt)));
-  QorGeoFactory* factory = part ? part->GetGeometricContainer() : nullptr;
-  if (!factory) return 1;
 
-  QorListPtrQorCurve own;
-  QorRawCollint ownOrientations;
+  // Two bends meet where a straight edge of one's folded zone comes within 1e-6 of one of the other's: only
+  // zones whose boxes come that near are looked at.
+  const double touching = 1e-6;
+  const QorBody_var ownBody = BodyOf(QorShfComponent(iBend, 0));
+  const QorMathBox ownBox = ownBody ? ownBody->GetBoundingBox() : QorMathBox();
+  std::vector<Segment> own;
   bool ownDone = false;
   for (int i = nearestFirst.Size(); i >= 1; --i) {
     const QorISpecObject_var other = nearestFirst[i];
@@ -188,24 +204,19 @@ int QorShfBendTools::AnalyzeBendsIntersection(const QorISpecObject_var& iBend, Q
     unsigned char good = 0;
     IsAGoodBend(other, w1, w2, good);
     if (!good) continue;
+    const QorBody_var otherBody = BodyOf(QorShfComponent(other, 0));
+    if (!otherBody || !BoxesMeet(ownBox, otherBody->GetBoundingBox(), 10 * touching)) continue;
     if (!ownDone) {
-      GetBKLines(factory, iBend, 0, own, ownOrientations, nullptr);
+      own = StraightEdges(ownBody);
       ownDone = true;
     }
-    QorListPtrQorCurve lines;
-    QorRawCollint orientations;
-    GetBKLines(factory, other, 0, lines, orientations, nullptr);
+    const std::vector<Segment> lines = StraightEdges(otherBody);
     bool crossing = false;
-    for (int a = 1; a <= own.Size() && !crossing; ++a)
-      for (int b = 1; b <= lines.Size() && !crossing; ++b) {
-        const QorLine* p = static_cast<QorLine*>(own[a]);
-        const QorLine* q = static_cast<QorLine*>(lines[b]);
-        crossing = SegmentDistance(p->GetStartPoint(), p->GetEndPoint(), q->GetStartPoint(), q->GetEndPoint()) < 1e-6;
-      }
+    for (size_t a = 0; a < own.size() && !crossing; ++a)
+      for (size_t b = 0; b < lines.size() && !crossing; ++b)
+        crossing = SegmentDistance(own[a].a, own[a].b, lines[b].a, lines[b].b) < touching;
     if (crossing) oBends.Append(other);
-    RemoveLines(factory, lines);
   }
-  RemoveLines(factory, own);
   return 1;
 }
 
@@ -478,15 +489,6 @@ QorBody_var DomainAlone(QorGeoFactory* iFactory, const QorBody_var& iBody, int i
   piece->Freeze();
   piece->GetBoundingBox(oBox);
   return piece;
-}
-
-bool BoxesMeet(const QorMathBox& iA, const QorMathBox& iB)
-{
-  const double gap = 1e-6;
-  if (iA.IsEmpty() || iB.IsEmpty()) return false;
-  const QorMathPoint la = iA.GetLow(), ha = iA.GetHigh(), lb = iB.GetLow(), hb = iB.GetHigh();
-  return la.GetX() <= hb.GetX() + gap && lb.GetX() <= ha.GetX() + gap && la.GetY() <= hb.GetY() + gap &&
-         lb.GetY() <= ha.GetY() + gap && la.GetZ() <= hb.GetZ() + gap && lb.GetZ() <= ha.GetZ() + gap;
 }
 
 // Runs the operation on each piece (domain) of the body whose box meets the tool's box, the piece alone in a

@@ -61,20 +61,21 @@ struct KeptRun {
   QorBody_var negative, result;
   QorTpkJournalList journal;
 };
-// A bend's kept cuts of its fixed wall's piece, folded and flattened.
+// A bend's kept cuts: its fixed wall's piece, folded and flattened, and its moving wall's folded piece.
+enum class CutOf { fixedFolded, fixedFlattened, movingFolded };
 struct KeptCuts : QorGeoFactory::Kept {
-  KeptRun folded, flattened;
+  KeptRun runs[3];
 };
 long cutsTakenAgain = 0;
 
-KeptRun* KeptRunOf(QorGeoFactory* iFactory, const void* iBend, bool iFlattened, bool iMake)
+KeptRun* KeptRunOf(QorGeoFactory* iFactory, const void* iBend, CutOf iCut, bool iMake)
 {
   auto* kept = dynamic_cast<KeptCuts*>(iFactory->GetKept(iBend));
   if (!kept && iMake) {
     iFactory->SetKept(iBend, std::make_unique<KeptCuts>());
     kept = dynamic_cast<KeptCuts*>(iFactory->GetKept(iBend));  // none while keeping is off
   }
-  return !kept ? nullptr : iFlattened ? &kept->flattened : &kept->folded;
+  return kept ? &kept->runs[static_cast<int>(iCut)] : nullptr;
 }
 
 // Whether iNew is iKept made anew: cell for cell at the same places to a hair, its edges as long, its faces but
@@ -102,10 +103,10 @@ bool MadeAnew(QorBody* iKept, QorBody* iNew, QorShmCellMap& oPairs)
 // The cut the bend's last build kept, taken again when the arguments read hold the same cells as then and the
 // negative shape is the kept one or that one made anew: the kept result's cells in a new body, its journal
 // appended to oJournal (when given) with the kept negative's cells replaced by their counterparts. Null otherwise.
-QorBody_var TakeAgain(QorGeoFactory* iFactory, const void* iBend, bool iFlattened, const std::vector<QorBody*>& iRead,
+QorBody_var TakeAgain(QorGeoFactory* iFactory, const void* iBend, CutOf iCut, const std::vector<QorBody*>& iRead,
                       const QorBody_var& iNegative, QorTpkJournalList* oJournal)
 {
-  const KeptRun* kept = KeptRunOf(iFactory, iBend, iFlattened, false);
+  const KeptRun* kept = KeptRunOf(iFactory, iBend, iCut, false);
   if (!kept || !kept->result || !iNegative || kept->read.size() != iRead.size()) return QorBody_var();
   for (size_t i = 0; i < iRead.size(); ++i)
     if (!SameCells(kept->read[i].Ptr(), iRead[i])) return QorBody_var();
@@ -119,10 +120,10 @@ QorBody_var TakeAgain(QorGeoFactory* iFactory, const void* iBend, bool iFlattene
 }
 
 // Keeps the cut for the bend's next build (or lets go what was kept when there is none).
-void Keep(QorGeoFactory* iFactory, const void* iBend, bool iFlattened, const std::vector<QorBody*>& iRead,
+void Keep(QorGeoFactory* iFactory, const void* iBend, CutOf iCut, const std::vector<QorBody*>& iRead,
           const QorBody_var& iNegative, const QorBody_var& iResult, const QorTpkJournalList& iJournal)
 {
-  KeptRun* kept = KeptRunOf(iFactory, iBend, iFlattened, true);
+  KeptRun* kept = KeptRunOf(iFactory, iBend, iCut, true);
   if (!kept) return;
   kept->read.clear();
   kept->negative = kept->result = QorBody_var();
@@ -132,6 +133,17 @@ void Keep(QorGeoFactory* iFactory, const void* iBend, bool iFlattened, const std
   kept->negative = iNegative;
   kept->result = iResult;
   QorShmMovedCopy::ReplaceOrigins(iJournal, QorShmCellMap(), kept->journal);
+}
+
+// The wall's piece less the negative: the cut the bend's last build kept when it reads the same, else cut and
+// kept.
+QorBody_var CutOrTakeAgain(QorGeoFactory* iFactory, const void* iBend, CutOf iCut, const QorBody_var& iPiece,
+                           const QorBody_var& iNegative, QorTpkJournalList& oJournal)
+{
+  if (QorBody_var again = TakeAgain(iFactory, iBend, iCut, {iPiece.Ptr()}, iNegative, &oJournal)) return again;
+  QorBody_var cut = Cut(iFactory, iPiece, iNegative, &oJournal);
+  Keep(iFactory, iBend, iCut, {iPiece.Ptr()}, iNegative, cut, oJournal);
+  return cut;
 }
 
 // Whether a wall's stored transformation leaves it where it is (rigid, the identity).
@@ -211,13 +223,12 @@ int QorShmMapBend::FlatBend(QorIContainer_var& iContainer, const QorISpecObject_
   // The fixed wall's cut: the base of a tray holds every notch its bends cut so far, so a build whose inputs
   // did not change (the part unfolded again, a flap edited) takes the cut its last build made.
   QorTpkJournalList fixedJournal;
-  QorBody_var fCut = TakeAgain(factory, iBend.Ptr(), false, {f.Ptr()}, fixedNeg, &fixedJournal);
-  if (!fCut) {
-    fCut = Cut(factory, f, fixedNeg, &fixedJournal);
-    Keep(factory, iBend.Ptr(), false, {f.Ptr()}, fixedNeg, fCut, fixedJournal);
-  }
+  QorBody_var fCut = CutOrTakeAgain(factory, iBend.Ptr(), CutOf::fixedFolded, f, fixedNeg, fixedJournal);
   if (iJ1) fixedJournal.Duplicate(iJ1);
-  QorBody_var mCut = Cut(factory, m, movingNeg, iJ1);
+  // The moving wall's cut likewise: a flap edited, the bends after it cut the same flaps.
+  QorTpkJournalList movingJournal;
+  QorBody_var mCut = CutOrTakeAgain(factory, iBend.Ptr(), CutOf::movingFolded, m, movingNeg, movingJournal);
+  if (iJ1) movingJournal.Duplicate(iJ1);
   // The walls' pieces leave the factory when this build ends, thrown through or not; the fixed wall's cut is
   // kept for its flattened cut until then.
   struct Done {
@@ -344,7 +355,7 @@ QorBody_var QorShmMapBend::CutInPlace(const QorBody_var& iFlatWall, const QorBod
     return QorBody_var();
   // Taken again: the flattened piece, the folded cut and the piece it cut as they were.
   const std::vector<QorBody*> read = {iFlatWall.Ptr(), cut.cut, cut.wall};
-  if (QorBody_var again = TakeAgain(iFactory, cut.bend, true, read, iFlatNeg, ioJournal))
+  if (QorBody_var again = TakeAgain(iFactory, cut.bend, CutOf::fixedFlattened, read, iFlatNeg, ioJournal))
     return again;
   const QorMathTransformation same;
   const double resolution = iFactory->GetResolution();
@@ -364,7 +375,7 @@ QorBody_var QorShmMapBend::CutInPlace(const QorBody_var& iFlatWall, const QorBod
   if (!flat || flat->GetNumberOfDomains() == 0) return QorBody_var();
   QorTpkJournalList journal;
   QorShmMovedCopy::MoveJournal(cut.cut, *cut.journal, pairs, QorShmMovedCopy::CellImages(cut.cut, copier), journal);
-  Keep(iFactory, cut.bend, true, read, iFlatNeg, QorBody_var(flat), journal);
+  Keep(iFactory, cut.bend, CutOf::fixedFlattened, read, iFlatNeg, QorBody_var(flat), journal);
   if (ioJournal) QorShmMovedCopy::ReplaceOrigins(journal, QorShmCellMap(), *ioJournal);
   return QorBody_var(flat);
 }
