@@ -433,71 +433,95 @@ bool SurelyInside(const TopoDS_Face& iFace, const Bnd_Box& iOuter, double iMargi
 }
 }  // namespace
 
-// The kernel's tight box of the whole shape, built as it builds it: the union of the tight boxes of its faces,
-// of its edges outside faces and of its vertices outside edges (a union of extremes: the order does not count).
-// A searched face that surely lies well inside the box of the other cells cannot widen it and is passed over;
-// the remaining searched faces run in parallel when there are several.
+namespace {
+// The kernel's tight box of a shape, built as it builds it: the union of the tight boxes of its faces (those
+// inside iAvoid left out), of its edges outside faces and of its vertices outside edges (a union of extremes:
+// the order does not count). A face's tight box is kept by its cell until a cell is edited by hand (the views
+// of a part share most of their faces). A searched face that surely lies well inside the box of the other
+// cells cannot widen it and is passed over; the remaining searched faces run in parallel when there are
+// several.
+void WidenByShape(const TopoDS_Shape& s, TopAbs_ShapeEnum iAvoid, QorGeoFactory* factory, unsigned long stamp,
+                  Bnd_Box& b)
+{
+  auto kept = [&](const TopoDS_Face& f) -> QorCellData* {
+    QorCell* cell = QorOcct::FindCell(factory, f);
+    return cell ? cell->GetCellData() : nullptr;
+  };
+  auto keep = [&](QorCellData* d, const Bnd_Box& iBox) {
+    if (!d) return;
+    d->tightBox = iBox;
+    d->tightAt = stamp;
+  };
+  std::vector<TopoDS_Face> searched;
+  for (TopExp_Explorer e(s, TopAbs_FACE, iAvoid); e.More(); e.Next()) {
+    const TopoDS_Face& f = TopoDS::Face(e.Current());
+    if (SearchedBox(f)) {
+      searched.push_back(f);
+      continue;
+    }
+    QorCellData* d = kept(f);
+    if (d && d->tightAt == stamp) {
+      Widen(d->tightBox, b);
+      continue;
+    }
+    Bnd_Box one;
+    AddTight(f, one);
+    keep(d, one);
+    Widen(one, b);
+  }
+  for (TopExp_Explorer e(s, TopAbs_EDGE, TopAbs_FACE); e.More(); e.Next()) AddTight(e.Current(), b);
+  for (TopExp_Explorer e(s, TopAbs_VERTEX, TopAbs_EDGE); e.More(); e.Next()) AddTight(e.Current(), b);
+  if (searched.empty()) return;
+  double margin = 0.0;
+  if (!b.IsVoid() && !b.IsOpen() && !b.IsWhole()) margin = 1e-6 * (1.0 + std::sqrt(b.SquareExtent()));
+  std::vector<TopoDS_Face> open;
+  std::vector<QorCellData*> cells;
+  Bnd_Box known;
+  for (const TopoDS_Face& f : searched) {
+    if (SurelyInside(f, b, margin)) continue;
+    QorCellData* d = kept(f);
+    if (d && d->tightAt == stamp) {
+      Widen(d->tightBox, known);
+      continue;
+    }
+    open.push_back(f);
+    cells.push_back(d);
+  }
+  std::vector<Bnd_Box> boxes(open.size());
+  QorOcct::ParallelFor(open.size(), [&](size_t i) { AddTight(open[i], boxes[i]); }, 4);
+  for (size_t i = 0; i < boxes.size(); ++i) keep(cells[i], boxes[i]);
+  boxes.push_back(known);
+  for (const Bnd_Box& f : boxes) Widen(f, b);
+}
+}  // namespace
+
+// The union of the tight boxes of the body's solids, each kept by its volume's cell as its faces' are, and of
+// what lies outside solids.
 void QorBody::GetBoundingBox(QorMathBox& oBox) const
 {
   oBox.SetToEmpty();
   TopoDS_Shape s = QorOcct::BodyShape(const_cast<QorBody*>(this));
   if (s.IsNull()) return;
   try {
-    // A face's tight box is kept by its cell until a cell is edited by hand (the views of a part share
-    // most of their faces).
     QorGeoFactory* factory = GetContainer();
     const unsigned long stamp = QorCellEditStamp();
-    auto kept = [&](const TopoDS_Face& f) -> QorCellData* {
-      QorCell* cell = QorOcct::FindCell(factory, f);
-      return cell ? cell->GetCellData() : nullptr;
-    };
-    auto keep = [&](QorCellData* d, const Bnd_Box& iBox) {
-      if (!d) return;
-      d->tightBox = iBox;
-      d->tightAt = stamp;
-    };
     Bnd_Box b;
-    std::vector<TopoDS_Face> searched;
-    for (TopExp_Explorer e(s, TopAbs_FACE); e.More(); e.Next()) {
-      const TopoDS_Face& f = TopoDS::Face(e.Current());
-      if (SearchedBox(f)) {
-        searched.push_back(f);
-        continue;
-      }
-      QorCellData* d = kept(f);
+    for (TopExp_Explorer e(s, TopAbs_SOLID); e.More(); e.Next()) {
+      QorCell* cell = QorOcct::FindCell(factory, e.Current());
+      QorCellData* d = cell ? cell->GetCellData() : nullptr;
       if (d && d->tightAt == stamp) {
         Widen(d->tightBox, b);
         continue;
       }
       Bnd_Box one;
-      AddTight(f, one);
-      keep(d, one);
+      WidenByShape(e.Current(), TopAbs_SHAPE, factory, stamp, one);
+      if (d) {
+        d->tightBox = one;
+        d->tightAt = stamp;
+      }
       Widen(one, b);
     }
-    for (TopExp_Explorer e(s, TopAbs_EDGE, TopAbs_FACE); e.More(); e.Next()) AddTight(e.Current(), b);
-    for (TopExp_Explorer e(s, TopAbs_VERTEX, TopAbs_EDGE); e.More(); e.Next()) AddTight(e.Current(), b);
-    if (!searched.empty()) {
-      double margin = 0.0;
-      if (!b.IsVoid() && !b.IsOpen() && !b.IsWhole()) margin = 1e-6 * (1.0 + std::sqrt(b.SquareExtent()));
-      std::vector<TopoDS_Face> open;
-      std::vector<QorCellData*> cells;
-      Bnd_Box known;
-      for (const TopoDS_Face& f : searched) {
-        if (SurelyInside(f, b, margin)) continue;
-        QorCellData* d = kept(f);
-        if (d && d->tightAt == stamp) {
-          Widen(d->tightBox, known);
-          continue;
-        }
-        open.push_back(f);
-        cells.push_back(d);
-      }
-      std::vector<Bnd_Box> boxes(open.size());
-      QorOcct::ParallelFor(open.size(), [&](size_t i) { AddTight(open[i], boxes[i]); }, 4);
-      for (size_t i = 0; i < boxes.size(); ++i) keep(cells[i], boxes[i]);
-      boxes.push_back(known);
-      for (const Bnd_Box& f : boxes) Widen(f, b);
-    }
+    WidenByShape(s, TopAbs_SOLID, factory, stamp, b);
     oBox = QorOcct::Box(b);
   } catch (Standard_Failure&) {
   }
