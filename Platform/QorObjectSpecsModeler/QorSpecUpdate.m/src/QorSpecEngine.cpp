@@ -185,7 +185,9 @@ int Core(Obj* o, const QorIDomain_var& dom)
   std::vector<Obj*> deps;
   Dependencies(o, deps);
   std::vector<Ref<Obj>> holdDeps(deps.begin(), deps.end());
-  for (Obj* dep : deps) CallUpdate(dep, dom);
+  // A dependency this pass updated and nothing changed since answers at once: it is not asked again.
+  for (Obj* dep : deps)
+    if (!DoneThisPass(dep->Data())) CallUpdate(dep, dom);
   bool clean = d->buildStamp > d->stamp;
   for (Obj* dep : deps)
     if (clean && SeenBy(o, dep) >= d->buildStamp) clean = false;
