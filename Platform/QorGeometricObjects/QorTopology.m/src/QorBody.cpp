@@ -434,14 +434,13 @@ bool SurelyInside(const TopoDS_Face& iFace, const Bnd_Box& iOuter, double iMargi
 }  // namespace
 
 namespace {
-// The kernel's tight box of a shape, built as it builds it: the union of the tight boxes of its faces (those
-// inside iAvoid left out), of its edges outside faces and of its vertices outside edges (a union of extremes:
-// the order does not count). A face's tight box is kept by its cell until a cell is edited by hand (the views
-// of a part share most of their faces). A searched face that surely lies well inside the box of the other
+// The kernel's tight box of a shape, built as it builds it: the union of the tight boxes of its faces, of its
+// edges outside faces and of its vertices outside edges (a union of extremes: the order does not count). A
+// face's tight box is kept by its cell until a cell is edited by hand (the views of a part share most of their
+// faces). A searched face that surely lies well inside the box of the other
 // cells cannot widen it and is passed over; the remaining searched faces run in parallel when there are
 // several.
-void WidenByShape(const TopoDS_Shape& s, TopAbs_ShapeEnum iAvoid, QorGeoFactory* factory, unsigned long stamp,
-                  Bnd_Box& b)
+void WidenByShape(const TopoDS_Shape& s, QorGeoFactory* factory, unsigned long stamp, Bnd_Box& b)
 {
   auto kept = [&](const TopoDS_Face& f) -> QorCellData* {
     QorCell* cell = QorOcct::FindCell(factory, f);
@@ -453,7 +452,7 @@ void WidenByShape(const TopoDS_Shape& s, TopAbs_ShapeEnum iAvoid, QorGeoFactory*
     d->tightAt = stamp;
   };
   std::vector<TopoDS_Face> searched;
-  for (TopExp_Explorer e(s, TopAbs_FACE, iAvoid); e.More(); e.Next()) {
+  for (TopExp_Explorer e(s, TopAbs_FACE); e.More(); e.Next()) {
     const TopoDS_Face& f = TopoDS::Face(e.Current());
     if (SearchedBox(f)) {
       searched.push_back(f);
@@ -506,22 +505,39 @@ void QorBody::GetBoundingBox(QorMathBox& oBox) const
     QorGeoFactory* factory = GetContainer();
     const unsigned long stamp = QorCellEditStamp();
     Bnd_Box b;
-    for (TopExp_Explorer e(s, TopAbs_SOLID); e.More(); e.Next()) {
-      QorCell* cell = QorOcct::FindCell(factory, e.Current());
+    // The solids found through the compounds holding them; what stands outside solids gathered for one walk.
+    TopoDS_Compound rest;
+    BRep_Builder builder;
+    builder.MakeCompound(rest);
+    bool restEmpty = true;
+    std::vector<TopoDS_Shape> stack{s};
+    while (!stack.empty()) {
+      const TopoDS_Shape shape = stack.back();
+      stack.pop_back();
+      if (shape.ShapeType() == TopAbs_COMPOUND || shape.ShapeType() == TopAbs_COMPSOLID) {
+        for (TopoDS_Iterator it(shape); it.More(); it.Next()) stack.push_back(it.Value());
+        continue;
+      }
+      if (shape.ShapeType() != TopAbs_SOLID) {
+        builder.Add(rest, shape);
+        restEmpty = false;
+        continue;
+      }
+      QorCell* cell = QorOcct::FindCell(factory, shape);
       QorCellData* d = cell ? cell->GetCellData() : nullptr;
       if (d && d->tightAt == stamp) {
         Widen(d->tightBox, b);
         continue;
       }
       Bnd_Box one;
-      WidenByShape(e.Current(), TopAbs_SHAPE, factory, stamp, one);
+      WidenByShape(shape, factory, stamp, one);
       if (d) {
         d->tightBox = one;
         d->tightAt = stamp;
       }
       Widen(one, b);
     }
-    WidenByShape(s, TopAbs_SOLID, factory, stamp, b);
+    if (!restEmpty) WidenByShape(rest, factory, stamp, b);
     oBox = QorOcct::Box(b);
   } catch (Standard_Failure&) {
   }
