@@ -437,9 +437,8 @@ namespace {
 // The kernel's tight box of a shape, built as it builds it: the union of the tight boxes of its faces, of its
 // edges outside faces and of its vertices outside edges (a union of extremes: the order does not count). A
 // face's tight box is kept by its cell until a cell is edited by hand (the views of a part share most of their
-// faces). A searched face that surely lies well inside the box of the other
-// cells cannot widen it and is passed over; the remaining searched faces run in parallel when there are
-// several.
+// faces). A searched face that surely lies well inside the box of the other cells cannot widen it and is passed
+// over; the remaining searched faces run in parallel when there are several.
 void WidenByShape(const TopoDS_Shape& s, QorGeoFactory* factory, unsigned long stamp, Bnd_Box& b)
 {
   auto kept = [&](const TopoDS_Face& f) -> QorCellData* {
