@@ -106,6 +106,19 @@ TEST(Box, CornersExtentsAndEmptiness)
   QorMathBox other;
   other.Add(box);  // adding an empty box to an empty one changes nothing; a box to an empty one copies it
   EXPECT_EQ(other.GetLow(), box.GetLow());
+  // Meeting: on either side of each axis, within the tolerance only; never an empty box.
+  for (int axis = 0; axis < 3; ++axis)
+    for (double side : {-1.0, 1.0}) {
+      const QorMathVector shift(axis == 0 ? side : 0, axis == 1 ? side : 0, axis == 2 ? side : 0);
+      const QorMathBox touching(box.GetLow() + (side > 0 ? 1.0 : 0.0) * (box.GetHigh() - box.GetLow()) + 1e-3 * shift,
+                                box.GetLow() + (side > 0 ? 1.0 : 0.0) * (box.GetHigh() - box.GetLow()) + 2.0 * shift);
+      EXPECT_FALSE(box.Meets(touching)) << axis << " " << side;
+      EXPECT_FALSE(touching.Meets(box, 5e-4)) << axis << " " << side;
+      EXPECT_TRUE(touching.Meets(box, 2e-3)) << axis << " " << side;
+    }
+  EXPECT_TRUE(box.Meets(box));
+  EXPECT_FALSE(box.Meets(QorMathBox(), 1e9));
+  EXPECT_FALSE(QorMathBox().Meets(box, 1e9));
 }
 
 TEST(SinglePrecision, RoundingAndMatrices)

@@ -117,14 +117,8 @@ std::vector<Segment> StraightEdges(const QorBody_var& iBody)
   return segments;
 }
 
-// Whether two boxes come within the gap of each other.
-bool BoxesMeet(const QorMathBox& iA, const QorMathBox& iB, double iGap = 1e-6)
-{
-  if (iA.IsEmpty() || iB.IsEmpty()) return false;
-  const QorMathPoint la = iA.GetLow(), ha = iA.GetHigh(), lb = iB.GetLow(), hb = iB.GetHigh();
-  return la.GetX() <= hb.GetX() + iGap && lb.GetX() <= ha.GetX() + iGap && la.GetY() <= hb.GetY() + iGap &&
-         lb.GetY() <= ha.GetY() + iGap && la.GetZ() <= hb.GetZ() + iGap && lb.GetZ() <= ha.GetZ() + iGap;
-}
+// Boxes this near count as meeting.
+constexpr double kBoxGap = 1e-6;
 }  // namespace
 
 int QorShfBendTools::IsAGoodBend(const QorISpecObject_var& iBend, const QorISpecObject_var& iFirst,
@@ -205,7 +199,7 @@ int QorShfBendTools::AnalyzeBendsIntersection(const QorISpecObject_var& iBend, Q
     IsAGoodBend(other, w1, w2, good);
     if (!good) continue;
     const QorBody_var otherBody = BodyOf(QorShfComponent(other, 0));
-    if (!otherBody || !BoxesMeet(ownBox, otherBody->GetBoundingBox(), 10 * touching)) continue;
+    if (!otherBody || !ownBox.Meets(otherBody->GetBoundingBox(), 10 * touching)) continue;
     if (!ownDone) {
       own = StraightEdges(ownBody);
       ownDone = true;
@@ -508,7 +502,7 @@ void EachPiece(const QorIContainer_var& iContainer, QorGeoFactory* iFactory, Qor
     QorBody_var piece = DomainAlone(iFactory, ioPieces, i, box);
     QorBody_var made = piece;
     // A negative piece is no feature's material: the part's assembly takes it away whole.
-    if (BoxesMeet(box, toolBox) && !QorShfIsNegativePiece(iContainer, ioPieces->GetDomain(i))) iOperation(made);
+    if (box.Meets(toolBox, kBoxGap) && !QorShfIsNegativePiece(iContainer, ioPieces->GetDomain(i))) iOperation(made);
     QorISpecObject_var mark;
     QorShmMapTools::GetFeature(container, QorDomain_var(ioPieces->GetDomain(i)), mark);
     if (made.Ptr() == piece.Ptr()) {
@@ -603,7 +597,7 @@ std::vector<QorBody_var> CutNegativePieces(const QorIContainer_var& iContainer, 
     QorMathBox box;
     QorBody_var piece = DomainAlone(iFactory, iPieces, i, box);
     QorBody_var outside;
-    bool whole = !BoxesMeet(box, iBox);
+    bool whole = !box.Meets(iBox, kBoxGap);
     if (!whole) {
       outside = VolumeOf(iFactory, QorBooleanSubtraction, piece.Ptr(), iSolid);
       whole = outside && std::fabs(outside->GetVolume() - piece->GetVolume()) <= 1e-9 * std::max(1.0, piece->GetVolume());
@@ -671,7 +665,7 @@ int QorShfBendTools::AddNegativePieces(const QorIContainer_var& iContainer, cons
     QorBody_var taken;
     QorISpecObject_var negativeMark;
     for (int side = 0; side < 2; ++side) {
-      if (negativeBoxes[side].IsEmpty() || !BoxesMeet(box, negativeBoxes[side])) continue;
+      if (negativeBoxes[side].IsEmpty() || !box.Meets(negativeBoxes[side], kBoxGap)) continue;
       QorBody_var part = VolumeOf(factory, QorBooleanIntersection, piece.Ptr(), iNegatives[side].Ptr());
       if (!part) continue;
       if (!negativeMark) negativeMark = iMarks[side];

@@ -149,11 +149,7 @@ void CheckWallsMeet(QorShfBuildContext& c, const QorISpecObject_var& iBend, cons
     QorShfRemoveBody(own);
   }
   if (b1.IsEmpty() || b2.IsEmpty()) return;
-  const double gap = 1e-6;
-  const QorMathPoint l1 = b1.GetLow(), h1 = b1.GetHigh(), l2 = b2.GetLow(), h2 = b2.GetHigh();
-  const bool apart = l1.GetX() > h2.GetX() + gap || l2.GetX() > h1.GetX() + gap || l1.GetY() > h2.GetY() + gap ||
-                     l2.GetY() > h1.GetY() + gap || l1.GetZ() > h2.GetZ() + gap || l2.GetZ() > h1.GetZ() + gap;
-  if (apart) RaiseBendError("ShfBendApart", {NameOf(iBend), NameOf(iWall1), NameOf(iWall2)}, __LINE__);
+  if (!b1.Meets(b2, 1e-6)) RaiseBendError("ShfBendApart", {NameOf(iBend), NameOf(iWall1), NameOf(iWall2)}, __LINE__);
 }
 
 int ScopeDiffers(const QorISpecObject_var& iA, const QorISpecObject_var& iB)
@@ -317,6 +313,10 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
     QorShmMapTools::GetBody(c.container, wall2, unmerged, _wall2Body, 0);
   }
 
+  // Without the part, the zone depends on the walls' faces, their edges' journals and the values alone: it is
+  // kept for the next build (below). A sharply closed bend also reads the walls' whole pieces: it runs every time.
+  const bool keeping = whenRead && !_wall1Body;
+
   // The walls' faces on the outer side of the bend.
   QorTpkJournalList edges[2];
   struct Side {
@@ -333,7 +333,7 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
     if (ioFaceFlag == 0) QOR_SHF_UPDATE_FAIL(s.missing);
     _edgeJournal = new QorTpkJournalList();
     QorShmTopoTools::RecordEdgesFromFaces(s.faces, unmerged, _edgeJournal);
-    _edgeJournal->Duplicate(&edges[&s - sides]);
+    if (keeping) _edgeJournal->Duplicate(&edges[&s - sides]);
     QorShmTopoTools::CopyTpkJournal(_edgeJournal, rightJournal);
     QorShmTopoTools::CopyTpkJournal(_edgeJournal, leftJournal);
     if (shapeJournal) {
@@ -356,15 +356,12 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
                                                t, extremities, shapeJournal, leftJournal, rightJournal, _bendJournal, 0,
                                                QorBody_var()));
   op->SetWithoutPart(whenRead);
-  // Without the part, the zone depends on the walls' faces, their edges' journals and the values alone. A
-  // sharply closed bend also reads the walls' whole pieces: it runs every time.
-  const bool keeping = whenRead && !_wall1Body;
   QorTpkJournalList* reports[3] = {shapeJournal, leftJournal, rightJournal};
   auto* kept = keeping ? dynamic_cast<KeptZone*>(c.factory->GetKept(self.Ptr())) : nullptr;
   const std::vector<double> values = op->ValuesRead();
   const bool takenAgain = kept && kept->values == values && QorShmMapTools::SameCells(kept->faces[0], _wall1Faces) &&
-                          QorShmMapTools::SameCells(kept->faces[1], _wall2Faces) && SameItems(kept->edges[0], edges[0]) &&
-                          SameItems(kept->edges[1], edges[1]);
+                          QorShmMapTools::SameCells(kept->faces[1], _wall2Faces) &&
+                          SameItems(kept->edges[0], edges[0]) && SameItems(kept->edges[1], edges[1]);
   // No bend zone: the walls tell why (they meet at no angle, another bend joins them, they lie apart);
   // else the zone does not fit on them (a radius or a thickness too large for the walls).
   auto noRoom = [&](int iLine) {

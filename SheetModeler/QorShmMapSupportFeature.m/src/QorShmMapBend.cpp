@@ -109,7 +109,7 @@ QorBody_var TakeAgain(QorGeoFactory* iFactory, const void* iBend, CutOf iCut, co
   const KeptRun* kept = KeptRunOf(iFactory, iBend, iCut, false);
   if (!kept || !kept->result || !iNegative || kept->read.size() != iRead.size()) return QorBody_var();
   for (size_t i = 0; i < iRead.size(); ++i)
-    if (!SameCells(kept->read[i].Ptr(), iRead[i])) return QorBody_var();
+    if (!QorShmMapTools::SameCells(kept->read[i].Ptr(), iRead[i])) return QorBody_var();
   QorShmCellMap pairs;
   if (kept->negative.Ptr() != iNegative.Ptr() && !MadeAnew(kept->negative.Ptr(), iNegative.Ptr(), pairs))
     return QorBody_var();
@@ -503,6 +503,5 @@ int QorShmMapBend::RecursiveUnBending(QorIContainer_var& iContainer, const QorIS
   }
   return status;
 }
-
 
 long QorShmMapBend::GetCutsTakenAgainInProcess() { return cutsTakenAgain; }

@@ -245,7 +245,8 @@ int QorShmMapNegAuxFeat::Flat(const QorIShmMapRequirements_var& iRequirements, Q
           whole && volume && iView == QorShmViewFolded && fd->GetHighestDimension() == 3 &&
           fd->GetNumberOfDomains() == fb->GetNumberOfDomains() && flatPart && RigidMove(transfo, iView, move) &&
           QorShmMovedCopy::PairCells(fb, fd, move, resolution, pairs) &&
-          (SameCells(fd, flatPart) || QorShmMovedCopy::PairCells(fb, flatPart, move, resolution, flatPairs));
+          (QorShmMapTools::SameCells(fd, flatPart) ||
+           QorShmMovedCopy::PairCells(fb, flatPart, move, resolution, flatPairs));
       std::unique_ptr<QorTpkJournalList> jcut(moved ? new QorTpkJournalList : nullptr);
       QorBody_var cut;
       if (moved && _toolCopies) {
@@ -280,7 +281,7 @@ int QorShmMapNegAuxFeat::Flat(const QorIShmMapRequirements_var& iRequirements, Q
             QorBody* base = oFlat ? oFlat.Ptr() : iFlat.Ptr();
             // The flattened support and the flattened part holding the same cells (a part of one support) are
             // cut once: both views take the result's cells, each with the cut's history.
-            const bool volume = fd->GetHighestDimension() == 3, shared = volume && SameCells(fd, base);
+            const bool volume = fd->GetHighestDimension() == 3, shared = volume && QorShmMapTools::SameCells(fd, base);
             QorBody_var fdCut;
             std::unique_ptr<QorTpkJournalList> jc(shared ? new QorTpkJournalList : nullptr);
             if (volume) {

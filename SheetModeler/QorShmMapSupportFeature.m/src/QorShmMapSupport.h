@@ -24,8 +24,6 @@ QorIShmMapTransfo_var StoredTransfo(const QorIShmMapRequirements_var& iRequireme
 [[noreturn]] void RaiseUpdate(const char* iText, const char* iFile, int iLine);
 // Reports every face of the body as kept.
 void KeepFaces(QorBody* iBody, QorTpkJournalList* iJournal);
-// Whether two bodies hold the same cells (a cut taken again reads the pieces it read).
-inline bool SameCells(QorBody* iFirst, QorBody* iSecond) { return QorShmMapTools::SameCells(iFirst, iSecond); }
 // The move of a rigid stored transformation from the view to the other one (as it carries pieces); false when
 // the transformation is not rigid.
 bool RigidMove(const QorIShmMapTransfo_var& iTransfo, QorShmViewKind iView, QorMathTransformation& oMove);

@@ -91,6 +91,14 @@ bool QorMathBox::Contains(const QorMathPoint& p, double tolerance) const
          p.GetZ() >= _low.GetZ() - tolerance && p.GetZ() <= _high.GetZ() + tolerance;
 }
 
+bool QorMathBox::Meets(const QorMathBox& b, double tolerance) const
+{
+  if (_empty || b._empty) return false;
+  return _low.GetX() <= b._high.GetX() + tolerance && b._low.GetX() <= _high.GetX() + tolerance &&
+         _low.GetY() <= b._high.GetY() + tolerance && b._low.GetY() <= _high.GetY() + tolerance &&
+         _low.GetZ() <= b._high.GetZ() + tolerance && b._low.GetZ() <= _high.GetZ() + tolerance;
+}
+
 void QorMathBox::Dump(std::ostream& os) const
 {
   if (_empty)

@@ -27,6 +27,8 @@ public:
   void Add(const QorMathBox& b);
   // p inside or on the border (tolerance added on each side).
   bool Contains(const QorMathPoint& p, double tolerance = 0.0) const;
+  // Whether the two boxes come within the tolerance of each other; false when either is empty.
+  bool Meets(const QorMathBox& b, double tolerance = 0.0) const;
 
   void Dump(std::ostream& os) const;
   void Dump() const;
