@@ -140,7 +140,7 @@ QorFace* QorBody::CreateFace()
 
 static void Visit(QorBodyCache& c, QorCell* cell)
 {
-  if (!c.all.insert(cell).second) return;
+  if (!c.all.insert(cell)) return;
   int dim = cell->GetDimension();
   if (dim >= 0 && dim <= 3) c.cells[dim].push_back(cell);
   QorEnsureBounds(cell);
@@ -172,10 +172,10 @@ static void Merge(QorBodyCache& c, QorCell* iVolume)
 {
   if (c.all.count(iVolume)) return;
   const QorCellWalk& w = WalkOf(iVolume);
-  std::unordered_set<const QorCell*> before;
+  QorPointerSet<QorCell> before;
   for (int dim = 0; dim <= 3; ++dim)
     for (QorCell* cell : w.cells[dim]) {
-      if (c.all.insert(cell).second) c.cells[dim].push_back(cell);
+      if (c.all.insert(cell)) c.cells[dim].push_back(cell);
       else before.insert(cell);
     }
   if (before.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // Caches and helpers shared by the topology sources.
 #include "QorGeometricObjects/QorOcct.h"
+#include "Kernbase/QorPointerTable.h"
 
 #include <unordered_map>
 #include <unordered_set>
@@ -11,7 +12,7 @@ class QorBodyCache {
 public:
   unsigned long edits = 0, cellStamp = 0;
   std::vector<QorCell*> cells[4];
-  std::unordered_set<const QorCell*> all;
+  QorPointerSet<QorCell> all;
   std::unordered_map<const QorCell*, short> skinUse;
   // Each cell of the walk, the cells it bounds with its orientation in them, in the walk's order: made from the
   // walk's records on first need (most readers of a body list its cells only).

@@ -34,23 +34,25 @@ QOR_IMPLEMENT_CLASS_NOCREATE(QorBrpScope, QorBaseUnknown, QorKindClass, "QorNull
 
 std::vector<std::string> QorBrpScope::GetIdentities(const QorCell* c) const
 {
-  auto it = _ids.find(c);
-  return it == _ids.end() || !it->second ? std::vector<std::string>() : *it->second;
+  const Identities* ids = _ids.find(c);
+  return !ids || !*ids ? std::vector<std::string>() : **ids;
 }
 
 QorBrpScope::Identities QorBrpScope::SharedIdentities(const QorCell* c) const
 {
-  auto it = _ids.find(c);
-  return it == _ids.end() ? Identities() : it->second;
+  const Identities* ids = _ids.find(c);
+  return ids ? *ids : Identities();
 }
 
 void QorBrpScope::Set(const QorCell* c, std::vector<std::string> iIds)
 {
+  if (!c) return;
   _ids[c] = std::make_shared<const std::vector<std::string>>(std::move(iIds));
 }
 
 void QorBrpScope::Share(const QorCell* c, Identities iIds)
 {
+  if (!c) return;
   if (!iIds) iIds = std::make_shared<const std::vector<std::string>>();
   _ids[c] = std::move(iIds);
 }

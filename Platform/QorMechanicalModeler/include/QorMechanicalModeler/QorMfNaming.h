@@ -10,6 +10,7 @@
 #pragma GCC visibility push(default)
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMathematics/QorMathPoint.h"
+#include "Kernbase/QorPointerTable.h"
 
 #include <map>
 #include <memory>
@@ -25,7 +26,7 @@ public:
   // A cell's identities, shared by every scope that names the cell alike (a result's scope takes the
   // lists of the cells it carries over from its input's scope, not copies).
   using Identities = std::shared_ptr<const std::vector<std::string>>;
-  using NodeMap = std::unordered_map<const QorCell*, Identities>;
+  using NodeMap = QorPointerMap<QorCell, Identities>;
   QorBrpScope() = default;
   int GetNbNodes() const { return int(_ids.size()); }
   // Grandfather identities of a cell (empty when the scope does not name it).
