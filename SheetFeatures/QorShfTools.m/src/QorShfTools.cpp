@@ -29,6 +29,7 @@
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 QorShfTools::~QorShfTools() = default;
@@ -49,23 +50,38 @@ bool Answers(const QorISpecObject_var& iFeature, const char* iInterface)
 }
 }  // namespace
 
-int QorShfTools::GetPreviousFeaturesList(const QorISpecObject_var& iFeature, const char* iInterface,
-                                         QorListValQorISpecObject_var& ioList)
+namespace {
+// The features before iFeature answering iInterface, nearest first (iFeature itself when it answers; the
+// features an automatic feature generated; then those before the feature that generated iFeature), each given
+// to iVisit until it answers true. True when it did.
+bool WalkBack(const QorISpecObject_var& iFeature, const char* iInterface,
+              const std::function<bool(const QorISpecObject_var&)>& iVisit)
 {
   for (QorISpecObject_var x = iFeature; x; x = Previous(x)) {
     if (Answers(x, iInterface)) {
-      ioList.Append(x);
-    } else {
-      QorIShmAutoFeature_var automatic(static_cast<QorBaseUnknown*>(x));
-      if (automatic) (void)automatic->ListGeneratedFeatures(iInterface, ioList);
+      if (iVisit(x)) return true;
+      continue;
     }
+    QorIShmAutoFeature_var automatic(static_cast<QorBaseUnknown*>(x));
+    QorListValQorISpecObject_var generated;
+    if (automatic) (void)automatic->ListGeneratedFeatures(iInterface, generated);
+    for (int k = 1; k <= generated.Size(); ++k)
+      if (iVisit(generated[k])) return true;
   }
   QorIShmFeature_var sheetMetal(static_cast<QorBaseUnknown*>(iFeature));
   QorISpecObject_var generator = sheetMetal ? sheetMetal->GetGeneratorFeature() : QorISpecObject_var();
-  if (generator) {
-    QorISpecObject_var before = Previous(generator);
-    if (before) GetPreviousFeaturesList(before, iInterface, ioList);
-  }
+  QorISpecObject_var before = generator ? Previous(generator) : QorISpecObject_var();
+  return before && WalkBack(before, iInterface, iVisit);
+}
+}  // namespace
+
+int QorShfTools::GetPreviousFeaturesList(const QorISpecObject_var& iFeature, const char* iInterface,
+                                         QorListValQorISpecObject_var& ioList)
+{
+  WalkBack(iFeature, iInterface, [&](const QorISpecObject_var& f) {
+    ioList.Append(f);
+    return false;
+  });
   return 1;
 }
 
@@ -172,19 +188,18 @@ int QorShfTools::GetListTransfo(const QorISpecObject_var& iFeature, const QorISp
 {
   oList = QorIShmMapListTransfo_var();
   if (!iFeature || !iLinked) return 0;
-  QorListValQorISpecObject_var nearestFirst;
-  QorShfTools().GetPreviousFeaturesList(iFeature, "QorIShmMapRequirements", nearestFirst);
-  for (int i = 1; i <= nearestFirst.Size(); ++i) {
-    QorIShmMapRequirements_var requirements(static_cast<QorBaseUnknown*>(nearestFirst[i]));
-    QorIShmMapListTransfo_var list;
-    if (requirements) requirements->GetListTransfo(list);
-    QorIShmMapTransfo_var transfo;
-    if (list && list->GetTransfo(iLinked, transfo) && transfo) {
-      oList = list;
-      return 1;
-    }
-  }
-  return 0;
+  // The nearest list placing iLinked: the walk stops there.
+  return WalkBack(iFeature, "QorIShmMapRequirements", [&](const QorISpecObject_var& f) {
+           QorIShmMapRequirements_var requirements(static_cast<QorBaseUnknown*>(f));
+           QorIShmMapListTransfo_var list;
+           if (requirements) requirements->GetListTransfo(list);
+           QorIShmMapTransfo_var transfo;
+           if (!list || !list->GetTransfo(iLinked, transfo) || !transfo) return false;
+           oList = list;
+           return true;
+         })
+             ? 1
+             : 0;
 }
 
 int QorShfTools::GetTransfo(const QorISpecObject_var& iFeature, const QorISpecObject_var& iLinked,
