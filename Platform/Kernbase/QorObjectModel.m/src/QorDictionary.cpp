@@ -766,7 +766,12 @@ HRESULT QorDictionaryQuery(QorBaseUnknown* object, const IID& iid, void** out)
   if (!guard.entered) return E_NOINTERFACE;
 
   Registry& r = R();
-  const std::string type = impl->IsA(), key = ResolveKey(type, iid);
+  const char* isA = impl->IsA();
+  // The key spelled into this thread's buffer: a query that the fast cache answers allocates nothing.
+  thread_local std::string buffer;
+  buffer.assign(isA ? isA : "");
+  buffer.push_back('\0');
+  buffer.append(reinterpret_cast<const char*>(&iid), sizeof(GUID));
   auto call = [&](const ResolvedCall& c) -> HRESULT {
     if (!c.create) return E_NOINTERFACE;
     if (c.precond && !c.precond(impl, iid)) return E_NOINTERFACE;
@@ -777,13 +782,15 @@ HRESULT QorDictionaryQuery(QorBaseUnknown* object, const IID& iid, void** out)
   };
   {
     std::shared_lock<std::shared_mutex> fast(r.fastMutex);
-    auto hit = r.fastCache.find(key);
+    auto hit = r.fastCache.find(buffer);
     if (hit != r.fastCache.end()) {
       ResolvedCall c = hit->second;
       fast.unlock();
       return call(c);
     }
   }
+  // The call below may query again on this thread (loading a library): the key leaves the buffer.
+  const std::string type = isA ? isA : "", key = buffer;
   for (int attempt = 0; attempt < 16; ++attempt) {
     ResolvedCall resolved;
     {
