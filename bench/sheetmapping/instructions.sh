@@ -1,6 +1,7 @@
 #!/bin/sh
 # Instructions the tray's unfolding and one flap's edit execute, counted by callgrind: a measure a busy or shared
-# machine does not blur as it blurs times. instructions.sh BUILD [walls] (default 21; 41 takes some forty minutes).
+# machine does not blur as it blurs times. instructions.sh BUILD [walls] (default 21; under valgrind a run takes
+# from a quarter of an hour to most of one).
 build=$(cd "${1:?usage: instructions.sh BUILD [walls]}" && pwd) || exit 1
 walls=${2:-21}
 command -v valgrind > /dev/null || { echo "valgrind is needed" >&2; exit 1; }
