@@ -189,17 +189,16 @@ int QorShfTools::GetListTransfo(const QorISpecObject_var& iFeature, const QorISp
   oList = QorIShmMapListTransfo_var();
   if (!iFeature || !iLinked) return 0;
   // The nearest list placing iLinked: the walk stops there.
-  return WalkBack(iFeature, "QorIShmMapRequirements", [&](const QorISpecObject_var& f) {
-           QorIShmMapRequirements_var requirements(static_cast<QorBaseUnknown*>(f));
-           QorIShmMapListTransfo_var list;
-           if (requirements) requirements->GetListTransfo(list);
-           QorIShmMapTransfo_var transfo;
-           if (!list || !list->GetTransfo(iLinked, transfo) || !transfo) return false;
-           oList = list;
-           return true;
-         })
-             ? 1
-             : 0;
+  const bool found = WalkBack(iFeature, "QorIShmMapRequirements", [&](const QorISpecObject_var& f) {
+    QorIShmMapRequirements_var requirements(static_cast<QorBaseUnknown*>(f));
+    QorIShmMapListTransfo_var list;
+    if (requirements) requirements->GetListTransfo(list);
+    QorIShmMapTransfo_var transfo;
+    if (!list || !list->GetTransfo(iLinked, transfo) || !transfo) return false;
+    oList = list;
+    return true;
+  });
+  return found ? 1 : 0;
 }
 
 int QorShfTools::GetTransfo(const QorISpecObject_var& iFeature, const QorISpecObject_var& iLinked,

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorBody, QorGeometry, QorKindClass, "QorNull", "QorGeometricObjects")

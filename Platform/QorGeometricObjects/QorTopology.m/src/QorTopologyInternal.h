@@ -4,7 +4,6 @@
 #include "Kernbase/QorPointerTable.h"
 
 #include <unordered_map>
-#include <unordered_set>
 
 // What a body knows of its cells once walked: the cells of each dimension in the body's order, the
 // cells each cell bounds there (with orientations), and the use of faces in its skins.
