@@ -600,6 +600,85 @@ TEST_F(Operators, SubtractionAndIntersectionVolumes)
 
 // The volume a boolean removed, measured from the faces it changed, is the difference of the volumes, on a
 // plate far from the origin (the faces the result keeps cancel out), removing, adding or leaving it whole.
+// A cut rebuilding only the faces its tool reaches gives the whole cut's result and journal: a plate with ten
+// notches already cut (so that the tool reaches a few of its faces) less tools of each kind of contact, and tools
+// it declines for (a solid cut in two, a void inside), which it leaves to the whole cut.
+TEST_F(Operators, ACutRebuildingTheReachedFacesIsTheWholeCut)
+{
+  QorBody* plate = Box(0, 0, 0, 200, 50, 2);
+  for (int i = 0; i < 10; ++i) {
+    QorDynCreateBoolean notch(f, QorBooleanSubtraction, plate, Box(10 + 18 * i, -1, -1, 16 + 18 * i, 3, 3));
+    ASSERT_EQ(notch.Run(), 0);
+    plate = notch.GetResult();
+  }
+  auto cylinder = [&](double x, double y, double z0, double h, double r) {
+    return QorOcct::MakeBody(f, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, z0), gp::DZ()), r, h).Shape());
+  };
+  // A cell by where it lies: its dimension and box, to 10^-6.
+  auto where = [](QorGeometry* g) {
+    auto* c = dynamic_cast<QorCell*>(g);
+    if (!c) return std::string("?");
+    const QorMathBox b = BoxOf(c);
+    char text[200];
+    std::snprintf(text, sizeof text, "%d %.6f %.6f %.6f %.6f %.6f %.6f", c->GetDimension(), b.GetLow().GetX(),
+                  b.GetLow().GetY(), b.GetLow().GetZ(), b.GetHigh().GetX(), b.GetHigh().GetY(), b.GetHigh().GetZ());
+    return std::string(text);
+  };
+  // The result's cells and the journal's items, by where their cells lie.
+  auto describe = [&](QorBody* iResult, QorTpkJournalList& iJournal) {
+    std::multiset<std::string> d;
+    for (int dim : {2, 1, 0})
+      for (QorCell* c : Cells(iResult, dim)) d.insert("cell " + where(c));
+    for (QorTpkJournalItem* it : Items(&iJournal)) {
+      std::multiset<std::string> firsts, lasts;
+      for (QorGeometry* g : it->GetFirstObjs()) firsts.insert(where(g));
+      for (QorGeometry* g : it->GetLastObjs()) lasts.insert(where(g));
+      std::string item = "item " + std::to_string(it->GetType());
+      for (const auto* side : {&firsts, &lasts}) {
+        item += " |";
+        for (const std::string& x : *side) item += " (" + x + ")";
+      }
+      d.insert(item);
+    }
+    return d;
+  };
+  struct Case {
+    const char* name;
+    std::function<QorBody*()> tool;
+    int solids, changed;  // the solids of the result, the plate's faces it does not hold
+  } cases[] = {
+      {"a notch through the edge, beyond both sheet faces", [&] { return Box(190, -1, -1, 196, 4, 3); }, 1, 3},
+      {"a notch flush with both sheet faces", [&] { return Box(190, -1, 0, 196, 4, 2); }, 1, 3},
+      {"a notch flush with both sheet faces and the plate's end", [&] { return Box(194, 40, 0, 200, 51, 2); }, 1, 4},
+      {"a blind pocket from the top", [&] { return Box(100, 20, 1, 110, 30, 3); }, 1, 1},
+      {"a round hole", [&] { return cylinder(150, 25, -1, 4, 3); }, 1, 2},
+      {"a box resting on the top face", [&] { return Box(100, 20, 2, 110, 30, 4); }, 1, 1},
+      {"a slot across the whole plate", [&] { return Box(100, -1, -1, 101, 51, 3); }, 2, 6},
+      {"a void inside the plate", [&] { return Box(100, 20, 0.5, 110, 30, 1.5); }, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QorBody* tool = c.tool();
+    QorTpkJournalList wholeJournal, localJournal;
+    QorDynCreateBoolean whole(f, QorBooleanSubtraction, plate, tool, &wholeJournal);
+    QorDynCreateBoolean local(f, QorBooleanSubtraction, plate, tool, &localJournal);
+    local.SetLocalToTheTool(1);
+    ASSERT_EQ(whole.Run(), 0);
+    ASSERT_EQ(local.Run(), 0);
+    QorBody* w = whole.GetResult();
+    QorBody* l = local.GetResult();
+    EXPECT_EQ(l->Check(), 0);
+    EXPECT_EQ(l->GetNumberOfCells(3), c.solids);
+    EXPECT_NEAR(l->GetVolume(), w->GetVolume(), 1e-9 * w->GetVolume());
+    for (int dim : {2, 1, 0}) EXPECT_EQ(l->GetNumberOfCells(dim), w->GetNumberOfCells(dim)) << "dimension " << dim;
+    EXPECT_EQ(describe(l, localJournal), describe(w, wholeJournal));
+    // The faces the tool does not reach are the plate's own.
+    int kept = 0;
+    for (QorCell* face : Cells(plate, 2)) kept += l->Contains(face) ? 1 : 0;
+    EXPECT_EQ(kept, Cells(plate, 2).Size() - c.changed);
+  }
+}
+
 TEST_F(Operators, VolumeRemovedIsMeasuredFromTheFacesThatChanged)
 {
   const double x = 5000.0, y = -3000.0, z = 200.0;

@@ -47,11 +47,12 @@ void CopyOthers(const QorIContainer_var& iContainer, const QorBody_var& iSource,
   }
 }
 
-// The body less the tool; a copy of the body when there is no tool.
+// A wall's piece less the bend's negative; a copy of the piece when there is no negative. The cut rebuilds only
+// the faces the negative reaches: the base of a tray holds every notch its bends cut so far.
 QorBody* Cut(QorGeoFactory* iFactory, const QorBody_var& iBody, const QorBody_var& iTool, QorTpkJournalList* iJournal)
 {
   if (!iTool || iTool->GetNumberOfDomains() == 0) return QorShmMapTools::SharingCells(iFactory, iBody).Ptr();
-  return Boolean(iFactory, 3, iBody.Ptr(), iTool.Ptr(), iJournal);
+  return Boolean(iFactory, 3, iBody.Ptr(), iTool.Ptr(), iJournal, true);
 }
 
 // A cut a bend's build made, kept with the factory for its next build: the arguments it read (whose cells the
@@ -301,7 +302,7 @@ int QorShmMapBend::FlatBendInTree(QorIContainer_var& iContainer, const QorISpecO
     QorShmMapTools::AddDomains(iContainer, iFlatIn, c, QorISpecObject_var(), nullptr);
     c->Freeze();
     // Without negative shape the copy is the flattened result itself.
-    QorBody_var b = nf && nf->GetNumberOfDomains() > 0 && c->GetNumberOfDomains() > 0 ? QorBody_var(Cut(iFactory, c, nf, iJ3)) : c;
+    QorBody_var b = nf && nf->GetNumberOfDomains() > 0 && c->GetNumberOfDomains() > 0 ? QorBody_var(Boolean(iFactory, 3, c.Ptr(), nf.Ptr(), iJ3)) : c;
     Remove(iFactory, oFlat);
     oFlat = b;
     if (b.Ptr() != c.Ptr()) Remove(iFactory, c);

@@ -11,8 +11,10 @@
 
 namespace QorShmMapSupport {
 // The boolean of two bodies (1 union, 2 common part, 3 the second taken from the first); null when it fails
-// or yields nothing.
-QorBody* Boolean(QorGeoFactory* iFactory, int iType, QorBody* iFirst, QorBody* iSecond, QorTpkJournalList* iJournal);
+// or yields nothing. iLocal: a subtraction rebuilds only the faces the second body reaches where it reaches a few
+// (QorDynCreateBoolean::SetLocalToTheTool: its faces in another order).
+QorBody* Boolean(QorGeoFactory* iFactory, int iType, QorBody* iFirst, QorBody* iSecond, QorTpkJournalList* iJournal,
+                 bool iLocal = false);
 // Takes the body out of the factory (null is ignored).
 void Remove(QorGeoFactory* iFactory, QorBody* iBody, int iMode = 1);
 // A new body of the factory holding the domains of the body marked with the feature.

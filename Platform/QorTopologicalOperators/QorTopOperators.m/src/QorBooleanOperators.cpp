@@ -2,7 +2,13 @@
 #include "QorOperatorsInternal.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
+#include <BRepAlgoAPI_BuilderAlgo.hxx>
 #include <BRepAlgoAPI_Common.hxx>
+#include <BOPAlgo_Builder.hxx>
+#include <BOPTools_AlgoTools3D.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <IntTools_Context.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
@@ -25,6 +31,7 @@
 #include <BOPTools_AlgoTools.hxx>
 #include <BOPTools_AlgoTools2D.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_Curve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_ElementarySurface.hxx>
@@ -40,6 +47,7 @@
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
+#include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_DataMapOfShapeShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -56,6 +64,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 #include <new>
@@ -353,6 +362,323 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfSh
   if (!op->History().IsNull()) hist.Merge(op->History());
   if (unify) r = Unified(r, hist);
   if (known) Known().AddAll(r);
+  return r;
+}
+
+// The cut of one solid by tools that reach a few of its faces, rebuilt where they reach only: the faces whose
+// boxes meet the tools' box are split with the tools (one general fuse, which intersects those faces with the
+// tools as the cut does and no more), their parts outside the tools and the tools' parts inside the solid join
+// its other faces, kept as they are, in one closed shell. The cut of the whole solid builds every face and the
+// shell again and classifies the solid, a cost that grows with the solid, paid again at every cut of it (the
+// base of a tray cut by each bend's negative). The same faces, edges and history as the whole cut; the faces in
+// another order (the solid's, each split face's parts in its place, the tools' parts last). A null shape where
+// the shortcut does not apply (most faces reached, not one closed shell of one solid, a part of a face on the
+// tools' boundary but as a face they share, the cut leaving other than one solid): the caller cuts the whole.
+TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iTools, BRepTools_History& oHistory)
+{
+  TopoDS_Shape solid = iSolid;
+  if (solid.ShapeType() == TopAbs_COMPOUND) {
+    TopoDS_Iterator it(solid);
+    if (!it.More()) return TopoDS_Shape();
+    solid = it.Value();
+    it.Next();
+    if (it.More()) return TopoDS_Shape();
+  }
+  if (solid.ShapeType() != TopAbs_SOLID) return TopoDS_Shape();
+  TopoDS_Iterator shells(solid);
+  if (!shells.More() || shells.Value().ShapeType() != TopAbs_SHELL) return TopoDS_Shape();
+  shells.Next();
+  if (shells.More()) return TopoDS_Shape();
+
+  // The tools: solids and nothing else, apart from each other.
+  Bnd_Box reach;
+  std::vector<Bnd_Box> toolBoxes;
+  for (TopTools_ListOfShape::Iterator t(iTools); t.More(); t.Next()) {
+    if (TopExp_Explorer(t.Value(), TopAbs_FACE, TopAbs_SOLID).More()) return TopoDS_Shape();
+    for (TopExp_Explorer s(t.Value(), TopAbs_SOLID); s.More(); s.Next()) {
+      Bnd_Box box;
+      BRepBndLib::Add(s.Current(), box, Standard_False);
+      box.Enlarge(1.0e-2);
+      for (const Bnd_Box& other : toolBoxes)
+        if (!box.IsOut(other)) return TopoDS_Shape();
+      toolBoxes.push_back(box);
+      reach.Add(box);
+    }
+  }
+  if (reach.IsVoid()) return TopoDS_Shape();
+  // The shell's faces, oriented in the solid, and those the tools may reach.
+  std::vector<TopoDS_Face> faces;
+  std::vector<bool> near;
+  int nearCount = 0;
+  for (TopExp_Explorer f(solid, TopAbs_FACE); f.More(); f.Next()) {
+    faces.push_back(TopoDS::Face(f.Current()));
+    Bnd_Box box;
+    BRepBndLib::Add(faces.back(), box, Standard_False);
+    near.push_back(!box.IsOut(reach));
+    nearCount += near.back() ? 1 : 0;
+  }
+  if (nearCount == 0 || nearCount * 4 > static_cast<int>(faces.size())) return TopoDS_Shape();
+
+  BRep_Builder b;
+  TopoDS_Compound reached;
+  b.MakeCompound(reached);
+  for (size_t i = 0; i < faces.size(); ++i)
+    if (near[i]) b.Add(reached, faces[i]);
+  StorePlaneCurves(reached);
+  for (TopTools_ListOfShape::Iterator t(iTools); t.More(); t.Next()) StorePlaneCurves(t.Value());
+  BRepAlgoAPI_BuilderAlgo gf;
+  TopTools_ListOfShape args;
+  args.Append(reached);
+  for (TopTools_ListOfShape::Iterator t(iTools); t.More(); t.Next()) args.Append(t.Value());
+  gf.SetArguments(args);
+  gf.SetNonDestructive(Standard_True);
+  gf.SetFuzzyValue(QorOps::kFuzzy);
+  gf.SetToFillHistory(Standard_True);
+  gf.SetRunParallel(Standard_False);
+  gf.Build();
+  if (!gf.IsDone() || gf.HasErrors()) return TopoDS_Shape();
+  const Handle(IntTools_Context)& context = gf.Builder()->Context();
+  const double tolerance = QorOps::kFuzzy;
+  auto imagesOf = [&](const TopoDS_Shape& iFace) {
+    TopTools_ListOfShape images = gf.Modified(iFace);
+    if (images.IsEmpty() && !gf.IsDeleted(iFace)) images.Append(iFace);
+    return images;
+  };
+  // A part oriented as the face it comes from.
+  auto orientedAs = [&](const TopoDS_Shape& iPart, const TopoDS_Shape& iFace) {
+    TopoDS_Shape part = iPart.Oriented(TopAbs_FORWARD);
+    if (part.IsSame(iFace)) return iFace;
+    return BOPTools_AlgoTools::IsSplitToReverse(part, iFace, context) ? part.Reversed() : part;
+  };
+  auto stateIn = [&](const TopoDS_Face& iPart, const TopoDS_Shape& iBody) {
+    gp_Pnt p;
+    gp_Pnt2d uv;
+    if (BOPTools_AlgoTools3D::PointInFace(iPart, p, uv, context) != 0) return TopAbs_UNKNOWN;
+    TopAbs_State state = TopAbs_OUT;
+    for (TopExp_Explorer s(iBody, TopAbs_SOLID); s.More(); s.Next()) {
+      BRepClass3d_SolidClassifier& classifier = context->SolidClassifier(TopoDS::Solid(s.Current()));
+      classifier.Perform(p, tolerance);
+      const TopAbs_State st = classifier.State();
+      if (st == TopAbs_IN || st == TopAbs_ON || st == TopAbs_UNKNOWN) return st;
+    }
+    return state;
+  };
+  TopoDS_Compound tools;
+  b.MakeCompound(tools);
+  for (TopTools_ListOfShape::Iterator t(iTools); t.More(); t.Next()) b.Add(tools, t.Value());
+
+  // The tools' faces, outward, and the parts of each.
+  TopTools_DataMapOfShapeShape toolFaceOf;  // a part -> the tool's face it comes from
+  std::vector<std::pair<TopoDS_Shape, TopTools_ListOfShape>> toolParts;
+  for (TopExp_Explorer s(tools, TopAbs_SOLID); s.More(); s.Next())
+    for (TopExp_Explorer f(s.Current(), TopAbs_FACE); f.More(); f.Next()) {
+      toolParts.emplace_back(f.Current(), imagesOf(f.Current()));
+      for (TopTools_ListOfShape::Iterator p(toolParts.back().second); p.More(); p.Next())
+        toolFaceOf.Bind(p.Value(), f.Current());
+    }
+
+  std::vector<TopoDS_Shape> kept;
+  TopTools_MapOfShape shared;  // parts of the solid's faces the tools share: never taken again as the tools'
+  TopTools_IndexedDataMapOfShapeListOfShape nearEdges;  // an edge of the reached faces' parts: those parts
+  TopTools_DataMapOfShapeInteger faceOf;                 // a reached face's part: the face's index
+  for (size_t i = 0; i < faces.size(); ++i) {
+    if (!near[i]) {
+      kept.push_back(faces[i]);
+      continue;
+    }
+    const TopTools_ListOfShape parts = imagesOf(faces[i]);
+    for (TopTools_ListOfShape::Iterator p(parts); p.More(); p.Next()) {
+      const TopoDS_Shape part = orientedAs(p.Value(), faces[i]);
+      faceOf.Bind(part, static_cast<int>(i));
+      for (TopExp_Explorer e(part, TopAbs_EDGE); e.More(); e.Next()) {
+        if (!nearEdges.Contains(e.Current())) nearEdges.Add(e.Current(), TopTools_ListOfShape());
+        TopTools_ListOfShape& around = nearEdges.ChangeFromKey(e.Current());
+        if (around.IsEmpty() || !around.Last().IsSame(part)) around.Append(part);
+      }
+      if (toolFaceOf.IsBound(p.Value())) {
+        // On a tool's face: gone where the tool's outside is the solid's, kept where the tool lies beyond it.
+        shared.Add(p.Value());
+        const TopoDS_Shape asTool = orientedAs(p.Value(), toolFaceOf.Find(p.Value()));
+        if (asTool.Orientation() != part.Orientation()) kept.push_back(part);
+        continue;
+      }
+      const TopAbs_State state = stateIn(TopoDS::Face(part), tools);
+      if (state == TopAbs_OUT) kept.push_back(part);
+      else if (state != TopAbs_IN) return TopoDS_Shape();
+    }
+  }
+  // The tools' parts inside the solid. A part meeting the parts of one reached face on an edge lies inside where
+  // it leaves that edge against the face's outward normal; parts joined by an edge that bounds no reached face
+  // lie on the same side; the solid is classified only for parts that neither decides.
+  std::vector<std::pair<TopoDS_Shape, TopAbs_State>> inner;
+  for (const auto& [face, parts] : toolParts)
+    for (TopTools_ListOfShape::Iterator p(parts); p.More(); p.Next()) {
+      if (shared.Contains(p.Value())) continue;
+      inner.emplace_back(orientedAs(p.Value(), face), TopAbs_UNKNOWN);
+    }
+  std::vector<size_t> decided;
+  for (size_t k = 0; k < inner.size(); ++k) {
+    auto& [part, state] = inner[k];
+    const TopoDS_Face& q = TopoDS::Face(part);
+    for (TopExp_Explorer e(part, TopAbs_EDGE); e.More(); e.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+      const TopTools_ListOfShape* around = nearEdges.Seek(edge);
+      if (!around || BRep_Tool::Degenerated(edge)) continue;
+      const int face = faceOf.Find(around->First());
+      bool one = true;
+      for (TopTools_ListOfShape::Iterator a(*around); one && a.More(); a.Next()) one = faceOf.Find(a.Value()) == face;
+      if (!one) continue;
+      double first = 0.0, last = 0.0;
+      BRep_Tool::Range(edge, first, last);
+      const double t = 0.5 * (first + last);
+      gp_Pnt2d uv;
+      gp_Pnt inside;
+      if (BOPTools_AlgoTools3D::PointNearEdge(edge, q, t, uv, inside, context) != 0) continue;
+      // The reached face's outward normal where the edge is.
+      const TopoDS_Face& reachedPart = TopoDS::Face(around->First());
+      double f2 = 0.0, l2 = 0.0;
+      const Handle(Geom2d_Curve) onFace = BRep_Tool::CurveOnSurface(edge, reachedPart, f2, l2);
+      if (onFace.IsNull()) continue;
+      const gp_Pnt2d at = onFace->Value(t);
+      gp_Pnt onEdge;
+      gp_Vec du, dv;
+      BRep_Tool::Surface(reachedPart)->D1(at.X(), at.Y(), onEdge, du, dv);
+      gp_Vec normal = du.Crossed(dv);
+      if (normal.Magnitude() < 1.0e-12) continue;
+      if (reachedPart.Orientation() == TopAbs_REVERSED) normal.Reverse();
+      const double side = gp_Vec(onEdge, inside).Dot(normal.Normalized());
+      if (std::fabs(side) < 1.0e-10) continue;
+      const TopAbs_State found = side < 0.0 ? TopAbs_IN : TopAbs_OUT;
+      if (state != TopAbs_UNKNOWN && state != found) return TopoDS_Shape();
+      state = found;
+    }
+    if (state != TopAbs_UNKNOWN) decided.push_back(k);
+  }
+  if (decided.size() < inner.size()) {
+    std::unordered_map<const TopoDS_TShape*, std::vector<size_t>> byEdge;
+    for (size_t k = 0; k < inner.size(); ++k)
+      for (TopExp_Explorer e(inner[k].first, TopAbs_EDGE); e.More(); e.Next())
+        if (!nearEdges.Contains(e.Current())) byEdge[e.Current().TShape().get()].push_back(k);
+    for (size_t d = 0; d < decided.size(); ++d) {
+      const size_t k = decided[d];
+      for (TopExp_Explorer e(inner[k].first, TopAbs_EDGE); e.More(); e.Next()) {
+        const auto it = byEdge.find(e.Current().TShape().get());
+        if (it == byEdge.end()) continue;
+        for (size_t n : it->second)
+          if (inner[n].second == TopAbs_UNKNOWN) {
+            inner[n].second = inner[k].second;
+            decided.push_back(n);
+          }
+      }
+    }
+  }
+  for (auto& [part, state] : inner) {
+    if (state == TopAbs_UNKNOWN) state = stateIn(TopoDS::Face(part), solid);
+    if (state == TopAbs_IN) kept.push_back(part.Reversed());
+    else if (state != TopAbs_OUT) return TopoDS_Shape();
+  }
+
+  // One closed shell, connected: each edge bounds it once each way.
+  if (kept.empty()) return TopoDS_Shape();
+  TopoDS_Shell newShell;
+  b.MakeShell(newShell);
+  for (const TopoDS_Shape& f : kept) b.Add(newShell, f);
+  TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+  std::unordered_map<const TopoDS_TShape*, std::pair<int, int>> uses;
+  for (TopExp_Explorer e(newShell, TopAbs_EDGE); e.More(); e.Next()) {
+    if (BRep_Tool::Degenerated(TopoDS::Edge(e.Current()))) continue;
+    auto& [forward, reversed] = uses[e.Current().TShape().get()];
+    if (e.Current().Orientation() == TopAbs_FORWARD) ++forward;
+    else if (e.Current().Orientation() == TopAbs_REVERSED) ++reversed;
+    else return TopoDS_Shape();
+  }
+  for (const auto& [edge, counts] : uses)
+    if (counts.first != 1 || counts.second != 1) return TopoDS_Shape();
+  TopExp::MapShapesAndUniqueAncestors(newShell, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+  {
+    TopTools_MapOfShape reachedFaces;
+    std::vector<TopoDS_Shape> stack{kept.front()};
+    reachedFaces.Add(kept.front());
+    while (!stack.empty()) {
+      const TopoDS_Shape f = stack.back();
+      stack.pop_back();
+      for (TopExp_Explorer e(f, TopAbs_EDGE); e.More(); e.Next())
+        if (const TopTools_ListOfShape* around = edgeFaces.Seek(e.Current()))
+          for (TopTools_ListOfShape::Iterator n(*around); n.More(); n.Next())
+            if (reachedFaces.Add(n.Value())) stack.push_back(n.Value());
+    }
+    if (reachedFaces.Extent() != static_cast<int>(kept.size())) return TopoDS_Shape();
+  }
+  newShell.Closed(Standard_True);
+  TopoDS_Solid newSolid;
+  b.MakeSolid(newSolid);
+  b.Add(newSolid, newShell);
+  TopoDS_Compound result;
+  b.MakeCompound(result);
+  b.Add(result, newSolid);
+
+  // The history of the general fuse kept to what the result holds, and the solid's image.
+  TopTools_IndexedMapOfShape inResult;
+  TopExp::MapShapes(result, inResult);
+  TopTools_IndexedMapOfShape origins;
+  TopExp::MapShapes(reached, origins);
+  TopExp::MapShapes(tools, origins);
+  const Handle(BRepTools_History) gfHistory = gf.History();
+  for (int i = 1; i <= origins.Extent(); ++i) {
+    const TopoDS_Shape& s = origins(i);
+    if (!BRepTools_History::IsSupportedType(s)) continue;
+    bool any = inResult.Contains(s);
+    if (!gfHistory.IsNull()) {
+      for (TopTools_ListOfShape::Iterator m(gfHistory->Modified(s)); m.More(); m.Next())
+        if (inResult.Contains(m.Value()) && !m.Value().IsSame(s)) {
+          oHistory.AddModified(s, m.Value());
+          any = true;
+        }
+      for (TopTools_ListOfShape::Iterator g(gfHistory->Generated(s)); g.More(); g.Next())
+        if (inResult.Contains(g.Value())) oHistory.AddGenerated(s, g.Value());
+    }
+    if (!any) oHistory.Remove(s);
+  }
+  oHistory.AddModified(solid, newSolid);
+  return result;
+}
+
+// LocalCut of the first shape by the second, unified as the whole cut is, for solids none of which is inside out;
+// null where it does not apply. QOR_LOCAL_CUT_CHECK=1 cuts the whole as well and stops where the two differ in
+// volume or in their numbers of faces and edges.
+TopoDS_Shape LocalCutOf(const TopoDS_Shape& a, const TopoDS_Shape& b, bool unify, BRepTools_History& hist)
+{
+  if (!Known().AllKnown(a) || !Known().AllKnown(b)) return TopoDS_Shape();
+  TopTools_ListOfShape tools;
+  tools.Append(b);
+  BRepTools_History local;
+  TopoDS_Shape r = LocalCut(a, tools, local);
+  if (r.IsNull()) return r;
+  if (unify) r = Unified(r, local);
+  if (std::getenv("QOR_LOCAL_CUT_CHECK")) {
+    BRepTools_History whole;
+    const TopoDS_Shape w = RunBoolean(QorBooleanSubtraction, a, tools, unify, false, whole);
+    auto count = [](const TopoDS_Shape& s, TopAbs_ShapeEnum t) {
+      TopTools_IndexedMapOfShape m;
+      TopExp::MapShapes(s, t, m);
+      return m.Extent();
+    };
+    auto volume = [](const TopoDS_Shape& s) {
+      GProp_GProps g;
+      BRepGProp::VolumeProperties(s, g);
+      return g.Mass();
+    };
+    const double vr = volume(r), vw = w.IsNull() ? 0.0 : volume(w);
+    if (w.IsNull() || std::fabs(vr - vw) > 1e-7 * std::max(1.0, std::fabs(vw)) ||
+        count(r, TopAbs_FACE) != count(w, TopAbs_FACE) || count(r, TopAbs_EDGE) != count(w, TopAbs_EDGE) ||
+        count(r, TopAbs_SOLID) != count(w, TopAbs_SOLID)) {
+      std::fprintf(stderr, "QOR_LOCAL_CUT_CHECK: the local cut differs: volume %.9g / %.9g, faces %d / %d, edges %d / %d\n",
+                   vr, vw, count(r, TopAbs_FACE), count(w, TopAbs_FACE), count(r, TopAbs_EDGE), count(w, TopAbs_EDGE));
+      std::abort();
+    }
+  }
+  hist.Merge(local);
+  Known().AddAll(r);
   return r;
 }
 
@@ -1334,7 +1660,8 @@ int QorDynCreateBoolean::Run()
       if (_type == QorBooleanUnion) r = QorOps::IsEmpty(a) ? b : a;
       else if (_type == QorBooleanSubtraction) r = a;
     } else {
-      r = RunBoolean(_type, a, b, _unify != 0, hist);
+      if (_local && _type == QorBooleanSubtraction) r = LocalCutOf(a, b, _unify != 0, hist);
+      if (r.IsNull()) r = RunBoolean(_type, a, b, _unify != 0, hist);
       if (r.IsNull()) return 1;
     }
     StoreResult(*this, [this](QorBody* iBody) { SetResult(iBody); }, r, {a, b}, hist, _edgeReporting != 0);
