@@ -533,15 +533,26 @@ void QorCell::GetUsingDomains(QorBody* iBody, QorListPtrQorDomain& oDomains) con
   }
 }
 
+// The kernel's tight box, kept by the cell until a cell is edited by hand (a bend pairs the cells of its wall's
+// piece by their boxes at every build, and most of them were there at the build before).
 void QorCell::GetBoundingBox(QorMathBox& oBox) const
 {
   oBox.SetToEmpty();
+  const unsigned long stamp = QorCellEditStamp();
+  if (_cd && _cd->tightAt == stamp) {
+    oBox = QorOcct::Box(_cd->tightBox);
+    return;
+  }
   TopoDS_Shape s = QorOcct::CellShape(this);
   if (s.IsNull()) return;
   try {
     Bnd_Box b;
     BRepBndLib::AddOptimal(s, b, Standard_False, Standard_False);
     oBox = QorOcct::Box(b);
+    if (_cd) {
+      _cd->tightBox = b;
+      _cd->tightAt = stamp;
+    }
   } catch (Standard_Failure&) {
   }
 }

@@ -90,7 +90,7 @@ public:
   unsigned long tolerancesAt = 0;      // the cell-edit generation its tolerances were brought in line at
   unsigned long unchangedAt = 0;       // kernel cell: the cell-edit generation nothing below it was found edited at
   std::shared_ptr<const QorCellWalk> walk; // a volume: the walk of the cells below it, shared by the bodies holding it
-  Bnd_Box tightBox;                    // a face or volume: the kernel's tight box, taken at cell-edit generation tightAt
+  Bnd_Box tightBox;                    // the kernel's tight box (no tolerance), taken at cell-edit generation tightAt
   unsigned long tightAt = 0;
 };
 

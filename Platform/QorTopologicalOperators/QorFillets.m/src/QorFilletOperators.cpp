@@ -719,6 +719,8 @@ void QorFaceFaceRibbonData::CutPieces()
     b.MakeCompound(tools);
     for (const TopoDS_Face& f : s.faces) b.Add(faces, f);
     b.Add(tools, PieceTools(s, strip));
+    QorOps::StorePlaneCurves(faces);
+    QorOps::StorePlaneCurves(tools);
     supports.push_back(faces);
     BRepAlgoAPI_Common common;
     TopTools_ListOfShape args, tl;

@@ -71,19 +71,6 @@
 
 namespace
 {
-// Stores on the edges of a shape their curves on the planar faces they bound, where missing (what the
-// kernel's own preparation of the arguments does, except in its non-destructive mode). Otherwise the
-// boolean projects them again at every query, a third of its time on large bodies; the stored curves are
-// the ones it would project, and the shape's geometry and tolerances are unchanged.
-void StorePlaneCurves(const TopoDS_Shape& iShape)
-{
-  for (TopExp_Explorer f(iShape, TopAbs_FACE); f.More(); f.Next()) {
-    TopTools_ListOfShape edges;
-    for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) edges.Append(e.Current());
-    BRepLib::BuildPCurveForEdgesOnPlane(edges, TopoDS::Face(f.Current()));
-  }
-}
-
 // A face's surface, a trimmed one taken for its basis, and its placement.
 Handle(Geom_Surface) BasisSurface(const TopoDS_Face& iFace, TopLoc_Location& oLocation)
 {
@@ -334,8 +321,8 @@ TopoDS_Shape JoinedSplitEdges(TopoDS_Shape r, BRepTools_History& hist)
 TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfShape& tools, bool unify, bool parallel,
                         BRepTools_History& hist, bool glue = false, bool iToolsKnown = false)
 {
-  StorePlaneCurves(a);
-  for (TopTools_ListOfShape::Iterator t(tools); t.More(); t.Next()) StorePlaneCurves(t.Value());
+  QorOps::StorePlaneCurves(a);
+  for (TopTools_ListOfShape::Iterator t(tools); t.More(); t.Next()) QorOps::StorePlaneCurves(t.Value());
   std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
   if (type == QorBooleanUnion) op = std::make_unique<BRepAlgoAPI_Fuse>();
   else if (type == QorBooleanIntersection) op = std::make_unique<BRepAlgoAPI_Common>();
@@ -424,8 +411,8 @@ TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iT
   b.MakeCompound(reached);
   for (size_t i = 0; i < faces.size(); ++i)
     if (near[i]) b.Add(reached, faces[i]);
-  StorePlaneCurves(reached);
-  for (TopTools_ListOfShape::Iterator t(iTools); t.More(); t.Next()) StorePlaneCurves(t.Value());
+  QorOps::StorePlaneCurves(reached);
+  for (TopTools_ListOfShape::Iterator t(iTools); t.More(); t.Next()) QorOps::StorePlaneCurves(t.Value());
   BRepAlgoAPI_BuilderAlgo gf;
   TopTools_ListOfShape args;
   args.Append(reached);
@@ -1385,7 +1372,7 @@ TopoDS_Shape QuickCutByCopies(const TopoDS_Shape& iFirst, const std::vector<gp_T
   BRepBuilderAPI_Transform back(longer.shape, iMoves.front().Inverted(), Standard_True);
   if (!back.IsDone()) return TopoDS_Shape();
   const TopoDS_Shape longerTool = back.Shape();
-  StorePlaneCurves(longerTool);
+  QorOps::StorePlaneCurves(longerTool);
   const std::vector<TopoDS_Shape> longerCopies = MovedCopies(longerTool, iMoves);
   TopTools_ListOfShape tools;
   for (const TopoDS_Shape& c : longerCopies) {
@@ -1700,7 +1687,7 @@ std::vector<TopoDS_Shape> PlacedCopies(QorBody* iTool, const std::vector<QorMath
                                        bool* oKnown = nullptr, std::vector<gp_Trsf>* oMoves = nullptr)
 {
   const TopoDS_Shape tool = QorOcct::BodyShape(iTool);
-  StorePlaneCurves(tool);
+  QorOps::StorePlaneCurves(tool);
   std::vector<gp_Trsf> moves;
   moves.reserve(iPlacements.size());
   for (const QorMathTransformation& placement : iPlacements) moves.push_back(QorOcct::Trsf(placement));
@@ -2013,7 +2000,7 @@ QorBody* QorTopBooleanOperator::RelimitBody(QorBody* iFirst, QorBody* iSecond, i
 TopoDS_Shape QorOps::CutByTools(const TopoDS_Shape& iFirst, const std::vector<TopoDS_Shape>& iTools,
                                 BRepTools_History& oHistory, bool iTouching)
 {
-  for (const TopoDS_Shape& t : iTools) StorePlaneCurves(t);
+  for (const TopoDS_Shape& t : iTools) QorOps::StorePlaneCurves(t);
   if (iTouching) return CutThroughTouchingSolids(iFirst, iTools, false, oHistory);
   TopTools_ListOfShape tools;
   for (const TopoDS_Shape& t : iTools) tools.Append(t);
@@ -2023,7 +2010,7 @@ TopoDS_Shape QorOps::CutByTools(const TopoDS_Shape& iFirst, const std::vector<To
 TopoDS_Shape QorOps::CutByCopies(const TopoDS_Shape& iFirst, const TopoDS_Shape& iTool, const std::vector<gp_Trsf>& iMoves,
                                  std::vector<TopoDS_Shape>& oCopies, BRepTools_History& oHistory, QorOps::CopiesCut iHow)
 {
-  StorePlaneCurves(iTool);
+  QorOps::StorePlaneCurves(iTool);
   oCopies = MovedCopies(iTool, iMoves);
   TopTools_ListOfShape tools;
   for (const TopoDS_Shape& c : oCopies) {

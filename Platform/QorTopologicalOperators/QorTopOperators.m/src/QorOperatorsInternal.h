@@ -52,6 +52,12 @@ QorBody* MakeResult(QorGeoFactory* iFactory, const TopoDS_Shape& iShape, int iFr
 // True when the shape has no sub-shape.
 bool IsEmpty(const TopoDS_Shape& iShape);
 
+// Stores on the edges of a shape their curves on the planar faces they bound, where missing (what the
+// kernel's own preparation of the arguments does, except in its non-destructive mode). Otherwise a boolean
+// projects them again at every query, a third of its time on large bodies; the stored curves are the ones it
+// would project, and the shape's geometry and tolerances are unchanged.
+void StorePlaneCurves(const TopoDS_Shape& iShape);
+
 // The face's normal as the face is oriented, and its point, at the middle of its parameter box.
 gp_Vec MidNormal(const TopoDS_Face& iFace, gp_Pnt& oPoint);
 

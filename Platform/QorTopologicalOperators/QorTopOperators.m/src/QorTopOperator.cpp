@@ -212,6 +212,15 @@ void QorOps::ReportHistory(QorTpkJournalList* iJournal, QorGeoFactory* iFactory,
   for (auto& s : sections) iJournal->ReportCreation(s.second, s.first.Ptr());
 }
 
+void QorOps::StorePlaneCurves(const TopoDS_Shape& iShape)
+{
+  for (TopExp_Explorer f(iShape, TopAbs_FACE); f.More(); f.Next()) {
+    TopTools_ListOfShape edges;
+    for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) edges.Append(e.Current());
+    BRepLib::BuildPCurveForEdgesOnPlane(edges, TopoDS::Face(f.Current()));
+  }
+}
+
 QorGeometry* QorOps::SweepOrigin(QorCell* iEdge)
 {
   if (QorEdge* e = dynamic_cast<QorEdge*>(iEdge))
