@@ -163,12 +163,27 @@ int ScopeDiffers(const QorISpecObject_var& iA, const QorISpecObject_var& iB)
 // the nulls, and the three reports' journals as the run left them). A flap edited builds every later bend
 // again with the same walls' cells: such a build takes the zone again instead of running the operator.
 struct KeptZone : QorGeoFactory::Kept {
+  std::vector<QorCell_var> pieces[2];
   QorBody_var faces[2];
   QorTpkJournalList edges[2];
   std::vector<double> values;
   QorBody_var zone, left, right;
   QorTpkJournalList journals[3];
 };
+
+// The cells of the domains of the body marked with the feature (a wall's piece in the unmerged part: its volume).
+std::vector<QorCell_var> PieceCells(const QorIContainer_var& iContainer, const QorISpecObject_var& iFeature,
+                                    const QorBody_var& iBody)
+{
+  std::vector<QorCell_var> cells;
+  for (int i = 1; iBody && iFeature && i <= iBody->GetNumberOfDomains(); ++i) {
+    QorDomain* domain = iBody->GetDomain(i);
+    const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, domain);
+    if (!mark || mark.Ptr() != iFeature.Ptr()) continue;
+    for (int k = 1; k <= domain->GetNumberOfCells(); ++k) cells.emplace_back(domain->GetCell(k));
+  }
+  return cells;
+}
 
 // Whether two journals hold the same items: types, objects, information and active modes alike.
 bool SameItems(QorTpkJournalList& a, QorTpkJournalList& b)
@@ -317,7 +332,14 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
   // kept for the next build (below). A sharply closed bend also reads the walls' whole pieces: it runs every time.
   const bool keeping = whenRead && !_wall1Body;
 
-  // The walls' faces on the outer side of the bend.
+  // The walls' faces on the outer side of the bend. The walls' pieces those of the kept run (a flap edited before
+  // the bend), their faces and their edges' journals are the kept ones, not read again.
+  auto* kept = keeping ? dynamic_cast<KeptZone*>(c.factory->GetKept(self.Ptr())) : nullptr;
+  std::vector<QorCell_var> pieces[2];
+  if (keeping)
+    for (int i = 0; i < 2; ++i) pieces[i] = PieceCells(c.container, i == 0 ? wall1 : wall2, unmerged);
+  const bool samePieces = kept && !pieces[0].empty() && !pieces[1].empty() && kept->pieces[0] == pieces[0] &&
+                          kept->pieces[1] == pieces[1];
   QorTpkJournalList edges[2];
   struct Side {
     const QorISpecObject_var& folded;
@@ -327,13 +349,19 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
   } sides[] = {{folded1, b1 * o1, _wall1Faces, "Build of Folded Bend : Cannot find First Wall in the ResultIN."},
                {folded2, b2 * o2, _wall2Faces, "Build of Folded Bend : Cannot find Second Wall in the ResultIN."}};
   for (Side& s : sides) {
-    s.faces = c.factory->CreateBody();
-    ioFaceFlag *= WallFaces(s.folded, s.side, unmergedIn, unmerged, s.faces);
-    s.faces->Complete();
-    if (ioFaceFlag == 0) QOR_SHF_UPDATE_FAIL(s.missing);
+    const int i = static_cast<int>(&s - sides);
     _edgeJournal = new QorTpkJournalList();
-    QorShmTopoTools::RecordEdgesFromFaces(s.faces, unmerged, _edgeJournal);
-    if (keeping) _edgeJournal->Duplicate(&edges[&s - sides]);
+    if (samePieces) {
+      s.faces = QorShmMapTools::SharingCells(c.factory, kept->faces[i]);
+      kept->edges[i].Duplicate(_edgeJournal);
+    } else {
+      s.faces = c.factory->CreateBody();
+      ioFaceFlag *= WallFaces(s.folded, s.side, unmergedIn, unmerged, s.faces);
+      s.faces->Complete();
+      if (ioFaceFlag == 0) QOR_SHF_UPDATE_FAIL(s.missing);
+      QorShmTopoTools::RecordEdgesFromFaces(s.faces, unmerged, _edgeJournal);
+    }
+    if (keeping) _edgeJournal->Duplicate(&edges[i]);
     QorShmTopoTools::CopyTpkJournal(_edgeJournal, rightJournal);
     QorShmTopoTools::CopyTpkJournal(_edgeJournal, leftJournal);
     if (shapeJournal) {
@@ -357,7 +385,6 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
                                                QorBody_var()));
   op->SetWithoutPart(whenRead);
   QorTpkJournalList* reports[3] = {shapeJournal, leftJournal, rightJournal};
-  auto* kept = keeping ? dynamic_cast<KeptZone*>(c.factory->GetKept(self.Ptr())) : nullptr;
   const std::vector<double> values = op->ValuesRead();
   const bool takenAgain = kept && kept->values == values && QorShmMapTools::SameCells(kept->faces[0], _wall1Faces) &&
                           QorShmMapTools::SameCells(kept->faces[1], _wall2Faces) &&
@@ -399,6 +426,7 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
     op->GetRightNull(_right);
     if (keeping && _shape) {
       auto made = std::make_unique<KeptZone>();
+      for (int i = 0; i < 2; ++i) made->pieces[i] = pieces[i];
       made->faces[0] = _wall1Faces;
       made->faces[1] = _wall2Faces;
       for (int i = 0; i < 2; ++i) edges[i].Duplicate(&made->edges[i]);

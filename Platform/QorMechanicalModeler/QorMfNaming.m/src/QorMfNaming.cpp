@@ -44,6 +44,13 @@ QorBrpScope::Identities QorBrpScope::SharedIdentities(const QorCell* c) const
   return ids ? *ids : Identities();
 }
 
+const std::vector<std::string>& QorBrpScope::IdentitiesOf(const QorCell* c) const
+{
+  static const std::vector<std::string> none;
+  const Identities* ids = _ids.find(c);
+  return ids && *ids ? **ids : none;
+}
+
 void QorBrpScope::Set(const QorCell* c, std::vector<std::string> iIds)
 {
   if (!c) return;
@@ -726,7 +733,7 @@ public:
       QorListPtrQorCell cells;
       body->GetAllCells(cells, dim);
       for (int k = 1; k <= cells.Size(); ++k) {
-        if (!HasAll(s->GetIdentities(cells[k]), ids)) continue;
+        if (!HasAll(s->IdentitiesOf(cells[k]), ids)) continue;
         QorMathPoint c = Centre(cells[k]);
         double d = std::hypot(c.GetX() - hint.GetX(), std::hypot(c.GetY() - hint.GetY(), c.GetZ() - hint.GetZ()));
         if (cell && d >= best) continue;
@@ -836,7 +843,7 @@ HRESULT QorMfBRepAccess::Decode(const QorISpecObject_var& iElement, int, QorList
   QorListPtrQorCell cells;
   body->GetAllCells(cells, dim);
   for (int k = 1; k <= cells.Size(); ++k) {
-    if (!HasAll(s->GetIdentities(cells[k]), ids)) continue;
+    if (!HasAll(s->IdentitiesOf(cells[k]), ids)) continue;
     if (QorIBRepAccess_var a = QorBRepDecode(QorIContainer_var(), cells[k], h)) oAccesses.Append(QorBaseUnknown_var(a.Ptr()));
   }
   return S_OK;
@@ -866,7 +873,7 @@ HRESULT QorBRepDecodeNamed(const QorISpecObject_var& iOwner, const QorUnicodeStr
   QorListPtrQorCell faces;
   body->GetAllCells(faces, 2);
   for (int k = 1; k <= faces.Size(); ++k)
-    for (auto& id : s->GetIdentities(faces[k]))
+    for (const std::string& id : s->IdentitiesOf(faces[k]))
       if (id.rfind(prefix, 0) == 0) {
         oCells.Append(faces[k]);
         break;

@@ -33,6 +33,9 @@ public:
   std::vector<std::string> GetIdentities(const QorCell* iCell) const;
   // The same, shared: null when the scope does not name the cell.
   Identities SharedIdentities(const QorCell* iCell) const;
+  // The same, read in place (an empty list when the scope does not name the cell): valid until the scope
+  // names the cell again.
+  const std::vector<std::string>& IdentitiesOf(const QorCell* iCell) const;
   // Labels of the cell's grandfathers.
   std::vector<std::string> GetLabels(const QorCell* iCell) const;
   void Set(const QorCell* iCell, std::vector<std::string> iIds);
