@@ -380,7 +380,7 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
   struct Step {
     std::uint64_t names = 0;
     double folded = 0, flat = 0;
-    long taken = 0;
+    long taken = 0, moved = 0;  // cuts and unbending's moves taken again
     std::vector<QorCell_var> base, flatBase;
     std::vector<int> foldedBends;  // the bends whose folded build ran
     std::vector<QorCell_var> zones, prisms;  // a cell of each bend's zone, of each wall's prism
@@ -423,11 +423,13 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
     for (auto& edit : edits) {
       edit();
       const long before = QorShmMapBend::GetCutsTakenAgainInProcess();
+      const long movedBefore = QorShmMapBend::GetMovesTakenAgainInProcess();
       const auto built = foldedBuilt();
       ASSERT_EQ(Update(), "");
       const ShfTray::Figures f = ShfTray::Measure(tray);
       steps[keeping].push_back({EveryOutputsNames(tray), f.folded, f.flat,
                                 QorShmMapBend::GetCutsTakenAgainInProcess() - before,
+                                QorShmMapBend::GetMovesTakenAgainInProcess() - movedBefore,
                                 BasePieces(tray, cont, QorShmViewUnmergedFolded),
                                 BasePieces(tray, cont, QorShmViewUnmergedFlat),
                                 {},
@@ -447,6 +449,7 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
     EXPECT_NEAR(kept[i].folded, cut[i].folded, 1e-6);
     EXPECT_NEAR(kept[i].flat, cut[i].flat, 1e-6);
     EXPECT_EQ(cut[i].taken, 0);
+    EXPECT_EQ(cut[i].moved, 0);
     for (const auto* pieces : {&kept[i].base, &kept[i].flatBase})
       for (const QorCell_var& piece : *pieces) EXPECT_TRUE(piece);
     EXPECT_EQ(kept[i].foldedBends, cut[i].foldedBends);
@@ -466,6 +469,9 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
   // every base's piece is the one it was.
   EXPECT_EQ(kept[0].taken, 0);
   EXPECT_EQ(kept[1].taken, 3 * bends);
+  // Unfolded: every bend moves the flap it carries and develops its zone as before.
+  EXPECT_EQ(kept[0].moved, 0);
+  EXPECT_EQ(kept[1].moved, 2 * bends);
   EXPECT_TRUE(allSame(kept[1].base, kept[0].base));
   EXPECT_TRUE(allSame(kept[1].flatBase, kept[0].flatBase));
   EXPECT_FALSE(same(cut[1].base.back(), cut[0].base.back()));
@@ -473,11 +479,14 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
   // The flap edited: its bend and those after it build again and take their cuts of the base, those after it
   // their cuts of their flaps.
   EXPECT_EQ(kept[2].taken, 2 * (bends - edited) + bends - edited - 1);
+  EXPECT_EQ(kept[2].moved, 2 * (bends - edited - 1));
   EXPECT_TRUE(allSame(kept[2].base, kept[1].base));
   EXPECT_TRUE(allSame(kept[2].flatBase, kept[1].flatBase));
   // The radius changed: that bend and every one after it cut the base; those after it take their cuts of their
   // flaps.
   EXPECT_EQ(kept[3].taken, bends - edited - 1);
+  // Their flaps moved as before; their zones, on the base's new faces, developed anew.
+  EXPECT_EQ(kept[3].moved, bends - edited - 1);
   for (int b = 0; b < bends; ++b) {
     EXPECT_EQ(same(kept[3].base[size_t(b)], kept[2].base[size_t(b)]), b < edited) << "bend " << b;
     EXPECT_EQ(same(kept[3].flatBase[size_t(b)], kept[2].flatBase[size_t(b)]), b < edited) << "bend " << b;

@@ -127,6 +127,9 @@ public:
   // geometry (QorGeoFactory::SetKeeping(false): every build cuts).
   // The cuts taken again so far in this process, by every bend.
   static long GetCutsTakenAgainInProcess();
+  // Likewise its unbending's moves of the wall it carries and of its zone, taken again when they read the same
+  // cells with the same values: so far in this process, by every bend.
+  static long GetMovesTakenAgainInProcess();
 
 private:
   // The fixed wall's flattened piece less its flattened negative shape where the wall stays in place between the

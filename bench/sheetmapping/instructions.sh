@@ -8,7 +8,7 @@ command -v valgrind > /dev/null || { echo "valgrind is needed" >&2; exit 1; }
 out=$(mktemp) || exit 1
 trap 'rm -f "$out"' EXIT
 phase() { echo "std::_Function_handler<void (), main::{lambda()#$1}>::_M_invoke(std::_Any_data const&)"; }
-(cd "$build" && QOR_DICTIONARY_PATH=lib valgrind -q --tool=callgrind --callgrind-out-file="$out" \
+(cd "$build" && QOR_DICTIONARY_PATH=lib LD_LIBRARY_PATH="$build/lib" valgrind -q --tool=callgrind --callgrind-out-file="$out" \
   --toggle-collect="$(phase 1)" --toggle-collect="$(phase 2)" --toggle-collect="$(phase 3)" \
   --toggle-collect="$(phase 4)" bin/qor_sheetbends_bench "$walls" 1 1 > /dev/null) || exit 1
 callgrind_annotate --inclusive=yes "$out" | awk -v walls="$walls" '

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace QorShmMapSupport;
@@ -64,19 +65,79 @@ struct KeptRun {
 };
 // A bend's kept cuts: its fixed wall's piece, folded and flattened, and its moving wall's folded piece.
 enum class CutOf { fixedFolded, fixedFlattened, movingFolded };
+// A move a bend's unbending made, kept likewise: the bodies it read, its transformation's values, the result
+// and the journal items it wrote.
+struct KeptMove {
+  std::vector<QorBody_var> read;
+  std::vector<QorBaseUnknown_var> objects;
+  std::vector<double> values;
+  QorBody_var result;
+  QorTpkJournalList journal;
+};
+// A bend's kept moves: the wall it carries moved into the plane, its zone developed.
+enum class MoveOf { carriedWall, zone };
 struct KeptCuts : QorGeoFactory::Kept {
   KeptRun runs[3];
+  KeptMove moves[2];
 };
-long cutsTakenAgain = 0;
+long cutsTakenAgain = 0, movesTakenAgain = 0;
 
-KeptRun* KeptRunOf(QorGeoFactory* iFactory, const void* iBend, CutOf iCut, bool iMake)
+KeptCuts* KeptCutsOf(QorGeoFactory* iFactory, const void* iBend, bool iMake)
 {
   auto* kept = dynamic_cast<KeptCuts*>(iFactory->GetKept(iBend));
   if (!kept && iMake) {
     iFactory->SetKept(iBend, std::make_unique<KeptCuts>());
     kept = dynamic_cast<KeptCuts*>(iFactory->GetKept(iBend));  // none while keeping is off
   }
+  return kept;
+}
+
+KeptRun* KeptRunOf(QorGeoFactory* iFactory, const void* iBend, CutOf iCut, bool iMake)
+{
+  KeptCuts* kept = KeptCutsOf(iFactory, iBend, iMake);
   return kept ? &kept->runs[static_cast<int>(iCut)] : nullptr;
+}
+
+// A move of a body by a bend's unbending (iMake, writing its journal): the one the bend's last build kept when
+// it read the same cells, the same objects (held while kept) and the same values (the kept result's cells in a new
+// body, its journal items appended to ioJournal), else made and kept. An unfolding, a flap edited, move the same
+// walls and zones again.
+QorBody_var MoveOrTakeAgain(QorGeoFactory* iFactory, const void* iBend, MoveOf iMove, const std::vector<QorBody*>& iRead,
+                            const std::vector<QorBaseUnknown*>& iObjects, const std::vector<double>& iValues,
+                            QorTpkJournalList* ioJournal, const std::function<QorBody_var(QorTpkJournalList*)>& iMake)
+{
+  KeptCuts* cuts = KeptCutsOf(iFactory, iBend, false);
+  KeptMove* kept = cuts ? &cuts->moves[static_cast<int>(iMove)] : nullptr;
+  bool same = kept && kept->result && kept->values == iValues && kept->read.size() == iRead.size() &&
+              kept->objects.size() == iObjects.size();
+  for (size_t i = 0; same && i < iObjects.size(); ++i) same = kept->objects[i].Ptr() == iObjects[i];
+  for (size_t i = 0; same && i < iRead.size(); ++i) same = QorShmMapTools::SameCells(kept->read[i].Ptr(), iRead[i]);
+  if (same) {
+    if (ioJournal) kept->journal.Duplicate(ioJournal);
+    ++movesTakenAgain;
+    return QorShmMapTools::SharingCells(iFactory, kept->result);
+  }
+  QorTpkJournalList journal;
+  QorBody_var made = iMake(&journal);
+  if (ioJournal) journal.Duplicate(ioJournal);
+  cuts = KeptCutsOf(iFactory, iBend, true);
+  if (!cuts) return made;
+  kept = &cuts->moves[static_cast<int>(iMove)];
+  kept->read.assign(iRead.begin(), iRead.end());
+  kept->objects.assign(iObjects.begin(), iObjects.end());
+  kept->values = iValues;
+  kept->result = made;
+  kept->journal.Clear();
+  journal.Duplicate(&kept->journal);
+  return made;
+}
+
+// The values of a transformation and of axes, in one list.
+void AddValues(std::vector<double>& ioValues, const QorMathAxis& iAxis)
+{
+  for (const QorMathPoint& p : {iAxis.GetOrigin()}) ioValues.insert(ioValues.end(), {p.GetX(), p.GetY(), p.GetZ()});
+  for (const QorMathDirection& d : {iAxis.GetFirstDirection(), iAxis.GetSecondDirection(), iAxis.GetThirdDirection()})
+    ioValues.insert(ioValues.end(), {d.GetX(), d.GetY(), d.GetZ()});
 }
 
 // Whether iNew is iKept made anew: cell for cell at the same places to a hair, its edges as long, its faces but
@@ -433,9 +494,18 @@ int QorShmMapBend::RecursiveUnBending(QorIContainer_var& iContainer, const QorIS
   QorIShmMapTransfo_var ts;
   oListTransfo->GetTransfo(s, ts);
   QorBody_var sFlat;
-  if (sFold->GetNumberOfDomains() == 0) status = 0;
-  else if (!ts || !ts->GetResultBody(QorShmViewFolded, sFold, sFlat, iJ2, nullptr, nullptr, nullptr, nullptr) || !sFlat)
+  if (sFold->GetNumberOfDomains() == 0 || !ts) {
     status = 0;
+  } else {
+    sFlat = MoveOrTakeAgain(iFactory, iBend.Ptr(), MoveOf::carriedWall, {sFold.Ptr()}, {},
+                            std::vector<double>(msCoef, msCoef + 12), iJ2, [&](QorTpkJournalList* ioJournal) {
+      QorBody_var moved;
+      if (!ts->GetResultBody(QorShmViewFolded, sFold, moved, ioJournal, nullptr, nullptr, nullptr, nullptr))
+        moved = QorBody_var();
+      return moved;
+    });
+    if (!sFlat) status = 0;
+  }
   if (sFlat) {
     QorShmMapTools::AddDomains(iContainer, sFlat, oUMFlat, s, nullptr);
     FuseInto(iFactory, oFlat, sFlat.Ptr(), iJ3);
@@ -482,9 +552,24 @@ int QorShmMapBend::RecursiveUnBending(QorIContainer_var& iContainer, const QorIS
     }
   }
   QorBody_var bFlat;
-  if (bFold->GetNumberOfDomains() == 0) status = 0;
-  else if (!tb || !tb->GetResultBody(QorShmViewFolded, bFold, bFlat, iJ2, nullptr, nullptr, &faces3, &surfaces) || !bFlat)
+  if (bFold->GetNumberOfDomains() == 0 || !tb) {
     status = 0;
+  } else {
+    // The zone developed from the same cells, about the same axes, its linked faces onto the same surfaces.
+    std::vector<double> values{alpha, l};
+    AddValues(values, x);
+    AddValues(values, flatAxis);
+    std::vector<QorBaseUnknown*> objects(faces3.begin(), faces3.end());
+    objects.insert(objects.end(), surfaces.begin(), surfaces.end());
+    bFlat = MoveOrTakeAgain(iFactory, iBend.Ptr(), MoveOf::zone, {bFold.Ptr(), sFold.Ptr()}, objects, values, iJ2,
+                            [&](QorTpkJournalList* ioJournal) {
+      QorBody_var developed;
+      if (!tb->GetResultBody(QorShmViewFolded, bFold, developed, ioJournal, nullptr, nullptr, &faces3, &surfaces))
+        developed = QorBody_var();
+      return developed;
+    });
+    if (!bFlat) status = 0;
+  }
   if (bFlat) {
     QorShmMapTools::AddDomains(iContainer, bFlat, oUMFlat, iBend, nullptr);
     FuseInto(iFactory, oFlat, bFlat.Ptr(), iJ3);
@@ -506,3 +591,5 @@ int QorShmMapBend::RecursiveUnBending(QorIContainer_var& iContainer, const QorIS
 }
 
 long QorShmMapBend::GetCutsTakenAgainInProcess() { return cutsTakenAgain; }
+
+long QorShmMapBend::GetMovesTakenAgainInProcess() { return movesTakenAgain; }
