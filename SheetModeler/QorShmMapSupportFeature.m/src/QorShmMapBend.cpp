@@ -132,10 +132,11 @@ QorBody_var MoveOrTakeAgain(QorGeoFactory* iFactory, const void* iBend, MoveOf i
   return made;
 }
 
-// The values of a transformation and of axes, in one list.
+// An axis's origin and directions appended to the values.
 void AddValues(std::vector<double>& ioValues, const QorMathAxis& iAxis)
 {
-  for (const QorMathPoint& p : {iAxis.GetOrigin()}) ioValues.insert(ioValues.end(), {p.GetX(), p.GetY(), p.GetZ()});
+  const QorMathPoint o = iAxis.GetOrigin();
+  ioValues.insert(ioValues.end(), {o.GetX(), o.GetY(), o.GetZ()});
   for (const QorMathDirection& d : {iAxis.GetFirstDirection(), iAxis.GetSecondDirection(), iAxis.GetThirdDirection()})
     ioValues.insert(ioValues.end(), {d.GetX(), d.GetY(), d.GetZ()});
 }
