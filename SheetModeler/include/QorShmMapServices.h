@@ -149,6 +149,13 @@ private:
     const QorTpkJournalList* journal = nullptr;
   };
   FixedCut _fixedCut;
+  // While FlatBendInTree runs: the fixed wall and its stored transformation (looked for back through the
+  // features, as far as the wall's own list on a tray's base), which its unbending reads again.
+  struct FixedTransfo {
+    const void* wall = nullptr;
+    QorBaseUnknown* transfo = nullptr;  // held by FlatBendInTree
+  };
+  FixedTransfo _fixedTransfo;
 };
 
 // Flange unfolding: the guide in the folded and flattened states, the profile offset to the flange's

@@ -337,6 +337,11 @@ int QorShmMapBend::FlatBendInTree(QorIContainer_var& iContainer, const QorISpecO
   QorIShmMapRequirements_var req(iBend);
   QorIShmMapTransfo_var fixedTransfo = StoredTransfo(req, iFixedWall);
   if (!fixedTransfo) QOR_SHM_MAP_RAISE("Internal Error");
+  struct Forget {
+    FixedTransfo& fixed;
+    ~Forget() { fixed = {}; }
+  } forget{_fixedTransfo};
+  _fixedTransfo = {iFixedWall.Ptr(), fixedTransfo.Ptr()};
 
   // The negative shape of the fixed wall in the flattened position.
   QorBody_var nf;
@@ -477,7 +482,8 @@ int QorShmMapBend::RecursiveUnBending(QorIContainer_var& iContainer, const QorIS
   const double alpha = std::fabs(180.0 - std::fabs(180.0 - phi)) * QorDegreeToRadian;
   const QorMathTransformation m = QorMathTransformation(t) * r;
 
-  QorIShmMapTransfo_var tf = StoredTransfo(iRequirements, f);
+  QorIShmMapTransfo_var tf =
+      _fixedTransfo.wall == f.Ptr() ? QorIShmMapTransfo_var(_fixedTransfo.transfo) : StoredTransfo(iRequirements, f);
   QorShmMapTransfoType tfType = 0;
   if (tf) tf->GetType(tfType);
   QorIShmMapTransfoRig_var tfRig(tf);
@@ -515,7 +521,7 @@ int QorShmMapBend::RecursiveUnBending(QorIContainer_var& iContainer, const QorIS
   }
 
   // The bend zone.
-  QorIShmMapTransfo_var t1 = StoredTransfo(iRequirements, w1);
+  QorIShmMapTransfo_var t1 = Same(w1, f) ? tf : StoredTransfo(iRequirements, w1);
   QorIShmMapTransfoRig_var t1Rig(t1);
   QorMathAxis flatAxis = x;
   if (t1Rig) {
