@@ -167,20 +167,21 @@ TEST_F(TopologyTest, CellsAreSharedByDomainsAndCopies)
 
 // Completing a body brings its tolerances in line (vertex, edge, face), once per cell: a body sharing the
 // cells leaves them as they are, until a hand edit anywhere makes every cell be looked at again.
-TEST_F(TopologyTest, CompletingBringsTolerancesInLineOncePerCellUntilAHandEdit)
+TEST_F(TopologyTest, CompletingBringsTolerancesInLineOncePerShapeOfACell)
 {
   BRepBuilderAPI_MakePolygon p(gp_Pnt(0, 0, 0), gp_Pnt(100, 0, 0), gp_Pnt(100, 50, 0), gp_Pnt(0, 50, 0), Standard_True);
   TopoDS_Shape prism = BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(p.Wire(), Standard_True).Face(), gp_Vec(0, 0, 2)).Shape();
   const TopoDS_Face top = TopoDS::Face(TopExp_Explorer(prism, TopAbs_FACE).Current());
-  auto lowestEdge = [&] {
+  auto lowestEdge = [](const TopoDS_Shape& iFace) {
     double tol = 1e9;
-    for (TopExp_Explorer e(top, TopAbs_EDGE); e.More(); e.Next()) tol = std::min(tol, BRep_Tool::Tolerance(TopoDS::Edge(e.Current())));
+    for (TopExp_Explorer e(iFace, TopAbs_EDGE); e.More(); e.Next()) tol = std::min(tol, BRep_Tool::Tolerance(TopoDS::Edge(e.Current())));
     return tol;
   };
   BRep_Builder().UpdateFace(top, 0.01);
   QorBody* b = QorOcct::MakeBody(f, prism, false);
+  ASSERT_EQ(Cells(b, 2).Size(), 6);  // its faces' cells, as a walk makes them
   ASSERT_TRUE(b->Complete());
-  EXPECT_GE(lowestEdge(), 0.01);
+  EXPECT_GE(lowestEdge(top), 0.01);
 
   auto sharing = [&] {
     QorBody* other = f->CreateBody();
@@ -191,10 +192,32 @@ TEST_F(TopologyTest, CompletingBringsTolerancesInLineOncePerCellUntilAHandEdit)
   };
   BRep_Builder().UpdateFace(top, 0.02);
   ASSERT_TRUE(sharing()->Complete());
-  EXPECT_LT(lowestEdge(), 0.02);  // in line once: not looked at again
-  QorCellEdited();
-  ASSERT_TRUE(sharing()->Complete());
-  EXPECT_GE(lowestEdge(), 0.02);
+  EXPECT_LT(lowestEdge(top), 0.02);  // the same shapes: not looked at again
+
+  // A new solid holding that face and a face brought in line nowhere yet: the new face is brought in line, the
+  // face already in line is left as it is.
+  TopoDS_Face apart;
+  for (TopExp_Explorer e(prism, TopAbs_FACE); e.More() && apart.IsNull(); e.Next()) {
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(e.Current(), TopAbs_EDGE, edges);
+    bool touches = false;
+    for (TopExp_Explorer t(top, TopAbs_EDGE); t.More(); t.Next()) touches = touches || edges.Contains(t.Current());
+    if (!touches && !e.Current().IsSame(top)) apart = TopoDS::Face(e.Current());
+  }
+  ASSERT_FALSE(apart.IsNull());
+  BRep_Builder builder;
+  TopoDS_Face copy = TopoDS::Face(apart.EmptyCopied());
+  for (TopExp_Explorer w(apart, TopAbs_WIRE); w.More(); w.Next()) builder.Add(copy, w.Current());
+  builder.UpdateFace(copy, 0.03);
+  TopoDS_Shell shell;
+  builder.MakeShell(shell);
+  for (TopExp_Explorer e(prism, TopAbs_FACE); e.More(); e.Next()) builder.Add(shell, e.Current().IsSame(apart) ? TopoDS_Shape(copy) : e.Current());
+  TopoDS_Solid solid;
+  builder.MakeSolid(solid);
+  builder.Add(solid, shell);
+  ASSERT_TRUE(QorOcct::MakeBody(f, solid, false)->Complete());
+  EXPECT_GE(lowestEdge(copy), 0.03);
+  EXPECT_LT(lowestEdge(top), 0.02);
 }
 
 // A body's walk is put together from the walks of its volumes, each made once for every body holding the

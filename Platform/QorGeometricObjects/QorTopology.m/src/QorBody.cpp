@@ -152,7 +152,7 @@ static void Visit(QorBodyCache& c, QorCell* cell)
     }
 }
 
-static const QorCellWalk& WalkOf(QorCell* iVolume)
+static const std::shared_ptr<const QorCellWalk>& WalkOf(QorCell* iVolume)
 {
   QorCellData* d = iVolume->GetCellData();
   if (!d->walk || d->walk->cellStamp != QorCellEditStamp()) {
@@ -164,27 +164,40 @@ static const QorCellWalk& WalkOf(QorCell* iVolume)
     walk->uses = std::move(alone.uses);
     d->walk = std::move(walk);
   }
-  return *d->walk;
+  return d->walk;
 }
 
 // A volume's walk added to a body's: what the body's own walk would add on reaching the volume. The cells met
-// before are left out, and so are the uses of the cells below them (all of which were met before too).
+// before are left out, and so are the uses of the cells below them (all of which were met before too): the
+// uses are read from the shared walk when first needed.
 static void Merge(QorBodyCache& c, QorCell* iVolume)
 {
   if (c.all.count(iVolume)) return;
-  const QorCellWalk& w = WalkOf(iVolume);
-  QorPointerSet<QorCell> before;
+  QorBodyCache::Run run;
+  run.walk = WalkOf(iVolume);
   for (int dim = 0; dim <= 3; ++dim)
-    for (QorCell* cell : w.cells[dim]) {
+    for (QorCell* cell : run.walk->cells[dim]) {
       if (c.all.insert(cell)) c.cells[dim].push_back(cell);
-      else before.insert(cell);
+      else run.before.insert(cell);
     }
-  if (before.empty()) {
-    c.uses.insert(c.uses.end(), w.uses.begin(), w.uses.end());
-    return;
+  c.runs.push_back(std::move(run));
+}
+
+const QorBodyCache::Bounded& QorBodyCache::GetBounded() const
+{
+  if (!boundedMade) {
+    auto add = [&](const Use& u) { bounded[u.cell].emplace_back(u.by, u.orientation); };
+    for (const Run& run : runs) {
+      if (!run.walk) {
+        for (std::size_t k = run.ownBegin; k < run.ownEnd; ++k) add(uses[k]);
+        continue;
+      }
+      for (const Use& u : run.walk->uses)
+        if (run.before.empty() || !run.before.count(u.by)) add(u);
+    }
+    boundedMade = true;
   }
-  for (const QorBodyCache::Use& u : w.uses)
-    if (!before.count(u.by)) c.uses.push_back(u);
+  return bounded;
 }
 
 const QorBodyCache& QorGetBodyCache(const QorBody* iBody)
@@ -201,7 +214,7 @@ const QorBodyCache& QorGetBodyCache(const QorBody* iBody)
   for (QorDomain* d : bd->domains)
     for (auto& u : d->GetDomainData()->uses)
       if (u.first->GetDimension() == 3) {
-        const QorCellWalk& w = WalkOf(u.first);
+        const QorCellWalk& w = *WalkOf(u.first);
         for (int dim = 0; dim <= 3; ++dim) size += w.cells[dim].size();
       }
   c.all.reserve(size);
@@ -209,8 +222,15 @@ const QorBodyCache& QorGetBodyCache(const QorBody* iBody)
     for (auto& u : d->GetDomainData()->uses) {
       const int dim = u.first->GetDimension();
       if (dim == 2 && !c.skinUse.count(u.first)) c.skinUse[u.first] = u.second;
-      if (dim == 3) Merge(c, u.first);
-      else Visit(c, u.first);
+      if (dim == 3) {
+        Merge(c, u.first);
+        continue;
+      }
+      QorBodyCache::Run run;
+      run.ownBegin = c.uses.size();
+      Visit(c, u.first);
+      run.ownEnd = c.uses.size();
+      if (run.ownEnd > run.ownBegin) c.runs.push_back(std::move(run));
     }
   return c;
 }
@@ -305,18 +325,38 @@ int QorBody::Complete()
 {
   if (_bd->completed && _bd->frozen) return 1;
   if (!Freeze()) return 0;
-  // Tolerances of hand-built parts are brought in line; shapes keep their identity. Cell by cell, once: a
-  // cell brought in line since the last hand edit (a piece another body shares) is left as it is.
-  const unsigned long stamp = QorCellEditStamp();
+  // Tolerances of hand-built parts are brought in line; shapes keep their identity. Once per shape of a cell:
+  // a hand edit below a cell builds it a new shape, and a cell already brought in line (a piece another body
+  // shares) is left as it is. A volume's faces already brought in line are left out: tolerances only grow, so
+  // bringing its other faces in line brings the whole in line.
   for (QorDomain* d : _bd->domains)
     for (auto& use : d->GetDomainData()->uses) {
-      QorCellData* cd = use.first->GetCellData();
-      if (cd->tolerancesAt == stamp || cd->shape.IsNull()) continue;
-      try {
-        BRepLib::UpdateTolerances(cd->shape, Standard_False);
-      } catch (Standard_Failure&) {
+      QorCell* cell = use.first;
+      QorCellData* cd = cell->GetCellData();
+      if (cd->tolerancesInLine || cd->shape.IsNull()) continue;
+      std::vector<QorCellData*> faces;
+      TopoDS_Shape toBring = cd->shape;
+      if (cd->shape.ShapeType() == TopAbs_SOLID && cell->GetContainer()) {
+        BRep_Builder b;
+        TopoDS_Compound rest;
+        b.MakeCompound(rest);
+        for (TopExp_Explorer e(cd->shape, TopAbs_FACE); e.More(); e.Next()) {
+          QorCell* fc = QorOcct::FindCell(cell->GetContainer(), e.Current());
+          QorCellData* fd = fc ? fc->GetCellData() : nullptr;
+          if (fd && fd->tolerancesInLine && fd->shape.IsSame(e.Current()) && fd->shape.Location() == e.Current().Location())
+            continue;
+          b.Add(rest, e.Current());
+          if (fd) faces.push_back(fd);
+        }
+        toBring = rest;
       }
-      cd->tolerancesAt = stamp;
+      try {
+        BRepLib::UpdateTolerances(toBring, Standard_False);
+      } catch (Standard_Failure&) {
+        faces.clear();
+      }
+      for (QorCellData* fd : faces) fd->tolerancesInLine = true;
+      cd->tolerancesInLine = true;
     }
   _bd->completed = true;
   return 1;

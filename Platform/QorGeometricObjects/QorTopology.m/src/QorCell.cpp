@@ -104,6 +104,7 @@ static void SetCellShape(QorCell* c, const TopoDS_Shape& s)
     }
   }
   d->shape = s;
+  d->tolerancesInLine = false;
   // Geometry handed out for the former shape no longer stands for it.
   if (d->geometry && !d->handMade) {
     d->geometry->Release();

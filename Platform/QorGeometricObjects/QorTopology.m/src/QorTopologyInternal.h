@@ -3,7 +3,10 @@
 #include "QorGeometricObjects/QorOcct.h"
 #include "Kernbase/QorPointerTable.h"
 
+#include <memory>
 #include <unordered_map>
+
+struct QorCellWalk;
 
 // What a body knows of its cells once walked: the cells of each dimension in the body's order, the
 // cells each cell bounds there (with orientations), and the use of faces in its skins.
@@ -16,20 +19,21 @@ public:
   // Each cell of the walk, the cells it bounds with its orientation in them, in the walk's order: made from the
   // walk's records on first need (most readers of a body list its cells only).
   using Bounded = std::unordered_map<const QorCell*, std::vector<std::pair<QorCell*, short>>>;
-  const Bounded& GetBounded() const
-  {
-    if (!boundedMade) {
-      for (const Use& u : uses) bounded[u.cell].emplace_back(u.by, u.orientation);
-      boundedMade = true;
-    }
-    return bounded;
-  }
+  const Bounded& GetBounded() const;
   struct Use {
     const QorCell* cell;
     QorCell* by;
     short orientation;
   };
+  // The walk's records in its order: runs of the body's own records (cells walked outside a volume), and the
+  // records of a volume's shared walk less those of the cells met before it.
   std::vector<Use> uses;
+  struct Run {
+    std::shared_ptr<const QorCellWalk> walk; // null: uses[ownBegin, ownEnd)
+    QorPointerSet<QorCell> before;
+    std::size_t ownBegin = 0, ownEnd = 0;
+  };
+  std::vector<Run> runs;
 
 private:
   mutable Bounded bounded;

@@ -87,7 +87,7 @@ public:
   QorCurve* handCurve = nullptr;       // hand-made edge: its curve (one reference)
   QorSurface* handSurface = nullptr;   // hand-made face: its surface (one reference)
   QorPoint* handPoint = nullptr;       // hand-made vertex: its point (one reference)
-  unsigned long tolerancesAt = 0;      // the cell-edit generation its tolerances were brought in line at
+  bool tolerancesInLine = false;       // the tolerances of its present shape were brought in line
   unsigned long unchangedAt = 0;       // kernel cell: the cell-edit generation nothing below it was found edited at
   std::shared_ptr<const QorCellWalk> walk; // a volume: the walk of the cells below it, shared by the bodies holding it
   Bnd_Box tightBox;                    // the kernel's tight box (no tolerance), taken at cell-edit generation tightAt
