@@ -380,7 +380,7 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
   struct Step {
     std::uint64_t names = 0;
     double folded = 0, flat = 0;
-    long taken = 0, moved = 0;  // cuts and unbending's moves taken again
+    long taken = 0, moved = 0, paired = 0;  // cuts, unbending's moves and pairings of copies taken again
     std::vector<QorCell_var> base, flatBase;
     std::vector<int> foldedBends;  // the bends whose folded build ran
     std::vector<QorCell_var> zones, prisms;  // a cell of each bend's zone, of each wall's prism
@@ -424,12 +424,14 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
       edit();
       const long before = QorShmMapBend::GetCutsTakenAgainInProcess();
       const long movedBefore = QorShmMapBend::GetMovesTakenAgainInProcess();
+      const long pairedBefore = QorShmMapBend::GetPairingsTakenAgainInProcess();
       const auto built = foldedBuilt();
       ASSERT_EQ(Update(), "");
       const ShfTray::Figures f = ShfTray::Measure(tray);
       steps[keeping].push_back({EveryOutputsNames(tray), f.folded, f.flat,
                                 QorShmMapBend::GetCutsTakenAgainInProcess() - before,
                                 QorShmMapBend::GetMovesTakenAgainInProcess() - movedBefore,
+                                QorShmMapBend::GetPairingsTakenAgainInProcess() - pairedBefore,
                                 BasePieces(tray, cont, QorShmViewUnmergedFolded),
                                 BasePieces(tray, cont, QorShmViewUnmergedFlat),
                                 {},
@@ -450,6 +452,7 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
     EXPECT_NEAR(kept[i].flat, cut[i].flat, 1e-6);
     EXPECT_EQ(cut[i].taken, 0);
     EXPECT_EQ(cut[i].moved, 0);
+    EXPECT_EQ(cut[i].paired, 0);
     for (const auto* pieces : {&kept[i].base, &kept[i].flatBase})
       for (const QorCell_var& piece : *pieces) EXPECT_TRUE(piece);
     EXPECT_EQ(kept[i].foldedBends, cut[i].foldedBends);
@@ -476,6 +479,13 @@ TEST_F(ShfTrayTest, ABendTakesItsCutAgainWhenItsInputsComeBack)
   EXPECT_TRUE(allSame(kept[1].flatBase, kept[0].flatBase));
   EXPECT_FALSE(same(cut[1].base.back(), cut[0].base.back()));
   EXPECT_FALSE(same(cut[1].flatBase.back(), cut[0].flatBase.back()));
+  // A bend cutting the base anew pairs the base's folded piece with its flattened copy as the bend before made
+  // them, without comparing their places: every bend but the first when built, those from the changed bend on
+  // when the radius changed; none where the cuts are taken again.
+  EXPECT_EQ(kept[0].paired, bends - 1);
+  EXPECT_EQ(kept[1].paired, 0);
+  EXPECT_EQ(kept[2].paired, 0);
+  EXPECT_EQ(kept[3].paired, bends - edited);
   // The flap edited: its bend and those after it build again and take their cuts of the base, those after it
   // their cuts of their flaps.
   EXPECT_EQ(kept[2].taken, 2 * (bends - edited) + bends - edited - 1);

@@ -130,6 +130,8 @@ public:
   // Likewise its unbending's moves of the wall it carries and of its zone, taken again when they read the same
   // cells with the same values: so far in this process, by every bend.
   static long GetMovesTakenAgainInProcess();
+  // Pairings of a folded piece with its flattened piece taken from the cut before, in this process.
+  static long GetPairingsTakenAgainInProcess();
 
 private:
   // The fixed wall's flattened piece less its flattened negative shape where the wall stays in place between the

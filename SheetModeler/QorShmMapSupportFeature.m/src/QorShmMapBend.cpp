@@ -17,6 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -207,6 +210,59 @@ QorBody_var CutOrTakeAgain(QorGeoFactory* iFactory, const void* iBend, CutOf iCu
   QorBody_var cut = Cut(iFactory, iPiece, iNegative, &oJournal);
   Keep(iFactory, iBend, iCut, {iPiece.Ptr()}, iNegative, cut, oJournal);
   return cut;
+}
+
+// A bend's flattened fixed cut is a copy of its folded cut on the same geometry, cell for cell in the bodies'
+// order: the next bend cutting the same wall reads both as its folded and its flattened piece, and pairs their
+// cells. The last few such copies are kept, under one key, with the bodies holding the cells.
+struct KeptCopy {
+  QorBody_var folded, flat;
+};
+struct KeptCopies : QorGeoFactory::Kept {
+  std::deque<KeptCopy> last;
+};
+const char copiesKey = 0;
+long pairingsTakenAgain = 0;
+
+void KeepCopy(QorGeoFactory* iFactory, QorBody* iFolded, QorBody* iFlat)
+{
+  auto* kept = dynamic_cast<KeptCopies*>(iFactory->GetKept(&copiesKey));
+  if (!kept) {
+    iFactory->SetKept(&copiesKey, std::make_unique<KeptCopies>());
+    kept = dynamic_cast<KeptCopies*>(iFactory->GetKept(&copiesKey));  // none while keeping is off
+    if (!kept) return;
+  }
+  kept->last.push_back({QorBody_var(iFolded), QorBody_var(iFlat)});
+  if (kept->last.size() > 4) kept->last.pop_front();
+}
+
+// The cells of a folded piece paired with those of its flattened piece, cell for cell in the bodies' order. Where
+// the bodies hold the cells of a kept copy, the pairs are those of the copy and their places are not compared.
+// QOR_PAIRING_CHECK=1 compares them all the same and stops where a pair would not hold.
+bool PairPieces(QorGeoFactory* iFactory, QorBody* iFolded, QorBody* iFlat, double iResolution, QorShmCellMap& oPairs)
+{
+  const auto* kept = dynamic_cast<KeptCopies*>(iFactory->GetKept(&copiesKey));
+  const bool copy = kept && std::any_of(kept->last.begin(), kept->last.end(), [&](const KeptCopy& k) {
+                      return QorShmMapTools::SameCells(k.folded.Ptr(), iFolded) && QorShmMapTools::SameCells(k.flat.Ptr(), iFlat);
+                    });
+  if (!copy || std::getenv("QOR_PAIRING_CHECK")) {
+    const bool paired = QorShmMovedCopy::PairCells(iFolded, iFlat, QorMathTransformation(), iResolution, oPairs);
+    if (copy && !paired) {
+      std::fprintf(stderr, "QOR_PAIRING_CHECK: a kept copy's cells are not at their originals' places\n");
+      std::abort();
+    }
+    return paired;
+  }
+  oPairs.clear();
+  for (int dimension = 0; dimension <= 3; ++dimension) {
+    QorListPtrQorCell first, second;
+    iFolded->GetAllCells(first, dimension);
+    iFlat->GetAllCells(second, dimension);
+    if (first.Size() != second.Size()) return oPairs.clear(), false;
+    for (int i = 1; i <= first.Size(); ++i) oPairs[first[i]] = second[i];
+  }
+  ++pairingsTakenAgain;
+  return true;
 }
 
 // Whether a wall's stored transformation leaves it where it is (rigid, the identity).
@@ -428,7 +484,7 @@ QorBody_var QorShmMapBend::CutInPlace(const QorBody_var& iFlatWall, const QorBod
   const QorMathTransformation same;
   const double resolution = iFactory->GetResolution();
   QorShmCellMap pairs, negativePairs;
-  if (!QorShmMovedCopy::PairCells(cut.wall, iFlatWall.Ptr(), same, resolution, pairs) ||
+  if (!PairPieces(iFactory, cut.wall, iFlatWall.Ptr(), resolution, pairs) ||
       !QorShmMovedCopy::PairCells(cut.negative, iFlatNeg.Ptr(), same, resolution, negativePairs))
     return QorBody_var();
   // The cells the cut made are the folded view's, which names them: the flattened view takes copies of them on
@@ -444,6 +500,7 @@ QorBody_var QorShmMapBend::CutInPlace(const QorBody_var& iFlatWall, const QorBod
   QorTpkJournalList journal;
   QorShmMovedCopy::MoveJournal(cut.cut, *cut.journal, pairs, QorShmMovedCopy::CellImages(cut.cut, copier), journal);
   Keep(iFactory, cut.bend, CutOf::fixedFlattened, read, iFlatNeg, QorBody_var(flat), journal);
+  KeepCopy(iFactory, cut.cut, flat);
   if (ioJournal) QorShmMovedCopy::ReplaceOrigins(journal, QorShmCellMap(), *ioJournal);
   return QorBody_var(flat);
 }
@@ -600,3 +657,5 @@ int QorShmMapBend::RecursiveUnBending(QorIContainer_var& iContainer, const QorIS
 long QorShmMapBend::GetCutsTakenAgainInProcess() { return cutsTakenAgain; }
 
 long QorShmMapBend::GetMovesTakenAgainInProcess() { return movesTakenAgain; }
+
+long QorShmMapBend::GetPairingsTakenAgainInProcess() { return pairingsTakenAgain; }
