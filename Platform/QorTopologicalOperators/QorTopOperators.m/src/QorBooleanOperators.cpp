@@ -347,6 +347,7 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfSh
   if (!op->IsDone() || op->HasErrors()) return TopoDS_Shape();
   TopoDS_Shape r = op->Shape();
   if (!op->History().IsNull()) hist.Merge(op->History());
+  QorOps::StorePlaneCurves(r);
   if (unify) r = Unified(r, hist);
   if (known) Known().AddAll(r);
   return r;
@@ -641,6 +642,7 @@ TopoDS_Shape LocalCutOf(const TopoDS_Shape& a, const TopoDS_Shape& b, bool unify
   BRepTools_History local;
   TopoDS_Shape r = LocalCut(a, tools, local);
   if (r.IsNull()) return r;
+  QorOps::StorePlaneCurves(r);
   if (unify) r = Unified(r, local);
   if (std::getenv("QOR_LOCAL_CUT_CHECK")) {
     BRepTools_History whole;

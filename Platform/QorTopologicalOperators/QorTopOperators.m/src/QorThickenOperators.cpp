@@ -694,6 +694,7 @@ bool ThickenBuild::Solid()
   TopoDS_Solid solid;
   B.MakeSolid(solid);
   B.Add(solid, shell);
+  QorOps::StorePlaneCurves(solid);  // read again by the parameters' check and the orientation's classifier
   BRepLib::SameParameter(solid, Precision::Confusion());
   if (!BRepLib::OrientClosedSolid(solid)) return false;
   result = solid;

@@ -240,6 +240,9 @@ QorCell* QorOps::InputCell(QorBody* iBody, const TopoDS_Shape& iShape)
 
 QorBody* QorOps::MakeResult(QorGeoFactory* iFactory, const TopoDS_Shape& iShape, int iFreeze)
 {
+  // The kernel leaves the curves of new edges on planes to be projected again at each reading: every later
+  // operation, classification and measure of the result would.
+  StorePlaneCurves(iShape);
   return QorOcct::MakeBody(iFactory, iShape, iFreeze != 0);
 }
 
