@@ -343,7 +343,7 @@ int QorBody::Complete()
         for (TopExp_Explorer e(cd->shape, TopAbs_FACE); e.More(); e.Next()) {
           QorCell* fc = QorOcct::FindCell(cell->GetContainer(), e.Current());
           QorCellData* fd = fc ? fc->GetCellData() : nullptr;
-          if (fd && fd->tolerancesInLine && fd->shape.IsSame(e.Current()) && fd->shape.Location() == e.Current().Location())
+          if (fd && fd->tolerancesInLine && fd->shape.IsSame(e.Current()))
             continue;
           b.Add(rest, e.Current());
           if (fd) faces.push_back(fd);
