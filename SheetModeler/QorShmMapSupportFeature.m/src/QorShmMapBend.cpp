@@ -85,14 +85,21 @@ struct KeptCuts : QorGeoFactory::Kept {
 };
 long cutsTakenAgain = 0, movesTakenAgain = 0;
 
-KeptCuts* KeptCutsOf(QorGeoFactory* iFactory, const void* iBend, bool iMake)
+// What is kept under the key, made empty when asked (none while keeping is off).
+template <class T>
+T* KeptOf(QorGeoFactory* iFactory, const void* iKey, bool iMake)
 {
-  auto* kept = dynamic_cast<KeptCuts*>(iFactory->GetKept(iBend));
+  auto* kept = dynamic_cast<T*>(iFactory->GetKept(iKey));
   if (!kept && iMake) {
-    iFactory->SetKept(iBend, std::make_unique<KeptCuts>());
-    kept = dynamic_cast<KeptCuts*>(iFactory->GetKept(iBend));  // none while keeping is off
+    iFactory->SetKept(iKey, std::make_unique<T>());
+    kept = dynamic_cast<T*>(iFactory->GetKept(iKey));
   }
   return kept;
+}
+
+KeptCuts* KeptCutsOf(QorGeoFactory* iFactory, const void* iBend, bool iMake)
+{
+  return KeptOf<KeptCuts>(iFactory, iBend, iMake);
 }
 
 KeptRun* KeptRunOf(QorGeoFactory* iFactory, const void* iBend, CutOf iCut, bool iMake)
@@ -226,12 +233,8 @@ long pairingsTakenAgain = 0;
 
 void KeepCopy(QorGeoFactory* iFactory, QorBody* iFolded, QorBody* iFlat)
 {
-  auto* kept = dynamic_cast<KeptCopies*>(iFactory->GetKept(&copiesKey));
-  if (!kept) {
-    iFactory->SetKept(&copiesKey, std::make_unique<KeptCopies>());
-    kept = dynamic_cast<KeptCopies*>(iFactory->GetKept(&copiesKey));  // none while keeping is off
-    if (!kept) return;
-  }
+  auto* kept = KeptOf<KeptCopies>(iFactory, &copiesKey, true);
+  if (!kept) return;
   kept->last.push_back({QorBody_var(iFolded), QorBody_var(iFlat)});
   if (kept->last.size() > 4) kept->last.pop_front();
 }
@@ -241,7 +244,7 @@ void KeepCopy(QorGeoFactory* iFactory, QorBody* iFolded, QorBody* iFlat)
 // QOR_PAIRING_CHECK=1 compares them all the same and stops where a pair would not hold.
 bool PairPieces(QorGeoFactory* iFactory, QorBody* iFolded, QorBody* iFlat, double iResolution, QorShmCellMap& oPairs)
 {
-  const auto* kept = dynamic_cast<KeptCopies*>(iFactory->GetKept(&copiesKey));
+  const auto* kept = KeptOf<KeptCopies>(iFactory, &copiesKey, false);
   const bool copy = kept && std::any_of(kept->last.begin(), kept->last.end(), [&](const KeptCopy& k) {
                       return QorShmMapTools::SameCells(k.folded.Ptr(), iFolded) && QorShmMapTools::SameCells(k.flat.Ptr(), iFlat);
                     });
