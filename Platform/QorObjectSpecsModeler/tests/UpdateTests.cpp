@@ -5,6 +5,7 @@
 #include <set>
 
 static std::vector<std::string> gBuilds;
+static long gUpdates = 0;
 static int gRelaunchesLeft = 0;
 static bool gFail = false;
 
@@ -12,6 +13,11 @@ static bool gFail = false;
 class QorESpmTestStep : public QorSpecObjectExt {
   QOR_DECLARE_CLASS(QorESpmTestStep)
 public:
+  int Update(const QorIDomain_var& iDomain) override
+  {
+    ++gUpdates;
+    return QorSpecObjectExt::Update(iDomain);
+  }
   int Build() override
   {
     std::string n = GetName().ToUtf8();
@@ -217,6 +223,57 @@ TEST_F(UpdateTest, AStepAfterAnUpdateRunsInItsPassAndIsRelaunchedWithIt)
   gBuilds.clear();
   QorSpecUpdateThen(ch[1], QorIDomain_var(), [&] { gBuilds.push_back("step"); });
   EXPECT_EQ(gBuilds, (std::vector<std::string>{"step"}));
+}
+
+// Features updated one after another in a series share a pass: each walks only what the ones before did not
+// update, so the whole chain is asked about as often as one update of its last feature asks it. A change to what
+// an object of the pass reads gives the next update a pass of its own, where what read it is found out of date.
+TEST_F(UpdateTest, UpdatesInASeriesShareAPassUntilSomethingTheyUpdatedChanges)
+{
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("F" + std::to_string(i));
+  auto ch = Chain(names);
+  auto updateEach = [&](const std::function<void(size_t)>& iBetween) {
+    gBuilds.clear();
+    gUpdates = 0;
+    QorSpecUpdateSeries series;
+    for (size_t i = 0; i < ch.size(); ++i) {
+      QorSpecUpdateThen(ch[i], QorIDomain_var(), [] {});
+      iBetween(i);
+    }
+  };
+  auto features = [] {
+    std::vector<std::string> r;
+    for (auto& b : gBuilds)
+      if (b.find('_') == std::string::npos) r.push_back(b);
+    return r;
+  };
+  ch.back()->Update(QorIDomain_var());
+  const long once = gUpdates;
+  // A change to what nothing updated so far reads keeps the pass.
+  Attr(ch[0], "Angle")->SetDouble(1.0, 0);
+  updateEach([&](size_t i) {
+    if (i == 10) Attr(ch[20], "Angle")->SetDouble(1.0, 0);
+  });
+  EXPECT_EQ(features(), names);
+  EXPECT_LE(gUpdates, once + 2 * static_cast<long>(ch.size()));
+  for (auto& f : ch) EXPECT_EQ(UpToDate(f), 1);
+
+  // F1 changes after F2 was updated from it: the next update starts a pass of its own and builds F1 on.
+  Attr(ch[0], "Angle")->SetDouble(2.0, 0);
+  updateEach([&](size_t i) {
+    if (i == 2) Attr(ch[1], "Angle")->SetDouble(3.0, 0);
+  });
+  std::vector<std::string> expected(names.begin(), names.begin() + 3);
+  expected.insert(expected.end(), names.begin() + 1, names.end());
+  EXPECT_EQ(features(), expected);
+  for (auto& f : ch) EXPECT_EQ(UpToDate(f), 1);
+
+  // Without a series, each update walks everything before it again.
+  Attr(ch[0], "Angle")->SetDouble(4.0, 0);
+  gUpdates = 0;
+  for (auto& f : ch) QorSpecUpdateThen(f, QorIDomain_var(), [] {});
+  EXPECT_GT(gUpdates, 10 * static_cast<long>(ch.size()));
 }
 
 TEST_F(UpdateTest, AFailedBuildKeepsItsErrorUntilItBuildsAgain)

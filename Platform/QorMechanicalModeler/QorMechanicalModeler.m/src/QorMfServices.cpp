@@ -331,15 +331,20 @@ void QorMfUpdatePart(const QorISpecObject_var& iPart)
       QorISpecObject_var s = ResultOut(f, false);
       if (s && !QorMfHasResult(s)) f->SetUpToDate(0);
     }
-    for (size_t i = 0;; ++i) {
-      auto list = BodyFeatures(body);
-      if (i >= list.size()) break;
-      // What a result made when read will read is built now, in the feature's own update pass (where what
-      // the feature built answers at once).
-      QorSpecUpdateThen(list[i], QorIDomain_var(),
-                        [&] { PrepareWhenRead(QorMMUIResultAccess::GetResultFeature(list[i])); });
-      // A part saved under the former names: its references mapped before the next feature reads them.
-      MakeLegacyWhenRead();
+    {
+      // The features in one update pass while nothing read by what it updated changes: each walks only what
+      // the ones before did not update. The body's update after it asks everything again in a pass of its own.
+      QorSpecUpdateSeries series;
+      for (size_t i = 0;; ++i) {
+        auto list = BodyFeatures(body);
+        if (i >= list.size()) break;
+        // What a result made when read will read is built now, in the feature's own update pass (where what
+        // the feature built answers at once).
+        QorSpecUpdateThen(list[i], QorIDomain_var(),
+                          [&] { PrepareWhenRead(QorMMUIResultAccess::GetResultFeature(list[i])); });
+        // A part saved under the former names: its references mapped before the next feature reads them.
+        MakeLegacyWhenRead();
+      }
     }
     body->Update(QorIDomain_var());
   }

@@ -323,7 +323,10 @@ void QorSpecObjectExt::SetUpToDate(int iUpToDate)
   Obj* o = GetSpecImpl();
   if (!o) return;
   if (iUpToDate) MarkBuilt(o);
-  else o->Data()->stamp = ChangeTick();
+  else {
+    NoteChange(o);
+    o->Data()->stamp = ChangeTick();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -977,8 +980,14 @@ public:
     Obj* c = AsObj(iChild);
     auto* k = Kids();
     if (!c || !k) return 0;
+    // Where the child last stood first: walking a father's children back one by one asks this at each step.
+    uint32_t& hint = c->Data()->childHint;
+    if (hint < k->size() && (*k)[hint].ObjPtr() == c) return int(hint + 1);
     for (size_t i = 0; i < k->size(); ++i)
-      if ((*k)[i].ObjPtr() == c) return int(i + 1);
+      if ((*k)[i].ObjPtr() == c) {
+        hint = uint32_t(i);
+        return int(i + 1);
+      }
     return 0;
   }
   HRESULT InsertChild(QorBaseUnknown* iChild, int iPosition)

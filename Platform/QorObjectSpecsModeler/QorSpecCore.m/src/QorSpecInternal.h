@@ -439,6 +439,7 @@ struct QorSpecData {
   QorSpm::Obj* father = nullptr;          // aggregating object (weak)
   uint32_t fatherAttr = 0;
   int childMode = 0;
+  uint32_t childHint = 0;  // where it last stood among its father's children (checked before use)
   // Reverse indices (attached objects only): (owner, attribute) holding this object as a value, one
   // entry per occurrence; (receiver, attribute) linked to an attribute of this object.
   QorSpm::ShortList<std::pair<QorSpm::Obj*, uint32_t>, 2> referrers;
@@ -770,6 +771,9 @@ void Dependencies(Obj* o, std::vector<Obj*>& out);
 void DeclareDependencyType(uint32_t type);
 // Marks the object built now, from outside the engine (its narrow outputs changed with it).
 void MarkBuilt(Obj* o);
+// Notes that an object's stamps change: an update series sharing a pass that updated the object gives its next
+// update a pass of its own.
+void NoteChange(Obj* o);
 
 // ---------------------------------------------------------------------------------------------
 // Undo log.

@@ -238,6 +238,7 @@ void TouchDoc(QorDocData* d)
 void Touch(Obj* o)
 {
   if (!o || gQuiet) return;
+  NoteChange(o);
   o->Data()->stamp = ChangeTick();
   TouchDoc(DocOf(o));
 }

@@ -65,6 +65,48 @@ bool IsWideOutputOf(Obj* dep, Obj* o)
 
 int gDepth = 0;        // nesting of engine calls; 0 outside any update
 uint64_t gPass = 0;    // current update pass
+// The update series open (QorSpecUpdateSeries): the pass its updates share (0: none yet), and whether something
+// an object of that pass reads changed since.
+struct Series {
+  int depth = 0;
+  uint64_t pass = 0;
+  bool changed = false;
+} gSeries;
+
+// Whether an object the series' pass updated may read o: one holding o in an attribute, or linked, through any
+// chain of links, to such an attribute or to one of o's own (what it reads as its dependencies, and more), o being
+// neither itself nor its father (an object never depends on either).
+bool ReadByAnObjectOfTheSeries(Obj* o)
+{
+  auto done = [o](Obj* x) {
+    if (x->Data()->passId != gSeries.pass) return false;
+    for (Obj* f = x; f; f = f->Data()->father)
+      if (f == o) return false;
+    return true;
+  };
+  std::vector<std::pair<Obj*, uint32_t>> todo;  // an object, and its attribute the links must end on (0: any)
+  for (const auto& [owner, name] : o->Data()->referrers) {
+    if (done(owner)) return true;
+    todo.emplace_back(owner, name);
+  }
+  todo.emplace_back(o, 0);
+  std::vector<std::pair<Obj*, uint32_t>> seen;
+  while (!todo.empty()) {
+    const auto [z, a] = todo.back();
+    todo.pop_back();
+    for (const auto& [x, b] : z->Data()->receivers) {
+      if (a) {
+        const Slot* s = GetSlot(x, b);
+        if (!s || s->linkObj.Get() != z || s->linkName != a) continue;
+      }
+      if (done(x)) return true;
+      if (std::find(seen.begin(), seen.end(), std::make_pair(x, b)) != seen.end()) continue;
+      seen.emplace_back(x, b);
+      todo.emplace_back(x, b);
+    }
+  }
+  return false;
+}
 const int kMaxRelaunches = 8;
 
 struct DepthGuard {
@@ -227,12 +269,16 @@ int TopLevel(Body body)
 {
   for (int relaunch = 0;; ++relaunch) {
     DepthGuard guard;
-    ++gPass;
+    if (relaunch > 0 || !gSeries.depth || !gSeries.pass || gSeries.changed || gSeries.pass != gPass) {
+      ++gPass;
+      if (gSeries.depth) gSeries = {gSeries.depth, gPass, false};
+    }
     gDepth = 1;
     try {
       body();
       return 0;
     } catch (QorMfErrRelaunchUpdate* e) {
+      gSeries.changed = true;
       if (relaunch < kMaxRelaunches) {
         Trace(2, "update relaunched");
         e->Flush();
@@ -244,6 +290,9 @@ int TopLevel(Body body)
       QorListValQorISpecObject_var sick = err->GetSickFeatures();
       if (sick.Size()) Attach(AsObj(sick[sick.Size()]), err);
       err->Throw(__FILE__, __LINE__);
+    } catch (...) {
+      gSeries.changed = true;
+      throw;
     }
   }
 }
@@ -255,8 +304,14 @@ void DeclareDependencyType(uint32_t type)
   if (type) DependencyTypes().insert(type);
 }
 
+void NoteChange(Obj* o)
+{
+  if (gSeries.pass && !gSeries.changed && ReadByAnObjectOfTheSeries(o)) gSeries.changed = true;
+}
+
 void MarkBuilt(Obj* o)
 {
+  NoteChange(o);
   QorSpecData* d = o->Data();
   d->buildStamp = ChangeTick();
   d->narrowStamp = d->buildStamp;
@@ -450,6 +505,16 @@ void QorSpecUpdateThen(const QorISpecObject_var& iObject, const QorIDomain_var& 
   Obj* o = iObject ? AsObj(static_cast<QorBaseUnknown*>(iObject)) : nullptr;
   if (!o) return iThen();
   UpdateThen(o, iDomain, iThen);
+}
+
+QorSpecUpdateSeries::QorSpecUpdateSeries()
+{
+  if (gSeries.depth++ == 0) gSeries.pass = 0;
+}
+
+QorSpecUpdateSeries::~QorSpecUpdateSeries()
+{
+  if (--gSeries.depth == 0) gSeries = {};
 }
 
 void QorSpecDeclareNarrowReaderType(const QorUnicodeString& iType)

@@ -84,4 +84,17 @@ void QorSpecDeclareNarrowReaderType(const QorUnicodeString& iType);
 // again in a new pass. An object already current runs the step alone; inside an update, both run in it.
 void QorSpecUpdateThen(const QorISpecObject_var& iObject, const QorIDomain_var& iDomain,
                        const std::function<void()>& iThen);
+
+// Within its scope, the updates asked from outside any update share one pass while nothing read by an object
+// that pass updated changes: each walks only what the ones before it did not update (a part's features updated
+// one after another walk the part once, not once per feature). Such a change, an error or a relaunch gives the
+// next update a pass of its own, which asks everything it depends on again. Scopes may nest.
+class QorSpecUpdateSeries
+{
+public:
+  QorSpecUpdateSeries();
+  ~QorSpecUpdateSeries();
+  QorSpecUpdateSeries(const QorSpecUpdateSeries&) = delete;
+  QorSpecUpdateSeries& operator=(const QorSpecUpdateSeries&) = delete;
+};
 #pragma GCC visibility pop
