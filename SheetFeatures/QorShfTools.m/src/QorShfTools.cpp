@@ -57,16 +57,33 @@ namespace {
 bool WalkBack(const QorISpecObject_var& iFeature, const char* iInterface,
               const std::function<bool(const QorISpecObject_var&)>& iVisit)
 {
-  for (QorISpecObject_var x = iFeature; x; x = Previous(x)) {
+  // The steps back are those of Previous, each feature before the last one's place among the body's children
+  // (found once, not again at every step).
+  QorINewDescendants_var children;
+  int at = 0;
+  for (QorISpecObject_var x = iFeature; x;) {
     if (Answers(x, iInterface)) {
       if (iVisit(x)) return true;
-      continue;
+    } else {
+      QorIShmAutoFeature_var automatic(static_cast<QorBaseUnknown*>(x));
+      QorListValQorISpecObject_var generated;
+      if (automatic) (void)automatic->ListGeneratedFeatures(iInterface, generated);
+      for (int k = 1; k <= generated.Size(); ++k)
+        if (iVisit(generated[k])) return true;
     }
-    QorIShmAutoFeature_var automatic(static_cast<QorBaseUnknown*>(x));
-    QorListValQorISpecObject_var generated;
-    if (automatic) (void)automatic->ListGeneratedFeatures(iInterface, generated);
-    for (int k = 1; k <= generated.Size(); ++k)
-      if (iVisit(generated[k])) return true;
+    QorIMechanicalFeature_var mechanical(static_cast<QorBaseUnknown*>(x));
+    if (!mechanical) break;
+    if (!children) {
+      children = QorINewDescendants_var(static_cast<QorBaseUnknown*>(mechanical->GetMechanicalFather()));
+      if (!children) break;
+      at = children->GetChildPosition(static_cast<QorBaseUnknown*>(x));
+    }
+    x = QorISpecObject_var();
+    while (!x && --at >= 1) {
+      QorBaseUnknown* c = children->GetChild(at);
+      x = QorISpecObject_var(c);
+      if (c) c->Release();
+    }
   }
   QorIShmFeature_var sheetMetal(static_cast<QorBaseUnknown*>(iFeature));
   QorISpecObject_var generator = sheetMetal ? sheetMetal->GetGeneratorFeature() : QorISpecObject_var();
