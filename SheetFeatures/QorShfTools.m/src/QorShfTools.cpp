@@ -57,8 +57,8 @@ namespace {
 bool WalkBack(const QorISpecObject_var& iFeature, const char* iInterface,
               const std::function<bool(const QorISpecObject_var&)>& iVisit)
 {
-  // The steps back are those of Previous, each feature before the last one's place among the body's children
-  // (found once, not again at every step).
+  // Steps back as Previous does, one child of the body at a time from the feature's place among them (found
+  // once, not again at every step).
   QorINewDescendants_var children;
   int at = 0;
   for (QorISpecObject_var x = iFeature; x;) {

@@ -771,8 +771,8 @@ void Dependencies(Obj* o, std::vector<Obj*>& out);
 void DeclareDependencyType(uint32_t type);
 // Marks the object built now, from outside the engine (its narrow outputs changed with it).
 void MarkBuilt(Obj* o);
-// Notes that an object's stamps change: an update series sharing a pass that updated the object gives its next
-// update a pass of its own.
+// Notes that an object's stamps change: where an object the open update series' pass updated may read it, the
+// series' next update gets a pass of its own.
 void NoteChange(Obj* o);
 
 // ---------------------------------------------------------------------------------------------
