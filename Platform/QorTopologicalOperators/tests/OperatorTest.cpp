@@ -9,6 +9,9 @@
 #include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp_Face.hxx>
+#include <BRepAlgoAPI_BuilderAlgo.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <BRepTools.hxx>
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -676,6 +679,114 @@ TEST_F(Operators, ACutRebuildingTheReachedFacesIsTheWholeCut)
     int kept = 0;
     for (QorCell* face : Cells(plate, 2)) kept += l->Contains(face) ? 1 : 0;
     EXPECT_EQ(kept, Cells(plate, 2).Size() - c.changed);
+  }
+}
+
+// A face of many edges split through its window about a tool: the window is a few edges, and the split of the
+// face, the part holding the window's path put back, is the split of the face itself, part for part: the part put
+// back edge for edge in the same order (a far round hole included), the others of the same edges (their wires
+// may start at another edge); where the reach does not meet one run of the outer wire, or meets none of its
+// edges, no window is made.
+TEST_F(Operators, AFaceSplitThroughItsWindowIsTheFacesOwnSplit)
+{
+  auto box = [](double x0, double y0, double z0, double x1, double y1, double z1) {
+    return BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
+  };
+  TopoDS_Shape plate = box(0, 0, 0, 200, 50, 2);
+  for (int i = 0; i < 10; ++i) plate = BRepAlgoAPI_Cut(plate, box(10 + 18 * i, -1, -1, 16 + 18 * i, 3, 3)).Shape();
+  plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 40, -1), gp::DZ()), 2.0, 4.0).Shape()).Shape();
+  TopoDS_Face top;
+  for (TopExp_Explorer f(plate, TopAbs_FACE); f.More(); f.Next()) {
+    Bnd_Box b;
+    BRepBndLib::Add(f.Current(), b);
+    double x0, y0, z0, x1, y1, z1;
+    b.Get(x0, y0, z0, x1, y1, z1);
+    if (z0 > 1.9 && x1 - x0 > 100) top = TopoDS::Face(f.Current());
+  }
+  ASSERT_FALSE(top.IsNull());
+  auto count = [](const TopoDS_Shape& s) {
+    TopTools_IndexedMapOfShape m;
+    TopExp::MapShapes(s, TopAbs_EDGE, m);
+    return m.Extent();
+  };
+  ASSERT_GE(count(top), 40);
+  // A face's edges (in order, or sorted) and area.
+  auto describe = [](const TopoDS_Shape& face, bool inOrder) {
+    std::vector<std::string> edges;
+    char text[160];
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+      Bnd_Box b;
+      BRepBndLib::Add(e.Current(), b);
+      double x0, y0, z0, x1, y1, z1;
+      b.Get(x0, y0, z0, x1, y1, z1);
+      std::snprintf(text, sizeof text, "(%.4f %.4f %.4f %.4f %d)", x0, y0, x1, y1, int(e.Current().Orientation()));
+      edges.push_back(text);
+    }
+    if (!inOrder) std::sort(edges.begin(), edges.end());
+    GProp_GProps g;
+    BRepGProp::SurfaceProperties(face, g);
+    std::snprintf(text, sizeof text, " area %.6f", g.Mass());
+    std::string d;
+    for (const std::string& e : edges) d += e;
+    return d + text;
+  };
+  auto holds = [](const TopoDS_Shape& face, const TopoDS_Shape& edge) {
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+      if (e.Current().IsSame(edge)) return true;
+    return false;
+  };
+  const struct Case {
+    const char* name;
+    TopoDS_Shape tool;
+    bool window;
+  } cases[] = {
+      {"a notch through the edge", box(190, -1, -1, 196, 4, 3), true},
+      {"a notch at the corner", box(194, 40, -1, 201, 51, 3), true},
+      {"a notch over two notches", box(12, -1, -1, 32, 2, 3), true},
+      {"a notch on the far side", box(60, 45, -1, 70, 51, 3), true},
+      {"a pocket inside the face", box(100, 20, 1, 110, 30, 3), false},
+      {"a slot across the plate", box(100, -1, -1, 101, 51, 3), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bnd_Box reach;
+    BRepBndLib::Add(c.tool, reach);
+    QorOps::FaceWindow w;
+    ASSERT_EQ(QorOps::MakeFaceWindow(top, reach, w), c.window);
+    if (!c.window) continue;
+    EXPECT_LE(count(w.window), 16);
+    auto split = [&](const TopoDS_Shape& face, BRepAlgoAPI_BuilderAlgo& gf) {
+      TopTools_ListOfShape args;
+      args.Append(face);
+      args.Append(c.tool);
+      gf.SetArguments(args);
+      gf.SetNonDestructive(Standard_True);
+      gf.SetFuzzyValue(QorOps::kFuzzy);
+      gf.Build();
+      ASSERT_TRUE(gf.IsDone());
+    };
+    BRepAlgoAPI_BuilderAlgo whole, windowed;
+    split(top, whole);
+    split(w.window, windowed);
+    std::vector<std::string> expected, got;
+    for (TopTools_ListOfShape::Iterator p(whole.Modified(top)); p.More(); p.Next())
+      expected.push_back(describe(p.Value(), holds(p.Value(), w.far.front())));
+    const TopTools_ListOfShape parts = windowed.Modified(w.window);
+    EXPECT_TRUE(QorOps::WindowCutThrough(w, parts, [&](const TopoDS_Shape& e) { return windowed.Modified(e); }));
+    int restored = 0;
+    for (TopTools_ListOfShape::Iterator p(parts); p.More(); p.Next()) {
+      if (!holds(p.Value(), w.path.front())) {
+        got.push_back(describe(p.Value(), false));
+        continue;
+      }
+      const TopoDS_Face face = QorOps::RestoreFromWindow(w, TopoDS::Face(p.Value()), windowed.Modified(w.first));
+      ASSERT_FALSE(face.IsNull());
+      EXPECT_TRUE(BRepCheck_Analyzer(face).IsValid());
+      got.push_back(describe(face, true));
+      ++restored;
+    }
+    EXPECT_EQ(restored, 1);
+    EXPECT_EQ(got, expected);
   }
 }
 

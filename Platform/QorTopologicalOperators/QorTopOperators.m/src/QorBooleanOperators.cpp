@@ -353,6 +353,13 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfSh
   return r;
 }
 
+bool HoldsEdge(const TopoDS_Shape& iFace, const TopoDS_Shape& iEdge)
+{
+  for (TopExp_Explorer e(iFace, TopAbs_EDGE); e.More(); e.Next())
+    if (e.Current().IsSame(iEdge)) return true;
+  return false;
+}
+
 // The cut of one solid by tools that reach a few of its faces, rebuilt where they reach only: the faces whose
 // boxes meet the tools' box are split with the tools (one general fuse, which intersects those faces with the
 // tools as the cut does and no more), their parts outside the tools and the tools' parts inside the solid join
@@ -362,7 +369,11 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfSh
 // another order (the solid's, each split face's parts in its place, the tools' parts last). A null shape where
 // the shortcut does not apply (most faces reached, not one closed shell of one solid, a part of a face on the
 // tools' boundary but as a face they share, the cut leaving other than one solid): the caller cuts the whole.
-TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iTools, BRepTools_History& oHistory)
+// A reached planar face of many edges goes through the fuse as its window about the tools (QorOps::FaceWindow),
+// its part beyond the window put back after; where that does not come out as expected, the cut is made again
+// without windows.
+TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iTools, BRepTools_History& oHistory,
+                      bool iWindows = true)
 {
   TopoDS_Shape solid = iSolid;
   if (solid.ShapeType() == TopAbs_COMPOUND) {
@@ -408,10 +419,22 @@ TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iT
   if (nearCount == 0 || nearCount * 4 > static_cast<int>(faces.size())) return TopoDS_Shape();
 
   BRep_Builder b;
-  TopoDS_Compound reached;
+  TopoDS_Compound reached, reachedFaces;
   b.MakeCompound(reached);
-  for (size_t i = 0; i < faces.size(); ++i)
-    if (near[i]) b.Add(reached, faces[i]);
+  b.MakeCompound(reachedFaces);
+  std::unordered_map<size_t, QorOps::FaceWindow> windows;  // by face
+  for (size_t i = 0; i < faces.size(); ++i) {
+    if (!near[i]) continue;
+    b.Add(reachedFaces, faces[i]);
+    QorOps::FaceWindow window;
+    if (iWindows && QorOps::MakeFaceWindow(faces[i], reach, window)) {
+      b.Add(reached, window.window);
+      windows.emplace(i, std::move(window));
+    } else {
+      b.Add(reached, faces[i]);
+    }
+  }
+  auto withoutWindows = [&] { return windows.empty() ? TopoDS_Shape() : LocalCut(iSolid, iTools, oHistory, false); };
   QorOps::StorePlaneCurves(reached);
   for (TopTools_ListOfShape::Iterator t(iTools); t.More(); t.Next()) QorOps::StorePlaneCurves(t.Value());
   BRepAlgoAPI_BuilderAlgo gf;
@@ -424,7 +447,7 @@ TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iT
   gf.SetToFillHistory(Standard_True);
   gf.SetRunParallel(Standard_False);
   gf.Build();
-  if (!gf.IsDone() || gf.HasErrors()) return TopoDS_Shape();
+  if (!gf.IsDone() || gf.HasErrors()) return withoutWindows();
   const Handle(IntTools_Context)& context = gf.Builder()->Context();
   const double tolerance = QorOps::kFuzzy;
   auto imagesOf = [&](const TopoDS_Shape& iFace) {
@@ -469,31 +492,57 @@ TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iT
   TopTools_MapOfShape shared;  // parts of the solid's faces the tools share: never taken again as the tools'
   TopTools_IndexedDataMapOfShapeListOfShape nearEdges;  // an edge of the reached faces' parts: those parts
   TopTools_DataMapOfShapeInteger faceOf;                 // a reached face's part: the face's index
+  TopTools_DataMapOfShapeShape faceOfPart;               // a window's part: the face's part it stands for
   for (size_t i = 0; i < faces.size(); ++i) {
     if (!near[i]) {
       kept.push_back(faces[i]);
       continue;
     }
-    const TopTools_ListOfShape parts = imagesOf(faces[i]);
+    const auto w = windows.find(i);
+    const QorOps::FaceWindow* window = w == windows.end() ? nullptr : &w->second;
+    const TopoDS_Shape& source = window ? window->window : faces[i];
+    const TopTools_ListOfShape parts = imagesOf(source);
+    // A face the tools split no edge through is rebuilt by the fuse from its own wires, in their order, which
+    // the window's do not keep.
+    if (window && !QorOps::WindowCutThrough(*window, parts, [&](const TopoDS_Shape& e) { return gf.Modified(e); }))
+      return withoutWindows();
+    int restored = 0;
     for (TopTools_ListOfShape::Iterator p(parts); p.More(); p.Next()) {
-      const TopoDS_Shape part = orientedAs(p.Value(), faces[i]);
-      faceOf.Bind(part, static_cast<int>(i));
-      for (TopExp_Explorer e(part, TopAbs_EDGE); e.More(); e.Next()) {
+      const TopoDS_Shape part = orientedAs(p.Value(), source);
+      TopoDS_Shape real = part;
+      if (window) {
+        if (part.IsSame(source)) {
+          real = faces[i];
+          ++restored;
+        } else if (HoldsEdge(part, window->path.front())) {
+          real = QorOps::RestoreFromWindow(*window, TopoDS::Face(part), gf.Modified(window->first));
+          if (real.IsNull()) return withoutWindows();
+          faceOfPart.Bind(p.Value(), real);
+          ++restored;
+        }
+      }
+      faceOf.Bind(real, static_cast<int>(i));
+      for (TopExp_Explorer e(real, TopAbs_EDGE); e.More(); e.Next()) {
         if (!nearEdges.Contains(e.Current())) nearEdges.Add(e.Current(), TopTools_ListOfShape());
         TopTools_ListOfShape& around = nearEdges.ChangeFromKey(e.Current());
-        if (around.IsEmpty() || !around.Last().IsSame(part)) around.Append(part);
+        if (around.IsEmpty() || !around.Last().IsSame(real)) around.Append(real);
       }
       if (toolFaceOf.IsBound(p.Value())) {
         // On a tool's face: gone where the tool's outside is the solid's, kept where the tool lies beyond it.
+        if (window) return withoutWindows();
         shared.Add(p.Value());
         const TopoDS_Shape asTool = orientedAs(p.Value(), toolFaceOf.Find(p.Value()));
         if (asTool.Orientation() != part.Orientation()) kept.push_back(part);
         continue;
       }
       const TopAbs_State state = stateIn(TopoDS::Face(part), tools);
-      if (state == TopAbs_OUT) kept.push_back(part);
-      else if (state != TopAbs_IN) return TopoDS_Shape();
+      if (state != TopAbs_IN && state != TopAbs_OUT) return TopoDS_Shape();
+      // Of a window's parts the one put back is kept and the others go: a part kept as the window's split made it
+      // may start its wire elsewhere than the face's split would.
+      if (window && (state == TopAbs_OUT) != (!real.IsSame(part) || part.IsSame(source))) return withoutWindows();
+      if (state == TopAbs_OUT) kept.push_back(real);
     }
+    if (window && restored != 1) return withoutWindows();
   }
   // The tools' parts inside the solid. A part meeting the parts of one reached face on an edge lies inside where
   // it leaves that edge against the face's outward normal; parts joined by an edge that bounds no reached face
@@ -609,20 +658,27 @@ TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iT
   TopTools_IndexedMapOfShape inResult;
   TopExp::MapShapes(result, inResult);
   TopTools_IndexedMapOfShape origins;
-  TopExp::MapShapes(reached, origins);
+  TopExp::MapShapes(reachedFaces, origins);
   TopExp::MapShapes(tools, origins);
+  TopTools_DataMapOfShapeShape windowOf;  // a face: its window, which the fuse's history knows
+  for (const auto& [i, window] : windows) windowOf.Bind(faces[i], window.window);
   const Handle(BRepTools_History) gfHistory = gf.History();
   for (int i = 1; i <= origins.Extent(); ++i) {
     const TopoDS_Shape& s = origins(i);
     if (!BRepTools_History::IsSupportedType(s)) continue;
+    const TopoDS_Shape* asked = windowOf.Seek(s);
+    const TopoDS_Shape& q = asked ? *asked : s;
     bool any = inResult.Contains(s);
     if (!gfHistory.IsNull()) {
-      for (TopTools_ListOfShape::Iterator m(gfHistory->Modified(s)); m.More(); m.Next())
-        if (inResult.Contains(m.Value()) && !m.Value().IsSame(s)) {
-          oHistory.AddModified(s, m.Value());
+      for (TopTools_ListOfShape::Iterator m(gfHistory->Modified(q)); m.More(); m.Next()) {
+        const TopoDS_Shape* real = faceOfPart.Seek(m.Value());
+        const TopoDS_Shape& image = real ? *real : m.Value();
+        if (inResult.Contains(image) && !image.IsSame(s)) {
+          oHistory.AddModified(s, image);
           any = true;
         }
-      for (TopTools_ListOfShape::Iterator g(gfHistory->Generated(s)); g.More(); g.Next())
+      }
+      for (TopTools_ListOfShape::Iterator g(gfHistory->Generated(q)); g.More(); g.Next())
         if (inResult.Contains(g.Value())) oHistory.AddGenerated(s, g.Value());
     }
     if (!any) oHistory.Remove(s);

@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+class Bnd_Box;
+
 namespace QorOps
 {
 // Fuzzy value of booleans and splits that combine independently built bodies.
@@ -78,6 +80,38 @@ QOR_VISIBLE_FOR_TESTS TopoDS_Shape CutByCopies(const TopoDS_Shape& iFirst, const
 // inside two planar faces of the shape, its box apart from every other face and every other solid's box).
 QOR_VISIBLE_FOR_TESTS TopoDS_Shape CutByTools(const TopoDS_Shape& iFirst, const std::vector<TopoDS_Shape>& iTools,
                                               BRepTools_History& oHistory, bool iTouching);
+
+// A planar face of many edges cut down to a window about a region that tools reach: the run of its outer wire's
+// edges that meet the region, closed by a path of straight edges around it, and its inner wires that meet it, on
+// the face's own surface. Where the tools reach, the window is the face, so an operation there splits the
+// window's few edges instead of all of the face's (the kernel's face builder costs more than linearly in them).
+struct FaceWindow {
+  TopoDS_Face face, window;            // oriented alike
+  std::vector<TopoDS_Shape> path;      // the path's edges, from the run's end to its start
+  std::vector<TopoDS_Shape> far;       // the outer wire's edges the path stands for, in the same direction
+  std::vector<TopoDS_Shape> farWires;  // the inner wires left out
+  TopoDS_Shape first;                  // the outer wire's first edge
+  // The face's sub-shapes the window does not hold.
+  void LeftOut(TopTools_IndexedMapOfShape& oShapes) const;
+};
+
+// The window of a face about a region (a box in space, taken on the face's plane with a margin): false where
+// none is made (not a plane, few edges, the edges meeting the region not one run or most of the wire, none of
+// them passing through it, no path around it clear of them).
+QOR_VISIBLE_FOR_TESTS bool MakeFaceWindow(const TopoDS_Face& iFace, const Bnd_Box& iReach, FaceWindow& oWindow);
+
+// The face's part that a part of its window stands for: the path replaced by the edges it stood for, the
+// inner wires left out added, its outer wire starting where the face's did (its first edge, or the first of
+// iFirstImages, that edge's images in the part); null where the part does not hold the whole path as the
+// window does.
+QOR_VISIBLE_FOR_TESTS TopoDS_Face RestoreFromWindow(const FaceWindow& iWindow, const TopoDS_Face& iPart,
+                                                   const TopTools_ListOfShape& iFirstImages);
+
+// True when the parts a split made of a window hold an edge made across it (not the window's own edge or a split
+// of one): where none is, the kernel rebuilt the window from its own wires, in their order, as it rebuilds the
+// face from the face's, which a window's part cannot stand for. iImages: the splits of a window's edge.
+QOR_VISIBLE_FOR_TESTS bool WindowCutThrough(const FaceWindow& iWindow, const TopTools_ListOfShape& iParts,
+                      const std::function<TopTools_ListOfShape(const TopoDS_Shape&)>& iImages);
 
 // Keeps the solids of a shape oriented outwards (positive volume).
 TopoDS_Shape OrientSolids(const TopoDS_Shape& iShape);
