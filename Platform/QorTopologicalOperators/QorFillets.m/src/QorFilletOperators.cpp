@@ -722,64 +722,18 @@ void QorFaceFaceRibbonData::CutPieces()
     QorOps::StorePlaneCurves(faces);
     QorOps::StorePlaneCurves(tools);
     supports.push_back(faces);
-    // A support of many edges (a sheet face holding every notch cut so far) goes through the common as its
-    // window about the strip, where the pieces lie: the kernel's split of a face costs more than linearly in
-    // its edges. The window's history stands for the face's.
-    Bnd_Box reach;
-    BRepBndLib::Add(tools, reach, Standard_False);
-    std::vector<QorOps::FaceWindow> windows;
-    TopoDS_Compound windowed;
-    b.MakeCompound(windowed);
-    for (const TopoDS_Face& f : s.faces) {
-      QorOps::FaceWindow w;
-      if (QorOps::MakeFaceWindow(f, reach, w)) {
-        b.Add(windowed, w.window);
-        windows.push_back(std::move(w));
-      } else {
-        b.Add(windowed, f);
-      }
-    }
-    auto commonOf = [&](const TopoDS_Shape& iFaces) {
-      auto c = std::make_unique<BRepAlgoAPI_Common>();
-      TopTools_ListOfShape args, tl;
-      args.Append(iFaces);
-      tl.Append(tools);
-      c->SetArguments(args);
-      c->SetTools(tl);
-      c->SetFuzzyValue(QorOps::kFuzzy);
-      c->SetNonDestructive(Standard_True);
-      c->Build();
-      if (!c->IsDone() || c->HasErrors()) QOR_RAISE(SupportsError(), "the supports cannot be cut");
-      return c;
-    };
-    std::unique_ptr<BRepAlgoAPI_Common> common = commonOf(windows.empty() ? faces : windowed);
-    // A piece holding a window's path, or no edge made across a window: the faces themselves.
-    bool asFaces = false;
-    for (const QorOps::FaceWindow& w : windows) {
-      const TopTools_ListOfShape parts = common->Modified(w.window);
-      asFaces = asFaces || !QorOps::WindowCutThrough(w, parts, [&](const TopoDS_Shape& e) { return common->Modified(e); });
-      for (TopExp_Explorer e(common->Shape(), TopAbs_EDGE); !asFaces && e.More(); e.Next())
-        asFaces = e.Current().IsSame(w.path.front());
-    }
-    if (asFaces) {
-      windows.clear();
-      common = commonOf(faces);
-    }
-    if (windows.empty()) {
-      hist.Merge(common->History());
-    } else {
-      BRepTools_History throughWindows;
-      for (const QorOps::FaceWindow& w : windows) {
-        throughWindows.AddModified(w.face, w.window);
-        TopTools_IndexedMapOfShape out;
-        w.LeftOut(out);
-        for (int i = 1; i <= out.Extent(); ++i)
-          if (BRepTools_History::IsSupportedType(out(i))) throughWindows.Remove(out(i));
-      }
-      throughWindows.Merge(common->History());
-      hist.Merge(throughWindows);
-    }
-    TopoDS_Shape piece = common->Shape();
+    BRepAlgoAPI_Common common;
+    TopTools_ListOfShape args, tl;
+    args.Append(faces);
+    tl.Append(tools);
+    common.SetArguments(args);
+    common.SetTools(tl);
+    common.SetFuzzyValue(QorOps::kFuzzy);
+    common.SetNonDestructive(Standard_True);
+    common.Build();
+    if (!common.IsDone() || common.HasErrors()) QOR_RAISE(SupportsError(), "the supports cannot be cut");
+    hist.Merge(common.History());
+    TopoDS_Shape piece = common.Shape();
     if (!s.regions.empty()) {
       ShapeUpgrade_UnifySameDomain u(piece, Standard_True, Standard_True, Standard_False);
       u.Build();

@@ -527,19 +527,21 @@ TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iT
         TopTools_ListOfShape& around = nearEdges.ChangeFromKey(e.Current());
         if (around.IsEmpty() || !around.Last().IsSame(real)) around.Append(real);
       }
+      // Of a window's parts the one put back is kept and the others go: a part kept as the window's split made it
+      // may start its wire elsewhere than the face's split would.
+      const bool putBack = !real.IsSame(part) || part.IsSame(source);
       if (toolFaceOf.IsBound(p.Value())) {
         // On a tool's face: gone where the tool's outside is the solid's, kept where the tool lies beyond it.
-        if (window) return withoutWindows();
         shared.Add(p.Value());
         const TopoDS_Shape asTool = orientedAs(p.Value(), toolFaceOf.Find(p.Value()));
-        if (asTool.Orientation() != part.Orientation()) kept.push_back(part);
+        const bool keep = asTool.Orientation() != part.Orientation();
+        if (window && keep != putBack) return withoutWindows();
+        if (keep) kept.push_back(real);
         continue;
       }
       const TopAbs_State state = stateIn(TopoDS::Face(part), tools);
       if (state != TopAbs_IN && state != TopAbs_OUT) return TopoDS_Shape();
-      // Of a window's parts the one put back is kept and the others go: a part kept as the window's split made it
-      // may start its wire elsewhere than the face's split would.
-      if (window && (state == TopAbs_OUT) != (!real.IsSame(part) || part.IsSame(source))) return withoutWindows();
+      if (window && (state == TopAbs_OUT) != putBack) return withoutWindows();
       if (state == TopAbs_OUT) kept.push_back(real);
     }
     if (window && restored != 1) return withoutWindows();

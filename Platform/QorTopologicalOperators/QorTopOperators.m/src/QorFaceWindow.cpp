@@ -154,10 +154,10 @@ bool QorOps::MakeFaceWindow(const TopoDS_Face& iFace, const Bnd_Box& iReach, Fac
   // The outer wire in order; the edges meeting the reach must be one run of it, and a few.
   std::vector<EdgeCurve> ring;
   std::vector<bool> near;
-  for (BRepTools_WireExplorer w(outer, forward); w.More(); w.Next()) {
+  for (BRepTools_WireExplorer x(outer, forward); x.More(); x.Next()) {
     ring.emplace_back();
-    if (!CurveOf(w.Current(), forward, ring.back())) return false;
-    near.push_back(meets(w.Current()));
+    if (!CurveOf(x.Current(), forward, ring.back())) return false;
+    near.push_back(meets(x.Current()));
   }
   const int n = static_cast<int>(ring.size());
   int wireEdges = 0;
