@@ -402,16 +402,6 @@ TopoDS_Face QorOps::RestoreFromWindow(const FaceWindow& iWindow, const TopoDS_Fa
   return TopoDS::Face(restored.Oriented(iPart.Orientation()));
 }
 
-void QorOps::FaceWindow::LeftOut(TopTools_IndexedMapOfShape& oShapes) const
-{
-  TopTools_IndexedMapOfShape inWindow;
-  TopExp::MapShapes(window, inWindow);
-  TopTools_IndexedMapOfShape all;
-  TopExp::MapShapes(face, all);
-  for (int i = 1; i <= all.Extent(); ++i)
-    if (!inWindow.Contains(all(i)) && !all(i).IsSame(face)) oShapes.Add(all(i));
-}
-
 bool QorOps::WindowCutThrough(const FaceWindow& iWindow, const TopTools_ListOfShape& iParts,
                               const std::function<TopTools_ListOfShape(const TopoDS_Shape&)>& iImages)
 {

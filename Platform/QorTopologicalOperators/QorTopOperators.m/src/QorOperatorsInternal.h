@@ -91,8 +91,6 @@ struct FaceWindow {
   std::vector<TopoDS_Shape> far;       // the outer wire's edges the path stands for, in the same direction
   std::vector<TopoDS_Shape> farWires;  // the inner wires left out
   TopoDS_Shape first;                  // the outer wire's first edge
-  // The face's sub-shapes the window does not hold.
-  void LeftOut(TopTools_IndexedMapOfShape& oShapes) const;
 };
 
 // The window of a face about a region (a box in space, taken on the face's plane with a margin): false where
