@@ -5,6 +5,7 @@
 #include "QorTopologicalOperators/QorSplitOperators.h"
 #include "QorTopologicalOperators/QorTransformationOperators.h"
 
+#include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -687,13 +688,18 @@ TEST_F(Operators, ACutRebuildingTheReachedFacesIsTheWholeCut)
 // back edge for edge in the same order (a far round hole included), the others of the same edges (their wires
 // may start at another edge); where the reach does not meet one run of the outer wire, or meets none of its
 // edges, no window is made.
-TEST_F(Operators, AFaceSplitThroughItsWindowIsTheFacesOwnSplit)
+namespace
 {
-  auto box = [](double x0, double y0, double z0, double x1, double y1, double z1) {
-    return BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
-  };
-  TopoDS_Shape plate = box(0, 0, 0, 200, 50, 2);
-  for (int i = 0; i < 10; ++i) plate = BRepAlgoAPI_Cut(plate, box(10 + 18 * i, -1, -1, 16 + 18 * i, 3, 3)).Shape();
+TopoDS_Shape WindowBox(double x0, double y0, double z0, double x1, double y1, double z1)
+{
+  return BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
+}
+
+// The top face of a plate 200 by 50 with ten notches along one long edge and a round hole far from them.
+TopoDS_Face NotchedPlateTop()
+{
+  TopoDS_Shape plate = WindowBox(0, 0, 0, 200, 50, 2);
+  for (int i = 0; i < 10; ++i) plate = BRepAlgoAPI_Cut(plate, WindowBox(10 + 18 * i, -1, -1, 16 + 18 * i, 3, 3)).Shape();
   plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 40, -1), gp::DZ()), 2.0, 4.0).Shape()).Shape();
   TopoDS_Face top;
   for (TopExp_Explorer f(plate, TopAbs_FACE); f.More(); f.Next()) {
@@ -703,33 +709,47 @@ TEST_F(Operators, AFaceSplitThroughItsWindowIsTheFacesOwnSplit)
     b.Get(x0, y0, z0, x1, y1, z1);
     if (z0 > 1.9 && x1 - x0 > 100) top = TopoDS::Face(f.Current());
   }
+  return top;
+}
+
+int EdgeCount(const TopoDS_Shape& s)
+{
+  TopTools_IndexedMapOfShape m;
+  TopExp::MapShapes(s, TopAbs_EDGE, m);
+  return m.Extent();
+}
+
+// A face's edges (in order, or sorted) and area.
+std::string DescribeFace(const TopoDS_Shape& face, bool inOrder)
+{
+  std::vector<std::string> edges;
+  char text[160];
+  for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+    Bnd_Box b;
+    BRepBndLib::Add(e.Current(), b);
+    double x0, y0, z0, x1, y1, z1;
+    b.Get(x0, y0, z0, x1, y1, z1);
+    std::snprintf(text, sizeof text, "(%.4f %.4f %.4f %.4f %d)", x0, y0, x1, y1, int(e.Current().Orientation()));
+    edges.push_back(text);
+  }
+  if (!inOrder) std::sort(edges.begin(), edges.end());
+  GProp_GProps g;
+  BRepGProp::SurfaceProperties(face, g);
+  std::snprintf(text, sizeof text, " area %.6f", g.Mass());
+  std::string d;
+  for (const std::string& e : edges) d += e;
+  return d + text;
+}
+} // namespace
+
+TEST_F(Operators, AFaceSplitThroughItsWindowIsTheFacesOwnSplit)
+{
+  const auto box = WindowBox;
+  const TopoDS_Face top = NotchedPlateTop();
   ASSERT_FALSE(top.IsNull());
-  auto count = [](const TopoDS_Shape& s) {
-    TopTools_IndexedMapOfShape m;
-    TopExp::MapShapes(s, TopAbs_EDGE, m);
-    return m.Extent();
-  };
+  const auto count = EdgeCount;
   ASSERT_GE(count(top), 40);
-  // A face's edges (in order, or sorted) and area.
-  auto describe = [](const TopoDS_Shape& face, bool inOrder) {
-    std::vector<std::string> edges;
-    char text[160];
-    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
-      Bnd_Box b;
-      BRepBndLib::Add(e.Current(), b);
-      double x0, y0, z0, x1, y1, z1;
-      b.Get(x0, y0, z0, x1, y1, z1);
-      std::snprintf(text, sizeof text, "(%.4f %.4f %.4f %.4f %d)", x0, y0, x1, y1, int(e.Current().Orientation()));
-      edges.push_back(text);
-    }
-    if (!inOrder) std::sort(edges.begin(), edges.end());
-    GProp_GProps g;
-    BRepGProp::SurfaceProperties(face, g);
-    std::snprintf(text, sizeof text, " area %.6f", g.Mass());
-    std::string d;
-    for (const std::string& e : edges) d += e;
-    return d + text;
-  };
+  const auto describe = DescribeFace;
   auto holds = [](const TopoDS_Shape& face, const TopoDS_Shape& edge) {
     for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
       if (e.Current().IsSame(edge)) return true;
@@ -787,6 +807,56 @@ TEST_F(Operators, AFaceSplitThroughItsWindowIsTheFacesOwnSplit)
     }
     EXPECT_EQ(restored, 1);
     EXPECT_EQ(got, expected);
+  }
+}
+
+// The piece a common keeps of a face of many edges, made through the face's window: the same faces, edges in the
+// same order, as the face's own common, where the tools run far out of the face too (the fillet's strip and its
+// reliefs); no window where the tools cross the face.
+TEST_F(Operators, AFaceCommonThroughItsWindowIsTheFacesOwnCommon)
+{
+  const TopoDS_Face top = NotchedPlateTop();
+  ASSERT_FALSE(top.IsNull());
+  auto region = [](double x0, double y0, double x1, double y1) {
+    BRepBuilderAPI_MakePolygon p(gp_Pnt(x0, y0, 2), gp_Pnt(x1, y0, 2), gp_Pnt(x1, y1, 2), gp_Pnt(x0, y1, 2), Standard_True);
+    return TopoDS_Shape(BRepBuilderAPI_MakeFace(p.Wire(), Standard_True).Face());
+  };
+  const struct Case {
+    const char* name;
+    TopoDS_Shape tools;
+    bool window;
+  } cases[] = {
+      {"a strip over a notch, running far out of the plate", region(124, -600, 146, 6), true},
+      {"a strip on the far side", region(60, 44, 80, 700), true},
+      {"a strip at the corner", region(185, -5, 205, 8), true},
+      {"a strip the notch parts in two", region(134, -1, 144, 2), true},
+      {"a strip over two notches, from the far side", region(20, -700, 50, 5), true},
+      {"a strip across the plate", region(100, -10, 104, 60), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BRepTools_History history;
+    const TopoDS_Shape piece = QorOps::CommonThroughWindows({top}, c.tools, history);
+    ASSERT_EQ(!piece.IsNull(), c.window);
+    if (piece.IsNull()) continue;
+    BRepAlgoAPI_Common whole;
+    TopTools_ListOfShape args, tools;
+    args.Append(top);
+    tools.Append(c.tools);
+    whole.SetArguments(args);
+    whole.SetTools(tools);
+    whole.SetFuzzyValue(QorOps::kFuzzy);
+    whole.SetNonDestructive(Standard_True);
+    whole.Build();
+    ASSERT_TRUE(whole.IsDone());
+    std::vector<std::string> expected, got, images;
+    for (TopExp_Explorer f(whole.Shape(), TopAbs_FACE); f.More(); f.Next()) expected.push_back(DescribeFace(f.Current(), true));
+    for (TopExp_Explorer f(piece, TopAbs_FACE); f.More(); f.Next()) got.push_back(DescribeFace(f.Current(), true));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(got, expected);
+    // The history takes the face to the pieces.
+    for (TopTools_ListOfShape::Iterator m(history.Modified(top)); m.More(); m.Next()) images.push_back(DescribeFace(m.Value(), true));
+    EXPECT_EQ(images, got);
   }
 }
 

@@ -34,6 +34,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -434,6 +436,7 @@ private:
   void PlacePlaneCylinderAxis();
   TopoDS_Shape Strip(const Side& s) const;
   TopoDS_Shape PieceTools(const Side& s, const TopoDS_Shape& strip) const;
+  TopoDS_Shape Common(const Side& iSide, const TopoDS_Shape& iFaces, const TopoDS_Shape& iTools);
   QorListPtrQorGeometry PieceOrigins(const Side* s, const TopoDS_Shape* edge) const;
 
   QorDynFaceFaceFilletRibbon* r;
@@ -706,6 +709,62 @@ TopoDS_Shape QorFaceFaceRibbonData::PieceTools(const Side& s, const TopoDS_Shape
   return u.Shape();
 }
 
+namespace
+{
+TopoDS_Shape CommonOf(const TopoDS_Shape& iFaces, const TopoDS_Shape& iTools, BRepTools_History& ioHistory)
+{
+  BRepAlgoAPI_Common c;
+  TopTools_ListOfShape args, tl;
+  args.Append(iFaces);
+  tl.Append(iTools);
+  c.SetArguments(args);
+  c.SetTools(tl);
+  c.SetFuzzyValue(QorOps::kFuzzy);
+  c.SetNonDestructive(Standard_True);
+  c.Build();
+  if (!c.IsDone() || c.HasErrors()) QOR_RAISE(SupportsError(), "the supports cannot be cut");
+  ioHistory.Merge(c.History());
+  return c.Shape();
+}
+
+// Each face's edges in order, as their end points: what a piece's order is checked by.
+std::vector<gp_Pnt> EdgeEnds(const TopoDS_Shape& iShape)
+{
+  std::vector<gp_Pnt> ends;
+  for (TopExp_Explorer f(iShape, TopAbs_FACE); f.More(); f.Next())
+    for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) {
+      TopoDS_Vertex v0, v1;
+      TopExp::Vertices(TopoDS::Edge(e.Current()), v0, v1, Standard_True);
+      for (const TopoDS_Vertex& v : {v0, v1}) ends.push_back(v.IsNull() ? gp_Pnt(1e300, 0, 0) : BRep_Tool::Pnt(v));
+    }
+  return ends;
+}
+} // namespace
+
+// The common of a side's faces with the tools that cut its piece out, its history merged: through the faces'
+// windows where they serve (a sheet face holds every notch cut so far, and the kernel's split of a face costs
+// more than linearly in its edges). QOR_LOCAL_CUT_CHECK=1 makes the faces' own common as well and stops where the
+// pieces differ, in their edges' order included.
+TopoDS_Shape QorFaceFaceRibbonData::Common(const Side& iSide, const TopoDS_Shape& iFaces, const TopoDS_Shape& iTools)
+{
+  BRepTools_History windowed;
+  const TopoDS_Shape piece = QorOps::CommonThroughWindows(iSide.faces, iTools, windowed);
+  if (piece.IsNull()) return CommonOf(iFaces, iTools, hist);
+  if (std::getenv("QOR_LOCAL_CUT_CHECK")) {
+    BRepTools_History unused;
+    const std::vector<gp_Pnt> a = EdgeEnds(piece), w = EdgeEnds(CommonOf(iFaces, iTools, unused));
+    bool same = a.size() == w.size();
+    for (std::size_t i = 0; same && i < a.size(); ++i) same = a[i].Distance(w[i]) < 1e-7;
+    if (!same) {
+      std::fprintf(stderr, "QOR_LOCAL_CUT_CHECK: the fillet's piece through a window differs from the faces' (%zu / %zu ends)\n",
+                   a.size(), w.size());
+      std::abort();
+    }
+  }
+  hist.Merge(windowed);
+  return piece;
+}
+
 // Replaced pieces: each support's faces within its strip (and its added regions).
 void QorFaceFaceRibbonData::CutPieces()
 {
@@ -722,18 +781,7 @@ void QorFaceFaceRibbonData::CutPieces()
     QorOps::StorePlaneCurves(faces);
     QorOps::StorePlaneCurves(tools);
     supports.push_back(faces);
-    BRepAlgoAPI_Common common;
-    TopTools_ListOfShape args, tl;
-    args.Append(faces);
-    tl.Append(tools);
-    common.SetArguments(args);
-    common.SetTools(tl);
-    common.SetFuzzyValue(QorOps::kFuzzy);
-    common.SetNonDestructive(Standard_True);
-    common.Build();
-    if (!common.IsDone() || common.HasErrors()) QOR_RAISE(SupportsError(), "the supports cannot be cut");
-    hist.Merge(common.History());
-    TopoDS_Shape piece = common.Shape();
+    TopoDS_Shape piece = Common(s, faces, tools);
     if (!s.regions.empty()) {
       ShapeUpgrade_UnifySameDomain u(piece, Standard_True, Standard_True, Standard_False);
       u.Build();

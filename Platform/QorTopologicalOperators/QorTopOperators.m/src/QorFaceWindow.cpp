@@ -1,6 +1,13 @@
 // A planar face cut down to a window about the region tools reach (QorOps::FaceWindow).
 #include "QorOperatorsInternal.h"
 
+#include <BOPAlgo_Builder.hxx>
+#include <BOPAlgo_PaveFiller.hxx>
+#include <BOPDS_DS.hxx>
+#include <BOPTools_AlgoTools.hxx>
+#include <BOPTools_ConnexityBlock.hxx>
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepLib.hxx>
@@ -20,6 +27,7 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
@@ -415,4 +423,200 @@ bool QorOps::WindowCutThrough(const FaceWindow& iWindow, const TopTools_ListOfSh
     for (TopExp_Explorer e(p.Value(), TopAbs_EDGE); e.More(); e.Next())
       if (!own.count(e.Current().TShape().get())) return true;
   return false;
+}
+
+
+namespace
+{
+using VertexOrder = std::unordered_map<const TopoDS_TShape*, int>;
+
+// The edges the kernel's face builder splits a face of a boolean with: the face's own, each as its splits where
+// it has some, then those the tools lay in it and across it (iLaid). iOwn: the face's edges that have splits.
+TopTools_ListOfShape BuilderEdges(const TopoDS_Face& iFace, const TopTools_DataMapOfShapeListOfShape& iImages,
+                                  const std::unordered_set<const TopoDS_TShape*>& iOwn, const TopTools_ListOfShape& iLaid)
+{
+  TopTools_ListOfShape edges;
+  for (TopExp_Explorer e(iFace.Oriented(TopAbs_FORWARD), TopAbs_EDGE); e.More(); e.Next()) {
+    const TopTools_ListOfShape* splits = iOwn.count(e.Current().TShape().get()) ? iImages.Seek(e.Current()) : nullptr;
+    if (!splits) edges.Append(e.Current());
+    else
+      for (TopTools_ListOfShape::Iterator s(*splits); s.More(); s.Next()) edges.Append(s.Value());
+  }
+  for (TopTools_ListOfShape::Iterator l(iLaid); l.More(); l.Next()) edges.Append(l.Value());
+  return edges;
+}
+
+// Where the kernel's wire splitter meets each vertex of those edges: their connexity blocks, each block's edges
+// in its order, each edge's vertices in theirs. A loop it makes starts at its vertex met first, so that a face's
+// stored wire starts with the edge that ends there.
+VertexOrder SplitterOrder(const TopTools_ListOfShape& iEdges)
+{
+  BOPTools_ListOfConnexityBlock blocks;
+  BOPTools_AlgoTools::MakeConnexityBlocks(iEdges, TopAbs_VERTEX, TopAbs_EDGE, blocks);
+  VertexOrder order;
+  int block = 0;
+  for (BOPTools_ListOfConnexityBlock::Iterator b(blocks); b.More(); b.Next(), ++block) {
+    int at = 0;
+    for (TopTools_ListOfShape::Iterator e(b.Value().Shapes()); e.More(); e.Next())
+      for (TopoDS_Iterator v(e.Value()); v.More(); v.Next())
+        order.emplace(v.Value().TShape().get(), block * 1000000 + ++at);
+  }
+  return order;
+}
+
+// A face's only wire, its edges as stored: false where it has another.
+bool OnlyWire(const TopoDS_Face& iFace, TopoDS_Wire& oWire, std::vector<TopoDS_Shape>& oEdges)
+{
+  int wires = 0;
+  for (TopoDS_Iterator w(iFace, Standard_False, Standard_False); w.More(); w.Next()) {
+    if (w.Value().ShapeType() != TopAbs_WIRE) return false;
+    oWire = TopoDS::Wire(w.Value());
+    ++wires;
+  }
+  if (wires != 1) return false;
+  for (TopoDS_Iterator e(oWire, Standard_False, Standard_False); e.More(); e.Next()) oEdges.push_back(e.Value());
+  return oEdges.size() >= 3;
+}
+
+// The vertex two edges share (null where none or two).
+const TopoDS_TShape* Shared(const TopoDS_Shape& a, const TopoDS_Shape& b)
+{
+  const TopoDS_TShape* found = nullptr;
+  int n = 0;
+  for (TopoDS_Iterator v(a); v.More(); v.Next())
+    for (TopoDS_Iterator w(b); w.More(); w.Next())
+      if (v.Value().TShape() == w.Value().TShape() && found != v.Value().TShape().get()) {
+        found = v.Value().TShape().get();
+        ++n;
+      }
+  return n == 1 ? found : nullptr;
+}
+
+// The vertex of a loop of edges met first in an order; null where one is not in it.
+const TopoDS_TShape* FirstMet(const std::vector<TopoDS_Shape>& iEdges, const VertexOrder& iOrder)
+{
+  const TopoDS_TShape* first = nullptr;
+  int best = 0;
+  for (const TopoDS_Shape& e : iEdges)
+    for (TopoDS_Iterator v(e); v.More(); v.Next()) {
+      const auto found = iOrder.find(v.Value().TShape().get());
+      if (found == iOrder.end()) return nullptr;
+      if (!first || found->second < best) first = found->first, best = found->second;
+    }
+  return first;
+}
+} // namespace
+
+TopoDS_Shape QorOps::CommonThroughWindows(const std::vector<TopoDS_Face>& iFaces, const TopoDS_Shape& iTools,
+                                          BRepTools_History& oHistory)
+{
+  // Where the common can keep anything: the overlap of the faces' box and the tools'.
+  Bnd_Box faces, tools, reach;
+  for (const TopoDS_Face& f : iFaces) BRepBndLib::Add(f, faces, Standard_False);
+  BRepBndLib::Add(iTools, tools, Standard_False);
+  if (faces.IsVoid() || tools.IsVoid() || faces.IsOut(tools)) return TopoDS_Shape();
+  double a[6], b[6];
+  faces.Get(a[0], a[1], a[2], a[3], a[4], a[5]);
+  tools.Get(b[0], b[1], b[2], b[3], b[4], b[5]);
+  reach.Update(std::max(a[0], b[0]), std::max(a[1], b[1]), std::max(a[2], b[2]), std::min(a[3], b[3]),
+               std::min(a[4], b[4]), std::min(a[5], b[5]));
+  std::vector<FaceWindow> windows;
+  BRep_Builder builder;
+  TopoDS_Compound windowed;
+  builder.MakeCompound(windowed);
+  for (const TopoDS_Face& f : iFaces) {
+    FaceWindow w;
+    if (MakeFaceWindow(f, reach, w)) {
+      builder.Add(windowed, w.window);
+      windows.push_back(std::move(w));
+    } else {
+      builder.Add(windowed, f);
+    }
+  }
+  if (windows.empty()) return TopoDS_Shape();
+  BRepAlgoAPI_Common common;
+  TopTools_ListOfShape args, tl;
+  args.Append(windowed);
+  tl.Append(iTools);
+  common.SetArguments(args);
+  common.SetTools(tl);
+  common.SetFuzzyValue(kFuzzy);
+  common.SetNonDestructive(Standard_True);
+  common.Build();
+  if (!common.IsDone() || common.HasErrors()) return TopoDS_Shape();
+  TopTools_IndexedMapOfShape kept;
+  TopExp::MapShapes(common.Shape(), TopAbs_EDGE, kept);
+  const TopTools_DataMapOfShapeListOfShape& images = common.Builder()->Images();
+  const BOPDS_DS& ds = common.DSFiller()->DS();
+  // Pieces whose wire starts elsewhere than the face's own common would start it, with their faces as it would.
+  std::vector<std::pair<TopoDS_Shape, TopoDS_Face>> restarted;
+  for (const FaceWindow& w : windows) {
+    const TopTools_ListOfShape pieces = common.Modified(w.window);
+    if (!WindowCutThrough(w, pieces, [&](const TopoDS_Shape& e) { return common.Modified(e); }))
+      return TopoDS_Shape();
+    for (const TopoDS_Shape& e : w.path)
+      if (kept.Contains(e)) return TopoDS_Shape();
+    // The face's common splits the face as its window, with the edges outside left whole: the same loops, met in
+    // another order. Each piece (a loop, in the order met) starts again where the face's split would start it;
+    // where the window's own order does not foretell how its pieces came out, the faces themselves are cut.
+    const int index = ds.Index(w.window);
+    if (index < 0 || !ds.HasFaceInfo(index)) return TopoDS_Shape();
+    const BOPDS_FaceInfo& info = ds.FaceInfo(index);
+    TopTools_ListOfShape laid;
+    for (const BOPDS_IndexedMapOfPaveBlock* blocks : {&info.PaveBlocksIn(), &info.PaveBlocksSc()})
+      for (int i = 1; i <= blocks->Extent(); ++i)
+        if (blocks->FindKey(i)->HasEdge()) laid.Append(ds.Shape(blocks->FindKey(i)->Edge()));
+    std::unordered_set<const TopoDS_TShape*> own;
+    for (TopExp_Explorer e(w.window, TopAbs_EDGE); e.More(); e.Next()) own.insert(e.Current().TShape().get());
+    const VertexOrder inWindow = SplitterOrder(BuilderEdges(w.window, images, own, laid));
+    const VertexOrder inFace = SplitterOrder(BuilderEdges(w.face, images, own, laid));
+    int lastWindow = 0, lastFace = 0;
+    for (TopTools_ListOfShape::Iterator p(pieces); p.More(); p.Next()) {
+      TopoDS_Wire wire;
+      std::vector<TopoDS_Shape> edges;
+      if (p.Value().ShapeType() != TopAbs_FACE || !OnlyWire(TopoDS::Face(p.Value()), wire, edges)) return TopoDS_Shape();
+      const TopoDS_TShape* start = FirstMet(edges, inWindow);
+      const TopoDS_TShape* restart = FirstMet(edges, inFace);
+      if (!start || !restart || Shared(edges.back(), edges.front()) != start) return TopoDS_Shape();
+      // Pieces come in the order their loops are met: the same in both.
+      const int atWindow = inWindow.at(start), atFace = inFace.at(restart);
+      if (atWindow < lastWindow || atFace < lastFace) return TopoDS_Shape();
+      lastWindow = atWindow;
+      lastFace = atFace;
+      if (restart == start) continue;
+      std::size_t k = 0;
+      while (k < edges.size() && Shared(edges[(k + edges.size() - 1) % edges.size()], edges[k]) != restart) ++k;
+      if (k == edges.size()) return TopoDS_Shape();
+      TopoDS_Wire again;
+      builder.MakeWire(again);
+      for (std::size_t i = 0; i < edges.size(); ++i) builder.Add(again, edges[(k + i) % edges.size()]);
+      again.Closed(wire.Closed());
+      again.Orientation(wire.Orientation());
+      TopoDS_Face face = TopoDS::Face(p.Value().EmptyCopied());
+      builder.Add(face, again);
+      restarted.emplace_back(p.Value(), face);
+    }
+  }
+  BRepTools_History throughWindows;
+  for (const FaceWindow& w : windows) throughWindows.AddModified(w.face, w.window);
+  throughWindows.Merge(common.History());
+  TopoDS_Shape result = common.Shape();
+  if (!restarted.empty()) {
+    BRepTools_History again;
+    TopoDS_Compound rebuilt;
+    builder.MakeCompound(rebuilt);
+    for (TopoDS_Iterator c(result, Standard_False, Standard_False); c.More(); c.Next()) {
+      const TopoDS_Shape& x = c.Value();
+      if (x.ShapeType() != TopAbs_FACE) return TopoDS_Shape();
+      TopoDS_Shape y = x;
+      for (const auto& r : restarted)
+        if (r.first.IsSame(x)) y = r.second.Oriented(x.Orientation());
+      if (!y.IsSame(x)) again.AddModified(x, y);
+      builder.Add(rebuilt, y);
+    }
+    throughWindows.Merge(again);
+    result = rebuilt;
+  }
+  oHistory.Merge(throughWindows);
+  return result;
 }

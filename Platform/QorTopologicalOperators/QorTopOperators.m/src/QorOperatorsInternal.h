@@ -111,6 +111,14 @@ QOR_VISIBLE_FOR_TESTS TopoDS_Face RestoreFromWindow(const FaceWindow& iWindow, c
 QOR_VISIBLE_FOR_TESTS bool WindowCutThrough(const FaceWindow& iWindow, const TopTools_ListOfShape& iParts,
                       const std::function<TopTools_ListOfShape(const TopoDS_Shape&)>& iImages);
 
+// The common of faces with tools where each face of many edges goes through as its window about where the tools
+// reach it (a common keeps nothing outside), with the history from the faces to the pieces: the same pieces, in
+// the same order and each wire starting at the same edge, as the faces' own common. Null where no window serves:
+// none is made, a piece would hold a window's path, no edge crosses a window, or a piece is not one loop met in
+// the order the kernel's wire splitter meets it.
+QOR_VISIBLE_FOR_TESTS TopoDS_Shape CommonThroughWindows(const std::vector<TopoDS_Face>& iFaces, const TopoDS_Shape& iTools,
+                                                        BRepTools_History& oHistory);
+
 // Keeps the solids of a shape oriented outwards (positive volume).
 TopoDS_Shape OrientSolids(const TopoDS_Shape& iShape);
 } // namespace QorOps
