@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 QorShfTools::~QorShfTools() = default;
@@ -162,15 +163,17 @@ int QorShfTools::GetMapGraph(const QorISpecObject_var& iFeature, QorShmGraph* io
 
   int status = 1;
   std::vector<QorShmGraphNode*> nodes;
+  // Each feature's node by its object, the first where one stands twice.
+  std::unordered_map<const QorBaseUnknown*, QorShmGraphNode*> byObject;
   for (const QorISpecObject_var& f : features) {
     QorShmGraphNode* node = nullptr;
     status *= ioGraph->AddNode(f, node);
     nodes.push_back(node);
+    byObject.emplace(f->GetImpl(), node);
   }
   auto nodeOf = [&](const QorISpecObject_var& iWall) -> QorShmGraphNode* {
-    for (std::size_t i = 0; iWall && i < features.size(); ++i)
-      if (features[i]->IsEqual(iWall)) return nodes[i];
-    return nullptr;
+    const auto found = iWall ? byObject.find(iWall->GetImpl()) : byObject.end();
+    return found == byObject.end() ? nullptr : found->second;
   };
   for (std::size_t i = 0; i < features.size(); ++i) {
     QorIBend_var bend(static_cast<QorBaseUnknown*>(features[i]));
