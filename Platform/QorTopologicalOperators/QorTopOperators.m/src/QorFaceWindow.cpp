@@ -4,8 +4,6 @@
 #include <BOPAlgo_Builder.hxx>
 #include <BOPAlgo_PaveFiller.hxx>
 #include <BOPDS_DS.hxx>
-#include <BOPTools_AlgoTools.hxx>
-#include <BOPTools_ConnexityBlock.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -446,20 +444,35 @@ TopTools_ListOfShape BuilderEdges(const TopoDS_Face& iFace, const TopTools_DataM
   return edges;
 }
 
-// Where the kernel's wire splitter meets each vertex of those edges: their connexity blocks, each block's edges
-// in its order, each edge's vertices in theirs. A loop it makes starts at its vertex met first, so that a face's
-// stored wire starts with the edge that ends there.
+// Where the kernel's wire splitter meets each vertex of those edges. It splits them by connexity blocks, each
+// grown breadth first from the first edge not yet in one, through each edge's vertices in their order and the
+// edges at a vertex in the order listed; it meets the vertices of a block's edges in that order, each edge's in
+// theirs. A loop it makes starts at its vertex met first, so that a face's stored wire starts with the edge that
+// ends there. (The kernel's own blocks, BOPTools_AlgoTools::MakeConnexityBlocks, come in this order; made here at
+// a fraction of their cost.)
 VertexOrder SplitterOrder(const TopTools_ListOfShape& iEdges)
 {
-  BOPTools_ListOfConnexityBlock blocks;
-  BOPTools_AlgoTools::MakeConnexityBlocks(iEdges, TopAbs_VERTEX, TopAbs_EDGE, blocks);
+  std::vector<TopoDS_Shape> edges;
+  std::unordered_map<const TopoDS_TShape*, std::vector<std::size_t>> edgesAt;
+  for (TopTools_ListOfShape::Iterator e(iEdges); e.More(); e.Next()) {
+    edges.push_back(e.Value());
+    for (TopExp_Explorer v(e.Value(), TopAbs_VERTEX); v.More(); v.Next())
+      edgesAt[v.Current().TShape().get()].push_back(edges.size() - 1);
+  }
   VertexOrder order;
+  std::unordered_set<const TopoDS_TShape*> inBlock;
   int block = 0;
-  for (BOPTools_ListOfConnexityBlock::Iterator b(blocks); b.More(); b.Next(), ++block) {
+  for (const TopoDS_Shape& start : edges) {
+    if (!inBlock.insert(start.TShape().get()).second) continue;
+    std::vector<const TopoDS_Shape*> grown{&start};
+    for (std::size_t i = 0; i < grown.size(); ++i)
+      for (TopExp_Explorer v(*grown[i], TopAbs_VERTEX); v.More(); v.Next())
+        for (std::size_t k : edgesAt[v.Current().TShape().get()])
+          if (inBlock.insert(edges[k].TShape().get()).second) grown.push_back(&edges[k]);
     int at = 0;
-    for (TopTools_ListOfShape::Iterator e(b.Value().Shapes()); e.More(); e.Next())
-      for (TopoDS_Iterator v(e.Value()); v.More(); v.Next())
-        order.emplace(v.Value().TShape().get(), block * 1000000 + ++at);
+    ++block;
+    for (const TopoDS_Shape* e : grown)
+      for (TopoDS_Iterator v(*e); v.More(); v.Next()) order.emplace(v.Value().TShape().get(), block * 1000000 + ++at);
   }
   return order;
 }
