@@ -423,7 +423,6 @@ bool QorOps::WindowCutThrough(const FaceWindow& iWindow, const TopTools_ListOfSh
   return false;
 }
 
-
 namespace
 {
 using VertexOrder = std::unordered_map<const TopoDS_TShape*, int>;
