@@ -683,11 +683,6 @@ TEST_F(Operators, ACutRebuildingTheReachedFacesIsTheWholeCut)
   }
 }
 
-// A face of many edges split through its window about a tool: the window is a few edges, and the split of the
-// face, the part holding the window's path put back, is the split of the face itself, part for part: the part put
-// back edge for edge in the same order (a far round hole included), the others of the same edges (their wires
-// may start at another edge); where the reach does not meet one run of the outer wire, or meets none of its
-// edges, no window is made.
 namespace
 {
 TopoDS_Shape WindowBox(double x0, double y0, double z0, double x1, double y1, double z1)
@@ -742,6 +737,11 @@ std::string DescribeFace(const TopoDS_Shape& face, bool inOrder)
 }
 } // namespace
 
+// A face of many edges split through its window about a tool: the window is a few edges, and the split of the
+// face, the part holding the window's path put back, is the split of the face itself, part for part: the part put
+// back edge for edge in the same order (a far round hole included), the others of the same edges (their wires
+// may start at another edge); where the reach does not meet one run of the outer wire, or meets none of its
+// edges, no window is made.
 TEST_F(Operators, AFaceSplitThroughItsWindowIsTheFacesOwnSplit)
 {
   const auto box = WindowBox;
