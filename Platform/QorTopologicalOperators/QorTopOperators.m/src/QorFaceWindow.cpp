@@ -555,7 +555,7 @@ TopoDS_Shape QorOps::CommonThroughWindows(const std::vector<TopoDS_Face>& iFaces
   common.SetFuzzyValue(kFuzzy);
   common.SetNonDestructive(Standard_True);
   common.Build();
-  if (!common.IsDone() || common.HasErrors()) return TopoDS_Shape();
+  if (!common.IsDone() || common.HasErrors() || !common.Builder() || !common.DSFiller()) return TopoDS_Shape();
   TopTools_IndexedMapOfShape kept;
   TopExp::MapShapes(common.Shape(), TopAbs_EDGE, kept);
   const TopTools_DataMapOfShapeListOfShape& images = common.Builder()->Images();
