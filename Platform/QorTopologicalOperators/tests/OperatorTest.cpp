@@ -750,11 +750,7 @@ TEST_F(Operators, AFaceSplitThroughItsWindowIsTheFacesOwnSplit)
   const auto count = EdgeCount;
   ASSERT_GE(count(top), 40);
   const auto describe = DescribeFace;
-  auto holds = [](const TopoDS_Shape& face, const TopoDS_Shape& edge) {
-    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
-      if (e.Current().IsSame(edge)) return true;
-    return false;
-  };
+  const auto holds = QorOps::HoldsEdge;
   const struct Case {
     const char* name;
     TopoDS_Shape tool;
@@ -840,14 +836,7 @@ TEST_F(Operators, AFaceCommonThroughItsWindowIsTheFacesOwnCommon)
     ASSERT_EQ(!piece.IsNull(), c.window);
     if (piece.IsNull()) continue;
     BRepAlgoAPI_Common whole;
-    TopTools_ListOfShape args, tools;
-    args.Append(top);
-    tools.Append(c.tools);
-    whole.SetArguments(args);
-    whole.SetTools(tools);
-    whole.SetFuzzyValue(QorOps::kFuzzy);
-    whole.SetNonDestructive(Standard_True);
-    whole.Build();
+    QorOps::BuildFaceCommon(whole, top, c.tools);
     ASSERT_TRUE(whole.IsDone());
     std::vector<std::string> expected, got, images;
     for (TopExp_Explorer f(whole.Shape(), TopAbs_FACE); f.More(); f.Next()) expected.push_back(DescribeFace(f.Current(), true));

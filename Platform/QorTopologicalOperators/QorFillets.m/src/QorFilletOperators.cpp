@@ -714,14 +714,7 @@ namespace
 TopoDS_Shape CommonOf(const TopoDS_Shape& iFaces, const TopoDS_Shape& iTools, BRepTools_History& ioHistory)
 {
   BRepAlgoAPI_Common c;
-  TopTools_ListOfShape args, tl;
-  args.Append(iFaces);
-  tl.Append(iTools);
-  c.SetArguments(args);
-  c.SetTools(tl);
-  c.SetFuzzyValue(QorOps::kFuzzy);
-  c.SetNonDestructive(Standard_True);
-  c.Build();
+  QorOps::BuildFaceCommon(c, iFaces, iTools);
   if (!c.IsDone() || c.HasErrors()) QOR_RAISE(SupportsError(), "the supports cannot be cut");
   ioHistory.Merge(c.History());
   return c.Shape();

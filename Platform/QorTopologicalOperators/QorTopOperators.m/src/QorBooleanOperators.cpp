@@ -353,13 +353,6 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfSh
   return r;
 }
 
-bool HoldsEdge(const TopoDS_Shape& iFace, const TopoDS_Shape& iEdge)
-{
-  for (TopExp_Explorer e(iFace, TopAbs_EDGE); e.More(); e.Next())
-    if (e.Current().IsSame(iEdge)) return true;
-  return false;
-}
-
 // The cut of one solid by tools that reach a few of its faces, rebuilt where they reach only: the faces whose
 // boxes meet the tools' box are split with the tools (one general fuse, which intersects those faces with the
 // tools as the cut does and no more), their parts outside the tools and the tools' parts inside the solid join
@@ -514,7 +507,7 @@ TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iT
         if (part.IsSame(source)) {
           real = faces[i];
           ++restored;
-        } else if (HoldsEdge(part, window->path.front())) {
+        } else if (QorOps::HoldsEdge(part, window->path.front())) {
           real = QorOps::RestoreFromWindow(*window, TopoDS::Face(part), gf.Modified(window->first));
           if (real.IsNull()) return withoutWindows();
           faceOfPart.Bind(p.Value(), real);

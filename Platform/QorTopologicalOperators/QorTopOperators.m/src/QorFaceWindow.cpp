@@ -408,6 +408,25 @@ TopoDS_Face QorOps::RestoreFromWindow(const FaceWindow& iWindow, const TopoDS_Fa
   return TopoDS::Face(restored.Oriented(iPart.Orientation()));
 }
 
+bool QorOps::HoldsEdge(const TopoDS_Shape& iFace, const TopoDS_Shape& iEdge)
+{
+  for (TopExp_Explorer e(iFace, TopAbs_EDGE); e.More(); e.Next())
+    if (e.Current().IsSame(iEdge)) return true;
+  return false;
+}
+
+void QorOps::BuildFaceCommon(BRepAlgoAPI_Common& ioCommon, const TopoDS_Shape& iFaces, const TopoDS_Shape& iTools)
+{
+  TopTools_ListOfShape args, tools;
+  args.Append(iFaces);
+  tools.Append(iTools);
+  ioCommon.SetArguments(args);
+  ioCommon.SetTools(tools);
+  ioCommon.SetFuzzyValue(kFuzzy);
+  ioCommon.SetNonDestructive(Standard_True);
+  ioCommon.Build();
+}
+
 bool QorOps::WindowCutThrough(const FaceWindow& iWindow, const TopTools_ListOfShape& iParts,
                               const std::function<TopTools_ListOfShape(const TopoDS_Shape&)>& iImages)
 {
@@ -547,14 +566,7 @@ TopoDS_Shape QorOps::CommonThroughWindows(const std::vector<TopoDS_Face>& iFaces
   }
   if (windows.empty()) return TopoDS_Shape();
   BRepAlgoAPI_Common common;
-  TopTools_ListOfShape args, tl;
-  args.Append(windowed);
-  tl.Append(iTools);
-  common.SetArguments(args);
-  common.SetTools(tl);
-  common.SetFuzzyValue(kFuzzy);
-  common.SetNonDestructive(Standard_True);
-  common.Build();
+  BuildFaceCommon(common, windowed, iTools);
   if (!common.IsDone() || common.HasErrors() || !common.Builder() || !common.DSFiller()) return TopoDS_Shape();
   TopTools_IndexedMapOfShape kept;
   TopExp::MapShapes(common.Shape(), TopAbs_EDGE, kept);

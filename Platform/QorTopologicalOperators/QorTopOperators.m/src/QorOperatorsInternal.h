@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+class BRepAlgoAPI_Common;
 class Bnd_Box;
 
 namespace QorOps
@@ -110,6 +111,14 @@ QOR_VISIBLE_FOR_TESTS TopoDS_Face RestoreFromWindow(const FaceWindow& iWindow, c
 // face from the face's, which a window's part cannot stand for. iImages: the splits of a window's edge.
 QOR_VISIBLE_FOR_TESTS bool WindowCutThrough(const FaceWindow& iWindow, const TopTools_ListOfShape& iParts,
                       const std::function<TopTools_ListOfShape(const TopoDS_Shape&)>& iImages);
+
+// Whether a face (or any shape) holds an edge.
+QOR_VISIBLE_FOR_TESTS bool HoldsEdge(const TopoDS_Shape& iFace, const TopoDS_Shape& iEdge);
+
+// Builds the kernel's common of faces with tools as the face operations run it: the fuzzy value, the arguments
+// left as they are, the history filled. A windowed common and the faces' own agree only when both run so.
+QOR_VISIBLE_FOR_TESTS void BuildFaceCommon(BRepAlgoAPI_Common& ioCommon, const TopoDS_Shape& iFaces,
+                                           const TopoDS_Shape& iTools);
 
 // The common of faces with tools where each face of many edges goes through as its window about where the tools
 // reach it (a common keeps nothing outside), with the history from the faces to the pieces: the same pieces, in
