@@ -207,6 +207,47 @@ TEST_F(ShfBendBuildTest, MapGraphHangsTheBendBetweenItsWalls)
   }
 }
 
+// The walk back through the features sees the body as it stands each time: a wall added after the bend, moved
+// before it, moved back and removed, each asked for walls and bends alike between the changes.
+TEST_F(ShfBendBuildTest, TheFeaturesBeforeFollowTheBodyAsItChanges)
+{
+  Bracket();
+  QorISpecObject_var bend = Bend(base, side);
+  QorISpecObject_var extra = Wall(QorMathPoint(0, 60, 0), QorMathI, QorMathJ, 30, 20);
+  QorINewDescendants_var body(static_cast<QorBaseUnknown*>(
+      QorIMechanicalFeature_var(static_cast<QorBaseUnknown*>(bend))->GetMechanicalFather()));
+  ASSERT_TRUE(body);
+  auto before = [](const QorISpecObject_var& iFeature, const char* iInterface) {
+    QorListValQorISpecObject_var found;
+    QorShfTools().GetPreviousFeaturesList(iFeature, iInterface, found);
+    std::vector<std::string> names;
+    for (int i = 1; i <= found.Size(); ++i) names.push_back(found[i]->GetName().ToUtf8());
+    return names;
+  };
+  const std::string b = base->GetName().ToUtf8(), s = side->GetName().ToUtf8(), e = extra->GetName().ToUtf8(),
+                    n = bend->GetName().ToUtf8();
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(before(bend, "QorIWall"), (Names{s, b}));
+  EXPECT_EQ(before(extra, "QorIWall"), (Names{e, s, b}));
+  EXPECT_EQ(before(extra, "QorIBend"), (Names{n}));
+  auto moveTo = [&](const QorISpecObject_var& iFeature, const QorISpecObject_var& iAt) {
+    ASSERT_EQ(body->RemoveChild(static_cast<QorBaseUnknown*>(iFeature)), S_OK);
+    ASSERT_EQ(body->InsertChild(static_cast<QorBaseUnknown*>(iFeature),
+                                body->GetChildPosition(static_cast<QorBaseUnknown*>(iAt))),
+              S_OK);
+  };
+  moveTo(extra, bend);
+  EXPECT_EQ(before(bend, "QorIWall"), (Names{e, s, b}));
+  EXPECT_EQ(before(extra, "QorIBend"), Names{});
+  EXPECT_EQ(before(extra, "QorIWall"), (Names{e, s, b}));
+  moveTo(bend, extra);
+  EXPECT_EQ(before(bend, "QorIWall"), (Names{s, b}));
+  EXPECT_EQ(before(extra, "QorIBend"), (Names{n}));
+  ASSERT_EQ(body->RemoveChild(static_cast<QorBaseUnknown*>(extra)), S_OK);
+  EXPECT_EQ(before(bend, "QorIWall"), (Names{s, b}));
+  EXPECT_EQ(before(extra, "QorIWall"), (Names{e}));
+}
+
 // The graph's root: the reference wall when none is given, the given wall otherwise; a root that is no wall is
 // refused with the graph untouched. A bend whose wall has no node is hung on its other wall only, and the
 // answer says the graph is incomplete.

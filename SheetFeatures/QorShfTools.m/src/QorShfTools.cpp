@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -52,38 +53,101 @@ bool Answers(const QorISpecObject_var& iFeature, const char* iInterface)
 }  // namespace
 
 namespace {
+// The walks back under way on this thread (a visit may walk again).
+int& Walks()
+{
+  thread_local int walks = 0;
+  return walks;
+}
+
+// A father's children as the walks back read them: what each answers is asked once while the father keeps the
+// same children (its change stamp and the children themselves, compared at each walk). The interfaces walked
+// answer by a feature's type alone (none has a precondition).
+class ChildIndex {
+public:
+  // The index of iFather's children, null for an object outside the engine.
+  static ChildIndex* Of(QorBaseUnknown* iFather)
+  {
+    thread_local std::unordered_map<const QorBaseUnknown*, ChildIndex> indices;
+    thread_local std::vector<QorBaseUnknown*> now;
+    if (!iFather || !QorSpecPeekChildren(iFather, now)) return nullptr;
+    const QorBaseUnknown* key = iFather->GetImpl();
+    // Keys are never dereferenced: a father gone leaves an entry that nothing matches but its address. They
+    // are dropped, when many, by an outermost walk only (a walk within a visit keeps those in use).
+    if (indices.size() >= 64 && !indices.count(key) && Walks() == 1) indices.clear();
+    ChildIndex& index = indices[key];
+    const unsigned long long stamp = QorSpecGetChangeStamp(iFather);
+    if (index._stamp != stamp || index._children != now) {
+      index._children.swap(now);
+      index._stamp = stamp;
+      index._answers.clear();
+    }
+    return &index;
+  }
+  // Whether the child at a position (1-based) answers iInterface.
+  bool Answers(int iPosition, const char* iInterface)
+  {
+    auto found = std::find_if(_answers.begin(), _answers.end(), [&](const auto& a) { return a.first == iInterface; });
+    if (found == _answers.end())
+      found = _answers.insert(_answers.end(), {iInterface, std::vector<unsigned char>(_children.size())});
+    unsigned char& known = found->second[size_t(iPosition - 1)];
+    if (!known) {
+      QorBaseUnknown* child = _children[size_t(iPosition - 1)];
+      void* out = nullptr;
+      const bool yes = child && SUCCEEDED(child->QueryInterface(iInterface, &out)) && out;
+      if (out) static_cast<QorBaseUnknown*>(out)->Release();
+      known = yes ? 2 : 1;
+    }
+    return known == 2;
+  }
+  int Size() const { return int(_children.size()); }
+  QorISpecObject_var Feature(int iPosition) { return QorISpecObject_var(_children[size_t(iPosition - 1)]); }
+
+private:
+  std::vector<QorBaseUnknown*> _children;
+  unsigned long long _stamp = 0;
+  std::vector<std::pair<std::string, std::vector<unsigned char>>> _answers; // per position: 0 not asked, 1 no, 2 yes
+};
+
+// iFeature given to iVisit when it answers iInterface, else the features it generated that answer, until iVisit
+// answers true. True when it did.
+bool VisitOne(const QorISpecObject_var& iFeature, bool iAnswers, bool iAutomatic, const char* iInterface,
+              const std::function<bool(const QorISpecObject_var&)>& iVisit)
+{
+  if (iAnswers) return iVisit(iFeature);
+  QorIShmAutoFeature_var automatic(iAutomatic ? static_cast<QorBaseUnknown*>(iFeature) : nullptr);
+  QorListValQorISpecObject_var generated;
+  if (automatic) (void)automatic->ListGeneratedFeatures(iInterface, generated);
+  for (int k = 1; k <= generated.Size(); ++k)
+    if (iVisit(generated[k])) return true;
+  return false;
+}
+
 // The features before iFeature answering iInterface, nearest first (iFeature itself when it answers; the
 // features an automatic feature generated; then those before the feature that generated iFeature), each given
 // to iVisit until it answers true. True when it did.
 bool WalkBack(const QorISpecObject_var& iFeature, const char* iInterface,
               const std::function<bool(const QorISpecObject_var&)>& iVisit)
 {
-  // Steps back as Previous does, one child of the body at a time from the feature's place among them (found
-  // once, not again at every step).
-  QorINewDescendants_var children;
-  int at = 0;
-  for (QorISpecObject_var x = iFeature; x;) {
-    if (Answers(x, iInterface)) {
-      if (iVisit(x)) return true;
-    } else {
-      QorIShmAutoFeature_var automatic(static_cast<QorBaseUnknown*>(x));
-      QorListValQorISpecObject_var generated;
-      if (automatic) (void)automatic->ListGeneratedFeatures(iInterface, generated);
-      for (int k = 1; k <= generated.Size(); ++k)
-        if (iVisit(generated[k])) return true;
-    }
-    QorIMechanicalFeature_var mechanical(static_cast<QorBaseUnknown*>(x));
-    if (!mechanical) break;
-    if (!children) {
-      children = QorINewDescendants_var(static_cast<QorBaseUnknown*>(mechanical->GetMechanicalFather()));
-      if (!children) break;
-      at = children->GetChildPosition(static_cast<QorBaseUnknown*>(x));
-    }
-    x = QorISpecObject_var();
-    while (!x && --at >= 1) {
-      QorBaseUnknown* c = children->GetChild(at);
-      x = QorISpecObject_var(c);
-      if (c) c->Release();
+  if (!iFeature) return false;
+  struct Walking {
+    Walking() { ++Walks(); }
+    ~Walking() { --Walks(); }
+  } walking;
+  if (VisitOne(iFeature, Answers(iFeature, iInterface), true, iInterface, iVisit)) return true;
+  // Steps back as Previous does, one child of the body at a time from the feature's place among them, while
+  // the children are mechanical features.
+  if (QorIMechanicalFeature_var mechanical{static_cast<QorBaseUnknown*>(iFeature)}) {
+    QorISpecObject_var father = mechanical->GetMechanicalFather();
+    QorINewDescendants_var children(static_cast<QorBaseUnknown*>(father));
+    ChildIndex* index = children ? ChildIndex::Of(static_cast<QorBaseUnknown*>(father)) : nullptr;
+    const int at = index ? children->GetChildPosition(static_cast<QorBaseUnknown*>(iFeature)) : 0;
+    for (int p = std::min(at, index ? index->Size() + 1 : 0) - 1; p >= 1; --p) {
+      if (!index->Answers(p, "QorISpecObject")) continue;
+      const bool answers = index->Answers(p, iInterface),
+                 automatic = !answers && index->Answers(p, "QorIShmAutoFeature");
+      if ((answers || automatic) && VisitOne(index->Feature(p), answers, automatic, iInterface, iVisit)) return true;
+      if (!index->Answers(p, "QorIMechanicalFeature")) break;
     }
   }
   QorIShmFeature_var sheetMetal(static_cast<QorBaseUnknown*>(iFeature));

@@ -477,6 +477,18 @@ unsigned long long QorSpecGetBuildStamp(QorBaseUnknown* iObject)
   return o ? o->Data()->buildStamp : 0;
 }
 
+bool QorSpecPeekChildren(QorBaseUnknown* iFather, std::vector<QorBaseUnknown*>& oChildren)
+{
+  oChildren.clear();
+  Obj* o = AsObj(iFather);
+  if (!o) return false;
+  if (const Slot* s = o->Data()->FindSlot(DescendantsName()); s && s->list) {
+    oChildren.reserve(s->list->size());
+    for (const Value& v : *s->list) oChildren.push_back(v.type == Value::Object ? v.ObjPtr() : nullptr);
+  }
+  return true;
+}
+
 QorListValQorISpecObject_var QorSpecListDependencies(QorBaseUnknown* iObject)
 {
   QorListValQorISpecObject_var r;

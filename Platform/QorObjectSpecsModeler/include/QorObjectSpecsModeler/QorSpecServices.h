@@ -4,6 +4,7 @@
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
 #include <functional>
+#include <vector>
 
 class QorMfErrUpdate;
 
@@ -61,6 +62,11 @@ void QorSpecSetUpdateError(QorBaseUnknown* iFeature, QorMfErrUpdate* iError);
 // Both 0 for an object outside the engine.
 unsigned long long QorSpecGetChangeStamp(QorBaseUnknown* iObject);
 unsigned long long QorSpecGetBuildStamp(QorBaseUnknown* iObject);
+
+// An object's children in position order (its descendants, null where a position holds no object), as the
+// objects themselves with no reference taken: valid while they stay its children, which its change stamp
+// tells (adding, removing or moving a child changes it). False for an object outside the engine.
+bool QorSpecPeekChildren(QorBaseUnknown* iFather, std::vector<QorBaseUnknown*>& oChildren);
 
 // What the update engine counts as the object's dependencies (its father and his fathers never), in the
 // order of its attributes; empty for an object outside the engine.
