@@ -4,6 +4,7 @@
 #include "QorShfBendTools.h"
 
 #include "QorShfTools.h"
+#include "QorShmMapTools.h"
 #include "QorShmTraces.h"
 
 #include "QorMechanicalModeler/QorMfNaming.h"
@@ -112,6 +113,11 @@ void QorShfFlatPiece::StoreViews(QorShfBuildContext& ioContext, QorShfFlatRun& i
       if (out[i]) QorMfSetResultBodies(out[i], in[i] ? QorMfGetResultBodies(in[i]) : QorListValQorBaseUnknown_var());
       continue;
     }
+    // A view the build adds nothing to (a wall placed by its bend adds nothing to the unmerged flattened
+    // view) is its input's result, named as it stands.
+    if (i > 0 && in[i] && inBody[i] && journal[i]->GetNumberOfItems() == 0 &&
+        QorShmMapTools::SameCells(inBody[i], made[i]) && QorMfPassResultOn(out[i], in[i]))
+      continue;
     // Each output is checked against its view's input and the output before it (the folded body first).
     QorShfCheckJournal(journal[i], made[i], {{inBody[i], 1}, {i == 0 ? iFoldedBody : made[i - 1].Ptr(), i == 0 ? 1 : 0},
                                              {i == 0 ? beforeBody.Ptr() : nullptr, 1}});

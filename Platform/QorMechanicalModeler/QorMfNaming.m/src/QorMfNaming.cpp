@@ -337,6 +337,19 @@ static void NameWith(const QorISpecObject_var& iFeature, const QorISpecObject_va
   }
 }
 
+bool QorMfPassResultOn(const QorISpecObject_var& iHolder, const QorISpecObject_var& iFrom)
+{
+  if (!iHolder || !iFrom) return false;
+  QorBrpScope* scope = QorMfFindScopeOf(iFrom);
+  const QorListValQorBaseUnknown_var bodies = QorMfGetResultBodies(iFrom);
+  auto* body = bodies.Size() == 1 ? dynamic_cast<QorBody*>(bodies[1].Ptr()) : nullptr;
+  if (!scope || !body) return false;
+  QorBaseUnknown_var hold(scope);
+  QorMfSetResultBodies(iHolder, bodies);
+  StoreScope(iHolder, scope, body);
+  return true;
+}
+
 QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult, QorTpkJournalList* iJournal,
                             const QorListValQorISpecObject_var& iInputs)
 {

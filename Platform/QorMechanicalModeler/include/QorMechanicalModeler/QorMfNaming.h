@@ -65,6 +65,9 @@ void QorMfNameResult(const QorISpecObject_var& iFeature, QorBody* iResult, QorTp
 // stored nowhere: a part assembled from a feature's pieces is named this way. Null without a result.
 QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult, QorTpkJournalList* iJournal,
                             const QorListValQorISpecObject_var& iInputs);
+// The holder takes another's result as it stands: the same bodies, named by the same scope (a view a build
+// adds nothing to). False, nothing changed, when the other holds no single named body.
+bool QorMfPassResultOn(const QorISpecObject_var& iHolder, const QorISpecObject_var& iFrom);
 // Names given cells explicitly (a sketch names its edges by their 2D elements).
 void QorMfNameCells(const QorISpecObject_var& iHolder, QorBody* iBody,
                     const std::vector<std::pair<QorCell*, std::string>>& iNames);
