@@ -225,7 +225,10 @@ QorISpecObject_var QorShfBend::Owner() const
 int QorShfBend::Wall(const char* iKey, QorISpecObject_var& oWall)
 {
   oWall = QorISpecObject_var();
-  QorIShmFeature_var owner(static_cast<QorBaseUnknown*>(Owner()));
+  // Owner()'s answer, asked of the feature once.
+  const QorISpecObject_var self = Self();
+  QorIShmFeature_var owner(static_cast<QorBaseUnknown*>(self));
+  if (!owner) owner = QorIShmFeature_var(static_cast<QorBaseUnknown*>(QorShmFather(self)));
   return owner && SUCCEEDED(owner->GetBaseFeature(iKey, oWall)) ? 1 : 0;
 }
 

@@ -195,11 +195,12 @@ int QorShfBendTools::AnalyzeBendsIntersection(const QorISpecObject_var& iBend, Q
   for (int i = nearestFirst.Size(); i >= 1; --i) {
     const QorISpecObject_var other = nearestFirst[i];
     if (Same(other, iBend)) continue;
+    // The boxes first: asking a bend for its walls costs more than its zone's box.
+    const QorBody_var otherBody = BodyOf(QorShfComponent(other, 0));
+    if (!otherBody || !ownBox.Meets(otherBody->GetBoundingBox(), 10 * touching)) continue;
     unsigned char good = 0;
     IsAGoodBend(other, w1, w2, good);
     if (!good) continue;
-    const QorBody_var otherBody = BodyOf(QorShfComponent(other, 0));
-    if (!otherBody || !ownBox.Meets(otherBody->GetBoundingBox(), 10 * touching)) continue;
     if (!ownDone) {
       own = StraightEdges(ownBody);
       ownDone = true;
