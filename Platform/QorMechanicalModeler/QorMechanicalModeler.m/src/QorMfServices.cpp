@@ -335,8 +335,15 @@ void QorMfUpdatePart(const QorISpecObject_var& iPart)
       // The features in one update pass while nothing read by what it updated changes: each walks only what
       // the ones before did not update. The body's update after it asks everything again in a pass of its own.
       QorSpecUpdateSeries series;
+      // The body's features listed again only when its children changed (its change stamp moved).
+      std::vector<QorISpecObject_var> list;
+      unsigned long long listed = 0;
       for (size_t i = 0;; ++i) {
-        auto list = BodyFeatures(body);
+        const unsigned long long stamp = QorSpecGetChangeStamp(static_cast<QorBaseUnknown*>(body));
+        if (i == 0 || stamp != listed) {
+          list = BodyFeatures(body);
+          listed = stamp;
+        }
         if (i >= list.size()) break;
         // What a result made when read will read is built now, in the feature's own update pass (where what
         // the feature built answers at once).
