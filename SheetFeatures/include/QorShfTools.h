@@ -86,6 +86,9 @@ public:
   // without node, a flange's support without node: the rest is still made), and 0 with the graph untouched
   // when the part has no sheet-metal parameters or no reference wall, or the root is no wall or rolled wall.
   static int GetMapGraph(const QorISpecObject_var& iFeature, QorShmGraph* ioGraph, const QorISpecObject_var& iRoot);
+  // Whether the feature is the first node of its own map graph (GetMapGraph with no root given): the part's
+  // reference wall, when that is a wall or a rolled wall. The graph is not made.
+  static bool IsMapRoot(const QorISpecObject_var& iFeature);
   // The nearest transformation list, from the feature back, holding a transformation of the linked
   // feature, and that transformation. 0 when none holds one.
   static int GetListTransfo(const QorISpecObject_var& iFeature, const QorISpecObject_var& iLinked,

@@ -293,6 +293,10 @@ TEST_F(ShfBendBuildTest, MapGraphRootAndIncompleteGraph)
     EXPECT_EQ(QorShfTools::GetMapGraph(bend, &graph, QorISpecObject_var()), 1);
     QorISpecObject_var first = firstFeature(graph);
     EXPECT_TRUE(first && first->IsEqual(base));
+    // The unfolding asks for that first node without the graph.
+    EXPECT_TRUE(QorShfTools::IsMapRoot(base));
+    EXPECT_FALSE(QorShfTools::IsMapRoot(side));
+    EXPECT_FALSE(QorShfTools::IsMapRoot(bend));
   }
   QorISpecObject_var loose = Bend(side, QorISpecObject_var());
   {

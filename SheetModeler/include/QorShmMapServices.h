@@ -93,6 +93,9 @@ public:
                        QorTpkJournalList* iJ3, QorBody_var& oFourth, QorTpkJournalList* iJ4,
                        QorIShmMapListTransfo_var& oListTransfo);
   virtual int UnFlatWall(const QorISpecObject_var& iWall);
+  // Whether the unfolding leaves the wall where it stands: the feature of the first node of the first root of
+  // the wall's map graph.
+  virtual bool IsReference(const QorISpecObject_var& iWall);
 };
 
 // Bend unfolding: the wall nearer the reference wall stays, the other one turns about the bend axis into its

@@ -206,16 +206,33 @@ QorISpecObject_var Wall(const QorIBend_var& iBend, int (QorIBend::*iGetter)(QorI
 }
 }  // namespace
 
+namespace {
+// The root of a feature's map graph: the given one, else the part's reference wall; null when the part has no
+// sheet-metal parameters or no reference wall, or the root is no wall or rolled wall.
+QorISpecObject_var MapRoot(const QorISpecObject_var& iFeature, const QorISpecObject_var& iRoot)
+{
+  QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(QorShfTools::GetShePartService(iFeature)));
+  if (!parameters) return {};
+  QorISpecObject_var root = iRoot;
+  if (!root) parameters->GetReferenceFeature(root);
+  if (!root) return {};
+  const QorUnicodeString type = root->GetType();
+  if (!(type == QorUnicodeString("Wall") || type == QorUnicodeString("RolledWall"))) return {};
+  return root;
+}
+} // namespace
+
+bool QorShfTools::IsMapRoot(const QorISpecObject_var& iFeature)
+{
+  const QorISpecObject_var root = iFeature ? MapRoot(iFeature, QorISpecObject_var()) : QorISpecObject_var();
+  return root && root->IsEqual(iFeature);
+}
+
 int QorShfTools::GetMapGraph(const QorISpecObject_var& iFeature, QorShmGraph* ioGraph, const QorISpecObject_var& iRoot)
 {
   if (!ioGraph || !iFeature) return 0;
-  QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(GetShePartService(iFeature)));
-  if (!parameters) return 0;
-  QorISpecObject_var root = iRoot;
-  if (!root) parameters->GetReferenceFeature(root);
+  const QorISpecObject_var root = MapRoot(iFeature, iRoot);
   if (!root) return 0;
-  const QorUnicodeString type = root->GetType();
-  if (!(type == QorUnicodeString("Wall") || type == QorUnicodeString("RolledWall"))) return 0;
   QorListValQorISpecObject_var nearestFirst;
   QorShfTools().GetPreviousFeaturesList(iFeature, "QorIShmMapRequirements", nearestFirst);
   std::vector<QorISpecObject_var> features;

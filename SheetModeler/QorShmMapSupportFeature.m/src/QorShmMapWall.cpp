@@ -131,6 +131,18 @@ QorShmMapWall::~QorShmMapWall() = default;
 
 int QorShmMapWall::UnFlatWall(const QorISpecObject_var&) { return 0; }
 
+bool QorShmMapWall::IsReference(const QorISpecObject_var& iWall)
+{
+  QorIShmMapRequirements_var req(iWall);
+  QorShmGraph graph;
+  if (req) req->GetMapGraph(&graph);
+  QorShmGraphRoot* root = nullptr;
+  QorShmGraphNode* first = nullptr;
+  QorISpecObject_var feature;
+  return graph.GetRoot(1, root) && root->GetFirstNode(first) && first && first->GetNodeFeature(feature) && feature &&
+         feature.Ptr() == iWall.Ptr();
+}
+
 int QorShmMapWall::FlatWall(QorIContainer_var& iContainer, const QorISpecObject_var& iWall, QorBody_var iFolded,
                             QorBody_var iUMFoldedIn, QorBody_var iUMFlatIn, QorBody_var iFlatIn, QorBody_var& oUMFolded,
                             QorTpkJournalList*, QorBody_var& oUMFlat, QorTpkJournalList* iJ2, QorBody_var& oFlat,
@@ -148,17 +160,7 @@ int QorShmMapWall::FlatWall(QorIContainer_var& iContainer, const QorISpecObject_
   const int own = oUMFolded->GetNumberOfDomains() - before;
   oUMFolded->Complete();
 
-  // The reference wall is the feature of the first node of the graph's first root.
-  bool reference = false;
-  if (req) {
-    QorShmGraph graph;
-    req->GetMapGraph(&graph);
-    QorShmGraphRoot* root = nullptr;
-    QorShmGraphNode* first = nullptr;
-    QorISpecObject_var feature;
-    if (graph.GetRoot(1, root) && root->GetFirstNode(first) && first && first->GetNodeFeature(feature))
-      reference = feature && feature.Ptr() == iWall.Ptr();
-  }
+  const bool reference = req && IsReference(iWall);
   if (reference && oListTransfo) {
     const double identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     oListTransfo->AddTransfoRig(iContainer, iWall, identity);
