@@ -43,7 +43,7 @@ QorISpecObject_var Previous(const QorISpecObject_var& iFeature)
   return mechanical ? mechanical->GetPreviousFeature() : QorISpecObject_var();
 }
 
-bool Answers(const QorISpecObject_var& iFeature, const char* iInterface)
+bool Answers(QorBaseUnknown* iFeature, const char* iInterface)
 {
   void* out = nullptr;
   if (!iFeature || FAILED(iFeature->QueryInterface(iInterface, &out)) || !out) return false;
@@ -91,13 +91,7 @@ public:
     if (found == _answers.end())
       found = _answers.insert(_answers.end(), {iInterface, std::vector<unsigned char>(_children.size())});
     unsigned char& known = found->second[size_t(iPosition - 1)];
-    if (!known) {
-      QorBaseUnknown* child = _children[size_t(iPosition - 1)];
-      void* out = nullptr;
-      const bool yes = child && SUCCEEDED(child->QueryInterface(iInterface, &out)) && out;
-      if (out) static_cast<QorBaseUnknown*>(out)->Release();
-      known = yes ? 2 : 1;
-    }
+    if (!known) known = ::Answers(_children[size_t(iPosition - 1)], iInterface) ? 2 : 1;
     return known == 2;
   }
   int Size() const { return int(_children.size()); }
