@@ -119,6 +119,16 @@ std::vector<Segment> StraightEdges(const QorBody_var& iBody)
 
 // Boxes this near count as meeting.
 constexpr double kBoxGap = 1e-6;
+
+// Whether a piece (a domain) may meet a box, from its cells' boxes, before a body is made for it: the piece's
+// own box is read from the same cells, the margin covers the two ways of widening them.
+bool MayMeet(QorDomain* iPiece, const QorMathBox& iBox)
+{
+  if (iBox.IsEmpty()) return false;
+  QorMathBox box;
+  iPiece->GetBoundingBox(box);
+  return box.IsEmpty() || box.Meets(iBox, 1e3 * kBoxGap);
+}
 }  // namespace
 
 int QorShfBendTools::IsAGoodBend(const QorISpecObject_var& iBend, const QorISpecObject_var& iFirst,
@@ -499,13 +509,17 @@ void EachPiece(const QorIContainer_var& iContainer, QorGeoFactory* iFactory, Qor
   QorBody_var rebuilt = iFactory->CreateBody();
   bool changed = false;
   for (int i = 1; i <= ioPieces->GetNumberOfDomains(); ++i) {
+    QorISpecObject_var mark;
+    QorShmMapTools::GetFeature(container, QorDomain_var(ioPieces->GetDomain(i)), mark);
+    if (!MayMeet(ioPieces->GetDomain(i), toolBox)) {
+      QorShmMapTools::AddDomain(ioPieces, i, rebuilt, mark, nullptr);
+      continue;
+    }
     QorMathBox box;
     QorBody_var piece = DomainAlone(iFactory, ioPieces, i, box);
     QorBody_var made = piece;
     // A negative piece is no feature's material: the part's assembly takes it away whole.
     if (box.Meets(toolBox, kBoxGap) && !QorShfIsNegativePiece(iContainer, ioPieces->GetDomain(i))) iOperation(made);
-    QorISpecObject_var mark;
-    QorShmMapTools::GetFeature(container, QorDomain_var(ioPieces->GetDomain(i)), mark);
     if (made.Ptr() == piece.Ptr()) {
       QorShmMapTools::AddDomain(ioPieces, i, rebuilt, mark, nullptr);
       iFactory->Remove(piece.Ptr(), 0);
@@ -591,7 +605,7 @@ std::vector<QorBody_var> CutNegativePieces(const QorIContainer_var& iContainer, 
   for (int i = 1; i <= iPieces->GetNumberOfDomains(); ++i) {
     QorDomain* domain = iPieces->GetDomain(i);
     const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, domain);
-    if (!QorShfIsNegativePiece(iContainer, domain)) {
+    if (!MayMeet(domain, iBox) || !QorShfIsNegativePiece(iContainer, domain)) {
       QorShmMapTools::AddDomain(iPieces, i, oKept, mark, nullptr);
       continue;
     }
@@ -637,7 +651,10 @@ int QorShfBendTools::AddNegativePieces(const QorIContainer_var& iContainer, cons
   // with the zone (what is left of them joins the new negative pieces); the other pieces are kept as they are.
   QorBody_var kept = ioPieces;
   QorListPtrQorGeometry replaced;
-  if (!zoneBox.IsEmpty()) {
+  bool anyMet = false;
+  for (int i = 1; !anyMet && i <= ioPieces->GetNumberOfDomains(); ++i)
+    anyMet = MayMeet(ioPieces->GetDomain(i), zoneBox) && QorShfIsNegativePiece(iContainer, ioPieces->GetDomain(i));
+  if (anyMet) {
     QorBody_var cut = factory->CreateBody();
     for (QorBody_var& rest : CutNegativePieces(iContainer, factory, ioPieces, iZone.Ptr(), zoneBox, cut, negatives, replaced))
       factory->Remove(rest.Ptr(), 0);
@@ -658,6 +675,7 @@ int QorShfBendTools::AddNegativePieces(const QorIContainer_var& iContainer, cons
   const bool anyNegative = !negativeBoxes[0].IsEmpty() || !negativeBoxes[1].IsEmpty();
   for (int i = 1; anyNegative && i <= kept->GetNumberOfDomains(); ++i) {
     QorDomain* domain = kept->GetDomain(i);
+    if (!MayMeet(domain, negativeBoxes[0]) && !MayMeet(domain, negativeBoxes[1])) continue;
     const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, domain);
     if (Same(mark, walls[0]) || Same(mark, walls[1]) || Same(mark, iBend) || QorShfIsNegativePiece(iContainer, domain))
       continue;
