@@ -65,6 +65,8 @@ private:
   QorListPtrQorShmGraphNode _sons;
   QorRawCollint _linkTypes;
   QorListPtrQorShmGraphNode _loopNodes;
+  // The root holding the node, in its nodes or its soft nodes (a node is held by one root at a time).
+  QorShmGraphRoot* _root = nullptr;
 };
 
 class QorShmGraphRoot {
@@ -88,7 +90,6 @@ public:
 private:
   friend class QorShmGraph;
   int IsNodeInRoot(QorShmGraphNode* iNode, unsigned char& oIn) const;
-  int IsNodeInAnOtherRoot(QorShmGraphNode* iNode, unsigned char& oIn) const;
   int SetType(QorShmGraphRootType iType);
   // Re-roots the tree at the node (null clears the first node).
   int SetFirstNode(QorShmGraphNode* iNode);
@@ -102,6 +103,8 @@ private:
   QorListPtrQorShmGraphNode _softNodes;
   QorShmGraphRootType _type = QorShmGraphTree;
   QorShmGraphNode* _firstNode;
+  // Roots are appended in the order they are made: the later of two roots is the one made later.
+  unsigned long _order = 0;
 };
 
 class QorShmGraph {
@@ -136,5 +139,6 @@ public:
 private:
   friend class QorShmGraphRoot;
   QorListPtrQorShmGraphRoot _roots;
+  unsigned long _made = 0;
 };
 #pragma GCC visibility pop

@@ -154,7 +154,11 @@ int QorShmGraphNode::Dump(const std::string& iPrefix, const std::string& iIndent
 QorShmGraphRoot::QorShmGraphRoot(QorShmGraph* iGraph, QorShmGraphNode* iFirstNode)
     : _graph(iGraph), _firstNode(iFirstNode)
 {
-  if (iFirstNode) _nodes.Append(iFirstNode);
+  if (iGraph) _order = ++iGraph->_made;
+  if (iFirstNode) {
+    _nodes.Append(iFirstNode);
+    iFirstNode->_root = this;
+  }
 }
 
 QorShmGraphRoot::~QorShmGraphRoot()
@@ -162,9 +166,7 @@ QorShmGraphRoot::~QorShmGraphRoot()
   for (QorShmGraphNode* node : _nodes) delete node;
   QorTrace& t = QorShmMapTrace();
   for (QorShmGraphNode* soft : _softNodes) {
-    unsigned char elsewhere = 0;
-    IsNodeInAnOtherRoot(soft, elsewhere);
-    if (elsewhere) {
+    if (soft->_root != this) {
       t.TraPrint(1, "SoftNode est lie");
     } else {
       t.TraPrint(1, "SoftNode n'est pas lie");
@@ -223,20 +225,7 @@ int QorShmGraphRoot::GetAncestorList(QorShmGraphNode* iNode, QorListPtrQorShmGra
 
 int QorShmGraphRoot::IsNodeInRoot(QorShmGraphNode* iNode, unsigned char& oIn) const
 {
-  oIn = (_nodes.Locate(iNode) || _softNodes.Locate(iNode)) ? 1 : 0;
-  return 1;
-}
-
-int QorShmGraphRoot::IsNodeInAnOtherRoot(QorShmGraphNode* iNode, unsigned char& oIn) const
-{
-  oIn = 0;
-  if (!_graph) return 1;
-  for (QorShmGraphRoot* other : _graph->_roots) {
-    if (other == this) continue;
-    unsigned char in = 0;
-    other->IsNodeInRoot(iNode, in);
-    if (in) oIn = 1;
-  }
+  oIn = iNode && iNode->_root == this ? 1 : 0;
   return 1;
 }
 
@@ -282,6 +271,7 @@ int QorShmGraphRoot::AddNode(QorShmGraphNode* iFather, QorShmGraphNode* iSon, Qo
   if (!fatherIn || sonIn || !iSon || iSon->_father) return 0;
   if (!iFather->AddSonNode(iSon, iType)) return 0;
   _nodes.Append(iSon);
+  iSon->_root = this;
   // A soft node that becomes a father is a tree node now: it moves to the node list (held once).
   if (_softNodes.RemoveValue(iFather)) _nodes.Append(iFather);
   return 1;
@@ -382,12 +372,7 @@ int QorShmGraph::AddNode(void* iObject) { return AddNode(QorISpecObject_var(), i
 
 int QorShmGraph::GetRoot(QorShmGraphNode* iNode, QorShmGraphRoot*& oRoot) const
 {
-  oRoot = nullptr;
-  for (QorShmGraphRoot* root : _roots) {
-    unsigned char in = 0;
-    root->IsNodeInRoot(iNode, in);
-    if (in) oRoot = root;
-  }
+  oRoot = iNode && iNode->_root && iNode->_root->_graph == this ? iNode->_root : nullptr;
   return oRoot ? 1 : 0;
 }
 
@@ -401,7 +386,7 @@ int QorShmGraph::AddLink(QorShmGraphNode* iFirst, QorShmGraphNode* iSecond)
     r1->SetType(QorShmGraphWithLoop);
     return rc;
   }
-  const bool firstEarlier = _roots.Locate(r1) < _roots.Locate(r2);
+  const bool firstEarlier = r1->_order < r2->_order;
   QorShmGraphRoot* a = firstEarlier ? r1 : r2;
   QorShmGraphRoot* b = firstEarlier ? r2 : r1;
   QorShmGraphNode* x = firstEarlier ? iFirst : iSecond;
@@ -411,6 +396,8 @@ int QorShmGraph::AddLink(QorShmGraphNode* iFirst, QorShmGraphNode* iSecond)
   b->_softNodes.RemoveValue(y);
   if (!a->AddNode(x, y, QorShmGraphTreeLink)) return 0;
   b->_nodes.RemoveValue(y);
+  for (QorShmGraphNode* node : b->_nodes) node->_root = a;
+  for (QorShmGraphNode* node : b->_softNodes) node->_root = a;
   a->_nodes.Append(b->_nodes);
   b->_firstNode = nullptr;
   b->_nodes.RemoveAll();
@@ -435,6 +422,7 @@ int QorShmGraph::AddSoftLink(QorShmGraphNode* iNode, const QorListPtrQorShmGraph
   // The node must be alone in its root: dissolving a root that holds other nodes would lose them.
   if (own == target || own->_nodes.Size() != 1 || own->_nodes[1] != iNode || own->_softNodes.Size() != 0) return 0;
   target->_softNodes.Append(iNode);
+  iNode->_root = target;
   own->_firstNode = nullptr;
   own->_nodes.RemoveAll();
   delete own;
