@@ -466,9 +466,11 @@ QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult
   auto* scope = new QorBrpScope();
   scope->SetCreatingTag(tag);
   std::vector<QorCell*> named;
-  for (int dim : {2, 1}) {
-    QorListPtrQorCell cells;
-    iResult->GetAllCells(cells, dim);
+  QorListPtrQorCell cells;
+  iResult->GetAllCells(cells, 2);
+  iResult->GetAllCells(cells, 1);
+  scope->Reserve(std::size_t(cells.Size()));
+  {
     for (int k = 1; k <= cells.Size(); ++k) {
       QorCell* c = cells[k];
       if (inputs.empty() || !inputs[0].first->Contains(c)) {

@@ -40,6 +40,8 @@ public:
   std::vector<std::string> GetLabels(const QorCell* iCell) const;
   void Set(const QorCell* iCell, std::vector<std::string> iIds);
   void Share(const QorCell* iCell, Identities iIds);
+  // Room for that many cells named without growing.
+  void Reserve(std::size_t iCells) { _ids.reserve(iCells); }
   const NodeMap& Nodes() const { return _ids; }
   unsigned int GetCreatingTag() const { return _tag; }
   void SetCreatingTag(unsigned int t) { _tag = t; }
