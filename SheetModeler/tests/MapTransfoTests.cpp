@@ -129,6 +129,34 @@ TEST_F(ShmMapTest, ListAnswersTheLastTransformationOfAFeature)
   EXPECT_EQ(QorShmAttr(QorISpecObject_var(list), "_listTransfo")->Size(), 1);
 }
 
+// The list answers from what it read last: a transformation placing another feature, or the list edited
+// directly, is seen at the next question.
+TEST_F(ShmMapTest, ListAnswersFollowTheListAndItsTransformations)
+{
+  QorIShmMapListTransfo_var list = NewList(mapFactory, cont);
+  ASSERT_TRUE(list);
+  QorISpecObject_var wall = ShmMapTestCreate(cont), other = ShmMapTestCreate(cont);
+  const double m[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  ASSERT_EQ(list->AddTransfoRig(cont, wall, m), 1);
+  QorIShmMapTransfo_var found;
+  ASSERT_EQ(list->GetTransfo(wall, found), 1);
+  EXPECT_EQ(list->GetTransfo(other, found), 0);
+  // The transformation now places the other feature.
+  ASSERT_EQ(list->GetTransfo(wall, found), 1);
+  found->SetLinkedFeature(other);
+  EXPECT_EQ(list->GetTransfo(wall, found), 0);
+  ASSERT_EQ(list->GetTransfo(other, found), 1);
+  // A second one for the wall, then taken out of the list by hand, and the list emptied.
+  ASSERT_EQ(list->AddTransfoRig(cont, wall, m), 1);
+  ASSERT_EQ(list->GetTransfo(wall, found), 1);
+  QorISpecAttribute_var stored = QorShmAttr(QorISpecObject_var(list), "_listTransfo");
+  stored->RemovePosition(2);
+  EXPECT_EQ(list->GetTransfo(wall, found), 0);
+  ASSERT_EQ(list->GetTransfo(other, found), 1);
+  stored->RemoveAll();
+  EXPECT_EQ(list->GetTransfo(other, found), 0);
+}
+
 TEST_F(ShmMapTest, ARewriteKeepsTheTransformationsThatCameBackAndWritesOnlyFromTheFirstThatDiffers)
 {
   QorIShmMapListTransfo_var list = NewList(mapFactory, cont);

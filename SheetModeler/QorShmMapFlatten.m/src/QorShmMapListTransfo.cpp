@@ -12,6 +12,7 @@
 #include "Kernbase/QorImplementationAdapter.h"
 #include "QorMathematics/QorMathAxis.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
 
 #include <algorithm>
 #include <functional>
@@ -34,6 +35,18 @@ public:
 private:
   int GetTransfoPosition(const QorISpecObject_var& iFeature, int& oPosition);
   QorISpecAttribute_var List() const;
+  // Each stored transformation (null for another object) with its change stamp and the feature it places, as
+  // the objects themselves.
+  struct Held {
+    QorBaseUnknown* transfo;
+    unsigned long long stamp;
+    QorBaseUnknown* linked;
+  };
+  // The stored transformations as last read, read again when the list or one of them changed since. The list
+  // holds them: the pointers stay valid while its stamp is unchanged.
+  const std::vector<Held>& Read();
+  unsigned long long _readAt = 0;
+  std::vector<Held> _held;
   QorISpecObject_var Create(const QorIContainer_var& iContainer, QorShmMapTransfoType iType);
   int Append(const QorISpecObject_var& iTransfo);
   // In a rewrite: true when the next stored transformation is of that type and feature and iSame holds for
@@ -106,19 +119,39 @@ QorISpecAttribute_var QorShmMapListTransfo::List() const
   return self ? QorISpecAttribute_var(self->GetAttribute("_listTransfo"), QorAdopt) : QorISpecAttribute_var();
 }
 
+const std::vector<QorShmMapListTransfo::Held>& QorShmMapListTransfo::Read()
+{
+  const unsigned long long stamp = QorSpecGetChangeStamp(GetImpl());
+  bool same = stamp != 0 && stamp == _readAt;
+  for (std::size_t i = 0; same && i < _held.size(); ++i)
+    same = !_held[i].transfo || QorSpecGetChangeStamp(_held[i].transfo) == _held[i].stamp;
+  if (same) return _held;
+  _held.clear();
+  _readAt = stamp;
+  QorISpecAttribute_var list = List();
+  const int n = list ? list->Size() : 0;
+  for (int i = 1; i <= n; ++i) {
+    QorISpecObject_var stored(list->GetSpecObject(i), QorAdopt);
+    QorIShmMapTransfo_var transfo(stored);
+    QorISpecObject_var linked;
+    if (transfo) transfo->GetLinkedFeature(linked);
+    QorBaseUnknown* object = transfo ? stored->GetImpl() : nullptr;
+    _held.push_back({object, object ? QorSpecGetChangeStamp(object) : 0, linked ? linked->GetImpl() : nullptr});
+  }
+  return _held;
+}
+
 int QorShmMapListTransfo::GetTransfoPosition(const QorISpecObject_var& iFeature, int& oPosition)
 {
   oPosition = 0;
-  QorISpecAttribute_var list = List();
-  int n = list ? list->Size() : 0;
+  const std::vector<Held>& held = Read();
+  int n = int(held.size());
   // In a rewrite, what follows the transformations kept so far is not the list's yet.
   if (const Rewrite* r = RewriteOf(GetImpl()); r && r->kept >= 0) n = std::min(n, r->kept);
-  for (int i = 1; i <= n; ++i) {
-    QorIShmMapTransfo_var transfo(QorISpecObject_var(list->GetSpecObject(i), QorAdopt));
-    if (!transfo) continue;
-    QorISpecObject_var linked;
-    if (transfo->GetLinkedFeature(linked) && linked && linked.Ptr() == iFeature.Ptr()) oPosition = i;
-  }
+  // The last one placing the feature.
+  QorBaseUnknown* wanted = iFeature ? iFeature->GetImpl() : nullptr;
+  for (int i = n; i >= 1 && oPosition == 0; --i)
+    if (held[std::size_t(i - 1)].linked && held[std::size_t(i - 1)].linked == wanted) oPosition = i;
   return 1;
 }
 
@@ -127,7 +160,7 @@ int QorShmMapListTransfo::GetTransfo(const QorISpecObject_var& iFeature, QorIShm
   int position = 0;
   GetTransfoPosition(iFeature, position);
   if (position == 0) return 0;
-  oTransfo = QorIShmMapTransfo_var(QorISpecObject_var(List()->GetSpecObject(position), QorAdopt));
+  oTransfo = QorIShmMapTransfo_var(_held[std::size_t(position - 1)].transfo);
   return 1;
 }
 
