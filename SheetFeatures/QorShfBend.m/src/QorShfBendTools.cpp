@@ -591,6 +591,14 @@ QorBody_var VolumeOf(QorGeoFactory* iFactory, int iType, QorBody* iA, QorBody* i
 }  // namespace
 
 namespace {
+// Whether a negative piece among iPieces may meet the box: else no solid in the box cuts any.
+bool MeetsNegativePiece(const QorIContainer_var& iContainer, const QorBody_var& iPieces, const QorMathBox& iBox)
+{
+  for (int i = 1; i <= iPieces->GetNumberOfDomains(); ++i)
+    if (MayMeet(iPieces->GetDomain(i), iBox) && QorShfIsNegativePiece(iContainer, iPieces->GetDomain(i))) return true;
+  return false;
+}
+
 // The negative pieces among iPieces that a solid (iSolid, its box iBox) meets, cut by it: the part, cut by them
 // before and united with the solid, has their material back. Every other domain, and a negative piece the solid
 // leaves whole, goes to oKept as it is; what is left of a cut one goes to oLeft (oKept: where it stood), each
@@ -651,10 +659,7 @@ int QorShfBendTools::AddNegativePieces(const QorIContainer_var& iContainer, cons
   // with the zone (what is left of them joins the new negative pieces); the other pieces are kept as they are.
   QorBody_var kept = ioPieces;
   QorListPtrQorGeometry replaced;
-  bool anyMet = false;
-  for (int i = 1; !anyMet && i <= ioPieces->GetNumberOfDomains(); ++i)
-    anyMet = MayMeet(ioPieces->GetDomain(i), zoneBox) && QorShfIsNegativePiece(iContainer, ioPieces->GetDomain(i));
-  if (anyMet) {
+  if (MeetsNegativePiece(iContainer, ioPieces, zoneBox)) {
     QorBody_var cut = factory->CreateBody();
     for (QorBody_var& rest : CutNegativePieces(iContainer, factory, ioPieces, iZone.Ptr(), zoneBox, cut, negatives, replaced))
       factory->Remove(rest.Ptr(), 0);
@@ -740,6 +745,7 @@ QorBody_var QorShfBendTools::GiveBackToNegativePieces(const QorIContainer_var& i
   if (!factory || !iSolid || iSolid->GetNumberOfDomains() == 0) return QorBody_var();
   QorMathBox solidBox;
   iSolid->GetBoundingBox(solidBox);
+  if (!MeetsNegativePiece(iContainer, iPieces, solidBox)) return QorBody_var();
   QorBody_var rebuilt = factory->CreateBody();
   QorListPtrQorGeometry replaced;
   // What is left of a negative piece stays where the piece stood among the others.
