@@ -186,15 +186,16 @@ static void Merge(QorBodyCache& c, QorCell* iVolume)
 const QorBodyCache::Bounded& QorBodyCache::GetBounded() const
 {
   if (!boundedMade) {
-    auto add = [&](const Use& u) { bounded[u.cell].emplace_back(u.by, u.orientation); };
-    for (const Run& run : runs) {
-      if (!run.walk) {
-        for (std::size_t k = run.ownBegin; k < run.ownEnd; ++k) add(uses[k]);
-        continue;
+    bounded.Make([&](const auto& add) {
+      for (const Run& run : runs) {
+        if (!run.walk) {
+          for (std::size_t k = run.ownBegin; k < run.ownEnd; ++k) add(uses[k].cell, uses[k].by, uses[k].orientation);
+          continue;
+        }
+        for (const Use& u : run.walk->uses)
+          if (run.before.empty() || !run.before.count(u.by)) add(u.cell, u.by, u.orientation);
       }
-      for (const Use& u : run.walk->uses)
-        if (run.before.empty() || !run.before.count(u.by)) add(u);
-    }
+    });
     boundedMade = true;
   }
   return bounded;
@@ -240,10 +241,8 @@ short QorFaceUseInBody(const QorFace* iFace, const QorBody* iBody)
   if (!iFace || !iBody) return 2;
   const QorBodyCache& c = QorGetBodyCache(iBody);
   const QorBodyCache::Bounded& bounded = c.GetBounded();
-  auto it = bounded.find(iFace);
-  if (it != bounded.end())
-    for (auto& p : it->second)
-      if (p.first->GetDimension() == 3) return p.second;
+  for (auto& p : bounded.Of(iFace))
+    if (p.first->GetDimension() == 3) return p.second;
   auto s = c.skinUse.find(iFace);
   return s == c.skinUse.end() ? 2 : s->second;
 }
@@ -672,10 +671,8 @@ int QorBody::GetCommonEdges(const QorListPtrQorCell& iFaces1, const QorListPtrQo
   const QorBodyCache::Bounded& bounded = c.GetBounded();
   int n = 0;
   for (QorCell* e : c.cells[1]) {
-    auto it = bounded.find(e);
-    if (it == bounded.end()) continue;
     int a = 0, b = 0;
-    for (auto& f : it->second) {
+    for (auto& f : bounded.Of(e)) {
       auto x = p1.find(f.first);
       if (x != p1.end() && !a) a = x->second;
       auto y = p2.find(f.first);
@@ -706,9 +703,7 @@ int QorBody::GetRelatedFaces(const QorListPtrQorCell& iSupport, QorListPtrQorCel
     todo.pop_back();
     for (QorDomain* loop : f->GetCellData()->bounds)
       for (auto& u : loop->GetDomainData()->uses) {
-        auto it = bounded.find(u.first);
-        if (it == bounded.end()) continue;
-        for (auto& g : it->second) {
+        for (auto& g : bounded.Of(u.first)) {
           if (g.first->GetDimension() != 2 || seen.count(g.first)) continue;
           seen.insert(g.first);
           QorFace* gf = static_cast<QorFace*>(g.first);

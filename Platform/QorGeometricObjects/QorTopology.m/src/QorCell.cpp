@@ -505,22 +505,18 @@ void QorCell::GetBoundingDomains(QorListPtrQorDomain& oDomains) const
 int QorCell::GetBoundedCells(QorBody* iBody, QorListPtrQorCell& oCells, QorRawCollint* oOrientations) const
 {
   if (!iBody) return 0;
-  const QorBodyCache::Bounded& bounded = QorGetBodyCache(iBody).GetBounded();
-  auto it = bounded.find(this);
-  if (it == bounded.end()) return 0;
-  for (auto& p : it->second) {
+  const QorBoundedCells::Range cells = QorGetBodyCache(iBody).GetBounded().Of(this);
+  for (auto& p : cells) {
     oCells.Append(p.first);
     if (oOrientations) oOrientations->Append(p.second);
   }
-  return static_cast<int>(it->second.size());
+  return static_cast<int>(cells.size());
 }
 
 int QorCell::GetNumberOfBoundedCells(QorBody* iBody) const
 {
   if (!iBody) return 0;
-  const QorBodyCache::Bounded& bounded = QorGetBodyCache(iBody).GetBounded();
-  auto it = bounded.find(this);
-  return it == bounded.end() ? 0 : static_cast<int>(it->second.size());
+  return static_cast<int>(QorGetBodyCache(iBody).GetBounded().Of(this).size());
 }
 
 void QorCell::GetUsingDomains(QorBody* iBody, QorListPtrQorDomain& oDomains) const
