@@ -18,7 +18,6 @@
 #include "QorPrtTestSketches.h"
 
 #include <gtest/gtest.h>
-#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -1017,102 +1016,6 @@ TEST_F(PartTest, PiecesFusedInAnyOrderGiveTheSameIdentities)
       ASSERT_GE(same, 0);
       EXPECT_EQ(c.ids, first[size_t(same)].ids);
     }
-  }
-}
-
-namespace {
-// A body holding the domains of the given bodies, their cells shared, in order; iSkip: a domain of the first
-// body left out (its position, from 1; 0 for none).
-QorBody* Gathered(QorGeoFactory* iFactory, const std::vector<QorBody*>& iBodies, int iSkip)
-{
-  QorBody* b = iFactory->CreateBody();
-  for (size_t n = 0; n < iBodies.size(); ++n)
-    for (int i = 1; i <= iBodies[n]->GetNumberOfDomains(); ++i) {
-      if (n == 0 && i == iSkip) continue;
-      QorDomain* source = iBodies[n]->GetDomain(i);
-      int dimension = 0, kind1 = 3, kind2 = 3;
-      source->GetDefinition(dimension, kind1, kind2);
-      QorDomain* d = b->CreateDomain(dimension, kind1, kind2);
-      for (int c = 1; c <= source->GetNumberOfCells(); ++c) {
-        short orientation = 1;
-        QorCell* cell = source->GetCell(c, &orientation);
-        d->AddCell(cell, orientation);
-      }
-      b->AddDomain(d);
-    }
-  b->Complete();
-  return b;
-}
-} // namespace
-
-// A result holding the whole of its first input's body takes over the input's names as they stand; one that
-// lost a piece of it, or whose input was named again by hand, is named cell by cell. Either way its scope
-// names its faces and edges, and only them, the taken ones as the input names them (sorted), its own as
-// created.
-TEST_F(PartTest, AResultTakesOverItsFirstInputsNamesOnlyWhenItHoldsThemAll)
-{
-  auto u = Prism(cont, {{0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 5}, {10, 5}, {10, 20}, {0, 20}}, 0, 10);
-  auto bar = Prism(cont, {{40, 0}, {50, 0}, {50, 4}, {40, 4}}, 0, 10);
-  auto block = Prism(cont, {{12, -15}, {18, -15}, {18, -7}, {12, -7}}, 2, 6);
-  ASSERT_TRUE(u.second && bar.second && block.second);
-  QorGeoFactory* factory = QorMfGetGeoFactory(part);
-  // Each result stored by a report of its feature, from the given inputs.
-  auto store = [&](const QorISpecObject_var& iFeature, QorBody* iResult, const QorListValQorISpecObject_var& iInputs) {
-    QorIMfProcReport_var report(static_cast<QorBaseUnknown*>(iFeature));
-    QorListValQorUnicodeString keys;
-    for (int i = 1; i <= iInputs.Size(); ++i) keys.Append(MfKeyNone());
-    report->CreateProcReport(iInputs, keys, 0, QorISpecObject_var());
-    EXPECT_EQ(report->StoreProcReport(iResult, 1, 0), S_OK);
-  };
-  QorISpecObject_var first = Factory()->CreatePad(Sketch(1, 1), 1, 0);
-  QorBody* both = Gathered(factory, {u.second, bar.second}, 0);
-  store(first, both, QorListValQorISpecObject_var());
-  QorListValQorISpecObject_var inputs;
-  inputs.Append(first);
-  const std::string own = "T" + std::to_string(QorMfGetDiezele(first));
-
-  // The scope of a result of iDropped (a piece of the first input left out), named from the first input.
-  auto check = [&](int iDropped) {
-    QorISpecObject_var next = Factory()->CreatePad(Sketch(1, 1), 1, 0);
-    QorBody* result = Gathered(factory, {both, block.second}, iDropped);
-    store(next, result, inputs);
-    QorBrpScope* scope = QorMfFindScopeOf(next);
-    ASSERT_TRUE(scope);
-    EXPECT_EQ(scope->GetNbNodes(), result->GetNumberOfCells(2) + result->GetNumberOfCells(1));
-    QorBrpScope* taken = QorMfFindScopeOf(first);
-    const std::string created = "T" + std::to_string(QorMfGetDiezele(next)) + "||";
-    for (int dim : {2, 1}) {
-      QorListPtrQorCell cells;
-      result->GetAllCells(cells, dim);
-      for (QorCell* c : cells) {
-        const std::vector<std::string> ids = scope->GetIdentities(c);
-        ASSERT_FALSE(ids.empty());
-        EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
-        if (both->Contains(c)) {
-          std::vector<std::string> was = taken->GetIdentities(c);
-          std::sort(was.begin(), was.end());
-          EXPECT_EQ(ids, was);
-        } else {
-          EXPECT_EQ(ids.front().rfind(created, 0), 0u) << ids.front();
-        }
-      }
-    }
-  };
-  {
-    SCOPED_TRACE("whole");
-    check(0);
-  }
-  {
-    SCOPED_TRACE("a piece dropped");
-    check(2);
-  }
-  // A face of the input named again by hand, its list out of order.
-  QorListPtrQorCell faces;
-  both->GetAllCells(faces, 2);
-  QorMfFindScopeOf(first)->Set(faces[1], {own + "|z", own + "|a"});
-  {
-    SCOPED_TRACE("named by hand");
-    check(0);
   }
 }
 

@@ -55,7 +55,6 @@ void QorBrpScope::Set(const QorCell* c, std::vector<std::string> iIds)
 {
   if (!c) return;
   _ids[c] = std::make_shared<const std::vector<std::string>>(std::move(iIds));
-  _sorted = false;
 }
 
 void QorBrpScope::Share(const QorCell* c, Identities iIds)
@@ -63,7 +62,6 @@ void QorBrpScope::Share(const QorCell* c, Identities iIds)
   if (!c) return;
   if (!iIds) iIds = std::make_shared<const std::vector<std::string>>();
   _ids[c] = std::move(iIds);
-  _sorted = false;
 }
 
 std::vector<std::string> QorBrpScope::GetLabels(const QorCell* c) const
@@ -467,26 +465,19 @@ QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult
   // shared with the input's scope, sorted as the trace sorts it. The others are traced.
   auto* scope = new QorBrpScope();
   scope->SetCreatingTag(tag);
-  std::vector<QorCell*> named, held;
+  std::vector<QorCell*> named;
   QorListPtrQorCell cells;
   iResult->GetAllCells(cells, 2);
   iResult->GetAllCells(cells, 1);
-  for (int k = 1; k <= cells.Size(); ++k)
-    (!inputs.empty() && inputs[0].first->Contains(cells[k]) ? held : named).push_back(cells[k]);
-  // When the first input's scope names exactly the cells taken over, with sorted lists, the new scope starts
-  // as a copy of it: the same lists for the same cells, without a search per cell.
-  const QorBrpScope* firstScope = inputs.empty() ? nullptr : inputs[0].second;
-  const bool whole =
-      firstScope && firstScope->SortedLists() && !held.empty() &&
-      std::size_t(firstScope->GetNbNodes()) == held.size() &&
-      std::all_of(held.begin(), held.end(), [&](QorCell* c) { return firstScope->Nodes().count(c) > 0; });
-  if (whole) {
-    scope->TakeNames(*firstScope);
-    scope->Reserve(std::size_t(cells.Size()));
-  } else {
-    scope->Reserve(std::size_t(cells.Size()));
-    for (QorCell* c : held) {
-      QorBrpScope::Identities ids = firstScope ? firstScope->SharedIdentities(c) : nullptr;
+  scope->Reserve(std::size_t(cells.Size()));
+  {
+    for (int k = 1; k <= cells.Size(); ++k) {
+      QorCell* c = cells[k];
+      if (inputs.empty() || !inputs[0].first->Contains(c)) {
+        named.push_back(c);
+        continue;
+      }
+      QorBrpScope::Identities ids = inputs[0].second ? inputs[0].second->SharedIdentities(c) : nullptr;
       if (ids && !(std::is_sorted(ids->begin(), ids->end()) &&
                    std::adjacent_find(ids->begin(), ids->end()) == ids->end())) {
         std::vector<std::string> sorted(*ids);
@@ -528,7 +519,6 @@ QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult
   }
 
   for (QorCell* c : named) scope->Set(c, memo[c]);
-  scope->SetSortedLists();
   return scope;
 }
 

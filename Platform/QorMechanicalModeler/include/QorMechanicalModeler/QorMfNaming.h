@@ -42,16 +42,6 @@ public:
   void Share(const QorCell* iCell, Identities iIds);
   // Room for that many cells named without growing.
   void Reserve(std::size_t iCells) { _ids.reserve(iCells); }
-  // Whether every list the scope holds is sorted, each identity once (as QorMfMakeScope leaves a scope it made);
-  // naming a cell afterwards makes it unknown.
-  bool SortedLists() const { return _sorted; }
-  void SetSortedLists() { _sorted = true; }
-  // Another scope's names, all of them, in place of its own.
-  void TakeNames(const QorBrpScope& iOther)
-  {
-    _ids = iOther._ids;
-    _sorted = iOther._sorted;
-  }
   const NodeMap& Nodes() const { return _ids; }
   unsigned int GetCreatingTag() const { return _tag; }
   void SetCreatingTag(unsigned int t) { _tag = t; }
@@ -59,7 +49,6 @@ public:
 private:
   NodeMap _ids;
   unsigned int _tag = 0;
-  bool _sorted = false;
 };
 
 // The scope of a feature's stored result (null when none).
