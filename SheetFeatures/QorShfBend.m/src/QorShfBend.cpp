@@ -91,6 +91,8 @@ private:
   QorISpecObject_var Self() const { return QorISpecObject_var(GetImpl()); }
   // The bend feature: the object itself when it is a sheet-metal feature, else its father.
   QorISpecObject_var Owner() const;
+  // The same as a sheet-metal feature, asked once (null when the father is none either).
+  QorIShmFeature_var OwnerFeature() const;
   int Wall(const char* iKey, QorISpecObject_var& oWall);
   int SetWall(const char* iKey, const QorISpecObject_var& iWall);
   int Integer(const QorUnicodeString& iKey);
@@ -215,26 +217,29 @@ QorListVal<QorUnicodeString> QorShfNoKeys(int iCount)
 // ---------------------------------------------------------------------------------------------------
 // Access.
 
+QorIShmFeature_var QorShfBend::OwnerFeature() const
+{
+  const QorISpecObject_var self = Self();
+  QorIShmFeature_var owner(static_cast<QorBaseUnknown*>(self));
+  return owner ? owner : QorIShmFeature_var(static_cast<QorBaseUnknown*>(QorShmFather(self)));
+}
+
 QorISpecObject_var QorShfBend::Owner() const
 {
-  QorISpecObject_var self = Self();
-  if (QorIShmFeature_var(static_cast<QorBaseUnknown*>(self))) return self;
-  return QorShmFather(self);
+  const QorIShmFeature_var owner = OwnerFeature();
+  return owner ? QorISpecObject_var(static_cast<QorBaseUnknown*>(owner)) : QorShmFather(Self());
 }
 
 int QorShfBend::Wall(const char* iKey, QorISpecObject_var& oWall)
 {
   oWall = QorISpecObject_var();
-  // Owner()'s answer, asked of the feature once.
-  const QorISpecObject_var self = Self();
-  QorIShmFeature_var owner(static_cast<QorBaseUnknown*>(self));
-  if (!owner) owner = QorIShmFeature_var(static_cast<QorBaseUnknown*>(QorShmFather(self)));
+  const QorIShmFeature_var owner = OwnerFeature();
   return owner && SUCCEEDED(owner->GetBaseFeature(iKey, oWall)) ? 1 : 0;
 }
 
 int QorShfBend::SetWall(const char* iKey, const QorISpecObject_var& iWall)
 {
-  QorIShmFeature_var owner(static_cast<QorBaseUnknown*>(Owner()));
+  const QorIShmFeature_var owner = OwnerFeature();
   return owner && SUCCEEDED(owner->SetBaseFeature(iKey, iWall)) ? 1 : 0;
 }
 

@@ -470,23 +470,21 @@ QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult
   iResult->GetAllCells(cells, 2);
   iResult->GetAllCells(cells, 1);
   scope->Reserve(std::size_t(cells.Size()));
-  {
-    for (int k = 1; k <= cells.Size(); ++k) {
-      QorCell* c = cells[k];
-      if (inputs.empty() || !inputs[0].first->Contains(c)) {
-        named.push_back(c);
-        continue;
-      }
-      QorBrpScope::Identities ids = inputs[0].second ? inputs[0].second->SharedIdentities(c) : nullptr;
-      if (ids && !(std::is_sorted(ids->begin(), ids->end()) &&
-                   std::adjacent_find(ids->begin(), ids->end()) == ids->end())) {
-        std::vector<std::string> sorted(*ids);
-        std::sort(sorted.begin(), sorted.end());
-        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-        ids = std::make_shared<const std::vector<std::string>>(std::move(sorted));
-      }
-      scope->Share(c, std::move(ids));
+  for (int k = 1; k <= cells.Size(); ++k) {
+    QorCell* c = cells[k];
+    if (inputs.empty() || !inputs[0].first->Contains(c)) {
+      named.push_back(c);
+      continue;
     }
+    QorBrpScope::Identities ids = inputs[0].second ? inputs[0].second->SharedIdentities(c) : nullptr;
+    if (ids &&
+        !(std::is_sorted(ids->begin(), ids->end()) && std::adjacent_find(ids->begin(), ids->end()) == ids->end())) {
+      std::vector<std::string> sorted(*ids);
+      std::sort(sorted.begin(), sorted.end());
+      sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+      ids = std::make_shared<const std::vector<std::string>>(std::move(sorted));
+    }
+    scope->Share(c, std::move(ids));
   }
   for (QorCell* c : named) trace(c);
 
