@@ -5,6 +5,7 @@
 // their caller.
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -49,10 +50,12 @@ inline void OnSample(int, siginfo_t*, void*)
   gSamples[kUnknown]++;
 }
 
-// Starts sampling; iDriver is a part of the benchmark program's file name.
+// Starts sampling; iDriver is a part of the benchmark program's file name. QOR_BENCH_NO_SAMPLES leaves the
+// timer off: under an instruction counter the samples come fifty times as often and take most of the run.
 inline void StartProfiler(const char* iDriver)
 {
   gDriverName = iDriver;
+  if (std::getenv("QOR_BENCH_NO_SAMPLES")) return;
   void* warm[4];
   backtrace(warm, 4); // loads the unwinder outside the handler
   struct sigaction sa{};
