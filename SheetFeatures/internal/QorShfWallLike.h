@@ -109,6 +109,9 @@ struct QorShfFlatPiece {
   // The flattened view is stored to be made when read (its unmerged flattened view put together): its input is
   // not read, and the mapping gets no body for it (made[2] null) and makes none.
   bool flatWhenRead = false;
+  // The flattened views (1 and 2) the feature leaves as they are: the mapping gets no input for them and
+  // StoreViews passes each input on, its body made (a copy of the input) only when it cannot be.
+  bool flatViewsKept = false;
   // iOwnFirst: the own development's body is made before the views' ones. iFlatWhenRead: see flatWhenRead.
   QorShfFlatPiece(const QorIShmComponent_var& iComponent, QorShfFlatRun& ioRun, bool iOwnFirst,
                   bool iFlatWhenRead = false);

@@ -109,6 +109,14 @@ void QorShfFlatPiece::StoreViews(QorShfBuildContext& ioContext, QorShfFlatRun& i
       QorMfStoreResultWhenRead(out[i]);
       continue;
     }
+    // A flattened view the feature leaves as it is passes its input on, named as it stands; it is copied
+    // only when its input has no name to pass on.
+    if (i > 0 && flatViewsKept && made[i]->GetNumberOfDomains() == 0 && inBody[i] &&
+        inBody[i]->GetNumberOfDomains() > 0) {
+      if (journal[i]->GetNumberOfItems() == 0 && QorMfPassResultOn(out[i], in[i])) continue;
+      QorShmMapTools::AddDomains(ioContext.container, inBody[i], made[i], QorISpecObject_var(), nullptr);
+      made[i]->Complete();
+    }
     if (iPassEmpty && made[i]->GetNumberOfDomains() == 0) {
       if (out[i]) QorMfSetResultBodies(out[i], in[i] ? QorMfGetResultBodies(in[i]) : QorListValQorBaseUnknown_var());
       continue;

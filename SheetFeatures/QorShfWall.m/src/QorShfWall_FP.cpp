@@ -122,8 +122,11 @@ void QorShfWall_FP::Develop(QorShfBuildContext& ioContext, QorShfFlatRun& ioRun,
   QorIShmMapListTransfo_var list;
   data->GetListTransfo(list);
   QorShmTransfoRewrite rewrite(list);
-  services->FlatWall(ioContext.container, foldedBody, unmergedIn, piece.inBody[1], piece.inBody[2],
-                     piece.made[0], piece.journal[0], piece.made[1], piece.journal[1], piece.made[2], piece.journal[2],
-                     piece.made[3], piece.journal[3], list);
+  // Only the reference wall adds to the flattened views: a wall its bend places leaves them to the bend.
+  piece.flatViewsKept = !QorShfTools::IsMapRoot(iWall);
+  const QorBody_var none;
+  services->FlatWall(ioContext.container, foldedBody, unmergedIn, piece.flatViewsKept ? none : piece.inBody[1],
+                     piece.flatViewsKept ? none : piece.inBody[2], piece.made[0], piece.journal[0], piece.made[1],
+                     piece.journal[1], piece.made[2], piece.journal[2], piece.made[3], piece.journal[3], list);
   piece.StoreViews(ioContext, ioRun, iFolded, foldedBody, true, "Wall_FP: result not stored");
 }
