@@ -23,6 +23,7 @@
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfCCP.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
 
 #include "QorMathematics/QorMathConstants.h"
 #include "QorMathematics/QorMathDirection.h"
@@ -238,6 +239,39 @@ TEST_F(ShfBendDataTest, OrientationsAxisAndAngleOfTwoPerpendicularWalls)
   QorISpecObject_var w;
   EXPECT_EQ(onFolded->GetWall1(w), 1);
   EXPECT_TRUE(w == wall1);
+}
+
+// The walls and the transformation list a bend keeps between questions answer every change at the next
+// question: a wall set, the attribute written directly, an undo and a redo, a list put in the list's place.
+TEST_F(ShfBendDataTest, KeptWallsAndListFollowEveryChange)
+{
+  Walls();
+  auto wall = [&](int iSide) {
+    QorISpecObject_var w;
+    EXPECT_EQ(iSide == 1 ? data->GetWall1(w) : data->GetWall2(w), 1);
+    return w;
+  };
+  EXPECT_TRUE(wall(1) == wall1);
+  EXPECT_TRUE(wall(2) == wall2);
+  QorUndoLog::Commit();
+  QorUndoLog::Begin();
+  ASSERT_EQ(data->SetWall1(wall2), 1);
+  QorUndoLog::End();
+  EXPECT_TRUE(wall(1) == wall2);
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  EXPECT_TRUE(wall(1) == wall1);
+  ASSERT_EQ(QorUndoLog::Redo(), 1);
+  EXPECT_TRUE(wall(1) == wall2);
+  ASSERT_TRUE(SUCCEEDED(QorShmAttr(bend, QorUnicodeString("Wall2"))->SetSpecObject(wall1, 0, 0, 0)));
+  EXPECT_TRUE(wall(2) == wall1);
+
+  QorIShmMapListTransfo_var own, other, now;
+  ASSERT_EQ(data->GetListTransfo(own), 1);
+  ASSERT_EQ(QorIShmMapRequirements_var(static_cast<QorBaseUnknown*>(wall1))->GetListTransfo(other), 1);
+  ASSERT_TRUE(own && other && !(own == other));
+  ASSERT_TRUE(SUCCEEDED(QorShmAttr(bend, QorUnicodeString("ListTransfo"))->SetSpecObject(other, 0, 0, 0)));
+  data->GetListTransfo(now);
+  EXPECT_TRUE(now == other);
 }
 
 // A plane moves by (R + T) along s D when s = 1, by R when s = -1; parallel walls have no axis.

@@ -2,6 +2,7 @@
 #include "QorTestSupport.h"
 #include "Kernbase/QorCrc32.h"
 #include "SpecTestSupport.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
 
 #include "QorSpecInternal.h"
 #include "QorSpecStorage.h"
@@ -473,9 +474,13 @@ TEST_F(PersistenceTest, LinksToOtherDocumentsSurviveClosingAndLoading)
   QorIDocLinks_var(static_cast<QorBaseUnknown*>(product))->IsPointedBy(pointing);
   EXPECT_EQ(pointing.Size(), 1);
 
-  // Closing the pointed document leaves unresolved links that are saved as they are.
+  // Closing the pointed document leaves unresolved links that are saved as they are. The holder's change
+  // stamp stays; the link epoch moves, so what was read through the links is read again.
+  const unsigned long long stamp = QorSpecGetChangeStamp(f.Ptr()), epoch = QorSpecGetLinkEpoch();
   QorDocumentServices::Close(product);
   target = QorISpecObject_var();
+  EXPECT_EQ(QorSpecGetChangeStamp(f.Ptr()), stamp);
+  EXPECT_GT(QorSpecGetLinkEpoch(), epoch);
   EXPECT_EQ(Obj(Attr(f, "ref")->GetSpecObject(0)), QorISpecObject_var());
   EXPECT_EQ(Attr(f, "ext")->GetExternal(), nullptr);
   std::string partPath = dir + "/Linker.QorPart";
@@ -506,7 +511,9 @@ TEST_F(PersistenceTest, LinksToOtherDocumentsSurviveClosingAndLoading)
   lf = Obj(lc->FindMemberByName("Linker"));
   EXPECT_EQ(Attr(lf, "ext")->GetExternal(), nullptr);
   ::rename(moved.c_str(), productPath.c_str());
+  const unsigned long long unresolved = QorSpecGetLinkEpoch();
   loadedProduct = QorDocumentServices::Open(QorUnicodeString(productPath));
+  EXPECT_GT(QorSpecGetLinkEpoch(), unresolved);
   root = QorISpecObject_var(loadedProduct->GetRoots()[1].Ptr());
   EXPECT_EQ(Obj(Attr(lf, "ref")->GetSpecObject(0)), root);
 }

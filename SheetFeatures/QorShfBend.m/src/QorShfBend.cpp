@@ -93,14 +93,20 @@ private:
   QorISpecObject_var Owner() const;
   // The same as a sheet-metal feature, asked once (null when the father is none either).
   QorIShmFeature_var OwnerFeature() const;
-  int Wall(const char* iKey, QorISpecObject_var& oWall);
-  int SetWall(const char* iKey, const QorISpecObject_var& iWall);
+  // Wall 1 or 2.
+  int Wall(int iSide, QorISpecObject_var& oWall);
+  int SetWall(int iSide, const QorISpecObject_var& iWall);
   int Integer(const QorUnicodeString& iKey);
   int AppendToList(const QorUnicodeString& iKey, int iQuality, const QorISpecObject_var& iElement);
   int Faces(int (QorIShfSolid::*iGetter)(const QorISpecObject_var&, int&, QorListPtrQorFace&),
             QorListPtrQorFace& oFaces);
   // The thickness, radius and angle (degrees) of the bend object.
   void Values(double& oThickness, double& oRadius, double& oAngle);
+
+  // What the unfolding asks of every bend before the one it builds, kept: the walls (read on a bend feature
+  // that holds them itself, with no relay between) and the transformation list.
+  QorShfKept<QorISpecObject_var> _walls[2];
+  QorShfKept<QorIShmMapListTransfo_var> _list;
 };
 
 QOR_IMPLEMENT_CLASS(QorShfBend, QorExtensionAdapter, QorKindDataExtension, "Bend", "SheetFeatures")
@@ -230,17 +236,29 @@ QorISpecObject_var QorShfBend::Owner() const
   return owner ? QorISpecObject_var(static_cast<QorBaseUnknown*>(owner)) : QorShmFather(Self());
 }
 
-int QorShfBend::Wall(const char* iKey, QorISpecObject_var& oWall)
+namespace {
+const char* WallKey(int iSide) { return iSide == 1 ? "Wall1" : "Wall2"; }
+}  // namespace
+
+int QorShfBend::Wall(int iSide, QorISpecObject_var& oWall)
 {
-  oWall = QorISpecObject_var();
+  QorShfKept<QorISpecObject_var>& kept = _walls[iSide == 1 ? 0 : 1];
+  oWall = kept.Get(GetImpl());
+  if (oWall) return 1;
   const QorIShmFeature_var owner = OwnerFeature();
-  return owner && SUCCEEDED(owner->GetBaseFeature(iKey, oWall)) ? 1 : 0;
+  if (!owner || FAILED(owner->GetBaseFeature(WallKey(iSide), oWall))) return 0;
+  // Kept when the bend itself holds the wall: a wall read through a relay or on the father is asked again.
+  const QorUnicodeString key(WallKey(iSide));
+  const bool direct = oWall && owner->GetImpl() == GetImpl() && QorShfGetObject(Self(), key).Ptr() &&
+                      QorShfGetObject(Self(), key)->IsEqual(oWall);
+  kept.Keep(GetImpl(), key, direct ? oWall : QorISpecObject_var());
+  return 1;
 }
 
-int QorShfBend::SetWall(const char* iKey, const QorISpecObject_var& iWall)
+int QorShfBend::SetWall(int iSide, const QorISpecObject_var& iWall)
 {
   const QorIShmFeature_var owner = OwnerFeature();
-  return owner && SUCCEEDED(owner->SetBaseFeature(iKey, iWall)) ? 1 : 0;
+  return owner && SUCCEEDED(owner->SetBaseFeature(WallKey(iSide), iWall)) ? 1 : 0;
 }
 
 int QorShfBend::Integer(const QorUnicodeString& iKey)
@@ -255,10 +273,10 @@ int QorShfBend::GetShePart(QorISpecObject_var& oShePart)
   return 1;
 }
 
-int QorShfBend::GetWall1(QorISpecObject_var& oWall) { return Wall("Wall1", oWall); }
-int QorShfBend::GetWall2(QorISpecObject_var& oWall) { return Wall("Wall2", oWall); }
-int QorShfBend::SetWall1(const QorISpecObject_var& iWall) { return SetWall("Wall1", iWall); }
-int QorShfBend::SetWall2(const QorISpecObject_var& iWall) { return SetWall("Wall2", iWall); }
+int QorShfBend::GetWall1(QorISpecObject_var& oWall) { return Wall(1, oWall); }
+int QorShfBend::GetWall2(QorISpecObject_var& oWall) { return Wall(2, oWall); }
+int QorShfBend::SetWall1(const QorISpecObject_var& iWall) { return SetWall(1, iWall); }
+int QorShfBend::SetWall2(const QorISpecObject_var& iWall) { return SetWall(2, iWall); }
 
 int QorShfBend::GetOrientation1(int& oOrientation)
 {
@@ -424,7 +442,7 @@ int QorShfBend::GetBendAxis(QorMathAxis& oAxis)
 
 int QorShfBend::GetListTransfo(QorIShmMapListTransfo_var& oListTransfo)
 {
-  oListTransfo = QorShfListTransfoOf(Self());
+  oListTransfo = QorShfListTransfoOf(Self(), _list);
   return 1;
 }
 

@@ -86,6 +86,16 @@ QorIShmMapListTransfo_var QorShfListTransfoOf(const QorISpecObject_var& iFeature
   return QorIShmMapListTransfo_var(static_cast<QorBaseUnknown*>(list));
 }
 
+QorIShmMapListTransfo_var QorShfListTransfoOf(const QorISpecObject_var& iFeature,
+                                              QorShfKept<QorIShmMapListTransfo_var>& ioKept)
+{
+  if (!iFeature) return QorIShmMapListTransfo_var();
+  if (QorIShmMapListTransfo_var kept = ioKept.Get(iFeature->GetImpl())) return kept;
+  QorIShmMapListTransfo_var list = QorShfListTransfoOf(iFeature);
+  ioKept.Keep(iFeature->GetImpl(), ShfAttributeNameTable.ListTransfo, list);
+  return list;
+}
+
 void QorShfAddDescendant(const QorISpecObject_var& iFeature, QorBaseUnknown* iChild)
 {
   QorINewDescendants_var descendants(static_cast<QorBaseUnknown*>(iFeature));

@@ -34,6 +34,9 @@ public:
   using QorShfWallLikeMap::GetListTransfo;
   // QorIShmMapRequirements, with the answers of QorShfWallLikeMap.
   int GetThickness(double& oThickness);
+
+private:
+  QorShfKept<QorIShmMapListTransfo_var> _list;
 };
 
 QOR_IMPLEMENT_CLASS(QorShfWall, QorExtensionAdapter, QorKindDataExtension, "Wall", "SheetFeatures")
@@ -130,7 +133,7 @@ int QorShfWall::GetPlane(QorISpecObject_var& oPlane)
 
 int QorShfWall::GetListTransfo(QorIShmMapListTransfo_var& oListTransfo)
 {
-  oListTransfo = QorShfListTransfoOf(Self());
+  oListTransfo = QorShfListTransfoOf(Self(), _list);
   return 1;
 }
 

@@ -801,6 +801,7 @@ void AddRemoveHook(RemoveHook hook) { Hooks().push_back(hook); }
 
 void DetachForeignReferences(QorDocData* d)
 {
+  LinksMovedQuietly();
   uint32_t storageName = NameId(d->self->GetStorageName());
   for (QorSpecContainer* c : d->containers) {
     int cidx = c->IndexInDocument();

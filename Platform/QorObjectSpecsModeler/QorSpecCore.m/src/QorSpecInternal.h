@@ -645,6 +645,10 @@ uint64_t Clock();
 // outside the engine's own builds (the engine builds only what is out of date already).
 uint64_t Epoch();
 uint64_t ChangeTick();
+// Links that change without their holder's change stamp (links to a closing document made unresolved,
+// unresolved links resolved) move this epoch.
+uint64_t LinkEpoch();
+void LinksMovedQuietly();
 // Records that an object changed: its stamp and its document's change counter.
 void Touch(Obj* o);
 void TouchDoc(QorDocData* d);

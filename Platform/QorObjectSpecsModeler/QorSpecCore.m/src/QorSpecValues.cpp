@@ -133,6 +133,9 @@ uint64_t ChangeTick()
   ++gEpoch;
   return Tick();
 }
+static uint64_t gLinkEpoch = 0;
+uint64_t LinkEpoch() { return gLinkEpoch; }
+void LinksMovedQuietly() { ++gLinkEpoch; }
 
 void Trace(int level, const std::string& text)
 {

@@ -257,6 +257,7 @@ void ResolvePendingIn(QorDocData* d, uint32_t target, QorDocument* other)
   if (!target || d->pendingLinks.empty()) return;
   auto pending = d->pendingLinks.find(target);
   if (pending == d->pendingLinks.end()) return;
+  LinksMovedQuietly();
   // Holders still unresolved afterwards register again. Walked in tag order: objects read together
   // lie together in memory.
   std::vector<PendingLink> holders = std::move(pending->second);

@@ -471,6 +471,15 @@ unsigned long long QorSpecGetChangeStamp(QorBaseUnknown* iObject)
   return o ? o->Data()->stamp : 0;
 }
 
+unsigned long long QorSpecGetLinkEpoch() { return LinkEpoch(); }
+
+bool QorSpecHoldsOwnValue(QorBaseUnknown* iObject, const QorUnicodeString& iName)
+{
+  Obj* o = AsObj(iObject);
+  const Slot* s = o ? GetSlot(o, NameId(iName)) : nullptr;
+  return s && !s->linkObj;
+}
+
 unsigned long long QorSpecGetBuildStamp(QorBaseUnknown* iObject)
 {
   Obj* o = AsObj(iObject);

@@ -62,6 +62,13 @@ void QorSpecSetUpdateError(QorBaseUnknown* iFeature, QorMfErrUpdate* iError);
 // Both 0 for an object outside the engine.
 unsigned long long QorSpecGetChangeStamp(QorBaseUnknown* iObject);
 unsigned long long QorSpecGetBuildStamp(QorBaseUnknown* iObject);
+// Moves whenever a link changes without its holder's change stamp: links to a closing document made
+// unresolved, unresolved links resolved when their document comes. What is read through links and kept
+// against change stamps is read again when it moves.
+unsigned long long QorSpecGetLinkEpoch();
+// Whether the object holds the attribute's value itself (the attribute is its own and not linked to another
+// object's): the object's change stamp then tells when the value changes.
+bool QorSpecHoldsOwnValue(QorBaseUnknown* iObject, const QorUnicodeString& iName);
 
 // An object's children in position order (its descendants, null where a position holds no object), as the
 // objects themselves with no reference taken: valid while they stay its children, which its change stamp
