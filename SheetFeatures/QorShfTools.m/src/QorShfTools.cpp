@@ -250,9 +250,11 @@ int QorShfTools::GetMapGraph(const QorISpecObject_var& iFeature, QorShmGraph* io
     const auto found = iWall ? byObject.find(iWall->GetImpl()) : byObject.end();
     return found == byObject.end() ? nullptr : found->second;
   };
+  std::vector<bool> bends(features.size());
   for (std::size_t i = 0; i < features.size(); ++i) {
     QorIBend_var bend(static_cast<QorBaseUnknown*>(features[i]));
     if (!bend) continue;
+    bends[i] = true;
     QorShmGraphNode* first = nodeOf(Wall(bend, &QorIBend::GetWall1));
     QorShmGraphNode* second = nodeOf(Wall(bend, &QorIBend::GetWall2));
     // A wall without node leaves the bend unlinked on its side: the graph is incomplete.
@@ -261,7 +263,7 @@ int QorShfTools::GetMapGraph(const QorISpecObject_var& iFeature, QorShmGraph* io
   }
   // A flange hangs softly on the features that carry its guide edges.
   for (std::size_t i = 0; i < features.size(); ++i) {
-    QorIFlange_var flange(static_cast<QorBaseUnknown*>(features[i]));
+    QorIFlange_var flange(static_cast<QorBaseUnknown*>(bends[i] ? nullptr : features[i].Ptr()));
     if (!flange) continue;
     QorListValQorISpecObject_var supports;
     status *= flange->GetGuideEdges(supports);

@@ -70,11 +70,10 @@ std::vector<Rewrite>& Rewrites()
 
 Rewrite* RewriteOf(QorBaseUnknown* iList)
 {
-  if (Rewrites().empty()) return nullptr;
-  QorISpecObject_var list(iList);
+  QorBaseUnknown* list = iList && !Rewrites().empty() ? iList->GetImpl() : nullptr;
   if (!list) return nullptr;
   for (Rewrite& r : Rewrites())
-    if (r.list->IsEqual(list)) return &r;
+    if (r.list && r.list->GetImpl() == list) return &r;
   return nullptr;
 }
 
