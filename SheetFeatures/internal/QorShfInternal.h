@@ -8,7 +8,7 @@
 #include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorGeometricObjects/QorBody.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
-#include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "QorObjectSpecsModeler/QorSpecKept.h"
 
 // The attribute of that name, added with the kind (list kind 25 with its element kind) and quality
 // when the feature lacks it.
@@ -26,37 +26,12 @@ int QorShfListOf(const QorISpecObject_var& iFeature, const QorUnicodeString& iNa
 HRESULT QorShfSetInteger(const QorISpecObject_var& iFeature, const QorUnicodeString& iName, int iValue);
 // The object held by the attribute; empty when the attribute is missing or holds nothing.
 QorISpecObject_var QorShfGetObject(const QorISpecObject_var& iFeature, const QorUnicodeString& iName);
-// An object read from an attribute the feature holds itself (its transformation list, a bend's wall), kept
-// for the next question until the feature changes (its change stamp) or a link changes without its
-// holder's stamp (QorSpecGetLinkEpoch).
-template <class Handle>
-class QorShfKept {
-public:
-  // The object kept when the feature has not changed since; else null.
-  Handle Get(QorBaseUnknown* iFeature) const
-  {
-    return _stamp && _stamp == QorSpecGetChangeStamp(iFeature) && _links == QorSpecGetLinkEpoch() ? _value : Handle();
-  }
-  // Keeps iValue, read from the attribute iName, when the feature holds that attribute's value itself.
-  void Keep(QorBaseUnknown* iFeature, const QorUnicodeString& iName, const Handle& iValue)
-  {
-    const bool own = iValue && QorSpecHoldsOwnValue(iFeature, iName);
-    _stamp = own ? QorSpecGetChangeStamp(iFeature) : 0;
-    _links = QorSpecGetLinkEpoch();
-    _value = own ? iValue : Handle();
-  }
-
-private:
-  unsigned long long _stamp = 0, _links = 0;
-  Handle _value;
-};
-
 // The feature's transformation list for the unfolding (attribute "ListTransfo"), created by the map factory
 // of the feature's container and stored when the feature holds none yet.
 QorIShmMapListTransfo_var QorShfListTransfoOf(const QorISpecObject_var& iFeature);
 // The same, kept in ioKept between questions.
 QorIShmMapListTransfo_var QorShfListTransfoOf(const QorISpecObject_var& iFeature,
-                                              QorShfKept<QorIShmMapListTransfo_var>& ioKept);
+                                              QorSpecKept<QorIShmMapListTransfo_var>& ioKept);
 // Records the child among the feature's new descendants.
 void QorShfAddDescendant(const QorISpecObject_var& iFeature, QorBaseUnknown* iChild);
 // The parameter factory of a feature's container (or of a container).

@@ -121,6 +121,14 @@ TEST_F(ShmBodyTest, ComponentsAnswerTheirViewDualAliasAndOwner)
   EXPECT_EQ(RaisedKey([&] { QorIShmComponent_var(static_cast<QorBaseUnknown*>(orphan))->GetDual(dual); }),
             "ShmIntErr1");
   EXPECT_FALSE(dual);
+  // A component put in the owner's attribute is the one the owner answers at the next question.
+  QorIShmFeature_var owner(static_cast<QorBaseUnknown*>(wall));
+  QorISpecObject_var asked;
+  ASSERT_EQ(owner->GetComponent(0, asked), 1);
+  EXPECT_EQ(asked, fd);
+  ASSERT_TRUE(SUCCEEDED(QorShmAttr(wall, QorUnicodeString("ShmComponentFD"))->SetSpecObject(orphan, 0, 0, 0)));
+  ASSERT_EQ(owner->GetComponent(0, asked), 1);
+  EXPECT_EQ(asked, orphan);
 }
 
 TEST_F(ShmBodyTest, InsertionPlugsLinksAndReferenceFeature)

@@ -105,8 +105,8 @@ private:
 
   // What the unfolding asks of every bend before the one it builds, kept: the walls (read on a bend feature
   // that holds them itself, with no relay between) and the transformation list.
-  QorShfKept<QorISpecObject_var> _walls[2];
-  QorShfKept<QorIShmMapListTransfo_var> _list;
+  QorSpecKept<QorISpecObject_var> _walls[2];
+  QorSpecKept<QorIShmMapListTransfo_var> _list;
 };
 
 QOR_IMPLEMENT_CLASS(QorShfBend, QorExtensionAdapter, QorKindDataExtension, "Bend", "SheetFeatures")
@@ -242,7 +242,7 @@ const char* WallKey(int iSide) { return iSide == 1 ? "Wall1" : "Wall2"; }
 
 int QorShfBend::Wall(int iSide, QorISpecObject_var& oWall)
 {
-  QorShfKept<QorISpecObject_var>& kept = _walls[iSide == 1 ? 0 : 1];
+  QorSpecKept<QorISpecObject_var>& kept = _walls[iSide == 1 ? 0 : 1];
   oWall = kept.Get(GetImpl());
   if (oWall) return 1;
   const QorIShmFeature_var owner = OwnerFeature();

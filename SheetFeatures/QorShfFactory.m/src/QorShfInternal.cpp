@@ -87,7 +87,7 @@ QorIShmMapListTransfo_var QorShfListTransfoOf(const QorISpecObject_var& iFeature
 }
 
 QorIShmMapListTransfo_var QorShfListTransfoOf(const QorISpecObject_var& iFeature,
-                                              QorShfKept<QorIShmMapListTransfo_var>& ioKept)
+                                              QorSpecKept<QorIShmMapListTransfo_var>& ioKept)
 {
   if (!iFeature) return QorIShmMapListTransfo_var();
   if (QorIShmMapListTransfo_var kept = ioKept.Get(iFeature->GetImpl())) return kept;

@@ -36,7 +36,7 @@ public:
   int GetThickness(double& oThickness);
 
 private:
-  QorShfKept<QorIShmMapListTransfo_var> _list;
+  QorSpecKept<QorIShmMapListTransfo_var> _list;
 };
 
 QOR_IMPLEMENT_CLASS(QorShfWall, QorExtensionAdapter, QorKindDataExtension, "Wall", "SheetFeatures")

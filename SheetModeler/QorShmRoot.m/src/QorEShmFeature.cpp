@@ -11,6 +11,7 @@
 #include "QorIShmFeatureTie.h"
 
 #include "Kernbase/QorDictionary.h"
+#include "QorObjectSpecsModeler/QorSpecKept.h"
 
 using Keys = QorShmPrivateStringDefs;
 
@@ -30,6 +31,8 @@ public:
 private:
   QorISpecObject_var Self() { return QorISpecObject_var(GetImpl()); }
   int _protection = 0;
+  // The folded and flat components, kept between questions.
+  QorSpecKept<QorISpecObject_var> _components[2];
 };
 QOR_IMPLEMENT_CLASS(QorEShmFeature, QorExtensionAdapter, QorKindDataExtension, "ShmRoot", "SheetModeler")
 QOR_TIE(QorIShmFeature, QorEShmFeature)
@@ -42,11 +45,17 @@ int QorEShmFeature::GetComponent(QorShmViewKind iView, QorISpecObject_var& oComp
   oComponent = QorISpecObject_var();
   try {
     if (iView != QorShmViewFolded && iView != QorShmViewFlat) QOR_SHM_RAISE();
-    QorISpecAttribute_var a = QorShmAttr(Self(), QorShmViewMap(iView).GetCompAttrName());
-    if (!a) QOR_SHM_RAISE();
-    if (a->IsValuated()) {
-      oComponent = QorShmHeld(a);
-      if (!oComponent) QOR_SHM_RAISE();
+    QorSpecKept<QorISpecObject_var>& kept = _components[iView == QorShmViewFolded ? 0 : 1];
+    oComponent = kept.Get(GetImpl());
+    if (!oComponent) {
+      const QorUnicodeString name = QorShmViewMap(iView).GetCompAttrName();
+      QorISpecAttribute_var a = QorShmAttr(Self(), name);
+      if (!a) QOR_SHM_RAISE();
+      if (a->IsValuated()) {
+        oComponent = QorShmHeld(a);
+        if (!oComponent) QOR_SHM_RAISE();
+      }
+      kept.Keep(GetImpl(), name, oComponent);
     }
   } catch (QorError*) {
     QorShmTraceException(frame.Name());
