@@ -249,9 +249,8 @@ int QorShfBend::Wall(int iSide, QorISpecObject_var& oWall)
   if (!owner || FAILED(owner->GetBaseFeature(WallKey(iSide), oWall))) return 0;
   // Kept when the bend itself holds the wall: a wall read through a relay or on the father is asked again.
   const QorUnicodeString key(WallKey(iSide));
-  const bool direct = oWall && owner->GetImpl() == GetImpl() && QorShfGetObject(Self(), key).Ptr() &&
-                      QorShfGetObject(Self(), key)->IsEqual(oWall);
-  kept.Keep(GetImpl(), key, direct ? oWall : QorISpecObject_var());
+  const QorISpecObject_var held = owner->GetImpl() == GetImpl() ? QorShfGetObject(Self(), key) : QorISpecObject_var();
+  kept.Keep(GetImpl(), key, oWall && held && held->IsEqual(oWall) ? oWall : QorISpecObject_var());
   return 1;
 }
 
