@@ -7,6 +7,9 @@
 
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Trsf.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp_Face.hxx>
@@ -803,6 +806,46 @@ TEST_F(Operators, AFaceSplitThroughItsWindowIsTheFacesOwnSplit)
     }
     EXPECT_EQ(restored, 1);
     EXPECT_EQ(got, expected);
+  }
+}
+
+// The map of a shape's sub-shapes walked once each: the kernel's own map, the same shapes at the same indices, for
+// shapes sharing faces, edges and vertices, moved, reversed, and nested in compounds that hold one shape twice.
+TEST_F(Operators, ShapesMappedOnceEachAreTheKernelsMap)
+{
+  const TopoDS_Face top = NotchedPlateTop();
+  ASSERT_FALSE(top.IsNull());
+  const TopoDS_Shape plate = WindowBox(0, 0, 0, 10, 5, 2);
+  gp_Trsf move;
+  move.SetTranslation(gp_Vec(3, 0, 0));
+  const TopoDS_Shape moved = plate.Moved(TopLoc_Location(move));
+  BRep_Builder b;
+  TopoDS_Compound twice, nested;
+  b.MakeCompound(twice);
+  b.Add(twice, plate);
+  b.Add(twice, moved);
+  b.Add(twice, plate.Reversed());
+  b.MakeCompound(nested);
+  b.Add(nested, twice);
+  b.Add(nested, top);
+  b.Add(nested, BRepAlgoAPI_Fuse(plate, WindowBox(5, 2, 1, 15, 8, 4)).Shape());
+  const struct Case {
+    const char* name;
+    TopoDS_Shape shape;
+  } cases[] = {{"a notched plate's top face", top},
+               {"a box moved", moved},
+               {"a compound holding a box twice", twice},
+               {"compounds nested", nested}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TopTools_IndexedMapOfShape kernel, once;
+    TopExp::MapShapes(c.shape, kernel);
+    QorOps::MapShapes(c.shape, once);
+    ASSERT_EQ(once.Extent(), kernel.Extent());
+    for (int i = 1; i <= kernel.Extent(); ++i) {
+      EXPECT_TRUE(once(i).IsSame(kernel(i))) << "index " << i;
+      EXPECT_EQ(once(i).Orientation(), kernel(i).Orientation()) << "index " << i;
+    }
   }
 }
 

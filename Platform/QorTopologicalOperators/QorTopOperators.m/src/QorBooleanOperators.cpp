@@ -651,10 +651,10 @@ TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iT
 
   // The history of the general fuse kept to what the result holds, and the solid's image.
   TopTools_IndexedMapOfShape inResult;
-  TopExp::MapShapes(result, inResult);
+  QorOps::MapShapes(result, inResult);
   TopTools_IndexedMapOfShape origins;
-  TopExp::MapShapes(reachedFaces, origins);
-  TopExp::MapShapes(tools, origins);
+  QorOps::MapShapes(reachedFaces, origins);
+  QorOps::MapShapes(tools, origins);
   TopTools_DataMapOfShapeShape windowOf;  // a face: its window, which the fuse's history knows
   for (const auto& [i, window] : windows) windowOf.Bind(faces[i], window.window);
   const Handle(BRepTools_History) gfHistory = gf.History();

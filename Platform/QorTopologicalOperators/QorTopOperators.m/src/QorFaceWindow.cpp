@@ -10,7 +10,6 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepLib.hxx>
 #include <BRepTools.hxx>
-#include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
@@ -24,6 +23,8 @@
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeInteger.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -102,6 +103,35 @@ double Area(const std::vector<gp_Pnt2d>& iPolygon)
   return 0.5 * a;
 }
 
+// A closed wire's edges end to end, each in its direction in the wire, from one of them: false where a vertex
+// starts or ends other than one edge, or the edges are not one loop. The loop the kernel's wire explorer walks,
+// from another edge maybe, without its search of every edge at each vertex.
+bool WireInOrder(const TopoDS_Wire& iWire, std::vector<TopoDS_Edge>& oEdges)
+{
+  std::vector<TopoDS_Edge> edges;
+  TopTools_DataMapOfShapeInteger startsAt; // a vertex: the edge starting there
+  TopTools_MapOfShape ends;
+  for (TopoDS_Iterator it(iWire); it.More(); it.Next()) {
+    if (it.Value().ShapeType() != TopAbs_EDGE) return false;
+    const TopoDS_Edge& e = TopoDS::Edge(it.Value());
+    const TopoDS_Vertex first = TopExp::FirstVertex(e, Standard_True), last = TopExp::LastVertex(e, Standard_True);
+    if (first.IsNull() || last.IsNull() || !startsAt.Bind(first, static_cast<int>(edges.size())) || !ends.Add(last))
+      return false;
+    edges.push_back(e);
+  }
+  if (edges.empty()) return false;
+  std::vector<bool> walked(edges.size(), false);
+  oEdges.clear();
+  for (int k = 0; !walked[k];) {
+    walked[k] = true;
+    oEdges.push_back(edges[k]);
+    const int* next = startsAt.Seek(TopExp::LastVertex(edges[k], Standard_True));
+    if (!next) return false;
+    k = *next;
+  }
+  return oEdges.size() == edges.size();
+}
+
 // The place of a point of a rectangle's boundary, counter-clockwise from its low corner.
 double Perimeter(const Bnd_Box2d& q, const gp_Pnt2d& p)
 {
@@ -158,17 +188,17 @@ bool QorOps::MakeFaceWindow(const TopoDS_Face& iFace, const Bnd_Box& iReach, Fac
   };
 
   // The outer wire in order; the edges meeting the reach must be one run of it, and a few.
+  std::vector<TopoDS_Edge> order;
+  if (!WireInOrder(outer, order)) return false;
   std::vector<EdgeCurve> ring;
   std::vector<bool> near;
-  for (BRepTools_WireExplorer x(outer, forward); x.More(); x.Next()) {
+  for (const TopoDS_Edge& e : order) {
     ring.emplace_back();
-    if (!CurveOf(x.Current(), forward, ring.back())) return false;
-    near.push_back(meets(x.Current()));
+    if (!CurveOf(e, forward, ring.back())) return false;
+    near.push_back(meets(e));
   }
   const int n = static_cast<int>(ring.size());
-  int wireEdges = 0;
-  for (TopExp_Explorer e(outer, TopAbs_EDGE); e.More(); e.Next()) ++wireEdges;
-  if (n < 4 || n != wireEdges) return false;
+  if (n < 4) return false;
   int start = -1, runs = 0, nearCount = 0;
   for (int i = 0; i < n; ++i) {
     if (near[i]) ++nearCount;

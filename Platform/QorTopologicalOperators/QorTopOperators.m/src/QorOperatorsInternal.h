@@ -55,6 +55,11 @@ QorBody* MakeResult(QorGeoFactory* iFactory, const TopoDS_Shape& iShape, int iFr
 // True when the shape has no sub-shape.
 bool IsEmpty(const TopoDS_Shape& iShape);
 
+// The shape and its sub-shapes added to a map, in the order the kernel's own walk (TopExp::MapShapes) adds them,
+// each shared sub-shape walked once (the kernel's walks one again from every shape holding it: an edge from each
+// of its faces, a vertex from each of its edges).
+QOR_VISIBLE_FOR_TESTS void MapShapes(const TopoDS_Shape& iShape, TopTools_IndexedMapOfShape& ioMap);
+
 // Stores on the edges of a shape their curves on the planar faces they bound, where missing (what the
 // kernel's own preparation of the arguments does, except in its non-destructive mode). Otherwise a boolean
 // projects them again at every query, a third of its time on large bodies; the stored curves are the ones it

@@ -122,10 +122,10 @@ void QorOps::ReportHistory(QorTpkJournalList* iJournal, QorGeoFactory* iFactory,
 {
   if (!iJournal || !iFactory) return;
   TopTools_IndexedMapOfShape inResult;
-  if (!iResult.IsNull()) TopExp::MapShapes(iResult, inResult);
+  if (!iResult.IsNull()) MapShapes(iResult, inResult);
   TopTools_IndexedMapOfShape args;
   for (const TopoDS_Shape& a : iArguments)
-    if (!a.IsNull()) TopExp::MapShapes(a, args);
+    if (!a.IsNull()) MapShapes(a, args);
 
   // Origins and images, in argument order (faces, then edges, then volumes).
   std::vector<std::pair<QorCell_var, std::vector<QorCell_var>>> moved;
@@ -215,10 +215,18 @@ void QorOps::ReportHistory(QorTpkJournalList* iJournal, QorGeoFactory* iFactory,
 void QorOps::StorePlaneCurves(const TopoDS_Shape& iShape)
 {
   for (TopExp_Explorer f(iShape, TopAbs_FACE); f.More(); f.Next()) {
-    TopTools_ListOfShape edges;
-    for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) edges.Append(e.Current());
-    BRepLib::BuildPCurveForEdgesOnPlane(edges, TopoDS::Face(f.Current()));
+    const TopoDS_Face& face = TopoDS::Face(f.Current());
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+      BRepLib::BuildPCurveForEdgeOnPlane(TopoDS::Edge(e.Current()), face);
   }
+}
+
+void QorOps::MapShapes(const TopoDS_Shape& iShape, TopTools_IndexedMapOfShape& ioMap)
+{
+  const int before = ioMap.Extent();
+  // Met before: its sub-shapes were added then, in this order.
+  if (ioMap.Add(iShape) <= before) return;
+  for (TopoDS_Iterator it(iShape); it.More(); it.Next()) MapShapes(it.Value(), ioMap);
 }
 
 QorGeometry* QorOps::SweepOrigin(QorCell* iEdge)
