@@ -7,6 +7,7 @@
 
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <BRep_Builder.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Trsf.hxx>
@@ -809,9 +810,10 @@ TEST_F(Operators, AFaceSplitThroughItsWindowIsTheFacesOwnSplit)
   }
 }
 
-// The map of a shape's sub-shapes walked once each: the kernel's own map, the same shapes at the same indices, for
-// shapes sharing faces, edges and vertices, moved, reversed, and nested in compounds that hold one shape twice.
-TEST_F(Operators, ShapesMappedOnceEachAreTheKernelsMap)
+// The maps of a shape's sub-shapes walked once each, and of its edges' faces and its vertices' edges: the kernel's
+// own maps, the same shapes at the same indices (and the same holders in the same order), for shapes sharing faces,
+// edges and vertices, moved, reversed, nested in compounds that hold one shape twice, and an edge of no face.
+TEST_F(Operators, ShapesMappedOnceEachAreTheKernelsMaps)
 {
   const TopoDS_Face top = NotchedPlateTop();
   ASSERT_FALSE(top.IsNull());
@@ -829,6 +831,7 @@ TEST_F(Operators, ShapesMappedOnceEachAreTheKernelsMap)
   b.Add(nested, twice);
   b.Add(nested, top);
   b.Add(nested, BRepAlgoAPI_Fuse(plate, WindowBox(5, 2, 1, 15, 8, 4)).Shape());
+  b.Add(nested, BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 9), gp_Pnt(4, 0, 9)).Edge());
   const struct Case {
     const char* name;
     TopoDS_Shape shape;
@@ -845,6 +848,18 @@ TEST_F(Operators, ShapesMappedOnceEachAreTheKernelsMap)
     for (int i = 1; i <= kernel.Extent(); ++i) {
       EXPECT_TRUE(once(i).IsSame(kernel(i))) << "index " << i;
       EXPECT_EQ(once(i).Orientation(), kernel(i).Orientation()) << "index " << i;
+    }
+    for (auto [type, holder] : {std::pair{TopAbs_EDGE, TopAbs_FACE}, std::pair{TopAbs_VERTEX, TopAbs_EDGE}}) {
+      TopTools_IndexedDataMapOfShapeListOfShape kernelHolders, holders;
+      TopExp::MapShapesAndUniqueAncestors(c.shape, type, holder, kernelHolders);
+      QorOps::MapUniqueAncestors(c.shape, type, holder, holders);
+      ASSERT_EQ(holders.Extent(), kernelHolders.Extent());
+      for (int i = 1; i <= kernelHolders.Extent(); ++i) {
+        ASSERT_TRUE(holders.FindKey(i).IsSame(kernelHolders.FindKey(i))) << "index " << i;
+        ASSERT_EQ(holders(i).Extent(), kernelHolders(i).Extent()) << "index " << i;
+        for (TopTools_ListOfShape::Iterator h(holders(i)), k(kernelHolders(i)); h.More(); h.Next(), k.Next())
+          EXPECT_TRUE(h.Value().IsEqual(k.Value())) << "index " << i;
+      }
     }
   }
 }

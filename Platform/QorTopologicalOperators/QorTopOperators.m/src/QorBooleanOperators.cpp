@@ -133,7 +133,7 @@ bool MaySameCurve(const TopoDS_Edge& iE1, const TopoDS_Edge& iE2)
 bool MayJoinEdges(const TopoDS_Shape& iShape)
 {
   TopTools_IndexedDataMapOfShapeListOfShape vertexEdges;
-  TopExp::MapShapesAndUniqueAncestors(iShape, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
+  QorOps::MapUniqueAncestors(iShape, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
   for (int i = 1; i <= vertexEdges.Extent(); ++i) {
     std::vector<TopoDS_Edge> edges;
     for (TopTools_ListOfShape::Iterator e(vertexEdges(i)); e.More() && edges.size() < 3; e.Next())
@@ -151,8 +151,8 @@ bool MayJoinEdges(const TopoDS_Shape& iShape)
 TopoDS_Shape JoinEdgesOnOneCurve(const TopoDS_Shape& iShape, BRepTools_History& ioHistory)
 {
   TopTools_IndexedDataMapOfShapeListOfShape vertexEdges, edgeFaces;
-  TopExp::MapShapesAndUniqueAncestors(iShape, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
-  TopExp::MapShapesAndUniqueAncestors(iShape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+  QorOps::MapUniqueAncestors(iShape, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
+  QorOps::MapUniqueAncestors(iShape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
   Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
   BRepTools_History joins;
   TopTools_MapOfShape joined;
@@ -231,7 +231,7 @@ TopoDS_Shape JoinEdgesOnOneCurve(const TopoDS_Shape& iShape, BRepTools_History& 
 bool MayUnify(const TopoDS_Shape& iShape)
 {
   TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
-  TopExp::MapShapesAndUniqueAncestors(iShape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+  QorOps::MapUniqueAncestors(iShape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
   for (int i = 1; i <= edgeFaces.Extent(); ++i) {
     const TopoDS_Edge& e = TopoDS::Edge(edgeFaces.FindKey(i));
     if (BRep_Tool::Degenerated(e)) continue;
@@ -626,7 +626,7 @@ TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iT
   }
   for (const auto& [edge, counts] : uses)
     if (counts.first != 1 || counts.second != 1) return TopoDS_Shape();
-  TopExp::MapShapesAndUniqueAncestors(newShell, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+  QorOps::MapUniqueAncestors(newShell, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
   {
     TopTools_MapOfShape reachedFaces;
     std::vector<TopoDS_Shape> stack{kept.front()};
@@ -915,7 +915,7 @@ std::vector<Prism> Prisms(const TopoDS_Solid& iSolid, int iFirst)
   for (TopExp_Explorer e(iSolid, TopAbs_EDGE); e.More(); e.Next())
     if (BRep_Tool::Degenerated(TopoDS::Edge(e.Current()))) return prisms;
   TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
-  TopExp::MapShapesAndUniqueAncestors(iSolid, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+  QorOps::MapUniqueAncestors(iSolid, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
   // Whether two faces share an edge.
   auto adjacent = [&](const TopoDS_Face& iA, const TopoDS_Face& iB) {
     for (TopExp_Explorer e(iA, TopAbs_EDGE); e.More(); e.Next())
@@ -985,7 +985,7 @@ bool MakeLonger(const TopoDS_Shape& iCopy, const std::vector<TopoDS_Face>& iFace
   TopoDS_Compound all;
   builder.MakeCompound(all);
   TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
-  TopExp::MapShapesAndUniqueAncestors(iCopy, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+  QorOps::MapUniqueAncestors(iCopy, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
   struct Pending {
     int flush;
     TopoDS_Shape longer;

@@ -7,6 +7,7 @@
 #include <BRepTools_History.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Face.hxx>
@@ -59,6 +60,13 @@ bool IsEmpty(const TopoDS_Shape& iShape);
 // each shared sub-shape walked once (the kernel's walks one again from every shape holding it: an edge from each
 // of its faces, a vertex from each of its edges).
 QOR_VISIBLE_FOR_TESTS void MapShapes(const TopoDS_Shape& iShape, TopTools_IndexedMapOfShape& ioMap);
+
+// Each sub-shape of a type (edges, vertices) with the shapes of a bigger type (faces, edges) holding it, each
+// once, in the order met: what TopExp::MapShapesAndUniqueAncestors makes, walking each holder's sub-shapes
+// without an explorer of its own.
+QOR_VISIBLE_FOR_TESTS void MapUniqueAncestors(const TopoDS_Shape& iShape, TopAbs_ShapeEnum iType,
+                                              TopAbs_ShapeEnum iHolder,
+                                              TopTools_IndexedDataMapOfShapeListOfShape& oMap);
 
 // Stores on the edges of a shape their curves on the planar faces they bound, where missing (what the
 // kernel's own preparation of the arguments does, except in its non-destructive mode). Otherwise a boolean

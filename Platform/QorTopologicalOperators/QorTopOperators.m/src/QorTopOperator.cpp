@@ -216,8 +216,9 @@ void QorOps::StorePlaneCurves(const TopoDS_Shape& iShape)
 {
   for (TopExp_Explorer f(iShape, TopAbs_FACE); f.More(); f.Next()) {
     const TopoDS_Face& face = TopoDS::Face(f.Current());
-    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
-      BRepLib::BuildPCurveForEdgeOnPlane(TopoDS::Edge(e.Current()), face);
+    for (TopoDS_Iterator w(face); w.More(); w.Next())
+      for (TopoDS_Iterator e(w.Value()); e.More(); e.Next())
+        if (e.Value().ShapeType() == TopAbs_EDGE) BRepLib::BuildPCurveForEdgeOnPlane(TopoDS::Edge(e.Value()), face);
   }
 }
 
@@ -227,6 +228,36 @@ void QorOps::MapShapes(const TopoDS_Shape& iShape, TopTools_IndexedMapOfShape& i
   // Met before: its sub-shapes were added then, in this order.
   if (ioMap.Add(iShape) <= before) return;
   for (TopoDS_Iterator it(iShape); it.More(); it.Next()) MapShapes(it.Value(), ioMap);
+}
+
+namespace {
+void AddHolder(const TopoDS_Shape& iShape, const TopoDS_Shape& iHolder, TopAbs_ShapeEnum iType,
+               TopTools_IndexedDataMapOfShapeListOfShape& ioMap)
+{
+  for (TopoDS_Iterator it(iShape); it.More(); it.Next()) {
+    const TopoDS_Shape& s = it.Value();
+    if (s.ShapeType() < iType) {
+      AddHolder(s, iHolder, iType, ioMap);
+      continue;
+    }
+    if (s.ShapeType() != iType) continue;
+    int index = ioMap.FindIndex(s);
+    if (index == 0) index = ioMap.Add(s, TopTools_ListOfShape());
+    TopTools_ListOfShape& holders = ioMap(index);
+    bool held = false;
+    for (TopTools_ListOfShape::Iterator h(holders); h.More() && !held; h.Next()) held = h.Value().IsSame(iHolder);
+    if (!held) holders.Append(iHolder);
+  }
+}
+} // namespace
+
+void QorOps::MapUniqueAncestors(const TopoDS_Shape& iShape, TopAbs_ShapeEnum iType, TopAbs_ShapeEnum iHolder,
+                                TopTools_IndexedDataMapOfShapeListOfShape& oMap)
+{
+  for (TopExp_Explorer h(iShape, iHolder); h.More(); h.Next()) AddHolder(h.Current(), h.Current(), iType, oMap);
+  // Those no holder holds, with none.
+  for (TopExp_Explorer s(iShape, iType, iHolder); s.More(); s.Next())
+    if (!oMap.Contains(s.Current())) oMap.Add(s.Current(), TopTools_ListOfShape());
 }
 
 QorGeometry* QorOps::SweepOrigin(QorCell* iEdge)
