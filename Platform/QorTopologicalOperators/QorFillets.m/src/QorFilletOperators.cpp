@@ -214,7 +214,7 @@ int QorDynCreateFillet::RunEdges()
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
     TopExp::MapShapesAndAncestors(s, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
     TopTools_IndexedMapOfShape in;
-    TopExp::MapShapes(result, in);
+    QorOps::MapShapes(result, in);
     for (int i = 1; i <= mk->NbContours(); ++i)
       for (int k = 1; k <= mk->NbEdges(i); ++k) {
         const TopoDS_Edge& e = mk->Edge(i, k);
@@ -837,8 +837,8 @@ void QorFaceFaceRibbonData::Sew()
   BRepTools_History sewHist;
   TopTools_IndexedMapOfShape before;
   for (auto& pk : pieces)
-    for (auto& p : pk) TopExp::MapShapes(p, before);
-  TopExp::MapShapes(fillet, before);
+    for (auto& p : pk) QorOps::MapShapes(p, before);
+  QorOps::MapShapes(fillet, before);
   for (int i = 1; i <= before.Extent(); ++i) {
     const TopoDS_Shape& x = before(i);
     if (x.ShapeType() != TopAbs_FACE && x.ShapeType() != TopAbs_EDGE) continue;
@@ -888,7 +888,7 @@ void QorFaceFaceRibbonData::Report(QorTpkJournalList* j, QorGeoFactory* fac)
   QorOps::ReportHistory(j, fac, args, hist, result, false, edgeReporting != 0);
   // Fillet face: from every support face whose piece it touches.
   TopExp::MapShapes(finalFillet, TopAbs_EDGE, filletEdges);
-  TopExp::MapShapes(result, in);
+  QorOps::MapShapes(result, in);
   QorListPtrQorGeometry fromBoth = PieceOrigins(side1, nullptr);
   fromBoth.Append(PieceOrigins(side2, nullptr));
   if (fromBoth.Size() == 0)

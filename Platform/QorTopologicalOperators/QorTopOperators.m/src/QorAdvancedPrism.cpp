@@ -265,7 +265,7 @@ int QorAdvancedPrism::Run()
     SetResult(QorOps::MakeResult(f, result, GetFreezeMode()));
     if (QorTpkJournalList* j = GetJournal()) {
       TopTools_IndexedMapOfShape in;
-      TopExp::MapShapes(result, in);
+      QorOps::MapShapes(result, in);
       auto report = [&](QorGeometry* origin, const TopoDS_Shape& bandEdge) {
         for (TopTools_ListOfShape::Iterator it(mk.Generated(bandEdge.Moved(loc))); it.More(); it.Next())
           if (it.Value().ShapeType() == TopAbs_FACE && in.Contains(it.Value())) {

@@ -1151,8 +1151,8 @@ bool ProbeFlushFaces(const TopoDS_Shape& iCopy, const std::vector<TopoDS_Face>& 
     builder.Add(faces, made);
   }
   TopTools_IndexedMapOfShape copySubs, madeSubs;
-  TopExp::MapShapes(iCopy, copySubs);
-  TopExp::MapShapes(faces, madeSubs);
+  QorOps::MapShapes(iCopy, copySubs);
+  QorOps::MapShapes(faces, madeSubs);
   oFlush = FlushFaces();
   oFlush.faces = faces;
   for (int k = 1; k <= copySubs.Extent(); ++k) {
@@ -1191,8 +1191,8 @@ TopoDS_Shape AsFlush(const TopoDS_Shape& iFirst, const TopoDS_Shape& iResult, BR
     const std::vector<TopoDS_Face> made = FacesOf(moved.Shape());
     if (made.size() != iLonger.laterals.size()) return TopoDS_Shape();
     TopTools_IndexedMapOfShape copySubs, madeSubs;
-    TopExp::MapShapes(iCopies[i], copySubs);
-    TopExp::MapShapes(moved.Shape(), madeSubs);
+    QorOps::MapShapes(iCopies[i], copySubs);
+    QorOps::MapShapes(moved.Shape(), madeSubs);
     for (const auto& [k, m] : iFlush.images) {
       if (k > copySubs.Extent() || m > madeSubs.Extent()) return TopoDS_Shape();
       anew.emplace_back(copySubs(k), madeSubs(m));
@@ -1261,7 +1261,7 @@ TopoDS_Shape AsFlush(const TopoDS_Shape& iFirst, const TopoDS_Shape& iResult, BR
   TopTools_MapOfShape copied;
   for (const auto& fromTo : anew) copied.Add(fromTo.second);
   TopTools_IndexedMapOfShape firstSubs;
-  TopExp::MapShapes(iFirst, firstSubs);
+  QorOps::MapShapes(iFirst, firstSubs);
   BRepTools_History history;
   for (int k = 1; k <= firstSubs.Extent(); ++k) {
     const TopoDS_Shape& sub = firstSubs(k);
@@ -1520,7 +1520,7 @@ public:
     for (size_t i = 0; i < iTools.size(); ++i)
       if (!Pair(_copies[i], iTools[i], toArgument)) return TopoDS_Shape();
     TopTools_IndexedMapOfShape resultSubs;
-    TopExp::MapShapes(_result, resultSubs);
+    QorOps::MapShapes(_result, resultSubs);
     BRepBuilderAPI_Copy copy(_result, Standard_False, Standard_False);
     if (!copy.IsDone()) return TopoDS_Shape();
     Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
@@ -1530,7 +1530,7 @@ public:
                          argument->Oriented(resultSubs(i).Orientation()));
     const TopoDS_Shape result = reshape->Apply(copy.Shape());
     TopTools_IndexedMapOfShape made;
-    TopExp::MapShapes(result, made);
+    QorOps::MapShapes(result, made);
     // The replayed image of a sub-shape of the recorded result; null when the replay lost it.
     auto image = [&](const TopoDS_Shape& iSub) {
       const TopoDS_Shape* argument = toArgument.Seek(iSub);
@@ -1574,8 +1574,8 @@ private:
   static bool Pair(const TopoDS_Shape& iRecorded, const TopoDS_Shape& iArgument, TopTools_DataMapOfShapeShape& ioPairs)
   {
     TopTools_IndexedMapOfShape c, t;
-    TopExp::MapShapes(iRecorded, c);
-    TopExp::MapShapes(iArgument, t);
+    QorOps::MapShapes(iRecorded, c);
+    QorOps::MapShapes(iArgument, t);
     if (c.Extent() != t.Extent() || c.Extent() == 0) return false;
     for (int i = 1; i <= c.Extent(); ++i) {
       const TopoDS_Shape &a = c(i), &b = t(i);

@@ -176,7 +176,7 @@ int QorDynCreateSplit::Run()
     if (QorTpkJournalList* j = GetJournal()) {
       QorOps::ReportHistory(j, f, {body}, h, result, false, _edgeReporting != 0);
       TopTools_IndexedMapOfShape in;
-      TopExp::MapShapes(result, in);
+      QorOps::MapShapes(result, in);
       for (auto& t : tools) {
         for (TopTools_ListOfShape::Iterator it(h.Modified(t.first)); it.More(); it.Next())
           if (it.Value().ShapeType() == TopAbs_FACE && in.Contains(it.Value())) {
@@ -252,7 +252,7 @@ int QorHybDisconnect::Run()
     PeekResult()->GetAllCells(made, 1);
     const BRepTools_History& h = *sp.History();
     TopTools_IndexedMapOfShape in;
-    TopExp::MapShapes(result, in);
+    QorOps::MapShapes(result, in);
     for (TopExp_Explorer ex(shell, TopAbs_FACE); ex.More(); ex.Next()) {
       if (in.Contains(ex.Current())) continue;
       std::vector<std::pair<double, QorCell_var>> pieces;

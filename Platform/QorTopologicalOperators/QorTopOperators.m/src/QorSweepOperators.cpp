@@ -276,7 +276,7 @@ int QorTopCreatePrism::Run()
       // A limit never met leaves the prism whole.
       bool limited = false;
       TopTools_IndexedMapOfShape in;
-      TopExp::MapShapes(result, in);
+      QorOps::MapShapes(result, in);
       for (auto& lo : limitOrigins)
         if (!ImagesIn(lo.first, splitter->History().get(), in).empty()) limited = true;
       if (!limited) QOR_TOPO_FAILURE("the prism never reaches its limit");
@@ -287,7 +287,7 @@ int QorTopCreatePrism::Run()
     QorTpkJournalList* j = GetJournal();
     if (!j) return 0;
     TopTools_IndexedMapOfShape in;
-    TopExp::MapShapes(result, in);
+    QorOps::MapShapes(result, in);
     const BRepTools_History* sh = splitter ? splitter->History().get() : nullptr;
     QorGeoFactory* f = GetFactory();
     auto report = [&](QorGeometry* origin, const TopoDS_Shape& made, int info) {
@@ -367,7 +367,7 @@ int QorTopCreateRevol::Run()
     QorTpkJournalList* j = GetJournal();
     if (!j) return 0;
     TopTools_IndexedMapOfShape in;
-    TopExp::MapShapes(result, in);
+    QorOps::MapShapes(result, in);
     QorGeoFactory* f = GetFactory();
     auto report = [&](QorGeometry* origin, const TopoDS_Shape& made, int info) {
       if (made.IsNull() || !in.Contains(made)) return;
@@ -480,7 +480,7 @@ int QorFrFSweepOperator::Run()
     QorTpkJournalList* j = GetJournal();
     if (!j) return 0;
     TopTools_IndexedMapOfShape in;
-    TopExp::MapShapes(result, in);
+    QorOps::MapShapes(result, in);
     for (const TopoDS_Shape& pe : SubShapes(prof, TopAbs_EDGE)) {
       QorCell* edge = QorOps::InputCell(_profile, pe);
       for (TopTools_ListOfShape::Iterator it(pipe.Generated(pe)); it.More(); it.Next())

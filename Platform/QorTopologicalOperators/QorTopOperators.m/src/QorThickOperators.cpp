@@ -59,7 +59,7 @@ void Report(QorTpkJournalList* j, QorGeoFactory* f, const TopoDS_Shape& in, cons
 {
   if (!j) return;
   TopTools_IndexedMapOfShape inResult;
-  TopExp::MapShapes(out, inResult);
+  QorOps::MapShapes(out, inResult);
   QorListPtrQorGeometry deleted;
   std::vector<QorCell_var> hold;
   for (TopAbs_ShapeEnum type : {TopAbs_FACE, TopAbs_EDGE}) {

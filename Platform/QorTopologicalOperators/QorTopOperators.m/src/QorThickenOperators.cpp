@@ -751,7 +751,7 @@ void ThickenBuild::TrimOnSurfaces(const std::vector<std::pair<QorEdge*, QorSurfa
 void ThickenBuild::Report(QorTpkJournalList* j, QorGeoFactory* fac, QorBody* skin)
 {
   TopTools_IndexedMapOfShape in;
-  TopExp::MapShapes(result, in);
+  QorOps::MapShapes(result, in);
   auto images = [&](const TopoDS_Shape& s) {
     std::vector<TopoDS_Shape> r;
     if (in.Contains(s)) r.push_back(s);
