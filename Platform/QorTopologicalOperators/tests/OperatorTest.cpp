@@ -7,6 +7,8 @@
 
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepAlgoAPI_Section.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <BRep_Builder.hxx>
 #include <TopoDS_Compound.hxx>
@@ -1583,5 +1585,87 @@ TEST_F(Operators, TheQuickCutsByCopiesAreTheCutThroughTheCopies)
       ASSERT_EQ(made.size(), expected.size());
       for (size_t k = 0; k < made.size(); ++k) EXPECT_EQ(made[k], expected[k]);
     }
+  }
+}
+
+namespace {
+// An edge as its oriented ends and its middle, rounded to a micrometre.
+std::string DescribeEdge(const TopoDS_Shape& iEdge)
+{
+  TopoDS_Vertex v0, v1;
+  TopExp::Vertices(TopoDS::Edge(iEdge), v0, v1, Standard_True);
+  const BRepAdaptor_Curve c(TopoDS::Edge(iEdge));
+  const gp_Pnt mid = c.Value(0.5 * (c.FirstParameter() + c.LastParameter()));
+  char text[256];
+  auto r = [](double v) { return std::round(v * 1e6) / 1e6 + 0.0; };
+  const gp_Pnt a = BRep_Tool::Pnt(v0), b = BRep_Tool::Pnt(v1);
+  std::snprintf(text, sizeof text, "(%g %g %g)-(%g %g %g)-(%g %g %g)", r(a.X()), r(a.Y()), r(a.Z()), r(mid.X()),
+                r(mid.Y()), r(mid.Z()), r(b.X()), r(b.Y()), r(b.Z()));
+  return text;
+}
+} // namespace
+
+TEST_F(Operators, ASweepsTraceOnAPlaneIsTheKernelsSectionOfIt)
+{
+  // Reliefs' profiles on the plane z = 0: a square notch, a rounded one, and a rounded one turned the other way.
+  auto line = [](double x0, double y0, double x1, double y1) {
+    return BRepBuilderAPI_MakeEdge(gp_Pnt(x0, y0, 0), gp_Pnt(x1, y1, 0)).Edge();
+  };
+  auto arc = [](double x0, double y0, double xm, double ym, double x1, double y1) {
+    return BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(gp_Pnt(x0, y0, 0), gp_Pnt(xm, ym, 0), gp_Pnt(x1, y1, 0)).Value())
+        .Edge();
+  };
+  const double r = std::sqrt(0.5);
+  const TopoDS_Wire square =
+      BRepBuilderAPI_MakeWire(line(25, 6, 25, 7), line(25, 7, 27, 7), line(27, 7, 27, -953)).Wire();
+  const TopoDS_Wire rounded =
+      BRepBuilderAPI_MakeWire(line(0, -40, 0, 5), arc(0, 5, 1 - r, 5 + r, 1, 6), line(1, 6, 1, -40)).Wire();
+  const TopoDS_Wire turned =
+      BRepBuilderAPI_MakeWire(line(1, -40, 1, 6), arc(1, 6, 1 - r, 5 + r, 0, 5), line(0, 5, 0, -40)).Wire();
+  // The profile moved down by t and swept up by 2 t along iDirection.
+  auto sweep = [](const TopoDS_Wire& iProfile, double t, const gp_Vec& iDirection) {
+    gp_Trsf down;
+    down.SetTranslation(gp_Vec(0, 0, -t));
+    const TopoDS_Shape below = BRepBuilderAPI_Transform(iProfile, down, Standard_True).Shape();
+    return BRepPrimAPI_MakePrism(below, iDirection.Normalized() * (2 * t / iDirection.Normalized().Z())).Shape();
+  };
+  const gp_Pln plane(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+  const struct Case {
+    const char* name;
+    TopoDS_Shape shell;
+    gp_Pln plane;
+    bool traced;
+  } cases[] = {
+      {"a square notch", sweep(square, 2, gp_Vec(0, 0, 1)), plane, true},
+      {"a rounded notch", sweep(rounded, 3, gp_Vec(0, 0, 1)), plane, true},
+      {"a rounded notch run the other way", sweep(turned, 3, gp_Vec(0, 0, 1)), plane, true},
+      {"the plane turned over", sweep(rounded, 3, gp_Vec(0, 0, 1)), gp_Pln(gp_Pnt(0, 0, 0), gp_Dir(0, 0, -1)), true},
+      {"the other way, the plane turned over", sweep(turned, 3, gp_Vec(0, 0, 1)),
+       gp_Pln(gp_Pnt(0, 0, 0), gp_Dir(0, 0, -1)), true},
+      {"the sweep turned inside out", sweep(rounded, 3, gp_Vec(0, 0, 1)).Reversed(), plane, true},
+      {"a sweep across the plane's normal", sweep(rounded, 3, gp_Vec(0.2, 0, 1)), plane, false},
+      {"a plane below the sweep", sweep(square, 2, gp_Vec(0, 0, 1)), gp_Pln(gp_Pnt(0, 0, -5), gp_Dir(0, 0, 1)), false},
+      {"a plane above the sweep", sweep(square, 2, gp_Vec(0, 0, 1)), gp_Pln(gp_Pnt(0, 0, 5), gp_Dir(0, 0, 1)), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TopoDS_Shape trace = QorOps::SweptTrace(c.shell, c.plane);
+    ASSERT_EQ(!trace.IsNull(), c.traced);
+    if (trace.IsNull()) continue;
+    BRepAlgoAPI_Section section(c.shell, c.plane, Standard_False);
+    section.ComputePCurveOn1(Standard_False);
+    section.Approximation(Standard_False);
+    section.Build();
+    ASSERT_TRUE(section.IsDone());
+    std::vector<std::string> expected, got;
+    for (TopExp_Explorer e(section.Shape(), TopAbs_EDGE); e.More(); e.Next())
+      expected.push_back(DescribeEdge(e.Current()));
+    for (TopExp_Explorer e(trace, TopAbs_EDGE); e.More(); e.Next()) got.push_back(DescribeEdge(e.Current()));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(got, expected);
+    // Neighbours share their vertex, as the section's do.
+    TopTools_IndexedMapOfShape vertices;
+    TopExp::MapShapes(trace, TopAbs_VERTEX, vertices);
+    EXPECT_EQ(vertices.Extent(), static_cast<int>(got.size()) + 1);
   }
 }

@@ -2,6 +2,7 @@
 #include "QorOperatorsInternal.h"
 #include "QorTopologicalOperators/QorFilletOperators.h"
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepAlgoAPI_Common.hxx>
@@ -10,6 +11,7 @@
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
@@ -26,6 +28,7 @@
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeShape.hxx>
 #include <TopTools_HSequenceOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -34,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -242,6 +246,100 @@ int QorDynCreateFillet::RunEdges()
 // ---------------------------------------------------------------------------------------------------
 // Face-to-face ribbon.
 
+TopoDS_Shape QorOps::SweptTrace(const TopoDS_Shape& iShell, const gp_Pln& iPlane)
+{
+  const gp_Dir n = iPlane.Axis().Direction();
+  const double tolerance = 1.0e-7;
+  auto offset = [&](const gp_Pnt& p) { return gp_Vec(iPlane.Location(), p).Dot(gp_Vec(n)); };
+  // Each face: a plane holding the normal or a cylinder along it, and its edges that keep one offset from the
+  // plane all along (its caps' edges).
+  struct Swept {
+    BRepAdaptor_Surface surface;
+    std::vector<std::pair<double, TopoDS_Edge>> caps;
+  };
+  std::vector<Swept> faces;
+  double low = std::numeric_limits<double>::infinity(), high = -low;
+  for (TopExp_Explorer f(iShell, TopAbs_FACE); f.More(); f.Next()) {
+    faces.push_back({BRepAdaptor_Surface(TopoDS::Face(f.Current()), Standard_False), {}});
+    const BRepAdaptor_Surface& surface = faces.back().surface;
+    if (surface.GetType() == GeomAbs_Plane) {
+      if (std::fabs(surface.Plane().Axis().Direction().Dot(n)) > 1.0e-12) return TopoDS_Shape();
+    } else if (surface.GetType() != GeomAbs_Cylinder || !surface.Cylinder().Axis().Direction().IsParallel(n, 1.0e-12)) {
+      return TopoDS_Shape();
+    }
+    for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) {
+      const BRepAdaptor_Curve c(TopoDS::Edge(e.Current()));
+      const double a = c.FirstParameter(), b = c.LastParameter();
+      const double d = offset(c.Value(a));
+      if (std::fabs(offset(c.Value(b)) - d) > tolerance || std::fabs(offset(c.Value(0.5 * (a + b))) - d) > tolerance)
+        continue;
+      low = std::min(low, d);
+      high = std::max(high, d);
+      faces.back().caps.emplace_back(d, TopoDS::Edge(e.Current()));
+    }
+  }
+  // Caps on both sides of the plane.
+  if (faces.empty() || !(low < -tolerance && high > tolerance)) return TopoDS_Shape();
+  // The trace of each face, from its edge on the lower cap moved onto the plane: a line run along the face's
+  // surface normal crossed with the plane's, an arc run about the cylinder's axis, as the kernel's section runs
+  // them; the moved vertices shared between neighbours.
+  const gp_Vec up = gp_Vec(n) * -low;
+  TopTools_DataMapOfShapeShape moved;
+  auto vertexOf = [&](const TopoDS_Vertex& iVertex) {
+    if (const TopoDS_Shape* found = moved.Seek(iVertex)) return TopoDS::Vertex(*found);
+    const TopoDS_Vertex v = BRepBuilderAPI_MakeVertex(BRep_Tool::Pnt(iVertex).Translated(up)).Vertex();
+    moved.Bind(iVertex, v);
+    return v;
+  };
+  BRep_Builder b;
+  TopoDS_Compound trace;
+  b.MakeCompound(trace);
+  for (const Swept& f : faces) {
+    const TopoDS_Edge* cap = nullptr;
+    for (const auto& [d, e] : f.caps)
+      if (std::fabs(d - low) <= tolerance) {
+        if (cap) return TopoDS_Shape();
+        cap = &e;
+      }
+    if (!cap) return TopoDS_Shape();
+    TopoDS_Vertex v0, v1;
+    TopExp::Vertices(*cap, v0, v1);
+    if (v0.IsNull() || v1.IsNull() || v0.IsSame(v1)) return TopoDS_Shape();
+    TopoDS_Vertex from = vertexOf(v0), to = vertexOf(v1);
+    const gp_Pnt p = BRep_Tool::Pnt(from), q = BRep_Tool::Pnt(to);
+    TopoDS_Edge edge;
+    if (f.surface.GetType() == GeomAbs_Plane) {
+      const gp_Vec along = gp_Vec(f.surface.Plane().Axis().Direction()).Crossed(gp_Vec(n));
+      if (gp_Vec(p, q).Dot(along) < 0.0) std::swap(from, to);
+      const gp_Pnt start = BRep_Tool::Pnt(from), end = BRep_Tool::Pnt(to);
+      if (start.Distance(end) <= tolerance) return TopoDS_Shape();
+      BRepBuilderAPI_MakeEdge made(gp_Lin(start, gp_Dir(gp_Vec(start, end))), from, to);
+      if (!made.IsDone()) return TopoDS_Shape();
+      edge = made.Edge();
+    } else {
+      const gp_Cylinder cylinder = f.surface.Cylinder();
+      const gp_Ax3& axis = cylinder.Position();
+      const gp_Pnt centre = axis.Location().Translated(gp_Vec(n) * -offset(axis.Location()));
+      const gp_Circ circle(gp_Ax2(centre, axis.Direction(), axis.XDirection()), cylinder.Radius());
+      // The arc through the cap edge's middle, counter-clockwise about the axis.
+      const BRepAdaptor_Curve c(*cap);
+      const gp_Pnt middle = c.Value(0.5 * (c.FirstParameter() + c.LastParameter())).Translated(up);
+      double a = ElCLib::Parameter(circle, p), e = ElCLib::Parameter(circle, q), m = ElCLib::Parameter(circle, middle);
+      auto within = [](double x, double from, double to) {
+        while (to < from) to += 2.0 * M_PI;
+        while (x < from) x += 2.0 * M_PI;
+        return x <= to;
+      };
+      if (!within(m, a, e)) std::swap(from, to), std::swap(a, e);
+      BRepBuilderAPI_MakeEdge made(circle, from, to);
+      if (!made.IsDone()) return TopoDS_Shape();
+      edge = made.Edge();
+    }
+    b.Add(trace, edge);
+  }
+  return trace;
+}
+
 namespace
 {
 // One side of the ribbon: its faces as used, and its support surface.
@@ -376,16 +474,35 @@ void ArcRange(const gp_Ax3& frame, const gp_Pnt& a, const gp_Pnt& b, const gp_Pn
   if (u1 < u0) u1 += 2.0 * M_PI;
 }
 
-// The region enclosed by a relief prism's trace on the support and the end line.
-TopoDS_Shape ReliefRegion(const TopoDS_Shape& shell, const gp_Pln& support, const gp_Pnt& point, const gp_Vec& v1)
+// Each face's edges in order, as their end points: what a piece's order is checked by.
+std::vector<gp_Pnt> EdgeEnds(const TopoDS_Shape& iShape)
+{
+  std::vector<gp_Pnt> ends;
+  for (TopExp_Explorer f(iShape, TopAbs_FACE); f.More(); f.Next())
+    for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) {
+      TopoDS_Vertex v0, v1;
+      TopExp::Vertices(TopoDS::Edge(e.Current()), v0, v1, Standard_True);
+      for (const TopoDS_Vertex& v : {v0, v1}) ends.push_back(v.IsNull() ? gp_Pnt(1e300, 0, 0) : BRep_Tool::Pnt(v));
+    }
+  return ends;
+}
+
+// The section of the shell by the plane, made by the kernel.
+TopoDS_Shape Section(const TopoDS_Shape& shell, const gp_Pln& support)
 {
   BRepAlgoAPI_Section sec(shell, support, Standard_False);
   sec.ComputePCurveOn1(Standard_False);
   sec.Approximation(Standard_False);
   sec.Build();
-  if (!sec.IsDone()) return TopoDS_Shape();
+  return sec.IsDone() ? sec.Shape() : TopoDS_Shape();
+}
+
+// The region enclosed by a trace on the support and the end line.
+TopoDS_Shape RegionOf(const TopoDS_Shape& trace, const gp_Pln& support, const gp_Pnt& point, const gp_Vec& v1)
+{
+  if (trace.IsNull()) return TopoDS_Shape();
   Handle(TopTools_HSequenceOfShape) edges = new TopTools_HSequenceOfShape;
-  for (TopExp_Explorer ex(sec.Shape(), TopAbs_EDGE); ex.More(); ex.Next()) edges->Append(ex.Current());
+  for (TopExp_Explorer ex(trace, TopAbs_EDGE); ex.More(); ex.Next()) edges->Append(ex.Current());
   if (edges->IsEmpty()) return TopoDS_Shape();
   Handle(TopTools_HSequenceOfShape) wires;
   ShapeAnalysis_FreeBounds::ConnectEdgesToWires(edges, 1e-6, Standard_False, wires);
@@ -406,6 +523,28 @@ TopoDS_Shape ReliefRegion(const TopoDS_Shape& shell, const gp_Pln& support, cons
   BRepBuilderAPI_MakeFace mf(support, mw.Wire(), Standard_True);
   if (!mf.IsDone()) return TopoDS_Shape();
   return mf.Face();
+}
+
+// The region enclosed by a relief prism's trace on the support and the end line. QOR_LOCAL_CUT_CHECK=1 makes the
+// region from the kernel's section as well and stops where the two differ.
+TopoDS_Shape ReliefRegion(const TopoDS_Shape& shell, const gp_Pln& support, const gp_Pnt& point, const gp_Vec& v1)
+{
+  const TopoDS_Shape swept = QorOps::SweptTrace(shell, support);
+  const TopoDS_Shape region = RegionOf(swept.IsNull() ? Section(shell, support) : swept, support, point, v1);
+  if (!swept.IsNull() && std::getenv("QOR_LOCAL_CUT_CHECK")) {
+    const TopoDS_Shape cut = RegionOf(Section(shell, support), support, point, v1);
+    const std::vector<gp_Pnt> a = EdgeEnds(region), w = EdgeEnds(cut);
+    bool same = a.size() == w.size() && region.IsNull() == cut.IsNull();
+    for (std::size_t i = 0; same && i < a.size(); ++i) same = a[i].Distance(w[i]) < 1e-7;
+    if (!same) {
+      std::fprintf(
+          stderr,
+          "QOR_LOCAL_CUT_CHECK: the relief region from the prism's cap differs from the section's (%zu / %zu ends)\n",
+          a.size(), w.size());
+      std::abort();
+    }
+  }
+  return region;
 }
 } // namespace
 
@@ -720,18 +859,6 @@ TopoDS_Shape CommonOf(const TopoDS_Shape& iFaces, const TopoDS_Shape& iTools, BR
   return c.Shape();
 }
 
-// Each face's edges in order, as their end points: what a piece's order is checked by.
-std::vector<gp_Pnt> EdgeEnds(const TopoDS_Shape& iShape)
-{
-  std::vector<gp_Pnt> ends;
-  for (TopExp_Explorer f(iShape, TopAbs_FACE); f.More(); f.Next())
-    for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) {
-      TopoDS_Vertex v0, v1;
-      TopExp::Vertices(TopoDS::Edge(e.Current()), v0, v1, Standard_True);
-      for (const TopoDS_Vertex& v : {v0, v1}) ends.push_back(v.IsNull() ? gp_Pnt(1e300, 0, 0) : BRep_Tool::Pnt(v));
-    }
-  return ends;
-}
 } // namespace
 
 // The common of a side's faces with the tools that cut its piece out, its history merged: through the faces'

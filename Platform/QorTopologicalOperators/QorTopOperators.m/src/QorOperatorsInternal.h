@@ -11,6 +11,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Face.hxx>
+#include <gp_Pln.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Trsf.hxx>
 
@@ -140,6 +141,13 @@ QOR_VISIBLE_FOR_TESTS void BuildFaceCommon(BRepAlgoAPI_Common& ioCommon, const T
 // the order the kernel's wire splitter meets it.
 QOR_VISIBLE_FOR_TESTS TopoDS_Shape CommonThroughWindows(const std::vector<TopoDS_Face>& iFaces, const TopoDS_Shape& iTools,
                                                         BRepTools_History& oHistory);
+
+// The trace on a plane of a shell swept along the plane's normal from below it to above it (a relief's prism,
+// its caps parallel to the plane): its edges on its lower cap moved onto the plane, neighbours sharing their
+// vertices, each run the way the kernel's section of the shell by the plane runs it. The section without the
+// kernel's intersection of every face. Null where the shell is not such a sweep (a face neither a plane nor a
+// cylinder along the normal, no cap on one side of the plane, not one lower cap edge per face).
+QOR_VISIBLE_FOR_TESTS TopoDS_Shape SweptTrace(const TopoDS_Shape& iShell, const gp_Pln& iPlane);
 
 // Keeps the solids of a shape oriented outwards (positive volume).
 TopoDS_Shape OrientSolids(const TopoDS_Shape& iShape);
