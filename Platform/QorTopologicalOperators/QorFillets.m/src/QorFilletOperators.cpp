@@ -246,100 +246,6 @@ int QorDynCreateFillet::RunEdges()
 // ---------------------------------------------------------------------------------------------------
 // Face-to-face ribbon.
 
-TopoDS_Shape QorOps::SweptTrace(const TopoDS_Shape& iShell, const gp_Pln& iPlane)
-{
-  const gp_Dir n = iPlane.Axis().Direction();
-  const double tolerance = 1.0e-7;
-  auto offset = [&](const gp_Pnt& p) { return gp_Vec(iPlane.Location(), p).Dot(gp_Vec(n)); };
-  // Each face: a plane holding the normal or a cylinder along it, and its edges that keep one offset from the
-  // plane all along (its caps' edges).
-  struct Swept {
-    BRepAdaptor_Surface surface;
-    std::vector<std::pair<double, TopoDS_Edge>> caps;
-  };
-  std::vector<Swept> faces;
-  double low = std::numeric_limits<double>::infinity(), high = -low;
-  for (TopExp_Explorer f(iShell, TopAbs_FACE); f.More(); f.Next()) {
-    faces.push_back({BRepAdaptor_Surface(TopoDS::Face(f.Current()), Standard_False), {}});
-    const BRepAdaptor_Surface& surface = faces.back().surface;
-    if (surface.GetType() == GeomAbs_Plane) {
-      if (std::fabs(surface.Plane().Axis().Direction().Dot(n)) > 1.0e-12) return TopoDS_Shape();
-    } else if (surface.GetType() != GeomAbs_Cylinder || !surface.Cylinder().Axis().Direction().IsParallel(n, 1.0e-12)) {
-      return TopoDS_Shape();
-    }
-    for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) {
-      const BRepAdaptor_Curve c(TopoDS::Edge(e.Current()));
-      const double a = c.FirstParameter(), b = c.LastParameter();
-      const double d = offset(c.Value(a));
-      if (std::fabs(offset(c.Value(b)) - d) > tolerance || std::fabs(offset(c.Value(0.5 * (a + b))) - d) > tolerance)
-        continue;
-      low = std::min(low, d);
-      high = std::max(high, d);
-      faces.back().caps.emplace_back(d, TopoDS::Edge(e.Current()));
-    }
-  }
-  // Caps on both sides of the plane.
-  if (faces.empty() || !(low < -tolerance && high > tolerance)) return TopoDS_Shape();
-  // The trace of each face, from its edge on the lower cap moved onto the plane: a line run along the face's
-  // surface normal crossed with the plane's, an arc run about the cylinder's axis, as the kernel's section runs
-  // them; the moved vertices shared between neighbours.
-  const gp_Vec up = gp_Vec(n) * -low;
-  TopTools_DataMapOfShapeShape moved;
-  auto vertexOf = [&](const TopoDS_Vertex& iVertex) {
-    if (const TopoDS_Shape* found = moved.Seek(iVertex)) return TopoDS::Vertex(*found);
-    const TopoDS_Vertex v = BRepBuilderAPI_MakeVertex(BRep_Tool::Pnt(iVertex).Translated(up)).Vertex();
-    moved.Bind(iVertex, v);
-    return v;
-  };
-  BRep_Builder b;
-  TopoDS_Compound trace;
-  b.MakeCompound(trace);
-  for (const Swept& f : faces) {
-    const TopoDS_Edge* cap = nullptr;
-    for (const auto& [d, e] : f.caps)
-      if (std::fabs(d - low) <= tolerance) {
-        if (cap) return TopoDS_Shape();
-        cap = &e;
-      }
-    if (!cap) return TopoDS_Shape();
-    TopoDS_Vertex v0, v1;
-    TopExp::Vertices(*cap, v0, v1);
-    if (v0.IsNull() || v1.IsNull() || v0.IsSame(v1)) return TopoDS_Shape();
-    TopoDS_Vertex from = vertexOf(v0), to = vertexOf(v1);
-    const gp_Pnt p = BRep_Tool::Pnt(from), q = BRep_Tool::Pnt(to);
-    TopoDS_Edge edge;
-    if (f.surface.GetType() == GeomAbs_Plane) {
-      const gp_Vec along = gp_Vec(f.surface.Plane().Axis().Direction()).Crossed(gp_Vec(n));
-      if (gp_Vec(p, q).Dot(along) < 0.0) std::swap(from, to);
-      const gp_Pnt start = BRep_Tool::Pnt(from), end = BRep_Tool::Pnt(to);
-      if (start.Distance(end) <= tolerance) return TopoDS_Shape();
-      BRepBuilderAPI_MakeEdge made(gp_Lin(start, gp_Dir(gp_Vec(start, end))), from, to);
-      if (!made.IsDone()) return TopoDS_Shape();
-      edge = made.Edge();
-    } else {
-      const gp_Cylinder cylinder = f.surface.Cylinder();
-      const gp_Ax3& axis = cylinder.Position();
-      const gp_Pnt centre = axis.Location().Translated(gp_Vec(n) * -offset(axis.Location()));
-      const gp_Circ circle(gp_Ax2(centre, axis.Direction(), axis.XDirection()), cylinder.Radius());
-      // The arc through the cap edge's middle, counter-clockwise about the axis.
-      const BRepAdaptor_Curve c(*cap);
-      const gp_Pnt middle = c.Value(0.5 * (c.FirstParameter() + c.LastParameter())).Translated(up);
-      double a = ElCLib::Parameter(circle, p), e = ElCLib::Parameter(circle, q), m = ElCLib::Parameter(circle, middle);
-      auto within = [](double x, double from, double to) {
-        while (to < from) to += 2.0 * M_PI;
-        while (x < from) x += 2.0 * M_PI;
-        return x <= to;
-      };
-      if (!within(m, a, e)) std::swap(from, to), std::swap(a, e);
-      BRepBuilderAPI_MakeEdge made(circle, from, to);
-      if (!made.IsDone()) return TopoDS_Shape();
-      edge = made.Edge();
-    }
-    b.Add(trace, edge);
-  }
-  return trace;
-}
-
 namespace
 {
 // One side of the ribbon: its faces as used, and its support surface.
@@ -459,12 +365,18 @@ double AngleOf(const gp_Ax3& frame, const gp_Pnt& p)
   return a;
 }
 
+// Whether the arc from a to b, counter-clockwise about the frame's axis, holds the direction of m.
+bool ArcHolds(const gp_Ax3& frame, const gp_Pnt& a, const gp_Pnt& b, const gp_Pnt& m)
+{
+  const double ta = AngleOf(frame, a), tb = AngleOf(frame, b), tm = AngleOf(frame, m);
+  return ta <= tb ? tm >= ta && tm <= tb : tm >= ta || tm <= tb;
+}
+
 // The angular range from a to b (about the frame) that holds the direction of m.
 void ArcRange(const gp_Ax3& frame, const gp_Pnt& a, const gp_Pnt& b, const gp_Pnt& m, double& u0, double& u1)
 {
-  double ta = AngleOf(frame, a), tb = AngleOf(frame, b), tm = AngleOf(frame, m);
-  auto within = [](double x, double lo, double hi) { return lo <= hi ? x >= lo && x <= hi : x >= lo || x <= hi; };
-  if (within(tm, ta, tb)) {
+  const double ta = AngleOf(frame, a), tb = AngleOf(frame, b);
+  if (ArcHolds(frame, a, b, m)) {
     u0 = ta;
     u1 = tb;
   } else {
@@ -547,6 +459,95 @@ TopoDS_Shape ReliefRegion(const TopoDS_Shape& shell, const gp_Pln& support, cons
   return region;
 }
 } // namespace
+
+TopoDS_Shape QorOps::SweptTrace(const TopoDS_Shape& iShell, const gp_Pln& iPlane)
+{
+  const gp_Dir n = iPlane.Axis().Direction();
+  const double tolerance = 1.0e-7;
+  auto offset = [&](const gp_Pnt& p) { return gp_Vec(iPlane.Location(), p).Dot(gp_Vec(n)); };
+  // Each face: a plane holding the normal or a cylinder along it, and its edges that keep one offset from the
+  // plane all along (its caps' edges).
+  struct Swept {
+    BRepAdaptor_Surface surface;
+    std::vector<std::pair<double, TopoDS_Edge>> caps;
+  };
+  std::vector<Swept> faces;
+  double low = std::numeric_limits<double>::infinity(), high = -low;
+  for (TopExp_Explorer f(iShell, TopAbs_FACE); f.More(); f.Next()) {
+    faces.push_back({BRepAdaptor_Surface(TopoDS::Face(f.Current()), Standard_False), {}});
+    const BRepAdaptor_Surface& surface = faces.back().surface;
+    if (surface.GetType() == GeomAbs_Plane) {
+      if (std::fabs(surface.Plane().Axis().Direction().Dot(n)) > 1.0e-12) return TopoDS_Shape();
+    } else if (surface.GetType() != GeomAbs_Cylinder || !surface.Cylinder().Axis().Direction().IsParallel(n, 1.0e-12)) {
+      return TopoDS_Shape();
+    }
+    for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) {
+      const BRepAdaptor_Curve c(TopoDS::Edge(e.Current()));
+      const double a = c.FirstParameter(), b = c.LastParameter();
+      const double d = offset(c.Value(a));
+      if (std::fabs(offset(c.Value(b)) - d) > tolerance || std::fabs(offset(c.Value(0.5 * (a + b))) - d) > tolerance)
+        continue;
+      low = std::min(low, d);
+      high = std::max(high, d);
+      faces.back().caps.emplace_back(d, TopoDS::Edge(e.Current()));
+    }
+  }
+  // Caps on both sides of the plane.
+  if (faces.empty() || !(low < -tolerance && high > tolerance)) return TopoDS_Shape();
+  // The trace of each face, from its edge on the lower cap moved onto the plane: a line run along the face's
+  // surface normal crossed with the plane's, an arc run about the cylinder's axis, as the kernel's section runs
+  // them; the moved vertices shared between neighbours.
+  const gp_Vec up = gp_Vec(n) * -low;
+  TopTools_DataMapOfShapeShape moved;
+  auto vertexOf = [&](const TopoDS_Vertex& iVertex) {
+    if (const TopoDS_Shape* found = moved.Seek(iVertex)) return TopoDS::Vertex(*found);
+    const TopoDS_Vertex v = BRepBuilderAPI_MakeVertex(BRep_Tool::Pnt(iVertex).Translated(up)).Vertex();
+    moved.Bind(iVertex, v);
+    return v;
+  };
+  BRep_Builder b;
+  TopoDS_Compound trace;
+  b.MakeCompound(trace);
+  for (const Swept& f : faces) {
+    const TopoDS_Edge* cap = nullptr;
+    for (const auto& [d, e] : f.caps)
+      if (std::fabs(d - low) <= tolerance) {
+        if (cap) return TopoDS_Shape();
+        cap = &e;
+      }
+    if (!cap) return TopoDS_Shape();
+    TopoDS_Vertex v0, v1;
+    TopExp::Vertices(*cap, v0, v1);
+    if (v0.IsNull() || v1.IsNull() || v0.IsSame(v1)) return TopoDS_Shape();
+    TopoDS_Vertex from = vertexOf(v0), to = vertexOf(v1);
+    const gp_Pnt p = BRep_Tool::Pnt(from), q = BRep_Tool::Pnt(to);
+    TopoDS_Edge edge;
+    if (f.surface.GetType() == GeomAbs_Plane) {
+      const gp_Vec along = gp_Vec(f.surface.Plane().Axis().Direction()).Crossed(gp_Vec(n));
+      if (gp_Vec(p, q).Dot(along) < 0.0) std::swap(from, to);
+      const gp_Pnt start = BRep_Tool::Pnt(from), end = BRep_Tool::Pnt(to);
+      if (start.Distance(end) <= tolerance) return TopoDS_Shape();
+      BRepBuilderAPI_MakeEdge made(gp_Lin(start, gp_Dir(gp_Vec(start, end))), from, to);
+      if (!made.IsDone()) return TopoDS_Shape();
+      edge = made.Edge();
+    } else {
+      const gp_Cylinder cylinder = f.surface.Cylinder();
+      const gp_Ax3& axis = cylinder.Position();
+      const gp_Pnt centre = axis.Location().Translated(gp_Vec(n) * -offset(axis.Location()));
+      const gp_Ax3 frame(centre, axis.Direction(), axis.XDirection());
+      const gp_Circ circle(frame.Ax2(), cylinder.Radius());
+      // The arc through the cap edge's middle, counter-clockwise about the axis.
+      const BRepAdaptor_Curve c(*cap);
+      const gp_Pnt middle = c.Value(0.5 * (c.FirstParameter() + c.LastParameter())).Translated(up);
+      if (!ArcHolds(frame, p, q, middle)) std::swap(from, to);
+      BRepBuilderAPI_MakeEdge made(circle, from, to);
+      if (!made.IsDone()) return TopoDS_Shape();
+      edge = made.Edge();
+    }
+    b.Add(trace, edge);
+  }
+  return trace;
+}
 
 // A face-to-face ribbon being built, step by step: its two sides (the plane first), the fillet axis and the
 // range along it, the end reliefs and extensions, the pieces of the supports it replaces, the shell of the
