@@ -4,7 +4,13 @@
 
 #include <BRepAlgoAPI_BuilderAlgo.hxx>
 #include <BRepAlgoAPI_Common.hxx>
+#include <BOPAlgo_BOP.hxx>
 #include <BOPAlgo_Builder.hxx>
+#include <BOPAlgo_PaveFiller.hxx>
+#include <BOPAlgo_Tools.hxx>
+#include <BOPDS_DS.hxx>
+#include <TopTools_DataMapOfShapeBox.hxx>
+#include <TopTools_IndexedDataMapOfShapeShape.hxx>
 #include <BOPTools_AlgoTools3D.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <IntTools_Context.hxx>
@@ -315,38 +321,177 @@ TopoDS_Shape JoinedSplitEdges(TopoDS_Shape r, BRepTools_History& hist)
   return JoinEdgesOnOneCurve(r, hist);
 }
 
+// The kernel's cut of a shape by tools whose solids hold no face of the shape or of each other, told so: it
+// classifies the faces in the shape's solids as it does, and none in the tools' solids. The kernel classifies,
+// for every solid, each face whose box meets the solid's, walking the faces that box meets and their edges: a
+// pattern's tool through a sheet face holding the pattern's holes walks every hole there, so that the cut of n
+// holes costs n squared. Where the tools only touch the shape at their caps, whatever the kernel would find in
+// them is nothing, and the rest of its cut (the splits, the solids built from them, the result and its history)
+// is the same, face for face and in the same order.
+class CutOfToolsHoldingNothing : public BOPAlgo_BOP {
+public:
+  explicit CutOfToolsHoldingNothing(const TopTools_ListOfShape& iTools)
+  {
+    for (TopTools_ListOfShape::Iterator t(iTools); t.More(); t.Next())
+      for (TopExp_Explorer s(t.Value(), TopAbs_SOLID); s.More(); s.Next()) _holdNothing.Add(s.Current());
+  }
+
+protected:
+  void FillIn3DParts(TopTools_DataMapOfShapeShape& oDrafts, const Message_ProgressRange&) override
+  {
+    // The faces to classify: every argument face's splits, or the face itself where it has none.
+    TopTools_ListOfShape faces;
+    TopTools_MapOfShape listed;
+    TopTools_DataMapOfShapeBox boxes;
+    const int count = myDS->NbSourceShapes();
+    for (int i = 0; i < count; ++i) {
+      const BOPDS_ShapeInfo& info = myDS->ShapeInfo(i);
+      if (info.ShapeType() != TopAbs_FACE) continue;
+      if (const TopTools_ListOfShape* splits = myImages.Seek(info.Shape())) {
+        for (TopTools_ListOfShape::Iterator it(*splits); it.More(); it.Next())
+          if (listed.Add(it.Value())) faces.Append(it.Value());
+      } else {
+        faces.Append(info.Shape());
+        boxes.Bind(info.Shape(), info.Box());
+      }
+    }
+    // Each solid rebuilt from its faces' splits (its draft), those of the shape classified against.
+    TopTools_IndexedDataMapOfShapeShape drafts;
+    TopTools_DataMapOfShapeListOfShape internal;
+    TopTools_ListOfShape classified;
+    BRep_Builder builder;
+    for (int i = 0; i < count; ++i) {
+      BOPDS_ShapeInfo& info = myDS->ChangeShapeInfo(i);
+      if (info.ShapeType() != TopAbs_SOLID) continue;
+      Bnd_Box& box = info.ChangeBox();
+      if (box.IsVoid()) myDS->BuildBndBoxSolid(i, box, myCheckInverted);
+      TopoDS_Solid draft;
+      builder.MakeSolid(draft);
+      TopTools_ListOfShape own;
+      BuildDraftSolid(info.Shape(), draft, own);
+      internal.Bind(draft, own);
+      drafts.Add(info.Shape(), draft);
+      if (_holdNothing.Contains(info.Shape())) continue;
+      classified.Append(draft);
+      boxes.Bind(draft, box);
+    }
+    TopTools_IndexedDataMapOfShapeListOfShape in;
+    BOPAlgo_Tools::ClassifyFaces(faces, classified, myRunParallel, myContext, in, boxes, internal);
+    // A solid is split where faces lie in it or its shells have splits; its faces inside, then its own
+    // internal faces.
+    const TopTools_ListOfShape none;
+    for (int i = 1; i <= drafts.Extent(); ++i) {
+      const TopoDS_Shape& solid = drafts.FindKey(i);
+      const TopoDS_Shape& draft = drafts(i);
+      const TopTools_ListOfShape* inside = in.Seek(draft);
+      if (!inside) inside = &none;
+      if (inside->IsEmpty()) {
+        bool split = false;
+        for (TopoDS_Iterator shell(solid); shell.More() && !split; shell.Next())
+          split = myImages.IsBound(shell.Value());
+        if (!split) continue;
+      }
+      oDrafts.Bind(solid, draft);
+      const TopTools_ListOfShape& own = internal.Find(draft);
+      if (inside->IsEmpty() && own.IsEmpty()) continue;
+      TopTools_ListOfShape* parts = myInParts.Bound(solid, TopTools_ListOfShape());
+      for (TopTools_ListOfShape::Iterator it(*inside); it.More(); it.Next()) parts->Append(it.Value());
+      for (TopTools_ListOfShape::Iterator it(own); it.More(); it.Next()) parts->Append(it.Value());
+    }
+  }
+
+private:
+  TopTools_MapOfShape _holdNothing;
+};
+
+// The shapes' faces in the explorer's order, each as its area and centre, equal to a hair.
+bool SameFacesInOrder(const TopoDS_Shape& a, const TopoDS_Shape& b)
+{
+  TopExp_Explorer fa(a, TopAbs_FACE), fb(b, TopAbs_FACE);
+  for (; fa.More() && fb.More(); fa.Next(), fb.Next()) {
+    GProp_GProps ga, gb;
+    BRepGProp::SurfaceProperties(fa.Current(), ga);
+    BRepGProp::SurfaceProperties(fb.Current(), gb);
+    if (std::fabs(ga.Mass() - gb.Mass()) > 1e-9 * std::max(1.0, ga.Mass()) ||
+        ga.CentreOfMass().Distance(gb.CentreOfMass()) > 1e-7 ||
+        fa.Current().Orientation() != fb.Current().Orientation())
+      return false;
+  }
+  return !fa.More() && !fb.More();
+}
+
 // Runs one boolean of a shape with tools (all applied at once; the kernel splits the work among threads
 // when asked); answers the result and fills the history (boolean, then unification). iToolsKnown: the tools
-// are known not to be inside out (a pattern's copies of a tool checked once).
+// are known not to be inside out (a pattern's copies of a tool checked once). iToolsHoldNothing: a cut whose
+// tools' solids are known to hold no face of the shape or of each other (CutOfToolsHoldingNothing);
+// QOR_LOCAL_CUT_CHECK=1 makes the kernel's whole cut as well and stops where its faces differ.
 TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfShape& tools, bool unify, bool parallel,
-                        BRepTools_History& hist, bool glue = false, bool iToolsKnown = false)
+                        BRepTools_History& hist, bool glue = false, bool iToolsKnown = false,
+                        bool iToolsHoldNothing = false)
 {
   QorOps::StorePlaneCurves(a);
   for (TopTools_ListOfShape::Iterator t(tools); t.More(); t.Next()) QorOps::StorePlaneCurves(t.Value());
-  std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
-  if (type == QorBooleanUnion) op = std::make_unique<BRepAlgoAPI_Fuse>();
-  else if (type == QorBooleanIntersection) op = std::make_unique<BRepAlgoAPI_Common>();
-  else op = std::make_unique<BRepAlgoAPI_Cut>();
   TopTools_ListOfShape args;
   args.Append(a);
-  op->SetArguments(args);
-  op->SetTools(tools);
-  op->SetNonDestructive(Standard_True);
-  op->SetFuzzyValue(QorOps::kFuzzy);
-  op->SetToFillHistory(Standard_True);
   // Arguments none of which is inside out: the kernel's own check would find nothing.
   bool known = Known().AllKnown(a);
   for (TopTools_ListOfShape::Iterator t(tools); known && !iToolsKnown && t.More(); t.Next())
     known = Known().AllKnown(t.Value());
-  op->SetCheckInverted(known ? Standard_False : Standard_True);
-  // The kernel's parallel mode splits the same intersections and faces among threads and gathers them in
-  // the same order: the result and its history are those of the sequential run.
-  op->SetRunParallel(parallel ? Standard_True : Standard_False);
-  if (glue) op->SetGlue(BOPAlgo_GlueShift);
-  op->Build();
-  if (!op->IsDone() || op->HasErrors()) return TopoDS_Shape();
-  TopoDS_Shape r = op->Shape();
-  if (!op->History().IsNull()) hist.Merge(op->History());
+  TopoDS_Shape r;
+  if (iToolsHoldNothing && type == QorBooleanSubtraction) {
+    // The steps the kernel's cut takes, with the builder told where no face lies.
+    TopTools_ListOfShape all = args;
+    for (TopTools_ListOfShape::Iterator t(tools); t.More(); t.Next()) all.Append(t.Value());
+    BOPAlgo_PaveFiller filler;
+    filler.SetArguments(all);
+    filler.SetRunParallel(parallel ? Standard_True : Standard_False);
+    filler.SetFuzzyValue(QorOps::kFuzzy);
+    filler.SetNonDestructive(Standard_True);
+    if (glue) filler.SetGlue(BOPAlgo_GlueShift);
+    filler.Perform();
+    if (filler.HasErrors()) return TopoDS_Shape();
+    CutOfToolsHoldingNothing cut(tools);
+    cut.SetArguments(args);
+    cut.SetTools(tools);
+    cut.SetOperation(BOPAlgo_CUT);
+    cut.SetRunParallel(parallel ? Standard_True : Standard_False);
+    cut.SetCheckInverted(known ? Standard_False : Standard_True);
+    cut.SetToFillHistory(Standard_True);
+    cut.PerformWithFiller(filler);
+    if (cut.HasErrors()) return TopoDS_Shape();
+    r = cut.Shape();
+    if (!cut.History().IsNull()) hist.Merge(cut.History());
+    if (std::getenv("QOR_LOCAL_CUT_CHECK")) {
+      BRepTools_History whole;
+      const TopoDS_Shape w = RunBoolean(type, a, tools, false, parallel, whole, glue, iToolsKnown);
+      if (w.IsNull() || !SameFacesInOrder(r, w)) {
+        std::fprintf(stderr, "QOR_LOCAL_CUT_CHECK: the cut told where no face lies differs from the kernel's\n");
+        std::abort();
+      }
+    }
+  } else {
+    std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
+    if (type == QorBooleanUnion)
+      op = std::make_unique<BRepAlgoAPI_Fuse>();
+    else if (type == QorBooleanIntersection)
+      op = std::make_unique<BRepAlgoAPI_Common>();
+    else
+      op = std::make_unique<BRepAlgoAPI_Cut>();
+    op->SetArguments(args);
+    op->SetTools(tools);
+    op->SetNonDestructive(Standard_True);
+    op->SetFuzzyValue(QorOps::kFuzzy);
+    op->SetToFillHistory(Standard_True);
+    op->SetCheckInverted(known ? Standard_False : Standard_True);
+    // The kernel's parallel mode splits the same intersections and faces among threads and gathers them in
+    // the same order: the result and its history are those of the sequential run.
+    op->SetRunParallel(parallel ? Standard_True : Standard_False);
+    if (glue) op->SetGlue(BOPAlgo_GlueShift);
+    op->Build();
+    if (!op->IsDone() || op->HasErrors()) return TopoDS_Shape();
+    r = op->Shape();
+    if (!op->History().IsNull()) hist.Merge(op->History());
+  }
   QorOps::StorePlaneCurves(r);
   if (unify) r = Unified(r, hist);
   if (known) Known().AddAll(r);
@@ -1361,7 +1506,7 @@ TopoDS_Shape CutThroughTouchingCopies(
   }
   if (!BoxesApart(std::move(boxes))) return TopoDS_Shape();
   BRepTools_History history;
-  const TopoDS_Shape r = RunBoolean(QorBooleanSubtraction, iFirst, tools, true, true, history, true, iToolsKnown);
+  const TopoDS_Shape r = RunBoolean(QorBooleanSubtraction, iFirst, tools, true, true, history, true, iToolsKnown, true);
   if (r.IsNull() || QorOps::IsEmpty(r)) return TopoDS_Shape();
   oHistory.Merge(history);
   return r;
