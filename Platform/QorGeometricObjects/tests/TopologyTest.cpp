@@ -5,6 +5,11 @@
 #include "QorMathematics/QorMathCurves.h"
 
 #include <BOPAlgo_Builder.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <GProp_GProps.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -542,4 +547,55 @@ TEST_F(TopologyTest, BoundingBoxIsTheKernelsTightBox)
   for (TopoDS_Iterator it(comp); it.More(); it.Next())
     if (n++ >= 1 && n <= 17) b.Add(tori, it.Value());
   same(tori);
+}
+
+// A solid of many faces is measured face by face on several threads: its volume is the kernel's to the bit,
+// whatever its holes' shapes, its place given by a location or its orientation.
+TEST_F(TopologyTest, ASolidOfManyFacesMeasuresAsTheKernel)
+{
+  auto holed = [](bool iSquare) {
+    TopTools_ListOfShape args, tools;
+    args.Append(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(100, 100, 2)).Shape());
+    for (int i = 0; i < 10; ++i)
+      for (int j = 0; j < 10; ++j) {
+        const gp_Pnt at(5.0 + 10 * i, 5.0 + 10 * j, -1.0);
+        tools.Append(iSquare ? BRepPrimAPI_MakeBox(at.Translated(gp_Vec(-2, -2, 0)), 4.0, 4.0, 4.0).Shape()
+                             : BRepPrimAPI_MakeCylinder(gp_Ax2(at, gp::DZ()), 2.0 + 0.01 * i, 4.0).Shape());
+      }
+    BRepAlgoAPI_Cut cut;
+    cut.SetArguments(args);
+    cut.SetTools(tools);
+    cut.Build();
+    return cut.Shape();
+  };
+  // A plate with rings on it: tori among the faces.
+  TopTools_ListOfShape plate, rings;
+  plate.Append(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(100, 100, 2)).Shape());
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j)
+      rings.Append(
+          BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(10.0 + 15 * i, 10.0 + 15 * j, 2.0), gp::DZ()), 4.0, 1.0).Shape());
+  BRepAlgoAPI_Fuse fuse;
+  fuse.SetArguments(plate);
+  fuse.SetTools(rings);
+  fuse.Build();
+  const TopoDS_Shape ringed = fuse.Shape();
+  gp_Trsf move;
+  move.SetRotation(gp_Ax1(gp_Pnt(3, 4, 5), gp_Dir(1, 2, 3)), 0.7);
+  move.SetTranslationPart(gp_Vec(-40, 250, 7));
+  const TopoDS_Shape round = holed(false);
+  const TopoDS_Shape shapes[] = {round, holed(true), ringed, round.Moved(TopLoc_Location(move)), round.Reversed()};
+  for (const TopoDS_Shape& shape : shapes) {
+    TopExp_Explorer solid(shape, TopAbs_SOLID);
+    ASSERT_TRUE(solid.More());
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(solid.Current(), TopAbs_FACE, faces);
+    EXPECT_GE(faces.Extent(), 64);
+    GProp_GProps kernel;
+    BRepGProp::VolumeProperties(solid.Current(), kernel);
+    EXPECT_EQ(QorOcct::SolidVolume(solid.Current()), kernel.Mass());
+    GProp_GProps whole;
+    BRepGProp::VolumeProperties(shape, whole);
+    EXPECT_EQ(QorOcct::MakeBody(f, shape)->GetVolume(), whole.Mass());
+  }
 }

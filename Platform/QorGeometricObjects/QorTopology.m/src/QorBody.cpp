@@ -582,19 +582,68 @@ void QorBody::GetBoundingBox(QorMathBox& oBox) const
   }
 }
 
+namespace {
+// Faces from which a solid's volume is measured on several threads.
+constexpr std::size_t kFacesMeasuredApart = 64;
+} // namespace
+
+double QorOcct::SolidVolume(const TopoDS_Shape& iSolid)
+{
+  std::vector<TopoDS_Face> faces;
+  for (TopExp_Explorer f(iSolid, TopAbs_FACE); f.More(); f.Next()) faces.push_back(TopoDS::Face(f.Current()));
+  // The kernel integrates each face about the mean of the solid's vertices as its explorer lists them, then adds
+  // the faces in their order; a face without a surface (measured by its triangulation) is left to it.
+  gp_XYZ mean(0, 0, 0);
+  int vertices = 0;
+  for (TopExp_Explorer v(iSolid, TopAbs_VERTEX); v.More(); v.Next(), ++vertices)
+    mean += BRep_Tool::Pnt(TopoDS::Vertex(v.Current())).XYZ();
+  TopLoc_Location unused;
+  const bool kernel = faces.size() < kFacesMeasuredApart || vertices == 0 ||
+                      std::any_of(faces.begin(), faces.end(),
+                                  [&](const TopoDS_Face& f) { return BRep_Tool::Surface(f, unused).IsNull(); });
+  if (kernel) {
+    GProp_GProps g;
+    BRepGProp::VolumeProperties(iSolid, g);
+    return g.Mass();
+  }
+  mean /= vertices;
+  const gp_Pnt about(mean);
+  std::vector<BRepGProp_Vinert> parts(faces.size());
+  std::vector<char> counted(faces.size(), 0);
+  QorOcct::ParallelFor(faces.size(), [&](size_t i) {
+    const TopoDS_Face& f = faces[i];
+    if (f.Orientation() != TopAbs_FORWARD && f.Orientation() != TopAbs_REVERSED) return;
+    BRepGProp_Face face;
+    face.Load(f);
+    BRepGProp_Vinert& part = parts[i];
+    part.SetLocation(about);
+    if (f.NbChildren() == 0) {
+      part.Perform(face);
+    } else {
+      BRepGProp_Domain domain;
+      domain.Init(f);
+      part.Perform(face, domain);
+    }
+    counted[i] = 1;
+  });
+  gp_Pnt origin(0, 0, 0);
+  origin.Transform(iSolid.Location());
+  GProp_GProps total(origin);
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    if (counted[i]) total.Add(parts[i]);
+  return total.Mass();
+}
+
 double QorBody::GetVolume() const
 {
   TopoDS_Shape s = QorOcct::BodyShape(const_cast<QorBody*>(this));
   std::vector<TopoDS_Shape> solids;
   for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) solids.push_back(ex.Current());
-  // Each solid measured alone (on several threads when there are many: a pattern's copies), the volumes
-  // then added in the solids' order: the sum is the one a single thread makes.
+  // Each solid measured alone (on several threads when there are many: a pattern's copies; a solid of many
+  // faces, a sheet holding a pattern's holes, on several threads face by face), the volumes then added in the
+  // solids' order: the sum is the one a single thread makes.
   std::vector<double> volumes(solids.size(), 0.0);
-  QorOcct::ParallelFor(solids.size(), [&](size_t i) {
-    GProp_GProps g;
-    BRepGProp::VolumeProperties(solids[i], g);
-    volumes[i] = g.Mass();
-  });
+  QorOcct::ParallelFor(solids.size(), [&](size_t i) { volumes[i] = QorOcct::SolidVolume(solids[i]); });
   double v = 0.0;
   for (double volume : volumes) v += volume;
   return v;

@@ -179,6 +179,8 @@ gp_Ax3 Ax3(const QorMathPlane& p);
 
 // Shapes of objects. BodyShape freezes the body.
 TopoDS_Shape BodyShape(QorBody* iBody);
+// A solid's volume, the kernel's to the bit (a solid of many faces measured face by face on several threads).
+double SolidVolume(const TopoDS_Shape& iSolid);
 // The cell's shape in its own orientation (built when hand-made).
 TopoDS_Shape CellShape(const QorCell* iCell);
 // The cell's shape oriented for a use of that orientation.
