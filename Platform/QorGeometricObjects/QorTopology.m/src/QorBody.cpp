@@ -589,48 +589,46 @@ constexpr std::size_t kFacesMeasuredApart = 64;
 
 double QorOcct::SolidVolume(const TopoDS_Shape& iSolid)
 {
+  // The kernel integrates each face taken forward or reversed about the mean of the solid's vertices as its
+  // explorer lists them, then adds the faces in their order; a face without a surface (measured by its
+  // triangulation) is left to it, as is a solid of few faces.
   std::vector<TopoDS_Face> faces;
-  for (TopExp_Explorer f(iSolid, TopAbs_FACE); f.More(); f.Next()) faces.push_back(TopoDS::Face(f.Current()));
-  // The kernel integrates each face about the mean of the solid's vertices as its explorer lists them, then adds
-  // the faces in their order; a face without a surface (measured by its triangulation) is left to it.
+  TopLoc_Location unused;
+  bool kernel = false;
+  for (TopExp_Explorer f(iSolid, TopAbs_FACE); f.More() && !kernel; f.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(f.Current());
+    kernel = BRep_Tool::Surface(face, unused).IsNull();
+    if (face.Orientation() == TopAbs_FORWARD || face.Orientation() == TopAbs_REVERSED) faces.push_back(face);
+  }
   gp_XYZ mean(0, 0, 0);
   int vertices = 0;
-  for (TopExp_Explorer v(iSolid, TopAbs_VERTEX); v.More(); v.Next(), ++vertices)
-    mean += BRep_Tool::Pnt(TopoDS::Vertex(v.Current())).XYZ();
-  TopLoc_Location unused;
-  const bool kernel = faces.size() < kFacesMeasuredApart || vertices == 0 ||
-                      std::any_of(faces.begin(), faces.end(),
-                                  [&](const TopoDS_Face& f) { return BRep_Tool::Surface(f, unused).IsNull(); });
-  if (kernel) {
+  if (!kernel && faces.size() >= kFacesMeasuredApart)
+    for (TopExp_Explorer v(iSolid, TopAbs_VERTEX); v.More(); v.Next(), ++vertices)
+      mean += BRep_Tool::Pnt(TopoDS::Vertex(v.Current())).XYZ();
+  if (vertices == 0) {
     GProp_GProps g;
     BRepGProp::VolumeProperties(iSolid, g);
     return g.Mass();
   }
-  mean /= vertices;
-  const gp_Pnt about(mean);
+  const gp_Pnt about(mean / vertices);
   std::vector<BRepGProp_Vinert> parts(faces.size());
-  std::vector<char> counted(faces.size(), 0);
   QorOcct::ParallelFor(faces.size(), [&](size_t i) {
-    const TopoDS_Face& f = faces[i];
-    if (f.Orientation() != TopAbs_FORWARD && f.Orientation() != TopAbs_REVERSED) return;
     BRepGProp_Face face;
-    face.Load(f);
+    face.Load(faces[i]);
     BRepGProp_Vinert& part = parts[i];
     part.SetLocation(about);
-    if (f.NbChildren() == 0) {
+    if (faces[i].NbChildren() == 0) {
       part.Perform(face);
     } else {
       BRepGProp_Domain domain;
-      domain.Init(f);
+      domain.Init(faces[i]);
       part.Perform(face, domain);
     }
-    counted[i] = 1;
   });
   gp_Pnt origin(0, 0, 0);
   origin.Transform(iSolid.Location());
   GProp_GProps total(origin);
-  for (std::size_t i = 0; i < parts.size(); ++i)
-    if (counted[i]) total.Add(parts[i]);
+  for (const BRepGProp_Vinert& part : parts) total.Add(part);
   return total.Mass();
 }
 
