@@ -308,6 +308,60 @@ TEST(WireServer, BadCallsAnswerAnErrorAndTheConnectionGoesOn)
   EXPECT_EQ(Served::live, 0) << "a closed connection releases what it handed out";
 }
 
+// A keeper of texts for its callers: member 5 (method, BSTR) keeps the text, member 6 (method) lets all go.
+class Keeper : public QorDispatchObject {
+protected:
+  void OnInvoke(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT*) override
+  {
+    if (id == 5 && kind == DISPATCH_METHOD) {
+      a.Expect(1);
+      _kept.push_back(QorCallerCharge::OfCaller());
+      _kept.back().Set(size_t(a.Text(0).GetLengthInChar()));
+      return;
+    }
+    if (id == 6 && kind == DISPATCH_METHOD) return a.Expect(0), _kept.clear();
+    NoMember(id, kind);
+  }
+
+private:
+  std::vector<QorCallerCharge> _kept;
+};
+
+// What an object keeps for a caller counts for that caller's connection, as held by it, until the object lets it go:
+// also once that connection ended (for the server's total), and never for another connection.
+TEST(WireServer, WhatObjectsKeepForACallerCountsForItsConnection)
+{
+  auto* keeper = new Keeper;
+  QorWire::ServerBounds bounds;
+  bounds.objectBytes = 10000;
+  const std::string text = Le16(VT_BSTR) + Le32(4000) + std::string(4000, 'k');
+  auto keep = [&](QorWire::ServerConnection& connection, uint32_t sequence) {
+    std::string out, frame = InvokeOf(sequence, 1, 5, DISPATCH_METHOD, text, 1);
+    connection.Feed(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), out);
+    return ReplyCode(out, sequence);
+  };
+  auto create = [](QorWire::ServerConnection& connection) {
+    std::string out, frame = FrameOf(1, 1, "");
+    connection.Feed(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), out);
+  };
+  {
+    QorWire::ServerConnection first(keeper, &bounds), second(keeper, &bounds);
+    create(first);
+    create(second);
+    int kept = 0;
+    for (uint32_t sequence = 2; sequence < 10 && keep(first, sequence) == S_OK; ++sequence) ++kept;
+    EXPECT_EQ(kept, 3) << "texts of 2,000 characters (4 kB calls) kept within 10,000 bytes";
+    EXPECT_EQ(first.KeptBytes(), 6000u);
+    EXPECT_EQ(keep(second, 2), S_OK) << "another connection is not charged what the first one put";
+    EXPECT_EQ(second.KeptBytes(), 2000u);
+    EXPECT_EQ(*bounds.kept, 8000u);
+  }
+  EXPECT_EQ(*bounds.kept, 8000u) << "kept past the connections' end, and counted until let go";
+  EXPECT_EQ(bounds.objectsHeld, 0u);
+  QorDispatchDriver(keeper).InvokeHelper(6, DISPATCH_METHOD, VT_EMPTY, nullptr);
+  EXPECT_EQ(*bounds.kept, 0u);
+}
+
 } // namespace
 
 // ---- The client side reading what a server sends back.

@@ -734,6 +734,104 @@ TEST_F(StandInStore, AVaultKeptByFileNameMovesToTheDocumentsPlacesWhenTheStoreIs
   ASSERT_EQ(ExitCode(server, 10), 0);
 }
 
+// A store whose object ids collide once read as 32 bits, or whose next id is in use, would give two documents one
+// vault file: it is refused with a message naming them.
+TEST_F(StandInStore, AStoreWhoseObjectIdsCollideIsRefusedNamingThem)
+{
+  // The documents A and B are saved with the object ids 1000 and 1001, the next being 1002.
+  struct Case {
+    const char* what;
+    const char* change;
+    std::vector<std::string> named;
+  } cases[] = {
+    {"an id of 2^32 + 1000", "UPDATE documents SET object_id = 4294968296 WHERE file_name = '/w/B.QorPart'",
+     {"4294968296", "\"/w/B.QorPart\""}},
+    {"one id for two documents", "UPDATE documents SET object_id = 1000 WHERE file_name = '/w/B.QorPart'",
+     {"1000", "\"/w/A.QorPart\"", "\"/w/B.QorPart\""}},
+    {"a next id in use", "UPDATE meta SET value = '1001' WHERE key = 'next_object_id'", {"1001", "\"/w/B.QorPart\""}},
+  };
+  for (const Case& c : cases) {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store + suffix);
+    pid_t server = StartStandIn(dir.File("errors.txt"));
+    ServerGuard guard{server};
+    {
+      PdmClient pdm(Running());
+      ASSERT_EQ(pdm.Save("/w/A.QorPart"), 0);
+      ASSERT_EQ(pdm.Save("/w/B.QorPart"), 0);
+      pdm.Quit();
+    }
+    ASSERT_EQ(ExitCode(server, 10), 0);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, c.change, nullptr, nullptr, nullptr), SQLITE_OK) << c.what;
+    sqlite3_close(other);
+    server = StartStandIn(dir.File("errors.txt"));
+    EXPECT_EQ(ExitCode(server, 5), 1) << c.what << ": the server stops";
+    EXPECT_NE(Errors().find("cannot be read"), std::string::npos) << c.what << ": " << Errors();
+    for (const std::string& name : c.named)
+      EXPECT_NE(Errors().find(name), std::string::npos) << c.what << ": " << name << " not named in " << Errors();
+  }
+}
+
+// Vault entries that are links are refused with a message, and nothing is written or handed out through them: a
+// document's folder linked outside (at check-in, and when a vault kept by file name moves over), its vault file
+// linked to a file outside, and a file kept by its name alone linked to a file outside (at check-out).
+TEST_F(StandInStore, VaultEntriesThatAreLinksAreRefused)
+{
+  const std::string work = dir.File("work"), vault = dir.File("vault"), outside = dir.File("outside");
+  for (const std::string& folder : {work, vault, outside}) std::filesystem::create_directories(folder);
+  dir.Write("outside/secret", "SECRET");
+  dir.Write("fixture.txt", "vault \"" + vault + "\"\n");
+  ScopedEnv workEnv("QOR_PDM_STANDIN_WORK", work.c_str());
+  // Saved in this order, the documents have the object ids 1000 to 1003.
+  const std::string a = work + "/A.QorPart", b = work + "/B.QorPart", c = work + "/C.QorPart", d = work + "/D.QorPart";
+  for (const std::string& file : {a, b, c, d}) dir.Write(file.substr(dir.Path().size() + 1), "CONTENT OF " + file);
+  auto refused = [&](const std::string& entry) {
+    return Errors().find("the vault entry " + entry + " is a link: refused") != std::string::npos;
+  };
+  pid_t server = -1;
+  ServerGuard guard{server};
+  {
+    ScopedEnv fixture("QOR_PDM_STANDIN_DB", dir.File("fixture.txt").c_str());
+    server = StartStandIn(dir.File("errors.txt"));
+  }
+  {
+    PdmClient pdm(Running());
+    for (const std::string& file : {a, b, c, d}) ASSERT_EQ(pdm.Save(file), 0) << file;
+    std::filesystem::create_directory_symlink(outside, vault + "/1000");
+    EXPECT_EQ(pdm.Call(15, a), 1) << "a check-in through a linked folder";
+    EXPECT_EQ(pdm.State(a), 0);
+    ASSERT_EQ(pdm.Call(15, b), 0);
+    std::filesystem::remove(vault + "/1001/B.QorPart");
+    std::filesystem::create_symlink(outside + "/secret", vault + "/1001/B.QorPart");
+    EXPECT_EQ(pdm.CheckOut(b), "") << "a check-out of a linked vault file";
+    EXPECT_EQ(pdm.State(b), 2) << "the refused check-out leaves the state";
+    std::filesystem::create_symlink(outside + "/secret", vault + "/C.QorPart");
+    EXPECT_EQ(pdm.CheckOut(c), "") << "a check-out of a linked file kept by its name";
+    pdm.Quit();
+  }
+  ASSERT_EQ(ExitCode(server, 10), 0);
+  EXPECT_TRUE(refused(vault + "/1000")) << Errors();
+  EXPECT_TRUE(refused(vault + "/1001/B.QorPart")) << Errors();
+  EXPECT_TRUE(refused(vault + "/C.QorPart")) << Errors();
+  // D kept by its name alone, as the vault once was, its own folder linked outside: not moved through the link.
+  std::filesystem::remove(vault + "/C.QorPart");
+  dir.Write("vault/D.QorPart", "FORMER CONTENT OF D");
+  std::filesystem::create_directory_symlink(outside, vault + "/1003");
+  server = StartStandIn(dir.File("errors.txt"));
+  {
+    PdmClient pdm(Running());
+    EXPECT_EQ(Content(vault + "/D.QorPart"), "FORMER CONTENT OF D") << "kept where it was";
+    pdm.Quit();
+  }
+  ASSERT_EQ(ExitCode(server, 10), 0);
+  EXPECT_TRUE(refused(vault + "/1003")) << Errors();
+  std::vector<std::string> written;
+  for (const auto& e : std::filesystem::directory_iterator(outside)) written.push_back(e.path().filename());
+  EXPECT_EQ(written, std::vector<std::string>{"secret"}) << "nothing is written outside the vault";
+  EXPECT_EQ(Content(outside + "/secret"), "SECRET");
+}
+
 // Many connections, each holding a large message cut short: the oldest give way at the connection limit,
 // the partial messages stay within their budget, and a new client is served.
 TEST_F(OutOfProcess, ConnectionsAndPartialMessagesAreBounded)
@@ -1071,6 +1169,102 @@ TEST_F(OutOfProcess, ObjectsAConnectionHoldsAreBounded)
   lists.clear();
   Quit(application);
   application.ReleaseDispatch();
+  EXPECT_EQ(ExitCode(server, 10), 0);
+}
+
+// What a session's registry keeps counts for the connection that put it there: long names, and record lists that
+// connection released, filled before or after they were registered. Beyond QOR_AUTOMATION_OBJECT_BYTES the call is
+// refused; released with the session, the bytes are free again.
+TEST_F(OutOfProcess, WhatASessionsRegistryKeepsCountsForTheConnectionThatPutItThere)
+{
+  ScopedEnv bytes("QOR_AUTOMATION_OBJECT_BYTES", "8388608");
+  pid_t server = StartStandIn(dir.File("errors.txt"));
+  ServerGuard guard{server};
+  QorDispatchDriver application(Running());
+  ASSERT_FALSE(application.IsEmpty());
+  QorDispatchDriver engine(Get(application, 1));
+  const std::string million(1000000, 'n');
+  auto keep = [](QorDispatchDriver& registry, const std::string& name, IDispatch* object) {
+    int32_t rc = -1;
+    registry.InvokeHelper(1, DISPATCH_METHOD, VT_I4, &rc, name.c_str(), object);
+  };
+  auto fill = [&](QorDispatchDriver& list) {
+    list.InvokeHelper(59, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, "T", int32_t(0), million.c_str());
+  };
+  auto newList = [&] {
+    IDispatch* p = nullptr;
+    application.InvokeHelper(4, DISPATCH_METHOD, VT_DISPATCH, &p);
+    return QorDispatchDriver(p);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(QorDispatchDriver& registry, int i)> put;
+  } cases[] = {
+    {"names of a million characters",
+     [&](QorDispatchDriver& registry, int i) { keep(registry, std::to_string(i) + million, nullptr); }},
+    {"record lists filled, registered, released",
+     [&](QorDispatchDriver& registry, int i) {
+       QorDispatchDriver list = newList();
+       fill(list);
+       keep(registry, "L" + std::to_string(i), list.Get());
+     }},
+    {"record lists registered, filled, released",
+     [&](QorDispatchDriver& registry, int i) {
+       QorDispatchDriver list = newList();
+       keep(registry, "L" + std::to_string(i), list.Get());
+       fill(list);
+     }},
+  };
+  for (const Case& c : cases) {
+    IDispatch* p = nullptr;
+    engine.InvokeHelper(5, DISPATCH_METHOD, VT_DISPATCH, &p, "Orvex", "VAURIX32.INI");
+    QorDispatchDriver session(p);
+    QorDispatchDriver registry(Get(session, 15));
+    int kept = 0;
+    std::string why;
+    for (int i = 0; i < 40 && why.empty(); ++i) {
+      try {
+        c.put(registry, i);
+        ++kept;
+      } catch (const QorOleDispatchException& e) {
+        why = e.GetDescription();
+      }
+    }
+    EXPECT_NE(why.find("QOR_AUTOMATION_OBJECT_BYTES"), std::string::npos) << c.what << ": " << why;
+    EXPECT_LE(kept, 8) << c.what << ": a megabyte kept each time within 8 MiB";
+    EXPECT_GE(kept, 3) << c.what << ": what the session before kept went with it";
+  }
+  Quit(application);
+  engine.ReleaseDispatch();
+  application.ReleaseDispatch();
+  EXPECT_EQ(ExitCode(server, 10), 0);
+}
+
+// One client reading a value of a million characters again and again: the call log, in memory and in its file, keeps
+// a cut of it, and the server's memory stays bounded.
+TEST_F(OutOfProcess, AValueReadAgainAndAgainKeepsTheServersMemoryBounded)
+{
+  pid_t server = StartStandIn(dir.File("errors.txt"));
+  ServerGuard guard{server};
+  {
+    QorDispatchDriver application(Running());
+    ASSERT_FALSE(application.IsEmpty());
+    QorDispatchDriver engine(Get(application, 1));
+    IDispatch* p = nullptr;
+    engine.InvokeHelper(5, DISPATCH_METHOD, VT_DISPATCH, &p, "Orvex", "VAURIX32.INI");
+    QorDispatchDriver session(p);
+    QorDispatchDriver config(Get(session, 10));
+    const std::string million(1000000, 'v');
+    config.InvokeHelper(16, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, "$User\\Orvex\\Long", million.c_str());
+    QorUnicodeString back;
+    config.InvokeHelper(16, DISPATCH_PROPERTYGET, VT_BSTR, &back, "$User\\Orvex\\Long");
+    long before = ResidentKiB(server);
+    for (int i = 0; i < 64; ++i) config.InvokeHelper(16, DISPATCH_PROPERTYGET, VT_BSTR, &back, "$User\\Orvex\\Long");
+    EXPECT_EQ(back.GetLengthInChar(), 1000000);
+    EXPECT_LT(ResidentKiB(server) - before, 24 * 1024) << "KiB the server grew serving a million characters 64 times";
+    EXPECT_LT(std::filesystem::file_size(dir.File("calls.log")), 1u << 20) << "bytes of the log file";
+    Quit(application);
+  }
   EXPECT_EQ(ExitCode(server, 10), 0);
 }
 

@@ -117,6 +117,72 @@ TEST_F(StandIn, FixtureTextLoadsOverTheDefaultsOrIsRefusedWithItsLine)
   QorPdmStandInReset("");
 }
 
+// Long values are cut in the log with their length, in memory and in the file alike: a text beyond 1024 characters
+// (never between the halves of a pair), an array beyond 16 texts.
+TEST_F(StandIn, TheCallLogCutsLongValuesWithTheirLength)
+{
+  TempDir dir;
+  ScopedEnv file("QOR_PDM_STANDIN_LOG", dir.File("calls.log").c_str());
+  QorDispatchDriver list;
+  list.CreateDispatch("VzxRecList.VzxRecordList");
+  const std::u16string pair = u"\U0001F600";
+  struct Case {
+    const char* what;
+    std::u16string text;
+    std::string logged; // what the log shows of it
+  } cases[] = {
+    {"1024 characters", std::u16string(1024, u'a'), "\"" + std::string(1024, 'a') + "\""},
+    {"1025 characters", std::u16string(1025, u'b'), "\"" + std::string(1024, 'b') + "\"... (1025 characters)"},
+    {"a pair across the cut", std::u16string(1023, u'c') + pair + u"c",
+     "\"" + std::string(1023, 'c') + "\"... (1026 characters)"},
+    {"a million characters", std::u16string(1000000, u'd'), "\"" + std::string(1024, 'd') + "\"... (1000000 characters)"},
+  };
+  for (const Case& c : cases) {
+    QorPdmStandInClearLog();
+    std::filesystem::remove(dir.File("calls.log"));
+    list.InvokeHelper(59, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, "T", int32_t(0), QorUnicodeString(c.text));
+    QorUnicodeString back;
+    list.InvokeHelper(59, DISPATCH_PROPERTYGET, VT_BSTR, &back, "T", int32_t(0));
+    EXPECT_TRUE(back.View() == c.text) << c.what << ": the value itself is whole";
+    std::vector<std::string> expected = {"RecordList# p59 (\"T\", i4:0, " + c.logged + ") -> none",
+                                         "RecordList# g59 (\"T\", i4:0) -> " + c.logged};
+    EXPECT_EQ(Log(), expected) << c.what;
+    EXPECT_EQ(QorPdmStandInCalls(dir.File("calls.log")), expected) << c.what << ": the log file";
+  }
+  QorPdmStandInClearLog();
+  std::vector<QorUnicodeString> texts;
+  for (int i = 0; i < 100; ++i) texts.emplace_back(("t" + std::to_string(i)).c_str());
+  VARIANT array = BuildSafeArrayVariant(texts.data(), uint32_t(texts.size()));
+  EXPECT_THROW(list.InvokeHelper(999, DISPATCH_METHOD, VT_EMPTY, nullptr, static_cast<const VARIANT*>(&array)),
+               QorOleDispatchException);
+  VariantClear(&array);
+  std::string shown;
+  for (int i = 0; i < 16; ++i) shown += "\"t" + std::to_string(i) + "\",";
+  EXPECT_EQ(Log(), std::vector<std::string>{"RecordList# m999 (v:[" + shown + "...] (100 texts)) -> error 0x80020003"});
+}
+
+// The log keeps its latest lines in memory, up to QOR_PDM_STANDIN_LOG_MEMORY bytes, numbered on; the file has all.
+TEST_F(StandIn, TheCallLogKeepsItsLatestLinesInMemoryWithinItsBound)
+{
+  TempDir dir;
+  ScopedEnv file("QOR_PDM_STANDIN_LOG", dir.File("calls.log").c_str()), memory("QOR_PDM_STANDIN_LOG_MEMORY", "65536");
+  QorDispatchDriver list;
+  list.CreateDispatch("VzxRecList.VzxRecordList");
+  const int calls = 5000;
+  for (int i = 0; i < calls; ++i) {
+    int32_t rows = -1;
+    list.InvokeHelper(14, DISPATCH_PROPERTYGET, VT_I4, &rows);
+  }
+  std::vector<std::string> kept = QorPdmStandInCallLog();
+  size_t bytes = 0;
+  for (const std::string& line : kept) bytes += line.size();
+  EXPECT_LE(bytes, 65536u);
+  EXPECT_GT(kept.size(), 100u) << "the latest lines are kept";
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(kept.back().substr(0, kept.back().find(' ')), std::to_string(calls)) << "calls are numbered on";
+  EXPECT_EQ(QorPdmStandInCalls(dir.File("calls.log")).size(), size_t(calls));
+}
+
 // A check-in copies the document's file into the vault only when it is a regular file inside a work folder,
 // never waiting on a FIFO, and the copy is private (0600).
 TEST_F(StandIn, ACheckInCopiesOnlyARegularFileOfTheWorkFoldersIntoAPrivateVaultCopy)

@@ -7,6 +7,43 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+
+namespace {
+// The account of the connection whose call is being served on this thread (none outside a served call).
+thread_local const std::shared_ptr<QorCallerCharge::Account>* tCaller = nullptr;
+} // namespace
+
+QorCallerCharge QorCallerCharge::OfCaller()
+{
+  QorCallerCharge charge;
+  if (tCaller) charge._account = *tCaller;
+  return charge;
+}
+
+QorCallerCharge::QorCallerCharge(QorCallerCharge&& other) noexcept
+  : _account(std::move(other._account)), _bytes(std::exchange(other._bytes, 0))
+{
+}
+
+QorCallerCharge& QorCallerCharge::operator=(QorCallerCharge&& other) noexcept
+{
+  if (this != &other) {
+    Set(0);
+    _account = std::move(other._account);
+    _bytes = std::exchange(other._bytes, 0);
+  }
+  return *this;
+}
+
+void QorCallerCharge::Set(size_t bytes)
+{
+  if (_account) {
+    _account->bytes = _account->bytes - _bytes + bytes;
+    if (_account->total) *_account->total = *_account->total - _bytes + bytes;
+  }
+  _bytes = bytes;
+}
 
 namespace QorWire {
 
@@ -217,19 +254,24 @@ void ClearArgument(VARIANT& v)
 }
 } // namespace
 
-ServerConnection::ServerConnection(IDispatch* root, ServerBounds* bounds) : _root(root), _bounds(bounds)
+ServerConnection::ServerConnection(IDispatch* root, ServerBounds* bounds)
+  : _root(root), _bounds(bounds), _account(std::make_shared<QorCallerCharge::Account>())
 {
   if (_root) _root->AddRef();
+  if (_bounds) _account->total = _bounds->kept;
 }
 
 const char* ServerConnection::Refusal(size_t messageBytes) const
 {
   if (!_bounds) return "";
-  // What a call may add to its objects is at most what its message carries.
-  if (_held + messageBytes > _bounds->objectBytes)
+  // What a call may add to its objects is at most what its message carries. What objects keep for the
+  // connection's calls counts as its own.
+  size_t mine = _held + _account->bytes + messageBytes;
+  size_t all = _bounds->objectsHeld + (_bounds->kept ? *_bounds->kept : 0) + messageBytes;
+  if (mine > _bounds->objectBytes)
     return "the objects of this connection would hold more than the server allows (QOR_AUTOMATION_OBJECT_BYTES): "
            "release some";
-  if (_held + messageBytes > ServerBounds::kOwnShare && _bounds->objectsHeld + messageBytes > _bounds->objectBudget)
+  if (mine > ServerBounds::kOwnShare && all > _bounds->objectBudget)
     return "the objects of all connections would hold more than the server allows (QOR_AUTOMATION_OBJECT_BUDGET): "
            "release some, or try again later";
   return "";
@@ -454,7 +496,10 @@ bool ServerConnection::Handle(uint32_t kind, uint32_t sequence, Reader& r, std::
       IDispatch* object = target->second.object;
       object->AddRef();
       DISPPARAMS params{args.data(), nullptr, unsigned(count), 0};
+      // What the objects keep for this call is charged to this connection.
+      const auto* caller = std::exchange(tCaller, &_account);
       hr = object->Invoke(dispid, IID_QorBaseUnknown, 0, flags, &params, &result, &info, nullptr);
+      tCaller = caller;
       // What the call changed: the object called, the objects among the arguments.
       Measure(object);
       for (auto& a : args)

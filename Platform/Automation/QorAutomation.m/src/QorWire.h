@@ -1,14 +1,23 @@
 #pragma once
 // The automation protocol's messages (docs/automation-protocol.md): framing, variant encoding, and the
 // server side of one connection, which reads requests and writes replies without any I/O of its own.
+#include "Automation/QorDispatchObject.h"
 #include "Automation/QorOleTypes.h"
 #include "Kernbase/QorDictionary.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+// What objects keep for the callers of one connection (QorCallerCharge): counted for it, and in `total` for the
+// server, as long as they keep it.
+struct QorCallerCharge::Account {
+  size_t bytes = 0;
+  std::shared_ptr<size_t> total;
+};
 
 namespace QorWire {
 constexpr uint32_t kMaxMessage = 16u << 20; // bytes after the length word
@@ -78,6 +87,8 @@ struct ServerBounds {
   static constexpr size_t kObjectCost = 256;
   size_t repliesOfOthers = 0; // bytes of replies waiting for the other connections (set before each Feed)
   size_t objectsHeld = 0;     // bytes of objects held by all connections
+  // Bytes objects keep for the callers of all connections (QorCallerCharge), those that ended included.
+  std::shared_ptr<size_t> kept = std::make_shared<size_t>(0);
 };
 
 // The server side of one connection.
@@ -100,6 +111,8 @@ public:
   size_t ExportedCount() const { return _exports.size(); }
   // A request of the peer was handled (it completed a call).
   bool Established() const { return _handled > 0; }
+  // Bytes objects keep for this connection's calls (QorCallerCharge).
+  size_t KeptBytes() const { return _account->bytes; }
 
   void Put(Writer& w, IDispatch* object) override;
   bool Get(uint8_t owner, uint64_t id, IDispatch*& object) override;
@@ -120,6 +133,7 @@ private:
   IDispatch* _root;
   ServerBounds* _bounds;
   size_t _held = 0; // bytes of the objects the peer holds
+  std::shared_ptr<QorCallerCharge::Account> _account; // what objects keep for its calls
   std::string _in;
   std::map<uint64_t, Export> _exports;
   std::map<IDispatch*, uint64_t> _ids;

@@ -7,6 +7,7 @@
 #include "Automation/QorOleTypes.h"
 #include "Kernbase/QorUnicodeString.h"
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +45,29 @@ class QorHeldBytes {
 public:
   virtual ~QorHeldBytes() = default;
   virtual size_t HeldBytes() const = 0;
+};
+
+// Bytes an object keeps for its caller beyond the call (a registry keeping a name and an object it was given).
+// Served out of process, they count for the caller's connection, and for the server's total, from the call that
+// took the charge until it is set to 0 or destroyed: also once that caller released the object or left
+// (docs/automation-protocol.md). In process, or taken outside a call, a charge counts nowhere.
+class QorCallerCharge {
+public:
+  struct Account;
+  QorCallerCharge() = default;
+  // A charge (of 0 bytes) for the caller of the call being served.
+  static QorCallerCharge OfCaller();
+  QorCallerCharge(QorCallerCharge&& other) noexcept;
+  QorCallerCharge& operator=(QorCallerCharge&& other) noexcept;
+  QorCallerCharge(const QorCallerCharge&) = delete;
+  QorCallerCharge& operator=(const QorCallerCharge&) = delete;
+  ~QorCallerCharge() { Set(0); }
+  void Set(size_t bytes);
+  size_t Bytes() const { return _bytes; }
+
+private:
+  std::shared_ptr<Account> _account;
+  size_t _bytes = 0;
 };
 
 class QorDispatchObject : public QorBaseUnknown {

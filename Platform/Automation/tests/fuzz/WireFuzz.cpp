@@ -12,7 +12,8 @@
 namespace {
 int gLive = 0;
 // member 1 (get) → a new child; member 2 (method, I2&, BSTR, array) → I4; member 3 (put, DISPATCH).
-// It holds as many bytes as the last text it was given (the server's bounds measure them).
+// It holds as many bytes as the last text it was given (the server's bounds measure them), and keeps as many for
+// that call's connection (charged to it).
 class Node : public QorDispatchObject, public QorHeldBytes {
 public:
   size_t HeldBytes() const override { return _held; }
@@ -32,6 +33,8 @@ protected:
       a.Expect(3);
       a.RefI2(0) = 7;
       _held = size_t(a.Text(1).GetLengthInChar());
+      _kept = QorCallerCharge::OfCaller();
+      _kept.Set(_held);
       return QorSetResult(r, int32_t(_held));
     }
     if (id == 3 && kind == DISPATCH_PROPERTYPUT) return a.Expect(1), void(a.Dispatch(0));
@@ -40,6 +43,7 @@ protected:
 
 private:
   size_t _held = 0;
+  QorCallerCharge _kept;
 };
 } // namespace
 
@@ -71,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
   }
   root->Release();
-  // Every object released, and what they held no longer counted.
-  if (gLive != 0 || bounds.objectsHeld != 0) __builtin_trap();
+  // Every object released, and what they held or kept no longer counted.
+  if (gLive != 0 || bounds.objectsHeld != 0 || *bounds.kept != 0) __builtin_trap();
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -18,7 +19,19 @@
 
 namespace {
 std::mutex gLogLock;
-std::vector<std::string> gLog;
+// The latest lines of the call log, their bytes (each line counted 32 bytes more) and the calls numbered so far.
+std::deque<std::string> gLog;
+size_t gLogBytes = 0;
+unsigned long gLogCalls = 0;
+constexpr size_t kLogLineOverhead = 32;
+
+// Bytes of the latest lines the log keeps in memory ($QOR_PDM_STANDIN_LOG_MEMORY, else 8 MiB).
+size_t LogMemory()
+{
+  const char* v = QorGetEnv("QOR_PDM_STANDIN_LOG_MEMORY");
+  long long n = v ? std::atoll(v) : 0;
+  return n > 0 ? size_t(n) : size_t(8) << 20;
+}
 
 const char* const kFileTypes[] = {"Orvex Product", "Orvex Part",     "Orvex Model", "Orvex Material",
                                   "Orvex Analysis", "Orvex Catalog", "Orvex cgr",   "Orvex Drawing"};
@@ -204,6 +217,17 @@ const QorPdmClass* QorPdmDatabase::ClassByName(const std::string& name) const
   return nullptr;
 }
 
+bool QorPdmDatabase::NewObjectId(int32_t& id)
+{
+  for (;;) {
+    if (nextObjectId == INT32_MAX) return false;
+    id = nextObjectId++;
+    bool used = false;
+    for (auto& [file, d] : documents) used = used || d.objectId == id;
+    if (!used) return true;
+  }
+}
+
 int16_t QorPdmDatabase::Descriptor(const std::string& name)
 {
   auto it = descriptors.find(name);
@@ -265,8 +289,12 @@ bool QorPdmReadDocumentFile(const std::string& file, std::string& bytes)
 void QorPdmLog(const std::string& line)
 {
   std::lock_guard<std::mutex> g(gLogLock);
-  std::string numbered = std::to_string(gLog.size() + 1) + " " + line;
+  std::string numbered = std::to_string(++gLogCalls) + " " + line;
   gLog.push_back(numbered);
+  gLogBytes += numbered.size() + kLogLineOverhead;
+  // The oldest lines go first; the latest is always kept.
+  for (size_t keep = LogMemory(); gLogBytes > keep && gLog.size() > 1; gLog.pop_front())
+    gLogBytes -= gLog.front().size() + kLogLineOverhead;
   const char* file = QorGetEnv("QOR_PDM_STANDIN_LOG");
   if (file && *file) {
     int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -281,6 +309,72 @@ void QorPdmLog(const std::string& line)
 
 namespace {
 std::string BaseName(const std::string& file) { return file.substr(file.find_last_of("/\\") + 1); }
+
+// A name that is one entry of a folder.
+bool EntryName(const std::string& name) { return !name.empty() && name != "." && name != ".."; }
+
+// An entry of a folder, looked at without following it.
+enum class Kind { Absent, Folder, File, Link, Other };
+Kind KindAt(int folder, const std::string& name)
+{
+  struct stat st;
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? Kind::Absent : Kind::Other;
+  return S_ISLNK(st.st_mode) ? Kind::Link : S_ISDIR(st.st_mode) ? Kind::Folder : S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
+}
+
+void Refuse(const std::string& path, Kind kind, const char* expected)
+{
+  std::fprintf(stderr, "qor-pdm-standin: the vault entry %s is %s: refused\n", path.c_str(),
+               kind == Kind::Link ? "a link" : expected);
+}
+
+// A descriptor's path: opened through it, nothing on the way is looked up again.
+std::string Through(int fd, const std::string& name = std::string())
+{
+  return "/proc/self/fd/" + std::to_string(fd) + (name.empty() ? "" : "/" + name);
+}
+
+// The vault folder (its own links followed: it is configured), -1 when it cannot be opened.
+int OpenVault(const QorPdmDatabase& db) { return ::open(db.vault.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+// A document's folder in the vault, made first when `make`: -1 when absent, or refused (`refused`, with a message).
+int DocumentFolder(const QorPdmDatabase& db, int vault, int32_t id, bool make, bool& refused)
+{
+  std::string name = std::to_string(id);
+  if (make) ::mkdirat(vault, name.c_str(), 0700);
+  int fd = ::openat(vault, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  Kind kind = fd < 0 ? KindAt(vault, name) : Kind::Folder;
+  refused = fd < 0 && kind != Kind::Absent;
+  if (refused) Refuse(db.vault + "/" + name, kind, "not a folder");
+  return fd;
+}
+
+// Writes a document's file into its folder of the vault: false (with a message) when it could not be.
+bool WriteInto(const QorPdmDatabase& db, int vault, const QorPdmDocument& d, const std::string& bytes)
+{
+  std::string name = BaseName(d.fileName), place = QorPdmVaultFile(db, d);
+  if (!EntryName(name)) {
+    std::fprintf(stderr, "qor-pdm-standin: %s has no file name to keep in the vault\n", d.fileName.c_str());
+    return false;
+  }
+  bool refused = false;
+  int folder = DocumentFolder(db, vault, d.objectId, true, refused);
+  if (folder < 0) {
+    if (!refused) std::fprintf(stderr, "qor-pdm-standin: the vault folder of %s cannot be made\n", place.c_str());
+    return false;
+  }
+  // The file is replaced by a rename in that folder: a link there would be replaced, not followed, yet it is
+  // no entry the stand-in made.
+  Kind kind = KindAt(folder, name);
+  bool ok = kind == Kind::Absent || kind == Kind::File;
+  if (!ok) Refuse(place, kind, "not a regular file");
+  else if (QorWriteFileAtomically(Through(folder, name), bytes, 0600) != 0) {
+    std::fprintf(stderr, "qor-pdm-standin: the vault file %s could not be written\n", place.c_str());
+    ok = false;
+  }
+  ::close(folder);
+  return ok;
+}
 } // namespace
 
 std::string QorPdmVaultFile(const QorPdmDatabase& db, const QorPdmDocument& d)
@@ -289,29 +383,78 @@ std::string QorPdmVaultFile(const QorPdmDatabase& db, const QorPdmDocument& d)
   return db.vault + "/" + std::to_string(d.objectId) + "/" + BaseName(d.fileName);
 }
 
+bool QorPdmVaultWrite(const QorPdmDatabase& db, const QorPdmDocument& d, const std::string& bytes)
+{
+  int vault = OpenVault(db);
+  if (vault < 0) {
+    std::fprintf(stderr, "qor-pdm-standin: the vault %s cannot be opened: %s\n", db.vault.c_str(), std::strerror(errno));
+    return false;
+  }
+  bool ok = WriteInto(db, vault, d, bytes);
+  ::close(vault);
+  return ok;
+}
+
+bool QorPdmVaultCheckOutFile(const QorPdmDatabase& db, const QorPdmDocument& d, std::string& file)
+{
+  file = QorPdmVaultFile(db, d);
+  std::string name = BaseName(d.fileName);
+  if (!EntryName(name)) {
+    std::fprintf(stderr, "qor-pdm-standin: %s has no file name kept in the vault\n", d.fileName.c_str());
+    return false;
+  }
+  int vault = db.vault.empty() ? -1 : OpenVault(db);
+  if (vault < 0) return true;
+  bool refused = false;
+  int folder = DocumentFolder(db, vault, d.objectId, false, refused);
+  Kind own = folder < 0 ? Kind::Absent : KindAt(folder, name);
+  if (folder >= 0) ::close(folder);
+  if (own != Kind::Absent && own != Kind::File) Refuse(file, own, "not a regular file"), refused = true;
+  // A file a fixture put in the vault by its name alone is handed out while the document has none of its own.
+  if (!refused && own == Kind::Absent) {
+    Kind byName = KindAt(vault, name);
+    if (byName == Kind::File) file = db.vault + "/" + name;
+    else if (byName == Kind::Link) Refuse(db.vault + "/" + name, byName, ""), refused = true;
+  }
+  ::close(vault);
+  return !refused;
+}
+
 void QorPdmMigrateVault(const QorPdmDatabase& db)
 {
   if (db.vault.empty()) return;
+  int vault = OpenVault(db);
+  if (vault < 0) return;
   std::map<std::string, std::vector<const QorPdmDocument*>> byName;
   for (auto& [file, d] : db.documents) byName[BaseName(file)].push_back(&d);
   for (auto& [name, documents] : byName) {
     std::string old = db.vault + "/" + name;
-    struct stat st;
-    if (name.empty() || ::lstat(old.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    Kind kind = EntryName(name) ? KindAt(vault, name) : Kind::Absent;
+    if (kind == Kind::Link) Refuse(old, kind, "");
+    if (kind != Kind::File) continue;
+    // Read through the descriptor of the entry opened without following it.
     std::string bytes;
-    if (QorReadWholeFile(old, bytes) != 0) continue;
+    int fd = ::openat(vault, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int read = fd < 0 ? errno : QorReadWholeFile(Through(fd), bytes);
+    if (fd >= 0) ::close(fd);
+    if (read != 0) continue;
     bool all = true;
     for (const QorPdmDocument* d : documents) {
-      std::string place = QorPdmVaultFile(db, *d);
-      if (::lstat(place.c_str(), &st) == 0) continue;
-      ::mkdir((db.vault + "/" + std::to_string(d->objectId)).c_str(), 0700);
-      if (QorWriteFileAtomically(place, bytes, 0600) != 0) {
-        std::fprintf(stderr, "qor-pdm-standin: the vault file %s could not be moved to %s\n", old.c_str(), place.c_str());
+      bool refused = false;
+      int folder = DocumentFolder(db, vault, d->objectId, false, refused);
+      Kind place = folder < 0 ? Kind::Absent : KindAt(folder, name);
+      if (folder >= 0) ::close(folder);
+      if (refused) all = false;
+      if (refused || place == Kind::File) continue;
+      if (!WriteInto(db, vault, *d, bytes)) {
+        std::fprintf(stderr, "qor-pdm-standin: the vault file %s could not be moved to %s\n", old.c_str(),
+                     QorPdmVaultFile(db, *d).c_str());
         all = false;
       }
     }
-    if (all) ::unlink(old.c_str());
+    if (all) ::unlinkat(vault, name.c_str(), 0);
   }
+  ::close(vault);
 }
 
 bool QorPdmStandInReset(const std::string& fixture, std::string* error)
@@ -335,7 +478,7 @@ bool QorPdmStandInReset(const std::string& fixture, std::string* error)
 std::vector<std::string> QorPdmStandInCallLog()
 {
   std::lock_guard<std::mutex> g(gLogLock);
-  return gLog;
+  return std::vector<std::string>(gLog.begin(), gLog.end());
 }
 
 std::vector<std::string> QorPdmStandInCalls(const std::string& logFile)
@@ -370,6 +513,8 @@ void QorPdmStandInClearLog()
 {
   std::lock_guard<std::mutex> g(gLogLock);
   gLog.clear();
+  gLogBytes = 0;
+  gLogCalls = 0;
 }
 
 bool QorPdmStandInQuitRequested() { return QorPdmDb().quitRequested; }

@@ -62,6 +62,8 @@ struct QorPdmDatabase {
   const QorPdmClass* ClassByName(const std::string& name) const;
   int16_t Descriptor(const std::string& name);
   QorPdmDocument* Document(const std::string& fileName);
+  // The object id of a new document: the next one no document has (false when none is left).
+  bool NewObjectId(int32_t& id);
 
   // What changed since the store last committed (written by QorPdmStorePersist after each call that changed
   // something; kept when the write fails, so that the next write carries it). `edits` counts the changes.
@@ -82,9 +84,18 @@ QorPdmDatabase& QorPdmDb();
 // Where the vault keeps a document's checked-in file: "<vault>/<object id>/<file name>", apart from every other
 // document of the same file name ("" without a vault).
 std::string QorPdmVaultFile(const QorPdmDatabase& db, const QorPdmDocument& d);
+// Entries of the vault are opened without following links (the vault folder itself may be one): an entry that is a
+// link, or not a folder or regular file where one is expected, is refused with a line on standard error.
+//
 // Moves the files of a vault kept by file name only ("<vault>/<file name>") to their documents' places: each
 // document of that name gets a whole copy, and the old file is removed once all of them have one.
 void QorPdmMigrateVault(const QorPdmDatabase& db);
+// Writes a document's checked-in file into its place in the vault (whole, renamed into place, mode 0600; its folder
+// made with mode 0700): false when it could not be.
+bool QorPdmVaultWrite(const QorPdmDatabase& db, const QorPdmDocument& d, const std::string& bytes);
+// The vault file a check-out hands out: the document's own, else a regular file a fixture put in the vault by its
+// name alone while the document has none of its own. False when an entry on the way is refused.
+bool QorPdmVaultCheckOutFile(const QorPdmDatabase& db, const QorPdmDocument& d, std::string& file);
 // Reads the file of a document for the vault or the copies folder: only a regular file (opened without
 // blocking, so a FIFO never stalls the server) lying, once its links are resolved, inside a work folder:
 // those of the fixture ("workfolder" lines) and of $QOR_PDM_STANDIN_WORK (separated by ':'), else the
@@ -99,7 +110,8 @@ bool QorPdmTokens(const std::string& line, std::vector<std::string>& out);
 // folder; none (memory only) otherwise. A fixture replaces the stored content. A new store is made whole
 // under a name of its own and renamed into place; an existing one that cannot be read (not a database,
 // cut short, damaged, not ours) is left as it is and the open fails: false, the reason kept for
-// QorPdmStoreFailure. A store locked by another process is waited for $QOR_PDM_STANDIN_LOCK_TIMEOUT_MS
+// QorPdmStoreFailure. So is a store whose ids are not 32-bit numbers, two of whose documents have one id, or
+// whose next id is one in use. A store locked by another process is waited for $QOR_PDM_STANDIN_LOCK_TIMEOUT_MS
 // (5000) per write.
 QOR_VISIBLE_FOR_TESTS bool QorPdmStoreOpen(QorPdmDatabase& db, bool fixtureGiven);
 // Closes the store (the fuzz target of store files opens one after the other).

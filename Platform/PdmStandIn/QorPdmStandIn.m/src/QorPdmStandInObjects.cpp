@@ -7,13 +7,15 @@
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorFiles.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <utility>
-#include <sys/stat.h>
+#include <vector>
 
 const CLSID CLSID_QorPdmStandInApplication = QOR_GUID(0x6B1E0001, 0x51A2, 0x4C7E, 0x9D, 0x10, 0x3A, 0x55, 0x00, 0x00, 0x00, 0x01);
 const CLSID CLSID_QorPdmStandInCad = QOR_GUID(0x6B1E0001, 0x51A2, 0x4C7E, 0x9D, 0x10, 0x3A, 0x55, 0x00, 0x00, 0x00, 0x02);
@@ -36,12 +38,33 @@ std::atomic<int> gNextNumber{1};
 
 constexpr WORD M = DISPATCH_METHOD, G = DISPATCH_PROPERTYGET, P = DISPATCH_PROPERTYPUT;
 
-std::string Quote(const QorUnicodeString& s) { return "\"" + s.ToUtf8() + "\""; }
+// A text as the log shows it: quoted, and a long one cut, its length in characters after it.
+constexpr uint32_t kLoggedCharacters = 1024;
+std::string Quote(BSTR text)
+{
+  uint32_t length = SysStringLen(text), shown = std::min(length, kLoggedCharacters);
+  // Not between the halves of a surrogate pair.
+  if (shown < length && shown > 0 && text[shown - 1] >= 0xD800 && text[shown - 1] <= 0xDBFF) --shown;
+  std::string quoted = "\"" + QorUnicodeString(std::u16string_view(text, shown)).ToUtf8() + "\"";
+  if (shown < length) quoted += "... (" + std::to_string(length) + " characters)";
+  return quoted;
+}
+// The texts of an array the log shows; the others are counted.
+constexpr uint32_t kLoggedItems = 16;
 
-class Obj : public QorDispatchObject {
+class Obj : public QorDispatchObject, public QorHeldBytes {
 public:
   explicit Obj(const char* kind) : _kind(kind), _number(gNextNumber++) { ++gLive; }
   ~Obj() override { --gLive; }
+  // The bytes of its callers' data the object keeps, counted as they grow.
+  size_t HeldBytes() const override { return _held; }
+  // What keeps the object for a caller (a registry) is charged what it holds, as it grows, until Unkept.
+  void KeptBy(QorCallerCharge* charge)
+  {
+    _keepers.push_back(charge);
+    charge->Set(_held);
+  }
+  void Unkept(QorCallerCharge* charge) { std::erase(_keepers, charge); }
   std::string Name() const { return _kind + "#" + std::to_string(_number); }
   // The object id of a PDM object (none for other objects).
   virtual bool PdmId(int32_t&) const { return false; }
@@ -51,6 +74,11 @@ public:
   std::weak_ptr<char> Alive() const { return _alive; }
 
 protected:
+  void SetHeld(size_t bytes)
+  {
+    _held = bytes;
+    for (QorCallerCharge* k : _keepers) k->Set(bytes);
+  }
   void OnInvoke(DISPID id, WORD kind, const QorDispatchArgs& args, VARIANT* result) final
   {
     std::string head = Name() + " " + (kind == M ? "m" : kind == G ? "g" : kind == P ? "p" : "?") +
@@ -100,17 +128,17 @@ protected:
     case VT_I2: return "i2:" + std::to_string(v.iVal);
     case VT_I4: return "i4:" + std::to_string(v.lVal);
     case VT_BOOL: return v.boolVal ? "TRUE" : "FALSE";
-    case VT_BSTR: return Quote(QorBstrToString(v.bstrVal));
+    case VT_BSTR: return Quote(v.bstrVal);
     case VT_DISPATCH: {
       if (!v.pdispVal) return "null";
       auto* o = dynamic_cast<Obj*>(v.pdispVal);
       return o ? o->Name() : "foreign";
     }
     case VT_ARRAY | VT_BSTR: {
+      uint32_t count = v.parray ? v.parray->count : 0;
       std::string s = "[";
-      for (uint32_t i = 0; v.parray && i < v.parray->count; ++i)
-        s += (i ? "," : "") + Quote(QorBstrToString(v.parray->items[i]));
-      return s + "]";
+      for (uint32_t i = 0; i < count && i < kLoggedItems; ++i) s += (i ? "," : "") + Quote(v.parray->items[i]);
+      return s + (count > kLoggedItems ? ",...] (" + std::to_string(count) + " texts)" : "]");
     }
     case VT_BYREF | VT_I2: return v.piVal ? "&i2:" + std::to_string(*v.piVal) : "&null";
     case VT_BYREF | VT_I4: return v.plVal ? "&i4:" + std::to_string(*v.plVal) : "&null";
@@ -136,6 +164,8 @@ private:
   std::string _kind;
   int _number;
   std::shared_ptr<char> _alive = std::make_shared<char>();
+  size_t _held = 0;
+  std::vector<QorCallerCharge*> _keepers;
 };
 
 // A held child object made on first request.
@@ -189,7 +219,7 @@ public:
       a.Expect(1);
       auto* o = dynamic_cast<Obj*>(a.Dispatch(0));
       int32_t pdmId = 0;
-      if (o && o->PdmId(pdmId)) _ids.push_back(pdmId);
+      if (o && o->PdmId(pdmId)) _ids.push_back(pdmId), SetHeld(_ids.size() * sizeof(int32_t));
       return QorSetResult(r, int32_t(++_count));
     }
     NoMember(id, kind);
@@ -266,6 +296,7 @@ public:
     if (id == 2 && kind == P) {
       a.Expect(1);
       _ini = a.Text(0).ToUtf8();
+      SetHeld(_ini.size());
       return;
     }
     if (id == 16 && kind == G) {
@@ -286,17 +317,10 @@ private:
   std::string _ini;
 };
 
-class RecordList : public Obj, public QorHeldBytes {
+// Its texts are counted as they are put: a column 32 bytes and its name, a cell 64 bytes, its column's name and text.
+class RecordList : public Obj {
 public:
   RecordList() : Obj("RecordList") {}
-  size_t HeldBytes() const override
-  {
-    size_t n = 0;
-    for (const std::string& c : _columns) n += c.size() + 32;
-    for (const auto& row : _rows)
-      for (const auto& [column, cell] : row) n += column.size() + cell.text.size() + 64;
-    return n;
-  }
   size_t RowCount() const { return _rows.size(); }
   const std::vector<std::string>& ColumnNames() const { return _columns; }
   bool HasCell(const std::string& column, size_t row) const { return Find(column, int32_t(row)) != nullptr; }
@@ -310,8 +334,8 @@ public:
     const CellValue* v = Find(column, int32_t(row));
     return v ? v->text : std::string();
   }
-  void SetText(const std::string& column, size_t row, const std::string& text) { Cell(column, int32_t(row), true).text = text; }
-  void SetNumber(const std::string& column, size_t row, int32_t n) { Cell(column, int32_t(row), true).number = n; }
+  void SetText(const std::string& column, size_t row, const std::string& text) { PutText(column, int32_t(row), text); }
+  void SetNumber(const std::string& column, size_t row, int32_t n) { Cell(column, int32_t(row)).number = n; }
   void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
   {
     if (id == 14 && kind == G) return a.Expect(0), QorSetResult(r, int32_t(_rows.size()));
@@ -321,7 +345,7 @@ public:
       std::string name = a.Text(0).ToUtf8();
       a.I2(1);
       a.I4(2);
-      if (Column(name) < 0) _columns.push_back(name);
+      AddColumn(name);
       return;
     }
     if (id == 54 && kind == G) return a.Expect(1), QorSetResult(r, int32_t(Column(a.Text(0).ToUtf8())));
@@ -335,7 +359,8 @@ public:
       a.Expect(3);
       int32_t c = a.I4(0);
       if (c < 0 || size_t(c) >= _columns.size()) throw QorDispatchFault(DISP_E_BADINDEX, "no such column");
-      Cell(_columns[size_t(c)], a.I4(1), true).number = a.I2(2);
+      int16_t n = a.I2(2);
+      Cell(_columns[size_t(c)], a.I4(1)).number = n;
       return;
     }
     if ((id == 18 || id == 59) && kind == G) {
@@ -348,18 +373,15 @@ public:
     }
     if (id == 18 && kind == P) {
       a.Expect(3);
-      Cell(a.Text(0).ToUtf8(), a.I4(1), true).number = a.I4(2);
+      int32_t n = a.I4(2);
+      Cell(a.Text(0).ToUtf8(), a.I4(1)).number = n;
       return;
     }
-    if (id == 59 && kind == P) {
-      a.Expect(3);
-      Cell(a.Text(0).ToUtf8(), a.I4(1), true).text = a.Text(2).ToUtf8();
-      return;
-    }
-    if (id == 94 && kind == P) {
-      a.Expect(4);
-      a.Text(2);
-      Cell(a.Text(0).ToUtf8(), a.I4(1), true).text = a.Text(3).ToUtf8();
+    if ((id == 59 && kind == P) || (id == 94 && kind == P)) {
+      a.Expect(id == 59 ? 3 : 4);
+      if (id == 94) a.Text(2);
+      std::string text = a.Text(id == 59 ? 2 : 3).ToUtf8();
+      PutText(a.Text(0).ToUtf8(), a.I4(1), std::move(text));
       return;
     }
     NoMember(id, kind);
@@ -382,12 +404,26 @@ private:
     auto it = _rows[size_t(row)].find(col);
     return it == _rows[size_t(row)].end() ? nullptr : &it->second;
   }
-  CellValue& Cell(const std::string& col, int32_t row, bool)
+  void AddColumn(const std::string& name)
+  {
+    if (Column(name) >= 0) return;
+    _columns.push_back(name);
+    SetHeld(HeldBytes() + name.size() + 32);
+  }
+  CellValue& Cell(const std::string& col, int32_t row)
   {
     if (row < 0 || size_t(row) > _rows.size()) throw QorDispatchFault(DISP_E_BADINDEX, "row beyond the end");
-    if (Column(col) < 0) _columns.push_back(col);
+    AddColumn(col);
     if (size_t(row) == _rows.size()) _rows.emplace_back();
-    return _rows[size_t(row)][col];
+    auto [it, made] = _rows[size_t(row)].try_emplace(col);
+    if (made) SetHeld(HeldBytes() + col.size() + 64);
+    return it->second;
+  }
+  void PutText(const std::string& col, int32_t row, std::string text)
+  {
+    CellValue& cell = Cell(col, row);
+    SetHeld(HeldBytes() - cell.text.size() + text.size());
+    cell.text = std::move(text);
   }
   std::vector<std::string> _columns;
   std::vector<std::map<std::string, CellValue>> _rows;
@@ -410,36 +446,48 @@ public:
 };
 
 // The services of a session. An object that keeps the session alive (the session itself, its CAD
-// interface) is held weakly: holding it would make a cycle that outlives every client.
+// interface) is held weakly: holding it would make a cycle that outlives every client. What an entry keeps
+// (its name, and what an object held by it holds, as it grows) is charged to the caller that made it: it stays
+// counted for that caller's connection after the caller released the object.
 class Registry : public Obj {
 public:
   explicit Registry(const Obj* session) : Obj("Registry"), _session(session)
   {
-    _services.push_back(Entry{"VzxUtil", new Utility, nullptr, {}});
+    _services.push_back(std::make_unique<Entry>());
+    _services.back()->name = "VzxUtil";
+    _services.back()->strong = new Utility;
   }
   ~Registry() override
   {
-    for (Entry& e : _services)
-      if (e.strong) e.strong->Release();
+    for (auto& e : _services) {
+      if (auto* own = dynamic_cast<Obj*>(e->strong)) own->Unkept(&e->object);
+      if (e->strong) e->strong->Release();
+    }
   }
   void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
   {
     if (id == 0 && kind == G) {
       a.Expect(1);
       std::string name = a.Text(0).ToUtf8();
-      for (Entry& e : _services)
-        if (e.name == name) return QorSetResult(r, e.strong ? e.strong : e.alive.expired() ? nullptr : e.weak);
+      for (auto& e : _services)
+        if (e->name == name) return QorSetResult(r, e->strong ? e->strong : e->alive.expired() ? nullptr : e->weak);
       return QorSetResult(r, static_cast<IDispatch*>(nullptr));
     }
     if (id == 1 && kind == M) {
       a.Expect(2);
-      Entry e{a.Text(0).ToUtf8(), a.Dispatch(1), nullptr, {}};
-      auto* own = dynamic_cast<Obj*>(e.strong);
+      auto e = std::make_unique<Entry>();
+      e->name = a.Text(0).ToUtf8();
+      e->strong = a.Dispatch(1);
+      e->own = QorCallerCharge::OfCaller();
+      e->own.Set(kEntryBytes + e->name.size());
+      e->object = QorCallerCharge::OfCaller();
+      auto* own = dynamic_cast<Obj*>(e->strong);
       if (own && own->Keeps(_session)) {
-        e.weak = std::exchange(e.strong, nullptr);
-        e.alive = own->Alive();
-      } else if (e.strong) {
-        e.strong->AddRef();
+        e->weak = std::exchange(e->strong, nullptr);
+        e->alive = own->Alive();
+      } else if (e->strong) {
+        e->strong->AddRef();
+        if (own) own->KeptBy(&e->object);
       }
       _services.push_back(std::move(e));
       return QorSetResult(r, int32_t(0));
@@ -448,14 +496,17 @@ public:
   }
 
 private:
+  static constexpr size_t kEntryBytes = 64;
   struct Entry {
     std::string name;
-    IDispatch* strong; // a reference held
-    IDispatch* weak;   // no reference: valid while `alive` has not expired
+    IDispatch* strong = nullptr; // a reference held
+    IDispatch* weak = nullptr;   // no reference: valid while `alive` has not expired
     std::weak_ptr<char> alive;
+    QorCallerCharge own;    // the entry and its name
+    QorCallerCharge object; // what the object held holds
   };
   const Obj* _session;
-  std::vector<Entry> _services;
+  std::vector<std::unique_ptr<Entry>> _services;
 };
 
 // Hands the caller the PDM object of a document.
@@ -910,7 +961,11 @@ public:
   explicit AppEntry(std::string app) : Obj("AppEntry"), _app(std::move(app)) {}
   void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
   {
-    if (id == 6 && kind == M) return a.Expect(1), _types.push_back(a.Text(0).ToUtf8());
+    if (id == 6 && kind == M) {
+      a.Expect(1);
+      _types.push_back(a.Text(0).ToUtf8());
+      return SetHeld(HeldBytes() + _types.back().size() + 32);
+    }
     if (id == 4 && kind == M) {
       a.Expect(0);
       QorPdmApplication& app = QorPdmDb().applications[_app];
@@ -986,6 +1041,7 @@ public:
     if (id == 1 && kind == M) {
       a.Expect(1);
       _app = a.Text(0).ToUtf8();
+      SetHeld(_app.size());
       _open = true;
       return QorSetResult(r, int16_t(0));
     }
@@ -1103,7 +1159,7 @@ private:
     if (!d) {
       QorPdmDocument made;
       made.fileName = file;
-      made.objectId = db.nextObjectId++;
+      if (!db.NewObjectId(made.objectId)) return 1;
       const QorPdmClass* c = db.ClassByName(record.TextAt("CLASS_NAME", row));
       if (!c) c = db.ClassByName(record.TextAt("FILE_TYPE", row));
       made.classId = c ? c->id : int16_t(0);
@@ -1127,26 +1183,21 @@ private:
   {
     QorPdmDocument* d = Described(record);
     if (!d) return 1;
-    const std::string& vault = QorPdmDb().vault;
-    std::string kept = QorPdmVaultFile(QorPdmDb(), *d);
+    QorPdmDatabase& db = QorPdmDb();
     // A check-in keeps the document's file in the vault, in a folder of its own (documents of one file name in
     // several folders stay apart): written whole (a temporary file renamed) before the state changes, so the
     // vault holds a whole old or new version.
-    if (state == 2 && !vault.empty()) {
+    if (state == 2 && !db.vault.empty()) {
       std::string bytes;
-      ::mkdir(kept.substr(0, kept.find_last_of('/')).c_str(), 0700);
-      if (!QorPdmReadDocumentFile(d->fileName, bytes) || QorWriteFileAtomically(kept, bytes, 0600) != 0) return 1;
+      if (!QorPdmReadDocumentFile(d->fileName, bytes) || !QorPdmVaultWrite(db, *d, bytes)) return 1;
     }
+    // The file handed out is chosen before the state changes: a vault entry refused leaves the document as it was.
+    std::string handed = d->fileName;
+    if (writesVaultPath && !db.vault.empty() && !QorPdmVaultCheckOutFile(db, *d, handed)) return 1;
     d->state = state;
-    QorPdmDb().Touch(*d);
+    db.Touch(*d);
     NoteState(d->fileName, d->state);
-    if (writesVaultPath) {
-      // A file a fixture put in the vault by its name alone is handed out while the document has none of its own.
-      std::string byName = vault + "/" + d->fileName.substr(d->fileName.find_last_of("/\\") + 1);
-      struct stat st;
-      if (!vault.empty() && ::lstat(kept.c_str(), &st) != 0 && ::lstat(byName.c_str(), &st) == 0) kept = byName;
-      record.SetText("FILE_NAME", 0, vault.empty() ? d->fileName : kept);
-    }
+    if (writesVaultPath) record.SetText("FILE_NAME", 0, handed);
     return 0;
   }
 

@@ -6,6 +6,8 @@
 #include "WinCompat/QorWinServices.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -162,18 +164,34 @@ bool WriteMeta(const QorPdmDatabase& db)
   return true;
 }
 
-// Reads the whole store over the defaults: false when a table cannot be read to its end.
-bool Load(QorPdmDatabase& db)
+// A whole decimal number of 64 bits.
+bool Number(const std::string& text, long long& n)
+{
+  const char* end = text.data() + text.size();
+  auto [at, ec] = std::from_chars(text.data(), end, n);
+  return ec == std::errc() && at == end && !text.empty();
+}
+
+bool Fits32(long long n) { return n >= INT32_MIN && n <= INT32_MAX; }
+
+// Reads the whole store over the defaults: false, with the reason, when a table cannot be read to its end, or an
+// object id is not a 32-bit number, is that of two documents, or the next one is in use.
+bool Load(QorPdmDatabase& db, std::string& error)
 {
   QorPdmDatabase loaded;
   loaded.Defaults();
+  long long next = loaded.nextObjectId;
   {
     Statement s("SELECT key, value FROM meta");
     while (s.Row()) {
       std::string k = s.ColText(0), v = s.ColText(1);
       std::vector<std::string> items;
-      if (k == "next_object_id") loaded.nextObjectId = int32_t(std::atol(v.c_str()));
-      else if (k == "vault") loaded.vault = v;
+      if (k == "next_object_id") {
+        if (!Number(v, next) || !Fits32(next)) {
+          error = "the next object id \"" + v + "\" is not a 32-bit number";
+          return false;
+        }
+      } else if (k == "vault") loaded.vault = v;
       else if (k == "copies") loaded.copies = v;
       else if (k == "selection") QorPdmDecodeList(v, loaded.selection);
       else if (k == "descriptors" && QorPdmDecodeList(v, items)) {
@@ -196,12 +214,13 @@ bool Load(QorPdmDatabase& db)
                     &loaded.defaultParent[0], &loaded.defaultParent[1]);
       }
     }
-    if (!s.done) return false;
+    if (!s.done) return error = StoreError(), false;
   }
+  loaded.nextObjectId = int32_t(next);
   {
     Statement s("SELECT path, value FROM config");
     while (s.Row()) loaded.config[s.ColText(0)] = s.ColText(1);
-    if (!s.done) return false;
+    if (!s.done) return error = StoreError(), false;
   }
   {
     Statement s("SELECT name, file_type, class_id FROM applications ORDER BY name, position");
@@ -211,14 +230,26 @@ bool Load(QorPdmDatabase& db)
       a.fileTypes.push_back(type);
       if (long long c = s.ColInt(2)) a.classOf[type] = int16_t(c);
     }
-    if (!s.done) return false;
+    if (!s.done) return error = StoreError(), false;
   }
+  // Object ids at their full width: each names one document, and the vault folder of its file.
+  std::map<long long, std::string> byId;
   {
     Statement s("SELECT file_name, object_id, class_id, state, tree, general, attributes FROM documents");
     while (s.Row()) {
       QorPdmDocument d;
       d.fileName = s.ColText(0);
-      d.objectId = int32_t(s.ColInt(1));
+      long long id = s.ColInt(1);
+      if (!Fits32(id)) {
+        error = "the object id " + std::to_string(id) + " of the document \"" + d.fileName + "\" is not a 32-bit number";
+        return false;
+      }
+      if (auto [other, added] = byId.emplace(id, d.fileName); !added) {
+        error = "the documents \"" + other->second + "\" and \"" + d.fileName + "\" have the same object id " +
+                std::to_string(id);
+        return false;
+      }
+      d.objectId = int32_t(id);
       d.classId = int16_t(s.ColInt(2));
       d.state = int16_t(s.ColInt(3));
       QorPdmDecodeList(s.ColText(4), d.treeChildren);
@@ -228,7 +259,11 @@ bool Load(QorPdmDatabase& db)
         for (size_t i = 0; i + 1 < kv.size(); i += 2) d.attributes[kv[i]] = kv[i + 1];
       loaded.documents[d.fileName] = d;
     }
-    if (!s.done) return false;
+    if (!s.done) return error = StoreError(), false;
+  }
+  if (auto used = byId.find(next); used != byId.end()) {
+    error = "the next object id " + std::to_string(next) + " is that of the document \"" + used->second + "\"";
+    return false;
   }
   db = loaded;
   return true;
@@ -377,7 +412,7 @@ bool OpenOrMake(QorPdmDatabase& db, bool fixtureGiven, std::string& error)
     // Read first, written to only once it was read whole.
     std::string vault = db.vault;
     ok = CheckStore(error);
-    if (ok && !fixtureGiven && !Load(db)) ok = false, error = StoreError();
+    if (ok && !fixtureGiven && !Load(db, error)) ok = false;
     ok = ok && CreateSchema(error);
     if (ok && fixtureGiven) ok = QorPdmStoreWriteAll(db, error);
     if (db.vault.empty()) db.vault = vault;

@@ -5,7 +5,8 @@
 //
 // Every Invoke received is one line of the call log:
 //   <n> <Object>#<id> <m|g|p><DISPID> (<arguments>) -> <result>
-// kept in memory and appended to the file named by QOR_PDM_STANDIN_LOG (lines prefixed by the process id).
+// long texts and arrays cut with their length, appended to the file named by QOR_PDM_STANDIN_LOG (lines prefixed by
+// the process id), the latest lines kept in memory up to QOR_PDM_STANDIN_LOG_MEMORY bytes (8 MiB).
 #pragma GCC visibility push(default)
 #include "Automation/QorOleTypes.h"
 #include <string>
@@ -24,6 +25,7 @@ HRESULT QorPdmStandInCreate(const CLSID& clsid, IDispatch** out);
 // Test hooks. Reset replaces the database by the defaults plus the fixture text (false, with the line in
 // `error`, when a line cannot be read; the database then holds the defaults only) and empties the log.
 bool QorPdmStandInReset(const std::string& fixture, std::string* error = nullptr);
+// The latest lines of the log kept in memory.
 std::vector<std::string> QorPdmStandInCallLog();
 void QorPdmStandInClearLog();
 // The calls of the log kept in memory (or, given a path, of a log file written by servers) without process
