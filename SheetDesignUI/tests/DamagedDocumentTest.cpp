@@ -1,7 +1,8 @@
 // A wall saved, then damaged as an attacker damages it: one string of its string table renamed (the
 // component attribute that links the wall to its folded component, or the output result attribute of
 // that component) and the checksums made right. qorhost opens it; measuring, exporting, drawing and
-// unfolding it report the wall's error, never abort.
+// unfolding it report the wall's error, never abort. A bent part damaged likewise (the attribute holding a
+// negative shape renamed, a view's mark "_MfWhenRead" set to 0) reads within seconds.
 #include "DocumentBytes.h"
 #include "QorHostTestSupport.h"
 #include "SheHostScripts.h"
@@ -66,7 +67,7 @@ TEST_F(ShmDamagedDocument, TheSavedWallOpensAndMeasures)
 }
 
 // Each way of reading the damaged wall's result gives the wall's own stored result and reports the wall's
-// error; the tree marks the wall; the next line runs.
+// error, which the line expects; the tree marks the wall; the next line runs.
 TEST_F(ShmDamagedDocument, ReadingTheResultShowsTheWallsErrorAndNothingAborts)
 {
   const char* const actions[] = {"measure PartBody", "expect-volume PartBody 10000", "expect-box PartBody 100 50 2",
@@ -75,7 +76,8 @@ TEST_F(ShmDamagedDocument, ReadingTheResultShowsTheWallsErrorAndNothingAborts)
     const std::string file = Damaged(n.from, n.to);
     for (const char* a : actions) {
       SCOPED_TRACE(std::string(n.to) + ": " + a);
-      const HostRun r = RunScript(*folder, "damaged.qor", "open " + file + "\n" + a + "\ntree\necho still here\n");
+      const HostRun r =
+          RunScript(*folder, "damaged.qor", "open " + file + "\nexpect-error Wall.1 " + a + "\ntree\necho still here\n");
       ASSERT_EQ(r.code, 0) << r.out << r.err;
       EXPECT_NE(r.out.find("\n  update error Wall.1: The sheet-metal data of Wall.1 is damaged"), std::string::npos)
           << r.out;
@@ -141,4 +143,96 @@ TEST(ShmDamagedTable, ADamagedTableOfResultsRefusesTheFile)
   }
   const HostRun whole = RunScript(folder, "whole.qor", "open bent.QorPart\nmeasure PartBody\n");
   EXPECT_EQ(whole.code, 0) << whole.out << whole.err;
+}
+
+namespace {
+// Runs a script in the folder, the run stopped after iSeconds (its code then 124).
+HostRun RunScriptWithin(const TempDir& iDir, const std::string& iName, const std::string& iText, int iSeconds)
+{
+  iDir.Write(iName, iText);
+  const std::string command = "cd '" + iDir.Path() + "' && timeout " + std::to_string(iSeconds) + " '" QORHOST_EXE
+                              "' '" + iName + "' > host.out 2> host.err";
+  HostRun r;
+  const int status = std::system(command.c_str());
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = ReadFile(iDir.File("host.out"));
+  r.err = ReadFile(iDir.File("host.err"));
+  return r;
+}
+
+// The bent part saved, then damaged; its folded and flattened solids as it stored them.
+class ShmDamagedBent : public ::testing::Test {
+protected:
+  static void SetUpTestSuite()
+  {
+    folder = new TempDir;
+    const HostRun made = RunScript(*folder, "make.qor", MakeBent);
+    ASSERT_EQ(made.code, 0) << made.out << made.err;
+    bent = ReadFile(folder->File("bent.QorPart"));
+  }
+  static void TearDownTestSuite()
+  {
+    delete folder;
+    folder = nullptr;
+  }
+  static void Write(const std::string& iName, const std::string& iBytes)
+  {
+    std::ofstream(folder->File(iName), std::ios::binary | std::ios::trunc) << iBytes;
+  }
+  static TempDir* folder;
+  static std::string bent;
+};
+TempDir* ShmDamagedBent::folder = nullptr;
+std::string ShmDamagedBent::bent;
+
+const char* const BentMeasure = "PartBody volume 16302.4777961 box 100 60 40\n";
+}  // namespace
+
+// The attribute holding one of the bend's negative shapes renamed: the first measure answers within seconds with
+// the part as the bend stored it and the bend's error naming what is missing; the part saved then opens the same.
+TEST_F(ShmDamagedBent, ARenamedNegativeShapeIsReportedAtOnceAndThePartKeepsItsStoredSolid)
+{
+  for (const char* side : {"NegShapeWall1", "NegShapeWall2"}) {
+    SCOPED_TRACE(side);
+    std::string bytes = bent;
+    ASSERT_TRUE(QorTestDocument::RenameString(bytes, side, "NegShapeWallX"));
+    Write("renamed.QorPart", bytes);
+    const HostRun r = RunScriptWithin(*folder, "renamed.qor",
+                                      "open renamed.QorPart\nexpect-error Bend.1 measure PartBody\n"
+                                      "save-as again.QorPart\nstart FileClose\nopen again.QorPart\nmeasure PartBody\n",
+                                      60);
+    ASSERT_NE(r.code, 124) << "still measuring after 60 s\n" << r.out;
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    const std::string error = std::string("update error Bend.1: The sheet-metal data of Bend.1 is damaged: its attribute ") +
+                              side + " is missing";
+    const size_t reopened = r.out.find("> open again.QorPart");
+    ASSERT_NE(reopened, std::string::npos) << r.out;
+    for (const std::string& run : {r.out.substr(0, reopened), r.out.substr(reopened)}) {
+      EXPECT_NE(run.find(BentMeasure), std::string::npos) << run;
+      EXPECT_NE(run.find(error), std::string::npos) << run;
+    }
+  }
+}
+
+// A view's holder whose mark "_MfWhenRead" says 0 and that stores no result is made when read all the same: the
+// folded part measures, and unfolds to its flat pattern.
+TEST_F(ShmDamagedBent, AViewHolderMarkedZeroIsMadeWhenRead)
+{
+  struct Case {
+    const char *owner, *holding, *script;
+  } cases[] = {
+      {"Bend_FD.1", "ResultOUT_ShmFD", "open zero.QorPart\nexpect-volume PartBody 16302.4777961\n"},
+      {"Bend_FP.1", "ResultOUT_ShmFP",
+       "open zero.QorPart\nworkbench SheWorkshop\nstart Unfold\nexpect-volume PartBody 16264.9728338\n"
+       "expect-box PartBody 135.54144 60 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.owner);
+    std::string bytes = bent;
+    ASSERT_TRUE(QorTestDocument::SetHeldInteger(bytes, c.owner, c.holding, "_MfWhenRead", 0));
+    ASSERT_NE(bytes, bent);
+    Write("zero.QorPart", bytes);
+    const HostRun r = RunScriptWithin(*folder, "zero.qor", c.script, 60);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+  }
 }

@@ -1,11 +1,15 @@
 #pragma once
-// Saved document files changed as an attacker changes them: one string of the string table renamed, and
-// the header's body length and checksums made right again so that the file still reads.
+// Saved document files changed as an attacker changes them: one string of the string table renamed, or one
+// stored integer changed, and the header's body length and checksums made right again so that the file still
+// reads (docs/document-format.md).
 #include "Kernbase/QorCrc32.h"
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace QorTestDocument {
 constexpr size_t HeaderSize = 40;
@@ -82,6 +86,194 @@ inline bool RenameString(std::string& ioBytes, const std::string& iFrom, const s
   }
   if (!found) return false;
   ioBytes = ioBytes.substr(0, record) + char(2) + Var(table.size()) + table + ioBytes.substr(end);
+  FixChecksums(ioBytes);
+  return true;
+}
+
+// The records of a document's body: where the record starts (its tag), its tag, and where its payload starts and
+// ends.
+struct Record {
+  size_t head;
+  uint8_t tag;
+  size_t begin, end;
+};
+inline bool Records(const std::string& iBytes, std::vector<Record>& oRecords)
+{
+  if (!IsDocument(iBytes)) return false;
+  for (size_t at = HeaderSize; at < iBytes.size();) {
+    const size_t head = at;
+    const uint8_t tag = uint8_t(iBytes[at++]);
+    uint64_t length = 0;
+    if (!ReadVar(iBytes, at, length) || length > iBytes.size() - at) return false;
+    oRecords.push_back({head, tag, at, at + size_t(length)});
+    at += size_t(length);
+  }
+  return true;
+}
+
+// An object reference: (container, tag) of an object of this file, (-1, -1) for any other form.
+using ObjectKey = std::pair<int64_t, int64_t>;
+inline bool ReadReference(const std::string& iBytes, size_t& ioAt, ObjectKey* oKey = nullptr)
+{
+  if (ioAt >= iBytes.size()) return false;
+  const uint8_t form = uint8_t(iBytes[ioAt++]);
+  const int counts[] = {0, 2, 3, 3, 1};
+  if (form > 4) return false;
+  uint64_t v[3] = {0, 0, 0};
+  for (int i = 0; i < counts[form]; ++i)
+    if (!ReadVar(iBytes, ioAt, v[i])) return false;
+  if (oKey) *oKey = form == 1 ? ObjectKey(int64_t(v[0]), int64_t(v[1])) : ObjectKey(-1, -1);
+  return true;
+}
+
+// A value of the VALUES record (its type byte first), its object reference in oKey when it holds one.
+inline bool ReadValue(const std::string& iBytes, size_t& ioAt, ObjectKey* oKey = nullptr)
+{
+  if (ioAt >= iBytes.size()) return false;
+  const uint8_t type = uint8_t(iBytes[ioAt++]);
+  uint64_t v = 0;
+  switch (type) {
+    case 0: return true;
+    case 1: return ReadVar(iBytes, ioAt, v);
+    case 2: ioAt += 8; return ioAt <= iBytes.size();
+    case 3:
+    case 5: ioAt += 1; return ioAt <= iBytes.size();
+    case 4:
+      if (!ReadVar(iBytes, ioAt, v) || v > iBytes.size() - ioAt) return false;
+      ioAt += size_t(v);
+      return true;
+    case 6:
+    case 7: return ReadReference(iBytes, ioAt, oKey);
+    case 8:
+      for (int i = 0; i < 2; ++i) {
+        if (!ReadVar(iBytes, ioAt, v) || v > iBytes.size() - ioAt) return false;
+        ioAt += size_t(v);
+      }
+      return true;
+    case 9: return ReadVar(iBytes, ioAt, v) && ReadVar(iBytes, ioAt, v) && ReadVar(iBytes, ioAt, v);
+    default: return false;
+  }
+}
+
+// What the OBJECT and VALUES records of a document say: each object's name and attributes' names and kinds,
+// and where each attribute's value (after its link) lies.
+struct Objects {
+  struct Attribute {
+    std::string name;
+    uint8_t kind = 0;
+    size_t begin = 0, end = 0;  // the value with its link, in the file
+    ObjectKey held{-1, -1};     // the object a single value holds
+  };
+  struct Object {
+    std::string name;
+    std::vector<Attribute> attributes;
+    size_t record = 0;  // index of its VALUES record
+  };
+  std::vector<Record> records;
+  std::map<ObjectKey, Object> objects;
+
+  bool Read(const std::string& iBytes)
+  {
+    if (!Records(iBytes, records) || records.size() < 2 || records[1].tag != 2) return false;
+    std::vector<std::string> strings;
+    size_t at = records[1].begin;
+    uint64_t count = 0, v = 0;
+    if (!ReadVar(iBytes, at, count)) return false;
+    for (uint64_t i = 0; i < count; ++i) {
+      if (!ReadVar(iBytes, at, v) || v > records[1].end - at) return false;
+      strings.push_back(iBytes.substr(at, size_t(v)));
+      at += size_t(v);
+    }
+    auto text = [&](size_t& ioAt, std::string& oText) {
+      uint64_t index = 0;
+      if (!ReadVar(iBytes, ioAt, index) || index >= strings.size()) return false;
+      oText = strings[size_t(index)];
+      return true;
+    };
+    for (size_t r = 0; r < records.size(); ++r) {
+      at = records[r].begin;
+      uint64_t container = 0, tag = 0;
+      std::string ignored;
+      if (records[r].tag == 4) {
+        Object o;
+        if (!ReadVar(iBytes, at, container) || !ReadVar(iBytes, at, tag) || at >= iBytes.size()) return false;
+        const uint8_t role = uint8_t(iBytes[at++]);
+        if (!text(at, o.name)) return false;
+        if (role == 0) {
+          if (!text(at, ignored) || !text(at, ignored) || !ReadReference(iBytes, at) || !ReadVar(iBytes, at, v)) return false;
+          if (!ReadVar(iBytes, at, count)) return false;
+          for (uint64_t i = 0; i < count; ++i, ++at)
+            if (!text(at, ignored)) return false;
+        } else if (role == 1) {
+          if (!ReadReference(iBytes, at) || !ReadReference(iBytes, at) || !ReadVar(iBytes, at, v)) return false;
+        } else if (!text(at, ignored) || !text(at, ignored) || !ReadVar(iBytes, at, v)) {
+          return false;
+        }
+        if (!ReadVar(iBytes, at, count)) return false;
+        for (uint64_t i = 0; i < count; ++i) {
+          Attribute a;
+          if (!text(at, a.name) || at + 4 > iBytes.size()) return false;
+          a.kind = uint8_t(iBytes[at]);
+          at += 4;
+          if (!ReadVar(iBytes, at, v) || !ReadVar(iBytes, at, v)) return false;
+          o.attributes.push_back(a);
+        }
+        objects[ObjectKey(int64_t(container), int64_t(tag))] = std::move(o);
+      } else if (records[r].tag == 5) {
+        if (!ReadVar(iBytes, at, container) || !ReadVar(iBytes, at, tag) || !ReadVar(iBytes, at, count)) return false;
+        auto o = objects.find(ObjectKey(int64_t(container), int64_t(tag)));
+        if (o == objects.end() || count != o->second.attributes.size()) return false;
+        o->second.record = r;
+        for (Attribute& a : o->second.attributes) {
+          if (at >= iBytes.size()) return false;
+          a.begin = at;
+          if (iBytes[at++] && (!ReadReference(iBytes, at) || !ReadVar(iBytes, at, v))) return false;
+          if (a.kind == 25) {
+            if (!ReadVar(iBytes, at, count)) return false;
+            for (uint64_t i = 0; i < count; ++i)
+              if (!ReadValue(iBytes, at)) return false;
+          } else if (!ReadValue(iBytes, at, &a.held)) {
+            return false;
+          }
+          a.end = at;
+        }
+      }
+    }
+    return true;
+  }
+  const Object* Named(const std::string& iName) const
+  {
+    for (const auto& [key, o] : objects)
+      if (o.name == iName) return &o;
+    return nullptr;
+  }
+  static const Attribute* Find(const Object* iObject, const std::string& iName)
+  {
+    if (iObject)
+      for (const Attribute& a : iObject->attributes)
+        if (a.name == iName) return &a;
+    return nullptr;
+  }
+};
+
+// Sets to iValue the integer attribute iAttribute of the object that the attribute iHolding of the object named
+// iOwner holds (its value stored as its own, not linked), checksums made right; false when there is none.
+inline bool SetHeldInteger(std::string& ioBytes, const std::string& iOwner, const std::string& iHolding,
+                           const std::string& iAttribute, int64_t iValue)
+{
+  Objects objects;
+  if (!objects.Read(ioBytes)) return false;
+  const Objects::Attribute* holding = Objects::Find(objects.Named(iOwner), iHolding);
+  const auto held = holding ? objects.objects.find(holding->held) : objects.objects.end();
+  if (held == objects.objects.end()) return false;
+  const Objects::Attribute* a = Objects::Find(&held->second, iAttribute);
+  if (!a || a->kind != 28) return false;
+  const Record& r = objects.records[held->second.record];
+  // Not linked, an integer: its zigzag form.
+  const std::string payload = ioBytes.substr(r.begin, a->begin - r.begin) + char(0) + char(1) +
+                              Var(iValue < 0 ? 2 * uint64_t(-iValue) - 1 : 2 * uint64_t(iValue)) +
+                              ioBytes.substr(a->end, r.end - a->end);
+  ioBytes = ioBytes.substr(0, r.head) + char(r.tag) + Var(payload.size()) + payload + ioBytes.substr(r.end);
   FixChecksums(ioBytes);
   return true;
 }

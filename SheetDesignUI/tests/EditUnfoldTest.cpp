@@ -69,7 +69,7 @@ Kind Flange(const std::string& iHeader, Values iValues)
 {
   return {iValues,
           [=](const Values& v) {
-            return BentL + "start " + iHeader + "\npick PartBody/Bend.1/Edge.5\n" + Controls("FlangePanel", v) +
+            return BentL + "start " + iHeader + "\npick PartBody/Bend.1/Edge.8\n" + Controls("FlangePanel", v) +
                    "ok FlangePanel\n";
           },
           EditIn("PartBody/Flange.1", "FlangePanel")};
@@ -118,7 +118,7 @@ const std::map<std::string, Kind>& Kinds()
       {"Stamp",
        {{{"_Height_FrameSpinner", "8"}, {"_Radius1_FrameSpinner", "2"}},
         [](const Values& v) {
-          return BentL + "start PointStamp\npick PartBody/Face.2 @30,20,2\n" + Controls("StampPanel", v) +
+          return BentL + "start PointStamp\npick PartBody/Face.5 @30,20,2\n" + Controls("StampPanel", v) +
                  "ok StampPanel\n";
         },
         EditIn("PartBody/Stamp.1", "StampPanel")}},

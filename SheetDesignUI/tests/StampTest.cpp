@@ -211,7 +211,7 @@ TEST_F(SheStampTest, PlacementWithoutPickAndOnAnAnnulus)
   ASSERT_EQ(session->Dialog("StampPanel").Cancel(), "");
 }
 
-// A stiffening rib sits on a bend (picked on its inner face, Face.7): a reference plane tangent to the
+// A stiffening rib sits on a bend (picked on its inner face, Face.9): a reference plane tangent to the
 // face at the projected pick carries the positioning sketch; the bend is the punch's bend.
 TEST_F(SheStampTest, RibOnABendGetsATangentReferencePlane)
 {
@@ -221,7 +221,7 @@ TEST_F(SheStampTest, RibOnABendGetsATangentReferencePlane)
   ASSERT_EQ(session->Dialog("BendPanel").OK(), "");
   ASSERT_EQ(session->StartHeader("StiffnessStamp"), "");
   const double at[3] = {3, 25, 3};
-  ASSERT_EQ(session->Pick("PartBody/Face.7", at), "");
+  ASSERT_EQ(session->Pick("PartBody/Face.9", at), "");
   QorIPunch_var punch = Punch();
   ASSERT_TRUE(punch);
   QorISpecObject_var plane, sketch, bend;

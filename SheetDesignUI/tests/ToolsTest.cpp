@@ -439,7 +439,7 @@ TEST_F(SheToolsTest, NodeLooksFollowTheFeatureKinds)
 }
 
 // Commands that end at once: isolating changes nothing; unfolding a part that is no sheet-metal part
-// says so and leaves the view.
+// says that it needs its sheet-metal parameters first and leaves the view.
 TEST_F(SheToolsTest, IsolateAndRefusedUnfoldChangeNothing)
 {
   ASSERT_EQ(session->StartCommand("SheetDesignUI", "QorSheIsolateCom"), "");
@@ -448,7 +448,7 @@ TEST_F(SheToolsTest, IsolateAndRefusedUnfoldChangeNothing)
   ASSERT_EQ(session->StartCommand("SheetDesignUI", "QorSheUnfoldCom"), "");
   EXPECT_EQ(session->Commands(), "none\n");
   ASSERT_FALSE(session->Messages().empty());
-  EXPECT_EQ(session->Messages().back().key, "SheInp6");
+  EXPECT_EQ(session->Messages().back().key, "SheInp1");
   QorShmViewKind view = QorShmViewNotChosen;
   QorIShmManageView_var(static_cast<QorBaseUnknown*>(part))->GetCurrentView(view);
   EXPECT_EQ(view, QorShmViewFolded);
@@ -472,7 +472,7 @@ TEST_F(SheToolsTest, ARefusedUnfoldLeavesTheUndoHistoryAlone)
   ASSERT_EQ(session->Undo(), "");
   ASSERT_EQ(part->GetName().ToUtf8(), "First");
   ASSERT_EQ(session->StartCommand("SheetDesignUI", "QorSheUnfoldCom"), "");
-  EXPECT_EQ(session->Messages().back().key, "SheInp6");
+  EXPECT_EQ(session->Messages().back().key, "SheInp1");
   EXPECT_EQ(session->Redo(), "");
   EXPECT_EQ(part->GetName().ToUtf8(), "Second");
   ASSERT_EQ(session->StartCommand("SheetDesignUI", "QorSheUnfoldCom"), "");

@@ -11,10 +11,13 @@
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
 
 #include "QorTestSupport.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using ShfPersistenceTest = ShfPartTest;
@@ -127,13 +130,13 @@ void ExpectResolvedCells(const QorIContainer_var& iCont, const std::vector<CellR
 }  // namespace
 
 // A wall part saved by an earlier build of the library (its names spelled by the former rule, no rule mark):
-// references to every face and edge of its stored results, made on it as opened, resolve to the same cells
-// after its first update, which builds it again, and after it is saved and opened again.
+// references to every face and edge of its results, made on it as opened (built again as it opens), resolve to
+// the same cells after its first update and after it is saved and opened again.
 TEST_F(ShfPersistenceTest, ReferencesToAPartSavedUnderTheFormerNamesResolveAfterItsFirstUpdateAndASave)
 {
   Bind(QorDocumentServices::Open(QOR_SHF_SAVED_DOCUMENTS "/wall.QorPart"));
   ASSERT_TRUE(doc);
-  QorMfGetGeoFactory(part);  // the stored results read back
+  QorMfGetGeoFactory(part);  // the results as it opened
   std::vector<CellReference> references;
   QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
   std::vector<QorISpecObject_var> holders;
@@ -171,4 +174,59 @@ TEST_F(ShfPersistenceTest, ReferencesToAPartSavedUnderTheFormerNamesResolveAfter
   ASSERT_EQ(Update(), "");
   SCOPED_TRACE("saved and opened again");
   ExpectResolvedCells(cont, references);
+}
+
+// Parts saved by an earlier build of the library, one of each kind (data/former, each beside the qorhost script
+// that made it): each is built again and its references mapped as it opens, outside any user step, so that
+// nothing is recorded, the document is unmodified, its first update builds nothing (an undo can never bring
+// back its former spellings) and every reference it holds resolves to the cell it was made on.
+TEST_F(ShfPersistenceTest, PartsSavedUnderTheFormerNamesAreBuiltAndMappedAsTheyOpen)
+{
+  for (const char* name : {"flange-on-bend", "flat", "stamp", "cut-out", "wall-on-edge", "edited", "bracket"}) {
+    SCOPED_TRACE(name);
+    QorSession::GetPtrSession()->CloseAll();
+    QorUndoLog::Clear();
+    Bind(QorDocumentServices::Open((std::string(QOR_SHF_FORMER_PARTS "/") + name + ".QorPart").c_str()));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(QorUndoLog::GetEntryCount(), 0);
+    EXPECT_FALSE(doc->IsModified());
+    std::vector<QorISpecObject_var> objects;
+    QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
+    for (int i = 1; members && i <= members->Size(); ++i)
+      if (QorISpecObject_var m{(*members)[i]})
+        if (!m->IsStartUp()) objects.push_back(m);
+    delete members;
+    int references = 0;
+    for (const QorISpecObject_var& m : objects) {
+      EXPECT_EQ(ErrorOf(m), "") << m->GetName().ToUtf8();
+      const bool face = m->IsSubTypeOf("MfBRepFace");
+      if (!face && !m->IsSubTypeOf("MfBRepEdge")) continue;
+      ++references;
+      EXPECT_FALSE(QorMfAttr(m, "_MfLost") && QorMfAttr(m, "_MfLost")->IsValuated());
+      QorListPtrQorCell found;
+      QorRawCollint orientations;
+      if (face) QorIMfRsur_var(static_cast<QorBaseUnknown*>(m))->GetCells(QorISpecObject_var(), found);
+      else QorIMfRedge_var(static_cast<QorBaseUnknown*>(m))->GetCells(QorISpecObject_var(), found, orientations);
+      EXPECT_GE(found.Size(), 1);
+      if (found.Size() < 1) continue;
+      // Where the cell was when the reference was made (each part was saved as made, or edited elsewhere).
+      QorListValdouble* hint = QorMfAttr(m, "_Hint")->GetListDouble();
+      ASSERT_TRUE(hint && hint->Size() == 3);
+      QorMathBox box;
+      found[1]->GetBoundingBox(box);
+      const QorMathPoint c = box.GetCenter();
+      EXPECT_NEAR(std::hypot(c.GetX() - (*hint)[1], std::hypot(c.GetY() - (*hint)[2], c.GetZ() - (*hint)[3])), 0, 1e-6);
+      delete hint;
+    }
+    EXPECT_GE(references, 1);
+    // Current as it opened: its update builds nothing.
+    std::vector<unsigned long long> stamps;
+    for (const QorISpecObject_var& m : objects) stamps.push_back(QorSpecGetBuildStamp(static_cast<QorBaseUnknown*>(m)));
+    ASSERT_EQ(Update(), "");
+    std::string built;
+    for (size_t i = 0; i < objects.size(); ++i)
+      if (QorSpecGetBuildStamp(static_cast<QorBaseUnknown*>(objects[i])) != stamps[i])
+        built += objects[i]->GetName().ToUtf8() + " ";
+    EXPECT_EQ(built, "");
+  }
 }

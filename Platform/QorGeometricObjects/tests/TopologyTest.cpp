@@ -8,6 +8,7 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepGProp.hxx>
+#include <BRepClass_FaceClassifier.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <GProp_GProps.hxx>
 #include <BRepBndLib.hxx>
@@ -28,6 +29,7 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <map>
@@ -488,6 +490,50 @@ TEST_F(TopologyTest, SamplePointOfAThinFace)
   EXPECT_TRUE((p.GetX() > 0 && p.GetX() < 100 && p.GetY() > 0 && p.GetY() < 2) ||
               (p.GetX() > 0 && p.GetX() < 2 && p.GetY() > 0 && p.GetY() < 60))
       << p.GetX() << " " << p.GetY();
+}
+
+// Faces no grid point falls in, each made of strips thinner than the finest grid's step in both directions (the
+// end face of a thin wall standing on another's end: an L of two 0.5 strips in a 50.5 x 40.25 box), either
+// way round and thinner still: a point inside one of its strips all the same.
+TEST_F(TopologyTest, SamplePointOfAFaceOfStripsThinnerThanEveryGrid)
+{
+  struct Strip {
+    double x0, y0, x1, y1;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> outline;
+    std::vector<Strip> strips;
+  } cases[] = {
+      {"L of 0.5 strips",
+       {{0, 0}, {50.5, 0}, {50.5, 40.25}, {50, 40.25}, {50, 0.5}, {0, 0.5}},
+       {{0, 0, 50.5, 0.5}, {50, 0, 50.5, 40.25}}},
+      {"the same L drawn the other way round",
+       {{0, 0.5}, {50, 0.5}, {50, 40.25}, {50.5, 40.25}, {50.5, 0}, {0, 0}},
+       {{0, 0, 50.5, 0.5}, {50, 0, 50.5, 40.25}}},
+      {"U of 0.01 strips",
+       {{0, 0}, {100, 0}, {100, 60}, {99.99, 60}, {99.99, 0.01}, {0.01, 0.01}, {0.01, 60}, {0, 60}},
+       {{0, 0, 100, 0.01}, {0, 0, 0.01, 60}, {99.99, 0, 100, 60}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BRepBuilderAPI_MakePolygon outline;
+    for (auto [x, y] : c.outline) outline.Add(gp_Pnt(x, y, 0));
+    outline.Close();
+    const TopoDS_Face shape = BRepBuilderAPI_MakeFace(outline.Wire(), Standard_True).Face();
+    QorBody* b = QorOcct::MakeBody(f, shape);
+    QorListPtrQorCell faces = Cells(b, 2);
+    ASSERT_EQ(faces.Size(), 1);
+    QorMathPoint p;
+    QorSurParam uv;
+    ASSERT_TRUE(static_cast<QorFace*>(faces[1])->GetSamplePoint(p, &uv));
+    EXPECT_NEAR(p.GetZ(), 0.0, 1e-12);
+    EXPECT_TRUE(std::any_of(c.strips.begin(), c.strips.end(), [&](const Strip& s) {
+      return p.GetX() > s.x0 && p.GetX() < s.x1 && p.GetY() > s.y0 && p.GetY() < s.y1;
+    })) << p.GetX() << " " << p.GetY();
+    EXPECT_EQ(BRepClass_FaceClassifier(shape, gp_Pnt2d(uv.GetU(), uv.GetV()), 1e-9).State(), TopAbs_IN);
+    f->Remove(b, 0);
+  }
 }
 
 // A body's box is the kernel's tight box of its shape, to the last bit: tori (searched boxes) above the plate,

@@ -16,7 +16,10 @@
 #include "QorPrtTestSketches.h"
 
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
@@ -137,6 +140,35 @@ TEST(ChainOrderTest, CellsOfTheChainGoToTheRealCellsHoldingThem)
     QorMfCellMatch match(chain, real);
     for (int dim : {2, 1})
       for (int i = 1; i <= match.GetCount(dim); ++i) EXPECT_EQ(match.RealOf(dim, i), nullptr) << dim << "." << i;
+  }
+  factory->Release();
+}
+
+// A solid whose end faces are Ls of two 0.5 strips (a base 80 x 50 x 0.5 and a wall 0.5 thick and 40.25 high
+// standing on its far side, as two thin walls put together), against itself with its faces in reverse order:
+// every cell of each goes to the other, the L faces too, though no grid point of their boxes falls in them.
+TEST(ChainOrderTest, ThinLFacesGoToTheirRealFaces)
+{
+  QorGeoFactory* factory = new QorGeoFactory();
+  BRepBuilderAPI_MakePolygon l;
+  for (auto [y, z] : {std::pair{0.0, 0.0}, {50.5, 0.0}, {50.5, 40.25}, {50.0, 40.25}, {50.0, 0.5}, {0.0, 0.5}})
+    l.Add(gp_Pnt(0, y, z));
+  l.Close();
+  const TopoDS_Shape solid =
+      BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(l.Wire(), Standard_True).Face(), gp_Vec(80, 0, 0)).Shape();
+  QorBody* chain = QorOcct::MakeBody(factory, solid);
+  QorBody* real = QorOcct::MakeBody(factory, QorPrtTestReversedFaces(solid));
+  ASSERT_EQ(Cells(chain, 2).size(), 8u);
+  QorMfCellMatch match(chain, real);
+  for (int dim : {2, 1}) {
+    const std::vector<QorCell*> own = Cells(chain, dim), theirs = Cells(real, dim);
+    ASSERT_EQ(match.GetCount(dim), int(own.size()));
+    for (size_t i = 0; i < own.size(); ++i) {
+      QorCell* r = match.RealOf(dim, int(i) + 1);
+      ASSERT_TRUE(r) << dim << "." << i + 1;
+      EXPECT_TRUE(SameGeometry(r, own[i], 102.8));
+    }
+    for (QorCell* r : theirs) EXPECT_GT(match.ChainPositionOf(r), 0) << QorMfSignatureOf(r).measure;
   }
   factory->Release();
 }

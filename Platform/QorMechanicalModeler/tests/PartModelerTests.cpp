@@ -1073,12 +1073,29 @@ void WriteFormerForm(const QorISpecObject_var& iHolder)
   }
   QorMfEnsureAttr(iHolder, "_MfScope", tk_string)->SetString(QorUnicodeString(text.c_str()), 0);
 }
+
+// Every object of a container written in the former form, without the naming rule's mark; iAlso then
+// changes what else a case needs of each.
+template <class F>
+void WriteAllInTheFormerForm(const QorIContainer_var& iContainer, F&& iAlso)
+{
+  QorListValQorBaseUnknown_var* members = iContainer->ListMembers("QorISpecObject");
+  for (auto& m : *members) {
+    QorISpecObject_var f(m.Ptr());
+    WriteFormerForm(f);
+    iAlso(f);
+    if (QorISpecAttribute_var a = QorMfAttr(f, "_MfNaming"))
+      if (a->IsValuated()) a->Unset();
+  }
+  delete members;
+}
 }  // namespace
 
 // A part whose stored names were spelled by the former rule (no rule mark, the ordinals of a key in
-// another order than geometry gives) is built again at its first update, and its reference to an edge of
-// that key is mapped onto the same edge; saved and opened again, the part is current and still resolves.
-TEST_F(PartTest, AReferenceOfAPartSavedUnderTheFormerNamesResolvesToTheSameEdgeAfterItsFirstUpdate)
+// another order than geometry gives) is built again as it opens, outside any user step, and its reference
+// to an edge of that key is mapped onto the same edge before anything else runs; saved and opened again, the
+// part is current and still resolves.
+TEST_F(PartTest, AReferenceOfAPartSavedUnderTheFormerNamesResolvesToTheSameEdgeAsItOpens)
 {
   QorISpecObject_var pad = Factory()->CreatePad(Sketch(40, 30), 10, 0);
   Insert(pad);
@@ -1114,18 +1131,17 @@ TEST_F(PartTest, AReferenceOfAPartSavedUnderTheFormerNamesResolvesToTheSameEdgeA
 
   // What the former rule could have stored: results in the former form, the ordinals of that key
   // backwards, and no rule mark.
-  QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
-  for (auto& m : *members) {
-    QorISpecObject_var f(m.Ptr());
-    WriteFormerForm(f);
+  WriteAllInTheFormerForm(cont, [&](const QorISpecObject_var& f) {
     for (const char* n : {"_MfScope", "_Ids"})
       if (QorISpecAttribute_var a = QorMfAttr(f, n))
         if (a->IsValuated()) a->SetString(Renumbered(a->GetString(0).ToUtf8(), padTag, count).c_str(), 0);
-    if (QorISpecAttribute_var a = QorMfAttr(f, "_MfNaming"))
-      if (a->IsValuated()) a->Unset();
-  }
-  delete members;
+  });
+  QorUndoLog::Clear();
   ASSERT_TRUE(Reopen(dir, "former.QorPart"));
+  // Built and mapped as it opened: nothing recorded, the document unmodified.
+  EXPECT_EQ(QorUndoLog::CanUndo(), 0);
+  EXPECT_EQ(QorUndoLog::GetEntryCount(), 0);
+  EXPECT_FALSE(doc->IsModified());
 
   auto resolved = [&](const char* iWhen) {
     SCOPED_TRACE(iWhen);
@@ -1145,16 +1161,112 @@ TEST_F(PartTest, AReferenceOfAPartSavedUnderTheFormerNamesResolvesToTheSameEdgeA
   };
   QorISpecObject_var padNow = Own(QorMfFindSpecObject(padTag, cont));
   ASSERT_TRUE(padNow);
-  QorMfGetGeoFactory(part);
-  EXPECT_FALSE(UpToDate(padNow));  // built again at the first update
-  ASSERT_NEAR(Volume(), 12000 - 200, 1e-3);
-  resolved("first update");
+  EXPECT_TRUE(UpToDate(padNow));  // built again as it opened
   QorISpecObject_var refNow = Own(QorMfFindSpecObject(refTag, cont));
   EXPECT_EQ(QorMfAttr(refNow, "_Ids")->GetString(0).ToUtf8(), ids[0] + "\n");  // the new spelling
+  resolved("opened");
+  ASSERT_NEAR(Volume(), 12000 - 200, 1e-3);
+  resolved("first update");
 
   ASSERT_TRUE(Reopen(dir, "mapped.QorPart"));
   QorMfGetGeoFactory(part);
   padNow = Own(QorMfFindSpecObject(padTag, cont));
   EXPECT_TRUE(padNow && UpToDate(padNow));  // current: nothing to map any more
   resolved("saved again");
+}
+
+// A part saved under the former names whose pad was made 10 wider after the build it stored, built again as it
+// opens: the reference to the pad's corner edge (in a key of several cells), held by the pocket, finds no rebuilt
+// edge of that edge's geometry, the corner having moved. It resolves to nothing, never to the edge that now carries
+// its former spelling, and the pocket is in error naming it, as the part opens and once saved and opened again.
+TEST_F(PartTest, AReferenceOfAPartSavedUnderTheFormerNamesGoesToTheEdgeOfItsGeometryOrIsLostAndItsFeatureInError)
+{
+  struct Change {
+    const char* what;
+    double width, height;  // the pad's, 40 x 30 x 10 when built
+    bool lost;
+    double centreX, centreZ;  // the edge it resolves to
+  };
+  for (const Change& change : {Change{"wider", 50, 10, true, 0, 0}}) {
+    SCOPED_TRACE(change.what);
+    QorSession::GetPtrSession()->CloseAll();
+    doc = QorDocumentServices::New("QorPart");
+    Bind();
+    QorISpecObject_var padSketch = Sketch(40, 30);
+    const int padWidth = widthCst;
+    QorISpecObject_var pad = Factory()->CreatePad(padSketch, 10, 0);
+    Insert(pad);
+    QorISpecObject_var pocket = Factory()->CreatePocket(Sketch(4, 5, 10, 5, 5), 1, 20);
+    Insert(pocket);
+    ASSERT_NEAR(Volume(), 12000 - 200, 1e-3);
+    QorISpecObject_var padOut = QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pad))->GetResultOUT();
+    QorListPtrQorCell edges;
+    QorMfGetResultBody(padOut)->GetAllCells(edges, 1);
+    QorCell* corner = nullptr;
+    for (int k = 1; k <= edges.Size(); ++k) {
+      QorMathBox b;
+      edges[k]->GetBoundingBox(b);
+      if (std::abs(b.GetCenter().GetX() - 40) < 1e-6 && std::abs(b.GetCenter().GetY() - 30) < 1e-6) corner = edges[k];
+    }
+    ASSERT_TRUE(corner);
+    const std::vector<std::string> ids = QorMfFindScopeOf(padOut)->GetIdentities(corner);
+    ASSERT_EQ(ids.size(), 1u);
+    const std::string key = ids[0].substr(0, ids[0].rfind('#'));
+    int count = 0;  // edges of that key
+    for (int k = 1; k <= edges.Size(); ++k)
+      for (const std::string& id : QorMfFindScopeOf(padOut)->GetIdentities(edges[k])) count += id.rfind(key + "#", 0) == 0;
+    ASSERT_GE(count, 2);
+    QorISpecObject_var ref =
+        QorIFeaturize_var(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, corner, pad)))->Featurize(MfPermanentBody);
+    ASSERT_TRUE(ref);
+    QorIPrismLimit_var holder(
+        static_cast<QorBaseUnknown*>(QorIPrism_var(static_cast<QorBaseUnknown*>(pocket))->GetSecondLimit()));
+    ASSERT_TRUE(holder);
+    ASSERT_EQ(holder->SetLimitingElement(ref), S_OK);
+    ASSERT_NEAR(Volume(), 12000 - 200, 1e-3);
+    const unsigned int refTag = QorMfGetDiezele(ref), pocketTag = QorMfGetDiezele(pocket), padTag = QorMfGetDiezele(pad);
+    TempDir dir;
+    ASSERT_TRUE(Reopen(dir, "current.QorPart"));
+
+    // The former form, and the pad changed since the result it stores.
+    WriteAllInTheFormerForm(cont, [](const QorISpecObject_var&) {});
+    QorIPrism_var padNow(static_cast<QorBaseUnknown*>(Own(QorMfFindSpecObject(padTag, cont))));
+    ASSERT_TRUE(padNow);
+    QorISketch_var(static_cast<QorBaseUnknown*>(padNow->GetSketch()))->SetConstraintValue(padWidth, change.width);
+    ASSERT_EQ(padNow->SetFirstLimitLength(change.height), S_OK);
+    ASSERT_TRUE(Reopen(dir, "former.QorPart"));
+
+    auto expect = [&](const char* iWhen) {
+      SCOPED_TRACE(iWhen);
+      QorISpecObject_var p = Own(QorMfFindSpecObject(padTag, cont));
+      QorISpecObject_var r = Own(QorMfFindSpecObject(refTag, cont));
+      QorISpecObject_var user = Own(QorMfFindSpecObject(pocketTag, cont));
+      ASSERT_TRUE(p && r && user);
+      QorListPtrQorCell found;
+      QorRawCollint orientations;
+      QorIMfRedge_var(static_cast<QorBaseUnknown*>(r))->GetCells(p, found, orientations);
+      QorMfErrUpdate* error = QorSpecGetUpdateError(static_cast<QorBaseUnknown*>(user));
+      if (!change.lost) {
+        ASSERT_EQ(found.Size(), 1);
+        QorMathBox b;
+        found[1]->GetBoundingBox(b);
+        EXPECT_NEAR(b.GetCenter().GetX(), change.centreX, 1e-6);
+        EXPECT_NEAR(b.GetCenter().GetY(), 30, 1e-6);
+        EXPECT_NEAR(b.GetCenter().GetZ(), change.centreZ, 1e-6);
+        EXPECT_FALSE(error);
+        return;
+      }
+      EXPECT_EQ(found.Size(), 0);
+      EXPECT_EQ(QorIMfRedge_var(static_cast<QorBaseUnknown*>(r))->IsResolvable(p), 0);
+      ASSERT_TRUE(error);
+      const std::string text = error->GetDiagnostic().ToUtf8();
+      const std::string named =
+          user->GetName().ToUtf8() + " references an edge of " + p->GetName().ToUtf8() + " (" + ids[0] + ")";
+      EXPECT_EQ(text.rfind(named, 0), 0u) << text;
+    };
+    expect("opened");
+    EXPECT_NEAR(QorMfGetResultBody(body)->GetVolume(), change.width * 30 * change.height - 200, 1e-3);
+    ASSERT_TRUE(Reopen(dir, "saved.QorPart"));
+    expect("saved and opened again");
+  }
 }

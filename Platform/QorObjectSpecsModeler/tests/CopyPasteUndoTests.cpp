@@ -5,6 +5,7 @@
 #include "Kernbase/QorICreateInstance.h"
 
 #include <set>
+#include <utility>
 
 // A copy/paste extension that records the source of each pasted object.
 static std::vector<std::string> gAssociations;
@@ -312,6 +313,38 @@ TEST_F(UndoTest, ANestedRollbackKeepsTheFathersEarlierChanges)
   EXPECT_EQ(Attr(keep, "value")->IsValuated(), 0);
   EXPECT_EQ(Attr(keep, "count")->IsValuated(), 0);
   EXPECT_EQ(QorUndoLog::GetDepth(), 0);
+}
+
+// What a save must not write: the changes of the open transactions (the running commands'), document by
+// document; the implicit transaction and the ended ones hold none.
+TEST_F(UndoTest, OpenChangesAreThoseOfTheOpenTransactionsOnTheirDocument)
+{
+  QorIContainer_var otherContainer;
+  QorDocument* other = NewPart(otherContainer);
+  QorISpecObject_var otherType = Feature(*this, otherContainer);
+  QorUndoLog::Commit();
+  auto open = [&] { return std::pair{QorUndoLog::HasOpenChanges(doc), QorUndoLog::HasOpenChanges(other)}; };
+  EXPECT_EQ(QorUndoLog::HasOpenChanges(nullptr), 0);
+  Attr(keep, "value")->SetDouble(1.0, 0);  // outside any transaction
+  EXPECT_EQ(open(), std::pair(0, 0));
+  QorUndoLog::Begin();
+  EXPECT_EQ(open(), std::pair(0, 0));  // a command that changed nothing yet
+  EXPECT_EQ(QorUndoLog::Begin(), 2);
+  Attr(keep, "count")->SetInteger(7, 0);
+  EXPECT_EQ(open(), std::pair(1, 0));
+  QorUndoLog::End();
+  EXPECT_EQ(open(), std::pair(1, 0));  // merged into the father, still open
+  QorUndoLog::End();
+  EXPECT_EQ(open(), std::pair(0, 0));
+  // Rolled back, and another document's object made.
+  QorUndoLog::Begin();
+  Attr(keep, "value")->SetDouble(2.0, 0);
+  New(otherType, otherContainer, "Made");
+  EXPECT_EQ(open(), std::pair(1, 1));
+  QorUndoLog::RequestUndoAtEnd();
+  QorUndoLog::End();
+  EXPECT_EQ(open(), std::pair(0, 0));
+  EXPECT_EQ(Attr(keep, "value")->GetDouble(0), 1.0);
 }
 
 TEST_F(UndoTest, AGlobalUndoObjectIsOneStep)

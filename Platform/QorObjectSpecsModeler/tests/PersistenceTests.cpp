@@ -320,7 +320,7 @@ TEST_F(PersistenceTest, DamagedTruncatedAndForeignFilesAreRefused)
   cases.push_back({good + "trailing", "SpmFileDamaged"});
   {  // a newer format
     std::string b = good;
-    b[8] = 2;
+    b[8] = char(QorSpm::kFormatMajor + 1);
     uint32_t crc = QorCrc32(b.data(), 36);
     for (int i = 0; i < 4; ++i) b[size_t(36 + i)] = char((crc >> (8 * i)) & 0xFF);
     cases.push_back({b, "SpmFileVersion"});

@@ -15,6 +15,7 @@
 #include "QorMathematics/QorMathVector.h"
 #include "WinCompat/QorWinServices.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -180,6 +181,18 @@ private:
   void ReportPanels();
   std::string PrimaryValue(const std::string& iDialog, const std::string& iControl, std::string* oError);
   int DoAction(const std::vector<std::string>& t, bool& oKnown);
+  int RunLine(const std::vector<std::string>& t);
+
+  // The update errors of the current document before a line, to tell those the line made.
+  struct ErrorState {
+    QorDocument* document = nullptr;
+    std::vector<QorUISession::UpdateError> errors;
+  };
+  ErrorState Errors() const { return {_session.GetDocument(), _session.ListUpdateErrors()}; }
+  // 0 when the features in error after the line are those it may leave so: none but those it found in
+  // error (same diagnostic), else exactly iExpected (expect-error) beyond those; components in error go with
+  // their feature. A line that changed the current document made none of its errors.
+  int CheckErrors(const ErrorState& iBefore, const std::vector<std::string>* iExpected);
 
   QorUISession _session;
   std::map<QorDialog*, std::string> _shown;  // last dump printed per window
@@ -276,9 +289,11 @@ int QorHostRunner::Host::DoAction(const std::vector<std::string>& t, bool& oKnow
   if (cmd == "sketch") {
     Need(t, 3, 256, "sketch <xy|yz|zx|face path> <element> ...");
     std::string name;
-    std::string why = _session.Sketch(t[1], ParseSketchElements(t, 2), &name);
+    QorUISketchAxes axes;
+    std::string why = _session.Sketch(t[1], ParseSketchElements(t, 2), &name, &axes);
     if (!why.empty()) return Fail(why);
-    std::cout << "  sketched " << name << "\n";
+    std::cout << "  sketched " << name << " at " << Triple(axes.origin) << ", axes " << Triple(axes.u) << " and "
+              << Triple(axes.v) << "\n";
     return 0;
   }
   if (cmd == "preselect") {
@@ -358,44 +373,50 @@ int QorHostRunner::Host::DoAction(const std::vector<std::string>& t, bool& oKnow
   }
   if (cmd == "push") {
     Need(t, 3, 3, "push <dialog> <control>");
-    return Act(_session.Dialog(t[1]).Push(t[2]));
+    return Act(_session.Dialog(t[1]).Explain(t[2], _session.Dialog(t[1]).Push(t[2])));
   }
   if (cmd == "set") {
     Need(t, 4, 4, "set <dialog> <control> <value>");
-    return Act(_session.Dialog(t[1]).Set(t[2], t[3]));
+    return Act(_session.Dialog(t[1]).Explain(t[2], _session.Dialog(t[1]).Set(t[2], t[3])));
   }
   if (cmd == "text") {
     Need(t, 4, 4, "text <dialog> <control> <text>");
-    return Act(_session.Dialog(t[1]).SetText(t[2], t[3]));
+    return Act(_session.Dialog(t[1]).Explain(t[2], _session.Dialog(t[1]).SetText(t[2], t[3])));
   }
   if (cmd == "spin") {
     Need(t, 4, 4, "spin <dialog> <control> <steps>");
     char* end = nullptr;
     long n = std::strtol(t[3].c_str(), &end, 10);
     if (!end || *end) throw Malformed{"steps must be an integer"};
-    return Act(_session.Dialog(t[1]).Spin(t[2], int(n)));
+    return Act(_session.Dialog(t[1]).Explain(t[2], _session.Dialog(t[1]).Spin(t[2], int(n))));
   }
   if (cmd == "select") {
     Need(t, 4, 4, "select <dialog> <control> <index|line>");
-    return Act(_session.Dialog(t[1]).Select(t[2], t[3]));
+    return Act(_session.Dialog(t[1]).Explain(t[2], _session.Dialog(t[1]).Select(t[2], t[3])));
   }
   if (cmd == "check") {
     Need(t, 4, 4, "check <dialog> <control> on|off");
     if (t[3] != "on" && t[3] != "off") throw Malformed{"check takes on or off"};
-    return Act(_session.Dialog(t[1]).SetState(t[2], t[3] == "on"));
+    return Act(_session.Dialog(t[1]).Explain(t[2], _session.Dialog(t[1]).SetState(t[2], t[3] == "on")));
   }
   if (cmd == "file") {
     Need(t, 3, 3, "file <dialog> <path>");
-    return Act(_session.Dialog(t[1]).Choose(t[2]));
+    return Act(_session.Dialog(t[1]).Explain(t[1], _session.Dialog(t[1]).Choose(t[2])));
   }
   if (cmd == "ok" || cmd == "cancel" || cmd == "close" || cmd == "apply") {
     Need(t, 2, 2, "ok|cancel|close|apply <dialog>");
     QorUIDialog d = _session.Dialog(t[1]);
-    return Act(cmd == "ok" ? d.OK() : cmd == "cancel" ? d.Cancel() : cmd == "close" ? d.Close() : d.Apply());
+    const std::string r = cmd == "ok" ? d.OK() : cmd == "cancel" ? d.Cancel() : cmd == "close" ? d.Close() : d.Apply();
+    return Act(d.Explain(t[1], r));
   }
   if (cmd == "undo" || cmd == "redo") {
     Need(t, 1, 1, "undo|redo");
-    return Act(cmd == "undo" ? _session.Undo() : _session.Redo());
+    std::string changed;
+    std::string r = cmd == "undo" ? _session.Undo(&changed) : _session.Redo(&changed);
+    if (!r.empty()) return Fail(r);
+    std::cout << "  " << (cmd == "undo" ? "undid: " : "redid: ") << (changed.empty() ? "no object changed" : changed)
+              << "\n";
+    return 0;
   }
   if (cmd == "view") {
     Need(t, 2, 2, "view iso|front|back|left|right|top|bottom");
@@ -464,7 +485,71 @@ int QorHostRunner::Host::DoAction(const std::vector<std::string>& t, bool& oKnow
   return 0;
 }
 
+int QorHostRunner::Host::CheckErrors(const ErrorState& iBefore, const std::vector<std::string>* iExpected)
+{
+  const std::vector<QorUISession::UpdateError> now = _session.ListUpdateErrors();
+  auto line = [](const QorUISession::UpdateError& e) {
+    return "  update error " + e.name + ": " + e.diagnostic + "\n";
+  };
+  // A component's error goes with its feature's.
+  std::vector<const QorUISession::UpdateError*> made;
+  if (_session.GetDocument() == iBefore.document)
+    for (const QorUISession::UpdateError& e : now) {
+      if (!e.within.empty()) continue;
+      bool had = false;
+      for (const QorUISession::UpdateError& b : iBefore.errors)
+        had |= b.feature == e.feature && b.diagnostic == e.diagnostic;
+      if (!had) made.push_back(&e);
+    }
+  std::string unexpected, names;
+  for (const QorUISession::UpdateError* e : made)
+    if (!iExpected || std::find(iExpected->begin(), iExpected->end(), e->name) == iExpected->end()) {
+      names += (names.empty() ? "" : ", ") + e->name;
+      unexpected += line(*e);
+    }
+  if (!iExpected) {
+    if (names.empty()) return 0;
+    return Fail("the line left " + names + " in error (expect-error <feature> <line> expects it)", unexpected);
+  }
+  std::string expected;
+  for (const std::string& name : *iExpected) {
+    auto it = std::find_if(now.begin(), now.end(), [&](const QorUISession::UpdateError& e) { return e.name == name; });
+    if (it == now.end()) {
+      std::string all;
+      for (const QorUISession::UpdateError& e : now) all += line(e);
+      return Fail(name + " is not in error after the line", all.empty() ? "  (no feature is in error)\n" : all);
+    }
+    expected += "  expected" + line(*it).substr(1);
+  }
+  if (!names.empty()) return Fail("the line also left " + names + " in error", unexpected);
+  std::cout << expected;
+  return 0;
+}
+
 int QorHostRunner::Host::Run(const std::vector<std::string>& t)
+{
+  if (t[0] == "expect-error") {
+    if (t.size() < 3) throw Malformed{"usage: expect-error <feature>[,<feature>...] <line ...>"};
+    std::vector<std::string> features(1);
+    for (char c : t[1]) {
+      if (c == ',') features.emplace_back();
+      else features.back() += c;
+    }
+    for (const std::string& f : features)
+      if (f.empty()) throw Malformed{"expect-error names features separated by commas"};
+    std::vector<std::string> inner(t.begin() + 2, t.end());
+    if (inner[0] == "expect-error" || inner[0] == "expect-refused")
+      throw Malformed{"expect-error takes a line that is to be done, not " + inner[0]};
+    const ErrorState before = Errors();
+    if (int r = RunLine(inner)) return r;
+    return CheckErrors(before, &features);
+  }
+  const ErrorState before = Errors();
+  if (int r = RunLine(t)) return r;
+  return CheckErrors(before, nullptr);
+}
+
+int QorHostRunner::Host::RunLine(const std::vector<std::string>& t)
 {
   const std::string& cmd = t[0];
   // Checks.

@@ -14,8 +14,8 @@ public:
   QorHostRunner(const QorHostRunner&) = delete;
   QorHostRunner& operator=(const QorHostRunner&) = delete;
 
-  // Runs the words of one line: 0 done, 1 refused or failed; throws QorHostMalformed for wrong
-  // arguments.
+  // Runs the words of one line: 0 done, 1 refused, failed or leaving a feature in error that the line
+  // does not expect; throws QorHostMalformed for wrong arguments.
   int Run(const std::vector<std::string>& iWords);
 
 private:

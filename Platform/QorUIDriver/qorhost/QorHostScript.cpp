@@ -44,7 +44,8 @@ int QorHostIsCommand(const std::string& iWord)
       "menu", "menu-start", "click-rep", "drag", "select-move", "properties", "push", "set", "text", "spin",
       "select", "check", "file", "ok", "cancel", "close", "apply", "undo", "redo", "view", "save", "save-as",
       "save-box", "export-step", "render", "render-png", "expect-refused", "expect-message", "expect-state",
-      "expect-command", "expect", "expect-title", "expect-lines", "expect-sensitive", "expect-visible",
+      "expect-command", "expect-error", "expect", "expect-title", "expect-lines", "expect-sensitive",
+      "expect-visible",
       "expect-cso", "expect-hso", "expect-pso", "expect-node", "expect-volume", "expect-box", "measure", "cells", "expect-saved", "tree",
       "dump", "echo", "sketch"};
   for (const char* c : known)
@@ -60,10 +61,11 @@ std::string QorHostParse(const std::string& iText, QorHostScript& oScript, std::
   for (size_t i = 0; i < oScript.lines.size(); ++i) {
     try {
       std::vector<std::string> t = QorHostTokenize(oScript.lines[i]);
-      // The command, and the action a refusal check names.
-      for (size_t k = 0; k < t.size() && k < 2; ++k) {
-        if (k == 1 && t[0] != "expect-refused") break;
-        if (!QorHostIsCommand(t[k])) throw QorHostMalformed{"unknown command " + t[k]};
+      // The command, and the line a refusal or error check runs (after the features it names).
+      if (!t.empty()) {
+        const size_t inner = t[0] == "expect-refused" ? 1 : t[0] == "expect-error" ? 2 : 0;
+        for (size_t k : {size_t(0), inner})
+          if (k < t.size() && !QorHostIsCommand(t[k])) throw QorHostMalformed{"unknown command " + t[k]};
       }
       oScript.words.push_back(std::move(t));
     } catch (const QorHostMalformed& m) {

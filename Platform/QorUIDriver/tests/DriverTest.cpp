@@ -3,6 +3,7 @@
 #include "QorUIDriver/QorUISession.h"
 
 #include "Dlgpanel/QorDialog.h"
+#include "Dlgpanel/QorDlgDialog.h"
 #include "QorDialogEngine/QorDiaNoEngine.h"
 #include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
@@ -15,6 +16,7 @@
 #include "QorMathematics/QorMathBox.h"
 #include "QorTopologicalOperators/QorSkinWireOperators.h"
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include "QorTestSupport.h"
@@ -72,7 +74,9 @@ protected:
     ASSERT_EQ(session->Pick("Target.1"), "");
     ASSERT_EQ(session->Messages().size(), 1u);
     EXPECT_EQ(session->Messages()[0].dialog, "FixtureErrorPanel");
-    EXPECT_EQ(session->Messages()[0].text, "FixInp1");  // no catalogue: the key
+    EXPECT_EQ(session->Messages()[0].key, "FixInp1");
+    EXPECT_EQ(session->Messages()[0].text,
+              "The fixture's create command refuses the first target picked in a run: pick the target again.");
     EXPECT_EQ(session->Commands(), "QorUIFixtureCreateCom QorUIFixtureCreateCom state=PickState\n");
     EXPECT_FALSE(Find("Made"));
     double at[3] = {1, 2, 3};
@@ -167,6 +171,54 @@ TEST_F(DriverTest, APreselectedTargetValuesTheAgentAtStartAndInputsAreCheckedLik
   EXPECT_EQ(noObject.substr(0, noObject.find(';')),
             "no object NoSuchObject under " + session->GetEditor()->GetUIActivePath().GetText());
   EXPECT_NE(noObject.find("; names there: "), std::string::npos) << noObject;
+  EXPECT_EQ(panel.OK(), "");
+}
+
+// A refusal explained says which object hides the control or makes it insensitive, and what an
+// insensitive OK waits for.
+TEST_F(DriverTest, ExplainedRefusalsNameWhatHidesTheControlAndWhatOKWaitsFor)
+{
+  RunToPanel();
+  QorUIDialog panel = session->Dialog("FixturePanel");
+  QorDialog* w = panel.Get();
+  ASSERT_TRUE(w);
+  const std::string running = "running: QorUIFixtureCreateCom (state ModifState)";
+  struct Case {
+    const char* what;
+    std::function<void()> set;    // makes the control unreachable
+    std::function<std::string()> act;
+    std::string control;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"insensitive control", [&] { w->FindChild("_InvertPushButton")->SetSensitivity(0x10); },
+       [&] { return panel.Push("_InvertPushButton"); }, "_InvertPushButton",
+       "_InvertPushButton in FixturePanel is insensitive"},
+      {"hidden frame", [&] { w->FindChild("_Frame")->SetVisibility(4); },
+       [&] { return panel.SetValue("_LengthFrameSpinner", 30); }, "_LengthFrameSpinner",
+       "_LengthFrameSpinner is in _Frame, which is hidden"},
+      {"insensitive frame", [&] { w->FindChild("_Frame")->SetSensitivity(0x10); },
+       [&] { return panel.Spin("_LengthFrameSpinner", 1); }, "_LengthFrameSpinner",
+       "_LengthFrameSpinner is in _Frame, which is insensitive"},
+      {"hidden dialog", [&] { w->SetVisibility(4); }, [&] { return panel.OK(); }, "FixturePanel",
+       "the dialog FixturePanel is hidden; " + running},
+      {"insensitive OK", [&] { dynamic_cast<QorDlgDialog*>(w)->SetOKSensitivity(0x10); }, [&] { return panel.OK(); },
+       "FixturePanel", "OK of FixturePanel is insensitive; " + running},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set();
+    const std::string why = c.act();
+    EXPECT_NE(why, "");
+    EXPECT_EQ(panel.Explain(c.control, why), c.said);
+    for (QorDialog* d : {w, w->FindChild("_Frame"), w->FindChild("_InvertPushButton")}) {
+      d->SetVisibility(2);
+      d->SetSensitivity(8);
+    }
+    dynamic_cast<QorDlgDialog*>(w)->SetOKSensitivity(8);
+  }
+  // Other refusals are answered as they are.
+  EXPECT_EQ(panel.Explain("_LengthFrameSpinner", "a number is expected"), "a number is expected");
   EXPECT_EQ(panel.OK(), "");
 }
 

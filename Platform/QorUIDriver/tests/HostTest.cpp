@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace {
 
@@ -126,7 +127,12 @@ TEST(Host, WhatCannotRunIsReportedAndFails)
                         Case{"measure Target.1", 1, "Target.1 has no solid"},
                         Case{"measure Nothing.9", 1, "Nothing.9"},
                         Case{"export-step one.step Target.1 more", 2, "export-step <file> [path]"},
-                        Case{"export-step one.step Target.1", 1, "export-step: Target.1 has no solid"}}) {
+                        Case{"export-step one.step Target.1", 1, "export-step: Target.1 has no solid"},
+                        Case{"expect-error Target.1", 2, "usage: expect-error <feature>[,<feature>...] <line"},
+                        Case{"expect-error Target.1 nothing", 2, "unknown command nothing"},
+                        Case{"expect-error Target.1, measure Target.1", 2, "features separated by commas"},
+                        Case{"expect-error Target.1 expect-refused measure Target.1", 2, "not expect-refused"},
+                        Case{"expect-error Target.1 echo sound", 1, "Target.1 is not in error after the line"}}) {
     SCOPED_TRACE(c.script);
     HostRun r = c.script.find(' ') == std::string::npos ? RunHost(dir, c.script)
                                                          : RunScript(dir, "case.qor", setup + c.script + "\n");
@@ -135,6 +141,106 @@ TEST(Host, WhatCannotRunIsReportedAndFails)
     EXPECT_EQ(r.out.find("\nOK\n"), std::string::npos) << r.out;
   }
   EXPECT_EQ(access(dir.File("big.png").c_str(), F_OK), -1);
+}
+
+namespace {
+// A sheet-metal part of one 100 x 50 wall, 2 thick, on xy.
+const std::string Wall = "open part\nworkbench SheWorkshop\nstart ShePart\nok PartPanel\n"
+                         "sketch xy rect 0,0 100,50\nstart Wall\npick PartBody/Sketch.1\nok WallPanel\n";
+}  // namespace
+
+// A line whose update leaves a feature in error fails the script as a refused line does (exit 1, the
+// feature and its diagnostic printed, nothing after it run), unless the line names that feature in
+// expect-error: then the script goes on, and the error, which stays, fails no later line. Naming another
+// feature, or a feature the line leaves sound, fails.
+TEST(Host, ALineThatLeavesAFeatureInErrorFailsUnlessItExpectsIt)
+{
+  struct Case {
+    const char* what;
+    std::string before;  // the lines up to the failing one
+    std::string line;
+    std::string feature;
+    std::string diagnostic;
+  };
+  const Case cases[] = {
+      {"a cut-out off the part", Wall + "sketch xy rect 200,200 210,210\nstart ShePocket\npick PartBody/Sketch.2\n",
+       "ok PocketPanel", "ShePocket.1", "The profile does not cut the part."},
+      {"a bend of walls apart",
+       Wall + "sketch yz rect 100,0 150,40\nstart Wall\npick PartBody/Sketch.2\nok WallPanel\n"
+              "start Bend\npick PartBody/Wall.1\npick PartBody/Wall.2\n",
+       "ok BendPanel", "Bend.1", "the walls do not meet"},
+      {"a stamp off its face", Wall + "start PointStamp\npick PartBody/Face.2 @150,30,2\n", "ok StampPanel",
+       "Stamp.1", "Stamp (Boolean)"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HostRun failed = RunScript(dir, "failed.qor", c.before + c.line + "\necho after\n");
+    EXPECT_EQ(failed.code, 1) << failed.out << failed.err;
+    EXPECT_NE(failed.out.find("\nFAILED: the line left " + c.feature + " in error"), std::string::npos) << failed.out;
+    EXPECT_NE(failed.out.find("\n  update error " + c.feature + ": "), std::string::npos) << failed.out;
+    EXPECT_NE(failed.out.find(c.diagnostic), std::string::npos) << failed.out;
+    EXPECT_EQ(failed.out.find("\nafter\n"), std::string::npos) << failed.out;
+    EXPECT_EQ(failed.out.find("\nOK\n"), std::string::npos) << failed.out;
+
+    const HostRun expected = RunScript(dir, "expected.qor",
+                                       c.before + "expect-error " + c.feature + " " + c.line +
+                                           "\nmeasure PartBody\nexpect-command none\necho after\n");
+    EXPECT_EQ(expected.code, 0) << expected.out << expected.err;
+    EXPECT_NE(expected.out.find("\n  expected update error " + c.feature + ": "), std::string::npos) << expected.out;
+    EXPECT_NE(expected.out.find("\nafter\nOK\n"), std::string::npos) << expected.out;
+
+    const HostRun other = RunScript(dir, "other.qor", c.before + "expect-error Wall.1 " + c.line + "\n");
+    EXPECT_EQ(other.code, 1) << other.out << other.err;
+    EXPECT_NE(other.out.find("\nFAILED: Wall.1 is not in error after the line"), std::string::npos) << other.out;
+  }
+  const HostRun sound = RunScript(dir, "sound.qor", Wall + "expect-error Wall.1 measure PartBody\n");
+  EXPECT_EQ(sound.code, 1) << sound.out << sound.err;
+  EXPECT_NE(sound.out.find("\nFAILED: Wall.1 is not in error after the line\n  (no feature is in error)\n"),
+            std::string::npos)
+      << sound.out;
+}
+
+// What a user reads while drawing and changing a sheet-metal part: where each sketch lies (a standard
+// plane, a wall's bottom face, its side), what undo and redo changed, the names a refused path lists (what
+// a user picks first), the tree's text taken as a path, the reasons an edit and an Unfold are refused.
+TEST(Host, WhatAUserReadsOfSketchesUndoNamesAndRefusals)
+{
+  TempDir dir;
+  const HostRun r = RunScript(dir, "read.qor",
+                              "open part\nworkbench SheWorkshop\nstart ShePart\nok PartPanel\n"
+                              "sketch xy rect 0,0 100,60\nstart Wall\npick PartBody/Sketch.1\nok WallPanel\n"
+                              "sketch PartBody/Wall.1/Face.1 rect 0,0 1,1\n"
+                              "sketch PartBody/Wall.1/Face.4 rect 0,0 1,1\n"
+                              "sketch yz rect 0,0 60,40\nstart Wall\npick PartBody/Sketch.4\nok WallPanel\n"
+                              "start Bend\npick PartBody/Wall.1\npick PartBody/Wall.2\nok BendPanel\n"
+                              "start NumFlange\npick PartBody/Bend.1/Edge.5\nok FlangePanel\n"
+                              "undo\nredo\n"
+                              "edit \"PartBody/Swept Flange.1\"\nset FlangePanel LengthFrameSpinner 20\nok FlangePanel\n"
+                              "undo\n"
+                              "expect-refused pick PartBody/Nothing.1\n"
+                              "expect-refused pick PartBody/Bend.1/Edge.999\n"
+                              "start Unfold\nexpect-refused edit PartBody/Flange.1\n"
+                              "open part\nstart Unfold\nexpect-message SheInp1\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  for (const char* said : {
+           "\n  sketched Sketch.1 at 0,0,0, axes 1,0,0 and 0,1,0\n",
+           "\n  sketched Sketch.2 at 0,0,0, axes 1,0,0 and 0,-1,0\n",
+           "\n  sketched Sketch.3 at 100,30,1, axes 0,0,1 and 0,-1,0\n",
+           "\n> undo\n  undid: PartBody/Flange.1 (gone)\n> redo\n  redid: PartBody/Flange.1 (back)\n",
+           "\n  undid: PartBody/Flange.1 (changed)\n",
+           ", Sketch.1, Wall.1, Sketch.2, Sketch.3, Sketch.4, Wall.2, Bend.1, Flange.1\n",
+           "\n  refused: PartBody/Flange.1 cannot be edited now: This command works on the folded part only: fold the "
+           "part (Unfold)",
+           "This command needs a sheet-metal part: create the part's sheet-metal parameters first (ShePart)",
+       })
+    EXPECT_NE(r.out.find(said), std::string::npos) << said << "\n" << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("refused: no object Nothing.1 under PartBody; names there: Face.1 to "
+                                                  "Face.[0-9]+, Edge.1 to Edge.[0-9]+, Sketch.1,")))
+      << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("refused: no object Edge.999 under Bend.1; names there: Face.1 to "
+                                                  "Face.[0-9]+, Edge.1 to Edge.[0-9]+; other names: Bend_FD.1,")))
+      << r.out;
 }
 
 // The part script the demo plays makes its files: the part, its one solid in STEP, two images.

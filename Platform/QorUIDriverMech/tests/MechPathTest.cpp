@@ -19,11 +19,15 @@
 
 #include "QorPrtTestSketches.h"
 
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepGProp.hxx>
+#include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
 #include <STEPControl_Reader.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Edge.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -160,9 +164,11 @@ TEST_F(MechPathTest, FacesAndEdgesOfAResultAreBRepAccessesNamedStably)
     QorPathElement* p = session->PathTo(feature + "/" + bad, &err);
     EXPECT_FALSE(p) << bad;
     if (p) p->Release();
-    // With the names there are: the pad's children, then the ranges of its result's faces and edges.
+    // With the names there are: the ranges of its result's faces and edges, a user's picks, then the pad's
+    // children, which the tree does not show.
     EXPECT_EQ(err, std::string("no object ") + bad + " under " + padName +
-                       "; names there: Direction, FirstLimit, SecondLimit, MfSolidGeom.1, Face.1 to Face.6, Edge.1 to Edge.12");
+                       "; names there: Face.1 to Face.6, Edge.1 to Edge.12; other names: Direction, FirstLimit, "
+                       "SecondLimit, MfSolidGeom.1");
   }
   // The same face picked twice is one element of the current set.
   ASSERT_EQ(session->Preselect({feature + "/Face.2", feature + "/Face.2", feature + "/Edge.3"}), "");
@@ -369,13 +375,11 @@ TEST_F(MechPathTest, SketchesDrawnOnPlanesAndFacesAreNamedInTurn)
   EXPECT_EQ(sketches->Size(), 1 + made);
 }
 
-// A result stored out of the chain's order (here: the pocket's result rebuilt with its faces reversed, and
-// marked) answers positions as the chain does: each "Face.N"/"Edge.N" of the pocket and of its body is the
-// cell of the chain's N-th cell's geometry, names read back, and the cells are listed in the chain's order.
-TEST_F(MechPathTest, AResultOutOfTheChainsOrderAnswersTheChainsPositions)
+// A result put together from pieces (marked out of the chain's order) numbers its cells by their
+// identities, then by geometry: each "Face.N"/"Edge.N" of the pocket and of its body is the N-th cell in
+// that order, names read back, the list follows it, and nothing is built to answer.
+TEST_F(MechPathTest, AResultPutTogetherFromPiecesNumbersItsCellsByIdentity)
 {
-  TempDir tmp;
-  ScopedEnv env("TMPDIR", tmp.Path().c_str());
   QorIContainer_var spec(session->GetDocument()->GetSpecContainer(), QorAdopt);
   QorISpecObject_var s = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(spec), 2, 2, 4, 4);
   As<QorISketch_var>(s)->CloseEdition(0);
@@ -384,71 +388,122 @@ TEST_F(MechPathTest, AResultOutOfTheChainsOrderAnswersTheChainsPositions)
   ASSERT_EQ(As<QorIPrtProceduralView_var>(pocket)->Insert(QorISpecObject_var()), S_OK);
   QorMfUpdatePart(part);
   const std::string feature = bodyName + "/" + pocket->GetName().CastToCharPtr();
-  QorBody_var chain(QorMfGetResultBody(pocket));
-  ASSERT_TRUE(chain);
-  std::vector<QorUICell> chainList;
-  ASSERT_EQ(As<QorIUICells_var>(pocket)->ListCells(chainList), S_OK);
-
-  // Unmarked: the positions are the result's own, and no copy is made.
-  const int copies = QorMfChainOrder::GetCopiesBuilt();
-  QorPathElement* p = session->PathTo(feature + "/Face.3");
-  ASSERT_TRUE(p);
-  p->Release();
-  EXPECT_EQ(QorMfChainOrder::GetCopiesBuilt(), copies);
-
+  QorBody* body = QorMfGetResultBody(pocket);
+  ASSERT_TRUE(body);
   QorISpecObject_var holder = As<QorIShapeFeatureBody_var>(pocket)->GetResultOUT();
-  QorBody* real = QorOcct::MakeBody(QorMfGetGeoFactory(part), QorPrtTestReversedFaces(QorOcct::BodyShape(chain)));
+  QorBrpScope* scope = QorMfFindScopeOf(holder);
+  ASSERT_TRUE(scope);
+
+  const int copies = QorMfChainOrder::GetCopiesBuilt();
+  const auto cellAt = [&](const std::string& iPath) -> QorCell* {
+    std::string err;
+    QorPathElement* path = session->PathTo(iPath, &err);
+    if (!path) return nullptr;
+    QorIBRepAccess_var access(path->GetLeaf());
+    path->Release();
+    QorListPtrQorCell cells;
+    if (access) access->GetCells(cells);
+    return cells.Size() == 1 ? cells[1] : nullptr;
+  };
+  // Unmarked: the result's own order.
+  QorListPtrQorCell own;
+  body->GetAllCells(own, 2);
+  EXPECT_EQ(cellAt(feature + "/Face.3"), own[3]);
+
+  QorMfMarkOutOfChainOrder(holder);
+  int moved = 0;
+  for (int dim : {2, 1}) {
+    QorListPtrQorCell all;
+    body->GetAllCells(all, dim);
+    std::vector<QorCell*> byName;
+    for (int n = 1; n <= all.Size(); ++n) {
+      const std::string name = (dim == 2 ? "Face." : "Edge.") + std::to_string(n);
+      SCOPED_TRACE(name);
+      QorCell* cell = cellAt(feature + "/" + name);
+      ASSERT_TRUE(cell);
+      QorCell* inBody = cellAt(bodyName + "/" + name);
+      ASSERT_TRUE(inBody);
+      EXPECT_EQ(QorMfCompareSignatures(QorMfSignatureOf(inBody), QorMfSignatureOf(cell), QorMfSignatureSize(body)), 0);
+      EXPECT_EQ(QorUICellName(pocket, cell), name);
+      moved += cell != all[n];
+      if (!byName.empty()) {
+        EXPECT_LE(scope->IdentitiesOf(byName.back()), scope->IdentitiesOf(cell));
+      }
+      byName.push_back(cell);
+    }
+    std::sort(byName.begin(), byName.end());
+    EXPECT_EQ(std::unique(byName.begin(), byName.end()), byName.end());  // one position each
+    EXPECT_FALSE(cellAt(feature + "/" + (dim == 2 ? "Face." : "Edge.") + std::to_string(all.Size() + 1)));
+  }
+  EXPECT_GT(moved, 0);  // the identities' order is not the body's here
+  std::vector<QorUICell> list;
+  ASSERT_EQ(As<QorIUICells_var>(pocket)->ListCells(list), S_OK);
+  for (const QorUICell& c : list) {
+    SCOPED_TRACE(c.name);
+    QorCell* cell = cellAt(feature + "/" + c.name);
+    ASSERT_TRUE(cell);
+    auto* face = dynamic_cast<QorFace*>(cell);
+    auto* edge = dynamic_cast<QorEdge*>(cell);
+    EXPECT_NEAR(c.size, face ? face->GetArea() : edge ? edge->GetLength() : -1, 1e-9);
+  }
+  EXPECT_EQ(QorMfChainOrder::GetCopiesBuilt(), copies);
+}
+
+// A result stored out of the chain's order (the pad's, its faces reversed, and marked) whose chain's result
+// cannot be had (no copy can be written: its temporary folder is missing): its cells are listed all the same,
+// each under a name that picks it and reads back.
+TEST_F(MechPathTest, AMarkedResultWithoutTheChainsResultStillNamesEveryCell)
+{
+  ScopedEnv env("TMPDIR", "/nonexistent/qor-no-folder");
+  QorISpecObject_var holder = As<QorIShapeFeatureBody_var>(pad)->GetResultOUT();
+  QorBody* real =
+      QorOcct::MakeBody(QorMfGetGeoFactory(part), QorPrtTestReversedFaces(QorOcct::BodyShape(QorMfGetResultBody(pad))));
   QorListValQorBaseUnknown_var bodies;
   bodies.Append(QorBaseUnknown_var(real));
   QorMfSetResultBodies(holder, bodies);
   QorMfMarkOutOfChainOrder(holder);
-  ASSERT_EQ(QorMfGetResultBody(pocket), real);
-
-  const double size = QorMfSignatureSize(chain);
-  int moved = 0;
-  for (int dim : {2, 1}) {
-    QorListPtrQorCell own, theirs;
-    chain->GetAllCells(own, dim);
-    real->GetAllCells(theirs, dim);
-    ASSERT_EQ(own.Size(), theirs.Size());
-    for (int n = 1; n <= own.Size(); ++n) {
-      const std::string name = (dim == 2 ? "Face." : "Edge.") + std::to_string(n);
-      SCOPED_TRACE(name);
-      moved += QorMfCompareSignatures(QorMfSignatureOf(own[n]), QorMfSignatureOf(theirs[n]), size) != 0;
-      for (const std::string& under : {feature, bodyName}) {
-        std::string err;
-        QorPathElement* path = session->PathTo(under + "/" + name, &err);
-        ASSERT_TRUE(path) << err;
-        QorIBRepAccess_var access(path->GetLeaf());
-        path->Release();
-        ASSERT_TRUE(access);
-        QorListPtrQorCell cells;
-        access->GetCells(cells);
-        ASSERT_EQ(cells.Size(), 1);
-        EXPECT_TRUE(real->Contains(cells[1]));
-        EXPECT_EQ(QorMfCompareSignatures(QorMfSignatureOf(cells[1]), QorMfSignatureOf(own[n]), size), 0);
-        EXPECT_EQ(QorUICellName(pocket, cells[1]), name);
-      }
-    }
-    // Past the chain's last position: no cell, as before.
-    std::string err;
-    EXPECT_FALSE(session->PathTo(feature + "/" + (dim == 2 ? "Face." : "Edge.") + std::to_string(own.Size() + 1), &err));
-  }
-  EXPECT_GT(moved, 0);  // the real result's own order is another
-  // The list: the chain's names with the same cells (kinds, sizes, points, faces around edges).
+  ASSERT_EQ(QorMfGetResultBody(pad), real);
+  const std::string feature = bodyName + "/" + padName;
   std::vector<QorUICell> list;
-  ASSERT_EQ(As<QorIUICells_var>(pocket)->ListCells(list), S_OK);
-  ASSERT_EQ(list.size(), chainList.size());
-  for (size_t i = 0; i < list.size(); ++i) {
-    SCOPED_TRACE(chainList[i].name);
-    EXPECT_EQ(list[i].name, chainList[i].name);
-    EXPECT_EQ(list[i].kind, chainList[i].kind);
-    EXPECT_NEAR(list[i].size, chainList[i].size, 1e-9);
-    EXPECT_EQ(list[i].faces, chainList[i].faces);
-    EXPECT_EQ(list[i].hasDirection, chainList[i].hasDirection);
-    for (int k = 0; k < 3 && list[i].hasDirection; ++k) EXPECT_NEAR(list[i].direction[k], chainList[i].direction[k], 1e-9);
+  ASSERT_EQ(session->Cells(feature, list), "");
+  ASSERT_EQ(list.size(), 6u + 12u);
+  std::vector<QorCell*> named;
+  for (const QorUICell& c : list) {
+    SCOPED_TRACE(c.name);
+    QorPathElement* path = session->PathTo(feature + "/" + c.name);
+    ASSERT_TRUE(path);
+    QorIBRepAccess_var access(path->GetLeaf());
+    path->Release();
+    QorListPtrQorCell cells;
+    if (access) access->GetCells(cells);
+    ASSERT_EQ(cells.Size(), 1);
+    EXPECT_TRUE(real->Contains(cells[1]));
+    EXPECT_EQ(QorUICellName(pad, cells[1]), c.name);
+    named.push_back(cells[1]);
   }
-  // All of it from one copy, which the session does not list.
-  EXPECT_EQ(QorMfChainOrder::GetCopiesBuilt(), copies + 1);
-  EXPECT_EQ(QorSession::GetPtrSession()->GetDocumentCount(), 1);
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(std::unique(named.begin(), named.end()), named.end());
+}
+
+// A result holding an edge the modeller cannot measure (no curve of any kind): the list is refused with the
+// modeller's failure, the process goes on.
+TEST_F(MechPathTest, ACellTheModellerCannotMeasureRefusesTheListWithItsFailure)
+{
+  BRep_Builder builder;
+  TopoDS_Edge bare;
+  builder.MakeEdge(bare);
+  builder.Add(bare, BRepBuilderAPI_MakeVertex(gp_Pnt(0, 0, 0)).Vertex().Oriented(TopAbs_FORWARD));
+  builder.Add(bare, BRepBuilderAPI_MakeVertex(gp_Pnt(1, 0, 0)).Vertex().Oriented(TopAbs_REVERSED));
+  TopoDS_Compound compound;
+  builder.MakeCompound(compound);
+  builder.Add(compound, bare);
+  QorBody* broken = QorOcct::MakeBody(QorMfGetGeoFactory(part), compound);
+  ASSERT_TRUE(broken);
+  QorListValQorBaseUnknown_var bodies;
+  bodies.Append(QorBaseUnknown_var(broken));
+  QorMfSetResultBodies(As<QorIShapeFeatureBody_var>(pad)->GetResultOUT(), bodies);
+  std::vector<QorUICell> list;
+  const std::string refused = session->Cells(bodyName + "/" + padName, list);
+  EXPECT_NE(refused.find("the modeller failed: Standard_"), std::string::npos) << refused;
+  EXPECT_TRUE(list.empty());
 }

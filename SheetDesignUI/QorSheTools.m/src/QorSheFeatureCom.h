@@ -318,14 +318,21 @@ public:
   EditCom::EditCom(const QorISpecObject_var& iFeature) : QorSheEditFeatureCom(#EditCom, iFeature, Modify) {}
 
 // The edit extension of a feature type: its edit command, started only while the feature's definition
-// view is current when asked.
+// view is current when asked; a feature of the folded part asked while the part is shown flat tells the
+// user to fold it.
 template <class EditCom, bool DefinitionViewOnly = true>
 class QorSheEditExtension : public QorExtIEdit {
 public:
   QorCommand* Activate(QorPathElement*) override
   {
     QorISpecObject_var feature(GetImpl());
-    if (!feature || (DefinitionViewOnly && !QorSheIsDefinitionViewCurrent(GetImpl()))) return nullptr;
+    if (!feature) return nullptr;
+    if (DefinitionViewOnly && !QorSheIsDefinitionViewCurrent(GetImpl())) {
+      auto* error = new QorSheErrorPanel;
+      QorSheCheckFoldedPart(error, false);
+      error->Release();
+      return nullptr;
+    }
     return Edit(feature);
   }
 

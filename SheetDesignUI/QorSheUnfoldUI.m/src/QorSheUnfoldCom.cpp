@@ -69,17 +69,17 @@ public:
   bool RunUnfold(void*)
   {
     try {
-      // Only a sheet-metal part's view manager is asked (asking makes it).
+      // Only a sheet-metal part's view manager is asked (asking makes it); a part without sheet-metal
+      // parameters needs them (ShePart) before any wall.
       const QorISpecObject_var part = SheetDesignUIServices::UIActivePart();
       QorIShmPart_var shmPart(static_cast<QorBaseUnknown*>(part));
-      if (shmPart && shmPart->GetSheetMetalParametersFeature()) {
-        QorIShmManageView_var manager(static_cast<QorBaseUnknown*>(part));
-        QorShmViewKind view = QorShmViewFolded;
-        if (manager) manager->GetCurrentView(view);
-        if (view == QorShmViewFolded)
-          if (const QorISpecObject_var failed = FailedMember(part))
-            QOR_RAISE(QorSheError::Make(QorSheErrFailedFeature), failed->GetName());
-      }
+      if (!shmPart || !shmPart->GetSheetMetalParametersFeature()) QOR_SHE_RAISE(QorSheErrNoSheetMetalPart);
+      QorIShmManageView_var manager(static_cast<QorBaseUnknown*>(part));
+      QorShmViewKind view = QorShmViewFolded;
+      if (manager) manager->GetCurrentView(view);
+      if (view == QorShmViewFolded)
+        if (const QorISpecObject_var failed = FailedMember(part))
+          QOR_RAISE(QorSheError::Make(QorSheErrFailedFeature), failed->GetName());
       if (FAILED(SwapCurrentPartView(nullptr))) QOR_SHE_RAISE(QorSheErrNoSwap);
       _swapped = 1;
     } catch (QorError* e) {

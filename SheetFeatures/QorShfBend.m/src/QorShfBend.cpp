@@ -3,6 +3,7 @@
 // answers to the unfolding. Reached on the bend and on its folded and flat-pattern builds: walls are read on
 // the owning bend, every other attribute on the object itself.
 #include "QorShfBendData.h"
+#include "QorShfBuild.h"
 #include "QorShfInternal.h"
 #include "QorShfTools.h"
 
@@ -474,6 +475,12 @@ int QorShfBend::GetNegativeShapeFeature(int iSide, QorISpecObject_var& oFeature)
   if (!key) return 1;
   oFeature = QorShfGetObject(Self(), *key);
   if (oFeature) return 1;
+  // The folded build holds its negatives in attributes of its own: without one, its data is damaged (a document
+  // changed outside the system), and a negative made now would be held by nothing, made again at every build.
+  if (!QorShmAttr(Self(), *key)) {
+    const QorISpecObject_var bend = QorShmFather(Self());
+    QorShfRaiseUserError("ShfDataMissing", {(bend ? bend : Self())->GetName(), *key}, __FILE__, __LINE__);
+  }
   QorIContainer_var container(Self()->GetFeatContainer(), QorAdopt);
   QorIMechanicalStartUpsFactory_var startUps(static_cast<QorBaseUnknown*>(container));
   QorISpecObject_var startUp = startUps ? startUps->GetBodyFeatureStartUp() : QorISpecObject_var();

@@ -8,6 +8,8 @@
 #include "QorIRolledWall.h"
 #include "QorIShmComponent.h"
 #include "QorIShmShapeFeatureBody.h"
+#include "QorIShmFeature.h"
+#include "QorIStamp.h"
 #include "QorShmTraces.h"
 #include "QorShmMapTools.h"
 #include "ShfAttributeNameTable.h"
@@ -16,6 +18,7 @@
 #include "Kernbase/QorEnv.h"
 #include "QorMechanicalModeler/QorMfChainOrder.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorGeometricObjects/QorCell.h"
@@ -229,7 +232,9 @@ QorBody* QorShfAssembleView(const QorISpecObject_var& iPieces, QorShmViewKind iV
 // The merged views builds store to be made when read (QorMfStoreResultWhenRead): each is the unmerged view of
 // its side, held by the flat-pattern build, put together. The folded view of a folded build is made from its
 // flat-pattern build's pieces: the part's update brings that build up to date (PrepareResult), and so does a
-// read that comes first.
+// read that comes first. When that build cannot be brought up to date (a feature before it fails: edited so,
+// or in error when the part was saved and built again once opened), the view is its pieces as they stand,
+// those of its last build, as the part showed it.
 class QorEShfViewsOnRead : public QorExtensionAdapter {
   QOR_DECLARE_CLASS(QorEShfViewsOnRead)
 public:
@@ -238,16 +243,25 @@ public:
     oScope = nullptr;
     QorISpecObject_var pieces;
     QorShmViewKind unmerged = QorShmViewUnmergedFlat;
-    if (FAILED(PrepareResult(iHolder, &pieces, &unmerged))) return E_FAIL;
+    HRESULT prepared = E_FAIL;
+    try {
+      prepared = PrepareResult(iHolder, &pieces, &unmerged);
+    } catch (QorMfErrUpdate* error) {
+      // A relaunch belongs to the update that asked: it goes through. The error stays on the feature that failed.
+      if (error->IsAKindOf("QorMfErrRelaunchUpdate")) throw;
+      error->Flush();
+      prepared = PrepareResult(iHolder, &pieces, &unmerged, false);
+    }
+    if (FAILED(prepared)) return E_FAIL;
     QorBody* body = QorShfAssembleView(pieces, unmerged, QorISpecObject_var(GetImpl()), oScope);
     if (!body) return E_FAIL;
     oBodies.Append(QorBaseUnknown_var(body));
     return S_OK;
   }
-  // The flat-pattern build holding the pieces of the holder's view brought up to date; the pieces and their
-  // view.
+  // The flat-pattern build holding the pieces of the holder's view brought up to date (as it stands when not
+  // iUpdate); the pieces and their view.
   HRESULT PrepareResult(const QorISpecObject_var& iHolder, QorISpecObject_var* oPieces = nullptr,
-                        QorShmViewKind* oUnmerged = nullptr)
+                        QorShmViewKind* oUnmerged = nullptr, bool iUpdate = true)
   {
     const QorISpecObject_var self(GetImpl());
     const QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(self));
@@ -262,7 +276,7 @@ public:
       if (!flatResults) return E_FAIL;
       // In an update the engine answers at once for a build done in this pass, where asking first whether it is
       // up to date would walk everything it reads.
-      if (!flat->IsEqual(self)) flat->Update(QorIDomain_var());
+      if (iUpdate && !flat->IsEqual(self)) flat->Update(QorIDomain_var());
       if (FAILED(flatResults->GetExistingResultOUT(unmerged, pieces)) || !pieces) return E_FAIL;
       if (oPieces) *oPieces = pieces;
       if (oUnmerged) *oUnmerged = unmerged;
@@ -359,9 +373,30 @@ bool QorShfFlatPassThroughWhenInactive(QorMfShapeFeature& iBuild)
   return true;
 }
 
+namespace {
+// Whether a stamp, or a pattern of one, stands before the feature of iObject (the feature or one of its builds)
+// in its body: a stamp forms the whole folded part and leaves no piece in the unmerged folded view, so that
+// the merged views after it cannot be put together from the pieces.
+bool AfterAStamp(const QorISpecObject_var& iObject)
+{
+  QorISpecObject_var feature = iObject;
+  if (!QorIShmFeature_var(static_cast<QorBaseUnknown*>(feature))) feature = QorShmFather(iObject);
+  QorIShapeFeatureBody_var shape(static_cast<QorBaseUnknown*>(feature));
+  QorISpecObject_var before = shape ? shape->GetPreviousShape() : QorISpecObject_var();
+  for (int steps = 0; before && steps < 1000000; ++steps) {
+    QorIPrtPattern_var pattern(static_cast<QorBaseUnknown*>(before));
+    const QorISpecObject_var item = pattern ? pattern->GetItem() : before;
+    if (QorIStamp_var(static_cast<QorBaseUnknown*>(item))) return true;
+    shape = QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(before));
+    before = shape ? shape->GetPreviousShape() : QorISpecObject_var();
+  }
+  return false;
+}
+}  // namespace
+
 bool QorShfMergedWhenRead(const QorISpecObject_var& iObject)
 {
-  return !QorMfChainOrder::IsBuiltByTheChain(static_cast<QorBaseUnknown*>(iObject));
+  return !QorMfChainOrder::IsBuiltByTheChain(static_cast<QorBaseUnknown*>(iObject)) && !AfterAStamp(iObject);
 }
 
 void QorShfBuildDone(const QorISpecObject_var& iBuildFeature)
@@ -497,9 +532,10 @@ void QorShfFoldedBuild::KeepSolidOnFailure()
 {
   try {
     QorISpecObject_var out = FoldedResultOUT();
-    // A result made when read is kept as it was shown: the part saved then shows it again when reopened.
+    // A result made when read is kept as it was shown (once made, when it is being made): the part saved then
+    // shows it again when reopened.
     QorMfKeepResultMadeWhenRead(out);
-    if (!out || QorMfGetResultBodies(out).Size() > 0) return;
+    if (!out || QorMfHasResult(out)) return;
     QorISpecObject_var in = FoldedResultIN();
     if (in) QorMfSetResultBodies(out, QorMfGetResultBodies(in));
   } catch (QorError* error) {

@@ -8,6 +8,7 @@
 #include "Kernbase/QorError.h"
 #include "Kernbase/QorMetaClass.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
 
 #include <algorithm>
 #include <vector>
@@ -20,9 +21,13 @@ std::vector<QorFrmSaveCommand*>& Waiting()
   return w;
 }
 
-// Saves the document (to its file, or to iPath); a failure is shown with its catalogue key.
+// Saves the document (to its file, or to iPath); a refusal or a failure (with its catalogue key) is shown.
 bool Saved(QorDocument* iDocument, const QorUnicodeString* iPath, const std::string& iDialog)
 {
+  if (std::string why = QorFrmSaveCommand::Refusal(iDocument); !why.empty()) {
+    QorMessageLog::Get().Append(iDialog, "Save", why, 0, QorFrmSaveCommand::RefusalKey);
+    return false;
+  }
   try {
     if (iPath) QorDocumentServices::SaveAs(iDocument, *iPath);
     else QorDocumentServices::Save(iDocument);
@@ -41,6 +46,7 @@ const char* const QorFrmSaveCommand::SaveBoxSaveCancelled = "SaveBox::SaveCancel
 const char* const QorFrmSaveCommand::SaveBoxHasBeenDeleted = "SaveBox::HasBeenDeleted";
 const char* const QorFrmSaveCommand::SavAsBoxSaveCancelled = "SavAsBox::SaveCancelled";
 const char* const QorFrmSaveCommand::SavAsBoxHasBeenDeleted = "SavAsBox::HasBeenDeleted";
+const char* const QorFrmSaveCommand::RefusalKey = "FrmSaveCommandRunning";
 
 QorFrmSaveCommand::QorFrmSaveCommand(int iSaveAs, QorDocument* iDocument)
     : QorCommand(iSaveAs ? "FileSaveAs" : "FileSave", QorCommandModeShared), _saveAs(iSaveAs ? 1 : 0),
@@ -55,6 +61,14 @@ QorFrmSaveCommand::~QorFrmSaveCommand()
   w.erase(std::remove(w.begin(), w.end(), this), w.end());
   if (_box) _box->Release();
   if (_document) _document->Release();
+}
+
+std::string QorFrmSaveCommand::Refusal(QorDocument* iDocument)
+{
+  if (!iDocument || !QorUndoLog::HasOpenChanges(iDocument)) return "";
+  return iDocument->GetName().ToUtf8() +
+         " is not saved: the command in progress has changed it and is not finished. Finish it (OK) or cancel "
+         "it, then save again.";
 }
 
 QorFrmSaveCommand* QorFrmSaveCommand::GetWaiting()
@@ -78,6 +92,12 @@ int QorFrmSaveCommand::Activate(QorCommand*, QorNotification*)
     return 0;
   }
   if (!_document) {
+    Finish(1);
+    return 0;
+  }
+  if (std::string why = Refusal(_document); !why.empty()) {
+    // Refused before the box: nothing to choose until the command is over.
+    QorMessageLog::Get().Append(GetName().ToStdString(), "Save", why, 0, RefusalKey);
     Finish(1);
     return 0;
   }

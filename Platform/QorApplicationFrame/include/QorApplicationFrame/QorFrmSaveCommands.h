@@ -9,6 +9,11 @@
 // or the save failed: a message window tells why) then HasBeenDeleted (every case), with the prefix
 // of its box ("SaveBox::" or "SavAsBox::"), then ends. The header's StartCommand answers the running
 // command before any of this, so that the caller can subscribe to the events.
+//
+// A document that a running command has changed and not yet ended with (a panel's values before its OK,
+// the feature a command is making) is not saved: the file would hold what the session does not show.
+// The save is refused with a message window (Refusal's text, key RefusalKey) until the command is finished
+// or cancelled.
 #pragma GCC visibility push(default)
 #include "QorDialogEngine/QorCommand.h"
 
@@ -24,6 +29,7 @@ public:
   static const char* const SaveBoxHasBeenDeleted;    // "SaveBox::HasBeenDeleted"
   static const char* const SavAsBoxSaveCancelled;    // "SavAsBox::SaveCancelled"
   static const char* const SavAsBoxHasBeenDeleted;   // "SavAsBox::HasBeenDeleted"
+  static const char* const RefusalKey;               // "FrmSaveCommandRunning"
 
   // iSaveAs: 0 "FileSave", 1 "FileSaveAs"; the document is the current editor's (null: ends at once).
   QorFrmSaveCommand(int iSaveAs, QorDocument* iDocument);
@@ -38,6 +44,8 @@ public:
   std::string Answer(const std::string& iPath);
   // The running save command waiting for its box (null when none).
   static QorFrmSaveCommand* GetWaiting();
+  // Why the document is not saved now: a running command holds changes of it. Empty when it may be saved.
+  static std::string Refusal(QorDocument* iDocument);
 
 private:
   void BoxOK(QorCommand*, QorNotification*, void*);

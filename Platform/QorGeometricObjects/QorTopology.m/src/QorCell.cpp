@@ -20,6 +20,8 @@
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom2d_Curve.hxx>
+#include <gp.hxx>
 #include <GeomLProp_SLProps.hxx>
 #include <Geom_Plane.hxx>
 #include <Precision.hxx>
@@ -827,6 +829,57 @@ short QorFace::GetOrientationOnSurface() const
 
 QorLoop* QorFace::GetLoop(int iIndex) const { return dynamic_cast<QorLoop*>(GetBoundingDomain(iIndex)); }
 
+namespace {
+// A point inside a face (FORWARD) found from its edges, longest first: from an edge's middle, a step into
+// the matter (on the left of the edge as the face uses it), then the middle of the run of the line inside the
+// face from there. False when no edge gives one. iSize is the diagonal of the face's parameter box.
+bool InnerPointFromEdges(const TopoDS_Face& iFace, double iSize, gp_Pnt2d& oUV)
+{
+  if (!(iSize > 0.0)) return false;
+  struct Start {
+    double length;
+    gp_Pnt2d at;
+    gp_Vec2d inward;
+  };
+  std::vector<Start> starts;
+  for (TopExp_Explorer x(iFace, TopAbs_EDGE); x.More(); x.Next()) {
+    const TopoDS_Edge& edge = TopoDS::Edge(x.Current());
+    if (BRep_Tool::Degenerated(edge)) continue;
+    double first = 0, last = 0;
+    Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, iFace, first, last);
+    if (curve.IsNull()) continue;
+    gp_Pnt2d middle;
+    gp_Vec2d tangent;
+    curve->D1(0.5 * (first + last), middle, tangent);
+    if (edge.Orientation() == TopAbs_REVERSED) tangent.Reverse();
+    if (tangent.Magnitude() <= gp::Resolution()) continue;
+    const double length = curve->Value(first).Distance(middle) + middle.Distance(curve->Value(last));
+    starts.push_back({length, middle, gp_Vec2d(-tangent.Y(), tangent.X()).Normalized()});
+  }
+  std::stable_sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.length > b.length; });
+  const auto inside = [&](const Start& s, double t) {
+    return BRepClass_FaceClassifier(iFace, s.at.Translated(t * s.inward), 1e-7).State() == TopAbs_IN;
+  };
+  for (const Start& s : starts) {
+    // The first step inside, from a sixty-fourth of the box down to a ten-millionth.
+    double in = iSize / 64;
+    while (in > iSize * 1e-7 && !inside(s, in)) in /= 2;
+    if (!(in > iSize * 1e-7)) continue;
+    // Where the line leaves the face: past the last step inside, then bisected.
+    double out = in;
+    while (out < 2 * iSize && inside(s, out)) in = out, out *= 2;
+    for (int k = 0; k < 40 && out - in > iSize * 1e-9; ++k) {
+      const double t = 0.5 * (in + out);
+      (inside(s, t) ? in : out) = t;
+    }
+    const double middle = 0.5 * in;
+    oUV = s.at.Translated((inside(s, middle) ? middle : in) * s.inward);
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
 int QorFace::GetSamplePoint(QorMathPoint& oPoint, QorSurParam* oParam) const
 {
   TopoDS_Shape s = QorOcct::CellShape(this);
@@ -873,6 +926,10 @@ int QorFace::GetSamplePoint(QorMathPoint& oPoint, QorSurParam* oParam) const
         }
       if (best >= 0) return found(bestUV);
     }
+    // A face no grid point falls in (an L of two strips each thinner than the finest step, as the end face of
+    // a thin wall standing on another's end): a point inside from its boundary.
+    gp_Pnt2d uv;
+    if (InnerPointFromEdges(face, std::hypot(u2 - u1, v2 - v1), uv)) return found(uv);
   } catch (Standard_Failure&) {
   }
   return 0;

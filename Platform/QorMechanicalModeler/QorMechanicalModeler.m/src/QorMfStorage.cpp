@@ -12,10 +12,10 @@
 // update writes no bytes and the undo log keeps none. The layout is in docs/document-format.md.
 // A naming scope is stored with the rule that spelled it ("_MfNaming": 2, the cells of one key ranked by
 // geometry). A scope stored without that mark was spelled by the former rule (the cells of one key
-// numbered in the result's order). A part holding one is built again whole at its first update after
-// loading, and each holder's stored body and scope are read at once and kept until its build names its
-// new result: the B-rep references to that holder are then mapped once from the stored cells onto the
-// rebuilt ones (QorMfNaming.cpp).
+// numbered in the result's order). A part holding one is built again whole as it opens (an opened hook,
+// outside any user step), and each holder's stored body and scope are read at once and kept until its build
+// names its new result: the B-rep references to that holder are then mapped once from the stored cells onto
+// the rebuilt ones (QorMfNaming.cpp), or marked lost and their features put in error.
 //
 // A feature in error when the document is saved keeps its error's message ("_MfError") and loses its
 // signature: loaded, it is in error again with that message, and the next update builds it again.
@@ -40,6 +40,7 @@
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecStoredValues.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorMechanicalModeler/QorMfChainOrder.h"
 
 #include <cstdint>
@@ -626,10 +627,102 @@ void DropResults(QorDocument* iDocument)
     else ++it;
 }
 
+// Whether a loaded object stores a naming scope a former rule spelled (as RestoreOne finds it, read from its
+// attributes only).
+bool StoresFormerNames(const QorISpecObject_var& f)
+{
+  QorISpecAttribute_var result = QorMfAttr(f, "_MfResult");
+  if (!result || !result->IsValuated()) return false;
+  QorISpecAttribute_var rule = QorMfAttr(f, "_MfNaming");
+  if (rule && rule->IsValuated() && rule->GetInteger(0) >= kNamingRule) return false;
+  if (QorISpecAttribute_var text = QorMfAttr(f, "_MfScope"); text && text->IsValuated()) return true;
+  std::string type;
+  std::vector<unsigned char> bytes;
+  Refs r;
+  return BlobOf(result, type, bytes) && type == kRefsType && ParseRefs(bytes, r) && r.set >= 0;
+}
+
+// The feature in a body (itself, or the one its fathers lead to) that shows an object's errors.
+QorISpecObject_var FeatureShowing(const QorISpecObject_var& iObject)
+{
+  for (QorISpecObject_var o = iObject; o; o = Spec(o->GetFather()))
+    if (IsBody(Spec(o->GetFather()))) return o;
+  return iObject;
+}
+
+// Each feature reading a reference the mapping of the former names could not carry over ("_MfLost": it resolves to
+// nothing) is in error, naming what the reference named.
+void ReportLostReferences(QorDocument* iDocument)
+{
+  std::map<QorBaseUnknown*, std::string> lost;
+  ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
+    QorISpecObject_var f(m);
+    QorISpecAttribute_var a = f && !f->IsStartUp() ? QorMfAttr(f, "_MfLost") : QorISpecAttribute_var();
+    if (a && a->IsValuated()) lost[m->GetImpl()] = a->GetString(0).ToUtf8();
+  });
+  if (lost.empty()) return;
+  std::map<QorBaseUnknown*, std::pair<QorISpecObject_var, std::string>> users;
+  ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
+    QorISpecObject_var f(m);
+    if (!f || f->IsStartUp()) return;
+    for (const QorISpecObject_var& in : Inputs(f)) {
+      auto it = lost.find(in->GetImpl());
+      if (it == lost.end()) continue;
+      const QorISpecObject_var user = FeatureShowing(f);
+      auto& [feature, text] = users[user->GetImpl()];
+      feature = user;
+      if (text.find(it->second) == std::string::npos) text += (text.empty() ? "" : ", ") + it->second;
+    }
+  });
+  for (auto& [key, user] : users) {
+    const std::string name = user.first->GetName().ToUtf8();
+    const std::string text = name + " references " + user.second +
+                             ", which the part saved by an earlier version holds but the part as built now does not: "
+                             "edit " + name + " and pick it again.";
+    auto* error = new QorMfErrUpdate();
+    error->SetDiagnostic(1, QorUnicodeString(text.c_str()));
+    error->AddSickFeature(user.first);
+    QorSpecSetUpdateError(key, error);
+    error->Flush();
+  }
+}
+
+// A part opened with names a former rule spelled is built again whole as it opens, outside any user step (the
+// opened hooks record nothing), so that its references are mapped onto the new names before the user's first
+// step: an undo then brings back mapped references, never the former spellings, which the rebuilt cells may
+// carry otherwise. A feature whose build fails, or that reads a reference whose cell the part as built now does
+// not have, is in error as the part opens.
+void MapFormerNamesWhenOpened(QorDocument* iDocument)
+{
+  const QorISpecObject_var part = TableHome(iDocument);
+  if (!part) return;
+  bool former = false;
+  ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
+    if (former) return;
+    QorISpecObject_var f(m);
+    former = f && !f->IsStartUp() && StoresFormerNames(f);
+  });
+  if (!former) return;
+  QorUndoLog::Unrecorded unrecorded;
+  try {
+    QorMfUpdatePart(part);
+  } catch (QorError* e) {
+    e->Flush();  // the error stays on its feature
+  } catch (...) {
+  }
+  try {
+    MakeLegacyWhenRead();
+  } catch (QorError* e) {
+    e->Flush();
+  } catch (...) {
+  }
+  ReportLostReferences(iDocument);
+}
+
 const bool kWritesResultsOnSave =
     (QorDocumentServices::AddSavingHook(&WriteResults), QorDocumentServices::AddClosingHook(&DropResults),
-     QorDocumentServices::AddLoadedHook(&PutBackErrors), QorSpecAddBinaryCheck(kTablesType, &CheckTables),
-     true);
+     QorDocumentServices::AddLoadedHook(&PutBackErrors), QorDocumentServices::AddOpenedHook(&MapFormerNamesWhenOpened),
+     QorSpecAddBinaryCheck(kTablesType, &CheckTables), true);
 }  // namespace
 
 bool HasLegacyScope(const QorISpecObject_var& iHolder)
@@ -855,42 +948,83 @@ std::unordered_map<QorBaseUnknown*, OnDemand>& OnDemandResults()
   return *results;
 }
 
+// Marked "_MfWhenRead". A mark of 0 is written by nothing but a change made outside the system: on a holder that
+// stores no result, which nothing else makes, the result is made when read all the same.
+bool MarkedWhenRead(const QorISpecObject_var& iHolder)
+{
+  QorISpecAttribute_var a = QorMfAttr(iHolder, "_MfWhenRead");
+  if (!a || !a->IsValuated()) return false;
+  if (a->GetInteger(0) != 0) return true;
+  QorISpecAttribute_var stored = QorMfAttr(iHolder, "_MfResult");
+  return !stored || !stored->IsValuated();
+}
+
+// The holders whose result is being made, each with whether it is to be kept once made
+// (QorMfKeepResultMadeWhenRead asked while it was made).
+std::map<QorBaseUnknown*, bool>& Making()
+{
+  static auto* making = new std::map<QorBaseUnknown*, bool>;
+  return *making;
+}
+
 // The bodies and scope of a result made when read, from the feature owning its holder; the holder's other
-// implementation values stay. Nothing is recorded or stamped: only implementation values are set.
+// implementation values stay. Nothing is recorded or stamped: only implementation values are set. The making
+// may build the feature again: a build that stores the holder's result to be made when read once more stores
+// the result just made (so that reading the holder does not make it again, and again without end when the build
+// never leaves its feature current); a build that stores a result of its own for it leaves that result; a build
+// that fails and keeps the holder's result as it is shown keeps the result just made. A holder read while it is
+// made answers what it holds.
 void MakeWhenRead(const QorISpecObject_var& iHolder)
 {
   const QorISpecObject_var builder = BuilderOf(iHolder);
   QorIMfResultOnRead_var maker(static_cast<QorBaseUnknown*>(builder));
   if (!maker) return;
-  QorListValQorBaseUnknown_var bodies;
-  QorBrpScope* scope = nullptr;
-  HRESULT made = E_FAIL;
-  try {
-    made = maker->MakeResult(iHolder, bodies, scope);
-  } catch (QorError* e) {
-    e->Flush();  // the holder holds no result, as when its build failed
-    made = E_FAIL;
-  } catch (...) {
-    made = E_FAIL;  // whatever the kernel raised: likewise
+  QorBaseUnknown* const key = static_cast<QorBaseUnknown*>(iHolder);
+  if (!Making().emplace(key, false).second) return;
+  bool keep = false;
+  {
+    struct Done {
+      QorBaseUnknown* key;
+      bool& keep;
+      ~Done()
+      {
+        keep = Making()[key];
+        Making().erase(key);
+      }
+    } done{key, keep};
+    QorListValQorBaseUnknown_var bodies;
+    QorBrpScope* scope = nullptr;
+    HRESULT made = E_FAIL;
+    try {
+      made = maker->MakeResult(iHolder, bodies, scope);
+    } catch (QorError* e) {
+      e->Flush();  // the holder holds no result, as when its build failed
+      made = E_FAIL;
+    } catch (...) {
+      made = E_FAIL;  // whatever the kernel raised: likewise
+    }
+    if (SUCCEEDED(made) && !MarkedWhenRead(iHolder)) {
+      // A build stored a result of its own for the holder: what was made goes.
+      for (auto& b : bodies)
+        if (auto* body = dynamic_cast<QorBody*>(b.Ptr()))
+          if (QorGeoFactory* factory = body->GetGeoFactory()) factory->Remove(body);
+      made = E_FAIL;
+    }
+    if (FAILED(made)) {
+      if (scope) scope->Release();
+      return;
+    }
+    QorSpecSetImplementationOnDemand(key, false);
+    QorListValQorBaseUnknown_var nv = ValuesButResult(iHolder);
+    for (auto& b : bodies) nv.Append(b);
+    if (scope) nv.Append(QorBaseUnknown_var(scope));
+    iHolder->SetImplementationValue(nv);
+    if (scope) {
+      MapLegacyScope(iHolder, bodies.Size() ? dynamic_cast<QorBody*>(bodies[1].Ptr()) : nullptr, scope);
+      scope->Release();
+    }
   }
-  if (FAILED(made)) {
-    if (scope) scope->Release();
-    return;
-  }
-  QorListValQorBaseUnknown_var nv = ValuesButResult(iHolder);
-  for (auto& b : bodies) nv.Append(b);
-  if (scope) nv.Append(QorBaseUnknown_var(scope));
-  iHolder->SetImplementationValue(nv);
-  if (scope) {
-    MapLegacyScope(iHolder, bodies.Size() ? dynamic_cast<QorBody*>(bodies[1].Ptr()) : nullptr, scope);
-    scope->Release();
-  }
-}
-
-bool MarkedWhenRead(const QorISpecObject_var& iHolder)
-{
-  QorISpecAttribute_var a = QorMfAttr(iHolder, "_MfWhenRead");
-  return a && a->IsValuated() && a->GetInteger(0) != 0;
+  if (keep) QorMfKeepResultMadeWhenRead(iHolder);
 }
 }  // namespace
 
@@ -960,6 +1094,10 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
     if (MarkedWhenRead(f)) {
       QorSpecSetImplementationOnDemand(static_cast<QorBaseUnknown*>(f), true);
       any = true;
+      // A feature that cannot make it (a document changed outside the system) builds it again.
+      QorISpecObject_var builder = BuilderOf(f);
+      if (!QorIMfResultOnRead_var(static_cast<QorBaseUnknown*>(builder)))
+        unread.insert(static_cast<QorBaseUnknown*>(builder ? builder : f));
       continue;
     }
     if (QorISpecAttribute_var a = QorMfAttr(f, "_MfResult"))
@@ -1054,6 +1192,11 @@ bool QorMfIsMadeWhenRead(const QorISpecObject_var& iHolder) { return iHolder && 
 void QorMfKeepResultMadeWhenRead(const QorISpecObject_var& iHolder)
 {
   if (!QorMfIsMadeWhenRead(iHolder)) return;
+  // Being made (a build its making runs fails): kept once made.
+  if (auto making = Making().find(static_cast<QorBaseUnknown*>(iHolder)); making != Making().end()) {
+    making->second = true;
+    return;
+  }
   const QorListValQorBaseUnknown_var bodies = QorMfGetResultBodies(iHolder);
   QorBrpScope* scope = QorMfFindScopeOf(iHolder);
   QorBody* first = bodies.Size() ? dynamic_cast<QorBody*>(bodies[1].Ptr()) : nullptr;

@@ -9,6 +9,8 @@
 #include "QorGeometricObjects/QorDomain.h"
 #include "QorGeometricObjects/QorGeometry.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
+#include "QorMechanicalModeler/QorMfChainOrder.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -23,6 +25,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <cmath>
 #include <sstream>
@@ -611,10 +615,42 @@ std::vector<std::string> SplitLines(const std::string& iText)
   return r;
 }
 
+// The cell of a body of a dimension a reference of those identities resolves to (as Resolve does: the nearest to
+// its hint, else the first); null when none.
+QorCell* CellCarrying(QorBody* iBody, QorBrpScope* iScope, int iDim, const std::vector<std::string>& iIds,
+                      const QorMathPoint* iHint)
+{
+  QorCell* first = nullptr;
+  double best = 0.0;
+  QorListPtrQorCell cells;
+  iBody->GetAllCells(cells, iDim);
+  for (int k = 1; k <= cells.Size(); ++k) {
+    if (!HasAll(iScope->GetIdentities(cells[k]), iIds)) continue;
+    const double d = iHint ? Distance(Centre(cells[k]), *iHint) : 0.0;
+    if (first && d >= best) continue;
+    first = cells[k];
+    best = d;
+  }
+  return first;
+}
+
+// The feature of a body a reference's element belongs to (a result solid's, a component's feature), else the
+// element.
+QorISpecObject_var ShownElement(const QorISpecObject_var& iElement)
+{
+  for (QorISpecObject_var o = iElement; o; o = Spec(o->GetFather()))
+    if (IsBody(Spec(o->GetFather()))) return o;
+  return iElement;
+}
+
 // The B-rep references (MfBRepFace, MfBRepEdge) to a loaded holder whose stored scope the former rule
 // spelled, rewritten once its result is named again: each resolves, as it did, to a cell of the stored
-// body, and takes the identities of the rebuilt cell of the same geometric signature (the nearest of
-// several). A reference whose cell has no such match keeps its identities.
+// body, and takes the identities of the rebuilt cell of that cell's geometry: the cell of the same geometric
+// signature (the nearest of several), else the one cell holding it (QorMfCellMatch: a cell the stored body
+// kept split). A reference with no such cell, or whose new identities would resolve elsewhere (nearest its
+// hint), keeps its identities, is marked lost ("_MfLost", what it named) and resolves to nothing: never
+// to another cell. The writes are no user's change: nothing records them, so that no undo brings back the
+// former spellings.
 void MapLegacyReferences(const QorISpecObject_var& iHolder, QorBody* iOldBody, QorBrpScope* iOldScope, QorBody* iBody,
                          QorBrpScope* iScope)
 {
@@ -622,8 +658,10 @@ void MapLegacyReferences(const QorISpecObject_var& iHolder, QorBody* iOldBody, Q
   QorIContainer_var c = QorIContainer_var(iHolder->GetFeatContainer(), QorAdopt);
   QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
   if (!members) return;
+  QorUndoLog::Unrecorded unrecorded;
   const double size = QorMfSignatureSize(iBody);
   std::map<int, std::vector<std::pair<QorCell*, QorMfSignature>>> rebuilt;  // by dimension, made on need
+  std::unique_ptr<QorMfCellMatch> holding;                                   // made on need
   for (auto& m : *members) {
     QorISpecObject_var f(m.Ptr());
     if (!f || f->IsStartUp()) continue;
@@ -647,6 +685,7 @@ void MapLegacyReferences(const QorISpecObject_var& iHolder, QorBody* iOldBody, Q
       }
     // The stored cell it resolved to.
     QorCell* was = nullptr;
+    int wasAt = 0;
     double best = 0.0;
     QorListPtrQorCell cells;
     iOldBody->GetAllCells(cells, dim);
@@ -655,30 +694,47 @@ void MapLegacyReferences(const QorISpecObject_var& iHolder, QorBody* iOldBody, Q
       const double d = hinted ? Distance(Centre(cells[k]), hint) : 0.0;
       if (was && d >= best) continue;
       was = cells[k];
+      wasAt = k;
       best = d;
     }
-    if (!was) continue;
-    // The rebuilt cell of the same signature.
-    auto& candidates = rebuilt[dim];
-    if (candidates.empty()) {
-      QorListPtrQorCell now;
-      iBody->GetAllCells(now, dim);
-      for (int k = 1; k <= now.Size(); ++k) candidates.push_back({now[k], QorMfSignatureOf(now[k])});
-    }
-    const QorMfSignature sig = QorMfSignatureOf(was);
     QorCell* is = nullptr;
-    for (auto& [cell, s] : candidates) {
-      if (QorMfCompareSignatures(sig, s, size) != 0) continue;
-      const double d = Distance(s.centre, sig.centre);
-      if (is && d >= best) continue;
-      is = cell;
-      best = d;
+    if (was) {
+      // The rebuilt cell of the same signature.
+      auto& candidates = rebuilt[dim];
+      if (candidates.empty()) {
+        QorListPtrQorCell now;
+        iBody->GetAllCells(now, dim);
+        for (int k = 1; k <= now.Size(); ++k) candidates.push_back({now[k], QorMfSignatureOf(now[k])});
+      }
+      const QorMfSignature sig = QorMfSignatureOf(was);
+      for (auto& [cell, s] : candidates) {
+        if (QorMfCompareSignatures(sig, s, size) != 0) continue;
+        const double d = Distance(s.centre, sig.centre);
+        if (is && d >= best) continue;
+        is = cell;
+        best = d;
+      }
+      // The one rebuilt cell holding it.
+      if (!is) {
+        if (!holding) holding = std::make_unique<QorMfCellMatch>(iOldBody, iBody);
+        is = holding->RealOf(dim, wasAt);
+      }
     }
-    if (!is) continue;
-    std::string text;
-    for (auto& id : iScope->GetIdentities(is)) text += id + "\n";
-    if (text.empty() || text == idsAttr->GetString(0).ToUtf8()) continue;
-    WriteKeepingState(f, [&] { idsAttr->SetString(QorUnicodeString(text.c_str()), 0); });
+    const std::vector<std::string> ids = is ? iScope->GetIdentities(is) : std::vector<std::string>();
+    // The new spelling must lead back to that cell.
+    if (is && (ids.empty() || CellCarrying(iBody, iScope, dim, ids, hinted ? &hint : nullptr) != is)) is = nullptr;
+    WriteKeepingState(f, [&] {
+      if (!is) {
+        std::string named = std::string(dim == 2 ? "a face" : "an edge") + " of " +
+                            ShownElement(el)->GetName().ToUtf8() + " (" + want.front() + ")";
+        if (QorISpecAttribute_var lost = QorMfEnsureAttr(f, "_MfLost", tk_string))
+          lost->SetString(QorUnicodeString(named.c_str()), 0);
+        return;
+      }
+      std::string text;
+      for (auto& id : ids) text += id + "\n";
+      if (text != idsAttr->GetString(0).ToUtf8()) idsAttr->SetString(QorUnicodeString(text.c_str()), 0);
+    });
   }
   delete members;
 }
@@ -909,6 +965,13 @@ std::vector<std::string> StoredIds(const QorISpecObject_var& f)
   return r;
 }
 
+// A reference of a part saved under the former names whose cell the part as built now does not have.
+bool IsLost(const QorISpecObject_var& f)
+{
+  QorISpecAttribute_var a = QorMfAttr(f, "_MfLost");
+  return a && a->IsValuated();
+}
+
 int Resolve(const QorISpecObject_var& f, const QorISpecObject_var& iElement, QorListPtrQorCell& oCells)
 {
   QorISpecObject_var el = iElement ? Holder(iElement) : QorMfHeld(QorMfAttr(f, "Element"));
@@ -917,7 +980,7 @@ int Resolve(const QorISpecObject_var& f, const QorISpecObject_var& iElement, Qor
   QorBrpScope* s = QorMfFindScopeOf(el);
   QorBody* body = QorMfGetResultBody(el);
   std::vector<std::string> want = StoredIds(f);
-  if (want.empty() || !s || !body) return 0;
+  if (want.empty() || !s || !body || IsLost(f)) return 0;
   QorListPtrQorCell cells;
   body->GetAllCells(cells, dim);
   std::vector<std::pair<double, QorCell*>> found;

@@ -1,11 +1,10 @@
 #pragma once
-// Positions of a result's cells in the chain's order.
+// Results put together from pieces, and the chain of whole-part booleans they stand for.
 //
-// "Feature/Face.N" and "Feature/Edge.N" name the N-th face and edge of a feature's result in the order the
-// chain of whole-part booleans made it. A result stored in another order (put together from pieces by one
-// assembly) carries a mark; its positions are answered through the chain's result of the same feature,
-// built on demand in a hidden copy of the document, whose cells are matched by geometry with the real
-// result's. An unmarked result answers its own order and costs nothing more.
+// A result stored out of the chain's order (put together from pieces by one assembly) carries a mark; its
+// positional names follow its cells' identities (QorMfPositions.h). The chain's result of the same feature
+// can be built on demand in a hidden copy of the document and its cells matched by geometry with the real
+// result's: the tests compare both builds this way; no pick is answered through it.
 #pragma GCC visibility push(default)
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 

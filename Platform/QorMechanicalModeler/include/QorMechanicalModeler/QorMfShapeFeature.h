@@ -98,7 +98,8 @@ void QorMfStoreResultWhenRead(const QorISpecObject_var& iHolder);
 bool QorMfIsMadeWhenRead(const QorISpecObject_var& iHolder);
 // A result made when read kept as it stands (made now if it was not yet): its bodies and scope stored as a
 // build stores them, written when the part is saved, the mark taken off (it stays out of the chain's order).
-// For a build that fails and leaves its last result shown.
+// For a build that fails and leaves its last result shown. Asked while the result is being made (by a build its
+// making runs), the result is kept once made.
 void QorMfKeepResultMadeWhenRead(const QorISpecObject_var& iHolder);
 // Whether a holder holds a result, without making one that is made when read.
 bool QorMfHasResult(const QorISpecObject_var& iHolder);

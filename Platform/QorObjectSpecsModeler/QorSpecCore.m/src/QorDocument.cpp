@@ -403,11 +403,11 @@ QorDocument* QorDocumentServices::New(const char* iType)
 
 namespace {
 using DocumentHook = void (*)(QorDocument*);
-enum HookKind { kClosing, kSaving, kLoaded };
+enum HookKind { kClosing, kSaving, kLoaded, kOpened };
 
 std::vector<DocumentHook>& Hooks(HookKind iKind)
 {
-  static auto* hooks = new std::vector<DocumentHook>[3];
+  static auto* hooks = new std::vector<DocumentHook>[4];
   return hooks[iKind];
 }
 
@@ -439,6 +439,8 @@ void QorDocumentServices::AddSavingHook(DocumentHook iHook) { AddHook(kSaving, i
 
 void QorDocumentServices::AddLoadedHook(DocumentHook iHook) { AddHook(kLoaded, iHook); }
 
+void QorDocumentServices::AddOpenedHook(DocumentHook iHook) { AddHook(kOpened, iHook); }
+
 bool QorSpecAddBinaryCheck(const char* iType,
                            bool (*iCheck)(const unsigned char* iBytes, std::size_t iCount, std::string& oReason))
 {
@@ -455,8 +457,13 @@ void RunSavingHooks(QorDocument* iDocument)
 
 void RunLoadedHooks(QorDocument* iDocument)
 {
-  QuietWrites quiet;
-  RunHooks(kLoaded, iDocument);
+  {
+    QuietWrites quiet;
+    RunHooks(kLoaded, iDocument);
+  }
+  if (iDocument->IsHidden()) return;
+  NoRecord record;
+  RunHooks(kOpened, iDocument);
 }
 
 bool CheckBinaryValue(const std::string& iType, const unsigned char* iBytes, std::size_t iCount, std::string& oReason)
@@ -529,7 +536,10 @@ HRESULT Answered(QorUnicodeString* oMessage, F&& iCall)
 HRESULT QorDocumentServices::Open(const QorUnicodeString& iPath, QorDocument*& oDocument, QorUnicodeString* oMessage)
 {
   oDocument = nullptr;
-  return Answered(oMessage, [&] { oDocument = Open(iPath); });
+  QorUnicodeString repaired;
+  HRESULT rc = Answered(oMessage, [&] { oDocument = QorSpm::OpenDocumentFile(iPath, false, &repaired); });
+  if (SUCCEEDED(rc) && oMessage && !repaired.IsEmpty()) *oMessage = repaired;
+  return rc;
 }
 
 HRESULT QorDocumentServices::Save(QorDocument* iDocument, QorUnicodeString* oMessage)
@@ -550,5 +560,8 @@ HRESULT QorDocumentServices::WriteCopy(QorDocument* iDocument, const QorUnicodeS
 HRESULT QorDocumentServices::OpenHidden(const QorUnicodeString& iPath, QorDocument*& oDocument, QorUnicodeString* oMessage)
 {
   oDocument = nullptr;
-  return Answered(oMessage, [&] { oDocument = OpenHidden(iPath); });
+  QorUnicodeString repaired;
+  HRESULT rc = Answered(oMessage, [&] { oDocument = QorSpm::OpenDocumentFile(iPath, true, &repaired); });
+  if (SUCCEEDED(rc) && oMessage && !repaired.IsEmpty()) *oMessage = repaired;
+  return rc;
 }

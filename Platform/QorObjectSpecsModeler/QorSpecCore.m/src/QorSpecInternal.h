@@ -498,6 +498,9 @@ struct QorDocData {
   // noted, possibly more than once. An entry may be stale (the value changed since); a holder is noted
   // again whenever it receives an unresolved value.
   std::unordered_map<uint32_t, std::vector<QorSpm::PendingLink>> pendingLinks;
+  // What the reader repaired in the file it read the document from: the parameters of its open warning
+  // ("SpmFileRepaired"); empty when the file was read as written.
+  std::vector<QorUnicodeString> repairs;
 };
 
 // A container of specification objects.
@@ -809,7 +812,8 @@ struct QuietWrites {
 };
 // Runs the saving hooks on a document about to be written, quietly.
 void RunSavingHooks(QorDocument* iDocument);
-// Runs the loaded hooks on a document just read from its file, quietly.
+// Runs the loaded hooks on a document just read from its file, quietly, then (not for a hidden document) its
+// opened hooks, unrecorded.
 void RunLoadedHooks(QorDocument* iDocument);
 // The check registered for binary values of the type (QorDocumentServices::AddBinaryCheck); true without one.
 bool CheckBinaryValue(const std::string& iType, const unsigned char* iBytes, std::size_t iCount, std::string& oReason);
@@ -826,6 +830,9 @@ void ForgetConnections(QorBaseUnknown* object);
 
 // ---------------------------------------------------------------------------------------------
 // Documents and catalogues.
+// Opens a document file as QorDocumentServices::Open does (iHidden: OpenHidden); `oRepaired`: the text of the
+// document's open warning when this call read the file and repaired it.
+QorDocument* OpenDocumentFile(const QorUnicodeString& iPath, bool iHidden, QorUnicodeString* oRepaired);
 QorSpecContainer* NewContainer(QorDocData* d, const char* type);
 QorSpecContainer* OpenCatalogIn(QorSpecContainer* c, const QorUnicodeString& name);
 QorDocument* NewDocumentObject(const char* type);

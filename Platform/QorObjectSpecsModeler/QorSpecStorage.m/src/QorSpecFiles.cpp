@@ -88,8 +88,9 @@ bool ReadsBack(const std::string& written, const QorUnicodeString& path, QorUnic
   QorDocument* doc = nullptr;
   try {
     size_t off = 0, size = 0;
-    CheckFrame(bytes, path, off, size);
+    const FormatVersion version = CheckFrame(bytes, path, off, size);
     LoadTarget t = EmptyDocumentTarget(doc, path);
+    t.formatMajor = version.major;
     ReadBody(reinterpret_cast<const uint8_t*>(bytes.data()) + off, size, t);
   } catch (QorError* e) {
     oRefusal = e->GetNLSMessage();
@@ -217,6 +218,29 @@ bool TakeReadAhead(const std::string& path, ReadAheadFile& out)
   out = it->second.get();
   ReadAhead().erase(it);
   return true;
+}
+
+// The parameters of the open warning of a document whose file the reader repaired (none when it read the
+// file as written): the path, what was written twice ("2 attributes and 1 object") and the copies dropped.
+std::vector<QorUnicodeString> RepairParameters(const QorUnicodeString& path, const LoadTarget& t)
+{
+  if (t.droppedAttributes.empty() && t.droppedObjects.empty()) return {};
+  auto count = [](size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+  std::string twice, dropped;
+  if (!t.droppedAttributes.empty()) twice = count(t.droppedAttributes.size(), "attribute");
+  if (!t.droppedObjects.empty()) twice += (twice.empty() ? "" : " and ") + count(t.droppedObjects.size(), "object");
+  // Named one by one, the first few.
+  const size_t shown = 8;
+  size_t n = 0;
+  auto name = [&](const std::vector<std::string>& copies, const char* what) {
+    for (const std::string& c : copies) {
+      if (n++ < shown) dropped += (dropped.empty() ? "" : ", ") + (what + (" " + c));
+    }
+  };
+  name(t.droppedAttributes, "attribute");
+  name(t.droppedObjects, "object");
+  if (n > shown) dropped += " and " + std::to_string(n - shown) + " more";
+  return {path, QorUnicodeString(twice), QorUnicodeString(dropped)};
 }
 
 // Counts nested loads; the outermost one drops what was read ahead and not loaded.
@@ -373,7 +397,7 @@ bool SaveOwnFormat(QorDocument* doc, const QorUnicodeString& path)
   return true;
 }
 
-QorDocument* LoadDocumentFile(const QorUnicodeString& iPath, bool iHidden)
+QorDocument* LoadDocumentFile(const QorUnicodeString& iPath, bool iHidden, QorUnicodeString* oRepaired)
 {
   QorUnicodeString path = FullPath(iPath);
   if (QorDocument* loaded = QorSession::GetPtrSession()->FindDocument(path)) {
@@ -393,8 +417,9 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath, bool iHidden)
     if (file.error) QOR_SPEC_RAISE_INPUT("SpmFileOpen", path, ErrnoText(file.error));
     const std::string& bytes = file.bytes;
     size_t off = 0, size = 0;
-    CheckFrame(bytes, path, off, size, ahead ? &file.bodyCrc : nullptr);
+    const FormatVersion version = CheckFrame(bytes, path, off, size, ahead ? &file.bodyCrc : nullptr);
     LoadTarget t = EmptyDocumentTarget(doc, path);
+    t.formatMajor = version.major;
     d = t.doc;
     // The pointed documents' files are read meanwhile.
     t.pointedKnown = StartReadAhead;
@@ -405,6 +430,7 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath, bool iHidden)
       throw;
     }
     unresolved = t.unresolved;
+    d->repairs = RepairParameters(path, t);
   }
   doc->SetLateType(d->type.CastToCharPtr());
   d->path = path;
@@ -449,6 +475,14 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath, bool iHidden)
   }
   RunLoadedHooks(doc);
   d->savedChanges = d->changes;
+  if (!d->repairs.empty()) {
+    // The document differs from its file until saved.
+    ++d->changes;
+    QorInputError* warning = doc->GetOpenWarning();
+    Trace(1, warning->GetNLSMessage().ToUtf8());
+    if (oRepaired) *oRepaired = warning->GetNLSMessage();
+    warning->Flush();
+  }
   return doc;
 }
 
@@ -471,13 +505,20 @@ void SaveDocumentFile(QorDocument* doc, const QorUnicodeString& iPath, bool iCop
   if (!iCopy) d->pointed = scope.pointed;
 }
 
+QorDocument* OpenDocumentFile(const QorUnicodeString& iPath, bool iHidden, QorUnicodeString* oRepaired)
+{
+  if (iPath.IsEmpty()) QOR_SPEC_RAISE_INPUT("SpmFileOpen", iPath, QorUnicodeString("no path"));
+  return LoadDocumentFile(iPath, iHidden, oRepaired);
+}
+
 bool LoadCatalogFile(const QorUnicodeString& path, QorSpecContainer* catalog)
 {
   std::string bytes;
   if (QorReadWholeFile(path.ToUtf8(), bytes) != 0) return false;
   size_t off = 0, size = 0;
-  CheckFrame(bytes, path, off, size);
+  const FormatVersion version = CheckFrame(bytes, path, off, size);
   LoadTarget t;
+  t.formatMajor = version.major;
   t.mode = LoadTarget::Catalogue;
   t.destination = catalog;
   t.path = path;
@@ -490,8 +531,7 @@ using namespace QorSpm;
 
 QorDocument* QorDocumentServices::Open(const QorUnicodeString& iPath)
 {
-  if (iPath.IsEmpty()) QOR_SPEC_RAISE_INPUT("SpmFileOpen", iPath, QorUnicodeString("no path"));
-  return LoadDocumentFile(iPath);
+  return OpenDocumentFile(iPath, false, nullptr);
 }
 
 void QorDocumentServices::Save(QorDocument* iDocument)
@@ -502,6 +542,7 @@ void QorDocumentServices::Save(QorDocument* iDocument)
   if (d->readOnly) QOR_SPEC_RAISE_INPUT("SpmSaveReadOnly", d->path);
   SaveDocumentFile(iDocument, d->path);
   d->savedChanges = d->changes;
+  d->repairs.clear();  // its file holds the repair now
 }
 
 void QorDocumentServices::SaveAs(QorDocument* iDocument, const QorUnicodeString& iPath)
@@ -518,6 +559,7 @@ void QorDocumentServices::SaveAs(QorDocument* iDocument, const QorUnicodeString&
   d->saved = true;
   d->name = FileNameOf(path);
   d->savedChanges = d->changes;
+  d->repairs.clear();
 }
 
 void QorDocumentServices::WriteCopy(QorDocument* iDocument, const QorUnicodeString& iPath)
@@ -532,6 +574,13 @@ void QorDocumentServices::WriteCopy(QorDocument* iDocument, const QorUnicodeStri
 
 QorDocument* QorDocumentServices::OpenHidden(const QorUnicodeString& iPath)
 {
-  if (iPath.IsEmpty()) QOR_SPEC_RAISE_INPUT("SpmFileOpen", iPath, QorUnicodeString("no path"));
-  return LoadDocumentFile(iPath, true);
+  return OpenDocumentFile(iPath, true, nullptr);
+}
+
+QorInputError* QorDocument::GetOpenWarning() const
+{
+  if (_d->repairs.empty()) return nullptr;
+  auto* e = new QorInputError(0, "SpmFileRepaired", QOR_SPM_CATALOG);
+  e->SetNLSParameters(int(_d->repairs.size()), _d->repairs.data());
+  return e;
 }

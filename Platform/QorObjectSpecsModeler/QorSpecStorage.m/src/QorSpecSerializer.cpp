@@ -8,6 +8,7 @@
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,8 +18,6 @@ namespace QorSpm {
 // ---------------------------------------------------------------------------------------------
 namespace {
 const char kMagic[8] = {'\x89', 'Q', 'O', 'R', 'D', 'O', 'C', '\n'};
-const uint16_t kMajor = 1;
-const uint16_t kMinor = 0;
 const size_t kHeaderSize = 40;
 
 enum ObjRefForm : uint8_t { RefNull = 0, RefLocal = 1, RefForeign = 2, RefCatalog = 3, RefExternal = 4 };
@@ -375,12 +374,12 @@ std::string WriteBody(SaveScope& scope, uint32_t& records)
   return s.Run(records);
 }
 
-std::string FrameFile(const std::string& body, uint32_t records)
+std::string FrameFile(const std::string& body, uint32_t records, FormatVersion version)
 {
   ByteWriter h;
   h.Bytes(kMagic, 8);
-  h.U16(kMajor);
-  h.U16(kMinor);
+  h.U16(version.major);
+  h.U16(version.minor);
   h.U32(0);
   h.U64(body.size());
   h.U32(QorCrc32(body.data(), body.size()));
@@ -397,8 +396,8 @@ uint32_t BodyCrc(const std::string& file)
   return file.size() < kHeaderSize ? 0 : QorCrc32(file.data() + kHeaderSize, file.size() - kHeaderSize);
 }
 
-void CheckFrame(const std::string& file, const QorUnicodeString& path, size_t& bodyOffset, size_t& bodySize,
-                const uint32_t* bodyCrc)
+FormatVersion CheckFrame(const std::string& file, const QorUnicodeString& path, size_t& bodyOffset,
+                         size_t& bodySize, const uint32_t* bodyCrc)
 {
   const auto* p = reinterpret_cast<const uint8_t*>(file.data());
   if (file.size() < 8 || std::memcmp(p, kMagic, 8) != 0) QOR_SPEC_RAISE_INPUT("SpmFileNotDocument", path);
@@ -413,8 +412,15 @@ void CheckFrame(const std::string& file, const QorUnicodeString& path, size_t& b
   (void)r.U32();
   uint32_t headerCrc = r.U32();
   if (QorCrc32(p, kHeaderSize - 4) != headerCrc) QOR_SPEC_RAISE_INPUT("SpmFileCorrupted", path);
-  if (major != kMajor || flags != 0)
-    QOR_SPEC_RAISE_INPUT("SpmFileVersion", path, QorUnicodeString(std::to_string(major) + "." + std::to_string(minor)));
+  // Every version up to this one's is read; a newer one (a minor version too: it may give a field another
+  // meaning) is refused, naming it. The readers of major version 1 refuse any other major version.
+  const bool newer = major > kFormatMajor || (major == kFormatMajor && minor > kFormatMinor);
+  if (major < kFormerMajor || newer || flags != 0) {
+    std::string version = std::to_string(major) + "." + std::to_string(minor);
+    if (flags != 0) version += " (flags " + std::to_string(flags) + ")";
+    QOR_SPEC_RAISE_INPUT("SpmFileVersion", path, QorUnicodeString(version),
+                         QorUnicodeString(std::to_string(kFormatMajor) + "." + std::to_string(kFormatMinor)));
+  }
   if (size > file.size() - kHeaderSize) QOR_SPEC_RAISE_INPUT("SpmFileTruncated", path);
   if (size < file.size() - kHeaderSize)
     QOR_SPEC_RAISE_INPUT("SpmFileDamaged", path, QorUnicodeString("bytes follow the document"));
@@ -422,6 +428,7 @@ void CheckFrame(const std::string& file, const QorUnicodeString& path, size_t& b
   if ((bodyCrc ? *bodyCrc : QorCrc32(p + kHeaderSize, size_t(size))) != crc) QOR_SPEC_RAISE_INPUT("SpmFileCorrupted", path);
   bodyOffset = kHeaderSize;
   bodySize = size_t(size);
+  return {major, minor};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -439,12 +446,21 @@ struct PendingRef {
                                  // catalogue: (owner, catalogue string, name string); external: (index)
 };
 
+// An attribute of an OBJECT record that a repair leaves out of its object: its position in the record and
+// its kinds (its value is still read, and checked, from the VALUES record).
+struct DroppedSlot {
+  uint32_t at = 0;
+  uint8_t kind = 0, elem = 0;
+};
+
 struct ObjInfo {
   Obj* obj = nullptr;
   uint32_t container = 0;
   uint32_t tag = 0;
   PendingRef startup, reference, parent;
   bool mapped = false;  // paste: an existing startup of the destination stands for it
+  uint32_t recordSlots = 0;            // attributes of its OBJECT record
+  std::vector<DroppedSlot> dropped;    // those of them left out, in record order
 };
 
 // Whether following `next` from one of `starts` comes back to a node of the same walk. Each node is
@@ -520,6 +536,9 @@ public:
   std::vector<Obj*> made;
 
 private:
+  // A document of a former writer: the duplicates its undo and redo left are repaired.
+  bool Repairing() const { return _t.mode == LoadTarget::Document && _t.formatMajor == kFormerMajor; }
+
   const std::string& S(uint32_t i) const
   {
     if (i >= _strings.size()) throw Damaged{"a text index is out of range"};
@@ -723,12 +742,17 @@ private:
     std::vector<Slot> slots;
     slots.reserve(nslots);
     std::unordered_set<uint32_t> seen;
+    info.recordSlots = nslots;
     for (uint32_t i = 0; i < nslots; ++i) {
       Slot s;
       QorUnicodeString sn = U(r.Var32());
       if (sn.IsEmpty()) throw Damaged{"an attribute has no name"};
       s.name = NameId(sn);
-      if (!seen.insert(s.name).second) throw Damaged{"an object has two attributes of one name"};
+      // A former writer wrote twice an attribute that a redo added again beside the one the rebuild after
+      // the undo had added: the object read and wrote the first only (attributes are found by name, first
+      // one first), so the later copy is left out.
+      const bool repeated = !seen.insert(s.name).second;
+      if (repeated && !Repairing()) throw Damaged{"an object has two attributes of one name"};
       s.kind = r.U8();
       s.elem = r.U8();
       s.quality = r.U8();
@@ -742,6 +766,11 @@ private:
       }
       if (s.quality > 2) throw Damaged{"a quality is out of range"};
       if (s.bits & ~uint8_t(SlotHidden)) throw Unknown{"attribute flags " + std::to_string(s.bits)};
+      if (repeated) {
+        info.dropped.push_back({i, s.kind, s.elem});
+        _t.droppedAttributes.push_back(sn.ToUtf8() + " of " + name.ToUtf8());
+        continue;
+      }
       slots.push_back(std::move(s));
     }
     End(r, "object");
@@ -828,7 +857,8 @@ private:
     }
   }
 
-  Value ReadValue(ByteReader& r, const Slot& s, int kind, Obj* owner)
+  // `owns`: an owned object the value holds gets `owner` as father (not for a value that is dropped).
+  Value ReadValue(ByteReader& r, const Slot& s, int kind, Obj* owner, bool owns = true)
   {
     uint8_t t = r.U8();
     Value v;
@@ -904,6 +934,7 @@ private:
     if (kind == tk_component && v.type == Value::Object) {
       Obj* child = v.ObjPtr();
       if (child == owner || IsStartUp(child)) throw Damaged{"an object owns itself or a startup"};
+      if (!owns) return v;
       if (!_owned.insert(child).second) throw Damaged{"an object has two fathers"};
       child->Data()->father = owner;
       child->Data()->fatherAttr = s.name;
@@ -921,28 +952,39 @@ private:
     if (it->second.mapped || !_valued.insert(it->second.obj).second) throw Damaged{"an object's values are repeated"};
     Obj* o = it->second.obj;
     QorSpecData* d = o->Data();
+    const std::vector<DroppedSlot>& dropped = it->second.dropped;
     uint32_t n = r.Count(2);
-    if (n != d->slots.size()) throw Damaged{"values do not match the object's attributes"};
+    if (n != it->second.recordSlots) throw Damaged{"values do not match the object's attributes"};
+    size_t kept = 0, next = 0;
     for (uint32_t i = 0; i < n; ++i) {
-      Slot& s = d->slots[i];
+      // An attribute left out: its value is read as the others are, then dropped.
+      std::optional<Slot> left;
+      const bool keep = next == dropped.size() || dropped[next].at != i;
+      if (!keep) {
+        left.emplace();
+        left->kind = dropped[next].kind;
+        left->elem = dropped[next].elem;
+        ++next;
+      }
+      Slot& s = keep ? d->slots[kept++] : *left;
       uint8_t hasLink = r.U8();
       if (hasLink > 1) throw Damaged{"a flag is out of range"};
       if (hasLink) {
         PendingRef p = ReadRef(r);
         uint32_t ln = NameId(U(r.Var32()));
         Obj* src = Resolve(p);
-        if (src) _links.push_back({o, s.name, src, ln});
+        if (src && keep) _links.push_back({o, s.name, src, ln});
       }
       if (s.IsList()) {
         uint32_t m = r.Count(1);
         s.list = std::make_unique<std::vector<Value>>();
         s.list->reserve(m);
         for (uint32_t k = 0; k < m; ++k) {
-          Value v = ReadValue(r, s, s.elem, o);
+          Value v = ReadValue(r, s, s.elem, o, keep);
           if (v.IsSet()) s.list->push_back(std::move(v));
         }
       } else {
-        s.value = ReadValue(r, s, s.kind, o);
+        s.value = ReadValue(r, s, s.kind, o, keep);
       }
     }
     End(r, "values");
@@ -1067,8 +1109,151 @@ private:
     End(r, "pointed documents");
   }
 
+  // The objects an early record holds: external objects, specification objects and components.
+  template <class F>
+  static void EachEarlyRef(Obj* o, F&& f)
+  {
+    auto* e = dynamic_cast<QorEarlySpecAttr*>(o);
+    QorEarlyData* data = e ? e->GetData() : nullptr;
+    if (!data) return;
+    QorListPtr<QorBaseUnknown>* el = nullptr;
+    QorListValQorISpecObject_var* spl = nullptr;
+    QorListValQorISpecObject_var* cl = nullptr;
+    data->GetExternalListRef(el);
+    data->GetSpecObjectListRef(spl);
+    data->GetComponentListRef(cl);
+    if (el)
+      for (int i = 1; i <= el->Size(); ++i) f(AsObj((*el)[i]), [el, i] {
+          if ((*el)[i]) (*el)[i]->Release();
+          (*el)[i] = nullptr;
+        });
+    for (QorListValQorISpecObject_var* l : {spl, cl})
+      if (l)
+        for (int i = 1; i <= l->Size(); ++i) f(AsObj((*l)[i]), [l, i] { (*l)[i] = QorISpecObject_var(); });
+  }
+
+  // A former writer wrote two features (or early objects) of one name in a container when a redo attached
+  // again an object that the rebuild after the undo had made anew under that name: the document went on with
+  // one of them, and the other stayed behind with nothing leading to it. Of each such group, the object
+  // reached from the document's roots is kept (the first of the file when none is: nothing uses any of
+  // them), the others are dropped, and what objects nothing reaches held of them is let go. A group of which
+  // two objects are reached, or of startups, is not repaired.
+  void DropRepeatedNames()
+  {
+    std::map<std::pair<QorSpecContainer*, std::u16string>, std::vector<Obj*>> byName;
+    bool repeated = false;
+    for (uint64_t k : _order) {
+      Obj* o = _objects[k].obj;
+      QorSpecData* d = o->Data();
+      if (d->role == Role::StartUp) continue;
+      auto& group = byName[{d->container, d->name.ToU16String()}];
+      group.push_back(o);
+      repeated |= group.size() > 1;
+    }
+    if (!repeated) return;
+
+    // What the roots reach, within this document.
+    std::unordered_set<QorSpecContainer*> mine(_containers.begin(), _containers.end());
+    std::unordered_multimap<Obj*, Obj*> linked;
+    for (auto& l : _links) linked.emplace(l.owner, l.src);
+    std::unordered_set<Obj*> reached;
+    std::vector<Obj*> walk;
+    auto visit = [&](Obj* x) {
+      if (x && mine.count(x->Data()->container) && reached.insert(x).second) walk.push_back(x);
+    };
+    for (Obj* r : _roots) visit(r);
+    while (!walk.empty()) {
+      Obj* o = walk.back();
+      walk.pop_back();
+      QorSpecData* d = o->Data();
+      visit(d->startup.Get());
+      visit(d->reference.Get());
+      if (d->def) visit(d->def->parent.Get());
+      for (auto& s : d->slots) {
+        visit(s.value.ObjPtr());
+        if (s.list)
+          for (auto& v : *s.list) visit(v.ObjPtr());
+      }
+      auto links = linked.equal_range(o);
+      for (auto it = links.first; it != links.second; ++it) visit(it->second);
+      EachEarlyRef(o, [&](Obj* x, auto&&) { visit(x); });
+    }
+
+    std::unordered_set<Obj*> drop;
+    for (auto& [key, group] : byName) {
+      if (group.size() < 2) continue;
+      Obj* keep = nullptr;
+      for (Obj* o : group) {
+        if (!reached.count(o)) continue;
+        if (keep) throw Damaged{"two objects of a container have the same name"};
+        keep = o;
+      }
+      if (!keep) keep = group.front();
+      for (Obj* o : group)
+        if (o != keep) {
+          drop.insert(o);
+          _t.droppedObjects.push_back(QorUnicodeString(key.second).ToUtf8());
+        }
+    }
+    auto gone = [&](Obj* x) { return x && drop.count(x); };
+    // Only objects nothing reaches hold dropped ones.
+    for (uint64_t k : _order) {
+      Obj* o = _objects[k].obj;
+      if (gone(o)) continue;
+      QorSpecData* d = o->Data();
+      if (gone(d->reference.Get())) d->reference = d->startup.Get();
+      for (auto& s : d->slots) {
+        if (gone(s.value.ObjPtr())) s.value = Value();
+        if (s.list) {
+          auto held = [&](const Value& v) { return gone(v.ObjPtr()); };
+          s.list->erase(std::remove_if(s.list->begin(), s.list->end(), held), s.list->end());
+        }
+      }
+      EachEarlyRef(o, [&](Obj* x, auto&& clear) {
+        if (gone(x)) clear();
+      });
+    }
+    auto joins = [&](const LinkFix& l) { return gone(l.owner) || gone(l.src); };
+    _links.erase(std::remove_if(_links.begin(), _links.end(), joins), _links.end());
+    // The objects the dropped ones owned have no father (nothing reaches them either).
+    for (Obj* o : drop)
+      for (auto& s : o->Data()->slots) {
+        if (s.ValueKind() != tk_component) continue;
+        auto orphan = [&](const Value& v) {
+          Obj* child = v.ObjPtr();
+          if (!child || child->Data()->father != o) return;
+          child->Data()->father = nullptr;
+          child->Data()->fatherAttr = 0;
+          _owned.erase(child);
+        };
+        orphan(s.value);
+        if (s.list)
+          for (auto& v : *s.list) orphan(v);
+      }
+    std::vector<uint64_t> order;
+    for (uint64_t k : _order) {
+      Obj* o = _objects[k].obj;
+      if (!gone(o)) {
+        order.push_back(k);
+        continue;
+      }
+      _objects.erase(k);
+      _owned.erase(o);
+      _valued.erase(o);
+      if (auto* e = dynamic_cast<QorEarlySpecAttr*>(o)) _early.erase(e);
+    }
+    _order.swap(order);
+    made.erase(std::remove_if(made.begin(), made.end(), gone), made.end());
+    for (Obj* o : drop) {
+      SetContainer(o, nullptr);
+      Dispose(o);
+      o->Release();
+    }
+  }
+
   void Finish()
   {
+    if (Repairing()) DropRepeatedNames();
     // Links: the source attribute exists with the same kinds; no cycle.
     for (auto& l : _links) {
       Slot* s = GetSlot(l.owner, l.name);

@@ -33,10 +33,23 @@ struct SaveScope {
   std::vector<QorUnicodeString> pointed;
 };
 
+// The format version a file's header carries. This version writes kFormatMajor.kFormatMinor and reads
+// every version up to it. Major version 1 is the files of the writers before the sheet-metal pieces (their
+// header always said 1.0): their known faults are repaired as they are read (LoadTarget::formatMajor).
+struct FormatVersion {
+  uint16_t major = 0;
+  uint16_t minor = 0;
+};
+constexpr uint16_t kFormatMajor = 2;
+constexpr uint16_t kFormatMinor = 0;
+constexpr uint16_t kFormerMajor = 1;
+
 // The body bytes and the number of records.
 QOR_VISIBLE_FOR_TESTS std::string WriteBody(SaveScope& scope, uint32_t& records);
-// The whole file: header (magic, version, lengths, checksums) then the body.
-QOR_VISIBLE_FOR_TESTS std::string FrameFile(const std::string& body, uint32_t records);
+// The whole file: header (magic, version, lengths, checksums) then the body. Another version than the one
+// written is for tests only.
+QOR_VISIBLE_FOR_TESTS std::string FrameFile(const std::string& body, uint32_t records,
+                                            FormatVersion version = {kFormatMajor, kFormatMinor});
 
 // Where to read.
 struct LoadTarget {
@@ -52,22 +65,31 @@ struct LoadTarget {
   bool unresolved = false;
   // Document: told the storage names of the documents it points to before its objects are read.
   std::function<void(const std::vector<QorUnicodeString>&)> pointedKnown;
+  // The major format version of the file read. A document of a former writer (kFormerMajor) that holds the
+  // duplicates its undo and redo left is repaired; any other file holding them is refused.
+  uint16_t formatMajor = kFormatMajor;
+  // Document: the copies dropped by the repair, one entry per copy: attributes ("_MfSig of Bend.2") and
+  // objects ("MapTransfoRig.3").
+  std::vector<std::string> droppedAttributes, droppedObjects;
 };
 
 // Reads a body (records), raising QorInputError for a damaged one.
 void ReadBody(const uint8_t* data, size_t size, LoadTarget& target);
-// Checks the file framing; the body's position and size. `bodyCrc`: the checksum of all that follows the
-// header, when already known (BodyCrc).
-void CheckFrame(const std::string& file, const QorUnicodeString& path, size_t& bodyOffset, size_t& bodySize,
-                const uint32_t* bodyCrc = nullptr);
+// Checks the file framing and answers its format version (a version newer than this one's is refused);
+// the body's position and size. `bodyCrc`: the checksum of all that follows the header, when already known
+// (BodyCrc).
+FormatVersion CheckFrame(const std::string& file, const QorUnicodeString& path, size_t& bodyOffset,
+                         size_t& bodySize, const uint32_t* bodyCrc = nullptr);
 // Checksum of all that follows a document file's header (0 for a file shorter than a header); safe on any
 // thread.
 uint32_t BodyCrc(const std::string& file);
 
 // Document files.
 // A hidden document (iHidden) is refused where a document of that path is loaded, and loads none of the
-// documents it points to.
-QorDocument* LoadDocumentFile(const QorUnicodeString& path, bool iHidden = false);
+// documents it points to. `oRepaired`: the text of the document's open warning when this call read the file
+// and repaired it (left as it is otherwise).
+QorDocument* LoadDocumentFile(const QorUnicodeString& path, bool iHidden = false,
+                              QorUnicodeString* oRepaired = nullptr);
 // A copy (iCopy) leaves the documents the document points to as they were.
 void SaveDocumentFile(QorDocument* doc, const QorUnicodeString& path, bool iCopy = false);
 

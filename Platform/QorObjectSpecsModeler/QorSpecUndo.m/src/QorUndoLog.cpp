@@ -255,6 +255,17 @@ int QorUndoLog::GetDepth()
   return int(l.open.size());
 }
 
+int QorUndoLog::HasOpenChanges(QorDocument* iDocument)
+{
+  if (!iDocument) return 0;
+  QorDocData* d = iDocument->Data();
+  for (const Txn& t : L().open)
+    if (!t.implicit)
+      for (const auto& e : t.entries)
+        if (e->Mentions(d)) return 1;
+  return 0;
+}
+
 int QorUndoLog::Undo()
 {
   Log& l = L();

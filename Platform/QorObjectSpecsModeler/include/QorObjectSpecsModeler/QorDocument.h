@@ -15,6 +15,7 @@
 #include <cstdint>
 
 struct QorDocData;
+class QorInputError;
 
 class QorDocument : public QorImplementationAdapter {
   QOR_DECLARE_CLASS(QorDocument)
@@ -41,6 +42,10 @@ public:
   uint64_t GetChangeCount() const;
   // A hidden document (OpenHidden) is left out of the session's lists; FindDocument still finds it.
   bool IsHidden() const;
+  // The warning of the reader when it repaired the document's file as it opened it ("SpmFileRepaired": what
+  // an undo and a redo of a former version wrote twice, and what was dropped); a new error the caller
+  // flushes, or null when the file was read as written or the document has been saved (Save, SaveAs) since.
+  QorInputError* GetOpenWarning() const;
 
   // Containers (one reference each, null when absent).
   QorIContainer* GetRootContainer();
@@ -68,7 +73,8 @@ public:
   // "QorProduct", "QorDrawing", "model", "catalog", "cgr", "QorAnalysis", "QorMaterial".
   static QorDocument* New(const char* iType);
   // Loads a document file (or answers the loaded document of that path). Raises QorInputError with
-  // a clear message on a missing, damaged or foreign file.
+  // a clear message on a missing, damaged or foreign file, or one of a newer format. A file of a former
+  // version that holds what its undo and redo wrote twice opens repaired, modified (GetOpenWarning).
   static QorDocument* Open(const QorUnicodeString& iPath);
   // Writes the document to its file (atomically). Raises QorInputError when the document was never
   // saved, is read-only, or the file cannot be written; the former file is then left intact.
@@ -82,7 +88,8 @@ public:
   // Loads a document file as a hidden document (never the loaded document of that path: raises when one
   // is loaded there). It is closed as any other.
   static QorDocument* OpenHidden(const QorUnicodeString& iPath);
-  // Non-raising forms: S_OK, or E_FAIL with the error's message.
+  // Non-raising forms: S_OK, or E_FAIL with the error's message. An open that read and repaired the file
+  // answers S_OK with the text of the document's open warning, to be shown to the user (GetOpenWarning).
   static HRESULT Open(const QorUnicodeString& iPath, QorDocument*& oDocument, QorUnicodeString* oMessage);
   static HRESULT Save(QorDocument* iDocument, QorUnicodeString* oMessage);
   static HRESULT SaveAs(QorDocument* iDocument, const QorUnicodeString& iPath, QorUnicodeString* oMessage);
@@ -100,6 +107,11 @@ public:
   // Adds a hook run when a document has been read from its file (Open): a library puts back there what it
   // keeps in memory only. What a hook writes is not a change either.
   static void AddLoadedHook(void (*iHook)(QorDocument* iDocument));
+  // Adds a hook run once a document read from its file (Open, not OpenHidden) has joined the session, after
+  // the loaded hooks: a library brings there what it reads up to what it writes now (a part stored under a
+  // former rule built again). What such a hook writes is a change to the model (change stamps move, the
+  // update engine sees it), but no user step records it and it does not make the document modified.
+  static void AddOpenedHook(void (*iHook)(QorDocument* iDocument));
 };
 
 class QorSession {

@@ -28,6 +28,9 @@ public:
   static void Rollback();
   // Depth of open transactions (0 outside any).
   static int GetDepth();
+  // Whether the open transactions (the implicit one left out) hold changes of the document: what a running
+  // command has changed and not yet ended with.
+  static int HasOpenChanges(QorDocument* iDocument);
 
   // User undo and redo of whole steps: 1 when a step was replayed, 0 when there was none.
   static int Undo();

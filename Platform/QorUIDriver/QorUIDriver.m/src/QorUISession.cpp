@@ -21,6 +21,7 @@
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorProductStructure/QorIMovable.h"
 #include "QorProductStructure/QorIProduct.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
 
 #include "QorVisualization/QorAsmPart3DView.h"
 #include "QorVisualization/QorIVisu.h"
@@ -36,6 +37,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <sstream>
 
 QOR_IMPLEMENT_INTERFACE(QorIUIPathResolution, QorBaseUnknown, "{8B4E2D71-6C3A-4F95-A2D8-1E7C9B5F3A26}", "QorUIDriver")
@@ -144,6 +147,20 @@ QorBaseUnknown* FindSpecChild(QorDocument* iDoc, QorBaseUnknown* iParent, const 
   return r;
 }
 
+// The child of an object that the specification tree shows under that text ("Swept Flange.1" for
+// Flange.1): one reference; null when none is.
+QorBaseUnknown* ChildShownAs(QorBaseUnknown* iParent, const std::string& iText)
+{
+  if (!iParent) return nullptr;
+  QorRef<QorNavigInstance> node(new QorNavigInstance(iParent), QorAdopt);
+  for (QorNavigInstance* child : node->GetChildren())
+    if (child->GetObject() && iText == child->GetText().CastToCharPtr()) {
+      child->GetObject()->AddRef();
+      return child->GetObject();
+    }
+  return nullptr;
+}
+
 // "a, b, c" (at most iMax names, then how many more).
 std::string JoinNames(const std::vector<std::string>& iNames, size_t iMax = 200)
 {
@@ -153,11 +170,12 @@ std::string JoinNames(const std::vector<std::string>& iNames, size_t iMax = 200)
   return s.empty() ? "none" : s;
 }
 
-// The names a path may take under an object: its specification children (direct ones), then the
-// ranges of the faces and edges of its result.
+// The names a path may take under an object, what a user picks first: the ranges of the faces and edges of
+// its result, then the children the specification tree shows under it, in its order; then its other
+// specification children (direct ones).
 std::string NamesUnder(QorDocument* iDoc, QorBaseUnknown* iParent)
 {
-  std::vector<std::string> names;
+  std::vector<std::string> children;
   QorIContainer* c = nullptr;
   QorISpecObject_var parentSpec(iParent);
   if (parentSpec) c = parentSpec->GetFeatContainer();
@@ -174,19 +192,35 @@ std::string NamesUnder(QorDocument* iDoc, QorBaseUnknown* iParent)
       if (f) f->Release();
       const bool child = parent ? father && father->GetImpl() == parent : !father;
       std::string name = spec->GetName().CastToCharPtr();
-      if (child && !name.empty()) names.push_back(name);
+      if (child && !name.empty()) children.push_back(name);
     }
     delete members;
   }
+  std::vector<std::string> picks;
   QorIUICells_var cells(iParent);
   std::vector<QorUICell> list;
   if (cells && SUCCEEDED(cells->ListCells(list))) {
     int faces = 0, edges = 0;
     for (const QorUICell& cell : list) (cell.name.rfind("Face.", 0) == 0 ? faces : edges)++;
-    if (faces) names.push_back("Face.1 to Face." + std::to_string(faces));
-    if (edges) names.push_back("Edge.1 to Edge." + std::to_string(edges));
+    if (faces) picks.push_back("Face.1 to Face." + std::to_string(faces));
+    if (edges) picks.push_back("Edge.1 to Edge." + std::to_string(edges));
   }
-  return JoinNames(names);
+  if (!iParent) {
+    picks.insert(picks.end(), children.begin(), children.end());
+    return JoinNames(picks);
+  }
+  QorRef<QorNavigInstance> node(new QorNavigInstance(iParent), QorAdopt);
+  std::vector<std::string> shown;
+  for (QorNavigInstance* child : node->GetChildren()) {
+    QorISpecObject_var spec(child->GetObject());
+    std::string name = spec ? spec->GetName().ToUtf8() : std::string(child->GetText().CastToCharPtr());
+    if (!name.empty() && std::find(shown.begin(), shown.end(), name) == shown.end()) shown.push_back(name);
+  }
+  picks.insert(picks.end(), shown.begin(), shown.end());
+  std::vector<std::string> others;
+  for (const std::string& name : children)
+    if (std::find(shown.begin(), shown.end(), name) == shown.end()) others.push_back(name);
+  return JoinNames(picks) + (others.empty() ? "" : "; other names: " + JoinNames(others));
 }
 }  // namespace
 
@@ -355,6 +389,68 @@ std::string QorUIDialog::Choose(const std::string& iPath) const
   return f ? f->UserChoose(QorUnicodeString(iPath)) : "no file dialog " + _name;
 }
 
+namespace {
+// "no command runs", else "running: <class> (state <state>), ...".
+std::string Running()
+{
+  std::string text;
+  for (QorCommand* c : QorUISession::GetEngine()->ListAllRunning()) {
+    text += (text.empty() ? "running: " : ", ") + std::string(c->IsA());
+    if (auto* sc = dynamic_cast<QorStateCommand*>(c))
+      text += std::string(" (state ") + sc->GetCurrentStateName() + ")";
+  }
+  return text.empty() ? "no command runs" : text;
+}
+
+// The editors shown in a window that hold no text, each with the label before it: "_Wall2Editor ("Wall 2:")".
+void EmptyEditors(QorDialog* iDialog, std::vector<std::string>& oEditors)
+{
+  const std::vector<QorDialog*>& children = iDialog->GetChildren();
+  for (size_t i = 0; i < children.size(); ++i) {
+    QorDialog* c = children[i];
+    if (c->GetVisibility() == QorDlgHidden) continue;
+    if (auto* e = dynamic_cast<QorDlgEditor*>(c)) {
+      if (!e->GetText().IsEmpty()) continue;
+      std::string editor = c->GetName().ToStdString();
+      if (i > 0 && dynamic_cast<QorDlgLabel*>(children[i - 1]))
+        editor += " (\"" + std::string(children[i - 1]->GetTitle().CastToCharPtr()) + "\")";
+      oEditors.push_back(editor);
+    }
+    EmptyEditors(c, oEditors);
+  }
+}
+}  // namespace
+
+std::string QorUIDialog::Explain(const std::string& iControl, const std::string& iWhy) const
+{
+  QorDialog* c = nullptr;
+  if (!Find(iControl, c).empty()) return iWhy;
+  const bool hidden = iWhy == "hidden" || iWhy == "in a hidden dialog";
+  if (hidden || iWhy == "insensitive" || iWhy == "in an insensitive dialog") {
+    const std::string what = hidden ? "hidden" : "insensitive";
+    for (QorDialog* d = c; d; d = d->GetParentDialog()) {
+      if (hidden ? d->GetVisibility() == QorDlgHidden : d->GetSensitivity() == QorDlgInsensitive) {
+        const std::string name = d->GetName().ToStdString();
+        if (d->IsWindow()) return "the dialog " + name + " is " + what + "; " + Running();
+        if (d == c) return name + " in " + _name + " is " + what;
+        return c->GetName().ToStdString() + " is in " + name + ", which is " + what;
+      }
+      if (d->IsWindow()) break;
+    }
+    return iWhy;
+  }
+  if (iWhy == "read-only") return iControl + " in " + _name + " is read-only: it shows a value, which is not typed in";
+  if (iWhy == "OK is insensitive") {
+    std::vector<std::string> empty;
+    EmptyEditors(c, empty);
+    std::string editors;
+    for (const std::string& e : empty) editors += (editors.empty() ? "" : ", ") + e;
+    if (!editors.empty()) return "OK of " + _name + " is insensitive: nothing in " + editors;
+    return "OK of " + _name + " is insensitive; " + Running();
+  }
+  return iWhy;
+}
+
 std::string QorUIDialog::GetValue(const std::string& iControl) const
 {
   QorDialog* c = nullptr;
@@ -439,6 +535,11 @@ QorFrmEditor* QorUISession::OpenDocument(const std::string& iPath, std::string* 
   if (FAILED(QorDocumentServices::Open(QorUnicodeString(iPath), d, &message)) || !d) {
     if (oError) *oError = std::string("cannot open ") + iPath + ": " + message.CastToCharPtr();
     return nullptr;
+  }
+  // A file the reader repaired as it read it: its warning is shown.
+  if (QorInputError* warning = message.IsEmpty() ? nullptr : d->GetOpenWarning()) {
+    QorMessageLog::Get().AppendError("OpenWarning", "Open", warning, 0x8100200);
+    warning->Flush();
   }
   if (std::find(_documents.begin(), _documents.end(), d) == _documents.end()) {
     d->AddRef();
@@ -585,8 +686,10 @@ std::string QorUISession::Cells(const std::string& iChain, std::vector<QorUICell
   if (!p) return err;
   QorIUICells_var cells(p->GetLeaf());
   p->Release();
-  if (!cells || FAILED(cells->ListCells(oCells))) return iChain + " has no result with faces or edges";
-  return "";
+  std::string why;
+  if (cells && SUCCEEDED(cells->TryListCells(oCells, why))) return "";
+  oCells.clear();
+  return why.empty() ? iChain + " has no result with faces or edges" : "cannot list the cells of " + iChain + ": " + why;
 }
 
 std::string QorUISession::StartHeader(const std::string& iHeader)
@@ -676,6 +779,7 @@ QorPathElement* QorUISession::PathTo(const std::string& iChain, std::string* oEr
       if (r) child = r->ResolveChild(seg.c_str());
       if (child) namedBy = r;
     }
+    if (!child) child = ChildShownAs(cur, seg);
     if (!child) {
       if (oError)
         *oError = "no object " + seg + " under " + (cur ? QorPathObjectName(cur) : std::string("the top")) +
@@ -711,7 +815,7 @@ QorPathElement* QorUISession::PathTo(QorBaseUnknown* iObject) const
 }
 
 std::string QorUISession::Sketch(const std::string& iSupport, const std::vector<QorUISketchElement>& iElements,
-                                 std::string* oName)
+                                 std::string* oName, QorUISketchAxes* oAxes)
 {
   QorFrmEditor* e = GetEditor();
   if (!e) return "no editor";
@@ -731,6 +835,21 @@ std::string QorUISession::Sketch(const std::string& iSupport, const std::vector<
   if (support) support->Release();
   if (FAILED(rc)) return why.empty() ? "the sketch was not made" : why;
   if (oName) *oName = name;
+  if (oAxes) {
+    QorISpecObject_var part(static_cast<QorBaseUnknown*>(sketching));
+    QorIContainer_var container(part ? part->GetFeatContainer() : nullptr, QorAdopt);
+    std::unique_ptr<QorListValQorBaseUnknown_var> sketches(container ? container->ListMembers("QorISketch") : nullptr);
+    for (int i = 1; sketches && i <= sketches->Size(); ++i) {
+      QorISketch_var sketch((*sketches)[i].Ptr());
+      QorISpecObject_var spec((*sketches)[i].Ptr());
+      QorMathPoint o;
+      QorMathDirection u, v;
+      if (sketch && spec && spec->GetName().ToUtf8() == name && SUCCEEDED(sketch->GetAbsoluteAxis(o, u, v))) {
+        *oAxes = {{o.GetX(), o.GetY(), o.GetZ()}, {u.GetX(), u.GetY(), u.GetZ()}, {v.GetX(), v.GetY(), v.GetZ()}};
+        break;
+      }
+    }
+  }
   return "";
 }
 
@@ -805,8 +924,11 @@ std::string QorUISession::Edit(const std::string& iChain)
     p->Release();
     return iChain + " cannot be edited";
   }
+  const size_t shown = Messages().size();
   QorCommand* c = edit->Activate(p);
   p->Release();
+  // The extension may have told the user why not.
+  if (!c && Messages().size() > shown) return iChain + " cannot be edited now: " + Messages().back().text;
   if (!c) return iChain + ": its edit extension answered no command";
   _started = c;
   GetEngine()->Start(c);
@@ -848,16 +970,122 @@ std::string QorUISession::StartMenuItem(const std::string& iChain, const std::st
   return "";
 }
 
-std::string QorUISession::Undo()
+namespace {
+// The objects below an editor's UI-active object as a user names them: each specification object of the
+// document under it, with its change stamp, filed under its ancestor at the first or second level
+// ("PartBody", "PartBody/Flange.1"), which stands for it.
+struct ObjectState {
+  QorBaseUnknown* top = nullptr;  // the first- or second-level ancestor (the object itself up there)
+  unsigned long long stamp = 0;
+};
+struct TopObject {
+  std::string path;
+  int level = 0;
+  QorBaseUnknown* parent = nullptr;  // the first-level object above a second-level one
+};
+struct ObjectsBelow {
+  std::map<QorBaseUnknown*, ObjectState> objects;
+  std::map<QorBaseUnknown*, TopObject> tops;
+  std::vector<QorBaseUnknown*> order;  // the tops, in the document's order
+};
+
+ObjectsBelow Below(QorFrmEditor* iEditor)
 {
-  QorDiaTransaction t;
-  return QorUndoLog::Undo() ? "" : "nothing to undo";
+  ObjectsBelow below;
+  QorDocument* d = iEditor ? iEditor->GetDocument() : nullptr;
+  QorBaseUnknown* active = iEditor ? iEditor->GetUIActivePath().GetLeaf() : nullptr;
+  QorIContainer* c = d ? d->GetSpecContainer() : nullptr;
+  std::unique_ptr<QorListValQorBaseUnknown_var> members(c ? c->ListMembers("QorISpecObject") : nullptr);
+  if (c) c->Release();
+  if (!active || !members) return below;
+  active = active->GetImpl();
+  for (int i = 1; i <= members->Size(); ++i) {
+    QorISpecObject_var object((*members)[i].Ptr());
+    if (!object) continue;
+    // The chain up to the UI-active object, the object first.
+    std::vector<QorISpecObject_var> chain{object};
+    bool under = false;
+    for (int guard = 0; !under && guard < 1000; ++guard) {
+      QorISpecObject_var father(chain.back()->GetFather(), QorAdopt);
+      if (!father) break;
+      under = father->GetImpl() == active;
+      if (!under) chain.push_back(father);
+    }
+    if (!under) continue;
+    const size_t level = chain.size() < 2 ? chain.size() : 2;
+    QorBaseUnknown* top = chain[chain.size() - level]->GetImpl();
+    if (!below.tops.count(top)) {
+      TopObject t;
+      t.level = int(level);
+      t.path = chain.back()->GetName().ToUtf8();
+      if (level == 2) {
+        t.path += "/" + chain[chain.size() - 2]->GetName().ToUtf8();
+        t.parent = chain.back()->GetImpl();
+      }
+      below.tops[top] = t;
+      below.order.push_back(top);
+    }
+    below.objects[object->GetImpl()] = {top, QorSpecGetChangeStamp(object->GetImpl())};
+  }
+  return below;
 }
 
-std::string QorUISession::Redo()
+// "PartBody/Bend.1 (gone), PartBody/Wall.1 (changed)": the tops that went or came back, and those holding
+// an object that changed, went or came; a first-level object whose children went or came is not said
+// to change for that.
+std::string Changes(const ObjectsBelow& iBefore, const ObjectsBelow& iAfter)
 {
-  QorDiaTransaction t;
-  return QorUndoLog::Redo() ? "" : "nothing to redo";
+  std::map<QorBaseUnknown*, std::string> what;
+  for (QorBaseUnknown* top : iBefore.order)
+    if (!iAfter.tops.count(top)) what[top] = "gone";
+  for (QorBaseUnknown* top : iAfter.order)
+    if (!iBefore.tops.count(top)) what[top] = "back";
+  auto changed = [&](QorBaseUnknown* iTop) {
+    if (!what.count(iTop)) what[iTop] = "changed";
+  };
+  for (const auto& [object, state] : iAfter.objects) {
+    auto it = iBefore.objects.find(object);
+    if (it == iBefore.objects.end() || it->second.stamp != state.stamp) changed(state.top);
+  }
+  for (const auto& [object, state] : iBefore.objects)
+    if (!iAfter.objects.count(object)) changed(state.top);
+  for (const ObjectsBelow* side : {&iBefore, &iAfter})
+    for (const auto& [top, t] : side->tops)
+      if (t.level == 2 && what.count(top) && what[top] != "changed" && what.count(t.parent) &&
+          what[t.parent] == "changed")
+        what.erase(t.parent);
+  std::string text;
+  auto say = [&](const ObjectsBelow& iSide, QorBaseUnknown* iTop) {
+    auto it = what.find(iTop);
+    if (it == what.end()) return;
+    text += (text.empty() ? "" : ", ") + iSide.tops.at(iTop).path + " (" + it->second + ")";
+    what.erase(it);
+  };
+  for (QorBaseUnknown* top : iBefore.order) say(iBefore, top);
+  for (QorBaseUnknown* top : iAfter.order) say(iAfter, top);
+  return text;
+}
+}  // namespace
+
+std::string QorUISession::StepBackOrForth(int (*iStep)(), const char* iNothing, std::string* oChanged)
+{
+  const ObjectsBelow before = oChanged ? Below(GetEditor()) : ObjectsBelow();
+  {
+    QorDiaTransaction t;
+    if (!iStep()) return iNothing;
+  }
+  if (oChanged) *oChanged = Changes(before, Below(GetEditor()));
+  return "";
+}
+
+std::string QorUISession::Undo(std::string* oChanged)
+{
+  return StepBackOrForth(&QorUndoLog::Undo, "nothing to undo", oChanged);
+}
+
+std::string QorUISession::Redo(std::string* oChanged)
+{
+  return StepBackOrForth(&QorUndoLog::Redo, "nothing to redo", oChanged);
 }
 
 std::string QorUISession::Save()
@@ -865,6 +1093,7 @@ std::string QorUISession::Save()
   QorDocument* d = GetDocument();
   if (!d) return "no document";
   if (!d->IsSaved()) return "the document was never saved: use save-as";
+  if (std::string why = QorFrmSaveCommand::Refusal(d); !why.empty()) return why;
   QorUnicodeString message;
   if (FAILED(QorDocumentServices::Save(d, &message))) return message.CastToCharPtr();
   return "";
@@ -874,6 +1103,7 @@ std::string QorUISession::SaveAs(const std::string& iPath)
 {
   QorDocument* d = GetDocument();
   if (!d) return "no document";
+  if (std::string why = QorFrmSaveCommand::Refusal(d); !why.empty()) return why;
   QorUnicodeString message;
   if (FAILED(QorDocumentServices::SaveAs(d, QorUnicodeString(iPath), &message))) return message.CastToCharPtr();
   return "";
@@ -1158,20 +1388,36 @@ std::string QorUISession::ViewerDump() const
   return text.empty() ? "empty\n" : text;
 }
 
-std::string QorUISession::UpdateErrors() const
+std::vector<QorUISession::UpdateError> QorUISession::ListUpdateErrors() const
 {
   QorDocument* d = GetDocument();
   QorIContainer* c = d ? d->GetSpecContainer() : nullptr;
   QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
   if (c) c->Release();
-  std::string text;
+  std::vector<UpdateError> errors;
   for (int i = 1; members && i <= members->Size(); ++i) {
     QorMfErrUpdate* error = QorSpecGetUpdateError((*members)[i]);
     QorISpecObject_var feature((*members)[i].Ptr());
     if (error && feature)
-      text += "  update error " + feature->GetName().ToUtf8() + ": " + error->GetNLSMessage().ToUtf8() + "\n";
+      errors.push_back({feature->GetImpl(), feature->GetName().ToUtf8(), error->GetNLSMessage().ToUtf8(), ""});
   }
   delete members;
+  for (UpdateError& e : errors) {
+    QorISpecObject_var spec(e.feature);
+    QorISpecObject_var father(spec ? spec->GetFather() : nullptr, QorAdopt);
+    for (int guard = 0; father && e.within.empty() && guard < 1000; ++guard) {
+      for (const UpdateError& other : errors)
+        if (other.feature == father->GetImpl()) e.within = other.name;
+      father = QorISpecObject_var(father->GetFather(), QorAdopt);
+    }
+  }
+  return errors;
+}
+
+std::string QorUISession::UpdateErrors() const
+{
+  std::string text;
+  for (const UpdateError& e : ListUpdateErrors()) text += "  update error " + e.name + ": " + e.diagnostic + "\n";
   return text;
 }
 

@@ -53,8 +53,10 @@ QOR_DECLARE_INTERFACE(QorIUISolid, QorBaseUnknown, QorIUISolid_OPS)
 // of its geometry (faces: "plane", "cylinder", "cone", "sphere", "torus", "surface"; edges: "line",
 // "circle", "ellipse", "curve"), its area (mm2) or length (mm), a point on it (a face's inner point, an
 // edge's middle), a plane's normal out of the matter or a line's direction (start to end), the radius of a
-// circle, cylinder, sphere (cone: at the point; torus: its minor radius), and the faces an edge bounds.
-// E_FAIL when the object has no result.
+// circle, cylinder, sphere (cone: at the point; torus: its minor radius), and the faces an edge bounds; a
+// degenerated edge (a surface's pole) is a "curve" of length 0 at its vertex. E_FAIL when the object has no
+// result; TryListCells also says why when something failed on the way (an error's message, the modeller's
+// failure with its type and message), "" when there is just no result.
 struct QorUICell {
   std::string name;
   std::string kind;
@@ -65,7 +67,9 @@ struct QorUICell {
   double direction[3] = {0, 0, 0};    // planes: outer normal; lines: direction
   std::vector<std::string> faces;     // edges: the faces they bound
 };
-#define QorIUICells_OPS(X) X(HRESULT, ListCells, (std::vector<QorUICell> & oCells), (oCells), )
+#define QorIUICells_OPS(X)                                             \
+  X(HRESULT, ListCells, (std::vector<QorUICell> & oCells), (oCells), ) \
+  X(HRESULT, TryListCells, (std::vector<QorUICell> & oCells, std::string & oWhy), (oCells, oWhy), )
 QOR_DECLARE_INTERFACE(QorIUICells, QorBaseUnknown, QorIUICells_OPS)
 
 // A sketch drawn by a user: on a standard plane ("xy", "yz", "zx") or on the planar face iSupport stands
@@ -76,6 +80,12 @@ QOR_DECLARE_INTERFACE(QorIUICells, QorBaseUnknown, QorIUICells_OPS)
 struct QorUISketchElement {
   std::string kind;
   std::vector<double> values;
+};
+// Where a sketch lies: its origin and its first (u) and second (v) axes, in the model (mm).
+struct QorUISketchAxes {
+  double origin[3] = {0, 0, 0};
+  double u[3] = {1, 0, 0};
+  double v[3] = {0, 1, 0};
 };
 #define QorIUISketching_OPS(X)                                                                           \
   X(HRESULT, DrawSketch,                                                                                 \
@@ -117,6 +127,12 @@ public:
   std::string Cancel() const;
   std::string Close() const;
   std::string Choose(const std::string& iPath) const;
+
+  // A refusal of one of the actions above on the control (or the dialog) told with what a user needs:
+  // which of the control, the frames holding it or the dialog is hidden or insensitive (a hidden dialog:
+  // the commands running); a read-only control; an insensitive OK: the shown editors left empty, else the
+  // commands running. Other refusals are answered as they are.
+  std::string Explain(const std::string& iControl, const std::string& iWhy) const;
 
   // Read-back of a control: its value as Dump shows it, its title, sensitivity and visibility.
   std::string GetValue(const std::string& iControl) const;
@@ -175,9 +191,10 @@ public:
   QorPathElement* PathTo(const std::string& iChain, std::string* oError = nullptr) const;
   QorPathElement* PathTo(QorBaseUnknown* iObject) const;
   // Draws a sketch on the current part (see QorIUISketching): iSupport "xy", "yz", "zx" or the path of a
-  // planar face; oName is the new sketch's name.
+  // planar face; oName is the new sketch's name, oAxes its origin and axes in the model (when the sketch
+  // answers them).
   std::string Sketch(const std::string& iSupport, const std::vector<QorUISketchElement>& iElements,
-                     std::string* oName = nullptr);
+                     std::string* oName = nullptr, QorUISketchAxes* oAxes = nullptr);
   std::string Preselect(const std::vector<std::string>& iChains);
   std::string Pick(const std::string& iChain);
   std::string Pick(const std::string& iChain, const double iPoint[3]);
@@ -191,9 +208,13 @@ public:
 
   QorUIDialog Dialog(const std::string& iName) const { return QorUIDialog(iName); }
 
-  std::string Undo();
-  std::string Redo();
-  // Direct saves of the current document (no command, no box).
+  // The editor's undo and redo of a whole step; oChanged, when given, says what it changed under the
+  // UI-active object: its children and theirs (as paths name them) that went, came back or changed, e.g.
+  // "PartBody/Flange.1 (gone), PartBody/Wall.1 (changed)" ("" when none did).
+  std::string Undo(std::string* oChanged = nullptr);
+  std::string Redo(std::string* oChanged = nullptr);
+  // Direct saves of the current document (no command, no box); refused while a running command holds
+  // changes of it.
   std::string Save();
   std::string SaveAs(const std::string& iPath);
   // Answers the waiting save box of "FileSave" / "FileSaveAs": a path saves there, "" cancels.
@@ -228,6 +249,16 @@ public:
   // The features of the current document that carry an update error, one line each:
   // "  update error <feature>: <diagnostic>"; "" when none does.
   std::string UpdateErrors() const;
+  // The same features, in the document's order: the feature (no reference), its name and diagnostic, and
+  // the name of its nearest specification father that is in error too ("" when none: a component's error
+  // is its feature's).
+  struct UpdateError {
+    QorBaseUnknown* feature = nullptr;
+    std::string name;
+    std::string diagnostic;
+    std::string within;
+  };
+  std::vector<UpdateError> ListUpdateErrors() const;
   // The current document's specification tree, built afresh: one line per node, indented by depth,
   // with its text, icon, mask ("-" for none) and current mark.
   std::string TreeDump() const;
@@ -238,6 +269,8 @@ public:
   std::string ViewerDump() const;
 
 private:
+  // Undo or redo (iStep) in a transaction, iNothing when there is no step, oChanged as Undo says.
+  std::string StepBackOrForth(int (*iStep)(), const char* iNothing, std::string* oChanged);
   std::vector<QorDocument*> _documents;
   QorCommand* _started = nullptr;
   std::string _view = "iso";

@@ -1,6 +1,6 @@
 // Faces and edges of mechanical results named in driver paths: under a feature (or a body, for its
-// result solid) "Face.N" and "Edge.N" are the N-th face and edge of the result in the chain's order (a
-// result marked out of that order answers through the chain's result: QorMfChainOrder.h); the path's leaf
+// result solid) "Face.N" and "Edge.N" are the N-th face and edge of the result by position
+// (QorMfPositions.h: a result put together from pieces by its cells' identities); the path's leaf
 // is the B-rep access of that cell (QorIRSur for a face, QorIREdge for an edge; both QorIBRepAccess and
 // QorIFeaturize). The same cell of the same result gives the same access, so that equal picks make
 // equal paths.
@@ -13,6 +13,7 @@
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfChainOrder.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfPositions.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "Kernbase/QorError.h"
 #include "QorGeometricObjects/QorOcct.h"
@@ -22,9 +23,11 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <gp_Lin.hxx>
 
 #include <algorithm>
@@ -53,29 +56,24 @@ QorBody* ResultBody(const QorISpecObject_var& iElement)
   return g ? g->GetBody() : nullptr;
 }
 
-QorISpecObject_var ElementOf(const QorISpecObject_var& iObject)
-{
-  return ResultElement(static_cast<QorBaseUnknown*>(iObject));
-}
-
-// The positions of a result stored out of the chain's order: its cells matched with the chain's result
-// of the same object (null when that cannot be had: no position then names a cell).
-std::shared_ptr<const QorMfCellMatch> ChainMatch(QorBaseUnknown* iObject)
-{
-  return QorMfChainOrder::MatchOf(QorISpecObject_var(iObject), &ElementOf);
-}
-
 // The answers of these extensions are HRESULTs and nulls: an error raised under them (a damaged document
-// read by the result access of its features) is released there and answers the failure.
+// read by the result access of its features) or by the modeller (a construction it refuses) is released
+// there and answers the failure; oWhy, when given, says what failed.
 template <class T, class F>
-T Answer(T iFailure, F&& iCall)
+T Answer(T iFailure, F&& iCall, std::string* oWhy = nullptr)
 {
   try {
     return iCall();
   } catch (QorError* e) {
+    if (oWhy) *oWhy = e->GetNLSMessage().ToUtf8();
     e->Flush();
-    return iFailure;
+  } catch (const Standard_Failure& f) {
+    if (oWhy) {
+      *oWhy = std::string("the modeller failed: ") + f.DynamicType()->Name();
+      if (const char* message = f.GetMessageString(); message && *message) *oWhy += std::string(" (") + message + ")";
+    }
   }
+  return iFailure;
 }
 
 // "Face.N" (dimension 2) or "Edge.N" (dimension 1), N >= 1.
@@ -144,8 +142,16 @@ public:
   // Every face, then every edge, of the result, in the order of their positional names.
   HRESULT ListCells(std::vector<QorUICell>& oCells)
   {
+    std::string why;
+    return TryListCells(oCells, why);
+  }
+  HRESULT TryListCells(std::vector<QorUICell>& oCells, std::string& oWhy)
+  {
     oCells.clear();
-    return Answer<HRESULT>(E_FAIL, [&] { return List(oCells); });
+    oWhy.clear();
+    const HRESULT hr = Answer<HRESULT>(E_FAIL, [&] { return List(oCells); }, &oWhy);
+    if (FAILED(hr)) oCells.clear();
+    return hr;
   }
 
 private:
@@ -201,7 +207,12 @@ private:
     c.kind = "curve";
     c.size = iEdge->GetLength();
     TopoDS_Shape shape = QorOcct::CellShape(iEdge);
-    if (!shape.IsNull() && shape.ShapeType() == TopAbs_EDGE) {
+    if (!shape.IsNull() && shape.ShapeType() == TopAbs_EDGE && BRep_Tool::Degenerated(TopoDS::Edge(shape))) {
+      // A degenerated edge (a surface's pole, as at a stamp's rounded corner): no curve and no length, its
+      // point its vertex.
+      c.size = 0;
+      Put(BRep_Tool::Pnt(TopExp::FirstVertex(TopoDS::Edge(shape))).XYZ(), c.point);
+    } else if (!shape.IsNull() && shape.ShapeType() == TopAbs_EDGE) {
       BRepAdaptor_Curve curve(TopoDS::Edge(shape));
       switch (curve.GetType()) {
         case GeomAbs_Line: c.kind = "line"; break;
@@ -212,8 +223,12 @@ private:
       const double first = curve.FirstParameter(), last = curve.LastParameter();
       double middle = 0.5 * (first + last);
       if (c.kind != "line" && c.kind != "circle") {
-        GCPnts_AbscissaPoint half(curve, 0.5 * GCPnts_AbscissaPoint::Length(curve), first);
-        if (half.IsDone()) middle = half.Parameter();
+        // The middle by length; by parameter where the kernel cannot measure the curve.
+        try {
+          GCPnts_AbscissaPoint half(curve, 0.5 * GCPnts_AbscissaPoint::Length(curve), first);
+          if (half.IsDone()) middle = half.Parameter();
+        } catch (const Standard_Failure&) {
+        }
       }
       gp_Pnt p;
       gp_Vec d;
@@ -243,25 +258,13 @@ private:
     QorISpecObject_var element = ResultElement(iObject);
     QorBody* body = element ? ResultBody(element) : nullptr;
     if (!body) return E_FAIL;
-    // Faces and edges by position: a result's own, or the real cells holding the chain's (positions without
-    // one left out).
+    // Faces and edges by position (QorMfPositions.h).
     std::vector<std::pair<QorCell*, int>> cells[3];
     int positions = 0;
-    if (QorMfIsOutOfChainOrder(element)) {
-      std::shared_ptr<const QorMfCellMatch> match = ChainMatch(iObject);
-      if (!match) return E_FAIL;
-      for (int dim : {2, 1}) {
-        positions += match->GetCount(dim);
-        for (int i = 1; i <= match->GetCount(dim); ++i)
-          if (QorCell* cell = match->RealOf(dim, i)) cells[dim].emplace_back(cell, i);
-      }
-    } else {
-      for (int dim : {2, 1}) {
-        QorListPtrQorCell all;
-        body->GetAllCells(all, dim);
-        positions += all.Size();
-        for (int i = 1; i <= all.Size(); ++i) cells[dim].emplace_back(all[i], i);
-      }
+    for (int dim : {2, 1}) {
+      const std::vector<QorCell*> ordered = QorMfPositionsOf(element, body, dim);
+      positions += int(ordered.size());
+      for (std::size_t i = 0; i < ordered.size(); ++i) cells[dim].emplace_back(ordered[i], int(i) + 1);
     }
     if (positions == 0) return E_FAIL;
     std::map<QorCell*, int> faceIndex;
@@ -283,17 +286,10 @@ private:
     QorISpecObject_var element = ResultElement(GetImpl());
     QorBody* body = element ? ResultBody(element) : nullptr;
     if (!body) return nullptr;
-    QorCell* cell = nullptr;
-    if (QorMfIsOutOfChainOrder(element)) {
-      std::shared_ptr<const QorMfCellMatch> match = ChainMatch(GetImpl());
-      cell = match ? match->RealOf(dimension, index) : nullptr;
-    } else {
-      QorListPtrQorCell cells;
-      body->GetAllCells(cells, dimension);
-      if (index <= cells.Size()) cell = cells[index];
-    }
-    if (!cell) return nullptr;
     Sync(body);
+    const std::vector<QorCell*>& ordered = Ordered(element, body, dimension);
+    QorCell* cell = index <= int(ordered.size()) ? ordered[std::size_t(index) - 1] : nullptr;
+    if (!cell) return nullptr;
     auto it = _accesses.find(cell);
     if (it == _accesses.end()) {
       QorIBRepAccess_var access = QorBRepDecode(QorIContainer_var(), cell, element);
@@ -325,9 +321,24 @@ private:
   {
     for (auto& a : _accesses) a.second->Release();
     _accesses.clear();
+    for (auto& o : _ordered) o.reset();
     _body = nullptr;
   }
+  // The cells of _body by position, made at the first question.
+  const std::vector<QorCell*>& Ordered(const QorISpecObject_var& iElement, QorBody* iBody, int iDimension)
+  {
+    const bool marked = QorMfIsOutOfChainOrder(iElement);
+    if (marked != _marked) {
+      for (auto& o : _ordered) o.reset();
+      _marked = marked;
+    }
+    auto& o = _ordered[iDimension == 2 ? 1 : 0];
+    if (!o) o = std::make_unique<std::vector<QorCell*>>(QorMfPositionsOf(iElement, iBody, iDimension));
+    return *o;
+  }
   QorBody* _body = nullptr;                        // the result the accesses were made in
+  std::unique_ptr<std::vector<QorCell*>> _ordered[2];  // edges, faces
+  bool _marked = false;                                // whether _ordered follows the identities
   std::map<QorCell*, QorBaseUnknown*> _accesses;   // one reference each
 };
 QOR_IMPLEMENT_CLASS(QorUIMechanicalPaths, QorExtensionAdapter, QorKindDataExtension, "GeometricalElement3D",
@@ -343,17 +354,10 @@ std::string QorUICellName(QorBaseUnknown* iFeature, QorCell* iCell)
   if (!body || !body->Contains(iCell)) return "";
   int dimension = iCell->GetDimension();
   if (dimension != 1 && dimension != 2) return "";
-  if (Answer<bool>(false, [&] { return QorMfIsOutOfChainOrder(element); })) {
-    const int at = Answer<int>(0, [&] {
-      std::shared_ptr<const QorMfCellMatch> match = ChainMatch(iFeature);
-      return match ? match->ChainPositionOf(iCell) : 0;
-    });
-    return at < 1 ? "" : (dimension == 2 ? "Face." : "Edge.") + std::to_string(at);
-  }
-  QorListPtrQorCell all;
-  body->GetAllCells(all, dimension);
-  for (int i = 1; i <= all.Size(); ++i)
-    if (all[i] == iCell) return (dimension == 2 ? "Face." : "Edge.") + std::to_string(i);
+  const std::vector<QorCell*> ordered =
+      Answer<std::vector<QorCell*>>({}, [&] { return QorMfPositionsOf(element, body, dimension); });
+  for (std::size_t i = 0; i < ordered.size(); ++i)
+    if (ordered[i] == iCell) return (dimension == 2 ? "Face." : "Edge.") + std::to_string(i + 1);
   return "";
 }
 

@@ -263,11 +263,13 @@ public:
     return true;
   }
   void HideError(QorCommand*, QorNotification*, void*) { _error->SetVisibility(QorDlgHidden); }
+  // Shows the error's message under its key.
   void ShowError(QorError* e)
   {
     QorUnicodeString text = e->GetNLSMessage();
+    const std::string key = e->GetMsgId() ? e->GetMsgId() : "";
     e->Flush();
-    _error->DisplayBlocked(text, "Error");
+    _error->DisplayBlocked(text, "Error", key);
   }
 
 private:

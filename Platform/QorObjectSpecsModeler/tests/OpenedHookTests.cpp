@@ -1,0 +1,90 @@
+// The opened hooks: run once a document read from its file has joined the session, after its loaded hooks. What
+// such a hook writes is a change the update engine sees (the object's change stamp moves), yet no undo step
+// records it and the document is not modified by it; a hidden document does not run them.
+#include "QorTestSupport.h"
+#include "SpecTestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+struct OpenedHookRun {
+  bool active = false;                // the hooks act in this test only
+  std::vector<std::string> order;     // "loaded", "opened", as they ran
+  bool stampMoved = false;            // the opened hook's write moved the object's change stamp
+};
+OpenedHookRun& OpenedHookState()
+{
+  static OpenedHookRun run;
+  return run;
+}
+
+// The object named "Hooked" of the document.
+QorISpecObject_var HookedObject(QorDocument* iDocument)
+{
+  QorIContainer_var c(iDocument->GetSpecContainer(), QorAdopt);
+  QorListValQorBaseUnknown_var* members = c ? c->ListMembers("QorISpecObject") : nullptr;
+  QorISpecObject_var found;
+  for (int i = 1; members && i <= members->Size(); ++i)
+    if (QorISpecObject_var o{(*members)[i]})
+      if (!o->IsStartUp() && o->GetName().ToUtf8() == "Hooked") found = o;
+  delete members;
+  return found;
+}
+
+void LoadedForTheTest(QorDocument*)
+{
+  if (OpenedHookState().active) OpenedHookState().order.push_back("loaded");
+}
+
+void OpenedForTheTest(QorDocument* iDocument)
+{
+  OpenedHookRun& run = OpenedHookState();
+  if (!run.active) return;
+  run.order.push_back("opened");
+  QorISpecObject_var o = HookedObject(iDocument);
+  if (!o) return;
+  const unsigned long long before = QorSpecGetChangeStamp(static_cast<QorBaseUnknown*>(o));
+  QorISpecAttribute_var a(o->GetAttribute("n"), QorAdopt);
+  a->SetInteger(7, 0);
+  run.stampMoved = QorSpecGetChangeStamp(static_cast<QorBaseUnknown*>(o)) > before;
+}
+
+const bool kOpenedHooksForTheTest =
+    (QorDocumentServices::AddLoadedHook(&LoadedForTheTest), QorDocumentServices::AddOpenedHook(&OpenedForTheTest), true);
+
+using OpenedHookTest = SpecTest;
+}  // namespace
+
+TEST_F(OpenedHookTest, RunsAfterTheLoadedHooksAsAChangeNoStepRecordsAndNotForAHiddenDocument)
+{
+  ASSERT_TRUE(kOpenedHooksForTheTest);
+  TempDir dir;
+  QorIContainer_var c;
+  QorDocument* part = NewPart(c);
+  QorISpecObject_var startup = StartUp(c, "SpmHooked");
+  Add(startup, "n", tk_integer);
+  Attr(New(startup, c, "Hooked"), "n")->SetInteger(1, 0);
+  const std::string path = dir.File("Hooked.QorPart"), copy = dir.File("Copy.QorPart");
+  QorDocumentServices::SaveAs(part, QorUnicodeString(path.c_str()));
+  QorDocumentServices::WriteCopy(part, QorUnicodeString(copy.c_str()));
+  Reset();
+
+  OpenedHookState() = OpenedHookRun();
+  OpenedHookState().active = true;
+  QorDocument* opened = QorDocumentServices::Open(QorUnicodeString(path.c_str()));
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(OpenedHookState().order, (std::vector<std::string>{"loaded", "opened"}));
+  EXPECT_EQ(Attr(HookedObject(opened), "n")->GetInteger(0), 7);
+  EXPECT_TRUE(OpenedHookState().stampMoved);
+  EXPECT_EQ(QorUndoLog::GetEntryCount(), 0);
+  EXPECT_EQ(QorUndoLog::CanUndo(), 0);
+  EXPECT_FALSE(opened->IsModified());
+
+  OpenedHookState().order.clear();
+  QorDocument* hidden = QorDocumentServices::OpenHidden(QorUnicodeString(copy.c_str()));
+  ASSERT_TRUE(hidden);
+  EXPECT_EQ(OpenedHookState().order, (std::vector<std::string>{"loaded"}));
+  EXPECT_EQ(Attr(HookedObject(hidden), "n")->GetInteger(0), 1);
+  OpenedHookState() = OpenedHookRun();
+}
