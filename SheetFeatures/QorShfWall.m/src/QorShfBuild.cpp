@@ -381,14 +381,17 @@ bool AfterAStamp(const QorISpecObject_var& iObject)
 {
   QorISpecObject_var feature = iObject;
   if (!QorIShmFeature_var(static_cast<QorBaseUnknown*>(feature))) feature = QorShmFather(iObject);
-  QorIShapeFeatureBody_var shape(static_cast<QorBaseUnknown*>(feature));
-  QorISpecObject_var before = shape ? shape->GetPreviousShape() : QorISpecObject_var();
-  for (int steps = 0; before && steps < 1000000; ++steps) {
+  // The body's features in order, up to this one.
+  QorINewDescendants_var body(static_cast<QorBaseUnknown*>(QorShmFather(feature)));
+  const int count = body ? body->GetChildrenCount() : 0;
+  for (int i = 1; i <= count; ++i) {
+    QorBaseUnknown* child = body->GetChild(i);
+    const QorISpecObject_var before(child);
+    if (child) child->Release();
+    if (!before || before->IsEqual(feature)) return false;
     QorIPrtPattern_var pattern(static_cast<QorBaseUnknown*>(before));
     const QorISpecObject_var item = pattern ? pattern->GetItem() : before;
     if (QorIStamp_var(static_cast<QorBaseUnknown*>(item))) return true;
-    shape = QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(before));
-    before = shape ? shape->GetPreviousShape() : QorISpecObject_var();
   }
   return false;
 }
