@@ -1075,6 +1075,18 @@ void WriteFormerForm(const QorISpecObject_var& iHolder)
 }
 
 // Every object of a container written in the former form, without the naming rule's mark; iAlso then
+// The last of the edges whose box is centred over (iX, iY); null when none is.
+QorCell* EdgeCentredAt(const QorListPtrQorCell& iEdges, double iX, double iY)
+{
+  QorCell* found = nullptr;
+  for (int k = 1; k <= iEdges.Size(); ++k) {
+    QorMathBox b;
+    iEdges[k]->GetBoundingBox(b);
+    if (std::abs(b.GetCenter().GetX() - iX) < 1e-6 && std::abs(b.GetCenter().GetY() - iY) < 1e-6) found = iEdges[k];
+  }
+  return found;
+}
+
 // changes what else a case needs of each.
 template <class F>
 void WriteAllInTheFormerForm(const QorIContainer_var& iContainer, F&& iAlso)
@@ -1107,12 +1119,7 @@ TEST_F(PartTest, AReferenceOfAPartSavedUnderTheFormerNamesResolvesToTheSameEdgeA
   QorBody* result = QorMfGetResultBody(out);
   QorListPtrQorCell edges;
   result->GetAllCells(edges, 1);
-  QorCell* corner = nullptr;
-  for (int k = 1; k <= edges.Size(); ++k) {
-    QorMathBox b;
-    edges[k]->GetBoundingBox(b);
-    if (std::abs(b.GetCenter().GetX() - 40) < 1e-6 && std::abs(b.GetCenter().GetY() - 30) < 1e-6) corner = edges[k];
-  }
+  QorCell* corner = EdgeCentredAt(edges, 40, 30);
   ASSERT_TRUE(corner);
   const std::string key = "T" + std::to_string(QorMfGetDiezele(pad)) + "||#";
   const std::vector<std::string> ids = QorMfFindScopeOf(out)->GetIdentities(corner);
@@ -1202,12 +1209,7 @@ TEST_F(PartTest, AReferenceOfAPartSavedUnderTheFormerNamesGoesToTheEdgeOfItsGeom
     QorISpecObject_var padOut = QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pad))->GetResultOUT();
     QorListPtrQorCell edges;
     QorMfGetResultBody(padOut)->GetAllCells(edges, 1);
-    QorCell* corner = nullptr;
-    for (int k = 1; k <= edges.Size(); ++k) {
-      QorMathBox b;
-      edges[k]->GetBoundingBox(b);
-      if (std::abs(b.GetCenter().GetX() - 40) < 1e-6 && std::abs(b.GetCenter().GetY() - 30) < 1e-6) corner = edges[k];
-    }
+    QorCell* corner = EdgeCentredAt(edges, 40, 30);
     ASSERT_TRUE(corner);
     const std::vector<std::string> ids = QorMfFindScopeOf(padOut)->GetIdentities(corner);
     ASSERT_EQ(ids.size(), 1u);
