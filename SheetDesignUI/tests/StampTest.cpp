@@ -15,6 +15,7 @@
 #include "QorGeometricObjects/QorSurface.h"
 #include "QorMathematics/QorMathCurves.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfPositions.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
@@ -77,10 +78,10 @@ protected:
     QorISpecObject_var result = QorMMUIResultAccess::GetToolResultFeature(body);
     QorBody* solid = result ? QorMfGetResultBody(result) : nullptr;
     if (!solid) return "";
-    QorListPtrQorCell faces;
-    solid->GetAllCells(faces, 2);
-    for (int i = 1; i <= faces.Size(); ++i)
-      if (iAccept(static_cast<QorFace*>(faces[i]))) return "PartBody/Face." + std::to_string(i);
+    // Numbered as the paths number them (a result put together from pieces numbers its cells by identity).
+    const std::vector<QorCell*> faces = QorMfPositionsOf(result, solid, 2);
+    for (size_t i = 0; i < faces.size(); ++i)
+      if (iAccept(static_cast<QorFace*>(faces[i]))) return "PartBody/Face." + std::to_string(i + 1);
     return "";
   }
 };

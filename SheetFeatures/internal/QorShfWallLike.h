@@ -68,6 +68,9 @@ protected:
     bool outputWhenRead = false;
   };
   virtual Joining HowItJoins() const = 0;
+  // Whether the feature's piece joins the part among the pieces only (its folded output made when read): where
+  // pieces stand before it (QorShfMergedWhenRead decides where).
+  bool JoinsAmongPieces() const;
   // The feature whose result is the part's solid before the feature, and that solid; empty when the piece
   // starts the part.
   virtual void PartBefore(QorISpecObject_var& oShape, QorBody_var& oBody) = 0;

@@ -23,7 +23,6 @@
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfCCP.h"
-#include "QorMechanicalModeler/QorMfChainOrder.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
@@ -467,11 +466,10 @@ TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsAsTheDerivationDidBefore)
   struct Case {
     const char* name;
     bool bent, circular, flattened;
-    unsigned long long names, byTheChain;
-  } cases[] = {{"plate, rectangular 4 x 3 of round holes", false, false, false, 0xeea091d0c90aeefcull, 0xeea091d0c90aeefcull},
-               {"plate, circular, made flattened", false, true, true, 0xab45a38ad4abf476ull, 0xab45a38ad4abf476ull},
-               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0x2d78603e30ef2923ull,
-                0x998503d5c327aa04ull}};
+    unsigned long long names;
+  } cases[] = {{"plate, rectangular 4 x 3 of round holes", false, false, false, 0xeea091d0c90aeefcull},
+               {"plate, circular, made flattened", false, true, true, 0xab45a38ad4abf476ull},
+               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0x2d78603e30ef2923ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QorISpecObject_var wall = FreshPlateWall();
@@ -518,7 +516,7 @@ TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsAsTheDerivationDidBefore)
         const ShfTray::Names n = ShfTray::NamesOf(out);
         all.Add(std::to_string(n.faces) + "/" + std::to_string(n.edges) + "/" + std::to_string(n.digest));
       }
-    EXPECT_EQ(all.digest, QorMfChainOrder::IsBuiltByTheChain(static_cast<QorBaseUnknown*>(part)) ? c.byTheChain : c.names)
+    EXPECT_EQ(all.digest, c.names)
         << std::hex << all.digest;
   }
 }

@@ -15,9 +15,11 @@
 #include "QorIShmMapRequirements.h"
 #include "QorIShmShapeFeatureBody.h"
 #include "QorIStamp.h"
+#include "QorShmMapTools.h"
 
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorDomain.h"
 #include "QorMathematics/QorMathBox.h"
 #include "QorMathematics/QorMathConstants.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
@@ -277,21 +279,23 @@ TEST_F(ShfStampTest, FoldedStampErrors)
 
 TEST_F(ShfStampTest, FlatStampCutsTheScarOutlineIntoTheWallInEveryViewWhereTheWallLies)
 {
-  // The reference wall holds its stored transformation: the trace reaches views 2, 3 and 1. A second
-  // wall apart from it has none: a stamp on it leaves its trace in view 2 only. Volumes never change.
+  // The reference wall holds its stored transformation: the trace reaches views 3 and 1. A second wall
+  // apart from it has none: a stamp on it leaves no trace there. The flat volumes never change. View 2
+  // holds the stamped wall in place of the wall's piece, under the wall's mark, beside the other piece:
+  // it gains what the folded part gains.
   QorISpecObject_var reference = Wall(100, 100), apart = Wall(100, 100, 200);
   ASSERT_EQ(Update(), "");
   struct Case {
     const char* name;
     QorISpecObject_var wall;
-    int newFaces[3];
-  } cases[] = {{"reference wall", reference, {1, 1, 1}}, {"wall without transformation", apart, {1, 0, 0}}};
-  const QorShmViewKind views[3] = {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat};
+    int newFaces[2];
+  } cases[] = {{"reference wall", reference, {1, 1}}, {"wall without transformation", apart, {0, 0}}};
+  const QorShmViewKind views[2] = {QorShmViewUnmergedFlat, QorShmViewFlat};
   for (const Case& c : cases) {
     QorISpecObject_var stampFeature;
     ASSERT_EQ(factory->CreateStamp(part, PunchOnTop(c.wall, 1, 30 + (c.wall == apart ? 200 : 0), 20), stampFeature), 1);
     ASSERT_EQ(Update(), "") << c.name;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 2; ++i) {
       SCOPED_TRACE(std::string(c.name) + ", view " + std::to_string(views[i]));
       QorBody *before = Output(stampFeature, views[i], true), *after = Output(stampFeature, views[i]);
       ASSERT_TRUE(before && after);
@@ -299,6 +303,23 @@ TEST_F(ShfStampTest, FlatStampCutsTheScarOutlineIntoTheWallInEveryViewWhereTheWa
       EXPECT_NEAR(Volume(after), Volume(before), 1e-6);
       EXPECT_EQ(Faces(after), Faces(before) + c.newFaces[i]);
     }
+    SCOPED_TRACE(std::string(c.name) + ", view 2");
+    QorBody *before = Output(stampFeature, QorShmViewUnmergedFolded, true), *after = Output(stampFeature, QorShmViewUnmergedFolded);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(after->Check(), 0);
+    EXPECT_NEAR(Volume(after) - Volume(before),
+                Volume(FoldedOutput(stampFeature)) - Volume(Output(stampFeature, QorShmViewFolded, true)), 1e-6);
+    ASSERT_EQ(after->GetNumberOfDomains(), before->GetNumberOfDomains());
+    const QorIContainer_var container(stampFeature->GetFeatContainer(), QorAdopt);
+    int marked = 0;
+    for (int d = 1; d <= after->GetNumberOfDomains(); ++d) {
+      if (!(QorShmMapTools::GetFeature(container, after->GetDomain(d)) == c.wall)) continue;
+      ++marked;
+      QorMathBox box;
+      after->GetDomain(d)->GetBoundingBox(box);
+      EXPECT_NEAR(box.GetLow().GetZ(), -4.0, 1e-6);  // pressed 4 below the top (2), less the thickness
+    }
+    EXPECT_EQ(marked, 1);
   }
 }
 
@@ -321,13 +342,18 @@ TEST_F(ShfStampTest, ExtrudedHoleCutsItsDevelopedHoleThroughEveryFlatView)
     ASSERT_EQ(factory->CreateStamp(part, punch, stampFeature), 1);
     ASSERT_EQ(Update(), "");
     const double lost = QorPI * c.radius * c.radius * 2.0;
-    for (QorShmViewKind view : {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat}) {
+    for (QorShmViewKind view : {QorShmViewUnmergedFlat, QorShmViewFlat}) {
       SCOPED_TRACE(view);
       QorBody *before = Output(stampFeature, view, true), *after = Output(stampFeature, view);
       ASSERT_TRUE(before && after);
       EXPECT_EQ(after->Check(), 0);
       EXPECT_NEAR(Volume(before) - Volume(after), lost, 1e-4);
     }
+    // View 2 holds the extruded wall itself, as the folded part does.
+    QorBody* pieces = Output(stampFeature, QorShmViewUnmergedFolded);
+    ASSERT_TRUE(pieces);
+    EXPECT_EQ(pieces->Check(), 0);
+    EXPECT_NEAR(Volume(pieces), Volume(FoldedOutput(stampFeature)), 1e-6);
   }
   // Defaults with A1 45: the developed radius 2 - 4 / tan 45 is negative. The punch refuses it first;
   // the flat-pattern build refuses any radius not above the resolution itself.
@@ -367,22 +393,33 @@ TEST_F(ShfStampTest, DefaultRectangularPatternOfAStampLeavesATraceOfEveryInstanc
   ASSERT_EQ(Update(), "");
   QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(pattern));
   ASSERT_TRUE(results);
-  for (QorShmViewKind view : {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat}) {
+  // Flat, two traces on the wall: two discs of one loop each on the top face, 20 apart along x. In view 2 the
+  // stamp's own instance is its stamped piece: the other's trace alone, 20 from the stamp (x 30).
+  struct Case {
+    QorShmViewKind view;
+    QorISpecObject_var before;
+    int traces;
+  } cases[] = {{QorShmViewUnmergedFolded, stampFeature, 1}, {QorShmViewUnmergedFlat, wall, 2}, {QorShmViewFlat, wall, 2}};
+  for (const Case& c : cases) {
+    const QorShmViewKind view = c.view;
     SCOPED_TRACE(view);
-    QorBody* plate = Output(wall, view);
+    QorBody* plate = Output(c.before, view);
     QorBody* flat = QorMfGetResultBody(results->GetResultOUT(view));
     ASSERT_TRUE(plate && flat);
     EXPECT_EQ(flat->Check(), 0);
     EXPECT_NEAR(Volume(flat), Volume(plate), 1e-6);
-    // Two traces: two discs of one loop each on the top face, 20 apart along x.
-    EXPECT_EQ(Faces(flat), Faces(plate) + 2);
-    std::vector<double> centres;
+    EXPECT_EQ(Faces(flat), Faces(plate) + c.traces);
+    std::vector<double> centres = {30.0};
+    if (c.traces == 2) centres.clear();
+    QorMathBox whole;
+    flat->GetBoundingBox(whole);
     QorListPtrQorCell faces;
     flat->GetAllCells(faces, 2);
     for (QorCell* cell : faces) {
       QorMathBox box;
       cell->GetBoundingBox(box);
-      if (static_cast<QorFace*>(cell)->GetNumberOfLoops() == 1 && box.GetDx() < 20 && box.GetDz() < 1e-6)
+      if (static_cast<QorFace*>(cell)->GetNumberOfLoops() == 1 && box.GetDx() < 20 && box.GetDz() < 1e-6 &&
+          std::fabs(box.GetLow().GetZ() - whole.GetHigh().GetZ()) < 1e-6)
         centres.push_back(box.GetCenter().GetX());
     }
     ASSERT_EQ(centres.size(), 2u);
@@ -449,7 +486,7 @@ TEST_F(ShfStampTest, StampPatternNamesItsCellsAsStampingInstanceByInstanceDid)
     const ShfTray::Names n = NamesByPlace(v < 0 ? pattern : results->GetResultOUT(v));
     all.Add(std::to_string(n.faces) + "/" + std::to_string(n.edges) + "/" + std::to_string(n.digest));
   }
-  EXPECT_EQ(all.digest, 0x27f8f9fe557987e7ull) << std::hex << all.digest;
+  EXPECT_EQ(all.digest, 0x8679263543108e19ull) << std::hex << all.digest;
 }
 
 // The 3 x 2 pattern above built with every instance stamped and with instances copied from their like (the
@@ -700,4 +737,73 @@ TEST_F(ShfStampTest, TheBodyShownIsTheFlatPatternWhileThePartIsFlattened)
   EXPECT_NEAR(Volume(shown()), 100 * 100 * 2, 1e-6);
   ASSERT_EQ(view->SwapView(), 1);
   EXPECT_NEAR(Volume(shown()), folded, 1e-9);
+}
+
+// A side wall and its bend after a stamp (t 2, R 4; base 100 x 60, side wall 60 x 40 on x = 0, a point stamp
+// of 239.6453439 mm3 at (30, 20) on the base's top: SheetDesignUI/tests/scripts/stampbeforewall.1.qor): the stamp's folded output and every merged view after it
+// are put together from the pieces, no feature reads the folded part before it, and the part is the one the
+// stamped part gives. The stamp's flat-pattern build takes the piece its folded build kept, or stamps it again
+// when nothing is kept: the same part and the same names either way.
+TEST_F(ShfStampTest, WallsAndBendsAfterAStampPutThePartTogetherFromThePieces)
+{
+  struct Run {
+    bool keeping;
+    ShfTray::Names names[2];
+  } runs[] = {{true, {}}, {false, {}}};
+  for (Run& run : runs) {
+    SCOPED_TRACE(run.keeping ? "kept" : "stamped again");
+    TearDown();
+    QorGeoFactory::SetKeeping(run.keeping);
+    struct KeepingAgain {
+      ~KeepingAgain() { QorGeoFactory::SetKeeping(true); }
+    } again;
+    SetUp();
+    ShfTray::StoredFree(shePart, "Thickness", 2);
+    ShfTray::StoredFree(shePart, "BendRadius", 4);
+    QorISpecObject_var base = Wall(100, 60), stampFeature, side, bend;
+    ASSERT_EQ(Update(), "");
+    // The point stamp the stamp command makes: H 8, R1 2, R2 2, A 80, D 8.
+    QorISpecObject_var punch = PunchOnTop(base, 1, 30, 20);
+    QorIPunch_var values(static_cast<QorBaseUnknown*>(punch));
+    ASSERT_TRUE(values);
+    values->SetHeight(8);
+    values->SetRadius1(2);
+    values->SetRadius2(2);
+    values->SetAngle1(80);
+    values->SetLength1(8);
+    ASSERT_EQ(factory->CreateStamp(part, punch, stampFeature), 1);
+    ASSERT_EQ(Update(), "");
+    EXPECT_TRUE(QorMfIsMadeWhenRead(ShfTray::Output(stampFeature, QorShmViewFolded)));
+    EXPECT_NEAR(Volume(FoldedOutput(stampFeature)), 12239.6453439, 1e-6);
+    ASSERT_EQ(factory->CreateWall(part, ShfTray::Rectangle(cont, QorMathPoint(0, 0, 0), QorMathJ, QorMathK, 60, 40), side, 0), 1);
+    ASSERT_EQ(Update(), "");
+    EXPECT_NEAR(Volume(FoldedOutput(side)), 16799.6453439, 1e-6);
+    factory->CreateBend(part, bend, 0);
+    QorIBend_var data(static_cast<QorBaseUnknown*>(bend));
+    ASSERT_TRUE(data);
+    data->SetWall1(base);
+    data->SetWall2(side);
+    data->ComputeOrientations();
+    ASSERT_EQ(Update(), "");
+    for (const QorISpecObject_var& feature : {stampFeature, side, bend})
+      EXPECT_TRUE(QorMfIsMadeWhenRead(ShfTray::Output(feature, QorShmViewFolded))) << feature->GetName().ToUtf8();
+    QorBody* folded = FoldedOutput(bend);
+    ASSERT_TRUE(folded);
+    EXPECT_EQ(folded->Check(), 0);
+    EXPECT_NEAR(Volume(folded), 16542.1231399, 1e-6);
+    QorMathBox box;
+    folded->GetBoundingBox(box);
+    EXPECT_NEAR(box.GetDx(), 100, 1e-6);
+    EXPECT_NEAR(box.GetDy(), 60, 1e-6);
+    EXPECT_NEAR(box.GetDz(), 48, 1e-6);
+    EXPECT_NEAR(Volume(Output(bend, QorShmViewFlat)), 16264.9728338, 1e-6);
+    run.names[0] = ShfTray::NamesOf(ShfTray::Output(stampFeature, QorShmViewUnmergedFolded));
+    run.names[1] = ShfTray::NamesOf(ShfTray::Output(bend, QorShmViewFolded));
+  }
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_GT(runs[0].names[i].faces, 0) << i;
+    EXPECT_EQ(runs[1].names[i].faces, runs[0].names[i].faces) << i;
+    EXPECT_EQ(runs[1].names[i].edges, runs[0].names[i].edges) << i;
+    EXPECT_EQ(runs[1].names[i].digest, runs[0].names[i].digest) << i;
+  }
 }

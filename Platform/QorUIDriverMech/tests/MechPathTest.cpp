@@ -1,7 +1,7 @@
 // Faces and edges of a mechanical result named in driver paths: the path's leaf is the B-rep access
 // of the cell, reached through the dictionary (the driver does not link the mechanical modeler).
 #include "QorUIDriverMech/QorUIMechanicalPaths.h"
-#include "QorMechanicalModeler/QorMfChainOrder.h"
+#include "QorMechanicalModeler/QorMfCellMatch.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorGeometricObjects/QorOcct.h"
 
@@ -375,7 +375,7 @@ TEST_F(MechPathTest, SketchesDrawnOnPlanesAndFacesAreNamedInTurn)
   EXPECT_EQ(sketches->Size(), 1 + made);
 }
 
-// A result put together from pieces (marked out of the chain's order) numbers its cells by their
+// A result put together from pieces (marked) numbers its cells by their
 // identities, then by geometry: each "Face.N"/"Edge.N" of the pocket and of its body is the N-th cell in
 // that order, names read back, the list follows it, and nothing is built to answer.
 TEST_F(MechPathTest, AResultPutTogetherFromPiecesNumbersItsCellsByIdentity)
@@ -394,7 +394,6 @@ TEST_F(MechPathTest, AResultPutTogetherFromPiecesNumbersItsCellsByIdentity)
   QorBrpScope* scope = QorMfFindScopeOf(holder);
   ASSERT_TRUE(scope);
 
-  const int copies = QorMfChainOrder::GetCopiesBuilt();
   const auto cellAt = [&](const std::string& iPath) -> QorCell* {
     std::string err;
     QorPathElement* path = session->PathTo(iPath, &err);
@@ -410,7 +409,7 @@ TEST_F(MechPathTest, AResultPutTogetherFromPiecesNumbersItsCellsByIdentity)
   body->GetAllCells(own, 2);
   EXPECT_EQ(cellAt(feature + "/Face.3"), own[3]);
 
-  QorMfMarkOutOfChainOrder(holder);
+  QorMfMarkOrderedByIdentity(holder);
   int moved = 0;
   for (int dim : {2, 1}) {
     QorListPtrQorCell all;
@@ -446,22 +445,19 @@ TEST_F(MechPathTest, AResultPutTogetherFromPiecesNumbersItsCellsByIdentity)
     auto* edge = dynamic_cast<QorEdge*>(cell);
     EXPECT_NEAR(c.size, face ? face->GetArea() : edge ? edge->GetLength() : -1, 1e-9);
   }
-  EXPECT_EQ(QorMfChainOrder::GetCopiesBuilt(), copies);
 }
 
-// A result stored out of the chain's order (the pad's, its faces reversed, and marked) whose chain's result
-// cannot be had (no copy can be written: its temporary folder is missing): its cells are listed all the same,
-// each under a name that picks it and reads back.
-TEST_F(MechPathTest, AMarkedResultWithoutTheChainsResultStillNamesEveryCell)
+// A marked result whose cells the scope does not name (the pad's, its faces reversed): every cell is listed
+// all the same, each under a name that picks it and reads back.
+TEST_F(MechPathTest, AMarkedResultWithoutIdentitiesStillNamesEveryCell)
 {
-  ScopedEnv env("TMPDIR", "/nonexistent/qor-no-folder");
   QorISpecObject_var holder = As<QorIShapeFeatureBody_var>(pad)->GetResultOUT();
   QorBody* real =
       QorOcct::MakeBody(QorMfGetGeoFactory(part), QorPrtTestReversedFaces(QorOcct::BodyShape(QorMfGetResultBody(pad))));
   QorListValQorBaseUnknown_var bodies;
   bodies.Append(QorBaseUnknown_var(real));
   QorMfSetResultBodies(holder, bodies);
-  QorMfMarkOutOfChainOrder(holder);
+  QorMfMarkOrderedByIdentity(holder);
   ASSERT_EQ(QorMfGetResultBody(pad), real);
   const std::string feature = bodyName + "/" + padName;
   std::vector<QorUICell> list;

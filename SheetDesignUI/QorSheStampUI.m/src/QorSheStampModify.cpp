@@ -164,6 +164,8 @@ bool QorSheModifyPunchCom::CheckPunch(void*)
 bool QorSheModifyPunchCom::UpdatePunch(void*)
 {
   try {
+    // The sketch shown while editing is hidden before the update, which then builds what the command leaves.
+    if (_punch && _editing) ShowPunchSketch(0);
     new QorPrtUpdateCom(_punch, 1, 0, 1);
   } catch (QorError* e) {
     _error->DisplayError(e);
@@ -224,7 +226,10 @@ void QorSheModifyStampCom::FillPanel()
 
 void QorSheModifyStampCom::ShowPunchSketch(int iShow)
 {
-  if (QorISketchUI3DVisu_var visu{static_cast<QorBaseUnknown*>(SketchOf(_punch))}) visu->ShowSketch(iShow, 0);
+  // The switch is a value of the sketch: written only when it changes, so that hiding a hidden sketch leaves the
+  // features after it current.
+  if (QorISketchUI3DVisu_var visu{static_cast<QorBaseUnknown*>(SketchOf(_punch))})
+    if (visu->IsSketchShown() != (iShow ? 1 : 0)) visu->ShowSketch(iShow, 0);
 }
 
 void QorSheModifyStampCom::HideAgents()

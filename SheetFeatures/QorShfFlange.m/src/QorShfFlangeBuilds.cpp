@@ -1,5 +1,6 @@
 // The builds of the swept flange: the folded build sweeps the profile along the guides with the sheet
-// thickness and unites the sheet with the part's solid before the flange; the flat-pattern build has the
+// thickness, the folded view made when read among the pieces (else the sheet united with the part's solid
+// before the flange); the flat-pattern build has the
 // mapping flatten it and stores the bodies of the three flat-pattern views and its own (the flattened view made
 // when read, from the unmerged flattened one), the negative pieces its sheet meets first cut by it, as the part
 // united with the sheet has their material back.
@@ -109,6 +110,7 @@ QorShfWallLikeBuild::Joining QorShfFlange_FD::HowItJoins() const
   Joining joining;
   joining.unionFailure = "Build of Flange Folded : Topological Problem In Union.";
   joining.pieceAlone = false;
+  joining.outputWhenRead = JoinsAmongPieces();
   return joining;
 }
 

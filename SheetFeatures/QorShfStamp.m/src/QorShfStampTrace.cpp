@@ -2,6 +2,7 @@
 #include "QorShfStampTrace.h"
 
 #include "QorIPunch.h"
+#include "QorIRelief.h"
 #include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
 #include "QorIStamp.h"
@@ -13,6 +14,7 @@
 #include "QorShmMapNegAuxFeat.h"
 #include "QorShmMapTools.h"
 #include "QorShmTechnoPunchOperators.h"
+#include "QorShmTechnoStampingOperator.h"
 #include "QorShmTopoTools.h"
 #include "QorShmTraces.h"
 
@@ -20,11 +22,13 @@
 #include "QorGeometricObjects/QorCurve.h"
 #include "QorGeometricObjects/QorDomain.h"
 #include "QorGeometricObjects/QorSurface.h"
+#include "QorMathematics/QorMathBox.h"
 #include "QorMathematics/QorMathConstants.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
 #include "QorTopologicalOperators/QorSkinWireOperators.h"
 #include "QorTopologicalOperators/QorSplitOperators.h"
 #include "QorTopologicalOperators/QorSweepOperators.h"
@@ -206,11 +210,14 @@ QorBody* ScarOutline(QorShfFlatRun& ioRun, QorBody* iScar, const QorMathTransfor
 // The wall's faces split along the outline (a body of closed wires) in the three views, the pieces inside
 // tied to the formed sheet.
 void TraceOutline(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer, const QorISpecObject_var& iWall,
-                  const QorIShmMapTransfo_var& iTransfo, QorBody* outline, QorBody* iFollowed, QorShfFlatViews& ioViews)
+                  const QorIShmMapTransfo_var& iTransfo, QorBody* outline, QorBody* iFollowed, QorShfFlatViews& ioViews,
+                  bool iFolded = true)
 {
   // View 2: the wall's own domains split.
   auto splitJournal = std::make_unique<QorTpkJournalList>();
-  if (QorBody* split = Split(ioRun, WallDomains(ioRun, iContainer, iWall, ioViews.body[0]), outline, splitJournal.get())) {
+  if (QorBody* split = iFolded ? Split(ioRun, WallDomains(ioRun, iContainer, iWall, ioViews.body[0]), outline,
+                                       splitJournal.get())
+                               : nullptr) {
     ioViews.body[0] = ReplaceWallDomains(ioRun, iContainer, iWall, ioViews.body[0], split);
     TieInsideFaces(splitJournal.release(), iFollowed, ioViews.journal[0]);
   }
@@ -237,11 +244,11 @@ void TraceOutline(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer, con
 
 void QorShfTraceScar(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer, const QorISpecObject_var& iWall,
                      const QorIShmMapTransfo_var& iTransfo, QorBody* iScar, const QorMathTransformation& iMove,
-                     QorBody* iFollowed, QorShfFlatViews& ioViews)
+                     QorBody* iFollowed, QorShfFlatViews& ioViews, bool iFolded)
 {
   if (!iWall) return;
   if (QorBody* outline = ScarOutline(ioRun, iScar, iMove))
-    TraceOutline(ioRun, iContainer, iWall, iTransfo, outline, iFollowed, ioViews);
+    TraceOutline(ioRun, iContainer, iWall, iTransfo, outline, iFollowed, ioViews, iFolded);
 }
 
 void QorShfCutDevelopedHole(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer,
@@ -284,13 +291,23 @@ void QorShfCutDevelopedHole(QorShfFlatRun& ioRun, const QorIContainer_var& iCont
 
 void QorShfStampInFlatViews(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer,
                             const QorISpecObject_var& iStamp, const std::vector<QorMathTransformation>& iPlaces,
-                            QorBody* iFollowed, QorShfFlatViews& ioViews)
+                            QorBody* iFollowed, QorShfFlatViews& ioViews, const QorShfStampedPiece* iStamped)
 {
+  // View 2 with the stamped piece takes neither the trace nor the hole: the piece holds the form.
+  QorBody* const pieces = ioViews.body[0];
+  QorTpkJournalList* const piecesJournal = ioViews.journal[0];
+  auto stampedView = [&] {
+    if (!iStamped) return;
+    ioViews.body[0] = QorShfWithStampedPiece(ioRun, iContainer, pieces, *iStamped);
+    ioViews.journal[0] = piecesJournal;
+    piecesJournal->Clear();
+    iStamped->journal.Duplicate(piecesJournal);
+  };
   QorIStamp_var stamp(static_cast<QorBaseUnknown*>(iStamp));
   QorISpecObject_var punchFeature, sketch, support;
   if (stamp) stamp->GetPunch(punchFeature);
   QorIPunch_var punch(static_cast<QorBaseUnknown*>(punchFeature));
-  if (!punch) return;
+  if (!punch) return stampedView();
   punch->GetSketch(sketch);
   QorShfTools().GetPreviousSupport(iStamp, support);
   const QorIShmMapRequirements_var requirements(static_cast<QorBaseUnknown*>(support));
@@ -305,7 +322,7 @@ void QorShfStampInFlatViews(QorShfFlatRun& ioRun, const QorIContainer_var& iCont
     if (requirements) requirements->GetTransfo(wall, transfo);
     if (iPlaces.size() < 2) {
       for (const QorMathTransformation& place : iPlaces)
-        QorShfTraceScar(ioRun, iContainer, wall, transfo, scar, place, iFollowed, ioViews);
+        QorShfTraceScar(ioRun, iContainer, wall, transfo, scar, place, iFollowed, ioViews, !iStamped);
     } else {
       // Every instance's outline in one body of wires: each view split once.
       QorBody* outlines = ioRun.NewBody();
@@ -330,7 +347,7 @@ void QorShfStampInFlatViews(QorShfFlatRun& ioRun, const QorIContainer_var& iCont
   // The developed hole of an extruded hole.
   int type = 0;
   punch->GetType(type);
-  if (type != QorShfExtrudedHole) return;
+  if (type != QorShfExtrudedHole) return stampedView();
   double height = 0.0, length1 = 0.0, angle1 = 0.0;
   punch->GetHeight(height);
   punch->GetLength1(length1);
@@ -342,11 +359,12 @@ void QorShfStampInFlatViews(QorShfFlatRun& ioRun, const QorIContainer_var& iCont
   for (const QorMathTransformation& place : iPlaces)
     QorShfCutDevelopedHole(ioRun, iContainer, requirements, QorShfDevelopedHoleRadius(length1, height, angle1),
                            thickness, place * origin, place * direction, ioViews);
+  stampedView();
 }
 
 void QorShfFlatViewsPass(QorShfFlatRun& ioRun, const QorISpecObject_var& iFeature, const QorISpecObject_var iIn[3],
                          const QorISpecObject_var iOut[3], const QorISpecObject_var& iSource,
-                         const std::function<void(QorShfFlatViews&)>& iStep)
+                         const std::function<void(QorShfFlatViews&)>& iStep, const QorISpecObject_var& iPieceTool)
 {
   QorIMfProcReport_var report(static_cast<QorBaseUnknown*>(iFeature));
   QorIContainer_var container(iFeature->GetFeatContainer(), QorAdopt);
@@ -374,7 +392,8 @@ void QorShfFlatViewsPass(QorShfFlatRun& ioRun, const QorISpecObject_var& iFeatur
     QorListValQorISpecObject_var operands;
     QorListValQorUnicodeString keys;
     if (iIn[i]) operands.Append(iIn[i]), keys.Append(MfKeyNone());
-    if (i != 1 && iSource) operands.Append(iSource), keys.Append(MfKeyNone());
+    const QorISpecObject_var& source = i == 0 && iPieceTool ? iPieceTool : iSource;
+    if (i != 1 && source) operands.Append(source), keys.Append(MfKeyNone());
     report->CreateProcReport(operands, keys, 2, QorISpecObject_var());
     QorMfDeleteScope(scopes, iOut[i]);
     if (QorTpkJournalList* current = report->GetProcJournal()) {
@@ -385,4 +404,270 @@ void QorShfFlatViewsPass(QorShfFlatRun& ioRun, const QorISpecObject_var& iFeatur
       QOR_SHF_UPDATE_FAIL("Build of Flat Pattern Stamp : Result not stored.");
     ioRun.Keep(views.body[i]);
   }
+}
+
+std::unique_ptr<QorShmTechnoStampingOperator> QorShfStampOperator(const QorISpecObject_var& iFoldedBuild,
+                                                                  QorGeoFactory* iFactory, QorBody* iInput,
+                                                                  const QorISpecObject_var& iInputResult,
+                                                                  QorTpkJournalList* iJournal,
+                                                                  QorTpkJournalList* iBooleanJournal,
+                                                                  QorTpkJournalList* iCreationJournal,
+                                                                  QorISpecObject_var* oPunch)
+{
+  const double t = QorShfStampPlacement::Thickness(iFoldedBuild);
+  if (!(t > 0.0)) QOR_SHF_UPDATE_FAIL("Build of Folded Stamp : Thickness <= 0.");
+  QorIStamp_var stamp(static_cast<QorBaseUnknown*>(iFoldedBuild));
+  QorISpecObject_var punchFeature;
+  if (stamp) stamp->GetPunch(punchFeature);
+  QorIPunch_var punch(static_cast<QorBaseUnknown*>(punchFeature));
+  if (!punch) QOR_SHF_UPDATE_FAIL("Build of Folded Stamp : No Punch defined.");
+  int type = 0;
+  punch->GetType(type);
+  QorBody_var punchBody = QorShfSingleBody(punchFeature);
+  if (!punchBody) QOR_SHF_UPDATE_FAIL("Build Folded of Stamp : Cannot find the associated Punch...");
+  QorMathPoint origin(0, 0, 0);
+  QorMathDirection direction(1, 0, 0);
+  punch->GetStampingAxis(origin, direction);
+  if (direction.GetVector().Dot(direction.GetVector()) == 0.0)
+    QOR_SHF_UPDATE_FAIL("Build Folded of Stamp : Cannot find the Stamping Direction...");
+
+  // The faces that open the stamp: the user's when chosen, else the punch's own.
+  QorListValQorISpecObject_var openedFaces;
+  punch->GetUserOpenedFaces(openedFaces);
+  if (openedFaces.Size() == 0) punch->GetOpenedFaces(openedFaces);
+  QorListPtrQorCell opened;
+  for (int k = 1; k <= openedFaces.Size(); ++k)
+    if (QorIMfBRep_var face{static_cast<QorBaseUnknown*>(openedFaces[k])}) {
+      QorListPtr<QorCell> cells;
+      face->GetCells(punchFeature, cells);
+      opened.Append(cells);
+    }
+  QorISpecObject_var reliefFeature;
+  if (stamp) stamp->GetRelief(reliefFeature);
+  QorIRelief_var relief(static_cast<QorBaseUnknown*>(reliefFeature));
+  double height = 0.0, radius = 0.0;
+  punch->GetHeight(height);
+  punch->GetRadius1(radius);
+  QorBody_var input(iInput);
+  if (!input) QOR_SHF_UPDATE_FAIL("Build Folded of Stamp : Cannot find the Body of the ResultIN...");
+  if (oPunch) *oPunch = punchFeature;
+  QorGeoFactory_var factory(iFactory);
+  QorShfPunchType kind = QorShfPunchType(type);
+  QorISpecObject_var inputResult = iInputResult;
+  return std::make_unique<QorShmTechnoStampingOperator>(factory, kind, punchBody, input, inputResult, direction, t,
+                                                        height, opened, iJournal, iBooleanJournal, iCreationJournal,
+                                                        relief, radius);
+}
+
+namespace {
+bool HasFaces(QorBody* iBody) { return iBody && iBody->GetNumberOfCells(2) > 0; }
+
+std::vector<QorCell_var> VolumesOf(QorBody* iBody, const std::vector<int>& iDomains)
+{
+  std::vector<QorCell_var> cells;
+  for (int d : iDomains) {
+    QorDomain* domain = iBody->GetDomain(d);
+    for (int k = 1; domain && k <= domain->GetNumberOfCells(); ++k) cells.emplace_back(domain->GetCell(k));
+  }
+  return cells;
+}
+
+std::vector<int> AllDomains(QorBody* iBody)
+{
+  std::vector<int> all;
+  for (int d = 1; iBody && d <= iBody->GetNumberOfDomains(); ++d) all.push_back(d);
+  return all;
+}
+
+// The pieces of the unmerged folded view the stamp's tool meets: those whose box meets the punch's, widened
+// by the thickness the formed sheet adds; where several do, those the punch enters (a common with it), the
+// wall under the punch's sketch always. Negative pieces are no one's matter: passed over.
+std::vector<int> TouchedPieces(const QorIContainer_var& iContainer, QorGeoFactory* iFactory, QorBody* iPieces,
+                               QorBody* iPunch, double iThickness, const QorISpecObject_var& iWall)
+{
+  QorMathBox tool;
+  iPunch->GetBoundingBox(tool);
+  const double margin = iThickness + iFactory->GetResolution(0);
+  std::vector<int> near;
+  for (int d = 1; d <= iPieces->GetNumberOfDomains(); ++d) {
+    QorDomain* piece = iPieces->GetDomain(d);
+    if (QorShfIsNegativePiece(iContainer, piece)) continue;
+    QorMathBox box;
+    piece->GetBoundingBox(box);
+    if (box.Meets(tool, margin)) near.push_back(d);
+  }
+  if (near.size() < 2) return near;
+  std::vector<int> touched;
+  const QorBody_var pieces(iPieces);
+  for (int d : near) {
+    if (iWall && QorShmMapTools::GetFeature(iContainer, iPieces->GetDomain(d)) == iWall) {
+      touched.push_back(d);
+      continue;
+    }
+    QorBody_var one(iFactory->CreateBody());
+    QorShmMapTools::AddDomain(pieces, d, one, QorISpecObject_var(), nullptr);
+    one->Complete();
+    QorTpkJournalList scratch;
+    QorDynCreateBoolean common(iFactory, QorBooleanIntersection, one, iPunch, &scratch);
+    QorBody* shared = common.Run() == 0 ? common.GetResult() : nullptr;
+    if (HasFaces(shared)) touched.push_back(d);
+    if (shared) iFactory->Remove(shared);
+    iFactory->Remove(one.Ptr(), 0);
+  }
+  return touched.empty() ? near : touched;
+}
+
+// The stamp's punch sketch's wall.
+QorISpecObject_var WallUnderPunch(const QorISpecObject_var& iPunch)
+{
+  QorIPunch_var punch(static_cast<QorBaseUnknown*>(iPunch));
+  QorISpecObject_var sketch;
+  if (punch) punch->GetSketch(sketch);
+  return QorShfWallUnderSketch(sketch);
+}
+}  // namespace
+
+QorShfStampedPiece::~QorShfStampedPiece()
+{
+  if (piece && piece->GetGeoFactory()) piece->GetGeoFactory()->Remove(piece.Ptr());
+}
+
+std::unique_ptr<QorShfStampedPiece> QorShfStampPiece(const QorISpecObject_var& iFoldedBuild,
+                                                     const QorIContainer_var& iContainer, QorGeoFactory* iFactory,
+                                                     const QorISpecObject_var& iPiecesResult, QorBody* iPieces,
+                                                     QorShfStampSheet* ioSheet)
+{
+  if (!iPieces || iPieces->GetNumberOfDomains() == 0) return nullptr;
+  auto made = std::make_unique<QorShfStampedPiece>();
+  QorTpkJournalList formedJournal, booleanJournal, scarJournal;
+  QorTpkJournalList* creation = ioSheet && ioSheet->scarJournal ? ioSheet->scarJournal : &scarJournal;
+  // The operator is made first on the whole view: it checks the punch and its values before the pieces.
+  QorISpecObject_var punchFeature;
+  std::unique_ptr<QorShmTechnoStampingOperator> check =
+      QorShfStampOperator(iFoldedBuild, iFactory, iPieces, iPiecesResult, nullptr, nullptr, nullptr, &punchFeature);
+  check.reset();
+  const QorBody_var punchBody = QorShfSingleBody(punchFeature);
+  const QorISpecObject_var wall = WallUnderPunch(punchFeature);
+  std::vector<int> touched = TouchedPieces(iContainer, iFactory, iPieces, punchBody.Ptr(),
+                                           QorShfStampPlacement::Thickness(iFoldedBuild), wall);
+  if (touched.empty()) return nullptr;
+  made->from = VolumesOf(iPieces, touched);
+  made->punch = VolumesOf(punchBody.Ptr(), AllDomains(punchBody.Ptr()));
+  made->mark = QorShmMapTools::GetFeature(iContainer, iPieces->GetDomain(touched.front()));
+  for (int d : touched)
+    if (wall && QorShmMapTools::GetFeature(iContainer, iPieces->GetDomain(d)) == wall) made->mark = wall;
+
+  // The operator's input: the piece's cells, or the pieces fused.
+  const QorBody_var pieces(iPieces);
+  QorBody_var input(iFactory->CreateBody());
+  QorShmMapTools::AddDomain(pieces, touched.front(), input, QorISpecObject_var(), nullptr);
+  input->Complete();
+  for (size_t i = 1; i < touched.size(); ++i) {
+    QorBody_var next(iFactory->CreateBody());
+    QorShmMapTools::AddDomain(pieces, touched[i], next, QorISpecObject_var(), nullptr);
+    next->Complete();
+    // The fuse opens the boolean journal: the operator finds the pieces' faces (which the view's scope
+    // classes as sheet or side faces) through it.
+    auto* fuse = new QorTpkJournalList();
+    booleanJournal.InsertJournal(fuse);
+    QorDynCreateBoolean op(iFactory, QorBooleanUnion, input, next, fuse);
+    QorBody* fused = op.Run() == 0 ? op.GetResult() : nullptr;
+    iFactory->Remove(next.Ptr(), 0);
+    iFactory->Remove(input.Ptr(), 0);
+    if (!fused) QOR_SHF_UPDATE_FAIL("Build of Folded Stamp : Topological Problem.");
+    fused->Complete();
+    input = QorBody_var(fused);
+  }
+
+  QorTpkJournalList* journal = ioSheet && ioSheet->open ? ioSheet->open() : &formedJournal;
+  if (!journal) journal = &formedJournal;
+  std::unique_ptr<QorShmTechnoStampingOperator> op = QorShfStampOperator(
+      iFoldedBuild, iFactory, input.Ptr(), iPiecesResult, journal, &booleanJournal, creation);
+  int ran = 0;
+  try {
+    ran = op->Run();
+  } catch (...) {
+    op.reset();
+    iFactory->Remove(input.Ptr(), 0);
+    throw;
+  }
+  QorBody* formed = ran ? op->GetResult() : nullptr;
+  QorBody* stamped = ran ? op->GetBooleanResult() : nullptr;
+  QorBody_var scar;
+  if (ran) op->GetScar(scar);
+  op.reset();
+  iFactory->Remove(input.Ptr(), 0);
+  QorBody_var formedHandle(formed);
+  if (!formed || !stamped || !scar) {
+    for (QorBody* body : {formed, stamped, scar.Ptr()})
+      if (body) iFactory->Remove(body);
+    QOR_SHF_UPDATE_FAIL("Build of Folded Stamp : Topological Problem.");
+  }
+  made->piece = QorBody_var(stamped);
+  // The journal from the pieces' and the punch's cells: the sheet's making, then the booleans (the fuse first).
+  journal->Duplicate(&made->journal);
+  booleanJournal.Duplicate(&made->journal);
+  made->journal.Tass();
+  if (ioSheet) {
+    ioSheet->formed = formedHandle;
+    ioSheet->scar = scar;
+  } else {
+    // The journal keeps the cells it names alive.
+    iFactory->Remove(formed);
+    iFactory->Remove(scar.Ptr());
+  }
+  return made;
+}
+
+const QorShfStampedPiece* QorShfStampPieceFor(const QorISpecObject_var& iFoldedBuild, const QorIContainer_var& iContainer,
+                                              QorGeoFactory* iFactory, const QorISpecObject_var& iPiecesResult,
+                                              QorBody* iPieces, std::unique_ptr<QorShfStampedPiece>& oMade)
+{
+  if (!iFoldedBuild || !iPieces || !iFactory) return nullptr;
+  if (auto* kept = dynamic_cast<QorShfStampedPiece*>(iFactory->GetKept(iFoldedBuild->GetImpl()))) {
+    // The same pieces: every cell it replaces is still a volume of the view, and the same punch.
+    QorListPtrQorCell volumes;
+    iPieces->GetAllCells(volumes, 3);
+    bool same = !kept->from.empty();
+    for (const QorCell_var& cell : kept->from) {
+      bool found = false;
+      for (QorCell* volume : volumes) found = found || volume == cell.Ptr();
+      same = same && found;
+    }
+    QorISpecObject_var punchFeature;
+    if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(iFoldedBuild)}) stamp->GetPunch(punchFeature);
+    const QorBody_var punch = QorShfSingleBody(punchFeature);
+    if (same && punch && VolumesOf(punch.Ptr(), AllDomains(punch.Ptr())) == kept->punch) return kept;
+  }
+  oMade = QorShfStampPiece(iFoldedBuild, iContainer, iFactory, iPiecesResult, iPieces, nullptr);
+  return oMade.get();
+}
+
+void QorShfKeepStampedPiece(const QorISpecObject_var& iFoldedBuild, QorGeoFactory* iFactory,
+                             std::unique_ptr<QorShfStampedPiece> iStamped)
+{
+  if (iFoldedBuild && iFactory) iFactory->SetKept(iFoldedBuild->GetImpl(), std::move(iStamped));
+}
+
+QorBody* QorShfWithStampedPiece(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer, QorBody* iPieces,
+                                const QorShfStampedPiece& iStamped)
+{
+  QorBody_var result(ioRun.NewBody());
+  const QorBody_var source(iPieces), stamped(iStamped.piece);
+  bool placed = false;
+  for (int d = 1; d <= iPieces->GetNumberOfDomains(); ++d) {
+    QorDomain* domain = iPieces->GetDomain(d);
+    bool replaced = false;
+    for (int k = 1; domain && k <= domain->GetNumberOfCells(); ++k)
+      for (const QorCell_var& cell : iStamped.from) replaced = replaced || domain->GetCell(k) == cell.Ptr();
+    if (!replaced) {
+      QorShmMapTools::AddDomain(source, d, result, QorShmMapTools::GetFeature(iContainer, domain), nullptr);
+    } else if (!placed) {
+      placed = true;
+      for (int i = 1; i <= stamped->GetNumberOfDomains(); ++i)
+        QorShmMapTools::AddDomain(stamped, i, result, iStamped.mark, nullptr);
+    }
+  }
+  result->Complete();
+  return result.Ptr();
 }

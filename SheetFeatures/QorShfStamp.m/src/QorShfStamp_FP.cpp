@@ -1,9 +1,12 @@
-// The flat-pattern build of the stamp: the stamped form is not unfolded; views 2, 3 and 1 get the
-// outline of the scar cut into the wall's faces and, for an extruded hole, its developed hole.
+// The flat-pattern build of the stamp: the stamped form is not unfolded; views 3 and 1 get the outline of
+// the scar cut into the wall's faces and, for an extruded hole, its developed hole. View 2 takes the stamped
+// piece in place of the piece it was made from (QorShfStampPieceFor), where the merged views are put
+// together from the pieces; else it gets the outline as the others.
 #include "QorShfBuild.h"
 #include "QorShfStampTrace.h"
 
 #include "QorIShmComponent.h"
+#include "QorIStamp.h"
 #include "QorShmTraces.h"
 
 #include "Kernbase/QorDictionary.h"
@@ -16,15 +19,6 @@ public:
 
 QOR_IMPLEMENT_CLASS(QorShfStamp_FP, QorMfShapeFeature, QorKindDataExtension, "Stamp_FP", "SheetFeatures")
 QOR_TIE(QorISpecObject, QorShfStamp_FP)
-
-namespace {
-QorBody* SingleBody(const QorISpecObject_var& iFeature)
-{
-  if (!iFeature) return nullptr;
-  const QorListValQorBaseUnknown_var bodies = QorMfGetResultBodies(iFeature);
-  return bodies.Size() == 1 ? dynamic_cast<QorBody*>(bodies[1].Ptr()) : nullptr;
-}
-}  // namespace
 
 int QorShfStamp_FP::Build()
 {
@@ -40,9 +34,27 @@ int QorShfStamp_FP::Build()
       component->GetResultIN(views[i], in[i]);
       component->GetResultOUT(views[i], out[i]);
     }
-    QorShfFlatViewsPass(run, self, in, out, folded, [&](QorShfFlatViews& v) {
-      QorShfStampInFlatViews(run, c.container, QorShmFather(self), {QorMathTransformation()}, SingleBody(folded), v);
-    });
+    // The stamped piece, when the merged views are put together from the pieces. One the folded build could
+    // not make leaves the pieces as they are: the stamp carries the error, the others still assemble.
+    std::unique_ptr<QorShfStampedPiece> made;
+    const QorShfStampedPiece* stamped = nullptr;
+    QorISpecObject_var punch;
+    if (QorShfMergedWhenRead(self)) {
+      try {
+        stamped = QorShfStampPieceFor(folded, c.container, c.factory, in[0], QorShfSingleBody(in[0]).Ptr(), made);
+      } catch (QorMfErrUpdate* error) {
+        if (error->IsAKindOf("QorMfErrRelaunchUpdate")) throw;
+        error->Flush();
+      }
+      if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(folded)}) stamp->GetPunch(punch);
+    }
+    QorShfFlatViewsPass(
+        run, self, in, out, folded,
+        [&](QorShfFlatViews& v) {
+          QorShfStampInFlatViews(run, c.container, QorShmFather(self), {QorMathTransformation()},
+                                 QorShfSingleBody(folded).Ptr(), v, stamped);
+        },
+        stamped ? punch : QorISpecObject_var());
   });
   return 0;
 }

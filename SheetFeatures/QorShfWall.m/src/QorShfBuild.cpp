@@ -16,7 +16,6 @@
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorEnv.h"
-#include "QorMechanicalModeler/QorMfChainOrder.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
@@ -29,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <string_view>
 #include <unordered_map>
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorShfFoldedBuild, QorMfShapeFeature, QorKindDataExtension, "QorNull", "SheetFeatures")
@@ -290,66 +288,9 @@ QOR_EXTENSION_OF(QorEShfViewsOnRead, "Wall_FP")
 QOR_EXTENSION_OF(QorEShfViewsOnRead, "Flange_FP")
 QOR_EXTENSION_OF(QorEShfViewsOnRead, "Bend_FD")
 QOR_EXTENSION_OF(QorEShfViewsOnRead, "Wall_FD")
+QOR_EXTENSION_OF(QorEShfViewsOnRead, "Stamp_FD")
+QOR_EXTENSION_OF(QorEShfViewsOnRead, "Flange_FD")
 QOR_TIE(QorIMfResultOnRead, QorEShfViewsOnRead)
-
-namespace {
-// QOR_ASSEMBLY_CHECK=1: after a flat-pattern build, its unmerged views (the part's pieces side by side, one
-// domain each) put together (QorShfAssemblePieces: one fuse less the negative pieces, the pieces that stand
-// apart beside it) are compared with the merged views the build made (volume, solids, faces, edges), and where
-// they differ with those views unified (QorTopUnifiedCopy: a split the chain leaves is no difference); each
-// difference is one line on the standard error, and QOR_ASSEMBLY_CHECK=abort stops the process there. The fuse
-// runs on a copy of the pieces, which it leaves as they were.
-void CheckAssembly(const QorISpecObject_var& iBuildFeature)
-{
-  static const char* const mode = std::getenv("QOR_ASSEMBLY_CHECK");
-  static const bool on = mode != nullptr, stop = on && std::string_view(mode) == "abort";
-  QorIShmComponent_var flat(static_cast<QorBaseUnknown*>(iBuildFeature));
-  if (!on || !flat) return;
-  const QorIContainer_var container(iBuildFeature->GetFeatContainer(), QorAdopt);
-  QorISpecObject_var dual;
-  flat->GetDual(dual);
-  // Only results that exist are read: asking a component for a result it has not made yet makes one (a new
-  // object in the part), which would change the part the check looks at.
-  const QorIShmShapeFeatureBody_var flatResults(static_cast<QorBaseUnknown*>(iBuildFeature)),
-      foldedResults(static_cast<QorBaseUnknown*>(dual));
-  for (auto [merged, unmerged] : {std::pair{0, 2}, std::pair{1, 3}}) {
-    QorISpecObject_var m, u;
-    if (merged == 0 && foldedResults) foldedResults->GetExistingResultOUT(QorShmViewKind(merged), m);
-    if (merged == 1 && flatResults) flatResults->GetExistingResultOUT(QorShmViewKind(merged), m);
-    if (flatResults) flatResults->GetExistingResultOUT(QorShmViewKind(unmerged), u);
-    if (QorMfIsMadeWhenRead(m)) continue;  // the assembly itself
-    const QorBody_var chain = QorShfSingleBody(m), pieces = QorShfSingleBody(u);
-    if (!chain || !pieces || pieces->GetNumberOfDomains() == 0) continue;
-    QorGeoFactory* factory = pieces->GetGeoFactory();
-    int glued = 0;
-    QorBody* r = QorShfAssemblePieces(container, pieces.Ptr(), QorShmViewKind(unmerged), &glued);
-    const double v1 = chain->GetVolume(), v2 = r ? r->GetVolume() : 0.0;
-    const int f1 = chain->GetNumberOfCells(2), f2 = r ? r->GetNumberOfCells(2) : 0;
-    const int e1 = chain->GetNumberOfCells(1), e2 = r ? r->GetNumberOfCells(1) : 0;
-    const int s1 = chain->GetNumberOfCells(3), s2 = r ? r->GetNumberOfCells(3) : 0;
-    auto same = [&](QorBody* iA) {
-      const double v = iA->GetVolume();
-      return std::fabs(v - v2) <= 1e-6 * std::max(1.0, std::fabs(v)) && iA->GetNumberOfCells(2) == f2 &&
-             iA->GetNumberOfCells(1) == e2 && iA->GetNumberOfCells(3) == s2;
-    };
-    bool differs = !r || !same(chain.Ptr());
-    // The chain's own departure: a split it leaves (a relimitation of a bend zone is a split, not unified) that
-    // the pieces' fuse unifies. The part unified alike equal to the pieces' shows that the split is the only
-    // difference.
-    if (differs && r) {
-      QorBody* unified = QorTopUnifiedCopy(factory, chain.Ptr());
-      differs = !unified || !same(unified);
-      if (unified) factory->Remove(unified);
-    }
-    if (differs)
-      std::fprintf(stderr, "QOR_ASSEMBLY_CHECK: %s view %d: chain %.6f mm3 %d solids %d faces %d edges, pieces (%d) %.6f mm3 %d solids %d faces %d edges%s\n",
-                   QorShmFather(iBuildFeature) ? QorShmFather(iBuildFeature)->GetName().ToUtf8().c_str() : "?", merged, v1, s1, f1, e1,
-                   pieces->GetNumberOfDomains(), v2, s2, f2, e2, glued ? "" : " (not glued)");
-    if (r) factory->Remove(r);
-    if (stop && (r == nullptr || differs)) std::abort();
-  }
-}
-}  // namespace
 
 void QorShfRaiseUserError(const char* iKey, std::initializer_list<QorUnicodeString> iParameters, const char* iFile,
                           int iLine)
@@ -374,10 +315,10 @@ bool QorShfFlatPassThroughWhenInactive(QorMfShapeFeature& iBuild)
 }
 
 namespace {
-// Whether a stamp, or a pattern of one, stands before the feature of iObject (the feature or one of its builds)
-// in its body: a stamp forms the whole folded part and leaves no piece in the unmerged folded view, so that
-// the merged views after it cannot be put together from the pieces.
-bool AfterAStamp(const QorISpecObject_var& iObject)
+// Whether a pattern of stamps stands before the feature of iObject (the feature or one of its builds) in its
+// body: the pattern forms the whole folded part and leaves no piece in the unmerged folded view, so that the
+// merged views after it cannot be put together from the pieces. A stamp puts its own piece there.
+bool AfterAPatternOfStamps(const QorISpecObject_var& iObject)
 {
   QorISpecObject_var feature = iObject;
   if (!QorIShmFeature_var(static_cast<QorBaseUnknown*>(feature))) feature = QorShmFather(iObject);
@@ -390,8 +331,7 @@ bool AfterAStamp(const QorISpecObject_var& iObject)
     if (child) child->Release();
     if (!before || before->IsEqual(feature)) return false;
     QorIPrtPattern_var pattern(static_cast<QorBaseUnknown*>(before));
-    const QorISpecObject_var item = pattern ? pattern->GetItem() : before;
-    if (QorIStamp_var(static_cast<QorBaseUnknown*>(item))) return true;
+    if (pattern && QorIStamp_var(static_cast<QorBaseUnknown*>(pattern->GetItem()))) return true;
   }
   return false;
 }
@@ -399,12 +339,11 @@ bool AfterAStamp(const QorISpecObject_var& iObject)
 
 bool QorShfMergedWhenRead(const QorISpecObject_var& iObject)
 {
-  return !QorMfChainOrder::IsBuiltByTheChain(static_cast<QorBaseUnknown*>(iObject)) && !AfterAStamp(iObject);
+  return !AfterAPatternOfStamps(iObject);
 }
 
 void QorShfBuildDone(const QorISpecObject_var& iBuildFeature)
 {
-  CheckAssembly(iBuildFeature);
   QorShfTools::UpdateDimOf(iBuildFeature);
   QorIModelEvents_var events(static_cast<QorBaseUnknown*>(iBuildFeature));
   if (events)

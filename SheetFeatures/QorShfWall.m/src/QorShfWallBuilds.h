@@ -28,9 +28,6 @@ public:
 protected:
   Joining HowItJoins() const override;
   void PartBefore(QorISpecObject_var& oShape, QorBody_var& oBody) override;
-  // Whether the wall joins the part among the pieces only (its folded output made when read): a wall of a sketch
-  // of its own, not generated, after pieces that sheet-metal features made (QorShfMergedWhenRead decides where).
-  bool JoinsAmongPieces() const;
   // A generated wall's union forgets the faces of the recognised solid no sheet-metal feature made; a merge
   // of top or bottom faces with other faces keeps the top or bottom faces only, the others reported deleted.
   void AfterUnion(QorTpkJournalList* ioJournal, QorBody* iPrevious, const QorISpecObject_var& iPreviousShape) override;

@@ -2,6 +2,7 @@
 #include "QorShfWallLike.h"
 
 #include "QorShfBendTools.h"
+#include "QorIShmComponent.h"
 
 #include "QorShfTools.h"
 #include "QorShmMapTools.h"
@@ -20,6 +21,18 @@ void QorShfWallLikeBuild::StorePiece(QorShfBuildContext& ioContext, const char* 
   QorMfDeleteScope(ioContext.scopeContainer, ioContext.feature);
   if (iCheck.size() > 0) QorShfCheckJournal(ioContext.Journal(), piece, iCheck);
   Store(ioContext, piece, 1, 0);
+}
+
+bool QorShfWallLikeBuild::JoinsAmongPieces() const
+{
+  const QorISpecObject_var self(const_cast<QorShfWallLikeBuild*>(this)->GetImpl());
+  if (!self || !QorShfMergedWhenRead(self)) return false;
+  QorIShmComponent_var own(static_cast<QorBaseUnknown*>(self));
+  QorISpecObject_var dual, in;
+  if (own) own->GetDual(dual);
+  if (QorIShmComponent_var flat{static_cast<QorBaseUnknown*>(dual)}) flat->GetResultIN(QorShmViewUnmergedFolded, in);
+  const QorBody_var pieces = QorShfSingleBody(in);
+  return pieces && pieces->GetNumberOfDomains() > 0;
 }
 
 int QorShfWallLikeBuild::Build()

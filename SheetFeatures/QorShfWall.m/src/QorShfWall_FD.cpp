@@ -172,28 +172,6 @@ QorShfWallLikeBuild::Joining QorShfWall_FD::HowItJoins() const
   return joining;
 }
 
-bool QorShfWall_FD::JoinsAmongPieces() const
-{
-  const QorISpecObject_var self(const_cast<QorShfWall_FD*>(this)->GetImpl());
-  if (!self || !QorShfMergedWhenRead(self)) return false;
-  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(self));
-  QorIShmFeature_var member(static_cast<QorBaseUnknown*>(QorShmFather(self)));
-  if (!prism || !prism->HasSketch() || !member || member->GetGeneratorFeature()) return false;
-  QorIShmComponent_var own(static_cast<QorBaseUnknown*>(self));
-  QorISpecObject_var dual, in;
-  if (own) own->GetDual(dual);
-  if (QorIShmComponent_var flat{static_cast<QorBaseUnknown*>(dual)}) flat->GetResultIN(QorShmViewUnmergedFolded, in);
-  const QorBody_var pieces = QorShfSingleBody(in);
-  if (!pieces || pieces->GetNumberOfDomains() == 0) return false;
-  const QorIContainer_var container(self->GetFeatContainer(), QorAdopt);
-  for (int i = 1; i <= pieces->GetNumberOfDomains(); ++i) {
-    QorDomain* piece = pieces->GetDomain(i);
-    if (QorShfForeignPiece(container, piece, QorShmMapTools::GetFeature(container, piece), QorISpecObject_var()))
-      return false;
-  }
-  return true;
-}
-
 void QorShfWall_FD::PartBefore(QorISpecObject_var& oShape, QorBody_var& oBody)
 {
   int unused = 0;

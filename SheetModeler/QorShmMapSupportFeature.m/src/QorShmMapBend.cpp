@@ -241,21 +241,13 @@ void KeepCopy(QorGeoFactory* iFactory, QorBody* iFolded, QorBody* iFlat)
 
 // The cells of a folded piece paired with those of its flattened piece, cell for cell in the bodies' order. Where
 // the bodies hold the cells of a kept copy, the pairs are those of the copy and their places are not compared.
-// QOR_PAIRING_CHECK=1 compares them all the same and stops where a pair would not hold.
 bool PairPieces(QorGeoFactory* iFactory, QorBody* iFolded, QorBody* iFlat, double iResolution, QorShmCellMap& oPairs)
 {
   const auto* kept = KeptOf<KeptCopies>(iFactory, &copiesKey, false);
   const bool copy = kept && std::any_of(kept->last.begin(), kept->last.end(), [&](const KeptCopy& k) {
                       return QorShmMapTools::SameCells(k.folded.Ptr(), iFolded) && QorShmMapTools::SameCells(k.flat.Ptr(), iFlat);
                     });
-  if (!copy || std::getenv("QOR_PAIRING_CHECK")) {
-    const bool paired = QorShmMovedCopy::PairCells(iFolded, iFlat, QorMathTransformation(), iResolution, oPairs);
-    if (copy && !paired) {
-      std::fprintf(stderr, "QOR_PAIRING_CHECK: a kept copy's cells are not at their originals' places\n");
-      std::abort();
-    }
-    return paired;
-  }
+  if (!copy) return QorShmMovedCopy::PairCells(iFolded, iFlat, QorMathTransformation(), iResolution, oPairs);
   oPairs.clear();
   for (int dimension = 0; dimension <= 3; ++dimension) {
     QorListPtrQorCell first, second;

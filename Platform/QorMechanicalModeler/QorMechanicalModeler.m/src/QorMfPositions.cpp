@@ -1,6 +1,6 @@
 // Positions of a result's cells: their own order, or by identity for a result put together from pieces.
 #include "QorMechanicalModeler/QorMfPositions.h"
-#include "QorMechanicalModeler/QorMfChainOrder.h"
+#include "QorMechanicalModeler/QorMfCellMatch.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 
 #include "QorGeometricObjects/QorBody.h"
@@ -35,7 +35,7 @@ std::vector<QorCell*> QorMfPositionsOf(const QorISpecObject_var& iElement, QorBo
   iBody->GetAllCells(all, iDimension);
   out.reserve(all.Size());
   for (int i = 1; i <= all.Size(); ++i) out.push_back(all[i]);
-  if (!QorMfIsOutOfChainOrder(iElement)) return out;
+  if (!QorMfIsOrderedByIdentity(iElement)) return out;
   QorIGeometricalElement_var element(static_cast<QorBaseUnknown*>(iElement));
   QorBrpScope* scope = element ? element->GetScope() : nullptr;
   static const std::vector<std::string> kNone;

@@ -10,9 +10,9 @@
 // scope as text ("_MfScope": one line per named cell: dimension, position among the body's cells of that
 // dimension, then the identities); they are still read. A build only drops the former ones, so that an
 // update writes no bytes and the undo log keeps none. The layout is in docs/document-format.md.
-// A naming scope is stored with the rule that spelled it ("_MfNaming": 2, the cells of one key ranked by
-// geometry). A scope stored without that mark was spelled by the former rule (the cells of one key
-// numbered in the result's order). A part holding one is built again whole as it opens (an opened hook,
+// A naming scope is stored with the rule that spelled it ("_MfNaming": 3, the cells of one key ranked by
+// geometry, the folded views of walls and bends named from their pieces). A scope of an earlier rule, or
+// stored without the mark (the cells of one key numbered in the result's order), was spelled by a former rule. A part holding one is built again whole as it opens (an opened hook,
 // outside any user step), and each holder's stored body and scope are read at once and kept until its build
 // names its new result: the B-rep references to that holder are then mapped once from the stored cells onto
 // the rebuilt ones (QorMfNaming.cpp), or marked lost and their features put in error.
@@ -41,7 +41,7 @@
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecStoredValues.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
-#include "QorMechanicalModeler/QorMfChainOrder.h"
+#include "QorMechanicalModeler/QorMfCellMatch.h"
 
 #include <cstdint>
 #include <cstring>
@@ -272,7 +272,7 @@ void Forget(const QorISpecObject_var& iHolder, std::initializer_list<const char*
 void StoreResult(const QorISpecObject_var& iHolder, const QorListValQorBaseUnknown_var& iBodies)
 {
   if (!iHolder) return;
-  // A new result is in the chain's order until whoever stored it marks it otherwise ("_MfCellOrder").
+  // A new result numbers its cells in its own order until whoever stored it marks it otherwise ("_MfCellOrder").
   Forget(iHolder, {"_MfResult", "_MfScope", "_MfNaming", "_MfCellOrder", "_MfWhenRead"});
   Unwritten& u = PendingOf(iHolder);
   u.hasResult = true;
@@ -1181,7 +1181,7 @@ void QorMfStoreResultWhenRead(const QorISpecObject_var& iHolder)
   WriteKeepingState(iHolder, [&] {
     if (QorISpecAttribute_var a = QorMfEnsureAttr(iHolder, "_MfWhenRead", tk_integer)) a->SetInteger(1, 0);
   });
-  QorMfMarkOutOfChainOrder(iHolder);
+  QorMfMarkOrderedByIdentity(iHolder);
   QorSpecSetImplementationOnDemand(static_cast<QorBaseUnknown*>(iHolder), true);
   // A holder of a part saved under the former names is made once its build is current (MakeLegacyWhenRead),
   // which maps its references.
@@ -1203,7 +1203,7 @@ void QorMfKeepResultMadeWhenRead(const QorISpecObject_var& iHolder)
   QorSpecSetImplementationOnDemand(static_cast<QorBaseUnknown*>(iHolder), false);
   StoreResult(iHolder, bodies);
   if (first && scope) StoreScopeText(iHolder, first, scope);
-  if (first) QorMfMarkOutOfChainOrder(iHolder);
+  if (first) QorMfMarkOrderedByIdentity(iHolder);
 }
 
 bool QorMfHasResult(const QorISpecObject_var& iHolder)

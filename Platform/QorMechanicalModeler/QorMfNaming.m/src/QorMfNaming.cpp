@@ -9,7 +9,7 @@
 #include "QorGeometricObjects/QorDomain.h"
 #include "QorGeometricObjects/QorGeometry.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
-#include "QorMechanicalModeler/QorMfChainOrder.h"
+#include "QorMechanicalModeler/QorMfCellMatch.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -717,7 +717,7 @@ void MapLegacyReferences(const QorISpecObject_var& iHolder, QorBody* iOldBody, Q
       // The one rebuilt cell holding it.
       if (!is) {
         if (!holding) holding = std::make_unique<QorMfCellMatch>(iOldBody, iBody);
-        is = holding->RealOf(dim, wasAt);
+        is = holding->CellOf(dim, wasAt);
       }
     }
     const std::vector<std::string> ids = is ? iScope->GetIdentities(is) : std::vector<std::string>();

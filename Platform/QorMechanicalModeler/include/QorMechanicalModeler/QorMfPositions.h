@@ -1,8 +1,7 @@
 #pragma once
 // Positions of a result's cells: "Feature/Face.N" and "Feature/Edge.N" name the N-th face and edge.
 //
-// A result put together from pieces (marked out of the chain's order: QorMfChainOrder.h) numbers its cells
-// by their identities in the result's scope, compared as lists of strings, then by geometric signature
+// A result put together from pieces (marked: QorMfCellMatch.h) numbers its cells by their identities in the result's scope, compared as lists of strings, then by geometric signature
 // where identities tie; cells the scope does not name come last, by signature. That order depends only on
 // the result at hand: the same whatever order the pieces were made or fused in, on any number of threads,
 // and computed without building anything. Any other result numbers its cells in its own order.

@@ -90,14 +90,14 @@ QorBody* QorMfGetInputBody(const QorISpecObject_var& iFeature);
 // Stores, in a build, a result made only when something reads it: the holder's bodies and scope go (what
 // reads the holder builds again, as after any new result), and the first read of its bodies or scope asks
 // the feature that owns the holder (QorIMfResultOnRead) to make them, changing nothing of the document (no
-// change stamp, no undo step). A result so made is out of the chain's order (QorMfIsOutOfChainOrder). Saving
+// change stamp, no undo step). A result so made is numbered by identity (QorMfIsOrderedByIdentity). Saving
 // writes no bytes for it, only its mark ("_MfWhenRead"), and a loaded part makes it again when read.
 // Storing a result (QorMfSetResultBodies) takes the mark off.
 void QorMfStoreResultWhenRead(const QorISpecObject_var& iHolder);
 // Whether a holder's result is made when read (made yet or not).
 bool QorMfIsMadeWhenRead(const QorISpecObject_var& iHolder);
 // A result made when read kept as it stands (made now if it was not yet): its bodies and scope stored as a
-// build stores them, written when the part is saved, the mark taken off (it stays out of the chain's order).
+// build stores them, written when the part is saved, the mark taken off (it stays numbered by identity).
 // For a build that fails and leaves its last result shown. Asked while the result is being made (by a build its
 // making runs), the result is kept once made.
 void QorMfKeepResultMadeWhenRead(const QorISpecObject_var& iHolder);

@@ -386,19 +386,6 @@ void ArcRange(const gp_Ax3& frame, const gp_Pnt& a, const gp_Pnt& b, const gp_Pn
   if (u1 < u0) u1 += 2.0 * M_PI;
 }
 
-// Each face's edges in order, as their end points: what a piece's order is checked by.
-std::vector<gp_Pnt> EdgeEnds(const TopoDS_Shape& iShape)
-{
-  std::vector<gp_Pnt> ends;
-  for (TopExp_Explorer f(iShape, TopAbs_FACE); f.More(); f.Next())
-    for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) {
-      TopoDS_Vertex v0, v1;
-      TopExp::Vertices(TopoDS::Edge(e.Current()), v0, v1, Standard_True);
-      for (const TopoDS_Vertex& v : {v0, v1}) ends.push_back(v.IsNull() ? gp_Pnt(1e300, 0, 0) : BRep_Tool::Pnt(v));
-    }
-  return ends;
-}
-
 // The section of the shell by the plane, made by the kernel.
 TopoDS_Shape Section(const TopoDS_Shape& shell, const gp_Pln& support)
 {
@@ -437,26 +424,11 @@ TopoDS_Shape RegionOf(const TopoDS_Shape& trace, const gp_Pln& support, const gp
   return mf.Face();
 }
 
-// The region enclosed by a relief prism's trace on the support and the end line. QOR_LOCAL_CUT_CHECK=1 makes the
-// region from the kernel's section as well and stops where the two differ.
+// The region enclosed by a relief prism's trace on the support and the end line.
 TopoDS_Shape ReliefRegion(const TopoDS_Shape& shell, const gp_Pln& support, const gp_Pnt& point, const gp_Vec& v1)
 {
   const TopoDS_Shape swept = QorOps::SweptTrace(shell, support);
-  const TopoDS_Shape region = RegionOf(swept.IsNull() ? Section(shell, support) : swept, support, point, v1);
-  if (!swept.IsNull() && std::getenv("QOR_LOCAL_CUT_CHECK")) {
-    const TopoDS_Shape cut = RegionOf(Section(shell, support), support, point, v1);
-    const std::vector<gp_Pnt> a = EdgeEnds(region), w = EdgeEnds(cut);
-    bool same = a.size() == w.size() && region.IsNull() == cut.IsNull();
-    for (std::size_t i = 0; same && i < a.size(); ++i) same = a[i].Distance(w[i]) < 1e-7;
-    if (!same) {
-      std::fprintf(
-          stderr,
-          "QOR_LOCAL_CUT_CHECK: the relief region from the prism's cap differs from the section's (%zu / %zu ends)\n",
-          a.size(), w.size());
-      std::abort();
-    }
-  }
-  return region;
+  return RegionOf(swept.IsNull() ? Section(shell, support) : swept, support, point, v1);
 }
 } // namespace
 
@@ -864,24 +836,12 @@ TopoDS_Shape CommonOf(const TopoDS_Shape& iFaces, const TopoDS_Shape& iTools, BR
 
 // The common of a side's faces with the tools that cut its piece out, its history merged: through the faces'
 // windows where they serve (a sheet face holds every notch cut so far, and the kernel's split of a face costs
-// more than linearly in its edges). QOR_LOCAL_CUT_CHECK=1 makes the faces' own common as well and stops where the
-// pieces differ, in their edges' order included.
+// more than linearly in its edges).
 TopoDS_Shape QorFaceFaceRibbonData::Common(const Side& iSide, const TopoDS_Shape& iFaces, const TopoDS_Shape& iTools)
 {
   BRepTools_History windowed;
   const TopoDS_Shape piece = QorOps::CommonThroughWindows(iSide.faces, iTools, windowed);
   if (piece.IsNull()) return CommonOf(iFaces, iTools, hist);
-  if (std::getenv("QOR_LOCAL_CUT_CHECK")) {
-    BRepTools_History unused;
-    const std::vector<gp_Pnt> a = EdgeEnds(piece), w = EdgeEnds(CommonOf(iFaces, iTools, unused));
-    bool same = a.size() == w.size();
-    for (std::size_t i = 0; same && i < a.size(); ++i) same = a[i].Distance(w[i]) < 1e-7;
-    if (!same) {
-      std::fprintf(stderr, "QOR_LOCAL_CUT_CHECK: the fillet's piece through a window differs from the faces' (%zu / %zu ends)\n",
-                   a.size(), w.size());
-      std::abort();
-    }
-  }
   hist.Merge(windowed);
   return piece;
 }

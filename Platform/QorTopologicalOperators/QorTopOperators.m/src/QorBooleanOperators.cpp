@@ -293,16 +293,9 @@ KnownSolids& Known()
 TopoDS_Shape Unified(TopoDS_Shape r, BRepTools_History& hist)
 {
   if (QorOps::IsEmpty(r)) return r;
-  // QOR_UNIFY_CHECK=1 unifies anyway and stops where a skipped unification would have changed the shape (a
-  // check of MayUnify over a whole test run).
-  const bool may = MayUnify(r);
-  if (may || std::getenv("QOR_UNIFY_CHECK")) {
+  if (MayUnify(r)) {
     ShapeUpgrade_UnifySameDomain u(r, Standard_True, Standard_True, Standard_False);
     u.Build();
-    if (!may && !u.Shape().IsSame(r)) {
-      std::fprintf(stderr, "QOR_UNIFY_CHECK: the unification changed a shape judged stable\n");
-      std::abort();
-    }
     r = u.Shape();
     if (!u.History().IsNull()) hist.Merge(u.History());
   }
@@ -404,27 +397,10 @@ private:
   TopTools_MapOfShape _holdNothing;
 };
 
-// The shapes' faces in the explorer's order, each as its area and centre, equal to a hair.
-bool SameFacesInOrder(const TopoDS_Shape& a, const TopoDS_Shape& b)
-{
-  TopExp_Explorer fa(a, TopAbs_FACE), fb(b, TopAbs_FACE);
-  for (; fa.More() && fb.More(); fa.Next(), fb.Next()) {
-    GProp_GProps ga, gb;
-    BRepGProp::SurfaceProperties(fa.Current(), ga);
-    BRepGProp::SurfaceProperties(fb.Current(), gb);
-    if (std::fabs(ga.Mass() - gb.Mass()) > 1e-9 * std::max(1.0, ga.Mass()) ||
-        ga.CentreOfMass().Distance(gb.CentreOfMass()) > 1e-7 ||
-        fa.Current().Orientation() != fb.Current().Orientation())
-      return false;
-  }
-  return !fa.More() && !fb.More();
-}
-
 // Runs one boolean of a shape with tools (all applied at once; the kernel splits the work among threads
 // when asked); answers the result and fills the history (boolean, then unification). iToolsKnown: the tools
 // are known not to be inside out (a pattern's copies of a tool checked once). iToolsHoldNothing: a cut whose
-// tools' solids are known to hold no face of the shape or of each other (CutOfToolsHoldingNothing);
-// QOR_LOCAL_CUT_CHECK=1 makes the kernel's whole cut as well and stops where its faces differ.
+// tools' solids are known to hold no face of the shape or of each other (CutOfToolsHoldingNothing).
 TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfShape& tools, bool unify, bool parallel,
                         BRepTools_History& hist, bool glue = false, bool iToolsKnown = false,
                         bool iToolsHoldNothing = false)
@@ -461,14 +437,6 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfSh
     if (cut.HasErrors()) return TopoDS_Shape();
     r = cut.Shape();
     if (!cut.History().IsNull()) hist.Merge(cut.History());
-    if (std::getenv("QOR_LOCAL_CUT_CHECK")) {
-      BRepTools_History whole;
-      const TopoDS_Shape w = RunBoolean(type, a, tools, false, parallel, whole, glue, iToolsKnown);
-      if (w.IsNull() || !SameFacesInOrder(r, w)) {
-        std::fprintf(stderr, "QOR_LOCAL_CUT_CHECK: the cut told where no face lies differs from the kernel's\n");
-        std::abort();
-      }
-    }
   } else {
     std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
     if (type == QorBooleanUnion)
@@ -828,8 +796,7 @@ TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iT
 }
 
 // LocalCut of the first shape by the second, unified as the whole cut is, for solids none of which is inside out;
-// null where it does not apply. QOR_LOCAL_CUT_CHECK=1 cuts the whole as well and stops where the two differ in
-// volume or in their numbers of faces and edges.
+// null where it does not apply.
 TopoDS_Shape LocalCutOf(const TopoDS_Shape& a, const TopoDS_Shape& b, bool unify, BRepTools_History& hist)
 {
   if (!Known().AllKnown(a) || !Known().AllKnown(b)) return TopoDS_Shape();
@@ -840,28 +807,6 @@ TopoDS_Shape LocalCutOf(const TopoDS_Shape& a, const TopoDS_Shape& b, bool unify
   if (r.IsNull()) return r;
   QorOps::StorePlaneCurves(r);
   if (unify) r = Unified(r, local);
-  if (std::getenv("QOR_LOCAL_CUT_CHECK")) {
-    BRepTools_History whole;
-    const TopoDS_Shape w = RunBoolean(QorBooleanSubtraction, a, tools, unify, false, whole);
-    auto count = [](const TopoDS_Shape& s, TopAbs_ShapeEnum t) {
-      TopTools_IndexedMapOfShape m;
-      TopExp::MapShapes(s, t, m);
-      return m.Extent();
-    };
-    auto volume = [](const TopoDS_Shape& s) {
-      GProp_GProps g;
-      BRepGProp::VolumeProperties(s, g);
-      return g.Mass();
-    };
-    const double vr = volume(r), vw = w.IsNull() ? 0.0 : volume(w);
-    if (w.IsNull() || std::fabs(vr - vw) > 1e-7 * std::max(1.0, std::fabs(vw)) ||
-        count(r, TopAbs_FACE) != count(w, TopAbs_FACE) || count(r, TopAbs_EDGE) != count(w, TopAbs_EDGE) ||
-        count(r, TopAbs_SOLID) != count(w, TopAbs_SOLID)) {
-      std::fprintf(stderr, "QOR_LOCAL_CUT_CHECK: the local cut differs: volume %.9g / %.9g, faces %d / %d, edges %d / %d\n",
-                   vr, vw, count(r, TopAbs_FACE), count(w, TopAbs_FACE), count(r, TopAbs_EDGE), count(w, TopAbs_EDGE));
-      std::abort();
-    }
-  }
   hist.Merge(local);
   Known().AddAll(r);
   return r;

@@ -11,7 +11,7 @@
 #include "QorGeometricObjects/QorCurve.h"
 #include "QorGeometricObjects/QorSurface.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
-#include "QorMechanicalModeler/QorMfChainOrder.h"
+#include "QorMechanicalModeler/QorMfCellMatch.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfPositions.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
@@ -327,7 +327,7 @@ private:
   // The cells of _body by position, made at the first question.
   const std::vector<QorCell*>& Ordered(const QorISpecObject_var& iElement, QorBody* iBody, int iDimension)
   {
-    const bool marked = QorMfIsOutOfChainOrder(iElement);
+    const bool marked = QorMfIsOrderedByIdentity(iElement);
     if (marked != _marked) {
       for (auto& o : _ordered) o.reset();
       _marked = marked;
