@@ -22,6 +22,7 @@
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorGeometricObjects/QorPoint.h"
 #include "QorMechanicalModeler/QorMfCCP.h"
+#include "QorMechanicalModeler/QorMfCellMatch.h"
 #include "QorMathematics/QorMathBox.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
@@ -379,7 +380,9 @@ TEST_F(ShfFlangeTest, UserAndUnknownKindsDrawNothingAndAMissingGuideIsAnUpdateEr
   EXPECT_FALSE(QorISketch_var(static_cast<QorBaseUnknown*>(Profile(generator))));
 }
 
-TEST_F(ShfFlangeTest, FlangeIsTheProfileSweptWithTheThicknessAndUnitedWithTheWall)
+// The folded part after the flange is the wall's and the flange's pieces put together when read: the flange's
+// build unites nothing with the part, and reading the part changes nothing of the document.
+TEST_F(ShfFlangeTest, FlangeIsTheProfileSweptWithTheThicknessAndPutTogetherWithTheWall)
 {
   QorISpecObject_var wall, feature;
   QorIFlange_var flange = FlangeOnWall(1, wall, feature);
@@ -393,9 +396,14 @@ TEST_F(ShfFlangeTest, FlangeIsTheProfileSweptWithTheThicknessAndUnitedWithTheWal
   ASSERT_TRUE(sheet);
   // A quarter ring of radii 1 and 2 and a 4 x 1 leg, 100 long.
   EXPECT_NEAR(sheet->GetVolume(), 635.62, 0.01);
+  const QorISpecObject_var partOut = ResultOut(Component(feature, 0), QorShmViewFolded);
+  EXPECT_TRUE(QorMfIsMadeWhenRead(partOut));
+  const unsigned long long changes = doc->GetChangeCount();
   QorBody* part = Result(feature, QorShmViewFolded);
   ASSERT_TRUE(part);
   EXPECT_NEAR(part->GetVolume(), 6000 + 635.62, 0.01);
+  EXPECT_TRUE(QorMfIsOrderedByIdentity(partOut));
+  EXPECT_EQ(doc->GetChangeCount(), changes);
   QorMathDirection sweep;
   EXPECT_EQ(flange->GetSweepDirectionAndKFactor(sweep, k), 1);
   EXPECT_NEAR(k, 0.5, 1e-12);

@@ -188,6 +188,13 @@ TEST_F(ShfWallOnEdgeTest, WallStandsOnTheEdgeBetweenItsSetBacks)
   EXPECT_NEAR(box.GetLow().GetZ(), 2, 1e-6);
   EXPECT_NEAR(box.GetHigh().GetZ(), 20, 1e-6);
   EXPECT_NEAR(box.GetDy(), 2, 1e-6);
+  // The part after it: the support's piece and the generated wall's put together when read.
+  const QorISpecObject_var partOut = ResultOut(Component(wall, 0), QorShmViewFolded);
+  EXPECT_TRUE(QorMfIsMadeWhenRead(partOut));
+  QorBody* supportPrism = QorMfGetResultBody(Component(support, 0));
+  QorBody* part = QorMfGetResultBody(partOut);
+  ASSERT_TRUE(supportPrism && part);
+  EXPECT_NEAR(part->GetVolume(), supportPrism->GetVolume() + 2700, 1e-6);
   // Set-backs changed: the same wall, moved.
   SetStored(feature, "Length1", 20);
   ASSERT_EQ(Update(), "");
