@@ -727,8 +727,9 @@ TEST_F(ShfWallTest, WallGeneratedByAnAutomaticFeatureIsUnitedWithTheSolidBeforeI
   EXPECT_EQ(assembled.edges, Count(Output(generated), 1));
 }
 
-// A wall after a solid that no sheet-metal feature made is united with it: that solid is a piece of the unmerged
-// folded view (less what the walls after it take of it), so that the pieces put together are the folded part.
+// A wall after a solid that no sheet-metal feature made joins it among the pieces: that solid is a piece of the
+// unmerged folded view (less what the walls after it take of it), and the folded part is the pieces put together
+// when read, the first wall's too.
 TEST_F(ShfWallTest, AWallAfterAPadHasThePadAsAPieceOfItsUnmergedView)
 {
   QorISpecObject_var padSketch = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 0, 0, 100, 50, 0);
@@ -742,16 +743,19 @@ TEST_F(ShfWallTest, AWallAfterAPadHasThePadAsAPieceOfItsUnmergedView)
   ASSERT_EQ(Update(), "");
   for (const auto& [wall, domains] : {std::pair{beside, 2}, std::pair{across, 3}}) {
     SCOPED_TRACE(domains);
+    QorISpecObject_var out;
+    QorIShmComponent_var(static_cast<QorBaseUnknown*>(Folded(wall)))->GetResultOUT(QorShmViewFolded, out);
+    EXPECT_TRUE(QorMfIsMadeWhenRead(out));
     QorBody* pieces = FlatOutput(wall, QorShmViewUnmergedFolded);
-    QorBody* chain = Output(wall);
-    ASSERT_TRUE(pieces && chain);
+    QorBody* part = Output(wall);
+    ASSERT_TRUE(pieces && part);
     EXPECT_EQ(pieces->GetNumberOfDomains(), domains);
     // Side by side: the pieces' volumes add up to the part's.
-    EXPECT_NEAR(pieces->GetVolume(), chain->GetVolume(), 1e-6 * chain->GetVolume());
+    EXPECT_NEAR(pieces->GetVolume(), part->GetVolume(), 1e-6 * part->GetVolume());
     const Assembled assembled = Assemble(pieces);
-    EXPECT_NEAR(assembled.volume, chain->GetVolume(), 1e-6 * chain->GetVolume());
-    EXPECT_EQ(assembled.solids, Count(chain, 3));
-    EXPECT_EQ(assembled.faces, Count(chain, 2));
-    EXPECT_EQ(assembled.edges, Count(chain, 1));
+    EXPECT_NEAR(assembled.volume, part->GetVolume(), 1e-6 * part->GetVolume());
+    EXPECT_EQ(assembled.solids, Count(part, 3));
+    EXPECT_EQ(assembled.faces, Count(part, 2));
+    EXPECT_EQ(assembled.edges, Count(part, 1));
   }
 }

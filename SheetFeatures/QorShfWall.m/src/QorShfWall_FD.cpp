@@ -168,7 +168,13 @@ QorShfWallLikeBuild::Joining QorShfWall_FD::HowItJoins() const
 {
   Joining joining;
   joining.unionFailure = "Build of Wall Folded : Topological Problem In Union.";
-  joining.outputWhenRead = JoinsAmongPieces();
+  // Before the first piece, a solid that other features made enters the unmerged view as a piece of its own
+  // (QorShfWall_FP::UnmergedPartBefore): the wall joins it there too.
+  const QorISpecObject_var self(const_cast<QorShfWall_FD*>(this)->GetImpl());
+  QorISpecObject_var before;
+  joining.outputWhenRead =
+      JoinsAmongPieces() || (QorShfMergedWhenRead(self) && SUCCEEDED(QorShfWallPartBefore(self, before)) && before &&
+                             QorMfHasResult(before));
   return joining;
 }
 
