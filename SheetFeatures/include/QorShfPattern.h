@@ -4,8 +4,10 @@
 // part cut to the instance's region; the regions are then removed from the part in one boolean and the
 // stamped regions united with the rest in another; an instance whose piece is the piece of an instance
 // stamped before moved takes that one's stamping moved. Where regions overlap or meet a face that is not a
-// plane, the instances are stamped into the part one after the other. One object serves one build;
-// Cleaning deletes what it holds.
+// plane, the instances are stamped into the part one after the other. Where the unmerged folded view holds
+// the pieces the instances meet, they are stamped into those pieces instead (StampPieces), which the pattern's
+// view 2 holds in place of the originals, and the folded output is made when read. One object serves one
+// build; Cleaning deletes what it holds.
 #pragma GCC visibility push(default)
 #include "QorShmPlatformTypes.h"
 #include "QorShmTechnoPunchOperators.h"
@@ -17,11 +19,13 @@
 #include "QorMathematics/QorMathTransformation.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QorShmTechnoStampingOperator;
 class QorDynCreateTransformation;
 class QorMathGridOfVectors;
+struct QorShfStampedPieces;
 class QorTpkJournalList;
 
 class QorShfPattern {
@@ -57,6 +61,12 @@ public:
     // The rotation part of instance (i, j) (identity when unset) and whether it is built (all when unset).
     std::function<QorMathTransformation(int, int)> rotation;
     std::function<bool(int, int)> built;
+    // The places instead of the grid's, when given.
+    std::optional<std::vector<QorMathTransformation>> places;
+    // Whether the instances may be stamped each in its region (off: one after the other).
+    bool apart = true;
+    // When given, the instances' formed shells are handed over here instead of united (oFormed null).
+    std::vector<QorBody_var>* shells = nullptr;
   };
   // Stamps every built instance but the item's own position (null offset and no rotation) into the input,
   // the instance journals appended to ioJournal when given. oStamped is the body holding every instance
@@ -80,6 +90,16 @@ public:
                                                           const std::function<bool(int, int)>& iBuilt);
 
 private:
+  // What the instances of the pattern's stamp are stamped with, into the folded part before the pattern (the
+  // grid taken over by the object); oPunch: the punch feature. Raises the folded stamp's update errors.
+  void GatherInputs(StampInputs& oInputs, QorISpecObject_var& oPunch);
+  // The instances at iPlaces stamped into the pieces of iPieces (the unmerged folded view, iInputs'
+  // inputFeature's body) their moved punch meets, one stamped piece per group of pieces the instances join
+  // (fused first when several), each taking the copies of moved stampings where it is one piece. The
+  // instances' journals go to ioJournal when given, their formed shells united into oFormed. False, with
+  // nothing built, when an instance meets no piece.
+  bool StampPieces(StampInputs& iInputs, const std::vector<QorMathTransformation>& iPlaces, QorBody* iPieces,
+                   QorTpkJournalList* ioJournal, QorShfStampedPieces& oStamped, QorBody_var& oFormed);
   // One instance: the punch moved by iPlace and stamped into iBody, the boolean history added to
   // ioBooleanJournal; the instance's journal (move and operator) handed over in oJournal. oStamped is the
   // stamped body, oShell the formed shell (null when none).

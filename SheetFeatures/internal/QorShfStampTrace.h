@@ -79,6 +79,14 @@ void QorShfStampInFlatViews(QorShfFlatRun& ioRun, const QorIContainer_var& iCont
                             QorBody* iFollowed, QorShfFlatViews& ioViews,
                             const QorShfStampedPiece* iStamped = nullptr);
 
+struct QorShfStampedPiece;
+// As above, view 2 taking each of the stamped pieces (a pattern's, one per group of pieces its instances
+// met) in place of the pieces it was made from, with the journals of all in order.
+void QorShfStampInFlatViews(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer,
+                            const QorISpecObject_var& iStamp, const std::vector<QorMathTransformation>& iPlaces,
+                            QorBody* iFollowed, QorShfFlatViews& ioViews,
+                            const std::vector<const QorShfStampedPiece*>& iStamped);
+
 // The stamp's own piece: the pieces of the unmerged folded view its tool meets, stamped. One piece in
 // the usual case (the wall under the punch's sketch); pieces the tool meets together are fused first and
 // stamped as one, which keeps the mark of the wall under the sketch (else of the first of them): the
@@ -118,6 +126,32 @@ std::unique_ptr<QorShfStampedPiece> QorShfStampPiece(const QorISpecObject_var& i
 const QorShfStampedPiece* QorShfStampPieceFor(const QorISpecObject_var& iFoldedBuild, const QorIContainer_var& iContainer,
                                               QorGeoFactory* iFactory, const QorISpecObject_var& iPiecesResult,
                                               QorBody* iPieces, std::unique_ptr<QorShfStampedPiece>& oMade);
+
+// The stamped pieces of a pattern of stamps, kept by its folded build for its flat one (keyed by the pattern).
+struct QorShfStampedPieces : QorGeoFactory::Kept {
+  std::vector<std::unique_ptr<QorShfStampedPiece>> all;
+};
+
+// The domains of iPieces (the unmerged folded view) the stamp's punch, moved by iMove, meets: by box, then by
+// a common with the moved punch where several might (see QorShfStampPiece). Empty when none does.
+std::vector<int> QorShfPiecesUnderStamp(const QorISpecObject_var& iStamp, const QorIContainer_var& iContainer,
+                                        QorGeoFactory* iFactory, QorBody* iPieces, const QorMathTransformation& iMove);
+
+// The domains iDomains of iPieces as one body: their cells for one, else fused one after another, each fuse's
+// journal inserted in ioBooleanJournal. The body is the caller's; raises when a fuse fails.
+QorBody_var QorShfPiecesAsOne(QorGeoFactory* iFactory, QorBody* iPieces, const std::vector<int>& iDomains,
+                              QorTpkJournalList* ioBooleanJournal);
+
+// What a piece stamped from the domains iDomains of iPieces with iPunch replaces and keeps: their volumes, the
+// punch's, and the mark of iWall when among them, else of the first.
+void QorShfStampedFrom(const QorIContainer_var& iContainer, QorBody* iPieces, const std::vector<int>& iDomains,
+                       QorBody* iPunch, const QorISpecObject_var& iWall, QorShfStampedPiece& ioStamped);
+
+// The wall the stamp's punch's sketch lies on; empty when none.
+QorISpecObject_var QorShfWallUnderStamp(const QorISpecObject_var& iStamp);
+
+// Whether the stamped piece was made from cells all still volumes of iPieces, with iPunch's volumes.
+bool QorShfStampedFromThese(const QorShfStampedPiece& iStamped, QorBody* iPieces, QorBody* iPunch);
 
 // Keeps the stamped piece for the flat-pattern build (nothing while keeping is off).
 void QorShfKeepStampedPiece(const QorISpecObject_var& iFoldedBuild, QorGeoFactory* iFactory,

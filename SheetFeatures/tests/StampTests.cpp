@@ -393,13 +393,23 @@ TEST_F(ShfStampTest, DefaultRectangularPatternOfAStampLeavesATraceOfEveryInstanc
   ASSERT_EQ(Update(), "");
   QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(pattern));
   ASSERT_TRUE(results);
-  // Flat, two traces on the wall: two discs of one loop each on the top face, 20 apart along x. In view 2 the
-  // stamp's own instance is its stamped piece: the other's trace alone, 20 from the stamp (x 30).
+  // Flat, two traces on the wall: two discs of one loop each on the top face, 20 apart along x.
   struct Case {
     QorShmViewKind view;
     QorISpecObject_var before;
     int traces;
-  } cases[] = {{QorShmViewUnmergedFolded, stampFeature, 1}, {QorShmViewUnmergedFlat, wall, 2}, {QorShmViewFlat, wall, 2}};
+  } cases[] = {{QorShmViewUnmergedFlat, wall, 2}, {QorShmViewFlat, wall, 2}};
+  // View 2 holds the wall's piece stamped at both places: the instance adds what the stamp added to the wall's.
+  {
+    QorBody* wallPiece = Output(wall, QorShmViewUnmergedFolded);
+    QorBody* stamped = Output(stampFeature, QorShmViewUnmergedFolded);
+    QorBody* both = QorMfGetResultBody(results->GetResultOUT(QorShmViewUnmergedFolded));
+    ASSERT_TRUE(wallPiece && stamped && both);
+    EXPECT_EQ(both->Check(), 0);
+    EXPECT_EQ(both->GetNumberOfDomains(), 1);
+    EXPECT_NEAR(Volume(both), 2 * Volume(stamped) - Volume(wallPiece), 1e-6);
+    EXPECT_EQ(Faces(both), 2 * Faces(stamped) - Faces(wallPiece));
+  }
   for (const Case& c : cases) {
     const QorShmViewKind view = c.view;
     SCOPED_TRACE(view);
@@ -409,8 +419,7 @@ TEST_F(ShfStampTest, DefaultRectangularPatternOfAStampLeavesATraceOfEveryInstanc
     EXPECT_EQ(flat->Check(), 0);
     EXPECT_NEAR(Volume(flat), Volume(plate), 1e-6);
     EXPECT_EQ(Faces(flat), Faces(plate) + c.traces);
-    std::vector<double> centres = {30.0};
-    if (c.traces == 2) centres.clear();
+    std::vector<double> centres;
     QorMathBox whole;
     flat->GetBoundingBox(whole);
     QorListPtrQorCell faces;
@@ -486,7 +495,7 @@ TEST_F(ShfStampTest, StampPatternNamesItsCellsAsStampingInstanceByInstanceDid)
     const ShfTray::Names n = NamesByPlace(v < 0 ? pattern : results->GetResultOUT(v));
     all.Add(std::to_string(n.faces) + "/" + std::to_string(n.edges) + "/" + std::to_string(n.digest));
   }
-  EXPECT_EQ(all.digest, 0x8679263543108e19ull) << std::hex << all.digest;
+  EXPECT_EQ(all.digest, 0x1eb43dd7bdf3c8e3ull) << std::hex << all.digest;
 }
 
 // The 3 x 2 pattern above built with every instance stamped and with instances copied from their like (the
@@ -798,6 +807,82 @@ TEST_F(ShfStampTest, WallsAndBendsAfterAStampPutThePartTogetherFromThePieces)
     EXPECT_NEAR(box.GetDz(), 48, 1e-6);
     EXPECT_NEAR(Volume(Output(bend, QorShmViewFlat)), 16264.9728338, 1e-6);
     run.names[0] = ShfTray::NamesOf(ShfTray::Output(stampFeature, QorShmViewUnmergedFolded));
+    run.names[1] = ShfTray::NamesOf(ShfTray::Output(bend, QorShmViewFolded));
+  }
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_GT(runs[0].names[i].faces, 0) << i;
+    EXPECT_EQ(runs[1].names[i].faces, runs[0].names[i].faces) << i;
+    EXPECT_EQ(runs[1].names[i].edges, runs[0].names[i].edges) << i;
+    EXPECT_EQ(runs[1].names[i].digest, runs[0].names[i].digest) << i;
+  }
+}
+
+// The part above with the stamp patterned once more 40 along x before the side wall and its bend: the pattern
+// stamps the base's piece, its folded output and the bend's are put together from the pieces, and the part is
+// the one above with a second stamp's 239.6453439 mm3 (the flat pattern holds traces only: as above). The
+// pattern's flat build takes the pieces its folded build kept, or stamps them again: the same names either way.
+TEST_F(ShfStampTest, WallsAndBendsAfterAPatternOfStampsPutThePartTogetherFromThePieces)
+{
+  const double stamp = 239.6453439;
+  struct Run {
+    bool keeping;
+    ShfTray::Names names[2];
+  } runs[] = {{true, {}}, {false, {}}};
+  for (Run& run : runs) {
+    SCOPED_TRACE(run.keeping ? "kept" : "stamped again");
+    TearDown();
+    QorGeoFactory::SetKeeping(run.keeping);
+    struct KeepingAgain {
+      ~KeepingAgain() { QorGeoFactory::SetKeeping(true); }
+    } again;
+    SetUp();
+    ShfTray::StoredFree(shePart, "Thickness", 2);
+    ShfTray::StoredFree(shePart, "BendRadius", 4);
+    QorISpecObject_var base = Wall(100, 60), stampFeature, pattern, side, bend;
+    ASSERT_EQ(Update(), "");
+    QorISpecObject_var punch = PunchOnTop(base, 1, 30, 20);
+    QorIPunch_var values(static_cast<QorBaseUnknown*>(punch));
+    ASSERT_TRUE(values);
+    values->SetHeight(8);
+    values->SetRadius1(2);
+    values->SetRadius2(2);
+    values->SetAngle1(80);
+    values->SetLength1(8);
+    ASSERT_EQ(factory->CreateStamp(part, punch, stampFeature), 1);
+    ASSERT_EQ(Update(), "");
+    ASSERT_EQ(factory->CreateRectangularPattern(part, stampFeature, pattern), 1);
+    QorMfAttr(pattern, "Nb1")->SetInteger(2, 0);
+    QorMfAttr(pattern, "Nb2")->SetInteger(1, 0);
+    QorMfAttr(pattern, "Step1")->SetDouble(40, 0);
+    ASSERT_EQ(Update(), "");
+    QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(pattern));
+    ASSERT_TRUE(results);
+    EXPECT_TRUE(QorMfIsMadeWhenRead(results->GetResultOUT(QorShmViewFolded)));
+    EXPECT_NEAR(Volume(QorMfGetResultBody(results->GetResultOUT(QorShmViewFolded))), 12000 + 2 * stamp, 1e-6);
+    ASSERT_EQ(factory->CreateWall(part, ShfTray::Rectangle(cont, QorMathPoint(0, 0, 0), QorMathJ, QorMathK, 60, 40), side, 0), 1);
+    ASSERT_EQ(Update(), "");
+    EXPECT_NEAR(Volume(FoldedOutput(side)), 16799.6453439 + stamp, 1e-6);
+    factory->CreateBend(part, bend, 0);
+    QorIBend_var data(static_cast<QorBaseUnknown*>(bend));
+    ASSERT_TRUE(data);
+    data->SetWall1(base);
+    data->SetWall2(side);
+    data->ComputeOrientations();
+    ASSERT_EQ(Update(), "");
+    for (const QorISpecObject_var& feature : {side, bend})
+      EXPECT_TRUE(QorMfIsMadeWhenRead(ShfTray::Output(feature, QorShmViewFolded))) << feature->GetName().ToUtf8();
+    EXPECT_TRUE(QorMfIsMadeWhenRead(results->GetResultOUT(QorShmViewFolded)));
+    QorBody* folded = FoldedOutput(bend);
+    ASSERT_TRUE(folded);
+    EXPECT_EQ(folded->Check(), 0);
+    EXPECT_NEAR(Volume(folded), 16542.1231399 + stamp, 1e-6);
+    QorMathBox box;
+    folded->GetBoundingBox(box);
+    EXPECT_NEAR(box.GetDx(), 100, 1e-6);
+    EXPECT_NEAR(box.GetDy(), 60, 1e-6);
+    EXPECT_NEAR(box.GetDz(), 48, 1e-6);
+    EXPECT_NEAR(Volume(Output(bend, QorShmViewFlat)), 16264.9728338, 1e-6);
+    run.names[0] = ShfTray::NamesOf(results->GetResultOUT(QorShmViewUnmergedFolded));
     run.names[1] = ShfTray::NamesOf(ShfTray::Output(bend, QorShmViewFolded));
   }
   for (int i = 0; i < 2; ++i) {

@@ -293,15 +293,28 @@ void QorShfStampInFlatViews(QorShfFlatRun& ioRun, const QorIContainer_var& iCont
                             const QorISpecObject_var& iStamp, const std::vector<QorMathTransformation>& iPlaces,
                             QorBody* iFollowed, QorShfFlatViews& ioViews, const QorShfStampedPiece* iStamped)
 {
-  // View 2 with the stamped piece takes neither the trace nor the hole: the piece holds the form.
+  std::vector<const QorShfStampedPiece*> stamped;
+  if (iStamped) stamped.push_back(iStamped);
+  QorShfStampInFlatViews(ioRun, iContainer, iStamp, iPlaces, iFollowed, ioViews, stamped);
+}
+
+void QorShfStampInFlatViews(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer,
+                            const QorISpecObject_var& iStamp, const std::vector<QorMathTransformation>& iPlaces,
+                            QorBody* iFollowed, QorShfFlatViews& ioViews,
+                            const std::vector<const QorShfStampedPiece*>& iStamped)
+{
+  // View 2 with the stamped pieces takes neither the trace nor the hole: the pieces hold the form.
   QorBody* const pieces = ioViews.body[0];
   QorTpkJournalList* const piecesJournal = ioViews.journal[0];
+  const bool anyStamped = !iStamped.empty();
   auto stampedView = [&] {
-    if (!iStamped) return;
-    ioViews.body[0] = QorShfWithStampedPiece(ioRun, iContainer, pieces, *iStamped);
+    if (iStamped.empty()) return;
+    QorBody* view = pieces;
+    for (const QorShfStampedPiece* one : iStamped) view = QorShfWithStampedPiece(ioRun, iContainer, view, *one);
+    ioViews.body[0] = view;
     ioViews.journal[0] = piecesJournal;
     piecesJournal->Clear();
-    iStamped->journal.Duplicate(piecesJournal);
+    for (const QorShfStampedPiece* one : iStamped) one->journal.Duplicate(piecesJournal);
   };
   QorIStamp_var stamp(static_cast<QorBaseUnknown*>(iStamp));
   QorISpecObject_var punchFeature, sketch, support;
@@ -322,7 +335,7 @@ void QorShfStampInFlatViews(QorShfFlatRun& ioRun, const QorIContainer_var& iCont
     if (requirements) requirements->GetTransfo(wall, transfo);
     if (iPlaces.size() < 2) {
       for (const QorMathTransformation& place : iPlaces)
-        QorShfTraceScar(ioRun, iContainer, wall, transfo, scar, place, iFollowed, ioViews, !iStamped);
+        QorShfTraceScar(ioRun, iContainer, wall, transfo, scar, place, iFollowed, ioViews, !anyStamped);
     } else {
       // Every instance's outline in one body of wires: each view split once.
       QorBody* outlines = ioRun.NewBody();
@@ -340,7 +353,8 @@ void QorShfStampInFlatViews(QorShfFlatRun& ioRun, const QorIContainer_var& iCont
         }
       }
       outlines->Complete();
-      if (outlines->GetNumberOfDomains() > 0) TraceOutline(ioRun, iContainer, wall, transfo, outlines, iFollowed, ioViews);
+      if (outlines->GetNumberOfDomains() > 0)
+        TraceOutline(ioRun, iContainer, wall, transfo, outlines, iFollowed, ioViews, !anyStamped);
     }
   }
 
@@ -483,10 +497,18 @@ std::vector<int> AllDomains(QorBody* iBody)
 // by the thickness the formed sheet adds; where several do, those the punch enters (a common with it), the
 // wall under the punch's sketch always. Negative pieces are no one's matter: passed over.
 std::vector<int> TouchedPieces(const QorIContainer_var& iContainer, QorGeoFactory* iFactory, QorBody* iPieces,
-                               QorBody* iPunch, double iThickness, const QorISpecObject_var& iWall)
+                               QorBody* iPunch, double iThickness, const QorISpecObject_var& iWall,
+                               const QorMathTransformation& iMove = QorMathTransformation())
 {
-  QorMathBox tool;
-  iPunch->GetBoundingBox(tool);
+  const bool moving = iMove != QorMathTransformation();
+  QorMathBox tool, punchBox;
+  iPunch->GetBoundingBox(punchBox);
+  if (!moving) tool = punchBox;
+  else
+    for (int k = 0; k < 8; ++k) {
+      const QorMathPoint &l = punchBox.GetLow(), &h = punchBox.GetHigh();
+      tool.Add(iMove * QorMathPoint(k & 1 ? h.GetX() : l.GetX(), k & 2 ? h.GetY() : l.GetY(), k & 4 ? h.GetZ() : l.GetZ()));
+    }
   const double margin = iThickness + iFactory->GetResolution(0);
   std::vector<int> near;
   for (int d = 1; d <= iPieces->GetNumberOfDomains(); ++d) {
@@ -499,6 +521,17 @@ std::vector<int> TouchedPieces(const QorIContainer_var& iContainer, QorGeoFactor
   if (near.size() < 2) return near;
   std::vector<int> touched;
   const QorBody_var pieces(iPieces);
+  // The punch where the instance stands.
+  QorBody_var punch(iPunch), moved;
+  if (moving) {
+    QorTpkJournalList scratch;
+    QorDynCreateTransformation move(iFactory, punch, &scratch);
+    move.SetMode(1);
+    move.SetTransformation(iMove);
+    if (move.Run() == 0) moved = QorBody_var(move.GetResult());
+    if (!moved) return near;
+    punch = moved;
+  }
   for (int d : near) {
     if (iWall && QorShmMapTools::GetFeature(iContainer, iPieces->GetDomain(d)) == iWall) {
       touched.push_back(d);
@@ -508,12 +541,13 @@ std::vector<int> TouchedPieces(const QorIContainer_var& iContainer, QorGeoFactor
     QorShmMapTools::AddDomain(pieces, d, one, QorISpecObject_var(), nullptr);
     one->Complete();
     QorTpkJournalList scratch;
-    QorDynCreateBoolean common(iFactory, QorBooleanIntersection, one, iPunch, &scratch);
+    QorDynCreateBoolean common(iFactory, QorBooleanIntersection, one, punch, &scratch);
     QorBody* shared = common.Run() == 0 ? common.GetResult() : nullptr;
     if (HasFaces(shared)) touched.push_back(d);
     if (shared) iFactory->Remove(shared);
     iFactory->Remove(one.Ptr(), 0);
   }
+  if (moved) iFactory->Remove(moved.Ptr());
   return touched.empty() ? near : touched;
 }
 
@@ -526,6 +560,74 @@ QorISpecObject_var WallUnderPunch(const QorISpecObject_var& iPunch)
   return QorShfWallUnderSketch(sketch);
 }
 }  // namespace
+
+std::vector<int> QorShfPiecesUnderStamp(const QorISpecObject_var& iStamp, const QorIContainer_var& iContainer,
+                                        QorGeoFactory* iFactory, QorBody* iPieces, const QorMathTransformation& iMove)
+{
+  QorIStamp_var stamp(static_cast<QorBaseUnknown*>(iStamp));
+  QorISpecObject_var punchFeature;
+  if (stamp) stamp->GetPunch(punchFeature);
+  const QorBody_var punchBody = QorShfSingleBody(punchFeature);
+  if (!punchBody || !iPieces || !iFactory) return {};
+  return TouchedPieces(iContainer, iFactory, iPieces, punchBody.Ptr(), QorShfStampPlacement::Thickness(iStamp),
+                       WallUnderPunch(punchFeature), iMove);
+}
+
+QorBody_var QorShfPiecesAsOne(QorGeoFactory* iFactory, QorBody* iPieces, const std::vector<int>& iDomains,
+                              QorTpkJournalList* ioBooleanJournal)
+{
+  const QorBody_var pieces(iPieces);
+  QorBody_var input(iFactory->CreateBody());
+  QorShmMapTools::AddDomain(pieces, iDomains.front(), input, QorISpecObject_var(), nullptr);
+  input->Complete();
+  for (size_t i = 1; i < iDomains.size(); ++i) {
+    QorBody_var next(iFactory->CreateBody());
+    QorShmMapTools::AddDomain(pieces, iDomains[i], next, QorISpecObject_var(), nullptr);
+    next->Complete();
+    // The fuse opens the boolean journal: the operator finds the pieces' faces (which the view's scope
+    // classes as sheet or side faces) through it.
+    auto* fuse = new QorTpkJournalList();
+    ioBooleanJournal->InsertJournal(fuse);
+    QorDynCreateBoolean op(iFactory, QorBooleanUnion, input, next, fuse);
+    QorBody* fused = op.Run() == 0 ? op.GetResult() : nullptr;
+    iFactory->Remove(next.Ptr(), 0);
+    iFactory->Remove(input.Ptr(), 0);
+    if (!fused) QOR_SHF_UPDATE_FAIL("Build of Folded Stamp : Topological Problem.");
+    fused->Complete();
+    input = QorBody_var(fused);
+  }
+  return input;
+}
+
+void QorShfStampedFrom(const QorIContainer_var& iContainer, QorBody* iPieces, const std::vector<int>& iDomains,
+                       QorBody* iPunch, const QorISpecObject_var& iWall, QorShfStampedPiece& ioStamped)
+{
+  ioStamped.from = VolumesOf(iPieces, iDomains);
+  ioStamped.punch = iPunch ? VolumesOf(iPunch, AllDomains(iPunch)) : std::vector<QorCell_var>();
+  ioStamped.mark = QorShmMapTools::GetFeature(iContainer, iPieces->GetDomain(iDomains.front()));
+  for (int d : iDomains)
+    if (iWall && QorShmMapTools::GetFeature(iContainer, iPieces->GetDomain(d)) == iWall) ioStamped.mark = iWall;
+}
+
+QorISpecObject_var QorShfWallUnderStamp(const QorISpecObject_var& iStamp)
+{
+  QorISpecObject_var punchFeature;
+  if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(iStamp)}) stamp->GetPunch(punchFeature);
+  return WallUnderPunch(punchFeature);
+}
+
+bool QorShfStampedFromThese(const QorShfStampedPiece& iStamped, QorBody* iPieces, QorBody* iPunch)
+{
+  if (!iPieces || !iPunch || iStamped.from.empty()) return false;
+  QorListPtrQorCell volumes;
+  iPieces->GetAllCells(volumes, 3);
+  for (const QorCell_var& cell : iStamped.from) {
+    bool found = false;
+    for (QorCell* volume : volumes) found = found || volume == cell.Ptr();
+    if (!found) return false;
+  }
+  return VolumesOf(iPunch, AllDomains(iPunch)) == iStamped.punch;
+}
 
 QorShfStampedPiece::~QorShfStampedPiece()
 {
@@ -551,33 +653,10 @@ std::unique_ptr<QorShfStampedPiece> QorShfStampPiece(const QorISpecObject_var& i
   std::vector<int> touched = TouchedPieces(iContainer, iFactory, iPieces, punchBody.Ptr(),
                                            QorShfStampPlacement::Thickness(iFoldedBuild), wall);
   if (touched.empty()) return nullptr;
-  made->from = VolumesOf(iPieces, touched);
-  made->punch = VolumesOf(punchBody.Ptr(), AllDomains(punchBody.Ptr()));
-  made->mark = QorShmMapTools::GetFeature(iContainer, iPieces->GetDomain(touched.front()));
-  for (int d : touched)
-    if (wall && QorShmMapTools::GetFeature(iContainer, iPieces->GetDomain(d)) == wall) made->mark = wall;
+  QorShfStampedFrom(iContainer, iPieces, touched, punchBody.Ptr(), wall, *made);
 
   // The operator's input: the piece's cells, or the pieces fused.
-  const QorBody_var pieces(iPieces);
-  QorBody_var input(iFactory->CreateBody());
-  QorShmMapTools::AddDomain(pieces, touched.front(), input, QorISpecObject_var(), nullptr);
-  input->Complete();
-  for (size_t i = 1; i < touched.size(); ++i) {
-    QorBody_var next(iFactory->CreateBody());
-    QorShmMapTools::AddDomain(pieces, touched[i], next, QorISpecObject_var(), nullptr);
-    next->Complete();
-    // The fuse opens the boolean journal: the operator finds the pieces' faces (which the view's scope
-    // classes as sheet or side faces) through it.
-    auto* fuse = new QorTpkJournalList();
-    booleanJournal.InsertJournal(fuse);
-    QorDynCreateBoolean op(iFactory, QorBooleanUnion, input, next, fuse);
-    QorBody* fused = op.Run() == 0 ? op.GetResult() : nullptr;
-    iFactory->Remove(next.Ptr(), 0);
-    iFactory->Remove(input.Ptr(), 0);
-    if (!fused) QOR_SHF_UPDATE_FAIL("Build of Folded Stamp : Topological Problem.");
-    fused->Complete();
-    input = QorBody_var(fused);
-  }
+  QorBody_var input = QorShfPiecesAsOne(iFactory, iPieces, touched, &booleanJournal);
 
   QorTpkJournalList* journal = ioSheet && ioSheet->open ? ioSheet->open() : &formedJournal;
   if (!journal) journal = &formedJournal;
@@ -626,18 +705,9 @@ const QorShfStampedPiece* QorShfStampPieceFor(const QorISpecObject_var& iFoldedB
   if (!iFoldedBuild || !iPieces || !iFactory) return nullptr;
   if (auto* kept = dynamic_cast<QorShfStampedPiece*>(iFactory->GetKept(iFoldedBuild->GetImpl()))) {
     // The same pieces: every cell it replaces is still a volume of the view, and the same punch.
-    QorListPtrQorCell volumes;
-    iPieces->GetAllCells(volumes, 3);
-    bool same = !kept->from.empty();
-    for (const QorCell_var& cell : kept->from) {
-      bool found = false;
-      for (QorCell* volume : volumes) found = found || volume == cell.Ptr();
-      same = same && found;
-    }
     QorISpecObject_var punchFeature;
     if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(iFoldedBuild)}) stamp->GetPunch(punchFeature);
-    const QorBody_var punch = QorShfSingleBody(punchFeature);
-    if (same && punch && VolumesOf(punch.Ptr(), AllDomains(punch.Ptr())) == kept->punch) return kept;
+    if (QorShfStampedFromThese(*kept, iPieces, QorShfSingleBody(punchFeature).Ptr())) return kept;
   }
   oMade = QorShfStampPiece(iFoldedBuild, iContainer, iFactory, iPiecesResult, iPieces, nullptr);
   return oMade.get();

@@ -1,7 +1,9 @@
 // The folded result of a pattern of stamps: the punch moved to each built instance and stamped into the
 // part cut to the instance's region, the regions then applied to the part at once (or, when they cannot
 // be, each instance stamped into the body left by the previous one); the formed shells of the instances
-// united.
+// united. Where the unmerged folded view holds the pieces the instances meet, the same is done to those
+// pieces (StampPieces), which view 2 then holds in place of the originals, and the folded output is made
+// from view 2 when read.
 #include "QorShfPattern.h"
 
 #include "QorShfInternal.h"
@@ -403,6 +405,30 @@ bool MoveStamping(QorGeoFactory* iFactory, const QorMathTransformation& iMove, c
 }
 }  // namespace
 
+namespace {
+// The instances' formed shells united in one boolean (the union's journal appended to ioJournal when given);
+// the shells leave the factory. Null when there is none.
+QorBody_var UniteShells(QorGeoFactory* iFactory, std::vector<QorBody_var>& ioShells, QorTpkJournalList* ioJournal)
+{
+  QorBody_var formed = ioShells.empty() ? QorBody_var() : ioShells.front();
+  if (ioShells.size() < 2) return formed;
+  std::vector<QorBody*> others;
+  for (size_t i = 1; i < ioShells.size(); ++i) others.push_back(ioShells[i].Ptr());
+  auto unionJournal = std::make_unique<QorTpkJournalList>();
+  QorDynCreateMultiBoolean united(iFactory, QorBooleanUnion, ioShells.front(), std::move(others), unionJournal.get());
+  formed = united.Run() == 0 ? QorBody_var(united.GetResult()) : QorBody_var();
+  if (formed) formed->Complete();
+  for (QorBody_var& shell : ioShells) iFactory->Remove(shell);
+  ioShells.clear();
+  unionJournal->Tass();
+  if (ioJournal) {
+    ioJournal->InsertJournal(unionJournal.release());
+    ioJournal->Tass();
+  }
+  return formed;
+}
+}  // namespace
+
 bool QorShfPattern::StampApart(StampInputs& iInputs, const std::vector<QorMathTransformation>& iPlaces,
                                std::vector<QorTpkJournalList*>& oJournals, QorBody_var& oStamped,
                                std::vector<QorBody_var>& oShells)
@@ -615,12 +641,13 @@ int QorShfPattern::StampInstances(StampInputs& iInputs, QorTpkJournalList* ioJou
   if (!_booleanJournal) _booleanJournal = new QorTpkJournalList();
   _copied = 0;
   QorGeoFactory* factory = iInputs.factory;
-  const std::vector<QorMathTransformation> places = InstanceMoves(_grid, iInputs.rotation, iInputs.built);
+  const std::vector<QorMathTransformation> places =
+      iInputs.places ? *iInputs.places : InstanceMoves(_grid, iInputs.rotation, iInputs.built);
   // The formed shells of the instances, united once all are stamped.
   std::vector<QorBody_var> shells;
   std::vector<QorTpkJournalList*> journals;
   QorBody_var current = iInputs.input;
-  if (!StampApart(iInputs, places, journals, current, shells)) {
+  if (!iInputs.apart || !StampApart(iInputs, places, journals, current, shells)) {
     current = iInputs.input;
     _copied = 0;
     try {
@@ -649,107 +676,218 @@ int QorShfPattern::StampInstances(StampInputs& iInputs, QorTpkJournalList* ioJou
     journal = nullptr;
   }
   oStamped = current;
-  oFormed = shells.empty() ? QorBody_var() : shells.front();
-  if (shells.size() > 1) {
-    std::vector<QorBody*> others;
-    for (size_t i = 1; i < shells.size(); ++i) others.push_back(shells[i].Ptr());
-    auto unionJournal = std::make_unique<QorTpkJournalList>();
-    QorDynCreateMultiBoolean united(factory, QorBooleanUnion, shells.front(), std::move(others), unionJournal.get());
-    oFormed = united.Run() == 0 ? QorBody_var(united.GetResult()) : QorBody_var();
-    if (oFormed) oFormed->Complete();
-    for (QorBody_var& shell : shells) factory->Remove(shell);
-    unionJournal->Tass();
-    if (ioJournal) {
-      ioJournal->InsertJournal(unionJournal.release());
-      ioJournal->Tass();
-    }
+  if (iInputs.shells) {
+    iInputs.shells->insert(iInputs.shells->end(), shells.begin(), shells.end());
+    oFormed = QorBody_var();
+  } else {
+    oFormed = UniteShells(factory, shells, ioJournal);
   }
   return built;
+}
+
+void QorShfPattern::GatherInputs(StampInputs& oInputs, QorISpecObject_var& oPunch)
+{
+  QorIPrtPattern_var pattern(static_cast<QorBaseUnknown*>(_pattern));
+  QorISpecObject_var item = pattern ? pattern->GetItem() : QorISpecObject_var();
+  QorIStamp_var stamp(static_cast<QorBaseUnknown*>(item));
+  QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(QorShfTools::GetShePartService(_pattern)));
+  double thickness = 0.0;
+  if (parameters) parameters->GetThickness(thickness);
+  if (!(thickness > 0.0)) RaiseUpdate("Build of Folded Stamp : Thickness <= 0.");
+  QorISpecObject_var punchFeature;
+  if (stamp) stamp->GetPunch(punchFeature);
+  QorIPunch_var punch(static_cast<QorBaseUnknown*>(punchFeature));
+  if (!punch) RaiseUpdate("Build of Folded Stamp : No Punch defined.");
+  int type = 0;
+  punch->GetType(type);
+  const QorListValQorBaseUnknown_var bodies = QorMfGetResultBodies(punchFeature);
+  QorBody_var punchBody(bodies.Size() == 1 ? dynamic_cast<QorBody*>(static_cast<QorBaseUnknown*>(bodies[1])) : nullptr);
+  if (!punchBody) RaiseUpdate("Build Folded of Stamp : Cannot find the associated Punch...");
+  // The bound and the memory estimate of every pattern, the punch standing for the copied tool.
+  int n1 = 1, n2 = 1;
+  if (pattern) pattern->GetGridCounts(n1, n2);
+  QorPrtCheckPatternSize(_pattern, punchBody.Ptr(), static_cast<long long>(n1) * n2);
+  QorMathPoint origin(0, 0, 0);
+  QorMathDirection direction(1, 0, 0);
+  punch->GetStampingAxis(origin, direction);
+  const QorMathVector d = direction.GetVector();
+  if (d.Dot(d) == 0.0) RaiseUpdate("Build Folded of Stamp : Cannot find the Stamping Direction...");
+
+  QorListValQorISpecObject_var openedFaces;
+  punch->GetOpenedFaces(openedFaces);
+  QorIMfBRep_var punchElement(static_cast<QorBaseUnknown*>(punchFeature));
+  for (int k = 1; k <= openedFaces.Size(); ++k) {
+    QorIMfBRep_var face(static_cast<QorBaseUnknown*>(openedFaces[k]));
+    if (!face) continue;
+    QorListPtr<QorCell> cells;
+    face->GetCells(punchElement ? punchElement->GetGeometricalElement() : QorISpecObject_var(), cells);
+    oInputs.opened.Append(cells);
+  }
+  QorISpecObject_var relief;
+  stamp->GetRelief(relief);
+  oInputs.relief = QorIRelief_var(static_cast<QorBaseUnknown*>(relief));
+  punch->GetHeight(oInputs.height);
+  punch->GetRadius1(oInputs.radius1);
+  QorIShapeInOutAccess_var inOut(static_cast<QorBaseUnknown*>(_pattern));
+  if (inOut) inOut->GetFeatureInOnCurrentContext(oInputs.inputFeature);
+  oInputs.input = QorMfGetInputBody(_pattern);
+  if (!oInputs.input) RaiseUpdate("Build Folded of Stamp : Cannot find the Body of the ResultIN...");
+
+  oInputs.factory = QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(_pattern));
+  oInputs.type = static_cast<QorShfPunchType>(type);
+  oInputs.punch = punchBody;
+  oInputs.direction = direction;
+  oInputs.thickness = thickness;
+  DeleteHeld(_grid);
+  _grid = pattern->GetGrid();
+  oInputs.rotation = [pattern](int i, int j) {
+    QorMathTransformation r;
+    pattern->GetInstanceTransformation(i, j, r);
+    return r;
+  };
+  QorIPrtSite_var site(static_cast<QorBaseUnknown*>(GetSite()));
+  oInputs.built = [site](int i, int j) { return !site || site->GetInstanceState(i, j) == -1; };
+  oPunch = punchFeature;
+}
+
+bool QorShfPattern::StampPieces(StampInputs& iInputs, const std::vector<QorMathTransformation>& iPlaces,
+                                QorBody* iPieces, QorTpkJournalList* ioJournal, QorShfStampedPieces& oStamped,
+                                QorBody_var& oFormed)
+{
+  QorIPrtPattern_var pattern(static_cast<QorBaseUnknown*>(_pattern));
+  const QorISpecObject_var item = pattern ? pattern->GetItem() : QorISpecObject_var();
+  QorGeoFactory* factory = iInputs.factory;
+  if (!iPieces || iPlaces.empty() || !item || !factory) return false;
+  QorIContainer_var container(_pattern->GetFeatContainer(), QorAdopt);
+  // The pieces each instance meets; the instances that share a piece go to one group.
+  const int count = iPieces->GetNumberOfDomains();
+  std::vector<int> root(count + 1);
+  for (int d = 0; d <= count; ++d) root[d] = d;
+  auto find = [&](int d) {
+    while (root[d] != d) d = root[d] = root[root[d]];
+    return d;
+  };
+  std::vector<int> first;
+  std::vector<bool> met(count + 1, false);
+  first.reserve(iPlaces.size());
+  for (const QorMathTransformation& place : iPlaces) {
+    const std::vector<int> touched = QorShfPiecesUnderStamp(item, container, factory, iPieces, place);
+    if (touched.empty()) return false;
+    for (int d : touched) root[find(d)] = find(touched.front()), met[d] = true;
+    first.push_back(touched.front());
+  }
+  std::vector<int> groupOf(count + 1, -1);
+  std::vector<std::vector<int>> domains;
+  std::vector<std::vector<QorMathTransformation>> places;
+  for (size_t i = 0; i < iPlaces.size(); ++i) {
+    int& group = groupOf[find(first[i])];
+    if (group < 0) group = int(places.size()), places.emplace_back(), domains.emplace_back();
+    places[group].push_back(iPlaces[i]);
+  }
+  for (int d = 1; d <= count; ++d)
+    if (met[d]) domains[groupOf[find(d)]].push_back(d);
+
+  const QorISpecObject_var wall = QorShfWallUnderStamp(item);
+  std::vector<QorBody_var> shells;
+  auto dropShells = [&] {
+    for (QorBody_var& shell : shells) factory->Remove(shell);
+  };
+  for (size_t g = 0; g < places.size(); ++g) {
+    auto booleans = std::make_unique<QorTpkJournalList>();
+    QorBody_var input;
+    try {
+      input = QorShfPiecesAsOne(factory, iPieces, domains[g], booleans.get());
+    } catch (...) {
+      dropShells();
+      throw;
+    }
+    StampInputs in = iInputs;
+    in.grid = nullptr;
+    in.input = input;
+    in.places = places[g];
+    // Fused pieces are named through the fuse, which the regions' histories would not hold.
+    in.apart = domains[g].size() == 1;
+    in.shells = &shells;
+    DeleteHeld(_booleanJournal);
+    _booleanJournal = booleans.release();
+    auto instances = std::make_unique<QorTpkJournalList>();
+    QorBody_var stamped, formed;
+    try {
+      StampInstances(in, instances.get(), stamped, formed);
+    } catch (...) {
+      factory->Remove(input.Ptr(), 0);
+      dropShells();
+      throw;
+    }
+    booleans.reset(_booleanJournal);
+    _booleanJournal = nullptr;
+    if (!stamped || stamped.Ptr() == input.Ptr()) {
+      dropShells();
+      RaiseUpdate("Build of Folded Stamp : Topological Problem.");
+    }
+    factory->Remove(input.Ptr(), 0);
+    auto piece = std::make_unique<QorShfStampedPiece>();
+    QorShfStampedFrom(container, iPieces, domains[g], iInputs.punch.Ptr(), wall, *piece);
+    piece->piece = stamped;
+    // From the pieces' and the punch's cells: the instances' sheets, then the booleans.
+    instances->Duplicate(&piece->journal);
+    booleans->Duplicate(&piece->journal);
+    piece->journal.Tass();
+    if (ioJournal) {
+      ioJournal->InsertJournal(instances.release());
+      ioJournal->Tass();
+    }
+    oStamped.all.push_back(std::move(piece));
+  }
+  oFormed = UniteShells(factory, shells, ioJournal);
+  return true;
 }
 
 int QorShfPattern::BuildStampingPattern()
 {
   int result = 1;
   try {
-    QorIPrtPattern_var pattern(static_cast<QorBaseUnknown*>(_pattern));
-    QorISpecObject_var item = pattern ? pattern->GetItem() : QorISpecObject_var();
-    QorIStamp_var stamp(static_cast<QorBaseUnknown*>(item));
     QorIMfProcReport_var report(static_cast<QorBaseUnknown*>(_pattern));
     QorIShmUpdateError_var updateError(static_cast<QorBaseUnknown*>(_pattern));
     QorIModelEvents_var events(static_cast<QorBaseUnknown*>(_pattern));
-    QorIMfBRep_var element(static_cast<QorBaseUnknown*>(_pattern));
-    QorISheetMetalParameters_var parameters(
-        static_cast<QorBaseUnknown*>(QorShfTools::GetShePartService(_pattern)));
+    QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(_pattern));
     if (updateError) updateError->UnsetUpdateError();
 
-    double thickness = 0.0;
-    if (parameters) parameters->GetThickness(thickness);
-    if (!(thickness > 0.0)) RaiseUpdate("Build of Folded Stamp : Thickness <= 0.");
-    QorISpecObject_var punchFeature;
-    if (stamp) stamp->GetPunch(punchFeature);
-    QorIPunch_var punch(static_cast<QorBaseUnknown*>(punchFeature));
-    if (!punch) RaiseUpdate("Build of Folded Stamp : No Punch defined.");
-    int type = 0;
-    punch->GetType(type);
-    const QorListValQorBaseUnknown_var bodies = QorMfGetResultBodies(punchFeature);
-    QorBody_var punchBody(bodies.Size() == 1 ? dynamic_cast<QorBody*>(static_cast<QorBaseUnknown*>(bodies[1])) : nullptr);
-    if (!punchBody) RaiseUpdate("Build Folded of Stamp : Cannot find the associated Punch...");
-    // The bound and the memory estimate of every pattern, the punch standing for the copied tool.
-    int n1 = 1, n2 = 1;
-    if (pattern) pattern->GetGridCounts(n1, n2);
-    QorPrtCheckPatternSize(_pattern, punchBody.Ptr(), static_cast<long long>(n1) * n2);
-    QorMathPoint origin(0, 0, 0);
-    QorMathDirection direction(1, 0, 0);
-    punch->GetStampingAxis(origin, direction);
-    const QorMathVector d = direction.GetVector();
-    if (d.Dot(d) == 0.0) RaiseUpdate("Build Folded of Stamp : Cannot find the Stamping Direction...");
-
     StampInputs inputs;
-    QorListValQorISpecObject_var openedFaces;
-    punch->GetOpenedFaces(openedFaces);
-    QorIMfBRep_var punchElement(static_cast<QorBaseUnknown*>(punchFeature));
-    for (int k = 1; k <= openedFaces.Size(); ++k) {
-      QorIMfBRep_var face(static_cast<QorBaseUnknown*>(openedFaces[k]));
-      if (!face) continue;
-      QorListPtr<QorCell> cells;
-      face->GetCells(punchElement ? punchElement->GetGeometricalElement() : QorISpecObject_var(), cells);
-      inputs.opened.Append(cells);
-    }
-    QorISpecObject_var relief;
-    stamp->GetRelief(relief);
-    inputs.relief = QorIRelief_var(static_cast<QorBaseUnknown*>(relief));
-    punch->GetHeight(inputs.height);
-    punch->GetRadius1(inputs.radius1);
-    QorIShapeInOutAccess_var inOut(static_cast<QorBaseUnknown*>(_pattern));
-    if (inOut) inOut->GetFeatureInOnCurrentContext(inputs.inputFeature);
-    inputs.input = QorMfGetInputBody(_pattern);
-    if (!inputs.input) RaiseUpdate("Build Folded of Stamp : Cannot find the Body of the ResultIN...");
-
-    inputs.factory = QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(_pattern));
-    inputs.type = static_cast<QorShfPunchType>(type);
-    inputs.punch = punchBody;
-    inputs.direction = direction;
-    inputs.thickness = thickness;
-    inputs.grid = pattern->GetGrid();
-    inputs.rotation = [&](int i, int j) {
-      QorMathTransformation r;
-      pattern->GetInstanceTransformation(i, j, r);
-      return r;
-    };
-    QorIPrtSite_var site(static_cast<QorBaseUnknown*>(GetSite()));
-    inputs.built = [&](int i, int j) { return !site || site->GetInstanceState(i, j) == -1; };
+    QorISpecObject_var punchFeature;
+    GatherInputs(inputs, punchFeature);
+    // What an earlier run kept goes: the flat build takes only what this one makes.
+    inputs.factory->SetKept(_pattern->GetImpl(), nullptr);
 
     QorListValQorISpecObject_var reportInputs;
     QorListValQorUnicodeString keys;
     reportInputs.Append(punchFeature);
     keys.Append(MfKeyNone());
     if (report) report->CreateProcReport(reportInputs, keys, 0, QorISpecObject_var());
-    _booleanJournal = new QorTpkJournalList();
+    QorTpkJournalList* const journal = report ? report->GetProcJournal() : nullptr;
     QorBody_var stamped, formed;
-    StampInstances(inputs, report ? report->GetProcJournal() : nullptr, stamped, formed);
+    // The pieces of the unmerged folded view the instances meet, stamped; else the whole folded part.
+    const QorISpecObject_var piecesIn = results ? results->GetResultIN(QorShmViewUnmergedFolded) : QorISpecObject_var();
+    const QorBody_var pieces = QorShfSingleBody(piecesIn);
+    auto onPieces = std::make_unique<QorShfStampedPieces>();
+    bool piecesStamped = false;
+    if (pieces && pieces->GetNumberOfDomains() > 0) {
+      StampInputs piece = inputs;
+      piece.inputFeature = piecesIn;
+      piecesStamped = StampPieces(piece, InstanceMoves(_grid, inputs.rotation, inputs.built), pieces.Ptr(), journal,
+                                  *onPieces, formed);
+    }
+    if (!piecesStamped) {
+      _booleanJournal = new QorTpkJournalList();
+      StampInstances(inputs, journal, stamped, formed);
+    }
 
     QorMfDeleteScope(QorIContainer_var(), _pattern);
-    if (formed && report) {
+    if (formed && report && piecesStamped) {
+      report->StoreProcReport(formed, 1, 0);
+      inputs.factory->SetKept(_pattern->GetImpl(), std::move(onPieces));
+      QorMfStoreResultWhenRead(results->GetResultOUT(QorShmViewFolded));
+    } else if (formed && report) {
       report->StoreProcReport(formed, 1, 0);
       QorListValQorISpecObject_var second;
       QorListValQorUnicodeString secondKeys;
@@ -804,9 +942,36 @@ int QorShfPattern::BuildStampingPatternDual()
   const QorListValQorBaseUnknown_var formed = QorMfGetResultBodies(_pattern);
   QorBody* followed = formed.Size() == 1 ? dynamic_cast<QorBody*>(formed[1].Ptr()) : nullptr;
   QorIContainer_var container(_pattern->GetFeatContainer(), QorAdopt);
+
+  // With the folded output made when read, view 2 holds the stamped pieces: the folded build's, when made from
+  // the same pieces and punch, else made again.
+  std::vector<const QorShfStampedPiece*> stamped;
+  std::unique_ptr<QorShfStampedPieces> made;
+  QorISpecObject_var punchFeature;
+  if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(item)}) stamp->GetPunch(punchFeature);
+  if (QorMfIsMadeWhenRead(results->GetResultOUT(QorShmViewFolded))) {
+    const QorBody_var pieces = QorShfSingleBody(in[0]), punch = QorShfSingleBody(punchFeature);
+    auto* kept = dynamic_cast<QorShfStampedPieces*>(factory->GetKept(_pattern->GetImpl()));
+    bool same = kept && !kept->all.empty();
+    for (size_t k = 0; same && k < kept->all.size(); ++k) same = QorShfStampedFromThese(*kept->all[k], pieces.Ptr(), punch.Ptr());
+    if (!same) {
+      made = std::make_unique<QorShfStampedPieces>();
+      StampInputs inputs;
+      QorISpecObject_var ignored;
+      GatherInputs(inputs, ignored);
+      inputs.inputFeature = in[0];
+      QorBody_var sheets;
+      if (!StampPieces(inputs, places, pieces.Ptr(), nullptr, *made, sheets))
+        RaiseUpdate("Build of Folded Stamp : Topological Problem.");
+      if (sheets) factory->Remove(sheets);
+      kept = made.get();
+    }
+    for (const auto& one : kept->all) stamped.push_back(one.get());
+  }
   QorShfFlatRun run(factory);
-  QorShfFlatViewsPass(run, _pattern, in, out, QorISpecObject_var(), [&](QorShfFlatViews& v) {
-    QorShfStampInFlatViews(run, container, item, places, followed, v);
-  });
+  QorShfFlatViewsPass(
+      run, _pattern, in, out, QorISpecObject_var(),
+      [&](QorShfFlatViews& v) { QorShfStampInFlatViews(run, container, item, places, followed, v, stamped); },
+      stamped.empty() ? QorISpecObject_var() : punchFeature);
   return 1;
 }

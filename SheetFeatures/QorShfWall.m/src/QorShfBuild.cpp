@@ -290,6 +290,8 @@ QOR_EXTENSION_OF(QorEShfViewsOnRead, "Bend_FD")
 QOR_EXTENSION_OF(QorEShfViewsOnRead, "Wall_FD")
 QOR_EXTENSION_OF(QorEShfViewsOnRead, "Stamp_FD")
 QOR_EXTENSION_OF(QorEShfViewsOnRead, "Flange_FD")
+QOR_EXTENSION_OF(QorEShfViewsOnRead, "SheRectPatt")
+QOR_EXTENSION_OF(QorEShfViewsOnRead, "SheCircPatt")
 QOR_TIE(QorIMfResultOnRead, QorEShfViewsOnRead)
 
 void QorShfRaiseUserError(const char* iKey, std::initializer_list<QorUnicodeString> iParameters, const char* iFile,
@@ -314,33 +316,7 @@ bool QorShfFlatPassThroughWhenInactive(QorMfShapeFeature& iBuild)
   return true;
 }
 
-namespace {
-// Whether a pattern of stamps stands before the feature of iObject (the feature or one of its builds) in its
-// body: the pattern forms the whole folded part and leaves no piece in the unmerged folded view, so that the
-// merged views after it cannot be put together from the pieces. A stamp puts its own piece there.
-bool AfterAPatternOfStamps(const QorISpecObject_var& iObject)
-{
-  QorISpecObject_var feature = iObject;
-  if (!QorIShmFeature_var(static_cast<QorBaseUnknown*>(feature))) feature = QorShmFather(iObject);
-  // The body's features in order, up to this one.
-  QorINewDescendants_var body(static_cast<QorBaseUnknown*>(QorShmFather(feature)));
-  const int count = body ? body->GetChildrenCount() : 0;
-  for (int i = 1; i <= count; ++i) {
-    QorBaseUnknown* child = body->GetChild(i);
-    const QorISpecObject_var before(child);
-    if (child) child->Release();
-    if (!before || before->IsEqual(feature)) return false;
-    QorIPrtPattern_var pattern(static_cast<QorBaseUnknown*>(before));
-    if (pattern && QorIStamp_var(static_cast<QorBaseUnknown*>(pattern->GetItem()))) return true;
-  }
-  return false;
-}
-}  // namespace
-
-bool QorShfMergedWhenRead(const QorISpecObject_var& iObject)
-{
-  return !AfterAPatternOfStamps(iObject);
-}
+bool QorShfMergedWhenRead(const QorISpecObject_var&) { return true; }
 
 void QorShfBuildDone(const QorISpecObject_var& iBuildFeature)
 {
