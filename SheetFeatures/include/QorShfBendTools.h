@@ -34,19 +34,15 @@ public:
   // top or bottom face, in another view (or with a body) every straight edge of the bend's domains. 1.
   static int GetBKLines(QorGeoFactory* iFactory, const QorISpecObject_var& iBend, const QorShmViewKind& iView,
                         QorListPtrQorCurve& oLines, QorRawCollint& oOrientations, QorBody* iBody);
-  // Appends the bend to the list, then cuts the body by the extended outer surfaces of each two consecutive
-  // bends of it (the matter inside kept): where bends meet, each keeps its own side. A pair that the
-  // modeller cannot cut is skipped; the body keeps the last cut made. The cuts' reports go to the journal
-  // (faces made on a surface as modifications of the faces removed). 1.
-  static int RelimitationBends(const QorISpecObject_var& iBend, QorBody_var& ioBody, QorListValQorISpecObject_var& ioBends,
-                               QorTpkJournalList* iJournal);
   // The extension of bend A's outer surface: the fillet of radius R + T between the outer faces of its
   // walls in the part before bend B, over all of both faces; its faces into the list, the fillets' reports
   // into the journal. 1, or 0 with an empty body when no fillet could be made.
   static int CreateSurfaceExt(const QorISpecObject_var& iBendA, const QorISpecObject_var& iBendB, QorBody_var& oBody,
                               QorListPtrQorFace& oFaces, QorTpkJournalList* iJournal);
-  // RelimitationBends on pieces: every domain of the body (one piece each, marked with its feature) that the
-  // surfaces meet is cut as the part is, each piece then keeping as many solids as it had. 1.
+  // Appends the bend to the list, then cuts the pieces (the body's domains, each marked with its feature) by the
+  // extended outer surfaces of each two consecutive bends of it (the matter inside kept): where bends meet, each
+  // keeps its own side. A pair that the modeller cannot cut is skipped. Each piece the surfaces meet keeps as
+  // many solids as it had; the cuts' reports go to the journal. 1.
   static int RelimitationPieces(const QorIContainer_var& iContainer, const QorISpecObject_var& iBend,
                                 QorBody_var& ioPieces, QorListValQorISpecObject_var& ioBends,
                                 QorTpkJournalList* iJournal);

@@ -85,13 +85,6 @@ QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature);
 // does; answers whether it is deactivated.
 bool QorShfFlatPassThroughWhenInactive(QorMfShapeFeature& iBuild);
 
-// Whether a build stores its merged view to be made when read (QorMfStoreResultWhenRead: the flat-pattern
-// build's unmerged view of the same side put together) instead of making it by booleans on the whole part:
-// everywhere but after a pattern of stamps in the feature's body (the pattern forms the whole part, no piece
-// stands for it). The folded build's folded view, the flat-pattern build's flattened view. iObject: the
-// build feature or its feature.
-bool QorShfMergedWhenRead(const QorISpecObject_var& iObject);
-
 // The end of a successful build: the dimension display of the feature refreshed and the QorModify event
 // sent for it.
 void QorShfBuildDone(const QorISpecObject_var& iBuildFeature);

@@ -48,8 +48,9 @@ private:
 };
 
 // The folded build of a wall-like feature. BuildShape makes the piece, the build feature's own result; Build
-// then unites it with the part's solid before the feature and stores the union as the component's folded
-// output. A feature answers where the part before it stands and how its piece joins; the rest is shared.
+// then stores the component's folded output: made when read among the pieces, or, where the piece starts the
+// part, the piece alone. A feature answers where the part before it stands and how its piece joins; the rest is
+// shared.
 class QorShfWallLikeBuild : public QorShfFoldedBuild {
 public:
   int Build() override;
@@ -57,25 +58,21 @@ public:
 protected:
   // How the piece joins the part.
   struct Joining {
-    // The diagnostic of a failed union.
-    const char* unionFailure = "";
+    // The diagnostic of a piece that cannot join the part before it: no piece stands for that part.
+    const char* noPieceBefore = "";
     // Without a part before the feature, the piece alone is the part's solid; otherwise nothing is stored.
     bool pieceAlone = true;
     // The naming scope the folded output held before is dropped (when it is not the build's own).
     bool dropOutputScope = true;
-    // With a part before the feature, the folded output is made when read (the pieces put together) instead
-    // of by the union (QorShfMergedWhenRead decides where).
+    // The folded output is made when read (the pieces put together).
     bool outputWhenRead = false;
   };
   virtual Joining HowItJoins() const = 0;
-  // Whether the feature's piece joins the part among the pieces only (its folded output made when read): where
-  // pieces stand before it (QorShfMergedWhenRead decides where).
+  // Whether pieces stand before the feature in the unmerged folded view, among which its piece joins the part.
   bool JoinsAmongPieces() const;
   // The feature whose result is the part's solid before the feature, and that solid; empty when the piece
   // starts the part.
   virtual void PartBefore(QorISpecObject_var& oShape, QorBody_var& oBody) = 0;
-  // Called on the union's journal before the union is checked and stored.
-  virtual void AfterUnion(QorTpkJournalList* ioJournal, QorBody* iPrevious, const QorISpecObject_var& iPreviousShape);
   // The end of BuildShape: the held operator's result, the piece, becomes the build feature's own result (its
   // former naming scope dropped first; its journal checked against the inputs given, if any); iFailure is
   // raised when the operator made none.

@@ -2,8 +2,7 @@
 // folded part, its bend zone stored as the build's own result, the material it removes from each wall as
 // the bend's negative shapes, and the part with the bend in place as the folded result. That part is the
 // flat-pattern build's unmerged folded pieces put together when something reads it (the zone added, the walls
-// cut, the reliefs and relimitations cut from the pieces); the operator's cut and union of the whole part make
-// it only where the document is built by the chain. Corner reliefs take two passes of one update: a first pass
+// cut, the reliefs and relimitations cut from the pieces). Corner reliefs take two passes of one update: a first pass
 // that meets other bends records them and defers the reliefs, the flat-pattern build then asks for a relaunch.
 #include "QorShfBendData.h"
 #include "QorShfBuild.h"
@@ -56,7 +55,7 @@ private:
   QorTpkJournalList* _bendJournal = nullptr;
   QorTpkJournalList* _edgeJournal = nullptr;
   QorBody_var _wall1Faces, _wall2Faces;
-  QorBody_var _shape, _left, _right, _result;
+  QorBody_var _shape, _left, _right;
   QorBody_var _wall1Body, _wall2Body;
 };
 
@@ -216,7 +215,7 @@ int QorShfBend_FD::Clean()
 
 void QorShfBend_FD::DiscardTaken()
 {
-  for (QorBody_var* b : {&_shape, &_left, &_right, &_result}) QorShfRemoveBody(*b);
+  for (QorBody_var* b : {&_shape, &_left, &_right}) QorShfRemoveBody(*b);
 }
 
 int QorShfBend_FD::Build()
@@ -299,11 +298,7 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
   onBuild->GetNegativeShapeFeature(2, neg2);
   if (!neg1 || !neg2) (new QorMfErrNullPointerAccess("negative shape"))->Throw(__FILE__, __LINE__);
 
-  // Inputs: the folded part before the bend (read only by the chain) and the unmerged folded part.
-  const bool whenRead = QorShfMergedWhenRead(self);
-  const QorISpecObject_var foldedIn = FoldedResultIN();
-  QorBody_var foldedInBody;
-  if (!whenRead) QorShfTools::GetBody(foldedIn, foldedInBody);
+  // Input: the unmerged folded part.
   QorISpecObject_var unmergedIn;
   QorIShmComponent_var dualComponent(static_cast<QorBaseUnknown*>(dual));
   if (dualComponent) dualComponent->GetResultIN(2, unmergedIn);
@@ -330,7 +325,7 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
 
   // Without the part, the zone depends on the walls' faces, their edges' journals and the values alone: it is
   // kept for the next build (below). A sharply closed bend also reads the walls' whole pieces: it runs every time.
-  const bool keeping = whenRead && !_wall1Body;
+  const bool keeping = !_wall1Body;
 
   // The walls' faces on the outer side of the bend. The walls' pieces those of the kept run (a flap edited before
   // the bend), their faces and their edges' journals are the kept ones, not read again.
@@ -380,10 +375,10 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
   // The modeller offsets no cylinder down to radius 0: a sharp bend gets the modeller's resolution as its
   // inner radius, a difference no length of the part can show.
   const double inner = r > 0 ? r : c.factory->GetResolution(0);
-  auto* op = Hold(new QorShmTechnoBendOperator(factory, _wall1Faces, _wall2Faces, foldedInBody, _wall1Body, _wall2Body, inner,
+  auto* op = Hold(new QorShmTechnoBendOperator(factory, _wall1Faces, _wall2Faces, QorBody_var(), _wall1Body, _wall2Body, inner,
                                                t, extremities, shapeJournal, leftJournal, rightJournal, _bendJournal, 0,
                                                QorBody_var()));
-  op->SetWithoutPart(whenRead);
+  op->SetWithoutPart(true);
   QorTpkJournalList* reports[3] = {shapeJournal, leftJournal, rightJournal};
   const std::vector<double> values = op->ValuesRead();
   const bool takenAgain = kept && kept->values == values && QorShmMapTools::SameCells(kept->faces[0], _wall1Faces) &&
@@ -399,13 +394,6 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
     std::snprintf(thickness, sizeof thickness, "%g", t);
     RaiseBendError("ShfBendNoRoom", {NameOf(bendFeature), NameOf(wall1), NameOf(wall2), radius, thickness}, iLine);
   };
-  // The zone was made but the kernel could not build the part with it: no part is given in its place.
-  auto notBuilt = [&](int iLine) {
-    char radius[32], thickness[32];
-    std::snprintf(radius, sizeof radius, "%g", r);
-    std::snprintf(thickness, sizeof thickness, "%g", t);
-    RaiseBendError("ShfBendNotBuilt", {NameOf(bendFeature), NameOf(wall1), NameOf(wall2), radius, thickness}, iLine);
-  };
   if (takenAgain) {
     for (int i = 0; i < 3; ++i) {
       if (!reports[i]) continue;
@@ -417,10 +405,7 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
     if (kept->right) _right = QorShmMapTools::SharingCells(c.factory, kept->right);
   } else {
     if (keeping) c.factory->SetKept(self.Ptr(), nullptr);
-    if (op->Run() == 0) {
-      if (op->IsPartRefused()) notBuilt(__LINE__);
-      noRoom(__LINE__);
-    }
+    if (op->Run() == 0) noRoom(__LINE__);
     op->GetShape(_shape);
     op->GetLeftNull(_left);
     op->GetRightNull(_right);
@@ -492,19 +477,6 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
       built[i]->Update(QorIDomain_var());
   }
 
-  if (!whenRead) {
-    op->GetBooleanBody(_result);
-    if (!_result) noRoom(__LINE__);
-    if (!defer) {
-      if (built.Size() > 0) {
-        QorShfBendTools::SubstractCornerRelieves(c.factory, built, 0, _result, _bendJournal);
-        _bendJournal->Tass();
-      }
-      QorShfBendTools::RelimitationBends(bendFeature, _result, met, _bendJournal);
-      if (!_result || _result->GetNumberOfDomains() == 0) notBuilt(__LINE__);
-    }
-  }
-
   // The negatives.
   struct Negative {
     QorBody_var& body;
@@ -522,26 +494,7 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
       (new QorMfErrNullPointerAccess("negative shape not stored"))->Throw(__FILE__, __LINE__);
   }
 
-  // The part with the bend.
-  if (whenRead) {
-    QorMfStoreResultWhenRead(bodyFeature);
-    QorShfBuildDone(self);
-    return;
-  }
-  QorListValQorISpecObject_var inputs = QorShfReportInputs({foldedIn, self, neg1, neg2});
-  for (int i = 1; !defer && i <= built.Size(); ++i) {
-    QorICornerRelief_var relief(static_cast<QorBaseUnknown*>(built[i]));
-    QorISpecObject_var shape;
-    if (relief) relief->GetDualShape(shape);
-    if (shape) inputs.Append(shape);
-  }
-  c.report->CreateProcReport(inputs, QorShfNoKeys(inputs.Size()), 1, QorISpecObject_var());
-  c.report->SetProcJournal(_bendJournal);
-  if (ScopeDiffers(bodyFeature, self)) QorMfDeleteScope(c.scopeContainer, bodyFeature);
-  QorShfCheckJournal(_bendJournal, _result.Ptr(),
-                     {{foldedInBody.Ptr(), 1}, {nullptr, 1}, {_left.Ptr(), 1}, {_right.Ptr(), 1}});
-  if (FAILED(c.report->StoreProcReport(_result.Ptr(), 0, 2, bodyFeature)))
-    (new QorMfErrNullPointerAccess("folded result not stored"))->Throw(__FILE__, __LINE__);
-  for (QorBody_var* b : {&_shape, &_left, &_right, &_result}) *b = QorBody_var();
+  // The part with the bend: its pieces put together when read.
+  QorMfStoreResultWhenRead(bodyFeature);
   QorShfBuildDone(self);
 }

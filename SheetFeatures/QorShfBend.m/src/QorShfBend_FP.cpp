@@ -1,8 +1,7 @@
 // The flat-pattern build of the bend: the unfolding of the bend's folded result and negative shapes
-// into the unmerged folded, unmerged flattened and flattened results, the corner reliefs cut from the
-// flattened one, and the relaunch asked for when the folded build deferred the corner reliefs. The flattened
-// result is the unmerged flattened pieces put together when something reads it; the chain's whole-part
-// booleans make it only where the document is built by the chain.
+// into the unmerged folded and unmerged flattened results, the corner reliefs cut from the pieces, and the
+// relaunch asked for when the folded build deferred the corner reliefs. The flattened result is the unmerged
+// flattened pieces put together when something reads it.
 #include "QorShfBendData.h"
 #include "QorShfBuild.h"
 #include "QorShfBendTools.h"
@@ -55,15 +54,13 @@ int QorShfBend_FP::Build()
     onFolded->GetNegativeShape(1, left);
     onFolded->GetNegativeShape(2, right);
     QorBody_var foldedResult = QorShfTools::GetDualShape(self);
-    // The flattened part the chain makes, read only then: another build reads it only if it needs it.
-    const bool chain = !QorShfMergedWhenRead(self);
-    QorBody_var umFoldedIn = QorShfTools::GetBodyIn(self, 2), umFlatIn = QorShfTools::GetBodyIn(self, 3),
-                flatIn = chain ? QorShfTools::GetBodyIn(self, 1) : QorBody_var();
+    // The flattened part is not read: the flattened view is the unmerged one put together when read.
+    QorBody_var umFoldedIn = QorShfTools::GetBodyIn(self, 2), umFlatIn = QorShfTools::GetBodyIn(self, 3);
 
     QorBody_var out[4];
     QorTpkJournalList* journals[4];
     for (int i = 0; i < 4; ++i) {
-      if (i != 2 || chain) out[i] = QorBody_var(run.NewBody());
+      if (i != 2) out[i] = QorBody_var(run.NewBody());
       journals[i] = run.NewJournal();
     }
     QorISpecObject_var neg1, neg2;
@@ -74,7 +71,7 @@ int QorShfBend_FP::Build()
     QorShmTransfoRewrite rewrite(transfos);
 
     QorBody_var given[4] = {out[0], out[1], out[2], out[3]};
-    services->FlatBend(c.container, foldedResult, umFoldedIn, umFlatIn, flatIn, left, right, out[0], journals[0], out[1],
+    services->FlatBend(c.container, foldedResult, umFoldedIn, umFlatIn, QorBody_var(), left, right, out[0], journals[0], out[1],
                        journals[1], out[2], journals[2], out[3], journals[3], transfos);
     // A body the mapping replaced is gone from the factory already; its replacement is the run's.
     for (int i = 0; i < 4; ++i) {
@@ -115,17 +112,6 @@ int QorShfBend_FP::Build()
     QorListValQorISpecObject_var built;
     if (!deferred) {
       bend->GetBuildCornerRelieves(built);
-      if (out[2]) {
-        QorTpkJournalList* reliefJournal = new QorTpkJournalList();
-        QorBody_var flat = out[2];
-        QorShfBendTools::SubstractCornerRelieves(factory, built, 1, flat, reliefJournal);
-        if (flat.Ptr() != out[2].Ptr()) {
-          pending[2] = flat.Ptr();
-          out[2] = flat;
-        }
-        journals[2]->InsertJournal(reliefJournal);
-        journals[2]->Tass();
-      }
 
       // The pieces get what the part got: the reliefs in both unmerged views, folded the relimitation
       // against the bends met as the folded build made it.
@@ -152,12 +138,11 @@ int QorShfBend_FP::Build()
       }
     }
 
-    QorISpecObject_var in2, out2, in3, out3, in1, out1;
+    QorISpecObject_var in2, out2, in3, out3, out1;
     component->GetResultIN(2, in2);
     component->GetResultOUT(2, out2);
     component->GetResultIN(3, in3);
     component->GetResultOUT(3, out3);
-    component->GetResultIN(1, in1);
     component->GetResultOUT(1, out1);
     QorShmMapTools tools;
 
@@ -187,21 +172,8 @@ int QorShfBend_FP::Build()
     pending[1] = nullptr;
     c.report->EndProcReport();
 
-    // Flattened.
-    if (!chain) {
-      QorMfStoreResultWhenRead(out1);
-      QorShfBuildDone(self);
-      return;
-    }
-    QorShfCheckJournal(journals[2], out[2].Ptr(), {{flatIn.Ptr(), 1}, {out[1].Ptr(), 0}, {left.Ptr(), 0}, {right.Ptr(), 0}});
-    QorListValQorISpecObject_var inputs = QorShfReportInputs({in1, out3, neg1, neg2});
-    for (int i = 1; i <= built.Size(); ++i) inputs.Append(built[i]);
-    c.report->CreateProcReport(inputs, QorShfNoKeys(inputs.Size()), 0, QorISpecObject_var());
-    tools.DuplicateTpkJournal(journals[2], c.report->GetProcJournal(), 0);
-    c.report->StoreProcReport(out[2].Ptr(), QorShfReportInputs({out3, neg1, neg2}), QorShfNoKeys(3), 2, out1);
-    pending[2] = nullptr;
-    c.report->EndProcReport();
-
+    // Flattened: the unmerged flattened view put together when read.
+    QorMfStoreResultWhenRead(out1);
     QorShfBuildDone(self);
   });
   if (deferred) {

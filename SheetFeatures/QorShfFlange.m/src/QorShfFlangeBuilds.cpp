@@ -1,6 +1,5 @@
 // The builds of the swept flange: the folded build sweeps the profile along the guides with the sheet
-// thickness, the folded view made when read among the pieces (else the sheet united with the part's solid
-// before the flange); the flat-pattern build has the
+// thickness, the folded view made when read among the pieces; the flat-pattern build has the
 // mapping flatten it and stores the bodies of the three flat-pattern views and its own (the flattened view made
 // when read, from the unmerged flattened one), the negative pieces its sheet meets first cut by it, as the part
 // united with the sheet has their material back.
@@ -108,7 +107,7 @@ int QorShfFlange_FD::BuildShape()
 QorShfWallLikeBuild::Joining QorShfFlange_FD::HowItJoins() const
 {
   Joining joining;
-  joining.unionFailure = "Build of Flange Folded : Topological Problem In Union.";
+  joining.noPieceBefore = "Build of Flange Folded : The part before the flange has no pieces.";
   joining.pieceAlone = false;
   joining.outputWhenRead = JoinsAmongPieces();
   return joining;
@@ -144,7 +143,7 @@ void QorShfFlange_FP::Develop(QorShfBuildContext& c, QorShfFlatRun& run, const Q
   flange->GetOrientThickFlange(side);
   const double signedThickness = static_cast<short>(side) * thickness;
 
-  QorShfFlatPiece piece(iComponent, run, false, QorShfMergedWhenRead(iFlange));
+  QorShfFlatPiece piece(iComponent, run, false, true);
   QorBody_var foldedBody = QorShfSingleBody(folded);
   QorIShmMapListTransfo_var list;
   flange->GetListTransfo(list);
@@ -199,11 +198,6 @@ void QorShfFlange_FP::Develop(QorShfBuildContext& c, QorShfFlatRun& run, const Q
   // B: the unmerged flattened output.
   open({piece.in[1], piece.out[0]}, true, 1);
   stored(c.report->StoreProcReport(made[1], 1, 2, piece.out[1]), 1);
-  // C: the flattened output, with the flange's inputs.
-  if (piece.flatWhenRead) {
-    QorMfStoreResultWhenRead(piece.out[2]);
-    return;
-  }
-  open({piece.in[2]}, true, 2);
-  stored(c.report->StoreProcReport(made[2], own, ownKeys, 2, piece.out[2]), 2);
+  // C: the flattened output, its unmerged view put together when read.
+  QorMfStoreResultWhenRead(piece.out[2]);
 }

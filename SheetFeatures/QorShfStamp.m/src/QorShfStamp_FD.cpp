@@ -2,8 +2,8 @@
 // The formed sheet is the component's own result and the scar (the trace on the wall) the result of the
 // stamp's scar feature. The stamp presses the piece of the unmerged folded view under it (QorShfStampPiece),
 // which its flat-pattern build puts in that view in place of the piece it was: the folded output is that
-// view put together when read (QorEShfViewsOnRead), as a wall's or a bend's. Where the merged views are made
-// by the chain (after a pattern of stamps), it presses the whole folded part and stores it as its output.
+// view put together when read (QorEShfViewsOnRead), as a wall's or a bend's. Where no piece lies under the punch
+// (a part no sheet-metal feature made yet), it presses the whole folded part and stores it as its output.
 #include "QorShfBuild.h"
 #include "QorShfInternal.h"
 #include "QorShfStampTrace.h"
@@ -42,7 +42,7 @@ int QorShfStamp_FD::Build()
 
     std::unique_ptr<QorShfStampedPiece> piece;
     QorShfStampSheet sheet;
-    if (QorShfMergedWhenRead(c.feature)) {
+    {
       // The pieces: the unmerged folded view before the stamp, as its flat-pattern build reads it.
       QorISpecObject_var dual, unmergedIn;
       if (QorIShmComponent_var component{static_cast<QorBaseUnknown*>(c.feature)}) component->GetDual(dual);

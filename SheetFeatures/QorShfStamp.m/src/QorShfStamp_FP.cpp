@@ -34,20 +34,18 @@ int QorShfStamp_FP::Build()
       component->GetResultIN(views[i], in[i]);
       component->GetResultOUT(views[i], out[i]);
     }
-    // The stamped piece, when the merged views are put together from the pieces. One the folded build could
-    // not make leaves the pieces as they are: the stamp carries the error, the others still assemble.
+    // The stamped piece. One the folded build could not make leaves the pieces as they are: the stamp carries
+    // the error, the others still assemble.
     std::unique_ptr<QorShfStampedPiece> made;
     const QorShfStampedPiece* stamped = nullptr;
     QorISpecObject_var punch;
-    if (QorShfMergedWhenRead(self)) {
-      try {
-        stamped = QorShfStampPieceFor(folded, c.container, c.factory, in[0], QorShfSingleBody(in[0]).Ptr(), made);
-      } catch (QorMfErrUpdate* error) {
-        if (error->IsAKindOf("QorMfErrRelaunchUpdate")) throw;
-        error->Flush();
-      }
-      if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(folded)}) stamp->GetPunch(punch);
+    try {
+      stamped = QorShfStampPieceFor(folded, c.container, c.factory, in[0], QorShfSingleBody(in[0]).Ptr(), made);
+    } catch (QorMfErrUpdate* error) {
+      if (error->IsAKindOf("QorMfErrRelaunchUpdate")) throw;
+      error->Flush();
     }
+    if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(folded)}) stamp->GetPunch(punch);
     QorShfFlatViewsPass(
         run, self, in, out, folded,
         [&](QorShfFlatViews& v) {

@@ -603,7 +603,8 @@ bool QorShfPattern::StampApart(StampInputs& iInputs, const std::vector<QorMathTr
     if (union_.Run() == 0) assembled = union_.GetResult();
   }
   if (assembled) assembled->Complete();
-  // The assembly adds what the pieces added, cell for cell: a seam left unmerged sends back to the chain.
+  // The assembly adds what the pieces added, cell for cell: a seam left unmerged sends back to stamping the
+  // instances one after the other.
   const double volume = iInputs.input->GetVolume();
   const bool sound = assembled && CellCount(assembled, 3) == CellCount(iInputs.input, 3) &&
                      CellCount(assembled, 2) == CellCount(iInputs.input, 2) + addedFaces &&

@@ -316,7 +316,6 @@ bool QorShfFlatPassThroughWhenInactive(QorMfShapeFeature& iBuild)
   return true;
 }
 
-bool QorShfMergedWhenRead(const QorISpecObject_var&) { return true; }
 
 void QorShfBuildDone(const QorISpecObject_var& iBuildFeature)
 {

@@ -28,9 +28,6 @@ public:
 protected:
   Joining HowItJoins() const override;
   void PartBefore(QorISpecObject_var& oShape, QorBody_var& oBody) override;
-  // A generated wall's union forgets the faces of the recognised solid no sheet-metal feature made; a merge
-  // of top or bottom faces with other faces keeps the top or bottom faces only, the others reported deleted.
-  void AfterUnion(QorTpkJournalList* ioJournal, QorBody* iPrevious, const QorISpecObject_var& iPreviousShape) override;
 };
 
 class QorShfWall_FP : public QorShfWallLikeFlatBuild {

@@ -11,8 +11,6 @@
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
-void QorShfWallLikeBuild::AfterUnion(QorTpkJournalList*, QorBody*, const QorISpecObject_var&) {}
-
 void QorShfWallLikeBuild::StorePiece(QorShfBuildContext& ioContext, const char* iFailure,
                                      std::initializer_list<std::pair<QorBody*, int>> iCheck)
 {
@@ -26,7 +24,7 @@ void QorShfWallLikeBuild::StorePiece(QorShfBuildContext& ioContext, const char* 
 bool QorShfWallLikeBuild::JoinsAmongPieces() const
 {
   const QorISpecObject_var self(const_cast<QorShfWallLikeBuild*>(this)->GetImpl());
-  if (!self || !QorShfMergedWhenRead(self)) return false;
+  if (!self) return false;
   QorIShmComponent_var own(static_cast<QorBaseUnknown*>(self));
   QorISpecObject_var dual, in;
   if (own) own->GetDual(dual);
@@ -44,8 +42,6 @@ int QorShfWallLikeBuild::Build()
     if (BuildShape() != 0) flag = 0;
     QorBody_var piece;
     QorShfTools::GetBody(c.feature, piece);
-    QorISpecObject_var previousShape;
-    QorBody_var previous;
     const QorISpecObject_var output = FoldedResultOUT();
     // The part before is not read: the flat-pattern build puts the piece among the others.
     if (joining.outputWhenRead && piece) {
@@ -53,30 +49,20 @@ int QorShfWallLikeBuild::Build()
       QorShfBuildDone(c.feature);
       return;
     }
+    // No piece stands before the feature: a part before it has no pieces to join.
+    QorISpecObject_var previousShape;
+    QorBody_var previous;
     PartBefore(previousShape, previous);
-
-    QorBody* united = nullptr;
-    if (previous && piece) {
-      c.OpenReport({{previousShape, MfKeyNone()}, {c.feature, MfKeyNone()}}, 1);
-      auto* op = Hold(new QorDynCreateBoolean(c.factory, QorBooleanUnion, previous, piece, c.Journal()));
-      if (op->Run() != 0) QOR_SHF_UPDATE_FAIL(joining.unionFailure);
-      united = TakeResult();
-      if (!united) QOR_SHF_UPDATE_FAIL(joining.unionFailure);
-      AfterUnion(c.Journal(), previous, previousShape);
-    } else if (piece && joining.pieceAlone) {
+    if (previous && previous->GetNumberOfDomains() > 0 && piece) QOR_SHF_UPDATE_FAIL(joining.noPieceBefore);
+    if (piece && joining.pieceAlone) {
       c.OpenReport({{c.feature, MfKeyNone()}}, 1);
-    }
-    if (joining.dropOutputScope) {
-      QorIGeometricalElement_var outputElement(static_cast<QorBaseUnknown*>(output));
-      QorIGeometricalElement_var ownElement(static_cast<QorBaseUnknown*>(c.feature));
-      if (outputElement && outputElement->GetScope() &&
-          (!ownElement || outputElement->GetScope() != ownElement->GetScope()))
-        QorMfDeleteScope(c.scopeContainer, output);
-    }
-    if (united) {
-      QorShfCheckJournal(c.Journal(), united, {{previous, 1}, {piece, 1}});
-      Store(c, united, 0, 2, output);
-    } else if (piece && joining.pieceAlone) {
+      if (joining.dropOutputScope) {
+        QorIGeometricalElement_var outputElement(static_cast<QorBaseUnknown*>(output));
+        QorIGeometricalElement_var ownElement(static_cast<QorBaseUnknown*>(c.feature));
+        if (outputElement && outputElement->GetScope() &&
+            (!ownElement || outputElement->GetScope() != ownElement->GetScope()))
+          QorMfDeleteScope(c.scopeContainer, output);
+      }
       Store(c, piece, 0, 2, output);
     }
     QorShfBuildDone(c.feature);

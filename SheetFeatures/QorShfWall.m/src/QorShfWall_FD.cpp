@@ -1,5 +1,5 @@
-// The folded build of the wall: the prism of the sheet thickness over the wall's profile (the shape step),
-// united with the part's solid as it stands before the wall, or among the pieces only (JoinsAmongPieces).
+// The folded build of the wall: the prism of the sheet thickness over the wall's profile (the shape step), the
+// folded part its pieces put together when read.
 #include "QorShfWallBuilds.h"
 
 #include "QorShfInternal.h"
@@ -24,16 +24,6 @@ QOR_TIE(QorISpecObject, QorShfWall_FD)
 
 namespace {
 const auto& Keys() { return ShfAttributeNameTable; }
-
-// A face named as a top or bottom face in the first of the elements that knows it.
-bool TopOrBottom(QorFace* iFace, const QorISpecObject_var& iFirst, const QorISpecObject_var& iSecond)
-{
-  unsigned char flag = 0;
-  if (QorShfTools::IsATopBottomFace(iFace, iFirst, flag)) return flag != 0;
-  flag = 0;
-  if (iSecond) QorShfTools::IsATopBottomFace(iFace, iSecond, flag);
-  return flag != 0;
-}
 
 // The prism a wall's build made, kept with the part's geometry for its next build: what the prism read and
 // the piece stored. The piece does not read the part before the wall, so a build asked for by a change before
@@ -167,14 +157,13 @@ HRESULT QorShfWall_FD::GetPreviousShape(QorISpecObject_var& oPrevious, int& oFla
 QorShfWallLikeBuild::Joining QorShfWall_FD::HowItJoins() const
 {
   Joining joining;
-  joining.unionFailure = "Build of Wall Folded : Topological Problem In Union.";
+  joining.noPieceBefore = "Build of Wall Folded : The part before the wall has no pieces.";
   // Before the first piece, a solid that other features made enters the unmerged view as a piece of its own
   // (QorShfWall_FP::UnmergedPartBefore): the wall joins it there too.
   const QorISpecObject_var self(const_cast<QorShfWall_FD*>(this)->GetImpl());
   QorISpecObject_var before;
   joining.outputWhenRead =
-      JoinsAmongPieces() || (QorShfMergedWhenRead(self) && SUCCEEDED(QorShfWallPartBefore(self, before)) && before &&
-                             QorMfHasResult(before));
+      JoinsAmongPieces() || (SUCCEEDED(QorShfWallPartBefore(self, before)) && before && QorMfHasResult(before));
   return joining;
 }
 
@@ -184,29 +173,3 @@ void QorShfWall_FD::PartBefore(QorISpecObject_var& oShape, QorBody_var& oBody)
   if (SUCCEEDED(GetPreviousShape(oShape, unused)) && oShape) QorShfTools::GetBody(oShape, oBody);
 }
 
-void QorShfWall_FD::AfterUnion(QorTpkJournalList* ioJournal, QorBody* iPrevious,
-                               const QorISpecObject_var& iPreviousShape)
-{
-  if (!ioJournal) return;
-  const QorISpecObject_var self(GetImpl());
-  QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(self));
-  if (prism && !prism->HasSketch() && iPrevious) {
-    // Faces of the recognised solid that no sheet-metal feature made leave the journal.
-    ioJournal->Tass();
-    QorListPtrQorCell faces;
-    iPrevious->GetAllCells(faces, 2);
-    QorListPtrQorGeometry foreign;
-    for (QorCell* face : faces) {
-      unsigned char named = 0, bySheetMetal = 0, topBottom = 0;
-      QorShfTools::analyseFace(static_cast<QorFace*>(face), iPreviousShape, named, bySheetMetal, topBottom);
-      if (!bySheetMetal) foreign.Append(face);
-    }
-    if (foreign.Size() > 0) {
-      ioJournal->ForgetObjects(foreign);
-      ioJournal->Report(QorTpkDeletion, foreign, QorListPtrQorGeometry());
-    }
-    ioJournal->Tass();
-  }
-  // A merge of top or bottom faces with other faces keeps the top or bottom faces only.
-  QorShfKeepSheetFacesOfMerges(ioJournal, [&](QorFace* iFace) { return TopOrBottom(iFace, self, iPreviousShape); });
-}

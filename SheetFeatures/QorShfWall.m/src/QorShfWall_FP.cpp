@@ -49,15 +49,14 @@ QorBody_var QorShfWall_FP::UnmergedPartBefore(QorShfBuildContext& ioContext, Qor
   QorBody_var others(ioRun.NewBody());
   const QorBody_var& in = ioPiece.inBody[0];
   if (!in || in->GetNumberOfDomains() == 0) {
-    // The solid the wall is united with is in no unmerged view: it enters as one piece, marked with the
-    // automatic feature that generated the wall, or else with the feature that made it when that is no
-    // sheet-metal feature.
+    // The solid before the wall is in no unmerged view: it enters as one piece, marked with the automatic
+    // feature that generated the wall, or else with the feature that made it.
     QorISpecObject_var previous;
     if (FAILED(QorShfWallPartBefore(iFolded, previous))) return in;
     const QorBody_var solid = QorShfSingleBody(previous);
     if (!solid || solid->GetNumberOfDomains() == 0) return in;
     const QorISpecObject_var owner = automatic ? automatic : QorShmFather(previous);
-    if (!owner || !QorShfForeignPiece(ioContext.container, nullptr, owner, automatic)) return in;
+    if (!owner) return in;
     ioPiece.before = previous;
     ioPiece.beforeBody = solid;
     QorBody_var piece(ioRun.NewBody());
@@ -84,8 +83,8 @@ QorBody_var QorShfWall_FP::UnmergedPartBefore(QorShfBuildContext& ioContext, Qor
       QorShmMapTools::AddDomain(in, i, target, mark, nullptr);
     }
   }
-  // The folded build unites the prism with that solid: the prism is cut out of its pieces, so that the
-  // pieces stay side by side. Should a cut fail, the view stays as the chain of views left it.
+  // The folded part is the prism joined with that solid: the prism is cut out of its pieces, so that the
+  // pieces stay side by side. Should a cut fail, the view stays as it was.
   QorBody_var pieces(ioRun.NewBody());
   others->Complete();
   QorShmMapTools::AddDomains(ioContext.container, others, pieces, QorISpecObject_var(), nullptr);
@@ -116,7 +115,7 @@ void QorShfWall_FP::Develop(QorShfBuildContext& ioContext, QorShfFlatRun& ioRun,
   QorIShmMapServices_var services(static_cast<QorBaseUnknown*>(iWall));
   if (!data || !services) NoServices();
   QorBody_var foldedBody = QorShfSingleBody(iFolded);
-  QorShfFlatPiece piece(iComponent, ioRun, true, QorShfMergedWhenRead(iWall));
+  QorShfFlatPiece piece(iComponent, ioRun, true, true);
   QorBody_var unmergedIn = UnmergedPartBefore(ioContext, ioRun, iFolded, iWall, foldedBody, piece);
   unmergedIn = piece.GiveBackToNegativePieces(ioContext, ioRun, foldedBody.Ptr(), unmergedIn);
   QorIShmMapListTransfo_var list;
