@@ -5,6 +5,8 @@
 #pragma GCC visibility push(default)
 #include "QorShmPlatformTypes.h"
 
+class QorBody;
+
 class QorShfBuildPocket {
 public:
   virtual ~QorShfBuildPocket();
@@ -13,5 +15,9 @@ public:
   // update error when a support exists but a result the derivation needs is missing, so that no view is
   // left stale silently; errors of the mapping propagate.
   static int BuildNegativeFeature(QorISpecObject_var& ioFeature);
+  // The same for a feature that cuts the pieces with its tool (iTool: the cut-out's prism, taken over) without
+  // a result of its own in the definition view: the unmerged views are cut, and both merged views are made
+  // when read, the pieces put together.
+  static int BuildNegativeFeature(QorISpecObject_var& ioFeature, QorBody* iTool);
 };
 #pragma GCC visibility pop

@@ -103,10 +103,5 @@ public:
   static QorListValQorISpecObject_var GetFeaturesService(const QorUnicodeString& iType,
                                                          const QorISpecObject_var& iFeature);
 
-  // The feature's results in the unmerged folded, unmerged flattened and flattened views (in that order)
-  // become copies of its inputs there: the unmerged ones domain by domain with their feature marks, the
-  // flattened one whole. An input without body gives an empty result. The folded view is left as it is.
-  // Returns 1; 0 when the feature has no per-view results or no geometry factory.
-  static int BuildDummyFeature(const QorISpecObject_var& iFeature);
 };
 #pragma GCC visibility pop

@@ -357,7 +357,8 @@ TEST_F(ShfCutOutTest, FeaturesOfTheMainBodyUpToAFeature)
 }
 
 // A 10 x 10 cut-out through a 100 x 50 x 2 reference wall: the sheet-metal views of the cut-out all lose
-// the hole; made in the folded view, views 2, 3 and 1 are derived, made flattened, views 3, 2 and 0.
+// the hole; made in the folded view, views 2, 3 and 1 are derived, made flattened, views 3, 2 and 0. The cut-out
+// cuts the pieces: both merged views are its pieces put together when read, which changes nothing of the part.
 TEST_F(ShfCutOutTest, CutOutThroughTheReferenceWallInEveryView)
 {
   struct Case {
@@ -376,7 +377,11 @@ TEST_F(ShfCutOutTest, CutOutThroughTheReferenceWallInEveryView)
     QorISpecObject_var pocket = CutOut(Sketch(20, 20, 10, 10, c.flattened ? 0 : 2));
     ASSERT_EQ(Update(), "");
     EXPECT_EQ(QorIShmMember_var(static_cast<QorBaseUnknown*>(pocket))->GetDefinitionView(), c.flattened ? 1 : 0);
+    QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(pocket));
+    for (QorShmViewKind v : {0, 1}) EXPECT_TRUE(QorMfIsMadeWhenRead(results->GetResultOUT(v))) << "view " << v;
+    const unsigned long long changes = doc->GetChangeCount();
     for (QorShmViewKind v : {0, 2, 3, 1}) EXPECT_NEAR(ViewVolume(pocket, v), 9800, 1e-6) << "view " << v;
+    EXPECT_EQ(doc->GetChangeCount(), changes);
     EXPECT_EQ(InError(pocket), 0);
     // Deactivated, the cut-out removes nothing: no view keeps the hole of its last build.
     if (c.flattened) continue;
@@ -456,20 +461,19 @@ TEST_F(ShfCutOutTest, AThousandHolePatternCarriesEveryHoleIntoTheFlatPattern)
 }
 
 // A cut-out patterned on a plate and on the base of a bent part: every view of the pattern and of its item
-// holds the faces and edges, in order and with the identities, that the views' derivation gave before it
-// applied all the instances at once (digests of the names printed by that build, the identities as the
-// rule that ranks a key's cells by geometry spells them; on the bent part, the flattened views derive from
-// the last bend's flattened result, its pieces put together, or the chain's where the part is built by it; the
-// identities carry the features' tags, which count the objects tagged before, builds' transient ones included).
-TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsAsTheDerivationDidBefore)
+// holds the same faces and edges, in order and with the same identities, build after build (digests of the
+// names: the item's merged views its pieces put together, named from them; on the bent part, the flattened
+// views derive from the last bend's flattened result, its pieces put together; the identities carry the
+// features' tags, which count the objects tagged before, builds' transient ones included).
+TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsTheSameBuildAfterBuild)
 {
   struct Case {
     const char* name;
     bool bent, circular, flattened;
     unsigned long long names;
-  } cases[] = {{"plate, rectangular 4 x 3 of round holes", false, false, false, 0xeea091d0c90aeefcull},
-               {"plate, circular, made flattened", false, true, true, 0xab45a38ad4abf476ull},
-               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0x2d78603e30ef2923ull}};
+  } cases[] = {{"plate, rectangular 4 x 3 of round holes", false, false, false, 0x7c4becc122a9c4f9ull},
+               {"plate, circular, made flattened", false, true, true, 0xed9ce44bd2740e89ull},
+               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0xa24d9c2372a18e3eull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QorISpecObject_var wall = FreshPlateWall();
@@ -638,27 +642,3 @@ TEST_F(ShfCutOutTest, SavedCutOutAndPatternLoadAndUpdateToTheSameResults)
   for (QorShmViewKind v : {0, 2, 3, 1}) EXPECT_NEAR(ViewVolume(loaded, v), 10000 - 2 * 200, 1e-6) << "moved, view " << v;
 }
 
-// The pass-through results of a pattern of stamps: views 2, 3 and 1 repeat their inputs (the unmerged ones
-// with their domains' feature marks), the folded view keeps its own result.
-TEST_F(ShfCutOutTest, DummyResultsRepeatTheInputsOutsideTheFoldedView)
-{
-  QorISpecObject_var wall;
-  ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 50, 0), wall, 0), 1);
-  QorISpecObject_var pocket = CutOut(Sketch(20, 20, 10, 10, 0));
-  ASSERT_EQ(Update(), "");
-  ASSERT_EQ(QorShfTools::BuildDummyFeature(pocket), 1);
-  EXPECT_NEAR(ViewVolume(pocket, 0), 9800, 1e-6);
-  QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(pocket));
-  for (QorShmViewKind v : {2, 3, 1}) {
-    SCOPED_TRACE(v);
-    EXPECT_NEAR(ViewVolume(pocket, v), 10000, 1e-6);
-    QorBody* in = QorMfGetResultBody(results->GetResultIN(v));
-    QorBody* out = QorMfGetResultBody(results->GetResultOUT(v));
-    ASSERT_TRUE(in && out);
-    EXPECT_NE(in, out);
-    ASSERT_EQ(out->GetNumberOfDomains(), in->GetNumberOfDomains());
-    if (v == 1) continue;
-    for (int d = 1; d <= in->GetNumberOfDomains(); ++d)
-      EXPECT_TRUE(QorShmMapTools::GetFeature(cont, out->GetDomain(d)) == QorShmMapTools::GetFeature(cont, in->GetDomain(d)));
-  }
-}

@@ -1,8 +1,15 @@
-// The sheet-metal cut-out: part design's pocket through the sheet, then its other views derived.
+// The sheet-metal cut-out: part design's prism through the sheet, cut from the pieces it meets in the view it
+// is defined in and carried into the other; both merged views are the pieces put together when read. A cut-out
+// recognised in a solid, one before any sheet-metal support or a deactivated one is part design's pocket on the
+// part, its other views derived.
 #include "QorShfAdaptedFeature.h"
 #include "QorShfBuildPocket.h"
+#include "QorShfTools.h"
 #include "QorShmTraces.h"
 #include "ShfAttributeNameTable.h"
+
+#include "QorIShmMember.h"
+#include "QorIShmShapeFeatureBody.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "QorGeometricObjects/QorBody.h"
@@ -10,6 +17,8 @@
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
+
+#include <utility>
 
 class QorEShfPocket : public QorEShfAdaptedSpec {
   QOR_DECLARE_CLASS(QorEShfPocket)
@@ -20,10 +29,15 @@ public:
 protected:
   const char* FeatureName() override { return "Cut Out"; }
   void CheckShapeInputs() override;
+  void FirstBuild() override;
 
 private:
   // The pocket's prism when it meets the input's material (the caller removes it); else an update error.
   QorBody* ToolMeeting(QorBody* iInput);
+  // Whether the cut-out stands on a hole already there (recognised in a solid: it lists the hole's sides).
+  bool Recognised();
+  // The prism the first build made to cut the pieces with, handed to the dual build; null on part design's path.
+  QorBody* _tool = nullptr;
 };
 QOR_IMPLEMENT_CLASS(QorEShfPocket, QorEShfAdaptedSpec, QorKindDataExtension, "ShePocket", "SheetFeatures")
 QOR_TIE(QorISpecObject, QorEShfPocket)
@@ -68,10 +82,15 @@ QorBody* QorEShfPocket::ToolMeeting(QorBody* iInput)
 // A profile off the part would leave the part uncut: refused before anything is stored. The input is the
 // one of the view the cut-out was defined in. A cut-out recognised in a solid stands on a hole that is
 // already there (it lists the hole's side faces): it has nothing to meet.
-void QorEShfPocket::CheckShapeInputs()
+bool QorEShfPocket::Recognised()
 {
   QorISpecAttribute_var sides = QorShmAttr(QorISpecObject_var(GetImpl()), ShfAttributeNameTable.InternFacesList);
-  if (sides && sides->Size() > 0) return;
+  return sides && sides->Size() > 0;
+}
+
+void QorEShfPocket::CheckShapeInputs()
+{
+  if (Recognised()) return;
   QorBody_var input;
   QorIShapeInOutAccess_var access(GetImpl());
   if (access) access->GetBodyInOnCurrentContext(input);
@@ -79,12 +98,44 @@ void QorEShfPocket::CheckShapeInputs()
   QorMfGetGeoFactory(GetImpl())->Remove(tool);
 }
 
+void QorEShfPocket::FirstBuild()
+{
+  _tool = nullptr;
+  const QorISpecObject_var self(GetImpl());
+  QorIShmMember_var member(GetImpl());
+  QorIShmShapeFeatureBody_var results(GetImpl());
+  QorISpecObject_var support;
+  if (member && results && !IsInactive() && !Recognised()) QorShfTools().GetPreviousSupport(self, support);
+  const QorShmViewKind unmerged =
+      member && member->GetDefinitionView() == QorShmViewFlat ? QorShmViewUnmergedFlat : QorShmViewUnmergedFolded;
+  const QorListValQorBaseUnknown_var in =
+      support ? QorMfGetResultBodies(results->GetResultIN(unmerged)) : QorListValQorBaseUnknown_var();
+  auto* pieces = in.Size() == 1 ? dynamic_cast<QorBody*>(in[1].Ptr()) : nullptr;
+  if (!pieces || pieces->GetNumberOfDomains() == 0) {
+    QorEShfAdaptedSpec::FirstBuild();
+    return;
+  }
+  // The pieces are cut by the dual build, which carries the prism into the other view. A profile that cuts
+  // nothing leaves the part as it was: an output that never held a result passes its input on.
+  try {
+    _tool = ToolMeeting(pieces);
+  } catch (QorError*) {
+    const QorShmViewKind d = member->GetDefinitionView() == QorShmViewFlat ? QorShmViewFlat : QorShmViewFolded;
+    const QorISpecObject_var out = results->GetResultOUT(d);
+    if (out && !QorMfHasResult(out)) QorMfSetResultBodies(out, QorMfGetResultBodies(results->GetResultIN(d)));
+    throw;
+  }
+}
+
 int QorEShfPocket::BuildDual()
 {
   int built = 0;
+  QorBody* tool = std::exchange(_tool, nullptr);
   Protect([&] {
     QorISpecObject_var self(GetImpl());
-    built = QorShfBuildPocket::BuildNegativeFeature(self);
+    built = tool ? QorShfBuildPocket::BuildNegativeFeature(self, std::exchange(tool, nullptr))
+                 : QorShfBuildPocket::BuildNegativeFeature(self);
   });
+  if (tool && tool->GetGeoFactory()) tool->GetGeoFactory()->Remove(tool);
   return built == 0 ? 1 : 0;
 }

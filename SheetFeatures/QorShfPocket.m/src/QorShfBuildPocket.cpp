@@ -93,9 +93,20 @@ void CopyInput(const QorIContainer_var& iContainer, QorGeoFactory* iFactory, Tar
 }
 }  // namespace
 
-int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature)
+namespace {
+// BuildNegativeFeature: iTool, when given, is the feature's tool cutting the pieces (taken over), its merged views
+// made when read; else the tool is what the feature removed in its definition view.
+int Derive(const QorISpecObject_var& feature, QorBody* iTool)
 {
-  const QorISpecObject_var feature = ioFeature;
+  // The tool given is removed on every way out: by the cleanup below once it is the run's tool.
+  QorBody_var given(iTool);
+  struct Given {
+    QorBody_var& body;
+    ~Given()
+    {
+      if (body && body->GetGeoFactory()) body->GetGeoFactory()->Remove(body.Ptr());
+    }
+  } givenGuard{given};
   QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(feature));
   QorIMfProcReport_var report(static_cast<QorBaseUnknown*>(feature));
   QorIShmMember_var member(static_cast<QorBaseUnknown*>(feature));
@@ -118,13 +129,19 @@ int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature)
   targets[0].view = flattened ? QorShmViewUnmergedFlat : QorShmViewUnmergedFolded;
   targets[1].view = flattened ? QorShmViewUnmergedFolded : QorShmViewUnmergedFlat;
   targets[2].view = flattened ? QorShmViewFolded : QorShmViewFlat;
-  QorBody* definitionInput = SingleBody(results->GetResultIN(d));
-  if (!definitionInput) RaiseMissing(d, "input body");
-  QorBody* definitionOutput = SingleBody(results->GetResultOUT(d));
-  if (!definitionOutput) RaiseMissing(d, "result");
+  const bool pieces = given.Ptr() != nullptr;
+  // On the pieces, neither merged view is read: both are put together when read.
+  QorBody* definitionInput = pieces ? nullptr : SingleBody(results->GetResultIN(d));
+  if (!pieces && !definitionInput) RaiseMissing(d, "input body");
+  QorBody* definitionOutput = pieces ? nullptr : SingleBody(results->GetResultOUT(d));
+  if (!pieces && !definitionOutput) RaiseMissing(d, "result");
   for (Target& t : targets) {
     t.in = results->GetResultIN(t.view);
     t.out = results->GetResultOUT(t.view);
+    if (pieces && &t == &targets[2]) {
+      if (!t.out) RaiseMissing(t.view, "result");
+      continue;
+    }
     t.input = QorBody_var(SingleBody(t.in));
     // The dual's unmerged input may be missing; the others are needed.
     if (!t.input && &t != &targets[1]) RaiseMissing(t.view, "input body");
@@ -132,10 +149,11 @@ int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature)
   }
 
   // Bodies of this run not stored when it ends are removed from the factory.
-  const double inputVolume = definitionInput->GetVolume();
-  QorBody_var tool = PatternRemoved(feature, factory, inputVolume, definitionOutput);
-  const bool copies = tool.Ptr() != nullptr;
-  if (!copies) tool = Removed(factory, definitionInput, definitionOutput);
+  const double inputVolume = definitionInput ? definitionInput->GetVolume() : 0.0;
+  QorBody_var tool = pieces ? given : PatternRemoved(feature, factory, inputVolume, definitionOutput);
+  given = QorBody_var();
+  const bool copies = !pieces && tool.Ptr() != nullptr;
+  if (!pieces && !copies) tool = Removed(factory, definitionInput, definitionOutput);
   struct Cleanup {
     QorGeoFactory* factory;
     QorBody_var& tool;
@@ -155,7 +173,9 @@ int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature)
     // The tool was taken from the folded input: it lies inside the unmerged folded input when both hold as much.
     const double volume = inputVolume, tolerance = 1e-9 * std::max(1.0, std::fabs(volume));
     negative.SetToolCopies(copies);
-    negative.SetToolInside(targets[0].input && std::fabs(targets[0].input->GetVolume() - volume) <= tolerance);
+    // The tool lies inside the pieces only when it is what was removed from them.
+    negative.SetToolInside(!pieces && targets[0].input &&
+                           std::fabs(targets[0].input->GetVolume() - volume) <= tolerance);
     QorListPtrQorFace faces1, faces2;
     negative.Flat(requirements, d, tool, targets[0].input, targets[0].output, targets[0].journal.get(),
                   targets[1].input, targets[1].output, targets[1].journal.get(), targets[2].input, targets[2].output,
@@ -171,10 +191,18 @@ int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature)
       }
     }
   }
+  if (pieces && targets[2].output) {
+    factory->Remove(targets[2].output);
+    targets[2].output = QorBody_var();
+  }
   for (Target& t : targets)
-    if (!t.output) CopyInput(container, factory, t);
+    if (!t.output && !(pieces && &t == &targets[2])) CopyInput(container, factory, t);
 
   for (Target& t : targets) {
+    if (pieces && &t == &targets[2]) {
+      QorMfStoreResultWhenRead(t.out);
+      continue;
+    }
     QorShfCheckJournal(t.journal.get(), t.output, {{t.input, 1}, {tool, &t == &targets[0] ? 1 : 0}});
     QorListValQorISpecObject_var inputs;
     QorListValQorUnicodeString keys;
@@ -187,9 +215,18 @@ int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature)
     report->StoreProcReport(t.output.Ptr(), 0, 2, t.out);
   }
   cleanup.stored = true;
+  if (pieces) QorMfStoreResultWhenRead(results->GetResultOUT(d));
   // The hole could not be carried onto that support in the other view.
   if (uncarried)
     QorShfRaiseUserError("ShfCutOutNotCarried", {feature ? feature->GetName() : QorUnicodeString(), uncarried->GetName()},
                          __FILE__, __LINE__);
   return 1;
+}
+}  // namespace
+
+int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature) { return Derive(ioFeature, nullptr); }
+
+int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature, QorBody* iTool)
+{
+  return Derive(ioFeature, iTool);
 }

@@ -10,8 +10,8 @@
 // scope as text ("_MfScope": one line per named cell: dimension, position among the body's cells of that
 // dimension, then the identities); they are still read. A build only drops the former ones, so that an
 // update writes no bytes and the undo log keeps none. The layout is in docs/document-format.md.
-// A naming scope is stored with the rule that spelled it ("_MfNaming": 3, the cells of one key ranked by
-// geometry, the folded views of walls and bends named from their pieces). A scope of an earlier rule, or
+// A naming scope is stored with the rule that spelled it ("_MfNaming": 4, the cells of one key ranked by
+// geometry, the merged views of sheet-metal features named from their pieces). A scope of an earlier rule, or
 // stored without the mark (the cells of one key numbered in the result's order), was spelled by a former rule. A part holding one is built again whole as it opens (an opened hook,
 // outside any user step), and each holder's stored body and scope are read at once and kept until its build
 // names its new result: the B-rep references to that holder are then mapped once from the stored cells onto
@@ -57,7 +57,7 @@ namespace QorMf {
 
 namespace {
 // The rule the stored scopes are spelled by ("_MfNaming"); a scope without it is of the former rule.
-constexpr int kNamingRule = 3;
+constexpr int kNamingRule = 4;
 
 bool IsInternalName(const std::string& n)
 {
