@@ -29,9 +29,9 @@ protected:
   [[noreturn]] void RaiseUpdate(const char* iProblem);
 };
 
-// The rectangular and circular patterns: a pattern of stamps is stamped instance by instance and its other
-// views repeat their inputs; any other item is patterned by part design and its other views derived as a
-// cut-out's.
+// The rectangular and circular patterns: a pattern of stamps is stamped instance by instance into the pieces;
+// a pattern of cut-outs cuts the pieces with the copies of the cut-out's prism, its views derived as a
+// cut-out's; any other item is patterned by part design.
 class QorEShfPatternSpec : public QorEShfAdaptedSpec {
   QOR_DECLARE_CLASS(QorEShfPatternSpec)
 public:
@@ -43,6 +43,11 @@ protected:
 private:
   // The pattern's item; empty when the pattern gives none.
   QorISpecObject_var Item();
+  // The copies of a cut-out's prism at the instances, to cut the pieces with, when the pattern cuts the pieces
+  // (pieces stand before it, it is active); null otherwise.
+  QorBody* CopiesOnPieces();
+  // The copies the first build made, handed to the dual build; null on part design's path.
+  QorBody* _copies = nullptr;
 };
 
 // Copy/paste of the cut-out and the patterns: the paste context is asked of the sheet-metal rules first.

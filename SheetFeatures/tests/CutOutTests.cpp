@@ -391,7 +391,8 @@ TEST_F(ShfCutOutTest, CutOutThroughTheReferenceWallInEveryView)
   }
 }
 
-// Patterns of a cut-out through the reference wall: every instance removes 200 in each view.
+// Patterns of a cut-out through the reference wall: every instance removes 200 in each view, the copies of the
+// cut-out's prism cutting the pieces, both merged views put together when read.
 TEST_F(ShfCutOutTest, PatternsOfACutOutThroughTheReferenceWallInEveryView)
 {
   struct Case {
@@ -416,6 +417,8 @@ TEST_F(ShfCutOutTest, PatternsOfACutOutThroughTheReferenceWallInEveryView)
     ASSERT_TRUE(pattern);
     ASSERT_EQ(Update(), "");
     EXPECT_EQ(InError(pattern), 0);
+    QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(pattern));
+    for (QorShmViewKind v : {0, 1}) EXPECT_TRUE(QorMfIsMadeWhenRead(results->GetResultOUT(v))) << "view " << v;
     for (QorShmViewKind v : {0, 2, 3, 1})
       EXPECT_NEAR(ViewVolume(pattern, v), 10000 - 200 * c.instances, 1e-6) << "view " << v;
   }
@@ -472,8 +475,8 @@ TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsTheSameBuildAfterBuild)
     bool bent, circular, flattened;
     unsigned long long names;
   } cases[] = {{"plate, rectangular 4 x 3 of round holes", false, false, false, 0x7c4becc122a9c4f9ull},
-               {"plate, circular, made flattened", false, true, true, 0xed9ce44bd2740e89ull},
-               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0xa24d9c2372a18e3eull}};
+               {"plate, circular, made flattened", false, true, true, 0x5678829b53b8a2adull},
+               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0xb47c1f5a9d25b0c6ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QorISpecObject_var wall = FreshPlateWall();

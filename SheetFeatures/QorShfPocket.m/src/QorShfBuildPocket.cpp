@@ -70,6 +70,19 @@ QorBody_var PatternRemoved(const QorISpecObject_var& iFeature, QorGeoFactory* iF
   return QorBody_var();
 }
 
+// Whether the tool lies inside the pieces: cutting them removes all of its volume (its solids apart from each
+// other, as a pattern's copies are).
+bool LiesInside(QorGeoFactory* iFactory, QorBody* iPieces, QorBody* iTool)
+{
+  if (!iPieces || !iTool || iTool->GetNumberOfDomains() == 0) return false;
+  QorDynCreateBoolean difference(iFactory, QorBooleanSubtraction, iPieces, iTool, nullptr);
+  if (difference.Run() != 0 || !difference.GetResult()) return false;
+  QorBody* rest = difference.GetResult();
+  const double before = iPieces->GetVolume(), removed = before - rest->GetVolume();
+  iFactory->Remove(rest);
+  return std::fabs(removed - iTool->GetVolume()) <= 1e-9 * std::max(1.0, std::fabs(before));
+}
+
 // One view the derivation fills: its input and target result features, the input body, the new body and
 // the journal from the one to the other.
 struct Target {
@@ -172,13 +185,19 @@ int Derive(const QorISpecObject_var& feature, QorBody* iTool)
     QorShmMapNegAuxFeat negative(container, factory);
     // The tool was taken from the folded input: it lies inside the unmerged folded input when both hold as much.
     const double volume = inputVolume, tolerance = 1e-9 * std::max(1.0, std::fabs(volume));
-    negative.SetToolCopies(copies);
-    // The tool lies inside the pieces only when it is what was removed from them.
-    negative.SetToolInside(!pieces && targets[0].input &&
-                           std::fabs(targets[0].input->GetVolume() - volume) <= tolerance);
+    negative.SetToolCopies(copies || (pieces && tool->GetNumberOfDomains() > 1));
+    // Derived, the tool is what was removed from the input: it lies inside the pieces when both hold as much.
+    // Given, it lies inside them when cutting them removes all of its volume.
+    negative.SetToolInside(pieces ? LiesInside(factory, targets[0].input, tool)
+                                  : targets[0].input && std::fabs(targets[0].input->GetVolume() - volume) <= tolerance);
+    // On the pieces, a flattened view of one piece is that piece: it stands for the flattened part, so that the
+    // flattened view of a rigid support is its folded cut moved (the flattened part so made is not kept).
+    const QorBody_var flatPart = !pieces ? targets[2].input
+                                 : targets[1].input && targets[1].input->GetNumberOfDomains() == 1 ? targets[1].input
+                                                                                                   : QorBody_var();
     QorListPtrQorFace faces1, faces2;
     negative.Flat(requirements, d, tool, targets[0].input, targets[0].output, targets[0].journal.get(),
-                  targets[1].input, targets[1].output, targets[1].journal.get(), targets[2].input, targets[2].output,
+                  targets[1].input, targets[1].output, targets[1].journal.get(), flatPart, targets[2].output,
                   targets[2].journal.get(), &faces1, &faces2);
     // A hole the mapping could not carry into the other view: that view keeps its input, uncut, and the build
     // fails once the views are stored (the part keeps a solid in both views).

@@ -4,10 +4,14 @@
 #include "QorShfPattern.h"
 #include "QorShfTools.h"
 
+#include "QorIShmMember.h"
+#include "QorIShmShapeFeatureBody.h"
 #include "QorIStamp.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
+
+#include <utility>
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorEShfPatternSpec, QorEShfAdaptedSpec, QorKindDataExtension, "QorNull", "SheetFeatures")
 
@@ -36,7 +40,39 @@ void QorEShfPatternSpec::FirstBuild()
   }
   // A stamp whose feature offers no stamp services cannot be stamped again; part design cannot repeat it.
   if (item && item->IsSubTypeOf("Stamp")) RaiseUpdate("The stamp cannot be patterned: it offers no stamp build.");
-  QorPrtSpec::Build();
+  _copies = CopiesOnPieces();
+  if (!_copies) QorPrtSpec::Build();
+}
+
+QorBody* QorEShfPatternSpec::CopiesOnPieces()
+{
+  const QorISpecObject_var self(GetImpl());
+  QorIShmMember_var member(GetImpl());
+  QorIShmShapeFeatureBody_var results(GetImpl());
+  QorIPrtPattern_var pattern(GetImpl());
+  QorIPrtToolShape_var item(static_cast<QorBaseUnknown*>(Item()));
+  if (!member || !results || !pattern || !item || IsInactive()) return nullptr;
+  QorISpecObject_var support;
+  QorShfTools().GetPreviousSupport(self, support);
+  if (!support) return nullptr;
+  const QorShmViewKind unmerged =
+      member->GetDefinitionView() == QorShmViewFlat ? QorShmViewUnmergedFlat : QorShmViewUnmergedFolded;
+  const QorListValQorBaseUnknown_var in = QorMfGetResultBodies(results->GetResultIN(unmerged));
+  auto* pieces = in.Size() == 1 ? dynamic_cast<QorBody*>(in[1].Ptr()) : nullptr;
+  if (!pieces || pieces->GetNumberOfDomains() == 0) return nullptr;
+  // The size refused as part design's pattern refuses it, before any copy is made.
+  int n1 = 1, n2 = 1;
+  pattern->GetGridCounts(n1, n2);
+  QorBody* tool = item->MakeToolBody();
+  if (!tool) return nullptr;
+  try {
+    QorPrtCheckPatternSize(self, tool, static_cast<long long>(n1) * n2);
+  } catch (...) {
+    tool->GetGeoFactory()->Remove(tool);
+    throw;
+  }
+  tool->GetGeoFactory()->Remove(tool);
+  return QorPrtPatternCopies(self);
 }
 
 int QorEShfPatternSpec::BuildDual()
@@ -50,9 +86,13 @@ int QorEShfPatternSpec::BuildDual()
       QorShfPattern traces;
       traces.SetPattern(self);
       traces.BuildStampingPatternDual();
+    } else if (QorBody* copies = std::exchange(_copies, nullptr)) {
+      QorShfBuildPocket::BuildNegativeFeature(self, copies);
     } else {
       QorShfBuildPocket::BuildNegativeFeature(self);
     }
   });
+  if (_copies && _copies->GetGeoFactory()) _copies->GetGeoFactory()->Remove(_copies);
+  _copies = nullptr;
   return 0;
 }
