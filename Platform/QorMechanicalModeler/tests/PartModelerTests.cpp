@@ -1089,7 +1089,7 @@ QorCell* EdgeCentredAt(const QorListPtrQorCell& iEdges, double iX, double iY)
 
 // changes what else a case needs of each.
 template <class F>
-void WriteAllInTheFormerForm(const QorIContainer_var& iContainer, F&& iAlso)
+void WriteAllInTheFormerForm(const QorIContainer_var& iContainer, F&& iAlso, int iRule = 0)
 {
   QorListValQorBaseUnknown_var* members = iContainer->ListMembers("QorISpecObject");
   for (auto& m : *members) {
@@ -1097,89 +1097,95 @@ void WriteAllInTheFormerForm(const QorIContainer_var& iContainer, F&& iAlso)
     WriteFormerForm(f);
     iAlso(f);
     if (QorISpecAttribute_var a = QorMfAttr(f, "_MfNaming"))
-      if (a->IsValuated()) a->Unset();
+      if (a->IsValuated()) iRule ? a->SetInteger(iRule, 0) : a->Unset();
   }
   delete members;
 }
 }  // namespace
 
-// A part whose stored names were spelled by the former rule (no rule mark, the ordinals of a key in
+// A part whose stored names were spelled by a former rule (no rule mark, or rule 3; the ordinals of a key in
 // another order than geometry gives) is built again as it opens, outside any user step, and its reference
 // to an edge of that key is mapped onto the same edge before anything else runs; saved and opened again, the
 // part is current and still resolves.
 TEST_F(PartTest, AReferenceOfAPartSavedUnderTheFormerNamesResolvesToTheSameEdgeAsItOpens)
 {
-  QorISpecObject_var pad = Factory()->CreatePad(Sketch(40, 30), 10, 0);
-  Insert(pad);
-  QorISpecObject_var pocket = Factory()->CreatePocket(Sketch(4, 5, 10, 5, 5), 1, 20);
-  Insert(pocket);
-  ASSERT_NEAR(Volume(), 12000 - 200, 1e-3);
-  // The pad's vertical edge at (40, 30), named in the pad's key of unsourced cells.
-  QorISpecObject_var out = QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetResultOUT();
-  QorBody* result = QorMfGetResultBody(out);
-  QorListPtrQorCell edges;
-  result->GetAllCells(edges, 1);
-  QorCell* corner = EdgeCentredAt(edges, 40, 30);
-  ASSERT_TRUE(corner);
-  const std::string key = "T" + std::to_string(QorMfGetDiezele(pad)) + "||#";
-  const std::vector<std::string> ids = QorMfFindScopeOf(out)->GetIdentities(corner);
-  ASSERT_EQ(ids.size(), 1u);
-  ASSERT_EQ(ids[0].rfind(key, 0), 0u);
-  int count = 0;  // cells of that key
-  for (auto& [cell, named] : QorMfFindScopeOf(out)->Nodes())
-    for (const std::string& id : *named) count += id.rfind(key, 0) == 0 && id.find('(') == std::string::npos;
-  ASSERT_GE(count, 4);
-  QorISpecObject_var ref =
-      QorIFeaturize_var(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, corner, pocket)))->Featurize(MfPermanentBody);
-  ASSERT_TRUE(ref);
-  const unsigned int refTag = QorMfGetDiezele(ref), pocketTag = QorMfGetDiezele(pocket), padTag = QorMfGetDiezele(pad);
-  TempDir dir;
-  ASSERT_TRUE(Reopen(dir, "current.QorPart"));
+  for (const int formerRule : {0, 3}) {
+    SCOPED_TRACE(formerRule);
+    QorSession::GetPtrSession()->CloseAll();
+    doc = QorDocumentServices::New("QorPart");
+    Bind();
+    QorISpecObject_var pad = Factory()->CreatePad(Sketch(40, 30), 10, 0);
+    Insert(pad);
+    QorISpecObject_var pocket = Factory()->CreatePocket(Sketch(4, 5, 10, 5, 5), 1, 20);
+    Insert(pocket);
+    ASSERT_NEAR(Volume(), 12000 - 200, 1e-3);
+    // The pad's vertical edge at (40, 30), named in the pad's key of unsourced cells.
+    QorISpecObject_var out = QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetResultOUT();
+    QorBody* result = QorMfGetResultBody(out);
+    QorListPtrQorCell edges;
+    result->GetAllCells(edges, 1);
+    QorCell* corner = EdgeCentredAt(edges, 40, 30);
+    ASSERT_TRUE(corner);
+    const std::string key = "T" + std::to_string(QorMfGetDiezele(pad)) + "||#";
+    const std::vector<std::string> ids = QorMfFindScopeOf(out)->GetIdentities(corner);
+    ASSERT_EQ(ids.size(), 1u);
+    ASSERT_EQ(ids[0].rfind(key, 0), 0u);
+    int count = 0;  // cells of that key
+    for (auto& [cell, named] : QorMfFindScopeOf(out)->Nodes())
+      for (const std::string& id : *named) count += id.rfind(key, 0) == 0 && id.find('(') == std::string::npos;
+    ASSERT_GE(count, 4);
+    QorISpecObject_var ref =
+        QorIFeaturize_var(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, corner, pocket)))->Featurize(MfPermanentBody);
+    ASSERT_TRUE(ref);
+    const unsigned int refTag = QorMfGetDiezele(ref), pocketTag = QorMfGetDiezele(pocket), padTag = QorMfGetDiezele(pad);
+    TempDir dir;
+    ASSERT_TRUE(Reopen(dir, "current.QorPart"));
 
-  // What the former rule could have stored: results in the former form, the ordinals of that key
-  // backwards, and no rule mark.
-  WriteAllInTheFormerForm(cont, [&](const QorISpecObject_var& f) {
-    for (const char* n : {"_MfScope", "_Ids"})
-      if (QorISpecAttribute_var a = QorMfAttr(f, n))
-        if (a->IsValuated()) a->SetString(Renumbered(a->GetString(0).ToUtf8(), padTag, count).c_str(), 0);
-  });
-  QorUndoLog::Clear();
-  ASSERT_TRUE(Reopen(dir, "former.QorPart"));
-  // Built and mapped as it opened: nothing recorded, the document unmodified.
-  EXPECT_EQ(QorUndoLog::CanUndo(), 0);
-  EXPECT_EQ(QorUndoLog::GetEntryCount(), 0);
-  EXPECT_FALSE(doc->IsModified());
+    // What the former rule could have stored: results in the former form, the ordinals of that key
+    // backwards, and no rule mark.
+    WriteAllInTheFormerForm(cont, [&](const QorISpecObject_var& f) {
+      for (const char* n : {"_MfScope", "_Ids"})
+        if (QorISpecAttribute_var a = QorMfAttr(f, n))
+          if (a->IsValuated()) a->SetString(Renumbered(a->GetString(0).ToUtf8(), padTag, count).c_str(), 0);
+    }, formerRule);
+    QorUndoLog::Clear();
+    ASSERT_TRUE(Reopen(dir, "former.QorPart"));
+    // Built and mapped as it opened: nothing recorded, the document unmodified.
+    EXPECT_EQ(QorUndoLog::CanUndo(), 0);
+    EXPECT_EQ(QorUndoLog::GetEntryCount(), 0);
+    EXPECT_FALSE(doc->IsModified());
 
-  auto resolved = [&](const char* iWhen) {
-    SCOPED_TRACE(iWhen);
-    QorISpecObject_var p = Own(QorMfFindSpecObject(pocketTag, cont));
-    QorIMfRedge_var re(static_cast<QorBaseUnknown*>(Own(QorMfFindSpecObject(refTag, cont))));
-    EXPECT_TRUE(p && re);
-    if (!p || !re) return;
-    QorListPtrQorCell found;
-    QorRawCollint orientations;
-    re->GetCells(p, found, orientations);
-    ASSERT_EQ(found.Size(), 1);
-    QorMathBox b;
-    found[1]->GetBoundingBox(b);
-    EXPECT_NEAR(b.GetCenter().GetX(), 40, 1e-6);
-    EXPECT_NEAR(b.GetCenter().GetY(), 30, 1e-6);
-    EXPECT_NEAR(b.GetCenter().GetZ(), 5, 1e-6);
-  };
-  QorISpecObject_var padNow = Own(QorMfFindSpecObject(padTag, cont));
-  ASSERT_TRUE(padNow);
-  EXPECT_TRUE(UpToDate(padNow));  // built again as it opened
-  QorISpecObject_var refNow = Own(QorMfFindSpecObject(refTag, cont));
-  EXPECT_EQ(QorMfAttr(refNow, "_Ids")->GetString(0).ToUtf8(), ids[0] + "\n");  // the new spelling
-  resolved("opened");
-  ASSERT_NEAR(Volume(), 12000 - 200, 1e-3);
-  resolved("first update");
+    auto resolved = [&](const char* iWhen) {
+      SCOPED_TRACE(iWhen);
+      QorISpecObject_var p = Own(QorMfFindSpecObject(pocketTag, cont));
+      QorIMfRedge_var re(static_cast<QorBaseUnknown*>(Own(QorMfFindSpecObject(refTag, cont))));
+      EXPECT_TRUE(p && re);
+      if (!p || !re) return;
+      QorListPtrQorCell found;
+      QorRawCollint orientations;
+      re->GetCells(p, found, orientations);
+      ASSERT_EQ(found.Size(), 1);
+      QorMathBox b;
+      found[1]->GetBoundingBox(b);
+      EXPECT_NEAR(b.GetCenter().GetX(), 40, 1e-6);
+      EXPECT_NEAR(b.GetCenter().GetY(), 30, 1e-6);
+      EXPECT_NEAR(b.GetCenter().GetZ(), 5, 1e-6);
+    };
+    QorISpecObject_var padNow = Own(QorMfFindSpecObject(padTag, cont));
+    ASSERT_TRUE(padNow);
+    EXPECT_TRUE(UpToDate(padNow));  // built again as it opened
+    QorISpecObject_var refNow = Own(QorMfFindSpecObject(refTag, cont));
+    EXPECT_EQ(QorMfAttr(refNow, "_Ids")->GetString(0).ToUtf8(), ids[0] + "\n");  // the new spelling
+    resolved("opened");
+    ASSERT_NEAR(Volume(), 12000 - 200, 1e-3);
+    resolved("first update");
 
-  ASSERT_TRUE(Reopen(dir, "mapped.QorPart"));
-  QorMfGetGeoFactory(part);
-  padNow = Own(QorMfFindSpecObject(padTag, cont));
-  EXPECT_TRUE(padNow && UpToDate(padNow));  // current: nothing to map any more
-  resolved("saved again");
+    ASSERT_TRUE(Reopen(dir, "mapped.QorPart"));
+    QorMfGetGeoFactory(part);
+    padNow = Own(QorMfFindSpecObject(padTag, cont));
+    EXPECT_TRUE(padNow && UpToDate(padNow));  // current: nothing to map any more
+    resolved("saved again");
+  }
 }
 
 // A part saved under the former names whose pad was made 10 wider after the build it stored, built again as it
