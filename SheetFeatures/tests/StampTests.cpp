@@ -749,146 +749,89 @@ TEST_F(ShfStampTest, TheBodyShownIsTheFlatPatternWhileThePartIsFlattened)
 }
 
 // A side wall and its bend after a stamp (t 2, R 4; base 100 x 60, side wall 60 x 40 on x = 0, a point stamp
-// of 239.6453439 mm3 at (30, 20) on the base's top: SheetDesignUI/tests/scripts/stampbeforewall.1.qor): the stamp's folded output and every merged view after it
-// are put together from the pieces, no feature reads the folded part before it, and the part is the one the
-// stamped part gives. The stamp's flat-pattern build takes the piece its folded build kept, or stamps it again
-// when nothing is kept: the same part and the same names either way.
-TEST_F(ShfStampTest, WallsAndBendsAfterAStampPutThePartTogetherFromThePieces)
-{
-  struct Run {
-    bool keeping;
-    ShfTray::Names names[2];
-  } runs[] = {{true, {}}, {false, {}}};
-  for (Run& run : runs) {
-    SCOPED_TRACE(run.keeping ? "kept" : "stamped again");
-    TearDown();
-    QorGeoFactory::SetKeeping(run.keeping);
-    struct KeepingAgain {
-      ~KeepingAgain() { QorGeoFactory::SetKeeping(true); }
-    } again;
-    SetUp();
-    ShfTray::StoredFree(shePart, "Thickness", 2);
-    ShfTray::StoredFree(shePart, "BendRadius", 4);
-    QorISpecObject_var base = Wall(100, 60), stampFeature, side, bend;
-    ASSERT_EQ(Update(), "");
-    // The point stamp the stamp command makes: H 8, R1 2, R2 2, A 80, D 8.
-    QorISpecObject_var punch = PunchOnTop(base, 1, 30, 20);
-    QorIPunch_var values(static_cast<QorBaseUnknown*>(punch));
-    ASSERT_TRUE(values);
-    values->SetHeight(8);
-    values->SetRadius1(2);
-    values->SetRadius2(2);
-    values->SetAngle1(80);
-    values->SetLength1(8);
-    ASSERT_EQ(factory->CreateStamp(part, punch, stampFeature), 1);
-    ASSERT_EQ(Update(), "");
-    EXPECT_TRUE(QorMfIsMadeWhenRead(ShfTray::Output(stampFeature, QorShmViewFolded)));
-    EXPECT_NEAR(Volume(FoldedOutput(stampFeature)), 12239.6453439, 1e-6);
-    ASSERT_EQ(factory->CreateWall(part, ShfTray::Rectangle(cont, QorMathPoint(0, 0, 0), QorMathJ, QorMathK, 60, 40), side, 0), 1);
-    ASSERT_EQ(Update(), "");
-    EXPECT_NEAR(Volume(FoldedOutput(side)), 16799.6453439, 1e-6);
-    factory->CreateBend(part, bend, 0);
-    QorIBend_var data(static_cast<QorBaseUnknown*>(bend));
-    ASSERT_TRUE(data);
-    data->SetWall1(base);
-    data->SetWall2(side);
-    data->ComputeOrientations();
-    ASSERT_EQ(Update(), "");
-    for (const QorISpecObject_var& feature : {stampFeature, side, bend})
-      EXPECT_TRUE(QorMfIsMadeWhenRead(ShfTray::Output(feature, QorShmViewFolded))) << feature->GetName().ToUtf8();
-    QorBody* folded = FoldedOutput(bend);
-    ASSERT_TRUE(folded);
-    EXPECT_EQ(folded->Check(), 0);
-    EXPECT_NEAR(Volume(folded), 16542.1231399, 1e-6);
-    QorMathBox box;
-    folded->GetBoundingBox(box);
-    EXPECT_NEAR(box.GetDx(), 100, 1e-6);
-    EXPECT_NEAR(box.GetDy(), 60, 1e-6);
-    EXPECT_NEAR(box.GetDz(), 48, 1e-6);
-    EXPECT_NEAR(Volume(Output(bend, QorShmViewFlat)), 16264.9728338, 1e-6);
-    run.names[0] = ShfTray::NamesOf(ShfTray::Output(stampFeature, QorShmViewUnmergedFolded));
-    run.names[1] = ShfTray::NamesOf(ShfTray::Output(bend, QorShmViewFolded));
-  }
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_GT(runs[0].names[i].faces, 0) << i;
-    EXPECT_EQ(runs[1].names[i].faces, runs[0].names[i].faces) << i;
-    EXPECT_EQ(runs[1].names[i].edges, runs[0].names[i].edges) << i;
-    EXPECT_EQ(runs[1].names[i].digest, runs[0].names[i].digest) << i;
-  }
-}
-
-// The part above with the stamp patterned once more 40 along x before the side wall and its bend: the pattern
-// stamps the base's piece, its folded output and the bend's are put together from the pieces, and the part is
-// the one above with a second stamp's 239.6453439 mm3 (the flat pattern holds traces only: as above). The
-// pattern's flat build takes the pieces its folded build kept, or stamps them again: the same names either way.
-TEST_F(ShfStampTest, WallsAndBendsAfterAPatternOfStampsPutThePartTogetherFromThePieces)
+// of 239.6453439 mm3 at (30, 20) on the base's top: SheetDesignUI/tests/scripts/stampbeforewall.1.qor), and
+// the same with the stamp patterned once more 40 along x before the side wall: the stamp's (the pattern's)
+// folded output and every merged view after it are put together from the pieces, no feature reads the folded
+// part before it, and the part is the stamped one (one stamp more with the pattern; the flat pattern holds
+// traces only). The flat-pattern build takes the pieces its folded build kept, or stamps them again when
+// nothing is kept: the same part and the same names either way.
+TEST_F(ShfStampTest, WallsAndBendsAfterAStampOrItsPatternPutThePartTogetherFromThePieces)
 {
   const double stamp = 239.6453439;
-  struct Run {
-    bool keeping;
-    ShfTray::Names names[2];
-  } runs[] = {{true, {}}, {false, {}}};
-  for (Run& run : runs) {
-    SCOPED_TRACE(run.keeping ? "kept" : "stamped again");
-    TearDown();
-    QorGeoFactory::SetKeeping(run.keeping);
-    struct KeepingAgain {
-      ~KeepingAgain() { QorGeoFactory::SetKeeping(true); }
-    } again;
-    SetUp();
-    ShfTray::StoredFree(shePart, "Thickness", 2);
-    ShfTray::StoredFree(shePart, "BendRadius", 4);
-    QorISpecObject_var base = Wall(100, 60), stampFeature, pattern, side, bend;
-    ASSERT_EQ(Update(), "");
-    QorISpecObject_var punch = PunchOnTop(base, 1, 30, 20);
-    QorIPunch_var values(static_cast<QorBaseUnknown*>(punch));
-    ASSERT_TRUE(values);
-    values->SetHeight(8);
-    values->SetRadius1(2);
-    values->SetRadius2(2);
-    values->SetAngle1(80);
-    values->SetLength1(8);
-    ASSERT_EQ(factory->CreateStamp(part, punch, stampFeature), 1);
-    ASSERT_EQ(Update(), "");
-    ASSERT_EQ(factory->CreateRectangularPattern(part, stampFeature, pattern), 1);
-    QorMfAttr(pattern, "Nb1")->SetInteger(2, 0);
-    QorMfAttr(pattern, "Nb2")->SetInteger(1, 0);
-    QorMfAttr(pattern, "Step1")->SetDouble(40, 0);
-    ASSERT_EQ(Update(), "");
-    QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(pattern));
-    ASSERT_TRUE(results);
-    EXPECT_TRUE(QorMfIsMadeWhenRead(results->GetResultOUT(QorShmViewFolded)));
-    EXPECT_NEAR(Volume(QorMfGetResultBody(results->GetResultOUT(QorShmViewFolded))), 12000 + 2 * stamp, 1e-6);
-    ASSERT_EQ(factory->CreateWall(part, ShfTray::Rectangle(cont, QorMathPoint(0, 0, 0), QorMathJ, QorMathK, 60, 40), side, 0), 1);
-    ASSERT_EQ(Update(), "");
-    EXPECT_NEAR(Volume(FoldedOutput(side)), 16799.6453439 + stamp, 1e-6);
-    factory->CreateBend(part, bend, 0);
-    QorIBend_var data(static_cast<QorBaseUnknown*>(bend));
-    ASSERT_TRUE(data);
-    data->SetWall1(base);
-    data->SetWall2(side);
-    data->ComputeOrientations();
-    ASSERT_EQ(Update(), "");
-    for (const QorISpecObject_var& feature : {side, bend})
-      EXPECT_TRUE(QorMfIsMadeWhenRead(ShfTray::Output(feature, QorShmViewFolded))) << feature->GetName().ToUtf8();
-    EXPECT_TRUE(QorMfIsMadeWhenRead(results->GetResultOUT(QorShmViewFolded)));
-    QorBody* folded = FoldedOutput(bend);
-    ASSERT_TRUE(folded);
-    EXPECT_EQ(folded->Check(), 0);
-    EXPECT_NEAR(Volume(folded), 16542.1231399 + stamp, 1e-6);
-    QorMathBox box;
-    folded->GetBoundingBox(box);
-    EXPECT_NEAR(box.GetDx(), 100, 1e-6);
-    EXPECT_NEAR(box.GetDy(), 60, 1e-6);
-    EXPECT_NEAR(box.GetDz(), 48, 1e-6);
-    EXPECT_NEAR(Volume(Output(bend, QorShmViewFlat)), 16264.9728338, 1e-6);
-    run.names[0] = ShfTray::NamesOf(results->GetResultOUT(QorShmViewUnmergedFolded));
-    run.names[1] = ShfTray::NamesOf(ShfTray::Output(bend, QorShmViewFolded));
-  }
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_GT(runs[0].names[i].faces, 0) << i;
-    EXPECT_EQ(runs[1].names[i].faces, runs[0].names[i].faces) << i;
-    EXPECT_EQ(runs[1].names[i].edges, runs[0].names[i].edges) << i;
-    EXPECT_EQ(runs[1].names[i].digest, runs[0].names[i].digest) << i;
+  for (const bool patterned : {false, true}) {
+    SCOPED_TRACE(patterned ? "patterned" : "one stamp");
+    const double stamps = patterned ? 2 : 1;
+    struct Run {
+      bool keeping;
+      ShfTray::Names names[2];
+    } runs[] = {{true, {}}, {false, {}}};
+    for (Run& run : runs) {
+      SCOPED_TRACE(run.keeping ? "kept" : "stamped again");
+      TearDown();
+      QorGeoFactory::SetKeeping(run.keeping);
+      struct KeepingAgain {
+        ~KeepingAgain() { QorGeoFactory::SetKeeping(true); }
+      } again;
+      SetUp();
+      ShfTray::StoredFree(shePart, "Thickness", 2);
+      ShfTray::StoredFree(shePart, "BendRadius", 4);
+      QorISpecObject_var base = Wall(100, 60), stampFeature, pattern, side, bend;
+      ASSERT_EQ(Update(), "");
+      // The point stamp the stamp command makes: H 8, R1 2, R2 2, A 80, D 8.
+      QorISpecObject_var punch = PunchOnTop(base, 1, 30, 20);
+      QorIPunch_var values(static_cast<QorBaseUnknown*>(punch));
+      ASSERT_TRUE(values);
+      values->SetHeight(8);
+      values->SetRadius1(2);
+      values->SetRadius2(2);
+      values->SetAngle1(80);
+      values->SetLength1(8);
+      ASSERT_EQ(factory->CreateStamp(part, punch, stampFeature), 1);
+      ASSERT_EQ(Update(), "");
+      QorISpecObject_var last = stampFeature;
+      if (patterned) {
+        ASSERT_EQ(factory->CreateRectangularPattern(part, stampFeature, pattern), 1);
+        QorMfAttr(pattern, "Nb1")->SetInteger(2, 0);
+        QorMfAttr(pattern, "Nb2")->SetInteger(1, 0);
+        QorMfAttr(pattern, "Step1")->SetDouble(40, 0);
+        ASSERT_EQ(Update(), "");
+        last = pattern;
+      }
+      QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(last));
+      ASSERT_TRUE(results);
+      EXPECT_TRUE(QorMfIsMadeWhenRead(results->GetResultOUT(QorShmViewFolded)));
+      EXPECT_NEAR(Volume(QorMfGetResultBody(results->GetResultOUT(QorShmViewFolded))), 12000 + stamps * stamp, 1e-6);
+      ASSERT_EQ(factory->CreateWall(part, ShfTray::Rectangle(cont, QorMathPoint(0, 0, 0), QorMathJ, QorMathK, 60, 40), side, 0), 1);
+      ASSERT_EQ(Update(), "");
+      EXPECT_NEAR(Volume(FoldedOutput(side)), 16799.6453439 + (stamps - 1) * stamp, 1e-6);
+      factory->CreateBend(part, bend, 0);
+      QorIBend_var data(static_cast<QorBaseUnknown*>(bend));
+      ASSERT_TRUE(data);
+      data->SetWall1(base);
+      data->SetWall2(side);
+      data->ComputeOrientations();
+      ASSERT_EQ(Update(), "");
+      for (const QorISpecObject_var& feature : {side, bend})
+        EXPECT_TRUE(QorMfIsMadeWhenRead(ShfTray::Output(feature, QorShmViewFolded))) << feature->GetName().ToUtf8();
+      EXPECT_TRUE(QorMfIsMadeWhenRead(results->GetResultOUT(QorShmViewFolded)));
+      QorBody* folded = FoldedOutput(bend);
+      ASSERT_TRUE(folded);
+      EXPECT_EQ(folded->Check(), 0);
+      EXPECT_NEAR(Volume(folded), 16542.1231399 + (stamps - 1) * stamp, 1e-6);
+      QorMathBox box;
+      folded->GetBoundingBox(box);
+      EXPECT_NEAR(box.GetDx(), 100, 1e-6);
+      EXPECT_NEAR(box.GetDy(), 60, 1e-6);
+      EXPECT_NEAR(box.GetDz(), 48, 1e-6);
+      EXPECT_NEAR(Volume(Output(bend, QorShmViewFlat)), 16264.9728338, 1e-6);
+      run.names[0] = ShfTray::NamesOf(results->GetResultOUT(QorShmViewUnmergedFolded));
+      run.names[1] = ShfTray::NamesOf(ShfTray::Output(bend, QorShmViewFolded));
+    }
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_GT(runs[0].names[i].faces, 0) << i;
+      EXPECT_EQ(runs[1].names[i].faces, runs[0].names[i].faces) << i;
+      EXPECT_EQ(runs[1].names[i].edges, runs[0].names[i].edges) << i;
+      EXPECT_EQ(runs[1].names[i].digest, runs[0].names[i].digest) << i;
+    }
   }
 }
