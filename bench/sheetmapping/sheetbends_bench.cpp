@@ -1,18 +1,24 @@
 // Sheet-metal bends benchmark: a tray of N real walls (t 2) - a base 30 k long and 50 wide, and N - 1 flaps
 // 20 wide and 30 high standing along its two long edges, 10 apart - each flap bent to the base by a real
 // bend (R 4), made through the feature factory and built by the part's update.
-// Measured: the first update (folded and flat patterns); the unfolding alone (the flat-pattern builds of
-// every wall and bend run again, the folded results kept); the switch of the part between its folded and
-// flattened views (a tray of 50 walls and 49 bends: with the parameters, 100 features); the update after a
-// thickness change (2 -> 3), which rebuilds every wall and bend; the update after one flap's height changed
-// (the middle flap, 30 -> 35). A sampling profiler gives the kernel's share of each run. Then the kernel
-// floor: the same folded and flat solids made by one multi-argument kernel fuse each, and ours divided by it.
+// Each phase ends when the solids the user sees exist: the part's update, then the first reads of the last
+// bend's folded and flattened outputs (made when read: the assembly of the pieces), in one span; the update
+// alone and the first reads alone are printed too. Phases: the first update; the unfolding (the flat-pattern
+// builds of every wall and bend run again); the update after one flap's height changed (the middle flap,
+// 30 -> 35); the update after a thickness change (2 -> 3), which rebuilds every wall and bend. Each phase's
+// views are checked against the tray's closed form (volume to 1e-9 relative, one solid each, bounding box)
+// and against the kernel floor, run after it in the same repeat: the same pieces (the unmerged views, copied)
+// put together by one glued multi-argument fuse each, folded and flat, as our assembly does. A failed check
+// prints FAILED and the run exits with 1. Then the switch of the part between its folded and flattened views
+// (a tray of 50 walls and 49 bends: with the parameters, 100 features; 0 leaves it out). A sampling profiler
+// gives the kernel's share of each phase.
 // `save PATH [walls]` saves the tray as the factory made it instead (the large-part tests' document).
 // `savebuilt PATH [walls]` builds the tray, then times its save (the read-back check included), a second
 // save with nothing changed, and prints the file's size; opening it and the first measure are timed from
-// outside, as a user runs them: `open PATH` opens the saved tray and measures its last bend's folded and flat
-// outputs (the part as it stands), timed inside too (bench/sheetmapping/saveopen.sh); `openupdate PATH` opens it
-// and times its first update, counting what that update builds.
+// outside, as a user runs them: `open PATH` opens the saved tray and reads its last bend's folded and flat
+// outputs (made by that read), timed inside too and checked against the closed form
+// (bench/sheetmapping/saveopen.sh); `openupdate PATH` opens it and times its first update and the first
+// reads of both outputs, counting what that update builds.
 #include "QorIBend.h"
 #include "QorIShfFactory.h"
 #include "QorIShmComponent.h"
@@ -20,6 +26,7 @@
 #include "QorIShmManageView.h"
 
 #include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorOcct.h"
 #include "QorLiteralFeatures/QorKweInterfaces.h"
 #include "QorMathematics/QorMathConstants.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
@@ -35,15 +42,16 @@
 
 #include <BOPAlgo_GlueEnum.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepGProp.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeRevol.hxx>
 #include <GProp_GProps.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -51,7 +59,6 @@
 #include <ctime>
 #include <functional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace
@@ -63,7 +70,6 @@ using ShfTray::kPitch;
 using ShfTray::kR;
 using ShfTray::kT;
 using ShfTray::kW;
-constexpr double kK = 0.400515;
 
 double CpuMs()
 {
@@ -133,84 +139,221 @@ struct Timed {
   }
 };
 
-// The kernel floor: the tray's folded and flat solids made directly with the kernel, each by one
-// multi-argument fuse of its plates and bend zones (rings folded, strips flat), then unified; the bends'
-// extremity reliefs are left out. Pieces meet on faces only, so the glue option applies.
-struct KernelFigures {
-  double foldedMs = 0, flatMs = 0, foldedCpu = 0, flatCpu = 0, folded = 0, flat = 0;
+double Median(std::vector<double> v)
+{
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// A phase's runs: the update, the first reads of the last bend's folded and flat views (the assembly that
+// makes them), both together, the kernel floor on the same pieces.
+struct Phase {
+  const char* name = "";
+  std::vector<double> total, totalCpu, update, reads, floor, floorCpu;
+  Share share;
 };
 
-TopoDS_Shape Box(double x0, double y0, double z0, double x1, double y1, double z1)
+void PrintPhase(const Phase& p)
 {
-  return BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
+  const double total = Median(p.total), floor = Median(p.floor);
+  std::printf("%-18s total %9.2f (cpu %9.2f)   update %9.2f   first reads %9.2f   floor %8.2f (cpu %8.2f)   ours / "
+              "floor %.2f (cpu %.2f)\n",
+              p.name, total, Median(p.totalCpu), Median(p.update), Median(p.reads), floor, Median(p.floorCpu),
+              floor > 0 ? total / floor : 0.0, Median(p.floorCpu) > 0 ? Median(p.totalCpu) / Median(p.floorCpu) : 0.0);
+  double t = double(std::max(1L, p.share.Total()));
+  std::printf("%-18s kernel %5.1f %%   our layer %5.1f %%   driver %5.1f %%   other %4.1f %%   (%ld samples)\n", "",
+              100 * p.share.s[kKernel] / t, 100 * p.share.s[kPlatform] / t, 100 * p.share.s[kDriver] / t,
+              100 * p.share.s[kUnknown] / t, p.share.Total());
 }
 
-// One fuse of all pieces (the first as argument, the others as tools), unified.
-TopoDS_Shape FuseAll(const std::vector<TopoDS_Shape>& iPieces, bool iGlue, double& oVolume)
-{
-  TopTools_ListOfShape args, tools;
-  args.Append(iPieces.front());
-  for (size_t i = 1; i < iPieces.size(); ++i) tools.Append(iPieces[i]);
-  BRepAlgoAPI_Fuse op;
-  op.SetArguments(args);
-  op.SetTools(tools);
-  op.SetRunParallel(Standard_True);
-  if (iGlue) op.SetGlue(BOPAlgo_GlueShift);
-  op.Build();
-  ShapeUpgrade_UnifySameDomain unify(op.Shape(), Standard_True, Standard_True, Standard_False);
-  unify.Build();
-  GProp_GProps g;
-  BRepGProp::VolumeProperties(unify.Shape(), g);
-  oVolume = g.Mass();
-  return unify.Shape();
-}
+struct Span {
+  double updateMs = 0, updateCpu = 0, readMs = 0, readCpu = 0;
+  std::string error;
+  QorBody *folded = nullptr, *flat = nullptr;
+};
 
-KernelFigures KernelFloor(int iWalls, bool iGlue)
+// The part's update, then the first reads of the last bend's folded and flattened outputs, which make them:
+// the span ends when the solids the user sees exist.
+Span UpdateAndRead(const Tray& iTray, Share& ioShare)
 {
-  const int pairs = iWalls / 2, flaps = iWalls - 1;
-  const double length = kPitch * pairs, setback = kR + kT, developed = (kR + kK * kT) * QorPI / 2;
-  // The base without the notches under the bends: its middle strip, and its edge strips between flaps.
-  auto base = [&](std::vector<TopoDS_Shape>& pieces) {
-    pieces.push_back(Box(0, setback, 0, length, kBase - setback, kT));
-    for (int side = 0; side < 2; ++side) {
-      const double y0 = side == 0 ? 0 : kBase - setback, y1 = side == 0 ? setback : kBase;
-      double x = 0;
-      for (int i = side; i < flaps; i += 2) {
-        const double x0 = kPitch * (i / 2) + (kPitch - kW) / 2;
-        if (x0 > x) pieces.push_back(Box(x, y0, 0, x0, y1, kT));
-        x = x0 + kW;
-      }
-      if (x < length) pieces.push_back(Box(x, y0, 0, length, y1, kT));
-    }
-  };
-  KernelFigures f;
-  std::vector<TopoDS_Shape> folded, flat;
-  base(folded);
-  base(flat);
-  for (int i = 0; i < flaps; ++i) {
-    const double x0 = kPitch * (i / 2) + (kPitch - kW) / 2, x1 = x0 + kW;
-    const bool front = i % 2 == 0;
-    // Folded: the flap above the bend, and the quarter ring turned from the flap's end down to the base.
-    const double yOut = front ? 0 : kBase, yIn = front ? kT : kBase - kT, yAxis = front ? setback : kBase - setback;
-    folded.push_back(Box(x0, std::min(yOut, yIn), setback, x1, std::max(yOut, yIn), kLeg));
-    BRepBuilderAPI_MakePolygon section(gp_Pnt(x0, yOut, setback), gp_Pnt(x1, yOut, setback), gp_Pnt(x1, yIn, setback),
-                                       gp_Pnt(x0, yIn, setback), Standard_True);
-    const TopoDS_Face face = BRepBuilderAPI_MakeFace(section.Wire(), Standard_True).Face();
-    folded.push_back(BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, yAxis, setback), gp_Dir(1, 0, 0)),
-                                           front ? QorPI / 2 : -QorPI / 2)
-                         .Shape());
-    // Flat: the developed bend zone, then the flap, outwards from the base's setback line.
-    const double s = front ? -1 : 1, y0 = yAxis, y1 = yAxis + s * developed, y2 = y1 + s * (kLeg - setback);
-    flat.push_back(Box(x0, std::min(y0, y1), 0, x1, std::max(y0, y1), kT));
-    flat.push_back(Box(x0, std::min(y1, y2), 0, x1, std::max(y1, y2), kT));
+  Span sp;
+  Share s;
+  s.Begin();
+  const double c0 = CpuMs();
+  const auto t0 = std::chrono::steady_clock::now();
+  sp.error = Update(iTray.part);
+  const double c1 = CpuMs();
+  const auto t1 = std::chrono::steady_clock::now();
+  if (sp.error.empty()) {
+    sp.folded = Output(iTray.bends.back(), QorShmViewFolded);
+    sp.flat = Output(iTray.bends.back(), QorShmViewFlat);
   }
-  for (auto [pieces, ms, cpu, volume] :
-       {std::make_tuple(&folded, &f.foldedMs, &f.foldedCpu, &f.folded), std::make_tuple(&flat, &f.flatMs, &f.flatCpu, &f.flat)}) {
-    const double c0 = CpuMs();
-    const auto t0 = std::chrono::steady_clock::now();
-    FuseAll(*pieces, iGlue, *volume);
-    *ms = Ms(std::chrono::steady_clock::now() - t0);
-    *cpu = CpuMs() - c0;
+  const double c2 = CpuMs();
+  const auto t2 = std::chrono::steady_clock::now();
+  s.End();
+  for (int k = 0; k < kOwners; ++k) ioShare.s[k] += s.s[k];
+  sp.updateMs = Ms(t1 - t0);
+  sp.updateCpu = c1 - c0;
+  sp.readMs = Ms(t2 - t1);
+  sp.readCpu = c2 - c1;
+  return sp;
+}
+
+// One function a phase, kept apart so that an instruction counter tells them apart (instructions.sh).
+[[gnu::noipa]] Span PhaseFirstUpdate(const Tray& iTray, Share& ioShare) { return UpdateAndRead(iTray, ioShare); }
+[[gnu::noipa]] Span PhaseUnfolding(const Tray& iTray, Share& ioShare) { return UpdateAndRead(iTray, ioShare); }
+[[gnu::noipa]] Span PhaseFlapEdited(const Tray& iTray, Share& ioShare) { return UpdateAndRead(iTray, ioShare); }
+[[gnu::noipa]] Span PhaseThicknessChange(const Tray& iTray, Share& ioShare) { return UpdateAndRead(iTray, ioShare); }
+
+// What the user sees after a phase: the last bend's folded and flattened merged views, each made at its first
+// read. Its closed form: the base, and per flap its plate and bend zone (a quarter ring folded, the developed
+// strip flat) less the base's notch under the zone (folded) and the two extremity reliefs (each the axial
+// relief length across, the setback and the radial relief length deep, through the thickness); the bend
+// allowance from the DIN K factor.
+constexpr double kReliefAxial = 2.0, kReliefRadial = 1.0;
+
+double DinK(double iR, double iT)
+{
+  const double y = std::min(std::max(20 * iR, iT) / iT, 100.0);
+  return std::log(y) / std::log(100.0) * 0.5;
+}
+
+struct Expected {
+  double folded = 0, flat = 0;
+  double foldedLow[3] = {0, 0, 0}, foldedHigh[3] = {0, 0, 0}, flatLow[3] = {0, 0, 0}, flatHigh[3] = {0, 0, 0};
+};
+
+// The tray of n walls of thickness t, flap iLonger (none when < 0) 5 higher.
+Expected ClosedForm(int n, double t, int iLonger)
+{
+  Expected e;
+  const int pairs = n / 2, flaps = n - 1;
+  const double s = kR + t, l = (kR + DinK(kR, t) * t) * QorPI / 2, length = kPitch * pairs;
+  const double relief = 2 * kReliefAxial * (s + kReliefRadial) * t;
+  e.folded = e.flat = length * kBase * t;
+  double front = 0, back = kBase, top = std::max(kLeg, t);
+  for (int i = 0; i < flaps; ++i) {
+    const double leg = i == iLonger ? kLeg + 5 : kLeg;
+    e.folded += (leg - s) * kW * t + QorPI / 4 * ((kR + t) * (kR + t) - kR * kR) * kW - s * kW * t - relief;
+    e.flat += (leg - 2 * s + l) * kW * t - relief;
+    const double reach = leg - 2 * s + l;  // beyond the base's edge, flat
+    if (i % 2 == 0) front = std::min(front, -reach);
+    else back = std::max(back, kBase + reach);
+    top = std::max(top, leg);
+  }
+  const double foldedHigh[3] = {length, kBase, top}, flatLow[3] = {0, front, 0}, flatHigh[3] = {length, back, t};
+  for (int k = 0; k < 3; ++k) {
+    e.foldedHigh[k] = foldedHigh[k];
+    e.flatLow[k] = flatLow[k];
+    e.flatHigh[k] = flatHigh[k];
+  }
+  return e;
+}
+
+int Solids(const TopoDS_Shape& iShape)
+{
+  int n = 0;
+  for (TopExp_Explorer e(iShape, TopAbs_SOLID); e.More(); e.Next()) ++n;
+  return n;
+}
+
+int Solids(QorBody* iBody) { return iBody ? Solids(QorOcct::BodyShape(iBody)) : 0; }
+
+// The checks of a phase's views against the closed form (and the floor's volumes, when given: the same
+// pieces fused, so to 1e-9 relative); false, with the failures printed, when one fails.
+bool Check(const char* iPhase, QorBody* iFolded, QorBody* iFlat, const Expected& iExpected, const double* iFloor = nullptr)
+{
+  bool right = true;
+  auto fail = [&](const char* what, double got, double expected) {
+    std::printf("FAILED %s: %s %.9f, expected %.9f\n", iPhase, what, got, expected);
+    right = false;
+  };
+  const char* names[2] = {"folded", "flat"};
+  QorBody* bodies[2] = {iFolded, iFlat};
+  const double volumes[2] = {iExpected.folded, iExpected.flat};
+  const double* lows[2] = {iExpected.foldedLow, iExpected.flatLow};
+  const double* highs[2] = {iExpected.foldedHigh, iExpected.flatHigh};
+  for (int v = 0; v < 2; ++v) {
+    if (!bodies[v]) {
+      std::printf("FAILED %s: no %s solid\n", iPhase, names[v]);
+      right = false;
+      continue;
+    }
+    const double volume = bodies[v]->GetVolume();
+    std::string what = std::string(names[v]) + " volume";
+    if (std::fabs(volume - volumes[v]) > 1e-9 * volumes[v]) fail(what.c_str(), volume, volumes[v]);
+    if (iFloor && std::fabs(volume - iFloor[v]) > 1e-9 * iFloor[v]) fail((what + " against the floor").c_str(), volume, iFloor[v]);
+    const int solids = Solids(bodies[v]);
+    if (solids != 1) fail((std::string(names[v]) + " solids").c_str(), solids, 1);
+    QorMathBox box;
+    bodies[v]->GetBoundingBox(box);
+    const double low[3] = {box.GetLow().GetX(), box.GetLow().GetY(), box.GetLow().GetZ()};
+    const double high[3] = {box.GetHigh().GetX(), box.GetHigh().GetY(), box.GetHigh().GetZ()};
+    for (int k = 0; k < 3; ++k) {
+      const std::string axis = std::string(names[v]) + " box " + "xyz"[k];
+      if (std::fabs(low[k] - lows[v][k]) > 1e-6) fail((axis + " low").c_str(), low[k], lows[v][k]);
+      if (std::fabs(high[k] - highs[v][k]) > 1e-6) fail((axis + " high").c_str(), high[k], highs[v][k]);
+    }
+  }
+  return right;
+}
+
+// The kernel floor: each view's pieces (the last bend's unmerged views, copied, so that the fuse shares no
+// topology with ours) put together as our assembly does: one glued multi-argument fuse, fuzzy, run in
+// parallel, then unified.
+struct FloorRun {
+  double ms = 0, cpu = 0, volume[2] = {0, 0};
+  int solids[2] = {0, 0}, pieces[2] = {0, 0};
+  bool done = false;
+};
+
+constexpr double kFuzzy = 1.0e-5;  // our booleans' fuzzy value
+
+FloorRun KernelFloor(const Tray& iTray)
+{
+  FloorRun f;
+  std::vector<TopoDS_Shape> views[2];
+  for (int v = 0; v < 2; ++v) {
+    QorBody* pieces = Output(iTray.bends.back(), v ? QorShmViewUnmergedFlat : QorShmViewUnmergedFolded);
+    if (!pieces) return f;
+    for (TopExp_Explorer e(QorOcct::BodyShape(pieces), TopAbs_SOLID); e.More(); e.Next())
+      views[v].push_back(BRepBuilderAPI_Copy(e.Current()).Shape());
+    f.pieces[v] = int(views[v].size());
+    if (views[v].empty()) return f;
+  }
+  f.done = true;
+  TopoDS_Shape results[2];
+  const double c0 = CpuMs();
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int v = 0; v < 2; ++v) {
+    TopTools_ListOfShape args, tools;
+    args.Append(views[v].front());
+    for (size_t i = 1; i < views[v].size(); ++i) tools.Append(views[v][i]);
+    BRepAlgoAPI_Fuse op;
+    op.SetArguments(args);
+    op.SetTools(tools);
+    op.SetNonDestructive(Standard_True);
+    op.SetFuzzyValue(kFuzzy);
+    op.SetRunParallel(Standard_True);
+    op.SetGlue(BOPAlgo_GlueShift);
+    op.Build();
+    if (!op.IsDone() || op.HasErrors()) {
+      f.done = false;
+      continue;
+    }
+    ShapeUpgrade_UnifySameDomain unify(op.Shape(), Standard_True, Standard_True, Standard_False);
+    unify.Build();
+    results[v] = unify.Shape();
+  }
+  f.ms = Ms(std::chrono::steady_clock::now() - t0);
+  f.cpu = CpuMs() - c0;
+  for (int v = 0; v < 2; ++v) {
+    if (results[v].IsNull()) continue;
+    GProp_GProps g;
+    BRepGProp::VolumeProperties(results[v], g);
+    f.volume[v] = g.Mass();
+    f.solids[v] = Solids(results[v]);
   }
   return f;
 }
@@ -281,6 +424,26 @@ int SaveBuilt(const char* iPath, int iWalls)
   return 0;
 }
 
+// The saved tray's last bend (the highest number) and its number of bends.
+QorISpecObject_var LastBend(const QorIContainer_var& iContainer, int& oBends)
+{
+  QorListValQorBaseUnknown_var* members = iContainer->ListMembers("QorISpecObject");
+  QorISpecObject_var last;
+  int lastNumber = -1;
+  oBends = 0;
+  for (int i = 1; members && i <= members->Size(); ++i) {
+    QorISpecObject_var m((*members)[i]);
+    if (!m || m->IsStartUp() || m->GetType().ToUtf8() != "Bend") continue;
+    ++oBends;
+    const std::string name = m->GetName().ToUtf8();
+    const size_t dot = name.rfind('.');
+    const int number = dot == std::string::npos ? 0 : std::atoi(name.c_str() + dot + 1);
+    if (number > lastNumber) last = m, lastNumber = number;
+  }
+  delete members;
+  return last;
+}
+
 // open PATH: the saved tray opened, then its last bend's folded and flat outputs measured (volume, box).
 int OpenAndMeasure(const char* iPath)
 {
@@ -294,31 +457,25 @@ int OpenAndMeasure(const char* iPath)
   }
   const double openMs = Ms(std::chrono::steady_clock::now() - t0), openCpu = CpuMs() - c0;
   QorIContainer_var cont(doc->GetSpecContainer(), QorAdopt);
-  QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
-  QorISpecObject_var last;
-  int lastNumber = -1;
-  for (int i = 1; members && i <= members->Size(); ++i) {
-    QorISpecObject_var m((*members)[i]);
-    if (!m || m->IsStartUp() || m->GetType().ToUtf8() != "Bend") continue;
-    const std::string name = m->GetName().ToUtf8();
-    const size_t dot = name.rfind('.');
-    const int number = dot == std::string::npos ? 0 : std::atoi(name.c_str() + dot + 1);
-    if (number > lastNumber) last = m, lastNumber = number;
-  }
-  delete members;
-  double volume[2] = {0, 0};
-  QorMathBox box[2];
+  int bends = 0;
+  const QorISpecObject_var last = LastBend(cont, bends);
+  QorBody* bodies[2] = {nullptr, nullptr};
+  const double c1 = CpuMs();
+  const auto t1 = std::chrono::steady_clock::now();
   for (int v = 0; v < 2; ++v)
-    if (QorBody* b = last ? Output(last, v ? QorShmViewFlat : QorShmViewFolded) : nullptr) {
-      volume[v] = b->GetVolume();
-      b->GetBoundingBox(box[v]);
-    }
+    if (last) bodies[v] = Output(last, v ? QorShmViewFlat : QorShmViewFolded);
   const double ms = Ms(std::chrono::steady_clock::now() - t0), cpu = CpuMs() - c0;
+  const double readMs = Ms(std::chrono::steady_clock::now() - t1), readCpu = CpuMs() - c1;
   std::printf("open                 wall %9.2f ms   cpu %8.2f ms\n", openMs, openCpu);
+  std::printf("first reads          wall %9.2f ms   cpu %8.2f ms\n", readMs, readCpu);
   std::printf("open and measure     wall %9.2f ms   cpu %8.2f ms\n", ms, cpu);
-  std::printf("folded %.6f mm3, flat %.6f mm3, folded box z %.6f, flat box y %.6f\n", volume[0], volume[1],
-              box[0].GetHigh().GetZ(), box[1].GetHigh().GetY());
-  return volume[0] > 0 && volume[1] > 0 ? 0 : 1;
+  // The tray as saved: one bend a flap, thickness 2.
+  const int walls = last ? bends + 1 : 0;
+  std::printf("%d walls: folded %.6f mm3, flat %.6f mm3\n", walls, bodies[0] ? bodies[0]->GetVolume() : 0.0,
+              bodies[1] ? bodies[1]->GetVolume() : 0.0);
+  const bool right = walls >= 2 && Check("open", bodies[0], bodies[1], ClosedForm(walls, kT, -1));
+  if (!right) std::printf("FAILED\n");
+  return right ? 0 : 1;
 }
 
 // openupdate PATH: the saved tray opened, then its stored results read back and its first update, timed
@@ -351,6 +508,12 @@ int OpenAndUpdate(const char* iPath)
   std::vector<unsigned long long> stamps;
   for (auto& o : objects) stamps.push_back(QorSpecGetBuildStamp(static_cast<QorBaseUnknown*>(o)));
   const std::string error = Update(part);
+  const double updateMs = Ms(std::chrono::steady_clock::now() - t0), updateCpu = CpuMs() - c0;
+  int bends = 0;
+  const QorISpecObject_var last = error.empty() ? LastBend(cont, bends) : QorISpecObject_var();
+  QorBody* bodies[2] = {nullptr, nullptr};
+  for (int v = 0; v < 2; ++v)
+    if (last) bodies[v] = Output(last, v ? QorShmViewFlat : QorShmViewFolded);
   const double ms = Ms(std::chrono::steady_clock::now() - t0), cpu = CpuMs() - c0;
   if (!error.empty()) {
     std::printf("update: %s\n", error.c_str());
@@ -363,9 +526,12 @@ int OpenAndUpdate(const char* iPath)
       ++built;
       if (list) std::printf("built %s\n", objects[i]->GetName().ToUtf8().c_str());
     }
-  std::printf("first update after open wall %9.2f ms   cpu %8.2f ms   %d of %zu objects built\n", ms, cpu, built,
-              objects.size());
-  return 0;
+  std::printf("first update after open wall %9.2f ms   cpu %8.2f ms   %d of %zu objects built\n", updateMs, updateCpu,
+              built, objects.size());
+  std::printf("and first reads        wall %9.2f ms   cpu %8.2f ms\n", ms, cpu);
+  const bool right = last && Check("openupdate", bodies[0], bodies[1], ClosedForm(bends + 1, kT, -1));
+  if (!right) std::printf("FAILED\n");
+  return right ? 0 : 1;
 }
 }  // namespace
 
@@ -379,101 +545,84 @@ int main(int argc, char** argv)
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
   const int switched = argc > 3 ? std::atoi(argv[3]) : 50;
   StartProfiler("qor_sheetbends_bench");
-  const double l = (kR + kK * kT) * QorPI / 2;
-  // Flat, each flap adds its leg less the setbacks of the base and of the flap plus the bend zone; folded,
-  // its leg less the flap's setback and a quarter ring, less the base's setback. The bend's extremity
-  // reliefs, at both ends of each bend, cut a little more: the same for every flap, so the tray is checked
-  // against a base with one flap, flap for flap.
-  const double base = kPitch * (n / 2) * kBase * kT;
-  const double plainFlap = (kLeg - 2 * (kR + kT) + l) * kW * kT;
-  double oneFlat = 0, oneFolded = 0;
-  {
-    Tray one = MakeTray(2);
-    if (Update(one.part).empty()) {
-      oneFlat = Output(one.bends.back(), QorShmViewFlat)->GetVolume() - kPitch * kBase * kT;
-      oneFolded = Output(one.bends.back(), QorShmViewFolded)->GetVolume() - kPitch * kBase * kT;
-    }
-    QorSession::GetPtrSession()->CloseAll();
-  }
-  std::printf("one flap adds %.3f mm3 flat (%.3f without the extremity reliefs), %.3f folded\n", oneFlat, plainFlap,
-              oneFolded);
-  const double expectedFlat = base + (n - 1) * oneFlat, expectedFolded = base + (n - 1) * oneFolded;
-  bool right = true;
-
-  Timed first, unfold, edit, change, swap;
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("%d walls, %d repeats, load average %.2f %.2f %.2f on %ld processors\n", n, repeats, load[0], load[1],
+              load[2], sysconf(_SC_NPROCESSORS_ONLN));
+  bool right = n >= 2 && repeats >= 1;
   // The flap edited: the middle one, 5 higher.
   const int edited = (n - 1) / 2;
+  const Expected built = ClosedForm(n, kT, -1), longer = ClosedForm(n, kT, edited), thicker = ClosedForm(n, 3, edited);
+  std::printf("closed form: folded %.6f mm3, flat %.6f mm3; flap %d 5 higher %.6f / %.6f; thickness 3 %.6f / %.6f\n",
+              built.folded, built.flat, edited + 1, longer.folded, longer.flat, thicker.folded, thicker.flat);
+
+  Phase first, unfold, edit, change;
+  first.name = "first update";
+  unfold.name = "unfolding";
+  edit.name = "one flap edited";
+  change.name = "thickness change";
+  Timed swap;
+  // A phase's figures, its views checked against the closed form, then the kernel floor on its pieces.
+  auto record = [&](Phase& ioPhase, const Span& iSpan, const Tray& iTray, const Expected& iExpected, int iRepeat) {
+    if (!iSpan.error.empty()) {
+      std::printf("FAILED %s: %s\n", ioPhase.name, iSpan.error.c_str());
+      right = false;
+      return;
+    }
+    ioPhase.update.push_back(iSpan.updateMs);
+    ioPhase.reads.push_back(iSpan.readMs);
+    ioPhase.total.push_back(iSpan.updateMs + iSpan.readMs);
+    ioPhase.totalCpu.push_back(iSpan.updateCpu + iSpan.readCpu);
+    const FloorRun f = KernelFloor(iTray);
+    if (!f.done || f.solids[0] != 1 || f.solids[1] != 1) {
+      std::printf("FAILED %s: kernel floor %s, %d folded and %d flat solids\n", ioPhase.name, f.done ? "done" : "failed",
+                  f.solids[0], f.solids[1]);
+      right = false;
+    }
+    ioPhase.floor.push_back(f.ms);
+    ioPhase.floorCpu.push_back(f.cpu);
+    right = Check(ioPhase.name, iSpan.folded, iSpan.flat, iExpected, f.volume) && right;
+    if (iRepeat == 0)
+      std::printf("%-18s folded %.6f mm3 (floor %.6f, %d pieces), flat %.6f mm3 (floor %.6f, %d pieces)\n", ioPhase.name,
+                  iSpan.folded ? iSpan.folded->GetVolume() : 0.0, f.volume[0], f.pieces[0],
+                  iSpan.flat ? iSpan.flat->GetVolume() : 0.0, f.volume[1], f.pieces[1]);
+  };
   for (int r = 0; r < repeats; ++r) {
     Tray s = MakeTray(n);
-    std::string error;
-    first.Add([&] { error = Update(s.part); });
-    QorBody* flat = error.empty() ? Output(s.bends.back(), QorShmViewFlat) : nullptr;
-    if (r == 0) {
-      QorBody* folded = error.empty() ? Output(s.bends.back(), QorShmViewFolded) : nullptr;
-      std::printf("%d walls, %d bends: %s; folded %.3f mm3 (expected %.3f), flat pattern %.3f mm3 (expected %.3f)\n", n,
-                  int(s.bends.size()), error.empty() ? "built" : error.c_str(), folded ? folded->GetVolume() : 0.0,
-                  expectedFolded, flat ? flat->GetVolume() : 0.0, expectedFlat);
-      right = right && folded && std::fabs(folded->GetVolume() - expectedFolded) < 1e-2;
-      right = right && flat && std::fabs(flat->GetVolume() - expectedFlat) < 1e-2;
-    }
+    record(first, PhaseFirstUpdate(s, first.share), s, built, r);
     Unfold(s);
-    unfold.Add([&] { error = Update(s.part); });
-    right = right && error.empty();
-    flat = error.empty() ? Output(s.bends.back(), QorShmViewFlat) : nullptr;
-    const double before = flat ? flat->GetVolume() : 0.0;
+    record(unfold, PhaseUnfolding(s, unfold.share), s, built, r);
     ShfTray::SetFlapHeight(s.sketches[size_t(edited) + 1], edited, kLeg, kLeg + 5);
-    edit.Add([&] { error = Update(s.part); });
-    flat = error.empty() ? Output(s.bends.back(), QorShmViewFlat) : nullptr;
-    if (r == 0)
-      std::printf("flap %d 5 higher: %s; flat pattern %.3f mm3 more (expected %.3f)\n", edited + 1,
-                  error.empty() ? "built" : error.c_str(), flat ? flat->GetVolume() - before : 0.0, 5 * kW * kT);
-    right = right && flat && std::fabs(flat->GetVolume() - before - 5 * kW * kT) < 1e-2;
+    record(edit, PhaseFlapEdited(s, edit.share), s, longer, r);
     ShfTray::StoredFree(s.shePart, "Thickness", 3);
-    change.Add([&] { error = Update(s.part); });
-    if (r == 0) {
-      QorBody* changed = error.empty() ? Output(s.bends.back(), QorShmViewFlat) : nullptr;
-      std::printf("after the thickness change: %s; flat pattern %.3f mm3\n", error.empty() ? "built" : error.c_str(),
-                  changed ? changed->GetVolume() : 0.0);
-      right = right && changed;
+    record(change, PhaseThicknessChange(s, change.share), s, thicker, r);
+    QorSession::GetPtrSession()->CloseAll();
+  }
+
+  if (switched > 0) {
+    Tray big = MakeTray(switched);
+    const std::string error = Update(big.part);
+    QorIShmManageView_var manager(static_cast<QorBaseUnknown*>(big.part));
+    const int features = int(big.walls.size() + big.bends.size()) + 1;
+    int swaps = 0;
+    for (int r = 0; error.empty() && manager && r < repeats; ++r) {
+      swap.Add([&] { swaps += manager->SwapView(); });
+      swap.Add([&] { swaps += manager->SwapView(); });
+    }
+    std::printf("view switch: %d features (walls, bends, parameters), %s, %d of %d switches done\n", features,
+                error.empty() ? "built" : error.c_str(), swaps, 2 * repeats);
+    if (swaps != 2 * repeats) {
+      std::printf("FAILED view switch\n");
+      right = false;
     }
     QorSession::GetPtrSession()->CloseAll();
   }
 
-  Tray big = MakeTray(switched);
-  const std::string error = Update(big.part);
-  QorIShmManageView_var manager(static_cast<QorBaseUnknown*>(big.part));
-  const int features = int(big.walls.size() + big.bends.size()) + 1;
-  int swaps = 0;
-  for (int r = 0; error.empty() && manager && r < repeats; ++r) {
-    swap.Add([&] { swaps += manager->SwapView(); });
-    swap.Add([&] { swaps += manager->SwapView(); });
-  }
-  std::printf("view switch: %d features (walls, bends, parameters), %s, %d of %d switches done\n", features,
-              error.empty() ? "built" : error.c_str(), swaps, 2 * repeats);
-  right = right && swaps == 2 * repeats;
-  QorSession::GetPtrSession()->CloseAll();
-
-  Report("first update (folded and flat patterns)", first.ms / repeats, first.cpu / repeats, first.share);
-  Report("unfolding (flat-pattern builds again)", unfold.ms / repeats, unfold.cpu / repeats, unfold.share);
-  Report("update after one flap's height changed", edit.ms / repeats, edit.cpu / repeats, edit.share);
-  Report("update after the thickness change", change.ms / repeats, change.cpu / repeats, change.share);
-  Report("view switch (one way)", swap.ms / (2 * repeats), swap.cpu / (2 * repeats), swap.share);
-  for (bool glue : {false, true}) {
-    KernelFigures f;
-    for (int r = 0; r < repeats; ++r) {
-      const KernelFigures one = KernelFloor(n, glue);
-      f.foldedMs += one.foldedMs / repeats;
-      f.flatMs += one.flatMs / repeats;
-      f.foldedCpu += one.foldedCpu / repeats;
-      f.flatCpu += one.flatCpu / repeats;
-      f.folded = one.folded;
-      f.flat = one.flat;
-    }
-    std::printf("kernel floor%s: folded %.3f mm3 in %.2f ms (cpu %.2f), flat %.3f mm3 in %.2f ms (cpu %.2f)\n",
-                glue ? " (glue)" : "", f.folded, f.foldedMs, f.foldedCpu, f.flat, f.flatMs, f.flatCpu);
-    std::printf("%-44s first update %.1fx (folded and flat), unfolding %.1fx (flat), cpu\n",
-                glue ? "ours / floor (glue)" : "ours / floor", first.cpu / repeats / (f.foldedCpu + f.flatCpu),
-                unfold.cpu / repeats / f.flatCpu);
-  }
+  std::printf("medians of %d runs, ms: total = the update and the first reads of the folded and flat views; the floor "
+              "the glued fuse of the same pieces, both views\n",
+              repeats);
+  for (const Phase* p : {&first, &unfold, &edit, &change}) PrintPhase(*p);
+  if (switched > 0) Report("view switch (one way)", swap.ms / (2 * repeats), swap.cpu / (2 * repeats), swap.share);
+  if (!right) std::printf("FAILED\n");
   return right ? 0 : 1;
 }
