@@ -150,7 +150,7 @@ double Median(std::vector<double> v)
 // makes them), both together, the kernel floor on the same pieces.
 struct Phase {
   const char* name = "";
-  std::vector<double> total, totalCpu, update, reads, floor, floorCpu;
+  std::vector<double> total, totalCpu, update, reads, foldedReads, flatReads, floor, floorCpu, foldedFloor, flatFloor;
   Share share;
 };
 
@@ -161,6 +161,8 @@ void PrintPhase(const Phase& p)
               "floor %.2f (cpu %.2f)\n",
               p.name, total, Median(p.totalCpu), Median(p.update), Median(p.reads), floor, Median(p.floorCpu),
               floor > 0 ? total / floor : 0.0, Median(p.floorCpu) > 0 ? Median(p.totalCpu) / Median(p.floorCpu) : 0.0);
+  std::printf("%-18s of which folded: first read %8.2f, floor %8.2f; flat: first read %8.2f, floor %8.2f\n", "",
+              Median(p.foldedReads), Median(p.foldedFloor), Median(p.flatReads), Median(p.flatFloor));
   double t = double(std::max(1L, p.share.Total()));
   std::printf("%-18s kernel %5.1f %%   our layer %5.1f %%   driver %5.1f %%   other %4.1f %%   (%ld samples)\n", "",
               100 * p.share.s[kKernel] / t, 100 * p.share.s[kPlatform] / t, 100 * p.share.s[kDriver] / t,
@@ -168,7 +170,7 @@ void PrintPhase(const Phase& p)
 }
 
 struct Span {
-  double updateMs = 0, updateCpu = 0, readMs = 0, readCpu = 0;
+  double updateMs = 0, updateCpu = 0, readMs = 0, readCpu = 0, foldedReadMs = 0;
   std::string error;
   QorBody *folded = nullptr, *flat = nullptr;
 };
@@ -185,10 +187,9 @@ Span UpdateAndRead(const Tray& iTray, Share& ioShare)
   sp.error = Update(iTray.part);
   const double c1 = CpuMs();
   const auto t1 = std::chrono::steady_clock::now();
-  if (sp.error.empty()) {
-    sp.folded = Output(iTray.bends.back(), QorShmViewFolded);
-    sp.flat = Output(iTray.bends.back(), QorShmViewFlat);
-  }
+  if (sp.error.empty()) sp.folded = Output(iTray.bends.back(), QorShmViewFolded);
+  sp.foldedReadMs = Ms(std::chrono::steady_clock::now() - t1);
+  if (sp.error.empty()) sp.flat = Output(iTray.bends.back(), QorShmViewFlat);
   const double c2 = CpuMs();
   const auto t2 = std::chrono::steady_clock::now();
   s.End();
@@ -303,7 +304,7 @@ bool Check(const char* iPhase, QorBody* iFolded, QorBody* iFlat, const Expected&
 // topology with ours) put together as our assembly does: one glued multi-argument fuse, fuzzy, run in
 // parallel, then unified.
 struct FloorRun {
-  double ms = 0, cpu = 0, volume[2] = {0, 0};
+  double ms = 0, cpu = 0, foldedMs = 0, volume[2] = {0, 0};
   int solids[2] = {0, 0}, pieces[2] = {0, 0};
   bool done = false;
 };
@@ -345,6 +346,7 @@ FloorRun KernelFloor(const Tray& iTray)
     ShapeUpgrade_UnifySameDomain unify(op.Shape(), Standard_True, Standard_True, Standard_False);
     unify.Build();
     results[v] = unify.Shape();
+    if (v == 0) f.foldedMs = Ms(std::chrono::steady_clock::now() - t0);
   }
   f.ms = Ms(std::chrono::steady_clock::now() - t0);
   f.cpu = CpuMs() - c0;
@@ -571,6 +573,8 @@ int main(int argc, char** argv)
     }
     ioPhase.update.push_back(iSpan.updateMs);
     ioPhase.reads.push_back(iSpan.readMs);
+    ioPhase.foldedReads.push_back(iSpan.foldedReadMs);
+    ioPhase.flatReads.push_back(iSpan.readMs - iSpan.foldedReadMs);
     ioPhase.total.push_back(iSpan.updateMs + iSpan.readMs);
     ioPhase.totalCpu.push_back(iSpan.updateCpu + iSpan.readCpu);
     const FloorRun f = KernelFloor(iTray);
@@ -581,6 +585,8 @@ int main(int argc, char** argv)
     }
     ioPhase.floor.push_back(f.ms);
     ioPhase.floorCpu.push_back(f.cpu);
+    ioPhase.foldedFloor.push_back(f.foldedMs);
+    ioPhase.flatFloor.push_back(f.ms - f.foldedMs);
     right = Check(ioPhase.name, iSpan.folded, iSpan.flat, iExpected, f.volume) && right;
     if (iRepeat == 0)
       std::printf("%-18s folded %.6f mm3 (floor %.6f, %d pieces), flat %.6f mm3 (floor %.6f, %d pieces)\n", ioPhase.name,

@@ -1,8 +1,11 @@
 // Sheet-metal cut-out pattern benchmark: a wall 500 x 500 (t 2) with a round cut-out through it, patterned
 // into a grid of N holes (default N: 100, 1000, 10000), made through the feature factory and built by the
-// part's update (the folded result and the flat pattern). Measured: that update (wall-clock and processor
-// time of all threads) against the kernel floor in the same run: the same holes cut from the same plate by
-// one multi-tool boolean made directly with the kernel. The folded and flat volumes are checked.
+// part's update (the folded result and the flat pattern). Measured: that update and the first read of the
+// pattern's folded solid (made when read), in one span (wall-clock and processor time of all threads),
+// against the kernel floor run right after it: the same flush holes (prisms through the plate's thickness,
+// their caps on its faces, as our cut-outs' prisms) cut from the same plate as ours cuts them, by one glued
+// multi-tool cut, fuzzy, run in parallel, then unified. Checked: the folded and flat volumes and the floor's
+// against the closed form, to a tolerance below one hole's volume (asserted), one folded solid, its box.
 //
 // With --stamp, the pattern is one of a round stamp (a point punch pressed up at the first cell's centre,
 // 1 high and 0.3 times the smaller pitch across) and the volumes checked are the plate's plus N times what
@@ -22,6 +25,15 @@
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "../support/QorBenchHolePlate.h"
+
+#include "QorGeometricObjects/QorOcct.h"
+
+#include <BOPAlgo_GlueEnum.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <TopExp_Explorer.hxx>
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +73,64 @@ QorISpecObject_var TopFace(const QorISpecObject_var& iWall, const QorIContainer_
   return QorISpecObject_var();
 }
 
+int Solids(const TopoDS_Shape& iShape)
+{
+  int n = 0;
+  for (TopExp_Explorer e(iShape, TopAbs_SOLID); e.More(); e.Next()) ++n;
+  return n;
+}
+
+// The kernel floor: the grid's holes as flush prisms (caps on the plate's faces) cut from the plate as ours
+// cuts them: one glued multi-tool cut (the tools touch the plate's faces at their caps only), fuzzy, run in
+// parallel, then unified. Its volume and solids.
+struct GluedCut {
+  double wallMs = 0, cpuMs = 0, volume = 0;
+  int solids = 0;
+  bool done = false;
+};
+
+GluedCut GluedKernelFloor(const HoleGrid& iGrid)
+{
+  const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(kPlateSide, kPlateSide, kPlateThickness)).Shape();
+  TopTools_ListOfShape arguments, tools;
+  arguments.Append(plate);
+  const double r = iGrid.radius;
+  for (long j = 0; j < iGrid.n2; ++j)
+    for (long i = 0; i < iGrid.n1; ++i)
+      tools.Append(iGrid.square ? BRepPrimAPI_MakeBox(gp_Pnt(iGrid.X(i) - r, iGrid.Y(j) - r, 0),
+                                                      gp_Pnt(iGrid.X(i) + r, iGrid.Y(j) + r, kPlateThickness))
+                                      .Shape()
+                                : BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(iGrid.X(i), iGrid.Y(j), 0), gp_Dir(0, 0, 1)), r,
+                                                           kPlateThickness)
+                                      .Shape());
+  GluedCut f;
+  Clock clock;
+  BRepAlgoAPI_Cut cut;
+  cut.SetArguments(arguments);
+  cut.SetTools(tools);
+  cut.SetNonDestructive(Standard_True);
+  cut.SetFuzzyValue(1.0e-5);  // our booleans' fuzzy value
+  cut.SetRunParallel(Standard_True);
+  cut.SetGlue(BOPAlgo_GlueShift);
+  cut.Build();
+  f.done = cut.IsDone() && !cut.HasErrors();
+  TopoDS_Shape result;
+  if (f.done) {
+    ShapeUpgrade_UnifySameDomain unify(cut.Shape(), Standard_True, Standard_True, Standard_False);
+    unify.Build();
+    result = unify.Shape();
+  }
+  f.wallMs = clock.WallMs();
+  f.cpuMs = clock.UsedCpuMs();
+  if (!result.IsNull()) {
+    GProp_GProps g;
+    BRepGProp::VolumeProperties(result, g);
+    f.volume = g.Mass();
+    f.solids = Solids(result);
+  }
+  return f;
+}
+
 void StoredFree(const QorISpecObject_var& iShePart, const char* iName, double iValue)
 {
   QorIRweParm_var parm(static_cast<QorBaseUnknown*>(QorMfHeld(QorMfAttr(iShePart, iName))));
@@ -77,7 +147,7 @@ int main(int argc, char** argv)
   if (stamps) --argc, ++argv;
   const bool squares = !stamps && argc > 1 && std::string(argv[1]) == "--square";
   if (squares) --argc, ++argv;
-  const std::vector<long> counts = HoleCounts(argc, argv, "folded / flat volume");
+  const std::vector<long> counts = HoleCounts(argc, argv, "folded / flat volume (to the folded solid read)");
   bool right = true;
   for (long n : counts) {
     const HoleGrid grid(n, squares);
@@ -136,21 +206,37 @@ int main(int argc, char** argv)
     QorMfAttr(pattern, "Nb2")->SetInteger(int(grid.n2), 0);
     QorMfAttr(pattern, "Step1")->SetDouble(grid.pitch1, 0);
     QorMfAttr(pattern, "Step2")->SetDouble(grid.pitch2, 0);
+    // The update and the first read of the folded solid (which makes it), in one span.
     Clock clock;
     if (error.empty()) error = UpdatePart(part);
-    const double wall_ = clock.WallMs(), cpu = clock.UsedCpuMs();
     QorBody* folded = error.empty() ? Output(pattern, QorShmViewFolded) : nullptr;
+    const double wall_ = clock.WallMs(), cpu = clock.UsedCpuMs();
     QorBody* flat = error.empty() ? Output(pattern, QorShmViewFlat) : nullptr;
     const double vFolded = folded ? folded->GetVolume() : -1, vFlat = flat ? flat->GetVolume() : -1;
-    const KernelCut kernel = KernelFloor(grid);
+    const GluedCut kernel = GluedKernelFloor(grid);
     const double expectFolded = sheet + double(n) * perFolded, expectFlat = sheet + double(n) * perFlat;
-    const double tolerance = 1e-3 * grid.Volume();
-    right = right && error.empty() && std::fabs(vFolded - expectFolded) < tolerance &&
-            std::fabs(vFlat - expectFlat) < tolerance && kernel.done;
-    std::printf("%7ld %4ldx%-4ld %9.3f %11.3f %11.3f %9.3f %9.2f %7.2f  %.1f / %.1f (expected %.1f / %.1f), peak %.0f MB%s%s\n",
+    // Below one instance's volume (a hole's, or what one stamp adds), so that one instance too many or too
+    // few fails.
+    const double instance = std::fabs(perFolded), tolerance = 1e-3 * instance;
+    bool ok = error.empty() && tolerance < instance && std::fabs(vFolded - expectFolded) < tolerance &&
+              std::fabs(vFlat - expectFlat) < tolerance && kernel.done && kernel.solids == 1;
+    if (!stamps) ok = ok && std::fabs(kernel.volume - expectFolded) < tolerance;
+    const int solids = folded ? Solids(QorOcct::BodyShape(folded)) : 0;
+    ok = ok && solids == 1;
+    QorMathBox box;
+    if (folded) folded->GetBoundingBox(box);
+    const double top = stamps ? box.GetHigh().GetZ() : kPlateThickness;  // a stamp rises above the plate
+    ok = ok && folded && std::fabs(box.GetLow().GetX()) < 1e-6 && std::fabs(box.GetLow().GetY()) < 1e-6 &&
+         std::fabs(box.GetLow().GetZ()) < 1e-6 && std::fabs(box.GetHigh().GetX() - kPlateSide) < 1e-6 &&
+         std::fabs(box.GetHigh().GetY() - kPlateSide) < 1e-6 && std::fabs(box.GetHigh().GetZ() - top) < 1e-6 &&
+         top >= kPlateThickness;
+    right = right && ok;
+    std::printf("%7ld %4ldx%-4ld %9.3f %11.3f %11.3f %9.3f %9.2f %7.2f  %.3f / %.3f (expected %.3f / %.3f; floor %.3f), "
+                "tolerance %.4f < one %s %.4f, %d solid, top %.3f, peak %.0f MB%s%s%s\n",
                 n, grid.n1, grid.n2, wall_ / 1e3, cpu / 1e3, kernel.wallMs / 1e3, kernel.cpuMs / 1e3, wall_ / kernel.wallMs,
-                cpu / kernel.cpuMs, vFolded, vFlat, expectFolded, expectFlat, PeakMb(), error.empty() ? "" : "  ",
-                error.c_str());
+                cpu / kernel.cpuMs, vFolded, vFlat, expectFolded, expectFlat, kernel.volume, tolerance,
+                stamps ? "stamp" : "hole", instance, solids, top, PeakMb(), error.empty() ? "" : "  ", error.c_str(),
+                ok ? "" : "  FAILED");
     std::fflush(stdout);
     QorSession::GetPtrSession()->CloseAll();
   }
