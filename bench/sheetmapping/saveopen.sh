@@ -2,7 +2,8 @@
 # Saving and reopening the built tray: saveopen.sh BUILD [walls ...] (default 21 41). For each wall count the
 # tray is built and saved (the save timed inside, its read-back check included; a second save with nothing
 # changed; the file's size), then farm-bench times, from outside, a new process opening the file and
-# measuring the last bend's folded and flat outputs (its peak memory too).
+# reading the last bend's folded and flat outputs, which that first read makes (its peak memory too); the
+# process checks them against the tray's closed form and exits with 1 when they differ.
 build=${1:?usage: saveopen.sh BUILD [walls ...]}
 shift
 [ $# -gt 0 ] || set -- 21 41

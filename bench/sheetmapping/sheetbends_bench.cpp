@@ -150,17 +150,21 @@ double Median(std::vector<double> v)
 // makes them), both together, the kernel floor on the same pieces.
 struct Phase {
   const char* name = "";
-  std::vector<double> total, totalCpu, update, reads, foldedReads, flatReads, floor, floorCpu, foldedFloor, flatFloor;
+  bool flatOnly = false;  // the phase remakes the flattened view alone: its floor is the flat fuse
+  std::vector<double> total, totalCpu, update, reads, foldedReads, flatReads;
+  std::vector<double> floor, floorCpu, foldedFloor, flatFloor, flatFloorCpu;
   Share share;
 };
 
 void PrintPhase(const Phase& p)
 {
-  const double total = Median(p.total), floor = Median(p.floor);
-  std::printf("%-18s total %9.2f (cpu %9.2f)   update %9.2f   first reads %9.2f   floor %8.2f (cpu %8.2f)   ours / "
-              "floor %.2f (cpu %.2f)\n",
-              p.name, total, Median(p.totalCpu), Median(p.update), Median(p.reads), floor, Median(p.floorCpu),
-              floor > 0 ? total / floor : 0.0, Median(p.floorCpu) > 0 ? Median(p.totalCpu) / Median(p.floorCpu) : 0.0);
+  const double total = Median(p.total), floor = Median(p.flatOnly ? p.flatFloor : p.floor);
+  const double floorCpu = Median(p.flatOnly ? p.flatFloorCpu : p.floorCpu);
+  std::printf("%-18s total %9.2f (cpu %9.2f)   update %9.2f   first reads %9.2f   floor %8.2f (cpu %8.2f)%s   "
+              "ours / floor %.2f (cpu %.2f)\n",
+              p.name, total, Median(p.totalCpu), Median(p.update), Median(p.reads), floor, floorCpu,
+              p.flatOnly ? " flat" : "", floor > 0 ? total / floor : 0.0,
+              floorCpu > 0 ? Median(p.totalCpu) / floorCpu : 0.0);
   std::printf("%-18s of which folded: first read %8.2f, floor %8.2f; flat: first read %8.2f, floor %8.2f\n", "",
               Median(p.foldedReads), Median(p.foldedFloor), Median(p.flatReads), Median(p.flatFloor));
   double t = double(std::max(1L, p.share.Total()));
@@ -201,11 +205,20 @@ Span UpdateAndRead(const Tray& iTray, Share& ioShare)
   return sp;
 }
 
-// One function a phase, kept apart so that an instruction counter tells them apart (instructions.sh).
-[[gnu::noipa]] Span PhaseFirstUpdate(const Tray& iTray, Share& ioShare) { return UpdateAndRead(iTray, ioShare); }
-[[gnu::noipa]] Span PhaseUnfolding(const Tray& iTray, Share& ioShare) { return UpdateAndRead(iTray, ioShare); }
-[[gnu::noipa]] Span PhaseFlapEdited(const Tray& iTray, Share& ioShare) { return UpdateAndRead(iTray, ioShare); }
-[[gnu::noipa]] Span PhaseThicknessChange(const Tray& iTray, Share& ioShare) { return UpdateAndRead(iTray, ioShare); }
+// One function a phase, kept apart (no inlining, merging or tail call) so that an instruction counter tells
+// them apart (instructions.sh).
+#define QOR_PHASE(Name)                                      \
+  [[gnu::noipa]] Span Name(const Tray& iTray, Share& ioShare) \
+  {                                                          \
+    Span sp = UpdateAndRead(iTray, ioShare);                 \
+    asm volatile("" ::: "memory");                           \
+    return sp;                                               \
+  }
+QOR_PHASE(PhaseFirstUpdate)
+QOR_PHASE(PhaseUnfolding)
+QOR_PHASE(PhaseFlapEdited)
+QOR_PHASE(PhaseThicknessChange)
+#undef QOR_PHASE
 
 // What the user sees after a phase: the last bend's folded and flattened merged views, each made at its first
 // read. Its closed form: the base, and per flap its plate and bend zone (a quarter ring folded, the developed
@@ -263,7 +276,8 @@ int Solids(QorBody* iBody) { return iBody ? Solids(QorOcct::BodyShape(iBody)) : 
 
 // The checks of a phase's views against the closed form (and the floor's volumes, when given: the same
 // pieces fused, so to 1e-9 relative); false, with the failures printed, when one fails.
-bool Check(const char* iPhase, QorBody* iFolded, QorBody* iFlat, const Expected& iExpected, const double* iFloor = nullptr)
+bool Check(const char* iPhase, QorBody* iFolded, QorBody* iFlat, const Expected& iExpected,
+           const double* iFloor = nullptr)
 {
   bool right = true;
   auto fail = [&](const char* what, double got, double expected) {
@@ -284,7 +298,8 @@ bool Check(const char* iPhase, QorBody* iFolded, QorBody* iFlat, const Expected&
     const double volume = bodies[v]->GetVolume();
     std::string what = std::string(names[v]) + " volume";
     if (std::fabs(volume - volumes[v]) > 1e-9 * volumes[v]) fail(what.c_str(), volume, volumes[v]);
-    if (iFloor && std::fabs(volume - iFloor[v]) > 1e-9 * iFloor[v]) fail((what + " against the floor").c_str(), volume, iFloor[v]);
+    if (iFloor && std::fabs(volume - iFloor[v]) > 1e-9 * iFloor[v])
+      fail((what + " against the floor").c_str(), volume, iFloor[v]);
     const int solids = Solids(bodies[v]);
     if (solids != 1) fail((std::string(names[v]) + " solids").c_str(), solids, 1);
     QorMathBox box;
@@ -304,7 +319,7 @@ bool Check(const char* iPhase, QorBody* iFolded, QorBody* iFlat, const Expected&
 // topology with ours) put together as our assembly does: one glued multi-argument fuse, fuzzy, run in
 // parallel, then unified.
 struct FloorRun {
-  double ms = 0, cpu = 0, foldedMs = 0, volume[2] = {0, 0};
+  double ms = 0, cpu = 0, foldedMs = 0, foldedCpu = 0, volume[2] = {0, 0};
   int solids[2] = {0, 0}, pieces[2] = {0, 0};
   bool done = false;
 };
@@ -346,7 +361,7 @@ FloorRun KernelFloor(const Tray& iTray)
     ShapeUpgrade_UnifySameDomain unify(op.Shape(), Standard_True, Standard_True, Standard_False);
     unify.Build();
     results[v] = unify.Shape();
-    if (v == 0) f.foldedMs = Ms(std::chrono::steady_clock::now() - t0);
+    if (v == 0) f.foldedMs = Ms(std::chrono::steady_clock::now() - t0), f.foldedCpu = CpuMs() - c0;
   }
   f.ms = Ms(std::chrono::steady_clock::now() - t0);
   f.cpu = CpuMs() - c0;
@@ -561,6 +576,7 @@ int main(int argc, char** argv)
   Phase first, unfold, edit, change;
   first.name = "first update";
   unfold.name = "unfolding";
+  unfold.flatOnly = true;
   edit.name = "one flap edited";
   change.name = "thickness change";
   Timed swap;
@@ -579,18 +595,19 @@ int main(int argc, char** argv)
     ioPhase.totalCpu.push_back(iSpan.updateCpu + iSpan.readCpu);
     const FloorRun f = KernelFloor(iTray);
     if (!f.done || f.solids[0] != 1 || f.solids[1] != 1) {
-      std::printf("FAILED %s: kernel floor %s, %d folded and %d flat solids\n", ioPhase.name, f.done ? "done" : "failed",
-                  f.solids[0], f.solids[1]);
+      std::printf("FAILED %s: kernel floor %s, %d folded and %d flat solids\n", ioPhase.name,
+                  f.done ? "done" : "failed", f.solids[0], f.solids[1]);
       right = false;
     }
     ioPhase.floor.push_back(f.ms);
     ioPhase.floorCpu.push_back(f.cpu);
     ioPhase.foldedFloor.push_back(f.foldedMs);
     ioPhase.flatFloor.push_back(f.ms - f.foldedMs);
+    ioPhase.flatFloorCpu.push_back(f.cpu - f.foldedCpu);
     right = Check(ioPhase.name, iSpan.folded, iSpan.flat, iExpected, f.volume) && right;
     if (iRepeat == 0)
-      std::printf("%-18s folded %.6f mm3 (floor %.6f, %d pieces), flat %.6f mm3 (floor %.6f, %d pieces)\n", ioPhase.name,
-                  iSpan.folded ? iSpan.folded->GetVolume() : 0.0, f.volume[0], f.pieces[0],
+      std::printf("%-18s folded %.6f mm3 (floor %.6f, %d pieces), flat %.6f mm3 (floor %.6f, %d pieces)\n",
+                  ioPhase.name, iSpan.folded ? iSpan.folded->GetVolume() : 0.0, f.volume[0], f.pieces[0],
                   iSpan.flat ? iSpan.flat->GetVolume() : 0.0, f.volume[1], f.pieces[1]);
   };
   for (int r = 0; r < repeats; ++r) {
@@ -625,7 +642,7 @@ int main(int argc, char** argv)
   }
 
   std::printf("medians of %d runs, ms: total = the update and the first reads of the folded and flat views; the floor "
-              "the glued fuse of the same pieces, both views\n",
+              "the glued fuse of the same pieces, both views (the flat one alone where only it is made again)\n",
               repeats);
   for (const Phase* p : {&first, &unfold, &edit, &change}) PrintPhase(*p);
   if (switched > 0) Report("view switch (one way)", swap.ms / (2 * repeats), swap.cpu / (2 * repeats), swap.share);

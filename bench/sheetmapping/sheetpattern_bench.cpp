@@ -91,7 +91,8 @@ struct GluedCut {
 
 GluedCut GluedKernelFloor(const HoleGrid& iGrid)
 {
-  const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(kPlateSide, kPlateSide, kPlateThickness)).Shape();
+  const TopoDS_Shape plate =
+      BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(kPlateSide, kPlateSide, kPlateThickness)).Shape();
   TopTools_ListOfShape arguments, tools;
   arguments.Append(plate);
   const double r = iGrid.radius;
@@ -100,8 +101,8 @@ GluedCut GluedKernelFloor(const HoleGrid& iGrid)
       tools.Append(iGrid.square ? BRepPrimAPI_MakeBox(gp_Pnt(iGrid.X(i) - r, iGrid.Y(j) - r, 0),
                                                       gp_Pnt(iGrid.X(i) + r, iGrid.Y(j) + r, kPlateThickness))
                                       .Shape()
-                                : BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(iGrid.X(i), iGrid.Y(j), 0), gp_Dir(0, 0, 1)), r,
-                                                           kPlateThickness)
+                                : BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(iGrid.X(i), iGrid.Y(j), 0), gp_Dir(0, 0, 1)),
+                                                           r, kPlateThickness)
                                       .Shape());
   GluedCut f;
   Clock clock;
@@ -225,18 +226,20 @@ int main(int argc, char** argv)
     ok = ok && solids == 1;
     QorMathBox box;
     if (folded) folded->GetBoundingBox(box);
-    const double top = stamps ? box.GetHigh().GetZ() : kPlateThickness;  // a stamp rises above the plate
-    ok = ok && folded && std::fabs(box.GetLow().GetX()) < 1e-6 && std::fabs(box.GetLow().GetY()) < 1e-6 &&
-         std::fabs(box.GetLow().GetZ()) < 1e-6 && std::fabs(box.GetHigh().GetX() - kPlateSide) < 1e-6 &&
-         std::fabs(box.GetHigh().GetY() - kPlateSide) < 1e-6 && std::fabs(box.GetHigh().GetZ() - top) < 1e-6 &&
-         top >= kPlateThickness;
+    // The plate's box; a stamp (1 high) adds its height on one side.
+    const double low = box.GetLow().GetZ(), high = box.GetHigh().GetZ();
+    const bool zRight = stamps ? (std::fabs(low + 1.0) < 1e-6 && std::fabs(high - kPlateThickness) < 1e-6) ||
+                                     (std::fabs(low) < 1e-6 && std::fabs(high - kPlateThickness - 1.0) < 1e-6)
+                               : std::fabs(low) < 1e-6 && std::fabs(high - kPlateThickness) < 1e-6;
+    ok = ok && folded && zRight && std::fabs(box.GetLow().GetX()) < 1e-6 && std::fabs(box.GetLow().GetY()) < 1e-6 &&
+         std::fabs(box.GetHigh().GetX() - kPlateSide) < 1e-6 && std::fabs(box.GetHigh().GetY() - kPlateSide) < 1e-6;
     right = right && ok;
-    std::printf("%7ld %4ldx%-4ld %9.3f %11.3f %11.3f %9.3f %9.2f %7.2f  %.3f / %.3f (expected %.3f / %.3f; floor %.3f), "
-                "tolerance %.4f < one %s %.4f, %d solid, top %.3f, peak %.0f MB%s%s%s\n",
-                n, grid.n1, grid.n2, wall_ / 1e3, cpu / 1e3, kernel.wallMs / 1e3, kernel.cpuMs / 1e3, wall_ / kernel.wallMs,
-                cpu / kernel.cpuMs, vFolded, vFlat, expectFolded, expectFlat, kernel.volume, tolerance,
-                stamps ? "stamp" : "hole", instance, solids, top, PeakMb(), error.empty() ? "" : "  ", error.c_str(),
-                ok ? "" : "  FAILED");
+    std::printf("%7ld %4ldx%-4ld %9.3f %11.3f %11.3f %9.3f %9.2f %7.2f  %.3f / %.3f (expected %.3f / %.3f; "
+                "floor %.3f), tolerance %.4f < one %s %.4f, %d solid, z %.3f to %.3f, peak %.0f MB%s%s%s\n",
+                n, grid.n1, grid.n2, wall_ / 1e3, cpu / 1e3, kernel.wallMs / 1e3, kernel.cpuMs / 1e3,
+                wall_ / kernel.wallMs, cpu / kernel.cpuMs, vFolded, vFlat, expectFolded, expectFlat, kernel.volume,
+                tolerance, stamps ? "stamp" : "hole", instance, solids, low, high, PeakMb(), error.empty() ? "" : "  ",
+                error.c_str(), ok ? "" : "  FAILED");
     std::fflush(stdout);
     QorSession::GetPtrSession()->CloseAll();
   }
