@@ -23,6 +23,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 QorShfBuildPocket::~QorShfBuildPocket() = default;
 
@@ -75,8 +76,21 @@ QorBody_var PatternRemoved(const QorISpecObject_var& iFeature, QorGeoFactory* iF
 bool LiesInside(QorGeoFactory* iFactory, QorBody* iPieces, QorBody* iTool)
 {
   if (!iPieces || !iTool || iTool->GetNumberOfDomains() == 0) return false;
-  QorDynCreateBoolean difference(iFactory, QorBooleanSubtraction, iPieces, iTool, nullptr);
-  if (difference.Run() != 0 || !difference.GetResult()) return false;
+  // Each solid of the tool a tool of its own: the kernel cuts them at once, in parallel.
+  std::vector<QorBody_var> solids;
+  std::vector<QorBody*> tools;
+  const QorBody_var tool(iTool);
+  for (int d = 1; d <= iTool->GetNumberOfDomains(); ++d) {
+    QorBody_var solid(iFactory->CreateBody());
+    QorShmMapTools::AddDomain(tool, d, solid, QorISpecObject_var(), nullptr);
+    solid->Complete();
+    solids.push_back(solid);
+    tools.push_back(solid.Ptr());
+  }
+  QorDynCreateMultiBoolean difference(iFactory, QorBooleanSubtraction, iPieces, tools, nullptr);
+  const bool done = difference.Run() == 0 && difference.GetResult();
+  for (const QorBody_var& solid : solids) iFactory->Remove(solid.Ptr(), 0);
+  if (!done) return false;
   QorBody* rest = difference.GetResult();
   const double before = iPieces->GetVolume(), removed = before - rest->GetVolume();
   iFactory->Remove(rest);
