@@ -45,6 +45,15 @@ public:
   // but the last at once, in parallel, then the last), which takes that boolean's result when the support is its
   // input made anew (QorDynCreateMultiBoolean).
   void SetToolCopies(bool iCopies) { _toolCopies = iCopies; }
+  // The unmerged folded support less every domain of the tool, made beforehand as CutByEachDomain makes it, with
+  // its journal: a whole part of one rigid support cut by copies takes it instead of cutting again. Taken when
+  // used (GetToolCut is then null); the caller removes one left over.
+  void SetToolCut(const QorBody_var& iCut, std::shared_ptr<QorTpkJournalList> iJournal)
+  {
+    _toolCut = iCut;
+    _toolCutJournal = std::move(iJournal);
+  }
+  const QorBody_var& GetToolCut() const { return _toolCut; }
   // The supports whose flattened views the long form took as their folded cut moved, without cutting them.
   int GetMovedSupports() const { return _movedSupports; }
   // The supports whose piece of the tool could not be carried into the other view (the thickening of the
@@ -76,6 +85,8 @@ private:
   QorListPtrQorBody _kept;
   bool _toolInside = false;
   bool _toolCopies = false;
+  QorBody_var _toolCut;
+  std::shared_ptr<QorTpkJournalList> _toolCutJournal;
   int _movedSupports = 0;
   std::vector<QorISpecObject_var> _uncarried;
 };

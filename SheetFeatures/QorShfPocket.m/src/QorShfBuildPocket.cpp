@@ -72,11 +72,14 @@ QorBody_var PatternRemoved(const QorISpecObject_var& iFeature, QorGeoFactory* iF
 }
 
 // Whether the tool lies inside the pieces: cutting them removes all of its volume (its solids apart from each
-// other, as a pattern's copies are).
-bool LiesInside(QorGeoFactory* iFactory, QorBody* iPieces, QorBody* iTool)
+// other, as a pattern's copies are). The cut, each solid of the tool a tool of its own as the kernel cuts them at
+// once, in parallel, is kept with its journal in oCut (null when the tool does not lie inside).
+bool LiesInside(QorGeoFactory* iFactory, QorBody* iPieces, QorBody* iTool, QorBody_var& oCut,
+                std::shared_ptr<QorTpkJournalList>& oJournal)
 {
+  oCut = QorBody_var();
+  oJournal.reset();
   if (!iPieces || !iTool || iTool->GetNumberOfDomains() == 0) return false;
-  // Each solid of the tool a tool of its own: the kernel cuts them at once, in parallel.
   std::vector<QorBody_var> solids;
   std::vector<QorBody*> tools;
   const QorBody_var tool(iTool);
@@ -87,14 +90,22 @@ bool LiesInside(QorGeoFactory* iFactory, QorBody* iPieces, QorBody* iTool)
     solids.push_back(solid);
     tools.push_back(solid.Ptr());
   }
-  QorDynCreateMultiBoolean difference(iFactory, QorBooleanSubtraction, iPieces, tools, nullptr);
+  auto journal = std::make_shared<QorTpkJournalList>();
+  QorDynCreateMultiBoolean difference(iFactory, QorBooleanSubtraction, iPieces, tools, journal.get());
   const bool done = difference.Run() == 0 && difference.GetResult();
   for (const QorBody_var& solid : solids) iFactory->Remove(solid.Ptr(), 0);
   if (!done) return false;
-  QorBody* rest = difference.GetResult();
+  QorBody_var rest(difference.GetResult());
   const double before = iPieces->GetVolume(), removed = before - rest->GetVolume();
-  iFactory->Remove(rest);
-  return std::fabs(removed - iTool->GetVolume()) <= 1e-9 * std::max(1.0, std::fabs(before));
+  const bool inside = std::fabs(removed - iTool->GetVolume()) <= 1e-9 * std::max(1.0, std::fabs(before)) &&
+                      rest->GetNumberOfDomains() > 0;
+  if (!inside) {
+    iFactory->Remove(rest.Ptr());
+    return false;
+  }
+  oCut = rest;
+  oJournal = std::move(journal);
+  return true;
 }
 
 // One view the derivation fills: its input and target result features, the input body, the new body and
@@ -202,8 +213,11 @@ int Derive(const QorISpecObject_var& feature, QorBody* iTool)
     negative.SetToolCopies(copies || (pieces && tool->GetNumberOfDomains() > 1));
     // Derived, the tool is what was removed from the input: it lies inside the pieces when both hold as much.
     // Given, it lies inside them when cutting them removes all of its volume.
-    negative.SetToolInside(pieces ? LiesInside(factory, targets[0].input, tool)
+    QorBody_var toolCut;
+    std::shared_ptr<QorTpkJournalList> toolCutJournal;
+    negative.SetToolInside(pieces ? LiesInside(factory, targets[0].input, tool, toolCut, toolCutJournal)
                                   : targets[0].input && std::fabs(targets[0].input->GetVolume() - volume) <= tolerance);
+    if (toolCut) negative.SetToolCut(toolCut, toolCutJournal);
     // On the pieces, a flattened view of one piece is that piece: it stands for the flattened part, so that the
     // flattened view of a rigid support is its folded cut moved (the flattened part so made is not kept).
     const QorBody_var flatPart = !pieces ? targets[2].input
@@ -213,6 +227,7 @@ int Derive(const QorISpecObject_var& feature, QorBody* iTool)
     negative.Flat(requirements, d, tool, targets[0].input, targets[0].output, targets[0].journal.get(),
                   targets[1].input, targets[1].output, targets[1].journal.get(), flatPart, targets[2].output,
                   targets[2].journal.get(), &faces1, &faces2);
+    if (const QorBody_var& unused = negative.GetToolCut()) factory->Remove(unused.Ptr());
     // A hole the mapping could not carry into the other view: that view keeps its input, uncut, and the build
     // fails once the views are stored (the part keeps a solid in both views).
     if (!negative.GetUncarriedSupports().empty()) {

@@ -249,7 +249,11 @@ int QorShmMapNegAuxFeat::Flat(const QorIShmMapRequirements_var& iRequirements, Q
            QorShmMovedCopy::PairCells(fb, flatPart, move, resolution, flatPairs));
       std::unique_ptr<QorTpkJournalList> jcut(moved ? new QorTpkJournalList : nullptr);
       QorBody_var cut;
-      if (moved && _toolCopies) {
+      if (moved && _toolCopies && _toolCut) {
+        cut = _toolCut;
+        _toolCut = QorBody_var();
+        if (_toolCutJournal) _toolCutJournal->Duplicate(jcut.get());
+      } else if (moved && _toolCopies) {
         cut = CutByEachDomain(fb, s, jcut.get());
       } else if (volume) {
         cut = Boolean(_factory, 3, fb, s, moved ? jcut.get() : iJ1);
