@@ -1188,19 +1188,22 @@ TEST_F(PartTest, AReferenceOfAPartSavedUnderTheFormerNamesResolvesToTheSameEdgeA
   }
 }
 
-// A part saved under the former names whose pad was made 10 wider after the build it stored, built again as it
-// opens: the reference to the pad's corner edge (in a key of several cells), held by the pocket, finds no rebuilt
-// edge of that edge's geometry, the corner having moved. It resolves to nothing, never to the edge that now carries
-// its former spelling, and the pocket is in error naming it, as the part opens and once saved and opened again.
+// A part saved under the former names whose pad was changed after the build it stored, built again as it opens:
+// the reference to the pad's corner edge (in a key of several cells), held by the pocket. Made 10 wider, the
+// corner moved: no rebuilt edge has that edge's geometry, and the reference resolves to nothing, never to the edge
+// that now carries its former spelling, the pocket in error naming it. Made 10 taller, the rebuilt edge holds the
+// stored one: the reference resolves to it. Both as the part opens and once saved and opened again, the reference
+// asked for before anything else reads the part's geometry.
 TEST_F(PartTest, AReferenceOfAPartSavedUnderTheFormerNamesGoesToTheEdgeOfItsGeometryOrIsLostAndItsFeatureInError)
 {
   struct Change {
     const char* what;
     double width, height;  // the pad's, 40 x 30 x 10 when built
+    double removed;        // by the pocket: 4 x 5 from 1 above its sketch at z 10 down to the edge's end at z 0
     bool lost;
     double centreX, centreZ;  // the edge it resolves to
   };
-  for (const Change& change : {Change{"wider", 50, 10, true, 0, 0}}) {
+  for (const Change& change : {Change{"wider", 50, 10, 200, true, 0, 0}, Change{"taller", 40, 20, 220, false, 40, 10}}) {
     SCOPED_TRACE(change.what);
     QorSession::GetPtrSession()->CloseAll();
     doc = QorDocumentServices::New("QorPart");
@@ -1273,7 +1276,7 @@ TEST_F(PartTest, AReferenceOfAPartSavedUnderTheFormerNamesGoesToTheEdgeOfItsGeom
       EXPECT_EQ(text.rfind(named, 0), 0u) << text;
     };
     expect("opened");
-    EXPECT_NEAR(QorMfGetResultBody(body)->GetVolume(), change.width * 30 * change.height - 200, 1e-3);
+    EXPECT_NEAR(QorMfGetResultBody(body)->GetVolume(), change.width * 30 * change.height - change.removed, 1e-3);
     ASSERT_TRUE(Reopen(dir, "saved.QorPart"));
     expect("saved and opened again");
   }

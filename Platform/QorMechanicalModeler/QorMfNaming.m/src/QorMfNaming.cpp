@@ -976,7 +976,9 @@ int Resolve(const QorISpecObject_var& f, const QorISpecObject_var& iElement, Qor
 {
   QorISpecObject_var el = iElement ? Holder(iElement) : QorMfHeld(QorMfAttr(f, "Element"));
   int dim = f->IsSubTypeOf("MfBRepEdge") ? 1 : f->IsSubTypeOf("MfBRepVertex") ? 0 : 2;
-  // The result first: one made when read maps the references to it (a part saved under the former names).
+  // The result first: one made when read maps the references to it (a part saved under the former names). A
+  // part just opened puts its stored results back when its geometry is first asked for.
+  if (el) QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(el));
   QorBrpScope* s = QorMfFindScopeOf(el);
   QorBody* body = QorMfGetResultBody(el);
   std::vector<std::string> want = StoredIds(f);
