@@ -19,5 +19,8 @@ public:
   // a result of its own in the definition view: the unmerged views are cut, and both merged views are made
   // when read, the pieces put together.
   static int BuildNegativeFeature(QorISpecObject_var& ioFeature, QorBody* iTool);
+  // The pieces a negative feature cuts with its tool: the unmerged view of the view it is defined in, when a
+  // support precedes it and that view holds pieces; null otherwise (the feature is then part design's on the part).
+  static QorBody* PiecesToCut(const QorISpecObject_var& iFeature);
 };
 #pragma GCC visibility pop

@@ -59,6 +59,9 @@ public:
   // The supports whose piece of the tool could not be carried into the other view (the thickening of the
   // carried skin was refused): their views there are left uncut.
   const std::vector<QorISpecObject_var>& GetUncarriedSupports() const { return _uncarried; }
+  // The body less every domain of the tool, each a body of its own, as QorDynCreateMultiBoolean applies them.
+  // Null when the cut fails or leaves nothing.
+  QorBody_var CutByEachDomain(QorBody* iBody, QorBody* iTool, QorTpkJournalList* iJournal);
   // Each domain's cells fused into one (a single-cell domain kept as it is), into ioResult.
   int Simplify(QorGeoFactory* iFactory, QorBody_var iBody, QorBody_var& ioResult, QorTpkJournalList* iJournal);
 
@@ -68,9 +71,6 @@ private:
                     const QorISpecObject_var& iSupport, QorBody* iPiece, QorBody* iFlatSupport,
                     QorTpkJournalList* iJournal);
 
-  // The body less every domain of the tool, each a body of its own, as QorDynCreateMultiBoolean applies them.
-  // Null when the cut fails or leaves nothing.
-  QorBody_var CutByEachDomain(QorBody* iBody, QorBody* iTool, QorTpkJournalList* iJournal);
   // The flattened views of a whole part of one rigid support: the folded cut moved, with the cut's journal
   // (iPairs: the folded input's cells and their pairs in the unmerged flattened input; iFlatPairs: their pairs
   // in the flattened input when it is a copy of the support, null when it is the support itself). False when

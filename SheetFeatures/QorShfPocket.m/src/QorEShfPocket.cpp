@@ -4,7 +4,6 @@
 // part, its other views derived.
 #include "QorShfAdaptedFeature.h"
 #include "QorShfBuildPocket.h"
-#include "QorShfTools.h"
 #include "QorShmTraces.h"
 #include "ShfAttributeNameTable.h"
 
@@ -101,17 +100,9 @@ void QorEShfPocket::CheckShapeInputs()
 void QorEShfPocket::FirstBuild()
 {
   _tool = nullptr;
-  const QorISpecObject_var self(GetImpl());
-  QorIShmMember_var member(GetImpl());
-  QorIShmShapeFeatureBody_var results(GetImpl());
-  QorISpecObject_var support;
-  if (member && results && !IsInactive() && !Recognised()) QorShfTools().GetPreviousSupport(self, support);
-  const QorShmViewKind unmerged =
-      member && member->GetDefinitionView() == QorShmViewFlat ? QorShmViewUnmergedFlat : QorShmViewUnmergedFolded;
-  const QorListValQorBaseUnknown_var in =
-      support ? QorMfGetResultBodies(results->GetResultIN(unmerged)) : QorListValQorBaseUnknown_var();
-  auto* pieces = in.Size() == 1 ? dynamic_cast<QorBody*>(in[1].Ptr()) : nullptr;
-  if (!pieces || pieces->GetNumberOfDomains() == 0) {
+  QorBody* pieces =
+      IsInactive() || Recognised() ? nullptr : QorShfBuildPocket::PiecesToCut(QorISpecObject_var(GetImpl()));
+  if (!pieces) {
     QorEShfAdaptedSpec::FirstBuild();
     return;
   }
@@ -120,6 +111,8 @@ void QorEShfPocket::FirstBuild()
   try {
     _tool = ToolMeeting(pieces);
   } catch (QorError*) {
+    QorIShmMember_var member(GetImpl());
+    QorIShmShapeFeatureBody_var results(GetImpl());
     const QorShmViewKind d = member->GetDefinitionView() == QorShmViewFlat ? QorShmViewFlat : QorShmViewFolded;
     const QorISpecObject_var out = results->GetResultOUT(d);
     if (out && !QorMfHasResult(out)) QorMfSetResultBodies(out, QorMfGetResultBodies(results->GetResultIN(d)));

@@ -71,36 +71,21 @@ QorBody_var PatternRemoved(const QorISpecObject_var& iFeature, QorGeoFactory* iF
   return QorBody_var();
 }
 
-// Whether the tool lies inside the pieces: cutting them removes all of its volume (its solids apart from each
-// other, as a pattern's copies are). The cut, each solid of the tool a tool of its own as the kernel cuts them at
-// once, in parallel, is kept with its journal in oCut (null when the tool does not lie inside).
-bool LiesInside(QorGeoFactory* iFactory, QorBody* iPieces, QorBody* iTool, QorBody_var& oCut,
+// Whether the tool lies inside the pieces: cutting them by each of its solids at once (as the mapping cuts a
+// support by copies) removes all of its volume. The cut is kept with its journal in oCut (null when the tool does
+// not lie inside).
+bool LiesInside(QorShmMapNegAuxFeat& ioNegative, QorBody* iPieces, QorBody* iTool, QorBody_var& oCut,
                 std::shared_ptr<QorTpkJournalList>& oJournal)
 {
   oCut = QorBody_var();
   oJournal.reset();
   if (!iPieces || !iTool || iTool->GetNumberOfDomains() == 0) return false;
-  std::vector<QorBody_var> solids;
-  std::vector<QorBody*> tools;
-  const QorBody_var tool(iTool);
-  for (int d = 1; d <= iTool->GetNumberOfDomains(); ++d) {
-    QorBody_var solid(iFactory->CreateBody());
-    QorShmMapTools::AddDomain(tool, d, solid, QorISpecObject_var(), nullptr);
-    solid->Complete();
-    solids.push_back(solid);
-    tools.push_back(solid.Ptr());
-  }
   auto journal = std::make_shared<QorTpkJournalList>();
-  QorDynCreateMultiBoolean difference(iFactory, QorBooleanSubtraction, iPieces, tools, journal.get());
-  const bool done = difference.Run() == 0 && difference.GetResult();
-  for (const QorBody_var& solid : solids) iFactory->Remove(solid.Ptr(), 0);
-  if (!done) return false;
-  QorBody_var rest(difference.GetResult());
+  QorBody_var rest = ioNegative.CutByEachDomain(iPieces, iTool, journal.get());
+  if (!rest) return false;
   const double before = iPieces->GetVolume(), removed = before - rest->GetVolume();
-  const bool inside = std::fabs(removed - iTool->GetVolume()) <= 1e-9 * std::max(1.0, std::fabs(before)) &&
-                      rest->GetNumberOfDomains() > 0;
-  if (!inside) {
-    iFactory->Remove(rest.Ptr());
+  if (std::fabs(removed - iTool->GetVolume()) > 1e-9 * std::max(1.0, std::fabs(before))) {
+    rest->GetGeoFactory()->Remove(rest.Ptr());
     return false;
   }
   oCut = rest;
@@ -215,7 +200,7 @@ int Derive(const QorISpecObject_var& feature, QorBody* iTool)
     // Given, it lies inside them when cutting them removes all of its volume.
     QorBody_var toolCut;
     std::shared_ptr<QorTpkJournalList> toolCutJournal;
-    negative.SetToolInside(pieces ? LiesInside(factory, targets[0].input, tool, toolCut, toolCutJournal)
+    negative.SetToolInside(pieces ? LiesInside(negative, targets[0].input, tool, toolCut, toolCutJournal)
                                   : targets[0].input && std::fabs(targets[0].input->GetVolume() - volume) <= tolerance);
     if (toolCut) negative.SetToolCut(toolCut, toolCutJournal);
     // On the pieces, a flattened view of one piece is that piece: it stands for the flattened part, so that the
@@ -277,4 +262,18 @@ int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature) { ret
 int QorShfBuildPocket::BuildNegativeFeature(QorISpecObject_var& ioFeature, QorBody* iTool)
 {
   return Derive(ioFeature, iTool);
+}
+
+QorBody* QorShfBuildPocket::PiecesToCut(const QorISpecObject_var& iFeature)
+{
+  QorIShmMember_var member(static_cast<QorBaseUnknown*>(iFeature));
+  QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(iFeature));
+  if (!member || !results) return nullptr;
+  QorISpecObject_var support;
+  QorShfTools().GetPreviousSupport(iFeature, support);
+  if (!support) return nullptr;
+  const QorShmViewKind unmerged =
+      member->GetDefinitionView() == QorShmViewFlat ? QorShmViewUnmergedFlat : QorShmViewUnmergedFolded;
+  QorBody* pieces = SingleBody(results->GetResultIN(unmerged));
+  return pieces && pieces->GetNumberOfDomains() > 0 ? pieces : nullptr;
 }

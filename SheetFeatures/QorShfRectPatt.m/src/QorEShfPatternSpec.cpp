@@ -2,10 +2,7 @@
 #include "QorShfAdaptedFeature.h"
 #include "QorShfBuildPocket.h"
 #include "QorShfPattern.h"
-#include "QorShfTools.h"
 
-#include "QorIShmMember.h"
-#include "QorIShmShapeFeatureBody.h"
 #include "QorIStamp.h"
 
 #include "Kernbase/QorDictionary.h"
@@ -47,19 +44,9 @@ void QorEShfPatternSpec::FirstBuild()
 QorBody* QorEShfPatternSpec::CopiesOnPieces()
 {
   const QorISpecObject_var self(GetImpl());
-  QorIShmMember_var member(GetImpl());
-  QorIShmShapeFeatureBody_var results(GetImpl());
   QorIPrtPattern_var pattern(GetImpl());
   QorIPrtToolShape_var item(static_cast<QorBaseUnknown*>(Item()));
-  if (!member || !results || !pattern || !item || IsInactive()) return nullptr;
-  QorISpecObject_var support;
-  QorShfTools().GetPreviousSupport(self, support);
-  if (!support) return nullptr;
-  const QorShmViewKind unmerged =
-      member->GetDefinitionView() == QorShmViewFlat ? QorShmViewUnmergedFlat : QorShmViewUnmergedFolded;
-  const QorListValQorBaseUnknown_var in = QorMfGetResultBodies(results->GetResultIN(unmerged));
-  auto* pieces = in.Size() == 1 ? dynamic_cast<QorBody*>(in[1].Ptr()) : nullptr;
-  if (!pieces || pieces->GetNumberOfDomains() == 0) return nullptr;
+  if (!pattern || !item || IsInactive() || !QorShfBuildPocket::PiecesToCut(self)) return nullptr;
   // The size refused as part design's pattern refuses it, before any copy is made.
   int n1 = 1, n2 = 1;
   pattern->GetGridCounts(n1, n2);
