@@ -74,11 +74,6 @@ public:
   // 1 when the face has naming nodes in the element's scope, oTopBottom then set when one of their labels
   // begins with "1" or "2"; 0 otherwise.
   static int IsATopBottomFace(QorFace* iFace, const QorISpecObject_var& iElement, unsigned char& oTopBottom);
-  // The naming nodes of the face in the element's scope: whether it has any, whether one of the features
-  // that made them is a sheet-metal component or member, whether one of their labels begins with "1" or
-  // "2". E_FAIL when the element has no naming scope.
-  static HRESULT analyseFace(QorFace* iFace, const QorISpecObject_var& iElement, unsigned char& oNamed,
-                             unsigned char& oBySheetMetal, unsigned char& oTopBottom);
 
   // The fold/unfold graph of the part's walls, rolled walls, flanges and bends up to the feature: the root
   // wall first (the part's reference wall when none is given), every bend hung between its two walls (a ring

@@ -40,16 +40,6 @@ QorBrpScope* ScopeOf(const QorISpecObject_var& iElement)
 }
 
 bool TopBottomLabel(const std::string& iLabel) { return !iLabel.empty() && (iLabel[0] == '1' || iLabel[0] == '2'); }
-
-// The creating tags written in a cell's identities ("T<tag>|...").
-std::set<unsigned int> CreatingTags(const QorBrpScope* iScope, const QorCell* iCell)
-{
-  std::set<unsigned int> tags;
-  if (!iScope) return tags;
-  for (const std::string& id : iScope->GetIdentities(iCell))
-    if (id.size() > 1 && id[0] == 'T') tags.insert(static_cast<unsigned int>(std::strtoul(id.c_str() + 1, nullptr, 10)));
-  return tags;
-}
 }  // namespace
 
 int QorShfTools::GetBody(const QorISpecObject_var& iFeature, QorBody_var& oBody)
@@ -78,26 +68,6 @@ int QorShfTools::IsATopBottomFace(QorFace* iFace, const QorISpecObject_var& iEle
     if (TopBottomLabel(label)) oTopBottom = 1;
   return 1;
 }
-
-HRESULT QorShfTools::analyseFace(QorFace* iFace, const QorISpecObject_var& iElement, unsigned char& oNamed,
-                                 unsigned char& oBySheetMetal, unsigned char& oTopBottom)
-{
-  oNamed = oBySheetMetal = oTopBottom = 0;
-  QorBrpScope* scope = ScopeOf(iElement);
-  if (!scope) return E_FAIL;
-  if (!iFace) return S_OK;
-  const std::vector<std::string> labels = scope->GetLabels(iFace);
-  oNamed = labels.empty() ? 0 : 1;
-  for (const std::string& label : labels)
-    if (TopBottomLabel(label)) oTopBottom = 1;
-  for (unsigned int tag : CreatingTags(scope, iFace)) {
-    QorISpecObject_var maker(QorMfFindSpecObject(tag, static_cast<QorBaseUnknown*>(iElement)), QorAdopt);
-    if (!maker) continue;
-    if (maker->IsSubTypeOf("ShmSubRoot") || QorIShmMember_var(static_cast<QorBaseUnknown*>(maker))) oBySheetMetal = 1;
-  }
-  return S_OK;
-}
-
 
 QorBody_var QorShfTools::GetBodyIn(const QorISpecObject_var& iFeature, QorShmViewKind iView)
 {
