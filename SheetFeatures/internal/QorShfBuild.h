@@ -23,10 +23,12 @@
 #include "QorGeometricObjects/QorTpkJournal.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
 #include "QorTopologicalOperators/QorTopOperator.h"
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -70,8 +72,18 @@ QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPie
 // A merged view made from the unmerged view's result (iPieces: its output, view 2 or 3) as QorShfAssemblePieces
 // makes it, and named from the pieces' identities as iNamer's build names its results (a folded assembly's
 // merges as the walls' unions make them): oScope, one reference, the caller's. Null when it fails.
+// The assembly of the latest views made is kept, one per namer and view, and the next assembly of the same
+// view fuses again only the pieces that changed (QorDynCreateAssembly::SetKept).
 QorBody* QorShfAssembleView(const QorISpecObject_var& iPieces, QorShmViewKind iView, const QorISpecObject_var& iNamer,
                             QorBrpScope*& oScope);
+// QorShfAssembleView from a kept assembly of the caller's (a new one: the pieces put together whole), which the
+// run updates; oFusedAgain: how many pieces it cut out and fused in, -1 for a whole assembly; oJournal, when
+// given, gets a copy of the journal from the pieces' cells to the result's.
+QorBody* QorShfAssembleViewFrom(const std::shared_ptr<QorTopAssemblyKept>& ioKept, const QorISpecObject_var& iPieces,
+                                QorShmViewKind iView, const QorISpecObject_var& iNamer, QorBrpScope*& oScope,
+                                int* oFusedAgain = nullptr, QorTpkJournalList* oJournal = nullptr);
+// Forgets the kept assemblies: the next view made is put together whole.
+void QorShfForgetKeptAssemblies();
 
 // The single body of a feature's result; empty when it has none or several.
 QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature);

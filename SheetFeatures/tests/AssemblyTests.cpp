@@ -7,6 +7,8 @@
 // across pieces keep the sheet faces' identities; results made when read leave the document as it stood, keep
 // no bytes when saved and are made again the same once reopened.
 #include "QorShfBuild.h"
+#include "QorIPunch.h"
+#include "QorIShmShapeFeatureBody.h"
 #include "QorShmTraces.h"
 #include "ShfTestFixture.h"
 #include "ShfTray.h"
@@ -26,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -512,3 +515,150 @@ TEST_F(ShfAssemblyOnReadTest, MergedResultsAreTheirPiecesPutTogetherWhenRead)
     EXPECT_EQ(NamesByPlace(again, QorMfFindScopeOf(reopened), QorMfSignatureSize(again)), names[view]);
   }
 }
+
+// Edits of a 9-wall tray, its views re-assembled from the assembly kept before the edit: the changed pieces cut
+// out of it and their new forms fused in where few changed, the whole re-assembly where many did (the
+// thickness). Either way the solid, its cells place by place, their identities and the journal (the result
+// cells each piece cell goes to and those each result cell comes from, by place) are those of a whole
+// re-assembly of the same pieces, and the part's own views, made when read after the edit, name their cells
+// the same.
+class ShfKeptAssemblyTest : public ShfAssemblyTest, public ::testing::WithParamInterface<int> {
+protected:
+  struct Made {
+    QorBody* body = nullptr;
+    QorBrpScope* scope = nullptr;
+    int fused = -2;
+    QorTpkJournalList journal;
+    Made() = default;
+    Made(const Made&) = delete;
+    Made& operator=(const Made&) = delete;
+    ~Made()
+    {
+      if (scope) scope->Release();
+      if (body) body->GetGeoFactory()->Remove(body);
+    }
+  };
+  static void AssembleFrom(const std::shared_ptr<QorTopAssemblyKept>& iKept, const QorISpecObject_var& iFeature,
+                           QorShmViewKind iMerged, const QorISpecObject_var& iNamer, Made& oMade)
+  {
+    oMade.body = QorShfAssembleViewFrom(iKept, Out(iFeature, PiecesOf(iMerged)), PiecesOf(iMerged), iNamer,
+                                        oMade.scope, &oMade.fused, &oMade.journal);
+  }
+  // A feature's output in a view: its components' (ShfTray::Output), else its own.
+  static QorISpecObject_var Out(const QorISpecObject_var& iFeature, QorShmViewKind iView)
+  {
+    QorISpecObject_var out = ShfTray::Output(iFeature, iView);
+    if (!out) QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(iFeature))->GetExistingResultOUT(iView, out);
+    return out;
+  }
+  // Each piece cell's result cells and each result cell's piece cells, by place, in the journal.
+  static std::map<std::string, std::vector<std::string>> JournalByPlace(QorTpkJournalList& iJournal, QorBody* iPieces,
+                                                                         QorBody* iResult, double iSize)
+  {
+    std::map<std::string, std::vector<std::string>> out;
+    const auto follow = [&](QorBody* iFrom, QorBody* iTo, const char* iWay) {
+      for (int dim : {2, 1}) {
+        QorListPtrQorCell cells;
+        iFrom->GetAllCells(cells, dim);
+        for (QorCell* c : cells) {
+          QorListPtrQorGeometry found;
+          if (iFrom == iPieces) iJournal.FindLasts(c, found);
+          else iJournal.FindFirsts(c, found);
+          std::vector<std::string> places;
+          for (QorGeometry* g : found)
+            if (auto* cell = dynamic_cast<QorCell*>(g); cell && iTo->Contains(cell)) places.push_back(Where(cell, iSize));
+          std::sort(places.begin(), places.end());
+          std::string text = iWay;
+          for (const std::string& p : places) text += " " + p;
+          out[Where(c, iSize)].push_back(text);
+        }
+      }
+    };
+    follow(iPieces, iResult, "to");
+    follow(iResult, iPieces, "from");
+    for (auto& [place, texts] : out) std::sort(texts.begin(), texts.end());
+    return out;
+  }
+};
+
+TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReassembly)
+{
+  ShfTray::Tray tray = ShfTray::Make(cont, part, 9);
+  QorISpecObject_var last = tray.bends.back(), profile, point;
+  const int edit = GetParam();
+  const char* const what[] = {"a flap's height", "a bend's radius", "a cut-out", "a stamp", "the thickness"};
+  SCOPED_TRACE(what[edit]);
+  if (edit == 2) {
+    profile = ShfTray::Rectangle(cont, QorMathPoint(50, 20, 0), QorMathI, QorMathJ, 10, 10);
+    ASSERT_EQ(factory->CreatePocket(part, profile, last, 0), 1);
+  }
+  if (edit == 3) {
+    QorISpecObject_var punch;
+    factory->CreatePunch(part, punch);
+    point = QorISketchFactory_var(static_cast<QorBaseUnknown*>(cont))
+                ->CreateSketch(QorMathPoint(0, 0, ShfTray::kT), QorMathI, QorMathJ, QorISpecObject_var());
+    QorISketch_var draw(static_cast<QorBaseUnknown*>(point));
+    draw->OpenEdition();
+    draw->CreatePoint(60, 25);
+    draw->CloseEdition(0);
+    QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->SetType(1);
+    QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->AttachSketch(point);
+    ASSERT_EQ(factory->CreateStamp(part, punch, last), 1);
+  }
+  ASSERT_EQ(Update(), "");
+  // The views with pieces, their namer, and the assembly of each kept before the edit.
+  std::vector<QorShmViewKind> views;
+  std::vector<std::shared_ptr<QorTopAssemblyKept>> kept;
+  std::vector<QorISpecObject_var> namers;
+  for (QorShmViewKind merged : {QorShmViewFolded, QorShmViewFlat}) {
+    const QorISpecObject_var holder = Out(last, merged);
+    if (!holder || !QorMfIsMadeWhenRead(holder) || !Out(last, PiecesOf(merged))) continue;
+    ASSERT_TRUE(QorMfGetResultBody(holder));
+    const QorISpecObject_var namer = QorMfFindFeature(QorMfFindScopeOf(holder), static_cast<QorBaseUnknown*>(part));
+    ASSERT_TRUE(namer);
+    views.push_back(merged);
+    namers.push_back(namer);
+    kept.push_back(QorTopNewAssemblyKept());
+    Made before;
+    AssembleFrom(kept.back(), last, merged, namer, before);
+    ASSERT_TRUE(before.body);
+    EXPECT_EQ(before.fused, -1);
+  }
+  ASSERT_FALSE(views.empty());
+  switch (edit) {
+    case 0: ShfTray::SetFlapHeight(tray.sketches[5], 4, ShfTray::kLeg, ShfTray::kLeg + 5); break;
+    case 1: ShfTray::StoredFree(tray.bends[4], "BendRadius", 6); break;
+    case 2: ShfTray::SetFlapHeight(profile, 0, 10, 14); break;
+    case 3: {
+      QorISketch_var move(static_cast<QorBaseUnknown*>(point));
+      move->OpenEdition();
+      move->SetCoordinates(1, 65, 22);
+      move->CloseEdition(0);
+      break;
+    }
+    default: ShfTray::StoredFree(tray.shePart, "Thickness", 3); break;
+  }
+  ASSERT_EQ(Update(), "");
+  for (size_t v = 0; v < views.size(); ++v) {
+    SCOPED_TRACE(NameOf(views[v]));
+    Made local, whole;
+    AssembleFrom(kept[v], last, views[v], namers[v], local);
+    AssembleFrom(QorTopNewAssemblyKept(), last, views[v], namers[v], whole);
+    ASSERT_TRUE(local.body && local.scope && whole.body && whole.scope);
+    EXPECT_EQ(whole.fused, -1);
+    if (edit == 4) EXPECT_EQ(local.fused, -1);
+    else EXPECT_GT(local.fused, 0);
+    ExpectTheReferencesCells(local.body, whole.body);
+    const double size = QorMfSignatureSize(whole.body);
+    const auto names = NamesByPlace(whole.body, whole.scope, size);
+    EXPECT_EQ(NamesByPlace(local.body, local.scope, size), names);
+    QorBody* pieces = QorMfGetResultBody(Out(last, PiecesOf(views[v])));
+    EXPECT_EQ(JournalByPlace(local.journal, pieces, local.body, size),
+              JournalByPlace(whole.journal, pieces, whole.body, size));
+    const QorISpecObject_var holder = Out(last, views[v]);
+    ASSERT_TRUE(QorMfGetResultBody(holder));
+    EXPECT_EQ(NamesByPlace(QorMfGetResultBody(holder), QorMfFindScopeOf(holder), size), names);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ShfKeptAssemblyTest, ::testing::Range(0, 5));

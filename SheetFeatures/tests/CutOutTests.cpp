@@ -464,7 +464,7 @@ TEST_F(ShfCutOutTest, AThousandHolePatternCarriesEveryHoleIntoTheFlatPattern)
 }
 
 // A cut-out patterned on a plate and on the base of a bent part: every view of the pattern and of its item
-// holds the same faces and edges, in order and with the same identities, build after build (digests of the
+// holds the same faces and edges, by position and with the same identities, build after build (digests of the
 // names: the item's merged views its pieces put together, named from them; on the bent part, the flattened
 // views derive from the last bend's flattened result, its pieces put together; the identities carry the
 // features' tags, which count the objects tagged before, builds' transient ones included).
@@ -474,9 +474,9 @@ TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsTheSameBuildAfterBuild)
     const char* name;
     bool bent, circular, flattened;
     unsigned long long names;
-  } cases[] = {{"plate, rectangular 4 x 3 of round holes", false, false, false, 0x7c4becc122a9c4f9ull},
-               {"plate, circular, made flattened", false, true, true, 0x5678829b53b8a2adull},
-               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0xb47c1f5a9d25b0c6ull}};
+  } cases[] = {{"plate, rectangular 4 x 3 of round holes", false, false, false, 0x83ccdf987e96cf07ull},
+               {"plate, circular, made flattened", false, true, true, 0xeb980fe57180ec59ull},
+               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0x44efc708d7397814ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QorISpecObject_var wall = FreshPlateWall();

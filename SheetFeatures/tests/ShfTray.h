@@ -17,6 +17,7 @@
 #include "QorMathematics/QorMathPoint.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfPositions.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
@@ -113,7 +114,8 @@ inline QorBody* OutputBody(const QorISpecObject_var& iFeature, QorShmViewKind iV
   return out ? QorMfGetResultBody(out) : nullptr;
 }
 
-// What a result names: its faces and edges in order, each with its identities, folded into a 64-bit digest.
+// What a result names: its faces and edges by position (what `Feature/Face.N` picks), each with its identities,
+// folded into a 64-bit digest.
 struct Names {
   int faces = 0, edges = 0;
   std::uint64_t digest = 14695981039346656037ull;
@@ -131,13 +133,12 @@ inline Names NamesOf(const QorISpecObject_var& iResult)
   QorBrpScope* scope = iResult ? QorMfFindScopeOf(iResult) : nullptr;
   if (!body) return n;
   for (int dim : {2, 1}) {
-    QorListPtrQorCell cells;
-    body->GetAllCells(cells, dim);
-    (dim == 2 ? n.faces : n.edges) = cells.Size();
-    for (int k = 1; k <= cells.Size(); ++k) {
+    const std::vector<QorCell*> cells = QorMfPositionsOf(iResult, body, dim);
+    (dim == 2 ? n.faces : n.edges) = int(cells.size());
+    for (QorCell* cell : cells) {
       n.Add(dim == 2 ? "F" : "E");
       if (scope)
-        for (const std::string& id : scope->GetIdentities(cells[k])) n.Add(id);
+        for (const std::string& id : scope->GetIdentities(cell)) n.Add(id);
     }
   }
   return n;

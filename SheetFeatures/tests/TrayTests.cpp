@@ -28,12 +28,12 @@
 namespace {
 // The figures of the tray as saved, printed by the bench's save mode with the code that wrote it; the
 // digests of the names as the rule that ranks the cells of a key by geometry spells them, a bend's flattened
-// result being its pieces put together when read (in the assembly's order, named from the pieces).
+// result being its pieces put together when read (named from the pieces), its cells by position.
 constexpr double kFolded = 99126.370614, kFlat = 98626.304451;
 constexpr double kFoldedBox[6] = {0, 0, 0, 600, 50, 30}, kFlatBox[6] = {0, -25.541440, 0, 600, 75.541440, 2};
 constexpr int kFoldedFaces = 486, kFoldedEdges = 1452, kFlatFaces = 326, kFlatEdges = 972;
-constexpr unsigned long long kFoldedNames = 0x164c3cf9f35a6617ull, kFlatNames = 0xebfb8c1162f89613ull,
-                             kAllNames = 0x1ba29fe56569ea44ull;
+constexpr unsigned long long kFoldedNames = 0x6cd601587dd30e0dull, kFlatNames = 0x0672dcd8787424d1ull,
+                             kAllNames = 0xe0fad18faef8b983ull;
 
 class ShfTrayTest : public ShfPartTest {
 protected:

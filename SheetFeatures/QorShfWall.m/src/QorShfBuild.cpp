@@ -24,9 +24,11 @@
 #include "QorGeometricObjects/QorCopies.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <list>
 #include <memory>
 #include <unordered_map>
 
@@ -119,8 +121,10 @@ using QorShfPieceOf = std::function<QorFace*(QorFace*)>;
 // QorShfAssemblePieces; iName, when given, is called with the result, the journal from the pieces' cells to
 // its cells and the pieces' face of each copied face, while the copy the fuse ran on still exists.
 QorBody* AssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, QorShmViewKind iView, int* oGlued,
-                        const std::function<void(QorBody*, QorTpkJournalList*, const QorShfPieceOf&)>& iName)
+                        const std::function<void(QorBody*, QorTpkJournalList*, const QorShfPieceOf&)>& iName,
+                        const std::shared_ptr<QorTopAssemblyKept>& iKept = {}, int* oFusedAgain = nullptr)
 {
+  if (oFusedAgain) *oFusedAgain = -1;
   if (oGlued) *oGlued = 0;
   if (!iPieces || !iPieces->GetGeoFactory()) return nullptr;
   QorGeoFactory* factory = iPieces->GetGeoFactory();
@@ -167,9 +171,11 @@ QorBody* AssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, Q
     QorDynCreateAssembly op(factory, {positiveCopy ? positiveCopy.Ptr() : fused.Ptr()}, fuseJournal);
     op.SetJoiningSplitEdges(1);
     if (cut) op.SetNegatives({negativeCopy ? negativeCopy.Ptr() : negatives.Ptr()});
+    if (iKept) op.SetKept(iKept);
     result = op.Run() == 0 ? op.GetResult() : nullptr;
     failed = result == nullptr;
     if (oGlued) *oGlued = op.WasGlued();
+    if (oFusedAgain) *oFusedAgain = op.PiecesFusedAgain();
     for (const QorBody_var* b : {&positiveCopy, &negativeCopy})
       if (*b) factory->Remove(b->Ptr(), 0);
   }
@@ -211,20 +217,65 @@ QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPie
   return AssemblePieces(iContainer, iPieces, iView, oGlued, {});
 }
 
+namespace {
+// The assemblies kept for the views made last, the latest first: one per feature naming the view and view.
+struct QorShfKeptView {
+  const void* namer = nullptr;
+  QorShmViewKind view = QorShmViewUnmergedFolded;
+  std::shared_ptr<QorTopAssemblyKept> kept;
+};
+constexpr std::size_t kKeptViews = 8;
+std::list<QorShfKeptView>& KeptViews()
+{
+  static std::list<QorShfKeptView> views;
+  return views;
+}
+
+std::shared_ptr<QorTopAssemblyKept> KeptView(const QorISpecObject_var& iNamer, QorShmViewKind iView)
+{
+  std::list<QorShfKeptView>& views = KeptViews();
+  const void* namer = iNamer->GetImpl();
+  auto it = std::find_if(views.begin(), views.end(), [&](const QorShfKeptView& v) {
+    return v.namer == namer && v.view == iView;
+  });
+  if (it != views.end()) {
+    views.splice(views.begin(), views, it);
+    return views.front().kept;
+  }
+  views.push_front({namer, iView, QorTopNewAssemblyKept()});
+  if (views.size() > kKeptViews) views.pop_back();
+  return views.front().kept;
+}
+}  // namespace
+
+void QorShfForgetKeptAssemblies() { KeptViews().clear(); }
+
+QorBody* QorShfAssembleViewFrom(const std::shared_ptr<QorTopAssemblyKept>& ioKept, const QorISpecObject_var& iPieces,
+                                QorShmViewKind iView, const QorISpecObject_var& iNamer, QorBrpScope*& oScope,
+                                int* oFusedAgain, QorTpkJournalList* oJournal)
+{
+  oScope = nullptr;
+  if (oFusedAgain) *oFusedAgain = -1;
+  const QorBody_var pieces = QorShfSingleBody(iPieces);
+  if (!pieces || !iNamer) return nullptr;
+  const QorIContainer_var container(iPieces->GetFeatContainer(), QorAdopt);
+  return AssemblePieces(
+      container, pieces.Ptr(), iView, nullptr,
+      [&](QorBody* iResult, QorTpkJournalList* iJournal, const QorShfPieceOf& iPiece) {
+        if (iView == QorShmViewUnmergedFolded) QorShfAssemblyJournalAsTheUnions(iJournal, iPieces, iPiece);
+        if (oJournal) iJournal->Duplicate(oJournal);
+        QorListValQorISpecObject_var inputs;
+        inputs.Append(iPieces);
+        oScope = QorMfMakeScope(iNamer, iResult, iJournal, inputs);
+      },
+      ioKept, oFusedAgain);
+}
+
 QorBody* QorShfAssembleView(const QorISpecObject_var& iPieces, QorShmViewKind iView, const QorISpecObject_var& iNamer,
                             QorBrpScope*& oScope)
 {
   oScope = nullptr;
-  const QorBody_var pieces = QorShfSingleBody(iPieces);
-  if (!pieces || !iNamer) return nullptr;
-  const QorIContainer_var container(iPieces->GetFeatContainer(), QorAdopt);
-  return AssemblePieces(container, pieces.Ptr(), iView, nullptr,
-                        [&](QorBody* iResult, QorTpkJournalList* iJournal, const QorShfPieceOf& iPiece) {
-    if (iView == QorShmViewUnmergedFolded) QorShfAssemblyJournalAsTheUnions(iJournal, iPieces, iPiece);
-    QorListValQorISpecObject_var inputs;
-    inputs.Append(iPieces);
-    oScope = QorMfMakeScope(iNamer, iResult, iJournal, inputs);
-  });
+  return iNamer ? QorShfAssembleViewFrom(KeptView(iNamer, iView), iPieces, iView, iNamer, oScope) : nullptr;
 }
 
 // The merged views builds store to be made when read (QorMfStoreResultWhenRead): each is the unmerged view of

@@ -29,6 +29,7 @@
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
+#include <BRepTools.hxx>
 #include <BRepTools_ReShape.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <Bnd_Box.hxx>
@@ -477,9 +478,11 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfSh
 // tools' boundary but as a face they share, the cut leaving other than one solid): the caller cuts the whole.
 // A reached planar face of many edges goes through the fuse as its window about the tools (QorOps::FaceWindow),
 // its part beyond the window put back after; where that does not come out as expected, the cut is made again
-// without windows.
+// without windows. iFuse: the fuse of the solid and tools that touch it without sharing volume instead, made
+// alike: the solid's parts outside the tools and the tools' parts outside the solid, the parts they share gone;
+// the tools' solids become the result's too.
 TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iTools, BRepTools_History& oHistory,
-                      bool iWindows = true)
+                      bool iWindows = true, bool iFuse = false)
 {
   TopoDS_Shape solid = iSolid;
   if (solid.ShapeType() == TopAbs_COMPOUND) {
@@ -540,7 +543,9 @@ TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iT
       b.Add(reached, faces[i]);
     }
   }
-  auto withoutWindows = [&] { return windows.empty() ? TopoDS_Shape() : LocalCut(iSolid, iTools, oHistory, false); };
+  auto withoutWindows = [&] {
+    return windows.empty() ? TopoDS_Shape() : LocalCut(iSolid, iTools, oHistory, false, iFuse);
+  };
   QorOps::StorePlaneCurves(reached);
   for (TopTools_ListOfShape::Iterator t(iTools); t.More(); t.Next()) QorOps::StorePlaneCurves(t.Value());
   BRepAlgoAPI_BuilderAlgo gf;
@@ -637,10 +642,11 @@ TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iT
       // may start its wire elsewhere than the face's split would.
       const bool putBack = !real.IsSame(part) || part.IsSame(source);
       if (toolFaceOf.IsBound(p.Value())) {
-        // On a tool's face: gone where the tool's outside is the solid's, kept where the tool lies beyond it.
+        // On a tool's face: in a cut, gone where the tool's outside is the solid's, kept where the tool lies
+        // beyond it; in a fuse, gone between the two, kept where the tool lies inside.
         shared.Add(p.Value());
         const TopoDS_Shape asTool = orientedAs(p.Value(), toolFaceOf.Find(p.Value()));
-        const bool keep = asTool.Orientation() != part.Orientation();
+        const bool keep = (asTool.Orientation() != part.Orientation()) != iFuse;
         if (window && keep != putBack) return withoutWindows();
         if (keep) kept.push_back(real);
         continue;
@@ -719,8 +725,9 @@ TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iT
   }
   for (auto& [part, state] : inner) {
     if (state == TopAbs_UNKNOWN) state = stateIn(TopoDS::Face(part), solid);
-    if (state == TopAbs_IN) kept.push_back(part.Reversed());
-    else if (state != TopAbs_OUT) return TopoDS_Shape();
+    if (state != TopAbs_IN && state != TopAbs_OUT) return TopoDS_Shape();
+    if (iFuse && state == TopAbs_OUT) kept.push_back(part);
+    if (!iFuse && state == TopAbs_IN) kept.push_back(part.Reversed());
   }
 
   // One closed shell, connected: each edge bounds it once each way.
@@ -792,6 +799,8 @@ TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iT
     if (!any) oHistory.Remove(s);
   }
   oHistory.AddModified(solid, newSolid);
+  if (iFuse)
+    for (TopExp_Explorer t(tools, TopAbs_SOLID); t.More(); t.Next()) oHistory.AddModified(t.Current(), newSolid);
   return result;
 }
 
@@ -1987,6 +1996,219 @@ bool ShareVolume(const std::vector<TopoDS_Shape>& iSolids, const std::vector<dou
 }
 }  // namespace
 
+struct QorTopAssemblyKept {
+  std::vector<TopoDS_Shape> pieces;     // the solids put together (copies), in the run's order
+  std::vector<double> volumes;          // each one's
+  std::vector<TopoDS_Shape> negatives;  // the solids cut from them
+  TopoDS_Shape result;                  // a copy of the result, handed to no body
+  double volume = 0;
+  BRepTools_History history;            // the pieces' and negatives' sub-shapes to the result's
+};
+
+std::shared_ptr<QorTopAssemblyKept> QorTopNewAssemblyKept() { return std::make_shared<QorTopAssemblyKept>(); }
+
+namespace {
+constexpr double kAlike = 1e-9;
+
+bool AlikeCurves(const TopoDS_Edge& iA, const TopoDS_Edge& iB)
+{
+  if (BRep_Tool::Degenerated(iA) != BRep_Tool::Degenerated(iB)) return false;
+  double f1 = 0, l1 = 0, f2 = 0, l2 = 0;
+  const Handle(Geom_Curve) a = BRep_Tool::Curve(iA, f1, l1), b = BRep_Tool::Curve(iB, f2, l2);
+  if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull();
+  for (double t : {0.25, 0.5, 0.75})
+    if (a->Value(f1 + t * (l1 - f1)).Distance(b->Value(f2 + t * (l2 - f2))) > kAlike) return false;
+  return true;
+}
+
+bool AlikeSurfaces(const TopoDS_Face& iA, const TopoDS_Face& iB)
+{
+  const Handle(Geom_Surface) a = BRep_Tool::Surface(iA), b = BRep_Tool::Surface(iB);
+  if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull();
+  if (a == b) return true;
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  BRepTools::UVBounds(iA, u0, u1, v0, v1);
+  for (double s : {0.25, 0.5})
+    for (double t : {0.25, 0.75})
+      if (a->Value(u0 + s * (u1 - u0), v0 + t * (v1 - v0)).Distance(b->Value(u0 + s * (u1 - u0), v0 + t * (v1 - v0))) >
+          kAlike)
+        return false;
+  return true;
+}
+
+// Whether two solids are alike: the same sub-shapes in the same order (the kernel's walk), each holding the
+// ones of the same ranks in the same orientations, at the same points, on the same curves and surfaces where
+// sampled. oMap: the first one's sub-shapes, then the second's, rank for rank.
+bool Alike(const TopoDS_Shape& iA, const TopoDS_Shape& iB, TopTools_IndexedMapOfShape& oA, TopTools_IndexedMapOfShape& oB)
+{
+  oA.Clear();
+  oB.Clear();
+  QorOps::MapShapes(iA, oA);
+  QorOps::MapShapes(iB, oB);
+  if (oA.Extent() != oB.Extent()) return false;
+  for (int i = 1; i <= oA.Extent(); ++i) {
+    const TopoDS_Shape& a = oA(i);
+    const TopoDS_Shape& b = oB(i);
+    if (a.ShapeType() != b.ShapeType()) return false;
+    TopoDS_Iterator ia(a, Standard_False, Standard_False), ib(b, Standard_False, Standard_False);
+    for (; ia.More() && ib.More(); ia.Next(), ib.Next())
+      if (oA.FindIndex(ia.Value()) != oB.FindIndex(ib.Value()) || ia.Value().Orientation() != ib.Value().Orientation())
+        return false;
+    if (ia.More() || ib.More()) return false;
+    if (a.ShapeType() == TopAbs_VERTEX &&
+        BRep_Tool::Pnt(TopoDS::Vertex(a)).Distance(BRep_Tool::Pnt(TopoDS::Vertex(b))) > kAlike)
+      return false;
+    if (a.ShapeType() == TopAbs_EDGE && !AlikeCurves(TopoDS::Edge(a), TopoDS::Edge(b))) return false;
+    if (a.ShapeType() == TopAbs_FACE && !AlikeSurfaces(TopoDS::Face(a), TopoDS::Face(b))) return false;
+  }
+  return true;
+}
+
+// A key alike solids share: their vertices' mean point and their count of sub-shapes.
+std::size_t AlikeKey(const TopoDS_Shape& iSolid)
+{
+  gp_XYZ sum(0, 0, 0);
+  std::size_t count = 0, vertices = 0;
+  TopTools_IndexedMapOfShape all;
+  QorOps::MapShapes(iSolid, all);
+  for (int i = 1; i <= all.Extent(); ++i, ++count)
+    if (all(i).ShapeType() == TopAbs_VERTEX) sum += BRep_Tool::Pnt(TopoDS::Vertex(all(i))).XYZ(), ++vertices;
+  if (vertices) sum /= double(vertices);
+  std::size_t key = count;
+  for (double c : {sum.X(), sum.Y(), sum.Z()})
+    key = key * 1000003u ^ std::hash<long long>()(std::llround(c * 1e6));
+  return key;
+}
+
+// The history's entries for the sub-shapes of the shapes only.
+BRepTools_History Restricted(const BRepTools_History& iHistory, const std::vector<TopoDS_Shape>& iShapes)
+{
+  BRepTools_History out;
+  TopTools_IndexedMapOfShape all;
+  for (const TopoDS_Shape& s : iShapes) QorOps::MapShapes(s, all);
+  for (int i = 1; i <= all.Extent(); ++i) {
+    const TopoDS_Shape& s = all(i);
+    if (!BRepTools_History::IsSupportedType(s)) continue;
+    if (iHistory.IsRemoved(s)) {
+      out.Remove(s);
+      continue;
+    }
+    for (TopTools_ListOfShape::Iterator m(iHistory.Modified(s)); m.More(); m.Next()) out.AddModified(s, m.Value());
+    for (TopTools_ListOfShape::Iterator g(iHistory.Generated(s)); g.More(); g.Next()) out.AddGenerated(s, g.Value());
+  }
+  return out;
+}
+
+// The run kept for the next: the pieces, the result and the history from the one to the other, restricted to the
+// pieces. The result's shapes are those of the body made of it: the next run builds on a copy.
+void Keep(QorTopAssemblyKept& oKept, const std::vector<TopoDS_Shape>& iPieces, std::vector<double> iVolumes,
+          const std::vector<TopoDS_Shape>& iNegatives, const TopoDS_Shape& iResult, double iVolume,
+          const BRepTools_History& iHistory)
+{
+  std::vector<TopoDS_Shape> inputs = iPieces;
+  inputs.insert(inputs.end(), iNegatives.begin(), iNegatives.end());
+  oKept.history = Restricted(iHistory, inputs);
+  oKept.pieces = iPieces;
+  oKept.volumes = std::move(iVolumes);
+  oKept.negatives = iNegatives;
+  oKept.result = iResult;
+  oKept.volume = iVolume;
+}
+
+// The assembly of the pieces from the kept run, where it applies (QorDynCreateAssembly::SetKept): the result
+// and the history from the pieces' and negatives' sub-shapes; oFused the pieces cut out and fused in; oVolumes
+// each piece's volume, oVolume the result's.
+bool FromKept(const QorTopAssemblyKept& iKept, const std::vector<TopoDS_Shape>& iPieces,
+              const std::vector<TopoDS_Shape>& iNegatives, TopoDS_Shape& oResult, BRepTools_History& oHistory,
+              int& oFused, std::vector<double>& oVolumes, double& oVolume)
+{
+  if (iKept.result.IsNull() || iPieces.empty() || iNegatives.size() != iKept.negatives.size()) return false;
+  // Each piece and negative matched with an alike one of the kept run: its sub-shapes stand for theirs.
+  BRepTools_History alike;
+  TopTools_IndexedMapOfShape a, b;
+  auto match = [&](const TopoDS_Shape& iNew, const TopoDS_Shape& iOld) {
+    if (!Alike(iNew, iOld, a, b)) return false;
+    for (int i = 1; i <= a.Extent(); ++i)
+      if (BRepTools_History::IsSupportedType(a(i)) && a(i).ShapeType() != TopAbs_VERTEX) alike.AddModified(a(i), b(i));
+    return true;
+  };
+  for (std::size_t i = 0; i < iNegatives.size(); ++i)
+    if (!match(iNegatives[i], iKept.negatives[i])) return false;
+  std::unordered_multimap<std::size_t, std::size_t> kept;
+  for (std::size_t j = 0; j < iKept.pieces.size(); ++j) kept.emplace(AlikeKey(iKept.pieces[j]), j);
+  std::vector<bool> staying(iKept.pieces.size(), false);
+  std::vector<std::size_t> added;
+  oVolumes.assign(iPieces.size(), 0.0);
+  for (std::size_t i = 0; i < iPieces.size(); ++i) {
+    const auto [from, to] = kept.equal_range(AlikeKey(iPieces[i]));
+    auto found = from;
+    while (found != to && (staying[found->second] || !match(iPieces[i], iKept.pieces[found->second]))) ++found;
+    if (found == to) {
+      added.push_back(i);
+      continue;
+    }
+    staying[found->second] = true;
+    oVolumes[i] = iKept.volumes[found->second];
+  }
+  std::vector<TopoDS_Shape> gone, fusedIn;
+  double volume = iKept.volume;
+  for (std::size_t j = 0; j < iKept.pieces.size(); ++j)
+    if (!staying[j]) gone.push_back(iKept.pieces[j]), volume -= iKept.volumes[j];
+  // Where more than half of the pieces changed, the whole run costs less.
+  const std::size_t changed = added.size() + gone.size();
+  if (std::max(added.size(), gone.size()) * 2 > iPieces.size()) return false;
+  for (std::size_t i : added) {
+    fusedIn.push_back(iPieces[i]);
+    volume += oVolumes[i] = SolidVolume(iPieces[i]);
+  }
+  // A negative reaching a piece that changed would cut it: the whole run.
+  Bnd_Box reach;
+  for (const std::vector<TopoDS_Shape>* pieces : {&fusedIn, &gone})
+    for (const TopoDS_Shape& p : *pieces) BRepBndLib::Add(p, reach, Standard_False);
+  reach.Enlarge(1e-3);
+  for (const TopoDS_Shape& n : iNegatives) {
+    Bnd_Box box;
+    BRepBndLib::Add(n, box, Standard_False);
+    if (!reach.IsVoid() && !box.IsOut(reach)) return false;
+  }
+  // A copy of the kept result, whose shapes are a body's.
+  BRepTools_History history = alike;
+  history.Merge(iKept.history);
+  BRepBuilderAPI_Copy copy(iKept.result, Standard_False, Standard_False);
+  TopTools_ListOfShape copied;
+  copied.Append(iKept.result);
+  history.Merge(copied, copy);
+  TopoDS_Shape r = copy.Shape();
+  auto list = [](const std::vector<TopoDS_Shape>& iShapes) {
+    TopTools_ListOfShape l;
+    for (const TopoDS_Shape& s : iShapes) l.Append(s);
+    return l;
+  };
+  // Cut and fused where the pieces reach (LocalCut), else by the whole boolean; unified once.
+  auto apply = [&](int iType, const std::vector<TopoDS_Shape>& iTools, bool iUnify) {
+    BRepTools_History local;
+    const TopoDS_Shape done = LocalCut(r, list(iTools), local, true, iType == QorBooleanUnion);
+    if (done.IsNull()) return RunBoolean(iType, r, list(iTools), iUnify, true, history, true);
+    QorOps::StorePlaneCurves(done);
+    history.Merge(local);
+    return iUnify ? Unified(done, history) : done;
+  };
+  if (!gone.empty()) r = apply(QorBooleanSubtraction, gone, fusedIn.empty());
+  if (!r.IsNull() && !fusedIn.empty()) r = apply(QorBooleanUnion, fusedIn, true);
+  if (r.IsNull() || QorOps::IsEmpty(r)) return false;
+  if (changed > 0) {
+    const double made = SolidVolume(r);
+    if (std::fabs(made - volume) > 1e-6 * std::max(1.0, std::fabs(volume))) return false;
+    volume = made;
+  }
+  oVolume = volume;
+  oResult = r;
+  oHistory = std::move(history);
+  oFused = int(changed);
+  return true;
+}
+}  // namespace
+
 QorDynCreateAssembly::QorDynCreateAssembly(QorGeoFactory* iFactory, std::vector<QorBody*> iPieces,
                                            QorTpkJournalList* iJournal)
     : QorTopOperator(iFactory, iJournal), _pieces(std::move(iPieces))
@@ -1999,31 +2221,43 @@ int QorDynCreateAssembly::Run()
 {
   SetResult(nullptr);
   _glued = 0;
+  _fusedAgain = -1;
   try {
-    std::vector<TopoDS_Shape> arguments, solids;
+    std::vector<TopoDS_Shape> arguments, solids, negatives;
     for (QorBody* b : _pieces) {
       if (!b) continue;
       const TopoDS_Shape s = QorOcct::BodyShape(b);
       arguments.push_back(s);
       for (TopExp_Explorer e(s, TopAbs_SOLID); e.More(); e.Next()) solids.push_back(e.Current());
     }
+    for (QorBody* b : _negatives) {
+      if (!b) continue;
+      const TopoDS_Shape s = QorOcct::BodyShape(b);
+      arguments.push_back(s);
+      for (TopExp_Explorer e(s, TopAbs_SOLID); e.More(); e.Next()) negatives.push_back(e.Current());
+    }
     if (solids.empty()) return 1;
     BRepTools_History hist;
     TopoDS_Shape r;
-    if (solids.size() == 1) {
+    std::vector<double> volumes;
+    double volume = 0;  // the result's
+    if (_kept && FromKept(*_kept, solids, negatives, r, hist, _fusedAgain, volumes, volume)) {
+      _glued = 1;
+    } else if (solids.size() == 1) {
       r = solids.front();
+      volumes = {volume = SolidVolume(r)};
     } else {
       // Every solid an argument of its own: the kernel intersects and splits them symmetrically.
       TopTools_ListOfShape tools;
       for (size_t i = 1; i < solids.size(); ++i) tools.Append(solids[i]);
-      std::vector<double> volumes;
       double sum = 0;
       for (const TopoDS_Shape& s : solids) sum += volumes.emplace_back(SolidVolume(s));
       r = RunBoolean(QorBooleanUnion, solids.front(), tools, true, true, hist, true);
       _glued = 1;
       // Pieces sharing volume come out of the glued fuse with the wrong volume, or as solids apart where
       // they cross: a result of several solids is accepted once no two pieces share volume.
-      bool wrong = r.IsNull() || std::fabs(SolidVolume(r) - sum) > 1e-6 * std::max(1.0, std::fabs(sum));
+      volume = r.IsNull() ? 0.0 : SolidVolume(r);
+      bool wrong = r.IsNull() || std::fabs(volume - sum) > 1e-6 * std::max(1.0, std::fabs(sum));
       if (!wrong) {
         int count = 0;
         for (TopExp_Explorer e(r, TopAbs_SOLID); e.More() && count < 2; e.Next()) ++count;
@@ -2035,17 +2269,19 @@ int QorDynCreateAssembly::Run()
         _glued = 0;
       }
     }
-    // The negatives cut from the fused pieces.
-    TopTools_ListOfShape negatives;
-    for (QorBody* b : _negatives) {
-      if (!b) continue;
-      const TopoDS_Shape s = QorOcct::BodyShape(b);
-      arguments.push_back(s);
-      for (TopExp_Explorer e(s, TopAbs_SOLID); e.More(); e.Next()) negatives.Append(e.Current());
+    // The negatives cut from the fused pieces (those of a run from the kept one are cut already).
+    if (_fusedAgain < 0 && !r.IsNull() && !negatives.empty()) {
+      TopTools_ListOfShape tools;
+      for (const TopoDS_Shape& n : negatives) tools.Append(n);
+      r = RunBoolean(QorBooleanSubtraction, r, tools, true, true, hist);
+      if (_kept && !r.IsNull()) volume = SolidVolume(r);
     }
-    if (!r.IsNull() && !negatives.IsEmpty()) r = RunBoolean(QorBooleanSubtraction, r, negatives, true, true, hist);
-    if (_joiningSplitEdges && (solids.size() > 1 || !negatives.IsEmpty())) r = JoinedSplitEdges(r, hist);
+    if (_joiningSplitEdges && (solids.size() > 1 || !negatives.empty())) r = JoinedSplitEdges(r, hist);
     if (r.IsNull()) return 1;
+    if (_kept) {
+      if (_glued && solids.size() > 1) Keep(*_kept, solids, std::move(volumes), negatives, r, volume, hist);
+      else *_kept = QorTopAssemblyKept();
+    }
     StoreResult(*this, [this](QorBody* iBody) { SetResult(iBody); }, r, arguments, hist, _edgeReporting != 0);
     return 0;
   } catch (Standard_OutOfMemory&) {

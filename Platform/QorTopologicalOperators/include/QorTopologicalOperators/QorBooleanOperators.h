@@ -8,6 +8,7 @@
 #include "QorTopologicalOperators/QorTopOperator.h"
 #include "QorMathematics/QorMathTransformation.h"
 
+#include <memory>
 #include <vector>
 
 enum QorBooleanType { QorBooleanUnion = 1, QorBooleanIntersection = 2, QorBooleanSubtraction = 3 };
@@ -93,6 +94,12 @@ private:
 // QorDynCreateBoolean's, each piece's cells standing for themselves. Pieces given in another order give
 // the same cells (in another order). Negatives given are cut from the fused pieces in the same run. Out of
 // memory, Run throws std::bad_alloc.
+// What an assembly keeps of its last run for the next one to fuse again only the pieces that changed: the
+// copies of the pieces it put together, its result and the history from the ones to the other, all its own
+// (nothing it holds is a cell of any body). One per assembled view, held by the caller.
+class QorTopAssemblyKept;
+std::shared_ptr<QorTopAssemblyKept> QorTopNewAssemblyKept();
+
 class QorDynCreateAssembly : public QorTopOperator {
 public:
   QorDynCreateAssembly(QorGeoFactory* iFactory, std::vector<QorBody*> iPieces, QorTpkJournalList* iJournal = nullptr);
@@ -110,10 +117,21 @@ public:
   // Solids taken out of the fused pieces afterwards, in the same run (one cut by all of them, unified as the
   // fuse is): material the pieces keep that the part has lost. Their cells are inputs of the journal.
   void SetNegatives(std::vector<QorBody*> iNegatives) { _negatives = std::move(iNegatives); }
+  // The last glued run of an assembly, kept (updated by Run). Pieces alike, face for face, edge for edge and
+  // vertex for vertex, to pieces it put together stand as they came out of it: its pieces that are gone are cut
+  // out of its result, the new ones fused in (glued), and the result unified and its split edges joined, as the
+  // whole run does; the journal is that of the whole run, each piece's cells standing for themselves. The whole
+  // run instead where more than half of the pieces changed, the negatives changed or reach a changed piece,
+  // or the volume is not the kept one less the pieces gone plus the new ones.
+  void SetKept(std::shared_ptr<QorTopAssemblyKept> iKept) { _kept = std::move(iKept); }
+  // How many pieces the last run cut out and fused in from the kept run; -1 when it put every piece together.
+  int PiecesFusedAgain() const { return _fusedAgain; }
 
 private:
   std::vector<QorBody*> _pieces;
   std::vector<QorBody*> _negatives;
+  std::shared_ptr<QorTopAssemblyKept> _kept;
+  int _fusedAgain = -1;
   int _glued = 0;
   int _joiningSplitEdges = 0;
 };
