@@ -48,10 +48,8 @@ int QorShfCheckJournal(QorTpkJournalList* iJournal, QorBody* iResult,
 void QorShfKeepSheetFacesOfMerges(QorTpkJournalList* ioJournal, const std::function<bool(QorFace*)>& iSheet);
 
 // The journal of an assembly of a view's pieces (iPieces: the view's output, whose scope names the pieces'
-// faces) made to name the assembled faces as the walls' unions name them in the part (see above). iPiece, when
-// the fuse ran on a copy of the pieces: the pieces' face a face of the copy was copied from.
-void QorShfAssemblyJournalAsTheUnions(QorTpkJournalList* ioJournal, const QorISpecObject_var& iPieces,
-                                      const std::function<QorFace*(QorFace*)>& iPiece = {});
+// faces) made to name the assembled faces as the walls' unions name them in the part (see above).
+void QorShfAssemblyJournalAsTheUnions(QorTpkJournalList* ioJournal, const QorISpecObject_var& iPieces);
 
 // Whether a piece of a view (a domain of an unmerged view) stands beside the others in the part instead of
 // being fused with them: a rolled wall's developed sheet in the flattened views, which the flattened part
@@ -64,8 +62,8 @@ bool QorShfPieceStandsApart(const QorIContainer_var& iContainer, QorDomain* iPie
 bool QorShfIsNegativePiece(const QorIContainer_var& iContainer, QorDomain* iPiece);
 
 // The pieces of an unmerged view (iView 2 or 3) put together as the merged view holds them: those that stand
-// apart as solids of their own beside the others' assembly (QorDynCreateAssembly, run on a copy: the pieces
-// stay as they were), the negative pieces cut from that assembly. oGlued tells whether that assembly kept its
+// apart as solids of their own beside the others' assembly (QorDynCreateAssembly, which runs on copies: the
+// pieces stay as they were), the negative pieces cut from that assembly. oGlued tells whether that assembly kept its
 // glued fuse. The body answered is the caller's; null when the assembly fails.
 QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, QorShmViewKind iView,
                               int* oGlued = nullptr);

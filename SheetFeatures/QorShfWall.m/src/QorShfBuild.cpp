@@ -21,7 +21,6 @@
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorGeometricObjects/QorCell.h"
-#include "QorGeometricObjects/QorCopies.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include <algorithm>
@@ -30,7 +29,6 @@
 #include <cstdlib>
 #include <list>
 #include <memory>
-#include <unordered_map>
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorShfFoldedBuild, QorMfShapeFeature, QorKindDataExtension, "QorNull", "SheetFeatures")
 
@@ -76,13 +74,11 @@ void QorShfKeepSheetFacesOfMerges(QorTpkJournalList* ioJournal, const std::funct
   }
 }
 
-void QorShfAssemblyJournalAsTheUnions(QorTpkJournalList* ioJournal, const QorISpecObject_var& iPieces,
-                                      const std::function<QorFace*(QorFace*)>& iPiece)
+void QorShfAssemblyJournalAsTheUnions(QorTpkJournalList* ioJournal, const QorISpecObject_var& iPieces)
 {
   QorShfKeepSheetFacesOfMerges(ioJournal, [&](QorFace* iFace) {
     unsigned char sheet = 0;
-    QorFace* face = iPiece ? iPiece(iFace) : iFace;
-    if (face) QorShfTools::IsATopBottomFace(face, iPieces, sheet);
+    QorShfTools::IsATopBottomFace(iFace, iPieces, sheet);
     return sheet != 0;
   });
 }
@@ -115,13 +111,10 @@ bool QorShfIsNegativePiece(const QorIContainer_var& iContainer, QorDomain* iPiec
 }
 
 namespace {
-// The face of the pieces a face of the copy the fuse ran on was copied from; null for any other face.
-using QorShfPieceOf = std::function<QorFace*(QorFace*)>;
-
-// QorShfAssemblePieces; iName, when given, is called with the result, the journal from the pieces' cells to
-// its cells and the pieces' face of each copied face, while the copy the fuse ran on still exists.
+// QorShfAssemblePieces; iName, when given, is called with the result and the journal from the pieces' cells to
+// its cells.
 QorBody* AssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, QorShmViewKind iView, int* oGlued,
-                        const std::function<void(QorBody*, QorTpkJournalList*, const QorShfPieceOf&)>& iName,
+                        const std::function<void(QorBody*, QorTpkJournalList*)>& iName,
                         const std::shared_ptr<QorTopAssemblyKept>& iKept = {}, int* oFusedAgain = nullptr)
 {
   if (oFusedAgain) *oFusedAgain = -1;
@@ -140,44 +133,19 @@ QorBody* AssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, Q
   std::unique_ptr<QorTpkJournalList> journal(iName ? new QorTpkJournalList() : nullptr);
   QorBody* result = nullptr;
   bool failed = false;
-  QorBody_var copy, both;
-  std::unique_ptr<QorCloneManager> clone;
   if (fused->GetNumberOfDomains() > 0) {
     fused->Complete();
-    if (negatives->GetNumberOfDomains() > 0) negatives->Complete();
-    // The fuse runs on a copy, which leaves the pieces as they were: a copy of their topology, on their
-    // surfaces (faces that share a surface, as the part's do, are unified alike).
-    const int count = fused->GetNumberOfDomains();
     const bool cut = negatives->GetNumberOfDomains() > 0;
-    both = factory->CreateBody();
-    QorShmMapTools::AddDomains(QorIContainer_var(), fused, both, QorISpecObject_var(), nullptr);
-    QorShmMapTools::AddDomains(QorIContainer_var(), negatives, both, QorISpecObject_var(), nullptr);
-    both->Complete();
-    clone = std::make_unique<QorCloneManager>(factory, 0);
-    clone->Add(both.Ptr());
-    copy = QorBody_var(clone->Run() == 0 ? dynamic_cast<QorBody*>(clone->ReadImage(both.Ptr())) : nullptr);
-    QorBody_var positiveCopy, negativeCopy;
-    if (copy && copy->GetNumberOfDomains() == both->GetNumberOfDomains()) {
-      positiveCopy = factory->CreateBody();
-      negativeCopy = factory->CreateBody();
-      for (int i = 1; i <= copy->GetNumberOfDomains(); ++i)
-        QorShmMapTools::AddDomain(copy, i, i <= count ? positiveCopy : negativeCopy, QorISpecObject_var(), nullptr);
-      positiveCopy->Complete();
-      if (cut) negativeCopy->Complete();
-      if (journal) clone->WriteReport(journal.get());
-    }
-    QorTpkJournalList* fuseJournal = journal ? new QorTpkJournalList() : nullptr;
-    if (fuseJournal) journal->InsertJournal(fuseJournal);
-    QorDynCreateAssembly op(factory, {positiveCopy ? positiveCopy.Ptr() : fused.Ptr()}, fuseJournal);
+    if (cut) negatives->Complete();
+    // The operator runs on copies of the pieces: they stay as they were.
+    QorDynCreateAssembly op(factory, {fused.Ptr()}, journal.get());
     op.SetJoiningSplitEdges(1);
-    if (cut) op.SetNegatives({negativeCopy ? negativeCopy.Ptr() : negatives.Ptr()});
+    if (cut) op.SetNegatives({negatives.Ptr()});
     if (iKept) op.SetKept(iKept);
     result = op.Run() == 0 ? op.GetResult() : nullptr;
     failed = result == nullptr;
     if (oGlued) *oGlued = op.WasGlued();
     if (oFusedAgain) *oFusedAgain = op.PiecesFusedAgain();
-    for (const QorBody_var* b : {&positiveCopy, &negativeCopy})
-      if (*b) factory->Remove(b->Ptr(), 0);
   }
   // The pieces that stand apart, as solids of their own beside the assembly.
   if (!failed && apart->GetNumberOfDomains() > 0) {
@@ -191,20 +159,8 @@ QorBody* AssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, Q
   }
   if (result && journal) {
     journal->Tass();
-    std::unordered_map<QorFace*, QorFace*> pieceOf;
-    if (copy) {
-      QorListPtrQorCell faces;
-      both->GetAllCells(faces, 2);
-      for (QorCell* face : faces)
-        if (auto* image = dynamic_cast<QorFace*>(clone->ReadImage(face))) pieceOf[image] = static_cast<QorFace*>(face);
-    }
-    iName(result, journal.get(), [&](QorFace* iFace) {
-      const auto it = pieceOf.find(iFace);
-      return it == pieceOf.end() ? nullptr : it->second;
-    });
+    iName(result, journal.get());
   }
-  if (copy) factory->Remove(copy.Ptr());
-  if (both) factory->Remove(both.Ptr(), 0);
   factory->Remove(fused.Ptr());
   factory->Remove(apart.Ptr());
   factory->Remove(negatives.Ptr());
@@ -261,8 +217,8 @@ QorBody* QorShfAssembleViewFrom(const std::shared_ptr<QorTopAssemblyKept>& ioKep
   const QorIContainer_var container(iPieces->GetFeatContainer(), QorAdopt);
   return AssemblePieces(
       container, pieces.Ptr(), iView, nullptr,
-      [&](QorBody* iResult, QorTpkJournalList* iJournal, const QorShfPieceOf& iPiece) {
-        if (iView == QorShmViewUnmergedFolded) QorShfAssemblyJournalAsTheUnions(iJournal, iPieces, iPiece);
+      [&](QorBody* iResult, QorTpkJournalList* iJournal) {
+        if (iView == QorShmViewUnmergedFolded) QorShfAssemblyJournalAsTheUnions(iJournal, iPieces);
         if (oJournal) iJournal->Duplicate(oJournal);
         QorListValQorISpecObject_var inputs;
         inputs.Append(iPieces);

@@ -2099,8 +2099,26 @@ BRepTools_History Restricted(const BRepTools_History& iHistory, const std::vecto
   return out;
 }
 
-// The run kept for the next: the pieces, the result and the history from the one to the other, restricted to the
-// pieces. The result's shapes are those of the body made of it: the next run builds on a copy.
+// Copies of the shapes sharing their geometry, in order, the history from them to the copies merged into ioHistory:
+// what an assembly works on, so that its result shares no shape with its inputs (nor with earlier results).
+std::vector<TopoDS_Shape> Copies(const std::vector<TopoDS_Shape>& iShapes, BRepTools_History& ioHistory)
+{
+  if (iShapes.empty()) return {};
+  BRep_Builder b;
+  TopoDS_Compound all;
+  b.MakeCompound(all);
+  TopTools_ListOfShape listed;
+  for (const TopoDS_Shape& s : iShapes) b.Add(all, s), listed.Append(s);
+  BRepBuilderAPI_Copy copy(all, Standard_False, Standard_False);
+  ioHistory.Merge(listed, copy);
+  std::vector<TopoDS_Shape> out;
+  for (const TopoDS_Shape& s : iShapes) out.push_back(copy.Modified(s).First());
+  return out;
+}
+
+// The run kept for the next: the pieces as given, the result and the history from the one to the other,
+// restricted to the pieces. The result's shapes are those of the body made of it, the pieces' those of theirs:
+// the next run builds on copies.
 void Keep(QorTopAssemblyKept& oKept, const std::vector<TopoDS_Shape>& iPieces, std::vector<double> iVolumes,
           const std::vector<TopoDS_Shape>& iNegatives, const TopoDS_Shape& iResult, double iVolume,
           const BRepTools_History& iHistory)
@@ -2123,10 +2141,12 @@ bool FromKept(const QorTopAssemblyKept& iKept, const std::vector<TopoDS_Shape>& 
               int& oFused, std::vector<double>& oVolumes, double& oVolume)
 {
   if (iKept.result.IsNull() || iPieces.empty() || iNegatives.size() != iKept.negatives.size()) return false;
-  // Each piece and negative matched with an alike one of the kept run: its sub-shapes stand for theirs.
+  // Each piece and negative matched with an alike one of the kept run: its sub-shapes stand for theirs (the same
+  // shapes stand for themselves).
   BRepTools_History alike;
   TopTools_IndexedMapOfShape a, b;
   auto match = [&](const TopoDS_Shape& iNew, const TopoDS_Shape& iOld) {
+    if (iNew.IsSame(iOld) && iNew.Orientation() == iOld.Orientation()) return true;
     if (!Alike(iNew, iOld, a, b)) return false;
     for (int i = 1; i <= a.Extent(); ++i)
       if (BRepTools_History::IsSupportedType(a(i)) && a(i).ShapeType() != TopAbs_VERTEX) alike.AddModified(a(i), b(i));
@@ -2161,6 +2181,9 @@ bool FromKept(const QorTopAssemblyKept& iKept, const std::vector<TopoDS_Shape>& 
     fusedIn.push_back(iPieces[i]);
     volume += oVolumes[i] = SolidVolume(iPieces[i]);
   }
+  BRepTools_History unused;
+  fusedIn = Copies(fusedIn, alike);
+  gone = Copies(gone, unused);
   // A negative reaching a piece that changed would cut it: the whole run.
   Bnd_Box reach;
   for (const std::vector<TopoDS_Shape>* pieces : {&fusedIn, &gone})
@@ -2184,10 +2207,13 @@ bool FromKept(const QorTopAssemblyKept& iKept, const std::vector<TopoDS_Shape>& 
     for (const TopoDS_Shape& s : iShapes) l.Append(s);
     return l;
   };
-  // Cut and fused where the pieces reach (LocalCut), else by the whole boolean; unified once.
+  // Cut and fused where the pieces reach (LocalCut), else by the whole glued boolean, whose volume is then checked;
+  // unified once.
+  bool glued = false;
   auto apply = [&](int iType, const std::vector<TopoDS_Shape>& iTools, bool iUnify) {
     BRepTools_History local;
     const TopoDS_Shape done = LocalCut(r, list(iTools), local, true, iType == QorBooleanUnion);
+    glued = glued || done.IsNull();
     if (done.IsNull()) return RunBoolean(iType, r, list(iTools), iUnify, true, history, true);
     QorOps::StorePlaneCurves(done);
     history.Merge(local);
@@ -2196,7 +2222,7 @@ bool FromKept(const QorTopAssemblyKept& iKept, const std::vector<TopoDS_Shape>& 
   if (!gone.empty()) r = apply(QorBooleanSubtraction, gone, fusedIn.empty());
   if (!r.IsNull() && !fusedIn.empty()) r = apply(QorBooleanUnion, fusedIn, true);
   if (r.IsNull() || QorOps::IsEmpty(r)) return false;
-  if (changed > 0) {
+  if (glued) {
     const double made = SolidVolume(r);
     if (std::fabs(made - volume) > 1e-6 * std::max(1.0, std::fabs(volume))) return false;
     volume = made;
@@ -2240,39 +2266,46 @@ int QorDynCreateAssembly::Run()
     BRepTools_History hist;
     TopoDS_Shape r;
     std::vector<double> volumes;
+    std::vector<TopoDS_Shape> negativeCopies;
     double volume = 0;  // the result's
     if (_kept && FromKept(*_kept, solids, negatives, r, hist, _fusedAgain, volumes, volume)) {
       _glued = 1;
-    } else if (solids.size() == 1) {
-      r = solids.front();
-      volumes = {volume = SolidVolume(r)};
     } else {
-      // Every solid an argument of its own: the kernel intersects and splits them symmetrically.
-      TopTools_ListOfShape tools;
-      for (size_t i = 1; i < solids.size(); ++i) tools.Append(solids[i]);
-      double sum = 0;
-      for (const TopoDS_Shape& s : solids) sum += volumes.emplace_back(SolidVolume(s));
-      r = RunBoolean(QorBooleanUnion, solids.front(), tools, true, true, hist, true);
-      _glued = 1;
-      // Pieces sharing volume come out of the glued fuse with the wrong volume, or as solids apart where
-      // they cross: a result of several solids is accepted once no two pieces share volume.
-      volume = r.IsNull() ? 0.0 : SolidVolume(r);
-      bool wrong = r.IsNull() || std::fabs(volume - sum) > 1e-6 * std::max(1.0, std::fabs(sum));
-      if (!wrong) {
-        int count = 0;
-        for (TopExp_Explorer e(r, TopAbs_SOLID); e.More() && count < 2; e.Next()) ++count;
-        wrong = count > 1 && ShareVolume(solids, volumes, QorOps::Resolution(GetFactory()));
-      }
-      if (wrong) {
-        hist = BRepTools_History();
-        r = RunBoolean(QorBooleanUnion, solids.front(), tools, true, true, hist);
-        _glued = 0;
+      // The run works on copies of the pieces and negatives.
+      const std::vector<TopoDS_Shape> pieces = Copies(solids, hist);
+      negativeCopies = Copies(negatives, hist);
+      const BRepTools_History copied = hist;
+      if (pieces.size() == 1) {
+        r = pieces.front();
+        volumes = {volume = SolidVolume(r)};
+      } else {
+        // Every solid an argument of its own: the kernel intersects and splits them symmetrically.
+        TopTools_ListOfShape tools;
+        for (size_t i = 1; i < pieces.size(); ++i) tools.Append(pieces[i]);
+        double sum = 0;
+        for (const TopoDS_Shape& s : pieces) sum += volumes.emplace_back(SolidVolume(s));
+        r = RunBoolean(QorBooleanUnion, pieces.front(), tools, true, true, hist, true);
+        _glued = 1;
+        // Pieces sharing volume come out of the glued fuse with the wrong volume, or as solids apart where
+        // they cross: a result of several solids is accepted once no two pieces share volume.
+        volume = r.IsNull() ? 0.0 : SolidVolume(r);
+        bool wrong = r.IsNull() || std::fabs(volume - sum) > 1e-6 * std::max(1.0, std::fabs(sum));
+        if (!wrong) {
+          int count = 0;
+          for (TopExp_Explorer e(r, TopAbs_SOLID); e.More() && count < 2; e.Next()) ++count;
+          wrong = count > 1 && ShareVolume(pieces, volumes, QorOps::Resolution(GetFactory()));
+        }
+        if (wrong) {
+          hist = copied;
+          r = RunBoolean(QorBooleanUnion, pieces.front(), tools, true, true, hist);
+          _glued = 0;
+        }
       }
     }
     // The negatives cut from the fused pieces (those of a run from the kept one are cut already).
     if (_fusedAgain < 0 && !r.IsNull() && !negatives.empty()) {
       TopTools_ListOfShape tools;
-      for (const TopoDS_Shape& n : negatives) tools.Append(n);
+      for (const TopoDS_Shape& n : negativeCopies) tools.Append(n);
       r = RunBoolean(QorBooleanSubtraction, r, tools, true, true, hist);
       if (_kept && !r.IsNull()) volume = SolidVolume(r);
     }
