@@ -183,8 +183,8 @@ struct QorShfKeptView {
 constexpr std::size_t kKeptViews = 8;
 std::list<QorShfKeptView>& KeptViews()
 {
-  static std::list<QorShfKeptView> views;
-  return views;
+  static auto* views = new std::list<QorShfKeptView>;  // kernel shapes, let go with the process
+  return *views;
 }
 
 std::shared_ptr<QorTopAssemblyKept> KeptView(const QorISpecObject_var& iNamer, QorShmViewKind iView)
