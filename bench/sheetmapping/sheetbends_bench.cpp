@@ -5,7 +5,9 @@
 // bend's folded and flattened outputs (made when read: the assembly of the pieces), in one span; the update
 // alone and the first reads alone are printed too. Phases: the first update; the unfolding (the flat-pattern
 // builds of every wall and bend run again); the update after one flap's height changed (the middle flap,
-// 30 -> 35); the update after a thickness change (2 -> 3), which rebuilds every wall and bend. Each phase's
+// 30 -> 35); the update after a thickness change (2 -> 3), which rebuilds every wall and bend. The views read
+// after the unfolding and the flap's edit are put together from the assemblies kept by the phase before (no
+// piece, or the flap's, fused again); the floor fuses every piece. Each phase's
 // views are checked against the tray's closed form (volume to 1e-9 relative, one solid each, bounding box)
 // and against the kernel floor, run after it in the same repeat: the same pieces (the unmerged views, copied)
 // put together by one glued multi-argument fuse each, folded and flat, as our assembly does. A failed check
