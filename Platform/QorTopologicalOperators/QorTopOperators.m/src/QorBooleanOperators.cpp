@@ -1997,10 +1997,10 @@ bool ShareVolume(const std::vector<TopoDS_Shape>& iSolids, const std::vector<dou
 }  // namespace
 
 struct QorTopAssemblyKept {
-  std::vector<TopoDS_Shape> pieces;     // the solids put together (copies), in the run's order
+  std::vector<TopoDS_Shape> pieces;     // the solids given, in the run's order
   std::vector<double> volumes;          // each one's
-  std::vector<TopoDS_Shape> negatives;  // the solids cut from them
-  TopoDS_Shape result;                  // a copy of the result, handed to no body
+  std::vector<TopoDS_Shape> negatives;  // the solids given to be cut
+  TopoDS_Shape result;                  // the body's made of it: a run building on it takes a copy
   double volume = 0;
   BRepTools_History history;            // the pieces' and negatives' sub-shapes to the result's
 };

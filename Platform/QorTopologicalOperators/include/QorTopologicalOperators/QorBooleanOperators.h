@@ -86,20 +86,21 @@ private:
   std::vector<QorBody*> _others;
 };
 
+// What an assembly keeps of its last run for the next one to fuse again only the pieces that changed: the
+// pieces it was given, its result and the history from the ones to the other, as kernel shapes (no cell). One
+// per assembled view, held by the caller.
+class QorTopAssemblyKept;
+std::shared_ptr<QorTopAssemblyKept> QorTopNewAssemblyKept();
+
 // The solids of several bodies put together by one kernel fuse, as a part is assembled from pieces that
 // meet on faces (walls and bend zones): glued (shared faces found without intersecting the pieces' faces
 // with each other), run in parallel, then same-domain faces merged. Pieces that share volume are
 // fused again without the glue: the glued result's volume is not the pieces' sum, or it holds several solids
 // and two pieces whose boxes overlap have a common part of some volume. Journal as
 // QorDynCreateBoolean's, each piece's cells standing for themselves. Pieces given in another order give
-// the same cells (in another order). Negatives given are cut from the fused pieces in the same run. Out of
-// memory, Run throws std::bad_alloc.
-// What an assembly keeps of its last run for the next one to fuse again only the pieces that changed: the
-// copies of the pieces it put together, its result and the history from the ones to the other, all its own
-// (nothing it holds is a cell of any body). One per assembled view, held by the caller.
-class QorTopAssemblyKept;
-std::shared_ptr<QorTopAssemblyKept> QorTopNewAssemblyKept();
-
+// the same cells (in another order). Negatives given are cut from the fused pieces in the same run. It runs on
+// copies of the pieces (on their curves and surfaces): the result shares no shape with them. Out of memory, Run
+// throws std::bad_alloc.
 class QorDynCreateAssembly : public QorTopOperator {
 public:
   QorDynCreateAssembly(QorGeoFactory* iFactory, std::vector<QorBody*> iPieces, QorTpkJournalList* iJournal = nullptr);
@@ -119,10 +120,11 @@ public:
   void SetNegatives(std::vector<QorBody*> iNegatives) { _negatives = std::move(iNegatives); }
   // The last glued run of an assembly, kept (updated by Run). Pieces alike, face for face, edge for edge and
   // vertex for vertex, to pieces it put together stand as they came out of it: its pieces that are gone are cut
-  // out of its result, the new ones fused in (glued), and the result unified and its split edges joined, as the
-  // whole run does; the journal is that of the whole run, each piece's cells standing for themselves. The whole
-  // run instead where more than half of the pieces changed, the negatives changed or reach a changed piece,
-  // or the volume is not the kept one less the pieces gone plus the new ones.
+  // out of a copy of its result, the new ones fused in, where they reach only (else by the glued boolean), and
+  // the result unified and its split edges joined, as the whole run does; the journal is that of the whole run,
+  // each piece's cells standing for themselves. The whole run instead where more than half of the pieces
+  // changed, the negatives changed or reach a changed piece, or a glued boolean that stood in gives another
+  // volume than the kept one less the pieces gone plus the new ones.
   void SetKept(std::shared_ptr<QorTopAssemblyKept> iKept) { _kept = std::move(iKept); }
   // How many pieces the last run cut out and fused in from the kept run; -1 when it put every piece together.
   int PiecesFusedAgain() const { return _fusedAgain; }
