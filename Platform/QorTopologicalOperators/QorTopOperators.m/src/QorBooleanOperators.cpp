@@ -2099,6 +2099,83 @@ BRepTools_History Restricted(const BRepTools_History& iHistory, const std::vecto
   return out;
 }
 
+// Whether every edge of the faces but degenerated ones bounds them once each way: one closed shell.
+bool EachEdgeTwice(const TopoDS_Shape& iShape)
+{
+  std::unordered_map<const TopoDS_TShape*, std::pair<int, int>> uses;
+  for (TopExp_Explorer f(iShape, TopAbs_FACE); f.More(); f.Next())
+    for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) {
+      if (BRep_Tool::Degenerated(TopoDS::Edge(e.Current()))) continue;
+      auto& [forward, reversed] = uses[e.Current().TShape().get()];
+      if (e.Current().Orientation() == TopAbs_FORWARD) ++forward;
+      else if (e.Current().Orientation() == TopAbs_REVERSED) ++reversed;
+      else return false;
+    }
+  for (const auto& [edge, counts] : uses)
+    if (counts.first != 1 || counts.second != 1) return false;
+  return true;
+}
+
+// The same-domain unification of a solid that LocalCut changed from a unified one in a few faces, made among
+// those faces and their neighbours, as an open shell: the other faces merged with none of them before and keep
+// their edges and vertices. The whole unification where many faces changed or the faces made do not close the
+// shell.
+TopoDS_Shape LocallyUnified(const TopoDS_Shape& iBefore, const TopoDS_Shape& iAfter, BRepTools_History& ioHistory)
+{
+  TopTools_IndexedMapOfShape before;
+  TopExp::MapShapes(iBefore, TopAbs_FACE, before);
+  std::vector<TopoDS_Shape> faces;
+  for (TopExp_Explorer f(iAfter, TopAbs_FACE); f.More(); f.Next()) faces.push_back(f.Current());
+  TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+  TopExp::MapShapesAndAncestors(iAfter, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+  TopTools_IndexedMapOfShape near;
+  for (const TopoDS_Shape& f : faces)
+    if (!before.Contains(f)) near.Add(f);
+  const int changed = near.Extent();
+  for (int i = 1; i <= changed; ++i)
+    for (TopExp_Explorer e(near(i), TopAbs_EDGE); e.More(); e.Next())
+      if (const TopTools_ListOfShape* around = edgeFaces.Seek(e.Current()))
+        for (TopTools_ListOfShape::Iterator f(*around); f.More(); f.Next()) near.Add(f.Value());
+  TopExp_Explorer solids(iAfter, TopAbs_SOLID);
+  if (changed == 0 || near.Extent() * 2 > int(faces.size()) || !solids.More()) return Unified(iAfter, ioHistory);
+  const TopoDS_Shape solid = solids.Current();
+  BRep_Builder b;
+  TopoDS_Shell nearShell;
+  b.MakeShell(nearShell);
+  TopTools_MapOfShape keep;
+  std::vector<TopoDS_Shape> far;
+  for (const TopoDS_Shape& f : faces) {
+    if (near.Contains(f)) {
+      b.Add(nearShell, f);
+      continue;
+    }
+    far.push_back(f);
+    for (TopExp_Explorer e(f, TopAbs_EDGE); e.More(); e.Next()) keep.Add(e.Current());
+    for (TopExp_Explorer v(f, TopAbs_VERTEX); v.More(); v.Next()) keep.Add(v.Current());
+  }
+  ShapeUpgrade_UnifySameDomain u(nearShell, Standard_True, Standard_True, Standard_False);
+  u.KeepShapes(keep);
+  u.Build();
+  if (u.History().IsNull()) return Unified(iAfter, ioHistory);
+  TopoDS_Shell shell;
+  b.MakeShell(shell);
+  for (const TopoDS_Shape& f : far) b.Add(shell, f);
+  for (TopExp_Explorer f(u.Shape(), TopAbs_FACE); f.More(); f.Next()) b.Add(shell, f.Current());
+  if (!EachEdgeTwice(shell)) return Unified(iAfter, ioHistory);
+  shell.Closed(Standard_True);
+  TopoDS_Solid made;
+  b.MakeSolid(made);
+  b.Add(made, shell);
+  TopoDS_Compound r;
+  b.MakeCompound(r);
+  b.Add(r, made);
+  ioHistory.Merge(u.History());
+  BRepTools_History toSolid;
+  toSolid.AddModified(solid, made);
+  ioHistory.Merge(toSolid);
+  return r;
+}
+
 // Copies of the shapes sharing their geometry, in order, the history from them to the copies merged into ioHistory:
 // what an assembly works on, so that its result shares no shape with its inputs (nor with earlier results).
 std::vector<TopoDS_Shape> Copies(const std::vector<TopoDS_Shape>& iShapes, BRepTools_History& ioHistory)
@@ -2217,7 +2294,7 @@ bool FromKept(const QorTopAssemblyKept& iKept, const std::vector<TopoDS_Shape>& 
     if (done.IsNull()) return RunBoolean(iType, r, list(iTools), iUnify, true, history, true);
     QorOps::StorePlaneCurves(done);
     history.Merge(local);
-    return iUnify ? Unified(done, history) : done;
+    return iUnify ? LocallyUnified(r, done, history) : done;
   };
   if (!gone.empty()) r = apply(QorBooleanSubtraction, gone, fusedIn.empty());
   if (!r.IsNull() && !fusedIn.empty()) r = apply(QorBooleanUnion, fusedIn, true);

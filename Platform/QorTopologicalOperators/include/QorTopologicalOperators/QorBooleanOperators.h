@@ -120,8 +120,9 @@ public:
   void SetNegatives(std::vector<QorBody*> iNegatives) { _negatives = std::move(iNegatives); }
   // The last glued run of an assembly, kept (updated by Run). Pieces alike, face for face, edge for edge and
   // vertex for vertex, to pieces it put together stand as they came out of it: its pieces that are gone are cut
-  // out of a copy of its result, the new ones fused in, where they reach only (else by the glued boolean), and
-  // the result unified and its split edges joined, as the whole run does; the journal is that of the whole run,
+  // out of a copy of its result, the new ones fused in, where they reach only (else by the glued boolean), the
+  // faces made and their neighbours unified and the split edges joined, as the whole run does; the journal is
+  // that of the whole run,
   // each piece's cells standing for themselves. The whole run instead where more than half of the pieces
   // changed, the negatives changed or reach a changed piece, or a glued boolean that stood in gives another
   // volume than the kept one less the pieces gone plus the new ones.
