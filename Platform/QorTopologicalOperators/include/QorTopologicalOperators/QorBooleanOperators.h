@@ -122,10 +122,9 @@ public:
   // vertex for vertex, to pieces it put together stand as they came out of it: its pieces that are gone are cut
   // out of a copy of its result, the new ones fused in, where they reach only (else by the glued boolean), the
   // faces made and their neighbours unified and the split edges joined, as the whole run does; the journal is
-  // that of the whole run,
-  // each piece's cells standing for themselves. The whole run instead where more than half of the pieces
-  // changed, the negatives changed or reach a changed piece, or a glued boolean that stood in gives another
-  // volume than the kept one less the pieces gone plus the new ones.
+  // that of the whole run, each piece's cells standing for themselves. The whole run instead where more than
+  // half of the pieces changed, the negatives changed or reach a changed piece, or a glued boolean that stood in
+  // gives another volume than the kept one less the pieces gone plus the new ones.
   void SetKept(std::shared_ptr<QorTopAssemblyKept> iKept) { _kept = std::move(iKept); }
   // How many pieces the last run cut out and fused in from the kept run; -1 when it put every piece together.
   int PiecesFusedAgain() const { return _fusedAgain; }
