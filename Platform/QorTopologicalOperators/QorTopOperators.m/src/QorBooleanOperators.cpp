@@ -467,6 +467,37 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfSh
   return r;
 }
 
+// Whether every edge of the faces but degenerated ones bounds them once each way: one closed shell.
+bool EachEdgeTwice(const TopoDS_Shape& iShape)
+{
+  std::unordered_map<const TopoDS_TShape*, std::pair<int, int>> uses;
+  for (TopExp_Explorer f(iShape, TopAbs_FACE); f.More(); f.Next())
+    for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) {
+      if (BRep_Tool::Degenerated(TopoDS::Edge(e.Current()))) continue;
+      auto& [forward, reversed] = uses[e.Current().TShape().get()];
+      if (e.Current().Orientation() == TopAbs_FORWARD) ++forward;
+      else if (e.Current().Orientation() == TopAbs_REVERSED) ++reversed;
+      else return false;
+    }
+  for (const auto& [edge, counts] : uses)
+    if (counts.first != 1 || counts.second != 1) return false;
+  return true;
+}
+
+// The solid of a closed shell, in a compound.
+TopoDS_Shape ClosedSolid(TopoDS_Shell& ioShell)
+{
+  BRep_Builder b;
+  ioShell.Closed(Standard_True);
+  TopoDS_Solid solid;
+  b.MakeSolid(solid);
+  b.Add(solid, ioShell);
+  TopoDS_Compound result;
+  b.MakeCompound(result);
+  b.Add(result, solid);
+  return result;
+}
+
 // The cut of one solid by tools that reach a few of its faces, rebuilt where they reach only: the faces whose
 // boxes meet the tools' box are split with the tools (one general fuse, which intersects those faces with the
 // tools as the cut does and no more), their parts outside the tools and the tools' parts inside the solid join
@@ -735,17 +766,8 @@ TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iT
   TopoDS_Shell newShell;
   b.MakeShell(newShell);
   for (const TopoDS_Shape& f : kept) b.Add(newShell, f);
+  if (!EachEdgeTwice(newShell)) return TopoDS_Shape();
   TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
-  std::unordered_map<const TopoDS_TShape*, std::pair<int, int>> uses;
-  for (TopExp_Explorer e(newShell, TopAbs_EDGE); e.More(); e.Next()) {
-    if (BRep_Tool::Degenerated(TopoDS::Edge(e.Current()))) continue;
-    auto& [forward, reversed] = uses[e.Current().TShape().get()];
-    if (e.Current().Orientation() == TopAbs_FORWARD) ++forward;
-    else if (e.Current().Orientation() == TopAbs_REVERSED) ++reversed;
-    else return TopoDS_Shape();
-  }
-  for (const auto& [edge, counts] : uses)
-    if (counts.first != 1 || counts.second != 1) return TopoDS_Shape();
   QorOps::MapUniqueAncestors(newShell, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
   {
     TopTools_MapOfShape reachedFaces;
@@ -761,13 +783,8 @@ TopoDS_Shape LocalCut(const TopoDS_Shape& iSolid, const TopTools_ListOfShape& iT
     }
     if (reachedFaces.Extent() != static_cast<int>(kept.size())) return TopoDS_Shape();
   }
-  newShell.Closed(Standard_True);
-  TopoDS_Solid newSolid;
-  b.MakeSolid(newSolid);
-  b.Add(newSolid, newShell);
-  TopoDS_Compound result;
-  b.MakeCompound(result);
-  b.Add(result, newSolid);
+  const TopoDS_Shape result = ClosedSolid(newShell);
+  const TopoDS_Shape newSolid = TopoDS_Iterator(result).Value();
 
   // The history of the general fuse kept to what the result holds, and the solid's image.
   TopTools_IndexedMapOfShape inResult;
@@ -2099,23 +2116,6 @@ BRepTools_History Restricted(const BRepTools_History& iHistory, const std::vecto
   return out;
 }
 
-// Whether every edge of the faces but degenerated ones bounds them once each way: one closed shell.
-bool EachEdgeTwice(const TopoDS_Shape& iShape)
-{
-  std::unordered_map<const TopoDS_TShape*, std::pair<int, int>> uses;
-  for (TopExp_Explorer f(iShape, TopAbs_FACE); f.More(); f.Next())
-    for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) {
-      if (BRep_Tool::Degenerated(TopoDS::Edge(e.Current()))) continue;
-      auto& [forward, reversed] = uses[e.Current().TShape().get()];
-      if (e.Current().Orientation() == TopAbs_FORWARD) ++forward;
-      else if (e.Current().Orientation() == TopAbs_REVERSED) ++reversed;
-      else return false;
-    }
-  for (const auto& [edge, counts] : uses)
-    if (counts.first != 1 || counts.second != 1) return false;
-  return true;
-}
-
 // The same-domain unification of a solid that LocalCut changed from a unified one in a few faces, made among
 // those faces and their neighbours, as an open shell: the other faces merged with none of them before and keep
 // their edges and vertices. The whole unification where many faces changed or the faces made do not close the
@@ -2162,16 +2162,10 @@ TopoDS_Shape LocallyUnified(const TopoDS_Shape& iBefore, const TopoDS_Shape& iAf
   for (const TopoDS_Shape& f : far) b.Add(shell, f);
   for (TopExp_Explorer f(u.Shape(), TopAbs_FACE); f.More(); f.Next()) b.Add(shell, f.Current());
   if (!EachEdgeTwice(shell)) return Unified(iAfter, ioHistory);
-  shell.Closed(Standard_True);
-  TopoDS_Solid made;
-  b.MakeSolid(made);
-  b.Add(made, shell);
-  TopoDS_Compound r;
-  b.MakeCompound(r);
-  b.Add(r, made);
+  const TopoDS_Shape r = ClosedSolid(shell);
   ioHistory.Merge(u.History());
   BRepTools_History toSolid;
-  toSolid.AddModified(solid, made);
+  toSolid.AddModified(solid, TopoDS_Iterator(r).Value());
   ioHistory.Merge(toSolid);
   return r;
 }
