@@ -467,6 +467,14 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfSh
   return r;
 }
 
+// The shapes as a kernel list, in order.
+TopTools_ListOfShape ListOf(const std::vector<TopoDS_Shape>& iShapes)
+{
+  TopTools_ListOfShape list;
+  for (const TopoDS_Shape& s : iShapes) list.Append(s);
+  return list;
+}
+
 // Whether every edge of the faces but degenerated ones bounds them once each way: one closed shell.
 bool EachEdgeTwice(const TopoDS_Shape& iShape)
 {
@@ -2178,10 +2186,9 @@ std::vector<TopoDS_Shape> Copies(const std::vector<TopoDS_Shape>& iShapes, BRepT
   BRep_Builder b;
   TopoDS_Compound all;
   b.MakeCompound(all);
-  TopTools_ListOfShape listed;
-  for (const TopoDS_Shape& s : iShapes) b.Add(all, s), listed.Append(s);
+  for (const TopoDS_Shape& s : iShapes) b.Add(all, s);
   BRepBuilderAPI_Copy copy(all, Standard_False, Standard_False);
-  ioHistory.Merge(listed, copy);
+  ioHistory.Merge(ListOf(iShapes), copy);
   std::vector<TopoDS_Shape> out;
   for (const TopoDS_Shape& s : iShapes) out.push_back(copy.Modified(s).First());
   return out;
@@ -2273,19 +2280,14 @@ bool FromKept(const QorTopAssemblyKept& iKept, const std::vector<TopoDS_Shape>& 
   copied.Append(iKept.result);
   history.Merge(copied, copy);
   TopoDS_Shape r = copy.Shape();
-  auto list = [](const std::vector<TopoDS_Shape>& iShapes) {
-    TopTools_ListOfShape l;
-    for (const TopoDS_Shape& s : iShapes) l.Append(s);
-    return l;
-  };
   // Cut and fused where the pieces reach (LocalCut), else by the whole glued boolean, whose volume is then checked;
   // unified once.
-  bool glued = false;
+  bool whole = false;
   auto apply = [&](int iType, const std::vector<TopoDS_Shape>& iTools, bool iUnify) {
     BRepTools_History local;
-    const TopoDS_Shape done = LocalCut(r, list(iTools), local, true, iType == QorBooleanUnion);
-    glued = glued || done.IsNull();
-    if (done.IsNull()) return RunBoolean(iType, r, list(iTools), iUnify, true, history, true);
+    const TopoDS_Shape done = LocalCut(r, ListOf(iTools), local, true, iType == QorBooleanUnion);
+    whole = whole || done.IsNull();
+    if (done.IsNull()) return RunBoolean(iType, r, ListOf(iTools), iUnify, true, history, true);
     QorOps::StorePlaneCurves(done);
     history.Merge(local);
     return iUnify ? LocallyUnified(r, done, history) : done;
@@ -2293,7 +2295,7 @@ bool FromKept(const QorTopAssemblyKept& iKept, const std::vector<TopoDS_Shape>& 
   if (!gone.empty()) r = apply(QorBooleanSubtraction, gone, fusedIn.empty());
   if (!r.IsNull() && !fusedIn.empty()) r = apply(QorBooleanUnion, fusedIn, true);
   if (r.IsNull() || QorOps::IsEmpty(r)) return false;
-  if (glued) {
+  if (whole) {
     const double made = SolidVolume(r);
     if (std::fabs(made - volume) > 1e-6 * std::max(1.0, std::fabs(volume))) return false;
     volume = made;
@@ -2375,9 +2377,7 @@ int QorDynCreateAssembly::Run()
     }
     // The negatives cut from the fused pieces (those of a run from the kept one are cut already).
     if (_fusedAgain < 0 && !r.IsNull() && !negatives.empty()) {
-      TopTools_ListOfShape tools;
-      for (const TopoDS_Shape& n : negativeCopies) tools.Append(n);
-      r = RunBoolean(QorBooleanSubtraction, r, tools, true, true, hist);
+      r = RunBoolean(QorBooleanSubtraction, r, ListOf(negativeCopies), true, true, hist);
       if (_kept && !r.IsNull()) volume = SolidVolume(r);
     }
     if (_joiningSplitEdges && (solids.size() > 1 || !negatives.empty())) r = JoinedSplitEdges(r, hist);
@@ -2485,9 +2485,7 @@ TopoDS_Shape QorOps::CutByTools(const TopoDS_Shape& iFirst, const std::vector<To
 {
   for (const TopoDS_Shape& t : iTools) QorOps::StorePlaneCurves(t);
   if (iTouching) return CutThroughTouchingSolids(iFirst, iTools, false, oHistory);
-  TopTools_ListOfShape tools;
-  for (const TopoDS_Shape& t : iTools) tools.Append(t);
-  return RunBoolean(QorBooleanSubtraction, iFirst, tools, true, true, oHistory);
+  return RunBoolean(QorBooleanSubtraction, iFirst, ListOf(iTools), true, true, oHistory);
 }
 
 TopoDS_Shape QorOps::CutByCopies(const TopoDS_Shape& iFirst, const TopoDS_Shape& iTool, const std::vector<gp_Trsf>& iMoves,
