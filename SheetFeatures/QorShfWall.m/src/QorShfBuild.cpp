@@ -18,6 +18,7 @@
 #include "Kernbase/QorEnv.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorGeometricObjects/QorCell.h"
@@ -37,6 +38,22 @@ void QorShfRaiseUpdate(const char* iText, const char* iFile, int iLine)
   QorMfErrUpdate* error = new QorMfErrUpdate();
   error->SetDiagnostic(1, QorUnicodeString(iText));
   error->Throw(iFile, iLine);
+}
+
+void QorShfRaiseLostReference(const QorISpecObject_var& iFeature, const std::string& iWhat, const char* iFile,
+                              int iLine)
+{
+  QorShfRaiseUpdate(QorMfLostReferenceDiagnostic(iFeature, iWhat).c_str(), iFile, iLine);
+}
+
+void QorShfSketchOnItsFace(const QorISpecObject_var& iFeature, const QorISpecObject_var& iSketch,
+                           const QorISpecObject_var& iContext)
+{
+  if (SUCCEEDED(QorSketchFollowSupport(iSketch, iContext))) return;
+  QorISketch_var sketch(static_cast<QorBaseUnknown*>(iSketch));
+  std::string what;
+  QorMfIsLostReference(sketch->GetSupport(), iContext, &what);
+  QorShfRaiseLostReference(iFeature, what, __FILE__, __LINE__);
 }
 
 bool QorShfJournalCheckOn() { return QorGetEnvValue("SH_CHECK_JOURNAL", nullptr) == 0; }

@@ -725,10 +725,8 @@ void MapLegacyReferences(const QorISpecObject_var& iHolder, QorBody* iOldBody, Q
     if (is && (ids.empty() || CellCarrying(iBody, iScope, dim, ids, hinted ? &hint : nullptr) != is)) is = nullptr;
     WriteKeepingState(f, [&] {
       if (!is) {
-        std::string named = std::string(dim == 2 ? "a face" : "an edge") + " of " +
-                            ShownElement(el)->GetName().ToUtf8() + " (" + want.front() + ")";
         if (QorISpecAttribute_var lost = QorMfEnsureAttr(f, "_MfLost", tk_string))
-          lost->SetString(QorUnicodeString(named.c_str()), 0);
+          lost->SetString(QorUnicodeString(QorMfReferenceText(f).c_str()), 0);
         return;
       }
       std::string text;
@@ -1008,6 +1006,46 @@ int Resolve(const QorISpecObject_var& f, const QorISpecObject_var& iElement, Qor
   return int(found.size());
 }
 }  // namespace
+
+std::string QorMfReferenceText(const QorISpecObject_var& iReference)
+{
+  if (!iReference) return {};
+  const char* kind = iReference->IsSubTypeOf("MfBRepEdge") ? "an edge" : iReference->IsSubTypeOf("MfBRepVertex") ? "a vertex" : "a face";
+  const QorISpecObject_var el = QorMfHeld(QorMfAttr(iReference, "Element"));
+  const std::vector<std::string> ids = StoredIds(iReference);
+  std::string text = kind;
+  if (el) text += " of " + ShownElement(el)->GetName().ToUtf8();
+  if (!ids.empty()) text += " (" + ids.front() + ")";
+  return text;
+}
+
+std::string QorMfLostReferenceDiagnostic(const QorISpecObject_var& iFeature, const std::string& iWhat)
+{
+  const std::string name = iFeature ? iFeature->GetName().ToUtf8() : std::string();
+  return name + " references " + iWhat + ", which the part as built now does not have: edit " + name +
+         " and pick it again.";
+}
+
+bool QorMfIsLostReference(const QorISpecObject_var& iReference, const QorISpecObject_var& iContext, std::string* oWhat)
+{
+  if (!iReference || iReference->IsStartUp()) return false;
+  if (!iReference->IsSubTypeOf("MfBRepFace") && !iReference->IsSubTypeOf("MfBRepEdge") &&
+      !iReference->IsSubTypeOf("MfBRepVertex"))
+    return false;
+  bool lost = IsLost(iReference);
+  if (!lost) {
+    const QorISpecObject_var el = iContext ? Holder(iContext) : QorMfHeld(QorMfAttr(iReference, "Element"));
+    if (el) QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(el));
+    QorListPtrQorCell cells;
+    lost = el && QorMfGetResultBody(el) && QorMfFindScopeOf(el) && !StoredIds(iReference).empty() &&
+           Resolve(iReference, el, cells) == 0;
+  }
+  if (lost && oWhat) {
+    QorISpecAttribute_var a = QorMfAttr(iReference, "_MfLost");
+    *oWhat = a && a->IsValuated() ? a->GetString(0).ToUtf8() : QorMfReferenceText(iReference);
+  }
+  return lost;
+}
 
 QorISpecObject_var QorMfBRepAccess::FeaturizeInto(const QorISpecObject_var& iElement)
 {
