@@ -492,6 +492,9 @@ void QorShfFoldedBuild::Protected(const char* iFile, const std::function<void(Qo
   try {
     if (iClearError && c.updateError) c.updateError->UnsetUpdateError();
     TakeContainers(c);
+    // A feature reading a reference that names no cell fails, keeping the solid it showed.
+    const QorISpecObject_var shown = QorMfShownFeature(c.feature);
+    if (std::string lost; QorMfReadsLostReference(shown, &lost)) QorShfRaiseLostReference(shown, lost, iFile, __LINE__);
     iStep(c);
     CleanOperator();
   } catch (QorError* error) {

@@ -634,14 +634,6 @@ QorCell* CellCarrying(QorBody* iBody, QorBrpScope* iScope, int iDim, const std::
   return first;
 }
 
-// The feature of a body a reference's element belongs to (a result solid's, a component's feature), else the
-// element.
-QorISpecObject_var ShownElement(const QorISpecObject_var& iElement)
-{
-  for (QorISpecObject_var o = iElement; o; o = Spec(o->GetFather()))
-    if (IsBody(Spec(o->GetFather()))) return o;
-  return iElement;
-}
 
 // The B-rep references (MfBRepFace, MfBRepEdge) to a loaded holder whose stored scope the former rule
 // spelled, rewritten once its result is named again: each resolves, as it did, to a cell of the stored
@@ -1007,6 +999,13 @@ int Resolve(const QorISpecObject_var& f, const QorISpecObject_var& iElement, Qor
 }
 }  // namespace
 
+QorISpecObject_var QorMfShownFeature(const QorISpecObject_var& iObject)
+{
+  for (QorISpecObject_var o = iObject; o; o = Spec(o->GetFather()))
+    if (IsBody(Spec(o->GetFather()))) return o;
+  return iObject;
+}
+
 std::string QorMfReferenceText(const QorISpecObject_var& iReference)
 {
   if (!iReference) return {};
@@ -1014,7 +1013,7 @@ std::string QorMfReferenceText(const QorISpecObject_var& iReference)
   const QorISpecObject_var el = QorMfHeld(QorMfAttr(iReference, "Element"));
   const std::vector<std::string> ids = StoredIds(iReference);
   std::string text = kind;
-  if (el) text += " of " + ShownElement(el)->GetName().ToUtf8();
+  if (el) text += " of " + QorMfShownFeature(el)->GetName().ToUtf8();
   if (!ids.empty()) text += " (" + ids.front() + ")";
   return text;
 }
@@ -1026,12 +1025,55 @@ std::string QorMfLostReferenceDiagnostic(const QorISpecObject_var& iFeature, con
          " and pick it again.";
 }
 
+namespace {
+bool IsReference(const QorISpecObject_var& f)
+{
+  return f && !f->IsStartUp() &&
+         (f->IsSubTypeOf("MfBRepFace") || f->IsSubTypeOf("MfBRepEdge") || f->IsSubTypeOf("MfBRepVertex"));
+}
+}  // namespace
+
+bool QorMfReadsLostReference(const QorISpecObject_var& iFeature, std::string* oWhat)
+{
+  if (!iFeature) return false;
+  std::set<QorBaseUnknown*> seen{iFeature->GetImpl()};
+  std::vector<QorISpecObject_var> due{iFeature};
+  std::vector<std::string> found;
+  while (!due.empty()) {
+    const QorISpecObject_var o = due.back();
+    due.pop_back();
+    std::unique_ptr<QorListValQorISpecAttribute_var> attributes(o->ListAttributes());
+    for (int i = 1; attributes && i <= attributes->Size(); ++i) {
+      const QorISpecAttribute_var& a = (*attributes)[i];
+      const int kind = a ? a->GetKind() : 0, element = kind == tk_list ? a->GetElementKind() : kind;
+      if (element != tk_specobject && element != tk_component) continue;
+      const int count = kind == tk_list ? a->Size() : 1;
+      for (int k = 1; k <= count; ++k) {
+        QorISpecObject_var held(a->GetSpecObject(kind == tk_list ? k : 0), QorAdopt);
+        if (!held || !seen.insert(held->GetImpl()).second) continue;
+        if (IsReference(held)) {
+          if (!IsLost(held)) continue;
+          const std::string what = QorMfAttr(held, "_MfLost")->GetString(0).ToUtf8();
+          if (std::find(found.begin(), found.end(), what) == found.end()) found.push_back(what);
+          continue;
+        }
+        QorISpecObject_var father(held->GetFather(), QorAdopt);
+        if (element == tk_component || (father && father->GetImpl() == o->GetImpl()) || held->IsSubTypeOf("PRTSketch"))
+          due.insert(due.begin(), held);
+      }
+    }
+  }
+  if (found.empty()) return false;
+  if (oWhat) {
+    oWhat->clear();
+    for (const std::string& what : found) *oWhat += (oWhat->empty() ? "" : ", ") + what;
+  }
+  return true;
+}
+
 bool QorMfIsLostReference(const QorISpecObject_var& iReference, const QorISpecObject_var& iContext, std::string* oWhat)
 {
-  if (!iReference || iReference->IsStartUp()) return false;
-  if (!iReference->IsSubTypeOf("MfBRepFace") && !iReference->IsSubTypeOf("MfBRepEdge") &&
-      !iReference->IsSubTypeOf("MfBRepVertex"))
-    return false;
+  if (!IsReference(iReference)) return false;
   bool lost = IsLost(iReference);
   if (!lost) {
     const QorISpecObject_var el = iContext ? Holder(iContext) : QorMfHeld(QorMfAttr(iReference, "Element"));

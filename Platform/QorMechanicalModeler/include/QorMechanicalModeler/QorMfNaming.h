@@ -86,6 +86,13 @@ HRESULT QorBRepDecodeNamed(const QorISpecObject_var& iOwner, const QorUnicodeStr
 // what it named: "a face of Bend.2 (T12|...)".
 bool QorMfIsLostReference(const QorISpecObject_var& iReference, const QorISpecObject_var& iContext,
                           std::string* oWhat = nullptr);
+// The feature of a body an object belongs to (itself, or the one its fathers lead to): the one the user sees and
+// whose errors show; the object itself when no body holds it.
+QorISpecObject_var QorMfShownFeature(const QorISpecObject_var& iObject);
+// Whether a feature reads B-rep references marked lost ("_MfLost"): held through any attribute by the feature, by
+// an object aggregated under it, or by a sketch they hold (its support). oWhat names what they named, in the
+// order met, each once. False when there is none.
+bool QorMfReadsLostReference(const QorISpecObject_var& iFeature, std::string* oWhat = nullptr);
 // What a B-rep reference names, as users read it: "a face of Bend.2 (<its first identity>)".
 std::string QorMfReferenceText(const QorISpecObject_var& iReference);
 // The text of the error of a feature reading a reference that names no cell (iWhat: QorMfReferenceText).
