@@ -1521,6 +1521,19 @@ QorBody* Beyond(QorBody* iBody, const QorBody_var& iSurface)
   split.SetSplittingBody(iSurface.Ptr());
   return split.Run() == 0 ? split.GetResult() : nullptr;
 }
+
+// The part of the body beyond bend A's outer surface extended against bend B (CreateSurfaceExt); null when
+// the surface or the split is not made.
+QorBody* BeyondExtension(QorBody* iBody, const QorISpecObject_var& iA, const QorISpecObject_var& iB)
+{
+  QorBody_var surface;
+  QorListPtrQorFace faces;
+  QorTpkJournalList journal;
+  if (QorShfBendTools::CreateSurfaceExt(iA, iB, surface, faces, &journal) != 1) return nullptr;
+  QorBody* beyond = Beyond(iBody, surface);
+  surface->GetGeoFactory()->Remove(surface.Ptr());
+  return beyond;
+}
 }  // namespace
 
 // The extension of a bend's outer surface: the quarter cylinder of radius R + t over all of its walls'
@@ -1569,11 +1582,7 @@ TEST_F(ShfCornerReliefTest, MeetingBendsKeepNothingBeyondEachOthersOuterSurface)
     // Before the second bend the first one's zone fills its part of the corner.
     EXPECT_GT(Common(Output(first, 0), corner), 11.781 - 1e-3);
     for (const QorISpecObject_var& bend : {first, second}) {
-      QorBody_var surface;
-      QorListPtrQorFace faces;
-      QorTpkJournalList journal;
-      ASSERT_EQ(QorShfBendTools::CreateSurfaceExt(bend, second, surface, faces, &journal), 1);
-      QorBody* beyond = Beyond(corner, surface);
+      QorBody* beyond = BeyondExtension(corner, bend, second);
       ASSERT_TRUE(beyond);
       EXPECT_GT(beyond->GetVolume(), 1.0);
       EXPECT_NEAR(Common(part0, beyond), 0, 1e-3);
@@ -1581,7 +1590,6 @@ TEST_F(ShfCornerReliefTest, MeetingBendsKeepNothingBeyondEachOthersOuterSurface)
         EXPECT_GT(Common(Output(first, 0), beyond), 0.5);  // the first bend's zone reached beyond
       }
       beyond->GetGeoFactory()->Remove(beyond);
-      surface->GetGeoFactory()->Remove(surface.Ptr());
     }
     TearDown();
   }
@@ -1599,11 +1607,7 @@ TEST_F(ShfCornerReliefTest, RelimitationCutsThePartPairByPairSkippingAPairWithou
   QorGeoFactory* geometry = before->GetGeoFactory();
   ShfPartGeometry shapes(geometry);
   QorBody* corner = shapes.Box(97, 47, 0, 100, 50, 3);
-  QorBody_var surface;
-  QorListPtrQorFace faces;
-  QorTpkJournalList surfaceJournal;
-  ASSERT_EQ(QorShfBendTools::CreateSurfaceExt(second, second, surface, faces, &surfaceJournal), 1);
-  QorBody* beyond = Beyond(corner, surface);
+  QorBody* beyond = BeyondExtension(corner, second, second);
   ASSERT_TRUE(beyond);
   ASSERT_GT(Common(before, beyond), 0.5);
   struct Case {
@@ -1644,7 +1648,6 @@ TEST_F(ShfCornerReliefTest, RelimitationCutsThePartPairByPairSkippingAPairWithou
     geometry->Remove(body.Ptr());
   }
   geometry->Remove(beyond);
-  geometry->Remove(surface.Ptr());
 }
 
 // The box corner's pieces (walls, bend zones, one domain each) put together by one fuse, less the negative
