@@ -491,6 +491,44 @@ bool ClosedByServer(int fd, int waitMs)
   return false;
 }
 
+// A server that cannot offer its application stops with the cause: a runtime folder whose socket path is longer than
+// a socket allows, a runtime folder others may enter, another server of the class running.
+TEST_F(OutOfProcess, AServerThatCannotOfferItsApplicationSaysWhy)
+{
+  const std::string deep = dir.File(std::string(90, 'd')), open = dir.File("open");
+  std::filesystem::create_directories(deep);
+  std::filesystem::create_directories(open);
+  ::chmod(deep.c_str(), 0700);
+  ::chmod(open.c_str(), 0755);
+  const std::string errors = dir.File("errors.txt");
+  struct Case {
+    const char* what;
+    std::string folder;
+    const char* cause;
+  } cases[] = {
+    {"a long runtime folder", deep, "is longer than a UNIX-domain socket allows"},
+    {"a runtime folder others may enter", open, "the runtime folder cannot be made or is not private"},
+    {"another server running", dir.File("run"), "another server of the class runs"},
+  };
+  pid_t first = StartStandIn(dir.File("first-errors.txt"));
+  ServerGuard guard{first};
+  QorDispatchDriver application(Running());
+  ASSERT_FALSE(application.IsEmpty());
+  for (const Case& c : cases) {
+    ScopedEnv runtime("QOR_AUTOMATION_DIR", c.folder.c_str());
+    pid_t server = StartStandIn(errors);
+    ServerGuard stop{server};
+    EXPECT_EQ(ExitCode(server, 20), 1) << c.what;
+    std::string text;
+    QorReadWholeFile(errors, text);
+    EXPECT_NE(text.find("cannot offer the application ("), std::string::npos) << c.what << ": " << text;
+    EXPECT_NE(text.find(c.cause), std::string::npos) << c.what << ": " << text;
+  }
+  Quit(application);
+  application.ReleaseDispatch();
+  EXPECT_EQ(ExitCode(first, 10), 0);
+}
+
 class StandInStore : public OutOfProcess {
 protected:
   void SetUp() override
@@ -685,7 +723,8 @@ TEST_F(StandInStore, SameNamedDocumentsOfTwoFoldersKeepTheirOwnContentInTheVault
 
 // A vault kept by file name only ("<vault>/<file name>", as the stand-in kept it before documents were kept apart)
 // with a store written then: once the store is opened, each document's file is in its own place, checks out with
-// its content, and the old file is gone.
+// its content, and the old file is gone. Among them documents named with their own object id (the file is where
+// their folder goes), one of them found set aside by a move cut short.
 TEST_F(StandInStore, AVaultKeptByFileNameMovesToTheDocumentsPlacesWhenTheStoreIsOpened)
 {
   std::string work = dir.File("work"), vault = dir.File("vault");
@@ -693,7 +732,9 @@ TEST_F(StandInStore, AVaultKeptByFileNameMovesToTheDocumentsPlacesWhenTheStoreIs
   std::filesystem::create_directories(vault);
   dir.Write("fixture.txt", "vault \"" + vault + "\"\n");
   ScopedEnv workEnv("QOR_PDM_STANDIN_WORK", work.c_str());
-  const std::string files[] = {work + "/a/part.QorPart", work + "/a/Other.QorPart"};
+  // Saved in this order, the documents take the object ids 1000 to 1003.
+  const std::string files[] = {work + "/a/part.QorPart", work + "/a/Other.QorPart", work + "/a/1002", work + "/a/1003"};
+  const char* formerSuffix[] = {"", "", "", "\\moving"};
   pid_t server = -1;
   ServerGuard guard{server};
   {
@@ -713,29 +754,37 @@ TEST_F(StandInStore, AVaultKeptByFileNameMovesToTheDocumentsPlacesWhenTheStoreIs
     pdm.Quit();
   }
   ASSERT_EQ(ExitCode(server, 10), 0);
+  ASSERT_EQ(kept[2], vault + "/1002/1002");
+  ASSERT_EQ(kept[3], vault + "/1003/1003");
   // The vault as it was kept by file name: the store is the same.
-  for (const std::string& k : kept) {
-    std::string old = vault + "/" + k.substr(k.find_last_of('/') + 1);
-    ASSERT_NE(k, old);
-    std::filesystem::rename(k, old);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const std::string& k = kept[i];
+    std::string old = vault + "/" + k.substr(k.find_last_of('/') + 1) + formerSuffix[i];
+    std::filesystem::rename(k, vault + "/moved");
     std::filesystem::remove(k.substr(0, k.find_last_of('/')));
+    std::filesystem::rename(vault + "/moved", old);
   }
   server = StartStandIn(dir.File("errors.txt"));
   {
     PdmClient pdm(Running());
-    for (size_t i = 0; i < 2; ++i) {
+    for (size_t i = 0; i < kept.size(); ++i) {
       EXPECT_TRUE(std::filesystem::is_regular_file(kept[i])) << kept[i] << " moved in when the store was opened";
-      EXPECT_FALSE(std::filesystem::exists(vault + "/" + kept[i].substr(kept[i].find_last_of('/') + 1)));
+      std::string old = vault + "/" + kept[i].substr(kept[i].find_last_of('/') + 1);
+      EXPECT_FALSE(std::filesystem::is_regular_file(old)) << old;
+      EXPECT_FALSE(std::filesystem::exists(old + "\\moving")) << old;
       EXPECT_EQ(pdm.CheckOut(files[i]), kept[i]);
       EXPECT_EQ(Content(kept[i]), "CONTENT OF " + files[i]);
+      EXPECT_EQ(pdm.Call(15, files[i]), 0) << "check-in of " << files[i];
     }
     pdm.Quit();
   }
   ASSERT_EQ(ExitCode(server, 10), 0);
+  EXPECT_EQ(Errors().find("refused"), std::string::npos) << Errors();
 }
 
 // A store whose object ids collide once read as 32 bits, or whose next id is in use, would give two documents one
-// vault file: it is refused with a message naming them.
+// vault file; a document without an id, or with one that is no number, would be handed a vault file of no
+// document: such a store is refused with a message naming them.
 TEST_F(StandInStore, AStoreWhoseObjectIdsCollideIsRefusedNamingThem)
 {
   // The documents A and B are saved with the object ids 1000 and 1001, the next being 1002.
@@ -749,6 +798,10 @@ TEST_F(StandInStore, AStoreWhoseObjectIdsCollideIsRefusedNamingThem)
     {"one id for two documents", "UPDATE documents SET object_id = 1000 WHERE file_name = '/w/B.QorPart'",
      {"1000", "\"/w/A.QorPart\"", "\"/w/B.QorPart\""}},
     {"a next id in use", "UPDATE meta SET value = '1001' WHERE key = 'next_object_id'", {"1001", "\"/w/B.QorPart\""}},
+    {"no id", "UPDATE documents SET object_id = NULL WHERE file_name = '/w/B.QorPart'",
+     {"\"/w/B.QorPart\" has no object id"}},
+    {"an id that is a text", "UPDATE documents SET object_id = 'B1001' WHERE file_name = '/w/B.QorPart'",
+     {"B1001", "\"/w/B.QorPart\""}},
   };
   for (const Case& c : cases) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store + suffix);
