@@ -997,6 +997,7 @@ struct RawClient {
     return s;
   }
   static std::string I4(int32_t v) { return U16(VT_I4) + U32(uint32_t(v)); }
+  static std::string Object(uint64_t id) { return U16(VT_DISPATCH) + std::string(1, '\1') + U64(id); }
   bool Send(uint32_t kind, const std::string& payload)
   {
     std::string m = U32(uint32_t(8 + payload.size())) + U32(kind) + U32(++sequence) + payload;
@@ -1072,6 +1073,33 @@ struct RawClient {
     Reply root, list;
     if (!Send(1, std::string()) || !Read(root) || !Invoke(root.object, 4, DISPATCH_METHOD, {}) || !Read(list)) return 0;
     return list.object;
+  }
+  // The registry of a new session of its own (engine 5, session 15).
+  uint64_t NewRegistry()
+  {
+    Reply root, engine, session, registry;
+    if (!Send(1, std::string()) || !Read(root) || !Invoke(root.object, 1, DISPATCH_PROPERTYGET, {}) || !Read(engine) ||
+        !Invoke(engine.object, 5, DISPATCH_METHOD, {Text("Orvex"), Text("VAURIX32.INI")}) || !Read(session) ||
+        !Invoke(session.object, 15, DISPATCH_PROPERTYGET, {}) || !Read(registry))
+      return 0;
+    return registry.object;
+  }
+  // Calls sent `count` at a time before their replies are read: the failures.
+  int Pipelined(int count, const std::function<bool(int)>& send)
+  {
+    int failed = 0;
+    for (int done = 0; done < count;) {
+      int batch = std::min(count - done, 500);
+      for (int i = 0; i < batch; ++i)
+        if (!send(done + i)) return count;
+      Reply r;
+      for (int i = 0; i < batch; ++i) {
+        if (!Read(r)) return count;
+        failed += r.hr != uint32_t(S_OK);
+      }
+      done += batch;
+    }
+    return failed;
   }
 };
 
@@ -1287,6 +1315,89 @@ TEST_F(OutOfProcess, WhatASessionsRegistryKeepsCountsForTheConnectionThatPutItTh
     EXPECT_LE(kept, 8) << c.what << ": a megabyte kept each time within 8 MiB";
     EXPECT_GE(kept, 3) << c.what << ": what the session before kept went with it";
   }
+  Quit(application);
+  engine.ReleaseDispatch();
+  application.ReleaseDispatch();
+  EXPECT_EQ(ExitCode(server, 10), 0);
+}
+
+// A connection that registered many entries of one record list in its session's registry closes: the entries go in
+// time linear in their number (less than their registration took), and the other clients are answered meanwhile.
+TEST_F(OutOfProcess, ManyRegistryEntriesGoWithTheirConnectionWithoutHoldingTheServer)
+{
+  pid_t server = StartStandIn(dir.File("errors.txt"), [] { ::unsetenv("QOR_PDM_STANDIN_LOG"); });
+  ServerGuard guard{server};
+  QorDispatchDriver application(Running());
+  ASSERT_FALSE(application.IsEmpty());
+  auto live = [&] {
+    int32_t n = 0;
+    application.InvokeHelper(1000, DISPATCH_PROPERTYGET, VT_I4, &n);
+    return n;
+  };
+  QorDispatchDriver engine(Get(application, 1)); // the application's own, alive before and after
+  const int before = live();
+  const int entries = 100000;
+  auto start = std::chrono::steady_clock::now();
+  {
+    RawClient many(SocketPath(dir));
+    uint64_t list = many.NewRecordList(), registry = many.NewRegistry();
+    ASSERT_TRUE(list && registry);
+    int failed = many.Pipelined(entries, [&](int i) {
+      return many.Invoke(registry, 1, DISPATCH_METHOD, {RawClient::Text(std::to_string(i)), RawClient::Object(list)});
+    });
+    ASSERT_EQ(failed, 0);
+  }
+  auto registered = std::chrono::steady_clock::now();
+  EXPECT_EQ(live(), before) << "the registry, its entries and the record list went with the connection";
+  auto answered = std::chrono::steady_clock::now();
+  EXPECT_LT(answered - registered, registered - start)
+    << "the wait for an answer while " << entries << " entries went, against the time they took to register";
+  Quit(application);
+  engine.ReleaseDispatch();
+  application.ReleaseDispatch();
+  EXPECT_EQ(ExitCode(server, 10), 0);
+}
+
+// Connections that registered their session's registry in itself, with a record list of a megabyte: what they held
+// goes when each closes, the cycle included, and the budget of all connections is whole again for a large list.
+TEST_F(OutOfProcess, ARegistryRegisteredInItselfGoesWithItsConnection)
+{
+  ScopedEnv budget("QOR_AUTOMATION_OBJECT_BUDGET", "8388608");
+  pid_t server = StartStandIn(dir.File("errors.txt"));
+  ServerGuard guard{server};
+  QorDispatchDriver application(Running());
+  ASSERT_FALSE(application.IsEmpty());
+  auto live = [&] {
+    int32_t n = 0;
+    application.InvokeHelper(1000, DISPATCH_PROPERTYGET, VT_I4, &n);
+    return n;
+  };
+  QorDispatchDriver engine(Get(application, 1)); // the application's own, alive before and after
+  const int before = live();
+  const std::string megabyte = RawClient::Text(std::string(1000000, 'c'));
+  for (int k = 0; k < 12; ++k) {
+    RawClient cycle(SocketPath(dir));
+    uint64_t list = cycle.NewRecordList(), registry = cycle.NewRegistry();
+    ASSERT_TRUE(list && registry);
+    RawClient::Reply r;
+    ASSERT_TRUE(cycle.Invoke(list, 59, DISPATCH_PROPERTYPUT, {RawClient::Text("C"), RawClient::I4(0), megabyte}) &&
+                cycle.Read(r));
+    for (auto [name, object] : {std::pair{"disp", registry}, std::pair{"list", list}}) {
+      ASSERT_TRUE(cycle.Invoke(registry, 1, DISPATCH_METHOD, {RawClient::Text(name), RawClient::Object(object)}) &&
+                  cycle.Read(r));
+      EXPECT_EQ(r.hr, uint32_t(S_OK)) << k << " " << name << ": " << r.description;
+    }
+  }
+  EXPECT_EQ(live(), before) << "objects left by the closed connections";
+  // A list of 2 MB (beyond the 1 MiB a connection may always hold) within the budget of 8 MiB.
+  IDispatch* p = nullptr;
+  application.InvokeHelper(4, DISPATCH_METHOD, VT_DISPATCH, &p);
+  QorDispatchDriver large(p);
+  for (int row = 0; row < 2; ++row)
+    EXPECT_NO_THROW(large.InvokeHelper(59, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, "C", int32_t(row),
+                                       std::string(1000000, 'l').c_str()))
+      << "row " << row;
+  large.ReleaseDispatch();
   Quit(application);
   engine.ReleaseDispatch();
   application.ReleaseDispatch();

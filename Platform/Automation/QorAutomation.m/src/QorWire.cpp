@@ -21,19 +21,51 @@ QorCallerCharge QorCallerCharge::OfCaller()
   return charge;
 }
 
-QorCallerCharge::QorCallerCharge(QorCallerCharge&& other) noexcept
-  : _account(std::move(other._account)), _bytes(std::exchange(other._bytes, 0))
-{
-}
+QorCallerCharge::QorCallerCharge(QorCallerCharge&& other) noexcept { *this = std::move(other); }
 
 QorCallerCharge& QorCallerCharge::operator=(QorCallerCharge&& other) noexcept
 {
   if (this != &other) {
     Set(0);
+    Unlist();
+    bool listed = other._letGo && other._account;
+    other.Unlist();
     _account = std::move(other._account);
     _bytes = std::exchange(other._bytes, 0);
+    _letGo = std::exchange(other._letGo, nullptr);
+    if (listed) _account->leaving.insert(this);
   }
   return *this;
+}
+
+QorCallerCharge::~QorCallerCharge()
+{
+  Set(0);
+  Unlist();
+}
+
+void QorCallerCharge::Unlist()
+{
+  if (_letGo && _account) _account->leaving.erase(this);
+}
+
+void QorCallerCharge::UntilCallerLeaves(std::function<void()> letGo)
+{
+  Unlist();
+  _letGo = std::move(letGo);
+  if (_letGo && _account && !_account->closed) _account->leaving.insert(this);
+}
+
+void QorCallerCharge::Account::Close()
+{
+  closed = true;
+  while (!leaving.empty()) {
+    QorCallerCharge* charge = *leaving.begin();
+    leaving.erase(leaving.begin());
+    // Taken out first: letting go may destroy the charge.
+    std::function<void()> letGo = std::exchange(charge->_letGo, nullptr);
+    letGo();
+  }
 }
 
 void QorCallerCharge::Set(size_t bytes)
@@ -320,6 +352,8 @@ void ServerConnection::ReleaseAll()
   for (auto& [id, e] : exports) Forget(e.bytes);
   for (auto& [id, e] : exports)
     for (uint64_t i = 0; i < e.count; ++i) e.object->Release();
+  // What objects keep for the connection and let go when it closes, what only they keep alive included.
+  _account->Close();
 }
 
 void ServerConnection::Put(Writer& w, IDispatch* object)

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // What objects keep for the callers of one connection (QorCallerCharge): counted for it, and in `total` for the
@@ -17,6 +18,11 @@
 struct QorCallerCharge::Account {
   size_t bytes = 0;
   std::shared_ptr<size_t> total;
+  // The charges whose objects let go when the connection closes.
+  std::unordered_set<QorCallerCharge*> leaving;
+  bool closed = false;
+  // The connection closed: each of those objects lets go (linear in their number, whatever they release).
+  void Close();
 };
 
 namespace QorWire {
