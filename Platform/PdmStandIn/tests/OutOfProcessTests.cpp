@@ -398,6 +398,14 @@ IDispatch* Running()
   return nullptr;
 }
 
+// The stand-in's objects alive in the server (application member 1000).
+int32_t LiveObjects(QorDispatchDriver& application)
+{
+  int32_t live = 0;
+  application.InvokeHelper(1000, DISPATCH_PROPERTYGET, VT_I4, &live);
+  return live;
+}
+
 // A client of the PDM: documents saved (member 10), asked for (22), by their file name.
 struct PdmClient {
   QorDispatchDriver app, cad;
@@ -940,11 +948,7 @@ TEST_F(OutOfProcess, AnEstablishedClientSurvivesAFloodOfNewConnections)
   ServerGuard guard{server};
   QorDispatchDriver application(Running());
   ASSERT_FALSE(application.IsEmpty());
-  auto call = [&] {
-    int32_t live = 0;
-    application.InvokeHelper(1000, DISPATCH_PROPERTYGET, VT_I4, &live);
-    return live;
-  };
+  auto call = [&] { return LiveObjects(application); };
   EXPECT_GT(call(), 0);
   // Newcomers that say nothing, then newcomers that each complete one call and stay.
   std::vector<int> silent, established;
@@ -1329,13 +1333,8 @@ TEST_F(OutOfProcess, ManyRegistryEntriesGoWithTheirConnectionWithoutHoldingTheSe
   ServerGuard guard{server};
   QorDispatchDriver application(Running());
   ASSERT_FALSE(application.IsEmpty());
-  auto live = [&] {
-    int32_t n = 0;
-    application.InvokeHelper(1000, DISPATCH_PROPERTYGET, VT_I4, &n);
-    return n;
-  };
   QorDispatchDriver engine(Get(application, 1)); // the application's own, alive before and after
-  const int before = live();
+  const int before = LiveObjects(application);
   const int entries = 100000;
   auto start = std::chrono::steady_clock::now();
   {
@@ -1348,7 +1347,7 @@ TEST_F(OutOfProcess, ManyRegistryEntriesGoWithTheirConnectionWithoutHoldingTheSe
     ASSERT_EQ(failed, 0);
   }
   auto registered = std::chrono::steady_clock::now();
-  EXPECT_EQ(live(), before) << "the registry, its entries and the record list went with the connection";
+  EXPECT_EQ(LiveObjects(application), before) << "the registry, its entries and the record list went with the connection";
   auto answered = std::chrono::steady_clock::now();
   EXPECT_LT(answered - registered, registered - start)
     << "the wait for an answer while " << entries << " entries went, against the time they took to register";
@@ -1367,13 +1366,8 @@ TEST_F(OutOfProcess, ARegistryRegisteredInItselfGoesWithItsConnection)
   ServerGuard guard{server};
   QorDispatchDriver application(Running());
   ASSERT_FALSE(application.IsEmpty());
-  auto live = [&] {
-    int32_t n = 0;
-    application.InvokeHelper(1000, DISPATCH_PROPERTYGET, VT_I4, &n);
-    return n;
-  };
   QorDispatchDriver engine(Get(application, 1)); // the application's own, alive before and after
-  const int before = live();
+  const int before = LiveObjects(application);
   const std::string megabyte = RawClient::Text(std::string(1000000, 'c'));
   for (int k = 0; k < 12; ++k) {
     RawClient cycle(SocketPath(dir));
@@ -1388,7 +1382,7 @@ TEST_F(OutOfProcess, ARegistryRegisteredInItselfGoesWithItsConnection)
       EXPECT_EQ(r.hr, uint32_t(S_OK)) << k << " " << name << ": " << r.description;
     }
   }
-  EXPECT_EQ(live(), before) << "objects left by the closed connections";
+  EXPECT_EQ(LiveObjects(application), before) << "objects left by the closed connections";
   // A list of 2 MB (beyond the 1 MiB a connection may always hold) within the budget of 8 MiB.
   IDispatch* p = nullptr;
   application.InvokeHelper(4, DISPATCH_METHOD, VT_DISPATCH, &p);
