@@ -112,7 +112,8 @@ public:
   size_t Buffered() const { return _in.size(); }
   // A whole request waits to be handled.
   bool HasRequest() const;
-  // Releases every object the peer still holds (the connection closed).
+  // Releases every object the peer still holds, then objects let go of what they keep for it until it leaves
+  // (the connection closed).
   void ReleaseAll();
   size_t ExportedCount() const { return _exports.size(); }
   // A request of the peer was handled (it completed a call).
