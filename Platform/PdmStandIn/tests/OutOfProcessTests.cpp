@@ -406,6 +406,14 @@ int32_t LiveObjects(QorDispatchDriver& application)
   return live;
 }
 
+// The live objects once they are `expected` (what a closed connection held goes a little after), or after 10 s.
+int32_t LiveObjectsOnce(QorDispatchDriver& application, int32_t expected)
+{
+  int32_t live = LiveObjects(application);
+  for (int i = 0; i < 1000 && live != expected; ++i, ::usleep(10000)) live = LiveObjects(application);
+  return live;
+}
+
 // A client of the PDM: documents saved (member 10), asked for (22), by their file name.
 struct PdmClient {
   QorDispatchDriver app, cad;
@@ -1326,7 +1334,7 @@ TEST_F(OutOfProcess, WhatASessionsRegistryKeepsCountsForTheConnectionThatPutItTh
 }
 
 // A connection that registered many entries of one record list in its session's registry closes: the entries go in
-// time linear in their number (less than their registration took), and the other clients are answered meanwhile.
+// time linear in their number (less than their registration took), and another client is answered meanwhile.
 TEST_F(OutOfProcess, ManyRegistryEntriesGoWithTheirConnectionWithoutHoldingTheServer)
 {
   pid_t server = StartStandIn(dir.File("errors.txt"), [] { ::unsetenv("QOR_PDM_STANDIN_LOG"); });
@@ -1347,10 +1355,15 @@ TEST_F(OutOfProcess, ManyRegistryEntriesGoWithTheirConnectionWithoutHoldingTheSe
     ASSERT_EQ(failed, 0);
   }
   auto registered = std::chrono::steady_clock::now();
-  EXPECT_EQ(LiveObjects(application), before) << "the registry, its entries and the record list went with the connection";
+  LiveObjects(application);
   auto answered = std::chrono::steady_clock::now();
   EXPECT_LT(answered - registered, registered - start)
     << "the wait for an answer while " << entries << " entries went, against the time they took to register";
+  EXPECT_EQ(LiveObjectsOnce(application, before), before)
+    << "the registry, its entries and the record list went with the connection";
+  auto gone = std::chrono::steady_clock::now();
+  EXPECT_LT(gone - registered, registered - start)
+    << "the time " << entries << " entries took to go, against the time they took to register";
   Quit(application);
   engine.ReleaseDispatch();
   application.ReleaseDispatch();
@@ -1382,7 +1395,7 @@ TEST_F(OutOfProcess, ARegistryRegisteredInItselfGoesWithItsConnection)
       EXPECT_EQ(r.hr, uint32_t(S_OK)) << k << " " << name << ": " << r.description;
     }
   }
-  EXPECT_EQ(LiveObjects(application), before) << "objects left by the closed connections";
+  EXPECT_EQ(LiveObjectsOnce(application, before), before) << "objects left by the closed connections";
   // A list of 2 MB (beyond the 1 MiB a connection may always hold) within the budget of 8 MiB.
   IDispatch* p = nullptr;
   application.InvokeHelper(4, DISPATCH_METHOD, VT_DISPATCH, &p);

@@ -664,20 +664,28 @@ int QorAutomationServe(const std::function<bool()>& quit, bool endWithLastClient
       if (j != i) total += clients[j].out.size();
     bounds.repliesOfOthers = total;
   };
+  // Closed connections whose objects still let go of what they keep for them, a slice at a time between the
+  // requests of the others (a registry of a million entries does not hold the server).
+  std::vector<std::unique_ptr<ServerConnection>> leaving;
+  constexpr size_t kLetGoSlice = 4096;
   auto closeClient = [&](size_t i, const char* why) {
     if (why) std::fprintf(stderr, "automation server: connection closed: %s\n", why);
-    clients[i].state->ReleaseAll();
     ::close(clients[i].fd);
+    leaving.push_back(std::move(clients[i].state));
     clients.erase(clients.begin() + long(i));
   };
   bool served = false;
   for (;;) {
-    if (clients.empty() && ((quit && quit()) || (endWithLastClient && served))) break;
+    if (!leaving.empty() && leaving.front()->LetGo(kLetGoSlice)) {
+      leaving.front()->ReleaseAll();
+      leaving.erase(leaving.begin());
+    }
+    if (clients.empty() && leaving.empty() && ((quit && quit()) || (endWithLastClient && served))) break;
     std::vector<pollfd> fds;
     fds.push_back(pollfd{gServed.listener, POLLIN, 0});
     // A connection with replies waiting is not read until they are sent.
     for (auto& c : clients) fds.push_back(pollfd{c.fd, short(c.Sending() ? POLLOUT : POLLIN), 0});
-    int rc = ::poll(fds.data(), fds.size(), 100);
+    int rc = ::poll(fds.data(), fds.size(), leaving.empty() ? 100 : 0);
     if (rc < 0 && errno != EINTR) break;
     auto now = Clock::now();
     // Connections first (indices stay valid while closing from the back).

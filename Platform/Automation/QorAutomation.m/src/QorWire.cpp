@@ -56,16 +56,17 @@ void QorCallerCharge::UntilCallerLeaves(std::function<void()> letGo)
   if (_letGo && _account && !_account->closed) _account->leaving.insert(this);
 }
 
-void QorCallerCharge::Account::Close()
+bool QorCallerCharge::Account::Close(size_t most)
 {
   closed = true;
-  while (!leaving.empty()) {
+  for (size_t done = 0; done < most && !leaving.empty(); ++done) {
     QorCallerCharge* charge = *leaving.begin();
     leaving.erase(leaving.begin());
     // Taken out first: letting go may destroy the charge.
     std::function<void()> letGo = std::exchange(charge->_letGo, nullptr);
     letGo();
   }
+  return leaving.empty();
 }
 
 void QorCallerCharge::Set(size_t bytes)
@@ -346,14 +347,14 @@ ServerConnection::~ServerConnection()
 
 void ServerConnection::ReleaseAll()
 {
+  // What objects keep for the connection and let go when it closes, what only they kept alive included.
+  _account->Close();
   auto exports = std::move(_exports);
   _exports.clear();
   _ids.clear();
   for (auto& [id, e] : exports) Forget(e.bytes);
   for (auto& [id, e] : exports)
     for (uint64_t i = 0; i < e.count; ++i) e.object->Release();
-  // What objects keep for the connection and let go when it closes, what only they keep alive included.
-  _account->Close();
 }
 
 void ServerConnection::Put(Writer& w, IDispatch* object)

@@ -21,8 +21,9 @@ struct QorCallerCharge::Account {
   // The charges whose objects let go when the connection closes.
   std::unordered_set<QorCallerCharge*> leaving;
   bool closed = false;
-  // The connection closed: each of those objects lets go (linear in their number, whatever they release).
-  void Close();
+  // The connection closed: objects let go, at most `most` of them this time (linear in their number, whatever
+  // they release). True once none is left.
+  bool Close(size_t most = SIZE_MAX);
 };
 
 namespace QorWire {
@@ -112,9 +113,12 @@ public:
   size_t Buffered() const { return _in.size(); }
   // A whole request waits to be handled.
   bool HasRequest() const;
-  // Releases every object the peer still holds, then objects let go of what they keep for it until it leaves
-  // (the connection closed).
+  // The connection closed: objects let go of what they keep for it until it leaves, then every object the peer
+  // still holds is released.
   void ReleaseAll();
+  // Part of ReleaseAll a server does between serving the other connections: at most `most` objects let go of what
+  // they keep for it. True once none is left.
+  bool LetGo(size_t most) { return _account->Close(most); }
   size_t ExportedCount() const { return _exports.size(); }
   // A request of the peer was handled (it completed a call).
   bool Established() const { return _handled > 0; }
