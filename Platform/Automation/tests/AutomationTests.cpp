@@ -393,6 +393,34 @@ TEST(WireServer, WhatObjectsKeepForACallerCountsForItsConnection)
   EXPECT_EQ(*bounds.kept, 0u);
 }
 
+// Connections that each keep a little (far below their own share) in a shared object and close: what they leave kept
+// counts against the budget, and once it filled the budget a newcomer's own share is refused too, so what closed
+// connections left grows no further; once let go, newcomers are served again.
+TEST(WireServer, WhatClosedConnectionsLeftKeptCountsAgainstTheOwnShareToo)
+{
+  auto* keeper = new Keeper;
+  QorWire::ServerBounds bounds;
+  bounds.objectBudget = 10000;
+  const std::string text = Le16(VT_BSTR) + Le32(4000) + std::string(4000, 'k');
+  auto closedAfterKeeping = [&] {
+    QorWire::ServerConnection connection(keeper, &bounds);
+    std::string out, frame = FrameOf(1, 1, "") + InvokeOf(2, 1, 5, DISPATCH_METHOD, text, 1);
+    connection.Feed(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), out);
+    return ReplyCode(out, 2);
+  };
+  std::vector<HRESULT> codes;
+  for (int i = 0; i < 8; ++i) codes.push_back(closedAfterKeeping());
+  const std::vector<HRESULT> expected = {S_OK, S_OK, S_OK, DISP_E_EXCEPTION, DISP_E_EXCEPTION,
+                                         DISP_E_EXCEPTION, DISP_E_EXCEPTION, DISP_E_EXCEPTION};
+  EXPECT_EQ(codes, expected) << "calls of 4 kB keeping 2,000 bytes each, within a budget of 10,000 bytes";
+  EXPECT_EQ(*bounds.kept, 6000u);
+  EXPECT_EQ(*bounds.leftBehind, 6000u);
+  QorDispatchDriver holder(keeper);
+  holder.InvokeHelper(6, DISPATCH_METHOD, VT_EMPTY, nullptr);
+  EXPECT_EQ(*bounds.leftBehind, 0u);
+  EXPECT_EQ(closedAfterKeeping(), S_OK);
+}
+
 // What an object keeps for a caller until it leaves goes when the caller's connection closes, in any number, and
 // with it what only that kept alive: a keeper holding itself for the caller ends, and with it what it kept otherwise.
 TEST(WireServer, WhatAnObjectKeepsUntilItsCallerLeavesGoesWhenTheConnectionCloses)

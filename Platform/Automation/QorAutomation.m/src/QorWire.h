@@ -18,6 +18,7 @@
 struct QorCallerCharge::Account {
   size_t bytes = 0;
   std::shared_ptr<size_t> total;
+  std::shared_ptr<size_t> leftBehind; // the server's total of what is kept for connections that closed
   // The charges whose objects let go when the connection closes.
   std::unordered_set<QorCallerCharge*> leaving;
   bool closed = false;
@@ -88,7 +89,8 @@ struct ServerBounds {
   size_t objectLimit = SIZE_MAX;  // objects one connection holds
   size_t objectBytes = SIZE_MAX;  // bytes its objects hold
   size_t objectBudget = SIZE_MAX; // ... for all connections
-  // Below this a connection is never refused for the totals: a few clients cannot starve the others.
+  // Below this a connection is never refused for the totals (a few clients cannot starve the others), while what
+  // connections that closed left kept, with it, stays within the object budget.
   static constexpr size_t kOwnShare = 1u << 20;
   // Each object held counts at least this much.
   static constexpr size_t kObjectCost = 256;
@@ -96,6 +98,8 @@ struct ServerBounds {
   size_t objectsHeld = 0;     // bytes of objects held by all connections
   // Bytes objects keep for the callers of all connections (QorCallerCharge), those that ended included.
   std::shared_ptr<size_t> kept = std::make_shared<size_t>(0);
+  // ... of those, what is kept for connections that closed.
+  std::shared_ptr<size_t> leftBehind = std::make_shared<size_t>(0);
 };
 
 // The server side of one connection.
