@@ -12,8 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
-#include <memory>
 #include <list>
+#include <memory>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -167,7 +167,7 @@ private:
   int _number;
   std::shared_ptr<char> _alive = std::make_shared<char>();
   size_t _held = 0;
-  std::unordered_set<QorCallerCharge*> _keepers; // one kept it N times: N keepers, each let go at once
+  std::unordered_set<QorCallerCharge*> _keepers; // kept N times (one registry or many): each keeper goes at once
 };
 
 // A held child object made on first request.
