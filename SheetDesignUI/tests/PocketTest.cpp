@@ -83,23 +83,24 @@ TEST_F(ShePocketTest, TheProfileIsShownAndEditedInTheDefinitionViewOnly)
 }
 
 namespace {
-// A 100 x 50 wall of the thickness and a 10 x 10 cut-out through it, in a new part.
-void WallWithCutOut(QorUISession& ioSession, const std::string& iThickness)
-{
-  ASSERT_TRUE(ioSession.NewDocument("QorPart"));
-  ASSERT_EQ(ioSession.EnterWorkbench("SheWorkshop"), "");
-  ASSERT_EQ(ioSession.StartHeader("ShePart"), "");
-  ASSERT_EQ(ioSession.Dialog("PartPanel").Set("_ThicknessFrameSpinner", iThickness), "");
-  ASSERT_EQ(ioSession.Dialog("PartPanel").OK(), "");
-  ASSERT_EQ(ioSession.Sketch("xy", {{"rect", {0, 0, 100, 50}}}), "");
-  ASSERT_EQ(ioSession.StartHeader("Wall"), "");
-  ASSERT_EQ(ioSession.Pick("PartBody/Sketch.1"), "");
-  ASSERT_EQ(ioSession.Dialog("WallPanel").OK(), "");
-  ASSERT_EQ(ioSession.Sketch("xy", {{"rect", {10, 10, 20, 20}}}), "");
-  ASSERT_EQ(ioSession.StartHeader("ShePocket"), "");
-  ASSERT_EQ(ioSession.Pick("PartBody/Sketch.2"), "");
-  ASSERT_EQ(ioSession.Dialog("PocketPanel").OK(), "");
-}
+class SheCutOutThicknessTest : public SheSessionTest {
+protected:
+  // A 100 x 50 wall of the thickness and a 10 x 10 cut-out through it, in a new part.
+  void WallWithCutOut(const std::string& iThickness)
+  {
+    ASSERT_TRUE(session->NewDocument("QorPart"));
+    ASSERT_EQ(session->EnterWorkbench("SheWorkshop"), "");
+    ASSERT_EQ(session->StartHeader("ShePart"), "");
+    ASSERT_EQ(session->Dialog("PartPanel").Set("_ThicknessFrameSpinner", iThickness), "");
+    ASSERT_EQ(session->Dialog("PartPanel").OK(), "");
+    ASSERT_NO_FATAL_FAILURE(SketchXY());
+    ASSERT_NO_FATAL_FAILURE(WallOn());
+    ASSERT_NO_FATAL_FAILURE(SketchXY({{"rect", {10, 10, 20, 20}}}));
+    ASSERT_EQ(session->StartHeader("ShePocket"), "");
+    ASSERT_EQ(session->Pick("PartBody/Sketch.2"), "");
+    ASSERT_EQ(session->Dialog("PocketPanel").OK(), "");
+  }
+};
 
 // The cells of the part as qorhost's "cells" lists them, one line each.
 std::string CellLines(QorUISession& iSession)
@@ -121,11 +122,11 @@ std::string CellLines(QorUISession& iSession)
 // A cut-out made through a 2 mm sheet goes through it when the sheet is made thicker or thinner in the
 // parameters' panel: its length is the new thickness, and the part is the one made at that thickness, cells
 // and names alike; undone, it is 2 long again.
-TEST_F(SheSessionTest, ACutOutThroughTheSheetFollowsTheThickness)
+TEST_F(SheCutOutThicknessTest, ACutOutThroughTheSheetFollowsTheThickness)
 {
   for (const char* thickness : {"3", "1.5"}) {
     SCOPED_TRACE(thickness);
-    ASSERT_NO_FATAL_FAILURE(WallWithCutOut(*session, "2"));
+    ASSERT_NO_FATAL_FAILURE(WallWithCutOut("2"));
     QorIPrtPart_var edited(static_cast<QorBaseUnknown*>(session->GetDocument()->GetRoots()[1].Ptr()));
     ASSERT_TRUE(edited);
     QorIPrism_var prism(static_cast<QorBaseUnknown*>(edited->GetCurrentFeature()));
@@ -141,7 +142,7 @@ TEST_F(SheSessionTest, ACutOutThroughTheSheetFollowsTheThickness)
     EXPECT_DOUBLE_EQ(prism->GetFirstLimitLength(), 2.0);
     EXPECT_NEAR(SheVolume(*session), 4900 * 2, 1e-6);
 
-    ASSERT_NO_FATAL_FAILURE(WallWithCutOut(*session, thickness));
+    ASSERT_NO_FATAL_FAILURE(WallWithCutOut(thickness));
     EXPECT_EQ(cells, CellLines(*session));
   }
 }
