@@ -14,6 +14,7 @@
 #include "QorTestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -91,6 +92,43 @@ TEST_F(ShmMapTest, SweptTransformationHasFiveDistinctSolidGeometries)
   QorBody_var form;
   EXPECT_EQ(s->GetFormSplineSurf(form), 1);
   EXPECT_FALSE(form);
+}
+
+// The geometry a swept transformation made for its bodies goes with it, whether a rebuild replaces it or the
+// list is emptied: its bodies leave the part's geometry.
+TEST_F(ShmMapTest, ASweptTransformationThatGoesTakesItsBodies)
+{
+  QorIShmMapListTransfo_var list = NewList(mapFactory, cont);
+  ASSERT_TRUE(list);
+  QorISpecObject_var flange = ShmMapTestCreate(cont);
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"replaced by a rebuild", [&] {
+         QorShmTransfoRewrite rewrite(list);
+         list->AddTransfoSwept(cont, flange);
+       }},
+      {"list emptied", [&] { list->RemoveAllTransfos(); }},
+  };
+  for (const auto& [way, replace] : ways) {
+    SCOPED_TRACE(way);
+    if (list->AddTransfoSwept(cont, flange) == 0) GTEST_SKIP() << "no solid-geometry startup in this container";
+    QorIShmMapTransfo_var found;
+    ASSERT_EQ(list->GetTransfo(flange, found), 1);
+    QorIShmMapTransfoSwept_var swept(found);
+    ASSERT_TRUE(swept);
+    QorBody_var guide = Box(0, 0, 0, 10, 1, 1), flat = Box(0, 0, 0, 10, 5, 1);
+    ASSERT_EQ(swept->SetFormGuide(guide), 1);
+    ASSERT_EQ(swept->SetFlatGuide(flat), 1);
+    std::vector<unsigned int> tags;
+    for (const char* key : {"_FormGuide", "_FlatGuide", "_FormProfile", "_FormSpline", "_FlatSpline"})
+      tags.push_back(QorMfGetDiezele(QorShmHeld(QorShmAttr(QorISpecObject_var(found), key)).Ptr()));
+    ASSERT_TRUE(Factory()->Owns(guide.Ptr()) && Factory()->Owns(flat.Ptr()));
+    found = QorIShmMapTransfo_var();
+    swept = QorIShmMapTransfoSwept_var();
+    replace();
+    EXPECT_FALSE(Factory()->Owns(guide.Ptr()));
+    EXPECT_FALSE(Factory()->Owns(flat.Ptr()));
+    for (unsigned int tag : tags) EXPECT_FALSE(QorISpecObject_var(QorMfFindSpecObject(tag, cont), QorAdopt)) << tag;
+  }
 }
 
 TEST_F(ShmMapTest, ListAnswersTheLastTransformationOfAFeature)

@@ -6,11 +6,13 @@
 #include "QorIShmMapTransfoRig.h"
 #include "QorIShmMapTransfoSwept.h"
 #include "QorShmMapTools.h"
+#include "QorShmMapTransfos.h"
 #include "QorShmTransfoRewrite.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorImplementationAdapter.h"
 #include "QorMathematics/QorMathAxis.h"
+#include "QorObjectSpecsModeler/QorCutAndPaste.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 
@@ -77,11 +79,20 @@ Rewrite* RewriteOf(QorBaseUnknown* iList)
   return nullptr;
 }
 
-// The list cut to its first iSize transformations.
+// The list cut to its first iSize transformations. The geometry the removed ones made for their bodies goes
+// with them, and its bodies leave the part's geometry (an undo brings back the objects; the build that follows
+// makes the bodies again).
 void Truncate(const QorISpecAttribute_var& iList, int iSize)
 {
-  if (iList)
-    for (int i = iList->Size(); i > iSize; --i) iList->RemovePosition(i);
+  if (!iList) return;
+  QorListValQorBaseUnknown_var own;
+  for (int i = iList->Size(); i > iSize; --i) {
+    QorISpecObject_var transfo(iList->GetSpecObject(i), QorAdopt);
+    if (transfo)
+      for (const QorBaseUnknown_var& g : QorShmMapTransfoOwnGeometry(transfo)) own.Append(g);
+    iList->RemovePosition(i);
+  }
+  if (own.Size() > 0) (void)QorSpecDelete(own);
 }
 
 bool SameDoubles(const QorISpecObject_var& iTransfo, const char* iName, const double* iValues, int iCount)
@@ -166,8 +177,7 @@ int QorShmMapListTransfo::GetTransfo(const QorISpecObject_var& iFeature, QorIShm
 int QorShmMapListTransfo::RemoveAllTransfos()
 {
   if (Rewrite* r = RewriteOf(GetImpl())) r->kept = -1;
-  QorISpecAttribute_var list = List();
-  if (list) list->RemoveAll();
+  Truncate(List(), 0);
   return 1;
 }
 

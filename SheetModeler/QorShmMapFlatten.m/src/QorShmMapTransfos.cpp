@@ -18,6 +18,7 @@
 #include "QorMathematics/QorMathConstants.h"
 #include "QorMathematics/QorMathTransformation.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
 
 #include <cmath>
 #include <cstdio>
@@ -62,6 +63,20 @@ int QorShmMapTransfo::SetType(QorShmMapTransfoType iType)
   QorISpecAttribute_var a = Attribute("_transfoType");
   if (a) a->SetInteger(iType, 0);
   return 1;
+}
+
+QorListValQorBaseUnknown_var QorShmMapTransfoOwnGeometry(const QorISpecObject_var& iTransfo)
+{
+  QorListValQorBaseUnknown_var own;
+  if (!QorIShmMapTransfoSwept_var(iTransfo)) return own;
+  for (const char* key : {"_FormGuide", "_FlatGuide", "_FormProfile", "_FormSpline", "_FlatSpline"}) {
+    QorISpecAttribute_var a(iTransfo->GetAttribute(key), QorAdopt);
+    QorISpecObject_var held(a ? a->GetSpecObject(0) : nullptr, QorAdopt);
+    // A profile given as a feature of the part is only referenced.
+    if (!held || !held->IsSubTypeOf(MfSolidGeom()) || QorISpecObject_var(held->GetFather(), QorAdopt)) continue;
+    own.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(held)));
+  }
+  return own;
 }
 
 // --- Rigid ---

@@ -25,3 +25,7 @@ protected:
   QorISpecObject_var Feature() const;
   QorISpecAttribute_var Attribute(const char* iName) const;
 };
+
+// The geometry objects a swept transformation made to hold its bodies (none for the other kinds): they exist
+// only through it, so they go when it goes.
+QorListValQorBaseUnknown_var QorShmMapTransfoOwnGeometry(const QorISpecObject_var& iTransfo);
