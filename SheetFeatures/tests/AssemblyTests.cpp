@@ -18,6 +18,7 @@
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorGeometricObjects/QorTpkJournal.h"
 #include "QorMechanicalModeler/QorMfCellMatch.h"
+#include "QorMechanicalModeler/QorMfPositions.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
@@ -198,6 +199,23 @@ protected:
       if (scope) scope->Release();
     }
   };
+  // A point stamp at (x, y) of the base's top face (z): its punch's sketch (oPoint) and the stamp (oStamp); false
+  // when it was not made.
+  bool PointStampOnTheBase(double x, double y, double z, QorISpecObject_var& oPoint, QorISpecObject_var& oStamp)
+  {
+    QorISpecObject_var punch;
+    factory->CreatePunch(part, punch);
+    oPoint = QorISketchFactory_var(static_cast<QorBaseUnknown*>(cont))
+                 ->CreateSketch(QorMathPoint(0, 0, z), QorMathI, QorMathJ, QorISpecObject_var());
+    QorISketch_var draw(static_cast<QorBaseUnknown*>(oPoint));
+    draw->OpenEdition();
+    draw->CreatePoint(x, y);
+    draw->CloseEdition(0);
+    QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->SetType(1);
+    QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->AttachSketch(oPoint);
+    return factory->CreateStamp(part, punch, oStamp) == 1;
+  }
+
   static void Assemble(const QorISpecObject_var& iPieces, bool iReversed, bool iFolded,
                        const QorISpecObject_var& iNamer, Assembly& oAssembly)
   {
@@ -593,17 +611,7 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
     ASSERT_EQ(factory->CreatePocket(part, profile, last, 0), 1);
   }
   if (edit == 3) {
-    QorISpecObject_var punch;
-    factory->CreatePunch(part, punch);
-    point = QorISketchFactory_var(static_cast<QorBaseUnknown*>(cont))
-                ->CreateSketch(QorMathPoint(0, 0, ShfTray::kT), QorMathI, QorMathJ, QorISpecObject_var());
-    QorISketch_var draw(static_cast<QorBaseUnknown*>(point));
-    draw->OpenEdition();
-    draw->CreatePoint(60, 25);
-    draw->CloseEdition(0);
-    QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->SetType(1);
-    QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->AttachSketch(point);
-    ASSERT_EQ(factory->CreateStamp(part, punch, last), 1);
+    ASSERT_TRUE(PointStampOnTheBase(60, 25, ShfTray::kT, point, last));
   }
   ASSERT_EQ(Update(), "");
   // The views with pieces, their namer, and the assembly of each kept before the edit.
@@ -662,3 +670,52 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, ShfKeptAssemblyTest, ::testing::Range(0, 5));
+
+// A tray of 14 flaps with a point stamp on its base, one bend's radius edited: the stamp's flattened view, built
+// from the last bend's put together from the kept assembly, numbers its faces as the same part built with that
+// radius (Face.N is the same face), and as the part first built once the radius is set back. The folded view
+// likewise.
+TEST_F(ShfAssemblyTest, ABendEditedUnderAStampNumbersTheViewsAsAFreshBuild)
+{
+  constexpr double kEdited = 1.146;
+  const auto make = [&](double iRadius, QorISpecObject_var& oStamp) {
+    Bind(QorDocumentServices::New("QorPart"));
+    ShfTray::Tray tray = ShfTray::Make(cont, part, 15);
+    ShfTray::StoredFree(tray.shePart, "Thickness", 0.997);
+    ShfTray::StoredFree(tray.shePart, "BendRadius", 1.333);
+    ShfTray::StoredFree(tray.shePart, "KFactor", 0.42);
+    if (iRadius > 0) ShfTray::StoredFree(tray.bends[7], "BendRadius", iRadius);
+    QorISpecObject_var point;
+    EXPECT_TRUE(PointStampOnTheBase(60, 25, 0.997, point, oStamp));
+    EXPECT_EQ(Update(), "");
+    return tray;
+  };
+  // Each face's identities by position, folded then flat.
+  const auto positions = [](const QorISpecObject_var& iStamp) {
+    std::vector<std::string> names;
+    for (QorShmViewKind view : {QorShmViewFolded, QorShmViewFlat}) {
+      QorISpecObject_var out;
+      QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(iStamp))->GetExistingResultOUT(view, out);
+      QorBody* body = out ? QorMfGetResultBody(out) : nullptr;
+      QorBrpScope* scope = out ? QorMfFindScopeOf(out) : nullptr;
+      EXPECT_TRUE(body && scope);
+      if (!body || !scope) continue;
+      int n = 0;
+      for (QorCell* face : QorMfPositionsOf(out, body, 2))
+        names.push_back(std::string(NameOf(view)) + " Face." + std::to_string(++n) + " " +
+                        Spelled(scope->GetIdentities(face)));
+    }
+    return names;
+  };
+  QorISpecObject_var stamp, fresh;
+  ShfTray::Tray edited = make(-1, stamp);
+  const std::vector<std::string> first = positions(stamp);
+  ShfTray::StoredFree(edited.bends[7], "BendRadius", kEdited);
+  ASSERT_EQ(Update(), "");
+  const std::vector<std::string> afterTheEdit = positions(stamp);
+  ShfTray::StoredFree(edited.bends[7], "BendRadius", 1.333);
+  ASSERT_EQ(Update(), "");
+  EXPECT_EQ(positions(stamp), first);
+  ShfTray::Tray built = make(kEdited, fresh);
+  EXPECT_EQ(afterTheEdit, positions(fresh));
+}

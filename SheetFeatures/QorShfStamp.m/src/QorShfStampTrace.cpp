@@ -25,6 +25,7 @@
 #include "QorMathematics/QorMathBox.h"
 #include "QorMathematics/QorMathConstants.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfCellMatch.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
@@ -417,6 +418,9 @@ void QorShfFlatViewsPass(QorShfFlatRun& ioRun, const QorISpecObject_var& iFeatur
     if (FAILED(report->StoreProcReport(views.body[i], 0, 2, iOut[i])))
       QOR_SHF_UPDATE_FAIL("Build of Flat Pattern Stamp : Result not stored.");
     ioRun.Keep(views.body[i]);
+    // The merged view is its input's, put together from pieces, with the traces: numbered by identity as it
+    // is, so that its cells' order does not hang on how that input was put together.
+    if (i == 2 && iIn[i] && QorMfIsOrderedByIdentity(iIn[i])) QorMfMarkOrderedByIdentity(iOut[i]);
   }
 }
 
