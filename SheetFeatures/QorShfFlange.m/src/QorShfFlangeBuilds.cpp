@@ -107,7 +107,6 @@ int QorShfFlange_FD::BuildShape()
 QorShfWallLikeBuild::Joining QorShfFlange_FD::HowItJoins() const
 {
   Joining joining;
-  joining.noPieceBefore = "Build of Flange Folded : The part before the flange has no pieces.";
   joining.pieceAlone = false;
   joining.outputWhenRead = JoinsAmongPieces();
   return joining;
