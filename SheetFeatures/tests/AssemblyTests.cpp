@@ -534,9 +534,9 @@ TEST_F(ShfAssemblyOnReadTest, MergedResultsAreTheirPiecesPutTogetherWhenRead)
   }
 }
 
-// Edits of a 9-wall tray, its views re-assembled from the assembly kept before the edit: the changed pieces cut
-// out of it and their new forms fused in where few changed, the whole re-assembly where many did (the
-// thickness). Either way the solid, its cells place by place, their identities and the journal (the result
+// Edits of a 9-wall tray (a bend's under a stamp too, and one set back to an earlier state), its views
+// re-assembled from the assembly kept before the edit: the changed pieces cut out of it and their new forms
+// fused in where few changed, the whole re-assembly where many did (the thickness). Either way the solid, its cells place by place, their identities and the journal (the result
 // cells each piece cell goes to and those each result cell comes from, by place) are those of a whole
 // re-assembly of the same pieces, and the part's own views, made when read after the edit, name their cells
 // the same.
@@ -604,16 +604,22 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
   ShfTray::Tray tray = ShfTray::Make(cont, part, 9);
   QorISpecObject_var last = tray.bends.back(), profile, point;
   const int edit = GetParam();
-  const char* const what[] = {"a flap's height", "a bend's radius", "a cut-out", "a stamp", "the thickness"};
+  const char* const what[] = {"a flap's height", "a bend's radius", "a cut-out", "a stamp", "the thickness",
+                              "a bend's radius under a stamp", "a flap's height set back"};
   SCOPED_TRACE(what[edit]);
   if (edit == 2) {
     profile = ShfTray::Rectangle(cont, QorMathPoint(50, 20, 0), QorMathI, QorMathJ, 10, 10);
     ASSERT_EQ(factory->CreatePocket(part, profile, last, 0), 1);
   }
-  if (edit == 3) {
+  if (edit == 3 || edit == 5) {
     ASSERT_TRUE(PointStampOnTheBase(60, 25, ShfTray::kT, point, last));
   }
   ASSERT_EQ(Update(), "");
+  // Set back, the edit brings the pieces of an earlier state, those the kept assemblies were not made of.
+  if (edit == 6) {
+    ShfTray::SetFlapHeight(tray.sketches[5], 4, ShfTray::kLeg, ShfTray::kLeg + 5);
+    ASSERT_EQ(Update(), "");
+  }
   // The views with pieces, their namer, and the assembly of each kept before the edit.
   std::vector<QorShmViewKind> views;
   std::vector<std::shared_ptr<QorTopAssemblyKept>> kept;
@@ -635,7 +641,8 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
   ASSERT_FALSE(views.empty());
   switch (edit) {
     case 0: ShfTray::SetFlapHeight(tray.sketches[5], 4, ShfTray::kLeg, ShfTray::kLeg + 5); break;
-    case 1: ShfTray::StoredFree(tray.bends[4], "BendRadius", 6); break;
+    case 1:
+    case 5: ShfTray::StoredFree(tray.bends[4], "BendRadius", 6); break;
     case 2: ShfTray::SetFlapHeight(profile, 0, 10, 14); break;
     case 3: {
       QorISketch_var move(static_cast<QorBaseUnknown*>(point));
@@ -644,7 +651,8 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
       move->CloseEdition(0);
       break;
     }
-    default: ShfTray::StoredFree(tray.shePart, "Thickness", 3); break;
+    case 4: ShfTray::StoredFree(tray.shePart, "Thickness", 3); break;
+    default: ShfTray::SetFlapHeight(tray.sketches[5], 4, ShfTray::kLeg + 5, ShfTray::kLeg); break;
   }
   ASSERT_EQ(Update(), "");
   for (size_t v = 0; v < views.size(); ++v) {
@@ -669,7 +677,7 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, ShfKeptAssemblyTest, ::testing::Range(0, 5));
+INSTANTIATE_TEST_SUITE_P(Edits, ShfKeptAssemblyTest, ::testing::Range(0, 7));
 
 // A tray of 14 flaps with a point stamp on its base, one bend's radius edited: the stamp's flattened view, built
 // from the last bend's put together from the kept assembly, numbers its faces as the same part built with that
