@@ -813,15 +813,18 @@ TEST_F(ShfFlangeTest, FlangesAtEveryAngleOnEitherFaceDevelopTheirNeutralFibre)
 {
   SetParameter("Thickness", 2.0);
   SetParameter("BendRadius", 4.0);
-  const double t = 2.0, R = 4.0, K = Stored(shePart, "KFactor");
+  const double t = 2.0, K = Stored(shePart, "KFactor");
   ASSERT_NEAR(K, 0.400515, 1e-6);
-  // The leg of a negative angle as long as the flange commands allow (it must not reach the wall).
+  // The leg of a negative angle as long as the flange commands allow (it must not reach the wall). A bend of
+  // radius 0.1 before a long leg turned back over the sheet: the profile is back over the guide a twenty-fourth
+  // of its length from it, and develops away from the wall all the same.
   const struct {
-    double angle, length;
-  } flanges[] = {{30, 10}, {90, 10}, {120, 10}, {-30, 10}, {-90, 4}, {-120, 1}};
+    double angle, length, radius = 4.0;
+  } flanges[] = {{30, 10}, {90, 10}, {120, 10}, {-30, 10}, {-90, 4}, {-120, 1}, {52, 80, 0.1}};
   for (double z : {2.0, 0.0})
     for (const auto& c : flanges) {
-      SCOPED_TRACE(testing::Message() << "angle " << c.angle << " on the edge at z " << z);
+      SCOPED_TRACE(testing::Message() << "angle " << c.angle << " radius " << c.radius << " on the edge at z " << z);
+      const double R = c.radius;
       QorISpecObject_var wall = Wall(0, 0, 100, 60);
       ASSERT_EQ(Update(), "");
       QorISpecObject_var guide = EdgeAlongX(Output(wall), 0, 100, 0, z), feature;
