@@ -50,7 +50,7 @@ protected:
   void MakeTray(int iExtremity, bool iBendAfterEachWall)
   {
     features.clear();
-    const QorISpecObject_var shePart = MakeShePart();
+    shePart = MakeShePart();
     for (auto [name, value] : {std::pair{"Thickness", 3.1086}, std::pair{"BendRadius", 14.754}, std::pair{"KFactor", 0.5},
                                std::pair{"ReliefRadialLength", 3.855}, std::pair{"ReliefAxialLength", 4.405}})
       ShfTray::StoredFree(shePart, name, value);
@@ -161,6 +161,7 @@ protected:
     }
   }
 
+  QorISpecObject_var shePart;
   std::vector<QorISpecObject_var> features;  // in the order made
 };
 
@@ -194,6 +195,34 @@ TEST_F(ShfCornerTest, ClosedCornersAreWhatTheFeaturesOrderBuilds)
       }
       TearDown();
     }
+  }
+}
+
+// Edits of the tray (a corner bend's radius, then the thickness): each time its folded view is re-assembled from
+// the assembly kept before the edit, and it is the features' order again.
+TEST_F(ShfCornerTest, AnEditedTrayIsWhatTheFeaturesOrderBuildsAgain)
+{
+  MakeTray(1, false);
+  ASSERT_EQ(Update(), "");
+  ASSERT_TRUE(ShfTray::OutputBody(features.back(), QorShmViewFolded));
+  const struct {
+    QorISpecObject_var feature;
+    const char* parameter;
+    double value;
+  } edits[] = {{features[6], "BendRadius", 10}, {shePart, "Thickness", 2.5}};
+  for (const auto& edit : edits) {
+    SCOPED_TRACE(edit.parameter);
+    ShfTray::StoredFree(edit.feature, edit.parameter, edit.value);
+    ASSERT_EQ(Update(), "");
+    Made made;
+    QorBody* folded = ShfTray::OutputBody(features.back(), QorShmViewFolded);
+    QorBody* ordered = InTheFeaturesOrder(made);
+    ASSERT_TRUE(folded && ordered);
+    EXPECT_EQ(folded->GetNumberOfDomains(), 1);
+    // Built again, the zones' ends and the cuts at the corners agree to the kernel's tolerances, not closer;
+    // a corner built otherwise differs by a solid of tens of cubic millimetres.
+    EXPECT_NEAR(folded->GetVolume(), ordered->GetVolume(), 1e-6 * ordered->GetVolume());
+    ExpectBox(folded, ordered);
   }
 }
 
