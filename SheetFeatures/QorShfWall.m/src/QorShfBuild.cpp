@@ -3,9 +3,11 @@
 #include "QorShfBuild.h"
 #include "QorShfInternal.h"
 #include "QorShfTools.h"
+#include "QorShfWallLike.h"
 
 #include "QorIBend.h"
 #include "QorIRolledWall.h"
+#include "QorIShfPrism.h"
 #include "QorIShmComponent.h"
 #include "QorIShmShapeFeatureBody.h"
 #include "QorIShmFeature.h"
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <list>
 #include <memory>
+#include <unordered_set>
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorShfFoldedBuild, QorMfShapeFeature, QorKindDataExtension, "QorNull", "SheetFeatures")
 
@@ -82,6 +85,49 @@ void QorShfAssemblyJournalAsTheUnions(QorTpkJournalList* ioJournal, const QorISp
     return sheet != 0;
   });
 }
+
+namespace {
+// A generated wall's union with the recognised solid drops from its journal the faces of that solid no
+// sheet-metal feature made: among the pieces, the faces that the pieces' scope (iPieces) does not give a
+// sheet-metal maker are reported deleted, so that the result's faces carry the sheet-metal features' names only.
+void ForgetFacesNoSheetMetalMade(QorTpkJournalList* ioJournal, const QorISpecObject_var& iPieces, QorBody* iBody)
+{
+  QorListPtrQorCell faces;
+  iBody->GetAllCells(faces, 2);
+  QorListPtrQorGeometry foreign;
+  for (QorCell* face : faces) {
+    unsigned char named = 0, bySheetMetal = 0, topBottom = 0;
+    QorShfTools::analyseFace(static_cast<QorFace*>(face), iPieces, named, bySheetMetal, topBottom);
+    if (!bySheetMetal) foreign.Append(face);
+  }
+  if (foreign.Size() == 0) return;
+  ioJournal->Tass();
+  // What such faces alone became is made by the wall, from nothing: named after it.
+  const std::unordered_set<const QorGeometry*> dropped(foreign.begin(), foreign.end());
+  QorListPtrQorGeometry made;
+  for (int i = 1; i <= ioJournal->GetNumberOfElements(); ++i) {
+    QorTpkJournalItem* item = ioJournal->GetElement(i)->CastToReportItem();
+    if (!item || !item->IsActive() || item->GetType() == QorTpkCreation || item->GetType() == QorTpkDeletion) continue;
+    const QorListPtrQorGeometry& from = item->GetFirstObjs();
+    if (from.Size() == 0 || !std::all_of(from.begin(), from.end(), [&](QorGeometry* g) { return dropped.count(g) > 0; }))
+      continue;
+    item->GetLastObjs(made);
+    item->SetActiveMode(0);
+  }
+  ioJournal->ForgetObjects(foreign);
+  ioJournal->Report(QorTpkDeletion, foreign, QorListPtrQorGeometry());
+  for (QorGeometry* g : made) ioJournal->ReportCreation(QorListPtrQorGeometry(), g);
+  ioJournal->Tass();
+}
+
+// A wall without a sketch of its own: made from a recognised face set.
+bool GeneratedWall(const QorISpecObject_var& iBuild)
+{
+  if (!iBuild || !iBuild->IsSubTypeOf("Wall_FD")) return false;
+  const QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(iBuild));
+  return prism && !prism->HasSketch();
+}
+}  // namespace
 
 QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature)
 {
@@ -218,6 +264,8 @@ QorBody* QorShfAssembleViewFrom(const std::shared_ptr<QorTopAssemblyKept>& ioKep
   return AssemblePieces(
       container, pieces.Ptr(), iView, nullptr,
       [&](QorBody* iResult, QorTpkJournalList* iJournal) {
+        if (iView == QorShmViewUnmergedFolded && GeneratedWall(iNamer))
+          ForgetFacesNoSheetMetalMade(iJournal, iPieces, pieces.Ptr());
         if (iView == QorShmViewUnmergedFolded) QorShfAssemblyJournalAsTheUnions(iJournal, iPieces);
         if (oJournal) iJournal->Duplicate(oJournal);
         QorListValQorISpecObject_var inputs;
@@ -259,9 +307,27 @@ public:
     }
     if (FAILED(prepared)) return E_FAIL;
     QorBody* body = QorShfAssembleView(pieces, unmerged, QorISpecObject_var(GetImpl()), oScope);
-    if (!body) return E_FAIL;
+    if (!body) {
+      if (unmerged == QorShmViewUnmergedFolded) NotPutTogether();
+      return E_FAIL;
+    }
     oBodies.Append(QorBaseUnknown_var(body));
     return S_OK;
+  }
+  // A wall's or a flange's piece that cannot be put together with the part's other pieces: the feature carries
+  // its kind's union failure, unless it is in error already (as a failed build leaves it). Nothing of the
+  // document changes: the update error is no stored value.
+  void NotPutTogether()
+  {
+    const QorISpecObject_var self(GetImpl());
+    const char* text = QorShfUnionFailure(self);
+    const QorISpecObject_var feature = text ? QorShmFather(self) : QorISpecObject_var();
+    QorIUpdateError_var carrier(static_cast<QorBaseUnknown*>(feature));
+    if (!carrier || carrier->IsInError()) return;
+    QorMfErrUpdate error;
+    error.AddSickFeature(feature);
+    error.SetDiagnostic(1, QorUnicodeString(text));
+    carrier->SetUpdateError(&error);
   }
   // The flat-pattern build holding the pieces of the holder's view brought up to date (as it stands when not
   // iUpdate); the pieces and their view.
