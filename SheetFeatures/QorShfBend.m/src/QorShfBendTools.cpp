@@ -352,6 +352,17 @@ void ReportDropped(const QorBody_var& iBody, QorTpkJournalList* iJournal)
   for (QorCell* face : faces) dropped.Append(face);
   if (iJournal && dropped.Size()) iJournal->Report(QorTpkDeletion, dropped, QorListPtrQorGeometry(), nullptr);
 }
+
+// The cuts trim bend zones only: a piece a cut leaves apart from the part (where the outer surfaces of
+// two bends meet above a corner of their wall) is no part of it. The body keeps its iKeep largest
+// solids; the faces of the others are reported deleted.
+void DropPiecesApart(QorGeoFactory* iFactory, QorBody_var& ioBody, int iKeep, QorTpkJournalList* iJournal)
+{
+  if (QorBody_var apart = SetApart(iFactory, ioBody, iKeep)) {
+    ReportDropped(apart, iJournal);
+    iFactory->Remove(apart.Ptr(), 0);
+  }
+}
 }  // namespace
 
 int QorShfBendTools::CreateSurfaceExt(const QorISpecObject_var& iBendA, const QorISpecObject_var& iBendB,
@@ -740,10 +751,7 @@ int QorShfBendTools::RelimitationPieces(const QorIContainer_var& iContainer, con
       } catch (QorError* error) {
         error->Flush();  // the piece keeps the last cut made
       }
-      if (QorBody_var rest = SetApart(factory, cut, solids)) {
-        ReportDropped(rest, iJournal);
-        factory->Remove(rest.Ptr(), 0);
-      }
+      DropPiecesApart(factory, cut, solids, iJournal);
       ioPiece = cut;
     });
     if (!taken.empty()) GiveBackWhatThePartHolds(iContainer, factory, ioPieces, taken, whole, iJournal);
