@@ -4,8 +4,8 @@
 // the part as it stands then, adding its zone, and cutting the part by the extended outer surfaces of the bends
 // it meets. Its folded view is checked against that order replayed by plain booleans on the features' own
 // results, for every extremity type and whether the walls are all made first or each right before its bend;
-// the flat view does not depend on when the walls were made. The tray of the figures below, saved and opened
-// again, keeps them.
+// the flat view does not depend on when the walls were made. So it stays after edits, and the tray of the
+// figures below, saved and opened again, keeps them.
 #include "QorIBendExtremity.h"
 #include "QorShfBendTools.h"
 #include "ShfTestFixture.h"
@@ -26,22 +26,7 @@
 
 class ShfCornerTest : public ShfPartTest {
 protected:
-  // Bodies of the geometry factory, removed last made first.
-  struct Made {
-    std::vector<QorBody*> bodies;
-    Made() = default;
-    Made(const Made&) = delete;
-    Made& operator=(const Made&) = delete;
-    ~Made()
-    {
-      for (auto b = bodies.rbegin(); b != bodies.rend(); ++b) (*b)->GetGeoFactory()->Remove(*b);
-    }
-    QorBody* Keep(QorBody* iBody)
-    {
-      if (iBody) bodies.push_back(iBody);
-      return iBody;
-    }
-  };
+  using Made = ShfOwnedBodies;
 
   // The tray: t 3.1086, R 14.754, K 0.5, relief lengths 3.855 and 4.405; a 100.5 x 97.7 base, walls on its four
   // edges (x = 0 inside, y = 0 inside from x = 3.454, x = 100.5 outside, y = 97.7 outside from x = 3.454 to
@@ -149,6 +134,20 @@ protected:
     return body;
   }
 
+  // The last feature's folded view is the features' order replayed: one solid, its volume (to the relative
+  // tolerance) and box.
+  void ExpectTheFeaturesOrder(double iTolerance)
+  {
+    Made made;
+    QorBody* folded = ShfTray::OutputBody(features.back(), QorShmViewFolded);
+    QorBody* ordered = InTheFeaturesOrder(made);
+    ASSERT_TRUE(folded && ordered);
+    EXPECT_EQ(folded->GetNumberOfDomains(), 1);
+    EXPECT_EQ(ordered->GetNumberOfDomains(), 1);
+    EXPECT_NEAR(folded->GetVolume(), ordered->GetVolume(), iTolerance * ordered->GetVolume());
+    ExpectBox(folded, ordered);
+  }
+
   static void ExpectBox(QorBody* iBody, QorBody* iReference)
   {
     QorMathBox a, b;
@@ -175,31 +174,22 @@ TEST_F(ShfCornerTest, ClosedCornersAreWhatTheFeaturesOrderBuilds)
       SetUp();
       MakeTray(extremity, bendAfterEachWall);
       ASSERT_EQ(Update(), "");
-      {
-        Made made;
-        QorBody* folded = ShfTray::OutputBody(features.back(), QorShmViewFolded);
-        QorBody* ordered = InTheFeaturesOrder(made);
-        ASSERT_TRUE(folded && ordered);
-        EXPECT_EQ(folded->GetNumberOfDomains(), 1);
-        EXPECT_EQ(ordered->GetNumberOfDomains(), 1);
-        EXPECT_NEAR(folded->GetVolume(), ordered->GetVolume(), 1e-7 * ordered->GetVolume());
-        ExpectBox(folded, ordered);
-        QorBody* flattened = ShfTray::OutputBody(features.back(), QorShmViewFlat);
-        ASSERT_TRUE(flattened);
-        EXPECT_EQ(flattened->GetNumberOfDomains(), 1);
-        if (bendAfterEachWall) {
-          EXPECT_NEAR(flattened->GetVolume(), flat, 1e-9 * flat);
-        } else {
-          flat = flattened->GetVolume();
-        }
+      ExpectTheFeaturesOrder(1e-7);
+      QorBody* flattened = ShfTray::OutputBody(features.back(), QorShmViewFlat);
+      ASSERT_TRUE(flattened);
+      EXPECT_EQ(flattened->GetNumberOfDomains(), 1);
+      if (bendAfterEachWall) {
+        EXPECT_NEAR(flattened->GetVolume(), flat, 1e-9 * flat);
+      } else {
+        flat = flattened->GetVolume();
       }
       TearDown();
     }
   }
 }
 
-// Edits of the tray (a corner bend's radius, then the thickness): each time its folded view is re-assembled from
-// the assembly kept before the edit, and it is the features' order again.
+// Edits of the tray (a corner bend's radius, then the thickness): after each, its folded view, put together again
+// from the pieces the edit changed, is the features' order again.
 TEST_F(ShfCornerTest, AnEditedTrayIsWhatTheFeaturesOrderBuildsAgain)
 {
   MakeTray(1, false);
@@ -214,15 +204,9 @@ TEST_F(ShfCornerTest, AnEditedTrayIsWhatTheFeaturesOrderBuildsAgain)
     SCOPED_TRACE(edit.parameter);
     ShfTray::StoredFree(edit.feature, edit.parameter, edit.value);
     ASSERT_EQ(Update(), "");
-    Made made;
-    QorBody* folded = ShfTray::OutputBody(features.back(), QorShmViewFolded);
-    QorBody* ordered = InTheFeaturesOrder(made);
-    ASSERT_TRUE(folded && ordered);
-    EXPECT_EQ(folded->GetNumberOfDomains(), 1);
     // Built again, the zones' ends and the cuts at the corners agree to the kernel's tolerances, not closer;
     // a corner built otherwise differs by a solid of tens of cubic millimetres.
-    EXPECT_NEAR(folded->GetVolume(), ordered->GetVolume(), 1e-6 * ordered->GetVolume());
-    ExpectBox(folded, ordered);
+    ExpectTheFeaturesOrder(1e-6);
   }
 }
 
@@ -261,12 +245,7 @@ TEST_F(ShfCornerTest, ATraySavedWithClosedCornersOpensWithItsFigures)
   QorSession::GetPtrSession()->CloseAll();
   Bind(QorDocumentServices::Open(path.c_str()));
   ASSERT_TRUE(doc);
-  QorISpecObject_var bend;
-  QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
-  for (int i = 1; members && i <= members->Size(); ++i)
-    if (QorISpecObject_var m{(*members)[i]})
-      if (!m->IsStartUp() && m->GetType().ToUtf8() == "Bend" && m->GetName() == last) bend = m;
-  delete members;
+  const QorISpecObject_var bend = FeatureNamed("Bend", last);
   ASSERT_TRUE(bend);
   SCOPED_TRACE("opened again");
   expectFigures(bend);
