@@ -20,6 +20,7 @@
 #include "Kernbase/QorEnv.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorGeometricObjects/QorCell.h"
@@ -40,6 +41,22 @@ void QorShfRaiseUpdate(const char* iText, const char* iFile, int iLine)
   QorMfErrUpdate* error = new QorMfErrUpdate();
   error->SetDiagnostic(1, QorUnicodeString(iText));
   error->Throw(iFile, iLine);
+}
+
+void QorShfRaiseLostReference(const QorISpecObject_var& iFeature, const std::string& iWhat, const char* iFile,
+                              int iLine)
+{
+  QorShfRaiseUpdate(QorMfLostReferenceDiagnostic(iFeature, iWhat).c_str(), iFile, iLine);
+}
+
+void QorShfSketchOnItsFace(const QorISpecObject_var& iFeature, const QorISpecObject_var& iSketch,
+                           const QorISpecObject_var& iContext)
+{
+  if (SUCCEEDED(QorSketchFollowSupport(iSketch, iContext))) return;
+  QorISketch_var sketch(static_cast<QorBaseUnknown*>(iSketch));
+  std::string what;
+  QorMfIsLostReference(sketch->GetSupport(), iContext, &what);
+  QorShfRaiseLostReference(iFeature, what, __FILE__, __LINE__);
 }
 
 bool QorShfJournalCheckOn() { return QorGetEnvValue("SH_CHECK_JOURNAL", nullptr) == 0; }
@@ -220,8 +237,10 @@ QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPie
 }
 
 namespace {
-// The assemblies kept for the views made last, the latest first: one per feature naming the view and view.
+// The assemblies kept for the views made last, the latest first: one per feature naming the view and view, in
+// the geometry of the feature's document.
 struct QorShfKeptView {
+  const QorGeoFactory* factory = nullptr;
   const void* namer = nullptr;
   QorShmViewKind view = QorShmViewUnmergedFolded;
   std::shared_ptr<QorTopAssemblyKept> kept;
@@ -233,24 +252,45 @@ std::list<QorShfKeptView>& KeptViews()
   return *views;
 }
 
-std::shared_ptr<QorTopAssemblyKept> KeptView(const QorISpecObject_var& iNamer, QorShmViewKind iView)
+// Kept by a factory while views of its document are kept: dropped with the factory (the document closed), it
+// lets them go, so that no feature of another document at the same address meets them.
+class QorShfKeptViewsOf : public QorGeoFactory::Kept {
+public:
+  explicit QorShfKeptViewsOf(const QorGeoFactory* iFactory) : _factory(iFactory) {}
+  ~QorShfKeptViewsOf() override
+  {
+    KeptViews().remove_if([this](const QorShfKeptView& v) { return v.factory == _factory; });
+  }
+
+private:
+  const QorGeoFactory* _factory;
+};
+const char kKeptViewsKey = 0;
+
+// A new assembly, not kept, when the factory keeps nothing.
+std::shared_ptr<QorTopAssemblyKept> KeptView(QorGeoFactory* iFactory, const QorISpecObject_var& iNamer,
+                                             QorShmViewKind iView)
 {
+  if (!iFactory->GetKept(&kKeptViewsKey)) iFactory->SetKept(&kKeptViewsKey, std::make_unique<QorShfKeptViewsOf>(iFactory));
+  if (!iFactory->GetKept(&kKeptViewsKey)) return QorTopNewAssemblyKept();
   std::list<QorShfKeptView>& views = KeptViews();
   const void* namer = iNamer->GetImpl();
   auto it = std::find_if(views.begin(), views.end(), [&](const QorShfKeptView& v) {
-    return v.namer == namer && v.view == iView;
+    return v.factory == iFactory && v.namer == namer && v.view == iView;
   });
   if (it != views.end()) {
     views.splice(views.begin(), views, it);
     return views.front().kept;
   }
-  views.push_front({namer, iView, QorTopNewAssemblyKept()});
+  views.push_front({iFactory, namer, iView, QorTopNewAssemblyKept()});
   if (views.size() > kKeptViews) views.pop_back();
   return views.front().kept;
 }
 }  // namespace
 
 void QorShfForgetKeptAssemblies() { KeptViews().clear(); }
+
+std::size_t QorShfKeptAssemblyCount() { return KeptViews().size(); }
 
 QorBody* QorShfAssembleViewFrom(const std::shared_ptr<QorTopAssemblyKept>& ioKept, const QorISpecObject_var& iPieces,
                                 QorShmViewKind iView, const QorISpecObject_var& iNamer, QorBrpScope*& oScope,
@@ -279,7 +319,9 @@ QorBody* QorShfAssembleView(const QorISpecObject_var& iPieces, QorShmViewKind iV
                             QorBrpScope*& oScope)
 {
   oScope = nullptr;
-  return iNamer ? QorShfAssembleViewFrom(KeptView(iNamer, iView), iPieces, iView, iNamer, oScope) : nullptr;
+  const QorBody_var pieces = QorShfSingleBody(iPieces);
+  if (!pieces || !pieces->GetGeoFactory() || !iNamer) return nullptr;
+  return QorShfAssembleViewFrom(KeptView(pieces->GetGeoFactory(), iNamer, iView), iPieces, iView, iNamer, oScope);
 }
 
 // The merged views builds store to be made when read (QorMfStoreResultWhenRead): each is the unmerged view of
@@ -541,6 +583,9 @@ void QorShfFoldedBuild::Protected(const char* iFile, const std::function<void(Qo
   try {
     if (iClearError && c.updateError) c.updateError->UnsetUpdateError();
     TakeContainers(c);
+    // A feature reading a reference that names no cell fails, keeping the solid it showed.
+    const QorISpecObject_var shown = QorMfShownFeature(c.feature);
+    if (std::string lost; QorMfReadsLostReference(shown, &lost)) QorShfRaiseLostReference(shown, lost, iFile, __LINE__);
     iStep(c);
     CleanOperator();
   } catch (QorError* error) {
