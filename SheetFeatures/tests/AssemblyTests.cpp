@@ -83,22 +83,7 @@ std::string Spelled(const std::vector<std::string>& iIds)
 
 class ShfAssemblyTest : public ShfPartTest {
 protected:
-  // Bodies of the geometry factory, removed last made first.
-  struct Owned {
-    std::vector<QorBody*> bodies;
-    Owned() = default;
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    ~Owned()
-    {
-      for (auto b = bodies.rbegin(); b != bodies.rend(); ++b) (*b)->GetGeoFactory()->Remove(*b);
-    }
-    QorBody* Keep(QorBody* iBody)
-    {
-      if (iBody) bodies.push_back(iBody);
-      return iBody;
-    }
-  };
+  using Owned = ShfOwnedBodies;
 
   // A result that is the reference's solid: its volume, and its faces and edges one to one with the reference's
   // (QorMfCellMatch): each reference cell held by one result cell of the same place and measure, the only one
@@ -510,12 +495,7 @@ TEST_F(ShfAssemblyOnReadTest, MergedResultsAreTheirPiecesPutTogetherWhenRead)
   QorSession::GetPtrSession()->CloseAll();
   Bind(QorDocumentServices::Open(path.c_str()));
   ASSERT_TRUE(doc);
-  QorISpecObject_var bend;
-  QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
-  for (int i = 1; members && i <= members->Size(); ++i)
-    if (QorISpecObject_var m{(*members)[i]})
-      if (!m->IsStartUp() && m->GetType().ToUtf8() == "Bend" && m->GetName() == bendName) bend = m;
-  delete members;
+  const QorISpecObject_var bend = FeatureNamed("Bend", bendName);
   ASSERT_TRUE(bend);
   QorMfGetGeoFactory(part);  // the stored results read back, the current features marked so
   for (int view = 0; view < 2; ++view) {

@@ -57,6 +57,22 @@ QorISpecObject_var ShfPartTest::MakeShePart()
   return shePart;
 }
 
+ShfOwnedBodies::~ShfOwnedBodies()
+{
+  for (auto b = bodies.rbegin(); b != bodies.rend(); ++b) (*b)->GetGeoFactory()->Remove(*b);
+}
+
+QorISpecObject_var ShfPartTest::FeatureNamed(const char* iType, const QorUnicodeString& iName)
+{
+  QorISpecObject_var found;
+  QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
+  for (int i = 1; members && i <= members->Size(); ++i)
+    if (QorISpecObject_var m{(*members)[i]})
+      if (!m->IsStartUp() && m->GetType().ToUtf8() == iType && m->GetName() == iName) found = m;
+  delete members;
+  return found;
+}
+
 QorISpecObject_var ShfPartTest::Held(const QorISpecObject_var& iFeature, const char* iName)
 {
   return QorShmHeld(QorShmAttr(iFeature, iName));

@@ -128,7 +128,7 @@ int QorShfBend_FP::Build()
             reliefData->GetBends(met);
           else
             QorShfBendTools::AnalyzeBendsIntersection(bendFeature, met);
-          QorShfBendTools::RelimitationPieces(c.container, bendFeature, pieces, met, journals[view]);
+          QorShfBendTools::RelimitationPieces(c.container, bendFeature, pieces, met, journals[view], out[1], neg1);
         }
         if (pieces.Ptr() != out[view].Ptr()) {
           pending[view] = pieces.Ptr();
