@@ -26,7 +26,9 @@
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorPrtTestSketches.h"
+#include "QorTestSupport.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfCCP.h"
 #include "QorMechanicalModeler/QorMfReferenceGeometry.h"
@@ -37,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -290,6 +293,90 @@ TEST_F(ShfStampTest, FoldedStampErrors)
   ASSERT_EQ(factory->CreateStamp(part, punch, stampFeature), 1);
   QorIStamp_var(static_cast<QorBaseUnknown*>(stampFeature))->SetPunch(QorISpecObject_var());
   EXPECT_EQ(Update(), "Build of Folded Stamp : No Punch defined.");
+}
+
+// A stamp's store of pieces goes with the part. Saved and opened again, it is read back as it was saved (the stamp
+// is current: the first update builds nothing), and the folded part is put together from it; an edit of the stamp
+// undone and redone brings each store back. Each time the folded part, with its names, is the one put together
+// from the pieces before, and the unmerged folded view keeps the wall's volume.
+TEST_F(ShfStampTest, TheStoreOfPiecesIsSavedOpenedUndoneAndRedoneWithThePart)
+{
+  QorISpecObject_var wall = Wall(100, 50), stampFeature;
+  ASSERT_EQ(Update(), "");
+  ASSERT_EQ(factory->CreateStamp(part, PunchOnTop(wall, 1, 30, 20), stampFeature), 1);
+  ASSERT_EQ(Update(), "");
+  struct State {
+    double folded = -1, pieces = -1, unmerged = -1;
+    std::uint64_t names = 0;
+  };
+  auto measure = [&](const QorISpecObject_var& iStamp) {
+    State s;
+    QorISpecObject_var folded, out;
+    QorIShmFeature_var(static_cast<QorBaseUnknown*>(iStamp))->GetComponent(QorShmViewFolded, folded);
+    QorIShmComponent_var(static_cast<QorBaseUnknown*>(folded))->GetResultOUT(QorShmViewFolded, out);
+    if (QorBody* body = out ? QorMfGetResultBody(out) : nullptr) s.folded = Volume(body);
+    s.names = ShfTray::NamesOf(out).digest;
+    if (QorBody* body = QorMfGetResultBody(PiecesAfter(iStamp))) s.pieces = Volume(body);
+    if (QorBody* body = Output(iStamp, QorShmViewUnmergedFolded)) s.unmerged = Volume(body);
+    return s;
+  };
+  auto expectSame = [](const State& iGot, const State& iExpected, const char* iWhen) {
+    SCOPED_TRACE(iWhen);
+    EXPECT_NEAR(iGot.folded, iExpected.folded, 1e-9);
+    EXPECT_NEAR(iGot.pieces, iExpected.folded, 1e-9);
+    EXPECT_NEAR(iGot.unmerged, 10000, 1e-9);
+    EXPECT_EQ(iGot.names, iExpected.names);
+  };
+  const State built = measure(stampFeature);
+  EXPECT_GT(built.folded, 10000 + 1);
+  expectSame(built, built, "built");
+
+  TempDir dir;
+  const std::string path = dir.File("Stamped.QorPart");
+  QorDocumentServices::SaveAs(doc, path.c_str());
+  QorSession::GetPtrSession()->CloseAll();
+  Bind(QorDocumentServices::Open(path.c_str()));
+  QorISpecObject_var loaded;
+  QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
+  for (int i = 1; members && i <= members->Size(); ++i) {
+    QorISpecObject_var m((*members)[i]);
+    if (m && !m->IsStartUp() && m->GetType().ToUtf8() == "Stamp") loaded = m;
+  }
+  delete members;
+  ASSERT_TRUE(loaded);
+  {
+    // The store read back, its feature current, before the folded part is read (which would build it first).
+    QorISpecObject_var flat, unmerged;
+    QorIShmFeature_var(static_cast<QorBaseUnknown*>(loaded))->GetComponent(QorShmViewFlat, flat);
+    QorIShmComponent_var(static_cast<QorBaseUnknown*>(flat))->GetResultOUT(QorShmViewUnmergedFolded, unmerged);
+    const QorISpecObject_var store = QorShfPiecesOf(unmerged);
+    ASSERT_TRUE(store && !(store == unmerged));
+    ASSERT_TRUE(QorMfGetResultBody(store));
+    EXPECT_NEAR(Volume(QorMfGetResultBody(store)), built.folded, 1e-9);
+    EXPECT_TRUE(flat->IsUpToDate(QorIDomain_var()));
+  }
+  expectSame(measure(loaded), built, "opened");
+  ASSERT_EQ(Update(), "");
+  expectSame(measure(loaded), built, "opened and updated");
+
+  QorISpecObject_var punch;
+  QorIStamp_var(static_cast<QorBaseUnknown*>(loaded))->GetPunch(punch);
+  QorIPunch_var values(static_cast<QorBaseUnknown*>(punch));
+  ASSERT_TRUE(values);
+  double height = 0;
+  values->GetHeight(height);
+  QorUndoLog::Commit();
+  QorUndoLog::Begin();
+  values->SetHeight(height + 1);
+  ASSERT_EQ(Update(), "");
+  QorUndoLog::End();
+  const State edited = measure(loaded);
+  EXPECT_GT(std::fabs(edited.folded - built.folded), 1);
+  expectSame(edited, edited, "edited");
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  expectSame(measure(loaded), built, "undone");
+  ASSERT_EQ(QorUndoLog::Redo(), 1);
+  expectSame(measure(loaded), edited, "redone");
 }
 
 TEST_F(ShfStampTest, FlatStampCutsTheScarOutlineIntoTheWallInEveryViewWhereTheWallLies)
