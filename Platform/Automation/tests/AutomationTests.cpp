@@ -6,6 +6,7 @@
 #include "WinCompat/QorWinRegistry.h"
 
 #include <gtest/gtest.h>
+#include <list>
 #include <sys/stat.h>
 
 namespace {
@@ -308,8 +309,19 @@ TEST(WireServer, BadCallsAnswerAnErrorAndTheConnectionGoesOn)
   EXPECT_EQ(Served::live, 0) << "a closed connection releases what it handed out";
 }
 
-// A keeper of texts for its callers: member 5 (method, BSTR) keeps the text, member 6 (method) lets all go.
+// A keeper of texts for its callers: member 5 (method, BSTR) keeps the text, member 6 (method) lets all go; member 7
+// (method, BSTR, DISPATCH) keeps the text and a reference to the object until the caller leaves.
 class Keeper : public QorDispatchObject {
+public:
+  static int live;
+  Keeper() { ++live; }
+  ~Keeper() override
+  {
+    --live;
+    for (Held& h : _untilLeft)
+      if (h.object) h.object->Release();
+  }
+
 protected:
   void OnInvoke(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT*) override
   {
@@ -320,12 +332,31 @@ protected:
       return;
     }
     if (id == 6 && kind == DISPATCH_METHOD) return a.Expect(0), _kept.clear();
+    if (id == 7 && kind == DISPATCH_METHOD) {
+      a.Expect(2);
+      Held& h = _untilLeft.emplace_back();
+      h.charge = QorCallerCharge::OfCaller();
+      h.charge.Set(size_t(a.Text(0).GetLengthInChar()));
+      if ((h.object = a.Dispatch(1))) h.object->AddRef();
+      h.charge.UntilCallerLeaves([this, at = std::prev(_untilLeft.end())] {
+        IDispatch* object = at->object;
+        _untilLeft.erase(at);
+        if (object) object->Release(); // last: it may be this keeper
+      });
+      return;
+    }
     NoMember(id, kind);
   }
 
 private:
+  struct Held {
+    QorCallerCharge charge;
+    IDispatch* object = nullptr;
+  };
   std::vector<QorCallerCharge> _kept;
+  std::list<Held> _untilLeft;
 };
+int Keeper::live = 0;
 
 // What an object keeps for a caller counts for that caller's connection, as held by it, until the object lets it go:
 // also once that connection ended (for the server's total), and never for another connection.
@@ -359,6 +390,65 @@ TEST(WireServer, WhatObjectsKeepForACallerCountsForItsConnection)
   EXPECT_EQ(*bounds.kept, 8000u) << "kept past the connections' end, and counted until let go";
   EXPECT_EQ(bounds.objectsHeld, 0u);
   QorDispatchDriver(keeper).InvokeHelper(6, DISPATCH_METHOD, VT_EMPTY, nullptr);
+  EXPECT_EQ(*bounds.kept, 0u);
+}
+
+// Connections that each keep a little (far below their own share) in a shared object and close: what they leave kept
+// counts against the budget, and once it filled the budget a newcomer's own share is refused too, so what closed
+// connections left grows no further; once let go, newcomers are served again.
+TEST(WireServer, WhatClosedConnectionsLeftKeptCountsAgainstTheOwnShareToo)
+{
+  auto* keeper = new Keeper;
+  QorWire::ServerBounds bounds;
+  bounds.objectBudget = 10000;
+  const std::string text = Le16(VT_BSTR) + Le32(4000) + std::string(4000, 'k');
+  auto closedAfterKeeping = [&] {
+    QorWire::ServerConnection connection(keeper, &bounds);
+    std::string out, frame = FrameOf(1, 1, "") + InvokeOf(2, 1, 5, DISPATCH_METHOD, text, 1);
+    connection.Feed(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), out);
+    return ReplyCode(out, 2);
+  };
+  std::vector<HRESULT> codes;
+  for (int i = 0; i < 8; ++i) codes.push_back(closedAfterKeeping());
+  const std::vector<HRESULT> expected = {S_OK, S_OK, S_OK, DISP_E_EXCEPTION, DISP_E_EXCEPTION,
+                                         DISP_E_EXCEPTION, DISP_E_EXCEPTION, DISP_E_EXCEPTION};
+  EXPECT_EQ(codes, expected) << "calls of 4 kB keeping 2,000 bytes each, within a budget of 10,000 bytes";
+  EXPECT_EQ(*bounds.kept, 6000u);
+  EXPECT_EQ(*bounds.leftBehind, 6000u);
+  QorDispatchDriver holder(keeper);
+  holder.InvokeHelper(6, DISPATCH_METHOD, VT_EMPTY, nullptr);
+  EXPECT_EQ(*bounds.leftBehind, 0u);
+  EXPECT_EQ(closedAfterKeeping(), S_OK);
+}
+
+// What an object keeps for a caller until it leaves goes when the caller's connection closes, in any number, and
+// with it what only that kept alive: a keeper holding itself for the caller ends, and with it what it kept otherwise.
+TEST(WireServer, WhatAnObjectKeepsUntilItsCallerLeavesGoesWhenTheConnectionCloses)
+{
+  auto* keeper = new Keeper;
+  QorWire::ServerBounds bounds;
+  const std::string text = Le16(VT_BSTR) + Le32(2000) + std::string(2000, 'k');
+  const std::string self = Le16(VT_DISPATCH) + std::string(1, '\1') + Le64(1), none = Le16(VT_DISPATCH) + std::string(9, '\0');
+  {
+    QorWire::ServerConnection connection(keeper, &bounds);
+    std::string out, frame = FrameOf(1, 1, "");
+    ASSERT_TRUE(connection.Feed(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), out));
+    keeper->Release(); // kept alive by the connection, then by what it keeps for it alone
+    uint32_t sequence = 2;
+    for (const std::string* object : {&self, &none, &self})
+      for (int i = 0; i < 1000; ++i) {
+        out.clear();
+        frame = InvokeOf(sequence, 1, 7, DISPATCH_METHOD, text + *object, 2);
+        ASSERT_TRUE(connection.Feed(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), out));
+        ASSERT_EQ(ReplyCode(out, sequence++), S_OK);
+      }
+    out.clear();
+    frame = InvokeOf(sequence, 1, 5, DISPATCH_METHOD, text, 1);
+    ASSERT_TRUE(connection.Feed(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), out));
+    EXPECT_EQ(*bounds.kept, 3001000u);
+    EXPECT_EQ(Keeper::live, 1);
+  }
+  EXPECT_EQ(Keeper::live, 0) << "the keeper kept alive only by what it kept for the closed connection";
   EXPECT_EQ(*bounds.kept, 0u);
 }
 

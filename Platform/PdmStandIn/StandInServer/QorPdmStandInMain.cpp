@@ -18,11 +18,11 @@ int main(int argc, char** argv)
   CoInitialize(nullptr);
   IDispatch* application = nullptr;
   if (FAILED(QorPdmStandInCreate(CLSID_QorPdmStandInApplication, &application))) return 1;
-  HRESULT hr = QorRegisterActiveObject(CLSID_QorPdmStandInApplication, application);
+  std::string reason;
+  HRESULT hr = QorRegisterActiveObject(CLSID_QorPdmStandInApplication, application, &reason);
   application->Release();
   if (FAILED(hr)) {
-    std::fprintf(stderr, "qor-pdm-standin: cannot offer the application (another one runs, or the runtime folder "
-                         "is not private)\n");
+    std::fprintf(stderr, "qor-pdm-standin: cannot offer the application (%s)\n", reason.c_str());
     return 1;
   }
   return QorAutomationServe([] { return QorPdmStandInQuitRequested(); }, embedded);

@@ -398,6 +398,22 @@ IDispatch* Running()
   return nullptr;
 }
 
+// The stand-in's objects alive in the server (application member 1000).
+int32_t LiveObjects(QorDispatchDriver& application)
+{
+  int32_t live = 0;
+  application.InvokeHelper(1000, DISPATCH_PROPERTYGET, VT_I4, &live);
+  return live;
+}
+
+// The live objects once they are `expected` (what a closed connection held goes a little after), or after 10 s.
+int32_t LiveObjectsOnce(QorDispatchDriver& application, int32_t expected)
+{
+  int32_t live = LiveObjects(application);
+  for (int i = 0; i < 1000 && live != expected; ++i, ::usleep(10000)) live = LiveObjects(application);
+  return live;
+}
+
 // A client of the PDM: documents saved (member 10), asked for (22), by their file name.
 struct PdmClient {
   QorDispatchDriver app, cad;
@@ -489,6 +505,44 @@ bool ClosedByServer(int fd, int waitMs)
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return true;
   }
   return false;
+}
+
+// A server that cannot offer its application stops with the cause: a runtime folder whose socket path is longer than
+// a socket allows, a runtime folder others may enter, another server of the class running.
+TEST_F(OutOfProcess, AServerThatCannotOfferItsApplicationSaysWhy)
+{
+  const std::string deep = dir.File(std::string(90, 'd')), open = dir.File("open");
+  std::filesystem::create_directories(deep);
+  std::filesystem::create_directories(open);
+  ::chmod(deep.c_str(), 0700);
+  ::chmod(open.c_str(), 0755);
+  const std::string errors = dir.File("errors.txt");
+  struct Case {
+    const char* what;
+    std::string folder;
+    const char* cause;
+  } cases[] = {
+    {"a long runtime folder", deep, "is longer than a UNIX-domain socket allows"},
+    {"a runtime folder others may enter", open, "the runtime folder cannot be made or is not private"},
+    {"another server running", dir.File("run"), "another server of the class runs"},
+  };
+  pid_t first = StartStandIn(dir.File("first-errors.txt"));
+  ServerGuard guard{first};
+  QorDispatchDriver application(Running());
+  ASSERT_FALSE(application.IsEmpty());
+  for (const Case& c : cases) {
+    ScopedEnv runtime("QOR_AUTOMATION_DIR", c.folder.c_str());
+    pid_t server = StartStandIn(errors);
+    ServerGuard stop{server};
+    EXPECT_EQ(ExitCode(server, 20), 1) << c.what;
+    std::string text;
+    QorReadWholeFile(errors, text);
+    EXPECT_NE(text.find("cannot offer the application ("), std::string::npos) << c.what << ": " << text;
+    EXPECT_NE(text.find(c.cause), std::string::npos) << c.what << ": " << text;
+  }
+  Quit(application);
+  application.ReleaseDispatch();
+  EXPECT_EQ(ExitCode(first, 10), 0);
 }
 
 class StandInStore : public OutOfProcess {
@@ -685,7 +739,8 @@ TEST_F(StandInStore, SameNamedDocumentsOfTwoFoldersKeepTheirOwnContentInTheVault
 
 // A vault kept by file name only ("<vault>/<file name>", as the stand-in kept it before documents were kept apart)
 // with a store written then: once the store is opened, each document's file is in its own place, checks out with
-// its content, and the old file is gone.
+// its content, and the old file is gone. Among them documents named with their own object id (the file is where
+// their folder goes), one of them found set aside by a move cut short.
 TEST_F(StandInStore, AVaultKeptByFileNameMovesToTheDocumentsPlacesWhenTheStoreIsOpened)
 {
   std::string work = dir.File("work"), vault = dir.File("vault");
@@ -693,7 +748,9 @@ TEST_F(StandInStore, AVaultKeptByFileNameMovesToTheDocumentsPlacesWhenTheStoreIs
   std::filesystem::create_directories(vault);
   dir.Write("fixture.txt", "vault \"" + vault + "\"\n");
   ScopedEnv workEnv("QOR_PDM_STANDIN_WORK", work.c_str());
-  const std::string files[] = {work + "/a/part.QorPart", work + "/a/Other.QorPart"};
+  // Saved in this order, the documents take the object ids 1000 to 1003.
+  const std::string files[] = {work + "/a/part.QorPart", work + "/a/Other.QorPart", work + "/a/1002", work + "/a/1003"};
+  const char* formerSuffix[] = {"", "", "", "\\moving"};
   pid_t server = -1;
   ServerGuard guard{server};
   {
@@ -713,29 +770,37 @@ TEST_F(StandInStore, AVaultKeptByFileNameMovesToTheDocumentsPlacesWhenTheStoreIs
     pdm.Quit();
   }
   ASSERT_EQ(ExitCode(server, 10), 0);
+  ASSERT_EQ(kept[2], vault + "/1002/1002");
+  ASSERT_EQ(kept[3], vault + "/1003/1003");
   // The vault as it was kept by file name: the store is the same.
-  for (const std::string& k : kept) {
-    std::string old = vault + "/" + k.substr(k.find_last_of('/') + 1);
-    ASSERT_NE(k, old);
-    std::filesystem::rename(k, old);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const std::string& k = kept[i];
+    std::string old = vault + "/" + k.substr(k.find_last_of('/') + 1) + formerSuffix[i];
+    std::filesystem::rename(k, vault + "/moved");
     std::filesystem::remove(k.substr(0, k.find_last_of('/')));
+    std::filesystem::rename(vault + "/moved", old);
   }
   server = StartStandIn(dir.File("errors.txt"));
   {
     PdmClient pdm(Running());
-    for (size_t i = 0; i < 2; ++i) {
+    for (size_t i = 0; i < kept.size(); ++i) {
       EXPECT_TRUE(std::filesystem::is_regular_file(kept[i])) << kept[i] << " moved in when the store was opened";
-      EXPECT_FALSE(std::filesystem::exists(vault + "/" + kept[i].substr(kept[i].find_last_of('/') + 1)));
+      std::string old = vault + "/" + kept[i].substr(kept[i].find_last_of('/') + 1);
+      EXPECT_FALSE(std::filesystem::is_regular_file(old)) << old;
+      EXPECT_FALSE(std::filesystem::exists(old + "\\moving")) << old;
       EXPECT_EQ(pdm.CheckOut(files[i]), kept[i]);
       EXPECT_EQ(Content(kept[i]), "CONTENT OF " + files[i]);
+      EXPECT_EQ(pdm.Call(15, files[i]), 0) << "check-in of " << files[i];
     }
     pdm.Quit();
   }
   ASSERT_EQ(ExitCode(server, 10), 0);
+  EXPECT_EQ(Errors().find("refused"), std::string::npos) << Errors();
 }
 
 // A store whose object ids collide once read as 32 bits, or whose next id is in use, would give two documents one
-// vault file: it is refused with a message naming them.
+// vault file; a document without an id, or with one that is no number, would be handed a vault file of no
+// document: such a store is refused with a message naming them.
 TEST_F(StandInStore, AStoreWhoseObjectIdsCollideIsRefusedNamingThem)
 {
   // The documents A and B are saved with the object ids 1000 and 1001, the next being 1002.
@@ -749,6 +814,10 @@ TEST_F(StandInStore, AStoreWhoseObjectIdsCollideIsRefusedNamingThem)
     {"one id for two documents", "UPDATE documents SET object_id = 1000 WHERE file_name = '/w/B.QorPart'",
      {"1000", "\"/w/A.QorPart\"", "\"/w/B.QorPart\""}},
     {"a next id in use", "UPDATE meta SET value = '1001' WHERE key = 'next_object_id'", {"1001", "\"/w/B.QorPart\""}},
+    {"no id", "UPDATE documents SET object_id = NULL WHERE file_name = '/w/B.QorPart'",
+     {"\"/w/B.QorPart\" has no object id"}},
+    {"an id that is a text", "UPDATE documents SET object_id = 'B1001' WHERE file_name = '/w/B.QorPart'",
+     {"B1001", "\"/w/B.QorPart\""}},
   };
   for (const Case& c : cases) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store + suffix);
@@ -887,11 +956,7 @@ TEST_F(OutOfProcess, AnEstablishedClientSurvivesAFloodOfNewConnections)
   ServerGuard guard{server};
   QorDispatchDriver application(Running());
   ASSERT_FALSE(application.IsEmpty());
-  auto call = [&] {
-    int32_t live = 0;
-    application.InvokeHelper(1000, DISPATCH_PROPERTYGET, VT_I4, &live);
-    return live;
-  };
+  auto call = [&] { return LiveObjects(application); };
   EXPECT_GT(call(), 0);
   // Newcomers that say nothing, then newcomers that each complete one call and stay.
   std::vector<int> silent, established;
@@ -944,6 +1009,7 @@ struct RawClient {
     return s;
   }
   static std::string I4(int32_t v) { return U16(VT_I4) + U32(uint32_t(v)); }
+  static std::string Object(uint64_t id) { return U16(VT_DISPATCH) + std::string(1, '\1') + U64(id); }
   bool Send(uint32_t kind, const std::string& payload)
   {
     std::string m = U32(uint32_t(8 + payload.size())) + U32(kind) + U32(++sequence) + payload;
@@ -1019,6 +1085,33 @@ struct RawClient {
     Reply root, list;
     if (!Send(1, std::string()) || !Read(root) || !Invoke(root.object, 4, DISPATCH_METHOD, {}) || !Read(list)) return 0;
     return list.object;
+  }
+  // The registry of a new session of its own (engine 5, session 15).
+  uint64_t NewRegistry()
+  {
+    Reply root, engine, session, registry;
+    if (!Send(1, std::string()) || !Read(root) || !Invoke(root.object, 1, DISPATCH_PROPERTYGET, {}) || !Read(engine) ||
+        !Invoke(engine.object, 5, DISPATCH_METHOD, {Text("Orvex"), Text("VAURIX32.INI")}) || !Read(session) ||
+        !Invoke(session.object, 15, DISPATCH_PROPERTYGET, {}) || !Read(registry))
+      return 0;
+    return registry.object;
+  }
+  // Calls sent `count` at a time before their replies are read: the failures.
+  int Pipelined(int count, const std::function<bool(int)>& send)
+  {
+    int failed = 0;
+    for (int done = 0; done < count;) {
+      int batch = std::min(count - done, 500);
+      for (int i = 0; i < batch; ++i)
+        if (!send(done + i)) return count;
+      Reply r;
+      for (int i = 0; i < batch; ++i) {
+        if (!Read(r)) return count;
+        failed += r.hr != uint32_t(S_OK);
+      }
+      done += batch;
+    }
+    return failed;
   }
 };
 
@@ -1234,6 +1327,84 @@ TEST_F(OutOfProcess, WhatASessionsRegistryKeepsCountsForTheConnectionThatPutItTh
     EXPECT_LE(kept, 8) << c.what << ": a megabyte kept each time within 8 MiB";
     EXPECT_GE(kept, 3) << c.what << ": what the session before kept went with it";
   }
+  Quit(application);
+  engine.ReleaseDispatch();
+  application.ReleaseDispatch();
+  EXPECT_EQ(ExitCode(server, 10), 0);
+}
+
+// A connection that registered many entries of one record list in its session's registry closes: the entries go in
+// time linear in their number (less than their registration took), and another client is answered meanwhile.
+TEST_F(OutOfProcess, ManyRegistryEntriesGoWithTheirConnectionWithoutHoldingTheServer)
+{
+  pid_t server = StartStandIn(dir.File("errors.txt"), [] { ::unsetenv("QOR_PDM_STANDIN_LOG"); });
+  ServerGuard guard{server};
+  QorDispatchDriver application(Running());
+  ASSERT_FALSE(application.IsEmpty());
+  QorDispatchDriver engine(Get(application, 1)); // the application's own, alive before and after
+  const int before = LiveObjects(application);
+  const int entries = 100000;
+  auto start = std::chrono::steady_clock::now();
+  {
+    RawClient many(SocketPath(dir));
+    uint64_t list = many.NewRecordList(), registry = many.NewRegistry();
+    ASSERT_TRUE(list && registry);
+    int failed = many.Pipelined(entries, [&](int i) {
+      return many.Invoke(registry, 1, DISPATCH_METHOD, {RawClient::Text(std::to_string(i)), RawClient::Object(list)});
+    });
+    ASSERT_EQ(failed, 0);
+  }
+  auto registered = std::chrono::steady_clock::now();
+  LiveObjects(application);
+  auto answered = std::chrono::steady_clock::now();
+  EXPECT_LT(answered - registered, registered - start)
+    << "the wait for an answer while " << entries << " entries went, against the time they took to register";
+  EXPECT_EQ(LiveObjectsOnce(application, before), before)
+    << "the registry, its entries and the record list went with the connection";
+  auto gone = std::chrono::steady_clock::now();
+  EXPECT_LT(gone - registered, registered - start)
+    << "the time " << entries << " entries took to go, against the time they took to register";
+  Quit(application);
+  engine.ReleaseDispatch();
+  application.ReleaseDispatch();
+  EXPECT_EQ(ExitCode(server, 10), 0);
+}
+
+// Connections that registered their session's registry in itself, with a record list of a megabyte: what they held
+// goes when each closes, the cycle included, and the budget of all connections is whole again for a large list.
+TEST_F(OutOfProcess, ARegistryRegisteredInItselfGoesWithItsConnection)
+{
+  ScopedEnv budget("QOR_AUTOMATION_OBJECT_BUDGET", "8388608");
+  pid_t server = StartStandIn(dir.File("errors.txt"));
+  ServerGuard guard{server};
+  QorDispatchDriver application(Running());
+  ASSERT_FALSE(application.IsEmpty());
+  QorDispatchDriver engine(Get(application, 1)); // the application's own, alive before and after
+  const int before = LiveObjects(application);
+  const std::string megabyte = RawClient::Text(std::string(1000000, 'c'));
+  for (int k = 0; k < 12; ++k) {
+    RawClient cycle(SocketPath(dir));
+    uint64_t list = cycle.NewRecordList(), registry = cycle.NewRegistry();
+    ASSERT_TRUE(list && registry);
+    RawClient::Reply r;
+    ASSERT_TRUE(cycle.Invoke(list, 59, DISPATCH_PROPERTYPUT, {RawClient::Text("C"), RawClient::I4(0), megabyte}) &&
+                cycle.Read(r));
+    for (auto [name, object] : {std::pair{"disp", registry}, std::pair{"list", list}}) {
+      ASSERT_TRUE(cycle.Invoke(registry, 1, DISPATCH_METHOD, {RawClient::Text(name), RawClient::Object(object)}) &&
+                  cycle.Read(r));
+      EXPECT_EQ(r.hr, uint32_t(S_OK)) << k << " " << name << ": " << r.description;
+    }
+  }
+  EXPECT_EQ(LiveObjectsOnce(application, before), before) << "objects left by the closed connections";
+  // A list of 2 MB (beyond the 1 MiB a connection may always hold) within the budget of 8 MiB.
+  IDispatch* p = nullptr;
+  application.InvokeHelper(4, DISPATCH_METHOD, VT_DISPATCH, &p);
+  QorDispatchDriver large(p);
+  for (int row = 0; row < 2; ++row)
+    EXPECT_NO_THROW(large.InvokeHelper(59, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, "C", int32_t(row),
+                                       std::string(1000000, 'l').c_str()))
+      << "row " << row;
+  large.ReleaseDispatch();
   Quit(application);
   engine.ReleaseDispatch();
   application.ReleaseDispatch();

@@ -60,10 +60,12 @@ bool Address(const std::string& path, sockaddr_un& addr)
   return true;
 }
 
+// The socket of the class's running object: false when there is no runtime folder (`path` empty) or the path is
+// too long for a socket.
 bool SocketAddress(const CLSID& clsid, sockaddr_un& addr, std::string& path)
 {
   std::string folder = QorAutomationRuntimeFolder();
-  if (folder.empty()) return false;
+  if (folder.empty()) return path.clear(), false;
   path = folder + "/" + ClsidText(clsid) + ".sock";
   return Address(path, addr);
 }
@@ -536,40 +538,48 @@ struct Served {
 Served gServed;
 } // namespace
 
-HRESULT QorRegisterActiveObject(const CLSID& clsid, IDispatch* object)
+HRESULT QorRegisterActiveObject(const CLSID& clsid, IDispatch* object, std::string* reason)
 {
-  if (!object) return E_INVALIDARG;
+  std::string ignored;
+  std::string& why = reason ? *reason : ignored;
+  why.clear();
+  if (!object) return why = "no object", E_INVALIDARG;
   sockaddr_un addr, ownAddr;
   std::string path;
-  if (!SocketAddress(clsid, addr, path)) return E_FAIL;
+  bool fits = SocketAddress(clsid, addr, path);
+  if (path.empty()) return why = "the runtime folder cannot be made or is not private", E_FAIL;
+  // Bound and listening under a name of its own (the socket's name and ".<pid>"), then renamed over the socket.
+  std::string own = path + "." + std::to_string(::getpid());
+  if (!fits || !Address(own, ownAddr))
+    return why = "the socket path " + own + " is longer than a UNIX-domain socket allows (" +
+                 std::to_string(sizeof addr.sun_path - 1) + " bytes): choose a shorter runtime folder",
+           E_FAIL;
   // One server of a class at a time holds "<CLSID>.lock" while it offers the object (a killed server's lock goes
   // with its process): only that server binds, replaces and removes the socket. A server still ending is
   // waited for; a live one answering on the socket is not taken over.
   std::string lockPath = path.substr(0, path.size() - 5) + ".lock";
   int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lock < 0) return E_FAIL;
+  if (lock < 0) return why = "cannot open " + lockPath + ": " + std::strerror(errno), E_FAIL;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno;
     IDispatch* running = nullptr;
-    bool live = (errno != EWOULDBLOCK && errno != EINTR) || SUCCEEDED(QorConnectActiveObject(clsid, &running));
+    bool live = (error != EWOULDBLOCK && error != EINTR) || SUCCEEDED(QorConnectActiveObject(clsid, &running));
     if (running) running->Release();
     if (live || std::chrono::steady_clock::now() >= deadline) {
       ::close(lock);
+      why = error != EWOULDBLOCK && error != EINTR ? "cannot lock " + lockPath + ": " + std::strerror(error)
+                                                   : "another server of the class runs";
       return E_FAIL;
     }
     ::usleep(10000);
   }
-  // Bound and listening under a name of its own, then renamed over the socket (a stale one included): a client
-  // never finds the socket of a server that does not listen yet.
-  std::string own = path + "." + std::to_string(::getpid());
-  if (!Address(own, ownAddr)) {
-    ::close(lock);
-    return E_FAIL;
-  }
+  // A client never finds the socket of a server that does not listen yet (a stale one is replaced).
   ::unlink(own.c_str());
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&ownAddr), sizeof ownAddr) != 0 || ::listen(fd, 16) != 0 ||
       ::chmod(own.c_str(), 0600) != 0 || ::rename(own.c_str(), path.c_str()) != 0) {
+    why = "cannot offer the socket " + path + ": " + std::strerror(errno);
     if (fd >= 0) ::close(fd);
     ::unlink(own.c_str());
     ::close(lock);
@@ -654,20 +664,28 @@ int QorAutomationServe(const std::function<bool()>& quit, bool endWithLastClient
       if (j != i) total += clients[j].out.size();
     bounds.repliesOfOthers = total;
   };
+  // Closed connections whose objects still let go of what they keep for them, a slice at a time between the
+  // requests of the others (a registry of a million entries does not hold the server).
+  std::vector<std::unique_ptr<ServerConnection>> leaving;
+  constexpr size_t kLetGoSlice = 4096;
   auto closeClient = [&](size_t i, const char* why) {
     if (why) std::fprintf(stderr, "automation server: connection closed: %s\n", why);
-    clients[i].state->ReleaseAll();
     ::close(clients[i].fd);
+    leaving.push_back(std::move(clients[i].state));
     clients.erase(clients.begin() + long(i));
   };
   bool served = false;
   for (;;) {
-    if (clients.empty() && ((quit && quit()) || (endWithLastClient && served))) break;
+    if (!leaving.empty() && leaving.front()->LetGo(kLetGoSlice)) {
+      leaving.front()->ReleaseAll();
+      leaving.erase(leaving.begin());
+    }
+    if (clients.empty() && leaving.empty() && ((quit && quit()) || (endWithLastClient && served))) break;
     std::vector<pollfd> fds;
     fds.push_back(pollfd{gServed.listener, POLLIN, 0});
     // A connection with replies waiting is not read until they are sent.
     for (auto& c : clients) fds.push_back(pollfd{c.fd, short(c.Sending() ? POLLOUT : POLLIN), 0});
-    int rc = ::poll(fds.data(), fds.size(), 100);
+    int rc = ::poll(fds.data(), fds.size(), leaving.empty() ? 100 : 0);
     if (rc < 0 && errno != EINTR) break;
     auto now = Clock::now();
     // Connections first (indices stay valid while closing from the back).

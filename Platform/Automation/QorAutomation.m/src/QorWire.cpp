@@ -21,19 +21,53 @@ QorCallerCharge QorCallerCharge::OfCaller()
   return charge;
 }
 
-QorCallerCharge::QorCallerCharge(QorCallerCharge&& other) noexcept
-  : _account(std::move(other._account)), _bytes(std::exchange(other._bytes, 0))
-{
-}
+QorCallerCharge::QorCallerCharge(QorCallerCharge&& other) noexcept { *this = std::move(other); }
 
 QorCallerCharge& QorCallerCharge::operator=(QorCallerCharge&& other) noexcept
 {
   if (this != &other) {
     Set(0);
+    Unlist();
+    bool listed = other._letGo && other._account;
+    other.Unlist();
     _account = std::move(other._account);
     _bytes = std::exchange(other._bytes, 0);
+    _letGo = std::exchange(other._letGo, nullptr);
+    if (listed) _account->leaving.insert(this);
   }
   return *this;
+}
+
+QorCallerCharge::~QorCallerCharge()
+{
+  Set(0);
+  Unlist();
+}
+
+void QorCallerCharge::Unlist()
+{
+  if (_letGo && _account) _account->leaving.erase(this);
+}
+
+void QorCallerCharge::UntilCallerLeaves(std::function<void()> letGo)
+{
+  Unlist();
+  _letGo = std::move(letGo);
+  if (_letGo && _account && !_account->closed) _account->leaving.insert(this);
+}
+
+bool QorCallerCharge::Account::Close(size_t most)
+{
+  if (!closed && leftBehind) *leftBehind += bytes;
+  closed = true;
+  for (size_t done = 0; done < most && !leaving.empty(); ++done) {
+    QorCallerCharge* charge = *leaving.begin();
+    leaving.erase(leaving.begin());
+    // Taken out first: letting go may destroy the charge.
+    std::function<void()> letGo = std::exchange(charge->_letGo, nullptr);
+    letGo();
+  }
+  return leaving.empty();
 }
 
 void QorCallerCharge::Set(size_t bytes)
@@ -41,6 +75,7 @@ void QorCallerCharge::Set(size_t bytes)
   if (_account) {
     _account->bytes = _account->bytes - _bytes + bytes;
     if (_account->total) *_account->total = *_account->total - _bytes + bytes;
+    if (_account->closed && _account->leftBehind) *_account->leftBehind = *_account->leftBehind - _bytes + bytes;
   }
   _bytes = bytes;
 }
@@ -258,7 +293,10 @@ ServerConnection::ServerConnection(IDispatch* root, ServerBounds* bounds)
   : _root(root), _bounds(bounds), _account(std::make_shared<QorCallerCharge::Account>())
 {
   if (_root) _root->AddRef();
-  if (_bounds) _account->total = _bounds->kept;
+  if (_bounds) {
+    _account->total = _bounds->kept;
+    _account->leftBehind = _bounds->leftBehind;
+  }
 }
 
 const char* ServerConnection::Refusal(size_t messageBytes) const
@@ -271,7 +309,11 @@ const char* ServerConnection::Refusal(size_t messageBytes) const
   if (mine > _bounds->objectBytes)
     return "the objects of this connection would hold more than the server allows (QOR_AUTOMATION_OBJECT_BYTES): "
            "release some";
-  if (mine > ServerBounds::kOwnShare && all > _bounds->objectBudget)
+  // A connection's own share counts against the budget too once connections that closed left it filled: what they
+  // left grows no further.
+  size_t behind = _bounds->leftBehind ? *_bounds->leftBehind : 0;
+  bool ownShare = mine <= ServerBounds::kOwnShare && behind + mine <= _bounds->objectBudget;
+  if (!ownShare && all > _bounds->objectBudget)
     return "the objects of all connections would hold more than the server allows (QOR_AUTOMATION_OBJECT_BUDGET): "
            "release some, or try again later";
   return "";
@@ -314,6 +356,8 @@ ServerConnection::~ServerConnection()
 
 void ServerConnection::ReleaseAll()
 {
+  // What objects keep for the connection and let go when it closes, what only they kept alive included.
+  _account->Close();
   auto exports = std::move(_exports);
   _exports.clear();
   _ids.clear();

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // What objects keep for the callers of one connection (QorCallerCharge): counted for it, and in `total` for the
@@ -17,6 +18,13 @@
 struct QorCallerCharge::Account {
   size_t bytes = 0;
   std::shared_ptr<size_t> total;
+  std::shared_ptr<size_t> leftBehind; // the server's total of what is kept for connections that closed
+  // The charges whose objects let go when the connection closes.
+  std::unordered_set<QorCallerCharge*> leaving;
+  bool closed = false;
+  // The connection closed: objects let go, at most `most` of them this time (linear in their number, whatever
+  // they release). True once none is left.
+  bool Close(size_t most = SIZE_MAX);
 };
 
 namespace QorWire {
@@ -81,7 +89,8 @@ struct ServerBounds {
   size_t objectLimit = SIZE_MAX;  // objects one connection holds
   size_t objectBytes = SIZE_MAX;  // bytes its objects hold
   size_t objectBudget = SIZE_MAX; // ... for all connections
-  // Below this a connection is never refused for the totals: a few clients cannot starve the others.
+  // Below this a connection is never refused for the totals (a few clients cannot starve the others), while what
+  // connections that closed left kept, with it, stays within the object budget.
   static constexpr size_t kOwnShare = 1u << 20;
   // Each object held counts at least this much.
   static constexpr size_t kObjectCost = 256;
@@ -89,6 +98,8 @@ struct ServerBounds {
   size_t objectsHeld = 0;     // bytes of objects held by all connections
   // Bytes objects keep for the callers of all connections (QorCallerCharge), those that ended included.
   std::shared_ptr<size_t> kept = std::make_shared<size_t>(0);
+  // ... of those, what is kept for connections that closed.
+  std::shared_ptr<size_t> leftBehind = std::make_shared<size_t>(0);
 };
 
 // The server side of one connection.
@@ -106,8 +117,12 @@ public:
   size_t Buffered() const { return _in.size(); }
   // A whole request waits to be handled.
   bool HasRequest() const;
-  // Releases every object the peer still holds (the connection closed).
+  // The connection closed: objects let go of what they keep for it until it leaves, then every object the peer
+  // still holds is released.
   void ReleaseAll();
+  // Part of ReleaseAll a server does between serving the other connections: at most `most` objects let go of what
+  // they keep for it. True once none is left.
+  bool LetGo(size_t most) { return _account->Close(most); }
   size_t ExportedCount() const { return _exports.size(); }
   // A request of the peer was handled (it completed a call).
   bool Established() const { return _handled > 0; }

@@ -25,10 +25,11 @@ HRESULT GetActiveObject(const CLSID& clsid, void* reserved, IUnknown** out);
 // "<runtime folder>/<CLSID>.sock"; QorAutomationServe serves its connections on the calling thread, one
 // request at a time, until `quit` answers true and no connection is left (checked every 100 ms); a server
 // started for its clients (`endWithLastClient`) also ends when the last of them is gone, even one that died
-// without asking. Peers of another user are refused.
+// without asking. Peers of another user are refused. A registration that fails tells why in `reason` (another
+// server of the class runs, no private runtime folder, a socket path too long for a socket, ...).
 #include <functional>
 #include <string>
-HRESULT QorRegisterActiveObject(const CLSID& clsid, IDispatch* object);
+HRESULT QorRegisterActiveObject(const CLSID& clsid, IDispatch* object, std::string* reason = nullptr);
 int QorAutomationServe(const std::function<bool()>& quit, bool endWithLastClient = false);
 // The private runtime folder ($QOR_AUTOMATION_DIR, else $XDG_RUNTIME_DIR/qor-automation, else
 // ~/.cache/qor-automation), made with mode 0700; "" when it cannot be made or is not this user's alone.

@@ -7,6 +7,7 @@
 #include "Automation/QorOleTypes.h"
 #include "Kernbase/QorUnicodeString.h"
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -50,7 +51,8 @@ public:
 // Bytes an object keeps for its caller beyond the call (a registry keeping a name and an object it was given).
 // Served out of process, they count for the caller's connection, and for the server's total, from the call that
 // took the charge until it is set to 0 or destroyed: also once that caller released the object or left
-// (docs/automation-protocol.md). In process, or taken outside a call, a charge counts nowhere.
+// (docs/automation-protocol.md), unless the object lets go of what it keeps when the caller's connection closes
+// (UntilCallerLeaves). In process, or taken outside a call, a charge counts nowhere.
 class QorCallerCharge {
 public:
   struct Account;
@@ -61,13 +63,19 @@ public:
   QorCallerCharge& operator=(QorCallerCharge&& other) noexcept;
   QorCallerCharge(const QorCallerCharge&) = delete;
   QorCallerCharge& operator=(const QorCallerCharge&) = delete;
-  ~QorCallerCharge() { Set(0); }
+  ~QorCallerCharge();
   void Set(size_t bytes);
   size_t Bytes() const { return _bytes; }
+  // `letGo` runs once when the caller's connection closes, and lets go of what the charge is for (it may destroy
+  // the charge, its object too): what a connection's calls made objects keep goes with it, also when it keeps
+  // them alive (a registry registered in itself). Never in process, nor for a charge taken outside a call.
+  void UntilCallerLeaves(std::function<void()> letGo);
 
 private:
+  void Unlist();
   std::shared_ptr<Account> _account;
   size_t _bytes = 0;
+  std::function<void()> _letGo;
 };
 
 class QorDispatchObject : public QorBaseUnknown {

@@ -428,16 +428,31 @@ void QorPdmMigrateVault(const QorPdmDatabase& db)
   std::map<std::string, std::vector<const QorPdmDocument*>> byName;
   for (auto& [file, d] : db.documents) byName[BaseName(file)].push_back(&d);
   for (auto& [name, documents] : byName) {
+    if (!EntryName(name)) continue;
     std::string old = db.vault + "/" + name;
-    Kind kind = EntryName(name) ? KindAt(vault, name) : Kind::Absent;
+    Kind kind = KindAt(vault, name);
     if (kind == Kind::Link) Refuse(old, kind, "");
-    if (kind != Kind::File) continue;
+    // A document named with its own object id needs a folder where its file is: the file is first set aside
+    // under a name no document's file has (a file name holds no '\'), and is taken from there after a move cut short.
+    const std::string aside = name + "\\moving";
+    std::string from = kind == Kind::File ? name : KindAt(vault, aside) == Kind::File ? aside : "";
+    if (from.empty()) continue;
     // Read through the descriptor of the entry opened without following it.
     std::string bytes;
-    int fd = ::openat(vault, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::openat(vault, from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     int read = fd < 0 ? errno : QorReadWholeFile(Through(fd), bytes);
     if (fd >= 0) ::close(fd);
     if (read != 0) continue;
+    bool inTheWay = false;
+    for (const QorPdmDocument* d : documents) inTheWay = inTheWay || std::to_string(d->objectId) == name;
+    if (from == name && inTheWay) {
+      if (::renameat(vault, name.c_str(), vault, aside.c_str()) != 0) {
+        std::fprintf(stderr, "qor-pdm-standin: the vault file %s could not be set aside: %s\n", old.c_str(),
+                     std::strerror(errno));
+        continue;
+      }
+      from = aside;
+    }
     bool all = true;
     for (const QorPdmDocument* d : documents) {
       bool refused = false;
@@ -452,7 +467,7 @@ void QorPdmMigrateVault(const QorPdmDatabase& db)
         all = false;
       }
     }
-    if (all) ::unlinkat(vault, name.c_str(), 0);
+    if (all) ::unlinkat(vault, from.c_str(), 0);
   }
   ::close(vault);
 }

@@ -12,8 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <list>
 #include <memory>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -61,10 +63,10 @@ public:
   // What keeps the object for a caller (a registry) is charged what it holds, as it grows, until Unkept.
   void KeptBy(QorCallerCharge* charge)
   {
-    _keepers.push_back(charge);
+    _keepers.insert(charge);
     charge->Set(_held);
   }
-  void Unkept(QorCallerCharge* charge) { std::erase(_keepers, charge); }
+  void Unkept(QorCallerCharge* charge) { _keepers.erase(charge); }
   std::string Name() const { return _kind + "#" + std::to_string(_number); }
   // The object id of a PDM object (none for other objects).
   virtual bool PdmId(int32_t&) const { return false; }
@@ -165,7 +167,7 @@ private:
   int _number;
   std::shared_ptr<char> _alive = std::make_shared<char>();
   size_t _held = 0;
-  std::vector<QorCallerCharge*> _keepers;
+  std::unordered_set<QorCallerCharge*> _keepers; // kept N times (one registry or many): each keeper goes at once
 };
 
 // A held child object made on first request.
@@ -448,20 +450,22 @@ public:
 // The services of a session. An object that keeps the session alive (the session itself, its CAD
 // interface) is held weakly: holding it would make a cycle that outlives every client. What an entry keeps
 // (its name, and what an object held by it holds, as it grows) is charged to the caller that made it: it stays
-// counted for that caller's connection after the caller released the object.
+// counted for that caller's connection after the caller released the object. The entries a connection made go
+// when it closes, with what they hold: a cycle through them (the registry registered in itself, or two sessions'
+// registries holding each other's session) does not outlive the connection.
 class Registry : public Obj {
 public:
   explicit Registry(const Obj* session) : Obj("Registry"), _session(session)
   {
-    _services.push_back(std::make_unique<Entry>());
-    _services.back()->name = "VzxUtil";
-    _services.back()->strong = new Utility;
+    _services.emplace_back();
+    _services.back().name = "VzxUtil";
+    _services.back().strong = new Utility;
   }
   ~Registry() override
   {
-    for (auto& e : _services) {
-      if (auto* own = dynamic_cast<Obj*>(e->strong)) own->Unkept(&e->object);
-      if (e->strong) e->strong->Release();
+    for (Entry& e : _services) {
+      if (auto* own = dynamic_cast<Obj*>(e.strong)) own->Unkept(&e.object);
+      if (e.strong) e.strong->Release();
     }
   }
   void Serve(DISPID id, WORD kind, const QorDispatchArgs& a, VARIANT* r) override
@@ -469,27 +473,30 @@ public:
     if (id == 0 && kind == G) {
       a.Expect(1);
       std::string name = a.Text(0).ToUtf8();
-      for (auto& e : _services)
-        if (e->name == name) return QorSetResult(r, e->strong ? e->strong : e->alive.expired() ? nullptr : e->weak);
+      for (Entry& e : _services)
+        if (e.name == name) return QorSetResult(r, e.strong ? e.strong : e.alive.expired() ? nullptr : e.weak);
       return QorSetResult(r, static_cast<IDispatch*>(nullptr));
     }
     if (id == 1 && kind == M) {
       a.Expect(2);
-      auto e = std::make_unique<Entry>();
-      e->name = a.Text(0).ToUtf8();
-      e->strong = a.Dispatch(1);
-      e->own = QorCallerCharge::OfCaller();
-      e->own.Set(kEntryBytes + e->name.size());
-      e->object = QorCallerCharge::OfCaller();
-      auto* own = dynamic_cast<Obj*>(e->strong);
+      std::string name = a.Text(0).ToUtf8();
+      IDispatch* object = a.Dispatch(1);
+      Entry& e = _services.emplace_back();
+      auto at = std::prev(_services.end());
+      e.name = std::move(name);
+      e.strong = object;
+      e.own = QorCallerCharge::OfCaller();
+      e.own.Set(kEntryBytes + e.name.size());
+      e.own.UntilCallerLeaves([this, at] { Drop(at); });
+      e.object = QorCallerCharge::OfCaller();
+      auto* own = dynamic_cast<Obj*>(e.strong);
       if (own && own->Keeps(_session)) {
-        e->weak = std::exchange(e->strong, nullptr);
-        e->alive = own->Alive();
-      } else if (e->strong) {
-        e->strong->AddRef();
-        if (own) own->KeptBy(&e->object);
+        e.weak = std::exchange(e.strong, nullptr);
+        e.alive = own->Alive();
+      } else if (e.strong) {
+        e.strong->AddRef();
+        if (own) own->KeptBy(&e.object);
       }
-      _services.push_back(std::move(e));
       return QorSetResult(r, int32_t(0));
     }
     NoMember(id, kind);
@@ -505,8 +512,16 @@ private:
     QorCallerCharge own;    // the entry and its name
     QorCallerCharge object; // what the object held holds
   };
+  // Removes an entry, then releases its object: the last thing done, as that may end this registry.
+  void Drop(std::list<Entry>::iterator at)
+  {
+    IDispatch* strong = std::exchange(at->strong, nullptr);
+    if (auto* own = dynamic_cast<Obj*>(strong)) own->Unkept(&at->object);
+    _services.erase(at);
+    if (strong) strong->Release();
+  }
   const Obj* _session;
-  std::vector<std::unique_ptr<Entry>> _services;
+  std::list<Entry> _services; // in the order registered: a name registered twice is found as first registered
 };
 
 // Hands the caller the PDM object of a document.

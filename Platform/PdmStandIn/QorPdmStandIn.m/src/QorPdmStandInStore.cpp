@@ -239,6 +239,13 @@ bool Load(QorPdmDatabase& db, std::string& error)
     while (s.Row()) {
       QorPdmDocument d;
       d.fileName = s.ColText(0);
+      // Only an integer is an id: SQLite reads a NULL, a text or a fraction as some number (0 for NULL).
+      if (int type = sqlite3_column_type(s.s, 1); type != SQLITE_INTEGER) {
+        error = type == SQLITE_NULL ? "the document \"" + d.fileName + "\" has no object id"
+                                    : "the object id \"" + s.ColText(1) + "\" of the document \"" + d.fileName +
+                                        "\" is not a 32-bit number";
+        return false;
+      }
       long long id = s.ColInt(1);
       if (!Fits32(id)) {
         error = "the object id " + std::to_string(id) + " of the document \"" + d.fileName + "\" is not a 32-bit number";
