@@ -32,6 +32,9 @@ protected:
   void SetUp() override;
   void TearDown() override;
   void Bind(QorDocument* iDocument);
+  // The document saved to iPath, every document closed and that file opened in their place; the last feature of
+  // the type iType (e.g. "Stamp") its part holds, empty when none.
+  QorISpecObject_var SaveAndReopen(const std::string& iPath, const char* iType);
 
   QorISpecObject_var MakeShePart();
   QorISpecObject_var Held(const QorISpecObject_var& iFeature, const char* iName);

@@ -332,17 +332,7 @@ TEST_F(ShfStampTest, TheStoreOfPiecesIsSavedOpenedUndoneAndRedoneWithThePart)
   expectSame(built, built, "built");
 
   TempDir dir;
-  const std::string path = dir.File("Stamped.QorPart");
-  QorDocumentServices::SaveAs(doc, path.c_str());
-  QorSession::GetPtrSession()->CloseAll();
-  Bind(QorDocumentServices::Open(path.c_str()));
-  QorISpecObject_var loaded;
-  QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
-  for (int i = 1; members && i <= members->Size(); ++i) {
-    QorISpecObject_var m((*members)[i]);
-    if (m && !m->IsStartUp() && m->GetType().ToUtf8() == "Stamp") loaded = m;
-  }
-  delete members;
+  const QorISpecObject_var loaded = SaveAndReopen(dir.File("Stamped.QorPart"), "Stamp");
   ASSERT_TRUE(loaded);
   {
     // The store read back, its feature current, before the folded part is read (which would build it first).
