@@ -39,6 +39,14 @@ public:
   // into the journal. 1, or 0 with an empty body when no fillet could be made.
   static int CreateSurfaceExt(const QorISpecObject_var& iBendA, const QorISpecObject_var& iBendB, QorBody_var& oBody,
                               QorListPtrQorFace& oFaces, QorTpkJournalList* iJournal);
+  // Appends the bend to the list, then cuts the body by the extended outer surfaces of each two consecutive
+  // bends of it (the matter inside kept): where bends meet, each keeps its own side. A pair whose surfaces the
+  // modeller cannot make or cut with is skipped, the next pair follows; the body keeps the last cut made. The
+  // cuts' reports go to the journal (faces made on a surface as modifications of the faces removed). An empty
+  // list only gets the bend. 1. The folded part is relimited through its pieces instead (RelimitationPieces,
+  // run by the bend's flat-pattern build): the part put together from them is the body this gives.
+  static int RelimitationBends(const QorISpecObject_var& iBend, QorBody_var& ioBody, QorListValQorISpecObject_var& ioBends,
+                               QorTpkJournalList* iJournal);
   // Appends the bend to the list, then cuts the pieces (the body's domains, each marked with its feature) by the
   // extended outer surfaces of each two consecutive bends of it (the matter inside kept): where bends meet, each
   // keeps its own side. A pair that the modeller cannot cut is skipped. Each piece the surfaces meet keeps as

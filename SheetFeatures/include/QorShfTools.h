@@ -74,6 +74,13 @@ public:
   // 1 when the face has naming nodes in the element's scope, oTopBottom then set when one of their labels
   // begins with "1" or "2"; 0 otherwise.
   static int IsATopBottomFace(QorFace* iFace, const QorISpecObject_var& iElement, unsigned char& oTopBottom);
+  // The naming nodes of the face in the element's scope: whether it has any (oNamed), whether one of the
+  // features that made their grandfathers is a sheet-metal component or member (oBySheetMetal), whether one of
+  // their labels begins with "1" or "2" (oTopBottom). E_FAIL, every flag 0, when the element has no naming
+  // scope; S_OK, every flag 0, when the face has no node there. A generated wall's folded view names with it
+  // the faces of the recognised solid it joins.
+  static HRESULT analyseFace(QorFace* iFace, const QorISpecObject_var& iElement, unsigned char& oNamed,
+                             unsigned char& oBySheetMetal, unsigned char& oTopBottom);
 
   // The fold/unfold graph of the part's walls, rolled walls, flanges and bends up to the feature: the root
   // wall first (the part's reference wall when none is given), every bend hung between its two walls (a ring
@@ -98,5 +105,12 @@ public:
   static QorListValQorISpecObject_var GetFeaturesService(const QorUnicodeString& iType,
                                                          const QorISpecObject_var& iFeature);
 
+  // The feature's results in the unmerged folded, unmerged flattened and flattened views (in that order)
+  // become copies of its inputs there: the unmerged ones domain by domain with their feature marks, the
+  // flattened one whole. An input without body gives an empty result. The folded view is left as it is.
+  // Returns 1; 0 when the feature has no per-view results or no geometry factory. No build calls it: a
+  // pattern's views carry their inputs on with what its instances add to them (QorEShfPatternSpec::CopiesOnPieces,
+  // QorShfPattern::BuildStampingPatternDual).
+  static int BuildDummyFeature(const QorISpecObject_var& iFeature);
 };
 #pragma GCC visibility pop

@@ -26,7 +26,9 @@
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 #include "QorTopologicalOperators/QorTopOperator.h"
 
+#include <cstddef>
 #include <functional>
+#include <string>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -84,7 +86,8 @@ QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPie
 // makes it, and named from the pieces' identities as iNamer's build names its results (a folded assembly's
 // merges as the walls' unions make them): oScope, one reference, the caller's. Null when it fails.
 // The assembly of the latest views made is kept, one per namer and view, and the next assembly of the same
-// view fuses again only the pieces that changed (QorDynCreateAssembly::SetKept).
+// view fuses again only the pieces that changed (QorDynCreateAssembly::SetKept); those of a document go with its
+// geometry (its factory), and none is kept while the factories keep nothing (QorGeoFactory::SetKeeping).
 QorBody* QorShfAssembleView(const QorISpecObject_var& iPieces, QorShmViewKind iView, const QorISpecObject_var& iNamer,
                             QorBrpScope*& oScope);
 // QorShfAssembleView from a kept assembly of the caller's (a new one: the pieces put together whole), which the
@@ -95,6 +98,8 @@ QorBody* QorShfAssembleViewFrom(const std::shared_ptr<QorTopAssemblyKept>& ioKep
                                 int* oFusedAgain = nullptr, QorTpkJournalList* oJournal = nullptr);
 // Forgets the kept assemblies: the next view made is put together whole.
 void QorShfForgetKeptAssemblies();
+// How many assemblies are kept.
+std::size_t QorShfKeptAssemblyCount();
 
 // The single body of a feature's result; empty when it has none or several.
 QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature);
@@ -103,6 +108,15 @@ QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature);
 // "SheetFeaturesMsg", the parameters the text names (the features' names first); the text is the diagnostic.
 [[noreturn]] void QorShfRaiseUserError(const char* iKey, std::initializer_list<QorUnicodeString> iParameters,
                                        const char* iFile, int iLine);
+
+// A sketch a feature's build reads, drawn on a face, put on that face as it now stands (QorSketchFollowSupport,
+// resolved in iContext's result when given); a face the part does not have fails the build with an error that
+// names it (QorMfLostReferenceDiagnostic of iFeature, the feature the user sees).
+void QorShfSketchOnItsFace(const QorISpecObject_var& iFeature, const QorISpecObject_var& iSketch,
+                           const QorISpecObject_var& iContext = {});
+// Raises the error of a feature reading a B-rep reference that names no cell (QorMfIsLostReference).
+[[noreturn]] void QorShfRaiseLostReference(const QorISpecObject_var& iFeature, const std::string& iWhat,
+                                           const char* iFile, int iLine);
 
 // A flat-pattern build of a deactivated feature: its three views pass their inputs on, as its folded build
 // does; answers whether it is deactivated.

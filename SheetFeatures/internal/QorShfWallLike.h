@@ -58,8 +58,6 @@ public:
 protected:
   // How the piece joins the part.
   struct Joining {
-    // The diagnostic of a piece that cannot join the part before it: no piece stands for that part.
-    const char* noPieceBefore = "";
     // Without a part before the feature, the piece alone is the part's solid; otherwise nothing is stored.
     bool pieceAlone = true;
     // The naming scope the folded output held before is dropped (when it is not the build's own).
@@ -79,6 +77,12 @@ protected:
   void StorePiece(QorShfBuildContext& ioContext, const char* iFailure,
                   std::initializer_list<std::pair<QorBody*, int>> iCheck = {});
 };
+
+// The diagnostic of a wall's or a flange's folded build (iBuild) whose piece cannot be put together with the part:
+// "Build of Wall Folded : Topological Problem In Union.", "Build of Flange Folded : ..."; null for another build.
+// The folded build raises it where the part before has material but no pieces to join, the making of its
+// folded view where the pieces cannot be put together.
+const char* QorShfUnionFailure(const QorISpecObject_var& iBuild);
 
 // The flat-pattern build of a wall-like feature: the build is its feature's component, its dual the folded
 // build; Develop has the mapping develop the feature and stores the results. Failures are thrown.

@@ -21,6 +21,7 @@
 #include "QorIShfPrism.h"
 #include "QorIShmMapListTransfo.h"
 #include "QorShmMapTools.h"
+#include "QorShmTopoTools.h"
 #include "QorShmTraces.h"
 #include "QorTestSupport.h"
 
@@ -913,6 +914,90 @@ TEST_F(ShfBendBuildTest, ABracketFoldedByTwoDegreesAssemblesToThePartItsBendMade
   }
 }
 
+// A pass-through build on the bend's flat-pattern component: its unmerged views become their inputs domain by
+// domain with their marks, its flattened view a copy of its input, the folded part as it was; on the reference
+// wall's, whose inputs hold no body, every view becomes empty.
+TEST_F(ShfBendBuildTest, DummyFeatureRepeatsItsInputsInAllViewsButTheFoldedOne)
+{
+  Bracket();
+  QorISpecObject_var bend = Bend(base, side);
+  ASSERT_EQ(Update(), "");
+  QorBody* folded = Output(bend, QorShmViewFolded);
+  ASSERT_TRUE(folded);
+  const double foldedVolume = folded->GetVolume();
+  EXPECT_EQ(QorShfTools::BuildDummyFeature(QorISpecObject_var()), 0);
+  for (const QorISpecObject_var& feature : {bend, base}) {
+    SCOPED_TRACE(feature == bend ? "bend" : "reference wall");
+    const QorISpecObject_var flat = Component(feature, 1);
+    QorIShmComponent_var component(static_cast<QorBaseUnknown*>(flat));
+    ASSERT_TRUE(component);
+    struct Input {
+      QorShmViewKind view;
+      int domains = 0;
+      double volume = 0;
+      std::vector<QorISpecObject_var> marks;
+    } inputs[] = {{QorShmViewUnmergedFolded, 0, 0, {}}, {QorShmViewUnmergedFlat, 0, 0, {}}, {QorShmViewFlat, 0, 0, {}}};
+    for (Input& in : inputs) {
+      QorISpecObject_var result;
+      component->GetResultIN(in.view, result);
+      QorBody* body = result ? QorMfGetResultBody(result) : nullptr;
+      if (!body) continue;
+      in.domains = body->GetNumberOfDomains();
+      in.volume = body->GetVolume();
+      for (int i = 1; i <= in.domains; ++i) in.marks.push_back(QorShmMapTools::GetFeature(cont, body->GetDomain(i)));
+    }
+    EXPECT_EQ(inputs[0].domains > 0, feature == bend);
+    ASSERT_EQ(QorShfTools::BuildDummyFeature(flat), 1);
+    for (const Input& in : inputs) {
+      SCOPED_TRACE(in.view);
+      QorISpecObject_var result, source;
+      component->GetResultOUT(in.view, result);
+      component->GetResultIN(in.view, source);
+      QorBody* body = result ? QorMfGetResultBody(result) : nullptr;
+      ASSERT_TRUE(body);
+      EXPECT_NE(body, source ? QorMfGetResultBody(source) : nullptr);
+      EXPECT_NEAR(body->GetVolume(), in.volume, 1e-9 * (1 + in.volume));
+      ASSERT_EQ(body->GetNumberOfDomains(), in.domains);
+      for (int i = 1; in.view != QorShmViewFlat && i <= in.domains; ++i)
+        EXPECT_TRUE(QorShmMapTools::GetFeature(cont, body->GetDomain(i)) == in.marks[i - 1]) << "domain " << i;
+    }
+  }
+  EXPECT_EQ(Output(bend, QorShmViewFolded), folded);
+  EXPECT_NEAR(folded->GetVolume(), foldedVolume, 1e-9 * foldedVolume);
+}
+
+// A folded bend build whose attribute of a negative shape holds no feature makes one on its next build, held by
+// the attribute: the next request finds it, and the part is built as before.
+TEST_F(ShfBendBuildTest, NegativeShapeFeatureIsMadeWhereItsAttributeHoldsNone)
+{
+  Bracket();
+  QorISpecObject_var bend = Bend(base, side);
+  ASSERT_EQ(Update(), "");
+  const double volume = Output(bend, QorShmViewFolded)->GetVolume();
+  const QorISpecObject_var folded = Component(bend, 0);
+  QorISpecAttribute_var attribute(folded->GetAttribute("NegShapeWall1"), QorAdopt);
+  ASSERT_TRUE(attribute);
+  const QorISpecObject_var former = QorShmHeld(attribute);
+  ASSERT_TRUE(former);
+  ASSERT_EQ(attribute->Unset(), S_OK);
+  folded->SetUpToDate(0);
+  ASSERT_EQ(Update(), "");
+  EXPECT_EQ(ErrorOf(bend), "");
+  QorIBend_var data(static_cast<QorBaseUnknown*>(folded));
+  QorISpecObject_var negative, again;
+  EXPECT_EQ(data->GetNegativeShapeFeature(1, negative), 1);
+  ASSERT_TRUE(negative);
+  EXPECT_FALSE(negative == former);
+  EXPECT_TRUE(QorShmHeld(attribute) == negative);
+  EXPECT_EQ(data->GetNegativeShapeFeature(1, again), 1);
+  EXPECT_TRUE(again == negative);
+  QorBody_var body;
+  data->GetNegativeShape(1, body);
+  ASSERT_TRUE(body);
+  EXPECT_GT(body->GetVolume(), 0);
+  EXPECT_NEAR(Output(bend, QorShmViewFolded)->GetVolume(), volume, 1e-9 * volume);
+}
+
 // A box corner: the base, a side wall at x = 100 and one at y = 50, bent to the base by two bends whose
 // zones meet at the corner.
 TEST_F(ShfBendBuildTest, BendsMeetingAtACornerFindEachOther)
@@ -1436,6 +1521,19 @@ QorBody* Beyond(QorBody* iBody, const QorBody_var& iSurface)
   split.SetSplittingBody(iSurface.Ptr());
   return split.Run() == 0 ? split.GetResult() : nullptr;
 }
+
+// The part of the body beyond bend A's outer surface extended against bend B (CreateSurfaceExt); null when
+// the surface or the split is not made.
+QorBody* BeyondExtension(QorBody* iBody, const QorISpecObject_var& iA, const QorISpecObject_var& iB)
+{
+  QorBody_var surface;
+  QorListPtrQorFace faces;
+  QorTpkJournalList journal;
+  if (QorShfBendTools::CreateSurfaceExt(iA, iB, surface, faces, &journal) != 1) return nullptr;
+  QorBody* beyond = Beyond(iBody, surface);
+  surface->GetGeoFactory()->Remove(surface.Ptr());
+  return beyond;
+}
 }  // namespace
 
 // The extension of a bend's outer surface: the quarter cylinder of radius R + t over all of its walls'
@@ -1484,11 +1582,7 @@ TEST_F(ShfCornerReliefTest, MeetingBendsKeepNothingBeyondEachOthersOuterSurface)
     // Before the second bend the first one's zone fills its part of the corner.
     EXPECT_GT(Common(Output(first, 0), corner), 11.781 - 1e-3);
     for (const QorISpecObject_var& bend : {first, second}) {
-      QorBody_var surface;
-      QorListPtrQorFace faces;
-      QorTpkJournalList journal;
-      ASSERT_EQ(QorShfBendTools::CreateSurfaceExt(bend, second, surface, faces, &journal), 1);
-      QorBody* beyond = Beyond(corner, surface);
+      QorBody* beyond = BeyondExtension(corner, bend, second);
       ASSERT_TRUE(beyond);
       EXPECT_GT(beyond->GetVolume(), 1.0);
       EXPECT_NEAR(Common(part0, beyond), 0, 1e-3);
@@ -1496,10 +1590,64 @@ TEST_F(ShfCornerReliefTest, MeetingBendsKeepNothingBeyondEachOthersOuterSurface)
         EXPECT_GT(Common(Output(first, 0), beyond), 0.5);  // the first bend's zone reached beyond
       }
       beyond->GetGeoFactory()->Remove(beyond);
-      surface->GetGeoFactory()->Remove(surface.Ptr());
     }
     TearDown();
   }
+}
+
+// The part as the first bend left it, relimited against the bends the second one meets: no bend met only
+// lists the second bend; a bend met cuts the first zone back to the second bend's outer surface; a pair whose
+// surfaces cannot be made (a wall is no bend) is skipped and the next pair cuts as alone.
+TEST_F(ShfCornerReliefTest, RelimitationCutsThePartPairByPairSkippingAPairWithoutSurfaces)
+{
+  BoxCorner(2);
+  ASSERT_EQ(Update(), "");
+  QorBody* before = Output(first, 0);
+  ASSERT_TRUE(before);
+  QorGeoFactory* geometry = before->GetGeoFactory();
+  ShfPartGeometry shapes(geometry);
+  QorBody* corner = shapes.Box(97, 47, 0, 100, 50, 3);
+  QorBody* beyond = BeyondExtension(corner, second, second);
+  ASSERT_TRUE(beyond);
+  ASSERT_GT(Common(before, beyond), 0.5);
+  struct Case {
+    const char* name;
+    std::vector<QorISpecObject_var> met;
+    bool cut;
+  } cases[] = {{"no bend met", {}, false}, {"the first bend", {first}, true}, {"a wall, then the first bend", {base, first}, true}};
+  double cutVolume = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QorBody_var body;
+    QorShmTopoTools::CopyBody(QorBody_var(before), body);
+    ASSERT_TRUE(body);
+    const QorBody* given = body.Ptr();
+    const double volume = body->GetVolume();
+    QorListValQorISpecObject_var met;
+    for (const QorISpecObject_var& b : c.met) met.Append(b);
+    QorTpkJournalList journal;
+    EXPECT_EQ(QorShfBendTools::RelimitationBends(second, body, met, &journal), 1);
+    ASSERT_EQ(met.Size(), int(c.met.size()) + 1);
+    EXPECT_TRUE(met[met.Size()] == second);
+    ASSERT_TRUE(body);
+    if (!c.cut) {
+      EXPECT_EQ(body.Ptr(), given);
+      EXPECT_EQ(journal.GetNumberOfItems(), 0);
+      EXPECT_NEAR(body->GetVolume(), volume, 1e-9 * volume);
+    } else {
+      EXPECT_NE(body.Ptr(), given);
+      EXPECT_GT(journal.GetNumberOfItems(), 0);
+      EXPECT_EQ(body->GetNumberOfDomains(), 1);
+      EXPECT_LT(body->GetVolume(), volume - 0.5);
+      EXPECT_NEAR(Common(body.Ptr(), beyond), 0, 1e-3);
+      if (cutVolume < 0)
+        cutVolume = body->GetVolume();
+      else
+        EXPECT_NEAR(body->GetVolume(), cutVolume, 1e-9 * cutVolume);
+    }
+    geometry->Remove(body.Ptr());
+  }
+  geometry->Remove(beyond);
 }
 
 // The box corner's pieces (walls, bend zones, one domain each) put together by one fuse, less the negative

@@ -1,5 +1,6 @@
 // Swept flanges on real walls: the profile generator's points and its sketch drawn on the guide edge,
 // with the tags that keep the drawn elements' names from one build to the next.
+#include "ShfPartGeometry.h"
 #include "ShfTestFixture.h"
 
 #include "QorIFlange.h"
@@ -426,6 +427,63 @@ TEST_F(ShfFlangeTest, FlangeIsTheProfileSweptWithTheThicknessAndPutTogetherWithT
   EXPECT_TRUE(side == 1 || side == -1) << side;
 }
 
+// A wall's or a flange's piece that cannot be put together with the others (its unmerged folded view holds a
+// sheet where its pieces stood): reading the folded part after it finds no solid, and the feature carries its
+// kind's union failure.
+TEST_F(ShfFlangeTest, PiecesThatCannotBePutTogetherGiveTheUnionFailureOfTheirKind)
+{
+  struct Case {
+    const char* kind;
+    const char* text;
+  } cases[] = {{"wall", "Build of Wall Folded : Topological Problem In Union."},
+               {"flange", "Build of Flange Folded : Topological Problem In Union."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    SetUp();
+    QorISpecObject_var wall, feature;
+    ASSERT_TRUE(FlangeOnWall(1, wall, feature));
+    if (std::string(c.kind) == "wall") feature = Wall(0, 60, 100, 40);
+    ASSERT_EQ(Update(), "");
+    const QorISpecObject_var holder = ResultOut(Component(feature, 0), QorShmViewFolded);
+    ASSERT_TRUE(QorMfIsMadeWhenRead(holder));
+    const QorISpecObject_var pieces = ResultOut(Component(feature, 1), QorShmViewUnmergedFolded);
+    ASSERT_TRUE(pieces);
+    ShfPartGeometry geometry(QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part)));
+    QorListValQorBaseUnknown_var sheet;
+    sheet.Append(QorBaseUnknown_var(geometry.Rect(0, 0, 10, 10)));
+    QorMfSetResultBodies(pieces, sheet);
+    EXPECT_EQ(ErrorOf(feature), "");
+    EXPECT_EQ(Result(feature, QorShmViewFolded), nullptr);
+    EXPECT_EQ(ErrorOf(feature), c.text);
+    TearDown();
+  }
+}
+
+// A flange on a part that no sheet-metal feature made (a pad 1 thick): the part has no pieces the flange's
+// sheet could be put together with, and the flange fails with its union failure.
+TEST_F(ShfFlangeTest, AFlangeOnAPartWithoutPiecesFailsInTheUnion)
+{
+  SetParameter("Thickness", 1.0);
+  SetParameter("BendRadius", 5.0);
+  QorISpecObject_var sketch = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 0, 0, 100, 60, 0.0);
+  QorISketch_var(static_cast<QorBaseUnknown*>(sketch))->CloseEdition(0);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(sketch))->Insert(QorISpecObject_var()), S_OK);
+  QorISpecObject_var pad = QorIPrtFactory_var(static_cast<QorBaseUnknown*>(cont))->CreatePad(sketch, 1, 0);
+  ASSERT_TRUE(pad);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(pad))->Insert(QorISpecObject_var()), S_OK);
+  ASSERT_EQ(Update(), "");
+  QorBody* solid = QorMfGetResultBody(pad);
+  ASSERT_TRUE(solid);
+  QorISpecObject_var guide = EdgeAlongX(solid, 0, 100, 0, 1);
+  if (!guide) guide = EdgeAlongX(solid, 0, 100, 0, -1);
+  ASSERT_TRUE(guide);
+  QorISpecObject_var flange;
+  Generator(1, guide, flange);
+  ASSERT_TRUE(flange);
+  EXPECT_EQ(Update(), "Build of Flange Folded : Topological Problem In Union.");
+  EXPECT_EQ(ErrorOf(flange), "Build of Flange Folded : Topological Problem In Union.");
+}
+
 TEST_F(ShfFlangeTest, FlatFlangeExtendsTheWallByTheDevelopedProfile)
 {
   QorISpecObject_var wall, feature;
@@ -755,15 +813,18 @@ TEST_F(ShfFlangeTest, FlangesAtEveryAngleOnEitherFaceDevelopTheirNeutralFibre)
 {
   SetParameter("Thickness", 2.0);
   SetParameter("BendRadius", 4.0);
-  const double t = 2.0, R = 4.0, K = Stored(shePart, "KFactor");
+  const double t = 2.0, K = Stored(shePart, "KFactor");
   ASSERT_NEAR(K, 0.400515, 1e-6);
-  // The leg of a negative angle as long as the flange commands allow (it must not reach the wall).
+  // The leg of a negative angle as long as the flange commands allow (it must not reach the wall). A bend of
+  // radius 0.1 before a long leg turned back over the sheet: the profile is back over the guide a twenty-fourth
+  // of its length from it, and develops away from the wall all the same.
   const struct {
-    double angle, length;
-  } flanges[] = {{30, 10}, {90, 10}, {120, 10}, {-30, 10}, {-90, 4}, {-120, 1}};
+    double angle, length, radius = 4.0;
+  } flanges[] = {{30, 10}, {90, 10}, {120, 10}, {-30, 10}, {-90, 4}, {-120, 1}, {52, 80, 0.1}};
   for (double z : {2.0, 0.0})
     for (const auto& c : flanges) {
-      SCOPED_TRACE(testing::Message() << "angle " << c.angle << " on the edge at z " << z);
+      SCOPED_TRACE(testing::Message() << "angle " << c.angle << " radius " << c.radius << " on the edge at z " << z);
+      const double R = c.radius;
       QorISpecObject_var wall = Wall(0, 0, 100, 60);
       ASSERT_EQ(Update(), "");
       QorISpecObject_var guide = EdgeAlongX(Output(wall), 0, 100, 0, z), feature;

@@ -11,6 +11,7 @@
 #include "QorIShmManageView.h"
 #include "QorIShmUpdateError.h"
 #include "QorIWall.h"
+#include "QorShfTools.h"
 #include "QorShmTraces.h"
 
 #include "QorGeometricObjects/QorBody.h"
@@ -276,6 +277,79 @@ TEST_F(ShfRecognizeTest, PaddedLBecomesTwoWallsABendAndACutOut)
   Rebuild(recognize);
   EXPECT_EQ(Update(), "");
   EXPECT_NEAR(Radius(bends[1]), 2.02, 1e-9);
+}
+
+// What a face's naming nodes tell (QorShfTools::analyseFace): whether the element names it, whether a
+// sheet-metal feature made it, whether it is a sheet's top or bottom. A face the element does not name is
+// answered with every flag 0; an element without naming scope fails.
+TEST_F(ShfRecognizeTest, AnalysedFaceTellsItsNamingItsMakerAndItsSide)
+{
+  PaddedL();
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var recognize = Recognize(UnderFirstPlate());
+  ASSERT_EQ(Update(), "");
+  QorListValQorISpecObject_var walls = Results(recognize, "QorIWall");
+  ASSERT_GE(walls.Size(), 1);
+  const QorISpecObject_var prismHolder = Component(walls[1], 0);
+  QorBody* prism = QorMfGetResultBody(prismHolder);
+  QorBody* solid = QorMfGetResultBody(last);
+  ASSERT_TRUE(prism && solid);
+  // A face of the body whose box passes the test.
+  auto face = [](QorBody* iBody, const std::function<bool(QorFace*, const QorMathBox&)>& iPick) -> QorFace* {
+    QorListPtrQorCell faces;
+    iBody->GetAllCells(faces, 2);
+    for (QorCell* f : faces)
+      if (iPick(static_cast<QorFace*>(f), f->GetBoundingBox())) return static_cast<QorFace*>(f);
+    return nullptr;
+  };
+  QorFace* sheet = face(prism, [](QorFace* f, const QorMathBox&) { return f->GetArea() > 500; });
+  QorFace* edge = face(prism, [](QorFace* f, const QorMathBox&) { return f->GetArea() < 100; });
+  QorFace* cap = face(solid, [](QorFace*, const QorMathBox& b) { return b.GetDy() < 1e-9 && std::fabs(b.GetHigh().GetY()) < 1e-9; });
+  QorFace* under = face(solid, [](QorFace*, const QorMathBox& b) {
+    return std::fabs(b.GetHigh().GetZ()) < 1e-9 && std::fabs(b.GetLow().GetZ()) < 1e-9 && b.GetDx() > 30;
+  });
+  ASSERT_TRUE(sheet && edge && cap && under);
+  struct Case {
+    const char* name;
+    QorISpecObject_var element;
+    QorFace* face;
+    HRESULT result;
+    unsigned char named, bySheetMetal, topBottom;
+  } cases[] = {
+      {"a wall's sheet face", prismHolder, sheet, S_OK, 1, 1, 1},
+      {"a wall's edge face", prismHolder, edge, S_OK, 1, 1, 0},
+      {"the pad's cap", last, cap, S_OK, 1, 0, 1},
+      {"the pad's side", last, under, S_OK, 1, 0, 0},
+      {"a face the element does not name", last, sheet, S_OK, 0, 0, 0},
+      {"no face", prismHolder, nullptr, S_OK, 0, 0, 0},
+      {"no naming scope", shePart, sheet, E_FAIL, 0, 0, 0},
+      {"no element", QorISpecObject_var(), sheet, E_FAIL, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unsigned char named = 7, bySheetMetal = 7, topBottom = 7;
+    EXPECT_EQ(QorShfTools::analyseFace(c.face, c.element, named, bySheetMetal, topBottom), c.result);
+    EXPECT_EQ(named, c.named);
+    EXPECT_EQ(bySheetMetal, c.bySheetMetal);
+    EXPECT_EQ(topBottom, c.topBottom);
+  }
+  // The folded part after each generated wall names no face after the recognised solid: its union dropped the
+  // faces no sheet-metal feature made, so every face is named by a sheet-metal feature.
+  for (int i = 1; i <= walls.Size(); ++i) {
+    SCOPED_TRACE(i);
+    const QorISpecObject_var folded = ResultOut(Component(walls[i], 0), QorShmViewFolded);
+    QorBody* body = folded ? QorMfGetResultBody(folded) : nullptr;
+    ASSERT_TRUE(body);
+    QorListPtrQorCell faces;
+    body->GetAllCells(faces, 2);
+    int foreign = 0;
+    for (QorCell* f : faces) {
+      unsigned char named = 0, bySheetMetal = 0, topBottom = 0;
+      EXPECT_EQ(QorShfTools::analyseFace(static_cast<QorFace*>(f), folded, named, bySheetMetal, topBottom), S_OK);
+      if (!named || !bySheetMetal) ++foreign;
+    }
+    EXPECT_EQ(foreign, 0) << "of " << faces.Size() << " faces";
+  }
 }
 
 TEST_F(ShfRecognizeTest, HoleFilledRemovesTheCutOutAndItsSketch)

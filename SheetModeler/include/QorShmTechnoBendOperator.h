@@ -44,8 +44,9 @@ public:
   // Removes the temporaries and every result not taken; clears the process-wide state.
   ~QorShmTechnoBendOperator() override;
 
-  // 1 on success; 0 when no pair of wall shells gave a fillet (nothing reported, no result), or when the
-  // part could not be cut and joined to the bend zone exactly (IsPartRefused, no result).
+  // 1 on success; 0 when no pair of wall shells gave a fillet (nothing reported, no result). A part that
+  // could not be cut and joined to the bend zone exactly raises QorShmTopoError "ShmTopoErr1", as a failed
+  // boolean of the run does (IsPartRefused; the results made are removed with the operator).
   int Run() override;
   // Whether the run leaves the part alone (before Run; off by default). Ignored by the generated run.
   void SetWithoutPart(bool iWithoutPart) { _withoutPart = iWithoutPart; }

@@ -17,6 +17,7 @@
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 #include "QorTopologicalOperators/QorFilletOperators.h"
 #include "QorTopologicalOperators/QorSkinWireOperators.h"
+#include "Kernbase/QorError.h"
 #include "Kernbase/QorImplementationAdapter.h"
 
 #include <algorithm>
@@ -424,6 +425,34 @@ TEST_F(ShmBend, ShellPairsWithoutAFilletAreDropped)
     EXPECT_EQ(op.GetBooleanBody(none), 0);
   }
   EXPECT_EQ(op2.GetNumberOfItems() + left2.GetNumberOfItems() + right2.GetNumberOfItems() + bool2.GetNumberOfItems(), 0);
+  EXPECT_EQ(f->GetNumberOfBodies(), before);
+}
+
+// The part asked for but none to cut the nulls from (no input solid): the zone is made, the booleans making
+// the part fail, and Run raises the modeller's topological error as a failed boolean does, where a run that
+// made no fillet answers 0 (above). Nothing the run made is left in the geometry.
+TEST_F(ShmBend, APartTheBooleansCannotBuildRaises)
+{
+  MakeBracket();
+  const int before = f->GetNumberOfBodies();
+  std::string key = "none";
+  int run = -1, refused = 0;
+  {
+    QorShmTechnoBendOperator op(f, wall1, wall2, QorBody_var(), QorBody_var(), QorBody_var(), 2.0, t,
+                                QorListValQorISpecObject_var(), &opJ, &leftJ, &rightJ, &boolJ);
+    try {
+      run = op.Run();
+    } catch (QorError* e) {
+      key = e->GetMsgId() ? e->GetMsgId() : "";
+      e->Flush();
+    }
+    refused = op.IsPartRefused();
+    QorBody_var none;
+    EXPECT_EQ(op.GetBooleanBody(none), 0);
+  }
+  EXPECT_EQ(run, -1);
+  EXPECT_EQ(key, "ShmTopoErr1");
+  EXPECT_EQ(refused, 1);
   EXPECT_EQ(f->GetNumberOfBodies(), before);
 }
 

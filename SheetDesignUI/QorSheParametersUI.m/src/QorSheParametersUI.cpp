@@ -6,6 +6,7 @@
 #include "QorIASheetMetalParameters.h"
 #include "QorIBendExtremity.h"
 #include "QorIShePart.h"
+#include "QorISheetMetalParameters.h"
 #include "QorIShfBreakSamples.h"
 #include "QorIShmPart.h"
 
@@ -13,11 +14,15 @@
 #include "Kernbase/QorMetaClass.h"
 #include "QorApplicationFrame/QorFrameExtensions.h"
 #include "QorApplicationFrame/QorFrmEditor.h"
+#include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorDialogEngine/QorDiaNotifications.h"
 #include "QorLiteralFeatures/QorKweTableFile.h"
 #include "QorLiteralFeatures/QorKweTypes.h"
 #include "QorRweEditorUI/QorIRweParamFrame.h"
 
+#include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -49,6 +54,32 @@ QorISpecObject_var BendRadiusParm(const QorISpecObject_var& iFeature)
 
 double gLastThickness = 2.0;
 double gLastBendRadius = 4.0;
+
+// The sheet's thickness the parameters give (mm).
+double ThicknessOf(const QorISpecObject_var& iFeature)
+{
+  QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(iFeature));
+  double thickness = 0.;
+  if (parameters) parameters->GetThickness(thickness);
+  return thickness;
+}
+
+// A cut-out made through the sheet (one limit, the former thickness long) goes through it at the new thickness,
+// as one made at that thickness does; one of another depth keeps it.
+void CutOutsThroughTheSheet(double iFormer, double iThickness)
+{
+  if (!(iFormer > 0.) || !(iThickness > 0.) || std::fabs(iThickness - iFormer) <= 1e-9 * iFormer) return;
+  QorIPrtPart_var part(static_cast<QorBaseUnknown*>(SheetDesignUIServices::UIActivePart()));
+  QorINewDescendants_var tool(static_cast<QorBaseUnknown*>(part ? part->GetMainTool() : QorIBasicTool_var()));
+  std::unique_ptr<QorListValQorBaseUnknown_var> prisms(tool ? tool->ListChildren("QorIPrism") : nullptr);
+  for (int i = 1; prisms && i <= prisms->Size(); ++i) {
+    QorISpecObject_var feature((*prisms)[i].Ptr());
+    QorIPrism_var prism((*prisms)[i].Ptr());
+    if (!feature || !prism || !feature->IsSubTypeOf("ShePocket")) continue;
+    if (std::fabs(prism->GetFirstLimitLength() - iFormer) <= 1e-9 * iFormer && prism->GetSecondLimitLength() == 0.)
+      prism->SetFirstLimitLength(iThickness);
+  }
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -275,6 +306,7 @@ QorSheModifyShePartCom::~QorSheModifyShePartCom()
 void QorSheModifyShePartCom::SetFeature(const QorISpecObject_var& iFeature)
 {
   QorSheModifyFeatureCom::SetFeature(iFeature);
+  _thicknessBefore = ThicknessOf(iFeature);
   _panel->SetShePart(iFeature);
   QorIBendExtremity_var extremity(static_cast<QorBaseUnknown*>(iFeature));
   int type = 0;
@@ -365,6 +397,7 @@ bool QorSheModifyShePartCom::HideStandardsDialog(void*)
 
 bool QorSheModifyShePartCom::Validate(void* iData)
 {
+  CutOutsThroughTheSheet(_thicknessBefore, ThicknessOf(_feature));
   QorSheModifyFeatureCom::Validate(iData);
   SheetDesignUIServices::RefreshUIActiveObject();
   return true;

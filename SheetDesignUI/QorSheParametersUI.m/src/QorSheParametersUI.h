@@ -80,6 +80,8 @@ private:
   QorSheCreateShePartPanel* _panel;
   QorSheCreateShePartSamplesPanel* _samples;
   QorDialogAgent *_extremityAgent, *_standardsAgent, *_fileOKAgent, *_fileCancelAgent;
+  // The sheet's thickness when the command took the parameters: the cut-outs through it follow a change.
+  double _thicknessBefore = 0.;
 };
 
 class QorSheCreateShePartCom : public QorSheStateCom {

@@ -468,6 +468,23 @@ void EachExtensionPair(const QorISpecObject_var& iBend, QorListValQorISpecObject
 }
 }  // namespace
 
+int QorShfBendTools::RelimitationBends(const QorISpecObject_var& iBend, QorBody_var& ioBody,
+                                       QorListValQorISpecObject_var& ioBends, QorTpkJournalList* iJournal)
+{
+  QorGeoFactory* factory = ioBody ? ioBody->GetGeoFactory() : nullptr;
+  if (!factory) {
+    ioBends.Append(iBend);
+    return 1;
+  }
+  const int solids = ioBody->GetNumberOfDomains();
+  const bool met = ioBends.Size() > 0;
+  EachExtensionPair(iBend, ioBends, [&](QorBody_var (&iSurfaces)[2]) {
+    for (QorBody_var& s : iSurfaces) CutBy(factory, ioBody, s, iJournal);
+  });
+  if (met) DropPiecesApart(factory, ioBody, solids, iJournal);
+  return 1;
+}
+
 namespace {
 // A body's domain as a body of its own (no mark), frozen, and its box.
 QorBody_var DomainAlone(QorGeoFactory* iFactory, const QorBody_var& iBody, int iDomain, QorMathBox& oBox)

@@ -8,6 +8,7 @@
 #include "QorShfTools.h"
 #include "QorShfWallLike.h"
 
+#include "QorIBend.h"
 #include "QorIFlange.h"
 #include "QorISheetMetalParameters.h"
 #include "QorIShmComponent.h"
@@ -16,10 +17,12 @@
 #include "QorIShmMapServices.h"
 #include "QorShmTechnoFlangeOperator.h"
 #include "QorShmTopoTools.h"
+#include "QorShmTopologicalTools.h"
 #include "QorShmTransfoRewrite.h"
 #include "ShfAttributeNameTable.h"
 
 #include "Kernbase/QorDictionary.h"
+#include "QorGeometricObjects/QorCurve.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 
 class QorShfFlange_FD : public QorShfWallLikeBuild {
@@ -51,6 +54,29 @@ namespace {
 const char* const kContinuity =
     "BuildShape of Flange Folded : continuity problem in point or tangency between the guide and the profile.";
 
+// A guide edge that is no line on a bend's sheet face runs around the bend's end: the flat pattern develops a
+// bend across its width only, so a flange there cannot be unfolded. Refused, naming the bend.
+void CheckNoGuideAroundABend(const QorShfBuildContext& c, const QorISpecObject_var& iFlange,
+                             const QorListValQorISpecObject_var& iGuides, const QorISpecObject_var& iInput,
+                             const QorBody_var& iPart)
+{
+  if (!iPart) return;
+  for (int i = 1; i <= iGuides.Size(); ++i) {
+    QorListPtrQorCell edges;
+    QorRawCollint orientations;
+    if (!QorShmTopologicalTools::GetEdges(iGuides[i], iInput, edges, orientations)) continue;
+    for (QorCell* cell : edges) {
+      auto* edge = dynamic_cast<QorEdge*>(cell);
+      short o = 2;
+      QorEdgeCurve* curve = edge ? edge->GetCurve(&o) : nullptr;
+      if (!curve || dynamic_cast<QorLine*>(curve->GetCurve3D())) continue;
+      QorISpecObject_var support;
+      QorShmTopologicalTools::GetSupport(c.container, QorCell_var(edge), iPart, iInput, support);
+      if (support && QorIBend_var(static_cast<QorBaseUnknown*>(support)))
+        QorShfRaiseUserError("ShfFlangeAroundBend", {iFlange->GetName(), support->GetName()}, __FILE__, __LINE__);
+    }
+  }
+}
 }  // namespace
 
 int QorShfFlange_FD::BuildShape()
@@ -74,6 +100,7 @@ int QorShfFlange_FD::BuildShape()
         QorShfTools::GetBody(profile, profileBody);
         QorListValQorISpecObject_var guides;
         flange->GetListGuideCurve(guides);
+        CheckNoGuideAroundABend(c, QorShmFather(self), guides, input, previous);
         QorShfHeldBody wire;
         wire.factory = c.factory;
         QorShmTopoTools::CreateAWireFromList(QorGeoFactory_var(c.factory), QorShmFather(self), guides, wire.body);
@@ -107,7 +134,6 @@ int QorShfFlange_FD::BuildShape()
 QorShfWallLikeBuild::Joining QorShfFlange_FD::HowItJoins() const
 {
   Joining joining;
-  joining.noPieceBefore = "Build of Flange Folded : The part before the flange has no pieces.";
   joining.pieceAlone = false;
   joining.outputWhenRead = JoinsAmongPieces();
   return joining;

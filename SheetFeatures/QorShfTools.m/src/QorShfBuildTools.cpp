@@ -40,6 +40,16 @@ QorBrpScope* ScopeOf(const QorISpecObject_var& iElement)
 }
 
 bool TopBottomLabel(const std::string& iLabel) { return !iLabel.empty() && (iLabel[0] == '1' || iLabel[0] == '2'); }
+
+// The creating tags written in a cell's identities ("T<tag>|...").
+std::set<unsigned int> CreatingTags(const QorBrpScope* iScope, const QorCell* iCell)
+{
+  std::set<unsigned int> tags;
+  if (!iScope) return tags;
+  for (const std::string& id : iScope->IdentitiesOf(iCell))
+    if (id.size() > 1 && id[0] == 'T') tags.insert(static_cast<unsigned int>(std::strtoul(id.c_str() + 1, nullptr, 10)));
+  return tags;
+}
 }  // namespace
 
 int QorShfTools::GetBody(const QorISpecObject_var& iFeature, QorBody_var& oBody)
@@ -67,6 +77,25 @@ int QorShfTools::IsATopBottomFace(QorFace* iFace, const QorISpecObject_var& iEle
   for (const std::string& label : labels)
     if (TopBottomLabel(label)) oTopBottom = 1;
   return 1;
+}
+
+HRESULT QorShfTools::analyseFace(QorFace* iFace, const QorISpecObject_var& iElement, unsigned char& oNamed,
+                                 unsigned char& oBySheetMetal, unsigned char& oTopBottom)
+{
+  oNamed = oBySheetMetal = oTopBottom = 0;
+  QorBrpScope* scope = ScopeOf(iElement);
+  if (!scope) return E_FAIL;
+  if (!iFace || scope->IdentitiesOf(iFace).empty()) return S_OK;
+  oNamed = 1;
+  for (const std::string& label : scope->GetLabels(iFace))
+    if (TopBottomLabel(label)) oTopBottom = 1;
+  for (unsigned int tag : CreatingTags(scope, iFace)) {
+    QorISpecObject_var maker(QorMfFindSpecObject(tag, static_cast<QorBaseUnknown*>(iElement)), QorAdopt);
+    if (!maker) continue;
+    if (QorIShmComponent_var(static_cast<QorBaseUnknown*>(maker)) || QorIShmMember_var(static_cast<QorBaseUnknown*>(maker)))
+      oBySheetMetal = 1;
+  }
+  return S_OK;
 }
 
 QorBody_var QorShfTools::GetBodyIn(const QorISpecObject_var& iFeature, QorShmViewKind iView)

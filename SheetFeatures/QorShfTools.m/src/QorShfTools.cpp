@@ -333,6 +333,38 @@ int QorShfTools::GetPreviousSupport(const QorISpecObject_var& iFeature, QorISpec
   return 1;
 }
 
+int QorShfTools::BuildDummyFeature(const QorISpecObject_var& iFeature)
+{
+  QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(iFeature));
+  QorIMfProcReport_var report(static_cast<QorBaseUnknown*>(iFeature));
+  if (!results || !report) return 0;
+  QorIContainer_var container(iFeature->GetFeatContainer(), QorAdopt);
+  QorIPrtContainer_var part(static_cast<QorBaseUnknown*>(container));
+  QorGeoFactory* factory = part ? part->GetGeometricContainer() : nullptr;
+  if (!factory) return 0;
+  const QorIContainer_var scopes = part->GetScopeContainer();
+  for (const QorShmViewKind view : {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat}) {
+    QorISpecObject_var in = results->GetResultIN(view);
+    QorISpecObject_var out = results->GetResultOUT(view);
+    if (!out) continue;
+    QorMfDeleteScope(scopes, out);
+    QorBody_var copy(factory->CreateBody());
+    QorBody_var source(in ? QorMfGetResultBody(in) : nullptr);
+    if (source && view == QorShmViewFlat) {
+      QorShmTopoTools::CopyBody(source, copy);
+    } else if (source) {
+      QorShmMapTools::AddDomains(container, source, copy, QorISpecObject_var(), nullptr);
+      copy->Complete();
+    }
+    QorListValQorISpecObject_var inputs;
+    QorListValQorUnicodeString keys;
+    if (in) inputs.Append(in), keys.Append(MfKeyNone());
+    report->CreateProcReport(inputs, keys, 2, out);
+    report->StoreProcReport(copy.Ptr(), 0, 2, out);
+  }
+  return 1;
+}
+
 namespace {
 // The father's children in order up to the stop feature (all when it is not among them), of the late type
 // or all when the type is empty; an automatic feature stands for its generated walls, then its bends.

@@ -3,9 +3,11 @@
 #include "QorShfBuild.h"
 #include "QorShfInternal.h"
 #include "QorShfTools.h"
+#include "QorShfWallLike.h"
 
 #include "QorIBend.h"
 #include "QorIRolledWall.h"
+#include "QorIShfPrism.h"
 #include "QorIShmComponent.h"
 #include "QorIShmShapeFeatureBody.h"
 #include "QorIShmFeature.h"
@@ -18,6 +20,7 @@
 #include "Kernbase/QorEnv.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorGeometricObjects/QorCell.h"
@@ -29,6 +32,7 @@
 #include <cstdlib>
 #include <list>
 #include <memory>
+#include <unordered_set>
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorShfFoldedBuild, QorMfShapeFeature, QorKindDataExtension, "QorNull", "SheetFeatures")
 
@@ -37,6 +41,22 @@ void QorShfRaiseUpdate(const char* iText, const char* iFile, int iLine)
   QorMfErrUpdate* error = new QorMfErrUpdate();
   error->SetDiagnostic(1, QorUnicodeString(iText));
   error->Throw(iFile, iLine);
+}
+
+void QorShfRaiseLostReference(const QorISpecObject_var& iFeature, const std::string& iWhat, const char* iFile,
+                              int iLine)
+{
+  QorShfRaiseUpdate(QorMfLostReferenceDiagnostic(iFeature, iWhat).c_str(), iFile, iLine);
+}
+
+void QorShfSketchOnItsFace(const QorISpecObject_var& iFeature, const QorISpecObject_var& iSketch,
+                           const QorISpecObject_var& iContext)
+{
+  if (SUCCEEDED(QorSketchFollowSupport(iSketch, iContext))) return;
+  QorISketch_var sketch(static_cast<QorBaseUnknown*>(iSketch));
+  std::string what;
+  QorMfIsLostReference(sketch->GetSupport(), iContext, &what);
+  QorShfRaiseLostReference(iFeature, what, __FILE__, __LINE__);
 }
 
 bool QorShfJournalCheckOn() { return QorGetEnvValue("SH_CHECK_JOURNAL", nullptr) == 0; }
@@ -82,6 +102,49 @@ void QorShfAssemblyJournalAsTheUnions(QorTpkJournalList* ioJournal, const QorISp
     return sheet != 0;
   });
 }
+
+namespace {
+// A generated wall's union with the recognised solid drops from its journal the faces of that solid no
+// sheet-metal feature made: among the pieces, the faces that the pieces' scope (iPieces) does not give a
+// sheet-metal maker are reported deleted, so that the result's faces carry the sheet-metal features' names only.
+void ForgetFacesNoSheetMetalMade(QorTpkJournalList* ioJournal, const QorISpecObject_var& iPieces, QorBody* iBody)
+{
+  QorListPtrQorCell faces;
+  iBody->GetAllCells(faces, 2);
+  QorListPtrQorGeometry foreign;
+  for (QorCell* face : faces) {
+    unsigned char named = 0, bySheetMetal = 0, topBottom = 0;
+    QorShfTools::analyseFace(static_cast<QorFace*>(face), iPieces, named, bySheetMetal, topBottom);
+    if (!bySheetMetal) foreign.Append(face);
+  }
+  if (foreign.Size() == 0) return;
+  ioJournal->Tass();
+  // What such faces alone became is made by the wall, from nothing: named after it.
+  const std::unordered_set<const QorGeometry*> dropped(foreign.begin(), foreign.end());
+  QorListPtrQorGeometry made;
+  for (int i = 1; i <= ioJournal->GetNumberOfElements(); ++i) {
+    QorTpkJournalItem* item = ioJournal->GetElement(i)->CastToReportItem();
+    if (!item || !item->IsActive() || item->GetType() == QorTpkCreation || item->GetType() == QorTpkDeletion) continue;
+    const QorListPtrQorGeometry& from = item->GetFirstObjs();
+    if (from.Size() == 0 || !std::all_of(from.begin(), from.end(), [&](QorGeometry* g) { return dropped.count(g) > 0; }))
+      continue;
+    item->GetLastObjs(made);
+    item->SetActiveMode(0);
+  }
+  ioJournal->ForgetObjects(foreign);
+  ioJournal->Report(QorTpkDeletion, foreign, QorListPtrQorGeometry());
+  for (QorGeometry* g : made) ioJournal->ReportCreation(QorListPtrQorGeometry(), g);
+  ioJournal->Tass();
+}
+
+// A wall without a sketch of its own: made from a recognised face set.
+bool GeneratedWall(const QorISpecObject_var& iBuild)
+{
+  if (!iBuild || !iBuild->IsSubTypeOf("Wall_FD")) return false;
+  const QorIShfPrism_var prism(static_cast<QorBaseUnknown*>(iBuild));
+  return prism && !prism->HasSketch();
+}
+}  // namespace
 
 QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature)
 {
@@ -203,8 +266,10 @@ QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPie
 }
 
 namespace {
-// The assemblies kept for the views made last, the latest first: one per feature naming the view and view.
+// The assemblies kept for the views made last, the latest first: one per feature naming the view and view, in
+// the geometry of the feature's document.
 struct QorShfKeptView {
+  const QorGeoFactory* factory = nullptr;
   const void* namer = nullptr;
   QorShmViewKind view = QorShmViewUnmergedFolded;
   std::shared_ptr<QorTopAssemblyKept> kept;
@@ -216,24 +281,45 @@ std::list<QorShfKeptView>& KeptViews()
   return *views;
 }
 
-std::shared_ptr<QorTopAssemblyKept> KeptView(const QorISpecObject_var& iNamer, QorShmViewKind iView)
+// Kept by a factory while views of its document are kept: dropped with the factory (the document closed), it
+// lets them go, so that no feature of another document at the same address meets them.
+class QorShfKeptViewsOf : public QorGeoFactory::Kept {
+public:
+  explicit QorShfKeptViewsOf(const QorGeoFactory* iFactory) : _factory(iFactory) {}
+  ~QorShfKeptViewsOf() override
+  {
+    KeptViews().remove_if([this](const QorShfKeptView& v) { return v.factory == _factory; });
+  }
+
+private:
+  const QorGeoFactory* _factory;
+};
+const char kKeptViewsKey = 0;
+
+// A new assembly, not kept, when the factory keeps nothing.
+std::shared_ptr<QorTopAssemblyKept> KeptView(QorGeoFactory* iFactory, const QorISpecObject_var& iNamer,
+                                             QorShmViewKind iView)
 {
+  if (!iFactory->GetKept(&kKeptViewsKey)) iFactory->SetKept(&kKeptViewsKey, std::make_unique<QorShfKeptViewsOf>(iFactory));
+  if (!iFactory->GetKept(&kKeptViewsKey)) return QorTopNewAssemblyKept();
   std::list<QorShfKeptView>& views = KeptViews();
   const void* namer = iNamer->GetImpl();
   auto it = std::find_if(views.begin(), views.end(), [&](const QorShfKeptView& v) {
-    return v.namer == namer && v.view == iView;
+    return v.factory == iFactory && v.namer == namer && v.view == iView;
   });
   if (it != views.end()) {
     views.splice(views.begin(), views, it);
     return views.front().kept;
   }
-  views.push_front({namer, iView, QorTopNewAssemblyKept()});
+  views.push_front({iFactory, namer, iView, QorTopNewAssemblyKept()});
   if (views.size() > kKeptViews) views.pop_back();
   return views.front().kept;
 }
 }  // namespace
 
 void QorShfForgetKeptAssemblies() { KeptViews().clear(); }
+
+std::size_t QorShfKeptAssemblyCount() { return KeptViews().size(); }
 
 QorBody* QorShfAssembleViewFrom(const std::shared_ptr<QorTopAssemblyKept>& ioKept, const QorISpecObject_var& iPieces,
                                 QorShmViewKind iView, const QorISpecObject_var& iNamer, QorBrpScope*& oScope,
@@ -247,6 +333,8 @@ QorBody* QorShfAssembleViewFrom(const std::shared_ptr<QorTopAssemblyKept>& ioKep
   return AssemblePieces(
       container, pieces.Ptr(), iView, nullptr,
       [&](QorBody* iResult, QorTpkJournalList* iJournal) {
+        if (iView == QorShmViewUnmergedFolded && GeneratedWall(iNamer))
+          ForgetFacesNoSheetMetalMade(iJournal, iPieces, pieces.Ptr());
         if (iView == QorShmViewUnmergedFolded) QorShfAssemblyJournalAsTheUnions(iJournal, iPieces);
         if (oJournal) iJournal->Duplicate(oJournal);
         QorListValQorISpecObject_var inputs;
@@ -260,7 +348,9 @@ QorBody* QorShfAssembleView(const QorISpecObject_var& iPieces, QorShmViewKind iV
                             QorBrpScope*& oScope)
 {
   oScope = nullptr;
-  return iNamer ? QorShfAssembleViewFrom(KeptView(iNamer, iView), iPieces, iView, iNamer, oScope) : nullptr;
+  const QorBody_var pieces = QorShfSingleBody(iPieces);
+  if (!pieces || !pieces->GetGeoFactory() || !iNamer) return nullptr;
+  return QorShfAssembleViewFrom(KeptView(pieces->GetGeoFactory(), iNamer, iView), iPieces, iView, iNamer, oScope);
 }
 
 // The merged views builds store to be made when read (QorMfStoreResultWhenRead): each is the unmerged view of
@@ -288,9 +378,27 @@ public:
     }
     if (FAILED(prepared)) return E_FAIL;
     QorBody* body = QorShfAssembleView(pieces, unmerged, QorISpecObject_var(GetImpl()), oScope);
-    if (!body) return E_FAIL;
+    if (!body) {
+      if (unmerged == QorShmViewUnmergedFolded) NotPutTogether();
+      return E_FAIL;
+    }
     oBodies.Append(QorBaseUnknown_var(body));
     return S_OK;
+  }
+  // A wall's or a flange's piece that cannot be put together with the part's other pieces: the feature carries
+  // its kind's union failure, unless it is in error already (as a failed build leaves it). Nothing of the
+  // document changes: the update error is no stored value.
+  void NotPutTogether()
+  {
+    const QorISpecObject_var self(GetImpl());
+    const char* text = QorShfUnionFailure(self);
+    const QorISpecObject_var feature = text ? QorShmFather(self) : QorISpecObject_var();
+    QorIUpdateError_var carrier(static_cast<QorBaseUnknown*>(feature));
+    if (!carrier || carrier->IsInError()) return;
+    QorMfErrUpdate error;
+    error.AddSickFeature(feature);
+    error.SetDiagnostic(1, QorUnicodeString(text));
+    carrier->SetUpdateError(&error);
   }
   // The flat-pattern build holding the pieces of the holder's view brought up to date (as it stands when not
   // iUpdate); the pieces and their view.
@@ -507,6 +615,9 @@ void QorShfFoldedBuild::Protected(const char* iFile, const std::function<void(Qo
   try {
     if (iClearError && c.updateError) c.updateError->UnsetUpdateError();
     TakeContainers(c);
+    // A feature reading a reference that names no cell fails, keeping the solid it showed.
+    const QorISpecObject_var shown = QorMfShownFeature(c.feature);
+    if (std::string lost; QorMfReadsLostReference(shown, &lost)) QorShfRaiseLostReference(shown, lost, iFile, __LINE__);
     iStep(c);
     CleanOperator();
   } catch (QorError* error) {

@@ -49,11 +49,14 @@ int QorShfWallLikeBuild::Build()
       QorShfBuildDone(c.feature);
       return;
     }
-    // No piece stands before the feature: a part before it has no pieces to join.
+    // No piece stands before the feature: a part before it with material has no pieces to join it with.
     QorISpecObject_var previousShape;
     QorBody_var previous;
     PartBefore(previousShape, previous);
-    if (previous && previous->GetNumberOfDomains() > 0 && piece) QOR_SHF_UPDATE_FAIL(joining.noPieceBefore);
+    if (previous && previous->GetNumberOfDomains() > 0 && piece) {
+      const char* failure = QorShfUnionFailure(c.feature);
+      QOR_SHF_UPDATE_FAIL(failure ? failure : "");
+    }
     if (piece && joining.pieceAlone) {
       c.OpenReport({{c.feature, MfKeyNone()}}, 1);
       if (joining.dropOutputScope) {
@@ -68,6 +71,14 @@ int QorShfWallLikeBuild::Build()
     QorShfBuildDone(c.feature);
   });
   return flag ? 0 : 1;
+}
+
+const char* QorShfUnionFailure(const QorISpecObject_var& iBuild)
+{
+  if (!iBuild) return nullptr;
+  if (iBuild->IsSubTypeOf("Wall_FD")) return "Build of Wall Folded : Topological Problem In Union.";
+  if (iBuild->IsSubTypeOf("Flange_FD")) return "Build of Flange Folded : Topological Problem In Union.";
+  return nullptr;
 }
 
 QorShfFlatPiece::QorShfFlatPiece(const QorIShmComponent_var& iComponent, QorShfFlatRun& ioRun, bool iOwnFirst,

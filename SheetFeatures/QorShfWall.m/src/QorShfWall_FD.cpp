@@ -157,7 +157,6 @@ HRESULT QorShfWall_FD::GetPreviousShape(QorISpecObject_var& oPrevious, int& oFla
 QorShfWallLikeBuild::Joining QorShfWall_FD::HowItJoins() const
 {
   Joining joining;
-  joining.noPieceBefore = "Build of Wall Folded : The part before the wall has no pieces.";
   // Before the first piece, a solid that other features made enters the unmerged view as a piece of its own
   // (QorShfWall_FP::UnmergedPartBefore): the wall joins it there too.
   const QorISpecObject_var self(const_cast<QorShfWall_FD*>(this)->GetImpl());

@@ -1,6 +1,7 @@
 // The folded bend operator, its limit options and relief shells.
 #include "QorShmTechnoBendOperator.h"
 
+#include "QorShmErrors.h"
 #include "QorShmLinkedCellAttr.h"
 #include "QorShmOperatorSteps.h"
 #include "QorShmTopoTools.h"
@@ -557,11 +558,12 @@ int QorShmTechnoBendOperator::RunNonGenerated()
       if (part.Ptr() != _inputSolid.Ptr()) factory->Remove(part, 1);
       part = whole;
     } else {
-      // The part without the bend zone is no folded part.
+      // The part without the bend zone is no folded part: a failed boolean, the caller's error. The results
+      // made so far are the operator's, removed when it is deleted.
       if (part.Ptr() != _inputSolid.Ptr()) factory->Remove(part, 1);
       _partRefused = 1;
       RemoveTemporaries();
-      return 0;
+      QOR_RAISE(new QorShmTopoError(0x50001, QorShmTopoErrDefs::ShmTopoErr1, "QorShmTopoErrorMsg"));
     }
   }
   if (part && part.Ptr() != _inputSolid.Ptr()) SetBooleanResult(part);

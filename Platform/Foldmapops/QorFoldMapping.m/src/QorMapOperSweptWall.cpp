@@ -187,14 +187,20 @@ int QorMapOperSweptWall::Run()
       local.emplace_back(v.Dot(T0), v.Dot(D), v.Dot(B0));
     }
     TColgp_Array2OfPnt form(1, nu + 1, 1, nv + 1), flat(1, nu + 1, 1, nv + 1);
-    // The side the profile leaves the guide towards, kept in the development: where it first moves
-    // across the guide (a hem comes back over the sheet), else where it ends.
+    // The side the profile leaves the guide towards, kept in the development: its tangent there (a short
+    // bend followed by a leg turned back over the sheet is across the guide again at the first sample);
+    // a profile leaving square to the sheet, where it first moves across the guide, else where it ends.
+    const double leaving = P.t[0].Dot(B0);
     double side = local.back().Z() >= 0.0 ? 1.0 : -1.0;
-    for (const gp_XYZ& l : local)
-      if (std::fabs(l.Z() - local.front().Z()) > Precision::Confusion()) {
-        side = l.Z() > local.front().Z() ? 1.0 : -1.0;
-        break;
-      }
+    if (std::fabs(leaving) > 1e-6) {
+      side = leaving > 0.0 ? 1.0 : -1.0;
+    } else {
+      for (const gp_XYZ& l : local)
+        if (std::fabs(l.Z() - local.front().Z()) > Precision::Confusion()) {
+          side = l.Z() > local.front().Z() ? 1.0 : -1.0;
+          break;
+        }
+    }
     for (int i = 0; i <= nu; ++i) {
       gp_Vec T = G.t[i], B = T.Crossed(D);
       B.Normalize();

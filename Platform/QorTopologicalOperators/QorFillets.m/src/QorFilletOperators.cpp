@@ -534,6 +534,7 @@ public:
   void ReadSides();
   void PlaceAxis();
   void CrossDirections();
+  void CheckRoom() const;
   void AxialRange();
   bool HasEndingShells() const { return r->_segmentation == 0 && r->_callback; }
   void AddEndingShells(QorGeoFactory* fac, QorBody* work);
@@ -672,6 +673,29 @@ void QorFaceFaceRibbonData::CrossDirections()
     v -= av * v.Dot(av);
     if (v.Magnitude() < 1e-9) QOR_RAISE(SupportsError(), "the radius leaves no piece to replace");
     s->v1 = v.Normalized();
+  }
+}
+
+// A fillet whose pieces replace whole planar supports (a support that ends before its tangent line) leaves
+// them nothing to stand on: it does not fit. The extension surface (segmentation 1) is made wherever the
+// supports end.
+void QorFaceFaceRibbonData::CheckRoom() const
+{
+  if (r->_segmentation != 0) return;
+  for (const Side* s : {&s1, &s2}) {
+    if (s->cylinder) continue;
+    // How far the support runs on past its tangent line, away from the sharp line.
+    double beyond = -std::numeric_limits<double>::infinity();
+    for (const TopoDS_Face& f : s->faces)
+      for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const BRepAdaptor_Curve c(TopoDS::Edge(ex.Current()));
+        const int samples = c.GetType() == GeomAbs_Line ? 1 : 8;
+        for (int i = 0; i <= samples; ++i) {
+          const double u = c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * i / samples;
+          beyond = std::max(beyond, gp_Vec(c.Value(u), s->T0).Dot(s->v1));
+        }
+      }
+    if (beyond <= 1e-6) QOR_RAISE(SupportsError(), "the radius leaves a support nothing beyond its tangent line");
   }
 }
 
@@ -1017,6 +1041,7 @@ int QorDynCreateFillet::RunFaceFace(QorDynFaceFaceFilletRibbon* r)
   try {
     ribbon.PlaceAxis();
     ribbon.CrossDirections();
+    ribbon.CheckRoom();
     ribbon.AxialRange();
     if (ribbon.HasEndingShells()) {
       work = fac->CreateBody();
