@@ -539,8 +539,15 @@ protected:
   static void AssembleFrom(const std::shared_ptr<QorTopAssemblyKept>& iKept, const QorISpecObject_var& iFeature,
                            QorShmViewKind iMerged, const QorISpecObject_var& iNamer, Made& oMade)
   {
-    oMade.body = QorShfAssembleViewFrom(iKept, Out(iFeature, PiecesOf(iMerged)), PiecesOf(iMerged), iNamer,
-                                        oMade.scope, &oMade.fused, &oMade.journal);
+    oMade.body = QorShfAssembleViewFrom(iKept, Pieces(iFeature, iMerged), PiecesOf(iMerged), iNamer, oMade.scope,
+                                        &oMade.fused, &oMade.journal);
+  }
+  // The pieces a merged view of a feature is put together from: its unmerged view, folded the store of a feature
+  // that keeps its pieces apart from it (a stamp's: QorShfPiecesOf).
+  static QorISpecObject_var Pieces(const QorISpecObject_var& iFeature, QorShmViewKind iMerged)
+  {
+    const QorISpecObject_var out = Out(iFeature, PiecesOf(iMerged));
+    return iMerged == QorShmViewFolded ? QorShfPiecesOf(out) : out;
   }
   // A feature's output in a view: its components' (ShfTray::Output), else its own.
   static QorISpecObject_var Out(const QorISpecObject_var& iFeature, QorShmViewKind iView)
@@ -606,7 +613,7 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
   std::vector<QorISpecObject_var> namers;
   for (QorShmViewKind merged : {QorShmViewFolded, QorShmViewFlat}) {
     const QorISpecObject_var holder = Out(last, merged);
-    if (!holder || !QorMfIsMadeWhenRead(holder) || !Out(last, PiecesOf(merged))) continue;
+    if (!holder || !QorMfIsMadeWhenRead(holder) || !Pieces(last, merged)) continue;
     ASSERT_TRUE(QorMfGetResultBody(holder));
     const QorISpecObject_var namer = QorMfFindFeature(QorMfFindScopeOf(holder), static_cast<QorBaseUnknown*>(part));
     ASSERT_TRUE(namer);
@@ -648,7 +655,7 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
     const double size = QorMfSignatureSize(whole.body);
     const auto names = NamesByPlace(whole.body, whole.scope, size);
     EXPECT_EQ(NamesByPlace(local.body, local.scope, size), names);
-    QorBody* pieces = QorMfGetResultBody(Out(last, PiecesOf(views[v])));
+    QorBody* pieces = QorMfGetResultBody(Pieces(last, views[v]));
     EXPECT_EQ(JournalByPlace(local.journal, pieces, local.body, size),
               JournalByPlace(whole.journal, pieces, whole.body, size));
     const QorISpecObject_var holder = Out(last, views[v]);

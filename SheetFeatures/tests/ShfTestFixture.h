@@ -47,6 +47,9 @@ protected:
   void SetUp() override;
   void TearDown() override;
   void Bind(QorDocument* iDocument);
+  // The document saved to iPath, every document closed and that file opened in their place; the last feature of
+  // the type iType (e.g. "Stamp") its part holds, empty when none.
+  QorISpecObject_var SaveAndReopen(const std::string& iPath, const char* iType);
 
   QorISpecObject_var MakeShePart();
   // The document's feature of that type and name; null when there is none.

@@ -174,6 +174,35 @@ bool QorShfIsNegativePiece(const QorIContainer_var& iContainer, QorDomain* iPiec
 }
 
 namespace {
+constexpr const char* kPiecesStore = "_ShfPieces";
+}  // namespace
+
+QorISpecObject_var QorShfPiecesStore(const QorISpecObject_var& iOwner, bool iMake)
+{
+  if (!iOwner) return QorISpecObject_var();
+  // A stamp's flat-pattern component holds no result of its own: its own result is the store.
+  if (iOwner->IsSubTypeOf("Stamp_FP")) return iOwner;
+  if (!iMake) return QorMfHeld(QorMfAttr(iOwner, kPiecesStore));
+  QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(iOwner));
+  QorISpecObject_var store;
+  if (results) results->GetResult(QorUnicodeString(kPiecesStore), store);
+  return store;
+}
+
+void QorShfDropPiecesStore(const QorISpecObject_var& iOwner)
+{
+  const QorISpecObject_var store = QorShfPiecesStore(iOwner, false);
+  if (store && QorMfGetResultBodies(store).Size() > 0) QorMfSetResultBodies(store, QorListValQorBaseUnknown_var());
+}
+
+QorISpecObject_var QorShfPiecesOf(const QorISpecObject_var& iUnmergedFolded)
+{
+  if (!iUnmergedFolded) return iUnmergedFolded;
+  const QorISpecObject_var store = QorShfPiecesStore(QorShmFather(iUnmergedFolded), false);
+  return store && QorShfSingleBody(store) ? store : iUnmergedFolded;
+}
+
+namespace {
 // QorShfAssemblePieces; iName, when given, is called with the result and the journal from the pieces' cells to
 // its cells.
 QorBody* AssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, QorShmViewKind iView, int* oGlued,
@@ -391,7 +420,7 @@ public:
       // up to date would walk everything it reads.
       if (iUpdate && !flat->IsEqual(self)) flat->Update(QorIDomain_var());
       if (FAILED(flatResults->GetExistingResultOUT(unmerged, pieces)) || !pieces) return E_FAIL;
-      if (oPieces) *oPieces = pieces;
+      if (oPieces) *oPieces = unmerged == QorShmViewUnmergedFolded ? QorShfPiecesOf(pieces) : pieces;
       if (oUnmerged) *oUnmerged = unmerged;
       return S_OK;
     }
@@ -424,9 +453,12 @@ bool QorShfFlatPassThroughWhenInactive(QorMfShapeFeature& iBuild)
 {
   if (!iBuild.IsInactive()) return false;
   QorIShmComponent_var component(iBuild.GetImpl());
+  QorShfDropPiecesStore(QorISpecObject_var(iBuild.GetImpl()));
   for (QorShmViewKind view : {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat}) {
     QorISpecObject_var in, out;
     if (component) component->GetResultIN(view, in), component->GetResultOUT(view, out);
+    // A pass keeps no store of its own: its unmerged folded view holds the pieces before it.
+    if (view == QorShmViewUnmergedFolded) in = QorShfPiecesOf(in);
     if (out) QorMfSetResultBodies(out, in ? QorMfGetResultBodies(in) : QorListValQorBaseUnknown_var());
   }
   return true;
