@@ -277,4 +277,25 @@ inline bool SetHeldInteger(std::string& ioBytes, const std::string& iOwner, cons
   FixChecksums(ioBytes);
   return true;
 }
+// Changes the first character of every unlinked text value of the attributes named iAttribute to iTo (the
+// file's lengths unchanged), checksums made right; answers how many were changed.
+inline int SetFirstCharacterOfTexts(std::string& ioBytes, const std::string& iAttribute, char iTo)
+{
+  Objects objects;
+  if (!objects.Read(ioBytes)) return 0;
+  int changed = 0;
+  for (const auto& [key, o] : objects.objects)
+    for (const Objects::Attribute& a : o.attributes) {
+      // Not linked, a text: its byte count, then its bytes.
+      size_t at = a.begin;
+      uint64_t size = 0;
+      if (a.name != iAttribute || a.kind != 3 || ioBytes[at] != 0 || ioBytes[at + 1] != 4) continue;
+      at += 2;
+      if (!ReadVar(ioBytes, at, size) || size == 0 || at + size > a.end) continue;
+      ioBytes[at] = iTo;
+      ++changed;
+    }
+  FixChecksums(ioBytes);
+  return changed;
+}
 }  // namespace QorTestDocument

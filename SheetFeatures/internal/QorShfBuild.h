@@ -27,6 +27,7 @@
 #include "QorTopologicalOperators/QorTopOperator.h"
 
 #include <functional>
+#include <string>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -90,6 +91,15 @@ QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature);
 // "SheetFeaturesMsg", the parameters the text names (the features' names first); the text is the diagnostic.
 [[noreturn]] void QorShfRaiseUserError(const char* iKey, std::initializer_list<QorUnicodeString> iParameters,
                                        const char* iFile, int iLine);
+
+// A sketch a feature's build reads, drawn on a face, put on that face as it now stands (QorSketchFollowSupport,
+// resolved in iContext's result when given); a face the part does not have fails the build with an error that
+// names it (QorMfLostReferenceDiagnostic of iFeature, the feature the user sees).
+void QorShfSketchOnItsFace(const QorISpecObject_var& iFeature, const QorISpecObject_var& iSketch,
+                           const QorISpecObject_var& iContext = {});
+// Raises the error of a feature reading a B-rep reference that names no cell (QorMfIsLostReference).
+[[noreturn]] void QorShfRaiseLostReference(const QorISpecObject_var& iFeature, const std::string& iWhat,
+                                           const char* iFile, int iLine);
 
 // A flat-pattern build of a deactivated feature: its three views pass their inputs on, as its folded build
 // does; answers whether it is deactivated.

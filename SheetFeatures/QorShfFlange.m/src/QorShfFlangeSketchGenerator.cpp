@@ -2,6 +2,7 @@
 // reads through the flange, and its build, which draws the profile in the plane square to the first
 // guide edge at its middle and keeps the tags of the drawn elements from one build to the next.
 #include "QorShfBuild.h"
+#include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorShfFlangeProfile.h"
 #include "QorShfInternal.h"
 
@@ -223,6 +224,8 @@ int QorShfFlangeSketchGenerator_FD::Build()
   int kind = 0;
   generator->GetSketchGeneratorType(kind);
   if (kind < 1 || kind > 3) return 0;  // a user profile, or a kind that draws nothing
+  // A guide that names no edge of the part: the profile stays as drawn, the flange's build names it.
+  if (QorMfReadsLostReference(QorISpecObject_var(GetImpl()))) return 0;
   try {
     Draw(generator, kind);
   } catch (QorError* error) {

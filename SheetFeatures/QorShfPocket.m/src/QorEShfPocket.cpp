@@ -3,6 +3,7 @@
 // recognised in a solid, one before any sheet-metal support or a deactivated one is part design's pocket on the
 // part, its other views derived.
 #include "QorShfAdaptedFeature.h"
+#include "QorShfBuild.h"
 #include "QorShfBuildPocket.h"
 #include "QorShmTraces.h"
 #include "ShfAttributeNameTable.h"
@@ -100,6 +101,8 @@ void QorEShfPocket::CheckShapeInputs()
 void QorEShfPocket::FirstBuild()
 {
   _tool = nullptr;
+  // A profile drawn on a face goes where that face now is.
+  if (QorIPrism_var prism{GetImpl()}) QorShfSketchOnItsFace(QorISpecObject_var(GetImpl()), prism->GetSketch());
   QorBody* pieces =
       IsInactive() || Recognised() ? nullptr : QorShfBuildPocket::PiecesToCut(QorISpecObject_var(GetImpl()));
   if (!pieces) {

@@ -9,6 +9,7 @@
 #include "QorShfStampTrace.h"
 #include "QorShfTools.h"
 
+#include "QorIPunch.h"
 #include "QorIShmComponent.h"
 #include "QorIStamp.h"
 #include "QorShmJournalTools.h"
@@ -18,6 +19,7 @@
 #include "QorMechanicalModeler/QorMfNaming.h"
 
 #include <memory>
+#include <string>
 
 class QorShfStamp_FD : public QorShfFoldedBuild {
   QOR_DECLARE_CLASS(QorShfStamp_FD)
@@ -28,6 +30,24 @@ public:
 QOR_IMPLEMENT_CLASS(QorShfStamp_FD, QorShfFoldedBuild, QorKindDataExtension, "Stamp_FD", "SheetFeatures")
 QOR_TIE(QorISpecObject, QorShfStamp_FD)
 
+namespace {
+// The stamp stays on the face it was put on: the punch's sketch follows a planar face, and the punch is built
+// again where it moved; a face the part no longer has fails the stamp.
+void PunchOnItsFace(const QorISpecObject_var& iStamp, const QorISpecObject_var& iFoldedBuild)
+{
+  QorISpecObject_var punchFeature, sketch, support;
+  if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(iFoldedBuild)}) stamp->GetPunch(punchFeature);
+  QorIPunch_var punch(static_cast<QorBaseUnknown*>(punchFeature));
+  if (!punch) return;
+  punch->GetSketch(sketch);
+  QorShfSketchOnItsFace(iStamp, sketch);
+  punch->GetSupport(support);
+  if (std::string lost; QorMfIsLostReference(support, QorISpecObject_var(), &lost))
+    QorShfRaiseLostReference(iStamp, lost, __FILE__, __LINE__);
+  if (!punchFeature->IsUpToDate(QorIDomain_var())) punchFeature->Update(QorIDomain_var());
+}
+}  // namespace
+
 int QorShfStamp_FD::Build()
 {
   Protected(__FILE__, [&](QorShfBuildContext& c) {
@@ -35,6 +55,7 @@ int QorShfStamp_FD::Build()
     QorISpecObject_var scarFeature, punchFeature;
     QorIStamp_var owner(static_cast<QorBaseUnknown*>(QorShmFather(c.feature)));
     if (owner) owner->GetFoldedScar(scarFeature);
+    PunchOnItsFace(QorShmFather(c.feature) ? QorShmFather(c.feature) : c.feature, c.feature);
     // What an earlier run kept goes: the flat-pattern build takes only what this one makes.
     QorShfKeepStampedPiece(c.feature, c.factory, nullptr);
     QorBody_var formed, scar;

@@ -20,6 +20,7 @@
 #include "Kernbase/QorEnv.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorGeometricObjects/QorCell.h"
@@ -40,6 +41,22 @@ void QorShfRaiseUpdate(const char* iText, const char* iFile, int iLine)
   QorMfErrUpdate* error = new QorMfErrUpdate();
   error->SetDiagnostic(1, QorUnicodeString(iText));
   error->Throw(iFile, iLine);
+}
+
+void QorShfRaiseLostReference(const QorISpecObject_var& iFeature, const std::string& iWhat, const char* iFile,
+                              int iLine)
+{
+  QorShfRaiseUpdate(QorMfLostReferenceDiagnostic(iFeature, iWhat).c_str(), iFile, iLine);
+}
+
+void QorShfSketchOnItsFace(const QorISpecObject_var& iFeature, const QorISpecObject_var& iSketch,
+                           const QorISpecObject_var& iContext)
+{
+  if (SUCCEEDED(QorSketchFollowSupport(iSketch, iContext))) return;
+  QorISketch_var sketch(static_cast<QorBaseUnknown*>(iSketch));
+  std::string what;
+  QorMfIsLostReference(sketch->GetSupport(), iContext, &what);
+  QorShfRaiseLostReference(iFeature, what, __FILE__, __LINE__);
 }
 
 bool QorShfJournalCheckOn() { return QorGetEnvValue("SH_CHECK_JOURNAL", nullptr) == 0; }
@@ -552,6 +569,9 @@ void QorShfFoldedBuild::Protected(const char* iFile, const std::function<void(Qo
   try {
     if (iClearError && c.updateError) c.updateError->UnsetUpdateError();
     TakeContainers(c);
+    // A feature reading a reference that names no cell fails, keeping the solid it showed.
+    const QorISpecObject_var shown = QorMfShownFeature(c.feature);
+    if (std::string lost; QorMfReadsLostReference(shown, &lost)) QorShfRaiseLostReference(shown, lost, iFile, __LINE__);
     iStep(c);
     CleanOperator();
   } catch (QorError* error) {

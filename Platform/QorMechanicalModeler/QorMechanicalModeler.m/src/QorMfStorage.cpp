@@ -642,17 +642,59 @@ bool StoresFormerNames(const QorISpecObject_var& f)
   return BlobOf(result, type, bytes) && type == kRefsType && ParseRefs(bytes, r) && r.set >= 0;
 }
 
-// The feature in a body (itself, or the one its fathers lead to) that shows an object's errors.
-QorISpecObject_var FeatureShowing(const QorISpecObject_var& iObject)
+
+// The objects a spec object holds through its attributes, of any quality.
+std::vector<QorISpecObject_var> Held(const QorISpecObject_var& f)
 {
-  for (QorISpecObject_var o = iObject; o; o = Spec(o->GetFather()))
-    if (IsBody(Spec(o->GetFather()))) return o;
-  return iObject;
+  std::vector<QorISpecObject_var> r;
+  std::unique_ptr<QorListValQorISpecAttribute_var> attributes(f->ListAttributes());
+  for (int i = 1; attributes && i <= attributes->Size(); ++i) {
+    const QorISpecAttribute_var& a = (*attributes)[i];
+    const int kind = a ? a->GetKind() : 0, element = kind == tk_list ? a->GetElementKind() : kind;
+    if (element != tk_specobject && element != tk_component) continue;
+    for (int k = 1, n = kind == tk_list ? a->Size() : 1; k <= n; ++k)
+      if (QorISpecObject_var held{a->GetSpecObject(kind == tk_list ? k : 0), QorAdopt}) r.push_back(held);
+  }
+  return r;
 }
 
-// Each feature reading a reference the mapping of the former names could not carry over ("_MfLost": it resolves to
-// nothing) is in error, naming what the reference named.
-void ReportLostReferences(QorDocument* iDocument)
+bool IsBRepReference(const QorISpecObject_var& f)
+{
+  return f->IsSubTypeOf("MfBRepFace") || f->IsSubTypeOf("MfBRepEdge") || f->IsSubTypeOf("MfBRepVertex");
+}
+
+// A B-rep reference of an opened part that names no cell of the result it resolves in (a part saved by another
+// build, or changed outside the system) is marked lost, as the mapping of former names marks those it cannot
+// carry over: it resolves to nothing from then on. Nothing is built: the results read are those stored.
+void MarkLostReferences(QorDocument* iDocument)
+{
+  std::vector<QorISpecObject_var> references;
+  ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
+    QorISpecObject_var f(m);
+    if (f && !f->IsStartUp() && IsBRepReference(f)) references.push_back(f);
+  });
+  if (references.empty()) return;
+  QorUndoLog::Unrecorded unrecorded;
+  for (const QorISpecObject_var& f : references) {
+    std::string what;
+    try {
+      QorISpecAttribute_var marked = QorMfAttr(f, "_MfLost");
+      if ((marked && marked->IsValuated()) || !QorMfIsLostReference(f, QorISpecObject_var(), &what)) continue;
+    } catch (QorError* e) {
+      e->Flush();  // a result that cannot be read: its feature reports it when read
+      continue;
+    }
+    WriteKeepingState(f, [&] {
+      if (QorISpecAttribute_var lost = QorMfEnsureAttr(f, "_MfLost", tk_string))
+        lost->SetString(QorUnicodeString(what.c_str()), 0);
+    });
+  }
+}
+
+// Each feature reading a reference marked lost ("_MfLost": it resolves to nothing) is in error, naming what the
+// reference named: the feature holding it (through any attribute, or by an object aggregated under it), and each
+// feature reading a sketch drawn on it. iFormer: the part was saved under the former names.
+void ReportLostReferences(QorDocument* iDocument, bool iFormer)
 {
   std::map<QorBaseUnknown*, std::string> lost;
   ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
@@ -662,23 +704,40 @@ void ReportLostReferences(QorDocument* iDocument)
   });
   if (lost.empty()) return;
   std::map<QorBaseUnknown*, std::pair<QorISpecObject_var, std::string>> users;
+  auto use = [&](const QorISpecObject_var& iUser, const std::string& iWhat) {
+    const QorISpecObject_var user = QorMfShownFeature(iUser);
+    auto& [feature, text] = users[user->GetImpl()];
+    feature = user;
+    if (text.find(iWhat) == std::string::npos) text += (text.empty() ? "" : ", ") + iWhat;
+  };
+  // Sketches drawn on a lost face, with what they lost: the features reading them lose it too.
+  std::map<QorBaseUnknown*, std::string> sketches;
   ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
     QorISpecObject_var f(m);
     if (!f || f->IsStartUp()) return;
-    for (const QorISpecObject_var& in : Inputs(f)) {
+    for (const QorISpecObject_var& in : Held(f)) {
       auto it = lost.find(in->GetImpl());
       if (it == lost.end()) continue;
-      const QorISpecObject_var user = FeatureShowing(f);
-      auto& [feature, text] = users[user->GetImpl()];
-      feature = user;
-      if (text.find(it->second) == std::string::npos) text += (text.empty() ? "" : ", ") + it->second;
+      use(f, it->second);
+      if (f->IsSubTypeOf("PRTSketch")) sketches[f->GetImpl()] = it->second;
     }
   });
+  if (!sketches.empty())
+    ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
+      QorISpecObject_var f(m);
+      if (!f || f->IsStartUp()) return;
+      for (const QorISpecObject_var& in : Inputs(f))
+        if (auto it = sketches.find(in->GetImpl()); it != sketches.end()) use(f, it->second);
+    });
   for (auto& [key, user] : users) {
     const std::string name = user.first->GetName().ToUtf8();
-    const std::string text = name + " references " + user.second +
-                             ", which the part saved by an earlier version holds but the part as built now does not: "
-                             "edit " + name + " and pick it again.";
+    // Named as its build names them, so that the error a build raises again is the same.
+    if (std::string read; QorMfReadsLostReference(user.first, &read)) user.second = read;
+    const std::string text =
+        iFormer ? name + " references " + user.second +
+                      ", which the part saved by an earlier version holds but the part as built now does not: "
+                      "edit " + name + " and pick it again."
+                : QorMfLostReferenceDiagnostic(user.first, user.second);
     auto* error = new QorMfErrUpdate();
     error->SetDiagnostic(1, QorUnicodeString(text.c_str()));
     error->AddSickFeature(user.first);
@@ -690,8 +749,8 @@ void ReportLostReferences(QorDocument* iDocument)
 // A part opened with names a former rule spelled is built again whole as it opens, outside any user step (the
 // opened hooks record nothing), so that its references are mapped onto the new names before the user's first
 // step: an undo then brings back mapped references, never the former spellings, which the rebuilt cells may
-// carry otherwise. A feature whose build fails, or that reads a reference whose cell the part as built now does
-// not have, is in error as the part opens.
+// carry otherwise. Any opened part's references that name no cell are marked lost. A feature whose build fails,
+// or that reads a reference whose cell the part does not have, is in error as the part opens.
 void MapFormerNamesWhenOpened(QorDocument* iDocument)
 {
   const QorISpecObject_var part = TableHome(iDocument);
@@ -702,21 +761,23 @@ void MapFormerNamesWhenOpened(QorDocument* iDocument)
     QorISpecObject_var f(m);
     former = f && !f->IsStartUp() && StoresFormerNames(f);
   });
-  if (!former) return;
-  QorUndoLog::Unrecorded unrecorded;
-  try {
-    QorMfUpdatePart(part);
-  } catch (QorError* e) {
-    e->Flush();  // the error stays on its feature
-  } catch (...) {
+  if (former) {
+    QorUndoLog::Unrecorded unrecorded;
+    try {
+      QorMfUpdatePart(part);
+    } catch (QorError* e) {
+      e->Flush();  // the error stays on its feature
+    } catch (...) {
+    }
+    try {
+      MakeLegacyWhenRead();
+    } catch (QorError* e) {
+      e->Flush();
+    } catch (...) {
+    }
   }
-  try {
-    MakeLegacyWhenRead();
-  } catch (QorError* e) {
-    e->Flush();
-  } catch (...) {
-  }
-  ReportLostReferences(iDocument);
+  MarkLostReferences(iDocument);
+  ReportLostReferences(iDocument, former);
 }
 
 const bool kWritesResultsOnSave =

@@ -634,14 +634,6 @@ QorCell* CellCarrying(QorBody* iBody, QorBrpScope* iScope, int iDim, const std::
   return first;
 }
 
-// The feature of a body a reference's element belongs to (a result solid's, a component's feature), else the
-// element.
-QorISpecObject_var ShownElement(const QorISpecObject_var& iElement)
-{
-  for (QorISpecObject_var o = iElement; o; o = Spec(o->GetFather()))
-    if (IsBody(Spec(o->GetFather()))) return o;
-  return iElement;
-}
 
 // The B-rep references (MfBRepFace, MfBRepEdge) to a loaded holder whose stored scope the former rule
 // spelled, rewritten once its result is named again: each resolves, as it did, to a cell of the stored
@@ -725,10 +717,8 @@ void MapLegacyReferences(const QorISpecObject_var& iHolder, QorBody* iOldBody, Q
     if (is && (ids.empty() || CellCarrying(iBody, iScope, dim, ids, hinted ? &hint : nullptr) != is)) is = nullptr;
     WriteKeepingState(f, [&] {
       if (!is) {
-        std::string named = std::string(dim == 2 ? "a face" : "an edge") + " of " +
-                            ShownElement(el)->GetName().ToUtf8() + " (" + want.front() + ")";
         if (QorISpecAttribute_var lost = QorMfEnsureAttr(f, "_MfLost", tk_string))
-          lost->SetString(QorUnicodeString(named.c_str()), 0);
+          lost->SetString(QorUnicodeString(QorMfReferenceText(f).c_str()), 0);
         return;
       }
       std::string text;
@@ -1008,6 +998,96 @@ int Resolve(const QorISpecObject_var& f, const QorISpecObject_var& iElement, Qor
   return int(found.size());
 }
 }  // namespace
+
+QorISpecObject_var QorMfShownFeature(const QorISpecObject_var& iObject)
+{
+  for (QorISpecObject_var o = iObject; o; o = Spec(o->GetFather()))
+    if (IsBody(Spec(o->GetFather()))) return o;
+  return iObject;
+}
+
+std::string QorMfReferenceText(const QorISpecObject_var& iReference)
+{
+  if (!iReference) return {};
+  const char* kind = iReference->IsSubTypeOf("MfBRepEdge") ? "an edge" : iReference->IsSubTypeOf("MfBRepVertex") ? "a vertex" : "a face";
+  const QorISpecObject_var el = QorMfHeld(QorMfAttr(iReference, "Element"));
+  const std::vector<std::string> ids = StoredIds(iReference);
+  std::string text = kind;
+  if (el) text += " of " + QorMfShownFeature(el)->GetName().ToUtf8();
+  if (!ids.empty()) text += " (" + ids.front() + ")";
+  return text;
+}
+
+std::string QorMfLostReferenceDiagnostic(const QorISpecObject_var& iFeature, const std::string& iWhat)
+{
+  const std::string name = iFeature ? iFeature->GetName().ToUtf8() : std::string();
+  return name + " references " + iWhat + ", which the part as built now does not have: edit " + name +
+         " and pick it again.";
+}
+
+namespace {
+bool IsReference(const QorISpecObject_var& f)
+{
+  return f && !f->IsStartUp() &&
+         (f->IsSubTypeOf("MfBRepFace") || f->IsSubTypeOf("MfBRepEdge") || f->IsSubTypeOf("MfBRepVertex"));
+}
+}  // namespace
+
+bool QorMfReadsLostReference(const QorISpecObject_var& iFeature, std::string* oWhat)
+{
+  if (!iFeature) return false;
+  std::set<QorBaseUnknown*> seen{iFeature->GetImpl()};
+  std::vector<QorISpecObject_var> due{iFeature};
+  std::vector<std::string> found;
+  while (!due.empty()) {
+    const QorISpecObject_var o = due.back();
+    due.pop_back();
+    std::unique_ptr<QorListValQorISpecAttribute_var> attributes(o->ListAttributes());
+    for (int i = 1; attributes && i <= attributes->Size(); ++i) {
+      const QorISpecAttribute_var& a = (*attributes)[i];
+      const int kind = a ? a->GetKind() : 0, element = kind == tk_list ? a->GetElementKind() : kind;
+      if (element != tk_specobject && element != tk_component) continue;
+      const int count = kind == tk_list ? a->Size() : 1;
+      for (int k = 1; k <= count; ++k) {
+        QorISpecObject_var held(a->GetSpecObject(kind == tk_list ? k : 0), QorAdopt);
+        if (!held || !seen.insert(held->GetImpl()).second) continue;
+        if (IsReference(held)) {
+          if (!IsLost(held)) continue;
+          const std::string what = QorMfAttr(held, "_MfLost")->GetString(0).ToUtf8();
+          if (std::find(found.begin(), found.end(), what) == found.end()) found.push_back(what);
+          continue;
+        }
+        QorISpecObject_var father(held->GetFather(), QorAdopt);
+        if (element == tk_component || (father && father->GetImpl() == o->GetImpl()) || held->IsSubTypeOf("PRTSketch"))
+          due.insert(due.begin(), held);
+      }
+    }
+  }
+  if (found.empty()) return false;
+  if (oWhat) {
+    oWhat->clear();
+    for (const std::string& what : found) *oWhat += (oWhat->empty() ? "" : ", ") + what;
+  }
+  return true;
+}
+
+bool QorMfIsLostReference(const QorISpecObject_var& iReference, const QorISpecObject_var& iContext, std::string* oWhat)
+{
+  if (!IsReference(iReference)) return false;
+  bool lost = IsLost(iReference);
+  if (!lost) {
+    const QorISpecObject_var el = iContext ? Holder(iContext) : QorMfHeld(QorMfAttr(iReference, "Element"));
+    if (el) QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(el));
+    QorListPtrQorCell cells;
+    lost = el && QorMfGetResultBody(el) && QorMfFindScopeOf(el) && !StoredIds(iReference).empty() &&
+           Resolve(iReference, el, cells) == 0;
+  }
+  if (lost && oWhat) {
+    QorISpecAttribute_var a = QorMfAttr(iReference, "_MfLost");
+    *oWhat = a && a->IsValuated() ? a->GetString(0).ToUtf8() : QorMfReferenceText(iReference);
+  }
+  return lost;
+}
 
 QorISpecObject_var QorMfBRepAccess::FeaturizeInto(const QorISpecObject_var& iElement)
 {

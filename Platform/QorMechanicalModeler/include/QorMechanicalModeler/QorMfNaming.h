@@ -80,6 +80,24 @@ QorIBRepAccess_var QorBRepDecode(const QorIContainer_var& iContainer, QorCell* i
 HRESULT QorBRepDecodeNamed(const QorISpecObject_var& iOwner, const QorUnicodeString& iName,
                            const QorISpecObject_var& iElement, QorListPtr<QorCell>& oCells);
 
+// Whether a B-rep reference (MfBRepFace, MfBRepEdge, MfBRepVertex) names no cell: it is marked lost
+// ("_MfLost"), or the result it is resolved in (iContext's, else its element's) holds a body where no cell
+// carries its identities. A reference whose result holds no body yet is not lost. oWhat, when given, names
+// what it named: "a face of Bend.2 (T12|...)".
+bool QorMfIsLostReference(const QorISpecObject_var& iReference, const QorISpecObject_var& iContext,
+                          std::string* oWhat = nullptr);
+// The feature of a body an object belongs to (itself, or the one its fathers lead to): the one the user sees and
+// whose errors show; the object itself when no body holds it.
+QorISpecObject_var QorMfShownFeature(const QorISpecObject_var& iObject);
+// Whether a feature reads B-rep references marked lost ("_MfLost"): held through any attribute by the feature, by
+// an object aggregated under it, or by a sketch they hold (its support). oWhat names what they named, in the
+// order met, each once. False when there is none.
+bool QorMfReadsLostReference(const QorISpecObject_var& iFeature, std::string* oWhat = nullptr);
+// What a B-rep reference names, as users read it: "a face of Bend.2 (<its first identity>)".
+std::string QorMfReferenceText(const QorISpecObject_var& iReference);
+// The text of the error of a feature reading a reference that names no cell (iWhat: QorMfReferenceText).
+std::string QorMfLostReferenceDiagnostic(const QorISpecObject_var& iFeature, const std::string& iWhat);
+
 // An access to a cell of a result body (the feature holding that body is searched in the container).
 QorIBRepAccess_var QorBRepDecode(const QorIContainer_var& iContainer, QorCell* iCell, QorBody* iBody);
 // Accesses to the cells of an owner's named item ("Top", "Bottom") in an element's result.

@@ -763,6 +763,30 @@ HRESULT QorSkSketchExt::GetGeometry(const char* iInterface, QorListValQorBaseUnk
   return ListObjects(Self(), iInterface, oList);
 }
 
+HRESULT QorSketchFollowSupport(const QorISpecObject_var& iSketch, const QorISpecObject_var& iContext)
+{
+  QorISketch_var sketch(static_cast<QorBaseUnknown*>(iSketch));
+  const QorISpecObject_var support = sketch ? sketch->GetSupport() : QorISpecObject_var();
+  QorIMfBRep_var face(static_cast<QorBaseUnknown*>(support));
+  if (!face || !support->IsSubTypeOf("MfBRepFace")) return S_FALSE;
+  if (QorMfIsLostReference(support, iContext)) return E_FAIL;
+  QorListPtrQorCell cells;
+  face->GetCells(iContext, cells);
+  auto* cell = cells.Size() > 0 ? dynamic_cast<QorFace*>(cells[1]) : nullptr;
+  auto* plane = cell ? dynamic_cast<QorPlane*>(cell->GetSurface()) : nullptr;
+  if (!plane) return S_FALSE;
+  QorMathPoint o, p;
+  QorMathDirection h, v, ph, pv;
+  sketch->GetAbsoluteAxis(o, h, v);
+  plane->GetAxis(p, ph, pv);
+  const QorMathVector n = h.GetVector().Cross(v.GetVector()), m = ph.GetVector().Cross(pv.GetVector());
+  if (n.Norm() == 0.0 || m.Norm() == 0.0 || n.Cross(m).Norm() > 1e-9 * n.Norm() * m.Norm()) return S_FALSE;
+  const QorMathVector unit = m * (1.0 / m.Norm());
+  const double off = (p - o).Dot(unit);
+  if (std::fabs(off) > 1e-9) sketch->SetAbsoluteAxis(o + unit * off, h, v);
+  return S_OK;
+}
+
 class QorSkFactoryExt : public QorExtensionAdapter {
   QOR_DECLARE_CLASS(QorSkFactoryExt)
 public:

@@ -12,6 +12,7 @@
 #include <TopoDS.hxx>
 #include <gp_Circ.hxx>
 
+#include <algorithm>
 #include <cmath>
 
 QOR_IMPLEMENT_INTERFACE(QorI2DOperator, QorBaseUnknown, "{6A3C1F52-8E0B-4C57-9D21-2F4B7E9A1C0E}", "QorSketcherInterfaces")
@@ -107,8 +108,25 @@ Projected ProjectElement(const QorISpecObject_var& sketch, const QorISpecObject_
   if (auto* v = dynamic_cast<QorVertex*>(c)) add(v->GetMathPoint());
   else if (auto* ed = dynamic_cast<QorEdge*>(c)) {
     if (ProjectCircular(sketch, ed, r)) return r;
-    if (ed->GetStartVertex()) add(ed->GetStartVertex()->GetMathPoint());
-    if (ed->GetEndVertex()) add(ed->GetEndVertex()->GetMathPoint());
+    if (!ed->GetStartVertex() || !ed->GetEndVertex()) return r;
+    const QorMathPoint a = ed->GetStartVertex()->GetMathPoint(), b = ed->GetEndVertex()->GetMathPoint();
+    // An edge the context holds cut in pieces along its line: the ends of the whole run, the edge as picked.
+    const QorMathVector d = b - a;
+    const double length = d.Norm();
+    double first = 0.0, last = 1.0;
+    for (int k = 2; k <= cells.Size() && length > 0; ++k) {
+      auto* piece = dynamic_cast<QorEdge*>(cells[k]);
+      for (QorVertex* end : {piece ? piece->GetStartVertex() : nullptr, piece ? piece->GetEndVertex() : nullptr}) {
+        if (!end) continue;
+        const QorMathPoint p = end->GetMathPoint();
+        const double t = (p - a).Dot(d) / (length * length);
+        if ((p - a - d * t).Norm() > 1e-6 * std::max(1.0, length)) continue;  // off the line
+        first = std::min(first, t);
+        last = std::max(last, t);
+      }
+    }
+    add(a + d * first);
+    add(a + d * last);
   }
   if (!r.pts.empty()) r.kind = Projected::Points;
   return r;

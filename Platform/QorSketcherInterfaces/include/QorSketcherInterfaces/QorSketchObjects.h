@@ -98,7 +98,8 @@ QOR_DECLARE_INTERFACE(QorICst, QorBaseUnknown, QorICst_OPS)
 // holds edges) onto the sketch plane: its outputs are fixed elements of the sketch, the curve last. A
 // vertex gives a point; a circle in a plane parallel to the sketch its centre and the circle; such an
 // arc its two ends, its centre and the arc (counter-clockwise in the sketch); any other edge its two
-// ends and the line between them (none when the ends coincide). A feature of the sketch
+// ends and the line between them (none when the ends coincide): of an edge the input element holds cut in
+// pieces along its line, the ends of the whole run. A feature of the sketch
 // ("Sk2DOperator", aggregated under it, in its input "Support"; QorIReplace replaces it): its update
 // projects the element again (resolved in the input element when one is set) and moves the outputs
 // (a circle or an arc also takes the new radius); the sketch updates after it.

@@ -65,4 +65,12 @@ QOR_DECLARE_INTERFACE(QorISketchFactory, QorBaseUnknown, QorISketchFactory_OPS)
   X(HRESULT, GetContourElements, (int iContour, QorListValQorBaseUnknown_var& oCurves, QorRawCollint& oOrientations), \
     (iContour, oCurves, oOrientations), )
 QOR_DECLARE_INTERFACE(QorISketch, QorBaseUnknown, QorISketch_OPS)
+
+// A sketch drawn on a planar face (its support a face reference) stays on that face as the face moves: its
+// origin is brought onto the face's plane as it now stands (resolved in iContext's result when given, else in
+// the reference's element), along the face's normal, its axes kept. S_OK: on its face (moved or not); S_FALSE:
+// nothing to follow (no face support, its result not made, a face that is no plane or is no longer parallel to
+// the sketch); E_FAIL: the support names a face the result does not have (QorMfIsLostReference), the sketch left
+// where it is.
+HRESULT QorSketchFollowSupport(const QorISpecObject_var& iSketch, const QorISpecObject_var& iContext = {});
 #pragma GCC visibility pop
