@@ -36,6 +36,7 @@
 #include "SheSessionTest.h"
 
 #include <cmath>
+#include <malloc.h>
 #include <memory>
 #include <string>
 
@@ -153,6 +154,38 @@ TEST_F(SheFlangeTest, AnUndoneEditExportsThePartOfTheValuesItBringsBack)
     ASSERT_EQ(session->ExportStep(step, "PartBody"), "");
     EXPECT_NEAR(StepVolume(step), s.volume, 1e-3);
   }
+}
+
+// Edits of a flange on a wall carrying a stamp, each validated then undone, again and again: the part built again
+// after each undo is not kept for good in the step before (the undo log holds as many entries after the pairs as
+// before them), and the heap, once warmed up, grows by less than 0.2 MB a pair (a rebuild kept per pair was 0.3).
+TEST_F(SheFlangeTest, EditsUndoneAgainAndAgainPileNothingUp)
+{
+  MakeWall();
+  ASSERT_EQ(session->StartHeader("PointStamp"), "");
+  const double at[3] = {30, 20, 2};
+  ASSERT_EQ(session->Pick("PartBody/Face.2", at), "");
+  ASSERT_EQ(session->Dialog("StampPanel").OK(), "");
+  ASSERT_EQ(session->StartHeader("NumFlange"), "");
+  ASSERT_EQ(session->Pick("PartBody/Wall.1/Edge.6"), "");
+  ASSERT_EQ(session->Dialog("FlangePanel").OK(), "");
+  const double volume = SheVolume(*session);
+  auto pair = [&](int i) {
+    ASSERT_EQ(session->Edit("PartBody/Flange.1"), "");
+    ASSERT_EQ(session->Dialog("FlangePanel").SetValue("LengthFrameSpinner", 12 + i % 2), "");
+    ASSERT_EQ(session->Dialog("FlangePanel").OK(), "");
+    ASSERT_EQ(session->Undo(), "");
+    // Read as the view draws it after each undo.
+    ASSERT_NEAR(SheVolume(*session), volume, 1e-6);
+  };
+  for (int i = 0; i < 10; ++i) ASSERT_NO_FATAL_FAILURE(pair(i));
+  const long entries = QorUndoLog::GetEntryCount();
+  const size_t heap = mallinfo2().uordblks;
+  constexpr int kPairs = 100;
+  for (int i = 0; i < kPairs; ++i) ASSERT_NO_FATAL_FAILURE(pair(i));
+  EXPECT_EQ(QorUndoLog::GetEntryCount(), entries);
+  const double grown = (double(mallinfo2().uordblks) - double(heap)) / kPairs;
+  EXPECT_LT(grown, 200e3) << "bytes kept per pair";
 }
 
 // A user flange starts with the same values whatever came before; its profile sketch, once chosen,

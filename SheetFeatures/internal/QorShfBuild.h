@@ -26,6 +26,7 @@
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 #include "QorTopologicalOperators/QorTopOperator.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <initializer_list>
@@ -72,7 +73,8 @@ QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPie
 // makes it, and named from the pieces' identities as iNamer's build names its results (a folded assembly's
 // merges as the walls' unions make them): oScope, one reference, the caller's. Null when it fails.
 // The assembly of the latest views made is kept, one per namer and view, and the next assembly of the same
-// view fuses again only the pieces that changed (QorDynCreateAssembly::SetKept).
+// view fuses again only the pieces that changed (QorDynCreateAssembly::SetKept); those of a document go with its
+// geometry (its factory), and none is kept while the factories keep nothing (QorGeoFactory::SetKeeping).
 QorBody* QorShfAssembleView(const QorISpecObject_var& iPieces, QorShmViewKind iView, const QorISpecObject_var& iNamer,
                             QorBrpScope*& oScope);
 // QorShfAssembleView from a kept assembly of the caller's (a new one: the pieces put together whole), which the
@@ -83,6 +85,8 @@ QorBody* QorShfAssembleViewFrom(const std::shared_ptr<QorTopAssemblyKept>& ioKep
                                 int* oFusedAgain = nullptr, QorTpkJournalList* oJournal = nullptr);
 // Forgets the kept assemblies: the next view made is put together whole.
 void QorShfForgetKeptAssemblies();
+// How many assemblies are kept.
+std::size_t QorShfKeptAssemblyCount();
 
 // The single body of a feature's result; empty when it has none or several.
 QorBody_var QorShfSingleBody(const QorISpecObject_var& iFeature);

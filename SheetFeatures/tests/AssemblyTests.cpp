@@ -662,3 +662,23 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, ShfKeptAssemblyTest, ::testing::Range(0, 5));
+
+// The assemblies kept for a document's views go when it closes: no feature of another document, at whatever
+// address, meets them.
+TEST_F(ShfKeptAssemblyTest, TheAssembliesKeptForADocumentGoWhenItCloses)
+{
+  QorShfForgetKeptAssemblies();
+  {
+    ShfTray::Tray tray = ShfTray::Make(cont, part, 3);
+    ASSERT_EQ(Update(), "");
+    for (QorShmViewKind merged : {QorShmViewFolded, QorShmViewFlat})
+      ASSERT_TRUE(QorMfGetResultBody(Out(tray.bends.back(), merged)));
+  }
+  EXPECT_EQ(QorShfKeptAssemblyCount(), 2u);
+  cont = QorIContainer_var();
+  part = QorISpecObject_var();
+  factory = QorIShfFactory_var();
+  startUps = QorIShfStartUpFactory_var();
+  QorSession::GetPtrSession()->CloseAll();
+  EXPECT_EQ(QorShfKeptAssemblyCount(), 0u);
+}

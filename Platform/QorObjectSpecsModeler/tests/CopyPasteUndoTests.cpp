@@ -427,6 +427,36 @@ TEST_F(UndoTest, WhatTheReplayObserversChangeIsRolledBackBeforeTheNextReplay)
   gRebuilt = QorISpecObject_var();
 }
 
+// A step made after an undo, undone in its turn, again and again: what the observers change after each undo goes
+// with the step that follows it, not for good with the step before, so the log holds no more entries after many
+// such pairs than after a few; the step before is still undone to the state before it.
+TEST_F(UndoTest, WhatTheReplayObserversChangeDoesNotPileUpInTheStepBefore)
+{
+  QorUndoLog::AddReplayObserver(&RebuildForTest);
+  QorUndoLog::Begin();
+  gRebuilt = StartUp(c, "SpmBuilt");
+  New(gRebuilt, c, "Built");
+  QorUndoLog::End();
+  gRebuilding = true;
+  long entries = 0;
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    QorUndoLog::Begin();
+    Attr(keep, "value")->SetDouble(double(i), 0);
+    QorUndoLog::End();
+    ASSERT_EQ(QorUndoLog::Undo(), 1);
+    if (i == 2) entries = QorUndoLog::GetEntryCount();
+    if (i > 2) {
+      EXPECT_EQ(QorUndoLog::GetEntryCount(), entries);
+    }
+  }
+  EXPECT_TRUE(QorISpecObject_var(c->FindMemberByName("Built"), QorAdopt));
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  EXPECT_FALSE(QorISpecObject_var(c->FindMemberByName("Built"), QorAdopt));
+  gRebuilding = false;
+  gRebuilt = QorISpecObject_var();
+}
+
 TEST_F(CopyTest, HandlesAndCopiesOutliveTheirDocumentSafely)
 {
   QorListValQorBaseUnknown_var sel;

@@ -193,6 +193,9 @@ private:
   // error (same diagnostic), else exactly iExpected (expect-error) beyond those; components in error go with
   // their feature. A line that changed the current document made none of its errors.
   int CheckErrors(const ErrorState& iBefore, const std::vector<std::string>* iExpected);
+  // The error notices shown since the iFrom-th message, one line each ("  refused: <text> [<key>]"): what the
+  // line's commands refused.
+  std::string RefusedSince(size_t iFrom) const;
 
   QorUISession _session;
   std::map<QorDialog*, std::string> _shown;  // last dump printed per window
@@ -485,6 +488,18 @@ int QorHostRunner::Host::DoAction(const std::vector<std::string>& t, bool& oKnow
   return 0;
 }
 
+std::string QorHostRunner::Host::RefusedSince(size_t iFrom) const
+{
+  const std::vector<QorMessageEntry>& messages = _session.Messages();
+  std::string refused;
+  for (size_t i = iFrom; i < messages.size(); ++i) {
+    const QorMessageEntry& m = messages[i];
+    if (!m.IsErrorNotice()) continue;
+    refused += "  refused: " + m.text + (m.key.empty() || m.key == m.text ? "" : " [" + m.key + "]") + "\n";
+  }
+  return refused;
+}
+
 int QorHostRunner::Host::CheckErrors(const ErrorState& iBefore, const std::vector<std::string>* iExpected)
 {
   const std::vector<QorUISession::UpdateError> now = _session.ListUpdateErrors();
@@ -545,8 +560,14 @@ int QorHostRunner::Host::Run(const std::vector<std::string>& t)
     return CheckErrors(before, &features);
   }
   const ErrorState before = Errors();
+  const size_t shown = _session.Messages().size();
   if (int r = RunLine(t)) return r;
-  return CheckErrors(before, nullptr);
+  if (int r = CheckErrors(before, nullptr)) return r;
+  // An error notice the line showed is its commands' refusal, unless it is what expect-refused expects.
+  if (t[0] == "expect-refused") return 0;
+  const std::string refused = RefusedSince(shown);
+  if (refused.empty()) return 0;
+  return Fail("the line was refused (expect-refused <line> expects it)", refused + _session.Commands());
 }
 
 int QorHostRunner::Host::RunLine(const std::vector<std::string>& t)
@@ -556,6 +577,7 @@ int QorHostRunner::Host::RunLine(const std::vector<std::string>& t)
   if (cmd == "expect-refused") {
     if (t.size() < 2) throw Malformed{"usage: expect-refused <action ...>"};
     std::vector<std::string> action(t.begin() + 1, t.end());
+    const size_t shown = _session.Messages().size();
     std::ostringstream silent;
     std::streambuf* old = std::cout.rdbuf(silent.rdbuf());
     bool known = false;
@@ -568,7 +590,14 @@ int QorHostRunner::Host::RunLine(const std::vector<std::string>& t)
     }
     std::cout.rdbuf(old);
     if (!known) throw Malformed{"unknown action " + action[0]};
-    if (r == 0) return Fail("the action was not refused: " + action[0]);
+    // Refused by the driver (its reason), else by a command (the error notices it showed).
+    if (r == 0) {
+      const std::string refused = RefusedSince(shown);
+      if (refused.empty()) return Fail("the action was not refused: " + action[0]);
+      std::cout << refused;
+      ReportPanels();
+      return 0;
+    }
     std::string why = silent.str();
     auto p = why.find("FAILED: ");
     std::cout << "  refused: " << (p == std::string::npos ? why : why.substr(p + 8));

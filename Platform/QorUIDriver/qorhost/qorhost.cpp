@@ -3,9 +3,9 @@
 //
 //   qorhost <script-file>
 //
-// Exit code: 0 when every action and check succeeded, 1 at the first failing action or check or the first
-// line that leaves a feature in error without expecting it (after printing what is relevant), 2 on a
-// malformed line or an unreadable script. The script format is
+// Exit code: 0 when every action and check succeeded, 1 at the first failing action or check, the first line
+// refused (by qorhost, or by its command's error notice) or the first line that leaves a feature in error
+// without expecting it (after printing what is relevant), 2 on a malformed line or an unreadable script. The script format is
 // described in docs/qorhost-script.md.
 #include "QorHostRunner.h"
 #include "QorHostScript.h"

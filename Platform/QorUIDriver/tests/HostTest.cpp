@@ -201,6 +201,51 @@ TEST(Host, ALineThatLeavesAFeatureInErrorFailsUnlessItExpectsIt)
       << sound.out;
 }
 
+// A line its command refuses (an error notice: values that do not fit, a command started where it cannot work,
+// a save while a command holds changes) fails the script as a line qorhost refuses does (exit 1, the notice
+// printed, nothing after it run), unless the line says so with expect-refused: then the reason is printed, the
+// message is there for expect-message and the script goes on. expect-refused of a line its command takes fails.
+TEST(Host, ALineItsCommandRefusesFailsUnlessItExpectsTheRefusal)
+{
+  struct Case {
+    const char* what;
+    std::string before;  // the lines up to the refused one
+    std::string line;
+    std::string key;
+  };
+  const std::string stamp = Wall + "start PointStamp\npick PartBody/Face.2 @30,20,2\n";
+  const Case cases[] = {
+      {"a stamp's values that do not fit",
+       stamp + "set StampPanel _Height_FrameSpinner 500\nset StampPanel _Radius1_FrameSpinner 50\n", "ok StampPanel",
+       "SheInp7"},
+      {"a command before the sheet-metal parameters", "open part\nworkbench SheWorkshop\n", "start NumFlange",
+       "SheInp1"},
+      {"a save while a command holds changes", stamp, "start FileSave", "FrmSaveCommandRunning"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HostRun failed = RunScript(dir, "failed.qor", c.before + c.line + "\necho after\n");
+    EXPECT_EQ(failed.code, 1) << failed.out << failed.err;
+    EXPECT_NE(failed.out.find("\nFAILED: the line was refused (expect-refused <line> expects it)\n  refused: "),
+              std::string::npos)
+        << failed.out;
+    EXPECT_NE(failed.out.find("[" + c.key + "]\n"), std::string::npos) << failed.out;
+    EXPECT_EQ(failed.out.find("\nafter\n"), std::string::npos) << failed.out;
+    EXPECT_EQ(failed.out.find("\nOK\n"), std::string::npos) << failed.out;
+
+    const HostRun expected =
+        RunScript(dir, "expected.qor", c.before + "expect-refused " + c.line + "\nexpect-message " + c.key + "\necho after\n");
+    EXPECT_EQ(expected.code, 0) << expected.out << expected.err;
+    EXPECT_NE(expected.out.find("\n  refused: "), std::string::npos) << expected.out;
+    EXPECT_NE(expected.out.find("[" + c.key + "]\n"), std::string::npos) << expected.out;
+    EXPECT_NE(expected.out.find("\nafter\nOK\n"), std::string::npos) << expected.out;
+  }
+  const HostRun taken = RunScript(dir, "taken.qor", stamp + "expect-refused ok StampPanel\n");
+  EXPECT_EQ(taken.code, 1) << taken.out << taken.err;
+  EXPECT_NE(taken.out.find("\nFAILED: the action was not refused: ok\n"), std::string::npos) << taken.out;
+}
+
 // What a user reads while drawing and changing a sheet-metal part: where each sketch lies (a standard
 // plane, a wall's bottom face, its side), what undo and redo changed, the names a refused path lists (what
 // a user picks first), the tree's text taken as a path, the reasons an edit and an Unfold are refused.
@@ -221,7 +266,7 @@ TEST(Host, WhatAUserReadsOfSketchesUndoNamesAndRefusals)
                               "expect-refused pick PartBody/Nothing.1\n"
                               "expect-refused pick PartBody/Bend.1/Edge.999\n"
                               "start Unfold\nexpect-refused edit PartBody/Flange.1\n"
-                              "open part\nstart Unfold\nexpect-message SheInp1\n");
+                              "open part\nexpect-refused start Unfold\nexpect-message SheInp1\n");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   for (const char* said : {
            "\n  sketched Sketch.1 at 0,0,0, axes 1,0,0 and 0,1,0\n",

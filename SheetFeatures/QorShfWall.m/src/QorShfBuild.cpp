@@ -237,8 +237,10 @@ QorBody* QorShfAssemblePieces(const QorIContainer_var& iContainer, QorBody* iPie
 }
 
 namespace {
-// The assemblies kept for the views made last, the latest first: one per feature naming the view and view.
+// The assemblies kept for the views made last, the latest first: one per feature naming the view and view, in
+// the geometry of the feature's document.
 struct QorShfKeptView {
+  const QorGeoFactory* factory = nullptr;
   const void* namer = nullptr;
   QorShmViewKind view = QorShmViewUnmergedFolded;
   std::shared_ptr<QorTopAssemblyKept> kept;
@@ -250,24 +252,45 @@ std::list<QorShfKeptView>& KeptViews()
   return *views;
 }
 
-std::shared_ptr<QorTopAssemblyKept> KeptView(const QorISpecObject_var& iNamer, QorShmViewKind iView)
+// Kept by a factory while views of its document are kept: dropped with the factory (the document closed), it
+// lets them go, so that no feature of another document at the same address meets them.
+class QorShfKeptViewsOf : public QorGeoFactory::Kept {
+public:
+  explicit QorShfKeptViewsOf(const QorGeoFactory* iFactory) : _factory(iFactory) {}
+  ~QorShfKeptViewsOf() override
+  {
+    KeptViews().remove_if([this](const QorShfKeptView& v) { return v.factory == _factory; });
+  }
+
+private:
+  const QorGeoFactory* _factory;
+};
+const char kKeptViewsKey = 0;
+
+// A new assembly, not kept, when the factory keeps nothing.
+std::shared_ptr<QorTopAssemblyKept> KeptView(QorGeoFactory* iFactory, const QorISpecObject_var& iNamer,
+                                             QorShmViewKind iView)
 {
+  if (!iFactory->GetKept(&kKeptViewsKey)) iFactory->SetKept(&kKeptViewsKey, std::make_unique<QorShfKeptViewsOf>(iFactory));
+  if (!iFactory->GetKept(&kKeptViewsKey)) return QorTopNewAssemblyKept();
   std::list<QorShfKeptView>& views = KeptViews();
   const void* namer = iNamer->GetImpl();
   auto it = std::find_if(views.begin(), views.end(), [&](const QorShfKeptView& v) {
-    return v.namer == namer && v.view == iView;
+    return v.factory == iFactory && v.namer == namer && v.view == iView;
   });
   if (it != views.end()) {
     views.splice(views.begin(), views, it);
     return views.front().kept;
   }
-  views.push_front({namer, iView, QorTopNewAssemblyKept()});
+  views.push_front({iFactory, namer, iView, QorTopNewAssemblyKept()});
   if (views.size() > kKeptViews) views.pop_back();
   return views.front().kept;
 }
 }  // namespace
 
 void QorShfForgetKeptAssemblies() { KeptViews().clear(); }
+
+std::size_t QorShfKeptAssemblyCount() { return KeptViews().size(); }
 
 QorBody* QorShfAssembleViewFrom(const std::shared_ptr<QorTopAssemblyKept>& ioKept, const QorISpecObject_var& iPieces,
                                 QorShmViewKind iView, const QorISpecObject_var& iNamer, QorBrpScope*& oScope,
@@ -296,7 +319,9 @@ QorBody* QorShfAssembleView(const QorISpecObject_var& iPieces, QorShmViewKind iV
                             QorBrpScope*& oScope)
 {
   oScope = nullptr;
-  return iNamer ? QorShfAssembleViewFrom(KeptView(iNamer, iView), iPieces, iView, iNamer, oScope) : nullptr;
+  const QorBody_var pieces = QorShfSingleBody(iPieces);
+  if (!pieces || !pieces->GetGeoFactory() || !iNamer) return nullptr;
+  return QorShfAssembleViewFrom(KeptView(pieces->GetGeoFactory(), iNamer, iView), iPieces, iView, iNamer, oScope);
 }
 
 // The merged views builds store to be made when read (QorMfStoreResultWhenRead): each is the unmerged view of

@@ -6,15 +6,19 @@
 
 #include <string>
 
+namespace {
+int StyleOf(int iLevel) { return iLevel == 1 ? QorMessageErrorNotice : iLevel; }
+}  // namespace
+
 void QorArrErrorHandler::DisplayErrMsg(int iLevel, const char* iKey, const char* iCatalogue)
 {
   const std::string key = iKey ? iKey : "", catalogue = iCatalogue ? iCatalogue : "";
   std::string text = QorMsgCatalog::BuildMessage(catalogue.c_str(), key.c_str(), nullptr, 0, QorUnicodeString(key.c_str())).ToUtf8();
-  QorMessageLog::Get().Append("QorArrErrorHandler", catalogue, catalogue + ":" + key + ": " + text, iLevel, key);
+  QorMessageLog::Get().Append("QorArrErrorHandler", catalogue, catalogue + ":" + key + ": " + text, StyleOf(iLevel), key);
 }
 
 void QorArrErrorHandler::DisplayError(int iLevel, const QorError* iError)
 {
   if (!iError) return;
-  QorMessageLog::Get().AppendError("QorArrErrorHandler", "Error", iError, iLevel);
+  QorMessageLog::Get().AppendError("QorArrErrorHandler", "Error", iError, StyleOf(iLevel));
 }

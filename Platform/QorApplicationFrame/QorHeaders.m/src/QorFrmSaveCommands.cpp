@@ -21,11 +21,12 @@ std::vector<QorFrmSaveCommand*>& Waiting()
   return w;
 }
 
-// Saves the document (to its file, or to iPath); a refusal or a failure (with its catalogue key) is shown.
+// Saves the document (to its file, or to iPath); a refusal or a failure (with its catalogue key) is shown as an
+// error notice.
 bool Saved(QorDocument* iDocument, const QorUnicodeString* iPath, const std::string& iDialog)
 {
   if (std::string why = QorFrmSaveCommand::Refusal(iDocument); !why.empty()) {
-    QorMessageLog::Get().Append(iDialog, "Save", why, 0, QorFrmSaveCommand::RefusalKey);
+    QorMessageLog::Get().Append(iDialog, "Save", why, QorMessageErrorNotice, QorFrmSaveCommand::RefusalKey);
     return false;
   }
   try {
@@ -33,7 +34,7 @@ bool Saved(QorDocument* iDocument, const QorUnicodeString* iPath, const std::str
     else QorDocumentServices::Save(iDocument);
     return true;
   } catch (QorError* e) {
-    QorMessageLog::Get().AppendError(iDialog, "Save", e, 0);
+    QorMessageLog::Get().AppendError(iDialog, "Save", e, QorMessageErrorNotice);
     e->Flush();
     return false;
   }
@@ -97,7 +98,7 @@ int QorFrmSaveCommand::Activate(QorCommand*, QorNotification*)
   }
   if (std::string why = Refusal(_document); !why.empty()) {
     // Refused before the box: nothing to choose until the command is over.
-    QorMessageLog::Get().Append(GetName().ToStdString(), "Save", why, 0, RefusalKey);
+    QorMessageLog::Get().Append(GetName().ToStdString(), "Save", why, QorMessageErrorNotice, RefusalKey);
     Finish(1);
     return 0;
   }

@@ -8,12 +8,16 @@ class QorError;
 #include <string>
 #include <vector>
 
+// The style of an error notice: the window telling the user what a command refused or what failed.
+constexpr int QorMessageErrorNotice = 0x8100200;
+
 struct QorMessageEntry {
   std::string dialog;  // dialog name of the window
   std::string title;
   std::string text;    // message text (the key when its catalogue is missing)
   int style = 0;
   std::string key;     // message key of an error shown (empty otherwise)
+  bool IsErrorNotice() const { return style == QorMessageErrorNotice; }
 };
 
 class QorMessageLog {

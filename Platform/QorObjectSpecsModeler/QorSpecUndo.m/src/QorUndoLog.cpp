@@ -27,8 +27,7 @@ struct Log {
   std::vector<void (*)(QorDocument*)> observers;  // told of the documents a user step touched
   // What the observers changed after the last user undo or redo (a part built again from the values brought
   // back): in effect, later than every step. It is rolled back before the next undo or redo, so that every
-  // step replays over the state it was recorded against, and joins the last undoable step when a new step
-  // ends the redoable ones.
+  // step replays over the state it was recorded against, and opens the new step that ends the redoable ones.
   std::vector<std::unique_ptr<Entry>> after;
 };
 
@@ -129,12 +128,12 @@ void PushStep(Txn&& t)
   if (t.entries.empty()) return;
   for (auto& r : l.redo) DropTxn(r, false);
   l.redo.clear();
-  // The observers' last changes stay, before the new step: with the last undoable step, or for good.
-  if (l.undo.empty()) {
-    DropEntries(l.after, true);
-  } else {
-    auto& last = l.undo.back().entries;
-    for (auto& e : l.after) last.push_back(std::move(e));
+  // The observers' last changes stay, as the first entries of the new step: undoing it takes them back too, to
+  // the state the step before it left, and the step goes with them when it is dropped. Joined to the last
+  // undoable step instead, every undo and new step would add a part's rebuild to that step for good.
+  if (!l.after.empty()) {
+    for (auto& e : t.entries) l.after.push_back(std::move(e));
+    t.entries = std::move(l.after);
     l.after.clear();
   }
   t.implicit = false;

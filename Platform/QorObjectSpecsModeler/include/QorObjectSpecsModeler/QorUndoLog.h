@@ -47,7 +47,8 @@ public:
   static void Record(QorDocument* iDocument, std::function<void()> iUndo, std::function<void()> iRedo);
   // Called for each document a user undo or redo touched, once its changes are replayed and before its root
   // gets QorModify. What builds compute is not logged: the library that builds a document's objects
-  // builds them again here. Changes made by an observer are not recorded; its errors are its own.
+  // builds them again here. Changes made by an observer are kept apart: rolled back before the next undo or
+  // redo, and the first entries of the next new step (undone and dropped with it); its errors are its own.
   static void AddReplayObserver(void (*iObserver)(QorDocument*));
 
   // While one lives, nothing is recorded and the open transactions stay open (switching recording off

@@ -536,9 +536,9 @@ QorFrmEditor* QorUISession::OpenDocument(const std::string& iPath, std::string* 
     if (oError) *oError = std::string("cannot open ") + iPath + ": " + message.CastToCharPtr();
     return nullptr;
   }
-  // A file the reader repaired as it read it: its warning is shown.
+  // A file the reader repaired as it read it: its warning is shown, in an information box (the file opened).
   if (QorInputError* warning = message.IsEmpty() ? nullptr : d->GetOpenWarning()) {
-    QorMessageLog::Get().AppendError("OpenWarning", "Open", warning, 0x8100200);
+    QorMessageLog::Get().AppendError("OpenWarning", "Open", warning, 0x4100200);
     warning->Flush();
   }
   if (std::find(_documents.begin(), _documents.end(), d) == _documents.end()) {
