@@ -4,6 +4,7 @@
 #include "ShfTestFixture.h"
 
 #include "QorIFlange.h"
+#include "QorIWall.h"
 #include "QorShfDefs.h"
 #include "QorIFlangeSketchGenerator.h"
 #include "QorIShmComponent.h"
@@ -805,6 +806,44 @@ TEST_F(ShfFlangeTest, AZeroLengthGuideIsAnUpdateErrorAndLeavesThePartAsItWas)
   ASSERT_TRUE(Output(feature));
   EXPECT_NEAR(Output(feature)->GetVolume(), before, 1e-6);
   EXPECT_LE(BodyCount(), bodies);
+}
+
+// A new flange whose folded build succeeds and whose flat-pattern build fails (its wall's transformations gone,
+// as in a document changed outside the system): the flange carries the error, and every view after it is the
+// part before it, the 100 x 60 x 1 wall, the solid the part showed.
+TEST_F(ShfFlangeTest, ANewFlangeWhoseFlatPatternFailsLeavesThePartBeforeIt)
+{
+  SetParameter("Thickness", 1.0);
+  SetParameter("BendRadius", 5.0);
+  QorISpecObject_var wall = Wall(0, 0, 100, 60);
+  ASSERT_EQ(Update(), "");
+  ASSERT_TRUE(Output(wall));
+  QorISpecObject_var guide = EdgeAlongX(Output(wall), 0, 100, 0, 1);
+  ASSERT_TRUE(guide);
+  QorIShmMapListTransfo_var transfos;
+  QorIWall_var(static_cast<QorBaseUnknown*>(wall))->GetListTransfo(transfos);
+  ASSERT_TRUE(transfos);
+  transfos->RemoveAllTransfos();
+  QorISpecObject_var feature;
+  Generator(1, guide, feature);
+  ASSERT_TRUE(feature);
+  EXPECT_EQ(Update(), "Internal Error");
+  EXPECT_EQ(ErrorOf(feature), "Internal Error");
+  for (int view : {QorShmViewFolded, QorShmViewFlat, QorShmViewUnmergedFolded, QorShmViewUnmergedFlat}) {
+    SCOPED_TRACE(view);
+    QorBody* body = Result(feature, view);
+    ASSERT_TRUE(body);
+    EXPECT_NEAR(body->GetVolume(), 6000, 1e-6);
+  }
+  // The wall built again gives its transformations back: the flange builds, in both views.
+  Component(wall, 0)->SetUpToDate(0);
+  Component(wall, 1)->SetUpToDate(0);
+  ASSERT_EQ(Update(), "");
+  EXPECT_EQ(ErrorOf(feature), "");
+  ASSERT_TRUE(Output(feature));
+  EXPECT_NEAR(Output(feature)->GetVolume(), 6000 + 635.62, 0.01);
+  ASSERT_TRUE(Result(feature, QorShmViewFlat));
+  EXPECT_NEAR(Result(feature, QorShmViewFlat)->GetVolume(), 100 * (60 + 1.5 * M_PI / 2 + 4), 0.05);
 }
 // Flanges bent either way and past the square, on the top or the bottom edge of a t 2 wall (R 4, K 0.400515):
 // the folded flange is the profile's ring of radii R and R + t over the bend's turn 180 - A and its t-thick leg;

@@ -449,18 +449,29 @@ void QorShfRaiseUserError(const char* iKey, std::initializer_list<QorUnicodeStri
   error->Throw(iFile, iLine);
 }
 
+namespace {
+// Each view of a flat-pattern build takes its input's bodies: every view, or (iWhereEmpty) those holding no
+// result and not made when read.
+void PassInputsOn(const QorISpecObject_var& iBuild, bool iWhereEmpty)
+{
+  QorIShmComponent_var component(static_cast<QorBaseUnknown*>(iBuild));
+  if (!component) return;
+  for (QorShmViewKind view : {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat}) {
+    QorISpecObject_var in, out;
+    component->GetResultIN(view, in), component->GetResultOUT(view, out);
+    if (!out || (iWhereEmpty && QorMfHasResult(out))) continue;
+    // A pass keeps no store of its own: its unmerged folded view holds the pieces before it.
+    if (view == QorShmViewUnmergedFolded) in = QorShfPiecesOf(in);
+    QorMfSetResultBodies(out, in ? QorMfGetResultBodies(in) : QorListValQorBaseUnknown_var());
+  }
+}
+}  // namespace
+
 bool QorShfFlatPassThroughWhenInactive(QorMfShapeFeature& iBuild)
 {
   if (!iBuild.IsInactive()) return false;
-  QorIShmComponent_var component(iBuild.GetImpl());
   QorShfDropPiecesStore(QorISpecObject_var(iBuild.GetImpl()));
-  for (QorShmViewKind view : {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat}) {
-    QorISpecObject_var in, out;
-    if (component) component->GetResultIN(view, in), component->GetResultOUT(view, out);
-    // A pass keeps no store of its own: its unmerged folded view holds the pieces before it.
-    if (view == QorShmViewUnmergedFolded) in = QorShfPiecesOf(in);
-    if (out) QorMfSetResultBodies(out, in ? QorMfGetResultBodies(in) : QorListValQorBaseUnknown_var());
-  }
+  PassInputsOn(QorISpecObject_var(iBuild.GetImpl()), false);
   return true;
 }
 
@@ -667,6 +678,20 @@ void QorShfFlatRun::Discard()
   _journals.clear();
 }
 
+namespace {
+// A failed flat-pattern build keeps the views the part showed: a view it never built (a new feature's) passes
+// its input on, so that the merged views put together from its pieces are the part before the feature. A view
+// holding a result, or made when read, stays as it is.
+void KeepViewsOnFailure(const QorISpecObject_var& iBuildFeature)
+{
+  try {
+    PassInputsOn(iBuildFeature, true);
+  } catch (QorError* error) {
+    error->Flush();
+  }
+}
+}  // namespace
+
 void QorShfFlatProtected(const QorISpecObject_var& iBuildFeature, const char* iFile,
                          const std::function<void(QorShfBuildContext&)>& iStep, bool iClearError)
 {
@@ -677,9 +702,11 @@ void QorShfFlatProtected(const QorISpecObject_var& iBuildFeature, const char* iF
     iStep(c);
   } catch (QorError* error) {
     if (c.report) c.report->EndProcReport();
+    if (!ForTheEngine(error)) KeepViewsOnFailure(iBuildFeature);
     Attach(c, error, iFile, __LINE__);
   } catch (...) {
     if (c.report) c.report->EndProcReport();
+    KeepViewsOnFailure(iBuildFeature);
     throw;
   }
 }
