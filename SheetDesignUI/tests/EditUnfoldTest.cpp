@@ -241,3 +241,31 @@ const bool Registered = [] {
   return true;
 }();
 }  // namespace
+
+// A wall with a flange, a stamp made on it and undone, the flange's length edited, then Unfold: the flat
+// pattern lists its faces as the same part made afresh with that length does (positions, kinds, areas and the
+// points inside them), though its view was put together from the assembly kept before the stamp.
+TEST(SheEditUnfoldCells, AnEditAfterAnUndoneStampListsTheFreshPartsFaces)
+{
+  const std::string flanged = "open part\nworkbench SheWorkshop\nstart ShePart\nok PartPanel\n"
+                              "sketch xy rect 0,0 100,50\nstart Wall\npick PartBody/Sketch.1\nok WallPanel\n"
+                              "start NumFlange\npick PartBody/Wall.1/Edge.6\n";
+  const std::string listed = "start Unfold\necho CELLS\ncells PartBody faces\necho END\nstart FileClose\n";
+  const std::string script =
+      flanged + "ok FlangePanel\nstart PointStamp\npick PartBody/Face.5 @30,25,2\nok StampPanel\nundo\n" +
+      "edit PartBody/Flange.1\nset FlangePanel LengthFrameSpinner 5\nok FlangePanel\n" + listed + flanged +
+      "set FlangePanel LengthFrameSpinner 5\nok FlangePanel\n" + listed;
+  TempDir folder;
+  const HostRun run = RunScript(folder, "cells.qor", script);
+  ASSERT_EQ(run.code, 0) << run.out << run.err;
+  std::vector<std::string> listings;
+  for (size_t at = run.out.find("> echo CELLS\n"); at != std::string::npos;
+       at = run.out.find("> echo CELLS\n", at + 1)) {
+    const size_t end = run.out.find("> echo END", at);
+    ASSERT_NE(end, std::string::npos);
+    listings.push_back(run.out.substr(at, end - at));
+  }
+  ASSERT_EQ(listings.size(), 2u) << run.out;
+  EXPECT_NE(listings[0].find("Face.6 "), std::string::npos) << listings[0];
+  EXPECT_EQ(listings[0], listings[1]);
+}

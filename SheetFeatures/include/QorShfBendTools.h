@@ -49,11 +49,16 @@ public:
                                QorTpkJournalList* iJournal);
   // Appends the bend to the list, then cuts the pieces (the body's domains, each marked with its feature) by the
   // extended outer surfaces of each two consecutive bends of it (the matter inside kept): where bends meet, each
-  // keeps its own side. A pair that the modeller cannot cut is skipped. Each piece the surfaces meet keeps as
-  // many solids as it had; the cuts' reports go to the journal. 1.
+  // keeps its own side. A pair that the modeller cannot cut is skipped. The cuts trim the part as a whole: what a
+  // cut takes from a piece that the part, cut so, holds (joined to the rest around the surface's border) stays.
+  // Each piece the surfaces meet keeps as many solids as it had. A piece the unmerged flattened view
+  // (iFlatPieces) does not hold yet (a wall its bend has not placed) stays whole, as its bend must unfold it:
+  // what the cuts take from it becomes a negative piece marked with iNegativeMark, which the part's assembly
+  // cuts. The cuts' reports go to the journal. 1.
   static int RelimitationPieces(const QorIContainer_var& iContainer, const QorISpecObject_var& iBend,
                                 QorBody_var& ioPieces, QorListValQorISpecObject_var& ioBends,
-                                QorTpkJournalList* iJournal);
+                                QorTpkJournalList* iJournal, const QorBody_var& iFlatPieces = QorBody_var(),
+                                const QorISpecObject_var& iNegativeMark = QorISpecObject_var());
   // SubstractCornerRelieves on pieces: each relief taken from every domain of the body it takes material
   // from, the domains keeping their marks. 1.
   static int SubstractCornerRelievesFromPieces(QorGeoFactory* iFactory, const QorIContainer_var& iContainer,

@@ -63,6 +63,19 @@ bool QorShfPieceStandsApart(const QorIContainer_var& iContainer, QorDomain* iPie
 // negative shape's feature. The later builds pass over it (it is no wall's piece); the assembly cuts it.
 bool QorShfIsNegativePiece(const QorIContainer_var& iContainer, QorDomain* iPiece);
 
+// The pieces the merged folded view is put together from, and that the builds after a feature read, where they
+// are more than the unmerged folded view holds: a stamp's view holds its input with the trace cut, its stamped
+// pieces stand in a store of the feature's own (a result no reader of the views looks at, saved, undone and
+// redone with the part). For a feature's output in the unmerged folded view (iUnmergedFolded): the store of the
+// feature holding that output when it keeps pieces there, else the output itself.
+QorISpecObject_var QorShfPiecesOf(const QorISpecObject_var& iUnmergedFolded);
+// The store of a feature's pieces (iOwner, the feature holding its unmerged folded output): a stamp's flat-pattern
+// component itself, whose own result it is (it holds none else); for a pattern, its result "_ShfPieces", made when
+// iMake, else empty when absent.
+QorISpecObject_var QorShfPiecesStore(const QorISpecObject_var& iOwner, bool iMake);
+// The store emptied, when there is one: the feature's pieces are its unmerged folded view.
+void QorShfDropPiecesStore(const QorISpecObject_var& iOwner);
+
 // The pieces of an unmerged view (iView 2 or 3) put together as the merged view holds them: those that stand
 // apart as solids of their own beside the others' assembly (QorDynCreateAssembly, which runs on copies: the
 // pieces stay as they were), the negative pieces cut from that assembly. oGlued tells whether that assembly kept its

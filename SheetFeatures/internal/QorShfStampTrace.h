@@ -17,17 +17,23 @@
 #include <vector>
 
 // The bodies of views 2, 3 and 1 in this order, each with the journal from its view's input. A step
-// that changes a body replaces it here; the bodies belong to the run.
+// that changes a body replaces it here; the bodies belong to the run. Beside them, the pieces the merged
+// folded view is put together from (QorShfPiecesOf the view 2 input), with their journal: a step that puts
+// stamped pieces in sets piecesOwn, and the pieces go to the feature's store.
 struct QorShfFlatViews {
   QorBody* body[3] = {nullptr, nullptr, nullptr};
   QorTpkJournalList* journal[3] = {nullptr, nullptr, nullptr};
+  QorBody* pieces = nullptr;
+  QorTpkJournalList* piecesJournal = nullptr;
+  bool piecesOwn = false;
 };
 
 // A flat-pattern pass of a feature over views 2, 3 and 1: each view starts from the domains of its input
 // result in[i] (marks kept in the unmerged views), the step changes them, and each is stored as the
 // output result out[i] through the feature's report, made from its input and, in views 2 and 1, iSource.
-// With iPieceTool, view 2 is made from its input and iPieceTool instead of iSource (it holds a stamped
-// piece whose journal runs from the punch's cells, not from the formed sheet's).
+// The pieces, when the step put stamped ones in or the input's differ from its view 2, go to the feature's store
+// (QorShfPiecesStore), made from the pieces before and iPieceTool (the stamped pieces' journals run from the
+// punch's cells); else the feature keeps none.
 void QorShfFlatViewsPass(QorShfFlatRun& ioRun, const QorISpecObject_var& iFeature, const QorISpecObject_var iIn[3],
                          const QorISpecObject_var iOut[3], const QorISpecObject_var& iSource,
                          const std::function<void(QorShfFlatViews&)>& iStep,
@@ -72,15 +78,15 @@ std::unique_ptr<QorShmTechnoStampingOperator> QorShfStampOperator(const QorISpec
 
 // What a stamp brings to views 2, 3 and 1 at each of the places (the stamp's own place moved by each
 // transformation): its trace when its punch's sketch lies on a wall's face, and the developed hole of an
-// extruded hole. iFollowed is the formed sheet the inside faces come from. With iStamped (one place), view 2
-// takes the stamped piece in place of the pieces it was made from instead of the trace and the hole.
+// extruded hole. iFollowed is the formed sheet the inside faces come from. With iStamped (one place), the pieces
+// take the stamped piece in place of the pieces it was made from, instead of the trace and the hole.
 void QorShfStampInFlatViews(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer,
                             const QorISpecObject_var& iStamp, const std::vector<QorMathTransformation>& iPlaces,
                             QorBody* iFollowed, QorShfFlatViews& ioViews,
                             const QorShfStampedPiece* iStamped = nullptr);
 
 struct QorShfStampedPiece;
-// As above, view 2 taking each of the stamped pieces (a pattern's, one per group of pieces its instances
+// As above, the pieces taking each of the stamped pieces (a pattern's, one per group of pieces its instances
 // met) in place of the pieces it was made from, with the journals of all in order.
 void QorShfStampInFlatViews(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer,
                             const QorISpecObject_var& iStamp, const std::vector<QorMathTransformation>& iPlaces,

@@ -18,6 +18,7 @@
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorGeometricObjects/QorTpkJournal.h"
 #include "QorMechanicalModeler/QorMfCellMatch.h"
+#include "QorMechanicalModeler/QorMfPositions.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
@@ -82,22 +83,7 @@ std::string Spelled(const std::vector<std::string>& iIds)
 
 class ShfAssemblyTest : public ShfPartTest {
 protected:
-  // Bodies of the geometry factory, removed last made first.
-  struct Owned {
-    std::vector<QorBody*> bodies;
-    Owned() = default;
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    ~Owned()
-    {
-      for (auto b = bodies.rbegin(); b != bodies.rend(); ++b) (*b)->GetGeoFactory()->Remove(*b);
-    }
-    QorBody* Keep(QorBody* iBody)
-    {
-      if (iBody) bodies.push_back(iBody);
-      return iBody;
-    }
-  };
+  using Owned = ShfOwnedBodies;
 
   // A result that is the reference's solid: its volume, and its faces and edges one to one with the reference's
   // (QorMfCellMatch): each reference cell held by one result cell of the same place and measure, the only one
@@ -198,6 +184,23 @@ protected:
       if (scope) scope->Release();
     }
   };
+  // A point stamp at (x, y) of the base's top face (z): its punch's sketch (oPoint) and the stamp (oStamp); false
+  // when it was not made.
+  bool PointStampOnTheBase(double x, double y, double z, QorISpecObject_var& oPoint, QorISpecObject_var& oStamp)
+  {
+    QorISpecObject_var punch;
+    factory->CreatePunch(part, punch);
+    oPoint = QorISketchFactory_var(static_cast<QorBaseUnknown*>(cont))
+                 ->CreateSketch(QorMathPoint(0, 0, z), QorMathI, QorMathJ, QorISpecObject_var());
+    QorISketch_var draw(static_cast<QorBaseUnknown*>(oPoint));
+    draw->OpenEdition();
+    draw->CreatePoint(x, y);
+    draw->CloseEdition(0);
+    QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->SetType(1);
+    QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->AttachSketch(oPoint);
+    return factory->CreateStamp(part, punch, oStamp) == 1;
+  }
+
   static void Assemble(const QorISpecObject_var& iPieces, bool iReversed, bool iFolded,
                        const QorISpecObject_var& iNamer, Assembly& oAssembly)
   {
@@ -492,12 +495,7 @@ TEST_F(ShfAssemblyOnReadTest, MergedResultsAreTheirPiecesPutTogetherWhenRead)
   QorSession::GetPtrSession()->CloseAll();
   Bind(QorDocumentServices::Open(path.c_str()));
   ASSERT_TRUE(doc);
-  QorISpecObject_var bend;
-  QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
-  for (int i = 1; members && i <= members->Size(); ++i)
-    if (QorISpecObject_var m{(*members)[i]})
-      if (!m->IsStartUp() && m->GetType().ToUtf8() == "Bend" && m->GetName() == bendName) bend = m;
-  delete members;
+  const QorISpecObject_var bend = FeatureNamed("Bend", bendName);
   ASSERT_TRUE(bend);
   QorMfGetGeoFactory(part);  // the stored results read back, the current features marked so
   for (int view = 0; view < 2; ++view) {
@@ -516,9 +514,9 @@ TEST_F(ShfAssemblyOnReadTest, MergedResultsAreTheirPiecesPutTogetherWhenRead)
   }
 }
 
-// Edits of a 9-wall tray, its views re-assembled from the assembly kept before the edit: the changed pieces cut
-// out of it and their new forms fused in where few changed, the whole re-assembly where many did (the
-// thickness). Either way the solid, its cells place by place, their identities and the journal (the result
+// Edits of a 9-wall tray (a bend's under a stamp too, and one set back to an earlier state), its views
+// re-assembled from the assembly kept before the edit: the changed pieces cut out of it and their new forms
+// fused in where few changed, the whole re-assembly where many did (the thickness). Either way the solid, its cells place by place, their identities and the journal (the result
 // cells each piece cell goes to and those each result cell comes from, by place) are those of a whole
 // re-assembly of the same pieces, and the part's own views, made when read after the edit, name their cells
 // the same.
@@ -541,8 +539,15 @@ protected:
   static void AssembleFrom(const std::shared_ptr<QorTopAssemblyKept>& iKept, const QorISpecObject_var& iFeature,
                            QorShmViewKind iMerged, const QorISpecObject_var& iNamer, Made& oMade)
   {
-    oMade.body = QorShfAssembleViewFrom(iKept, Out(iFeature, PiecesOf(iMerged)), PiecesOf(iMerged), iNamer,
-                                        oMade.scope, &oMade.fused, &oMade.journal);
+    oMade.body = QorShfAssembleViewFrom(iKept, Pieces(iFeature, iMerged), PiecesOf(iMerged), iNamer, oMade.scope,
+                                        &oMade.fused, &oMade.journal);
+  }
+  // The pieces a merged view of a feature is put together from: its unmerged view, folded the store of a feature
+  // that keeps its pieces apart from it (a stamp's: QorShfPiecesOf).
+  static QorISpecObject_var Pieces(const QorISpecObject_var& iFeature, QorShmViewKind iMerged)
+  {
+    const QorISpecObject_var out = Out(iFeature, PiecesOf(iMerged));
+    return iMerged == QorShmViewFolded ? QorShfPiecesOf(out) : out;
   }
   // A feature's output in a view: its components' (ShfTray::Output), else its own.
   static QorISpecObject_var Out(const QorISpecObject_var& iFeature, QorShmViewKind iView)
@@ -586,33 +591,29 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
   ShfTray::Tray tray = ShfTray::Make(cont, part, 9);
   QorISpecObject_var last = tray.bends.back(), profile, point;
   const int edit = GetParam();
-  const char* const what[] = {"a flap's height", "a bend's radius", "a cut-out", "a stamp", "the thickness"};
+  const char* const what[] = {"a flap's height", "a bend's radius", "a cut-out", "a stamp", "the thickness",
+                              "a bend's radius under a stamp", "a flap's height set back"};
   SCOPED_TRACE(what[edit]);
   if (edit == 2) {
     profile = ShfTray::Rectangle(cont, QorMathPoint(50, 20, 0), QorMathI, QorMathJ, 10, 10);
     ASSERT_EQ(factory->CreatePocket(part, profile, last, 0), 1);
   }
-  if (edit == 3) {
-    QorISpecObject_var punch;
-    factory->CreatePunch(part, punch);
-    point = QorISketchFactory_var(static_cast<QorBaseUnknown*>(cont))
-                ->CreateSketch(QorMathPoint(0, 0, ShfTray::kT), QorMathI, QorMathJ, QorISpecObject_var());
-    QorISketch_var draw(static_cast<QorBaseUnknown*>(point));
-    draw->OpenEdition();
-    draw->CreatePoint(60, 25);
-    draw->CloseEdition(0);
-    QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->SetType(1);
-    QorIPunch_var(static_cast<QorBaseUnknown*>(punch))->AttachSketch(point);
-    ASSERT_EQ(factory->CreateStamp(part, punch, last), 1);
+  if (edit == 3 || edit == 5) {
+    ASSERT_TRUE(PointStampOnTheBase(60, 25, ShfTray::kT, point, last));
   }
   ASSERT_EQ(Update(), "");
+  // Set back, the edit brings the pieces of an earlier state, those the kept assemblies were not made of.
+  if (edit == 6) {
+    ShfTray::SetFlapHeight(tray.sketches[5], 4, ShfTray::kLeg, ShfTray::kLeg + 5);
+    ASSERT_EQ(Update(), "");
+  }
   // The views with pieces, their namer, and the assembly of each kept before the edit.
   std::vector<QorShmViewKind> views;
   std::vector<std::shared_ptr<QorTopAssemblyKept>> kept;
   std::vector<QorISpecObject_var> namers;
   for (QorShmViewKind merged : {QorShmViewFolded, QorShmViewFlat}) {
     const QorISpecObject_var holder = Out(last, merged);
-    if (!holder || !QorMfIsMadeWhenRead(holder) || !Out(last, PiecesOf(merged))) continue;
+    if (!holder || !QorMfIsMadeWhenRead(holder) || !Pieces(last, merged)) continue;
     ASSERT_TRUE(QorMfGetResultBody(holder));
     const QorISpecObject_var namer = QorMfFindFeature(QorMfFindScopeOf(holder), static_cast<QorBaseUnknown*>(part));
     ASSERT_TRUE(namer);
@@ -627,7 +628,8 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
   ASSERT_FALSE(views.empty());
   switch (edit) {
     case 0: ShfTray::SetFlapHeight(tray.sketches[5], 4, ShfTray::kLeg, ShfTray::kLeg + 5); break;
-    case 1: ShfTray::StoredFree(tray.bends[4], "BendRadius", 6); break;
+    case 1:
+    case 5: ShfTray::StoredFree(tray.bends[4], "BendRadius", 6); break;
     case 2: ShfTray::SetFlapHeight(profile, 0, 10, 14); break;
     case 3: {
       QorISketch_var move(static_cast<QorBaseUnknown*>(point));
@@ -636,7 +638,8 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
       move->CloseEdition(0);
       break;
     }
-    default: ShfTray::StoredFree(tray.shePart, "Thickness", 3); break;
+    case 4: ShfTray::StoredFree(tray.shePart, "Thickness", 3); break;
+    default: ShfTray::SetFlapHeight(tray.sketches[5], 4, ShfTray::kLeg + 5, ShfTray::kLeg); break;
   }
   ASSERT_EQ(Update(), "");
   for (size_t v = 0; v < views.size(); ++v) {
@@ -652,7 +655,7 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
     const double size = QorMfSignatureSize(whole.body);
     const auto names = NamesByPlace(whole.body, whole.scope, size);
     EXPECT_EQ(NamesByPlace(local.body, local.scope, size), names);
-    QorBody* pieces = QorMfGetResultBody(Out(last, PiecesOf(views[v])));
+    QorBody* pieces = QorMfGetResultBody(Pieces(last, views[v]));
     EXPECT_EQ(JournalByPlace(local.journal, pieces, local.body, size),
               JournalByPlace(whole.journal, pieces, whole.body, size));
     const QorISpecObject_var holder = Out(last, views[v]);
@@ -661,7 +664,56 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, ShfKeptAssemblyTest, ::testing::Range(0, 5));
+INSTANTIATE_TEST_SUITE_P(Edits, ShfKeptAssemblyTest, ::testing::Range(0, 7));
+
+// A tray of 14 flaps with a point stamp on its base, one bend's radius edited: the stamp's flattened view, built
+// from the last bend's put together from the kept assembly, numbers its faces as the same part built with that
+// radius (Face.N is the same face), and as the part first built once the radius is set back. The folded view
+// likewise.
+TEST_F(ShfAssemblyTest, ABendEditedUnderAStampNumbersTheViewsAsAFreshBuild)
+{
+  constexpr double kEdited = 1.146;
+  const auto make = [&](double iRadius, QorISpecObject_var& oStamp) {
+    Bind(QorDocumentServices::New("QorPart"));
+    ShfTray::Tray tray = ShfTray::Make(cont, part, 15);
+    ShfTray::StoredFree(tray.shePart, "Thickness", 0.997);
+    ShfTray::StoredFree(tray.shePart, "BendRadius", 1.333);
+    ShfTray::StoredFree(tray.shePart, "KFactor", 0.42);
+    if (iRadius > 0) ShfTray::StoredFree(tray.bends[7], "BendRadius", iRadius);
+    QorISpecObject_var point;
+    EXPECT_TRUE(PointStampOnTheBase(60, 25, 0.997, point, oStamp));
+    EXPECT_EQ(Update(), "");
+    return tray;
+  };
+  // Each face's identities by position, folded then flat.
+  const auto positions = [](const QorISpecObject_var& iStamp) {
+    std::vector<std::string> names;
+    for (QorShmViewKind view : {QorShmViewFolded, QorShmViewFlat}) {
+      QorISpecObject_var out;
+      QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(iStamp))->GetExistingResultOUT(view, out);
+      QorBody* body = out ? QorMfGetResultBody(out) : nullptr;
+      QorBrpScope* scope = out ? QorMfFindScopeOf(out) : nullptr;
+      EXPECT_TRUE(body && scope);
+      if (!body || !scope) continue;
+      int n = 0;
+      for (QorCell* face : QorMfPositionsOf(out, body, 2))
+        names.push_back(std::string(NameOf(view)) + " Face." + std::to_string(++n) + " " +
+                        Spelled(scope->GetIdentities(face)));
+    }
+    return names;
+  };
+  QorISpecObject_var stamp, fresh;
+  ShfTray::Tray edited = make(-1, stamp);
+  const std::vector<std::string> first = positions(stamp);
+  ShfTray::StoredFree(edited.bends[7], "BendRadius", kEdited);
+  ASSERT_EQ(Update(), "");
+  const std::vector<std::string> afterTheEdit = positions(stamp);
+  ShfTray::StoredFree(edited.bends[7], "BendRadius", 1.333);
+  ASSERT_EQ(Update(), "");
+  EXPECT_EQ(positions(stamp), first);
+  ShfTray::Tray built = make(kEdited, fresh);
+  EXPECT_EQ(afterTheEdit, positions(fresh));
+}
 
 // The assemblies kept for a document's views go when it closes: no feature of another document, at whatever
 // address, meets them.

@@ -620,18 +620,7 @@ TEST_F(ShfCutOutTest, SavedCutOutAndPatternLoadAndUpdateToTheSameResults)
   QorISpecObject_var pattern = Pattern(pocket, true);
   ASSERT_EQ(Update(), "");
   TempDir dir;
-  const std::string path = dir.File("CutOut.QorPart");
-  QorDocumentServices::SaveAs(doc, path.c_str());
-  QorSession::GetPtrSession()->CloseAll();
-
-  Bind(QorDocumentServices::Open(path.c_str()));
-  QorISpecObject_var loaded;
-  QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
-  for (int i = 1; members && i <= members->Size(); ++i) {
-    QorISpecObject_var m((*members)[i]);
-    if (m && !m->IsStartUp() && m->GetType().ToUtf8() == "SheCircPatt") loaded = m;
-  }
-  delete members;
+  const QorISpecObject_var loaded = SaveAndReopen(dir.File("CutOut.QorPart"), "SheCircPatt");
   ASSERT_TRUE(loaded);
   ASSERT_EQ(Update(), "");
   for (QorShmViewKind v : {0, 2, 3, 1}) EXPECT_NEAR(ViewVolume(loaded, v), 10000 - 4 * 200, 1e-6) << "view " << v;

@@ -4,6 +4,7 @@
 #include "ShfTestFixture.h"
 
 #include "QorIFlange.h"
+#include "QorIWall.h"
 #include "QorShfDefs.h"
 #include "QorIFlangeSketchGenerator.h"
 #include "QorIShmComponent.h"
@@ -806,6 +807,44 @@ TEST_F(ShfFlangeTest, AZeroLengthGuideIsAnUpdateErrorAndLeavesThePartAsItWas)
   EXPECT_NEAR(Output(feature)->GetVolume(), before, 1e-6);
   EXPECT_LE(BodyCount(), bodies);
 }
+
+// A new flange whose folded build succeeds and whose flat-pattern build fails (its wall's transformations gone,
+// as in a document changed outside the system): the flange carries the error, and every view after it is the
+// part before it, the 100 x 60 x 1 wall, the solid the part showed.
+TEST_F(ShfFlangeTest, ANewFlangeWhoseFlatPatternFailsLeavesThePartBeforeIt)
+{
+  SetParameter("Thickness", 1.0);
+  SetParameter("BendRadius", 5.0);
+  QorISpecObject_var wall = Wall(0, 0, 100, 60);
+  ASSERT_EQ(Update(), "");
+  ASSERT_TRUE(Output(wall));
+  QorISpecObject_var guide = EdgeAlongX(Output(wall), 0, 100, 0, 1);
+  ASSERT_TRUE(guide);
+  QorIShmMapListTransfo_var transfos;
+  QorIWall_var(static_cast<QorBaseUnknown*>(wall))->GetListTransfo(transfos);
+  ASSERT_TRUE(transfos);
+  transfos->RemoveAllTransfos();
+  QorISpecObject_var feature;
+  Generator(1, guide, feature);
+  ASSERT_TRUE(feature);
+  EXPECT_EQ(Update(), "Internal Error");
+  EXPECT_EQ(ErrorOf(feature), "Internal Error");
+  for (int view : {QorShmViewFolded, QorShmViewFlat, QorShmViewUnmergedFolded, QorShmViewUnmergedFlat}) {
+    SCOPED_TRACE(view);
+    QorBody* body = Result(feature, view);
+    ASSERT_TRUE(body);
+    EXPECT_NEAR(body->GetVolume(), 6000, 1e-6);
+  }
+  // The wall built again gives its transformations back: the flange builds, in both views.
+  Component(wall, 0)->SetUpToDate(0);
+  Component(wall, 1)->SetUpToDate(0);
+  ASSERT_EQ(Update(), "");
+  EXPECT_EQ(ErrorOf(feature), "");
+  ASSERT_TRUE(Output(feature));
+  EXPECT_NEAR(Output(feature)->GetVolume(), 6000 + 635.62, 0.01);
+  ASSERT_TRUE(Result(feature, QorShmViewFlat));
+  EXPECT_NEAR(Result(feature, QorShmViewFlat)->GetVolume(), 100 * (60 + 1.5 * M_PI / 2 + 4), 0.05);
+}
 // Flanges bent either way and past the square, on the top or the bottom edge of a t 2 wall (R 4, K 0.400515):
 // the folded flange is the profile's ring of radii R and R + t over the bend's turn 180 - A and its t-thick leg;
 // flat, the wall carries on by the neutral fibre (R + K t) over that turn and the leg.
@@ -1070,7 +1109,9 @@ TEST_F(ShfFlangeTest, ACutOutMadeOnTheFlatPatternCutsTheFlangesFlatPiece)
 // The same cut-out across the bend of a flange whose radius (0.3) is below the thickness (1): its hole cannot be
 // thickened on the folded bend's face (the offset would reach the bend's axis). The cut-out's build fails with
 // the error saying so instead of leaving the folded part uncut; the wall and the flange stay built.
-TEST_F(ShfFlangeTest, ACutOutThatCannotBeCarriedToTheFoldedPartIsTheCutOutsError)
+// A bend whose radius (0.3) is below the thickness (1): a cut-out made on the flat pattern across it is carried
+// onto the folded bend, its hole thickened through the sheet without folding over the bend's axis.
+TEST_F(ShfFlangeTest, ACutOutAcrossABendTighterThanTheThicknessIsCarriedToTheFoldedPart)
 {
   SetParameter("Thickness", 1.0);
   SetParameter("BendRadius", 5.0);
@@ -1081,24 +1122,19 @@ TEST_F(ShfFlangeTest, ACutOutThatCannotBeCarriedToTheFoldedPartIsTheCutOutsError
   Generator(1, guide, feature)->SetSketchGeneratorRadius(0.3);
   ASSERT_EQ(Update(), "");
   const double flat = Result(feature, QorShmViewFlat)->GetVolume(), folded = Output(feature)->GetVolume();
-  // The developed bend runs from y 0 to -1.257.
+  // The developed bend runs from y 0 to -1.257: its neutral fibre, of radius 0.3 + 0.5 x 1 = 0.8, is a quarter
+  // turn. The cut-out, 10 x 0.4 from y -1 to -0.6, takes 0.4 / 0.8 of a radian of the bend's sheet (radii 0.3
+  // to 1.3): 0.5 / 2 x (1.3^2 - 0.3^2) x 10 = 4, as much as it takes from the flat pattern.
   QorISpecObject_var pocket;
   ASSERT_NO_FATAL_FAILURE(Unfold());
   ASSERT_NO_FATAL_FAILURE(CutOut(20, -1, 10, 0.4, pocket));
-  const std::string expected = pocket->GetName().ToUtf8() + " cannot cut the part in its other view: the modeller " +
-                               "cannot carry its hole onto " + feature->GetName().ToUtf8() + " there";
-  EXPECT_EQ(Update().rfind(expected, 0), 0u);
-  EXPECT_EQ(ErrorOf(pocket).rfind(expected, 0), 0u);
-  EXPECT_EQ(ErrorOf(feature), "");
-  EXPECT_EQ(ErrorOf(wall), "");
-  ASSERT_TRUE(Output(feature) && Result(feature, QorShmViewFlat));
-  EXPECT_NEAR(Output(feature)->GetVolume(), folded, 1e-9);
-  EXPECT_NEAR(Result(feature, QorShmViewFlat)->GetVolume(), flat, 1e-9);
-  // The cut-out's folded result is the folded part uncut: the part keeps its solid in both views.
-  QorISpecObject_var out;
-  QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetExistingResultOUT(QorShmViewFolded, out);
-  ASSERT_TRUE(out && QorMfGetResultBodies(out).Size() == 1);
-  EXPECT_NEAR(QorMfGetResultBody(out)->GetVolume(), folded, 1e-9);
+  ASSERT_EQ(Update(), "");
+  EXPECT_EQ(ErrorOf(pocket), "");
+  ASSERT_TRUE(CutOutResult(pocket, QorShmViewFlat) && CutOutResult(pocket, QorShmViewFolded));
+  EXPECT_EQ(CutOutResult(pocket, QorShmViewFolded)->Check(), 0);
+  EXPECT_NEAR(CutOutResult(pocket, QorShmViewFlat)->GetVolume(), flat - 4, 1e-6);
+  // The bend is a swept surface mapped onto the flat pattern to a few thousandths.
+  EXPECT_NEAR(CutOutResult(pocket, QorShmViewFolded)->GetVolume(), folded - 4, 1e-2);
   // Moved onto the leg's straight stretch, the cut-out builds and both views lose its hole.
   RemoveFeatures({pocket});
   ASSERT_EQ(Update(), "");

@@ -50,11 +50,42 @@ void ShfPartTest::Bind(QorDocument* iDocument)
   startUps = QorIShfStartUpFactory_var(static_cast<QorBaseUnknown*>(cont));
 }
 
+QorISpecObject_var ShfPartTest::SaveAndReopen(const std::string& iPath, const char* iType)
+{
+  QorDocumentServices::SaveAs(doc, iPath.c_str());
+  QorSession::GetPtrSession()->CloseAll();
+  Bind(QorDocumentServices::Open(iPath.c_str()));
+  QorISpecObject_var found;
+  QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
+  for (int i = 1; members && i <= members->Size(); ++i) {
+    QorISpecObject_var m((*members)[i]);
+    if (m && !m->IsStartUp() && m->GetType().ToUtf8() == iType) found = m;
+  }
+  delete members;
+  return found;
+}
+
 QorISpecObject_var ShfPartTest::MakeShePart()
 {
   QorISpecObject_var shePart;
   EXPECT_EQ(factory->CreateShePart(part, shePart), 1);
   return shePart;
+}
+
+ShfOwnedBodies::~ShfOwnedBodies()
+{
+  for (auto b = bodies.rbegin(); b != bodies.rend(); ++b) (*b)->GetGeoFactory()->Remove(*b);
+}
+
+QorISpecObject_var ShfPartTest::FeatureNamed(const char* iType, const QorUnicodeString& iName)
+{
+  QorISpecObject_var found;
+  QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
+  for (int i = 1; members && i <= members->Size(); ++i)
+    if (QorISpecObject_var m{(*members)[i]})
+      if (!m->IsStartUp() && m->GetType().ToUtf8() == iType && m->GetName() == iName) found = m;
+  delete members;
+  return found;
 }
 
 QorISpecObject_var ShfPartTest::Held(const QorISpecObject_var& iFeature, const char* iName)

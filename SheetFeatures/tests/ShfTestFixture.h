@@ -13,9 +13,24 @@
 #include <string>
 #include <vector>
 
+class QorBody;
 class QorISketch;
 class QorMathPoint;
 class QorMathDirection;
+
+// Bodies of the part's geometry that a test makes, removed last made first.
+struct ShfOwnedBodies {
+  std::vector<QorBody*> bodies;
+  ShfOwnedBodies() = default;
+  ShfOwnedBodies(const ShfOwnedBodies&) = delete;
+  ShfOwnedBodies& operator=(const ShfOwnedBodies&) = delete;
+  ~ShfOwnedBodies();
+  QorBody* Keep(QorBody* iBody)
+  {
+    if (iBody) bodies.push_back(iBody);
+    return iBody;
+  }
+};
 
 // The message key of the platform error the call raises, "" when it raises none.
 std::string RaisedKey(const std::function<void()>& iCall);
@@ -32,8 +47,13 @@ protected:
   void SetUp() override;
   void TearDown() override;
   void Bind(QorDocument* iDocument);
+  // The document saved to iPath, every document closed and that file opened in their place; the last feature of
+  // the type iType (e.g. "Stamp") its part holds, empty when none.
+  QorISpecObject_var SaveAndReopen(const std::string& iPath, const char* iType);
 
   QorISpecObject_var MakeShePart();
+  // The document's feature of that type and name; null when there is none.
+  QorISpecObject_var FeatureNamed(const char* iType, const QorUnicodeString& iName);
   QorISpecObject_var Held(const QorISpecObject_var& iFeature, const char* iName);
   // The parameter an attribute holds.
   QorIRweParm_var Parm(const QorISpecObject_var& iFeature, const char* iName);

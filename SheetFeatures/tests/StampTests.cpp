@@ -26,7 +26,9 @@
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorPrtTestSketches.h"
+#include "QorTestSupport.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfCCP.h"
 #include "QorMechanicalModeler/QorMfReferenceGeometry.h"
@@ -37,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -94,6 +97,21 @@ protected:
     if (iInput) c->GetResultIN(iView, result);
     else c->GetResultOUT(iView, result);
     return result ? QorMfGetResultBody(result) : nullptr;
+  }
+  // The pieces the merged folded view is put together from after the feature, or before it (iInput):
+  // QorShfPiecesOf its unmerged folded output, or input; the result holding them.
+  static QorISpecObject_var PiecesAfter(const QorISpecObject_var& iFeature, bool iInput = false)
+  {
+    QorISpecObject_var component, result;
+    if (QorIShmFeature_var sheetMetal{static_cast<QorBaseUnknown*>(iFeature)})
+      sheetMetal->GetComponent(QorShmViewFlat, component);
+    if (QorIShmComponent_var flat{static_cast<QorBaseUnknown*>(component)}) {
+      if (iInput) flat->GetResultIN(QorShmViewUnmergedFolded, result);
+      else flat->GetResultOUT(QorShmViewUnmergedFolded, result);
+    } else if (QorIShmShapeFeatureBody_var results{static_cast<QorBaseUnknown*>(iFeature)}) {
+      result = iInput ? results->GetResultIN(QorShmViewUnmergedFolded) : results->GetResultOUT(QorShmViewUnmergedFolded);
+    }
+    return QorShfPiecesOf(result);
   }
   // A punch of the type positioned at (x, y) on the top face of the wall (the face's own reference).
   QorISpecObject_var PunchOnTop(const QorISpecObject_var& iWall, int iType, double x, double y)
@@ -277,25 +295,100 @@ TEST_F(ShfStampTest, FoldedStampErrors)
   EXPECT_EQ(Update(), "Build of Folded Stamp : No Punch defined.");
 }
 
+// A stamp's store of pieces goes with the part. Saved and opened again, it is read back as it was saved (the stamp
+// is current: the first update builds nothing), and the folded part is put together from it; an edit of the stamp
+// undone and redone brings each store back. Each time the folded part, with its names, is the one put together
+// from the pieces before, and the unmerged folded view keeps the wall's volume.
+TEST_F(ShfStampTest, TheStoreOfPiecesIsSavedOpenedUndoneAndRedoneWithThePart)
+{
+  QorISpecObject_var wall = Wall(100, 50), stampFeature;
+  ASSERT_EQ(Update(), "");
+  ASSERT_EQ(factory->CreateStamp(part, PunchOnTop(wall, 1, 30, 20), stampFeature), 1);
+  ASSERT_EQ(Update(), "");
+  struct State {
+    double folded = -1, pieces = -1, unmerged = -1;
+    std::uint64_t names = 0;
+  };
+  auto measure = [&](const QorISpecObject_var& iStamp) {
+    State s;
+    QorISpecObject_var folded, out;
+    QorIShmFeature_var(static_cast<QorBaseUnknown*>(iStamp))->GetComponent(QorShmViewFolded, folded);
+    QorIShmComponent_var(static_cast<QorBaseUnknown*>(folded))->GetResultOUT(QorShmViewFolded, out);
+    if (QorBody* body = out ? QorMfGetResultBody(out) : nullptr) s.folded = Volume(body);
+    s.names = ShfTray::NamesOf(out).digest;
+    if (QorBody* body = QorMfGetResultBody(PiecesAfter(iStamp))) s.pieces = Volume(body);
+    if (QorBody* body = Output(iStamp, QorShmViewUnmergedFolded)) s.unmerged = Volume(body);
+    return s;
+  };
+  auto expectSame = [](const State& iGot, const State& iExpected, const char* iWhen) {
+    SCOPED_TRACE(iWhen);
+    EXPECT_NEAR(iGot.folded, iExpected.folded, 1e-9);
+    EXPECT_NEAR(iGot.pieces, iExpected.folded, 1e-9);
+    EXPECT_NEAR(iGot.unmerged, 10000, 1e-9);
+    EXPECT_EQ(iGot.names, iExpected.names);
+  };
+  const State built = measure(stampFeature);
+  EXPECT_GT(built.folded, 10000 + 1);
+  expectSame(built, built, "built");
+
+  TempDir dir;
+  const QorISpecObject_var loaded = SaveAndReopen(dir.File("Stamped.QorPart"), "Stamp");
+  ASSERT_TRUE(loaded);
+  {
+    // The store read back, its feature current, before the folded part is read (which would build it first).
+    QorISpecObject_var flat, unmerged;
+    QorIShmFeature_var(static_cast<QorBaseUnknown*>(loaded))->GetComponent(QorShmViewFlat, flat);
+    QorIShmComponent_var(static_cast<QorBaseUnknown*>(flat))->GetResultOUT(QorShmViewUnmergedFolded, unmerged);
+    const QorISpecObject_var store = QorShfPiecesOf(unmerged);
+    ASSERT_TRUE(store && !(store == unmerged));
+    ASSERT_TRUE(QorMfGetResultBody(store));
+    EXPECT_NEAR(Volume(QorMfGetResultBody(store)), built.folded, 1e-9);
+    EXPECT_TRUE(flat->IsUpToDate(QorIDomain_var()));
+  }
+  expectSame(measure(loaded), built, "opened");
+  ASSERT_EQ(Update(), "");
+  expectSame(measure(loaded), built, "opened and updated");
+
+  QorISpecObject_var punch;
+  QorIStamp_var(static_cast<QorBaseUnknown*>(loaded))->GetPunch(punch);
+  QorIPunch_var values(static_cast<QorBaseUnknown*>(punch));
+  ASSERT_TRUE(values);
+  double height = 0;
+  values->GetHeight(height);
+  QorUndoLog::Commit();
+  QorUndoLog::Begin();
+  values->SetHeight(height + 1);
+  ASSERT_EQ(Update(), "");
+  QorUndoLog::End();
+  const State edited = measure(loaded);
+  EXPECT_GT(std::fabs(edited.folded - built.folded), 1);
+  expectSame(edited, edited, "edited");
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  expectSame(measure(loaded), built, "undone");
+  ASSERT_EQ(QorUndoLog::Redo(), 1);
+  expectSame(measure(loaded), edited, "redone");
+}
+
 TEST_F(ShfStampTest, FlatStampCutsTheScarOutlineIntoTheWallInEveryViewWhereTheWallLies)
 {
   // The reference wall holds its stored transformation: the trace reaches views 3 and 1. A second wall
-  // apart from it has none: a stamp on it leaves no trace there. The flat volumes never change. View 2
-  // holds the stamped wall in place of the wall's piece, under the wall's mark, beside the other piece:
-  // it gains what the folded part gains.
+  // apart from it has none: a stamp on it leaves no trace there. View 2 is its input with the trace cut on
+  // either wall. The volumes of these views never change: the stamped form is in none of them. The pieces
+  // the folded part is put together from hold the stamped wall in place of the wall's piece, under the
+  // wall's mark, beside the other piece: they gain what the folded part gains.
   QorISpecObject_var reference = Wall(100, 100), apart = Wall(100, 100, 200);
   ASSERT_EQ(Update(), "");
   struct Case {
     const char* name;
     QorISpecObject_var wall;
-    int newFaces[2];
-  } cases[] = {{"reference wall", reference, {1, 1}}, {"wall without transformation", apart, {0, 0}}};
-  const QorShmViewKind views[2] = {QorShmViewUnmergedFlat, QorShmViewFlat};
+    int newFaces[3];
+  } cases[] = {{"reference wall", reference, {1, 1, 1}}, {"wall without transformation", apart, {1, 0, 0}}};
+  const QorShmViewKind views[3] = {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat};
   for (const Case& c : cases) {
     QorISpecObject_var stampFeature;
     ASSERT_EQ(factory->CreateStamp(part, PunchOnTop(c.wall, 1, 30 + (c.wall == apart ? 200 : 0), 20), stampFeature), 1);
     ASSERT_EQ(Update(), "") << c.name;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
       SCOPED_TRACE(std::string(c.name) + ", view " + std::to_string(views[i]));
       QorBody *before = Output(stampFeature, views[i], true), *after = Output(stampFeature, views[i]);
       ASSERT_TRUE(before && after);
@@ -303,8 +396,9 @@ TEST_F(ShfStampTest, FlatStampCutsTheScarOutlineIntoTheWallInEveryViewWhereTheWa
       EXPECT_NEAR(Volume(after), Volume(before), 1e-6);
       EXPECT_EQ(Faces(after), Faces(before) + c.newFaces[i]);
     }
-    SCOPED_TRACE(std::string(c.name) + ", view 2");
-    QorBody *before = Output(stampFeature, QorShmViewUnmergedFolded, true), *after = Output(stampFeature, QorShmViewUnmergedFolded);
+    SCOPED_TRACE(std::string(c.name) + ", pieces");
+    QorBody *before = QorMfGetResultBody(PiecesAfter(stampFeature, true)),
+            *after = QorMfGetResultBody(PiecesAfter(stampFeature));
     ASSERT_TRUE(before && after);
     EXPECT_EQ(after->Check(), 0);
     EXPECT_NEAR(Volume(after) - Volume(before),
@@ -342,15 +436,15 @@ TEST_F(ShfStampTest, ExtrudedHoleCutsItsDevelopedHoleThroughEveryFlatView)
     ASSERT_EQ(factory->CreateStamp(part, punch, stampFeature), 1);
     ASSERT_EQ(Update(), "");
     const double lost = QorPI * c.radius * c.radius * 2.0;
-    for (QorShmViewKind view : {QorShmViewUnmergedFlat, QorShmViewFlat}) {
+    for (QorShmViewKind view : {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat}) {
       SCOPED_TRACE(view);
       QorBody *before = Output(stampFeature, view, true), *after = Output(stampFeature, view);
       ASSERT_TRUE(before && after);
       EXPECT_EQ(after->Check(), 0);
       EXPECT_NEAR(Volume(before) - Volume(after), lost, 1e-4);
     }
-    // View 2 holds the extruded wall itself, as the folded part does.
-    QorBody* pieces = Output(stampFeature, QorShmViewUnmergedFolded);
+    // The pieces hold the extruded wall itself, as the folded part does.
+    QorBody* pieces = QorMfGetResultBody(PiecesAfter(stampFeature));
     ASSERT_TRUE(pieces);
     EXPECT_EQ(pieces->Check(), 0);
     EXPECT_NEAR(Volume(pieces), Volume(FoldedOutput(stampFeature)), 1e-6);
@@ -398,12 +492,12 @@ TEST_F(ShfStampTest, DefaultRectangularPatternOfAStampLeavesATraceOfEveryInstanc
     QorShmViewKind view;
     QorISpecObject_var before;
     int traces;
-  } cases[] = {{QorShmViewUnmergedFlat, wall, 2}, {QorShmViewFlat, wall, 2}};
-  // View 2 holds the wall's piece stamped at both places: the instance adds what the stamp added to the wall's.
+  } cases[] = {{QorShmViewUnmergedFolded, wall, 2}, {QorShmViewUnmergedFlat, wall, 2}, {QorShmViewFlat, wall, 2}};
+  // The pieces hold the wall's piece stamped at both places: the instance adds what the stamp added to the wall's.
   {
     QorBody* wallPiece = Output(wall, QorShmViewUnmergedFolded);
-    QorBody* stamped = Output(stampFeature, QorShmViewUnmergedFolded);
-    QorBody* both = QorMfGetResultBody(results->GetResultOUT(QorShmViewUnmergedFolded));
+    QorBody* stamped = QorMfGetResultBody(PiecesAfter(stampFeature));
+    QorBody* both = QorMfGetResultBody(PiecesAfter(pattern));
     ASSERT_TRUE(wallPiece && stamped && both);
     EXPECT_EQ(both->Check(), 0);
     EXPECT_EQ(both->GetNumberOfDomains(), 1);
@@ -489,13 +583,18 @@ TEST_F(ShfStampTest, StampPatternNamesItsCellsAsStampingInstanceByInstanceDid)
   const QorListValQorBaseUnknown_var formed = QorMfGetResultBodies(pattern);
   ASSERT_EQ(formed.Size(), 1);
   EXPECT_EQ(dynamic_cast<QorBody*>(formed[1].Ptr())->GetNumberOfDomains(), 5);
-  // The formed shells, then the pattern's output in each view.
+  // The formed shells, then the pattern's output in each view, the pieces the folded view is put together from
+  // in place of the unmerged folded view (which is the plate with the traces, its volume).
   ShfTray::Names all;
   for (int v = -1; v <= 3; ++v) {
-    const ShfTray::Names n = NamesByPlace(v < 0 ? pattern : results->GetResultOUT(v));
+    const QorISpecObject_var out = v < 0 ? pattern : results->GetResultOUT(v);
+    const ShfTray::Names n = NamesByPlace(v == QorShmViewUnmergedFolded ? QorShfPiecesOf(out) : out);
     all.Add(std::to_string(n.faces) + "/" + std::to_string(n.edges) + "/" + std::to_string(n.digest));
   }
   EXPECT_EQ(all.digest, 0x1eb43dd7bdf3c8e3ull) << std::hex << all.digest;
+  QorBody* unmerged = QorMfGetResultBody(results->GetResultOUT(QorShmViewUnmergedFolded));
+  ASSERT_TRUE(unmerged);
+  EXPECT_NEAR(Volume(unmerged), plate, 1e-6);
 }
 
 // The 3 x 2 pattern above built with every instance stamped and with instances copied from their like (the
@@ -824,7 +923,7 @@ TEST_F(ShfStampTest, WallsAndBendsAfterAStampOrItsPatternPutThePartTogetherFromT
       EXPECT_NEAR(box.GetDy(), 60, 1e-6);
       EXPECT_NEAR(box.GetDz(), 48, 1e-6);
       EXPECT_NEAR(Volume(Output(bend, QorShmViewFlat)), 16264.9728338, 1e-6);
-      run.names[0] = ShfTray::NamesOf(results->GetResultOUT(QorShmViewUnmergedFolded));
+      run.names[0] = ShfTray::NamesOf(PiecesAfter(last));
       run.names[1] = ShfTray::NamesOf(ShfTray::Output(bend, QorShmViewFolded));
     }
     for (int i = 0; i < 2; ++i) {

@@ -5,15 +5,18 @@
 // bend's folded and flattened outputs (made when read: the assembly of the pieces), in one span; the update
 // alone and the first reads alone are printed too. Phases: the first update; the unfolding (the flat-pattern
 // builds of every wall and bend run again); the update after one flap's height changed (the middle flap,
-// 30 -> 35); the update after a thickness change (2 -> 3), which rebuilds every wall and bend. The views read
-// after the unfolding and the flap's edit are put together from the assemblies kept by the phase before (no
-// piece, or the flap's, fused again); the floor fuses every piece. Each phase's
-// views are checked against the tray's closed form (volume to 1e-9 relative, one solid each, bounding box)
-// and against the kernel floor, run after it in the same repeat: the same pieces (the unmerged views, copied)
-// put together by one glued multi-argument fuse each, folded and flat, as our assembly does. A failed check
-// prints FAILED and the run exits with 1. Then the switch of the part between its folded and flattened views
-// (a tray of 50 walls and 49 bends: with the parameters, 100 features; 0 leaves it out). A sampling profiler
-// gives the kernel's share of each phase.
+// 30 -> 35, its sketch edited); the update after the middle bend's radius changed (4 -> 6, as its panel sets
+// it); the update after a thickness change (2 -> 3), which rebuilds every wall and bend. Each phase's views
+// are checked against the tray's closed form (volume to 1e-9 relative, one solid each, bounding box), made
+// again by the phase (other bodies than those the phase before showed: the folded one too unless the phase
+// remakes the flattened view alone), and against the kernel floor, run after it in the same repeat: the same
+// pieces (the unmerged views, copied) put together by one glued multi-argument fuse each, folded and flat, as
+// our assembly does. The views read after the unfolding and the edits of a flap or a bend are put together
+// from the assemblies kept by the phase before (no piece, or those the edit changed, fused again), which the
+// floor does not do: no ratio to the floor is printed for them, and the bend's edit is set against the
+// flap's. A failed check prints FAILED and the run exits with 1. Then the switch of the part between its folded
+// and flattened views (a tray of 50 walls and 49 bends: with the parameters, 100 features; 0 leaves it out).
+// A sampling profiler gives the kernel's share of each phase.
 // `save PATH [walls]` saves the tray as the factory made it instead (the large-part tests' document).
 // `savebuilt PATH [walls]` builds the tray, then times its save (the read-back check included), a second
 // save with nothing changed, and prints the file's size; opening it and the first measure are timed from
@@ -153,6 +156,8 @@ double Median(std::vector<double> v)
 struct Phase {
   const char* name = "";
   bool flatOnly = false;  // the phase remakes the flattened view alone: its floor is the flat fuse
+  bool fromKept = false;  // its views come from the kept assemblies: the floor, fusing every piece, is no match
+  const Phase* against = nullptr;  // the phase its total is set against, when not the floor
   std::vector<double> total, totalCpu, update, reads, foldedReads, flatReads;
   std::vector<double> floor, floorCpu, foldedFloor, flatFloor, flatFloorCpu;
   Share share;
@@ -162,11 +167,20 @@ void PrintPhase(const Phase& p)
 {
   const double total = Median(p.total), floor = Median(p.flatOnly ? p.flatFloor : p.floor);
   const double floorCpu = Median(p.flatOnly ? p.flatFloorCpu : p.floorCpu);
-  std::printf("%-18s total %9.2f (cpu %9.2f)   update %9.2f   first reads %9.2f   floor %8.2f (cpu %8.2f)%s   "
-              "ours / floor %.2f (cpu %.2f)\n",
+  char ratio[160];
+  if (p.against) {
+    const double other = Median(p.against->total), otherCpu = Median(p.against->totalCpu);
+    std::snprintf(ratio, sizeof ratio, "ours / %s %.2f (cpu %.2f)", p.against->name, other > 0 ? total / other : 0.0,
+                  otherCpu > 0 ? Median(p.totalCpu) / otherCpu : 0.0);
+  } else if (p.fromKept) {
+    std::snprintf(ratio, sizeof ratio, "no ratio: ours from the kept assemblies");
+  } else {
+    std::snprintf(ratio, sizeof ratio, "ours / floor %.2f (cpu %.2f)", floor > 0 ? total / floor : 0.0,
+                  floorCpu > 0 ? Median(p.totalCpu) / floorCpu : 0.0);
+  }
+  std::printf("%-18s total %9.2f (cpu %9.2f)   update %9.2f   first reads %9.2f   floor %8.2f (cpu %8.2f)%s   %s\n",
               p.name, total, Median(p.totalCpu), Median(p.update), Median(p.reads), floor, floorCpu,
-              p.flatOnly ? " flat" : "", floor > 0 ? total / floor : 0.0,
-              floorCpu > 0 ? Median(p.totalCpu) / floorCpu : 0.0);
+              p.flatOnly ? " flat" : "", ratio);
   std::printf("%-18s of which folded: first read %8.2f, floor %8.2f; flat: first read %8.2f, floor %8.2f\n", "",
               Median(p.foldedReads), Median(p.foldedFloor), Median(p.flatReads), Median(p.flatFloor));
   double t = double(std::max(1L, p.share.Total()));
@@ -219,6 +233,7 @@ Span UpdateAndRead(const Tray& iTray, Share& ioShare)
 QOR_PHASE(PhaseFirstUpdate)
 QOR_PHASE(PhaseUnfolding)
 QOR_PHASE(PhaseFlapEdited)
+QOR_PHASE(PhaseBendRadius)
 QOR_PHASE(PhaseThicknessChange)
 #undef QOR_PHASE
 
@@ -240,18 +255,21 @@ struct Expected {
   double foldedLow[3] = {0, 0, 0}, foldedHigh[3] = {0, 0, 0}, flatLow[3] = {0, 0, 0}, flatHigh[3] = {0, 0, 0};
 };
 
-// The tray of n walls of thickness t, flap iLonger (none when < 0) 5 higher.
-Expected ClosedForm(int n, double t, int iLonger)
+// The tray of n walls of thickness t, flap iLonger (none when < 0) 5 higher, flap iBent's bend (none when < 0)
+// of radius iRadius.
+Expected ClosedForm(int n, double t, int iLonger, int iBent = -1, double iRadius = kR)
 {
   Expected e;
   const int pairs = n / 2, flaps = n - 1;
-  const double s = kR + t, l = (kR + DinK(kR, t) * t) * QorPI / 2, length = kPitch * pairs;
-  const double relief = 2 * kReliefAxial * (s + kReliefRadial) * t;
+  const double length = kPitch * pairs;
   e.folded = e.flat = length * kBase * t;
   double front = 0, back = kBase, top = std::max(kLeg, t);
   for (int i = 0; i < flaps; ++i) {
+    const double r = i == iBent ? iRadius : kR;
+    const double s = r + t, l = (r + DinK(r, t) * t) * QorPI / 2;
+    const double relief = 2 * kReliefAxial * (s + kReliefRadial) * t;
     const double leg = i == iLonger ? kLeg + 5 : kLeg;
-    e.folded += (leg - s) * kW * t + QorPI / 4 * ((kR + t) * (kR + t) - kR * kR) * kW - s * kW * t - relief;
+    e.folded += (leg - s) * kW * t + QorPI / 4 * ((r + t) * (r + t) - r * r) * kW - s * kW * t - relief;
     e.flat += (leg - 2 * s + l) * kW * t - relief;
     const double reach = leg - 2 * s + l;  // beyond the base's edge, flat
     if (i % 2 == 0) front = std::min(front, -reach);
@@ -569,26 +587,45 @@ int main(int argc, char** argv)
   std::printf("%d walls, %d repeats, load average %.2f %.2f %.2f on %ld processors\n", n, repeats, load[0], load[1],
               load[2], sysconf(_SC_NPROCESSORS_ONLN));
   bool right = n >= 2 && repeats >= 1;
-  // The flap edited: the middle one, 5 higher.
+  // The flap edited: the middle one, 5 higher; then its bend's radius, 4 -> 6.
   const int edited = (n - 1) / 2;
-  const Expected built = ClosedForm(n, kT, -1), longer = ClosedForm(n, kT, edited), thicker = ClosedForm(n, 3, edited);
-  std::printf("closed form: folded %.6f mm3, flat %.6f mm3; flap %d 5 higher %.6f / %.6f; thickness 3 %.6f / %.6f\n",
-              built.folded, built.flat, edited + 1, longer.folded, longer.flat, thicker.folded, thicker.flat);
+  constexpr double kEditedRadius = 6.0;
+  const Expected built = ClosedForm(n, kT, -1), longer = ClosedForm(n, kT, edited),
+                 bent = ClosedForm(n, kT, edited, edited, kEditedRadius),
+                 thicker = ClosedForm(n, 3, edited, edited, kEditedRadius);
+  std::printf("closed form: folded %.6f mm3, flat %.6f mm3; flap %d 5 higher %.6f / %.6f; its bend R %.0f %.6f / "
+              "%.6f; thickness 3 %.6f / %.6f\n",
+              built.folded, built.flat, edited + 1, longer.folded, longer.flat, kEditedRadius, bent.folded, bent.flat,
+              thicker.folded, thicker.flat);
 
-  Phase first, unfold, edit, change;
+  Phase first, unfold, edit, radius, change;
   first.name = "first update";
   unfold.name = "unfolding";
-  unfold.flatOnly = true;
+  unfold.flatOnly = unfold.fromKept = true;
   edit.name = "one flap edited";
+  edit.fromKept = true;
+  radius.name = "one bend's radius";
+  radius.fromKept = true;
+  radius.against = &edit;
   change.name = "thickness change";
   Timed swap;
-  // A phase's figures, its views checked against the closed form, then the kernel floor on its pieces.
+  // The views the phase before showed, held so that no new body takes their place.
+  QorBody_var shown[2];
+  // A phase's figures, its views checked against the closed form and against those the phase before showed,
+  // then the kernel floor on its pieces.
   auto record = [&](Phase& ioPhase, const Span& iSpan, const Tray& iTray, const Expected& iExpected, int iRepeat) {
     if (!iSpan.error.empty()) {
       std::printf("FAILED %s: %s\n", ioPhase.name, iSpan.error.c_str());
       right = false;
       return;
     }
+    QorBody* const views[2] = {iSpan.folded, iSpan.flat};
+    for (int v = ioPhase.flatOnly ? 1 : 0; v < 2; ++v)
+      if (views[v] && views[v] == shown[v].Ptr()) {
+        std::printf("FAILED %s: the %s view was not made again\n", ioPhase.name, v ? "flat" : "folded");
+        right = false;
+      }
+    for (int v = 0; v < 2; ++v) shown[v] = views[v];
     ioPhase.update.push_back(iSpan.updateMs);
     ioPhase.reads.push_back(iSpan.readMs);
     ioPhase.foldedReads.push_back(iSpan.foldedReadMs);
@@ -619,8 +656,11 @@ int main(int argc, char** argv)
     record(unfold, PhaseUnfolding(s, unfold.share), s, built, r);
     ShfTray::SetFlapHeight(s.sketches[size_t(edited) + 1], edited, kLeg, kLeg + 5);
     record(edit, PhaseFlapEdited(s, edit.share), s, longer, r);
+    ShfTray::StoredFree(s.bends[size_t(edited)], "BendRadius", kEditedRadius);
+    record(radius, PhaseBendRadius(s, radius.share), s, bent, r);
     ShfTray::StoredFree(s.shePart, "Thickness", 3);
     record(change, PhaseThicknessChange(s, change.share), s, thicker, r);
+    for (QorBody_var& b : shown) b = QorBody_var();
     QorSession::GetPtrSession()->CloseAll();
   }
 
@@ -646,7 +686,7 @@ int main(int argc, char** argv)
   std::printf("medians of %d runs, ms: total = the update and the first reads of the folded and flat views; the floor "
               "the glued fuse of the same pieces, both views (the flat one alone where only it is made again)\n",
               repeats);
-  for (const Phase* p : {&first, &unfold, &edit, &change}) PrintPhase(*p);
+  for (const Phase* p : {&first, &unfold, &edit, &radius, &change}) PrintPhase(*p);
   if (switched > 0) Report("view switch (one way)", swap.ms / (2 * repeats), swap.cpu / (2 * repeats), swap.share);
   if (!right) std::printf("FAILED\n");
   return right ? 0 : 1;

@@ -1,11 +1,13 @@
 // Sheet-metal cut-out pattern benchmark: a wall 500 x 500 (t 2) with a round cut-out through it, patterned
 // into a grid of N holes (default N: 100, 1000, 10000), made through the feature factory and built by the
 // part's update (the folded result and the flat pattern). Measured: that update and the first read of the
-// pattern's folded solid (made when read), in one span (wall-clock and processor time of all threads),
-// against the kernel floor run right after it: the same flush holes (prisms through the plate's thickness,
-// their caps on its faces, as our cut-outs' prisms) cut from the same plate as ours cuts them, by one glued
-// multi-tool cut, fuzzy, run in parallel, then unified. Checked: the folded and flat volumes and the floor's
-// against the closed form, to a tolerance below one hole's volume (asserted), one folded solid, its box.
+// pattern's folded and flat solids (made when read), in one span (wall-clock and processor time of all
+// threads), against the kernel floor run right after it: the same flush holes (prisms through the plate's
+// thickness, their caps on its faces, as our cut-outs' prisms) cut from the same plate as ours cuts them, by
+// one glued multi-tool cut, fuzzy, run in parallel, then unified, and the flat solid made of it as ours makes
+// a rigid wall's flat views (its folded cut moved: a copy). Checked: the folded and flat volumes and the
+// floor's against the closed form, to a tolerance below one hole's volume (asserted), one solid in each view,
+// their boxes.
 //
 // With --stamp, the pattern is one of a round stamp (a point punch pressed up at the first cell's centre,
 // 1 high and 0.3 times the smaller pitch across) and the volumes checked are the plate's plus N times what
@@ -30,6 +32,7 @@
 
 #include <BOPAlgo_GlueEnum.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
@@ -82,10 +85,11 @@ int Solids(const TopoDS_Shape& iShape)
 
 // The kernel floor: the grid's holes as flush prisms (caps on the plate's faces) cut from the plate as ours
 // cuts them: one glued multi-tool cut (the tools touch the plate's faces at their caps only), fuzzy, run in
-// parallel, then unified. Its volume and solids.
+// parallel, then unified; the flat solid a copy of it, as a rigid wall's flat views are its folded cut moved.
+// Its volume and solids, each view's.
 struct GluedCut {
-  double wallMs = 0, cpuMs = 0, volume = 0;
-  int solids = 0;
+  double wallMs = 0, cpuMs = 0, volume = 0, flatVolume = 0;
+  int solids = 0, flatSolids = 0;
   bool done = false;
 };
 
@@ -115,20 +119,24 @@ GluedCut GluedKernelFloor(const HoleGrid& iGrid)
   cut.SetGlue(BOPAlgo_GlueShift);
   cut.Build();
   f.done = cut.IsDone() && !cut.HasErrors();
-  TopoDS_Shape result;
+  TopoDS_Shape result, flat;
   if (f.done) {
     ShapeUpgrade_UnifySameDomain unify(cut.Shape(), Standard_True, Standard_True, Standard_False);
     unify.Build();
     result = unify.Shape();
+    flat = BRepBuilderAPI_Copy(result).Shape();
   }
   f.wallMs = clock.WallMs();
   f.cpuMs = clock.UsedCpuMs();
-  if (!result.IsNull()) {
+  const auto measure = [](const TopoDS_Shape& iShape, double& oVolume, int& oSolids) {
+    if (iShape.IsNull()) return;
     GProp_GProps g;
-    BRepGProp::VolumeProperties(result, g);
-    f.volume = g.Mass();
-    f.solids = Solids(result);
-  }
+    BRepGProp::VolumeProperties(iShape, g);
+    oVolume = g.Mass();
+    oSolids = Solids(iShape);
+  };
+  measure(result, f.volume, f.solids);
+  measure(flat, f.flatVolume, f.flatSolids);
   return f;
 }
 
@@ -148,7 +156,7 @@ int main(int argc, char** argv)
   if (stamps) --argc, ++argv;
   const bool squares = !stamps && argc > 1 && std::string(argv[1]) == "--square";
   if (squares) --argc, ++argv;
-  const std::vector<long> counts = HoleCounts(argc, argv, "folded / flat volume (to the folded solid read)");
+  const std::vector<long> counts = HoleCounts(argc, argv, "folded / flat volume (to both solids read)");
   bool right = true;
   for (long n : counts) {
     const HoleGrid grid(n, squares);
@@ -207,12 +215,12 @@ int main(int argc, char** argv)
     QorMfAttr(pattern, "Nb2")->SetInteger(int(grid.n2), 0);
     QorMfAttr(pattern, "Step1")->SetDouble(grid.pitch1, 0);
     QorMfAttr(pattern, "Step2")->SetDouble(grid.pitch2, 0);
-    // The update and the first read of the folded solid (which makes it), in one span.
+    // The update and the first reads of the folded and flat solids (which make them), in one span.
     Clock clock;
     if (error.empty()) error = UpdatePart(part);
     QorBody* folded = error.empty() ? Output(pattern, QorShmViewFolded) : nullptr;
-    const double wall_ = clock.WallMs(), cpu = clock.UsedCpuMs();
     QorBody* flat = error.empty() ? Output(pattern, QorShmViewFlat) : nullptr;
+    const double wall_ = clock.WallMs(), cpu = clock.UsedCpuMs();
     const double vFolded = folded ? folded->GetVolume() : -1, vFlat = flat ? flat->GetVolume() : -1;
     const GluedCut kernel = GluedKernelFloor(grid);
     const double expectFolded = sheet + double(n) * perFolded, expectFlat = sheet + double(n) * perFlat;
@@ -220,26 +228,43 @@ int main(int argc, char** argv)
     // few fails.
     const double instance = std::fabs(perFolded), tolerance = 1e-3 * instance;
     bool ok = error.empty() && tolerance < instance && std::fabs(vFolded - expectFolded) < tolerance &&
-              std::fabs(vFlat - expectFlat) < tolerance && kernel.done && kernel.solids == 1;
-    if (!stamps) ok = ok && std::fabs(kernel.volume - expectFolded) < tolerance;
-    const int solids = folded ? Solids(QorOcct::BodyShape(folded)) : 0;
-    ok = ok && solids == 1;
-    QorMathBox box;
-    if (folded) folded->GetBoundingBox(box);
-    // The plate's box; a stamp (1 high) adds its height on one side.
-    const double low = box.GetLow().GetZ(), high = box.GetHigh().GetZ();
-    const bool zRight = stamps ? (std::fabs(low + 1.0) < 1e-6 && std::fabs(high - kPlateThickness) < 1e-6) ||
-                                     (std::fabs(low) < 1e-6 && std::fabs(high - kPlateThickness - 1.0) < 1e-6)
-                               : std::fabs(low) < 1e-6 && std::fabs(high - kPlateThickness) < 1e-6;
-    ok = ok && folded && zRight && std::fabs(box.GetLow().GetX()) < 1e-6 && std::fabs(box.GetLow().GetY()) < 1e-6 &&
-         std::fabs(box.GetHigh().GetX() - kPlateSide) < 1e-6 && std::fabs(box.GetHigh().GetY() - kPlateSide) < 1e-6;
+              std::fabs(vFlat - expectFlat) < tolerance && kernel.done && kernel.solids == 1 &&
+              kernel.flatSolids == 1;
+    if (!stamps)
+      ok = ok && std::fabs(kernel.volume - expectFolded) < tolerance &&
+           std::fabs(kernel.flatVolume - expectFlat) < tolerance;
+    // One solid in each view, the plate's box: a stamp (1 high) adds its height on one side of the folded
+    // plate; the flat views hold its outline only.
+    struct View {
+      int solids = 0;
+      double low = 0, high = 0;
+      bool right = false;
+    };
+    const auto view = [&](QorBody* iBody, bool iStamped) {
+      View v;
+      if (!iBody) return v;
+      v.solids = Solids(QorOcct::BodyShape(iBody));
+      QorMathBox box;
+      iBody->GetBoundingBox(box);
+      v.low = box.GetLow().GetZ(), v.high = box.GetHigh().GetZ();
+      const bool zRight = iStamped ? (std::fabs(v.low + 1.0) < 1e-6 && std::fabs(v.high - kPlateThickness) < 1e-6) ||
+                                         (std::fabs(v.low) < 1e-6 && std::fabs(v.high - kPlateThickness - 1.0) < 1e-6)
+                                   : std::fabs(v.low) < 1e-6 && std::fabs(v.high - kPlateThickness) < 1e-6;
+      v.right = v.solids == 1 && zRight && std::fabs(box.GetLow().GetX()) < 1e-6 &&
+                std::fabs(box.GetLow().GetY()) < 1e-6 && std::fabs(box.GetHigh().GetX() - kPlateSide) < 1e-6 &&
+                std::fabs(box.GetHigh().GetY() - kPlateSide) < 1e-6;
+      return v;
+    };
+    const View f = view(folded, stamps), p = view(flat, false);
+    ok = ok && f.right && p.right;
     right = right && ok;
     std::printf("%7ld %4ldx%-4ld %9.3f %11.3f %11.3f %9.3f %9.2f %7.2f  %.3f / %.3f (expected %.3f / %.3f; "
-                "floor %.3f), tolerance %.4f < one %s %.4f, %d solid, z %.3f to %.3f, peak %.0f MB%s%s%s\n",
+                "floor %.3f / %.3f), tolerance %.4f < one %s %.4f, %d / %d solid, z %.3f to %.3f / %.3f to %.3f, "
+                "peak %.0f MB%s%s%s\n",
                 n, grid.n1, grid.n2, wall_ / 1e3, cpu / 1e3, kernel.wallMs / 1e3, kernel.cpuMs / 1e3,
                 wall_ / kernel.wallMs, cpu / kernel.cpuMs, vFolded, vFlat, expectFolded, expectFlat, kernel.volume,
-                tolerance, stamps ? "stamp" : "hole", instance, solids, low, high, PeakMb(), error.empty() ? "" : "  ",
-                error.c_str(), ok ? "" : "  FAILED");
+                kernel.flatVolume, tolerance, stamps ? "stamp" : "hole", instance, f.solids, p.solids, f.low, f.high,
+                p.low, p.high, PeakMb(), error.empty() ? "" : "  ", error.c_str(), ok ? "" : "  FAILED");
     std::fflush(stdout);
     QorSession::GetPtrSession()->CloseAll();
   }

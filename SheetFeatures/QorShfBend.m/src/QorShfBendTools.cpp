@@ -32,6 +32,8 @@
 #include <cmath>
 #include <functional>
 #include <utility>
+#include <memory>
+#include <set>
 #include <vector>
 
 QorShfBendTools::~QorShfBendTools() = default;
@@ -266,10 +268,10 @@ QorListPtrQorCell MadeFrom(const QorListPtrQorGeometry& iFaces, QorTpkJournalLis
 // own (a triangular corner relief's face on the other bend's outer cylinder): the part drops it afterwards as
 // a solid apart, where a piece cut alone would keep the larger of its two parts, the one beyond.
 void CutBy(QorGeoFactory* iFactory, QorBody_var& ioBody, const QorBody_var& iSkin, QorTpkJournalList* iJournal,
-           bool iInsideTheFaces = false)
+           bool iInsideTheFaces = false, int iType = 2)
 {
   auto* journal = new QorTpkJournalList();
-  QorDynCreateSplit* split = new QorDynCreateSplit(iFactory, ioBody.Ptr(), 2, journal);
+  QorDynCreateSplit* split = new QorDynCreateSplit(iFactory, ioBody.Ptr(), iType, journal);
   split->SetSplittingBody(iSkin.Ptr());
   split->SetJudgingInsideTheFace(iInsideTheFaces ? 1 : 0);
   QorBody* result = nullptr;
@@ -313,13 +315,12 @@ void CutBy(QorGeoFactory* iFactory, QorBody_var& ioBody, const QorBody_var& iSki
   else
     delete journal;
 }
-// The cuts trim bend zones only: a piece a cut leaves apart from the part (where the outer surfaces of
-// two bends meet above a corner of their wall) is no part of it. The body keeps its iKeep largest
-// solids; the faces of the others are reported deleted.
-void DropPiecesApart(QorGeoFactory* iFactory, QorBody_var& ioBody, int iKeep, QorTpkJournalList* iJournal)
+// The solids of a body beyond its iKeep largest, as a body of their own (null when there are none); the body
+// keeps the others, in their order.
+QorBody_var SetApart(QorGeoFactory* iFactory, QorBody_var& ioBody, int iKeep)
 {
   const int count = ioBody ? ioBody->GetNumberOfDomains() : 0;
-  if (count <= iKeep) return;
+  if (count <= iKeep) return QorBody_var();
   std::vector<std::pair<double, int>> volumes;
   for (int i = 1; i <= count; ++i) {
     QorBody_var one = iFactory->CreateBody();
@@ -332,24 +333,35 @@ void DropPiecesApart(QorGeoFactory* iFactory, QorBody_var& ioBody, int iKeep, Qo
   std::vector<int> kept;
   for (int k = 0; k < iKeep; ++k) kept.push_back(volumes[k].second);
   std::sort(kept.begin(), kept.end());
-  QorBody_var trimmed = iFactory->CreateBody();
+  QorBody_var trimmed = iFactory->CreateBody(), apart = iFactory->CreateBody();
   for (int i : kept) QorShmMapTools::AddDomain(ioBody, i, trimmed, QorISpecObject_var(), nullptr);
+  for (int k = iKeep; k < count; ++k) QorShmMapTools::AddDomain(ioBody, volumes[k].second, apart, QorISpecObject_var(), nullptr);
   trimmed->Complete();
-  QorListPtrQorGeometry dropped;
-  for (int k = iKeep; k < count; ++k) {
-    QorBody_var one = iFactory->CreateBody();
-    QorShmMapTools::AddDomain(ioBody, volumes[k].second, one, QorISpecObject_var(), nullptr);
-    QorListPtrQorCell faces;
-    one->GetAllCells(faces, 2);
-    for (QorCell* face : faces) dropped.Append(face);
-    iFactory->Remove(one.Ptr(), 0);
-  }
-  if (iJournal && dropped.Size()) {
-    QorListPtrQorGeometry none;
-    iJournal->Report(QorTpkDeletion, dropped, none, nullptr);
-  }
-  iFactory->Remove(ioBody.Ptr());
+  apart->Complete();
+  iFactory->Remove(ioBody.Ptr(), 0);
   ioBody = trimmed;
+  return apart;
+}
+
+// The faces of a body left out of the result, reported deleted.
+void ReportDropped(const QorBody_var& iBody, QorTpkJournalList* iJournal)
+{
+  QorListPtrQorCell faces;
+  iBody->GetAllCells(faces, 2);
+  QorListPtrQorGeometry dropped;
+  for (QorCell* face : faces) dropped.Append(face);
+  if (iJournal && dropped.Size()) iJournal->Report(QorTpkDeletion, dropped, QorListPtrQorGeometry(), nullptr);
+}
+
+// The cuts trim bend zones only: a piece a cut leaves apart from the part (where the outer surfaces of
+// two bends meet above a corner of their wall) is no part of it. The body keeps its iKeep largest
+// solids; the faces of the others are reported deleted.
+void DropPiecesApart(QorGeoFactory* iFactory, QorBody_var& ioBody, int iKeep, QorTpkJournalList* iJournal)
+{
+  if (QorBody_var apart = SetApart(iFactory, ioBody, iKeep)) {
+    ReportDropped(apart, iJournal);
+    iFactory->Remove(apart.Ptr(), 0);
+  }
 }
 }  // namespace
 
@@ -500,7 +512,7 @@ QorBody_var DomainAlone(QorGeoFactory* iFactory, const QorBody_var& iBody, int i
 // body of its own; the body is rebuilt with every piece keeping its mark, a piece the operation left as it
 // was keeping its cells.
 void EachPiece(const QorIContainer_var& iContainer, QorGeoFactory* iFactory, QorBody_var& ioPieces, QorBody* iTool,
-               const std::function<void(QorBody_var&)>& iOperation)
+               const std::function<void(QorBody_var&, const QorISpecObject_var&)>& iOperation)
 {
   if (!iFactory || !ioPieces || !iTool || ioPieces->GetNumberOfDomains() == 0) return;
   QorMathBox toolBox;
@@ -519,7 +531,7 @@ void EachPiece(const QorIContainer_var& iContainer, QorGeoFactory* iFactory, Qor
     QorBody_var piece = DomainAlone(iFactory, ioPieces, i, box);
     QorBody_var made = piece;
     // A negative piece is no feature's material: the part's assembly takes it away whole.
-    if (box.Meets(toolBox, kBoxGap) && !QorShfIsNegativePiece(iContainer, ioPieces->GetDomain(i))) iOperation(made);
+    if (box.Meets(toolBox, kBoxGap) && !QorShfIsNegativePiece(iContainer, ioPieces->GetDomain(i))) iOperation(made, mark);
     if (made.Ptr() == piece.Ptr()) {
       QorShmMapTools::AddDomain(ioPieces, i, rebuilt, mark, nullptr);
       iFactory->Remove(piece.Ptr(), 0);
@@ -541,40 +553,20 @@ void EachPiece(const QorIContainer_var& iContainer, QorGeoFactory* iFactory, Qor
 }
 }  // namespace
 
-int QorShfBendTools::RelimitationPieces(const QorIContainer_var& iContainer, const QorISpecObject_var& iBend,
-                                        QorBody_var& ioPieces,
-                                        QorListValQorISpecObject_var& ioBends, QorTpkJournalList* iJournal)
-{
-  QorGeoFactory* factory = ioPieces ? ioPieces->GetGeoFactory() : nullptr;
-  if (!factory) {
-    ioBends.Append(iBend);
-    return 1;
-  }
-  EachExtensionPair(iBend, ioBends, [&](QorBody_var (&iSurfaces)[2]) {
-    QorBody_var both = factory->CreateBody();
-    for (QorBody_var& s : iSurfaces) QorShmTopoTools::CopyBody(s, both);
-    both->Freeze();
-    EachPiece(iContainer, factory, ioPieces, both.Ptr(), [&](QorBody_var& ioPiece) {
-      const int solids = ioPiece->GetNumberOfDomains();
-      QorBody_var cut = factory->CreateBody();
-      QorShmMapTools::AddDomains(QorIContainer_var(), ioPiece, cut, QorISpecObject_var(), nullptr);
-      cut->Freeze();
-      try {
-        for (QorBody_var& s : iSurfaces) CutBy(factory, cut, s, iJournal, true);
-      } catch (QorError* error) {
-        error->Flush();  // the piece keeps the last cut made
-      }
-      DropPiecesApart(factory, cut, solids, iJournal);
-      ioPiece = cut;
-    });
-    QorShfRemoveBody(both);
-  });
-  return 1;
-}
-
 namespace {
 // The label of the cells of negative pieces in their view's journal: a key of their own.
 constexpr int kNegativePieceLabel = 9;
+
+// The faces and edges of negative pieces reported created in the journal, under their label.
+void ReportNegativePiecesCreated(const QorBody_var& iBody, QorTpkJournalList* iJournal)
+{
+  if (!iJournal) return;
+  for (int dimension : {2, 1}) {
+    QorListPtrQorCell cells;
+    iBody->GetAllCells(cells, dimension);
+    for (QorCell* cell : cells) iJournal->ReportCreation(QorListPtrQorGeometry(), cell, new QorTpkJournalInfo(kNegativePieceLabel));
+  }
+}
 
 // The boolean of two bodies (the caller's); null when the kernel fails or leaves no volume.
 QorBody_var VolumeOf(QorGeoFactory* iFactory, int iType, QorBody* iA, QorBody* iB)
@@ -589,6 +581,197 @@ QorBody_var VolumeOf(QorGeoFactory* iFactory, int iType, QorBody* iA, QorBody* i
   return made;
 }
 }  // namespace
+
+namespace {
+// The pieces that may meet a box fused into one solid as the part holds them, negative pieces cut: null when
+// none or a boolean fails.
+QorBody_var LocalPart(const QorIContainer_var& iContainer, QorGeoFactory* iFactory, const QorBody_var& iPieces,
+                      const QorMathBox& iBox)
+{
+  QorBody_var whole, negatives;
+  bool failed = false;
+  for (int i = 1; !failed && i <= iPieces->GetNumberOfDomains(); ++i) {
+    if (!MayMeet(iPieces->GetDomain(i), iBox)) continue;
+    const bool negative = QorShfIsNegativePiece(iContainer, iPieces->GetDomain(i));
+    QorMathBox box;
+    QorBody_var piece = DomainAlone(iFactory, iPieces, i, box);
+    QorBody_var& into = negative ? negatives : whole;
+    if (!into) {
+      into = piece;
+      continue;
+    }
+    QorBody_var both = VolumeOf(iFactory, QorBooleanUnion, into.Ptr(), piece.Ptr());
+    iFactory->Remove(piece.Ptr(), 0);
+    iFactory->Remove(into.Ptr(), 0);
+    into = both;
+    failed = !both;
+  }
+  if (!failed && whole && negatives) {
+    QorBody_var cut = VolumeOf(iFactory, QorBooleanSubtraction, whole.Ptr(), negatives.Ptr());
+    iFactory->Remove(whole.Ptr(), 0);
+    whole = cut;
+  }
+  if (negatives) iFactory->Remove(negatives.Ptr(), 0);
+  if (failed && whole) QorShfRemoveBody(whole);
+  return whole;
+}
+
+// A solid a relimitation took from its piece, with the piece's mark and the journal that made it.
+struct TakenSolid {
+  QorBody_var body;
+  QorISpecObject_var mark;
+  std::shared_ptr<QorTpkJournalList> journal;
+};
+
+// The solids taken from their pieces that the part, trimmed as a whole, holds: it keeps what a bend's surface
+// leaves joined to the rest around its border, where a piece alone is cut apart. They join the pieces with
+// their pieces' marks, the journals that made them with them.
+void GiveBackWhatThePartHolds(const QorIContainer_var& iContainer, QorGeoFactory* iFactory, QorBody_var& ioPieces,
+                              std::vector<TakenSolid>& ioTaken, const QorBody_var& iPart, QorTpkJournalList* iJournal)
+{
+  QorBody_var all;
+  std::set<QorTpkJournalList*> inserted;
+  for (TakenSolid& t : ioTaken) {
+    const double volume = t.body->GetVolume();
+    QorBody_var held = iPart ? VolumeOf(iFactory, QorBooleanIntersection, t.body.Ptr(), iPart.Ptr()) : QorBody_var();
+    const bool kept = held && held->GetVolume() > 0.5 * volume;
+    if (held) QorShfRemoveBody(held);
+    if (kept) {
+      if (!all) {
+        all = iFactory->CreateBody();
+        QorShmMapTools::AddDomains(iContainer, ioPieces, all, QorISpecObject_var(), nullptr);
+      }
+      QorShmMapTools::AddDomains(QorIContainer_var(), t.body, all, t.mark, nullptr);
+      if (iJournal && inserted.insert(t.journal.get()).second) t.journal->Duplicate(iJournal);
+    }
+    iFactory->Remove(t.body.Ptr(), 0);
+  }
+  ioTaken.clear();
+  if (!all) return;
+  all->Complete();
+  iFactory->Remove(ioPieces.Ptr(), 0);
+  ioPieces = all;
+}
+}  // namespace
+
+int QorShfBendTools::RelimitationPieces(const QorIContainer_var& iContainer, const QorISpecObject_var& iBend,
+                                        QorBody_var& ioPieces, QorListValQorISpecObject_var& ioBends,
+                                        QorTpkJournalList* iJournal, const QorBody_var& iFlatPieces,
+                                        const QorISpecObject_var& iNegativeMark)
+{
+  // The features the unmerged flattened view holds a piece of, read when a cut first asks.
+  std::vector<QorISpecObject_var> placed;
+  bool read = false;
+  const auto isPlaced = [&](const QorISpecObject_var& iMark) {
+    if (!iFlatPieces || !iNegativeMark) return true;
+    for (int i = 1; !read && i <= iFlatPieces->GetNumberOfDomains(); ++i)
+      placed.push_back(QorShmMapTools::GetFeature(iContainer, iFlatPieces->GetDomain(i)));
+    read = true;
+    return std::any_of(placed.begin(), placed.end(), [&](const QorISpecObject_var& p) { return Same(p, iMark); });
+  };
+  QorGeoFactory* factory = ioPieces ? ioPieces->GetGeoFactory() : nullptr;
+  if (!factory) {
+    ioBends.Append(iBend);
+    return 1;
+  }
+  EachExtensionPair(iBend, ioBends, [&](QorBody_var (&iSurfaces)[2]) {
+    QorBody_var both = factory->CreateBody();
+    for (QorBody_var& s : iSurfaces) QorShmTopoTools::CopyBody(s, both);
+    both->Freeze();
+    // The cuts trim the part as a whole: what a cut takes from a piece stays where the part, cut so, holds it.
+    QorMathBox box;
+    both->GetBoundingBox(box);
+    QorBody_var whole;
+    try {
+      if ((whole = LocalPart(iContainer, factory, ioPieces, box)))
+        for (QorBody_var& s : iSurfaces) CutBy(factory, whole, s, nullptr, true);
+    } catch (QorError* error) {
+      error->Flush();
+      QorShfRemoveBody(whole);
+    }
+    std::vector<TakenSolid> taken;
+    QorBody_var negatives = factory->CreateBody();
+    EachPiece(iContainer, factory, ioPieces, both.Ptr(), [&](QorBody_var& ioPiece, const QorISpecObject_var& iMark) {
+      const int solids = ioPiece->GetNumberOfDomains();
+      if (!isPlaced(iMark)) {
+        // Cut aside: what the cuts take that the part, cut as a whole, does not hold, and the solids they leave
+        // apart from the piece, become a negative piece.
+        QorBody_var cut = factory->CreateBody();
+        QorShmMapTools::AddDomains(QorIContainer_var(), ioPiece, cut, QorISpecObject_var(), nullptr);
+        cut->Freeze();
+        try {
+          for (QorBody_var& s : iSurfaces) CutBy(factory, cut, s, nullptr, true);
+        } catch (QorError* error) {
+          error->Flush();  // the last cut made
+        }
+        QorBody_var off = VolumeOf(factory, QorBooleanSubtraction, ioPiece.Ptr(), cut.Ptr());
+        if (off && whole) {
+          QorBody_var left = VolumeOf(factory, QorBooleanSubtraction, off.Ptr(), whole.Ptr());
+          QorShfRemoveBody(off);
+          off = left;
+        }
+        for (const QorBody_var& rest : {off, SetApart(factory, cut, solids)})
+          if (rest) {
+            QorShmMapTools::AddDomains(QorIContainer_var(), rest, negatives, iNegativeMark, nullptr);
+            factory->Remove(rest.Ptr(), 0);
+          }
+        QorShfRemoveBody(cut);
+        return;
+      }
+      QorBody_var cut = factory->CreateBody();
+      QorShmMapTools::AddDomains(QorIContainer_var(), ioPiece, cut, QorISpecObject_var(), nullptr);
+      cut->Freeze();
+      try {
+        for (QorBody_var& s : iSurfaces) {
+          // What the cut takes, made by the cut that keeps the other side, with a journal of its own.
+          auto journal = std::make_shared<QorTpkJournalList>();
+          QorBody_var other;
+          if (whole) {
+            other = factory->CreateBody();
+            QorShmMapTools::AddDomains(QorIContainer_var(), cut, other, QorISpecObject_var(), nullptr);
+            other->Freeze();
+          }
+          const double before = cut->GetVolume();
+          CutBy(factory, cut, s, iJournal, true);
+          if (!other) continue;
+          const double lost = before - cut->GetVolume();
+          if (lost > 1e-9 * std::max(1.0, before)) CutBy(factory, other, s, journal.get(), true, 1);
+          if (lost <= 1e-9 * std::max(1.0, before) || std::fabs(other->GetVolume() - lost) > 1e-6 * std::max(1.0, before)) {
+            QorShfRemoveBody(other);
+            continue;
+          }
+          for (int i = 1; i <= other->GetNumberOfDomains(); ++i) {
+            TakenSolid t{factory->CreateBody(), iMark, journal};
+            QorShmMapTools::AddDomain(other, i, t.body, QorISpecObject_var(), nullptr);
+            t.body->Freeze();
+            taken.push_back(t);
+          }
+          factory->Remove(other.Ptr(), 0);
+        }
+      } catch (QorError* error) {
+        error->Flush();  // the piece keeps the last cut made
+      }
+      DropPiecesApart(factory, cut, solids, iJournal);
+      ioPiece = cut;
+    });
+    if (!taken.empty()) GiveBackWhatThePartHolds(iContainer, factory, ioPieces, taken, whole, iJournal);
+    QorShfRemoveBody(whole);
+    if (negatives->GetNumberOfDomains() > 0) {
+      negatives->Complete();
+      QorBody_var all = factory->CreateBody();
+      QorShmMapTools::AddDomains(iContainer, ioPieces, all, QorISpecObject_var(), nullptr);
+      QorShmMapTools::AddDomains(iContainer, negatives, all, QorISpecObject_var(), nullptr);
+      all->Complete();
+      ReportNegativePiecesCreated(negatives, iJournal);
+      if (iJournal) iJournal->Tass();
+      factory->Remove(ioPieces.Ptr(), 0);
+      ioPieces = all;
+    }
+    factory->Remove(negatives.Ptr(), 0);
+    QorShfRemoveBody(both);
+  });
+  return 1;
+}
 
 namespace {
 // Whether a negative piece among iPieces may meet the box: else no solid in the box cuts any.
@@ -724,11 +907,7 @@ int QorShfBendTools::AddNegativePieces(const QorIContainer_var& iContainer, cons
   all->Complete();
   if (iJournal) {
     if (replaced.Size() > 0) iJournal->ReportDeletion(replaced);
-    for (int dimension : {2, 1}) {
-      QorListPtrQorCell cells;
-      negatives->GetAllCells(cells, dimension);
-      for (QorCell* cell : cells) iJournal->ReportCreation(QorListPtrQorGeometry(), cell, new QorTpkJournalInfo(kNegativePieceLabel));
-    }
+    ReportNegativePiecesCreated(negatives, iJournal);
     iJournal->Tass();
   }
   factory->Remove(negatives.Ptr(), 0);
@@ -758,12 +937,7 @@ QorBody_var QorShfBendTools::GiveBackToNegativePieces(const QorIContainer_var& i
   rebuilt->Complete();
   if (iJournal) {
     iJournal->ReportDeletion(replaced);
-    for (const QorBody_var& rest : left)
-      for (int dimension : {2, 1}) {
-        QorListPtrQorCell cells;
-        rest->GetAllCells(cells, dimension);
-        for (QorCell* cell : cells) iJournal->ReportCreation(QorListPtrQorGeometry(), cell, new QorTpkJournalInfo(kNegativePieceLabel));
-      }
+    for (const QorBody_var& rest : left) ReportNegativePiecesCreated(rest, iJournal);
     iJournal->Tass();
   }
   for (const QorBody_var& rest : left) factory->Remove(rest.Ptr(), 0);
@@ -781,7 +955,7 @@ int QorShfBendTools::SubstractCornerRelievesFromPieces(QorGeoFactory* iFactory, 
     one.Append(iRelieves[i]);
     const QorBody_var tool = ReliefTool(iRelieves[i], iView);
     if (!tool || tool->GetNumberOfDomains() == 0) continue;
-    EachPiece(iContainer, iFactory, ioPieces, tool.Ptr(), [&](QorBody_var& ioPiece) {
+    EachPiece(iContainer, iFactory, ioPieces, tool.Ptr(), [&](QorBody_var& ioPiece, const QorISpecObject_var&) {
       QorBody_var cut = ioPiece;
       SubstractCornerRelieves(iFactory, one, iView, cut, iJournal);
       if (cut.Ptr() == ioPiece.Ptr()) return;

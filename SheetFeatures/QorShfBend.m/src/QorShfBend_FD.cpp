@@ -302,6 +302,7 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
   QorISpecObject_var unmergedIn;
   QorIShmComponent_var dualComponent(static_cast<QorBaseUnknown*>(dual));
   if (dualComponent) dualComponent->GetResultIN(2, unmergedIn);
+  unmergedIn = QorShfPiecesOf(unmergedIn);
   QorBody_var unmerged;
   QorShfTools::GetBody(unmergedIn, unmerged);
 

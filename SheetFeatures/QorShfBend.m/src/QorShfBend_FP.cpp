@@ -55,7 +55,10 @@ int QorShfBend_FP::Build()
     onFolded->GetNegativeShape(2, right);
     QorBody_var foldedResult = QorShfTools::GetDualShape(self);
     // The flattened part is not read: the flattened view is the unmerged one put together when read.
-    QorBody_var umFoldedIn = QorShfTools::GetBodyIn(self, 2), umFlatIn = QorShfTools::GetBodyIn(self, 3);
+    QorISpecObject_var piecesIn;
+    if (component) component->GetResultIN(2, piecesIn);
+    piecesIn = QorShfPiecesOf(piecesIn);
+    QorBody_var umFoldedIn = QorShfSingleBody(piecesIn), umFlatIn = QorShfTools::GetBodyIn(self, 3);
 
     QorBody_var out[4];
     QorTpkJournalList* journals[4];
@@ -128,7 +131,7 @@ int QorShfBend_FP::Build()
             reliefData->GetBends(met);
           else
             QorShfBendTools::AnalyzeBendsIntersection(bendFeature, met);
-          QorShfBendTools::RelimitationPieces(c.container, bendFeature, pieces, met, journals[view]);
+          QorShfBendTools::RelimitationPieces(c.container, bendFeature, pieces, met, journals[view], out[1], neg1);
         }
         if (pieces.Ptr() != out[view].Ptr()) {
           pending[view] = pieces.Ptr();
@@ -140,6 +143,7 @@ int QorShfBend_FP::Build()
 
     QorISpecObject_var in2, out2, in3, out3, out1;
     component->GetResultIN(2, in2);
+    in2 = QorShfPiecesOf(in2);
     component->GetResultOUT(2, out2);
     component->GetResultIN(3, in3);
     component->GetResultOUT(3, out3);

@@ -6,6 +6,7 @@
 
 #include "QorIBend.h"
 #include "QorISheetMetalParameters.h"
+#include "QorIShmComponent.h"
 #include "QorIShfFactory.h"
 #include "QorIShfPrism.h"
 #include "QorIShmFeature.h"
@@ -58,10 +59,13 @@ int QorShfBendGenerator::Build()
         QorListValQorISpecObject_var walls;
         for (int i = nearestFirst.Size(); i >= 1; --i) walls.Append(nearestFirst[i]);
         // The part before the feature, every wall its own marked domain.
-        QorBody_var input = QorShfTools::GetBodyIn(self, QorShmViewUnmergedFolded);
+        QorISpecObject_var inputResult;
+        if (QorIShmComponent_var component{static_cast<QorBaseUnknown*>(self)})
+          component->GetResultIN(QorShmViewUnmergedFolded, inputResult);
+        QorBody_var input = QorShfSingleBody(QorShfPiecesOf(inputResult));
         if (!input) {
           QorIShmShapeFeatureBody_var shape(static_cast<QorBaseUnknown*>(father));
-          if (shape) QorShfTools::GetBody(shape->GetResultIN(QorShmViewUnmergedFolded), input);
+          if (shape) QorShfTools::GetBody(QorShfPiecesOf(shape->GetResultIN(QorShmViewUnmergedFolded)), input);
         }
         QorShmBendCreator creator(QorGeoFactory_var(c.factory), c.container, input);
         creator.CreateGraph(walls);

@@ -160,6 +160,7 @@ int Derive(const QorISpecObject_var& feature, QorBody* iTool)
   if (!pieces && !definitionOutput) RaiseMissing(d, "result");
   for (Target& t : targets) {
     t.in = results->GetResultIN(t.view);
+    if (t.view == QorShmViewUnmergedFolded) t.in = QorShfPiecesOf(t.in);
     t.out = results->GetResultOUT(t.view);
     if (pieces && &t == &targets[2]) {
       if (!t.out) RaiseMissing(t.view, "result");
@@ -274,6 +275,8 @@ QorBody* QorShfBuildPocket::PiecesToCut(const QorISpecObject_var& iFeature)
   if (!support) return nullptr;
   const QorShmViewKind unmerged =
       member->GetDefinitionView() == QorShmViewFlat ? QorShmViewUnmergedFlat : QorShmViewUnmergedFolded;
-  QorBody* pieces = SingleBody(results->GetResultIN(unmerged));
+  QorISpecObject_var in = results->GetResultIN(unmerged);
+  if (unmerged == QorShmViewUnmergedFolded) in = QorShfPiecesOf(in);
+  QorBody* pieces = SingleBody(in);
   return pieces && pieces->GetNumberOfDomains() > 0 ? pieces : nullptr;
 }

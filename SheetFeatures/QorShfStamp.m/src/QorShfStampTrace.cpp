@@ -25,6 +25,7 @@
 #include "QorMathematics/QorMathBox.h"
 #include "QorMathematics/QorMathConstants.h"
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfCellMatch.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
@@ -207,21 +208,27 @@ QorBody* ScarOutline(QorShfFlatRun& ioRun, QorBody* iScar, const QorMathTransfor
   return outline;
 }
 
-// The wall's faces split along the outline (a body of closed wires) in the three views, the pieces inside
-// tied to the formed sheet.
+// The wall's own domains of view 2 split along the outline (a body of closed wires), the pieces inside tied to
+// the formed sheet.
+void TraceInUnmergedFolded(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer, const QorISpecObject_var& iWall,
+                           QorBody* outline, QorBody* iFollowed, QorShfFlatViews& ioViews)
+{
+  auto splitJournal = std::make_unique<QorTpkJournalList>();
+  if (QorBody* split = Split(ioRun, WallDomains(ioRun, iContainer, iWall, ioViews.body[0]), outline, splitJournal.get())) {
+    ioViews.body[0] = ReplaceWallDomains(ioRun, iContainer, iWall, ioViews.body[0], split);
+    TieInsideFaces(splitJournal.release(), iFollowed, ioViews.journal[0]);
+  }
+}
+
+// The wall's faces split along the outline in the three views (view 2 when iFolded), the pieces inside tied to
+// the formed sheet.
 void TraceOutline(QorShfFlatRun& ioRun, const QorIContainer_var& iContainer, const QorISpecObject_var& iWall,
                   const QorIShmMapTransfo_var& iTransfo, QorBody* outline, QorBody* iFollowed, QorShfFlatViews& ioViews,
                   bool iFolded = true)
 {
-  // View 2: the wall's own domains split.
-  auto splitJournal = std::make_unique<QorTpkJournalList>();
-  if (QorBody* split = iFolded ? Split(ioRun, WallDomains(ioRun, iContainer, iWall, ioViews.body[0]), outline,
-                                       splitJournal.get())
-                               : nullptr) {
-    ioViews.body[0] = ReplaceWallDomains(ioRun, iContainer, iWall, ioViews.body[0], split);
-    TieInsideFaces(splitJournal.release(), iFollowed, ioViews.journal[0]);
-  }
+  if (iFolded) TraceInUnmergedFolded(ioRun, iContainer, iWall, outline, iFollowed, ioViews);
   if (!iTransfo) return;
+  auto splitJournal = std::make_unique<QorTpkJournalList>();
 
   // Views 3 and 1: the outline moved where the wall lies flat.
   auto transformation = std::make_unique<QorTpkJournalList>();
@@ -303,18 +310,21 @@ void QorShfStampInFlatViews(QorShfFlatRun& ioRun, const QorIContainer_var& iCont
                             QorBody* iFollowed, QorShfFlatViews& ioViews,
                             const std::vector<const QorShfStampedPiece*>& iStamped)
 {
-  // View 2 with the stamped pieces takes neither the trace nor the hole: the pieces hold the form.
-  QorBody* const pieces = ioViews.body[0];
-  QorTpkJournalList* const piecesJournal = ioViews.journal[0];
+  // The pieces with the stamped pieces take neither the trace nor the hole: they hold the form. View 2 takes the
+  // trace after the hole, so that views 3 and 1 are carried from the wall's faces as they stand before the stamp.
   const bool anyStamped = !iStamped.empty();
+  QorISpecObject_var tracedWall;
+  std::vector<QorBody*> outlines;
   auto stampedView = [&] {
     if (iStamped.empty()) return;
-    QorBody* view = pieces;
-    for (const QorShfStampedPiece* one : iStamped) view = QorShfWithStampedPiece(ioRun, iContainer, view, *one);
-    ioViews.body[0] = view;
-    ioViews.journal[0] = piecesJournal;
-    piecesJournal->Clear();
-    for (const QorShfStampedPiece* one : iStamped) one->journal.Duplicate(piecesJournal);
+    for (QorBody* outline : outlines) TraceInUnmergedFolded(ioRun, iContainer, tracedWall, outline, iFollowed, ioViews);
+    if (!ioViews.pieces) return;
+    QorBody* pieces = ioViews.pieces;
+    for (const QorShfStampedPiece* one : iStamped) pieces = QorShfWithStampedPiece(ioRun, iContainer, pieces, *one);
+    ioViews.pieces = pieces;
+    ioViews.piecesJournal->Clear();
+    for (const QorShfStampedPiece* one : iStamped) one->journal.Duplicate(ioViews.piecesJournal);
+    ioViews.piecesOwn = true;
   };
   QorIStamp_var stamp(static_cast<QorBaseUnknown*>(iStamp));
   QorISpecObject_var punchFeature, sketch, support;
@@ -333,28 +343,34 @@ void QorShfStampInFlatViews(QorShfFlatRun& ioRun, const QorIContainer_var& iCont
     auto* scar = scars.Size() == 1 ? dynamic_cast<QorBody*>(scars[1].Ptr()) : nullptr;
     QorIShmMapTransfo_var transfo;
     if (requirements) requirements->GetTransfo(wall, transfo);
+    tracedWall = wall;
     if (iPlaces.size() < 2) {
       for (const QorMathTransformation& place : iPlaces)
-        QorShfTraceScar(ioRun, iContainer, wall, transfo, scar, place, iFollowed, ioViews, !anyStamped);
+        if (QorBody* outline = ScarOutline(ioRun, scar, place)) {
+          TraceOutline(ioRun, iContainer, wall, transfo, outline, iFollowed, ioViews, !anyStamped);
+          outlines.push_back(outline);
+        }
     } else {
       // Every instance's outline in one body of wires: each view split once.
-      QorBody* outlines = ioRun.NewBody();
+      QorBody* all = ioRun.NewBody();
       for (const QorMathTransformation& place : iPlaces) {
         QorBody* outline = ScarOutline(ioRun, scar, place);
         for (int d = 1; outline && d <= outline->GetNumberOfDomains(); ++d) {
           QorDomain* source = outline->GetDomain(d);
-          QorDomain* wire = outlines->CreateDomain(1, 3, 3);
+          QorDomain* wire = all->CreateDomain(1, 3, 3);
           for (int k = 1; k <= source->GetNumberOfCells(); ++k) {
             short orientation = 1;
             QorCell* edge = source->GetCell(k, &orientation);
             wire->AddCell(edge, orientation);
           }
-          outlines->AddDomain(wire);
+          all->AddDomain(wire);
         }
       }
-      outlines->Complete();
-      if (outlines->GetNumberOfDomains() > 0)
-        TraceOutline(ioRun, iContainer, wall, transfo, outlines, iFollowed, ioViews, !anyStamped);
+      all->Complete();
+      if (all->GetNumberOfDomains() > 0) {
+        TraceOutline(ioRun, iContainer, wall, transfo, all, iFollowed, ioViews, !anyStamped);
+        outlines.push_back(all);
+      }
     }
   }
 
@@ -399,15 +415,46 @@ void QorShfFlatViewsPass(QorShfFlatRun& ioRun, const QorISpecObject_var& iFeatur
     views.body[i] = body.Ptr();
     views.journal[i] = ioRun.NewJournal();
   }
+  // The pieces before the feature, where the merged folded view takes them from.
+  const QorISpecObject_var piecesIn = QorShfPiecesOf(iIn[0]);
+  if (const QorBody_var input = QorShfSingleBody(piecesIn)) {
+    QorBody_var pieces(ioRun.NewBody());
+    QorShmMapTools::AddDomains(container, input, pieces, QorISpecObject_var(), nullptr);
+    views.pieces = pieces.Ptr();
+    views.pieces->Complete();
+    views.piecesJournal = ioRun.NewJournal();
+  }
   iStep(views);
+
+  // The pieces go to the store when they are not view 2.
+  if (views.pieces && (views.piecesOwn || !(piecesIn == iIn[0]))) {
+    const QorISpecObject_var store = QorShfPiecesStore(iFeature, true);
+    if (!store) QOR_SHF_UPDATE_FAIL("Build of Flat Pattern Stamp : Result not stored.");
+    QorListValQorISpecObject_var operands;
+    QorListValQorUnicodeString keys;
+    operands.Append(piecesIn), keys.Append(MfKeyNone());
+    if (const QorISpecObject_var& tool = views.piecesOwn && iPieceTool ? iPieceTool : iSource)
+      operands.Append(tool), keys.Append(MfKeyNone());
+    report->CreateProcReport(operands, keys, 2, QorISpecObject_var());
+    QorMfDeleteScope(scopes, store);
+    if (QorTpkJournalList* current = report->GetProcJournal()) {
+      current->InsertJournal(views.piecesJournal);
+      ioRun.Keep(views.piecesJournal);
+    }
+    const bool own = store->IsEqual(iFeature);
+    if (FAILED(own ? report->StoreProcReport(views.pieces, 1, 0) : report->StoreProcReport(views.pieces, 0, 2, store)))
+      QOR_SHF_UPDATE_FAIL("Build of Flat Pattern Stamp : Result not stored.");
+    ioRun.Keep(views.pieces);
+  } else {
+    QorShfDropPiecesStore(iFeature);
+  }
 
   for (int i = 0; i < 3; ++i) {
     if (!iOut[i]) continue;
     QorListValQorISpecObject_var operands;
     QorListValQorUnicodeString keys;
     if (iIn[i]) operands.Append(iIn[i]), keys.Append(MfKeyNone());
-    const QorISpecObject_var& source = i == 0 && iPieceTool ? iPieceTool : iSource;
-    if (i != 1 && source) operands.Append(source), keys.Append(MfKeyNone());
+    if (i != 1 && iSource) operands.Append(iSource), keys.Append(MfKeyNone());
     report->CreateProcReport(operands, keys, 2, QorISpecObject_var());
     QorMfDeleteScope(scopes, iOut[i]);
     if (QorTpkJournalList* current = report->GetProcJournal()) {
@@ -417,6 +464,9 @@ void QorShfFlatViewsPass(QorShfFlatRun& ioRun, const QorISpecObject_var& iFeatur
     if (FAILED(report->StoreProcReport(views.body[i], 0, 2, iOut[i])))
       QOR_SHF_UPDATE_FAIL("Build of Flat Pattern Stamp : Result not stored.");
     ioRun.Keep(views.body[i]);
+    // The merged view is its input's, put together from pieces, with the traces: numbered by identity as it
+    // is, so that its cells' order does not hang on how that input was put together.
+    if (i == 2 && iIn[i] && QorMfIsOrderedByIdentity(iIn[i])) QorMfMarkOrderedByIdentity(iOut[i]);
   }
 }
 

@@ -68,6 +68,7 @@ int QorShfStamp_FD::Build()
       QorISpecObject_var dual, unmergedIn;
       if (QorIShmComponent_var component{static_cast<QorBaseUnknown*>(c.feature)}) component->GetDual(dual);
       if (QorIShmComponent_var flat{static_cast<QorBaseUnknown*>(dual)}) flat->GetResultIN(QorShmViewUnmergedFolded, unmergedIn);
+      unmergedIn = QorShfPiecesOf(unmergedIn);
       QorBody_var unmerged;
       QorShfTools::GetBody(unmergedIn, unmerged);
       sheet.open = [&] {

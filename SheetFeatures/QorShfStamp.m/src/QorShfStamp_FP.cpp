@@ -1,7 +1,7 @@
-// The flat-pattern build of the stamp: the stamped form is not unfolded; views 3 and 1 get the outline of
-// the scar cut into the wall's faces and, for an extruded hole, its developed hole. View 2 takes the stamped
-// piece in place of the piece it was made from (QorShfStampPieceFor), where the merged views are put
-// together from the pieces; else it gets the outline as the others.
+// The flat-pattern build of the stamp: the stamped form is not unfolded; views 2, 3 and 1 get the outline of
+// the scar cut into the wall's faces and, for an extruded hole, its developed hole. The pieces the merged
+// folded view is put together from take the stamped piece in place of the piece it was made from
+// (QorShfStampPieceFor), in the stamp's store of pieces (QorShfPiecesStore).
 #include "QorShfBuild.h"
 #include "QorShfStampTrace.h"
 
@@ -40,7 +40,8 @@ int QorShfStamp_FP::Build()
     const QorShfStampedPiece* stamped = nullptr;
     QorISpecObject_var punch;
     try {
-      stamped = QorShfStampPieceFor(folded, c.container, c.factory, in[0], QorShfSingleBody(in[0]).Ptr(), made);
+      const QorISpecObject_var pieces = QorShfPiecesOf(in[0]);
+      stamped = QorShfStampPieceFor(folded, c.container, c.factory, pieces, QorShfSingleBody(pieces).Ptr(), made);
     } catch (QorMfErrUpdate* error) {
       if (error->IsAKindOf("QorMfErrRelaunchUpdate")) throw;
       error->Flush();

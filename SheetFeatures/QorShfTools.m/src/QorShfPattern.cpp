@@ -868,7 +868,8 @@ int QorShfPattern::BuildStampingPattern()
     QorTpkJournalList* const journal = report ? report->GetProcJournal() : nullptr;
     QorBody_var stamped, formed;
     // The pieces of the unmerged folded view the instances meet, stamped; else the whole folded part.
-    const QorISpecObject_var piecesIn = results ? results->GetResultIN(QorShmViewUnmergedFolded) : QorISpecObject_var();
+    const QorISpecObject_var piecesIn =
+        results ? QorShfPiecesOf(results->GetResultIN(QorShmViewUnmergedFolded)) : QorISpecObject_var();
     const QorBody_var pieces = QorShfSingleBody(piecesIn);
     auto onPieces = std::make_unique<QorShfStampedPieces>();
     bool piecesStamped = false;
@@ -944,14 +945,15 @@ int QorShfPattern::BuildStampingPatternDual()
   QorBody* followed = formed.Size() == 1 ? dynamic_cast<QorBody*>(formed[1].Ptr()) : nullptr;
   QorIContainer_var container(_pattern->GetFeatContainer(), QorAdopt);
 
-  // With the folded output made when read, view 2 holds the stamped pieces: the folded build's, when made from
-  // the same pieces and punch, else made again.
+  // With the folded output made when read, the pieces the merged folded view is put together from hold the stamped
+  // pieces: the folded build's, when made from the same pieces and punch, else made again.
   std::vector<const QorShfStampedPiece*> stamped;
   std::unique_ptr<QorShfStampedPieces> made;
   QorISpecObject_var punchFeature;
   if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(item)}) stamp->GetPunch(punchFeature);
   if (QorMfIsMadeWhenRead(results->GetResultOUT(QorShmViewFolded))) {
-    const QorBody_var pieces = QorShfSingleBody(in[0]), punch = QorShfSingleBody(punchFeature);
+    const QorISpecObject_var piecesIn = QorShfPiecesOf(in[0]);
+    const QorBody_var pieces = QorShfSingleBody(piecesIn), punch = QorShfSingleBody(punchFeature);
     auto* kept = dynamic_cast<QorShfStampedPieces*>(factory->GetKept(_pattern->GetImpl()));
     bool same = kept && !kept->all.empty();
     for (size_t k = 0; same && k < kept->all.size(); ++k) same = QorShfStampedFromThese(*kept->all[k], pieces.Ptr(), punch.Ptr());
@@ -960,7 +962,7 @@ int QorShfPattern::BuildStampingPatternDual()
       StampInputs inputs;
       QorISpecObject_var ignored;
       GatherInputs(inputs, ignored);
-      inputs.inputFeature = in[0];
+      inputs.inputFeature = piecesIn;
       QorBody_var sheets;
       if (!StampPieces(inputs, places, pieces.Ptr(), nullptr, *made, sheets))
         RaiseUpdate("Build of Folded Stamp : Topological Problem.");

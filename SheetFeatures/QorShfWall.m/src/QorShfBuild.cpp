@@ -174,6 +174,35 @@ bool QorShfIsNegativePiece(const QorIContainer_var& iContainer, QorDomain* iPiec
 }
 
 namespace {
+constexpr const char* kPiecesStore = "_ShfPieces";
+}  // namespace
+
+QorISpecObject_var QorShfPiecesStore(const QorISpecObject_var& iOwner, bool iMake)
+{
+  if (!iOwner) return QorISpecObject_var();
+  // A stamp's flat-pattern component holds no result of its own: its own result is the store.
+  if (iOwner->IsSubTypeOf("Stamp_FP")) return iOwner;
+  if (!iMake) return QorMfHeld(QorMfAttr(iOwner, kPiecesStore));
+  QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(iOwner));
+  QorISpecObject_var store;
+  if (results) results->GetResult(QorUnicodeString(kPiecesStore), store);
+  return store;
+}
+
+void QorShfDropPiecesStore(const QorISpecObject_var& iOwner)
+{
+  const QorISpecObject_var store = QorShfPiecesStore(iOwner, false);
+  if (store && QorMfGetResultBodies(store).Size() > 0) QorMfSetResultBodies(store, QorListValQorBaseUnknown_var());
+}
+
+QorISpecObject_var QorShfPiecesOf(const QorISpecObject_var& iUnmergedFolded)
+{
+  if (!iUnmergedFolded) return iUnmergedFolded;
+  const QorISpecObject_var store = QorShfPiecesStore(QorShmFather(iUnmergedFolded), false);
+  return store && QorShfSingleBody(store) ? store : iUnmergedFolded;
+}
+
+namespace {
 // QorShfAssemblePieces; iName, when given, is called with the result and the journal from the pieces' cells to
 // its cells.
 QorBody* AssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, QorShmViewKind iView, int* oGlued,
@@ -391,7 +420,7 @@ public:
       // up to date would walk everything it reads.
       if (iUpdate && !flat->IsEqual(self)) flat->Update(QorIDomain_var());
       if (FAILED(flatResults->GetExistingResultOUT(unmerged, pieces)) || !pieces) return E_FAIL;
-      if (oPieces) *oPieces = pieces;
+      if (oPieces) *oPieces = unmerged == QorShmViewUnmergedFolded ? QorShfPiecesOf(pieces) : pieces;
       if (oUnmerged) *oUnmerged = unmerged;
       return S_OK;
     }
@@ -420,15 +449,29 @@ void QorShfRaiseUserError(const char* iKey, std::initializer_list<QorUnicodeStri
   error->Throw(iFile, iLine);
 }
 
+namespace {
+// Each view of a flat-pattern build takes its input's bodies: every view, or (iWhereEmpty) those holding no
+// result and not made when read.
+void PassInputsOn(const QorISpecObject_var& iBuild, bool iWhereEmpty)
+{
+  QorIShmComponent_var component(static_cast<QorBaseUnknown*>(iBuild));
+  if (!component) return;
+  for (QorShmViewKind view : {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat}) {
+    QorISpecObject_var in, out;
+    component->GetResultIN(view, in), component->GetResultOUT(view, out);
+    if (!out || (iWhereEmpty && QorMfHasResult(out))) continue;
+    // A pass keeps no store of its own: its unmerged folded view holds the pieces before it.
+    if (view == QorShmViewUnmergedFolded) in = QorShfPiecesOf(in);
+    QorMfSetResultBodies(out, in ? QorMfGetResultBodies(in) : QorListValQorBaseUnknown_var());
+  }
+}
+}  // namespace
+
 bool QorShfFlatPassThroughWhenInactive(QorMfShapeFeature& iBuild)
 {
   if (!iBuild.IsInactive()) return false;
-  QorIShmComponent_var component(iBuild.GetImpl());
-  for (QorShmViewKind view : {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat}) {
-    QorISpecObject_var in, out;
-    if (component) component->GetResultIN(view, in), component->GetResultOUT(view, out);
-    if (out) QorMfSetResultBodies(out, in ? QorMfGetResultBodies(in) : QorListValQorBaseUnknown_var());
-  }
+  QorShfDropPiecesStore(QorISpecObject_var(iBuild.GetImpl()));
+  PassInputsOn(QorISpecObject_var(iBuild.GetImpl()), false);
   return true;
 }
 
@@ -635,6 +678,20 @@ void QorShfFlatRun::Discard()
   _journals.clear();
 }
 
+namespace {
+// A failed flat-pattern build keeps the views the part showed: a view it never built (a new feature's) passes
+// its input on, so that the merged views put together from its pieces are the part before the feature. A view
+// holding a result, or made when read, stays as it is.
+void KeepViewsOnFailure(const QorISpecObject_var& iBuildFeature)
+{
+  try {
+    PassInputsOn(iBuildFeature, true);
+  } catch (QorError* error) {
+    error->Flush();
+  }
+}
+}  // namespace
+
 void QorShfFlatProtected(const QorISpecObject_var& iBuildFeature, const char* iFile,
                          const std::function<void(QorShfBuildContext&)>& iStep, bool iClearError)
 {
@@ -645,9 +702,11 @@ void QorShfFlatProtected(const QorISpecObject_var& iBuildFeature, const char* iF
     iStep(c);
   } catch (QorError* error) {
     if (c.report) c.report->EndProcReport();
+    if (!ForTheEngine(error)) KeepViewsOnFailure(iBuildFeature);
     Attach(c, error, iFile, __LINE__);
   } catch (...) {
     if (c.report) c.report->EndProcReport();
+    KeepViewsOnFailure(iBuildFeature);
     throw;
   }
 }

@@ -86,6 +86,37 @@ QorBody_var QorShmMapNegAuxFeat::Piece(QorBody* iTool, QorBody* iSupport, QorTpk
   return piece;
 }
 
+namespace {
+// The carried skin thickened through the sheet: by the thickness to both sides, whichever side of the sheet it
+// lies on. Where the skin bends tighter than the thickness on one side (a bend whose radius is below it), that
+// offset folds over and the thickening fails: the offset of that side is brought down a tenth of the thickness at
+// a time until it holds, the other side kept whole. Null when none holds.
+QorBody* ThickenedThroughTheSheet(QorGeoFactory* iFactory, QorBody* iSkin, double iThickness,
+                                  QorTpkJournalList* ioJournal)
+{
+  auto thicken = [&](double iInner, double iOuter) -> QorBody* {
+    QorTpkJournalList attempt;
+    QorThickenOp op(iFactory, iSkin, iInner, iOuter, &attempt);
+    QorBody* result = op.Run() == 0 ? op.GetResult() : nullptr;
+    if (result) attempt.Duplicate(ioJournal);
+    else if (op.GetResult()) iFactory->Remove(op.GetResult());
+    return result;
+  };
+  {
+    QorThickenOp whole(iFactory, iSkin, -iThickness, iThickness, ioJournal);
+    if (whole.Run() == 0 && whole.GetResult()) return whole.GetResult();
+    if (whole.GetResult()) iFactory->Remove(whole.GetResult());
+    ioJournal->Clear();
+  }
+  for (int tenths = 9; tenths >= 0; --tenths) {
+    const double reduced = iThickness * tenths / 10.0;
+    if (QorBody* inner = thicken(-reduced, iThickness)) return inner;
+    if (QorBody* outer = thicken(-iThickness, reduced)) return outer;
+  }
+  return nullptr;
+}
+}  // namespace
+
 QorBody_var QorShmMapNegAuxFeat::Carry(const QorIShmMapRequirements_var& iRequirements, QorShmViewKind iView,
                                        const QorISpecObject_var& iSupport, QorBody* iPiece, QorBody* iFlatSupport,
                                        QorTpkJournalList* iJournal)
@@ -109,9 +140,8 @@ QorBody_var QorShmMapNegAuxFeat::Carry(const QorIShmMapRequirements_var& iRequir
     iRequirements->GetThickness(thickness);
     if (skin) {
       std::unique_ptr<QorTpkJournalList> jt(new QorTpkJournalList);
-      QorThickenOp thicken(_factory, skin, -thickness, thickness, jt.get());
-      if (thicken.Run() == 0) carried = thicken.GetResult();
-      else _uncarried.push_back(iSupport);
+      carried = ThickenedThroughTheSheet(_factory, skin.Ptr(), thickness, jt.get());
+      if (!carried) _uncarried.push_back(iSupport);
       Remove(_factory, skin, 0);
       for (int i = 1; i <= jt->GetNumberOfElements(); ++i) {
         QorTpkJournalItem* item = jt->GetElement(i)->CastToReportItem();

@@ -2124,6 +2124,50 @@ BRepTools_History Restricted(const BRepTools_History& iHistory, const std::vecto
   return out;
 }
 
+// The faces, those lying on a surface of iBefore's faces first, each group in its order: the unification gives
+// a merged face the surface of the first face of its group, so that a face merged again keeps the surface (and
+// the parametrisation) it had in iBefore, which the whole assembly gave it.
+std::vector<TopoDS_Shape> OnItsSurfacesFirst(const TopoDS_Shape& iBefore, std::vector<TopoDS_Shape> iFaces)
+{
+  std::unordered_set<const Geom_Surface*> surfaces;
+  for (TopExp_Explorer f(iBefore, TopAbs_FACE); f.More(); f.Next())
+    surfaces.insert(BRep_Tool::Surface(TopoDS::Face(f.Current())).get());
+  std::stable_partition(iFaces.begin(), iFaces.end(), [&](const TopoDS_Shape& iFace) {
+    return surfaces.count(BRep_Tool::Surface(TopoDS::Face(iFace)).get()) > 0;
+  });
+  return iFaces;
+}
+
+// The same-domain unification of a solid a boolean made from iBefore, its faces on iBefore's surfaces merged
+// first (OnItsSurfacesFirst); a shape of other than one solid of one shell as the unification takes it.
+TopoDS_Shape UnifiedKeepingSurfaces(const TopoDS_Shape& iBefore, const TopoDS_Shape& iAfter,
+                                    BRepTools_History& ioHistory)
+{
+  TopExp_Explorer solids(iAfter, TopAbs_SOLID);
+  if (!solids.More()) return Unified(iAfter, ioHistory);
+  const TopoDS_Shape solid = solids.Current();
+  solids.Next();
+  TopExp_Explorer shells(solid, TopAbs_SHELL);
+  shells.Next();
+  if (solids.More() || shells.More()) return Unified(iAfter, ioHistory);
+  std::vector<TopoDS_Shape> faces;
+  for (TopExp_Explorer f(solid, TopAbs_FACE); f.More(); f.Next()) faces.push_back(f.Current());
+  const std::vector<TopoDS_Shape> ordered = OnItsSurfacesFirst(iBefore, faces);
+  if (std::equal(ordered.begin(), ordered.end(), faces.begin(), [](const TopoDS_Shape& a, const TopoDS_Shape& b) {
+        return a.IsEqual(b);
+      }))
+    return Unified(iAfter, ioHistory);
+  BRep_Builder b;
+  TopoDS_Shell shell;
+  b.MakeShell(shell);
+  for (const TopoDS_Shape& f : ordered) b.Add(shell, f);
+  const TopoDS_Shape r = ClosedSolid(shell);
+  BRepTools_History toSolid;
+  toSolid.AddModified(solid, TopoDS_Iterator(r).Value());
+  ioHistory.Merge(toSolid);
+  return Unified(r, ioHistory);
+}
+
 // The same-domain unification of a solid that LocalCut changed from a unified one in a few faces, made among
 // those faces and their neighbours, as an open shell: the other faces merged with none of them before and keep
 // their edges and vertices. The whole unification where many faces changed or the faces made do not close the
@@ -2145,18 +2189,20 @@ TopoDS_Shape LocallyUnified(const TopoDS_Shape& iBefore, const TopoDS_Shape& iAf
       if (const TopTools_ListOfShape* around = edgeFaces.Seek(e.Current()))
         for (TopTools_ListOfShape::Iterator f(*around); f.More(); f.Next()) near.Add(f.Value());
   TopExp_Explorer solids(iAfter, TopAbs_SOLID);
-  if (changed == 0 || near.Extent() * 2 > int(faces.size()) || !solids.More()) return Unified(iAfter, ioHistory);
+  if (changed == 0 || near.Extent() * 2 > int(faces.size()) || !solids.More())
+    return UnifiedKeepingSurfaces(iBefore, iAfter, ioHistory);
   const TopoDS_Shape solid = solids.Current();
   BRep_Builder b;
   TopoDS_Shell nearShell;
   b.MakeShell(nearShell);
+  std::vector<TopoDS_Shape> nearFaces;
+  for (const TopoDS_Shape& f : faces)
+    if (near.Contains(f)) nearFaces.push_back(f);
+  for (const TopoDS_Shape& f : OnItsSurfacesFirst(iBefore, nearFaces)) b.Add(nearShell, f);
   TopTools_MapOfShape keep;
   std::vector<TopoDS_Shape> far;
   for (const TopoDS_Shape& f : faces) {
-    if (near.Contains(f)) {
-      b.Add(nearShell, f);
-      continue;
-    }
+    if (near.Contains(f)) continue;
     far.push_back(f);
     for (TopExp_Explorer e(f, TopAbs_EDGE); e.More(); e.Next()) keep.Add(e.Current());
     for (TopExp_Explorer v(f, TopAbs_VERTEX); v.More(); v.Next()) keep.Add(v.Current());
@@ -2164,12 +2210,12 @@ TopoDS_Shape LocallyUnified(const TopoDS_Shape& iBefore, const TopoDS_Shape& iAf
   ShapeUpgrade_UnifySameDomain u(nearShell, Standard_True, Standard_True, Standard_False);
   u.KeepShapes(keep);
   u.Build();
-  if (u.History().IsNull()) return Unified(iAfter, ioHistory);
+  if (u.History().IsNull()) return UnifiedKeepingSurfaces(iBefore, iAfter, ioHistory);
   TopoDS_Shell shell;
   b.MakeShell(shell);
   for (const TopoDS_Shape& f : far) b.Add(shell, f);
   for (TopExp_Explorer f(u.Shape(), TopAbs_FACE); f.More(); f.Next()) b.Add(shell, f.Current());
-  if (!EachEdgeTwice(shell)) return Unified(iAfter, ioHistory);
+  if (!EachEdgeTwice(shell)) return UnifiedKeepingSurfaces(iBefore, iAfter, ioHistory);
   const TopoDS_Shape r = ClosedSolid(shell);
   ioHistory.Merge(u.History());
   BRepTools_History toSolid;
@@ -2287,7 +2333,10 @@ bool FromKept(const QorTopAssemblyKept& iKept, const std::vector<TopoDS_Shape>& 
     BRepTools_History local;
     const TopoDS_Shape done = LocalCut(r, ListOf(iTools), local, true, iType == QorBooleanUnion);
     whole = whole || done.IsNull();
-    if (done.IsNull()) return RunBoolean(iType, r, ListOf(iTools), iUnify, true, history, true);
+    if (done.IsNull()) {
+      const TopoDS_Shape made = RunBoolean(iType, r, ListOf(iTools), false, true, history, true);
+      return iUnify && !made.IsNull() ? UnifiedKeepingSurfaces(r, made, history) : made;
+    }
     QorOps::StorePlaneCurves(done);
     history.Merge(local);
     return iUnify ? LocallyUnified(r, done, history) : done;
