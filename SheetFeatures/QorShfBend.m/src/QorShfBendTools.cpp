@@ -616,6 +616,15 @@ QorBody_var LocalPart(const QorIContainer_var& iContainer, QorGeoFactory* iFacto
   return whole;
 }
 
+// The domains of a body copied into a frozen body of their own, without marks.
+QorBody_var FrozenCopy(QorGeoFactory* iFactory, const QorBody_var& iBody)
+{
+  QorBody_var copy = iFactory->CreateBody();
+  QorShmMapTools::AddDomains(QorIContainer_var(), iBody, copy, QorISpecObject_var(), nullptr);
+  copy->Freeze();
+  return copy;
+}
+
 // A solid a relimitation took from its piece, with the piece's mark and the journal that made it.
 struct TakenSolid {
   QorBody_var body;
@@ -696,9 +705,7 @@ int QorShfBendTools::RelimitationPieces(const QorIContainer_var& iContainer, con
       if (!isPlaced(iMark)) {
         // Cut aside: what the cuts take that the part, cut as a whole, does not hold, and the solids they leave
         // apart from the piece, become a negative piece.
-        QorBody_var cut = factory->CreateBody();
-        QorShmMapTools::AddDomains(QorIContainer_var(), ioPiece, cut, QorISpecObject_var(), nullptr);
-        cut->Freeze();
+        QorBody_var cut = FrozenCopy(factory, ioPiece);
         try {
           for (QorBody_var& s : iSurfaces) CutBy(factory, cut, s, nullptr, true);
         } catch (QorError* error) {
@@ -718,19 +725,12 @@ int QorShfBendTools::RelimitationPieces(const QorIContainer_var& iContainer, con
         QorShfRemoveBody(cut);
         return;
       }
-      QorBody_var cut = factory->CreateBody();
-      QorShmMapTools::AddDomains(QorIContainer_var(), ioPiece, cut, QorISpecObject_var(), nullptr);
-      cut->Freeze();
+      QorBody_var cut = FrozenCopy(factory, ioPiece);
       try {
         for (QorBody_var& s : iSurfaces) {
           // What the cut takes, made by the cut that keeps the other side, with a journal of its own.
           auto journal = std::make_shared<QorTpkJournalList>();
-          QorBody_var other;
-          if (whole) {
-            other = factory->CreateBody();
-            QorShmMapTools::AddDomains(QorIContainer_var(), cut, other, QorISpecObject_var(), nullptr);
-            other->Freeze();
-          }
+          QorBody_var other = whole ? FrozenCopy(factory, cut) : QorBody_var();
           const double before = cut->GetVolume();
           CutBy(factory, cut, s, iJournal, true);
           if (!other) continue;
