@@ -4,6 +4,7 @@
 
 #include "Kernbase/QorICreateInstance.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -455,6 +456,57 @@ TEST_F(UndoTest, WhatTheReplayObserversChangeDoesNotPileUpInTheStepBefore)
   EXPECT_FALSE(QorISpecObject_var(c->FindMemberByName("Built"), QorAdopt));
   gRebuilding = false;
   gRebuilt = QorISpecObject_var();
+}
+
+// The objects the disposal hooks are told of, while a test listens.
+static bool gListening = false;
+static std::vector<std::string> gDisposed;
+static void NoteDisposed(QorBaseUnknown* iObject)
+{
+  if (!gListening) return;
+  QorISpecObject_var o(iObject);
+  gDisposed.push_back(o ? o->GetName().ToUtf8() : "?");
+}
+
+// An object leaves for good once no step can bring it back, and only then are the disposal hooks told: an undone
+// creation when a new step drops the redo history (not while a redo may bring it back), a deletion when its step
+// leaves the log; a closing document's objects are left to its closing hooks.
+TEST_F(UndoTest, DisposalHooksHearOfWhatNoStepCanBringBack)
+{
+  QorSpecAddDisposalHook(&NoteDisposed);
+  gListening = true;
+  gDisposed.clear();
+  QorUndoLog::Begin();
+  New(su, c, "Made");
+  QorUndoLog::End();
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  ASSERT_EQ(QorUndoLog::Redo(), 1);
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  EXPECT_TRUE(gDisposed.empty());
+  QorUndoLog::Begin();
+  Attr(keep, "value")->SetDouble(1.0, 0);
+  QorUndoLog::End();
+  EXPECT_EQ(gDisposed, std::vector<std::string>{"Made"});
+  gDisposed.clear();
+
+  QorUndoLog::Begin();
+  QorListValQorBaseUnknown_var del;
+  del.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(victim)));
+  EXPECT_EQ(QorSpecDelete(del), S_OK);
+  QorUndoLog::End();
+  EXPECT_TRUE(gDisposed.empty());
+  QorUndoLog::SetMaxSteps(1);
+  QorUndoLog::Begin();
+  Attr(keep, "value")->SetDouble(2.0, 0);
+  QorUndoLog::End();
+  QorUndoLog::SetMaxSteps(50);
+  EXPECT_NE(std::find(gDisposed.begin(), gDisposed.end(), "Victim"), gDisposed.end());
+  gDisposed.clear();
+
+  QorDocumentServices::Close(doc);
+  doc = nullptr;
+  EXPECT_TRUE(gDisposed.empty());
+  gListening = false;
 }
 
 TEST_F(CopyTest, HandlesAndCopiesOutliveTheirDocumentSafely)

@@ -376,4 +376,25 @@ void RebuildAfterReplay(QorDocument* iDocument)
   }
 }
 const bool gRebuildAfterReplay = (QorUndoLog::AddReplayObserver(&RebuildAfterReplay), true);
+
+// An object that leaves the model for good (the undone build that made it dropped with the redo history) takes
+// its build record along, and its result bodies leave the factory unless an object of the document still
+// holds them. Nothing else changes: its scope and bodies go with its implementation values.
+void ReleaseDisposed(QorBaseUnknown* iObject)
+{
+  QorMfForgetBuildRecord(iObject);
+  QorISpecObject_var self(iObject);
+  if (!self) return;
+  QorListValQorBaseUnknown_var* held = self->GetImplementationValue("QorBody");
+  QorListValQorBaseUnknown_var bodies;
+  if (held) bodies = *held;
+  delete held;
+  if (bodies.Size() == 0) return;
+  QorIContainer_var c(self->GetFeatContainer(), QorAdopt);
+  QorListValQorBaseUnknown_var gone;
+  for (auto& b : bodies)
+    if (!c || QorSpecListImplementationHolders(c, b.Ptr()).Size() == 0) gone.Append(b);
+  DropBodies(gone, QorListValQorBaseUnknown_var());
+}
+const bool gReleaseDisposed = (QorSpecAddDisposalHook(&ReleaseDisposed), true);
 }  // namespace

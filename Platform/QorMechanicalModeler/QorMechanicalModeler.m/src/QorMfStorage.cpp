@@ -1118,8 +1118,22 @@ void ForgetOnDemand(QorDocument* iDocument)
   ForEachSpecObject(iDocument, [](QorBaseUnknown* m) { OnDemandResults().erase(m); });
 }
 
+// What is kept for an object that leaves the model for good goes with it: its unwritten result (an undone build's
+// bodies), its stored scope of a former rule, its result not read yet.
+void ForgetDisposed(QorBaseUnknown* iObject)
+{
+  if (Pending().empty() && Legacies().empty() && OnDemandResults().empty()) return;
+  QorISpecObject_var holder(iObject);
+  if (!holder) return;
+  QorBaseUnknown* key = static_cast<QorBaseUnknown*>(holder);
+  Pending().erase(key);
+  Legacies().erase(key);
+  OnDemandResults().erase(key);
+}
+
 const bool kProvidesResults = (QorSpecSetImplementationProvider(&ProvideResult),
-                               QorDocumentServices::AddClosingHook(&ForgetOnDemand), true);
+                               QorDocumentServices::AddClosingHook(&ForgetOnDemand),
+                               QorSpecAddDisposalHook(&ForgetDisposed), true);
 
 // A result stored in a table that can be made: its table reads and its positions lie in it.
 bool CanMake(const QorISpecObject_var& f, TableReader& ioTables)

@@ -578,12 +578,31 @@ void Detach(Obj* o)
   }
 }
 
+namespace {
+std::vector<void (*)(QorBaseUnknown*)>& DisposalHooks()
+{
+  static auto* hooks = new std::vector<void (*)(QorBaseUnknown*)>;
+  return *hooks;
+}
+}  // namespace
+
 void Dispose(Obj* o)
 {
   QorSpecData* d = o->Data();
   if (d->attached || d->disposed) return;
   Ref<Obj> hold(o);
   d->disposed = true;
+  // What is made on demand is not made for an object that goes.
+  d->implOnDemand = false;
+  if (!DocOf(o) || !DocOf(o)->closing)
+    for (auto hook : DisposalHooks()) {
+      try {
+        hook(o);
+      } catch (QorError* e) {
+        e->Flush();
+      } catch (...) {
+      }
+    }
   ClearHeld(d);
   d->implValues.reset();
   if (d->updateError) {
@@ -710,6 +729,12 @@ std::pair<int, uint32_t> OrderKey(Obj* o)
 }
 
 }  // namespace QorSpm
+
+void QorSpecAddDisposalHook(void (*iHook)(QorBaseUnknown* iObject))
+{
+  auto& hooks = QorSpm::DisposalHooks();
+  if (iHook && std::find(hooks.begin(), hooks.end(), iHook) == hooks.end()) hooks.push_back(iHook);
+}
 
 // ---------------------------------------------------------------------------------------------
 using namespace QorSpm;

@@ -70,6 +70,13 @@ unsigned long long QorSpecGetLinkEpoch();
 // object's): the object's change stamp then tells when the value changes.
 bool QorSpecHoldsOwnValue(QorBaseUnknown* iObject, const QorUnicodeString& iName);
 
+// Adds a hook told of each object that leaves the model of a document that stays, for good, while the object is
+// still alive and holds its implementation values: deleted outside any undo step, the step that deleted it
+// dropped from the undo log, or the undone step that created it dropped with the redo history. A library drops
+// there what it keeps for the object (a closing document's objects are left to its closing hooks). A hook
+// changes no model object.
+void QorSpecAddDisposalHook(void (*iHook)(QorBaseUnknown* iObject));
+
 // An object's children in position order (its descendants, null where a position holds no object), as the
 // objects themselves with no reference taken: valid while they stay its children, which its change stamp
 // tells (adding, removing or moving a child changes it). False for an object outside the engine.
