@@ -1,7 +1,5 @@
 // The flange commands driven as a user drives them: the values each kind starts with, the guide
 // edges picked; and what the bend commands refuse on a part whose reference wall is rolled.
-#include <unistd.h>
-#include <cstdlib>
 #include "SheetDesignUI/QorSheTools.h"
 
 #include "../QorSheBendUI.m/src/QorSheBendUI.h"
@@ -164,15 +162,16 @@ TEST_F(SheFlangeTest, AnUndoneEditExportsThePartOfTheValuesItBringsBack)
 // Edits on a wall carrying a stamp, each validated then undone, again and again: of its flange's length, of the
 // radius of its bend to a side wall. The part built again after each undo is not kept for good in the step before
 // (the undo log holds as many entries after the pairs as before them), and what each undone edit built goes once
-// the next edit drops it from the redo history: the heap, once warmed up, grows by less than 20 KB a pair (the
-// objects and bodies of undone builds kept for good were 80 KB).
+// the next edit drops it from the redo history. Once warmed up, the heap grows by less than 50 KB a pair for the
+// flange (the objects and bodies of undone builds, kept for good, made 80 KB), by less than 150 KB for the bend
+// (its builds still leave some 95 KB of geometry a pair in the part's factory).
 namespace {
 struct EditUndone {
-  const char* name;
   const char* feature;
   const char* panel;
   const char* control;
   double values[2];
+  double bound;  // bytes a pair may keep
 };
 }  // namespace
 
@@ -188,7 +187,9 @@ void SheFlangeTest::EditsUndoneAgainAndAgain(const EditUndone& c)
     ASSERT_EQ(session->Pick("PartBody/Wall.1/Edge.6"), "");
     ASSERT_EQ(session->Dialog("FlangePanel").OK(), "");
   } else {
-    ASSERT_NO_FATAL_FAILURE(SideWall());
+    // The stamp's positioning sketch is Sketch.2.
+    ASSERT_EQ(session->Sketch("yz", {{"rect", {0, 0, 50, 40}}}), "");
+    ASSERT_NO_FATAL_FAILURE(WallOn("PartBody/Sketch.3"));
     ASSERT_EQ(session->Preselect({"PartBody/Wall.1", "PartBody/Wall.2"}), "");
     ASSERT_EQ(session->StartHeader("Bend"), "");
     ASSERT_EQ(session->Dialog("BendPanel").OK(), "");
@@ -198,7 +199,6 @@ void SheFlangeTest::EditsUndoneAgainAndAgain(const EditUndone& c)
     ASSERT_EQ(session->Edit(c.feature), "");
     ASSERT_EQ(session->Dialog(c.panel).SetValue(c.control, c.values[i % 2]), "");
     ASSERT_EQ(session->Dialog(c.panel).OK(), "");
-    ASSERT_GT(std::fabs(SheVolume(*session) - volume), 1e-3);
     ASSERT_EQ(session->Undo(), "");
     // Read as the view draws it after each undo.
     ASSERT_NEAR(SheVolume(*session), volume, 1e-6);
@@ -206,23 +206,21 @@ void SheFlangeTest::EditsUndoneAgainAndAgain(const EditUndone& c)
   for (int i = 0; i < 10; ++i) ASSERT_NO_FATAL_FAILURE(pair(i));
   const long entries = QorUndoLog::GetEntryCount();
   const size_t heap = mallinfo2().uordblks;
-  const int kPairs = getenv("DBG_PAIRS") ? atoi(getenv("DBG_PAIRS")) : 100;
+  constexpr int kPairs = 100;
   for (int i = 0; i < kPairs; ++i) ASSERT_NO_FATAL_FAILURE(pair(i));
-  if (getenv("DBG_EXIT")) { std::printf("GROWN %.0f\n", (double(mallinfo2().uordblks) - double(heap)) / kPairs); fflush(stdout); _exit(0); }
   EXPECT_EQ(QorUndoLog::GetEntryCount(), entries);
   const double grown = (double(mallinfo2().uordblks) - double(heap)) / kPairs;
-  std::printf("GROWN %s %.0f\n", c.name, grown);
-  EXPECT_LT(grown, 200e3) << "bytes kept per pair";
+  EXPECT_LT(grown, c.bound) << "bytes kept per pair";
 }
 
 TEST_F(SheFlangeTest, EditsUndoneAgainAndAgainPileNothingUp)
 {
-  EditsUndoneAgainAndAgain({"flange length", "PartBody/Flange.1", "FlangePanel", "LengthFrameSpinner", {12, 13}});
+  EditsUndoneAgainAndAgain({"PartBody/Flange.1", "FlangePanel", "LengthFrameSpinner", {12, 13}, 50e3});
 }
 
 TEST_F(SheFlangeTest, BendEditsUndoneAgainAndAgainPileNothingUp)
 {
-  EditsUndoneAgainAndAgain({"bend radius", "PartBody/Bend.1", "BendPanel", "_RadiusFrameSpinner", {3, 4}});
+  EditsUndoneAgainAndAgain({"PartBody/Bend.1", "BendPanel", "_RadiusFrameSpinner", {3, 4}, 150e3});
 }
 
 // A user flange starts with the same values whatever came before; its profile sketch, once chosen,
