@@ -162,7 +162,7 @@ TEST_F(SheFlangeTest, AnUndoneEditExportsThePartOfTheValuesItBringsBack)
 // Edits on a wall carrying a stamp, each validated then undone, again and again: of its flange's length, of the
 // radius of its bend to a side wall. The part built again after each undo is not kept for good in the step before
 // (the undo log holds as many entries after the pairs as before them), and what each undone edit built goes once
-// the next edit drops it from the redo history. Once warmed up, the heap grows by less than 50 KB a pair for the
+// the next edit drops it from the redo history. Once warmed up, the heap grows by less than 40 KB a pair for the
 // flange (the objects and bodies of undone builds, kept for good, made 80 KB), by less than 150 KB for the bend
 // (its builds still leave some 95 KB of geometry a pair in the part's factory).
 namespace {
@@ -215,7 +215,7 @@ void SheFlangeTest::EditsUndoneAgainAndAgain(const EditUndone& c)
 
 TEST_F(SheFlangeTest, EditsUndoneAgainAndAgainPileNothingUp)
 {
-  EditsUndoneAgainAndAgain({"PartBody/Flange.1", "FlangePanel", "LengthFrameSpinner", {12, 13}, 50e3});
+  EditsUndoneAgainAndAgain({"PartBody/Flange.1", "FlangePanel", "LengthFrameSpinner", {12, 13}, 40e3});
 }
 
 TEST_F(SheFlangeTest, BendEditsUndoneAgainAndAgainPileNothingUp)

@@ -388,10 +388,22 @@ int QorShmMapFlange::RecursiveUnFlangeing(QorIContainer_var& iContainer, const Q
   QorMathDirection h, v;
   axis->GetAxis(origin, h, v);
   const QorMathPlane sketchPlane(origin, h, v);
+  // The skin, its plane and a reversed profile serve this build only: they leave the factory however it ends (what
+  // is made of them keeps what it uses).
+  struct Own {
+    QorGeoFactory* factory;
+    std::vector<QorBaseUnknown_var> objects;
+    ~Own()
+    {
+      for (const QorBaseUnknown_var& o : objects) factory->Remove(o.Ptr());
+    }
+  } own{iFactory, {}};
   QorPlane* plane = iFactory->CreatePlane(sketchPlane);
+  own.objects.emplace_back(plane);
   QorSkinOperator skinOperator(iFactory, plane, nullptr, 1, nullptr);
   QorBody_var skin = skinOperator.Run() == 0 ? QorBody_var(skinOperator.GetResult()) : QorBody_var();
   if (!skin) QOR_SHM_FLANGE_FAIL();
+  own.objects.emplace_back(skin.Ptr());
 
   // 5. The profile touches the guide.
   std::unique_ptr<QorDistanceTopoOperator> distance(CreateDistanceMinTopo(iFactory, gf, pb, 1));
@@ -440,6 +452,7 @@ int QorShmMapFlange::RecursiveUnFlangeing(QorIContainer_var& iContainer, const Q
     QorBody_var reversed;
     QorShmTopologicalTools::Reverse(iFactory, pb, reversed);
     if (!reversed) QOR_SHM_FLANGE_FAIL();
+    own.objects.emplace_back(reversed.Ptr());
     reversed->Complete();
     pb = reversed;
     first = pb->GetDomain(1);
