@@ -10,12 +10,14 @@
 // scope as text ("_MfScope": one line per named cell: dimension, position among the body's cells of that
 // dimension, then the identities); they are still read. A build only drops the former ones, so that an
 // update writes no bytes and the undo log keeps none. The layout is in docs/document-format.md.
-// A naming scope is stored with the rule that spelled it ("_MfNaming": 4, the cells of one key ranked by
-// geometry, the merged views of sheet-metal features named from their pieces). A scope of an earlier rule, or
-// stored without the mark (the cells of one key numbered in the result's order), was spelled by a former rule. A part holding one is built again whole as it opens (an opened hook,
-// outside any user step), and each holder's stored body and scope are read at once and kept until its build
-// names its new result: the B-rep references to that holder are then mapped once from the stored cells onto
-// the rebuilt ones (QorMfNaming.cpp), or marked lost and their features put in error.
+// A naming scope is stored with the rule that spelled it ("_MfNaming": 5, the cells of one key ranked by
+// geometry, the merged views of sheet-metal features named from their pieces, a tool's edge a cut keeps on an
+// input's face named by its faces). A scope of an earlier rule, or stored without the mark (the cells of one key
+// numbered in the result's order), was spelled by a former rule. A part holding one is built again whole as it
+// opens (an opened hook, outside any user step), and each holder's stored body and scope are read at once and kept
+// until its build names its new result: the B-rep references to that holder are then mapped once from the stored
+// cells onto the rebuilt ones (QorMfNaming.cpp), or marked lost and their features put in error. A holder made when
+// read stores no cells: its references follow those its build stored for its other holders (its pieces).
 //
 // A feature in error when the document is saved keeps its error's message ("_MfError") and loses its
 // signature: loaded, it is in error again with that message, and the next update builds it again.
@@ -57,7 +59,7 @@ namespace QorMf {
 
 namespace {
 // The rule the stored scopes are spelled by ("_MfNaming"); a scope without it is of the former rule.
-constexpr int kNamingRule = 4;
+constexpr int kNamingRule = 5;
 
 bool IsInternalName(const std::string& n)
 {
@@ -613,6 +615,18 @@ std::unordered_map<QorBaseUnknown*, Legacy>& Legacies()
   return *legacies;
 }
 
+// While an opened part of former names is built again: the stored bodies and scopes taken so far, by the feature
+// whose build set them (FormerCellsOfItsBuild).
+struct FormerCells {
+  bool opening = false;
+  std::unordered_map<QorBaseUnknown*, std::vector<Legacy>> byBuilder;
+};
+FormerCells& Taken()
+{
+  static auto* taken = new FormerCells;
+  return *taken;
+}
+
 // A closed document's unwritten results are dropped, and those of objects no longer in any document.
 void DropResults(QorDocument* iDocument)
 {
@@ -621,7 +635,10 @@ void DropResults(QorDocument* iDocument)
     if (!QorIContainer_var(it->second.holder->GetFeatContainer(), QorAdopt)) it = Pending().erase(it);
     else ++it;
   if (Legacies().empty()) return;
-  ForEachSpecObject(iDocument, [](QorBaseUnknown* m) { Legacies().erase(m); });
+  ForEachSpecObject(iDocument, [](QorBaseUnknown* m) {
+    Legacies().erase(m);
+    Taken().byBuilder.erase(m);
+  });
   for (auto it = Legacies().begin(); it != Legacies().end();)
     if (!QorIContainer_var(it->second.holder->GetFeatContainer(), QorAdopt)) it = Legacies().erase(it);
     else ++it;
@@ -763,6 +780,29 @@ void MapFormerNamesWhenOpened(QorDocument* iDocument)
   });
   if (former) {
     QorUndoLog::Unrecorded unrecorded;
+    // The results made when read that references name keep no stored cells: each is made, once its build is
+    // current, with the cells the build stored taken aside for its references (FormerCellsOfItsBuild).
+    std::vector<QorBaseUnknown*> madeWhenRead;
+    ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
+      QorISpecObject_var f(m);
+      if (!f || f->IsStartUp() || !IsBRepReference(f)) return;
+      QorISpecObject_var holder = QorMfHeld(QorMfAttr(f, "Element"));
+      if (holder && IsShape(holder))
+        if (QorISpecObject_var out = ResultOut(holder, false)) holder = out;
+      if (!holder || !QorMfIsMadeWhenRead(holder) || Legacies().count(static_cast<QorBaseUnknown*>(holder))) return;
+      Legacies()[static_cast<QorBaseUnknown*>(holder)] = Legacy{holder, QorBody_var(), QorBaseUnknown_var()};
+      madeWhenRead.push_back(static_cast<QorBaseUnknown*>(holder));
+    });
+    Taken().opening = true;
+    struct Opened {
+      std::vector<QorBaseUnknown*>& made;
+      ~Opened()
+      {
+        Taken() = FormerCells();
+        for (QorBaseUnknown* h : made)
+          if (auto it = Legacies().find(h); it != Legacies().end() && !it->second.body) Legacies().erase(it);
+      }
+    } opened{madeWhenRead};
     try {
       QorMfUpdatePart(part);
     } catch (QorError* e) {
@@ -809,8 +849,22 @@ bool TakeLegacyScope(const QorISpecObject_var& iHolder, QorBody_var& oBody, QorB
   if (it == Legacies().end()) return false;
   oBody = it->second.body;
   oScope = it->second.scope;
+  if (Taken().opening && oBody.Ptr() && oScope.Ptr())
+    if (const QorISpecObject_var builder = BuilderOf(it->second.holder))
+      Taken().byBuilder[static_cast<QorBaseUnknown*>(builder)].push_back(it->second);
   Legacies().erase(it);
   return oBody.Ptr() && oScope.Ptr();
+}
+
+std::vector<std::pair<QorBody_var, QorBaseUnknown_var>> FormerCellsOfItsBuild(const QorISpecObject_var& iHolder)
+{
+  std::vector<std::pair<QorBody_var, QorBaseUnknown_var>> r;
+  const QorISpecObject_var builder = iHolder && Taken().opening ? BuilderOf(iHolder) : QorISpecObject_var();
+  auto it = builder ? Taken().byBuilder.find(static_cast<QorBaseUnknown*>(builder)) : Taken().byBuilder.end();
+  if (it == Taken().byBuilder.end()) return r;
+  for (const Legacy& l : it->second)
+    if (l.holder != iHolder) r.push_back({l.body, l.scope});
+  return r;
 }
 
 bool RecordSignature(const QorISpecObject_var& iFeature, bool iKnownCurrent)
