@@ -11,8 +11,8 @@
 // dimension, then the identities); they are still read. A build only drops the former ones, so that an
 // update writes no bytes and the undo log keeps none. The layout is in docs/document-format.md.
 // A naming scope is stored with the rule that spelled it ("_MfNaming": 5, the cells of one key ranked by
-// geometry, the merged views of sheet-metal features named from their pieces, a tool's edge a cut keeps on an
-// input's face named by its faces). A scope of an earlier rule, or stored without the mark (the cells of one key
+// geometry, the merged views of sheet-metal features named from their pieces, the edges a cut keeps of its tool
+// named by the faces they lie between). A scope of an earlier rule, or stored without the mark (the cells of one key
 // numbered in the result's order), was spelled by a former rule. A part holding one is built again whole as it
 // opens (an opened hook, outside any user step), and each holder's stored body and scope are read at once and kept
 // until its build names its new result: the B-rep references to that holder are then mapped once from the stored

@@ -69,10 +69,10 @@ void QorMfNameResult(const QorISpecObject_var& iFeature, QorBody* iResult, QorTp
 QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult, QorTpkJournalList* iJournal,
                             const QorListValQorISpecObject_var& iInputs);
 // While it lives, the results named for a cutting feature (QorMfNameResult, QorMfMakeScope, its proc reports) key
-// each edge kept from a cell no journal item records that lies on a face an input made (the cut's tool edge where
-// the tool's face lies on the input's: a through cut touches the material only at its ends) by the identities of
-// the faces it lies between, "T<feature>||(face)(face)#N", as the edge the cut makes where those faces cross: the
-// cut names its edges alike whether its tool is as deep as the material or deeper.
+// each edge that no journal item records, or that is kept from such cells only (the cut's tool edges: a through cut
+// touches the material only at its ends), by the identities of the faces it lies between,
+// "T<feature>||(face)(face)#N", as the edge the cut makes where those faces cross: the cut names its edges alike
+// whether its tool is as deep as the material or deeper.
 class QorMfCutNaming {
 public:
   explicit QorMfCutNaming(const QorISpecObject_var& iFeature);
