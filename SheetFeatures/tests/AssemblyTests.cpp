@@ -65,6 +65,47 @@ std::map<std::string, std::vector<std::string>> NamesByPlace(QorBody* iBody, Qor
   return names;
 }
 
+// What a listing of a body's cells shows beside their places, by place: a point inside each face (found in its
+// surface's parameters) and the ends of each edge in its curve's direction.
+std::map<std::string, std::string> PointsByPlace(QorBody* iBody, double iSize)
+{
+  const auto text = [&](const QorMathPoint& iPoint) {
+    const double grid = 1e-6 * iSize;
+    char t[100];
+    std::snprintf(t, sizeof t, "%.0f/%.0f/%.0f", iPoint.GetX() / grid, iPoint.GetY() / grid, iPoint.GetZ() / grid);
+    return std::string(t);
+  };
+  std::map<std::string, std::string> points;
+  for (int dim : {2, 1}) {
+    QorListPtrQorCell cells;
+    iBody->GetAllCells(cells, dim);
+    for (QorCell* c : cells) {
+      std::string& at = points[Where(c, iSize)];
+      if (auto* face = dynamic_cast<QorFace*>(c)) {
+        QorMathPoint inner;
+        if (face->GetSamplePoint(inner)) at = "in " + text(inner);
+      } else if (auto* edge = dynamic_cast<QorEdge*>(c)) {
+        for (int end : {0, 1})
+          if (QorVertex* v = edge->GetVertex(end)) at += (end == 0 ? "from " : " to ") + text(v->GetMathPoint());
+      }
+    }
+  }
+  return points;
+}
+
+// The places whose points differ, each with both.
+void ExpectTheSamePoints(const std::map<std::string, std::string>& iResult,
+                         const std::map<std::string, std::string>& iReference)
+{
+  EXPECT_EQ(iResult.size(), iReference.size());
+  for (const auto& [place, points] : iReference) {
+    const auto found = iResult.find(place);
+    EXPECT_TRUE(found != iResult.end() && found->second == points)
+        << "at " << place << ": " << (found == iResult.end() ? "nothing" : found->second) << " where the reference has "
+        << points;
+  }
+}
+
 // The features whose identities name a cell: the tags leading its identities.
 std::set<std::string> Tags(const std::vector<std::string>& iIds)
 {
@@ -514,12 +555,13 @@ TEST_F(ShfAssemblyOnReadTest, MergedResultsAreTheirPiecesPutTogetherWhenRead)
   }
 }
 
-// Edits of a 9-wall tray (a bend's under a stamp too, and one set back to an earlier state), its views
-// re-assembled from the assembly kept before the edit: the changed pieces cut out of it and their new forms
-// fused in where few changed, the whole re-assembly where many did (the thickness). Either way the solid, its cells place by place, their identities and the journal (the result
-// cells each piece cell goes to and those each result cell comes from, by place) are those of a whole
-// re-assembly of the same pieces, and the part's own views, made when read after the edit, name their cells
-// the same.
+// Edits of a 9-wall tray (a bend's under a stamp too, and some set back to an earlier state), its
+// views re-assembled from the assembly kept before the edit: the changed pieces cut out of it and their new forms
+// fused in where few changed, the whole re-assembly where many did (the thickness). Either way the solid, its
+// cells place by place, their identities, the points a listing shows (a point inside each face, found in its
+// surface's parameters, and each edge's ends in its curve's direction) and the journal (the result cells each
+// piece cell goes to and those each result cell comes from, by place) are those of a whole re-assembly of the
+// same pieces, and the part's own views, made when read after the edit, name their cells the same.
 class ShfKeptAssemblyTest : public ShfAssemblyTest, public ::testing::WithParamInterface<int> {
 protected:
   struct Made {
@@ -591,20 +633,30 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
   ShfTray::Tray tray = ShfTray::Make(cont, part, 9);
   QorISpecObject_var last = tray.bends.back(), profile, point;
   const int edit = GetParam();
-  const char* const what[] = {"a flap's height", "a bend's radius", "a cut-out", "a stamp", "the thickness",
-                              "a bend's radius under a stamp", "a flap's height set back"};
+  const char* const what[] = {"a flap's height",
+                              "a bend's radius",
+                              "a cut-out",
+                              "a stamp",
+                              "the thickness",
+                              "a bend's radius under a stamp",
+                              "a flap's height set back",
+                              "a bend's radius under a stamp set back"};
   SCOPED_TRACE(what[edit]);
   if (edit == 2) {
     profile = ShfTray::Rectangle(cont, QorMathPoint(50, 20, 0), QorMathI, QorMathJ, 10, 10);
     ASSERT_EQ(factory->CreatePocket(part, profile, last, 0), 1);
   }
-  if (edit == 3 || edit == 5) {
+  if (edit == 3 || edit == 5 || edit == 7) {
     ASSERT_TRUE(PointStampOnTheBase(60, 25, ShfTray::kT, point, last));
   }
   ASSERT_EQ(Update(), "");
   // Set back, the edit brings the pieces of an earlier state, those the kept assemblies were not made of.
   if (edit == 6) {
     ShfTray::SetFlapHeight(tray.sketches[5], 4, ShfTray::kLeg, ShfTray::kLeg + 5);
+    ASSERT_EQ(Update(), "");
+  }
+  if (edit == 7) {
+    ShfTray::StoredFree(tray.bends[4], "BendRadius", 6);
     ASSERT_EQ(Update(), "");
   }
   // The views with pieces, their namer, and the assembly of each kept before the edit.
@@ -639,6 +691,7 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
       break;
     }
     case 4: ShfTray::StoredFree(tray.shePart, "Thickness", 3); break;
+    case 7: ShfTray::StoredFree(tray.bends[4], "BendRadius", ShfTray::kR); break;
     default: ShfTray::SetFlapHeight(tray.sketches[5], 4, ShfTray::kLeg + 5, ShfTray::kLeg); break;
   }
   ASSERT_EQ(Update(), "");
@@ -655,6 +708,7 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
     const double size = QorMfSignatureSize(whole.body);
     const auto names = NamesByPlace(whole.body, whole.scope, size);
     EXPECT_EQ(NamesByPlace(local.body, local.scope, size), names);
+    ExpectTheSamePoints(PointsByPlace(local.body, size), PointsByPlace(whole.body, size));
     QorBody* pieces = QorMfGetResultBody(Pieces(last, views[v]));
     EXPECT_EQ(JournalByPlace(local.journal, pieces, local.body, size),
               JournalByPlace(whole.journal, pieces, whole.body, size));
@@ -664,7 +718,7 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, ShfKeptAssemblyTest, ::testing::Range(0, 7));
+INSTANTIATE_TEST_SUITE_P(Edits, ShfKeptAssemblyTest, ::testing::Range(0, 8));
 
 // A tray of 14 flaps with a point stamp on its base, one bend's radius edited: the stamp's flattened view, built
 // from the last bend's put together from the kept assembly, numbers its faces as the same part built with that
