@@ -1789,7 +1789,7 @@ TEST_F(ShfCornerReliefTest, AWallMadeOverTheCornerGetsBackWhatTheNegativesTook)
 // added, and after a wall the view before it and the wall's prism: no negative piece. What the bends' negatives
 // take from a third piece at the box corner stands in the bend's store of pieces, which the folded part is put
 // together from; the view's pieces are the store's others, the same cells named alike. A wall made over the
-// corner from z 1 leaves negative pieces in its store, none in its view.
+// corner from z 1 leaves negative pieces in its store, none in its view; deactivated, it passes both on.
 TEST_F(ShfCornerReliefTest, NegativePiecesStandInTheStoreNotInTheUnmergedFoldedView)
 {
   BoxCorner(2, 3);
@@ -1854,4 +1854,17 @@ TEST_F(ShfCornerReliefTest, NegativePiecesStandInTheStoreNotInTheUnmergedFoldedV
   EXPECT_NEAR(assembled->GetVolume(), chain->GetVolume(), 1e-6 * chain->GetVolume());
   EXPECT_LT(chain->GetVolume(), wall.view->GetVolume() - 0.1);
   assembled->GetGeoFactory()->Remove(assembled);
+
+  // Deactivated, the wall passes on the view and the pieces before it, each where it stood.
+  QorIMechanicalActivity_var activity(static_cast<QorBaseUnknown*>(over));
+  ASSERT_TRUE(activity);
+  activity->Deactivate();
+  ASSERT_EQ(Update(), "");
+  const Views passed = views(over);
+  ASSERT_TRUE(passed.view && passed.pieces);
+  EXPECT_EQ(negatives(passed.view), 0);
+  EXPECT_EQ(passed.view->GetNumberOfDomains(), bend2.view->GetNumberOfDomains());
+  EXPECT_NEAR(passed.view->GetVolume(), bend2.view->GetVolume(), 1e-9 * bend2.view->GetVolume());
+  EXPECT_EQ(passed.pieces->GetNumberOfDomains(), bend2.pieces->GetNumberOfDomains());
+  EXPECT_NEAR(passed.pieces->GetVolume(), bend2.pieces->GetVolume(), 1e-9 * bend2.pieces->GetVolume());
 }
