@@ -22,5 +22,10 @@ public:
   // The pieces a negative feature cuts with its tool: the unmerged view of the view it is defined in, when a
   // support precedes it and that view holds pieces; null otherwise (the feature is then part design's on the part).
   static QorBody* PiecesToCut(const QorISpecObject_var& iFeature);
+  // A cut-out made through the sheet goes through it whatever sets the thickness. While its depth (its one
+  // limit, a length) is the sheet's thickness, the cut-out records that thickness; a depth still equal to the
+  // recorded thickness when the sheet has another one takes the new thickness; a depth given another value
+  // drops the record, and stays. Called when the cut-out is made and at each of its builds.
+  static void FollowTheThickness(const QorISpecObject_var& iCutOut);
 };
 #pragma GCC visibility pop

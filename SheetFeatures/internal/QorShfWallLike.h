@@ -79,7 +79,8 @@ protected:
 };
 
 // The diagnostic of a wall's or a flange's folded build (iBuild) whose piece cannot be put together with the part:
-// "Build of Wall Folded : Topological Problem In Union.", "Build of Flange Folded : ..."; null for another build.
+// "Build of Wall Folded : Topological Problem In Union.", "Build of Flange Folded : ...", for a bend "Relimit of
+// Folded Bends : Topological Problem."; null for another build.
 // The folded build raises it where the part before has material but no pieces to join, the making of its
 // folded view where the pieces cannot be put together.
 const char* QorShfUnionFailure(const QorISpecObject_var& iBuild);

@@ -1028,6 +1028,27 @@ TEST_F(ShfBendBuildTest, BendsMeetingAtACornerFindEachOther)
   EXPECT_EQ(none.Size(), 0);
 }
 
+// A bend's relimited pieces that cannot be put together (its unmerged folded view holds a sheet where they
+// stood): reading the folded part after it finds no solid, and the bend carries the relimitation's failure.
+TEST_F(ShfBendBuildTest, RelimitedPiecesThatCannotBePutTogetherGiveTheRelimitationFailure)
+{
+  Bracket();
+  QorISpecObject_var bend = Bend(base, side);
+  ASSERT_EQ(Update(), "");
+  const QorISpecObject_var holder = ResultOut(Component(bend, 0), QorShmViewFolded);
+  ASSERT_TRUE(QorMfIsMadeWhenRead(holder));
+  const QorISpecObject_var pieces = ResultOut(Component(bend, 1), QorShmViewUnmergedFolded);
+  ASSERT_TRUE(pieces);
+  ShfPartGeometry geometry(QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part)));
+  QorListValQorBaseUnknown_var sheet;
+  sheet.Append(QorBaseUnknown_var(geometry.Rect(0, 0, 10, 10)));
+  QorMfSetResultBodies(pieces, sheet);
+  EXPECT_EQ(ErrorOf(bend), "");
+  QorListValQorBaseUnknown_var read = QorMfGetResultBodies(holder);
+  EXPECT_EQ(read.Size(), 0);
+  EXPECT_EQ(ErrorOf(bend), "Relimit of Folded Bends : Topological Problem.");
+}
+
 namespace {
 // The relief's solid in one view: its own result flat, its dual shape folded.
 QorBody* ReliefBody(const QorISpecObject_var& iRelief, bool iFlat)

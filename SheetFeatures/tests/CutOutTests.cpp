@@ -7,11 +7,13 @@
 
 #include "QorIBend.h"
 #include "QorIPunch.h"
+#include "QorISheetMetalParameters.h"
 #include "QorIShfSolid.h"
 #include "QorIShmFeature.h"
 #include "QorIShmFeatureView.h"
 #include "QorIShmManageView.h"
 #include "QorIShmMember.h"
+#include "QorIShmPart.h"
 #include "QorIShmShapeFeatureBody.h"
 #include "QorIShmUpdateError.h"
 #include "QorShmMapTools.h"
@@ -26,6 +28,7 @@
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorPrtTestSketches.h"
 #include "QorTestSupport.h"
@@ -135,6 +138,18 @@ protected:
     QorMfAttr(pattern, "AngularNumber")->SetInteger(4, 0);
     QorMfAttr(pattern, "CompleteCrown")->SetInteger(1, 0);
     return pattern;
+  }
+  // The part's sheet thickness parameter, and the thickness set through it as code sets it.
+  QorISpecObject_var ThicknessParm()
+  {
+    QorISpecObject_var parameters = QorIShmPart_var(static_cast<QorBaseUnknown*>(part))->GetSheetMetalParametersFeature();
+    QorISpecObject_var parm;
+    QorISheetMetalParameters_var(static_cast<QorBaseUnknown*>(parameters))->GetThicknessParm(parm);
+    return parm;
+  }
+  void SetThickness(double iThickness)
+  {
+    QorIParmAsStored_var(static_cast<QorBaseUnknown*>(ThicknessParm()))->SetStoredValue(iThickness);
   }
   static int InError(const QorISpecObject_var& iFeature)
   {
@@ -634,3 +649,125 @@ TEST_F(ShfCutOutTest, SavedCutOutAndPatternLoadAndUpdateToTheSameResults)
   for (QorShmViewKind v : {0, 2, 3, 1}) EXPECT_NEAR(ViewVolume(loaded, v), 10000 - 2 * 200, 1e-6) << "moved, view " << v;
 }
 
+
+// A cut-out made through the sheet goes through it whatever sets the thickness: the thickness parameter set
+// from code, or a formula from another parameter; a thicker sheet has no skin under the hole, and every view
+// of the part, volumes and names, is the one made at the new thickness. Undone, the depth and the part come
+// back. A depth the user gave another value stays.
+TEST_F(ShfCutOutTest, ACutOutThroughTheSheetFollowsTheThicknessWhateverSetsIt)
+{
+  struct Views {
+    double volume[4];
+    std::uint64_t names[4];
+  };
+  auto measure = [&](const QorISpecObject_var& iPocket) {
+    Views m{};
+    for (QorShmViewKind v : {0, 1, 2, 3}) {
+      QorISpecObject_var out;
+      QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(iPocket))->GetExistingResultOUT(v, out);
+      m.volume[v] = out ? Volume(out) : -1;
+      m.names[v] = ShfTray::NamesOf(out).digest;
+    }
+    return m;
+  };
+  // A new part: a 100 x 60 wall of the thickness, a 10 x 10 cut-out through it made at that thickness, then
+  // its depth set to iDepth when given.
+  auto wallWithCutOut = [&](double iThickness, double iDepth) {
+    ShfCutOutTest::TearDown();
+    ShfCutOutTest::SetUp();
+    SetThickness(iThickness);
+    QorISpecObject_var wall;
+    EXPECT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 60, 0), wall, 0), 1);
+    QorISpecObject_var pocket = CutOut(Sketch(10, 10, 10, 10, 0));
+    if (iDepth > 0) QorIPrism_var(static_cast<QorBaseUnknown*>(pocket))->SetFirstLimitLength(iDepth);
+    EXPECT_EQ(Update(), "");
+    return pocket;
+  };
+  // The thickness set from code, or through a formula of another parameter (the gauge, half the thickness).
+  enum How { kParameter, kFormula };
+  struct Case {
+    How how;
+    double thickness;
+    double depth;  // the user's depth, 0: made through the sheet
+  } cases[] = {{kParameter, 3, 0}, {kParameter, 1.5, 0}, {kFormula, 3, 0}, {kFormula, 1.5, 0},
+               {kParameter, 3, 1}, {kFormula, 3, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.how) + " " + std::to_string(c.thickness) + " " + std::to_string(c.depth));
+    QorISpecObject_var pocket = wallWithCutOut(2, c.depth);
+    QorIPrism_var prism(static_cast<QorBaseUnknown*>(pocket));
+    QorIRweParm_var gauge;
+    if (c.how == kFormula) {
+      gauge = QorIRweParmFactory_var(static_cast<QorBaseUnknown*>(cont))->CreateLength("Gauge", 0.001);
+      QorListValQorBaseUnknown_var inputs;
+      inputs.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(gauge)));
+      QorIRweRelationExp_var formula = QorIRweParmFactory_var(static_cast<QorBaseUnknown*>(cont))
+                                           ->CreateFormula("SheetGauge", "", "", ThicknessParm(), inputs, "2*a1",
+                                                           nullptr, QorRwe::False);
+      ASSERT_TRUE(formula);
+      formula->Activate();
+      ASSERT_EQ(Update(), "");
+    }
+    const double made = c.depth > 0 ? c.depth : 2;
+    const double skin = c.depth > 0 && c.depth < 2 ? 100 * (2 - c.depth) : 0;
+    ASSERT_NEAR(BodyVolume(), 12000 - 200 + skin, 1e-6);
+    const Views before = measure(pocket);
+
+    QorUndoLog::Commit();
+    QorUndoLog::Begin();
+    if (c.how == kParameter) SetThickness(c.thickness);
+    else gauge->Valuate(c.thickness / 2000);
+    ASSERT_EQ(Update(), "");
+    // The depth the build changed asks for no other build.
+    const unsigned long long built = QorSpecGetBuildStamp(static_cast<QorBaseUnknown*>(pocket));
+    ASSERT_EQ(Update(), "");
+    EXPECT_EQ(QorSpecGetBuildStamp(static_cast<QorBaseUnknown*>(pocket)), built);
+    QorUndoLog::End();
+    const double t = c.thickness;
+    ASSERT_DOUBLE_EQ(Stored(QorIShmPart_var(static_cast<QorBaseUnknown*>(part))->GetSheetMetalParametersFeature(),
+                            "Thickness"),
+                     t);
+    const double depth = c.depth > 0 ? c.depth : t;
+    EXPECT_DOUBLE_EQ(prism->GetFirstLimitLength(), depth);
+    const double hole = 100 * std::min(depth, t);
+    EXPECT_NEAR(BodyVolume(), 6000 * t - hole, 1e-6);
+    const Views edited = measure(pocket);
+    for (int v = 0; v < 4; ++v) EXPECT_NEAR(edited.volume[v], 6000 * t - hole, 1e-6) << "view " << v;
+
+    ASSERT_EQ(QorUndoLog::Undo(), 1);
+    EXPECT_DOUBLE_EQ(prism->GetFirstLimitLength(), made);
+    EXPECT_NEAR(BodyVolume(), 12000 - 200 + skin, 1e-6);
+    const Views undone = measure(pocket);
+    for (int v = 0; v < 4; ++v) {
+      EXPECT_NEAR(undone.volume[v], before.volume[v], 1e-6) << "view " << v;
+      EXPECT_EQ(undone.names[v], before.names[v]) << "view " << v;
+    }
+    if (c.depth > 0) continue;
+    // The same part made at the new thickness: every view named alike.
+    prism = QorIPrism_var();
+    pocket = QorISpecObject_var();
+    gauge = QorIRweParm_var();
+    const Views fresh = measure(wallWithCutOut(t, 0));
+    for (int v = 0; v < 4; ++v) {
+      EXPECT_NEAR(fresh.volume[v], edited.volume[v], 1e-6) << "view " << v;
+      EXPECT_EQ(fresh.names[v], edited.names[v]) << "view " << v;
+    }
+  }
+}
+
+// The thickness a cut-out goes through is saved with the part: opened again, the cut-out goes through a thicker
+// sheet set from code.
+TEST_F(ShfCutOutTest, TheThicknessACutOutGoesThroughIsSavedWithIt)
+{
+  QorISpecObject_var wall;
+  ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 60, 0), wall, 0), 1);
+  CutOut(Sketch(10, 10, 10, 10, 0));
+  ASSERT_EQ(Update(), "");
+  TempDir dir;
+  const QorISpecObject_var loaded = SaveAndReopen(dir.File("Through.QorPart"), "ShePocket");
+  ASSERT_TRUE(loaded);
+  SetThickness(3);
+  ASSERT_EQ(Update(), "");
+  EXPECT_DOUBLE_EQ(QorIPrism_var(static_cast<QorBaseUnknown*>(loaded))->GetFirstLimitLength(), 3.0);
+  const QorIPrtPart_var opened(static_cast<QorBaseUnknown*>(part));
+  EXPECT_NEAR(Volume(QorISpecObject_var(static_cast<QorBaseUnknown*>(opened->GetMainTool()))), 17700, 1e-6);
+}

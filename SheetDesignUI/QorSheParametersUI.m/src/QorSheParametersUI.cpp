@@ -64,8 +64,10 @@ double ThicknessOf(const QorISpecObject_var& iFeature)
   return thickness;
 }
 
-// A cut-out made through the sheet (one limit, the former thickness long) goes through it at the new thickness,
-// as one made at that thickness does; one of another depth keeps it.
+// A cut-out's build makes its depth follow the thickness it recorded, whatever set the thickness. A cut-out of a
+// part saved before cut-outs kept that record has none until it is built: here, where the former thickness is
+// known, one made through the sheet (one limit, the former thickness long) goes through it at the new
+// thickness; one of another depth keeps it.
 void CutOutsThroughTheSheet(double iFormer, double iThickness)
 {
   if (!(iFormer > 0.) || !(iThickness > 0.) || std::fabs(iThickness - iFormer) <= 1e-9 * iFormer) return;

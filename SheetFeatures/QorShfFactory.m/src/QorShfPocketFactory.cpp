@@ -1,4 +1,5 @@
 // Cut-outs: part design's pocket adapted to the sheet-metal part, through the sheet thickness.
+#include "QorShfBuildPocket.h"
 #include "QorShfFactories.h"
 #include "QorShfInternal.h"
 
@@ -36,6 +37,7 @@ int QorShfPocketFactory::CreatePocket(const QorIContainer_var& iContainer, const
     if (parameters && parameters->GetThicknessParm(thicknessParm) && thicknessParm) parameters->GetThickness(thickness);
     prism->SetFirstLimitLength(thickness);
     prism->SetSecondLimitLength(0.0);
+    QorShfBuildPocket::FollowTheThickness(oPocket);
 
     if (iProfile) {
       if (!iProfile->IsUpToDate(QorIDomain_var())) iProfile->Update(QorIDomain_var());

@@ -101,6 +101,7 @@ void QorEShfPocket::CheckShapeInputs()
 void QorEShfPocket::FirstBuild()
 {
   _tool = nullptr;
+  QorShfBuildPocket::FollowTheThickness(QorISpecObject_var(GetImpl()));
   // A profile drawn on a face goes where that face now is.
   if (QorIPrism_var prism{GetImpl()}) QorShfSketchOnItsFace(QorISpecObject_var(GetImpl()), prism->GetSketch());
   QorBody* pieces =

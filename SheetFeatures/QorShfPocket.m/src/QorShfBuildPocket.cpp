@@ -3,6 +3,7 @@
 #include "QorShfBuild.h"
 #include "QorShfTools.h"
 
+#include "QorISheetMetalParameters.h"
 #include "QorIShmMapRequirements.h"
 #include "QorIShmMember.h"
 #include "QorIShmShapeFeatureBody.h"
@@ -279,4 +280,37 @@ QorBody* QorShfBuildPocket::PiecesToCut(const QorISpecObject_var& iFeature)
   if (unmerged == QorShmViewUnmergedFolded) in = QorShfPiecesOf(in);
   QorBody* pieces = SingleBody(in);
   return pieces && pieces->GetNumberOfDomains() > 0 ? pieces : nullptr;
+}
+
+namespace {
+// The cut-out's record of the sheet's thickness its depth goes through (mm).
+const char kThroughThicknessAttr[] = "ThroughThickness";
+
+bool SameDepth(double iA, double iB) { return std::fabs(iA - iB) <= 1e-9 * std::max(std::fabs(iA), std::fabs(iB)); }
+}  // namespace
+
+void QorShfBuildPocket::FollowTheThickness(const QorISpecObject_var& iCutOut)
+{
+  QorIPrism_var prism(static_cast<QorBaseUnknown*>(iCutOut));
+  QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(QorShfTools::GetShePartService(iCutOut)));
+  double thickness = 0.;
+  if (!prism || !parameters || !parameters->GetThickness(thickness) || !(thickness > 0.)) return;
+  const QorISpecObject_var first = prism->GetFirstLimit();
+  QorIPrismLimit_var limit(static_cast<QorBaseUnknown*>(first));
+  const bool oneLength = (!limit || limit->GetType() == 0) && prism->GetSecondLimitLength() == 0.;
+  QorISpecAttribute_var record = QorMfAttr(iCutOut, kThroughThicknessAttr);
+  const bool recorded = record && record->IsValuated();
+  double depth = prism->GetFirstLimitLength();
+  if (oneLength && recorded && SameDepth(depth, record->GetDouble(0)) && !SameDepth(depth, thickness)) {
+    prism->SetFirstLimitLength(thickness);
+    // The limit brought up to date at once: changed inside the cut-out's build, it must not ask for another.
+    if (first && !first->IsUpToDate(QorIDomain_var())) first->Update(QorIDomain_var());
+    depth = thickness;
+  }
+  if (!oneLength || !SameDepth(depth, thickness)) {
+    if (recorded) record->Unset();
+  } else if (!recorded || record->GetDouble(0) != thickness) {
+    if (!record) record = QorMfEnsureAttr(iCutOut, kThroughThicknessAttr, tk_double);
+    if (record) record->SetDouble(thickness, 0);
+  }
 }

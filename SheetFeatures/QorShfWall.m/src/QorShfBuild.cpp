@@ -503,9 +503,9 @@ public:
     oBodies.Append(QorBaseUnknown_var(body));
     return S_OK;
   }
-  // A wall's or a flange's piece that cannot be put together with the part's other pieces: the feature carries
-  // its kind's union failure, unless it is in error already (as a failed build leaves it). Nothing of the
-  // document changes: the update error is no stored value.
+  // A wall's, a flange's or a bend's pieces that cannot be put together with the part's other pieces: the
+  // feature carries its kind's failure, unless it is in error already (as a failed build leaves it). Nothing of
+  // the document changes: the update error is no stored value.
   void NotPutTogether()
   {
     const QorISpecObject_var self(GetImpl());

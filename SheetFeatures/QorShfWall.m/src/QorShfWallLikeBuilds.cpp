@@ -78,6 +78,8 @@ const char* QorShfUnionFailure(const QorISpecObject_var& iBuild)
   if (!iBuild) return nullptr;
   if (iBuild->IsSubTypeOf("Wall_FD")) return "Build of Wall Folded : Topological Problem In Union.";
   if (iBuild->IsSubTypeOf("Flange_FD")) return "Build of Flange Folded : Topological Problem In Union.";
+  // A bend's folded view is its relimited pieces put together.
+  if (iBuild->IsSubTypeOf("Bend_FD")) return "Relimit of Folded Bends : Topological Problem.";
   return nullptr;
 }
 
