@@ -200,14 +200,20 @@ protected:
     return body ? ioOwned.Keep(QorTopUnifiedCopy(factory, body)) : nullptr;
   }
 
-  // A feature's merged view against the reference its unmerged view gives.
+  // The pieces of a feature's merged view: its unmerged view, folded its store of pieces where it keeps one.
+  static QorISpecObject_var PiecesAfter(const QorISpecObject_var& iFeature, QorShmViewKind iMerged)
+  {
+    const QorISpecObject_var out = ShfTray::Output(iFeature, PiecesOf(iMerged));
+    return iMerged == QorShmViewFolded ? QorShfPiecesOf(out) : out;
+  }
+
+  // A feature's merged view against the reference its pieces give.
   static void ExpectTheReference(const QorISpecObject_var& iFeature, QorShmViewKind iMerged)
   {
     SCOPED_TRACE(std::string(NameOf(iMerged)) + " " + iFeature->GetName().ToUtf8());
     QorBody* result = ShfTray::OutputBody(iFeature, iMerged);
     Owned owned;
-    QorBody* reference =
-        UnitedOneAtATime(ShfTray::Output(iFeature, PiecesOf(iMerged)), iMerged == QorShmViewFolded, owned);
+    QorBody* reference = UnitedOneAtATime(PiecesAfter(iFeature, iMerged), iMerged == QorShmViewFolded, owned);
     ASSERT_TRUE(result && reference);
     ExpectTheReferencesCells(result, reference);
   }
@@ -287,7 +293,7 @@ TEST_F(ShfAssemblyTest, PiecesInAnyOrderAssembleToThePartWithTheSameIdentities)
   for (QorShmViewKind merged : {QorShmViewFolded, QorShmViewFlat}) {
     SCOPED_TRACE(NameOf(merged));
     const bool folded = merged == QorShmViewFolded;
-    const QorISpecObject_var holder = ShfTray::Output(last, merged), piecesOut = ShfTray::Output(last, PiecesOf(merged));
+    const QorISpecObject_var holder = ShfTray::Output(last, merged), piecesOut = PiecesAfter(last, merged);
     ASSERT_TRUE(holder && piecesOut);
     QorBody* pieces = QorMfGetResultBody(piecesOut);
     QorBody* real = QorMfGetResultBody(holder);
@@ -350,7 +356,7 @@ TEST_F(ShfAssemblyTest, FacesMergedAcrossPiecesKeepTheSheetFacesIdentitiesAsTheW
   ASSERT_EQ(axis->SetDirection(QorMathDirection(-1, 0, 0)), S_OK);
   Component(side, 0)->SetUpToDate(0);
   ASSERT_EQ(Update(), "");
-  const QorISpecObject_var piecesOut = ShfTray::Output(side, QorShmViewUnmergedFolded);
+  const QorISpecObject_var piecesOut = PiecesAfter(side, QorShmViewFolded);
   const QorISpecObject_var holder = ShfTray::Output(side, QorShmViewFolded);
   ASSERT_EQ(QorMfGetResultBody(piecesOut)->GetNumberOfDomains(), 2);
   QorBody* real = QorMfGetResultBody(holder);
@@ -413,7 +419,7 @@ TEST_F(ShfAssemblyTest, BoxCornersAreTheirPiecesUnitedOneAtATime)
     if (HasFatalFailure()) return;
     Owned owned;
     std::vector<QorBody*> positive, negative;
-    SplitPieces(ShfTray::Output(corner.back(), QorShmViewUnmergedFolded), true, false, positive, negative, owned);
+    SplitPieces(PiecesAfter(corner.back(), QorShmViewFolded), true, false, positive, negative, owned);
     EXPECT_FALSE(negative.empty());
     for (QorShmViewKind merged : {QorShmViewFolded, QorShmViewFlat}) ExpectTheReference(corner.back(), merged);
   }
@@ -493,7 +499,7 @@ TEST_F(ShfAssemblyOnReadTest, MergedResultsAreTheirPiecesPutTogetherWhenRead)
     for (const QorISpecObject_var& feature : features) {
       SCOPED_TRACE(std::string(NameOf(merged)) + " " + feature->GetName().ToUtf8());
       const QorISpecObject_var holder = ShfTray::Output(feature, merged);
-      const QorISpecObject_var piecesOut = ShfTray::Output(feature, PiecesOf(merged));
+      const QorISpecObject_var piecesOut = PiecesAfter(feature, merged);
       ASSERT_TRUE(holder && piecesOut);
       EXPECT_TRUE(QorMfIsMadeWhenRead(holder));
       EXPECT_TRUE(QorMfIsOrderedByIdentity(holder));
