@@ -1004,8 +1004,7 @@ HRESULT QorBRepDecodeNamed(const QorISpecObject_var& iOwner, const QorUnicodeStr
 
 // ---------------------------------------------------------------------------------------------
 // B-rep features.
-namespace {
-std::vector<std::string> StoredIds(const QorISpecObject_var& f)
+std::vector<std::string> QorMf::StoredIds(const QorISpecObject_var& f)
 {
   std::vector<std::string> r;
   auto a = QorMfAttr(f, "_Ids");
@@ -1017,6 +1016,7 @@ std::vector<std::string> StoredIds(const QorISpecObject_var& f)
   return r;
 }
 
+namespace {
 // A reference of a part saved under the former names whose cell the part as built now does not have.
 bool IsLost(const QorISpecObject_var& f)
 {
