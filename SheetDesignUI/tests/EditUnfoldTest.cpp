@@ -242,6 +242,43 @@ const bool Registered = [] {
 }();
 }  // namespace
 
+namespace {
+// The listings a script printed between "echo CELLS" and "echo END", in order.
+std::vector<std::string> Listings(const std::string& iOut)
+{
+  std::vector<std::string> listings;
+  for (size_t at = iOut.find("> echo CELLS\n"); at != std::string::npos; at = iOut.find("> echo CELLS\n", at + 1)) {
+    const size_t end = iOut.find("> echo END", at);
+    if (end == std::string::npos) break;
+    listings.push_back(iOut.substr(at, end - at));
+  }
+  return listings;
+}
+
+// The part's faces and edges listed folded, then flat; the document closed.
+const std::string Listed =
+    "echo CELLS\ncells PartBody\necho END\nstart Unfold\necho CELLS\ncells PartBody\necho END\nstart FileClose\n";
+
+// A 150 x 100 base with six flaps bent to it (four along y = 0, two along x = 0) and a point stamp on its top
+// face, Bend.3 of the radius given (the part's, 4, when 0).
+std::string StampedTray(int iRadius)
+{
+  std::string s = "open part\nworkbench SheWorkshop\nstart ShePart\nok PartPanel\nsketch xy rect 0,0 150,100\n"
+                  "start Wall\npick PartBody/Sketch.1\nok WallPanel\n";
+  for (int i = 0; i < 6; ++i) {
+    const int a = 30 * (i % 4) + (i < 4 ? 5 : 35);
+    s += i < 4 ? "sketch zx rect 0," + std::to_string(a) + " 30," + std::to_string(a + 20) + "\n"
+               : "sketch yz rect " + std::to_string(a) + ",0 " + std::to_string(a + 20) + ",30\n";
+    s += "start Wall\npick PartBody/Sketch." + std::to_string(i + 2) + "\nok WallPanel\nstart Bend\n" +
+         "pick PartBody/Wall.1\npick PartBody/Wall." + std::to_string(i + 2) + "\n";
+    if (i == 2 && iRadius > 0)
+      s += "push BendPanel _MoreLessButton\nset BendPanel _RadiusFrameSpinner " + std::to_string(iRadius) + "\n";
+    s += "ok BendPanel\n";
+  }
+  return s + "start PointStamp\npick PartBody/Face.45 @60,50,2\nok StampPanel\n";
+}
+}  // namespace
+
 // A wall with a flange, a stamp made on it and undone, the flange's length edited, then Unfold: the flat
 // pattern lists its faces as the same part made afresh with that length does (positions, kinds, areas and the
 // points inside them), though its view was put together from the assembly kept before the stamp.
@@ -258,14 +295,35 @@ TEST(SheEditUnfoldCells, AnEditAfterAnUndoneStampListsTheFreshPartsFaces)
   TempDir folder;
   const HostRun run = RunScript(folder, "cells.qor", script);
   ASSERT_EQ(run.code, 0) << run.out << run.err;
-  std::vector<std::string> listings;
-  for (size_t at = run.out.find("> echo CELLS\n"); at != std::string::npos;
-       at = run.out.find("> echo CELLS\n", at + 1)) {
-    const size_t end = run.out.find("> echo END", at);
-    ASSERT_NE(end, std::string::npos);
-    listings.push_back(run.out.substr(at, end - at));
-  }
+  const std::vector<std::string> listings = Listings(run.out);
   ASSERT_EQ(listings.size(), 2u) << run.out;
   EXPECT_NE(listings[0].find("Face.6 "), std::string::npos) << listings[0];
   EXPECT_EQ(listings[0], listings[1]);
+}
+
+// A bend's radius edited on a stamped tray, whose views are put together again from the assemblies kept before
+// the edit: folded and flat, the part lists its faces and edges as the same part made afresh does (positions,
+// kinds, sizes, the points inside the faces, the edges' directions), and so once the edit is undone.
+TEST(SheEditUnfoldCells, ABendEditedOnAStampedTrayListsTheFreshPartsCells)
+{
+  const std::string edit = "edit PartBody/Bend.3\npush BendPanel _MoreLessButton\n"
+                           "set BendPanel _RadiusFrameSpinner 6\nok BendPanel\n";
+  const struct {
+    const char* what;
+    std::string script;
+  } cases[] = {
+      {"edited", StampedTray(0) + edit + Listed + StampedTray(6) + Listed},
+      {"edited, then undone", StampedTray(0) + edit + "undo\n" + Listed + StampedTray(0) + Listed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir folder;
+    const HostRun run = RunScript(folder, "tray.qor", c.script);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    const std::vector<std::string> listings = Listings(run.out);
+    ASSERT_EQ(listings.size(), 4u) << run.out;
+    EXPECT_NE(listings[1].find("Edge.130 "), std::string::npos) << listings[1];
+    EXPECT_EQ(listings[0], listings[2]) << "folded";
+    EXPECT_EQ(listings[1], listings[3]) << "flat";
+  }
 }

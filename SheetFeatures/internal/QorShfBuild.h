@@ -75,6 +75,14 @@ QorISpecObject_var QorShfPiecesOf(const QorISpecObject_var& iUnmergedFolded);
 QorISpecObject_var QorShfPiecesStore(const QorISpecObject_var& iOwner, bool iMake);
 // The store emptied, when there is one: the feature's pieces are its unmerged folded view.
 void QorShfDropPiecesStore(const QorISpecObject_var& iOwner);
+// A flat-pattern build's unmerged folded output (iOut, the pieces stored as the build made them) made what the
+// view holds: the view before the feature (iIn, its input) with the feature's changes, the negative pieces and
+// what is left of a solid no sheet-metal feature made left out, a piece the feature left as it was taken as the
+// view before held it (a stamped wall's, its trace cut). The pieces go to the feature's store, named as they
+// were; a feature whose store would hold its view keeps none. Only for the builds that keep their store in
+// themselves (a wall's, a bend's); run once every view of the build is stored.
+void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObject_var& iIn,
+                           const QorISpecObject_var& iOut);
 
 // The pieces of an unmerged view (iView 2 or 3) put together as the merged view holds them: those that stand
 // apart as solids of their own beside the others' assembly (QorDynCreateAssembly, which runs on copies: the

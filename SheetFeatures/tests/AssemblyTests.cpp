@@ -65,6 +65,47 @@ std::map<std::string, std::vector<std::string>> NamesByPlace(QorBody* iBody, Qor
   return names;
 }
 
+// What a listing of a body's cells shows beside their places, by place: a point inside each face (found in its
+// surface's parameters) and the ends of each edge in its curve's direction.
+std::map<std::string, std::string> PointsByPlace(QorBody* iBody, double iSize)
+{
+  const auto text = [&](const QorMathPoint& iPoint) {
+    const double grid = 1e-6 * iSize;
+    char t[100];
+    std::snprintf(t, sizeof t, "%.0f/%.0f/%.0f", iPoint.GetX() / grid, iPoint.GetY() / grid, iPoint.GetZ() / grid);
+    return std::string(t);
+  };
+  std::map<std::string, std::string> points;
+  for (int dim : {2, 1}) {
+    QorListPtrQorCell cells;
+    iBody->GetAllCells(cells, dim);
+    for (QorCell* c : cells) {
+      std::string& at = points[Where(c, iSize)];
+      if (auto* face = dynamic_cast<QorFace*>(c)) {
+        QorMathPoint inner;
+        if (face->GetSamplePoint(inner)) at = "in " + text(inner);
+      } else if (auto* edge = dynamic_cast<QorEdge*>(c)) {
+        for (int end : {0, 1})
+          if (QorVertex* v = edge->GetVertex(end)) at += (end == 0 ? "from " : " to ") + text(v->GetMathPoint());
+      }
+    }
+  }
+  return points;
+}
+
+// The places whose points differ, each with both.
+void ExpectTheSamePoints(const std::map<std::string, std::string>& iResult,
+                         const std::map<std::string, std::string>& iReference)
+{
+  EXPECT_EQ(iResult.size(), iReference.size());
+  for (const auto& [place, points] : iReference) {
+    const auto found = iResult.find(place);
+    EXPECT_TRUE(found != iResult.end() && found->second == points)
+        << "at " << place << ": " << (found == iResult.end() ? "nothing" : found->second) << " where the reference has "
+        << points;
+  }
+}
+
 // The features whose identities name a cell: the tags leading its identities.
 std::set<std::string> Tags(const std::vector<std::string>& iIds)
 {
@@ -159,14 +200,20 @@ protected:
     return body ? ioOwned.Keep(QorTopUnifiedCopy(factory, body)) : nullptr;
   }
 
-  // A feature's merged view against the reference its unmerged view gives.
+  // The pieces of a feature's merged view: its unmerged view, folded its store of pieces where it keeps one.
+  static QorISpecObject_var PiecesAfter(const QorISpecObject_var& iFeature, QorShmViewKind iMerged)
+  {
+    const QorISpecObject_var out = ShfTray::Output(iFeature, PiecesOf(iMerged));
+    return iMerged == QorShmViewFolded ? QorShfPiecesOf(out) : out;
+  }
+
+  // A feature's merged view against the reference its pieces give.
   static void ExpectTheReference(const QorISpecObject_var& iFeature, QorShmViewKind iMerged)
   {
     SCOPED_TRACE(std::string(NameOf(iMerged)) + " " + iFeature->GetName().ToUtf8());
     QorBody* result = ShfTray::OutputBody(iFeature, iMerged);
     Owned owned;
-    QorBody* reference =
-        UnitedOneAtATime(ShfTray::Output(iFeature, PiecesOf(iMerged)), iMerged == QorShmViewFolded, owned);
+    QorBody* reference = UnitedOneAtATime(PiecesAfter(iFeature, iMerged), iMerged == QorShmViewFolded, owned);
     ASSERT_TRUE(result && reference);
     ExpectTheReferencesCells(result, reference);
   }
@@ -246,7 +293,7 @@ TEST_F(ShfAssemblyTest, PiecesInAnyOrderAssembleToThePartWithTheSameIdentities)
   for (QorShmViewKind merged : {QorShmViewFolded, QorShmViewFlat}) {
     SCOPED_TRACE(NameOf(merged));
     const bool folded = merged == QorShmViewFolded;
-    const QorISpecObject_var holder = ShfTray::Output(last, merged), piecesOut = ShfTray::Output(last, PiecesOf(merged));
+    const QorISpecObject_var holder = ShfTray::Output(last, merged), piecesOut = PiecesAfter(last, merged);
     ASSERT_TRUE(holder && piecesOut);
     QorBody* pieces = QorMfGetResultBody(piecesOut);
     QorBody* real = QorMfGetResultBody(holder);
@@ -309,7 +356,7 @@ TEST_F(ShfAssemblyTest, FacesMergedAcrossPiecesKeepTheSheetFacesIdentitiesAsTheW
   ASSERT_EQ(axis->SetDirection(QorMathDirection(-1, 0, 0)), S_OK);
   Component(side, 0)->SetUpToDate(0);
   ASSERT_EQ(Update(), "");
-  const QorISpecObject_var piecesOut = ShfTray::Output(side, QorShmViewUnmergedFolded);
+  const QorISpecObject_var piecesOut = PiecesAfter(side, QorShmViewFolded);
   const QorISpecObject_var holder = ShfTray::Output(side, QorShmViewFolded);
   ASSERT_EQ(QorMfGetResultBody(piecesOut)->GetNumberOfDomains(), 2);
   QorBody* real = QorMfGetResultBody(holder);
@@ -372,7 +419,7 @@ TEST_F(ShfAssemblyTest, BoxCornersAreTheirPiecesUnitedOneAtATime)
     if (HasFatalFailure()) return;
     Owned owned;
     std::vector<QorBody*> positive, negative;
-    SplitPieces(ShfTray::Output(corner.back(), QorShmViewUnmergedFolded), true, false, positive, negative, owned);
+    SplitPieces(PiecesAfter(corner.back(), QorShmViewFolded), true, false, positive, negative, owned);
     EXPECT_FALSE(negative.empty());
     for (QorShmViewKind merged : {QorShmViewFolded, QorShmViewFlat}) ExpectTheReference(corner.back(), merged);
   }
@@ -452,7 +499,7 @@ TEST_F(ShfAssemblyOnReadTest, MergedResultsAreTheirPiecesPutTogetherWhenRead)
     for (const QorISpecObject_var& feature : features) {
       SCOPED_TRACE(std::string(NameOf(merged)) + " " + feature->GetName().ToUtf8());
       const QorISpecObject_var holder = ShfTray::Output(feature, merged);
-      const QorISpecObject_var piecesOut = ShfTray::Output(feature, PiecesOf(merged));
+      const QorISpecObject_var piecesOut = PiecesAfter(feature, merged);
       ASSERT_TRUE(holder && piecesOut);
       EXPECT_TRUE(QorMfIsMadeWhenRead(holder));
       EXPECT_TRUE(QorMfIsOrderedByIdentity(holder));
@@ -514,12 +561,13 @@ TEST_F(ShfAssemblyOnReadTest, MergedResultsAreTheirPiecesPutTogetherWhenRead)
   }
 }
 
-// Edits of a 9-wall tray (a bend's under a stamp too, and one set back to an earlier state), its views
-// re-assembled from the assembly kept before the edit: the changed pieces cut out of it and their new forms
-// fused in where few changed, the whole re-assembly where many did (the thickness). Either way the solid, its cells place by place, their identities and the journal (the result
-// cells each piece cell goes to and those each result cell comes from, by place) are those of a whole
-// re-assembly of the same pieces, and the part's own views, made when read after the edit, name their cells
-// the same.
+// Edits of a 9-wall tray (a bend's under a stamp too, and some set back to an earlier state), its
+// views re-assembled from the assembly kept before the edit: the changed pieces cut out of it and their new forms
+// fused in where few changed, the whole re-assembly where many did (the thickness). Either way the solid, its
+// cells place by place, their identities, the points a listing shows (a point inside each face, found in its
+// surface's parameters, and each edge's ends in its curve's direction) and the journal (the result cells each
+// piece cell goes to and those each result cell comes from, by place) are those of a whole re-assembly of the
+// same pieces, and the part's own views, made when read after the edit, name their cells the same.
 class ShfKeptAssemblyTest : public ShfAssemblyTest, public ::testing::WithParamInterface<int> {
 protected:
   struct Made {
@@ -591,20 +639,30 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
   ShfTray::Tray tray = ShfTray::Make(cont, part, 9);
   QorISpecObject_var last = tray.bends.back(), profile, point;
   const int edit = GetParam();
-  const char* const what[] = {"a flap's height", "a bend's radius", "a cut-out", "a stamp", "the thickness",
-                              "a bend's radius under a stamp", "a flap's height set back"};
+  const char* const what[] = {"a flap's height",
+                              "a bend's radius",
+                              "a cut-out",
+                              "a stamp",
+                              "the thickness",
+                              "a bend's radius under a stamp",
+                              "a flap's height set back",
+                              "a bend's radius under a stamp set back"};
   SCOPED_TRACE(what[edit]);
   if (edit == 2) {
     profile = ShfTray::Rectangle(cont, QorMathPoint(50, 20, 0), QorMathI, QorMathJ, 10, 10);
     ASSERT_EQ(factory->CreatePocket(part, profile, last, 0), 1);
   }
-  if (edit == 3 || edit == 5) {
+  if (edit == 3 || edit == 5 || edit == 7) {
     ASSERT_TRUE(PointStampOnTheBase(60, 25, ShfTray::kT, point, last));
   }
   ASSERT_EQ(Update(), "");
   // Set back, the edit brings the pieces of an earlier state, those the kept assemblies were not made of.
   if (edit == 6) {
     ShfTray::SetFlapHeight(tray.sketches[5], 4, ShfTray::kLeg, ShfTray::kLeg + 5);
+    ASSERT_EQ(Update(), "");
+  }
+  if (edit == 7) {
+    ShfTray::StoredFree(tray.bends[4], "BendRadius", 6);
     ASSERT_EQ(Update(), "");
   }
   // The views with pieces, their namer, and the assembly of each kept before the edit.
@@ -639,6 +697,7 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
       break;
     }
     case 4: ShfTray::StoredFree(tray.shePart, "Thickness", 3); break;
+    case 7: ShfTray::StoredFree(tray.bends[4], "BendRadius", ShfTray::kR); break;
     default: ShfTray::SetFlapHeight(tray.sketches[5], 4, ShfTray::kLeg + 5, ShfTray::kLeg); break;
   }
   ASSERT_EQ(Update(), "");
@@ -655,6 +714,7 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
     const double size = QorMfSignatureSize(whole.body);
     const auto names = NamesByPlace(whole.body, whole.scope, size);
     EXPECT_EQ(NamesByPlace(local.body, local.scope, size), names);
+    ExpectTheSamePoints(PointsByPlace(local.body, size), PointsByPlace(whole.body, size));
     QorBody* pieces = QorMfGetResultBody(Pieces(last, views[v]));
     EXPECT_EQ(JournalByPlace(local.journal, pieces, local.body, size),
               JournalByPlace(whole.journal, pieces, whole.body, size));
@@ -664,7 +724,7 @@ TEST_P(ShfKeptAssemblyTest, AnEditReassembledFromTheKeptAssemblyIsTheWholeReasse
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, ShfKeptAssemblyTest, ::testing::Range(0, 7));
+INSTANTIATE_TEST_SUITE_P(Edits, ShfKeptAssemblyTest, ::testing::Range(0, 8));
 
 // A tray of 14 flaps with a point stamp on its base, one bend's radius edited: the stamp's flattened view, built
 // from the last bend's put together from the kept assembly, numbers its faces as the same part built with that

@@ -50,6 +50,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -95,6 +96,14 @@ protected:
   static QorBody* Output(const QorISpecObject_var& iFeature, QorShmViewKind iView)
   {
     QorISpecObject_var out = ResultOut(Component(iFeature, iView == 0 ? 0 : 1), iView);
+    return out ? QorMfGetResultBody(out) : nullptr;
+  }
+  // The pieces a merged view is put together from after a feature: the unmerged view, on the folded side the
+  // feature's store of pieces when it keeps one (QorShfPiecesOf).
+  static QorBody* Pieces(const QorISpecObject_var& iFeature, QorShmViewKind iView)
+  {
+    QorISpecObject_var out = ResultOut(Component(iFeature, 1), iView);
+    if (iView == QorShmViewUnmergedFolded) out = QorShfPiecesOf(out);
     return out ? QorMfGetResultBody(out) : nullptr;
   }
   // The part's solid: the result of its main body.
@@ -904,7 +913,7 @@ TEST_F(ShfBendBuildTest, ABracketFoldedByTwoDegreesAssemblesToThePartItsBendMade
   for (int view : {0, 1}) {
     SCOPED_TRACE(view == 0 ? "folded" : "flat");
     QorBody* chain = Output(bend, QorShmViewKind(view));
-    QorBody* pieces = Output(bend, QorShmViewKind(view + 2));
+    QorBody* pieces = Pieces(bend, QorShmViewKind(view + 2));
     ASSERT_TRUE(chain && pieces);
     QorBody* assembled = QorShfAssemblePieces(cont, pieces, QorShmViewKind(view + 2));
     ASSERT_TRUE(assembled);
@@ -1687,7 +1696,7 @@ TEST_F(ShfCornerReliefTest, PiecesLoseTheReliefAndTheRelimitationAsThePartDoes)
     for (int view : {0, 1}) {
       SCOPED_TRACE(view == 0 ? "folded" : "flat");
       QorBody* chain = Output(second, QorShmViewKind(view));
-      QorBody* pieces = Output(second, QorShmViewKind(view + 2));
+      QorBody* pieces = Pieces(second, QorShmViewKind(view + 2));
       ASSERT_TRUE(chain && pieces);
       std::vector<QorBody*> positive, negative;
       for (int i = 1; i <= pieces->GetNumberOfDomains(); ++i)
@@ -1758,7 +1767,8 @@ TEST_F(ShfCornerReliefTest, AWallMadeOverTheCornerGetsBackWhatTheNegativesTook)
       for (QorBody* b : iBodies) volume += Common(b, prism);
       return volume;
     };
-    const std::vector<QorBody*> before = negatives(Output(second, 2)), after = negatives(Output(over, 2));
+    const std::vector<QorBody*> before = negatives(Pieces(second, QorShmViewUnmergedFolded)),
+                                after = negatives(Pieces(over, QorShmViewUnmergedFolded));
     EXPECT_EQ(before.size(), 2u);
     EXPECT_NEAR(inPrism(before), c.covered, 1e-3);
     EXPECT_EQ(after.size(), c.left);
@@ -1771,14 +1781,14 @@ TEST_F(ShfCornerReliefTest, AWallMadeOverTheCornerGetsBackWhatTheNegativesTook)
     EXPECT_EQ(chain->GetNumberOfCells(2), c.faces);
     EXPECT_EQ(chain->GetNumberOfCells(1), c.edges);
     EXPECT_NEAR(Common(chain, prism), whole, 1e-3);
-    QorBody* assembled = QorShfAssemblePieces(cont, Output(over, 2), QorShmViewUnmergedFolded);
+    QorBody* assembled = QorShfAssemblePieces(cont, Pieces(over, QorShmViewUnmergedFolded), QorShmViewUnmergedFolded);
     ASSERT_TRUE(assembled);
     EXPECT_NEAR(assembled->GetVolume(), chain->GetVolume(), 1e-6 * chain->GetVolume());
     for (int dim : {1, 2, 3}) EXPECT_EQ(assembled->GetNumberOfCells(dim), chain->GetNumberOfCells(dim)) << "dimension " << dim;
     EXPECT_NEAR(Common(assembled, prism), whole, 1e-3);
     assembled->GetGeoFactory()->Remove(assembled);
 
-    QorBrpScope* scope = QorMfFindScopeOf(ResultOut(Component(over, 1), QorShmViewUnmergedFolded));
+    QorBrpScope* scope = QorMfFindScopeOf(QorShfPiecesOf(ResultOut(Component(over, 1), QorShmViewUnmergedFolded)));
     ASSERT_TRUE(scope);
     for (QorBody* b : after)
       for (int dim : {2, 1}) {
@@ -1794,4 +1804,88 @@ TEST_F(ShfCornerReliefTest, AWallMadeOverTheCornerGetsBackWhatTheNegativesTook)
       for (QorBody* b : bodies) b->GetGeoFactory()->Remove(b);
     TearDown();
   }
+}
+
+// The unmerged folded view after a bend holds every feature's piece, the bend's walls trimmed and its zone
+// added, and after a wall the view before it and the wall's prism: no negative piece. What the bends' negatives
+// take from a third piece at the box corner stands in the bend's store of pieces, which the folded part is put
+// together from; the view's pieces are the store's others, the same cells named alike. A wall made over the
+// corner from z 1 leaves negative pieces in its store, none in its view; deactivated, it passes both on.
+TEST_F(ShfCornerReliefTest, NegativePiecesStandInTheStoreNotInTheUnmergedFoldedView)
+{
+  BoxCorner(2, 3);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var over = Wall(QorMathPoint(90, 50, 1), QorMathI, QorMathK, 10, 39);
+  ASSERT_EQ(Update(), "");
+  struct Views {
+    QorBody *view = nullptr, *pieces = nullptr;
+    QorBrpScope *viewScope = nullptr, *piecesScope = nullptr;
+  };
+  auto views = [&](const QorISpecObject_var& iFeature) {
+    Views v;
+    const QorISpecObject_var out = ResultOut(Component(iFeature, 1), QorShmViewUnmergedFolded);
+    const QorISpecObject_var store = QorShfPiecesOf(out);
+    v.view = QorMfGetResultBody(out);
+    v.viewScope = QorMfFindScopeOf(out);
+    if (!(store == out)) {
+      v.pieces = QorMfGetResultBody(store);
+      v.piecesScope = QorMfFindScopeOf(store);
+    }
+    return v;
+  };
+  auto negatives = [&](QorBody* iPieces) {
+    int n = 0;
+    for (int i = 1; iPieces && i <= iPieces->GetNumberOfDomains(); ++i) n += QorShfIsNegativePiece(cont, iPieces->GetDomain(i));
+    return n;
+  };
+  const Views bend1 = views(first), bend2 = views(second), wall = views(over);
+  for (const auto& [name, v, domainsBefore] :
+       {std::tuple{"second bend", bend2, bend1.view}, std::tuple{"wall over the corner", wall, bend2.view}}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(v.view && v.pieces && domainsBefore) << "a store of pieces beside the view";
+    EXPECT_EQ(negatives(v.view), 0);
+    EXPECT_GT(negatives(v.pieces), 0);
+    // One piece more than the view before: the bend's zone, the wall's prism.
+    EXPECT_EQ(v.view->GetNumberOfDomains(), domainsBefore->GetNumberOfDomains() + 1);
+    // The view's pieces are the store's but the negative ones, in the store's order, with their names.
+    ASSERT_EQ(v.view->GetNumberOfDomains() + negatives(v.pieces), v.pieces->GetNumberOfDomains());
+    double positive = 0;
+    for (int i = 1, k = 1; i <= v.pieces->GetNumberOfDomains(); ++i) {
+      if (QorShfIsNegativePiece(cont, v.pieces->GetDomain(i))) continue;
+      QorBody* piece = DomainBody(v.pieces, i);
+      positive += piece->GetVolume();
+      piece->GetGeoFactory()->Remove(piece);
+      QorDomain *a = v.pieces->GetDomain(i), *b = v.view->GetDomain(k++);
+      ASSERT_EQ(a->GetNumberOfCells(), b->GetNumberOfCells());
+      for (int c = 1; c <= a->GetNumberOfCells(); ++c) EXPECT_EQ(a->GetCell(c), b->GetCell(c));
+    }
+    EXPECT_NEAR(v.view->GetVolume(), positive, 1e-9 * positive);
+    ASSERT_TRUE(v.viewScope && v.piecesScope);
+    QorListPtrQorCell faces;
+    v.view->GetAllCells(faces, 2);
+    for (int f = 1; f <= faces.Size(); ++f)
+      EXPECT_EQ(v.viewScope->GetIdentities(faces[f]), v.piecesScope->GetIdentities(faces[f])) << "face " << f;
+  }
+  // After the wall: the view before it and the prism, 10 x 39 x 1.
+  EXPECT_NEAR(wall.view->GetVolume(), bend2.view->GetVolume() + 390, 1e-6);
+  // The folded part is the store's pieces put together, the negative ones cut.
+  QorBody* chain = Output(over, QorShmViewFolded);
+  QorBody* assembled = QorShfAssemblePieces(cont, wall.pieces, QorShmViewUnmergedFolded);
+  ASSERT_TRUE(chain && assembled);
+  EXPECT_NEAR(assembled->GetVolume(), chain->GetVolume(), 1e-6 * chain->GetVolume());
+  EXPECT_LT(chain->GetVolume(), wall.view->GetVolume() - 0.1);
+  assembled->GetGeoFactory()->Remove(assembled);
+
+  // Deactivated, the wall passes on the view and the pieces before it, each where it stood.
+  QorIMechanicalActivity_var activity(static_cast<QorBaseUnknown*>(over));
+  ASSERT_TRUE(activity);
+  activity->Deactivate();
+  ASSERT_EQ(Update(), "");
+  const Views passed = views(over);
+  ASSERT_TRUE(passed.view && passed.pieces);
+  EXPECT_EQ(negatives(passed.view), 0);
+  EXPECT_EQ(passed.view->GetNumberOfDomains(), bend2.view->GetNumberOfDomains());
+  EXPECT_NEAR(passed.view->GetVolume(), bend2.view->GetVolume(), 1e-9 * bend2.view->GetVolume());
+  EXPECT_EQ(passed.pieces->GetNumberOfDomains(), bend2.pieces->GetNumberOfDomains());
+  EXPECT_NEAR(passed.pieces->GetVolume(), bend2.pieces->GetVolume(), 1e-9 * bend2.pieces->GetVolume());
 }

@@ -489,9 +489,9 @@ TEST_F(ShfCutOutTest, PatternViewsNameTheirCellsTheSameBuildAfterBuild)
     const char* name;
     bool bent, circular, flattened;
     unsigned long long names;
-  } cases[] = {{"plate, rectangular 4 x 3 of round holes", false, false, false, 0x83ccdf987e96cf07ull},
-               {"plate, circular, made flattened", false, true, true, 0xeb980fe57180ec59ull},
-               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0x44efc708d7397814ull}};
+  } cases[] = {{"plate, rectangular 4 x 3 of round holes", false, false, false, 0x7c7e90a4cd182991ull},
+               {"plate, circular, made flattened", false, true, true, 0xd9094d0b845074b5ull},
+               {"base of a part with two flaps bent up, rectangular 4 x 3", true, false, false, 0xffbb328bb6ab6077ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QorISpecObject_var wall = FreshPlateWall();

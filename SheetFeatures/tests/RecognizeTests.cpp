@@ -2,6 +2,8 @@
 // walls, cut-outs and bends kept up to date across updates, the fallback wall, a solid that is no sheet.
 #include "ShfTestFixture.h"
 
+#include "QorShfBuild.h"
+
 #include "QorIBend.h"
 #include "QorIRecognizeGenerator.h"
 #include "QorIShfBreakSamples.h"
@@ -136,6 +138,12 @@ protected:
     QorISpecObject_var out = ResultOut(Component(iFeature, iView == 0 ? 0 : 1), iView);
     return out ? QorMfGetResultBody(out) : nullptr;
   }
+  // The pieces the folded part is put together from after a feature: its store's, else its unmerged folded view.
+  static QorBody* Pieces(const QorISpecObject_var& iFeature)
+  {
+    QorISpecObject_var out = QorShfPiecesOf(ResultOut(Component(iFeature, 1), QorShmViewUnmergedFolded));
+    return out ? QorMfGetResultBody(out) : nullptr;
+  }
   static std::string GeneratorError(const QorISpecObject_var& iRecognize) { return ErrorOf(Component(iRecognize, 0)); }
   static void Rebuild(const QorISpecObject_var& iRecognize) { Component(iRecognize, 0)->SetUpToDate(0); }
   // The generator's results of each kind.
@@ -237,12 +245,12 @@ TEST_F(ShfRecognizeTest, PaddedLBecomesTwoWallsABendAndACutOut)
   EXPECT_NEAR(std::max({box.GetDx(), box.GetDy(), box.GetDz()}), 2 * 39.98 + zone, 1e-3);
   EXPECT_NEAR(flat->GetVolume(), (2 * 39.98 + zone) * 20 * 2 - 200, 1e-2);
 
-  // The unmerged folded views hold the part's pieces side by side: what the walls leave of the recognised
+  // The features' stores of pieces hold the part's pieces side by side: what the walls leave of the recognised
   // solid, the walls (less what the bend removes), the bend zone. Put together, each feature's are its
-  // folded output.
+  // folded output. The unmerged folded views hold the walls and the bend zone only.
   for (const QorISpecObject_var& feature : {walls[1], walls[2], bends[1]}) {
     SCOPED_TRACE(feature->GetName().ToUtf8());
-    QorBody* pieces = Output(feature, QorShmViewUnmergedFolded);
+    QorBody* pieces = Pieces(feature);
     QorBody* chain = Output(feature, 0);
     ASSERT_TRUE(pieces && chain);
     const Assembled assembled = Assemble(pieces);
@@ -251,7 +259,10 @@ TEST_F(ShfRecognizeTest, PaddedLBecomesTwoWallsABendAndACutOut)
     EXPECT_EQ(assembled.faces, chain->GetNumberOfCells(2));
     EXPECT_EQ(assembled.edges, chain->GetNumberOfCells(1));
   }
-  EXPECT_EQ(Output(bends[1], QorShmViewUnmergedFolded)->GetNumberOfDomains(), 4);
+  EXPECT_EQ(Pieces(bends[1])->GetNumberOfDomains(), 4);
+  EXPECT_EQ(Output(walls[1], QorShmViewUnmergedFolded)->GetNumberOfDomains(), 1);
+  EXPECT_EQ(Output(walls[2], QorShmViewUnmergedFolded)->GetNumberOfDomains(), 2);
+  EXPECT_EQ(Output(bends[1], QorShmViewUnmergedFolded)->GetNumberOfDomains(), 3);
 
   // A second update finds the same walls, bend and cut-out through their stored faces and adds nothing.
   const Counts before = Count(recognize);

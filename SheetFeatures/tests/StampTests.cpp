@@ -369,6 +369,35 @@ TEST_F(ShfStampTest, TheStoreOfPiecesIsSavedOpenedUndoneAndRedoneWithThePart)
   expectSame(measure(loaded), edited, "redone");
 }
 
+// A wall made after a stamp holds in its unmerged folded view the stamp's view and its own prism: the stamped
+// wall with the trace cut, not its stamped form, which stands with the other pieces in the wall's store, the
+// folded part put together from them.
+TEST_F(ShfStampTest, AWallAfterAStampHoldsTheStampsViewNotTheStampedForm)
+{
+  QorISpecObject_var wall = Wall(100, 50), stampFeature;
+  ASSERT_EQ(Update(), "");
+  ASSERT_EQ(factory->CreateStamp(part, PunchOnTop(wall, 1, 30, 20), stampFeature), 1);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var later = Wall(100, 50, 200);
+  ASSERT_EQ(Update(), "");
+  QorBody* stampView = Output(stampFeature, QorShmViewUnmergedFolded);
+  QorBody* view = Output(later, QorShmViewUnmergedFolded);
+  ASSERT_TRUE(stampView && view);
+  EXPECT_NEAR(stampView->GetVolume(), 10000, 1e-6);
+  EXPECT_NEAR(view->GetVolume(), 20000, 1e-6);
+  ASSERT_EQ(view->GetNumberOfDomains(), stampView->GetNumberOfDomains() + 1);
+  for (int d = 1; d <= stampView->GetNumberOfDomains(); ++d) {
+    QorDomain *before = stampView->GetDomain(d), *after = view->GetDomain(d);
+    ASSERT_EQ(after->GetNumberOfCells(), before->GetNumberOfCells());
+    for (int c = 1; c <= before->GetNumberOfCells(); ++c) EXPECT_EQ(after->GetCell(c), before->GetCell(c));
+  }
+  QorBody* folded = FoldedOutput(later);
+  QorBody* pieces = QorMfGetResultBody(PiecesAfter(later));
+  ASSERT_TRUE(folded && pieces);
+  EXPECT_GT(folded->GetVolume(), 20000 + 1);
+  EXPECT_NEAR(pieces->GetVolume(), folded->GetVolume(), 1e-6 * folded->GetVolume());
+}
+
 TEST_F(ShfStampTest, FlatStampCutsTheScarOutlineIntoTheWallInEveryViewWhereTheWallLies)
 {
   // The reference wall holds its stored transformation: the trace reaches views 3 and 1. A second wall

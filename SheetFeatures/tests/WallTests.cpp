@@ -3,6 +3,8 @@
 #include "ShfTestFixture.h"
 #include "ShfPartGeometry.h"
 
+#include "QorShfBuild.h"
+
 #include "QorIShfPrism.h"
 #include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
@@ -77,6 +79,14 @@ protected:
   {
     QorISpecObject_var out;
     QorIShmComponent_var(static_cast<QorBaseUnknown*>(Flat(iWall)))->GetResultOUT(iView, out);
+    return out ? QorMfGetResultBody(out) : nullptr;
+  }
+  // The pieces the folded part is put together from after the wall: its store's, else its unmerged folded view's.
+  static QorBody* Pieces(const QorISpecObject_var& iWall)
+  {
+    QorISpecObject_var out;
+    QorIShmComponent_var(static_cast<QorBaseUnknown*>(Flat(iWall)))->GetResultOUT(QorShmViewUnmergedFolded, out);
+    out = QorShfPiecesOf(out);
     return out ? QorMfGetResultBody(out) : nullptr;
   }
   // The transformations stored in the wall's list.
@@ -715,9 +725,13 @@ TEST_F(ShfWallTest, WallGeneratedByAnAutomaticFeatureIsUnitedWithTheSolidBeforeI
   ASSERT_TRUE(Output(generated));
   EXPECT_NEAR(Output(generated)->GetVolume(), 15000, 1e-6);
   EXPECT_EQ(Count(Output(generated), 3), 1);
-  // The solid before the automatic feature is a piece of the unmerged folded view beside the wall's: put
-  // together they are the wall's folded output.
-  QorBody* pieces = FlatOutput(generated, QorShmViewUnmergedFolded);
+  // The solid before the automatic feature is a piece beside the wall's in the wall's store of pieces: put
+  // together they are the wall's folded output. The unmerged folded view holds the wall's piece alone.
+  QorBody* view = FlatOutput(generated, QorShmViewUnmergedFolded);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->GetNumberOfDomains(), 1);
+  EXPECT_NEAR(view->GetVolume(), 5000, 1e-6);
+  QorBody* pieces = Pieces(generated);
   ASSERT_TRUE(pieces);
   EXPECT_EQ(pieces->GetNumberOfDomains(), 2);
   const Assembled assembled = Assemble(pieces);
@@ -728,8 +742,9 @@ TEST_F(ShfWallTest, WallGeneratedByAnAutomaticFeatureIsUnitedWithTheSolidBeforeI
 }
 
 // A wall after a solid that no sheet-metal feature made joins it among the pieces: that solid is a piece of the
-// unmerged folded view (less what the walls after it take of it), and the folded part is the pieces put together
-// when read, the first wall's too.
+// wall's store of pieces (less what the walls after it take of it), and the folded part is the pieces put
+// together when read, the first wall's too. The unmerged folded view holds the walls' pieces only, the view
+// before each wall followed by its prism.
 TEST_F(ShfWallTest, AWallAfterAPadHasThePadAsAPieceOfItsUnmergedView)
 {
   QorISpecObject_var padSketch = QorPrtTestRectangle(static_cast<QorBaseUnknown*>(cont), 0, 0, 100, 50, 0);
@@ -741,12 +756,20 @@ TEST_F(ShfWallTest, AWallAfterAPadHasThePadAsAPieceOfItsUnmergedView)
   QorISpecObject_var beside = Wall(100, 0, 50, 50);
   QorISpecObject_var across = Wall(-20, 0, 40, 50);
   ASSERT_EQ(Update(), "");
+  double walls = 0;
   for (const auto& [wall, domains] : {std::pair{beside, 2}, std::pair{across, 3}}) {
     SCOPED_TRACE(domains);
     QorISpecObject_var out;
     QorIShmComponent_var(static_cast<QorBaseUnknown*>(Folded(wall)))->GetResultOUT(QorShmViewFolded, out);
     EXPECT_TRUE(QorMfIsMadeWhenRead(out));
-    QorBody* pieces = FlatOutput(wall, QorShmViewUnmergedFolded);
+    const QorBody_var prism = QorShfSingleBody(Folded(wall));
+    ASSERT_TRUE(prism);
+    walls += prism->GetVolume();
+    QorBody* view = FlatOutput(wall, QorShmViewUnmergedFolded);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->GetNumberOfDomains(), domains - 1);
+    EXPECT_NEAR(view->GetVolume(), walls, 1e-6 * walls);
+    QorBody* pieces = Pieces(wall);
     QorBody* part = Output(wall);
     ASSERT_TRUE(pieces && part);
     EXPECT_EQ(pieces->GetNumberOfDomains(), domains);

@@ -1109,7 +1109,7 @@ void WriteAllInTheFormerForm(const QorIContainer_var& iContainer, F&& iAlso, int
 // part is current and still resolves.
 TEST_F(PartTest, AReferenceOfAPartSavedUnderTheFormerNamesResolvesToTheSameEdgeAsItOpens)
 {
-  for (const int formerRule : {0, 3}) {
+  for (const int formerRule : {0, 3, 4}) {
     SCOPED_TRACE(formerRule);
     QorSession::GetPtrSession()->CloseAll();
     doc = QorDocumentServices::New("QorPart");
@@ -1185,6 +1185,71 @@ TEST_F(PartTest, AReferenceOfAPartSavedUnderTheFormerNamesResolvesToTheSameEdgeA
     padNow = Own(QorMfFindSpecObject(padTag, cont));
     EXPECT_TRUE(padNow && UpToDate(padNow));  // current: nothing to map any more
     resolved("saved again");
+  }
+}
+
+// The rule before the current one spelled otherwise only edges ranked in a key of unsourced cells: a part saved
+// under it whose references name no such edge (a face here) opens with its results as stored, where a part of an
+// earlier rule is built again and spelled anew.
+TEST_F(PartTest, APartSavedUnderTheRuleBeforeOpensAsStoredWhenNoReferenceNamesARankedEdge)
+{
+  for (const int formerRule : {3, 4}) {
+    SCOPED_TRACE(formerRule);
+    QorSession::GetPtrSession()->CloseAll();
+    doc = QorDocumentServices::New("QorPart");
+    Bind();
+    QorISpecObject_var pad = Factory()->CreatePad(Sketch(40, 30), 10, 0);
+    Insert(pad);
+    QorISpecObject_var pocket = Factory()->CreatePocket(Sketch(4, 5, 10, 5, 5), 1, 20);
+    Insert(pocket);
+    ASSERT_NEAR(Volume(), 12000 - 200, 1e-3);
+    QorISpecObject_var out = QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetResultOUT();
+    QorBody* result = QorMfGetResultBody(out);
+    ASSERT_TRUE(result);
+    QorListPtrQorCell cells;
+    result->GetAllCells(cells, 1);
+    QorCell* corner = EdgeCentredAt(cells, 40, 30);
+    ASSERT_TRUE(corner);
+    const std::vector<std::string> ids = QorMfFindScopeOf(out)->GetIdentities(corner);
+    ASSERT_EQ(ids.size(), 1u);
+    const unsigned int pocketTag = QorMfGetDiezele(pocket), padTag = QorMfGetDiezele(pad);
+    const std::string key = "T" + std::to_string(padTag) + "||#";
+    int count = 0;
+    for (auto& [cell, named] : QorMfFindScopeOf(out)->Nodes())
+      for (const std::string& id : *named) count += id.rfind(key, 0) == 0 && id.find('(') == std::string::npos;
+    ASSERT_GE(count, 4);
+    cells.RemoveAll();
+    result->GetAllCells(cells, 2);
+    QorCell* bottom = nullptr;
+    for (int k = 1; k <= cells.Size(); ++k) {
+      QorMathBox b;
+      cells[k]->GetBoundingBox(b);
+      if (std::abs(b.GetCenter().GetZ()) < 1e-6) bottom = cells[k];
+    }
+    ASSERT_TRUE(bottom);
+    ASSERT_TRUE(QorIFeaturize_var(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, bottom, pocket)))->Featurize(MfPermanentBody));
+    TempDir dir;
+    ASSERT_TRUE(Reopen(dir, "current.QorPart"));
+    WriteAllInTheFormerForm(cont, [&](const QorISpecObject_var& f) {
+      for (const char* n : {"_MfScope", "_Ids"})
+        if (QorISpecAttribute_var a = QorMfAttr(f, n))
+          if (a->IsValuated()) a->SetString(Renumbered(a->GetString(0).ToUtf8(), padTag, count).c_str(), 0);
+    }, formerRule);
+    ASSERT_TRUE(Reopen(dir, "former.QorPart"));
+    ASSERT_NEAR(Volume(), 12000 - 200, 1e-3);
+    QorISpecObject_var p = Own(QorMfFindSpecObject(pocketTag, cont));
+    ASSERT_TRUE(p);
+    QorISpecObject_var o = QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(p))->GetResultOUT();
+    ASSERT_TRUE(QorMfGetResultBody(o));
+    QorListPtrQorCell edges;
+    QorMfGetResultBody(o)->GetAllCells(edges, 1);
+    QorCell* edge = EdgeCentredAt(edges, 40, 30);
+    ASSERT_TRUE(edge);
+    const std::vector<std::string> now = QorMfFindScopeOf(o)->GetIdentities(edge);
+    ASSERT_EQ(now.size(), 1u);
+    // As stored (the ordinals backwards), or spelled anew by the build run as it opened.
+    EXPECT_EQ(now[0], formerRule == 4 ? Renumbered(ids[0], padTag, count) : ids[0]);
+    EXPECT_NE(Renumbered(ids[0], padTag, count), ids[0]);
   }
 }
 

@@ -141,8 +141,9 @@ int QorShfBend_FP::Build()
       }
     }
 
-    QorISpecObject_var in2, out2, in3, out3, out1;
+    QorISpecObject_var in2, out2, in3, out3, out1, viewIn;
     component->GetResultIN(2, in2);
+    viewIn = in2;
     in2 = QorShfPiecesOf(in2);
     component->GetResultOUT(2, out2);
     component->GetResultIN(3, in3);
@@ -175,6 +176,10 @@ int QorShfBend_FP::Build()
     c.report->StoreProcReport(out[1].Ptr(), QorShfReportInputs({out2, neg1, neg2}), QorShfNoKeys(3), 2, out3);
     pending[1] = nullptr;
     c.report->EndProcReport();
+
+    // The unmerged folded view holds every feature's piece with the two walls trimmed and the bend; the
+    // negative pieces stand in the bend's store.
+    QorShfKeepPiecesApart(self, viewIn, out2);
 
     // Flattened: the unmerged flattened view put together when read.
     QorMfStoreResultWhenRead(out1);

@@ -233,6 +233,8 @@ int Derive(const QorISpecObject_var& feature, QorBody* iTool)
   for (Target& t : targets)
     if (!t.output && !(pieces && &t == &targets[2])) CopyInput(container, factory, t);
 
+  // The edges the cut keeps of the tool are named by the faces they lie between, as the edges it cuts.
+  const QorMfCutNaming cutNaming(feature);
   for (Target& t : targets) {
     if (pieces && &t == &targets[2]) {
       QorMfStoreResultWhenRead(t.out);

@@ -8,6 +8,7 @@
 #include "QorIBend.h"
 #include "QorIRolledWall.h"
 #include "QorIShfPrism.h"
+#include "QorIShmAutoFeature.h"
 #include "QorIShmComponent.h"
 #include "QorIShmShapeFeatureBody.h"
 #include "QorIShmFeature.h"
@@ -20,10 +21,12 @@
 #include "Kernbase/QorEnv.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
 #include "QorGeometricObjects/QorCell.h"
+#include "QorGeometricObjects/QorDomain.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include <algorithm>
@@ -32,7 +35,9 @@
 #include <cstdlib>
 #include <list>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 QOR_IMPLEMENT_CLASS_NOCREATE(QorShfFoldedBuild, QorMfShapeFeature, QorKindDataExtension, "QorNull", "SheetFeatures")
 
@@ -177,11 +182,51 @@ namespace {
 constexpr const char* kPiecesStore = "_ShfPieces";
 }  // namespace
 
+namespace {
+// A flat-pattern component that holds no result of its own: its own result is its store.
+bool StoresInItself(const QorISpecObject_var& iOwner)
+{
+  return iOwner && (iOwner->IsSubTypeOf("Stamp_FP") || iOwner->IsSubTypeOf("Wall_FP") || iOwner->IsSubTypeOf("Bend_FP"));
+}
+
+// A piece of no sheet-metal feature's: what is left of a solid no sheet-metal feature made, marked with the
+// automatic feature that starts from it or with the feature that made it.
+bool ForeignMark(const QorISpecObject_var& iMark)
+{
+  return iMark && (!QorIShmFeature_var(static_cast<QorBaseUnknown*>(iMark)) ||
+                   QorIShmAutoFeature_var(static_cast<QorBaseUnknown*>(iMark)));
+}
+
+// The domains of a body by the feature each is marked with (its implementation), in order; unmarked ones left out.
+using QorShfDomainsByMark = std::unordered_map<const void*, std::vector<QorDomain*>>;
+QorShfDomainsByMark DomainsByMark(const QorIContainer_var& iContainer, QorBody* iBody)
+{
+  QorShfDomainsByMark r;
+  for (int i = 1; iBody && i <= iBody->GetNumberOfDomains(); ++i)
+    if (const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, iBody->GetDomain(i)))
+      r[mark->GetImpl()].push_back(iBody->GetDomain(i));
+  return r;
+}
+
+bool SameDomains(const std::vector<QorDomain*>& iA, const std::vector<QorDomain*>& iB)
+{
+  if (iA.size() != iB.size()) return false;
+  for (std::size_t k = 0; k < iA.size(); ++k) {
+    QorDomain *a = iA[k], *b = iB[k];
+    if (a->GetNumberOfCells() != b->GetNumberOfCells()) return false;
+    for (int c = 1; c <= a->GetNumberOfCells(); ++c) {
+      short oa = 1, ob = 1;
+      if (a->GetCell(c, &oa) != b->GetCell(c, &ob) || oa != ob) return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
 QorISpecObject_var QorShfPiecesStore(const QorISpecObject_var& iOwner, bool iMake)
 {
   if (!iOwner) return QorISpecObject_var();
-  // A stamp's flat-pattern component holds no result of its own: its own result is the store.
-  if (iOwner->IsSubTypeOf("Stamp_FP")) return iOwner;
+  if (StoresInItself(iOwner)) return iOwner;
   if (!iMake) return QorMfHeld(QorMfAttr(iOwner, kPiecesStore));
   QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(iOwner));
   QorISpecObject_var store;
@@ -200,6 +245,79 @@ QorISpecObject_var QorShfPiecesOf(const QorISpecObject_var& iUnmergedFolded)
   if (!iUnmergedFolded) return iUnmergedFolded;
   const QorISpecObject_var store = QorShfPiecesStore(QorShmFather(iUnmergedFolded), false);
   return store && QorShfSingleBody(store) ? store : iUnmergedFolded;
+}
+
+void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObject_var& iIn,
+                           const QorISpecObject_var& iOut)
+{
+  if (!StoresInItself(iFeature) || !iOut) return;
+  const QorBody_var pieces = QorShfSingleBody(iOut);
+  QorGeoFactory* factory = pieces ? pieces->GetGeoFactory() : nullptr;
+  QorIMfProcReport_var report(static_cast<QorBaseUnknown*>(iFeature));
+  if (!factory || !report) return QorShfDropPiecesStore(iFeature);
+  const QorIContainer_var container(iFeature->GetFeatContainer(), QorAdopt);
+  // The view before the feature, where its pieces stand apart from it.
+  const QorBody_var viewIn = iIn && !(QorShfPiecesOf(iIn) == iIn) ? QorShfSingleBody(iIn) : QorBody_var();
+  const QorBody_var piecesIn = viewIn ? QorShfSingleBody(QorShfPiecesOf(iIn)) : QorBody_var();
+  QorShfDomainsByMark now, before, piecesBefore;
+  if (viewIn) {
+    now = DomainsByMark(container, pieces.Ptr());
+    before = DomainsByMark(container, viewIn.Ptr());
+    piecesBefore = DomainsByMark(container, piecesIn.Ptr());
+  }
+  QorBody_var view(factory->CreateBody());
+  bool apart = false;
+  std::unordered_set<const void*> taken;  // the marks whose domains the view before gave
+  for (int i = 1; i <= pieces->GetNumberOfDomains(); ++i) {
+    QorDomain* domain = pieces->GetDomain(i);
+    const QorISpecObject_var mark = QorShmMapTools::GetFeature(container, domain);
+    if (mark && (QorShfIsNegativePiece(container, domain) || ForeignMark(mark))) {
+      apart = true;
+      continue;
+    }
+    if (mark && viewIn) {
+      const void* key = mark->GetImpl();
+      if (taken.count(key)) continue;
+      // A piece the feature left as it was before it stands in the view as the view before held it.
+      const auto held = before.find(key);
+      if (held != before.end() && SameDomains(now[key], piecesBefore[key]) && !SameDomains(now[key], held->second)) {
+        taken.insert(key);
+        for (QorDomain* d : held->second) {
+          int dimension = 0, kind1 = 3, kind2 = 3;
+          d->GetDefinition(dimension, kind1, kind2);
+          QorDomain* copy = view->CreateDomain(dimension, kind1, kind2);
+          for (int c = 1; c <= d->GetNumberOfCells(); ++c) {
+            short orientation = 1;
+            QorCell* cell = d->GetCell(c, &orientation);
+            copy->AddCell(cell, orientation);
+          }
+          view->AddDomain(copy);
+          QorShmMapTools::SetFeature(copy, mark);
+        }
+        apart = true;
+        continue;
+      }
+    }
+    QorShmMapTools::AddDomain(pieces, i, view, mark, nullptr);
+  }
+  if (!apart || !QorMfPassResultOn(iFeature, iOut)) {
+    factory->Remove(view.Ptr());
+    return QorShfDropPiecesStore(iFeature);
+  }
+  view->Complete();
+  // Its cells are the pieces' and the view's before it, named as those name them.
+  QorListValQorISpecObject_var inputs;
+  QorListValQorUnicodeString keys;
+  inputs.Append(iFeature), keys.Append(MfKeyNone());
+  if (iIn) inputs.Append(iIn), keys.Append(MfKeyNone());
+  report->CreateProcReport(inputs, keys, 0, QorISpecObject_var());
+  if (FAILED(report->StoreProcReport(view.Ptr(), 0, 2, iOut))) {
+    report->EndProcReport();
+    factory->Remove(view.Ptr());
+    QorShfDropPiecesStore(iFeature);
+    QOR_SHF_UPDATE_FAIL("Build of Flat Pattern : Result not stored.");
+  }
+  report->EndProcReport();
 }
 
 namespace {
@@ -460,8 +578,16 @@ void PassInputsOn(const QorISpecObject_var& iBuild, bool iWhereEmpty)
     QorISpecObject_var in, out;
     component->GetResultIN(view, in), component->GetResultOUT(view, out);
     if (!out || (iWhereEmpty && QorMfHasResult(out))) continue;
-    // A pass keeps no store of its own: its unmerged folded view holds the pieces before it.
-    if (view == QorShmViewUnmergedFolded) in = QorShfPiecesOf(in);
+    // A pass holds the view before it; the pieces before it go to its store, where it keeps one in itself, else
+    // its unmerged folded view holds them.
+    if (view == QorShmViewUnmergedFolded) {
+      const QorISpecObject_var pieces = QorShfPiecesOf(in);
+      if (!(pieces == in) && StoresInItself(iBuild)) {
+        if (!QorMfPassResultOn(iBuild, pieces)) QorMfSetResultBodies(iBuild, QorMfGetResultBodies(pieces));
+      } else {
+        in = pieces;
+      }
+    }
     QorMfSetResultBodies(out, in ? QorMfGetResultBodies(in) : QorListValQorBaseUnknown_var());
   }
 }

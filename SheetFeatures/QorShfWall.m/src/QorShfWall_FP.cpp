@@ -128,4 +128,8 @@ void QorShfWall_FP::Develop(QorShfBuildContext& ioContext, QorShfFlatRun& ioRun,
                      piece.flatViewsKept ? none : piece.inBody[2], piece.made[0], piece.journal[0], piece.made[1],
                      piece.journal[1], piece.made[2], piece.journal[2], piece.made[3], piece.journal[3], list);
   piece.StoreViews(ioContext, ioRun, iFolded, foldedBody, true, "Wall_FP: result not stored");
+  // The view holds the view before the wall and the wall; the pieces stand in the wall's store.
+  QorISpecObject_var viewIn;
+  iComponent->GetResultIN(QorShmViewUnmergedFolded, viewIn);
+  QorShfKeepPiecesApart(ioContext.feature, viewIn, piece.out[0]);
 }

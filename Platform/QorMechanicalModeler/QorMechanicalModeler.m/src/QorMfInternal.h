@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QorMf {
@@ -48,6 +49,11 @@ void StoreScopeText(const QorISpecObject_var& iHolder, QorBody* iBody, QorBrpSco
 bool TakeLegacyScope(const QorISpecObject_var& iHolder, QorBody_var& oBody, QorBaseUnknown_var& oScope);
 // Whether a holder still has such a stored body and scope.
 bool HasLegacyScope(const QorISpecObject_var& iHolder);
+// The identities a B-rep reference stores for its cells, one a line.
+std::vector<std::string> StoredIds(const QorISpecObject_var& f);
+// The stored bodies and scopes the builds of an opened part's former names took so far for the holders of the
+// build that sets this holder's result (none once the part's opening is over).
+std::vector<std::pair<QorBody_var, QorBaseUnknown_var>> FormerCellsOfItsBuild(const QorISpecObject_var& iHolder);
 // Asks the feature owning a holder made when read to bring up to date what making it reads
 // (QorIMfResultOnRead::PrepareResult); nothing for any other holder.
 void PrepareWhenRead(const QorISpecObject_var& iHolder);

@@ -10,12 +10,14 @@
 // scope as text ("_MfScope": one line per named cell: dimension, position among the body's cells of that
 // dimension, then the identities); they are still read. A build only drops the former ones, so that an
 // update writes no bytes and the undo log keeps none. The layout is in docs/document-format.md.
-// A naming scope is stored with the rule that spelled it ("_MfNaming": 4, the cells of one key ranked by
-// geometry, the merged views of sheet-metal features named from their pieces). A scope of an earlier rule, or
-// stored without the mark (the cells of one key numbered in the result's order), was spelled by a former rule. A part holding one is built again whole as it opens (an opened hook,
-// outside any user step), and each holder's stored body and scope are read at once and kept until its build
-// names its new result: the B-rep references to that holder are then mapped once from the stored cells onto
-// the rebuilt ones (QorMfNaming.cpp), or marked lost and their features put in error.
+// A naming scope is stored with the rule that spelled it ("_MfNaming": 5, the cells of one key ranked by
+// geometry, the merged views of sheet-metal features named from their pieces, the edges a cut keeps of its tool
+// named by the faces they lie between). A scope of an earlier rule, or stored without the mark (the cells of one key
+// numbered in the result's order), was spelled by a former rule. A part holding one is built again whole as it
+// opens (an opened hook, outside any user step), and each holder's stored body and scope are read at once and kept
+// until its build names its new result: the B-rep references to that holder are then mapped once from the stored
+// cells onto the rebuilt ones (QorMfNaming.cpp), or marked lost and their features put in error. A holder made when
+// read stores no cells: its references follow those its build stored for its other holders (its pieces).
 //
 // A feature in error when the document is saved keeps its error's message ("_MfError") and loses its
 // signature: loaded, it is in error again with that message, and the next update builds it again.
@@ -43,6 +45,7 @@
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorMechanicalModeler/QorMfCellMatch.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -57,7 +60,46 @@ namespace QorMf {
 
 namespace {
 // The rule the stored scopes are spelled by ("_MfNaming"); a scope without it is of the former rule.
-constexpr int kNamingRule = 4;
+constexpr int kNamingRule = 5;
+// The rule before spelled otherwise only the edges a cut keeps of its tool, which it ranked as cells no journal
+// records ("T<feature>||#N"): a part saved under it whose edge and vertex references name no such cell is spelled
+// as the current rule spells it, and opens with its results as stored.
+constexpr int kRankedEdgesRule = 4;
+
+// Whether a stored rule spells names as the current one for a part whose references name ranked edges or not
+// (RanksEdges).
+bool CurrentRule(int iRule, bool iRankedEdges)
+{
+  return iRule >= kNamingRule || (iRule == kRankedEdgesRule && !iRankedEdges);
+}
+
+// Whether an identity holds a rank key "T<n>||#<m>".
+bool HoldsRankKey(const std::string& iId)
+{
+  for (size_t at = iId.find("||#"); at != std::string::npos; at = iId.find("||#", at + 1)) {
+    size_t from = at;
+    while (from > 0 && std::isdigit(static_cast<unsigned char>(iId[from - 1]))) --from;
+    if (from < at && from > 0 && iId[from - 1] == 'T' && at + 3 < iId.size() &&
+        std::isdigit(static_cast<unsigned char>(iId[at + 3])))
+      return true;
+  }
+  return false;
+}
+
+// Whether an edge or vertex reference among the container's objects names a cell by a rank key.
+bool RanksEdges(const QorIContainer_var& iContainer)
+{
+  QorListValQorBaseUnknown_var* members = iContainer ? iContainer->ListMembers("QorISpecObject") : nullptr;
+  if (!members) return false;
+  bool ranked = false;
+  for (int i = 1; !ranked && i <= members->Size(); ++i) {
+    QorISpecObject_var f((*members)[i].Ptr());
+    if (!f || f->IsStartUp() || !(f->IsSubTypeOf("MfBRepEdge") || f->IsSubTypeOf("MfBRepVertex"))) continue;
+    for (const std::string& id : StoredIds(f)) ranked = ranked || HoldsRankKey(id);
+  }
+  delete members;
+  return ranked;
+}
 
 bool IsInternalName(const std::string& n)
 {
@@ -613,6 +655,18 @@ std::unordered_map<QorBaseUnknown*, Legacy>& Legacies()
   return *legacies;
 }
 
+// While an opened part of former names is built again: the stored bodies and scopes taken so far, by the feature
+// whose build set them (FormerCellsOfItsBuild).
+struct FormerCells {
+  bool opening = false;
+  std::unordered_map<QorBaseUnknown*, std::vector<Legacy>> byBuilder;
+};
+FormerCells& Taken()
+{
+  static auto* taken = new FormerCells;
+  return *taken;
+}
+
 // A closed document's unwritten results are dropped, and those of objects no longer in any document.
 void DropResults(QorDocument* iDocument)
 {
@@ -621,7 +675,10 @@ void DropResults(QorDocument* iDocument)
     if (!QorIContainer_var(it->second.holder->GetFeatContainer(), QorAdopt)) it = Pending().erase(it);
     else ++it;
   if (Legacies().empty()) return;
-  ForEachSpecObject(iDocument, [](QorBaseUnknown* m) { Legacies().erase(m); });
+  ForEachSpecObject(iDocument, [](QorBaseUnknown* m) {
+    Legacies().erase(m);
+    Taken().byBuilder.erase(m);
+  });
   for (auto it = Legacies().begin(); it != Legacies().end();)
     if (!QorIContainer_var(it->second.holder->GetFeatContainer(), QorAdopt)) it = Legacies().erase(it);
     else ++it;
@@ -629,12 +686,12 @@ void DropResults(QorDocument* iDocument)
 
 // Whether a loaded object stores a naming scope a former rule spelled (as RestoreOne finds it, read from its
 // attributes only).
-bool StoresFormerNames(const QorISpecObject_var& f)
+bool StoresFormerNames(const QorISpecObject_var& f, bool iRankedEdges)
 {
   QorISpecAttribute_var result = QorMfAttr(f, "_MfResult");
   if (!result || !result->IsValuated()) return false;
   QorISpecAttribute_var rule = QorMfAttr(f, "_MfNaming");
-  if (rule && rule->IsValuated() && rule->GetInteger(0) >= kNamingRule) return false;
+  if (rule && rule->IsValuated() && CurrentRule(rule->GetInteger(0), iRankedEdges)) return false;
   if (QorISpecAttribute_var text = QorMfAttr(f, "_MfScope"); text && text->IsValuated()) return true;
   std::string type;
   std::vector<unsigned char> bytes;
@@ -756,13 +813,37 @@ void MapFormerNamesWhenOpened(QorDocument* iDocument)
   const QorISpecObject_var part = TableHome(iDocument);
   if (!part) return;
   bool former = false;
+  const bool ranked = RanksEdges(QorIContainer_var(iDocument->GetSpecContainer(), QorAdopt));
   ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
     if (former) return;
     QorISpecObject_var f(m);
-    former = f && !f->IsStartUp() && StoresFormerNames(f);
+    former = f && !f->IsStartUp() && StoresFormerNames(f, ranked);
   });
   if (former) {
     QorUndoLog::Unrecorded unrecorded;
+    // The results made when read that references name keep no stored cells: each is made, once its build is
+    // current, with the cells the build stored taken aside for its references (FormerCellsOfItsBuild).
+    std::vector<QorBaseUnknown*> madeWhenRead;
+    ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
+      QorISpecObject_var f(m);
+      if (!f || f->IsStartUp() || !IsBRepReference(f)) return;
+      QorISpecObject_var holder = QorMfHeld(QorMfAttr(f, "Element"));
+      if (holder && IsShape(holder))
+        if (QorISpecObject_var out = ResultOut(holder, false)) holder = out;
+      if (!holder || !QorMfIsMadeWhenRead(holder) || Legacies().count(static_cast<QorBaseUnknown*>(holder))) return;
+      Legacies()[static_cast<QorBaseUnknown*>(holder)] = Legacy{holder, QorBody_var(), QorBaseUnknown_var()};
+      madeWhenRead.push_back(static_cast<QorBaseUnknown*>(holder));
+    });
+    Taken().opening = true;
+    struct Opened {
+      std::vector<QorBaseUnknown*>& made;
+      ~Opened()
+      {
+        Taken() = FormerCells();
+        for (QorBaseUnknown* h : made)
+          if (auto it = Legacies().find(h); it != Legacies().end() && !it->second.body) Legacies().erase(it);
+      }
+    } opened{madeWhenRead};
     try {
       QorMfUpdatePart(part);
     } catch (QorError* e) {
@@ -809,8 +890,22 @@ bool TakeLegacyScope(const QorISpecObject_var& iHolder, QorBody_var& oBody, QorB
   if (it == Legacies().end()) return false;
   oBody = it->second.body;
   oScope = it->second.scope;
+  if (Taken().opening && oBody.Ptr() && oScope.Ptr())
+    if (const QorISpecObject_var builder = BuilderOf(it->second.holder))
+      Taken().byBuilder[static_cast<QorBaseUnknown*>(builder)].push_back(it->second);
   Legacies().erase(it);
   return oBody.Ptr() && oScope.Ptr();
+}
+
+std::vector<std::pair<QorBody_var, QorBaseUnknown_var>> FormerCellsOfItsBuild(const QorISpecObject_var& iHolder)
+{
+  std::vector<std::pair<QorBody_var, QorBaseUnknown_var>> r;
+  const QorISpecObject_var builder = iHolder && Taken().opening ? BuilderOf(iHolder) : QorISpecObject_var();
+  auto it = builder ? Taken().byBuilder.find(static_cast<QorBaseUnknown*>(builder)) : Taken().byBuilder.end();
+  if (it == Taken().byBuilder.end()) return r;
+  for (const Legacy& l : it->second)
+    if (l.holder != iHolder) r.push_back({l.body, l.scope});
+  return r;
 }
 
 bool RecordSignature(const QorISpecObject_var& iFeature, bool iKnownCurrent)
@@ -932,16 +1027,17 @@ static QorListValQorBaseUnknown_var ValuesButResult(const QorISpecObject_var& iH
   return nv;
 }
 
-// Whether the feature's stored scope is spelled by the current rule.
-static bool Marked(const QorISpecObject_var& f)
+// Whether the feature's stored scope is spelled by the current rule (iRankedEdges: RanksEdges of its part).
+static bool Marked(const QorISpecObject_var& f, bool iRankedEdges)
 {
   QorISpecAttribute_var rule = QorMfAttr(f, "_MfNaming");
-  return rule && rule->IsValuated() && rule->GetInteger(0) >= kNamingRule;
+  return rule && rule->IsValuated() && CurrentRule(rule->GetInteger(0), iRankedEdges);
 }
 
 // Puts the stored result back on the feature; false when some of it cannot be read (the feature is then
 // built again). oLegacy: its scope was spelled by the former rule.
-static bool RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac, TableReader& ioTables, bool& oLegacy)
+static bool RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac, TableReader& ioTables, bool iRankedEdges,
+                       bool& oLegacy)
 {
   QorISpecAttribute_var a = QorMfAttr(f, "_MfResult");
   std::string type;
@@ -987,7 +1083,7 @@ static bool RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac, TableRea
     if (QorISpecAttribute_var t = QorMfAttr(f, "_MfScopeTag"))
       if (t->IsValuated()) scope->SetCreatingTag(static_cast<unsigned int>(t->GetInteger(0)));
     nv.Append(QorBaseUnknown_var(scope));
-    oLegacy = !Marked(f);
+    oLegacy = !Marked(f, iRankedEdges);
     if (oLegacy) Legacies()[static_cast<QorBaseUnknown*>(f)] = Legacy{f, QorBody_var(first), QorBaseUnknown_var(scope)};
     scope->Release();
   }
@@ -1002,6 +1098,7 @@ struct OnDemand {
   QorISpecObject_var holder;
   QorGeoFactory* factory;
   std::shared_ptr<TableReader> tables;
+  bool rankedEdges;
 };
 std::unordered_map<QorBaseUnknown*, OnDemand>& OnDemandResults()
 {
@@ -1108,7 +1205,7 @@ void ProvideResult(QorBaseUnknown* iHolder)
   OnDemand d = std::move(it->second);
   OnDemandResults().erase(it);
   bool former = false;  // results read on demand are of the current rule
-  RestoreOne(d.holder, d.factory, *d.tables, former);
+  RestoreOne(d.holder, d.factory, *d.tables, d.rankedEdges, former);
 }
 
 // A closed document's results not read yet are forgotten.
@@ -1165,6 +1262,7 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
   std::set<QorBaseUnknown*> unread;  // features whose stored result cannot be read
   auto tables = std::make_shared<TableReader>();
   tables->Start(iPart, iFactory);
+  const bool ranked = RanksEdges(c);
   for (auto& f : feats) {
     if (MarkedWhenRead(f)) {
       QorSpecSetImplementationOnDemand(static_cast<QorBaseUnknown*>(f), true);
@@ -1178,10 +1276,10 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
     if (QorISpecAttribute_var a = QorMfAttr(f, "_MfResult"))
       if (a->IsValuated()) {
         bool former = false;
-        if (Marked(f) && CanMake(f, *tables)) {
-          OnDemandResults()[static_cast<QorBaseUnknown*>(f)] = OnDemand{f, iFactory, tables};
+        if (Marked(f, ranked) && CanMake(f, *tables)) {
+          OnDemandResults()[static_cast<QorBaseUnknown*>(f)] = OnDemand{f, iFactory, tables, ranked};
           QorSpecSetImplementationOnDemand(static_cast<QorBaseUnknown*>(f), true);
-        } else if (!RestoreOne(f, iFactory, *tables, former)) {
+        } else if (!RestoreOne(f, iFactory, *tables, ranked, former)) {
           QorISpecObject_var builder = BuilderOf(f);
           unread.insert(static_cast<QorBaseUnknown*>(builder ? builder : f));
         }

@@ -91,7 +91,7 @@ QorISpecObject_var Holder(const QorISpecObject_var& f)
 }
 
 void MapLegacyReferences(const QorISpecObject_var& iHolder, QorBody* iOldBody, QorBrpScope* iOldScope, QorBody* iBody,
-                         QorBrpScope* iScope);
+                         QorBrpScope* iScope, bool iUnresolvedOnly = false);
 
 void StoreScope(const QorISpecObject_var& holder, QorBrpScope* scope, QorBody* body = nullptr)
 {
@@ -153,6 +153,27 @@ void QorMfNameCells(const QorISpecObject_var& iHolder, QorBody* iBody,
 
 static void NameWith(const QorISpecObject_var& iFeature, const QorISpecObject_var& iHolder, QorBody* iResult,
                      QorTpkJournalList* iJournal, const QorListValQorISpecObject_var& iInputs);
+
+namespace {
+// The features whose results are named as cuts now (QorMfCutNaming), by tag: how many namings are open.
+std::map<unsigned int, int>& Cutting()
+{
+  static auto* cutting = new std::map<unsigned int, int>;
+  return *cutting;
+}
+}  // namespace
+
+QorMfCutNaming::QorMfCutNaming(const QorISpecObject_var& iFeature) : _tag(iFeature ? QorMfGetDiezele(iFeature) : 0)
+{
+  if (_tag) ++Cutting()[_tag];
+}
+
+QorMfCutNaming::~QorMfCutNaming()
+{
+  if (!_tag) return;
+  auto it = Cutting().find(_tag);
+  if (it != Cutting().end() && --it->second <= 0) Cutting().erase(it);
+}
 
 void QorMfNameResult(const QorISpecObject_var& iFeature, QorBody* iResult, QorTpkJournalList* iJournal)
 {
@@ -419,18 +440,39 @@ QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult
     return k + "#" + std::to_string(members.size() - 1);
   };
 
-  std::function<std::vector<std::string>(QorGeometry*)> trace = [&](QorGeometry* g) -> std::vector<std::string> {
+  // Cells no journal item names and no input holds are keyed "T<tag>||" and ranked. An edge of a cut's result
+  // (QorMfCutNaming) that is such a cell, or is kept from such cells only, is keyed instead by the identities of the
+  // faces it lies between, as the edge the cut makes where those faces cross: the tool's edge kept at one depth
+  // and the edge cut at another are named alike. Empty for any other cell.
+  const bool cut = Cutting().count(tag) > 0;
+  const std::string unrecorded = "T" + std::to_string(tag) + "||";
+  std::set<std::string> unrecordedIds;  // the identities this naming gave such cells
+  auto isUnrecorded = [&](const std::string& id) { return unrecordedIds.count(id) > 0; };
+  std::function<std::vector<std::string>(QorGeometry*)> trace;
+  auto facesKey = [&](QorCell* iEdge) {
+    if (!cut || iEdge->GetDimension() != 1 || !iResult->Contains(iEdge)) return std::string();
+    QorListPtrQorCell faces;
+    QorMfAdjacentCells(iEdge, iResult, 2, faces);
+    std::set<std::string> src;
+    for (int k = 1; k <= faces.Size(); ++k)
+      for (auto& s : trace(faces[k])) src.insert(s);
+    if (src.empty()) return std::string();
+    std::string key = unrecorded;
+    for (auto& s : src) key += "(" + s + ")";
+    return key;
+  };
+  trace = [&](QorGeometry* g) -> std::vector<std::string> {
     auto m = memo.find(g);
     if (m != memo.end()) return m->second;
     std::vector<std::string> ids;
     if (visiting.count(g)) return ids;
     visiting.insert(g);
     auto* cell = dynamic_cast<QorCell*>(g);
-    bool done = false;
+    bool done = false, held = false;
     for (auto& in : inputs)
       if (cell && in.first->Contains(cell)) {
         if (in.second) ids = in.second->GetIdentities(cell);
-        done = true;
+        done = held = true;
         break;
       }
     if (!done)
@@ -457,7 +499,15 @@ QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult
       }
     if (!done)
       if (auto* curve = dynamic_cast<QorCurve*>(g)) done = inputEdgeOf(curve, ids);
-    if (!done && cell) ids.push_back(numbered("T" + std::to_string(tag) + "||", g));
+    if (!done && cell) {
+      const std::string byFaces = facesKey(cell);
+      ids.push_back(numbered(byFaces.empty() ? unrecorded : byFaces, g));
+      if (byFaces.empty()) unrecordedIds.insert(ids.back());
+    } else if (cell && !held && !ids.empty() && std::all_of(ids.begin(), ids.end(), isUnrecorded)) {
+      // Made from cells no journal item names only (a tool's edge the cut kept): keyed by its faces alike.
+      const std::string byFaces = facesKey(cell);
+      if (!byFaces.empty()) ids.assign(1, numbered(byFaces, g));
+    }
     visiting.erase(g);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -517,6 +567,7 @@ QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult
   if (reordered) {
     ranked = true;
     memo.clear();
+    unrecordedIds.clear();
     for (QorCell* c : named) trace(c);
   }
 
@@ -642,9 +693,10 @@ QorCell* CellCarrying(QorBody* iBody, QorBrpScope* iScope, int iDim, const std::
 // kept split). A reference with no such cell, or whose new identities would resolve elsewhere (nearest its
 // hint), keeps its identities, is marked lost ("_MfLost", what it named) and resolves to nothing: never
 // to another cell. The writes are no user's change: nothing records them, so that no undo brings back the
-// former spellings.
+// former spellings. iUnresolvedOnly: only the references naming no cell of the new result are mapped, from cells
+// another holder stored (iOldBody is not the holder's own), and one that cannot be is left as it is.
 void MapLegacyReferences(const QorISpecObject_var& iHolder, QorBody* iOldBody, QorBrpScope* iOldScope, QorBody* iBody,
-                         QorBrpScope* iScope)
+                         QorBrpScope* iScope, bool iUnresolvedOnly)
 {
   if (!iOldBody || !iOldScope || !iBody || !iScope) return;
   QorIContainer_var c = QorIContainer_var(iHolder->GetFeatContainer(), QorAdopt);
@@ -675,6 +727,7 @@ void MapLegacyReferences(const QorISpecObject_var& iHolder, QorBody* iOldBody, Q
         }
         delete v;
       }
+    if (iUnresolvedOnly && CellCarrying(iBody, iScope, dim, want, hinted ? &hint : nullptr)) continue;
     // The stored cell it resolved to.
     QorCell* was = nullptr;
     int wasAt = 0;
@@ -715,6 +768,7 @@ void MapLegacyReferences(const QorISpecObject_var& iHolder, QorBody* iOldBody, Q
     const std::vector<std::string> ids = is ? iScope->GetIdentities(is) : std::vector<std::string>();
     // The new spelling must lead back to that cell.
     if (is && (ids.empty() || CellCarrying(iBody, iScope, dim, ids, hinted ? &hint : nullptr) != is)) is = nullptr;
+    if (!is && iUnresolvedOnly) continue;
     WriteKeepingState(f, [&] {
       if (!is) {
         if (QorISpecAttribute_var lost = QorMfEnsureAttr(f, "_MfLost", tk_string))
@@ -736,8 +790,16 @@ void MapLegacyScope(const QorISpecObject_var& iHolder, QorBody* iBody, QorBrpSco
 {
   QorBody_var oldBody;
   QorBaseUnknown_var oldScope;
-  if (iScope && TakeLegacyScope(iHolder, oldBody, oldScope))
+  if (!iScope) return;
+  if (TakeLegacyScope(iHolder, oldBody, oldScope)) {
     MapLegacyReferences(iHolder, oldBody.Ptr(), dynamic_cast<QorBrpScope*>(oldScope.Ptr()), iBody, iScope);
+    return;
+  }
+  // A result made when read stores no cells of its own: its references that name nothing now follow the cells
+  // the same build stored (the pieces it is put together from), where their identities lead.
+  if (QorMfIsMadeWhenRead(iHolder))
+    for (auto& [body, scope] : FormerCellsOfItsBuild(iHolder))
+      MapLegacyReferences(iHolder, body.Ptr(), dynamic_cast<QorBrpScope*>(scope.Ptr()), iBody, iScope, true);
 }
 }  // namespace QorMf
 
@@ -942,8 +1004,7 @@ HRESULT QorBRepDecodeNamed(const QorISpecObject_var& iOwner, const QorUnicodeStr
 
 // ---------------------------------------------------------------------------------------------
 // B-rep features.
-namespace {
-std::vector<std::string> StoredIds(const QorISpecObject_var& f)
+std::vector<std::string> QorMf::StoredIds(const QorISpecObject_var& f)
 {
   std::vector<std::string> r;
   auto a = QorMfAttr(f, "_Ids");
@@ -955,6 +1016,7 @@ std::vector<std::string> StoredIds(const QorISpecObject_var& f)
   return r;
 }
 
+namespace {
 // A reference of a part saved under the former names whose cell the part as built now does not have.
 bool IsLost(const QorISpecObject_var& f)
 {

@@ -60,13 +60,29 @@ QorISpecObject_var QorMfFindFeature(QorBrpScope* iScope, QorBaseUnknown* iContex
 // Names a result stored by a feature's build from its journal and the scopes of its inputs. A created
 // cell is named "T<feature>|<info>|(source)...#N": N ranks it among the cells of the same key by their
 // geometric signatures (the trace order only breaks exact ties), so that the same part gives the same
-// names whatever order its pieces were made, fused or listed in.
+// names whatever order its pieces were made, fused or listed in. A cell no journal item records and no input
+// holds is keyed "T<feature>||" (but see QorMfCutNaming).
 void QorMfNameResult(const QorISpecObject_var& iFeature, QorBody* iResult, QorTpkJournalList* iJournal);
 // The scope QorMfNameResult would store for a result made from the results of iInputs (their scopes name
 // the cells taken over; created cells are keyed by iFeature), kept by the caller (one reference) and
 // stored nowhere: a part assembled from a feature's pieces is named this way. Null without a result.
 QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult, QorTpkJournalList* iJournal,
                             const QorListValQorISpecObject_var& iInputs);
+// While it lives, the results named for a cutting feature (QorMfNameResult, QorMfMakeScope, its proc reports) key
+// each edge that no journal item records, or that is kept from such cells only (the cut's tool edges: a through cut
+// touches the material only at its ends), by the identities of the faces it lies between,
+// "T<feature>||(face)(face)#N", as the edge the cut makes where those faces cross: the cut names its edges alike
+// whether its tool is as deep as the material or deeper.
+class QorMfCutNaming {
+public:
+  explicit QorMfCutNaming(const QorISpecObject_var& iFeature);
+  ~QorMfCutNaming();
+  QorMfCutNaming(const QorMfCutNaming&) = delete;
+  QorMfCutNaming& operator=(const QorMfCutNaming&) = delete;
+
+private:
+  unsigned int _tag;
+};
 // The holder takes another's result as it stands: the same bodies, named by the same scope (a view a build
 // adds nothing to). False, nothing changed, when the other holds no single named body.
 bool QorMfPassResultOn(const QorISpecObject_var& iHolder, const QorISpecObject_var& iFrom);

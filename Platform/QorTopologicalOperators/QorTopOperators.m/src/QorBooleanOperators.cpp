@@ -70,6 +70,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -401,10 +402,15 @@ private:
 // Runs one boolean of a shape with tools (all applied at once; the kernel splits the work among threads
 // when asked); answers the result and fills the history (boolean, then unification). iToolsKnown: the tools
 // are known not to be inside out (a pattern's copies of a tool checked once). iToolsHoldNothing: a cut whose
-// tools' solids are known to hold no face of the shape or of each other (CutOfToolsHoldingNothing).
+// tools' solids are known to hold no face of the shape or of each other (CutOfToolsHoldingNothing). oBoolean,
+// when asked: the boolean's result before the unification, and the history then.
+struct BooleanBeforeUnification {
+  TopoDS_Shape shape;
+  BRepTools_History history;
+};
 TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfShape& tools, bool unify, bool parallel,
                         BRepTools_History& hist, bool glue = false, bool iToolsKnown = false,
-                        bool iToolsHoldNothing = false)
+                        bool iToolsHoldNothing = false, BooleanBeforeUnification* oBoolean = nullptr)
 {
   QorOps::StorePlaneCurves(a);
   for (TopTools_ListOfShape::Iterator t(tools); t.More(); t.Next()) QorOps::StorePlaneCurves(t.Value());
@@ -462,6 +468,7 @@ TopoDS_Shape RunBoolean(int type, const TopoDS_Shape& a, const TopTools_ListOfSh
     if (!op->History().IsNull()) hist.Merge(op->History());
   }
   QorOps::StorePlaneCurves(r);
+  if (oBoolean) *oBoolean = {r, hist};
   if (unify) r = Unified(r, hist);
   if (known) Known().AddAll(r);
   return r;
@@ -2028,6 +2035,9 @@ struct QorTopAssemblyKept {
   TopoDS_Shape result;                  // the body's made of it: a run building on it takes a copy
   double volume = 0;
   BRepTools_History history;            // the pieces' and negatives' sub-shapes to the result's
+  // Each piece's faces, in their order, ranked where the whole run's fuse listed them first (the order its
+  // unification merges in): what a run from this one orders the faces it unifies by.
+  std::vector<std::vector<int>> ranks;
 };
 
 std::shared_ptr<QorTopAssemblyKept> QorTopNewAssemblyKept() { return std::make_shared<QorTopAssemblyKept>(); }
@@ -2124,10 +2134,61 @@ BRepTools_History Restricted(const BRepTools_History& iHistory, const std::vecto
   return out;
 }
 
-// The faces, those lying on a surface of iBefore's faces first, each group in its order: the unification gives
-// a merged face the surface of the first face of its group, so that a face merged again keeps the surface (and
-// the parametrisation) it had in iBefore, which the whole assembly gave it.
-std::vector<TopoDS_Shape> OnItsSurfacesFirst(const TopoDS_Shape& iBefore, std::vector<TopoDS_Shape> iFaces)
+// Each piece face's rank in a fused solid's faces (FaceRanks), by the face.
+using RankOfFace = std::unordered_map<const TopoDS_TShape*, int>;
+constexpr int kUnranked = std::numeric_limits<int>::max();
+
+// The rank of each face of each piece (iPieces' faces in their order) in iFused, a solid iHistory made from
+// them: the first of the fused faces it went to.
+std::vector<std::vector<int>> FaceRanks(const std::vector<TopoDS_Shape>& iPieces, const TopoDS_Shape& iFused,
+                                        const BRepTools_History& iHistory)
+{
+  RankOfFace fused;
+  int n = 0;
+  for (TopExp_Explorer f(iFused, TopAbs_FACE); f.More(); f.Next(), ++n) fused.emplace(f.Current().TShape().get(), n);
+  std::vector<std::vector<int>> ranks(iPieces.size());
+  for (std::size_t i = 0; i < iPieces.size(); ++i)
+    for (TopExp_Explorer f(iPieces[i], TopAbs_FACE); f.More(); f.Next()) {
+      int rank = kUnranked;
+      const auto rankOf = [&](const TopoDS_Shape& iFace) {
+        if (const auto at = fused.find(iFace.TShape().get()); at != fused.end()) rank = std::min(rank, at->second);
+      };
+      if (!iHistory.IsRemoved(f.Current())) rankOf(f.Current());
+      for (TopTools_ListOfShape::Iterator m(iHistory.Modified(f.Current())); m.More(); m.Next()) rankOf(m.Value());
+      ranks[i].push_back(rank);
+    }
+  return ranks;
+}
+
+// The faces iHistory made from the pieces' faces ranked (iRanks, the pieces' faces in their order), each ranked
+// as the first of the piece faces it comes from.
+RankOfFace RanksOfImages(const std::vector<TopoDS_Shape>& iPieces, const std::vector<std::vector<int>>& iRanks,
+                         const BRepTools_History& iHistory)
+{
+  RankOfFace ranks;
+  const auto rank = [&](const TopoDS_Shape& iImage, int iRank) {
+    auto [at, added] = ranks.emplace(iImage.TShape().get(), iRank);
+    if (!added) at->second = std::min(at->second, iRank);
+  };
+  for (std::size_t i = 0; i < iPieces.size() && i < iRanks.size(); ++i) {
+    std::size_t k = 0;
+    for (TopExp_Explorer f(iPieces[i], TopAbs_FACE); f.More() && k < iRanks[i].size(); f.Next(), ++k) {
+      if (iRanks[i][k] == kUnranked) continue;
+      if (!iHistory.IsRemoved(f.Current())) rank(f.Current(), iRanks[i][k]);
+      for (TopTools_ListOfShape::Iterator m(iHistory.Modified(f.Current())); m.More(); m.Next())
+        rank(m.Value(), iRanks[i][k]);
+    }
+  }
+  return ranks;
+}
+
+// The faces in the order the whole run's unification meets them: the unification gives a merged face the surface
+// (and the parametrisation) of the first face of its group, which the whole run takes from the face its fuse
+// listed first. Ranked faces by their rank (iRanks: the ranks the whole run gave the pieces' faces they come
+// from, RanksOfImages); where ranks tie or lack, those lying on a surface of iBefore's faces first, each group in
+// its order, so that a face merged again keeps the surface it had in iBefore.
+std::vector<TopoDS_Shape> InTheWholeRunsOrder(const TopoDS_Shape& iBefore, std::vector<TopoDS_Shape> iFaces,
+                                              const RankOfFace* iRanks)
 {
   std::unordered_set<const Geom_Surface*> surfaces;
   for (TopExp_Explorer f(iBefore, TopAbs_FACE); f.More(); f.Next())
@@ -2135,13 +2196,20 @@ std::vector<TopoDS_Shape> OnItsSurfacesFirst(const TopoDS_Shape& iBefore, std::v
   std::stable_partition(iFaces.begin(), iFaces.end(), [&](const TopoDS_Shape& iFace) {
     return surfaces.count(BRep_Tool::Surface(TopoDS::Face(iFace)).get()) > 0;
   });
+  if (!iRanks || iRanks->empty()) return iFaces;
+  const auto rank = [&](const TopoDS_Shape& iFace) {
+    const auto at = iRanks->find(iFace.TShape().get());
+    return at == iRanks->end() ? kUnranked : at->second;
+  };
+  std::stable_sort(iFaces.begin(), iFaces.end(),
+                   [&](const TopoDS_Shape& a, const TopoDS_Shape& b) { return rank(a) < rank(b); });
   return iFaces;
 }
 
-// The same-domain unification of a solid a boolean made from iBefore, its faces on iBefore's surfaces merged
-// first (OnItsSurfacesFirst); a shape of other than one solid of one shell as the unification takes it.
+// The same-domain unification of a solid a boolean made from iBefore, its faces met in the whole run's order
+// (InTheWholeRunsOrder); a shape of other than one solid of one shell as the unification takes it.
 TopoDS_Shape UnifiedKeepingSurfaces(const TopoDS_Shape& iBefore, const TopoDS_Shape& iAfter,
-                                    BRepTools_History& ioHistory)
+                                    BRepTools_History& ioHistory, const RankOfFace* iRanks = nullptr)
 {
   TopExp_Explorer solids(iAfter, TopAbs_SOLID);
   if (!solids.More()) return Unified(iAfter, ioHistory);
@@ -2152,7 +2220,7 @@ TopoDS_Shape UnifiedKeepingSurfaces(const TopoDS_Shape& iBefore, const TopoDS_Sh
   if (solids.More() || shells.More()) return Unified(iAfter, ioHistory);
   std::vector<TopoDS_Shape> faces;
   for (TopExp_Explorer f(solid, TopAbs_FACE); f.More(); f.Next()) faces.push_back(f.Current());
-  const std::vector<TopoDS_Shape> ordered = OnItsSurfacesFirst(iBefore, faces);
+  const std::vector<TopoDS_Shape> ordered = InTheWholeRunsOrder(iBefore, faces, iRanks);
   if (std::equal(ordered.begin(), ordered.end(), faces.begin(), [](const TopoDS_Shape& a, const TopoDS_Shape& b) {
         return a.IsEqual(b);
       }))
@@ -2171,8 +2239,9 @@ TopoDS_Shape UnifiedKeepingSurfaces(const TopoDS_Shape& iBefore, const TopoDS_Sh
 // The same-domain unification of a solid that LocalCut changed from a unified one in a few faces, made among
 // those faces and their neighbours, as an open shell: the other faces merged with none of them before and keep
 // their edges and vertices. The whole unification where many faces changed or the faces made do not close the
-// shell.
-TopoDS_Shape LocallyUnified(const TopoDS_Shape& iBefore, const TopoDS_Shape& iAfter, BRepTools_History& ioHistory)
+// shell. The faces are unified in the whole run's order (InTheWholeRunsOrder).
+TopoDS_Shape LocallyUnified(const TopoDS_Shape& iBefore, const TopoDS_Shape& iAfter, BRepTools_History& ioHistory,
+                            const RankOfFace* iRanks = nullptr)
 {
   TopTools_IndexedMapOfShape before;
   TopExp::MapShapes(iBefore, TopAbs_FACE, before);
@@ -2190,7 +2259,7 @@ TopoDS_Shape LocallyUnified(const TopoDS_Shape& iBefore, const TopoDS_Shape& iAf
         for (TopTools_ListOfShape::Iterator f(*around); f.More(); f.Next()) near.Add(f.Value());
   TopExp_Explorer solids(iAfter, TopAbs_SOLID);
   if (changed == 0 || near.Extent() * 2 > int(faces.size()) || !solids.More())
-    return UnifiedKeepingSurfaces(iBefore, iAfter, ioHistory);
+    return UnifiedKeepingSurfaces(iBefore, iAfter, ioHistory, iRanks);
   const TopoDS_Shape solid = solids.Current();
   BRep_Builder b;
   TopoDS_Shell nearShell;
@@ -2198,7 +2267,7 @@ TopoDS_Shape LocallyUnified(const TopoDS_Shape& iBefore, const TopoDS_Shape& iAf
   std::vector<TopoDS_Shape> nearFaces;
   for (const TopoDS_Shape& f : faces)
     if (near.Contains(f)) nearFaces.push_back(f);
-  for (const TopoDS_Shape& f : OnItsSurfacesFirst(iBefore, nearFaces)) b.Add(nearShell, f);
+  for (const TopoDS_Shape& f : InTheWholeRunsOrder(iBefore, nearFaces, iRanks)) b.Add(nearShell, f);
   TopTools_MapOfShape keep;
   std::vector<TopoDS_Shape> far;
   for (const TopoDS_Shape& f : faces) {
@@ -2210,12 +2279,12 @@ TopoDS_Shape LocallyUnified(const TopoDS_Shape& iBefore, const TopoDS_Shape& iAf
   ShapeUpgrade_UnifySameDomain u(nearShell, Standard_True, Standard_True, Standard_False);
   u.KeepShapes(keep);
   u.Build();
-  if (u.History().IsNull()) return UnifiedKeepingSurfaces(iBefore, iAfter, ioHistory);
+  if (u.History().IsNull()) return UnifiedKeepingSurfaces(iBefore, iAfter, ioHistory, iRanks);
   TopoDS_Shell shell;
   b.MakeShell(shell);
   for (const TopoDS_Shape& f : far) b.Add(shell, f);
   for (TopExp_Explorer f(u.Shape(), TopAbs_FACE); f.More(); f.Next()) b.Add(shell, f.Current());
-  if (!EachEdgeTwice(shell)) return UnifiedKeepingSurfaces(iBefore, iAfter, ioHistory);
+  if (!EachEdgeTwice(shell)) return UnifiedKeepingSurfaces(iBefore, iAfter, ioHistory, iRanks);
   const TopoDS_Shape r = ClosedSolid(shell);
   ioHistory.Merge(u.History());
   BRepTools_History toSolid;
@@ -2245,7 +2314,7 @@ std::vector<TopoDS_Shape> Copies(const std::vector<TopoDS_Shape>& iShapes, BRepT
 // the next run builds on copies.
 void Keep(QorTopAssemblyKept& oKept, const std::vector<TopoDS_Shape>& iPieces, std::vector<double> iVolumes,
           const std::vector<TopoDS_Shape>& iNegatives, const TopoDS_Shape& iResult, double iVolume,
-          const BRepTools_History& iHistory)
+          const BRepTools_History& iHistory, std::vector<std::vector<int>> iRanks)
 {
   std::vector<TopoDS_Shape> inputs = iPieces;
   inputs.insert(inputs.end(), iNegatives.begin(), iNegatives.end());
@@ -2255,14 +2324,16 @@ void Keep(QorTopAssemblyKept& oKept, const std::vector<TopoDS_Shape>& iPieces, s
   oKept.negatives = iNegatives;
   oKept.result = iResult;
   oKept.volume = iVolume;
+  oKept.ranks = std::move(iRanks);
 }
 
 // The assembly of the pieces from the kept run, where it applies (QorDynCreateAssembly::SetKept): the result
 // and the history from the pieces' and negatives' sub-shapes; oFused the pieces cut out and fused in; oVolumes
-// each piece's volume, oVolume the result's.
+// each piece's volume, oVolume the result's; oRanks the ranks of the pieces' faces in the whole run (those of the
+// kept piece each stands for: the one it is alike, else the one it replaces at its place).
 bool FromKept(const QorTopAssemblyKept& iKept, const std::vector<TopoDS_Shape>& iPieces,
               const std::vector<TopoDS_Shape>& iNegatives, TopoDS_Shape& oResult, BRepTools_History& oHistory,
-              int& oFused, std::vector<double>& oVolumes, double& oVolume)
+              int& oFused, std::vector<double>& oVolumes, double& oVolume, std::vector<std::vector<int>>& oRanks)
 {
   if (iKept.result.IsNull() || iPieces.empty() || iNegatives.size() != iKept.negatives.size()) return false;
   // Each piece and negative matched with an alike one of the kept run: its sub-shapes stand for theirs (the same
@@ -2283,6 +2354,7 @@ bool FromKept(const QorTopAssemblyKept& iKept, const std::vector<TopoDS_Shape>& 
   std::vector<bool> staying(iKept.pieces.size(), false);
   std::vector<std::size_t> added;
   oVolumes.assign(iPieces.size(), 0.0);
+  std::vector<std::vector<int>> ranks(iPieces.size());
   for (std::size_t i = 0; i < iPieces.size(); ++i) {
     const auto [from, to] = kept.equal_range(AlikeKey(iPieces[i]));
     auto found = from;
@@ -2293,7 +2365,15 @@ bool FromKept(const QorTopAssemblyKept& iKept, const std::vector<TopoDS_Shape>& 
     }
     staying[found->second] = true;
     oVolumes[i] = iKept.volumes[found->second];
+    if (found->second < iKept.ranks.size()) ranks[i] = iKept.ranks[found->second];
   }
+  // A piece that changed stands where the one it replaces stood, its faces in the same order.
+  for (std::size_t i : added)
+    if (i < iKept.pieces.size() && !staying[i] && i < iKept.ranks.size()) {
+      std::size_t faces = 0;
+      for (TopExp_Explorer f(iPieces[i], TopAbs_FACE); f.More(); f.Next()) ++faces;
+      if (faces == iKept.ranks[i].size()) ranks[i] = iKept.ranks[i];
+    }
   std::vector<TopoDS_Shape> gone, fusedIn;
   double volume = iKept.volume;
   for (std::size_t j = 0; j < iKept.pieces.size(); ++j)
@@ -2327,7 +2407,7 @@ bool FromKept(const QorTopAssemblyKept& iKept, const std::vector<TopoDS_Shape>& 
   history.Merge(copied, copy);
   TopoDS_Shape r = copy.Shape();
   // Cut and fused where the pieces reach (LocalCut), else by the whole glued boolean, whose volume is then checked;
-  // unified once.
+  // unified once, in the whole run's order.
   bool whole = false;
   auto apply = [&](int iType, const std::vector<TopoDS_Shape>& iTools, bool iUnify) {
     BRepTools_History local;
@@ -2335,11 +2415,15 @@ bool FromKept(const QorTopAssemblyKept& iKept, const std::vector<TopoDS_Shape>& 
     whole = whole || done.IsNull();
     if (done.IsNull()) {
       const TopoDS_Shape made = RunBoolean(iType, r, ListOf(iTools), false, true, history, true);
-      return iUnify && !made.IsNull() ? UnifiedKeepingSurfaces(r, made, history) : made;
+      if (!iUnify || made.IsNull()) return made;
+      const RankOfFace ranked = RanksOfImages(iPieces, ranks, history);
+      return UnifiedKeepingSurfaces(r, made, history, &ranked);
     }
     QorOps::StorePlaneCurves(done);
     history.Merge(local);
-    return iUnify ? LocallyUnified(r, done, history) : done;
+    if (!iUnify) return done;
+    const RankOfFace ranked = RanksOfImages(iPieces, ranks, history);
+    return LocallyUnified(r, done, history, &ranked);
   };
   if (!gone.empty()) r = apply(QorBooleanSubtraction, gone, fusedIn.empty());
   if (!r.IsNull() && !fusedIn.empty()) r = apply(QorBooleanUnion, fusedIn, true);
@@ -2353,6 +2437,7 @@ bool FromKept(const QorTopAssemblyKept& iKept, const std::vector<TopoDS_Shape>& 
   oResult = r;
   oHistory = std::move(history);
   oFused = int(changed);
+  oRanks = std::move(ranks);
   return true;
 }
 }  // namespace
@@ -2390,7 +2475,8 @@ int QorDynCreateAssembly::Run()
     std::vector<double> volumes;
     std::vector<TopoDS_Shape> negativeCopies;
     double volume = 0;  // the result's
-    if (_kept && FromKept(*_kept, solids, negatives, r, hist, _fusedAgain, volumes, volume)) {
+    std::vector<std::vector<int>> ranks;  // the pieces' faces' in the fuse
+    if (_kept && FromKept(*_kept, solids, negatives, r, hist, _fusedAgain, volumes, volume, ranks)) {
       _glued = 1;
     } else {
       // The run works on copies of the pieces and negatives.
@@ -2406,7 +2492,10 @@ int QorDynCreateAssembly::Run()
         for (size_t i = 1; i < pieces.size(); ++i) tools.Append(pieces[i]);
         double sum = 0;
         for (const TopoDS_Shape& s : pieces) sum += volumes.emplace_back(SolidVolume(s));
-        r = RunBoolean(QorBooleanUnion, pieces.front(), tools, true, true, hist, true);
+        BooleanBeforeUnification fused;
+        r = RunBoolean(QorBooleanUnion, pieces.front(), tools, true, true, hist, true, false, false,
+                       _kept ? &fused : nullptr);
+        if (_kept && !fused.shape.IsNull()) ranks = FaceRanks(solids, fused.shape, fused.history);
         _glued = 1;
         // Pieces sharing volume come out of the glued fuse with the wrong volume, or as solids apart where
         // they cross: a result of several solids is accepted once no two pieces share volume.
@@ -2432,7 +2521,8 @@ int QorDynCreateAssembly::Run()
     if (_joiningSplitEdges && (solids.size() > 1 || !negatives.empty())) r = JoinedSplitEdges(r, hist);
     if (r.IsNull()) return 1;
     if (_kept) {
-      if (_glued && solids.size() > 1) Keep(*_kept, solids, std::move(volumes), negatives, r, volume, hist);
+      if (_glued && solids.size() > 1)
+        Keep(*_kept, solids, std::move(volumes), negatives, r, volume, hist, std::move(ranks));
       else *_kept = QorTopAssemblyKept();
     }
     StoreResult(*this, [this](QorBody* iBody) { SetResult(iBody); }, r, arguments, hist, _edgeReporting != 0);
