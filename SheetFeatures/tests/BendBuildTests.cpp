@@ -1035,14 +1035,9 @@ TEST_F(ShfBendBuildTest, RelimitedPiecesThatCannotBePutTogetherGiveTheRelimitati
   Bracket();
   QorISpecObject_var bend = Bend(base, side);
   ASSERT_EQ(Update(), "");
-  const QorISpecObject_var holder = ResultOut(Component(bend, 0), QorShmViewFolded);
-  ASSERT_TRUE(QorMfIsMadeWhenRead(holder));
-  const QorISpecObject_var pieces = ResultOut(Component(bend, 1), QorShmViewUnmergedFolded);
-  ASSERT_TRUE(pieces);
   ShfPartGeometry geometry(QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part)));
-  QorListValQorBaseUnknown_var sheet;
-  sheet.Append(QorBaseUnknown_var(geometry.Rect(0, 0, 10, 10)));
-  QorMfSetResultBodies(pieces, sheet);
+  const QorISpecObject_var holder = PiecesReplacedBy(bend, geometry.Rect(0, 0, 10, 10));
+  ASSERT_TRUE(holder);
   EXPECT_EQ(ErrorOf(bend), "");
   QorListValQorBaseUnknown_var read = QorMfGetResultBodies(holder);
   EXPECT_EQ(read.Size(), 0);

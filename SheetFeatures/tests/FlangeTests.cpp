@@ -445,14 +445,8 @@ TEST_F(ShfFlangeTest, PiecesThatCannotBePutTogetherGiveTheUnionFailureOfTheirKin
     ASSERT_TRUE(FlangeOnWall(1, wall, feature));
     if (std::string(c.kind) == "wall") feature = Wall(0, 60, 100, 40);
     ASSERT_EQ(Update(), "");
-    const QorISpecObject_var holder = ResultOut(Component(feature, 0), QorShmViewFolded);
-    ASSERT_TRUE(QorMfIsMadeWhenRead(holder));
-    const QorISpecObject_var pieces = ResultOut(Component(feature, 1), QorShmViewUnmergedFolded);
-    ASSERT_TRUE(pieces);
     ShfPartGeometry geometry(QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part)));
-    QorListValQorBaseUnknown_var sheet;
-    sheet.Append(QorBaseUnknown_var(geometry.Rect(0, 0, 10, 10)));
-    QorMfSetResultBodies(pieces, sheet);
+    ASSERT_TRUE(PiecesReplacedBy(feature, geometry.Rect(0, 0, 10, 10)));
     EXPECT_EQ(ErrorOf(feature), "");
     EXPECT_EQ(Result(feature, QorShmViewFolded), nullptr);
     EXPECT_EQ(ErrorOf(feature), c.text);

@@ -190,6 +190,17 @@ QorISpecObject_var ShfPartTest::ResultOut(const QorISpecObject_var& iComponent, 
   return out;
 }
 
+QorISpecObject_var ShfPartTest::PiecesReplacedBy(const QorISpecObject_var& iFeature, QorBody* iBody)
+{
+  const QorISpecObject_var holder = ResultOut(Component(iFeature, 0), QorShmViewFolded);
+  const QorISpecObject_var pieces = ResultOut(Component(iFeature, 1), QorShmViewUnmergedFolded);
+  if (!holder || !QorMfIsMadeWhenRead(holder) || !pieces) return QorISpecObject_var();
+  QorListValQorBaseUnknown_var bodies;
+  bodies.Append(QorBaseUnknown_var(iBody));
+  QorMfSetResultBodies(pieces, bodies);
+  return holder;
+}
+
 int ShfPartTest::TransformationCount(const QorIShmMapListTransfo_var& iList)
 {
   QorISpecObject_var object(static_cast<QorBaseUnknown*>(iList));

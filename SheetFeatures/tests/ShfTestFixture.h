@@ -72,6 +72,9 @@ protected:
   // A sheet-metal feature's component of a view (0 folded, 1 flattened) and a component's output result.
   static QorISpecObject_var Component(const QorISpecObject_var& iFeature, int iView);
   static QorISpecObject_var ResultOut(const QorISpecObject_var& iComponent, int iView);
+  // The feature's unmerged folded pieces replaced by iBody (a sheet: pieces that cannot be put together); the
+  // holder of its folded view (made when read), null when the feature has none of both.
+  static QorISpecObject_var PiecesReplacedBy(const QorISpecObject_var& iFeature, QorBody* iBody);
   // The transformations a stored list holds.
   static int TransformationCount(const QorIShmMapListTransfo_var& iList);
   // A feature that is no bend answers the unfolding's bend questions with nothing: 0, no wall, zero values.

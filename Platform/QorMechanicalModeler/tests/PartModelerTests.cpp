@@ -40,6 +40,15 @@ protected:
     Bind();
   }
   void TearDown() override { QorSession::GetPtrSession()->CloseAll(); }
+  // A new part: a 40 x 30 x 10 pad and a pocket. The pocket's output holds the pad's vertical edge at (40, 30),
+  // oCorner, named in the pad's key of unsourced cells: its one identity oId, the cells of that key oCount.
+  struct PadCorner {
+    QorISpecObject_var pad, pocket, out;
+    QorCell* corner = nullptr;
+    std::string id;
+    int count = 0;
+  };
+  void PadAndPocket(PadCorner& o);
   // Saves the part into dir under name, closes every document and opens the saved one again.
   bool Reopen(const TempDir& dir, const char* name)
   {
@@ -1101,9 +1110,37 @@ void WriteAllInTheFormerForm(const QorIContainer_var& iContainer, F&& iAlso, int
   }
   delete members;
 }
+void PartTest::PadAndPocket(PadCorner& o)
+{
+  QorSession::GetPtrSession()->CloseAll();
+  doc = QorDocumentServices::New("QorPart");
+  Bind();
+  o.pad = Factory()->CreatePad(Sketch(40, 30), 10, 0);
+  Insert(o.pad);
+  o.pocket = Factory()->CreatePocket(Sketch(4, 5, 10, 5, 5), 1, 20);
+  Insert(o.pocket);
+  ASSERT_NEAR(Volume(), 12000 - 200, 1e-3);
+  o.out = QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(o.pocket))->GetResultOUT();
+  QorBody* result = QorMfGetResultBody(o.out);
+  ASSERT_TRUE(result);
+  QorListPtrQorCell edges;
+  result->GetAllCells(edges, 1);
+  o.corner = EdgeCentredAt(edges, 40, 30);
+  ASSERT_TRUE(o.corner);
+  const std::string key = "T" + std::to_string(QorMfGetDiezele(o.pad)) + "||#";
+  const std::vector<std::string> ids = QorMfFindScopeOf(o.out)->GetIdentities(o.corner);
+  ASSERT_EQ(ids.size(), 1u);
+  ASSERT_EQ(ids[0].rfind(key, 0), 0u);
+  o.id = ids[0];
+  o.count = 0;
+  for (auto& [cell, named] : QorMfFindScopeOf(o.out)->Nodes())
+    for (const std::string& id : *named) o.count += id.rfind(key, 0) == 0 && id.find('(') == std::string::npos;
+  ASSERT_GE(o.count, 4);
+}
 }  // namespace
 
-// A part whose stored names were spelled by a former rule (no rule mark, or rule 3; the ordinals of a key in
+// A part whose stored names were spelled by a former rule (no rule mark, rule 3, or rule 4 with a reference to a
+// ranked edge; the ordinals of a key in
 // another order than geometry gives) is built again as it opens, outside any user step, and its reference
 // to an edge of that key is mapped onto the same edge before anything else runs; saved and opened again, the
 // part is current and still resolves.
@@ -1111,29 +1148,12 @@ TEST_F(PartTest, AReferenceOfAPartSavedUnderTheFormerNamesResolvesToTheSameEdgeA
 {
   for (const int formerRule : {0, 3, 4}) {
     SCOPED_TRACE(formerRule);
-    QorSession::GetPtrSession()->CloseAll();
-    doc = QorDocumentServices::New("QorPart");
-    Bind();
-    QorISpecObject_var pad = Factory()->CreatePad(Sketch(40, 30), 10, 0);
-    Insert(pad);
-    QorISpecObject_var pocket = Factory()->CreatePocket(Sketch(4, 5, 10, 5, 5), 1, 20);
-    Insert(pocket);
-    ASSERT_NEAR(Volume(), 12000 - 200, 1e-3);
-    // The pad's vertical edge at (40, 30), named in the pad's key of unsourced cells.
-    QorISpecObject_var out = QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetResultOUT();
-    QorBody* result = QorMfGetResultBody(out);
-    QorListPtrQorCell edges;
-    result->GetAllCells(edges, 1);
-    QorCell* corner = EdgeCentredAt(edges, 40, 30);
-    ASSERT_TRUE(corner);
-    const std::string key = "T" + std::to_string(QorMfGetDiezele(pad)) + "||#";
-    const std::vector<std::string> ids = QorMfFindScopeOf(out)->GetIdentities(corner);
-    ASSERT_EQ(ids.size(), 1u);
-    ASSERT_EQ(ids[0].rfind(key, 0), 0u);
-    int count = 0;  // cells of that key
-    for (auto& [cell, named] : QorMfFindScopeOf(out)->Nodes())
-      for (const std::string& id : *named) count += id.rfind(key, 0) == 0 && id.find('(') == std::string::npos;
-    ASSERT_GE(count, 4);
+    PadCorner made;
+    ASSERT_NO_FATAL_FAILURE(PadAndPocket(made));
+    QorISpecObject_var pad = made.pad, pocket = made.pocket;
+    const std::vector<std::string> ids{made.id};
+    const int count = made.count;
+    QorCell* corner = made.corner;
     QorISpecObject_var ref =
         QorIFeaturize_var(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, corner, pocket)))->Featurize(MfPermanentBody);
     ASSERT_TRUE(ref);
@@ -1195,31 +1215,13 @@ TEST_F(PartTest, APartSavedUnderTheRuleBeforeOpensAsStoredWhenNoReferenceNamesAR
 {
   for (const int formerRule : {3, 4}) {
     SCOPED_TRACE(formerRule);
-    QorSession::GetPtrSession()->CloseAll();
-    doc = QorDocumentServices::New("QorPart");
-    Bind();
-    QorISpecObject_var pad = Factory()->CreatePad(Sketch(40, 30), 10, 0);
-    Insert(pad);
-    QorISpecObject_var pocket = Factory()->CreatePocket(Sketch(4, 5, 10, 5, 5), 1, 20);
-    Insert(pocket);
-    ASSERT_NEAR(Volume(), 12000 - 200, 1e-3);
-    QorISpecObject_var out = QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetResultOUT();
-    QorBody* result = QorMfGetResultBody(out);
-    ASSERT_TRUE(result);
+    PadCorner made;
+    ASSERT_NO_FATAL_FAILURE(PadAndPocket(made));
+    const unsigned int pocketTag = QorMfGetDiezele(made.pocket), padTag = QorMfGetDiezele(made.pad);
+    const int count = made.count;
+    const std::vector<std::string> ids{made.id};
     QorListPtrQorCell cells;
-    result->GetAllCells(cells, 1);
-    QorCell* corner = EdgeCentredAt(cells, 40, 30);
-    ASSERT_TRUE(corner);
-    const std::vector<std::string> ids = QorMfFindScopeOf(out)->GetIdentities(corner);
-    ASSERT_EQ(ids.size(), 1u);
-    const unsigned int pocketTag = QorMfGetDiezele(pocket), padTag = QorMfGetDiezele(pad);
-    const std::string key = "T" + std::to_string(padTag) + "||#";
-    int count = 0;
-    for (auto& [cell, named] : QorMfFindScopeOf(out)->Nodes())
-      for (const std::string& id : *named) count += id.rfind(key, 0) == 0 && id.find('(') == std::string::npos;
-    ASSERT_GE(count, 4);
-    cells.RemoveAll();
-    result->GetAllCells(cells, 2);
+    QorMfGetResultBody(made.out)->GetAllCells(cells, 2);
     QorCell* bottom = nullptr;
     for (int k = 1; k <= cells.Size(); ++k) {
       QorMathBox b;
@@ -1227,7 +1229,8 @@ TEST_F(PartTest, APartSavedUnderTheRuleBeforeOpensAsStoredWhenNoReferenceNamesAR
       if (std::abs(b.GetCenter().GetZ()) < 1e-6) bottom = cells[k];
     }
     ASSERT_TRUE(bottom);
-    ASSERT_TRUE(QorIFeaturize_var(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, bottom, pocket)))->Featurize(MfPermanentBody));
+    QorIFeaturize_var face(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, bottom, made.pocket)));
+    ASSERT_TRUE(face && face->Featurize(MfPermanentBody));
     TempDir dir;
     ASSERT_TRUE(Reopen(dir, "current.QorPart"));
     WriteAllInTheFormerForm(cont, [&](const QorISpecObject_var& f) {
