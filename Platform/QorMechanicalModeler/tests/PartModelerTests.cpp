@@ -1110,6 +1110,17 @@ void WriteAllInTheFormerForm(const QorIContainer_var& iContainer, F&& iAlso, int
   }
   delete members;
 }
+// WriteAllInTheFormerForm with the ordinals of the pad's key of unsourced cells (iPadTag, iCount cells) backwards in
+// the stored scopes and the references' identities.
+void WriteRenumberedInTheFormerForm(const QorIContainer_var& iContainer, unsigned int iPadTag, int iCount, int iRule)
+{
+  WriteAllInTheFormerForm(iContainer, [&](const QorISpecObject_var& f) {
+    for (const char* n : {"_MfScope", "_Ids"})
+      if (QorISpecAttribute_var a = QorMfAttr(f, n))
+        if (a->IsValuated()) a->SetString(Renumbered(a->GetString(0).ToUtf8(), iPadTag, iCount).c_str(), 0);
+  }, iRule);
+}
+
 void PartTest::PadAndPocket(PadCorner& o)
 {
   QorSession::GetPtrSession()->CloseAll();
@@ -1163,11 +1174,7 @@ TEST_F(PartTest, AReferenceOfAPartSavedUnderTheFormerNamesResolvesToTheSameEdgeA
 
     // What the former rule could have stored: results in the former form, the ordinals of that key
     // backwards, and no rule mark.
-    WriteAllInTheFormerForm(cont, [&](const QorISpecObject_var& f) {
-      for (const char* n : {"_MfScope", "_Ids"})
-        if (QorISpecAttribute_var a = QorMfAttr(f, n))
-          if (a->IsValuated()) a->SetString(Renumbered(a->GetString(0).ToUtf8(), padTag, count).c_str(), 0);
-    }, formerRule);
+    WriteRenumberedInTheFormerForm(cont, padTag, count, formerRule);
     QorUndoLog::Clear();
     ASSERT_TRUE(Reopen(dir, "former.QorPart"));
     // Built and mapped as it opened: nothing recorded, the document unmodified.
@@ -1233,11 +1240,7 @@ TEST_F(PartTest, APartSavedUnderTheRuleBeforeOpensAsStoredWhenNoReferenceNamesAR
     ASSERT_TRUE(face && face->Featurize(MfPermanentBody));
     TempDir dir;
     ASSERT_TRUE(Reopen(dir, "current.QorPart"));
-    WriteAllInTheFormerForm(cont, [&](const QorISpecObject_var& f) {
-      for (const char* n : {"_MfScope", "_Ids"})
-        if (QorISpecAttribute_var a = QorMfAttr(f, n))
-          if (a->IsValuated()) a->SetString(Renumbered(a->GetString(0).ToUtf8(), padTag, count).c_str(), 0);
-    }, formerRule);
+    WriteRenumberedInTheFormerForm(cont, padTag, count, formerRule);
     ASSERT_TRUE(Reopen(dir, "former.QorPart"));
     ASSERT_NEAR(Volume(), 12000 - 200, 1e-3);
     QorISpecObject_var p = Own(QorMfFindSpecObject(pocketTag, cont));
