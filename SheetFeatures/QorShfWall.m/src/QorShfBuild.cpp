@@ -180,9 +180,7 @@ bool QorShfIsNegativePiece(const QorIContainer_var& iContainer, QorDomain* iPiec
 
 namespace {
 constexpr const char* kPiecesStore = "_ShfPieces";
-}  // namespace
 
-namespace {
 // A flat-pattern component that holds no result of its own: its own result is its store.
 bool StoresInItself(const QorISpecObject_var& iOwner)
 {
@@ -197,22 +195,24 @@ bool ForeignMark(const QorISpecObject_var& iMark)
                    QorIShmAutoFeature_var(static_cast<QorBaseUnknown*>(iMark)));
 }
 
-// The domains of a body by the feature each is marked with (its implementation), in order; unmarked ones left out.
-using QorShfDomainsByMark = std::unordered_map<const void*, std::vector<QorDomain*>>;
+// The positions of a body's domains by the feature each is marked with (its implementation), in order; unmarked
+// ones left out.
+using QorShfDomainsByMark = std::unordered_map<const void*, std::vector<int>>;
 QorShfDomainsByMark DomainsByMark(const QorIContainer_var& iContainer, QorBody* iBody)
 {
   QorShfDomainsByMark r;
   for (int i = 1; iBody && i <= iBody->GetNumberOfDomains(); ++i)
     if (const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, iBody->GetDomain(i)))
-      r[mark->GetImpl()].push_back(iBody->GetDomain(i));
+      r[mark->GetImpl()].push_back(i);
   return r;
 }
 
-bool SameDomains(const std::vector<QorDomain*>& iA, const std::vector<QorDomain*>& iB)
+// Whether the domains of iA at iAt are those of iB at iBt: the same cells, in the same order and orientations.
+bool SameDomains(QorBody* iA, const std::vector<int>& iAt, QorBody* iB, const std::vector<int>& iBt)
 {
-  if (iA.size() != iB.size()) return false;
-  for (std::size_t k = 0; k < iA.size(); ++k) {
-    QorDomain *a = iA[k], *b = iB[k];
+  if (iAt.size() != iBt.size()) return false;
+  for (std::size_t k = 0; k < iAt.size(); ++k) {
+    QorDomain *a = iA->GetDomain(iAt[k]), *b = iB->GetDomain(iBt[k]);
     if (a->GetNumberOfCells() != b->GetNumberOfCells()) return false;
     for (int c = 1; c <= a->GetNumberOfCells(); ++c) {
       short oa = 1, ob = 1;
@@ -280,20 +280,10 @@ void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObj
       if (taken.count(key)) continue;
       // A piece the feature left as it was before it stands in the view as the view before held it.
       const auto held = before.find(key);
-      if (held != before.end() && SameDomains(now[key], piecesBefore[key]) && !SameDomains(now[key], held->second)) {
+      if (held != before.end() && SameDomains(pieces.Ptr(), now[key], piecesIn.Ptr(), piecesBefore[key]) &&
+          !SameDomains(pieces.Ptr(), now[key], viewIn.Ptr(), held->second)) {
         taken.insert(key);
-        for (QorDomain* d : held->second) {
-          int dimension = 0, kind1 = 3, kind2 = 3;
-          d->GetDefinition(dimension, kind1, kind2);
-          QorDomain* copy = view->CreateDomain(dimension, kind1, kind2);
-          for (int c = 1; c <= d->GetNumberOfCells(); ++c) {
-            short orientation = 1;
-            QorCell* cell = d->GetCell(c, &orientation);
-            copy->AddCell(cell, orientation);
-          }
-          view->AddDomain(copy);
-          QorShmMapTools::SetFeature(copy, mark);
-        }
+        for (int d : held->second) QorShmMapTools::AddDomain(viewIn, d, view, mark, nullptr);
         apart = true;
         continue;
       }
