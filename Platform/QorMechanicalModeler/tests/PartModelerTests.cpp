@@ -1263,11 +1263,20 @@ TEST_F(PartTest, APartSavedUnderTheRuleBeforeOpensAsStoredWhenNoReferenceNamesAR
 // results as stored: a cut's edges ranked among the cells no journal records. An edge of the cut picked then (its
 // name that rank), on the cut's result or on a later cut's, stays on that edge once the cuts are built again, its
 // faces naming it now (the pockets' builds named as a cutting feature's are, QorMfCutNaming): after an edit above it
-// that moves the edge, its undo and redo, and saved and opened again.
+// that moves the edge, its undo and redo, and saved and opened again, where it is stored as the cut names it now. A
+// vertex of that edge picked so is named alike by both rules: its reference resolves as one picked on the cuts'
+// current result would, is never lost, and is stored so.
 TEST_F(PartTest, AnEdgePickedOnACutOfAPartOpenedUnderTheRuleBeforeFollowsTheCutsNextBuilds)
 {
-  for (const bool onALaterCut : {false, true}) {
-    SCOPED_TRACE(onALaterCut ? "picked on a later cut's result" : "picked on the cut's result");
+  struct Pick {
+    const char* what;
+    int dim;
+    bool onALaterCut;
+  };
+  for (const Pick& pick : {Pick{"an edge of the cut's result", 1, false}, Pick{"an edge of a later cut's result", 1, true},
+                           Pick{"a vertex of the cut's result", 0, false},
+                           Pick{"a vertex of a later cut's result", 0, true}}) {
+    SCOPED_TRACE(pick.what);
     PadCorner made;
     ASSERT_NO_FATAL_FAILURE(PadAndPocket(made));  // named without the cut naming: as the rule before named it
     QorISpecObject_var later = Factory()->CreatePocket(Sketch(4, 5, 10, 25, 5), 1, 20);
@@ -1285,42 +1294,60 @@ TEST_F(PartTest, AnEdgePickedOnACutOfAPartOpenedUnderTheRuleBeforeFollowsTheCuts
     QorISpecObject_var pocket = Own(QorMfFindSpecObject(pocketTag, cont)), pad = Own(QorMfFindSpecObject(padTag, cont));
     later = Own(QorMfFindSpecObject(laterTag, cont));
     ASSERT_TRUE(pocket && pad && later);
-    QorISpecObject_var element = onALaterCut ? later : pocket;
+    QorISpecObject_var element = pick.onALaterCut ? later : pocket;
     auto volume = [&] {
       const QorMfCutNaming cut(pocket), laterCut(later);
       return Volume();
     };
     auto out = [&] { return QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(element))->GetResultOUT(); };
-    // The first pocket's vertical edge at (5, 5), through the pad's height.
-    auto edge = [&]() -> QorCell* {
+    auto named = [&](QorCell* iCell) { return QorMfFindScopeOf(out())->GetIdentities(iCell); };
+    // The first pocket's vertical edge at (5, 5), through the pad's height; or its top vertex.
+    auto cell = [&](double iHeight) -> QorCell* {
       QorBody* result = QorMfGetResultBody(out());
       QorListPtrQorCell edges;
       if (result) result->GetAllCells(edges, 1);
-      return EdgeCentredAt(edges, 5, 5);
+      QorCell* edge = EdgeCentredAt(edges, 5, 5);
+      QorListPtrQorCell ends;
+      if (edge && pick.dim == 0) QorMfAdjacentCells(edge, result, 0, ends);
+      for (int k = 1; k <= ends.Size(); ++k) {
+        QorMathBox b;
+        ends[k]->GetBoundingBox(b);
+        if (std::abs(b.GetCenter().GetZ() - iHeight) < 1e-6) return ends[k];
+      }
+      return pick.dim == 1 ? edge : nullptr;
     };
     ASSERT_NEAR(volume(), 12000 - 400, 1e-3);
     EXPECT_EQ(out()->IsUpToDate(QorIDomain_var()), 1);
-    QorCell* picked = edge();
+    QorCell* picked = cell(10);
     ASSERT_TRUE(picked);
+    const std::vector<std::string> stored = named(picked);
     const std::string rank = "T" + std::to_string(pocketTag) + "||#";
-    ASSERT_EQ(QorMfFindScopeOf(out())->GetIdentities(picked).size(), 1u);
-    ASSERT_EQ(QorMfFindScopeOf(out())->GetIdentities(picked)[0].rfind(rank, 0), 0u);  // as stored
+    if (pick.dim == 1) {
+      ASSERT_EQ(stored.size(), 1u);
+      ASSERT_EQ(stored[0].rfind(rank, 0), 0u);  // as stored
+    }
     QorISpecObject_var ref =
         QorIFeaturize_var(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, picked, element)))->Featurize(MfPermanentBody);
     ASSERT_TRUE(ref);
     const unsigned int refTag = QorMfGetDiezele(ref), elementTag = QorMfGetDiezele(element);
     QorUndoLog::Commit();
 
+    // Resolved to the cell at that height, as a reference picked on the result as it stands is: a cell its result
+    // names by nothing resolves to nothing.
     auto resolves = [&](const char* iWhen, double iHeight) {
       SCOPED_TRACE(iWhen);
+      QorCell* now = cell(iHeight);
+      ASSERT_TRUE(now);
       QorListPtrQorCell found;
       QorRawCollint orientations;
-      QorIMfRedge_var(static_cast<QorBaseUnknown*>(ref))->GetCells(element, found, orientations);
-      ASSERT_EQ(found.Size(), 1);
-      EXPECT_EQ(found[1], edge());
-      QorMathBox b;
-      found[1]->GetBoundingBox(b);
-      EXPECT_NEAR(b.GetCenter().GetZ(), iHeight / 2, 1e-6);
+      if (pick.dim == 1) QorIMfRedge_var(static_cast<QorBaseUnknown*>(ref))->GetCells(element, found, orientations);
+      else QorIMfBRep_var(static_cast<QorBaseUnknown*>(ref))->GetCells(element, found);
+      if (named(now).empty()) {
+        EXPECT_EQ(found.Size(), 0);
+      } else {
+        ASSERT_EQ(found.Size(), 1);
+        EXPECT_EQ(found[1], now);
+      }
       std::string what;
       EXPECT_FALSE(QorMfIsLostReference(ref, QorISpecObject_var(), &what)) << what;
     };
@@ -1330,8 +1357,13 @@ TEST_F(PartTest, AnEdgePickedOnACutOfAPartOpenedUnderTheRuleBeforeFollowsTheCuts
     ASSERT_EQ(QorIPrism_var(static_cast<QorBaseUnknown*>(pad))->SetFirstLimitLength(11), S_OK);
     ASSERT_NEAR(volume(), 13200 - 440, 1e-3);
     QorUndoLog::End();
-    ASSERT_EQ(QorMfFindScopeOf(out())->GetIdentities(edge()).size(), 1u);
-    EXPECT_EQ(QorMfFindScopeOf(out())->GetIdentities(edge())[0].rfind(rank, 0), std::string::npos);  // by its faces
+    ASSERT_TRUE(cell(11));
+    if (pick.dim == 1) {
+      ASSERT_EQ(named(cell(11)).size(), 1u);
+      EXPECT_EQ(named(cell(11))[0].rfind(rank, 0), std::string::npos);  // by its faces
+    } else {
+      EXPECT_EQ(named(cell(11)), stored);  // named alike
+    }
     resolves("built again", 11);
     {
       const QorMfCutNaming cut(pocket), laterCut(later);
@@ -1351,6 +1383,9 @@ TEST_F(PartTest, AnEdgePickedOnACutOfAPartOpenedUnderTheRuleBeforeFollowsTheCuts
     ref = Own(QorMfFindSpecObject(refTag, cont));
     ASSERT_TRUE(element && ref);
     resolves("saved and opened again", 11);
+    std::string spelled;  // as the cut names it now
+    for (const std::string& id : named(cell(11))) spelled += id + "\n";
+    EXPECT_EQ(QorMfAttr(ref, "_Ids")->GetString(0).ToUtf8(), spelled);
   }
 }
 
