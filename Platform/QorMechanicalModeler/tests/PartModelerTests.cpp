@@ -1259,6 +1259,101 @@ TEST_F(PartTest, APartSavedUnderTheRuleBeforeOpensAsStoredWhenNoReferenceNamesAR
   }
 }
 
+// A part saved under the rule before the current one, none of whose references names a ranked edge, opens with its
+// results as stored: a cut's edges ranked among the cells no journal records. An edge of the cut picked then (its
+// name that rank), on the cut's result or on a later cut's, stays on that edge once the cuts are built again, its
+// faces naming it now (the pockets' builds named as a cutting feature's are, QorMfCutNaming): after an edit above it
+// that moves the edge, its undo and redo, and saved and opened again.
+TEST_F(PartTest, AnEdgePickedOnACutOfAPartOpenedUnderTheRuleBeforeFollowsTheCutsNextBuilds)
+{
+  for (const bool onALaterCut : {false, true}) {
+    SCOPED_TRACE(onALaterCut ? "picked on a later cut's result" : "picked on the cut's result");
+    PadCorner made;
+    ASSERT_NO_FATAL_FAILURE(PadAndPocket(made));  // named without the cut naming: as the rule before named it
+    QorISpecObject_var later = Factory()->CreatePocket(Sketch(4, 5, 10, 25, 5), 1, 20);
+    Insert(later);
+    ASSERT_NEAR(Volume(), 12000 - 400, 1e-3);
+    const unsigned int pocketTag = QorMfGetDiezele(made.pocket), laterTag = QorMfGetDiezele(later),
+                       padTag = QorMfGetDiezele(made.pad);
+    made = PadCorner();
+    later = QorISpecObject_var();
+    TempDir dir;
+    ASSERT_TRUE(Reopen(dir, "current.QorPart"));
+    WriteAllInTheFormerForm(cont, [](const QorISpecObject_var&) {}, 4);
+    ASSERT_TRUE(Reopen(dir, "ranked.QorPart"));
+    QorUndoLog::Clear();
+    QorISpecObject_var pocket = Own(QorMfFindSpecObject(pocketTag, cont)), pad = Own(QorMfFindSpecObject(padTag, cont));
+    later = Own(QorMfFindSpecObject(laterTag, cont));
+    ASSERT_TRUE(pocket && pad && later);
+    QorISpecObject_var element = onALaterCut ? later : pocket;
+    auto volume = [&] {
+      const QorMfCutNaming cut(pocket), laterCut(later);
+      return Volume();
+    };
+    auto out = [&] { return QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(element))->GetResultOUT(); };
+    // The first pocket's vertical edge at (5, 5), through the pad's height.
+    auto edge = [&]() -> QorCell* {
+      QorBody* result = QorMfGetResultBody(out());
+      QorListPtrQorCell edges;
+      if (result) result->GetAllCells(edges, 1);
+      return EdgeCentredAt(edges, 5, 5);
+    };
+    ASSERT_NEAR(volume(), 12000 - 400, 1e-3);
+    EXPECT_EQ(out()->IsUpToDate(QorIDomain_var()), 1);
+    QorCell* picked = edge();
+    ASSERT_TRUE(picked);
+    const std::string rank = "T" + std::to_string(pocketTag) + "||#";
+    ASSERT_EQ(QorMfFindScopeOf(out())->GetIdentities(picked).size(), 1u);
+    ASSERT_EQ(QorMfFindScopeOf(out())->GetIdentities(picked)[0].rfind(rank, 0), 0u);  // as stored
+    QorISpecObject_var ref =
+        QorIFeaturize_var(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, picked, element)))->Featurize(MfPermanentBody);
+    ASSERT_TRUE(ref);
+    const unsigned int refTag = QorMfGetDiezele(ref), elementTag = QorMfGetDiezele(element);
+    QorUndoLog::Commit();
+
+    auto resolves = [&](const char* iWhen, double iHeight) {
+      SCOPED_TRACE(iWhen);
+      QorListPtrQorCell found;
+      QorRawCollint orientations;
+      QorIMfRedge_var(static_cast<QorBaseUnknown*>(ref))->GetCells(element, found, orientations);
+      ASSERT_EQ(found.Size(), 1);
+      EXPECT_EQ(found[1], edge());
+      QorMathBox b;
+      found[1]->GetBoundingBox(b);
+      EXPECT_NEAR(b.GetCenter().GetZ(), iHeight / 2, 1e-6);
+      std::string what;
+      EXPECT_FALSE(QorMfIsLostReference(ref, QorISpecObject_var(), &what)) << what;
+    };
+    resolves("opened", 10);
+    // The pad 11 high: the pockets (from 11 down) are built again, the edge 11 long.
+    QorUndoLog::Begin();
+    ASSERT_EQ(QorIPrism_var(static_cast<QorBaseUnknown*>(pad))->SetFirstLimitLength(11), S_OK);
+    ASSERT_NEAR(volume(), 13200 - 440, 1e-3);
+    QorUndoLog::End();
+    ASSERT_EQ(QorMfFindScopeOf(out())->GetIdentities(edge()).size(), 1u);
+    EXPECT_EQ(QorMfFindScopeOf(out())->GetIdentities(edge())[0].rfind(rank, 0), std::string::npos);  // by its faces
+    resolves("built again", 11);
+    {
+      const QorMfCutNaming cut(pocket), laterCut(later);
+      ASSERT_EQ(QorUndoLog::Undo(), 1);
+    }
+    ASSERT_NEAR(volume(), 12000 - 400, 1e-3);
+    resolves("undone", 10);
+    {
+      const QorMfCutNaming cut(pocket), laterCut(later);
+      ASSERT_EQ(QorUndoLog::Redo(), 1);
+    }
+    ASSERT_NEAR(volume(), 13200 - 440, 1e-3);
+    resolves("redone", 11);
+    pocket = pad = later = element = ref = QorISpecObject_var();
+    ASSERT_TRUE(Reopen(dir, "picked.QorPart"));
+    element = Own(QorMfFindSpecObject(elementTag, cont));
+    ref = Own(QorMfFindSpecObject(refTag, cont));
+    ASSERT_TRUE(element && ref);
+    resolves("saved and opened again", 11);
+  }
+}
+
 // A part saved under the former names whose pad was changed after the build it stored, built again as it opens:
 // the reference to the pad's corner edge (in a key of several cells), held by the pocket. Made 10 wider, the
 // corner moved: no rebuilt edge has that edge's geometry, and the reference resolves to nothing, never to the edge
