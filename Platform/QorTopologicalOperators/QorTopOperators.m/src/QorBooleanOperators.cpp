@@ -283,8 +283,9 @@ private:
       _held.pop_front();
     }
   }
-  // Drops the solids held by nothing but this list; the next sweep comes when the list has doubled (at least
-  // kSweep more), so that sweeping costs a constant per solid added.
+  // Drops the solids held by nothing but this list; the next sweep comes kSweep solids later, so that no more than
+  // kSweep solids (whole parts' shapes, where a part is assembled) wait for it, at a cost of a look at each solid
+  // held per kSweep added.
   void Sweep()
   {
     std::deque<Handle(TopoDS_TShape)> inUse;
@@ -293,9 +294,9 @@ private:
       else _known.erase(h.get());
     }
     _held.swap(inUse);
-    _sweepAt = std::max(kSweep, 2 * _held.size());
+    _sweepAt = _held.size() + kSweep;
   }
-  static constexpr size_t kHeld = 4096, kSweep = 64;
+  static constexpr size_t kHeld = 4096, kSweep = 16;
   size_t _sweepAt = kSweep;
   std::unordered_set<const TopoDS_TShape*> _known;
   std::deque<Handle(TopoDS_TShape)> _held;
