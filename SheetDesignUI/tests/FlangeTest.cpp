@@ -160,18 +160,20 @@ TEST_F(SheFlangeTest, AnUndoneEditExportsThePartOfTheValuesItBringsBack)
 }
 
 // Edits on a wall carrying a stamp, each validated then undone, again and again: of its flange's length, of the
-// radius of its bend to a side wall. The part built again after each undo is not kept for good in the step before
-// (the undo log holds as many entries after the pairs as before them), and what each undone edit built goes once
-// the next edit drops it from the redo history. Once warmed up, the heap grows by less than 40 KB a pair for the
-// flange (the objects and bodies of undone builds, kept for good, made 80 KB), by less than 150 KB for the bend
-// (its builds still leave some 95 KB of geometry a pair in the part's factory).
+// radius of its bend to a side wall; each also with the part's volume read between the OK and the undo (the views
+// that read puts together). The part built again after each undo is not kept for good in the step before (the undo
+// log holds as many entries after the pairs as before them), and what each undone edit built goes once the next
+// edit drops it from the redo history. Neither what the builds made for their own use (curves, points, laws and
+// planes of the part's geometry), nor the solids their booleans met, nor the views read stay behind: once warmed
+// up, the heap grows by less than 12 KB a pair (those made 18 KB for the flange, 95 KB for the bend; 240 and 160 KB
+// with the volume read).
 namespace {
 struct EditUndone {
   const char* feature;
   const char* panel;
   const char* control;
   double values[2];
-  double bound;  // bytes a pair may keep
+  bool readAfterOK;
 };
 }  // namespace
 
@@ -199,6 +201,9 @@ void SheFlangeTest::EditsUndoneAgainAndAgain(const EditUndone& c)
     ASSERT_EQ(session->Edit(c.feature), "");
     ASSERT_EQ(session->Dialog(c.panel).SetValue(c.control, c.values[i % 2]), "");
     ASSERT_EQ(session->Dialog(c.panel).OK(), "");
+    if (c.readAfterOK) {
+      ASSERT_GT(SheVolume(*session), 0);
+    }
     ASSERT_EQ(session->Undo(), "");
     // Read as the view draws it after each undo.
     ASSERT_NEAR(SheVolume(*session), volume, 1e-6);
@@ -206,21 +211,31 @@ void SheFlangeTest::EditsUndoneAgainAndAgain(const EditUndone& c)
   for (int i = 0; i < 10; ++i) ASSERT_NO_FATAL_FAILURE(pair(i));
   const long entries = QorUndoLog::GetEntryCount();
   const size_t heap = mallinfo2().uordblks;
-  constexpr int kPairs = 100;
+  constexpr int kPairs = 50;
   for (int i = 0; i < kPairs; ++i) ASSERT_NO_FATAL_FAILURE(pair(i));
   EXPECT_EQ(QorUndoLog::GetEntryCount(), entries);
   const double grown = (double(mallinfo2().uordblks) - double(heap)) / kPairs;
-  EXPECT_LT(grown, c.bound) << "bytes kept per pair";
+  EXPECT_LT(grown, 12e3) << "bytes kept per pair";
 }
 
 TEST_F(SheFlangeTest, EditsUndoneAgainAndAgainPileNothingUp)
 {
-  EditsUndoneAgainAndAgain({"PartBody/Flange.1", "FlangePanel", "LengthFrameSpinner", {12, 13}, 40e3});
+  EditsUndoneAgainAndAgain({"PartBody/Flange.1", "FlangePanel", "LengthFrameSpinner", {12, 13}, false});
 }
 
 TEST_F(SheFlangeTest, BendEditsUndoneAgainAndAgainPileNothingUp)
 {
-  EditsUndoneAgainAndAgain({"PartBody/Bend.1", "BendPanel", "_RadiusFrameSpinner", {3, 4}, 150e3});
+  EditsUndoneAgainAndAgain({"PartBody/Bend.1", "BendPanel", "_RadiusFrameSpinner", {3, 4}, false});
+}
+
+TEST_F(SheFlangeTest, EditsUndoneAgainAndAgainWithTheVolumeReadPileNothingUp)
+{
+  EditsUndoneAgainAndAgain({"PartBody/Flange.1", "FlangePanel", "LengthFrameSpinner", {12, 13}, true});
+}
+
+TEST_F(SheFlangeTest, BendEditsUndoneAgainAndAgainWithTheVolumeReadPileNothingUp)
+{
+  EditsUndoneAgainAndAgain({"PartBody/Bend.1", "BendPanel", "_RadiusFrameSpinner", {3, 4}, true});
 }
 
 // A user flange starts with the same values whatever came before; its profile sketch, once chosen,

@@ -392,6 +392,44 @@ TEST_F(TopologyTest, FactoryTagsAndContainer)
   byName->Release();
 }
 
+// A build's scope: what it made and nothing else holds leaves the factory when the outermost scope closes; a body
+// held elsewhere (a result) stays the factory's, another object held elsewhere stays as long as its holder; what
+// was made before the scope opened stays the factory's.
+TEST_F(TopologyTest, AScopeLetsGoWhatItsBuildMadeForItself)
+{
+  QorLine* before = f->CreateLine(QorMathPoint(0, 0, 0), QorMathPoint(1, 0, 0));
+  QorBody_var result;
+  QorCurve_var held;
+  unsigned long line = 0, plane = 0, law = 0, body = 0, kept = 0, curve = 0;
+  {
+    const QorGeoFactory::Scope outer(f);
+    {
+      const QorGeoFactory::Scope inner(f);
+      line = f->CreateLine(QorMathPoint(0, 0, 0), QorMathPoint(3, 4, 0))->GetPersistentTag();
+      plane = f->CreatePlane(QorMathPlane())->GetPersistentTag();
+    }
+    // An inner scope closing lets nothing go: the outer build may still use what the inner one made.
+    EXPECT_NE(f->FindGeometryFromTag(line), nullptr);
+    EXPECT_NE(f->FindGeometryFromTag(plane), nullptr);
+    law = f->CreateConstantLaw(2.0)->GetPersistentTag();
+    body = Box()->GetPersistentTag();
+    result = Box();
+    kept = result->GetPersistentTag();
+    held = f->CreateCircle(QorMathPlane(), 2.0, 0.0, 1.0);
+    curve = held->GetPersistentTag();
+  }
+  for (unsigned long gone : {line, plane, law, body}) EXPECT_EQ(f->FindGeometryFromTag(gone), nullptr) << gone;
+  EXPECT_TRUE(f->Owns(before));
+  EXPECT_TRUE(f->Owns(result.Ptr()));
+  EXPECT_EQ(f->FindGeometryFromTag(kept), result.Ptr());
+  EXPECT_FALSE(f->Owns(held.Ptr()));
+  EXPECT_EQ(f->FindGeometryFromTag(curve), held.Ptr());
+  held = QorCurve_var();
+  EXPECT_EQ(f->FindGeometryFromTag(curve), nullptr);
+  // A scope on no factory does nothing.
+  const QorGeoFactory::Scope none(nullptr);
+}
+
 TEST_F(TopologyTest, CurvesAnswerTheirMathCurveOwnedByTheCaller)
 {
   QorMathPlane plane(QorMathPoint(1, 2, 3), QorMathVector(0, 0, 1));

@@ -169,16 +169,21 @@ int QorShfPrism::GetPlane(QorPlane_var& oPlane)
   QorISpecObject_var sketchFeature;
   GetSketch(sketchFeature);
   QorISketch_var sketch(static_cast<QorBaseUnknown*>(sketchFeature));
+  QorMathPlane math;
   if (sketch) {
     QorMathPoint origin;
     QorMathDirection h, v;
     sketch->GetAbsoluteAxis(origin, h, v);
-    oPlane = QorPlane_var(geometry->CreatePlane(QorMathPlane(origin, h, v)));
-    return 1;
+    math = QorMathPlane(origin, h, v);
+  } else {
+    double d[3];
+    GetDirection(d);
+    math = QorMathPlane(AxisOrigin(), QorMathVector(d[0], d[1], d[2]));
   }
-  double d[3];
-  GetDirection(d);
-  oPlane = QorPlane_var(geometry->CreatePlane(QorMathPlane(AxisOrigin(), QorMathVector(d[0], d[1], d[2]))));
+  // The caller's handle is the plane's only holder: the factory does not keep it (each question, from a build or
+  // a panel, makes one).
+  oPlane = QorPlane_var(geometry->CreatePlane(math));
+  if (oPlane) geometry->Remove(oPlane.Ptr());
   return 1;
 }
 

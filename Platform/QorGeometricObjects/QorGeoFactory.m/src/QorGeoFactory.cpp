@@ -41,7 +41,44 @@ void QorGeoFactoryAdopt(QorGeoFactory* iFactory, QorGeometry* iObject, int iOwne
   if (iOwned && !fd->ownedIndex.count(iObject)) {
     fd->ownedIndex[iObject] = fd->owned.size();
     fd->owned.push_back(iObject);
+    if (fd->scopes) fd->scoped.push_back(iObject);
   }
+}
+
+QorGeoFactory::Scope::Scope(QorGeoFactory* iFactory) : _factory(iFactory)
+{
+  if (!_factory) return;
+  _factory->AddRef();
+  ++_factory->GetFactoryData()->scopes;
+}
+
+QorGeoFactory::Scope::~Scope()
+{
+  if (!_factory) return;
+  QorGeoFactoryData* fd = _factory->GetFactoryData();
+  if (--fd->scopes == 0) {
+    std::vector<QorGeometry*> made;
+    made.swap(fd->scoped);
+    // A body stays while something else holds it (a result); any other object is left to its holders (a result's
+    // edges hold their curves), so that it goes with them. Latest first: a body that goes lets go of what it held,
+    // which the next pass finds held by the factory alone.
+    for (bool removed = true; removed;) {
+      removed = false;
+      for (std::size_t i = made.size(); i-- > 0;) {
+        // An entry the factory no longer owns may have been freed: it is looked up, never read.
+        QorGeometry* g = made[i];
+        if (!g || !fd->ownedIndex.count(g)) {
+          made[i] = nullptr;
+          continue;
+        }
+        if (g->IsABody() && g->GetRefCount() != 1) continue;
+        made[i] = nullptr;
+        _factory->Remove(g);
+        removed = true;
+      }
+    }
+  }
+  _factory->Release();
 }
 
 QorGeoFactory::QorGeoFactory() : _fd(new QorGeoFactoryData) {}

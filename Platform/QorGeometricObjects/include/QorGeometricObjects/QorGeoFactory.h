@@ -44,6 +44,21 @@ public:
   int GetNumberOfObjects() const;
   int Owns(const QorBaseUnknown* iObject) const;
 
+  // A build's scope: when the outermost one closes, the objects made while it was open leave the factory, but the
+  // bodies something else holds (results). What the build made for its own use goes then; a curve, a surface, a
+  // point, a law or a domain that a result (a cell, a journal, a handle) still holds stays as long as it does.
+  // Scopes nest; the factory lives at least as long as its scopes.
+  class Scope {
+  public:
+    explicit Scope(QorGeoFactory* iFactory);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+  private:
+    QorGeoFactory* _factory;
+  };
+
   // Bodies.
   QorBody* CreateBody();
 

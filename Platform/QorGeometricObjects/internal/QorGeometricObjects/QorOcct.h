@@ -134,6 +134,8 @@ public:
   std::unordered_map<const Standard_Transient*, QorCurve*, QorTransientHash> curves;     // not counted
   std::unordered_map<const Standard_Transient*, QorSurface*, QorTransientHash> surfaces; // not counted
   std::unordered_map<const void*, std::unique_ptr<QorGeoFactory::Kept>> kept;
+  int scopes = 0;                     // scopes open (QorGeoFactory::Scope)
+  std::vector<QorGeometry*> scoped;   // objects the factory took while one is open (not counted)
   bool dying = false;
 };
 

@@ -2,10 +2,12 @@
 #include "QorMfInternal.h"
 
 #include "QorGeometricObjects/QorBody.h"
+#include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorLiteralFeatures/QorKweServices.h"
 #include "QorMechanicalModeler/QorMfCCP.h"
 
 #include <algorithm>
+#include <memory>
 
 using namespace QorMf;
 
@@ -21,8 +23,21 @@ QOR_IMPLEMENT_CLASS(QorMfMechanicalFeature, QorSpecObjectExt, QorKindDataExtensi
 
 QorISpecObject_var QorMfMechanicalFeature::Self() const { return ObjOf(this); }
 
+namespace {
+// The geometry of the feature's part, when it has one already (none is made for the asking).
+QorGeoFactory* PartGeometry(const QorISpecObject_var& iFeature)
+{
+  const QorISpecObject_var part = QorMfGetPart(static_cast<QorBaseUnknown*>(iFeature));
+  if (!part) return nullptr;
+  std::unique_ptr<QorListValQorBaseUnknown_var> held(part->GetImplementationValue("TpkGeom"));
+  return held && held->Size() > 0 ? dynamic_cast<QorGeoFactory*>((*held)[1].Ptr()) : nullptr;
+}
+}  // namespace
+
 int QorMfMechanicalFeature::Update(const QorIDomain_var& iDomain)
 {
+  // What the build makes for its own use leaves the part's geometry when it ends.
+  const QorGeoFactory::Scope build(PartGeometry(Self()));
   int rc = QorSpecObjectExt::Update(iDomain);
   // An update asks each feature many times per pass: the signature is taken again only when the feature
   // changed or was built (or marked current) since it was last taken; what it reads changes one or the other.

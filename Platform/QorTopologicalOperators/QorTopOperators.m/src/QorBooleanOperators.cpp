@@ -253,7 +253,9 @@ bool MayUnify(const TopoDS_Shape& iShape)
 // Solids known not to be inverted (inside out): those checked once, and the results of booleans of such solids.
 // The kernel checks every argument solid at every boolean, which on a part of some hundred faces is a tenth of
 // the boolean; a solid met again (the part before the feature, a result of the boolean before) is not checked
-// again. The handles are held, so that an address is never taken for another solid's.
+// again. The handles are held, so that an address is never taken for another solid's; a solid that only this list
+// still holds can never be met again, and leaves it (with its shape) at the next sweep, so that what the list keeps
+// is the solids still in use, not the last few thousand made.
 class KnownSolids {
 public:
   bool AllKnown(const TopoDS_Shape& iShape)
@@ -275,12 +277,27 @@ private:
   {
     if (!_known.insert(iSolid.TShape().get()).second) return;
     _held.push_back(iSolid.TShape());
+    if (_held.size() >= _sweepAt) Sweep();
     if (_held.size() > kHeld) {
       _known.erase(_held.front().get());
       _held.pop_front();
     }
   }
-  static constexpr size_t kHeld = 4096;
+  // Drops the solids held by nothing but this list; the next sweep comes kSweep solids later, so that no more than
+  // kSweep solids (whole parts' shapes, where a part is assembled) wait for it, at a cost of a look at each solid
+  // held per kSweep added.
+  void Sweep()
+  {
+    std::deque<Handle(TopoDS_TShape)> inUse;
+    for (Handle(TopoDS_TShape)& h : _held) {
+      if (h->GetRefCount() > 1) inUse.push_back(std::move(h));
+      else _known.erase(h.get());
+    }
+    _held.swap(inUse);
+    _sweepAt = _held.size() + kSweep;
+  }
+  static constexpr size_t kHeld = 4096, kSweep = 16;
+  size_t _sweepAt = kSweep;
   std::unordered_set<const TopoDS_TShape*> _known;
   std::deque<Handle(TopoDS_TShape)> _held;
 };
