@@ -78,8 +78,9 @@ void QorShfDropPiecesStore(const QorISpecObject_var& iOwner);
 // A flat-pattern build's unmerged folded output (iOut, the pieces stored as the build made them) made what the
 // view holds: the view before the feature (iIn, its input) with the feature's changes, the negative pieces and
 // what is left of a solid no sheet-metal feature made left out, a piece the feature left as it was taken as the
-// view before held it (a stamped wall's, its trace cut). The pieces go to the feature's store, named as they
-// were; a feature whose store would hold its view keeps none. Only for the builds that keep their store in
+// view before held it (a stamped wall's, its trace cut), one it changed that the view before held otherwise taken
+// as that form less what the feature took (QorShfHeldFormTrimmed). The pieces go to the feature's store, named as
+// they were; a feature whose store would hold its view keeps none. Only for the builds that keep their store in
 // themselves (a wall's, a bend's); run once every view of the build is stored.
 void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObject_var& iIn,
                            const QorISpecObject_var& iOut);
