@@ -524,8 +524,8 @@ private:
   std::unordered_map<const QorCellData*, std::size_t> _byCell;
 };
 
-// A shape's tight box as far as it is known before its searched faces are found: the box of the rest
-// (iBox), the kept boxes of searched faces (iKnown) and the searched faces waiting (iWaiting).
+// A shape's tight box as far as it is known before its searched faces are found: the box of its other cells,
+// the kept boxes of its searched faces and the searched faces it waits for (their indices in SearchedFaces).
 struct WaitingBox {
   Bnd_Box box, known;
   std::vector<std::size_t> waiting;
