@@ -12,6 +12,7 @@
 #include "QorGeometricObjects/QorGeoFactory.h"
 #include "QorGeometricObjects/QorOcct.h"
 #include "QorGeometricObjects/QorTpkAttribute.h"
+#include "QorGeometricObjects/QorTpkJournal.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 
@@ -28,7 +29,10 @@
 #include <string>
 #include "QorTestSupport.h"
 
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Builder.hxx>
 #include <Standard_Failure.hxx>
+#include <TopoDS_Compound.hxx>
 
 namespace {
 class PartTest : public ::testing::Test {
@@ -1026,6 +1030,61 @@ TEST_F(PartTest, PiecesFusedInAnyOrderGiveTheSameIdentities)
       EXPECT_EQ(c.ids, first[size_t(same)].ids);
     }
   }
+}
+
+// Signatures kept from one naming to the next: a result named again gets the identities a fresh naming gives
+// it, and so does a result made after the cells named before were dropped, whose cells may take their places
+// in memory with other shapes: ranked by their own geometry, not by what was measured there before.
+TEST_F(PartTest, KeptSignaturesNameAsFreshOnes)
+{
+  const QorISpecObject_var namer = Factory()->CreatePad(Sketch(1, 1), 1, 0);
+  QorGeoFactory* factory = QorMfGetGeoFactory(part);
+  ASSERT_TRUE(factory);
+  // Three boxes side by side, their heights rising (or falling) from left to right: every face and edge is of
+  // the one key of cells without sources, ranked by measure and centre.
+  auto boxes = [&](bool iRising) {
+    BRep_Builder b;
+    TopoDS_Compound c;
+    b.MakeCompound(c);
+    for (int i = 0; i < 3; ++i)
+      b.Add(c, BRepPrimAPI_MakeBox(gp_Pnt(20.0 * i, 0, 0), 10.0, 10.0, iRising ? 5.0 + i : 7.0 - i).Shape());
+    return QorOcct::MakeBody(factory, c);
+  };
+  // The identities of the body's faces and edges, in the body's order.
+  auto names = [&](QorBody* iBody) {
+    QorTpkJournalList journal;
+    QorBrpScope* scope = QorMfMakeScope(namer, iBody, &journal, QorListValQorISpecObject_var());
+    std::vector<std::vector<std::string>> r;
+    if (!scope) return r;
+    for (int dim : {2, 1}) {
+      QorListPtrQorCell cells;
+      iBody->GetAllCells(cells, dim);
+      for (int k = 1; k <= cells.Size(); ++k) r.push_back(scope->GetIdentities(cells[k]));
+    }
+    scope->Release();
+    return r;
+  };
+  QorBody* rising = boxes(true);
+  const auto risingNames = names(rising);
+  ASSERT_EQ(risingNames.size(), 3u * (6 + 12));
+  QorBody* falling = boxes(false);
+  const auto fallingNames = names(falling);
+  factory->Remove(falling);
+  ASSERT_NE(fallingNames, risingNames);
+
+  const QorMfSignaturesKept kept;
+  EXPECT_EQ(names(rising), risingNames);
+  EXPECT_EQ(names(rising), risingNames);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    factory->Remove(rising);
+    falling = boxes(false);
+    EXPECT_EQ(names(falling), fallingNames);
+    factory->Remove(falling);
+    rising = boxes(true);
+    EXPECT_EQ(names(rising), risingNames);
+  }
+  factory->Remove(rising);
 }
 
 namespace {

@@ -402,6 +402,8 @@ void QorShfFlatViewsPass(QorShfFlatRun& ioRun, const QorISpecObject_var& iFeatur
   if (!report || !part) QOR_SHF_UPDATE_FAIL("Build of Flat Pattern Stamp : No part.");
   const QorIContainer_var scopes = part->GetScopeContainer();
 
+  // The views and the pieces are named one after the other, mostly from the same cells.
+  const QorMfSignaturesKept signatures;
   // Each view starts from its input's domains.
   QorShfFlatViews views;
   for (int i = 0; i < 3; ++i) {

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -474,22 +475,70 @@ bool SurelyInside(const TopoDS_Face& iFace, const Bnd_Box& iOuter, double iMargi
 }  // namespace
 
 namespace {
+// The searched faces whose tight boxes are still to be found, gathered from several shapes so that they run in
+// parallel together (one face a cell holds is found once); each box is kept by its face's cell once found.
+class SearchedFaces {
+public:
+  SearchedFaces(QorGeoFactory* iFactory, unsigned long iStamp) : _factory(iFactory), _stamp(iStamp) {}
+
+  // The cell data of a face, null when it has no cell.
+  QorCellData* Kept(const TopoDS_Face& iFace) const
+  {
+    QorCell* cell = QorOcct::FindCell(_factory, iFace);
+    return cell ? cell->GetCellData() : nullptr;
+  }
+  void Keep(QorCellData* iData, const Bnd_Box& iBox) const
+  {
+    if (!iData) return;
+    iData->tightBox = iBox;
+    iData->tightAt = _stamp;
+  }
+  unsigned long Stamp() const { return _stamp; }
+
+  // The index of the face's box to be found.
+  std::size_t Add(const TopoDS_Face& iFace, QorCellData* iData)
+  {
+    if (iData) {
+      const auto [at, added] = _byCell.emplace(iData, _faces.size());
+      if (!added) return at->second;
+    }
+    _faces.push_back(iFace);
+    _cells.push_back(iData);
+    return _faces.size() - 1;
+  }
+  // The boxes found, on several threads when there are a few, each kept by its cell.
+  void Find()
+  {
+    _boxes.assign(_faces.size(), Bnd_Box());
+    QorOcct::ParallelFor(_faces.size(), [&](size_t i) { AddTight(_faces[i], _boxes[i]); }, 4);
+    for (std::size_t i = 0; i < _boxes.size(); ++i) Keep(_cells[i], _boxes[i]);
+  }
+  const Bnd_Box& Box(std::size_t iIndex) const { return _boxes[iIndex]; }
+
+private:
+  QorGeoFactory* _factory;
+  unsigned long _stamp;
+  std::vector<TopoDS_Face> _faces;
+  std::vector<QorCellData*> _cells;
+  std::vector<Bnd_Box> _boxes;
+  std::unordered_map<const QorCellData*, std::size_t> _byCell;
+};
+
+// A shape's tight box as far as it is known before its searched faces are found: the box of its other cells,
+// the kept boxes of its searched faces and the searched faces it waits for (their indices in SearchedFaces).
+struct WaitingBox {
+  Bnd_Box box, known;
+  std::vector<std::size_t> waiting;
+};
+
 // The kernel's tight box of a shape, built as it builds it: the union of the tight boxes of its faces, of its
 // edges outside faces and of its vertices outside edges (a union of extremes: the order does not count). A
 // face's tight box is kept by its cell until a cell is edited by hand (the views of a part share most of their
 // faces). A searched face that surely lies well inside the box of the other cells cannot widen it and is passed
-// over; the remaining searched faces run in parallel when there are several.
-void WidenByShape(const TopoDS_Shape& s, QorGeoFactory* factory, unsigned long stamp, Bnd_Box& b)
+// over; the remaining searched faces go to ioSearched, the shape's box waiting for them (FinishBox).
+void StartBox(const TopoDS_Shape& s, SearchedFaces& ioSearched, WaitingBox& ioBox)
 {
-  auto kept = [&](const TopoDS_Face& f) -> QorCellData* {
-    QorCell* cell = QorOcct::FindCell(factory, f);
-    return cell ? cell->GetCellData() : nullptr;
-  };
-  auto keep = [&](QorCellData* d, const Bnd_Box& iBox) {
-    if (!d) return;
-    d->tightBox = iBox;
-    d->tightAt = stamp;
-  };
+  Bnd_Box& b = ioBox.box;
   std::vector<TopoDS_Face> searched;
   for (TopExp_Explorer e(s, TopAbs_FACE); e.More(); e.Next()) {
     const TopoDS_Face& f = TopoDS::Face(e.Current());
@@ -497,14 +546,14 @@ void WidenByShape(const TopoDS_Shape& s, QorGeoFactory* factory, unsigned long s
       searched.push_back(f);
       continue;
     }
-    QorCellData* d = kept(f);
-    if (d && d->tightAt == stamp) {
+    QorCellData* d = ioSearched.Kept(f);
+    if (d && d->tightAt == ioSearched.Stamp()) {
       Widen(d->tightBox, b);
       continue;
     }
     Bnd_Box one;
     AddTight(f, one);
-    keep(d, one);
+    ioSearched.Keep(d, one);
     Widen(one, b);
   }
   for (TopExp_Explorer e(s, TopAbs_EDGE, TopAbs_FACE); e.More(); e.Next()) AddTight(e.Current(), b);
@@ -512,29 +561,39 @@ void WidenByShape(const TopoDS_Shape& s, QorGeoFactory* factory, unsigned long s
   if (searched.empty()) return;
   double margin = 0.0;
   if (!b.IsVoid() && !b.IsOpen() && !b.IsWhole()) margin = 1e-6 * (1.0 + std::sqrt(b.SquareExtent()));
-  std::vector<TopoDS_Face> open;
-  std::vector<QorCellData*> cells;
-  Bnd_Box known;
   for (const TopoDS_Face& f : searched) {
     if (SurelyInside(f, b, margin)) continue;
-    QorCellData* d = kept(f);
-    if (d && d->tightAt == stamp) {
-      Widen(d->tightBox, known);
+    QorCellData* d = ioSearched.Kept(f);
+    if (d && d->tightAt == ioSearched.Stamp()) {
+      Widen(d->tightBox, ioBox.known);
       continue;
     }
-    open.push_back(f);
-    cells.push_back(d);
+    ioBox.waiting.push_back(ioSearched.Add(f, d));
   }
-  std::vector<Bnd_Box> boxes(open.size());
-  QorOcct::ParallelFor(open.size(), [&](size_t i) { AddTight(open[i], boxes[i]); }, 4);
-  for (size_t i = 0; i < boxes.size(); ++i) keep(cells[i], boxes[i]);
-  boxes.push_back(known);
-  for (const Bnd_Box& f : boxes) Widen(f, b);
+}
+
+// The shape's box once its searched faces are found.
+const Bnd_Box& FinishBox(const SearchedFaces& iSearched, WaitingBox& ioBox)
+{
+  for (std::size_t i : ioBox.waiting) Widen(iSearched.Box(i), ioBox.box);
+  Widen(ioBox.known, ioBox.box);
+  ioBox.waiting.clear();
+  return ioBox.box;
+}
+
+void WidenByShape(const TopoDS_Shape& s, QorGeoFactory* factory, unsigned long stamp, Bnd_Box& b)
+{
+  SearchedFaces searched(factory, stamp);
+  WaitingBox box;
+  box.box = b;
+  StartBox(s, searched, box);
+  searched.Find();
+  b = FinishBox(searched, box);
 }
 }  // namespace
 
 // The union of the tight boxes of the body's solids, each kept by its volume's cell as its faces' are, and of
-// what lies outside solids.
+// what lies outside solids. The searched faces of all the solids not kept are found together.
 void QorBody::GetBoundingBox(QorMathBox& oBox) const
 {
   oBox.SetToEmpty();
@@ -544,6 +603,8 @@ void QorBody::GetBoundingBox(QorMathBox& oBox) const
     QorGeoFactory* factory = GetContainer();
     const unsigned long stamp = QorCellEditStamp();
     Bnd_Box b;
+    SearchedFaces searched(factory, stamp);
+    std::vector<std::pair<QorCellData*, WaitingBox>> solids;
     // The solids found through the compounds holding them; what stands outside solids gathered for one walk.
     TopoDS_Compound rest;
     BRep_Builder builder;
@@ -568,14 +629,19 @@ void QorBody::GetBoundingBox(QorMathBox& oBox) const
         Widen(d->tightBox, b);
         continue;
       }
-      Bnd_Box one;
-      WidenByShape(shape, factory, stamp, one);
+      solids.emplace_back(d, WaitingBox());
+      StartBox(shape, searched, solids.back().second);
+    }
+    searched.Find();
+    for (auto& [d, waiting] : solids) {
+      const Bnd_Box& one = FinishBox(searched, waiting);
       if (d) {
         d->tightBox = one;
         d->tightAt = stamp;
       }
       Widen(one, b);
     }
+    // What stands outside solids last, its searched faces passed over when inside the solids' box.
     if (!restEmpty) WidenByShape(rest, factory, stamp, b);
     oBox = QorOcct::Box(b);
   } catch (Standard_Failure&) {

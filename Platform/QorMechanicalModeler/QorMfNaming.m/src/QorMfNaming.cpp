@@ -188,6 +188,17 @@ void QorMfNameResult(const QorISpecObject_var& iFeature, QorBody* iResult, QorTp
 
 // ---------------------------------------------------------------------------------------------
 // Geometric signatures: what orders the cells that share one key.
+
+// The signatures measured while a QorMfSignaturesKept lives: by object, with the shape measured (a signature reads
+// its shape alone; an object whose shape is another now is measured again).
+struct QorMfSignaturesKept::Signatures {
+  struct One {
+    TopoDS_Shape shape;
+    QorMfSignature signature;
+  };
+  std::unordered_map<const QorGeometry*, One> byObject;
+};
+
 namespace {
 // The shape a signature measures: a cell's, a curve's edge between its limits; null for a point (whose
 // signature is its own) or an object without shape. Builds the cell's shape when it is not built yet.
@@ -260,12 +271,15 @@ QorMfSignature ShapeSignature(const TopoDS_Shape& iShape)
   return s;
 }
 
+thread_local QorMfSignaturesKept::Signatures* tKeptSignatures = nullptr;
+
 // The signatures of many objects, each as QorMfSignatureOf gives it: the shapes found (built) on this
 // thread, then measured on several (each measure is the one thread's alone, so the values do not change).
 std::vector<QorMfSignature> SignaturesOf(const std::vector<const QorGeometry*>& iObjects)
 {
   std::vector<QorMfSignature> sigs(iObjects.size());
   std::vector<TopoDS_Shape> shapes(iObjects.size());
+  QorMfSignaturesKept::Signatures* const kept = tKeptSignatures;
   for (size_t i = 0; i < iObjects.size(); ++i) {
     if (auto* point = dynamic_cast<const QorPoint*>(iObjects[i])) {
       sigs[i] = QorMfSignatureOf(point);
@@ -276,14 +290,37 @@ std::vector<QorMfSignature> SignaturesOf(const std::vector<const QorGeometry*>& 
     } catch (const Standard_Failure&) {
       shapes[i].Nullify();
     }
+    if (!kept || shapes[i].IsNull()) continue;
+    const auto found = kept->byObject.find(iObjects[i]);
+    if (found != kept->byObject.end() && found->second.shape.IsEqual(shapes[i])) {
+      sigs[i] = found->second.signature;
+      shapes[i].Nullify();
+    }
   }
+  std::vector<size_t> measured;
+  for (size_t i = 0; i < shapes.size(); ++i)
+    if (!shapes[i].IsNull()) measured.push_back(i);
   // A few hundred faces of a pattern's holes take a tenth of a second alone; a handful is not worth a thread.
-  QorOcct::ParallelFor(shapes.size(), [&](size_t i) {
-    if (!shapes[i].IsNull()) sigs[i] = ShapeSignature(shapes[i]);
-  });
+  QorOcct::ParallelFor(measured.size(), [&](size_t k) { sigs[measured[k]] = ShapeSignature(shapes[measured[k]]); });
+  if (kept)
+    for (size_t i : measured) kept->byObject[iObjects[i]] = {shapes[i], sigs[i]};
   return sigs;
 }
 }  // namespace
+
+QorMfSignaturesKept::QorMfSignaturesKept()
+{
+  if (tKeptSignatures) return;
+  _kept = new Signatures();
+  tKeptSignatures = _kept;
+}
+
+QorMfSignaturesKept::~QorMfSignaturesKept()
+{
+  if (!_kept) return;
+  tKeptSignatures = nullptr;
+  delete _kept;
+}
 
 QorMfSignature QorMfSignatureOf(const QorGeometry* iObject)
 {

@@ -140,6 +140,21 @@ QorMfSignature QorMfSignatureOf(const QorGeometry* iObject);
 // iSize (a part's size: QorMfSignatureSize of its body, the diagonal of its box).
 int QorMfCompareSignatures(const QorMfSignature& iA, const QorMfSignature& iB, double iSize);
 double QorMfSignatureSize(QorBody* iBody);
+// While one lives, the namings made on its thread keep the signatures they measure for the namings after them
+// (results named one after the other from the same cells, as a feature's views, measure those cells once). The
+// first of nested ones keeps them; the signatures go with it.
+class QorMfSignaturesKept {
+public:
+  QorMfSignaturesKept();
+  ~QorMfSignaturesKept();
+  QorMfSignaturesKept(const QorMfSignaturesKept&) = delete;
+  QorMfSignaturesKept& operator=(const QorMfSignaturesKept&) = delete;
+
+  struct Signatures;
+
+private:
+  Signatures* _kept = nullptr;
+};
 
 class QorMfTopoServices {
 public:
