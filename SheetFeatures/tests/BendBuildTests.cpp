@@ -1889,9 +1889,9 @@ TEST_F(ShfCornerReliefTest, NegativePiecesStandInTheStoreNotInTheUnmergedFoldedV
   EXPECT_NEAR(passed.pieces->GetVolume(), bend2.pieces->GetVolume(), 1e-9 * bend2.pieces->GetVolume());
 }
 
-// A flange and a cut-out made after the bends of a box corner hold in their unmerged folded view no negative
-// piece: those stand in their stores beside the view, the folded part is the store put together, and the store
-// is read back with the part, undone and redone with it.
+// A cut-out, a pattern of it and a flange made after the bends of a box corner hold in their unmerged folded view
+// no negative piece: those stand in their stores beside the view, the folded part is the store put together, and
+// the store is read back with the part, undone and redone with it.
 TEST_F(ShfCornerReliefTest, AfterABendAFlangeAndACutOutKeepTheNegativePiecesInTheirStores)
 {
   BoxCorner(2, 3);
@@ -1908,8 +1908,12 @@ TEST_F(ShfCornerReliefTest, AfterABendAFlangeAndACutOutKeepTheNegativePiecesInTh
   QorISpecObject_var cutOut;
   ASSERT_EQ(factory->CreatePocket(part, profile, cutOut, 0), 1);
   ASSERT_EQ(Update(), "");
+  // Its pattern: one more hole, 20 along.
+  QorISpecObject_var pattern;
+  ASSERT_EQ(factory->CreateRectangularPattern(part, cutOut, pattern), 1);
+  ASSERT_EQ(Update(), "");
   // The flange on the base's free edge along x (y = 0, on the top face).
-  QorBody* folded = QorMfGetResultBody(out(cutOut, QorShmViewFolded));
+  QorBody* folded = QorMfGetResultBody(out(pattern, QorShmViewFolded));
   ASSERT_TRUE(folded);
   QorISpecObject_var guide;
   {
@@ -1954,14 +1958,16 @@ TEST_F(ShfCornerReliefTest, AfterABendAFlangeAndACutOutKeepTheNegativePiecesInTh
   // together.
   const auto check = [&](const char* iWhen) {
     std::vector<Figures> r;
-    for (const auto& [name, feature] : {std::pair{"cut-out", cutOut}, std::pair{"flange", flange}}) {
+    for (const auto& [name, feature] :
+         {std::pair{"cut-out", cutOut}, std::pair{"pattern", pattern}, std::pair{"flange", flange}}) {
       SCOPED_TRACE(std::string(iWhen) + ", " + name);
       Figures f;
       const QorISpecObject_var unmerged = out(feature, QorShmViewUnmergedFolded);
       EXPECT_TRUE(unmerged);
-      const QorISpecObject_var store = QorShfPiecesOf(unmerged);
       QorBody* view = QorMfGetResultBody(unmerged);
-      QorBody* pieces = store == unmerged ? nullptr : QorMfGetResultBody(store);
+      const QorBody_var store =
+          QorShfKeepsPiecesApart(unmerged) ? QorShfPiecesBody(QorShfPiecesOf(unmerged)) : QorBody_var();
+      QorBody* pieces = store.Ptr();
       QorBody* chain = QorMfGetResultBody(out(feature, QorShmViewFolded));
       EXPECT_TRUE(view && chain);
       if (view) f.view = view->GetVolume();
@@ -1997,12 +2003,15 @@ TEST_F(ShfCornerReliefTest, AfterABendAFlangeAndACutOutKeepTheNegativePiecesInTh
     }
   };
   const std::vector<Figures> built = check("built");
-  ASSERT_EQ(built.size(), 2u);
-  // The cut-out's view is the bend's view, which holds no negative piece, with the hole cut.
+  ASSERT_EQ(built.size(), 3u);
+  // The cut-out's view is the bend's view, which holds no negative piece, with the hole cut; the pattern's has
+  // one hole more.
   QorBody* bendView = QorMfGetResultBody(out(second, QorShmViewUnmergedFolded));
   ASSERT_TRUE(bendView);
   EXPECT_EQ(negatives(bendView), 0);
   EXPECT_NEAR(built[0].view, bendView->GetVolume() - 100, 1e-6 * built[0].view);
+  EXPECT_NEAR(built[1].view, built[0].view - 100, 1e-6 * built[0].view);
+  EXPECT_NEAR(built[1].folded, built[0].folded - 100, 1e-6 * built[0].folded);
 
   // Edited (the cut-out moves), undone, redone.
   QorUndoLog::Commit();
@@ -2011,8 +2020,9 @@ TEST_F(ShfCornerReliefTest, AfterABendAFlangeAndACutOutKeepTheNegativePiecesInTh
   ASSERT_EQ(Update(), "");
   QorUndoLog::End();
   const std::vector<Figures> edited = check("edited");
-  ASSERT_EQ(edited.size(), 2u);
+  ASSERT_EQ(edited.size(), 3u);
   EXPECT_NEAR(edited[0].folded, built[0].folded - 40, 1e-6 * built[0].folded) << "the cut-out 4 wider";
+  EXPECT_NEAR(edited[1].folded, built[1].folded - 80, 1e-6 * built[1].folded) << "both holes 4 wider";
   ASSERT_EQ(QorUndoLog::Undo(), 1);
   same(check("undone"), built, "undone");
   ASSERT_EQ(QorUndoLog::Redo(), 1);
@@ -2021,12 +2031,14 @@ TEST_F(ShfCornerReliefTest, AfterABendAFlangeAndACutOutKeepTheNegativePiecesInTh
 
   // Saved and opened again: each store read back before anything is built.
   TempDir dir;
-  const QorUnicodeString cutOutName = cutOut->GetName();
+  const QorUnicodeString cutOutName = cutOut->GetName(), patternName = pattern->GetName();
+  const std::string patternType = pattern->GetType().ToUtf8();
   const QorISpecObject_var loaded = SaveAndReopen(dir.File("BoxCorner.QorPart"), "Flange");
   ASSERT_TRUE(loaded);
   flange = loaded;
   cutOut = FeatureNamed("ShePocket", cutOutName);
-  ASSERT_TRUE(cutOut);
+  pattern = FeatureNamed(patternType.c_str(), patternName);
+  ASSERT_TRUE(cutOut && pattern);
   same(check("opened"), built, "opened");
   ASSERT_EQ(Update(), "");
   same(check("opened and updated"), built, "opened and updated");
