@@ -1891,7 +1891,7 @@ TEST_F(ShfCornerReliefTest, NegativePiecesStandInTheStoreNotInTheUnmergedFoldedV
 
 // A cut-out, a pattern of it and a flange made after the bends of a box corner hold in their unmerged folded view
 // no negative piece: those stand in their stores beside the view, the folded part is the store put together, and
-// the store is read back with the part, undone and redone with it.
+// the store is read back with the part, undone and redone with it; a deactivated flange passes both on.
 TEST_F(ShfCornerReliefTest, AfterABendAFlangeAndACutOutKeepTheNegativePiecesInTheirStores)
 {
   BoxCorner(2, 3);
@@ -2042,4 +2042,16 @@ TEST_F(ShfCornerReliefTest, AfterABendAFlangeAndACutOutKeepTheNegativePiecesInTh
   same(check("opened"), built, "opened");
   ASSERT_EQ(Update(), "");
   same(check("opened and updated"), built, "opened and updated");
+
+  // Deactivated, the flange passes on the pattern's view and the pieces beside it.
+  QorIMechanicalActivity_var activity(static_cast<QorBaseUnknown*>(flange));
+  ASSERT_TRUE(activity);
+  activity->Deactivate();
+  ASSERT_EQ(Update(), "");
+  const std::vector<Figures> passed = check("flange deactivated");
+  ASSERT_EQ(passed.size(), 3u);
+  EXPECT_NEAR(passed[2].view, passed[1].view, 1e-9 * passed[1].view);
+  EXPECT_NEAR(passed[2].store, passed[1].store, 1e-9 * passed[1].store);
+  EXPECT_EQ(passed[2].storeDomains, passed[1].storeDomains);
+  EXPECT_NEAR(passed[2].folded, passed[1].folded, 1e-9 * passed[1].folded);
 }
