@@ -80,6 +80,9 @@ std::unordered_map<const QorBaseUnknown*, int>& SideCounts()
   return *counts;
 }
 
+// How many side results live: none, a holder that stores none has none (the readers ask every input).
+int gLiveSides = 0;
+
 // The side result among a holder's implementation values (without asking for them to be made).
 QorMfSideResult* SideOf(const QorListValQorBaseUnknown_var& iValues)
 {
@@ -113,11 +116,13 @@ void DropSideResult(const QorISpecObject_var& iHolder)
 QorMfSideResult::QorMfSideResult(const QorListValQorBaseUnknown_var& iBodies, QorBrpScope* iScope)
     : bodies(iBodies), scope(iScope)
 {
+  ++QorMf::gLiveSides;
   for (auto& b : bodies) ++QorMf::SideCounts()[b.Ptr()];
 }
 
 QorMfSideResult::~QorMfSideResult()
 {
+  --QorMf::gLiveSides;
   for (auto& b : bodies) {
     auto it = QorMf::SideCounts().find(b.Ptr());
     if (it != QorMf::SideCounts().end() && --it->second <= 0) QorMf::SideCounts().erase(it);
@@ -1547,8 +1552,9 @@ QorListValQorBaseUnknown_var QorMfGetSideResultBodies(const QorISpecObject_var& 
 {
   if (!iHolder) return {};
   // A loaded part reads its stored results when its geometry is first needed.
-  if (const QorISpecAttribute_var stored = QorMfAttr(iHolder, kSideResult); stored && stored->IsValuated())
-    QorMfGetGeoFactory(iHolder);
+  const QorISpecAttribute_var stored = QorMfAttr(iHolder, kSideResult);
+  if (stored && stored->IsValuated()) QorMfGetGeoFactory(iHolder);
+  else if (gLiveSides == 0) return {};
   std::unique_ptr<QorListValQorBaseUnknown_var> all(iHolder->GetImplementationValue(""));
   const QorMfSideResult* side = all ? SideOf(*all) : nullptr;
   return side ? side->bodies : QorListValQorBaseUnknown_var();
@@ -1556,8 +1562,7 @@ QorListValQorBaseUnknown_var QorMfGetSideResultBodies(const QorISpecObject_var& 
 
 QorBrpScope* QorMfFindSideScopeOf(const QorISpecObject_var& iHolder)
 {
-  if (!iHolder) return nullptr;
-  QorMfGetSideResultBodies(iHolder);
+  if (!iHolder || QorMfGetSideResultBodies(iHolder).Size() == 0) return nullptr;
   std::unique_ptr<QorListValQorBaseUnknown_var> all(iHolder->GetImplementationValue(""));
   const QorMfSideResult* side = all ? SideOf(*all) : nullptr;
   return side ? dynamic_cast<QorBrpScope*>(side->scope.Ptr()) : nullptr;
