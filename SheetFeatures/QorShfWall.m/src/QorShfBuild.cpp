@@ -287,6 +287,16 @@ void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObj
   // The view before the feature, where its pieces stand apart from it.
   const QorBody_var viewIn = QorShfKeepsPiecesApart(iIn) ? QorShfSingleBody(iIn) : QorBody_var();
   const QorBody_var piecesIn = viewIn ? QorShfPiecesBody(QorShfPiecesOf(iIn)) : QorBody_var();
+  // Without a view before apart from its pieces, only a negative or foreign piece stands apart: none, no store.
+  if (!viewIn) {
+    bool any = false;
+    for (int i = 1; !any && i <= pieces->GetNumberOfDomains(); ++i) {
+      QorDomain* domain = pieces->GetDomain(i);
+      const QorISpecObject_var mark = QorShmMapTools::GetFeature(container, domain);
+      any = mark && (QorShfIsNegativePiece(container, domain) || ForeignMark(mark));
+    }
+    if (!any) return drop();
+  }
   QorShfDomainsByMark now, before, piecesBefore;
   if (viewIn) {
     now = DomainsByMark(container, pieces.Ptr());
