@@ -85,11 +85,12 @@ void QorShfDropPiecesStore(const QorISpecObject_var& iOwner);
 // A flat-pattern build's unmerged folded output (iOut, the pieces stored as the build made them) made what the
 // view holds: the view before the feature (iIn, its input) with the feature's changes, the negative pieces and
 // what is left of a solid no sheet-metal feature made left out, a piece the feature left as it was taken as the
-// view before held it (a stamped wall's, its trace cut). The pieces go to the feature's store, named as they
-// were; a feature whose store would hold its view keeps none. The store is the feature itself where it keeps
-// its store in itself (a wall's, a bend's flat-pattern build), else the output's side result (a flange's flat-pattern
-// build, a cut-out, a pattern of cut-outs: iFeature, whose report names the view). Run once every view of the build
-// is stored.
+// view before held it (a stamped wall's, its trace cut), one it changed that the view before held otherwise taken
+// as that form less what the feature took (QorShfHeldFormTrimmed). The pieces go to the feature's store, named as
+// they were; a feature whose store would hold its view keeps none. The store is the feature itself where it keeps
+// its store in itself (a wall's, a bend's flat-pattern build), else the output's side result (a flange's
+// flat-pattern build, a cut-out, a pattern of cut-outs: iFeature, whose report names the view). Run once every view
+// of the build is stored.
 void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObject_var& iIn,
                            const QorISpecObject_var& iOut);
 

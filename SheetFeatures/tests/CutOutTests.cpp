@@ -6,6 +6,7 @@
 #include "QorShfTools.h"
 
 #include "QorIBend.h"
+#include "QorIFlangeSketchGenerator.h"
 #include "QorIPunch.h"
 #include "QorISheetMetalParameters.h"
 #include "QorIShfSolid.h"
@@ -35,6 +36,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
@@ -770,4 +773,164 @@ TEST_F(ShfCutOutTest, TheThicknessACutOutGoesThroughIsSavedWithIt)
   EXPECT_DOUBLE_EQ(QorIPrism_var(static_cast<QorBaseUnknown*>(loaded))->GetFirstLimitLength(), 3.0);
   const QorIPrtPart_var opened(static_cast<QorBaseUnknown*>(part));
   EXPECT_NEAR(Volume(QorISpecObject_var(static_cast<QorBaseUnknown*>(opened->GetMainTool()))), 17700, 1e-6);
+}
+
+namespace {
+// Each stored scope of the container rewritten as the rule before the current one spelled it, and marked with that
+// rule (4): an edge the cut-out iCut named by the faces it lies between ("T<cut>||(face)(face)#N") was ranked among
+// the cells no journal records ("T<cut>||#M"); each scope written as text, one line per named cell.
+void WriteUnderTheRankedEdgesRule(const QorIContainer_var& iContainer, unsigned int iCut)
+{
+  const std::string key = "T" + std::to_string(iCut) + "||";
+  std::vector<QorISpecObject_var> holders;
+  std::unique_ptr<QorListValQorBaseUnknown_var> members(iContainer->ListMembers("QorISpecObject"));
+  for (auto& m : *members) {
+    QorISpecObject_var f(m.Ptr());
+    QorISpecAttribute_var result = f && !f->IsStartUp() ? QorMfAttr(f, "_MfResult") : QorISpecAttribute_var();
+    if (result && result->IsValuated() && QorMfGetResultBody(f) && QorMfFindScopeOf(f)) holders.push_back(f);
+  }
+  // The cut's edges named by their faces, each given a rank past those its scopes already hold.
+  std::map<std::string, std::string> ranked;
+  int next = 0;
+  for (const QorISpecObject_var& h : holders)
+    for (auto& [cell, ids] : QorMfFindScopeOf(h)->Nodes())
+      for (const std::string& id : *ids)
+        if (id.rfind(key + "#", 0) == 0) next = std::max(next, std::atoi(id.c_str() + key.size() + 1) + 1);
+        else if (id.rfind(key + "(", 0) == 0) ranked.emplace(id, std::string());
+  for (auto& [id, rank] : ranked) rank = key + "#" + std::to_string(next++);
+  for (const QorISpecObject_var& h : holders) {
+    QorBody* first = QorMfGetResultBody(h);
+    QorBrpScope* scope = QorMfFindScopeOf(h);
+    std::string text;
+    for (int dim : {2, 1, 0}) {
+      QorListPtrQorCell cells;
+      first->GetAllCells(cells, dim);
+      for (int k = 1; k <= cells.Size(); ++k) {
+        const std::vector<std::string> ids = scope->GetIdentities(cells[k]);
+        if (ids.empty()) continue;
+        text += std::to_string(dim) + ' ' + std::to_string(k);
+        for (std::string id : ids) {
+          for (auto& [from, to] : ranked)
+            for (size_t at = id.find(from); at != std::string::npos; at = id.find(from, at + to.size()))
+              id.replace(at, from.size(), to);
+          text += '\t' + id;
+        }
+        text += '\n';
+      }
+    }
+    QorMfEnsureAttr(h, "_MfScope", tk_string)->SetString(QorUnicodeString(text.c_str()), 0);
+    QorMfEnsureAttr(h, "_MfNaming", tk_integer)->SetInteger(4, 0);
+  }
+}
+}  // namespace
+
+// A part saved under the rule before the current one, a cut-out notching its wall and no reference to one of the
+// cut-out's ranked edges, opens with its results as stored. A flange picked then on the notch's bottom edge (its stored
+// name a rank) stays on that edge when the cut-out is built again at a thickness change, spelled otherwise: the part is
+// the one made afresh at that thickness; undone and redone; saved and opened again.
+TEST_F(ShfCutOutTest, AFlangeOnACutOutsEdgePickedInAPartSavedUnderTheRuleBeforeFollowsTheCutOutsNextBuild)
+{
+  QorISpecObject_var pocket;
+  auto out = [&] { return QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pocket))->GetResultOUT(); };
+  // The notch's bottom edge on the top face of a sheet of that thickness.
+  auto bottomEdge = [&](double iThickness) -> QorCell* {
+    QorBody* result = QorMfGetResultBody(out());
+    QorListPtrQorCell edges;
+    if (result) result->GetAllCells(edges, 1);
+    for (int k = 1; k <= edges.Size(); ++k) {
+      QorMathBox b;
+      edges[k]->GetBoundingBox(b);
+      if (std::fabs(b.GetCenter().GetX() - 50) < 1e-6 && std::fabs(b.GetCenter().GetY() - 10) < 1e-6 &&
+          std::fabs(b.GetCenter().GetZ() - iThickness) < 1e-6)
+        return edges[k];
+    }
+    return nullptr;
+  };
+  // A 100 x 60 wall of the thickness, notched 20 x 10 at its front edge.
+  auto notched = [&](double iThickness) {
+    ShfCutOutTest::TearDown();
+    ShfCutOutTest::SetUp();
+    SetThickness(iThickness);
+    QorISpecObject_var wall;
+    EXPECT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 60, 0), wall, 0), 1);
+    pocket = CutOut(Sketch(40, -5, 20, 15, 0));
+    EXPECT_EQ(Update(), "");
+  };
+  // A flange (radius 1, length 4, square) on the edge; the part updated.
+  QorISpecObject_var reference, flange;
+  auto flangeOn = [&](QorCell* iEdge) {
+    ASSERT_TRUE(iEdge);
+    reference =
+        QorIFeaturize_var(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, iEdge, pocket)))->Featurize(MfPermanentBody);
+    ASSERT_TRUE(reference);
+    QorISpecObject_var generator;
+    ASSERT_EQ(factory->CreateFlangeSketchGenerator(part, 1, generator), 1);
+    QorIFlangeSketchGenerator_var data(static_cast<QorBaseUnknown*>(generator));
+    data->SetSketchGeneratorType(1);
+    data->SetSketchGeneratorRadius(1.0);
+    data->SetSketchGeneratorLength(4.0);
+    data->SetSketchGeneratorAngle(90.0);
+    ASSERT_EQ(factory->CreateFlange(part, generator, reference, flange), 1);
+    ASSERT_EQ(Update(), "");
+  };
+  notched(2);
+  ASSERT_NEAR(BodyVolume(), 12000 - 400, 1e-6);
+  const unsigned int cutTag = QorMfGetDiezele(pocket);
+  TempDir dir;
+  ASSERT_TRUE(SaveAndReopen(dir.File("current.QorPart"), "ShePocket"));
+  WriteUnderTheRankedEdgesRule(cont, cutTag);
+  pocket = SaveAndReopen(dir.File("former.QorPart"), "ShePocket");
+  ASSERT_TRUE(pocket);
+  body = QorISpecObject_var(static_cast<QorBaseUnknown*>(QorIPrtPart_var(static_cast<QorBaseUnknown*>(part))->GetMainTool()));
+  ASSERT_NEAR(BodyVolume(), 12000 - 400, 1e-6);
+  const unsigned long long opened = QorSpecGetBuildStamp(static_cast<QorBaseUnknown*>(pocket));
+  QorCell* edge = bottomEdge(2);
+  ASSERT_TRUE(edge);
+  const std::vector<std::string> stored = QorMfFindScopeOf(out())->GetIdentities(edge);
+  ASSERT_EQ(stored.size(), 1u);
+  ASSERT_EQ(stored[0].rfind("T" + std::to_string(cutTag) + "||#", 0), 0u) << stored[0];  // a rank, as stored
+  ASSERT_NO_FATAL_FAILURE(flangeOn(edge));
+  EXPECT_EQ(QorSpecGetBuildStamp(static_cast<QorBaseUnknown*>(pocket)), opened);  // not built again
+  QorUndoLog::Commit();
+
+  // The volumes the part shows, by thickness, each time.
+  std::map<double, std::vector<double>> shown;
+  auto follows = [&](const char* iWhen, double iThickness) {
+    SCOPED_TRACE(iWhen);
+    shown[iThickness].push_back(BodyVolume());
+    EXPECT_EQ(ErrorOf(flange), "");
+    QorListPtrQorCell found;
+    QorRawCollint orientations;
+    QorIMfRedge_var(static_cast<QorBaseUnknown*>(reference))->GetCells(pocket, found, orientations);
+    ASSERT_EQ(found.Size(), 1);
+    EXPECT_EQ(found[1], bottomEdge(iThickness));
+  };
+  follows("opened", 2);
+  QorUndoLog::Begin();
+  SetThickness(3);
+  EXPECT_EQ(Update(), "");
+  QorUndoLog::End();
+  follows("thickness 3", 3);
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  follows("undone", 2);
+  ASSERT_EQ(QorUndoLog::Redo(), 1);
+  follows("redone", 3);
+  const std::string flangeName = flange->GetName().ToUtf8(), referenceName = reference->GetName().ToUtf8();
+  flange = reference = QorISpecObject_var();
+  pocket = SaveAndReopen(dir.File("picked.QorPart"), "ShePocket");
+  ASSERT_TRUE(pocket);
+  body = QorISpecObject_var(static_cast<QorBaseUnknown*>(QorIPrtPart_var(static_cast<QorBaseUnknown*>(part))->GetMainTool()));
+  flange = QorISpecObject_var(cont->FindMemberByName(flangeName.c_str()), QorAdopt);
+  reference = QorISpecObject_var(cont->FindMemberByName(referenceName.c_str()), QorAdopt);
+  ASSERT_TRUE(flange && reference);
+  follows("saved and opened again", 3);
+
+  // The same part made afresh at each thickness.
+  for (auto& [t, volumes] : shown) {
+    SCOPED_TRACE(t);
+    notched(t);
+    ASSERT_NO_FATAL_FAILURE(flangeOn(bottomEdge(t)));
+    ASSERT_GT(BodyVolume(), 6000 * t - 200 * t);
+    for (double v : volumes) EXPECT_NEAR(v, BodyVolume(), 1e-6);
+  }
 }

@@ -963,3 +963,157 @@ TEST_F(ShfStampTest, WallsAndBendsAfterAStampOrItsPatternPutThePartTogetherFromT
     }
   }
 }
+
+// A bend between a stamped wall and another holds in its unmerged folded view the stamped wall as the view before
+// it held it (its trace cut) trimmed as the bend trims the wall, not the stamped form: the view weighs what the
+// same part without the stamp holds there, the stamped wall's piece in it has that part's box and, besides its
+// faces, the trace's faces inside the outline, which are the very cells of the view before; its other faces bear
+// the names of their counterparts among the pieces (the store), every face of the view is named. The store keeps
+// the stamped form, the folded part put together from it. A pattern of two stamps likewise; with the bend radius
+// changed and set back, the view follows.
+TEST_F(ShfStampTest, ABendOnAStampedWallHoldsTheTracedWallTrimmedNotTheStampedForm)
+{
+  struct Figures {
+    double view = -1, radius6 = -1, radiusBack = -1, store = -1, folded = -1;
+    QorMathBox wallBox;
+    int wallFaces = -1, inside = -1, insideShared = -1, unnamed = -1, namedOtherwise = -1;
+  };
+  auto build = [&](int iStamps) {
+    Figures f;
+    TearDown();
+    SetUp();
+    ShfTray::StoredFree(shePart, "Thickness", 2);
+    ShfTray::StoredFree(shePart, "BendRadius", 4);
+    QorISpecObject_var base = Wall(100, 60), last = base, side, bend;
+    EXPECT_EQ(Update(), "");
+    if (iStamps > 0) {
+      // The point stamp the stamp command makes: H 8, R1 2, R2 2, A 80, D 8.
+      QorISpecObject_var punch = PunchOnTop(base, 1, 30, 20), stampFeature;
+      QorIPunch_var values(static_cast<QorBaseUnknown*>(punch));
+      EXPECT_TRUE(values);
+      if (!values) return f;
+      values->SetHeight(8);
+      values->SetRadius1(2);
+      values->SetRadius2(2);
+      values->SetAngle1(80);
+      values->SetLength1(8);
+      EXPECT_EQ(factory->CreateStamp(part, punch, stampFeature), 1);
+      EXPECT_EQ(Update(), "");
+      last = stampFeature;
+    }
+    if (iStamps > 1) {
+      QorISpecObject_var pattern;
+      EXPECT_EQ(factory->CreateRectangularPattern(part, last, pattern), 1);
+      QorMfAttr(pattern, "Nb1")->SetInteger(iStamps, 0);
+      QorMfAttr(pattern, "Nb2")->SetInteger(1, 0);
+      QorMfAttr(pattern, "Step1")->SetDouble(40, 0);
+      EXPECT_EQ(Update(), "");
+      last = pattern;
+    }
+    EXPECT_EQ(factory->CreateWall(part, ShfTray::Rectangle(cont, QorMathPoint(0, 0, 0), QorMathJ, QorMathK, 60, 40), side, 0), 1);
+    EXPECT_EQ(Update(), "");
+    factory->CreateBend(part, bend, 0);
+    QorIBend_var data(static_cast<QorBaseUnknown*>(bend));
+    EXPECT_TRUE(data);
+    if (!data) return f;
+    data->SetWall1(base);
+    data->SetWall2(side);
+    data->ComputeOrientations();
+    EXPECT_EQ(Update(), "");
+    const QorISpecObject_var viewResult = ShfTray::Output(bend, QorShmViewUnmergedFolded), store = PiecesAfter(bend);
+    QorBody* view = QorMfGetResultBody(viewResult);
+    // The view before the bend: the stamp's, the pattern's (a feature of no build component), the wall's.
+    QorBody* before = nullptr;
+    if (QorIShmShapeFeatureBody_var results{static_cast<QorBaseUnknown*>(last)})
+      before = QorMfGetResultBody(results->GetResultOUT(QorShmViewUnmergedFolded));
+    else
+      before = Output(last, QorShmViewUnmergedFolded);
+    QorBrpScope *scope = QorMfFindScopeOf(viewResult), *storeScope = QorMfFindScopeOf(store);
+    EXPECT_TRUE(view && before && scope && storeScope);
+    if (!view || !before || !scope || !storeScope) return f;
+    f.view = Volume(view);
+    const QorIContainer_var container(bend->GetFeatContainer(), QorAdopt);
+    // The faces of the stamped wall's piece in a body (its lumps' volumes' shells), and its box.
+    auto wallFaces = [&](QorBody* iBody, QorMathBox* oBox) {
+      std::vector<QorCell*> faces;
+      for (int d = 1; d <= iBody->GetNumberOfDomains(); ++d) {
+        QorDomain* domain = iBody->GetDomain(d);
+        if (!(QorShmMapTools::GetFeature(container, domain) == base)) continue;
+        if (oBox) {
+          QorMathBox box;
+          domain->GetBoundingBox(box);
+          oBox->Add(box);
+        }
+        for (int v = 1; v <= domain->GetNumberOfCells(); ++v)
+          for (int s = 1; s <= domain->GetCell(v)->GetNumberOfBoundingDomains(); ++s) {
+            QorDomain* shell = domain->GetCell(v)->GetBoundingDomain(s);
+            for (int c = 1; c <= shell->GetNumberOfCells(); ++c) faces.push_back(shell->GetCell(c));
+          }
+      }
+      return faces;
+    };
+    const std::vector<QorCell*> faces = wallFaces(view, &f.wallBox), facesBefore = wallFaces(before, nullptr),
+                                storeFaces = wallFaces(QorMfGetResultBody(store), nullptr);
+    f.wallFaces = int(faces.size());
+    auto has = [](const std::vector<QorCell*>& iFaces, QorCell* iFace) {
+      return std::find(iFaces.begin(), iFaces.end(), iFace) != iFaces.end();
+    };
+    // The trace's faces inside the outline: the small ones.
+    f.inside = f.insideShared = 0;
+    for (QorCell* face : facesBefore) {
+      QorMathBox box;
+      face->GetBoundingBox(box);
+      if (std::max(box.GetDx(), box.GetDy()) > 30) continue;
+      ++f.inside;
+      f.insideShared += has(faces, face) ? 1 : 0;
+    }
+    f.namedOtherwise = 0;
+    for (QorCell* face : faces) {
+      if (has(facesBefore, face)) continue;
+      QorMathBox box;
+      face->GetBoundingBox(box);
+      const bool counterpart = std::any_of(storeFaces.begin(), storeFaces.end(), [&](QorCell* iStored) {
+        QorMathBox other;
+        iStored->GetBoundingBox(other);
+        return other.Contains(box.GetLow(), 1e-6) && other.Contains(box.GetHigh(), 1e-6) &&
+               box.Contains(other.GetLow(), 1e-6) && box.Contains(other.GetHigh(), 1e-6) &&
+               storeScope->GetIdentities(iStored) == scope->GetIdentities(face);
+      });
+      f.namedOtherwise += counterpart ? 0 : 1;
+    }
+    QorListPtrQorCell all;
+    view->GetAllCells(all, 2);
+    f.unnamed = 0;
+    for (QorCell* face : all) f.unnamed += scope->IdentitiesOf(face).empty() ? 1 : 0;
+    f.store = Volume(QorMfGetResultBody(store));
+    f.folded = Volume(FoldedOutput(bend));
+    ShfTray::StoredFree(shePart, "BendRadius", 6);
+    EXPECT_EQ(Update(), "");
+    f.radius6 = Volume(Output(bend, QorShmViewUnmergedFolded));
+    ShfTray::StoredFree(shePart, "BendRadius", 4);
+    EXPECT_EQ(Update(), "");
+    f.radiusBack = Volume(Output(bend, QorShmViewUnmergedFolded));
+    return f;
+  };
+  const Figures plain = build(0);
+  EXPECT_EQ(plain.unnamed, 0);
+  EXPECT_EQ(plain.namedOtherwise, 0);
+  EXPECT_NEAR(plain.radiusBack, plain.view, 1e-6);
+  for (const int stamps : {1, 2}) {
+    SCOPED_TRACE(std::to_string(stamps) + " stamp(s)");
+    const Figures f = build(stamps);
+    EXPECT_NEAR(f.view, plain.view, 1e-6);
+    EXPECT_NEAR(f.radius6, plain.radius6, 1e-6);
+    EXPECT_NEAR(f.radiusBack, plain.view, 1e-6);
+    EXPECT_NEAR(f.wallBox.GetLow().GetZ(), plain.wallBox.GetLow().GetZ(), 1e-9);
+    EXPECT_NEAR(f.wallBox.GetLow().GetX(), plain.wallBox.GetLow().GetX(), 1e-9);
+    EXPECT_NEAR(f.wallBox.GetHigh().GetX(), plain.wallBox.GetHigh().GetX(), 1e-9);
+    EXPECT_EQ(f.inside, stamps);
+    EXPECT_EQ(f.insideShared, stamps);
+    EXPECT_EQ(f.wallFaces, plain.wallFaces + stamps);
+    EXPECT_EQ(f.namedOtherwise, 0);
+    EXPECT_EQ(f.unnamed, 0);
+    EXPECT_NEAR(f.store, f.folded, 1e-6 * f.folded);
+    EXPECT_NEAR(f.folded, 16542.1231399 + (stamps - 1) * 239.6453439, 1e-6);
+  }
+}

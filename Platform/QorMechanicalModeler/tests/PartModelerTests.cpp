@@ -1362,6 +1362,136 @@ TEST_F(PartTest, APartSavedUnderTheRuleBeforeOpensAsStoredWhenNoReferenceNamesAR
   }
 }
 
+// A part saved under the rule before the current one, none of whose references names a ranked edge, opens with its
+// results as stored: a cut's edges ranked among the cells no journal records. An edge of the cut picked then (its
+// name that rank), on the cut's result or on a later cut's, stays on that edge once the cuts are built again, its
+// faces naming it now (the pockets' builds named as a cutting feature's are, QorMfCutNaming): after an edit above it
+// that moves the edge, its undo and redo, and saved and opened again, where it is stored as the cut names it now. A
+// vertex of that edge picked so is named alike by both rules: its reference resolves as one picked on the cuts'
+// current result would, is never lost, and is stored so.
+TEST_F(PartTest, AnEdgePickedOnACutOfAPartOpenedUnderTheRuleBeforeFollowsTheCutsNextBuilds)
+{
+  struct Pick {
+    const char* what;
+    int dim;
+    bool onALaterCut;
+  };
+  for (const Pick& pick : {Pick{"an edge of the cut's result", 1, false}, Pick{"an edge of a later cut's result", 1, true},
+                           Pick{"a vertex of the cut's result", 0, false},
+                           Pick{"a vertex of a later cut's result", 0, true}}) {
+    SCOPED_TRACE(pick.what);
+    PadCorner made;
+    ASSERT_NO_FATAL_FAILURE(PadAndPocket(made));  // named without the cut naming: as the rule before named it
+    QorISpecObject_var later = Factory()->CreatePocket(Sketch(4, 5, 10, 25, 5), 1, 20);
+    Insert(later);
+    ASSERT_NEAR(Volume(), 12000 - 400, 1e-3);
+    const unsigned int pocketTag = QorMfGetDiezele(made.pocket), laterTag = QorMfGetDiezele(later),
+                       padTag = QorMfGetDiezele(made.pad);
+    made = PadCorner();
+    later = QorISpecObject_var();
+    TempDir dir;
+    ASSERT_TRUE(Reopen(dir, "current.QorPart"));
+    WriteAllInTheFormerForm(cont, [](const QorISpecObject_var&) {}, 4);
+    ASSERT_TRUE(Reopen(dir, "ranked.QorPart"));
+    QorUndoLog::Clear();
+    QorISpecObject_var pocket = Own(QorMfFindSpecObject(pocketTag, cont)), pad = Own(QorMfFindSpecObject(padTag, cont));
+    later = Own(QorMfFindSpecObject(laterTag, cont));
+    ASSERT_TRUE(pocket && pad && later);
+    QorISpecObject_var element = pick.onALaterCut ? later : pocket;
+    auto volume = [&] {
+      const QorMfCutNaming cut(pocket), laterCut(later);
+      return Volume();
+    };
+    auto out = [&] { return QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(element))->GetResultOUT(); };
+    auto named = [&](QorCell* iCell) { return QorMfFindScopeOf(out())->GetIdentities(iCell); };
+    // The first pocket's vertical edge at (5, 5), through the pad's height; or its top vertex.
+    auto cell = [&](double iHeight) -> QorCell* {
+      QorBody* result = QorMfGetResultBody(out());
+      QorListPtrQorCell edges;
+      if (result) result->GetAllCells(edges, 1);
+      QorCell* edge = EdgeCentredAt(edges, 5, 5);
+      QorListPtrQorCell ends;
+      if (edge && pick.dim == 0) QorMfAdjacentCells(edge, result, 0, ends);
+      for (int k = 1; k <= ends.Size(); ++k) {
+        QorMathBox b;
+        ends[k]->GetBoundingBox(b);
+        if (std::abs(b.GetCenter().GetZ() - iHeight) < 1e-6) return ends[k];
+      }
+      return pick.dim == 1 ? edge : nullptr;
+    };
+    ASSERT_NEAR(volume(), 12000 - 400, 1e-3);
+    EXPECT_EQ(out()->IsUpToDate(QorIDomain_var()), 1);
+    QorCell* picked = cell(10);
+    ASSERT_TRUE(picked);
+    const std::vector<std::string> stored = named(picked);
+    const std::string rank = "T" + std::to_string(pocketTag) + "||#";
+    if (pick.dim == 1) {
+      ASSERT_EQ(stored.size(), 1u);
+      ASSERT_EQ(stored[0].rfind(rank, 0), 0u);  // as stored
+    }
+    QorISpecObject_var ref =
+        QorIFeaturize_var(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, picked, element)))->Featurize(MfPermanentBody);
+    ASSERT_TRUE(ref);
+    const unsigned int refTag = QorMfGetDiezele(ref), elementTag = QorMfGetDiezele(element);
+    QorUndoLog::Commit();
+
+    // Resolved to the cell at that height, as a reference picked on the result as it stands is: a cell its result
+    // names by nothing resolves to nothing.
+    auto resolves = [&](const char* iWhen, double iHeight) {
+      SCOPED_TRACE(iWhen);
+      QorCell* now = cell(iHeight);
+      ASSERT_TRUE(now);
+      QorListPtrQorCell found;
+      QorRawCollint orientations;
+      if (pick.dim == 1) QorIMfRedge_var(static_cast<QorBaseUnknown*>(ref))->GetCells(element, found, orientations);
+      else QorIMfBRep_var(static_cast<QorBaseUnknown*>(ref))->GetCells(element, found);
+      if (named(now).empty()) {
+        EXPECT_EQ(found.Size(), 0);
+      } else {
+        ASSERT_EQ(found.Size(), 1);
+        EXPECT_EQ(found[1], now);
+      }
+      std::string what;
+      EXPECT_FALSE(QorMfIsLostReference(ref, QorISpecObject_var(), &what)) << what;
+    };
+    resolves("opened", 10);
+    // The pad 11 high: the pockets (from 11 down) are built again, the edge 11 long.
+    QorUndoLog::Begin();
+    ASSERT_EQ(QorIPrism_var(static_cast<QorBaseUnknown*>(pad))->SetFirstLimitLength(11), S_OK);
+    ASSERT_NEAR(volume(), 13200 - 440, 1e-3);
+    QorUndoLog::End();
+    ASSERT_TRUE(cell(11));
+    if (pick.dim == 1) {
+      ASSERT_EQ(named(cell(11)).size(), 1u);
+      EXPECT_EQ(named(cell(11))[0].rfind(rank, 0), std::string::npos);  // by its faces
+    } else {
+      EXPECT_EQ(named(cell(11)), stored);  // named alike
+    }
+    resolves("built again", 11);
+    {
+      const QorMfCutNaming cut(pocket), laterCut(later);
+      ASSERT_EQ(QorUndoLog::Undo(), 1);
+    }
+    ASSERT_NEAR(volume(), 12000 - 400, 1e-3);
+    resolves("undone", 10);
+    {
+      const QorMfCutNaming cut(pocket), laterCut(later);
+      ASSERT_EQ(QorUndoLog::Redo(), 1);
+    }
+    ASSERT_NEAR(volume(), 13200 - 440, 1e-3);
+    resolves("redone", 11);
+    pocket = pad = later = element = ref = QorISpecObject_var();
+    ASSERT_TRUE(Reopen(dir, "picked.QorPart"));
+    element = Own(QorMfFindSpecObject(elementTag, cont));
+    ref = Own(QorMfFindSpecObject(refTag, cont));
+    ASSERT_TRUE(element && ref);
+    resolves("saved and opened again", 11);
+    std::string spelled;  // as the cut names it now
+    for (const std::string& id : named(cell(11))) spelled += id + "\n";
+    EXPECT_EQ(QorMfAttr(ref, "_Ids")->GetString(0).ToUtf8(), spelled);
+  }
+}
+
 // A part saved under the former names whose pad was changed after the build it stored, built again as it opens:
 // the reference to the pad's corner edge (in a key of several cells), held by the pocket. Made 10 wider, the
 // corner moved: no rebuilt edge has that edge's geometry, and the reference resolves to nothing, never to the edge

@@ -1,6 +1,7 @@
 // The frame of the folded and flat-pattern builds: protected block, operator member, report, journal check,
 // discard lists, update errors.
 #include "QorShfBuild.h"
+#include "QorShfHeldForm.h"
 #include "QorShfInternal.h"
 #include "QorShfTools.h"
 #include "QorShfWallLike.h"
@@ -304,6 +305,7 @@ void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObj
     piecesBefore = DomainsByMark(container, piecesIn.Ptr());
   }
   QorBody_var view(factory->CreateBody());
+  QorTpkJournalList heldJournal;  // the cuts of forms the view before held otherwise than the pieces
   bool apart = false;
   std::unordered_set<const void*> taken;  // the marks whose domains the view before gave
   for (int i = 1; i <= pieces->GetNumberOfDomains(); ++i) {
@@ -325,6 +327,25 @@ void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObj
         apart = true;
         continue;
       }
+      // A piece the feature changed that the view before held otherwise: that form, changed alike.
+      const auto was = piecesBefore.find(key);
+      if (held != before.end() && was != piecesBefore.end() &&
+          !SameDomains(piecesIn.Ptr(), was->second, viewIn.Ptr(), held->second)) {
+        QorBody_var form;
+        const QorShfHeldFormOutcome outcome = QorShfHeldFormTrimmed(piecesIn.Ptr(), was->second, pieces.Ptr(), now[key],
+                                                                    viewIn.Ptr(), held->second, form, heldJournal);
+        if (outcome != QorShfHeldFormOutcome::failed) {
+          taken.insert(key);
+          if (form) {
+            QorShmMapTools::AddDomains(QorIContainer_var(), form, view, mark, nullptr);
+            factory->Remove(form.Ptr());
+          } else {
+            for (int d : held->second) QorShmMapTools::AddDomain(viewIn, d, view, mark, nullptr);
+          }
+          apart = true;
+          continue;
+        }
+      }
     }
     QorShmMapTools::AddDomain(pieces, i, view, mark, nullptr);
   }
@@ -345,6 +366,8 @@ void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObj
   inputs.Append(inItself ? iFeature : iOut), keys.Append(MfKeyNone());
   if (iIn) inputs.Append(iIn), keys.Append(MfKeyNone());
   report->CreateProcReport(inputs, keys, 0, QorISpecObject_var());
+  if (QorTpkJournalList* journal = heldJournal.GetNumberOfElements() > 0 ? report->GetProcJournal() : nullptr)
+    heldJournal.Duplicate(journal);
   if (FAILED(report->StoreProcReport(view.Ptr(), 0, 2, iOut))) {
     report->EndProcReport();
     factory->Remove(view.Ptr());

@@ -57,6 +57,13 @@ bool TakeLegacyScope(const QorISpecObject_var& iHolder, QorBody_var& oBody, QorB
 bool HasLegacyScope(const QorISpecObject_var& iHolder);
 // The identities a B-rep reference stores for its cells, one a line.
 std::vector<std::string> StoredIds(const QorISpecObject_var& f);
+// The stored body and scope of a holder of a part opened as stored under the rule that ranked a cut's edges among
+// the cells no journal records (or the result first made of a holder made when read), kept while the part is open
+// when its scope names a cell by a rank; false, and nothing, when it has none.
+bool RankedEdgesStore(const QorISpecObject_var& iHolder, QorBody_var& oBody, QorBaseUnknown_var& oScope);
+// An edge reference naming a rank of such a store that its holder's result no longer carries: the identities the
+// current rule gives its cell there (oIds); false when it names a cell of the result, or none that way.
+bool RanksSpelledAsNow(const QorISpecObject_var& iReference, std::vector<std::string>& oIds);
 // The stored bodies and scopes the builds of an opened part's former names took so far for the holders of the
 // build that sets this holder's result (none once the part's opening is over).
 std::vector<std::pair<QorBody_var, QorBaseUnknown_var>> FormerCellsOfItsBuild(const QorISpecObject_var& iHolder);

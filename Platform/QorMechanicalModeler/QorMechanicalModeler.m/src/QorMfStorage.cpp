@@ -18,6 +18,9 @@
 // until its build names its new result: the B-rep references to that holder are then mapped once from the stored
 // cells onto the rebuilt ones (QorMfNaming.cpp), or marked lost and their features put in error. A holder made when
 // read stores no cells: its references follow those its build stored for its other holders (its pieces).
+// A part of the rule before the current one opened as stored (RanksEdges false) keeps its holders' stored cells
+// while it is open, so that an edge picked then under a rank follows its holder's builds (RankedEdgesStore), and is
+// saved as the current rule spells it.
 //
 // A feature in error when the document is saved keeps its error's message ("_MfError") and loses its
 // signature: loaded, it is in error again with that message, and the next update builds it again.
@@ -45,6 +48,7 @@
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorMechanicalModeler/QorMfCellMatch.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -574,6 +578,8 @@ QorCellLabelRefs ScopeLabels(QorBrpScope* iScope)
   return r;
 }
 
+void SpellRanksAsNow(QorDocument* iDocument);
+
 // Writes the results built since the document was last saved. A result whose feature is not up to date is
 // written as its last result, and the feature is built again after loading (its signature goes: the values it
 // has now may be those an undo gave back, not those of that build). A result that cannot be written is left
@@ -582,6 +588,7 @@ QorCellLabelRefs ScopeLabels(QorBrpScope* iScope)
 // before the save.
 void WriteResults(QorDocument* iDocument)
 {
+  SpellRanksAsNow(iDocument);
   ForEachSpecObject(iDocument, [](QorBaseUnknown* m) {
     QorISpecObject_var f(m);
     if (!f) return;
@@ -766,6 +773,60 @@ FormerCells& Taken()
   return *taken;
 }
 
+// A part opened as stored under the ranked-edges rule keeps the stored body and scope of each holder that names a
+// cell by a rank, and the result first made of each holder made when read, while it is open: a reference picked
+// under a rank a later build of the current rule spells otherwise is resolved through them (RankedEdgesStore).
+std::unordered_map<QorBaseUnknown*, Legacy>& RankedStores()
+{
+  static auto* stores = new std::unordered_map<QorBaseUnknown*, Legacy>;
+  return *stores;
+}
+// The holders made when read of such a part whose first result is to be kept so.
+std::set<QorBaseUnknown*>& RankedWhenMade()
+{
+  static auto* holders = new std::set<QorBaseUnknown*>;
+  return *holders;
+}
+
+// Whether a scope names a cell by a rank key.
+bool NamesARank(QorBrpScope* iScope)
+{
+  if (!iScope) return false;
+  for (auto& [cell, ids] : iScope->Nodes())
+    for (const std::string& id : *ids)
+      if (HoldsRankKey(id)) return true;
+  return false;
+}
+
+void KeepRankedStore(const QorISpecObject_var& iHolder, QorBody* iBody, QorBrpScope* iScope)
+{
+  if (iHolder && iBody && NamesARank(iScope))
+    RankedStores()[static_cast<QorBaseUnknown*>(iHolder)] =
+        Legacy{iHolder, QorBody_var(iBody), QorBaseUnknown_var(static_cast<QorBaseUnknown*>(iScope))};
+}
+
+// The edge references picked under a rank of a part opened as stored under the ranked-edges rule whose holder was
+// built again since (RankedEdgesStore): each is written as the current rule spells its cell, as the saved results
+// are spelled. No user's change: nothing records it.
+void SpellRanksAsNow(QorDocument* iDocument)
+{
+  if (RankedStores().empty()) return;
+  std::vector<std::pair<QorISpecObject_var, std::vector<std::string>>> due;
+  ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
+    QorISpecObject_var f(m);
+    std::vector<std::string> ids;
+    if (f && !f->IsStartUp() && f->IsSubTypeOf("MfBRepEdge") && RanksSpelledAsNow(f, ids)) due.emplace_back(f, ids);
+  });
+  QorUndoLog::Unrecorded unrecorded;
+  for (auto& [f, ids] : due) {
+    std::string text;
+    for (const std::string& id : ids) text += id + "\n";
+    WriteKeepingState(f, [&] {
+      if (QorISpecAttribute_var a = QorMfAttr(f, "_Ids")) a->SetString(QorUnicodeString(text.c_str()), 0);
+    });
+  }
+}
+
 // A closed document's unwritten results are dropped, and those of objects no longer in any document.
 void DropResults(QorDocument* iDocument)
 {
@@ -773,6 +834,11 @@ void DropResults(QorDocument* iDocument)
   for (auto it = Pending().begin(); it != Pending().end();)
     if (!QorIContainer_var(it->second.holder->GetFeatContainer(), QorAdopt)) it = Pending().erase(it);
     else ++it;
+  if (!RankedStores().empty() || !RankedWhenMade().empty())
+    ForEachSpecObject(iDocument, [](QorBaseUnknown* m) {
+      RankedStores().erase(m);
+      RankedWhenMade().erase(m);
+    });
   if (Legacies().empty()) return;
   ForEachSpecObject(iDocument, [](QorBaseUnknown* m) {
     Legacies().erase(m);
@@ -996,6 +1062,16 @@ bool TakeLegacyScope(const QorISpecObject_var& iHolder, QorBody_var& oBody, QorB
   return oBody.Ptr() && oScope.Ptr();
 }
 
+bool RankedEdgesStore(const QorISpecObject_var& iHolder, QorBody_var& oBody, QorBaseUnknown_var& oScope)
+{
+  if (!iHolder || RankedStores().empty()) return false;
+  auto it = RankedStores().find(static_cast<QorBaseUnknown*>(iHolder));
+  if (it == RankedStores().end()) return false;
+  oBody = it->second.body;
+  oScope = it->second.scope;
+  return oBody.Ptr() && oScope.Ptr();
+}
+
 std::vector<std::pair<QorBody_var, QorBaseUnknown_var>> FormerCellsOfItsBuild(const QorISpecObject_var& iHolder)
 {
   std::vector<std::pair<QorBody_var, QorBaseUnknown_var>> r;
@@ -1126,6 +1202,13 @@ static QorListValQorBaseUnknown_var ValuesButResult(const QorISpecObject_var& iH
   return nv;
 }
 
+// The rule a feature's stored scope is marked with; 0 when unmarked.
+static int StoredRule(const QorISpecObject_var& f)
+{
+  QorISpecAttribute_var rule = QorMfAttr(f, "_MfNaming");
+  return rule && rule->IsValuated() ? rule->GetInteger(0) : 0;
+}
+
 // Whether the feature's stored scope is spelled by the current rule (iRankedEdges: RanksEdges of its part).
 static bool Marked(const QorISpecObject_var& f, bool iRankedEdges)
 {
@@ -1210,6 +1293,7 @@ static bool RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac, TableRea
     nv.Append(QorBaseUnknown_var(scope));
     oLegacy = !Marked(f, iRankedEdges);
     if (oLegacy) Legacies()[static_cast<QorBaseUnknown*>(f)] = Legacy{f, QorBody_var(first), QorBaseUnknown_var(scope)};
+    else if (StoredRule(f) == kRankedEdgesRule) KeepRankedStore(f, first, scope);
     scope->Release();
   }
   f->SetImplementationValue(nv);
@@ -1302,6 +1386,8 @@ void MakeWhenRead(const QorISpecObject_var& iHolder)
     for (auto& b : bodies) nv.Append(b);
     if (scope) nv.Append(QorBaseUnknown_var(scope));
     iHolder->SetImplementationValue(nv);
+    if (RankedWhenMade().erase(key) && scope)
+      KeepRankedStore(iHolder, bodies.Size() ? dynamic_cast<QorBody*>(bodies[1].Ptr()) : nullptr, scope);
     if (scope) {
       MapLegacyScope(iHolder, bodies.Size() ? dynamic_cast<QorBody*>(bodies[1].Ptr()) : nullptr, scope);
       scope->Release();
@@ -1344,13 +1430,17 @@ void ForgetOnDemand(QorDocument* iDocument)
 // bodies), its stored scope of a former rule, its result not read yet.
 void ForgetDisposed(QorBaseUnknown* iObject)
 {
-  if (Pending().empty() && Legacies().empty() && OnDemandResults().empty()) return;
+  if (Pending().empty() && Legacies().empty() && OnDemandResults().empty() && RankedStores().empty() &&
+      RankedWhenMade().empty())
+    return;
   QorISpecObject_var holder(iObject);
   if (!holder) return;
   QorBaseUnknown* key = static_cast<QorBaseUnknown*>(holder);
   Pending().erase(key);
   Legacies().erase(key);
   OnDemandResults().erase(key);
+  RankedStores().erase(key);
+  RankedWhenMade().erase(key);
 }
 
 const bool kProvidesResults = (QorSpecSetImplementationProvider(&ProvideResult),
@@ -1395,8 +1485,13 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
   auto tables = std::make_shared<TableReader>();
   tables->Start(iPart, iFactory);
   const bool ranked = RanksEdges(c);
+  // Opened as stored under the ranked-edges rule: the results first made when read are kept as the stored ones.
+  const bool rankedRule = !ranked && std::any_of(feats.begin(), feats.end(), [](const QorISpecObject_var& f) {
+    return StoredRule(f) == kRankedEdgesRule;
+  });
   for (auto& f : feats) {
     if (MarkedWhenRead(f)) {
+      if (rankedRule) RankedWhenMade().insert(static_cast<QorBaseUnknown*>(f));
       QorSpecSetImplementationOnDemand(static_cast<QorBaseUnknown*>(f), true);
       any = true;
       // A feature that cannot make it (a document changed outside the system) builds it again.

@@ -24,6 +24,7 @@
 #include <TopoDS.hxx>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <memory>
@@ -689,6 +690,85 @@ QorCell* CellCarrying(QorBody* iBody, QorBrpScope* iScope, int iDim, const std::
 }
 
 
+// "T<n>||" when every identity is a whole rank key "T<n>||#<m>" of one feature (a cell no journal records, ranked);
+// empty otherwise.
+std::string RankedPrefix(const std::vector<std::string>& iIds)
+{
+  std::string prefix;
+  for (const std::string& id : iIds) {
+    const size_t bars = id.find("||#");
+    auto digits = [&](size_t from, size_t to) {
+      if (from >= to) return false;
+      for (size_t i = from; i < to; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(id[i]))) return false;
+      return true;
+    };
+    if (bars == std::string::npos || id[0] != 'T' || !digits(1, bars) || !digits(bars + 3, id.size())) return {};
+    const std::string mine = id.substr(0, bars + 2);
+    if (!prefix.empty() && mine != prefix) return {};
+    prefix = mine;
+  }
+  return prefix;
+}
+
+// The key the current rule gives an edge of a cut's result ranked so (RankedPrefix): the prefix, then the identities
+// of the faces it lies between, as QorMfMakeScope keys it under QorMfCutNaming; empty when they have none.
+std::string FacesKeyOf(QorBody* iBody, QorBrpScope* iScope, QorCell* iEdge, const std::string& iPrefix)
+{
+  QorListPtrQorCell faces;
+  QorMfAdjacentCells(iEdge, iBody, 2, faces);
+  std::set<std::string> src;
+  for (int k = 1; k <= faces.Size(); ++k)
+    for (const std::string& id : iScope->GetIdentities(faces[k])) src.insert(id);
+  if (src.empty()) return {};
+  std::string key = iPrefix;
+  for (const std::string& id : src) key += "(" + id + ")";
+  return key;
+}
+
+// The identities the current rule gives an edge of a stored result whose scope ranked it among the cells no journal
+// records (the rule before it): its faces' key, and its rank by geometric signature among the result's edges ranked
+// so of that key. Empty for any other cell.
+std::vector<std::string> SpelledByItsFaces(QorBody* iBody, QorBrpScope* iScope, QorCell* iEdge)
+{
+  const std::string prefix = RankedPrefix(iScope->GetIdentities(iEdge));
+  const std::string key = prefix.empty() ? prefix : FacesKeyOf(iBody, iScope, iEdge, prefix);
+  if (key.empty()) return {};
+  std::vector<QorCell*> group;
+  QorListPtrQorCell edges;
+  iBody->GetAllCells(edges, 1);
+  for (int k = 1; k <= edges.Size(); ++k)
+    if (edges[k] == iEdge ||
+        (RankedPrefix(iScope->GetIdentities(edges[k])) == prefix && FacesKeyOf(iBody, iScope, edges[k], prefix) == key))
+      group.push_back(edges[k]);
+  size_t rank = 0;
+  if (group.size() >= 2) {
+    const double size = QorMfSignatureSize(iBody);
+    std::vector<std::pair<SignatureKey, size_t>> sigs;
+    for (size_t i = 0; i < group.size(); ++i) sigs.push_back({SignatureKey(QorMfSignatureOf(group[i]), size), i});
+    std::sort(sigs.begin(), sigs.end());
+    while (rank < sigs.size() && group[sigs[rank].second] != iEdge) ++rank;
+  }
+  return {key + "#" + std::to_string(rank)};
+}
+
+// The cell of an edge reference naming a rank that a holder's stored result (RankedEdgesStore) carries and its result
+// built since does not: the cell of the result carrying the current rule's spelling of the stored one (oIds); null
+// when the holder keeps no such store, is as stored, or nothing carries it.
+QorCell* CellOfStoredRank(const QorISpecObject_var& iHolder, const std::vector<std::string>& iWant,
+                          const QorMathPoint* iHint, QorBody* iBody, QorBrpScope* iScope,
+                          std::vector<std::string>& oIds)
+{
+  QorBody_var storedBody;
+  QorBaseUnknown_var storedScope;
+  if (!iBody || !iScope || !RankedEdgesStore(iHolder, storedBody, storedScope)) return nullptr;
+  auto* stored = dynamic_cast<QorBrpScope*>(storedScope.Ptr());
+  if (!stored || stored == iScope || RankedPrefix(iWant).empty()) return nullptr;
+  QorCell* was = CellCarrying(storedBody.Ptr(), stored, 1, iWant, iHint);
+  oIds = was ? SpelledByItsFaces(storedBody.Ptr(), stored, was) : std::vector<std::string>();
+  return oIds.empty() ? nullptr : CellCarrying(iBody, iScope, 1, oIds, iHint);
+}
+
 // The B-rep references (MfBRepFace, MfBRepEdge) to a loaded holder whose stored scope the former rule
 // spelled, rewritten once its result is named again: each resolves, as it did, to a cell of the stored
 // body, and takes the identities of the rebuilt cell of that cell's geometry: the cell of the same geometric
@@ -1057,12 +1137,40 @@ int Resolve(const QorISpecObject_var& f, const QorISpecObject_var& iElement, Qor
     }
     found.push_back({d, cells[k]});
   }
+  // Picked under a rank of a part opened as stored that a build of the current rule spells by the edge's faces.
+  if (found.empty() && dim == 1) {
+    QorMathPoint near;
+    if (hint && hint->Size() == 3) near = QorMathPoint((*hint)[1], (*hint)[2], (*hint)[3]);
+    std::vector<std::string> spelled;
+    if (QorCell* c = CellOfStoredRank(el, want, hint && hint->Size() == 3 ? &near : nullptr, body, s, spelled))
+      found.push_back({0.0, c});
+  }
   delete hint;
   std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
   for (auto& x : found) oCells.Append(x.second);
   return int(found.size());
 }
 }  // namespace
+
+bool QorMf::RanksSpelledAsNow(const QorISpecObject_var& iReference, std::vector<std::string>& oIds)
+{
+  if (!iReference || !iReference->IsSubTypeOf("MfBRepEdge") || IsLost(iReference)) return false;
+  const QorISpecObject_var el = QorMfHeld(QorMfAttr(iReference, "Element"));
+  QorBody_var storedBody;
+  QorBaseUnknown_var storedScope;
+  if (!el || !RankedEdgesStore(el, storedBody, storedScope)) return false;
+  QorBrpScope* s = QorMfFindScopeOf(el);
+  QorBody* body = QorMfGetResultBody(el);
+  const std::vector<std::string> want = StoredIds(iReference);
+  if (!s || !body || want.empty()) return false;
+  std::unique_ptr<QorListValdouble> hint;
+  if (auto h = QorMfAttr(iReference, "_Hint")) hint.reset(h->GetListDouble());
+  QorMathPoint near;
+  const bool hinted = hint && hint->Size() == 3;
+  if (hinted) near = QorMathPoint((*hint)[1], (*hint)[2], (*hint)[3]);
+  if (CellCarrying(body, s, 1, want, hinted ? &near : nullptr)) return false;
+  return CellOfStoredRank(el, want, hinted ? &near : nullptr, body, s, oIds) != nullptr;
+}
 
 QorISpecObject_var QorMfShownFeature(const QorISpecObject_var& iObject)
 {
