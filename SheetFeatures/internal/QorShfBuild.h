@@ -67,8 +67,15 @@ bool QorShfIsNegativePiece(const QorIContainer_var& iContainer, QorDomain* iPiec
 // are more than the unmerged folded view holds: a stamp's view holds its input with the trace cut, its stamped
 // pieces stand in a store of the feature's own (a result no reader of the views looks at, saved, undone and
 // redone with the part). For a feature's output in the unmerged folded view (iUnmergedFolded): the store of the
-// feature holding that output when it keeps pieces there, else the output itself.
+// feature holding that output when it keeps pieces there, else the output itself, whose side result holds them
+// when it keeps one (a flange's, a cut-out's, a pattern of cut-outs': QorShfPiecesBody).
 QorISpecObject_var QorShfPiecesOf(const QorISpecObject_var& iUnmergedFolded);
+// The body of the pieces QorShfPiecesOf answers (iPieces): the side result of an output that keeps them there,
+// else its single body. Empty when it has none.
+QorBody_var QorShfPiecesBody(const QorISpecObject_var& iPieces);
+// Whether an output in the unmerged folded view (iUnmergedFolded) keeps the pieces apart from the view: in its
+// feature's store or in its side result.
+bool QorShfKeepsPiecesApart(const QorISpecObject_var& iUnmergedFolded);
 // The store of a feature's pieces (iOwner, the feature holding its unmerged folded output): a stamp's flat-pattern
 // component itself, whose own result it is (it holds none else); for a pattern, its result "_ShfPieces", made when
 // iMake, else empty when absent.
@@ -80,8 +87,10 @@ void QorShfDropPiecesStore(const QorISpecObject_var& iOwner);
 // what is left of a solid no sheet-metal feature made left out, a piece the feature left as it was taken as the
 // view before held it (a stamped wall's, its trace cut), one it changed that the view before held otherwise taken
 // as that form less what the feature took (QorShfHeldFormTrimmed). The pieces go to the feature's store, named as
-// they were; a feature whose store would hold its view keeps none. Only for the builds that keep their store in
-// themselves (a wall's, a bend's); run once every view of the build is stored.
+// they were; a feature whose store would hold its view keeps none. The store is the feature itself where it keeps
+// its store in itself (a wall's, a bend's flat-pattern build), else the output's side result (a flange's
+// flat-pattern build, a cut-out, a pattern of cut-outs: iFeature, whose report names the view). Run once every view
+// of the build is stored.
 void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObject_var& iIn,
                            const QorISpecObject_var& iOut);
 

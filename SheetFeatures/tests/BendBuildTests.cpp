@@ -2,6 +2,7 @@
 // its flat pattern through the unfolding, the failures and what they leave, the automatic bends.
 #include "ShfPartGeometry.h"
 #include "ShfTestFixture.h"
+#include "ShfTray.h"
 
 #include "QorShfBendData.h"
 #include "QorShfBendTools.h"
@@ -13,10 +14,12 @@
 #include "QorIBend.h"
 #include "QorIBendExtremity.h"
 #include "QorICornerRelief.h"
+#include "QorIFlangeSketchGenerator.h"
 #include "QorIShfBreakSamples.h"
 #include "QorIShmComponent.h"
 #include "QorIShmFeature.h"
 #include "QorIShmGenerativeFeature.h"
+#include "QorIShmShapeFeatureBody.h"
 #include "QorIShfFactory.h"
 #include "QorIShfPrism.h"
 #include "QorIShmMapListTransfo.h"
@@ -40,6 +43,7 @@
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 #include "QorTopologicalOperators/QorSplitOperators.h"
@@ -1883,4 +1887,171 @@ TEST_F(ShfCornerReliefTest, NegativePiecesStandInTheStoreNotInTheUnmergedFoldedV
   EXPECT_NEAR(passed.view->GetVolume(), bend2.view->GetVolume(), 1e-9 * bend2.view->GetVolume());
   EXPECT_EQ(passed.pieces->GetNumberOfDomains(), bend2.pieces->GetNumberOfDomains());
   EXPECT_NEAR(passed.pieces->GetVolume(), bend2.pieces->GetVolume(), 1e-9 * bend2.pieces->GetVolume());
+}
+
+// A cut-out, a pattern of it and a flange made after the bends of a box corner hold in their unmerged folded view
+// no negative piece: those stand in their stores beside the view, the folded part is the store put together, and
+// the store is read back with the part, undone and redone with it; a deactivated flange passes both on.
+TEST_F(ShfCornerReliefTest, AfterABendAFlangeAndACutOutKeepTheNegativePiecesInTheirStores)
+{
+  BoxCorner(2, 3);
+  ASSERT_EQ(Update(), "");
+  // A feature's output in a view: its components', else its own (a cut-out's).
+  const auto out = [](const QorISpecObject_var& iFeature, QorShmViewKind iView) {
+    QorISpecObject_var o = ShfTray::Output(iFeature, iView);
+    if (!o) QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(iFeature))->GetExistingResultOUT(iView, o);
+    return o;
+  };
+  // The cut-out, 10 x 10 through the base.
+  QorISpecObject_var profile = ShfRectangleSketch(cont, QorMathPoint(40, 20, 0), QorMathI, QorMathJ, 10, 10);
+  ASSERT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(profile))->Insert(QorISpecObject_var()), S_OK);
+  QorISpecObject_var cutOut;
+  ASSERT_EQ(factory->CreatePocket(part, profile, cutOut, 0), 1);
+  ASSERT_EQ(Update(), "");
+  // Its pattern: one more hole, 20 along.
+  QorISpecObject_var pattern;
+  ASSERT_EQ(factory->CreateRectangularPattern(part, cutOut, pattern), 1);
+  ASSERT_EQ(Update(), "");
+  // The flange on the base's free edge along x (y = 0, on the top face).
+  QorBody* folded = QorMfGetResultBody(out(pattern, QorShmViewFolded));
+  ASSERT_TRUE(folded);
+  QorISpecObject_var guide;
+  {
+    QorListPtrQorCell edges;
+    folded->GetAllCells(edges, 1);
+    double longest = 0;
+    for (QorCell* e : edges) {
+      QorMathBox box;
+      e->GetBoundingBox(box);
+      if (std::fabs(box.GetLow().GetY()) > 1e-6 || std::fabs(box.GetHigh().GetY()) > 1e-6 ||
+          std::fabs(box.GetLow().GetZ() - 1) > 1e-6 || std::fabs(box.GetHigh().GetZ() - 1) > 1e-6 ||
+          box.GetDx() <= longest)
+        continue;
+      QorIFeaturize_var access(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, e, folded)));
+      if (!access) continue;
+      guide = access->Featurize(MfPermanentBody);
+      longest = box.GetDx();
+    }
+  }
+  ASSERT_TRUE(guide);
+  QorISpecObject_var generatorObject, flange;
+  ASSERT_EQ(factory->CreateFlangeSketchGenerator(part, 1, generatorObject), 1);
+  QorIFlangeSketchGenerator_var generator(static_cast<QorBaseUnknown*>(generatorObject));
+  ASSERT_TRUE(generator);
+  generator->SetSketchGeneratorType(1);
+  generator->SetSketchGeneratorRadius(1.0);
+  generator->SetSketchGeneratorLength(4.0);
+  generator->SetSketchGeneratorAngle(90.0);
+  ASSERT_EQ(factory->CreateFlange(part, generatorObject, guide, flange), 1);
+  ASSERT_EQ(Update(), "");
+
+  const auto negatives = [&](QorBody* iPieces) {
+    int n = 0;
+    for (int i = 1; iPieces && i <= iPieces->GetNumberOfDomains(); ++i) n += QorShfIsNegativePiece(cont, iPieces->GetDomain(i));
+    return n;
+  };
+  struct Figures {
+    double view = 0, store = 0, folded = 0;
+    int storeDomains = 0;
+  };
+  // Of each feature: its view holds no negative piece, its store does, and the folded part is the store put
+  // together.
+  const auto check = [&](const char* iWhen) {
+    std::vector<Figures> r;
+    for (const auto& [name, feature] :
+         {std::pair{"cut-out", cutOut}, std::pair{"pattern", pattern}, std::pair{"flange", flange}}) {
+      SCOPED_TRACE(std::string(iWhen) + ", " + name);
+      Figures f;
+      const QorISpecObject_var unmerged = out(feature, QorShmViewUnmergedFolded);
+      EXPECT_TRUE(unmerged);
+      QorBody* view = QorMfGetResultBody(unmerged);
+      const QorBody_var store =
+          QorShfKeepsPiecesApart(unmerged) ? QorShfPiecesBody(QorShfPiecesOf(unmerged)) : QorBody_var();
+      QorBody* pieces = store.Ptr();
+      QorBody* chain = QorMfGetResultBody(out(feature, QorShmViewFolded));
+      EXPECT_TRUE(view && chain);
+      if (view) f.view = view->GetVolume();
+      if (chain) f.folded = chain->GetVolume();
+      EXPECT_EQ(negatives(view), 0);
+      EXPECT_TRUE(pieces) << "a store of pieces beside the view";
+      if (view && pieces) {
+        EXPECT_GT(negatives(pieces), 0);
+        EXPECT_EQ(view->GetNumberOfDomains() + negatives(pieces), pieces->GetNumberOfDomains());
+        f.store = pieces->GetVolume();
+        f.storeDomains = pieces->GetNumberOfDomains();
+      }
+      if (pieces && chain) {
+        QorBody* assembled = QorShfAssemblePieces(cont, pieces, QorShmViewUnmergedFolded);
+        EXPECT_TRUE(assembled);
+        if (assembled) {
+          EXPECT_NEAR(assembled->GetVolume(), chain->GetVolume(), 1e-6 * chain->GetVolume());
+          assembled->GetGeoFactory()->Remove(assembled);
+        }
+      }
+      r.push_back(f);
+    }
+    return r;
+  };
+  const auto same = [](const std::vector<Figures>& a, const std::vector<Figures>& b, const char* iWhen) {
+    SCOPED_TRACE(iWhen);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_NEAR(a[i].view, b[i].view, 1e-6 * std::max(1.0, b[i].view));
+      EXPECT_NEAR(a[i].store, b[i].store, 1e-6 * std::max(1.0, b[i].store));
+      EXPECT_NEAR(a[i].folded, b[i].folded, 1e-6 * std::max(1.0, b[i].folded));
+      EXPECT_EQ(a[i].storeDomains, b[i].storeDomains);
+    }
+  };
+  const std::vector<Figures> built = check("built");
+  ASSERT_EQ(built.size(), 3u);
+  // The cut-out's view is the bend's view, which holds no negative piece, with the hole cut; the pattern's has
+  // one hole more.
+  QorBody* bendView = QorMfGetResultBody(out(second, QorShmViewUnmergedFolded));
+  ASSERT_TRUE(bendView);
+  EXPECT_EQ(negatives(bendView), 0);
+  EXPECT_NEAR(built[0].view, bendView->GetVolume() - 100, 1e-6 * built[0].view);
+  EXPECT_NEAR(built[1].view, built[0].view - 100, 1e-6 * built[0].view);
+  EXPECT_NEAR(built[1].folded, built[0].folded - 100, 1e-6 * built[0].folded);
+
+  // Edited (the cut-out moves), undone, redone.
+  QorUndoLog::Commit();
+  QorUndoLog::Begin();
+  ShfTray::SetFlapHeight(profile, 0, 10, 14);
+  ASSERT_EQ(Update(), "");
+  QorUndoLog::End();
+  const std::vector<Figures> edited = check("edited");
+  ASSERT_EQ(edited.size(), 3u);
+  EXPECT_NEAR(edited[0].folded, built[0].folded - 40, 1e-6 * built[0].folded) << "the cut-out 4 wider";
+  EXPECT_NEAR(edited[1].folded, built[1].folded - 80, 1e-6 * built[1].folded) << "both holes 4 wider";
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  same(check("undone"), built, "undone");
+  ASSERT_EQ(QorUndoLog::Redo(), 1);
+  same(check("redone"), edited, "redone");
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+
+  // Saved and opened again: each store read back before anything is built.
+  TempDir dir;
+  const QorUnicodeString cutOutName = cutOut->GetName(), patternName = pattern->GetName();
+  const std::string patternType = pattern->GetType().ToUtf8();
+  const QorISpecObject_var loaded = SaveAndReopen(dir.File("BoxCorner.QorPart"), "Flange");
+  ASSERT_TRUE(loaded);
+  flange = loaded;
+  cutOut = FeatureNamed("ShePocket", cutOutName);
+  pattern = FeatureNamed(patternType.c_str(), patternName);
+  ASSERT_TRUE(cutOut && pattern);
+  same(check("opened"), built, "opened");
+  ASSERT_EQ(Update(), "");
+  same(check("opened and updated"), built, "opened and updated");
+
+  // Deactivated, the flange passes on the pattern's view and the pieces beside it.
+  QorIMechanicalActivity_var activity(static_cast<QorBaseUnknown*>(flange));
+  ASSERT_TRUE(activity);
+  activity->Deactivate();
+  ASSERT_EQ(Update(), "");
+  const std::vector<Figures> passed = check("flange deactivated");
+  ASSERT_EQ(passed.size(), 3u);
+  EXPECT_NEAR(passed[2].view, passed[1].view, 1e-9 * passed[1].view);
+  EXPECT_NEAR(passed[2].store, passed[1].store, 1e-9 * passed[1].store);
+  EXPECT_EQ(passed[2].storeDomains, passed[1].storeDomains);
+  EXPECT_NEAR(passed[2].folded, passed[1].folded, 1e-9 * passed[1].folded);
 }

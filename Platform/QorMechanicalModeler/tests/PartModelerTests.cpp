@@ -1,6 +1,7 @@
 // Parts, the procedural view, builds of pads, pockets and patterns, update errors, references, files.
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorMfSideResult.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorObjectSpecsModeler/QorCutAndPaste.h"
@@ -661,6 +662,108 @@ TEST_F(PartTest, ABodyPassedThroughStaysInTheFactoryWhileAFeatureHoldsIt)
   widen();
   ASSERT_NEAR(Volume(), w * 100, 1e-3);
   check("loaded");
+}
+
+// A holder's side result stands beside its result: no reader of the result sees it, a new result of the holder
+// leaves it, it stays in the factory while held and leaves it once replaced, a report reading the holder names its
+// cells from its scope, and it is written and read back with the results, the holder's feature not built again.
+TEST_F(PartTest, ASideResultIsKeptBesideTheResultNamedSavedAndReadBack)
+{
+  QorISpecObject_var s = Sketch(40, 30);
+  QorISpecObject_var pad = Factory()->CreatePad(s, 10, 0);
+  Insert(pad);
+  QorISpecObject_var pocket = Factory()->CreatePocket(Sketch(4, 5, 10, 5, 5), 1, 20);
+  Insert(pocket);
+  ASSERT_NEAR(Volume(), 12000 - 200, 1e-3);
+  QorGeoFactory* fac = QorMfGetGeoFactory(part);
+  const QorISpecObject_var holder = QorMfHeld(QorMfAttr(pocket, "ResultOUT"));
+  ASSERT_TRUE(holder);
+  // The side result: a copy of the pad's body, one of its faces named "side".
+  std::vector<unsigned char> bytes;
+  ASSERT_TRUE(QorWriteBody(QorMfGetResultBody(pad), bytes));
+  QorBody_var side(QorReadBody(fac, bytes.data(), bytes.size()));
+  ASSERT_TRUE(side);
+  QorListPtrQorCell faces;
+  side->GetAllCells(faces, 2);
+  ASSERT_GT(faces.Size(), 0);
+  QorCell* named = faces[1];
+  auto* scope = new QorBrpScope();
+  scope->Set(named, {"side"});
+  QorListValQorBaseUnknown_var kept;
+  kept.Append(QorBaseUnknown_var(side.Ptr()));
+  QorMfSetSideResult(holder, kept, scope);
+  scope->Release();
+  const auto check = [&](const char* iWhen, const QorISpecObject_var& iHolder, double iVolume, double iSide = 12000) {
+    SCOPED_TRACE(iWhen);
+    const QorListValQorBaseUnknown_var result = QorMfGetResultBodies(iHolder), aside = QorMfGetSideResultBodies(iHolder);
+    ASSERT_EQ(result.Size(), 1);
+    ASSERT_EQ(aside.Size(), 1);
+    auto* body = dynamic_cast<QorBody*>(aside[1].Ptr());
+    ASSERT_TRUE(body);
+    EXPECT_NE(static_cast<QorBaseUnknown*>(body), result[1].Ptr());
+    EXPECT_NEAR(dynamic_cast<QorBody*>(result[1].Ptr())->GetVolume(), iVolume, 1e-3);
+    EXPECT_NEAR(body->GetVolume(), iSide, 1e-3);
+    EXPECT_TRUE(QorMfGetGeoFactory(part)->Owns(body));
+    QorBrpScope* sideScope = QorMfFindSideScopeOf(iHolder);
+    ASSERT_TRUE(sideScope);
+    EXPECT_NE(sideScope, QorMfFindScopeOf(iHolder));
+    QorListPtrQorCell cells;
+    body->GetAllCells(cells, 2);
+    int sides = 0;
+    for (QorCell* c : cells) sides += sideScope->GetIdentities(c) == std::vector<std::string>{"side"};
+    EXPECT_EQ(sides, 1);
+    // A report reading the holder names the side result's cells as its scope does.
+    QorListValQorISpecObject_var inputs;
+    inputs.Append(iHolder);
+    QorTpkJournalList journal;
+    QorBrpScope* made = QorMfMakeScope(pocket, body, &journal, inputs);
+    ASSERT_TRUE(made);
+    for (QorCell* c : cells)
+      if (!sideScope->GetIdentities(c).empty()) {
+        EXPECT_EQ(made->GetIdentities(c), sideScope->GetIdentities(c));
+      }
+    made->Release();
+  };
+  check("set", holder, 11800);
+  // The pocket built again (the pad wider): its new result leaves the side result as it was.
+  QorISketch_var sk(static_cast<QorBaseUnknown*>(s));
+  sk->SetConstraintValue(widthCst, 50);
+  sk->Solve();
+  ASSERT_NEAR(Volume(), 15000 - 200, 1e-3);
+  check("built again", holder, 14800);
+  side = QorBody_var();
+
+  TempDir dir;
+  const unsigned int pocketTag = QorMfGetDiezele(pocket);
+  pocket = QorISpecObject_var();
+  ASSERT_TRUE(Reopen(dir, "side.QorPart"));
+  pocket = Own(QorMfFindSpecObject(pocketTag, cont));
+  ASSERT_TRUE(pocket);
+  const QorISpecObject_var loaded = QorMfHeld(QorMfAttr(pocket, "ResultOUT"));
+  check("read back", loaded, 14800);
+  QorMfGetGeoFactory(part);
+  EXPECT_TRUE(UpToDate(pocket));
+  // Dropped, its body leaves the factory.
+  const QorBody_var read(dynamic_cast<QorBody*>(QorMfGetSideResultBodies(loaded)[1].Ptr()));
+  QorMfSetSideResult(loaded, QorListValQorBaseUnknown_var(), nullptr);
+  EXPECT_EQ(QorMfGetSideResultBodies(loaded).Size(), 0);
+  EXPECT_FALSE(QorMfFindSideScopeOf(loaded));
+  EXPECT_FALSE(QorMfGetGeoFactory(part)->Owns(read.Ptr()));
+  EXPECT_EQ(QorMfGetResultBodies(loaded).Size(), 1);
+
+  // The holder's result moved aside stays in the factory when the next build replaces it.
+  auto* moved = new QorBrpScope();
+  QorListPtrQorCell movedFaces;
+  QorMfGetResultBody(loaded)->GetAllCells(movedFaces, 2);
+  moved->Set(movedFaces[1], {"side"});
+  QorMfSetSideResult(loaded, QorMfGetResultBodies(loaded), moved);
+  moved->Release();
+  QorISketch_var loadedSketch(static_cast<QorBaseUnknown*>(Own(cont->FindMemberByName("Sketch"))));
+  ASSERT_TRUE(loadedSketch);
+  loadedSketch->SetConstraintValue(widthCst, 60);
+  loadedSketch->Solve();
+  ASSERT_NEAR(Volume(), 18000 - 200, 1e-3);
+  check("moved aside and built again", loaded, 17800, 14800);
 }
 
 // Builds are not logged: a user undo or redo builds the part again, so its results are those of the values it

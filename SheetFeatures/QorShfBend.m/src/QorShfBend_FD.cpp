@@ -303,8 +303,7 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
   QorIShmComponent_var dualComponent(static_cast<QorBaseUnknown*>(dual));
   if (dualComponent) dualComponent->GetResultIN(2, unmergedIn);
   unmergedIn = QorShfPiecesOf(unmergedIn);
-  QorBody_var unmerged;
-  QorShfTools::GetBody(unmergedIn, unmerged);
+  QorBody_var unmerged = QorShfPiecesBody(unmergedIn);
 
   // Reports of the two negatives and of the bend zone, opened on the unmerged part.
   c.report->CreateProcReport(QorShfReportInputs({unmergedIn}), QorShfNoKeys(1), 2, neg2);

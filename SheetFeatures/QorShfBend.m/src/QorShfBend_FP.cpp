@@ -58,7 +58,7 @@ int QorShfBend_FP::Build()
     QorISpecObject_var piecesIn;
     if (component) component->GetResultIN(2, piecesIn);
     piecesIn = QorShfPiecesOf(piecesIn);
-    QorBody_var umFoldedIn = QorShfSingleBody(piecesIn), umFlatIn = QorShfTools::GetBodyIn(self, 3);
+    QorBody_var umFoldedIn = QorShfPiecesBody(piecesIn), umFlatIn = QorShfTools::GetBodyIn(self, 3);
 
     QorBody_var out[4];
     QorTpkJournalList* journals[4];

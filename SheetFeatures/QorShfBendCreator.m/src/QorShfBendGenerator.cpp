@@ -62,10 +62,10 @@ int QorShfBendGenerator::Build()
         QorISpecObject_var inputResult;
         if (QorIShmComponent_var component{static_cast<QorBaseUnknown*>(self)})
           component->GetResultIN(QorShmViewUnmergedFolded, inputResult);
-        QorBody_var input = QorShfSingleBody(QorShfPiecesOf(inputResult));
+        QorBody_var input = QorShfPiecesBody(QorShfPiecesOf(inputResult));
         if (!input) {
           QorIShmShapeFeatureBody_var shape(static_cast<QorBaseUnknown*>(father));
-          if (shape) QorShfTools::GetBody(QorShfPiecesOf(shape->GetResultIN(QorShmViewUnmergedFolded)), input);
+          if (shape) input = QorShfPiecesBody(QorShfPiecesOf(shape->GetResultIN(QorShmViewUnmergedFolded)));
         }
         QorShmBendCreator creator(QorGeoFactory_var(c.factory), c.container, input);
         creator.CreateGraph(walls);

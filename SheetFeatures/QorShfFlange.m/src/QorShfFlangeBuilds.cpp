@@ -226,4 +226,8 @@ void QorShfFlange_FP::Develop(QorShfBuildContext& c, QorShfFlatRun& run, const Q
   stored(c.report->StoreProcReport(made[1], 1, 2, piece.out[1]), 1);
   // C: the flattened output, its unmerged view put together when read.
   QorMfStoreResultWhenRead(piece.out[2]);
+  // The view holds the view before the flange and the flange; the pieces stand beside it.
+  QorISpecObject_var viewIn;
+  iComponent->GetResultIN(QorShmViewUnmergedFolded, viewIn);
+  QorShfKeepPiecesApart(c.feature, viewIn, piece.out[0]);
 }

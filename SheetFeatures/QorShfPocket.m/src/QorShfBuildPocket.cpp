@@ -167,7 +167,7 @@ int Derive(const QorISpecObject_var& feature, QorBody* iTool)
       if (!t.out) RaiseMissing(t.view, "result");
       continue;
     }
-    t.input = QorBody_var(SingleBody(t.in));
+    t.input = t.view == QorShmViewUnmergedFolded ? QorShfPiecesBody(t.in) : QorBody_var(SingleBody(t.in));
     // The dual's unmerged input may be missing; the others are needed.
     if (!t.input && &t != &targets[1]) RaiseMissing(t.view, "input body");
     if (!t.out) RaiseMissing(t.view, "result");
@@ -252,6 +252,9 @@ int Derive(const QorISpecObject_var& feature, QorBody* iTool)
     report->StoreProcReport(t.output.Ptr(), 0, 2, t.out);
   }
   cleanup.stored = true;
+  // The unmerged folded view: the view before with the hole cut; the pieces cut stand beside it.
+  for (Target& t : targets)
+    if (t.view == QorShmViewUnmergedFolded) QorShfKeepPiecesApart(feature, results->GetResultIN(t.view), t.out);
   if (pieces) QorMfStoreResultWhenRead(results->GetResultOUT(d));
   // The hole could not be carried onto that support in the other view.
   if (uncarried)
@@ -279,8 +282,7 @@ QorBody* QorShfBuildPocket::PiecesToCut(const QorISpecObject_var& iFeature)
   const QorShmViewKind unmerged =
       member->GetDefinitionView() == QorShmViewFlat ? QorShmViewUnmergedFlat : QorShmViewUnmergedFolded;
   QorISpecObject_var in = results->GetResultIN(unmerged);
-  if (unmerged == QorShmViewUnmergedFolded) in = QorShfPiecesOf(in);
-  QorBody* pieces = SingleBody(in);
+  QorBody* pieces = unmerged == QorShmViewUnmergedFolded ? QorShfPiecesBody(QorShfPiecesOf(in)).Ptr() : SingleBody(in);
   return pieces && pieces->GetNumberOfDomains() > 0 ? pieces : nullptr;
 }
 

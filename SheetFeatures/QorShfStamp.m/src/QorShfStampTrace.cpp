@@ -419,7 +419,7 @@ void QorShfFlatViewsPass(QorShfFlatRun& ioRun, const QorISpecObject_var& iFeatur
   }
   // The pieces before the feature, where the merged folded view takes them from.
   const QorISpecObject_var piecesIn = QorShfPiecesOf(iIn[0]);
-  if (const QorBody_var input = QorShfSingleBody(piecesIn)) {
+  if (const QorBody_var input = QorShfPiecesBody(piecesIn)) {
     QorBody_var pieces(ioRun.NewBody());
     QorShmMapTools::AddDomains(container, input, pieces, QorISpecObject_var(), nullptr);
     views.pieces = pieces.Ptr();
@@ -429,7 +429,7 @@ void QorShfFlatViewsPass(QorShfFlatRun& ioRun, const QorISpecObject_var& iFeatur
   iStep(views);
 
   // The pieces go to the store when they are not view 2.
-  if (views.pieces && (views.piecesOwn || !(piecesIn == iIn[0]))) {
+  if (views.pieces && (views.piecesOwn || QorShfKeepsPiecesApart(iIn[0]))) {
     const QorISpecObject_var store = QorShfPiecesStore(iFeature, true);
     if (!store) QOR_SHF_UPDATE_FAIL("Build of Flat Pattern Stamp : Result not stored.");
     QorListValQorISpecObject_var operands;

@@ -69,8 +69,7 @@ int QorShfStamp_FD::Build()
       if (QorIShmComponent_var component{static_cast<QorBaseUnknown*>(c.feature)}) component->GetDual(dual);
       if (QorIShmComponent_var flat{static_cast<QorBaseUnknown*>(dual)}) flat->GetResultIN(QorShmViewUnmergedFolded, unmergedIn);
       unmergedIn = QorShfPiecesOf(unmergedIn);
-      QorBody_var unmerged;
-      QorShfTools::GetBody(unmergedIn, unmerged);
+      const QorBody_var unmerged = QorShfPiecesBody(unmergedIn);
       sheet.open = [&] {
         if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(c.feature)}) stamp->GetPunch(punchFeature);
         c.OpenReport({{punchFeature, MfKeyNone()}}, 0);

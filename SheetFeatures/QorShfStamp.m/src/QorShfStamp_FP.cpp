@@ -41,7 +41,7 @@ int QorShfStamp_FP::Build()
     QorISpecObject_var punch;
     try {
       const QorISpecObject_var pieces = QorShfPiecesOf(in[0]);
-      stamped = QorShfStampPieceFor(folded, c.container, c.factory, pieces, QorShfSingleBody(pieces).Ptr(), made);
+      stamped = QorShfStampPieceFor(folded, c.container, c.factory, pieces, QorShfPiecesBody(pieces).Ptr(), made);
     } catch (QorMfErrUpdate* error) {
       if (error->IsAKindOf("QorMfErrRelaunchUpdate")) throw;
       error->Flush();

@@ -16,6 +16,7 @@
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorMfSideResult.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorSketcherInterfaces/QorDimensions.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
@@ -37,6 +38,14 @@ QorBrpScope* ScopeOf(const QorISpecObject_var& iElement)
 {
   QorIGeometricalElement_var element(static_cast<QorBaseUnknown*>(iElement));
   return element ? element->GetScope() : nullptr;
+}
+
+// The scope naming a cell of an element's result or of its side result (the pieces it keeps beside it): the side
+// result's where it names the cell, else the element's.
+QorBrpScope* ScopeOf(const QorISpecObject_var& iElement, const QorCell* iCell)
+{
+  QorBrpScope* side = iCell ? QorMfFindSideScopeOf(iElement) : nullptr;
+  return side && !side->IdentitiesOf(iCell).empty() ? side : ScopeOf(iElement);
 }
 
 bool TopBottomLabel(const std::string& iLabel) { return !iLabel.empty() && (iLabel[0] == '1' || iLabel[0] == '2'); }
@@ -70,7 +79,7 @@ void QorShfTools::UpdateDimOf(const QorISpecObject_var& iFeature)
 int QorShfTools::IsATopBottomFace(QorFace* iFace, const QorISpecObject_var& iElement, unsigned char& oTopBottom)
 {
   oTopBottom = 0;
-  QorBrpScope* scope = ScopeOf(iElement);
+  QorBrpScope* scope = ScopeOf(iElement, iFace);
   if (!scope || !iFace) return 0;
   const std::vector<std::string> labels = scope->GetLabels(iFace);
   if (labels.empty()) return 0;
@@ -83,7 +92,7 @@ HRESULT QorShfTools::analyseFace(QorFace* iFace, const QorISpecObject_var& iElem
                                  unsigned char& oBySheetMetal, unsigned char& oTopBottom)
 {
   oNamed = oBySheetMetal = oTopBottom = 0;
-  QorBrpScope* scope = ScopeOf(iElement);
+  QorBrpScope* scope = ScopeOf(iElement, iFace);
   if (!scope) return E_FAIL;
   if (!iFace || scope->IdentitiesOf(iFace).empty()) return S_OK;
   oNamed = 1;

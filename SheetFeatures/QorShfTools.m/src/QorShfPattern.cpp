@@ -870,7 +870,7 @@ int QorShfPattern::BuildStampingPattern()
     // The pieces of the unmerged folded view the instances meet, stamped; else the whole folded part.
     const QorISpecObject_var piecesIn =
         results ? QorShfPiecesOf(results->GetResultIN(QorShmViewUnmergedFolded)) : QorISpecObject_var();
-    const QorBody_var pieces = QorShfSingleBody(piecesIn);
+    const QorBody_var pieces = QorShfPiecesBody(piecesIn);
     auto onPieces = std::make_unique<QorShfStampedPieces>();
     bool piecesStamped = false;
     if (pieces && pieces->GetNumberOfDomains() > 0) {
@@ -953,7 +953,7 @@ int QorShfPattern::BuildStampingPatternDual()
   if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(item)}) stamp->GetPunch(punchFeature);
   if (QorMfIsMadeWhenRead(results->GetResultOUT(QorShmViewFolded))) {
     const QorISpecObject_var piecesIn = QorShfPiecesOf(in[0]);
-    const QorBody_var pieces = QorShfSingleBody(piecesIn), punch = QorShfSingleBody(punchFeature);
+    const QorBody_var pieces = QorShfPiecesBody(piecesIn), punch = QorShfSingleBody(punchFeature);
     auto* kept = dynamic_cast<QorShfStampedPieces*>(factory->GetKept(_pattern->GetImpl()));
     bool same = kept && !kept->all.empty();
     for (size_t k = 0; same && k < kept->all.size(); ++k) same = QorShfStampedFromThese(*kept->all[k], pieces.Ptr(), punch.Ptr());

@@ -23,6 +23,7 @@
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorMfSideResult.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
@@ -248,18 +249,55 @@ QorISpecObject_var QorShfPiecesOf(const QorISpecObject_var& iUnmergedFolded)
   return store && QorShfSingleBody(store) ? store : iUnmergedFolded;
 }
 
+namespace {
+// The single body of a holder's side result; empty when it keeps none.
+QorBody_var SideBody(const QorISpecObject_var& iHolder)
+{
+  const QorListValQorBaseUnknown_var bodies = QorMfGetSideResultBodies(iHolder);
+  return bodies.Size() == 1 ? QorBody_var(dynamic_cast<QorBody*>(bodies[1].Ptr())) : QorBody_var();
+}
+}  // namespace
+
+QorBody_var QorShfPiecesBody(const QorISpecObject_var& iPieces)
+{
+  if (!iPieces) return QorBody_var();
+  if (QorBody_var side = SideBody(iPieces)) return side;
+  return QorShfSingleBody(iPieces);
+}
+
+bool QorShfKeepsPiecesApart(const QorISpecObject_var& iUnmergedFolded)
+{
+  return iUnmergedFolded && (!(QorShfPiecesOf(iUnmergedFolded) == iUnmergedFolded) || SideBody(iUnmergedFolded));
+}
+
 void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObject_var& iIn,
                            const QorISpecObject_var& iOut)
 {
-  if (!StoresInItself(iFeature) || !iOut) return;
+  if (!iFeature || !iOut) return;
+  // The store: the feature itself, else the output's side result.
+  const bool inItself = StoresInItself(iFeature);
+  const auto drop = [&] {
+    if (inItself) QorShfDropPiecesStore(iFeature);
+    else QorMfSetSideResult(iOut, QorListValQorBaseUnknown_var(), nullptr);
+  };
   const QorBody_var pieces = QorShfSingleBody(iOut);
   QorGeoFactory* factory = pieces ? pieces->GetGeoFactory() : nullptr;
   QorIMfProcReport_var report(static_cast<QorBaseUnknown*>(iFeature));
-  if (!factory || !report) return QorShfDropPiecesStore(iFeature);
+  if (!factory || !report) return drop();
   const QorIContainer_var container(iFeature->GetFeatContainer(), QorAdopt);
   // The view before the feature, where its pieces stand apart from it.
-  const QorBody_var viewIn = iIn && !(QorShfPiecesOf(iIn) == iIn) ? QorShfSingleBody(iIn) : QorBody_var();
-  const QorBody_var piecesIn = viewIn ? QorShfSingleBody(QorShfPiecesOf(iIn)) : QorBody_var();
+  const QorBody_var viewIn = QorShfKeepsPiecesApart(iIn) ? QorShfSingleBody(iIn) : QorBody_var();
+  const QorBody_var piecesIn = viewIn ? QorShfPiecesBody(QorShfPiecesOf(iIn)) : QorBody_var();
+  // Without a view before apart from its pieces, only a negative or foreign piece stands apart: none, no store.
+  if (!viewIn) {
+    bool any = false;
+    for (int i = 1; !any && i <= pieces->GetNumberOfDomains(); ++i) {
+      QorDomain* domain = pieces->GetDomain(i);
+      const QorISpecObject_var mark = QorShmMapTools::GetFeature(container, domain);
+      any = mark && (QorShfIsNegativePiece(container, domain) || ForeignMark(mark));
+    }
+    if (!any) return drop();
+  }
   QorShfDomainsByMark now, before, piecesBefore;
   if (viewIn) {
     now = DomainsByMark(container, pieces.Ptr());
@@ -311,15 +349,21 @@ void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObj
     }
     QorShmMapTools::AddDomain(pieces, i, view, mark, nullptr);
   }
-  if (!apart || !QorMfPassResultOn(iFeature, iOut)) {
+  QorBrpScope* const piecesScope = QorMfFindScopeOf(iOut);
+  if (!apart || (inItself ? !QorMfPassResultOn(iFeature, iOut) : !piecesScope)) {
     factory->Remove(view.Ptr());
-    return QorShfDropPiecesStore(iFeature);
+    return drop();
+  }
+  if (!inItself) {
+    QorListValQorBaseUnknown_var kept;
+    kept.Append(QorBaseUnknown_var(pieces.Ptr()));
+    QorMfSetSideResult(iOut, kept, piecesScope);
   }
   view->Complete();
   // Its cells are the pieces' and the view's before it, named as those name them.
   QorListValQorISpecObject_var inputs;
   QorListValQorUnicodeString keys;
-  inputs.Append(iFeature), keys.Append(MfKeyNone());
+  inputs.Append(inItself ? iFeature : iOut), keys.Append(MfKeyNone());
   if (iIn) inputs.Append(iIn), keys.Append(MfKeyNone());
   report->CreateProcReport(inputs, keys, 0, QorISpecObject_var());
   if (QorTpkJournalList* journal = heldJournal.GetNumberOfElements() > 0 ? report->GetProcJournal() : nullptr)
@@ -327,7 +371,7 @@ void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObj
   if (FAILED(report->StoreProcReport(view.Ptr(), 0, 2, iOut))) {
     report->EndProcReport();
     factory->Remove(view.Ptr());
-    QorShfDropPiecesStore(iFeature);
+    drop();
     QOR_SHF_UPDATE_FAIL("Build of Flat Pattern : Result not stored.");
   }
   report->EndProcReport();
@@ -458,7 +502,7 @@ QorBody* QorShfAssembleViewFrom(const std::shared_ptr<QorTopAssemblyKept>& ioKep
 {
   oScope = nullptr;
   if (oFusedAgain) *oFusedAgain = -1;
-  const QorBody_var pieces = QorShfSingleBody(iPieces);
+  const QorBody_var pieces = iView == QorShmViewUnmergedFolded ? QorShfPiecesBody(iPieces) : QorShfSingleBody(iPieces);
   if (!pieces || !iNamer) return nullptr;
   const QorIContainer_var container(iPieces->GetFeatContainer(), QorAdopt);
   return AssemblePieces(
@@ -479,7 +523,7 @@ QorBody* QorShfAssembleView(const QorISpecObject_var& iPieces, QorShmViewKind iV
                             QorBrpScope*& oScope)
 {
   oScope = nullptr;
-  const QorBody_var pieces = QorShfSingleBody(iPieces);
+  const QorBody_var pieces = iView == QorShmViewUnmergedFolded ? QorShfPiecesBody(iPieces) : QorShfSingleBody(iPieces);
   if (!pieces || !pieces->GetGeoFactory() || !iNamer) return nullptr;
   return QorShfAssembleViewFrom(KeptView(pieces->GetGeoFactory(), iNamer, iView), iPieces, iView, iNamer, oScope);
 }
@@ -592,14 +636,19 @@ void PassInputsOn(const QorISpecObject_var& iBuild, bool iWhereEmpty)
     component->GetResultIN(view, in), component->GetResultOUT(view, out);
     if (!out || (iWhereEmpty && QorMfHasResult(out))) continue;
     // A pass holds the view before it; the pieces before it go to its store, where it keeps one in itself, else
-    // its unmerged folded view holds them.
+    // to its output's side result.
     if (view == QorShmViewUnmergedFolded) {
       const QorISpecObject_var pieces = QorShfPiecesOf(in);
+      QorListValQorBaseUnknown_var side;
+      QorBrpScope* sideScope = nullptr;
       if (!(pieces == in) && StoresInItself(iBuild)) {
         if (!QorMfPassResultOn(iBuild, pieces)) QorMfSetResultBodies(iBuild, QorMfGetResultBodies(pieces));
-      } else {
-        in = pieces;
+      } else if (!(pieces == in)) {
+        side = QorMfGetResultBodies(pieces), sideScope = QorMfFindScopeOf(pieces);
+      } else if (in) {
+        side = QorMfGetSideResultBodies(in), sideScope = QorMfFindSideScopeOf(in);
       }
+      QorMfSetSideResult(out, side, sideScope);
     }
     QorMfSetResultBodies(out, in ? QorMfGetResultBodies(in) : QorListValQorBaseUnknown_var());
   }

@@ -29,7 +29,7 @@ bool QorShfWallLikeBuild::JoinsAmongPieces() const
   QorISpecObject_var dual, in;
   if (own) own->GetDual(dual);
   if (QorIShmComponent_var flat{static_cast<QorBaseUnknown*>(dual)}) flat->GetResultIN(QorShmViewUnmergedFolded, in);
-  const QorBody_var pieces = QorShfSingleBody(QorShfPiecesOf(in));
+  const QorBody_var pieces = QorShfPiecesBody(QorShfPiecesOf(in));
   return pieces && pieces->GetNumberOfDomains() > 0;
 }
 
@@ -91,7 +91,7 @@ QorShfFlatPiece::QorShfFlatPiece(const QorIShmComponent_var& iComponent, QorShfF
   for (int i = 0; i < 3; ++i) {
     iComponent->GetResultIN(views[i], in[i]);
     if (i == 0) in[i] = QorShfPiecesOf(in[i]);
-    if (i < 2 || !flatWhenRead) inBody[i] = QorShfSingleBody(in[i]);
+    if (i < 2 || !flatWhenRead) inBody[i] = i == 0 ? QorShfPiecesBody(in[i]) : QorShfSingleBody(in[i]);
     iComponent->GetResultOUT(views[i], out[i]);
   }
   for (int k = 0; k < 4; ++k) {

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the modeler's sources.
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorMfSideResult.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 
@@ -40,6 +41,11 @@ QorISpecObject_var MakeIn(const QorIContainer_var& c, const char* type, const ch
 // Runs a write on an object; an object up to date before it (or known to be) stays up to date.
 void WriteKeepingState(const QorISpecObject_var& iObject, const std::function<void()>& iWrite,
                        bool iKnownCurrent = false);
+// Whether a body is held by a holder's side result (QorMfSetSideResult).
+bool HeldAside(const QorBaseUnknown* iBody);
+// A holder's side result goes, nothing stored changed (an object leaving the model, its copy's results dropped);
+// its bodies leave the factory unless something still holds them.
+void DropSideResult(const QorISpecObject_var& iHolder);
 // Writes a holder's result bodies into its stored attribute.
 void StoreResult(const QorISpecObject_var& iHolder, const QorListValQorBaseUnknown_var& iBodies);
 // Writes a holder's naming scope (cells of its first body by position).

@@ -299,7 +299,7 @@ void QorMfSetResultBodies(const QorISpecObject_var& iFeature, const QorListValQo
     if (c)
       for (auto& h : QorSpecListImplementationHolders(c, b.Ptr()))
         if (h != iFeature) kept = true;
-    if (!kept) gone.Append(b);
+    if (!kept && !HeldAside(b.Ptr())) gone.Append(b);
   }
   DropBodies(gone, QorListValQorBaseUnknown_var());
 }
@@ -385,6 +385,7 @@ void ReleaseDisposed(QorBaseUnknown* iObject)
   QorMfForgetBuildRecord(iObject);
   QorISpecObject_var self(iObject);
   if (!self) return;
+  DropSideResult(self);
   QorListValQorBaseUnknown_var* held = self->GetImplementationValue("QorBody");
   QorListValQorBaseUnknown_var bodies;
   if (held) bodies = *held;

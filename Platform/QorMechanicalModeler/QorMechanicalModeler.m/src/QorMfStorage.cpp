@@ -60,6 +60,79 @@
 #include <unordered_map>
 #include <sstream>
 
+// A holder's side result (QorMfSetSideResult), among its implementation values: neither a body nor a scope, so
+// that the readers of the holder's result and scope pass it by. While it lives it counts the bodies it holds
+// (QorMf::HeldAside), so that a result replaced elsewhere takes none of them out of the factory.
+class QorMfSideResult : public QorBaseUnknown {
+  QOR_DECLARE_CLASS(QorMfSideResult)
+public:
+  QorMfSideResult(const QorListValQorBaseUnknown_var& iBodies, QorBrpScope* iScope);
+  ~QorMfSideResult() override;
+  QorMfSideResult(const QorMfSideResult&) = delete;
+  QorMfSideResult& operator=(const QorMfSideResult&) = delete;
+
+  const QorListValQorBaseUnknown_var bodies;
+  const QorBaseUnknown_var scope;
+};
+QOR_IMPLEMENT_CLASS_NOCREATE(QorMfSideResult, QorBaseUnknown, QorKindClass, "QorNull", "QorMechanicalModeler")
+
+namespace QorMf {
+namespace {
+std::unordered_map<const QorBaseUnknown*, int>& SideCounts()
+{
+  static auto* counts = new std::unordered_map<const QorBaseUnknown*, int>;
+  return *counts;
+}
+
+// How many side results live: none, a holder that stores none has none (the readers ask every input).
+int gLiveSides = 0;
+
+// The side result among a holder's implementation values (without asking for them to be made).
+QorMfSideResult* SideOf(const QorListValQorBaseUnknown_var& iValues)
+{
+  for (auto& o : iValues)
+    if (auto* side = dynamic_cast<QorMfSideResult*>(o.Ptr())) return side;
+  return nullptr;
+}
+}  // namespace
+
+bool HeldAside(const QorBaseUnknown* iBody) { return SideCounts().count(iBody) > 0; }
+
+void DropSideResult(const QorISpecObject_var& iHolder)
+{
+  std::unique_ptr<QorListValQorBaseUnknown_var> all(iHolder ? iHolder->GetImplementationValue("") : nullptr);
+  const QorMfSideResult* side = all ? SideOf(*all) : nullptr;
+  if (!side) return;
+  const QorListValQorBaseUnknown_var old = side->bodies;
+  QorListValQorBaseUnknown_var nv;
+  for (auto& o : *all)
+    if (o.Ptr() != side) nv.Append(o);
+  all.reset();
+  iHolder->SetImplementationValue(nv);
+  QorIContainer_var c(iHolder->GetFeatContainer(), QorAdopt);
+  QorListValQorBaseUnknown_var gone;
+  for (auto& b : old)
+    if (!HeldAside(b.Ptr()) && (!c || QorSpecListImplementationHolders(c, b.Ptr()).Size() == 0)) gone.Append(b);
+  DropBodies(gone, QorListValQorBaseUnknown_var());
+}
+}  // namespace QorMf
+
+QorMfSideResult::QorMfSideResult(const QorListValQorBaseUnknown_var& iBodies, QorBrpScope* iScope)
+    : bodies(iBodies), scope(iScope)
+{
+  ++QorMf::gLiveSides;
+  for (auto& b : bodies) ++QorMf::SideCounts()[b.Ptr()];
+}
+
+QorMfSideResult::~QorMfSideResult()
+{
+  --QorMf::gLiveSides;
+  for (auto& b : bodies) {
+    auto it = QorMf::SideCounts().find(b.Ptr());
+    if (it != QorMf::SideCounts().end() && --it->second <= 0) QorMf::SideCounts().erase(it);
+  }
+}
+
 namespace QorMf {
 
 namespace {
@@ -288,6 +361,9 @@ struct Unwritten {
   QorListValQorBaseUnknown_var bodies;
   QorBody_var named;                 // the body the scope names
   QorBaseUnknown_var scope;          // its QorBrpScope, null when the result is not named yet
+  bool hasSide = false;              // the side result was set (none: dropped)
+  QorListValQorBaseUnknown_var sideBodies;
+  QorBaseUnknown_var sideScope;
 };
 std::unordered_map<QorBaseUnknown*, Unwritten>& Pending()
 {
@@ -401,6 +477,7 @@ std::vector<QorBaseUnknown*> PendingIn(QorDocument* iDocument)
 const char kBodiesType[] = "QorBodies";       // whole bodies per feature (earlier documents)
 const char kRefsType[] = "QorBodyRefs";       // positions in a table of the part
 const char kTablesType[] = "QorBodyTables";   // the part's tables
+const char kSideResult[] = "_MfSideResult";   // a holder's side result: "QorBodyRefs", its scope the label set
 const unsigned char kRefsVersion = 1, kTablesVersion = 1;
 
 void PutVar(std::vector<unsigned char>& b, uint64_t v)
@@ -535,11 +612,20 @@ void WriteResults(QorDocument* iDocument)
     tables.clear(), tablesBytes.clear();
   const uint64_t newId = tables.empty() ? 1 : tables.rbegin()->first + 1;
   std::vector<unsigned char> table;
-  std::map<QorBaseUnknown*, Refs> refs;
+  std::map<QorBaseUnknown*, Refs> refs, sideRefs;
   if (home) {
     QorBodyTableWriter writer;
     for (QorBaseUnknown* key : pending) {
       const Unwritten& u = Pending()[key];
+      if (u.hasSide && u.sideBodies.Size() > 0) {
+        // The side result's bodies and the second label set of the holder, naming them.
+        Refs& r = sideRefs[key];
+        r.table = newId;
+        for (auto& b : u.sideBodies)
+          if (auto* body = dynamic_cast<QorBody*>(b.Ptr())) r.bodies.push_back(writer.AddBody(body));
+        if (auto* scope = dynamic_cast<QorBrpScope*>(u.sideScope.Ptr()); scope && !r.bodies.empty())
+          r.set = writer.AddLabels(dynamic_cast<QorBody*>(u.sideBodies[1].Ptr()), ScopeLabels(scope));
+      }
       if (!u.hasResult) continue;
       Refs& r = refs[key];
       r.table = newId;
@@ -551,7 +637,7 @@ void WriteResults(QorDocument* iDocument)
       else if (u.scope && !r.bodies.empty())
         r.set = writer.AddLabels(dynamic_cast<QorBody*>(u.bodies[1].Ptr()), QorCellLabelRefs());
     }
-    if (refs.empty() || !writer.Write(table)) refs.clear(), table.clear();
+    if ((refs.empty() && sideRefs.empty()) || !writer.Write(table)) refs.clear(), sideRefs.clear(), table.clear();
   }
   for (QorBaseUnknown* key : pending) {
     Unwritten u = std::move(Pending()[key]);
@@ -583,6 +669,17 @@ void WriteResults(QorDocument* iDocument)
         t->SetInteger(int(scope ? scope->GetCreatingTag() : 0), 0);
       if (QorISpecAttribute_var r = QorMfEnsureAttr(h, "_MfNaming", tk_integer)) r->SetInteger(kNamingRule, 0);
     }
+    if (u.hasSide && u.sideBodies.Size() > 0) {
+      // Only in the part's tables: a side result that cannot be written there is built again after loading.
+      auto r = sideRefs.find(key);
+      if (r != sideRefs.end()) {
+        const std::vector<unsigned char> bytes = RefsBytes(r->second);
+        if (QorISpecAttribute_var a = QorMfEnsureAttr(h, kSideResult, tk_blob))
+          a->SetBlob(QorString(kRefsType), bytes.data(), bytes.size());
+      } else {
+        written = false;
+      }
+    }
     QorISpecObject_var builder = BuilderOf(h);
     if (builder && (!written || !builder->IsUpToDate(QorIDomain_var())))
       if (QorISpecAttribute_var sig = QorMfAttr(builder, "_MfSig"))
@@ -593,10 +690,12 @@ void WriteResults(QorDocument* iDocument)
   std::set<uint64_t> named;
   ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
     QorISpecObject_var f(m);
-    std::string type;
-    std::vector<unsigned char> bytes;
-    Refs r;
-    if (f && BlobOf(QorMfAttr(f, "_MfResult"), type, bytes) && type == kRefsType && ParseRefs(bytes, r)) named.insert(r.table);
+    for (const char* n : {"_MfResult", kSideResult}) {
+      std::string type;
+      std::vector<unsigned char> bytes;
+      Refs r;
+      if (f && BlobOf(QorMfAttr(f, n), type, bytes) && type == kRefsType && ParseRefs(bytes, r)) named.insert(r.table);
+    }
   });
   bool same = table.empty();
   for (auto& [id, span] : tables) same = same && named.count(id);
@@ -1136,7 +1235,33 @@ static bool RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac, TableRea
   } else if (type != kBodiesType || !ReadWholeBodies(bytes, fac, bodies)) {
     return false;
   }
-  QorListValQorBaseUnknown_var nv = ValuesButResult(f);
+  // The side result, from the same tables; a holder stored before it keeps none.
+  QorMfSideResult* side = nullptr;
+  {
+    std::string sideType;
+    std::vector<unsigned char> sideBytes;
+    if (BlobOf(QorMfAttr(f, kSideResult), sideType, sideBytes)) {
+      QorListValQorBaseUnknown_var sideBodies;
+      QorBrpScope* sideScope = nullptr;
+      if (sideType != kRefsType || !ReadRefs(sideBytes, ioTables, sideBodies, sideScope)) {
+        if (sideScope) sideScope->Release();
+        if (scope) scope->Release();
+        return false;
+      }
+      if (sideScope)
+        if (QorISpecAttribute_var t = QorMfAttr(f, "_MfScopeTag"))
+          if (t->IsValuated()) sideScope->SetCreatingTag(static_cast<unsigned int>(t->GetInteger(0)));
+      side = new QorMfSideResult(sideBodies, sideScope);
+      if (sideScope) sideScope->Release();
+    }
+  }
+  QorListValQorBaseUnknown_var nv;
+  for (auto& o : ValuesButResult(f))
+    if (!side || !dynamic_cast<QorMfSideResult*>(o.Ptr())) nv.Append(o);
+  if (side) {
+    nv.Append(QorBaseUnknown_var(side));
+    side->Release();
+  }
   for (auto& b : bodies) nv.Append(b);
   // The scope of the first body: from the text when one was written after the result, else from the table.
   QorISpecAttribute_var st = QorMfAttr(f, "_MfScope");
@@ -1329,10 +1454,17 @@ bool CanMake(const QorISpecObject_var& f, TableReader& ioTables)
   std::vector<unsigned char> bytes;
   Refs r;
   if (!BlobOf(QorMfAttr(f, "_MfResult"), type, bytes) || type != kRefsType || !ParseRefs(bytes, r)) return false;
-  QorBodyTable* t = ioTables.Table(r.table);
-  if (!t || r.set >= t->GetLabelSetCount()) return false;
-  for (int p : r.bodies)
-    if (p < 0 || p >= t->GetBodyCount()) return false;
+  for (bool side : {false, true}) {
+    if (side) {
+      if (!BlobOf(QorMfAttr(f, kSideResult), type, bytes)) break;
+      r = Refs();
+      if (type != kRefsType || !ParseRefs(bytes, r)) return false;
+    }
+    QorBodyTable* t = ioTables.Table(r.table);
+    if (!t || r.set >= t->GetLabelSetCount()) return false;
+    for (int p : r.bodies)
+      if (p < 0 || p >= t->GetBodyCount()) return false;
+  }
   return true;
 }
 }  // namespace
@@ -1477,4 +1609,56 @@ void QorMfKeepResultMadeWhenRead(const QorISpecObject_var& iHolder)
 bool QorMfHasResult(const QorISpecObject_var& iHolder)
 {
   return iHolder && (MarkedWhenRead(iHolder) || QorMfGetResultBodies(iHolder).Size() > 0);
+}
+
+void QorMfSetSideResult(const QorISpecObject_var& iHolder, const QorListValQorBaseUnknown_var& iBodies,
+                        QorBrpScope* iScope)
+{
+  if (!iHolder) return;
+  QorListValQorBaseUnknown_var* all = iHolder->GetImplementationValue("");
+  QorListValQorBaseUnknown_var nv, old;
+  if (all)
+    for (auto& o : *all) {
+      if (auto* side = dynamic_cast<QorMfSideResult*>(o.Ptr())) old = side->bodies;
+      else nv.Append(o);
+    }
+  delete all;
+  if (old.Size() == 0 && iBodies.Size() == 0) return;
+  if (iBodies.Size() > 0) {
+    auto* side = new QorMfSideResult(iBodies, iScope);
+    nv.Append(QorBaseUnknown_var(side));
+    side->Release();
+  }
+  iHolder->SetImplementationValue(nv);
+  Forget(iHolder, {kSideResult});
+  Unwritten& u = PendingOf(iHolder);
+  u.hasSide = true;
+  u.sideBodies = iBodies;
+  u.sideScope = QorBaseUnknown_var(iScope);
+  // A replaced body leaves the factory unless something still holds it.
+  QorIContainer_var c(iHolder->GetFeatContainer(), QorAdopt);
+  QorListValQorBaseUnknown_var gone;
+  for (auto& b : old)
+    if (!HeldAside(b.Ptr()) && (!c || QorSpecListImplementationHolders(c, b.Ptr()).Size() == 0)) gone.Append(b);
+  DropBodies(gone, QorListValQorBaseUnknown_var());
+}
+
+QorListValQorBaseUnknown_var QorMfGetSideResultBodies(const QorISpecObject_var& iHolder)
+{
+  if (!iHolder) return {};
+  // A loaded part reads its stored results when its geometry is first needed.
+  const QorISpecAttribute_var stored = QorMfAttr(iHolder, kSideResult);
+  if (stored && stored->IsValuated()) QorMfGetGeoFactory(iHolder);
+  else if (gLiveSides == 0) return {};
+  std::unique_ptr<QorListValQorBaseUnknown_var> all(iHolder->GetImplementationValue(""));
+  const QorMfSideResult* side = all ? SideOf(*all) : nullptr;
+  return side ? side->bodies : QorListValQorBaseUnknown_var();
+}
+
+QorBrpScope* QorMfFindSideScopeOf(const QorISpecObject_var& iHolder)
+{
+  if (!iHolder || QorMfGetSideResultBodies(iHolder).Size() == 0) return nullptr;
+  std::unique_ptr<QorListValQorBaseUnknown_var> all(iHolder->GetImplementationValue(""));
+  const QorMfSideResult* side = all ? SideOf(*all) : nullptr;
+  return side ? dynamic_cast<QorBrpScope*>(side->scope.Ptr()) : nullptr;
 }

@@ -423,7 +423,7 @@ int QorMfDefaultObjectCCP::RemoveGeneratedResults()
     for (auto& h : Held(list))
       if (IsResultSolid(h)) holders.push_back(h);
   for (auto& h : holders) {
-    for (const char* n : {"_MfResult", "_MfScope", "_MfScopeTag", "_MfNaming", "_MfSig"})
+    for (const char* n : {"_MfResult", "_MfSideResult", "_MfScope", "_MfScopeTag", "_MfNaming", "_MfSig"})
       if (auto a = QorMfAttr(h, n))
         if (a->IsValuated()) a->Unset();
     QorListValQorBaseUnknown_var* all = h->GetImplementationValue("");
@@ -436,6 +436,7 @@ int QorMfDefaultObjectCCP::RemoveGeneratedResults()
       }
     delete all;
     if (had) h->SetImplementationValue(nv);
+    DropSideResult(h);
     h->SetUpToDate(0);
   }
   return 1;
@@ -574,6 +575,7 @@ void QorMf3DGeometricalElement::remove(int iMode)
   QorMfForgetBuildRecord(GetImpl());
   if (!IsBody(self) && BodyOf(self))
     if (QorIPrtProceduralView_var pv{GetImpl()}) pv->Remove();
+  QorMfSetSideResult(self, QorListValQorBaseUnknown_var(), nullptr);
   if (QorMfGetResultBodies(self).Size() == 0 && !QorMfFindScopeOf(self)) return;
   QorMfDeleteScope(QorIContainer_var(), self);
   QorMfSetResultBodies(self, QorListValQorBaseUnknown_var());

@@ -421,6 +421,9 @@ QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult
   std::vector<std::pair<QorBody*, QorBrpScope*>> inputs;
   for (auto& i : iInputs) {
     QorISpecObject_var h = Holder(i);
+    // The holder's side result first: its cells, shared with its result's, are named alike.
+    for (auto& b : QorMfGetSideResultBodies(h))
+      if (auto* body = dynamic_cast<QorBody*>(b.Ptr())) inputs.push_back({body, QorMfFindSideScopeOf(h)});
     for (auto& b : QorMfGetResultBodies(h))
       if (auto* body = dynamic_cast<QorBody*>(b.Ptr())) inputs.push_back({body, QorMfFindScopeOf(h)});
   }

@@ -1,0 +1,20 @@
+#pragma once
+// A holder's side result.
+#pragma GCC visibility push(default)
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
+
+class QorBrpScope;
+
+// A result a holder keeps beside its own: bodies its build keeps for its own later reading, which no reader of
+// the holder's result sees (QorMfGetResultBodies leaves them out), named by a scope of their own (a second label
+// set of the holder's), written with the results when the document is saved and read back with them, taking no
+// object of the document. Setting it replaces the former one, whose bodies leave the geometry factory unless
+// something still holds them; no bodies drop it. Storing the holder's own result leaves it as it is; a copy of
+// the holder holds none. The scope may be null; the holder keeps a reference to it.
+void QorMfSetSideResult(const QorISpecObject_var& iHolder, const QorListValQorBaseUnknown_var& iBodies,
+                        QorBrpScope* iScope);
+// The bodies of a holder's side result (none when it keeps none).
+QorListValQorBaseUnknown_var QorMfGetSideResultBodies(const QorISpecObject_var& iHolder);
+// The scope naming them (null when none).
+QorBrpScope* QorMfFindSideScopeOf(const QorISpecObject_var& iHolder);
+#pragma GCC visibility pop
