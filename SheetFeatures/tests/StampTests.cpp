@@ -1,6 +1,7 @@
 // The stamp: its punch, die and scar on the feature, what it answers the unfolding, and its folded
 // build pressing a point punch into a real wall.
 #include "ShfTestFixture.h"
+#include "QorShfBuild.h"
 #include "QorShfPattern.h"
 #include "ShfTray.h"
 #include "QorShfPunchRules.h"
@@ -31,6 +32,7 @@
 #include "QorTestSupport.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfCCP.h"
+#include "QorMechanicalModeler/QorMfSideResult.h"
 #include "QorMechanicalModeler/QorMfReferenceGeometry.h"
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorIUnknownList.h"
@@ -970,7 +972,8 @@ TEST_F(ShfStampTest, WallsAndBendsAfterAStampOrItsPatternPutThePartTogetherFromT
 // faces, the trace's faces inside the outline, which are the very cells of the view before; its other faces bear
 // the names of their counterparts among the pieces (the store), every face of the view is named. The store keeps
 // the stamped form, the folded part put together from it. A pattern of two stamps likewise; with the bend radius
-// changed and set back, the view follows.
+// changed and set back, the view follows. A cut-out through the stamped wall away from the stamps, and a pattern
+// of it, hold likewise the traced wall with the hole(s) cut, their stores the stamped form cut.
 TEST_F(ShfStampTest, ABendOnAStampedWallHoldsTheTracedWallTrimmedNotTheStampedForm)
 {
   struct Figures {
@@ -978,20 +981,22 @@ TEST_F(ShfStampTest, ABendOnAStampedWallHoldsTheTracedWallTrimmedNotTheStampedFo
     QorMathBox wallBox;
     int wallFaces = -1, inside = -1, insideShared = -1, unnamed = -1, namedOtherwise = -1;
   };
-  auto build = [&](int iStamps) {
-    Figures f;
+  // What follows the stamps: a bend to a side wall, or a cut-out and its pattern (measured after each).
+  enum class After { bend, cutOut };
+  auto build = [&](int iStamps, After iAfter) {
+    std::vector<Figures> all;
     TearDown();
     SetUp();
     ShfTray::StoredFree(shePart, "Thickness", 2);
     ShfTray::StoredFree(shePart, "BendRadius", 4);
-    QorISpecObject_var base = Wall(100, 60), last = base, side, bend;
+    QorISpecObject_var base = Wall(100, 60), last = base;
     EXPECT_EQ(Update(), "");
     if (iStamps > 0) {
       // The point stamp the stamp command makes: H 8, R1 2, R2 2, A 80, D 8.
       QorISpecObject_var punch = PunchOnTop(base, 1, 30, 20), stampFeature;
       QorIPunch_var values(static_cast<QorBaseUnknown*>(punch));
       EXPECT_TRUE(values);
-      if (!values) return f;
+      if (!values) return all;
       values->SetHeight(8);
       values->SetRadius1(2);
       values->SetRadius2(2);
@@ -1010,110 +1015,166 @@ TEST_F(ShfStampTest, ABendOnAStampedWallHoldsTheTracedWallTrimmedNotTheStampedFo
       EXPECT_EQ(Update(), "");
       last = pattern;
     }
+    // A feature's output in a view: its components', else its own (a cut-out's, a pattern's).
+    const auto out = [](const QorISpecObject_var& iFeature, QorShmViewKind iView) {
+      QorISpecObject_var o = ShfTray::Output(iFeature, iView);
+      if (!o) QorIShmShapeFeatureBody_var(static_cast<QorBaseUnknown*>(iFeature))->GetExistingResultOUT(iView, o);
+      return o;
+    };
+    const QorIContainer_var container(base->GetFeatContainer(), QorAdopt);
+    // The figures of the feature's unmerged folded view, the view before it being the previous feature's.
+    auto measure = [&](const QorISpecObject_var& iFeature, const QorISpecObject_var& iPrevious) {
+      Figures f;
+      const QorISpecObject_var viewResult = out(iFeature, QorShmViewUnmergedFolded), store = PiecesAfter(iFeature);
+      QorBody* view = QorMfGetResultBody(viewResult);
+      QorBody* before = nullptr;
+      if (QorIShmShapeFeatureBody_var results{static_cast<QorBaseUnknown*>(iPrevious)})
+        before = QorMfGetResultBody(results->GetResultOUT(QorShmViewUnmergedFolded));
+      else
+        before = Output(iPrevious, QorShmViewUnmergedFolded);
+      // The store: a result of its own (a bend's), else the output's side result (a cut-out's, a pattern's).
+      const QorBody_var stored = QorShfPiecesBody(store);
+      QorBrpScope *scope = QorMfFindScopeOf(viewResult),
+                  *storeScope = QorMfGetSideResultBodies(store).Size() > 0 ? QorMfFindSideScopeOf(store)
+                                                                           : QorMfFindScopeOf(store);
+      EXPECT_TRUE(view && before && scope && stored && storeScope);
+      if (!view || !before || !scope || !stored || !storeScope) return f;
+      f.view = Volume(view);
+      // The faces of the stamped wall's piece in a body (its lumps' volumes' shells), and its box.
+      auto wallFaces = [&](QorBody* iBody, QorMathBox* oBox) {
+        std::vector<QorCell*> faces;
+        for (int d = 1; d <= iBody->GetNumberOfDomains(); ++d) {
+          QorDomain* domain = iBody->GetDomain(d);
+          if (!(QorShmMapTools::GetFeature(container, domain) == base)) continue;
+          if (oBox) {
+            QorMathBox box;
+            domain->GetBoundingBox(box);
+            oBox->Add(box);
+          }
+          for (int v = 1; v <= domain->GetNumberOfCells(); ++v)
+            for (int s = 1; s <= domain->GetCell(v)->GetNumberOfBoundingDomains(); ++s) {
+              QorDomain* shell = domain->GetCell(v)->GetBoundingDomain(s);
+              for (int c = 1; c <= shell->GetNumberOfCells(); ++c) faces.push_back(shell->GetCell(c));
+            }
+        }
+        return faces;
+      };
+      const std::vector<QorCell*> faces = wallFaces(view, &f.wallBox), facesBefore = wallFaces(before, nullptr),
+                                  storeFaces = wallFaces(stored.Ptr(), nullptr);
+      f.wallFaces = int(faces.size());
+      auto has = [](const std::vector<QorCell*>& iFaces, QorCell* iFace) {
+        return std::find(iFaces.begin(), iFaces.end(), iFace) != iFaces.end();
+      };
+      // The trace's faces inside the outline: the small flat ones (not a hole's sides).
+      f.inside = f.insideShared = 0;
+      for (QorCell* face : facesBefore) {
+        QorMathBox box;
+        face->GetBoundingBox(box);
+        if (std::max(box.GetDx(), box.GetDy()) > 30 || box.GetDz() > 1e-6) continue;
+        ++f.inside;
+        f.insideShared += has(faces, face) ? 1 : 0;
+      }
+      f.namedOtherwise = 0;
+      for (QorCell* face : faces) {
+        if (has(facesBefore, face)) continue;
+        QorMathBox box;
+        face->GetBoundingBox(box);
+        const bool counterpart = std::any_of(storeFaces.begin(), storeFaces.end(), [&](QorCell* iStored) {
+          QorMathBox other;
+          iStored->GetBoundingBox(other);
+          return other.Contains(box.GetLow(), 1e-6) && other.Contains(box.GetHigh(), 1e-6) &&
+                 box.Contains(other.GetLow(), 1e-6) && box.Contains(other.GetHigh(), 1e-6) &&
+                 storeScope->GetIdentities(iStored) == scope->GetIdentities(face);
+        });
+        f.namedOtherwise += counterpart ? 0 : 1;
+      }
+      QorListPtrQorCell cells;
+      view->GetAllCells(cells, 2);
+      f.unnamed = 0;
+      for (QorCell* face : cells) f.unnamed += scope->IdentitiesOf(face).empty() ? 1 : 0;
+      f.store = Volume(stored.Ptr());
+      f.folded = Volume(QorMfGetResultBody(out(iFeature, QorShmViewFolded)));
+      return f;
+    };
+    if (iAfter == After::cutOut) {
+      // The cut-out, 10 x 10 through the base far from the stamps; its pattern, one hole more 20 along x.
+      QorISpecObject_var profile = ShfRectangleSketch(cont, QorMathPoint(10, 40, 0), QorMathI, QorMathJ, 10, 10);
+      EXPECT_EQ(QorIPrtProceduralView_var(static_cast<QorBaseUnknown*>(profile))->Insert(QorISpecObject_var()), S_OK);
+      QorISpecObject_var cutOut, pattern;
+      EXPECT_EQ(factory->CreatePocket(part, profile, cutOut, 0), 1);
+      EXPECT_EQ(Update(), "");
+      EXPECT_EQ(factory->CreateRectangularPattern(part, cutOut, pattern), 1);
+      QorMfAttr(pattern, "Nb1")->SetInteger(2, 0);
+      QorMfAttr(pattern, "Nb2")->SetInteger(1, 0);
+      QorMfAttr(pattern, "Step1")->SetDouble(20, 0);
+      EXPECT_EQ(Update(), "");
+      all.push_back(measure(cutOut, last));
+      all.push_back(measure(pattern, cutOut));
+      return all;
+    }
+    QorISpecObject_var side, bend;
     EXPECT_EQ(factory->CreateWall(part, ShfTray::Rectangle(cont, QorMathPoint(0, 0, 0), QorMathJ, QorMathK, 60, 40), side, 0), 1);
     EXPECT_EQ(Update(), "");
     factory->CreateBend(part, bend, 0);
     QorIBend_var data(static_cast<QorBaseUnknown*>(bend));
     EXPECT_TRUE(data);
-    if (!data) return f;
+    if (!data) return all;
     data->SetWall1(base);
     data->SetWall2(side);
     data->ComputeOrientations();
     EXPECT_EQ(Update(), "");
-    const QorISpecObject_var viewResult = ShfTray::Output(bend, QorShmViewUnmergedFolded), store = PiecesAfter(bend);
-    QorBody* view = QorMfGetResultBody(viewResult);
     // The view before the bend: the stamp's, the pattern's (a feature of no build component), the wall's.
-    QorBody* before = nullptr;
-    if (QorIShmShapeFeatureBody_var results{static_cast<QorBaseUnknown*>(last)})
-      before = QorMfGetResultBody(results->GetResultOUT(QorShmViewUnmergedFolded));
-    else
-      before = Output(last, QorShmViewUnmergedFolded);
-    QorBrpScope *scope = QorMfFindScopeOf(viewResult), *storeScope = QorMfFindScopeOf(store);
-    EXPECT_TRUE(view && before && scope && storeScope);
-    if (!view || !before || !scope || !storeScope) return f;
-    f.view = Volume(view);
-    const QorIContainer_var container(bend->GetFeatContainer(), QorAdopt);
-    // The faces of the stamped wall's piece in a body (its lumps' volumes' shells), and its box.
-    auto wallFaces = [&](QorBody* iBody, QorMathBox* oBox) {
-      std::vector<QorCell*> faces;
-      for (int d = 1; d <= iBody->GetNumberOfDomains(); ++d) {
-        QorDomain* domain = iBody->GetDomain(d);
-        if (!(QorShmMapTools::GetFeature(container, domain) == base)) continue;
-        if (oBox) {
-          QorMathBox box;
-          domain->GetBoundingBox(box);
-          oBox->Add(box);
-        }
-        for (int v = 1; v <= domain->GetNumberOfCells(); ++v)
-          for (int s = 1; s <= domain->GetCell(v)->GetNumberOfBoundingDomains(); ++s) {
-            QorDomain* shell = domain->GetCell(v)->GetBoundingDomain(s);
-            for (int c = 1; c <= shell->GetNumberOfCells(); ++c) faces.push_back(shell->GetCell(c));
-          }
-      }
-      return faces;
-    };
-    const std::vector<QorCell*> faces = wallFaces(view, &f.wallBox), facesBefore = wallFaces(before, nullptr),
-                                storeFaces = wallFaces(QorMfGetResultBody(store), nullptr);
-    f.wallFaces = int(faces.size());
-    auto has = [](const std::vector<QorCell*>& iFaces, QorCell* iFace) {
-      return std::find(iFaces.begin(), iFaces.end(), iFace) != iFaces.end();
-    };
-    // The trace's faces inside the outline: the small ones.
-    f.inside = f.insideShared = 0;
-    for (QorCell* face : facesBefore) {
-      QorMathBox box;
-      face->GetBoundingBox(box);
-      if (std::max(box.GetDx(), box.GetDy()) > 30) continue;
-      ++f.inside;
-      f.insideShared += has(faces, face) ? 1 : 0;
-    }
-    f.namedOtherwise = 0;
-    for (QorCell* face : faces) {
-      if (has(facesBefore, face)) continue;
-      QorMathBox box;
-      face->GetBoundingBox(box);
-      const bool counterpart = std::any_of(storeFaces.begin(), storeFaces.end(), [&](QorCell* iStored) {
-        QorMathBox other;
-        iStored->GetBoundingBox(other);
-        return other.Contains(box.GetLow(), 1e-6) && other.Contains(box.GetHigh(), 1e-6) &&
-               box.Contains(other.GetLow(), 1e-6) && box.Contains(other.GetHigh(), 1e-6) &&
-               storeScope->GetIdentities(iStored) == scope->GetIdentities(face);
-      });
-      f.namedOtherwise += counterpart ? 0 : 1;
-    }
-    QorListPtrQorCell all;
-    view->GetAllCells(all, 2);
-    f.unnamed = 0;
-    for (QorCell* face : all) f.unnamed += scope->IdentitiesOf(face).empty() ? 1 : 0;
-    f.store = Volume(QorMfGetResultBody(store));
-    f.folded = Volume(FoldedOutput(bend));
+    Figures f = measure(bend, last);
     ShfTray::StoredFree(shePart, "BendRadius", 6);
     EXPECT_EQ(Update(), "");
     f.radius6 = Volume(Output(bend, QorShmViewUnmergedFolded));
     ShfTray::StoredFree(shePart, "BendRadius", 4);
     EXPECT_EQ(Update(), "");
     f.radiusBack = Volume(Output(bend, QorShmViewUnmergedFolded));
-    return f;
+    all.push_back(f);
+    return all;
   };
-  const Figures plain = build(0);
-  EXPECT_EQ(plain.unnamed, 0);
-  EXPECT_EQ(plain.namedOtherwise, 0);
-  EXPECT_NEAR(plain.radiusBack, plain.view, 1e-6);
-  for (const int stamps : {1, 2}) {
-    SCOPED_TRACE(std::to_string(stamps) + " stamp(s)");
-    const Figures f = build(stamps);
-    EXPECT_NEAR(f.view, plain.view, 1e-6);
-    EXPECT_NEAR(f.radius6, plain.radius6, 1e-6);
-    EXPECT_NEAR(f.radiusBack, plain.view, 1e-6);
-    EXPECT_NEAR(f.wallBox.GetLow().GetZ(), plain.wallBox.GetLow().GetZ(), 1e-9);
-    EXPECT_NEAR(f.wallBox.GetLow().GetX(), plain.wallBox.GetLow().GetX(), 1e-9);
-    EXPECT_NEAR(f.wallBox.GetHigh().GetX(), plain.wallBox.GetHigh().GetX(), 1e-9);
-    EXPECT_EQ(f.inside, stamps);
-    EXPECT_EQ(f.insideShared, stamps);
-    EXPECT_EQ(f.wallFaces, plain.wallFaces + stamps);
-    EXPECT_EQ(f.namedOtherwise, 0);
-    EXPECT_EQ(f.unnamed, 0);
-    EXPECT_NEAR(f.store, f.folded, 1e-6 * f.folded);
-    EXPECT_NEAR(f.folded, 16542.1231399 + (stamps - 1) * 239.6453439, 1e-6);
+  const double stamp = 239.6453439;
+  struct Case {
+    const char* name;
+    After after;
+    std::vector<double> folded;  // the merged folded part after each feature measured, with one stamp
+  } cases[] = {{"bend", After::bend, {16542.1231399}}, {"cut-out and its pattern", After::cutOut, {12039.6453439, 11839.6453439}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Figures> plain = build(0, c.after);
+    ASSERT_EQ(plain.size(), c.folded.size());
+    for (const Figures& p : plain) {
+      EXPECT_EQ(p.unnamed, 0);
+      EXPECT_EQ(p.namedOtherwise, 0);
+      if (c.after == After::bend) {
+        EXPECT_NEAR(p.radiusBack, p.view, 1e-6);
+      }
+    }
+    for (const int stamps : {1, 2}) {
+      SCOPED_TRACE(std::to_string(stamps) + " stamp(s)");
+      const std::vector<Figures> all = build(stamps, c.after);
+      ASSERT_EQ(all.size(), plain.size());
+      for (size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE("feature " + std::to_string(i));
+        const Figures &f = all[i], &p = plain[i];
+        EXPECT_NEAR(f.view, p.view, 1e-6);
+        if (c.after == After::bend) {
+          EXPECT_NEAR(f.radius6, p.radius6, 1e-6);
+          EXPECT_NEAR(f.radiusBack, p.view, 1e-6);
+        }
+        EXPECT_NEAR(f.wallBox.GetLow().GetZ(), p.wallBox.GetLow().GetZ(), 1e-9);
+        EXPECT_NEAR(f.wallBox.GetLow().GetX(), p.wallBox.GetLow().GetX(), 1e-9);
+        EXPECT_NEAR(f.wallBox.GetHigh().GetX(), p.wallBox.GetHigh().GetX(), 1e-9);
+        EXPECT_NEAR(f.wallBox.GetHigh().GetZ(), p.wallBox.GetHigh().GetZ(), 1e-9);
+        EXPECT_EQ(f.inside, p.inside + stamps);
+        EXPECT_EQ(f.insideShared, p.insideShared + stamps);
+        EXPECT_EQ(f.wallFaces, p.wallFaces + stamps);
+        EXPECT_EQ(f.namedOtherwise, 0);
+        EXPECT_EQ(f.unnamed, 0);
+        EXPECT_NEAR(f.store, f.folded, 1e-6 * f.folded);
+        EXPECT_NEAR(f.folded, c.folded[i] + (stamps - 1) * stamp, 1e-6);
+      }
+    }
   }
 }

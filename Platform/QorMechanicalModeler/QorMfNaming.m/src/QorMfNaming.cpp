@@ -390,11 +390,14 @@ double QorMfSignatureSize(QorBody* iBody)
   return std::isfinite(d) && d > 0.0 ? d : 1.0;
 }
 
+static QorBrpScope* MakeScope(const QorISpecObject_var& iFeature, QorBody* iResult, QorTpkJournalList* iJournal,
+                              const QorListValQorISpecObject_var& iInputs, const QorISpecObject_var& iStoredIn);
+
 static void NameWith(const QorISpecObject_var& iFeature, const QorISpecObject_var& iHolder, QorBody* iResult,
                      QorTpkJournalList* iJournal, const QorListValQorISpecObject_var& iInputs)
 {
   if (!iHolder) return;
-  if (QorBrpScope* scope = QorMfMakeScope(iFeature, iResult, iJournal, iInputs)) {
+  if (QorBrpScope* scope = MakeScope(iFeature, iResult, iJournal, iInputs, iHolder)) {
     StoreScope(iHolder, scope, iResult);
     scope->Release();
   }
@@ -416,6 +419,14 @@ bool QorMfPassResultOn(const QorISpecObject_var& iHolder, const QorISpecObject_v
 QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult, QorTpkJournalList* iJournal,
                             const QorListValQorISpecObject_var& iInputs)
 {
+  return MakeScope(iFeature, iResult, iJournal, iInputs, QorISpecObject_var());
+}
+
+// QorMfMakeScope for a result stored in iStoredIn: an input that is that holder already holds the result, under
+// the scope of what it held before, and so gives its side result only.
+static QorBrpScope* MakeScope(const QorISpecObject_var& iFeature, QorBody* iResult, QorTpkJournalList* iJournal,
+                              const QorListValQorISpecObject_var& iInputs, const QorISpecObject_var& iStoredIn)
+{
   if (!iFeature || !iResult) return nullptr;
   unsigned int tag = QorMfGetDiezele(iFeature);
   std::vector<std::pair<QorBody*, QorBrpScope*>> inputs;
@@ -424,8 +435,10 @@ QorBrpScope* QorMfMakeScope(const QorISpecObject_var& iFeature, QorBody* iResult
     // The holder's side result first: its cells, shared with its result's, are named alike.
     for (auto& b : QorMfGetSideResultBodies(h))
       if (auto* body = dynamic_cast<QorBody*>(b.Ptr())) inputs.push_back({body, QorMfFindSideScopeOf(h)});
+    const bool storedIn = iStoredIn && h == iStoredIn;
     for (auto& b : QorMfGetResultBodies(h))
-      if (auto* body = dynamic_cast<QorBody*>(b.Ptr())) inputs.push_back({body, QorMfFindScopeOf(h)});
+      if (auto* body = dynamic_cast<QorBody*>(b.Ptr()); body && !(storedIn && body == iResult))
+        inputs.push_back({body, QorMfFindScopeOf(h)});
   }
 
   std::vector<QorTpkJournalItem*> items;
