@@ -666,7 +666,8 @@ TEST_F(PartTest, ABodyPassedThroughStaysInTheFactoryWhileAFeatureHoldsIt)
 
 // A holder's side result stands beside its result: no reader of the result sees it, a new result of the holder
 // leaves it, it stays in the factory while held and leaves it once replaced, a report reading the holder names its
-// cells from its scope, and it is written and read back with the results, the holder's feature not built again.
+// cells from its scope (a report storing into the holder it reads names all it stores), and it is written and read
+// back with the results, the holder's feature not built again.
 TEST_F(PartTest, ASideResultIsKeptBesideTheResultNamedSavedAndReadBack)
 {
   QorISpecObject_var s = Sketch(40, 30);
@@ -764,6 +765,33 @@ TEST_F(PartTest, ASideResultIsKeptBesideTheResultNamedSavedAndReadBack)
   loadedSketch->Solve();
   ASSERT_NEAR(Volume(), 18000 - 200, 1e-3);
   check("moved aside and built again", loaded, 17800, 14800);
+
+  // A report that reads the holder and stores a new body into it names every face of that body: the holder
+  // stands for its side result only, not for the body it now holds under the scope of the one it held.
+  {
+    QorIMfProcReport_var rep(static_cast<QorBaseUnknown*>(pocket));
+    ASSERT_TRUE(rep);
+    std::vector<unsigned char> copy;
+    ASSERT_TRUE(QorWriteBody(QorMfGetResultBody(loaded), copy));
+    QorBody* stored = QorReadBody(QorMfGetGeoFactory(part), copy.data(), copy.size());
+    ASSERT_TRUE(stored);
+    QorListValQorISpecObject_var inputs;
+    inputs.Append(loaded);
+    QorListValQorUnicodeString keys;
+    keys.Append(MfKeyNone());
+    rep->CreateProcReport(inputs, keys, 0, QorISpecObject_var());
+    ASSERT_EQ(rep->StoreProcReport(stored, 0, 2, loaded), S_OK);
+    rep->EndProcReport();
+    ASSERT_EQ(QorMfGetResultBody(loaded), stored);
+    QorBrpScope* named = QorMfFindScopeOf(loaded);
+    ASSERT_TRUE(named);
+    QorListPtrQorCell storedFaces;
+    stored->GetAllCells(storedFaces, 2);
+    ASSERT_GT(storedFaces.Size(), 0);
+    int unnamed = 0;
+    for (QorCell* c : storedFaces) unnamed += named->GetIdentities(c).empty() ? 1 : 0;
+    EXPECT_EQ(unnamed, 0);
+  }
 }
 
 // Builds are not logged: a user undo or redo builds the part again, so its results are those of the values it
