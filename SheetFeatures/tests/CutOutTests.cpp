@@ -759,20 +759,34 @@ TEST_F(ShfCutOutTest, ACutOutThroughTheSheetFollowsTheThicknessWhateverSetsIt)
 
 // The thickness a cut-out goes through is saved with the part: opened again, the cut-out goes through a thicker
 // sheet set from code.
+// A through cut-out saved and reopened, then the sheet made thicker from code: it goes through the new
+// thickness, saved with its record or by a version before cut-outs kept one (the record dropped before saving).
 TEST_F(ShfCutOutTest, TheThicknessACutOutGoesThroughIsSavedWithIt)
 {
-  QorISpecObject_var wall;
-  ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 60, 0), wall, 0), 1);
-  CutOut(Sketch(10, 10, 10, 10, 0));
-  ASSERT_EQ(Update(), "");
-  TempDir dir;
-  const QorISpecObject_var loaded = SaveAndReopen(dir.File("Through.QorPart"), "ShePocket");
-  ASSERT_TRUE(loaded);
-  SetThickness(3);
-  ASSERT_EQ(Update(), "");
-  EXPECT_DOUBLE_EQ(QorIPrism_var(static_cast<QorBaseUnknown*>(loaded))->GetFirstLimitLength(), 3.0);
-  const QorIPrtPart_var opened(static_cast<QorBaseUnknown*>(part));
-  EXPECT_NEAR(Volume(QorISpecObject_var(static_cast<QorBaseUnknown*>(opened->GetMainTool()))), 17700, 1e-6);
+  for (const bool former : {false, true}) {
+    SCOPED_TRACE(former ? "saved without the record" : "saved with the record");
+    if (former) {
+      ShfCutOutTest::TearDown();
+      ShfCutOutTest::SetUp();
+    }
+    QorISpecObject_var wall;
+    ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 60, 0), wall, 0), 1);
+    const QorISpecObject_var cut = CutOut(Sketch(10, 10, 10, 10, 0));
+    ASSERT_EQ(Update(), "");
+    if (former) {
+      QorISpecAttribute_var record = QorMfAttr(cut, "ThroughThickness");
+      ASSERT_TRUE(record && record->IsValuated());
+      record->Unset();
+    }
+    TempDir dir;
+    const QorISpecObject_var loaded = SaveAndReopen(dir.File("Through.QorPart"), "ShePocket");
+    ASSERT_TRUE(loaded);
+    SetThickness(3);
+    ASSERT_EQ(Update(), "");
+    EXPECT_DOUBLE_EQ(QorIPrism_var(static_cast<QorBaseUnknown*>(loaded))->GetFirstLimitLength(), 3.0);
+    const QorIPrtPart_var opened(static_cast<QorBaseUnknown*>(part));
+    EXPECT_NEAR(Volume(QorISpecObject_var(static_cast<QorBaseUnknown*>(opened->GetMainTool()))), 17700, 1e-6);
+  }
 }
 
 namespace {

@@ -65,9 +65,10 @@ double ThicknessOf(const QorISpecObject_var& iFeature)
 }
 
 // A cut-out's build makes its depth follow the thickness it recorded, whatever set the thickness. A cut-out of a
-// part saved before cut-outs kept that record has none until it is built: here, where the former thickness is
-// known, one made through the sheet (one limit, the former thickness long) goes through it at the new
-// thickness; one of another depth keeps it.
+// part saved before cut-outs kept that record gets one as the part is read, when the sheet-metal features are
+// loaded by then; for one read before they were: here, where the former thickness is known, one made through
+// the sheet (one limit, the former thickness long) goes through it at the new thickness; one of another depth
+// keeps it.
 void CutOutsThroughTheSheet(double iFormer, double iThickness)
 {
   if (!(iFormer > 0.) || !(iThickness > 0.) || std::fabs(iThickness - iFormer) <= 1e-9 * iFormer) return;

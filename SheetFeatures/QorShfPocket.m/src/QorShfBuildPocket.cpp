@@ -18,6 +18,7 @@
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include <algorithm>
@@ -318,3 +319,21 @@ void QorShfBuildPocket::FollowTheThickness(const QorISpecObject_var& iCutOut)
     if (record) record->SetDouble(thickness, 0);
   }
 }
+
+namespace {
+// A part saved before cut-outs recorded the thickness they go through: as it is read, each cut-out without a
+// record that is made through the sheet (one limit, the thickness long) records it, so that it follows the
+// thickness whatever sets it next, not only the parameters panel.
+void RecordCutOutsThroughTheSheet(QorDocument* iDocument)
+{
+  QorIContainer_var container(iDocument ? iDocument->GetSpecContainer() : nullptr, QorAdopt);
+  std::unique_ptr<QorListValQorBaseUnknown_var> members(container ? container->ListMembers("QorISpecObject") : nullptr);
+  for (int i = 1; members && i <= members->Size(); ++i) {
+    QorISpecObject_var cutOut((*members)[i].Ptr());
+    if (!cutOut || cutOut->IsStartUp() || !cutOut->IsSubTypeOf("ShePocket")) continue;
+    QorISpecAttribute_var record = QorMfAttr(cutOut, kThroughThicknessAttr);
+    if (!record || !record->IsValuated()) QorShfBuildPocket::FollowTheThickness(cutOut);
+  }
+}
+const bool kRecordsWhenRead = (QorDocumentServices::AddLoadedHook(&RecordCutOutsThroughTheSheet), true);
+}  // namespace
