@@ -1934,15 +1934,9 @@ TEST_F(ShfCornerReliefTest, AfterABendAFlangeAndACutOutKeepTheNegativePiecesInTh
     }
   }
   ASSERT_TRUE(guide);
-  QorISpecObject_var generatorObject, flange;
-  ASSERT_EQ(factory->CreateFlangeSketchGenerator(part, 1, generatorObject), 1);
-  QorIFlangeSketchGenerator_var generator(static_cast<QorBaseUnknown*>(generatorObject));
-  ASSERT_TRUE(generator);
-  generator->SetSketchGeneratorType(1);
-  generator->SetSketchGeneratorRadius(1.0);
-  generator->SetSketchGeneratorLength(4.0);
-  generator->SetSketchGeneratorAngle(90.0);
-  ASSERT_EQ(factory->CreateFlange(part, generatorObject, guide, flange), 1);
+  QorISpecObject_var flange;
+  const QorIFlangeSketchGenerator_var generator = SquareFlange(1, guide, flange);
+  ASSERT_TRUE(generator && flange);
   ASSERT_EQ(Update(), "");
 
   const auto negatives = [&](QorBody* iPieces) {

@@ -877,14 +877,7 @@ TEST_F(ShfCutOutTest, AFlangeOnACutOutsEdgePickedInAPartSavedUnderTheRuleBeforeF
     reference =
         QorIFeaturize_var(static_cast<QorBaseUnknown*>(QorBRepDecode(cont, iEdge, pocket)))->Featurize(MfPermanentBody);
     ASSERT_TRUE(reference);
-    QorISpecObject_var generator;
-    ASSERT_EQ(factory->CreateFlangeSketchGenerator(part, 1, generator), 1);
-    QorIFlangeSketchGenerator_var data(static_cast<QorBaseUnknown*>(generator));
-    data->SetSketchGeneratorType(1);
-    data->SetSketchGeneratorRadius(1.0);
-    data->SetSketchGeneratorLength(4.0);
-    data->SetSketchGeneratorAngle(90.0);
-    ASSERT_EQ(factory->CreateFlange(part, generator, reference, flange), 1);
+    ASSERT_TRUE(SquareFlange(1, reference, flange) && flange);
     ASSERT_EQ(Update(), "");
   };
   notched(2);

@@ -154,15 +154,7 @@ protected:
   // A generator of the kind with its flange on the guide edge.
   QorIFlangeSketchGenerator_var Generator(int iKind, const QorISpecObject_var& iGuide, QorISpecObject_var& oFlange)
   {
-    QorISpecObject_var generator;
-    EXPECT_EQ(factory->CreateFlangeSketchGenerator(part, iKind, generator), 1);
-    QorIFlangeSketchGenerator_var data(static_cast<QorBaseUnknown*>(generator));
-    data->SetSketchGeneratorType(iKind);
-    data->SetSketchGeneratorRadius(1.0);
-    data->SetSketchGeneratorLength(4.0);
-    data->SetSketchGeneratorAngle(90.0);
-    EXPECT_EQ(factory->CreateFlange(part, generator, iGuide, oFlange), 1);
-    return data;
+    return SquareFlange(iKind, iGuide, oFlange);
   }
   static void Build(const QorIFlangeSketchGenerator_var& iGenerator)
   {

@@ -190,6 +190,21 @@ QorISpecObject_var ShfPartTest::ResultOut(const QorISpecObject_var& iComponent, 
   return out;
 }
 
+QorIFlangeSketchGenerator_var ShfPartTest::SquareFlange(int iKind, const QorISpecObject_var& iGuide,
+                                                        QorISpecObject_var& oFlange)
+{
+  QorISpecObject_var generator;
+  EXPECT_EQ(factory->CreateFlangeSketchGenerator(part, iKind, generator), 1);
+  QorIFlangeSketchGenerator_var data(static_cast<QorBaseUnknown*>(generator));
+  if (!data) return data;
+  data->SetSketchGeneratorType(iKind);
+  data->SetSketchGeneratorRadius(1.0);
+  data->SetSketchGeneratorLength(4.0);
+  data->SetSketchGeneratorAngle(90.0);
+  EXPECT_EQ(factory->CreateFlange(part, generator, iGuide, oFlange), 1);
+  return data;
+}
+
 QorISpecObject_var ShfPartTest::PiecesReplacedBy(const QorISpecObject_var& iFeature, QorBody* iBody)
 {
   const QorISpecObject_var holder = ResultOut(Component(iFeature, 0), QorShmViewFolded);

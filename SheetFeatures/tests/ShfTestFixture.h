@@ -1,5 +1,6 @@
 #pragma once
 // A part document with its feature container and the sheet-metal feature factory on it.
+#include "QorIFlangeSketchGenerator.h"
 #include "QorIShfFactory.h"
 #include "QorIShfStartUpFactory.h"
 #include "QorShfItfTypes.h"
@@ -75,6 +76,8 @@ protected:
   // The feature's unmerged folded pieces replaced by iBody (a sheet: pieces that cannot be put together); the
   // holder of its folded view (made when read), null when the feature has none of both.
   static QorISpecObject_var PiecesReplacedBy(const QorISpecObject_var& iFeature, QorBody* iBody);
+  // A flange of the generator kind on the guide edge: radius 1, length 4, square; its generator.
+  QorIFlangeSketchGenerator_var SquareFlange(int iKind, const QorISpecObject_var& iGuide, QorISpecObject_var& oFlange);
   // The transformations a stored list holds.
   static int TransformationCount(const QorIShmMapListTransfo_var& iList);
   // A feature that is no bend answers the unfolding's bend questions with nothing: 0, no wall, zero values.
