@@ -28,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <cmath>
 #include <sstream>
@@ -819,6 +820,15 @@ QorCell* CellOfStoredRank(const QorISpecObject_var& iHolder, const std::vector<s
   return oIds.empty() ? nullptr : CellCarrying(iBody, iScope, 1, oIds, iHint);
 }
 
+// The point a reference was picked near ("_Hint"), none when it records none.
+std::optional<QorMathPoint> HintOf(const QorISpecObject_var& iReference)
+{
+  std::unique_ptr<QorListValdouble> v;
+  if (auto h = QorMfAttr(iReference, "_Hint")) v.reset(h->GetListDouble());
+  if (!v || v->Size() != 3) return std::nullopt;
+  return QorMathPoint((*v)[1], (*v)[2], (*v)[3]);
+}
+
 // The B-rep references (MfBRepFace, MfBRepEdge) to a loaded holder whose stored scope the former rule
 // spelled, rewritten once its result is named again: each resolves, as it did, to a cell of the stored
 // body, and takes the identities of the rebuilt cell of that cell's geometry: the cell of the same geometric
@@ -850,17 +860,8 @@ void MapLegacyReferences(const QorISpecObject_var& iHolder, QorBody* iOldBody, Q
     if (!idsAttr || !idsAttr->IsValuated()) continue;
     const std::vector<std::string> want = SplitLines(idsAttr->GetString(0).ToUtf8());
     if (want.empty()) continue;
-    QorMathPoint hint;
-    bool hinted = false;
-    if (auto h = QorMfAttr(f, "_Hint"))
-      if (QorListValdouble* v = h->GetListDouble()) {
-        if (v->Size() == 3) {
-          hint = QorMathPoint((*v)[1], (*v)[2], (*v)[3]);
-          hinted = true;
-        }
-        delete v;
-      }
-    if (iUnresolvedOnly && CellCarrying(iBody, iScope, dim, want, hinted ? &hint : nullptr)) continue;
+    const std::optional<QorMathPoint> hint = HintOf(f);
+    if (iUnresolvedOnly && CellCarrying(iBody, iScope, dim, want, hint ? &*hint : nullptr)) continue;
     // The stored cell it resolved to.
     QorCell* was = nullptr;
     int wasAt = 0;
@@ -869,7 +870,7 @@ void MapLegacyReferences(const QorISpecObject_var& iHolder, QorBody* iOldBody, Q
     iOldBody->GetAllCells(cells, dim);
     for (int k = 1; k <= cells.Size(); ++k) {
       if (!HasAll(iOldScope->GetIdentities(cells[k]), want)) continue;
-      const double d = hinted ? Distance(Centre(cells[k]), hint) : 0.0;
+      const double d = hint ? Distance(Centre(cells[k]), *hint) : 0.0;
       if (was && d >= best) continue;
       was = cells[k];
       wasAt = k;
@@ -900,7 +901,7 @@ void MapLegacyReferences(const QorISpecObject_var& iHolder, QorBody* iOldBody, Q
     }
     const std::vector<std::string> ids = is ? iScope->GetIdentities(is) : std::vector<std::string>();
     // The new spelling must lead back to that cell.
-    if (is && (ids.empty() || CellCarrying(iBody, iScope, dim, ids, hinted ? &hint : nullptr) != is)) is = nullptr;
+    if (is && (ids.empty() || CellCarrying(iBody, iScope, dim, ids, hint ? &*hint : nullptr) != is)) is = nullptr;
     if (!is && iUnresolvedOnly) continue;
     WriteKeepingState(f, [&] {
       if (!is) {
@@ -988,8 +989,7 @@ public:
       body->GetAllCells(cells, dim);
       for (int k = 1; k <= cells.Size(); ++k) {
         if (!HasAll(s->IdentitiesOf(cells[k]), ids)) continue;
-        QorMathPoint c = Centre(cells[k]);
-        double d = std::hypot(c.GetX() - hint.GetX(), std::hypot(c.GetY() - hint.GetY(), c.GetZ() - hint.GetZ()));
+        const double d = Distance(Centre(cells[k]), hint);
         if (cell && d >= best) continue;
         cell = cells[k];
         best = d;
@@ -1171,31 +1171,19 @@ int Resolve(const QorISpecObject_var& f, const QorISpecObject_var& iElement, Qor
   QorListPtrQorCell cells;
   body->GetAllCells(cells, dim);
   std::vector<std::pair<double, QorCell*>> found;
-  QorListValdouble* hint = nullptr;
-  if (auto h = QorMfAttr(f, "_Hint")) hint = h->GetListDouble();
+  const std::optional<QorMathPoint> hint = HintOf(f);
   for (int k = 1; k <= cells.Size(); ++k) {
     std::vector<std::string> have = s->GetIdentities(cells[k]);
     bool all = std::all_of(want.begin(), want.end(),
                            [&](const std::string& w) { return std::find(have.begin(), have.end(), w) != have.end(); });
     if (!all) continue;
-    double d = 0.0;
-    if (hint && hint->Size() == 3) {
-      QorMathBox box;
-      cells[k]->GetBoundingBox(box);
-      QorMathPoint c = box.GetCenter();
-      d = std::hypot(c.GetX() - (*hint)[1], std::hypot(c.GetY() - (*hint)[2], c.GetZ() - (*hint)[3]));
-    }
-    found.push_back({d, cells[k]});
+    found.push_back({hint ? Distance(Centre(cells[k]), *hint) : 0.0, cells[k]});
   }
   // Picked under a rank of a part opened as stored that a build of the current rule spells by the edge's faces.
   if (found.empty() && dim == 1) {
-    QorMathPoint near;
-    if (hint && hint->Size() == 3) near = QorMathPoint((*hint)[1], (*hint)[2], (*hint)[3]);
     std::vector<std::string> spelled;
-    if (QorCell* c = CellOfStoredRank(el, want, hint && hint->Size() == 3 ? &near : nullptr, body, s, spelled))
-      found.push_back({0.0, c});
+    if (QorCell* c = CellOfStoredRank(el, want, hint ? &*hint : nullptr, body, s, spelled)) found.push_back({0.0, c});
   }
-  delete hint;
   std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
   for (auto& x : found) oCells.Append(x.second);
   return int(found.size());
@@ -1213,13 +1201,10 @@ bool QorMf::RanksSpelledAsNow(const QorISpecObject_var& iReference, std::vector<
   QorBody* body = QorMfGetResultBody(el);
   const std::vector<std::string> want = StoredIds(iReference);
   if (!s || !body || want.empty()) return false;
-  std::unique_ptr<QorListValdouble> hint;
-  if (auto h = QorMfAttr(iReference, "_Hint")) hint.reset(h->GetListDouble());
-  QorMathPoint near;
-  const bool hinted = hint && hint->Size() == 3;
-  if (hinted) near = QorMathPoint((*hint)[1], (*hint)[2], (*hint)[3]);
-  if (CellCarrying(body, s, 1, want, hinted ? &near : nullptr)) return false;
-  return CellOfStoredRank(el, want, hinted ? &near : nullptr, body, s, oIds) != nullptr;
+  const std::optional<QorMathPoint> hint = HintOf(iReference);
+  const QorMathPoint* near = hint ? &*hint : nullptr;
+  if (CellCarrying(body, s, 1, want, near)) return false;
+  return CellOfStoredRank(el, want, near, body, s, oIds) != nullptr;
 }
 
 QorISpecObject_var QorMfShownFeature(const QorISpecObject_var& iObject)
