@@ -43,6 +43,8 @@ void WriteKeepingState(const QorISpecObject_var& iObject, const std::function<vo
                        bool iKnownCurrent = false);
 // Whether a body is held by a holder's side result (QorMfSetSideResult).
 bool HeldAside(const QorBaseUnknown* iBody);
+// The bodies iHolder lets go leave the factory, but those a side result or an object of its document still holds.
+void DropUnheldBodies(const QorISpecObject_var& iHolder, const QorListValQorBaseUnknown_var& iBodies);
 // A holder's side result goes, nothing stored changed (an object leaving the model, its copy's results dropped);
 // its bodies leave the factory unless something still holds them.
 void DropSideResult(const QorISpecObject_var& iHolder);

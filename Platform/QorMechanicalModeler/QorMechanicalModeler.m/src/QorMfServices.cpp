@@ -378,8 +378,8 @@ void RebuildAfterReplay(QorDocument* iDocument)
 const bool gRebuildAfterReplay = (QorUndoLog::AddReplayObserver(&RebuildAfterReplay), true);
 
 // An object that leaves the model for good (the undone build that made it dropped with the redo history) takes
-// its build record along, and its result bodies leave the factory unless an object of the document still
-// holds them. Nothing else changes: its scope and bodies go with its implementation values.
+// its build record along, and its result bodies leave the factory unless a side result or an object of the
+// document still holds them. Nothing else changes: its scope and bodies go with its implementation values.
 void ReleaseDisposed(QorBaseUnknown* iObject)
 {
   QorMfForgetBuildRecord(iObject);
@@ -390,12 +390,7 @@ void ReleaseDisposed(QorBaseUnknown* iObject)
   QorListValQorBaseUnknown_var bodies;
   if (held) bodies = *held;
   delete held;
-  if (bodies.Size() == 0) return;
-  QorIContainer_var c(self->GetFeatContainer(), QorAdopt);
-  QorListValQorBaseUnknown_var gone;
-  for (auto& b : bodies)
-    if (!c || QorSpecListImplementationHolders(c, b.Ptr()).Size() == 0) gone.Append(b);
-  DropBodies(gone, QorListValQorBaseUnknown_var());
+  DropUnheldBodies(self, bodies);
 }
 const bool gReleaseDisposed = (QorSpecAddDisposalHook(&ReleaseDisposed), true);
 }  // namespace

@@ -98,6 +98,16 @@ QorMfSideResult* SideOf(const QorListValQorBaseUnknown_var& iValues)
 
 bool HeldAside(const QorBaseUnknown* iBody) { return SideCounts().count(iBody) > 0; }
 
+void DropUnheldBodies(const QorISpecObject_var& iHolder, const QorListValQorBaseUnknown_var& iBodies)
+{
+  if (!iHolder || iBodies.Size() == 0) return;
+  QorIContainer_var c(iHolder->GetFeatContainer(), QorAdopt);
+  QorListValQorBaseUnknown_var gone;
+  for (auto& b : iBodies)
+    if (!HeldAside(b.Ptr()) && (!c || QorSpecListImplementationHolders(c, b.Ptr()).Size() == 0)) gone.Append(b);
+  DropBodies(gone, QorListValQorBaseUnknown_var());
+}
+
 void DropSideResult(const QorISpecObject_var& iHolder)
 {
   std::unique_ptr<QorListValQorBaseUnknown_var> all(iHolder ? iHolder->GetImplementationValue("") : nullptr);
@@ -109,11 +119,7 @@ void DropSideResult(const QorISpecObject_var& iHolder)
     if (o.Ptr() != side) nv.Append(o);
   all.reset();
   iHolder->SetImplementationValue(nv);
-  QorIContainer_var c(iHolder->GetFeatContainer(), QorAdopt);
-  QorListValQorBaseUnknown_var gone;
-  for (auto& b : old)
-    if (!HeldAside(b.Ptr()) && (!c || QorSpecListImplementationHolders(c, b.Ptr()).Size() == 0)) gone.Append(b);
-  DropBodies(gone, QorListValQorBaseUnknown_var());
+  DropUnheldBodies(iHolder, old);
 }
 }  // namespace QorMf
 
@@ -1636,11 +1642,7 @@ void QorMfSetSideResult(const QorISpecObject_var& iHolder, const QorListValQorBa
   u.sideBodies = iBodies;
   u.sideScope = QorBaseUnknown_var(iScope);
   // A replaced body leaves the factory unless something still holds it.
-  QorIContainer_var c(iHolder->GetFeatContainer(), QorAdopt);
-  QorListValQorBaseUnknown_var gone;
-  for (auto& b : old)
-    if (!HeldAside(b.Ptr()) && (!c || QorSpecListImplementationHolders(c, b.Ptr()).Size() == 0)) gone.Append(b);
-  DropBodies(gone, QorListValQorBaseUnknown_var());
+  DropUnheldBodies(iHolder, old);
 }
 
 QorListValQorBaseUnknown_var QorMfGetSideResultBodies(const QorISpecObject_var& iHolder)
