@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -796,6 +797,118 @@ TEST_F(StandInStore, AVaultKeptByFileNameMovesToTheDocumentsPlacesWhenTheStoreIs
   }
   ASSERT_EQ(ExitCode(server, 10), 0);
   EXPECT_EQ(Errors().find("refused"), std::string::npos) << Errors();
+}
+
+// Vaults kept by file name whose files stand where other documents' folders go, or whose one file several
+// documents shared: at the first start every document gets its own file, none blocking another, nothing is left
+// behind, and the check-outs and check-ins answer at that start and the next.
+TEST_F(StandInStore, AVaultKeptByFileNameMovesWhateverNamesCollide)
+{
+  const std::string work = dir.File("work"), vault = dir.File("vault");
+  dir.Write("fixture.txt", "vault \"" + vault + "\"\n");
+  ScopedEnv workEnv("QOR_PDM_STANDIN_WORK", work.c_str());
+  struct Document {
+    const char* file;   // in the work folder, saved in this order from an empty store
+    int32_t id;         // the object id it takes
+    const char* former; // the content its file by name held ("" : that of the document of its name listed first)
+  };
+  struct Case {
+    const char* what;
+    std::vector<Document> documents;
+  } cases[] = {
+    {"each one's folder the other's file", {{"1001", 1000, "FORMER 1001"}, {"1000", 1001, "FORMER 1000"}}},
+    {"three in a ring", {{"1001", 1000, "FORMER 1001"}, {"1002", 1001, "FORMER 1002"}, {"1000", 1002, "FORMER 1000"}}},
+    {"one file for two documents, the first named by its id", {{"1000", 1000, "FORMER 1000"}, {"x/1000", 1001, ""}}},
+    {"one file for two documents, the second named by its id", {{"x/1001", 1000, "FORMER 1001"}, {"1001", 1001, ""}}},
+  };
+  auto name = [](const std::string& file) { return file.substr(file.find_last_of('/') + 1); };
+  for (const Case& c : cases) {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store + suffix);
+    std::filesystem::remove_all(vault);
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(vault);
+    std::map<std::string, std::string> expected; // a document's file -> its content once moved
+    for (const Document& d : c.documents) {
+      std::filesystem::create_directories(std::filesystem::path(work + "/" + d.file).parent_path());
+      dir.Write("work/" + std::string(d.file), "CONTENT OF " + std::string(d.file));
+      expected[work + "/" + d.file] = *d.former ? d.former : expected[work + "/" + c.documents.front().file];
+    }
+    pid_t server = -1;
+    ServerGuard guard{server};
+    {
+      ScopedEnv fixture("QOR_PDM_STANDIN_DB", dir.File("fixture.txt").c_str());
+      server = StartStandIn(dir.File("errors.txt"));
+    }
+    {
+      PdmClient pdm(Running());
+      for (const Document& d : c.documents) {
+        ASSERT_EQ(pdm.Save(work + "/" + d.file), 0) << c.what;
+        ASSERT_EQ(pdm.Call(15, work + "/" + d.file), 0) << c.what;
+      }
+      pdm.Quit();
+    }
+    ASSERT_EQ(ExitCode(server, 10), 0);
+    // The vault as it was kept by file name, the store the same.
+    std::filesystem::remove_all(vault);
+    std::filesystem::create_directories(vault);
+    for (const Document& d : c.documents)
+      if (*d.former) dir.Write("vault/" + name(d.file), d.former);
+    for (int start = 1; start <= 2; ++start) {
+      server = StartStandIn(dir.File("errors.txt"));
+      {
+        PdmClient pdm(Running());
+        for (const Document& d : c.documents) {
+          const std::string file = work + "/" + d.file, own = vault + "/" + std::to_string(d.id) + "/" + name(d.file);
+          EXPECT_EQ(pdm.CheckOut(file), own) << c.what << ", start " << start << ": " << d.file;
+          EXPECT_EQ(Content(own), expected[file]) << c.what << ", start " << start << ": " << d.file;
+          EXPECT_EQ(pdm.Call(15, file), 0) << c.what << ", start " << start << ": check-in of " << d.file;
+          expected[file] = "CONTENT OF " + std::string(d.file);
+        }
+        pdm.Quit();
+      }
+      ASSERT_EQ(ExitCode(server, 10), 0);
+      std::vector<std::string> left;
+      for (const auto& e : std::filesystem::directory_iterator(vault))
+        if (!e.is_directory()) left.push_back(e.path().filename());
+      EXPECT_EQ(left, std::vector<std::string>{}) << c.what << ", start " << start << ": left in the vault";
+      EXPECT_EQ(Errors(), "") << c.what << ", start " << start;
+    }
+  }
+}
+
+// A check-out hands out a file that is there: a document never checked in, or whose vault file is gone, is refused
+// with a line on standard error, its state unchanged.
+TEST_F(StandInStore, ACheckOutHandsOutOnlyAFileThatIsThere)
+{
+  const std::string work = dir.File("work"), vault = dir.File("vault");
+  for (const std::string& folder : {work, vault}) std::filesystem::create_directories(folder);
+  dir.Write("fixture.txt", "vault \"" + vault + "\"\n");
+  ScopedEnv workEnv("QOR_PDM_STANDIN_WORK", work.c_str());
+  const std::string a = work + "/A.QorPart", b = work + "/B.QorPart";
+  dir.Write("work/A.QorPart", "CONTENT OF A");
+  dir.Write("work/B.QorPart", "CONTENT OF B");
+  pid_t server = -1;
+  ServerGuard guard{server};
+  {
+    ScopedEnv fixture("QOR_PDM_STANDIN_DB", dir.File("fixture.txt").c_str());
+    server = StartStandIn(dir.File("errors.txt"));
+  }
+  {
+    PdmClient pdm(Running());
+    ASSERT_EQ(pdm.Save(a), 0);
+    ASSERT_EQ(pdm.Save(b), 0);
+    ASSERT_EQ(pdm.Call(15, b), 0);
+    ASSERT_EQ(pdm.State(b), 2);
+    std::filesystem::remove(vault + "/1001/B.QorPart");
+    EXPECT_EQ(pdm.CheckOut(a), "") << "a document never checked in";
+    EXPECT_EQ(pdm.CheckOut(b), "") << "a document whose vault file is gone";
+    EXPECT_EQ(pdm.State(a), 0);
+    EXPECT_EQ(pdm.State(b), 2);
+    pdm.Quit();
+  }
+  ASSERT_EQ(ExitCode(server, 10), 0);
+  for (const std::string& file : {vault + "/1000/A.QorPart", vault + "/1001/B.QorPart"})
+    EXPECT_NE(Errors().find(file + " is not in the vault"), std::string::npos) << Errors();
 }
 
 // A store whose object ids collide once read as 32 bits, or whose next id is in use, would give two documents one

@@ -404,7 +404,11 @@ bool QorPdmVaultCheckOutFile(const QorPdmDatabase& db, const QorPdmDocument& d, 
     return false;
   }
   int vault = db.vault.empty() ? -1 : OpenVault(db);
-  if (vault < 0) return true;
+  if (vault < 0) {
+    std::fprintf(stderr, "qor-pdm-standin: %s is not in the vault: the vault %s cannot be opened\n", file.c_str(),
+                 db.vault.c_str());
+    return false;
+  }
   bool refused = false;
   int folder = DocumentFolder(db, vault, d.objectId, false, refused);
   Kind own = folder < 0 ? Kind::Absent : KindAt(folder, name);
@@ -415,6 +419,8 @@ bool QorPdmVaultCheckOutFile(const QorPdmDatabase& db, const QorPdmDocument& d, 
     Kind byName = KindAt(vault, name);
     if (byName == Kind::File) file = db.vault + "/" + name;
     else if (byName == Kind::Link) Refuse(db.vault + "/" + name, byName, ""), refused = true;
+    // Nothing to hand out: a path that is not there is no check-out.
+    else if (!refused) std::fprintf(stderr, "qor-pdm-standin: %s is not in the vault\n", file.c_str()), refused = true;
   }
   ::close(vault);
   return !refused;
@@ -427,31 +433,32 @@ void QorPdmMigrateVault(const QorPdmDatabase& db)
   if (vault < 0) return;
   std::map<std::string, std::vector<const QorPdmDocument*>> byName;
   for (auto& [file, d] : db.documents) byName[BaseName(file)].push_back(&d);
+  // A file kept by its name may stand where another document's folder goes (the document "1001" of id 1000 and
+  // "1000" of id 1001): every such file is first set aside under a name no document's file has (a file name holds
+  // no '\'), and only then is each placed, so that no document blocks another whatever the order. A file found
+  // set aside is one of a move cut short: it is placed the same way.
+  const std::string suffix = "\\moving";
   for (auto& [name, documents] : byName) {
     if (!EntryName(name)) continue;
-    std::string old = db.vault + "/" + name;
     Kind kind = KindAt(vault, name);
-    if (kind == Kind::Link) Refuse(old, kind, "");
-    // A document named with its own object id needs a folder where its file is: the file is first set aside
-    // under a name no document's file has (a file name holds no '\'), and is taken from there after a move cut short.
-    const std::string aside = name + "\\moving";
-    std::string from = kind == Kind::File ? name : KindAt(vault, aside) == Kind::File ? aside : "";
-    if (from.empty()) continue;
+    if (kind == Kind::Link) Refuse(db.vault + "/" + name, kind, "");
+    if (kind == Kind::File && ::renameat(vault, name.c_str(), vault, (name + suffix).c_str()) != 0)
+      std::fprintf(stderr, "qor-pdm-standin: the vault file %s/%s could not be set aside: %s\n", db.vault.c_str(),
+                   name.c_str(), std::strerror(errno));
+  }
+  for (auto& [name, documents] : byName) {
+    if (!EntryName(name)) continue;
+    const std::string aside = name + suffix, old = db.vault + "/" + name;
+    if (KindAt(vault, aside) != Kind::File) continue;
     // Read through the descriptor of the entry opened without following it.
     std::string bytes;
-    int fd = ::openat(vault, from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::openat(vault, aside.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     int read = fd < 0 ? errno : QorReadWholeFile(Through(fd), bytes);
     if (fd >= 0) ::close(fd);
-    if (read != 0) continue;
-    bool inTheWay = false;
-    for (const QorPdmDocument* d : documents) inTheWay = inTheWay || std::to_string(d->objectId) == name;
-    if (from == name && inTheWay) {
-      if (::renameat(vault, name.c_str(), vault, aside.c_str()) != 0) {
-        std::fprintf(stderr, "qor-pdm-standin: the vault file %s could not be set aside: %s\n", old.c_str(),
-                     std::strerror(errno));
-        continue;
-      }
-      from = aside;
+    if (read != 0) {
+      std::fprintf(stderr, "qor-pdm-standin: the vault file %s\\moving could not be read: %s\n", old.c_str(),
+                   std::strerror(read));
+      continue;
     }
     bool all = true;
     for (const QorPdmDocument* d : documents) {
@@ -467,7 +474,10 @@ void QorPdmMigrateVault(const QorPdmDatabase& db)
         all = false;
       }
     }
-    if (all) ::unlinkat(vault, from.c_str(), 0);
+    // Removed once every document of its name has its own copy; else it goes back under its name where that is
+    // free, for the check-outs of the others to hand out, and the next start places them.
+    if (all) ::unlinkat(vault, aside.c_str(), 0);
+    else if (KindAt(vault, name) == Kind::Absent) ::renameat(vault, aside.c_str(), vault, name.c_str());
   }
   ::close(vault);
 }

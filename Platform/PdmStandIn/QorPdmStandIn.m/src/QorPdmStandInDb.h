@@ -87,14 +87,16 @@ std::string QorPdmVaultFile(const QorPdmDatabase& db, const QorPdmDocument& d);
 // Entries of the vault are opened without following links (the vault folder itself may be one): an entry that is a
 // link, or not a folder or regular file where one is expected, is refused with a line on standard error.
 //
-// Moves the files of a vault kept by file name only ("<vault>/<file name>") to their documents' places: each
-// document of that name gets a whole copy, and the old file is removed once all of them have one.
+// Moves the files of a vault kept by file name only ("<vault>/<file name>") to their documents' places: every such
+// file is set aside first, then each document of its name gets a whole copy, and the file set aside is removed once
+// all of them have one.
 void QorPdmMigrateVault(const QorPdmDatabase& db);
 // Writes a document's checked-in file into its place in the vault (whole, renamed into place, mode 0600; its folder
 // made with mode 0700): false when it could not be.
 bool QorPdmVaultWrite(const QorPdmDatabase& db, const QorPdmDocument& d, const std::string& bytes);
 // The vault file a check-out hands out: the document's own, else a regular file a fixture put in the vault by its
-// name alone while the document has none of its own. False when an entry on the way is refused.
+// name alone while the document has none of its own. False when an entry on the way is refused, or when there is no
+// such file (a path that is not there is never handed out).
 bool QorPdmVaultCheckOutFile(const QorPdmDatabase& db, const QorPdmDocument& d, std::string& file);
 // Reads the file of a document for the vault or the copies folder: only a regular file (opened without
 // blocking, so a FIFO never stalls the server) lying, once its links are resolved, inside a work folder:
