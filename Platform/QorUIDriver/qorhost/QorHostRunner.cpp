@@ -594,6 +594,20 @@ int QorHostRunner::Host::RunLine(const std::vector<std::string>& t)
     if (r == 0) {
       const std::string refused = RefusedSince(shown);
       if (refused.empty()) return Fail("the action was not refused: " + action[0]);
+      // The window an update shows for a feature in error is no refusal (a line that leaves a feature in error is
+      // for expect-error): it is not printed as one.
+      const std::vector<QorUISession::UpdateError> errors = _session.ListUpdateErrors();
+      const std::vector<QorMessageEntry>& messages = _session.Messages();
+      bool onlyUpdateErrors = true;
+      for (size_t i = shown; i < messages.size(); ++i)
+        if (messages[i].IsErrorNotice())
+          onlyUpdateErrors &= std::any_of(errors.begin(), errors.end(), [&](const QorUISession::UpdateError& e) {
+            return !e.diagnostic.empty() && messages[i].text.find(e.diagnostic) != std::string::npos;
+          });
+      if (onlyUpdateErrors)
+        return Fail("the action was not refused: " + action[0] +
+                        " (its update left a feature in error: expect-error <feature> <line> expects it)",
+                    _session.UpdateErrors());
       std::cout << refused;
       ReportPanels();
       return 0;

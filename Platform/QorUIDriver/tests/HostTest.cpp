@@ -190,6 +190,16 @@ TEST(Host, ALineThatLeavesAFeatureInErrorFailsUnlessItExpectsIt)
     EXPECT_NE(expected.out.find("\n  expected update error " + c.feature + ": "), std::string::npos) << expected.out;
     EXPECT_NE(expected.out.find("\nafter\nOK\n"), std::string::npos) << expected.out;
 
+    // The window the update showed is no refusal: expect-refused fails without calling it one.
+    const HostRun refused = RunScript(dir, "refused.qor", c.before + "expect-refused " + c.line + "\necho after\n");
+    EXPECT_EQ(refused.code, 1) << refused.out << refused.err;
+    EXPECT_NE(refused.out.find("\nFAILED: the action was not refused: ok (its update left a feature in error"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_NE(refused.out.find("\n  update error " + c.feature + ": "), std::string::npos) << refused.out;
+    EXPECT_EQ(refused.out.find("\n  refused: "), std::string::npos) << refused.out;
+    EXPECT_EQ(refused.out.find("\nafter\n"), std::string::npos) << refused.out;
+
     const HostRun other = RunScript(dir, "other.qor", c.before + "expect-error Wall.1 " + c.line + "\n");
     EXPECT_EQ(other.code, 1) << other.out << other.err;
     EXPECT_NE(other.out.find("\nFAILED: Wall.1 is not in error after the line"), std::string::npos) << other.out;
