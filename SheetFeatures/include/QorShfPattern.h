@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QorShmTechnoStampingOperator;
@@ -84,12 +85,17 @@ public:
   // The instances copied so far in this process, by every pattern.
   static long GetCopiedInstancesInProcess();
   // The moves from the item to every built instance of the grid (offset, then the rotation part) but
-  // the item's own place (null offset and no rotation), in grid order.
+  // the item's own place (null offset and no rotation), in grid order; oIndices, when given, gets each move's
+  // instance (its position along the first and the second direction, from 1).
   static std::vector<QorMathTransformation> InstanceMoves(const QorMathGridOfVectors* iGrid,
                                                           const std::function<QorMathTransformation(int, int)>& iRotation,
-                                                          const std::function<bool(int, int)>& iBuilt);
+                                                          const std::function<bool(int, int)>& iBuilt,
+                                                          std::vector<std::pair<int, int>>* oIndices = nullptr);
 
 private:
+  // After a failed build, the folded output keeps the solid the part showed (the part before the pattern when
+  // it held none).
+  void KeepFoldedOnFailure();
   // What the instances of the pattern's stamp are stamped with, into the folded part before the pattern (the
   // grid taken over by the object); oPunch: the punch feature. Raises the folded stamp's update errors.
   void GatherInputs(StampInputs& oInputs, QorISpecObject_var& oPunch);

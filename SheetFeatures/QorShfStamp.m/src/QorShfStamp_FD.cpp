@@ -6,6 +6,7 @@
 // (a part no sheet-metal feature made yet), it presses the whole folded part and stores it as its output.
 #include "QorShfBuild.h"
 #include "QorShfInternal.h"
+#include "QorShfStampFit.h"
 #include "QorShfStampTrace.h"
 #include "QorShfTools.h"
 
@@ -46,6 +47,28 @@ void PunchOnItsFace(const QorISpecObject_var& iStamp, const QorISpecObject_var& 
     QorShfRaiseLostReference(iStamp, lost, __FILE__, __LINE__);
   if (!punchFeature->IsUpToDate(QorIDomain_var())) punchFeature->Update(QorIDomain_var());
 }
+
+// A stamp whose form would reach past the edge of the sheet (iSheet, the part before it) is refused before it is
+// pressed: the stamping would close the cut form with the sheet's end face.
+void RefuseOffTheSheet(const QorISpecObject_var& iStamp, QorBody* iSheet)
+{
+  const QorShfStampRegion region = QorShfStampRegionAt(iStamp);
+  if (QorShfRegionOffSheet(region, iSheet) == 0) return;
+  QorShfRaiseUserError("ShfStampOffSheet", {iStamp->GetName(), QorShfPlaceText(region.at).c_str()}, __FILE__, __LINE__);
+}
+
+// A stamping that failed, told as what keeps the stamp from its place when its punch meets the form of a stamp
+// before it; nothing otherwise. The error caught is released for the one raised.
+void RaiseWhyItDoesNotFit(const QorISpecObject_var& iStamp, QorError* iCaught)
+{
+  if (!QorShfStampFaultToTell(iCaught)) return;
+  const QorShfStampRegion region = QorShfStampRegionAt(iStamp);
+  const QorISpecObject_var other = QorShfFormMet(iStamp, region);
+  if (!other) return;
+  iCaught->Flush();
+  QorShfRaiseUserError("ShfStampOverlap", {iStamp->GetName(), QorShfPlaceText(region.at).c_str(), other->GetName()},
+                       __FILE__, __LINE__);
+}
 }  // namespace
 
 int QorShfStamp_FD::Build()
@@ -60,6 +83,7 @@ int QorShfStamp_FD::Build()
     QorShfKeepStampedPiece(c.feature, c.factory, nullptr);
     QorBody_var formed, scar;
     const QorISpecObject_var output = FoldedResultOUT();
+    const QorISpecObject_var stampFeature = QorShmFather(c.feature) ? QorShmFather(c.feature) : c.feature;
 
     std::unique_ptr<QorShfStampedPiece> piece;
     QorShfStampSheet sheet;
@@ -76,7 +100,13 @@ int QorShfStamp_FD::Build()
         return c.Journal();
       };
       sheet.scarJournal = creationJournal.get();
-      piece = QorShfStampPiece(c.feature, c.container, c.factory, unmergedIn, unmerged.Ptr(), &sheet);
+      if (unmerged && unmerged->GetNumberOfDomains() > 0) RefuseOffTheSheet(stampFeature, unmerged.Ptr());
+      try {
+        piece = QorShfStampPiece(c.feature, c.container, c.factory, unmergedIn, unmerged.Ptr(), &sheet);
+      } catch (QorError* error) {
+        RaiseWhyItDoesNotFit(stampFeature, error);
+        throw;
+      }
     }
     if (piece) {
       formed = sheet.formed;
@@ -91,11 +121,19 @@ int QorShfStamp_FD::Build()
       auto booleanJournal = std::make_unique<QorTpkJournalList>();
       // The punch and its values checked before the report opens.
       QorShfStampOperator(c.feature, c.factory, wall.Ptr(), inputResult, nullptr, nullptr, nullptr, &punchFeature);
+      RefuseOffTheSheet(stampFeature, wall.Ptr());
       c.OpenReport({{punchFeature, MfKeyNone()}}, 0);
       auto* op = Hold(QorShfStampOperator(c.feature, c.factory, wall.Ptr(), inputResult, c.Journal(),
                                           booleanJournal.get(), creationJournal.get())
                           .release());
-      if (op->Run() == 0) QOR_SHF_UPDATE_FAIL("Build of Folded Stamp : Topological Problem.");
+      int ran = 0;
+      try {
+        ran = op->Run();
+      } catch (QorError* error) {
+        RaiseWhyItDoesNotFit(stampFeature, error);
+        throw;
+      }
+      if (ran == 0) QOR_SHF_UPDATE_FAIL("Build of Folded Stamp : Topological Problem.");
       formed = TakeResult();
       if (!formed) QOR_SHF_UPDATE_FAIL("Build of Folded Stamp : Topological Problem.");
       QorMfDeleteScope(c.scopeContainer, c.feature);

@@ -6,7 +6,9 @@
 // from view 2 when read.
 #include "QorShfPattern.h"
 
+#include "QorShfBuild.h"
 #include "QorShfInternal.h"
+#include "QorShfStampFit.h"
 #include "QorShfStampTrace.h"
 #include "QorShfTools.h"
 
@@ -126,9 +128,11 @@ QorISpecObject_var QorShfPattern::GetSite()
 
 std::vector<QorMathTransformation> QorShfPattern::InstanceMoves(const QorMathGridOfVectors* iGrid,
                                                                 const std::function<QorMathTransformation(int, int)>& iRotation,
-                                                                const std::function<bool(int, int)>& iBuilt)
+                                                                const std::function<bool(int, int)>& iBuilt,
+                                                                std::vector<std::pair<int, int>>* oIndices)
 {
   std::vector<QorMathTransformation> moves;
+  if (oIndices) oIndices->clear();
   const int n1 = iGrid ? iGrid->GetFirstDirectionCount() : 0, n2 = iGrid ? iGrid->GetSecondDirectionCount() : 0;
   for (int j = 0; j < n2; ++j)
     for (int i = 0; i < n1; ++i) {
@@ -140,6 +144,7 @@ std::vector<QorMathTransformation> QorShfPattern::InstanceMoves(const QorMathGri
       if (!rotation.IsRotation(axis, angle)) angle = 0.0;
       if (v.GetX() == 0.0 && v.GetY() == 0.0 && v.GetZ() == 0.0 && angle == 0.0) continue;
       moves.push_back(QorMathTransformation(v) * rotation);
+      if (oIndices) oIndices->emplace_back(i + 1, j + 1);
     }
   return moves;
 }
@@ -844,6 +849,90 @@ bool QorShfPattern::StampPieces(StampInputs& iInputs, const std::vector<QorMathT
   return true;
 }
 
+namespace {
+// The instances' places as the pattern's messages tell them, and what keeps an instance from its place.
+class Fit {
+public:
+  Fit(const QorISpecObject_var& iPattern, const std::vector<QorMathTransformation>& iPlaces,
+      const std::vector<std::pair<int, int>>& iIndices, QorBody* iSheet)
+      : _pattern(iPattern), _indices(iIndices)
+  {
+    QorIPrtPattern_var pattern(static_cast<QorBaseUnknown*>(iPattern));
+    _item = pattern ? pattern->GetItem() : QorISpecObject_var();
+    if (pattern) pattern->GetGridCounts(_n1, _n2);
+    for (const QorMathTransformation& place : iPlaces) {
+      _regions.push_back(QorShfStampRegionAt(_item, place));
+      _off.push_back(QorShfRegionOffSheet(_regions.back(), iSheet));
+    }
+  }
+  void RefuseOffTheSheet() const
+  {
+    for (size_t k = 0; k < _off.size(); ++k)
+      if (_off[k] != 0) RaiseOff(k);
+  }
+  // A failed stamping told by its first instance whose punch meets the form of a stamp before the pattern (the
+  // item's included) or of an instance before it; nothing when none is found. The error caught is released for
+  // the one raised.
+  void RaiseWhyNot(QorError* iCaught) const
+  {
+    if (!QorShfStampFaultToTell(iCaught)) return;
+    for (size_t k = 0; k < _regions.size(); ++k) {
+      if (!_regions[k].known) continue;
+      QorUnicodeString other;
+      if (const QorISpecObject_var met = QorShfFormMet(_pattern, _regions[k])) other = met->GetName();
+      for (size_t m = 0; other.IsEmpty() && m < k; ++m)
+        if (_regions[m].known && Overlap(_regions[m], _regions[k]))
+          other = QorUnicodeString(("its instance " + Instance(m)).c_str());
+      if (!other.IsEmpty()) {
+        iCaught->Flush();
+        QorShfRaiseUserError("ShfPatternInstanceOverlap",
+                             {_pattern->GetName(), Instance(k).c_str(), Place(k), other, ItemName()}, __FILE__, __LINE__);
+      }
+    }
+  }
+
+private:
+  // Two instances' forms may meet where their regions do.
+  static bool Overlap(const QorShfStampRegion& iA, const QorShfStampRegion& iB) { return iA.box.Meets(iB.box); }
+  std::string Instance(size_t k) const
+  {
+    const auto [i, j] = _indices[k];
+    if (_n2 <= 1) return std::to_string(i) + " of " + std::to_string(_n1);
+    return std::to_string(i) + ", " + std::to_string(j) + " (first, second direction)";
+  }
+  QorUnicodeString Place(size_t k) const { return QorUnicodeString(QorShfPlaceText(_regions[k].at).c_str()); }
+  QorUnicodeString ItemName() const { return _item ? _item->GetName() : QorUnicodeString(); }
+  [[noreturn]] void RaiseOff(size_t k) const
+  {
+    QorShfRaiseUserError("ShfPatternInstanceOffSheet", {_pattern->GetName(), Instance(k).c_str(), Place(k), ItemName()},
+                         __FILE__, __LINE__);
+  }
+
+  QorISpecObject_var _pattern, _item;
+  std::vector<std::pair<int, int>> _indices;
+  int _n1 = 1, _n2 = 1;
+  std::vector<QorShfStampRegion> _regions;
+  std::vector<int> _off;
+};
+}  // namespace
+
+// A failed build keeps the solid the part showed: a folded output made when read stays as it was shown, one
+// that holds nothing (a new pattern's) passes the part before it on.
+void QorShfPattern::KeepFoldedOnFailure()
+{
+  try {
+    QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(_pattern));
+    const QorISpecObject_var out = results ? results->GetResultOUT(QorShmViewFolded) : QorISpecObject_var();
+    if (!out) return;
+    QorMfKeepResultMadeWhenRead(out);
+    if (QorMfHasResult(out)) return;
+    const QorISpecObject_var in = results->GetResultIN(QorShmViewFolded);
+    if (in) QorMfSetResultBodies(out, QorMfGetResultBodies(in));
+  } catch (QorError* error) {
+    error->Flush();
+  }
+}
+
 int QorShfPattern::BuildStampingPattern()
 {
   int result = 1;
@@ -859,6 +948,21 @@ int QorShfPattern::BuildStampingPattern()
     GatherInputs(inputs, punchFeature);
     // What an earlier run kept goes: the flat build takes only what this one makes.
     inputs.factory->SetKept(_pattern->GetImpl(), nullptr);
+    std::vector<std::pair<int, int>> indices;
+    const std::vector<QorMathTransformation> places = InstanceMoves(_grid, inputs.rotation, inputs.built, &indices);
+    // No instance but the item's own: the pattern forms nothing, and the part after it is the part before it.
+    if (places.empty()) {
+      QorMfDeleteScope(QorIContainer_var(), _pattern);
+      QorMfSetResultBodies(_pattern, QorListValQorBaseUnknown_var());
+      const QorISpecObject_var out = results ? results->GetResultOUT(QorShmViewFolded) : QorISpecObject_var();
+      if (out) QorMfSetResultBodies(out, QorMfGetResultBodies(inputs.inputFeature));
+      if (events) events->Dispatch(new QorModify(static_cast<QorBaseUnknown*>(_pattern), QorModify::ClassId(), 1));
+      return 0;
+    }
+    // Where each instance's form goes; an instance whose form would reach past the sheet's edge is refused before
+    // any is stamped, as the stamp is.
+    const Fit fit(_pattern, places, indices, inputs.input);
+    fit.RefuseOffTheSheet();
 
     QorListValQorISpecObject_var reportInputs;
     QorListValQorUnicodeString keys;
@@ -873,15 +977,19 @@ int QorShfPattern::BuildStampingPattern()
     const QorBody_var pieces = QorShfPiecesBody(piecesIn);
     auto onPieces = std::make_unique<QorShfStampedPieces>();
     bool piecesStamped = false;
-    if (pieces && pieces->GetNumberOfDomains() > 0) {
-      StampInputs piece = inputs;
-      piece.inputFeature = piecesIn;
-      piecesStamped = StampPieces(piece, InstanceMoves(_grid, inputs.rotation, inputs.built), pieces.Ptr(), journal,
-                                  *onPieces, formed);
-    }
-    if (!piecesStamped) {
-      _booleanJournal = new QorTpkJournalList();
-      StampInstances(inputs, journal, stamped, formed);
+    try {
+      if (pieces && pieces->GetNumberOfDomains() > 0) {
+        StampInputs piece = inputs;
+        piece.inputFeature = piecesIn;
+        piecesStamped = StampPieces(piece, places, pieces.Ptr(), journal, *onPieces, formed);
+      }
+      if (!piecesStamped) {
+        _booleanJournal = new QorTpkJournalList();
+        StampInstances(inputs, journal, stamped, formed);
+      }
+    } catch (QorError* error) {
+      fit.RaiseWhyNot(error);
+      throw;
     }
 
     QorMfDeleteScope(QorIContainer_var(), _pattern);
@@ -905,6 +1013,7 @@ int QorShfPattern::BuildStampingPattern()
     if (events) events->Dispatch(new QorModify(static_cast<QorBaseUnknown*>(_pattern), QorModify::ClassId(), 1));
     result = 0;
   } catch (QorError* error) {
+    KeepFoldedOnFailure();
     QorIShmUpdateError_var updateError(static_cast<QorBaseUnknown*>(_pattern));
     if (!updateError) throw;
     QorError* attached = error;

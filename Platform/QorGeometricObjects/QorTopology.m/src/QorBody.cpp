@@ -5,7 +5,9 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
 #include <BRepGProp_Domain.hxx>
 #include <BRepGProp_Face.hxx>
@@ -19,6 +21,7 @@
 #include <GProp_GProps.hxx>
 #include <NCollection_DataMap.hxx>
 #include <Standard_Failure.hxx>
+#include <gp_Pln.hxx>
 #include <gp_Torus.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -514,6 +517,7 @@ public:
     for (std::size_t i = 0; i < _boxes.size(); ++i) Keep(_cells[i], _boxes[i]);
   }
   const Bnd_Box& Box(std::size_t iIndex) const { return _boxes[iIndex]; }
+  const TopoDS_Face& Face(std::size_t iIndex) const { return _faces[iIndex]; }
 
 private:
   QorGeoFactory* _factory;
@@ -527,7 +531,8 @@ private:
 // A shape's tight box as far as it is known before its searched faces are found: the box of its other cells,
 // the kept boxes of its searched faces and the searched faces it waits for (their indices in SearchedFaces).
 struct WaitingBox {
-  Bnd_Box box, known;
+  Bnd_Box box;
+  std::vector<std::pair<TopoDS_Face, Bnd_Box>> known;
   std::vector<std::size_t> waiting;
 };
 
@@ -565,19 +570,74 @@ void StartBox(const TopoDS_Shape& s, SearchedFaces& ioSearched, WaitingBox& ioBo
     if (SurelyInside(f, b, margin)) continue;
     QorCellData* d = ioSearched.Kept(f);
     if (d && d->tightAt == ioSearched.Stamp()) {
-      Widen(d->tightBox, ioBox.known);
+      ioBox.known.emplace_back(f, d->tightBox);
       continue;
     }
     ioBox.waiting.push_back(ioSearched.Add(f, d));
   }
 }
 
-// The shape's box once its searched faces are found.
+// How far a face reaches along one side of an axis (iAxis 0 to 2, iHigh the greater side), the face as trimmed
+// by its boundary: the distance to it from a plane across that axis beyond its box, as the kernel's extrema find
+// it over the face's inside, its edges and its vertices. False when they find none.
+bool TrimmedReach(const TopoDS_Face& iFace, const Bnd_Box& iLoose, int iAxis, bool iHigh, double& oReach)
+{
+  double b[6];
+  iLoose.Get(b[0], b[1], b[2], b[3], b[4], b[5]);
+  const double size = std::sqrt(iLoose.SquareExtent()) + 1.0;
+  gp_Pnt origin(0.5 * (b[0] + b[3]), 0.5 * (b[1] + b[4]), 0.5 * (b[2] + b[5]));
+  const double at = iHigh ? b[iAxis + 3] + size : b[iAxis] - size;
+  origin.SetCoord(iAxis + 1, at);
+  const gp_Dir normal(iAxis == 0 ? 1 : 0, iAxis == 1 ? 1 : 0, iAxis == 2 ? 1 : 0);
+  const TopoDS_Face plane = BRepBuilderAPI_MakeFace(gp_Pln(origin, normal), -2 * size, 2 * size, -2 * size, 2 * size).Face();
+  BRepExtrema_DistShapeShape distance(iFace, plane);
+  if (!distance.IsDone() || distance.NbSolution() == 0) return false;
+  oReach = iHigh ? at - distance.Value() : at + distance.Value();
+  return std::isfinite(oReach);
+}
+
+// The box of a searched face as trimmed: the kernel's box of such a face spans its surface over the whole
+// rectangle of its parameters, past the boundary that trims it (a stamp's form cut by the wall's end). Where that
+// box reaches past iOthers (the box of the shape's other cells), the face's own reach on that side is measured.
+Bnd_Box Trimmed(const TopoDS_Face& iFace, const Bnd_Box& iLoose, const Bnd_Box& iOthers)
+{
+  if (iLoose.IsVoid() || iLoose.IsOpen() || iLoose.IsWhole()) return iLoose;
+  double f[6], o[6] = {0, 0, 0, 0, 0, 0};
+  iLoose.Get(f[0], f[1], f[2], f[3], f[4], f[5]);
+  const bool others = !iOthers.IsVoid() && !iOthers.IsOpen() && !iOthers.IsWhole();
+  if (others) iOthers.Get(o[0], o[1], o[2], o[3], o[4], o[5]);
+  const double margin = 1e-9 * (1.0 + std::sqrt(iLoose.SquareExtent()));
+  double t[6] = {f[0], f[1], f[2], f[3], f[4], f[5]};
+  try {
+    for (int k = 0; k < 3; ++k)
+      for (bool high : {false, true}) {
+        const int side = high ? k + 3 : k;
+        if (others && (high ? f[side] <= o[side] + margin : f[side] >= o[side] - margin)) continue;
+        double reach = 0.0;
+        if (!TrimmedReach(iFace, iLoose, k, high, reach)) continue;
+        // The kernel's side stands unless the face falls short of it by more than the face's tolerance (an
+        // untrimmed face reaches it); a reach outside the loose box is no answer.
+        if (reach < f[k] || reach > f[k + 3]) continue;
+        const double shortBy = high ? f[side] - reach : reach - f[side];
+        if (shortBy > std::max(BRep_Tool::Tolerance(iFace), 1e-7 * (1.0 + std::sqrt(iLoose.SquareExtent())))) t[side] = reach;
+      }
+  } catch (Standard_Failure&) {
+    return iLoose;
+  }
+  if (t[0] > t[3] || t[1] > t[4] || t[2] > t[5]) return iLoose;
+  Bnd_Box trimmed;
+  trimmed.Update(t[0], t[1], t[2], t[3], t[4], t[5]);
+  return trimmed;
+}
+
+// The shape's box once its searched faces are found, each as trimmed where it would widen the box.
 const Bnd_Box& FinishBox(const SearchedFaces& iSearched, WaitingBox& ioBox)
 {
-  for (std::size_t i : ioBox.waiting) Widen(iSearched.Box(i), ioBox.box);
-  Widen(ioBox.known, ioBox.box);
+  const Bnd_Box others = ioBox.box;
+  for (std::size_t i : ioBox.waiting) Widen(Trimmed(iSearched.Face(i), iSearched.Box(i), others), ioBox.box);
+  for (const auto& [face, box] : ioBox.known) Widen(Trimmed(face, box, others), ioBox.box);
   ioBox.waiting.clear();
+  ioBox.known.clear();
   return ioBox.box;
 }
 
