@@ -279,6 +279,52 @@ QorBody_var NeutralFibre(QorGeoFactory* iFactory, const QorBody_var& iNear, cons
   return Assemble(iFactory, pieces, nullptr);
 }
 
+// The folded image of the flat view's normal at a point of the sheet whose normal there is iNormal: iNormal or
+// its opposite, whichever the support's transformation takes along iFlatNormal (iOnFlat a point of the flat
+// sheet's face the point goes to). iFlatNormal itself when the transformation does not carry a segment along
+// iNormal to one square to the flat sheet.
+QorMathDirection FoldedViewNormal(QorGeoFactory* iFactory, const QorIShmMapTransfo_var& iSupport,
+                                  const QorMathPoint& iAt, const QorMathVector& iNormal, const QorMathPoint& iOnFlat,
+                                  const QorMathDirection& iFlatNormal)
+{
+  const QorMathVector flatNormal(iFlatNormal.GetX(), iFlatNormal.GetY(), iFlatNormal.GetZ());
+  const QorMathVector normal = Unit(iNormal);
+  if (!iSupport || normal.Norm() < 0.5) return iFlatNormal;
+  QorListPtrQorCurve curves;
+  QorRawCollint orientations;
+  QorCurve* line = iFactory->CreateLine(iAt, iAt + normal);
+  if (!line) return iFlatNormal;
+  curves.Append(line);
+  orientations.Append(1);
+  QorWireOperator wire(iFactory, curves, orientations, nullptr, 1, nullptr);
+  QorBody_var segment = wire.Run() == 0 ? QorBody_var(wire.GetResult()) : QorBody_var();
+  if (!segment) {
+    iFactory->Remove(line);
+    return iFlatNormal;
+  }
+  segment->Complete();
+  QorBody_var image;
+  double along = 0.0;
+  if (iSupport->GetResultBody(QorShmViewFolded, segment, image, nullptr, nullptr, nullptr, nullptr, nullptr) && image) {
+    QorListPtrQorCell edges;
+    image->GetAllCells(edges, 1);
+    if (edges.Size() == 1)
+      if (auto* edge = dynamic_cast<QorEdge*>(edges[1])) {
+        // The image of the segment's foot lies in the flat guide's plane, its other end off it.
+        const QorMathPoint p = EdgeEnd(edge, 1, false), q = EdgeEnd(edge, 1, true);
+        const double offP = std::fabs((p - iOnFlat).Dot(flatNormal)), offQ = std::fabs((q - iOnFlat).Dot(flatNormal));
+        const QorMathVector chord = offP <= offQ ? q - p : p - q;
+        if (chord.Norm() > 0.5) along = Unit(chord).Dot(flatNormal);
+      }
+    Remove(iFactory, image, 0);
+  }
+  Remove(iFactory, segment, 0);
+  iFactory->Remove(line);
+  if (std::fabs(along) < 0.99) return iFlatNormal;
+  const QorMathVector folded = normal * (along > 0.0 ? 1.0 : -1.0);
+  return QorMathDirection(folded.GetX(), folded.GetY(), folded.GetZ());
+}
+
 QorBody_var SingleBody(const QorISpecObject_var& iFeature)
 {
   QorIGeometricalElement_var element(iFeature);
@@ -550,9 +596,18 @@ int QorShmMapFlange::RecursiveUnFlangeing(QorIContainer_var& iContainer, const Q
   Remove(iFactory, offset, 0);
   Remove(iFactory, offsetFlat, 0);
 
-  // 13. The swept transformation of the flange.
+  // 13. The swept transformation of the flange. The flat view's normal is the reference wall's direction; the
+  // folded one is the sheet's normal at the guide turned so that its support's transformation takes it there
+  // (a flange on a wall standing at an angle to the reference wall sees that wall's normal).
   QorMathDirection reference(0, 0, 1);
   flange->GetReferenceDirection(reference);
+  QorMathPoint onFlat = contact;
+  {
+    QorListPtrQorCell flatEdges;
+    gp->GetAllCells(flatEdges, 1);
+    if (auto* e = flatEdges.Size() > 0 ? dynamic_cast<QorEdge*>(flatEdges[1]) : nullptr) onFlat = EdgeEnd(e, 1, false);
+  }
+  const QorMathDirection formNormal = FoldedViewNormal(iFactory, t0, contact, n, onFlat, reference);
   oListTransfo->AddTransfoSwept(container, iFlange);
   QorIShmMapTransfo_var stored;
   oListTransfo->GetTransfo(iFlange, stored);
@@ -561,7 +616,7 @@ int QorShmMapFlange::RecursiveUnFlangeing(QorIContainer_var& iContainer, const Q
   swept->SetFormGuide(gf);
   swept->SetFlatGuide(gp);
   swept->SetFormProfile(profile);
-  swept->SetViewNormal(reference, reference);
+  swept->SetViewNormal(formNormal, reference);
   swept->SetThickDir(thickDir, t);
 
   // 14. The flange's domain developed.

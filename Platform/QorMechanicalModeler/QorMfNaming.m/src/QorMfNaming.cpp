@@ -803,6 +803,63 @@ std::vector<std::string> SpelledByItsFaces(QorBody* iBody, QorBrpScope* iScope, 
   return {key + "#" + std::to_string(rank)};
 }
 
+// An edge named by a rank among its feature's unsourced cells ("T<n>||#<m>") takes another rank when the feature's
+// geometry changes the order of their signatures. A reference to it keeps beside that name the spelling of its faces
+// (SpelledByItsFaces, "_FacesIds"), when the faces are named by what they were made from, and resolves through that
+// first (CellOfFacesSpelling), so that it follows its edge as the edge moves. Empty for any other edge.
+std::string FacesSpelling(QorBody* iBody, QorBrpScope* iScope, QorCell* iEdge)
+{
+  const std::vector<std::string> spelled = SpelledByItsFaces(iBody, iScope, iEdge);
+  if (spelled.size() != 1) return {};
+  const std::string& text = spelled.front();
+  const size_t hash = text.rfind('#');
+  // Faces that are ranked themselves name the edge no more steadily than its rank.
+  if (hash == std::string::npos || text.substr(0, hash).find("||#") != std::string::npos) return {};
+  return text;
+}
+
+// The edge of a body a faces spelling (FacesSpelling) names: among the edges of the body ranked under its feature and
+// lying between the same faces, the one of its rank by geometric signature; null when there is none.
+QorCell* CellOfFacesSpelling(QorBody* iBody, QorBrpScope* iScope, const std::string& iSpelled)
+{
+  const size_t bars = iSpelled.find("||"), hash = iSpelled.rfind('#');
+  if (bars == std::string::npos || hash == std::string::npos || hash < bars) return nullptr;
+  const std::string prefix = iSpelled.substr(0, bars + 2), key = iSpelled.substr(0, hash);
+  const std::string digits = iSpelled.substr(hash + 1);
+  if (digits.empty() || digits.size() > 9 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    return nullptr;
+  const size_t rank = std::stoul(digits);
+  // The faces' identities around each edge ranked under the prefix, the faces walked once (as FacesKeyOf keys them).
+  std::unordered_map<QorCell*, std::set<std::string>> around;
+  QorListPtrQorCell faces;
+  iBody->GetAllCells(faces, 2);
+  for (int k = 1; k <= faces.Size(); ++k) {
+    QorListPtrQorCell bounding;
+    Below(faces[k], 1, bounding);
+    const std::vector<std::string>& named = iScope->IdentitiesOf(faces[k]);
+    for (int m = 1; m <= bounding.Size(); ++m)
+      if (RankedPrefix(iScope->GetIdentities(bounding[m])) == prefix) around[bounding[m]].insert(named.begin(), named.end());
+  }
+  std::vector<QorCell*> group;
+  QorListPtrQorCell edges;
+  iBody->GetAllCells(edges, 1);
+  for (int k = 1; k <= edges.Size(); ++k) {
+    auto found = around.find(edges[k]);
+    if (found == around.end() || found->second.empty()) continue;
+    std::string spelled = prefix;
+    for (const std::string& id : found->second) spelled += "(" + id + ")";
+    if (spelled == key) group.push_back(edges[k]);
+  }
+  if (rank >= group.size()) return nullptr;
+  if (group.size() == 1) return group.front();
+  const double size = QorMfSignatureSize(iBody);
+  std::vector<std::pair<SignatureKey, size_t>> sigs;
+  for (size_t i = 0; i < group.size(); ++i) sigs.push_back({SignatureKey(QorMfSignatureOf(group[i]), size), i});
+  std::sort(sigs.begin(), sigs.end());
+  return group[sigs[rank].second];
+}
+
 // The cell of an edge reference naming a rank that a holder's stored result (RankedEdgesStore) carries and its result
 // built since does not: the cell of the result carrying the current rule's spelling of the stored one (oIds); null
 // when the holder keeps no such store, is as stored, or nothing carries it.
@@ -1168,6 +1225,19 @@ int Resolve(const QorISpecObject_var& f, const QorISpecObject_var& iElement, Qor
   QorBody* body = QorMfGetResultBody(el);
   std::vector<std::string> want = StoredIds(f);
   if (want.empty() || !s || !body || IsLost(f)) return 0;
+  // An edge under a rank: the rank its faces give it now in the result it was picked in.
+  if (dim == 1 && !RankedPrefix(want).empty())
+    if (QorISpecAttribute_var faces = QorMfAttr(f, "_FacesIds"); faces && faces->IsValuated()) {
+      const QorISpecObject_var picked = QorMfHeld(QorMfAttr(f, "Element"));
+      if (picked) QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(picked));
+      QorBrpScope* pickedScope = picked ? QorMfFindScopeOf(picked) : nullptr;
+      QorBody* pickedBody = picked ? QorMfGetResultBody(picked) : nullptr;
+      if (QorCell* c = pickedScope && pickedBody
+                           ? CellOfFacesSpelling(pickedBody, pickedScope, faces->GetString(0).ToUtf8())
+                           : nullptr)
+        if (std::vector<std::string> now = pickedScope->GetIdentities(c); RankedPrefix(now) == RankedPrefix(want))
+          want = std::move(now);
+    }
   QorListPtrQorCell cells;
   body->GetAllCells(cells, dim);
   std::vector<std::pair<double, QorCell*>> found;
@@ -1317,6 +1387,12 @@ QorISpecObject_var QorMfBRepAccess::FeaturizeInto(const QorISpecObject_var& iEle
   h.Append(p.GetY());
   h.Append(p.GetZ());
   QorISpecAttribute_var(f->AddAttribute("_Hint", tk_list, tk_double, QorAttrNeutral), QorAdopt)->SetListDouble(h);
+  if (dim == 1 && !RankedPrefix(ids).empty())
+    if (auto* body = dynamic_cast<QorBody*>(heldBody.Ptr()))
+      if (QorBrpScope* scope = QorMfFindScopeOf(element))
+        if (const std::string faces = FacesSpelling(body, scope, c); !faces.empty())
+          QorISpecAttribute_var(f->AddAttribute("_FacesIds", tk_string, QorAttrNeutral), QorAdopt)
+              ->SetString(faces.c_str(), 0);
   return f;
 }
 
