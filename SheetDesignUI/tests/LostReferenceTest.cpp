@@ -74,7 +74,7 @@ TEST_P(ShmLostReference, EachFeatureReadingItIsInErrorAndKeepsTheSolidItShowed)
   // Edited (thicker), saved and opened again: still in error, never a part without its features' solids.
   const HostRun edited = RunScript(folder, "edit.qor",
                                    "open lost.QorPart\nworkbench SheWorkshop\nstart ShePart\n"
-                                   "set PartPanel _ThicknessFrameSpinner 3\nexpect-refused ok PartPanel\nmeasure PartBody\n"
+                                   "set PartPanel _ThicknessFrameSpinner 3\nok PartPanel\nmeasure PartBody\n"
                                    "save-as again.QorPart\n");
   ASSERT_EQ(edited.code, 0) << edited.out << edited.err;
   expectErrors(edited);

@@ -458,6 +458,61 @@ TEST_F(UndoTest, WhatTheReplayObserversChangeDoesNotPileUpInTheStepBefore)
   gRebuilt = QorISpecObject_var();
 }
 
+// What a read records outside any command (a result made when read builds what the last update left to build)
+// opens no step: it joins the last step, which one undo takes back whole and one redo brings back whole; after an
+// undo it joins what the undo rebuilt, and the redo history stays. Before any step it is not recorded; within a
+// command it is the command's.
+TEST_F(UndoTest, WhatAReadRecordsOpensNoStep)
+{
+  // "value" stands for what a step sets, "count" for what a read builds from it.
+  auto values = [&] { return std::make_pair(Attr(keep, "value")->GetDouble(0), Attr(keep, "count")->GetInteger(0)); };
+  using V = std::pair<double, int>;
+  QorUndoLog::Clear();
+  {
+    QorUndoLog::Read read;
+    Attr(keep, "count")->SetInteger(-1, 0);
+  }
+  EXPECT_EQ(QorUndoLog::CanUndo(), 0);
+  QorUndoLog::Begin();
+  Attr(keep, "value")->SetDouble(0.0, 0);
+  Attr(keep, "count")->SetInteger(0, 0);
+  QorUndoLog::End();
+  QorUndoLog::Begin();
+  Attr(keep, "value")->SetDouble(1.0, 0);
+  QorUndoLog::End();
+  {
+    QorUndoLog::Read read;
+    Attr(keep, "count")->SetInteger(2, 0);
+  }
+  EXPECT_EQ(QorUndoLog::GetDepth(), 0);
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  EXPECT_EQ(values(), V(0.0, 0));
+  ASSERT_EQ(QorUndoLog::Redo(), 1);
+  EXPECT_EQ(values(), V(1.0, 2));
+
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  {
+    QorUndoLog::Read read;
+    Attr(keep, "count")->SetInteger(5, 0);
+  }
+  EXPECT_EQ(QorUndoLog::CanRedo(), 1);
+  ASSERT_EQ(QorUndoLog::Redo(), 1);
+  EXPECT_EQ(values(), V(1.0, 2));
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  EXPECT_EQ(values(), V(0.0, 0));
+  ASSERT_EQ(QorUndoLog::Redo(), 1);
+
+  QorUndoLog::Begin();
+  {
+    QorUndoLog::Read read;
+    Attr(keep, "count")->SetInteger(7, 0);
+  }
+  QorUndoLog::Rollback();
+  EXPECT_EQ(values(), V(1.0, 2));
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  EXPECT_EQ(values(), V(0.0, 0));
+}
+
 // The objects the disposal hooks are told of, while a test listens.
 static bool gListening = false;
 static std::vector<std::string> gDisposed;

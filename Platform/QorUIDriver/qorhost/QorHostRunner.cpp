@@ -194,8 +194,10 @@ private:
   // their feature. A line that changed the current document made none of its errors.
   int CheckErrors(const ErrorState& iBefore, const std::vector<std::string>* iExpected);
   // The error notices shown since the iFrom-th message, one line each ("  refused: <text> [<key>]"): what the
-  // line's commands refused.
-  std::string RefusedSince(size_t iFrom) const;
+  // line's commands refused. Unless iUpdateMessages, the message an update shows for a feature it leaves in error
+  // (the notice tells that feature's diagnostic) is left out: no refusal, whether the line put the feature in error
+  // or the error stays; expect-refused takes it as ever.
+  std::string RefusedSince(size_t iFrom, bool iUpdateMessages) const;
 
   QorUISession _session;
   std::map<QorDialog*, std::string> _shown;  // last dump printed per window
@@ -488,13 +490,20 @@ int QorHostRunner::Host::DoAction(const std::vector<std::string>& t, bool& oKnow
   return 0;
 }
 
-std::string QorHostRunner::Host::RefusedSince(size_t iFrom) const
+std::string QorHostRunner::Host::RefusedSince(size_t iFrom, bool iUpdateMessages) const
 {
   const std::vector<QorMessageEntry>& messages = _session.Messages();
+  const std::vector<QorUISession::UpdateError> errors =
+      iUpdateMessages ? std::vector<QorUISession::UpdateError>() : _session.ListUpdateErrors();
+  auto updateMessage = [&](const QorMessageEntry& m) {
+    return std::any_of(errors.begin(), errors.end(), [&](const QorUISession::UpdateError& e) {
+      return !e.diagnostic.empty() && m.text.find(e.diagnostic) != std::string::npos;
+    });
+  };
   std::string refused;
   for (size_t i = iFrom; i < messages.size(); ++i) {
     const QorMessageEntry& m = messages[i];
-    if (!m.IsErrorNotice()) continue;
+    if (!m.IsErrorNotice() || updateMessage(m)) continue;
     refused += "  refused: " + m.text + (m.key.empty() || m.key == m.text ? "" : " [" + m.key + "]") + "\n";
   }
   return refused;
@@ -565,7 +574,7 @@ int QorHostRunner::Host::Run(const std::vector<std::string>& t)
   if (int r = CheckErrors(before, nullptr)) return r;
   // An error notice the line showed is its commands' refusal, unless it is what expect-refused expects.
   if (t[0] == "expect-refused") return 0;
-  const std::string refused = RefusedSince(shown);
+  const std::string refused = RefusedSince(shown, false);
   if (refused.empty()) return 0;
   return Fail("the line was refused (expect-refused <line> expects it)", refused + _session.Commands());
 }
@@ -592,19 +601,11 @@ int QorHostRunner::Host::RunLine(const std::vector<std::string>& t)
     if (!known) throw Malformed{"unknown action " + action[0]};
     // Refused by the driver (its reason), else by a command (the error notices it showed).
     if (r == 0) {
-      const std::string refused = RefusedSince(shown);
+      const std::string refused = RefusedSince(shown, true);
       if (refused.empty()) return Fail("the action was not refused: " + action[0]);
       // The window an update shows for a feature in error is no refusal (a line that leaves a feature in error is
       // for expect-error): it is not printed as one.
-      const std::vector<QorUISession::UpdateError> errors = _session.ListUpdateErrors();
-      const std::vector<QorMessageEntry>& messages = _session.Messages();
-      bool onlyUpdateErrors = true;
-      for (size_t i = shown; i < messages.size(); ++i)
-        if (messages[i].IsErrorNotice())
-          onlyUpdateErrors &= std::any_of(errors.begin(), errors.end(), [&](const QorUISession::UpdateError& e) {
-            return !e.diagnostic.empty() && messages[i].text.find(e.diagnostic) != std::string::npos;
-          });
-      if (onlyUpdateErrors)
+      if (RefusedSince(shown, false).empty())
         return Fail("the action was not refused: " + action[0] +
                         " (its update left a feature in error: expect-error <feature> <line> expects it)",
                     _session.UpdateErrors());

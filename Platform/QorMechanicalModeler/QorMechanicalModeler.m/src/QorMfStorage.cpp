@@ -1342,11 +1342,12 @@ std::map<QorBaseUnknown*, bool>& Making()
 
 // The bodies and scope of a result made when read, from the feature owning its holder; the holder's other
 // implementation values stay. Nothing is recorded or stamped: only implementation values are set. The making
-// may build the feature again: a build that stores the holder's result to be made when read once more stores
-// the result just made (so that reading the holder does not make it again, and again without end when the build
-// never leaves its feature current); a build that stores a result of its own for it leaves that result; a build
-// that fails and keeps the holder's result as it is shown keeps the result just made. A holder read while it is
-// made answers what it holds.
+// may build the feature again (what an update left to build); outside a command, what that build records opens
+// no user step but completes the last one (QorUndoLog::Read), so that a read splits no undo. A build that stores
+// the holder's result to be made when read once more stores the result just made (so that reading the holder
+// does not make it again, and again without end when the build never leaves its feature current); a build that
+// stores a result of its own for it leaves that result; a build that fails and keeps the holder's result as it is
+// shown keeps the result just made. A holder read while it is made answers what it holds.
 void MakeWhenRead(const QorISpecObject_var& iHolder)
 {
   const QorISpecObject_var builder = BuilderOf(iHolder);
@@ -1356,6 +1357,7 @@ void MakeWhenRead(const QorISpecObject_var& iHolder)
   if (!Making().emplace(key, false).second) return;
   bool keep = false;
   {
+    QorUndoLog::Read read;
     struct Done {
       QorBaseUnknown* key;
       bool& keep;

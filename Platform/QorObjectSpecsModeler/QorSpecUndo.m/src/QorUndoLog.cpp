@@ -22,6 +22,8 @@ struct Log {
   bool enabled = true;
   int replaying = 0;
   int quiet = 0;                 // NoRecord nesting
+  int reading = 0;               // Read nesting
+  bool replayed = false;         // the last user step was undone or redone, and no new one made since
   size_t maxSteps = 50;
   long entries = 0;
   std::vector<void (*)(QorDocument*)> observers;  // told of the documents a user step touched
@@ -139,6 +141,7 @@ void PushStep(Txn&& t)
   t.implicit = false;
   t.undoAtEnd = false;
   l.undo.push_back(std::move(t));
+  l.replayed = false;
   TrimUndo(l);
 }
 
@@ -186,6 +189,18 @@ void Record(std::unique_ptr<Entry> e)
     return;
   }
   Log& l = L();
+  if (l.open.empty() && l.reading) {
+    // A read completes the build of the state the last step (or the last undo or redo) left.
+    std::vector<std::unique_ptr<Entry>>* last =
+        l.replayed ? &l.after : l.undo.empty() ? nullptr : &l.undo.back().entries;
+    if (!last) {
+      e->Drop(true);
+      return;
+    }
+    last->push_back(std::move(e));
+    ++l.entries;
+    return;
+  }
   if (l.open.empty()) {
     l.open.emplace_back();
     l.open.back().implicit = true;
@@ -275,6 +290,7 @@ int QorUndoLog::Undo()
   l.undo.pop_back();
   Replay(t, true, true);
   l.redo.push_back(std::move(t));
+  l.replayed = true;
   return 1;
 }
 
@@ -289,6 +305,7 @@ int QorUndoLog::Redo()
   l.redo.pop_back();
   Replay(t, false, true);
   l.undo.push_back(std::move(t));
+  l.replayed = true;
   return 1;
 }
 
@@ -387,9 +404,13 @@ void QorUndoLog::Clear()
   l.undo.clear();
   for (auto& t : l.redo) DropTxn(t, false);
   l.redo.clear();
+  l.replayed = false;
 }
 
 long QorUndoLog::GetEntryCount() { return L().entries; }
 
 QorUndoLog::Unrecorded::Unrecorded() { ++L().quiet; }
 QorUndoLog::Unrecorded::~Unrecorded() { --L().quiet; }
+
+QorUndoLog::Read::Read() { ++L().reading; }
+QorUndoLog::Read::~Read() { --L().reading; }

@@ -62,6 +62,18 @@ public:
     Unrecorded& operator=(const Unrecorded&) = delete;
   };
 
+  // While one lives, what is recorded outside any transaction opens no user step: it joins the last step, or
+  // what the observers rebuilt after the last undo or redo (the redo history stays), whose build it completes;
+  // with neither, it is not recorded. A read that builds what it reads (a result made when read) runs under one,
+  // so that it changes nothing undo and redo see. Within a transaction changes are recorded as ever.
+  class Read {
+  public:
+    Read();
+    ~Read();
+    Read(const Read&) = delete;
+    Read& operator=(const Read&) = delete;
+  };
+
   // Switches recording off (loading, bulk generation); recording is on by default.
   static void SetEnabled(int iEnabled);
   static int IsEnabled();
