@@ -170,7 +170,7 @@ TEST(Host, ALineThatLeavesAFeatureInErrorFailsUnlessItExpectsIt)
               "start Bend\npick PartBody/Wall.1\npick PartBody/Wall.2\n",
        "ok BendPanel", "Bend.1", "the walls do not meet"},
       {"a stamp off its face", Wall + "start PointStamp\npick PartBody/Face.2 @150,30,2\n", "ok StampPanel",
-       "Stamp.1", "Stamp (Boolean)"},
+       "Stamp.1", "its form would reach past the edge of the sheet"},
   };
   TempDir dir;
   for (const Case& c : cases) {
