@@ -403,13 +403,7 @@ TEST_F(ShfStampTest, AStampedPartSavedByAnEarlierVersionIsBuiltAgainAsItOpens)
   StoredUnderTheRuleBefore(cont);
   const QorISpecObject_var loaded = SaveAndReopen(dir.File("Earlier.QorPart"), "Stamp");
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(QorUndoLog::CanUndo(), 0);
-  QorInputError* warning = doc->GetOpenWarning();
-  ASSERT_TRUE(warning);
-  EXPECT_STREQ(warning->GetMsgId(), "MfPartBuiltAgain");
-  ASSERT_EQ(warning->GetNLSParameters().size(), 2u);
-  EXPECT_NE(warning->GetNLSParameters()[1].ToUtf8().find(stampName.ToUtf8()), std::string::npos);
-  warning->Flush();
+  EXPECT_EQ(QorUndoLog::CanUndo(), 0);  // built as it opened: no step
   const QorISpecObject_var laterNow = FeatureNamed("Wall", laterName);
   ASSERT_TRUE(laterNow);
   QorBody* stampView = Output(loaded, QorShmViewUnmergedFolded);
@@ -419,6 +413,12 @@ TEST_F(ShfStampTest, AStampedPartSavedByAnEarlierVersionIsBuiltAgainAsItOpens)
   EXPECT_NEAR(view->GetVolume(), 20000, 1e-6);
   ASSERT_TRUE(FoldedOutput(laterNow));
   EXPECT_NEAR(FoldedOutput(laterNow)->GetVolume(), folded, 1e-6 * folded);
+  QorInputError* warning = doc->GetOpenWarning();
+  ASSERT_TRUE(warning);
+  EXPECT_STREQ(warning->GetMsgId(), "MfPartBuiltAgain");
+  ASSERT_EQ(warning->GetNLSParameters().size(), 2u);
+  EXPECT_NE(warning->GetNLSParameters()[1].ToUtf8().find(stampName.ToUtf8()), std::string::npos);
+  warning->Flush();
 }
 
 // A wall made after a stamp holds in its unmerged folded view the stamp's view and its own prism: the stamped
