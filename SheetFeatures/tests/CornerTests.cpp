@@ -8,17 +8,22 @@
 // figures below, saved and opened again, keeps them.
 #include "QorIBendExtremity.h"
 #include "QorShfBendTools.h"
+#include "QorShfBuild.h"
 #include "ShfTestFixture.h"
 #include "ShfTray.h"
 
+#include "Kernbase/QorError.h"
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorGeoFactory.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 #include "QorTopologicalOperators/QorSplitOperators.h"
 #include "QorTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -251,4 +256,70 @@ TEST_F(ShfCornerTest, ATraySavedWithClosedCornersOpensWithItsFigures)
   expectFigures(bend);
   ASSERT_EQ(Update(), "");
   expectFigures(bend);
+}
+
+// A tray saved by an earlier version whose bends put the part together otherwise: its stored results are not what
+// this build makes of the same features (here the pieces of the last bend's folded view, one wall only, stored
+// under the naming rule before the current one). It is built again as it opens, outside any step of the user's,
+// and its open warning names the features made otherwise: opened, it shows the figures of this build; a bend's
+// radius edited and undone gives them back.
+TEST_F(ShfCornerTest, ATraySavedByAnEarlierVersionIsBuiltAgainAsItOpens)
+{
+  TempDir tmp;
+  ScopedEnv env("TMPDIR", tmp.Path().c_str());
+  MakeTray(1, false);
+  ASSERT_EQ(Update(), "");
+  const double built = ShfTray::OutputBody(features.back(), QorShmViewFolded)->GetVolume();
+  ASSERT_NEAR(built, 73927.2047949, 1e-3);
+  const QorUnicodeString last = features.back()->GetName();
+  {
+    // The pieces the last bend's folded view is put together from, one wall only.
+    const QorISpecObject_var store = QorShfPiecesOf(ResultOut(Component(features.back(), 1), QorShmViewUnmergedFolded));
+    QorBody* pieces = store ? QorMfGetResultBody(store) : nullptr;
+    ASSERT_TRUE(pieces && pieces->GetNumberOfDomains() > 1);
+    QorListValQorBaseUnknown_var bodies;
+    bodies.Append(QorBaseUnknown_var(DomainBody(pieces, 1)));
+    QorMfSetResultBodies(store, bodies);
+  }
+  const auto reopen = [&](const char* iName) {
+    const std::string path = tmp.File(iName);
+    QorDocumentServices::SaveAs(doc, path.c_str());
+    QorSession::GetPtrSession()->CloseAll();
+    features.clear();
+    Bind(QorDocumentServices::Open(path.c_str()));
+  };
+  reopen("stored.QorPart");
+  ASSERT_TRUE(doc);
+  StoredUnderTheRuleBefore(cont);
+  reopen("earlier.QorPart");
+  ASSERT_TRUE(doc);
+  // Built as it opened: nothing to undo, the document as read.
+  EXPECT_EQ(QorUndoLog::CanUndo(), 0);
+  EXPECT_FALSE(doc->IsModified());
+  const QorISpecObject_var bend = FeatureNamed("Bend", last);
+  ASSERT_TRUE(bend);
+  const auto folded = [&] {
+    QorBody* body = ShfTray::OutputBody(bend, QorShmViewFolded);
+    return body ? body->GetVolume() : -1.;
+  };
+  EXPECT_NEAR(folded(), built, 1e-6 * built);
+  QorInputError* warning = doc->GetOpenWarning();
+  ASSERT_TRUE(warning);
+  EXPECT_STREQ(warning->GetMsgId(), "MfPartBuiltAgain");
+  ASSERT_EQ(warning->GetNLSParameters().size(), 2u);
+  EXPECT_NE(warning->GetNLSParameters()[1].ToUtf8().find(last.ToUtf8()), std::string::npos)
+      << warning->GetNLSParameters()[1].ToUtf8();
+  warning->Flush();
+  QorUndoLog::Begin();
+  ShfTray::StoredFree(bend, "BendRadius", 10);
+  ASSERT_EQ(Update(), "");
+  QorUndoLog::End();
+  EXPECT_GT(std::fabs(folded() - built), 1.);
+  ASSERT_EQ(QorUndoLog::Undo(), 1);
+  ASSERT_EQ(Update(), "");
+  EXPECT_NEAR(folded(), built, 1e-6 * built);
+  // Saved, it opens as this build made it, with nothing more to say.
+  reopen("saved.QorPart");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->GetOpenWarning(), nullptr);
 }

@@ -758,25 +758,40 @@ TEST_F(ShfCutOutTest, ACutOutThroughTheSheetFollowsTheThicknessWhateverSetsIt)
 }
 
 // The thickness a cut-out goes through is saved with the part: opened again, the cut-out goes through a thicker
-// sheet set from code.
-// A through cut-out saved and reopened, then the sheet made thicker from code: it goes through the new
-// thickness, saved with its record or by a version before cut-outs kept one (the record dropped before saving).
+// sheet set from code. A through cut-out saved and reopened, then the sheet made thicker from code: it goes through
+// the new thickness, saved with its record or by a version before cut-outs kept one (the record dropped before
+// saving), also when that version left it deeper than the sheet (made through a thicker sheet, the sheet made
+// thinner since: its one limit is at least the thickness read).
 TEST_F(ShfCutOutTest, TheThicknessACutOutGoesThroughIsSavedWithIt)
 {
-  for (const bool former : {false, true}) {
-    SCOPED_TRACE(former ? "saved without the record" : "saved with the record");
-    if (former) {
+  const struct {
+    const char* saved;
+    bool record;
+    double depth;  // the depth saved; 0: the thickness
+  } cases[] = {{"with the record", true, 0}, {"without the record", false, 0},
+               {"without the record, deeper than the sheet", false, 2.5}};
+  bool first = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved);
+    if (!first) {
       ShfCutOutTest::TearDown();
       ShfCutOutTest::SetUp();
     }
+    first = false;
     QorISpecObject_var wall;
     ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 60, 0), wall, 0), 1);
     const QorISpecObject_var cut = CutOut(Sketch(10, 10, 10, 10, 0));
     ASSERT_EQ(Update(), "");
-    if (former) {
+    if (!c.record) {
       QorISpecAttribute_var record = QorMfAttr(cut, "ThroughThickness");
       ASSERT_TRUE(record && record->IsValuated());
       record->Unset();
+    }
+    if (c.depth > 0) {
+      QorIPrism_var(static_cast<QorBaseUnknown*>(cut))->SetFirstLimitLength(c.depth);
+      ASSERT_EQ(Update(), "");
+      QorISpecAttribute_var record = QorMfAttr(cut, "ThroughThickness");
+      ASSERT_FALSE(record && record->IsValuated());
     }
     TempDir dir;
     const QorISpecObject_var loaded = SaveAndReopen(dir.File("Through.QorPart"), "ShePocket");

@@ -21,6 +21,8 @@
 #include "QorMathematics/QorMathPoint.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 
+#include <memory>
+
 std::string RaisedKey(const std::function<void()>& iCall)
 {
   try {
@@ -214,6 +216,15 @@ QorISpecObject_var ShfPartTest::PiecesReplacedBy(const QorISpecObject_var& iFeat
   bodies.Append(QorBaseUnknown_var(iBody));
   QorMfSetResultBodies(pieces, bodies);
   return holder;
+}
+
+void ShfPartTest::StoredUnderTheRuleBefore(const QorIContainer_var& iContainer)
+{
+  std::unique_ptr<QorListValQorBaseUnknown_var> members(iContainer->ListMembers("QorISpecObject"));
+  for (int i = 1; members && i <= members->Size(); ++i)
+    if (QorISpecObject_var f{(*members)[i].Ptr()})
+      if (QorISpecAttribute_var rule = f->IsStartUp() ? QorISpecAttribute_var() : QorMfAttr(f, "_MfNaming"))
+        if (rule->IsValuated()) rule->SetInteger(4, 0);
 }
 
 int ShfPartTest::TransformationCount(const QorIShmMapListTransfo_var& iList)

@@ -76,6 +76,9 @@ protected:
   // The feature's unmerged folded pieces replaced by iBody (a sheet: pieces that cannot be put together); the
   // holder of its folded view (made when read), null when the feature has none of both.
   static QorISpecObject_var PiecesReplacedBy(const QorISpecObject_var& iFeature, QorBody* iBody);
+  // Every result the container's objects store marked as stored under the naming rule before the current one (4),
+  // as an earlier version stored it.
+  static void StoredUnderTheRuleBefore(const QorIContainer_var& iContainer);
   // A flange of the generator kind on the guide edge: radius 1, length 4, square; its generator.
   QorIFlangeSketchGenerator_var SquareFlange(int iKind, const QorISpecObject_var& iGuide, QorISpecObject_var& oFlange);
   // The transformations a stored list holds.

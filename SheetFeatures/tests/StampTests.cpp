@@ -18,6 +18,7 @@
 #include "QorIStamp.h"
 #include "QorShmMapTools.h"
 
+#include "Kernbase/QorError.h"
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorCell.h"
 #include "QorGeometricObjects/QorDomain.h"
@@ -369,6 +370,55 @@ TEST_F(ShfStampTest, TheStoreOfPiecesIsSavedOpenedUndoneAndRedoneWithThePart)
   expectSame(measure(loaded), built, "undone");
   ASSERT_EQ(QorUndoLog::Redo(), 1);
   expectSame(measure(loaded), edited, "redone");
+}
+
+// A stamped part saved by an earlier version whose stamp's unmerged folded view held the stamped form (here the
+// stamped piece of the stamp's store, stored under the naming rule before the current one), a wall made after it:
+// it is built again as it opens, and says so; the stamp's view is the wall with the trace cut, and the later wall's
+// view holds it beside its own piece, as this build makes them.
+TEST_F(ShfStampTest, AStampedPartSavedByAnEarlierVersionIsBuiltAgainAsItOpens)
+{
+  QorISpecObject_var wall = Wall(100, 50), stampFeature;
+  ASSERT_EQ(Update(), "");
+  ASSERT_EQ(factory->CreateStamp(part, PunchOnTop(wall, 1, 30, 20), stampFeature), 1);
+  ASSERT_EQ(Update(), "");
+  QorISpecObject_var later = Wall(100, 50, 200);
+  ASSERT_EQ(Update(), "");
+  const double folded = FoldedOutput(later)->GetVolume();
+  QorBody* stamped = QorMfGetResultBody(PiecesAfter(stampFeature));
+  ASSERT_TRUE(stamped && stamped->GetNumberOfDomains() == 1);
+  ASSERT_GT(stamped->GetVolume(), 10000 + 1);
+  {
+    // The stamp's view as the earlier version held it: the stamped form.
+    QorISpecObject_var flat, unmerged;
+    QorIShmFeature_var(static_cast<QorBaseUnknown*>(stampFeature))->GetComponent(QorShmViewFlat, flat);
+    QorIShmComponent_var(static_cast<QorBaseUnknown*>(flat))->GetResultOUT(QorShmViewUnmergedFolded, unmerged);
+    QorListValQorBaseUnknown_var bodies;
+    bodies.Append(QorBaseUnknown_var(DomainBody(stamped, 1)));
+    QorMfSetResultBodies(unmerged, bodies);
+  }
+  const QorUnicodeString stampName = stampFeature->GetName(), laterName = later->GetName();
+  TempDir dir;
+  ASSERT_TRUE(SaveAndReopen(dir.File("Stored.QorPart"), "Stamp"));
+  StoredUnderTheRuleBefore(cont);
+  const QorISpecObject_var loaded = SaveAndReopen(dir.File("Earlier.QorPart"), "Stamp");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(QorUndoLog::CanUndo(), 0);  // built as it opened: no step
+  const QorISpecObject_var laterNow = FeatureNamed("Wall", laterName);
+  ASSERT_TRUE(laterNow);
+  QorBody* stampView = Output(loaded, QorShmViewUnmergedFolded);
+  QorBody* view = Output(laterNow, QorShmViewUnmergedFolded);
+  ASSERT_TRUE(stampView && view);
+  EXPECT_NEAR(stampView->GetVolume(), 10000, 1e-6);
+  EXPECT_NEAR(view->GetVolume(), 20000, 1e-6);
+  ASSERT_TRUE(FoldedOutput(laterNow));
+  EXPECT_NEAR(FoldedOutput(laterNow)->GetVolume(), folded, 1e-6 * folded);
+  QorInputError* warning = doc->GetOpenWarning();
+  ASSERT_TRUE(warning);
+  EXPECT_STREQ(warning->GetMsgId(), "MfPartBuiltAgain");
+  ASSERT_EQ(warning->GetNLSParameters().size(), 2u);
+  EXPECT_NE(warning->GetNLSParameters()[1].ToUtf8().find(stampName.ToUtf8()), std::string::npos);
+  warning->Flush();
 }
 
 // A wall made after a stamp holds in its unmerged folded view the stamp's view and its own prism: the stamped

@@ -4,6 +4,9 @@
 #include "QorTestSupport.h"
 #include "SpecTestSupport.h"
 
+#include "Kernbase/QorError.h"
+#include "QorObjectSpecsModeler/QorSpecStoredValues.h"
+
 #include <string>
 #include <vector>
 
@@ -87,4 +90,64 @@ TEST_F(OpenedHookTest, RunsAfterTheLoadedHooksAsAChangeNoStepRecordsAndNotForAHi
   EXPECT_EQ(OpenedHookState().order, (std::vector<std::string>{"loaded"}));
   EXPECT_EQ(Attr(HookedObject(hidden), "n")->GetInteger(0), 1);
   OpenedHookState() = OpenedHookRun();
+}
+
+namespace {
+// A loaded hook that registers another as a library loaded by what it reads does, and an opened hook that tells the
+// user what it did; both act in their test only.
+bool gLateHooksActive = false;
+std::vector<std::string> gLateOrder;
+
+void RegisteredLate(QorDocument*)
+{
+  if (gLateHooksActive) gLateOrder.push_back("registered while the hooks ran");
+}
+
+void RegistersAnother(QorDocument*)
+{
+  if (!gLateHooksActive) return;
+  gLateOrder.push_back("registering");
+  QorDocumentServices::AddLoadedHook(&RegisteredLate);
+}
+
+void Warns(QorDocument* iDocument)
+{
+  if (gLateHooksActive) QorSpecSetOpenWarning(iDocument, "SpmTestWarning", "QorObjectSpecsModeler", {"Hooked.QorPart"});
+}
+
+const bool kLateHooksForTheTest =
+    (QorDocumentServices::AddLoadedHook(&RegistersAnother), QorDocumentServices::AddOpenedHook(&Warns), true);
+}  // namespace
+
+// A hook registered while the loaded hooks run (a library that a hook's reading loads) runs on that document too,
+// after them. An opened hook's warning is the document's open warning, given by the non-raising open, until the
+// document is saved.
+TEST_F(OpenedHookTest, AHookRegisteredWhileTheyRunSeesTheDocumentAndAnOpenedHookMayWarn)
+{
+  ASSERT_TRUE(kLateHooksForTheTest);
+  TempDir dir;
+  QorIContainer_var c;
+  QorDocument* part = NewPart(c);
+  const std::string path = dir.File("Hooked.QorPart");
+  QorDocumentServices::SaveAs(part, QorUnicodeString(path.c_str()));
+  Reset();
+
+  gLateHooksActive = true;
+  gLateOrder.clear();
+  QorDocument* opened = nullptr;
+  QorUnicodeString message;
+  ASSERT_EQ(QorDocumentServices::Open(QorUnicodeString(path.c_str()), opened, &message), S_OK);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(gLateOrder, (std::vector<std::string>{"registering", "registered while the hooks ran"}));
+  EXPECT_FALSE(message.IsEmpty());
+  QorInputError* warning = opened->GetOpenWarning();
+  ASSERT_TRUE(warning);
+  EXPECT_STREQ(warning->GetMsgId(), "SpmTestWarning");
+  ASSERT_EQ(warning->GetNLSParameters().size(), 1u);
+  EXPECT_EQ(warning->GetNLSParameters()[0].ToUtf8(), "Hooked.QorPart");
+  warning->Flush();
+  EXPECT_FALSE(opened->IsModified());
+  gLateHooksActive = false;
+  QorDocumentServices::Save(opened);
+  EXPECT_EQ(opened->GetOpenWarning(), nullptr);
 }

@@ -292,17 +292,31 @@ namespace {
 const char kThroughThicknessAttr[] = "ThroughThickness";
 
 bool SameDepth(double iA, double iB) { return std::fabs(iA - iB) <= 1e-9 * std::max(std::fabs(iA), std::fabs(iB)); }
+
+// The sheet's thickness of the part holding the cut-out; 0 when it has none.
+double SheetThickness(const QorISpecObject_var& iCutOut)
+{
+  QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(QorShfTools::GetShePartService(iCutOut)));
+  double thickness = 0.;
+  if (!parameters || !parameters->GetThickness(thickness) || !(thickness > 0.)) return 0.;
+  return thickness;
+}
+
+// Whether the cut-out's depth is its one limit, a length.
+bool OneLength(const QorIPrism_var& iPrism)
+{
+  QorIPrismLimit_var limit(static_cast<QorBaseUnknown*>(iPrism->GetFirstLimit()));
+  return (!limit || limit->GetType() == 0) && iPrism->GetSecondLimitLength() == 0.;
+}
 }  // namespace
 
 void QorShfBuildPocket::FollowTheThickness(const QorISpecObject_var& iCutOut)
 {
   QorIPrism_var prism(static_cast<QorBaseUnknown*>(iCutOut));
-  QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(QorShfTools::GetShePartService(iCutOut)));
-  double thickness = 0.;
-  if (!prism || !parameters || !parameters->GetThickness(thickness) || !(thickness > 0.)) return;
+  const double thickness = SheetThickness(iCutOut);
+  if (!prism || !(thickness > 0.)) return;
   const QorISpecObject_var first = prism->GetFirstLimit();
-  QorIPrismLimit_var limit(static_cast<QorBaseUnknown*>(first));
-  const bool oneLength = (!limit || limit->GetType() == 0) && prism->GetSecondLimitLength() == 0.;
+  const bool oneLength = OneLength(prism);
   QorISpecAttribute_var record = QorMfAttr(iCutOut, kThroughThicknessAttr);
   const bool recorded = record && record->IsValuated();
   double depth = prism->GetFirstLimitLength();
@@ -321,9 +335,21 @@ void QorShfBuildPocket::FollowTheThickness(const QorISpecObject_var& iCutOut)
 }
 
 namespace {
+// A cut-out read without a record whose one limit, a length, is at least the sheet's thickness goes through the
+// sheet: a version that kept no record left the depth it was made through when the sheet was made thinner. Its
+// depth becomes the thickness read (the hole is the same), which FollowTheThickness then records.
+void GoThroughTheSheetAsRead(const QorISpecObject_var& iCutOut)
+{
+  QorIPrism_var prism(static_cast<QorBaseUnknown*>(iCutOut));
+  const double thickness = SheetThickness(iCutOut);
+  if (!prism || !(thickness > 0.) || !OneLength(prism)) return;
+  const double depth = prism->GetFirstLimitLength();
+  if (depth > thickness && !SameDepth(depth, thickness)) prism->SetFirstLimitLength(thickness);
+}
+
 // A part saved before cut-outs recorded the thickness they go through: as it is read, each cut-out without a
-// record that is made through the sheet (one limit, the thickness long) records it, so that it follows the
-// thickness whatever sets it next, not only the parameters panel.
+// record that is made through the sheet (one limit, at least the thickness long) records it, so that it follows
+// the thickness whatever sets it next, not only the parameters panel.
 void RecordCutOutsThroughTheSheet(QorDocument* iDocument)
 {
   QorIContainer_var container(iDocument ? iDocument->GetSpecContainer() : nullptr, QorAdopt);
@@ -332,7 +358,9 @@ void RecordCutOutsThroughTheSheet(QorDocument* iDocument)
     QorISpecObject_var cutOut((*members)[i].Ptr());
     if (!cutOut || cutOut->IsStartUp() || !cutOut->IsSubTypeOf("ShePocket")) continue;
     QorISpecAttribute_var record = QorMfAttr(cutOut, kThroughThicknessAttr);
-    if (!record || !record->IsValuated()) QorShfBuildPocket::FollowTheThickness(cutOut);
+    if (record && record->IsValuated()) continue;
+    GoThroughTheSheetAsRead(cutOut);
+    QorShfBuildPocket::FollowTheThickness(cutOut);
   }
 }
 const bool kRecordsWhenRead = (QorDocumentServices::AddLoadedHook(&RecordCutOutsThroughTheSheet), true);

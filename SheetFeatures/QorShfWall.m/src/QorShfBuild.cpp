@@ -24,6 +24,7 @@
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorMfSideResult.h"
+#include "QorMechanicalModeler/QorMfStoredBuilds.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
 #include "QorObjectSpecsModeler/QorSpecEvents.h"
@@ -898,3 +899,25 @@ void QorShfFlatProtected(const QorISpecObject_var& iBuildFeature, const char* iF
     throw;
   }
 }
+
+namespace {
+// The results of bends (those walls on edge and bend creators make too) and of stamps (a pattern of stamps' too)
+// stored under a former naming rule were made by builds that put the part together otherwise: a bend cut the part
+// at the corners where bends meet otherwise than the features' order builds them, and held in its unmerged folded
+// view the view before with its zone; a stamp's unmerged folded view held its stamped forms where it now holds its
+// input with the traces cut. A part holding one is built again as it opens.
+bool MadeOtherwiseBefore(const QorISpecObject_var& iHolder)
+{
+  // The holder, or the feature (or its folded or flat component) that holds it.
+  QorISpecObject_var f = iHolder;
+  for (int up = 0; f && up < 4; ++up, f = QorShmFather(f)) {
+    for (const char* type :
+         {"Bend", "Bend_FD", "Bend_FP", "WallOnEdge", "BendCreator", "Stamp", "Stamp_FD", "Stamp_FP"})
+      if (f->IsSubTypeOf(type)) return true;
+    if (QorIPrtPattern_var pattern{static_cast<QorBaseUnknown*>(f)})
+      return static_cast<bool>(QorIStamp_var(static_cast<QorBaseUnknown*>(pattern->GetItem())));
+  }
+  return false;
+}
+const bool kBuildsFormerBendsAndStampsAgain = QorMfAddBuiltOtherwiseCheck(&MadeOtherwiseBefore);
+}  // namespace

@@ -18,6 +18,8 @@
 // until its build names its new result: the B-rep references to that holder are then mapped once from the stored
 // cells onto the rebuilt ones (QorMfNaming.cpp), or marked lost and their features put in error. A holder made when
 // read stores no cells: its references follow those its build stored for its other holders (its pieces).
+// A part whose results a former rule stored is built again so too, the rule before the current one included, when a
+// library's builds make some of them otherwise now (QorMfAddBuiltOtherwiseCheck); its open warning then says so.
 // A part of the rule before the current one opened as stored (RanksEdges false) keeps its holders' stored cells
 // while it is open, so that an edge picked then under a rank follows its holder's builds (RankedEdgesStore), and is
 // saved as the current rule spells it.
@@ -47,6 +49,7 @@
 #include "QorObjectSpecsModeler/QorSpecStoredValues.h"
 #include "QorObjectSpecsModeler/QorUndoLog.h"
 #include "QorMechanicalModeler/QorMfCellMatch.h"
+#include "QorMechanicalModeler/QorMfStoredBuilds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -169,6 +172,37 @@ bool HoldsRankKey(const std::string& iId)
   return false;
 }
 
+std::vector<bool (*)(const QorISpecObject_var&)>& BuiltOtherwiseChecks()
+{
+  static auto* checks = new std::vector<bool (*)(const QorISpecObject_var&)>;
+  return *checks;
+}
+
+// The features whose results, stored under a former rule among the container's objects, a library's builds make
+// otherwise now (QorMfAddBuiltOtherwiseCheck), by name; none when no library says so.
+std::vector<std::string> BuiltOtherwise(const QorIContainer_var& iContainer)
+{
+  std::vector<std::string> features;
+  if (BuiltOtherwiseChecks().empty()) return features;
+  std::unique_ptr<QorListValQorBaseUnknown_var> members(iContainer ? iContainer->ListMembers("QorISpecObject")
+                                                                   : nullptr);
+  for (int i = 1; members && i <= members->Size(); ++i) {
+    QorISpecObject_var f((*members)[i].Ptr());
+    if (!f || f->IsStartUp()) continue;
+    QorISpecAttribute_var result = QorMfAttr(f, "_MfResult"), rule = QorMfAttr(f, "_MfNaming");
+    if (!result || !result->IsValuated() || (rule && rule->IsValuated() && rule->GetInteger(0) >= kNamingRule))
+      continue;
+    for (auto check : BuiltOtherwiseChecks())
+      if (check(f)) {
+        const QorISpecObject_var shown = QorMfShownFeature(f);
+        const std::string name = (shown ? shown : f)->GetName().ToUtf8();
+        if (std::find(features.begin(), features.end(), name) == features.end()) features.push_back(name);
+        break;
+      }
+  }
+  return features;
+}
+
 // Whether an edge or vertex reference among the container's objects names a cell by a rank key.
 bool RanksEdges(const QorIContainer_var& iContainer)
 {
@@ -182,6 +216,13 @@ bool RanksEdges(const QorIContainer_var& iContainer)
   }
   delete members;
   return ranked;
+}
+
+// Whether a result stored under the rule before the current one is read as of a former rule: when a reference names
+// a ranked edge, or when this version's builds make some of the part's results otherwise (BuiltOtherwise).
+bool RanksEdgesOrBuiltOtherwise(const QorIContainer_var& iContainer)
+{
+  return RanksEdges(iContainer) || !BuiltOtherwise(iContainer).empty();
 }
 
 bool IsInternalName(const std::string& n)
@@ -984,7 +1025,9 @@ void MapFormerNamesWhenOpened(QorDocument* iDocument)
   const QorISpecObject_var part = TableHome(iDocument);
   if (!part) return;
   bool former = false;
-  const bool ranked = RanksEdges(QorIContainer_var(iDocument->GetSpecContainer(), QorAdopt));
+  const QorIContainer_var container(iDocument->GetSpecContainer(), QorAdopt);
+  const std::vector<std::string> otherwise = BuiltOtherwise(container);
+  const bool ranked = !otherwise.empty() || RanksEdges(container);
   ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
     if (former) return;
     QorISpecObject_var f(m);
@@ -1030,6 +1073,12 @@ void MapFormerNamesWhenOpened(QorDocument* iDocument)
   }
   MarkLostReferences(iDocument);
   ReportLostReferences(iDocument, former);
+  if (former && !otherwise.empty()) {
+    std::string names;
+    for (const std::string& n : otherwise) names += (names.empty() ? "" : ", ") + n;
+    QorSpecSetOpenWarning(iDocument, "MfPartBuiltAgain", "QorMechanicalModeler",
+                          {iDocument->GetName(), QorUnicodeString(names.c_str())});
+  }
 }
 
 const bool kWritesResultsOnSave =
@@ -1492,7 +1541,7 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
   std::set<QorBaseUnknown*> unread;  // features whose stored result cannot be read
   auto tables = std::make_shared<TableReader>();
   tables->Start(iPart, iFactory);
-  const bool ranked = RanksEdges(c);
+  const bool ranked = RanksEdgesOrBuiltOtherwise(c);
   // Opened as stored under the ranked-edges rule: the results first made when read are kept as the stored ones.
   const bool rankedRule = !ranked && std::any_of(feats.begin(), feats.end(), [](const QorISpecObject_var& f) {
     return StoredRule(f) == kRankedEdgesRule;
@@ -1578,6 +1627,13 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
 }  // namespace QorMf
 
 using namespace QorMf;
+
+bool QorMfAddBuiltOtherwiseCheck(bool (*iCheck)(const QorISpecObject_var& iHolder))
+{
+  auto& checks = BuiltOtherwiseChecks();
+  if (iCheck && std::find(checks.begin(), checks.end(), iCheck) == checks.end()) checks.push_back(iCheck);
+  return true;
+}
 
 void QorMfStoreResultWhenRead(const QorISpecObject_var& iHolder)
 {

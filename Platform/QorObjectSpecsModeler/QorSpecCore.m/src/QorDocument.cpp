@@ -417,10 +417,14 @@ void AddHook(HookKind iKind, DocumentHook iHook)
   if (iHook && std::find(hooks.begin(), hooks.end(), iHook) == hooks.end()) hooks.push_back(iHook);
 }
 
-// A hook may add hooks: the ones registered when the run starts are run.
+// In the order registered. A hook may add hooks (a library that what it reads loads registers its own): they run
+// after the others, so that a library loaded as a document is read sees that document too.
 void RunHooks(HookKind iKind, QorDocument* iDocument)
 {
-  for (DocumentHook hook : std::vector<DocumentHook>(Hooks(iKind))) hook(iDocument);
+  for (size_t i = 0; i < Hooks(iKind).size(); ++i) {
+    const DocumentHook hook = Hooks(iKind)[i];
+    hook(iDocument);
+  }
 }
 }  // namespace
 

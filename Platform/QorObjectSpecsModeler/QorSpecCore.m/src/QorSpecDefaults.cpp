@@ -67,6 +67,13 @@ void (*gImplementationProvider)(QorBaseUnknown*) = nullptr;
 
 void QorSpecSetImplementationProvider(void (*iProvide)(QorBaseUnknown* iObject)) { gImplementationProvider = iProvide; }
 
+void QorSpecSetOpenWarning(QorDocument* iDocument, const char* iKey, const char* iCatalog,
+                           const std::vector<QorUnicodeString>& iParameters)
+{
+  if (!iDocument || !iKey || !iCatalog) return;
+  iDocument->Data()->opened = QorDocData::OpenWarning{iKey, iCatalog, iParameters};
+}
+
 void QorSpecSetImplementationOnDemand(QorBaseUnknown* iObject, bool iOnDemand)
 {
   if (Obj* o = AsObj(iObject)) o->Data()->implOnDemand = iOnDemand;

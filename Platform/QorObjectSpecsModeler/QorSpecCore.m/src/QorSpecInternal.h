@@ -501,6 +501,11 @@ struct QorDocData {
   // What the reader repaired in the file it read the document from: the parameters of its open warning
   // ("SpmFileRepaired"); empty when the file was read as written.
   std::vector<QorUnicodeString> repairs;
+  // The warning an opened hook gave (QorSpecSetOpenWarning): its key, catalogue and parameters; no key when none.
+  struct OpenWarning {
+    std::string key, catalog;
+    std::vector<QorUnicodeString> parameters;
+  } opened;
 };
 
 // A container of specification objects.

@@ -482,6 +482,10 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath, bool iHidden, QorUn
     Trace(1, warning->GetNLSMessage().ToUtf8());
     if (oRepaired) *oRepaired = warning->GetNLSMessage();
     warning->Flush();
+  } else if (QorInputError* warning = d->opened.key.empty() ? nullptr : doc->GetOpenWarning()) {
+    Trace(1, warning->GetNLSMessage().ToUtf8());
+    if (oRepaired) *oRepaired = warning->GetNLSMessage();
+    warning->Flush();
   }
   return doc;
 }
@@ -543,6 +547,7 @@ void QorDocumentServices::Save(QorDocument* iDocument)
   SaveDocumentFile(iDocument, d->path);
   d->savedChanges = d->changes;
   d->repairs.clear();  // its file holds the repair now
+  d->opened = QorDocData::OpenWarning();
 }
 
 void QorDocumentServices::SaveAs(QorDocument* iDocument, const QorUnicodeString& iPath)
@@ -560,6 +565,7 @@ void QorDocumentServices::SaveAs(QorDocument* iDocument, const QorUnicodeString&
   d->name = FileNameOf(path);
   d->savedChanges = d->changes;
   d->repairs.clear();
+  d->opened = QorDocData::OpenWarning();
 }
 
 void QorDocumentServices::WriteCopy(QorDocument* iDocument, const QorUnicodeString& iPath)
@@ -579,6 +585,11 @@ QorDocument* QorDocumentServices::OpenHidden(const QorUnicodeString& iPath)
 
 QorInputError* QorDocument::GetOpenWarning() const
 {
+  if (_d->repairs.empty() && !_d->opened.key.empty()) {
+    auto* e = new QorInputError(0, _d->opened.key.c_str(), _d->opened.catalog.c_str());
+    e->SetNLSParameters(int(_d->opened.parameters.size()), _d->opened.parameters.data());
+    return e;
+  }
   if (_d->repairs.empty()) return nullptr;
   auto* e = new QorInputError(0, "SpmFileRepaired", QOR_SPM_CATALOG);
   e->SetNLSParameters(int(_d->repairs.size()), _d->repairs.data());

@@ -42,9 +42,9 @@ public:
   uint64_t GetChangeCount() const;
   // A hidden document (OpenHidden) is left out of the session's lists; FindDocument still finds it.
   bool IsHidden() const;
-  // The warning of the reader when it repaired the document's file as it opened it ("SpmFileRepaired": what
-  // an undo and a redo of a former version wrote twice, and what was dropped); a new error the caller
-  // flushes, or null when the file was read as written or the document has been saved (Save, SaveAs) since.
+  // The reader's warning when it repaired the file as it opened it ("SpmFileRepaired": what a former version's
+  // undo and redo wrote twice, what was dropped), else an opened hook's (QorSpecSetOpenWarning); a new error the
+  // caller flushes, or null when there is none or the document has been saved (Save, SaveAs) since.
   QorInputError* GetOpenWarning() const;
 
   // Containers (one reference each, null when absent).

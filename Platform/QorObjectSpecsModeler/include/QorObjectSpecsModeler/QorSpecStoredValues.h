@@ -3,9 +3,13 @@
 // values made from them).
 #pragma GCC visibility push(default)
 #include "Kernbase/QorBaseUnknown.h"
+#include "Kernbase/QorUnicodeString.h"
 
 #include <cstddef>
 #include <string>
+#include <vector>
+
+class QorDocument;
 
 // Adds a check of the binary values of a type: a file holding one the check refuses is refused as damaged
 // ("SpmFileDamaged", with the check's reason) before anything of it is loaded. Answers true (for static
@@ -17,4 +21,10 @@ bool QorSpecAddBinaryCheck(const char* iType,
 // the first time they are asked for (GetImplementationValue), unless they were set before.
 void QorSpecSetImplementationProvider(void (*iProvide)(QorBaseUnknown* iObject));
 void QorSpecSetImplementationOnDemand(QorBaseUnknown* iObject, bool iOnDemand);
+
+// What a library's opened hook did to the document as it opened that the user is to be told (a part built again as
+// this version builds it): the message iKey of iCatalog, filled with iParameters, is the document's open warning
+// (QorDocument::GetOpenWarning) until it is saved, unless the reader repaired the file.
+void QorSpecSetOpenWarning(QorDocument* iDocument, const char* iKey, const char* iCatalog,
+                           const std::vector<QorUnicodeString>& iParameters);
 #pragma GCC visibility pop
