@@ -31,9 +31,10 @@ QOR_IMPLEMENT_CLASS(QorShfBend_FP, QorMfShapeFeature, QorKindDataExtension, "Ben
 QOR_TIE(QorISpecObject, QorShfBend_FP)
 
 namespace {
-// The bend's unmerged folded view: every domain of the view before the bend (iBefore), its two walls less their
-// negative shapes, its zone added. What the reliefs and the relimitation against the bends met take is the
-// pieces', not the view's. False when the view before holds no domain of a wall (the pieces' view is kept).
+// The bend's unmerged folded view where the reliefs or the relimitation against the bends met took from the
+// pieces: every domain of the view before the bend (iBefore), its two walls less their negative shapes, its zone
+// as its folded build made it. What the reliefs and the relimitation take is the pieces', not the view's. False
+// when the view before holds no domain of a wall (the pieces' view is kept).
 bool ViewBeforeWithTheBend(const QorIContainer_var& iContainer, QorShfFlatRun& ioRun, const QorBody_var& iBefore,
                            const QorISpecObject_var (&iWalls)[2], const QorBody_var (&iNegatives)[2],
                            const QorISpecObject_var& iBend, const QorBody_var& iZone, QorShfGivenView& oView)
@@ -48,7 +49,10 @@ bool ViewBeforeWithTheBend(const QorIContainer_var& iContainer, QorShfFlatRun& i
     wall->Complete();
     trimmed[k] = wall;
     if (!iNegatives[k] || iNegatives[k]->GetNumberOfDomains() == 0) continue;
+    // Only the faces the negative reaches are made anew: those the view before split (a stamp's trace) stay.
     QorDynCreateBoolean cut(factory, QorBooleanSubtraction, wall.Ptr(), iNegatives[k].Ptr(), journal);
+    cut.SetLocalToTheTool(1);
+    cut.SetUnification(0);
     const int failed = cut.Run();
     QorBody_var rest(ioRun.Adopt(cut.GetResult()));
     if (failed != 0 || !rest || rest->GetNumberOfDomains() == 0) return false;
@@ -222,13 +226,14 @@ int QorShfBend_FP::Build()
     c.report->EndProcReport();
 
     // The unmerged folded view holds every domain of the view before with the two walls trimmed and the bend;
-    // the pieces, relimited, the reliefs cut, and the negative pieces stand in the bend's store.
+    // the pieces, relimited, the reliefs cut, and the negative pieces stand in the bend's store. Where nothing
+    // but the trims changed the pieces, the view before's forms less what the bend took from them are that view.
     QorShfGivenView viewMade;
     QorISpecObject_var walls[2];
     onFolded->GetWall1(walls[0]);
     onFolded->GetWall2(walls[1]);
     const QorBody_var negatives[2] = {left, right};
-    if ((trimmedBeyond || QorShfKeepsPiecesApart(viewIn)) &&
+    if (trimmedBeyond &&
         ViewBeforeWithTheBend(c.container, run, QorShfSingleBody(viewIn), walls, negatives, bendFeature,
                               foldedResult, viewMade)) {
       viewMade.inputs = {folded, neg1, neg2};
