@@ -515,13 +515,13 @@ TEST_F(SheCornerReliefTest, TheReliefPanelChoosesTheTypeAndRadius)
   for (const QorMessageEntry& m : session->Messages()) ADD_FAILURE() << m.text;
   QorICornerRelief_var(static_cast<QorBaseUnknown*>(relief))->GetCornerReliefType(type);
   EXPECT_EQ(type, 1);
-  // The circle of radius 3 (28.27) cut in place of the square (15.42), from both bends' zones, which run
-  // into the corner: the part loses 10.72 folded (its curved faces as this volume measures them) and
-  // 11.66 flat.
-  EXPECT_NEAR(square - SheVolume(*session), 10.720, 0.1);
+  // The circle of radius 3 (28.27) cut in place of the square (15.42), from the first bend's zone and the
+  // end of the second's, which abuts it at the corner: the part loses 9.11 folded (its curved faces as this
+  // volume measures them) and 10.05 flat.
+  EXPECT_NEAR(square - SheVolume(*session), 9.112, 0.1);
   // A relief is edited in either view.
   ASSERT_EQ(session->StartHeader("Unfold"), "");
-  EXPECT_NEAR(squareFlat - SheVolume(*session), 11.662, 1e-2);
+  EXPECT_NEAR(squareFlat - SheVolume(*session), 10.055, 1e-2);
   ASSERT_EQ(session->Edit("PartBody/Bend.2/CornerRelief.1"), "");
   EXPECT_NE(session->Commands().find("QorSheModifyCornerReliefCom"), std::string::npos) << session->Commands();
   ASSERT_EQ(panel.Cancel(), "");

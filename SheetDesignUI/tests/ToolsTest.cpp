@@ -141,7 +141,7 @@ TEST(SheError, TableHoldsTheTwentyThreeIdsWhoseDigitsSpellTheKeys)
   unsigned int count = 0;
   const QorErrDsc* table = nullptr;
   error.GetErrorTable(&count, &table);
-  ASSERT_EQ(count, 23u);
+  ASSERT_EQ(count, 24u);
   for (unsigned int i = 0; i < count; ++i) {
     char key[16];
     std::snprintf(key, sizeof key, "SheInp%x", table[i].id - 0x20000);
@@ -161,7 +161,8 @@ TEST(SheError, TableHoldsTheTwentyThreeIdsWhoseDigitsSpellTheKeys)
   EXPECT_STREQ(made->GetMsgId(), "SheInp24");
   EXPECT_STREQ(made->GetMsgCatalog(), "QorSheErrorMsg");
   made->Flush();
-  for (auto [id, key] : {std::pair{QorSheErrWallOnEdgeHeight, "SheInp25"}, std::pair{QorSheErrFailedFeature, "SheInp26"}}) {
+  for (auto [id, key] : {std::pair{QorSheErrWallOnEdgeHeight, "SheInp25"}, std::pair{QorSheErrFailedFeature, "SheInp26"},
+                          std::pair{QorSheErrSolidNotLaidFlat, "SheInp27"}}) {
     made = QorSheError::Make(id);
     EXPECT_STREQ(made->GetMsgId(), key);
     made->Flush();

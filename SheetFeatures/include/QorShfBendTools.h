@@ -24,8 +24,6 @@ public:
   // The earlier bends of the part that share a wall with the bend and whose boundary lines cross the
   // bend's, in the part's order. 1.
   static int AnalyzeBendsIntersection(const QorISpecObject_var& iBend, QorListValQorISpecObject_var& oBends);
-  // 1 when the bend is in corner-relief mode 1 and an earlier bend of the part shares a wall with it.
-  static int MeetsAtCorners(const QorISpecObject_var& iBend);
   // oGood 1 when the bend's first or second wall is one of the two features. 1.
   static int IsAGoodBend(const QorISpecObject_var& iBend, const QorISpecObject_var& iFirst,
                          const QorISpecObject_var& iSecond, unsigned char& oGood);

@@ -139,6 +139,9 @@ void QorShfSketchOnItsFace(const QorISpecObject_var& iFeature, const QorISpecObj
 // A flat-pattern build of a deactivated feature: its three views pass their inputs on, as its folded build
 // does; answers whether it is deactivated.
 bool QorShfFlatPassThroughWhenInactive(QorMfShapeFeature& iBuild);
+// A flat-pattern build whose feature adds nothing to the pieces (a flange united with a part that has none): its
+// three views pass their inputs on.
+void QorShfFlatPassThrough(const QorISpecObject_var& iBuild);
 
 // The end of a successful build: the dimension display of the feature refreshed and the QorModify event
 // sent for it.

@@ -64,6 +64,9 @@ protected:
     bool dropOutputScope = true;
     // The folded output is made when read (the pieces put together).
     bool outputWhenRead = false;
+    // A part before the feature that has material but no pieces is united with the piece, the union the
+    // folded output; otherwise such a part fails the build with the union failure of the feature's kind.
+    bool unitesWithPartBefore = false;
   };
   virtual Joining HowItJoins() const = 0;
   // Whether pieces stand before the feature in the unmerged folded view, among which its piece joins the part.
@@ -76,6 +79,8 @@ protected:
   // raised when the operator made none.
   void StorePiece(QorShfBuildContext& ioContext, const char* iFailure,
                   std::initializer_list<std::pair<QorBody*, int>> iCheck = {});
+  // The naming scope the folded output (iOutput) holds is dropped when it is not the build's own.
+  static void DropOutputScope(QorShfBuildContext& ioContext, const QorISpecObject_var& iOutput);
 };
 
 // The diagnostic of a wall's or a flange's folded build (iBuild) whose piece cannot be put together with the part:

@@ -1166,10 +1166,11 @@ TEST_F(ShfCornerReliefTest, BoxCornerGetsItsSquareReliefInOneRelaunch)
   ASSERT_TRUE(folded);
   EXPECT_GT(folded->GetVolume(), 1.0);
 
-  // Both bend zones run into the corner (the second one over all of the back wall) and the square lies
-  // over the last (R + t) of each, flat as folded: the relief is cut from both bends, and nothing of it is
-  // left in the part in either view. The pieces lose it too: the first bend's developed zone is the one
-  // its own unfolding made less the square's part in it, neither zone keeps any of the square.
+  // The bend zones abut at the corner (the second bend, limited by its extremities, runs along the base as the
+  // first one trimmed it): the square lies over the first zone's last (R + t) and the open corner, against the
+  // second zone, flat as folded: the relief is cut from the first bend, and nothing of it is left in the part
+  // in either view. The pieces lose it too: the first bend's developed zone is the one its own unfolding made
+  // less the square's part in it, neither zone keeps any of the square.
   const double quarterRing = QorPI / 4 * (3 * 3 - 2 * 2) * 3;  // a quarter ring of radii R and R + t, 3 long
   EXPECT_NEAR(quarterRing, side * 3 * 1, 1e-9);
   EXPECT_NEAR(quarterRing, 11.781, 1e-3);
@@ -1189,7 +1190,7 @@ TEST_F(ShfCornerReliefTest, BoxCornerGetsItsSquareReliefInOneRelaunch)
       EXPECT_NEAR(zone->GetVolume(), whole->GetVolume() - side * 3 * 1, 1e-3);
     }
     zone->GetGeoFactory()->Remove(zone.Ptr());
-    EXPECT_NEAR(Common(QorMfGetResultBody(Component(bend, 0)), folded), quarterRing, 1e-3);
+    EXPECT_NEAR(Common(QorMfGetResultBody(Component(bend, 0)), folded), bend == first ? quarterRing : 0, 1e-3);
   }
   whole->GetGeoFactory()->Remove(whole.Ptr());
   EXPECT_GT(folded->GetVolume(), quarterRing + 1.0);
@@ -1216,9 +1217,9 @@ TEST_F(ShfCornerReliefTest, CircularReliefOfItsRadius)
   EXPECT_NEAR(flat->GetVolume(), 28.27, 1e-2);
   EXPECT_NEAR(flat->GetBoundingBox().GetDx(), 6, 1e-6);
   EXPECT_NEAR(Common(Output(second, 1), flat.Ptr()), 0, 1e-3);
-  // The disc covers the corner square: both bend zones lose their last (R + t) and more, flat and folded
-  // (its pieces carried through each bend's cylinder, the arc too), and one solid stays. The developed
-  // zones among the pieces lose it as well.
+  // The disc covers the corner square: the first zone loses its last (R + t) and more, the second, abutting
+  // it, what the disc reaches of its end, flat and folded (its pieces carried through each bend's cylinder,
+  // the arc too), and one solid stays. The developed zones among the pieces lose it as well.
   QorBody* folded = ReliefBody(reliefs[1], false);
   ASSERT_TRUE(folded);
   for (const QorISpecObject_var& bend : {first, second}) {
@@ -1229,13 +1230,13 @@ TEST_F(ShfCornerReliefTest, CircularReliefOfItsRadius)
       QorShmMapTools::GetBody(cont, bend, QorBody_var(Output(pieces, 3)), zone, 0);
       zone->Complete();
       if (pieces == first) {
-        EXPECT_GT(Common(zone.Ptr(), flat.Ptr()), 11.781);
+        EXPECT_GT(Common(zone.Ptr(), flat.Ptr()), bend == first ? 11.781 : 1.0);
       } else {
         EXPECT_NEAR(Common(zone.Ptr(), flat.Ptr()), 0, 1e-3);
       }
       zone->GetGeoFactory()->Remove(zone.Ptr());
     }
-    EXPECT_GT(Common(QorMfGetResultBody(Component(bend, 0)), folded), 11.781);
+    EXPECT_GT(Common(QorMfGetResultBody(Component(bend, 0)), folded), bend == first ? 11.781 : 1.0);
   }
   EXPECT_NEAR(Common(Output(second, 0), folded), 0, 1e-3);
   EXPECT_EQ(Output(second, 0)->GetNumberOfDomains(), 1);
@@ -1423,10 +1424,10 @@ TEST_F(ShfCornerReliefTest, TriangularReliefFromTheInnerBoundaryLines)
   QorBody_var flat = QorShfCornerReliefTools::FlatBody(reliefs[1]);
   ASSERT_TRUE(flat);
   // Flat, the first bend's zone runs along y over x 97..97 + L, the second's along x over y 47..47 + L (the
-  // setback of 3 from the outer faces) up to x 100, the second bend running over all of the back wall:
-  // the apex (97, 47), the ends (97 + L, 50) and (100, 47 + L).
+  // setback of 3 from the outer faces) up to x 97, where its extremities end it on the base the first bend
+  // trimmed: the apex (97, 47), the ends (97 + L, 50) and (97, 47 + L).
   const double l = (2 + 0.5) * QorPI / 2;
-  const QorMathVector e1(l, 3, 0), e2(3, l, 0);
+  const QorMathVector e1(l, 3, 0), e2(0, l, 0);
   const double leg = 2 * std::max(e1.Norm(), e2.Norm());
   QorMathVector u1 = e1, u2 = e2;
   u1.Normalize();
@@ -1624,6 +1625,48 @@ TEST_F(ShfCornerReliefTest, MeetingBendsKeepNothingBeyondEachOthersOuterSurface)
   }
 }
 
+// Mode 1 at a box corner, both bends' extremities of each type: the second bend is built with its extremities
+// as given (no longer over all of both walls whatever their type), the square relief cut where the bends meet,
+// and the part stays one solid, folded and flat, with none of the relief in it. The second zone runs along the
+// back wall as its extremities limit it: to the first bend's trim of the base (x 97), where the walls' common
+// length ends, for every type but the one that runs over both walls whole (x 100).
+TEST_F(ShfCornerReliefTest, ABendMeetingAnotherAtACornerKeepsItsExtremities)
+{
+  const struct {
+    int type;
+    double zoneEnd;  // the second zone's end along x
+  } cases[] = {{0, 97}, {1, 97}, {2, 97}, {3, 97}, {4, 97}, {5, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "extremity type " << c.type);
+    SetUp();
+    BoxCorner(2);
+    for (const QorISpecObject_var& bend : {first, second}) {
+      QorListValQorISpecObject_var extremities;
+      QorIBend_var(static_cast<QorBaseUnknown*>(bend))->GetBendExtremities(extremities);
+      ASSERT_EQ(extremities.Size(), 2);
+      for (int i = 1; i <= extremities.Size(); ++i)
+        QorIBendExtremity_var(static_cast<QorBaseUnknown*>(extremities[i]))->SetBendExtremityType(c.type);
+    }
+    ASSERT_EQ(Update(), "");
+    QorBody* zone = QorMfGetResultBody(Component(second, 0));
+    ASSERT_TRUE(zone);
+    EXPECT_NEAR(zone->GetBoundingBox().GetHigh().GetX(), c.zoneEnd, 1e-3);
+    QorListValQorISpecObject_var reliefs = Built(second);
+    EXPECT_EQ(reliefs.Size(), 1);
+    for (int view : {0, 1}) {
+      SCOPED_TRACE(view == 0 ? "folded" : "flat");
+      QorBody* body = Output(second, QorShmViewKind(view));
+      ASSERT_TRUE(body);
+      EXPECT_EQ(body->GetNumberOfDomains(), 1);
+      for (int i = 1; i <= reliefs.Size(); ++i) {
+        EXPECT_EQ(ErrorOf(reliefs[i]), "");
+        EXPECT_NEAR(Common(body, ReliefBody(reliefs[i], view == 1)), 0, 1e-3);
+      }
+    }
+    TearDown();
+  }
+}
+
 // The part as the first bend left it, relimited against the bends the second one meets: no bend met only
 // lists the second bend; a bend met cuts the first zone back to the second bend's outer surface; a pair whose
 // surfaces cannot be made (a wall is no bend) is skipped and the next pair cuts as alone.
@@ -1734,10 +1777,10 @@ TEST_F(ShfCornerReliefTest, AWallMadeOverTheCornerGetsBackWhatTheNegativesTook)
     int faces, edges;
   } cases[] = {
       {"no corner relief", 2, 0, false, 0, 4.30967, 0, 10664.00623, 17, 44},
-      {"square relief", 2, 0, true, 0, 3.79601, 0, 10656.64549, 18, 48},
-      {"circular relief", 1, 3, true, 0, 3.79601, 0, 10649.77590, 19, 51},
+      {"square relief", 2, 0, true, 0, 4.30967, 0, 10656.64549, 18, 48},
+      {"circular relief", 1, 3, true, 0, 4.30967, 0, 10649.77590, 19, 51},
       {"no corner relief, wall from z 1", 2, 0, false, 1, 1.33856, 2, 10654.21315, 21, 54},
-      {"square relief, wall from z 1", 2, 0, true, 1, 0.88271, 2, 10646.84778, 18, 48},
+      {"square relief, wall from z 1", 2, 0, true, 1, 1.33856, 2, 10646.84778, 18, 48},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

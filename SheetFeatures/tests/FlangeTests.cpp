@@ -446,9 +446,11 @@ TEST_F(ShfFlangeTest, PiecesThatCannotBePutTogetherGiveTheUnionFailureOfTheirKin
   }
 }
 
-// A flange on a part that no sheet-metal feature made (a pad 1 thick): the part has no pieces the flange's
-// sheet could be put together with, and the flange fails with its union failure.
-TEST_F(ShfFlangeTest, AFlangeOnAPartWithoutPiecesFailsInTheUnion)
+// A flange on a part that no sheet-metal feature made (a pad 1 thick): the part has no pieces, so the flange's
+// sheet is united with the part before it, the union its folded view. The flange adds nothing to the pieces:
+// its unmerged folded view stays empty (a wall after it takes the whole part as a piece) and its flattened
+// views hold nothing, no wall laying the pad flat.
+TEST_F(ShfFlangeTest, AFlangeOnAPartWithoutPiecesIsUnitedWithIt)
 {
   SetParameter("Thickness", 1.0);
   SetParameter("BendRadius", 5.0);
@@ -467,8 +469,20 @@ TEST_F(ShfFlangeTest, AFlangeOnAPartWithoutPiecesFailsInTheUnion)
   QorISpecObject_var flange;
   Generator(1, guide, flange);
   ASSERT_TRUE(flange);
-  EXPECT_EQ(Update(), "Build of Flange Folded : Topological Problem In Union.");
-  EXPECT_EQ(ErrorOf(flange), "Build of Flange Folded : Topological Problem In Union.");
+  EXPECT_EQ(Update(), "");
+  EXPECT_EQ(ErrorOf(flange), "");
+  QorBody* sheet = QorMfGetResultBody(Component(flange, QorShmViewFolded));
+  ASSERT_TRUE(sheet);
+  QorBody* part = Output(flange);
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->GetNumberOfDomains(), 1);
+  EXPECT_NEAR(part->GetVolume(), 6000 + sheet->GetVolume(), 1e-6);
+  EXPECT_GT(sheet->GetVolume(), 100.0);
+  for (int view : {QorShmViewUnmergedFolded, QorShmViewUnmergedFlat, QorShmViewFlat}) {
+    SCOPED_TRACE(view);
+    QorBody* body = Result(flange, view);
+    EXPECT_TRUE(!body || body->GetNumberOfDomains() == 0);
+  }
 }
 
 TEST_F(ShfFlangeTest, FlatFlangeExtendsTheWallByTheDevelopedProfile)

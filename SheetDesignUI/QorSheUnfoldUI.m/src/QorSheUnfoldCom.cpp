@@ -3,12 +3,15 @@
 #include "QorSheFeatureCom.h"
 
 #include "QorIShmManageView.h"
+#include "QorIShmMember.h"
 #include "QorIShmPart.h"
 #include "QorIShmUpdateError.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "Kernbase/QorMetaClass.h"
 #include "QorDialogEngine/QorStateCommand.h"
+#include "QorGeometricObjects/QorBody.h"
+#include "QorMechanicalModeler/QorMfShapeFeature.h"
 
 #include <memory>
 
@@ -38,6 +41,23 @@ QorISpecObject_var FailedMember(const QorISpecObject_var& iPart)
   for (int i = 1; members && i <= members->Size(); ++i)
     if (QorIShmUpdateError_var error{(*members)[i].Ptr()})
       if (error->HasUpdateError()) return QorISpecObject_var((*members)[i].Ptr());
+  return QorISpecObject_var();
+}
+
+// The first solid of the part's main body that no sheet-metal feature made (a pad), empty when none: the flat
+// pattern lays flat walls and what is built on them, so a part whose only material is such a solid (a flange on
+// a pad) has no flat pattern.
+QorISpecObject_var SolidNoWallMade(const QorISpecObject_var& iPart)
+{
+  QorIPrtPart_var part(static_cast<QorBaseUnknown*>(iPart));
+  QorINewDescendants_var tool(static_cast<QorBaseUnknown*>(part ? part->GetMainTool() : QorIBasicTool_var()));
+  std::unique_ptr<QorListValQorBaseUnknown_var> features(tool ? tool->ListChildren("QorIMechanicalFeature") : nullptr);
+  for (int i = 1; features && i <= features->Size(); ++i) {
+    const QorISpecObject_var feature((*features)[i].Ptr());
+    if (!feature || QorIShmMember_var(static_cast<QorBaseUnknown*>(feature))) continue;
+    QorBody* body = QorMfGetResultBody(feature);
+    if (body && body->GetVolume() > 0.0) return feature;
+  }
   return QorISpecObject_var();
 }
 
@@ -80,7 +100,12 @@ public:
       if (view == QorShmViewFolded)
         if (const QorISpecObject_var failed = FailedMember(part))
           QOR_RAISE(QorSheError::Make(QorSheErrFailedFeature), failed->GetName());
-      if (FAILED(SwapCurrentPartView(nullptr))) QOR_SHE_RAISE(QorSheErrNoSwap);
+      if (FAILED(SwapCurrentPartView(nullptr))) {
+        if (view == QorShmViewFolded)
+          if (const QorISpecObject_var solid = SolidNoWallMade(part))
+            QOR_RAISE(QorSheError::Make(QorSheErrSolidNotLaidFlat), solid->GetName());
+        QOR_SHE_RAISE(QorSheErrNoSwap);
+      }
       _swapped = 1;
     } catch (QorError* e) {
       _error->DisplayError(e);

@@ -35,7 +35,8 @@ enum : unsigned int {
   QorSheErrReferenceWall = 0x20023,     // "SheInp23"
   QorSheErrReferenceExists = 0x20024,   // "SheInp24"
   QorSheErrWallOnEdgeHeight = 0x20025,  // "SheInp25"
-  QorSheErrFailedFeature = 0x20026      // "SheInp26"
+  QorSheErrFailedFeature = 0x20026,     // "SheInp26"
+  QorSheErrSolidNotLaidFlat = 0x20027   // "SheInp27"
 };
 
 class QorSheError : public QorInputError {

@@ -145,26 +145,6 @@ int QorShfBendTools::IsAGoodBend(const QorISpecObject_var& iBend, const QorISpec
   return 1;
 }
 
-int QorShfBendTools::MeetsAtCorners(const QorISpecObject_var& iBend)
-{
-  QorIBend_var bend(static_cast<QorBaseUnknown*>(iBend));
-  QorICornerRelief_var data(static_cast<QorBaseUnknown*>(iBend));
-  int mode = 0;
-  if (!bend || !data || !data->GetCornerRelievesMode(mode) || mode != 1) return 0;
-  QorISpecObject_var shePart;
-  bend->GetShePart(shePart);
-  QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(shePart));
-  QorListValQorISpecObject_var earlier;
-  if (parameters) parameters->GetPreviousBends(iBend, earlier);
-  const QorISpecObject_var w1 = WallOf(bend, 1), w2 = WallOf(bend, 2);
-  for (int i = 1; i <= earlier.Size(); ++i) {
-    unsigned char good = 0;
-    if (!Same(earlier[i], iBend)) IsAGoodBend(earlier[i], w1, w2, good);
-    if (good) return 1;
-  }
-  return 0;
-}
-
 int QorShfBendTools::GetBKLines(QorGeoFactory* iFactory, const QorISpecObject_var& iBend, const QorShmViewKind& iView,
                                 QorListPtrQorCurve& oLines, QorRawCollint& oOrientations, QorBody* iBody)
 {

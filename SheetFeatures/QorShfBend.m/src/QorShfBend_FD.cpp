@@ -367,10 +367,6 @@ void QorShfBend_FD::Steps(QorShfBuildContext& c, int& ioFaceFlag)
     _edgeJournal = nullptr;
   }
 
-  // With corner reliefs, a bend that shares a wall with an earlier bend runs over all of both walls: its
-  // zone reaches the corner, where the relimitation leaves each bend its own side and the relief is cut
-  // from both.
-  if (QorShfBendTools::MeetsAtCorners(bendFeature)) extremities.RemoveAll();
   QorGeoFactory_var factory(c.factory);
   // The modeller offsets no cylinder down to radius 0: a sharp bend gets the modeller's resolution as its
   // inner radius, a difference no length of the part can show.

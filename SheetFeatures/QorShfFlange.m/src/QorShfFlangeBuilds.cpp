@@ -31,7 +31,7 @@ public:
   int BuildShape() override;
 
 protected:
-  // A flange without a part before it stores nothing.
+  // A flange without a part before it stores nothing; on a part without pieces it is united with that part.
   Joining HowItJoins() const override;
   void PartBefore(QorISpecObject_var& oShape, QorBody_var& oBody) override;
 };
@@ -136,24 +136,45 @@ QorShfWallLikeBuild::Joining QorShfFlange_FD::HowItJoins() const
   Joining joining;
   joining.pieceAlone = false;
   joining.outputWhenRead = JoinsAmongPieces();
+  joining.unitesWithPartBefore = true;
   return joining;
 }
 
-void QorShfFlange_FD::PartBefore(QorISpecObject_var& oShape, QorBody_var& oBody)
+namespace {
+// The part before the flange whose folded build is iFolded: its own folded input, or, for the first feature of
+// its body that a generator produced, the generator's folded input.
+QorISpecObject_var FlangePartBefore(const QorISpecObject_var& iFolded)
 {
-  const QorISpecObject_var flange = QorShmFather(QorISpecObject_var(GetImpl()));
+  const QorISpecObject_var flange = QorShmFather(iFolded);
   QorIMechanicalFeature_var mechanical(static_cast<QorBaseUnknown*>(flange));
   QorIShmFeature_var sheetMetal(static_cast<QorBaseUnknown*>(flange));
   QorISpecObject_var generator = sheetMetal ? sheetMetal->GetGeneratorFeature() : QorISpecObject_var();
+  QorISpecObject_var shape;
   if ((mechanical && mechanical->GetPreviousFeature()) || !generator) {
-    oShape = FoldedResultIN();
+    if (QorIShmComponent_var own{static_cast<QorBaseUnknown*>(iFolded)}) own->GetResultIN(QorShmViewFolded, shape);
   } else {
     QorISpecObject_var folded;
     if (QorIShmFeature_var automatic{static_cast<QorBaseUnknown*>(generator)})
       automatic->GetComponent(QorShmViewFolded, folded);
     if (QorIShmComponent_var component{static_cast<QorBaseUnknown*>(folded)})
-      component->GetResultIN(QorShmViewFolded, oShape);
+      component->GetResultIN(QorShmViewFolded, shape);
   }
+  return shape;
+}
+
+// Whether the part before the flange has material but no pieces (a solid no sheet-metal feature made): the
+// folded build unites the flange's sheet with it, and the flange adds nothing to the pieces.
+bool UnitedWithAPartWithoutPieces(const QorISpecObject_var& iFolded, const QorBody_var& iPieces)
+{
+  if (iPieces && iPieces->GetNumberOfDomains() > 0) return false;
+  const QorBody_var before = QorShfSingleBody(FlangePartBefore(iFolded));
+  return before && before->GetNumberOfDomains() > 0;
+}
+}  // namespace
+
+void QorShfFlange_FD::PartBefore(QorISpecObject_var& oShape, QorBody_var& oBody)
+{
+  oShape = FlangePartBefore(QorISpecObject_var(GetImpl()));
   oBody = QorShfSingleBody(oShape);
 }
 
@@ -170,6 +191,10 @@ void QorShfFlange_FP::Develop(QorShfBuildContext& c, QorShfFlatRun& run, const Q
   const double signedThickness = static_cast<short>(side) * thickness;
 
   QorShfFlatPiece piece(iComponent, run, false, true);
+  if (UnitedWithAPartWithoutPieces(folded, piece.inBody[0])) {
+    QorShfFlatPassThrough(c.feature);
+    return;
+  }
   QorBody_var foldedBody = QorShfSingleBody(folded);
   QorIShmMapListTransfo_var list;
   flange->GetListTransfo(list);

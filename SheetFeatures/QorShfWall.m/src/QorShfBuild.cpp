@@ -664,6 +664,11 @@ bool QorShfFlatPassThroughWhenInactive(QorMfShapeFeature& iBuild)
   return true;
 }
 
+void QorShfFlatPassThrough(const QorISpecObject_var& iBuild)
+{
+  QorShfDropPiecesStore(iBuild);
+  PassInputsOn(iBuild, false);
+}
 
 void QorShfBuildDone(const QorISpecObject_var& iBuildFeature)
 {

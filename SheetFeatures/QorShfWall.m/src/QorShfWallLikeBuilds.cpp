@@ -33,6 +33,15 @@ bool QorShfWallLikeBuild::JoinsAmongPieces() const
   return pieces && pieces->GetNumberOfDomains() > 0;
 }
 
+void QorShfWallLikeBuild::DropOutputScope(QorShfBuildContext& ioContext, const QorISpecObject_var& iOutput)
+{
+  QorIGeometricalElement_var outputElement(static_cast<QorBaseUnknown*>(iOutput));
+  QorIGeometricalElement_var ownElement(static_cast<QorBaseUnknown*>(ioContext.feature));
+  if (outputElement && outputElement->GetScope() &&
+      (!ownElement || outputElement->GetScope() != ownElement->GetScope()))
+    QorMfDeleteScope(ioContext.scopeContainer, iOutput);
+}
+
 int QorShfWallLikeBuild::Build()
 {
   if (PassThroughWhenInactive()) return 0;
@@ -55,17 +64,21 @@ int QorShfWallLikeBuild::Build()
     PartBefore(previousShape, previous);
     if (previous && previous->GetNumberOfDomains() > 0 && piece) {
       const char* failure = QorShfUnionFailure(c.feature);
-      QOR_SHF_UPDATE_FAIL(failure ? failure : "");
+      if (!joining.unitesWithPartBefore) QOR_SHF_UPDATE_FAIL(failure ? failure : "");
+      c.OpenReport({{previousShape, MfKeyNone()}, {c.feature, MfKeyNone()}}, 1);
+      auto* op = Hold(new QorDynCreateBoolean(c.factory, QorBooleanUnion, previous, piece, c.Journal()));
+      if (op->Run() != 0) QOR_SHF_UPDATE_FAIL(failure ? failure : "");
+      QorBody* united = TakeResult();
+      if (!united || united->GetNumberOfDomains() == 0) QOR_SHF_UPDATE_FAIL(failure ? failure : "");
+      DropOutputScope(c, output);
+      Store(c, united, 0, 2, output);
+      CleanOperator();
+      QorShfBuildDone(c.feature);
+      return;
     }
     if (piece && joining.pieceAlone) {
       c.OpenReport({{c.feature, MfKeyNone()}}, 1);
-      if (joining.dropOutputScope) {
-        QorIGeometricalElement_var outputElement(static_cast<QorBaseUnknown*>(output));
-        QorIGeometricalElement_var ownElement(static_cast<QorBaseUnknown*>(c.feature));
-        if (outputElement && outputElement->GetScope() &&
-            (!ownElement || outputElement->GetScope() != ownElement->GetScope()))
-          QorMfDeleteScope(c.scopeContainer, output);
-      }
+      if (joining.dropOutputScope) DropOutputScope(c, output);
       Store(c, piece, 0, 2, output);
     }
     QorShfBuildDone(c.feature);
