@@ -501,6 +501,9 @@ struct QorDocData {
   // What the reader repaired in the file it read the document from: the parameters of its open warning
   // ("SpmFileRepaired"); empty when the file was read as written.
   std::vector<QorUnicodeString> repairs;
+  // What an opened hook built again because the file's stored form of it could not be read
+  // (QorSpecNoteBuiltAgainWhenOpened), one text each.
+  std::vector<QorUnicodeString> builtAgain;
 };
 
 // A container of specification objects.

@@ -473,9 +473,10 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath, bool iHidden, QorUn
     }
     ResolvePending(d);
   }
+  d->builtAgain.clear();
   RunLoadedHooks(doc);
   d->savedChanges = d->changes;
-  if (!d->repairs.empty()) {
+  if (!d->repairs.empty() || !d->builtAgain.empty()) {
     // The document differs from its file until saved.
     ++d->changes;
     QorInputError* warning = doc->GetOpenWarning();
@@ -543,6 +544,7 @@ void QorDocumentServices::Save(QorDocument* iDocument)
   SaveDocumentFile(iDocument, d->path);
   d->savedChanges = d->changes;
   d->repairs.clear();  // its file holds the repair now
+  d->builtAgain.clear();
 }
 
 void QorDocumentServices::SaveAs(QorDocument* iDocument, const QorUnicodeString& iPath)
@@ -560,6 +562,7 @@ void QorDocumentServices::SaveAs(QorDocument* iDocument, const QorUnicodeString&
   d->name = FileNameOf(path);
   d->savedChanges = d->changes;
   d->repairs.clear();
+  d->builtAgain.clear();
 }
 
 void QorDocumentServices::WriteCopy(QorDocument* iDocument, const QorUnicodeString& iPath)
@@ -579,7 +582,15 @@ QorDocument* QorDocumentServices::OpenHidden(const QorUnicodeString& iPath)
 
 QorInputError* QorDocument::GetOpenWarning() const
 {
-  if (_d->repairs.empty()) return nullptr;
+  if (_d->repairs.empty() && _d->builtAgain.empty()) return nullptr;
+  if (_d->repairs.empty()) {
+    std::string what;
+    for (const QorUnicodeString& w : _d->builtAgain) what += (what.empty() ? "" : "; ") + w.ToUtf8();
+    auto* e = new QorInputError(0, "SpmFileBuiltAgain", QOR_SPM_CATALOG);
+    const QorUnicodeString parameters[] = {_d->path, QorUnicodeString(what.c_str())};
+    e->SetNLSParameters(2, parameters);
+    return e;
+  }
   auto* e = new QorInputError(0, "SpmFileRepaired", QOR_SPM_CATALOG);
   e->SetNLSParameters(int(_d->repairs.size()), _d->repairs.data());
   return e;

@@ -17,4 +17,12 @@ bool QorSpecAddBinaryCheck(const char* iType,
 // the first time they are asked for (GetImplementationValue), unless they were set before.
 void QorSpecSetImplementationProvider(void (*iProvide)(QorBaseUnknown* iObject));
 void QorSpecSetImplementationOnDemand(QorBaseUnknown* iObject, bool iOnDemand);
+
+class QorDocument;
+class QorUnicodeString;
+// Called by an opened hook (QorDocumentServices::AddOpenedHook) that built again what the document's file stores in
+// a form it cannot read (iWhat names it and the fault): the document opens modified, and its open warning
+// (QorDocument::GetOpenWarning, when the file needed no repair) is "SpmFileBuiltAgain", naming each such thing,
+// until it is saved.
+void QorSpecNoteBuiltAgainWhenOpened(QorDocument* iDocument, const QorUnicodeString& iWhat);
 #pragma GCC visibility pop
