@@ -236,3 +236,149 @@ TEST_F(ShmDamagedBent, AViewHolderMarkedZeroIsMadeWhenRead)
     EXPECT_EQ(r.code, 0) << r.out << r.err;
   }
 }
+
+namespace {
+// A wall, a point stamp, a flange, a cut-out and a rectangular pattern of it: the pattern's unmerged folded view keeps
+// the pieces (the stamped form among them) in its side result.
+const char* const MakePatterned = R"(open part
+workbench SheWorkshop
+start ShePart
+ok PartPanel
+sketch xy rect 0,0 100,50
+start Wall
+pick PartBody/Sketch.1
+ok WallPanel
+start PointStamp
+pick PartBody/Face.2 @30,25,2
+ok StampPanel
+start NumFlange
+pick PartBody/Stamp.1/Edge.10
+ok FlangePanel
+sketch xy rect 50,10 56,16
+start ShePocket
+pick PartBody/Sketch.4
+ok PocketPanel
+start SheRectangularPattern
+pick PartBody/ShePocket.1
+ok RectPatternPanel
+expect-message none
+expect-volume PartBody 12038.1231399
+expect-box PartBody 107 50 25
+save-as patterned.QorPart
+)";
+const char* const PatternedMeasure = "PartBody volume 12038.1231399 box 107 50 25.0000001\n";
+
+class ShmDamagedSideResult : public ::testing::Test {
+protected:
+  static void SetUpTestSuite()
+  {
+    folder = new TempDir;
+    const HostRun made = RunScript(*folder, "make.qor", MakePatterned);
+    ASSERT_EQ(made.code, 0) << made.out << made.err;
+    patterned = ReadFile(folder->File("patterned.QorPart"));
+  }
+  static void TearDownTestSuite()
+  {
+    delete folder;
+    folder = nullptr;
+  }
+  static TempDir* folder;
+  static std::string patterned;
+};
+TempDir* ShmDamagedSideResult::folder = nullptr;
+std::string ShmDamagedSideResult::patterned;
+
+// A "QorBodyRefs" value: version 1, the table, the body positions, the label set + 1 (left out when cut).
+std::string Refs(uint64_t iTable, const std::vector<uint64_t>& iBodies, uint64_t iSetPlusOne, bool iCut = false)
+{
+  std::string b(1, char(1));
+  b += QorTestDocument::Var(iTable) + QorTestDocument::Var(iBodies.size());
+  for (uint64_t p : iBodies) b += QorTestDocument::Var(p);
+  return QorTestDocument::BinaryValue("QorBodyRefs", iCut ? b : b + QorTestDocument::Var(iSetPlusOne));
+}
+}  // namespace
+
+// The stored result or side result of the pattern's unmerged folded view damaged, or its side result absent as a
+// part saved before such results were kept has it: the part opens as it was saved, the pattern built again as it
+// opens with the open warning naming what is wrong, nothing to undo; saved, it opens the same without a warning. A
+// side result naming one body 100,000 times is refused as quickly.
+TEST_F(ShmDamagedSideResult, AnUnreadableStoredResultIsBuiltAgainAsThePartOpensAndSaid)
+{
+  std::string type, side, result;
+  ASSERT_TRUE(
+      QorTestDocument::HeldBinary(patterned, "SheRectPatt.1", "ResultOUT_ShmUMFD", "_MfSideResult", type, side));
+  ASSERT_EQ(type, "QorBodyRefs");
+  ASSERT_TRUE(QorTestDocument::HeldBinary(patterned, "SheRectPatt.1", "ResultOUT_ShmUMFD", "_MfResult", type, result));
+  // What is stored: one body and its label set, in table 1.
+  ASSERT_EQ(side.size(), 5u);
+  ASSERT_EQ(side.substr(0, 3), std::string("\1\1\1"));
+  const uint64_t body = uint8_t(side[3]), set = uint8_t(side[4]);
+  ASSERT_LT(body, 128u);
+  ASSERT_LT(set, 128u);
+  struct Damage {
+    const char *what, *attribute;
+    std::string value;
+    const char* fault;
+  } damages[] = {
+      {"the side result absent", "_MfSideResult", std::string(1, '\0'),
+       "the result stored by MfSolidGeom.23 keeps no side result beside it. They were built again"},
+      {"a body outside its table", "_MfSideResult", Refs(1, {9999}, set), "it names body 9999 of a table of"},
+      {"a table the part does not hold", "_MfSideResult", Refs(7, {body}, set),
+       "it names table 7, which the part does not hold"},
+      {"a label set its table does not hold", "_MfSideResult", Refs(1, {body}, 999),
+       "it names label set 998 of a table of"},
+      {"its last byte cut", "_MfSideResult", Refs(1, {body}, set, true), "its bytes are cut or malformed"},
+      {"a count of 2^62", "_MfSideResult",
+       QorTestDocument::BinaryValue("QorBodyRefs", std::string("\1\1") + QorTestDocument::Var(uint64_t(1) << 62) +
+                                                       QorTestDocument::Var(body) + QorTestDocument::Var(set)),
+       "its bytes are cut or malformed"},
+      {"one body 100,000 times", "_MfSideResult", Refs(1, std::vector<uint64_t>(100000, body), set), "more than once"},
+      {"the result's body outside its table", "_MfResult", Refs(1, {9999}, uint8_t(result.back())),
+       "it names body 9999 of a table of"},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::string bytes = patterned;
+    ASSERT_TRUE(QorTestDocument::SetHeldValue(bytes, "SheRectPatt.1", "ResultOUT_ShmUMFD", d.attribute, d.value, 30));
+    std::ofstream(folder->File("damaged.QorPart"), std::ios::binary | std::ios::trunc) << bytes;
+    const HostRun r = RunScriptWithin(*folder, "damaged.qor",
+                                      "open damaged.QorPart\nmeasure PartBody\nexpect-refused undo\n"
+                                      "save-as again.QorPart\nstart FileClose\nopen again.QorPart\nmeasure PartBody\n",
+                                      60);
+    ASSERT_NE(r.code, 124) << "still opening after 60 s\n" << r.out;
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    const size_t reopened = r.out.find("> open again.QorPart");
+    ASSERT_NE(reopened, std::string::npos) << r.out;
+    const std::string first = r.out.substr(0, reopened), again = r.out.substr(reopened);
+    const std::string warning = std::string("message OpenWarning \"Open\": The document file \"") +
+                                folder->File("damaged.QorPart") +
+                                "\" stores results that cannot be read: SheRectPatt.1, ";
+    EXPECT_NE(first.find(warning), std::string::npos) << first;
+    EXPECT_NE(first.find(d.fault), std::string::npos) << first;
+    EXPECT_NE(first.find("[SpmFileBuiltAgain]"), std::string::npos) << first;
+    for (const std::string& run : {first, again}) EXPECT_NE(run.find(PatternedMeasure), std::string::npos) << run;
+    EXPECT_EQ(again.find("OpenWarning"), std::string::npos) << again;
+  }
+}
+
+// A cut-out whose unmerged folded view keeps no pieces apart (a plain wall before it) is saved with the mark that its
+// side result is none: opened again, nothing is built again and no warning shows.
+TEST(ShmSideResultMark, ACutOutKeepingNoPiecesApartIsSavedWithTheMarkOfNoneAndOpensAsSaved)
+{
+  TempDir folder;
+  const HostRun made = RunScript(folder, "make.qor",
+                                 "open part\nworkbench SheWorkshop\nstart ShePart\nok PartPanel\n"
+                                 "sketch xy rect 0,0 100,50\nstart Wall\npick PartBody/Sketch.1\nok WallPanel\n"
+                                 "sketch xy rect 50,10 56,16\nstart ShePocket\npick PartBody/Sketch.2\nok PocketPanel\n"
+                                 "expect-volume PartBody 9928\nsave-as cut.QorPart\n");
+  ASSERT_EQ(made.code, 0) << made.out << made.err;
+  std::string type, value;
+  ASSERT_TRUE(QorTestDocument::HeldBinary(ReadFile(folder.File("cut.QorPart")), "ShePocket.1", "ResultOUT_ShmUMFD",
+                                          "_MfSideResult", type, value));
+  EXPECT_EQ(type, "QorBodyRefs");
+  EXPECT_EQ(value, std::string("\1\0\0\0", 4));
+  const HostRun opened =
+      RunScript(folder, "open.qor", "open cut.QorPart\nexpect-message none\nexpect-volume PartBody 9928\n");
+  EXPECT_EQ(opened.code, 0) << opened.out << opened.err;
+  EXPECT_EQ(opened.out.find("OpenWarning"), std::string::npos) << opened.out;
+}

@@ -256,10 +256,11 @@ struct Objects {
   }
 };
 
-// Sets to iValue the integer attribute iAttribute of the object that the attribute iHolding of the object named
-// iOwner holds (its value stored as its own, not linked), checksums made right; false when there is none.
-inline bool SetHeldInteger(std::string& ioBytes, const std::string& iOwner, const std::string& iHolding,
-                           const std::string& iAttribute, int64_t iValue)
+// Sets the value of the attribute iAttribute of the object that the attribute iHolding of the object named iOwner
+// holds (stored as its own, not linked) to iValue, a value as the VALUES record writes it (its type byte first;
+// "\0": none), checksums made right; false when there is none or when iKind is not 0 and not the attribute's kind.
+inline bool SetHeldValue(std::string& ioBytes, const std::string& iOwner, const std::string& iHolding,
+                         const std::string& iAttribute, const std::string& iValue, uint8_t iKind = 0)
 {
   Objects objects;
   if (!objects.Read(ioBytes)) return false;
@@ -267,16 +268,52 @@ inline bool SetHeldInteger(std::string& ioBytes, const std::string& iOwner, cons
   const auto held = holding ? objects.objects.find(holding->held) : objects.objects.end();
   if (held == objects.objects.end()) return false;
   const Objects::Attribute* a = Objects::Find(&held->second, iAttribute);
-  if (!a || a->kind != 28) return false;
+  if (!a || (iKind && a->kind != iKind)) return false;
   const Record& r = objects.records[held->second.record];
-  // Not linked, an integer: its zigzag form.
-  const std::string payload = ioBytes.substr(r.begin, a->begin - r.begin) + char(0) + char(1) +
-                              Var(iValue < 0 ? 2 * uint64_t(-iValue) - 1 : 2 * uint64_t(iValue)) +
-                              ioBytes.substr(a->end, r.end - a->end);
+  const std::string payload =
+      ioBytes.substr(r.begin, a->begin - r.begin) + char(0) + iValue + ioBytes.substr(a->end, r.end - a->end);
   ioBytes = ioBytes.substr(0, r.head) + char(r.tag) + Var(payload.size()) + payload + ioBytes.substr(r.end);
   FixChecksums(ioBytes);
   return true;
 }
+
+// Sets to iValue the integer attribute iAttribute of the object that the attribute iHolding of the object named
+// iOwner holds (its value stored as its own, not linked), checksums made right; false when there is none.
+inline bool SetHeldInteger(std::string& ioBytes, const std::string& iOwner, const std::string& iHolding,
+                           const std::string& iAttribute, int64_t iValue)
+{
+  // An integer: its zigzag form.
+  return SetHeldValue(ioBytes, iOwner, iHolding, iAttribute,
+                      char(1) + Var(iValue < 0 ? 2 * uint64_t(-iValue) - 1 : 2 * uint64_t(iValue)), 28);
+}
+
+// The type name and bytes of the binary attribute iAttribute of the object that the attribute iHolding of the
+// object named iOwner holds (stored as its own, not linked); false when there is none.
+inline bool HeldBinary(const std::string& iBytes, const std::string& iOwner, const std::string& iHolding,
+                       const std::string& iAttribute, std::string& oType, std::string& oValue)
+{
+  Objects objects;
+  if (!objects.Read(iBytes)) return false;
+  const Objects::Attribute* holding = Objects::Find(objects.Named(iOwner), iHolding);
+  const auto held = holding ? objects.objects.find(holding->held) : objects.objects.end();
+  const Objects::Attribute* a = held != objects.objects.end() ? Objects::Find(&held->second, iAttribute) : nullptr;
+  if (!a || a->end - a->begin < 2 || iBytes[a->begin] != 0 || iBytes[a->begin + 1] != 8) return false;
+  size_t at = a->begin + 2;
+  uint64_t size = 0;
+  if (!ReadVar(iBytes, at, size) || size > a->end - at) return false;
+  oType = iBytes.substr(at, size_t(size));
+  at += size_t(size);
+  if (!ReadVar(iBytes, at, size) || at + size != a->end) return false;
+  oValue = iBytes.substr(at, size_t(size));
+  return true;
+}
+
+// A binary value of the VALUES record: its type name and its bytes.
+inline std::string BinaryValue(const std::string& iType, const std::string& iBytes)
+{
+  return char(8) + Var(iType.size()) + iType + Var(iBytes.size()) + iBytes;
+}
+
 // Changes the first character of every unlinked text value of the attributes named iAttribute to iTo (the
 // file's lengths unchanged), checksums made right; answers how many were changed.
 inline int SetFirstCharacterOfTexts(std::string& ioBytes, const std::string& iAttribute, char iTo)

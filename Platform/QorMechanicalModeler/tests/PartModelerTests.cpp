@@ -540,13 +540,31 @@ TEST_F(PartTest, AStoredResultThatCannotBeReadIsBuiltAgain)
     QorDocumentServices::SaveAs(doc, dir.File("written.QorPart").c_str());
     damage(QorIShapeFeatureBody_var(static_cast<QorBaseUnknown*>(pad))->GetResultOUT());
     ASSERT_TRUE(Reopen(dir, "unreadable.QorPart"));
-    // The first geometry request reads the results: the pad's is refused, so the pad is built again.
-    QorMfGetGeoFactory(part);
     QorISpecObject_var p = Own(cont->FindMemberByName("Pad"));
     ASSERT_TRUE(p);
-    EXPECT_FALSE(UpToDate(p));
-    EXPECT_NEAR(Volume(), 1000, 1e-3);
+    if (std::string(what) == "earlier form") {
+      // Found when the kernel reads it: the first geometry request reads the results, the pad's is refused, so
+      // the pad is built again.
+      QorMfGetGeoFactory(part);
+      EXPECT_FALSE(UpToDate(p));
+      EXPECT_NEAR(Volume(), 1000, 1e-3);
+      EXPECT_TRUE(UpToDate(p));
+      continue;
+    }
+    // Found from the table's counts: the pad is built again as the part opens, outside any step, and the
+    // document's open warning names it; saved, the document opens without one.
     EXPECT_TRUE(UpToDate(p));
+    EXPECT_EQ(QorUndoLog::CanUndo(), 0);
+    QorInputError* warning = doc->GetOpenWarning();
+    ASSERT_TRUE(warning);
+    const std::string text = warning->GetNLSMessage().ToUtf8();
+    warning->Flush();
+    EXPECT_NE(text.find("stores results that cannot be read: Pad"), std::string::npos) << text;
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_NEAR(Volume(), 1000, 1e-3);
+    ASSERT_TRUE(Reopen(dir, "rebuilt.QorPart"));
+    EXPECT_FALSE(doc->GetOpenWarning());
+    EXPECT_NEAR(Volume(), 1000, 1e-3);
   }
 }
 
@@ -792,6 +810,40 @@ TEST_F(PartTest, ASideResultIsKeptBesideTheResultNamedSavedAndReadBack)
     for (QorCell* c : storedFaces) unnamed += named->GetIdentities(c).empty() ? 1 : 0;
     EXPECT_EQ(unnamed, 0);
   }
+}
+
+// A report reading a holder whose side result lists many bodies asks the holder's scopes once: a side result naming
+// one body 40,000 times is named in a moment (each body asking for the side scope, which copies the whole list,
+// took seconds), the cell named as the scope names it.
+TEST_F(PartTest, AReportReadingALargeSideResultTakesLinearTime)
+{
+  QorISpecObject_var pad = Factory()->CreatePad(Sketch(40, 30), 10, 0);
+  Insert(pad);
+  ASSERT_NEAR(Volume(), 12000, 1e-3);
+  const QorISpecObject_var holder = QorMfHeld(QorMfAttr(pad, "ResultOUT"));
+  ASSERT_TRUE(holder);
+  QorBody* body = QorMfGetResultBody(pad);
+  ASSERT_TRUE(body);
+  QorListPtrQorCell faces;
+  body->GetAllCells(faces, 2);
+  ASSERT_GT(faces.Size(), 0);
+  auto* scope = new QorBrpScope();
+  scope->Set(faces[1], {"side"});
+  QorListValQorBaseUnknown_var many;
+  for (int i = 0; i < 40000; ++i) many.Append(QorBaseUnknown_var(static_cast<QorBaseUnknown*>(body)));
+  QorMfSetSideResult(holder, many, scope);
+  scope->Release();
+  QorListValQorISpecObject_var inputs;
+  inputs.Append(holder);
+  QorTpkJournalList journal;
+  const auto start = std::chrono::steady_clock::now();
+  QorBrpScope* made = QorMfMakeScope(pad, body, &journal, inputs);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->GetIdentities(faces[1]), std::vector<std::string>{"side"});
+  made->Release();
+  EXPECT_LT(seconds, 1.0);
+  QorMfSetSideResult(holder, QorListValQorBaseUnknown_var(), nullptr);
 }
 
 // Builds are not logged: a user undo or redo builds the part again, so its results are those of the values it

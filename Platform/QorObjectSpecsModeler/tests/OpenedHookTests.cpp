@@ -15,6 +15,7 @@ struct OpenedHookRun {
   bool active = false;                // the hooks act in this test only
   std::vector<std::string> order;     // "loaded", "opened", as they ran
   bool stampMoved = false;            // the opened hook's write moved the object's change stamp
+  std::string builtAgain;             // what the opened hook says it built again, when not empty
 };
 OpenedHookRun& OpenedHookState()
 {
@@ -45,6 +46,7 @@ void OpenedForTheTest(QorDocument* iDocument)
   OpenedHookRun& run = OpenedHookState();
   if (!run.active) return;
   run.order.push_back("opened");
+  if (!run.builtAgain.empty()) QorSpecNoteBuiltAgainWhenOpened(iDocument, QorUnicodeString(run.builtAgain.c_str()));
   QorISpecObject_var o = HookedObject(iDocument);
   if (!o) return;
   const unsigned long long before = QorSpecGetChangeStamp(static_cast<QorBaseUnknown*>(o));
@@ -150,4 +152,44 @@ TEST_F(OpenedHookTest, AHookRegisteredWhileTheyRunSeesTheDocumentAndAnOpenedHook
   gLateHooksActive = false;
   QorDocumentServices::Save(opened);
   EXPECT_EQ(opened->GetOpenWarning(), nullptr);
+}
+
+// An opened hook that built again what the file stores in a form it cannot read says so: the document opens
+// modified, its open warning "SpmFileBuiltAgain" names the file and each thing built again, the non-raising open
+// answers its text; saved, the document has no warning any more.
+TEST_F(OpenedHookTest, WhatAnOpenedHookBuiltAgainIsTheOpenWarningUntilSaved)
+{
+  TempDir dir;
+  QorIContainer_var c;
+  QorDocument* part = NewPart(c);
+  QorISpecObject_var startup = StartUp(c, "SpmHooked");
+  Add(startup, "n", tk_integer);
+  Attr(New(startup, c, "Hooked"), "n")->SetInteger(1, 0);
+  const std::string path = dir.File("Rebuilt.QorPart");
+  QorDocumentServices::SaveAs(part, QorUnicodeString(path.c_str()));
+  EXPECT_FALSE(part->GetOpenWarning());
+  Reset();
+
+  OpenedHookState() = OpenedHookRun();
+  OpenedHookState().active = true;
+  OpenedHookState().builtAgain = "Pad.1, its stored result";
+  QorDocument* opened = nullptr;
+  QorUnicodeString message;
+  ASSERT_EQ(QorDocumentServices::Open(QorUnicodeString(path.c_str()), opened, &message), S_OK);
+  ASSERT_TRUE(opened);
+  const std::string text = "The document file \"" + opened->GetStorageName().ToUtf8() +
+                           "\" stores results that cannot be read: Pad.1, its stored result. They were built again "
+                           "from their features as the document opened; save it to keep them.";
+  EXPECT_EQ(message.ToUtf8(), text);
+  QorInputError* warning = opened->GetOpenWarning();
+  ASSERT_TRUE(warning);
+  EXPECT_EQ(warning->GetNLSMessage().ToUtf8(), text);
+  warning->Flush();
+  EXPECT_TRUE(opened->IsModified());
+  EXPECT_EQ(QorUndoLog::CanUndo(), 0);
+  OpenedHookState() = OpenedHookRun();
+
+  QorDocumentServices::Save(opened);
+  EXPECT_FALSE(opened->GetOpenWarning());
+  EXPECT_FALSE(opened->IsModified());
 }

@@ -46,6 +46,9 @@ void PunchOnItsFace(const QorISpecObject_var& iStamp, const QorISpecObject_var& 
   if (std::string lost; QorMfIsLostReference(support, QorISpecObject_var(), &lost))
     QorShfRaiseLostReference(iStamp, lost, __FILE__, __LINE__);
   if (!punchFeature->IsUpToDate(QorIDomain_var())) punchFeature->Update(QorIDomain_var());
+  // A punch this pass built before its sketch followed the face is not built again in it: the pass starts again,
+  // so that the stamp presses the punch where the face now is.
+  if (!punchFeature->IsUpToDate(QorIDomain_var())) (new QorMfErrRelaunchUpdate())->Throw(__FILE__, __LINE__);
 }
 
 // A stamp whose form would reach past the edge of the sheet (iSheet, the part before it) is refused before it is

@@ -379,6 +379,22 @@ void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObj
 }
 
 namespace {
+// The holders QorShfKeepPiecesApart gives a side result to at each build, kept or dropped: the unmerged folded output
+// of a flange's flat-pattern build, of a cut-out and of a pattern of cut-outs.
+bool GivenSideResult(const QorISpecObject_var& iHolder)
+{
+  const QorISpecObject_var owner(iHolder ? iHolder->GetFather() : nullptr, QorAdopt);
+  if (!owner || StoresInItself(owner)) return false;
+  bool given = owner->IsSubTypeOf("Flange_FP") || owner->IsSubTypeOf("ShePocket");
+  if (!given && (owner->IsSubTypeOf("SheRectPatt") || owner->IsSubTypeOf("SheCircPatt")))
+    if (QorIPrtPattern_var pattern{static_cast<QorBaseUnknown*>(owner)})
+      given = !QorIStamp_var(static_cast<QorBaseUnknown*>(pattern->GetItem()));
+  return given && QorMfHeld(QorMfAttr(owner, "ResultOUT_ShmUMFD")) == iHolder;
+}
+const bool kSideResultsGiven = QorMfSetSideResultsGiven(&GivenSideResult);
+}  // namespace
+
+namespace {
 // QorShfAssemblePieces; iName, when given, is called with the result and the journal from the pieces' cells to
 // its cells.
 QorBody* AssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, QorShmViewKind iView, int* oGlued,

@@ -1165,6 +1165,15 @@ bool QorBodyTable::Check(const void* iBytes, std::size_t iCount, std::string* oR
   return ParsedWhole([&] { d.Parse(static_cast<const unsigned char*>(iBytes), iCount, false); }, oReason);
 }
 
+bool QorBodyTable::Counts(const void* iBytes, std::size_t iCount, int& oBodies, int& oLabelSets)
+{
+  Impl d;
+  if (!ParsedWhole([&] { d.Parse(static_cast<const unsigned char*>(iBytes), iCount, false); }, nullptr)) return false;
+  oBodies = static_cast<int>(d.bodies.size());
+  oLabelSets = static_cast<int>(d.sets.size());
+  return true;
+}
+
 int QorBodyTable::GetBodyCount() const { return static_cast<int>(_d->bodies.size()); }
 int QorBodyTable::GetLabelSetCount() const { return static_cast<int>(_d->sets.size()); }
 int QorBodyTable::GetLabelBody(int iSet) const

@@ -70,6 +70,8 @@ public:
   static std::unique_ptr<QorBodyTable> Read(const void* iBytes, std::size_t iCount, std::string* oReason = nullptr);
   // Everything Read checks but the kernel's reading of the shapes (their bytes are still walked).
   static bool Check(const void* iBytes, std::size_t iCount, std::string* oReason = nullptr);
+  // As Check, answering the table's counts of bodies and of label sets.
+  static bool Counts(const void* iBytes, std::size_t iCount, int& oBodies, int& oLabelSets);
   int GetBodyCount() const;
   int GetLabelSetCount() const;
   // A new body of the factory made from the table's body at a position (0-based); null when out of range.

@@ -726,6 +726,11 @@ void WriteResults(QorDocument* iDocument)
       } else {
         written = false;
       }
+    } else if (u.hasSide && home) {
+      // It keeps none: the mark, no body and no label set of no table.
+      const std::vector<unsigned char> bytes = RefsBytes(Refs());
+      if (QorISpecAttribute_var a = QorMfEnsureAttr(h, kSideResult, tk_blob))
+        a->SetBlob(QorString(kRefsType), bytes.data(), bytes.size());
     }
     QorISpecObject_var builder = BuilderOf(h);
     if (builder && (!written || !builder->IsUpToDate(QorIDomain_var())))
@@ -806,6 +811,47 @@ std::unordered_map<QorBaseUnknown*, Legacy>& Legacies()
 {
   static auto* legacies = new std::unordered_map<QorBaseUnknown*, Legacy>;
   return *legacies;
+}
+
+// What is wrong with a "QorBodyRefs" value, the counts of bodies and label sets of each table of the part given by
+// iCounts (false: no such table); empty when it names bodies and a label set its table holds, each body once.
+std::string RefsFault(const std::vector<unsigned char>& iBytes,
+                      const std::function<bool(uint64_t iTable, int& oBodies, int& oSets)>& iCounts)
+{
+  Refs r;
+  if (!ParseRefs(iBytes, r)) return "its bytes are cut or malformed";
+  if (r.bodies.empty() && r.set < 0) return {};  // the mark of no side result
+  int bodies = 0, sets = 0;
+  if (!iCounts(r.table, bodies, sets))
+    return "it names table " + std::to_string(r.table) + ", which the part does not hold";
+  std::set<int> named;
+  for (int p : r.bodies) {
+    if (p < 0 || p >= bodies) return "it names body " + std::to_string(p) + " of a table of " + std::to_string(bodies);
+    if (!named.insert(p).second) return "it names body " + std::to_string(p) + " more than once";
+  }
+  if (r.set >= sets) return "it names label set " + std::to_string(r.set) + " of a table of " + std::to_string(sets);
+  return {};
+}
+
+// Which holders the builds give side results to (QorMfSetSideResultsGiven).
+bool (*gSideResultsGiven)(const QorISpecObject_var&) = nullptr;
+
+// Whether a holder's stored side result is the mark that it keeps none.
+bool StoresNoSide(const QorISpecObject_var& iHolder)
+{
+  std::string type;
+  std::vector<unsigned char> bytes;
+  Refs r;
+  return BlobOf(QorMfAttr(iHolder, kSideResult), type, bytes) && type == kRefsType && ParseRefs(bytes, r) &&
+         r.bodies.empty() && r.set < 0;
+}
+
+// What could not be read of an opened part's stored results, by part: per feature built again, the text naming it.
+std::unordered_map<QorBaseUnknown*, std::vector<std::pair<QorISpecObject_var, std::string>>>& Unreadable()
+{
+  static auto* unreadable =
+      new std::unordered_map<QorBaseUnknown*, std::vector<std::pair<QorISpecObject_var, std::string>>>;
+  return *unreadable;
 }
 
 // While an opened part of former names is built again: the stored bodies and scopes taken so far, by the feature
@@ -1081,10 +1127,88 @@ void MapFormerNamesWhenOpened(QorDocument* iDocument)
   }
 }
 
+// Whether some stored result of an opened part cannot be read, as RestoreResults finds it, read from the attributes
+// and the tables' counts only (no kernel shape is read).
+bool AnyUnreadable(QorDocument* iDocument, const QorISpecObject_var& iPart)
+{
+  std::string type;
+  std::vector<unsigned char> tablesBytes, bytes;
+  std::map<uint64_t, std::pair<size_t, size_t>> spans;
+  if (!BlobOf(QorMfAttr(iPart, "_MfShapes"), type, tablesBytes) || type != kTablesType ||
+      !ParseTables(tablesBytes, spans))
+    spans.clear();
+  std::map<uint64_t, std::pair<int, int>> counts;
+  const auto countsOf = [&](uint64_t iTable, int& oBodies, int& oSets) {
+    auto known = counts.find(iTable);
+    if (known == counts.end()) {
+      auto span = spans.find(iTable);
+      std::pair<int, int> c(-1, -1);
+      if (span != spans.end() &&
+          !QorBodyTable::Counts(tablesBytes.data() + span->second.first, span->second.second, c.first, c.second))
+        c = {-1, -1};
+      known = counts.emplace(iTable, c).first;
+    }
+    oBodies = known->second.first, oSets = known->second.second;
+    return oBodies >= 0;
+  };
+  std::vector<QorISpecObject_var> holders;
+  bool keepsSides = false;
+  ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
+    QorISpecObject_var f(m);
+    if (!f || f->IsStartUp()) return;
+    const QorISpecAttribute_var result = QorMfAttr(f, "_MfResult"), side = QorMfAttr(f, kSideResult);
+    if (result && result->IsValuated()) holders.push_back(f);
+    keepsSides = keepsSides || (side && side->IsValuated());
+  });
+  for (const QorISpecObject_var& f : holders) {
+    for (const char* name : {"_MfResult", kSideResult})
+      if (BlobOf(QorMfAttr(f, name), type, bytes) && type == kRefsType && !RefsFault(bytes, countsOf).empty())
+        return true;
+    const QorISpecAttribute_var side = QorMfAttr(f, kSideResult);
+    if (keepsSides && gSideResultsGiven && !(side && side->IsValuated()) && gSideResultsGiven(f)) return true;
+  }
+  return false;
+}
+
+// An opened part whose stored results cannot all be read (a reference outside its table, bytes cut, a side result
+// naming a body twice: a file damaged, or written otherwise) builds the features concerned again as it opens,
+// outside any user step, so that no read shows another part and the next save writes what they build; the document
+// opens modified, its open warning naming each. A feature whose build fails is in error as the part opens.
+void BuildUnreadableWhenOpened(QorDocument* iDocument)
+{
+  const QorISpecObject_var part = TableHome(iDocument);
+  if (!part || !AnyUnreadable(iDocument, part)) return;
+  QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part));  // the stored results read, each checked
+  auto it = Unreadable().find(part->GetImpl());
+  if (it == Unreadable().end()) return;
+  const auto unreadable = std::move(it->second);
+  Unreadable().erase(it);
+  {
+    QorUndoLog::Unrecorded unrecorded;
+    try {
+      QorMfUpdatePart(part);
+    } catch (QorError* e) {
+      e->Flush();  // the error stays on its feature
+    } catch (...) {
+    }
+  }
+  for (const auto& [feature, what] : unreadable)
+    QorSpecNoteBuiltAgainWhenOpened(iDocument, QorUnicodeString(what.c_str()));
+}
+
+// A closed document's parts leave the list of unread results.
+void ForgetUnreadable(QorDocument* iDocument)
+{
+  if (Unreadable().empty()) return;
+  if (const QorISpecObject_var part = TableHome(iDocument)) Unreadable().erase(part->GetImpl());
+}
+
 const bool kWritesResultsOnSave =
     (QorDocumentServices::AddSavingHook(&WriteResults), QorDocumentServices::AddClosingHook(&DropResults),
-     QorDocumentServices::AddLoadedHook(&PutBackErrors), QorDocumentServices::AddOpenedHook(&MapFormerNamesWhenOpened),
-     QorSpecAddBinaryCheck(kTablesType, &CheckTables), true);
+     QorDocumentServices::AddClosingHook(&ForgetUnreadable), QorDocumentServices::AddLoadedHook(&PutBackErrors),
+     QorDocumentServices::AddOpenedHook(&MapFormerNamesWhenOpened),
+     QorDocumentServices::AddOpenedHook(&BuildUnreadableWhenOpened), QorSpecAddBinaryCheck(kTablesType, &CheckTables),
+     true);
 }  // namespace
 
 bool HasLegacyScope(const QorISpecObject_var& iHolder)
@@ -1219,17 +1343,26 @@ struct TableReader {
   }
 };
 
+// What is wrong with a "QorBodyRefs" value read against the part's tables; empty when it names bodies and a label
+// set its table holds, each body once.
+std::string RefsFault(const std::vector<unsigned char>& iBytes, TableReader& ioTables)
+{
+  return RefsFault(iBytes, [&](uint64_t iTable, int& oBodies, int& oSets) {
+    QorBodyTable* t = ioTables.Table(iTable);
+    if (t) oBodies = t->GetBodyCount(), oSets = t->GetLabelSetCount();
+    return t != nullptr;
+  });
+}
+
 // The bodies and scope of a result stored in a table; false when they cannot be read.
 bool ReadRefs(const std::vector<unsigned char>& iBytes, TableReader& ioTables, QorListValQorBaseUnknown_var& oBodies,
               QorBrpScope*& oScope)
 {
+  if (!RefsFault(iBytes, ioTables).empty()) return false;
   Refs r;
-  if (!ParseRefs(iBytes, r)) return false;
+  ParseRefs(iBytes, r);
+  if (r.bodies.empty() && r.set < 0) return true;
   QorBodyTable* t = ioTables.Table(r.table);
-  if (!t) return false;
-  for (int p : r.bodies)
-    if (p < 0 || p >= t->GetBodyCount()) return false;
-  if (r.set >= t->GetLabelSetCount()) return false;
   for (int p : r.bodies) {
     QorBody* b = ioTables.Body(r.table, t, p);
     if (!b) return false;
@@ -1306,7 +1439,7 @@ static bool RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac, TableRea
       if (sideScope)
         if (QorISpecAttribute_var t = QorMfAttr(f, "_MfScopeTag"))
           if (t->IsValuated()) sideScope->SetCreatingTag(static_cast<unsigned int>(t->GetInteger(0)));
-      side = new QorMfSideResult(sideBodies, sideScope);
+      if (sideBodies.Size() > 0) side = new QorMfSideResult(sideBodies, sideScope);
       if (sideScope) sideScope->Release();
     }
   }
@@ -1504,23 +1637,24 @@ const bool kProvidesResults = (QorSpecSetImplementationProvider(&ProvideResult),
                                QorDocumentServices::AddClosingHook(&ForgetOnDemand),
                                QorSpecAddDisposalHook(&ForgetDisposed), true);
 
-// A result stored in a table that can be made: its table reads and its positions lie in it.
-bool CanMake(const QorISpecObject_var& f, TableReader& ioTables)
+// A result stored in a table that can be made: its table reads and its positions lie in it. oFault: what is wrong
+// with the result or the side result when it cannot.
+bool CanMake(const QorISpecObject_var& f, TableReader& ioTables, std::string* oFault = nullptr)
 {
   std::string type;
   std::vector<unsigned char> bytes;
-  Refs r;
-  if (!BlobOf(QorMfAttr(f, "_MfResult"), type, bytes) || type != kRefsType || !ParseRefs(bytes, r)) return false;
-  for (bool side : {false, true}) {
-    if (side) {
-      if (!BlobOf(QorMfAttr(f, kSideResult), type, bytes)) break;
-      r = Refs();
-      if (type != kRefsType || !ParseRefs(bytes, r)) return false;
+  for (const char* name : {"_MfResult", kSideResult}) {
+    const bool side = name == kSideResult;
+    if (!BlobOf(QorMfAttr(f, name), type, bytes)) {
+      if (side) break;
+      return false;
     }
-    QorBodyTable* t = ioTables.Table(r.table);
-    if (!t || r.set >= t->GetLabelSetCount()) return false;
-    for (int p : r.bodies)
-      if (p < 0 || p >= t->GetBodyCount()) return false;
+    std::string fault = type == kRefsType ? RefsFault(bytes, ioTables) : std::string("its type is ") + type;
+    if (fault.empty()) continue;
+    if (oFault)
+      *oFault =
+          std::string(side ? "the side result" : "the result") + " stored by " + f->GetName().ToUtf8() + ": " + fault;
+    return false;
   }
   return true;
 }
@@ -1539,6 +1673,12 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
   delete members;
   bool any = false, legacy = false;
   std::set<QorBaseUnknown*> unread;  // features whose stored result cannot be read
+  // Saved by a version that keeps side results (one holder at least stores one, or the mark of none): a holder given
+  // one that stores neither was changed outside the system. A part saved before keeps its pieces in its views.
+  const bool keepsSides = gSideResultsGiven && std::any_of(feats.begin(), feats.end(), [](const QorISpecObject_var& f) {
+    const QorISpecAttribute_var side = QorMfAttr(f, kSideResult);
+    return side && side->IsValuated();
+  });
   auto tables = std::make_shared<TableReader>();
   tables->Start(iPart, iFactory);
   const bool ranked = RanksEdgesOrBuiltOtherwise(c);
@@ -1559,13 +1699,32 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
     }
     if (QorISpecAttribute_var a = QorMfAttr(f, "_MfResult"))
       if (a->IsValuated()) {
-        bool former = false;
-        if (Marked(f, ranked) && CanMake(f, *tables)) {
+        bool former = false, unreadable = false;
+        std::string fault;
+        // Built again as the part opens (BuildUnreadableWhenOpened), the fault told.
+        const auto buildAgain = [&] {
+          QorISpecObject_var builder = BuilderOf(f);
+          if (!builder) builder = f;
+          unread.insert(static_cast<QorBaseUnknown*>(builder));
+          if (fault.empty()) CanMake(f, *tables, &fault);
+          if (fault.empty()) fault = "the result stored by " + f->GetName().ToUtf8() + " cannot be read";
+          const QorISpecObject_var shown = QorMfShownFeature(builder);
+          Unreadable()[iPart->GetImpl()].emplace_back(
+              builder, (shown ? shown->GetName().ToUtf8() + ", " : std::string()) + fault);
+        };
+        if (Marked(f, ranked) && CanMake(f, *tables, &fault)) {
           OnDemandResults()[static_cast<QorBaseUnknown*>(f)] = OnDemand{f, iFactory, tables, ranked};
           QorSpecSetImplementationOnDemand(static_cast<QorBaseUnknown*>(f), true);
         } else if (!RestoreOne(f, iFactory, *tables, ranked, former)) {
-          QorISpecObject_var builder = BuilderOf(f);
-          unread.insert(static_cast<QorBaseUnknown*>(builder ? builder : f));
+          buildAgain();
+          unreadable = true;
+        }
+        // A holder given a side result at each build that stores neither one nor the mark of none, in a part whose
+        // other holders store theirs: its result is not of the form its build gives. Read as stored all the same.
+        const QorISpecAttribute_var sideStored = QorMfAttr(f, kSideResult);
+        if (!unreadable && keepsSides && !(sideStored && sideStored->IsValuated()) && gSideResultsGiven(f)) {
+          fault = "the result stored by " + f->GetName().ToUtf8() + " keeps no side result beside it";
+          buildAgain();
         }
         legacy = legacy || former;
         any = true;
@@ -1687,7 +1846,17 @@ void QorMfSetSideResult(const QorISpecObject_var& iHolder, const QorListValQorBa
       else nv.Append(o);
     }
   delete all;
-  if (old.Size() == 0 && iBodies.Size() == 0) return;
+  if (old.Size() == 0 && iBodies.Size() == 0) {
+    // Nothing held before nor now: the holder is saved with the mark that it keeps none, unless it has it.
+    if (StoresNoSide(iHolder)) return;
+    if (QorISpecAttribute_var stored = QorMfAttr(iHolder, kSideResult); stored && stored->IsValuated())
+      Forget(iHolder, {kSideResult});
+    Unwritten& u = PendingOf(iHolder);
+    u.hasSide = true;
+    u.sideBodies = QorListValQorBaseUnknown_var();
+    u.sideScope = QorBaseUnknown_var();
+    return;
+  }
   if (iBodies.Size() > 0) {
     auto* side = new QorMfSideResult(iBodies, iScope);
     nv.Append(QorBaseUnknown_var(side));
@@ -1721,4 +1890,10 @@ QorBrpScope* QorMfFindSideScopeOf(const QorISpecObject_var& iHolder)
   std::unique_ptr<QorListValQorBaseUnknown_var> all(iHolder->GetImplementationValue(""));
   const QorMfSideResult* side = all ? SideOf(*all) : nullptr;
   return side ? dynamic_cast<QorBrpScope*>(side->scope.Ptr()) : nullptr;
+}
+
+bool QorMfSetSideResultsGiven(bool (*iGiven)(const QorISpecObject_var& iHolder))
+{
+  gSideResultsGiven = iGiven;
+  return true;
 }

@@ -433,13 +433,20 @@ static QorBrpScope* MakeScope(const QorISpecObject_var& iFeature, QorBody* iResu
   std::vector<std::pair<QorBody*, QorBrpScope*>> inputs;
   for (auto& i : iInputs) {
     QorISpecObject_var h = Holder(i);
-    // The holder's side result first: its cells, shared with its result's, are named alike.
-    for (auto& b : QorMfGetSideResultBodies(h))
-      if (auto* body = dynamic_cast<QorBody*>(b.Ptr())) inputs.push_back({body, QorMfFindSideScopeOf(h)});
+    // The holder's side result first: its cells, shared with its result's, are named alike. Each scope is asked
+    // once per holder, however many bodies it holds.
+    const QorListValQorBaseUnknown_var side = QorMfGetSideResultBodies(h);
+    QorBrpScope* const sideScope = side.Size() > 0 ? QorMfFindSideScopeOf(h) : nullptr;
+    for (auto& b : side)
+      if (auto* body = dynamic_cast<QorBody*>(b.Ptr())) inputs.push_back({body, sideScope});
     const bool storedIn = iStoredIn && h == iStoredIn;
+    QorBrpScope* scope = nullptr;
+    bool scopeAsked = false;  // asked when a body is taken, not before
     for (auto& b : QorMfGetResultBodies(h))
-      if (auto* body = dynamic_cast<QorBody*>(b.Ptr()); body && !(storedIn && body == iResult))
-        inputs.push_back({body, QorMfFindScopeOf(h)});
+      if (auto* body = dynamic_cast<QorBody*>(b.Ptr()); body && !(storedIn && body == iResult)) {
+        if (!scopeAsked) scope = QorMfFindScopeOf(h), scopeAsked = true;
+        inputs.push_back({body, scope});
+      }
   }
 
   std::vector<QorTpkJournalItem*> items;

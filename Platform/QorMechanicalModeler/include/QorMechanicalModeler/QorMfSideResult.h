@@ -17,4 +17,10 @@ void QorMfSetSideResult(const QorISpecObject_var& iHolder, const QorListValQorBa
 QorListValQorBaseUnknown_var QorMfGetSideResultBodies(const QorISpecObject_var& iHolder);
 // The scope naming them (null when none).
 QorBrpScope* QorMfFindSideScopeOf(const QorISpecObject_var& iHolder);
+// A library whose builds give side results tells which holders they give one to, kept or dropped at each build
+// (iGiven, one for the process): such a holder is saved with its side result or with the mark that it keeps none,
+// and one loaded with a stored result but neither (a part saved before such holders kept one, or changed outside the
+// system) has its feature built again as the part opens, the document's open warning saying so. Answers true (for
+// static set-up).
+bool QorMfSetSideResultsGiven(bool (*iGiven)(const QorISpecObject_var& iHolder));
 #pragma GCC visibility pop

@@ -445,6 +445,11 @@ void QorDocumentServices::AddLoadedHook(DocumentHook iHook) { AddHook(kLoaded, i
 
 void QorDocumentServices::AddOpenedHook(DocumentHook iHook) { AddHook(kOpened, iHook); }
 
+void QorSpecNoteBuiltAgainWhenOpened(QorDocument* iDocument, const QorUnicodeString& iWhat)
+{
+  if (iDocument && !iWhat.IsEmpty()) iDocument->Data()->builtAgain.push_back(iWhat);
+}
+
 bool QorSpecAddBinaryCheck(const char* iType,
                            bool (*iCheck)(const unsigned char* iBytes, std::size_t iCount, std::string& oReason))
 {

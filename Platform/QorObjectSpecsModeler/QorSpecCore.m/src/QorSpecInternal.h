@@ -506,6 +506,9 @@ struct QorDocData {
     std::string key, catalog;
     std::vector<QorUnicodeString> parameters;
   } opened;
+  // What an opened hook built again because the file's stored form of it could not be read
+  // (QorSpecNoteBuiltAgainWhenOpened), one text each.
+  std::vector<QorUnicodeString> builtAgain;
 };
 
 // A container of specification objects.

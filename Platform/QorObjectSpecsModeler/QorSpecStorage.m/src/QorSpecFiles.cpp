@@ -473,9 +473,10 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath, bool iHidden, QorUn
     }
     ResolvePending(d);
   }
+  d->builtAgain.clear();
   RunLoadedHooks(doc);
   d->savedChanges = d->changes;
-  if (!d->repairs.empty()) {
+  if (!d->repairs.empty() || !d->builtAgain.empty()) {
     // The document differs from its file until saved.
     ++d->changes;
     QorInputError* warning = doc->GetOpenWarning();
@@ -548,6 +549,7 @@ void QorDocumentServices::Save(QorDocument* iDocument)
   d->savedChanges = d->changes;
   d->repairs.clear();  // its file holds the repair now
   d->opened = QorDocData::OpenWarning();
+  d->builtAgain.clear();
 }
 
 void QorDocumentServices::SaveAs(QorDocument* iDocument, const QorUnicodeString& iPath)
@@ -566,6 +568,7 @@ void QorDocumentServices::SaveAs(QorDocument* iDocument, const QorUnicodeString&
   d->savedChanges = d->changes;
   d->repairs.clear();
   d->opened = QorDocData::OpenWarning();
+  d->builtAgain.clear();
 }
 
 void QorDocumentServices::WriteCopy(QorDocument* iDocument, const QorUnicodeString& iPath)
@@ -585,13 +588,23 @@ QorDocument* QorDocumentServices::OpenHidden(const QorUnicodeString& iPath)
 
 QorInputError* QorDocument::GetOpenWarning() const
 {
-  if (_d->repairs.empty() && !_d->opened.key.empty()) {
-    auto* e = new QorInputError(0, _d->opened.key.c_str(), _d->opened.catalog.c_str());
-    e->SetNLSParameters(int(_d->opened.parameters.size()), _d->opened.parameters.data());
+  // The reader's repair first, then what an opened hook built again from an unreadable stored form, then what an
+  // opened hook told.
+  if (!_d->repairs.empty()) {
+    auto* e = new QorInputError(0, "SpmFileRepaired", QOR_SPM_CATALOG);
+    e->SetNLSParameters(int(_d->repairs.size()), _d->repairs.data());
     return e;
   }
-  if (_d->repairs.empty()) return nullptr;
-  auto* e = new QorInputError(0, "SpmFileRepaired", QOR_SPM_CATALOG);
-  e->SetNLSParameters(int(_d->repairs.size()), _d->repairs.data());
+  if (!_d->builtAgain.empty()) {
+    std::string what;
+    for (const QorUnicodeString& w : _d->builtAgain) what += (what.empty() ? "" : "; ") + w.ToUtf8();
+    auto* e = new QorInputError(0, "SpmFileBuiltAgain", QOR_SPM_CATALOG);
+    const QorUnicodeString parameters[] = {_d->path, QorUnicodeString(what.c_str())};
+    e->SetNLSParameters(2, parameters);
+    return e;
+  }
+  if (_d->opened.key.empty()) return nullptr;
+  auto* e = new QorInputError(0, _d->opened.key.c_str(), _d->opened.catalog.c_str());
+  e->SetNLSParameters(int(_d->opened.parameters.size()), _d->opened.parameters.data());
   return e;
 }

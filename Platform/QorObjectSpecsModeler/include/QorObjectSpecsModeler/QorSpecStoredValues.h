@@ -27,4 +27,9 @@ void QorSpecSetImplementationOnDemand(QorBaseUnknown* iObject, bool iOnDemand);
 // (QorDocument::GetOpenWarning) until it is saved, unless the reader repaired the file.
 void QorSpecSetOpenWarning(QorDocument* iDocument, const char* iKey, const char* iCatalog,
                            const std::vector<QorUnicodeString>& iParameters);
+// Called by an opened hook (QorDocumentServices::AddOpenedHook) that built again what the document's file stores in
+// a form it cannot read (iWhat names it and the fault): the document opens modified, and its open warning
+// (QorDocument::GetOpenWarning, when the file needed no repair) is "SpmFileBuiltAgain", naming each such thing,
+// until it is saved.
+void QorSpecNoteBuiltAgainWhenOpened(QorDocument* iDocument, const QorUnicodeString& iWhat);
 #pragma GCC visibility pop
