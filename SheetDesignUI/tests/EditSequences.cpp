@@ -430,6 +430,15 @@ Sequence RandomSequence(std::mt19937& random, const Options& o)
     steps.push_back(st);
     q.steps = steps;
     now = Play(q).after.back();
+    // With read-before-undo, an edit is often read and undone at once.
+    if (o.readBeforeUndo && st.op == 'E' && random() % 3 == 0) {
+      steps.push_back({'M'});
+      steps.push_back({'U'});
+      ++redoable;
+      --undoable;
+      q.steps = steps;
+      now = Play(q).after.back();
+    }
   }
   // Reads after half the steps; without read-before-undo, none that an undo of the same process follows.
   q.steps.clear();
