@@ -65,6 +65,16 @@ protected:
     EXPECT_EQ(factory->CreateWall(part, sketch, wall, 0), 1);
     return wall;
   }
+  // A 100 x 50 wall stamped at (30, 20) and a second wall of that size from x = 200, each built.
+  void StampedWallAndALaterWall(QorISpecObject_var& oStamp, QorISpecObject_var& oLater)
+  {
+    QorISpecObject_var wall = Wall(100, 50);
+    ASSERT_EQ(Update(), "");
+    ASSERT_EQ(factory->CreateStamp(part, PunchOnTop(wall, 1, 30, 20), oStamp), 1);
+    ASSERT_EQ(Update(), "");
+    oLater = Wall(100, 50, 200);
+    ASSERT_EQ(Update(), "");
+  }
   // A point punch positioned at (x, y) on the plane z.
   QorISpecObject_var PointPunch(double x, double y, double z)
   {
@@ -378,12 +388,8 @@ TEST_F(ShfStampTest, TheStoreOfPiecesIsSavedOpenedUndoneAndRedoneWithThePart)
 // view holds it beside its own piece, as this build makes them.
 TEST_F(ShfStampTest, AStampedPartSavedByAnEarlierVersionIsBuiltAgainAsItOpens)
 {
-  QorISpecObject_var wall = Wall(100, 50), stampFeature;
-  ASSERT_EQ(Update(), "");
-  ASSERT_EQ(factory->CreateStamp(part, PunchOnTop(wall, 1, 30, 20), stampFeature), 1);
-  ASSERT_EQ(Update(), "");
-  QorISpecObject_var later = Wall(100, 50, 200);
-  ASSERT_EQ(Update(), "");
+  QorISpecObject_var stampFeature, later;
+  ASSERT_NO_FATAL_FAILURE(StampedWallAndALaterWall(stampFeature, later));
   const double folded = FoldedOutput(later)->GetVolume();
   QorBody* stamped = QorMfGetResultBody(PiecesAfter(stampFeature));
   ASSERT_TRUE(stamped && stamped->GetNumberOfDomains() == 1);
@@ -426,12 +432,8 @@ TEST_F(ShfStampTest, AStampedPartSavedByAnEarlierVersionIsBuiltAgainAsItOpens)
 // folded part put together from them.
 TEST_F(ShfStampTest, AWallAfterAStampHoldsTheStampsViewNotTheStampedForm)
 {
-  QorISpecObject_var wall = Wall(100, 50), stampFeature;
-  ASSERT_EQ(Update(), "");
-  ASSERT_EQ(factory->CreateStamp(part, PunchOnTop(wall, 1, 30, 20), stampFeature), 1);
-  ASSERT_EQ(Update(), "");
-  QorISpecObject_var later = Wall(100, 50, 200);
-  ASSERT_EQ(Update(), "");
+  QorISpecObject_var stampFeature, later;
+  ASSERT_NO_FATAL_FAILURE(StampedWallAndALaterWall(stampFeature, later));
   QorBody* stampView = Output(stampFeature, QorShmViewUnmergedFolded);
   QorBody* view = Output(later, QorShmViewUnmergedFolded);
   ASSERT_TRUE(stampView && view);

@@ -58,18 +58,27 @@ void OpenedForTheTest(QorDocument* iDocument)
 const bool kOpenedHooksForTheTest =
     (QorDocumentServices::AddLoadedHook(&LoadedForTheTest), QorDocumentServices::AddOpenedHook(&OpenedForTheTest), true);
 
-using OpenedHookTest = SpecTest;
 }  // namespace
+
+class OpenedHookTest : public SpecTest {
+protected:
+  // A part holding one object of the hooks' type ("SpmHooked" with n = 1).
+  QorDocument* HookedPart(QorIContainer_var& oContainer)
+  {
+    QorDocument* part = NewPart(oContainer);
+    QorISpecObject_var startup = StartUp(oContainer, "SpmHooked");
+    Add(startup, "n", tk_integer);
+    Attr(New(startup, oContainer, "Hooked"), "n")->SetInteger(1, 0);
+    return part;
+  }
+};
 
 TEST_F(OpenedHookTest, RunsAfterTheLoadedHooksAsAChangeNoStepRecordsAndNotForAHiddenDocument)
 {
   ASSERT_TRUE(kOpenedHooksForTheTest);
   TempDir dir;
   QorIContainer_var c;
-  QorDocument* part = NewPart(c);
-  QorISpecObject_var startup = StartUp(c, "SpmHooked");
-  Add(startup, "n", tk_integer);
-  Attr(New(startup, c, "Hooked"), "n")->SetInteger(1, 0);
+  QorDocument* part = HookedPart(c);
   const std::string path = dir.File("Hooked.QorPart"), copy = dir.File("Copy.QorPart");
   QorDocumentServices::SaveAs(part, QorUnicodeString(path.c_str()));
   QorDocumentServices::WriteCopy(part, QorUnicodeString(copy.c_str()));
@@ -161,10 +170,7 @@ TEST_F(OpenedHookTest, WhatAnOpenedHookBuiltAgainIsTheOpenWarningUntilSaved)
 {
   TempDir dir;
   QorIContainer_var c;
-  QorDocument* part = NewPart(c);
-  QorISpecObject_var startup = StartUp(c, "SpmHooked");
-  Add(startup, "n", tk_integer);
-  Attr(New(startup, c, "Hooked"), "n")->SetInteger(1, 0);
+  QorDocument* part = HookedPart(c);
   const std::string path = dir.File("Rebuilt.QorPart");
   QorDocumentServices::SaveAs(part, QorUnicodeString(path.c_str()));
   EXPECT_FALSE(part->GetOpenWarning());
