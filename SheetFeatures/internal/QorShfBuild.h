@@ -91,8 +91,16 @@ void QorShfDropPiecesStore(const QorISpecObject_var& iOwner);
 // its store in itself (a wall's, a bend's flat-pattern build), else the output's side result (a flange's
 // flat-pattern build, a cut-out, a pattern of cut-outs: iFeature, whose report names the view). Run once every view
 // of the build is stored.
+// iView, when given, is the view the output holds, made by the build from the view before (a bend's: that view
+// with its two walls trimmed and its zone added), its journal from the cells of iIn and of its inputs, which the
+// report storing the view names it from besides the pieces and iIn; the pieces then always go to the store.
+struct QorShfGivenView {
+  QorBody_var body;
+  QorTpkJournalList* journal = nullptr;
+  std::vector<QorISpecObject_var> inputs;
+};
 void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObject_var& iIn,
-                           const QorISpecObject_var& iOut);
+                           const QorISpecObject_var& iOut, const QorShfGivenView* iView = nullptr);
 
 // The pieces of an unmerged view (iView 2 or 3) put together as the merged view holds them: those that stand
 // apart as solids of their own beside the others' assembly (QorDynCreateAssembly, which runs on copies: the

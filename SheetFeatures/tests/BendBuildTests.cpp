@@ -49,6 +49,7 @@
 #include "QorTopologicalOperators/QorSplitOperators.h"
 #include "Kernbase/QorTrace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -1848,11 +1849,13 @@ TEST_F(ShfCornerReliefTest, AWallMadeOverTheCornerGetsBackWhatTheNegativesTook)
   }
 }
 
-// The unmerged folded view after a bend holds every feature's piece, the bend's walls trimmed and its zone
-// added, and after a wall the view before it and the wall's prism: no negative piece. What the bends' negatives
-// take from a third piece at the box corner stands in the bend's store of pieces, which the folded part is put
-// together from; the view's pieces are the store's others, the same cells named alike. A wall made over the
-// corner from z 1 leaves negative pieces in its store, none in its view; deactivated, it passes both on.
+// The unmerged folded view after a bend holds every domain of the view before it, the bend's walls trimmed by
+// its negatives and its zone added, and after a wall the view before it and the wall's prism: no negative piece,
+// no relief, no cut where the bends meet. What the bends' negatives take from a third piece at the box corner
+// stands in the bend's store of pieces, which the folded part is put together from, with the reliefs and cuts;
+// the view's domains stand for the store's others, feature by feature, a cell they share named alike, and weigh
+// more by what the reliefs and cuts take. A wall made over the corner from z 1 leaves negative pieces in its
+// store, none in its view; deactivated, it passes both on.
 TEST_F(ShfCornerReliefTest, NegativePiecesStandInTheStoreNotInTheUnmergedFoldedView)
 {
   BoxCorner(2, 3);
@@ -1889,24 +1892,34 @@ TEST_F(ShfCornerReliefTest, NegativePiecesStandInTheStoreNotInTheUnmergedFoldedV
     EXPECT_GT(negatives(v.pieces), 0);
     // One piece more than the view before: the bend's zone, the wall's prism.
     EXPECT_EQ(v.view->GetNumberOfDomains(), domainsBefore->GetNumberOfDomains() + 1);
-    // The view's pieces are the store's but the negative ones, in the store's order, with their names.
+    // The view's domains stand for the store's but the negative ones, feature by feature.
     ASSERT_EQ(v.view->GetNumberOfDomains() + negatives(v.pieces), v.pieces->GetNumberOfDomains());
+    std::vector<std::string> storeMarks, viewMarks;
     double positive = 0;
-    for (int i = 1, k = 1; i <= v.pieces->GetNumberOfDomains(); ++i) {
+    for (int i = 1; i <= v.pieces->GetNumberOfDomains(); ++i) {
       if (QorShfIsNegativePiece(cont, v.pieces->GetDomain(i))) continue;
       QorBody* piece = DomainBody(v.pieces, i);
       positive += piece->GetVolume();
       piece->GetGeoFactory()->Remove(piece);
-      QorDomain *a = v.pieces->GetDomain(i), *b = v.view->GetDomain(k++);
-      ASSERT_EQ(a->GetNumberOfCells(), b->GetNumberOfCells());
-      for (int c = 1; c <= a->GetNumberOfCells(); ++c) EXPECT_EQ(a->GetCell(c), b->GetCell(c));
+      storeMarks.push_back(QorShmMapTools::GetFeature(cont, v.pieces->GetDomain(i))->GetName().ToUtf8());
     }
-    EXPECT_NEAR(v.view->GetVolume(), positive, 1e-9 * positive);
+    for (int k = 1; k <= v.view->GetNumberOfDomains(); ++k)
+      viewMarks.push_back(QorShmMapTools::GetFeature(cont, v.view->GetDomain(k))->GetName().ToUtf8());
+    std::sort(storeMarks.begin(), storeMarks.end());
+    std::sort(viewMarks.begin(), viewMarks.end());
+    EXPECT_EQ(viewMarks, storeMarks);
+    // Heavier than the store's pieces by what the relief and the cut at the corner take.
+    EXPECT_GT(v.view->GetVolume(), positive + 0.1);
     ASSERT_TRUE(v.viewScope && v.piecesScope);
-    QorListPtrQorCell faces;
+    QorListPtrQorCell faces, shared;
     v.view->GetAllCells(faces, 2);
-    for (int f = 1; f <= faces.Size(); ++f)
-      EXPECT_EQ(v.viewScope->GetIdentities(faces[f]), v.piecesScope->GetIdentities(faces[f])) << "face " << f;
+    v.pieces->GetAllCells(shared, 2);
+    for (int f = 1; f <= faces.Size(); ++f) {
+      EXPECT_FALSE(v.viewScope->GetIdentities(faces[f]).empty()) << "face " << f;
+      if (shared.Locate(faces[f]) > 0) {
+        EXPECT_EQ(v.viewScope->GetIdentities(faces[f]), v.piecesScope->GetIdentities(faces[f])) << "face " << f;
+      }
+    }
   }
   // After the wall: the view before it and the prism, 10 x 39 x 1.
   EXPECT_NEAR(wall.view->GetVolume(), bend2.view->GetVolume() + 390, 1e-6);

@@ -9,6 +9,7 @@
 #include "QorIBendExtremity.h"
 #include "QorShfBendTools.h"
 #include "QorShfBuild.h"
+#include "QorShmMapTools.h"
 #include "ShfTestFixture.h"
 #include "ShfTray.h"
 
@@ -322,4 +323,65 @@ TEST_F(ShfCornerTest, ATraySavedByAnEarlierVersionIsBuiltAgainAsItOpens)
   reopen("saved.QorPart");
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->GetOpenWarning(), nullptr);
+}
+
+// The unmerged folded view of each bend of the tray is the view before it with the bend's two walls less its
+// negative shapes and its zone added: no relief and no cut where bends meet, which the pieces the part is put
+// together from hold alone. Replayed on the features' own results, feature by feature: each wall's solids and
+// their volume, each zone's.
+TEST_F(ShfCornerTest, EachBendsUnmergedFoldedViewIsTheViewBeforeWithItsWallsTrimmedAndItsZone)
+{
+  MakeTray(1, false);
+  ASSERT_EQ(Update(), "");
+  Made made;
+  // Each feature's domains in the view as the replay makes them, in the order made.
+  std::vector<std::pair<QorISpecObject_var, QorBody*>> expected;
+  const auto find = [&](const QorISpecObject_var& iFeature) {
+    return std::find_if(expected.begin(), expected.end(), [&](const auto& e) { return e.first == iFeature; });
+  };
+  for (const QorISpecObject_var& feature : features) {
+    QorBody* own = QorMfGetResultBody(Component(feature, 0));
+    ASSERT_TRUE(own);
+    const QorIBend_var bend(static_cast<QorBaseUnknown*>(Component(feature, 0)));
+    if (!bend) {
+      expected.emplace_back(feature, own);
+      continue;
+    }
+    SCOPED_TRACE(feature->GetName().ToUtf8());
+    QorISpecObject_var walls[2];
+    bend->GetWall1(walls[0]);
+    bend->GetWall2(walls[1]);
+    for (int k : {0, 1}) {
+      QorBody_var negative;
+      bend->GetNegativeShape(k + 1, negative);
+      const auto wall = find(walls[k]);
+      ASSERT_NE(wall, expected.end());
+      if (!negative || negative->GetNumberOfDomains() == 0) continue;
+      QorDynCreateBoolean cut(own->GetGeoFactory(), QorBooleanSubtraction, wall->second, negative.Ptr());
+      ASSERT_EQ(cut.Run(), 0);
+      wall->second = made.Keep(cut.GetResult());
+      ASSERT_TRUE(wall->second);
+    }
+    expected.emplace_back(feature, own);
+    QorBody* view = ShfTray::OutputBody(feature, QorShmViewUnmergedFolded);
+    ASSERT_TRUE(view);
+    double total = 0;
+    int solids = 0;
+    for (const auto& [mark, body] : expected) {
+      SCOPED_TRACE(mark->GetName().ToUtf8());
+      double volume = 0;
+      int domains = 0;
+      for (int i = 1; i <= view->GetNumberOfDomains(); ++i)
+        if (QorShmMapTools::GetFeature(cont, view->GetDomain(i)) == mark) {
+          volume += made.Keep(DomainBody(view, i))->GetVolume();
+          ++domains;
+        }
+      EXPECT_EQ(domains, body->GetNumberOfDomains());
+      EXPECT_NEAR(volume, body->GetVolume(), 1e-7 * body->GetVolume());
+      total += body->GetVolume();
+      solids += body->GetNumberOfDomains();
+    }
+    EXPECT_EQ(view->GetNumberOfDomains(), solids);
+    EXPECT_NEAR(view->GetVolume(), total, 1e-7 * total);
+  }
 }

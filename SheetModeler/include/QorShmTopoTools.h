@@ -93,8 +93,9 @@ public:
   static int GetVoluneFromFace(const QorFace_var& iFace, const QorBody_var& iBody, QorVolume_var& oVolume);
 
   // Sheet-metal results. A face is a top or bottom face when one of its grandfathers in the feature's
-  // naming scope is labelled from the sheet's bottom or top ('1' or '2'), a side face when it has
-  // grandfathers and none is, unknown otherwise. 0 when the feature has no scope.
+  // naming scope (its side result's, the pieces it keeps beside its result, where that names the face) is
+  // labelled from the sheet's bottom or top ('1' or '2'), a side face when it has grandfathers and none is,
+  // unknown otherwise. 0 when the feature has no scope.
   static int IsATopBottomFace(const QorFace_var& iFace, const QorISpecObject_var& iFeature, QorShFaceType& oType);
   // The same on a naming scope given directly.
   static int IsATopBottomFace(const QorFace_var& iFace, const QorBrpScope* iScope, QorShFaceType& oType);

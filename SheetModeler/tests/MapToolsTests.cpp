@@ -4,11 +4,13 @@
 #include "MapTestSupport.h"
 #include "QorShmMapTools.h"
 #include "QorShmRecognition.h"
+#include "QorShmTopoTools.h"
 
 #include "Kernbase/QorDictionary.h"
 #include "QorGeometricObjects/QorOcct.h"
 #include "QorGeometricObjects/QorSurface.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorMechanicalModeler/QorMfSideResult.h"
 #include "QorObjectSpecsModeler/QorSpecServices.h"
 #include "QorMathematics/QorMathConstants.h"
 
@@ -250,6 +252,72 @@ TEST_F(ShmMapTest, FacesOfAFeaturesNamedItem)
   // A feature naming nothing in that result.
   EXPECT_EQ(tools.GetFaces(ShmMapTestCreate(cont), short(-1), result, none), 0);
   scope->Release();
+}
+
+// A face is classed as the result names it: a face of the pieces the result keeps beside it (its side result) by
+// their scope, whose names the result's own scope does not hold; a face of the result by the result's scope.
+TEST_F(ShmMapTest, FacesOfAResultAndOfThePiecesBesideItAreClassedByTheirOwnNames)
+{
+  QorISpecObject_var result = ShmMapTestCreateHelper(cont, "MapTestGeom");
+  QorBody* view = Box(0, 0, 0, 10, 10, 2);
+  QorBody* pieces = Box(0, 0, 0, 10, 10, 2);
+  // Each slab's bottom named '1', top '2', sides '0', in a scope of its own; one side of the pieces unnamed.
+  const auto name = [](QorBody* iBody, QorBrpScope* ioScope, QorCell* iUnnamed) {
+    QorListPtrQorCell faces;
+    iBody->GetAllCells(faces, 2);
+    for (QorCell* c : faces) {
+      const QorMathBox b = c->GetBoundingBox();
+      if (c != iUnnamed) ioScope->Set(c, {std::string("T7|") + (b.GetDz() < 1e-9 ? (b.GetLow().GetZ() < 1e-9 ? "1|" : "2|") : "0|")});
+    }
+  };
+  const auto sideOf = [](QorBody* iBody) {
+    QorListPtrQorCell faces;
+    iBody->GetAllCells(faces, 2);
+    for (QorCell* c : faces)
+      if (c->GetBoundingBox().GetDz() > 1e-9) return c;
+    return static_cast<QorCell*>(nullptr);
+  };
+  auto* own = new QorBrpScope;
+  auto* side = new QorBrpScope;
+  QorCell* unnamed = sideOf(pieces);
+  name(view, own, nullptr);
+  name(pieces, side, unnamed);
+  ShmMapTestDataOf(result).body = view;
+  ShmMapTestDataOf(result).scope = own;
+  QorListValQorBaseUnknown_var kept;
+  kept.Append(QorBaseUnknown_var(pieces));
+  QorMfSetSideResult(result, kept, side);
+  side->Release();  // the result holds it
+  ASSERT_EQ(QorMfFindSideScopeOf(result), side);
+
+  struct Case {
+    const char* what;
+    QorBody* body;
+    bool horizontal;
+    QorShFaceType type;
+  } cases[] = {{"the view's sheet faces", view, true, QorShTopBottomFace},
+               {"the view's sides", view, false, QorShSideFace},
+               {"the pieces' sheet faces", pieces, true, QorShTopBottomFace},
+               {"the pieces' named sides", pieces, false, QorShSideFace}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QorListPtrQorCell faces;
+    c.body->GetAllCells(faces, 2);
+    for (QorCell* face : faces) {
+      if (face == unnamed || (face->GetBoundingBox().GetDz() < 1e-9) != c.horizontal) continue;
+      QorShFaceType type = QorShUnknownFace;
+      EXPECT_EQ(QorShmTopoTools::IsATopBottomFace(QorFace_var(static_cast<QorFace*>(face)), result, type), 1);
+      EXPECT_EQ(type, c.type);
+    }
+  }
+  // A face of the pieces their scope does not name is looked up in the result's: unknown there.
+  QorShFaceType type = QorShSideFace;
+  EXPECT_EQ(QorShmTopoTools::IsATopBottomFace(QorFace_var(static_cast<QorFace*>(unnamed)), result, type), 1);
+  EXPECT_EQ(type, QorShUnknownFace);
+
+  QorMfSetSideResult(result, QorListValQorBaseUnknown_var(), nullptr);
+  ShmMapTestDataOf(result).scope = nullptr;
+  own->Release();
 }
 
 // The wall graph of automatic bending: each wall's body is the part body's domains the wall marks; walls

@@ -19,6 +19,7 @@
 
 #include "Kernbase/QorDictionary.h"
 #include "QorObjectSpecsModeler/QorSpecErrors.h"
+#include "QorTopologicalOperators/QorBooleanOperators.h"
 
 class QorShfBend_FP : public QorMfShapeFeature {
   QOR_DECLARE_CLASS(QorShfBend_FP)
@@ -28,6 +29,50 @@ public:
 
 QOR_IMPLEMENT_CLASS(QorShfBend_FP, QorMfShapeFeature, QorKindDataExtension, "Bend_FP", "SheetFeatures")
 QOR_TIE(QorISpecObject, QorShfBend_FP)
+
+namespace {
+// The bend's unmerged folded view where the reliefs or the relimitation against the bends met took from the
+// pieces: every domain of the view before the bend (iBefore), its two walls less their negative shapes, its zone
+// as its folded build made it. What the reliefs and the relimitation take is the pieces', not the view's. False
+// when the view before holds no domain of a wall (the pieces' view is kept).
+bool ViewBeforeWithTheBend(const QorIContainer_var& iContainer, QorShfFlatRun& ioRun, const QorBody_var& iBefore,
+                           const QorISpecObject_var (&iWalls)[2], const QorBody_var (&iNegatives)[2],
+                           const QorISpecObject_var& iBend, const QorBody_var& iZone, QorShfGivenView& oView)
+{
+  QorGeoFactory* factory = iBefore ? iBefore->GetGeoFactory() : nullptr;
+  if (!factory || !iZone || !iWalls[0] || !iWalls[1]) return false;
+  QorBody_var trimmed[2];
+  QorTpkJournalList* journal = ioRun.NewJournal();
+  for (int k = 0; k < 2; ++k) {
+    QorBody_var wall(ioRun.NewBody());
+    if (!QorShmMapTools::GetBody(iContainer, iWalls[k], iBefore, wall, 0)) return false;
+    wall->Complete();
+    trimmed[k] = wall;
+    if (!iNegatives[k] || iNegatives[k]->GetNumberOfDomains() == 0) continue;
+    // Only the faces the negative reaches are made anew: those the view before split (a stamp's trace) stay.
+    QorDynCreateBoolean cut(factory, QorBooleanSubtraction, wall.Ptr(), iNegatives[k].Ptr(), journal);
+    cut.SetLocalToTheTool(1);
+    cut.SetUnification(0);
+    const int failed = cut.Run();
+    QorBody_var rest(ioRun.Adopt(cut.GetResult()));
+    if (failed != 0 || !rest || rest->GetNumberOfDomains() == 0) return false;
+    trimmed[k] = rest;
+  }
+  QorBody_var view(ioRun.NewBody());
+  for (int i = 1; i <= iBefore->GetNumberOfDomains(); ++i) {
+    const QorISpecObject_var mark = QorShmMapTools::GetFeature(iContainer, iBefore->GetDomain(i));
+    if (mark && (mark->IsEqual(iWalls[0]) || mark->IsEqual(iWalls[1]))) continue;
+    QorShmMapTools::AddDomain(iBefore, i, view, mark, nullptr);
+  }
+  for (int k = 0; k < 2; ++k) QorShmMapTools::AddDomains(iContainer, trimmed[k], view, iWalls[k], nullptr);
+  QorShmMapTools::AddDomains(iContainer, iZone, view, iBend, nullptr);
+  // The view goes to the store's keeper, which stores or removes it.
+  ioRun.Keep(view.Ptr());
+  oView.body = view;
+  oView.journal = journal;
+  return true;
+}
+}  // namespace
 
 int QorShfBend_FP::Build()
 {
@@ -109,6 +154,8 @@ int QorShfBend_FP::Build()
       }
     }
 
+    // Whether the reliefs or the relimitation took from the pieces beyond the walls' trims.
+    bool trimmedBeyond = false;
     int manage = 0;
     bend->GetManageCornerRelieves(manage);
     deferred = manage != 0;
@@ -136,6 +183,7 @@ int QorShfBend_FP::Build()
         if (pieces.Ptr() != out[view].Ptr()) {
           pending[view] = pieces.Ptr();
           out[view] = pieces;
+          trimmedBeyond = trimmedBeyond || view == 0;
         }
         journals[view]->Tass();
       }
@@ -177,9 +225,22 @@ int QorShfBend_FP::Build()
     pending[1] = nullptr;
     c.report->EndProcReport();
 
-    // The unmerged folded view holds every feature's piece with the two walls trimmed and the bend; the
-    // negative pieces stand in the bend's store.
-    QorShfKeepPiecesApart(self, viewIn, out2);
+    // The unmerged folded view holds every domain of the view before with the two walls trimmed and the bend;
+    // the pieces, relimited, the reliefs cut, and the negative pieces stand in the bend's store. Where nothing
+    // but the trims changed the pieces, the view before's forms less what the bend took from them are that view.
+    QorShfGivenView viewMade;
+    QorISpecObject_var walls[2];
+    onFolded->GetWall1(walls[0]);
+    onFolded->GetWall2(walls[1]);
+    const QorBody_var negatives[2] = {left, right};
+    if (trimmedBeyond &&
+        ViewBeforeWithTheBend(c.container, run, QorShfSingleBody(viewIn), walls, negatives, bendFeature,
+                              foldedResult, viewMade)) {
+      viewMade.inputs = {folded, neg1, neg2};
+      QorShfKeepPiecesApart(self, viewIn, out2, &viewMade);
+    } else {
+      QorShfKeepPiecesApart(self, viewIn, out2);
+    }
 
     // Flattened: the unmerged flattened view put together when read.
     QorMfStoreResultWhenRead(out1);

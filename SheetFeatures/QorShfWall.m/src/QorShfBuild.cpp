@@ -272,7 +272,7 @@ bool QorShfKeepsPiecesApart(const QorISpecObject_var& iUnmergedFolded)
 }
 
 void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObject_var& iIn,
-                           const QorISpecObject_var& iOut)
+                           const QorISpecObject_var& iOut, const QorShfGivenView* iView)
 {
   if (!iFeature || !iOut) return;
   // The store: the feature itself, else the output's side result.
@@ -284,13 +284,16 @@ void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObj
   const QorBody_var pieces = QorShfSingleBody(iOut);
   QorGeoFactory* factory = pieces ? pieces->GetGeoFactory() : nullptr;
   QorIMfProcReport_var report(static_cast<QorBaseUnknown*>(iFeature));
-  if (!factory || !report) return drop();
+  if (!factory || !report) {
+    if (iView && iView->body && iView->body->GetGeoFactory()) iView->body->GetGeoFactory()->Remove(iView->body.Ptr());
+    return drop();
+  }
   const QorIContainer_var container(iFeature->GetFeatContainer(), QorAdopt);
   // The view before the feature, where its pieces stand apart from it.
   const QorBody_var viewIn = QorShfKeepsPiecesApart(iIn) ? QorShfSingleBody(iIn) : QorBody_var();
   const QorBody_var piecesIn = viewIn ? QorShfPiecesBody(QorShfPiecesOf(iIn)) : QorBody_var();
   // Without a view before apart from its pieces, only a negative or foreign piece stands apart: none, no store.
-  if (!viewIn) {
+  if (!viewIn && !iView) {
     bool any = false;
     for (int i = 1; !any && i <= pieces->GetNumberOfDomains(); ++i) {
       QorDomain* domain = pieces->GetDomain(i);
@@ -300,16 +303,16 @@ void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObj
     if (!any) return drop();
   }
   QorShfDomainsByMark now, before, piecesBefore;
-  if (viewIn) {
+  if (viewIn && !iView) {
     now = DomainsByMark(container, pieces.Ptr());
     before = DomainsByMark(container, viewIn.Ptr());
     piecesBefore = DomainsByMark(container, piecesIn.Ptr());
   }
-  QorBody_var view(factory->CreateBody());
+  QorBody_var view(iView ? iView->body : QorBody_var(factory->CreateBody()));
   QorTpkJournalList heldJournal;  // the cuts of forms the view before held otherwise than the pieces
-  bool apart = false;
+  bool apart = iView != nullptr;
   std::unordered_set<const void*> taken;  // the marks whose domains the view before gave
-  for (int i = 1; i <= pieces->GetNumberOfDomains(); ++i) {
+  for (int i = 1; !iView && i <= pieces->GetNumberOfDomains(); ++i) {
     QorDomain* domain = pieces->GetDomain(i);
     const QorISpecObject_var mark = QorShmMapTools::GetFeature(container, domain);
     if (mark && (QorShfIsNegativePiece(container, domain) || ForeignMark(mark))) {
@@ -366,9 +369,13 @@ void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObj
   QorListValQorUnicodeString keys;
   inputs.Append(inItself ? iFeature : iOut), keys.Append(MfKeyNone());
   if (iIn) inputs.Append(iIn), keys.Append(MfKeyNone());
+  if (iView)
+    for (const QorISpecObject_var& input : iView->inputs)
+      if (input) inputs.Append(input), keys.Append(MfKeyNone());
   report->CreateProcReport(inputs, keys, 0, QorISpecObject_var());
-  if (QorTpkJournalList* journal = heldJournal.GetNumberOfElements() > 0 ? report->GetProcJournal() : nullptr)
-    heldJournal.Duplicate(journal);
+  const QorTpkJournalList* made = iView ? iView->journal : &heldJournal;
+  if (QorTpkJournalList* journal = made && made->GetNumberOfElements() > 0 ? report->GetProcJournal() : nullptr)
+    made->Duplicate(journal);
   if (FAILED(report->StoreProcReport(view.Ptr(), 0, 2, iOut))) {
     report->EndProcReport();
     factory->Remove(view.Ptr());
