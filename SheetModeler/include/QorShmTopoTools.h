@@ -94,7 +94,8 @@ public:
 
   // Sheet-metal results. A face is a top or bottom face when one of its grandfathers in the feature's
   // naming scope is labelled from the sheet's bottom or top ('1' or '2'), a side face when it has
-  // grandfathers and none is, unknown otherwise. 0 when the feature has no scope.
+  // grandfathers and none is, unknown otherwise. 0 when the feature has no scope. A face of the pieces the
+  // feature's result keeps beside it (its side result) is read in the side result's scope.
   static int IsATopBottomFace(const QorFace_var& iFace, const QorISpecObject_var& iFeature, QorShFaceType& oType);
   // The same on a naming scope given directly.
   static int IsATopBottomFace(const QorFace_var& iFace, const QorBrpScope* iScope, QorShFaceType& oType);

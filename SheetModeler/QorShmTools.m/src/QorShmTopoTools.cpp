@@ -8,6 +8,7 @@
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorMfSideResult.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 #include "QorTopologicalOperators/QorGeometricOperators.h"
 
@@ -439,6 +440,9 @@ int QorShmTopoTools::IsATopBottomFace(const QorFace_var& iFace, const QorISpecOb
   oType = QorShUnknownFace;
   QorIGeometricalElement_var element(static_cast<QorBaseUnknown*>(iFeature));
   QorBrpScope* scope = element ? element->GetScope() : nullptr;
+  // The pieces a result keeps beside it are named by the side result's scope.
+  QorBrpScope* side = iFace && element ? QorMfFindSideScopeOf(iFeature) : nullptr;
+  if (side && !side->IdentitiesOf(iFace.Ptr()).empty()) scope = side;
   return IsATopBottomFace(iFace, scope, oType);
 }
 
