@@ -4,6 +4,8 @@
 #include "QorSheStampUI.h"
 
 #include "QorIPunch.h"
+#include "QorIShmComponent.h"
+#include "QorIShmFeature.h"
 #include "QorIShfFactory.h"
 #include "QorIStamp.h"
 
@@ -510,4 +512,67 @@ TEST_F(SheStampTest, AFailedPlacementLeavesNothingBehind)
     if (QorISpecObject_var o{(*members)[i].Ptr()}; o && !o->IsStartUp() && o->IsSubTypeOf("Stamp")) ++stamps;
   delete members;
   EXPECT_EQ(stamps, 1);
+}
+
+namespace {
+// A part of one 110 × 70 wall with a point stamp at (80, 35) on its top face.
+class SheStampOnAWall : public SheSessionTest {
+protected:
+  // The sheet-metal features, their build components, punches and sketches of the current document that are
+  // out of date, by name ("" when none); asks only, builds nothing.
+  std::string OutOfDate() const
+  {
+    std::string names;
+    QorIContainer_var container(session->GetDocument()->GetSpecContainer(), QorAdopt);
+    QorListValQorBaseUnknown_var* members = container->ListMembers("QorISpecObject");
+    for (int i = 1; members && i <= members->Size(); ++i) {
+      QorISpecObject_var o((*members)[i].Ptr());
+      if (!o || o->IsStartUp()) continue;
+      QorBaseUnknown* u = static_cast<QorBaseUnknown*>(o);
+      if (!QorIShmFeature_var(u) && !QorIShmComponent_var(u) && !QorIPunch_var(u) && !QorISketch_var(u)) continue;
+      if (!o->IsUpToDate(QorIDomain_var())) names += (names.empty() ? "" : ", ") + o->GetName().ToUtf8();
+    }
+    delete members;
+    return names;
+  }
+  void SheetValues(double iThickness, double iRadius)
+  {
+    ASSERT_EQ(session->StartHeader("ShePart"), "");
+    ASSERT_EQ(session->Dialog("PartPanel").SetValue("_ThicknessFrameSpinner", iThickness), "");
+    ASSERT_EQ(session->Dialog("PartPanel").SetValue("_BendRadiusFrameSpinner", iRadius), "");
+    ASSERT_EQ(session->Dialog("PartPanel").OK(), "");
+  }
+  void StampedWall(double iThickness)
+  {
+    ASSERT_EQ(session->EnterWorkbench("SheWorkshop"), "");
+    ASSERT_NO_FATAL_FAILURE(SheetValues(iThickness, 2));
+    ASSERT_NO_FATAL_FAILURE(SketchXY({{"rect", {0, 0, 110, 70}}}));
+    ASSERT_NO_FATAL_FAILURE(WallOn());
+    ASSERT_EQ(session->StartHeader("PointStamp"), "");
+    const double at[3] = {80, 35, iThickness};
+    ASSERT_EQ(session->Pick("PartBody/Wall.1/Face.2", at), "");
+    ASSERT_EQ(session->Dialog("StampPanel").OK(), "");
+  }
+};
+}  // namespace
+
+// The update after a thickness edit of a part whose last feature is a point stamp leaves every feature current
+// (the stamp's punch follows the top face within it): a read after it builds nothing, and the part is the one
+// built at that thickness from the start. The sheet made thicker, then thinner.
+TEST_F(SheStampOnAWall, AThicknessEditLeavesEveryFeatureCurrent)
+{
+  for (const double thickness : {1.5, 1.0}) {
+    SCOPED_TRACE(thickness);
+    ASSERT_TRUE(session->NewDocument("QorPart"));
+    ASSERT_NO_FATAL_FAILURE(StampedWall(1.2));
+    EXPECT_EQ(OutOfDate(), "");
+    ASSERT_NO_FATAL_FAILURE(SheetValues(thickness, 2));
+    EXPECT_EQ(OutOfDate(), "");
+    const double edited = SheVolume(*session);
+    EXPECT_EQ(OutOfDate(), "");
+
+    ASSERT_TRUE(session->NewDocument("QorPart"));
+    ASSERT_NO_FATAL_FAILURE(StampedWall(thickness));
+    EXPECT_NEAR(edited, SheVolume(*session), 1e-6);
+  }
 }
