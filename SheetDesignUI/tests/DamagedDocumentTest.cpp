@@ -24,20 +24,25 @@ expect-volume PartBody 10000
 save-as wall.QorPart
 )";
 
+// A suite's part, made once by a script that saves it as iFile in a folder of the suite's: the folder and the file's
+// bytes.
+void MakeSavedPart(const std::string& iScript, const char* iFile, TempDir*& oFolder, std::string& oBytes)
+{
+  oFolder = new TempDir;
+  const HostRun made = RunScript(*oFolder, "make.qor", iScript);
+  ASSERT_EQ(made.code, 0) << made.out << made.err;
+  oBytes = ReadFile(oFolder->File(iFile));
+}
+void DropFolder(TempDir*& ioFolder)
+{
+  delete ioFolder;
+  ioFolder = nullptr;
+}
+
 class ShmDamagedDocument : public ::testing::Test {
 protected:
-  static void SetUpTestSuite()
-  {
-    folder = new TempDir;
-    const HostRun made = RunScript(*folder, "make.qor", MakeWall);
-    ASSERT_EQ(made.code, 0) << made.out << made.err;
-    wall = ReadFile(folder->File("wall.QorPart"));
-  }
-  static void TearDownTestSuite()
-  {
-    delete folder;
-    folder = nullptr;
-  }
+  static void SetUpTestSuite() { MakeSavedPart(MakeWall, "wall.QorPart", folder, wall); }
+  static void TearDownTestSuite() { DropFolder(folder); }
   // The saved wall with one string renamed, written beside it.
   static std::string Damaged(const std::string& iFrom, const std::string& iTo)
   {
@@ -270,18 +275,8 @@ const char* const PatternedMeasure = "PartBody volume 12038.1231399 box 107 50 2
 
 class ShmDamagedSideResult : public ::testing::Test {
 protected:
-  static void SetUpTestSuite()
-  {
-    folder = new TempDir;
-    const HostRun made = RunScript(*folder, "make.qor", MakePatterned);
-    ASSERT_EQ(made.code, 0) << made.out << made.err;
-    patterned = ReadFile(folder->File("patterned.QorPart"));
-  }
-  static void TearDownTestSuite()
-  {
-    delete folder;
-    folder = nullptr;
-  }
+  static void SetUpTestSuite() { MakeSavedPart(MakePatterned, "patterned.QorPart", folder, patterned); }
+  static void TearDownTestSuite() { DropFolder(folder); }
   static TempDir* folder;
   static std::string patterned;
 };
