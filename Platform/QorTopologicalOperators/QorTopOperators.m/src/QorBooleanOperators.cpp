@@ -2018,12 +2018,14 @@ double SolidVolume(const TopoDS_Shape& iShape)
 
 // Whether two of the solids share volume, which the glued fuse cannot handle (it would keep both, their
 // volumes summed). Only pairs whose boxes overlap by more than the tolerance in every direction can: each such
-// pair's common part is measured.
-bool ShareVolume(const std::vector<TopoDS_Shape>& iSolids, const std::vector<double>& iVolumes, double iTolerance)
+// pair's common part is measured. iFirst: only the pairs with one of the first iFirst solids (those that
+// changed) are looked at.
+bool ShareVolume(const std::vector<TopoDS_Shape>& iSolids, const std::vector<double>& iVolumes, double iTolerance,
+                 size_t iFirst = std::numeric_limits<size_t>::max())
 {
   std::vector<Bnd_Box> boxes(iSolids.size());
   for (size_t i = 0; i < iSolids.size(); ++i) BRepBndLib::Add(iSolids[i], boxes[i], false);
-  for (size_t i = 0; i < iSolids.size(); ++i) {
+  for (size_t i = 0; i < iSolids.size() && i < iFirst; ++i) {
     if (boxes[i].IsVoid()) continue;
     double a[6];
     boxes[i].Get(a[0], a[1], a[2], a[3], a[4], a[5]);
@@ -2347,8 +2349,9 @@ void Keep(QorTopAssemblyKept& oKept, const std::vector<TopoDS_Shape>& iPieces, s
 // The assembly of the pieces from the kept run, where it applies (QorDynCreateAssembly::SetKept): the result
 // and the history from the pieces' and negatives' sub-shapes; oFused the pieces cut out and fused in; oVolumes
 // each piece's volume, oVolume the result's; oRanks the ranks of the pieces' faces in the whole run (those of the
-// kept piece each stands for: the one it is alike, else the one it replaces at its place).
-bool FromKept(const QorTopAssemblyKept& iKept, const std::vector<TopoDS_Shape>& iPieces,
+// kept piece each stands for: the one it is alike, else the one it replaces at its place). iTolerance: the
+// resolution pieces that merely touch may overlap by.
+bool FromKept(const QorTopAssemblyKept& iKept, double iTolerance, const std::vector<TopoDS_Shape>& iPieces,
               const std::vector<TopoDS_Shape>& iNegatives, TopoDS_Shape& oResult, BRepTools_History& oHistory,
               int& oFused, std::vector<double>& oVolumes, double& oVolume, std::vector<std::vector<int>>& oRanks)
 {
@@ -2401,6 +2404,17 @@ bool FromKept(const QorTopAssemblyKept& iKept, const std::vector<TopoDS_Shape>& 
   for (std::size_t i : added) {
     fusedIn.push_back(iPieces[i]);
     volume += oVolumes[i] = SolidVolume(iPieces[i]);
+  }
+  // The kept run glued pieces that only touch; a piece fused in that shares volume with another (a wall now
+  // leaning into the one it stands on) is not glued in: the whole run.
+  if (!added.empty()) {
+    std::vector<TopoDS_Shape> solids = fusedIn;
+    std::vector<double> volumes;
+    for (std::size_t i : added) volumes.push_back(oVolumes[i]);
+    for (std::size_t i = 0; i < iPieces.size(); ++i)
+      if (std::find(added.begin(), added.end(), i) == added.end())
+        solids.push_back(iPieces[i]), volumes.push_back(oVolumes[i]);
+    if (ShareVolume(solids, volumes, iTolerance, added.size())) return false;
   }
   BRepTools_History unused;
   fusedIn = Copies(fusedIn, alike);
@@ -2493,7 +2507,7 @@ int QorDynCreateAssembly::Run()
     std::vector<TopoDS_Shape> negativeCopies;
     double volume = 0;  // the result's
     std::vector<std::vector<int>> ranks;  // the pieces' faces' in the fuse
-    if (_kept && FromKept(*_kept, solids, negatives, r, hist, _fusedAgain, volumes, volume, ranks)) {
+    if (_kept && FromKept(*_kept, QorOps::Resolution(GetFactory()), solids, negatives, r, hist, _fusedAgain, volumes, volume, ranks)) {
       _glued = 1;
     } else {
       // The run works on copies of the pieces and negatives.
