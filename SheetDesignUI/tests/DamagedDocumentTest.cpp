@@ -165,21 +165,28 @@ HostRun RunScriptWithin(const TempDir& iDir, const std::string& iName, const std
   return r;
 }
 
+// Opens iFile in iDir, runs iLines, saves it as again.QorPart and opens that again in the same run, stopped after
+// 60 s (iWhat says what it was still doing): the run, and its output up to the second opening and from it.
+void OpenSaveAndReopen(const TempDir& iDir, const std::string& iFile, const std::string& iLines, const char* iWhat,
+                       HostRun& oRun, std::string& oFirst, std::string& oAgain)
+{
+  oRun = RunScriptWithin(iDir, "reopen.qor",
+                         "open " + iFile + "\n" + iLines +
+                             "save-as again.QorPart\nstart FileClose\nopen again.QorPart\nmeasure PartBody\n",
+                         60);
+  ASSERT_NE(oRun.code, 124) << "still " << iWhat << " after 60 s\n" << oRun.out;
+  EXPECT_EQ(oRun.code, 0) << oRun.out << oRun.err;
+  const size_t reopened = oRun.out.find("> open again.QorPart");
+  ASSERT_NE(reopened, std::string::npos) << oRun.out;
+  oFirst = oRun.out.substr(0, reopened);
+  oAgain = oRun.out.substr(reopened);
+}
+
 // The bent part saved, then damaged; its folded and flattened solids as it stored them.
 class ShmDamagedBent : public ::testing::Test {
 protected:
-  static void SetUpTestSuite()
-  {
-    folder = new TempDir;
-    const HostRun made = RunScript(*folder, "make.qor", MakeBent);
-    ASSERT_EQ(made.code, 0) << made.out << made.err;
-    bent = ReadFile(folder->File("bent.QorPart"));
-  }
-  static void TearDownTestSuite()
-  {
-    delete folder;
-    folder = nullptr;
-  }
+  static void SetUpTestSuite() { MakeSavedPart(MakeBent, "bent.QorPart", folder, bent); }
+  static void TearDownTestSuite() { DropFolder(folder); }
   static void Write(const std::string& iName, const std::string& iBytes)
   {
     std::ofstream(folder->File(iName), std::ios::binary | std::ios::trunc) << iBytes;
@@ -202,17 +209,13 @@ TEST_F(ShmDamagedBent, ARenamedNegativeShapeIsReportedAtOnceAndThePartKeepsItsSt
     std::string bytes = bent;
     ASSERT_TRUE(QorTestDocument::RenameString(bytes, side, "NegShapeWallX"));
     Write("renamed.QorPart", bytes);
-    const HostRun r = RunScriptWithin(*folder, "renamed.qor",
-                                      "open renamed.QorPart\nexpect-error Bend.1 measure PartBody\n"
-                                      "save-as again.QorPart\nstart FileClose\nopen again.QorPart\nmeasure PartBody\n",
-                                      60);
-    ASSERT_NE(r.code, 124) << "still measuring after 60 s\n" << r.out;
-    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    HostRun r;
+    std::string first, again;
+    ASSERT_NO_FATAL_FAILURE(OpenSaveAndReopen(*folder, "renamed.QorPart", "expect-error Bend.1 measure PartBody\n",
+                                              "measuring", r, first, again));
     const std::string error = std::string("update error Bend.1: The sheet-metal data of Bend.1 is damaged: its attribute ") +
                               side + " is missing";
-    const size_t reopened = r.out.find("> open again.QorPart");
-    ASSERT_NE(reopened, std::string::npos) << r.out;
-    for (const std::string& run : {r.out.substr(0, reopened), r.out.substr(reopened)}) {
+    for (const std::string& run : {first, again}) {
       EXPECT_NE(run.find(BentMeasure), std::string::npos) << run;
       EXPECT_NE(run.find(error), std::string::npos) << run;
     }
@@ -336,15 +339,10 @@ TEST_F(ShmDamagedSideResult, AnUnreadableStoredResultIsBuiltAgainAsThePartOpensA
     std::string bytes = patterned;
     ASSERT_TRUE(QorTestDocument::SetHeldValue(bytes, "SheRectPatt.1", "ResultOUT_ShmUMFD", d.attribute, d.value, 30));
     std::ofstream(folder->File("damaged.QorPart"), std::ios::binary | std::ios::trunc) << bytes;
-    const HostRun r = RunScriptWithin(*folder, "damaged.qor",
-                                      "open damaged.QorPart\nmeasure PartBody\nexpect-refused undo\n"
-                                      "save-as again.QorPart\nstart FileClose\nopen again.QorPart\nmeasure PartBody\n",
-                                      60);
-    ASSERT_NE(r.code, 124) << "still opening after 60 s\n" << r.out;
-    EXPECT_EQ(r.code, 0) << r.out << r.err;
-    const size_t reopened = r.out.find("> open again.QorPart");
-    ASSERT_NE(reopened, std::string::npos) << r.out;
-    const std::string first = r.out.substr(0, reopened), again = r.out.substr(reopened);
+    HostRun r;
+    std::string first, again;
+    ASSERT_NO_FATAL_FAILURE(OpenSaveAndReopen(*folder, "damaged.QorPart", "measure PartBody\nexpect-refused undo\n",
+                                              "opening", r, first, again));
     const std::string warning = std::string("message OpenWarning \"Open\": The document file \"") +
                                 folder->File("damaged.QorPart") +
                                 "\" stores results that cannot be read: SheRectPatt.1, ";
