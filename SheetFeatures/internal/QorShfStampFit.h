@@ -12,14 +12,17 @@
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
 #include <string>
+#include <vector>
 
 class QorError;
 
 // Where a stamp's form goes at a place: the box of its punch moved there, grown by the sheet's thickness (the
-// formed sheet wraps the punch), the place (the punch's centre on the stamping axis's plane, moved) and the
-// stamping direction. Not known without a punch body or a thickness.
+// formed sheet wraps the punch), the box of the form the stamping makes beyond the sheet's far face, moved there
+// (the grown box where the kernel cannot make that form), the place (the punch's centre on the stamping axis's
+// plane, moved) and the stamping direction. Not known without a punch body or a thickness.
 struct QorShfStampRegion {
   QorMathBox box;
+  QorMathBox form;
   QorMathPoint at;
   QorMathDirection direction;
   bool known = false;
@@ -27,10 +30,13 @@ struct QorShfStampRegion {
 };
 QorShfStampRegion QorShfStampRegionAt(const QorISpecObject_var& iStamp,
                                       const QorMathTransformation& iMove = QorMathTransformation());
+// The regions at each of the moves, the stamp's form made once.
+std::vector<QorShfStampRegion> QorShfStampRegionsAt(const QorISpecObject_var& iStamp,
+                                                    const std::vector<QorMathTransformation>& iMoves);
 
-// How a region lies on the sheet iSheet, across the stamping direction: 0 on it, 1 partly past its edge, 2
-// wholly off it (its boxes compared; 0 where the stamping direction runs along no axis, or for a punch whose
-// form may pass the sheet: a user's body, a rib).
+// How a region's form lies on the sheet iSheet, across the stamping direction: 0 on it, 1 partly past its edge,
+// 2 wholly off it (the form's box and the sheet's compared; 0 where the stamping direction runs along no axis,
+// or for a punch whose form may pass the sheet: a user's body, a rib).
 int QorShfRegionOffSheet(const QorShfStampRegion& iRegion, QorBody* iSheet);
 
 // The nearest stamp or pattern of stamps before iFeature (the feature excluded) whose form meets the region;

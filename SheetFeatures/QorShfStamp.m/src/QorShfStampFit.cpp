@@ -15,43 +15,142 @@
 #include "QorGeometricObjects/QorCell.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
+#include "QorTopologicalOperators/QorSplitOperators.h"
+#include "QorTopologicalOperators/QorThickOperators.h"
 
 #include <cmath>
 #include <cstdio>
 
-QorShfStampRegion QorShfStampRegionAt(const QorISpecObject_var& iStamp, const QorMathTransformation& iMove)
+namespace {
+// A stamp's punch as its regions are made from it, in the punch's own place.
+struct StampShape {
+  QorMathBox punch, form;
+  QorMathPoint origin;
+  QorMathDirection direction;
+  double thickness = 0.0;
+  int type = 0;
+  bool known = false;
+};
+
+QorMathBox MovedBox(const QorMathBox& iBox, const QorMathTransformation& iMove)
 {
-  QorShfStampRegion region;
+  QorMathBox moved;
+  const QorMathPoint &l = iBox.GetLow(), &h = iBox.GetHigh();
+  for (int k = 0; k < 8; ++k)
+    moved.Add(iMove * QorMathPoint(k & 1 ? h.GetX() : l.GetX(), k & 2 ? h.GetY() : l.GetY(), k & 4 ? h.GetZ() : l.GetZ()));
+  return moved;
+}
+
+// The box of what the stamping forms out of the sheet: the punch's skin made a sheet of the thickness outward,
+// open at the faces that open the stamp (as the stamping makes it), kept beyond the sheet's far face (the
+// stamping axis's plane moved by the thickness along it). Within the sheet's thickness the form lies in the
+// sheet's own matter and is trimmed to it. Empty when the kernel cannot make it.
+QorMathBox FormBeyondTheSheet(const QorISpecObject_var& iPunch, QorBody* iPunchBody, const QorMathPoint& iOrigin,
+                              const QorMathDirection& iDirection, double iThickness)
+{
+  QorMathBox box;
+  QorGeoFactory* factory = iPunchBody->GetGeoFactory();
+  QorIPunch_var punch(static_cast<QorBaseUnknown*>(iPunch));
+  if (!factory || !punch) return box;
+  QorListValQorISpecObject_var openedFaces;
+  punch->GetUserOpenedFaces(openedFaces);
+  if (openedFaces.Size() == 0) punch->GetOpenedFaces(openedFaces);
+  QorListPtrQorCell opened;
+  for (int k = 1; k <= openedFaces.Size(); ++k)
+    if (QorIMfBRep_var face{static_cast<QorBaseUnknown*>(openedFaces[k])}) {
+      QorListPtr<QorCell> cells;
+      face->GetCells(iPunch, cells);
+      opened.Append(cells);
+    }
+  QorBody* formed = nullptr;
+  QorBody* beyond = nullptr;
+  QorPlane* far = nullptr;
+  try {
+    QorDynCreateShell shell(factory, iPunchBody, 0.0, iThickness);
+    if (opened.Size() > 0) shell.SetOpenFaces(opened);
+    if (shell.Run() == 0) formed = shell.GetResult();
+    if (formed && formed->GetNumberOfDomains() > 0) {
+      far = factory->CreatePlane(QorMathPlane(iOrigin + iThickness * iDirection.GetVector(), iDirection.GetVector()));
+      QorDynCreateSplit split(factory, formed, 1);
+      split.SetSplittingSurface(far);
+      // The form's section is a ring: its side is judged inside it.
+      split.SetJudgingInsideTheFace(1);
+      if (split.Run() == 0) beyond = split.GetResult();
+      if (beyond && beyond->GetNumberOfDomains() > 0) beyond->GetBoundingBox(box);
+    }
+  } catch (QorError* error) {
+    error->Flush();
+    box = QorMathBox();
+  }
+  for (QorBaseUnknown* scratch : {static_cast<QorBaseUnknown*>(beyond), static_cast<QorBaseUnknown*>(formed),
+                                  static_cast<QorBaseUnknown*>(far)})
+    if (scratch) factory->Remove(scratch);
+  return box;
+}
+
+StampShape ShapeOf(const QorISpecObject_var& iStamp)
+{
+  StampShape shape;
   QorISpecObject_var punchFeature;
   if (QorIStamp_var stamp{static_cast<QorBaseUnknown*>(iStamp)}) stamp->GetPunch(punchFeature);
   QorIPunch_var punch(static_cast<QorBaseUnknown*>(punchFeature));
   const QorBody_var punchBody = QorShfSingleBody(punchFeature);
-  if (!punch || !punchBody) return region;
-  QorMathBox box;
-  punchBody->GetBoundingBox(box);
-  if (box.IsEmpty()) return region;
-  QorMathPoint origin(0, 0, 0);
-  QorMathDirection direction(1, 0, 0);
-  punch->GetStampingAxis(origin, direction);
+  if (!punch || !punchBody) return shape;
+  punchBody->GetBoundingBox(shape.punch);
+  if (shape.punch.IsEmpty()) return shape;
+  punch->GetStampingAxis(shape.origin, shape.direction);
   // Without a thickness the stamp's own checks speak.
-  const double grow = QorShfStampPlacement::Thickness(iStamp);
-  if (!(grow > 0.0)) return region;
-  const QorMathPoint &l = box.GetLow(), &h = box.GetHigh();
-  for (int k = 0; k < 8; ++k)
-    region.box.Add(iMove * QorMathPoint(k & 1 ? h.GetX() : l.GetX(), k & 2 ? h.GetY() : l.GetY(), k & 4 ? h.GetZ() : l.GetZ()));
+  shape.thickness = QorShfStampPlacement::Thickness(iStamp);
+  if (!(shape.thickness > 0.0)) return shape;
+  punch->GetType(shape.type);
+  // A user's stamp presses a body of the user's, and a rib runs across a bend: their forms are not judged.
+  if (shape.type != QorShfUserStamp && shape.type != QorShfStiffeningRib)
+    shape.form = FormBeyondTheSheet(punchFeature, punchBody.Ptr(), shape.origin, shape.direction, shape.thickness);
+  shape.known = true;
+  return shape;
+}
+
+QorShfStampRegion RegionOf(const StampShape& iShape, const QorMathTransformation& iMove)
+{
+  QorShfStampRegion region;
+  if (!iShape.known) return region;
+  region.box = MovedBox(iShape.punch, iMove);
+  const double grow = iShape.thickness;
   const QorMathVector by(grow, grow, grow);
   region.box = QorMathBox(region.box.GetLow() - by, region.box.GetHigh() + by);
   // The place: the punch's centre brought along the stamping direction onto the axis's origin.
-  const QorMathVector u = direction.GetVector();
-  const QorMathPoint centre = box.GetCenter();
-  region.at = iMove * (centre - u * ((centre - origin).Dot(u)));
-  region.direction = QorMathDirection(iMove * direction.GetVector());
-  int type = 0;
-  punch->GetType(type);
-  // A user's stamp presses a body of the user's, and a rib runs across a bend: their punches may pass the sheet's box.
-  region.onTheSheet = type != QorShfUserStamp && type != QorShfStiffeningRib;
+  const QorMathVector u = iShape.direction.GetVector();
+  const QorMathPoint centre = iShape.punch.GetCenter();
+  region.at = iMove * (centre - u * ((centre - iShape.origin).Dot(u)));
+  region.direction = QorMathDirection(iMove * u);
+  // A punch revolved about its axis (a point stamp, an extruded hole) keeps its form's box about that axis when
+  // the move turns it about an axis along it.
+  const bool revolved = iShape.type == QorShfPointStamp || iShape.type == QorShfExtrudedHole;
+  if (iShape.form.IsEmpty()) region.form = region.box;
+  else if (revolved && region.direction.GetVector().Dot(u) > 1.0 - 1e-12) {
+    const QorMathVector shift = iMove * iShape.origin - iShape.origin;
+    region.form = QorMathBox(iShape.form.GetLow() + shift, iShape.form.GetHigh() + shift);
+  } else
+    region.form = MovedBox(iShape.form, iMove);
+  region.onTheSheet = iShape.type != QorShfUserStamp && iShape.type != QorShfStiffeningRib;
   region.known = true;
   return region;
+}
+}  // namespace
+
+QorShfStampRegion QorShfStampRegionAt(const QorISpecObject_var& iStamp, const QorMathTransformation& iMove)
+{
+  return RegionOf(ShapeOf(iStamp), iMove);
+}
+
+std::vector<QorShfStampRegion> QorShfStampRegionsAt(const QorISpecObject_var& iStamp,
+                                                     const std::vector<QorMathTransformation>& iMoves)
+{
+  const StampShape shape = ShapeOf(iStamp);
+  std::vector<QorShfStampRegion> regions;
+  regions.reserve(iMoves.size());
+  for (const QorMathTransformation& move : iMoves) regions.push_back(RegionOf(shape, move));
+  return regions;
 }
 
 int QorShfRegionOffSheet(const QorShfStampRegion& iRegion, QorBody* iSheet)
@@ -71,7 +170,7 @@ int QorShfRegionOffSheet(const QorShfStampRegion& iRegion, QorBody* iSheet)
   bool partly = false;
   for (int i = 0; i < 3; ++i) {
     if (i == along) continue;
-    const double rl = coordinate(iRegion.box.GetLow(), i), rh = coordinate(iRegion.box.GetHigh(), i);
+    const double rl = coordinate(iRegion.form.GetLow(), i), rh = coordinate(iRegion.form.GetHigh(), i);
     const double sl = coordinate(sheet.GetLow(), i), sh = coordinate(sheet.GetHigh(), i);
     if (rh < sl - tolerance || rl > sh + tolerance) return 2;
     if (rl < sl - tolerance || rh > sh + tolerance) partly = true;

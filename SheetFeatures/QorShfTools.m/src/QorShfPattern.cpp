@@ -860,10 +860,8 @@ public:
     QorIPrtPattern_var pattern(static_cast<QorBaseUnknown*>(iPattern));
     _item = pattern ? pattern->GetItem() : QorISpecObject_var();
     if (pattern) pattern->GetGridCounts(_n1, _n2);
-    for (const QorMathTransformation& place : iPlaces) {
-      _regions.push_back(QorShfStampRegionAt(_item, place));
-      _off.push_back(QorShfRegionOffSheet(_regions.back(), iSheet));
-    }
+    _regions = QorShfStampRegionsAt(_item, iPlaces);
+    for (const QorShfStampRegion& region : _regions) _off.push_back(QorShfRegionOffSheet(region, iSheet));
   }
   void RefuseOffTheSheet() const
   {
