@@ -23,6 +23,7 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <Bnd_Box.hxx>
@@ -565,6 +566,60 @@ TEST_F(Operators, ResultsWithSomethingToMergeComeOutMerged)
     EXPECT_EQ(r->GetNumberOfCells(2), c.faces);
     EXPECT_EQ(r->GetNumberOfCells(1), c.edges);
     EXPECT_NEAR(r->GetVolume(), c.volume, c.volume * 1e-6);
+    EXPECT_EQ(r->Check(), 0);
+  }
+}
+
+// A plate whose top face is split on purpose by a circle (a disc face on the same plane beside the rest), cut: the
+// split stays when the cut keeps split faces, pieces of the circle included where the tool crosses it, and goes
+// (the two faces merged) when it does not; a split the tool makes itself is unified either way.
+TEST_F(Operators, ACutKeepingSplitFacesKeepsTheFirstBodysSplits)
+{
+  BRepAlgoAPI_Splitter splitter;
+  TopTools_ListOfShape args, tools;
+  args.Append(QorOcct::BodyShape(Box(0, 0, 0, 100, 60, 1)));
+  const TopoDS_Edge circle = BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(30, 30, 1), gp::DZ()), 5.0)).Edge();
+  tools.Append(BRepBuilderAPI_MakeFace(BRepBuilderAPI_MakeWire(circle).Wire(), Standard_True).Face());
+  splitter.SetArguments(args);
+  splitter.SetTools(tools);
+  splitter.Build();
+  ASSERT_TRUE(splitter.IsDone());
+  QorBody* plate = QorOcct::MakeBody(f, splitter.Shape());
+  ASSERT_EQ(plate->GetNumberOfCells(2), 7);
+  auto circles = [](QorBody* b) {
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(QorOcct::BodyShape(b), TopAbs_EDGE, edges);
+    int n = 0;
+    for (int i = 1; i <= edges.Extent(); ++i)
+      if (BRepAdaptor_Curve(TopoDS::Edge(edges(i))).GetType() == GeomAbs_Circle) ++n;
+    return n;
+  };
+  ASSERT_EQ(circles(plate), 1);
+  // Two boxes side by side through the plate: the square hole they make, its sides split where they meet, made one.
+  auto twoBoxes = [&](double x0, double y0, double x1, double y1) {
+    BRepAlgoAPI_Fuse fuse(BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, -1), gp_Pnt(0.5 * (x0 + x1), y1, 2)).Shape(),
+                          BRepPrimAPI_MakeBox(gp_Pnt(0.5 * (x0 + x1), y0, -1), gp_Pnt(x1, y1, 2)).Shape());
+    return QorOcct::MakeBody(f, fuse.Shape());
+  };
+  const struct Case {
+    const char* name;
+    double x0, y0, x1, y1;
+    int keep, faces, circles;
+  } cases[] = {
+      {"a hole away from the split, kept", 70, 10, 85, 25, 1, 11, 1},
+      {"a hole away from the split, merged", 70, 10, 85, 25, 0, 10, 0},
+      {"a hole across the circle, kept", 32, 25, 42, 35, 1, 11, 1},
+      {"a hole across the circle, merged", 32, 25, 42, 35, 0, 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QorDynCreateBoolean cut(f, QorBooleanSubtraction, plate, twoBoxes(c.x0, c.y0, c.x1, c.y1), nullptr);
+    cut.SetKeepingSplitFaces(c.keep);
+    ASSERT_EQ(cut.Run(), 0);
+    QorBody* r = cut.GetResult();
+    EXPECT_EQ(r->GetNumberOfCells(2), c.faces);
+    EXPECT_EQ(circles(r), c.circles);
+    EXPECT_NEAR(r->GetVolume(), 6000.0 - (c.x1 - c.x0) * (c.y1 - c.y0), 1e-6);
     EXPECT_EQ(r->Check(), 0);
   }
 }

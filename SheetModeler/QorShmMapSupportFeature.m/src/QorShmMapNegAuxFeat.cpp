@@ -318,8 +318,9 @@ int QorShmMapNegAuxFeat::Flat(const QorIShmMapRequirements_var& iRequirements, Q
             const bool volume = fd->GetHighestDimension() == 3, shared = volume && QorShmMapTools::SameCells(fd, base);
             QorBody_var fdCut;
             std::unique_ptr<QorTpkJournalList> jc(shared ? new QorTpkJournalList : nullptr);
+            // The flattened views keep the faces split on them (a stamp's trace on the sheet).
             if (volume) {
-              fdCut = Boolean(_factory, 3, fd, p, shared ? jc.get() : iJ2);
+              fdCut = Boolean(_factory, 3, fd, p, shared ? jc.get() : iJ2, false, true);
               if (jc && iJ2) jc->Duplicate(iJ2);
             } else {
               QorTopBooleanOperator relimit(_factory, iJ2);
@@ -338,7 +339,7 @@ int QorShmMapNegAuxFeat::Flat(const QorIShmMapRequirements_var& iRequirements, Q
               }
               if (iJ3) iJ3->InsertJournal(jc.release());
             } else if (base) {
-              g = Boolean(_factory, 3, base, p, iJ3);
+              g = Boolean(_factory, 3, base, p, iJ3, false, true);
             }
             if (g) {
               if (oFlat) Remove(_factory, oFlat, 0);

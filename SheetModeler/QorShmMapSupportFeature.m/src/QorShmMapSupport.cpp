@@ -11,11 +11,12 @@
 namespace QorShmMapSupport {
 
 QorBody* Boolean(QorGeoFactory* iFactory, int iType, QorBody* iFirst, QorBody* iSecond, QorTpkJournalList* iJournal,
-                 bool iLocal)
+                 bool iLocal, bool iKeepSplitFaces)
 {
   if (!iFactory || !iFirst || !iSecond) return nullptr;
   QorDynCreateBoolean op(iFactory, iType, iFirst, iSecond, iJournal);
   op.SetLocalToTheTool(iLocal ? 1 : 0);
+  op.SetKeepingSplitFaces(iKeepSplitFaces ? 1 : 0);
   if (op.Run() != 0) return nullptr;
   QorBody* result = op.GetResult();
   if (result && result->GetNumberOfDomains() == 0) {

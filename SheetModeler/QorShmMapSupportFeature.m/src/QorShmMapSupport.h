@@ -12,9 +12,10 @@
 namespace QorShmMapSupport {
 // The boolean of two bodies (1 union, 2 common part, 3 the second taken from the first); null when it fails
 // or yields nothing. iLocal: a subtraction rebuilds only the faces the second body reaches where it reaches a few
-// (QorDynCreateBoolean::SetLocalToTheTool: its faces in another order).
+// (QorDynCreateBoolean::SetLocalToTheTool: its faces in another order). iKeepSplitFaces: faces of the first body
+// split on one surface stay apart (QorDynCreateBoolean::SetKeepingSplitFaces).
 QorBody* Boolean(QorGeoFactory* iFactory, int iType, QorBody* iFirst, QorBody* iSecond, QorTpkJournalList* iJournal,
-                 bool iLocal = false);
+                 bool iLocal = false, bool iKeepSplitFaces = false);
 // Takes the body out of the factory (null is ignored).
 void Remove(QorGeoFactory* iFactory, QorBody* iBody, int iMode = 1);
 // A new body of the factory holding the domains of the body marked with the feature.

@@ -308,12 +308,14 @@ KnownSolids& Known()
   return *known;
 }
 
-// The same-domain unification of a boolean's result, its history merged into the boolean's.
-TopoDS_Shape Unified(TopoDS_Shape r, BRepTools_History& hist)
+// The same-domain unification of a boolean's result, its history merged into the boolean's; the faces across
+// the edges iKeep stay apart.
+TopoDS_Shape Unified(TopoDS_Shape r, BRepTools_History& hist, const TopTools_MapOfShape* iKeep = nullptr)
 {
   if (QorOps::IsEmpty(r)) return r;
   if (MayUnify(r)) {
     ShapeUpgrade_UnifySameDomain u(r, Standard_True, Standard_True, Standard_False);
+    if (iKeep && !iKeep->IsEmpty()) u.KeepShapes(*iKeep);
     u.Build();
     r = u.Shape();
     if (!u.History().IsNull()) hist.Merge(u.History());
@@ -868,6 +870,27 @@ TopoDS_Shape LocalCutOf(const TopoDS_Shape& a, const TopoDS_Shape& b, bool unify
   hist.Merge(local);
   Known().AddAll(r);
   return r;
+}
+
+// The edges of iFirst between two faces that may be one domain (a face split on purpose, which the unification
+// would merge again), as they reach the boolean's result r: themselves or their images.
+TopTools_MapOfShape SplitEdges(const TopoDS_Shape& iFirst, const TopoDS_Shape& r, const BRepTools_History& hist)
+{
+  TopTools_MapOfShape keep;
+  TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+  QorOps::MapUniqueAncestors(iFirst, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+  TopTools_IndexedMapOfShape inResult;
+  TopExp::MapShapes(r, TopAbs_EDGE, inResult);
+  for (int i = 1; i <= edgeFaces.Extent(); ++i) {
+    const TopoDS_Edge& e = TopoDS::Edge(edgeFaces.FindKey(i));
+    const TopTools_ListOfShape& faces = edgeFaces(i);
+    if (BRep_Tool::Degenerated(e) || faces.Extent() != 2) continue;
+    if (!MaySameDomain(TopoDS::Face(faces.First()), TopoDS::Face(faces.Last()))) continue;
+    if (inResult.Contains(e)) keep.Add(e);
+    for (TopTools_ListOfShape::Iterator m(hist.Modified(e)); m.More(); m.Next())
+      if (inResult.Contains(m.Value())) keep.Add(m.Value());
+  }
+  return keep;
 }
 
 // Sets the operator's result for a kernel result (an empty body when it holds nothing) and reports the
@@ -1848,9 +1871,15 @@ int QorDynCreateBoolean::Run()
       if (_type == QorBooleanUnion) r = QorOps::IsEmpty(a) ? b : a;
       else if (_type == QorBooleanSubtraction) r = a;
     } else {
-      if (_local && _type == QorBooleanSubtraction) r = LocalCutOf(a, b, _unify != 0, hist);
-      if (r.IsNull()) r = RunBoolean(_type, a, b, _unify != 0, hist);
+      // Keeping the first body's split faces, the boolean's result is unified here, those faces' edges kept.
+      const bool unify = _unify != 0 && _keepSplitFaces == 0;
+      if (_local && _type == QorBooleanSubtraction) r = LocalCutOf(a, b, unify, hist);
+      if (r.IsNull()) r = RunBoolean(_type, a, b, unify, hist);
       if (r.IsNull()) return 1;
+      if (_unify != 0 && !unify) {
+        const TopTools_MapOfShape keep = SplitEdges(a, r, hist);
+        r = Unified(r, hist, &keep);
+      }
     }
     StoreResult(*this, [this](QorBody* iBody) { SetResult(iBody); }, r, {a, b}, hist, _edgeReporting != 0);
     return 0;

@@ -22,6 +22,9 @@ public:
   int Run() override;
   // Same-domain unification of the result (1, the default).
   void SetUnification(int iUnify) { _unify = iUnify; }
+  // 1: faces of the first body that lie on one surface across an edge of it (a face split on purpose) stay apart
+  // through the unification, as do the pieces of such an edge. 0, the default: they are merged.
+  void SetKeepingSplitFaces(int iKeep) { _keepSplitFaces = iKeep; }
   // A subtraction by a tool that reaches a few of the first body's faces (one solid) rebuilds those faces only,
   // at a cost that does not grow with the rest of the body: the same cells and journal, the result's faces in
   // another order than the whole cut's (the body's, each split face's parts in its place, the tool's last).
@@ -34,6 +37,7 @@ private:
   QorBody* _second;
   int _unify = 1;
   int _local = 0;
+  int _keepSplitFaces = 0;
 };
 
 // A body united with (type 1) or cut by (type 3) copies of one tool, each moved by its placement: one
