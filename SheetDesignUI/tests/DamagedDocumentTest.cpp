@@ -354,6 +354,38 @@ TEST_F(ShmDamagedSideResult, AnUnreadableStoredResultIsBuiltAgainAsThePartOpensA
   }
 }
 
+// Every side result and mark of none removed: in a file of this format, whose holders always store one or the other,
+// that is damage, and the features whose holders lost theirs are built again as the part opens, said in its open
+// warning; saved, it opens as it was made. The same file said to be of format 2.0 reads as a part saved before side
+// results were kept: nothing is built again and nothing said.
+TEST_F(ShmDamagedSideResult, EverySideResultRemovedIsDamageInAFileOfThisFormatOnly)
+{
+  std::string stripped = patterned;
+  ASSERT_EQ(stripped.substr(8, 4), std::string("\2\0\1\0", 4));  // format 2.1
+  // The flange's, the cut-out's and the pattern's unmerged folded views (the stamp's view keeps none).
+  ASSERT_GE(QorTestDocument::SetEveryValue(stripped, "_MfSideResult", std::string(1, '\0')), 3);
+  std::ofstream(folder->File("stripped.QorPart"), std::ios::binary | std::ios::trunc) << stripped;
+  HostRun r;
+  std::string first, again;
+  ASSERT_NO_FATAL_FAILURE(OpenSaveAndReopen(*folder, "stripped.QorPart", "measure PartBody\nexpect-refused undo\n",
+                                            "opening", r, first, again));
+  const std::string warning = std::string("message OpenWarning \"Open\": The document file \"") +
+                              folder->File("stripped.QorPart") + "\" stores results that cannot be read: ";
+  EXPECT_NE(first.find(warning), std::string::npos) << first;
+  for (const char* feature : {"Flange.1, ", "ShePocket.1, ", "SheRectPatt.1, "})
+    EXPECT_NE(first.find(feature, first.find(warning)), std::string::npos) << feature << "\n" << first;
+  EXPECT_NE(first.find("keeps no side result beside it"), std::string::npos) << first;
+  for (const std::string& run : {first, again}) EXPECT_NE(run.find(PatternedMeasure), std::string::npos) << run;
+  EXPECT_EQ(again.find("OpenWarning"), std::string::npos) << again;
+
+  std::string former = stripped;
+  QorTestDocument::SetFormatVersion(former, 2, 0);
+  std::ofstream(folder->File("former.QorPart"), std::ios::binary | std::ios::trunc) << former;
+  const HostRun opened = RunScriptWithin(*folder, "former.qor", "open former.QorPart\nexpect-message none\n", 60);
+  EXPECT_EQ(opened.code, 0) << opened.out << opened.err;
+  EXPECT_EQ(opened.out.find("OpenWarning"), std::string::npos) << opened.out;
+}
+
 // A cut-out whose unmerged folded view keeps no pieces apart (a plain wall before it) is saved with the mark that its
 // side result is none: opened again, nothing is built again and no warning shows.
 TEST(ShmSideResultMark, ACutOutKeepingNoPiecesApartIsSavedWithTheMarkOfNoneAndOpensAsSaved)

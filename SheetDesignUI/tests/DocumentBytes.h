@@ -335,4 +335,37 @@ inline int SetFirstCharacterOfTexts(std::string& ioBytes, const std::string& iAt
   FixChecksums(ioBytes);
   return changed;
 }
+
+// Sets every value of the attributes named iAttribute stored as their object's own (not linked) to iValue, a value
+// as the VALUES record writes it ("\0": none), checksums made right; answers how many were changed.
+inline int SetEveryValue(std::string& ioBytes, const std::string& iAttribute, const std::string& iValue)
+{
+  const std::string value = char(0) + iValue;
+  for (int changed = 0;; ++changed) {
+    Objects objects;
+    if (!objects.Read(ioBytes)) return changed;
+    const Objects::Attribute* found = nullptr;
+    const Record* record = nullptr;
+    for (const auto& [key, o] : objects.objects)
+      for (const Objects::Attribute& a : o.attributes)
+        if (!found && a.name == iAttribute && ioBytes[a.begin] == 0 &&
+            ioBytes.compare(a.begin, a.end - a.begin, value) != 0)
+          found = &a, record = &objects.records[o.record];
+    if (!found) return changed;
+    const std::string payload = ioBytes.substr(record->begin, found->begin - record->begin) + value +
+                                ioBytes.substr(found->end, record->end - found->end);
+    ioBytes = ioBytes.substr(0, record->head) + char(record->tag) + Var(payload.size()) + payload +
+              ioBytes.substr(record->end);
+    FixChecksums(ioBytes);
+  }
+}
+
+// The format version of a document file's header set, checksums made right.
+inline void SetFormatVersion(std::string& ioBytes, uint16_t iMajor, uint16_t iMinor)
+{
+  if (!IsDocument(ioBytes)) return;
+  PutLittle(ioBytes, 8, iMajor, 2);
+  PutLittle(ioBytes, 10, iMinor, 2);
+  FixChecksums(ioBytes);
+}
 }  // namespace QorTestDocument

@@ -19,6 +19,7 @@
 #include "QorIShmUpdateError.h"
 #include "QorShmMapTools.h"
 
+#include "Kernbase/QorCrc32.h"
 #include "Kernbase/QorPathElement.h"
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorCell.h"
@@ -36,6 +37,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -757,19 +760,42 @@ TEST_F(ShfCutOutTest, ACutOutThroughTheSheetFollowsTheThicknessWhateverSetsIt)
   }
 }
 
+namespace {
+// The document file's header said to be of format 2.0 (the format of the versions before cut-outs kept the record of
+// the thickness they go through), its checksum made right.
+void WrittenAsFormat20(const std::string& iPath)
+{
+  std::string bytes;
+  {
+    std::ifstream in(iPath, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GE(bytes.size(), 40u);
+  bytes[10] = 0, bytes[11] = 0;
+  const uint32_t crc = QorCrc32(bytes.data(), 36);
+  for (int i = 0; i < 4; ++i) bytes[size_t(36 + i)] = char(uint8_t(crc >> (8 * i)));
+  std::ofstream(iPath, std::ios::binary | std::ios::trunc) << bytes;
+}
+}  // namespace
+
 // The thickness a cut-out goes through is saved with the part: opened again, the cut-out goes through a thicker
 // sheet set from code. A through cut-out saved and reopened, then the sheet made thicker from code: it goes through
-// the new thickness, saved with its record or by a version before cut-outs kept one (the record dropped before
-// saving), also when that version left it deeper than the sheet (made through a thicker sheet, the sheet made
-// thinner since: its one limit is at least the thickness read).
+// the new thickness, saved with its record or by a version before cut-outs kept one (a file of format 2.0, the
+// record dropped before saving), also when that version left it deeper than the sheet (made through a thicker
+// sheet, the sheet made thinner since: its one limit is at least the thickness read). A cut-out saved by this
+// version deeper than the sheet, without the record, keeps the depth typed.
 TEST_F(ShfCutOutTest, TheThicknessACutOutGoesThroughIsSavedWithIt)
 {
   const struct {
     const char* saved;
     bool record;
-    double depth;  // the depth saved; 0: the thickness
-  } cases[] = {{"with the record", true, 0}, {"without the record", false, 0},
-               {"without the record, deeper than the sheet", false, 2.5}};
+    double depth;    // the depth saved; 0: the thickness
+    bool former;     // written as format 2.0
+    double reopened; // the depth once the sheet is 3 thick
+  } cases[] = {{"with the record", true, 0, false, 3},
+               {"without the record, by a former version", false, 0, true, 3},
+               {"without the record, deeper than the sheet, by a former version", false, 2.5, true, 3},
+               {"deeper than the sheet, by this version", true, 2.5, false, 2.5}};
   bool first = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.saved);
@@ -794,13 +820,15 @@ TEST_F(ShfCutOutTest, TheThicknessACutOutGoesThroughIsSavedWithIt)
       ASSERT_FALSE(record && record->IsValuated());
     }
     TempDir dir;
-    const QorISpecObject_var loaded = SaveAndReopen(dir.File("Through.QorPart"), "ShePocket");
+    const QorISpecObject_var loaded = SaveAndReopen(dir.File("Through.QorPart"), "ShePocket",
+                                                    c.former ? WrittenAsFormat20 : nullptr);
     ASSERT_TRUE(loaded);
     SetThickness(3);
     ASSERT_EQ(Update(), "");
-    EXPECT_DOUBLE_EQ(QorIPrism_var(static_cast<QorBaseUnknown*>(loaded))->GetFirstLimitLength(), 3.0);
+    EXPECT_DOUBLE_EQ(QorIPrism_var(static_cast<QorBaseUnknown*>(loaded))->GetFirstLimitLength(), c.reopened);
     const QorIPrtPart_var opened(static_cast<QorBaseUnknown*>(part));
-    EXPECT_NEAR(Volume(QorISpecObject_var(static_cast<QorBaseUnknown*>(opened->GetMainTool()))), 17700, 1e-6);
+    EXPECT_NEAR(Volume(QorISpecObject_var(static_cast<QorBaseUnknown*>(opened->GetMainTool()))),
+                18000 - 100 * c.reopened, 1e-6);
   }
 }
 

@@ -52,10 +52,12 @@ void ShfPartTest::Bind(QorDocument* iDocument)
   startUps = QorIShfStartUpFactory_var(static_cast<QorBaseUnknown*>(cont));
 }
 
-QorISpecObject_var ShfPartTest::SaveAndReopen(const std::string& iPath, const char* iType)
+QorISpecObject_var ShfPartTest::SaveAndReopen(const std::string& iPath, const char* iType,
+                                              const std::function<void(const std::string&)>& iChange)
 {
   QorDocumentServices::SaveAs(doc, iPath.c_str());
   QorSession::GetPtrSession()->CloseAll();
+  if (iChange) iChange(iPath);
   Bind(QorDocumentServices::Open(iPath.c_str()));
   QorISpecObject_var found;
   QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");

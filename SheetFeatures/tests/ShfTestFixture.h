@@ -49,8 +49,9 @@ protected:
   void TearDown() override;
   void Bind(QorDocument* iDocument);
   // The document saved to iPath, every document closed and that file opened in their place; the last feature of
-  // the type iType (e.g. "Stamp") its part holds, empty when none.
-  QorISpecObject_var SaveAndReopen(const std::string& iPath, const char* iType);
+  // the type iType (e.g. "Stamp") its part holds, empty when none. iChange, when given, changes the file in between.
+  QorISpecObject_var SaveAndReopen(const std::string& iPath, const char* iType,
+                                   const std::function<void(const std::string&)>& iChange = nullptr);
 
   QorISpecObject_var MakeShePart();
   // The document's feature of that type and name; null when there is none.

@@ -120,7 +120,7 @@ TEST_F(FormerDocumentTest, EveryFileCarriesTheFormatVersionAndANewerOneIsRefused
   QorDocumentServices::SaveAs(d, QorUnicodeString(path));
   const std::string saved = ReadBytes(path);
   ASSERT_GT(saved.size(), 40u);
-  EXPECT_EQ(saved.substr(8, 8), std::string("\x02\x00\x00\x00\x00\x00\x00\x00", 8));  // 2.0, no flags
+  EXPECT_EQ(saved.substr(8, 8), std::string("\x02\x00\x01\x00\x00\x00\x00\x00", 8));  // 2.1, no flags
   Reset();
 
   struct Case {
@@ -131,12 +131,13 @@ TEST_F(FormerDocumentTest, EveryFileCarriesTheFormatVersionAndANewerOneIsRefused
   const Case cases[] = {
       {1, 0, 0, nullptr},  // the former versions' files
       {1, 7, 0, nullptr},
-      {2, 0, 0, nullptr},
-      {2, 1, 0, "2.1"},  // a newer minor version may give a field another meaning
+      {2, 0, 0, nullptr},  // the files written before stored data took its 2.1 meaning
+      {2, 1, 0, nullptr},
+      {2, 2, 0, "2.2"},  // a newer minor version may give a field another meaning
       {3, 0, 0, "3.0"},
       {65535, 65535, 0, "65535.65535"},
       {0, 9, 0, "0.9"},
-      {2, 0, 1, "2.0 (flags 1)"},
+      {2, 1, 1, "2.1 (flags 1)"},
   };
   for (const Case& k : cases) {
     const std::string file = dir + "/Versioned.QorPart";
@@ -152,7 +153,7 @@ TEST_F(FormerDocumentTest, EveryFileCarriesTheFormatVersionAndANewerOneIsRefused
       EXPECT_EQ(o.refusal, "SpmFileVersion") << k.refusedAs;
       ASSERT_EQ(o.parameters.size(), 3u) << k.refusedAs;
       EXPECT_EQ(o.parameters[1], k.refusedAs);
-      EXPECT_EQ(o.parameters[2], "2.0");
+      EXPECT_EQ(o.parameters[2], "2.1");
       EXPECT_EQ(QorSession::GetPtrSession()->GetDocumentCount(), 0);
     }
     Reset();
@@ -212,7 +213,7 @@ TEST_F(FormerDocumentTest, APartSavedAfterAnUndoAndARedoOpensRepairedAndSavesWho
   EXPECT_FALSE(doc->IsModified());
   EXPECT_TRUE(Warning(doc).empty());
   const std::string repaired = DumpDocument(doc);  // with what the saving hooks wrote
-  EXPECT_EQ(ReadBytes(savedPath).substr(8, 4), std::string("\x02\x00\x00\x00", 4));
+  EXPECT_EQ(ReadBytes(savedPath).substr(8, 4), std::string("\x02\x00\x01\x00", 4));
   EXPECT_EQ(ReadBytes(path), former);
   Reset();
   QorDocument* reopened = nullptr;

@@ -7,6 +7,7 @@
 #include "Kernbase/QorError.h"
 #include "QorObjectSpecsModeler/QorSpecStoredValues.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct OpenedHookRun {
   std::vector<std::string> order;     // "loaded", "opened", as they ran
   bool stampMoved = false;            // the opened hook's write moved the object's change stamp
   std::string builtAgain;             // what the opened hook says it built again, when not empty
+  bool warns = false;                 // the opened hook gives its own warning
 };
 OpenedHookRun& OpenedHookState()
 {
@@ -47,6 +49,8 @@ void OpenedForTheTest(QorDocument* iDocument)
   if (!run.active) return;
   run.order.push_back("opened");
   if (!run.builtAgain.empty()) QorSpecNoteBuiltAgainWhenOpened(iDocument, QorUnicodeString(run.builtAgain.c_str()));
+  if (run.warns)
+    QorSpecSetOpenWarning(iDocument, "SpmFileDamaged", "QorObjectSpecsModeler", {"Hooked.QorPart", "the hook's reason"});
   QorISpecObject_var o = HookedObject(iDocument);
   if (!o) return;
   const unsigned long long before = QorSpecGetChangeStamp(static_cast<QorBaseUnknown*>(o));
@@ -198,4 +202,77 @@ TEST_F(OpenedHookTest, WhatAnOpenedHookBuiltAgainIsTheOpenWarningUntilSaved)
   QorDocumentServices::Save(opened);
   EXPECT_FALSE(opened->GetOpenWarning());
   EXPECT_FALSE(opened->IsModified());
+}
+
+namespace {
+std::string ReadAll(const std::string& iPath)
+{
+  std::ifstream f(iPath, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+// A document opened repaired, with things built again and with an opened hook's warning, in any two or three of
+// these: its open warning names each, in that order, the non-raising open answers its text, and once saved it has
+// none. One alone is its own warning, as before.
+TEST_F(OpenedHookTest, TheOpenWarningNamesTheRepairWhatWasBuiltAgainAndTheHooksWarningEachThere)
+{
+  TempDir dir;
+  QorIContainer_var c;
+  QorDocument* part = HookedPart(c);
+  const std::string hooked = dir.File("Hooked.QorPart"), former = dir.File("Former.QorPart");
+  QorDocumentServices::SaveAs(part, QorUnicodeString(hooked.c_str()));
+  Reset();
+  {
+    const std::string bytes = ReadAll(QOR_SPM_TEST_DATA "/former-undo-redo.QorPart");
+    ASSERT_FALSE(bytes.empty());
+    std::ofstream(former, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+  }
+  const std::string repaired = "which wrote 1 attribute twice. The copies the document no longer used were dropped";
+  const std::string builtAgain = "stores results that cannot be read: Pad.1, its stored result.";
+  const std::string warned = "is damaged: the hook's reason.";
+  struct Case {
+    bool former, builds, warns;
+    const char* key;
+  } cases[] = {
+      {true, true, false, "SpmFileOpenWarnings"},  {true, false, true, "SpmFileOpenWarnings"},
+      {false, true, true, "SpmFileOpenWarnings"},  {true, true, true, "SpmFileOpenWarnings"},
+      {true, false, false, "SpmFileRepaired"},     {false, true, false, "SpmFileBuiltAgain"},
+      {false, false, true, "SpmFileDamaged"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.former ? "repaired " : "") + (k.builds ? "built again " : "") + (k.warns ? "warned" : ""));
+    OpenedHookState() = OpenedHookRun();
+    OpenedHookState().active = true;
+    if (k.builds) OpenedHookState().builtAgain = "Pad.1, its stored result";
+    OpenedHookState().warns = k.warns;
+    QorDocument* opened = nullptr;
+    QorUnicodeString message;
+    const std::string path = k.former ? former : hooked;
+    ASSERT_EQ(QorDocumentServices::Open(QorUnicodeString(path.c_str()), opened, &message), S_OK);
+    ASSERT_TRUE(opened);
+    QorInputError* warning = opened->GetOpenWarning();
+    ASSERT_TRUE(warning);
+    EXPECT_STREQ(warning->GetMsgId(), k.key);
+    const std::string text = warning->GetNLSMessage().ToUtf8();
+    warning->Flush();
+    EXPECT_EQ(message.ToUtf8(), text);
+    // Each one there is named, in order: the repair, what was built again, the hook's warning.
+    size_t at = 0;
+    for (const auto& [there, what] : {std::pair<bool, std::string>{k.former, repaired}, {k.builds, builtAgain},
+                                      {k.warns, warned}}) {
+      const size_t found = text.find(what);
+      if (!there) {
+        EXPECT_EQ(found, std::string::npos) << what << "\n" << text;
+        continue;
+      }
+      ASSERT_NE(found, std::string::npos) << what << "\n" << text;
+      EXPECT_GE(found, at) << what << "\n" << text;
+      at = found;
+    }
+    OpenedHookState() = OpenedHookRun();
+    QorDocumentServices::SaveAs(opened, QorUnicodeString(dir.File("Saved.QorPart").c_str()));
+    EXPECT_FALSE(opened->GetOpenWarning());
+    Reset();
+  }
 }

@@ -19,6 +19,7 @@
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
+#include "QorObjectSpecsModeler/QorSpecStoredValues.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
 
 #include <algorithm>
@@ -347,18 +348,24 @@ void GoThroughTheSheetAsRead(const QorISpecObject_var& iCutOut)
   if (depth > thickness && !SameDepth(depth, thickness)) prism->SetFirstLimitLength(thickness);
 }
 
-// A part saved before cut-outs recorded the thickness they go through: as it is read, each cut-out without a
-// record that is made through the sheet (one limit, at least the thickness long) records it, so that it follows
-// the thickness whatever sets it next, not only the parameters panel.
+// A part saved before cut-outs recorded the thickness they go through (a file of a format before 2.1 none of whose
+// cut-outs holds a record): as it is read, each cut-out without a record that is made through the sheet (one limit,
+// at least the thickness long) records it, so that it follows the thickness whatever sets it next, not only the
+// parameters panel. A part saved since keeps its cut-outs' depths as typed: one without a record was not made through.
 void RecordCutOutsThroughTheSheet(QorDocument* iDocument)
 {
+  if (!QorSpecReadFromFormatBefore(iDocument, 2, 1)) return;
   QorIContainer_var container(iDocument ? iDocument->GetSpecContainer() : nullptr, QorAdopt);
   std::unique_ptr<QorListValQorBaseUnknown_var> members(container ? container->ListMembers("QorISpecObject") : nullptr);
+  std::vector<QorISpecObject_var> unrecorded;
   for (int i = 1; members && i <= members->Size(); ++i) {
     QorISpecObject_var cutOut((*members)[i].Ptr());
     if (!cutOut || cutOut->IsStartUp() || !cutOut->IsSubTypeOf("ShePocket")) continue;
     QorISpecAttribute_var record = QorMfAttr(cutOut, kThroughThicknessAttr);
-    if (record && record->IsValuated()) continue;
+    if (record && record->IsValuated()) return;  // saved by a version that records it
+    unrecorded.push_back(cutOut);
+  }
+  for (const QorISpecObject_var& cutOut : unrecorded) {
     GoThroughTheSheetAsRead(cutOut);
     QorShfBuildPocket::FollowTheThickness(cutOut);
   }

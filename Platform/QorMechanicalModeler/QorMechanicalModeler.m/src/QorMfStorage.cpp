@@ -1127,6 +1127,15 @@ void MapFormerNamesWhenOpened(QorDocument* iDocument)
   }
 }
 
+// Whether a holder given a side result that stores neither one nor the mark of none was changed outside the system:
+// so in a file of format 2.1 on, whose holders always store one or the other, and in an earlier file when another
+// holder stores one (iAnyStored). In an earlier file whose holders store none, the part was saved before they were
+// kept, and keeps its pieces in its views.
+bool SideResultsKept(QorDocument* iDocument, bool iAnyStored)
+{
+  return iAnyStored || (iDocument && !QorSpecReadFromFormatBefore(iDocument, 2, 1));
+}
+
 // Whether some stored result of an opened part cannot be read, as RestoreResults finds it, read from the attributes
 // and the tables' counts only (no kernel shape is read).
 bool AnyUnreadable(QorDocument* iDocument, const QorISpecObject_var& iPart)
@@ -1160,6 +1169,7 @@ bool AnyUnreadable(QorDocument* iDocument, const QorISpecObject_var& iPart)
     if (result && result->IsValuated()) holders.push_back(f);
     keepsSides = keepsSides || (side && side->IsValuated());
   });
+  keepsSides = SideResultsKept(iDocument, keepsSides);
   for (const QorISpecObject_var& f : holders) {
     for (const char* name : {"_MfResult", kSideResult})
       if (BlobOf(QorMfAttr(f, name), type, bytes) && type == kRefsType && !RefsFault(bytes, countsOf).empty())
@@ -1673,12 +1683,13 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
   delete members;
   bool any = false, legacy = false;
   std::set<QorBaseUnknown*> unread;  // features whose stored result cannot be read
-  // Saved by a version that keeps side results (one holder at least stores one, or the mark of none): a holder given
-  // one that stores neither was changed outside the system. A part saved before keeps its pieces in its views.
-  const bool keepsSides = gSideResultsGiven && std::any_of(feats.begin(), feats.end(), [](const QorISpecObject_var& f) {
-    const QorISpecAttribute_var side = QorMfAttr(f, kSideResult);
-    return side && side->IsValuated();
-  });
+  // Saved by a version that keeps side results (SideResultsKept): a holder given one that stores neither was changed
+  // outside the system. A part saved before keeps its pieces in its views.
+  const bool keepsSides =
+      gSideResultsGiven && SideResultsKept(c->GetDocument(), std::any_of(feats.begin(), feats.end(), [](const QorISpecObject_var& f) {
+                                             const QorISpecAttribute_var side = QorMfAttr(f, kSideResult);
+                                             return side && side->IsValuated();
+                                           }));
   auto tables = std::make_shared<TableReader>();
   tables->Start(iPart, iFactory);
   const bool ranked = RanksEdgesOrBuiltOtherwise(c);

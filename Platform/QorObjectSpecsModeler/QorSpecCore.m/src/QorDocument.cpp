@@ -450,6 +450,13 @@ void QorSpecNoteBuiltAgainWhenOpened(QorDocument* iDocument, const QorUnicodeStr
   if (iDocument && !iWhat.IsEmpty()) iDocument->Data()->builtAgain.push_back(iWhat);
 }
 
+bool QorSpecReadFromFormatBefore(const QorDocument* iDocument, int iMajor, int iMinor)
+{
+  const QorDocData* d = iDocument ? iDocument->Data() : nullptr;
+  if (!d || d->fileMajor == 0) return false;
+  return d->fileMajor < iMajor || (d->fileMajor == iMajor && d->fileMinor < iMinor);
+}
+
 bool QorSpecAddBinaryCheck(const char* iType,
                            bool (*iCheck)(const unsigned char* iBytes, std::size_t iCount, std::string& oReason))
 {

@@ -509,6 +509,8 @@ struct QorDocData {
   // What an opened hook built again because the file's stored form of it could not be read
   // (QorSpecNoteBuiltAgainWhenOpened), one text each.
   std::vector<QorUnicodeString> builtAgain;
+  // The format version of the file the document was read from; 0.0 for a document not read from a file.
+  int fileMajor = 0, fileMinor = 0;
 };
 
 // A container of specification objects.

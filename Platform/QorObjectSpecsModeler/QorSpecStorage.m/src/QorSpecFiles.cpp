@@ -421,6 +421,8 @@ QorDocument* LoadDocumentFile(const QorUnicodeString& iPath, bool iHidden, QorUn
     LoadTarget t = EmptyDocumentTarget(doc, path);
     t.formatMajor = version.major;
     d = t.doc;
+    d->fileMajor = version.major;
+    d->fileMinor = version.minor;
     // The pointed documents' files are read meanwhile.
     t.pointedKnown = StartReadAhead;
     try {
@@ -589,11 +591,12 @@ QorDocument* QorDocumentServices::OpenHidden(const QorUnicodeString& iPath)
 QorInputError* QorDocument::GetOpenWarning() const
 {
   // The reader's repair first, then what an opened hook built again from an unreadable stored form, then what an
-  // opened hook told.
+  // opened hook told: each one there is named.
+  std::vector<QorInputError*> warnings;
   if (!_d->repairs.empty()) {
     auto* e = new QorInputError(0, "SpmFileRepaired", QOR_SPM_CATALOG);
     e->SetNLSParameters(int(_d->repairs.size()), _d->repairs.data());
-    return e;
+    warnings.push_back(e);
   }
   if (!_d->builtAgain.empty()) {
     std::string what;
@@ -601,10 +604,26 @@ QorInputError* QorDocument::GetOpenWarning() const
     auto* e = new QorInputError(0, "SpmFileBuiltAgain", QOR_SPM_CATALOG);
     const QorUnicodeString parameters[] = {_d->path, QorUnicodeString(what.c_str())};
     e->SetNLSParameters(2, parameters);
-    return e;
+    warnings.push_back(e);
   }
-  if (_d->opened.key.empty()) return nullptr;
-  auto* e = new QorInputError(0, _d->opened.key.c_str(), _d->opened.catalog.c_str());
-  e->SetNLSParameters(int(_d->opened.parameters.size()), _d->opened.parameters.data());
+  if (!_d->opened.key.empty()) {
+    auto* e = new QorInputError(0, _d->opened.key.c_str(), _d->opened.catalog.c_str());
+    e->SetNLSParameters(int(_d->opened.parameters.size()), _d->opened.parameters.data());
+    warnings.push_back(e);
+  }
+  if (warnings.size() <= 1) return warnings.empty() ? nullptr : warnings.front();
+  // More than one: one warning whose text is theirs, in that order.
+  std::string first, others;
+  for (QorInputError* w : warnings) {
+    const std::string text = w->GetNLSMessage().ToUtf8();
+    if (first.empty())
+      first = text;
+    else
+      others += (others.empty() ? "" : " ") + text;
+    w->Flush();
+  }
+  auto* e = new QorInputError(0, "SpmFileOpenWarnings", QOR_SPM_CATALOG);
+  const QorUnicodeString parameters[] = {QorUnicodeString(first.c_str()), QorUnicodeString(others.c_str())};
+  e->SetNLSParameters(2, parameters);
   return e;
 }

@@ -35,13 +35,16 @@ struct SaveScope {
 
 // The format version a file's header carries. This version writes kFormatMajor.kFormatMinor and reads
 // every version up to it. Major version 1 is the files of the writers before the sheet-metal pieces (their
-// header always said 1.0): their known faults are repaired as they are read (LoadTarget::formatMajor).
+// header always said 1.0): their known faults are repaired as they are read (LoadTarget::formatMajor). Minor
+// version 1 keeps the records of 2.0 and gives some stored data a newer meaning (results' side results, names, a
+// cut-out's depth, closed corners), so that the readers of 2.0 refuse it; the libraries read a 2.0 file's data as
+// 2.0 meant it (QorSpecReadFromFormatBefore).
 struct FormatVersion {
   uint16_t major = 0;
   uint16_t minor = 0;
 };
 constexpr uint16_t kFormatMajor = 2;
-constexpr uint16_t kFormatMinor = 0;
+constexpr uint16_t kFormatMinor = 1;
 constexpr uint16_t kFormerMajor = 1;
 
 // The body bytes and the number of records.

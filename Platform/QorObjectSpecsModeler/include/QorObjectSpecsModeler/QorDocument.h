@@ -43,8 +43,10 @@ public:
   // A hidden document (OpenHidden) is left out of the session's lists; FindDocument still finds it.
   bool IsHidden() const;
   // The reader's warning when it repaired the file as it opened it ("SpmFileRepaired": what a former version's
-  // undo and redo wrote twice, what was dropped), else an opened hook's (QorSpecSetOpenWarning); a new error the
-  // caller flushes, or null when there is none or the document has been saved (Save, SaveAs) since.
+  // undo and redo wrote twice, what was dropped), what opened hooks built again ("SpmFileBuiltAgain") and an opened
+  // hook's (QorSpecSetOpenWarning); when more than one is there, one warning ("SpmFileOpenWarnings") holding their
+  // texts in that order. A new error the caller flushes, or null when there is none or the document has been saved
+  // (Save, SaveAs) since.
   QorInputError* GetOpenWarning() const;
 
   // Containers (one reference each, null when absent).

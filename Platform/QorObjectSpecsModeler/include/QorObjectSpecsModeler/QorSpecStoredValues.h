@@ -24,12 +24,15 @@ void QorSpecSetImplementationOnDemand(QorBaseUnknown* iObject, bool iOnDemand);
 
 // What a library's opened hook did to the document as it opened that the user is to be told (a part built again as
 // this version builds it): the message iKey of iCatalog, filled with iParameters, is the document's open warning
-// (QorDocument::GetOpenWarning) until it is saved, unless the reader repaired the file.
+// (QorDocument::GetOpenWarning, with the others it has) until it is saved.
 void QorSpecSetOpenWarning(QorDocument* iDocument, const char* iKey, const char* iCatalog,
                            const std::vector<QorUnicodeString>& iParameters);
 // Called by an opened hook (QorDocumentServices::AddOpenedHook) that built again what the document's file stores in
 // a form it cannot read (iWhat names it and the fault): the document opens modified, and its open warning
-// (QorDocument::GetOpenWarning, when the file needed no repair) is "SpmFileBuiltAgain", naming each such thing,
-// until it is saved.
+// (QorDocument::GetOpenWarning, with the others it has) is "SpmFileBuiltAgain", naming each such thing, until it
+// is saved.
 void QorSpecNoteBuiltAgainWhenOpened(QorDocument* iDocument, const QorUnicodeString& iWhat);
+// Whether the document was read from a file of a format version before iMajor.iMinor, whose stored data may mean
+// what a former version meant by it; false for a document not read from a file.
+bool QorSpecReadFromFormatBefore(const QorDocument* iDocument, int iMajor, int iMinor);
 #pragma GCC visibility pop
