@@ -89,6 +89,9 @@ protected:
 // The folded build raises it where the part before has material but no pieces to join, the making of its
 // folded view where the pieces cannot be put together.
 const char* QorShfUnionFailure(const QorISpecObject_var& iBuild);
+// The failure a wall's, a flange's or a bend's folded build carries when the pieces it puts together make no valid
+// solid (the kernel's checker finds faults in the folded view); null for another build.
+const char* QorShfInvalidSolidFailure(const QorISpecObject_var& iBuild);
 
 // The flat-pattern build of a wall-like feature: the build is its feature's component, its dual the folded
 // build; Develop has the mapping develop the feature and stores the results. Failures are thrown.

@@ -2,6 +2,7 @@
 #include "OperatorTestSupport.h"
 #include "QorOperatorsInternal.h"
 #include "QorGeometricObjects/QorCopies.h"
+#include "QorTopologicalOperators/QorSolidCheck.h"
 #include "QorTopologicalOperators/QorSplitOperators.h"
 #include "QorTopologicalOperators/QorTransformationOperators.h"
 
@@ -12,6 +13,9 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <BRep_Builder.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <gp_Pln.hxx>
 #include <gp_Trsf.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -24,6 +28,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <Bnd_Box.hxx>
@@ -622,6 +627,52 @@ TEST_F(Operators, ACutKeepingSplitFacesKeepsTheFirstBodysSplits)
     EXPECT_NEAR(r->GetVolume(), 6000.0 - (c.x1 - c.x0) * (c.y1 - c.y0), 1e-6);
     EXPECT_EQ(r->Check(), 0);
   }
+}
+
+// The solid check finds what the kernel's checker finds in a solid's shells: one left open, one with a face turned
+// the other way, in any solid of the body; a body of faces only has no solid to fault.
+TEST_F(Operators, SolidsWithAnOpenOrMisturnedShellAreNotValid)
+{
+  const auto boxShell = [](double x0, int without, int turned) {
+    TopoDS_Shell shell;
+    BRep_Builder b;
+    b.MakeShell(shell);
+    int i = 0;
+    for (TopExp_Explorer e(BRepPrimAPI_MakeBox(gp_Pnt(x0, 0, 0), gp_Pnt(x0 + 10, 10, 10)).Shape(), TopAbs_FACE); e.More();
+         e.Next(), ++i)
+      if (i != without) b.Add(shell, i == turned ? e.Current().Reversed() : e.Current());
+    return shell;
+  };
+  const auto solidOf = [](std::initializer_list<TopoDS_Shell> iShells) {
+    TopoDS_Compound all;
+    BRep_Builder b;
+    b.MakeCompound(all);
+    for (const TopoDS_Shell& shell : iShells) {
+      TopoDS_Solid solid;
+      b.MakeSolid(solid);
+      b.Add(solid, shell);
+      b.Add(all, solid);
+    }
+    return TopoDS_Shape(all);
+  };
+  struct Case {
+    const char* name;
+    TopoDS_Shape shape;
+    bool valid;
+  } cases[] = {
+      {"a box", solidOf({boxShell(0, -1, -1)}), true},
+      {"two boxes apart", solidOf({boxShell(0, -1, -1), boxShell(20, -1, -1)}), true},
+      {"a box without its top", solidOf({boxShell(0, 5, -1)}), false},
+      {"a box with a face turned inside", solidOf({boxShell(0, -1, 2)}), false},
+      {"a box beside one without a side", solidOf({boxShell(0, -1, -1), boxShell(20, 1, -1)}), false},
+      {"a face alone", BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), 0, 10, 0, 10).Face(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BRepCheck_Analyzer(c.shape).IsValid(), c.valid);
+    EXPECT_EQ(QorTopSolidsValid(QorOcct::MakeBody(f, c.shape)), c.valid);
+  }
+  EXPECT_TRUE(QorTopSolidsValid(nullptr));
 }
 
 TEST_F(Operators, SubtractionAndIntersectionVolumes)

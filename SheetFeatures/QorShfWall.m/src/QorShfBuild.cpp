@@ -31,6 +31,7 @@
 #include "QorGeometricObjects/QorCell.h"
 #include "QorGeometricObjects/QorDomain.h"
 #include "QorTopologicalOperators/QorBooleanOperators.h"
+#include "QorTopologicalOperators/QorSolidCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -578,19 +579,27 @@ public:
     if (FAILED(prepared)) return E_FAIL;
     QorBody* body = QorShfAssembleView(pieces, unmerged, QorISpecObject_var(GetImpl()), oScope);
     if (!body) {
-      if (unmerged == QorShmViewUnmergedFolded) NotPutTogether();
+      if (unmerged == QorShmViewUnmergedFolded) NotPutTogether(QorShfUnionFailure(QorISpecObject_var(GetImpl())));
       return E_FAIL;
+    }
+    // A folded view that is no valid solid (a shell open or turned inside out, solids nested wrongly) is no part:
+    // the feature that put it together carries the failure (the caller lets the scope go).
+    if (unmerged == QorShmViewUnmergedFolded && !QorTopSolidsValid(body)) {
+      if (const char* text = QorShfInvalidSolidFailure(QorISpecObject_var(GetImpl()))) {
+        if (QorGeoFactory* factory = body->GetGeoFactory()) factory->Remove(body);
+        NotPutTogether(text);
+        return E_FAIL;
+      }
     }
     oBodies.Append(QorBaseUnknown_var(body));
     return S_OK;
   }
-  // A wall's, a flange's or a bend's pieces that cannot be put together with the part's other pieces: the
-  // feature carries its kind's failure, unless it is in error already (as a failed build leaves it). Nothing of
-  // the document changes: the update error is no stored value.
-  void NotPutTogether()
+  // A wall's, a flange's or a bend's pieces that cannot be put together with the part's other pieces, or that make
+  // no valid solid: the feature carries the failure's text, unless it is in error already (as a failed build leaves
+  // it). Nothing of the document changes: the update error is no stored value.
+  void NotPutTogether(const char* text)
   {
     const QorISpecObject_var self(GetImpl());
-    const char* text = QorShfUnionFailure(self);
     const QorISpecObject_var feature = text ? QorShmFather(self) : QorISpecObject_var();
     QorIUpdateError_var carrier(static_cast<QorBaseUnknown*>(feature));
     if (!carrier || carrier->IsInError()) return;

@@ -96,6 +96,16 @@ const char* QorShfUnionFailure(const QorISpecObject_var& iBuild)
   return nullptr;
 }
 
+const char* QorShfInvalidSolidFailure(const QorISpecObject_var& iBuild)
+{
+  if (!iBuild) return nullptr;
+  if (iBuild->IsSubTypeOf("Wall_FD")) return "Build of Wall Folded : The Result Is Not A Valid Solid.";
+  if (iBuild->IsSubTypeOf("Flange_FD")) return "Build of Flange Folded : The Result Is Not A Valid Solid.";
+  if (iBuild->IsSubTypeOf("Bend_FD"))
+    return "Relimit of Folded Bends : The Result Is Not A Valid Solid.";
+  return nullptr;
+}
+
 QorShfFlatPiece::QorShfFlatPiece(const QorIShmComponent_var& iComponent, QorShfFlatRun& ioRun, bool iOwnFirst,
                                  bool iFlatWhenRead)
     : flatWhenRead(iFlatWhenRead)

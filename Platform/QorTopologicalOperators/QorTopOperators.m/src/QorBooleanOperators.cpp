@@ -39,6 +39,8 @@
 #include <BOPTools_AlgoTools2D.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <Precision.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_ElementarySurface.hxx>
@@ -308,13 +310,69 @@ KnownSolids& Known()
   return *known;
 }
 
+// Whether the kernel's unification of faces may never end on a shape. Where it merges faces of a periodic surface,
+// it walks each contour of the merged face from vertex to vertex, in the surface's parameters, taking the next edge
+// whose pcurve starts within a tenth of the contour's shortest edge of where the last one ended: where no edge does,
+// the walk never ends. A face of such a surface whose edges' pcurves meet at a vertex that far apart (a vertex
+// whose tolerance is large next to a tiny edge, as a bend of a tiny radius leaves) may be merged so. Faces of other
+// surfaces, and vertices of degenerated edges (where the pcurves meet a pole's line), are not looked at.
+bool FaceUnificationMayNotEnd(const TopoDS_Shape& iShape)
+{
+  double shortest = std::numeric_limits<double>::max(), widest = 0;
+  for (TopExp_Explorer f(iShape, TopAbs_FACE); f.More(); f.Next()) {
+    const TopoDS_Face face = TopoDS::Face(f.Current().Oriented(TopAbs_FORWARD));
+    Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    while (!surface.IsNull() && surface->IsKind(STANDARD_TYPE(Geom_RectangularTrimmedSurface)))
+      surface = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface)->BasisSurface();
+    if (surface.IsNull() || (!surface->IsUPeriodic() && !surface->IsVPeriodic())) continue;
+    const double period[2] = {surface->IsUPeriodic() ? surface->UPeriod() : 0.,
+                              surface->IsVPeriodic() ? surface->VPeriod() : 0.};
+    // The pcurves' ends at each vertex, brought within half a period of the first end met there.
+    std::unordered_map<const TopoDS_TShape*, std::vector<gp_Pnt2d>> ends;
+    std::unordered_set<const TopoDS_TShape*> poles;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+      TopoDS_Vertex v[2];
+      TopExp::Vertices(edge, v[0], v[1], Standard_True);
+      if (v[0].IsNull() || v[1].IsNull()) continue;
+      if (BRep_Tool::Degenerated(edge)) {
+        poles.insert(v[0].TShape().get());
+        continue;
+      }
+      double first = 0, last = 0;
+      const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+      if (pcurve.IsNull()) continue;
+      if (edge.Orientation() == TopAbs_REVERSED) std::swap(first, last);
+      const gp_Pnt2d p[2] = {pcurve->Value(first), pcurve->Value(last)};
+      shortest = std::min(shortest, v[0].IsSame(v[1]) ? p[0].Distance(pcurve->Value(0.5 * (first + last)))
+                                                      : p[0].Distance(p[1]));
+      for (int k = 0; k < 2; ++k) {
+        std::vector<gp_Pnt2d>& at = ends[v[k].TShape().get()];
+        gp_Pnt2d q = p[k];
+        for (int c = 1; c <= 2 && !at.empty(); ++c)
+          if (period[c - 1] > 0)
+            q.SetCoord(c, q.Coord(c) - period[c - 1] * std::round((q.Coord(c) - at.front().Coord(c)) / period[c - 1]));
+        at.push_back(q);
+      }
+    }
+    for (const auto& [vertex, at] : ends) {
+      if (poles.count(vertex)) continue;
+      for (const gp_Pnt2d& p : at)
+        for (int c = 1; c <= 2; ++c) widest = std::max(widest, std::fabs(p.Coord(c) - at.front().Coord(c)));
+    }
+  }
+  // Half the kernel's tolerance, as the contour's shortest edge may be another face's.
+  return widest > 0 && widest >= 0.5 * std::max(shortest / 10., Precision::Confusion());
+}
+
 // The same-domain unification of a boolean's result, its history merged into the boolean's; the faces across
-// the edges iKeep stay apart.
+// the edges iKeep stay apart. Where the unification of faces may never end, the edges only are unified.
 TopoDS_Shape Unified(TopoDS_Shape r, BRepTools_History& hist, const TopTools_MapOfShape* iKeep = nullptr)
 {
   if (QorOps::IsEmpty(r)) return r;
   if (MayUnify(r)) {
-    ShapeUpgrade_UnifySameDomain u(r, Standard_True, Standard_True, Standard_False);
+    const bool faces = !FaceUnificationMayNotEnd(r);
+    ShapeUpgrade_UnifySameDomain u(r, Standard_True, faces ? Standard_True : Standard_False, Standard_False);
     if (iKeep && !iKeep->IsEmpty()) u.KeepShapes(*iKeep);
     u.Build();
     r = u.Shape();
@@ -2286,8 +2344,9 @@ TopoDS_Shape UnifiedKeepingSurfaces(const TopoDS_Shape& iBefore, const TopoDS_Sh
 
 // The same-domain unification of a solid that LocalCut changed from a unified one in a few faces, made among
 // those faces and their neighbours, as an open shell: the other faces merged with none of them before and keep
-// their edges and vertices. The whole unification where many faces changed or the faces made do not close the
-// shell. The faces are unified in the whole run's order (InTheWholeRunsOrder).
+// their edges and vertices. The whole unification where many faces changed, the faces made do not close the
+// shell or the unification of faces may never end. The faces are unified in the whole run's order
+// (InTheWholeRunsOrder).
 TopoDS_Shape LocallyUnified(const TopoDS_Shape& iBefore, const TopoDS_Shape& iAfter, BRepTools_History& ioHistory,
                             const RankOfFace* iRanks = nullptr)
 {
@@ -2306,7 +2365,8 @@ TopoDS_Shape LocallyUnified(const TopoDS_Shape& iBefore, const TopoDS_Shape& iAf
       if (const TopTools_ListOfShape* around = edgeFaces.Seek(e.Current()))
         for (TopTools_ListOfShape::Iterator f(*around); f.More(); f.Next()) near.Add(f.Value());
   TopExp_Explorer solids(iAfter, TopAbs_SOLID);
-  if (changed == 0 || near.Extent() * 2 > int(faces.size()) || !solids.More())
+  // Where the whole unification would unify the edges only, so does this one (through it).
+  if (changed == 0 || near.Extent() * 2 > int(faces.size()) || !solids.More() || FaceUnificationMayNotEnd(iAfter))
     return UnifiedKeepingSurfaces(iBefore, iAfter, ioHistory, iRanks);
   const TopoDS_Shape solid = solids.Current();
   BRep_Builder b;
