@@ -327,3 +327,76 @@ TEST(SheEditUnfoldCells, ABendEditedOnAStampedTrayListsTheFreshPartsCells)
     EXPECT_EQ(listings[1], listings[3]) << "flat";
   }
 }
+
+namespace {
+// A base wall, a wall on edge leaning at 100 degrees on its edge (set back by its lengths from the edge's ends)
+// and a side wall on yz bent to the base.
+struct LeaningPart {
+  const char* thickness;
+  const char* radius;
+  const char* width;
+  const char* depth;
+  const char* edge;
+  const char* height;
+  const char* sideHeight;
+  const char* bendRadius;
+};
+
+std::string WallOnEdgePart(const LeaningPart& iPart, const std::string& iLength1, const std::string& iLength2)
+{
+  const std::string panel = "QorSheCreateWallOnEdgePanel";
+  return std::string("open part\nworkbench SheWorkshop\nstart ShePart\n") +
+         Set("PartPanel", "_ThicknessFrameSpinner", iPart.thickness) +
+         Set("PartPanel", "_BendRadiusFrameSpinner", iPart.radius) + "ok PartPanel\nsketch xy rect 0,0 " +
+         iPart.width + "," + iPart.depth + "\nstart Wall\npick PartBody/Sketch.1\nok WallPanel\n" +
+         "start-class SheetDesignUI QorSheCreateWallOnEdgeCom\npick PartBody/Wall.1/" + iPart.edge + "\n" +
+         Set(panel, "_HeightFrameSpinner", iPart.height) + Set(panel, "_AngleFrameSpinner", "100") +
+         Set(panel, "_Length1FrameSpinner", iLength1) + Set(panel, "_Length2FrameSpinner", iLength2) + "ok " + panel +
+         "\nsketch yz rect 0,0 " + iPart.depth + "," + iPart.sideHeight +
+         "\nstart Wall\npick PartBody/Sketch.3\nok WallPanel\nstart Bend\npick PartBody/Wall.1\npick PartBody/Wall.2\n" +
+         Set("BendPanel", "_RadiusFrameSpinner", iPart.bendRadius) + "ok BendPanel\n";
+}
+}  // namespace
+
+// A wall on edge's lengths edited next to a bend: folded and flat, the part lists its faces and edges as the same
+// part made afresh with those lengths does (each end face of the leaning wall and its bend one face, or two, alike),
+// and so once the edit is undone.
+TEST(SheEditUnfoldCells, AWallOnEdgesLengthsEditedListTheFreshPartsCells)
+{
+  const struct {
+    LeaningPart part;
+    const char *length1, *length2, *control, *value;
+  } cases[] = {
+      {{"1.2", "2", "110", "80", "Edge.7", "20", "40", "4"}, "10", "25", "_Length1FrameSpinner", "25"},
+      {{"1.5", "4", "110", "90", "Edge.5", "20", "30", "3"}, "25", "15", "_Length1FrameSpinner", "15"},
+      {{"1.2", "3", "130", "90", "Edge.5", "20", "40", "3"}, "15", "10", "_Length1FrameSpinner", "10"},
+      {{"1.2", "2", "110", "80", "Edge.7", "20", "40", "4"}, "25", "25", "_Length2FrameSpinner", "10"},
+  };
+  for (const auto& c : cases) {
+    const bool first = std::string(c.control) == "_Length1FrameSpinner";
+    const std::string made = WallOnEdgePart(c.part, c.length1, c.length2);
+    const std::string edit = "edit PartBody/WallOnEdge.1\n" + Set("QorSheCreateWallOnEdgePanel", c.control, c.value) +
+                             "ok QorSheCreateWallOnEdgePanel\n";
+    const std::string fresh = WallOnEdgePart(c.part, first ? c.value : c.length1, first ? c.length2 : c.value);
+    const struct {
+      const char* what;
+      std::string script;
+    } runs[] = {
+        {"edited", made + edit + Listed + fresh + Listed},
+        {"edited, then undone", made + edit + "undo\n" + Listed + made + Listed},
+    };
+    for (const auto& r : runs) {
+      SCOPED_TRACE(std::string(c.part.edge) + " " + c.length1 + "/" + c.length2 + ", " + c.control + " " + c.value +
+                   ", " + r.what);
+      TempDir folder;
+      const HostRun run = RunScript(folder, "wallonedge.qor", r.script);
+      ASSERT_EQ(run.code, 0) << run.out << run.err;
+      EXPECT_EQ(run.out.find("\n  message "), std::string::npos) << run.out;
+      const std::vector<std::string> listings = Listings(run.out);
+      ASSERT_EQ(listings.size(), 4u) << run.out;
+      EXPECT_NE(listings[0].find("Face.20 "), std::string::npos) << listings[0];
+      EXPECT_EQ(listings[0], listings[2]) << "folded";
+      EXPECT_EQ(listings[1], listings[3]) << "flat";
+    }
+  }
+}
