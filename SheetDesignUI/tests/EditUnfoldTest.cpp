@@ -400,3 +400,51 @@ TEST(SheEditUnfoldCells, AWallOnEdgesLengthsEditedListTheFreshPartsCells)
     }
   }
 }
+
+namespace {
+// A 130 x 90 base (t 1.5, R 2) with a 90 x 30 wall on yz bent to it (R 4), a wall on edge on its far edge (30 high,
+// 10 from each end) leaning at the angle given and a flange on its near edge, then a point stamp at 40,40 repeated by
+// a pattern of one instance; or a 8 x 8 cut-out at 31,64 (3 deep) repeated so.
+std::string PatternOfOnePart(const std::string& iAngle, bool iStamp)
+{
+  const std::string panel = "QorSheCreateWallOnEdgePanel";
+  std::string s = "open part\nworkbench SheWorkshop\nstart ShePart\n" + Set("PartPanel", "_ThicknessFrameSpinner", "1.5") +
+                  Set("PartPanel", "_BendRadiusFrameSpinner", "2") +
+                  "ok PartPanel\nsketch xy rect 0,0 130,90\nstart Wall\npick PartBody/Sketch.1\nok WallPanel\n" +
+                  "sketch yz rect 0,0 90,30\nstart Wall\npick PartBody/Sketch.2\nok WallPanel\n" +
+                  "start Bend\npick PartBody/Wall.1\npick PartBody/Wall.2\n" + Set("BendPanel", "_RadiusFrameSpinner", "4") +
+                  "ok BendPanel\nstart-class SheetDesignUI QorSheCreateWallOnEdgeCom\npick PartBody/Wall.1/Edge.7\n" +
+                  Set(panel, "_HeightFrameSpinner", "30") + Set(panel, "_AngleFrameSpinner", iAngle) +
+                  Set(panel, "_Length1FrameSpinner", "10") + Set(panel, "_Length2FrameSpinner", "10") + "ok " + panel +
+                  "\nstart NumFlange\npick PartBody/Wall.1/Edge.6\n" + Set("FlangePanel", "RadiusFrameSpinner", "3") +
+                  Set("FlangePanel", "LengthFrameSpinner", "10") + "ok FlangePanel\n";
+  s += iStamp ? "start PointStamp\npick PartBody/Wall.1/Face.2 @40,40,1.5\nok StampPanel\n"
+                "start SheRectangularPattern\npick PartBody/Stamp.1\n"
+              : "sketch xy rect 31,64 39,72\nstart ShePocket\npick PartBody/Sketch.5\n" +
+                    Set("PocketPanel", "_FirstLengthFrameSpinner", "3") +
+                    "ok PocketPanel\nstart SheRectangularPattern\npick PartBody/ShePocket.1\n";
+  return s + Set("RectPatternPanel", "_Nb1FrameSpinner", "1") + "ok RectPatternPanel\n";
+}
+}  // namespace
+
+// A pattern of one instance passes the part before it on: after an edit of a feature before it (a wall on edge's
+// angle, 90 to 100 degrees), folded and flat, the part lists its faces and edges in the order the same part made
+// afresh does, though the part before the pattern was put together from the assembly kept before the edit.
+TEST(SheEditUnfoldCells, APatternOfOneListsTheFreshPartsCellsAfterAnEditBeforeIt)
+{
+  const std::string edit = "edit PartBody/WallOnEdge.1\n" + Set("QorSheCreateWallOnEdgePanel", "_AngleFrameSpinner", "100") +
+                           "ok QorSheCreateWallOnEdgePanel\n";
+  for (const bool stamp : {true, false}) {
+    SCOPED_TRACE(stamp ? "a pattern of a stamp" : "a pattern of a cut-out");
+    TempDir folder;
+    const HostRun run = RunScript(folder, "pattern.qor", PatternOfOnePart("90", stamp) + edit + Listed +
+                                                             PatternOfOnePart("100", stamp) + Listed);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find("\n  message "), std::string::npos) << run.out;
+    const std::vector<std::string> listings = Listings(run.out);
+    ASSERT_EQ(listings.size(), 4u) << run.out;
+    EXPECT_NE(listings[0].find("Face.20 "), std::string::npos) << listings[0];
+    EXPECT_EQ(listings[0], listings[2]) << "folded";
+    EXPECT_EQ(listings[1], listings[3]) << "flat";
+  }
+}
