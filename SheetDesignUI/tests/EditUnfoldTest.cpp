@@ -327,3 +327,124 @@ TEST(SheEditUnfoldCells, ABendEditedOnAStampedTrayListsTheFreshPartsCells)
     EXPECT_EQ(listings[1], listings[3]) << "flat";
   }
 }
+
+namespace {
+// A base wall, a wall on edge leaning at 100 degrees on its edge (set back by its lengths from the edge's ends)
+// and a side wall on yz bent to the base.
+struct LeaningPart {
+  const char* thickness;
+  const char* radius;
+  const char* width;
+  const char* depth;
+  const char* edge;
+  const char* height;
+  const char* sideHeight;
+  const char* bendRadius;
+};
+
+std::string WallOnEdgePart(const LeaningPart& iPart, const std::string& iLength1, const std::string& iLength2)
+{
+  const std::string panel = "QorSheCreateWallOnEdgePanel";
+  return std::string("open part\nworkbench SheWorkshop\nstart ShePart\n") +
+         Set("PartPanel", "_ThicknessFrameSpinner", iPart.thickness) +
+         Set("PartPanel", "_BendRadiusFrameSpinner", iPart.radius) + "ok PartPanel\nsketch xy rect 0,0 " +
+         iPart.width + "," + iPart.depth + "\nstart Wall\npick PartBody/Sketch.1\nok WallPanel\n" +
+         "start-class SheetDesignUI QorSheCreateWallOnEdgeCom\npick PartBody/Wall.1/" + iPart.edge + "\n" +
+         Set(panel, "_HeightFrameSpinner", iPart.height) + Set(panel, "_AngleFrameSpinner", "100") +
+         Set(panel, "_Length1FrameSpinner", iLength1) + Set(panel, "_Length2FrameSpinner", iLength2) + "ok " + panel +
+         "\nsketch yz rect 0,0 " + iPart.depth + "," + iPart.sideHeight +
+         "\nstart Wall\npick PartBody/Sketch.3\nok WallPanel\nstart Bend\npick PartBody/Wall.1\npick PartBody/Wall.2\n" +
+         Set("BendPanel", "_RadiusFrameSpinner", iPart.bendRadius) + "ok BendPanel\n";
+}
+}  // namespace
+
+// A wall on edge's lengths edited next to a bend: folded and flat, the part lists its faces and edges as the same
+// part made afresh with those lengths does (each end face of the leaning wall and its bend one face, or two, alike),
+// and so once the edit is undone.
+TEST(SheEditUnfoldCells, AWallOnEdgesLengthsEditedListTheFreshPartsCells)
+{
+  const struct {
+    LeaningPart part;
+    const char *length1, *length2, *control, *value;
+  } cases[] = {
+      {{"1.2", "2", "110", "80", "Edge.7", "20", "40", "4"}, "10", "25", "_Length1FrameSpinner", "25"},
+      {{"1.5", "4", "110", "90", "Edge.5", "20", "30", "3"}, "25", "15", "_Length1FrameSpinner", "15"},
+      {{"1.2", "3", "130", "90", "Edge.5", "20", "40", "3"}, "15", "10", "_Length1FrameSpinner", "10"},
+      {{"1.2", "2", "110", "80", "Edge.7", "20", "40", "4"}, "25", "25", "_Length2FrameSpinner", "10"},
+  };
+  for (const auto& c : cases) {
+    const bool first = std::string(c.control) == "_Length1FrameSpinner";
+    const std::string made = WallOnEdgePart(c.part, c.length1, c.length2);
+    const std::string edit = "edit PartBody/WallOnEdge.1\n" + Set("QorSheCreateWallOnEdgePanel", c.control, c.value) +
+                             "ok QorSheCreateWallOnEdgePanel\n";
+    const std::string fresh = WallOnEdgePart(c.part, first ? c.value : c.length1, first ? c.length2 : c.value);
+    const struct {
+      const char* what;
+      std::string script;
+    } runs[] = {
+        {"edited", made + edit + Listed + fresh + Listed},
+        {"edited, then undone", made + edit + "undo\n" + Listed + made + Listed},
+    };
+    for (const auto& r : runs) {
+      SCOPED_TRACE(std::string(c.part.edge) + " " + c.length1 + "/" + c.length2 + ", " + c.control + " " + c.value +
+                   ", " + r.what);
+      TempDir folder;
+      const HostRun run = RunScript(folder, "wallonedge.qor", r.script);
+      ASSERT_EQ(run.code, 0) << run.out << run.err;
+      EXPECT_EQ(run.out.find("\n  message "), std::string::npos) << run.out;
+      const std::vector<std::string> listings = Listings(run.out);
+      ASSERT_EQ(listings.size(), 4u) << run.out;
+      EXPECT_NE(listings[0].find("Face.20 "), std::string::npos) << listings[0];
+      EXPECT_EQ(listings[0], listings[2]) << "folded";
+      EXPECT_EQ(listings[1], listings[3]) << "flat";
+    }
+  }
+}
+
+namespace {
+// A 130 x 90 base (t 1.5, R 2) with a 90 x 30 wall on yz bent to it (R 4), a wall on edge on its far edge (30 high,
+// 10 from each end) leaning at the angle given and a flange on its near edge, then a point stamp at 40,40 repeated by
+// a pattern of one instance; or a 8 x 8 cut-out at 31,64 (3 deep) repeated so.
+std::string PatternOfOnePart(const std::string& iAngle, bool iStamp)
+{
+  const std::string panel = "QorSheCreateWallOnEdgePanel";
+  std::string s = "open part\nworkbench SheWorkshop\nstart ShePart\n" + Set("PartPanel", "_ThicknessFrameSpinner", "1.5") +
+                  Set("PartPanel", "_BendRadiusFrameSpinner", "2") +
+                  "ok PartPanel\nsketch xy rect 0,0 130,90\nstart Wall\npick PartBody/Sketch.1\nok WallPanel\n" +
+                  "sketch yz rect 0,0 90,30\nstart Wall\npick PartBody/Sketch.2\nok WallPanel\n" +
+                  "start Bend\npick PartBody/Wall.1\npick PartBody/Wall.2\n" + Set("BendPanel", "_RadiusFrameSpinner", "4") +
+                  "ok BendPanel\nstart-class SheetDesignUI QorSheCreateWallOnEdgeCom\npick PartBody/Wall.1/Edge.7\n" +
+                  Set(panel, "_HeightFrameSpinner", "30") + Set(panel, "_AngleFrameSpinner", iAngle) +
+                  Set(panel, "_Length1FrameSpinner", "10") + Set(panel, "_Length2FrameSpinner", "10") + "ok " + panel +
+                  "\nstart NumFlange\npick PartBody/Wall.1/Edge.6\n" + Set("FlangePanel", "RadiusFrameSpinner", "3") +
+                  Set("FlangePanel", "LengthFrameSpinner", "10") + "ok FlangePanel\n";
+  s += iStamp ? "start PointStamp\npick PartBody/Wall.1/Face.2 @40,40,1.5\nok StampPanel\n"
+                "start SheRectangularPattern\npick PartBody/Stamp.1\n"
+              : "sketch xy rect 31,64 39,72\nstart ShePocket\npick PartBody/Sketch.5\n" +
+                    Set("PocketPanel", "_FirstLengthFrameSpinner", "3") +
+                    "ok PocketPanel\nstart SheRectangularPattern\npick PartBody/ShePocket.1\n";
+  return s + Set("RectPatternPanel", "_Nb1FrameSpinner", "1") + "ok RectPatternPanel\n";
+}
+}  // namespace
+
+// A pattern of one instance passes the part before it on: after an edit of a feature before it (a wall on edge's
+// angle, 90 to 100 degrees), folded and flat, the part lists its faces and edges in the order the same part made
+// afresh does, though the part before the pattern was put together from the assembly kept before the edit.
+TEST(SheEditUnfoldCells, APatternOfOneListsTheFreshPartsCellsAfterAnEditBeforeIt)
+{
+  const std::string edit = "edit PartBody/WallOnEdge.1\n" + Set("QorSheCreateWallOnEdgePanel", "_AngleFrameSpinner", "100") +
+                           "ok QorSheCreateWallOnEdgePanel\n";
+  for (const bool stamp : {true, false}) {
+    SCOPED_TRACE(stamp ? "a pattern of a stamp" : "a pattern of a cut-out");
+    TempDir folder;
+    const HostRun run = RunScript(folder, "pattern.qor", PatternOfOnePart("90", stamp) + edit + Listed +
+                                                             PatternOfOnePart("100", stamp) + Listed);
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find("\n  message "), std::string::npos) << run.out;
+    const std::vector<std::string> listings = Listings(run.out);
+    ASSERT_EQ(listings.size(), 4u) << run.out;
+    EXPECT_NE(listings[0].find("Face.20 "), std::string::npos) << listings[0];
+    EXPECT_EQ(listings[0], listings[2]) << "folded";
+    EXPECT_EQ(listings[1], listings[3]) << "flat";
+  }
+}

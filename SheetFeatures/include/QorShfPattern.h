@@ -92,6 +92,11 @@ public:
                                                           const std::function<bool(int, int)>& iBuilt,
                                                           std::vector<std::pair<int, int>>* oIndices = nullptr);
 
+  // A pattern that forms nothing (no instance but the item's own) passes its folded input on: its folded output,
+  // holding the input's body, numbers its cells as the input does (by identity when the input was put together
+  // from pieces), so that their order does not hang on how the input was put together.
+  static void NumberedAsItsInput(const QorISpecObject_var& iPattern);
+
 private:
   // After a failed build, the folded output keeps the solid the part showed (the part before the pattern when
   // it held none).

@@ -38,7 +38,9 @@ void QorEShfPatternSpec::FirstBuild()
   // A stamp whose feature offers no stamp services cannot be stamped again; part design cannot repeat it.
   if (item && item->IsSubTypeOf("Stamp")) RaiseUpdate("The stamp cannot be patterned: it offers no stamp build.");
   _copies = CopiesOnPieces();
-  if (!_copies) QorPrtSpec::Build();
+  if (_copies) return;
+  QorPrtSpec::Build();
+  QorShfPattern::NumberedAsItsInput(QorISpecObject_var(GetImpl()));
 }
 
 QorBody* QorEShfPatternSpec::CopiesOnPieces()

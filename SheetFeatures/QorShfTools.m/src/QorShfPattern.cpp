@@ -22,6 +22,7 @@
 #include "QorShmTechnoStampingOperator.h"
 
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
+#include "QorMechanicalModeler/QorMfCellMatch.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
@@ -931,6 +932,16 @@ void QorShfPattern::KeepFoldedOnFailure()
   }
 }
 
+void QorShfPattern::NumberedAsItsInput(const QorISpecObject_var& iPattern)
+{
+  QorIShmShapeFeatureBody_var results(static_cast<QorBaseUnknown*>(iPattern));
+  if (!results) return;
+  const QorISpecObject_var in = results->GetResultIN(QorShmViewFolded), out = results->GetResultOUT(QorShmViewFolded);
+  if (!in || !out || !QorMfIsOrderedByIdentity(in)) return;
+  const QorListValQorBaseUnknown_var before = QorMfGetResultBodies(in), after = QorMfGetResultBodies(out);
+  if (before.Size() == 1 && after.Size() == 1 && before[1].Ptr() == after[1].Ptr()) QorMfMarkOrderedByIdentity(out);
+}
+
 int QorShfPattern::BuildStampingPattern()
 {
   int result = 1;
@@ -954,6 +965,7 @@ int QorShfPattern::BuildStampingPattern()
       QorMfSetResultBodies(_pattern, QorListValQorBaseUnknown_var());
       const QorISpecObject_var out = results ? results->GetResultOUT(QorShmViewFolded) : QorISpecObject_var();
       if (out) QorMfSetResultBodies(out, QorMfGetResultBodies(inputs.inputFeature));
+      NumberedAsItsInput(_pattern);
       if (events) events->Dispatch(new QorModify(static_cast<QorBaseUnknown*>(_pattern), QorModify::ClassId(), 1));
       return 0;
     }

@@ -40,7 +40,9 @@
 #include "QorObjectSpecsModeler/QorCutAndPaste.h"
 #include "QorSketcherInterfaces/QorSketcher.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 class QorShfWallOnEdge : public QorExtensionAdapter {
   QOR_DECLARE_CLASS(QorShfWallOnEdge)
@@ -506,6 +508,36 @@ int BendReferencePlane(int iRefCotation, const QorISpecObject_var& iBend, const 
   return 1;
 }
 
+// The solver leaves the profile's corners within its tolerance of where the set-backs put them, elsewhere at each
+// solve from where it started: the same values would give walls a few nanometres apart, whose end faces the
+// assembly then merges with the bend's or not. The corners are set where the set-backs and the height put them:
+// the first (the base line's start) at its set-back from the edge's end, the second at its set-back from the
+// edge's start, each on the side the solver chose; a coordinate the solver left farther away stays.
+void ExactCorners(const QorI2DCurve_var& iBase, const QorI2DCurve_var& iSecondSide, const QorI2DCurve_var& iFirstSide,
+                  double iStart, double iEnd, double iFirst, double iSecond, double iHeight)
+{
+  if (!iBase || !iSecondSide || !iFirstSide) return;
+  const QorI2DPoint_var a = iBase->GetStartPoint(), b = iBase->GetEndPoint(), c = iSecondSide->GetEndPoint(),
+                        d = iFirstSide->GetStartPoint();
+  if (!a || !b || !c || !d) return;
+  const auto exact = [](double iSolved, std::initializer_list<double> iAt) {
+    for (double at : iAt)
+      if (std::fabs(iSolved - at) <= 1e-6 * std::max(1.0, std::fabs(at))) return at;
+    return iSolved;
+  };
+  double au = 0, av = 0, bu = 0, bv = 0, cu = 0, cv = 0, du = 0, dv = 0;
+  a->GetCoordinates(au, av);
+  b->GetCoordinates(bu, bv);
+  c->GetCoordinates(cu, cv);
+  d->GetCoordinates(du, dv);
+  const double first = exact(au, {iEnd - iFirst, iEnd + iFirst}), second = exact(bu, {iStart + iSecond, iStart - iSecond});
+  if (exact(du, {first}) != first || exact(cu, {second}) != second) return;
+  a->SetCoordinates(first, exact(av, {0.0}));
+  b->SetCoordinates(second, exact(bv, {0.0}));
+  c->SetCoordinates(second, exact(cv, {iHeight}));
+  d->SetCoordinates(first, exact(dv, {iHeight}));
+}
+
 // The point of the line (origin, direction) on the plane; 0 when the line runs parallel to it.
 int LineOnPlane(const QorMathPoint& iOrigin, const QorMathVector& iDirection, const QorMathPoint& iPlaneOrigin,
                 const QorMathVector& iNormal, QorMathPoint& oPoint)
@@ -743,7 +775,8 @@ int QorShfWallOnEdge::UpdateProfileSketch()
   GetLength2(l2);
   GetHeight(height);
   double r1 = 0.0, r2 = 0.0;
-  if (ComputeRemainingLengths(reference, l1, l2, r1, r2)) {
+  const bool remaining = ComputeRemainingLengths(reference, l1, l2, r1, r2) != 0;
+  if (remaining) {
     SetFirstConstraintValue(r1);
     SetSecondConstraintValue(r2);
   }
@@ -797,6 +830,8 @@ int QorShfWallOnEdge::UpdateProfileSketch()
   l4c->GetStartPoint()->GetCoordinates(u, unused);
   l4c->MoveStart(u, v);
   sketch->Solve();
+  if (remaining && P1.DistanceTo(P2) > 0.0)
+    ExactCorners(QorI2DCurve_var(lines[2]), l2c, l4c, (P1 - origin).Dot(along), (P2 - origin).Dot(along), r1, r2, v);
   sketch->CloseEdition(0);
   sketchFeature->Update(QorIDomain_var());
   return 1;
