@@ -23,7 +23,8 @@
 // outside, as a user runs them: `open PATH` opens the saved tray and reads its last bend's folded and flat
 // outputs (made by that read), timed inside too and checked against the closed form
 // (bench/sheetmapping/saveopen.sh); `openupdate PATH` opens it and times its first update and the first
-// reads of both outputs, counting what that update builds.
+// reads of both outputs, counting what that update builds; `openedit PATH` opens it, updates it, reads it
+// folded, flat and folded again, then times the edit of its middle bend's radius to the solid.
 #include "QorIBend.h"
 #include "QorIShfFactory.h"
 #include "QorIShmComponent.h"
@@ -570,11 +571,67 @@ int OpenAndUpdate(const char* iPath)
   if (!right) std::printf("FAILED\n");
   return right ? 0 : 1;
 }
+
+// openedit PATH: the saved tray opened and updated, then looked at as a user does: its solid read folded, shown
+// flat and read, folded again and read; then the middle bend's radius set to 5 as its panel sets it, and the
+// edit timed from the new value to the solid: the part's update and the first read of its folded output.
+int OpenAndEdit(const char* iPath)
+{
+  QorDocument* doc = nullptr;
+  QorUnicodeString message;
+  if (FAILED(QorDocumentServices::Open(QorUnicodeString(iPath), doc, &message))) {
+    std::printf("not opened: %s\n", message.ToUtf8().c_str());
+    return 1;
+  }
+  QorIContainer_var cont(doc->GetSpecContainer(), QorAdopt);
+  QorISpecObject_var part(doc->GetRoots()[1].Ptr());
+  int bends = 0;
+  const QorISpecObject_var last = part ? LastBend(cont, bends) : QorISpecObject_var();
+  const int middle = bends / 2;  // a flap's index; its bend is Bend.<middle + 1>
+  const std::string name = "Bend." + std::to_string(middle + 1);
+  QorISpecObject_var bend;
+  QorListValQorBaseUnknown_var* members = cont->ListMembers("QorISpecObject");
+  for (int i = 1; members && i <= members->Size(); ++i)
+    if (QorISpecObject_var m{(*members)[i]})
+      if (!m->IsStartUp() && m->GetName().ToUtf8() == name) bend = m;
+  delete members;
+  QorIShmManageView_var views(static_cast<QorBaseUnknown*>(part));
+  if (!last || !bend || !views) {
+    std::printf("no tray\n");
+    return 1;
+  }
+  std::string error = Update(part);
+  for (QorShmViewKind v : {QorShmViewFolded, QorShmViewFlat, QorShmViewFolded}) {
+    if (!error.empty()) break;
+    QorShmViewKind current = QorShmViewFolded;
+    views->GetCurrentView(current);
+    if (current != v) views->SwapView(), error = Update(part);
+    if (error.empty() && !Output(last, v)) error = "no solid";
+  }
+  constexpr double kRadius = 5.0;
+  const double c0 = CpuMs();
+  const auto t0 = std::chrono::steady_clock::now();
+  if (error.empty()) ShfTray::StoredFree(bend, "BendRadius", kRadius), error = Update(part);
+  QorBody* folded = error.empty() ? Output(last, QorShmViewFolded) : nullptr;
+  const double ms = Ms(std::chrono::steady_clock::now() - t0), cpu = CpuMs() - c0;
+  if (!error.empty()) {
+    std::printf("update: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s radius %.0f to the solid wall %9.2f ms   cpu %8.2f ms\n", name.c_str(), kRadius, ms, cpu);
+  const Expected expected = ClosedForm(bends + 1, kT, -1, middle, kRadius);
+  const double volume = folded ? folded->GetVolume() : 0.0;
+  std::printf("%d walls: folded %.6f mm3 (closed form %.6f)\n", bends + 1, volume, expected.folded);
+  const bool right = folded && std::fabs(volume - expected.folded) <= 1e-9 * expected.folded;
+  if (!right) std::printf("FAILED\n");
+  return right ? 0 : 1;
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
   if (argc > 2 && std::string(argv[1]) == "openupdate") return OpenAndUpdate(argv[2]);
+  if (argc > 2 && std::string(argv[1]) == "openedit") return OpenAndEdit(argv[2]);
   if (argc > 2 && std::string(argv[1]) == "save") return Save(argv[2], argc > 3 ? std::atoi(argv[3]) : 41);
   if (argc > 2 && std::string(argv[1]) == "open") return OpenAndMeasure(argv[2]);
   if (argc > 2 && std::string(argv[1]) == "savebuilt") return SaveBuilt(argv[2], argc > 3 ? std::atoi(argv[3]) : 41);

@@ -2494,17 +2494,6 @@ bool FromKept(const QorTopAssemblyKept& iKept, double iTolerance, const std::vec
     fusedIn.push_back(iPieces[i]);
     volume += oVolumes[i] = SolidVolume(iPieces[i]);
   }
-  // The kept run glued pieces that only touch; a piece fused in that shares volume with another (a wall now
-  // leaning into the one it stands on) is not glued in: the whole run.
-  if (!added.empty()) {
-    std::vector<TopoDS_Shape> solids = fusedIn;
-    std::vector<double> volumes;
-    for (std::size_t i : added) volumes.push_back(oVolumes[i]);
-    for (std::size_t i = 0; i < iPieces.size(); ++i)
-      if (std::find(added.begin(), added.end(), i) == added.end())
-        solids.push_back(iPieces[i]), volumes.push_back(oVolumes[i]);
-    if (ShareVolume(solids, volumes, iTolerance, added.size())) return false;
-  }
   BRepTools_History unused;
   fusedIn = Copies(fusedIn, alike);
   gone = Copies(gone, unused);
@@ -2548,10 +2537,25 @@ bool FromKept(const QorTopAssemblyKept& iKept, double iTolerance, const std::vec
   if (!gone.empty()) r = apply(QorBooleanSubtraction, gone, fusedIn.empty());
   if (!r.IsNull() && !fusedIn.empty()) r = apply(QorBooleanUnion, fusedIn, true);
   if (r.IsNull() || QorOps::IsEmpty(r)) return false;
-  if (whole) {
-    const double made = SolidVolume(r);
-    if (std::fabs(made - volume) > 1e-6 * std::max(1.0, std::fabs(volume))) return false;
-    volume = made;
+  // The kept run glued pieces that only touch; a piece fused in that shares volume with another (a wall now
+  // leaning into the one it stands on) comes out of the glued fuse with the wrong volume, or as solids apart
+  // where they cross: then the whole run. The pairs of pieces are looked at only in the second case, with a
+  // piece that changed.
+  const double made = SolidVolume(r);
+  if (std::fabs(made - volume) > 1e-6 * std::max(1.0, std::fabs(volume))) return false;
+  if (whole) volume = made;
+  if (!added.empty()) {
+    int count = 0;
+    for (TopExp_Explorer e(r, TopAbs_SOLID); e.More() && count < 2; e.Next()) ++count;
+    if (count > 1) {
+      std::vector<TopoDS_Shape> solids;
+      std::vector<double> volumes;
+      for (std::size_t i : added) solids.push_back(iPieces[i]), volumes.push_back(oVolumes[i]);
+      for (std::size_t i = 0; i < iPieces.size(); ++i)
+        if (std::find(added.begin(), added.end(), i) == added.end())
+          solids.push_back(iPieces[i]), volumes.push_back(oVolumes[i]);
+      if (ShareVolume(solids, volumes, iTolerance, added.size())) return false;
+    }
   }
   oVolume = volume;
   oResult = r;
