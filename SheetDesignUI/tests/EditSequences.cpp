@@ -669,9 +669,10 @@ bool Near(double a, double b, double absolute, double relative)
 
 // The picks a script leaves to the part's cells, each found by running the script up to it and listing the cells
 // of the path: "#resolve floor <path> x,y,z", the plane face facing up through that point (a stamp's floor);
-// "#resolve top-edge <path> y,m", of the straight edges along x standing on the base's edge at y, the highest,
-// the one farther from y = m of the two there (a wall on edge's top outer edge).
-std::string Tail(const std::string& s, size_t lines);
+// "#resolve top-edge <path> y,m", of the straight edges along x, longer than 10 mm (not the end of a flange on
+// another edge), standing on the base's edge at y, the highest, the one farther from y = m of the two there (a
+// wall on edge's top outer edge).
+std::string FailureOf(const std::string& out);
 
 std::optional<std::string> Resolved(const Options& o, const std::string& dir, std::string script,
                                     std::string* why = nullptr)
@@ -688,7 +689,7 @@ std::optional<std::string> Resolved(const Options& o, const std::string& dir, st
     const HostRun run = RunHost(o, dir, "resolve.qor", script.substr(0, at) + "cells " + path + "\n");
     const std::string pick = script.substr(at, end - at);
     if (run.code != 0) {
-      if (why) *why = "the part fails before " + pick + ":\n" + Tail(run.out, 8);
+      if (why) *why = FailureOf(run.out);
       return std::nullopt;
     }
     std::istringstream in(run.out);
@@ -703,10 +704,10 @@ std::optional<std::string> Resolved(const Options& o, const std::string& dir, st
           std::strcmp(kind, "plane") == 0 && w > 0.999 && std::fabs(z - a[2]) < 1e-3) {
         const double score = -std::hypot(x - a[0], y - a[1]);
         if (best.empty() || score > bestScore) best = name, bestScore = score;
-      } else if (what == "top-edge" &&
-                 std::sscanf(l.c_str(), " %31s line length %*f at %lf,%lf,%lf direction %lf,%lf,%lf", name, &x, &y, &z,
-                             &u, &v, &w) == 7 &&
-                 std::fabs(std::fabs(u) - 1) < 1e-6 && std::fabs(y - a[0]) < 15) {
+      } else if (double length = 0; what == "top-edge" &&
+                 std::sscanf(l.c_str(), " %31s line length %lf at %lf,%lf,%lf direction %lf,%lf,%lf", name, &length, &x,
+                             &y, &z, &u, &v, &w) == 8 &&
+                 std::fabs(std::fabs(u) - 1) < 1e-6 && std::fabs(y - a[0]) < 15 && length > 10) {
         edges.push_back({name, {y, z}});
       }
     }
@@ -821,19 +822,19 @@ std::string Tail(const std::string& s, size_t lines)
   return r;
 }
 
-// What stopped a run: the messages, refusals and update errors printed after its last line.
+// What stopped a run: the refusals and update errors printed after its last line (not the window that showed
+// them, which differs between a feature's creation and its edit), else its other failure lines.
 std::string FailureOf(const std::string& out)
 {
-  std::vector<std::string> lines;
+  std::vector<std::string> errors, other;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("> ", 0) == 0) lines.clear();
-    else if (line.rfind("FAILED", 0) == 0 || line.rfind("  message ", 0) == 0 || line.rfind("  update error ", 0) == 0 ||
-             line.rfind("  refused", 0) == 0)
-      lines.push_back(line);
+    if (line.rfind("> ", 0) == 0) errors.clear(), other.clear();
+    else if (line.rfind("  update error ", 0) == 0 || line.rfind("  refused", 0) == 0) errors.push_back(line);
+    else if (line.rfind("FAILED", 0) == 0 || line.rfind("  message ", 0) == 0) other.push_back(line);
   }
   std::string r;
-  for (const std::string& l : lines) r += l + "\n";
+  for (const std::string& l : errors.empty() ? other : errors) r += l + "\n";
   return r.empty() ? "(no message)\n" : r;
 }
 
