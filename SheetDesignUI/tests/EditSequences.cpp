@@ -1,16 +1,21 @@
-// Random sheet-metal parts put through random sequences of edits, undos, redos, reads, saves and reopens on
-// qorhost, each state compared with the part built afresh with the same values (volume, box and the `cells`
-// listing, a new process reading what the former one saved). A difference is reduced (steps, then features,
-// dropped while a difference of the same kind stays) and printed as the qorhost scripts that show it.
+// Random sheet-metal parts put through random sequences of edits, undos, redos, reads, unfoldings, saves and
+// reopens on qorhost, each state compared with the part built afresh with the same values (volume, box and the
+// `cells` listing, folded or flat; a new process reading what the former one saved, its panels showing the values
+// saved). A step may fail only as the part built afresh with its values fails, with the same message; a part that
+// does not build, a read missing or a state that does not build afresh is a difference. A difference is reduced
+// (steps, then features, dropped while a difference of the same kind stays) and printed as the qorhost scripts
+// that show it.
 //
-//   SheEditSequences <qorhost> [--seeds N] [--first S] [--seconds T] [--steps K] [--jobs J] [--ops a,b,...]
-//                    [--reduce T] [--show S]
+//   SheEditSequences <qorhost> [--seeds N] [--first S] [--list a,b,...] [--seconds T] [--steps K] [--jobs J]
+//                    [--ops a,b,...] [--reduce T] [--min-states M] [--show S]
 //
-// --seeds: how many seeds from --first (1); --seconds: no seed is started after that time; --steps: the steps
-// of a sequence (10); --jobs: sequences checked at once (2); --ops: operations a run leaves out unless named (see
-// Options, "all" for every one); --reduce: the seconds a difference may be reduced for; --show: print the
-// scripts of one seed and stop. The variable QOR_EDIT_SEQUENCES holds more options, taken after the command
-// line's (QOR_EDIT_SEQUENCES="--seeds 500 --seconds 3600 --ops all" ctest -R EditSequences runs longer).
+// --seeds: how many seeds from --first (1); --list: those seeds instead; --seconds: no seed is started after
+// that time; --steps: the steps of a sequence (10); --jobs: sequences checked at once (2); --ops: operations a
+// run leaves out unless named (see Options, "all" for every one); --reduce: the seconds a difference may be
+// reduced for; --min-states: the states (and panels read back) all the seeds must compare at least (when the
+// time runs out first, half of it in proportion to the seeds checked); --show: print the scripts of one seed and stop. The
+// variable QOR_EDIT_SEQUENCES holds more options, taken after the command line's
+// (QOR_EDIT_SEQUENCES="--first 1 --seeds 500 --seconds 3600 --min-states 0" ctest -R EditSequences runs longer).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -47,6 +52,12 @@ struct Options {
   bool stampOnStampFloor = false;    // a point stamp on a surface stamp's floor, the surface stamp's height edited
   bool flangeOnWallOnEdge = false;   // a flange on a wall on edge's top edge, the wall's height edited
   bool wallOnEdgeLengths = false;    // a wall on edge's lengths (its set-backs from the edge's ends) edited
+  bool panelsAtReopen = false;       // after each reopen, every feature's panel read back against its values
+  bool stampsNearEdges = false;      // stamps and cut-outs a few millimetres from a free edge of the sheet
+  bool itemsFirst = false;           // stamps, cut-outs and their patterns made before the walls and flanges
+  bool unfold = false;               // the part unfolded, its flat pattern read, then folded again (undo)
+  int minStates = 0;                 // the states the seeds checked must compare at least
+  std::vector<int> list;             // the seeds checked, when given
 };
 
 std::string Trimmed(const std::string& s)
@@ -69,9 +80,14 @@ bool ReadOps(Options& o, const std::string& list)
     if (all || op == "stamp-on-stamp-floor") o.stampOnStampFloor = known = true;
     if (all || op == "flange-on-wall-on-edge") o.flangeOnWallOnEdge = known = true;
     if (all || op == "wall-on-edge-lengths") o.wallOnEdgeLengths = known = true;
+    if (all || op == "panels-at-reopen") o.panelsAtReopen = known = true;
+    if (all || op == "stamps-near-edges") o.stampsNearEdges = known = true;
+    if (all || op == "items-first") o.itemsFirst = known = true;
+    if (all || op == "unfold") o.unfold = known = true;
     if (!known && !op.empty()) {
       std::fprintf(stderr, "unknown operation %s (read-before-undo, pattern-of-one, stamp-on-stamp-floor, "
-                           "flange-on-wall-on-edge, wall-on-edge-lengths, all)\n", op.c_str());
+                           "flange-on-wall-on-edge, wall-on-edge-lengths, panels-at-reopen, stamps-near-edges, "
+                           "items-first, unfold, all)\n", op.c_str());
       return false;
     }
   }
@@ -91,13 +107,25 @@ bool ReadArguments(Options& o, const std::vector<std::string>& args)
       return true;
     };
     bool ok = true;
-    if (a == "--seeds") ok = number(o.seeds);
-    else if (a == "--first") ok = number(o.first);
+    // The last of --list and --first or --seeds given chooses the seeds.
+    if (a == "--seeds") ok = number(o.seeds), o.list.clear();
+    else if (a == "--first") ok = number(o.first), o.list.clear();
     else if (a == "--seconds") ok = number(o.seconds);
     else if (a == "--steps") ok = number(o.steps);
     else if (a == "--jobs") ok = number(o.jobs) && o.jobs > 0;
     else if (a == "--show") ok = number(o.show);
     else if (a == "--reduce") ok = number(o.reduce);
+    else if (a == "--min-states") ok = number(o.minStates);
+    else if (a == "--list" && i + 1 < args.size()) {
+      std::istringstream in(args[++i]);
+      o.list.clear();
+      for (std::string w; std::getline(in, w, ',');) {
+        char* end = nullptr;
+        const long v = std::strtol(w.c_str(), &end, 10);
+        ok = ok && !w.empty() && !*end && v > 0 && v <= 1000000;
+        o.list.push_back(int(v));
+      }
+    }
     else if (a == "--ops") ok = i + 1 < args.size() && ReadOps(o, args[++i]);
     else if (o.host.empty() && a.rfind("--", 0) != 0) o.host = a;
     else ok = false;
@@ -173,7 +201,9 @@ std::vector<Value> ValuesOf(Kind k, const Options& o)
 
 // A random part: a base wall, a side wall bent to it on x = 0, a flange on x = width, walls on edge on the
 // other two edges, and on the wall's face between them up to two rows of stamps or cut-outs, each maybe in a
-// pattern; in a random order, the patterns after what they repeat.
+// pattern; in a random order, the patterns after what they repeat. With stamps-near-edges, a row whose edge has
+// no wall may lie 11 mm from it (a point stamp's form, D 12 and H 6 on a sheet 2.5 thick, reaches 9.8 mm from its
+// centre); with items-first, half of the parts have their stamps and cut-outs before every wall and flange.
 Part RandomPart(std::mt19937& random, const Options& o)
 {
   auto chance = [&](int percent) { return int(random() % 100) < percent; };
@@ -185,10 +215,15 @@ Part RandomPart(std::mt19937& random, const Options& o)
   if (chance(50)) edges.push_back({Kind::Flange, 6, 0, 0, 0, -1, {}});
   for (int edge : {5, 7})
     if (chance(45)) edges.push_back({Kind::WallOnEdge, edge, 0, 0, 0, -1, {}});
+  auto walled = [&](int edge) {
+    return std::any_of(edges.begin(), edges.end(), [&](const Feature& f) { return f.kind == Kind::WallOnEdge && f.edge == edge; });
+  };
   for (double y : {22.0, p.depth - 22}) {
     if (!chance(70)) continue;
     const unsigned pick = random() % (o.stampOnStampFloor ? 4 : 3);
     const double x = 30 + 5 * double(random() % 3);
+    if (o.stampsNearEdges && pick != 3 && !walled(y < p.depth / 2 ? 5 : 7) && chance(50))
+      y = y < p.depth / 2 ? 11 : p.depth - 11;
     if (pick == 3) items.push_back({Kind::SurfaceStamp, 0, x, y, 0, -1, {}});
     else items.push_back({pick == 0 ? Kind::PointStamp : pick == 1 ? Kind::ExtrudedHole : Kind::CutOut, 0, x, y, 8, -1, {}});
   }
@@ -196,6 +231,10 @@ Part RandomPart(std::mt19937& random, const Options& o)
   std::vector<Feature> order = edges;
   order.insert(order.end(), items.begin(), items.end());
   std::shuffle(order.begin(), order.end(), random);
+  if (o.itemsFirst && chance(50))
+    std::stable_partition(order.begin(), order.end(), [](const Feature& f) {
+      return f.kind != Kind::SideBend && f.kind != Kind::Flange && f.kind != Kind::WallOnEdge;
+    });
   for (Feature f : order) {
     f.values = ValuesOf(f.kind, o);
     p.features.push_back(f);
@@ -331,9 +370,10 @@ struct Builder {
 // ---------------------------------------------------------------------------------------------------------
 // Sequences
 
-// One step of a sequence: an edit of one value, an undo, a redo, a read, a save and reopen in a new process.
+// One step of a sequence: an edit of one value, an undo, a redo, a read, a save and reopen in a new process, an
+// unfolding whose flat pattern is read before an undo folds the part again.
 struct Step {
-  char op;          // 'E', 'U', 'R', 'M', 'S'
+  char op;          // 'E', 'U', 'R', 'M', 'S', 'F'
   size_t slot = 0;  // E: the value edited
   double value = 0;
 };
@@ -386,6 +426,7 @@ Played Play(const Sequence& q)
       undo.clear();
       redo.clear();
       break;
+    case 'F': redo.clear(); break;  // the unfolding, undone, is what a redo would do
     default: break;
     }
     r.after.push_back(now);
@@ -408,6 +449,7 @@ Sequence RandomSequence(std::mt19937& random, const Options& o)
     if (pick < 2 && undoable) st.op = 'U';
     else if (pick == 2 && redoable) st.op = 'R';
     else if (pick == 3 && i > 0) st.op = 'S';
+    else if (pick == 4 && o.unfold) st.op = 'F';
     if (st.op == 'E') {
       // The thickness a third of the time, else any value.
       do st.slot = random() % 3 == 0 ? 0 : size_t(random() % slots.size());
@@ -424,6 +466,8 @@ Sequence RandomSequence(std::mt19937& random, const Options& o)
     } else if (st.op == 'R') {
       ++undoable;
       --redoable;
+    } else if (st.op == 'F') {
+      redoable = 0;
     } else {
       undoable = redoable = 0;
     }
@@ -452,13 +496,23 @@ Sequence RandomSequence(std::mt19937& random, const Options& o)
 }
 
 // The scripts of a sequence: one per process (a save and reopen starts the next); each read prints
-// "echo STATE <step>" after its measure and cells, each step is announced by "echo STEP <step>".
+// "echo STATE <step>" after its measure and cells (a flat pattern's "echo FLAT <step>"), each step is announced by
+// "echo STEP <step>"; with panels-at-reopen, each feature's panel is shown after a reopen and closed, then
+// "echo PANEL <step> <feature + 1>" (0: the part's parameters).
 struct Scripts {
   std::vector<std::string> runs;
   std::vector<size_t> reads;  // the steps read (the last one is read too)
+  std::vector<size_t> flats;  // the steps whose flat pattern is read
+  std::vector<std::pair<size_t, size_t>> panels;  // the panels read: step, feature + 1
 };
 
-Scripts Write(const Sequence& q, const std::string& iBuild)
+// The panel that edits a feature of a kind.
+std::string PanelOf(const Feature& f)
+{
+  return f.values.empty() ? "" : f.values[0].panel;
+}
+
+Scripts Write(const Sequence& q, const std::string& iBuild, const Options& o)
 {
   Scripts r;
   const Builder b(q.part, q.start);
@@ -490,8 +544,21 @@ Scripts Write(const Sequence& q, const std::string& iBuild)
       r.runs.push_back(out.str());
       out.str("");
       out << "open " << file << "\nworkbench SheWorkshop\n";
+      if (o.panelsAtReopen) {
+        out << "start ShePart\ncancel PartPanel\necho PANEL " << i << " 0\n";
+        r.panels.push_back({i, 0});
+        for (size_t f = 0; f < q.part.features.size(); ++f) {
+          out << "edit PartBody/" << b.names[f] << "\ncancel " << PanelOf(q.part.features[f]) << "\necho PANEL " << i
+              << " " << f + 1 << "\n";
+          r.panels.push_back({i, f + 1});
+        }
+      }
       break;
     }
+    case 'F':
+      out << "start Unfold\nmeasure PartBody\ncells PartBody\necho FLAT " << i << "\nundo\n";
+      r.flats.push_back(i);
+      break;
     }
   }
   if (q.steps.back().op != 'M') read(q.steps.size() - 1);
@@ -567,6 +634,34 @@ std::map<size_t, Figures> FiguresOf(const std::string& out, const std::string& t
   return r;
 }
 
+// The controls' values of each panel shown before an "echo PANEL <step> <feature>": "ParmFrame <control>" lines,
+// each followed by its spinner's "value=".
+std::map<std::pair<size_t, size_t>, std::map<std::string, double>> PanelsOf(const std::string& out)
+{
+  std::map<std::pair<size_t, size_t>, std::map<std::string, double>> r;
+  std::map<std::string, double> shown;
+  std::string control;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const std::string t = Trimmed(line);
+    if (line.rfind("> edit ", 0) == 0 || line.rfind("> start ", 0) == 0) {
+      shown.clear();
+    } else if (t.rfind("ParmFrame ", 0) == 0) {
+      std::istringstream w(t.substr(10));
+      w >> control;
+    } else if (t.rfind("Spinner ", 0) == 0 && !control.empty()) {
+      const auto v = t.find(" value=");
+      if (v != std::string::npos) shown[control] = std::strtod(t.c_str() + v + 7, nullptr);
+      control.clear();
+    } else if (line.rfind("> echo PANEL ", 0) == 0) {
+      unsigned long step = 0, feature = 0;
+      if (std::sscanf(line.c_str() + 13, "%lu %lu", &step, &feature) == 2) r[{step, feature}] = shown;
+      shown.clear();
+    }
+  }
+  return r;
+}
+
 bool Near(double a, double b, double absolute, double relative)
 {
   return std::fabs(a - b) <= absolute + relative * std::max(std::fabs(a), std::fabs(b));
@@ -574,9 +669,13 @@ bool Near(double a, double b, double absolute, double relative)
 
 // The picks a script leaves to the part's cells, each found by running the script up to it and listing the cells
 // of the path: "#resolve floor <path> x,y,z", the plane face facing up through that point (a stamp's floor);
-// "#resolve top-edge <path> y,m", of the straight edges along x standing on the base's edge at y, the highest,
-// the one farther from y = m of the two there (a wall on edge's top outer edge).
-std::optional<std::string> Resolved(const Options& o, const std::string& dir, std::string script)
+// "#resolve top-edge <path> y,m", of the straight edges along x, longer than 10 mm (not the end of a flange on
+// another edge), standing on the base's edge at y, the highest, the one farther from y = m of the two there (a
+// wall on edge's top outer edge).
+std::string FailureOf(const std::string& out);
+
+std::optional<std::string> Resolved(const Options& o, const std::string& dir, std::string script,
+                                    std::string* why = nullptr)
 {
   for (;;) {
     const auto at = script.find("#resolve ");
@@ -588,7 +687,11 @@ std::optional<std::string> Resolved(const Options& o, const std::string& dir, st
     double a[3] = {0, 0, 0};
     std::sscanf(arg.c_str(), "%lf,%lf,%lf", &a[0], &a[1], &a[2]);
     const HostRun run = RunHost(o, dir, "resolve.qor", script.substr(0, at) + "cells " + path + "\n");
-    if (run.code != 0) return std::nullopt;
+    const std::string pick = script.substr(at, end - at);
+    if (run.code != 0) {
+      if (why) *why = FailureOf(run.out);
+      return std::nullopt;
+    }
     std::istringstream in(run.out);
     std::string best;
     double bestScore = 0;
@@ -601,10 +704,10 @@ std::optional<std::string> Resolved(const Options& o, const std::string& dir, st
           std::strcmp(kind, "plane") == 0 && w > 0.999 && std::fabs(z - a[2]) < 1e-3) {
         const double score = -std::hypot(x - a[0], y - a[1]);
         if (best.empty() || score > bestScore) best = name, bestScore = score;
-      } else if (what == "top-edge" &&
-                 std::sscanf(l.c_str(), " %31s line length %*f at %lf,%lf,%lf direction %lf,%lf,%lf", name, &x, &y, &z,
-                             &u, &v, &w) == 7 &&
-                 std::fabs(std::fabs(u) - 1) < 1e-6 && std::fabs(y - a[0]) < 15) {
+      } else if (double length = 0; what == "top-edge" &&
+                 std::sscanf(l.c_str(), " %31s line length %lf at %lf,%lf,%lf direction %lf,%lf,%lf", name, &length, &x,
+                             &y, &z, &u, &v, &w) == 8 &&
+                 std::fabs(std::fabs(u) - 1) < 1e-6 && std::fabs(y - a[0]) < 15 && length > 10) {
         edges.push_back({name, {y, z}});
       }
     }
@@ -617,7 +720,10 @@ std::optional<std::string> Resolved(const Options& o, const std::string& dir, st
           if (best.empty() || score > bestScore) best = e.first, bestScore = score;
         }
     }
-    if (best.empty()) return std::nullopt;
+    if (best.empty()) {
+      if (why) *why = "no cell of " + path + " fits " + pick + "\n";
+      return std::nullopt;
+    }
     script.replace(at, end - at, "pick " + path + "/" + best + (what == "floor" ? " @" + arg : ""));
   }
 }
@@ -678,7 +784,11 @@ bool SameCell(const std::string& a, const std::string& b)
 std::string Difference(const Figures& got, const Figures& fresh)
 {
   std::ostringstream d;
-  if (!got.read) return "the state was not read";
+  if (!got.read) return "the state was not read\n";
+  if (!fresh.read) return "the part built afresh was not read\n";
+  if (!(got.volume > 0) || got.cells.empty() || !(fresh.volume > 0) || fresh.cells.empty())
+    return "empty: volume " + Num(got.volume) + ", " + std::to_string(got.cells.size()) + " cells; afresh volume " +
+           Num(fresh.volume) + ", " + std::to_string(fresh.cells.size()) + " cells\n";
   if (!Near(got.volume, fresh.volume, 1e-4, 1e-8))
     d << "volume " << Num(got.volume) << ", afresh " << Num(fresh.volume) << "\n";
   if (!Near(got.dx, fresh.dx, 1e-4, 0) || !Near(got.dy, fresh.dy, 1e-4, 0) || !Near(got.dz, fresh.dz, 1e-4, 0))
@@ -712,6 +822,22 @@ std::string Tail(const std::string& s, size_t lines)
   return r;
 }
 
+// What stopped a run: the refusals and update errors printed after its last line (not the window that showed
+// them, which differs between a feature's creation and its edit), else its other failure lines.
+std::string FailureOf(const std::string& out)
+{
+  std::vector<std::string> errors, other;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("> ", 0) == 0) errors.clear(), other.clear();
+    else if (line.rfind("  update error ", 0) == 0 || line.rfind("  refused", 0) == 0) errors.push_back(line);
+    else if (line.rfind("FAILED", 0) == 0 || line.rfind("  message ", 0) == 0) other.push_back(line);
+  }
+  std::string r;
+  for (const std::string& l : errors.empty() ? other : errors) r += l + "\n";
+  return r.empty() ? "(no message)\n" : r;
+}
+
 // A folder of its own for each check, removed afterwards.
 struct Scratch {
   std::string path;
@@ -729,122 +855,167 @@ struct Scratch {
   }
 };
 
-// The kind of a difference: a failed step, the volume, the box, the number of cells, a cell.
-std::string KindOf(const std::string& what)
-{
-  if (what.find(" failed, afresh ") != std::string::npos) return "failed";
-  const auto line = what.find(":\n");
-  if (line == std::string::npos) return what;
-  std::istringstream in(what.substr(line + 2));
-  std::string word, second;
-  in >> word >> second;
-  return second == "cells," ? "count" : word;
-}
-
 struct Outcome {
-  bool differs = false;   // a state differs from its fresh build, or a step failed that afresh builds
-  bool skipped = false;   // a fresh build fails: the values drawn do not build
+  bool differs = false;  // a state differs from its fresh build, a step fails otherwise than afresh, a read is missing
+  std::string kind;      // what differs (a reduced sequence keeps it): failed, volume, box, count, cells, panel, ...
   std::string what;
+  int compared = 0;      // the states compared with their fresh builds, folded and flat, and panels read back
+  std::string stopped;   // a step that failed as its fresh build fails, with the same message
 };
 
-// Plays a sequence and builds each state read afresh.
+// Plays a sequence and builds each state read afresh. A step may fail only as the part built afresh with the
+// values it was to give fails, with the same message; any other failure, a read missing or a state that does not
+// build afresh is a difference.
 Outcome Check(const Sequence& q, const Options& o)
 {
   Outcome r;
-  Scratch dir;
-  if (dir.path.empty()) {
+  auto differs = [&](const std::string& kind, const std::string& what) {
     r.differs = true;
-    r.what = "no scratch folder";
+    r.kind = kind;
+    r.what = what;
     return r;
-  }
-  const std::optional<std::string> build = Resolved(o, dir.path, Builder(q.part, q.start).script);
-  if (!build) {
-    r.skipped = true;
-    r.what = "the part does not build\n";
-    return r;
-  }
-  const Scripts s = Write(q, *build);
+  };
+  Scratch dir;
+  if (dir.path.empty()) return differs("scratch", "no scratch folder\n");
+  std::string why;
+  const std::optional<std::string> build = Resolved(o, dir.path, Builder(q.part, q.start).script, &why);
+  if (!build) return differs("build", "the part does not build: " + why);
+  const Scripts s = Write(q, *build, o);
   const Played played = Play(q);
-  std::map<size_t, Figures> got;
+  std::map<size_t, Figures> got, flat;
+  std::map<std::pair<size_t, size_t>, std::map<std::string, double>> panels;
   std::optional<size_t> failedAt;
-  std::string failure;
+  std::string failure, failureTail;
   for (size_t i = 0; i < s.runs.size(); ++i) {
     const HostRun run = RunHost(o, dir.path, "run" + std::to_string(i + 1) + ".qor", s.runs[i]);
     for (auto& [at, f] : FiguresOf(run.out, "STATE")) got[at] = f;
+    for (auto& [at, f] : FiguresOf(run.out, "FLAT")) flat[at] = f;
+    for (auto& [at, v] : PanelsOf(run.out)) panels[at] = v;
     if (run.code != 0) {
       // The step it stopped at: the last one announced.
       const auto step = run.out.rfind("> echo STEP ");
-      failure = Tail(run.out, 12);
-      if (run.code == 1 && step == std::string::npos && i == 0) {
-        // The part itself does not build with the values drawn.
-        r.skipped = true;
-        r.what = "the part does not build:\n" + failure;
-        return r;
-      }
-      if (run.code != 1 || step == std::string::npos) {
-        r.differs = true;
-        r.what = (run.code == 1 ? "the saved part does not open:\n" : "qorhost exited " + std::to_string(run.code) +
-                                                                         ":\n") + failure;
-        return r;
-      }
+      failureTail = Tail(run.out, 12);
+      if (run.code == 1 && step == std::string::npos && i == 0)
+        return differs("build", "the part does not build:\n" + failureTail);
+      if (run.code != 1 || step == std::string::npos)
+        return differs("open", (run.code == 1 ? "the saved part does not open or read back:\n"
+                                              : "qorhost exited " + std::to_string(run.code) + ":\n") + failureTail);
       failedAt = std::strtoul(run.out.c_str() + step + 12, nullptr, 10);
+      failure = FailureOf(run.out);
       break;
     }
   }
-  // The states to build afresh: each one read, and the one a failed step was to give.
+  // Every read before a failed step printed what it read.
+  auto before = [&](size_t at) { return !failedAt || at < *failedAt; };
+  for (size_t at : s.reads)
+    if (before(at) && !got.count(at)) return differs("unread", "the state after step " + std::to_string(at) + " was not read\n");
+  for (size_t at : s.flats)
+    if (before(at) && !flat.count(at)) return differs("unread", "the flat pattern after step " + std::to_string(at) + " was not read\n");
+  for (auto& at : s.panels)
+    if (before(at.first) && !panels.count(at))
+      return differs("unread", "the panels after step " + std::to_string(at.first) + " were not read\n");
+  // The states to build afresh: each one read, folded or flat, and the one a failed step was to give.
   std::vector<State> states;
+  std::vector<bool> flatToo;
   std::map<size_t, size_t> stateOf;  // step -> index in states
-  auto want = [&](size_t at) {
+  auto want = [&](size_t at, bool flatPattern) {
     const State& st = played.after[at];
     const auto same = std::find(states.begin(), states.end(), st);
-    stateOf[at] = size_t(same - states.begin());
-    if (same == states.end()) states.push_back(st);
+    const size_t k = size_t(same - states.begin());
+    stateOf[at] = k;
+    if (same == states.end()) {
+      states.push_back(st);
+      flatToo.push_back(false);
+    }
+    if (flatPattern) flatToo[k] = true;
   };
-  for (auto& [at, f] : got) want(at);
-  if (failedAt && *failedAt < q.steps.size()) want(*failedAt);
+  for (auto& [at, f] : got) want(at, false);
+  for (auto& [at, f] : flat) want(at, true);
+  if (failedAt && *failedAt < q.steps.size()) want(*failedAt, q.steps[*failedAt].op == 'F');
   // Built in one process, or after a state that does not build, the rest in the next.
-  std::map<size_t, Figures> freshFigures;
+  std::map<size_t, Figures> freshFigures, freshFlat;
+  std::map<size_t, std::string> freshFailure;  // what stopped a state's fresh build
+  auto complete = [&](size_t k) { return freshFigures.count(k) && (!flatToo[k] || freshFlat.count(k)); };
   for (size_t first = 0; first < states.size();) {
     std::string fresh;
     size_t last = first;
     for (; last < states.size(); ++last) {
-      const std::optional<std::string> one = Resolved(o, dir.path, Builder(q.part, states[last]).script);
+      const std::optional<std::string> one = Resolved(o, dir.path, Builder(q.part, states[last]).script, &why);
       if (!one) break;
-      fresh += *one + "measure PartBody\ncells PartBody\necho FRESH " + std::to_string(last) + "\nstart FileClose\n";
+      const std::string n = std::to_string(last);
+      fresh += *one + "measure PartBody\ncells PartBody\necho FRESH " + n + "\n";
+      if (flatToo[last]) fresh += "start Unfold\nmeasure PartBody\ncells PartBody\necho FRESHFLAT " + n + "\n";
+      fresh += "start FileClose\n";
+    }
+    if (last == first) {
+      freshFailure[first++] = why;
+      continue;
     }
     const HostRun built = RunHost(o, dir.path, "fresh.qor", fresh);
     for (auto& [i, f] : FiguresOf(built.out, "FRESH")) freshFigures[i] = f;
+    for (auto& [i, f] : FiguresOf(built.out, "FRESHFLAT")) freshFlat[i] = f;
     size_t next = first;
-    while (freshFigures.count(next)) ++next;
-    if (next < states.size()) {
-      r.skipped = true;
-      r.what = "a state does not build afresh:\n" + Tail(built.out, 8);
-      ++next;
-    }
+    while (next < last && complete(next)) ++next;
+    if (next < last) freshFailure[next++] = FailureOf(built.out);
     first = next;
   }
-  // The difference reported: a failed step, else the first state whose volume differs, else its box, else its
-  // number of cells, else the first one whose cells differ (a difference in the solid is not hidden by one in
-  // the names of its cells before it).
-  std::string what;
-  int rank = 5;
-  for (auto& [at, f] : got) {
-    const auto ff = freshFigures.find(stateOf[at]);
-    if (ff == freshFigures.end()) continue;
-    const std::string d = Difference(f, ff->second);
-    if (d.empty()) continue;
-    const std::string text = "after step " + std::to_string(at) + ":\n" + d;
-    const std::string kind = KindOf(text);
-    const int k = kind == "volume" ? 1 : kind == "box" ? 2 : kind == "count" ? 3 : 4;
-    if (k < rank) rank = k, what = text;
+  // The difference reported: a failed step, else the first state read that does not build afresh, else the first
+  // whose volume differs, else its box, else its number of cells, else the first one whose cells differ (a
+  // difference in the solid is not hidden by one in the names of its cells before it), else a panel.
+  int rank = 9;
+  auto consider = [&](int k, const std::string& kind, const std::string& text) {
+    if (k < rank) rank = k, r.kind = kind, r.what = text;
+  };
+  auto compare = [&](const std::map<size_t, Figures>& read, const std::map<size_t, Figures>& fresh, const std::string& view) {
+    for (auto& [at, f] : read) {
+      const size_t k = stateOf[at];
+      const std::string head = "after step " + std::to_string(at) + view + ":\n";
+      const auto ff = fresh.find(k);
+      if (ff == fresh.end()) {
+        consider(1, view + "afresh", head + "the state read does not build afresh:\n" + freshFailure[k]);
+        continue;
+      }
+      const std::string d = Difference(f, ff->second);
+      if (d.empty()) {
+        ++r.compared;
+        continue;
+      }
+      std::istringstream in(d);
+      std::string word, second;
+      in >> word >> second;
+      const std::string kind = word == "volume" || word == "box" ? word : second == "cells," ? "count" : word == "cells:" ? "cells" : "unread";
+      consider(kind == "unread" ? 1 : kind == "volume" ? 2 : kind == "box" ? 3 : kind == "count" ? 4 : 5, view + kind, head + d);
+    }
+  };
+  compare(got, freshFigures, "");
+  compare(flat, freshFlat, " (flat)");
+  const std::vector<Slot> slots = SlotsOf(q.part);
+  for (auto& [at, shown] : panels) {
+    std::ostringstream d;
+    const int feature = int(at.second) - 1;
+    for (size_t k = 0; k < slots.size(); ++k) {
+      if (slots[k].feature != feature) continue;
+      const Value& v = slots[k].value;
+      const double want = played.after[at.first][k];
+      const auto c = shown.find(v.control);
+      const std::string of = v.panel + " " + v.control + " of " +
+                             (feature < 0 ? std::string("the part") : Builder(q.part, q.start).names[size_t(feature)]);
+      if (c == shown.end()) d << "panel " << of << " not shown, the part's value " << Num(want) << "\n";
+      else if (!Near(c->second, want, 1e-6, 1e-9)) d << "panel " << of << " " << Num(c->second) << ", the part's value " << Num(want) << "\n";
+    }
+    if (d.str().empty()) ++r.compared;
+    else consider(6, "panel", "after step " + std::to_string(at.first) + ", reopened:\n" + d.str());
   }
-  if (failedAt && *failedAt < q.steps.size() && freshFigures.count(stateOf[*failedAt]))
-    what = "step " + std::to_string(*failedAt) + " failed, afresh its values build:\n" + failure;
-  if (!what.empty()) {
-    r.differs = true;
-    r.skipped = false;
-    r.what = what;
+  if (failedAt && *failedAt < q.steps.size()) {
+    const size_t k = stateOf[*failedAt];
+    const std::string head = "step " + std::to_string(*failedAt) + " failed";
+    if (complete(k)) consider(0, "failed", head + ", afresh its values build:\n" + failureTail);
+    else if (freshFailure[k] != failure)
+      consider(0, "failed", head + " otherwise than afresh:\n" + failureTail + "afresh:\n" + freshFailure[k]);
+    else r.stopped = "step " + std::to_string(*failedAt) + " failed as afresh: " + Trimmed(failure);
   }
+  if (rank < 9) r.differs = true;
+  else if (r.compared == 0) return differs("nothing", "no state was compared\n");
   return r;
 }
 
@@ -855,7 +1026,7 @@ Sequence Reduce(Sequence q, const Options& o, const std::string& kind)
   auto differs = [&](const Sequence& c) {
     if (std::chrono::steady_clock::now() - begin > std::chrono::seconds(o.reduce) || !Play(c).valid) return false;
     const Outcome r = Check(c, o);
-    return r.differs && KindOf(r.what) == kind;
+    return r.differs && r.kind == kind;
   };
   for (bool progress = true; progress;) {
     progress = false;
@@ -911,14 +1082,16 @@ Sequence Reduce(Sequence q, const Options& o, const std::string& kind)
 std::string Reproducer(const Sequence& q, const Options& o)
 {
   Scratch dir;
-  const Scripts s = Write(q, Resolved(o, dir.path, Builder(q.part, q.start).script).value_or("# does not build\n"));
+  // A pick left unresolved stays as its "#resolve" line.
+  const Scripts s = Write(q, Resolved(o, dir.path, Builder(q.part, q.start).script).value_or(Builder(q.part, q.start).script), o);
   const Played played = Play(q);
   std::ostringstream r;
   for (size_t i = 0; i < s.runs.size(); ++i)
     r << "# ---- run " << i + 1 << (s.runs.size() > 1 ? " (a new qorhost process, in the same folder)" : "") << "\n"
       << s.runs[i];
   r << "# ---- the last state read, built afresh\n"
-    << Resolved(o, dir.path, Builder(q.part, played.after[s.reads.back()]).script).value_or("# does not build\n")
+    << Resolved(o, dir.path, Builder(q.part, played.after[s.reads.back()]).script)
+           .value_or(Builder(q.part, played.after[s.reads.back()]).script)
     << "measure PartBody\ncells PartBody\n";
   return r.str();
 }
@@ -941,8 +1114,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
   }
   if (!ReadArguments(o, args) || o.host.empty()) {
-    std::fprintf(stderr, "usage: %s <qorhost> [--seeds N] [--first S] [--seconds T] [--steps K] [--jobs J] "
-                         "[--ops a,b,...] [--show S]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <qorhost> [--seeds N] [--first S] [--list a,b,...] [--seconds T] [--steps K] "
+                         "[--jobs J] [--ops a,b,...] [--reduce T] [--min-states M] [--show S]\n", argv[0]);
     return 2;
   }
   auto sequenceOf = [&](int seed) {
@@ -954,38 +1127,53 @@ int main(int argc, char** argv)
     return 0;
   }
   const auto begin = std::chrono::steady_clock::now();
-  std::atomic<int> next{o.first};
+  std::vector<int> seeds = o.list;
+  if (o.list.empty())
+    for (int k = 0; k < o.seeds; ++k) seeds.push_back(o.first + k);
+  std::atomic<size_t> next{0};
   std::mutex print;
-  int checked = 0, differing = 0, skipped = 0;
+  int checked = 0, differing = 0, stopped = 0, compared = 0;
   std::vector<std::thread> workers;
   for (int j = 0; j < o.jobs; ++j)
     workers.emplace_back([&] {
       for (;;) {
-        const int seed = next++;
-        if (seed >= o.first + o.seeds) return;
+        const size_t at = next++;
+        if (at >= seeds.size()) return;
+        const int seed = seeds[at];
         if (std::chrono::steady_clock::now() - begin > std::chrono::seconds(o.seconds)) return;
         const Sequence q = sequenceOf(seed);
         const Outcome r = Check(q, o);
         std::string report;
         if (r.differs) {
-          const Sequence reduced = Reduce(q, o, KindOf(r.what));
+          const Sequence reduced = Reduce(q, o, r.kind);
           const Outcome again = Check(reduced, o);
-          report = "seed " + std::to_string(seed) + ": differs from the part built afresh\n" + r.what +
+          report = "seed " + std::to_string(seed) + ": differs from the part built afresh (" + r.kind + ")\n" + r.what +
                    "reduced, " + again.what + "reproducer:\n" + Reproducer(reduced, o);
-        } else if (r.skipped) {
-          report = "seed " + std::to_string(seed) + ": not compared whole, " + r.what;
+        } else if (!r.stopped.empty()) {
+          report = "seed " + std::to_string(seed) + ": " + r.stopped;
         }
         std::lock_guard<std::mutex> lock(print);
         ++checked;
         differing += r.differs;
-        skipped += r.skipped;
-        std::printf("seed %d: %s\n", seed, r.differs ? "DIFFERS" : r.skipped ? "skipped in part" : "same as afresh");
+        stopped += !r.stopped.empty();
+        compared += r.compared;
+        std::printf("seed %d: %s, %d compared\n", seed, r.differs ? "DIFFERS" : "same as afresh", r.compared);
         if (!report.empty()) std::printf("%s\n", report.c_str());
         std::fflush(stdout);
       }
     });
   for (auto& w : workers) w.join();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  std::printf("%d sequences in %.0f s: %d differ, %d not compared whole\n", checked, seconds, differing, skipped);
+  std::printf("%d sequences in %.0f s: %d differ, %d stopped at a step that fails afresh too; %d states and panels "
+              "compared\n", checked, seconds, differing, stopped, compared);
+  // The minimum; when the time ran out before the last seed, half of it in proportion to the seeds checked (the
+  // seeds compare more states or fewer than their mean).
+  const int least = size_t(checked) == seeds.size() ? o.minStates
+                    : int(std::ceil(0.5 * o.minStates * checked / double(seeds.size())));
+  if (compared < least) {
+    std::printf("too few compared: %d on the %d seeds checked, at least %d expected (%d on all %zu)\n", compared,
+                checked, least, o.minStates, seeds.size());
+    return 1;
+  }
   return differing ? 1 : 0;
 }
