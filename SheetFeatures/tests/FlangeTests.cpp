@@ -591,8 +591,8 @@ TEST_F(ShfFlangeTest, ChecksOfGuidesAndProfileGiveTheirCodes)
   ASSERT_TRUE(body);
   auto edge = [&](QorMathPoint a, QorMathPoint b) { return EdgeBetween(cont, body, a, b); };
   const QorISpecObject_var front = edge({0, 0, 1}, {100, 0, 1}), back = edge({0, 60, 1}, {100, 60, 1}),
-                           side = edge({100, 0, 1}, {100, 60, 1});
-  ASSERT_TRUE(front && back && side);
+                           side = edge({100, 0, 1}, {100, 60, 1}), across = edge({100, 0, 0}, {100, 0, 1});
+  ASSERT_TRUE(front && back && side && across);
   // Profiles in the plane square to the front edge at its middle (u away from the wall, v up).
   auto profile = [&](double u1, double v1, double u2, double v2) {
     return DrawSketch(QorMathPoint(50, 0, 1), QorMathDirection(0, -1, 0), QorMathDirection(0, 0, 1),
@@ -620,6 +620,8 @@ TEST_F(ShfFlangeTest, ChecksOfGuidesAndProfileGiveTheirCodes)
       {"no guide, no profile", {}, QorISpecObject_var(), 9, 8},
       {"no profile", {front}, QorISpecObject_var(), 0, 8},
       {"guides not of the part", {notOfThePart}, profile(0, 0, 5, 0), 16, 16},
+      {"guide across the thickness", {across}, profile(0, 0, 5, 0), 28, 28},
+      {"guide across the thickness after a top edge", {front, across}, profile(0, 0, 5, 0), 28, 28},
       {"two chains", {front, back}, profile(0, 0, 5, 0), 11, 0},
       {"corner between guides", {front, side}, profile(0, 0, 5, 0), 10, 0},
       {"profile off the guide", {front}, profile(10, 10, 20, 10), 0, 13},

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <string>
 #include "QorTestSupport.h"
@@ -1268,6 +1269,59 @@ TEST_F(PartTest, KeptSignaturesNameAsFreshOnes)
     EXPECT_EQ(names(rising), risingNames);
   }
   factory->Remove(rising);
+}
+
+// Cells ranked by geometry keep their ranks when their lengths come out a hair apart (far below the tolerance of a
+// signature), whichever side of a step of the tolerance's grid the lengths fall: two bars side by side, their edges
+// along x of one length, ranked by where they lie when exact; each bar a little longer or shorter by turns, as a
+// rebuild of the same part may make them, the names stay those of the exact bars.
+TEST_F(PartTest, LengthsAHairApartKeepTheRanksOfTheExactCells)
+{
+  const QorISpecObject_var namer = Factory()->CreatePad(Sketch(1, 1), 1, 0);
+  QorGeoFactory* factory = QorMfGetGeoFactory(part);
+  ASSERT_TRUE(factory);
+  auto bars = [&](double iNear, double iFar) {
+    BRep_Builder b;
+    TopoDS_Compound c;
+    b.MakeCompound(c);
+    b.Add(c, BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), iNear, 2.0, 2.0).Shape());
+    b.Add(c, BRepPrimAPI_MakeBox(gp_Pnt(0, -30, 0), iFar, 2.0, 2.0).Shape());
+    return QorOcct::MakeBody(factory, c);
+  };
+  // Each face's and edge's identities by where it lies.
+  auto names = [&](QorBody* iBody) {
+    QorTpkJournalList journal;
+    QorBrpScope* scope = QorMfMakeScope(namer, iBody, &journal, QorListValQorISpecObject_var());
+    std::map<std::vector<long>, std::vector<std::string>> r;
+    if (!scope) return r;
+    for (int dim : {2, 1}) {
+      QorListPtrQorCell cells;
+      iBody->GetAllCells(cells, dim);
+      for (int k = 1; k <= cells.Size(); ++k) {
+        const QorMathPoint c = QorMfSignatureOf(cells[k]).centre;
+        r[{dim, std::lround(c.GetX() * 100), std::lround(c.GetY() * 100), std::lround(c.GetZ() * 100)}] =
+            scope->GetIdentities(cells[k]);
+      }
+    }
+    scope->Release();
+    return r;
+  };
+  QorBody* exact = bars(89.0, 89.0);
+  const auto exactNames = names(exact);
+  const double tol = 1e-7 * QorMfSignatureSize(exact);
+  factory->Remove(exact);
+  ASSERT_EQ(exactNames.size(), 2u * (6 + 12));
+  // A step of the grid the lengths were rounded to, and a length a quarter of the tolerance each side of it.
+  const double step = (std::floor(89.0 / tol) + 0.5) * tol, below = step - tol / 4, above = step + tol / 4;
+  const struct {
+    double near, far;
+  } cases[] = {{below, above}, {above, below}, {89.0, above}, {below, 89.0}, {89.0 + tol * 0.45, 89.0 - tol * 0.45}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::setprecision(12) << c.near << " " << c.far);
+    QorBody* noisy = bars(c.near, c.far);
+    EXPECT_EQ(names(noisy), exactNames);
+    factory->Remove(noisy);
+  }
 }
 
 namespace {

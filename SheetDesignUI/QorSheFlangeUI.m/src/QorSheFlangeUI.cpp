@@ -341,6 +341,7 @@ unsigned int QorSheModifyFlangeBaseCom::GuideError(int iCode)
     case 9: return 0x20009;
     case 10: return 0x20010;
     case 11: return 0x20011;
+    case 28: return 0x20028;
     default: return 0x20016;
   }
 }
@@ -354,6 +355,7 @@ unsigned int QorSheModifyFlangeBaseCom::ProfileError(int iCode)
     case 12: return 0x20012;
     case 13: return 0x20013;
     case 16: return 0x20011;
+    case 28: return 0x20028;
     default: return 0x20016;
   }
 }

@@ -120,6 +120,24 @@ int Chains(const QorListPtrQorCell& iEdges, double iResolution)
   return chains;
 }
 
+// Whether a guide is an edge of the part's solid that bounds no face of the sheet's top or bottom (an edge across
+// its thickness, such as a wall's end): a flange runs along an edge of the top or bottom face only.
+bool GuideAcrossTheThickness(const QorListValQorISpecObject_var& iGuides, const QorISpecObject_var& iInput)
+{
+  QorBody_var body = QorShfSingleBody(iInput);
+  if (!body) return false;
+  QorListPtrQorCell edges;
+  QorShmTopoTools::CreateAListOfEdgesFromListSpecObjects(iGuides, iInput, edges);
+  for (QorCell* c : edges) {
+    auto* edge = dynamic_cast<QorEdge*>(c);
+    QorFace_var face;
+    if (edge && body->Contains(edge) &&
+        !QorShmTopoTools::GetFaceSupportedTheEdge(QorEdge_var(edge), body, iInput, face))
+      return true;
+  }
+  return false;
+}
+
 // The unit tangent of an edge along a wire at its start (iAtEnd false) or end.
 QorMathVector Tangent(QorEdge* iEdge, short iOrientation, bool iAtEnd)
 {
@@ -304,7 +322,7 @@ int QorShfFlange::CheckGuideCurves()
   QorGeoFactory* factory = Factory();
   QorShfHeldBody wire;
   wire.factory = factory;
-  if (!GetGuideWire(factory, wire.body)) return 16;
+  if (!GetGuideWire(factory, wire.body)) return GuideAcrossTheThickness(guides, FoldedInputResult(Flange())) ? 28 : 16;
   QorListPtrQorCell edges;
   QorShmTopoTools::CreateAListOfEdgesFromListSpecObjects(guides, FoldedInputResult(Flange()), edges);
   const double resolution = factory ? factory->GetResolution(0) : 1e-3;
@@ -339,7 +357,7 @@ int QorShfFlange::CheckProfile()
   if (guides.Size() == 0) return 9;
   QorShfHeldBody wire;
   wire.factory = factory;
-  if (!GetGuideWire(factory, wire.body)) return 16;
+  if (!GetGuideWire(factory, wire.body)) return GuideAcrossTheThickness(guides, input) ? 28 : 16;
   if (curves.Size() == 0) return 8;  // a profile without a curve cannot start on a guide
 
   // The profile's start, else its end, on a guide edge.

@@ -964,7 +964,13 @@ int QorShfPattern::BuildStampingPattern()
       QorMfDeleteScope(QorIContainer_var(), _pattern);
       QorMfSetResultBodies(_pattern, QorListValQorBaseUnknown_var());
       const QorISpecObject_var out = results ? results->GetResultOUT(QorShmViewFolded) : QorISpecObject_var();
-      if (out) QorMfSetResultBodies(out, QorMfGetResultBodies(inputs.inputFeature));
+      // Under the names of the part before it, which the features after it read (a scope an earlier build left
+      // names cells that are gone).
+      const QorListValQorBaseUnknown_var before = QorMfGetResultBodies(inputs.inputFeature);
+      if (out && !QorMfPassResultOn(out, inputs.inputFeature)) {
+        QorMfDeleteScope(QorIContainer_var(), out);
+        QorMfSetResultBodies(out, before);
+      }
       NumberedAsItsInput(_pattern);
       if (events) events->Dispatch(new QorModify(static_cast<QorBaseUnknown*>(_pattern), QorModify::ClassId(), 1));
       return 0;

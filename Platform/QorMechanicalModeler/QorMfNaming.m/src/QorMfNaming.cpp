@@ -32,6 +32,7 @@
 #include <set>
 #include <cmath>
 #include <sstream>
+#include <tuple>
 #include <unordered_map>
 
 using namespace QorMf;
@@ -360,26 +361,55 @@ int QorMfCompareSignatures(const QorMfSignature& iA, const QorMfSignature& iB, d
   return 0;
 }
 
-namespace {
-// A total order of signatures: the measure and the centre first rounded to the tolerance of
-// QorMfCompareSignatures (so that rounding noise far below it does not reorder), then exact.
-struct SignatureKey {
-  SignatureKey(const QorMfSignature& s, double iSize)
-  {
-    const double size = iSize > 0.0 ? iSize : 1.0, rel = 1e-7;
-    const double tol = rel * size, measureTol = rel * std::pow(size, std::max(s.dim, 1));
-    auto e = [](double v) { return std::isfinite(v) ? v : 0.0; };
-    auto q = [&](double v, double t) { return std::round(e(v) / t); };
-    const double x = s.centre.GetX(), y = s.centre.GetY(), z = s.centre.GetZ();
-    key = {s.known ? 0.0 : 1.0, double(-s.dim), double(s.type), q(s.measure, measureTol), q(x, tol), q(y, tol),
-           q(z, tol), e(s.measure), e(x), e(y), e(z)};
-    if (!s.known) key.resize(1);
+std::vector<size_t> QorMfSignatureOrder(const std::vector<QorMfSignature>& iSignatures, double iSize)
+{
+  const double size = iSize > 0.0 ? iSize : 1.0, rel = 1e-7;
+  const auto& sigs = iSignatures;
+  auto value = [&](size_t i, int level) {
+    const QorMfSignature& s = sigs[i];
+    const double v = level == 0   ? s.measure
+                     : level == 1 ? s.centre.GetX()
+                     : level == 2 ? s.centre.GetY()
+                                  : s.centre.GetZ();
+    return std::isfinite(v) ? v : 0.0;
+  };
+  auto kind = [&](size_t i) {
+    const QorMfSignature& s = sigs[i];
+    return s.known ? std::make_tuple(0, -s.dim, s.type) : std::make_tuple(1, 0, 0);
+  };
+  std::vector<size_t> order(sigs.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return std::pair(kind(a), a) < std::pair(kind(b), b); });
+  // Within [iFrom, iTo), by the value of iLevel (measure, x, y, z): values each within the tolerance of the one
+  // before are one, wherever they lie (a rounding to a grid would part two of them across a step of it); each run
+  // of one value is ordered by the next level. Past the last, the exact values, then the given order.
+  std::function<void(size_t, size_t, int)> refine = [&](size_t iFrom, size_t iTo, int iLevel) {
+    if (iTo - iFrom < 2) return;
+    const auto first = order.begin() + long(iFrom), last = order.begin() + long(iTo);
+    if (iLevel == 4) {
+      auto exact = [&](size_t i) { return std::make_tuple(value(i, 0), value(i, 1), value(i, 2), value(i, 3), i); };
+      std::sort(first, last, [&](size_t a, size_t b) { return exact(a) < exact(b); });
+      return;
+    }
+    std::sort(first, last,
+              [&](size_t a, size_t b) { return std::pair(value(a, iLevel), a) < std::pair(value(b, iLevel), b); });
+    const double tol = iLevel == 0 ? rel * std::pow(size, std::max(sigs[order[iFrom]].dim, 1)) : rel * size;
+    for (size_t i = iFrom; i < iTo;) {
+      size_t j = i + 1;
+      while (j < iTo && value(order[j], iLevel) - value(order[j - 1], iLevel) <= tol) ++j;
+      refine(i, j, iLevel + 1);
+      i = j;
+    }
+  };
+  for (size_t i = 0; i < order.size();) {
+    size_t j = i + 1;
+    while (j < order.size() && kind(order[j]) == kind(order[i])) ++j;
+    if (sigs[order[i]].known) refine(i, j, 0);
+    i = j;
   }
-  bool operator<(const SignatureKey& o) const { return key < o.key; }
-  bool operator==(const SignatureKey& o) const { return key == o.key; }
-  std::vector<double> key;
-};
-}  // namespace
+  return order;
+}
 
 double QorMfSignatureSize(QorBody* iBody)
 {
@@ -616,14 +646,13 @@ static QorBrpScope* MakeScope(const QorISpecObject_var& iFeature, QorBody* iResu
   for (auto& [key, members] : groups) {
     if (members.size() < 2) continue;
     if (size == 0.0) size = QorMfSignatureSize(iResult);
-    std::vector<std::pair<SignatureKey, size_t>> sigs;
-    sigs.reserve(members.size());
-    for (size_t i = 0; i < members.size(); ++i) sigs.push_back({SignatureKey(signatures[first + i], size), i});
+    const auto from = signatures.begin() + long(first);
+    const std::vector<size_t> order =
+        QorMfSignatureOrder(std::vector<QorMfSignature>(from, from + long(members.size())), size);
     first += members.size();
-    std::sort(sigs.begin(), sigs.end());
-    for (size_t r = 0; r < sigs.size(); ++r) {
-      rank[members[sigs[r].second]] = int(r);
-      if (sigs[r].second != r) reordered = true;
+    for (size_t r = 0; r < order.size(); ++r) {
+      rank[members[order[r]]] = int(r);
+      if (order[r] != r) reordered = true;
     }
   }
   if (reordered) {
@@ -802,10 +831,10 @@ std::vector<std::string> SpelledByItsFaces(QorBody* iBody, QorBrpScope* iScope, 
   size_t rank = 0;
   if (group.size() >= 2) {
     const double size = QorMfSignatureSize(iBody);
-    std::vector<std::pair<SignatureKey, size_t>> sigs;
-    for (size_t i = 0; i < group.size(); ++i) sigs.push_back({SignatureKey(QorMfSignatureOf(group[i]), size), i});
-    std::sort(sigs.begin(), sigs.end());
-    while (rank < sigs.size() && group[sigs[rank].second] != iEdge) ++rank;
+    std::vector<QorMfSignature> sigs;
+    for (QorCell* c : group) sigs.push_back(QorMfSignatureOf(c));
+    const std::vector<size_t> order = QorMfSignatureOrder(sigs, size);
+    while (rank < order.size() && group[order[rank]] != iEdge) ++rank;
   }
   return {key + "#" + std::to_string(rank)};
 }
@@ -861,10 +890,9 @@ QorCell* CellOfFacesSpelling(QorBody* iBody, QorBrpScope* iScope, const std::str
   if (rank >= group.size()) return nullptr;
   if (group.size() == 1) return group.front();
   const double size = QorMfSignatureSize(iBody);
-  std::vector<std::pair<SignatureKey, size_t>> sigs;
-  for (size_t i = 0; i < group.size(); ++i) sigs.push_back({SignatureKey(QorMfSignatureOf(group[i]), size), i});
-  std::sort(sigs.begin(), sigs.end());
-  return group[sigs[rank].second];
+  std::vector<QorMfSignature> sigs;
+  for (QorCell* c : group) sigs.push_back(QorMfSignatureOf(c));
+  return group[QorMfSignatureOrder(sigs, size)[rank]];
 }
 
 // The cell of an edge reference naming a rank that a holder's stored result (RankedEdgesStore) carries and its result

@@ -140,6 +140,11 @@ QorMfSignature QorMfSignatureOf(const QorGeometry* iObject);
 // iSize (a part's size: QorMfSignatureSize of its body, the diagonal of its box).
 int QorMfCompareSignatures(const QorMfSignature& iA, const QorMfSignature& iB, double iSize);
 double QorMfSignatureSize(QorBody* iBody);
+// The order of signatures that ranks cells (the indices of iSignatures, first to last): known ones first, faces
+// before edges, by type, then measure and centre (x, y, z) each compared to the tolerance of QorMfCompareSignatures,
+// values within it of one another taken as one, so that rounding noise below it never reorders; the exact values,
+// then the given order, break what remains.
+std::vector<size_t> QorMfSignatureOrder(const std::vector<QorMfSignature>& iSignatures, double iSize);
 // While one lives, the namings made on its thread keep the signatures they measure for the namings after them
 // (results named one after the other from the same cells, as a feature's views, measure those cells once). The
 // first of nested ones keeps them; the signatures go with it.
