@@ -202,8 +202,9 @@ std::vector<Value> ValuesOf(Kind k, const Options& o)
 // A random part: a base wall, a side wall bent to it on x = 0, a flange on x = width, walls on edge on the
 // other two edges, and on the wall's face between them up to two rows of stamps or cut-outs, each maybe in a
 // pattern; in a random order, the patterns after what they repeat. With stamps-near-edges, a row whose edge has
-// no wall may lie 11 mm from it (a point stamp's form, D 12 and H 6 on a sheet 2.5 thick, reaches 9.8 mm from its
-// centre); with items-first, half of the parts have their stamps and cut-outs before every wall and flange.
+// no wall may lie 8.5 mm from it, where the largest form drawn (a point stamp of D 12 and H 6 on a sheet 2.5 thick)
+// still lies whole on the sheet, and where a fit judged by the punch's box grown by the thickness refused it; with
+// items-first, half of the parts have their stamps and cut-outs before every wall and flange.
 Part RandomPart(std::mt19937& random, const Options& o)
 {
   auto chance = [&](int percent) { return int(random() % 100) < percent; };
@@ -223,7 +224,7 @@ Part RandomPart(std::mt19937& random, const Options& o)
     const unsigned pick = random() % (o.stampOnStampFloor ? 4 : 3);
     const double x = 30 + 5 * double(random() % 3);
     if (o.stampsNearEdges && pick != 3 && !walled(y < p.depth / 2 ? 5 : 7) && chance(50))
-      y = y < p.depth / 2 ? 11 : p.depth - 11;
+      y = y < p.depth / 2 ? 8.5 : p.depth - 8.5;
     if (pick == 3) items.push_back({Kind::SurfaceStamp, 0, x, y, 0, -1, {}});
     else items.push_back({pick == 0 ? Kind::PointStamp : pick == 1 ? Kind::ExtrudedHole : Kind::CutOut, 0, x, y, 8, -1, {}});
   }
