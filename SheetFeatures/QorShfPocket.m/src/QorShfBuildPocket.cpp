@@ -291,6 +291,8 @@ QorBody* QorShfBuildPocket::PiecesToCut(const QorISpecObject_var& iFeature)
 namespace {
 // The cut-out's record of the sheet's thickness its depth goes through (mm).
 const char kThroughThicknessAttr[] = "ThroughThickness";
+// The sheet's thickness at the cut-out's last build (mm): a depth the thickness came to is not a depth made through.
+const char kBuiltThicknessAttr[] = "BuiltThickness";
 
 bool SameDepth(double iA, double iB) { return std::fabs(iA - iB) <= 1e-9 * std::max(std::fabs(iA), std::fabs(iB)); }
 
@@ -327,11 +329,19 @@ void QorShfBuildPocket::FollowTheThickness(const QorISpecObject_var& iCutOut)
     if (first && !first->IsUpToDate(QorIDomain_var())) first->Update(QorIDomain_var());
     depth = thickness;
   }
+  QorISpecAttribute_var built = QorMfAttr(iCutOut, kBuiltThicknessAttr);
+  const bool thicknessMoved = built && built->IsValuated() && !SameDepth(built->GetDouble(0), thickness);
   if (!oneLength || !SameDepth(depth, thickness)) {
     if (recorded) record->Unset();
+  } else if (!recorded && thicknessMoved) {
+    // The sheet was made as thick as the depth typed: the depth stays as typed.
   } else if (!recorded || record->GetDouble(0) != thickness) {
     if (!record) record = QorMfEnsureAttr(iCutOut, kThroughThicknessAttr, tk_double);
     if (record) record->SetDouble(thickness, 0);
+  }
+  if (!built || !built->IsValuated() || built->GetDouble(0) != thickness) {
+    if (!built) built = QorMfEnsureAttr(iCutOut, kBuiltThicknessAttr, tk_double);
+    if (built) built->SetDouble(thickness, 0);
   }
 }
 
