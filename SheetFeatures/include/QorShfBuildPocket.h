@@ -25,8 +25,8 @@ public:
   // A cut-out made through the sheet goes through it whatever sets the thickness. While its depth (its one
   // limit, a length) is the sheet's thickness, the cut-out records that thickness; a depth still equal to the
   // recorded thickness when the sheet has another one takes the new thickness; a depth given another value
-  // drops the record, and stays; so does a depth the thickness was changed to (the thickness of the cut-out's last
-  // build is kept with it). Called when the cut-out is made and at each of its builds.
+  // drops the record, and stays; so does a depth given before that the thickness comes to (the depth of the
+  // cut-out's last build is kept with it). Called when the cut-out is made and at each of its builds.
   static void FollowTheThickness(const QorISpecObject_var& iCutOut);
 };
 #pragma GCC visibility pop

@@ -69,8 +69,8 @@ double ThicknessOf(const QorISpecObject_var& iFeature)
 // part saved before cut-outs kept that record gets one as the part is read, when the sheet-metal features are
 // loaded by then; for one read before they were: here, where the former thickness is known, one made through
 // the sheet (one limit, the former thickness long) goes through it at the new thickness; one of another depth
-// keeps it. A cut-out built by this version (it keeps the thickness of its last build, "BuiltThickness") follows
-// the thickness by its own build alone: a depth typed equal to the former thickness is not one made through.
+// keeps it. A cut-out built by this version (it keeps the depth of its last build, "BuiltDepth") follows the
+// thickness by its own build alone: a depth typed equal to the former thickness is not one made through.
 void CutOutsThroughTheSheet(double iFormer, double iThickness)
 {
   if (!(iFormer > 0.) || !(iThickness > 0.) || std::fabs(iThickness - iFormer) <= 1e-9 * iFormer) return;
@@ -81,7 +81,7 @@ void CutOutsThroughTheSheet(double iFormer, double iThickness)
     QorISpecObject_var feature((*prisms)[i].Ptr());
     QorIPrism_var prism((*prisms)[i].Ptr());
     if (!feature || !prism || !feature->IsSubTypeOf("ShePocket")) continue;
-    const QorISpecAttribute_var built = QorMfAttr(feature, "BuiltThickness");
+    const QorISpecAttribute_var built = QorMfAttr(feature, "BuiltDepth");
     if (built && built->IsValuated()) continue;
     if (std::fabs(prism->GetFirstLimitLength() - iFormer) <= 1e-9 * iFormer && prism->GetSecondLimitLength() == 0.)
       prism->SetFirstLimitLength(iThickness);

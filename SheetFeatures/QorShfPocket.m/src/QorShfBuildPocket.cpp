@@ -291,8 +291,9 @@ QorBody* QorShfBuildPocket::PiecesToCut(const QorISpecObject_var& iFeature)
 namespace {
 // The cut-out's record of the sheet's thickness its depth goes through (mm).
 const char kThroughThicknessAttr[] = "ThroughThickness";
-// The sheet's thickness at the cut-out's last build (mm): a depth the thickness came to is not a depth made through.
-const char kBuiltThicknessAttr[] = "BuiltThickness";
+// The cut-out's depth at its last build (mm): only a depth just given, not one the thickness came to, is made
+// through the sheet.
+const char kBuiltDepthAttr[] = "BuiltDepth";
 
 bool SameDepth(double iA, double iB) { return std::fabs(iA - iB) <= 1e-9 * std::max(std::fabs(iA), std::fabs(iB)); }
 
@@ -329,33 +330,35 @@ void QorShfBuildPocket::FollowTheThickness(const QorISpecObject_var& iCutOut)
     if (first && !first->IsUpToDate(QorIDomain_var())) first->Update(QorIDomain_var());
     depth = thickness;
   }
-  QorISpecAttribute_var built = QorMfAttr(iCutOut, kBuiltThicknessAttr);
-  const bool thicknessMoved = built && built->IsValuated() && !SameDepth(built->GetDouble(0), thickness);
+  QorISpecAttribute_var built = QorMfAttr(iCutOut, kBuiltDepthAttr);
+  const bool depthKept = built && built->IsValuated() && SameDepth(built->GetDouble(0), depth);
   if (!oneLength || !SameDepth(depth, thickness)) {
     if (recorded) record->Unset();
-  } else if (!recorded && thicknessMoved) {
-    // The sheet was made as thick as the depth typed: the depth stays as typed.
+  } else if (!recorded && depthKept) {
+    // The sheet was made as thick as a depth given before: the depth stays as given.
   } else if (!recorded || record->GetDouble(0) != thickness) {
     if (!record) record = QorMfEnsureAttr(iCutOut, kThroughThicknessAttr, tk_double);
     if (record) record->SetDouble(thickness, 0);
   }
-  if (!built || !built->IsValuated() || built->GetDouble(0) != thickness) {
-    if (!built) built = QorMfEnsureAttr(iCutOut, kBuiltThicknessAttr, tk_double);
-    if (built) built->SetDouble(thickness, 0);
+  if (!built || !built->IsValuated() || built->GetDouble(0) != depth) {
+    if (!built) built = QorMfEnsureAttr(iCutOut, kBuiltDepthAttr, tk_double);
+    if (built) built->SetDouble(depth, 0);
   }
 }
 
 namespace {
 // A cut-out read without a record whose one limit, a length, is at least the sheet's thickness goes through the
 // sheet: a version that kept no record left the depth it was made through when the sheet was made thinner. Its
-// depth becomes the thickness read (the hole is the same), which FollowTheThickness then records.
+// depth becomes the thickness read (the hole is the same), which FollowTheThickness then records as given so.
 void GoThroughTheSheetAsRead(const QorISpecObject_var& iCutOut)
 {
   QorIPrism_var prism(static_cast<QorBaseUnknown*>(iCutOut));
   const double thickness = SheetThickness(iCutOut);
   if (!prism || !(thickness > 0.) || !OneLength(prism)) return;
   const double depth = prism->GetFirstLimitLength();
-  if (depth > thickness && !SameDepth(depth, thickness)) prism->SetFirstLimitLength(thickness);
+  if (depth < thickness && !SameDepth(depth, thickness)) return;
+  if (!SameDepth(depth, thickness)) prism->SetFirstLimitLength(thickness);
+  if (QorISpecAttribute_var built = QorMfAttr(iCutOut, kBuiltDepthAttr)) built->Unset();
 }
 
 // A part saved before cut-outs recorded the thickness they go through (a file of a format before 2.1 none of whose
