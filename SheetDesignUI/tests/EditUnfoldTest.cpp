@@ -259,6 +259,24 @@ std::vector<std::string> Listings(const std::string& iOut)
 const std::string Listed =
     "echo CELLS\ncells PartBody\necho END\nstart Unfold\necho CELLS\ncells PartBody\necho END\nstart FileClose\n";
 
+// Runs a script that lists an edited part (Listed), then the part built afresh with its values (Listed): the four
+// listings hold iCell in the listing iAt, and the edited part's are the fresh part's, folded and flat. With
+// iQuiet, no message was shown.
+void ExpectListedAsAfresh(const std::string& iScript, const char* iCell, size_t iAt, bool iQuiet)
+{
+  TempDir folder;
+  const HostRun run = RunScript(folder, "edited.qor", iScript);
+  ASSERT_EQ(run.code, 0) << run.out << run.err;
+  if (iQuiet) {
+    EXPECT_EQ(run.out.find("\n  message "), std::string::npos) << run.out;
+  }
+  const std::vector<std::string> listings = Listings(run.out);
+  ASSERT_EQ(listings.size(), 4u) << run.out;
+  EXPECT_NE(listings[iAt].find(iCell), std::string::npos) << listings[iAt];
+  EXPECT_EQ(listings[0], listings[2]) << "folded";
+  EXPECT_EQ(listings[1], listings[3]) << "flat";
+}
+
 // A 150 x 100 base with six flaps bent to it (four along y = 0, two along x = 0) and a point stamp on its top
 // face, Bend.3 of the radius given (the part's, 4, when 0).
 std::string StampedTray(int iRadius)
@@ -317,14 +335,7 @@ TEST(SheEditUnfoldCells, ABendEditedOnAStampedTrayListsTheFreshPartsCells)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir folder;
-    const HostRun run = RunScript(folder, "tray.qor", c.script);
-    ASSERT_EQ(run.code, 0) << run.out << run.err;
-    const std::vector<std::string> listings = Listings(run.out);
-    ASSERT_EQ(listings.size(), 4u) << run.out;
-    EXPECT_NE(listings[1].find("Edge.130 "), std::string::npos) << listings[1];
-    EXPECT_EQ(listings[0], listings[2]) << "folded";
-    EXPECT_EQ(listings[1], listings[3]) << "flat";
+    ExpectListedAsAfresh(c.script, "Edge.130 ", 1, false);
   }
 }
 
@@ -388,15 +399,7 @@ TEST(SheEditUnfoldCells, AWallOnEdgesLengthsEditedListTheFreshPartsCells)
     for (const auto& r : runs) {
       SCOPED_TRACE(std::string(c.part.edge) + " " + c.length1 + "/" + c.length2 + ", " + c.control + " " + c.value +
                    ", " + r.what);
-      TempDir folder;
-      const HostRun run = RunScript(folder, "wallonedge.qor", r.script);
-      ASSERT_EQ(run.code, 0) << run.out << run.err;
-      EXPECT_EQ(run.out.find("\n  message "), std::string::npos) << run.out;
-      const std::vector<std::string> listings = Listings(run.out);
-      ASSERT_EQ(listings.size(), 4u) << run.out;
-      EXPECT_NE(listings[0].find("Face.20 "), std::string::npos) << listings[0];
-      EXPECT_EQ(listings[0], listings[2]) << "folded";
-      EXPECT_EQ(listings[1], listings[3]) << "flat";
+      ExpectListedAsAfresh(r.script, "Face.20 ", 0, true);
     }
   }
 }
@@ -436,15 +439,7 @@ TEST(SheEditUnfoldCells, APatternOfOneListsTheFreshPartsCellsAfterAnEditBeforeIt
                            "ok QorSheCreateWallOnEdgePanel\n";
   for (const bool stamp : {true, false}) {
     SCOPED_TRACE(stamp ? "a pattern of a stamp" : "a pattern of a cut-out");
-    TempDir folder;
-    const HostRun run = RunScript(folder, "pattern.qor", PatternOfOnePart("90", stamp) + edit + Listed +
-                                                             PatternOfOnePart("100", stamp) + Listed);
-    ASSERT_EQ(run.code, 0) << run.out << run.err;
-    EXPECT_EQ(run.out.find("\n  message "), std::string::npos) << run.out;
-    const std::vector<std::string> listings = Listings(run.out);
-    ASSERT_EQ(listings.size(), 4u) << run.out;
-    EXPECT_NE(listings[0].find("Face.20 "), std::string::npos) << listings[0];
-    EXPECT_EQ(listings[0], listings[2]) << "folded";
-    EXPECT_EQ(listings[1], listings[3]) << "flat";
+    ExpectListedAsAfresh(PatternOfOnePart("90", stamp) + edit + Listed + PatternOfOnePart("100", stamp) + Listed,
+                         "Face.20 ", 0, true);
   }
 }

@@ -2,6 +2,7 @@
 // Placement shared by the punch and the die of a stamp: owned objects replaced on their attributes,
 // the stamping axis held by an axis feature, the position on the support and the positioning sketch.
 #pragma GCC visibility push(default)
+#include "QorGeometricObjects/QorGeoTypes.h"
 #include "QorMathematics/QorMathDirection.h"
 #include "QorMathematics/QorMathPoint.h"
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
@@ -35,6 +36,9 @@ bool GetAxis(const QorISpecObject_var& iFeature, QorMathPoint& oOrigin, QorMathD
 QorGeoFactory* Factory(const QorISpecObject_var& iFeature);
 double Resolution(const QorISpecObject_var& iFeature);
 double Thickness(const QorISpecObject_var& iFeature);
+
+// The cells of the punch's body that open the stamp: the faces the user chose, else the punch's own.
+QorListPtrQorCell OpenedCells(const QorISpecObject_var& iPunch);
 
 // The unit direction of the line an edge reference (or a line) stands for; false when it is no line.
 bool LineDirection(const QorISpecObject_var& iLine, QorMathDirection& oDirection);

@@ -3,6 +3,7 @@
 #include "QorShfStampPlacement.h"
 #include "QorShfTools.h"
 
+#include "QorIPunch.h"
 #include "QorISheetMetalParameters.h"
 #include "QorIShmFeature.h"
 #include "QorIShmFeatureTie.h"
@@ -115,6 +116,23 @@ double Thickness(const QorISpecObject_var& iFeature)
   QorISheetMetalParameters_var parameters(static_cast<QorBaseUnknown*>(QorShfTools::GetShePartService(iFeature)));
   if (parameters) parameters->GetThickness(thickness);
   return thickness;
+}
+
+QorListPtrQorCell OpenedCells(const QorISpecObject_var& iPunch)
+{
+  QorListPtrQorCell opened;
+  QorIPunch_var punch(static_cast<QorBaseUnknown*>(iPunch));
+  if (!punch) return opened;
+  QorListValQorISpecObject_var openedFaces;
+  punch->GetUserOpenedFaces(openedFaces);
+  if (openedFaces.Size() == 0) punch->GetOpenedFaces(openedFaces);
+  for (int k = 1; k <= openedFaces.Size(); ++k)
+    if (QorIMfBRep_var face{static_cast<QorBaseUnknown*>(openedFaces[k])}) {
+      QorListPtr<QorCell> cells;
+      face->GetCells(iPunch, cells);
+      opened.Append(cells);
+    }
+  return opened;
 }
 
 bool LineDirection(const QorISpecObject_var& iLine, QorMathDirection& oDirection)

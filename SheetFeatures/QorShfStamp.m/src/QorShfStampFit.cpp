@@ -52,16 +52,7 @@ QorMathBox FormBeyondTheSheet(const QorISpecObject_var& iPunch, QorBody* iPunchB
   QorGeoFactory* factory = iPunchBody->GetGeoFactory();
   QorIPunch_var punch(static_cast<QorBaseUnknown*>(iPunch));
   if (!factory || !punch) return box;
-  QorListValQorISpecObject_var openedFaces;
-  punch->GetUserOpenedFaces(openedFaces);
-  if (openedFaces.Size() == 0) punch->GetOpenedFaces(openedFaces);
-  QorListPtrQorCell opened;
-  for (int k = 1; k <= openedFaces.Size(); ++k)
-    if (QorIMfBRep_var face{static_cast<QorBaseUnknown*>(openedFaces[k])}) {
-      QorListPtr<QorCell> cells;
-      face->GetCells(iPunch, cells);
-      opened.Append(cells);
-    }
+  const QorListPtrQorCell opened = QorShfStampPlacement::OpenedCells(iPunch);
   QorBody* formed = nullptr;
   QorBody* beyond = nullptr;
   QorPlane* far = nullptr;

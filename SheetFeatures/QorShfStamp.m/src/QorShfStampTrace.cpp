@@ -498,16 +498,7 @@ std::unique_ptr<QorShmTechnoStampingOperator> QorShfStampOperator(const QorISpec
     QOR_SHF_UPDATE_FAIL("Build Folded of Stamp : Cannot find the Stamping Direction...");
 
   // The faces that open the stamp: the user's when chosen, else the punch's own.
-  QorListValQorISpecObject_var openedFaces;
-  punch->GetUserOpenedFaces(openedFaces);
-  if (openedFaces.Size() == 0) punch->GetOpenedFaces(openedFaces);
-  QorListPtrQorCell opened;
-  for (int k = 1; k <= openedFaces.Size(); ++k)
-    if (QorIMfBRep_var face{static_cast<QorBaseUnknown*>(openedFaces[k])}) {
-      QorListPtr<QorCell> cells;
-      face->GetCells(punchFeature, cells);
-      opened.Append(cells);
-    }
+  QorListPtrQorCell opened = QorShfStampPlacement::OpenedCells(punchFeature);
   QorISpecObject_var reliefFeature;
   if (stamp) stamp->GetRelief(reliefFeature);
   QorIRelief_var relief(static_cast<QorBaseUnknown*>(reliefFeature));
