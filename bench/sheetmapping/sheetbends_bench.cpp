@@ -482,17 +482,25 @@ QorISpecObject_var LastBend(const QorIContainer_var& iContainer, int& oBends)
   return last;
 }
 
+// The saved tray at iPath opened; null, said, when it does not open.
+QorDocument* Opened(const char* iPath)
+{
+  QorDocument* doc = nullptr;
+  QorUnicodeString message;
+  if (FAILED(QorDocumentServices::Open(QorUnicodeString(iPath), doc, &message))) {
+    std::printf("not opened: %s\n", message.ToUtf8().c_str());
+    return nullptr;
+  }
+  return doc;
+}
+
 // open PATH: the saved tray opened, then its last bend's folded and flat outputs measured (volume, box).
 int OpenAndMeasure(const char* iPath)
 {
   const auto t0 = std::chrono::steady_clock::now();
   const double c0 = CpuMs();
-  QorDocument* doc = nullptr;
-  QorUnicodeString message;
-  if (FAILED(QorDocumentServices::Open(QorUnicodeString(iPath), doc, &message))) {
-    std::printf("not opened: %s\n", message.ToUtf8().c_str());
-    return 1;
-  }
+  QorDocument* doc = Opened(iPath);
+  if (!doc) return 1;
   const double openMs = Ms(std::chrono::steady_clock::now() - t0), openCpu = CpuMs() - c0;
   QorIContainer_var cont(doc->GetSpecContainer(), QorAdopt);
   int bends = 0;
@@ -521,12 +529,8 @@ int OpenAndMeasure(const char* iPath)
 // QOR_BENCH_LIST_BUILT is set.
 int OpenAndUpdate(const char* iPath)
 {
-  QorDocument* doc = nullptr;
-  QorUnicodeString message;
-  if (FAILED(QorDocumentServices::Open(QorUnicodeString(iPath), doc, &message))) {
-    std::printf("not opened: %s\n", message.ToUtf8().c_str());
-    return 1;
-  }
+  QorDocument* doc = Opened(iPath);
+  if (!doc) return 1;
   QorIContainer_var cont(doc->GetSpecContainer(), QorAdopt);
   std::vector<QorISpecObject_var> objects;
   QorISpecObject_var part(doc->GetRoots()[1].Ptr());
@@ -577,12 +581,8 @@ int OpenAndUpdate(const char* iPath)
 // edit timed from the new value to the solid: the part's update and the first read of its folded output.
 int OpenAndEdit(const char* iPath)
 {
-  QorDocument* doc = nullptr;
-  QorUnicodeString message;
-  if (FAILED(QorDocumentServices::Open(QorUnicodeString(iPath), doc, &message))) {
-    std::printf("not opened: %s\n", message.ToUtf8().c_str());
-    return 1;
-  }
+  QorDocument* doc = Opened(iPath);
+  if (!doc) return 1;
   QorIContainer_var cont(doc->GetSpecContainer(), QorAdopt);
   QorISpecObject_var part(doc->GetRoots()[1].Ptr());
   int bends = 0;
