@@ -2438,9 +2438,12 @@ bool EdgeOnEdge(const TopoDS_Edge& iEdge, const TopoDS_Edge& iOn, double iTolera
 // The edges a cut of gone pieces out of the kept result laid bare again (iBefore: the result before the cut, r
 // after it) that lie on edges of pieces that stay, traced back to those edges, as the whole run's fuse traces
 // the parts it splits them into: an edge of a staying piece that a gone piece covered, and the kept result lost
-// in merged faces, keeps its identity when the cut brings it back.
-void TraceBareEdges(const std::vector<TopoDS_Shape>& iStaying, const TopoDS_Shape& iBefore, const TopoDS_Shape& r,
-                    double iTolerance, BRepTools_History& ioHistory)
+// in merged faces, keeps its identity when the cut brings it back. iInputs: the shapes whose sub-shapes the
+// history starts from (the pieces and negatives), through which it is made again where a staying edge it
+// traces was removed.
+void TraceBareEdges(const std::vector<TopoDS_Shape>& iStaying, const std::vector<TopoDS_Shape>& iInputs,
+                    const TopoDS_Shape& iBefore, const TopoDS_Shape& r, double iTolerance,
+                    BRepTools_History& ioHistory)
 {
   TopTools_IndexedMapOfShape before, traced;
   TopExp::MapShapes(iBefore, TopAbs_EDGE, before);
@@ -2450,7 +2453,6 @@ void TraceBareEdges(const std::vector<TopoDS_Shape>& iStaying, const TopoDS_Shap
     TopExp::MapShapes(piece, TopAbs_EDGE, edges);
     for (int i = 1; i <= edges.Extent(); ++i) {
       staying.push_back(TopoDS::Edge(edges(i)));
-      if (!ioHistory.IsRemoved(edges(i))) traced.Add(edges(i));
       for (TopTools_ListOfShape::Iterator m(ioHistory.Modified(edges(i))); m.More(); m.Next()) traced.Add(m.Value());
     }
   }
@@ -2468,13 +2470,39 @@ void TraceBareEdges(const std::vector<TopoDS_Shape>& iStaying, const TopoDS_Shap
     box.Enlarge(iTolerance + BRep_Tool::Tolerance(e));
     boxes.push_back(box);
   }
+  TopTools_IndexedDataMapOfShapeListOfShape traces;  // a staying edge: the bare edges on it
+  bool removed = false;
   for (const TopoDS_Edge& e : bare) {
     Bnd_Box box;
     BRepBndLib::Add(e, box, Standard_False);
     for (std::size_t j = 0; j < staying.size(); ++j)
-      if (!box.IsOut(boxes[j]) && EdgeOnEdge(e, staying[j], iTolerance) && !ioHistory.IsRemoved(staying[j]))
-        ioHistory.AddModified(staying[j], e);
+      if (!box.IsOut(boxes[j]) && EdgeOnEdge(e, staying[j], iTolerance)) {
+        int at = traces.FindIndex(staying[j]);
+        if (at == 0) at = traces.Add(staying[j], TopTools_ListOfShape());
+        traces(at).Append(e);
+        removed = removed || ioHistory.IsRemoved(staying[j]);
+      }
   }
+  if (!removed) {
+    for (int i = 1; i <= traces.Extent(); ++i)
+      for (TopTools_ListOfShape::Iterator e(traces(i)); e.More(); e.Next()) ioHistory.AddModified(traces.FindKey(i), e.Value());
+    return;
+  }
+  // A removed shape cannot be given images: the history made again, those edges modified instead.
+  BRepTools_History out;
+  TopTools_IndexedMapOfShape all;
+  for (const TopoDS_Shape& s : iInputs) QorOps::MapShapes(s, all);
+  for (int i = 1; i <= all.Extent(); ++i) {
+    const TopoDS_Shape& s = all(i);
+    if (!BRepTools_History::IsSupportedType(s)) continue;
+    const TopTools_ListOfShape* onIt = traces.Seek(s);
+    if (ioHistory.IsRemoved(s) && !onIt) out.Remove(s);
+    for (TopTools_ListOfShape::Iterator m(ioHistory.Modified(s)); m.More(); m.Next()) out.AddModified(s, m.Value());
+    if (onIt)
+      for (TopTools_ListOfShape::Iterator e(*onIt); e.More(); e.Next()) out.AddModified(s, e.Value());
+    for (TopTools_ListOfShape::Iterator g(ioHistory.Generated(s)); g.More(); g.Next()) out.AddGenerated(s, g.Value());
+  }
+  ioHistory = out;
 }
 
 // The run kept for the next: the pieces as given, the result and the history from the one to the other,
@@ -2601,7 +2629,9 @@ bool FromKept(const QorTopAssemblyKept& iKept, double iTolerance, const std::vec
       std::vector<TopoDS_Shape> stay;
       for (std::size_t i = 0; i < iPieces.size(); ++i)
         if (std::find(added.begin(), added.end(), i) == added.end()) stay.push_back(iPieces[i]);
-      TraceBareEdges(stay, before, r, iTolerance, history);
+      std::vector<TopoDS_Shape> inputs = iPieces;
+      inputs.insert(inputs.end(), iNegatives.begin(), iNegatives.end());
+      TraceBareEdges(stay, inputs, before, r, iTolerance, history);
     }
   }
   if (!r.IsNull() && !fusedIn.empty()) r = apply(QorBooleanUnion, fusedIn, true);
