@@ -19,6 +19,7 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <ElSLib.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <gp_Pnt2d.hxx>
@@ -2417,6 +2418,93 @@ std::vector<TopoDS_Shape> Copies(const std::vector<TopoDS_Shape>& iShapes, BRepT
   return out;
 }
 
+// Whether the edge lies on the other one: points of it on the other's curve, within its bounds.
+bool EdgeOnEdge(const TopoDS_Edge& iEdge, const TopoDS_Edge& iOn, double iTolerance)
+{
+  double f1 = 0, l1 = 0, f2 = 0, l2 = 0;
+  const Handle(Geom_Curve) c = BRep_Tool::Curve(iEdge, f1, l1), on = BRep_Tool::Curve(iOn, f2, l2);
+  if (c.IsNull() || on.IsNull()) return false;
+  const double tol = iTolerance + BRep_Tool::Tolerance(iEdge) + BRep_Tool::Tolerance(iOn);
+  const double slack = (l2 - f2) * 1e-9;
+  for (double t : {0.25, 0.5, 0.75}) {
+    GeomAPI_ProjectPointOnCurve project(c->Value(f1 + t * (l1 - f1)), on, f2, l2);
+    if (project.NbPoints() == 0 || project.LowerDistance() > tol) return false;
+    const double u = project.LowerDistanceParameter();
+    if (u < f2 - slack || u > l2 + slack) return false;
+  }
+  return true;
+}
+
+// The edges a cut of gone pieces out of the kept result laid bare again (iBefore: the result before the cut, r
+// after it) that lie on edges of pieces that stay, traced back to those edges, as the whole run's fuse traces
+// the parts it splits them into: an edge of a staying piece that a gone piece covered, and the kept result lost
+// in merged faces, keeps its identity when the cut brings it back. iInputs: the shapes whose sub-shapes the
+// history starts from (the pieces and negatives), through which it is made again where a staying edge it
+// traces was removed.
+void TraceBareEdges(const std::vector<TopoDS_Shape>& iStaying, const std::vector<TopoDS_Shape>& iInputs,
+                    const TopoDS_Shape& iBefore, const TopoDS_Shape& r, double iTolerance,
+                    BRepTools_History& ioHistory)
+{
+  TopTools_IndexedMapOfShape before, traced;
+  TopExp::MapShapes(iBefore, TopAbs_EDGE, before);
+  std::vector<TopoDS_Edge> staying;
+  for (const TopoDS_Shape& piece : iStaying) {
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(piece, TopAbs_EDGE, edges);
+    for (int i = 1; i <= edges.Extent(); ++i) {
+      staying.push_back(TopoDS::Edge(edges(i)));
+      for (TopTools_ListOfShape::Iterator m(ioHistory.Modified(edges(i))); m.More(); m.Next()) traced.Add(m.Value());
+    }
+  }
+  std::vector<TopoDS_Edge> bare;
+  TopTools_IndexedMapOfShape after;
+  TopExp::MapShapes(r, TopAbs_EDGE, after);
+  for (int i = 1; i <= after.Extent(); ++i)
+    if (!before.Contains(after(i)) && !traced.Contains(after(i)) && !BRep_Tool::Degenerated(TopoDS::Edge(after(i))))
+      bare.push_back(TopoDS::Edge(after(i)));
+  if (bare.empty()) return;
+  std::vector<Bnd_Box> boxes;
+  for (const TopoDS_Edge& e : staying) {
+    Bnd_Box box;
+    BRepBndLib::Add(e, box, Standard_False);
+    box.Enlarge(iTolerance + BRep_Tool::Tolerance(e));
+    boxes.push_back(box);
+  }
+  TopTools_IndexedDataMapOfShapeListOfShape traces;  // a staying edge: the bare edges on it
+  bool removed = false;
+  for (const TopoDS_Edge& e : bare) {
+    Bnd_Box box;
+    BRepBndLib::Add(e, box, Standard_False);
+    for (std::size_t j = 0; j < staying.size(); ++j)
+      if (!box.IsOut(boxes[j]) && EdgeOnEdge(e, staying[j], iTolerance)) {
+        int at = traces.FindIndex(staying[j]);
+        if (at == 0) at = traces.Add(staying[j], TopTools_ListOfShape());
+        traces(at).Append(e);
+        removed = removed || ioHistory.IsRemoved(staying[j]);
+      }
+  }
+  if (!removed) {
+    for (int i = 1; i <= traces.Extent(); ++i)
+      for (TopTools_ListOfShape::Iterator e(traces(i)); e.More(); e.Next()) ioHistory.AddModified(traces.FindKey(i), e.Value());
+    return;
+  }
+  // A removed shape cannot be given images: the history made again, those edges modified instead.
+  BRepTools_History out;
+  TopTools_IndexedMapOfShape all;
+  for (const TopoDS_Shape& s : iInputs) QorOps::MapShapes(s, all);
+  for (int i = 1; i <= all.Extent(); ++i) {
+    const TopoDS_Shape& s = all(i);
+    if (!BRepTools_History::IsSupportedType(s)) continue;
+    const TopTools_ListOfShape* onIt = traces.Seek(s);
+    if (ioHistory.IsRemoved(s) && !onIt) out.Remove(s);
+    for (TopTools_ListOfShape::Iterator m(ioHistory.Modified(s)); m.More(); m.Next()) out.AddModified(s, m.Value());
+    if (onIt)
+      for (TopTools_ListOfShape::Iterator e(*onIt); e.More(); e.Next()) out.AddModified(s, e.Value());
+    for (TopTools_ListOfShape::Iterator g(ioHistory.Generated(s)); g.More(); g.Next()) out.AddGenerated(s, g.Value());
+  }
+  ioHistory = out;
+}
+
 // The run kept for the next: the pieces as given, the result and the history from the one to the other,
 // restricted to the pieces. The result's shapes are those of the body made of it, the pieces' those of theirs:
 // the next run builds on copies.
@@ -2534,7 +2622,18 @@ bool FromKept(const QorTopAssemblyKept& iKept, double iTolerance, const std::vec
     const RankOfFace ranked = RanksOfImages(iPieces, ranks, history);
     return LocallyUnified(r, done, history, &ranked);
   };
-  if (!gone.empty()) r = apply(QorBooleanSubtraction, gone, fusedIn.empty());
+  if (!gone.empty()) {
+    const TopoDS_Shape before = r;
+    r = apply(QorBooleanSubtraction, gone, fusedIn.empty());
+    if (!r.IsNull()) {
+      std::vector<TopoDS_Shape> stay;
+      for (std::size_t i = 0; i < iPieces.size(); ++i)
+        if (std::find(added.begin(), added.end(), i) == added.end()) stay.push_back(iPieces[i]);
+      std::vector<TopoDS_Shape> inputs = iPieces;
+      inputs.insert(inputs.end(), iNegatives.begin(), iNegatives.end());
+      TraceBareEdges(stay, inputs, before, r, iTolerance, history);
+    }
+  }
   if (!r.IsNull() && !fusedIn.empty()) r = apply(QorBooleanUnion, fusedIn, true);
   if (r.IsNull() || QorOps::IsEmpty(r)) return false;
   // The kept run glued pieces that only touch; a piece fused in that shares volume with another (a wall now
