@@ -966,10 +966,9 @@ int QorShfPattern::BuildStampingPattern()
       const QorISpecObject_var out = results ? results->GetResultOUT(QorShmViewFolded) : QorISpecObject_var();
       // Under the names of the part before it, which the features after it read (a scope an earlier build left
       // names cells that are gone).
-      const QorListValQorBaseUnknown_var before = QorMfGetResultBodies(inputs.inputFeature);
       if (out && !QorMfPassResultOn(out, inputs.inputFeature)) {
         QorMfDeleteScope(QorIContainer_var(), out);
-        QorMfSetResultBodies(out, before);
+        QorMfSetResultBodies(out, QorMfGetResultBodies(inputs.inputFeature));
       }
       NumberedAsItsInput(_pattern);
       if (events) events->Dispatch(new QorModify(static_cast<QorBaseUnknown*>(_pattern), QorModify::ClassId(), 1));

@@ -2549,7 +2549,7 @@ bool FromKept(const QorTopAssemblyKept& iKept, double iTolerance, const std::vec
   std::unordered_multimap<std::size_t, std::size_t> kept;
   for (std::size_t j = 0; j < iKept.pieces.size(); ++j) kept.emplace(AlikeKey(iKept.pieces[j]), j);
   std::vector<bool> staying(iKept.pieces.size(), false);
-  std::vector<std::size_t> added;
+  std::vector<std::size_t> added, unchanged;  // the pieces that changed, and those the kept run holds
   oVolumes.assign(iPieces.size(), 0.0);
   std::vector<std::vector<int>> ranks(iPieces.size());
   for (std::size_t i = 0; i < iPieces.size(); ++i) {
@@ -2561,6 +2561,7 @@ bool FromKept(const QorTopAssemblyKept& iKept, double iTolerance, const std::vec
       continue;
     }
     staying[found->second] = true;
+    unchanged.push_back(i);
     oVolumes[i] = iKept.volumes[found->second];
     if (found->second < iKept.ranks.size()) ranks[i] = iKept.ranks[found->second];
   }
@@ -2627,8 +2628,7 @@ bool FromKept(const QorTopAssemblyKept& iKept, double iTolerance, const std::vec
     r = apply(QorBooleanSubtraction, gone, fusedIn.empty());
     if (!r.IsNull()) {
       std::vector<TopoDS_Shape> stay;
-      for (std::size_t i = 0; i < iPieces.size(); ++i)
-        if (std::find(added.begin(), added.end(), i) == added.end()) stay.push_back(iPieces[i]);
+      for (std::size_t i : unchanged) stay.push_back(iPieces[i]);
       std::vector<TopoDS_Shape> inputs = iPieces;
       inputs.insert(inputs.end(), iNegatives.begin(), iNegatives.end());
       TraceBareEdges(stay, inputs, before, r, iTolerance, history);
@@ -2649,10 +2649,8 @@ bool FromKept(const QorTopAssemblyKept& iKept, double iTolerance, const std::vec
     if (count > 1) {
       std::vector<TopoDS_Shape> solids;
       std::vector<double> volumes;
-      for (std::size_t i : added) solids.push_back(iPieces[i]), volumes.push_back(oVolumes[i]);
-      for (std::size_t i = 0; i < iPieces.size(); ++i)
-        if (std::find(added.begin(), added.end(), i) == added.end())
-          solids.push_back(iPieces[i]), volumes.push_back(oVolumes[i]);
+      for (const std::vector<std::size_t>* which : {&added, &unchanged})
+        for (std::size_t i : *which) solids.push_back(iPieces[i]), volumes.push_back(oVolumes[i]);
       if (ShareVolume(solids, volumes, iTolerance, added.size())) return false;
     }
   }
