@@ -39,11 +39,13 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 class ShfCutOutTest : public ShfPartTest {
 protected:
@@ -781,9 +783,9 @@ void WrittenAsFormat20(const std::string& iPath)
 // The thickness a cut-out goes through is saved with the part: opened again, the cut-out goes through a thicker
 // sheet set from code. A through cut-out saved and reopened, then the sheet made thicker from code: it goes through
 // the new thickness, saved with its record or by a version before cut-outs kept one (a file of format 2.0, the
-// record dropped before saving), also when that version left it deeper than the sheet (made through a thicker
-// sheet, the sheet made thinner since: its one limit is at least the thickness read). A cut-out saved by this
-// version deeper than the sheet, without the record, keeps the depth typed.
+// record dropped before saving). A depth other than the thickness, saved by such a version (deeper or shallower
+// than the sheet), was typed: it is read as saved and stays, also when the thickness comes to it on the way. A
+// cut-out saved by this version deeper than the sheet, without the record, keeps the depth typed.
 TEST_F(ShfCutOutTest, TheThicknessACutOutGoesThroughIsSavedWithIt)
 {
   const struct {
@@ -791,11 +793,15 @@ TEST_F(ShfCutOutTest, TheThicknessACutOutGoesThroughIsSavedWithIt)
     bool record;
     double depth;    // the depth saved; 0: the thickness
     bool former;     // written as format 2.0
+    double met;      // a thickness set before 3 (0: none)
     double reopened; // the depth once the sheet is 3 thick
-  } cases[] = {{"with the record", true, 0, false, 3},
-               {"without the record, by a former version", false, 0, true, 3},
-               {"without the record, deeper than the sheet, by a former version", false, 2.5, true, 3},
-               {"deeper than the sheet, by this version", true, 2.5, false, 2.5}};
+  } cases[] = {{"with the record", true, 0, false, 0, 3},
+               {"without the record, by a former version", false, 0, true, 0, 3},
+               {"without the record, deeper than the sheet, by a former version", false, 2.5, true, 0, 2.5},
+               {"without the record, shallower than the sheet, by a former version", false, 1.5, true, 0, 1.5},
+               {"deeper than the sheet, by a former version, the thickness made its depth on the way", false, 2.5,
+                true, 2.5, 2.5},
+               {"deeper than the sheet, by this version", true, 2.5, false, 0, 2.5}};
   bool first = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.saved);
@@ -823,13 +829,84 @@ TEST_F(ShfCutOutTest, TheThicknessACutOutGoesThroughIsSavedWithIt)
     const QorISpecObject_var loaded = SaveAndReopen(dir.File("Through.QorPart"), "ShePocket",
                                                     c.former ? WrittenAsFormat20 : nullptr);
     ASSERT_TRUE(loaded);
+    const QorIPrism_var prism(static_cast<QorBaseUnknown*>(loaded));
+    // Read as saved.
+    EXPECT_DOUBLE_EQ(prism->GetFirstLimitLength(), c.depth > 0 ? c.depth : 2);
+    if (c.met > 0) {
+      SetThickness(c.met);
+      ASSERT_EQ(Update(), "");
+    }
     SetThickness(3);
     ASSERT_EQ(Update(), "");
-    EXPECT_DOUBLE_EQ(QorIPrism_var(static_cast<QorBaseUnknown*>(loaded))->GetFirstLimitLength(), c.reopened);
+    EXPECT_DOUBLE_EQ(prism->GetFirstLimitLength(), c.reopened);
     const QorIPrtPart_var opened(static_cast<QorBaseUnknown*>(part));
     EXPECT_NEAR(Volume(QorISpecObject_var(static_cast<QorBaseUnknown*>(opened->GetMainTool()))),
                 18000 - 100 * c.reopened, 1e-6);
   }
+}
+
+// A file of this format whose cut-out stores a thickness it goes through ("ThroughThickness") or a depth of its
+// last build ("BuiltDepth") that no sheet can have (not a number, negative, 0, infinite), checksums right: the part
+// opens as saved, and edits give the part the file gives with that value true. A through cut-out follows the sheet
+// made thicker and keeps a depth typed then; a cut-out typed deeper than the sheet keeps its depth when the
+// thickness comes to it and goes on.
+TEST_F(ShfCutOutTest, ACutOutsStoredDepthThatCannotBeTrueLeavesItsPartAsTheTrueOneWouldAndEditable)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* cut;
+    double depth;                   // the depth typed; 0: made through (the thickness, 2)
+    std::vector<double> thicknesses; // set one after the other
+    double edited;                  // the depth then
+  } cuts[] = {{"through", 0, {4}, 4}, {"typed deeper", 2.5, {2.5, 3}, 2.5}};
+  bool first = true;
+  for (const auto& c : cuts)
+    for (const char* attribute : {"ThroughThickness", "BuiltDepth"})
+      for (const double value : {nan, -1.0, 0.0, inf, -inf})
+        for (const bool typeDepth : {false, true}) {
+          if (c.depth > 0 && std::string(attribute) == "ThroughThickness") continue;  // such a cut-out holds none
+          SCOPED_TRACE(std::string(c.cut) + " " + attribute + " " + std::to_string(value) +
+                       (typeDepth ? ", depth typed 1.5" : ", thickness edited"));
+          if (!first) {
+            ShfCutOutTest::TearDown();
+            ShfCutOutTest::SetUp();
+          }
+          first = false;
+          QorISpecObject_var wall;
+          ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 60, 0), wall, 0), 1);
+          const QorISpecObject_var cut = CutOut(Sketch(10, 10, 10, 10, 0));
+          if (c.depth > 0) QorIPrism_var(static_cast<QorBaseUnknown*>(cut))->SetFirstLimitLength(c.depth);
+          ASSERT_EQ(Update(), "");
+          QorISpecAttribute_var stored = QorMfAttr(cut, attribute);
+          ASSERT_TRUE(stored && stored->IsValuated());
+          stored->SetDouble(value, 0);
+          TempDir dir;
+          const QorISpecObject_var loaded = SaveAndReopen(dir.File("Crafted.QorPart"), "ShePocket");
+          ASSERT_TRUE(loaded);
+          const QorIPrism_var prism(static_cast<QorBaseUnknown*>(loaded));
+          const QorIPrtPart_var opened(static_cast<QorBaseUnknown*>(part));
+          const QorISpecObject_var body(static_cast<QorBaseUnknown*>(opened->GetMainTool()));
+          const double made = c.depth > 0 ? c.depth : 2;
+          EXPECT_DOUBLE_EQ(prism->GetFirstLimitLength(), made);
+          EXPECT_NEAR(Volume(body), 12000 - 100 * std::min(made, 2.0), 1e-6);
+          double t = 2, depth = made;
+          if (typeDepth) {
+            prism->SetFirstLimitLength(1.5);
+            ASSERT_EQ(Update(), "");
+            depth = 1.5;
+            EXPECT_DOUBLE_EQ(prism->GetFirstLimitLength(), depth);
+            SetThickness(t = 5);
+          } else {
+            for (double thickness : c.thicknesses) {
+              SetThickness(t = thickness);
+              ASSERT_EQ(Update(), "");
+            }
+            depth = c.edited;
+          }
+          ASSERT_EQ(Update(), "");
+          EXPECT_DOUBLE_EQ(prism->GetFirstLimitLength(), depth);
+          EXPECT_NEAR(Volume(body), 6000 * t - 100 * std::min(depth, t), 1e-6);
+        }
 }
 
 namespace {

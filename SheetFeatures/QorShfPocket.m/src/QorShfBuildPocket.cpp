@@ -26,7 +26,6 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <vector>
 
 QorShfBuildPocket::~QorShfBuildPocket() = default;
 
@@ -295,7 +294,19 @@ const char kThroughThicknessAttr[] = "ThroughThickness";
 // through the sheet.
 const char kBuiltDepthAttr[] = "BuiltDepth";
 
-bool SameDepth(double iA, double iB) { return std::fabs(iA - iB) <= 1e-9 * std::max(std::fabs(iA), std::fabs(iB)); }
+bool SameDepth(double iA, double iB)
+{
+  return std::isfinite(iA) && std::isfinite(iB) && std::fabs(iA - iB) <= 1e-9 * std::max(std::fabs(iA), std::fabs(iB));
+}
+
+// The length the attribute stores, 0 when it stores none; iInstead when its value is no length a sheet or a depth can
+// have (not a positive finite number).
+double StoredLength(const QorISpecAttribute_var& iAttribute, double iInstead)
+{
+  if (!iAttribute || !iAttribute->IsValuated()) return 0.;
+  const double value = iAttribute->GetDouble(0);
+  return std::isfinite(value) && value > 0. ? value : iInstead;
+}
 
 // The sheet's thickness of the part holding the cut-out; 0 when it has none.
 double SheetThickness(const QorISpecObject_var& iCutOut)
@@ -321,65 +332,55 @@ void QorShfBuildPocket::FollowTheThickness(const QorISpecObject_var& iCutOut)
   if (!prism || !(thickness > 0.)) return;
   const QorISpecObject_var first = prism->GetFirstLimit();
   const bool oneLength = OneLength(prism);
+  double depth = prism->GetFirstLimitLength();
+  // A stored value that is no length: the depth of the last build is read as the depth stored, and a record still
+  // says that the cut-out was made through, at that depth.
+  QorISpecAttribute_var built = QorMfAttr(iCutOut, kBuiltDepthAttr);
+  const double builtDepth = StoredLength(built, depth);
   QorISpecAttribute_var record = QorMfAttr(iCutOut, kThroughThicknessAttr);
   const bool recorded = record && record->IsValuated();
-  double depth = prism->GetFirstLimitLength();
-  if (oneLength && recorded && SameDepth(depth, record->GetDouble(0)) && !SameDepth(depth, thickness)) {
+  const double through = StoredLength(record, builtDepth > 0. ? builtDepth : depth);
+  if (oneLength && recorded && SameDepth(depth, through) && !SameDepth(depth, thickness)) {
     prism->SetFirstLimitLength(thickness);
     // The limit brought up to date at once: changed inside the cut-out's build, it must not ask for another.
     if (first && !first->IsUpToDate(QorIDomain_var())) first->Update(QorIDomain_var());
     depth = thickness;
   }
-  QorISpecAttribute_var built = QorMfAttr(iCutOut, kBuiltDepthAttr);
-  const bool depthKept = built && built->IsValuated() && SameDepth(built->GetDouble(0), depth);
+  const bool depthKept = builtDepth > 0. && SameDepth(builtDepth, depth);
   if (!oneLength || !SameDepth(depth, thickness)) {
     if (recorded) record->Unset();
   } else if (!recorded && depthKept) {
     // The sheet was made as thick as a depth given before: the depth stays as given.
-  } else if (!recorded || record->GetDouble(0) != thickness) {
+  } else if (!recorded || !(record->GetDouble(0) == thickness)) {
     if (!record) record = QorMfEnsureAttr(iCutOut, kThroughThicknessAttr, tk_double);
     if (record) record->SetDouble(thickness, 0);
   }
-  if (!built || !built->IsValuated() || built->GetDouble(0) != depth) {
+  if (!built || !built->IsValuated() || !(built->GetDouble(0) == depth)) {
     if (!built) built = QorMfEnsureAttr(iCutOut, kBuiltDepthAttr, tk_double);
     if (built) built->SetDouble(depth, 0);
   }
 }
 
 namespace {
-// A cut-out read without a record whose one limit, a length, is at least the sheet's thickness goes through the
-// sheet: a version that kept no record left the depth it was made through when the sheet was made thinner. Its
-// depth becomes the thickness read (the hole is the same), which FollowTheThickness then records as given so.
-void GoThroughTheSheetAsRead(const QorISpecObject_var& iCutOut)
-{
-  QorIPrism_var prism(static_cast<QorBaseUnknown*>(iCutOut));
-  const double thickness = SheetThickness(iCutOut);
-  if (!prism || !(thickness > 0.) || !OneLength(prism)) return;
-  const double depth = prism->GetFirstLimitLength();
-  if (depth < thickness && !SameDepth(depth, thickness)) return;
-  if (!SameDepth(depth, thickness)) prism->SetFirstLimitLength(thickness);
-  if (QorISpecAttribute_var built = QorMfAttr(iCutOut, kBuiltDepthAttr)) built->Unset();
-}
-
-// A part saved before cut-outs recorded the thickness they go through (a file of a format before 2.1 none of whose
-// cut-outs holds a record): as it is read, each cut-out without a record that is made through the sheet (one limit,
-// at least the thickness long) records it, so that it follows the thickness whatever sets it next, not only the
-// parameters panel. A part saved since keeps its cut-outs' depths as typed: one without a record was not made through.
+// A part saved before cut-outs kept the depth of their last build (a file of a format before 2.1): a cut-out whose
+// one limit, a length, is the thickness read was made through the sheet and follows the thickness; any other depth
+// was typed and stays, also when a thickness edit comes to it. As the part is read, each cut-out without a record
+// gets the records that say so (the thickness it goes through, the depth it was built at), so that it follows the
+// thickness whatever sets it next, not only the parameters panel, and a file saved at once means the same. The
+// depth read is never changed.
 void RecordCutOutsThroughTheSheet(QorDocument* iDocument)
 {
   if (!QorSpecReadFromFormatBefore(iDocument, 2, 1)) return;
   QorIContainer_var container(iDocument ? iDocument->GetSpecContainer() : nullptr, QorAdopt);
   std::unique_ptr<QorListValQorBaseUnknown_var> members(container ? container->ListMembers("QorISpecObject") : nullptr);
-  std::vector<QorISpecObject_var> unrecorded;
   for (int i = 1; members && i <= members->Size(); ++i) {
     QorISpecObject_var cutOut((*members)[i].Ptr());
     if (!cutOut || cutOut->IsStartUp() || !cutOut->IsSubTypeOf("ShePocket")) continue;
+    // One saved with a record (by a version that kept it) follows the thickness by its own build.
     QorISpecAttribute_var record = QorMfAttr(cutOut, kThroughThicknessAttr);
-    if (record && record->IsValuated()) return;  // saved by a version that records it
-    unrecorded.push_back(cutOut);
-  }
-  for (const QorISpecObject_var& cutOut : unrecorded) {
-    GoThroughTheSheetAsRead(cutOut);
+    if (StoredLength(record, -1.) > 0.) continue;
+    if (record) record->Unset();
+    if (QorISpecAttribute_var built = QorMfAttr(cutOut, kBuiltDepthAttr)) built->Unset();
     QorShfBuildPocket::FollowTheThickness(cutOut);
   }
 }
