@@ -784,23 +784,27 @@ void WrittenAsFormat20(const std::string& iPath)
 // sheet set from code. A through cut-out saved and reopened, then the sheet made thicker from code: it goes through
 // the new thickness, saved with its record or by a version before cut-outs kept one (a file of format 2.0, the
 // record dropped before saving). A depth other than the thickness, saved by such a version (deeper or shallower
-// than the sheet), was typed: it is read as saved and stays, also when the thickness comes to it on the way. A
-// cut-out saved by this version deeper than the sheet, without the record, keeps the depth typed.
+// than the sheet), was typed: it is read as saved and stays, also when the thickness comes to it on the way; both
+// the same in the file the part is saved to at once. A cut-out saved by this version deeper than the sheet, without
+// the record, keeps the depth typed.
 TEST_F(ShfCutOutTest, TheThicknessACutOutGoesThroughIsSavedWithIt)
 {
   const struct {
     const char* saved;
     bool record;
-    double depth;    // the depth saved; 0: the thickness
-    bool former;     // written as format 2.0
-    double met;      // a thickness set before 3 (0: none)
-    double reopened; // the depth once the sheet is 3 thick
+    double depth;        // the depth saved; 0: the thickness
+    bool former;         // written as format 2.0
+    double met;          // a thickness set before 3 (0: none)
+    double reopened;     // the depth once the sheet is 3 thick
+    bool atOnce = false; // opened, saved at once and opened again before
   } cases[] = {{"with the record", true, 0, false, 0, 3},
                {"without the record, by a former version", false, 0, true, 0, 3},
+               {"without the record, by a former version, saved at once", false, 0, true, 0, 3, true},
                {"without the record, deeper than the sheet, by a former version", false, 2.5, true, 0, 2.5},
                {"without the record, shallower than the sheet, by a former version", false, 1.5, true, 0, 1.5},
-               {"deeper than the sheet, by a former version, the thickness made its depth on the way", false, 2.5,
-                true, 2.5, 2.5},
+               {"deeper than the sheet, by a former version, the thickness made its depth on the way", false, 2.5, true,
+                2.5, 2.5},
+               {"the same, saved at once", false, 2.5, true, 2.5, 2.5, true},
                {"deeper than the sheet, by this version", true, 2.5, false, 0, 2.5}};
   bool first = true;
   for (const auto& c : cases) {
@@ -826,8 +830,9 @@ TEST_F(ShfCutOutTest, TheThicknessACutOutGoesThroughIsSavedWithIt)
       ASSERT_FALSE(record && record->IsValuated());
     }
     TempDir dir;
-    const QorISpecObject_var loaded = SaveAndReopen(dir.File("Through.QorPart"), "ShePocket",
-                                                    c.former ? WrittenAsFormat20 : nullptr);
+    QorISpecObject_var loaded =
+        SaveAndReopen(dir.File("Through.QorPart"), "ShePocket", c.former ? WrittenAsFormat20 : nullptr);
+    if (c.atOnce) loaded = SaveAndReopen(dir.File("AtOnce.QorPart"), "ShePocket");
     ASSERT_TRUE(loaded);
     const QorIPrism_var prism(static_cast<QorBaseUnknown*>(loaded));
     // Read as saved.
@@ -855,16 +860,16 @@ TEST_F(ShfCutOutTest, ACutOutsStoredDepthThatCannotBeTrueLeavesItsPartAsTheTrueO
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   const struct {
     const char* cut;
-    double depth;                   // the depth typed; 0: made through (the thickness, 2)
+    double depth;                    // the depth typed; 0: made through (the thickness, 2)
     std::vector<double> thicknesses; // set one after the other
-    double edited;                  // the depth then
+    double edited;                   // the depth then
   } cuts[] = {{"through", 0, {4}, 4}, {"typed deeper", 2.5, {2.5, 3}, 2.5}};
   bool first = true;
   for (const auto& c : cuts)
     for (const char* attribute : {"ThroughThickness", "BuiltDepth"})
       for (const double value : {nan, -1.0, 0.0, inf, -inf})
         for (const bool typeDepth : {false, true}) {
-          if (c.depth > 0 && std::string(attribute) == "ThroughThickness") continue;  // such a cut-out holds none
+          if (c.depth > 0 && std::string(attribute) == "ThroughThickness") continue; // such a cut-out holds none
           SCOPED_TRACE(std::string(c.cut) + " " + attribute + " " + std::to_string(value) +
                        (typeDepth ? ", depth typed 1.5" : ", thickness edited"));
           if (!first) {
@@ -956,7 +961,7 @@ void WriteUnderTheRankedEdgesRule(const QorIContainer_var& iContainer, unsigned 
     QorMfEnsureAttr(h, "_MfNaming", tk_integer)->SetInteger(4, 0);
   }
 }
-}  // namespace
+} // namespace
 
 // A part saved under the rule before the current one, a cut-out notching its wall and no reference to one of the
 // cut-out's ranked edges, opens with its results as stored. A flange picked then on the notch's bottom edge (its stored
