@@ -32,7 +32,7 @@ const FormerPart Parts[] = {
     {"stamp", "edit PartBody/Stamp.1\nset StampPanel _Height_FrameSpinner 5\nok StampPanel\n",
      {{"PartBody/Face.2 ", "PartBody/Face.5 "}}, false},
     {"cut-out", BendRadius8, {{"PartBody/Face.4 ", "PartBody/Face.8 "}}, false},
-    // Saved without the thickness its cut-out goes through: the cut-out goes through the thicker sheet.
+    // Saved without the thickness its cut-out goes through, its depth the thickness: it goes through the thicker sheet.
     {"through-cut-out", "start ShePart\nset PartPanel _ThicknessFrameSpinner 2\nok PartPanel\n", {}, false},
     {"wall-on-edge",
      "edit PartBody/WallOnEdge.1\nset QorSheCreateWallOnEdgePanel _HeightFrameSpinner 40\n"
