@@ -141,7 +141,7 @@ TEST(SheError, TableHoldsTheTwentyThreeIdsWhoseDigitsSpellTheKeys)
   unsigned int count = 0;
   const QorErrDsc* table = nullptr;
   error.GetErrorTable(&count, &table);
-  ASSERT_EQ(count, 25u);
+  ASSERT_EQ(count, 26u);
   for (unsigned int i = 0; i < count; ++i) {
     char key[16];
     std::snprintf(key, sizeof key, "SheInp%x", table[i].id - 0x20000);

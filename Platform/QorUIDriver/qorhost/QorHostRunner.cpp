@@ -625,7 +625,8 @@ int QorHostRunner::Host::RunLine(const std::vector<std::string>& t)
     std::string dump;
     bool found = false;
     for (size_t i = _messagesChecked; i < msgs.size(); ++i) {
-      found |= msgs[i].key == t[1] || msgs[i].text == t[1];
+      found |= msgs[i].key == t[1] || msgs[i].text == t[1] ||
+               std::find(msgs[i].held.begin(), msgs[i].held.end(), t[1]) != msgs[i].held.end();
       dump += "  " + msgs[i].dialog + ": " + msgs[i].text + "\n";
     }
     if (t[1] == "none") {

@@ -342,6 +342,7 @@ unsigned int QorSheModifyFlangeBaseCom::GuideError(int iCode)
     case 10: return 0x20010;
     case 11: return 0x20011;
     case 28: return 0x20028;
+    case 29: return 0x20029;
     default: return 0x20016;
   }
 }
@@ -356,6 +357,7 @@ unsigned int QorSheModifyFlangeBaseCom::ProfileError(int iCode)
     case 13: return 0x20013;
     case 16: return 0x20011;
     case 28: return 0x20028;
+    case 29: return 0x20029;
     default: return 0x20016;
   }
 }

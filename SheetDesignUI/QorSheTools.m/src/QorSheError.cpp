@@ -19,7 +19,7 @@ static const QorErrDsc kSheErrors[] = {
     {0x20016, "SheInp16", "", ""},  {0x20017, "SheInp17", "", ""},  {0x20018, "SheInp18", "", ""},
     {0x20019, "SheInp19", "", ""},  {0x20023, "SheInp23", "", ""},  {0x20024, "SheInp24", "", ""},
     {0x20025, "SheInp25", "", ""},  {0x20026, "SheInp26", "", ""},  {0x20027, "SheInp27", "", ""},
-    {0x20028, "SheInp28", "", ""},
+    {0x20028, "SheInp28", "", ""},  {0x20029, "SheInp29", "", ""},
 };
 
 QOR_IMPLEMENT_ERROR(QorSheError, QorInputError, "SheetDesignUI", kSheErrors)

@@ -33,6 +33,7 @@
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
 #include "QorObjectSpecsModeler/QorCutAndPaste.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -120,22 +121,70 @@ int Chains(const QorListPtrQorCell& iEdges, double iResolution)
   return chains;
 }
 
-// Whether a guide is an edge of the part's solid that bounds no face of the sheet's top or bottom (an edge across
-// its thickness, such as a wall's end): a flange runs along an edge of the top or bottom face only.
-bool GuideAcrossTheThickness(const QorListValQorISpecObject_var& iGuides, const QorISpecObject_var& iInput)
+// The faces of the sheet's top or bottom that meet at a vertex of the body.
+std::vector<QorCell*> SheetFacesAt(QorVertex* iVertex, QorBody* iBody, const QorISpecObject_var& iInput)
+{
+  std::vector<QorCell*> faces;
+  QorListPtrQorCell edges;
+  if (iVertex) iVertex->GetBoundedCells(iBody, edges);
+  for (QorCell* e : edges) {
+    QorListPtrQorCell around;
+    e->GetBoundedCells(iBody, around);
+    for (QorCell* c : around) {
+      auto* face = dynamic_cast<QorFace*>(c);
+      QorShFaceType type = QorShUnknownFace;
+      if (face && std::find(faces.begin(), faces.end(), c) == faces.end() &&
+          QorShmTopoTools::IsATopBottomFace(QorFace_var(face), iInput, type) && type == QorShTopBottomFace)
+        faces.push_back(c);
+    }
+  }
+  return faces;
+}
+
+// Whether an edge of the body runs straight across the sheet's thickness: a line along the normal of a face of
+// the sheet's top or bottom at one of its ends (a wall's end edge). A relief's or a corner's edge does not.
+bool AcrossTheThickness(QorEdge* iEdge, QorBody* iBody, const QorISpecObject_var& iInput)
+{
+  QorPoint* start = iEdge->GetVertex(0) ? iEdge->GetVertex(0)->GetPoint() : nullptr;
+  QorPoint* end = iEdge->GetVertex(1) ? iEdge->GetVertex(1)->GetPoint() : nullptr;
+  if (!start || !end) return false;
+  // Straight: as long as the segment between its ends.
+  const QorMathVector chord = end->GetMathPoint() - start->GetMathPoint();
+  const double length = chord.Norm();
+  if (length <= 0 || std::fabs(iEdge->GetLength() - length) > 1e-7 * length) return false;
+  for (int k = 0; k < 2; ++k) {
+    QorVertex* vertex = iEdge->GetVertex(k);
+    const QorMathPoint at = (k ? end : start)->GetMathPoint();
+    for (QorCell* c : SheetFacesAt(vertex, iBody, iInput)) {
+      QorSurface* surface = static_cast<QorFace*>(c)->GetSurface();
+      QorSurParam uv;
+      if (!surface || !surface->GetParam(at, uv)) continue;
+      const QorMathVector normal = surface->EvalNormal(uv);
+      const double n = normal.Norm();
+      if (n > 0 && std::fabs(normal.Dot(chord)) >= (1. - 1e-9) * n * length) return true;
+    }
+  }
+  return false;
+}
+
+// What the first guide that bounds no face of the sheet's top or bottom is: 28, an edge across the thickness; 29,
+// an edge where two side faces meet along the sheet (a bend's relief, a corner); 0 when every guide bounds such a
+// face. A flange runs along an edge of the top or bottom face only.
+int GuideOffTheSheetFaces(const QorListValQorISpecObject_var& iGuides, const QorISpecObject_var& iInput)
 {
   QorBody_var body = QorShfSingleBody(iInput);
-  if (!body) return false;
+  if (!body) return 0;
   QorListPtrQorCell edges;
   QorShmTopoTools::CreateAListOfEdgesFromListSpecObjects(iGuides, iInput, edges);
   for (QorCell* c : edges) {
     auto* edge = dynamic_cast<QorEdge*>(c);
     QorFace_var face;
-    if (edge && body->Contains(edge) &&
-        !QorShmTopoTools::GetFaceSupportedTheEdge(QorEdge_var(edge), body, iInput, face))
-      return true;
+    if (!edge || !body->Contains(edge) ||
+        QorShmTopoTools::GetFaceSupportedTheEdge(QorEdge_var(edge), body, iInput, face))
+      continue;
+    return AcrossTheThickness(edge, body.Ptr(), iInput) ? 28 : 29;
   }
-  return false;
+  return 0;
 }
 
 // The unit tangent of an edge along a wire at its start (iAtEnd false) or end.
@@ -322,7 +371,10 @@ int QorShfFlange::CheckGuideCurves()
   QorGeoFactory* factory = Factory();
   QorShfHeldBody wire;
   wire.factory = factory;
-  if (!GetGuideWire(factory, wire.body)) return GuideAcrossTheThickness(guides, FoldedInputResult(Flange())) ? 28 : 16;
+  if (!GetGuideWire(factory, wire.body)) {
+    const int off = GuideOffTheSheetFaces(guides, FoldedInputResult(Flange()));
+    return off ? off : 16;
+  }
   QorListPtrQorCell edges;
   QorShmTopoTools::CreateAListOfEdgesFromListSpecObjects(guides, FoldedInputResult(Flange()), edges);
   const double resolution = factory ? factory->GetResolution(0) : 1e-3;
@@ -357,7 +409,10 @@ int QorShfFlange::CheckProfile()
   if (guides.Size() == 0) return 9;
   QorShfHeldBody wire;
   wire.factory = factory;
-  if (!GetGuideWire(factory, wire.body)) return GuideAcrossTheThickness(guides, input) ? 28 : 16;
+  if (!GetGuideWire(factory, wire.body)) {
+    const int off = GuideOffTheSheetFaces(guides, input);
+    return off ? off : 16;
+  }
   if (curves.Size() == 0) return 8;  // a profile without a curve cannot start on a guide
 
   // The profile's start, else its end, on a guide edge.

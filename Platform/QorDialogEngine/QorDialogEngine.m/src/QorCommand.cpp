@@ -164,7 +164,7 @@ QorMessageLog& QorMessageLog::Get()
 void QorMessageLog::Append(const std::string& iDialog, const std::string& iTitle, const std::string& iText, int iStyle,
                            const std::string& iKey)
 {
-  QorMessageEntry e{iDialog, iTitle, iText, iStyle, iKey};
+  QorMessageEntry e{iDialog, iTitle, iText, iStyle, iKey, {}};
   _entries.push_back(e);
   QorDiaCore::Get().trace.TraPrint(2, "message " + iDialog + ": " + iText);
   if (_listener) _listener(e);
@@ -176,6 +176,17 @@ void QorMessageLog::AppendError(const std::string& iDialog, const std::string& i
   if (!iError) return;
   const char* key = iError->GetMsgId();
   Append(iDialog, iTitle, iError->GetNLSMessage().CastToCharPtr(), iStyle, key ? key : "");
+}
+
+void QorMessageLog::AppendError(const std::string& iDialog, const std::string& iTitle, const QorError* iError,
+                                int iStyle, const std::vector<std::string>& iHeld)
+{
+  if (!iError) return;
+  const char* key = iError->GetMsgId();
+  QorMessageEntry e{iDialog, iTitle, iError->GetNLSMessage().CastToCharPtr(), iStyle, key ? key : "", iHeld};
+  _entries.push_back(e);
+  QorDiaCore::Get().trace.TraPrint(2, "message " + iDialog + ": " + e.text);
+  if (_listener) _listener(e);
 }
 
 void QorMessageLog::Clear()

@@ -17,6 +17,7 @@ struct QorMessageEntry {
   std::string text;    // message text (the key when its catalogue is missing)
   int style = 0;
   std::string key;     // message key of an error shown (empty otherwise)
+  std::vector<std::string> held;  // keys of the messages one made of several holds, in order
   bool IsErrorNotice() const { return style == QorMessageErrorNotice; }
 };
 
@@ -28,6 +29,9 @@ public:
               const std::string& iKey = "");
   // An entry for an error (its catalogue text, or its key when the catalogue lacks it).
   void AppendError(const std::string& iDialog, const std::string& iTitle, const QorError* iError, int iStyle);
+  // The same for an error whose text holds other messages, with their keys (iHeld).
+  void AppendError(const std::string& iDialog, const std::string& iTitle, const QorError* iError, int iStyle,
+                   const std::vector<std::string>& iHeld);
   int GetCount() const { return int(_entries.size()); }
   // 1-based.
   const QorMessageEntry& GetEntry(int iPosition) const { return _entries.at(iPosition - 1); }

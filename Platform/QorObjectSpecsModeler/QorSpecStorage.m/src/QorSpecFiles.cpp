@@ -588,6 +588,18 @@ QorDocument* QorDocumentServices::OpenHidden(const QorUnicodeString& iPath)
   return OpenDocumentFile(iPath, true, nullptr);
 }
 
+std::vector<std::string> QorDocument::GetOpenWarningKeys() const
+{
+  std::vector<std::string> keys;
+  if (QorInputError* warning = GetOpenWarning()) {
+    warning->Flush();
+    if (!_d->repairs.empty()) keys.push_back("SpmFileRepaired");
+    if (!_d->builtAgain.empty()) keys.push_back("SpmFileBuiltAgain");
+    if (!_d->opened.key.empty()) keys.push_back(_d->opened.key);
+  }
+  return keys;
+}
+
 QorInputError* QorDocument::GetOpenWarning() const
 {
   // The reader's repair first, then what an opened hook built again from an unreadable stored form, then what an

@@ -13,6 +13,8 @@
 #include "QorObjectSpecsModeler/QorSpecInterfaces.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct QorDocData;
 class QorInputError;
@@ -48,6 +50,8 @@ public:
   // texts in that order. A new error the caller flushes, or null when there is none or the document has been saved
   // (Save, SaveAs) since.
   QorInputError* GetOpenWarning() const;
+  // The keys of the warnings GetOpenWarning gives, in order (one, or those "SpmFileOpenWarnings" holds).
+  std::vector<std::string> GetOpenWarningKeys() const;
 
   // Containers (one reference each, null when absent).
   QorIContainer* GetRootContainer();

@@ -173,6 +173,26 @@ std::string JoinNames(const std::vector<std::string>& iNames, size_t iMax = 200)
 // The names a path may take under an object, what a user picks first: the ranges of the faces and edges of
 // its result, then the children the specification tree shows under it, in its order; then its other
 // specification children (direct ones).
+// An object that has faces and edges to pick but lists none now (a body whose last feature is being made, say):
+// why, and the child, the last shown that lists some, under which a user picks one instead.
+template <class Children>
+std::string NoCellsHint(QorBaseUnknown* iParent, const Children& iChildren, const std::string& iWhy)
+{
+  const std::string parent = QorPathObjectName(iParent);
+  std::string hint = "no faces or edges under " + parent + " now" + (iWhy.empty() ? "" : " (" + iWhy + ")");
+  std::string under;
+  for (auto it = iChildren.rbegin(); it != iChildren.rend() && under.empty(); ++it) {
+    QorISpecObject_var spec((*it)->GetObject());
+    QorIUICells_var cells(spec);
+    std::vector<QorUICell> list;
+    std::string why;
+    if (cells && SUCCEEDED(cells->TryListCells(list, why)) && !list.empty()) under = spec->GetName().ToUtf8();
+  }
+  if (under.empty()) return hint;
+  return hint + ": pick a face or an edge under the feature whose result holds it, as " + parent + "/" + under +
+         "/Edge.1";
+}
+
 std::string NamesUnder(QorDocument* iDoc, QorBaseUnknown* iParent)
 {
   std::vector<std::string> children;
@@ -199,7 +219,9 @@ std::string NamesUnder(QorDocument* iDoc, QorBaseUnknown* iParent)
   std::vector<std::string> picks;
   QorIUICells_var cells(iParent);
   std::vector<QorUICell> list;
-  if (cells && SUCCEEDED(cells->ListCells(list))) {
+  std::string why;
+  const bool listed = cells && SUCCEEDED(cells->TryListCells(list, why));
+  if (listed) {
     int faces = 0, edges = 0;
     for (const QorUICell& cell : list) (cell.name.rfind("Face.", 0) == 0 ? faces : edges)++;
     if (faces) picks.push_back("Face.1 to Face." + std::to_string(faces));
@@ -220,7 +242,9 @@ std::string NamesUnder(QorDocument* iDoc, QorBaseUnknown* iParent)
   std::vector<std::string> others;
   for (const std::string& name : children)
     if (std::find(shown.begin(), shown.end(), name) == shown.end()) others.push_back(name);
-  return JoinNames(picks) + (others.empty() ? "" : "; other names: " + JoinNames(others));
+  std::string names = JoinNames(picks) + (others.empty() ? "" : "; other names: " + JoinNames(others));
+  if (cells && list.empty()) names += "; " + NoCellsHint(iParent, node->GetChildren(), why);
+  return names;
 }
 }  // namespace
 
@@ -538,7 +562,7 @@ QorFrmEditor* QorUISession::OpenDocument(const std::string& iPath, std::string* 
   }
   // A file the reader repaired as it read it: its warning is shown, in an information box (the file opened).
   if (QorInputError* warning = message.IsEmpty() ? nullptr : d->GetOpenWarning()) {
-    QorMessageLog::Get().AppendError("OpenWarning", "Open", warning, 0x4100200);
+    QorMessageLog::Get().AppendError("OpenWarning", "Open", warning, 0x4100200, d->GetOpenWarningKeys());
     warning->Flush();
   }
   if (std::find(_documents.begin(), _documents.end(), d) == _documents.end()) {
