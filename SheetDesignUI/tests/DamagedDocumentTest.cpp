@@ -465,9 +465,9 @@ TEST_F(ShmDamagedSideResult, APartOfFormat20SavedAtOnceOpensAsItWasWithNoMessage
   RunsWithNoWarning(*folder, "open edited.QorPart\nexpect-message none\nexpect-volume PartBody 12538.1231399\n");
 }
 
-// Stored side results that cannot be the part's: a copy of the flange's given to the stamp, whose builds keep none
-// (its pieces are in the stamp itself), and the pattern's side result damaged in a part whose names a former rule
-// spelled (built again whole as it opens). Each is said in the open warning, with the part's rebuild, and built
+// Stored side results that cannot be the part's: a copy of the flange's given to the stamp or to the wall, whose
+// builds keep none (their pieces are in themselves), and the pattern's side result damaged in a part whose names a
+// former rule spelled (built again whole as it opens). Each is said in the open warning, with the part's rebuild, and built
 // again: the part measures as made, an edit of the flange gives the part made afresh with it, and saved, the part
 // opens with no message.
 TEST_F(ShmDamagedSideResult, ASideResultNotOfItsBuildsIsSaidAndBuiltAgainAsThePartOpens)
@@ -476,10 +476,12 @@ TEST_F(ShmDamagedSideResult, ASideResultNotOfItsBuildsIsSaidAndBuiltAgainAsThePa
   ASSERT_TRUE(
       QorTestDocument::HeldBinary(patterned, "SheRectPatt.1", "ResultOUT_ShmUMFD", "_MfSideResult", type, side));
   const std::string damagedSide = Refs(1, {9999}, uint8_t(side[4]));
-  const auto copied = [](std::string& ioBytes) {
-    return QorTestDocument::CopyHeldAttribute(ioBytes, "Flange_FP.1", "ResultOUT_ShmUMFD", "_MfSideResult",
-                                              "Stamp_FP.1");
+  const auto copiedTo = [](const char* iHolder) {
+    return [iHolder](std::string& ioBytes) {
+      return QorTestDocument::CopyHeldAttribute(ioBytes, "Flange_FP.1", "ResultOUT_ShmUMFD", "_MfSideResult", iHolder);
+    };
   };
+  const auto copied = copiedTo("Stamp_FP.1");
   const auto formerNames = [](std::string& ioBytes) {
     return QorTestDocument::SetEveryValue(ioBytes, "_MfNaming", char(1) + QorTestDocument::Var(2 * 3)) > 0;
   };
@@ -496,6 +498,9 @@ TEST_F(ShmDamagedSideResult, ASideResultNotOfItsBuildsIsSaidAndBuiltAgainAsThePa
     std::vector<std::string> said;
   } cases[] = {
       {"a copy of the flange's on the stamp", {copied}, {copyText, "[SpmFileBuiltAgain]"}},
+      {"a copy on the wall's flat-pattern build, which stores no result",
+       {copiedTo("Wall_FP.1")},
+       {"Wall.1, the side result stored by Wall_FP.1: its builds keep none", "[SpmFileBuiltAgain]"}},
       {"former names, the pattern's damaged", {formerNames, sideDamaged}, {damageText, formerText, "[SpmFileOpenWarnings]"}},
       {"former names, a copy on the stamp", {formerNames, copied}, {copyText, formerText, "[SpmFileOpenWarnings]"}},
   };
@@ -516,11 +521,14 @@ TEST_F(ShmDamagedSideResult, ASideResultNotOfItsBuildsIsSaidAndBuiltAgainAsThePa
     for (const std::string& text : c.said) EXPECT_NE(line.find(text), std::string::npos) << text << "\n" << line;
     EXPECT_NE(r.out.find(PatternedMeasure), std::string::npos) << r.out;
     RunsWithNoWarning(*folder, "open again.QorPart\nexpect-message none\nexpect-volume PartBody 12538.1231399\n");
-    // The stamp's copy went with its build: it stores none.
+    // The copy went: neither holds one.
     const std::string again = ReadFile(folder->File("again.QorPart"));
     QorTestDocument::Objects objects;
     EXPECT_TRUE(objects.Read(again));
-    const auto* stored = QorTestDocument::Objects::Find(objects.Named("Stamp_FP.1"), "_MfSideResult");
-    EXPECT_TRUE(!stored || again.compare(stored->begin, stored->end - stored->begin, std::string(2, '\0')) == 0);
+    for (const char* holder : {"Stamp_FP.1", "Wall_FP.1"}) {
+      const auto* stored = QorTestDocument::Objects::Find(objects.Named(holder), "_MfSideResult");
+      EXPECT_TRUE(!stored || again.compare(stored->begin, stored->end - stored->begin, std::string(2, '\0')) == 0)
+          << holder;
+    }
   }
 }

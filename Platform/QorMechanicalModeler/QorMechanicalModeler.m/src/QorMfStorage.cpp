@@ -1191,21 +1191,23 @@ bool AnyUnreadable(QorDocument* iDocument, const QorISpecObject_var& iPart)
     return oBodies >= 0;
   };
   std::vector<QorISpecObject_var> holders;
-  bool keepsSides = false;
+  bool keepsSides = false, stray = false;
   ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
     QorISpecObject_var f(m);
     if (!f || f->IsStartUp()) return;
     const QorISpecAttribute_var result = QorMfAttr(f, "_MfResult"), side = QorMfAttr(f, kSideResult);
     if (result && result->IsValuated()) holders.push_back(f);
     keepsSides = keepsSides || (side && side->IsValuated());
+    stray = stray || StoresStraySide(f);
   });
+  if (stray) return true;
   keepsSides = SideResultsKept(iDocument, keepsSides);
   for (const QorISpecObject_var& f : holders) {
     for (const char* name : {"_MfResult", kSideResult})
       if (BlobOf(QorMfAttr(f, name), type, bytes) && type == kRefsType && !RefsFault(bytes, countsOf).empty())
         return true;
     const QorISpecAttribute_var side = QorMfAttr(f, kSideResult);
-    if (StoresStraySide(f) || (keepsSides && !(side && side->IsValuated()) && GivenSide(f))) return true;
+    if (keepsSides && !(side && side->IsValuated()) && GivenSide(f)) return true;
   }
   return false;
 }
@@ -1738,7 +1740,22 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
   const bool rankedRule = !ranked && std::any_of(feats.begin(), feats.end(), [](const QorISpecObject_var& f) {
     return StoredRule(f) == kRankedEdgesRule;
   });
+  // A feature built again as the part opens (BuildUnreadableWhenOpened), what was wrong told.
+  const auto builtAgain = [&](const QorISpecObject_var& f, const std::string& iFault) {
+    QorISpecObject_var builder = BuilderOf(f);
+    if (!builder) builder = f;
+    unread.insert(static_cast<QorBaseUnknown*>(builder));
+    const QorISpecObject_var shown = QorMfShownFeature(builder);
+    Unreadable()[iPart->GetImpl()].emplace_back(builder,
+                                                (shown ? shown->GetName().ToUtf8() + ", " : std::string()) + iFault);
+  };
   for (auto& f : feats) {
+    // A side result where its builds keep none: never read.
+    const bool stray = StoresStraySide(f);
+    if (stray) {
+      builtAgain(f, "the side result stored by " + f->GetName().ToUtf8() + ": its builds keep none");
+      any = true;
+    }
     if (MarkedWhenRead(f)) {
       if (rankedRule) RankedWhenMade().insert(static_cast<QorBaseUnknown*>(f));
       QorSpecSetImplementationOnDemand(static_cast<QorBaseUnknown*>(f), true);
@@ -1753,33 +1770,22 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
       if (a->IsValuated()) {
         bool former = false, unreadable = false;
         std::string fault;
-        // Built again as the part opens (BuildUnreadableWhenOpened), the fault told.
         const auto buildAgain = [&] {
-          QorISpecObject_var builder = BuilderOf(f);
-          if (!builder) builder = f;
-          unread.insert(static_cast<QorBaseUnknown*>(builder));
           if (fault.empty()) CanMake(f, *tables, &fault);
           if (fault.empty()) fault = "the result stored by " + f->GetName().ToUtf8() + " cannot be read";
-          const QorISpecObject_var shown = QorMfShownFeature(builder);
-          Unreadable()[iPart->GetImpl()].emplace_back(
-              builder, (shown ? shown->GetName().ToUtf8() + ", " : std::string()) + fault);
+          builtAgain(f, fault);
         };
-        const bool stray = StoresStraySide(f);
         if (Marked(f, ranked) && !stray && CanMake(f, *tables, &fault)) {
           OnDemandResults()[static_cast<QorBaseUnknown*>(f)] = OnDemand{f, iFactory, tables, ranked};
           QorSpecSetImplementationOnDemand(static_cast<QorBaseUnknown*>(f), true);
         } else if (!RestoreOne(f, iFactory, *tables, ranked, former)) {
-          buildAgain();
+          if (!stray) buildAgain();
           unreadable = true;
         }
         // A holder given a side result at each build that stores neither one nor the mark of none, in a part whose
         // other holders store theirs: its result is not of the form its build gives. Read as stored all the same.
         const QorISpecAttribute_var sideStored = QorMfAttr(f, kSideResult);
-        if (!unreadable && stray) {
-          // A side result where its builds keep none: read without it, built again.
-          fault = "the side result stored by " + f->GetName().ToUtf8() + ": its builds keep none";
-          buildAgain();
-        } else if (!unreadable && keepsSides && !(sideStored && sideStored->IsValuated()) && GivenSide(f)) {
+        if (!unreadable && keepsSides && !(sideStored && sideStored->IsValuated()) && GivenSide(f)) {
           fault = "the result stored by " + f->GetName().ToUtf8() + " keeps no side result beside it";
           buildAgain();
         }
