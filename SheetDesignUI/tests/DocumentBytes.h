@@ -1,7 +1,7 @@
 #pragma once
-// Saved document files changed as an attacker changes them: one string of the string table renamed, or one
-// stored integer changed, and the header's body length and checksums made right again so that the file still
-// reads (docs/document-format.md).
+// Saved document files changed as an attacker changes them: one string of the string table renamed, stored values
+// changed, or an object's attribute given to another object, and the header's body length and checksums made right
+// again so that the file still reads (docs/document-format.md).
 #include "Kernbase/QorCrc32.h"
 
 #include <cstdint>
