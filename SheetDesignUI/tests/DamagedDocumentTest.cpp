@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 const char* const MakeWall = R"(open part
@@ -406,4 +409,126 @@ TEST(ShmSideResultMark, ACutOutKeepingNoPiecesApartIsSavedWithTheMarkOfNoneAndOp
       RunScript(folder, "open.qor", "open cut.QorPart\nexpect-message none\nexpect-volume PartBody 9928\n");
   EXPECT_EQ(opened.code, 0) << opened.out << opened.err;
   EXPECT_EQ(opened.out.find("OpenWarning"), std::string::npos) << opened.out;
+}
+
+namespace {
+const char* const FlangeTo15 = "workbench SheWorkshop\nedit PartBody/Flange.1\nset FlangePanel LengthFrameSpinner 15\n"
+                               "ok FlangePanel\nexpect-volume PartBody 12538.1231399\n";
+
+// Runs iScript in a new process in iFolder: it exits 0 and shows no open warning.
+HostRun RunsWithNoWarning(const TempDir& iFolder, const std::string& iScript)
+{
+  const HostRun r = RunScriptWithin(iFolder, "run.qor", iScript, 60);
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("OpenWarning"), std::string::npos) << r.out;
+  return r;
+}
+
+// The first "PartBody volume ..." line a run printed.
+std::string Measured(const HostRun& iRun)
+{
+  const size_t at = iRun.out.find("PartBody volume");
+  return at == std::string::npos ? std::string() : iRun.out.substr(at, iRun.out.find('\n', at) - at);
+}
+}  // namespace
+
+// The part read from a file of format 2.0 whose holders keep no side result (they keep their pieces in their views):
+// saved at once, each holder given one is written with the mark of none, so that the file opens in a new process with
+// no message and as the same part; an edit then builds the flange and the cut-outs again, the pattern's view keeping
+// its pieces in a side result, as the part made afresh with the edited value, and that file opens with no message.
+TEST_F(ShmDamagedSideResult, APartOfFormat20SavedAtOnceOpensAsItWasWithNoMessage)
+{
+  std::string former = patterned;
+  ASSERT_GE(QorTestDocument::SetEveryValue(former, "_MfSideResult", std::string(1, '\0')), 3);
+  QorTestDocument::SetFormatVersion(former, 2, 0);
+  std::ofstream(folder->File("former20.QorPart"), std::ios::binary | std::ios::trunc) << former;
+  // The crafted file reads as the part its stored results show (the views' pieces kept in them).
+  const std::string read =
+      Measured(RunsWithNoWarning(*folder, "open former20.QorPart\nexpect-message none\nmeasure PartBody\n"
+                                          "save-as once.QorPart\n"));
+  ASSERT_FALSE(read.empty());
+  const std::string once = ReadFile(folder->File("once.QorPart"));
+  EXPECT_EQ(once.substr(8, 4), std::string("\2\0\1\0", 4));
+  for (const char* owner : {"Flange_FP.1", "ShePocket.1", "SheRectPatt.1"}) {
+    std::string type, value;
+    EXPECT_TRUE(QorTestDocument::HeldBinary(once, owner, "ResultOUT_ShmUMFD", "_MfSideResult", type, value)) << owner;
+    EXPECT_EQ(value, std::string("\1\0\0\0", 4)) << owner;
+  }
+  const HostRun reopened = RunsWithNoWarning(*folder, std::string("open once.QorPart\nexpect-message none\n"
+                                                                   "measure PartBody\n") +
+                                                           FlangeTo15 + "expect-message none\nsave-as edited.QorPart\n");
+  EXPECT_EQ(Measured(reopened), read);
+  std::string type, side;
+  ASSERT_TRUE(QorTestDocument::HeldBinary(ReadFile(folder->File("edited.QorPart")), "SheRectPatt.1",
+                                          "ResultOUT_ShmUMFD", "_MfSideResult", type, side));
+  EXPECT_EQ(side.substr(0, 3), std::string("\1\2\1"));  // one body of the edit's table
+  RunsWithNoWarning(*folder, "open edited.QorPart\nexpect-message none\nexpect-volume PartBody 12538.1231399\n");
+}
+
+// Stored side results that cannot be the part's: a copy of the flange's given to the stamp or to the wall, whose
+// builds keep none (their pieces are in themselves), and the pattern's side result damaged in a part whose names a
+// former rule spelled (built again whole as it opens). Each is said in the open warning, with the part's rebuild, and built
+// again: the part measures as made, an edit of the flange gives the part made afresh with it, and saved, the part
+// opens with no message.
+TEST_F(ShmDamagedSideResult, ASideResultNotOfItsBuildsIsSaidAndBuiltAgainAsThePartOpens)
+{
+  std::string type, side;
+  ASSERT_TRUE(
+      QorTestDocument::HeldBinary(patterned, "SheRectPatt.1", "ResultOUT_ShmUMFD", "_MfSideResult", type, side));
+  const std::string damagedSide = Refs(1, {9999}, uint8_t(side[4]));
+  const auto copiedTo = [](const char* iHolder) {
+    return [iHolder](std::string& ioBytes) {
+      return QorTestDocument::CopyHeldAttribute(ioBytes, "Flange_FP.1", "ResultOUT_ShmUMFD", "_MfSideResult", iHolder);
+    };
+  };
+  const auto copied = copiedTo("Stamp_FP.1");
+  const auto formerNames = [](std::string& ioBytes) {
+    return QorTestDocument::SetEveryValue(ioBytes, "_MfNaming", char(1) + QorTestDocument::Var(2 * 3)) > 0;
+  };
+  const auto sideDamaged = [&](std::string& ioBytes) {
+    return QorTestDocument::SetHeldValue(ioBytes, "SheRectPatt.1", "ResultOUT_ShmUMFD", "_MfSideResult", damagedSide,
+                                         30);
+  };
+  const std::string copyText = "Stamp.1, the side result stored by Stamp_FP.1: its builds keep none";
+  const std::string damageText = "SheRectPatt.1, the side result stored by MfSolidGeom.23: it names body 9999";
+  const std::string formerText = "was saved by an earlier version, whose builds of Stamp.1 differ";
+  struct Case {
+    const char* what;
+    std::vector<std::function<bool(std::string&)>> changes;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"a copy of the flange's on the stamp", {copied}, {copyText, "[SpmFileBuiltAgain]"}},
+      {"a copy on the wall's flat-pattern build, which stores no result",
+       {copiedTo("Wall_FP.1")},
+       {"Wall.1, the side result stored by Wall_FP.1: its builds keep none", "[SpmFileBuiltAgain]"}},
+      {"former names, the pattern's damaged", {formerNames, sideDamaged}, {damageText, formerText, "[SpmFileOpenWarnings]"}},
+      {"former names, a copy on the stamp", {formerNames, copied}, {copyText, formerText, "[SpmFileOpenWarnings]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = patterned;
+    for (const auto& change : c.changes) ASSERT_TRUE(change(bytes));
+    std::ofstream(folder->File("strayed.QorPart"), std::ios::binary | std::ios::trunc) << bytes;
+    const HostRun r = RunScriptWithin(*folder, "strayed.qor",
+                                      std::string("open strayed.QorPart\nmeasure PartBody\nexpect-refused undo\n") +
+                                          FlangeTo15 + "save-as again.QorPart\n",
+                                      60);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    const size_t warning = r.out.find("message OpenWarning");
+    EXPECT_NE(warning, std::string::npos) << r.out;
+    const std::string line =
+        warning == std::string::npos ? std::string() : r.out.substr(warning, r.out.find('\n', warning) - warning);
+    for (const std::string& text : c.said) EXPECT_NE(line.find(text), std::string::npos) << text << "\n" << line;
+    EXPECT_NE(r.out.find(PatternedMeasure), std::string::npos) << r.out;
+    RunsWithNoWarning(*folder, "open again.QorPart\nexpect-message none\nexpect-volume PartBody 12538.1231399\n");
+    // The copy went: neither holds one.
+    const std::string again = ReadFile(folder->File("again.QorPart"));
+    QorTestDocument::Objects objects;
+    EXPECT_TRUE(objects.Read(again));
+    for (const char* holder : {"Stamp_FP.1", "Wall_FP.1"}) {
+      const auto* stored = QorTestDocument::Objects::Find(objects.Named(holder), "_MfSideResult");
+      EXPECT_TRUE(!stored || again.compare(stored->begin, stored->end - stored->begin, std::string(2, '\0')) == 0)
+          << holder;
+    }
+  }
 }

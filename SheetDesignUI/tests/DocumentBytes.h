@@ -1,7 +1,7 @@
 #pragma once
-// Saved document files changed as an attacker changes them: one string of the string table renamed, or one
-// stored integer changed, and the header's body length and checksums made right again so that the file still
-// reads (docs/document-format.md).
+// Saved document files changed as an attacker changes them: one string of the string table renamed, stored values
+// changed, or an object's attribute given to another object, and the header's body length and checksums made right
+// again so that the file still reads (docs/document-format.md).
 #include "Kernbase/QorCrc32.h"
 
 #include <cstdint>
@@ -161,13 +161,16 @@ struct Objects {
   struct Attribute {
     std::string name;
     uint8_t kind = 0;
-    size_t begin = 0, end = 0;  // the value with its link, in the file
-    ObjectKey held{-1, -1};     // the object a single value holds
+    size_t begin = 0, end = 0;          // the value with its link, in the file
+    size_t declBegin = 0, declEnd = 0;  // its declaration in the OBJECT record
+    ObjectKey held{-1, -1};             // the object a single value holds
   };
   struct Object {
     std::string name;
     std::vector<Attribute> attributes;
-    size_t record = 0;  // index of its VALUES record
+    size_t record = 0;        // index of its VALUES record
+    size_t objectRecord = 0;  // index of its OBJECT record
+    size_t declCount = 0, valueCount = 0;  // where the attribute counts of both records lie
   };
   std::vector<Record> records;
   std::map<ObjectKey, Object> objects;
@@ -209,21 +212,28 @@ struct Objects {
         } else if (!text(at, ignored) || !text(at, ignored) || !ReadVar(iBytes, at, v)) {
           return false;
         }
+        o.objectRecord = r;
+        o.declCount = at;
         if (!ReadVar(iBytes, at, count)) return false;
         for (uint64_t i = 0; i < count; ++i) {
           Attribute a;
+          a.declBegin = at;
           if (!text(at, a.name) || at + 4 > iBytes.size()) return false;
           a.kind = uint8_t(iBytes[at]);
           at += 4;
           if (!ReadVar(iBytes, at, v) || !ReadVar(iBytes, at, v)) return false;
+          a.declEnd = at;
           o.attributes.push_back(a);
         }
         objects[ObjectKey(int64_t(container), int64_t(tag))] = std::move(o);
       } else if (records[r].tag == 5) {
-        if (!ReadVar(iBytes, at, container) || !ReadVar(iBytes, at, tag) || !ReadVar(iBytes, at, count)) return false;
+        if (!ReadVar(iBytes, at, container) || !ReadVar(iBytes, at, tag)) return false;
+        const size_t valueCount = at;
+        if (!ReadVar(iBytes, at, count)) return false;
         auto o = objects.find(ObjectKey(int64_t(container), int64_t(tag)));
         if (o == objects.end() || count != o->second.attributes.size()) return false;
         o->second.record = r;
+        o->second.valueCount = valueCount;
         for (Attribute& a : o->second.attributes) {
           if (at >= iBytes.size()) return false;
           a.begin = at;
@@ -358,6 +368,38 @@ inline int SetEveryValue(std::string& ioBytes, const std::string& iAttribute, co
               ioBytes.substr(record->end);
     FixChecksums(ioBytes);
   }
+}
+
+// Gives the object named iTo the attribute iAttribute of the object that the attribute iHolding of the object named
+// iOwner holds, its declaration and its value (stored as its own, not linked) as they stand, added after its
+// attributes; checksums made right. False when there is none, or when iTo has such an attribute.
+inline bool CopyHeldAttribute(std::string& ioBytes, const std::string& iOwner, const std::string& iHolding,
+                              const std::string& iAttribute, const std::string& iTo)
+{
+  Objects objects;
+  if (!objects.Read(ioBytes)) return false;
+  const Objects::Attribute* holding = Objects::Find(objects.Named(iOwner), iHolding);
+  const auto held = holding ? objects.objects.find(holding->held) : objects.objects.end();
+  const Objects::Attribute* from = held != objects.objects.end() ? Objects::Find(&held->second, iAttribute) : nullptr;
+  const Objects::Object* to = objects.Named(iTo);
+  if (!from || !to || Objects::Find(to, iAttribute) || ioBytes[from->begin] != 0) return false;
+  const std::string value = ioBytes.substr(from->begin, from->end - from->begin);
+  const std::string declaration = ioBytes.substr(from->declBegin, from->declEnd - from->declBegin);
+  // The later record first, so that the earlier one's positions hold.
+  const Record &objectRecord = objects.records[to->objectRecord], &valueRecord = objects.records[to->record];
+  const auto grown = [&](const Record& iRecord, size_t iCountAt, const std::string& iAppended) {
+    size_t at = iCountAt;
+    uint64_t count = 0;
+    ReadVar(ioBytes, at, count);
+    const std::string payload = ioBytes.substr(iRecord.begin, iCountAt - iRecord.begin) + Var(count + 1) +
+                                ioBytes.substr(at, iRecord.end - at) + iAppended;
+    ioBytes = ioBytes.substr(0, iRecord.head) + char(iRecord.tag) + Var(payload.size()) + payload +
+              ioBytes.substr(iRecord.end);
+  };
+  grown(valueRecord, to->valueCount, value);
+  grown(objectRecord, to->declCount, declaration);
+  FixChecksums(ioBytes);
+  return true;
 }
 
 // The format version of a document file's header set, checksums made right.

@@ -387,19 +387,21 @@ void QorShfKeepPiecesApart(const QorISpecObject_var& iFeature, const QorISpecObj
 }
 
 namespace {
-// The holders QorShfKeepPiecesApart gives a side result to at each build, kept or dropped: the unmerged folded output
-// of a flange's flat-pattern build, of a cut-out and of a pattern of cut-outs.
-bool GivenSideResult(const QorISpecObject_var& iHolder)
+// How the builds treat a holder's side result: QorShfKeepPiecesApart gives one at each build, kept or dropped, to the
+// unmerged folded output of a flange's flat-pattern build, of a cut-out and of a pattern of cut-outs; a build passing
+// its input on passes that view's side result on to its own (QorShfFlatPassThrough); no other holder keeps one.
+QorMfSideResultUse SideResultUse(const QorISpecObject_var& iHolder)
 {
   const QorISpecObject_var owner(iHolder ? iHolder->GetFather() : nullptr, QorAdopt);
-  if (!owner || StoresInItself(owner)) return false;
+  if (!owner || !(QorMfHeld(QorMfAttr(owner, "ResultOUT_ShmUMFD")) == iHolder)) return QorMfSideResultUse::none;
+  if (StoresInItself(owner)) return QorMfSideResultUse::passed;
   bool given = owner->IsSubTypeOf("Flange_FP") || owner->IsSubTypeOf("ShePocket");
   if (!given && (owner->IsSubTypeOf("SheRectPatt") || owner->IsSubTypeOf("SheCircPatt")))
     if (QorIPrtPattern_var pattern{static_cast<QorBaseUnknown*>(owner)})
       given = !QorIStamp_var(static_cast<QorBaseUnknown*>(pattern->GetItem()));
-  return given && QorMfHeld(QorMfAttr(owner, "ResultOUT_ShmUMFD")) == iHolder;
+  return given ? QorMfSideResultUse::given : QorMfSideResultUse::passed;
 }
-const bool kSideResultsGiven = QorMfSetSideResultsGiven(&GivenSideResult);
+const bool kSideResultsGiven = QorMfSetSideResultsGiven(&SideResultUse);
 }  // namespace
 
 namespace {

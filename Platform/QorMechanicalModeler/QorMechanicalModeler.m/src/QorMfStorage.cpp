@@ -527,6 +527,15 @@ const char kTablesType[] = "QorBodyTables";   // the part's tables
 const char kSideResult[] = "_MfSideResult";   // a holder's side result: "QorBodyRefs", its scope the label set
 const unsigned char kRefsVersion = 1, kTablesVersion = 1;
 
+// How the builds treat each holder's side result (QorMfSetSideResultsGiven).
+QorMfSideResultUse (*gSideResultUse)(const QorISpecObject_var&) = nullptr;
+
+// Whether the builds give a holder a side result at each build.
+bool GivenSide(const QorISpecObject_var& iHolder)
+{
+  return gSideResultUse && gSideResultUse(iHolder) == QorMfSideResultUse::given;
+}
+
 void PutVar(std::vector<unsigned char>& b, uint64_t v)
 {
   while (v >= 0x80) {
@@ -738,6 +747,20 @@ void WriteResults(QorDocument* iDocument)
         if (sig->IsValuated()) sig->Unset();
   }
   if (!home) return;
+  // A holder given side results that was read from a file whose holders kept none, and not built since, keeps its
+  // pieces in its views: saved with the mark of none, which says so in this format.
+  if (gSideResultUse && QorSpecReadFromFormatBefore(iDocument, 2, 1)) {
+    const std::set<QorBaseUnknown*> built(pending.begin(), pending.end());
+    ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
+      QorISpecObject_var f(m);
+      if (!f || f->IsStartUp() || built.count(m)) return;
+      const QorISpecAttribute_var result = QorMfAttr(f, "_MfResult"), side = QorMfAttr(f, kSideResult);
+      if (!result || !result->IsValuated() || (side && side->IsValuated()) || !GivenSide(f)) return;
+      const std::vector<unsigned char> bytes = RefsBytes(Refs());
+      if (QorISpecAttribute_var a = QorMfEnsureAttr(f, kSideResult, tk_blob))
+        a->SetBlob(QorString(kRefsType), bytes.data(), bytes.size());
+    });
+  }
   // The part keeps the tables its results still name (their bytes as they were) and the new one.
   std::set<uint64_t> named;
   ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
@@ -833,8 +856,6 @@ std::string RefsFault(const std::vector<unsigned char>& iBytes,
   return {};
 }
 
-// Which holders the builds give side results to (QorMfSetSideResultsGiven).
-bool (*gSideResultsGiven)(const QorISpecObject_var&) = nullptr;
 
 // Whether a holder's stored side result is the mark that it keeps none.
 bool StoresNoSide(const QorISpecObject_var& iHolder)
@@ -844,6 +865,15 @@ bool StoresNoSide(const QorISpecObject_var& iHolder)
   Refs r;
   return BlobOf(QorMfAttr(iHolder, kSideResult), type, bytes) && type == kRefsType && ParseRefs(bytes, r) &&
          r.bodies.empty() && r.set < 0;
+}
+
+// Whether a holder stores a side result, other than the mark of none, that no build gives it (a file changed outside
+// the system): never read, and its feature built again as the part opens.
+bool StoresStraySide(const QorISpecObject_var& iHolder)
+{
+  if (!gSideResultUse) return false;
+  const QorISpecAttribute_var side = QorMfAttr(iHolder, kSideResult);
+  return side && side->IsValuated() && !StoresNoSide(iHolder) && gSideResultUse(iHolder) == QorMfSideResultUse::none;
 }
 
 // What could not be read of an opened part's stored results, by part: per feature built again, the text naming it.
@@ -1161,21 +1191,23 @@ bool AnyUnreadable(QorDocument* iDocument, const QorISpecObject_var& iPart)
     return oBodies >= 0;
   };
   std::vector<QorISpecObject_var> holders;
-  bool keepsSides = false;
+  bool keepsSides = false, stray = false;
   ForEachSpecObject(iDocument, [&](QorBaseUnknown* m) {
     QorISpecObject_var f(m);
     if (!f || f->IsStartUp()) return;
     const QorISpecAttribute_var result = QorMfAttr(f, "_MfResult"), side = QorMfAttr(f, kSideResult);
     if (result && result->IsValuated()) holders.push_back(f);
     keepsSides = keepsSides || (side && side->IsValuated());
+    stray = stray || StoresStraySide(f);
   });
+  if (stray) return true;
   keepsSides = SideResultsKept(iDocument, keepsSides);
   for (const QorISpecObject_var& f : holders) {
     for (const char* name : {"_MfResult", kSideResult})
       if (BlobOf(QorMfAttr(f, name), type, bytes) && type == kRefsType && !RefsFault(bytes, countsOf).empty())
         return true;
     const QorISpecAttribute_var side = QorMfAttr(f, kSideResult);
-    if (keepsSides && gSideResultsGiven && !(side && side->IsValuated()) && gSideResultsGiven(f)) return true;
+    if (keepsSides && !(side && side->IsValuated()) && GivenSide(f)) return true;
   }
   return false;
 }
@@ -1187,14 +1219,25 @@ bool AnyUnreadable(QorDocument* iDocument, const QorISpecObject_var& iPart)
 void BuildUnreadableWhenOpened(QorDocument* iDocument)
 {
   const QorISpecObject_var part = TableHome(iDocument);
-  if (!part || !AnyUnreadable(iDocument, part)) return;
-  QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part));  // the stored results read, each checked
+  if (!part) return;
+  // Found already when a part of former names was built again as it opened (its stored results read then).
   auto it = Unreadable().find(part->GetImpl());
-  if (it == Unreadable().end()) return;
+  if (it == Unreadable().end()) {
+    if (!AnyUnreadable(iDocument, part)) return;
+    QorMfGetGeoFactory(static_cast<QorBaseUnknown*>(part));  // the stored results read, each checked
+    it = Unreadable().find(part->GetImpl());
+    if (it == Unreadable().end()) return;
+  }
   const auto unreadable = std::move(it->second);
   Unreadable().erase(it);
   {
     QorUndoLog::Unrecorded unrecorded;
+    // A side result no build gives its holder goes: the holder's builds put none back.
+    ForEachSpecObject(iDocument, [](QorBaseUnknown* m) {
+      QorISpecObject_var f(m);
+      if (!f || f->IsStartUp() || !StoresStraySide(f)) return;
+      WriteKeepingState(f, [&] { QorMfAttr(f, kSideResult)->Unset(); });
+    });
     try {
       QorMfUpdatePart(part);
     } catch (QorError* e) {
@@ -1438,7 +1481,7 @@ static bool RestoreOne(const QorISpecObject_var& f, QorGeoFactory* fac, TableRea
   {
     std::string sideType;
     std::vector<unsigned char> sideBytes;
-    if (BlobOf(QorMfAttr(f, kSideResult), sideType, sideBytes)) {
+    if (!StoresStraySide(f) && BlobOf(QorMfAttr(f, kSideResult), sideType, sideBytes)) {
       QorListValQorBaseUnknown_var sideBodies;
       QorBrpScope* sideScope = nullptr;
       if (sideType != kRefsType || !ReadRefs(sideBytes, ioTables, sideBodies, sideScope)) {
@@ -1686,10 +1729,10 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
   // Saved by a version that keeps side results (SideResultsKept): a holder given one that stores neither was changed
   // outside the system. A part saved before keeps its pieces in its views.
   const bool keepsSides =
-      gSideResultsGiven && SideResultsKept(c->GetDocument(), std::any_of(feats.begin(), feats.end(), [](const QorISpecObject_var& f) {
-                                             const QorISpecAttribute_var side = QorMfAttr(f, kSideResult);
-                                             return side && side->IsValuated();
-                                           }));
+      gSideResultUse && SideResultsKept(c->GetDocument(), std::any_of(feats.begin(), feats.end(), [](const QorISpecObject_var& f) {
+                                          const QorISpecAttribute_var side = QorMfAttr(f, kSideResult);
+                                          return side && side->IsValuated();
+                                        }));
   auto tables = std::make_shared<TableReader>();
   tables->Start(iPart, iFactory);
   const bool ranked = RanksEdgesOrBuiltOtherwise(c);
@@ -1697,7 +1740,22 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
   const bool rankedRule = !ranked && std::any_of(feats.begin(), feats.end(), [](const QorISpecObject_var& f) {
     return StoredRule(f) == kRankedEdgesRule;
   });
+  // A feature built again as the part opens (BuildUnreadableWhenOpened), what was wrong told.
+  const auto builtAgain = [&](const QorISpecObject_var& f, const std::string& iFault) {
+    QorISpecObject_var builder = BuilderOf(f);
+    if (!builder) builder = f;
+    unread.insert(static_cast<QorBaseUnknown*>(builder));
+    const QorISpecObject_var shown = QorMfShownFeature(builder);
+    Unreadable()[iPart->GetImpl()].emplace_back(builder,
+                                                (shown ? shown->GetName().ToUtf8() + ", " : std::string()) + iFault);
+  };
   for (auto& f : feats) {
+    // A side result where its builds keep none: never read.
+    const bool stray = StoresStraySide(f);
+    if (stray) {
+      builtAgain(f, "the side result stored by " + f->GetName().ToUtf8() + ": its builds keep none");
+      any = true;
+    }
     if (MarkedWhenRead(f)) {
       if (rankedRule) RankedWhenMade().insert(static_cast<QorBaseUnknown*>(f));
       QorSpecSetImplementationOnDemand(static_cast<QorBaseUnknown*>(f), true);
@@ -1712,28 +1770,22 @@ void RestoreResults(const QorISpecObject_var& iPart, QorGeoFactory* iFactory)
       if (a->IsValuated()) {
         bool former = false, unreadable = false;
         std::string fault;
-        // Built again as the part opens (BuildUnreadableWhenOpened), the fault told.
         const auto buildAgain = [&] {
-          QorISpecObject_var builder = BuilderOf(f);
-          if (!builder) builder = f;
-          unread.insert(static_cast<QorBaseUnknown*>(builder));
           if (fault.empty()) CanMake(f, *tables, &fault);
           if (fault.empty()) fault = "the result stored by " + f->GetName().ToUtf8() + " cannot be read";
-          const QorISpecObject_var shown = QorMfShownFeature(builder);
-          Unreadable()[iPart->GetImpl()].emplace_back(
-              builder, (shown ? shown->GetName().ToUtf8() + ", " : std::string()) + fault);
+          builtAgain(f, fault);
         };
-        if (Marked(f, ranked) && CanMake(f, *tables, &fault)) {
+        if (Marked(f, ranked) && !stray && CanMake(f, *tables, &fault)) {
           OnDemandResults()[static_cast<QorBaseUnknown*>(f)] = OnDemand{f, iFactory, tables, ranked};
           QorSpecSetImplementationOnDemand(static_cast<QorBaseUnknown*>(f), true);
         } else if (!RestoreOne(f, iFactory, *tables, ranked, former)) {
-          buildAgain();
+          if (!stray) buildAgain();
           unreadable = true;
         }
         // A holder given a side result at each build that stores neither one nor the mark of none, in a part whose
         // other holders store theirs: its result is not of the form its build gives. Read as stored all the same.
         const QorISpecAttribute_var sideStored = QorMfAttr(f, kSideResult);
-        if (!unreadable && keepsSides && !(sideStored && sideStored->IsValuated()) && gSideResultsGiven(f)) {
+        if (!unreadable && keepsSides && !(sideStored && sideStored->IsValuated()) && GivenSide(f)) {
           fault = "the result stored by " + f->GetName().ToUtf8() + " keeps no side result beside it";
           buildAgain();
         }
@@ -1903,8 +1955,8 @@ QorBrpScope* QorMfFindSideScopeOf(const QorISpecObject_var& iHolder)
   return side ? dynamic_cast<QorBrpScope*>(side->scope.Ptr()) : nullptr;
 }
 
-bool QorMfSetSideResultsGiven(bool (*iGiven)(const QorISpecObject_var& iHolder))
+bool QorMfSetSideResultsGiven(QorMfSideResultUse (*iUse)(const QorISpecObject_var& iHolder))
 {
-  gSideResultsGiven = iGiven;
+  gSideResultUse = iUse;
   return true;
 }

@@ -17,10 +17,18 @@ void QorMfSetSideResult(const QorISpecObject_var& iHolder, const QorListValQorBa
 QorListValQorBaseUnknown_var QorMfGetSideResultBodies(const QorISpecObject_var& iHolder);
 // The scope naming them (null when none).
 QorBrpScope* QorMfFindSideScopeOf(const QorISpecObject_var& iHolder);
-// A library whose builds give side results tells which holders they give one to, kept or dropped at each build
-// (iGiven, one for the process): such a holder is saved with its side result or with the mark that it keeps none,
-// and one loaded with a stored result but neither (a part saved before such holders kept one, or changed outside the
-// system) has its feature built again as the part opens, the document's open warning saying so. Answers true (for
-// static set-up).
-bool QorMfSetSideResultsGiven(bool (*iGiven)(const QorISpecObject_var& iHolder));
+// How a library's builds treat a holder's side result.
+enum class QorMfSideResultUse {
+  none,    // no build gives it one
+  passed,  // a build may pass one on to it (its input's, as a feature that changes nothing passes its input on)
+  given,   // each build gives it one, kept or dropped
+};
+// A library whose builds give side results tells how they treat each holder (iUse, one for the process). A holder
+// given one is saved with its side result or with the mark that it keeps none (one read from a file whose holders
+// kept none, and not built since, with the mark: it keeps its pieces in its views, as that file meant); one loaded
+// with a stored result but neither (a part saved before such holders kept one, or changed outside the system) has
+// its feature built again as the part opens, the document's open warning saying so. A holder no build gives one to
+// that stores one (changed outside the system) is built again so too, the value dropped. Answers true (for static
+// set-up).
+bool QorMfSetSideResultsGiven(QorMfSideResultUse (*iUse)(const QorISpecObject_var& iHolder));
 #pragma GCC visibility pop
