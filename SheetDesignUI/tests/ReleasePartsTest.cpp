@@ -85,11 +85,16 @@ std::vector<Step> ReadBacks(const std::vector<Step>& iSteps)
   return r;
 }
 
-bool SameNumber(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(a)); }
+bool SameNumber(double a, double b, double iTolerance)
+{
+  return std::fabs(a - b) <= iTolerance * std::max(1.0, std::fabs(a));
+}
 
-// Two printed lines alike: the same words, numbers within 1e-6 (relative, above 1).
+// Two printed lines alike: the same words, numbers within the tolerance (relative, above 1): a volume's 12 digits
+// within 1e-6, a cell's 6 within 2e-5.
 bool SameLine(const std::string& a, const std::string& b)
 {
+  const double tolerance = a.rfind("  PartBody volume ", 0) == 0 ? 1e-6 : 2e-5;
   std::istringstream ia(a), ib(b);
   std::string wa, wb;
   while (true) {
@@ -102,7 +107,7 @@ bool SameLine(const std::string& a, const std::string& b)
     for (std::string t; std::getline(nb, t, ',');) xb.push_back(std::strtod(t.c_str(), nullptr));
     if (xa.size() != xb.size()) return false;
     for (size_t i = 0; i < xa.size(); ++i)
-      if (!SameNumber(xa[i], xb[i])) return false;
+      if (!SameNumber(xa[i], xb[i], tolerance)) return false;
     if (wa.find_first_not_of("0123456789.,-+e") != std::string::npos) return false;
   }
 }
