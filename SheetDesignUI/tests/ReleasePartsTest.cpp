@@ -22,9 +22,9 @@
 namespace {
 struct ReleasePart {
   const char* name;
-  bool flat;                                               // saved flat
-  const char* edit;                                        // the edit's lines
-  std::vector<std::pair<std::string, std::string>> picks;  // a pick as the release named it, as this build does afresh
+  bool flat;                                              // saved flat
+  const char* edit;                                       // the edit's lines
+  std::vector<std::pair<std::string, std::string>> picks; // a pick as the release named it, as this build does afresh
 };
 
 void PrintTo(const ReleasePart& iPart, std::ostream* oStream) { *oStream << iPart.name; }
@@ -32,20 +32,30 @@ void PrintTo(const ReleasePart& iPart, std::ostream* oStream) { *oStream << iPar
 const ReleasePart Parts[] = {
     {"l-flat", true, "edit PartBody/Flange.1\nset FlangePanel LengthFrameSpinner 20\nok FlangePanel\n", {}},
     {"tray-corners", false, "edit PartBody/Bend.2\nset BendPanel _RadiusFrameSpinner 3\nok BendPanel\n", {}},
-    {"wall-on-edge", false,
+    {"wall-on-edge",
+     false,
      "edit PartBody/WallOnEdge.1\nset QorSheCreateWallOnEdgePanel _HeightFrameSpinner 40\n"
      "ok QorSheCreateWallOnEdgePanel\n",
      {{"Flange.1/Edge.30", "Flange.1/Edge.28"}}},
     {"stamps-point", false, "edit PartBody/Stamp.3\nset StampPanel _Height_FrameSpinner 5\nok StampPanel\n", {}},
     {"stamps-shaped", false, "edit PartBody/Stamp.3\nset StampPanel _Height_FrameSpinner 3\nok StampPanel\n", {}},
-    {"patterns", false, "edit PartBody/SheRectPatt.1\nset RectPatternPanel _Nb1FrameSpinner 3\nok RectPatternPanel\n",
+    {"patterns",
+     false,
+     "edit PartBody/SheRectPatt.1\nset RectPatternPanel _Nb1FrameSpinner 3\nok RectPatternPanel\n",
      {}},
-    {"pattern-one", false, "edit PartBody/Flange.1\nset FlangePanel LengthFrameSpinner 20\nok FlangePanel\n",
+    {"pattern-one",
+     false,
+     "edit PartBody/Flange.1\nset FlangePanel LengthFrameSpinner 20\nok FlangePanel\n",
      {{"SheRectPatt.1/Edge.12", "SheRectPatt.1/Edge.8"}}},
     // Saved by 525133b: a cut-out typed deeper than the sheet across a bend; a pattern of one stamp (the release
     // builds no solid for it) and a pattern of one cut-out with a flange picked under it.
-    {"cutout-across-bend-525133b", false, "start ShePart\nset PartPanel _ThicknessFrameSpinner 1.5\nok PartPanel\n", {}},
-    {"pattern-one-stamp-525133b", false, "edit PartBody/Flange.1\nset FlangePanel LengthFrameSpinner 20\nok FlangePanel\n",
+    {"cutout-across-bend-525133b",
+     false,
+     "start ShePart\nset PartPanel _ThicknessFrameSpinner 1.5\nok PartPanel\n",
+     {}},
+    {"pattern-one-stamp-525133b",
+     false,
+     "edit PartBody/Flange.1\nset FlangePanel LengthFrameSpinner 20\nok FlangePanel\n",
      {{"SheRectPatt.2/Edge.4", "SheRectPatt.2/Edge.8"}}},
     // The cut-outs' Lengths below, equal to and above the thickness: the one made through follows the thickness.
     {"cutouts", false, "start ShePart\nset PartPanel _ThicknessFrameSpinner 4\nok PartPanel\n", {}},
@@ -165,8 +175,14 @@ std::string Fresh(const ReleasePart& iPart)
   return out + EditAndUndo(iPart);
 }
 
+// The end of what a run printed, where it stopped.
+std::string Tail(const HostRun& iRun)
+{
+  return iRun.out.substr(iRun.out.size() > 3000 ? iRun.out.size() - 3000 : 0) + iRun.err;
+}
+
 class SheReleasePart : public ::testing::TestWithParam<ReleasePart> {};
-}  // namespace
+} // namespace
 
 TEST_P(SheReleasePart, ReadAsTheReleaseSavedAtOnceReopenedEditedAndUndoneAsMadeAfresh)
 {
@@ -181,15 +197,16 @@ TEST_P(SheReleasePart, ReadAsTheReleaseSavedAtOnceReopenedEditedAndUndoneAsMadeA
   TempDir dir;
   dir.Write(name + ".QorPart", DataFile(name + ".QorPart"));
   const HostRun read = RunScript(dir, "read.qor", DataFile(name + ".read.qor"));
-  const HostRun reopened = RunScript(
-      dir, "reopen.qor", "open at-once.QorPart\nworkbench SheWorkshop\nmeasure PartBody\ncells PartBody\n" + EditAndUndo(part));
+  const HostRun reopened =
+      RunScript(dir, "reopen.qor",
+                "open at-once.QorPart\nworkbench SheWorkshop\nmeasure PartBody\ncells PartBody\n" + EditAndUndo(part));
   const HostRun afresh = fresh.get();
 
   // Read as the release read it, line by line: figures, cells, the flange picked by name; no message but the one
   // that names the features whose builds this version makes otherwise, built again as the part opened.
   const std::vector<Step> want = Steps(DataFile(name + ".expected"));
   const std::vector<Step> got = Steps(read.out);
-  EXPECT_EQ(read.code, 0) << read.out.substr(read.out.size() > 3000 ? read.out.size() - 3000 : 0) << read.err;
+  EXPECT_EQ(read.code, 0) << Tail(read);
   std::string builtAgain, others;
   std::istringstream messages(Messages(got));
   for (std::string m; std::getline(messages, m);)
@@ -201,24 +218,27 @@ TEST_P(SheReleasePart, ReadAsTheReleaseSavedAtOnceReopenedEditedAndUndoneAsMadeA
   ASSERT_EQ(wantRead.size(), reads);
   for (size_t i = 0; i < reads - 2; ++i) {
     SCOPED_TRACE("read-back " + std::to_string(i + 1) + " of the release's read");
-    if (i < gotRead.size()) EXPECT_TRUE(SameLines(gotRead[i], wantRead[i]));
-    else ADD_FAILURE() << "missing: " << wantRead[i].line;
+    if (i < gotRead.size())
+      EXPECT_TRUE(SameLines(gotRead[i], wantRead[i]));
+    else
+      ADD_FAILURE() << "missing: " << wantRead[i].line;
   }
   // Folded (the flange undone) and updated: the part as it opened, folded. An update changes nothing.
   const size_t folded = part.flat ? 2 : 0;
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE("updated");
-    if (reads - 2 + i < gotRead.size()) EXPECT_TRUE(SameLines(gotRead[reads - 2 + i], wantRead[folded + i]));
-    else ADD_FAILURE() << "missing: " << wantRead[reads - 2 + i].line;
+    if (reads - 2 + i < gotRead.size())
+      EXPECT_TRUE(SameLines(gotRead[reads - 2 + i], wantRead[folded + i]));
+    else
+      ADD_FAILURE() << "missing: " << wantRead[reads - 2 + i].line;
   }
 
   // Saved at once, opened in a new process with no message, as the release opened it.
   const std::vector<Step> again = Steps(reopened.out);
-  EXPECT_EQ(reopened.code, 0) << reopened.out.substr(reopened.out.size() > 3000 ? reopened.out.size() - 3000 : 0)
-                              << reopened.err;
+  EXPECT_EQ(reopened.code, 0) << Tail(reopened);
   EXPECT_EQ(Messages(again), "");
   const std::vector<Step> againRead = ReadBacks(again);
-  ASSERT_EQ(againRead.size(), 6u) << reopened.out;
+  ASSERT_EQ(againRead.size(), 6u) << Tail(reopened);
   {
     SCOPED_TRACE("saved at once and reopened");
     EXPECT_TRUE(SameLines(againRead[0], wantRead[0]));
@@ -226,16 +246,15 @@ TEST_P(SheReleasePart, ReadAsTheReleaseSavedAtOnceReopenedEditedAndUndoneAsMadeA
   }
 
   // Edited, unfolded and undone: as the part made afresh; undone, as the release opened it (folded).
-  EXPECT_EQ(afresh.code, 0) << afresh.out.substr(afresh.out.size() > 3000 ? afresh.out.size() - 3000 : 0)
-                            << afresh.err;
+  EXPECT_EQ(afresh.code, 0) << Tail(afresh);
   const std::vector<Step> freshRead = ReadBacks(Steps(afresh.out));
-  ASSERT_EQ(freshRead.size(), 4u) << afresh.out;
+  ASSERT_EQ(freshRead.size(), 4u) << Tail(afresh);
   const char* const states[] = {"edited", "edited, flat", "undone"};
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(states[i]);
     EXPECT_TRUE(SameLines(againRead[2 + i], freshRead[i]));
   }
-  EXPECT_FALSE(SameLines(freshRead[0], wantRead[part.flat ? 2 : 0])) << "the edit changed nothing";
+  EXPECT_FALSE(SameLines(freshRead[0], wantRead[folded])) << "the edit changed nothing";
   {
     SCOPED_TRACE("undone, as the release opened it");
     EXPECT_TRUE(SameLines(againRead[4], wantRead[folded]));
