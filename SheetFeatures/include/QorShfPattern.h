@@ -94,7 +94,8 @@ public:
 
   // A pattern that forms nothing (no instance but the item's own) passes its folded input on: its folded output,
   // holding the input's body, numbers its cells as the input does (by identity when the input was put together
-  // from pieces), so that their order does not hang on how the input was put together.
+  // from pieces), so that their order does not hang on how the input was put together. In a part of format 2.0
+  // (QorMfNumbersCellsAsFormat20) it keeps its own order, as the versions that wrote that format numbered it.
   static void NumberedAsItsInput(const QorISpecObject_var& iPattern);
 
 private:

@@ -938,6 +938,8 @@ void QorShfPattern::NumberedAsItsInput(const QorISpecObject_var& iPattern)
   if (!results) return;
   const QorISpecObject_var in = results->GetResultIN(QorShmViewFolded), out = results->GetResultOUT(QorShmViewFolded);
   if (!in || !out || !QorMfIsOrderedByIdentity(in)) return;
+  // The versions of format 2.0 numbered it in its own order: a part of theirs keeps their numbers.
+  if (QorMfNumbersCellsAsFormat20(iPattern)) return;
   const QorListValQorBaseUnknown_var before = QorMfGetResultBodies(in), after = QorMfGetResultBodies(out);
   if (before.Size() == 1 && after.Size() == 1 && before[1].Ptr() == after[1].Ptr()) QorMfMarkOrderedByIdentity(out);
 }

@@ -2,6 +2,7 @@
 #include "QorMfInternal.h"
 #include "QorMechanicalModeler/QorMfCellMatch.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
+#include "QorObjectSpecsModeler/QorSpecStoredValues.h"
 
 #include "QorGeometricObjects/QorBody.h"
 #include "QorGeometricObjects/QorCell.h"
@@ -61,6 +62,38 @@ bool QorMfIsOrderedByIdentity(const QorISpecObject_var& iElement)
   if (Marked(iElement)) return true;
   QorISpecObject_var out = ResultOut(iElement, false);
   return out && out != iElement && Marked(out);
+}
+
+namespace {
+// 1: the part was read from, or saved from, a document of a format before 2.1 (QorMfNumbersCellsAsFormat20).
+const char kCells20[] = "_MfCells20";
+
+bool ReadBefore21(QorDocument* iDocument) { return QorSpecReadFromFormatBefore(iDocument, 2, 1); }
+
+// A part saved from a document read from a file before 2.1 keeps the numbering it was read with in its file.
+void KeepCells20(QorDocument* iDocument)
+{
+  if (!ReadBefore21(iDocument)) return;
+  QorListValQorBaseUnknown_var roots = iDocument->GetRoots();
+  QorISpecObject_var part(roots.Size() > 0 ? roots[1].Ptr() : nullptr);
+  if (!part || !part->IsSubTypeOf("MechanicalPart")) return;
+  QorISpecAttribute_var a = QorMfAttr(part, kCells20);
+  if (a && a->IsValuated() && a->GetInteger(0) == 1) return;
+  WriteKeepingState(part, [&] {
+    if (QorISpecAttribute_var made = QorMfEnsureAttr(part, kCells20, tk_integer)) made->SetInteger(1, 0);
+  });
+}
+const bool kKeepsCells20 = (QorDocumentServices::AddSavingHook(&KeepCells20), true);
+}  // namespace
+
+bool QorMfNumbersCellsAsFormat20(const QorISpecObject_var& iObject)
+{
+  const QorISpecObject_var part = iObject ? QorMfGetPart(static_cast<QorBaseUnknown*>(iObject)) : QorISpecObject_var();
+  if (!part) return false;
+  const QorISpecAttribute_var a = QorMfAttr(part, kCells20);
+  if (a && a->IsValuated() && a->GetInteger(0) == 1) return true;
+  const QorIContainer_var container(part->GetFeatContainer(), QorAdopt);
+  return container && ReadBefore21(container->GetDocument());
 }
 
 // ---------------------------------------------------------------------------------------------------
