@@ -15,6 +15,9 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
+#include <gp.hxx>
+#include <gp_Lin.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <gp_Pln.hxx>
 #include <gp_Trsf.hxx>
 #include <BRepBndLib.hxx>
@@ -25,6 +28,7 @@
 #include <GProp_GProps.hxx>
 #include <BRepTools.hxx>
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
@@ -32,6 +36,7 @@
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <Bnd_Box.hxx>
+#include <Precision.hxx>
 #include <TopExp.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -416,6 +421,55 @@ TEST_F(Operators, ThickenPlanarSkinWithARoundHole)
           EXPECT_GT(n.Dot(holeWall ? p - axis : QorMathPoint(5, 5, z) - p), 0.0);
         }
       }
+}
+
+// A small skin far from the origin, a bend relief's region 130 mm out whose first edge runs on the line x = lineX
+// while its corner at the end lies a few units of the last place beside it (as the bend computed them): each
+// lateral face lies on the plane of its skin edge and the skin's normal within the kernel's angular precision, as
+// the wall's face it continues does, so that the part's unification joins the two. Its normal taken of the
+// points' coordinates themselves, whose products round to 2e-12 there, came 1.4e-12 rad off.
+TEST_F(Operators, ThickenedSkinFarOutHasItsLateralFacesOnItsEdgesPlanes)
+{
+  const struct {
+    double x[4], y[4], lineX, thickness;
+  } cases[] = {{{91.929999999999978, 91.929999999999993, 91.372, 91.372},
+                {131.14799999999997, 131.98199999999997, 131.98199999999997, 131.14799999999997}, 91.929999999999978, 0.801},
+               {{91.929999999999978, 91.929999999999993, 91.372, 91.372},
+                {131.14799999999997, 131.98199999999997, 131.98199999999997, 131.14799999999997}, 91.929999999999978, 0.887},
+               {{113.748, 113.74800000000002, 113.19, 113.19}, {131.148, 131.98199999999997, 131.982, 131.148}, 113.748, 0.801},
+               {{141.2, 141.20000000000002, 140.37, 140.37}, {-0.6, 1.158, 1.158, -0.6}, 141.2, -1.2},
+               {{-119.55, -119.55000000000001, -120.3, -120.3}, {250.15, 251.0, 251.0, 250.15}, -119.55, 0.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x[0] << "," << c.y[0] << " thickness " << c.thickness);
+    std::vector<gp_Pnt> corners;
+    std::vector<TopoDS_Vertex> vertices;
+    for (int k = 0; k < 4; ++k) {
+      corners.emplace_back(c.x[k], c.y[k], 0.0);
+      vertices.push_back(BRepBuilderAPI_MakeVertex(corners.back()).Vertex());
+    }
+    BRepBuilderAPI_MakeWire wire(BRepBuilderAPI_MakeEdge(gp_Lin(gp_Pnt(c.lineX, c.y[0], 0.0), gp::DY()), vertices[0], vertices[1]).Edge());
+    for (int k = 1; k < 4; ++k) wire.Add(BRepBuilderAPI_MakeEdge(vertices[k], vertices[(k + 1) % 4]).Edge());
+    ASSERT_TRUE(wire.IsDone());
+    QorThickenOp op(f, QorOcct::MakeBody(f, BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), wire.Wire()).Face()), c.thickness);
+    ASSERT_EQ(op.Run(), 0);
+    std::vector<gp_Pln> laterals;
+    for (TopExp_Explorer e(QorOcct::BodyShape(op.GetResult()), TopAbs_FACE); e.More(); e.Next()) {
+      BRepAdaptor_Surface s(TopoDS::Face(e.Current()));
+      ASSERT_EQ(s.GetType(), GeomAbs_Plane);
+      if (std::fabs(s.Plane().Axis().Direction().Z()) < 0.5) laterals.push_back(s.Plane());
+    }
+    ASSERT_EQ(laterals.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+      // The lateral face through the edge's middle, at half the thickness.
+      const gp_Pnt middle(0.5 * (c.x[k] + c.x[(k + 1) % 4]), 0.5 * (c.y[k] + c.y[(k + 1) % 4]), 0.5 * c.thickness);
+      const gp_Pln* on = nullptr;
+      for (const gp_Pln& l : laterals)
+        if (!on || l.Distance(middle) < on->Distance(middle)) on = &l;
+      const gp_Vec along = k == 0 ? gp_Vec(gp::DY()) : gp_Vec(corners[k], corners[(k + 1) % 4]);
+      const double off = on->Axis().Direction().Angle(along.Crossed(gp::DZ()));
+      EXPECT_LE(std::min(off, M_PI - off), Precision::Angular()) << "the lateral face along the edge from corner " << k;
+    }
+  }
 }
 
 TEST_F(Operators, ThickenLateralFaceOnGivenSurface)

@@ -222,7 +222,10 @@ bool OffsetHolds(const TopoDS_Face& f, const FaceOffset& o, double d)
   return true;
 }
 
-// Normal of the plane in which a closed wire runs counter-clockwise (Newell), through its points.
+// Normal of the plane in which a closed wire runs counter-clockwise (Newell), through its points. The products
+// are taken of the points' offsets from the first: of their coordinates themselves, far from the origin they
+// would leave a noise above the kernel's angular precision in the normal of a small face (a relief's side 130 mm
+// out came 1.4e-12 rad off the wall's face it continues), and coordinates the points share exactly give none.
 bool WirePlane(const TopoDS_Wire& w, gp_Pln& oPlane)
 {
   std::vector<gp_Pnt> pts;
@@ -239,11 +242,12 @@ bool WirePlane(const TopoDS_Wire& w, gp_Pln& oPlane)
   }
   if (pts.size() < 3) return false;
   gp_XYZ nrm(0, 0, 0), centre(0, 0, 0);
+  const gp_XYZ first = pts.front().XYZ();
   for (std::size_t i = 0; i < pts.size(); ++i) {
-    const gp_XYZ& a = pts[i].XYZ();
-    const gp_XYZ& b = pts[(i + 1) % pts.size()].XYZ();
+    const gp_XYZ a = pts[i].XYZ() - first;
+    const gp_XYZ b = pts[(i + 1) % pts.size()].XYZ() - first;
     nrm += a.Crossed(b);
-    centre += a;
+    centre += pts[i].XYZ();
   }
   if (nrm.Modulus() < 1e-12) return false;
   centre /= double(pts.size());
