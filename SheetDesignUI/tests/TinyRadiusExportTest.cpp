@@ -31,7 +31,8 @@ const Tray Trays[] = {
     // The two trays users met: no solid at all, and a flat view turned inside out at a corner.
     {"no solid (R 0.0001)", 5.262, 0.0001, 0.42, 15.021, 3.634, 46.84, 87.7, {53.25, 53.5, 46.53, 60.72}, "Bend.3"},
     {"flat inside out (R 0.002)", 1.688, 0.002, -1, 0.97, 3.331, 134.13, 83.78, {56.44, 48.61, 16.77, 21.79}, nullptr},
-    // A sweep from 0.0001 to 0.01.
+    // A sweep from 0.0001 to 0.01; the first made a flat view turned inside out, as one tray of a few dozen did.
+    {"R 0.0003, flat inside out", 1.289, 0.0003, 0.36, 0.351, 3.226, 106.28, 32.51, {59.2, 58.41, 44.43, 42.7}, nullptr},
     {"R 0.0001", 2.484, 0.0001, 0.33, 4.851, 1.004, 88.95, 51.94, {17.61, 37.83, 16.69, 34.51}, nullptr},
     {"R 0.0003", 1.163, 0.0003, 0.32, 1.481, 2.971, 43.62, 43.39, {43.23, 57.65, 40.97, 32.85}, nullptr},
     {"R 0.001", 5.877, 0.001, 0.31, 15.136, 5.461, 45.87, 37.07, {28.88, 51.73, 23.13, 41.17}, nullptr},
