@@ -83,14 +83,15 @@ protected:
   static void DropOutputScope(QorShfBuildContext& ioContext, const QorISpecObject_var& iOutput);
 };
 
-// The diagnostic of a wall's or a flange's folded build (iBuild) whose piece cannot be put together with the part:
+// The diagnostic of a wall's or a flange's build (iBuild) whose piece cannot be put together with the part:
 // "Build of Wall Folded : Topological Problem In Union.", "Build of Flange Folded : ...", for a bend "Relimit of
-// Folded Bends : Topological Problem."; null for another build.
-// The folded build raises it where the part before has material but no pieces to join, the making of its
-// folded view where the pieces cannot be put together.
+// Folded Bends : Topological Problem."; "Build of Wall Flat : ...", "Build of Flange Flat : ...", "Relimit of Flat
+// Bends : ..." for the flat-pattern builds; null for another build.
+// The folded build raises it where the part before has material but no pieces to join, the making of a view
+// where the pieces cannot be put together.
 const char* QorShfUnionFailure(const QorISpecObject_var& iBuild);
-// The failure a wall's, a flange's or a bend's folded build carries when the pieces it puts together make no valid
-// solid (the kernel's checker finds faults in the folded view); null for another build.
+// The failure a wall's, a flange's or a bend's build carries when the pieces it puts together make no valid solid
+// (the kernel's checker finds faults in the folded or flat view); null for another build.
 const char* QorShfInvalidSolidFailure(const QorISpecObject_var& iBuild);
 
 // The flat-pattern build of a wall-like feature: the build is its feature's component, its dual the folded

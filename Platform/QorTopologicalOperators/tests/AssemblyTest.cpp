@@ -2,8 +2,11 @@
 // its bend and the next wall), in any order, as bodies of their own or as domains of one body.
 #include "OperatorTestSupport.h"
 #include "QorGeometricObjects/QorCopies.h"
+#include "QorTopologicalOperators/QorSolidCheck.h"
 
 #include <BRepAlgoAPI_Common.hxx>
+#include <BRep_Builder.hxx>
+#include <BRepTools.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepAdaptor_Curve.hxx>
@@ -314,4 +317,35 @@ TEST_F(Assembly, TopologyCloneKeepsTheSurfacesOfItsSource)
     EXPECT_EQ(source->Check(), 0);
     EXPECT_EQ(Cells(source, 2).Size(), faces.Size());
   }
+}
+
+// Pieces of closed-corner trays bent at tiny radii, as their views' assemblies met them. Two flat pieces at a
+// corner (R 0.002, t 1.688) whose glued fuse turns side faces inside out: fused again without glue, one valid
+// solid. A bend's zone (R 0.0001, t 5.262) lying on the plane of the next zone's end face, whose arc of radius
+// 0.0001 touches its edge: the kernel cannot intersect them and its fuse holds no solid: no assembly.
+TEST_F(Assembly, TinyRadiusPiecesMakeOneValidSolidOrNoAssembly)
+{
+  auto read = [&](const char* iName) -> QorBody* {
+    TopoDS_Shape shape;
+    BRep_Builder builder;
+    if (!BRepTools::Read(shape, (std::string(QOR_TOPOPS_TEST_DATA) + "/" + iName).c_str(), builder)) return nullptr;
+    return QorOcct::MakeBody(f, shape);
+  };
+  QorBody* flat[2] = {read("tinyradius-flat-1.brep"), read("tinyradius-flat-2.brep")};
+  ASSERT_TRUE(flat[0] && flat[1]);
+  QorTpkJournalList j;
+  QorDynCreateAssembly op(f, {flat[0], flat[1]}, &j);
+  ASSERT_EQ(op.Run(), 0);
+  EXPECT_EQ(op.WasGlued(), 0);
+  EXPECT_EQ(op.GetResult()->GetNumberOfCells(3), 1);
+  EXPECT_TRUE(QorTopSolidsValid(op.GetResult()));
+  // The pieces' volume to the assembly's own measure (they meet on a sliver as thin as the fuzzy value).
+  const double sum = flat[0]->GetVolume() + flat[1]->GetVolume();
+  EXPECT_NEAR(op.GetResult()->GetVolume(), sum, 1e-6 * sum);
+
+  QorBody* corner[2] = {read("tinyradius-corner-1.brep"), read("tinyradius-corner-2.brep")};
+  ASSERT_TRUE(corner[0] && corner[1]);
+  QorDynCreateAssembly none(f, {corner[0], corner[1]}, &j);
+  EXPECT_EQ(none.Run(), 1);
+  EXPECT_EQ(none.GetResult(), nullptr);
 }

@@ -581,12 +581,12 @@ public:
     if (FAILED(prepared)) return E_FAIL;
     QorBody* body = QorShfAssembleView(pieces, unmerged, QorISpecObject_var(GetImpl()), oScope);
     if (!body) {
-      if (unmerged == QorShmViewUnmergedFolded) NotPutTogether(QorShfUnionFailure(QorISpecObject_var(GetImpl())));
+      NotPutTogether(QorShfUnionFailure(QorISpecObject_var(GetImpl())));
       return E_FAIL;
     }
-    // A folded view that is no valid solid (a shell open or turned inside out, solids nested wrongly) is no part:
-    // the feature that put it together carries the failure (the caller lets the scope go).
-    if (unmerged == QorShmViewUnmergedFolded && !QorTopSolidsValid(body)) {
+    // A view that is no valid solid (a shell open or turned inside out, solids nested wrongly) is no part: the
+    // feature that put it together carries the failure (the caller lets the scope go).
+    if (!QorTopSolidsValid(body)) {
       if (const char* text = QorShfInvalidSolidFailure(QorISpecObject_var(GetImpl()))) {
         if (QorGeoFactory* factory = body->GetGeoFactory()) factory->Remove(body);
         NotPutTogether(text);

@@ -93,6 +93,9 @@ const char* QorShfUnionFailure(const QorISpecObject_var& iBuild)
   if (iBuild->IsSubTypeOf("Flange_FD")) return "Build of Flange Folded : Topological Problem In Union.";
   // A bend's folded view is its relimited pieces put together.
   if (iBuild->IsSubTypeOf("Bend_FD")) return "Relimit of Folded Bends : Topological Problem.";
+  if (iBuild->IsSubTypeOf("Wall_FP")) return "Build of Wall Flat : Topological Problem In Union.";
+  if (iBuild->IsSubTypeOf("Flange_FP")) return "Build of Flange Flat : Topological Problem In Union.";
+  if (iBuild->IsSubTypeOf("Bend_FP")) return "Relimit of Flat Bends : Topological Problem.";
   return nullptr;
 }
 
@@ -103,6 +106,9 @@ const char* QorShfInvalidSolidFailure(const QorISpecObject_var& iBuild)
   if (iBuild->IsSubTypeOf("Flange_FD")) return "Build of Flange Folded : The Result Is Not A Valid Solid.";
   if (iBuild->IsSubTypeOf("Bend_FD"))
     return "Relimit of Folded Bends : The Result Is Not A Valid Solid.";
+  if (iBuild->IsSubTypeOf("Wall_FP")) return "Build of Wall Flat : The Result Is Not A Valid Solid.";
+  if (iBuild->IsSubTypeOf("Flange_FP")) return "Build of Flange Flat : The Result Is Not A Valid Solid.";
+  if (iBuild->IsSubTypeOf("Bend_FP")) return "Relimit of Flat Bends : The Result Is Not A Valid Solid.";
   return nullptr;
 }
 

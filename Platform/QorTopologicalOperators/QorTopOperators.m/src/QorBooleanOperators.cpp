@@ -2697,7 +2697,20 @@ int QorDynCreateAssembly::Run()
     std::vector<TopoDS_Shape> negativeCopies;
     double volume = 0;  // the result's
     std::vector<std::vector<int>> ranks;  // the pieces' faces' in the fuse
-    if (_kept && FromKept(*_kept, QorOps::Resolution(GetFactory()), solids, negatives, r, hist, _fusedAgain, volumes, volume, ranks)) {
+    // A glued fuse may turn a shell inside out where pieces meet on faces bounded by tiny arcs (the flat of a
+    // bend of a tiny radius): such a result, from the kept run or not, is no assembly; the pieces are fused again.
+    bool fromKept = _kept && FromKept(*_kept, QorOps::Resolution(GetFactory()), solids, negatives, r, hist,
+                                      _fusedAgain, volumes, volume, ranks);
+    if (fromKept && !QorOps::SolidsSound(r)) {
+      fromKept = false;
+      hist = BRepTools_History();
+      r.Nullify();
+      _fusedAgain = -1;
+      volumes.clear();
+      volume = 0;
+      ranks.clear();
+    }
+    if (fromKept) {
       _glued = 1;
     } else {
       // The run works on copies of the pieces and negatives.
@@ -2727,6 +2740,7 @@ int QorDynCreateAssembly::Run()
           for (TopExp_Explorer e(r, TopAbs_SOLID); e.More() && count < 2; e.Next()) ++count;
           wrong = count > 1 && ShareVolume(pieces, volumes, QorOps::Resolution(GetFactory()));
         }
+        if (!wrong) wrong = !QorOps::SolidsSound(r);
         if (wrong) {
           hist = copied;
           r = RunBoolean(QorBooleanUnion, pieces.front(), tools, true, true, hist);
@@ -2740,7 +2754,9 @@ int QorDynCreateAssembly::Run()
       if (_kept && !r.IsNull()) volume = SolidVolume(r);
     }
     if (_joiningSplitEdges && (solids.size() > 1 || !negatives.empty())) r = JoinedSplitEdges(r, hist);
-    if (r.IsNull()) return 1;
+    // A fuse of solids that gives none (the kernel could not intersect two pieces, as where a tiny arc of one's
+    // face touches the edge of the other's face lying on it) is no assembly.
+    if (r.IsNull() || !TopExp_Explorer(r, TopAbs_SOLID).More()) return 1;
     if (_kept) {
       if (_glued && solids.size() > 1)
         Keep(*_kept, solids, std::move(volumes), negatives, r, volume, hist, std::move(ranks));

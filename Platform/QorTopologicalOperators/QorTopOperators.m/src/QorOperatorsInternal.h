@@ -57,6 +57,10 @@ QorBody* MakeResult(QorGeoFactory* iFactory, const TopoDS_Shape& iShape, int iFr
 // True when the shape has no sub-shape.
 bool IsEmpty(const TopoDS_Shape& iShape);
 
+// Whether each solid of the shape is sound: its shells closed and oriented alike, none turned inside out
+// (QorTopSolidsValid).
+bool SolidsSound(const TopoDS_Shape& iShape);
+
 // The shape and its sub-shapes added to a map, in the order the kernel's own walk (TopExp::MapShapes) adds them,
 // each shared sub-shape walked once (the kernel's walks one again from every shape holding it: an edge from each
 // of its faces, a vertex from each of its edges).

@@ -8,13 +8,11 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
-bool QorTopSolidsValid(QorBody* iBody)
+bool QorOps::SolidsSound(const TopoDS_Shape& iShape)
 {
-  if (!iBody) return true;
-  const TopoDS_Shape shape = QorOcct::BodyShape(iBody);
-  if (shape.IsNull()) return true;
+  if (iShape.IsNull()) return true;
   try {
-    for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next()) {
+    for (TopExp_Explorer s(iShape, TopAbs_SOLID); s.More(); s.Next()) {
       BRepCheck_Solid solid(TopoDS::Solid(s.Current()));
       solid.Minimum();
       for (BRepCheck_ListOfStatus::Iterator st(solid.Status()); st.More(); st.Next())
@@ -28,4 +26,9 @@ bool QorTopSolidsValid(QorBody* iBody)
     return false;
   }
   return true;
+}
+
+bool QorTopSolidsValid(QorBody* iBody)
+{
+  return !iBody || QorOps::SolidsSound(QorOcct::BodyShape(iBody));
 }
