@@ -2697,7 +2697,14 @@ int QorDynCreateAssembly::Run()
     std::vector<TopoDS_Shape> negativeCopies;
     double volume = 0;  // the result's
     std::vector<std::vector<int>> ranks;  // the pieces' faces' in the fuse
-    if (_kept && FromKept(*_kept, QorOps::Resolution(GetFactory()), solids, negatives, r, hist, _fusedAgain, volumes, volume, ranks)) {
+    // Pieces with faces split on one surface (a stamp's trace) keeping them: unified once, after the fuse and the
+    // cut, those faces' edges kept; the kept run, whose unification would merge them, is not used nor kept.
+    bool keepSplits = false;
+    if (_keepSplitFaces)
+      for (std::size_t i = 0; i < solids.size() && !keepSplits; ++i) keepSplits = !SplitEdges(solids[i], solids[i], hist).IsEmpty();
+    const bool unify = !keepSplits;
+    if (keepSplits && _kept) *_kept = QorTopAssemblyKept();
+    if (_kept && !keepSplits && FromKept(*_kept, QorOps::Resolution(GetFactory()), solids, negatives, r, hist, _fusedAgain, volumes, volume, ranks)) {
       _glued = 1;
     } else {
       // The run works on copies of the pieces and negatives.
@@ -2714,7 +2721,7 @@ int QorDynCreateAssembly::Run()
         double sum = 0;
         for (const TopoDS_Shape& s : pieces) sum += volumes.emplace_back(SolidVolume(s));
         BooleanBeforeUnification fused;
-        r = RunBoolean(QorBooleanUnion, pieces.front(), tools, true, true, hist, true, false, false,
+        r = RunBoolean(QorBooleanUnion, pieces.front(), tools, unify, true, hist, true, false, false,
                        _kept ? &fused : nullptr);
         if (_kept && !fused.shape.IsNull()) ranks = FaceRanks(solids, fused.shape, fused.history);
         _glued = 1;
@@ -2729,19 +2736,27 @@ int QorDynCreateAssembly::Run()
         }
         if (wrong) {
           hist = copied;
-          r = RunBoolean(QorBooleanUnion, pieces.front(), tools, true, true, hist);
+          r = RunBoolean(QorBooleanUnion, pieces.front(), tools, unify, true, hist);
           _glued = 0;
         }
       }
     }
     // The negatives cut from the fused pieces (those of a run from the kept one are cut already).
     if (_fusedAgain < 0 && !r.IsNull() && !negatives.empty()) {
-      r = RunBoolean(QorBooleanSubtraction, r, ListOf(negativeCopies), true, true, hist);
+      r = RunBoolean(QorBooleanSubtraction, r, ListOf(negativeCopies), unify, true, hist);
       if (_kept && !r.IsNull()) volume = SolidVolume(r);
+    }
+    if (keepSplits && !r.IsNull() && (solids.size() > 1 || !negatives.empty())) {
+      TopTools_MapOfShape keep;
+      for (const TopoDS_Shape& s : solids) {
+        const TopTools_MapOfShape split = SplitEdges(s, r, hist);
+        for (TopTools_MapOfShape::Iterator e(split); e.More(); e.Next()) keep.Add(e.Key());
+      }
+      r = Unified(r, hist, &keep);
     }
     if (_joiningSplitEdges && (solids.size() > 1 || !negatives.empty())) r = JoinedSplitEdges(r, hist);
     if (r.IsNull()) return 1;
-    if (_kept) {
+    if (_kept && !keepSplits) {
       if (_glued && solids.size() > 1)
         Keep(*_kept, solids, std::move(volumes), negatives, r, volume, hist, std::move(ranks));
       else *_kept = QorTopAssemblyKept();
