@@ -432,7 +432,7 @@ QorBody* AssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, Q
     // The operator runs on copies of the pieces: they stay as they were.
     QorDynCreateAssembly op(factory, {fused.Ptr()}, journal.get());
     op.SetJoiningSplitEdges(1);
-    // The flattened pieces' faces split on the sheet (a stamp's trace) stay split in the flat pattern.
+    // The outlines traced inside the flattened pieces' faces (a stamp's trace) stay in the flat pattern.
     if (iView == QorShmViewUnmergedFlat) op.SetKeepingSplitFaces(1);
     if (cut) op.SetNegatives({negatives.Ptr()});
     if (iKept) op.SetKept(iKept);

@@ -952,6 +952,35 @@ TopTools_MapOfShape SplitEdges(const TopoDS_Shape& iFirst, const TopoDS_Shape& r
   return keep;
 }
 
+// The edges of iFirst between two faces that may be one domain where one face holds them in one of its holes (an
+// outline traced inside a face, which the unification would merge again), as they reach r: themselves or their
+// images. Faces split across from side to side are not looked at.
+TopTools_MapOfShape TracedEdges(const TopoDS_Shape& iFirst, const TopoDS_Shape& r, const BRepTools_History& hist)
+{
+  TopTools_MapOfShape keep;
+  TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+  QorOps::MapUniqueAncestors(iFirst, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+  TopTools_IndexedMapOfShape inResult;
+  if (!r.IsSame(iFirst)) TopExp::MapShapes(r, TopAbs_EDGE, inResult);
+  for (TopExp_Explorer f(iFirst, TopAbs_FACE); f.More(); f.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(f.Current());
+    const TopoDS_Wire outer = BRepTools::OuterWire(face);
+    for (TopoDS_Iterator w(face); w.More(); w.Next()) {
+      if (w.Value().ShapeType() != TopAbs_WIRE || w.Value().IsSame(outer)) continue;
+      for (TopExp_Explorer x(w.Value(), TopAbs_EDGE); x.More(); x.Next()) {
+        const TopoDS_Edge& e = TopoDS::Edge(x.Current());
+        const TopTools_ListOfShape* faces = edgeFaces.Seek(e);
+        if (BRep_Tool::Degenerated(e) || !faces || faces->Extent() != 2) continue;
+        if (!MaySameDomain(TopoDS::Face(faces->First()), TopoDS::Face(faces->Last()))) continue;
+        if (r.IsSame(iFirst) || inResult.Contains(e)) keep.Add(e);
+        for (TopTools_ListOfShape::Iterator m(hist.Modified(e)); m.More(); m.Next())
+          if (inResult.Contains(m.Value())) keep.Add(m.Value());
+      }
+    }
+  }
+  return keep;
+}
+
 // Sets the operator's result for a kernel result (an empty body when it holds nothing) and reports the
 // history of the arguments into the operator's journal.
 template <class Set>
@@ -2697,11 +2726,11 @@ int QorDynCreateAssembly::Run()
     std::vector<TopoDS_Shape> negativeCopies;
     double volume = 0;  // the result's
     std::vector<std::vector<int>> ranks;  // the pieces' faces' in the fuse
-    // Pieces with faces split on one surface (a stamp's trace) keeping them: unified once, after the fuse and the
-    // cut, those faces' edges kept; the kept run, whose unification would merge them, is not used nor kept.
+    // Pieces with outlines traced inside faces (a stamp's trace) keeping them: unified once, after the fuse and the
+    // cut, those outlines' edges kept; the kept run, whose unification would merge them, is not used nor kept.
     bool keepSplits = false;
     if (_keepSplitFaces)
-      for (std::size_t i = 0; i < solids.size() && !keepSplits; ++i) keepSplits = !SplitEdges(solids[i], solids[i], hist).IsEmpty();
+      for (std::size_t i = 0; i < solids.size() && !keepSplits; ++i) keepSplits = !TracedEdges(solids[i], solids[i], hist).IsEmpty();
     const bool unify = !keepSplits;
     if (keepSplits && _kept) *_kept = QorTopAssemblyKept();
     if (_kept && !keepSplits && FromKept(*_kept, QorOps::Resolution(GetFactory()), solids, negatives, r, hist, _fusedAgain, volumes, volume, ranks)) {
@@ -2749,7 +2778,7 @@ int QorDynCreateAssembly::Run()
     if (keepSplits && !r.IsNull() && (solids.size() > 1 || !negatives.empty())) {
       TopTools_MapOfShape keep;
       for (const TopoDS_Shape& s : solids) {
-        const TopTools_MapOfShape split = SplitEdges(s, r, hist);
+        const TopTools_MapOfShape split = TracedEdges(s, r, hist);
         for (TopTools_MapOfShape::Iterator e(split); e.More(); e.Next()) keep.Add(e.Key());
       }
       r = Unified(r, hist, &keep);

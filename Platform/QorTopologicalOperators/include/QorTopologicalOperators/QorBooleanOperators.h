@@ -119,9 +119,10 @@ public:
   // (one edge, as booleans applied one after another leave it; arcs of an ellipse or other curves than lines
   // and circles too, on the same curve). Off by default.
   void SetJoiningSplitEdges(int iJoin) { _joiningSplitEdges = iJoin; }
-  // 1: faces of a piece that lie on one surface across an edge of it (a face split on purpose) stay apart through
-  // the unification, as do the pieces of such an edge; where a piece has such faces, the kept run is neither used
-  // nor kept (SetKept). 0, the default: they are merged.
+  // 1: faces of a piece that lie on one surface, one inside a hole of the other (an outline traced inside a face,
+  // as a stamp's trace), stay apart through the unification, as do the pieces of the edges between them; where a
+  // piece has such faces, the kept run is neither used nor kept (SetKept). 0, the default: they are merged, as are
+  // faces of a piece split across from side to side either way.
   void SetKeepingSplitFaces(int iKeep) { _keepSplitFaces = iKeep; }
   // Solids taken out of the fused pieces afterwards, in the same run (one cut by all of them, unified as the
   // fuse is): material the pieces keep that the part has lost. Their cells are inputs of the journal.
