@@ -321,10 +321,10 @@ TEST_F(Assembly, TopologyCloneKeepsTheSurfacesOfItsSource)
 
 // Two plates side by side (a flat wall and the next piece), the first one's top face split on purpose by a circle
 // (a disc face on the same plane inside a hole of the rest, as a stamp's trace) and across by a strip x 30 to 40:
-// put together keeping split faces, the circle stays, the strip and the plates' top faces are one; by default the
+// put together keeping traces, the circle stays, the strip and the plates' top faces are one; by default the
 // disc is merged too. Kept runs: a piece with a traced outline makes the whole run, so that the next one, with the
 // second plate changed, keeps the circle as well.
-TEST_F(Assembly, PiecesKeepingSplitFacesKeepTheirSplitsAndMergeTheRest)
+TEST_F(Assembly, PiecesKeepingTracesKeepTheOutlinesTracedInsideTheirFacesAndMergeTheRest)
 {
   BRepAlgoAPI_Splitter splitter;
   TopTools_ListOfShape args, tools;
@@ -360,7 +360,7 @@ TEST_F(Assembly, PiecesKeepingSplitFacesKeepTheirSplitsAndMergeTheRest)
       const std::vector<QorBody*> pieces = {traced, Box(40, 0, 0, end, 20, 2)};
       QorDynCreateAssembly op(f, pieces, &j);
       op.SetJoiningSplitEdges(1);
-      op.SetKeepingSplitFaces(c.keep);
+      op.SetKeepingTraces(c.keep);
       op.SetKept(kept);
       ASSERT_EQ(op.Run(), 0);
       QorBody* r = op.GetResult();

@@ -2728,12 +2728,12 @@ int QorDynCreateAssembly::Run()
     std::vector<std::vector<int>> ranks;  // the pieces' faces' in the fuse
     // Pieces with outlines traced inside faces (a stamp's trace) keeping them: unified once, after the fuse and the
     // cut, those outlines' edges kept; the kept run, whose unification would merge them, is not used nor kept.
-    bool keepSplits = false;
-    if (_keepSplitFaces)
-      for (std::size_t i = 0; i < solids.size() && !keepSplits; ++i) keepSplits = !TracedEdges(solids[i], solids[i], hist).IsEmpty();
-    const bool unify = !keepSplits;
-    if (keepSplits && _kept) *_kept = QorTopAssemblyKept();
-    if (_kept && !keepSplits && FromKept(*_kept, QorOps::Resolution(GetFactory()), solids, negatives, r, hist, _fusedAgain, volumes, volume, ranks)) {
+    bool keepTraces = false;
+    if (_keepTraces)
+      for (std::size_t i = 0; i < solids.size() && !keepTraces; ++i) keepTraces = !TracedEdges(solids[i], solids[i], hist).IsEmpty();
+    const bool unify = !keepTraces;
+    if (keepTraces && _kept) *_kept = QorTopAssemblyKept();
+    if (_kept && !keepTraces && FromKept(*_kept, QorOps::Resolution(GetFactory()), solids, negatives, r, hist, _fusedAgain, volumes, volume, ranks)) {
       _glued = 1;
     } else {
       // The run works on copies of the pieces and negatives.
@@ -2775,7 +2775,7 @@ int QorDynCreateAssembly::Run()
       r = RunBoolean(QorBooleanSubtraction, r, ListOf(negativeCopies), unify, true, hist);
       if (_kept && !r.IsNull()) volume = SolidVolume(r);
     }
-    if (keepSplits && !r.IsNull() && (solids.size() > 1 || !negatives.empty())) {
+    if (keepTraces && !r.IsNull() && (solids.size() > 1 || !negatives.empty())) {
       TopTools_MapOfShape keep;
       for (const TopoDS_Shape& s : solids) {
         const TopTools_MapOfShape split = TracedEdges(s, r, hist);
@@ -2785,7 +2785,7 @@ int QorDynCreateAssembly::Run()
     }
     if (_joiningSplitEdges && (solids.size() > 1 || !negatives.empty())) r = JoinedSplitEdges(r, hist);
     if (r.IsNull()) return 1;
-    if (_kept && !keepSplits) {
+    if (_kept && !keepTraces) {
       if (_glued && solids.size() > 1)
         Keep(*_kept, solids, std::move(volumes), negatives, r, volume, hist, std::move(ranks));
       else *_kept = QorTopAssemblyKept();
