@@ -9,8 +9,11 @@
 #include <BRepTools.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepAdaptor_Curve.hxx>
 #include <BRep_Tool.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -348,4 +351,62 @@ TEST_F(Assembly, TinyRadiusPiecesMakeOneValidSolidOrNoAssembly)
   QorDynCreateAssembly none(f, {corner[0], corner[1]}, &j);
   EXPECT_EQ(none.Run(), 1);
   EXPECT_EQ(none.GetResult(), nullptr);
+}
+
+// Two plates side by side (a flat wall and the next piece), the first one's top face split on purpose by a circle
+// (a disc face on the same plane inside a hole of the rest, as a stamp's trace) and across by a strip x 30 to 40:
+// put together keeping traces, the circle stays, the strip and the plates' top faces are one; by default the
+// disc is merged too. Kept runs: a piece with a traced outline makes the whole run, so that the next one, with the
+// second plate changed, keeps the circle as well.
+TEST_F(Assembly, PiecesKeepingTracesKeepTheOutlinesTracedInsideTheirFacesAndMergeTheRest)
+{
+  BRepAlgoAPI_Splitter splitter;
+  TopTools_ListOfShape args, tools;
+  args.Append(QorOcct::BodyShape(Box(0, 0, 0, 40, 20, 2)));
+  const TopoDS_Edge circle = BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(20, 10, 2), gp::DZ()), 4.0)).Edge();
+  tools.Append(BRepBuilderAPI_MakeFace(BRepBuilderAPI_MakeWire(circle).Wire(), Standard_True).Face());
+  tools.Append(BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 2), gp::DZ()), 30, 40, 0, 20).Face());
+  splitter.SetArguments(args);
+  splitter.SetTools(tools);
+  splitter.Build();
+  ASSERT_TRUE(splitter.IsDone());
+  QorBody* traced = QorOcct::MakeBody(f, splitter.Shape());
+  ASSERT_EQ(traced->GetNumberOfCells(2), 8);
+  auto circles = [](QorBody* b) {
+    int n = 0;
+    for (QorCell* e : Cells(b, 1))
+      if (BRepAdaptor_Curve(TopoDS::Edge(QorOcct::CellShape(e))).GetType() == GeomAbs_Circle) ++n;
+    return n;
+  };
+  const struct Case {
+    const char* name;
+    int keep, faces, circles;
+  } cases[] = {
+      {"kept", 1, 7, 1},
+      {"merged", 0, 6, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::shared_ptr<QorTopAssemblyKept> kept = QorTopNewAssemblyKept();
+    for (double end : {80.0, 70.0}) {
+      SCOPED_TRACE(testing::Message() << "second plate to x " << end);
+      QorTpkJournalList j;
+      const std::vector<QorBody*> pieces = {traced, Box(40, 0, 0, end, 20, 2)};
+      QorDynCreateAssembly op(f, pieces, &j);
+      op.SetJoiningSplitEdges(1);
+      op.SetKeepingTraces(c.keep);
+      op.SetKept(kept);
+      ASSERT_EQ(op.Run(), 0);
+      QorBody* r = op.GetResult();
+      EXPECT_EQ(r->GetNumberOfCells(3), 1);
+      EXPECT_EQ(r->Check(), 0);
+      EXPECT_NEAR(r->GetVolume(), end * 20 * 2, 1e-6);
+      EXPECT_EQ(r->GetNumberOfCells(2), c.faces);
+      EXPECT_EQ(circles(r), c.circles);
+      // Both runs from the pieces without a kept run, the second from the kept one.
+      if (c.keep) EXPECT_EQ(op.PiecesFusedAgain(), -1);
+      else EXPECT_EQ(op.PiecesFusedAgain(), end == 80.0 ? -1 : 2);
+      ExpectMadeFrom(r, 2, pieces, j);
+    }
+  }
 }

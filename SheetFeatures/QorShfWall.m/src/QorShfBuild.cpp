@@ -434,6 +434,8 @@ QorBody* AssemblePieces(const QorIContainer_var& iContainer, QorBody* iPieces, Q
     // The operator runs on copies of the pieces: they stay as they were.
     QorDynCreateAssembly op(factory, {fused.Ptr()}, journal.get());
     op.SetJoiningSplitEdges(1);
+    // The outlines traced inside the flattened pieces' faces (a stamp's trace) stay in the flat pattern.
+    if (iView == QorShmViewUnmergedFlat) op.SetKeepingTraces(1);
     if (cut) op.SetNegatives({negatives.Ptr()});
     if (iKept) op.SetKept(iKept);
     result = op.Run() == 0 ? op.GetResult() : nullptr;

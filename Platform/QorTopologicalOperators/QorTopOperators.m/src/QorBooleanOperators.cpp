@@ -952,6 +952,35 @@ TopTools_MapOfShape SplitEdges(const TopoDS_Shape& iFirst, const TopoDS_Shape& r
   return keep;
 }
 
+// The edges of iFirst between two faces that may be one domain where one face holds them in one of its holes (an
+// outline traced inside a face, which the unification would merge again), as they reach r: themselves or their
+// images. Faces split across from side to side are not looked at.
+TopTools_MapOfShape TracedEdges(const TopoDS_Shape& iFirst, const TopoDS_Shape& r, const BRepTools_History& hist)
+{
+  TopTools_MapOfShape keep;
+  TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+  QorOps::MapUniqueAncestors(iFirst, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+  TopTools_IndexedMapOfShape inResult;
+  if (!r.IsSame(iFirst)) TopExp::MapShapes(r, TopAbs_EDGE, inResult);
+  for (TopExp_Explorer f(iFirst, TopAbs_FACE); f.More(); f.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(f.Current());
+    const TopoDS_Wire outer = BRepTools::OuterWire(face);
+    for (TopoDS_Iterator w(face); w.More(); w.Next()) {
+      if (w.Value().ShapeType() != TopAbs_WIRE || w.Value().IsSame(outer)) continue;
+      for (TopExp_Explorer x(w.Value(), TopAbs_EDGE); x.More(); x.Next()) {
+        const TopoDS_Edge& e = TopoDS::Edge(x.Current());
+        const TopTools_ListOfShape* faces = edgeFaces.Seek(e);
+        if (BRep_Tool::Degenerated(e) || !faces || faces->Extent() != 2) continue;
+        if (!MaySameDomain(TopoDS::Face(faces->First()), TopoDS::Face(faces->Last()))) continue;
+        if (r.IsSame(iFirst) || inResult.Contains(e)) keep.Add(e);
+        for (TopTools_ListOfShape::Iterator m(hist.Modified(e)); m.More(); m.Next())
+          if (inResult.Contains(m.Value())) keep.Add(m.Value());
+      }
+    }
+  }
+  return keep;
+}
+
 // Sets the operator's result for a kernel result (an empty body when it holds nothing) and reports the
 // history of the arguments into the operator's journal.
 template <class Set>
@@ -2697,10 +2726,17 @@ int QorDynCreateAssembly::Run()
     std::vector<TopoDS_Shape> negativeCopies;
     double volume = 0;  // the result's
     std::vector<std::vector<int>> ranks;  // the pieces' faces' in the fuse
+    // Pieces with outlines traced inside faces (a stamp's trace) keeping them: unified once, after the fuse and the
+    // cut, those outlines' edges kept; the kept run, whose unification would merge them, is not used nor kept.
+    bool keepTraces = false;
+    if (_keepTraces)
+      for (std::size_t i = 0; i < solids.size() && !keepTraces; ++i) keepTraces = !TracedEdges(solids[i], solids[i], hist).IsEmpty();
+    const bool unify = !keepTraces;
+    if (keepTraces && _kept) *_kept = QorTopAssemblyKept();
     // A glued fuse may turn a shell inside out where pieces meet on faces bounded by tiny arcs (the flat of a
     // bend of a tiny radius): such a result, from the kept run or not, is no assembly; the pieces are fused again.
-    bool fromKept = _kept && FromKept(*_kept, QorOps::Resolution(GetFactory()), solids, negatives, r, hist,
-                                      _fusedAgain, volumes, volume, ranks);
+    bool fromKept = _kept && !keepTraces && FromKept(*_kept, QorOps::Resolution(GetFactory()), solids, negatives, r,
+                                                      hist, _fusedAgain, volumes, volume, ranks);
     if (fromKept && !QorOps::SolidsSound(r)) {
       fromKept = false;
       hist = BRepTools_History();
@@ -2727,7 +2763,7 @@ int QorDynCreateAssembly::Run()
         double sum = 0;
         for (const TopoDS_Shape& s : pieces) sum += volumes.emplace_back(SolidVolume(s));
         BooleanBeforeUnification fused;
-        r = RunBoolean(QorBooleanUnion, pieces.front(), tools, true, true, hist, true, false, false,
+        r = RunBoolean(QorBooleanUnion, pieces.front(), tools, unify, true, hist, true, false, false,
                        _kept ? &fused : nullptr);
         if (_kept && !fused.shape.IsNull()) ranks = FaceRanks(solids, fused.shape, fused.history);
         _glued = 1;
@@ -2743,21 +2779,29 @@ int QorDynCreateAssembly::Run()
         if (!wrong) wrong = !QorOps::SolidsSound(r);
         if (wrong) {
           hist = copied;
-          r = RunBoolean(QorBooleanUnion, pieces.front(), tools, true, true, hist);
+          r = RunBoolean(QorBooleanUnion, pieces.front(), tools, unify, true, hist);
           _glued = 0;
         }
       }
     }
     // The negatives cut from the fused pieces (those of a run from the kept one are cut already).
     if (_fusedAgain < 0 && !r.IsNull() && !negatives.empty()) {
-      r = RunBoolean(QorBooleanSubtraction, r, ListOf(negativeCopies), true, true, hist);
+      r = RunBoolean(QorBooleanSubtraction, r, ListOf(negativeCopies), unify, true, hist);
       if (_kept && !r.IsNull()) volume = SolidVolume(r);
+    }
+    if (keepTraces && !r.IsNull() && (solids.size() > 1 || !negatives.empty())) {
+      TopTools_MapOfShape keep;
+      for (const TopoDS_Shape& s : solids) {
+        const TopTools_MapOfShape split = TracedEdges(s, r, hist);
+        for (TopTools_MapOfShape::Iterator e(split); e.More(); e.Next()) keep.Add(e.Key());
+      }
+      r = Unified(r, hist, &keep);
     }
     if (_joiningSplitEdges && (solids.size() > 1 || !negatives.empty())) r = JoinedSplitEdges(r, hist);
     // A fuse of solids that gives none (the kernel could not intersect two pieces, as where a tiny arc of one's
     // face touches the edge of the other's face lying on it) is no assembly.
     if (r.IsNull() || !TopExp_Explorer(r, TopAbs_SOLID).More()) return 1;
-    if (_kept) {
+    if (_kept && !keepTraces) {
       if (_glued && solids.size() > 1)
         Keep(*_kept, solids, std::move(volumes), negatives, r, volume, hist, std::move(ranks));
       else *_kept = QorTopAssemblyKept();

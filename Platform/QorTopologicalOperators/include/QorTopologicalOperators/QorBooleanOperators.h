@@ -119,6 +119,11 @@ public:
   // (one edge, as booleans applied one after another leave it; arcs of an ellipse or other curves than lines
   // and circles too, on the same curve). Off by default.
   void SetJoiningSplitEdges(int iJoin) { _joiningSplitEdges = iJoin; }
+  // 1: faces of a piece that lie on one surface, one inside a hole of the other (an outline traced inside a face,
+  // as a stamp's trace), stay apart through the unification, as do the pieces of the edges between them; where a
+  // piece has such faces, the kept run is neither used nor kept (SetKept). 0, the default: they are merged, as are
+  // faces of a piece split across from side to side either way.
+  void SetKeepingTraces(int iKeep) { _keepTraces = iKeep; }
   // Solids taken out of the fused pieces afterwards, in the same run (one cut by all of them, unified as the
   // fuse is): material the pieces keep that the part has lost. Their cells are inputs of the journal.
   void SetNegatives(std::vector<QorBody*> iNegatives) { _negatives = std::move(iNegatives); }
@@ -140,6 +145,7 @@ private:
   int _fusedAgain = -1;
   int _glued = 0;
   int _joiningSplitEdges = 0;
+  int _keepTraces = 0;
 };
 
 // A copy of the body whose faces on one surface and edges on one curve are merged, as a boolean's result is
