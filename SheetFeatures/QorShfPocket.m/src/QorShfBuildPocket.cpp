@@ -380,8 +380,8 @@ void RecordCutOutsThroughTheSheet(QorDocument* iDocument)
     // One saved with a record (by a version that kept it) follows the thickness by its own build.
     QorISpecAttribute_var record = QorMfAttr(cutOut, kThroughThicknessAttr);
     if (StoredLength(record, -1.) > 0.) continue;
-    // Without a record the depth stays as read: the records change nothing the cut-out's build makes at this
-    // thickness, and the result the file stores still answers it.
+    // Without a record no depth changes: the records change nothing the cut-out's build makes at the thickness
+    // read, so the result the file stores still answers it and no update builds it again.
     QorMfWriteKeepingSignature(cutOut, [&] {
       if (record) record->Unset();
       if (QorISpecAttribute_var built = QorMfAttr(cutOut, kBuiltDepthAttr)) built->Unset();
