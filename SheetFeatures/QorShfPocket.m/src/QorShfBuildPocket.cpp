@@ -17,6 +17,7 @@
 #include "QorMechanicalModeler/QorMecModInterfaces.h"
 #include "QorMechanicalModeler/QorMfNaming.h"
 #include "QorMechanicalModeler/QorMfShapeFeature.h"
+#include "QorMechanicalModeler/QorMfStoredBuilds.h"
 #include "QorMechanicalModeler/QorPartDesignFeature.h"
 #include "QorObjectSpecsModeler/QorDocument.h"
 #include "QorObjectSpecsModeler/QorSpecStoredValues.h"
@@ -379,9 +380,13 @@ void RecordCutOutsThroughTheSheet(QorDocument* iDocument)
     // One saved with a record (by a version that kept it) follows the thickness by its own build.
     QorISpecAttribute_var record = QorMfAttr(cutOut, kThroughThicknessAttr);
     if (StoredLength(record, -1.) > 0.) continue;
-    if (record) record->Unset();
-    if (QorISpecAttribute_var built = QorMfAttr(cutOut, kBuiltDepthAttr)) built->Unset();
-    QorShfBuildPocket::FollowTheThickness(cutOut);
+    // Without a record no depth changes: the records change nothing the cut-out's build makes at the thickness
+    // read, so the result the file stores still answers it and no update builds it again.
+    QorMfWriteKeepingSignature(cutOut, [&] {
+      if (record) record->Unset();
+      if (QorISpecAttribute_var built = QorMfAttr(cutOut, kBuiltDepthAttr)) built->Unset();
+      QorShfBuildPocket::FollowTheThickness(cutOut);
+    });
   }
 }
 const bool kRecordsWhenRead = (QorDocumentServices::AddLoadedHook(&RecordCutOutsThroughTheSheet), true);

@@ -1857,6 +1857,15 @@ bool QorMfAddBuiltOtherwiseCheck(bool (*iCheck)(const QorISpecObject_var& iHolde
   return true;
 }
 
+void QorMfWriteKeepingSignature(const QorISpecObject_var& iFeature, const std::function<void()>& iWrite)
+{
+  if (!iFeature || !iWrite) return;
+  QorISpecAttribute_var sig = QorMfAttr(iFeature, "_MfSig");
+  const bool matched = sig && sig->IsValuated() && sig->GetString(0).ToUtf8() == Signature(iFeature);
+  iWrite();
+  if (matched) sig->SetString(QorUnicodeString(Signature(iFeature).c_str()), 0);
+}
+
 void QorMfStoreResultWhenRead(const QorISpecObject_var& iHolder)
 {
   if (!iHolder) return;
