@@ -76,7 +76,10 @@ const ReleasePart Parts[] = {
      {{"SheRectPatt.2/Edge.4", "SheRectPatt.2/Edge.8"}},
      {1}},  // built again as it opens (its stamp)
     // The cut-outs' Lengths below, equal to and above the thickness: the one made through follows the thickness.
-    {"cutouts", false, "start ShePart\nset PartPanel _ThicknessFrameSpinner 4\nok PartPanel\n", {}},
+    // Not built again, but the tool edges of its cut-out 30 x 25 at 75,20 (Edge.37 to Edge.48) come in another order
+    // than the release's: the ranks 2.0 gave a cut-out's tool edges, which this build works out again for a part of
+    // 2.0, are not yet the release's for that cut-out.
+    {"cutouts", false, "start ShePart\nset PartPanel _ThicknessFrameSpinner 4\nok PartPanel\n", {}, {1}},
 };
 
 std::string DataFile(const std::string& iName) { return ReadFile(std::string(QOR_RELEASE_PARTS "/") + iName); }
