@@ -65,6 +65,18 @@ protected:
     if (factory->CreateWall(part, Sketch(0, 0, 100, 50, 0), wall, 0) != 1) ADD_FAILURE() << "no plate wall";
     return wall;
   }
+  // A wall 100 x 60 and a cut-out 10 x 10 at 10,10 on it, on a new part for each case of a table after the first.
+  QorISpecObject_var WallAndCutOut(bool& ioFirst)
+  {
+    if (!ioFirst) {
+      ShfCutOutTest::TearDown();
+      ShfCutOutTest::SetUp();
+    }
+    ioFirst = false;
+    QorISpecObject_var wall;
+    if (factory->CreateWall(part, Sketch(0, 0, 100, 60, 0), wall, 0) != 1) ADD_FAILURE() << "no wall";
+    return CutOut(Sketch(10, 10, 10, 10, 0));
+  }
   // A w x h rectangle at (x0, y0) on the plane z, inserted.
   QorISpecObject_var Sketch(double x0, double y0, double w, double h, double z)
   {
@@ -809,14 +821,7 @@ TEST_F(ShfCutOutTest, TheThicknessACutOutGoesThroughIsSavedWithIt)
   bool first = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.saved);
-    if (!first) {
-      ShfCutOutTest::TearDown();
-      ShfCutOutTest::SetUp();
-    }
-    first = false;
-    QorISpecObject_var wall;
-    ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 60, 0), wall, 0), 1);
-    const QorISpecObject_var cut = CutOut(Sketch(10, 10, 10, 10, 0));
+    const QorISpecObject_var cut = WallAndCutOut(first);
     ASSERT_EQ(Update(), "");
     if (!c.record) {
       QorISpecAttribute_var record = QorMfAttr(cut, "ThroughThickness");
@@ -872,14 +877,7 @@ TEST_F(ShfCutOutTest, ACutOutsStoredDepthThatCannotBeTrueLeavesItsPartAsTheTrueO
           if (c.depth > 0 && std::string(attribute) == "ThroughThickness") continue; // such a cut-out holds none
           SCOPED_TRACE(std::string(c.cut) + " " + attribute + " " + std::to_string(value) +
                        (typeDepth ? ", depth typed 1.5" : ", thickness edited"));
-          if (!first) {
-            ShfCutOutTest::TearDown();
-            ShfCutOutTest::SetUp();
-          }
-          first = false;
-          QorISpecObject_var wall;
-          ASSERT_EQ(factory->CreateWall(part, Sketch(0, 0, 100, 60, 0), wall, 0), 1);
-          const QorISpecObject_var cut = CutOut(Sketch(10, 10, 10, 10, 0));
+          const QorISpecObject_var cut = WallAndCutOut(first);
           if (c.depth > 0) QorIPrism_var(static_cast<QorBaseUnknown*>(cut))->SetFirstLimitLength(c.depth);
           ASSERT_EQ(Update(), "");
           QorISpecAttribute_var stored = QorMfAttr(cut, attribute);

@@ -65,10 +65,15 @@ bool QorMfIsOrderedByIdentity(const QorISpecObject_var& iElement)
 }
 
 namespace {
-// 1: the part was read from, or saved from, a document of a format before 2.1 (QorMfNumbersCellsAsFormat20).
+// 1: the part was read from, or saved from, a document of format 2.0 (QorMfNumbersCellsAsFormat20).
 const char kCells20[] = "_MfCells20";
 
-bool ReadBefore21(QorDocument* iDocument) { return QorSpecReadFromFormatBefore(iDocument, 2, 1); }
+// Read from a file of format 2.0 (the files of major version 1, whose results a former naming rule spelled, are
+// built again as they open and number as this version does).
+bool ReadBefore21(QorDocument* iDocument)
+{
+  return QorSpecReadFromFormatBefore(iDocument, 2, 1) && !QorSpecReadFromFormatBefore(iDocument, 2, 0);
+}
 
 // A part saved from a document read from a file before 2.1 keeps the numbering it was read with in its file.
 void KeepCells20(QorDocument* iDocument)

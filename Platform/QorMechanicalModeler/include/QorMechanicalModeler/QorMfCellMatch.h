@@ -17,7 +17,7 @@ void QorMfMarkOrderedByIdentity(const QorISpecObject_var& iHolder, bool iMarked 
 // True when an element or its output result solid (the holders of the result it answers) is marked.
 bool QorMfIsOrderedByIdentity(const QorISpecObject_var& iElement);
 // Whether the part holding an object numbers its cells as the versions that wrote format 2.0 did: its document was
-// read from a file of a format before 2.1, or its part was saved from such a document (the part's "_MfCells20",
+// read from a file of format 2.0, or its part was saved from such a document (the part's "_MfCells20",
 // written as it is saved, so that a save and a reopening keep its numbers). False for a part made since.
 bool QorMfNumbersCellsAsFormat20(const QorISpecObject_var& iObject);
 
