@@ -360,17 +360,9 @@ TEST_F(Assembly, TinyRadiusPiecesMakeOneValidSolidOrNoAssembly)
 // second plate changed, keeps the circle as well.
 TEST_F(Assembly, PiecesKeepingTracesKeepTheOutlinesTracedInsideTheirFacesAndMergeTheRest)
 {
-  BRepAlgoAPI_Splitter splitter;
-  TopTools_ListOfShape args, tools;
-  args.Append(QorOcct::BodyShape(Box(0, 0, 0, 40, 20, 2)));
-  const TopoDS_Edge circle = BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(20, 10, 2), gp::DZ()), 4.0)).Edge();
-  tools.Append(BRepBuilderAPI_MakeFace(BRepBuilderAPI_MakeWire(circle).Wire(), Standard_True).Face());
-  tools.Append(BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 2), gp::DZ()), 30, 40, 0, 20).Face());
-  splitter.SetArguments(args);
-  splitter.SetTools(tools);
-  splitter.Build();
-  ASSERT_TRUE(splitter.IsDone());
-  QorBody* traced = QorOcct::MakeBody(f, splitter.Shape());
+  QorBody* traced =
+      BoxTraced(0, 0, 0, 40, 20, 2, 20, 10, 4.0, {BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 2), gp::DZ()), 30, 40, 0, 20).Face()});
+  ASSERT_TRUE(traced);
   ASSERT_EQ(traced->GetNumberOfCells(2), 8);
   auto circles = [](QorBody* b) {
     int n = 0;

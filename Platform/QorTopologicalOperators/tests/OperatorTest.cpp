@@ -634,16 +634,8 @@ TEST_F(Operators, ResultsWithSomethingToMergeComeOutMerged)
 // (the two faces merged) when it does not; a split the tool makes itself is unified either way.
 TEST_F(Operators, ACutKeepingSplitFacesKeepsTheFirstBodysSplits)
 {
-  BRepAlgoAPI_Splitter splitter;
-  TopTools_ListOfShape args, tools;
-  args.Append(QorOcct::BodyShape(Box(0, 0, 0, 100, 60, 1)));
-  const TopoDS_Edge circle = BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(30, 30, 1), gp::DZ()), 5.0)).Edge();
-  tools.Append(BRepBuilderAPI_MakeFace(BRepBuilderAPI_MakeWire(circle).Wire(), Standard_True).Face());
-  splitter.SetArguments(args);
-  splitter.SetTools(tools);
-  splitter.Build();
-  ASSERT_TRUE(splitter.IsDone());
-  QorBody* plate = QorOcct::MakeBody(f, splitter.Shape());
+  QorBody* plate = BoxTraced(0, 0, 0, 100, 60, 1, 30, 30, 5.0);
+  ASSERT_TRUE(plate);
   ASSERT_EQ(plate->GetNumberOfCells(2), 7);
   auto circles = [](QorBody* b) {
     TopTools_IndexedMapOfShape edges;

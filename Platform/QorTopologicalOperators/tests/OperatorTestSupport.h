@@ -7,10 +7,17 @@
 #include "QorTopologicalOperators/QorSweepOperators.h"
 #include "QorTopologicalOperators/QorThickenOperators.h"
 
+#include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -33,6 +40,22 @@ protected:
     BRepBuilderAPI_MakePolygon p(gp_Pnt(x0, y0, z), gp_Pnt(x1, y0, z), gp_Pnt(x1, y1, z), gp_Pnt(x0, y1, z), Standard_True);
     TopoDS_Face face = BRepBuilderAPI_MakeFace(p.Wire(), Standard_True).Face();
     return QorOcct::MakeBody(f, face);
+  }
+  // A box whose top face (z = z1) is split on purpose by a circle about (cx, cy) of radius r, a disc face on the same
+  // plane inside the rest (as a stamp's trace), and by the faces given: null when the kernel cannot split it.
+  QorBody* BoxTraced(double x0, double y0, double z0, double x1, double y1, double z1, double cx, double cy, double r,
+                     std::vector<TopoDS_Shape> iMore = {})
+  {
+    BRepAlgoAPI_Splitter splitter;
+    TopTools_ListOfShape args, tools;
+    args.Append(BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape());
+    const TopoDS_Edge circle = BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(cx, cy, z1), gp::DZ()), r)).Edge();
+    tools.Append(BRepBuilderAPI_MakeFace(BRepBuilderAPI_MakeWire(circle).Wire(), Standard_True).Face());
+    for (const TopoDS_Shape& s : iMore) tools.Append(s);
+    splitter.SetArguments(args);
+    splitter.SetTools(tools);
+    splitter.Build();
+    return splitter.IsDone() ? QorOcct::MakeBody(f, splitter.Shape()) : nullptr;
   }
   QorGeoFactory_var f;
 };
