@@ -642,6 +642,14 @@ void SpellRanksAsNow(QorDocument* iDocument);
 // out and built again after loading. A feature in error keeps, at most, the result of its last good build:
 // its signature goes too, so that it is built again after loading and fails again, its error listed as
 // before the save.
+// Stores on a holder the mark that it keeps no side result: no body and no label set of no table.
+void StoreNoSide(const QorISpecObject_var& iHolder)
+{
+  const std::vector<unsigned char> bytes = RefsBytes(Refs());
+  if (QorISpecAttribute_var a = QorMfEnsureAttr(iHolder, kSideResult, tk_blob))
+    a->SetBlob(QorString(kRefsType), bytes.data(), bytes.size());
+}
+
 void WriteResults(QorDocument* iDocument)
 {
   SpellRanksAsNow(iDocument);
@@ -736,10 +744,7 @@ void WriteResults(QorDocument* iDocument)
         written = false;
       }
     } else if (u.hasSide && home) {
-      // It keeps none: the mark, no body and no label set of no table.
-      const std::vector<unsigned char> bytes = RefsBytes(Refs());
-      if (QorISpecAttribute_var a = QorMfEnsureAttr(h, kSideResult, tk_blob))
-        a->SetBlob(QorString(kRefsType), bytes.data(), bytes.size());
+      StoreNoSide(h);
     }
     QorISpecObject_var builder = BuilderOf(h);
     if (builder && (!written || !builder->IsUpToDate(QorIDomain_var())))
@@ -756,9 +761,7 @@ void WriteResults(QorDocument* iDocument)
       if (!f || f->IsStartUp() || built.count(m)) return;
       const QorISpecAttribute_var result = QorMfAttr(f, "_MfResult"), side = QorMfAttr(f, kSideResult);
       if (!result || !result->IsValuated() || (side && side->IsValuated()) || !GivenSide(f)) return;
-      const std::vector<unsigned char> bytes = RefsBytes(Refs());
-      if (QorISpecAttribute_var a = QorMfEnsureAttr(f, kSideResult, tk_blob))
-        a->SetBlob(QorString(kRefsType), bytes.data(), bytes.size());
+      StoreNoSide(f);
     });
   }
   // The part keeps the tables its results still name (their bytes as they were) and the new one.
